@@ -1,0 +1,30 @@
+#pragma once
+// Process-wide allocation hooks. The paint-core memory manager installs its allocator here
+// at start-up; image buffers and other large allocations go through these calls. All hooks
+// are null until installed, which means the system allocator. Install once, before other
+// threads exist: the hooks themselves are not synchronised.
+
+#include <cstddef>
+
+class awMemAllocator {
+public:
+    typedef void* (*AllocFunction)(unsigned long size);
+    typedef void* (*ReallocFunction)(void* p, unsigned long size);
+    // Answers true when it took the block; false hands it back to the system free.
+    typedef bool (*FreeFunction)(void* p, unsigned long size);
+
+    // The hook's block, or malloc's when no hook is installed; null when out of memory.
+    static void* alloc(unsigned long size);
+    static void* realloc(void* p, unsigned long size);
+    // Offers p to the hook; calls the system free when there is no hook or it declines.
+    // size is the size p was allocated with (a hint for the hook). Null does nothing.
+    static void free(void* p, unsigned long size);
+
+    // Replaces all three hooks at once; null restores the system allocator for that call.
+    static void setMemAllocator(AllocFunction a, ReallocFunction r, FreeFunction f);
+
+private:
+    static AllocFunction sm_alloc;
+    static ReallocFunction sm_realloc;
+    static FreeFunction sm_free;
+};
