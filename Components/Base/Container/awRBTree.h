@@ -42,6 +42,7 @@ public:
         void (*keyCopy)(void* dst, void const* src);
         void (*valueCopy)(void* dst, void const* src);
         void (*valueDefault)(void* dst);
+        void (*keyDestroy)(void* key); // null when trivially destructible
         // Destroys the key and value of every node under root (inclusive) and frees the
         // nodes to the tree's pool.
         void (*destroySubtree)(RBTreeImpl& tree, Node* root);
@@ -216,6 +217,7 @@ public:
         &copy_construct_impl<K>,
         &copy_construct_impl<V>,
         &construct_impl<V>,
+        destruct_ptr<K>(),
         &destroy_subtree,
         &destroy_element,
         &lower_bound_impl,
