@@ -61,7 +61,7 @@ private:
 };
 
 // Each test leaves the process-wide queue as it found it.
-class awUtilThreadedTaskQueueTest : public testing::Test {
+class awUtilThreadedTaskQueue : public testing::Test {
 protected:
     void SetUp() override { queue.reset(); }
     void TearDown() override { queue.reset(); }
@@ -70,7 +70,7 @@ protected:
     Log log;
 };
 
-TEST_F(awUtilThreadedTaskQueueTest, RunsATreeInPrePreExecutePostOrder)
+TEST_F(awUtilThreadedTaskQueue, RunsATreeInPrePreExecutePostOrder)
 {
     EXPECT_EQ(&queue, &awUtil::ThreadedTaskQueue::get());
     EXPECT_TRUE(queue.runsSerially());
@@ -87,7 +87,7 @@ TEST_F(awUtilThreadedTaskQueueTest, RunsATreeInPrePreExecutePostOrder)
                         "~skipped", "post1", "post1.post", "~post1.post", "~post1", "~root"}));
 }
 
-TEST_F(awUtilThreadedTaskQueueTest, CancelledProgressStopsTheNextTree)
+TEST_F(awUtilThreadedTaskQueue, CancelledProgressStopsTheNextTree)
 {
     awUtil::AsyncTaskProgress record;
     const awUtil::Progress progress(&record);
@@ -103,7 +103,7 @@ TEST_F(awUtilThreadedTaskQueueTest, CancelledProgressStopsTheNextTree)
     EXPECT_TRUE(queue.addTask(new LoggingTask("third", log)));
 }
 
-TEST_F(awUtilThreadedTaskQueueTest, CancellingDuringATreeSkipsTheRest)
+TEST_F(awUtilThreadedTaskQueue, CancellingDuringATreeSkipsTheRest)
 {
     awUtil::AsyncTaskProgress record;
     const awUtil::Progress progress(&record);
@@ -115,7 +115,7 @@ TEST_F(awUtilThreadedTaskQueueTest, CancellingDuringATreeSkipsTheRest)
     EXPECT_EQ(log, (Log{"pre0", "~pre0", "~pre1", "~post0", "~root"}));
 }
 
-TEST_F(awUtilThreadedTaskQueueTest, UncancellableTaskKeepsTheQueueRunningUntilReset)
+TEST_F(awUtilThreadedTaskQueue, UncancellableTaskKeepsTheQueueRunningUntilReset)
 {
     awUtil::AsyncTaskProgress record;
     const awUtil::Progress progress(&record);
@@ -134,7 +134,7 @@ TEST_F(awUtilThreadedTaskQueueTest, UncancellableTaskKeepsTheQueueRunningUntilRe
     EXPECT_FALSE(queue.addTask(new LoggingTask("late", log)));
 }
 
-TEST_F(awUtilThreadedTaskQueueTest, ProgressQueries)
+TEST_F(awUtilThreadedTaskQueue, ProgressQueries)
 {
     bool stop = false;
     const awUtil::Progress query([&] { return stop; });
