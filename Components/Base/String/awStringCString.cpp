@@ -29,30 +29,39 @@ int signOf(int r)
 
 } // namespace
 
-CString::CString() : m_impl(new CStringImpl) {}
-
-CString::CString(const char* text) : m_impl(new CStringImpl)
+CString::CString(const char* text)
 {
     if (text)
-        m_impl->m_text.assign(text);
+        impl().m_text.assign(text);
 }
 
-CString::CString(const char* bytes, int count) : m_impl(new CStringImpl)
+CString::CString(const char* bytes, int count)
 {
     if (bytes && count > 0)
-        m_impl->m_text.assign(bytes, static_cast<std::size_t>(count));
+        impl().m_text.assign(bytes, static_cast<std::size_t>(count));
 }
 
-CString::CString(char c) : m_impl(new CStringImpl)
+CString::CString(char c)
 {
-    m_impl->m_text.assign(1, c);
+    impl().m_text.assign(1, c);
 }
 
-CString::CString(const CString& other) : m_impl(new CStringImpl(*other.m_impl)) {}
-
-CString::CString(CString&& other) : m_impl(new CStringImpl)
+CString::CString(const CString& other)
 {
-    std::swap(m_impl, other.m_impl);
+    if (other.m_impl && !other.m_impl->m_text.empty())
+        m_impl = new CStringImpl(*other.m_impl);
+}
+
+CString::CString(CString&& other) noexcept : m_impl(other.m_impl)
+{
+    other.m_impl = nullptr;
+}
+
+CStringImpl& CString::impl() const
+{
+    if (!m_impl)
+        m_impl = new CStringImpl;
+    return *m_impl;
 }
 
 CString::~CString()
@@ -63,16 +72,16 @@ CString::~CString()
 CString& CString::assign(const char* text)
 {
     if (text)
-        m_impl->m_text.assign(text);
+        impl().m_text.assign(text);
     else
-        m_impl->m_text.clear();
+        impl().m_text.clear();
     return *this;
 }
 
 CString& CString::operator=(const CString& other)
 {
     if (&other != this)
-        m_impl->m_text = other.m_impl->m_text;
+        impl().m_text = other.impl().m_text;
     return *this;
 }
 
@@ -84,81 +93,81 @@ CString& CString::operator=(CString&& other) noexcept
 
 std::uint32_t CString::length() const
 {
-    return toByteCount(m_impl->m_text.size());
+    return m_impl ? toByteCount(m_impl->m_text.size()) : 0;
 }
 
 std::uint32_t CString::capacity() const
 {
-    return toByteCount(m_impl->m_text.capacity());
+    return toByteCount(impl().m_text.capacity());
 }
 
 std::uint32_t CString::reserve(std::uint32_t count)
 {
-    m_impl->m_text.reserve(count);
+    impl().m_text.reserve(count);
     return capacity();
 }
 
 std::uint32_t CString::maxSize() const
 {
-    return toByteCount(m_impl->m_text.max_size());
+    return toByteCount(impl().m_text.max_size());
 }
 
 const char* CString::asChar() const
 {
-    return m_impl->m_text.c_str();
+    return m_impl ? m_impl->m_text.c_str() : "";
 }
 
 const char* CString::asMultibyte() const
 {
-    return m_impl->m_text.c_str();
+    return impl().m_text.c_str();
 }
 
 char CString::operator[](std::uint32_t pos) const
 {
-    return m_impl->m_text[pos];
+    return impl().m_text[pos];
 }
 
 char& CString::operator[](std::uint32_t pos)
 {
-    return m_impl->m_text[pos];
+    return impl().m_text[pos];
 }
 
 CString& CString::append(const CString& other)
 {
-    m_impl->m_text.append(other.m_impl->m_text);
+    impl().m_text.append(other.impl().m_text);
     return *this;
 }
 
 CString& CString::append(const char* text)
 {
     if (text)
-        m_impl->m_text.append(text);
+        impl().m_text.append(text);
     return *this;
 }
 
 CString& CString::append(const char* bytes, std::uint32_t count)
 {
     if (bytes && count > 0)
-        m_impl->m_text.append(bytes, count);
+        impl().m_text.append(bytes, count);
     return *this;
 }
 
 CString& CString::append(char c)
 {
-    m_impl->m_text.push_back(c);
+    impl().m_text.push_back(c);
     return *this;
 }
 
 CString& CString::insert(std::uint32_t pos, const char* text)
 {
-    if (text && pos <= m_impl->m_text.size())
-        m_impl->m_text.insert(pos, text);
+    if (text && pos <= impl().m_text.size())
+        impl().m_text.insert(pos, text);
     return *this;
 }
 
 CString& CString::erase(std::uint32_t pos, std::uint32_t count)
 {
-    std::string& text = m_impl->m_text;
+    std::string& text = impl().m_text;
     if (text.empty() || pos > text.size())
         return *this;
     text.erase(pos, count == npos ? std::string::npos : count);
@@ -167,14 +176,14 @@ CString& CString::erase(std::uint32_t pos, std::uint32_t count)
 
 CString& CString::toLowerCase()
 {
-    for (char& c : m_impl->m_text)
+    for (char& c : impl().m_text)
         c = awString::toLower(c);
     return *this;
 }
 
 CString& CString::stripSpaces()
 {
-    std::string& text = m_impl->m_text;
+    std::string& text = impl().m_text;
     std::size_t drop = 0;
     while (drop < text.size() && isSpace(text[drop]))
         ++drop;
@@ -184,7 +193,7 @@ CString& CString::stripSpaces()
 
 CString& CString::rstripSpaces()
 {
-    std::string& text = m_impl->m_text;
+    std::string& text = impl().m_text;
     std::size_t keep = text.size();
     while (keep > 0 && isSpace(text[keep - 1]))
         --keep;
@@ -194,7 +203,7 @@ CString& CString::rstripSpaces()
 
 std::uint32_t CString::find(char c, std::uint32_t start) const
 {
-    const std::string& text = m_impl->m_text;
+    const std::string& text = impl().m_text;
     if (text.empty())
         return npos;
     return toBytePosition(text.find(c, start == npos ? std::string::npos : start));
@@ -202,7 +211,7 @@ std::uint32_t CString::find(char c, std::uint32_t start) const
 
 std::uint32_t CString::rfind(const char* needle, std::uint32_t start) const
 {
-    const std::string& text = m_impl->m_text;
+    const std::string& text = impl().m_text;
     if (text.empty() || !needle || !*needle)
         return npos;
     return toBytePosition(text.rfind(needle, start == npos ? std::string::npos : start));
@@ -210,22 +219,22 @@ std::uint32_t CString::rfind(const char* needle, std::uint32_t start) const
 
 CString CString::substr(std::uint32_t pos, std::uint32_t count) const
 {
-    const std::string& text = m_impl->m_text;
+    const std::string& text = impl().m_text;
     CString part;
     if (pos <= text.size())
-        part.m_impl->m_text = text.substr(pos, std::min<std::size_t>(count, text.size() - pos));
+        part.impl().m_text = text.substr(pos, std::min<std::size_t>(count, text.size() - pos));
     return part;
 }
 
 int CString::compare(const char* text) const
 {
-    return signOf(m_impl->m_text.compare(text ? text : ""));
+    return signOf(impl().m_text.compare(text ? text : ""));
 }
 
 int CString::compareNoCase(const CString& other) const
 {
-    std::string a = m_impl->m_text;
-    std::string b = other.m_impl->m_text;
+    std::string a = impl().m_text;
+    std::string b = other.impl().m_text;
     for (char& c : a)
         c = awString::toLower(c);
     for (char& c : b)
@@ -237,7 +246,7 @@ int CString::format(const char* fmt, ...)
 {
     std::va_list args;
     va_start(args, fmt);
-    const int r = m_impl->doFormat(fmt, args, 256) ? static_cast<int>(length()) : -1;
+    const int r = impl().doFormat(fmt, args, 256) ? static_cast<int>(length()) : -1;
     va_end(args);
     return r;
 }
@@ -246,14 +255,14 @@ int CString::format(std::uint32_t initialSize, const char* fmt, ...)
 {
     std::va_list args;
     va_start(args, fmt);
-    const int r = m_impl->doFormat(fmt, args, initialSize) ? static_cast<int>(length()) : -1;
+    const int r = impl().doFormat(fmt, args, initialSize) ? static_cast<int>(length()) : -1;
     va_end(args);
     return r;
 }
 
 int CString::vformat(const char* fmt, std::va_list args)
 {
-    return m_impl->doFormat(fmt, args, 256) ? static_cast<int>(length()) : -1;
+    return impl().doFormat(fmt, args, 256) ? static_cast<int>(length()) : -1;
 }
 
 bool equal(const CString& a, const CString& b)

@@ -20,12 +20,12 @@ class CString : public String {
 public:
     static constexpr std::uint32_t npos = 0xFFFFFFFFu;
 
-    CString();
+    CString() noexcept = default;
     CString(const char* text);                  // NUL-terminated; null gives an empty string
     CString(const char* bytes, int count);      // the first count bytes; null or count <= 0 gives empty
     explicit CString(char c);
     CString(const CString& other);
-    CString(CString&& other);
+    CString(CString&& other) noexcept;
     ~CString() override;
 
     CString& assign(const char* text);          // null empties the string
@@ -71,7 +71,11 @@ public:
     int vformat(const char* fmt, std::va_list args);
 
 private:
-    CStringImpl* m_impl;
+    // Made on first use, so that empty and moved-from strings cost no allocation and moves
+    // cannot throw.
+    CStringImpl& impl() const;
+
+    mutable CStringImpl* m_impl = nullptr;
 };
 
 // Orderings of compare: bytes over the shorter length, then the length.

@@ -31,42 +31,49 @@ std::uint32_t toCount(std::size_t n)
 
 } // namespace
 
-IString::IString() : m_impl(new IStringImpl) {}
-
-IString::IString(const wchar_t* text) : m_impl(new IStringImpl)
+IString::IString(const wchar_t* text)
 {
     if (text)
-        m_impl->m_text.assign(text);
+        impl().m_text.assign(text);
 }
 
-IString::IString(wchar_t c) : m_impl(new IStringImpl)
+IString::IString(wchar_t c)
 {
-    m_impl->m_text.assign(1, c);
+    impl().m_text.assign(1, c);
 }
 
-IString::IString(const char* text, Encoding encoding, bool* report) : m_impl(new IStringImpl)
+IString::IString(const char* text, Encoding encoding, bool* report)
 {
     if (!text) {
         if (report)
             *report = true;
         return;
     }
-    m_impl->convertFrom(text, std::strlen(text), encoding, report);
+    impl().convertFrom(text, std::strlen(text), encoding, report);
 }
 
-IString::IString(const CString& text, Encoding encoding, bool* report) : m_impl(new IStringImpl)
+IString::IString(const CString& text, Encoding encoding, bool* report)
 {
-    m_impl->convertFrom(text.asChar(), text.length(), encoding, report);
+    impl().convertFrom(text.asChar(), text.length(), encoding, report);
 }
 
-IString::IString(const IString& other) : m_impl(new IStringImpl)
+IString::IString(const IString& other)
 {
-    m_impl->m_text.assign(other.m_impl->m_text.c_str());
+    const wchar_t* text = other.asWChar();
+    if (*text)
+        impl().m_text.assign(text);
 }
 
-IString::IString(IString&& other) : m_impl(new IStringImpl)
+IString::IString(IString&& other) noexcept : m_impl(other.m_impl)
 {
-    std::swap(m_impl, other.m_impl);
+    other.m_impl = nullptr;
+}
+
+IStringImpl& IString::impl() const
+{
+    if (!m_impl)
+        m_impl = new IStringImpl;
+    return *m_impl;
 }
 
 IString::~IString()
@@ -77,14 +84,14 @@ IString::~IString()
 IString& IString::assign(const wchar_t* text)
 {
     if (!text) {
-        if (!m_impl->m_text.empty()) {
-            m_impl->m_text.clear();
-            m_impl->textChanged();
+        if (!impl().m_text.empty()) {
+            impl().m_text.clear();
+            impl().textChanged();
         }
         return *this;
     }
-    m_impl->m_text.assign(text);   // std::wstring copes with text pointing into itself
-    m_impl->textChanged();
+    impl().m_text.assign(text);   // std::wstring copes with text pointing into itself
+    impl().textChanged();
     return *this;
 }
 
@@ -92,16 +99,16 @@ IString& IString::assign(const IString& other)
 {
     if (&other == this)
         return *this;
-    m_impl->m_text.assign(other.m_impl->m_text.c_str());
-    m_impl->textChanged();
+    impl().m_text.assign(other.asWChar());
+    impl().textChanged();
     return *this;
 }
 
 IString& IString::assign(const char* text, Encoding encoding, bool* report)
 {
     if (!text) {
-        m_impl->m_text.clear();
-        m_impl->textChanged();
+        impl().m_text.clear();
+        impl().textChanged();
         if (report)
             *report = true;
         return *this;
@@ -126,53 +133,53 @@ IString& IString::operator=(IString&& other) noexcept
 
 std::uint32_t IString::length() const
 {
-    return toCount(m_impl->m_text.size());
+    return m_impl ? toCount(m_impl->m_text.size()) : 0;
 }
 
 std::uint32_t IString::capacity() const
 {
-    return toCount(m_impl->m_text.capacity());
+    return toCount(impl().m_text.capacity());
 }
 
 std::uint32_t IString::reserve(std::uint32_t count)
 {
-    m_impl->m_text.reserve(count);
+    impl().m_text.reserve(count);
     return capacity();
 }
 
 std::uint32_t IString::maxSize() const
 {
-    return toCount(m_impl->m_text.max_size());
+    return toCount(impl().m_text.max_size());
 }
 
 const wchar_t* IString::asWChar() const
 {
-    return m_impl->m_text.c_str();
+    return m_impl ? m_impl->m_text.c_str() : L"";
 }
 
 wchar_t* IString::copyAsWChar() const
 {
-    const std::size_t n = m_impl->m_text.size() + 1;
+    const std::size_t n = impl().m_text.size() + 1;
     auto* copy = static_cast<wchar_t*>(std::malloc(n * sizeof(wchar_t)));
     if (!copy)
         throw std::bad_alloc();
-    std::memcpy(copy, m_impl->m_text.c_str(), n * sizeof(wchar_t));
+    std::memcpy(copy, impl().m_text.c_str(), n * sizeof(wchar_t));
     return copy;
 }
 
 const char* IString::asMultibyte(Encoding encoding, bool* report) const
 {
-    return m_impl->narrow(encoding, report).c_str();
+    return impl().narrow(encoding, report).c_str();
 }
 
 std::uint32_t IString::asMultibyteStoreSize(Encoding encoding) const
 {
-    return toCount(m_impl->narrow(encoding, nullptr).size() + 1);
+    return toCount(impl().narrow(encoding, nullptr).size() + 1);
 }
 
 char* IString::copyAsMultibyte(Encoding encoding, bool* report) const
 {
-    const std::string& narrow = m_impl->narrow(encoding, report);
+    const std::string& narrow = impl().narrow(encoding, report);
     auto* copy = static_cast<char*>(std::malloc(narrow.size() + 1));
     if (!copy)
         throw std::bad_alloc();
@@ -182,36 +189,36 @@ char* IString::copyAsMultibyte(Encoding encoding, bool* report) const
 
 wchar_t IString::at(std::uint32_t pos) const
 {
-    return m_impl->m_text[pos];
+    return impl().m_text[pos];
 }
 
 wchar_t& IString::at(std::uint32_t pos)
 {
     // The caller may write through the reference.
-    m_impl->textChanged();
-    return m_impl->m_text[pos];
+    impl().textChanged();
+    return impl().m_text[pos];
 }
 
 IString& IString::append(const IString& other)
 {
-    m_impl->m_text.append(other.m_impl->m_text);
-    m_impl->textChanged();
+    impl().m_text.append(other.impl().m_text);
+    impl().textChanged();
     return *this;
 }
 
 IString& IString::append(const wchar_t* text)
 {
     if (text) {
-        m_impl->m_text.append(text);
-        m_impl->textChanged();
+        impl().m_text.append(text);
+        impl().textChanged();
     }
     return *this;
 }
 
 IString& IString::append(wchar_t c)
 {
-    m_impl->m_text.push_back(c);
-    m_impl->textChanged();
+    impl().m_text.push_back(c);
+    impl().textChanged();
     return *this;
 }
 
@@ -227,38 +234,38 @@ IString& IString::prepend(wchar_t c)
 
 IString& IString::insert(std::uint32_t pos, const IString& other)
 {
-    if (pos > m_impl->m_text.size())
+    if (pos > impl().m_text.size())
         return *this;
-    m_impl->m_text.insert(pos, other.m_impl->m_text);
-    m_impl->textChanged();
+    impl().m_text.insert(pos, other.impl().m_text);
+    impl().textChanged();
     return *this;
 }
 
 IString& IString::insert(std::uint32_t pos, const wchar_t* text)
 {
-    if (!text || pos > m_impl->m_text.size())
+    if (!text || pos > impl().m_text.size())
         return *this;
-    m_impl->m_text.insert(pos, text);
-    m_impl->textChanged();
+    impl().m_text.insert(pos, text);
+    impl().textChanged();
     return *this;
 }
 
 IString& IString::insert(std::uint32_t pos, wchar_t c)
 {
-    if (pos > m_impl->m_text.size())
+    if (pos > impl().m_text.size())
         return *this;
-    m_impl->m_text.insert(m_impl->m_text.begin() + pos, c);
-    m_impl->textChanged();
+    impl().m_text.insert(impl().m_text.begin() + pos, c);
+    impl().textChanged();
     return *this;
 }
 
 IString& IString::erase(std::uint32_t pos, std::uint32_t count)
 {
-    std::wstring& text = m_impl->m_text;
+    std::wstring& text = impl().m_text;
     if (text.empty() || pos > text.size())
         return *this;
     text.erase(pos, count == npos ? std::wstring::npos : count);
-    m_impl->textChanged();
+    impl().textChanged();
     return *this;
 }
 
@@ -269,72 +276,72 @@ IString& IString::remove(std::uint32_t pos, std::uint32_t count)
 
 IString& IString::replace(std::uint32_t pos, std::uint32_t count, const IString& with)
 {
-    if (pos > m_impl->m_text.size())
+    if (pos > impl().m_text.size())
         return *this;
-    m_impl->m_text.replace(pos, count == npos ? std::wstring::npos : count, with.m_impl->m_text);
-    m_impl->textChanged();
+    impl().m_text.replace(pos, count == npos ? std::wstring::npos : count, with.impl().m_text);
+    impl().textChanged();
     return *this;
 }
 
 IString& IString::replace(std::uint32_t pos, std::uint32_t count, const wchar_t* with)
 {
-    if (!with || pos > m_impl->m_text.size())
+    if (!with || pos > impl().m_text.size())
         return *this;
-    m_impl->m_text.replace(pos, count == npos ? std::wstring::npos : count, with);
-    m_impl->textChanged();
+    impl().m_text.replace(pos, count == npos ? std::wstring::npos : count, with);
+    impl().textChanged();
     return *this;
 }
 
 IString& IString::toLowerCase()
 {
-    for (wchar_t& c : m_impl->m_text)
+    for (wchar_t& c : impl().m_text)
         c = awString::toLower(c);
-    m_impl->textChanged();
+    impl().textChanged();
     return *this;
 }
 
 IString& IString::toUpperCase()
 {
-    for (wchar_t& c : m_impl->m_text)
+    for (wchar_t& c : impl().m_text)
         c = awString::toUpper(c);
-    m_impl->textChanged();
+    impl().textChanged();
     return *this;
 }
 
 IString& IString::strip(wchar_t c)
 {
-    std::wstring& text = m_impl->m_text;
+    std::wstring& text = impl().m_text;
     const std::size_t keep = text.find_first_not_of(c);
     const std::size_t drop = keep == std::wstring::npos ? text.size() : keep;
     if (drop != 0) {
         text.erase(0, drop);
-        m_impl->textChanged();
+        impl().textChanged();
     }
     return *this;
 }
 
 IString& IString::stripSpaces()
 {
-    std::wstring& text = m_impl->m_text;
+    std::wstring& text = impl().m_text;
     std::size_t drop = 0;
     while (drop < text.size() && isSpace(text[drop]))
         ++drop;
     if (drop != 0) {
         text.erase(0, drop);
-        m_impl->textChanged();
+        impl().textChanged();
     }
     return *this;
 }
 
 IString& IString::rstripSpaces()
 {
-    std::wstring& text = m_impl->m_text;
+    std::wstring& text = impl().m_text;
     std::size_t keep = text.size();
     while (keep > 0 && isSpace(text[keep - 1]))
         --keep;
     if (keep != text.size()) {
         text.resize(keep);
-        m_impl->textChanged();
+        impl().textChanged();
     }
     return *this;
 }
@@ -372,7 +379,7 @@ int IString::format(const char* fmt, ...)
 
 int IString::vformat(const wchar_t* fmt, std::va_list args)
 {
-    if (!m_impl->doFormat(fmt, args, 256))
+    if (!impl().doFormat(fmt, args, 256))
         return -1;
     return static_cast<int>(length());
 }
@@ -387,8 +394,8 @@ int IString::vformat(const char* fmt, std::va_list args)
 
 std::uint32_t IString::find(const IString& needle, std::uint32_t start) const
 {
-    const std::wstring& text = m_impl->m_text;
-    const std::wstring& what = needle.m_impl->m_text;
+    const std::wstring& text = impl().m_text;
+    const std::wstring& what = needle.impl().m_text;
     if (text.empty() || what.empty())
         return npos;
     return toPosition(text.find(what, fromStart(start)));
@@ -396,7 +403,7 @@ std::uint32_t IString::find(const IString& needle, std::uint32_t start) const
 
 std::uint32_t IString::find(const wchar_t* needle, std::uint32_t start) const
 {
-    const std::wstring& text = m_impl->m_text;
+    const std::wstring& text = impl().m_text;
     if (text.empty() || !needle || !*needle)
         return npos;
     return toPosition(text.find(needle, fromStart(start)));
@@ -404,7 +411,7 @@ std::uint32_t IString::find(const wchar_t* needle, std::uint32_t start) const
 
 std::uint32_t IString::find(wchar_t c, std::uint32_t start) const
 {
-    const std::wstring& text = m_impl->m_text;
+    const std::wstring& text = impl().m_text;
     if (text.empty())
         return npos;
     return toPosition(text.find(c, fromStart(start)));
@@ -412,8 +419,8 @@ std::uint32_t IString::find(wchar_t c, std::uint32_t start) const
 
 std::uint32_t IString::rfind(const IString& needle, std::uint32_t start) const
 {
-    const std::wstring& text = m_impl->m_text;
-    const std::wstring& what = needle.m_impl->m_text;
+    const std::wstring& text = impl().m_text;
+    const std::wstring& what = needle.impl().m_text;
     if (text.empty() || what.empty())
         return npos;
     return toPosition(text.rfind(what, fromStart(start)));
@@ -421,7 +428,7 @@ std::uint32_t IString::rfind(const IString& needle, std::uint32_t start) const
 
 std::uint32_t IString::rfind(const wchar_t* needle, std::uint32_t start) const
 {
-    const std::wstring& text = m_impl->m_text;
+    const std::wstring& text = impl().m_text;
     if (text.empty() || !needle || !*needle)
         return npos;
     return toPosition(text.rfind(needle, fromStart(start)));
@@ -429,7 +436,7 @@ std::uint32_t IString::rfind(const wchar_t* needle, std::uint32_t start) const
 
 std::uint32_t IString::rfind(wchar_t c, std::uint32_t start) const
 {
-    const std::wstring& text = m_impl->m_text;
+    const std::wstring& text = impl().m_text;
     if (text.empty())
         return npos;
     return toPosition(text.rfind(c, fromStart(start)));
@@ -437,7 +444,7 @@ std::uint32_t IString::rfind(wchar_t c, std::uint32_t start) const
 
 IString IString::substr(std::uint32_t pos, std::uint32_t count) const
 {
-    const std::wstring& text = m_impl->m_text;
+    const std::wstring& text = impl().m_text;
     if (pos > text.size())
         return IString();
     const std::size_t n = std::min<std::size_t>(count, text.size() - pos);
@@ -448,14 +455,14 @@ IString IString::substr(std::uint32_t pos, std::uint32_t count) const
 
 int IString::compare(const IString& other) const
 {
-    const int r = m_impl->m_text.compare(other.m_impl->m_text);
+    const int r = impl().m_text.compare(other.impl().m_text);
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
 int IString::compareNoCase(const IString& other) const
 {
-    std::wstring a = m_impl->m_text;
-    std::wstring b = other.m_impl->m_text;
+    std::wstring a = impl().m_text;
+    std::wstring b = other.impl().m_text;
     for (wchar_t& c : a)
         c = awString::toLower(c);
     for (wchar_t& c : b)

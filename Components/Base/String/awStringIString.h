@@ -28,7 +28,7 @@ class IString : public String {
 public:
     static constexpr std::uint32_t npos = 0xFFFFFFFFu;
 
-    IString();
+    IString() noexcept = default;
     IString(const wchar_t* text);                        // null gives an empty string
     explicit IString(wchar_t c);
     // Conversions from narrow text; a null text gives an empty string. report (may be null)
@@ -36,7 +36,7 @@ public:
     IString(const char* text, Encoding encoding, bool* report = nullptr);
     IString(const CString& text, Encoding encoding, bool* report = nullptr);
     IString(const IString& other);
-    IString(IString&& other);
+    IString(IString&& other) noexcept;
     ~IString() override;
 
     IString& assign(const wchar_t* text);                // null empties the string
@@ -113,7 +113,11 @@ public:
     int compareNoCase(const IString& other) const;         // both sides through awString::toLower
 
 private:
-    IStringImpl* m_impl;
+    // Made on first use, so that empty and moved-from strings cost no allocation and moves
+    // cannot throw.
+    IStringImpl& impl() const;
+
+    mutable IStringImpl* m_impl = nullptr;
 };
 
 bool equal(const IString& a, const IString& b);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 using awString::IString;
 
@@ -323,6 +325,17 @@ TEST(IString, CopyStopsAtEmbeddedNul)
     EXPECT_TRUE(s.isEmpty());   // NOLINT(bugprone-use-after-move)
     s.append(L"again");
     EXPECT_EQ(wide(s), L"again");
+
+    // Containers move strings when they grow; the move must not throw or truncate.
+    static_assert(std::is_nothrow_move_constructible_v<IString>);
+    static_assert(std::is_nothrow_move_assignable_v<IString>);
+    std::vector<IString> many;
+    for (int i = 0; i < 20; ++i)
+        many.push_back(moved);   // copies: 2 characters each
+    many.push_back(std::move(moved));
+    many.resize(100);
+    EXPECT_EQ(many[20].length(), 4u);
+    EXPECT_EQ(many[0].length(), 2u);
 }
 
 TEST(IString, ConstructionAndAssignment)
