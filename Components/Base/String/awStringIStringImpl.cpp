@@ -31,10 +31,8 @@ const std::string& IStringImpl::narrow(Encoding encoding, bool* report)
         if (report)
             *report = true;
     } else {
-        // UTF-8 takes the exact length; the locale conversion works on NUL-terminated text.
-        const std::uint32_t wideLength =
-            m_text.size() < kWholeText ? static_cast<std::uint32_t>(m_text.size()) : kWholeText - 1;
-        const std::uint32_t n = e == eUTF8 ? WCStoUTF8(m_text.c_str(), wideLength, nullptr, 0, nullptr)
+        // The narrow copy is the view of the NUL-terminated text in both encodings.
+        const std::uint32_t n = e == eUTF8 ? WCStoUTF8(m_text.c_str(), kWholeText, nullptr, 0, nullptr)
                                            : WCStoMBS(m_text.c_str(), kWholeText, nullptr, 0, nullptr);
         if (n == 0) {
             m_narrow.clear();
@@ -43,7 +41,7 @@ const std::string& IStringImpl::narrow(Encoding encoding, bool* report)
             std::vector<char> buffer(static_cast<std::size_t>(n) + 1);
             bool ok = false;
             const std::uint32_t done =
-                e == eUTF8 ? WCStoUTF8(m_text.c_str(), wideLength, buffer.data(), n + 1, &ok)
+                e == eUTF8 ? WCStoUTF8(m_text.c_str(), kWholeText, buffer.data(), n + 1, &ok)
                            : WCStoMBS(m_text.c_str(), kWholeText, buffer.data(), n + 1, &ok);
             if (report) {
                 m_narrowStatus = ok ? eStatusLossless : eStatusLossy;

@@ -100,6 +100,12 @@ TEST(Encoding, LocaleConversionsTakeWholeTexts)
     EXPECT_EQ(std::wstring(w), L"a??");
     EXPECT_FALSE(report);
 
+    // The UTF-8 locale would decode a value above 0x10FFFF; it is refused byte by byte.
+    report = true;
+    EXPECT_EQ(awString::MBStoWCS("\xF4\x90\x80\x80z", kWholeText, w, 8, &report), 5u);
+    EXPECT_EQ(std::wstring(w), L"????z");
+    EXPECT_FALSE(report);
+
     // Wide text that cannot be converted as a whole: one byte per character.
     const wchar_t unconvertible[] = {L'x', 0x00E9, 0x110000, L'y', 0};
     EXPECT_EQ(awString::WCStoMBS(unconvertible, kWholeText, nullptr, 0, &report), 4u);

@@ -311,6 +311,8 @@ TEST(IString, CopyStopsAtEmbeddedNul)
     IString s(L"ab");
     s.append(L'\0').append(L'c');
     ASSERT_EQ(s.length(), 4u);
+    EXPECT_STREQ(s.asUTF8(), "ab");   // the narrow copy is that of the NUL-terminated text
+    EXPECT_EQ(s.asMultibyteStoreSize(awString::eUTF8), 3u);
 
     IString copy(s);
     EXPECT_EQ(copy.length(), 2u);
