@@ -1,0 +1,7 @@
+#include "awUtilIdleTask.h"
+
+namespace awUtil {
+
+IdleTask::~IdleTask() = default;
+
+}  // namespace awUtil
