@@ -1,0 +1,96 @@
+#include "awMemAllocator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct HookLog {
+    int allocs = 0, reallocs = 0, frees = 0;
+    unsigned long lastSize = 0;
+    bool takeFrees = true;
+    std::vector<void*> taken;
+};
+HookLog g_hookLog;
+
+void* hookAlloc(unsigned long size)
+{
+    ++g_hookLog.allocs;
+    g_hookLog.lastSize = size;
+    return std::malloc(size);
+}
+
+void* hookRealloc(void* p, unsigned long size)
+{
+    ++g_hookLog.reallocs;
+    g_hookLog.lastSize = size;
+    return std::realloc(p, size);
+}
+
+bool hookFree(void* p, unsigned long size)
+{
+    ++g_hookLog.frees;
+    g_hookLog.lastSize = size;
+    if (!g_hookLog.takeFrees)
+        return false; // the system free must release it
+    std::free(p);
+    return true;
+}
+
+// Clears the log, and restores the system allocator however a test ends.
+struct HookScope {
+    HookScope() { g_hookLog = HookLog(); }
+    ~HookScope() { awMemAllocator::setMemAllocator(nullptr, nullptr, nullptr); }
+};
+
+} // namespace
+
+TEST(awMemAllocator, WithoutHooksUsesTheSystemAllocator)
+{
+    HookScope scope;
+    void* p = awMemAllocator::alloc(64);
+    ASSERT_NE(p, nullptr);
+    std::memset(p, 1, 64);
+    p = awMemAllocator::realloc(p, 4096);
+    ASSERT_NE(p, nullptr);
+    awMemAllocator::free(p, 4096);
+    awMemAllocator::free(nullptr, 0);
+}
+
+TEST(awMemAllocator, InstalledHooksAreCalled)
+{
+    HookScope scope;
+    awMemAllocator::setMemAllocator(&hookAlloc, &hookRealloc, &hookFree);
+    void* p = awMemAllocator::alloc(100);
+    EXPECT_EQ(g_hookLog.allocs, 1);
+    EXPECT_EQ(g_hookLog.lastSize, 100u);
+    p = awMemAllocator::realloc(p, 300);
+    EXPECT_EQ(g_hookLog.reallocs, 1);
+    EXPECT_EQ(g_hookLog.lastSize, 300u);
+    awMemAllocator::free(p, 300);
+    EXPECT_EQ(g_hookLog.frees, 1);
+    awMemAllocator::free(nullptr, 0);
+    EXPECT_EQ(g_hookLog.frees, 1);
+}
+
+TEST(awMemAllocator, DeclinedFreeFallsBackToSystemFree)
+{
+    HookScope scope;
+    awMemAllocator::setMemAllocator(&hookAlloc, &hookRealloc, &hookFree);
+    g_hookLog.takeFrees = false;
+    // Under the leak checker this block would be reported if nobody released it.
+    void* p = awMemAllocator::alloc(256);
+    awMemAllocator::free(p, 256);
+    EXPECT_EQ(g_hookLog.frees, 1);
+
+    // Hooks replaced at once: only a free hook means system alloc and realloc.
+    awMemAllocator::setMemAllocator(nullptr, nullptr, &hookFree);
+    void* q = awMemAllocator::alloc(32);
+    EXPECT_EQ(g_hookLog.allocs, 1);
+    g_hookLog.takeFrees = true;
+    awMemAllocator::free(q, 32);
+    EXPECT_EQ(g_hookLog.frees, 2);
+}
