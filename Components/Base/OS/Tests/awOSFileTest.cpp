@@ -1,0 +1,453 @@
+#include "awOSFile.h"
+
+#include "awOSFileFactory.h"
+#include "awOSFileStatus.h"
+#include "awOSFilename.h"
+#include "awOSLocalFileTransport.h"
+#include "awOSTestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+awString::IString u(const std::string& s)
+{
+    return awString::IString(s.c_str(), awString::eUTF8);
+}
+
+std::string message(const awUtil::Error& e)
+{
+    return e.message();
+}
+
+std::vector<std::string> names(const aw::vector<awString::IString>& list)
+{
+    std::vector<std::string> out;
+    for (const awString::IString& s : list)
+        out.push_back(s.asUTF8());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+TEST(awOSFile, ErrorTableHasTheFixedTexts)
+{
+    const char* const expected[] = {
+        "", "Not Implemented", "File Exists", "End Of File", "An I/O problem has occurred",
+        "No write permission", "No read permission", "No Overwrite permission", "File is not open",
+        "File is open", "Resource is not a directory", "Resource is not a file", "The path is too long",
+        "The directory is not empty", "ErrSyscall", "The URL is invalid", "Permission Denied",
+        "Authentication Failed", "File does not exist", "Cannot become the parent of a root directory",
+    };
+    for (int code = 0; code < awOS::File::eCodeCount; ++code) {
+        SCOPED_TRACE(code);
+        EXPECT_STREQ(awOS::File::ErrMsgs[code], expected[code]);
+        const awUtil::Error e = awOS::File::getError(code);
+        EXPECT_EQ(e.code(), code);
+        EXPECT_EQ(message(e), expected[code]);
+    }
+}
+
+TEST(awOSFile, FactoryMapsFileUrlsToPaths)
+{
+    const struct {
+        const wchar_t* text;
+        const wchar_t* path;
+    } cases[] = {
+        {L"file:///tmp/x", L"/tmp/x"},
+        {L"file:/tmp/x", L"/tmp/x"},
+        {L"c:/tmp", L"c:/tmp"},
+        {L"/plain/path", L"/plain/path"},
+        {L"relative", L"relative"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(awString::IString(c.text).asUTF8()));
+        awOS::File f{awString::IString(c.text)};
+        EXPECT_EQ(std::wstring(f.getFullName().asWChar()), c.path);
+        EXPECT_EQ(std::wstring(f.transport()->getTransportName().asWChar()), L"LocalFileTransport");
+    }
+}
+
+TEST(awOSFile, ReadsInBlocksWithEndOfFileOnTheLastOne)
+{
+    TestFolder dir;
+    const std::string path = dir / "data.bin";
+    std::string bytes(10000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7);
+    TestFolder::writeFile(path, bytes);
+
+    awOS::File f(u(path));
+    ASSERT_EQ(f.open(awOS::File::eRead).code(), 0);
+    std::string got;
+    char buffer[4096];
+    const unsigned long expectedSizes[] = {4096, 4096, 1808};
+    const int expectedCodes[] = {0, 0, 3};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        unsigned long done = 0;
+        const awUtil::Error e = f.read(buffer, sizeof buffer, &done);
+        EXPECT_EQ(done, expectedSizes[i]);
+        EXPECT_EQ(e.code(), expectedCodes[i]);
+        got.append(buffer, done);
+        if (i == 2) {
+            EXPECT_EQ(message(e), "End Of File");
+        }
+    }
+    EXPECT_EQ(got, bytes);
+    EXPECT_EQ(f.close().code(), 0);
+}
+
+TEST(awOSFile, ReadErrorIsReportedNotTakenForAnEmptyRead)
+{
+    // A folder opens as a stream but every read fails: it must not look like "no error, 0 bytes".
+    TestFolder dir;
+    awOS::LocalFileTransport folder(u(dir.path()));
+    ASSERT_EQ(folder.open(awOS::File::eRead).code(), 0);
+    char buffer[16];
+    unsigned long done = 99;
+    EXPECT_EQ(folder.read(buffer, sizeof buffer, &done).code(), awOS::File::eIOError);
+    EXPECT_EQ(done, 0u);
+    (void)folder.close();
+
+    // A stream opened for writing only cannot be read either.
+    awOS::File out(u(dir / "w.txt"));
+    ASSERT_EQ(out.open(awOS::File::eWrite).code(), 0);
+    EXPECT_EQ(out.read(buffer, sizeof buffer, &done).code(), awOS::File::eIOError);
+    EXPECT_EQ(out.close().code(), 0);
+}
+
+TEST(awOSFile, OpenCloseAndStateErrors)
+{
+    TestFolder dir;
+    awOS::File missing(u(dir / "missing.txt"));
+    awUtil::Error e = missing.open(awOS::File::eText | awOS::File::eRead);
+    EXPECT_EQ(e.code(), 18);
+    EXPECT_EQ(message(e), "File does not exist");
+    e = missing.close();
+    EXPECT_EQ(e.code(), 8);
+    EXPECT_EQ(message(e), "File is not open");
+
+    awOS::File f(u(dir / "text.txt"));
+    ASSERT_EQ(f.open(awOS::File::eText | awOS::File::eWrite | awOS::File::eCreate).code(), 0);
+    e = f.open(awOS::File::eWrite);
+    EXPECT_EQ(e.code(), 9);
+    EXPECT_EQ(message(e), "File is open");
+    EXPECT_EQ(f.makeDirectory().code(), 9);
+    EXPECT_EQ(f.makeDirectoryAll().code(), 9);
+    EXPECT_EQ(f.deleteSelf(awOS::File::eDeleteOne).code(), 9);
+    awOS::File other(u(dir / "other.txt"));
+    EXPECT_EQ(f.copyTo(other).code(), 9);
+    unsigned long done = 0;
+    EXPECT_EQ(f.write("hello", 5, &done).code(), 0);
+    EXPECT_EQ(done, 5u);
+    EXPECT_EQ(f.close().code(), 0);
+    EXPECT_EQ(f.close().code(), 8);
+    EXPECT_EQ(TestFolder::readFile(dir / "text.txt"), "hello");
+
+    // Append keeps what is there.
+    ASSERT_EQ(f.open(awOS::File::eAppend).code(), 0);
+    EXPECT_EQ(f.write(" world", 6, nullptr).code(), 0);
+    EXPECT_EQ(f.close().code(), 0);
+    EXPECT_EQ(TestFolder::readFile(dir / "text.txt"), "hello world");
+
+    // A closed handle cannot be read or written.
+    char c;
+    EXPECT_EQ(f.read(&c, 1, nullptr).code(), 4);
+    EXPECT_EQ(f.write(&c, 1, nullptr).code(), 4);
+}
+
+TEST(awOSFile, FailedFlushOnCloseIsReported)
+{
+    if (::access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    awOS::File full(awString::IString(L"/dev/full"));
+    ASSERT_EQ(full.open(awOS::File::eWrite).code(), 0);
+    // Small writes sit in the stream's buffer; the disk-full error appears when it is written out.
+    EXPECT_EQ(full.write("abc", 3, nullptr).code(), 0);
+    EXPECT_EQ(full.close().code(), awOS::File::eIOError);
+}
+
+TEST(awOSFile, CopyToRefusesItselfAndLeavesItIntact)
+{
+    TestFolder dir;
+    const std::string path = dir / "doc.txt";
+    TestFolder::writeFile(path, "precious");
+    ASSERT_EQ(::link(path.c_str(), (dir / "hard.txt").c_str()), 0);
+    ASSERT_EQ(::symlink(path.c_str(), (dir / "soft.txt").c_str()), 0);
+
+    awOS::File source(u(path));
+    const char* const targets[] = {"doc.txt", "hard.txt", "soft.txt"};
+    for (const char* t : targets) {
+        SCOPED_TRACE(t);
+        awOS::File target(u(dir / t));
+        const awUtil::Error e = source.copyTo(target);
+        EXPECT_EQ(e.code(), 7);
+        EXPECT_EQ(message(e), "No Overwrite permission");
+        EXPECT_EQ(TestFolder::readFile(path), "precious");
+    }
+}
+
+TEST(awOSFile, CopyToCopiesFilesAndMergesFolders)
+{
+    TestFolder dir;
+    const std::string big(10000, 'q');
+    TestFolder::writeFile(dir / "a.bin", big);
+    awOS::File a(u(dir / "a.bin"));
+    awOS::File b(u(dir / "b.bin"));
+    ASSERT_EQ(a.copyTo(b).code(), 0);
+    EXPECT_EQ(TestFolder::readFile(dir / "b.bin"), big);
+
+    // Onto an existing file: replaced.
+    TestFolder::writeFile(dir / "c.bin", "old");
+    awOS::File c(u(dir / "c.bin"));
+    ASSERT_EQ(a.copyTo(c).code(), 0);
+    EXPECT_EQ(TestFolder::readFile(dir / "c.bin"), big);
+
+    // A missing source leaves no target behind.
+    awOS::File missing(u(dir / "missing"));
+    awOS::File nothing(u(dir / "nothing"));
+    EXPECT_EQ(missing.copyTo(nothing).code(), 18);
+    EXPECT_FALSE(TestFolder::exists(dir / "nothing"));
+
+    // Folder onto an existing folder: entries merge in.
+    ::mkdir((dir / "src").c_str(), 0777);
+    ::mkdir((dir / "src/sub").c_str(), 0777);
+    TestFolder::writeFile(dir / "src/one.txt", "1");
+    TestFolder::writeFile(dir / "src/sub/two.txt", "2");
+    ::mkdir((dir / "dst").c_str(), 0777);
+    TestFolder::writeFile(dir / "dst/keep.txt", "k");
+    awOS::File src(u(dir / "src"));
+    awOS::File dst(u(dir / "dst"));
+    ASSERT_EQ(src.copyTo(dst).code(), 0);
+    EXPECT_EQ(TestFolder::readFile(dir / "dst/one.txt"), "1");
+    EXPECT_EQ(TestFolder::readFile(dir / "dst/sub/two.txt"), "2");
+    EXPECT_EQ(TestFolder::readFile(dir / "dst/keep.txt"), "k");
+
+    // A folder into itself would copy its own copy again and again.
+    awOS::File inside(u(dir / "src/sub/copy"));
+    EXPECT_EQ(src.copyTo(inside).code(), 7);
+    EXPECT_FALSE(TestFolder::exists(dir / "src/sub/copy"));
+}
+
+TEST(awOSFile, MoveToRenamesAndRefusesMissingSources)
+{
+    TestFolder dir;
+    TestFolder::writeFile(dir / "from.txt", "moved");
+    awOS::File from(u(dir / "from.txt"));
+    awOS::File to(u(dir / "to.txt"));
+    ASSERT_EQ(from.moveTo(to).code(), 0);
+    EXPECT_FALSE(TestFolder::exists(dir / "from.txt"));
+    EXPECT_EQ(TestFolder::readFile(dir / "to.txt"), "moved");
+    EXPECT_EQ(from.moveTo(to).code(), 18);
+}
+
+TEST(awOSFile, DeletesFilesAndFolders)
+{
+    TestFolder dir;
+    ::mkdir((dir / "tree").c_str(), 0777);
+    ::mkdir((dir / "tree/sub").c_str(), 0777);
+    TestFolder::writeFile(dir / "tree/a.txt", "a");
+    TestFolder::writeFile(dir / "tree/sub/b.txt", "b");
+
+    awOS::File tree(u(dir / "tree"));
+    const awUtil::Error e = tree.deleteSelf(awOS::File::eDeleteOne);
+    EXPECT_EQ(e.code(), 13);
+    EXPECT_EQ(message(e), "The directory is not empty");
+    EXPECT_TRUE(TestFolder::exists(dir / "tree/a.txt"));
+    EXPECT_EQ(tree.deleteSelf(awOS::File::eDeleteRecursive).code(), 0);
+    EXPECT_FALSE(TestFolder::exists(dir / "tree"));
+
+    TestFolder::writeFile(dir / "f.txt", "f");
+    awOS::File f(u(dir / "f.txt"));
+    EXPECT_EQ(f.deleteSelf(awOS::File::eDeleteOne).code(), 0);
+    EXPECT_FALSE(TestFolder::exists(dir / "f.txt"));
+    EXPECT_EQ(f.deleteSelf(awOS::File::eDeleteOne).code(), 4);
+}
+
+TEST(awOSFile, RecursiveDeleteRemovesLinksWithoutFollowingThem)
+{
+    TestFolder dir;
+    // Outside the tree: a folder and a file that links inside the tree point at.
+    ::mkdir((dir / "outside").c_str(), 0777);
+    ::mkdir((dir / "outside/deep").c_str(), 0777);
+    TestFolder::writeFile(dir / "outside/keep.txt", "keep");
+    TestFolder::writeFile(dir / "outside/deep/keep2.txt", "keep");
+    TestFolder::writeFile(dir / "lonely.txt", "keep");
+
+    ::mkdir((dir / "tree").c_str(), 0777);
+    ::mkdir((dir / "tree/sub").c_str(), 0777);
+    TestFolder::writeFile(dir / "tree/sub/mine.txt", "mine");
+    ASSERT_EQ(::symlink((dir / "outside").c_str(), (dir / "tree/folderlink").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "outside").c_str(), (dir / "tree/sub/deeplink").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "lonely.txt").c_str(), (dir / "tree/filelink").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "gone").c_str(), (dir / "tree/dangling").c_str()), 0);
+
+    awOS::File tree(u(dir / "tree"));
+    EXPECT_EQ(tree.deleteSelf(awOS::File::eDeleteRecursive).code(), 0);
+    EXPECT_FALSE(TestFolder::exists(dir / "tree"));
+    EXPECT_EQ(TestFolder::readFile(dir / "outside/keep.txt"), "keep");
+    EXPECT_EQ(TestFolder::readFile(dir / "outside/deep/keep2.txt"), "keep");
+    EXPECT_EQ(TestFolder::readFile(dir / "lonely.txt"), "keep");
+
+    // A link to a folder given as the thing to delete: the link goes, the folder stays.
+    ASSERT_EQ(::symlink((dir / "outside").c_str(), (dir / "toplink").c_str()), 0);
+    awOS::File top(u(dir / "toplink"));
+    EXPECT_EQ(top.deleteSelf(awOS::File::eDeleteRecursive).code(), 0);
+    EXPECT_FALSE(TestFolder::exists(dir / "toplink"));
+    EXPECT_EQ(TestFolder::readFile(dir / "outside/keep.txt"), "keep");
+}
+
+TEST(awOSFile, MakeDirectoryAllMakesEveryLevel)
+{
+    TestFolder dir;
+    awOS::File deep(u(dir / "a/b/c"));
+    EXPECT_EQ(deep.makeDirectoryAll().code(), 0);
+    struct stat info;
+    ASSERT_EQ(::stat((dir / "a/b/c").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(deep.makeDirectoryAll().code(), 0);
+
+    awOS::File trailing(u(dir / "x/y/"));
+    EXPECT_EQ(trailing.makeDirectoryAll().code(), 0);
+    EXPECT_EQ(::stat((dir / "x/y").c_str(), &info), 0);
+
+    awOS::File again(u(dir / "a"));
+    EXPECT_EQ(again.makeDirectory().code(), 2);
+
+    // A file in the way.
+    TestFolder::writeFile(dir / "plain", "p");
+    awOS::File blocked(u(dir / "plain/sub"));
+    EXPECT_NE(blocked.makeDirectoryAll().code(), 0);
+}
+
+TEST(awOSFile, ReadDirListsEntries)
+{
+    TestFolder dir;
+    TestFolder::writeFile(dir / "one", "1");
+    ::mkdir((dir / "two").c_str(), 0777);
+
+    awOS::File folder(u(dir.path()));
+    aw::vector<awString::IString> list;
+    list.push_back(awString::IString(L"stale"));
+    ASSERT_EQ(folder.readDir(list, false).code(), 0);
+    EXPECT_EQ(names(list), (std::vector<std::string>{".", "..", "one", "two"}));
+    ASSERT_EQ(folder.readDir(list, true).code(), 0);
+    EXPECT_EQ(names(list), (std::vector<std::string>{dir / ".", dir / "..", dir / "one", dir / "two"}));
+
+    awOS::File file(u(dir / "one"));
+    const awUtil::Error e = file.readDir(list, false);
+    EXPECT_EQ(e.code(), 10);
+    EXPECT_EQ(message(e), "Resource is not a directory");
+
+    awOS::LocalFileTransport missing(u(dir / "missing"));
+    EXPECT_EQ(missing.readDir(list, true).code(), 0);
+    EXPECT_TRUE(list.empty());
+}
+
+TEST(awOSFile, QueryReportsKindSizeAndAbsence)
+{
+    TestFolder dir;
+    TestFolder::writeFile(dir / "f.txt", std::string(1234, 'x'));
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0666), 0);
+
+    awOS::FileStatus status;
+    ASSERT_EQ(awOS::File::query(u(dir / "f.txt"), status).code(), 0);
+    EXPECT_TRUE(status.exists());
+    EXPECT_TRUE(status.isFile());
+    EXPECT_FALSE(status.isDirectory());
+    EXPECT_TRUE(status.isReadable());
+    EXPECT_TRUE(status.isWritable());
+    EXPECT_FALSE(status.isRemote());
+    EXPECT_EQ(status.size(), 1234);
+    EXPECT_GT(status.lastModification(), 0);
+
+    ASSERT_EQ(awOS::File::query(awOS::Filename(u(dir.path() + "//")), status).code(), 0);
+    EXPECT_TRUE(status.exists());
+    EXPECT_TRUE(status.isDirectory());
+    EXPECT_EQ(status.size() > 0, true);
+
+    EXPECT_EQ(awOS::File::query(u(dir / "missing"), status).code(), 0);
+    EXPECT_FALSE(status.exists());
+    EXPECT_EQ(status.size(), 0);
+    EXPECT_EQ(awOS::File::query(u(dir / "f.txt/below"), status).code(), 0);
+    EXPECT_FALSE(status.exists());
+
+    EXPECT_EQ(awOS::File::query(u(dir / "fifo"), status).code(), 0);
+    EXPECT_FALSE(status.exists());
+
+    // Status-query failures carry the system's reason.
+    const std::string longName(5000, 'n');
+    const awUtil::Error e = awOS::File::query(u(dir / longName), status);
+    EXPECT_EQ(e.code(), 4);
+    EXPECT_EQ(message(e), "File name too long");
+
+    awOS::LocalFileTransport t(u(dir / "f.txt"));
+    EXPECT_EQ(t.queryOwner(status).code(), 0);
+    EXPECT_EQ(std::string(status.owner().asChar()), "Unknown");
+    EXPECT_EQ(std::string(status.group().asChar()), "Unknown");
+}
+
+TEST(awOSFile, LocalTransportNamesItsParts)
+{
+    awOS::LocalFileTransport t(awString::IString(L"/a/b/c.txt"));
+    EXPECT_EQ(std::wstring(t.getParentPath().asWChar()), L"/a/b/");
+    EXPECT_EQ(std::wstring(t.getBaseName().asWChar()), L"c.txt");
+    EXPECT_EQ(t.separator(), L'/');
+    awOS::LocalFileTransport bare(awString::IString(L"name"));
+    EXPECT_EQ(std::wstring(bare.getParentPath().asWChar()), L"");
+    EXPECT_EQ(std::wstring(bare.getBaseName().asWChar()), L"");
+}
+
+TEST(awOSFile, TemporaryFilesAndFoldersAreMadeWhereAsked)
+{
+    TestFolder dir;
+    awOS::LocalFileTransport file(u(dir / "notes.txt"));
+    ASSERT_EQ(file.openTemp(awOS::File::eWrite).code(), 0);
+    const std::string made = file.getFullName().asUTF8();
+    EXPECT_EQ(made.rfind(dir / "notes", 0), 0u) << made;
+    EXPECT_EQ(made.substr(made.size() - 4), ".txt");
+    EXPECT_NE(made, dir / "notes.txt");
+    EXPECT_EQ(file.write("t", 1, nullptr).code(), 0);
+    EXPECT_EQ(file.close().code(), 0);
+    EXPECT_EQ(TestFolder::readFile(made), "t");
+
+    awOS::LocalFileTransport folder(u(dir / "anything"));
+    ASSERT_EQ(folder.makeTempDirectory().code(), 0);
+    const std::string madeFolder = folder.getFullName().asUTF8();
+    EXPECT_EQ(madeFolder.rfind(dir.path() + "/", 0), 0u);
+    EXPECT_EQ(madeFolder.size(), dir.path().size() + 11);
+    EXPECT_TRUE(folder.isDirectory());
+}
+
+TEST(awOSFile, RegisteredTransportFactoriesAreAskedFirst)
+{
+    // A factory for one made-up scheme; everything else falls through to the local one.
+    class MemoryFactory : public awOS::FileTransportFactory {
+    public:
+        awOS::FileTransport* create(const awString::IString& path) override
+        {
+            if (path.find(L"mem:") != 0)
+                return nullptr;
+            return new awOS::LocalFileTransport(awString::IString(L"/dev/null"));
+        }
+    };
+    static MemoryFactory factory;
+    awOS::FileFactory& registry = awOS::FileFactory::getFileFactory();
+    EXPECT_EQ(&registry, &awOS::FileFactory::getFileFactory());
+    registry.registerTransportFactory(&factory);
+    std::unique_ptr<awOS::File> mem(registry.createFile(awString::IString(L"mem:thing")));
+    ASSERT_TRUE(mem);
+    EXPECT_EQ(std::wstring(mem->getFullName().asWChar()), L"/dev/null");
+    std::unique_ptr<awOS::File> plain(registry.createFile(awString::IString(L"/x/y")));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(std::wstring(plain->getFullName().asWChar()), L"/x/y");
+}

@@ -1,0 +1,173 @@
+#include "awOSCopyFileImpl.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace awOS {
+
+namespace {
+
+ssize_t readRetrying(int fd, char* buffer, size_t count)
+{
+    ssize_t n;
+    do {
+        n = ::read(fd, buffer, count);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+// Writes the whole block, resuming after partial writes and interruptions. 0 or errno.
+int writeAll(int fd, const char* data, size_t count)
+{
+    while (count > 0) {
+        const ssize_t n = ::write(fd, data, count);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return EIO;
+        data += n;
+        count -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+// Copies everything from in to out in blocks of 4096 bytes.
+CopyFileOutcomeImpl pump(int in, int out)
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = readRetrying(in, buffer, sizeof buffer);
+        if (n < 0)
+            return {CopyFileOutcomeImpl::eRead, errno};
+        if (n == 0)
+            return {CopyFileOutcomeImpl::eDone, 0};
+        if (const int err = writeAll(out, buffer, static_cast<size_t>(n)))
+            return {CopyFileOutcomeImpl::eWrite, err};
+    }
+}
+
+std::string folderOf(const std::string& path)
+{
+    const std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+std::string lastComponentOf(const std::string& path)
+{
+    const std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The target does not exist: make it, copy, and remove it again on failure. O_EXCL keeps a file
+// that appeared since the check from being truncated.
+CopyFileOutcomeImpl copyToNewFile(int in, const char* to, bool danglingLink)
+{
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (danglingLink ? O_TRUNC : O_EXCL);
+    const int out = ::open(to, flags, 0666);
+    if (out < 0)
+        return {CopyFileOutcomeImpl::eTargetCreate, errno};
+    CopyFileOutcomeImpl outcome = pump(in, out);
+    if (::close(out) != 0 && outcome.stage == CopyFileOutcomeImpl::eDone)
+        outcome = {CopyFileOutcomeImpl::eWrite, errno};
+    if (outcome.stage != CopyFileOutcomeImpl::eDone)
+        ::unlink(to);
+    return outcome;
+}
+
+// The target exists and may be overwritten: write a replacement beside it and rename it over
+// the target once it is complete and on disk.
+CopyFileOutcomeImpl replaceFile(int in, const std::string& target, const struct stat& old)
+{
+    // Without write permission on the old file the copy is refused, as writing in place would be.
+    if (::access(target.c_str(), W_OK) != 0)
+        return {CopyFileOutcomeImpl::eTargetCreate, errno};
+
+    std::string temp = folderOf(target) + "/." + lastComponentOf(target) + ".XXXXXX";
+    const int out = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (out < 0)
+        return {CopyFileOutcomeImpl::eTargetCreate, errno};
+    // Keep the old file's permissions and, where allowed, its owner.
+    (void)::fchmod(out, old.st_mode & 07777);
+    if (::geteuid() == 0)
+        (void)::fchown(out, old.st_uid, old.st_gid);   // best effort: only root may give files away
+
+    CopyFileOutcomeImpl outcome = pump(in, out);
+    if (outcome.stage == CopyFileOutcomeImpl::eDone && ::fsync(out) != 0)
+        outcome = {CopyFileOutcomeImpl::eWrite, errno};
+    if (::close(out) != 0 && outcome.stage == CopyFileOutcomeImpl::eDone)
+        outcome = {CopyFileOutcomeImpl::eWrite, errno};
+    if (outcome.stage == CopyFileOutcomeImpl::eDone && ::rename(temp.c_str(), target.c_str()) != 0)
+        outcome = {CopyFileOutcomeImpl::eWrite, errno};
+    if (outcome.stage != CopyFileOutcomeImpl::eDone)
+        ::unlink(temp.c_str());
+    return outcome;
+}
+
+} // namespace
+
+CopyFileOutcomeImpl copyFileImpl(const char* from, const char* to, bool overwrite)
+{
+    struct stat source;
+    if (::stat(from, &source) != 0)
+        return {CopyFileOutcomeImpl::eSourceMissing, errno};
+
+    struct stat target;
+    const bool targetExists = ::stat(to, &target) == 0;
+    if (targetExists) {
+        if (target.st_dev == source.st_dev && target.st_ino == source.st_ino)
+            return {CopyFileOutcomeImpl::eSameFile, 0};
+        if (S_ISDIR(target.st_mode))
+            return {CopyFileOutcomeImpl::eTargetIsFolder, 0};
+        if (!overwrite)
+            return {CopyFileOutcomeImpl::eTargetExists, 0};
+    }
+
+    const int in = ::open(from, O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return {CopyFileOutcomeImpl::eSourceOpen, errno};
+
+    CopyFileOutcomeImpl outcome;
+    if (targetExists && S_ISREG(target.st_mode)) {
+        // Replace the file a link points to, not the link.
+        std::string real = to;
+        struct stat entry;
+        if (::lstat(to, &entry) == 0 && S_ISLNK(entry.st_mode)) {
+            char* resolved = ::realpath(to, nullptr);
+            if (resolved) {
+                real = resolved;
+                std::free(resolved);
+            }
+        }
+        outcome = replaceFile(in, real, target);
+    } else if (targetExists) {
+        // Not a regular file (a device or a FIFO): there is nothing to keep, write into it.
+        const int out = ::open(to, O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (out < 0) {
+            outcome = {CopyFileOutcomeImpl::eTargetCreate, errno};
+        } else {
+            outcome = pump(in, out);
+            if (::close(out) != 0 && outcome.stage == CopyFileOutcomeImpl::eDone)
+                outcome = {CopyFileOutcomeImpl::eWrite, errno};
+        }
+    } else {
+        struct stat entry;
+        const bool dangling = ::lstat(to, &entry) == 0 && S_ISLNK(entry.st_mode);
+        outcome = copyToNewFile(in, to, dangling);
+    }
+    ::close(in);
+    return outcome;
+}
+
+} // namespace awOS

@@ -1,0 +1,424 @@
+#include "awOSLocalFileTransport.h"
+
+#include "awOSCopyFileImpl.h"
+#include "awOSFile.h"
+#include "awOSFileStatus.h"
+#include "awOSFileUtils.h"
+#include "awOSFilename.h"
+#include "awOSSystemErrorImpl.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace awOS {
+
+namespace {
+
+// fopen mode for the open flags; empty when the flags ask for no access at all.
+std::string fopenMode(int flags)
+{
+    std::string mode;
+    if (flags & File::eAppend)
+        mode = "a+";
+    else if ((flags & File::eRead) && (flags & File::eWrite))
+        mode = "r+";    // read and write without emptying the file
+    else if (flags & File::eRead)
+        mode = "r";
+    else if (flags & File::eWrite)
+        mode = "w";
+    if (mode.empty())
+        return mode;
+    if ((flags & 3) != File::eText)
+        mode += 'b';
+    mode += 'e';        // close-on-exec: child processes must not inherit our files
+    return mode;
+}
+
+awUtil::Error openError(int errorNumber)
+{
+    if (errorNumber == ENOENT)
+        return File::getError(File::eFileDoesNotExist);
+    if (errorNumber == EEXIST)
+        return File::getError(File::eFileExists);
+    return File::getError(File::eIOError);
+}
+
+// The path as given to stat: one trailing '/' removed unless the path is "/".
+std::string statPath(const awString::IString& path)
+{
+    std::string p = path.asUTF8();
+    if (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    return p;
+}
+
+// Lower-case letters for made-up names; not a secret, so any decent generator serves.
+std::string randomLetters(int count)
+{
+    thread_local std::minstd_rand generator{std::random_device{}()};
+    std::uniform_int_distribution<int> letter(0, 25);
+    std::string s;
+    for (int i = 0; i < count; ++i)
+        s += static_cast<char>('a' + letter(generator));
+    return s;
+}
+
+// The folder of path for made-up names: its folder part, or the temporary folder.
+std::string folderForTemp(const awString::IString& path)
+{
+    Filename name(path);
+    awString::IString folder = name.dirname();
+    if (folder.length() == 0)
+        folder = getTempDirectory().path();
+    return folder.asUTF8();
+}
+
+} // namespace
+
+LocalFileTransport::LocalFileTransport(const awString::IString& path)
+    : m_path(path), m_stream(nullptr), m_directoryKnown(false), m_isDirectory(false)
+{
+}
+
+LocalFileTransport::~LocalFileTransport()
+{
+    if (m_stream)
+        std::fclose(m_stream);
+}
+
+awUtil::Error LocalFileTransport::read(void* buffer, unsigned long count, unsigned long* done)
+{
+    if (!m_stream)
+        return File::getError(File::eIOError);
+    const size_t n = std::fread(buffer, 1, count, m_stream);
+    if (done)
+        *done = n;
+    if (std::feof(m_stream))
+        return File::getError(File::eEndOfFile);
+    // A short read without end of file is a read error (a folder, a device, a stream opened for
+    // writing only). Reporting it keeps copy loops from asking again forever.
+    if (n < count || std::ferror(m_stream))
+        return File::getError(File::eIOError);
+    return awUtil::Error();
+}
+
+awUtil::Error LocalFileTransport::write(const void* data, unsigned long count, unsigned long* done)
+{
+    if (!m_stream)
+        return File::getError(File::eIOError);
+    const size_t n = std::fwrite(data, 1, count, m_stream);
+    if (done)
+        *done = n;
+    if (n < count)
+        return File::getError(File::eIOError);
+    return awUtil::Error();
+}
+
+awUtil::Error LocalFileTransport::open(int flags)
+{
+    if (m_stream) {
+        std::fclose(m_stream);
+        m_stream = nullptr;
+    }
+    const std::string mode = fopenMode(flags);
+    if (mode.empty())
+        return File::getError(File::eIOError);
+    m_stream = std::fopen(m_path.asUTF8(), mode.c_str());
+    if (!m_stream)
+        return openError(errno);
+    return awUtil::Error();
+}
+
+awUtil::Error LocalFileTransport::openTemp(int flags)
+{
+    if (m_stream) {
+        std::fclose(m_stream);
+        m_stream = nullptr;
+    }
+    const std::string mode = fopenMode(flags);
+    if (mode.empty())
+        return File::getError(File::eIOError);
+
+    Filename name(m_path);
+    std::string stem;
+    if (name.basename().length() == 0 || name.basename().compare(awString::IString(L".")) == 0)
+        stem = "ASTMP" + std::to_string(::getpid());
+    else
+        stem = name.baseTrunk().asUTF8();
+    const std::string suffix =
+        name.baseSuffix().length() ? std::string(".") + name.baseSuffix().asUTF8() : std::string();
+    const std::string folder = folderForTemp(m_path);
+
+    int lastError = EEXIST;
+    for (int attempt = 0; attempt < 10 && lastError == EEXIST; ++attempt) {
+        if (attempt > 0)
+            stem = randomLetters(5);
+        std::string templ = folder + "/" + stem + "XXXXXX" + suffix;
+        const int fd = ::mkostemps(templ.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+        if (fd < 0) {
+            lastError = errno;
+            continue;
+        }
+        m_stream = ::fdopen(fd, mode.c_str());
+        if (!m_stream) {
+            lastError = errno;
+            ::close(fd);
+            ::unlink(templ.c_str());
+            return File::getError(File::eIOError);
+        }
+        m_path.assign(templ.c_str(), awString::eUTF8);
+        m_directoryKnown = false;
+        return awUtil::Error();
+    }
+    return openError(lastError);
+}
+
+awUtil::Error LocalFileTransport::close()
+{
+    if (!m_stream)
+        return awUtil::Error();
+    const int rc = std::fclose(m_stream);
+    m_stream = nullptr;
+    // fclose writes out what is still buffered; a full disk shows up here and must not pass as
+    // a finished file.
+    if (rc != 0)
+        return File::getError(File::eIOError);
+    return awUtil::Error();
+}
+
+awUtil::Error LocalFileTransport::makeDirectory()
+{
+    if (::mkdir(m_path.asUTF8(), 0777) != 0)
+        return errno == EEXIST ? File::getError(File::eFileExists) : File::getError(File::eIOError);
+    m_directoryKnown = false;
+    return awUtil::Error();
+}
+
+awUtil::Error LocalFileTransport::makeTempDirectory()
+{
+    const std::string folder = folderForTemp(m_path);
+    int lastError = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        // Ten characters: four chosen here, six by mkdtemp, which also makes the folder
+        // (mode 0700) atomically.
+        std::string templ = folder + "/" + randomLetters(4) + "XXXXXX";
+        if (::mkdtemp(templ.data())) {
+            m_path.assign(templ.c_str(), awString::eUTF8);
+            m_directoryKnown = false;
+            return awUtil::Error();
+        }
+        lastError = errno;
+    }
+    return lastError == EEXIST ? File::getError(File::eFileExists) : File::getError(File::eIOError);
+}
+
+awUtil::Error LocalFileTransport::makeDirectoryAll()
+{
+    if (isDirectory())
+        return awUtil::Error();
+    // Trailing separators name the same folder; they must not make it its own parent.
+    awString::IString text = m_path;
+    while (text.length() > 1 && text[text.length() - 1] == L'/')
+        text.erase(text.length() - 1, 1);
+    const std::uint32_t slash = text.rfind(L'/');
+    if (slash != awString::IString::npos && slash > 0) {
+        LocalFileTransport parent(text.substr(0, slash));
+        awUtil::Error made = parent.makeDirectoryAll();
+        if (made.failed())
+            return made;
+    }
+    return makeDirectory();
+}
+
+awUtil::Error LocalFileTransport::readDir(aw::vector<awString::IString>& out, bool fullPaths)
+{
+    out.clear();
+    awString::IString folder = m_path;
+    if (folder.length() > 0 && folder[folder.length() - 1] != L'/')
+        folder.append(L'/');
+    DIR* dir = ::opendir(folder.asUTF8());
+    if (!dir)
+        return awUtil::Error();
+    while (const struct dirent* entry = ::readdir(dir)) {
+        awString::IString name(entry->d_name, awString::eUTF8);
+        out.push_back(fullPaths ? folder + name : name);
+    }
+    ::closedir(dir);
+    return awUtil::Error();
+}
+
+awUtil::Error LocalFileTransport::copyTo(FileTransport& target)
+{
+    LocalFileTransport* local = dynamic_cast<LocalFileTransport*>(&target);
+    if (!local || isOpen() || target.isOpen() || isDirectory())
+        return FileTransport::copyTo(target);
+    if (getFullName().compare(target.getFullName()) == 0)
+        return File::getError(File::eNoOverwritePermission);
+
+    const std::string from = m_path.asUTF8();
+    const std::string to = local->m_path.asUTF8();
+    const CopyFileOutcomeImpl outcome = copyFileImpl(from.c_str(), to.c_str(), true);
+    switch (outcome.stage) {
+    case CopyFileOutcomeImpl::eDone:
+        return awUtil::Error();
+    case CopyFileOutcomeImpl::eSameFile:
+        // Another name of the same file: writing it would empty the source.
+        return File::getError(File::eNoOverwritePermission);
+    case CopyFileOutcomeImpl::eSourceMissing:
+    case CopyFileOutcomeImpl::eSourceOpen:
+        return openError(outcome.errorNumber);
+    default:
+        return File::getError(File::eIOError);
+    }
+}
+
+awUtil::Error LocalFileTransport::moveTo(FileTransport& target)
+{
+    FileStatus source, destination;
+    awUtil::Error queried = query(source);
+    if (queried.failed())
+        return queried;
+    (void)target.query(destination);   // a target that cannot be asked is treated as missing
+    if (!source.exists())
+        return File::getError(File::eFileDoesNotExist);
+
+    LocalFileTransport* local = dynamic_cast<LocalFileTransport*>(&target);
+    if (local && getTransportName().compare(target.getTransportName()) == 0 && !isOpen() &&
+        (!destination.exists() || source.isDirectory() == destination.isDirectory())) {
+        if (::rename(m_path.asUTF8(), local->m_path.asUTF8()) == 0) {
+            m_directoryKnown = false;
+            local->m_directoryKnown = false;
+            return awUtil::Error();
+        }
+    }
+    awUtil::Error moved = FileTransport::moveTo(target);
+    m_directoryKnown = false;
+    return moved;
+}
+
+awUtil::Error LocalFileTransport::deleteSelf()
+{
+    // lstat, not stat: a link to a folder is removed as a link.
+    const std::string p = statPath(m_path);
+    struct stat entry;
+    const bool isFolder = ::lstat(p.c_str(), &entry) == 0 && S_ISDIR(entry.st_mode);
+    m_directoryKnown = false;
+    if (isFolder) {
+        if (::rmdir(p.c_str()) != 0) {
+            if (errno == EEXIST || errno == ENOTEMPTY)
+                return File::getError(File::eDirectoryNotEmpty);
+            return File::getError(File::eIOError);
+        }
+        return awUtil::Error();
+    }
+    if (::unlink(p.c_str()) != 0)
+        return File::getError(File::eIOError);
+    return awUtil::Error();
+}
+
+bool LocalFileTransport::isDirectory()
+{
+    if (m_directoryKnown)
+        return m_isDirectory;
+    struct stat entry;
+    if (::stat(statPath(m_path).c_str(), &entry) != 0)
+        return false;
+    m_isDirectory = S_ISDIR(entry.st_mode);
+    m_directoryKnown = true;
+    return m_isDirectory;
+}
+
+bool LocalFileTransport::isSymbolicLink()
+{
+    struct stat entry;
+    return ::lstat(statPath(m_path).c_str(), &entry) == 0 && S_ISLNK(entry.st_mode);
+}
+
+bool LocalFileTransport::isOpen()
+{
+    return m_stream != nullptr;
+}
+
+awString::IString LocalFileTransport::getFullName()
+{
+    return m_path;
+}
+
+awString::IString LocalFileTransport::getParentPath()
+{
+    const std::uint32_t slash = m_path.rfind(L'/');
+    return slash == awString::IString::npos ? awString::IString() : m_path.substr(0, slash + 1);
+}
+
+awString::IString LocalFileTransport::getBaseName()
+{
+    const std::uint32_t slash = m_path.rfind(L'/');
+    return slash == awString::IString::npos ? awString::IString() : m_path.substr(slash + 1);
+}
+
+wchar_t LocalFileTransport::separator()
+{
+    return Filename::separator();
+}
+
+awString::IString LocalFileTransport::getTransportName()
+{
+    return awString::IString(L"LocalFileTransport");
+}
+
+awUtil::Error LocalFileTransport::query(FileStatus& status)
+{
+    struct stat entry;
+    const char* p = m_path.asUTF8();
+    if (::stat(p, &entry) != 0) {
+        const int err = errno;
+        // A missing entry, or a path through something that is not a folder, is simply absent.
+        if (err == ENOENT || err == ENOTDIR)
+            return awUtil::Error();
+        return awUtil::Error(File::eIOError, "%s", systemMessageImpl(err));
+    }
+    status.setIsDirectory(S_ISDIR(entry.st_mode));
+    status.setIsFile(S_ISREG(entry.st_mode));
+    status.setExists(status.isDirectory() || status.isFile());
+    status.setSize(static_cast<long long>(entry.st_size));
+    status.setLastModification(static_cast<std::int64_t>(entry.st_mtime));
+    status.setCreationDate(static_cast<std::int64_t>(entry.st_ctime));
+    status.setIsRemote(false);
+    if (status.exists()) {
+        status.setIsReadable(::access(p, R_OK) == 0);
+        status.setIsWritable(::access(p, W_OK) == 0);
+    }
+    return awUtil::Error();
+}
+
+awUtil::Error LocalFileTransport::queryOwner(FileStatus& status)
+{
+    status.setOwner(awString::CString("Unknown"));
+    status.setGroup(awString::CString("Unknown"));
+    return awUtil::Error();
+}
+
+FileTransport* LocalFileTransportFactory::create(const awString::IString& path)
+{
+    const std::uint32_t colon = path.find(L':');
+    if (colon != awString::IString::npos && path.substr(0, colon).compare(awString::IString(L"file")) == 0) {
+        awString::IString rest = path.substr(colon + 1);
+        rest.strip(L'/');
+        rest.prepend(L'/');
+        return new LocalFileTransport(rest);
+    }
+    return new LocalFileTransport(path);
+}
+
+bool LocalFileTransportFactory::s_forceTransportLoad()
+{
+    return true;
+}
+
+} // namespace awOS

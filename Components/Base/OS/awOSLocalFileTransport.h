@@ -1,0 +1,68 @@
+#ifndef AW_OS_LOCALFILETRANSPORT_H
+#define AW_OS_LOCALFILETRANSPORT_H
+
+#include "awOSFileTransport.h"
+
+#include <cstdio>
+
+namespace awOS {
+
+// The local file system. The path is handed to the system as UTF-8 exactly as given (no
+// normalisation); folder entries are decoded as UTF-8. Copies of a regular file onto another
+// local file are written beside the target and renamed over it, so a failed copy leaves the
+// old target untouched.
+class LocalFileTransport : public FileTransport {
+public:
+    explicit LocalFileTransport(const awString::IString& path);
+    ~LocalFileTransport() override;
+
+    [[nodiscard]] awUtil::Error read(void* buffer, unsigned long count, unsigned long* done) override;
+    [[nodiscard]] awUtil::Error write(const void* data, unsigned long count, unsigned long* done) override;
+    [[nodiscard]] awUtil::Error open(int flags) override;
+    // The file is made in the path's folder (the temporary folder when the path has none), named
+    // after the path's last component and suffix (or "ASTMP" and the process id) plus six
+    // unique characters.
+    [[nodiscard]] awUtil::Error openTemp(int flags) override;
+    [[nodiscard]] awUtil::Error close() override;
+    [[nodiscard]] awUtil::Error makeDirectory() override;
+    // A folder of ten characters in the path's folder (the temporary folder when none).
+    [[nodiscard]] awUtil::Error makeTempDirectory() override;
+    [[nodiscard]] awUtil::Error makeDirectoryAll() override;
+    // A folder that cannot be opened gives no error and an empty list.
+    [[nodiscard]] awUtil::Error readDir(aw::vector<awString::IString>& out, bool fullPaths) override;
+    [[nodiscard]] awUtil::Error copyTo(FileTransport& target) override;
+    // rename when both are local and of the same kind (or the target is missing); else copy and delete.
+    [[nodiscard]] awUtil::Error moveTo(FileTransport& target) override;
+    [[nodiscard]] awUtil::Error deleteSelf() override;
+    // Follows symbolic links; a positive answer is remembered.
+    bool isDirectory() override;
+    bool isSymbolicLink() override;
+    bool isOpen() override;
+    awString::IString getFullName() override;
+    awString::IString getParentPath() override;
+    awString::IString getBaseName() override;
+    wchar_t separator() override;
+    awString::IString getTransportName() override;      // "LocalFileTransport"
+    [[nodiscard]] awUtil::Error query(FileStatus& status) override;
+    // Owner and group are "Unknown".
+    [[nodiscard]] awUtil::Error queryOwner(FileStatus& status) override;
+
+private:
+    awString::IString m_path;
+    std::FILE* m_stream;      // null while closed
+    bool m_directoryKnown;
+    bool m_isDirectory;
+};
+
+// Makes LocalFileTransport objects. "file:" URLs (file:///a/b, file:/a/b) become the path /a/b;
+// every other text is taken as a path unchanged. Never returns null.
+class LocalFileTransportFactory : public FileTransportFactory {
+public:
+    FileTransport* create(const awString::IString& path) override;
+    // Referencing this keeps the local transport linked into programs; it only returns true.
+    static bool s_forceTransportLoad();
+};
+
+} // namespace awOS
+
+#endif
