@@ -113,7 +113,7 @@ public:
     static constexpr ListImpl::TypeUtil sTypeUtil = {
         static_cast<int>(sizeof(TypedNode)),
         elementOffset(),
-        &copy_construct_impl<T>,
+        copy_construct_ptr<T>(),
         destruct_ptr<T>(),
     };
 
@@ -157,19 +157,25 @@ public:
     typedef std::reverse_iterator<const_iterator> const_reverse_iterator;
 
     list() noexcept { m_impl.initialize(&sTypeUtil); }
-    list(list const& other) { m_impl.initialize(other.m_impl); }
+    list(list const& other)
+        requires std::is_copy_constructible_v<T>
+    {
+        m_impl.initialize(other.m_impl);
+    }
     list(list&& other) noexcept
     {
         m_impl.initialize(&sTypeUtil);
         m_impl.swap(other.m_impl);
     }
     list(std::initializer_list<T> values)
+        requires std::is_copy_constructible_v<T>
     {
         m_impl.initialize(&sTypeUtil);
         for (T const& v : values)
             m_impl.append(&v);
     }
     list& operator=(list const& other)
+        requires std::is_copy_constructible_v<T>
     {
         m_impl.copy(other.m_impl);
         return *this;
@@ -201,12 +207,28 @@ public:
     T& back() noexcept { return *iterator(m_impl.last()); }
     T const& back() const noexcept { return *const_iterator(m_impl.last()); }
 
-    void push_back(T const& v) { m_impl.append(&v); }
+    void push_back(T const& v)
+        requires std::is_copy_constructible_v<T>
+    {
+        m_impl.append(&v);
+    }
     void push_back(T&& v) { m_impl.append(&v, &move_construct_impl<T>); }
-    void append(T const& v) { m_impl.append(&v); }
-    void push_front(T const& v) { m_impl.prepend(&v); }
+    void append(T const& v)
+        requires std::is_copy_constructible_v<T>
+    {
+        m_impl.append(&v);
+    }
+    void push_front(T const& v)
+        requires std::is_copy_constructible_v<T>
+    {
+        m_impl.prepend(&v);
+    }
     void push_front(T&& v) { m_impl.prepend(&v, &move_construct_impl<T>); }
-    void prepend(T const& v) { m_impl.prepend(&v); }
+    void prepend(T const& v)
+        requires std::is_copy_constructible_v<T>
+    {
+        m_impl.prepend(&v);
+    }
     template <class... Args>
     T& emplace_back(Args&&... args)
     {
@@ -215,6 +237,7 @@ public:
     }
     // Inserts before pos; returns the new element's position.
     iterator insert(const_iterator pos, T const& v)
+        requires std::is_copy_constructible_v<T>
     {
         return iterator(m_impl.insert(pos.node(), &v, &copy_construct_impl<T>));
     }

@@ -13,8 +13,16 @@ public:
     using rbtree<K, V, Less>::rbtree;
 
     // The value of key, inserting key with a default-constructed value when absent.
-    V& operator[](K const& key) { return *static_cast<V*>(this->m_impl.getValuePtr(&key)); }
-    V* getValuePtr(K const& key) { return static_cast<V*>(this->m_impl.getValuePtr(&key)); }
+    V& operator[](K const& key)
+        requires std::is_default_constructible_v<V>
+    {
+        return *static_cast<V*>(this->m_impl.getValuePtr(&key));
+    }
+    V* getValuePtr(K const& key)
+        requires std::is_default_constructible_v<V>
+    {
+        return static_cast<V*>(this->m_impl.getValuePtr(&key));
+    }
     // The value of key, or null when absent (never inserts).
     V* findValue(K const& key)
     {

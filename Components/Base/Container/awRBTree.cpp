@@ -1,6 +1,7 @@
 #include "awRBTree.h"
 
 #include <initializer_list>
+#include <cassert>
 #include <utility>
 
 namespace aw {
@@ -355,10 +356,12 @@ RBTreeImpl::Node* RBTreeImpl::linkNew(Node* parent, bool left, void const* key, 
         throw;
     }
     try {
-        if (value)
+        if (value) {
             m_typeUtil->valueCopy(this->value(n), value);
-        else
+        } else {
+            assert(m_typeUtil->valueDefault && "value type has no default constructor");
             m_typeUtil->valueDefault(this->value(n));
+        }
     } catch (...) {
         if (m_typeUtil->keyDestroy)
             m_typeUtil->keyDestroy(this->key(n));

@@ -215,8 +215,8 @@ public:
         kValueOffset,
         &binary_function_as_pointer<Less, K>,
         &copy_construct_impl<K>,
-        &copy_construct_impl<V>,
-        &construct_impl<V>,
+        copy_construct_ptr<V>(),
+        construct_ptr<V>(),
         destruct_ptr<K>(),
         &destroy_subtree,
         &destroy_element,
@@ -265,9 +265,14 @@ public:
     typedef std::reverse_iterator<const_iterator> const_reverse_iterator;
 
     rbtree() : m_impl(&sTypeUtil) {}
-    rbtree(rbtree const& other) : m_impl(other.m_impl) {}
+    rbtree(rbtree const& other)
+        requires std::is_copy_constructible_v<V>
+        : m_impl(other.m_impl)
+    {
+    }
     rbtree(rbtree&& other) noexcept : m_impl(&sTypeUtil) { m_impl.swap(other.m_impl); }
     rbtree& operator=(rbtree const& other)
+        requires std::is_copy_constructible_v<V>
     {
         m_impl.copy(other.m_impl);
         return *this;

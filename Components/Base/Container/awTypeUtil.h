@@ -88,6 +88,36 @@ void relocate_range_impl(void* dst, void* src, int count)
     }
 }
 
+// Null for types that cannot be copied or default-constructed, so that move-only element
+// types and values without a default still instantiate; the typed layers only offer the
+// operations that need these functions when the type has them.
+template <class T>
+constexpr void (*copy_construct_ptr())(void*, void const*)
+{
+    if constexpr (std::is_copy_constructible_v<T>)
+        return &copy_construct_impl<T>;
+    else
+        return nullptr;
+}
+
+template <class T>
+constexpr void (*copy_construct_range_ptr())(void*, void const*, int)
+{
+    if constexpr (std::is_copy_constructible_v<T>)
+        return &copy_construct_range_impl<T>;
+    else
+        return nullptr;
+}
+
+template <class T>
+constexpr void (*construct_ptr())(void*)
+{
+    if constexpr (std::is_default_constructible_v<T>)
+        return &construct_impl<T>;
+    else
+        return nullptr;
+}
+
 // Null when destruction does nothing; the cores test for that before calling.
 template <class T>
 constexpr void (*destruct_ptr())(void*)

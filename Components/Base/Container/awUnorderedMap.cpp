@@ -1,5 +1,6 @@
 #include "awUnorderedMap.h"
 
+#include <cassert>
 #include <utility>
 
 namespace aw {
@@ -130,10 +131,12 @@ HashTableImpl::Node* HashTableImpl::insert_unique_noresize(std::uint32_t hash, v
         throw;
     }
     try {
-        if (value)
+        if (value) {
             m_typeUtil->valueCopy(this->value(n), value);
-        else
+        } else {
+            assert(m_typeUtil->valueDefault && "value type has no default constructor");
             m_typeUtil->valueDefault(this->value(n));
+        }
     } catch (...) {
         if (m_typeUtil->keyDestroy)
             m_typeUtil->keyDestroy(this->key(n));

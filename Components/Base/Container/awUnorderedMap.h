@@ -119,10 +119,10 @@ public:
         kValueOffset,
         &binary_function_as_pointer<Equal, K>,
         &copy_construct_impl<K>,
-        &copy_construct_impl<V>,
+        copy_construct_ptr<V>(),
         destruct_ptr<K>(),
         destruct_ptr<V>(),
-        &construct_impl<V>,
+        construct_ptr<V>(),
     };
 
     template <bool Const>
@@ -162,9 +162,15 @@ public:
     typedef iterator_base<true> const_iterator;
 
     unordered_map() : m_impl(&sTypeUtil) {}
-    unordered_map(unordered_map const& other) : m_impl(&sTypeUtil) { m_impl.copy(other.m_impl); }
+    unordered_map(unordered_map const& other)
+        requires std::is_copy_constructible_v<V>
+        : m_impl(&sTypeUtil)
+    {
+        m_impl.copy(other.m_impl);
+    }
     unordered_map(unordered_map&& other) noexcept : m_impl(&sTypeUtil) { m_impl.swap(other.m_impl); }
     unordered_map& operator=(unordered_map const& other)
+        requires std::is_copy_constructible_v<V>
     {
         m_impl.copy(other.m_impl);
         return *this;
@@ -207,6 +213,7 @@ public:
     std::pair<iterator, bool> insert(std::pair<K, V> const& kv) { return insert(kv.first, kv.second); }
     // The value of key, inserting key with a default-constructed value when absent.
     V& operator[](K const& key)
+        requires std::is_default_constructible_v<V>
     {
         std::uint32_t h = hash_of(key);
         if (HashTableImpl::Node* n = m_impl.findNode(h, &key))

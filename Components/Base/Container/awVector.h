@@ -125,8 +125,8 @@ public:
     typedef std::reverse_iterator<const_iterator> const_reverse_iterator;
 
     static constexpr VectorImpl::TypeUtil sTypeUtil = {
-        &copy_construct_impl<T>,
-        &copy_construct_range_impl<T>,
+        copy_construct_ptr<T>(),
+        copy_construct_range_ptr<T>(),
         destruct_ptr<T>(),
         destruct_range_ptr<T>(),
         &range_length_impl<T>,
@@ -135,20 +135,35 @@ public:
     };
 
     vector() noexcept { m_impl.initialize(&sTypeUtil); }
-    explicit vector(int count) { m_impl.initialize(&sTypeUtil); resize(count); }
-    vector(int count, T const& value) { m_impl.initialize(count, &value, &sTypeUtil); }
-    vector(vector const& other) { m_impl.initialize(other.m_impl); }
+    explicit vector(int count)
+        requires std::is_default_constructible_v<T>
+    {
+        m_impl.initialize(&sTypeUtil);
+        resize(count);
+    }
+    vector(int count, T const& value)
+        requires std::is_copy_constructible_v<T>
+    {
+        m_impl.initialize(count, &value, &sTypeUtil);
+    }
+    vector(vector const& other)
+        requires std::is_copy_constructible_v<T>
+    {
+        m_impl.initialize(other.m_impl);
+    }
     vector(vector&& other) noexcept
     {
         m_impl.initialize(&sTypeUtil);
         m_impl.swap(other.m_impl);
     }
     vector(std::initializer_list<T> values)
+        requires std::is_copy_constructible_v<T>
     {
         m_impl.initialize(&sTypeUtil);
         m_impl.assign(values.begin(), values.end());
     }
     vector(T const* first, T const* last)
+        requires std::is_copy_constructible_v<T>
     {
         m_impl.initialize(&sTypeUtil);
         m_impl.assign(first, last);
@@ -156,6 +171,7 @@ public:
     ~vector() = default;
 
     vector& operator=(vector const& other)
+        requires std::is_copy_constructible_v<T>
     {
         m_impl.copy(other.m_impl);
         return *this;
@@ -169,6 +185,7 @@ public:
         return *this;
     }
     vector& operator=(std::initializer_list<T> values)
+        requires std::is_copy_constructible_v<T>
     {
         assign(values.begin(), values.end());
         return *this;
@@ -200,10 +217,22 @@ public:
     bool empty() const noexcept { return m_impl.size() == 0; }
 
     // Adding elements. value may be an element of this vector.
-    void push_back(T const& value) { m_impl.append(&value); }
+    void push_back(T const& value)
+        requires std::is_copy_constructible_v<T>
+    {
+        m_impl.append(&value);
+    }
     void push_back(T&& value) { m_impl.append(&value, &move_construct_impl<T>); }
-    void append(T const& value) { push_back(value); }
-    void append(vector const& other) { m_impl.append(other.m_impl); }
+    void append(T const& value)
+        requires std::is_copy_constructible_v<T>
+    {
+        push_back(value);
+    }
+    void append(vector const& other)
+        requires std::is_copy_constructible_v<T>
+    {
+        m_impl.append(other.m_impl);
+    }
     template <class... Args>
     T& emplace_back(Args&&... args)
     {
@@ -213,6 +242,7 @@ public:
     }
     // Inserts before pos (which may be end()); returns the new element's position.
     iterator insert(const_iterator pos, T const& value)
+        requires std::is_copy_constructible_v<T>
     {
         return static_cast<T*>(m_impl.insert(const_cast<T*>(pos), &value));
     }
@@ -220,7 +250,11 @@ public:
     {
         return static_cast<T*>(m_impl.insert(const_cast<T*>(pos), &value, &move_construct_impl<T>));
     }
-    iterator insert(int index, T const& value) { return insert(begin() + index, value); }
+    iterator insert(int index, T const& value)
+        requires std::is_copy_constructible_v<T>
+    {
+        return insert(begin() + index, value);
+    }
 
     // Removing elements; erase returns the position after the removed ones (same address).
     iterator erase(const_iterator pos) { return static_cast<T*>(m_impl.erase(const_cast<T*>(pos))); }
@@ -237,9 +271,18 @@ public:
 
     // Sizing (exact, never shrinking the capacity).
     void reserve(int capacity) { m_impl.reserve(capacity); }
-    void resize(int count) { m_impl.setSize(count, &construct_range_impl<T>); }
-    void setSize(int count) { resize(count); }
+    void resize(int count)
+        requires std::is_default_constructible_v<T>
+    {
+        m_impl.setSize(count, &construct_range_impl<T>);
+    }
+    void setSize(int count)
+        requires std::is_default_constructible_v<T>
+    {
+        resize(count);
+    }
     void resize(int count, T const& value)
+        requires std::is_copy_constructible_v<T>
     {
         if (count <= size()) {
             m_impl.setSize(count, nullptr);
@@ -250,9 +293,13 @@ public:
         while (size() < count)
             m_impl.append(&copy);
     }
-    void assign(T const* first, T const* last) { m_impl.assign(first, last); }
+    void assign(T const* first, T const* last)
+        requires std::is_copy_constructible_v<T>
+    {
+        m_impl.assign(first, last);
+    }
     template <class It>
-        requires(!std::is_convertible_v<It, T const*>)
+        requires(!std::is_convertible_v<It, T const*> && std::is_copy_constructible_v<T>)
     void assign(It first, It last)
     {
         vector tmp;
@@ -261,7 +308,11 @@ public:
             tmp.push_back(*first);
         m_impl.assign(tmp.begin(), tmp.end());
     }
-    void copy(vector const& other) { m_impl.copy(other.m_impl); }
+    void copy(vector const& other)
+        requires std::is_copy_constructible_v<T>
+    {
+        m_impl.copy(other.m_impl);
+    }
     void swap(vector& other) noexcept { m_impl.swap(other.m_impl); }
 
     // Searching with ==; find returns end() when absent, indexOf -1.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -206,4 +207,17 @@ TEST(awList, PointerElementsAndFind)
     EXPECT_EQ(l.front(), &a);
     EXPECT_NE(l.find(&b), l.end());
     EXPECT_FALSE(l.contains(nullptr));
+}
+
+TEST(awList, MoveOnlyElements)
+{
+    aw::list<std::unique_ptr<int>> l;
+    l.push_back(std::make_unique<int>(2));
+    l.push_front(std::make_unique<int>(1));
+    l.emplace_back(new int(3));
+    l.sort([](std::unique_ptr<int> const& a, std::unique_ptr<int> const& b) { return *a > *b; });
+    EXPECT_EQ(*l.front(), 3);
+    EXPECT_EQ(*l.back(), 1);
+    EXPECT_EQ(l.remove_if([](std::unique_ptr<int> const& p) { return *p == 2; }), 1);
+    EXPECT_EQ(l.size(), 2);
 }

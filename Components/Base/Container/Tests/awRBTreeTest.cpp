@@ -290,3 +290,18 @@ TEST(awSet, OrderedUniqueKeys)
     pointers.insert(&a);
     EXPECT_TRUE(pointers.contains(&a));
 }
+
+TEST(awRBTree, ValuesWithoutDefaultConstructor)
+{
+    struct NoDefault {
+        explicit NoDefault(int v) : value(v) {}
+        int value;
+    };
+    aw::map<int, NoDefault> m;
+    m.insert(2, NoDefault(20));
+    m.insert(1, NoDefault(10));
+    EXPECT_EQ(m.begin()->second.value, 10);
+    EXPECT_EQ(m.findValue(2)->value, 20);
+    aw::map<int, NoDefault> copy(m);
+    EXPECT_EQ(copy.size(), 2);
+}

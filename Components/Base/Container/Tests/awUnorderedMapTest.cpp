@@ -164,7 +164,7 @@ TEST(awUnorderedMap, IndexInsertsDefaultAndClearReusesNodes)
     m[4] = "four";
     EXPECT_EQ(m[4], "four");
     for (int i = 0; i < 30; ++i)
-        m[i + 100] = "x";
+        m[i + 100] = std::string(1, 'x');
     int chunks = m.impl().pool().numChunks();
     int buckets = m.bucket_count();
     m.clear();
@@ -180,7 +180,7 @@ TEST(awUnorderedMap, CopyMoveAndSwap)
 {
     aw::unordered_map<std::string, std::string> a;
     for (int i = 0; i < 40; ++i)
-        a[std::to_string(i)] = "v" + std::to_string(i);
+        a[std::to_string(i)] = std::string(1, 'v').append(std::to_string(i));
     aw::unordered_map<std::string, std::string> b(a);
     EXPECT_EQ(b.size(), 40);
     EXPECT_EQ(*b.findValue("17"), "v17");

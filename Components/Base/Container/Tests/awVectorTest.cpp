@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -271,4 +272,22 @@ TEST(awVector, PointerElementsStoreThePointerItself)
     ASSERT_EQ(v.size(), 2);
     EXPECT_EQ(v[0], &a);
     EXPECT_EQ(v[1], &b);
+}
+
+TEST(awVector, MoveOnlyElements)
+{
+    static_assert(!std::is_copy_constructible_v<aw::vector<std::unique_ptr<int>>>);
+    aw::vector<std::unique_ptr<int>> v;
+    for (int i = 0; i < 40; ++i)
+        v.push_back(std::make_unique<int>(i));
+    v.emplace_back(new int(40));
+    v.insert(v.begin(), std::make_unique<int>(-1));
+    v.erase(v.begin() + 1);
+    EXPECT_EQ(v.size(), 41);
+    EXPECT_EQ(*v[0], -1);
+    EXPECT_EQ(*v[1], 1);
+    EXPECT_EQ(*v.back(), 40);
+    aw::vector<std::unique_ptr<int>> w(std::move(v));
+    EXPECT_TRUE(v.empty());
+    EXPECT_EQ(w.size(), 41);
 }
