@@ -265,6 +265,20 @@ void VectorImpl::setSize(int size, FillFunction fill)
 
 void VectorImpl::assign(void const* first, void const* last)
 {
+    char const* f = static_cast<char const*>(first);
+    if (m_data && f >= m_data && f < m_data + static_cast<std::ptrdiff_t>(m_size) * m_typeUtil->elementSize) {
+        // A range of this vector's own elements: copy it out before they are destroyed.
+        VectorImpl tmp;
+        tmp.initialize(m_typeUtil);
+        tmp.assign(first, last);
+        clear();
+        int count = tmp.m_size;
+        if (count > m_capacity)
+            reallocate(count);
+        m_typeUtil->copyConstructRange(m_data, tmp.m_data, count);
+        m_size = count;
+        return;
+    }
     clear();
     int count = m_typeUtil->rangeLength(first, last);
     if (count <= 0)

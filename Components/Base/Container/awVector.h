@@ -78,7 +78,7 @@ public:
     // Growing: reallocates to exactly size if needed and lets fill construct the new
     // elements; shrinking: destroys the tail.
     void setSize(int size, FillFunction fill);
-    // Replaces the elements by copies of [first, last) (which must not lie in this vector),
+    // Replaces the elements by copies of [first, last) (which may lie in this vector),
     // reallocating to exactly its length when the capacity is smaller.
     void assign(void const* first, void const* last);
     // Replaces the elements by copies of other's; nothing when other is this.

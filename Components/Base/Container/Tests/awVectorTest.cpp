@@ -170,6 +170,10 @@ TEST(awVector, ElementsOfTheVectorItselfCanBeAdded)
     v.resize(v.capacity() + 1, v[5]);
     EXPECT_EQ(v.back(), v[5]);
 
+    std::vector<std::string> middle(v.begin() + 2, v.begin() + 5);
+    v.assign(v.begin() + 2, v.begin() + 5);
+    EXPECT_EQ(std::vector<std::string>(v.begin(), v.end()), middle);
+
     aw::vector<int> ints;
     for (int i = 0; i < 8; ++i)
         ints.push_back(i * 10);
