@@ -1,0 +1,204 @@
+#include "awZIPFile.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "awDesktopTestUtil.h"
+
+namespace fs = std::filesystem;
+using awDesktopTest::TempFolder;
+using awDesktopTest::utf8;
+
+namespace {
+
+
+void put16(std::string& s, unsigned v) { s.push_back(char(v & 0xFF)); s.push_back(char((v >> 8) & 0xFF)); }
+void put32(std::string& s, std::uint32_t v) { put16(s, v & 0xFFFF); put16(s, v >> 16); }
+
+struct CraftedEntry {
+    std::string name;
+    std::string data;
+    std::uint32_t unixMode = 0100644;  // regular file
+    bool madeOnUnix = true;
+};
+
+// A ZIP archive of stored (uncompressed) entries, byte by byte as the format lays them out:
+// local headers with data, the central directory, the end record.
+std::string craftZip(const std::vector<CraftedEntry>& entries)
+{
+    std::string out, directory;
+    for (const auto& e : entries) {
+        const std::uint32_t offset = static_cast<std::uint32_t>(out.size());
+        const std::uint32_t crc = awDesktopTest::crc32(e.data);
+        const auto size = static_cast<std::uint32_t>(e.data.size());
+        put32(out, 0x04034b50);
+        put16(out, 10); put16(out, 0); put16(out, 0); put16(out, 0); put16(out, 0x21);
+        put32(out, crc); put32(out, size); put32(out, size);
+        put16(out, static_cast<unsigned>(e.name.size())); put16(out, 0);
+        out += e.name + e.data;
+
+        put32(directory, 0x02014b50);
+        put16(directory, e.madeOnUnix ? (3u << 8) | 30u : 20u);
+        put16(directory, 10); put16(directory, 0); put16(directory, 0); put16(directory, 0); put16(directory, 0x21);
+        put32(directory, crc); put32(directory, size); put32(directory, size);
+        put16(directory, static_cast<unsigned>(e.name.size())); put16(directory, 0); put16(directory, 0);
+        put16(directory, 0); put16(directory, 0);
+        put32(directory, e.madeOnUnix ? e.unixMode << 16 : 0);
+        put32(directory, offset);
+        directory += e.name;
+    }
+    const auto dirOffset = static_cast<std::uint32_t>(out.size());
+    out += directory;
+    put32(out, 0x06054b50);
+    put16(out, 0); put16(out, 0);
+    put16(out, static_cast<unsigned>(entries.size())); put16(out, static_cast<unsigned>(entries.size()));
+    put32(out, static_cast<std::uint32_t>(directory.size())); put32(out, dirOffset);
+    put16(out, 0);
+    return out;
+}
+
+std::vector<std::string> names(const std::string& archive)
+{
+    std::vector<awZIPFile::Entry> entries;
+    EXPECT_TRUE(awZIPFile::listEntries(utf8(archive), entries));
+    std::vector<std::string> result;
+    for (const auto& e : entries)
+        result.push_back(e.name);
+    return result;
+}
+
+// Every file and link below folder, by relative path.
+std::vector<std::string> tree(const std::string& folder)
+{
+    std::vector<std::string> result;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); it != fs::recursive_directory_iterator(); ++it)
+        result.push_back(fs::relative(it->path(), folder).string());
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+}  // namespace
+
+TEST(awZIPFile, ArchivesAreFlatAndAnEntryOfTheSameBaseNameIsReplaced)
+{
+    TempFolder tmp;
+    awDesktopTest::writeFile(tmp / "one/a.txt", "first a");
+    awDesktopTest::writeFile(tmp / "one/b.txt", "bee");
+    awDesktopTest::writeFile(tmp / "two/a.txt", "second a");
+    const std::string archive = tmp / "my brushes.zip";  // a blank needs no quoting: no shell
+    std::unique_ptr<awZIPFile> zip(awZIPFile::createInstance(utf8(archive)));
+    EXPECT_TRUE(zip->create());
+    EXPECT_FALSE(zip->addFile(utf8(tmp / "one/missing.txt")));
+    EXPECT_FALSE(fs::exists(archive));  // zip was never run
+    ASSERT_TRUE(zip->addFile(utf8(tmp / "one/a.txt")));
+    ASSERT_TRUE(zip->addFile(utf8(tmp / "one/b.txt")));
+    ASSERT_TRUE(zip->addFile(utf8(tmp / "two/a.txt")));
+    EXPECT_TRUE(zip->close());
+    EXPECT_EQ(names(archive), (std::vector<std::string>{"a.txt", "b.txt"}));
+
+    ASSERT_TRUE(zip->extractFilesTo(utf8(tmp / "out")));
+    EXPECT_EQ(awDesktopTest::readFile(tmp / "out/a.txt"), "second a");
+    EXPECT_EQ(awDesktopTest::readFile(tmp / "out/b.txt"), "bee");
+
+    // Extraction overwrites what is there.
+    awDesktopTest::writeFile(tmp / "single/b.txt", "old");
+    ASSERT_TRUE(zip->extractFileTo(awString::IString(L"b.txt"), utf8(tmp / "single")));
+    EXPECT_EQ(tree(tmp / "single"), (std::vector<std::string>{"b.txt"}));
+    EXPECT_EQ(awDesktopTest::readFile(tmp / "single/b.txt"), "bee");
+
+    EXPECT_FALSE(zip->extractFileTo(awString::IString(L"c.txt"), utf8(tmp / "single")));
+    EXPECT_FALSE(zip->extractFileTo(awString::IString(L"-d"), utf8(tmp / "single")));
+    std::unique_ptr<awZIPFile> missing(awZIPFile::createInstance(utf8(tmp / "none.zip")));
+    EXPECT_FALSE(missing->extractFilesTo(utf8(tmp / "out")));
+}
+
+TEST(awZIPFile, ArchivesThatReachOutsideTheTargetAreRefusedWhole)
+{
+    const CraftedEntry good{"good.txt", "fine"};
+    const struct { const char* name; CraftedEntry bad; } cases[] = {
+        {"parent step", {"../evil", "gotcha"}},
+        {"parent step deeper", {"dir/../../evil", "gotcha"}},
+        {"absolute name", {"/tmp/evil", "gotcha"}},
+        {"backslash parent step", {"..\\evil", "gotcha", 0, false}},
+        {"drive letter", {"C:evil", "gotcha", 0, false}},
+        {"symbolic link", {"link", "..", 0120777}},
+        {"symbolic link to a folder", {"escape", "/tmp", 0120755}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder tmp;
+        const std::string archive = tmp / "package.zip";
+        awDesktopTest::writeFile(archive, craftZip({good, c.bad}));
+        fs::create_directories(tmp / "target/inner");
+        std::unique_ptr<awZIPFile> zip(awZIPFile::createInstance(utf8(archive)));
+        EXPECT_FALSE(zip->extractFilesTo(utf8(tmp / "target/inner")));
+        EXPECT_FALSE(zip->extractFileTo(awString::IString(L"good.txt"), utf8(tmp / "target/inner")));
+        EXPECT_EQ(tree(tmp.path()), (std::vector<std::string>{"package.zip", "target", "target/inner"}));
+    }
+
+    // The same crafting without the bad entry unpacks: the refusal is the check's doing.
+    TempFolder tmp;
+    awDesktopTest::writeFile(tmp / "package.zip", craftZip({good, {"sub/dir/ok.txt", "deep"}}));
+    std::unique_ptr<awZIPFile> zip(awZIPFile::createInstance(utf8(tmp / "package.zip")));
+    ASSERT_TRUE(zip->extractFilesTo(utf8(tmp / "target")));
+    EXPECT_EQ(awDesktopTest::readFile(tmp / "target/good.txt"), "fine");
+    EXPECT_EQ(awDesktopTest::readFile(tmp / "target/sub/dir/ok.txt"), "deep");
+}
+
+TEST(awZIPFile, DamagedDirectoriesAreRefused)
+{
+    const std::string whole = craftZip({{"a.txt", "aaa"}, {"b.txt", "bbb"}});
+    std::string badCount = whole;
+    badCount[whole.size() - 12] = 5;  // the end record claims five entries
+    const struct { const char* name; std::string bytes; } cases[] = {
+        {"empty file", ""},
+        {"not an archive", std::string(200, 'x')},
+        {"end record cut", whole.substr(0, whole.size() - 4)},
+        {"directory cut", whole.substr(0, 60) + whole.substr(whole.size() - 22)},
+        {"more entries than the directory holds", badCount},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder tmp;
+        awDesktopTest::writeFile(tmp / "x.zip", c.bytes);
+        std::vector<awZIPFile::Entry> entries;
+        EXPECT_FALSE(awZIPFile::listEntries(utf8(tmp / "x.zip"), entries));
+        std::unique_ptr<awZIPFile> zip(awZIPFile::createInstance(utf8(tmp / "x.zip")));
+        EXPECT_FALSE(zip->extractFilesTo(utf8(tmp / "out")));
+        EXPECT_FALSE(fs::exists(tmp / "out/a.txt"));
+    }
+}
+
+TEST(awZIPFile, EntryChecks)
+{
+    const struct { const char* name; std::uint32_t mode; bool unsafe; } cases[] = {
+        {"plain.txt", 0100644, false},
+        {"dir/", 040755, false},
+        {"a/b/c.txt", 0100644, false},
+        {"..hidden", 0100644, false},
+        {"dots../x", 0100644, false},
+        {"..", 040755, true},
+        {"a/..", 040755, true},
+        {"a\\..\\b", 0, true},
+        {"/etc/passwd", 0100644, true},
+        {"\\share", 0, true},
+        {"d:file", 0, true},
+        {"link", 0120777, true},
+        {"", 0100644, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        awZIPFile::Entry e;
+        e.name = c.name;
+        e.externalAttributes = c.mode << 16;
+        EXPECT_EQ(awZIPFile::isUnsafeEntry(e), c.unsafe);
+    }
+}

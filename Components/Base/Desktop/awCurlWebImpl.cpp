@@ -1,0 +1,166 @@
+#include "awCurlWebImpl.h"
+
+#include <curl/curl.h>
+#include <unistd.h>
+
+#include <cassert>
+#include <cstring>
+#include <limits>
+#include <mutex>
+
+namespace {
+
+constexpr long kTimeoutSeconds = 1000;
+constexpr std::size_t kMaxReply = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+
+struct ReplySink {
+    std::vector<std::uint8_t>* data;
+    bool tooLarge = false;
+};
+
+std::size_t appendReply(char* ptr, std::size_t size, std::size_t count, void* user)
+{
+    auto* sink = static_cast<ReplySink*>(user);
+    const std::size_t n = size * count;
+    if (sink->data->size() + n > kMaxReply) {
+        sink->tooLarge = true;
+        return 0;  // aborts the transfer
+    }
+    sink->data->insert(sink->data->end(), reinterpret_cast<std::uint8_t*>(ptr), reinterpret_cast<std::uint8_t*>(ptr) + n);
+    return n;
+}
+
+void initCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+awWeb* awWeb::sCreate(const awString::IString& url) { return new awCurlWebImpl(url); }
+
+awCurlWebImpl::awCurlWebImpl(const awString::IString& url) : awWeb(url) {}
+
+awCurlWebImpl::~awCurlWebImpl() = default;
+
+bool awCurlWebImpl::open() const
+{
+    const awString::CString escaped = escapeURL(m_url);
+    awWebBrowser* b = browser();
+    if (escaped.length() == 0 || !b)
+        return false;
+    return b->openURL(escaped);
+}
+
+bool awCurlWebImpl::isValidUTF8(const std::uint8_t* s, std::size_t n)
+{
+    std::size_t i = 0;
+    while (i < n) {
+        const std::uint8_t c = s[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t len;
+        std::uint32_t cp;
+        if (c >= 0xC2 && c <= 0xDF) { len = 2; cp = c & 0x1F; }
+        else if (c >= 0xE0 && c <= 0xEF) { len = 3; cp = c & 0x0F; }
+        else if (c >= 0xF0 && c <= 0xF4) { len = 4; cp = c & 0x07; }
+        else return false;
+        if (i + len > n)
+            return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        // No overlong forms, no surrogates, nothing above U+10FFFF.
+        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+bool awCurlWebImpl::fetch(const awString::IString& url, std::vector<std::uint8_t>& data)
+{
+    // A fetch blocks for up to 1000 seconds: on the main thread it would freeze the application.
+    assert(::gettid() != ::getpid() && "awWeb fetches are made from worker threads only");
+    data.clear();
+    const awString::CString escaped = escapeURL(url);
+    if (escaped.length() == 0)
+        return false;
+    initCurlOnce();
+    CURL* curl = curl_easy_init();
+    if (!curl)
+        return false;
+    ReplySink sink{&data};
+    curl_slist* headers = nullptr;
+    headers = curl_slist_append(headers, "Cache-Control: no-cache");
+    headers = curl_slist_append(headers, "Pragma: no-cache");
+    curl_easy_setopt(curl, CURLOPT_URL, escaped.asChar());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 16L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // threads: no SIGALRM for name look-ups
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // whatever libcurl can decode
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "VelloquinePro");
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendReply);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    const CURLcode rc = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    if (rc != CURLE_OK || status < 200 || status > 299 || sink.tooLarge) {
+        data.clear();
+        return false;
+    }
+    return true;
+}
+
+bool awCurlWebImpl::readString(awString::CString& text)
+{
+    text = "";
+    std::vector<std::uint8_t> data;
+    if (!fetch(m_url, data) || data.empty() || !isValidUTF8(data.data(), data.size()))
+        return false;
+    text = awString::CString(reinterpret_cast<const char*>(data.data()), static_cast<int>(data.size()));
+    return text.length() != 0;
+}
+
+bool awCurlWebImpl::openForRead(const awString::IString& url)
+{
+    // A failed fetch drops the old reply too, so readBytes never serves another URL's data.
+    close();
+    std::vector<std::uint8_t> data;
+    if (!fetch(url, data))
+        return false;
+    m_data.swap(data);
+    m_hasData = true;
+    m_totalBytes = static_cast<std::int32_t>(m_data.size());
+    return true;
+}
+
+bool awCurlWebImpl::close()
+{
+    const bool had = m_hasData;
+    m_data.clear();
+    m_data.shrink_to_fit();
+    m_hasData = false;
+    m_totalBytes = 0;
+    return had;
+}
+
+std::int32_t awCurlWebImpl::readBytes(std::int32_t offset, std::uint8_t* buffer, std::int32_t length)
+{
+    if (!m_hasData || offset < 0 || length <= 0 || !buffer || offset >= m_totalBytes)
+        return 0;
+    const std::int32_t count = length < m_totalBytes - offset ? length : m_totalBytes - offset;
+    std::memcpy(buffer, m_data.data() + offset, static_cast<std::size_t>(count));
+    return count;
+}

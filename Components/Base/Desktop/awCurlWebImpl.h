@@ -1,0 +1,29 @@
+#pragma once
+// awWeb over libcurl: HTTP and HTTPS only, redirects followed, no cached data (the request asks
+// every cache on the way to reload), a time-out of 1000 seconds, and only replies with a status
+// of 200 to 299 accepted. Replies are limited to 2^31 - 1 bytes, the reach of readBytes.
+
+#include "awWeb.h"
+
+#include <cstdint>
+#include <vector>
+
+class awCurlWebImpl final : public awWeb {
+public:
+    explicit awCurlWebImpl(const awString::IString& url);
+    ~awCurlWebImpl() override;
+
+    bool open() const override;
+    bool readString(awString::CString& text) override;
+    bool openForRead(const awString::IString& url) override;
+    bool close() override;
+    std::int32_t readBytes(std::int32_t offset, std::uint8_t* buffer, std::int32_t length) override;
+
+    // Fetches url into data; true only for a completed transfer with a 2xx status.
+    static bool fetch(const awString::IString& url, std::vector<std::uint8_t>& data);
+    static bool isValidUTF8(const std::uint8_t* bytes, std::size_t size);
+
+private:
+    std::vector<std::uint8_t> m_data;
+    bool m_hasData = false;
+};

@@ -1,0 +1,226 @@
+#include "awZIPFile.h"
+
+#include "awOSFilename.h"
+#include "awOSProcessManager.h"
+#include "awVector.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint32_t kEndOfDirectory = 0x06054b50;
+constexpr std::uint32_t kZip64Locator = 0x07064b50;
+constexpr std::uint32_t kZip64EndOfDirectory = 0x06064b50;
+constexpr std::uint32_t kDirectoryEntry = 0x02014b50;
+constexpr std::uint64_t kMaxDirectoryBytes = 256u << 20;  // far beyond any archive the system makes
+
+std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint32_t le32(const std::uint8_t* p) { return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24); }
+std::uint64_t le64(const std::uint8_t* p) { return std::uint64_t(le32(p)) | (std::uint64_t(le32(p + 4)) << 32); }
+
+class ArchiveFile {
+public:
+    explicit ArchiveFile(const char* path) : m_file(std::fopen(path, "rb")) {}
+    ~ArchiveFile()
+    {
+        if (m_file)
+            std::fclose(m_file);
+    }
+    ArchiveFile(const ArchiveFile&) = delete;
+    ArchiveFile& operator=(const ArchiveFile&) = delete;
+
+    bool ok() const { return m_file != nullptr; }
+    bool size(std::uint64_t& out)
+    {
+        if (fseeko(m_file, 0, SEEK_END) != 0)
+            return false;
+        const off_t end = ftello(m_file);
+        if (end < 0)
+            return false;
+        out = static_cast<std::uint64_t>(end);
+        return true;
+    }
+    bool read(std::uint64_t offset, std::size_t count, std::vector<std::uint8_t>& out)
+    {
+        out.resize(count);
+        return fseeko(m_file, static_cast<off_t>(offset), SEEK_SET) == 0 &&
+               std::fread(out.data(), 1, count, m_file) == count;
+    }
+
+private:
+    std::FILE* m_file;
+};
+
+// Runs the program with the arguments and answers whether it exited with status 0.
+bool runTool(std::initializer_list<awString::IString> args)
+{
+    aw::vector<awString::IString> argv;
+    for (const auto& a : args)
+        argv.push_back(a);
+    const awOS::ProcessManager::SyncResult result = awOS::ProcessManager::getInstance().startSync(argv, awOS::Filename());
+    return result.error.ok() && result.exitStatus == 0;
+}
+
+// zip and unzip read any argument that starts with "-" as an option.
+awString::IString asOperand(const awString::IString& path)
+{
+    if (path.length() && path[0] == L'-') {
+        awString::IString safe(L"./");
+        safe.append(path);
+        return safe;
+    }
+    return path;
+}
+
+bool exists(const awString::IString& path)
+{
+    struct stat st;
+    return ::stat(path.asUTF8(), &st) == 0;
+}
+
+// The archive's entries when every one of them is safe to extract.
+bool checkArchive(const awString::IString& archive, std::vector<awZIPFile::Entry>* entriesOut = nullptr)
+{
+    std::vector<awZIPFile::Entry> entries;
+    if (!awZIPFile::listEntries(archive, entries))
+        return false;
+    for (const auto& e : entries)
+        if (awZIPFile::isUnsafeEntry(e))
+            return false;
+    if (entriesOut)
+        entriesOut->swap(entries);
+    return true;
+}
+
+class ZIPFileUnix final : public awZIPFile {
+public:
+    explicit ZIPFileUnix(const awString::IString& path) : awZIPFile(path) {}
+
+    bool create() override { return true; }
+    bool close() override { return true; }
+
+    bool addFile(const awString::IString& path) override
+    {
+        if (path.length() == 0 || !exists(path))
+            return false;
+        // -j: stored under the base name; -q: quietly. Makes the archive when missing and
+        // replaces an entry of the same name.
+        return runTool({L"/usr/bin/zip", L"-jq", asOperand(m_archivePath), asOperand(path)});
+    }
+
+    bool extractFilesTo(const awString::IString& folder) override
+    {
+        if (!checkArchive(m_archivePath))
+            return false;
+        // -o: overwrite without asking; -qq: print nothing.
+        return runTool({L"/usr/bin/unzip", L"-oqq", asOperand(m_archivePath), L"-d", folder});
+    }
+
+    bool extractFileTo(const awString::IString& entry, const awString::IString& folder) override
+    {
+        std::vector<Entry> entries;
+        if (entry.length() == 0 || entry[0] == L'-' || !checkArchive(m_archivePath, &entries))
+            return false;
+        return runTool({L"/usr/bin/unzip", L"-oqq", asOperand(m_archivePath), entry, L"-d", folder});
+    }
+};
+
+}  // namespace
+
+awZIPFile::~awZIPFile() = default;
+
+awZIPFile* awZIPFile::createInstance(const awString::IString& archivePath) { return new ZIPFileUnix(archivePath); }
+
+bool awZIPFile::isUnsafeEntry(const Entry& entry)
+{
+    const std::string& n = entry.name;
+    if (n.empty() || n.find('\0') != std::string::npos)
+        return true;
+    if (n[0] == '/' || n[0] == '\\')
+        return true;
+    if (n.size() >= 2 && n[1] == ':' && ((n[0] >= 'a' && n[0] <= 'z') || (n[0] >= 'A' && n[0] <= 'Z')))
+        return true;
+    // unzip treats a backslash as a separator in archives made on other systems: split on both.
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = n.find_first_of("/\\", start);
+        const std::size_t stop = end == std::string::npos ? n.size() : end;
+        if (stop - start == 2 && n.compare(start, 2, "..") == 0)
+            return true;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    // The Unix mode sits in the upper half of the external attributes.
+    const std::uint32_t mode = entry.externalAttributes >> 16;
+    return (mode & 0170000u) == 0120000u;
+}
+
+bool awZIPFile::listEntries(const awString::IString& archivePath, std::vector<Entry>& entries)
+{
+    entries.clear();
+    ArchiveFile file(archivePath.asUTF8());
+    std::uint64_t fileSize = 0;
+    if (!file.ok() || !file.size(fileSize) || fileSize < 22)
+        return false;
+
+    // The end record is 22 bytes followed by a comment of at most 65535 bytes.
+    const std::size_t tailSize = static_cast<std::size_t>(fileSize < 22 + 65535 ? fileSize : 22 + 65535);
+    const std::uint64_t tailStart = fileSize - tailSize;
+    std::vector<std::uint8_t> tail;
+    if (!file.read(tailStart, tailSize, tail))
+        return false;
+    std::size_t eocd = std::string::npos;
+    for (std::size_t p = tailSize - 22 + 1; p-- > 0;) {
+        if (le32(&tail[p]) == kEndOfDirectory && p + 22 + le16(&tail[p + 20]) <= tailSize) {
+            eocd = p;
+            break;
+        }
+    }
+    if (eocd == std::string::npos)
+        return false;
+    const std::uint8_t* e = &tail[eocd];
+    std::uint64_t count = le16(e + 10);
+    std::uint64_t dirSize = le32(e + 12);
+    std::uint64_t dirEnd = tailStart + eocd;  // the directory ends where the end records begin
+    if (count == 0xFFFF || dirSize == 0xFFFFFFFF || le32(e + 16) == 0xFFFFFFFF) {
+        std::vector<std::uint8_t> locator, record;
+        const std::uint64_t locatorAt = tailStart + eocd;
+        if (locatorAt < 20 || !file.read(locatorAt - 20, 20, locator) || le32(locator.data()) != kZip64Locator)
+            return false;
+        const std::uint64_t recordAt = le64(locator.data() + 8);
+        if (recordAt + 56 > locatorAt - 20 || !file.read(recordAt, 56, record) ||
+            le32(record.data()) != kZip64EndOfDirectory)
+            return false;
+        count = le64(record.data() + 32);
+        dirSize = le64(record.data() + 40);
+        dirEnd = recordAt;
+    }
+    // Measured back from the end records, so data put before the archive (a self-extractor)
+    // does not matter.
+    if (dirSize > dirEnd || dirSize > kMaxDirectoryBytes || count > dirSize / 46 + 1)
+        return false;
+    std::vector<std::uint8_t> dir;
+    if (!file.read(dirEnd - dirSize, static_cast<std::size_t>(dirSize), dir))
+        return false;
+    std::size_t p = 0;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (p + 46 > dir.size() || le32(&dir[p]) != kDirectoryEntry)
+            return false;
+        const std::size_t nameLen = le16(&dir[p + 28]);
+        const std::size_t extraLen = le16(&dir[p + 30]);
+        const std::size_t commentLen = le16(&dir[p + 32]);
+        if (p + 46 + nameLen + extraLen + commentLen > dir.size())
+            return false;
+        Entry entry;
+        entry.versionMadeBy = le16(&dir[p + 4]);
+        entry.externalAttributes = le32(&dir[p + 38]);
+        entry.name.assign(reinterpret_cast<const char*>(&dir[p + 46]), nameLen);
+        entries.push_back(std::move(entry));
+        p += 46 + nameLen + extraLen + commentLen;
+    }
+    return true;
+}
