@@ -1,6 +1,7 @@
 #include "ilBuffer.h"
 
-#include <cstdlib>
+#include "awMemAllocator.h"
+
 #include <new>
 
 ilBuffer::ilBuffer(ilType type, int nx, int ny, int nz, int channels)
@@ -16,7 +17,7 @@ ilBuffer::ilBuffer(void* data, ilType type, int nx, int ny, int nz, int channels
     m_capacity = m_totalBytes;
 }
 
-ilBuffer::~ilBuffer() { std::free(m_owned); }
+ilBuffer::~ilBuffer() { awMemAllocator::free(m_owned, static_cast<unsigned long>(m_capacity)); }
 
 void ilBuffer::setExtent(ilType type, int nx, int ny, int nz, int channels)
 {
@@ -46,15 +47,17 @@ void ilBuffer::checkSize()
         return;
     if (m_capacity >= t && m_data != m_owned)
         return; // caller memory that is large enough stays in use
-    std::free(m_owned);
+    if (m_owned)
+        awMemAllocator::free(m_owned, static_cast<unsigned long>(m_capacity));
     m_owned = nullptr;
     m_capacity = 0;
     m_data = nullptr;
     // At least one byte, so that an empty extent still has a distinct pointer.
-    void* p = std::malloc(static_cast<std::size_t>(t > 0 ? t : 1));
+    const std::int64_t bytes = t > 0 ? t : 1;
+    void* p = awMemAllocator::alloc(static_cast<unsigned long>(bytes));
     if (!p)
         throw std::bad_alloc();
     m_owned = p;
     m_data = p;
-    m_capacity = t;
+    m_capacity = bytes;
 }

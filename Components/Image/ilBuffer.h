@@ -1,7 +1,8 @@
 #pragma once
 // A typed pixel buffer of nx * ny * nz pixels of some channels, either owned or over caller
 // memory: scratch memory of image copies and of the software painter. Owned memory is
-// re-fitted by checkSize() only when it is too small or wastes at least kSlack bytes. One thread.
+// re-fitted by checkSize() only when it is too small or wastes at least kSlack bytes. Owned
+// memory comes from awMemAllocator (the paint-core memory manager once it runs). One thread.
 
 #include "ilTypes.h"
 

@@ -126,12 +126,13 @@ ilLockedTile* ilImage::lockTile3D(int x, int y, int z, int nx, int ny, int nz, c
         pages.push_back(r);
     }
     const int count = static_cast<int>(pages.size());
-    ilLockRequest* requests = new ilLockRequest[pages.empty() ? 1 : pages.size()];
-    std::copy(pages.begin(), pages.end(), requests);
-    auto* locked = new ilLockedTile(this, requests, count);
+    auto owned = std::make_unique<ilLockRequest[]>(pages.empty() ? 1 : pages.size());
+    std::copy(pages.begin(), pages.end(), owned.get());
+    ilLockRequest* requests = owned.get();
+    auto locked = std::make_unique<ilLockedTile>(this, owned.release(), count);
     // Bits 0x400 and 0x800 of the mode are the tile's own business, not the pages'.
     locked->setStatus(lockPageSet(requests, mode & ~0xc00, count));
-    return locked;
+    return locked.release();
 }
 
 void ilImage::evalXY(ilXYstruct<float>& out, const ilXYstruct<float>& in) { out = in; }

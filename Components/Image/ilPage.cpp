@@ -2,8 +2,10 @@
 
 #include "ilImage.h"
 
+#include "awMemAllocator.h"
+
 #include <algorithm>
-#include <cstdlib>
+#include <cstring>
 #include <new>
 
 ilPage::ilPage(int x_, int y_, int z_, int c_, void* data) : m_data(data)
@@ -23,13 +25,15 @@ ilPage::~ilPage()
 }
 
 ilImagePage::ilImagePage(int x_, int y_, int z_, int c_, int bytes)
-    : ilPage(x_, y_, z_, c_, std::calloc(static_cast<std::size_t>(bytes > 0 ? bytes : 1), 1))
+    : ilPage(x_, y_, z_, c_, nullptr), m_bytes(bytes > 0 ? bytes : 1)
 {
+    m_data = awMemAllocator::alloc(static_cast<unsigned long>(m_bytes));
     if (!m_data)
         throw std::bad_alloc();
+    std::memset(m_data, 0, static_cast<std::size_t>(m_bytes));
 }
 
-ilImagePage::~ilImagePage() { std::free(m_data); }
+ilImagePage::~ilImagePage() { awMemAllocator::free(m_data, static_cast<unsigned long>(m_bytes)); }
 
 ilLockedTile::ilLockedTile(ilImage* image, ilLockRequest* requests, int count)
     : m_image(image), m_requests(requests), m_count(count)

@@ -38,16 +38,20 @@ protected:
     void* m_data = nullptr;
 };
 
-// A page that owns its data (bytes long, zero-filled) and frees it when destroyed.
+// A page that owns its data (bytes long, zero-filled, from awMemAllocator) and frees it when
+// destroyed.
 class ilImagePage : public ilPage {
 public:
     // Throws std::bad_alloc when the memory cannot be had.
     ilImagePage(int x_, int y_, int z_, int c_, int bytes);
     ~ilImagePage() override;
+
+private:
+    std::int32_t m_bytes;
 };
 
 // The pages under a tile, locked by ilImage::lockTile3D and owned by its caller. Destroying it
-// unlocks its pages through the image's unlockPageSet.
+// unlocks its pages through the image's unlockPageSet, so it must not outlive the image.
 class ilLockedTile {
 public:
     ilLockedTile(ilImage* image, ilLockRequest* requests, int count); // takes the array (new[])

@@ -1,3 +1,4 @@
+#include "awReference.h"
 #include "ilImage.h"
 #include "ilTestBufferImg.h"
 
@@ -382,5 +383,25 @@ TEST(ilImage, ReferenceCountDeletesAtZero)
     ilImage::sRelease(img);
     EXPECT_EQ(ilTestBufferImg::sLive, before + 1);
     ilImage::sRelease(img);
+    EXPECT_EQ(ilTestBufferImg::sLive, before);
+}
+
+TEST(ilImage, HeldThroughAwReference)
+{
+    const int before = ilTestBufferImg::sLive;
+    {
+        aw::Reference<ilImage> a(new ilTestBufferImg(2, 2, 1));
+        EXPECT_EQ(a->getRefCount(), 1);
+        {
+            aw::Reference<ilImage> b = a;
+            EXPECT_EQ(a->getRefCount(), 2);
+            // A seed hold and a handle share the one count.
+            ilTestBufferImg derived(2, 2, 1);
+            derived.SetSeedImage(a.get());
+            EXPECT_EQ(a->getRefCount(), 3);
+        }
+        EXPECT_EQ(a->getRefCount(), 1);
+        EXPECT_EQ(ilTestBufferImg::sLive, before + 1);
+    }
     EXPECT_EQ(ilTestBufferImg::sLive, before);
 }
