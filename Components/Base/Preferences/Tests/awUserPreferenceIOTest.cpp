@@ -1,0 +1,327 @@
+#include "awUserPreferenceIO.h"
+
+#include "awUserPreference.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace awUserPreferenceIOTestLocal {
+
+using awString::IString;
+
+const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::string utf8(const IString& s)
+{
+    return std::string(s.asUTF8());
+}
+
+IString wide(const std::string& s)
+{
+    return IString(s.c_str(), awString::eUTF8);
+}
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vqPrefsTestXXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            m_path = pattern;
+    }
+    ~TempFolder()
+    {
+        std::error_code ec;
+        // Folders a test made read-only must be writable again to be removed.
+        for (auto it = std::filesystem::recursive_directory_iterator(m_path, ec);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            if (it->is_directory(ec))
+                ::chmod(it->path().c_str(), 0755);
+        std::filesystem::remove_all(m_path, ec);
+    }
+    const std::string& path() const { return m_path; }
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// A preference file object pointed at path.
+awUserPreferenceIO fileAt(const std::string& path)
+{
+    awUserPreferenceIO io;
+    io.ourSetLocation(awOS::Filename(wide(std::filesystem::path(path).parent_path().string())));
+    io.testSetFilename(awOS::Filename(wide(std::filesystem::path(path).filename().string())));
+    return io;
+}
+
+TEST(awUserPreferenceIO, FileNameIsUserPreferencesXml)
+{
+    awUserPreferenceIO io;
+    EXPECT_EQ(utf8(io.testPath().path()), "userPreferences.xml");
+}
+
+TEST(awUserPreferenceIO, WritesOneChangedBoolAsThreeLines)
+{
+    TempFolder tmp;
+    awPersistentDataMap map;
+    bool* leftHanded = awUserPreferenceBool::sCreateWithMap(IString(L"Left Handed"), false, map);
+    *leftHanded = true;
+    awUserPreferenceIO io = fileAt(tmp.file("userPreferences.xml"));
+    ASSERT_TRUE(io.write(map));
+    EXPECT_EQ(readFile(tmp.file("userPreferences.xml")),
+              kDeclaration + "<userPreferences version=\"1.1\">\n"
+                             "  <bool name=\"Left Handed\" value=\"true\" default=\"false\"/>\n"
+                             "</userPreferences>\n");
+}
+
+TEST(awUserPreferenceIO, WritesAMapWithoutPreferencesAsAnEmptyRoot)
+{
+    TempFolder tmp;
+    awPersistentDataMap map;
+    map[IString(L"null entry")] = nullptr;
+    map[IString(L"plain entry")] = new awPersistentData(IString(L"plain entry"));
+    awUserPreferenceIO io = fileAt(tmp.file("p.xml"));
+    ASSERT_TRUE(io.write(map));
+    EXPECT_EQ(readFile(tmp.file("p.xml")), kDeclaration + "<userPreferences version=\"1.1\"/>\n");
+}
+
+TEST(awUserPreferenceIO, EveryKindRoundTrips)
+{
+    TempFolder tmp;
+    const IString tricky(L"caf\u00e9 & \"quotes\" <tag> #38; &#38; \u4e16");
+    const awRect rect{-3, 4, 640, 480};
+    const awTimeOfDay date(2026, 3, 7, 9, 5, 0);
+    const awTimeOfDay dateDefault(999, 12, 31, 23, 59, 58);
+    const PaintColor color{0.25f, 0.5f, 0.75f, 1.0f};
+    const awPoint point{-12, 34};
+    {
+        awPersistentDataMap map;
+        *awUserPreferenceBool::sCreateWithMap(IString(L"Bool"), false, map) = true;
+        *awUserPreferenceString::sCreateWithMap(IString(L"String"), IString(L"plain"), map) = tricky;
+        *awUserPreferenceUInt::sCreateWithMap(IString(L"UInt"), 1u, map) = 4000000000u;
+        *awUserPreferenceInt::sCreateWithMap(IString(L"Int"), 30, map) = -75;
+        *awUserPreferenceFloat::sCreateWithMap(IString(L"Float"), 1.0f, map) = 0.125f;
+        *awUserPreferenceRect::sCreateWithMap(IString(L"Rect"), awRect{}, map) = rect;
+        *awUserPreferenceDate::sCreateWithMap(IString(L"Date"), dateDefault, map) = date;
+        *awUserPreferenceColor::sCreateWithMap(IString(L"Color"), PaintColor{0, 0, 0, 1}, map) = color;
+        *awUserPreferencePoint::sCreateWithMap(IString(L"Point"), awPoint{1, 2}, map) = point;
+        ASSERT_TRUE(fileAt(tmp.file("all.xml")).write(map));
+    }
+    const std::string text = readFile(tmp.file("all.xml"));
+    EXPECT_NE(text.find("<date name=\"Date\" value=\"2026-03-07:09:05:00\" default=\" 999-12-31:23:59:58\"/>"),
+              std::string::npos) << text;
+    EXPECT_NE(text.find("<color name=\"Color\" value=\"0.250000,0.500000,0.750000,1.000000\" "
+                        "default=\"0.000000,0.000000,0.000000,1.000000\"/>"),
+              std::string::npos) << text;
+    EXPECT_NE(text.find("<rect name=\"Rect\" value=\"-3,4,640,480\" default=\"0,0,0,0\"/>"), std::string::npos);
+
+    awPersistentDataMap map;
+    ASSERT_TRUE(fileAt(tmp.file("all.xml")).read(map));
+    EXPECT_EQ(map.size(), 9);
+    // The defaults stored in the file came back too (declaring the keys below replaces them).
+    auto* date2 = dynamic_cast<awUserPreferenceDate*>(map[IString(L"Date")]);
+    ASSERT_NE(date2, nullptr);
+    EXPECT_EQ(utf8(date2->defaultAsString()), " 999-12-31:23:59:58");
+    auto* str = dynamic_cast<awUserPreferenceString*>(map[IString(L"String")]);
+    ASSERT_NE(str, nullptr);
+    EXPECT_EQ(utf8(str->defaultValue()), "plain");
+
+    EXPECT_TRUE(*awUserPreferenceBool::sCreateWithMap(IString(L"Bool"), false, map));
+    EXPECT_EQ(utf8(*awUserPreferenceString::sCreateWithMap(IString(L"String"), IString(), map)), utf8(tricky));
+    EXPECT_EQ(*awUserPreferenceUInt::sCreateWithMap(IString(L"UInt"), 0u, map), 4000000000u);
+    EXPECT_EQ(*awUserPreferenceInt::sCreateWithMap(IString(L"Int"), 0, map), -75);
+    EXPECT_EQ(*awUserPreferenceFloat::sCreateWithMap(IString(L"Float"), 0.0f, map), 0.125f);
+    EXPECT_EQ(*awUserPreferenceRect::sCreateWithMap(IString(L"Rect"), awRect{}, map), rect);
+    EXPECT_EQ(*awUserPreferenceDate::sCreateWithMap(IString(L"Date"), date, map), date);
+    EXPECT_EQ(*awUserPreferenceColor::sCreateWithMap(IString(L"Color"), PaintColor{}, map), color);
+    EXPECT_EQ(*awUserPreferencePoint::sCreateWithMap(IString(L"Point"), awPoint{}, map), point);
+}
+
+TEST(awUserPreferenceIO, ReadsAwkwardEntriesAsDocumented)
+{
+    awPersistentDataMap map;
+    const int* after = awUserPreferenceInt::sCreateWithMap(IString(L"After Unknown"), 0, map);
+    awUserPreferenceIO io = fileAt(TESTDATA_DIR "/mixed.xml");
+    ASSERT_TRUE(io.read(map));
+
+    auto* amp = dynamic_cast<awUserPreferenceString*>(map[IString(L"Ampersand")]);
+    ASSERT_NE(amp, nullptr);
+    EXPECT_EQ(utf8(amp->value()), "A & B");
+    EXPECT_EQ(utf8(amp->defaultValue()), "x#38;y");   // text that merely looks like a reference stays
+    auto* comma = dynamic_cast<awUserPreferenceFloat*>(map[IString(L"Comma Float")]);
+    ASSERT_NE(comma, nullptr);
+    EXPECT_FLOAT_EQ(comma->value(), 0.25f);
+    auto* color = dynamic_cast<awUserPreferenceColor*>(map[IString(L"Wild Color")]);
+    ASSERT_NE(color, nullptr);
+    EXPECT_EQ(color->value(), (PaintColor{1.0f, 0.0f, 0.5f, 1.0f}));
+    // Three numbers: alpha keeps its starting 1; near-limit components snap to 0 and 1.
+    EXPECT_EQ(color->defaultValue(), (PaintColor{0.0f, 1.0f, 0.5f, 1.0f}));
+    auto* upper = dynamic_cast<awUserPreferenceBool*>(map[IString(L"Upper Case Kind")]);
+    ASSERT_NE(upper, nullptr);
+    EXPECT_TRUE(upper->value());
+    EXPECT_FALSE(map.contains(IString(L"Newer Kind")));
+    EXPECT_EQ(*after, -7);   // the declared entry got the file's value
+}
+
+TEST(awUserPreferenceIO, AValueThatDoesNotParseStopsTheRead)
+{
+    awPersistentDataMap map;
+    int* before = awUserPreferenceInt::sCreateWithMap(IString(L"Before"), 100, map);
+    int* after = awUserPreferenceInt::sCreateWithMap(IString(L"After"), 200, map);
+    EXPECT_FALSE(fileAt(TESTDATA_DIR "/brokenRect.xml").read(map));
+    EXPECT_EQ(*before, 5);
+    EXPECT_EQ(*after, 200);
+    EXPECT_FALSE(map.contains(IString(L"Broken")));
+}
+
+TEST(awUserPreferenceIO, MissingAndMalformedFilesAnswerFalse)
+{
+    TempFolder tmp;
+    awPersistentDataMap map;
+    int* before = awUserPreferenceInt::sCreateWithMap(IString(L"Before"), 100, map);
+    int* after = awUserPreferenceInt::sCreateWithMap(IString(L"After"), 200, map);
+    EXPECT_FALSE(fileAt(tmp.file("none.xml")).read(map));
+    EXPECT_EQ(*before, 100);
+
+    const std::string path = TESTDATA_DIR "/malformed.xml";
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(fileAt(path).read(map));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind(path + "(5): fatal error: ", 0), 0u) << out;
+    EXPECT_EQ(*before, 5);
+    EXPECT_EQ(*after, 200);
+
+    awUserPreferenceIO empty;
+    empty.testSetFilename(awOS::Filename());
+    EXPECT_FALSE(empty.write(map));
+    EXPECT_FALSE(empty.read(map));
+}
+
+TEST(awUserPreferenceIO, ADeclarationOfAnotherKindReplacesTheFilesEntry)
+{
+    TempFolder tmp;
+    writeFile(tmp.file("p.xml"), kDeclaration + "<userPreferences version=\"1.1\">\n"
+                                                "  <float name=\"Size\" value=\"2.500000\" default=\"1.000000\"/>\n"
+                                                "</userPreferences>\n");
+    awPersistentDataMap map;
+    ASSERT_TRUE(fileAt(tmp.file("p.xml")).read(map));
+    float* asFloat = awUserPreferenceFloat::sCreateWithMap(IString(L"Size"), 1.0f, map);
+    EXPECT_EQ(*asFloat, 2.5f);
+    int* asInt = awUserPreferenceInt::sCreateWithMap(IString(L"Size"), 7, map);
+    EXPECT_EQ(*asInt, 7);
+    *asFloat = 3.0f;   // the old entry stays alive for its owner
+    ASSERT_TRUE(fileAt(tmp.file("p.xml")).write(map));
+    EXPECT_NE(readFile(tmp.file("p.xml")).find("<int name=\"Size\" value=\"7\" default=\"7\"/>"),
+              std::string::npos);
+}
+
+// Runs write as an unprivileged user when the test runs as root, where permissions do not block.
+bool writeAsUnprivileged(const awUserPreferenceIO& io, const awPersistentDataMap& map, bool& ran)
+{
+    ran = true;
+    if (::geteuid() != 0)
+        return io.write(map);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        ::_exit(io.write(map) ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) == 2) {
+        ran = false;
+        return false;
+    }
+    return WEXITSTATUS(status) == 0;
+}
+
+TEST(awUserPreferenceIO, AWriteIntoAReadOnlyFolderKeepsTheOldFile)
+{
+    TempFolder tmp;
+    ::chmod(tmp.path().c_str(), 0755);
+    const std::string folder = tmp.file("ro");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string path = folder + "/userPreferences.xml";
+    writeFile(path, "old preferences");
+    ::chmod(path.c_str(), 0644);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+
+    awPersistentDataMap map;
+    awUserPreferenceBool::sCreateWithMap(IString(L"Left Handed"), true, map);
+    bool ran = false;
+    const bool written = writeAsUnprivileged(fileAt(path), map, ran);
+    if (!ran)
+        GTEST_SKIP() << "cannot drop privileges to test a read-only folder";
+    EXPECT_FALSE(written);
+    EXPECT_EQ(readFile(path), "old preferences");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+}
+
+TEST(awUserPreferenceIO, AWriteBelowARegularFileAnswersFalse)
+{
+    TempFolder tmp;
+    writeFile(tmp.file("plain"), "not a folder");
+    awPersistentDataMap map;
+    awUserPreferenceBool::sCreateWithMap(IString(L"Left Handed"), true, map);
+    EXPECT_FALSE(fileAt(tmp.file("plain") + "/userPreferences.xml").write(map));
+    EXPECT_EQ(readFile(tmp.file("plain")), "not a folder");
+}
+
+// A full disk, simulated by a file size limit that the write runs into after open.
+TEST(awUserPreferenceIO, AWriteOntoAFullDiskKeepsTheOldFile)
+{
+    TempFolder tmp;
+    const std::string path = tmp.file("userPreferences.xml");
+    writeFile(path, "old preferences");
+    awPersistentDataMap map;
+    for (int i = 0; i < 50; ++i)
+        awUserPreferenceInt::sCreateWithMap(wide("Preference number " + std::to_string(i)), i, map);
+
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = saved;
+    tiny.rlim_cur = 200;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    const bool written = fileAt(path).write(map);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(readFile(path), "old preferences");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), std::filesystem::directory_iterator()), 1);
+
+    // Without the limit the same write replaces the file.
+    EXPECT_TRUE(fileAt(path).write(map));
+    EXPECT_NE(readFile(path).find("Preference number 49"), std::string::npos);
+}
+
+} // namespace awUserPreferenceIOTestLocal

@@ -1,0 +1,7 @@
+#include "awUndoGroup.h"
+
+namespace awUndo {
+
+Group::~Group() = default;
+
+} // namespace awUndo

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "awRTBSignal.h"
+
+#include <cstdint>
+
+namespace awUndo {
+
+class Group;
+
+// The undo history of one document: named groups, oldest first, and a cursor. Groups before the
+// cursor are applied (undoable); the group at the cursor and those after it are undone
+// (redoable). The history keeps at most the group limit (0: no limit; negative: undo switched
+// off) and the memory limit in bytes (0: no limit), dropping the oldest freeable groups first.
+// The manager owns its groups. Main thread only; no locks.
+class Manager {
+public:
+    // True while commands run (undo, redo, destruction of a group), false after.
+    awRTB::SignalArg<bool> activeSignal;
+    // A group is about to leave the history.
+    awRTB::SignalArg<Group*> groupRemovedSignal;
+    // The history or the cursor changed: undo and redo buttons re-read undoAvailable and
+    // doAvailable. Emitted with false when the manager goes.
+    awRTB::SignalArg<bool> queueChangedSignal;
+
+    Manager(const Manager&) = delete;
+    Manager& operator=(const Manager&) = delete;
+    virtual ~Manager();
+
+    // Undo back to the previous non-dynamic group, or one step of a stepped group. Undo at the
+    // beginning is no error (true, nothing changes). False when a command failed: the whole
+    // history is then cleared.
+    virtual bool undoIt(bool* refresh = nullptr) = 0;
+    // Redo, mirroring undoIt; redo at the end is no error.
+    virtual bool doIt(bool* refresh = nullptr) = 0;
+    // Opens a new group at the end of the history after dropping the undone groups, trailing
+    // invalid groups and, to keep the limits, the oldest groups. Null when the group limit is
+    // negative. The manager owns the group.
+    virtual Group* newGroup(const char* name, bool dynamic = false) = 0;
+    // i >= 0 from the oldest (0), i < 0 from the newest (-1); null out of range.
+    virtual Group* getGroup(int i) const = 0;
+    // The group at the cursor; null when the history is empty or the cursor is at the end.
+    virtual Group* getCurrentGroup() const = 0;
+    // logical: dynamic groups are counted with the group before them (the oldest always counts).
+    virtual int getNumGroups(bool logical) const = 0;
+    virtual bool undoAvailable() const = 0;
+    virtual bool doAvailable() const = 0;
+    virtual Group* findGroupWithID(int id) const = 0;
+    // Whether the next undo reaches a group whose id is at most id.
+    virtual bool willGroupBeUndone(int id) const = 0;
+    // With the cursor at the end: an empty newest group is removed alone; a newest group with
+    // commands clears the whole history (older groups would no longer match the document).
+    virtual void deleteLastGroup() = 0;
+    virtual void clearAllGroups() = 0;
+    // The groups with ids fromID to toID undo and redo as one.
+    virtual void associateGroups(int fromID, int toID) = 0;
+    // Reports the destruction of an object that groups may have declared.
+    virtual void deletePtr(const void* p) = 0;
+    // The next group id (1 for the first group).
+    virtual int newID() = 0;
+    virtual void setUndoGroupLimit(int limit) = 0;
+    virtual void setUndoMemoryLimit(int bytes) = 0;
+    virtual int getUndoGroupLimit() const = 0;
+    virtual int getUndoMemoryLimit() const = 0;
+    // True while an undo or redo runs.
+    virtual bool currentlyActive() const = 0;
+    // Bytes held by every group of the history.
+    virtual std::int64_t getNumBytesUsed() const = 0;
+
+protected:
+    Manager() = default;
+};
+
+// A new manager: no group limit, a memory limit of 10000000 bytes. The caller owns it until it
+// installs it.
+Manager* newManager();
+// Installs m as the process-wide manager (null allowed) and destroys the previously installed
+// one unless it is m. The install slot owns the installed manager.
+void installManager(Manager* m);
+// The installed manager or null.
+Manager* getInstalledManager();
+
+} // namespace awUndo

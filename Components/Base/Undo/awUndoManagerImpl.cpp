@@ -1,0 +1,386 @@
+#include "awUndoManagerImpl.h"
+
+#include "awUndoGroupImpl.h"
+#include "awUndoReport.h"
+
+#include <iterator>
+
+namespace awUndo {
+
+ManagerImpl::ManagerImpl() : m_cursor(m_groups.end())
+{
+}
+
+ManagerImpl::~ManagerImpl()
+{
+    clearAllGroups();
+}
+
+ManagerImpl::GroupList::iterator ManagerImpl::lastPosition()
+{
+    return m_groups.empty() ? m_groups.end() : std::prev(m_groups.end());
+}
+
+ManagerImpl::GroupList::const_iterator ManagerImpl::lastPosition() const
+{
+    return m_groups.empty() ? m_groups.end() : std::prev(m_groups.end());
+}
+
+// Nothing is left to undo: the history is empty, or the cursor is on the oldest group and that
+// group is not partly applied. A stepped oldest group keeps the cursor while it still has applied
+// commands, and those must stay undoable.
+bool ManagerImpl::atBeginning() const
+{
+    if (m_groups.empty())
+        return true;
+    if (GroupList::const_iterator(m_cursor) != m_groups.begin())
+        return false;
+    return (*m_cursor)->getCurrentCommandIndex() < 0;
+}
+
+std::int64_t ManagerImpl::getNumBytesUsed() const
+{
+    std::int64_t sum = 0;
+    for (const Group* g : m_groups)
+        sum += g->getNumBytesUsed();
+    return sum;
+}
+
+void ManagerImpl::currentGroupIsInvalid()
+{
+    if (m_groups.empty())
+        return;
+    awUndoReport("awUndo::Manager: currentGroupIsInvalid()\n");
+    clearAllGroups();
+}
+
+// One pass of undo: back through the run of dynamic groups that ends at the cursor. Adds the
+// number of commands undone to commandsRun; false when a group failed (the history is cleared).
+bool ManagerImpl::undoOnce(bool* refresh, std::int64_t& commandsRun)
+{
+    awUndoReport("- awUndo::Manager: undoIt() - %d groups, %lld bytes used\n", m_groups.size(),
+                 static_cast<long long>(getNumBytesUsed()));
+    if (atBeginning()) {
+        awUndoReport("- awUndo::Manager: undoIt() - at beginning of queue.\n");
+        return true;
+    }
+    bool result = true;
+    m_active = true;
+    activeSignal(true);
+    bool partial = m_cursor != m_groups.end() && (*m_cursor)->getCurrentCommandIndex() >= 0;
+    for (;;) {
+        if (!partial)
+            --m_cursor;
+        Group* g = *m_cursor;
+        const int before = g->getCurrentCommandIndex();
+        const bool ok = g->undoIt(refresh);
+        commandsRun += before - g->getCurrentCommandIndex();
+        if (!ok) {
+            result = false;
+            currentGroupIsInvalid();
+            break;
+        }
+        partial = g->getCurrentCommandIndex() >= 0;
+        if (partial || m_cursor == m_groups.begin() || !g->isGroupDynamic())
+            break;
+    }
+    activeSignal(false);
+    m_active = false;
+    return result;
+}
+
+bool ManagerImpl::undoIt(bool* refresh)
+{
+    std::int64_t commandsRun = 0;
+    auto previous = m_cursor;
+    bool result = undoOnce(refresh, commandsRun);
+    bool moved = result && m_cursor != previous;
+    // Empty groups change nothing the user could see, so undo goes on to the next group that
+    // does. A failure is never retried: it has cleared the history and must be reported.
+    // The cursor must move on every pass, or a group that runs nothing would be met forever.
+    while (result && commandsRun == 0 && moved && !atBeginning()) {
+        awUndoReport("- awUndo::Manager: undoIt() - empty group, undoing again.\n");
+        previous = m_cursor;
+        result = undoOnce(nullptr, commandsRun);
+        moved = result && m_cursor != previous;
+    }
+    queueChangedSignal(true);
+    return result;
+}
+
+bool ManagerImpl::doOnce(bool* refresh, std::int64_t& commandsRun)
+{
+    awUndoReport("+ awUndo::Manager: doIt() - %d groups, %lld bytes used\n", m_groups.size(),
+                 static_cast<long long>(getNumBytesUsed()));
+    if (m_cursor == m_groups.end()) {
+        awUndoReport("+ awUndo::Manager: doIt() - at end of queue.\n");
+        return true;
+    }
+    bool result = true;
+    m_active = true;
+    activeSignal(true);
+    for (;;) {
+        Group* g = *m_cursor;
+        const int before = g->getCurrentCommandIndex();
+        const bool ok = g->doIt(refresh);
+        commandsRun += g->getCurrentCommandIndex() - before;
+        const int current = g->getCurrentCommandIndex();
+        const bool partial = current >= 0 && current < g->getNumCommands() - 1;
+        if (!ok) {
+            result = false;
+            currentGroupIsInvalid();
+            break;
+        }
+        if (!partial)
+            ++m_cursor;
+        if (partial || m_cursor == m_groups.end() || !(*m_cursor)->isGroupDynamic())
+            break;
+    }
+    activeSignal(false);
+    m_active = false;
+    return result;
+}
+
+bool ManagerImpl::doIt(bool* refresh)
+{
+    std::int64_t commandsRun = 0;
+    auto previous = m_cursor;
+    bool result = doOnce(refresh, commandsRun);
+    bool moved = result && m_cursor != previous;
+    while (result && commandsRun == 0 && moved && m_cursor != m_groups.end()) {
+        awUndoReport("+ awUndo::Manager: doIt() - empty group, doing again.\n");
+        previous = m_cursor;
+        result = doOnce(nullptr, commandsRun);
+        moved = result && m_cursor != previous;
+    }
+    queueChangedSignal(true);
+    return result;
+}
+
+void ManagerImpl::pruneUndoneGroups()
+{
+    if (m_cursor == m_groups.end())
+        return;
+    awUndoReport("awUndo::Manager: pruneUndoneGroups()\n");
+    // Each deletion unregisters the group, which moves the cursor on to the next one.
+    while (m_cursor != m_groups.end())
+        delete *m_cursor;
+    m_cursor = m_groups.end();
+    queueChangedSignal(true);
+}
+
+void ManagerImpl::pruneTrailingInvalidGroups()
+{
+    awUndoReport("awUndo::Manager: pruneTrailingInvalidGroups()\n");
+    bool removed = false;
+    while (!m_groups.empty() && !m_groups.back()->isValid() && m_groups.back()->isGroupFreeable()) {
+        delete m_groups.back();
+        removed = true;
+    }
+    if (removed && m_groups.empty())
+        queueChangedSignal(true);
+}
+
+void ManagerImpl::deleteOldestGroup()
+{
+    if (m_groups.empty())
+        return;
+    Group* oldest = m_groups.front();
+    const bool dynamic = oldest->isGroupDynamic();
+    delete oldest;
+    // The dynamic groups that followed belonged to it and cannot be undone without it.
+    if (!dynamic) {
+        while (!m_groups.empty() && m_groups.front()->isGroupDynamic())
+            delete m_groups.front();
+    }
+    queueChangedSignal(true);
+}
+
+void ManagerImpl::respectLimits(bool adding)
+{
+    if (m_groupLimit != 0) {
+        const int allowed = adding ? m_groupLimit - 1 : m_groupLimit;
+        while (!m_groups.empty() && getNumGroups(true) > allowed && m_groups.front()->isGroupFreeable())
+            deleteOldestGroup();
+    }
+    if (m_memoryLimit != 0) {
+        while (!m_groups.empty() && getNumBytesUsed() > m_memoryLimit &&
+               m_groups.front()->isGroupFreeable())
+            deleteOldestGroup();
+    }
+    m_cursor = m_groups.end();
+}
+
+Group* ManagerImpl::newGroup(const char* name, bool dynamic)
+{
+    if (m_groupLimit < 0)
+        return nullptr;
+    const char* shown = name ? name : "";
+    awUndoReport("--------------------------------------------------------\n");
+    awUndoReport("awUndo::newGroup (%s, dynamic = %d)\n", shown, dynamic ? 1 : 0);
+    pruneUndoneGroups();
+    pruneTrailingInvalidGroups();
+    if (!m_groups.empty())
+        m_groups.back()->validate();
+    respectLimits(true);
+
+    GroupImpl* group = new GroupImpl(this, newID(), name);
+    awUndoReport("  awUndo::Group: new group (%s)\n", shown);
+    group->setGroupDynamic(dynamic);
+    group->destroyedSignal.connect(this, &ManagerImpl::unregisterGroup);
+    m_groups.push_back(group);
+    m_cursor = m_groups.end();
+    queueChangedSignal(true);
+    return group;
+}
+
+Group* ManagerImpl::getGroup(int i) const
+{
+    const int count = m_groups.size();
+    if (i < 0)
+        i += count;
+    if (i < 0 || i >= count)
+        return nullptr;
+    auto it = m_groups.begin();
+    std::advance(it, i);
+    return *it;
+}
+
+Group* ManagerImpl::getCurrentGroup() const
+{
+    if (m_groups.empty() || m_cursor == m_groups.end())
+        return nullptr;
+    return *m_cursor;
+}
+
+int ManagerImpl::getNumGroups(bool logical) const
+{
+    if (!logical)
+        return m_groups.size();
+    int n = 0;
+    for (auto it = m_groups.begin(); it != m_groups.end(); ++it)
+        if (it == m_groups.begin() || !(*it)->isGroupDynamic())
+            ++n;
+    return n;
+}
+
+bool ManagerImpl::undoAvailable() const
+{
+    if (atBeginning())
+        return false;
+    const Group* g = m_cursor == m_groups.end() ? m_groups.back() : *m_cursor;
+    return !(g->isPreview() && g->getCurrentCommandIndex() == -1);
+}
+
+bool ManagerImpl::doAvailable() const
+{
+    if (m_cursor == m_groups.end())
+        return false;
+    const Group* g = *m_cursor;
+    if (GroupList::const_iterator(m_cursor) != lastPosition() && !g->isPreview())
+        return true;
+    return g->getCurrentCommandIndex() < g->getNumCommands() - 1;
+}
+
+Group* ManagerImpl::findGroupWithID(int id) const
+{
+    for (Group* g : m_groups)
+        if (g->getID() == id)
+            return g;
+    return nullptr;
+}
+
+bool ManagerImpl::willGroupBeUndone(int id) const
+{
+    if (atBeginning())
+        return false;
+    GroupList::const_iterator it = m_cursor;
+    // A partly applied group at the cursor is the next one undone.
+    if (it == m_groups.end() || (*it)->getCurrentCommandIndex() < 0)
+        --it;
+    for (;;) {
+        if ((*it)->getID() <= id)
+            return true;
+        if (!(*it)->isGroupDynamic() || it == m_groups.begin())
+            return false;
+        --it;
+    }
+}
+
+void ManagerImpl::deleteLastGroup()
+{
+    if (m_groups.empty() || m_cursor != m_groups.end())
+        return;
+    awUndoReport("awUndo::Manager: deleteLastGroup()\n");
+    // Dropping an applied group from the top would leave the older groups out of step with the
+    // document, so a group with commands takes the whole history with it.
+    if (m_groups.back()->getNumCommands() > 0)
+        clearAllGroups();
+    else
+        delete m_groups.back();
+    queueChangedSignal(true);
+}
+
+void ManagerImpl::clearAllGroups()
+{
+    awUndoReport("awUndo::Manager: clearAllGroups()\n");
+    while (!m_groups.empty())
+        delete m_groups.front();
+    m_cursor = m_groups.end();
+    queueChangedSignal(true);
+}
+
+void ManagerImpl::associateGroups(int fromID, int toID)
+{
+    awUndoReport("awUndo::Manager: associateGroups (%d, %d)\n", fromID, toID);
+    bool first = true;
+    for (Group* g : m_groups) {
+        const int id = g->getID();
+        if (id < fromID || id > toID)
+            continue;
+        g->setGroupDynamic(!first);
+        first = false;
+    }
+    queueChangedSignal(true);
+}
+
+void ManagerImpl::deletePtr(const void* p)
+{
+    for (Group* g : m_groups)
+        g->deletePtr(p);
+}
+
+void ManagerImpl::setUndoGroupLimit(int limit)
+{
+    m_groupLimit = limit;
+    if (m_cursor == m_groups.end())
+        respectLimits(false);
+}
+
+void ManagerImpl::setUndoMemoryLimit(int bytes)
+{
+    m_memoryLimit = bytes;
+    if (m_cursor == m_groups.end())
+        respectLimits(false);
+}
+
+void ManagerImpl::unregisterGroup(Group* group)
+{
+    auto it = m_groups.find(group);
+    if (it == m_groups.end())
+        return;
+    const bool atCursor = it == m_cursor;
+    const bool preview = group->isPreview();
+    groupRemovedSignal(group);
+    // The cursor must never rest on a removed position: it moves on to the next group, which
+    // keeps every group before it applied and every group from it on undone.
+    if (atCursor)
+        m_cursor = std::next(it);
+    m_groups.erase(it);
+    if (atCursor && preview) {
+        m_cursor = m_groups.end();
+        queueChangedSignal(true);
+    }
+}
+
+} // namespace awUndo

@@ -1,0 +1,223 @@
+#include "awXMLXMLFileWriter.h"
+
+#include "awXMLSAXAttributes.h"
+#include "awXMLSAXContentHandler.h"
+#include "awXMLSAXXMLReader.h"
+#include "awXMLTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace awXMLXMLFileWriterTestLocal {
+
+using awString::IString;
+using awXMLTest::readFile;
+using awXMLTest::TempFolder;
+using awXMLTest::writeFile;
+
+const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+
+int filesIn(const std::string& folder)
+{
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        (void)entry;
+        ++n;
+    }
+    return n;
+}
+
+TEST(XMLFileWriter, WritesTheDocumentedExampleByteForByte)
+{
+    TempFolder tmp;
+    const std::string path = tmp.file("example.xml");
+    awXML::XMLFileWriter w;
+    ASSERT_TRUE(w.open(IString(path.c_str(), awString::eUTF8)));
+    EXPECT_TRUE(w.beginDocument());
+    EXPECT_TRUE(w.beginElement(IString(L"r")));
+    EXPECT_TRUE(w.addAttribute(IString(L"v"), IString(L"1")));
+    EXPECT_TRUE(w.beginElement(IString(L"c")));
+    EXPECT_TRUE(w.addAttribute(IString(L"n"), IString(L"a&b")));
+    EXPECT_TRUE(w.endElement());
+    EXPECT_TRUE(w.addSingleLineElement(IString(L"t"), IString(L"x<y")));
+    EXPECT_TRUE(w.endElement());
+    EXPECT_TRUE(w.endDocument());
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(readFile(path), kDeclaration +
+                                  "<r v=\"1\">\n"
+                                  "  <c n=\"a&#38;b\"/>\n"
+                                  "  <t>x&#60;y</t>\n"
+                                  "</r>\n");
+    EXPECT_EQ(filesIn(tmp.path()), 1);   // no temporary file left behind
+}
+
+TEST(XMLFileWriter, LayoutOfEmptyElementsAttributesAndEscapes)
+{
+    TempFolder tmp;
+    const std::string path = tmp.file("layout.xml");
+    const IString file(path.c_str(), awString::eUTF8);
+    {
+        awXML::XMLFileWriter w;
+        ASSERT_TRUE(w.open(file));
+        w.beginDocument();
+        w.beginElement(IString(L"root"));
+        w.endDocument();
+        EXPECT_TRUE(w.close());
+        EXPECT_EQ(readFile(path), kDeclaration + "<root/>\n");
+    }
+    {
+        awXML::XMLFileWriter w;
+        ASSERT_TRUE(w.open(file));
+        w.beginDocument();
+        w.beginElement(IString(L"a"));
+        w.beginElement(IString(L"b"));
+        w.addAttribute(IString(L"empty"), IString());
+        w.addAttribute(IString(L"special"), IString(L"<>&\"'"));
+        w.beginElement(IString(L"c"));
+        w.addSingleLineElement(IString(L"d"), IString(L"caf\u00e9 \U0001F600"));
+        // endDocument closes everything still open.
+        EXPECT_TRUE(w.endDocument());
+        EXPECT_TRUE(w.close());
+        EXPECT_EQ(readFile(path), kDeclaration +
+                                      "<a>\n"
+                                      "  <b empty=\"\" special=\"&#60;&#62;&#38;&#34;'\">\n"
+                                      "    <c>\n"
+                                      "      <d>caf\xc3\xa9 \xf0\x9f\x98\x80</d>\n"
+                                      "    </c>\n"
+                                      "  </b>\n"
+                                      "</a>\n");
+    }
+}
+
+TEST(XMLFileWriter, LeavesOutCharactersThatXmlForbids)
+{
+    EXPECT_EQ(awXML::XMLFileWriter::escape(IString(L"a\x01\x08\x0b\x0c\x0e\x1f" L"b")), "ab");
+    EXPECT_EQ(awXML::XMLFileWriter::escape(IString(L"\t\n\r")), "\t\n\r");
+    const wchar_t nonChars[] = {L'x', 0xFFFE, 0xFFFF, 0xD800, 0x110000, L'y', 0};
+    EXPECT_EQ(awXML::XMLFileWriter::escape(IString(nonChars)), "xy");
+
+    // The file stays readable: the value comes back without the forbidden characters.
+    TempFolder tmp;
+    const IString path(tmp.file("controls.xml").c_str(), awString::eUTF8);
+    awXML::XMLFileWriter w;
+    ASSERT_TRUE(w.open(path));
+    w.beginDocument();
+    w.beginElement(IString(L"r"));
+    w.addAttribute(IString(L"v"), IString(L"one\x01two\x1b" L"three"));
+    w.endDocument();
+    ASSERT_TRUE(w.close());
+
+    struct Handler : awXML::SAXContentHandler {
+        IString value;
+        bool startElement(const IString&, const IString&, const IString&,
+                          const awXML::SAXAttributes& a) override
+        {
+            value = a.getValue(0);
+            return true;
+        }
+    } handler;
+    awXML::SAXXMLReader* reader = awXML::SAXXMLReader::createInstance();
+    reader->contentHandler = &handler;
+    EXPECT_TRUE(reader->parseURL(path));
+    delete reader;
+    EXPECT_STREQ(handler.value.asUTF8(), "onetwothree");
+}
+
+TEST(XMLFileWriter, OperationsOutOfOrderAnswerFalse)
+{
+    TempFolder tmp;
+    const IString path(tmp.file("order.xml").c_str(), awString::eUTF8);
+    awXML::XMLFileWriter w;
+    EXPECT_FALSE(w.beginDocument());             // no file
+    EXPECT_FALSE(w.close());
+    ASSERT_TRUE(w.open(path));
+    EXPECT_FALSE(w.open(path));                  // already open
+    EXPECT_FALSE(w.beginElement(IString(L"r")));  // before the declaration
+    EXPECT_TRUE(w.beginDocument());
+    EXPECT_FALSE(w.beginDocument());
+    EXPECT_FALSE(w.endElement());                // nothing open
+    EXPECT_FALSE(w.addAttribute(IString(L"a"), IString(L"b")));
+    EXPECT_TRUE(w.beginElement(IString(L"r")));
+    EXPECT_TRUE(w.addSingleLineElement(IString(L"t"), IString(L"x")));
+    EXPECT_FALSE(w.addAttribute(IString(L"a"), IString(L"b")));   // start tag already closed
+    EXPECT_EQ(w.depth(), 1);
+    EXPECT_TRUE(w.close());
+    EXPECT_FALSE(w.isOpen());
+    EXPECT_EQ(readFile(tmp.file("order.xml")), kDeclaration + "<r>\n  <t>x</t>\n</r>\n");
+}
+
+TEST(XMLFileWriter, ReplacesAnOldFileOnlyWhenClosed)
+{
+    TempFolder tmp;
+    const std::string path = tmp.file("prefs.xml");
+    writeFile(path, "old contents");
+    ::chmod(path.c_str(), 0640);
+    {
+        awXML::XMLFileWriter w;
+        ASSERT_TRUE(w.open(IString(path.c_str(), awString::eUTF8)));
+        w.beginDocument();
+        w.beginElement(IString(L"r"));
+        EXPECT_EQ(readFile(path), "old contents");   // untouched while writing
+    }   // the destructor finishes the file
+    EXPECT_EQ(readFile(path), kDeclaration + "<r/>\n");
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(filesIn(tmp.path()), 1);
+}
+
+TEST(XMLFileWriter, CannotOpenWhereNoFileCanBeMade)
+{
+    TempFolder tmp;
+    writeFile(tmp.file("plain"), "x");
+    const std::string cases[] = {
+        tmp.file("missing/folder/x.xml"),   // no such folder
+        tmp.file("plain/x.xml"),            // the parent is a regular file
+        tmp.path(),                         // a folder
+        "",
+    };
+    for (const std::string& c : cases) {
+        SCOPED_TRACE(c);
+        awXML::XMLFileWriter w;
+        EXPECT_FALSE(w.open(IString(c.c_str(), awString::eUTF8)));
+        EXPECT_FALSE(w.isOpen());
+    }
+}
+
+// A full disk, simulated by a file size limit: the writes fail after open succeeded.
+TEST(XMLFileWriter, AFailedWriteKeepsTheOldFileAndAnswersFalse)
+{
+    TempFolder tmp;
+    const std::string path = tmp.file("full.xml");
+    writeFile(path, "precious");
+
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    awXML::XMLFileWriter w;
+    ASSERT_TRUE(w.open(IString(path.c_str(), awString::eUTF8)));
+    struct rlimit tiny = saved;
+    tiny.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    w.beginDocument();
+    w.beginElement(IString(L"root"));
+    for (int i = 0; i < 20; ++i) {
+        w.beginElement(IString(L"entry"));
+        w.addAttribute(IString(L"value"), IString(L"0123456789012345678901234567890123456789"));
+        w.endElement();
+    }
+    w.endDocument();
+    const bool closed = w.close();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(readFile(path), "precious");
+    EXPECT_EQ(filesIn(tmp.path()), 1);
+}
+
+} // namespace awXMLXMLFileWriterTestLocal
