@@ -405,3 +405,51 @@ TEST(ilImage, HeldThroughAwReference)
     }
     EXPECT_EQ(ilTestBufferImg::sLive, before);
 }
+
+TEST(ilImage, ReadingInAnotherCoordinateSpace)
+{
+    // 3 by 2, one channel: pixel (x, y) = 10 * x + y.
+    ilTestBufferImg img(3, 2, 1);
+    paint(img);
+    {
+        SCOPED_TRACE("upper left: the top row comes first");
+        std::uint8_t buf[6] = {};
+        const ilConfig cfg(ilUChar, ilInterleaved, 1, nullptr, 0, ilUpperLeftOrigin);
+        ASSERT_EQ(img.getTile3D(0, 0, 0, 3, 2, 1, buf, &cfg), ilStatusOK);
+        EXPECT_EQ(std::vector<int>(buf, buf + 6), (std::vector<int>{1, 11, 21, 0, 10, 20}));
+    }
+    {
+        SCOPED_TRACE("lower left transposed: buffer rows are image columns");
+        std::uint8_t buf[6] = {};
+        const ilConfig cfg(ilUChar, ilInterleaved, 1, nullptr, 0, ilLowerLeftTransposed);
+        ASSERT_EQ(img.getTile3D(0, 0, 0, 2, 3, 1, buf, &cfg), ilStatusOK);
+        EXPECT_EQ(std::vector<int>(buf, buf + 6), (std::vector<int>{0, 1, 10, 11, 20, 21}));
+    }
+    {
+        SCOPED_TRACE("upper right: both axes reversed, one pixel");
+        ilPixel px(ilUChar, 1);
+        const ilConfig cfg(ilUChar, ilInterleaved, 1, nullptr, 0, ilUpperRightOrigin);
+        ASSERT_EQ(img.getTile3D(0, 0, 0, 1, 1, 1, px.getData(), &cfg), ilStatusOK);
+        EXPECT_EQ(px.getElem(0), 21.0);
+    }
+}
+
+TEST(ilConfig, FromAnImageAndInverted)
+{
+    ilTestBufferImg img(2, 2, 3, ilUShort, ilSeparate);
+    const ilConfig cfg(&img);
+    EXPECT_EQ(cfg.type, ilUShort);
+    EXPECT_EQ(cfg.order, ilSeparate);
+    EXPECT_EQ(cfg.channels, 3);
+    EXPECT_EQ(cfg.coordSpace, ilLowerLeftOrigin);
+    EXPECT_EQ(cfg.colorModel, ilRGB);
+    const ilConfig none(nullptr);
+    EXPECT_EQ(none.type, ilNoType);
+
+    const int list[3] = {2, -1, 0};
+    int map[4];
+    EXPECT_EQ(ilConfig(ilUChar, ilInterleaved, 3, list).invert(4, map), 3);
+    EXPECT_EQ(std::vector<int>(map, map + 4), (std::vector<int>{2, -1, 0, -1}));
+    EXPECT_EQ(ilConfig(ilUChar, ilInterleaved, 2, nullptr, 1).invert(4, map), 2);
+    EXPECT_EQ(std::vector<int>(map, map + 4), (std::vector<int>{-1, 0, 1, -1}));
+}
