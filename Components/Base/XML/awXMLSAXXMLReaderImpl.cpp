@@ -11,7 +11,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <unistd.h>
 
 namespace awXML {
 
@@ -123,7 +125,14 @@ SAXXMLReaderImpl::~SAXXMLReaderImpl() = default;
 bool SAXXMLReaderImpl::parseURL(const awString::IString& path)
 {
     m_stopped = false;
-    xmlParserCtxtPtr context = xmlCreateFileParserCtxt(path.asUTF8());
+    // A missing file is an ordinary answer (a first start has no preference file); asking first
+    // keeps the parser library from printing its own warning about it.
+    const char* utf8 = path.asUTF8();
+    const int fd = ::open(utf8, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    xmlParserCtxtPtr context = xmlCreateFileParserCtxt(utf8);
     if (!context)
         return false;
     return parse(context);
@@ -148,6 +157,11 @@ bool SAXXMLReaderImpl::parse(xmlParserCtxtPtr context)
     context->sax = const_cast<xmlSAXHandlerPtr>(&g_readerHandler);
     // The context was made for the second-version handler; switch it to plain start and end tags.
     context->sax2 = 0;
+    // Ampersands in attributes arrive as "&#38;", no external DTD is loaded, nothing is validated,
+    // whatever the library's process-wide defaults say.
+    context->replaceEntities = 0;
+    context->loadsubset = 0;
+    context->validate = 0;
     context->userData = this;
 
     xmlParseDocument(context);

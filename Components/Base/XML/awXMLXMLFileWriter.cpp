@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,6 +91,14 @@ bool XMLFileWriter::Impl::open(const awString::IString& path)
     m_path = path.asUTF8();
     if (m_path.empty() || m_path.back() == '/')
         return false;
+    // A file reached through a symbolic link is replaced where it really lives; the link stays.
+    struct stat link;
+    if (::lstat(m_path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* real = ::realpath(m_path.c_str(), nullptr)) {
+            m_path = real;
+            std::free(real);
+        }
+    }
     struct stat existing;
     const bool exists = ::stat(m_path.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode))

@@ -170,6 +170,21 @@ TEST(XMLFileWriter, ReplacesAnOldFileOnlyWhenClosed)
     EXPECT_EQ(filesIn(tmp.path()), 1);
 }
 
+TEST(XMLFileWriter, ReplacesTheFileBehindASymbolicLink)
+{
+    TempFolder tmp;
+    ASSERT_EQ(::mkdir(tmp.file("real").c_str(), 0755), 0);
+    writeFile(tmp.file("real/prefs.xml"), "old");
+    ASSERT_EQ(::symlink("real/prefs.xml", tmp.file("link.xml").c_str()), 0);
+    awXML::XMLFileWriter w;
+    ASSERT_TRUE(w.open(IString(tmp.file("link.xml").c_str(), awString::eUTF8)));
+    w.beginDocument();
+    w.beginElement(IString(L"r"));
+    ASSERT_TRUE(w.close());
+    EXPECT_TRUE(std::filesystem::is_symlink(tmp.file("link.xml")));
+    EXPECT_EQ(readFile(tmp.file("real/prefs.xml")), kDeclaration + "<r/>\n");
+}
+
 TEST(XMLFileWriter, CannotOpenWhereNoFileCanBeMade)
 {
     TempFolder tmp;
