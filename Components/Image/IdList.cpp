@@ -5,7 +5,7 @@
 namespace {
 
 // Copies at most kFieldBytes - 1 bytes of src and terminates.
-void copyIdField(char* dst, const char* src)
+void idListCopyField(char* dst, const char* src)
 {
     std::size_t n = 0;
     if (src) {
@@ -18,7 +18,7 @@ void copyIdField(char* dst, const char* src)
 
 } // namespace
 
-IdList::IdList(const char* name) { copyIdField(m_name, name); }
+IdList::IdList(const char* name) { idListCopyField(m_name, name); }
 
 IdList::~IdList()
 {
@@ -30,7 +30,7 @@ IdList::~IdList()
 void IdList::SetID(const char* id)
 {
     char* copy = new char[kFieldBytes];
-    copyIdField(copy, id);
+    idListCopyField(copy, id);
     try {
         m_ids.push_back(copy);
     } catch (...) {

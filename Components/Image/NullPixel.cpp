@@ -1,0 +1,3 @@
+#include "NullPixel.h"
+
+const ilPixel NullPixel(ilUChar, 4);

@@ -1,0 +1,205 @@
+#pragma once
+// The system's in-memory image: all pixels in one contiguous buffer of rows, either one
+// unsigned byte per pixel (masks, stencils, 8-bit icons) or four interleaved unsigned bytes per
+// pixel, one packed 32-bit word with channel 0 (red) in the low byte (colour, premultiplied).
+// It is the transfer and scratch image of every subsystem: thumbnails, overlays, icons,
+// clipboard and file images, display composites, brush textures and stamp sources.
+//
+// On top of the memory image it has fast paths for the common transfers of 1- and 4-channel
+// unsigned-byte images, in-place byte swaps, flips and quarter turns, a block-averaging
+// reduction, the marching-ants writer, and the settings (scale, rotation, pivot, filters, colour
+// scale and offset) of scaled reads. Row 0 is the bottom row (lower-left space).
+//
+// Lifetime: reference-counted like every image (aw::Reference<ilSPMemoryImg>); images handed out
+// by Replicate and BoxFilter start with the count 0 and belong to the caller. One thread at a
+// time; the live-image count is a plain counter.
+
+#include "ilMemoryImg.h"
+
+#include <cstdint>
+
+// Filter of scaled, rotated and deformed reads. Any other value reads as point sampling.
+enum FilterMethod : std::int32_t {
+    eFilterPoint = 0,    // nearest pixel
+    eFilterBilinear = 1,
+    eFilterBicubic = 2,  // cubic B-spline
+};
+
+class ilSPMemoryImg : public ilMemoryImg {
+public:
+    static const ilClassList classList; // "ilSPMemoryImg", parent "ilMemoryImg"
+
+    // The destination-to-source index map of one axis of a scaled read, with the scale and the
+    // filters it was built for. The entries (32-bit, allocated through awMemAllocator) belong to
+    // the map; clear() frees them.
+    struct ScaleMap {
+        std::uint32_t* map = nullptr;
+        std::int32_t first = 0;  // first destination index covered
+        std::int32_t last = 0;   // last destination index covered
+        std::uint32_t srcStart = 0;
+        std::uint32_t srcEnd = 0;
+        std::int32_t minFilter = eFilterBilinear;
+        std::int32_t magFilter = eFilterBilinear;
+        float scale = 1.0f;      // the image's scale on this axis
+
+        ScaleMap() = default;
+        ~ScaleMap() { clear(); }
+        ScaleMap(const ScaleMap&) = delete;
+        ScaleMap& operator=(const ScaleMap&) = delete;
+
+        // Frees the entries; map, first, last, srcStart and srcEnd become 0.
+        void clear();
+        // Replaces the entries by last - first + 1 zeroed ones; false (and a cleared map) when
+        // the range is empty or the memory cannot be had.
+        bool allocate(int firstIndex, int lastIndex);
+    };
+
+    // An empty image (see ilMemoryImg()) with interleaved order.
+    ilSPMemoryImg();
+    // size.c channels of type in order with an owned buffer, coordinate space 4 and a fill of 0
+    // in every channel. Four-channel images get colour model ilABGR (packed words); other channel
+    // counts keep the model their count implies, so a one-channel mask stays one channel.
+    ilSPMemoryImg(const ilSize& size, ilType type, ilOrder order);
+    // The same over caller memory (see ilMemoryImg), which the image never frees.
+    ilSPMemoryImg(void* data, const ilSize& size, ilType type, ilOrder order);
+    // A copy of source's pixels and attributes (coordinate space, colour model and fill);
+    // source becomes the seed, held by a reference (see ilMemoryImg(ilImage*, int)).
+    explicit ilSPMemoryImg(ilImage* source);
+    ~ilSPMemoryImg() override;
+
+    const ilClassList* getClassId() const override { return &classList; }
+    const char* getDefaultDescription() const override; // "SP Memory"
+
+    // Images alive in the process.
+    static std::int32_t sGetLiveCount() { return sm_liveCount; }
+
+    // A new image (count 0, the caller's) of the same size, channel count, colour model and
+    // fill, of the fill's type, interleaved, holding a copy of this image's pixels. Null when
+    // this image failed its check.
+    ilSPMemoryImg* Replicate();
+
+    // --- Tile operations: fast paths for unsigned-byte images of 1 or 4 channels without a
+    // configuration (or one that asks for exactly the image's own layout); the rest goes to
+    // ilMemoryImg with the same arguments.
+    ilStatus getSubTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz, int bnx,
+                          int bny, int bnz, const ilConfig* cfg = nullptr) override;
+    // With into set, no configuration and equal channel counts, other reads its tile straight
+    // into this image's buffer, converted to this image's type and order.
+    ilStatus copyTileCfg(int x, int y, int z, int nx, int ny, int nz, ilImage* other, int ox, int oy, int oz,
+                         const ilConfig* cfg, int into) override;
+    ilStatus fillTile3D(int x, int y, int z, int nx, int ny, int nz, const void* value, const ilConfig* cfg = nullptr,
+                        const ilTile* keep = nullptr) override;
+    // Fills the rectangle (cut to the image) with the first byte of value (1 channel) or the
+    // 32-bit word at value (4 channels); null value: 0. Nothing for other layouts. Returns 0.
+    ilStatus fillTile3D_(int x, int y, int nx, int ny, const void* value);
+    // As ilMemoryImg, with every page handed out placed at the origin (the buffer is one page).
+    ilStatus lockPageSet(ilLockRequest* requests, int mode, int count) override;
+
+    // --- Pixel operations, in place. Each does nothing on an image that failed its check or has
+    // no pixels. ForceAlphaValid, the byte swaps, BoxFilter and MarchingAntsApply need unsigned
+    // bytes (four interleaved channels, or one where said); the flips and quarter turns move
+    // whole pixels of any interleaved (or one-channel) layout of whole bytes.
+    // Repairs four-channel pixels that are not valid premultiplied colour (colour above alpha):
+    // rounding noise bumps the alpha, unpremultiplied colour is premultiplied, colour without
+    // any alpha becomes opaque. 0 when nothing needed repair, else the kind found (1 noise,
+    // 2 not premultiplied, 3 no alpha).
+    int ForceAlphaValid();
+    // Byte exchanges within each four-channel pixel: 0 and 2; 1 and 3; all four reversed.
+    void SwapBGRAToRGBA();
+    void SwapABGRToARGB();
+    void SwapABGRToRGBA();
+    // Mirror every plane left to right / bottom to top, in place.
+    void HorizontalFlip();
+    void VerticalFlip();
+    // Quarter turns in the lower-left space (the buffer keeps its byte size); width and height
+    // are exchanged. The scratch copy comes from awMemAllocator: std::bad_alloc when it cannot. Left (counter-clockwise): row r, column c goes to row c, column
+    // (height - 1 - r). Right (clockwise): row r, column c goes to row (width - 1 - c), column r.
+    // Images of more than one plane, or whose pixels are not whole interleaved bytes, are left
+    // as they are.
+    void SimpleRotateLeft();
+    void SimpleRotateRight();
+    // Exchanges the width and height without moving pixels (for callers that rearranged the
+    // buffer themselves); returns this image.
+    ilSPMemoryImg* RotateDimensions();
+
+    // A new image (count 0, the caller's) reduced by averaging k x k blocks: factor at most
+    // 0.0625: k = 16; 0.125: 8; 0.25: 4; 0.5: 2. Each output channel is the block's sum shifted
+    // right by log2(k * k); source rows and columns that do not fill a whole block are dropped.
+    // The result has the source's channel count (1 or 4) and type unsigned char. Null for a
+    // factor not inside (0.00001, 0.5], for another layout, or when the result would be empty.
+    ilSPMemoryImg* BoxFilter(float factor);
+
+    // Writes the selection outline into a four-channel image: where the mask byte (rows of the
+    // image's width, read at the same coordinates) is 0 the pixel becomes 0; elsewhere opaque
+    // white (0xFFFFFFFF) when ((phase + row index in the region + x + 1) & 4), else opaque black
+    // (0xFF000000). The region is the image's bounds cut to tile when one is given.
+    void MarchingAntsApply(const unsigned char* mask, unsigned phase, ilTile* tile);
+
+    // --- Settings of the scaled, rotated and deformed reads.
+    // Brings angle (degrees) into (0, 360] by whole turns, or 0; stores the scales (a changed
+    // scale clears that axis's map), the angle and the pivot. An angle below 0.001 (or not a
+    // finite number) is stored as 0 and sets the no-rotation flag, which is returned.
+    bool SetScaleAndRotation(float scaleX, float scaleY, float angle, float pivotX, float pivotY);
+    // Each value becomes a byte: 0 below 0, 255 above 1, else value * 255 truncated; packed with
+    // red in the low byte into the colour scale and the colour offset. (1, 1, 1, 1, 0, 0, 0, 0)
+    // gives 0xFFFFFFFF and 0: no colour transform.
+    void SetRGBAScaleAndOffset(float r, float g, float b, float a, float ro, float go, float bo, float ao);
+    // Changing a filter clears both maps.
+    void setMinFilter(FilterMethod f);
+    void setMagFilter(FilterMethod f);
+    FilterMethod getMinFilter() const { return m_minFilter; }
+    FilterMethod getMagFilter() const { return m_magFilter; }
+    void setNoRotation(bool on) { m_noRotation = on; }
+    bool getNoRotation() const { return m_noRotation; }
+    // Subtracted from scaled source coordinates by the seven-argument getScaleTile.
+    void setDestOffset(float x, float y)
+    {
+        m_dstOffsetX = x;
+        m_dstOffsetY = y;
+    }
+    float getDestOffsetX() const { return m_dstOffsetX; }
+    float getDestOffsetY() const { return m_dstOffsetY; }
+    float getScaleX() const { return m_hMap.scale; }
+    float getScaleY() const { return m_vMap.scale; }
+    float getAngle() const { return m_angle; }
+    float getPivotX() const { return m_pivotX; }
+    float getPivotY() const { return m_pivotY; }
+    std::uint32_t getRGBAScale() const { return m_colorScale; }
+    std::uint32_t getRGBAOffset() const { return m_colorOffset; }
+    const ScaleMap& getHorizontalMap() const { return m_hMap; }
+    const ScaleMap& getVerticalMap() const { return m_vMap; }
+    ScaleMap& getHorizontalMap() { return m_hMap; }
+    ScaleMap& getVerticalMap() { return m_vMap; }
+
+    // Scaled and rotated reads into packed buffers are not available in this build: each
+    // answers 20 and writes nothing.
+    virtual ilStatus getScaleTile(float x, float y, float w, float h, void* buf, int bufW, int bufH);
+    virtual ilStatus getScaleTile(float x, float y, float w, float h, void* buf, int dstX, int dstY, int bufW,
+                                  int bufH);
+    virtual ilStatus getCanvasRotateScaleTile(float x, float y, float w, float h, void* buf, int dstX, int dstY,
+                                              int bufW, int bufH, bool extend);
+
+private:
+    void announceCreation();
+    // True when the image passed its check and holds unsigned-byte pixels in memory.
+    bool pixelsReady();
+    // True when cfg asks for exactly the image's own layout (no list, no offset, unset fields or
+    // the image's own values): such a configuration is treated as absent.
+    bool cfgIsOwnLayout(const ilConfig* cfg) const;
+    // Bytes per pixel of a layout the quarter turns and flips can move whole, or 0.
+    int movablePixelBytes() const;
+    void exchangeWidthAndHeight();
+
+    static std::int32_t sm_liveCount;
+
+    ScaleMap m_hMap;
+    ScaleMap m_vMap;
+    float m_dstOffsetX = 0.0f, m_dstOffsetY = 0.0f;
+    float m_pivotX = 0.0f, m_pivotY = 0.0f;
+    float m_angle = 0.0f; // degrees
+    FilterMethod m_minFilter = eFilterBilinear;
+    FilterMethod m_magFilter = eFilterBilinear;
+    std::uint32_t m_colorScale = 0xFFFFFFFFu;
+    std::uint32_t m_colorOffset = 0;
+    bool m_noRotation = true;
+};
