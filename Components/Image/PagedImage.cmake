@@ -1,0 +1,13 @@
+# The paged image: the page grid, ilSmartImage and its tile transfers. Included at the end of
+# this folder's CMakeLists.txt, so paths are relative to Components/Image.
+target_sources(Image PRIVATE
+  SmartImage.cpp
+  ilSmartImage.cpp
+  ilSmartImageTiles.cpp
+)
+if(TARGET Image_tests)
+  target_sources(Image_tests PRIVATE
+    Tests/SmartImageTest.cpp
+    Tests/ilSmartImageTest.cpp
+  )
+endif()
