@@ -90,9 +90,28 @@ ilStatus ilImage::copyTileCfg(int x, int y, int z, int nx, int ny, int nz, ilIma
     return other->setSubTile3D(ox, oy, oz, nx, ny, nz, buf, ox, oy, oz, nx, ny, nz, &otherCfg);
 }
 
-ilStatus ilImage::copyConverted(int, int, int, int, int, int, ilImage*, int, int, int, const ilConfig*, int)
+ilStatus ilImage::copyConverted(int x, int y, int z, int nx, int ny, int nz, ilImage* other, int ox, int oy, int oz,
+                                const ilConfig* cfg, int into)
 {
-    return ilStatusNotSupported;
+    // The library has no colour-space conversion. When the channels line up one to one (layers
+    // and scratch images of four channels label themselves with different models), the channel
+    // values are copied unconverted; anything else is refused. The identity channel list marks
+    // the configuration as needing no colour conversion, so the copy cannot come back here.
+    if (const ilStatus st = resetCheck())
+        return st;
+    if (!other)
+        return ilStatusBadInput;
+    const int chans = getNumChans();
+    if (chans <= 0 || other->getNumChans() != chans ||
+        (cfg && ((cfg->channels > 0 && cfg->channels != chans) || cfg->chanList || cfg->choff)))
+        return ilStatusNotSupported;
+    std::vector<std::int32_t> identity(static_cast<std::size_t>(chans));
+    for (int c = 0; c < chans; ++c)
+        identity[static_cast<std::size_t>(c)] = c;
+    ilConfig oneToOne = cfg ? *cfg : ilConfig(getDataType(), getOrder(), chans, nullptr, 0, getCoordSpace(), ilNoModel);
+    oneToOne.channels = chans;
+    oneToOne.chanList = identity.data();
+    return copyTileCfg(x, y, z, nx, ny, nz, other, ox, oy, oz, &oneToOne, into);
 }
 
 ilStatus ilImage::fillTile3D(int, int, int, int, int, int, const void*, const ilConfig*, const ilTile*)

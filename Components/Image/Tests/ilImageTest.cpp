@@ -285,6 +285,27 @@ TEST(ilImage, CopyBetweenColourModelsIsRefusedWithoutAChannelList)
     EXPECT_EQ(rgba.getColorImg(ilMinBlack), &rgba);
 }
 
+// Four-channel images label themselves with different colour models (a layer page RGBA, a
+// scratch image ABGR) yet hold the same channels: such copies move the values unconverted.
+TEST(ilImage, CopyBetweenColourModelsOfEqualChannelCountsCopiesValues)
+{
+    ilTestBufferImg rgba(4, 4, 4);
+    ilTestBufferImg abgr(4, 4, 4);
+    ASSERT_EQ(abgr.setColorModel(ilABGR), ilStatusOK);
+    paint(abgr);
+    ASSERT_TRUE(rgba.needColorConv(&abgr));
+    ASSERT_EQ(rgba.copyTile3D(0, 0, 0, 4, 4, 1, &abgr, 0, 0, 0), ilStatusOK);
+    ASSERT_EQ(abgr.copyTile3D(0, 0, 0, 2, 2, 1, &rgba, 2, 2, 0, nullptr, 0), ilStatusOK);
+    for (int c = 0; c < 4; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(rgba.at<std::uint8_t>(1, 3, c), abgr.at<std::uint8_t>(1, 3, c));
+        EXPECT_EQ(rgba.at<std::uint8_t>(3, 2, c), abgr.at<std::uint8_t>(1, 0, c)); // pushed out of abgr
+    }
+    // A configuration asking for another channel count still cannot be honoured.
+    const ilConfig twoChans(ilUChar, ilInterleaved, 2, nullptr, 0, ilOwnSpace, ilNoModel);
+    EXPECT_EQ(rgba.copyTileCfg(0, 0, 0, 4, 4, 1, &abgr, 0, 0, 0, &twoChans, 1), ilStatusNotSupported);
+}
+
 TEST(ilImage, GetPixel3D)
 {
     ilTestBufferImg img(4, 4, 3, ilUShort);
