@@ -1,0 +1,21 @@
+#pragma once
+// The lock of a page record and of the page cache. Pages and the cache are used by one thread at
+// a time (the main thread, or the background worker while the main thread waits), so the lock
+// takes nothing: the calls mark the places where a threaded page store would lock, and are made
+// only while SmartImageFlags::SP_Multi_Threaded is set. The counts stay 0.
+
+#include <cstdint>
+
+struct PageSemaphore {
+    std::int32_t m_owner = -1;       // -1: free
+    std::int16_t m_readCount = 0;
+    std::int16_t m_writeCount = 0;
+    std::int32_t m_word = 0;
+    std::uint8_t m_byte = 0;
+
+    // owner: who locks (-1 for anyone); place: a code naming the calling place, for debugging.
+    void ReadLock(int owner, int place) noexcept { (void)owner, (void)place; }
+    void WriteLock(int owner, int place) noexcept { (void)owner, (void)place; }
+    void UnLock() noexcept {}
+    void UnReadLock() noexcept {}
+};

@@ -1,0 +1,20 @@
+# Page storage: page records and their pixel helpers, page slots, the page cache, the swap files
+# and the page wrapper. Included at the end of this folder's CMakeLists.txt, so paths are
+# relative to Components/Image.
+target_sources(Image PRIVATE
+  SmartImageFlags.cpp
+  PageFunctions.cpp
+  PageData.cpp
+  SwapFile.cpp
+  SmartImageCache.cpp
+  SmartImgPage.cpp
+  PageWrapper.cpp
+)
+if(TARGET Image_tests)
+  target_sources(Image_tests PRIVATE
+    Tests/PageFunctionsTest.cpp
+    Tests/SwapFileTest.cpp
+    Tests/SmartImgPageTest.cpp
+    Tests/SmartImageCacheTest.cpp
+  )
+endif()

@@ -1,0 +1,466 @@
+#include "SwapFile.h"
+
+#include "PCoreChunkBlockAllocator.h"
+#include "SidHostCallbacks.h"
+#include "SmartImageFlags.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Process-wide work buffers (one thread at a time uses the swap files). Static storage, so no
+// page-out ever has to allocate; the read-ahead buffer costs memory only once it is touched.
+alignas(64) unsigned char g_swapCoded[SwapFile::kMaxRecordBytes];
+alignas(64) unsigned char g_swapPlanes[SwapFile::kMaxRecordBytes];
+
+struct SwapReadAheadImpl {
+    std::uint64_t offset = 0;
+    std::uint64_t owner = 0; // SwapFile id; 0: empty
+    int valid = 0;           // bytes of buffer that hold file data
+    alignas(64) unsigned char buffer[SwapFile::kReadAheadBytes];
+};
+SwapReadAheadImpl g_swapReadAhead;
+
+std::uint64_t g_swapNextId = 1;
+
+SwapFile::IO g_swapIO;
+
+ssize_t swapPwrite(int fd, const void* data, std::size_t count, off_t offset)
+{
+    return g_swapIO.pwriteFn ? g_swapIO.pwriteFn(fd, data, count, offset) : ::pwrite(fd, data, count, offset);
+}
+
+ssize_t swapPread(int fd, void* data, std::size_t count, off_t offset)
+{
+    return g_swapIO.preadFn ? g_swapIO.preadFn(fd, data, count, offset) : ::pread(fd, data, count, offset);
+}
+
+// Reads or writes count bytes at offset, going on after partial transfers. Answers the bytes
+// transferred; error receives errno when the transfer stopped short.
+std::int64_t swapTransfer(bool write, int fd, unsigned char* data, std::int64_t count, std::uint64_t offset,
+                          int& error)
+{
+    std::int64_t done = 0;
+    error = 0;
+    while (done < count) {
+        const auto at = static_cast<off_t>(offset + static_cast<std::uint64_t>(done));
+        const auto want = static_cast<std::size_t>(count - done);
+        const ssize_t n = write ? swapPwrite(fd, data + done, want, at) : swapPread(fd, data + done, want, at);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            break;
+        }
+        if (n == 0) {
+            // A write that stores nothing means no room; a read that gets nothing hit the end.
+            error = write ? ENOSPC : EIO;
+            break;
+        }
+        done += n;
+    }
+    return done;
+}
+
+// Copies the folder part of path (without the final '/') into out; "." when it has none.
+void swapFolderOf(const char* path, char* out, std::size_t size)
+{
+    const char* slash = std::strrchr(path, '/');
+    if (!slash)
+        std::snprintf(out, size, ".");
+    else if (slash == path)
+        std::snprintf(out, size, "/");
+    else
+        std::snprintf(out, size, "%.*s", static_cast<int>(slash - path), path);
+}
+
+// Makes the folder and any missing parents, owner-only (as a caches folder is). True when it
+// exists afterwards.
+bool swapMakeFolders(char* path)
+{
+    struct stat st;
+    if (::stat(path, &st) == 0)
+        return S_ISDIR(st.st_mode);
+    for (char* p = path + 1; *p; ++p) {
+        if (*p != '/')
+            continue;
+        *p = '\0';
+        if (::mkdir(path, 0700) != 0 && errno != EEXIST) {
+            *p = '/';
+            return false;
+        }
+        *p = '/';
+    }
+    return (::mkdir(path, 0700) == 0 || errno == EEXIST) && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The folder of the swap files: the folder of the host's swap-file name when the host gives one
+// (only the folder is used: the file itself is made under a name of our own, never opened by a
+// name that someone could have guessed), else the user's caches folder ($XDG_CACHE_HOME, else
+// ~/.cache), else the temporary folder.
+void swapFolder(char* out, std::size_t size)
+{
+    if (auto makeName = SidHostCallbacks::sGet().GetSwapFileName) {
+        if (char* name = makeName()) {
+            swapFolderOf(name, out, size);
+            std::free(name);
+            return;
+        }
+    }
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    int n = -1;
+    if (xdg && xdg[0] == '/')
+        n = std::snprintf(out, size, "%s", xdg);
+    else if (home && home[0] == '/')
+        n = std::snprintf(out, size, "%s/.cache", home);
+    if (n > 0 && static_cast<std::size_t>(n) < size && swapMakeFolders(out))
+        return;
+    const char* tmp = std::getenv("TMPDIR");
+    std::snprintf(out, size, "%s", tmp && tmp[0] ? tmp : "/tmp");
+}
+
+PCoreChunkBlockAllocator& swapObjectPool()
+{
+    static PCoreChunkBlockAllocator pool(sizeof(SwapFileObject), 64);
+    return pool;
+}
+
+} // namespace
+
+void SwapFile::sSetIO(const IO& io)
+{
+    g_swapIO = io;
+}
+
+SwapFile::SwapFile() : m_id(g_swapNextId++) {}
+
+SwapFile::~SwapFile()
+{
+    Kill();
+    m_signature = kDead;
+}
+
+int SwapFile::Init()
+{
+    if (m_open)
+        return m_descriptor;
+    char folder[sizeof(m_path)];
+    swapFolder(folder, sizeof(folder));
+    const int n = std::snprintf(m_path, sizeof(m_path), "%s/SIDXXXXXX", folder);
+    int fd = -1;
+    if (n > 0 && static_cast<std::size_t>(n) < sizeof(m_path)) {
+        // mkostemp makes the name and the file at once (O_EXCL), so no one can slip a file or a
+        // link in under a name we are about to open.
+        fd = ::mkostemp(m_path, O_CLOEXEC);
+    } else {
+        errno = ENAMETOOLONG;
+    }
+    if (fd < 0) {
+        const int error = errno;
+        if (!m_openFailureReported) {
+            std::printf("SwapFile::Open: (%s) Error: %s", m_path, std::strerror(error));
+            std::fflush(stdout);
+            m_openFailureReported = true;
+        }
+        m_descriptor = -1;
+        return -1;
+    }
+    // The name goes at once: the file lives only as long as the descriptor.
+    ::unlink(m_path);
+    m_descriptor = fd;
+    m_open = true; // any descriptor, 0 included, is an open file
+    m_openFailureReported = false;
+    return m_descriptor;
+}
+
+SwapFileObject* SwapFile::GetSwapFileObj()
+{
+    Init();
+    void* memory = swapObjectPool().alloc();
+    if (!memory)
+        return nullptr;
+    auto* object = new (memory) SwapFileObject;
+    object->m_signature = kAlive;
+    object->m_offset = m_endOffset;
+    object->m_size = m_recordSize;
+    object->m_storedLength = 0;
+    ++m_liveObjects;
+    return object;
+}
+
+void SwapFile::ReleaseSwapFileObj(SwapFileObject* object)
+{
+    Init();
+    if (!object)
+        return;
+    object->m_signature = kDead;
+    swapObjectPool().free(object);
+    if (--m_liveObjects <= 0) {
+        m_liveObjects = 0;
+        m_endOffset = 0;
+    }
+}
+
+const unsigned char* SwapFile::codedRecord()
+{
+    return g_swapCoded;
+}
+
+int SwapFile::sEncodeRLE(const unsigned char* data, int n, unsigned char* out)
+{
+    int start = 0;   // first byte of the pending group
+    int length = 0;  // bytes in the pending group
+    bool run = false;
+    int o = 0;
+    auto emitRun = [&](int count, unsigned char value) {
+        out[o++] = static_cast<unsigned char>(count);
+        out[o++] = value;
+    };
+    auto emitLiteral = [&](int from, int count) {
+        out[o++] = static_cast<unsigned char>(128 + count);
+        std::memcpy(out + o, data + from, static_cast<std::size_t>(count));
+        o += count;
+    };
+    for (int i = 0; i < n; ++i) {
+        // Give up when the first half of the data does not halve, or when the output comes
+        // within one literal packet of the raw size (which also keeps every write inside out).
+        if ((o > n / 2 && i < n / 2) || o + 128 >= n)
+            return n;
+        if (length == 0)
+            start = i;
+        ++length;
+        if (!run) {
+            if (length >= 2 && data[i] == data[i - 1]) {
+                run = true;
+                if (length >= 3) {
+                    emitLiteral(start, length - 2);
+                    start = i - 1;
+                    length = 2;
+                }
+            } else if (length == 127) {
+                emitLiteral(start, 127);
+                length = 0;
+            }
+        } else if (data[i] != data[i - 1]) {
+            emitRun(length - 1, data[start]);
+            start = i;
+            length = 1;
+            run = false;
+        } else if (length == 129) {
+            emitRun(128, data[start]);
+            start = i;
+            length = 1;
+        }
+    }
+    if (run)
+        emitRun(length, data[start]);
+    else if (length > 0)
+        emitLiteral(start, length);
+    return o;
+}
+
+int SwapFile::sDecodeRLE(const unsigned char* in, int inLength, unsigned char* out, int capacity)
+{
+    int i = 0;
+    int o = 0;
+    while (i < inLength) {
+        const int c = in[i++];
+        if (c == 0)
+            return -1;
+        if (c <= 128) {
+            if (i >= inLength || c > capacity - o)
+                return -1;
+            std::memset(out + o, in[i++], static_cast<std::size_t>(c));
+            o += c;
+        } else {
+            const int count = c - 128;
+            if (count > inLength - i || count > capacity - o)
+                return -1;
+            std::memcpy(out + o, in + i, static_cast<std::size_t>(count));
+            i += count;
+            o += count;
+        }
+    }
+    return o;
+}
+
+int SwapFile::encodeRLE(const unsigned char* data, int n)
+{
+    if (n <= 0 || n > kMaxRecordBytes)
+        return n;
+    const unsigned char* source = data;
+    if (m_planes && n % 4 == 0) {
+        const int quarter = n / 4;
+        for (int i = 0; i < quarter; ++i)
+            for (int k = 0; k < 4; ++k)
+                g_swapPlanes[k * quarter + i] = data[4 * i + k];
+        source = g_swapPlanes;
+    }
+    return sEncodeRLE(source, n, g_swapCoded);
+}
+
+void SwapFile::dropReadAheadOverlapping(std::uint64_t offset, std::uint64_t length)
+{
+    SwapReadAheadImpl& cache = g_swapReadAhead;
+    if (cache.owner != m_id || cache.valid <= 0)
+        return;
+    const std::uint64_t end = offset + length;
+    const std::uint64_t cacheEnd = cache.offset + static_cast<std::uint64_t>(cache.valid);
+    if (offset < cacheEnd && cache.offset < end) {
+        cache.owner = 0;
+        cache.valid = 0;
+    }
+}
+
+int SwapFile::Write(SwapFileObject* object, const unsigned char* page)
+{
+    Init();
+    if (SmartImageFlags::GoingDown) {
+        std::printf("SID: Paging Out %d\n", SmartImageFlags::GoingDown);
+        std::fflush(stdout);
+    }
+    if (!object || object->m_signature != kAlive)
+        return EINVAL;
+    object->m_storedLength = 0;
+
+    const unsigned char* data = page;
+    int length = m_recordSize;
+    if (m_compress) {
+        const int coded = encodeRLE(page, m_recordSize);
+        if (coded < m_recordSize) {
+            data = g_swapCoded;
+            length = coded;
+        }
+    }
+
+    int error = 0;
+    for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
+        if (Init() < 0) {
+            error = errno ? errno : EBADF;
+            continue;
+        }
+        const std::int64_t written = swapTransfer(true, m_descriptor, const_cast<unsigned char*>(data), length,
+                                                  object->m_offset, error);
+        // Whatever reached the file replaces what the read-ahead buffer may hold there.
+        dropReadAheadOverlapping(object->m_offset, static_cast<std::uint64_t>(length));
+        if (written > 0)
+            m_endOffset = std::max(m_endOffset, object->m_offset + static_cast<std::uint64_t>(written));
+        if (written == length) {
+            object->m_storedLength = length;
+            m_writeFailureReported = false;
+            return 0;
+        }
+        if (error == 0)
+            error = ENOSPC;
+    }
+    if (!m_writeFailureReported) {
+        std::printf("An error has been encountered while writing to\nan Image Swap File. The error is:\n%s\nTry to "
+                    "free up some disk space,\nand Press Yes to retry -- or to abort, press No\nSaving your canvas is "
+                    "recommended after this situation.",
+                    std::strerror(error));
+        std::printf("\n");
+        std::fflush(stdout);
+        m_writeFailureReported = true;
+    }
+    return error;
+}
+
+int SwapFile::readRecord(const SwapFileObject* object, unsigned char* page, int& error)
+{
+    error = 0;
+    if (Init() < 0) {
+        error = errno ? errno : EBADF;
+        return 0;
+    }
+    const int stored = object->m_storedLength;
+    const bool coded = m_compress && stored != m_recordSize;
+    if (!coded)
+        return static_cast<int>(swapTransfer(false, m_descriptor, page, m_recordSize, object->m_offset, error));
+
+    if (stored <= 0 || stored > m_recordSize) {
+        error = EIO;
+        return 0;
+    }
+    SwapReadAheadImpl& cache = g_swapReadAhead;
+    const std::uint64_t offset = object->m_offset;
+    const auto inside = [&] {
+        return cache.owner == m_id && offset >= cache.offset &&
+               offset + static_cast<std::uint64_t>(stored) <= cache.offset + static_cast<std::uint64_t>(cache.valid);
+    };
+    if (!inside()) {
+        const std::uint64_t available = m_endOffset > offset ? m_endOffset - offset : 0;
+        const auto want = static_cast<std::int64_t>(std::min<std::uint64_t>(kReadAheadBytes, available));
+        int readError = 0;
+        const std::int64_t got = swapTransfer(false, m_descriptor, cache.buffer, want, offset, readError);
+        cache.owner = m_id;
+        cache.offset = offset;
+        cache.valid = static_cast<int>(got);
+        if (!inside()) {
+            error = readError ? readError : EIO;
+            cache.owner = 0;
+            cache.valid = 0;
+            return 0;
+        }
+    }
+    std::memcpy(g_swapCoded, cache.buffer + (offset - cache.offset), static_cast<std::size_t>(stored));
+    const bool planes = m_planes && m_recordSize % 4 == 0;
+    const int decoded = sDecodeRLE(g_swapCoded, stored, planes ? g_swapPlanes : page, m_recordSize);
+    if (decoded < 0) {
+        error = EILSEQ;
+        return 0;
+    }
+    if (planes && decoded >= 4) {
+        const int quarter = decoded / 4;
+        for (int i = 0; i < quarter; ++i)
+            for (int k = 0; k < 4; ++k)
+                page[4 * i + k] = g_swapPlanes[k * quarter + i];
+    }
+    return decoded;
+}
+
+int SwapFile::Read(const SwapFileObject* object, unsigned char* page)
+{
+    if (!object || object->m_signature != kAlive)
+        return 0;
+    int obtained = 0;
+    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+        int error = 0;
+        obtained = readRecord(object, page, error);
+        if (obtained == m_recordSize)
+            return obtained;
+        // The next attempt goes back to the file instead of the buffered copy.
+        dropReadAheadOverlapping(object->m_offset, static_cast<std::uint64_t>(std::max(object->m_storedLength, 1)));
+        std::printf("An error has been encountered while reading from\nan Image Swap File. The error is:\n%s\n"
+                    "BytesRead = %d, ObjectSize = %d, FilePos = %d\n,written = %d\nPress Yes to retry -- or to abort, "
+                    "press No\nSaving your canvas is recommended after this situation.",
+                    std::strerror(error ? error : EIO), obtained, m_recordSize,
+                    static_cast<int>(static_cast<std::uint32_t>(object->m_offset)), object->m_storedLength);
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    return obtained;
+}
+
+void SwapFile::Kill()
+{
+    if (g_swapReadAhead.owner == m_id) {
+        g_swapReadAhead.owner = 0;
+        g_swapReadAhead.valid = 0;
+    }
+    if (!m_open)
+        return;
+    // The name was removed when the file was opened; removing it again could hit someone
+    // else's file made under the same name since.
+    ::close(m_descriptor);
+    m_descriptor = -1;
+    m_open = false;
+}

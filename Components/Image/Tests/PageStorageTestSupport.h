@@ -1,0 +1,129 @@
+#pragma once
+// Shared by the page-storage tests: a temporary caches folder, page contents of the kinds a
+// canvas holds, and a fixture that gives each test a clean page cache state.
+
+#include "PageFunctions.h"
+#include "SmartImageCache.h"
+#include "SmartImageFlags.h"
+#include "SwapFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+// A folder under the system's temporary folder, removed with its contents at the end.
+class PageStorageTempFolder {
+public:
+    PageStorageTempFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vqpagesXXXXXX").string();
+        if (char* made = ::mkdtemp(pattern.data()))
+            m_path = made;
+    }
+    ~PageStorageTempFolder()
+    {
+        std::error_code ec;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ec);
+    }
+    const std::string& path() const { return m_path; }
+    // Names in the folder (without "." and "..").
+    std::vector<std::string> entries() const
+    {
+        std::vector<std::string> names;
+        if (DIR* dir = ::opendir(m_path.c_str())) {
+            while (dirent* e = ::readdir(dir)) {
+                const std::string name = e->d_name;
+                if (name != "." && name != "..")
+                    names.push_back(name);
+            }
+            ::closedir(dir);
+        }
+        return names;
+    }
+
+private:
+    std::string m_path;
+};
+
+enum class PageKind { eTransparent, eMostlyTransparent, eNoise };
+
+// Page contents for a kind, reproducible from seed. Mostly transparent pages hold a painted
+// patch of premultiplied colour (a dab's edge) in an otherwise empty page.
+inline std::vector<unsigned char> pageStorageMakePage(PageKind kind, bool big, std::uint32_t seed)
+{
+    const int bytes = big ? kBigPageBytes : kSmallPageBytes;
+    std::vector<unsigned char> page(static_cast<std::size_t>(bytes), 0);
+    std::mt19937 random(seed);
+    if (kind == PageKind::eNoise) {
+        for (auto& b : page)
+            b = static_cast<unsigned char>(random());
+    } else if (kind == PageKind::eMostlyTransparent) {
+        const int x0 = static_cast<int>(random() % 100), y0 = static_cast<int>(random() % 100);
+        const int side = 8 + static_cast<int>(random() % 20);
+        for (int y = y0; y < std::min(128, y0 + side); ++y)
+            for (int x = x0; x < std::min(128, x0 + side); ++x) {
+                const unsigned alpha = 128 + random() % 128;
+                if (big) {
+                    const unsigned r = random() % (alpha + 1), g = random() % (alpha + 1), b = random() % (alpha + 1);
+                    const unsigned word = r | (g << 8) | (b << 16) | (alpha << 24);
+                    std::memcpy(&page[static_cast<std::size_t>((y * 128 + x) * 4)], &word, 4);
+                } else {
+                    page[static_cast<std::size_t>(y * 128 + x)] = static_cast<unsigned char>(alpha);
+                }
+            }
+    }
+    return page;
+}
+
+// Gives each test the page cache in a known state: swap files made afresh in a temporary caches
+// folder, the going-down flag clear, real file I/O, the normal budget. At the end the test must
+// have given back every page it made.
+class PageStorageTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(m_caches.path().empty());
+        if (const char* old = std::getenv("XDG_CACHE_HOME")) {
+            m_hadCacheHome = true;
+            m_oldCacheHome = old;
+        }
+        ::setenv("XDG_CACHE_HOME", m_caches.path().c_str(), 1);
+        SmartImageFlags::GoingDown = 0;
+        SwapFile::sSetIO({});
+        m_cache = SmartImageCache::GetInstance();
+        m_cache->SetBudgetForTest(0);
+        ASSERT_TRUE(m_cache->ResetSwapFilesForTest()) << "an earlier test left swapped pages";
+        m_baseBytes = m_cache->GetBytesInUse();
+        m_baseSwapped = m_cache->GetSwapListCount();
+    }
+
+    void TearDown() override
+    {
+        SwapFile::sSetIO({});
+        EXPECT_EQ(m_cache->GetBytesInUse(), m_baseBytes) << "pages left in memory";
+        EXPECT_EQ(m_cache->GetSwapListCount(), m_baseSwapped) << "pages left in the swap files";
+        m_cache->SetBudgetForTest(0);
+        m_cache->ResetSwapFilesForTest();
+        SmartImageFlags::GoingDown = 0;
+        if (m_hadCacheHome)
+            ::setenv("XDG_CACHE_HOME", m_oldCacheHome.c_str(), 1);
+        else
+            ::unsetenv("XDG_CACHE_HOME");
+    }
+
+    PageStorageTempFolder m_caches;
+    SmartImageCache* m_cache = nullptr;
+    std::uint64_t m_baseBytes = 0;
+    int m_baseSwapped = 0;
+    bool m_hadCacheHome = false;
+    std::string m_oldCacheHome;
+};

@@ -1,0 +1,409 @@
+#include "SwapFile.h"
+
+#include "PageStorageTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+void swapTestMakeBig(SwapFile& file)
+{
+    file.setRecordSize(kBigPageBytes);
+    file.setPlanes(true);
+    file.setCompress(true);
+}
+
+void swapTestMakeSmall(SwapFile& file)
+{
+    file.setRecordSize(kSmallPageBytes);
+    file.setCompress(true);
+}
+
+int g_swapTestWriteCalls = 0;
+int g_swapTestReadCalls = 0;
+
+ssize_t swapTestFullDisk(int, const void*, std::size_t, off_t)
+{
+    ++g_swapTestWriteCalls;
+    errno = ENOSPC;
+    return -1;
+}
+
+// Stores part of the record, then finds the disk full.
+ssize_t swapTestHalfThenFull(int fd, const void* data, std::size_t count, off_t offset)
+{
+    ++g_swapTestWriteCalls;
+    if (count == kBigPageBytes)
+        return ::pwrite(fd, data, count / 2, offset);
+    errno = ENOSPC;
+    return -1;
+}
+
+ssize_t swapTestBadSector(int, void*, std::size_t, off_t)
+{
+    ++g_swapTestReadCalls;
+    errno = EIO;
+    return -1;
+}
+
+std::vector<unsigned char> swapTestHalfOpaquePage()
+{
+    std::vector<unsigned char> page(kBigPageBytes, 0);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 64; ++x)
+            page[static_cast<std::size_t>((y * 128 + x) * 4 + 3)] = 0xff; // 0xff000000 words
+    return page;
+}
+
+} // namespace
+
+using SwapFileTest = PageStorageTest;
+
+TEST_F(SwapFileTest, RunLengthCodeOfTheDocumentedExamples)
+{
+    // 129 x 7, 5 x 9, 1, 2, 3: a run of 128, a run of 1, a run of 5 and a literal of 3.
+    std::vector<unsigned char> in(129, 7);
+    in.insert(in.end(), 5, 9);
+    in.insert(in.end(), {1, 2, 3});
+    ASSERT_EQ(in.size(), 137u);
+    std::vector<unsigned char> out(in.size());
+    const int n = SwapFile::sEncodeRLE(in.data(), static_cast<int>(in.size()), out.data());
+    const std::vector<unsigned char> expected = {0x80, 0x07, 0x01, 0x07, 0x05, 0x09, 0x83, 0x01, 0x02, 0x03};
+    ASSERT_EQ(n, 10);
+    EXPECT_EQ(std::vector<unsigned char>(out.begin(), out.begin() + n), expected);
+    std::vector<unsigned char> back(in.size());
+    EXPECT_EQ(SwapFile::sDecodeRLE(out.data(), n, back.data(), static_cast<int>(back.size())), 137);
+    EXPECT_EQ(back, in);
+
+    // Left half opaque black, right half clear, coded as planes: 384 runs of 128 zero bytes for
+    // the colour planes, then per row of the alpha plane a run of 64 x 255 and a run of 64 x 0.
+    SwapFile big;
+    swapTestMakeBig(big);
+    const std::vector<unsigned char> page = swapTestHalfOpaquePage();
+    ASSERT_EQ(big.encodeRLE(page.data(), kBigPageBytes), 1280);
+    const unsigned char* coded = SwapFile::codedRecord();
+    for (int i = 0; i < 384; ++i) {
+        ASSERT_EQ(coded[2 * i], 0x80) << i;
+        ASSERT_EQ(coded[2 * i + 1], 0x00) << i;
+    }
+    for (int row = 0; row < 128; ++row) {
+        const unsigned char* packet = coded + 768 + 4 * row;
+        ASSERT_EQ(packet[0], 64);
+        ASSERT_EQ(packet[1], 0xff);
+        ASSERT_EQ(packet[2], 64);
+        ASSERT_EQ(packet[3], 0x00);
+    }
+
+    // Two alternating values cannot be coded: every group is a literal.
+    std::vector<unsigned char> alternating(kSmallPageBytes);
+    for (std::size_t i = 0; i < alternating.size(); ++i)
+        alternating[i] = i % 2 ? 0x55 : 0xaa;
+    SwapFile small;
+    swapTestMakeSmall(small);
+    EXPECT_EQ(small.encodeRLE(alternating.data(), kSmallPageBytes), kSmallPageBytes);
+}
+
+TEST_F(SwapFileTest, DecoderRejectsDamagedStreamsWithoutWritingPastItsRecord)
+{
+    constexpr int kCapacity = 16;
+    const struct {
+        const char* name;
+        std::vector<unsigned char> coded;
+        int result;
+    } cases[] = {
+        {"exact fit", {0x10, 0x01}, 16},
+        {"literal fit", {0x82, 0x05, 0x06}, 2},
+        {"control byte 0", {0x00, 0x01}, -1},
+        {"run without its data byte", {0x05}, -1},
+        {"literal cut short", {0x85, 0x01, 0x02}, -1},
+        {"run past the record", {0x10, 0x01, 0x01, 0x02}, -1},
+        {"one long run past the record", {0x80, 0x01}, -1},
+        {"literal past the record", {0x8f, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0x82, 1, 2}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> out(kCapacity * 2, 0xee); // the second half guards the record
+        EXPECT_EQ(SwapFile::sDecodeRLE(c.coded.data(), static_cast<int>(c.coded.size()), out.data(), kCapacity),
+                  c.result);
+        for (int i = kCapacity; i < 2 * kCapacity; ++i)
+            ASSERT_EQ(out[static_cast<std::size_t>(i)], 0xee) << "written past the record at " << i;
+    }
+}
+
+// Pages of every kind and both sizes go through the files and come back byte for byte, read in
+// an order unlike the writing order so that the read-ahead buffer is both hit and missed.
+TEST_F(SwapFileTest, ThousandRandomPagesRoundTrip)
+{
+    SwapFile big, small;
+    swapTestMakeBig(big);
+    swapTestMakeSmall(small);
+    struct Stored {
+        bool big;
+        PageKind kind;
+        std::uint32_t seed;
+        SwapFileObject* object;
+    };
+    std::mt19937 random(20240611);
+    std::vector<Stored> stored;
+    for (int i = 0; i < 1000; ++i) {
+        const bool isBig = random() % 2 == 0;
+        const auto kind = static_cast<PageKind>(random() % 3);
+        const std::uint32_t seed = random();
+        SwapFile& file = isBig ? big : small;
+        SwapFileObject* object = file.GetSwapFileObj();
+        ASSERT_NE(object, nullptr);
+        const std::vector<unsigned char> page = pageStorageMakePage(kind, isBig, seed);
+        ASSERT_EQ(file.Write(object, page.data()), 0);
+        if (kind == PageKind::eNoise)
+            EXPECT_EQ(object->m_storedLength, object->m_size) << "noise is stored raw";
+        else
+            EXPECT_LT(object->m_storedLength, object->m_size / 4) << "empty and mostly empty pages code small";
+        stored.push_back({isBig, kind, seed, object});
+    }
+    std::shuffle(stored.begin() + 100, stored.end(), random); // the first hundred stay in file order
+    for (const Stored& s : stored) {
+        SwapFile& file = s.big ? big : small;
+        auto buffer = std::make_unique<unsigned char[]>(static_cast<std::size_t>(file.recordSize()));
+        ASSERT_EQ(file.Read(s.object, buffer.get()), file.recordSize());
+        const std::vector<unsigned char> expected = pageStorageMakePage(s.kind, s.big, s.seed);
+        ASSERT_EQ(std::memcmp(buffer.get(), expected.data(), expected.size()), 0);
+    }
+    for (const Stored& s : stored)
+        (s.big ? big : small).ReleaseSwapFileObj(s.object);
+    EXPECT_EQ(big.liveObjects(), 0);
+    EXPECT_EQ(small.liveObjects(), 0);
+}
+
+TEST_F(SwapFileTest, SpaceIsReclaimedWhenTheLastObjectIsReleased)
+{
+    SwapFile small;
+    swapTestMakeSmall(small);
+    const std::vector<unsigned char> noise = pageStorageMakePage(PageKind::eNoise, false, 1);
+    SwapFileObject* first = small.GetSwapFileObj();
+    EXPECT_EQ(first->m_offset, 0u);
+    ASSERT_EQ(small.Write(first, noise.data()), 0);
+    SwapFileObject* second = small.GetSwapFileObj();
+    EXPECT_EQ(second->m_offset, static_cast<std::uint64_t>(kSmallPageBytes));
+    ASSERT_EQ(small.Write(second, noise.data()), 0);
+
+    small.ReleaseSwapFileObj(first);
+    SwapFileObject* third = small.GetSwapFileObj();
+    EXPECT_EQ(third->m_offset, 2u * kSmallPageBytes) << "records are appended while any is in use";
+    small.ReleaseSwapFileObj(third);
+    small.ReleaseSwapFileObj(second);
+    EXPECT_EQ(small.endOffset(), 0u);
+    SwapFileObject* again = small.GetSwapFileObj();
+    EXPECT_EQ(again->m_offset, 0u);
+    small.ReleaseSwapFileObj(again);
+    small.ReleaseSwapFileObj(nullptr); // nothing
+    EXPECT_EQ(small.liveObjects(), 0);
+}
+
+TEST_F(SwapFileTest, FileHasNoNameWhileOpen)
+{
+    SwapFile big;
+    swapTestMakeBig(big);
+    const int fd = big.Init();
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(big.isOpen());
+    EXPECT_EQ(big.Init(), fd) << "opened once";
+    const std::string path = big.path();
+    EXPECT_EQ(path.rfind(m_caches.path() + "/SID", 0), 0u) << path;
+    EXPECT_TRUE(m_caches.entries().empty()) << "a swap file name is visible";
+    EXPECT_NE(::access(path.c_str(), F_OK), 0);
+
+    // The file works without its name.
+    SwapFileObject* object = big.GetSwapFileObj();
+    const std::vector<unsigned char> page = pageStorageMakePage(PageKind::eNoise, true, 5);
+    ASSERT_EQ(big.Write(object, page.data()), 0);
+    std::vector<unsigned char> back(kBigPageBytes);
+    ASSERT_EQ(big.Read(object, back.data()), kBigPageBytes);
+    EXPECT_EQ(back, page);
+    big.ReleaseSwapFileObj(object);
+    EXPECT_TRUE(m_caches.entries().empty());
+    big.Kill();
+    EXPECT_FALSE(big.isOpen());
+}
+
+TEST_F(SwapFileTest, OpenFailureIsReportedAndWritesFail)
+{
+    // Folders below a plain file cannot be made, whoever runs the test: neither the caches
+    // folder nor the temporary folder that would take its place.
+    const std::string file = m_caches.path() + "/plain";
+    std::FILE* plain = std::fopen(file.c_str(), "w");
+    ASSERT_NE(plain, nullptr);
+    std::fclose(plain);
+    const char* oldTmp = std::getenv("TMPDIR");
+    const bool hadTmp = oldTmp != nullptr;
+    const std::string savedTmp = hadTmp ? oldTmp : "";
+    ::setenv("XDG_CACHE_HOME", (file + "/caches").c_str(), 1);
+    ::setenv("TMPDIR", (file + "/tmp").c_str(), 1);
+    SwapFile small;
+    swapTestMakeSmall(small);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(small.Init(), -1);
+    EXPECT_EQ(small.Init(), -1);
+    EXPECT_FALSE(small.isOpen());
+    SwapFileObject* object = small.GetSwapFileObj();
+    const std::vector<unsigned char> page = pageStorageMakePage(PageKind::eNoise, false, 2);
+    EXPECT_NE(small.Write(object, page.data()), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    if (hadTmp)
+        ::setenv("TMPDIR", savedTmp.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    small.ReleaseSwapFileObj(object);
+    const auto first = out.find("SwapFile::Open: (");
+    EXPECT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find("SwapFile::Open: (", first + 1), std::string::npos) << "the open failure is reported once";
+}
+
+// A full disk: the write gives up after a few attempts instead of retrying forever, reports it
+// once, and a later write succeeds again once there is room.
+TEST_F(SwapFileTest, FullDiskWriteGivesUpAndReportsOnce)
+{
+    SwapFile big;
+    swapTestMakeBig(big);
+    const std::vector<unsigned char> noise = pageStorageMakePage(PageKind::eNoise, true, 3);
+    SwapFileObject* object = big.GetSwapFileObj();
+    for (auto fn : {swapTestFullDisk, swapTestHalfThenFull}) {
+        g_swapTestWriteCalls = 0;
+        SwapFile::IO io;
+        io.pwriteFn = fn;
+        SwapFile::sSetIO(io);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(big.Write(object, noise.data()), ENOSPC);
+        EXPECT_EQ(big.Write(object, noise.data()), ENOSPC);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_LE(g_swapTestWriteCalls, 4 * SwapFile::kWriteAttempts);
+        EXPECT_EQ(object->m_storedLength, 0);
+        const std::string message = "An error has been encountered while writing to\nan Image Swap File.";
+        const auto first = out.find(message);
+        EXPECT_NE(first, std::string::npos) << out;
+        EXPECT_EQ(out.find(message, first + 1), std::string::npos) << "reported once";
+        EXPECT_NE(out.find(std::strerror(ENOSPC)), std::string::npos);
+
+        SwapFile::sSetIO({});
+        EXPECT_EQ(big.Write(object, noise.data()), 0);
+        std::vector<unsigned char> back(kBigPageBytes);
+        EXPECT_EQ(big.Read(object, back.data()), kBigPageBytes);
+        EXPECT_EQ(back, noise);
+    }
+    big.ReleaseSwapFileObj(object);
+}
+
+TEST_F(SwapFileTest, GoingDownWritesAnnounceThemselves)
+{
+    SwapFile small;
+    swapTestMakeSmall(small);
+    SwapFileObject* object = small.GetSwapFileObj();
+    const std::vector<unsigned char> page = pageStorageMakePage(PageKind::eMostlyTransparent, false, 4);
+    SmartImageFlags::GoingDown = 1;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(small.Write(object, page.data()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "SID: Paging Out 1\n");
+    SmartImageFlags::GoingDown = 0;
+    small.ReleaseSwapFileObj(object);
+}
+
+TEST_F(SwapFileTest, UnreadableRecordIsTriedTenTimesAndReported)
+{
+    SwapFile big;
+    swapTestMakeBig(big);
+    for (PageKind kind : {PageKind::eNoise, PageKind::eMostlyTransparent}) { // raw and coded records
+        SwapFileObject* object = big.GetSwapFileObj();
+        const std::vector<unsigned char> page = pageStorageMakePage(kind, true, 6);
+        ASSERT_EQ(big.Write(object, page.data()), 0);
+        big.Kill(); // also forgets the read-ahead buffer
+        big.Init();
+        g_swapTestReadCalls = 0;
+        SwapFile::IO io;
+        io.preadFn = swapTestBadSector;
+        SwapFile::sSetIO(io);
+        testing::internal::CaptureStdout();
+        std::vector<unsigned char> back(kBigPageBytes);
+        EXPECT_NE(big.Read(object, back.data()), kBigPageBytes);
+        const std::string out = testing::internal::GetCapturedStdout();
+        SwapFile::sSetIO({});
+        EXPECT_EQ(g_swapTestReadCalls, SwapFile::kReadAttempts);
+        std::size_t reports = 0;
+        for (auto at = out.find("while reading from"); at != std::string::npos; at = out.find("while reading from", at + 1))
+            ++reports;
+        EXPECT_EQ(reports, static_cast<std::size_t>(SwapFile::kReadAttempts));
+        EXPECT_NE(out.find("ObjectSize = 65536"), std::string::npos) << out;
+        big.ReleaseSwapFileObj(object);
+    }
+}
+
+// A coded record whose bytes were damaged in the file would decode past the page: the read
+// fails instead, and the page buffer (exactly one record long) is never overrun.
+TEST_F(SwapFileTest, DamagedRecordNeverWritesPastThePage)
+{
+    SwapFile big;
+    swapTestMakeBig(big);
+    SwapFileObject* object = big.GetSwapFileObj();
+    const std::vector<unsigned char> page = pageStorageMakePage(PageKind::eMostlyTransparent, true, 7);
+    ASSERT_EQ(big.Write(object, page.data()), 0);
+    const int stored = object->m_storedLength;
+    ASSERT_LT(stored, kBigPageBytes);
+    ASSERT_GT(stored, 1024) << "the damage below must be able to decode past 65536 bytes";
+    const struct {
+        const char* name;
+        unsigned char a, b;
+    } damages[] = {{"runs of 128 all through", 0x80, 0x00}, {"control bytes 0", 0x00, 0x00}};
+    for (const auto& d : damages) {
+        SCOPED_TRACE(d.name);
+        std::vector<unsigned char> junk(static_cast<std::size_t>(stored));
+        for (std::size_t i = 0; i < junk.size(); ++i)
+            junk[i] = i % 2 ? d.b : d.a;
+        ASSERT_EQ(::pwrite(big.descriptor(), junk.data(), junk.size(), static_cast<off_t>(object->m_offset)),
+                  static_cast<ssize_t>(junk.size()));
+        auto buffer = std::make_unique<unsigned char[]>(kBigPageBytes); // ASan catches any overrun
+        testing::internal::CaptureStdout();
+        const int got = big.Read(object, buffer.get());
+        testing::internal::GetCapturedStdout();
+        EXPECT_NE(got, kBigPageBytes);
+    }
+    big.ReleaseSwapFileObj(object);
+}
+
+TEST_F(SwapFileTest, ReadAheadBufferServesOnlyItsOwnFile)
+{
+    SwapFile big, small;
+    swapTestMakeBig(big);
+    swapTestMakeSmall(small);
+    const std::vector<unsigned char> bigPage = pageStorageMakePage(PageKind::eMostlyTransparent, true, 8);
+    const std::vector<unsigned char> smallPage = pageStorageMakePage(PageKind::eMostlyTransparent, false, 9);
+    SwapFileObject* b = big.GetSwapFileObj();
+    SwapFileObject* s = small.GetSwapFileObj();
+    ASSERT_EQ(b->m_offset, 0u);
+    ASSERT_EQ(s->m_offset, 0u);
+    ASSERT_EQ(big.Write(b, bigPage.data()), 0);
+    ASSERT_EQ(small.Write(s, smallPage.data()), 0);
+    std::vector<unsigned char> bigBack(kBigPageBytes), smallBack(kSmallPageBytes);
+    ASSERT_EQ(big.Read(b, bigBack.data()), kBigPageBytes); // fills the buffer from the big file
+    ASSERT_EQ(small.Read(s, smallBack.data()), kSmallPageBytes);
+    EXPECT_EQ(smallBack, smallPage);
+    EXPECT_EQ(bigBack, bigPage);
+
+    // A record rewritten where the buffer holds an older one is read from the file.
+    big.ReleaseSwapFileObj(b);
+    SwapFileObject* again = big.GetSwapFileObj();
+    ASSERT_EQ(again->m_offset, 0u);
+    const std::vector<unsigned char> other = pageStorageMakePage(PageKind::eMostlyTransparent, true, 10);
+    ASSERT_EQ(big.Write(again, other.data()), 0);
+    ASSERT_EQ(big.Read(again, bigBack.data()), kBigPageBytes);
+    EXPECT_EQ(bigBack, other);
+    big.ReleaseSwapFileObj(again);
+    small.ReleaseSwapFileObj(s);
+}
