@@ -9,5 +9,6 @@ if(TARGET Image_tests)
   target_sources(Image_tests PRIVATE
     Tests/SmartImageTest.cpp
     Tests/ilSmartImageTest.cpp
+    Tests/ilSmartImageTilesTest.cpp
   )
 endif()

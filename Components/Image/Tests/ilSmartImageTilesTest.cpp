@@ -1,0 +1,469 @@
+// Tile transfers of the paged image: reads, writes, fills, copies between images with page
+// sharing, page-set locks, coordinate spaces, the stored range, a stroke and its undo, and
+// paging through the swap files under a small budget.
+
+#include "PCoreMemMgr.h"
+#include "PageStorageTestSupport.h"
+#include "SmartImgPage.h"
+#include "ilSPMemoryImg.h"
+#include "ilSmartImage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+template <class T>
+class TilesHeld {
+public:
+    explicit TilesHeld(T* image) : m_image(image) { m_image->ref(); }
+    ~TilesHeld() { ilImage::sRelease(m_image); }
+    TilesHeld(const TilesHeld&) = delete;
+    TilesHeld& operator=(const TilesHeld&) = delete;
+    T* operator->() const { return m_image; }
+    T* get() const { return m_image; }
+
+private:
+    T* m_image;
+};
+
+ilSmartImage* tilesNewRGBA(std::uint32_t fill = 0) { return new ilSmartImage(ilPixel(ilUChar, 4, &fill)); }
+
+std::vector<std::uint32_t> tilesRead(ilImage* image, const ilTile& t)
+{
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(t.nx) * t.ny, 0xdeadbeefu);
+    EXPECT_EQ(image->getTile3D(t.x, t.y, 0, t.nx, t.ny, 1, pixels.data()), ilStatusOK);
+    return pixels;
+}
+
+std::vector<std::uint32_t> tilesNoise(const ilTile& t, std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(t.nx) * t.ny);
+    for (auto& p : pixels)
+        p = random();
+    return pixels;
+}
+
+void tilesWrite(ilImage* image, const ilTile& t, std::uint32_t seed)
+{
+    auto pixels = tilesNoise(t, seed);
+    ASSERT_EQ(image->setTile3D(t.x, t.y, 0, t.nx, t.ny, 1, pixels.data()), ilStatusOK);
+}
+
+PageData* tilesRecord(ilSmartImage* image, int ox, int oy)
+{
+    SmartImgPage* page = image->GetPageGrid().PeekPage(ox, oy);
+    return page ? page->GetPageData() : nullptr;
+}
+
+using ilSmartImageTilesTest = PageStorageTest;
+
+} // namespace
+
+TEST_F(ilSmartImageTilesTest, PageAlignedCopiesShareRecordsUntilOneSideWrites)
+{
+    TilesHeld<ilSmartImage> source(tilesNewRGBA());
+    tilesWrite(source.get(), ilTile(0, 0, 0, 256, 256, 1), 1);
+    TilesHeld<ilSmartImage> target(tilesNewRGBA());
+    // Target page (128, 0) from source page (0, 128): offsets -128, 128.
+    ASSERT_EQ(target->copyTile3D(128, 0, 0, 128, 128, 1, source.get(), 0, 128, 0), ilStatusOK);
+    ASSERT_NE(tilesRecord(target.get(), 128, 0), nullptr);
+    EXPECT_EQ(tilesRecord(target.get(), 128, 0), tilesRecord(source.get(), 0, 128));
+    EXPECT_EQ(target->getBounds(), ilTile(128, 0, 0, 128, 128, 1));
+    const auto sourcePixels = tilesRead(source.get(), ilTile(0, 128, 0, 128, 128, 1));
+    EXPECT_EQ(tilesRead(target.get(), ilTile(128, 0, 0, 128, 128, 1)), sourcePixels);
+
+    const std::uint32_t pixel = 0x01020304u;
+    ASSERT_EQ(target->setTile3D(130, 5, 0, 1, 1, 1, const_cast<std::uint32_t*>(&pixel)), ilStatusOK);
+    EXPECT_NE(tilesRecord(target.get(), 128, 0), tilesRecord(source.get(), 0, 128));
+    EXPECT_EQ(tilesRead(source.get(), ilTile(0, 128, 0, 128, 128, 1)), sourcePixels);
+    auto expected = sourcePixels;
+    expected[5 * 128 + 2] = pixel;
+    EXPECT_EQ(tilesRead(target.get(), ilTile(128, 0, 0, 128, 128, 1)), expected);
+
+    // Unaligned offsets and partial pages move pixels instead.
+    TilesHeld<ilSmartImage> other(tilesNewRGBA());
+    ASSERT_EQ(other->copyTile3D(0, 0, 0, 128, 128, 1, source.get(), 3, 0, 0), ilStatusOK);
+    EXPECT_NE(tilesRecord(other.get(), 0, 0), tilesRecord(source.get(), 0, 0));
+    EXPECT_EQ(tilesRead(other.get(), ilTile(0, 0, 0, 128, 128, 1)), tilesRead(source.get(), ilTile(3, 0, 0, 128, 128, 1)));
+    ASSERT_EQ(other->copyTile3D(128, 128, 0, 100, 128, 1, source.get(), 128, 128, 0), ilStatusOK);
+    EXPECT_NE(tilesRecord(other.get(), 128, 128), tilesRecord(source.get(), 128, 128));
+    EXPECT_EQ(tilesRead(other.get(), ilTile(128, 128, 0, 100, 128, 1)),
+              tilesRead(source.get(), ilTile(128, 128, 0, 100, 128, 1)));
+}
+
+TEST_F(ilSmartImageTilesTest, ACopyFromOutsideTheSourceBoundsSharesItsFillRecord)
+{
+    const std::uint32_t fill = 0x80102030u;
+    TilesHeld<ilSmartImage> source(tilesNewRGBA(fill));
+    TilesHeld<ilSmartImage> target(tilesNewRGBA());
+    ASSERT_EQ(target->copyTile3D(0, 0, 0, 128, 128, 1, source.get(), 1280, 1280, 0), ilStatusOK);
+    EXPECT_EQ(tilesRecord(target.get(), 0, 0), source->GetPageGrid().GetFillPage()->GetPageData());
+    for (std::uint32_t p : tilesRead(target.get(), ilTile(0, 0, 0, 128, 128, 1)))
+        ASSERT_EQ(p, fill);
+    EXPECT_EQ(source->GetPageGrid().CountPages(), 0);
+}
+
+// A whole-page write that sets only some channels used to overwrite the page without keeping
+// its old pixels, losing the other channels.
+TEST_F(ilSmartImageTilesTest, AWholePageWriteOfSomeChannelsKeepsTheOthers)
+{
+    TilesHeld<ilSmartImage> image(tilesNewRGBA());
+    tilesWrite(image.get(), ilTile(0, 0, 0, 128, 128, 1), 2);
+    const auto before = tilesRead(image.get(), ilTile(0, 0, 0, 128, 128, 1));
+    // Shared with a snapshot, the page cannot be overwritten in place.
+    TilesHeld<ilSmartImage> snapshot(new ilSmartImage(image.get(), 0, 0, 0, -1));
+    std::vector<std::uint8_t> alpha(128 * 128);
+    for (std::size_t i = 0; i < alpha.size(); ++i)
+        alpha[i] = static_cast<std::uint8_t>(i * 7);
+    const int list[1] = {3};
+    const ilConfig onlyAlpha(ilUChar, ilInterleaved, 1, list);
+    ASSERT_EQ(image->setTile3D(0, 0, 0, 128, 128, 1, alpha.data(), &onlyAlpha), ilStatusOK);
+    const auto after = tilesRead(image.get(), ilTile(0, 0, 0, 128, 128, 1));
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        ASSERT_EQ(after[i] & 0x00ffffffu, before[i] & 0x00ffffffu) << "pixel " << i;
+        ASSERT_EQ(after[i] >> 24, alpha[i]) << "pixel " << i;
+    }
+    // The same holds for a whole-page fill of one channel.
+    const std::uint8_t half = 0x80;
+    ASSERT_EQ(image->fillTile3D(0, 0, 0, 128, 128, 1, &half, &onlyAlpha), ilStatusOK);
+    const auto filled = tilesRead(image.get(), ilTile(0, 0, 0, 128, 128, 1));
+    for (std::size_t i = 0; i < filled.size(); ++i)
+        ASSERT_EQ(filled[i], (before[i] & 0x00ffffffu) | 0x80000000u) << "pixel " << i;
+}
+
+TEST_F(ilSmartImageTilesTest, AWholePageFillIsStoredAsOneValue)
+{
+    TilesHeld<ilSmartImage> image(tilesNewRGBA());
+    tilesWrite(image.get(), ilTile(0, 0, 0, 256, 128, 1), 3);
+    const std::uint64_t bytes = m_cache->GetBytesInUse();
+    const std::uint32_t green = 0xff00ff00u;
+    ASSERT_EQ(image->fillTile3D(128, 0, 0, 128, 128, 1, &green), ilStatusOK);
+    PageData* record = tilesRecord(image.get(), 128, 0);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->m_state, PageData::eSolid);
+    EXPECT_EQ(record->m_solidValue, green);
+    EXPECT_EQ(m_cache->GetBytesInUse(), bytes - 65536) << "the filled page holds no memory";
+    for (std::uint32_t p : tilesRead(image.get(), ilTile(128, 0, 0, 128, 128, 1)))
+        ASSERT_EQ(p, green);
+
+    // With a keep tile that meets the page only the part outside it changes.
+    const auto before = tilesRead(image.get(), ilTile(0, 0, 0, 128, 128, 1));
+    const ilTile keep(100, 10, 0, 50, 50, 1);
+    const std::uint32_t red = 0xff0000ffu;
+    ASSERT_EQ(image->fillTile3D(0, 0, 0, 256, 128, 1, &red, nullptr, &keep), ilStatusOK);
+    EXPECT_EQ(tilesRecord(image.get(), 0, 0)->m_state, PageData::eValidInMem);
+    const auto left = tilesRead(image.get(), ilTile(0, 0, 0, 128, 128, 1));
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const bool kept = x >= 100 && y >= 10 && y < 60;
+            ASSERT_EQ(left[static_cast<std::size_t>(y * 128 + x)],
+                      kept ? before[static_cast<std::size_t>(y * 128 + x)] : red)
+                << x << ", " << y;
+        }
+    const auto right = tilesRead(image.get(), ilTile(128, 0, 0, 128, 128, 1));
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const bool kept = x < 22 && y >= 10 && y < 60;
+            ASSERT_EQ(right[static_cast<std::size_t>(y * 128 + x)], kept ? green : red) << x << ", " << y;
+        }
+}
+
+TEST_F(ilSmartImageTilesTest, AFillWhoseKeepTileHoldsTheRequestChangesNothing)
+{
+    TilesHeld<ilSmartImage> image(tilesNewRGBA());
+    tilesWrite(image.get(), ilTile(10, 10, 0, 50, 50, 1), 4);
+    const auto before = tilesRead(image.get(), ilTile(0, 0, 0, 100, 100, 1));
+    const ilTile changed = image->GetChangedRegion();
+    const std::uint32_t red = 0xff0000ffu;
+    const ilTile keep(0, 0, 0, 1000, 1000, 1);
+    EXPECT_EQ(image->fillTile3D(500, 500, 0, 100, 100, 1, &red, nullptr, &keep), ilStatusOK);
+    EXPECT_EQ(image->getBounds(), ilTile(10, 10, 0, 50, 50, 1));
+    EXPECT_EQ(image->GetChangedRegion(), changed);
+    EXPECT_EQ(tilesRead(image.get(), ilTile(0, 0, 0, 100, 100, 1)), before);
+    // An empty keep tile counts as none.
+    const ilTile none(0, 0, 0, 0, 5, 1);
+    EXPECT_EQ(image->fillTile3D(500, 500, 0, 10, 10, 1, &red, nullptr, &none), ilStatusOK);
+    EXPECT_EQ(tilesRead(image.get(), ilTile(505, 505, 0, 1, 1, 1))[0], red);
+}
+
+TEST_F(ilSmartImageTilesTest, CopyingOutFillsWhatLiesOutsideTheBounds)
+{
+    const std::uint32_t fill = 0x40302010u;
+    TilesHeld<ilSmartImage> image(tilesNewRGBA(fill));
+    tilesWrite(image.get(), ilTile(200, 200, 0, 100, 100, 1), 5);
+    const std::uint32_t solid = 0xff00ffffu;
+    ASSERT_EQ(image->fillTile3D(256, 0, 0, 128, 128, 1, &solid), ilStatusOK); // a Solid page in the bounds
+    const ilTile b = image->getBounds();
+    ASSERT_EQ(b, ilTile(200, 0, 0, 184, 300, 1));
+
+    TilesHeld<ilSPMemoryImg> memory(new ilSPMemoryImg(ilSize(512, 400, 1, 4), ilUChar, ilInterleaved));
+    const std::uint32_t junk = 0xaaaaaaaau;
+    ASSERT_EQ(memory->fillTile3D(0, 0, 0, 512, 400, 1, &junk), ilStatusOK);
+    // Image tile (100, 0) of 400 by 400 to memory (50, 0).
+    ASSERT_EQ(image->copyTileCfg(100, 0, 0, 400, 400, 1, memory.get(), 50, 0, 0, nullptr, 0), ilStatusOK);
+    const auto expected = tilesRead(image.get(), ilTile(100, 0, 0, 400, 400, 1));
+    const auto got = tilesRead(memory.get(), ilTile(50, 0, 0, 400, 400, 1));
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(got[0], fill);
+    EXPECT_EQ(got[static_cast<std::size_t>(10 * 400 + 200)], solid);
+    EXPECT_EQ(tilesRead(memory.get(), ilTile(0, 0, 0, 50, 1, 1))[0], junk) << "outside the copy: untouched";
+}
+
+TEST_F(ilSmartImageTilesTest, ReadingThroughAConfigurationConverts)
+{
+    TilesHeld<ilSmartImage> image(tilesNewRGBA());
+    const std::uint32_t pixels[2] = {0xff804020u, 0x00000001u};
+    ASSERT_EQ(image->setTile3D(127, 0, 0, 2, 1, 1, const_cast<std::uint32_t*>(pixels)), ilStatusOK);
+    float values[8] = {};
+    const ilConfig floats(ilFloat, ilInterleaved, 4);
+    ASSERT_EQ(image->getTile3D(127, 0, 0, 2, 1, 1, values, &floats), ilStatusOK);
+    EXPECT_EQ(values[0], 32.0f);
+    EXPECT_EQ(values[1], 64.0f);
+    EXPECT_EQ(values[2], 128.0f);
+    EXPECT_EQ(values[3], 255.0f);
+    EXPECT_EQ(values[4], 1.0f);
+    // A Solid page read through a configuration.
+    const std::uint32_t gray = 0x80808080u;
+    ASSERT_EQ(image->fillTile3D(256, 0, 0, 128, 128, 1, &gray), ilStatusOK);
+    std::uint8_t alpha = 0;
+    const int list[1] = {3};
+    const ilConfig alphaOnly(ilUChar, ilInterleaved, 1, list);
+    ASSERT_EQ(image->getTile3D(300, 5, 0, 1, 1, 1, &alpha, &alphaOnly), ilStatusOK);
+    EXPECT_EQ(alpha, 0x80);
+}
+
+// Transfers in another coordinate space behave as they do on an in-memory image of the same
+// size and pixels.
+TEST_F(ilSmartImageTilesTest, OtherCoordinateSpacesMatchTheInMemoryImage)
+{
+    const ilTile all(0, 0, 0, 300, 200, 1);
+    TilesHeld<ilSmartImage> paged(tilesNewRGBA());
+    TilesHeld<ilSPMemoryImg> memory(new ilSPMemoryImg(ilSize(300, 200, 1, 4), ilUChar, ilInterleaved));
+    auto pixels = tilesNoise(all, 6);
+    ASSERT_EQ(paged->setTile3D(0, 0, 0, 300, 200, 1, pixels.data()), ilStatusOK);
+    ASSERT_EQ(memory->setTile3D(0, 0, 0, 300, 200, 1, pixels.data()), ilStatusOK);
+    for (ilCoordSpace space : {ilUpperLeftOrigin, ilLowerRightOrigin, ilUpperLeftTransposed}) {
+        SCOPED_TRACE(static_cast<int>(space));
+        const ilConfig cfg(ilUChar, ilInterleaved, 4, nullptr, 0, space);
+        const ilTile t(10, 20, 0, 150, 160, 1);
+        std::vector<std::uint32_t> a(150 * 160, 1), b(150 * 160, 2);
+        ASSERT_EQ(paged->getTile3D(t.x, t.y, 0, t.nx, t.ny, 1, a.data(), &cfg), ilStatusOK);
+        ASSERT_EQ(memory->getTile3D(t.x, t.y, 0, t.nx, t.ny, 1, b.data(), &cfg), ilStatusOK);
+        EXPECT_EQ(a, b);
+        auto patch = tilesNoise(ilTile(0, 0, 0, 40, 30, 1), 7 + space);
+        ASSERT_EQ(paged->setTile3D(120, 100, 0, 40, 30, 1, patch.data(), &cfg), ilStatusOK);
+        ASSERT_EQ(memory->setTile3D(120, 100, 0, 40, 30, 1, patch.data(), &cfg), ilStatusOK);
+        EXPECT_EQ(tilesRead(paged.get(), all), tilesRead(memory.get(), all));
+    }
+}
+
+// Pages end at +-102400: reads beyond give the fill value, writes are cut there without moving
+// the pixels that remain.
+TEST_F(ilSmartImageTilesTest, TheStoredRangeEndsCleanly)
+{
+    const std::uint32_t fill = 0x11111111u;
+    TilesHeld<ilSmartImage> image(tilesNewRGBA(fill));
+    std::vector<std::uint32_t> row(20);
+    for (std::size_t i = 0; i < row.size(); ++i)
+        row[i] = 0xff000000u + static_cast<std::uint32_t>(i);
+    ASSERT_EQ(image->setTile3D(-102410, 0, 0, 20, 1, 1, row.data()), ilStatusOK);
+    EXPECT_EQ(image->getBounds(), ilTile(-102400, 0, 0, 10, 1, 1));
+    const auto stored = tilesRead(image.get(), ilTile(-102410, 0, 0, 20, 1, 1));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(stored[static_cast<std::size_t>(i)], i < 10 ? fill : row[static_cast<std::size_t>(i)]) << i;
+
+    ASSERT_EQ(image->setTile3D(102390, 5, 0, 20, 1, 1, row.data()), ilStatusOK);
+    const auto end = tilesRead(image.get(), ilTile(102390, 5, 0, 20, 1, 1));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(end[static_cast<std::size_t>(i)], i < 10 ? row[static_cast<std::size_t>(i)] : fill) << i;
+    for (std::uint32_t p : tilesRead(image.get(), ilTile(-300000, -300000, 0, 10, 10, 1)))
+        ASSERT_EQ(p, fill);
+    const std::uint32_t red = 0xff0000ffu;
+    ASSERT_EQ(image->fillTile3D(200000, 0, 0, 10, 10, 1, &red), ilStatusOK);
+    EXPECT_EQ(tilesRead(image.get(), ilTile(200000, 0, 0, 1, 1, 1))[0], fill);
+}
+
+TEST_F(ilSmartImageTilesTest, PageSetLocksHandOutPageMemory)
+{
+    TilesHeld<ilSmartImage> image(tilesNewRGBA());
+    const std::uint32_t value = 0x80402010u;
+    ASSERT_EQ(image->fillTile3D(0, 0, 0, 128, 128, 1, &value), ilStatusOK);
+    ASSERT_EQ(tilesRecord(image.get(), 0, 0)->m_state, PageData::eSolid);
+
+    ilStatus st = ilStatusOK;
+    ilPage* page = image->lockPage(5, 6, 0, 0, st, 0);
+    ASSERT_EQ(st, ilStatusOK);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isValid());
+    EXPECT_EQ(page->x, 0);
+    EXPECT_EQ(page->y, 0);
+    EXPECT_EQ(page->c, 4);
+    const auto* words = static_cast<const std::uint32_t*>(page->getData());
+    for (int i = 0; i < 128 * 128; ++i)
+        ASSERT_EQ(words[i], value) << i;
+    PageData* record = tilesRecord(image.get(), 0, 0);
+    EXPECT_EQ(record->m_pageSetLocks, 1);
+    EXPECT_NE(record->m_retained, 0);
+    image->unlockPage(page);
+    EXPECT_EQ(record->m_pageSetLocks, 0);
+    EXPECT_EQ(record->m_retained, 0);
+    EXPECT_EQ(record->m_state, PageData::eValidInMem) << "the page stays in memory";
+    EXPECT_TRUE(record->inScanList()) << "until a solid test makes it Solid again";
+    EXPECT_TRUE(image->IsTileSolid(ilTile(0, 0, 0, 128, 128, 1), false));
+
+    // A write lock: what is written into the page memory is the image's.
+    ilPage* writable = image->lockPage(300, 10, 0, 0, st, 0x200);
+    ASSERT_NE(writable, nullptr);
+    EXPECT_EQ(writable->x, 256);
+    static_cast<std::uint32_t*>(writable->getData())[10 * 128 + 44] = 0xff00ff00u;
+    image->unlockPage(writable);
+    EXPECT_EQ(tilesRead(image.get(), ilTile(300, 10, 0, 1, 1, 1))[0], 0xff00ff00u);
+    EXPECT_EQ(image->getBounds(), ilTile(0, 0, 0, 384, 128, 1));
+    EXPECT_EQ(image->GetChangedRegion(), ilTile(0, 0, 0, 384, 128, 1));
+}
+
+TEST_F(ilSmartImageTilesTest, MasksShareFillAndCopyLikeColourImages)
+{
+    const std::uint8_t zero = 0;
+    TilesHeld<ilSmartImage> mask(new ilSmartImage(ilPixel(ilUChar, 1, &zero)));
+    std::vector<std::uint8_t> bytes(200 * 150);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 13);
+    ASSERT_EQ(mask->setTile3D(0, 0, 0, 200, 150, 1, bytes.data()), ilStatusOK);
+    const std::uint8_t full = 255;
+    ASSERT_EQ(mask->fillTile3D(256, 0, 0, 128, 128, 1, &full), ilStatusOK);
+    EXPECT_EQ(tilesRecord(mask.get(), 256, 0)->m_state, PageData::eSolid);
+    EXPECT_EQ(tilesRecord(mask.get(), 256, 0)->m_solidValue & 0xffu, 255u);
+
+    TilesHeld<ilSmartImage> copy(new ilSmartImage(ilPixel(ilUChar, 1, &zero)));
+    ASSERT_EQ(copy->copyTile3D(0, 0, 0, 384, 256, 1, mask.get(), 0, 0, 0), ilStatusOK);
+    EXPECT_EQ(tilesRecord(copy.get(), 0, 0), tilesRecord(mask.get(), 0, 0));
+    std::vector<std::uint8_t> a(384 * 256), b(384 * 256);
+    ASSERT_EQ(mask->getTile3D(0, 0, 0, 384, 256, 1, a.data()), ilStatusOK);
+    ASSERT_EQ(copy->getTile3D(0, 0, 0, 384, 256, 1, b.data()), ilStatusOK);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a[10 * 384 + 300], 255);
+}
+
+// A stroke and its undo at storage level: the snapshot is a paged image seeded from the layer,
+// the dabs are plain tile writes, and restoring copies the snapshot back page by page, which
+// shares its records again instead of moving pixels.
+TEST_F(ilSmartImageTilesTest, AStrokeAndItsUndoRestoreTheLayerExactly)
+{
+    const ilTile canvas(0, 0, 0, 4096, 4096, 1);
+    TilesHeld<ilSmartImage> layer(tilesNewRGBA());
+    const std::uint32_t paper = 0xfff0e8e0u;
+    ASSERT_EQ(layer->fillTile3D(0, 0, 0, 4096, 4096, 1, &paper), ilStatusOK);
+    tilesWrite(layer.get(), ilTile(1000, 1500, 0, 700, 600, 1), 8); // an earlier stroke's area
+    const auto start = tilesRead(layer.get(), canvas);
+    const std::uint64_t bytesAtStart = m_cache->GetBytesInUse();
+
+    ilSmartImage* snapshot = new ilSmartImage(layer.get(), 0, 0, 0, -1);
+    snapshot->ref();
+    int pages = 0;
+    for (int y = 0; y < 4096; y += 128)
+        for (int x = 0; x < 4096; x += 128, ++pages)
+            ASSERT_EQ(tilesRecord(snapshot, x, y), tilesRecord(layer.get(), x, y));
+    ASSERT_EQ(pages, 1024);
+
+    // 500 overlapping 64 by 64 dabs along a curve across the canvas.
+    std::vector<std::uint32_t> dab(64 * 64);
+    for (int i = 0; i < 500; ++i) {
+        const int x = 100 + i * 7;
+        const int y = 2000 + static_cast<int>(1500.0 * std::sin(i / 40.0));
+        for (int v = 0; v < 64; ++v)
+            for (int u = 0; u < 64; ++u) {
+                const int d2 = (u - 32) * (u - 32) + (v - 32) * (v - 32);
+                const std::uint32_t a = d2 < 1024 ? 255u - static_cast<std::uint32_t>(d2 / 5) : 0u;
+                dab[static_cast<std::size_t>(v * 64 + u)] = (a << 24) | ((a * (i & 0xff) / 255) << 8) | (a / 2);
+            }
+        ASSERT_EQ(layer->setSubTile3D(x, y, 0, 64, 64, 1, dab.data(), x, y, 0, 64, 64, 1), ilStatusOK);
+    }
+    ASSERT_NE(tilesRead(layer.get(), canvas), start);
+    EXPECT_EQ(tilesRead(snapshot, canvas), start) << "the snapshot does not see the stroke";
+    EXPECT_GT(m_cache->GetBytesInUse(), bytesAtStart);
+
+    // Undo.
+    ASSERT_EQ(layer->copyTile3D(0, 0, 0, 4096, 4096, 1, snapshot, 0, 0, 0), ilStatusOK);
+    EXPECT_EQ(tilesRead(layer.get(), canvas), start);
+    int shared = 0;
+    for (int y = 0; y < 4096; y += 128)
+        for (int x = 0; x < 4096; x += 128)
+            if (tilesRecord(snapshot, x, y) == tilesRecord(layer.get(), x, y))
+                ++shared;
+    EXPECT_EQ(shared, 1024);
+    EXPECT_EQ(m_cache->GetBytesInUse(), bytesAtStart) << "the stroke's page copies are gone";
+    ilImage::sRelease(snapshot);
+    EXPECT_EQ(tilesRead(layer.get(), canvas), start);
+}
+
+// With a budget of 48 pages, 1000 pages written go through the swap files and come back byte
+// for byte. Once the memory manager runs (another test of this program may have started it),
+// page-out follows its blocks instead of the budget, so the test needs a process of its own
+// (as ctest runs it).
+TEST_F(ilSmartImageTilesTest, PagesComeBackFromTheSwapFilesUnderASmallBudget)
+{
+    if (PCoreMemMgr::wasStartedup())
+        GTEST_SKIP() << "the memory manager runs in this process: the page budget does not drive page-out";
+    m_cache->SetBudgetForTest(48 * 65536);
+    const int writesBefore = m_cache->GetSwapWrites();
+    const int pageInsBefore = m_cache->GetPageIns();
+    {
+        TilesHeld<ilSmartImage> image(tilesNewRGBA());
+        std::mt19937 random(12345);
+        std::set<std::pair<int, int>> used;
+        std::vector<std::pair<int, int>> origins;
+        while (origins.size() < 1000) {
+            const std::pair<int, int> o{static_cast<int>(random() % 40) * 128 - 1280,
+                                        static_cast<int>(random() % 40) * 128};
+            if (used.insert(o).second)
+                origins.push_back(o);
+        }
+        const auto content = [](std::size_t i) {
+            const PageKind kind = i % 3 == 0 ? PageKind::eNoise : PageKind::eMostlyTransparent;
+            return pageStorageMakePage(kind, true, static_cast<std::uint32_t>(i));
+        };
+        for (std::size_t i = 0; i < origins.size(); ++i) {
+            auto bytes = content(i);
+            ASSERT_EQ(image->setTile3D(origins[i].first, origins[i].second, 0, 128, 128, 1, bytes.data()), ilStatusOK);
+        }
+        EXPECT_GT(m_cache->GetSwapListCount(), 0);
+        EXPECT_GT(m_cache->GetSwapWrites(), writesBefore);
+        EXPECT_LE(m_cache->GetBytesInUse(), std::uint64_t(48) * 65536);
+
+        // Read back in another order, partly page by page, partly across pages.
+        std::vector<std::size_t> order(origins.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = (i * 617) % order.size();
+        std::vector<unsigned char> got(65536);
+        for (std::size_t i : order) {
+            ASSERT_EQ(image->getTile3D(origins[i].first, origins[i].second, 0, 128, 128, 1, got.data()), ilStatusOK);
+            ASSERT_EQ(got, content(i)) << "page " << i << " at " << origins[i].first << ", " << origins[i].second;
+        }
+        EXPECT_GT(m_cache->GetPageIns(), pageInsBefore);
+        image->PageInAll(nullptr);
+        std::vector<unsigned char> strip(static_cast<std::size_t>(40 * 128) * 4 * 128);
+        ASSERT_EQ(image->getTile3D(-1280, 1280, 0, 40 * 128, 128, 1, strip.data()), ilStatusOK);
+        for (std::size_t i = 0; i < origins.size(); ++i) {
+            if (origins[i].second != 1280)
+                continue;
+            const auto expected = content(i);
+            const int column = (origins[i].first + 1280) / 128;
+            for (int row = 0; row < 128; ++row)
+                ASSERT_EQ(std::memcmp(&strip[(static_cast<std::size_t>(row) * 40 * 128 + column * 128) * 4],
+                                      &expected[static_cast<std::size_t>(row) * 512], 512),
+                          0)
+                    << "page " << i << " row " << row;
+        }
+    }
+    EXPECT_EQ(m_cache->GetSwapListCount(), m_baseSwapped);
+}
