@@ -205,15 +205,15 @@ awString::IString awFolderResourceManager::resolveImagePath(const awString::IStr
     return path;
 }
 
-aw::Reference<awRGBAPicture> awFolderResourceManager::loadImage(const awString::IString& name)
+aw::Reference<ilSPMemoryImg> awFolderResourceManager::loadImage(const awString::IString& name)
 {
     const awString::IString path = resolveImagePath(name);
-    aw::Reference<awRGBAPicture> picture;
+    aw::Reference<ilSPMemoryImg> image;
     if (path.length() == 0)
-        return picture;
+        return image;
     // An unreadable picture is reported as missing; the callers show nothing in its place.
-    (void)awPictureReader::read(path, picture);
-    return picture;
+    (void)awPictureReader::read(path, image);
+    return image;
 }
 
 awString::IString awFolderResourceManager::loadText(const awString::IString& name)

@@ -19,7 +19,7 @@ public:
     explicit awFolderResourceManager(const awString::IString& folder = awString::IString());
     ~awFolderResourceManager() override;
 
-    aw::Reference<awRGBAPicture> loadImage(const awString::IString& name) override;
+    aw::Reference<ilSPMemoryImg> loadImage(const awString::IString& name) override;
     awString::IString loadText(const awString::IString& name) override;
     awString::IString localizedString(const awString::IString& key) override;
     awString::IString localizedStringWithDefaultValue(const awString::IString& key,

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -23,32 +24,113 @@ bool sizeAllowed(std::uint32_t w, std::uint32_t h)
     return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && std::uint64_t(w) * h <= kMaxPixels;
 }
 
-awUtil::Error decodePNG(const std::uint8_t* data, std::size_t size, const awString::IString& name,
-                        aw::Reference<awRGBAPicture>& out)
+// A new picture image of w x h with its owned pixel memory; null, with pixels null, when that
+// memory cannot be had.
+aw::Reference<ilSPMemoryImg> newPictureImage(std::uint32_t w, std::uint32_t h, std::uint8_t*& pixels)
 {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data, size))
-        return awUtil::Error(eDamaged, "Cannot read \"%S\": %s", name.asWChar(), image.message);
-    if (!sizeAllowed(image.width, image.height)) {
-        const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
-        png_image_free(&image);
-        return awUtil::Error(eTooLarge, "\"%S\" is too large: %d x %d pixels", name.asWChar(), w, h);
+    pixels = nullptr;
+    aw::Reference<ilSPMemoryImg> image;
+    try {
+        image = new ilSPMemoryImg(ilSize(static_cast<std::int32_t>(w), static_cast<std::int32_t>(h), 1, 4), ilUChar,
+                                  ilInterleaved);
+    } catch (const std::bad_alloc&) {
+        return image;
     }
-    image.format = PNG_FORMAT_RGBA;
-    aw::Reference<awRGBAPicture> picture(new awRGBAPicture);
-    picture->width = static_cast<std::int32_t>(image.width);
-    picture->height = static_cast<std::int32_t>(image.height);
-    picture->pixels.resize(PNG_IMAGE_SIZE(image));
-    // A negative row stride makes libpng store the rows bottom-up.
-    const png_int_32 stride = -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image));
-    if (!png_image_finish_read(&image, nullptr, picture->pixels.data(), stride, nullptr)) {
-        awUtil::Error err(eDamaged, "Cannot read \"%S\": %s", name.asWChar(), image.message);
-        png_image_free(&image);
+    // The first check allocates the buffer: w * h packed words, rows of w words, row 0 first.
+    pixels = static_cast<std::uint8_t*>(image->getDataPtr());
+    if (!pixels)
+        image = nullptr;
+    return image;
+}
+
+awUtil::Error noMemory(const awString::IString& name, std::uint32_t w, std::uint32_t h)
+{
+    return awUtil::Error(eNoMemory, "Not enough memory for \"%S\": %d x %d pixels", name.asWChar(),
+                         static_cast<int>(w), static_cast<int>(h));
+}
+
+// Picture files hold straight (unassociated) alpha; the system's colour pixels are premultiplied.
+// Rounded to nearest, so no colour channel exceeds its alpha and opaque pixels keep their exact
+// values: the image is valid premultiplied colour as loaded, and the in-memory image's alpha
+// repair (ForceAlphaValid) finds nothing to do.
+void premultiplyPicture(std::uint8_t* p, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i, p += 4) {
+        const unsigned a = p[3];
+        if (a == 255)
+            continue;
+        for (int c = 0; c < 3; ++c)
+            p[c] = static_cast<std::uint8_t>((p[c] * a + 127) / 255);
+    }
+}
+
+std::uint32_t bigEndian32(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+// The pHYs chunk of a PNG that libpng has already read whole (so its chunks are sound): pixels
+// per unit on x and y (4 bytes each, big-endian) and the unit, 1 for the metre, 0 when the
+// values only give the aspect ratio. It must come before the first IDAT chunk.
+void readPNGResolution(const std::uint8_t* data, std::size_t size, Resolution& resolution)
+{
+    std::size_t pos = 8;
+    while (size - pos >= 12) {
+        const std::uint32_t length = bigEndian32(data + pos);
+        const std::uint8_t* type = data + pos + 4;
+        if (std::memcmp(type, "IDAT", 4) == 0 || length > size - pos - 12)
+            return;
+        if (std::memcmp(type, "pHYs", 4) == 0) {
+            if (length != 9)
+                return;
+            const std::uint32_t x = bigEndian32(data + pos + 8);
+            const std::uint32_t y = bigEndian32(data + pos + 12);
+            if (data[pos + 16] == 1 && x > 0 && y > 0) {
+                resolution.x = x * 0.0254;
+                resolution.y = y * 0.0254;
+                resolution.recorded = true;
+            }
+            return;
+        }
+        pos += 12 + std::size_t(length);
+    }
+}
+
+awUtil::Error decodePNG(const std::uint8_t* data, std::size_t size, const awString::IString& name,
+                        aw::Reference<ilSPMemoryImg>& out, Resolution* resolution)
+{
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, data, size))
+        return awUtil::Error(eDamaged, "Cannot read \"%S\": %s", name.asWChar(), png.message);
+    const std::uint32_t w = png.width, h = png.height;
+    if (!sizeAllowed(w, h)) {
+        png_image_free(&png);
+        return awUtil::Error(eTooLarge, "\"%S\" is too large: %d x %d pixels", name.asWChar(), static_cast<int>(w),
+                             static_cast<int>(h));
+    }
+    png.format = PNG_FORMAT_RGBA;  // 8-bit sRGB channels, straight alpha
+    std::uint8_t* pixels = nullptr;
+    aw::Reference<ilSPMemoryImg> image = newPictureImage(w, h, pixels);
+    if (!image) {
+        png_image_free(&png);
+        return noMemory(name, w, h);
+    }
+    // A negative row stride makes libpng store the rows bottom-up: the file's first row, the
+    // picture's top, lands in the image's last row.
+    const png_int_32 stride = -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(png));
+    if (!png_image_finish_read(&png, nullptr, pixels, stride, nullptr)) {
+        awUtil::Error err(eDamaged, "Cannot read \"%S\": %s", name.asWChar(), png.message);
+        png_image_free(&png);
         return err;
     }
-    out = picture;
+    premultiplyPicture(pixels, std::size_t(w) * h);
+    if (resolution) {
+        *resolution = Resolution();
+        readPNGResolution(data, size, *resolution);
+    }
+    out = image;
     return awUtil::Error();
 }
 
@@ -74,14 +156,16 @@ void jpegSilence(j_common_ptr, int) {}
 struct JpegDecode {
     jpeg_decompress_struct cinfo;
     JpegErrorManager err;
-    std::vector<std::uint8_t> pixels;
-    std::vector<std::uint8_t> row;
+    aw::Reference<ilSPMemoryImg> image;
+    std::vector<std::uint8_t> row;  // one CMYK row before its conversion
     std::uint32_t width = 0;
     std::uint32_t height = 0;
+    Resolution resolution;
     bool tooLarge = false;
+    bool noMemory = false;
 };
 
-// Answers false with d.err.message set when libjpeg gave up.
+// Answers false with d.err.message set when libjpeg gave up, or with tooLarge or noMemory set.
 bool runJpeg(JpegDecode& d, const std::uint8_t* data, std::size_t size)
 {
     d.cinfo.err = jpeg_std_error(&d.err.pub);
@@ -94,6 +178,14 @@ bool runJpeg(JpegDecode& d, const std::uint8_t* data, std::size_t size)
     jpeg_create_decompress(&d.cinfo);
     jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&d.cinfo, TRUE);
+    // JFIF density units: 0 aspect ratio only, 1 dots per inch, 2 dots per centimetre.
+    if (d.cinfo.saw_JFIF_marker && d.cinfo.X_density > 0 && d.cinfo.Y_density > 0 &&
+        (d.cinfo.density_unit == 1 || d.cinfo.density_unit == 2)) {
+        const double perInch = d.cinfo.density_unit == 2 ? 2.54 : 1.0;
+        d.resolution.x = d.cinfo.X_density * perInch;
+        d.resolution.y = d.cinfo.Y_density * perInch;
+        d.resolution.recorded = true;
+    }
     const bool cmyk = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
     d.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(&d.cinfo);
@@ -104,19 +196,24 @@ bool runJpeg(JpegDecode& d, const std::uint8_t* data, std::size_t size)
         jpeg_destroy_decompress(&d.cinfo);
         return false;
     }
+    std::uint8_t* pixels = nullptr;
+    d.image = newPictureImage(d.width, d.height, pixels);
+    if (!d.image) {
+        d.noMemory = true;
+        jpeg_destroy_decompress(&d.cinfo);
+        return false;
+    }
     const std::size_t rowBytes = std::size_t(d.width) * 4;
-    d.pixels.resize(rowBytes * d.height);
-    d.row.resize(rowBytes);
+    if (cmyk)
+        d.row.resize(rowBytes);
+    // JPEG pictures are opaque, so their colour is premultiplied as it stands.
     while (d.cinfo.output_scanline < d.height) {
-        // The file's first row is the picture's top row: it goes last in the buffer.
-        const std::size_t y = d.height - 1 - d.cinfo.output_scanline;
-        JSAMPROW rowPtr = d.row.data();
+        // The file's first row is the picture's top row: it goes last in the image.
+        std::uint8_t* dst = pixels + (d.height - 1 - d.cinfo.output_scanline) * rowBytes;
+        JSAMPROW rowPtr = cmyk ? d.row.data() : dst;
         jpeg_read_scanlines(&d.cinfo, &rowPtr, 1);
-        std::uint8_t* dst = d.pixels.data() + y * rowBytes;
-        if (!cmyk) {
-            std::memcpy(dst, d.row.data(), rowBytes);
+        if (!cmyk)
             continue;
-        }
         // CMYK JPEG files are written inverted (the usual practice of the tools that make them):
         // a stored byte is 255 minus the ink.
         for (std::uint32_t x = 0; x < d.width; ++x) {
@@ -133,7 +230,7 @@ bool runJpeg(JpegDecode& d, const std::uint8_t* data, std::size_t size)
 }
 
 awUtil::Error decodeJPEG(const std::uint8_t* data, std::size_t size, const awString::IString& name,
-                         aw::Reference<awRGBAPicture>& out)
+                         aw::Reference<ilSPMemoryImg>& out, Resolution* resolution)
 {
     auto d = std::make_unique<JpegDecode>();
     std::memset(&d->cinfo, 0, sizeof d->cinfo);
@@ -142,31 +239,31 @@ awUtil::Error decodeJPEG(const std::uint8_t* data, std::size_t size, const awStr
         if (d->tooLarge)
             return awUtil::Error(eTooLarge, "\"%S\" is too large: %d x %d pixels", name.asWChar(),
                                  static_cast<int>(d->width), static_cast<int>(d->height));
+        if (d->noMemory)
+            return noMemory(name, d->width, d->height);
         return awUtil::Error(eDamaged, "Cannot read \"%S\": %s", name.asWChar(), d->err.message);
     }
-    aw::Reference<awRGBAPicture> picture(new awRGBAPicture);
-    picture->width = static_cast<std::int32_t>(d->width);
-    picture->height = static_cast<std::int32_t>(d->height);
-    picture->pixels = std::move(d->pixels);
-    out = picture;
+    if (resolution)
+        *resolution = d->resolution;
+    out = d->image;
     return awUtil::Error();
 }
 
 }  // namespace
 
 awUtil::Error readMemory(const void* data, std::size_t size, const awString::IString& name,
-                         aw::Reference<awRGBAPicture>& picture)
+                         aw::Reference<ilSPMemoryImg>& image, Resolution* resolution)
 {
     static const std::uint8_t kPngMagic[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     if (size >= 8 && std::memcmp(bytes, kPngMagic, 8) == 0)
-        return decodePNG(bytes, size, name, picture);
+        return decodePNG(bytes, size, name, image, resolution);
     if (size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
-        return decodeJPEG(bytes, size, name, picture);
+        return decodeJPEG(bytes, size, name, image, resolution);
     return awUtil::Error(eUnknownFormat, "\"%S\" is neither a PNG nor a JPEG file", name.asWChar());
 }
 
-awUtil::Error read(const awString::IString& path, aw::Reference<awRGBAPicture>& picture)
+awUtil::Error read(const awString::IString& path, aw::Reference<ilSPMemoryImg>& image, Resolution* resolution)
 {
     std::FILE* f = std::fopen(path.asUTF8(), "rb");
     if (!f)
@@ -181,7 +278,7 @@ awUtil::Error read(const awString::IString& path, aw::Reference<awRGBAPicture>& 
     std::fclose(f);
     if (failed)
         return awUtil::Error(eCannotOpen, "Cannot open \"%S\": %s", path.asWChar(), std::strerror(readErrno));
-    return readMemory(data.data(), data.size(), path, picture);
+    return readMemory(data.data(), data.size(), path, image, resolution);
 }
 
 }  // namespace awPictureReader

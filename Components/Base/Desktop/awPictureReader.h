@@ -1,13 +1,18 @@
 #pragma once
-// Reads PNG and JPEG picture files into awRGBAPicture: any colour type and depth becomes four
-// 8-bit channels, rows bottom first. The file kind is told by its first bytes, not by its suffix.
-// Pictures are limited to 30000 pixels a side and 40960000 pixels in all, the canvas limits.
+// Reads PNG and JPEG picture files into in-memory images: the file's pixel width and height,
+// four unsigned 8-bit channels interleaved (one packed word per pixel, red in the low byte),
+// colour premultiplied by alpha, row 0 the bottom row of the picture (the lower-left space of
+// every image of the system). Any colour type and depth of the file becomes that layout. The
+// file kind is told by its first bytes, not by its suffix. Pictures are limited to 30000 pixels
+// a side and 40960000 pixels in all, the canvas limits.
 // Reentrant: each call has its own decoder state.
 
 #include "awReference.h"
-#include "awRGBAPicture.h"
 #include "awStringIString.h"
 #include "awUtilError.h"
+#include "ilSPMemoryImg.h"
+
+#include <cstddef>
 
 namespace awPictureReader {
 
@@ -16,13 +21,25 @@ enum ErrorCode {
     eUnknownFormat = 2, // "\"%S\" is neither a PNG nor a JPEG file"
     eDamaged = 3,       // "Cannot read \"%S\": %s" (path, decoder's reason)
     eTooLarge = 4,      // "\"%S\" is too large: %d x %d pixels"
+    eNoMemory = 5,      // "Not enough memory for \"%S\": %d x %d pixels"
 };
 
-// Fills picture with a new decoded picture on success; leaves it unchanged on failure.
-[[nodiscard]] awUtil::Error read(const awString::IString& path, aw::Reference<awRGBAPicture>& picture);
+// The resolution a file records, in pixels per inch (pixels per 72 points), from a PNG's pHYs
+// chunk or a JPEG's JFIF density. A file that records none (or only an aspect ratio) reads as
+// 72 by 72, one pixel per point, with recorded false.
+struct Resolution {
+    double x = 72.0;
+    double y = 72.0;
+    bool recorded = false;
+};
+
+// Fills image with a new image (see above) on success; leaves it unchanged on failure. When
+// resolution is not null it is filled on success.
+[[nodiscard]] awUtil::Error read(const awString::IString& path, aw::Reference<ilSPMemoryImg>& image,
+                                 Resolution* resolution = nullptr);
 
 // The same from bytes in memory (name is used in messages only).
 [[nodiscard]] awUtil::Error readMemory(const void* data, std::size_t size, const awString::IString& name,
-                                       aw::Reference<awRGBAPicture>& picture);
+                                       aw::Reference<ilSPMemoryImg>& image, Resolution* resolution = nullptr);
 
 }  // namespace awPictureReader

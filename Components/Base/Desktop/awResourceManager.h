@@ -10,9 +10,9 @@
 // awQtResourceManager::makeMeTheOne); without one, makeMeTheOne() makes the portable
 // awFolderResourceManager over the resource folder beside the program. Main thread only.
 
-#include "awRGBAPicture.h"
 #include "awReference.h"
 #include "awStringIString.h"
+#include "ilSPMemoryImg.h"
 
 enum EHDMode : int {
     eNormalResolution = 0,
@@ -28,9 +28,11 @@ class awResourceManager {
 public:
     virtual ~awResourceManager();
 
-    // The picture of that name (its "@2x" variant in high-resolution mode when shipped), or null
-    // when the picture is missing or unreadable. Rows bottom first, straight RGBA.
-    virtual aw::Reference<awRGBAPicture> loadImage(const awString::IString& name) = 0;
+    // The picture of that name (its "@2x" variant in high-resolution mode when shipped) as a new
+    // in-memory image of the file's pixel size: four unsigned 8-bit channels interleaved,
+    // premultiplied RGBA (red in the low byte), row 0 the bottom row. Null when the picture is
+    // missing or unreadable.
+    virtual aw::Reference<ilSPMemoryImg> loadImage(const awString::IString& name) = 0;
     // The text of a text resource read as UTF-8, or as Mac OS Roman when it is not valid UTF-8;
     // empty when there is no such resource.
     virtual awString::IString loadText(const awString::IString& name) = 0;

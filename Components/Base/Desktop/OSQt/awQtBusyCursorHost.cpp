@@ -13,8 +13,9 @@ void awQtBusyCursorHost::pushCursor(const awString::IString& pictureName, int ho
     QCursor cursor(Qt::WaitCursor);
     if (auto* qt = dynamic_cast<awQtResourceManager*>(awResourceManager::_theOne)) {
         cursor = qt->loadCursor(pictureName, hotSpotX, hotSpotY);
-    } else if (const aw::Reference<awRGBAPicture> picture = awResourceManager::_theOne->loadImage(pictureName)) {
-        cursor = QCursor(QPixmap::fromImage(awQtResourceManager::toQImage(*picture)), hotSpotX, hotSpotY);
+    } else if (const aw::Reference<ilSPMemoryImg> image = awResourceManager::_theOne->loadImage(pictureName)) {
+        if (const QImage picture = awQtResourceManager::toQImage(*image); !picture.isNull())
+            cursor = QCursor(QPixmap::fromImage(picture), hotSpotX, hotSpotY);
     }
     QGuiApplication::setOverrideCursor(cursor);
 }

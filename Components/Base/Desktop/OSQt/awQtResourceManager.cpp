@@ -3,27 +3,34 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <cstdint>
 #include <cstring>
 
 awQtResourceManager::awQtResourceManager(const awString::IString& folder) : awFolderResourceManager(folder) {}
 
-QImage awQtResourceManager::toQImage(const awRGBAPicture& picture)
+QImage awQtResourceManager::toQImage(ilSPMemoryImg& image)
 {
-    if (picture.width <= 0 || picture.height <= 0)
+    const auto* pixels = static_cast<const std::uint8_t*>(image.getDataPtr());
+    if (!pixels || image.getNumChans() != 4 || image.getDataType() != ilUChar || image.getOrder() != ilInterleaved ||
+        image.getZsize() != 1 || image.getCoordSpace() != ilLowerLeftOrigin)
         return QImage();
-    QImage image(picture.width, picture.height, QImage::Format_RGBA8888);
-    if (image.isNull())
-        return image;
-    const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * 4;
-    for (int y = 0; y < picture.height; ++y)
-        std::memcpy(image.scanLine(picture.height - 1 - y), picture.pixels.data() + rowBytes * static_cast<std::size_t>(y), rowBytes);
-    return image;
+    const int width = image.getXsize(), height = image.getYsize();
+    if (width <= 0 || height <= 0)
+        return QImage();
+    // Memory order red, green, blue, alpha with colour premultiplied: the image's packed words.
+    QImage out(width, height, QImage::Format_RGBA8888_Premultiplied);
+    if (out.isNull())
+        return out;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(out.scanLine(height - 1 - y), pixels + rowBytes * static_cast<std::size_t>(y), rowBytes);
+    return out;
 }
 
 QImage awQtResourceManager::loadQImage(const awString::IString& name)
 {
-    const aw::Reference<awRGBAPicture> picture = loadImage(name);
-    return picture ? toQImage(*picture) : QImage();
+    const aw::Reference<ilSPMemoryImg> image = loadImage(name);
+    return image ? toQImage(*image) : QImage();
 }
 
 QPixmap awQtResourceManager::loadPixmap(const awString::IString& name)

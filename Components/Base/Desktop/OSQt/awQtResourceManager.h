@@ -16,7 +16,8 @@ class awQtResourceManager : public awFolderResourceManager {
 public:
     explicit awQtResourceManager(const awString::IString& folder = awString::IString());
 
-    // The picture as a QImage (RGBA, top row first); a null image when missing or unreadable.
+    // The picture as a QImage (premultiplied RGBA, top row first); a null image when missing or
+    // unreadable.
     QImage loadQImage(const awString::IString& name);
     QPixmap loadPixmap(const awString::IString& name);
     // A cursor made from the picture, hot spot in points from the top-left corner; the standard
@@ -30,6 +31,8 @@ public:
     // manager and sets awResourceManager::_theOne to it.
     static awQtResourceManager& makeMeTheOne();
 
-    // The picture's rows flipped back to top-first order, as Qt wants them.
-    static QImage toQImage(const awRGBAPicture& picture);
+    // A copy of a picture image (four unsigned 8-bit channels interleaved, premultiplied, in the
+    // lower-left space: row 0 at the bottom) with its rows in Qt's top-first order. A null QImage
+    // for an image of any other layout or space, or one that failed its check.
+    static QImage toQImage(ilSPMemoryImg& image);
 };

@@ -17,8 +17,10 @@ namespace {
 
 
 // A JPEG of width x height whose top half is red and bottom half blue (RGB), or grey levels
-// (components 1), written with libjpeg at the best quality.
-std::vector<std::uint8_t> makeJpeg(int width, int height, int components)
+// (components 1), written with libjpeg at the best quality. densityUnit and the densities go
+// into its JFIF header.
+std::vector<std::uint8_t> makeJpeg(int width, int height, int components, int densityUnit = 0, int xDensity = 1,
+                                   int yDensity = 1)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr jerr;
@@ -33,6 +35,9 @@ std::vector<std::uint8_t> makeJpeg(int width, int height, int components)
     cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 100, TRUE);
+    cinfo.density_unit = static_cast<UINT8>(densityUnit);
+    cinfo.X_density = static_cast<UINT16>(xDensity);
+    cinfo.Y_density = static_cast<UINT16>(yDensity);
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<unsigned char> row(static_cast<std::size_t>(width * components));
     while (cinfo.next_scanline < cinfo.image_height) {
@@ -56,43 +61,110 @@ std::vector<std::uint8_t> makeJpeg(int width, int height, int components)
     return bytes;
 }
 
-void expectNear(const std::uint8_t* p, std::vector<int> expected, int tolerance)
+// The four bytes of pixel (x, y) of a picture image, y counted from the bottom row.
+std::vector<int> pixelAt(ilSPMemoryImg& image, int x, int y)
+{
+    const auto* p = static_cast<const std::uint8_t*>(image.getDataPtr()) +
+                    (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.getXsize()) + static_cast<std::size_t>(x)) * 4;
+    return std::vector<int>(p, p + 4);
+}
+
+void expectNear(const std::vector<int>& actual, const std::vector<int>& expected, int tolerance)
 {
     for (std::size_t i = 0; i < 4; ++i)
-        EXPECT_NEAR(p[i], expected[i], tolerance) << "channel " << i;
+        EXPECT_NEAR(actual[i], expected[i], tolerance) << "channel " << i;
+}
+
+// Every picture comes back in the one layout of the system's colour images.
+void expectPictureLayout(ilSPMemoryImg& image, int width, int height)
+{
+    EXPECT_EQ(image.resetCheck(), ilStatusOK);
+    EXPECT_EQ(image.getXsize(), width);
+    EXPECT_EQ(image.getYsize(), height);
+    EXPECT_EQ(image.getZsize(), 1);
+    EXPECT_EQ(image.getNumChans(), 4);
+    EXPECT_EQ(image.getDataType(), ilUChar);
+    EXPECT_EQ(image.getOrder(), ilInterleaved);
+    EXPECT_EQ(image.getColorModel(), ilABGR);
+    EXPECT_EQ(image.getCoordSpace(), ilLowerLeftOrigin);
+    EXPECT_NE(image.getDataPtr(), nullptr);
 }
 
 }  // namespace
 
 TEST(awPictureReader, JpegDecodesToRGBAWithBottomRowFirst)
 {
-    const std::vector<std::uint8_t> rgb = makeJpeg(16, 16, 3);
-    aw::Reference<awRGBAPicture> picture;
-    ASSERT_TRUE(awPictureReader::readMemory(rgb.data(), rgb.size(), IString(L"mem.jpg"), picture).ok());
-    ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->width, 16);
-    EXPECT_EQ(picture->height, 16);
-    expectNear(picture->pixel(3, 1), {0, 0, 255, 255}, 8);    // near the bottom: blue
-    expectNear(picture->pixel(3, 14), {255, 0, 0, 255}, 8);   // near the top: red
+    const std::vector<std::uint8_t> rgb = makeJpeg(16, 12, 3);
+    aw::Reference<ilSPMemoryImg> image;
+    ASSERT_TRUE(awPictureReader::readMemory(rgb.data(), rgb.size(), IString(L"mem.jpg"), image).ok());
+    ASSERT_TRUE(image);
+    expectPictureLayout(*image, 16, 12);
+    expectNear(pixelAt(*image, 3, 1), {0, 0, 255, 255}, 8);    // near the bottom: blue
+    expectNear(pixelAt(*image, 3, 10), {255, 0, 0, 255}, 8);   // near the top: red
 
     const std::vector<std::uint8_t> grey = makeJpeg(8, 8, 1);
     awDesktopTest::TempFolder tmp;
     awDesktopTest::writeFile(tmp / "grey.jpeg", std::string(grey.begin(), grey.end()));
-    ASSERT_TRUE(awPictureReader::read(utf8(tmp / "grey.jpeg"), picture).ok());
-    expectNear(picture->pixel(0, 0), {40, 40, 40, 255}, 3);
-    expectNear(picture->pixel(0, 7), {200, 200, 200, 255}, 3);
+    ASSERT_TRUE(awPictureReader::read(utf8(tmp / "grey.jpeg"), image).ok());
+    expectPictureLayout(*image, 8, 8);
+    expectNear(pixelAt(*image, 0, 0), {40, 40, 40, 255}, 3);
+    expectNear(pixelAt(*image, 0, 7), {200, 200, 200, 255}, 3);
 }
 
-TEST(awPictureReader, PngColourTypesBecomeEightBitRGBA)
+TEST(awPictureReader, PngColourTypesBecomeEightBitPremultipliedRGBA)
 {
-    aw::Reference<awRGBAPicture> picture;
-    ASSERT_TRUE(awPictureReader::read(utf8(awDesktopTest::resources() + "/palette.png"), picture).ok());
-    ASSERT_EQ(picture->width, 2);
-    expectNear(picture->pixel(0, 0), {200, 100, 50, 255}, 0);
-    expectNear(picture->pixel(1, 0), {1, 2, 3, 0}, 0);
+    aw::Reference<ilSPMemoryImg> image;
+    ASSERT_TRUE(awPictureReader::read(utf8(awDesktopTest::resources() + "/palette.png"), image).ok());
+    expectPictureLayout(*image, 2, 1);
+    EXPECT_EQ(pixelAt(*image, 0, 0), (std::vector<int>{200, 100, 50, 255}));
+    EXPECT_EQ(pixelAt(*image, 1, 0), (std::vector<int>{0, 0, 0, 0}));  // palette colour (1, 2, 3) at alpha 0
 
-    ASSERT_TRUE(awPictureReader::read(utf8(awDesktopTest::resources() + "/grey16.png"), picture).ok());
-    expectNear(picture->pixel(0, 0), {255, 255, 255, 128}, 1);
+    ASSERT_TRUE(awPictureReader::read(utf8(awDesktopTest::resources() + "/grey16.png"), image).ok());
+    expectPictureLayout(*image, 1, 1);
+    expectNear(pixelAt(*image, 0, 0), {128, 128, 128, 128}, 1);  // white at alpha 0x8080
+}
+
+TEST(awPictureReader, StraightAlphaIsPremultipliedOnLoad)
+{
+    // The file's straight pixels are (10, 20, 30, 200), (255, 0, 0, 1), (200, 100, 50, 0) and
+    // (255, 255, 255, 254); each colour channel becomes round(c * a / 255).
+    aw::Reference<ilSPMemoryImg> image;
+    ASSERT_TRUE(awPictureReader::read(utf8(awDesktopTest::resources() + "/alpha.png"), image).ok());
+    expectPictureLayout(*image, 4, 1);
+    EXPECT_EQ(pixelAt(*image, 0, 0), (std::vector<int>{8, 16, 24, 200}));
+    EXPECT_EQ(pixelAt(*image, 1, 0), (std::vector<int>{1, 0, 0, 1}));
+    EXPECT_EQ(pixelAt(*image, 2, 0), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(pixelAt(*image, 3, 0), (std::vector<int>{254, 254, 254, 254}));
+    EXPECT_EQ(image->ForceAlphaValid(), 0);  // valid premultiplied colour: nothing to repair
+}
+
+TEST(awPictureReader, ReportsTheResolutionTheFileRecords)
+{
+    const std::vector<std::uint8_t> jpegInch = makeJpeg(8, 8, 3, 1, 300, 150);
+    const std::vector<std::uint8_t> jpegCm = makeJpeg(8, 8, 3, 2, 100, 40);
+    const std::vector<std::uint8_t> jpegAspect = makeJpeg(8, 8, 3, 0, 2, 1);
+    const std::string png = awDesktopTest::readFile(awDesktopTest::resources() + "/resolution.png");
+    const std::string aspect = awDesktopTest::readFile(awDesktopTest::resources() + "/aspect.png");
+    const std::string plain = awDesktopTest::readFile(awDesktopTest::resources() + "/pen.png");
+    const struct { const char* name; const void* data; std::size_t size; double x, y; bool recorded; } cases[] = {
+        {"PNG pHYs per metre", png.data(), png.size(), 5906 * 0.0254, 2835 * 0.0254, true},
+        {"PNG pHYs aspect ratio only", aspect.data(), aspect.size(), 72.0, 72.0, false},
+        {"PNG without pHYs", plain.data(), plain.size(), 72.0, 72.0, false},
+        {"JFIF dots per inch", jpegInch.data(), jpegInch.size(), 300.0, 150.0, true},
+        {"JFIF dots per centimetre", jpegCm.data(), jpegCm.size(), 254.0, 101.6, true},
+        {"JFIF aspect ratio only", jpegAspect.data(), jpegAspect.size(), 72.0, 72.0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        aw::Reference<ilSPMemoryImg> image;
+        awPictureReader::Resolution resolution;
+        resolution.x = resolution.y = -1.0;
+        resolution.recorded = !c.recorded;
+        ASSERT_TRUE(awPictureReader::readMemory(c.data, c.size, IString(L"x"), image, &resolution).ok());
+        EXPECT_NEAR(resolution.x, c.x, 1e-9);
+        EXPECT_NEAR(resolution.y, c.y, 1e-9);
+        EXPECT_EQ(resolution.recorded, c.recorded);
+    }
 }
 
 TEST(awPictureReader, DamagedFilesAreRejectedWithTheirReason)
@@ -119,15 +191,17 @@ TEST(awPictureReader, DamagedFilesAreRejectedWithTheirReason)
         {"JPEG start only", jpeg.substr(0, 3), awPictureReader::eDamaged},
         {"JPEG cut in the header", jpeg.substr(0, 100), awPictureReader::eDamaged},
     };
+    const std::int32_t liveBefore = ilSPMemoryImg::sGetLiveCount();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        aw::Reference<awRGBAPicture> picture;
-        const awUtil::Error err = awPictureReader::readMemory(c.bytes.data(), c.bytes.size(), IString(L"x"), picture);
+        aw::Reference<ilSPMemoryImg> image;
+        const awUtil::Error err = awPictureReader::readMemory(c.bytes.data(), c.bytes.size(), IString(L"x"), image);
         EXPECT_EQ(err.code(), c.code) << err.message();
-        EXPECT_FALSE(picture);
+        EXPECT_FALSE(image);
+        EXPECT_EQ(ilSPMemoryImg::sGetLiveCount(), liveBefore);  // an image made before the failure is gone
     }
 
-    aw::Reference<awRGBAPicture> kept(new awRGBAPicture);
+    aw::Reference<ilSPMemoryImg> kept(new ilSPMemoryImg(ilSize(1, 1, 1, 4), ilUChar, ilInterleaved));
     const awUtil::Error err = awPictureReader::read(IString(L"/nonexistent/pen.png"), kept);
     EXPECT_EQ(err.code(), awPictureReader::eCannotOpen);
     EXPECT_NE(std::string(err.message()).find("/nonexistent/pen.png"), std::string::npos);

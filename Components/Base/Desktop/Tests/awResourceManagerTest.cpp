@@ -38,39 +38,43 @@ TEST(awResourceManagerName, HighResolutionNamesGainAt2x)
     }
 }
 
-TEST_F(awResourceManagerTest, PicturesLoadWithRowsBottomFirst)
+TEST_F(awResourceManagerTest, PicturesLoadAsInMemoryImagesWithRowsBottomFirst)
 {
-    const aw::Reference<awRGBAPicture> pen = m_manager.loadImage(IString(L"pen.png"));
+    const aw::Reference<ilSPMemoryImg> pen = m_manager.loadImage(IString(L"pen.png"));
     ASSERT_TRUE(pen);
-    ASSERT_EQ(pen->width, 3);
-    ASSERT_EQ(pen->height, 2);
-    // Row 0 is the picture's bottom row: white, black, half-transparent grey.
-    const std::uint8_t* p = pen->pixel(0, 0);
-    EXPECT_EQ(std::vector<int>(p, p + 4), (std::vector<int>{255, 255, 255, 255}));
-    p = pen->pixel(2, 0);
-    EXPECT_EQ(std::vector<int>(p, p + 4), (std::vector<int>{128, 128, 128, 128}));  // alpha stays straight
-    p = pen->pixel(0, 1);
-    EXPECT_EQ(std::vector<int>(p, p + 4), (std::vector<int>{255, 0, 0, 255}));
-    p = pen->pixel(2, 1);
-    EXPECT_EQ(std::vector<int>(p, p + 4), (std::vector<int>{0, 0, 255, 255}));
+    ASSERT_EQ(pen->resetCheck(), ilStatusOK);
+    ASSERT_EQ(pen->getXsize(), 3);
+    ASSERT_EQ(pen->getYsize(), 2);
+    EXPECT_EQ(pen->getNumChans(), 4);
+    EXPECT_EQ(pen->getDataType(), ilUChar);
+    EXPECT_EQ(pen->getOrder(), ilInterleaved);
+    EXPECT_EQ(pen->getCoordSpace(), ilLowerLeftOrigin);
+    // Row 0 is the picture's bottom row: white, black, half-transparent grey; the top row is
+    // red, green, blue. The grey (128, 128, 128) at alpha 128 is stored premultiplied.
+    const auto* p = static_cast<const std::uint8_t*>(pen->getDataPtr());
+    const std::vector<int> expected = {255, 255, 255, 255, 0, 0, 0, 255, 64, 64, 64, 128,
+                                       255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255};
+    EXPECT_EQ(std::vector<int>(p, p + 24), expected);
+    EXPECT_EQ(pen->ForceAlphaValid(), 0);
 }
 
 TEST_F(awResourceManagerTest, HighResolutionLooksUpAt2xAndFallsBack)
 {
-    const struct { EHDMode mode; const wchar_t* name; int width; bool high; } cases[] = {
-        {eNormalResolution, L"pen.png", 3, false},
-        {eHighResolution, L"pen.png", 6, true},
-        {eHighResolution, L"only1x.png", 2, false},     // no variant shipped: the normal picture
-        {eHighResolution, L"icons/brush.png", 2, true},
-        {eNormalResolution, L"icons/brush.png", 1, false},
+    const struct { EHDMode mode; const wchar_t* name; int width, height; bool high; } cases[] = {
+        {eNormalResolution, L"pen.png", 3, 2, false},
+        {eHighResolution, L"pen.png", 6, 4, true},
+        {eHighResolution, L"only1x.png", 2, 2, false},     // no variant shipped: the normal picture
+        {eHighResolution, L"icons/brush.png", 2, 2, true},
+        {eNormalResolution, L"icons/brush.png", 1, 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(IString(c.name).asUTF8());
         m_manager.setHDMode(c.mode);
         EXPECT_EQ(m_manager.mode(), c.mode);
-        const aw::Reference<awRGBAPicture> picture = m_manager.loadImage(IString(c.name));
+        const aw::Reference<ilSPMemoryImg> picture = m_manager.loadImage(IString(c.name));
         ASSERT_TRUE(picture);
-        EXPECT_EQ(picture->width, c.width);
+        EXPECT_EQ(picture->getXsize(), c.width);
+        EXPECT_EQ(picture->getYsize(), c.height);
         bool high = !c.high;
         EXPECT_NE(m_manager.resolveImagePath(IString(c.name), &high).length(), 0u);
         EXPECT_EQ(high, c.high);

@@ -157,7 +157,18 @@ TEST(awQtResourceManager, PicturesBecomeQtImagesPixmapsAndCursors)
     ASSERT_EQ(pen.size(), QSize(3, 2));
     EXPECT_EQ(pen.pixelColor(0, 0), QColor(255, 0, 0));      // Qt's row 0 is the top row
     EXPECT_EQ(pen.pixelColor(1, 1), QColor(0, 0, 0));
+    // The loaded image is premultiplied, and so is the QImage made from it: the half-transparent
+    // grey reads back as grey, not darkened twice.
+    EXPECT_EQ(pen.format(), QImage::Format_RGBA8888_Premultiplied);
+    const QColor grey = pen.pixelColor(2, 1);
+    EXPECT_EQ(grey.alpha(), 128);
+    EXPECT_NEAR(grey.red(), 128, 1);
     EXPECT_TRUE(manager.loadPixmap(IString(L"missing.png")).isNull());
+    EXPECT_TRUE(manager.loadQImage(IString(L"broken.png")).isNull());
+    // Only four-channel byte images convert.
+    ilSPMemoryImg mask(ilSize(2, 2, 1, 1), ilUChar, ilInterleaved);
+    mask.ref();  // a stack image: no holder may delete it
+    EXPECT_TRUE(awQtResourceManager::toQImage(mask).isNull());
 
     manager.setHDMode(eHighResolution);
     const QPixmap high = manager.loadPixmap(IString(L"pen.png"));
@@ -191,6 +202,16 @@ TEST(awQtBusyCursorHost, NestedBusyCursorsUseTheOverrideStack)
         EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
     }
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // A manager without the Qt forms: the host converts the loaded image itself.
+    awFolderResourceManager portable(resources());
+    awResourceManager::_theOne = &portable;
+    {
+        awBusyCursor busy;
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BitmapCursor);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->pixmap().size(), QSize(16, 16));
+    }
     awBusyCursor::setHost(nullptr);
     awResourceManager::_theOne = nullptr;
 }
