@@ -15,12 +15,12 @@
 namespace {
 
 // Place codes of the releases, shown by the invalid-page message when a released record is used.
-constexpr int kReleaseClusterSlot = 1234007;
-constexpr int kReleaseFillSlot = 1234008;
-constexpr int kReleaseFillExtra = 1234009;
-constexpr int kReleaseOutOfRange = 1234010;
-constexpr int kReplaceOutOfRange = 1234011;
-constexpr int kPrunedSlot = 1234012;
+constexpr int kGridReleaseClusterSlot = 1234007;
+constexpr int kGridReleaseFillSlot = 1234008;
+constexpr int kGridReleaseFillExtra = 1234009;
+constexpr int kGridReleaseOutOfRange = 1234010;
+constexpr int kGridReplaceOutOfRange = 1234011;
+constexpr int kGridPrunedSlot = 1234012;
 
 bool gridSlotHasRecord(const SmartImgPage* slot) { return slot && slot->GetPageData() != nullptr; }
 
@@ -100,7 +100,7 @@ void PageCluster::PrunePages(int x, int y, int w, int h, SmartImage* grid)
             }
             continue;
         }
-        gridReleaseSlot(slot, kPrunedSlot);
+        gridReleaseSlot(slot, kGridPrunedSlot);
     }
 }
 
@@ -119,20 +119,20 @@ SmartImage::~SmartImage()
 {
     for (PageCluster* c = m_root.m_next; c;) {
         PageCluster* next = c->m_next;
-        c->ReleaseAll(kReleaseClusterSlot);
+        c->ReleaseAll(kGridReleaseClusterSlot);
         delete c;
         c = next;
     }
     m_root.m_next = nullptr;
     releaseFillPage();
     if (m_outOfRangePage) {
-        gridReleaseSlot(m_outOfRangePage, kReleaseOutOfRange);
+        gridReleaseSlot(m_outOfRangePage, kGridReleaseOutOfRange);
         delete m_outOfRangePage;
         m_outOfRangePage = nullptr;
     }
     m_signature = kDeadSignature;
     m_signature2 = kDeadSignature;
-    m_root.ReleaseAll(kReleaseClusterSlot);
+    m_root.ReleaseAll(kGridReleaseClusterSlot);
     m_cachedPage = nullptr;
     m_lastCluster = nullptr;
 }
@@ -176,8 +176,8 @@ void SmartImage::releaseFillPage()
 {
     if (!m_fillPage)
         return;
-    gridReleaseSlot(m_fillPage, kReleaseFillSlot);
-    gridReleaseSlot(&m_fillShare, kReleaseFillExtra);
+    gridReleaseSlot(m_fillPage, kGridReleaseFillSlot);
+    gridReleaseSlot(&m_fillShare, kGridReleaseFillExtra);
     delete m_fillPage;
     m_fillPage = nullptr;
 }
@@ -276,7 +276,7 @@ void SmartImage::freeCluster(PageCluster* c)
         c->m_prev->m_next = c->m_next;
     if (c->m_next)
         c->m_next->m_prev = c->m_prev;
-    c->ReleaseAll(kReleaseClusterSlot);
+    c->ReleaseAll(kGridReleaseClusterSlot);
     if (c == m_lastCluster)
         m_cachedPage = nullptr;
     m_lastCluster = nullptr;
@@ -311,7 +311,7 @@ void SmartImage::releaseOutOfRange()
 {
     if (!m_outOfRangePage)
         return;
-    gridReleaseSlot(m_outOfRangePage, kReplaceOutOfRange);
+    gridReleaseSlot(m_outOfRangePage, kGridReplaceOutOfRange);
     delete m_outOfRangePage;
     m_outOfRangePage = nullptr;
 }
@@ -430,6 +430,12 @@ void SmartImage::SetPixel(int x, int y, std::uint32_t value)
         record->smallPixels()[index] = static_cast<std::uint8_t>(value);
     else
         record->bigPixels()[index] = value;
+    // A page written here differs from the seed's and from its cached transparency, also when
+    // it was private and in memory already: a merge into the seed must carry it.
+    record->m_clean = 0;
+    record->m_transparency = 0;
+    if (m_owner)
+        m_owner->NoteChanged(ilTile(ox, oy, 0, 128, 128, 1));
 }
 
 int SmartImage::GetPageListSize(const Rectangle_& r)

@@ -37,11 +37,11 @@ PageData* smartSeedPageFinder(ilImage* image, int ox, int oy)
 }
 
 // The empty bounds: no extent, depth 1.
-constexpr ilTile kEmptyBounds(0, 0, 0, 0, 0, 1);
+constexpr ilTile kSmartEmptyBounds(0, 0, 0, 0, 0, 1);
 
 bool smartTileEmpty(const ilTile& t) { return t.nx <= 0 || t.ny <= 0; }
 
-ilSmartImage* asSmart(ilImage* image)
+ilSmartImage* smartAsPaged(ilImage* image)
 {
     return isSmartImage(image) ? dynamic_cast<ilSmartImage*>(image) : nullptr;
 }
@@ -78,9 +78,9 @@ void ilSmartImage::commonInit(const ilPixel& fillIn, ilImage* seed)
     m_serialNumber = ++SerialCount_;
     m_status = ilStatusOK;
     m_grid.CommonInit(4, this);
-    m_bounds = kEmptyBounds;
-    m_seedTile = kEmptyBounds;
-    m_changed = kEmptyBounds;
+    m_bounds = kSmartEmptyBounds;
+    m_seedTile = kSmartEmptyBounds;
+    m_changed = kSmartEmptyBounds;
 
     int channels = seed ? seed->getNumChans() : fillIn.getNumChans();
     if (channels != 1 && channels != 4) {
@@ -124,7 +124,7 @@ void ilSmartImage::commonInit(const ilPixel& fillIn, ilImage* seed)
         else
             initColorModel(0);
         m_grid.SetSeed(seed);
-        if (ilSmartImage* paged = asSmart(seed)) {
+        if (ilSmartImage* paged = smartAsPaged(seed)) {
             paged->ref();
             m_bounds = paged->getBounds();
             paged->AddDependency(this);
@@ -143,7 +143,7 @@ void ilSmartImage::commonInit(const ilPixel& fillIn, ilImage* seed)
     m_grid.SetFillWord(fillWord());
     m_shrinkPending = 0;
 
-    if (seed && asSmart(seed)) {
+    if (seed && smartAsPaged(seed)) {
         // Every page of the bounds takes its slot now, sharing the seed's record of the moment.
         // Slots made later would share whatever the seed holds then, so a snapshot would show
         // the strokes painted into its seed after it was taken. No pixel is copied.
@@ -174,7 +174,7 @@ ilSmartImage::~ilSmartImage()
     m_dependents.shrink_to_fit();
 
     if (ilImage* seed = GetSeed()) {
-        ilSmartImage* paged = asSmart(seed);
+        ilSmartImage* paged = smartAsPaged(seed);
         (void)removeParent(seed);
         m_maxInputs = 0;
         if (paged) {
@@ -245,12 +245,12 @@ void ilSmartImage::SetSeedImage(ilImage* seed)
         return;
     // The new seed is held before the old one is let go: the old seed may be the new one's
     // last holder.
-    ilSmartImage* newPaged = asSmart(seed);
+    ilSmartImage* newPaged = smartAsPaged(seed);
     if (newPaged) {
         newPaged->ref();
         newPaged->AddDependency(this);
     }
-    ilSmartImage* oldPaged = asSmart(old);
+    ilSmartImage* oldPaged = smartAsPaged(old);
     if (oldPaged)
         oldPaged->RemoveDependency(this);
     if (old)
@@ -310,7 +310,7 @@ ilStatus ilSmartImage::merge_into_seed()
     (void)CheckValid();
     PageIterator pages(&m_grid, m_changed.x, m_changed.y, m_changed.nx, m_changed.ny, 0, 0);
     int x = 0, y = 0;
-    if (ilSmartImage* paged = asSmart(seed)) {
+    if (ilSmartImage* paged = smartAsPaged(seed)) {
         (void)paged->setFill(m_fill);
         const ilTile seedBounds = paged->getBounds();
         const ilTile bounds = getBounds();
@@ -326,6 +326,8 @@ ilStatus ilSmartImage::merge_into_seed()
             SmartImgPage* target = paged->m_grid.FindPageFromOrigin(x, y, 1);
             target->Reference(record);
             paged->m_grid.ExpandBounds(x, y, kPageSide, kPageSide);
+            // The seed's own merge into its seed (CollapseSeed) must carry these pages on.
+            paged->NoteChanged(tile);
         }
         (void)paged->setAltered(ilAttrContents);
     } else {
@@ -352,8 +354,14 @@ void ilSmartImage::ReferenceSeedPages(ilTile* tile)
             page->Realize(SmartImgPage::eRead);
     }
     const ilTile f = tile ? *tile : t;
-    const ilTile keep = smartTileEmpty(t) ? kEmptyBounds : t;
+    const ilTile keep = smartTileEmpty(t) ? kSmartEmptyBounds : t;
     (void)fillTile3D(f.x, f.y, f.z, f.nx, f.ny, f.nz, m_fill.getData(), nullptr, &keep);
+}
+
+void ilSmartImage::NoteChanged(const ilTile& tile)
+{
+    if (!m_changed.contains(tile))
+        ilTile_union(m_changed, m_changed, tile);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -381,7 +389,7 @@ void ilSmartImage::SetBounds_(const ilTile& tile, int keepPages)
         // The dropped pages read as the fill value from now on; if the bounds grow over them
         // again they must not be taken from the seed a second time.
         ilTile seedTile(m_seedTile, m_bounds);
-        m_seedTile = smartTileEmpty(seedTile) ? kEmptyBounds : seedTile;
+        m_seedTile = smartTileEmpty(seedTile) ? kSmartEmptyBounds : seedTile;
     }
 }
 
@@ -427,7 +435,7 @@ void ilSmartImage::ShrinkBounds_()
     }
     ilTile b(m_bounds, merged);
     if (smartTileEmpty(b) || b.nz <= 0)
-        b = kEmptyBounds;
+        b = kSmartEmptyBounds;
     SetBounds_(b, 1);
 }
 
@@ -463,7 +471,7 @@ void ilSmartImage::ForceShrinkAttempt(bool force)
                 empty = true;
         }
         if (empty) {
-            m_bounds = kEmptyBounds;
+            m_bounds = kSmartEmptyBounds;
             m_grid.SetBounds(0, 0, 0, 0, 1);
             setSizeFromBounds();
             (void)setAltered(ilAttrContents);

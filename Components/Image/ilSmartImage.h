@@ -97,6 +97,8 @@ public:
     int IsPixelColumnSolid_(int x);
     // The union of every tile written since construction.
     const ilTile& GetChangedRegion() const { return m_changed; }
+    // Adds a written tile to the changed region (for writes that bypass the tile operations).
+    void NoteChanged(const ilTile& tile);
     int GetShrinkPending() const { return m_shrinkPending; }
     const ilTile& GetSeedTile() const { return m_seedTile; }
 

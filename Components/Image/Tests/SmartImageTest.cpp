@@ -45,7 +45,7 @@ protected:
     ilSmartImage* m_image = nullptr;
 };
 
-std::vector<std::pair<int, int>> iterate(SmartImage& grid, int x, int y, int w, int h, int write, int sort)
+std::vector<std::pair<int, int>> gridIterate(SmartImage& grid, int x, int y, int w, int h, int write, int sort)
 {
     std::vector<std::pair<int, int>> seen;
     PageIterator pages(&grid, x, y, w, h, write, sort);
@@ -151,8 +151,8 @@ TEST_F(SmartImageGridTest, ClustersOutsideTheNewBoundsAreFreed)
 
 TEST_F(SmartImageGridTest, PageListsRunRowByRowFromTheBottom)
 {
-    EXPECT_TRUE(iterate(grid(), 100, 100, 0, 100, 0, 0).empty());
-    EXPECT_TRUE(iterate(grid(), 100, 100, 100, -1, 1, 1).empty());
+    EXPECT_TRUE(gridIterate(grid(), 100, 100, 0, 100, 0, 0).empty());
+    EXPECT_TRUE(gridIterate(grid(), 100, 100, 100, -1, 1, 1).empty());
     {
         PageIterator empty(&grid(), 0, 0, 0, 0, 0, 0);
         int x = 7, y = 7;
@@ -161,12 +161,12 @@ TEST_F(SmartImageGridTest, PageListsRunRowByRowFromTheBottom)
         EXPECT_EQ(y, 0);
     }
     const std::vector<std::pair<int, int>> expected{{0, 0}, {128, 0}, {0, 128}, {128, 128}};
-    EXPECT_EQ(iterate(grid(), 100, 100, 100, 100, 0, 0), expected);
-    EXPECT_EQ(iterate(grid(), 100, 100, 100, 100, 1, 0), expected);
-    EXPECT_EQ(iterate(grid(), -1, -1, 2, 2, 1, 0),
+    EXPECT_EQ(gridIterate(grid(), 100, 100, 100, 100, 0, 0), expected);
+    EXPECT_EQ(gridIterate(grid(), 100, 100, 100, 100, 1, 0), expected);
+    EXPECT_EQ(gridIterate(grid(), -1, -1, 2, 2, 1, 0),
               (std::vector<std::pair<int, int>>{{-128, -128}, {0, -128}, {-128, 0}, {0, 0}}));
     // Lists stop at the stored range.
-    EXPECT_EQ(iterate(grid(), 102300, 0, 500, 1, 0, 0), (std::vector<std::pair<int, int>>{{102272, 0}}));
+    EXPECT_EQ(gridIterate(grid(), 102300, 0, 500, 1, 0, 0), (std::vector<std::pair<int, int>>{{102272, 0}}));
     EXPECT_EQ(SmartImage::GetPageListSize(Rectangle_{5, 5, 1, 1}), 5);
 }
 
@@ -184,7 +184,7 @@ TEST_F(SmartImageGridTest, ReadListsHandOutTheFillPageOutsideTheBoundsWriteLists
     EXPECT_NE(pages[0], grid().GetFillPage());
     EXPECT_EQ(pages[1], grid().GetFillPage());
     EXPECT_EQ(grid().CountPages(), 1);
-    EXPECT_EQ(iterate(grid(), 0, 0, 256, 128, 1, 1).size(), 2u);
+    EXPECT_EQ(gridIterate(grid(), 0, 0, 256, 128, 1, 1).size(), 2u);
     EXPECT_EQ(grid().CountPages(), 2);
 }
 
@@ -243,4 +243,20 @@ TEST_F(SmartImageGridTest, OneChannelGridsStoreBytes)
     ASSERT_EQ(mask->getTile3D(200, 3, 0, 1, 1, 1, &b), ilStatusOK);
     EXPECT_EQ(b, 0xab);
     ilImage::sRelease(mask);
+}
+
+// Pixels written one by one count as changed like tile writes, or merging into the seed would
+// leave them behind.
+TEST_F(SmartImageGridTest, PixelsWrittenDirectlyAreMergedIntoTheSeed)
+{
+    paint(ilTile(0, 0, 0, 256, 128, 1));
+    ilSmartImage* work = new ilSmartImage(m_image, 0, 0, 0, -1);
+    work->ref();
+    work->GetPageGrid().SetPixel(200, 7, 0xff0a0b0cu); // copies the shared page
+    work->GetPageGrid().SetPixel(201, 7, 0xff0d0e0fu); // in place now
+    EXPECT_TRUE(work->GetChangedRegion().contains(ilTile(200, 7, 0, 2, 1, 1)));
+    ASSERT_EQ(work->MergeChangesIntoSeed(), ilStatusOK);
+    EXPECT_EQ(grid().GetPixel(200, 7), 0xff0a0b0cu);
+    EXPECT_EQ(grid().GetPixel(201, 7), 0xff0d0e0fu);
+    ilImage::sRelease(work);
 }

@@ -17,12 +17,12 @@ namespace {
 
 // Holds an image through its reference count, as the layer stack does.
 template <class T>
-class Held {
+class SmartHeld {
 public:
-    explicit Held(T* image) : m_image(image) { m_image->ref(); }
-    ~Held() { ilImage::sRelease(m_image); }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
+    explicit SmartHeld(T* image) : m_image(image) { m_image->ref(); }
+    ~SmartHeld() { ilImage::sRelease(m_image); }
+    SmartHeld(const SmartHeld&) = delete;
+    SmartHeld& operator=(const SmartHeld&) = delete;
     T* operator->() const { return m_image; }
     T* get() const { return m_image; }
 
@@ -30,21 +30,21 @@ private:
     T* m_image;
 };
 
-ilSmartImage* newRGBA(std::uint32_t fill = 0)
+ilSmartImage* smartNewRGBA(std::uint32_t fill = 0)
 {
     return new ilSmartImage(ilPixel(ilUChar, 4, &fill));
 }
 
-ilSmartImage* newMask(std::uint8_t fill = 0) { return new ilSmartImage(ilPixel(ilUChar, 1, &fill)); }
+ilSmartImage* smartNewMask(std::uint8_t fill = 0) { return new ilSmartImage(ilPixel(ilUChar, 1, &fill)); }
 
-std::vector<std::uint32_t> readRGBA(ilImage* image, const ilTile& t)
+std::vector<std::uint32_t> smartRead(ilImage* image, const ilTile& t)
 {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(t.nx) * t.ny, 0xdeadbeefu);
     EXPECT_EQ(image->getTile3D(t.x, t.y, 0, t.nx, t.ny, 1, pixels.data()), ilStatusOK);
     return pixels;
 }
 
-void writeRGBA(ilImage* image, const ilTile& t, std::uint32_t seed)
+void smartWrite(ilImage* image, const ilTile& t, std::uint32_t seed)
 {
     std::mt19937 random(seed);
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(t.nx) * t.ny);
@@ -53,13 +53,13 @@ void writeRGBA(ilImage* image, const ilTile& t, std::uint32_t seed)
     ASSERT_EQ(image->setTile3D(t.x, t.y, 0, t.nx, t.ny, 1, pixels.data()), ilStatusOK);
 }
 
-void writePixel(ilImage* image, int x, int y, std::uint32_t value)
+void smartWritePixel(ilImage* image, int x, int y, std::uint32_t value)
 {
     ASSERT_EQ(image->setTile3D(x, y, 0, 1, 1, 1, &value), ilStatusOK);
 }
 
 // The pages of the tile that the two images share (same record at the same origin).
-int sharedPages(ilSmartImage* a, ilSmartImage* b, const ilTile& t, int* total = nullptr)
+int smartSharedPages(ilSmartImage* a, ilSmartImage* b, const ilTile& t, int* total = nullptr)
 {
     int shared = 0, n = 0;
     for (int y = PageBase(t.y); y < t.y + t.ny; y += 128)
@@ -82,7 +82,7 @@ using ilSmartImageTest = PageStorageTest;
 TEST_F(ilSmartImageTest, AnEmptyImageGrowsWithWhatIsWrittenAndReadsTheFillElsewhere)
 {
     const std::uint32_t fill = 0x11223344u;
-    Held<ilSmartImage> image(newRGBA(fill));
+    SmartHeld<ilSmartImage> image(smartNewRGBA(fill));
     EXPECT_EQ(image->getBounds(), ilTile(0, 0, 0, 0, 0, 1));
     EXPECT_EQ(image->getXsize(), 1);
     EXPECT_EQ(image->getYsize(), 1);
@@ -93,11 +93,11 @@ TEST_F(ilSmartImageTest, AnEmptyImageGrowsWithWhatIsWrittenAndReadsTheFillElsewh
     EXPECT_EQ(image->getCoordSpace(), ilLowerLeftOrigin);
     EXPECT_EQ(image->getPageSizeX(), 128);
     EXPECT_EQ(image->getPageBytes(), 65536);
-    for (std::uint32_t p : readRGBA(image.get(), ilTile(-50, -50, 0, 300, 300, 1)))
+    for (std::uint32_t p : smartRead(image.get(), ilTile(-50, -50, 0, 300, 300, 1)))
         ASSERT_EQ(p, fill);
     EXPECT_EQ(image->GetPageGrid().CountPages(), 0);
 
-    writeRGBA(image.get(), ilTile(300, 300, 0, 10, 10, 1), 1);
+    smartWrite(image.get(), ilTile(300, 300, 0, 10, 10, 1), 1);
     EXPECT_EQ(image->getBounds(), ilTile(300, 300, 0, 10, 10, 1));
     EXPECT_EQ(image->getXsize(), 310);
     EXPECT_EQ(image->getYsize(), 310);
@@ -109,30 +109,30 @@ TEST_F(ilSmartImageTest, AnEmptyImageGrowsWithWhatIsWrittenAndReadsTheFillElsewh
     const std::uint64_t bytes = m_cache->GetBytesInUse();
     for (const ilTile& t : {ilTile(0, 0, 0, 200, 200, 1), ilTile(4000, 4000, 0, 300, 10, 1),
                             ilTile(-3000, 300, 0, 10, 10, 1)}) {
-        for (std::uint32_t p : readRGBA(image.get(), t))
+        for (std::uint32_t p : smartRead(image.get(), t))
             ASSERT_EQ(p, fill);
     }
     EXPECT_EQ(image->GetPageGrid().CountPages(), 1);
     EXPECT_EQ(m_cache->GetBytesInUse(), bytes);
     // A read across the edge of the bounds gets both.
-    const auto edge = readRGBA(image.get(), ilTile(309, 309, 0, 2, 1, 1));
+    const auto edge = smartRead(image.get(), ilTile(309, 309, 0, 2, 1, 1));
     EXPECT_NE(edge[0], fill);
     EXPECT_EQ(edge[1], fill);
 }
 
 TEST_F(ilSmartImageTest, IdentityAndRecognition)
 {
-    Held<ilSmartImage> image(newRGBA());
+    SmartHeld<ilSmartImage> image(smartNewRGBA());
     EXPECT_EQ(image->getClassNum(), 100);
     EXPECT_STREQ(image->getClassName(0), "ilSmartImage");
     EXPECT_STREQ(image->getDefaultDescription(), "ilSmartImage");
     EXPECT_EQ(image->derivesFrom(&ilSmartImage::classList), 1);
     EXPECT_EQ(image->derivesFrom(&ilImage::classList), 2);
     EXPECT_GT(image->GetSerial(), 0);
-    Held<ilSmartImage> second(newRGBA());
+    SmartHeld<ilSmartImage> second(smartNewRGBA());
     EXPECT_EQ(second->GetSerial(), image->GetSerial() + 1);
 
-    Held<ilSPMemoryImg> memory(new ilSPMemoryImg(ilSize(4, 4, 1, 4), ilUChar, ilInterleaved));
+    SmartHeld<ilSPMemoryImg> memory(new ilSPMemoryImg(ilSize(4, 4, 1, 4), ilUChar, ilInterleaved));
     for (int mode : {1, 0}) {
         SCOPED_TRACE(mode);
         ilSmartImage::UseNewImageID = mode;
@@ -147,79 +147,79 @@ TEST_F(ilSmartImageTest, IdentityAndRecognition)
 
 TEST_F(ilSmartImageTest, ASeededImageSharesEveryPageAndCopiesOnlyWhatItWrites)
 {
-    Held<ilSmartImage> original(newRGBA());
+    SmartHeld<ilSmartImage> original(smartNewRGBA());
     const ilTile area(0, 0, 0, 1000, 600, 1);
-    writeRGBA(original.get(), area, 7);
-    const auto before = readRGBA(original.get(), area);
+    smartWrite(original.get(), area, 7);
+    const auto before = smartRead(original.get(), area);
 
-    Held<ilSmartImage> copy(new ilSmartImage(original.get(), 0, 0, 0, -1));
+    SmartHeld<ilSmartImage> copy(new ilSmartImage(original.get(), 0, 0, 0, -1));
     EXPECT_EQ(copy->GetSeedImage(), original.get());
     EXPECT_EQ(original->GetDependentCount(), 1);
     EXPECT_EQ(copy->getBounds(), original->getBounds());
     EXPECT_EQ(copy->GetSeedTile(), area);
     int total = 0;
-    EXPECT_EQ(sharedPages(original.get(), copy.get(), area, &total), 40);
+    EXPECT_EQ(smartSharedPages(original.get(), copy.get(), area, &total), 40);
     EXPECT_EQ(total, 40);
-    EXPECT_EQ(readRGBA(copy.get(), area), before);
+    EXPECT_EQ(smartRead(copy.get(), area), before);
 
     const std::uint64_t bytes = m_cache->GetBytesInUse();
-    writePixel(copy.get(), 500, 300, 0xff00ff00u);
-    EXPECT_EQ(sharedPages(original.get(), copy.get(), area), 39) << "exactly one page is copied";
+    smartWritePixel(copy.get(), 500, 300, 0xff00ff00u);
+    EXPECT_EQ(smartSharedPages(original.get(), copy.get(), area), 39) << "exactly one page is copied";
     EXPECT_EQ(m_cache->GetBytesInUse(), bytes + 65536);
-    EXPECT_EQ(readRGBA(original.get(), area), before) << "the seed never sees its dependents' writes";
+    EXPECT_EQ(smartRead(original.get(), area), before) << "the seed never sees its dependents' writes";
     auto expected = before;
     expected[300 * 1000 + 500] = 0xff00ff00u;
-    EXPECT_EQ(readRGBA(copy.get(), area), expected);
+    EXPECT_EQ(smartRead(copy.get(), area), expected);
 }
 
 // Writes into the seed after the copy was made must not show through the copy: it takes its
 // slots (sharing the seed's records) when it is made.
 TEST_F(ilSmartImageTest, ASnapshotKeepsThePixelsItWasMadeWith)
 {
-    Held<ilSmartImage> layer(newRGBA());
+    SmartHeld<ilSmartImage> layer(smartNewRGBA());
     const ilTile area(0, 0, 0, 700, 700, 1);
-    writeRGBA(layer.get(), area, 3);
-    const auto before = readRGBA(layer.get(), area);
-    Held<ilSmartImage> snapshot(new ilSmartImage(layer.get(), 0, 0, 0, -1));
-    writeRGBA(layer.get(), ilTile(100, 100, 0, 500, 500, 1), 4);
-    ASSERT_NE(readRGBA(layer.get(), area), before);
-    EXPECT_EQ(readRGBA(snapshot.get(), area), before);
+    smartWrite(layer.get(), area, 3);
+    const auto before = smartRead(layer.get(), area);
+    SmartHeld<ilSmartImage> snapshot(new ilSmartImage(layer.get(), 0, 0, 0, -1));
+    smartWrite(layer.get(), ilTile(100, 100, 0, 500, 500, 1), 4);
+    ASSERT_NE(smartRead(layer.get(), area), before);
+    EXPECT_EQ(smartRead(snapshot.get(), area), before);
 }
 
 TEST_F(ilSmartImageTest, AMemorySeedIsCopiedIn)
 {
-    Held<ilSPMemoryImg> memory(new ilSPMemoryImg(ilSize(300, 200, 1, 4), ilUChar, ilInterleaved));
-    writeRGBA(memory.get(), ilTile(0, 0, 0, 300, 200, 1), 9);
-    const auto pixels = readRGBA(memory.get(), ilTile(0, 0, 0, 300, 200, 1));
-    Held<ilSmartImage> image(new ilSmartImage(memory.get(), 0, 0, 0, -1));
+    SmartHeld<ilSPMemoryImg> memory(new ilSPMemoryImg(ilSize(300, 200, 1, 4), ilUChar, ilInterleaved));
+    smartWrite(memory.get(), ilTile(0, 0, 0, 300, 200, 1), 9);
+    const auto pixels = smartRead(memory.get(), ilTile(0, 0, 0, 300, 200, 1));
+    SmartHeld<ilSmartImage> image(new ilSmartImage(memory.get(), 0, 0, 0, -1));
     EXPECT_EQ(image->getBounds(), ilTile(0, 0, 0, 300, 200, 1));
     EXPECT_EQ(image->getXsize(), 300);
     EXPECT_EQ(image->getYsize(), 200);
-    EXPECT_EQ(readRGBA(image.get(), ilTile(0, 0, 0, 300, 200, 1)), pixels);
+    EXPECT_EQ(smartRead(image.get(), ilTile(0, 0, 0, 300, 200, 1)), pixels);
     // The copy is independent of the memory image.
-    writeRGBA(memory.get(), ilTile(0, 0, 0, 300, 200, 1), 10);
-    EXPECT_EQ(readRGBA(image.get(), ilTile(0, 0, 0, 300, 200, 1)), pixels);
+    smartWrite(memory.get(), ilTile(0, 0, 0, 300, 200, 1), 10);
+    EXPECT_EQ(smartRead(image.get(), ilTile(0, 0, 0, 300, 200, 1)), pixels);
 }
 
 TEST_F(ilSmartImageTest, TheSeedLivesAsLongAsItsDependents)
 {
-    ilSmartImage* seed = newRGBA();
+    ilSmartImage* seed = smartNewRGBA();
     seed->ref();
-    writeRGBA(seed, ilTile(0, 0, 0, 300, 300, 1), 5);
-    const auto pixels = readRGBA(seed, ilTile(0, 0, 0, 300, 300, 1));
+    smartWrite(seed, ilTile(0, 0, 0, 300, 300, 1), 5);
+    const auto pixels = smartRead(seed, ilTile(0, 0, 0, 300, 300, 1));
     ilSmartImage* copy = new ilSmartImage(seed, 0, 0, 0, -1);
     copy->ref();
     EXPECT_EQ(seed->getRefCount(), 2);
     ilImage::sRelease(seed); // the copy keeps it
     EXPECT_EQ(seed->getRefCount(), 1);
     EXPECT_TRUE(seed->IsValid());
-    EXPECT_EQ(readRGBA(copy, ilTile(0, 0, 0, 300, 300, 1)), pixels);
+    EXPECT_EQ(smartRead(copy, ilTile(0, 0, 0, 300, 300, 1)), pixels);
 
     // Moving the copy onto no seed releases the last hold on the old one.
     copy->SetSeedImage(nullptr);
     EXPECT_EQ(copy->GetSeedImage(), nullptr);
     EXPECT_EQ(copy->getMaxInputs(), 0);
-    EXPECT_EQ(readRGBA(copy, ilTile(0, 0, 0, 300, 300, 1)), pixels);
+    EXPECT_EQ(smartRead(copy, ilTile(0, 0, 0, 300, 300, 1)), pixels);
     ilImage::sRelease(copy);
 }
 
@@ -227,11 +227,11 @@ TEST_F(ilSmartImageTest, TheSeedLivesAsLongAsItsDependents)
 // hold without destroying the image a second time.
 TEST_F(ilSmartImageTest, DestroyingASeedBreaksItsDependentsAway)
 {
-    ilSmartImage* base = newRGBA();
+    ilSmartImage* base = smartNewRGBA();
     base->ref();
     ilSmartImage* seed = new ilSmartImage(base, 0, 0, 0, -1);
-    writeRGBA(seed, ilTile(0, 0, 0, 300, 300, 1), 6);
-    const auto pixels = readRGBA(seed, ilTile(0, 0, 0, 300, 300, 1));
+    smartWrite(seed, ilTile(0, 0, 0, 300, 300, 1), 6);
+    const auto pixels = smartRead(seed, ilTile(0, 0, 0, 300, 300, 1));
     ilSmartImage* first = new ilSmartImage(seed, 0, 0, 0, -1);
     first->ref();
     ilSmartImage* second = new ilSmartImage(seed, 0, 0, 0, -1);
@@ -243,8 +243,8 @@ TEST_F(ilSmartImageTest, DestroyingASeedBreaksItsDependentsAway)
     EXPECT_EQ(first->GetSeedImage(), base);
     EXPECT_EQ(second->GetSeedImage(), base);
     EXPECT_EQ(base->getRefCount(), 3);
-    EXPECT_EQ(readRGBA(first, ilTile(0, 0, 0, 300, 300, 1)), pixels);
-    EXPECT_EQ(readRGBA(second, ilTile(0, 0, 0, 300, 300, 1)), pixels);
+    EXPECT_EQ(smartRead(first, ilTile(0, 0, 0, 300, 300, 1)), pixels);
+    EXPECT_EQ(smartRead(second, ilTile(0, 0, 0, 300, 300, 1)), pixels);
     ilImage::sRelease(first);
     ilImage::sRelease(second);
     EXPECT_EQ(base->getRefCount(), 1);
@@ -254,9 +254,9 @@ TEST_F(ilSmartImageTest, DestroyingASeedBreaksItsDependentsAway)
 
 TEST_F(ilSmartImageTest, DependentsReuseFreeEntries)
 {
-    Held<ilSmartImage> seed(newRGBA());
-    ilSmartImage* a = newRGBA();
-    ilSmartImage* b = newRGBA();
+    SmartHeld<ilSmartImage> seed(smartNewRGBA());
+    ilSmartImage* a = smartNewRGBA();
+    ilSmartImage* b = smartNewRGBA();
     seed->AddDependency(a);
     seed->AddDependency(b);
     seed->RemoveDependency(a);
@@ -271,64 +271,64 @@ TEST_F(ilSmartImageTest, DependentsReuseFreeEntries)
 
 TEST_F(ilSmartImageTest, MergingSharesOnlyWrittenPagesIntoAPagedSeed)
 {
-    Held<ilSmartImage> seed(newRGBA());
-    writeRGBA(seed.get(), ilTile(0, 0, 0, 512, 512, 1), 11);
-    Held<ilSmartImage> work(new ilSmartImage(seed.get(), 0, 0, 0, -1));
-    writeRGBA(work.get(), ilTile(130, 130, 0, 20, 20, 1), 12);
-    writeRGBA(work.get(), ilTile(600, 10, 0, 20, 20, 1), 13); // beyond the seed's bounds
-    const auto expected = readRGBA(work.get(), ilTile(0, 0, 0, 700, 512, 1));
+    SmartHeld<ilSmartImage> seed(smartNewRGBA());
+    smartWrite(seed.get(), ilTile(0, 0, 0, 512, 512, 1), 11);
+    SmartHeld<ilSmartImage> work(new ilSmartImage(seed.get(), 0, 0, 0, -1));
+    smartWrite(work.get(), ilTile(130, 130, 0, 20, 20, 1), 12);
+    smartWrite(work.get(), ilTile(600, 10, 0, 20, 20, 1), 13); // beyond the seed's bounds
+    const auto expected = smartRead(work.get(), ilTile(0, 0, 0, 700, 512, 1));
     SmartImgPage* untouchedBefore = seed->GetPageGrid().PeekPage(0, 0);
     PageData* untouchedRecord = untouchedBefore->GetPageData();
 
     ASSERT_EQ(work->MergeChangesIntoSeed(), ilStatusOK);
-    EXPECT_EQ(readRGBA(seed.get(), ilTile(0, 0, 0, 700, 512, 1)), expected);
+    EXPECT_EQ(smartRead(seed.get(), ilTile(0, 0, 0, 700, 512, 1)), expected);
     EXPECT_EQ(seed->GetPageGrid().PeekPage(128, 128)->GetPageData(),
               work->GetPageGrid().PeekPage(128, 128)->GetPageData());
     EXPECT_EQ(seed->GetPageGrid().PeekPage(512, 0)->GetPageData(),
               work->GetPageGrid().PeekPage(512, 0)->GetPageData());
     EXPECT_EQ(seed->GetPageGrid().PeekPage(0, 0)->GetPageData(), untouchedRecord) << "clean pages are not merged";
 
-    Held<ilSmartImage> lone(newRGBA());
-    writeRGBA(lone.get(), ilTile(0, 0, 0, 10, 10, 1), 1);
-    const auto lonePixels = readRGBA(lone.get(), ilTile(0, 0, 0, 10, 10, 1));
+    SmartHeld<ilSmartImage> lone(smartNewRGBA());
+    smartWrite(lone.get(), ilTile(0, 0, 0, 10, 10, 1), 1);
+    const auto lonePixels = smartRead(lone.get(), ilTile(0, 0, 0, 10, 10, 1));
     EXPECT_EQ(lone->MergeChangesIntoSeed(), ilStatusNoSeed);
-    EXPECT_EQ(readRGBA(lone.get(), ilTile(0, 0, 0, 10, 10, 1)), lonePixels);
+    EXPECT_EQ(smartRead(lone.get(), ilTile(0, 0, 0, 10, 10, 1)), lonePixels);
 }
 
 TEST_F(ilSmartImageTest, MergingWritesPixelsIntoAMemorySeed)
 {
-    Held<ilSPMemoryImg> memory(new ilSPMemoryImg(ilSize(256, 256, 1, 4), ilUChar, ilInterleaved));
-    writeRGBA(memory.get(), ilTile(0, 0, 0, 256, 256, 1), 20);
-    Held<ilSmartImage> work(new ilSmartImage(memory.get(), 0, 0, 0, -1));
-    writeRGBA(work.get(), ilTile(10, 140, 0, 30, 30, 1), 21);
-    const auto expected = readRGBA(work.get(), ilTile(0, 0, 0, 256, 256, 1));
+    SmartHeld<ilSPMemoryImg> memory(new ilSPMemoryImg(ilSize(256, 256, 1, 4), ilUChar, ilInterleaved));
+    smartWrite(memory.get(), ilTile(0, 0, 0, 256, 256, 1), 20);
+    SmartHeld<ilSmartImage> work(new ilSmartImage(memory.get(), 0, 0, 0, -1));
+    smartWrite(work.get(), ilTile(10, 140, 0, 30, 30, 1), 21);
+    const auto expected = smartRead(work.get(), ilTile(0, 0, 0, 256, 256, 1));
     ASSERT_EQ(work->MergeChangesIntoSeed(), ilStatusOK);
-    EXPECT_EQ(readRGBA(memory.get(), ilTile(0, 0, 0, 256, 256, 1)), expected);
+    EXPECT_EQ(smartRead(memory.get(), ilTile(0, 0, 0, 256, 256, 1)), expected);
 }
 
 TEST_F(ilSmartImageTest, CollapseSeedMergesTheMiddleImageAndSkipsIt)
 {
-    Held<ilSmartImage> bottom(newRGBA());
-    writeRGBA(bottom.get(), ilTile(0, 0, 0, 256, 256, 1), 30);
+    SmartHeld<ilSmartImage> bottom(smartNewRGBA());
+    smartWrite(bottom.get(), ilTile(0, 0, 0, 256, 256, 1), 30);
     ilSmartImage* middle = new ilSmartImage(bottom.get(), 0, 0, 0, -1);
     middle->ref();
-    writeRGBA(middle, ilTile(0, 0, 0, 64, 64, 1), 31);
-    Held<ilSmartImage> top(new ilSmartImage(middle, 0, 0, 0, -1));
+    smartWrite(middle, ilTile(0, 0, 0, 64, 64, 1), 31);
+    SmartHeld<ilSmartImage> top(new ilSmartImage(middle, 0, 0, 0, -1));
     ilImage::sRelease(middle); // top holds it now
-    const auto expected = readRGBA(top.get(), ilTile(0, 0, 0, 256, 256, 1));
+    const auto expected = smartRead(top.get(), ilTile(0, 0, 0, 256, 256, 1));
 
     EXPECT_EQ(top->CollapseSeed(), 1);
     EXPECT_EQ(top->GetSeedImage(), bottom.get());
-    EXPECT_EQ(readRGBA(bottom.get(), ilTile(0, 0, 0, 256, 256, 1)), expected);
-    EXPECT_EQ(readRGBA(top.get(), ilTile(0, 0, 0, 256, 256, 1)), expected);
+    EXPECT_EQ(smartRead(bottom.get(), ilTile(0, 0, 0, 256, 256, 1)), expected);
+    EXPECT_EQ(smartRead(top.get(), ilTile(0, 0, 0, 256, 256, 1)), expected);
     EXPECT_EQ(bottom->getRefCount(), 2) << "the middle image is gone";
     EXPECT_EQ(top->CollapseSeed(), 0) << "the bottom image has no seed";
 }
 
 TEST_F(ilSmartImageTest, FillingTheBoundsWithTheFillValueEmptiesThem)
 {
-    Held<ilSmartImage> image(newRGBA());
-    writeRGBA(image.get(), ilTile(100, 100, 0, 300, 200, 1), 40);
+    SmartHeld<ilSmartImage> image(smartNewRGBA());
+    smartWrite(image.get(), ilTile(100, 100, 0, 300, 200, 1), 40);
     const std::uint32_t fill = 0;
     const ilTile b = image->getBounds();
     ASSERT_EQ(image->fillTile3D(b.x, b.y, 0, b.nx, b.ny, 1, &fill), ilStatusOK);
@@ -340,7 +340,7 @@ TEST_F(ilSmartImageTest, FillingTheBoundsWithTheFillValueEmptiesThem)
 
 TEST_F(ilSmartImageTest, ForceShrinkFindsTheOnePixelThatDiffers)
 {
-    Held<ilSmartImage> image(newRGBA());
+    SmartHeld<ilSmartImage> image(smartNewRGBA());
     // Pages in memory that hold the fill value everywhere but one pixel.
     std::vector<std::uint32_t> pixels(1200 * 1000, 0);
     pixels[700 * 1200 + 500] = 0xff112233u;
@@ -350,9 +350,9 @@ TEST_F(ilSmartImageTest, ForceShrinkFindsTheOnePixelThatDiffers)
     EXPECT_EQ(image->getBounds(), ilTile(500, 700, 0, 1, 1, 1));
     EXPECT_EQ(image->getXsize(), 501);
     EXPECT_EQ(image->getYsize(), 701);
-    EXPECT_EQ(readRGBA(image.get(), ilTile(500, 700, 0, 1, 1, 1))[0], 0xff112233u);
+    EXPECT_EQ(smartRead(image.get(), ilTile(500, 700, 0, 1, 1, 1))[0], 0xff112233u);
 
-    writePixel(image.get(), 500, 700, 0);
+    smartWritePixel(image.get(), 500, 700, 0);
     image->ForceShrinkAttempt(false);
     EXPECT_EQ(image->getBounds(), ilTile(0, 0, 0, 0, 0, 1));
     EXPECT_EQ(image->getXsize(), 1);
@@ -362,10 +362,10 @@ TEST_F(ilSmartImageTest, ForceShrinkFindsTheOnePixelThatDiffers)
 // (1 + 0xffffffff + 0 + 0 wraps to 0) are not four fill pixels.
 TEST_F(ilSmartImageTest, RowsAndColumnsAreSolidOnlyWhenEveryPixelIsTheFill)
 {
-    Held<ilSmartImage> image(newRGBA());
+    SmartHeld<ilSmartImage> image(smartNewRGBA());
     const std::uint32_t row[4] = {1, 0xffffffffu, 0, 0};
     ASSERT_EQ(image->setTile3D(8, 20, 0, 4, 1, 1, const_cast<std::uint32_t*>(row)), ilStatusOK);
-    writePixel(image.get(), 300, 20, 0); // widens the bounds with a fill pixel
+    smartWritePixel(image.get(), 300, 20, 0); // widens the bounds with a fill pixel
     EXPECT_EQ(image->IsPixelRowSolid_(20), 0);
     EXPECT_EQ(image->IsPixelColumnSolid_(8), 0);
     EXPECT_EQ(image->IsPixelColumnSolid_(9), 0);
@@ -375,7 +375,7 @@ TEST_F(ilSmartImageTest, RowsAndColumnsAreSolidOnlyWhenEveryPixelIsTheFill)
     EXPECT_EQ(image->getBounds(), ilTile(8, 20, 0, 2, 1, 1));
 
     // The same for a mask: bytes 1, 255, 0, 0 sum to 256.
-    Held<ilSmartImage> mask(newMask());
+    SmartHeld<ilSmartImage> mask(smartNewMask());
     const std::uint8_t bytes[4] = {1, 255, 0, 0};
     ASSERT_EQ(mask->setTile3D(8, 20, 0, 4, 1, 1, const_cast<std::uint8_t*>(bytes)), ilStatusOK);
     mask->ForceShrinkAttempt(false);
@@ -384,7 +384,7 @@ TEST_F(ilSmartImageTest, RowsAndColumnsAreSolidOnlyWhenEveryPixelIsTheFill)
 
 TEST_F(ilSmartImageTest, AFullySetMaskShrinksOnlyWhenForced)
 {
-    Held<ilSmartImage> mask(newMask(255));
+    SmartHeld<ilSmartImage> mask(smartNewMask(255));
     std::vector<std::uint8_t> bytes(300 * 300, 255);
     bytes[150 * 300 + 120] = 7;
     ASSERT_EQ(mask->setTile3D(0, 0, 0, 300, 300, 1, bytes.data()), ilStatusOK);
@@ -398,7 +398,7 @@ TEST_F(ilSmartImageTest, AFullySetMaskShrinksOnlyWhenForced)
 
 TEST_F(ilSmartImageTest, ShrinkBoundsIsWholePagePrecise)
 {
-    Held<ilSmartImage> image(newRGBA());
+    SmartHeld<ilSmartImage> image(smartNewRGBA());
     std::vector<std::uint32_t> pixels(1024 * 1024, 0);
     pixels[700 * 1024 + 300] = 0xff000001u;
     ASSERT_EQ(image->setTile3D(0, 0, 0, 1024, 1024, 1, pixels.data()), ilStatusOK);
@@ -408,8 +408,8 @@ TEST_F(ilSmartImageTest, ShrinkBoundsIsWholePagePrecise)
 
 TEST_F(ilSmartImageTest, ExpandBoundsWidensToWholePages)
 {
-    Held<ilSmartImage> image(newRGBA());
-    writeRGBA(image.get(), ilTile(300, 300, 0, 10, 10, 1), 43);
+    SmartHeld<ilSmartImage> image(smartNewRGBA());
+    smartWrite(image.get(), ilTile(300, 300, 0, 10, 10, 1), 43);
     image->ExpandBounds(5);
     EXPECT_EQ(image->getBounds(), ilTile(256, 256, 0, 128, 128, 1));
     image->ExpandBounds(100);
@@ -418,33 +418,33 @@ TEST_F(ilSmartImageTest, ExpandBoundsWidensToWholePages)
 
 TEST_F(ilSmartImageTest, IsTileSolidAndPageInAll)
 {
-    Held<ilSmartImage> image(newRGBA());
+    SmartHeld<ilSmartImage> image(smartNewRGBA());
     EXPECT_TRUE(image->IsTileSolid(ilTile(0, 0, 0, 0, 0, 1), false));
     const std::uint32_t red = 0xff0000ffu;
     ASSERT_EQ(image->fillTile3D(0, 0, 0, 256, 256, 1, &red), ilStatusOK);
     EXPECT_TRUE(image->IsTileSolid(ilTile(0, 0, 0, 256, 256, 1), true));
-    writePixel(image.get(), 10, 10, red); // in memory now, but uniform
+    smartWritePixel(image.get(), 10, 10, red); // in memory now, but uniform
     EXPECT_FALSE(image->IsTileSolid(ilTile(0, 0, 0, 256, 256, 1), true));
     EXPECT_TRUE(image->IsTileSolid(ilTile(0, 0, 0, 256, 256, 1), false)) << "the walk collapses the uniform page";
-    writePixel(image.get(), 10, 10, 0xff00ff00u);
+    smartWritePixel(image.get(), 10, 10, 0xff00ff00u);
     EXPECT_FALSE(image->IsTileSolid(ilTile(0, 0, 0, 256, 256, 1), false));
     image->PageInAll(nullptr); // everything is in memory already: nothing changes
-    EXPECT_EQ(readRGBA(image.get(), ilTile(10, 10, 0, 1, 1, 1))[0], 0xff00ff00u);
+    EXPECT_EQ(smartRead(image.get(), ilTile(10, 10, 0, 1, 1, 1))[0], 0xff00ff00u);
 }
 
 TEST_F(ilSmartImageTest, SetFillGivesTheBorderPagesTheNewValue)
 {
-    Held<ilSmartImage> image(newRGBA());
-    writeRGBA(image.get(), ilTile(0, 0, 0, 100, 100, 1), 44);
-    const auto inside = readRGBA(image.get(), ilTile(0, 0, 0, 100, 100, 1));
+    SmartHeld<ilSmartImage> image(smartNewRGBA());
+    smartWrite(image.get(), ilTile(0, 0, 0, 100, 100, 1), 44);
+    const auto inside = smartRead(image.get(), ilTile(0, 0, 0, 100, 100, 1));
     const std::uint32_t blue = 0xffff0000u;
     ASSERT_EQ(image->setFill(ilPixel(ilUChar, 4, &blue)), ilStatusOK);
     EXPECT_EQ(image->getBounds(), ilTile(0, 0, 0, 100, 100, 1));
-    EXPECT_EQ(readRGBA(image.get(), ilTile(0, 0, 0, 100, 100, 1)), inside);
-    EXPECT_EQ(readRGBA(image.get(), ilTile(500, 500, 0, 1, 1, 1))[0], blue);
+    EXPECT_EQ(smartRead(image.get(), ilTile(0, 0, 0, 100, 100, 1)), inside);
+    EXPECT_EQ(smartRead(image.get(), ilTile(500, 500, 0, 1, 1, 1))[0], blue);
     // Growing the bounds over the rest of the border page shows the new fill there.
-    writePixel(image.get(), 127, 127, 0xff00ff00u);
-    const auto grown = readRGBA(image.get(), ilTile(100, 0, 0, 27, 100, 1));
+    smartWritePixel(image.get(), 127, 127, 0xff00ff00u);
+    const auto grown = smartRead(image.get(), ilTile(100, 0, 0, 27, 100, 1));
     for (std::uint32_t p : grown)
         ASSERT_EQ(p, blue);
 }
@@ -453,23 +453,23 @@ TEST_F(ilSmartImageTest, SetFillGivesTheBorderPagesTheNewValue)
 // keeps its pixels.
 TEST_F(ilSmartImageTest, SetFillDoesNotReachIntoSharedPages)
 {
-    Held<ilSmartImage> image(newRGBA());
+    SmartHeld<ilSmartImage> image(smartNewRGBA());
     image->SetBounds_(ilTile(0, 0, 0, 256, 256, 1), 1);
-    (void)readRGBA(image.get(), ilTile(0, 0, 0, 256, 256, 1)); // the pages share the fill record
-    Held<ilSmartImage> snapshot(new ilSmartImage(image.get(), 0, 0, 0, -1));
+    (void)smartRead(image.get(), ilTile(0, 0, 0, 256, 256, 1)); // the pages share the fill record
+    SmartHeld<ilSmartImage> snapshot(new ilSmartImage(image.get(), 0, 0, 0, -1));
     const std::uint32_t blue = 0xffff0000u;
     ASSERT_EQ(image->setFill(ilPixel(ilUChar, 4, &blue)), ilStatusOK);
-    for (std::uint32_t p : readRGBA(snapshot.get(), ilTile(0, 0, 0, 256, 256, 1)))
+    for (std::uint32_t p : smartRead(snapshot.get(), ilTile(0, 0, 0, 256, 256, 1)))
         ASSERT_EQ(p, 0u);
-    for (std::uint32_t p : readRGBA(image.get(), ilTile(0, 0, 0, 256, 256, 1)))
+    for (std::uint32_t p : smartRead(image.get(), ilTile(0, 0, 0, 256, 256, 1)))
         ASSERT_EQ(p, 0u) << "the pixels inside the bounds keep their values";
-    EXPECT_EQ(readRGBA(image.get(), ilTile(1000, 0, 0, 1, 1, 1))[0], blue);
+    EXPECT_EQ(smartRead(image.get(), ilTile(1000, 0, 0, 1, 1, 1))[0], blue);
 }
 
 // The repair used to change shared records in place, so snapshots sharing the pages changed too.
 TEST_F(ilSmartImageTest, ForceAlphaValidLeavesImagesThatShareThePagesAlone)
 {
-    Held<ilSmartImage> image(newRGBA());
+    SmartHeld<ilSmartImage> image(smartNewRGBA());
     // Opaque-looking colour with alpha below it: not premultiplied.
     std::vector<std::uint32_t> pixels(256 * 200);
     for (std::size_t i = 0; i < pixels.size(); ++i)
@@ -478,11 +478,11 @@ TEST_F(ilSmartImageTest, ForceAlphaValidLeavesImagesThatShareThePagesAlone)
     const std::uint32_t gray = 0x80404040u; // a valid solid page
     ASSERT_EQ(image->fillTile3D(0, 256, 0, 128, 128, 1, &gray), ilStatusOK);
     const ilTile all(0, 0, 0, 256, 384, 1);
-    const auto before = readRGBA(image.get(), all);
-    Held<ilSmartImage> snapshot(new ilSmartImage(image.get(), 0, 0, 0, -1));
+    const auto before = smartRead(image.get(), all);
+    SmartHeld<ilSmartImage> snapshot(new ilSmartImage(image.get(), 0, 0, 0, -1));
 
     image->ForceAlphaValid();
-    const auto after = readRGBA(image.get(), all);
+    const auto after = smartRead(image.get(), all);
     EXPECT_NE(after, before);
     for (std::uint32_t p : after) {
         const std::uint32_t a = p >> 24;
@@ -490,26 +490,26 @@ TEST_F(ilSmartImageTest, ForceAlphaValidLeavesImagesThatShareThePagesAlone)
         ASSERT_LE((p >> 8) & 0xffu, a);
         ASSERT_LE((p >> 16) & 0xffu, a);
     }
-    EXPECT_EQ(readRGBA(snapshot.get(), all), before);
+    EXPECT_EQ(smartRead(snapshot.get(), all), before);
 }
 
 TEST_F(ilSmartImageTest, ReferenceSeedPagesMakesPagesIndependentOfAMemorySeed)
 {
-    Held<ilSPMemoryImg> memory(new ilSPMemoryImg(ilSize(200, 200, 1, 4), ilUChar, ilInterleaved));
-    writeRGBA(memory.get(), ilTile(0, 0, 0, 200, 200, 1), 50);
-    const auto pixels = readRGBA(memory.get(), ilTile(0, 0, 0, 200, 200, 1));
-    Held<ilSmartImage> image(new ilSmartImage(memory.get(), 0, 0, 0, -1));
+    SmartHeld<ilSPMemoryImg> memory(new ilSPMemoryImg(ilSize(200, 200, 1, 4), ilUChar, ilInterleaved));
+    smartWrite(memory.get(), ilTile(0, 0, 0, 200, 200, 1), 50);
+    const auto pixels = smartRead(memory.get(), ilTile(0, 0, 0, 200, 200, 1));
+    SmartHeld<ilSmartImage> image(new ilSmartImage(memory.get(), 0, 0, 0, -1));
     ilTile grow(0, 0, 0, 400, 200, 1);
     image->ReferenceSeedPages(&grow);
     EXPECT_EQ(image->getBounds(), grow);
-    EXPECT_EQ(readRGBA(image.get(), ilTile(0, 0, 0, 200, 200, 1)), pixels);
-    for (std::uint32_t p : readRGBA(image.get(), ilTile(200, 0, 0, 200, 200, 1)))
+    EXPECT_EQ(smartRead(image.get(), ilTile(0, 0, 0, 200, 200, 1)), pixels);
+    for (std::uint32_t p : smartRead(image.get(), ilTile(200, 0, 0, 200, 200, 1)))
         ASSERT_EQ(p, 0u);
 }
 
 TEST_F(ilSmartImageTest, ScaleRotateStateIsMadeOnFirstUse)
 {
-    Held<ilSmartImage> image(newRGBA());
+    SmartHeld<ilSmartImage> image(smartNewRGBA());
     ilSmartImage::ScaleRotateInfo& info = image->GetScaleRotateInfo();
     EXPECT_EQ(info.scaleX, 1.0f);
     EXPECT_EQ(info.minifyFilter, 1);
@@ -523,8 +523,8 @@ TEST_F(ilSmartImageTest, MultiThreadingModeIsAPlainSwitch)
     ilSmartImage::startMultiThreading(true);
     EXPECT_TRUE(ilSmartImage::startedMultiThreading());
     {
-        Held<ilSmartImage> image(newRGBA());
-        writeRGBA(image.get(), ilTile(0, 0, 0, 130, 130, 1), 60);
+        SmartHeld<ilSmartImage> image(smartNewRGBA());
+        smartWrite(image.get(), ilTile(0, 0, 0, 130, 130, 1), 60);
         EXPECT_EQ(image->getBounds(), ilTile(0, 0, 0, 130, 130, 1));
     }
     ilSmartImage::startMultiThreading(false);
