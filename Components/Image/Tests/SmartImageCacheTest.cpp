@@ -244,6 +244,67 @@ TEST_F(SmartImageCacheTest, PagedInPageIsWrittenAgainOnlyAfterAWrite)
     EXPECT_EQ(std::memcmp(record->m_pixels, expected.data(), expected.size()), 0);
 }
 
+// What the memory manager calls when its blocks are full: the least recently used page goes, and
+// its memory is handed over.
+TEST_F(SmartImageCacheTest, MemoryManagerHooksPageOutTheLeastRecentlyUsed)
+{
+    cacheTestSlots big(3, 4), small(2, 1);
+    for (int i = 0; i < 3; ++i)
+        cacheTestWrite(big[i], PageKind::eNoise, static_cast<std::uint32_t>(50 + i));
+    for (int i = 0; i < 2; ++i)
+        cacheTestWrite(small[i], PageKind::eNoise, static_cast<std::uint32_t>(60 + i));
+    big[0].Touch(); // page 1 is now the least recently used
+    void* memory = m_cache->PageOutForBigPage();
+    EXPECT_EQ(big[1].GetPageData()->m_state, PageData::eSwapped);
+    EXPECT_EQ(big[0].GetPageData()->m_state, PageData::eValidInMem);
+    ASSERT_NE(memory, nullptr);
+    PCoreMemMgr::freeBigPage(memory, false);
+
+    // A small page comes from a 1-byte page while there is one, then from a 4-byte page.
+    for (int i = 0; i < 2; ++i) {
+        memory = m_cache->PageOutForSmallPage();
+        ASSERT_NE(memory, nullptr);
+        PCoreMemMgr::freeSmallPage(memory);
+    }
+    EXPECT_EQ(m_cache->GetSmallInMemPageCount(), 0);
+    const int bigInMemory = m_cache->GetInMemPageCount();
+    memory = m_cache->PageOutForSmallPage();
+    ASSERT_NE(memory, nullptr);
+    PCoreMemMgr::freeBigPage(memory, false); // 64 KB memory, whatever it was asked for
+    EXPECT_EQ(m_cache->GetInMemPageCount(), bigInMemory - 1);
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(cacheTestReadsBack(big[i], PageKind::eNoise, static_cast<std::uint32_t>(50 + i))) << i;
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(cacheTestReadsBack(small[i], PageKind::eNoise, static_cast<std::uint32_t>(60 + i))) << i;
+}
+
+// Emptying an address range: pages are moved elsewhere while memory can be had, else paged out.
+TEST_F(SmartImageCacheTest, EmptyingAnAddressRangeMovesOrPagesOut)
+{
+    if (PCoreMemMgr::wasStartedup())
+        GTEST_SKIP() << "the test limits the system allocator the manager uses before start-up";
+    cacheTestSlots slots(2, 4);
+    for (int i = 0; i < 2; ++i)
+        cacheTestWrite(slots[i], PageKind::eNoise, static_cast<std::uint32_t>(70 + i));
+    for (bool canMove : {true, false}) {
+        SCOPED_TRACE(canMove);
+        PageData* record = slots[0].GetPageData();
+        auto* at = static_cast<unsigned char*>(record->m_pixels);
+        PCoreMemMgr::setSystemAllocLimitForTest(canMove ? 0 : 1000);
+        EXPECT_EQ(m_cache->PageOut(at, at + kBigPageBytes, 5), 65536ul);
+        PCoreMemMgr::setSystemAllocLimitForTest(0);
+        if (canMove) {
+            EXPECT_EQ(record->m_state, PageData::eValidInMem);
+            EXPECT_NE(record->m_pixels, at);
+        } else {
+            EXPECT_EQ(record->m_state, PageData::eSwapped);
+        }
+        EXPECT_EQ(slots[1].GetPageData()->m_state, PageData::eValidInMem) << "outside the range";
+        EXPECT_TRUE(cacheTestReadsBack(slots[0], PageKind::eNoise, 70));
+    }
+}
+
 // With the disk full, page-out neither hangs nor drops anything: the pages stay in memory, the
 // failure is reported once, and paging resumes once writes succeed again.
 TEST_F(SmartImageCacheTest, FullDiskKeepsPagesInMemory)

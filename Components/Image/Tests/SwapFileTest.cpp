@@ -407,3 +407,34 @@ TEST_F(SwapFileTest, ReadAheadBufferServesOnlyItsOwnFile)
     big.ReleaseSwapFileObj(again);
     small.ReleaseSwapFileObj(s);
 }
+
+// Descriptor 0 is a file like any other: a process started with standard input closed gets its
+// swap file there.
+TEST(SwapFileDescriptor, DescriptorZeroIsAnOpenFile)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    PageStorageTempFolder caches;
+    const char* old = std::getenv("XDG_CACHE_HOME");
+    const std::string saved = old ? old : "";
+    const bool hadOld = old != nullptr;
+    ::setenv("XDG_CACHE_HOME", caches.path().c_str(), 1);
+    EXPECT_EXIT(
+        {
+            ::close(0);
+            SwapFile small;
+            swapTestMakeSmall(small);
+            bool ok = small.Init() == 0 && small.isOpen();
+            SwapFileObject* object = small.GetSwapFileObj();
+            const std::vector<unsigned char> page = pageStorageMakePage(PageKind::eNoise, false, 12);
+            std::vector<unsigned char> back(kSmallPageBytes);
+            ok = ok && small.Write(object, page.data()) == 0 && small.Read(object, back.data()) == kSmallPageBytes &&
+                 back == page && small.Init() == 0;
+            small.ReleaseSwapFileObj(object);
+            std::exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    if (hadOld)
+        ::setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CACHE_HOME");
+}
