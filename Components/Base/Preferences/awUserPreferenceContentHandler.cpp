@@ -104,7 +104,10 @@ bool awUserPreferenceContentHandler::startElement(const awString::IString&,
         return true;
 
     const awString::IString none;
-    const awString::IString key = attributes.getValueFromName(none, awString::IString(awPersistentDataIO::sm_nameTag));
+    // The parser hands each ampersand of an attribute over as "&#38;". Keys are turned back too:
+    // a key kept in that form would miss its owner's entry and grow by "#38;" at every save.
+    const awString::IString key = awXML::UnescapeAmpersands(
+        attributes.getValueFromName(none, awString::IString(awPersistentDataIO::sm_nameTag)));
     const awString::IString valueText =
         attributes.getValueFromName(none, awString::IString(awPersistentDataIO::sm_valueTag));
     const awString::IString defaultText =
@@ -141,7 +144,6 @@ bool awUserPreferenceContentHandler::startElement(const awString::IString&,
         const awTimeOfDay defaultValue(f[0], f[1], f[2], f[3], f[4], f[5]);
         declareAndSet(key, value, defaultValue, m_map);
     } else if (StringIs(localName, awUserPreferenceString::sm_tag)) {
-        // The parser hands each ampersand of an attribute over as "&#38;".
         declareAndSet(key, awXML::UnescapeAmpersands(valueText), awXML::UnescapeAmpersands(defaultText),
                       m_map);
     } else if (StringIs(localName, awUserPreferenceColor::sm_tag)) {

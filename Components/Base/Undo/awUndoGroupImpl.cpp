@@ -116,12 +116,44 @@ void GroupImpl::deletePtr(const void* p)
     markInvalid();
 }
 
-void GroupImpl::failGroup(const char* what, int index, Command* command)
+// One command of a redo (forward) or undo pass. A valid command not yet done (or undone) is
+// called; a valid command is then marked done (or undone), so one met twice is not called again.
+// The current index moves past the command even when it fails. False when the command is invalid
+// or failed: the group is then invalid for good.
+bool GroupImpl::runCommand(int i, bool forward, bool* refresh)
 {
-    awUndoReport("  ! awUndo::Group: '%s' of command %d (%s) returnedfailure status\n", what, index,
-                 commandName(command));
-    awUndoReport("  ! awUndo::Group: marking group (%s) invalid.\n", m_name.c_str());
-    markInvalid();
+    Command* c = m_commands[i];
+    bool ok = c->isValid();
+    if (ok) {
+        if (forward ? !c->isDone() : !c->isUndone()) {
+            awUndoReport(forward ? "    + awUndo::Command: doIt (%s, 0x%p), %lld bytes\n"
+                                 : "    - awUndo::Command: undoIt (%s, 0x%p), %lld bytes\n",
+                         commandName(c), static_cast<void*>(c),
+                         static_cast<long long>(c->getNumBytesUsed()));
+            ok = forward ? c->commandDoIt() : c->commandUndoIt();
+        }
+        if (forward)
+            c->markDone();
+        else
+            c->markUndone();
+        if (!ok) {
+            awUndoReport(forward ? "    - awUndo::Command: 'do' of %s returned failure.  Marking invalid.\n"
+                                 : "    - awUndo::Command: undo of %s returned failure.  Marking invalid.\n",
+                         commandName(c));
+            c->markInvalid();
+        }
+    }
+    m_current = forward ? i : i - 1;
+    if (!ok) {
+        awUndoReport("  ! awUndo::Group: '%s' of command %d (%s) returnedfailure status\n",
+                     forward ? "do" : "undo", i, commandName(c));
+        awUndoReport("  ! awUndo::Group: marking group (%s) invalid.\n", m_name.c_str());
+        markInvalid();
+        return false;
+    }
+    if (refresh && c->refreshScreen())
+        *refresh = true;
+    return true;
 }
 
 bool GroupImpl::doIt(bool* refresh)
@@ -145,31 +177,9 @@ bool GroupImpl::doIt(bool* refresh)
     }
     if (first > last)
         return true;
-
-    for (int i = first; i <= last; ++i) {
-        Command* c = m_commands[i];
-        bool ok = c->isValid();
-        if (ok) {
-            if (!c->isDone()) {
-                awUndoReport("    + awUndo::Command: doIt (%s, 0x%p), %lld bytes\n", commandName(c),
-                             static_cast<void*>(c), static_cast<long long>(c->getNumBytesUsed()));
-                ok = c->commandDoIt();
-            }
-            c->markDone();
-            if (!ok) {
-                awUndoReport("    - awUndo::Command: 'do' of %s returned failure.  Marking invalid.\n",
-                             commandName(c));
-                c->markInvalid();
-            }
-        }
-        m_current = i;
-        if (!ok) {
-            failGroup("do", i, c);
+    for (int i = first; i <= last; ++i)
+        if (!runCommand(i, true, refresh))
             return false;
-        }
-        if (refresh && c->refreshScreen())
-            *refresh = true;
-    }
     if (last == count - 1)
         markDone();
     return true;
@@ -183,7 +193,8 @@ bool GroupImpl::undoIt(bool* refresh)
         awUndoReport("  ! awUndo::Group: undoIt() - (%s) invalid group.\n", m_name.c_str());
         return false;
     }
-    int first = m_current, last;
+    const int first = m_current;
+    int last;
     if (m_step > 0) {
         last = std::max(first - m_step + 1, 0);
     } else {
@@ -193,31 +204,9 @@ bool GroupImpl::undoIt(bool* refresh)
     }
     if (first < last)
         return true;
-
-    for (int i = first; i >= last; --i) {
-        Command* c = m_commands[i];
-        bool ok = c->isValid();
-        if (ok) {
-            if (!c->isUndone()) {
-                awUndoReport("    - awUndo::Command: undoIt (%s, 0x%p), %lld bytes\n", commandName(c),
-                             static_cast<void*>(c), static_cast<long long>(c->getNumBytesUsed()));
-                ok = c->commandUndoIt();
-            }
-            c->markUndone();
-            if (!ok) {
-                awUndoReport("    - awUndo::Command: undo of %s returned failure.  Marking invalid.\n",
-                             commandName(c));
-                c->markInvalid();
-            }
-        }
-        m_current = i - 1;
-        if (!ok) {
-            failGroup("undo", i, c);
+    for (int i = first; i >= last; --i)
+        if (!runCommand(i, false, refresh))
             return false;
-        }
-        if (refresh && c->refreshScreen())
-            *refresh = true;
-    }
     if (last == 0)
         markUndone();
     return true;

@@ -47,7 +47,7 @@ public:
     void validate() override {}
 
 private:
-    void failGroup(const char* what, int index, Command* command);
+    bool runCommand(int index, bool forward, bool* refresh);
     void emitQueueChanged();
 
     aw::vector<Command*> m_commands;      // owned, in the order added

@@ -91,21 +91,7 @@ bool ManagerImpl::undoOnce(bool* refresh, std::int64_t& commandsRun)
 
 bool ManagerImpl::undoIt(bool* refresh)
 {
-    std::int64_t commandsRun = 0;
-    auto previous = m_cursor;
-    bool result = undoOnce(refresh, commandsRun);
-    bool moved = result && m_cursor != previous;
-    // Empty groups change nothing the user could see, so undo goes on to the next group that
-    // does. A failure is never retried: it has cleared the history and must be reported.
-    // The cursor must move on every pass, or a group that runs nothing would be met forever.
-    while (result && commandsRun == 0 && moved && !atBeginning()) {
-        awUndoReport("- awUndo::Manager: undoIt() - empty group, undoing again.\n");
-        previous = m_cursor;
-        result = undoOnce(nullptr, commandsRun);
-        moved = result && m_cursor != previous;
-    }
-    queueChangedSignal(true);
-    return result;
+    return runPasses(false, refresh);
 }
 
 bool ManagerImpl::doOnce(bool* refresh, std::int64_t& commandsRun)
@@ -143,14 +129,24 @@ bool ManagerImpl::doOnce(bool* refresh, std::int64_t& commandsRun)
 
 bool ManagerImpl::doIt(bool* refresh)
 {
+    return runPasses(true, refresh);
+}
+
+// One undo or redo as the user sees it. Empty groups change nothing the user could see, so the
+// passes go on to the next group that runs a command. A failure is never retried: it has cleared
+// the history and must be reported. The cursor must move on every pass, or a group that runs
+// nothing would be met forever.
+bool ManagerImpl::runPasses(bool forward, bool* refresh)
+{
     std::int64_t commandsRun = 0;
     auto previous = m_cursor;
-    bool result = doOnce(refresh, commandsRun);
+    bool result = forward ? doOnce(refresh, commandsRun) : undoOnce(refresh, commandsRun);
     bool moved = result && m_cursor != previous;
-    while (result && commandsRun == 0 && moved && m_cursor != m_groups.end()) {
-        awUndoReport("+ awUndo::Manager: doIt() - empty group, doing again.\n");
+    while (result && commandsRun == 0 && moved && (forward ? m_cursor != m_groups.end() : !atBeginning())) {
+        awUndoReport(forward ? "+ awUndo::Manager: doIt() - empty group, doing again.\n"
+                             : "- awUndo::Manager: undoIt() - empty group, undoing again.\n");
         previous = m_cursor;
-        result = doOnce(nullptr, commandsRun);
+        result = forward ? doOnce(nullptr, commandsRun) : undoOnce(nullptr, commandsRun);
         moved = result && m_cursor != previous;
     }
     queueChangedSignal(true);
@@ -162,6 +158,14 @@ void ManagerImpl::pruneUndoneGroups()
     if (m_cursor == m_groups.end())
         return;
     awUndoReport("awUndo::Manager: pruneUndoneGroups()\n");
+    // A stepped group at the cursor may still be partly applied. Its applied commands are in the
+    // document, so they stay undoable: only its undone commands go, and the group is kept.
+    Group* partial = *m_cursor;
+    if (partial->getCurrentCommandIndex() >= 0) {
+        partial->removeCommands(partial->getCurrentCommandIndex() + 1, partial->getNumCommands());
+        partial->markDone();
+        ++m_cursor;
+    }
     // Each deletion unregisters the group, which moves the cursor on to the next one.
     while (m_cursor != m_groups.end())
         delete *m_cursor;

@@ -45,6 +45,7 @@ private:
     bool atBeginning() const;
     bool undoOnce(bool* refresh, std::int64_t& commandsRun);
     bool doOnce(bool* refresh, std::int64_t& commandsRun);
+    bool runPasses(bool forward, bool* refresh);
     void currentGroupIsInvalid();
     void pruneUndoneGroups();
     void pruneTrailingInvalidGroups();

@@ -9,6 +9,7 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -151,6 +152,12 @@ bool SAXXMLReaderImpl::parseString(const awString::IString& text)
 
 bool SAXXMLReaderImpl::parse(xmlParserCtxtPtr context)
 {
+    // Every event goes to the content handler without a test: parsing without one is a bug.
+    assert(contentHandler && "set contentHandler before parsing");
+    if (!contentHandler) {
+        xmlFreeParserCtxt(context);
+        return false;
+    }
     m_parserContext = context;
     m_documentLocator = nullptr;
     xmlSAXHandlerPtr saved = context->sax;

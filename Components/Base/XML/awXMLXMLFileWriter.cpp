@@ -103,6 +103,9 @@ bool XMLFileWriter::Impl::open(const awString::IString& path)
     const bool exists = ::stat(m_path.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode))
         return false;
+    // A file its owner made read-only is not replaced, as it could not be opened for writing.
+    if (exists && ::access(m_path.c_str(), W_OK) != 0)
+        return false;
 
     // The temporary file sits in the same folder, so the final rename never crosses file systems.
     const std::size_t slash = m_path.rfind('/');
@@ -292,6 +295,11 @@ std::string XMLFileWriter::escape(const awString::IString& text)
         case L'"': out += "&#34;"; break;
         case L'<': out += "&#60;"; break;
         case L'>': out += "&#62;"; break;
+        // A reader turns a literal tab or line break in an attribute value into a blank and a
+        // carriage return anywhere into a line feed; as references they read back unchanged.
+        case L'\t': out += "&#9;"; break;
+        case L'\n': out += "&#10;"; break;
+        case L'\r': out += "&#13;"; break;
         default:
             // A character XML does not allow would make the whole file unreadable: leave it out.
             if (isXmlChar(c))

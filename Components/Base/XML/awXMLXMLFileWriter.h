@@ -9,8 +9,9 @@ namespace awXML {
 
 // The streaming writer of every user-data file: UTF-8, two blanks of indentation per open
 // element, empty elements closed by "/>", and '&', '"', '<', '>' written as the numeric
-// references "&#38;", "&#34;", "&#60;", "&#62;". Characters that XML 1.0 does not allow are left
-// out, so the file always parses again.
+// references "&#38;", "&#34;", "&#60;", "&#62;"; tab, line feed and carriage return as "&#9;",
+// "&#10;", "&#13;", so values read back as written. Characters that XML 1.0 does not allow are
+// left out, so the file always parses again.
 //
 // The file is written beside its final place under a temporary name and renamed over the old
 // file by close() only when every write, the flush to disk and the close succeeded; on any
@@ -33,8 +34,8 @@ public:
     // A file still open is finished as close() does.
     ~XMLFileWriter();
 
-    // Starts writing the file at path (a local path). False when a file is already open or the
-    // temporary file cannot be made in path's folder.
+    // Starts writing the file at path (a local path). False when a file is already open, the
+    // file at path is not writable, or the temporary file cannot be made in path's folder.
     bool open(const awString::IString& path);
     // The declaration <?xml version="1.0" encoding="UTF-8" standalone="yes"?> and a newline.
     bool beginDocument();

@@ -114,7 +114,7 @@ TEST(awUserPreferenceIO, WritesAMapWithoutPreferencesAsAnEmptyRoot)
 TEST(awUserPreferenceIO, EveryKindRoundTrips)
 {
     TempFolder tmp;
-    const IString tricky(L"caf\u00e9 & \"quotes\" <tag> #38; &#38; \u4e16");
+    const IString tricky(L"caf\u00e9 & \"quotes\" <tag> #38; &#38; \u4e16\r\nsecond\tline");
     const awRect rect{-3, 4, 640, 480};
     const awTimeOfDay date(2026, 3, 7, 9, 5, 0);
     const awTimeOfDay dateDefault(999, 12, 31, 23, 59, 58);
@@ -131,6 +131,7 @@ TEST(awUserPreferenceIO, EveryKindRoundTrips)
         *awUserPreferenceDate::sCreateWithMap(IString(L"Date"), dateDefault, map) = date;
         *awUserPreferenceColor::sCreateWithMap(IString(L"Color"), PaintColor{0, 0, 0, 1}, map) = color;
         *awUserPreferencePoint::sCreateWithMap(IString(L"Point"), awPoint{1, 2}, map) = point;
+        *awUserPreferenceInt::sCreateWithMap(IString(L"Fill & Stroke <1>"), 0, map) = 12;
         ASSERT_TRUE(fileAt(tmp.file("all.xml")).write(map));
     }
     const std::string text = readFile(tmp.file("all.xml"));
@@ -143,7 +144,7 @@ TEST(awUserPreferenceIO, EveryKindRoundTrips)
 
     awPersistentDataMap map;
     ASSERT_TRUE(fileAt(tmp.file("all.xml")).read(map));
-    EXPECT_EQ(map.size(), 9);
+    EXPECT_EQ(map.size(), 10);
     // The defaults stored in the file came back too (declaring the keys below replaces them).
     auto* date2 = dynamic_cast<awUserPreferenceDate*>(map[IString(L"Date")]);
     ASSERT_NE(date2, nullptr);
@@ -161,6 +162,9 @@ TEST(awUserPreferenceIO, EveryKindRoundTrips)
     EXPECT_EQ(*awUserPreferenceDate::sCreateWithMap(IString(L"Date"), date, map), date);
     EXPECT_EQ(*awUserPreferenceColor::sCreateWithMap(IString(L"Color"), PaintColor{}, map), color);
     EXPECT_EQ(*awUserPreferencePoint::sCreateWithMap(IString(L"Point"), awPoint{}, map), point);
+    // A key with an ampersand finds its entry again.
+    EXPECT_EQ(*awUserPreferenceInt::sCreateWithMap(IString(L"Fill & Stroke <1>"), 0, map), 12);
+    EXPECT_EQ(map.size(), 10);
 }
 
 TEST(awUserPreferenceIO, ReadsAwkwardEntriesAsDocumented)

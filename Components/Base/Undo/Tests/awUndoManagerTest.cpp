@@ -296,6 +296,35 @@ TEST_F(UndoManagerTest, OpeningAGroupAfterUndoDestroysTheUndoneGroups)
     EXPECT_FALSE(m_manager->doAvailable());
 }
 
+TEST_F(UndoManagerTest, OpeningAGroupKeepsTheAppliedPartOfAPartlyUndoneGroup)
+{
+    addGroup("1", {"c1"});
+    awUndo::Group* steps = addGroup("steps", {"s1", "s2", "s3"});
+    steps->setCommandUndoRedoStep(1);
+    addGroup("3", {"c3"});
+    m_manager->undoIt();
+    m_manager->undoIt();   // undoes s3 only: s1 and s2 are still in the document
+    ASSERT_EQ(m_manager->getCurrentGroup(), steps);
+    takeLog();
+
+    awUndo::Group* next = addGroup("4", {"c4"});
+    EXPECT_EQ(takeLog(), Strings({"delete s3", "delete c3"}));
+    EXPECT_EQ(groupIds(), std::vector<int>({1, 2, 4}));
+    EXPECT_EQ(steps->getNumCommands(), 2);
+    EXPECT_EQ(m_manager->getCurrentGroup(), nullptr);
+    EXPECT_FALSE(m_manager->doAvailable());
+
+    // Undo walks back through the kept commands before reaching the older group.
+    EXPECT_TRUE(m_manager->undoIt());
+    EXPECT_EQ(takeLog(), Strings({"undo c4"}));
+    EXPECT_EQ(m_manager->getCurrentGroup(), next);
+    EXPECT_TRUE(m_manager->undoIt());
+    EXPECT_TRUE(m_manager->undoIt());
+    EXPECT_TRUE(m_manager->undoIt());
+    EXPECT_EQ(takeLog(), Strings({"undo s2", "undo s1", "undo c1"}));
+    EXPECT_FALSE(m_manager->undoAvailable());
+}
+
 TEST_F(UndoManagerTest, SteppedGroupUndoesAndRedoesOneCommandPerCall)
 {
     awUndo::Group* g = addGroup("steps", {"s1", "s2", "s3"});

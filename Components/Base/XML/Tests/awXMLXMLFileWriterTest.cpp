@@ -1,5 +1,6 @@
 #include "awXMLXMLFileWriter.h"
 
+#include "awXMLConvert.h"
 #include "awXMLSAXAttributes.h"
 #include "awXMLSAXContentHandler.h"
 #include "awXMLSAXXMLReader.h"
@@ -9,8 +10,13 @@
 
 #include <csignal>
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace awXMLXMLFileWriterTestLocal {
 
@@ -96,7 +102,7 @@ TEST(XMLFileWriter, LayoutOfEmptyElementsAttributesAndEscapes)
 TEST(XMLFileWriter, LeavesOutCharactersThatXmlForbids)
 {
     EXPECT_EQ(awXML::XMLFileWriter::escape(IString(L"a\x01\x08\x0b\x0c\x0e\x1f" L"b")), "ab");
-    EXPECT_EQ(awXML::XMLFileWriter::escape(IString(L"\t\n\r")), "\t\n\r");
+    EXPECT_EQ(awXML::XMLFileWriter::escape(IString(L"\t\n\r")), "&#9;&#10;&#13;");
     const wchar_t nonChars[] = {L'x', 0xFFFE, 0xFFFF, 0xD800, 0x110000, L'y', 0};
     EXPECT_EQ(awXML::XMLFileWriter::escape(IString(nonChars)), "xy");
 
@@ -125,6 +131,60 @@ TEST(XMLFileWriter, LeavesOutCharactersThatXmlForbids)
     EXPECT_TRUE(reader->parseURL(path));
     delete reader;
     EXPECT_STREQ(handler.value.asUTF8(), "onetwothree");
+}
+
+// Collects the value of every attribute and the text of the elements named t.
+struct ValueCollector : awXML::SAXContentHandler {
+    std::vector<std::string> values;
+    std::string text;
+    bool inText = false;
+    bool startElement(const IString&, const IString& name, const IString&,
+                      const awXML::SAXAttributes& a) override
+    {
+        for (int i = 0; i < a.getLength(); ++i)
+            values.push_back(a.getValue(i).asUTF8());
+        inText = awXML::StringIs(name, L"t");
+        return true;
+    }
+    bool endElement(const IString&, const IString&, const IString&) override
+    {
+        inText = false;
+        return true;
+    }
+    bool characters(const IString& t) override
+    {
+        if (inText)
+            text += t.asUTF8();
+        return true;
+    }
+};
+
+TEST(XMLFileWriter, TabsAndLineBreaksReadBackUnchanged)
+{
+    const wchar_t* const value = L"two\nlines\tand\r\na tab";
+    TempFolder tmp;
+    const std::string file = tmp.file("breaks.xml");
+    awXML::XMLFileWriter w;
+    ASSERT_TRUE(w.open(IString(file.c_str(), awString::eUTF8)));
+    w.beginDocument();
+    w.beginElement(IString(L"r"));
+    w.addAttribute(IString(L"v"), IString(value));
+    w.addSingleLineElement(IString(L"t"), IString(value));
+    w.endDocument();
+    ASSERT_TRUE(w.close());
+    // The single-line element stays on one line.
+    EXPECT_EQ(readFile(file), kDeclaration +
+                                  "<r v=\"two&#10;lines&#9;and&#13;&#10;a tab\">\n"
+                                  "  <t>two&#10;lines&#9;and&#13;&#10;a tab</t>\n"
+                                  "</r>\n");
+
+    ValueCollector handler;
+    std::unique_ptr<awXML::SAXXMLReader> reader(awXML::SAXXMLReader::createInstance());
+    reader->contentHandler = &handler;
+    EXPECT_TRUE(reader->parseURL(IString(file.c_str(), awString::eUTF8)));
+    const std::string expected = "two\nlines\tand\r\na tab";
+    EXPECT_EQ(handler.values, std::vector<std::string>({expected}));
+    EXPECT_EQ(handler.text, expected);
 }
 
 TEST(XMLFileWriter, OperationsOutOfOrderAnswerFalse)
@@ -201,6 +261,55 @@ TEST(XMLFileWriter, CannotOpenWhereNoFileCanBeMade)
         EXPECT_FALSE(w.open(IString(c.c_str(), awString::eUTF8)));
         EXPECT_FALSE(w.isOpen());
     }
+}
+
+// Opens path in a child process, as an unprivileged user when the test runs as root (where
+// permissions do not block). ran is false when privileges could not be dropped.
+bool openAsUnprivileged(const std::string& path, bool& ran)
+{
+    ran = true;
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        awXML::XMLFileWriter w;
+        const bool opened = w.open(IString(path.c_str(), awString::eUTF8));
+        if (opened) {
+            w.beginDocument();
+            w.beginElement(IString(L"r"));
+            w.close();
+        }
+        ::_exit(opened ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) == 2) {
+        ran = false;
+        return false;
+    }
+    return WEXITSTATUS(status) == 0;
+}
+
+TEST(XMLFileWriter, AReadOnlyFileIsNotReplaced)
+{
+    TempFolder tmp;
+    ::chmod(tmp.path().c_str(), 0777);   // the folder itself stays writable for anyone
+    const std::string path = tmp.file("locked.xml");
+    writeFile(path, "locked");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    bool ran = false;
+    const bool opened = openAsUnprivileged(path, ran);
+    if (!ran)
+        GTEST_SKIP() << "cannot drop privileges to test a read-only file";
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(readFile(path), "locked");
+    EXPECT_EQ(filesIn(tmp.path()), 1);
+
+    // Made writable again, the same file is replaced.
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    EXPECT_TRUE(openAsUnprivileged(path, ran));
+    EXPECT_EQ(readFile(path), kDeclaration + "<r/>\n");
 }
 
 // A full disk, simulated by a file size limit: the writes fail after open succeeded.
