@@ -16,6 +16,8 @@ template <> const wchar_t* const awTypedUserPreference<awRect>::sm_tag = L"rect"
 template <> const wchar_t* const awTypedUserPreference<awTimeOfDay>::sm_tag = L"date";
 template <> const wchar_t* const awTypedUserPreference<PaintColor>::sm_tag = L"color";
 template <> const wchar_t* const awTypedUserPreference<awPoint>::sm_tag = L"point";
+template <> const wchar_t* const awTypedUserPreference<bool>::sm_true = L"true";
+template <> const wchar_t* const awTypedUserPreference<bool>::sm_false = L"false";
 
 namespace {
 
@@ -88,7 +90,7 @@ namespace awUserPreferenceText {
 
 awString::IString format(bool value)
 {
-    return awXML::BooleanToString(value);
+    return awString::IString(value ? awUserPreferenceBool::sm_true : awUserPreferenceBool::sm_false);
 }
 
 awString::IString format(const awString::IString& value)

@@ -68,6 +68,9 @@ class awTypedUserPreference : public awUserPreference {
 public:
     // The element name of the kind.
     static const wchar_t* const sm_tag;
+    // The texts of a bool value, "true" and "false" (defined for bool only).
+    static const wchar_t* const sm_true;
+    static const wchar_t* const sm_false;
 
     awTypedUserPreference(const awString::IString& key, const T& value, const T& defaultValue)
         : awUserPreference(key), m_value(value), m_default(defaultValue)
@@ -130,6 +133,8 @@ template <> const wchar_t* const awTypedUserPreference<awRect>::sm_tag;
 template <> const wchar_t* const awTypedUserPreference<awTimeOfDay>::sm_tag;
 template <> const wchar_t* const awTypedUserPreference<PaintColor>::sm_tag;
 template <> const wchar_t* const awTypedUserPreference<awPoint>::sm_tag;
+template <> const wchar_t* const awTypedUserPreference<bool>::sm_true;
+template <> const wchar_t* const awTypedUserPreference<bool>::sm_false;
 
 // The nine kinds, with their element names in the file.
 typedef awTypedUserPreference<bool> awUserPreferenceBool;                 // "bool": "true"/"false"

@@ -161,7 +161,9 @@ bool SAXXMLReaderImpl::parse(xmlParserCtxtPtr context)
     m_parserContext = context;
     m_documentLocator = nullptr;
     xmlSAXHandlerPtr saved = context->sax;
-    context->sax = const_cast<xmlSAXHandlerPtr>(&g_readerHandler);
+    // A copy per parse, so that parses on other threads never share a record the parser may touch.
+    xmlSAXHandler handler = g_readerHandler;
+    context->sax = &handler;
     // The context was made for the second-version handler; switch it to plain start and end tags.
     context->sax2 = 0;
     // Ampersands in attributes arrive as "&#38;", no external DTD is loaded, nothing is validated,
