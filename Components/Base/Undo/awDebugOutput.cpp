@@ -102,7 +102,12 @@ void awDebugOutput::writeIndent() const
     if (m_depth <= 10) {
         indent.assign(static_cast<std::size_t>(3 * m_depth), ' ');
     } else {
-        indent = "-" + std::to_string(m_depth - 10) + "->" + std::string(30, ' ');
+        // "-%d->" and 30 blanks; built by appending, as operator+ chains draw a false
+        // -Wrestrict warning from GCC 12 in optimised builds.
+        indent = "-";
+        indent += std::to_string(m_depth - 10);
+        indent += "->";
+        indent.append(30, ' ');
     }
     reportString(indent.c_str(), static_cast<unsigned>(indent.size()));
 }
