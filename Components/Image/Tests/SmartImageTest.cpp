@@ -12,8 +12,6 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
 // An owner for the grid: an empty RGBA paged image of fill 0.
 class SmartImageGridTest : public PageStorageTest {
 protected:
@@ -44,6 +42,8 @@ protected:
 
     ilSmartImage* m_image = nullptr;
 };
+
+namespace {
 
 std::vector<std::pair<int, int>> gridIterate(SmartImage& grid, int x, int y, int w, int h, int write, int sort)
 {
