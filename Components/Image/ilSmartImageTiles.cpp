@@ -402,8 +402,13 @@ ilStatus ilSmartImage::copyTileCfg(int x, int y, int z, int nx, int ny, int nz, 
     // Other's side of the transfer: this image's layout (page memory), with cfg's channels.
     ilConfig transfer(m_dataType, m_order, m_size.c, nullptr, 0, m_coordSpace);
     const ilConfig* transferCfg = &transfer;
+    if (cfg && cfg->channels > 0 && cfg->channels != m_size.c) {
+        // Page memory holds this image's channel count: a transfer of another count cannot go
+        // straight through it, so it takes the way through a scratch buffer.
+        return ilImage::copyTileCfg(x, y, z, nx, ny, nz, other, ox, oy, oz, cfg, into);
+    }
     if (cfg) {
-        transfer.channels = cfg->channels;
+        transfer.channels = m_size.c;
         transfer.choff = cfg->choff;
         transfer.chanList = cfg->chanList;
     } else if (other->getNumChans() == m_size.c && other->getDataType() == m_dataType &&

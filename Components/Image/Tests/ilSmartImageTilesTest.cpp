@@ -467,3 +467,27 @@ TEST_F(ilSmartImageTilesTest, PagesComeBackFromTheSwapFilesUnderASmallBudget)
     }
     EXPECT_EQ(m_cache->GetSwapListCount(), m_baseSwapped);
 }
+
+TEST_F(ilSmartImageTilesTest, CopiesThroughAChannelListPickChannels)
+{
+    TilesHeld<ilSmartImage> colour(tilesNewRGBA());
+    tilesWrite(colour.get(), ilTile(0, 0, 0, 200, 130, 1), 70);
+    const auto pixels = tilesRead(colour.get(), ilTile(0, 0, 0, 200, 130, 1));
+    const std::uint8_t zero = 0;
+    TilesHeld<ilSmartImage> mask(new ilSmartImage(ilPixel(ilUChar, 1, &zero)));
+    // The colour image's alpha into the mask.
+    const int alpha[1] = {3};
+    const ilConfig alphaOnly(ilUChar, ilInterleaved, 1, alpha);
+    ASSERT_EQ(mask->copyTileCfg(0, 0, 0, 200, 130, 1, colour.get(), 0, 0, 0, &alphaOnly, 1), ilStatusOK);
+    std::vector<std::uint8_t> bytes(200 * 130);
+    ASSERT_EQ(mask->getTile3D(0, 0, 0, 200, 130, 1, bytes.data()), ilStatusOK);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        ASSERT_EQ(bytes[i], pixels[i] >> 24) << i;
+    // The mask as gray into a colour image, every channel from the mask's one.
+    TilesHeld<ilSmartImage> gray(tilesNewRGBA());
+    const int fromMask[4] = {0, 0, 0, 0};
+    ASSERT_EQ(gray->copyTile3D(0, 0, 0, 200, 130, 1, mask.get(), 0, 0, 0, fromMask), ilStatusOK);
+    const auto grays = tilesRead(gray.get(), ilTile(0, 0, 0, 200, 130, 1));
+    for (std::size_t i = 0; i < grays.size(); ++i)
+        ASSERT_EQ(grays[i], (pixels[i] >> 24) * 0x01010101u) << i;
+}
