@@ -63,8 +63,9 @@ std::uint64_t SysInfo::totalPhysicalMemory()
     long const pages = sysconf(_SC_PHYS_PAGES);
     long const page = sysconf(_SC_PAGESIZE);
     if (pages > 0 && page > 0)
-        m_totalPhysicalMemory = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page) / 1024u;
-    return m_totalPhysicalMemory;
+        m_totalPhysicalMemory.store(static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page) / 1024u,
+                                    std::memory_order_relaxed);
+    return m_totalPhysicalMemory.load(std::memory_order_relaxed);
 }
 
 std::uint64_t SysInfo::availPhysicalMemory()
@@ -82,7 +83,8 @@ std::uint64_t SysInfo::availPhysicalMemory()
 
 int SysInfo::numCPUs()
 {
-    if (m_numCPUs == 0) {
+    int count = m_numCPUs.load(std::memory_order_relaxed);
+    if (count == 0) {
         // The affinity mask, not the installed count: a container or taskset may give us fewer.
         int detected = 0;
         cpu_set_t set;
@@ -93,9 +95,10 @@ int SysInfo::numCPUs()
             long const online = sysconf(_SC_NPROCESSORS_ONLN);
             detected = online > 0 ? static_cast<int>(online) : 1;
         }
-        m_numCPUs = SysInfoImpl::applyCpuLimit(detected, std::getenv("AW_NUM_CPUS"));
+        count = SysInfoImpl::applyCpuLimit(detected, std::getenv("AW_NUM_CPUS"));
+        m_numCPUs.store(count, std::memory_order_relaxed);
     }
-    return m_numCPUs;
+    return count;
 }
 
 SysInfo& sysInfo()

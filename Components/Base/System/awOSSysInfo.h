@@ -1,12 +1,14 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace awOS {
 
 // What the machine offers: page size, physical memory and processor count. One process-wide
 // instance from sysInfo(); any thread may ask. Remembered values are written without a lock on
-// first use, and racing threads compute the same value.
+// first use (racing threads compute the same value); they are atomic so that such a race is
+// harmless rather than undefined.
 class SysInfo {
 public:
     // Reads the page size. Tests make their own instances to re-read the environment.
@@ -29,8 +31,8 @@ public:
 
 private:
     std::uint32_t m_pageSize = 0;
-    std::uint64_t m_totalPhysicalMemory = 0;
-    int m_numCPUs = 0;
+    std::atomic<std::uint64_t> m_totalPhysicalMemory{0};
+    std::atomic<int> m_numCPUs{0};
 };
 
 // The process-wide instance, made on first use (thread-safe).

@@ -122,17 +122,24 @@ bool awTimeOfDay::operator==(awTimeOfDay const& other) const
 
 void awTimeOfDay::addDays(int n)
 {
-    if (n < 0) {
-        // -INT_MIN does not exist; go one day less and then the last one.
-        if (n == -2147483647 - 1) {
-            subtractDays(2147483647);
-            subtractDays(1);
-            return;
-        }
-        subtractDays(-n);
-        return;
-    }
-    long day = static_cast<long>(m_day) + n;
+    // In long, so that going back by INT_MIN days has a positive count.
+    if (n < 0)
+        moveBack(-static_cast<long>(n));
+    else
+        moveForward(n);
+}
+
+void awTimeOfDay::subtractDays(int n)
+{
+    if (n < 0)
+        moveForward(-static_cast<long>(n));
+    else
+        moveBack(n);
+}
+
+void awTimeOfDay::moveForward(long days)
+{
+    long day = static_cast<long>(m_day) + days;
     for (int length = monthLength(m_month, m_year + 1900L); day > length; length = monthLength(m_month, m_year + 1900L)) {
         day -= length;
         if (++m_month > 12) {
@@ -144,18 +151,9 @@ void awTimeOfDay::addDays(int n)
     computeCache();
 }
 
-void awTimeOfDay::subtractDays(int n)
+void awTimeOfDay::moveBack(long days)
 {
-    if (n < 0) {
-        if (n == -2147483647 - 1) {
-            addDays(2147483647);
-            addDays(1);
-            return;
-        }
-        addDays(-n);
-        return;
-    }
-    long day = static_cast<long>(m_day) - n;
+    long day = static_cast<long>(m_day) - days;
     while (day <= 0) {
         if (--m_month < 1) {
             m_month = 12;

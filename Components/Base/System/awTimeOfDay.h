@@ -54,6 +54,11 @@ public:
     int dayOfYear() const { return m_dayOfYear; }  // 1 for the first of January
 
 private:
+    // Whole days forward or back, then the day of the month brought into its month (only in the
+    // direction of travel: a day past its month's end is left alone when going back).
+    void moveForward(long days);
+    void moveBack(long days);
+
     std::int32_t m_second = 0;
     std::int32_t m_minute = 0;
     std::int32_t m_hour = 0;

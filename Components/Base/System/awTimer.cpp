@@ -105,12 +105,22 @@ void awTimer::handleTimerCallback(int id)
 
     TimerTickFrame frame{timer, false, gInnermostTickFrame};
     gInnermostTickFrame = &frame;
-    if (timer->m_useSignal)
-        timer->tickSignal.send();
-    else if (timer->m_callback != nullptr)
-        timer->m_callback(timer, timer->m_userdata);
-    gInnermostTickFrame = frame.outer;
-
-    if (!frame.destroyed && timer->m_repeating && timer->m_timerId != 0)
-        timer->start();
+    // Ends the tick however the handlers leave it: the frame list must never point into a dead
+    // tick, and a repeating timer keeps its schedule even when a handler throws (the exception is
+    // the run loop's to handle, the next tick still belongs to the timer's users).
+    auto const endTick = [&frame]() {
+        gInnermostTickFrame = frame.outer;
+        if (!frame.destroyed && frame.timer->m_repeating && frame.timer->m_timerId != 0)
+            frame.timer->start();
+    };
+    try {
+        if (timer->m_useSignal)
+            timer->tickSignal.send();
+        else if (timer->m_callback != nullptr)
+            timer->m_callback(timer, timer->m_userdata);
+    } catch (...) {
+        endTick();
+        throw;
+    }
+    endTick();
 }

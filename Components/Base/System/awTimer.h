@@ -28,7 +28,8 @@ public:
 
     // The tick for the timer holding id, called by the run loop; nothing when no running timer
     // holds it. A repeating timer that its handlers left running is started again, so the next
-    // tick comes one interval after this one ends.
+    // tick comes one interval after this one ends; that holds too when a handler throws, and the
+    // exception then goes on to the caller (the run loop keeps it out of the event dispatch).
     static void handleTimerCallback(int id);
 
     // Sends ticks to callback instead of tickSignal; a null callback sends them to the signal again.

@@ -5,6 +5,8 @@
 
 #include <csignal>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <mutex>
 #include <pthread.h>
 
@@ -21,18 +23,21 @@ struct ThreadStartRecord {
 
 void* threadEntry(void* startRecord)
 {
-    auto* record = static_cast<ThreadStartRecord*>(startRecord);
+    // Owned here from the first instruction, so the record and the signal are freed however the
+    // body ends: by returning, by throwing, or by pthread_exit() (which unwinds this frame).
+    std::unique_ptr<ThreadStartRecord> const record(static_cast<ThreadStartRecord*>(startRecord));
+    std::unique_ptr<awRTB::SignalVoid> const signal(record->signal);
     try {
         if (record->function != nullptr)
             record->function(record->argument);
-        else if (record->signal != nullptr)
-            record->signal->send();
-    } catch (...) {
+        else if (signal != nullptr)
+            signal->send();
+    } catch (std::exception const&) {
         // An exception must not end the whole process from a thread it cannot reach; the body's
-        // work is lost, as it would be had the thread been cancelled.
+        // work is lost, as it would be had the thread been cancelled. Only std::exception is
+        // caught: the unwinding of pthread_exit() and cancellation must pass (swallowing it
+        // aborts the process), and anything else thrown is a bug that should stop the process.
     }
-    delete record->signal;
-    delete record;
     return nullptr;
 }
 

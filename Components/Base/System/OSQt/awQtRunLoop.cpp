@@ -30,6 +30,8 @@ void awQtRunLoop::scheduleTimer(int timerId, unsigned intervalMs)
     cancelTimer(timerId);
     auto* timer = new QTimer(this);
     timer->setSingleShot(true);
+    // The canvas ticks every 33 ms; a coarse timer may stray by 5 % of that on every tick.
+    timer->setTimerType(Qt::PreciseTimer);
     connect(timer, &QTimer::timeout, this, [this, timerId]() { onTimeout(timerId); });
     m_timers[timerId] = timer;
     int const ms = intervalMs > 0x7fffffffu ? 0x7fffffff : static_cast<int>(intervalMs);
@@ -46,6 +48,12 @@ void awQtRunLoop::cancelTimer(int timerId)
     timer->stop();
     // The timer may be the one whose timeout is being delivered right now.
     timer->deleteLater();
+}
+
+int awQtRunLoop::pendingIntervalMs(int timerId) const
+{
+    auto found = m_timers.find(timerId);
+    return found != m_timers.end() ? found->second->interval() : -1;
 }
 
 bool awQtRunLoop::sTicksHeld()

@@ -30,6 +30,8 @@ public:
     int heldTickCount() const { return m_heldTicks; }
     // Timer ids with a pending call.
     int pendingCount() const { return static_cast<int>(m_timers.size()); }
+    // The delay in milliseconds the pending call for timerId was armed with; -1 when none is pending.
+    int pendingIntervalMs(int timerId) const;
     // Milliseconds between retries of a held tick.
     static constexpr int kHeldRetryMs = 20;
 

@@ -96,6 +96,7 @@ TEST(awTimeOfDay, FormatCodes)
 {
     awTimeOfDay const saturday(2026, 3, 7, 9, 5, 0);
     awTimeOfDay const late(2009, 11, 23, 23, 59, 58);
+    awTimeOfDay const early(999, 1, 5, 7, 8, 9);
     struct Case {
         awTimeOfDay const* date;
         wchar_t const* format;
@@ -110,6 +111,12 @@ TEST(awTimeOfDay, FormatCodes)
         {&late, L"%W %w %X %x", L"Monday Mon November Nov"},
         {&late, L"%j|%J", L"327|327"},
         {&saturday, L"%d%d%d", L"777"},  // every occurrence
+        {&early, L"%Y|%y|%M|%J|%H%N%S", L" 999|99|01|005|070809"},  // "%4d" pads with blanks
+        // Codes are taken one after another in the table's order, so text made by one code can
+        // form a later one: "%%w" gives "%Sat", whose "%S" is then the second.
+        {&saturday, L"%%w", L"00at"},
+        {&saturday, L"%%y", L"%26"},  // "%y" comes first; "%2" is no code
+        {&late, L"%%D", L"%23"},
         {&saturday, L"100% %q %", L"100% %q %"},  // unknown sequences stay
         {&saturday, L"", L""},
         {&saturday, L"no codes", L"no codes"},

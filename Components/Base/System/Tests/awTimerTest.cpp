@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,14 @@ TEST_F(awTimerTest, StartsTakeTheSmallestFreeId)
     first.start();
     EXPECT_EQ(first.getTimerId(), 1);
     EXPECT_EQ(runLoop.log, (std::vector<std::string>{"cancel 1", "schedule 1 10"}));
+
+    // With 1, 2 and 4 running the next start takes 3; with 1 to 4 running it takes 5.
+    third.stop();
+    awTimer fifth(50, nullptr, false);
+    fifth.start();
+    EXPECT_EQ(fifth.getTimerId(), 3);
+    third.start();
+    EXPECT_EQ(third.getTimerId(), 5);
 }
 
 TEST_F(awTimerTest, StopOnAStoppedTimerDoesNothing)
@@ -192,6 +201,33 @@ TEST_F(awTimerTest, HandlerMayDestroyItsRepeatingTimer)
     timer->start();
     ASSERT_TRUE(runLoop.fire(1));
     EXPECT_EQ(ticks, 1);
+    EXPECT_TRUE(runLoop.pending.empty());
+}
+
+TEST_F(awTimerTest, HandlerThatThrowsLeavesTheTimerRepeatingAndLaterTicksSound)
+{
+    // The exception goes back to the run loop, which must not let it into the platform's event
+    // dispatch; the timer itself keeps its schedule, and a tick that follows may still destroy
+    // its timer safely.
+    auto throwing = std::make_unique<awTimer>(5, nullptr, true);
+    int throws = 0;
+    throwing->tickSignal.connect(client, [&]() {
+        ++throws;
+        throw std::runtime_error("tick handler failed");
+    });
+    throwing->start();
+    EXPECT_THROW(runLoop.fire(1), std::runtime_error);
+    EXPECT_EQ(throws, 1);
+    EXPECT_TRUE(throwing->isRunning());
+    EXPECT_EQ(runLoop.pending, (std::map<int, unsigned>{{1, 5}}));  // armed for the next tick
+
+    awTimer* selfDestroying = new awTimer(7, nullptr, true);
+    selfDestroying->tickSignal.connect(client, [&]() { delete selfDestroying; });
+    selfDestroying->start();
+    ASSERT_EQ(selfDestroying->getTimerId(), 2);
+    ASSERT_TRUE(runLoop.fire(2));
+    EXPECT_EQ(runLoop.pending, (std::map<int, unsigned>{{1, 5}}));
+    throwing.reset();
     EXPECT_TRUE(runLoop.pending.empty());
 }
 

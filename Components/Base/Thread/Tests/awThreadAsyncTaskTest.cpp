@@ -1,6 +1,7 @@
 #include "awThreadAsyncTask.h"
 #include "awThreadCondition.h"
 #include "awThreadMutexOp.h"
+#include "awThreadTestSupport.h"
 #include "awThreadThreadImpl.h"
 #include "awUtilIdleTasks.h"
 
@@ -21,29 +22,6 @@ void sleepMs(int ms)
     timespec duration{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
     nanosleep(&duration, nullptr);
 }
-
-// A gate a job waits at until the test opens it.
-class Gate {
-public:
-    void open()
-    {
-        awThread::MutexOp op(m_condition.getMutex(), true);
-        op.lock();
-        m_open = true;
-        m_condition.broadcast();
-    }
-    void pass()
-    {
-        awThread::MutexOp op(m_condition.getMutex(), true);
-        op.lock();
-        while (!m_open)
-            m_condition.wait();
-    }
-
-private:
-    awThread::Condition m_condition;
-    bool m_open = false;
-};
 
 // A log that the worker and the main thread write to.
 class SharedLog {
@@ -128,10 +106,10 @@ protected:
 TEST_F(awThreadAsyncTaskTest, JobsRunOneAtATimeInSubmissionOrder)
 {
     SharedLog log;
-    Gate firstMayEnd;
+    threadTest::Latch firstMayEnd;
     aw::Reference<FunctionJob> first(new FunctionJob([&]() {
         log.add("first begins");
-        firstMayEnd.pass();
+        firstMayEnd.waitOpen();
         log.add("first ends");
     }));
     aw::Reference<FunctionJob> second(new FunctionJob([&]() { log.add("second begins"); }));
@@ -154,8 +132,8 @@ TEST_F(awThreadAsyncTaskTest, JobsRunOneAtATimeInSubmissionOrder)
 
 TEST_F(awThreadAsyncTaskTest, CompletionIsAnnouncedOnTheMainThreadAtTheNextIdleTurn)
 {
-    Gate mayEnd;
-    aw::Reference<FunctionJob> job(new FunctionJob([&]() { mayEnd.pass(); }));
+    threadTest::Latch mayEnd;
+    aw::Reference<FunctionJob> job(new FunctionJob([&]() { mayEnd.waitOpen(); }));
     Receiver receiver;
     job->finishedSignal.connect(&receiver, &Receiver::onTaskFinished);
     job->submit();
@@ -190,23 +168,73 @@ TEST_F(awThreadAsyncTaskTest, JobWithoutReceiversIsFreedAfterItsTurn)
     EXPECT_FALSE(awUtil::getIdleTasks().hasTasks());
 }
 
-TEST_F(awThreadAsyncTaskTest, ShellWaitLoopSeesAShortJobFinish)
+namespace {
+
+// Time as the shell's wait loop and a job see it, advanced only by the loop's sleeps, so the
+// number of turns the loop needs does not depend on how the threads happen to be scheduled. A job
+// "works" by waiting until the clock reaches the end of its work; a sleep returns only once the
+// job has settled: finished, or waiting for a later time.
+class SimulatedClock {
+public:
+    // On the worker: works for ms of simulated time from now.
+    void work(int ms)
+    {
+        awThread::MutexOp op(m_condition.getMutex(), true);
+        op.lock();
+        m_workUntil = m_now + ms;
+        m_condition.broadcast();
+        while (m_now < m_workUntil)
+            m_condition.wait();
+        m_workUntil = -1;
+    }
+
+    // On the main thread: lets ms of simulated time pass (0 only waits for the job to settle).
+    void sleep(int ms, awThread::AsyncTask const& job)
+    {
+        awThread::MutexOp op(m_condition.getMutex(), true);
+        op.lock();
+        m_now += ms;
+        m_condition.broadcast();
+        // The done flag is set after run() has returned, outside this lock, so it is polled.
+        while (!job.isDone() && m_workUntil <= m_now)
+            m_condition.wait(awUtil::Interval(0, 1000));
+    }
+
+    int now()
+    {
+        awThread::MutexOp op(m_condition.getMutex(), true);
+        op.lock();
+        return m_now;
+    }
+
+private:
+    awThread::Condition m_condition;
+    int m_now = 0;
+    int m_workUntil = -1;  // -1: not working
+};
+
+}  // namespace
+
+TEST_F(awThreadAsyncTaskTest, ShellWaitLoopSeesAJobFinishAtTheTurnAfterItReturns)
 {
-    // The shell's loop: pump one idle task, then sleep 100 ms, until the completion arrives. A
-    // 300 ms job must be seen finished within five turns.
-    aw::Reference<FunctionJob> job(new FunctionJob([]() { sleepMs(300); }));
-    bool finished = false;
+    // The shell waits for a job by pumping one idle task and sleeping 100 ms, turn after turn. A
+    // 300 ms job must be seen finished within 500 ms: at the first pump after it returned.
+    SimulatedClock clock;
+    aw::Reference<FunctionJob> job(new FunctionJob([&]() { clock.work(300); }));
+    int finishedAt = -1;
     awRTB::SignalClient client;
-    job->finishedSignal.connect(client, [&](awThread::AsyncTask*) { finished = true; });
+    job->finishedSignal.connect(client, [&](awThread::AsyncTask*) { finishedAt = clock.now(); });
     job->submit();
+    clock.sleep(0, *job);  // the job begins at simulated time 0
     int turns = 0;
-    while (!finished && turns < 5) {
+    while (finishedAt < 0 && turns < 10) {
         ++turns;
         awUtil::getIdleTasks().runOne();
-        if (!finished)
-            sleepMs(100);
+        if (finishedAt < 0)
+            clock.sleep(100, *job);
     }
-    EXPECT_TRUE(finished) << "after " << turns << " turns";
+    EXPECT_EQ(finishedAt, 300);
+    EXPECT_EQ(turns, 4);  // pumped at 0, 100, 200 and 300 ms
 }
 
 TEST_F(awThreadAsyncTaskTest, ThrowingJobStillCompletesAndTheWorkerGoesOn)
@@ -232,12 +260,13 @@ int failCreateNoResources(pthread_t*, pthread_attr_t const*, void* (*)(void*), v
     return EAGAIN;
 }
 
-}  // namespace
-
-TEST_F(awThreadAsyncTaskTest, WorkerThatCannotStartRunsTheJobHereAndSaysWhy)
+// In a process whose worker has not been started: a submission while threads cannot be made runs
+// the job on the submitting thread and says why, its completion still comes at the next idle turn
+// (so the shell's wait loop ends), and once threads can be made the next submission starts the worker.
+[[noreturn]] void submitWhileThreadsCannotStart()
 {
-    if (awThread::AsyncTask::sWorkerRunning())
-        GTEST_SKIP() << "the worker was started by an earlier test in this process";
+    threadTest::ChildChecks check;
+    check.expect(!awThread::AsyncTask::sWorkerRunning(), "no worker before the first submission");
 
     awThread::ThreadImpl::setCreateFunction(&failCreateNoResources);
     aw::Reference<FunctionJob> job(new FunctionJob([]() {}));
@@ -246,21 +275,36 @@ TEST_F(awThreadAsyncTaskTest, WorkerThatCannotStartRunsTheJobHereAndSaysWhy)
     job->submit();
     awThread::ThreadImpl::setCreateFunction(nullptr);
 
-    EXPECT_TRUE(job->isDone());
-    EXPECT_EQ(job->runThread, std::this_thread::get_id());
-    EXPECT_FALSE(awThread::AsyncTask::sWorkerRunning());
+    check.expect(job->isDone(), "the job ran although the worker did not start");
+    check.expect(job->runThread == std::this_thread::get_id(), "the job ran on the submitting thread");
+    check.expect(!awThread::AsyncTask::sWorkerRunning(), "the worker is not running");
     awUtil::Error const error = awThread::AsyncTask::sWorkerStartError();
-    EXPECT_EQ(error.code(), 1);
-    EXPECT_EQ(std::string(error.message()).rfind("pthread_create() failed: ", 0), 0u) << error.message();
-    EXPECT_TRUE(receiver.finished.empty());  // still announced at the idle turn, not in submit
-    awUtil::getIdleTasks().runOne();
-    EXPECT_EQ(receiver.finished.size(), 1u);
+    check.expect(error.code() == 1, "start error code 1");
+    check.expect(std::string(error.message()).rfind("pthread_create() failed: ", 0) == 0, "start error message");
+    check.expect(receiver.finished.empty(), "not announced inside submit");
+    int turns = 0;
+    while (receiver.finished.empty() && turns < 3) {
+        ++turns;
+        awUtil::getIdleTasks().runOne();
+    }
+    check.expect(receiver.finished.size() == 1 && turns == 1, "announced at the first idle turn");
 
-    // Once threads can be made again, the next submission starts the worker.
     aw::Reference<FunctionJob> later(new FunctionJob([]() {}));
     later->submit();
     waitUntilDone(*later);
-    EXPECT_NE(later->runThread, std::this_thread::get_id());
-    EXPECT_TRUE(awThread::AsyncTask::sWorkerRunning());
-    EXPECT_EQ(awThread::AsyncTask::sWorkerStartError().code(), 0);
+    check.expect(later->runThread != std::this_thread::get_id(), "the next job runs on the worker");
+    check.expect(awThread::AsyncTask::sWorkerRunning(), "the worker runs now");
+    check.expect(awThread::AsyncTask::sWorkerStartError().code() == 0, "no start error once it runs");
+    drainIdleTasks();
+    check.exit();
+}
+
+}  // namespace
+
+TEST(awThreadAsyncTaskWorker, ThatCannotStartRunsTheJobHereAndSaysWhy)
+{
+    // The worker is made once per process and earlier tests have started it, so this runs in a
+    // fresh copy of the test program.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(submitWhileThreadsCannotStart(), testing::ExitedWithCode(0), "all checks held");
 }

@@ -1,6 +1,7 @@
 #include "awThreadCondition.h"
 #include "awThreadMutexOp.h"
 #include "awThreadThread.h"
+#include "awThreadTestSupport.h"
 #include "awThreadThreadImpl.h"
 
 #include <gtest/gtest.h>
@@ -8,33 +9,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
-
-// A one-way latch between threads.
-class Latch {
-public:
-    void open()
-    {
-        awThread::MutexOp op(m_condition.getMutex(), true);
-        op.lock();
-        m_open = true;
-        m_condition.broadcast();
-    }
-    void waitOpen()
-    {
-        awThread::MutexOp op(m_condition.getMutex(), true);
-        op.lock();
-        while (!m_open)
-            m_condition.wait();
-    }
-
-private:
-    awThread::Condition m_condition;
-    bool m_open = false;
-};
 
 bool childSignalBlockedHere()
 {
@@ -98,11 +78,49 @@ TEST(awThreadThread, StartedThreadsHaveTheChildSignalBlocked)
     EXPECT_TRUE(blockedInThread);
 }
 
+namespace {
+
+void unblockChildSignalHere()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGCHLD);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+// In a process that has made no Thread yet: the first construction blocks SIGCHLD in the
+// constructing thread, and later constructions, on any thread, leave the mask alone.
+[[noreturn]] void constructThreadsInAFreshProcess()
+{
+    threadTest::ChildChecks check;
+    unblockChildSignalHere();  // the mask is inherited from the parent test process
+    check.expect(!childSignalBlockedHere(), "unblocked before the first Thread");
+    {
+        awThread::Thread first;
+        check.expect(childSignalBlockedHere(), "the first Thread blocks SIGCHLD here");
+    }
+    std::thread([&check]() {
+        unblockChildSignalHere();
+        awThread::Thread later([](void*) {}, nullptr);
+        check.expect(!childSignalBlockedHere(), "a later Thread leaves another thread's mask alone");
+    }).join();
+    check.exit();
+}
+
+}  // namespace
+
+TEST(awThreadThread, OnlyTheFirstThreadMadeInTheProcessBlocksTheChildSignal)
+{
+    // Earlier tests have made Threads, so this runs in a fresh copy of the test program.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(constructThreadsInAFreshProcess(), testing::ExitedWithCode(0), "all checks held");
+}
+
 TEST(awThreadThread, DestroyingARunningThreadLetsItFinish)
 {
     struct Shared {
-        Latch go;
-        Latch finished;
+        threadTest::Latch go;
+        threadTest::Latch finished;
         bool ran = false;
     } shared;
     {
@@ -141,12 +159,40 @@ TEST(awThreadThread, StartFailureReportsTheSystemError)
 
 TEST(awThreadThread, SecondStartWhileRunningIsRefused)
 {
-    Latch go;
-    awThread::Thread thread([](void* latch) { static_cast<Latch*>(latch)->waitOpen(); }, &go);
+    threadTest::Latch go;
+    awThread::Thread thread([](void* latch) { static_cast<threadTest::Latch*>(latch)->waitOpen(); }, &go);
     ASSERT_EQ(thread.start().code(), 0);
     awUtil::Error const again = thread.start();
     EXPECT_EQ(again.code(), 3);
     EXPECT_STREQ(again.message(), "thread already started");
     go.open();
     EXPECT_EQ(thread.wait().code(), 0);
+}
+
+TEST(awThreadThread, BodiesEndingByPthreadExitOrAnExceptionAreJoinedAndReleased)
+{
+    // pthread_exit() unwinds the body's frames; the thread layer must let that unwinding through
+    // (swallowing it aborts the process) and still release the body signal and its connections.
+    bool reached = false;
+    awThread::Thread functionThread(
+        [](void* flag) {
+            *static_cast<bool*>(flag) = true;
+            pthread_exit(nullptr);
+        },
+        &reached);
+    ASSERT_EQ(functionThread.start().code(), 0);
+    EXPECT_EQ(functionThread.wait().code(), 0);
+    EXPECT_TRUE(reached);
+
+    awRTB::SignalClient client;
+    awThread::Thread signalThread;
+    signalThread.getSignal()->connect(client, []() { pthread_exit(nullptr); });
+    ASSERT_EQ(signalThread.start().code(), 0);
+    EXPECT_EQ(signalThread.wait().code(), 0);
+    EXPECT_FALSE(client.hasConnections());
+
+    // A body that throws loses its work but not the process.
+    awThread::Thread throwingThread([](void*) { throw std::runtime_error("body failed"); }, nullptr);
+    ASSERT_EQ(throwingThread.start().code(), 0);
+    EXPECT_EQ(throwingThread.wait().code(), 0);
 }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -37,6 +38,30 @@ public:
 
 private:
     QEventLoop m_loop;
+};
+
+// Ends a modal state once the run loop has held a due tick back twice, and notes how many ticks
+// had arrived by then.
+class ModalEnder {
+public:
+    ModalEnder(awQtRunLoop const& runLoop, int const& ticks, std::function<void()> leave)
+        : m_heldBefore(runLoop.heldTickCount())
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this, &runLoop, &ticks, leave]() {
+            if (runLoop.heldTickCount() >= m_heldBefore + 2) {
+                m_poll.stop();
+                m_ticksWhileHeld = ticks;
+                leave();
+            }
+        });
+    }
+    void start() { m_poll.start(1); }
+    int ticksWhileHeld() const { return m_ticksWhileHeld; }
+
+private:
+    QTimer m_poll;
+    int const m_heldBefore;
+    int m_ticksWhileHeld = -1;
 };
 
 }  // namespace
@@ -96,8 +121,42 @@ TEST(awQtRunLoop, StoppedTimerNeverTicks)
         timer.start();
     }  // destroyed while armed
     EXPECT_EQ(runLoop->pendingCount(), 0);
-    QCoreApplication::processEvents();
+
+    // A later, longer timer ticks after every call that was due before it.
+    awTimer sentinel(5, nullptr, false);
+    BoundedLoop loop;
+    sentinel.tickSignal.connect(client, [&]() { loop.quit(); });
+    sentinel.start();
+    ASSERT_TRUE(loop.run());
     EXPECT_EQ(ticks, 0);
+    sentinel.stop();
+}
+
+TEST(awQtRunLoop, RepeatingTimerIsArmedForItsIntervalAfterEveryTick)
+{
+    awQtRunLoop* runLoop = awQtRunLoop::sInstall();
+    awTimer timer(33, nullptr, true);
+    timer.start();
+    EXPECT_EQ(runLoop->pendingIntervalMs(timer.getTimerId()), 33);
+    BoundedLoop loop;
+    std::vector<int> armedAfterTick;
+    int ticks = 0;
+    awRTB::SignalClient client;
+    timer.tickSignal.connect(client, [&]() {
+        ++ticks;
+        // Runs once this tick has ended, before any later tick.
+        QTimer::singleShot(0, [&]() {
+            armedAfterTick.push_back(runLoop->pendingIntervalMs(timer.getTimerId()));
+            if (armedAfterTick.size() == 3)
+                loop.quit();
+        });
+    });
+    ASSERT_TRUE(loop.run());
+    EXPECT_EQ(armedAfterTick, (std::vector<int>{33, 33, 33}));
+    EXPECT_EQ(ticks, 3);
+    timer.stop();
+    EXPECT_EQ(runLoop->pendingIntervalMs(1), -1);
+    EXPECT_EQ(runLoop->pendingCount(), 0);
 }
 
 TEST(awQtRunLoop, TimersWaitWhileAModalSessionRuns)
@@ -135,21 +194,11 @@ TEST(awQtRunLoop, TimersWaitWhileAModalSessionRuns)
             ++ticks;
             loop.quit();
         });
-        int const heldBefore = runLoop->heldTickCount();
-        int ticksWhileHeld = -1;
-        // Ends the modal state once the run loop has held the due tick back twice.
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&]() {
-            if (runLoop->heldTickCount() >= heldBefore + 2) {
-                poll.stop();
-                ticksWhileHeld = ticks;
-                c.leave();
-            }
-        });
+        ModalEnder ender(*runLoop, ticks, c.leave);
         timer.start();
-        poll.start(1);
+        ender.start();
         ASSERT_TRUE(loop.run());
-        EXPECT_EQ(ticksWhileHeld, 0);
+        EXPECT_EQ(ender.ticksWhileHeld(), 0);
         EXPECT_EQ(ticks, 1);
         EXPECT_FALSE(awQtRunLoop::sTicksHeld());
         timer.stop();
@@ -165,17 +214,8 @@ TEST(awQtRunLoop, TimersWaitWhileADialogRunsItsOwnLoop)
     timer.tickSignal.connect(client, [&]() { ++ticks; });
 
     QDialog dialog;
-    int const heldBefore = runLoop->heldTickCount();
-    int ticksWhileHeld = -1;
+    ModalEnder ender(*runLoop, ticks, [&dialog]() { dialog.accept(); });
     bool guardFired = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &dialog, [&]() {
-        if (runLoop->heldTickCount() >= heldBefore + 2) {
-            poll.stop();
-            ticksWhileHeld = ticks;
-            dialog.accept();
-        }
-    });
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, &dialog, [&]() {
@@ -183,12 +223,12 @@ TEST(awQtRunLoop, TimersWaitWhileADialogRunsItsOwnLoop)
         dialog.reject();
     });
     timer.start();
-    poll.start(1);
+    ender.start();
     guard.start(20000);
     dialog.exec();
     guard.stop();
     ASSERT_FALSE(guardFired);
-    EXPECT_EQ(ticksWhileHeld, 0);
+    EXPECT_EQ(ender.ticksWhileHeld(), 0);
 
     BoundedLoop loop;
     timer.tickSignal.connect(client, [&]() { loop.quit(); });
