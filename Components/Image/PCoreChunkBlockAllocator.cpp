@@ -36,10 +36,16 @@ void* PCoreChunkBlockAllocator::alloc()
     }
     if (!m_chunks || m_chunks->used >= m_perChunk) {
         void* memory = std::malloc(m_chunkSize);
-        if (!memory)
+        if (!memory) {
+            // The manager's lock comes before this pool's (the page cache takes records from
+            // pools while it pages out under the manager's lock), so this one is let go meanwhile.
+            op.unlock();
             memory = PCoreMemMgr::alloc(m_chunkSize);
-        if (!memory)
-            return nullptr;
+            op.lock();
+            if (!memory)
+                return nullptr;
+            // Another thread may have opened a chunk meanwhile; the rest of it is left unused.
+        }
         auto* chunk = new (memory) ChunkHeader{0, m_chunks};
         m_chunks = chunk;
         m_totalSize += m_chunkSize;

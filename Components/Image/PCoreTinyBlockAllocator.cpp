@@ -14,7 +14,7 @@ PCoreTinyBlockAllocator::PCoreTinyBlockAllocator(unsigned long blockSize, unsign
 bool PCoreTinyBlockAllocator::fetchBlock()
 {
     unsigned long actual = 0;
-    void* block = PCoreMemMgr::alloc(m_blockSize, actual);
+    void* block = PCoreMemMgr::allocClassBlock(m_blockSize, actual);
     if (!block)
         return false;
     setData(block);
@@ -48,19 +48,40 @@ void* PCoreTinyBlockAllocator::alloc()
     }
 }
 
-void PCoreTinyBlockAllocator::freeOwn(void* p)
+PCoreTinyBlockAllocator::~PCoreTinyBlockAllocator()
 {
-    pushElement(p);
-    if (m_allocated != 0 || m_header)
+    PCoreMemBlockAllocator* a = m_next;
+    m_next = nullptr;
+    while (a) {
+        auto* const further = static_cast<PCoreTinyBlockAllocator*>(a);
+        a = further->m_next;
+        further->m_next = nullptr;
+        further->~PCoreTinyBlockAllocator();
+        std::free(further);
+    }
+    giveBackBlock();
+}
+
+void PCoreTinyBlockAllocator::giveBackBlock()
+{
+    if (!m_data)
         return;
     // Cleared before the block goes back, so that no size class claims the block's first
     // address while the manager takes the block back.
     void* const block = m_data;
     m_data = nullptr;
     m_freeHead = nullptr;
+    m_allocated = 0;
     m_free = 0;
     m_fresh = m_count;
     PCoreMemMgr::freeTiny(block);
+}
+
+void PCoreTinyBlockAllocator::freeOwn(void* p)
+{
+    pushElement(p);
+    if (m_allocated == 0 && !m_header)
+        giveBackBlock();
 }
 
 bool PCoreTinyBlockAllocator::free(void* p)
@@ -80,11 +101,12 @@ bool PCoreTinyBlockAllocator::free(void* p)
         a->freeOwn(p);
         if (!a->m_data && a->m_next) {
             // Move the blockless allocator to the end of the chain.
-            before->m_next = a->m_next;
-            a->m_next->m_prev = before;
-            PCoreMemBlockAllocator* last = before;
-            while (last->m_next)
-                last = last->m_next;
+            PCoreTinyBlockAllocator* const after = a->next();
+            before->m_next = after;
+            after->m_prev = before;
+            PCoreTinyBlockAllocator* last = after;
+            while (last->next())
+                last = last->next();
             last->m_next = a;
             a->m_prev = last;
             a->m_next = nullptr;

@@ -14,6 +14,9 @@ class PCoreTinyBlockAllocator : public PCoreMemBlockAllocator {
 public:
     // An allocator without a block; blockSize is the size asked of the memory manager.
     PCoreTinyBlockAllocator(unsigned long blockSize, unsigned long element);
+    // Gives every block of the chain back and destroys the chain's further allocators; elements
+    // still handed out become invalid. (The manager's own size classes are never destroyed.)
+    ~PCoreTinyBlockAllocator() override;
 
     // One element from the first allocator of the chain that has one, fetching a block when
     // needed; null when no block can be had.
@@ -32,6 +35,7 @@ private:
     bool fetchBlock();
     // Pushes p on this allocator's own list; gives the block back when it empties.
     void freeOwn(void* p);
+    void giveBackBlock();
 
     unsigned long m_blockSize;
     bool m_header = false;

@@ -1,0 +1,1146 @@
+#include "PCoreMemMgr.h"
+
+#include "PCoreMemBlockAllocator.h"
+#include "PCoreTinyBlockAllocator.h"
+#include "awMemAllocator.h"
+#include "awThreadMutex.h"
+#include "awThreadMutexOp.h"
+
+#include <sys/mman.h>
+
+#include <atomic>
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+namespace {
+
+constexpr unsigned long kPCoreMB = 1048576;
+constexpr unsigned long kPCoreBigPage = 65536;
+constexpr unsigned long kPCoreSmallPage = 16384;
+constexpr unsigned long kPCoreTinyBlock = 2097152;
+// Requests of this size and above leave the size classes.
+constexpr unsigned long kPCoreTinyLimit = 262144;
+// Requests above the largest block go straight to the system allocator.
+constexpr unsigned long kPCoreLargest = 209715200;
+constexpr int kPCoreLevelCount = 7;
+constexpr int kPCoreSmallestLevel = 6;
+constexpr int kPCoreSlotCount = 500;
+// Past this many 2 MB blocks, fixed pages prefer a new block of the larger levels.
+constexpr int kPCoreFixed2MBLimit = 100;
+constexpr int kPCoreTinyClassCount = 8;
+constexpr unsigned long kPCoreTinyClasses[kPCoreTinyClassCount] = {32,    128,   512,   1024,
+                                                                   4096,  16384, 65536, 262144};
+
+struct PCoreLevel {
+    unsigned long blockSize;
+    int maxCount;  // slots the level owns in the allocator table
+    int createdCount;
+};
+
+// An intrusive list of block allocators through their prev/next links.
+struct PCoreAllocList {
+    PCoreMemBlockAllocator* head;
+    PCoreMemBlockAllocator* tail;
+    int count;
+};
+
+// Every field is constant-initialised: global operator new may run before any dynamic
+// initialiser of this file, and nothing here is ever destroyed, so operator delete stays valid
+// during static destruction.
+struct PCoreMemMgrState {
+    std::atomic<bool> s_startup{false};
+    std::atomic<bool> s_useSystemNew{true};
+    bool initDone = false;
+    awThread::Mutex* mutex = nullptr;
+    PCoreLevel levels[kPCoreLevelCount] = {
+        {209715200, 2, 0}, {104857600, 2, 0}, {52428800, 2, 0}, {26214400, 2, 0},
+        {10485760, 5, 0},  {5242880, 10, 0},  {2097152, 1, 0},
+    };
+    int LeveLStartIndex[kPCoreLevelCount] = {};
+    unsigned MEM_TREE_ALLOC_MASK = 0;
+    PCoreMemBlockAllocator* s_bigBlockAllocators[kPCoreSlotCount] = {};
+    int s_bigAllocatorCount = 0;
+    PCoreMemBlockAllocator* s_sortedBlockAllocators[kPCoreSlotCount] = {};
+    int s_sortedBigAllocatorCount = 0;
+    // Indexed by PCoreMemMgr::AllocatorList; entry 0 (on no list) is unused.
+    PCoreAllocList lists[4] = {};
+    PCoreMemBlockAllocator* s_lastBigAllocator = nullptr;
+    PCoreTinyBlockAllocator* s_smallBlockAllocator = nullptr;
+    PCoreTinyBlockAllocator* s_tinyBlockAllocators[kPCoreTinyClassCount] = {};
+    unsigned long s_allocatedMem = 0;
+    int s_fixedMemLockCount = 0;
+    PCoreMemMgr::PageOutHooks hooks{};
+    unsigned long reserveLimitMB = 1227;
+    std::atomic<unsigned long> systemAllocLimit{0};
+};
+
+constinit PCoreMemMgrState g_pcore;
+alignas(awThread::Mutex) unsigned char g_pcoreMutexStorage[sizeof(awThread::Mutex)];
+std::once_flag g_pcoreStartOnce;
+
+// Holds the manager's lock for a scope. Only valid once the mutex exists (after startup began).
+class PCoreMemMgrLock {
+public:
+    PCoreMemMgrLock() : m_op(*g_pcore.mutex, true) { m_op.lock(); }
+
+private:
+    awThread::MutexOp m_op;
+};
+
+bool pcoreStarted() { return g_pcore.s_startup.load(std::memory_order_acquire); }
+
+void* pcoreSystemAlloc(unsigned long size)
+{
+    unsigned long const limit = g_pcore.systemAllocLimit.load(std::memory_order_relaxed);
+    if (limit != 0 && size > limit)
+        return nullptr;
+    return std::malloc(size ? size : 1);
+}
+
+// Address space only: MAP_NORESERVE and no touching, so a block costs memory as its pages are
+// first written. Page-aligned, which keeps every element 16-byte aligned.
+void* pcoreReserveBlock(unsigned long size)
+{
+    void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return block == MAP_FAILED ? nullptr : block;
+}
+
+// Allocator objects live as long as the process and come from the system allocator, so making
+// one never re-enters the manager.
+PCoreMemBlockAllocator* pcoreMakeBlockAllocator(void* block, unsigned long size)
+{
+    void* memory = std::malloc(sizeof(PCoreMemBlockAllocator));
+    if (!memory)
+        return nullptr;
+    return new (memory) PCoreMemBlockAllocator(block, size, kPCoreBigPage);
+}
+
+PCoreTinyBlockAllocator* pcoreMakeTinyAllocator(unsigned long element)
+{
+    void* memory = std::malloc(sizeof(PCoreTinyBlockAllocator));
+    if (!memory)
+        return nullptr;
+    auto* tiny = new (memory) PCoreTinyBlockAllocator(kPCoreTinyBlock, element);
+    tiny->setHeader(true);
+    return tiny;
+}
+
+// Free for any use: not fixed, not handed out whole, not being emptied.
+bool pcoreIsCandidate(PCoreMemBlockAllocator const* a)
+{
+    return a && !a->isFixed() && !a->frozen() && !a->frozenAlloc();
+}
+
+// The table slots [begin, end) of a level.
+void pcoreLevelSlots(int level, int& begin, int& end)
+{
+    begin = g_pcore.LeveLStartIndex[level];
+    end = level == kPCoreSmallestLevel ? g_pcore.s_bigAllocatorCount
+                                       : begin + g_pcore.levels[level].maxCount;
+}
+
+int pcoreLevelOfSlot(int slot)
+{
+    for (int level = 0; level < kPCoreSmallestLevel; ++level) {
+        int begin = 0;
+        int end = 0;
+        pcoreLevelSlots(level, begin, end);
+        if (slot >= begin && slot < end)
+            return level;
+    }
+    return kPCoreSmallestLevel;
+}
+
+int pcoreSlotOf(PCoreMemBlockAllocator const* a)
+{
+    for (int slot = 0; slot < g_pcore.s_bigAllocatorCount; ++slot) {
+        if (g_pcore.s_bigBlockAllocators[slot] == a)
+            return slot;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// ---- Lists --------------------------------------------------------------------------------
+
+void PCoreMemMgr::pushHead(int list, PCoreMemBlockAllocator* a)
+{
+    assert(a->m_list == 0);
+    PCoreAllocList& l = g_pcore.lists[list];
+    a->m_prev = nullptr;
+    a->m_next = l.head;
+    if (l.head)
+        l.head->m_prev = a;
+    else
+        l.tail = a;
+    l.head = a;
+    ++l.count;
+    a->m_list = list;
+}
+
+void PCoreMemMgr::pushTail(int list, PCoreMemBlockAllocator* a)
+{
+    assert(a->m_list == 0);
+    PCoreAllocList& l = g_pcore.lists[list];
+    a->m_next = nullptr;
+    a->m_prev = l.tail;
+    if (l.tail)
+        l.tail->m_next = a;
+    else
+        l.head = a;
+    l.tail = a;
+    ++l.count;
+    a->m_list = list;
+}
+
+void PCoreMemMgr::unlink(PCoreMemBlockAllocator* a)
+{
+    if (a->m_list == 0)
+        return;
+    PCoreAllocList& l = g_pcore.lists[a->m_list];
+    if (a->m_prev)
+        a->m_prev->m_next = a->m_next;
+    else
+        l.head = a->m_next;
+    if (a->m_next)
+        a->m_next->m_prev = a->m_prev;
+    else
+        l.tail = a->m_prev;
+    --l.count;
+    a->m_prev = nullptr;
+    a->m_next = nullptr;
+    a->m_list = 0;
+}
+
+void PCoreMemMgr::pushEmpty(PCoreMemBlockAllocator* a)
+{
+    unlink(a);
+    pushHead(eEmptyList, a);
+    g_pcore.s_lastBigAllocator = nullptr;
+}
+
+// ---- Start-up -----------------------------------------------------------------------------
+
+void PCoreMemMgr::startup()
+{
+    std::call_once(g_pcoreStartOnce, [] {
+        // Keeps the object file with the global operators in the link (see PCoreMemMgrNew.cpp).
+        (void)routesGlobalOperators();
+        g_pcore.mutex = new (g_pcoreMutexStorage) awThread::Mutex(true);
+        {
+            PCoreMemMgrLock lock;
+            init();
+        }
+        awMemAllocator::setMemAllocator(static_cast<void* (*)(unsigned long)>(&PCoreMemMgr::alloc),
+                                        &PCoreMemMgr::realloc, &PCoreMemMgr::free);
+        g_pcore.s_useSystemNew.store(false, std::memory_order_relaxed);
+        g_pcore.s_startup.store(true, std::memory_order_release);
+    });
+}
+
+void PCoreMemMgr::init()
+{
+    if (g_pcore.initDone)
+        return;
+    g_pcore.initDone = true;
+    for (int level = 0; level < kPCoreLevelCount; ++level) {
+        PCoreLevel& info = g_pcore.levels[level];
+        g_pcore.LeveLStartIndex[level] = g_pcore.s_bigAllocatorCount;
+        g_pcore.s_bigAllocatorCount += info.maxCount;
+        void* block = pcoreReserveBlock(info.blockSize);
+        PCoreMemBlockAllocator* a = block ? pcoreMakeBlockAllocator(block, info.blockSize) : nullptr;
+        if (a) {
+            g_pcore.s_bigBlockAllocators[g_pcore.LeveLStartIndex[level]] = a;
+            insertSorted(a);
+            pushEmpty(a);
+            info.createdCount = 1;
+            g_pcore.s_allocatedMem += info.blockSize / kPCoreMB;
+        } else if (block) {
+            munmap(block, info.blockSize);
+        }
+        if (info.createdCount < info.maxCount)
+            g_pcore.MEM_TREE_ALLOC_MASK |= 1u << level;
+    }
+    g_pcore.s_smallBlockAllocator = pcoreMakeTinyAllocator(kPCoreSmallPage);
+    for (int c = 0; c < kPCoreTinyClassCount; ++c)
+        g_pcore.s_tinyBlockAllocators[c] = pcoreMakeTinyAllocator(kPCoreTinyClasses[c]);
+}
+
+bool PCoreMemMgr::wasStartedup() { return pcoreStarted(); }
+
+bool PCoreMemMgr::setUseSystemOperator(bool useSystem)
+{
+    return g_pcore.s_useSystemNew.exchange(useSystem, std::memory_order_relaxed);
+}
+
+// ---- Blocks -------------------------------------------------------------------------------
+
+void PCoreMemMgr::insertSorted(PCoreMemBlockAllocator* a)
+{
+    int index = 0;
+    (void)findBigAllocator(a->dataPtr(), index);
+    PCoreMemBlockAllocator** sorted = g_pcore.s_sortedBlockAllocators;
+    std::memmove(sorted + index + 1, sorted + index,
+                 sizeof(*sorted) * static_cast<std::size_t>(g_pcore.s_sortedBigAllocatorCount - index));
+    sorted[index] = a;
+    ++g_pcore.s_sortedBigAllocatorCount;
+}
+
+PCoreMemBlockAllocator* PCoreMemMgr::createAllocator(int level)
+{
+    if (!pcoreStarted() && !g_pcore.initDone)
+        return nullptr;
+    if (level < 0 || level >= kPCoreLevelCount)
+        return nullptr;
+    PCoreMemMgrLock lock;
+    PCoreLevel& info = g_pcore.levels[level];
+    if (g_pcore.s_allocatedMem > g_pcore.reserveLimitMB)
+        return nullptr;
+    if (level == kPCoreSmallestLevel ? g_pcore.s_bigAllocatorCount >= kPCoreSlotCount
+                                     : info.createdCount >= info.maxCount)
+        return nullptr;
+    void* block = pcoreReserveBlock(info.blockSize);
+    if (!block)
+        return nullptr;
+    PCoreMemBlockAllocator* a = pcoreMakeBlockAllocator(block, info.blockSize);
+    if (!a) {
+        munmap(block, info.blockSize);
+        return nullptr;
+    }
+    int const slot = level == kPCoreSmallestLevel ? g_pcore.s_bigAllocatorCount++
+                                                  : g_pcore.LeveLStartIndex[level] + info.createdCount;
+    g_pcore.s_bigBlockAllocators[slot] = a;
+    insertSorted(a);
+    pushEmpty(a);
+    ++info.createdCount;
+    if (level != kPCoreSmallestLevel && info.createdCount >= info.maxCount)
+        g_pcore.MEM_TREE_ALLOC_MASK &= ~(1u << level);
+    g_pcore.s_allocatedMem += info.blockSize / kPCoreMB;
+    return a;
+}
+
+PCoreMemBlockAllocator* PCoreMemMgr::findBigAllocator(void const* p, int& index)
+{
+    index = 0;
+    if (!g_pcore.mutex)
+        return nullptr;
+    PCoreMemMgrLock lock;
+    PCoreMemBlockAllocator* const* sorted = g_pcore.s_sortedBlockAllocators;
+    int lo = 0;
+    int hi = g_pcore.s_sortedBigAllocatorCount;
+    // First block starting above p; the block before it is the only one that can hold p.
+    while (lo < hi) {
+        int const mid = (lo + hi) / 2;
+        if (static_cast<char const*>(sorted[mid]->dataPtr()) <= static_cast<char const*>(p))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    index = lo;
+    if (lo > 0 && sorted[lo - 1]->isInside(p))
+        return sorted[lo - 1];
+    return nullptr;
+}
+
+bool PCoreMemMgr::emptyByPageOut(PCoreMemBlockAllocator* a)
+{
+    if (a->numAllocated() == 0)
+        return true;
+    auto const pageOutRange = g_pcore.hooks.pageOutRange;
+    if (!pageOutRange)
+        return false;
+    char* const lo = static_cast<char*>(a->dataPtr());
+    a->setFrozenAlloc(true);
+    (void)pageOutRange(lo, lo + a->totalSize(), a->numAllocated());
+    a->setFrozenAlloc(false);
+    return a->numAllocated() == 0;
+}
+
+PCoreMemBlockAllocator* PCoreMemMgr::firstEmpty2MB()
+{
+    for (PCoreMemBlockAllocator* a = g_pcore.lists[eEmptyList].head; a; a = a->m_next) {
+        if (a->totalSize() == kPCoreTinyBlock && !a->frozen() && !a->frozenAlloc())
+            return a;
+    }
+    return nullptr;
+}
+
+PCoreMemBlockAllocator* PCoreMemMgr::findFreeAllocator(int level)
+{
+    if (!pcoreStarted() || level < 0 || level >= kPCoreLevelCount)
+        return nullptr;
+    PCoreMemMgrLock lock;
+    int begin = 0;
+    int end = 0;
+    pcoreLevelSlots(level, begin, end);
+    PCoreMemBlockAllocator** const table = g_pcore.s_bigBlockAllocators;
+
+    for (int slot = begin; slot < end; ++slot) {
+        PCoreMemBlockAllocator* a = table[slot];
+        if (pcoreIsCandidate(a) && a->numAllocated() == 0)
+            return a;
+    }
+    if (g_pcore.MEM_TREE_ALLOC_MASK & (1u << level)) {
+        if (PCoreMemBlockAllocator* a = createAllocator(level))
+            return a;
+    }
+    PCoreMemBlockAllocator* fewest = nullptr;
+    for (int slot = begin; slot < end; ++slot) {
+        PCoreMemBlockAllocator* a = table[slot];
+        if (pcoreIsCandidate(a) && (!fewest || a->numAllocated() < fewest->numAllocated()))
+            fewest = a;
+    }
+    if (fewest && emptyByPageOut(fewest))
+        return fewest;
+    if (level == kPCoreSmallestLevel) {
+        PCoreMemBlockAllocator* a = firstEmpty2MB();
+        if (!a)
+            a = createAllocator(kPCoreSmallestLevel);
+        if (a)
+            return a;
+    }
+    // The page-out above may have created level-6 slots; re-read the end.
+    pcoreLevelSlots(level, begin, end);
+    for (int slot = begin; slot < end; ++slot) {
+        PCoreMemBlockAllocator* a = table[slot];
+        if (a != fewest && pcoreIsCandidate(a) && emptyByPageOut(a))
+            return a;
+    }
+    return nullptr;
+}
+
+void* PCoreMemMgr::takeWholeBlock(PCoreMemBlockAllocator* a, unsigned long& actual)
+{
+    unlink(a);
+    a->setFrozen(true);
+    if (g_pcore.s_lastBigAllocator == a)
+        g_pcore.s_lastBigAllocator = nullptr;
+    actual = a->totalSize();
+    return a->dataPtr();
+}
+
+// ---- General allocations ------------------------------------------------------------------
+
+void* PCoreMemMgr::alloc(unsigned long size)
+{
+    unsigned long actual = 0;
+    return alloc(size, actual);
+}
+
+void* PCoreMemMgr::alloc(unsigned long size, unsigned long& actual)
+{
+    actual = size;
+    if (!pcoreStarted())
+        return pcoreSystemAlloc(size);
+    PCoreMemMgrLock lock;
+    init();
+    if (size < kPCoreTinyLimit) {
+        if (void* p = allocTiny(size))
+            return p;
+    }
+    if (size > kPCoreLargest)
+        return pcoreSystemAlloc(size);
+    if (size == kPCoreTinyBlock) {
+        PCoreMemBlockAllocator* a = firstEmpty2MB();
+        if (!a)
+            a = createAllocator(kPCoreSmallestLevel);
+        if (a)
+            return takeWholeBlock(a, actual);
+    }
+    int first = 0;
+    for (int level = 0; level < kPCoreLevelCount; ++level) {
+        if (g_pcore.levels[level].blockSize >= size)
+            first = level;
+    }
+    for (int level = first; level >= 0; --level) {
+        unsigned long const blockSize = g_pcore.levels[level].blockSize;
+        // A block more than five times the request is not used, and the levels above are
+        // larger still. (size is at most 200 MB, so 5 * size cannot overflow.)
+        if (blockSize != kPCoreTinyBlock && blockSize > 5 * size)
+            break;
+        if (PCoreMemBlockAllocator* a = findFreeAllocator(level)) {
+            unsigned long const total = a->totalSize();
+            if (total == kPCoreTinyBlock || total <= 5 * size)
+                return takeWholeBlock(a, actual);
+            break;
+        }
+    }
+    if (size <= kPCoreTinyBlock) {
+        if (PCoreMemBlockAllocator* a = createAllocator(kPCoreSmallestLevel))
+            return takeWholeBlock(a, actual);
+    }
+    return pcoreSystemAlloc(size);
+}
+
+void* PCoreMemMgr::allocClassBlock(unsigned long size, unsigned long& actual)
+{
+    actual = 0;
+    if (!pcoreStarted() || size == 0 || size > kPCoreLargest)
+        return nullptr;
+    PCoreMemMgrLock lock;
+    init();
+    PCoreMemBlockAllocator* a = nullptr;
+    if (size == kPCoreTinyBlock) {
+        a = firstEmpty2MB();
+        if (!a)
+            a = createAllocator(kPCoreSmallestLevel);
+    } else {
+        // The smallest level that holds size, then larger ones, taking only blocks with nothing
+        // handed out.
+        for (int level = kPCoreSmallestLevel; !a && level >= 0; --level) {
+            if (g_pcore.levels[level].blockSize < size)
+                continue;
+            int begin = 0;
+            int end = 0;
+            pcoreLevelSlots(level, begin, end);
+            for (int slot = begin; !a && slot < end; ++slot) {
+                PCoreMemBlockAllocator* candidate = g_pcore.s_bigBlockAllocators[slot];
+                if (pcoreIsCandidate(candidate) && candidate->numAllocated() == 0)
+                    a = candidate;
+            }
+            if (!a && (g_pcore.MEM_TREE_ALLOC_MASK & (1u << level)))
+                a = createAllocator(level);
+        }
+    }
+    return a ? takeWholeBlock(a, actual) : nullptr;
+}
+
+void* PCoreMemMgr::allocTiny(unsigned long size)
+{
+    if (!pcoreStarted())
+        return pcoreSystemAlloc(size);
+    if (size > kPCoreTinyClasses[kPCoreTinyClassCount - 1])
+        return nullptr;
+    PCoreMemMgrLock lock;
+    init();
+    int c = 0;
+    while (kPCoreTinyClasses[c] < size)
+        ++c;
+    for (; c < kPCoreTinyClassCount; ++c) {
+        PCoreTinyBlockAllocator* tiny = g_pcore.s_tinyBlockAllocators[c];
+        if (void* p = tiny ? tiny->alloc() : nullptr)
+            return p;
+    }
+    return nullptr;
+}
+
+bool PCoreMemMgr::free(void* p, unsigned long /*size*/)
+{
+    if (!p)
+        return false;
+    if (!pcoreStarted()) {
+        std::free(p);
+        return true;
+    }
+    PCoreMemMgrLock lock;
+    // The ownership test first: it needs no allocator lock, the chains change only under ours.
+    for (PCoreTinyBlockAllocator* tiny : g_pcore.s_tinyBlockAllocators) {
+        if (tiny && tiny->isInside(p))
+            return tiny->free(p);
+    }
+    // The small pages before the blocks: a small page at the start of its block must not be
+    // taken for the whole block.
+    if (g_pcore.s_smallBlockAllocator && g_pcore.s_smallBlockAllocator->free(p))
+        return true;
+    if (_freeBigPage(g_pcore.s_lastBigAllocator, p, false))
+        return true;
+    int index = 0;
+    PCoreMemBlockAllocator* owner = findBigAllocator(p, index);
+    if (_freeBigPage(owner, p, false))
+        return true;
+    // Inside a block yet claimed by nobody: an address inside a whole-block allocation, or a
+    // second free. The system free would corrupt its heap with it, so it is kept.
+    assert(!owner && "freed address inside a memory-manager block that nobody owns");
+    return owner != nullptr;
+}
+
+void* PCoreMemMgr::realloc(void* p, unsigned long size)
+{
+    if (!pcoreStarted())
+        return std::realloc(p, size);
+    PCoreMemMgrLock lock;
+    if (!p)
+        return alloc(size);
+    unsigned long oldSize = 0;
+    for (PCoreTinyBlockAllocator const* tiny : g_pcore.s_tinyBlockAllocators) {
+        for (PCoreTinyBlockAllocator const* a = tiny; a && !oldSize; a = a->next()) {
+            if (a->PCoreMemBlockAllocator::isInside(p))
+                oldSize = a->elementSize();
+        }
+    }
+    for (PCoreTinyBlockAllocator const* a = g_pcore.s_smallBlockAllocator; a && !oldSize;
+         a = a->next()) {
+        if (a->PCoreMemBlockAllocator::isInside(p))
+            oldSize = a->elementSize();
+    }
+    if (!oldSize) {
+        int index = 0;
+        if (PCoreMemBlockAllocator* owner = findBigAllocator(p, index)) {
+            // A whole block, or one 64 KB element of a block of elements.
+            oldSize = owner->frozen() ? owner->totalSize() : owner->elementSize();
+        }
+    }
+    if (!oldSize) {
+        unsigned long const limit = g_pcore.systemAllocLimit.load(std::memory_order_relaxed);
+        if (limit != 0 && size > limit)
+            return nullptr;
+        return std::realloc(p, size);
+    }
+    if (size <= oldSize)
+        return p;
+    void* moved = alloc(size);
+    if (!moved)
+        return nullptr;
+    std::memcpy(moved, p, oldSize);
+    if (!free(p))
+        std::free(p);
+    return moved;
+}
+
+// ---- Pages --------------------------------------------------------------------------------
+
+bool PCoreMemMgr::_freeBigPage(PCoreMemBlockAllocator* a, void* p, bool /*fixed*/)
+{
+    if (!a)
+        return false;
+    if (a->frozen()) {
+        if (p != a->dataPtr())
+            return false;
+        a->setFrozen(false);
+        pushEmpty(a);
+        return true;
+    }
+    if (!a->free(p))
+        return false;
+    // The allocator's own mark decides, not the caller's flag: a page asked for as fixed may
+    // have come from an ordinary block when no block could be set aside for fixed pages.
+    if (a->isFixed()) {
+        if (a->numAllocated() == 0 && g_pcore.s_fixedMemLockCount == 0) {
+            unlink(a);
+            a->setFixed(false);
+            pushEmpty(a);
+        } else if (a->numAllocated() > 0) {
+            unlink(a);
+            pushHead(eFixedList, a);
+        }
+        return true;
+    }
+    if (a->numAllocated() == 0) {
+        pushEmpty(a);
+    } else if (a->numFreed() == 1) {
+        unlink(a);
+        pushHead(eFreeList, a);
+        g_pcore.s_lastBigAllocator = a;
+    }
+    return true;
+}
+
+void PCoreMemMgr::freeBigPage(void* p, bool fixed)
+{
+    if (!p)
+        return;
+    if (!pcoreStarted()) {
+        std::free(p);
+        return;
+    }
+    PCoreMemMgrLock lock;
+    if (_freeBigPage(g_pcore.s_lastBigAllocator, p, fixed))
+        return;
+    int index = 0;
+    PCoreMemBlockAllocator* owner = findBigAllocator(p, index);
+    if (_freeBigPage(owner, p, fixed))
+        return;
+    assert(!owner && "big page inside a block that does not own it");
+    if (!owner)
+        std::free(p);
+}
+
+void PCoreMemMgr::freeTiny(void* p)
+{
+    if (!p)
+        return;
+    if (!pcoreStarted()) {
+        std::free(p);
+        return;
+    }
+    PCoreMemMgrLock lock;
+    // A size class gives its block back only after forgetting it, so a block's first address
+    // is claimed here only when it is an element still in use.
+    for (PCoreTinyBlockAllocator* tiny : g_pcore.s_tinyBlockAllocators) {
+        if (tiny && tiny->isInside(p) && tiny->free(p))
+            return;
+    }
+    if (g_pcore.s_smallBlockAllocator && g_pcore.s_smallBlockAllocator->free(p))
+        return;
+    if (_freeBigPage(g_pcore.s_lastBigAllocator, p, false))
+        return;
+    int index = 0;
+    PCoreMemBlockAllocator* owner = findBigAllocator(p, index);
+    if (_freeBigPage(owner, p, false))
+        return;
+    assert(!owner && "address inside a block that does not own it");
+    if (!owner)
+        std::free(p);
+}
+
+void* PCoreMemMgr::allocSmallPage()
+{
+    if (!pcoreStarted())
+        return pcoreSystemAlloc(kPCoreSmallPage);
+    PCoreMemMgrLock lock;
+    init();
+    if (void* p = g_pcore.s_smallBlockAllocator ? g_pcore.s_smallBlockAllocator->alloc() : nullptr)
+        return p;
+    if (g_pcore.hooks.pageOutForSmallPage) {
+        if (void* p = g_pcore.hooks.pageOutForSmallPage())
+            return p;
+    }
+    return g_pcore.hooks.pageOutForBigPage ? g_pcore.hooks.pageOutForBigPage() : nullptr;
+}
+
+void PCoreMemMgr::freeSmallPage(void* p)
+{
+    if (!p)
+        return;
+    if (pcoreStarted()) {
+        PCoreMemMgrLock lock;
+        if (g_pcore.s_smallBlockAllocator && g_pcore.s_smallBlockAllocator->free(p))
+            return;
+    }
+    freeTiny(p);
+}
+
+// Serves one ordinary page from a and files a under the list its new state calls for.
+void* PCoreMemMgr::serveOrdinary(PCoreMemBlockAllocator* a)
+{
+    void* p = a->alloc();
+    if (!p)
+        return nullptr;
+    if (a->isFull()) {
+        unlink(a);
+    } else if (a->m_list != eFreeList) {
+        unlink(a);
+        pushHead(eFreeList, a);
+    }
+    return p;
+}
+
+PCoreMemBlockAllocator* PCoreMemMgr::takeForFixedPages()
+{
+    for (PCoreMemBlockAllocator* a = g_pcore.lists[eEmptyList].tail; a; a = a->m_prev) {
+        if (!a->frozen() && !a->frozenAlloc())
+            return a;
+    }
+    PCoreMemBlockAllocator* a = nullptr;
+    if (g_pcore.levels[kPCoreSmallestLevel].createdCount < kPCoreFixed2MBLimit)
+        a = createAllocator(kPCoreSmallestLevel);
+    for (int level = 0; !a && level < kPCoreSmallestLevel; ++level) {
+        if (g_pcore.MEM_TREE_ALLOC_MASK & (1u << level))
+            a = createAllocator(level);
+    }
+    if (!a)
+        a = createAllocator(kPCoreSmallestLevel);
+    if (a)
+        return a;
+    // Slot 0, the first 200 MB block, is never emptied for fixed pages.
+    for (int slot = 1; slot < g_pcore.s_bigAllocatorCount; ++slot) {
+        PCoreMemBlockAllocator* candidate = g_pcore.s_bigBlockAllocators[slot];
+        if (pcoreIsCandidate(candidate) && emptyByPageOut(candidate))
+            return candidate;
+    }
+    return nullptr;
+}
+
+void* PCoreMemMgr::allocBigPage(bool pageOutAllowed, bool fixed)
+{
+    if (!pcoreStarted())
+        return pcoreSystemAlloc(kPCoreBigPage);
+    PCoreMemMgrLock lock;
+    init();
+    PCoreAllocList& fixedList = g_pcore.lists[eFixedList];
+    if (fixed) {
+        if (PCoreMemBlockAllocator* a = fixedList.head) {
+            if (void* p = a->alloc()) {
+                if (a->numFreed() == 0 && fixedList.count > 1) {
+                    unlink(a);
+                    pushTail(eFixedList, a);
+                }
+                return p;
+            }
+        }
+        if (PCoreMemBlockAllocator* a = takeForFixedPages()) {
+            unlink(a);
+            a->setFixed(true);
+            pushHead(eFixedList, a);
+            if (g_pcore.s_lastBigAllocator == a)
+                g_pcore.s_lastBigAllocator = nullptr;
+            if (void* p = a->alloc())
+                return p;
+        }
+    }
+    for (PCoreMemBlockAllocator* a = g_pcore.lists[eFreeList].head; a; a = a->m_next) {
+        if (a->frozenAlloc())
+            continue;
+        if (void* p = serveOrdinary(a))
+            return p;
+    }
+    for (PCoreMemBlockAllocator* a = g_pcore.lists[eEmptyList].tail; a; a = a->m_prev) {
+        if (a->frozen() || a->frozenAlloc())
+            continue;
+        if (void* p = serveOrdinary(a))
+            return p;
+    }
+    PCoreMemBlockAllocator* a = nullptr;
+    for (int level = 0; !a && level < kPCoreSmallestLevel; ++level) {
+        if (g_pcore.MEM_TREE_ALLOC_MASK & (1u << level))
+            a = createAllocator(level);
+    }
+    if (!a)
+        a = g_pcore.s_lastBigAllocator;
+    if (!a)
+        a = createAllocator(kPCoreSmallestLevel);
+    if (a) {
+        g_pcore.s_lastBigAllocator = a;
+        if (!a->frozen() && !a->frozenAlloc() && !a->isFixed()) {
+            if (void* p = serveOrdinary(a))
+                return p;
+        }
+    }
+    if (pageOutAllowed && g_pcore.hooks.pageOutForBigPage)
+        return g_pcore.hooks.pageOutForBigPage();
+    return nullptr;
+}
+
+// ---- Page-out and fixed blocks ------------------------------------------------------------
+
+bool PCoreMemMgr::pageOutAll()
+{
+    if (!pcoreStarted())
+        return true;
+    PCoreMemMgrLock lock;
+    for (int slot = 0; slot < g_pcore.s_bigAllocatorCount; ++slot) {
+        PCoreMemBlockAllocator* a = g_pcore.s_bigBlockAllocators[slot];
+        if (pcoreIsCandidate(a) && !emptyByPageOut(a))
+            return false;
+    }
+    return true;
+}
+
+void PCoreMemMgr::lockFixedAllocators()
+{
+    if (!pcoreStarted())
+        return;
+    PCoreMemMgrLock lock;
+    ++g_pcore.s_fixedMemLockCount;
+}
+
+void PCoreMemMgr::unlockFixedAllocators()
+{
+    if (!pcoreStarted())
+        return;
+    PCoreMemMgrLock lock;
+    if (g_pcore.s_fixedMemLockCount > 0)
+        --g_pcore.s_fixedMemLockCount;
+    if (g_pcore.s_fixedMemLockCount != 0)
+        return;
+    PCoreMemBlockAllocator* a = g_pcore.lists[eFixedList].head;
+    while (a) {
+        PCoreMemBlockAllocator* const next = a->m_next;
+        if (a->numAllocated() == 0) {
+            unlink(a);
+            a->setFixed(false);
+            pushTail(eEmptyList, a);
+            g_pcore.s_lastBigAllocator = nullptr;
+        }
+        a = next;
+    }
+}
+
+unsigned long PCoreMemMgr::pageMemory()
+{
+    if (!pcoreStarted())
+        return 0;
+    PCoreMemMgrLock lock;
+    unsigned long bytes = 0;
+    for (int slot = 0; slot < g_pcore.s_bigAllocatorCount; ++slot) {
+        PCoreMemBlockAllocator const* a = g_pcore.s_bigBlockAllocators[slot];
+        if (a && !a->frozen())
+            bytes += static_cast<unsigned long>(a->numAllocated()) * a->elementSize();
+    }
+    return bytes;
+}
+
+void PCoreMemMgr::setPageOutHooks(PageOutHooks const& hooks)
+{
+    if (g_pcore.mutex) {
+        PCoreMemMgrLock lock;
+        g_pcore.hooks = hooks;
+    } else {
+        g_pcore.hooks = hooks;
+    }
+}
+
+// ---- Dump ---------------------------------------------------------------------------------
+
+void PCoreMemMgr::dump()
+{
+    if (!pcoreStarted()) {
+        std::puts("\nPaint Core Memory Manager doesn't startup!");
+        std::fflush(stdout);
+        return;
+    }
+    PCoreMemMgrLock lock;
+    std::puts("\n------------------------------------------------");
+    std::printf("Big allocator count: %d.\n", g_pcore.s_bigAllocatorCount);
+    std::puts("#: TSize(M)-ESize-ACount");
+    unsigned long totalMB = 0;
+    unsigned long usedBytes = 0;
+    for (int slot = 0; slot < g_pcore.s_bigAllocatorCount; ++slot) {
+        PCoreMemBlockAllocator const* a = g_pcore.s_bigBlockAllocators[slot];
+        if (!a) {
+            std::printf("%d: %ud------\n", slot,
+                        static_cast<unsigned>(g_pcore.levels[pcoreLevelOfSlot(slot)].blockSize / kPCoreMB));
+            continue;
+        }
+        std::printf("%d: %ld-", slot, static_cast<long>(a->totalSize() / kPCoreMB));
+        totalMB += a->totalSize() / kPCoreMB;
+        if (a->frozen()) {
+            std::puts("*Frozen");
+            usedBytes += a->totalSize();
+        } else if (a->isFixed()) {
+            std::puts("#Fixed");
+            usedBytes += a->totalSize();
+        } else if (a->frozenAlloc()) {
+            std::puts("*frozenAlloc");
+            usedBytes += a->totalSize();
+        } else if (a->numFreed() > 0) {
+            std::printf("%ld-%d/%d\n", static_cast<long>(a->elementSize()), a->numAllocated(),
+                        a->elementCount());
+            usedBytes += static_cast<unsigned long>(a->numAllocated()) * a->elementSize();
+        } else {
+            std::puts("@(Free=0)");
+            usedBytes += a->totalSize();
+        }
+    }
+    std::printf("---Big Free Allocators is %u.\n", static_cast<unsigned>(g_pcore.lists[eFreeList].count));
+    std::printf("---Fixed Big Free Allocators is %u.\n",
+                static_cast<unsigned>(g_pcore.lists[eFixedList].count));
+    std::printf("---Empty Big Allocators is %u.\n", static_cast<unsigned>(g_pcore.lists[eEmptyList].count));
+    double const bigPercent =
+        totalMB ? 100.0 * static_cast<double>(usedBytes) / (static_cast<double>(totalMB) * kPCoreMB) : 0.0;
+    std::printf("---------------Big Total Size = %uM, Used = %uB (%.2f%%)---------------------------------\n",
+                static_cast<unsigned>(totalMB), static_cast<unsigned>(usedBytes), bigPercent);
+
+    std::puts("\n------------------------------------------------");
+    std::printf("Tiny allocator count: %d.\n", kPCoreTinyClassCount);
+    std::puts("#: TSize(M)-ESize-ACount");
+    unsigned long tinyBytes = 0;
+    unsigned long tinyUsed = 0;
+    for (int c = 0; c < kPCoreTinyClassCount; ++c) {
+        for (PCoreTinyBlockAllocator const* a = g_pcore.s_tinyBlockAllocators[c]; a; a = a->next()) {
+            bool const head = a == g_pcore.s_tinyBlockAllocators[c];
+            long const blockMB = static_cast<long>(a->totalSize() / kPCoreMB);
+            unsigned long const element = a->elementSize();
+            double const percent =
+                a->elementCount() ? 100.0 * a->numAllocated() / a->elementCount() : 0.0;
+            if (head && element < 1024)
+                std::printf("%d: %ld-%lu-%u(%.2f%%)", c, blockMB, element,
+                            static_cast<unsigned>(a->numAllocated()), percent);
+            else if (head)
+                std::printf("%d: %ld-%luK-%u(%.2f%%)", c, blockMB, element / 1024,
+                            static_cast<unsigned>(a->numAllocated()), percent);
+            else if (element < 1024)
+                std::printf("\t->%ld-%ld-%d(%.2f%%)", blockMB, static_cast<long>(element),
+                            a->numAllocated(), percent);
+            else
+                std::printf("\t->%ld-%ldK-%u(%.2f%%)", blockMB, static_cast<long>(element / 1024),
+                            static_cast<unsigned>(a->numAllocated()), percent);
+            if (head && a->dataPtr())
+                std::puts("$(DataPtr is non-NULL)");
+            else if (!head && !a->dataPtr())
+                std::puts("@(DataPtr is NULL)");
+            else
+                std::printf("\n");
+            if (a->dataPtr()) {
+                tinyBytes += a->totalSize();
+                tinyUsed += static_cast<unsigned long>(a->numAllocated()) * element;
+            }
+        }
+    }
+    std::printf("---------------Tiny Size = %uB, Used = %uB(%.2f%%) ---------------------------------\n",
+                static_cast<unsigned>(tinyBytes), static_cast<unsigned>(tinyUsed),
+                tinyBytes ? 100.0 * static_cast<double>(tinyUsed) / static_cast<double>(tinyBytes) : 0.0);
+    PageOutHooks const& hooks = g_pcore.hooks;
+    std::printf("In Memory Page Count = %d.\n", hooks.inMemoryPageCount ? hooks.inMemoryPageCount() : 0);
+    std::printf("Swap object count = %d.\n", hooks.swapObjectCount ? hooks.swapObjectCount() : 0);
+    if (int const fixedCount = g_pcore.lists[eFixedList].count) {
+        std::puts("------------------------*****----------------------");
+        std::printf("There are %d fixed allocator(s).\n", fixedCount);
+        std::puts("------------------------*****----------------------");
+    }
+    if (pageOutAll())
+        std::puts("Succeeded to page out all blocks!");
+    std::fflush(stdout);
+}
+
+// ---- Inspection and test hooks ------------------------------------------------------------
+
+PCoreMemMgr::Owner PCoreMemMgr::findOwner(void const* p)
+{
+    Owner owner;
+    if (!p || !pcoreStarted())
+        return owner;
+    PCoreMemMgrLock lock;
+    int index = 0;
+    PCoreMemBlockAllocator* block = findBigAllocator(p, index);
+    owner.slot = pcoreSlotOf(block);
+    for (int c = 0; c < kPCoreTinyClassCount; ++c) {
+        for (PCoreTinyBlockAllocator const* a = g_pcore.s_tinyBlockAllocators[c]; a; a = a->next()) {
+            if (a->PCoreMemBlockAllocator::isInside(p)) {
+                owner.kind = eTinyClass;
+                owner.size = a->elementSize();
+                return owner;
+            }
+        }
+    }
+    for (PCoreTinyBlockAllocator const* a = g_pcore.s_smallBlockAllocator; a; a = a->next()) {
+        if (a->PCoreMemBlockAllocator::isInside(p)) {
+            owner.kind = eSmallPage;
+            owner.size = a->elementSize();
+            return owner;
+        }
+    }
+    if (block) {
+        owner.kind = block->frozen() ? eWholeBlock : eBigPage;
+        owner.size = block->frozen() ? block->totalSize() : block->elementSize();
+    }
+    return owner;
+}
+
+int PCoreMemMgr::listLength(AllocatorList list)
+{
+    if (!pcoreStarted())
+        return 0;
+    PCoreMemMgrLock lock;
+    return g_pcore.lists[list].count;
+}
+
+PCoreMemBlockAllocator const* PCoreMemMgr::listEntry(AllocatorList list, int index)
+{
+    if (!pcoreStarted())
+        return nullptr;
+    PCoreMemMgrLock lock;
+    PCoreMemBlockAllocator const* a = g_pcore.lists[list].head;
+    while (a && index-- > 0)
+        a = a->m_next;
+    return a;
+}
+
+int PCoreMemMgr::bigAllocatorCount()
+{
+    if (!pcoreStarted())
+        return 0;
+    PCoreMemMgrLock lock;
+    return g_pcore.s_bigAllocatorCount;
+}
+
+PCoreMemBlockAllocator const* PCoreMemMgr::bigAllocator(int slot)
+{
+    if (!pcoreStarted())
+        return nullptr;
+    PCoreMemMgrLock lock;
+    if (slot < 0 || slot >= g_pcore.s_bigAllocatorCount)
+        return nullptr;
+    return g_pcore.s_bigBlockAllocators[slot];
+}
+
+unsigned PCoreMemMgr::treeAllocMask()
+{
+    if (!pcoreStarted())
+        return 0;
+    PCoreMemMgrLock lock;
+    return g_pcore.MEM_TREE_ALLOC_MASK;
+}
+
+unsigned long PCoreMemMgr::allocatedMegabytes()
+{
+    if (!pcoreStarted())
+        return 0;
+    PCoreMemMgrLock lock;
+    return g_pcore.s_allocatedMem;
+}
+
+PCoreTinyBlockAllocator const* PCoreMemMgr::tinyAllocator(int sizeClass)
+{
+    if (!pcoreStarted() || sizeClass < 0 || sizeClass >= kPCoreTinyClassCount)
+        return nullptr;
+    return g_pcore.s_tinyBlockAllocators[sizeClass];
+}
+
+PCoreTinyBlockAllocator const* PCoreMemMgr::smallPageAllocator()
+{
+    return pcoreStarted() ? g_pcore.s_smallBlockAllocator : nullptr;
+}
+
+void PCoreMemMgr::setSystemAllocLimitForTest(unsigned long bytes)
+{
+    g_pcore.systemAllocLimit.store(bytes, std::memory_order_relaxed);
+}
+
+void PCoreMemMgr::setReserveLimitForTest(unsigned long megabytes)
+{
+    if (g_pcore.mutex) {
+        PCoreMemMgrLock lock;
+        g_pcore.reserveLimitMB = megabytes;
+    } else {
+        g_pcore.reserveLimitMB = megabytes;
+    }
+}
+
+// ---- Global operator bodies ---------------------------------------------------------------
+
+namespace {
+
+void* pcoreNewOnce(std::size_t size)
+{
+    if (pcoreStarted() && !g_pcore.s_useSystemNew.load(std::memory_order_relaxed))
+        return PCoreMemMgr::alloc(size);
+    return pcoreSystemAlloc(size);
+}
+
+}  // namespace
+
+void* PCoreNew(std::size_t size)
+{
+    for (;;) {
+        if (void* p = pcoreNewOnce(size))
+            return p;
+        // As the standard operator: let the new-handler free memory, else report the failure
+        // instead of handing callers a null pointer.
+        std::new_handler const handler = std::get_new_handler();
+        if (!handler)
+            throw std::bad_alloc();
+        handler();
+    }
+}
+
+void* PCoreNewNoThrow(std::size_t size) noexcept
+{
+    try {
+        return PCoreNew(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void PCoreDelete(void* p) noexcept
+{
+    if (p && !PCoreMemMgr::free(p))
+        std::free(p);
+}

@@ -1,0 +1,170 @@
+#pragma once
+
+#include <cstddef>
+
+class PCoreMemBlockAllocator;
+class PCoreTinyBlockAllocator;
+
+// The paint-core memory manager: the process-wide allocator behind paged-image pages, tiled-image
+// tiles, the container library's allocation hooks and (when the build routes them) the global
+// operator new and delete. It serves
+//   - big pages: 64 KB elements of a few very large blocks (200, 100, 50, 25, 10, 5 and 2 MB),
+//   - small pages: 16 KB elements of 2 MB blocks,
+//   - general allocations: up to 256 KB from eight size classes (32 B to 256 KB) in 2 MB blocks;
+//     bigger ones take a whole block of the closest size (never one more than five times the
+//     request) or, above 200 MB, the system allocator.
+// Blocks are reserved as address space; memory arrives as it is touched. They are never given
+// back to the system. When the blocks are full the manager asks the page cache, through the
+// page-out hooks, to page least recently used pages out and reuses their memory.
+//
+// A static class, started once by the process entry. Any thread: one recursive mutex serialises
+// every operation (recursive because page-out runs back through the page cache, which allocates
+// and frees); the block allocators' own mutexes are always taken after it. Before startup() every
+// call uses the system allocator.
+class PCoreMemMgr {
+public:
+    PCoreMemMgr() = delete;
+
+    // Reserves one block of every size level, makes the small-page and size-class allocators,
+    // installs the container library's allocation hooks and takes over the global operators (in
+    // builds that route them). Runs once; later calls do nothing. Throws std::bad_alloc only when
+    // the lock cannot be made.
+    static void startup();
+    static bool wasStartedup();
+    // While set, the global operators bypass the manager (system allocator). Returns the previous
+    // value. Frees of the manager's memory are still recognised while it is set.
+    static bool setUseSystemOperator(bool useSystem);
+
+    // A general allocation, 16-byte aligned; falls back to the system allocator when no block can
+    // serve it. Null only when the system allocator fails too. actual receives the bytes reserved
+    // (the element or block size, or size itself from the system allocator).
+    static void* alloc(unsigned long size);
+    static void* alloc(unsigned long size, unsigned long& actual);
+    // Keeps p when size fits what p already has; otherwise moves it to a new allocation (null, p
+    // untouched, when that fails). Null p is alloc(size).
+    static void* realloc(void* p, unsigned long size);
+    // Takes p back when the manager owns it (true). False means p is not the manager's: the
+    // caller gives it to the system free. Before startup, frees p itself and answers true. size is
+    // not needed and may be 0.
+    static bool free(void* p, unsigned long size = 0);
+
+    // One 64 KB page, or null. pageOutAllowed lets the page cache page a page out to make room;
+    // fixed takes the page from blocks kept for fixed pages (tiled-image tiles).
+    static void* allocBigPage(bool pageOutAllowed, bool fixed);
+    // Gives a big page back (to its block, or to the system free when no block owns it).
+    static void freeBigPage(void* p, bool fixed);
+    // One 16 KB page; when no block can be had, the page cache pages one out. Null when that
+    // fails too.
+    static void* allocSmallPage();
+    // Gives a small page back, also one that the page cache served from a 64 KB element.
+    static void freeSmallPage(void* p);
+    // A whole block for a size class's chain: a 2 MB block from the empty list or a new one
+    // (another size: the closest level's block); never page-out, never the system allocator, so
+    // that page memory stays within the blocks. Null when none can be had.
+    static void* allocClassBlock(unsigned long size, unsigned long& actual);
+    // An element of the smallest size class of at least size (up to 262144 bytes), else of a
+    // larger class; null when none can be had.
+    static void* allocTiny(unsigned long size);
+    // Gives back a size-class element or a whole block (how a size class returns its block).
+    static void freeTiny(void* p);
+
+    // Reserves one more block of a size level (0 = 200 MB ... 6 = 2 MB); null when refused (the
+    // level is complete, 1227 MB are reserved, 500 slots are in use) or the system refuses.
+    static PCoreMemBlockAllocator* createAllocator(int level);
+    // A block allocator of a level with nothing handed out, emptying one by page-out if needed.
+    static PCoreMemBlockAllocator* findFreeAllocator(int level);
+    // The block allocator whose block holds p; index receives the position p would take in the
+    // address-sorted table.
+    static PCoreMemBlockAllocator* findBigAllocator(void const* p, int& index);
+
+    // Pages out every page held in blocks that are neither fixed nor whole-block allocations;
+    // true when they all became empty.
+    static bool pageOutAll();
+    // Bracket a layout refresh that reallocates tiled images: blocks of fixed pages emptied
+    // meanwhile are kept for fixed pages. Nests.
+    static void lockFixedAllocators();
+    static void unlockFixedAllocators();
+    // Bytes of 64 KB elements handed out (whole-block allocations not counted).
+    static unsigned long pageMemory();
+    // Prints the allocator tables to standard output, then pages everything out.
+    static void dump();
+
+    // What the page cache does for the manager; installed by the page cache when it is made. An
+    // entry left null answers nothing (null or 0). Called under the manager's lock.
+    struct PageOutHooks {
+        // Pages out the least recently used 4-byte page and returns its 64 KB memory, which
+        // stays handed out and passes to the caller; null when there is none.
+        void* (*pageOutForBigPage)() = nullptr;
+        // The same for a 16 KB page, else a 4-byte page's 64 KB memory; null when none.
+        void* (*pageOutForSmallPage)() = nullptr;
+        // Empties the address range [lo, hi) of up to count 4-byte pages, moving each into a
+        // page from allocBigPage(false, false) while that succeeds, else paging it out, and giving
+        // the old memory back with freeBigPage. Returns 65536 times the pages handled.
+        unsigned long (*pageOutRange)(void* lo, void* hi, int count) = nullptr;
+        // For dump(): pages held in memory, and swap objects in use.
+        int (*inMemoryPageCount)() = nullptr;
+        int (*swapObjectCount)() = nullptr;
+    };
+    static void setPageOutHooks(PageOutHooks const& hooks);
+
+    // --- Inspection, for the memory display and tests. ---
+    enum OwnerKind {
+        eSystem = 0,     // not the manager's (system allocator)
+        eTinyClass = 1,  // an element of a size class; size is the class's element size
+        eSmallPage = 2,  // a 16 KB element of the small-page allocator
+        eBigPage = 3,    // a 64 KB element of a block
+        eWholeBlock = 4  // a block handed out whole; size is the block size
+    };
+    struct Owner {
+        OwnerKind kind = eSystem;
+        unsigned long size = 0;
+        int slot = -1;  // allocator-table slot of the block holding p, -1 when none
+    };
+    static Owner findOwner(void const* p);
+
+    enum AllocatorList { eEmptyList = 1, eFreeList = 2, eFixedList = 3 };
+    static int listLength(AllocatorList list);
+    // The index-th allocator from the list's head; null past the end.
+    static PCoreMemBlockAllocator const* listEntry(AllocatorList list, int index);
+    // Slots in use of the allocator table (a level owns as many slots as its maximum count).
+    static int bigAllocatorCount();
+    // The allocator in a slot; null for a slot whose block was not made.
+    static PCoreMemBlockAllocator const* bigAllocator(int slot);
+    // Bit j set while size level j may still reserve blocks.
+    static unsigned treeAllocMask();
+    // Megabytes of blocks reserved so far.
+    static unsigned long allocatedMegabytes();
+    // Size class 0 to 7 (32, 128, 512, 1024, 4096, 16384, 65536, 262144 bytes), and the small-page
+    // allocator; null before startup.
+    static PCoreTinyBlockAllocator const* tinyAllocator(int sizeClass);
+    static PCoreTinyBlockAllocator const* smallPageAllocator();
+    // True in builds where the global operator new and delete come through the manager.
+    static bool routesGlobalOperators();
+
+    // --- Test hooks: simulate a small machine without exhausting this one. ---
+    // System allocations above bytes fail (0: no limit).
+    static void setSystemAllocLimitForTest(unsigned long bytes);
+    // Blocks are refused once more than megabytes are reserved (the default is 1227).
+    static void setReserveLimitForTest(unsigned long megabytes);
+
+private:
+    static void init();
+    static bool _freeBigPage(PCoreMemBlockAllocator* allocator, void* p, bool fixed);
+    static bool emptyByPageOut(PCoreMemBlockAllocator* allocator);
+    static void* takeWholeBlock(PCoreMemBlockAllocator* allocator, unsigned long& actual);
+    static PCoreMemBlockAllocator* firstEmpty2MB();
+    static PCoreMemBlockAllocator* takeForFixedPages();
+    static void* serveOrdinary(PCoreMemBlockAllocator* allocator);
+    static void insertSorted(PCoreMemBlockAllocator* allocator);
+    static void pushHead(int list, PCoreMemBlockAllocator* allocator);
+    static void pushTail(int list, PCoreMemBlockAllocator* allocator);
+    static void unlink(PCoreMemBlockAllocator* allocator);
+    static void pushEmpty(PCoreMemBlockAllocator* allocator);
+};
+
+// The bodies of the global operators. PCoreNew throws std::bad_alloc when neither the manager
+// nor the system allocator has memory; PCoreNewNoThrow returns null then. PCoreDelete recognises
+// the manager's memory and gives anything else to the system free.
+void* PCoreNew(std::size_t size);
+void* PCoreNewNoThrow(std::size_t size) noexcept;
+void PCoreDelete(void* p) noexcept;
