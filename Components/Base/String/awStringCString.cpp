@@ -87,7 +87,11 @@ CString& CString::operator=(const CString& other)
 
 CString& CString::operator=(CString&& other) noexcept
 {
-    std::swap(m_impl, other.m_impl);
+    // The source is left empty, as after a move construction, never holding this string's old text.
+    if (&other != this) {
+        delete m_impl;
+        m_impl = std::exchange(other.m_impl, nullptr);
+    }
     return *this;
 }
 

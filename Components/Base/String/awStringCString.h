@@ -11,7 +11,8 @@ namespace awString {
 class CStringImpl;
 
 // A narrow byte string for byte text (web replies, XML writer output). Value semantics: copying
-// copies the bytes. Lengths and positions count bytes. Not synchronised: one thread at a time.
+// copies the bytes; moving leaves the source empty. Lengths and positions count bytes. Not
+// synchronised: one thread at a time.
 //
 // Positions out of range never throw: erase with a position beyond the end leaves the string
 // unchanged, substr with such a position returns an empty string, and insert with such a

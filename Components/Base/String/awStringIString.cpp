@@ -127,7 +127,11 @@ IString& IString::assign(const CString& text, Encoding encoding, bool* report)
 
 IString& IString::operator=(IString&& other) noexcept
 {
-    std::swap(m_impl, other.m_impl);
+    // The source is left empty, as after a move construction, never holding this string's old text.
+    if (&other != this) {
+        delete m_impl;
+        m_impl = std::exchange(other.m_impl, nullptr);
+    }
     return *this;
 }
 

@@ -19,7 +19,7 @@ class IStringImpl;
 // even const use is not thread-safe: an IString is used by one thread at a time.
 //
 // Copying (constructor and assignment) copies the text as a NUL-terminated wide string: characters
-// after an embedded NUL are not copied. Moving keeps the whole text.
+// after an embedded NUL are not copied. Moving keeps the whole text and leaves the source empty.
 //
 // Positions out of range never throw. erase/remove with a position beyond the end leave the string
 // unchanged; substr with such a position returns an empty string; insert and replace with such a

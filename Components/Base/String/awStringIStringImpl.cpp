@@ -3,9 +3,6 @@
 #include "awStringFormat.h"
 #include "awStringFormatImpl.h"
 
-#include <cerrno>
-#include <cwchar>
-#include <limits>
 #include <vector>
 
 namespace awString {
@@ -89,27 +86,17 @@ bool IStringImpl::doFormat(const wchar_t* format, std::va_list args, std::uint32
 {
     if (!format)
         return false;
-    const std::size_t maxChars = FormatImpl::kMaxBufferBytes / sizeof(wchar_t);
-    std::size_t size = FormatImpl::initialSize(initialSize, maxChars);
-    std::vector<wchar_t> buffer;
-    for (;;) {
-        buffer.resize(size);
+    const bool replaced = FormatImpl::formatWithRetries(m_text, initialSize, [&](wchar_t* buffer, std::size_t size) {
+        // Every attempt reads the arguments from the start.
         std::va_list attempt;
         va_copy(attempt, args);
-        errno = 0;
-        const int n = AL_vswprintf(buffer.data(), size, format, attempt);
-        const int error = errno;
+        const int n = AL_vswprintf(buffer, size, format, attempt);
         va_end(attempt);
-        if (n > 0) {
-            m_text.assign(buffer.data(), std::wcslen(buffer.data()));
-            textChanged();
-            return true;
-        }
-        // Only an overflow is worth another attempt; anything else fails the same way again.
-        if (n == 0 || error != EOVERFLOW || size >= maxChars)
-            return false;
-        size = FormatImpl::grownSize(size, maxChars);
-    }
+        return n;
+    });
+    if (replaced)
+        textChanged();
+    return replaced;
 }
 
 } // namespace awString

@@ -42,6 +42,11 @@ TEST(CString, ConstructionAndAccess)
     CString moved(std::move(s));
     EXPECT_EQ(bytes(moved), "again");
     EXPECT_TRUE(s.isEmpty());   // NOLINT(bugprone-use-after-move)
+    CString target("old");
+    target = std::move(moved);
+    EXPECT_EQ(bytes(target), "again");
+    EXPECT_TRUE(moved.isEmpty());   // NOLINT(bugprone-use-after-move)
+    moved = std::move(target);
     EXPECT_GE(moved.reserve(64), 64u);
     EXPECT_GT(moved.maxSize(), 64u);
 }

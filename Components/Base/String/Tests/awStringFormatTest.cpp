@@ -1,4 +1,5 @@
 #include "awStringFormat.h"
+#include "awStringFormatImpl.h"
 #include "awStringCutIdentifier.h"
 #include "awStringLocale.h"
 #include "awStringTestLocale.h"
@@ -12,6 +13,7 @@
 #include <langinfo.h>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -83,6 +85,56 @@ TEST(Format, WideBufferBoundaryAndFailures)
     }
     EXPECT_EQ(wideFormat(nullptr, 8, L"x"), -1);
     EXPECT_EQ(wideFormat(buffer, 0, L"x"), -1);
+}
+
+// The buffer loop behind every format call: it grows only on overflow, and never past 1 MB.
+TEST(Format, RetriesOnlyOverflowsUpToTheCap)
+{
+    using awString::FormatImpl::formatWithRetries;
+    using awString::FormatImpl::kMaxBufferBytes;
+    std::vector<std::size_t> sizes;
+
+    // A result that needs 3000 characters: each overflow grows the buffer until it fits.
+    std::string text = "old";
+    EXPECT_TRUE(formatWithRetries(text, 256, [&](char* buffer, std::size_t size) {
+        sizes.push_back(size);
+        if (size < 3002) {
+            errno = EOVERFLOW;
+            return -1;
+        }
+        std::memset(buffer, 'x', 3000);
+        buffer[3000] = '\0';
+        return 3000;
+    }));
+    EXPECT_EQ(text, std::string(3000, 'x'));
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{256, 1280, 2560, 5120}));
+
+    // Failures that are not overflows, and empty results, are final after one attempt.
+    for (int error : {EILSEQ, EINVAL, 0}) {
+        SCOPED_TRACE(error);
+        sizes.clear();
+        EXPECT_FALSE(formatWithRetries(text, 256, [&](char*, std::size_t size) {
+            sizes.push_back(size);
+            errno = error;
+            return error == 0 ? 0 : -1;
+        }));
+        EXPECT_EQ(sizes.size(), 1u);
+        EXPECT_EQ(text, std::string(3000, 'x'));
+    }
+
+    // A result that never fits stops at the cap: 1 MB of characters of either width.
+    sizes.clear();
+    std::wstring wide = L"old";
+    EXPECT_FALSE(formatWithRetries(wide, 0, [&](wchar_t*, std::size_t size) {
+        sizes.push_back(size);
+        errno = EOVERFLOW;
+        return -1;
+    }));
+    EXPECT_EQ(wide, L"old");
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.front(), 2u);
+    EXPECT_EQ(sizes.back(), kMaxBufferBytes / sizeof(wchar_t));
+    EXPECT_LT(sizes.size(), 20u);
 }
 
 TEST(Format, WideFormattingLeavesOtherThreadsLocaleAlone)

@@ -328,6 +328,14 @@ TEST(IString, CopyStopsAtEmbeddedNul)
     s.append(L"again");
     EXPECT_EQ(wide(s), L"again");
 
+    // Move assignment too leaves the source empty, not holding the target's old text.
+    IString target(L"old");
+    target = std::move(s);
+    EXPECT_EQ(wide(target), L"again");
+    EXPECT_TRUE(s.isEmpty());   // NOLINT(bugprone-use-after-move)
+    s.append(L'x');
+    EXPECT_EQ(wide(s), L"x");
+
     // Containers move strings when they grow; the move must not throw or truncate.
     static_assert(std::is_nothrow_move_constructible_v<IString>);
     static_assert(std::is_nothrow_move_assignable_v<IString>);
