@@ -4,6 +4,7 @@
 // element lives in its own malloc'd node. Iterators stay valid until their element is
 // erased. Not synchronised.
 
+#include "awNodeIterator.h"
 #include "awTypeUtil.h"
 
 #include <cstddef>
@@ -117,42 +118,21 @@ public:
         destruct_ptr<T>(),
     };
 
-    template <bool Const>
-    class iterator_base {
-    public:
-        typedef std::bidirectional_iterator_tag iterator_category;
+private:
+    struct node_traits {
+        typedef ListImpl::Node node_type;
         typedef T value_type;
-        typedef std::ptrdiff_t difference_type;
-        typedef std::conditional_t<Const, T const*, T*> pointer;
-        typedef std::conditional_t<Const, T const&, T&> reference;
-
-        iterator_base() noexcept = default;
-        explicit iterator_base(ListImpl::Node* n) noexcept : m_node(n) {}
-        template <bool C = Const>
-            requires C
-        iterator_base(iterator_base<false> const& other) noexcept : m_node(other.node())
+        static T* value(ListImpl::Node* n) noexcept
         {
+            return reinterpret_cast<T*>(reinterpret_cast<char*>(n) + elementOffset());
         }
-
-        reference operator*() const noexcept { return *operator->(); }
-        pointer operator->() const noexcept
-        {
-            return reinterpret_cast<pointer>(reinterpret_cast<char*>(m_node) + elementOffset());
-        }
-        iterator_base& operator++() noexcept { m_node = m_node->next; return *this; }
-        iterator_base operator++(int) noexcept { iterator_base t = *this; m_node = m_node->next; return t; }
-        iterator_base& operator--() noexcept { m_node = m_node->prev; return *this; }
-        iterator_base operator--(int) noexcept { iterator_base t = *this; m_node = m_node->prev; return t; }
-        template <bool C>
-        bool operator==(iterator_base<C> const& o) const noexcept { return m_node == o.node(); }
-
-        ListImpl::Node* node() const noexcept { return m_node; }
-
-    private:
-        ListImpl::Node* m_node = nullptr;
+        static ListImpl::Node* next(ListImpl::Node* n) noexcept { return n->next; }
+        static ListImpl::Node* prev(ListImpl::Node* n) noexcept { return n->prev; }
     };
-    typedef iterator_base<false> iterator;
-    typedef iterator_base<true> const_iterator;
+
+public:
+    typedef node_iterator<node_traits, false> iterator;
+    typedef node_iterator<node_traits, true> const_iterator;
     typedef std::reverse_iterator<iterator> reverse_iterator;
     typedef std::reverse_iterator<const_iterator> const_reverse_iterator;
 
@@ -297,7 +277,7 @@ public:
     ListImpl const& impl() const noexcept { return m_impl; }
 
 private:
-    static T& value_of(ListImpl::Node* n) noexcept { return *iterator(n); }
+    static T& value_of(ListImpl::Node* n) noexcept { return *node_traits::value(n); }
 
     static ListImpl::Node* match_equal(ListImpl::Node* from, ListImpl::Node* end, int, void const* ctx)
     {

@@ -1,7 +1,8 @@
 #include "awRBTree.h"
 
+#include "awKeyValueNodeImpl.h"
+
 #include <initializer_list>
-#include <cassert>
 #include <utility>
 
 namespace aw {
@@ -350,21 +351,8 @@ RBTreeImpl::Node* RBTreeImpl::linkNew(Node* parent, bool left, void const* key, 
 {
     Node* n = allocNode();
     try {
-        m_typeUtil->keyCopy(this->key(n), key);
+        KeyValueNodeImpl::construct(*m_typeUtil, this->key(n), this->value(n), key, value);
     } catch (...) {
-        freeNode(n);
-        throw;
-    }
-    try {
-        if (value) {
-            m_typeUtil->valueCopy(this->value(n), value);
-        } else {
-            assert(m_typeUtil->valueDefault && "value type has no default constructor");
-            m_typeUtil->valueDefault(this->value(n));
-        }
-    } catch (...) {
-        if (m_typeUtil->keyDestroy)
-            m_typeUtil->keyDestroy(this->key(n));
         freeNode(n);
         throw;
     }

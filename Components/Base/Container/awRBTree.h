@@ -6,6 +6,7 @@
 // synchronised.
 
 #include "awBlockAllocator.h"
+#include "awNodeIterator.h"
 #include "awTypeUtil.h"
 
 #include <cstddef>
@@ -225,42 +226,18 @@ public:
         &insert_search_impl,
     };
 
-    template <bool Const>
-    class iterator_base {
-    public:
-        typedef std::bidirectional_iterator_tag iterator_category;
+private:
+    struct node_traits {
+        typedef RBTreeImpl::Node node_type;
         typedef rbtree::value_type value_type;
-        typedef std::ptrdiff_t difference_type;
-        typedef std::conditional_t<Const, value_type const*, value_type*> pointer;
-        typedef std::conditional_t<Const, value_type const&, value_type&> reference;
-
-        iterator_base() noexcept = default;
-        explicit iterator_base(RBTreeImpl::Node* n) noexcept : m_node(n) {}
-        template <bool C = Const>
-            requires C
-        iterator_base(iterator_base<false> const& other) noexcept : m_node(other.node())
-        {
-        }
-
-        reference operator*() const noexcept { return *operator->(); }
-        pointer operator->() const noexcept { return &reinterpret_cast<TypedNode*>(m_node)->kv; }
-        K const& key() const noexcept { return operator->()->first; }
-        std::conditional_t<Const, V const&, V&> value() const noexcept { return operator->()->second; }
-
-        iterator_base& operator++() noexcept { m_node = m_node->next(); return *this; }
-        iterator_base operator++(int) noexcept { iterator_base t = *this; m_node = m_node->next(); return t; }
-        iterator_base& operator--() noexcept { m_node = m_node->prev(); return *this; }
-        iterator_base operator--(int) noexcept { iterator_base t = *this; m_node = m_node->prev(); return t; }
-        template <bool C>
-        bool operator==(iterator_base<C> const& o) const noexcept { return m_node == o.node(); }
-
-        RBTreeImpl::Node* node() const noexcept { return m_node; }
-
-    private:
-        RBTreeImpl::Node* m_node = nullptr;
+        static value_type* value(RBTreeImpl::Node* n) noexcept { return &reinterpret_cast<TypedNode*>(n)->kv; }
+        static RBTreeImpl::Node* next(RBTreeImpl::Node* n) noexcept { return n->next(); }
+        static RBTreeImpl::Node* prev(RBTreeImpl::Node* n) noexcept { return n->prev(); }
     };
-    typedef iterator_base<false> iterator;
-    typedef iterator_base<true> const_iterator;
+
+public:
+    typedef node_iterator<node_traits, false> iterator;
+    typedef node_iterator<node_traits, true> const_iterator;
     typedef std::reverse_iterator<iterator> reverse_iterator;
     typedef std::reverse_iterator<const_iterator> const_reverse_iterator;
 

@@ -1,6 +1,7 @@
 #include "awUnorderedMap.h"
 
-#include <cassert>
+#include "awKeyValueNodeImpl.h"
+
 #include <utility>
 
 namespace aw {
@@ -125,21 +126,8 @@ HashTableImpl::Node* HashTableImpl::insert_unique_noresize(std::uint32_t hash, v
     }
     Node* n = static_cast<Node*>(m_pool.alloc());
     try {
-        m_typeUtil->keyCopy(this->key(n), key);
+        KeyValueNodeImpl::construct(*m_typeUtil, this->key(n), this->value(n), key, value);
     } catch (...) {
-        m_pool.free(n);
-        throw;
-    }
-    try {
-        if (value) {
-            m_typeUtil->valueCopy(this->value(n), value);
-        } else {
-            assert(m_typeUtil->valueDefault && "value type has no default constructor");
-            m_typeUtil->valueDefault(this->value(n));
-        }
-    } catch (...) {
-        if (m_typeUtil->keyDestroy)
-            m_typeUtil->keyDestroy(this->key(n));
         m_pool.free(n);
         throw;
     }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -304,4 +305,51 @@ TEST(awRBTree, ValuesWithoutDefaultConstructor)
     EXPECT_EQ(m.findValue(2)->value, 20);
     aw::map<int, NoDefault> copy(m);
     EXPECT_EQ(copy.size(), 2);
+}
+
+namespace {
+
+// A key that counts its live copies, and a value whose copy throws on request: an insertion
+// that fails half-way must leave no key alive and no node taken from the pool.
+struct CountedTreeKey {
+    explicit CountedTreeKey(int v) : value(v) { ++sLive; }
+    CountedTreeKey(CountedTreeKey const& o) : value(o.value) { ++sLive; }
+    ~CountedTreeKey() { --sLive; }
+    bool operator<(CountedTreeKey const& o) const { return value < o.value; }
+    int value;
+    static inline int sLive = 0;
+};
+
+struct ThrowingTreeValue {
+    ThrowingTreeValue() = default;
+    ThrowingTreeValue(ThrowingTreeValue const&)
+    {
+        if (sThrow)
+            throw std::runtime_error("copy refused");
+    }
+    static inline bool sThrow = false;
+};
+
+} // namespace
+
+TEST(awRBTree, FailedValueCopyLeavesNoKeyOrNodeBehind)
+{
+    {
+        aw::map<CountedTreeKey, ThrowingTreeValue> m;
+        m.insert(CountedTreeKey(1), ThrowingTreeValue());
+        const int liveBefore = CountedTreeKey::sLive;
+        const int nodesBefore = m.impl().pool().numAllocated();
+
+        ThrowingTreeValue::sThrow = true;
+        EXPECT_THROW(m.insert(CountedTreeKey(2), ThrowingTreeValue()), std::runtime_error);
+        ThrowingTreeValue::sThrow = false;
+
+        EXPECT_EQ(CountedTreeKey::sLive, liveBefore);
+        EXPECT_EQ(m.impl().pool().numAllocated(), nodesBefore);
+        EXPECT_EQ(m.size(), 1);
+        EXPECT_TRUE(m.impl().verify());
+        m[CountedTreeKey(3)];   // a default value after the failure still works
+        EXPECT_EQ(m.size(), 2);
+    }
+    EXPECT_EQ(CountedTreeKey::sLive, 0);
 }

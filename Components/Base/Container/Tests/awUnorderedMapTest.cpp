@@ -4,6 +4,7 @@
 
 #include <map>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -216,4 +217,54 @@ TEST(awUnorderedMap, KeyTypesSupplyTheirHash)
     int x = 0;
     pointers[&x] = 5;
     EXPECT_EQ(pointers[&x], 5);
+}
+
+namespace {
+
+// As in the tree's test: a counted key and a value whose copy throws on request.
+struct CountedHashKey {
+    explicit CountedHashKey(int v) : value(v) { ++sLive; }
+    CountedHashKey(CountedHashKey const& o) : value(o.value) { ++sLive; }
+    ~CountedHashKey() { --sLive; }
+    bool operator==(CountedHashKey const& o) const { return value == o.value; }
+    int value;
+    static inline int sLive = 0;
+};
+unsigned int awHashValue(CountedHashKey const& k)
+{
+    return static_cast<unsigned int>(k.value);
+}
+
+struct ThrowingHashValue {
+    ThrowingHashValue() = default;
+    ThrowingHashValue(ThrowingHashValue const&)
+    {
+        if (sThrow)
+            throw std::runtime_error("copy refused");
+    }
+    static inline bool sThrow = false;
+};
+
+} // namespace
+
+TEST(awUnorderedMap, FailedValueCopyLeavesNoKeyOrNodeBehind)
+{
+    {
+        aw::unordered_map<CountedHashKey, ThrowingHashValue> m;
+        m.insert(CountedHashKey(1), ThrowingHashValue());
+        const int liveBefore = CountedHashKey::sLive;
+        const int nodesBefore = m.impl().pool().numAllocated();
+
+        ThrowingHashValue::sThrow = true;
+        EXPECT_THROW(m.insert(CountedHashKey(2), ThrowingHashValue()), std::runtime_error);
+        ThrowingHashValue::sThrow = false;
+
+        EXPECT_EQ(CountedHashKey::sLive, liveBefore);
+        EXPECT_EQ(m.impl().pool().numAllocated(), nodesBefore);
+        EXPECT_EQ(m.size(), 1);
+        EXPECT_EQ(m.find(CountedHashKey(2)), m.end());
+        m[CountedHashKey(3)];
+        EXPECT_EQ(m.size(), 2);
+    }
+    EXPECT_EQ(CountedHashKey::sLive, 0);
 }
