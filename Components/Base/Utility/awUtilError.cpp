@@ -2,9 +2,27 @@
 
 #include "awStringIString.h"
 
+#include <memory>
 #include <utility>
 
 namespace awUtil {
+
+namespace {
+
+// The message of a formatted error, or null when the format is null or empty or formatting fails
+// or gives an empty text.
+template <class Char>
+awString::IString* newFormattedMessage(const Char* format, std::va_list args)
+{
+    if (!format || !*format)
+        return nullptr;
+    auto text = std::make_unique<awString::IString>();
+    if (text->vformat(format, args) <= 0)
+        return nullptr;
+    return text.release();
+}
+
+} // namespace
 
 Error::Error() = default;
 
@@ -16,34 +34,26 @@ Error::Error(std::int32_t code, const char* format, ...) : m_code(code)
 {
     std::va_list args;
     va_start(args, format);
-    *this = Error(code, format, args);
+    m_message = newFormattedMessage(format, args);
     va_end(args);
 }
 
-Error::Error(std::int32_t code, const char* format, std::va_list args) : m_code(code)
+Error::Error(std::int32_t code, const char* format, std::va_list args)
+    : m_code(code), m_message(newFormattedMessage(format, args))
 {
-    if (!format || !*format)
-        return;
-    awString::IString text;
-    if (text.vformat(format, args) > 0)
-        setMessage(text);
 }
 
 Error::Error(std::int32_t code, const wchar_t* format, ...) : m_code(code)
 {
     std::va_list args;
     va_start(args, format);
-    *this = Error(code, format, args);
+    m_message = newFormattedMessage(format, args);
     va_end(args);
 }
 
-Error::Error(std::int32_t code, const wchar_t* format, std::va_list args) : m_code(code)
+Error::Error(std::int32_t code, const wchar_t* format, std::va_list args)
+    : m_code(code), m_message(newFormattedMessage(format, args))
 {
-    if (!format || !*format)
-        return;
-    awString::IString text;
-    if (text.vformat(format, args) > 0)
-        setMessage(text);
 }
 
 Error::Error(std::int32_t code, const awString::IString& message) : m_code(code)
