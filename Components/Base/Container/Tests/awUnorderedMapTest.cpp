@@ -173,7 +173,7 @@ TEST(awUnorderedMap, IndexInsertsDefaultAndClearReusesNodes)
     EXPECT_EQ(m.begin(), m.end());
     EXPECT_EQ(m.bucket_count(), buckets);
     for (int i = 0; i < 31; ++i)
-        m[i] = "y";
+        m[i] = std::string(1, 'y');   // a literal here draws a false -Wrestrict from GCC 12 at -O2
     EXPECT_EQ(m.impl().pool().numChunks(), chunks);
 }
 
