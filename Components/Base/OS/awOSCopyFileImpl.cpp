@@ -71,18 +71,28 @@ std::string lastComponentOf(const std::string& path)
 }
 
 // The target does not exist: make it, copy, and remove it again on failure. O_EXCL keeps a file
-// that appeared since the check from being truncated.
+// that appeared since the check from being truncated. A dangling link as target is followed: the
+// file is made where it points, and on failure that file goes, not the user's link.
 CopyFileOutcomeImpl copyToNewFile(int in, const char* to, bool danglingLink)
 {
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (danglingLink ? O_TRUNC : O_EXCL);
     const int out = ::open(to, flags, 0666);
     if (out < 0)
         return {CopyFileOutcomeImpl::eTargetCreate, errno};
+    std::string made = to;
+    if (danglingLink) {
+        char* resolved = ::realpath(to, nullptr);   // the link resolves now that its file exists
+        made = resolved ? resolved : "";
+        std::free(resolved);
+    }
     CopyFileOutcomeImpl outcome = pump(in, out);
+    // On disk before the caller may delete the original (a move is a copy, then a delete).
+    if (outcome.stage == CopyFileOutcomeImpl::eDone && ::fsync(out) != 0)
+        outcome = {CopyFileOutcomeImpl::eWrite, errno};
     if (::close(out) != 0 && outcome.stage == CopyFileOutcomeImpl::eDone)
         outcome = {CopyFileOutcomeImpl::eWrite, errno};
-    if (outcome.stage != CopyFileOutcomeImpl::eDone)
-        ::unlink(to);
+    if (outcome.stage != CopyFileOutcomeImpl::eDone && !made.empty())
+        ::unlink(made.c_str());
     return outcome;
 }
 
@@ -94,7 +104,9 @@ CopyFileOutcomeImpl replaceFile(int in, const std::string& target, const struct 
     if (::access(target.c_str(), W_OK) != 0)
         return {CopyFileOutcomeImpl::eTargetCreate, errno};
 
-    std::string temp = folderOf(target) + "/." + lastComponentOf(target) + ".XXXXXX";
+    // ".<name>.XXXXXX", with the name cut so that the whole stays within the system's limit of
+    // 255 bytes for one component.
+    std::string temp = folderOf(target) + "/." + lastComponentOf(target).substr(0, 200) + ".XXXXXX";
     const int out = ::mkostemp(temp.data(), O_CLOEXEC);
     if (out < 0)
         return {CopyFileOutcomeImpl::eTargetCreate, errno};

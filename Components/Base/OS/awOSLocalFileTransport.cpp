@@ -9,12 +9,14 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace awOS {
 
@@ -78,6 +80,53 @@ std::string folderForTemp(const awString::IString& path)
         folder = getTempDirectory().path();
     return folder.asUTF8();
 }
+
+// The path with every link and "." or ".." resolved, also when its last component does not
+// exist yet (its folder is resolved then); empty when that cannot be done.
+std::string resolvedPathOf(std::string path)
+{
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+        std::string out = resolved;
+        std::free(resolved);
+        return out;
+    }
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    const std::string::size_type slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..")
+        return std::string();
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+    char* resolved = ::realpath(folder.c_str(), nullptr);
+    if (!resolved)
+        return std::string();
+    std::string out = resolved;
+    std::free(resolved);
+    if (out.back() != '/')
+        out += '/';
+    return out + name;
+}
+
+// path is folder or lies inside it; both resolved.
+bool isWithin(const std::string& path, const std::string& folder)
+{
+    if (path.compare(0, folder.size(), folder) != 0)
+        return false;
+    return path.size() == folder.size() || folder.back() == '/' || path[folder.size()] == '/';
+}
+
+// The resolved source folders that folder copies on this thread are inside of, outermost first.
+thread_local std::vector<std::string> tFoldersBeingCopied;
+
+// Marks one source folder as being copied for the life of the scope.
+class ActiveFolderCopyScopeImpl {
+public:
+    explicit ActiveFolderCopyScopeImpl(const std::string& source) { tFoldersBeingCopied.push_back(source); }
+    ~ActiveFolderCopyScopeImpl() { tFoldersBeingCopied.pop_back(); }
+    ActiveFolderCopyScopeImpl(const ActiveFolderCopyScopeImpl&) = delete;
+    ActiveFolderCopyScopeImpl& operator=(const ActiveFolderCopyScopeImpl&) = delete;
+};
 
 } // namespace
 
@@ -245,19 +294,42 @@ awUtil::Error LocalFileTransport::readDir(aw::vector<awString::IString>& out, bo
     DIR* dir = ::opendir(folder.asUTF8());
     if (!dir)
         return awUtil::Error();
+    bool allNamed = true;
     while (const struct dirent* entry = ::readdir(dir)) {
         awString::IString name(entry->d_name, awString::eUTF8);
+        // A name that does not come back byte for byte (not UTF-8, or a lone byte-order mark
+        // that decodes to nothing) would make the caller act on another entry, or on the folder
+        // itself. Leave it out and say that the list is incomplete.
+        if (std::strcmp(name.asUTF8(), entry->d_name) != 0) {
+            allNamed = false;
+            continue;
+        }
         out.push_back(fullPaths ? folder + name : name);
     }
     ::closedir(dir);
-    return awUtil::Error();
+    return allNamed ? awUtil::Error() : File::getError(File::eIOError);
 }
 
 awUtil::Error LocalFileTransport::copyTo(FileTransport& target)
 {
     LocalFileTransport* local = dynamic_cast<LocalFileTransport*>(&target);
-    if (!local || isOpen() || target.isOpen() || isDirectory())
+    if (!local || isOpen() || target.isOpen())
         return FileTransport::copyTo(target);
+    if (isDirectory()) {
+        // Links can make a folder copy reach a folder it is already copying, or write into one
+        // it is reading; compared by resolved path, such a step is refused.
+        const std::string source = resolvedPathOf(m_path.asUTF8());
+        const std::string into = resolvedPathOf(local->m_path.asUTF8());
+        if (source.empty() || into.empty())
+            return FileTransport::copyTo(target);   // it reports what is missing
+        if (isWithin(into, source))
+            return File::getError(File::eNoOverwritePermission);
+        for (const std::string& outer : tFoldersBeingCopied)
+            if (source == outer || isWithin(into, outer))
+                return File::getError(File::eNoOverwritePermission);
+        const ActiveFolderCopyScopeImpl scope(source);
+        return FileTransport::copyTo(target);
+    }
     if (getFullName().compare(target.getFullName()) == 0)
         return File::getError(File::eNoOverwritePermission);
 

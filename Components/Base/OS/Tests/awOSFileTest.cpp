@@ -1,10 +1,11 @@
 #include "awOSFile.h"
 
+#include "awOSDirectoryIterator.h"
 #include "awOSFileFactory.h"
 #include "awOSFileStatus.h"
 #include "awOSFilename.h"
 #include "awOSLocalFileTransport.h"
-#include "awOSTestFolder.h"
+#include "awOSTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -450,4 +451,74 @@ TEST(awOSFile, RegisteredTransportFactoriesAreAskedFirst)
     std::unique_ptr<awOS::File> plain(registry.createFile(awString::IString(L"/x/y")));
     ASSERT_TRUE(plain);
     EXPECT_EQ(std::wstring(plain->getFullName().asWChar()), L"/x/y");
+}
+
+TEST(awOSFile, NamesThatDoNotDecodeAreNeverTakenForOthers)
+{
+    // A name that is a lone byte-order mark decodes to nothing, so "folder/" + name would be the
+    // folder itself; one that is not UTF-8 would name some other entry. Neither may be listed.
+    TestFolder dir;
+    ::mkdir((dir / "tree").c_str(), 0777);
+    TestFolder::writeFile(dir / "tree/ok", "ok");
+    TestFolder::writeFile(dir / "tree/\xEF\xBB\xBF", "mark");
+    TestFolder::writeFile(dir / "tree/caf\xE9", "latin");
+    TestFolder::writeFile(dir / "keep", "keep");
+
+    awOS::File tree(u(dir / "tree"));
+    aw::vector<awString::IString> list;
+    EXPECT_EQ(tree.readDir(list, false).code(), awOS::File::eIOError);
+    EXPECT_EQ(names(list), (std::vector<std::string>{".", "..", "ok"}));
+
+    // The walk sees what it can name and ends.
+    int visited = 0;
+    for (awOS::DirectoryIterator it(u(dir / "tree")); it.valid(); it.next())
+        ++visited;
+    EXPECT_EQ(visited, 2);
+
+    // A copy reports the entries it could not name and still ends.
+    awOS::File copy(u(dir / "copy"));
+    EXPECT_NE(tree.copyTo(copy).code(), 0);
+
+    // Deleting refuses rather than guess.
+    EXPECT_NE(tree.deleteSelf(awOS::File::eDeleteRecursive).code(), 0);
+    EXPECT_EQ(TestFolder::readFile(dir / "tree/\xEF\xBB\xBF"), "mark");
+    EXPECT_EQ(TestFolder::readFile(dir / "tree/caf\xE9"), "latin");
+    EXPECT_EQ(TestFolder::readFile(dir / "keep"), "keep");
+}
+
+TEST(awOSFile, FolderCopiesNeverFeedOnThemselves)
+{
+    TestFolder dir;
+    // A link inside the source back to the source: entered again, the copy would nest forever.
+    ::mkdir((dir / "src").c_str(), 0777);
+    TestFolder::writeFile(dir / "src/f", "f");
+    ASSERT_EQ(::symlink((dir / "src").c_str(), (dir / "src/loop").c_str()), 0);
+    awOS::File src(u(dir / "src"));
+    awOS::File dst(u(dir / "dst"));
+    EXPECT_EQ(src.copyTo(dst).code(), awOS::File::eNoOverwritePermission);
+    EXPECT_EQ(TestFolder::readFile(dir / "dst/f"), "f");
+    EXPECT_FALSE(TestFolder::exists(dir / "dst/loop/loop"));
+
+    // Into itself through a link to it.
+    ASSERT_EQ(::symlink((dir / "src").c_str(), (dir / "alias").c_str()), 0);
+    awOS::File inside(u(dir / "alias/copy"));
+    EXPECT_EQ(src.copyTo(inside).code(), awOS::File::eNoOverwritePermission);
+    EXPECT_FALSE(TestFolder::exists(dir / "src/copy"));
+    awOS::File same(u(dir / "alias"));
+    EXPECT_EQ(src.copyTo(same).code(), awOS::File::eNoOverwritePermission);
+
+    // A target that holds a link back to the source: copying a/x onto b/x (which is a) would
+    // overwrite a's own files with those of a/x.
+    ::mkdir((dir / "a").c_str(), 0777);
+    ::mkdir((dir / "a/x").c_str(), 0777);
+    TestFolder::writeFile(dir / "a/f", "outer");
+    TestFolder::writeFile(dir / "a/x/f", "inner");
+    ::mkdir((dir / "b").c_str(), 0777);
+    ASSERT_EQ(::symlink((dir / "a").c_str(), (dir / "b/x").c_str()), 0);
+    awOS::File a(u(dir / "a"));
+    awOS::File b(u(dir / "b"));
+    EXPECT_EQ(a.copyTo(b).code(), awOS::File::eNoOverwritePermission);
+    EXPECT_EQ(TestFolder::readFile(dir / "a/f"), "outer");
+    EXPECT_EQ(TestFolder::readFile(dir / "a/x/f"), "inner");
+    EXPECT_EQ(TestFolder::readFile(dir / "b/f"), "outer");
 }

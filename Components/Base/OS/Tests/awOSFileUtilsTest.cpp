@@ -1,7 +1,7 @@
 #include "awOSDirectoryIterator.h"
 #include "awOSFileStatus.h"
 #include "awOSFileUtils.h"
-#include "awOSTestFolder.h"
+#include "awOSTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,34 +22,6 @@ std::string text(const awOS::Filename& f)
 {
     return f.path().asUTF8();
 }
-
-// Sets an environment variable for one scope and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        const char* old = std::getenv(name);
-        m_had = old != nullptr;
-        if (old)
-            m_old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            ::setenv(m_name.c_str(), m_old.c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    std::string m_old;
-    bool m_had = false;
-};
 
 std::vector<std::string> walk(const std::string& root, const char* pruneName = nullptr)
 {
@@ -334,4 +306,29 @@ TEST(awOSDirectoryIterator, RootFolderSkipsDotEntries)
         EXPECT_NE(name, "/..");
         it.prune();
     }
+}
+
+TEST(awOSFileCopy, LongNamesAndDanglingLinksAreHandledInPlace)
+{
+    TestFolder dir;
+    TestFolder::writeFile(dir / "src", "new");
+
+    // The replacement is made beside the target under a longer name; a target whose name is
+    // near the system's limit must still be replaceable.
+    const std::string longName(250, 'n');
+    TestFolder::writeFile(dir / longName, "old");
+    EXPECT_EQ(awOS::fileCopy(fn(dir / "src"), fn(dir / longName), true).code(), 0);
+    EXPECT_EQ(TestFolder::readFile(dir / longName), "new");
+
+    // A link whose file does not exist yet: the copy makes that file. When the copy fails, the
+    // file it made goes and the user's link stays.
+    ::mkdir((dir / "folder").c_str(), 0777);
+    ASSERT_EQ(::symlink((dir / "made").c_str(), (dir / "link").c_str()), 0);
+    EXPECT_EQ(awOS::fileCopy(fn(dir / "folder"), fn(dir / "link"), true).code(), 1);
+    EXPECT_FALSE(TestFolder::exists(dir / "made"));
+    struct stat info;
+    ASSERT_EQ(::lstat((dir / "link").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(awOS::fileCopy(fn(dir / "src"), fn(dir / "link"), false).code(), 0);
+    EXPECT_EQ(TestFolder::readFile(dir / "made"), "new");
 }

@@ -1,6 +1,6 @@
 #include "awOSFilename.h"
 
-#include "awOSTestFolder.h"
+#include "awOSTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>

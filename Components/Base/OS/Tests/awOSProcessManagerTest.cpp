@@ -1,7 +1,7 @@
 #include "awOSProcessManager.h"
 
 #include "awOSProcessManagerImpl.h"
-#include "awOSTestFolder.h"
+#include "awOSTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -63,33 +63,6 @@ void sleepBriefly()
     const timespec pause{0, 10'000'000};
     ::nanosleep(&pause, nullptr);
 }
-
-// Sets an environment variable for one scope and puts the old value back.
-class EnvGuard {
-public:
-    EnvGuard(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            m_had = true;
-            m_old = old;
-        }
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~EnvGuard()
-    {
-        if (m_had)
-            ::setenv(m_name.c_str(), m_old.c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name, m_old;
-    bool m_had = false;
-};
 
 } // namespace
 
@@ -165,7 +138,7 @@ TEST(awOSProcessManager, SearchesPath)
     writeScript(dir / "bin2/tool", "#!/bin/sh\nexit 7\n", 0755);
     const std::string path = "::" + (dir / "bin1") + "::" + (dir / "bin2") + ":/bin:/usr/bin";
     {
-        EnvGuard env("PATH", path.c_str());
+        ScopedEnv env("PATH", path.c_str());
         const awOS::ProcessManager::SyncResult r = manager().startSync(argv({"tool"}), awOS::Filename());
         EXPECT_EQ(r.error.code(), 0) << r.error.message();
         EXPECT_EQ(r.exitStatus, 7);
@@ -186,7 +159,7 @@ TEST(awOSProcessManager, SearchesPath)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        EnvGuard env("PATH", c.path);
+        ScopedEnv env("PATH", c.path);
         const awOS::ProcessManager::SyncResult r = manager().startSync(argv({"sh", "-c", "exit 0"}), awOS::Filename());
         EXPECT_EQ(r.error.code(), 3);
         EXPECT_EQ(std::string(r.error.message()), c.message);

@@ -1,8 +1,7 @@
-#ifndef AW_OS_TESTFOLDER_H
-#define AW_OS_TESTFOLDER_H
+#ifndef AW_OS_TESTSUPPORT_H
+#define AW_OS_TESTSUPPORT_H
 
-// A fresh folder under the system's temporary folder for one test, removed with everything in
-// it afterwards. Removal uses nftw without following links, independent of the code under test.
+// Fixtures shared by the tests of this folder.
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+// A fresh folder under the system's temporary folder for one test, removed with everything in
+// it afterwards. Removal uses nftw without following links, independent of the code under test.
 class TestFolder {
 public:
     TestFolder()
@@ -57,6 +58,37 @@ private:
     }
 
     std::string m_path;
+};
+
+// Sets an environment variable (or unsets it, for a null value) for one scope and puts the old
+// value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name)) {
+            m_had = true;
+            m_old = old;
+        }
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            ::setenv(m_name.c_str(), m_old.c_str(), 1);
+        else
+            ::unsetenv(m_name.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string m_name;
+    std::string m_old;
+    bool m_had = false;
 };
 
 #endif
