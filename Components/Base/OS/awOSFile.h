@@ -91,7 +91,8 @@ public:
     [[nodiscard]] awUtil::Error open(int flags);
     // 8 when not open; 4 when buffered data could not be written out.
     [[nodiscard]] awUtil::Error close();
-    // 10 when this is not a folder. out is emptied first; "." and ".." are included.
+    // 10 when this is not a folder. out is emptied first; "." and ".." are included. 4 when some
+    // names could not be decoded; they are left out and the others listed.
     [[nodiscard]] awUtil::Error readDir(aw::vector<awString::IString>& out, bool fullPaths);
     // 9 when this file is open; otherwise the transport's copy (see FileTransport::copyTo).
     [[nodiscard]] awUtil::Error copyTo(File& target);

@@ -26,7 +26,8 @@ public:
     [[nodiscard]] virtual awUtil::Error makeTempDirectory() = 0;
     // Makes the folder and every missing parent; an existing folder is no error.
     [[nodiscard]] virtual awUtil::Error makeDirectoryAll() = 0;
-    // The folder's entries, "." and ".." included, as full paths or bare names.
+    // The folder's entries, "." and ".." included, as full paths or bare names. 4 when some
+    // entries could not be named (they are left out).
     [[nodiscard]] virtual awUtil::Error readDir(aw::vector<awString::IString>& out, bool fullPaths) = 0;
     // Copies this file, or this folder with everything in it, onto target.
     // 9 either side open, 7 the same path, 10 a folder copy whose target is not a folder.

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cwchar>
 #include <fcntl.h>
 #include <memory>
 #include <string>
@@ -69,9 +70,12 @@ Filename getTempDirectory()
 
 namespace {
 
-// "<folder>/<prefix>.<pid>XXXXXX": the name every temporary entry starts from.
+// "<folder>/<prefix>.<pid>XXXXXX": the name every temporary entry starts from. Empty when the
+// prefix holds a separator: the entry would be made outside the temporary folder.
 std::string tempTemplate(const wchar_t* prefix)
 {
+    if (prefix && std::wcschr(prefix, L'/'))
+        return std::string();
     awString::IString stem;
     stem.format(L"%S.%d", prefix ? prefix : L"ASTMP", static_cast<int>(::getpid()));
     const Filename folder = getTempDirectory();
@@ -83,6 +87,8 @@ std::string tempTemplate(const wchar_t* prefix)
 Filename createTmpFilename(awString::IString extension, const wchar_t* prefix)
 {
     std::string name = tempTemplate(prefix);
+    if (name.empty() || extension.find(L'/') != awString::IString::npos)
+        return Filename();
     int suffixLength = 0;
     if (extension.length() > 0) {
         const std::string suffix = std::string(".") + extension.asUTF8();
@@ -101,7 +107,7 @@ Filename createTmpFilename(awString::IString extension, const wchar_t* prefix)
 Filename createTmpDirectory(const wchar_t* prefix)
 {
     std::string name = tempTemplate(prefix);
-    if (!::mkdtemp(name.data()))
+    if (name.empty() || !::mkdtemp(name.data()))
         return Filename();
     return Filename(awString::IString(name.c_str(), awString::eUTF8));
 }

@@ -32,11 +32,13 @@ Filename getTempDirectory();
 // Makes a new, empty file in the temporary folder and returns its name: prefix (or "ASTMP" when
 // null), ".", the process id, six unique characters, then "." and extension when extension is not
 // empty ("/tmp/ASTMP.4711aB3xYz.rtf"). The file is created with permissions 0600 so that nobody
-// can take the name first; callers open it for writing. An empty name when it cannot be made.
+// can take the name first; callers open it for writing. An empty name when it cannot be made,
+// or when prefix or extension holds a '/' (the file would land outside the temporary folder).
 Filename createTmpFilename(awString::IString extension, const wchar_t* prefix = nullptr);
 
 // Makes a new folder (permissions 0700) in the temporary folder, named like createTmpFilename
-// without an extension, and returns its name; an empty name when it cannot be made.
+// without an extension, and returns its name; an empty name when it cannot be made or the
+// prefix holds a '/'.
 Filename createTmpDirectory(const wchar_t* prefix = nullptr);
 
 } // namespace awOS

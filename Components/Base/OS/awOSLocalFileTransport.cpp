@@ -42,6 +42,18 @@ std::string fopenMode(int flags)
     return mode;
 }
 
+// Opening a transport that is already open starts over: the old stream is closed first (File
+// refuses to open an open handle, so only direct users of a transport get here). The fopen mode
+// for flags, empty when they ask for no access at all.
+std::string closeForReopen(std::FILE*& stream, int flags)
+{
+    if (stream) {
+        std::fclose(stream);
+        stream = nullptr;
+    }
+    return fopenMode(flags);
+}
+
 awUtil::Error openError(int errorNumber)
 {
     if (errorNumber == ENOENT)
@@ -171,11 +183,7 @@ awUtil::Error LocalFileTransport::write(const void* data, unsigned long count, u
 
 awUtil::Error LocalFileTransport::open(int flags)
 {
-    if (m_stream) {
-        std::fclose(m_stream);
-        m_stream = nullptr;
-    }
-    const std::string mode = fopenMode(flags);
+    const std::string mode = closeForReopen(m_stream, flags);
     if (mode.empty())
         return File::getError(File::eIOError);
     m_stream = std::fopen(m_path.asUTF8(), mode.c_str());
@@ -186,11 +194,7 @@ awUtil::Error LocalFileTransport::open(int flags)
 
 awUtil::Error LocalFileTransport::openTemp(int flags)
 {
-    if (m_stream) {
-        std::fclose(m_stream);
-        m_stream = nullptr;
-    }
-    const std::string mode = fopenMode(flags);
+    const std::string mode = closeForReopen(m_stream, flags);
     if (mode.empty())
         return File::getError(File::eIOError);
 

@@ -28,13 +28,16 @@ public:
     // A folder of ten characters in the path's folder (the temporary folder when none).
     [[nodiscard]] awUtil::Error makeTempDirectory() override;
     [[nodiscard]] awUtil::Error makeDirectoryAll() override;
-    // A folder that cannot be opened gives no error and an empty list.
+    // A folder that cannot be opened gives no error and an empty list. Names that do not decode
+    // from UTF-8 byte for byte are left out, and the result is then 4.
     [[nodiscard]] awUtil::Error readDir(aw::vector<awString::IString>& out, bool fullPaths) override;
+    // A folder copy that would reach again, through links, a folder it is copying, or write into
+    // one, is refused with 7 at that step.
     [[nodiscard]] awUtil::Error copyTo(FileTransport& target) override;
     // rename when both are local and of the same kind (or the target is missing); else copy and delete.
     [[nodiscard]] awUtil::Error moveTo(FileTransport& target) override;
     [[nodiscard]] awUtil::Error deleteSelf() override;
-    // Follows symbolic links; a positive answer is remembered.
+    // Follows symbolic links; the answer is remembered once the entry could be examined.
     bool isDirectory() override;
     bool isSymbolicLink() override;
     bool isOpen() override;

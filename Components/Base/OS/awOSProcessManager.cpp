@@ -50,6 +50,9 @@ struct ExecPlan {
     int folderFd = -1;            // the working folder (O_PATH), or -1 to stay where we are
 };
 
+// What a child runs after fork: it reports a failure on the descriptor and never returns.
+using ChildBody = void (*)(const ExecPlan& plan, int reportFd);
+
 void sendReport(int fd, const ChildReport& report)
 {
     ssize_t n;
@@ -155,7 +158,7 @@ int forkErrorCode(int errorNumber)
 
 // Forks, runs body in the child, and learns through a close-on-exec pipe whether the child
 // reached a successful exec (the pipe closes without a report) or failed (a report arrives).
-ChildReport forkAndReport(void (*body)(const ExecPlan&, int), const ExecPlan& plan, pid_t& pid)
+ChildReport forkAndReport(ChildBody body, const ExecPlan& plan, pid_t& pid)
 {
     pid = -1;
     int fds[2];
@@ -257,6 +260,11 @@ public:
                              int& pid) override;
 
 private:
+    // Prepares the start and forks a child that runs body. On success pid is the child's id, for
+    // the caller to reap; a child that reported a failure has ended and is reaped here. The
+    // caller keeps a ChildSignalGuard for as long as it may reap.
+    awUtil::Error launch(ChildBody body, const aw::vector<awString::IString>& args, const Filename& folder,
+                         pid_t& pid);
     awUtil::Error prepare(const aw::vector<awString::IString>& args, const Filename& folder, ExecPlan& plan);
     awUtil::Error findExecutableFrom(const aw::vector<awString::IString>& args, int folderFd,
                                      Filename& path);
@@ -341,26 +349,38 @@ struct PlanCloser {
     }
 };
 
+awUtil::Error ProcessManagerUnixImpl::launch(ChildBody body, const aw::vector<awString::IString>& args,
+                                             const Filename& folder, pid_t& pid)
+{
+    pid = -1;
+    ExecPlan plan;
+    PlanCloser closer{plan};
+    awUtil::Error prepared = prepare(args, folder, plan);
+    if (prepared.failed())
+        return prepared;
+    pid_t child;
+    const ChildReport report = forkAndReport(body, plan, child);
+    if (report.code != 0) {
+        if (child > 0) {
+            int status;
+            (void)reapChild(child, status);   // it has reported and ended
+        }
+        return reportError(report, folder);
+    }
+    pid = child;
+    return awUtil::Error();
+}
+
 ProcessManager::SyncResult ProcessManagerUnixImpl::startSync(const aw::vector<awString::IString>& args,
                                                              const Filename& folder)
 {
     SyncResult result;
-    ExecPlan plan;
-    PlanCloser closer{plan};
-    result.error = prepare(args, folder, plan);
-    if (result.error.failed())
-        return result;
-
     ChildSignalGuard guard;
     pid_t pid;
-    const ChildReport report = forkAndReport(&execInChild, plan, pid);
-    int status = 0;
-    if (report.code != 0) {
-        if (pid > 0)
-            (void)reapChild(pid, status);   // the child has reported and ended
-        result.error = reportError(report, folder);
+    result.error = launch(&execInChild, args, folder, pid);
+    if (result.error.failed())
         return result;
-    }
+    int status = 0;
     if (reapChild(pid, status) != 0) {
         result.error = prefixedError(1, "waitpid() failed: ", errno);
         return result;
@@ -371,46 +391,26 @@ ProcessManager::SyncResult ProcessManagerUnixImpl::startSync(const aw::vector<aw
 
 awUtil::Error ProcessManagerUnixImpl::startAsync(const aw::vector<awString::IString>& args, const Filename& folder)
 {
-    ExecPlan plan;
-    PlanCloser closer{plan};
-    awUtil::Error prepared = prepare(args, folder, plan);
-    if (prepared.failed())
-        return prepared;
-
     ChildSignalGuard guard;
     pid_t pid;
-    const ChildReport report = forkAndReport(&detachInChild, plan, pid);
-    if (pid > 0) {
-        // The middle process ends as soon as it knows whether the program started.
+    awUtil::Error started = launch(&detachInChild, args, folder, pid);
+    if (started.ok()) {
+        // The middle process ends as soon as the program runs; the program is not our child.
         int status;
         (void)reapChild(pid, status);
     }
-    if (report.code != 0)
-        return reportError(report, folder);
-    return awUtil::Error();
+    return started;
 }
 
 awUtil::Error ProcessManagerUnixImpl::startChild(const aw::vector<awString::IString>& args,
                                                  const Filename& folder, int& pid)
 {
-    ExecPlan plan;
-    PlanCloser closer{plan};
-    awUtil::Error prepared = prepare(args, folder, plan);
-    if (prepared.failed())
-        return prepared;
-
     ChildSignalGuard guard;
     pid_t child;
-    const ChildReport report = forkAndReport(&execInChild, plan, child);
-    if (report.code != 0) {
-        if (child > 0) {
-            int status;
-            (void)reapChild(child, status);
-        }
-        return reportError(report, folder);
-    }
-    pid = child;
-    return awUtil::Error();
+    awUtil::Error started = launch(&execInChild, args, folder, child);
+    if (started.ok())
+        pid = child;
+    return started;
 }
 
 } // namespace

@@ -250,6 +250,17 @@ TEST(awOSFileUtils, TemporaryNamesAreMadeNotGuessed)
     ASSERT_EQ(::lstat(text(folder).c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
 
+    // Names that would climb out of the temporary folder are not made.
+    ::mkdir((dir / "inner").c_str(), 0700);
+    ScopedEnv inner("TMPDIR", (dir / "inner").c_str());
+    EXPECT_TRUE(awOS::createTmpFilename(awString::IString(L"rtf"), L"../escape").isEmpty());
+    EXPECT_TRUE(awOS::createTmpFilename(awString::IString(L"x/../../escape"), nullptr).isEmpty());
+    EXPECT_TRUE(awOS::createTmpDirectory(L"../escape").isEmpty());
+    int outside = 0;
+    for (awOS::DirectoryIterator it{awString::IString(dir.path().c_str(), awString::eUTF8)}; it.valid(); it.next())
+        outside += it.getName().find(L"escape") != awString::IString::npos;
+    EXPECT_EQ(outside, 0);
+
     ScopedEnv gone("TMPDIR", (dir / "missing").c_str());
     EXPECT_TRUE(awOS::createTmpFilename(awString::IString(L"rtf"), nullptr).isEmpty());
     EXPECT_TRUE(awOS::createTmpDirectory().isEmpty());
