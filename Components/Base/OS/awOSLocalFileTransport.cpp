@@ -63,11 +63,13 @@ awUtil::Error openError(int errorNumber)
     return File::getError(File::eIOError);
 }
 
-// The path as given to stat: one trailing '/' removed unless the path is "/".
+// The path as given to stat and lstat: trailing '/' removed unless the path is "/". Every one
+// goes: "link//" would make lstat look through the link, and a recursive delete would then
+// empty the folder the link points to.
 std::string statPath(const awString::IString& path)
 {
     std::string p = path.asUTF8();
-    if (p.size() > 1 && p.back() == '/')
+    while (p.size() > 1 && p.back() == '/')
         p.pop_back();
     return p;
 }

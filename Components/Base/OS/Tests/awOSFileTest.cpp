@@ -299,12 +299,17 @@ TEST(awOSFile, RecursiveDeleteRemovesLinksWithoutFollowingThem)
     EXPECT_EQ(TestFolder::readFile(dir / "outside/deep/keep2.txt"), "keep");
     EXPECT_EQ(TestFolder::readFile(dir / "lonely.txt"), "keep");
 
-    // A link to a folder given as the thing to delete: the link goes, the folder stays.
-    ASSERT_EQ(::symlink((dir / "outside").c_str(), (dir / "toplink").c_str()), 0);
-    awOS::File top(u(dir / "toplink"));
-    EXPECT_EQ(top.deleteSelf(awOS::File::eDeleteRecursive).code(), 0);
-    EXPECT_FALSE(TestFolder::exists(dir / "toplink"));
-    EXPECT_EQ(TestFolder::readFile(dir / "outside/keep.txt"), "keep");
+    // A link to a folder given as the thing to delete, also with trailing separators: the link
+    // goes, the folder stays.
+    for (const char* spelling : {"toplink", "toplink/", "toplink//"}) {
+        SCOPED_TRACE(spelling);
+        ASSERT_EQ(::symlink((dir / "outside").c_str(), (dir / "toplink").c_str()), 0);
+        awOS::File top(u(dir / spelling));
+        EXPECT_EQ(top.deleteSelf(awOS::File::eDeleteRecursive).code(), 0);
+        EXPECT_FALSE(TestFolder::exists(dir / "toplink"));
+        EXPECT_EQ(TestFolder::readFile(dir / "outside/keep.txt"), "keep");
+        EXPECT_EQ(TestFolder::readFile(dir / "outside/deep/keep2.txt"), "keep");
+    }
 }
 
 TEST(awOSFile, MakeDirectoryAllMakesEveryLevel)
