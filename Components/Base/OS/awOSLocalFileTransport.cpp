@@ -288,7 +288,12 @@ awUtil::Error LocalFileTransport::makeDirectoryAll()
         if (made.failed())
             return made;
     }
-    return makeDirectory();
+    awUtil::Error made = makeDirectory();
+    // Made meanwhile by someone else, or a spelling such as "a/." that names a folder made a
+    // step earlier: the folder is there, which is all that was asked.
+    if (made.code() == File::eFileExists && isDirectory())
+        return awUtil::Error();
+    return made;
 }
 
 awUtil::Error LocalFileTransport::readDir(aw::vector<awString::IString>& out, bool fullPaths)

@@ -329,6 +329,11 @@ TEST(awOSFile, MakeDirectoryAllMakesEveryLevel)
     awOS::File again(u(dir / "a"));
     EXPECT_EQ(again.makeDirectory().code(), 2);
 
+    // Spellings that reach a level twice ("p/." is p) are no reason to fail.
+    awOS::File dotted(u(dir / "p/./q/."));
+    EXPECT_EQ(dotted.makeDirectoryAll().code(), 0);
+    EXPECT_EQ(::stat((dir / "p/q").c_str(), &info), 0);
+
     // A file in the way.
     TestFolder::writeFile(dir / "plain", "p");
     awOS::File blocked(u(dir / "plain/sub"));
