@@ -4,6 +4,7 @@
 #include "awOSFileStatus.h"
 #include "awVector.h"
 
+#include <cassert>
 #include <sys/stat.h>
 
 namespace awOS {
@@ -39,16 +40,19 @@ bool DirectoryIterator::valid() const
 
 const awString::IString& DirectoryIterator::getName() const
 {
+    assert(valid());
     return m_queue.front().path;
 }
 
 bool DirectoryIterator::onFile() const
 {
+    assert(valid());
     return !m_queue.front().directory;
 }
 
 bool DirectoryIterator::onDirectory() const
 {
+    assert(valid());
     return m_queue.front().directory;
 }
 

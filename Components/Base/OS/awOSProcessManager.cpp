@@ -104,11 +104,11 @@ int forkErrorCode(int errorNumber)
 // Runs in the child: never returns. Async-signal-safe calls only.
 [[noreturn]] void execInChild(const ExecPlan& plan, int reportFd)
 {
-    // Threads of this program block SIGCHLD; the new program must start without that.
-    sigset_t chld;
-    ::sigemptyset(&chld);
-    ::sigaddset(&chld, SIGCHLD);
-    ::sigprocmask(SIG_UNBLOCK, &chld, nullptr);
+    // Threads of this program block SIGCHLD (and may block others); the new program inherits
+    // the mask and must start with nothing blocked.
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
     if (plan.folderFd >= 0 && ::fchdir(plan.folderFd) != 0) {
         sendReport(reportFd, {7, ChildReport::eChdir, errno});
         ::_exit(127);

@@ -290,6 +290,24 @@ TEST(awOSProcessManager, WorksWhileAnotherThreadTakesChildSignals)
     EXPECT_FALSE(hasChildren());
 }
 
+TEST(awOSProcessManager, ProgramsStartWithNoSignalBlocked)
+{
+    // The calling thread blocks signals of its own; the program must not inherit them.
+    sigset_t blocked, old;
+    ::sigemptyset(&blocked);
+    ::sigaddset(&blocked, SIGCHLD);
+    ::sigaddset(&blocked, SIGTERM);
+    ::sigaddset(&blocked, SIGUSR1);
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &blocked, &old), 0);
+    TestFolder dir;
+    const std::string out = dir / "mask";
+    const awOS::ProcessManager::SyncResult r =
+        manager().startSync(argv({"sh", "-c", "exec grep SigBlk /proc/$$/status > \"$0\"", out}), awOS::Filename());
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    ASSERT_EQ(r.error.code(), 0) << r.error.message();
+    EXPECT_EQ(TestFolder::readFile(out), "SigBlk:\t0000000000000000\n");
+}
+
 TEST(awOSProcessManager, WorksWhenChildSignalsAreIgnored)
 {
     struct sigaction ignore {}, previous {}, after {};
