@@ -1,5 +1,7 @@
 #include "awCurlWebImpl.h"
 
+#include "awStringEncoding.h"
+
 #include <curl/curl.h>
 #include <unistd.h>
 
@@ -53,36 +55,6 @@ bool awCurlWebImpl::open() const
     return b->openURL(escaped);
 }
 
-bool awCurlWebImpl::isValidUTF8(const std::uint8_t* s, std::size_t n)
-{
-    std::size_t i = 0;
-    while (i < n) {
-        const std::uint8_t c = s[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t len;
-        std::uint32_t cp;
-        if (c >= 0xC2 && c <= 0xDF) { len = 2; cp = c & 0x1F; }
-        else if (c >= 0xE0 && c <= 0xEF) { len = 3; cp = c & 0x0F; }
-        else if (c >= 0xF0 && c <= 0xF4) { len = 4; cp = c & 0x07; }
-        else return false;
-        if (i + len > n)
-            return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
-        // No overlong forms, no surrogates, nothing above U+10FFFF.
-        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += len;
-    }
-    return true;
-}
-
 bool awCurlWebImpl::fetch(const awString::IString& url, std::vector<std::uint8_t>& data)
 {
     // A fetch blocks for up to 1000 seconds: on the main thread it would freeze the application.
@@ -127,7 +99,12 @@ bool awCurlWebImpl::readString(awString::CString& text)
 {
     text = "";
     std::vector<std::uint8_t> data;
-    if (!fetch(m_url, data) || data.empty() || !isValidUTF8(data.data(), data.size()))
+    if (!fetch(m_url, data) || data.empty())
+        return false;
+    bool utf8 = false;
+    (void)awString::UTF8toWCS(reinterpret_cast<const char*>(data.data()), static_cast<std::uint32_t>(data.size()),
+                              nullptr, 0, true, &utf8);  // measures only: the report is the answer
+    if (!utf8)
         return false;
     text = awString::CString(reinterpret_cast<const char*>(data.data()), static_cast<int>(data.size()));
     return text.length() != 0;

@@ -21,7 +21,6 @@ public:
 
     // Fetches url into data; true only for a completed transfer with a 2xx status.
     static bool fetch(const awString::IString& url, std::vector<std::uint8_t>& data);
-    static bool isValidUTF8(const std::uint8_t* bytes, std::size_t size);
 
 private:
     std::vector<std::uint8_t> m_data;

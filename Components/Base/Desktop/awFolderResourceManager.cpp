@@ -1,5 +1,6 @@
 #include "awFolderResourceManager.h"
 
+#include "awDesktopFileImpl.h"
 #include "awOSFilename.h"
 #include "awPictureReader.h"
 #include "awStringCString.h"
@@ -22,35 +23,10 @@ bool isRegularFile(const awString::IString& path)
     return ::stat(path.asUTF8(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool readBytes(const awString::IString& path, std::vector<unsigned char>& out)
-{
-    std::FILE* f = std::fopen(path.asUTF8(), "rb");
-    if (!f)
-        return false;
-    unsigned char chunk[16384];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        out.insert(out.end(), chunk, chunk + n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
-
 // Resource names are the program's own, but a name must still never reach outside the folder.
 bool isSafeRelativeName(const awString::IString& name)
 {
-    if (name.length() == 0 || name[0] == L'/')
-        return false;
-    std::uint32_t start = 0;
-    for (;;) {
-        std::uint32_t end = name.find(L'/', start);
-        const std::uint32_t stop = end == awString::IString::npos ? name.length() : end;
-        if (stop - start == 2 && name[start] == L'.' && name[start + 1] == L'.')
-            return false;
-        if (end == awString::IString::npos)
-            return true;
-        start = end + 1;
-    }
+    return name.length() != 0 && name[0] != L'/' && !awDesktopFileImpl::hasParentStep(name.asUTF8(), "/");
 }
 
 // Mac OS Roman maps every byte to a character, so this fails only when the converter is missing.
@@ -220,7 +196,7 @@ awString::IString awFolderResourceManager::loadText(const awString::IString& nam
 {
     const awString::IString path = getImageFullPath(name);
     std::vector<unsigned char> bytes;
-    if (path.length() == 0 || !readBytes(path, bytes))
+    if (path.length() == 0 || !awDesktopFileImpl::readWholeFile(path.asUTF8(), bytes))
         return awString::IString();
     if (bytes.empty())
         return awString::IString();
@@ -256,7 +232,8 @@ const awFolderResourceManager::Table& awFolderResourceManager::table(const awStr
             continue;
         std::vector<unsigned char> bytes;
         std::map<std::wstring, std::wstring> entries;
-        if (!readBytes(awOS::Filename::join(m_folder, file), bytes) || !awStringsFileImpl::parse(bytes, entries))
+        if (!awDesktopFileImpl::readWholeFile(awOS::Filename::join(m_folder, file).asUTF8(), bytes) ||
+            !awStringsFileImpl::parse(bytes, entries))
             continue;
         merged->insert(entries.begin(), entries.end());  // keeps entries already present
     }

@@ -1,5 +1,7 @@
 #include "awPictureReader.h"
 
+#include "awDesktopFileImpl.h"
+
 #include <png.h>
 #include <jpeglib.h>
 
@@ -265,19 +267,10 @@ awUtil::Error readMemory(const void* data, std::size_t size, const awString::ISt
 
 awUtil::Error read(const awString::IString& path, aw::Reference<ilSPMemoryImg>& image, Resolution* resolution)
 {
-    std::FILE* f = std::fopen(path.asUTF8(), "rb");
-    if (!f)
-        return awUtil::Error(eCannotOpen, "Cannot open \"%S\": %s", path.asWChar(), std::strerror(errno));
     std::vector<std::uint8_t> data;
-    std::uint8_t chunk[65536];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        data.insert(data.end(), chunk, chunk + n);
-    const bool failed = std::ferror(f) != 0;
-    const int readErrno = errno;
-    std::fclose(f);
-    if (failed)
-        return awUtil::Error(eCannotOpen, "Cannot open \"%S\": %s", path.asWChar(), std::strerror(readErrno));
+    int error = 0;
+    if (!awDesktopFileImpl::readWholeFile(path.asUTF8(), data, &error))
+        return awUtil::Error(eCannotOpen, "Cannot open \"%S\": %s", path.asWChar(), std::strerror(error));
     return readMemory(data.data(), data.size(), path, image, resolution);
 }
 

@@ -1,5 +1,6 @@
 #include "awZIPFile.h"
 
+#include "awDesktopFileImpl.h"
 #include "awOSFilename.h"
 #include "awOSProcessManager.h"
 #include "awVector.h"
@@ -75,6 +76,19 @@ awString::IString asOperand(const awString::IString& path)
     return path;
 }
 
+// unzip's operand with its pattern characters escaped, so it matches only the name itself.
+awString::IString literalPattern(const awString::IString& name)
+{
+    awString::IString out;
+    for (std::uint32_t i = 0; i < name.length(); ++i) {
+        const wchar_t c = name[i];
+        if (c == L'*' || c == L'?' || c == L'[' || c == L'\\')
+            out.append(L'\\');
+        out.append(c);
+    }
+    return out;
+}
+
 bool exists(const awString::IString& path)
 {
     struct stat st;
@@ -124,7 +138,15 @@ public:
         std::vector<Entry> entries;
         if (entry.length() == 0 || entry[0] == L'-' || !checkArchive(m_archivePath, &entries))
             return false;
-        return runTool({L"/usr/bin/unzip", L"-oqq", asOperand(m_archivePath), entry, L"-d", folder});
+        // Only a name the archive holds, and only that one entry: unzip reads its operand as a
+        // pattern, so "*" would unpack everything and "a?.txt" every two-letter match.
+        const std::string wanted(entry.asUTF8());
+        bool held = false;
+        for (const auto& e : entries)
+            held = held || e.name == wanted;
+        if (!held)
+            return false;
+        return runTool({L"/usr/bin/unzip", L"-oqq", asOperand(m_archivePath), literalPattern(entry), L"-d", folder});
     }
 };
 
@@ -144,16 +166,8 @@ bool awZIPFile::isUnsafeEntry(const Entry& entry)
     if (n.size() >= 2 && n[1] == ':' && ((n[0] >= 'a' && n[0] <= 'z') || (n[0] >= 'A' && n[0] <= 'Z')))
         return true;
     // unzip treats a backslash as a separator in archives made on other systems: split on both.
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = n.find_first_of("/\\", start);
-        const std::size_t stop = end == std::string::npos ? n.size() : end;
-        if (stop - start == 2 && n.compare(start, 2, "..") == 0)
-            return true;
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
+    if (awDesktopFileImpl::hasParentStep(n, "/\\"))
+        return true;
     // The Unix mode sits in the upper half of the external attributes.
     const std::uint32_t mode = entry.externalAttributes >> 16;
     return (mode & 0170000u) == 0120000u;

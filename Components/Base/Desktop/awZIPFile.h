@@ -28,8 +28,8 @@ public:
     virtual bool addFile(const awString::IString& path) = 0;
     // Extracts every entry into folder. False when the archive is unsafe or unzip fails.
     virtual bool extractFilesTo(const awString::IString& folder) = 0;
-    // Extracts the one entry into folder. False when the archive is unsafe, the entry is not in
-    // it, or unzip fails.
+    // Extracts the one entry into folder; the name is matched literally ("*" is no pattern).
+    // False when the archive is unsafe, the entry is not in it, or unzip fails.
     virtual bool extractFileTo(const awString::IString& entry, const awString::IString& folder) = 0;
 
     const awString::IString& archivePath() const { return m_archivePath; }

@@ -112,6 +112,10 @@ private:
         } else if (path == "/empty") {
         } else if (path == "/latin1") {
             body = "caf\xe9";
+        } else if (path == "/surrogate") {
+            body = "\xed\xa0\x80";  // an encoded surrogate is not UTF-8
+        } else if (path == "/overlong") {
+            body = "\xc0\xaf";
         } else if (path == "/binary") {
             for (int i = 0; i < 50; ++i)
                 body.push_back(static_cast<char>(i));
@@ -173,6 +177,8 @@ TEST(awWeb, ReadStringAcceptsOnlySuccessfulUTF8Replies)
         {"/broken", false, ""},
         {"/empty", false, ""},
         {"/latin1", false, ""},
+        {"/surrogate", false, ""},
+        {"/overlong", false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

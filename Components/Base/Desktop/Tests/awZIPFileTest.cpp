@@ -120,6 +120,35 @@ TEST(awZIPFile, ArchivesAreFlatAndAnEntryOfTheSameBaseNameIsReplaced)
     EXPECT_FALSE(missing->extractFilesTo(utf8(tmp / "out")));
 }
 
+TEST(awZIPFile, ExtractFileToTakesTheEntryNameLiterally)
+{
+    // unzip reads its entry operand as a pattern; names with pattern characters must still pick
+    // exactly one entry, and a pattern that names no entry must unpack nothing.
+    TempFolder tmp;
+    const std::vector<std::string> files = {"a*b.txt", "axb.txt", "q[1].txt", "q1.txt", "back\\slash.txt"};
+    const std::string archive = tmp / "names.zip";
+    std::unique_ptr<awZIPFile> zip(awZIPFile::createInstance(utf8(archive)));
+    for (const auto& f : files) {
+        awDesktopTest::writeFile(tmp / ("in/" + f), "content of " + f);
+        ASSERT_TRUE(zip->addFile(utf8(tmp / ("in/" + f))));
+    }
+    for (const auto& f : files) {
+        SCOPED_TRACE(f);
+        const std::string out = tmp / ("out " + f);
+        fs::create_directories(out);
+        ASSERT_TRUE(zip->extractFileTo(utf8(f), utf8(out)));
+        EXPECT_EQ(tree(out), (std::vector<std::string>{f}));
+        EXPECT_EQ(awDesktopTest::readFile(out + "/" + f), "content of " + f);
+    }
+    for (const char* pattern : {"*", "a?b.txt", "q[12].txt", "*.txt"}) {
+        SCOPED_TRACE(pattern);
+        const std::string out = tmp / "patterns";
+        fs::create_directories(out);
+        EXPECT_FALSE(zip->extractFileTo(utf8(pattern), utf8(out)));
+        EXPECT_TRUE(tree(out).empty());
+    }
+}
+
 TEST(awZIPFile, ArchivesThatReachOutsideTheTargetAreRefusedWhole)
 {
     const CraftedEntry good{"good.txt", "fine"};

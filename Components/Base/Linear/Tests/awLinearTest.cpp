@@ -53,6 +53,10 @@ TEST(awLinearVector2Flt, AngleIsMeasuredCounterClockwiseInZeroToTwoPi)
         {"half turn", {1, 0}, {-1, 0}, kPi},
         {"same direction, other length", {2, 0}, {5, 0}, 0.0},
         {"eighth turn right", {0, 3}, {1, 1}, 2 * kPi - kPi / 4},
+        // A clockwise turn counts only once its cross product is below -1e-6; a hair's turn to
+        // the right is no turn, not nearly a whole one.
+        {"barely right of a", {1, 0}, {1, -1e-7f}, 0.0},
+        {"zero vector", {0, 0}, {1, 0}, kPi / 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -132,14 +132,21 @@ TEST(awQtAlertDialog, HelpButtonOpensTheHelpAtTheAnchor)
     awHelp::_theOne = nullptr;
 }
 
-TEST(awQtDesktop, InstalledBackendsAnswerWithoutADisplay)
+TEST(awQtDesktop, InstalledBackendsAnswerWithoutBlocking)
 {
     awQtDesktop::install();
     EXPECT_NE(dynamic_cast<awQtResourceManager*>(awResourceManager::_theOne), nullptr);
     EXPECT_NE(dynamic_cast<awQtHelp*>(awHelp::_theOne), nullptr);
     EXPECT_EQ(&awAlertMessage::backend(), static_cast<awAlertBackend*>(&awQtDesktop::alertBackend()));
-    EXPECT_TRUE(awQtDesktop::alertBackend().isHeadless());  // offscreen: never blocks
+    // Only a platform without a display answers boxes by itself; a real display shows them.
+    const QString platform = QGuiApplication::platformName();
+    EXPECT_EQ(awQtDesktop::alertBackend().isHeadless(),
+              platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"));
     EXPECT_EQ(awNumberFormatter::decimalSeparator(), static_cast<wchar_t>(QLocale().decimalPoint().at(0).unicode()));
+
+    // Headless mode asked for (test runs): never blocks, even on a real display.
+    awQtDesktop::install(true);
+    EXPECT_TRUE(awQtDesktop::alertBackend().isHeadless());
     testing::internal::CaptureStdout();
     EXPECT_EQ(awAlertMessage::showMessageDialog(IString(L"T"), IString(L"M"), 0, awAlertMessage::eButtonsRetryCancel,
                                                 B::eCancel, IString()),
@@ -148,6 +155,41 @@ TEST(awQtDesktop, InstalledBackendsAnswerWithoutADisplay)
     awQtDesktop::uninstall();
     EXPECT_EQ(awResourceManager::_theOne, nullptr);
     EXPECT_EQ(&awAlertMessage::backend(), &awAlertMessage::headlessBackend());
+}
+
+TEST(awQtAlertBackend, OnARealDisplayTheBoxAnswersTheButtonClicked)
+{
+    awQtDesktop::install();
+    if (awQtDesktop::alertBackend().isHeadless()) {
+        awQtDesktop::uninstall();
+        GTEST_SKIP() << "needs a display (run under xvfb-run with QT_QPA_PLATFORM=xcb)";
+    }
+    // Yes, No, Cancel with the default Cancel lays out Cancel, No, Yes: the third button is Yes.
+    // No resources beside the test program: every button title is its key.
+    const struct { int combination; B def; const char* titles; int click; B answer; } cases[] = {
+        {awAlertMessage::eButtonsYesNoCancel, B::eCancel, "Cancel|No|Yes|", 2, B::eYes},
+        {awAlertMessage::eButtonsOKCancel, B::eOK, "OK|Cancel|", 1, B::eCancel},
+        {awAlertMessage::eButtonsContinueTryAgainCancel, B::eTryAgain, "Try Again|Cancel|Continue|", 0, B::eTryAgain},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.titles);
+        QString shownTitles;
+        QTimer::singleShot(100, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = dynamic_cast<awQtAlertDialog*>(w);
+                if (!box || !box->isVisible())
+                    continue;
+                for (int i = 0; box->button(i); ++i)
+                    shownTitles += box->button(i)->text() + QLatin1Char('|');
+                box->button(c.click)->click();
+            }
+        });
+        EXPECT_EQ(awAlertMessage::showMessageDialog(IString(L"Title"), IString(L"Message"), 1, c.combination, c.def,
+                                                    IString()),
+                  c.answer);
+        EXPECT_EQ(shownTitles, QString::fromUtf8(c.titles));
+    }
+    awQtDesktop::uninstall();
 }
 
 TEST(awQtResourceManager, PicturesBecomeQtImagesPixmapsAndCursors)
