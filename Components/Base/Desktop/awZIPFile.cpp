@@ -6,9 +6,11 @@
 #include "awVector.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -89,6 +91,14 @@ awString::IString literalPattern(const awString::IString& name)
     return out;
 }
 
+// zip adds ".zip" to an archive name whose last component has no dot.
+bool zipKeepsName(const awString::IString& archive)
+{
+    const std::uint32_t slash = archive.rfind(L'/');
+    const std::uint32_t dot = archive.rfind(L'.');
+    return dot != awString::IString::npos && (slash == awString::IString::npos || dot > slash);
+}
+
 bool exists(const awString::IString& path)
 {
     struct stat st;
@@ -120,11 +130,44 @@ public:
     {
         if (path.length() == 0 || !exists(path))
             return false;
-        // -j: stored under the base name; -q: quietly. Makes the archive when missing and
-        // replaces an entry of the same name.
-        return runTool({L"/usr/bin/zip", L"-jq", asOperand(m_archivePath), asOperand(path)});
+        if (!zipKeepsName(m_archivePath))
+            return addUnderWorkName(path);
+        return runZip(m_archivePath, path);
     }
 
+private:
+    // -j: stored under the base name; -q: quietly. Makes the archive when missing and replaces
+    // an entry of the same name.
+    static bool runZip(const awString::IString& archive, const awString::IString& file)
+    {
+        return runTool({L"/usr/bin/zip", L"-jq", asOperand(archive), asOperand(file)});
+    }
+
+    // zip writes "<name>.zip" when the archive's name has no extension, which would leave the
+    // archive asked for unmade while the call succeeds. zip works on a unique name ending in
+    // ".zip" beside it instead, and the result is moved to the archive's own name.
+    bool addUnderWorkName(const awString::IString& file)
+    {
+        std::string work = std::string(m_archivePath.asUTF8()) + ".XXXXXX.zip";
+        const int fd = ::mkstemps(work.data(), 4);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+        const awString::IString workName(work.c_str(), awString::eUTF8);
+        // The existing archive takes the place of the empty file just made; without one, zip
+        // makes the archive itself and must not find an empty file there.
+        if (exists(m_archivePath) ? ::rename(m_archivePath.asUTF8(), work.c_str()) != 0 : ::unlink(work.c_str()) != 0) {
+            (void)::unlink(work.c_str());  // nothing was moved: only the empty file goes
+            return false;
+        }
+        const bool added = runZip(workName, file);
+        // zip leaves its archive unchanged when it fails, so the work file goes back either way;
+        // when that move fails the archive stays under the work name rather than being lost.
+        const bool moved = !exists(workName) || ::rename(work.c_str(), m_archivePath.asUTF8()) == 0;
+        return added && moved;
+    }
+
+public:
     bool extractFilesTo(const awString::IString& folder) override
     {
         if (!checkArchive(m_archivePath))

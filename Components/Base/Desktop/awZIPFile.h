@@ -24,7 +24,8 @@ public:
     virtual bool create() = 0;
     virtual bool close() = 0;
     // Adds the file under its base name (replacing an entry of that name), making the archive
-    // when it is missing. False when the file does not exist or zip fails.
+    // when it is missing, at the archive's path as given even when that has no extension. False
+    // when the file does not exist or zip fails.
     virtual bool addFile(const awString::IString& path) = 0;
     // Extracts every entry into folder. False when the archive is unsafe or unzip fails.
     virtual bool extractFilesTo(const awString::IString& folder) = 0;

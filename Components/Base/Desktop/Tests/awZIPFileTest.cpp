@@ -120,6 +120,32 @@ TEST(awZIPFile, ArchivesAreFlatAndAnEntryOfTheSameBaseNameIsReplaced)
     EXPECT_FALSE(missing->extractFilesTo(utf8(tmp / "out")));
 }
 
+TEST(awZIPFile, AnArchiveNameWithoutExtensionIsKept)
+{
+    // zip on its own would write "<name>.zip" and the archive asked for would never exist.
+    for (const char* name : {"package", "folder.d/package"}) {
+        SCOPED_TRACE(name);
+        TempFolder tmp;
+        awDesktopTest::writeFile(tmp / "in/a.txt", "aaa");
+        awDesktopTest::writeFile(tmp / "in/b.txt", "bbb");
+        fs::create_directories(fs::path(tmp / name).parent_path());
+        const std::string archive = tmp / name;
+        std::unique_ptr<awZIPFile> zip(awZIPFile::createInstance(utf8(archive)));
+        ASSERT_TRUE(zip->addFile(utf8(tmp / "in/a.txt")));
+        ASSERT_TRUE(zip->addFile(utf8(tmp / "in/b.txt")));  // into the existing archive
+        EXPECT_EQ(names(archive), (std::vector<std::string>{"a.txt", "b.txt"}));
+        EXPECT_FALSE(zip->addFile(utf8(tmp / "in/missing.txt")));
+        ASSERT_TRUE(zip->extractFilesTo(utf8(tmp / "out")));
+        EXPECT_EQ(awDesktopTest::readFile(tmp / "out/b.txt"), "bbb");
+        // Nothing beside the archive: no "package.zip", no work file left behind.
+        std::vector<std::string> expected = {"in", "in/a.txt", "in/b.txt", "out", "out/a.txt", "out/b.txt", name};
+        if (fs::path(name).has_parent_path())
+            expected.push_back(fs::path(name).parent_path().string());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(tree(tmp.path()), expected);
+    }
+}
+
 TEST(awZIPFile, ExtractFileToTakesTheEntryNameLiterally)
 {
     // unzip reads its entry operand as a pattern; names with pattern characters must still pick
