@@ -68,19 +68,7 @@ ilStatus ilConstImg::getSubTile3D(int x, int y, int z, int nx, int ny, int nz, v
         return ilStatusOK;
     }
 
-    ilTile tile(x, y, z, nx, ny, nz);
-    ilTile box(bx, by, bz, bnx, bny, bnz);
-    ilFlip flip = ilNoFlip;
-    int transposed = 0;
-    if (cfg && cfg->coordSpace != ilOwnSpace) {
-        mapTile(cfg->coordSpace, tile);
-        mapTile(cfg->coordSpace, box, flip, transposed);
-    }
-    ilConverter dst(buf, bufType, bufOrder, nc, cfg ? cfg->chanList : nullptr, box.nx, box.ny, box.nz, box.x, box.y,
-                    box.z, cfg ? cfg->choff : 0);
-    dst.setFlip(flip, transposed);
-    if (!tile.empty())
-        dst.setClip(tile);
+    ilConverter dst = bufferConverter(x, y, z, nx, ny, nz, buf, bx, by, bz, bnx, bny, bnz, cfg);
     // The value holds image channel k in its channel k; the buffer side's list picks channels.
     ilPixel value = m_fill;
     ilConverter constant(value);
@@ -102,13 +90,10 @@ ilStatus ilConstImg::copyTileCfg(int, int, int, int nx, int ny, int nz, ilImage*
         return ilStatusNotAllowed;
     if (!other)
         return ilStatusBadInput;
-    ilConfig fillCfg(m_dataType, m_order, m_size.c, nullptr, 0, m_coordSpace, m_colorModel);
-    if (cfg) {
-        fillCfg = *cfg;
-        fillCfg.type = m_dataType;
-        fillCfg.order = m_order;
-        fillCfg.coordSpace = m_coordSpace;
-    }
+    // The value holds this image's channels: a count left at 0 means those, not other's.
+    ilConfig fillCfg = directCopyConfig(cfg);
+    if (!cfg)
+        fillCfg.colorModel = m_colorModel;
     // The value buffer holds the image's channels; a configuration asking for more reads zeros
     // past them (the pixel's buffer is zero beyond its channels), never past the buffer.
     return other->fillTile3D(ox, oy, oz, nx, ny, nz, m_fill.getData(), &fillCfg, nullptr);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -30,45 +31,29 @@ void storeAt(std::uint8_t* base, std::ptrdiff_t i, T v)
     std::memcpy(base + i * std::ptrdiff_t(sizeof(T)), &v, sizeof(T));
 }
 
+// The element type each ilType is stored as (bits excepted).
+template <ilType S>
+struct ElemOf;
+template <> struct ElemOf<ilUChar> { using T = std::uint8_t; };
+template <> struct ElemOf<ilChar> { using T = std::uint8_t; }; // read back as an unsigned byte
+template <> struct ElemOf<ilUShort> { using T = std::uint16_t; };
+template <> struct ElemOf<ilShort> { using T = std::int16_t; };
+template <> struct ElemOf<ilULong> { using T = std::uint32_t; };
+template <> struct ElemOf<ilLong> { using T = std::int32_t; };
+template <> struct ElemOf<ilFloat> { using T = float; };
+template <> struct ElemOf<ilDouble> { using T = double; };
+
 // Source readers: integers come back as int64 (types 2 and 4 as unsigned bytes, 8 and 32
 // unsigned, 16 and 64 signed), floats and doubles as double.
 template <ilType S>
-struct SrcElem;
+struct SrcElem {
+    using T = typename ElemOf<S>::T;
+    using Value = std::conditional_t<std::is_floating_point_v<T>, double, std::int64_t>;
+    static Value get(const std::uint8_t* b, std::ptrdiff_t i) { return static_cast<Value>(loadAt<T>(b, i)); }
+};
 template <>
 struct SrcElem<ilBit> {
     static std::int64_t get(const std::uint8_t* b, std::ptrdiff_t i) { return (b[i >> 3] >> (7 - (i & 7))) & 1; }
-};
-template <>
-struct SrcElem<ilUChar> {
-    static std::int64_t get(const std::uint8_t* b, std::ptrdiff_t i) { return b[i]; }
-};
-template <>
-struct SrcElem<ilChar> {
-    static std::int64_t get(const std::uint8_t* b, std::ptrdiff_t i) { return b[i]; }
-};
-template <>
-struct SrcElem<ilUShort> {
-    static std::int64_t get(const std::uint8_t* b, std::ptrdiff_t i) { return loadAt<std::uint16_t>(b, i); }
-};
-template <>
-struct SrcElem<ilShort> {
-    static std::int64_t get(const std::uint8_t* b, std::ptrdiff_t i) { return loadAt<std::int16_t>(b, i); }
-};
-template <>
-struct SrcElem<ilULong> {
-    static std::int64_t get(const std::uint8_t* b, std::ptrdiff_t i) { return loadAt<std::uint32_t>(b, i); }
-};
-template <>
-struct SrcElem<ilLong> {
-    static std::int64_t get(const std::uint8_t* b, std::ptrdiff_t i) { return loadAt<std::int32_t>(b, i); }
-};
-template <>
-struct SrcElem<ilFloat> {
-    static double get(const std::uint8_t* b, std::ptrdiff_t i) { return loadAt<float>(b, i); }
-};
-template <>
-struct SrcElem<ilDouble> {
-    static double get(const std::uint8_t* b, std::ptrdiff_t i) { return loadAt<double>(b, i); }
 };
 
 // Destination writers, one rule per destination type for integer and for floating sources.
@@ -318,18 +303,26 @@ void ilConvIter::fastCopy()
     }
 }
 
+template <class RowFn>
+void ilConvIter::forEachRun(RowFn run) const
+{
+    for (int z = 0; z < m_region.nz; ++z) {
+        for (int y = 0; y < m_region.ny; ++y) {
+            const std::ptrdiff_t dOff = m_dChanOff + std::ptrdiff_t(z) * m_dst.zStride + std::ptrdiff_t(y) * m_dst.yStride;
+            const std::ptrdiff_t sOff = m_sChanOff + std::ptrdiff_t(z) * m_src.zStride + std::ptrdiff_t(y) * m_src.yStride;
+            run(dOff, sOff);
+        }
+    }
+}
+
 void ilConvIter::rowCopy()
 {
     const std::ptrdiff_t es = blockElemSize(m_dst.type, m_src.type);
     auto* d = static_cast<std::uint8_t*>(m_dst.data);
     auto* s = static_cast<const std::uint8_t*>(m_src.data);
-    for (int z = 0; z < m_region.nz; ++z) {
-        for (int y = 0; y < m_region.ny; ++y) {
-            const std::ptrdiff_t dOff = m_dChanOff + std::ptrdiff_t(z) * m_dst.zStride + std::ptrdiff_t(y) * m_dst.yStride;
-            const std::ptrdiff_t sOff = m_sChanOff + std::ptrdiff_t(z) * m_src.zStride + std::ptrdiff_t(y) * m_src.yStride;
-            std::memmove(d + dOff * es, s + sOff * es, static_cast<std::size_t>(m_runLen * es));
-        }
-    }
+    forEachRun([&](std::ptrdiff_t dOff, std::ptrdiff_t sOff) {
+        std::memmove(d + dOff * es, s + sOff * es, static_cast<std::size_t>(m_runLen * es));
+    });
 }
 
 void ilConvIter::elementCopy()
@@ -337,13 +330,7 @@ void ilConvIter::elementCopy()
     const RunFn run = runFunction(m_dst.type, m_src.type);
     auto* d = static_cast<std::uint8_t*>(m_dst.data);
     auto* s = static_cast<const std::uint8_t*>(m_src.data);
-    for (int z = 0; z < m_region.nz; ++z) {
-        for (int y = 0; y < m_region.ny; ++y) {
-            const std::ptrdiff_t dOff = m_dChanOff + std::ptrdiff_t(z) * m_dst.zStride + std::ptrdiff_t(y) * m_dst.yStride;
-            const std::ptrdiff_t sOff = m_sChanOff + std::ptrdiff_t(z) * m_src.zStride + std::ptrdiff_t(y) * m_src.yStride;
-            run(d, dOff, m_dStep, s, sOff, m_sStep, m_runLen);
-        }
-    }
+    forEachRun([&](std::ptrdiff_t dOff, std::ptrdiff_t sOff) { run(d, dOff, m_dStep, s, sOff, m_sStep, m_runLen); });
 }
 
 void ilConvIter::convert(const ilTile& region)

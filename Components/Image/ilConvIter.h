@@ -31,6 +31,10 @@ private:
     void rowCopy();
     // Element-wise conversion of the current channel pair, row by row.
     void elementCopy();
+    // Calls run(destination offset, source offset) for the first element of each run (row) of
+    // the current channel pair, plane by plane.
+    template <class RowFn>
+    void forEachRun(RowFn run) const;
 
     ilConverter& m_dst;
     ilConverter& m_src;

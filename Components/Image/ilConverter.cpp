@@ -26,32 +26,36 @@ void ilConverter::resetStrides()
         chanStride = 1;
         return;
     }
-    const int nx = extent.nx, ny = extent.ny, nz = extent.nz, c = channels;
+    // Products in 64 bits: a plane of a large image may hold more than 2^31 elements, and only
+    // its z stride, never multiplied by anything but 0 in a one-plane transfer, would overflow.
+    // The narrowing below wraps (well defined) instead of being undefined.
+    const std::int64_t nx = extent.nx, ny = extent.ny, nz = extent.nz, c = channels;
+    std::int64_t xs, ys, zs, cs;
     // A transposed buffer's rows run along the image's y axis.
     switch (order) {
     case ilInterleaved:
-        xStride = transposed ? ny * c : c;
-        yStride = transposed ? c : nx * c;
-        zStride = nx * ny * c;
-        chanStride = 1;
+        xs = transposed ? ny * c : c;
+        ys = transposed ? c : nx * c;
+        zs = nx * ny * c;
+        cs = 1;
         break;
     case ilSequential:
-        xStride = transposed ? c * ny : 1;
-        yStride = transposed ? 1 : nx * c;
-        zStride = nx * c * ny;
-        chanStride = transposed ? ny : nx;
+        xs = transposed ? c * ny : 1;
+        ys = transposed ? 1 : nx * c;
+        zs = nx * c * ny;
+        cs = transposed ? ny : nx;
         break;
     default: // separate
-        xStride = transposed ? ny : 1;
-        yStride = transposed ? 1 : nx;
-        zStride = nx * ny;
-        chanStride = nx * ny * nz;
+        xs = transposed ? ny : 1;
+        ys = transposed ? 1 : nx;
+        zs = nx * ny;
+        cs = nx * ny * nz;
         break;
     }
-    if (mirrorX)
-        xStride = -xStride;
-    if (mirrorY)
-        yStride = -yStride;
+    xStride = static_cast<std::int32_t>(mirrorX ? -xs : xs);
+    yStride = static_cast<std::int32_t>(mirrorY ? -ys : ys);
+    zStride = static_cast<std::int32_t>(zs);
+    chanStride = static_cast<std::int32_t>(cs);
 }
 
 void ilConverter::setClip(const ilTile& clipBox)

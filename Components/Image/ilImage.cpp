@@ -97,10 +97,7 @@ ilStatus ilImage::copyConverted(int x, int y, int z, int nx, int ny, int nz, ilI
     // and scratch images of four channels label themselves with different models), the channel
     // values are copied unconverted; anything else is refused. The identity channel list marks
     // the configuration as needing no colour conversion, so the copy cannot come back here.
-    if (const ilStatus st = resetCheck())
-        return st;
-    if (!other)
-        return ilStatusBadInput;
+    // Reached only from copyTileCfg, after this image's check and with other given.
     const int chans = getNumChans();
     if (chans <= 0 || other->getNumChans() != chans ||
         (cfg && ((cfg->channels > 0 && cfg->channels != chans) || cfg->chanList || cfg->choff)))
@@ -434,6 +431,58 @@ void ilImage::unlockPage(ilPage* page)
     r.c = page->c;
     r.page = page;
     unlockPageSet(&r, 1);
+}
+
+ilConverter ilImage::bufferConverter(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz,
+                                     int bnx, int bny, int bnz, const ilConfig* cfg)
+{
+    (void)resetCheck();
+    ilTile tile(x, y, z, nx, ny, nz);
+    ilTile box(bx, by, bz, bnx, bny, bnz);
+    ilFlip flip = ilNoFlip;
+    int transposed = 0;
+    mapIntoOwnSpace(cfg, tile);
+    if (cfg && cfg->coordSpace != ilOwnSpace)
+        mapTile(cfg->coordSpace, box, flip, transposed);
+    const ilType type = cfg && cfg->type != ilNoType ? cfg->type : m_dataType;
+    const ilOrder order = cfg && cfg->order != ilNoOrder ? cfg->order : m_order;
+    const int channels = cfg && cfg->channels > 0 ? cfg->channels : m_size.c;
+    ilConverter side(buf, type, order, channels, cfg ? cfg->chanList : nullptr, box.nx, box.ny, box.nz, box.x, box.y,
+                     box.z, cfg ? cfg->choff : 0);
+    side.setFlip(flip, transposed);
+    if (!tile.empty())
+        side.setClip(tile);
+    return side;
+}
+
+ilConverter ilImage::imageConverter(void* data)
+{
+    (void)resetCheck();
+    return ilConverter(data, m_dataType, m_order, m_size.c, nullptr, m_size.x, m_size.y, m_size.z, 0, 0, 0, 0);
+}
+
+void ilImage::mapIntoOwnSpace(const ilConfig* cfg, ilTile& tile, ilTile* keep)
+{
+    if (!cfg || cfg->coordSpace == ilOwnSpace)
+        return;
+    mapTile(cfg->coordSpace, tile);
+    if (keep)
+        mapTile(cfg->coordSpace, *keep);
+}
+
+ilConfig ilImage::directCopyConfig(const ilConfig* cfg)
+{
+    (void)resetCheck();
+    ilConfig c(m_dataType, m_order, m_size.c, nullptr, 0, m_coordSpace);
+    if (cfg) {
+        c = *cfg;
+        c.type = m_dataType;
+        c.order = m_order;
+        c.coordSpace = m_coordSpace;
+        if (c.channels <= 0)
+            c.channels = m_size.c;
+    }
+    return c;
 }
 
 // ---------------------------------------------------------------------------------------------

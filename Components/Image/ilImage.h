@@ -17,6 +17,7 @@
 // the attributes it lets callers set (ilAttrType, ilAttrXsize, ...).
 
 #include "ilConfig.h"
+#include "ilConverter.h"
 #include "ilLink.h"
 #include "ilPage.h"
 #include "ilPixel.h"
@@ -64,7 +65,9 @@ public:
     // Copies between the tile of this image and the tile of the same extent at (ox, oy, oz) of
     // other: into non-zero copies other into this image, else this image into other. cfg
     // describes the channels taken on other's side. Copies between different colour models
-    // (without a channel list or offset) are not supported: 20. 18 for a null other.
+    // (without a channel list or offset) move the channel values unconverted when both images
+    // and cfg have the same channel count, and are refused with 20 otherwise. 18 for a null
+    // other.
     virtual ilStatus copyTileCfg(int x, int y, int z, int nx, int ny, int nz, ilImage* other, int ox, int oy, int oz,
                                  const ilConfig* cfg, int into);
     // Sets every pixel of the tile to value (in cfg's type and channels, or the image's) except
@@ -201,11 +204,30 @@ protected:
     // unless set explicitly.
     void initPageSize(int x, int y, int z, int c = 0);
 
-    // The copy between images of different colour models: not supported (20). No conversion
-    // between colour models is defined, and handing the copy back to copyTileCfg would recurse
-    // without end.
+    // The copy between images of different colour models. No conversion between colour models
+    // is defined: with equal channel counts on both sides (and in cfg) channel i goes to channel
+    // i unconverted, through copyTileCfg with an identity channel list, which needs no colour
+    // conversion and so cannot come back here; anything else is refused with 20.
     ilStatus copyConverted(int x, int y, int z, int nx, int ny, int nz, ilImage* other, int ox, int oy, int oz,
                            const ilConfig* cfg, int into);
+
+    // Converters for image kinds that keep their pixels in one buffer of their own layout.
+    // The caller's side of a transfer: buf holding the box (bx, by, bz, bnx, bny, bnz) in cfg's
+    // type, order and channels (the image's where cfg leaves them unset), clipped to the tile
+    // (x, y, z, nx, ny, nz) unless that is empty, with tile and box mapped from cfg's coordinate
+    // space into the image's (mirrors and exchange of x and y put on the converter).
+    ilConverter bufferConverter(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz,
+                                int bnx, int bny, int bnz, const ilConfig* cfg);
+    // The image's side: data holding the whole image at the origin in its own layout.
+    ilConverter imageConverter(void* data);
+    // Maps tile, and keep when given, from cfg's coordinate space into the image's; nothing
+    // without cfg or when cfg names the image's own space.
+    void mapIntoOwnSpace(const ilConfig* cfg, ilTile& tile, ilTile* keep = nullptr);
+    // The configuration of other's side of a copy that moves pixels straight between other and
+    // this image's own layout: cfg (channels, list and offset) with this image's type, order
+    // and coordinate space put in and a channel count of 0 read as this image's; without cfg,
+    // this image's type, order, channel count and space.
+    ilConfig directCopyConfig(const ilConfig* cfg);
 
     // Attribute setter: 29 when bit is not allowed; an equal value only marks it set.
     template <class T>

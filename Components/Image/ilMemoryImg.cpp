@@ -11,15 +11,10 @@ const ilClassList ilMemoryImg::classList = {"ilMemoryImg", &ilImage::classList};
 
 namespace {
 
-// A configuration's type and order, or the image's where the configuration leaves them unset.
+// A configuration's type and channel count, or the image's where the configuration leaves them unset.
 ilType memImgBufType(const ilConfig* cfg, ilType own)
 {
     return cfg && cfg->type != ilNoType ? cfg->type : own;
-}
-
-ilOrder memImgBufOrder(const ilConfig* cfg, ilOrder own)
-{
-    return cfg && cfg->order != ilNoOrder ? cfg->order : own;
 }
 
 int memImgBufChannels(const ilConfig* cfg, int own) { return cfg && cfg->channels > 0 ? cfg->channels : own; }
@@ -224,33 +219,6 @@ void ilMemoryImg::reset()
 // ---------------------------------------------------------------------------------------------
 // Tile operations
 
-namespace {
-
-// The caller's side of a transfer: the buffer holding the box (bx .. bnz) laid out as cfg says,
-// clipped to the requested tile, with the tile and box mapped from cfg's space into the image's.
-ilConverter memImgBufferSide(ilImage& img, int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by,
-                             int bz, int bnx, int bny, int bnz, const ilConfig* cfg, ilType ownType, ilOrder ownOrder,
-                             int ownChannels)
-{
-    ilTile tile(x, y, z, nx, ny, nz);
-    ilTile box(bx, by, bz, bnx, bny, bnz);
-    ilFlip flip = ilNoFlip;
-    int transposed = 0;
-    if (cfg && cfg->coordSpace != ilOwnSpace) {
-        img.mapTile(cfg->coordSpace, tile);
-        img.mapTile(cfg->coordSpace, box, flip, transposed);
-    }
-    ilConverter side(buf, memImgBufType(cfg, ownType), memImgBufOrder(cfg, ownOrder),
-                     memImgBufChannels(cfg, ownChannels), cfg ? cfg->chanList : nullptr, box.nx, box.ny, box.nz, box.x,
-                     box.y, box.z, cfg ? cfg->choff : 0);
-    side.setFlip(flip, transposed);
-    if (!tile.empty())
-        side.setClip(tile);
-    return side;
-}
-
-} // namespace
-
 ilStatus ilMemoryImg::getSubTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz,
                                    int bnx, int bny, int bnz, const ilConfig* cfg)
 {
@@ -258,9 +226,8 @@ ilStatus ilMemoryImg::getSubTile3D(int x, int y, int z, int nx, int ny, int nz, 
         return st;
     if (!buf)
         return ilStatusBadInput;
-    ilConverter dst =
-        memImgBufferSide(*this, x, y, z, nx, ny, nz, buf, bx, by, bz, bnx, bny, bnz, cfg, m_dataType, m_order, m_size.c);
-    ilConverter image(m_data, m_dataType, m_order, m_size.c, nullptr, m_size.x, m_size.y, m_size.z, 0, 0, 0, 0);
+    ilConverter dst = bufferConverter(x, y, z, nx, ny, nz, buf, bx, by, bz, bnx, bny, bnz, cfg);
+    ilConverter image = imageConverter(m_data);
     dst = image;
     // The fill value holds image channel k in its channel k, so it needs no list of its own:
     // the buffer side's list picks the channels.
@@ -278,9 +245,8 @@ ilStatus ilMemoryImg::setSubTile3D(int x, int y, int z, int nx, int ny, int nz, 
         return st;
     if (!buf)
         return ilStatusBadInput;
-    ilConverter src =
-        memImgBufferSide(*this, x, y, z, nx, ny, nz, buf, bx, by, bz, bnx, bny, bnz, cfg, m_dataType, m_order, m_size.c);
-    ilConverter image(m_data, m_dataType, m_order, m_size.c, nullptr, m_size.x, m_size.y, m_size.z, 0, 0, 0, 0);
+    ilConverter src = bufferConverter(x, y, z, nx, ny, nz, buf, bx, by, bz, bnx, bny, bnz, cfg);
+    ilConverter image = imageConverter(m_data);
     image = src;
     (void)setAltered(ilAltDataOnly);
     return ilStatusOK;
@@ -306,11 +272,7 @@ ilStatus ilMemoryImg::fillTile3D(int x, int y, int z, int nx, int ny, int nz, co
 
     ilTile tile(x, y, z, nx, ny, nz);
     ilTile kept = keep ? *keep : ilTile();
-    if (cfg && cfg->coordSpace != ilOwnSpace) {
-        mapTile(cfg->coordSpace, tile);
-        if (keep)
-            mapTile(cfg->coordSpace, kept);
-    }
+    mapIntoOwnSpace(cfg, tile, keep ? &kept : nullptr);
     // A channel offset becomes a list: a constant with an offset and fewer channels than the
     // image would be widened over the channels after the offset too.
     std::vector<int> offsetList;
@@ -322,7 +284,7 @@ ilStatus ilMemoryImg::fillTile3D(int x, int y, int z, int nx, int ny, int nz, co
         list = offsetList.data();
     }
     ilConverter constant(px, keep ? &kept : nullptr, list, 0);
-    ilConverter image(m_data, m_dataType, m_order, m_size.c, nullptr, m_size.x, m_size.y, m_size.z, 0, 0, 0, 0);
+    ilConverter image = imageConverter(m_data);
     image.setClip(tile);
     image = constant;
     (void)setAltered(ilAltDataOnly);
@@ -339,15 +301,7 @@ ilStatus ilMemoryImg::copyTileCfg(int x, int y, int z, int nx, int ny, int nz, i
     if (needColorConv(other, 0, cfg))
         return copyConverted(x, y, z, nx, ny, nz, other, ox, oy, oz, cfg, into);
 
-    ilConfig otherCfg(m_dataType, m_order, m_size.c, nullptr, 0, m_coordSpace);
-    if (cfg) {
-        otherCfg = *cfg;
-        otherCfg.type = m_dataType;
-        otherCfg.order = m_order;
-        otherCfg.coordSpace = m_coordSpace;
-        if (otherCfg.channels <= 0)
-            otherCfg.channels = m_size.c;
-    }
+    const ilConfig otherCfg = directCopyConfig(cfg);
     // Other writes or reads this image's buffer directly, which holds exactly this image's
     // channel count per pixel; a configuration of another count goes through a scratch buffer.
     if (otherCfg.channels != m_size.c)

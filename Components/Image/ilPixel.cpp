@@ -133,24 +133,25 @@ void ilPixel::setElem(double v, int i)
     storeElem(v, i);
 }
 
-double ilPixel::minElem() const
+template <class Pick>
+double ilPixel::pickElem(Pick pick) const
 {
     if (m_count <= 0)
         return 0.0;
     double r = getElem(0);
     for (int i = 1; i < m_count; ++i)
-        r = std::min(r, getElem(i));
+        r = pick(r, getElem(i));
     return r;
+}
+
+double ilPixel::minElem() const
+{
+    return pickElem([](double a, double b) { return std::min(a, b); });
 }
 
 double ilPixel::maxElem() const
 {
-    if (m_count <= 0)
-        return 0.0;
-    double r = getElem(0);
-    for (int i = 1; i < m_count; ++i)
-        r = std::max(r, getElem(i));
-    return r;
+    return pickElem([](double a, double b) { return std::max(a, b); });
 }
 
 void ilPixel::convert(const ilPixel& src, ilType type, int count, const int* list)

@@ -61,6 +61,9 @@ public:
 private:
     void clearBuffer();
     void storeElem(double v, int i);
+    // The channel values folded with pick (0 for an empty pixel).
+    template <class Pick>
+    double pickElem(Pick pick) const;
 
     alignas(8) std::uint8_t m_data[kBufferBytes];
     std::int32_t m_count = 0;

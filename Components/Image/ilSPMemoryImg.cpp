@@ -1,11 +1,13 @@
 #include "ilSPMemoryImg.h"
 
+#include "PageFunctions.h"
 #include "SidHostCallbacks.h"
 #include "ilTileComposeIter.h"
 
 #include "awMemAllocator.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,57 +21,6 @@ namespace {
 
 // The host's debug level at which construction and destruction are traced.
 constexpr int kSPMemTraceLevel = 8111;
-
-// Premultiplication state of packed RGBA pixels (channel 3 alpha): 0 valid (no colour channel
-// above its alpha), 1 only rounding noise (largest excess below 3), 3 colour without any alpha
-// (every alpha 0), 2 colour not premultiplied.
-int spmemAnalyseAlphas(const std::uint8_t* p, std::int64_t count, int& largestExcess)
-{
-    int maxAlpha = 0;
-    bool bad = false;
-    largestExcess = 0;
-    for (std::int64_t i = 0; i < count; ++i, p += 4) {
-        const int a = p[3];
-        maxAlpha = std::max(maxAlpha, a);
-        for (int c = 0; c < 3; ++c) {
-            if (p[c] > a) {
-                bad = true;
-                largestExcess = std::max(largestExcess, p[c] - a);
-            }
-        }
-    }
-    if (!bad)
-        return 0;
-    if (largestExcess < 3)
-        return 1;
-    return maxAlpha == 0 ? 3 : 2;
-}
-
-void spmemBumpBadAlphas(std::uint8_t* p, std::int64_t count)
-{
-    for (std::int64_t i = 0; i < count; ++i, p += 4) {
-        const std::uint8_t top = std::max(std::max(p[0], p[1]), p[2]);
-        if (top > p[3])
-            p[3] = top;
-    }
-}
-
-void spmemPreMultiply(std::uint8_t* p, std::int64_t count)
-{
-    // Single precision, in this order, so that results match the page repairs bit for bit.
-    const float k = 0.003921569f;
-    for (std::int64_t i = 0; i < count; ++i, p += 4) {
-        const float a = static_cast<float>(p[3]) * k;
-        for (int c = 0; c < 3; ++c)
-            p[c] = static_cast<std::uint8_t>(static_cast<int>(static_cast<float>(p[c]) * k * a * 255.0f));
-    }
-}
-
-void spmemAlphaOne(std::uint8_t* p, std::int64_t count)
-{
-    for (std::int64_t i = 0; i < count; ++i, p += 4)
-        p[3] = 255;
-}
 
 // Writes count copies of the 4-byte word at value from p (p need not be aligned).
 void spmemFillWords(std::uint8_t* p, std::int64_t count, std::uint32_t word)
@@ -211,6 +162,8 @@ bool ilSPMemoryImg::pixelsReady()
            m_dataType == ilUChar;
 }
 
+bool ilSPMemoryImg::hasPackedPixels() { return pixelsReady() && m_size.c == 4 && m_order == ilInterleaved; }
+
 bool ilSPMemoryImg::cfgIsOwnLayout(const ilConfig* cfg) const
 {
     if (!cfg)
@@ -221,8 +174,10 @@ bool ilSPMemoryImg::cfgIsOwnLayout(const ilConfig* cfg) const
            (cfg->colorModel == ilNoModel || cfg->colorModel == m_colorModel);
 }
 
-int ilSPMemoryImg::movablePixelBytes() const
+int ilSPMemoryImg::movablePixelBytes()
 {
+    if (resetCheck() != ilStatusOK || !m_data || m_size.x <= 0 || m_size.y <= 0 || m_size.z <= 0)
+        return 0;
     if (!ilIsValidType(m_dataType) || m_dataType == ilBit)
         return 0;
     if (m_size.c != 1 && m_order != ilInterleaved)
@@ -367,63 +322,63 @@ ilStatus ilSPMemoryImg::lockPageSet(ilLockRequest* requests, int mode, int count
 
 int ilSPMemoryImg::ForceAlphaValid()
 {
-    if (!pixelsReady() || m_size.c != 4 || m_order != ilInterleaved)
+    // One analysis decides the repair for the whole image, so the pixels go to the page
+    // storage's repair in one call: beyond INT_MAX pixels (no image of the system comes near)
+    // nothing is done.
+    if (!hasPackedPixels())
         return 0;
-    auto* p = static_cast<std::uint8_t*>(m_data);
     const std::int64_t count = std::int64_t(m_size.x) * m_size.y;
-    int excess = 0;
-    const int kind = spmemAnalyseAlphas(p, count, excess);
-    if (kind == 0)
+    if (count > INT_MAX)
         return 0;
-    if (excess <= 2)
-        spmemBumpBadAlphas(p, count);
-    else if (kind == 2)
-        spmemPreMultiply(p, count);
-    else
-        spmemAlphaOne(p, count);
-    (void)setAltered(ilAltDataOnly);
+    const int n = static_cast<int>(count);
+    int kind;
+    if (reinterpret_cast<std::uintptr_t>(m_data) % alignof(unsigned) == 0) {
+        kind = ForcePixelsAlphaValid(static_cast<unsigned*>(m_data), n);
+    } else {
+        // Caller memory need not be word-aligned; the repair works on words.
+        SPMemScratchImpl words(static_cast<std::size_t>(count) * 4);
+        std::memcpy(words.data(), m_data, static_cast<std::size_t>(count) * 4);
+        kind = ForcePixelsAlphaValid(reinterpret_cast<unsigned*>(words.data()), n);
+        if (kind != 0)
+            std::memcpy(m_data, words.data(), static_cast<std::size_t>(count) * 4);
+    }
+    if (kind != 0)
+        (void)setAltered(ilAltDataOnly);
     return kind;
+}
+
+template <class F>
+void ilSPMemoryImg::rewritePackedPixels(F rewrite)
+{
+    if (!hasPackedPixels())
+        return;
+    auto* p = static_cast<std::uint8_t*>(m_data);
+    const std::int64_t count = std::int64_t(m_size.x) * m_size.y * m_size.z;
+    for (std::int64_t i = 0; i < count; ++i, p += 4)
+        rewrite(p);
+    (void)setAltered(ilAltDataOnly);
 }
 
 void ilSPMemoryImg::SwapBGRAToRGBA()
 {
-    if (!pixelsReady() || m_size.c != 4 || m_order != ilInterleaved)
-        return;
-    auto* p = static_cast<std::uint8_t*>(m_data);
-    const std::int64_t count = std::int64_t(m_size.x) * m_size.y * m_size.z;
-    for (std::int64_t i = 0; i < count; ++i, p += 4)
-        std::swap(p[0], p[2]);
-    (void)setAltered(ilAltDataOnly);
+    rewritePackedPixels([](std::uint8_t* p) { std::swap(p[0], p[2]); });
 }
 
 void ilSPMemoryImg::SwapABGRToARGB()
 {
-    if (!pixelsReady() || m_size.c != 4 || m_order != ilInterleaved)
-        return;
-    auto* p = static_cast<std::uint8_t*>(m_data);
-    const std::int64_t count = std::int64_t(m_size.x) * m_size.y * m_size.z;
-    for (std::int64_t i = 0; i < count; ++i, p += 4)
-        std::swap(p[1], p[3]);
-    (void)setAltered(ilAltDataOnly);
+    rewritePackedPixels([](std::uint8_t* p) { std::swap(p[1], p[3]); });
 }
 
 void ilSPMemoryImg::SwapABGRToRGBA()
 {
-    if (!pixelsReady() || m_size.c != 4 || m_order != ilInterleaved)
-        return;
-    auto* p = static_cast<std::uint8_t*>(m_data);
-    const std::int64_t count = std::int64_t(m_size.x) * m_size.y * m_size.z;
-    for (std::int64_t i = 0; i < count; ++i, p += 4) {
+    rewritePackedPixels([](std::uint8_t* p) {
         std::swap(p[0], p[3]);
         std::swap(p[1], p[2]);
-    }
-    (void)setAltered(ilAltDataOnly);
+    });
 }
 
 void ilSPMemoryImg::HorizontalFlip()
 {
-    if (resetCheck() != ilStatusOK || !m_data || m_size.x <= 0 || m_size.y <= 0 || m_size.z <= 0)
-        return;
     const int pb = movablePixelBytes();
     if (pb == 0)
         return;
@@ -440,8 +395,6 @@ void ilSPMemoryImg::HorizontalFlip()
 
 void ilSPMemoryImg::VerticalFlip()
 {
-    if (resetCheck() != ilStatusOK || !m_data || m_size.x <= 0 || m_size.y <= 0 || m_size.z <= 0)
-        return;
     const int pb = movablePixelBytes();
     if (pb == 0)
         return;
@@ -457,40 +410,33 @@ void ilSPMemoryImg::VerticalFlip()
     (void)setAltered(ilAltDataOnly);
 }
 
-void ilSPMemoryImg::SimpleRotateLeft()
+template <class Place>
+void ilSPMemoryImg::quarterTurn(Place place)
 {
-    if (resetCheck() != ilStatusOK || !m_data || m_size.x <= 0 || m_size.y <= 0 || m_size.z != 1)
-        return;
     const int pb = movablePixelBytes();
-    if (pb == 0)
+    if (pb == 0 || m_size.z != 1)
         return;
     const std::int64_t w = m_size.x, h = m_size.y;
-    SPMemScratchImpl copy(static_cast<std::size_t>(w * h * pb));
+    const std::size_t bytes = static_cast<std::size_t>(w * h * pb);
+    SPMemScratchImpl copy(bytes);
     auto* base = static_cast<std::uint8_t*>(m_data);
-    std::memcpy(copy.data(), base, static_cast<std::size_t>(w * h * pb));
-    // Row r, column c goes to row c, column (h - 1 - r) of an image h pixels wide.
+    std::memcpy(copy.data(), base, bytes);
     for (std::int64_t r = 0; r < h; ++r)
         for (std::int64_t c = 0; c < w; ++c)
-            std::memcpy(base + (c * h + (h - 1 - r)) * pb, copy.data() + (r * w + c) * pb, static_cast<std::size_t>(pb));
+            std::memcpy(base + place(r, c, w, h) * pb, copy.data() + (r * w + c) * pb, static_cast<std::size_t>(pb));
     exchangeWidthAndHeight();
+}
+
+void ilSPMemoryImg::SimpleRotateLeft()
+{
+    // Row r, column c goes to row c, column (h - 1 - r) of an image h pixels wide.
+    quarterTurn([](std::int64_t r, std::int64_t c, std::int64_t, std::int64_t h) { return c * h + (h - 1 - r); });
 }
 
 void ilSPMemoryImg::SimpleRotateRight()
 {
-    if (resetCheck() != ilStatusOK || !m_data || m_size.x <= 0 || m_size.y <= 0 || m_size.z != 1)
-        return;
-    const int pb = movablePixelBytes();
-    if (pb == 0)
-        return;
-    const std::int64_t w = m_size.x, h = m_size.y;
-    SPMemScratchImpl copy(static_cast<std::size_t>(w * h * pb));
-    auto* base = static_cast<std::uint8_t*>(m_data);
-    std::memcpy(copy.data(), base, static_cast<std::size_t>(w * h * pb));
     // Row r, column c goes to row (w - 1 - c), column r of an image h pixels wide.
-    for (std::int64_t r = 0; r < h; ++r)
-        for (std::int64_t c = 0; c < w; ++c)
-            std::memcpy(base + ((w - 1 - c) * h + r) * pb, copy.data() + (r * w + c) * pb, static_cast<std::size_t>(pb));
-    exchangeWidthAndHeight();
+    quarterTurn([](std::int64_t r, std::int64_t c, std::int64_t w, std::int64_t h) { return (w - 1 - c) * h + r; });
 }
 
 ilSPMemoryImg* ilSPMemoryImg::RotateDimensions()
@@ -520,11 +466,13 @@ ilSPMemoryImg* ilSPMemoryImg::BoxFilter(float factor)
     if (nc != 1 && !(nc == 4 && m_order == ilInterleaved))
         return nullptr;
     const int outW = m_size.x / k, outH = m_size.y / k;
-    if (outW <= 0 || outH <= 0)
-        return nullptr;
     const int shift = k == 2 ? 2 : k == 4 ? 4 : k == 8 ? 6 : 8;
 
     auto* out = new ilSPMemoryImg(ilSize(outW, outH, 1, nc), ilUChar, ilInterleaved);
+    // A source smaller than one block still gets its (empty) reduction, which reports status 7
+    // like any image without pixels: callers may rely on a result for every factor in range.
+    if (outW == 0 || outH == 0)
+        return out;
     auto* dst = static_cast<std::uint8_t*>(out->getDataPtr());
     if (!dst) {
         delete out;
@@ -552,7 +500,7 @@ ilSPMemoryImg* ilSPMemoryImg::BoxFilter(float factor)
 
 void ilSPMemoryImg::MarchingAntsApply(const unsigned char* mask, unsigned phase, ilTile* tile)
 {
-    if (!mask || !pixelsReady() || m_size.c != 4 || m_order != ilInterleaved)
+    if (!mask || !hasPackedPixels())
         return;
     ilTile region(0, 0, 0, m_size.x, m_size.y, 1);
     if (tile)
@@ -620,23 +568,19 @@ void ilSPMemoryImg::SetRGBAScaleAndOffset(float r, float g, float b, float a, fl
     m_colorOffset = pack(ro, go, bo, ao);
 }
 
-void ilSPMemoryImg::setMinFilter(FilterMethod f)
+void ilSPMemoryImg::setFilter(FilterMethod& field, FilterMethod f)
 {
-    if (f == m_minFilter)
+    if (f == field)
         return;
-    m_minFilter = f;
+    field = f;
+    // The maps were built for the old filters.
     m_hMap.clear();
     m_vMap.clear();
 }
 
-void ilSPMemoryImg::setMagFilter(FilterMethod f)
-{
-    if (f == m_magFilter)
-        return;
-    m_magFilter = f;
-    m_hMap.clear();
-    m_vMap.clear();
-}
+void ilSPMemoryImg::setMinFilter(FilterMethod f) { setFilter(m_minFilter, f); }
+
+void ilSPMemoryImg::setMagFilter(FilterMethod f) { setFilter(m_magFilter, f); }
 
 ilStatus ilSPMemoryImg::getScaleTile(float, float, float, float, void*, int, int) { return ilStatusNotSupported; }
 

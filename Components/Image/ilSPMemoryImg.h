@@ -99,10 +99,10 @@ public:
     // no pixels. ForceAlphaValid, the byte swaps, BoxFilter and MarchingAntsApply need unsigned
     // bytes (four interleaved channels, or one where said); the flips and quarter turns move
     // whole pixels of any interleaved (or one-channel) layout of whole bytes.
-    // Repairs four-channel pixels that are not valid premultiplied colour (colour above alpha):
-    // rounding noise bumps the alpha, unpremultiplied colour is premultiplied, colour without
-    // any alpha becomes opaque. 0 when nothing needed repair, else the kind found (1 noise,
-    // 2 not premultiplied, 3 no alpha).
+    // Repairs four-channel pixels that are not valid premultiplied colour (colour above alpha)
+    // with the page storage's ForcePixelsAlphaValid: rounding noise bumps the alpha,
+    // unpremultiplied colour is premultiplied, colour without any alpha becomes opaque. 0 when
+    // nothing needed repair, else the kind found (1 noise, 2 not premultiplied, 3 no alpha).
     int ForceAlphaValid();
     // Byte exchanges within each four-channel pixel: 0 and 2; 1 and 3; all four reversed.
     void SwapBGRAToRGBA();
@@ -124,9 +124,11 @@ public:
 
     // A new image (count 0, the caller's) reduced by averaging k x k blocks: factor at most
     // 0.0625: k = 16; 0.125: 8; 0.25: 4; 0.5: 2. Each output channel is the block's sum shifted
-    // right by log2(k * k); source rows and columns that do not fill a whole block are dropped.
-    // The result has the source's channel count (1 or 4) and type unsigned char. Null for a
-    // factor not inside (0.00001, 0.5], for another layout, or when the result would be empty.
+    // right by log2(k * k); source rows and columns that do not fill a whole block are dropped,
+    // so a source smaller than one block gives an image without pixels (status 7). The result
+    // has the source's channel count (1 or 4) and type unsigned char. Null for a factor not
+    // inside (0.00001, 0.5], for another layout, for a source that failed its check, or when
+    // the result's memory cannot be had.
     ilSPMemoryImg* BoxFilter(float factor);
 
     // Writes the selection outline into a four-channel image: where the mask byte (rows of the
@@ -183,12 +185,25 @@ private:
     void announceCreation();
     // True when the image passed its check and holds unsigned-byte pixels in memory.
     bool pixelsReady();
+    // pixelsReady() with four interleaved channels: one packed word per pixel.
+    bool hasPackedPixels();
+    // Runs rewrite on the four bytes of every pixel of a packed image and announces the change;
+    // nothing for other images.
+    template <class F>
+    void rewritePackedPixels(F rewrite);
+    // Moves every pixel of a one-plane image to the index place(row, column, width, height)
+    // (in pixels) through a scratch copy, then exchanges width and height.
+    template <class Place>
+    void quarterTurn(Place place);
     // True when cfg asks for exactly the image's own layout (no list, no offset, unset fields or
     // the image's own values): such a configuration is treated as absent.
     bool cfgIsOwnLayout(const ilConfig* cfg) const;
-    // Bytes per pixel of a layout the quarter turns and flips can move whole, or 0.
-    int movablePixelBytes() const;
+    // Bytes per pixel of a layout the quarter turns and flips can move whole; 0 for other
+    // layouts and for an image that failed its check or has no pixels.
+    int movablePixelBytes();
     void exchangeWidthAndHeight();
+    // Sets one of the two filter fields; a change clears both maps.
+    void setFilter(FilterMethod& field, FilterMethod f);
 
     static std::int32_t sm_liveCount;
 

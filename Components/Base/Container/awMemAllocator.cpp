@@ -35,3 +35,10 @@ void awMemAllocator::setMemAllocator(AllocFunction a, ReallocFunction r, FreeFun
     sm_realloc = r;
     sm_free = f;
 }
+
+void awMemAllocator::getMemAllocator(AllocFunction& a, ReallocFunction& r, FreeFunction& f)
+{
+    a = sm_alloc;
+    r = sm_realloc;
+    f = sm_free;
+}

@@ -22,6 +22,9 @@ public:
 
     // Replaces all three hooks at once; null restores the system allocator for that call.
     static void setMemAllocator(AllocFunction a, ReallocFunction r, FreeFunction f);
+    // The three hooks installed now (null where none is). Code that installs hooks for a while
+    // keeps these and puts them back afterwards: blocks a hook handed out must go back to it.
+    static void getMemAllocator(AllocFunction& a, ReallocFunction& r, FreeFunction& f);
 
 private:
     static AllocFunction sm_alloc;

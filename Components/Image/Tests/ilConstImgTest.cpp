@@ -99,4 +99,13 @@ TEST(ilConstImg, TakesNoPixelsButFillsOtherImages)
     EXPECT_EQ(back[1], 2);
     ASSERT_EQ(target.getTile3D(0, 1, 0, 1, 1, 1, back), ilStatusOK);
     EXPECT_EQ(back[1], 0);
+
+    // A configuration that leaves the channel count at 0 means the constant's own channels: a
+    // one-channel 9 fills every channel of a four-channel image, not the first one alone.
+    const std::uint8_t nine = 9;
+    ilConstImg grey(ilPixel(ilUChar, 1, &nine));
+    const ilConfig unsetCount(ilUChar, ilInterleaved, 0);
+    ASSERT_EQ(grey.copyTileCfg(0, 0, 0, 2, 2, 1, &target, 0, 0, 0, &unsetCount, 0), ilStatusOK);
+    ASSERT_EQ(target.getTile3D(1, 0, 0, 1, 1, 1, back), ilStatusOK);
+    EXPECT_EQ(std::vector<int>(back, back + 4), (std::vector<int>{9, 9, 9, 9}));
 }

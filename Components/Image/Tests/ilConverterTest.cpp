@@ -501,3 +501,17 @@ TEST(ilConverter, RandomLayoutsMatchTheReference)
     }
     EXPECT_GT(blockCases, 100);
 }
+
+// The strides of a buffer box are products of its extent: for a large box the plane's element
+// count passes 2^31. Only the first row is touched here, so two real pixels suffice.
+TEST(ilConverter, StridesOfALargeBoxDoNotOverflow)
+{
+    std::uint8_t src[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    std::uint8_t dst[8] = {};
+    ilConverter from(src, ilUChar, ilInterleaved, 4, nullptr, 40000, 30000, 1, 0, 0, 0, 0);
+    ilConverter to(dst, ilUChar, ilInterleaved, 4, nullptr, 40000, 30000, 1, 0, 0, 0, 0);
+    EXPECT_EQ(from.yStride, 160000);
+    to.setClip(ilTile(0, 0, 0, 2, 1, 1));
+    to = from;
+    EXPECT_EQ(std::vector<int>(dst, dst + 8), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,29 @@ std::vector<std::uint8_t> memImgRead(ilImage& img)
     EXPECT_EQ(img.getTile3D(0, 0, 0, w, h, 1, px.data()), ilStatusOK);
     return px;
 }
+
+// Hooks that own their blocks: each block sits 16 bytes into a malloc'd one, so that the system
+// free given such a block is an error the address sanitizer reports.
+struct MemImgOwningHooks {
+    static inline int allocs = 0, frees = 0;
+    static void* alloc(unsigned long size)
+    {
+        ++allocs;
+        auto* p = static_cast<char*>(std::malloc(size + 16));
+        return p ? p + 16 : nullptr;
+    }
+    static void* realloc(void* p, unsigned long size)
+    {
+        auto* q = static_cast<char*>(std::realloc(p ? static_cast<char*>(p) - 16 : nullptr, size + 16));
+        return q ? q + 16 : nullptr;
+    }
+    static bool free(void* p, unsigned long)
+    {
+        ++frees;
+        std::free(static_cast<char*>(p) - 16);
+        return true;
+    }
+};
 
 } // namespace
 
@@ -284,4 +308,44 @@ TEST(ilMemoryImg, TheBufferIsTheOnePage)
     std::uint8_t v = 0;
     ASSERT_EQ(img.getTile3D(1, 1, 0, 1, 1, 1, &v), ilStatusOK);
     EXPECT_EQ(v, 66);
+}
+
+// The counting hooks sit on top of whatever was installed before (the memory manager's, once it
+// runs): a block handed out before them goes back to its own hook, and the old hooks come back
+// when the counting ends.
+TEST(ilCountingAllocator, PassesEveryBlockToTheHooksInstalledBefore)
+{
+    awMemAllocator::AllocFunction savedAlloc;
+    awMemAllocator::ReallocFunction savedRealloc;
+    awMemAllocator::FreeFunction savedFree;
+    awMemAllocator::getMemAllocator(savedAlloc, savedRealloc, savedFree);
+    awMemAllocator::setMemAllocator(&MemImgOwningHooks::alloc, &MemImgOwningHooks::realloc, &MemImgOwningHooks::free);
+    MemImgOwningHooks::allocs = MemImgOwningHooks::frees = 0;
+
+    void* early = awMemAllocator::alloc(32);
+    void* during = nullptr;
+    {
+        ilCountingAllocator counting;
+        {
+            ilMemoryImg img(ilSize(4, 4, 1, 4), ilUChar, ilInterleaved);
+            ASSERT_NE(img.getDataPtr(), nullptr);
+            EXPECT_EQ(ilCountingAllocator::count(true), 1);
+            EXPECT_EQ(MemImgOwningHooks::allocs, 2);
+        }
+        EXPECT_EQ(ilCountingAllocator::count(false), 1);
+        EXPECT_EQ(MemImgOwningHooks::frees, 1);
+        awMemAllocator::free(early, 32);
+        EXPECT_EQ(MemImgOwningHooks::frees, 2);
+        during = awMemAllocator::alloc(8);
+    }
+    awMemAllocator::AllocFunction a;
+    awMemAllocator::ReallocFunction r;
+    awMemAllocator::FreeFunction f;
+    awMemAllocator::getMemAllocator(a, r, f);
+    EXPECT_EQ(a, &MemImgOwningHooks::alloc);
+    EXPECT_EQ(r, &MemImgOwningHooks::realloc);
+    EXPECT_EQ(f, &MemImgOwningHooks::free);
+    awMemAllocator::free(during, 8); // made through the counting hooks by the owning ones
+    EXPECT_EQ(MemImgOwningHooks::frees, 3);
+    awMemAllocator::setMemAllocator(savedAlloc, savedRealloc, savedFree);
 }

@@ -330,7 +330,15 @@ TEST(ilSPMemoryImg, BoxFilterAveragesWholeBlocks)
     EXPECT_EQ(img.BoxFilter(0.7f), nullptr);
     EXPECT_EQ(img.BoxFilter(0.000001f), nullptr);
     EXPECT_EQ(img.BoxFilter(1.5f), nullptr);
-    EXPECT_EQ(img.BoxFilter(0.05f), nullptr); // 16 x 16 blocks: nothing of 5 x 3 is left
+    {
+        // 16 x 16 blocks: nothing of 5 x 3 is left, yet the caller gets its (empty) reduction.
+        aw::Reference<ilSPMemoryImg> none(img.BoxFilter(0.05f));
+        ASSERT_TRUE(none);
+        EXPECT_EQ(none->getXsize(), 0);
+        EXPECT_EQ(none->getYsize(), 0);
+        EXPECT_EQ(none->resetCheck(), ilStatusUndefinedImage);
+        EXPECT_EQ(none->getDataPtr(), nullptr);
+    }
 
     const struct { float factor; int block; } levels[] = {{0.05f, 16}, {0.0625f, 16}, {0.1f, 8}, {0.2f, 4}, {0.3f, 2}};
     for (const auto& l : levels) {
@@ -453,6 +461,17 @@ TEST(ilSPMemoryImg, ForceAlphaValidRepairsPremultiplication)
     }
     ilSPMemoryImg mask(ilSize(2, 1, 1, 1), ilUChar, ilInterleaved);
     EXPECT_EQ(mask.ForceAlphaValid(), 0);
+
+    // Caller memory that is not word-aligned is repaired the same way.
+    auto raw = std::make_unique<std::uint8_t[]>(1 + 3 * 4);
+    const std::uint32_t straight[3] = {0x80FF8000u, 0x80402010u, 0xFF0000FFu};
+    std::memcpy(raw.get() + 1, straight, sizeof straight);
+    ilSPMemoryImg odd(raw.get() + 1, ilSize(3, 1, 1, 4), ilUChar, ilInterleaved);
+    EXPECT_EQ(odd.ForceAlphaValid(), 2);
+    std::uint32_t first;
+    std::memcpy(&first, raw.get() + 1, 4);
+    EXPECT_EQ(first, 0x80804000u);
+    EXPECT_EQ(odd.ForceAlphaValid(), 0);
 }
 
 TEST(ilSPMemoryImg, LiveCountAndDebugTrace)

@@ -63,8 +63,8 @@ public:
             return st;
         if (!buf)
             return ilStatusBadInput;
-        ilConverter dst = bufferSide(x, y, z, nx, ny, nz, buf, bx, by, bz, bnx, bny, bnz, cfg);
-        ilConverter img = imageSide();
+        ilConverter dst = bufferConverter(x, y, z, nx, ny, nz, buf, bx, by, bz, bnx, bny, bnz, cfg);
+        ilConverter img = imageConverter(m_pixels.data());
         dst = img;
         // The fill value holds image channel k in channel k: no list, offset 0.
         ilTile bounds(0, 0, 0, m_size.x, m_size.y, m_size.z);
@@ -80,8 +80,8 @@ public:
             return st;
         if (!buf)
             return ilStatusBadInput;
-        ilConverter src = bufferSide(x, y, z, nx, ny, nz, buf, bx, by, bz, bnx, bny, bnz, cfg);
-        ilConverter img = imageSide();
+        ilConverter src = bufferConverter(x, y, z, nx, ny, nz, buf, bx, by, bz, bnx, bny, bnz, cfg);
+        ilConverter img = imageConverter(m_pixels.data());
         img = src;
         (void)setAltered(ilAltDataOnly);
         return ilStatusOK;
@@ -96,13 +96,9 @@ public:
         ilPixel px(cfg ? cfg->type : m_dataType, nc, value);
         ilTile tile(x, y, z, nx, ny, nz);
         ilTile kept = keep ? *keep : ilTile();
-        if (cfg && cfg->coordSpace != ilOwnSpace) {
-            mapTile(cfg->coordSpace, tile);
-            if (keep)
-                mapTile(cfg->coordSpace, kept);
-        }
+        mapIntoOwnSpace(cfg, tile, keep ? &kept : nullptr);
         ilConverter constant(px, keep ? &kept : nullptr, cfg ? cfg->chanList : nullptr, cfg ? cfg->choff : 0);
-        ilConverter img = imageSide();
+        ilConverter img = imageConverter(m_pixels.data());
         img.setClip(tile);
         img = constant;
         (void)setAltered(ilAltDataOnly);
@@ -137,31 +133,5 @@ protected:
     }
 
 private:
-    ilConverter imageSide()
-    {
-        return ilConverter(m_pixels.data(), m_dataType, m_order, m_size.c, nullptr, m_size.x, m_size.y, m_size.z, 0, 0,
-                           0, 0);
-    }
-    ilConverter bufferSide(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz, int bnx,
-                           int bny, int bnz, const ilConfig* cfg)
-    {
-        ilTile tile(x, y, z, nx, ny, nz);
-        ilTile box(bx, by, bz, bnx, bny, bnz);
-        ilFlip flip = ilNoFlip;
-        int transposed = 0;
-        if (cfg && cfg->coordSpace != ilOwnSpace) {
-            mapTile(cfg->coordSpace, tile);
-            mapTile(cfg->coordSpace, box, flip, transposed);
-        }
-        const int nc = cfg && cfg->channels > 0 ? cfg->channels : m_size.c;
-        ilConverter side(buf, cfg ? cfg->type : m_dataType, cfg ? cfg->order : m_order, nc,
-                         cfg ? cfg->chanList : nullptr, box.nx, box.ny, box.nz, box.x, box.y, box.z,
-                         cfg ? cfg->choff : 0);
-        side.setFlip(flip, transposed);
-        if (!tile.empty())
-            side.setClip(tile);
-        return side;
-    }
-
     std::vector<std::uint8_t> m_pixels;
 };

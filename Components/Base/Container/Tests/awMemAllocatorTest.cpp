@@ -94,3 +94,29 @@ TEST(awMemAllocator, DeclinedFreeFallsBackToSystemFree)
     awMemAllocator::free(q, 32);
     EXPECT_EQ(g_hookLog.frees, 2);
 }
+
+TEST(awMemAllocator, InstalledHooksCanBeReadBackAndRestored)
+{
+    HookScope scope;
+    awMemAllocator::AllocFunction a = &hookAlloc;
+    awMemAllocator::ReallocFunction r = &hookRealloc;
+    awMemAllocator::FreeFunction f = &hookFree;
+    awMemAllocator::getMemAllocator(a, r, f);
+    EXPECT_EQ(a, nullptr);
+    EXPECT_EQ(r, nullptr);
+    EXPECT_EQ(f, nullptr);
+
+    awMemAllocator::setMemAllocator(&hookAlloc, nullptr, &hookFree);
+    awMemAllocator::getMemAllocator(a, r, f);
+    EXPECT_EQ(a, &hookAlloc);
+    EXPECT_EQ(r, nullptr);
+    EXPECT_EQ(f, &hookFree);
+
+    // Put back later, the saved hooks serve again.
+    awMemAllocator::setMemAllocator(nullptr, nullptr, nullptr);
+    awMemAllocator::setMemAllocator(a, r, f);
+    void* p = awMemAllocator::alloc(8);
+    awMemAllocator::free(p, 8);
+    EXPECT_EQ(g_hookLog.allocs, 1);
+    EXPECT_EQ(g_hookLog.frees, 1);
+}
