@@ -304,7 +304,9 @@ ilStatus ilMemoryImg::copyTileCfg(int x, int y, int z, int nx, int ny, int nz, i
     const ilConfig otherCfg = directCopyConfig(cfg);
     // Other writes or reads this image's buffer directly, which holds exactly this image's
     // channel count per pixel; a configuration of another count goes through a scratch buffer.
-    if (otherCfg.channels != m_size.c)
+    // So does a copy within this image: read straight from the buffer it writes, an
+    // overlapping tile would be overwritten before it is read.
+    if (otherCfg.channels != m_size.c || other == this)
         return ilImage::copyTileCfg(x, y, z, nx, ny, nz, other, ox, oy, oz, cfg, into);
 
     const int origX = x, origY = y, origZ = z, origNx = nx, origNy = ny, origNz = nz;

@@ -61,8 +61,9 @@ public:
     // With cfg, value holds cfg's channels in cfg's type.
     ilStatus fillTile3D(int x, int y, int z, int nx, int ny, int nz, const void* value, const ilConfig* cfg = nullptr,
                         const ilTile* keep = nullptr) override;
-    // Copies straight between this image's buffer and other. A failure of other's transfer is
-    // returned. Copying out (into 0) also fills the part of other's tile outside this image
+    // Copies straight between this image's buffer and other (through a scratch buffer when
+    // other is this image, or cfg asks for another channel count). A failure of other's
+    // transfer is returned. Copying out (into 0) also fills the part of other's tile outside this image
     // with this image's fill value, where other supports fills.
     ilStatus copyTileCfg(int x, int y, int z, int nx, int ny, int nz, ilImage* other, int ox, int oy, int oz,
                          const ilConfig* cfg, int into) override;

@@ -234,7 +234,8 @@ ilStatus ilSPMemoryImg::copyTileCfg(int x, int y, int z, int nx, int ny, int nz,
         return ilStatusOK;
     if (cfg && cfg->chanList)
         return ilMemoryImg::copyTileCfg(x, y, z, nx, ny, nz, other, ox, oy, oz, cfg, into);
-    if (into && cfgIsOwnLayout(cfg) && z == 0 && nz == 1 && oz == 0 && other) {
+    // A copy within this image goes through the memory image's scratch buffer (see there).
+    if (into && cfgIsOwnLayout(cfg) && z == 0 && nz == 1 && oz == 0 && other && other != this) {
         if (const ilStatus st = resetCheck())
             return st;
         if (other->getNumChans() == m_size.c) {

@@ -499,3 +499,35 @@ TEST(ilSPMemoryImg, LiveCountAndDebugTrace)
     { ilSPMemoryImg quiet; }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
+
+// Copying a tile of an image onto an overlapping tile of the same image (scrolling its content)
+// must read every source pixel before it is overwritten.
+TEST(ilSPMemoryImg, CopyWithinOneImageReadsBeforeItWrites)
+{
+    const struct { const char* name; int dx, dy; } shifts[] = {
+        {"right", 1, 0}, {"left", -1, 0}, {"up", 0, 1}, {"down", 0, -1}, {"diagonal", 2, 1},
+    };
+    for (const auto& s : shifts) {
+        SCOPED_TRACE(s.name);
+        auto img = spPainted(6, 5);
+        // Pixel (x, y) of the tile takes the old pixel (x - dx, y - dy).
+        ASSERT_EQ(img->copyTile3D(1 + s.dx, 1 + s.dy, 0, 3, 3, 1, img.get(), 1, 1, 0), ilStatusOK);
+        const std::vector<std::uint32_t> px = spWords(*img);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 6; ++x) {
+                const bool moved = x >= 1 + s.dx && x < 4 + s.dx && y >= 1 + s.dy && y < 4 + s.dy;
+                EXPECT_EQ(px[std::size_t(y) * 6 + x], moved ? spPixel(x - s.dx, y - s.dy) : spPixel(x, y))
+                    << x << "," << y;
+            }
+    }
+    // The same through the memory image's own copy, into = 0 (this image pushed into itself).
+    ilMemoryImg plain(ilSize(6, 5, 1, 4), ilUChar, ilInterleaved);
+    auto painted = spPainted(6, 5);
+    ASSERT_EQ(plain.copyTile3D(0, 0, 0, 6, 5, 1, painted.get(), 0, 0, 0), ilStatusOK);
+    ASSERT_EQ(plain.copyTile3D(1, 1, 0, 3, 3, 1, &plain, 2, 1, 0, nullptr, 0), ilStatusOK);
+    std::vector<std::uint32_t> words(6 * 5);
+    ASSERT_EQ(plain.getTile3D(0, 0, 0, 6, 5, 1, words.data()), ilStatusOK);
+    EXPECT_EQ(words[1 * 6 + 2], spPixel(1, 1));
+    EXPECT_EQ(words[1 * 6 + 4], spPixel(3, 1));
+    EXPECT_EQ(words[3 * 6 + 4], spPixel(3, 3));
+}
