@@ -79,6 +79,46 @@ struct PCoreMemMgrState {
 };
 
 constinit PCoreMemMgrState g_pcore;
+
+// Page-out permission of the calling thread (see PCoreMemMgr::PageOutHooks): open page-out
+// scopes, and whether a hook is running on this thread. Constant-initialised, so the global
+// operators may read them at any time.
+thread_local int t_pcorePageOutScopes = 0;
+thread_local bool t_pcoreInHook = false;
+
+// Opens a page-out scope when asked to; the page requests open one only when page-out is allowed.
+class PCoreScopeIf {
+public:
+    explicit PCoreScopeIf(bool on) : m_on(on)
+    {
+        if (m_on)
+            ++t_pcorePageOutScopes;
+    }
+    ~PCoreScopeIf()
+    {
+        if (m_on)
+            --t_pcorePageOutScopes;
+    }
+    PCoreScopeIf(PCoreScopeIf const&) = delete;
+    PCoreScopeIf& operator=(PCoreScopeIf const&) = delete;
+
+private:
+    bool m_on;
+};
+
+// Runs a page-out hook with this thread marked as inside it, so that what the hook allocates
+// (swap objects, a page to move a page into) never pages out in turn.
+template <class Call>
+auto pcoreRunHook(Call call)
+{
+    bool const outer = t_pcoreInHook;
+    t_pcoreInHook = true;
+    struct Restore {
+        bool value;
+        ~Restore() { t_pcoreInHook = value; }
+    } const restore{outer};
+    return call();
+}
 alignas(awThread::Mutex) unsigned char g_pcoreMutexStorage[sizeof(awThread::Mutex)];
 std::once_flag g_pcoreStartOnce;
 
@@ -169,32 +209,22 @@ int pcoreSlotOf(PCoreMemBlockAllocator const* a)
 
 // ---- Lists --------------------------------------------------------------------------------
 
-void PCoreMemMgr::pushHead(int list, PCoreMemBlockAllocator* a)
+void PCoreMemMgr::pushOnto(int list, PCoreMemBlockAllocator* a, bool atHead)
 {
     assert(a->m_list == 0);
     PCoreAllocList& l = g_pcore.lists[list];
-    a->m_prev = nullptr;
-    a->m_next = l.head;
-    if (l.head)
-        l.head->m_prev = a;
+    // Linked as the new head (no prev) or the new tail (no next); the end it joins is `neighbour`.
+    PCoreMemBlockAllocator*& end = atHead ? l.head : l.tail;
+    PCoreMemBlockAllocator* const neighbour = end;
+    a->m_prev = atHead ? nullptr : neighbour;
+    a->m_next = atHead ? neighbour : nullptr;
+    if (!neighbour)
+        l.head = l.tail = a;
+    else if (atHead)
+        neighbour->m_prev = a;
     else
-        l.tail = a;
-    l.head = a;
-    ++l.count;
-    a->m_list = list;
-}
-
-void PCoreMemMgr::pushTail(int list, PCoreMemBlockAllocator* a)
-{
-    assert(a->m_list == 0);
-    PCoreAllocList& l = g_pcore.lists[list];
-    a->m_next = nullptr;
-    a->m_prev = l.tail;
-    if (l.tail)
-        l.tail->m_next = a;
-    else
-        l.head = a;
-    l.tail = a;
+        neighbour->m_next = a;
+    end = a;
     ++l.count;
     a->m_list = list;
 }
@@ -221,7 +251,7 @@ void PCoreMemMgr::unlink(PCoreMemBlockAllocator* a)
 void PCoreMemMgr::pushEmpty(PCoreMemBlockAllocator* a)
 {
     unlink(a);
-    pushHead(eEmptyList, a);
+    pushOnto(eEmptyList, a, true);
     g_pcore.s_lastBigAllocator = nullptr;
 }
 
@@ -253,7 +283,10 @@ void PCoreMemMgr::init()
         PCoreLevel& info = g_pcore.levels[level];
         g_pcore.LeveLStartIndex[level] = g_pcore.s_bigAllocatorCount;
         g_pcore.s_bigAllocatorCount += info.maxCount;
-        void* block = pcoreReserveBlock(info.blockSize);
+        // The start-up blocks (392 MB) are far below the reserve limit; only a test's smaller
+        // limit leaves levels without their first block.
+        bool const withinLimit = g_pcore.s_allocatedMem + info.blockSize / kPCoreMB <= g_pcore.reserveLimitMB;
+        void* block = withinLimit ? pcoreReserveBlock(info.blockSize) : nullptr;
         PCoreMemBlockAllocator* a = block ? pcoreMakeBlockAllocator(block, info.blockSize) : nullptr;
         if (a) {
             g_pcore.s_bigBlockAllocators[g_pcore.LeveLStartIndex[level]] = a;
@@ -353,11 +386,11 @@ bool PCoreMemMgr::emptyByPageOut(PCoreMemBlockAllocator* a)
     if (a->numAllocated() == 0)
         return true;
     auto const pageOutRange = g_pcore.hooks.pageOutRange;
-    if (!pageOutRange)
+    if (!pageOutRange || !pageOutPermitted())
         return false;
     char* const lo = static_cast<char*>(a->dataPtr());
     a->setFrozenAlloc(true);
-    (void)pageOutRange(lo, lo + a->totalSize(), a->numAllocated());
+    (void)pcoreRunHook([&] { return pageOutRange(lo, lo + a->totalSize(), a->numAllocated()); });
     a->setFrozenAlloc(false);
     return a->numAllocated() == 0;
 }
@@ -548,14 +581,20 @@ bool PCoreMemMgr::free(void* p, unsigned long /*size*/)
     // taken for the whole block.
     if (g_pcore.s_smallBlockAllocator && g_pcore.s_smallBlockAllocator->free(p))
         return true;
-    if (_freeBigPage(g_pcore.s_lastBigAllocator, p, false))
+    return freeToBlock(p, false);
+}
+
+// Caller holds the lock. True when a block took p back, or p lies in a block that does not own
+// it (an address inside a whole-block allocation, or a second free): the system free would
+// corrupt its heap with such an address, so it is kept. False when no block holds p.
+bool PCoreMemMgr::freeToBlock(void* p, bool fixed)
+{
+    if (_freeBigPage(g_pcore.s_lastBigAllocator, p, fixed))
         return true;
     int index = 0;
     PCoreMemBlockAllocator* owner = findBigAllocator(p, index);
-    if (_freeBigPage(owner, p, false))
+    if (_freeBigPage(owner, p, fixed))
         return true;
-    // Inside a block yet claimed by nobody: an address inside a whole-block allocation, or a
-    // second free. The system free would corrupt its heap with it, so it is kept.
     assert(!owner && "freed address inside a memory-manager block that nobody owns");
     return owner != nullptr;
 }
@@ -627,7 +666,7 @@ bool PCoreMemMgr::_freeBigPage(PCoreMemBlockAllocator* a, void* p, bool /*fixed*
             pushEmpty(a);
         } else if (a->numAllocated() > 0) {
             unlink(a);
-            pushHead(eFixedList, a);
+            pushOnto(eFixedList, a, true);
         }
         return true;
     }
@@ -635,7 +674,7 @@ bool PCoreMemMgr::_freeBigPage(PCoreMemBlockAllocator* a, void* p, bool /*fixed*
         pushEmpty(a);
     } else if (a->numFreed() == 1) {
         unlink(a);
-        pushHead(eFreeList, a);
+        pushOnto(eFreeList, a, true);
         g_pcore.s_lastBigAllocator = a;
     }
     return true;
@@ -650,42 +689,16 @@ void PCoreMemMgr::freeBigPage(void* p, bool fixed)
         return;
     }
     PCoreMemMgrLock lock;
-    if (_freeBigPage(g_pcore.s_lastBigAllocator, p, fixed))
-        return;
-    int index = 0;
-    PCoreMemBlockAllocator* owner = findBigAllocator(p, index);
-    if (_freeBigPage(owner, p, fixed))
-        return;
-    assert(!owner && "big page inside a block that does not own it");
-    if (!owner)
+    if (!freeToBlock(p, fixed))
         std::free(p);
 }
 
 void PCoreMemMgr::freeTiny(void* p)
 {
-    if (!p)
-        return;
-    if (!pcoreStarted()) {
-        std::free(p);
-        return;
-    }
-    PCoreMemMgrLock lock;
-    // A size class gives its block back only after forgetting it, so a block's first address
-    // is claimed here only when it is an element still in use.
-    for (PCoreTinyBlockAllocator* tiny : g_pcore.s_tinyBlockAllocators) {
-        if (tiny && tiny->isInside(p) && tiny->free(p))
-            return;
-    }
-    if (g_pcore.s_smallBlockAllocator && g_pcore.s_smallBlockAllocator->free(p))
-        return;
-    if (_freeBigPage(g_pcore.s_lastBigAllocator, p, false))
-        return;
-    int index = 0;
-    PCoreMemBlockAllocator* owner = findBigAllocator(p, index);
-    if (_freeBigPage(owner, p, false))
-        return;
-    assert(!owner && "address inside a block that does not own it");
-    if (!owner)
+    // A size class gives its block back only after forgetting it, so a block's first address is
+    // claimed by a size class only when it is an element still in use; free() then offers it to
+    // the small pages and the blocks.
+    if (p && !free(p))
         std::free(p);
 }
 
@@ -694,14 +707,18 @@ void* PCoreMemMgr::allocSmallPage()
     if (!pcoreStarted())
         return pcoreSystemAlloc(kPCoreSmallPage);
     PCoreMemMgrLock lock;
+    PCoreScopeIf const scope(true);
     init();
     if (void* p = g_pcore.s_smallBlockAllocator ? g_pcore.s_smallBlockAllocator->alloc() : nullptr)
         return p;
-    if (g_pcore.hooks.pageOutForSmallPage) {
-        if (void* p = g_pcore.hooks.pageOutForSmallPage())
+    if (!pageOutPermitted())
+        return nullptr;
+    PageOutHooks const& hooks = g_pcore.hooks;
+    if (hooks.pageOutForSmallPage) {
+        if (void* p = pcoreRunHook(hooks.pageOutForSmallPage))
             return p;
     }
-    return g_pcore.hooks.pageOutForBigPage ? g_pcore.hooks.pageOutForBigPage() : nullptr;
+    return hooks.pageOutForBigPage ? pcoreRunHook(hooks.pageOutForBigPage) : nullptr;
 }
 
 void PCoreMemMgr::freeSmallPage(void* p)
@@ -726,7 +743,7 @@ void* PCoreMemMgr::serveOrdinary(PCoreMemBlockAllocator* a)
         unlink(a);
     } else if (a->m_list != eFreeList) {
         unlink(a);
-        pushHead(eFreeList, a);
+        pushOnto(eFreeList, a, true);
     }
     return p;
 }
@@ -762,6 +779,7 @@ void* PCoreMemMgr::allocBigPage(bool pageOutAllowed, bool fixed)
     if (!pcoreStarted())
         return pcoreSystemAlloc(kPCoreBigPage);
     PCoreMemMgrLock lock;
+    PCoreScopeIf const scope(pageOutAllowed);
     init();
     PCoreAllocList& fixedList = g_pcore.lists[eFixedList];
     if (fixed) {
@@ -769,7 +787,7 @@ void* PCoreMemMgr::allocBigPage(bool pageOutAllowed, bool fixed)
             if (void* p = a->alloc()) {
                 if (a->numFreed() == 0 && fixedList.count > 1) {
                     unlink(a);
-                    pushTail(eFixedList, a);
+                    pushOnto(eFixedList, a, false);
                 }
                 return p;
             }
@@ -777,7 +795,7 @@ void* PCoreMemMgr::allocBigPage(bool pageOutAllowed, bool fixed)
         if (PCoreMemBlockAllocator* a = takeForFixedPages()) {
             unlink(a);
             a->setFixed(true);
-            pushHead(eFixedList, a);
+            pushOnto(eFixedList, a, true);
             if (g_pcore.s_lastBigAllocator == a)
                 g_pcore.s_lastBigAllocator = nullptr;
             if (void* p = a->alloc())
@@ -812,8 +830,8 @@ void* PCoreMemMgr::allocBigPage(bool pageOutAllowed, bool fixed)
                 return p;
         }
     }
-    if (pageOutAllowed && g_pcore.hooks.pageOutForBigPage)
-        return g_pcore.hooks.pageOutForBigPage();
+    if (pageOutAllowed && pageOutPermitted() && g_pcore.hooks.pageOutForBigPage)
+        return pcoreRunHook(g_pcore.hooks.pageOutForBigPage);
     return nullptr;
 }
 
@@ -824,6 +842,7 @@ bool PCoreMemMgr::pageOutAll()
     if (!pcoreStarted())
         return true;
     PCoreMemMgrLock lock;
+    PCoreScopeIf const scope(true);
     for (int slot = 0; slot < g_pcore.s_bigAllocatorCount; ++slot) {
         PCoreMemBlockAllocator* a = g_pcore.s_bigBlockAllocators[slot];
         if (pcoreIsCandidate(a) && !emptyByPageOut(a))
@@ -831,6 +850,12 @@ bool PCoreMemMgr::pageOutAll()
     }
     return true;
 }
+
+PCoreMemMgr::PageOutScope::PageOutScope() { ++t_pcorePageOutScopes; }
+
+PCoreMemMgr::PageOutScope::~PageOutScope() { --t_pcorePageOutScopes; }
+
+bool PCoreMemMgr::pageOutPermitted() { return t_pcorePageOutScopes > 0 && !t_pcoreInHook; }
 
 void PCoreMemMgr::lockFixedAllocators()
 {
@@ -855,7 +880,7 @@ void PCoreMemMgr::unlockFixedAllocators()
         if (a->numAllocated() == 0) {
             unlink(a);
             a->setFixed(false);
-            pushTail(eEmptyList, a);
+            pushOnto(eEmptyList, a, false);
             g_pcore.s_lastBigAllocator = nullptr;
         }
         a = next;

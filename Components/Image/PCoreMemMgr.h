@@ -37,7 +37,8 @@ public:
 
     // A general allocation, 16-byte aligned; falls back to the system allocator when no block can
     // serve it. Null only when the system allocator fails too. actual receives the bytes reserved
-    // (the element or block size, or size itself from the system allocator).
+    // (the element or block size, or size itself from the system allocator). Pages out to empty a
+    // block only inside a PageOutScope of the calling thread.
     static void* alloc(unsigned long size);
     static void* alloc(unsigned long size, unsigned long& actual);
     // Keeps p when size fits what p already has; otherwise moves it to a new allocation (null, p
@@ -71,7 +72,8 @@ public:
     // Reserves one more block of a size level (0 = 200 MB ... 6 = 2 MB); null when refused (the
     // level is complete, 1227 MB are reserved, 500 slots are in use) or the system refuses.
     static PCoreMemBlockAllocator* createAllocator(int level);
-    // A block allocator of a level with nothing handed out, emptying one by page-out if needed.
+    // A block allocator of a level with nothing handed out, emptying one by page-out if needed
+    // and permitted on this thread (pageOutPermitted).
     static PCoreMemBlockAllocator* findFreeAllocator(int level);
     // The block allocator whose block holds p; index receives the position p would take in the
     // address-sorted table.
@@ -90,7 +92,17 @@ public:
     static void dump();
 
     // What the page cache does for the manager; installed by the page cache when it is made. An
-    // entry left null answers nothing (null or 0). Called under the manager's lock.
+    // entry left null answers nothing (null or 0).
+    //
+    // When the hooks run: only on a thread that is inside a page request — allocBigPage with
+    // page-out allowed, allocSmallPage, pageOutAll (and dump), or an open PageOutScope — and never
+    // while a hook already runs on that thread (a page-out that itself allocates does not page out
+    // again). They run under the manager's lock. Every other allocation (general allocations, the
+    // global operators, the container hooks, from any thread) never reaches them: when the blocks
+    // are full it takes a new block or the system allocator instead. The page cache is used by one
+    // thread at a time and takes no lock of its own, so this is what keeps other threads'
+    // allocations, and allocations made while page memory is being read or written through a raw
+    // pointer, away from its lists and pages.
     struct PageOutHooks {
         // Pages out the least recently used 4-byte page and returns its 64 KB memory, which
         // stays handed out and passes to the caller; null when there is none.
@@ -106,6 +118,20 @@ public:
         int (*swapObjectCount)() = nullptr;
     };
     static void setPageOutHooks(PageOutHooks const& hooks);
+
+    // Lets the calls made on this thread while it is open page out through the hooks (see
+    // PageOutHooks), general allocations included. Page requests open one themselves; page
+    // storage code that must make room in some other way may open one where no page memory is
+    // held through a raw pointer that is not retained. Nests; one thread only.
+    class PageOutScope {
+    public:
+        PageOutScope();
+        ~PageOutScope();
+        PageOutScope(PageOutScope const&) = delete;
+        PageOutScope& operator=(PageOutScope const&) = delete;
+    };
+    // True when the calling thread may page out now: inside a PageOutScope and not inside a hook.
+    static bool pageOutPermitted();
 
     // --- Inspection, for the memory display and tests. ---
     enum OwnerKind {
@@ -144,20 +170,23 @@ public:
     // --- Test hooks: simulate a small machine without exhausting this one. ---
     // System allocations above bytes fail (0: no limit).
     static void setSystemAllocLimitForTest(unsigned long bytes);
-    // Blocks are refused once more than megabytes are reserved (the default is 1227).
+    // Blocks are refused once more than megabytes are reserved (the default is 1227). Set before
+    // startup(), it also keeps start-up from reserving the first block of a level that would
+    // pass it.
     static void setReserveLimitForTest(unsigned long megabytes);
 
 private:
     static void init();
     static bool _freeBigPage(PCoreMemBlockAllocator* allocator, void* p, bool fixed);
+    static bool freeToBlock(void* p, bool fixed);
     static bool emptyByPageOut(PCoreMemBlockAllocator* allocator);
     static void* takeWholeBlock(PCoreMemBlockAllocator* allocator, unsigned long& actual);
     static PCoreMemBlockAllocator* firstEmpty2MB();
     static PCoreMemBlockAllocator* takeForFixedPages();
     static void* serveOrdinary(PCoreMemBlockAllocator* allocator);
     static void insertSorted(PCoreMemBlockAllocator* allocator);
-    static void pushHead(int list, PCoreMemBlockAllocator* allocator);
-    static void pushTail(int list, PCoreMemBlockAllocator* allocator);
+    // Links an allocator that is on no list at the head or the tail of a list.
+    static void pushOnto(int list, PCoreMemBlockAllocator* allocator, bool atHead);
     static void unlink(PCoreMemBlockAllocator* allocator);
     static void pushEmpty(PCoreMemBlockAllocator* allocator);
 };

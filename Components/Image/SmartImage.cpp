@@ -3,6 +3,7 @@
 #include "PageData.h"
 #include "PageFunctions.h"
 #include "PageWrapper.h"
+#include "SmartImageCache.h"
 #include "SmartImageFlags.h"
 #include "SmartImgPage.h"
 #include "ilSmartImage.h"
@@ -431,16 +432,30 @@ void SmartImage::SetPixel(int x, int y, std::uint32_t value)
     else
         record->bigPixels()[index] = value;
     // A page written here differs from the seed's and from its cached transparency, also when
-    // it was private and in memory already: a merge into the seed must carry it.
+    // it was private and in memory already: a merge into the seed must carry it. A copy kept in
+    // a swap file since the page was last read in no longer holds it: page-out must write it
+    // again rather than trust that copy.
     record->m_clean = 0;
     record->m_transparency = 0;
+    if (record->m_swapObject || record->m_scanMark != 0) {
+        SmartImageCache* cache = SmartImageCache::GetInstance();
+        cache->ReleaseSwapObject(record);
+        cache->AddToScanList(record);
+    }
     if (m_owner)
         m_owner->NoteChanged(ilTile(ox, oy, 0, 128, 128, 1));
 }
 
 int SmartImage::GetPageListSize(const Rectangle_& r)
 {
-    return ((r.width + 256) >> 7) * ((r.height + 256) >> 7) + 1;
+    // 64-bit, and no more pages per axis than the stored range holds (1600 origins, -102400 to
+    // 102272): a rectangle of any size gives a list size that fits an int and the list built
+    // by GetPageList, which stops at the range.
+    static constexpr long long kMaxPagesPerAxis = 2 * kLimit / 128;
+    const auto pages = [](std::int32_t extent) {
+        return std::clamp<long long>((static_cast<long long>(extent) + 256) >> 7, 0, kMaxPagesPerAxis);
+    };
+    return static_cast<int>(pages(r.width) * pages(r.height) + 1);
 }
 
 void SmartImage::GetPageList(const Rectangle_& r, PageListItem* items, int& count, int write, int sort)

@@ -105,6 +105,15 @@ SmartImageCache::SmartImageCache()
     }
     std::fflush(stdout);
 
+    // The hooks touch the lists and the pages with no lock of their own, so they must run on the
+    // one thread that uses pages at the moment (the main thread, or the background worker while
+    // the main thread waits), at a point where no unretained page memory is held by a raw
+    // pointer. The manager guarantees it (PCoreMemMgr::PageOutHooks): it calls them only inside
+    // a page request of the calling thread — allocBigPage with page-out allowed and
+    // allocSmallPage, which only this cache calls (from AllocPageData and PageIn, where every page
+    // in use is retained), and pageOutAll from the debug dump — and never from inside a hook.
+    // General allocations of any thread, the background worker's included, never page out, so
+    // they cannot reach these lists.
     PCoreMemMgr::PageOutHooks hooks;
     hooks.pageOutForBigPage = cacheHookBigPage;
     hooks.pageOutForSmallPage = cacheHookSmallPage;
@@ -575,70 +584,54 @@ void SmartImageCache::ReleaseSwapObject(PageData* record)
 
 // --- Lists. ---
 
+SmartImageCache::ListRef SmartImageCache::listRef(std::uint8_t list)
+{
+    switch (list) {
+    case PageData::eBigList:
+        return {&m_bigHead, &m_bigTail, &m_bigCount};
+    case PageData::eSmallList:
+        return {&m_smallHead, &m_smallTail, &m_smallCount};
+    case PageData::eLockedList:
+        return {&m_lockedHead, nullptr, &m_lockedCount};
+    case PageData::eSwapList:
+        return {&m_swapHead, nullptr, &m_swapCount};
+    default:
+        return {};
+    }
+}
+
 void SmartImageCache::unlinkFromList(PageData* record)
 {
-    PageData** head = nullptr;
-    PageData** tail = nullptr;
-    int* count = nullptr;
-    switch (record->m_list) {
-    case PageData::eBigList:
-        head = &m_bigHead, tail = &m_bigTail, count = &m_bigCount;
-        break;
-    case PageData::eSmallList:
-        head = &m_smallHead, tail = &m_smallTail, count = &m_smallCount;
-        break;
-    case PageData::eLockedList:
-        head = &m_lockedHead, count = &m_lockedCount;
-        break;
-    case PageData::eSwapList:
-        head = &m_swapHead, count = &m_swapCount;
-        break;
-    default:
+    const ListRef l = listRef(record->m_list);
+    if (!l.head)
         return;
-    }
     if (record->m_listPrev)
         record->m_listPrev->m_listNext = record->m_listNext;
     else
-        *head = record->m_listNext;
+        *l.head = record->m_listNext;
     if (record->m_listNext)
         record->m_listNext->m_listPrev = record->m_listPrev;
-    else if (tail)
-        *tail = record->m_listPrev;
+    else if (l.tail)
+        *l.tail = record->m_listPrev;
     record->m_listNext = record->m_listPrev = nullptr;
     record->m_list = PageData::eNoList;
-    --*count;
+    --*l.count;
 }
 
 void SmartImageCache::linkIntoList(PageData* record, std::uint8_t list)
 {
-    PageData** head = nullptr;
-    PageData** tail = nullptr;
-    int* count = nullptr;
-    switch (list) {
-    case PageData::eBigList:
-        head = &m_bigHead, tail = &m_bigTail, count = &m_bigCount;
-        break;
-    case PageData::eSmallList:
-        head = &m_smallHead, tail = &m_smallTail, count = &m_smallCount;
-        break;
-    case PageData::eLockedList:
-        head = &m_lockedHead, count = &m_lockedCount;
-        break;
-    case PageData::eSwapList:
-        head = &m_swapHead, count = &m_swapCount;
-        break;
-    default:
+    const ListRef l = listRef(list);
+    if (!l.head)
         return;
-    }
     record->m_listPrev = nullptr;
-    record->m_listNext = *head;
-    if (*head)
-        (*head)->m_listPrev = record;
-    else if (tail)
-        *tail = record;
-    *head = record;
+    record->m_listNext = *l.head;
+    if (*l.head)
+        (*l.head)->m_listPrev = record;
+    else if (l.tail)
+        *l.tail = record;
+    *l.head = record;
     record->m_list = list;
-    ++*count;
+    ++*l.count;
 }
 
 void SmartImageCache::UpdateListPlacement(PageData* record)

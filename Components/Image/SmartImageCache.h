@@ -17,8 +17,10 @@
 //  - the scan list: records written since their last solid test, newest first.
 //
 // One thread at a time: the main thread, or the background worker while the main thread waits.
-// The memory manager calls the page-out hooks under its own recursive lock from whichever thread
-// allocates; page storage relies on that thread being the one using pages.
+// The memory manager calls the page-out hooks under its own recursive lock, and only inside a
+// page request of the thread that makes it (see PCoreMemMgr::PageOutHooks): page requests come
+// from this cache alone, so the hooks always run on the thread using pages; other threads'
+// allocations never reach the lists.
 
 #include "Observer.h"
 #include "PageData.h"
@@ -154,6 +156,14 @@ private:
     void* pageOutVictim(bool big);
     bool isVictim(const PageData* record) const;
     void markLost(PageData* record);
+    // Where a list (PageData::CacheList) keeps its head, tail (null for lists without one) and
+    // count; all null for eNoList.
+    struct ListRef {
+        PageData** head = nullptr;
+        PageData** tail = nullptr;
+        int* count = nullptr;
+    };
+    ListRef listRef(std::uint8_t list);
     void unlinkFromList(PageData* record);
     void linkIntoList(PageData* record, std::uint8_t list);
     void warnLockedCount();

@@ -150,6 +150,11 @@ void SmartImgPage::CopyFromSeed()
         PageData::SeedRecord* seed = record->m_seed;
         cache->AllocPageData(record);
         if (record->m_pixels) {
+            // The seed image is read straight into the page memory; pinned meanwhile, so that
+            // whatever the seed allocates cannot page this page out from under the read.
+            const bool pinned = !record->m_retained;
+            if (pinned)
+                record->ForceRetain();
             ilStatus status = ilStatusBadInput;
             if (seed && seed->signature == PageData::kAlive && seed->image)
                 status = seed->image->getSubTile3D(seed->x, seed->y, 0, kPageSide, kPageSide, 1, record->m_pixels,
@@ -158,6 +163,8 @@ void SmartImgPage::CopyFromSeed()
                 // A seed that cannot be read gives a blank page, not uninitialised memory.
                 std::memset(record->m_pixels, 0, static_cast<std::size_t>(record->pageBytes()));
             }
+            if (pinned)
+                cache->DropTemporaryRetain(record);
         }
         delete seed;
         record->m_seed = nullptr;
@@ -176,9 +183,17 @@ ilStatus SmartImgPage::CopyToSeed(ilImage* image, int x, int y, const ilConfig* 
         return ilStatusBadInput;
     if (record->m_state == PageData::eSolid)
         return image->fillTile3D(x, y, 0, kPageSide, kPageSide, 1, &record->m_solidValue, config, nullptr);
-    if (record->m_state == PageData::eValidInMem && record->m_pixels)
-        return image->setSubTile3D(x, y, 0, kPageSide, kPageSide, 1, record->m_pixels, x, y, 0, kPageSide, kPageSide,
-                                   1, config);
+    if (record->m_state == PageData::eValidInMem && record->m_pixels) {
+        // Pinned while the seed reads the page memory (see CopyFromSeed).
+        const bool pinned = !record->m_retained;
+        if (pinned)
+            record->ForceRetain();
+        const ilStatus status = image->setSubTile3D(x, y, 0, kPageSide, kPageSide, 1, record->m_pixels, x, y, 0,
+                                                    kPageSide, kPageSide, 1, config);
+        if (pinned)
+            SmartImageCache::GetInstance()->DropTemporaryRetain(record);
+        return status;
+    }
     SmartImageFlags::sSetGoingDown();
     return ilStatusNotAllowed;
 }

@@ -486,12 +486,23 @@ void ilSmartImage::ForceShrinkAttempt(bool force)
 
 int ilSmartImage::IsPixelRowSolid_(int y)
 {
-    // Only the row's part inside the bounds counts: outside, every pixel reads as the fill.
-    const ilTile row(ilTile(-32768, y, 0, 65536, 1, 1), m_bounds);
-    if (smartTileEmpty(row))
+    return isPixelLineSolid(ilTile(-32768, y, 0, 65536, 1, 1));
+}
+
+int ilSmartImage::IsPixelColumnSolid_(int x)
+{
+    return isPixelLineSolid(ilTile(x, -32768, 0, 1, 65536, 1));
+}
+
+int ilSmartImage::isPixelLineSolid(const ilTile& lineTile)
+{
+    // Only the line's part inside the bounds counts: outside, every pixel reads as the fill.
+    const ilTile line(lineTile, m_bounds);
+    if (smartTileEmpty(line))
         return 1;
     const std::uint32_t fill = fillWord();
-    PageIterator pages(&m_grid, row.x, row.y, row.nx, row.ny, 0, 1);
+    const std::uint32_t mask = m_size.c == 1 ? 0xffu : 0xffffffffu;
+    PageIterator pages(&m_grid, line.x, line.y, line.nx, line.ny, 0, 1);
     int ox = 0, oy = 0;
     while (SmartImgPage* page = pages.GetNext(ox, oy)) {
         page->Realize(SmartImgPage::eRead);
@@ -499,9 +510,7 @@ int ilSmartImage::IsPixelRowSolid_(int y)
         if (!record)
             return 0;
         if (record->m_state == PageData::eSolid) {
-            const bool same = m_size.c == 1 ? (record->m_solidValue & 0xffu) == (fill & 0xffu)
-                                            : record->m_solidValue == fill;
-            if (!same)
+            if ((record->m_solidValue & mask) != (fill & mask))
                 return 0;
             continue;
         }
@@ -509,60 +518,14 @@ int ilSmartImage::IsPixelRowSolid_(int y)
             return 0;
         // Every pixel is compared exactly: sums of several pixels can match the fill's while
         // the pixels themselves differ.
-        const int from = std::max(row.x, ox) - ox;
-        const int to = std::min(row.x + row.nx, ox + kPageSide) - ox;
-        const int base = (y - oy) * kPageSide;
-        if (m_size.c == 1) {
-            const std::uint8_t* p = record->smallPixels() + base;
-            for (int i = from; i < to; ++i)
-                if (p[i] != (fill & 0xffu))
+        const ilTile part(line, ilTile(ox, oy, 0, kPageSide, kPageSide, 1));
+        for (int y = part.y - oy; y < part.y + part.ny - oy; ++y)
+            for (int x = part.x - ox; x < part.x + part.nx - ox; ++x) {
+                const int i = y * kPageSide + x;
+                const std::uint32_t pixel = m_size.c == 1 ? record->smallPixels()[i] : record->bigPixels()[i];
+                if (pixel != (fill & mask))
                     return 0;
-        } else {
-            const std::uint32_t* p = record->bigPixels() + base;
-            for (int i = from; i < to; ++i)
-                if (p[i] != fill)
-                    return 0;
-        }
-    }
-    return 1;
-}
-
-int ilSmartImage::IsPixelColumnSolid_(int x)
-{
-    const ilTile column(ilTile(x, -32768, 0, 1, 65536, 1), m_bounds);
-    if (smartTileEmpty(column))
-        return 1;
-    const std::uint32_t fill = fillWord();
-    PageIterator pages(&m_grid, column.x, column.y, column.nx, column.ny, 0, 1);
-    int ox = 0, oy = 0;
-    while (SmartImgPage* page = pages.GetNext(ox, oy)) {
-        page->Realize(SmartImgPage::eRead);
-        const PageData* record = page->GetPageData();
-        if (!record)
-            return 0;
-        if (record->m_state == PageData::eSolid) {
-            const bool same = m_size.c == 1 ? (record->m_solidValue & 0xffu) == (fill & 0xffu)
-                                            : record->m_solidValue == fill;
-            if (!same)
-                return 0;
-            continue;
-        }
-        if (record->m_state != PageData::eValidInMem || !record->m_pixels)
-            return 0;
-        const int from = std::max(column.y, oy) - oy;
-        const int to = std::min(column.y + column.ny, oy + kPageSide) - oy;
-        const int cx = x - ox;
-        if (m_size.c == 1) {
-            const std::uint8_t* p = record->smallPixels();
-            for (int r = from; r < to; ++r)
-                if (p[r * kPageSide + cx] != (fill & 0xffu))
-                    return 0;
-        } else {
-            const std::uint32_t* p = record->bigPixels();
-            for (int r = from; r < to; ++r)
-                if (p[r * kPageSide + cx] != fill)
-                    return 0;
-        }
+            }
     }
     return 1;
 }

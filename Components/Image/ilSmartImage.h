@@ -151,9 +151,14 @@ protected:
 private:
     void commonInit(const ilPixel& fill, ilImage* seed);
     std::uint32_t fillWord() const;
+    // IsPixelRowSolid_ and IsPixelColumnSolid_ over a row or column tile of the plane.
+    int isPixelLineSolid(const ilTile& lineTile);
     void setSizeFromBounds();
     // The request and buffer box mapped from cfg's coordinate space into the image's.
     void mapIntoOwnSpace(const ilConfig* cfg, ilTile& request, ilTile* box);
+    // getSubTile3D (write false) and setSubTile3D (write true): the request moves page by page
+    // between the pages and buf, which holds box in cfg's layout.
+    ilStatus transferTile(bool write, ilTile request, void* buf, ilTile box, const ilConfig* cfg);
 
     std::uint32_t m_signature = kLiveSignature;
     std::int32_t m_serialNumber = 0;

@@ -151,6 +151,27 @@ private:
     bool m_taken;
 };
 
+
+// Calls visit(page, part, px, py) for every page of the grid over request, part being request
+// cut to the page; pages of another channel count or with a broken record are passed over. The
+// first non-zero status of visit stops the walk and is returned.
+template <class Visit>
+ilStatus tilesForEachPage(SmartImage& grid, const ilTile& request, int write, int sort, int channels, Visit visit)
+{
+    PageIterator pages(&grid, request.x, request.y, request.nx, request.ny, write, sort);
+    int px = 0, py = 0;
+    while (SmartImgPage* page = pages.GetNext(px, py)) {
+        if (!tilesCheckPage(page, channels))
+            continue;
+        const ilTile part = tilesPagePart(request, px, py);
+        if (part.empty())
+            continue;
+        if (const ilStatus st = visit(*page, part, px, py))
+            return st;
+    }
+    return ilStatusOK;
+}
+
 } // namespace
 
 void ilSmartImage::mapIntoOwnSpace(const ilConfig* cfg, ilTile& request, ilTile* box)
@@ -168,17 +189,26 @@ void ilSmartImage::mapIntoOwnSpace(const ilConfig* cfg, ilTile& request, ilTile*
 ilStatus ilSmartImage::getSubTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz,
                                     int bnx, int bny, int bnz, const ilConfig* cfg)
 {
+    return transferTile(false, ilTile(x, y, z, nx, ny, nz), buf, ilTile(bx, by, bz, bnx, bny, bnz), cfg);
+}
+
+ilStatus ilSmartImage::setSubTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz,
+                                    int bnx, int bny, int bnz, const ilConfig* cfg)
+{
+    return transferTile(true, ilTile(x, y, z, nx, ny, nz), buf, ilTile(bx, by, bz, bnx, bny, bnz), cfg);
+}
+
+ilStatus ilSmartImage::transferTile(bool write, ilTile request, void* buf, ilTile box, const ilConfig* cfg)
+{
     (void)CheckValid();
-    if (nx <= 0 || ny <= 0 || nz <= 0)
+    if (request.empty())
         return ilStatusOK;
     (void)resetCheck();
     if (!buf)
         return ilStatusBadInput;
     TilesGridLock lock;
 
-    ilTile request(x, y, z, nx, ny, nz);
-    ilTile box(bx, by, bz, bnx, bny, bnz);
-    if (!tilesInsideRange(request)) {
+    if (!write && !tilesInsideRange(request)) {
         // Pages end at the stored range; what lies beyond reads as the fill value. The buffer
         // elements do not depend on the coordinate space, so the caller's own coordinates are
         // used with the space taken out.
@@ -188,7 +218,8 @@ ilStatus ilSmartImage::getSubTile3D(int x, int y, int z, int nx, int ny, int nz,
             plain = *cfg;
             plain.coordSpace = ilOwnSpace;
         }
-        if (const ilStatus st = fill.getSubTile3D(x, y, z, nx, ny, nz, buf, bx, by, bz, bnx, bny, bnz,
+        if (const ilStatus st = fill.getSubTile3D(request.x, request.y, request.z, request.nx, request.ny, request.nz,
+                                                  buf, box.x, box.y, box.z, box.nx, box.ny, box.nz,
                                                   cfg ? &plain : nullptr))
             return st;
     }
@@ -198,84 +229,50 @@ ilStatus ilSmartImage::getSubTile3D(int x, int y, int z, int nx, int ny, int nz,
         space.space = cfg->coordSpace;
     }
     mapIntoOwnSpace(cfg, request, &box);
-
-    PageIterator pages(&m_grid, request.x, request.y, request.nx, request.ny, 0, 1);
-    PageWrapper wrapper;
-    int px = 0, py = 0;
-    while (SmartImgPage* page = pages.GetNext(px, py)) {
-        if (!tilesCheckPage(page, m_size.c))
-            continue;
-        const ilTile part = tilesPagePart(request, px, py);
-        if (part.nx <= 0 || part.ny <= 0 || part.nz <= 0)
-            continue;
-        wrapper.NextPage(*page, cfg, SmartImgPage::eRead);
-        ilImage* image = wrapper.GetImage();
-        if (!image)
-            continue;
-        const ilTile local = space.toPage(part, px, py);
-        const ilTile localBox = space.toPage(box, px, py);
-        if (const ilStatus st = image->getSubTile3D(local.x, local.y, local.z, local.nx, local.ny, local.nz, buf,
-                                                    localBox.x, localBox.y, localBox.z, localBox.nx, localBox.ny,
-                                                    localBox.nz, cfg))
-            return st;
+    if (write) {
+        tilesCutToRange(request);
+        if (request.empty())
+            return ilStatusOK;
+        ilTile_union(m_changed, m_changed, request);
     }
-    return ilStatusOK;
-}
 
-ilStatus ilSmartImage::setSubTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz,
-                                    int bnx, int bny, int bnz, const ilConfig* cfg)
-{
-    (void)CheckValid();
-    if (nx <= 0 || ny <= 0 || nz <= 0)
-        return ilStatusOK;
-    (void)resetCheck();
-    if (!buf)
-        return ilStatusBadInput;
-    TilesGridLock lock;
-
-    ilTile request(x, y, z, nx, ny, nz);
-    ilTile box(bx, by, bz, bnx, bny, bnz);
-    TilesSpace space;
-    if (cfg && cfg->coordSpace != ilOwnSpace && cfg->coordSpace != m_coordSpace) {
-        space.mapped = true;
-        space.space = cfg->coordSpace;
-    }
-    mapIntoOwnSpace(cfg, request, &box);
-    tilesCutToRange(request);
-    if (request.nx < 1 || request.ny < 1 || request.nz < 1)
-        return ilStatusOK;
-    ilTile_union(m_changed, m_changed, request);
-
-    // A transfer that leaves some channels alone must keep the old pixels of those channels.
+    // A write may overwrite a whole page without keeping its old pixels only when it sets every
+    // channel and the buffer holds every pixel of the page: what the buffer does not cover would
+    // otherwise be left as whatever the fresh page memory held.
     const bool allChannels = tilesCoversAllChannels(cfg, m_size.c);
-    PageIterator pages(&m_grid, request.x, request.y, request.nx, request.ny, 1, 1);
     PageWrapper wrapper;
-    int px = 0, py = 0;
-    while (SmartImgPage* page = pages.GetNext(px, py)) {
-        if (!tilesCheckPage(page, m_size.c))
-            continue;
-        const ilTile part = tilesPagePart(request, px, py);
-        if (part.nx <= 0 || part.ny <= 0 || part.nz <= 0)
-            continue;
-        const bool whole = allChannels && tilesWholePage(part, px, py);
-        wrapper.NextPage(*page, cfg, whole ? SmartImgPage::eOverwrite : SmartImgPage::eWrite);
-        if (PageData* record = page->GetPageData()) {
-            record->m_transparency = 0;
-            record->m_clean = 0;
+    const auto transferPage = [&](SmartImgPage& page, const ilTile& part, int px, int py) -> ilStatus {
+        int mode = SmartImgPage::eRead;
+        if (write)
+            mode = allChannels && tilesWholePage(part, px, py) && box.contains(part) ? SmartImgPage::eOverwrite
+                                                                                     : SmartImgPage::eWrite;
+        wrapper.NextPage(page, cfg, mode);
+        if (write) {
+            if (PageData* record = page.GetPageData()) {
+                record->m_transparency = 0;
+                record->m_clean = 0;
+            }
         }
-        ilImage* image = wrapper.GetImage();
-        ilStatus st = ilStatusOK;
-        if (image) {
+        ilStatus pageStatus = ilStatusOK;
+        if (ilImage* image = wrapper.GetImage()) {
             const ilTile local = space.toPage(part, px, py);
             const ilTile localBox = space.toPage(box, px, py);
-            st = image->setSubTile3D(local.x, local.y, local.z, local.nx, local.ny, local.nz, buf, localBox.x,
-                                     localBox.y, localBox.z, localBox.nx, localBox.ny, localBox.nz, cfg);
+            pageStatus = write ? image->setSubTile3D(local.x, local.y, local.z, local.nx, local.ny, local.nz, buf,
+                                                     localBox.x, localBox.y, localBox.z, localBox.nx, localBox.ny,
+                                                     localBox.nz, cfg)
+                               : image->getSubTile3D(local.x, local.y, local.z, local.nx, local.ny, local.nz, buf,
+                                                     localBox.x, localBox.y, localBox.z, localBox.nx, localBox.ny,
+                                                     localBox.nz, cfg);
         }
-        page->MergeWithPotentialDuplicate();
-        if (st)
-            return st;
-    }
-    AddToBounds_(request);
+        if (write)
+            page.MergeWithPotentialDuplicate();
+        return pageStatus;
+    };
+    const ilStatus st = tilesForEachPage(m_grid, request, write ? 1 : 0, 1, m_size.c, transferPage);
+    if (st)
+        return st;
+    if (write)
+        AddToBounds_(request);
     return ilStatusOK;
 }
 
@@ -333,22 +330,16 @@ ilStatus ilSmartImage::fillTile3D(int x, int y, int z, int nx, int ny, int nz, c
         return word;
     };
 
-    ilStatus st = ilStatusOK;
     int filled = 0;
-    PageIterator pages(&m_grid, request.x, request.y, request.nx, request.ny, 1, 0);
     PageWrapper wrapper;
-    int px = 0, py = 0;
-    while (SmartImgPage* page = pages.GetNext(px, py)) {
-        if (!tilesCheckPage(page, m_size.c))
-            continue;
-        const ilTile part = tilesPagePart(request, px, py);
+    const auto fillPage = [&](SmartImgPage& page, const ilTile& part, int px, int py) -> ilStatus {
         if (hasKeep && keepTile.contains(part))
-            continue;
+            return ilStatusOK;
         ilTile localKeep;
         bool haveKeep = false;
         if (hasKeep) {
             const ilTile k(part, keepTile);
-            if (k.nx > 0 && k.ny > 0 && k.nz > 0) {
+            if (!k.empty()) {
                 localKeep = ilTile(k.x - px, k.y - py, k.z, k.nx, k.ny, k.nz);
                 haveKeep = true;
             }
@@ -356,19 +347,18 @@ ilStatus ilSmartImage::fillTile3D(int x, int y, int z, int nx, int ny, int nz, c
         ++filled;
         if (tilesWholePage(part, px, py) && !haveKeep && plainChannels) {
             const std::uint32_t w = solidWord();
-            page->Realize(SmartImgPage::eOverwriteForFill);
-            page->FillPage(w);
-            continue;
+            page.Realize(SmartImgPage::eOverwriteForFill);
+            page.FillPage(w);
+            return ilStatusOK;
         }
-        wrapper.NextPage(*page, passCfg, SmartImgPage::eWrite);
+        wrapper.NextPage(page, passCfg, SmartImgPage::eWrite);
         ilImage* image = wrapper.GetImage();
-        if (image && part.nx > 0 && part.ny > 0 && part.nz > 0) {
-            st = image->fillTile3D(part.x - px, part.y - py, part.z, part.nx, part.ny, part.nz, value, passCfg,
-                                   haveKeep ? &localKeep : nullptr);
-            if (st)
-                break;
-        }
-    }
+        if (!image)
+            return ilStatusOK;
+        return image->fillTile3D(part.x - px, part.y - py, part.z, part.nx, part.ny, part.nz, value, passCfg,
+                                 haveKeep ? &localKeep : nullptr);
+    };
+    const ilStatus st = tilesForEachPage(m_grid, request, 1, 0, m_size.c, fillPage);
     if (filled > 0) {
         if (hasKeep && request.contains(m_bounds) && !(m_bounds.nx <= 0 || m_bounds.ny <= 0)) {
             ilTile inside(keepTile, m_bounds);
@@ -428,43 +418,35 @@ ilStatus ilSmartImage::copyTileCfg(int x, int y, int z, int nx, int ny, int nz, 
             other->getNumChans() == m_size.c)
             source = dynamic_cast<ilSmartImage*>(other);
 
-        PageIterator pages(&m_grid, request.x, request.y, request.nx, request.ny, 1, 1);
-        int px = 0, py = 0;
-        while (SmartImgPage* page = pages.GetNext(px, py)) {
-            if (!tilesCheckPage(page, m_size.c))
-                continue;
-            const ilTile part = tilesPagePart(request, px, py);
-            if (part.nx <= 0 || part.ny <= 0 || part.nz <= 0)
-                continue;
+        const auto copyIntoPage = [&](SmartImgPage& page, const ilTile& part, int px, int py) -> ilStatus {
             PageData* shared = nullptr;
             if (source) {
                 shared = source->m_grid.FindPageFromOrigin(px + dx, py + dy, 0)->GetPageData();
                 if (tilesWholePage(part, px, py) && shared) {
                     // No pixel moves: the page shares other's record until one side writes.
-                    page->Reference(shared);
-                    continue;
+                    page.Reference(shared);
+                    return ilStatusOK;
                 }
             }
-            const std::int32_t before = page->GetPageData()->m_transparency;
-            page->Realize(SmartImgPage::eWrite);
-            PageData* record = page->GetPageData();
-            if (!record || !record->m_pixels) {
-                st = ilStatusNoMemory;
-                break;
-            }
+            const std::int32_t before = page.GetPageData()->m_transparency;
+            page.Realize(SmartImgPage::eWrite);
+            PageData* record = page.GetPageData();
+            if (!record || !record->m_pixels)
+                return ilStatusNoMemory;
             if (!(shared && shared->m_transparency == before))
                 record->m_transparency = 0;
             record->m_clean = 0;
+            ilStatus pageStatus;
             {
-                TilesRetain retain(page);
-                st = other->getSubTile3D(part.x + dx, part.y + dy, part.z + dz, part.nx, part.ny, part.nz,
-                                         record->m_pixels, px + dx, py + dy, dz, kTilePage, kTilePage, 1,
-                                         transferCfg);
+                TilesRetain retain(&page);
+                pageStatus = other->getSubTile3D(part.x + dx, part.y + dy, part.z + dz, part.nx, part.ny, part.nz,
+                                                 record->m_pixels, px + dx, py + dy, dz, kTilePage, kTilePage, 1,
+                                                 transferCfg);
             }
-            page->MergeWithPotentialDuplicate();
-            if (st)
-                break;
-        }
+            page.MergeWithPotentialDuplicate();
+            return pageStatus;
+        };
+        st = tilesForEachPage(m_grid, request, 1, 1, m_size.c, copyIntoPage);
         AddToBounds_(request);
         m_status = st;
         return st;
@@ -483,31 +465,22 @@ ilStatus ilSmartImage::copyTileCfg(int x, int y, int z, int nx, int ny, int nz, 
         if (boundsEmpty || request.nx <= 0 || request.ny <= 0 || request.nz <= 0)
             return ilStatusOK;
     }
-    PageIterator pages(&m_grid, request.x, request.y, request.nx, request.ny, 0, 1);
-    int px = 0, py = 0;
-    while (SmartImgPage* page = pages.GetNext(px, py)) {
-        if (!tilesCheckPage(page, m_size.c))
-            continue;
-        const ilTile part = tilesPagePart(request, px, py);
-        if (part.nx <= 0 || part.ny <= 0 || part.nz <= 0)
-            continue;
+    const auto copyOutOfPage = [&](SmartImgPage& page, const ilTile& part, int px, int py) -> ilStatus {
         // A swapped or seeded page is brought into a readable state first.
-        page->Realize(SmartImgPage::eRead);
-        PageData* record = page->GetPageData();
+        page.Realize(SmartImgPage::eRead);
+        PageData* record = page.GetPageData();
         if (record && record->m_state == PageData::eValidInMem && record->m_pixels) {
-            TilesRetain retain(page);
-            st = other->setSubTile3D(part.x + dx, part.y + dy, part.z + dz, part.nx, part.ny, part.nz,
-                                     record->m_pixels, px + dx, py + dy, dz, kTilePage, kTilePage, 1, transferCfg);
-        } else if (record && record->m_state == PageData::eSolid) {
-            st = other->fillTile3D(part.x + dx, part.y + dy, part.z + dz, part.nx, part.ny, part.nz,
-                                   &record->m_solidValue, transferCfg, nullptr);
-        } else {
-            SmartImageFlags::sSetGoingDown();
-            st = ilStatusNotAllowed;
+            TilesRetain retain(&page);
+            return other->setSubTile3D(part.x + dx, part.y + dy, part.z + dz, part.nx, part.ny, part.nz,
+                                       record->m_pixels, px + dx, py + dy, dz, kTilePage, kTilePage, 1, transferCfg);
         }
-        if (st)
-            break;
-    }
+        if (record && record->m_state == PageData::eSolid)
+            return other->fillTile3D(part.x + dx, part.y + dy, part.z + dz, part.nx, part.ny, part.nz,
+                                     &record->m_solidValue, transferCfg, nullptr);
+        SmartImageFlags::sSetGoingDown();
+        return ilStatusNotAllowed;
+    };
+    st = tilesForEachPage(m_grid, request, 0, 1, m_size.c, copyOutOfPage);
     m_status = st;
     return st;
 }

@@ -32,6 +32,8 @@ struct MgrTestFakeCache {
     int bigPageOuts = 0;
     int moved = 0;
     int pagedOut = 0;
+    // Set when a hook found that it could page out again from inside itself.
+    bool nestedPermission = false;
 };
 MgrTestFakeCache* g_mgrTestCache = nullptr;
 
@@ -43,12 +45,14 @@ void* mgrTestPageOutForBigPage()
     void* p = cache.pages.front();
     cache.pages.pop_front();
     ++cache.bigPageOuts;
+    cache.nestedPermission = cache.nestedPermission || PCoreMemMgr::pageOutPermitted();
     return p;
 }
 
 unsigned long mgrTestPageOutRange(void* lo, void* hi, int count)
 {
     MgrTestFakeCache& cache = *g_mgrTestCache;
+    cache.nestedPermission = cache.nestedPermission || PCoreMemMgr::pageOutPermitted();
     unsigned long handled = 0;
     bool canMove = true;
     for (auto it = cache.pages.begin(); it != cache.pages.end() && count > 0;) {
@@ -447,8 +451,6 @@ TEST(PCoreMemMgr, FullBlocksMakeThePageCachePageOut)
         PCoreMemMgr::freeSmallPage(small);
         EXPECT_EQ(PCoreMemMgr::pageMemory(), inUse - kMgrTestPage);
 
-        // A 3 MB request empties the 5 MB block: 30 of its pages move into pages freed
-        // elsewhere, the other 50 are paged out.
         PCoreMemBlockAllocator const* fiveMB = PCoreMemMgr::bigAllocator(13);
         PCoreMemBlockAllocator const* first = PCoreMemMgr::bigAllocator(0);
         ASSERT_EQ(fiveMB->numAllocated(), 80);
@@ -460,6 +462,27 @@ TEST(PCoreMemMgr, FullBlocksMakeThePageCachePageOut)
                 ++it;
             }
         }
+        // A general allocation outside a page request never pages out, on this thread or on
+        // another one while this thread has page-out permitted: it takes the system allocator.
+        EXPECT_FALSE(PCoreMemMgr::pageOutPermitted());
+        auto generalGoesToTheSystem = [] {
+            void* general = PCoreMemMgr::alloc(3 * kMgrTestMB);
+            EXPECT_EQ(PCoreMemMgr::findOwner(general).kind, PCoreMemMgr::eSystem);
+            if (!PCoreMemMgr::free(general))
+                std::free(general);
+            void* small = PCoreMemMgr::allocTiny(100);  // the size classes hold no pages either
+            PCoreMemMgr::freeTiny(small);
+        };
+        generalGoesToTheSystem();
+        PCoreMemMgr::PageOutScope scope;
+        EXPECT_TRUE(PCoreMemMgr::pageOutPermitted());
+        std::thread other(generalGoesToTheSystem);
+        other.join();
+        EXPECT_EQ(cache.moved + cache.pagedOut, 0);
+        EXPECT_EQ(fiveMB->numAllocated(), 80);
+
+        // Inside the scope a 3 MB request empties the 5 MB block: 30 of its pages move into pages
+        // freed elsewhere, the other 50 are paged out.
         unsigned long actual = 0;
         void* block = PCoreMemMgr::alloc(3 * kMgrTestMB, actual);
         EXPECT_EQ(block, fiveMB->dataPtr());
@@ -469,6 +492,7 @@ TEST(PCoreMemMgr, FullBlocksMakeThePageCachePageOut)
         EXPECT_EQ(cache.pagedOut, 50);
         for (void* p : cache.pages)
             EXPECT_NE(PCoreMemMgr::findOwner(p).slot, 13);
+        EXPECT_FALSE(cache.nestedPermission) << "a hook could page out again from inside itself";
         g_mgrTestCache = nullptr;
     });
 }

@@ -2,6 +2,7 @@
 // Shared by the page-storage tests: a temporary caches folder, page contents of the kinds a
 // canvas holds, and a fixture that gives each test a clean page cache state.
 
+#include "PCoreMemMgr.h"
 #include "PageFunctions.h"
 #include "SmartImageCache.h"
 #include "SmartImageFlags.h"
@@ -87,10 +88,16 @@ inline std::vector<unsigned char> pageStorageMakePage(PageKind kind, bool big, s
 // Gives each test the page cache in a known state: swap files made afresh in a temporary caches
 // folder, the going-down flag clear, real file I/O, the normal budget. At the end the test must
 // have given back every page it made.
+//
+// The memory manager is not running: page-out follows the cache's budget, and page memory that
+// the tests limit comes from the system allocator. Every test that starts the manager does so in
+// a process of its own (mgrTestInFreshProcess), whether the tests run one per process (ctest) or
+// all in one.
 class PageStorageTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        ASSERT_FALSE(PCoreMemMgr::wasStartedup()) << "a test started the memory manager in this process";
         ASSERT_FALSE(m_caches.path().empty());
         if (const char* old = std::getenv("XDG_CACHE_HOME")) {
             m_hadCacheHome = true;

@@ -128,8 +128,6 @@ TEST_F(SmartImageCacheTest, BudgetFollowsTheHostMemory)
 // spare; the reckoning is 64-bit, so a machine with terabytes grows it like any other.
 TEST_F(SmartImageCacheTest, BudgetGrowsWithAvailableMemory)
 {
-    if (PCoreMemMgr::wasStartedup())
-        GTEST_SKIP() << "the memory manager drives page-out";
     auto& host = SidHostCallbacks::sGet();
     const auto saved = host.AvailablePhysicalMemory;
     host.AvailablePhysicalMemory = cacheTestAvail;
@@ -282,8 +280,6 @@ TEST_F(SmartImageCacheTest, MemoryManagerHooksPageOutTheLeastRecentlyUsed)
 // Emptying an address range: pages are moved elsewhere while memory can be had, else paged out.
 TEST_F(SmartImageCacheTest, EmptyingAnAddressRangeMovesOrPagesOut)
 {
-    if (PCoreMemMgr::wasStartedup())
-        GTEST_SKIP() << "the test limits the system allocator the manager uses before start-up";
     cacheTestSlots slots(2, 4);
     for (int i = 0; i < 2; ++i)
         cacheTestWrite(slots[i], PageKind::eNoise, static_cast<std::uint32_t>(70 + i));

@@ -1,6 +1,7 @@
 // The page grid: slots by page origin in clusters, the shared fill page, pruning on new bounds,
 // page lists and single pixels.
 
+#include "PCoreMemMgr.h"
 #include "PageStorageTestSupport.h"
 #include "SmartImage.h"
 #include "SmartImgPage.h"
@@ -168,6 +169,15 @@ TEST_F(SmartImageGridTest, PageListsRunRowByRowFromTheBottom)
     // Lists stop at the stored range.
     EXPECT_EQ(gridIterate(grid(), 102300, 0, 500, 1, 0, 0), (std::vector<std::pair<int, int>>{{102272, 0}}));
     EXPECT_EQ(SmartImage::GetPageListSize(Rectangle_{5, 5, 1, 1}), 5);
+    // A rectangle of any size gives a list the stored range can fill: the row across the whole
+    // plane lists its 1600 pages, and the size of the largest rectangle does not overflow.
+    const int pagesBefore = grid().CountPages();
+    const auto across = gridIterate(grid(), -300000, 0, 2147483647, 1, 0, 0);
+    ASSERT_EQ(across.size(), 1600u);
+    EXPECT_EQ(across.front(), std::make_pair(-102400, 0));
+    EXPECT_EQ(across.back(), std::make_pair(102272, 0));
+    EXPECT_EQ(grid().CountPages(), pagesBefore) << "reading outside the bounds creates nothing";
+    EXPECT_EQ(SmartImage::GetPageListSize(Rectangle_{0, 0, 2147483647, 2147483647}), 1600 * 1600 + 1);
 }
 
 TEST_F(SmartImageGridTest, ReadListsHandOutTheFillPageOutsideTheBoundsWriteListsCreate)
@@ -259,4 +269,32 @@ TEST_F(SmartImageGridTest, PixelsWrittenDirectlyAreMergedIntoTheSeed)
     EXPECT_EQ(grid().GetPixel(200, 7), 0xff0a0b0cu);
     EXPECT_EQ(grid().GetPixel(201, 7), 0xff0d0e0fu);
     ilImage::sRelease(work);
+}
+
+// A page read back from a swap file keeps its copy there until it is written, so paging it out
+// again costs nothing. A pixel written in place into such a page must end that copy, or the next
+// page-out trusts the old record and the pixel is lost when the page comes back.
+TEST_F(SmartImageGridTest, PixelsWrittenIntoAPageReadBackFromSwapSurviveTheNextPageOut)
+{
+    paint(ilTile(0, 0, 0, 128, 128, 1));
+    SmartImgPage* page = grid().PeekPage(0, 0);
+    ASSERT_NE(page, nullptr);
+    PageData* record = page->GetPageData();
+    const auto pageOutAndIn = [&] {
+        void* memory = nullptr;
+        ASSERT_EQ(m_cache->PageOut(record, memory), SmartImageCache::ePagedOutSwapped);
+        PCoreMemMgr::freeBigPage(memory, false);
+        EXPECT_EQ(grid().GetPixel(1, 1), 0xff000000u | 1u | (1u << 8) | 0x10000u); // reads it back
+        ASSERT_EQ(record->m_state, PageData::eValidInMem);
+    };
+    pageOutAndIn();
+    ASSERT_NE(record->m_swapObject, nullptr) << "a page only read keeps its swap copy";
+    const int writes = m_cache->GetSwapWrites();
+    grid().SetPixel(5, 6, 0x01020304u);
+    EXPECT_EQ(record->m_swapObject, nullptr);
+    EXPECT_TRUE(record->inScanList());
+    pageOutAndIn();
+    EXPECT_EQ(m_cache->GetSwapWrites(), writes + 1) << "the written page went to the file again";
+    EXPECT_EQ(grid().GetPixel(5, 6), 0x01020304u);
+    EXPECT_EQ(grid().GetPixel(6, 6), 0xff000000u | 6u | (6u << 8) | 0x10000u);
 }

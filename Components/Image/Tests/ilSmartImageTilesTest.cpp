@@ -3,6 +3,7 @@
 // paging through the swap files under a small budget.
 
 #include "PCoreMemMgr.h"
+#include "PCoreMemMgrTestUtil.h"
 #include "PageStorageTestSupport.h"
 #include "SmartImgPage.h"
 #include "ilSPMemoryImg.h"
@@ -138,6 +139,39 @@ TEST_F(ilSmartImageTilesTest, AWholePageWriteOfSomeChannelsKeepsTheOthers)
     const auto filled = tilesRead(image.get(), ilTile(0, 0, 0, 128, 128, 1));
     for (std::size_t i = 0; i < filled.size(); ++i)
         ASSERT_EQ(filled[i], (before[i] & 0x00ffffffu) | 0x80000000u) << "pixel " << i;
+}
+
+// A whole-page write whose buffer holds only part of the page leaves the rest as it was: the
+// page is not overwritten without keeping its pixels, for a private page and a shared one alike.
+TEST_F(ilSmartImageTilesTest, AWholePageWriteFromASmallerBufferKeepsWhatTheBufferDoesNotHold)
+{
+    for (bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "shared with a snapshot" : "private");
+        TilesHeld<ilSmartImage> image(tilesNewRGBA());
+        const ilTile page(128, 0, 0, 128, 128, 1);
+        tilesWrite(image.get(), page, 3);
+        const auto before = tilesRead(image.get(), page);
+        ilSmartImage* snapshot = shared ? new ilSmartImage(image.get(), 0, 0, 0, -1) : nullptr;
+        if (snapshot)
+            snapshot->ref();
+        // The buffer holds the left half of the page; the request names the whole page.
+        const ilTile left(128, 0, 0, 64, 128, 1);
+        auto pixels = tilesNoise(left, 4);
+        ASSERT_EQ(image->setSubTile3D(page.x, page.y, 0, 128, 128, 1, pixels.data(), left.x, left.y, 0, left.nx,
+                                      left.ny, 1),
+                  ilStatusOK);
+        const auto after = tilesRead(image.get(), page);
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y * 128 + x);
+                ASSERT_EQ(after[i], x < 64 ? pixels[static_cast<std::size_t>(y * 64 + x)] : before[i])
+                    << x << ", " << y;
+            }
+        if (snapshot) {
+            EXPECT_EQ(tilesRead(snapshot, page), before);
+            ilImage::sRelease(snapshot);
+        }
+    }
 }
 
 TEST_F(ilSmartImageTilesTest, AWholePageFillIsStoredAsOneValue)
@@ -407,13 +441,10 @@ TEST_F(ilSmartImageTilesTest, AStrokeAndItsUndoRestoreTheLayerExactly)
 }
 
 // With a budget of 48 pages, 1000 pages written go through the swap files and come back byte
-// for byte. Once the memory manager runs (another test of this program may have started it),
-// page-out follows its blocks instead of the budget, so the test needs a process of its own
-// (as ctest runs it).
+// for byte. (Without the memory manager the budget drives page-out; with it, its blocks do: see
+// PagesComeBackWhenTheMemoryManagerRunsOutOfBlocks.)
 TEST_F(ilSmartImageTilesTest, PagesComeBackFromTheSwapFilesUnderASmallBudget)
 {
-    if (PCoreMemMgr::wasStartedup())
-        GTEST_SKIP() << "the memory manager runs in this process: the page budget does not drive page-out";
     m_cache->SetBudgetForTest(48 * 65536);
     const int writesBefore = m_cache->GetSwapWrites();
     const int pageInsBefore = m_cache->GetPageIns();
@@ -490,4 +521,67 @@ TEST_F(ilSmartImageTilesTest, CopiesThroughAChannelListPickChannels)
     const auto grays = tilesRead(gray.get(), ilTile(0, 0, 0, 200, 130, 1));
     for (std::size_t i = 0; i < grays.size(); ++i)
         ASSERT_EQ(grays[i], (pixels[i] >> 24) * 0x01010101u) << i;
+}
+
+// The memory manager with a few megabytes of blocks: once they are full, every page that a
+// paged image needs comes from the page cache paging its least recently used page out through
+// the manager's hooks, colour pages and mask pages alike, and every page comes back byte for
+// byte. No page memory is taken from outside the blocks. Runs in a process of its own, since the
+// manager never stops once started.
+TEST(ilSmartImagePaging, PagesComeBackWhenTheMemoryManagerRunsOutOfBlocks)
+{
+    mgrTestInFreshProcess([] {
+        PageStorageTempFolder caches;
+        ASSERT_FALSE(caches.path().empty());
+        ::setenv("XDG_CACHE_HOME", caches.path().c_str(), 1);
+        // Start-up reserves one 5 MB and one 2 MB block, and no block is added later: room for
+        // 112 pages, shared with the size classes.
+        PCoreMemMgr::setReserveLimitForTest(7);
+        PCoreMemMgr::startup();
+        PCoreMemMgr::setReserveLimitForTest(0);
+        ASSERT_EQ(PCoreMemMgr::allocatedMegabytes(), 7u);
+        SmartImageCache* cache = SmartImageCache::GetInstance();
+        const int writesBefore = cache->GetSwapWrites();
+        {
+            TilesHeld<ilSmartImage> colour(tilesNewRGBA());
+            const std::uint8_t zero = 0;
+            TilesHeld<ilSmartImage> mask(new ilSmartImage(ilPixel(ilUChar, 1, &zero)));
+            constexpr int kPages = 400;
+            const auto origin = [](int i) { return std::make_pair((i % 20) * 128, (i / 20) * 128); };
+            for (int i = 0; i < kPages; ++i) {
+                const auto [x, y] = origin(i);
+                auto big = pageStorageMakePage(i % 2 ? PageKind::eNoise : PageKind::eMostlyTransparent, true,
+                                               static_cast<std::uint32_t>(i));
+                ASSERT_EQ(colour->setTile3D(x, y, 0, 128, 128, 1, big.data()), ilStatusOK);
+                if (i % 4 == 0) {
+                    auto small = pageStorageMakePage(PageKind::eNoise, false, static_cast<std::uint32_t>(i + 7));
+                    ASSERT_EQ(mask->setTile3D(x, y, 0, 128, 128, 1, small.data()), ilStatusOK);
+                }
+            }
+            EXPECT_GT(cache->GetSwapWrites() - writesBefore, kPages / 2) << "the blocks hold fewer pages";
+            EXPECT_GT(cache->GetSwapListCount(), 0);
+            for (PageData* r = cache->GetInMemListHead(true); r; r = r->m_listNext)
+                ASSERT_EQ(PCoreMemMgr::findOwner(r->m_pixels).kind, PCoreMemMgr::eBigPage);
+
+            std::vector<unsigned char> got(65536);
+            for (int i = kPages - 1; i >= 0; --i) {
+                const auto [x, y] = origin(i);
+                ASSERT_EQ(colour->getTile3D(x, y, 0, 128, 128, 1, got.data()), ilStatusOK);
+                ASSERT_EQ(got, pageStorageMakePage(i % 2 ? PageKind::eNoise : PageKind::eMostlyTransparent, true,
+                                                   static_cast<std::uint32_t>(i)))
+                    << "colour page " << i;
+                if (i % 4 == 0) {
+                    std::vector<unsigned char> bytes(16384);
+                    ASSERT_EQ(mask->getTile3D(x, y, 0, 128, 128, 1, bytes.data()), ilStatusOK);
+                    ASSERT_EQ(bytes, pageStorageMakePage(PageKind::eNoise, false, static_cast<std::uint32_t>(i + 7)))
+                        << "mask page " << i;
+                }
+            }
+            EXPECT_EQ(cache->GetLostPages(), 0);
+            EXPECT_EQ(SmartImageFlags::GoingDown, 0);
+        }
+        EXPECT_EQ(cache->GetSwapListCount(), 0);
+        EXPECT_EQ(cache->GetBytesInUse(), 0u);
+        ::unsetenv("XDG_CACHE_HOME");
+    });
 }
