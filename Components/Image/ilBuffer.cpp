@@ -30,19 +30,21 @@ void ilBuffer::setExtent(ilType type, int nx, int ny, int nz, int channels)
 
 void ilBuffer::computeSizes()
 {
-    const std::int64_t nx = m_nx > 0 ? m_nx : 0, ny = m_ny > 0 ? m_ny : 0, nz = m_nz > 0 ? m_nz : 0;
-    const std::int64_t c = m_channels > 0 ? m_channels : 0;
+    // -1 for a count too large for any memory (checkSize then refuses it).
+    const auto bytesOf = [this](std::int64_t elems) { return elems < 0 ? -1 : ilDataSize64(m_type, elems); };
     m_elemBytes = ilDataSize64(m_type, 1);
-    m_rowBytes = ilDataSize64(m_type, nx);
-    m_planeBytes = ilDataSize64(m_type, nx * ny);
-    m_volumeBytes = ilDataSize64(m_type, nx * ny * nz);
-    m_totalBytes = ilDataSize64(m_type, nx * ny * nz * c);
+    m_rowBytes = bytesOf(ilElemCount(m_nx, 1));
+    m_planeBytes = bytesOf(ilElemCount(m_nx, m_ny));
+    m_volumeBytes = bytesOf(ilElemCount(m_nx, m_ny, m_nz));
+    m_totalBytes = bytesOf(ilElemCount(m_nx, m_ny, m_nz, m_channels));
 }
 
 void ilBuffer::checkSize()
 {
     computeSizes();
     const std::int64_t t = m_totalBytes;
+    if (t < 0)
+        throw std::bad_alloc();
     if (m_capacity >= t && m_capacity - t < kSlack)
         return;
     if (m_capacity >= t && m_data != m_owned)

@@ -26,7 +26,7 @@ public:
     // Recomputes the byte sizes and re-fits the memory to ilDataSize(type, nx*ny*nz*channels):
     // too small: a new owned allocation; at most kSlack - 1 bytes too large: kept; larger:
     // owned memory is replaced by an exact allocation, caller memory stays in use.
-    // Throws std::bad_alloc when the allocation fails.
+    // Throws std::bad_alloc when the allocation fails or the extent is too large for any memory.
     void checkSize();
 
     void* getData() const { return m_data; }

@@ -26,11 +26,15 @@ void ilConverter::resetStrides()
         chanStride = 1;
         return;
     }
-    // Products in 64 bits: a plane of a large image may hold more than 2^31 elements, and only
-    // its z stride, never multiplied by anything but 0 in a one-plane transfer, would overflow.
-    // The narrowing below wraps (well defined) instead of being undefined.
-    const std::int64_t nx = extent.nx, ny = extent.ny, nz = extent.nz, c = channels;
-    std::int64_t xs, ys, zs, cs;
+    // Products in unsigned 64 bits, which wrap instead of being undefined: a plane of a large
+    // image may hold more than 2^31 elements, and only its z stride, never multiplied by
+    // anything but 0 in a one-plane transfer, would overflow; a box from a damaged file may be
+    // larger still. The narrowing below keeps the low 32 bits (well defined).
+    const std::uint64_t nx = static_cast<std::uint64_t>(std::int64_t(extent.nx));
+    const std::uint64_t ny = static_cast<std::uint64_t>(std::int64_t(extent.ny));
+    const std::uint64_t nz = static_cast<std::uint64_t>(std::int64_t(extent.nz));
+    const std::uint64_t c = static_cast<std::uint64_t>(std::int64_t(channels));
+    std::uint64_t xs, ys, zs, cs;
     // A transposed buffer's rows run along the image's y axis.
     switch (order) {
     case ilInterleaved:
@@ -52,8 +56,8 @@ void ilConverter::resetStrides()
         cs = nx * ny * nz;
         break;
     }
-    xStride = static_cast<std::int32_t>(mirrorX ? -xs : xs);
-    yStride = static_cast<std::int32_t>(mirrorY ? -ys : ys);
+    xStride = static_cast<std::int32_t>(mirrorX ? 0 - xs : xs);
+    yStride = static_cast<std::int32_t>(mirrorY ? 0 - ys : ys);
     zStride = static_cast<std::int32_t>(zs);
     chanStride = static_cast<std::int32_t>(cs);
 }

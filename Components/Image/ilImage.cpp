@@ -54,6 +54,15 @@ ilStatus ilImage::copyTileCfg(int x, int y, int z, int nx, int ny, int nz, ilIma
         return ilStatusBadInput;
     if (needColorConv(other, 0, cfg))
         return copyConverted(x, y, z, nx, ny, nz, other, ox, oy, oz, cfg, into);
+    if (into) {
+        // Only the part inside this image is written, so only that part is read: the scratch
+        // buffer then never exceeds this image, however large the tile asked for.
+        const int origX = x, origY = y, origZ = z;
+        (void)clipTile(x, y, z, nx, ny, nz, 0); // 24 only reports the clip
+        ox += x - origX;
+        oy += y - origY;
+        oz += z - origZ;
+    }
     if (nx <= 0 || ny <= 0 || nz <= 0)
         return ilStatusOK;
 
@@ -164,10 +173,9 @@ ilStatus ilImage::lockPageSet(ilLockRequest* requests, int, int count)
     if (const ilStatus st = resetCheck())
         return st;
     // Sized from the page extent as it is now, so the page holds what getSubTile3D writes.
-    const std::int64_t pageElems = std::int64_t(std::max(m_pageSize.x, 0)) * std::max(m_pageSize.y, 0) *
-                                   std::max(m_pageSize.z, 0) * std::max(m_pageSize.c, 0);
+    const std::int64_t pageElems = ilElemCount(m_pageSize.x, m_pageSize.y, m_pageSize.z, m_pageSize.c);
     const std::int64_t bytes = std::max(m_pageBytes, ilDataSize64(m_dataType, pageElems));
-    if (bytes > std::numeric_limits<int>::max())
+    if (pageElems < 0 || bytes > std::numeric_limits<int>::max())
         throw std::bad_alloc();
     ilStatus result = ilStatusOK;
     for (int i = 0; i < count; ++i) {
@@ -586,6 +594,7 @@ void ilImage::initPageSize(int x, int y, int z, int c)
     if (c <= 0)
         c = m_order == ilSeparate ? 1 : m_size.c;
     m_pageSize = ilSize(x, y, z, c);
-    const std::int64_t elems = std::int64_t(std::max(x, 0)) * std::max(y, 0) * std::max(z, 0) * std::max(c, 0);
-    m_pageBytes = ilDataSize64(m_dataType, elems);
+    const std::int64_t elems = ilElemCount(x, y, z, c);
+    // A page too large for any memory reads as the largest byte count: locking it fails.
+    m_pageBytes = elems < 0 ? std::numeric_limits<std::int64_t>::max() : ilDataSize64(m_dataType, elems);
 }

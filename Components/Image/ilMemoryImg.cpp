@@ -90,10 +90,8 @@ const char* ilMemoryImg::getDefaultDescription() const { return "Memory"; }
 
 std::int64_t ilMemoryImg::wantedBytes() const
 {
-    if (m_size.x <= 0 || m_size.y <= 0 || m_size.z <= 0 || m_size.c <= 0)
-        return 0;
-    const std::int64_t elems = std::int64_t(m_size.x) * m_size.y * m_size.z * m_size.c;
-    return ilDataSize64(m_dataType, elems);
+    const std::int64_t elems = ilElemCount(m_size.x, m_size.y, m_size.z, m_size.c);
+    return elems < 0 ? -1 : ilDataSize64(m_dataType, elems);
 }
 
 void ilMemoryImg::freeOwnedBuffer()
@@ -176,6 +174,13 @@ void ilMemoryImg::reset()
     m_page = nullptr;
 
     const std::int64_t bytes = wantedBytes();
+    if (bytes < 0) {
+        // A size no memory can hold: refused before anything is allocated or written.
+        freeOwnedBuffer();
+        if (m_status == ilStatusOK)
+            m_status = ilStatusNoMemory;
+        return;
+    }
     if (m_callerMemory) {
         // Caller memory cannot grow with the image: writing the larger image into it would run
         // past its end. The image refuses instead of switching silently to memory of its own,

@@ -78,7 +78,7 @@ protected:
     void reset() override;
 
     // Bytes of the whole image for the attributes as they are now; 0 when any extent or the
-    // channel count is not positive.
+    // channel count is not positive, -1 when the size is too large for any memory.
     std::int64_t wantedBytes() const;
     void freeOwnedBuffer();
 

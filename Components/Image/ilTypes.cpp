@@ -1,5 +1,7 @@
 #include "ilTypes.h"
 
+#include <algorithm>
+#include <climits>
 #include <utility>
 
 namespace {
@@ -26,6 +28,13 @@ bool ilIsValidType(ilType type)
 
 int ilDataSize(ilType type, int n)
 {
+    // In 64 bits, limited to the int range: a caller's count near the limits must not overflow.
+    const std::int64_t bytes = ilDataSize64(type, n);
+    return static_cast<int>(std::clamp<std::int64_t>(bytes, INT_MIN, INT_MAX));
+}
+
+std::int64_t ilDataSize64(ilType type, std::int64_t n)
+{
     switch (type) {
     case ilBit: return (n + 7) / 8;
     case ilUChar: case ilChar: return n;
@@ -36,9 +45,18 @@ int ilDataSize(ilType type, int n)
     }
 }
 
-std::int64_t ilDataSize64(ilType type, std::int64_t n)
+std::int64_t ilElemCount(std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d)
 {
-    return type == ilBit ? (n + 7) / 8 : n * ilDataSize(type, 1);
+    if (a <= 0 || b <= 0 || c <= 0 || d <= 0)
+        return 0;
+    constexpr std::int64_t kLimit = std::int64_t(1) << 60;
+    std::int64_t n = a;
+    for (const std::int64_t f : {b, c, d}) {
+        if (n > kLimit / f)
+            return -1;
+        n *= f;
+    }
+    return n > kLimit ? -1 : n;
 }
 
 double ilDataMin(ilType type)

@@ -93,10 +93,15 @@ enum : ilStatus {
 };
 
 // Bytes of n elements of the type: (n + 7) / 8 for bits (signed division), n times the element
-// size otherwise; 0 for a value that is not one of the nine types.
+// size otherwise; 0 for a value that is not one of the nine types. A count whose byte size
+// passes the int range gets the nearest int (use ilDataSize64 for whole buffers).
 int ilDataSize(ilType type, int n);
 // The same in 64 bits, for whole buffers whose byte count may pass 2^31.
 std::int64_t ilDataSize64(ilType type, std::int64_t n);
+// Elements of a box of a x b x c x d (extents and channels): 0 when any factor is not
+// positive, -1 when the product passes 2^60, beyond which no byte count of it fits 63 bits.
+// Sizes read from damaged files can be that large; no image of the system comes near.
+std::int64_t ilElemCount(std::int64_t a, std::int64_t b, std::int64_t c = 1, std::int64_t d = 1);
 // Range of the type as doubles; 0 and 0 for anything that is not one of the nine types. ilChar
 // reports -128 and 127 although its elements are read back as unsigned bytes.
 double ilDataMin(ilType type);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <new>
 #include <vector>
 
 TEST(ilBuffer, CheckSizeKeepsMemoryWithinTheSlack)
@@ -50,4 +52,14 @@ TEST(ilBuffer, BitsRoundUpToBytes)
 {
     ilBuffer bits(ilBit, 9, 1, 1, 1);
     EXPECT_EQ(bits.getTotalBytes(), 2);
+}
+
+// An extent from a damaged file whose byte count no memory holds is refused before the
+// allocator is asked (and before its size could wrap into a small one).
+TEST(ilBuffer, AnExtentTooLargeForAnyMemoryIsRefused)
+{
+    EXPECT_THROW(ilBuffer(ilDouble, INT_MAX, INT_MAX, INT_MAX, 4), std::bad_alloc);
+    ilBuffer small(ilUChar, 4, 1, 1, 1);
+    small.setExtent(ilUChar, INT_MAX, INT_MAX, 4, 1);
+    EXPECT_THROW(small.checkSize(), std::bad_alloc);
 }

@@ -514,4 +514,11 @@ TEST(ilConverter, StridesOfALargeBoxDoNotOverflow)
     to.setClip(ilTile(0, 0, 0, 2, 1, 1));
     to = from;
     EXPECT_EQ(std::vector<int>(dst, dst + 8), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+
+    // A box from a damaged file: the strides wrap, and nothing is undefined in working them out.
+    for (const ilOrder order : {ilInterleaved, ilSequential, ilSeparate}) {
+        ilConverter huge(src, ilDouble, order, 4, nullptr, 2000000000, 2000000000, 2000000000, 0, 0, 0, 0);
+        huge.setFlip(ilXYFlip, 1);
+        EXPECT_EQ(huge.channels, 4);
+    }
 }

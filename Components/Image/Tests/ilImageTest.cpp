@@ -1,4 +1,5 @@
 #include "awReference.h"
+#include "ilConstImg.h"
 #include "ilImage.h"
 #include "ilTestBufferImg.h"
 
@@ -473,4 +474,25 @@ TEST(ilConfig, FromAnImageAndInverted)
     EXPECT_EQ(std::vector<int>(map, map + 4), (std::vector<int>{2, -1, 0, -1}));
     EXPECT_EQ(ilConfig(ilUChar, ilInterleaved, 2, nullptr, 1).invert(4, map), 2);
     EXPECT_EQ(std::vector<int>(map, map + 4), (std::vector<int>{-1, 0, 1, -1}));
+}
+
+// The default copy reads into a scratch buffer; only the part of the tile inside this image is
+// written, so only that part is read, however large the tile asked for.
+TEST(ilImage, DefaultCopyIntoReadsOnlyThePartInsideThisImage)
+{
+    const std::uint8_t rgba[4] = {5, 6, 7, 8};
+    ilConstImg value(ilPixel(ilUChar, 4, rgba));
+    ilTestBufferImg dst(4, 3, 4);
+    ASSERT_EQ(dst.copyTile3D(-1000000000, -1000000000, 0, 2000000000, 2000000000, 1, &value, 0, 0, 0), ilStatusOK);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(dst.at<std::uint8_t>(x, y, 2), 7) << x << "," << y;
+
+    // The source's origin moves with the clip: this image's pixel (0, 0) takes other's (3, 2).
+    ilTestBufferImg src(8, 8, 4);
+    paint(src);
+    ilTestBufferImg small(2, 2, 4);
+    ASSERT_EQ(small.copyTile3D(-3, -2, 0, 5, 4, 1, &src, 0, 0, 0), ilStatusOK);
+    EXPECT_EQ(small.at<std::uint8_t>(0, 0, 0), src.at<std::uint8_t>(3, 2, 0));
+    EXPECT_EQ(small.at<std::uint8_t>(1, 1, 1), src.at<std::uint8_t>(4, 3, 1));
 }

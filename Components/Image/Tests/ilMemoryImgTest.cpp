@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -348,4 +349,24 @@ TEST(ilCountingAllocator, PassesEveryBlockToTheHooksInstalledBefore)
     awMemAllocator::free(during, 8); // made through the counting hooks by the owning ones
     EXPECT_EQ(MemImgOwningHooks::frees, 3);
     awMemAllocator::setMemAllocator(savedAlloc, savedRealloc, savedFree);
+}
+
+// A size read from a damaged file whose byte count no memory holds: status 10, and the
+// allocator is never asked (the product must not wrap into a small size either).
+TEST(ilMemoryImg, ASizeTooLargeForAnyMemoryIsRefused)
+{
+    ilCountingAllocator hooks;
+    ilMemoryImg img(ilSize(2000000000, 2000000000, 1, 4), ilUChar, ilInterleaved);
+    EXPECT_EQ(img.resetCheck(), ilStatusNoMemory);
+    EXPECT_EQ(ilCountingAllocator::count(true), 0);
+    std::uint8_t px[4] = {};
+    EXPECT_EQ(img.getTile3D(0, 0, 0, 1, 1, 1, px), ilStatusNoMemory);
+
+    std::uint8_t mine[16] = {};
+    ilMemoryImg over(mine, ilSize(2, 2, 1, 4), ilUChar, ilInterleaved);
+    ASSERT_EQ(over.resetCheck(), ilStatusOK);
+    ASSERT_EQ(over.setSize(INT_MAX, INT_MAX), ilStatusOK);
+    ASSERT_EQ(over.setZsize(INT_MAX), ilStatusOK);
+    EXPECT_EQ(over.resetCheck(), ilStatusNoMemory);
+    EXPECT_FALSE(ilCountingAllocator::freed(mine));
 }

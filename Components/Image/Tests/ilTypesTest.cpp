@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <climits>
+#include <cstdint>
 
 TEST(ilTypes, DataSizeAndRangeOfEveryType)
 {
@@ -35,6 +37,22 @@ TEST(ilTypes, DataSizeAndRangeOfEveryType)
     EXPECT_EQ(ilDataSize(ilType(3), 5), 0);
     // Whole buffers of large images pass 2^31 bytes.
     EXPECT_EQ(ilDataSize64(ilUChar, 30000LL * 30000 * 4), 3600000000LL);
+    // Counts near the int limits give the nearest int instead of overflowing.
+    EXPECT_EQ(ilDataSize(ilBit, INT_MAX), 268435456);
+    EXPECT_EQ(ilDataSize(ilDouble, INT_MAX), INT_MAX);
+    EXPECT_EQ(ilDataSize(ilFloat, INT_MIN), INT_MIN);
+    EXPECT_EQ(ilDataSize(ilBit, -1), 0);
+}
+
+TEST(ilTypes, ElemCountRefusesProductsNoMemoryHolds)
+{
+    EXPECT_EQ(ilElemCount(30000, 30000, 1, 4), 3600000000LL);
+    EXPECT_EQ(ilElemCount(5, 0, 1, 4), 0);
+    EXPECT_EQ(ilElemCount(-5, 3), 0);
+    EXPECT_EQ(ilElemCount(std::int64_t(1) << 29, std::int64_t(1) << 29, 1, 4), std::int64_t(1) << 60);
+    EXPECT_EQ(ilElemCount(INT_MAX, INT_MAX, 1, 4), -1);
+    EXPECT_EQ(ilElemCount(INT_MAX, INT_MAX, INT_MAX, 4), -1);
+    EXPECT_EQ(ilElemCount(std::int64_t(1) << 30, std::int64_t(1) << 30, 2, 1), -1);
 }
 
 TEST(ilTypes, SpaceTables)
