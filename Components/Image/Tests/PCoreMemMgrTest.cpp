@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -188,7 +189,9 @@ TEST(PCoreMemMgr, StartupReservesOneBlockOfEveryLevel)
         for (int slot : {1, 3, 5, 7, 9, 10, 11, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22}) {
             static char const* const sizes[] = {"200", "100", "50", "25", "10", "5"};
             int const level = slot < 8 ? slot / 2 : slot < 13 ? 4 : 5;
-            expected.push_back("\n" + std::to_string(slot) + ": " + sizes[level] + "d------\n");
+            char line[64];
+            std::snprintf(line, sizeof line, "\n%d: %sd------\n", slot, sizes[level]);
+            expected.emplace_back(line);
         }
         for (std::string const& fragment : expected)
             EXPECT_NE(out.find(fragment), std::string::npos) << "missing:\n" << fragment << "\nin:\n" << out;

@@ -72,9 +72,11 @@ using SwapFileTest = PageStorageTest;
 TEST_F(SwapFileTest, RunLengthCodeOfTheDocumentedExamples)
 {
     // 129 x 7, 5 x 9, 1, 2, 3: a run of 128, a run of 1, a run of 5 and a literal of 3.
-    std::vector<unsigned char> in(129, 7);
-    in.insert(in.end(), 5, 9);
-    in.insert(in.end(), {1, 2, 3});
+    std::vector<unsigned char> in(137, 7);
+    std::fill(in.begin() + 129, in.begin() + 134, static_cast<unsigned char>(9));
+    in[134] = 1;
+    in[135] = 2;
+    in[136] = 3;
     ASSERT_EQ(in.size(), 137u);
     std::vector<unsigned char> out(in.size());
     const int n = SwapFile::sEncodeRLE(in.data(), static_cast<int>(in.size()), out.data());
