@@ -400,15 +400,17 @@ ilStatus ilImage::clipTile(int& x, int& y, int& z, int& nx, int& ny, int& nz, in
 {
     (void)resetCheck();
     bool changed = false;
+    // In 64 bits: a tile may reach past the coordinate limits (its extent is then cut).
     const auto clipAxis = [&](int& o, int& n, int size, int border) {
-        const int lo = withBorder ? -border : 0;
-        const int hi = size + (withBorder ? border : 0);
-        const int newO = std::max(o, lo);
-        const int newEnd = std::min(o + n, hi);
-        if (newO != o || newEnd - newO != n)
+        const std::int64_t lo = withBorder ? -std::int64_t(border) : 0;
+        const std::int64_t hi = std::int64_t(size) + (withBorder ? border : 0);
+        const std::int64_t newO = std::max<std::int64_t>(o, lo);
+        const std::int64_t newEnd = std::min<std::int64_t>(std::int64_t(o) + n, hi);
+        const std::int64_t newN = std::clamp<std::int64_t>(newEnd - newO, INT32_MIN, INT32_MAX);
+        if (newO != o || newN != n)
             changed = true;
-        o = newO;
-        n = newEnd - newO;
+        o = static_cast<int>(newO);
+        n = static_cast<int>(newN);
     };
     clipAxis(x, nx, m_size.x, m_pageBorderX);
     clipAxis(y, ny, m_size.y, m_pageBorderY);

@@ -19,11 +19,11 @@ struct ilTile {
     }
     // Intersection: per axis the larger origin and the smaller end, minus that origin. The
     // extent is not clamped at 0, so callers can see by how much two boxes miss each other.
+    // Ends are taken in 64 bits and an extent beyond the int range is cut to it, so boxes
+    // reaching past the coordinate limits intersect without overflow.
     constexpr ilTile(const ilTile& a, const ilTile& b)
         : x(std::max(a.x, b.x)), y(std::max(a.y, b.y)), z(std::max(a.z, b.z)),
-          nx(std::min(a.x + a.nx, b.x + b.nx) - std::max(a.x, b.x)),
-          ny(std::min(a.y + a.ny, b.y + b.ny) - std::max(a.y, b.y)),
-          nz(std::min(a.z + a.nz, b.z + b.nz) - std::max(a.z, b.z))
+          nx(sExtent(a.x, a.nx, b.x, b.nx)), ny(sExtent(a.y, a.ny, b.y, b.ny)), nz(sExtent(a.z, a.nz, b.z, b.nz))
     {
     }
     constexpr ilTile(const ilTile&) = default;
@@ -33,10 +33,18 @@ struct ilTile {
     // True when every pixel of t lies inside this box (an empty t is inside any box).
     constexpr bool contains(const ilTile& t) const
     {
-        return t.empty() || (t.x >= x && t.y >= y && t.z >= z && t.x + t.nx <= x + nx && t.y + t.ny <= y + ny &&
-                             t.z + t.nz <= z + nz);
+        return t.empty() ||
+               (t.x >= x && t.y >= y && t.z >= z && std::int64_t(t.x) + t.nx <= std::int64_t(x) + nx &&
+                std::int64_t(t.y) + t.ny <= std::int64_t(y) + ny && std::int64_t(t.z) + t.nz <= std::int64_t(z) + nz);
     }
     constexpr bool operator==(const ilTile&) const = default;
+
+private:
+    static constexpr std::int32_t sExtent(std::int32_t ao, std::int32_t an, std::int32_t bo, std::int32_t bn)
+    {
+        const std::int64_t n = std::min(std::int64_t(ao) + an, std::int64_t(bo) + bn) - std::max(ao, bo);
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(n, INT32_MIN, INT32_MAX));
+    }
 };
 
 // The extent of an image (x, y, z) and its channel count c.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -159,6 +160,14 @@ TEST(ilImage, ClipAndMapTiles)
     x = 95, nx = 10;
     EXPECT_EQ(img.clipTile(x, y, z, nx, ny, nz), ilStatusTileClipped);
     EXPECT_EQ(nx, 5);
+    // A tile reaching past the coordinate limits clips without overflow.
+    x = INT_MAX - 5, nx = 100;
+    EXPECT_EQ(img.clipTile(x, y, z, nx, ny, nz), ilStatusTileClipped);
+    EXPECT_LE(nx, 0);
+    x = INT_MIN, nx = INT_MAX;
+    EXPECT_EQ(img.clipTile(x, y, z, nx, ny, nz), ilStatusTileClipped);
+    EXPECT_EQ(x, 0);
+    EXPECT_LE(nx, 0);
 
     ilTestBufferImg wide(100, 50, 1);
     EXPECT_EQ(wide.getWidth(), 100);

@@ -138,6 +138,13 @@ TEST(ilTile, IntersectionMayBeNegative)
     const ilTile i(a, b);
     EXPECT_EQ(i, ilTile(20, 20, 0, -10, -10, 1));
     EXPECT_TRUE(i.empty());
+
+    // Boxes reaching past the coordinate limits: ends in 64 bits, extents cut to the int range.
+    const ilTile far(INT_MAX - 5, 0, 0, 100, 1, 1), all(0, 0, 0, INT_MAX, 1, 1);
+    EXPECT_EQ(ilTile(far, all), ilTile(INT_MAX - 5, 0, 0, 5, 1, 1));
+    EXPECT_FALSE(all.contains(far));
+    const ilTile low(INT_MIN, 0, 0, -5, 1, 1), high(INT_MAX - 1, 0, 0, INT_MAX, 1, 1);
+    EXPECT_EQ(ilTile(low, high).nx, INT_MIN);
     EXPECT_EQ(ilTile(a, ilTile(5, -3, 0, 10, 5, 1)), ilTile(5, 0, 0, 5, 2, 1));
     EXPECT_TRUE(a.contains(ilTile(2, 2, 0, 3, 3, 1)));
     EXPECT_FALSE(a.contains(ilTile(8, 2, 0, 3, 3, 1)));
