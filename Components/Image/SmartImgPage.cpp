@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 std::int32_t SmartImgPage::AccessTimer_ = 0;
 SmartImgPage::SeedPageFinder SmartImgPage::sm_seedPageFinder = nullptr;
@@ -454,14 +455,41 @@ void SmartImgPage::ForceAlphaValid(int kind)
         else
             PreMultiplyPixels(p, count);
     };
-    if (record->m_state == PageData::eSolid && record->m_shareCount == 1) {
-        repair(&record->m_solidValue, 1);
+    if (record->m_state == PageData::eSolid) {
+        unsigned value = record->m_solidValue;
+        repair(&value, 1);
+        if (value == record->m_solidValue)
+            return;
+        if (record->m_shareCount > 1 || record->m_retained) {
+            // The other sharers (the grid's fill page, snapshots) keep the old value; this slot
+            // gets a Solid record of its own rather than a page of memory.
+            MakeFilled(value, 4);
+            return;
+        }
+        record->m_solidValue = value;
         record->m_clean = 0;
         record->m_transparency = 0;
         return;
     }
-    // Changing pixels is a write: a shared record is copied first, and a swap copy made before
-    // the repair must not stand in for the repaired page.
+    Realize(eRead);
+    record = m_data;
+    if (!record || record->m_state != PageData::eValidInMem || !record->m_pixels)
+        return;
+    if (record->m_shareCount > 1) {
+        // A shared page is copied only when the repair changes it.
+        std::unique_ptr<unsigned[]> repaired(new unsigned[kPagePixels]);
+        std::memcpy(repaired.get(), record->m_pixels, kBigPageBytes);
+        repair(repaired.get(), kPagePixels);
+        if (std::memcmp(repaired.get(), record->m_pixels, kBigPageBytes) == 0)
+            return;
+        // Changing pixels is a write: the shared record is copied first, and a swap copy made
+        // before the repair must not stand in for the repaired page.
+        Realize(eWrite);
+        record = m_data;
+        if (record && record->m_state == PageData::eValidInMem && record->m_pixels)
+            std::memcpy(record->m_pixels, repaired.get(), kBigPageBytes);
+        return;
+    }
     Realize(eWrite);
     record = m_data;
     if (record && record->m_state == PageData::eValidInMem && record->m_pixels)

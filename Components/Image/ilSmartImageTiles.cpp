@@ -503,11 +503,17 @@ ilStatus ilSmartImage::lockPageSet(ilLockRequest* requests, int mode, int count)
     for (int i = 0; i < count; ++i) {
         ilLockRequest& r = requests[i];
         const int ox = PageBase(r.x), oy = PageBase(r.y);
+        r.page = nullptr;
+        if (ox < -kTileLimit || ox > kTileLimit || oy < -kTileLimit || oy > kTileLimit) {
+            // Beyond the stored range the grid has only a stand-in page, replaced at the next
+            // lookup: there is no page whose memory could be handed out.
+            r.status = ilStatusBadInput;
+            continue;
+        }
         SmartImgPage* page = m_grid.FindPageFromOrigin(ox, oy, 1);
         const ilTile tile(ox, oy, 0, kTilePage, kTilePage, 1);
         AddToBounds_(tile);
         r.status = ilStatusOK;
-        r.page = nullptr;
         if (!tilesCheckPage(page, m_size.c))
             continue;
         if (write)
@@ -541,6 +547,10 @@ void ilSmartImage::unlockPageSet(ilLockRequest* requests, int count)
 {
     for (int i = 0; i < count; ++i) {
         ilLockRequest& r = requests[i];
+        // A request that holds no page (refused, or unlocked already) holds no lock: releasing
+        // one would end a lock that another request holds on the same page.
+        if (!r.page)
+            continue;
         SmartImgPage* page = m_grid.FindPageFromOrigin(PageBase(r.x), PageBase(r.y), 0);
         if (PageData* record = page->GetPageData()) {
             if (record->m_pageSetLocks > 0)

@@ -493,6 +493,38 @@ TEST_F(ilSmartImageTest, ForceAlphaValidLeavesImagesThatShareThePagesAlone)
     EXPECT_EQ(smartRead(snapshot.get(), all), before);
 }
 
+// The repair changes only the records whose pixels it changes: pages that stay as they are keep
+// sharing their records (with a snapshot, with the fill page) and get no page memory.
+TEST_F(ilSmartImageTest, ForceAlphaValidCopiesOnlyThePagesItChanges)
+{
+    SmartHeld<ilSmartImage> image(smartNewRGBA());
+    std::vector<std::uint32_t> pixels(128 * 128);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = 0x80000000u | 0x00c0c0c0u | std::uint32_t(i & 0x3f); // not premultiplied
+    ASSERT_EQ(image->setTile3D(0, 0, 0, 128, 128, 1, pixels.data()), ilStatusOK);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = 0xff000000u | std::uint32_t(i * 2654435761u & 0xffffffu); // opaque: premultiplied
+    ASSERT_EQ(image->setTile3D(256, 0, 0, 128, 128, 1, pixels.data()), ilStatusOK);
+    // The page between them is empty: it shares the fill record.
+    const ilTile all(0, 0, 0, 384, 128, 1);
+    const auto before = smartRead(image.get(), all);
+    SmartHeld<ilSmartImage> snapshot(new ilSmartImage(image.get(), 0, 0, 0, -1));
+    const auto recordAt = [](ilSmartImage* i, int x) { return i->GetPageGrid().PeekPage(x, 0)->GetPageData(); };
+    const std::uint64_t bytes = m_cache->GetBytesInUse();
+
+    image->ForceAlphaValid();
+    EXPECT_NE(recordAt(image.get(), 0), recordAt(snapshot.get(), 0)) << "the repaired page was copied";
+    EXPECT_EQ(recordAt(image.get(), 128), recordAt(snapshot.get(), 128));
+    EXPECT_EQ(recordAt(image.get(), 128)->m_state, PageData::eSolid);
+    EXPECT_EQ(recordAt(image.get(), 256), recordAt(snapshot.get(), 256));
+    EXPECT_EQ(m_cache->GetBytesInUse(), bytes + 65536u) << "one page of memory, for the one page changed";
+    const auto after = smartRead(image.get(), all);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 128; x < 384; ++x)
+            ASSERT_EQ(after[static_cast<std::size_t>(y * 384 + x)], before[static_cast<std::size_t>(y * 384 + x)]);
+    EXPECT_EQ(smartRead(snapshot.get(), all), before);
+}
+
 TEST_F(ilSmartImageTest, ReferenceSeedPagesMakesPagesIndependentOfAMemorySeed)
 {
     SmartHeld<ilSPMemoryImg> memory(new ilSPMemoryImg(ilSize(200, 200, 1, 4), ilUChar, ilInterleaved));

@@ -365,6 +365,41 @@ TEST_F(ilSmartImageTilesTest, PageSetLocksHandOutPageMemory)
     EXPECT_EQ(image->GetChangedRegion(), ilTile(0, 0, 0, 384, 128, 1));
 }
 
+// A page beyond the stored range cannot be locked (the grid has only a stand-in for it), and a
+// request that holds no page releases nothing: unlocking one request twice must not end the lock
+// that another request holds on the same page.
+TEST_F(ilSmartImageTilesTest, PageSetLocksRefuseThePlaneBeyondTheRangeAndReleaseOnlyWhatTheyHold)
+{
+    TilesHeld<ilSmartImage> image(tilesNewRGBA());
+    const int lockedBefore = m_cache->GetLockedListCount();
+    ilLockRequest far[2];
+    far[0].x = 200000;
+    far[1].y = -200000;
+    EXPECT_EQ(image->lockPageSet(far, 0x200, 2), ilStatusOK);
+    for (const ilLockRequest& r : far) {
+        EXPECT_EQ(r.page, nullptr);
+        EXPECT_NE(r.status, ilStatusOK);
+    }
+    EXPECT_EQ(m_cache->GetLockedListCount(), lockedBefore);
+    image->unlockPageSet(far, 2);
+
+    ilLockRequest twice[2];
+    twice[0].x = twice[1].x = 10;
+    ASSERT_EQ(image->lockPageSet(twice, 0x200, 2), ilStatusOK);
+    ASSERT_NE(twice[0].page, nullptr);
+    ASSERT_NE(twice[1].page, nullptr);
+    PageData* record = tilesRecord(image.get(), 0, 0);
+    EXPECT_EQ(record->m_pageSetLocks, 2);
+    image->unlockPageSet(&twice[0], 1);
+    image->unlockPageSet(&twice[0], 1); // again: holds nothing now
+    EXPECT_EQ(record->m_pageSetLocks, 1);
+    EXPECT_NE(record->m_retained, 0) << "the other request still holds the page";
+    image->unlockPageSet(&twice[1], 1);
+    EXPECT_EQ(record->m_pageSetLocks, 0);
+    EXPECT_EQ(record->m_retained, 0);
+    EXPECT_EQ(m_cache->GetLockedListCount(), lockedBefore);
+}
+
 TEST_F(ilSmartImageTilesTest, MasksShareFillAndCopyLikeColourImages)
 {
     const std::uint8_t zero = 0;
