@@ -48,21 +48,14 @@ ilStatus ilImage::setFill(const ilPixel& value)
 ilStatus ilImage::copyTileCfg(int x, int y, int z, int nx, int ny, int nz, ilImage* other, int ox, int oy, int oz,
                               const ilConfig* cfg, int into)
 {
-    if (const ilStatus st = resetCheck())
+    if (const ilStatus st = copyCheck(other))
         return st;
-    if (!other)
-        return ilStatusBadInput;
     if (needColorConv(other, 0, cfg))
         return copyConverted(x, y, z, nx, ny, nz, other, ox, oy, oz, cfg, into);
-    if (into) {
-        // Only the part inside this image is written, so only that part is read: the scratch
-        // buffer then never exceeds this image, however large the tile asked for.
-        const int origX = x, origY = y, origZ = z;
-        (void)clipTile(x, y, z, nx, ny, nz, 0); // 24 only reports the clip
-        ox += x - origX;
-        oy += y - origY;
-        oz += z - origZ;
-    }
+    // Only the part inside this image is written, so only that part is read: the scratch
+    // buffer then never exceeds this image, however large the tile asked for.
+    if (into)
+        clipTileWithOther(x, y, z, nx, ny, nz, ox, oy, oz);
     if (nx <= 0 || ny <= 0 || nz <= 0)
         return ilStatusOK;
 
@@ -97,6 +90,23 @@ ilStatus ilImage::copyTileCfg(int x, int y, int z, int nx, int ny, int nz, ilIma
     if (const ilStatus st = getSubTile3D(x, y, z, nx, ny, nz, buf, x, y, z, nx, ny, nz, ownSide))
         return st;
     return other->setSubTile3D(ox, oy, oz, nx, ny, nz, buf, ox, oy, oz, nx, ny, nz, &otherCfg);
+}
+
+ilStatus ilImage::copyCheck(const ilImage* other)
+{
+    if (const ilStatus st = resetCheck())
+        return st;
+    return other ? ilStatusOK : ilStatusBadInput;
+}
+
+void ilImage::clipTileWithOther(int& x, int& y, int& z, int& nx, int& ny, int& nz, int& ox, int& oy, int& oz)
+{
+    const std::int64_t origX = x, origY = y, origZ = z;
+    (void)clipTile(x, y, z, nx, ny, nz, 0); // 24 only reports the clip
+    // Clipping only moves an origin up, by at most what lies between it and the image.
+    ox = static_cast<int>(std::clamp<std::int64_t>(ox + (x - origX), INT32_MIN, INT32_MAX));
+    oy = static_cast<int>(std::clamp<std::int64_t>(oy + (y - origY), INT32_MIN, INT32_MAX));
+    oz = static_cast<int>(std::clamp<std::int64_t>(oz + (z - origZ), INT32_MIN, INT32_MAX));
 }
 
 ilStatus ilImage::copyConverted(int x, int y, int z, int nx, int ny, int nz, ilImage* other, int ox, int oy, int oz,

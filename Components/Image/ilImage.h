@@ -229,6 +229,13 @@ protected:
     // this image's type, order, channel count and space.
     ilConfig directCopyConfig(const ilConfig* cfg);
 
+    // What every copyTileCfg checks first: this image's check (its status) and a missing other
+    // (18); 0 when the copy may go on.
+    ilStatus copyCheck(const ilImage* other);
+    // Clips the tile to this image without border and moves other's origin (ox, oy, oz) by
+    // the same amount, so that the two tiles stay aligned.
+    void clipTileWithOther(int& x, int& y, int& z, int& nx, int& ny, int& nz, int& ox, int& oy, int& oz);
+
     // Attribute setter: 29 when bit is not allowed; an equal value only marks it set.
     template <class T>
     ilStatus setAttribute(T& field, T value, std::uint32_t bit)

@@ -299,10 +299,8 @@ ilStatus ilMemoryImg::fillTile3D(int x, int y, int z, int nx, int ny, int nz, co
 ilStatus ilMemoryImg::copyTileCfg(int x, int y, int z, int nx, int ny, int nz, ilImage* other, int ox, int oy, int oz,
                                   const ilConfig* cfg, int into)
 {
-    if (const ilStatus st = resetCheck())
+    if (const ilStatus st = copyCheck(other))
         return st;
-    if (!other)
-        return ilStatusBadInput;
     if (needColorConv(other, 0, cfg))
         return copyConverted(x, y, z, nx, ny, nz, other, ox, oy, oz, cfg, into);
 
@@ -314,11 +312,9 @@ ilStatus ilMemoryImg::copyTileCfg(int x, int y, int z, int nx, int ny, int nz, i
     if (otherCfg.channels != m_size.c || other == this)
         return ilImage::copyTileCfg(x, y, z, nx, ny, nz, other, ox, oy, oz, cfg, into);
 
-    const int origX = x, origY = y, origZ = z, origNx = nx, origNy = ny, origNz = nz;
-    (void)clipTile(x, y, z, nx, ny, nz, 0); // 24 only reports the clip
-    ox += x - origX;
-    oy += y - origY;
-    oz += z - origZ;
+    // The whole tile of other, for the fill below.
+    const ilTile otherTile(ox, oy, oz, nx, ny, nz);
+    clipTileWithOther(x, y, z, nx, ny, nz, ox, oy, oz);
     // This image's buffer as a box in other's coordinates.
     const int boxX = ox - x, boxY = oy - y, boxZ = oz - z;
 
@@ -345,8 +341,8 @@ ilStatus ilMemoryImg::copyTileCfg(int x, int y, int z, int nx, int ny, int nz, i
         fillValue = zeros.data();
     }
     const ilTile inside(boxX, boxY, boxZ, m_size.x, m_size.y, m_size.z);
-    const int otherX = ox - (x - origX), otherY = oy - (y - origY), otherZ = oz - (z - origZ);
-    (void)other->fillTile3D(otherX, otherY, otherZ, origNx, origNy, origNz, fillValue, &otherCfg, &inside);
+    (void)other->fillTile3D(otherTile.x, otherTile.y, otherTile.z, otherTile.nx, otherTile.ny, otherTile.nz, fillValue,
+                            &otherCfg, &inside);
     return ilStatusOK;
 }
 
