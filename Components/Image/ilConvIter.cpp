@@ -128,7 +128,10 @@ struct DstElem<ilFloat> {
 };
 template <>
 struct DstElem<ilDouble> {
-    static void put(std::uint8_t* b, std::ptrdiff_t i, std::int64_t v) { storeAt<double>(b, i, static_cast<double>(v)); }
+    static void put(std::uint8_t* b, std::ptrdiff_t i, std::int64_t v)
+    {
+        storeAt<double>(b, i, static_cast<double>(v));
+    }
     static void put(std::uint8_t* b, std::ptrdiff_t i, double v) { storeAt<double>(b, i, v); }
 };
 
@@ -306,12 +309,9 @@ void ilConvIter::fastCopy()
 template <class RowFn>
 void ilConvIter::forEachRun(RowFn run) const
 {
-    for (int z = 0; z < m_region.nz; ++z) {
-        for (int y = 0; y < m_region.ny; ++y) {
-            const std::ptrdiff_t dOff = m_dChanOff + std::ptrdiff_t(z) * m_dst.zStride + std::ptrdiff_t(y) * m_dst.yStride;
-            const std::ptrdiff_t sOff = m_sChanOff + std::ptrdiff_t(z) * m_src.zStride + std::ptrdiff_t(y) * m_src.yStride;
-            run(dOff, sOff);
-        }
+    for (std::ptrdiff_t z = 0; z < m_region.nz; ++z) {
+        for (std::ptrdiff_t y = 0; y < m_region.ny; ++y)
+            run(m_dChanOff + z * m_dst.zStride + y * m_dst.yStride, m_sChanOff + z * m_src.zStride + y * m_src.yStride);
     }
 }
 

@@ -16,6 +16,13 @@ void composeToPixels(const ilTile& t, std::int32_t* p)
     p[kCmpZ1] = t.z + t.nz - 1;
 }
 
+// The box whose first and last pixels p holds.
+ilTile composeFromPixels(const std::int32_t* p)
+{
+    return ilTile(p[kCmpX0], p[kCmpY0], p[kCmpZ0], p[kCmpX1] - p[kCmpX0] + 1, p[kCmpY1] - p[kCmpY0] + 1,
+                  p[kCmpZ1] - p[kCmpZ0] + 1);
+}
+
 } // namespace
 
 ilTileComposeIter::ilTileComposeIter(const ilTile& A, const ilTile& B, ilCompose rule)
@@ -45,8 +52,7 @@ bool ilTileComposeIter::ilAoutB_more_()
                 return false;
             }
             if (m_bEmpty) {
-                m_tile = ilTile(a[kCmpX0], a[kCmpY0], a[kCmpZ0], a[kCmpX1] - a[kCmpX0] + 1, a[kCmpY1] - a[kCmpY0] + 1,
-                                a[kCmpZ1] - a[kCmpZ0] + 1);
+                m_tile = composeFromPixels(a);
                 m_stepNo = -1;
                 return true;
             }
@@ -58,8 +64,7 @@ bool ilTileComposeIter::ilAoutB_more_()
                 std::int32_t part[6];
                 std::copy(a, a + 6, part);
                 part[lo + 1] = end;
-                m_tile = ilTile(part[kCmpX0], part[kCmpY0], part[kCmpZ0], part[kCmpX1] - part[kCmpX0] + 1, part[kCmpY1] - part[kCmpY0] + 1,
-                                part[kCmpZ1] - part[kCmpZ0] + 1);
+                m_tile = composeFromPixels(part);
                 a[lo] = end + 1;
                 produced = true;
             }
@@ -72,8 +77,7 @@ bool ilTileComposeIter::ilAoutB_more_()
                 std::int32_t part[6];
                 std::copy(a, a + 6, part);
                 part[lo] = start;
-                m_tile = ilTile(part[kCmpX0], part[kCmpY0], part[kCmpZ0], part[kCmpX1] - part[kCmpX0] + 1, part[kCmpY1] - part[kCmpY0] + 1,
-                                part[kCmpZ1] - part[kCmpZ0] + 1);
+                m_tile = composeFromPixels(part);
                 a[lo + 1] = start - 1;
                 produced = true;
             }
