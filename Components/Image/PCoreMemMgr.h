@@ -49,13 +49,14 @@ public:
     // not needed and may be 0.
     static bool free(void* p, unsigned long size = 0);
 
-    // One 64 KB page, or null. pageOutAllowed lets the page cache page a page out to make room;
-    // fixed takes the page from blocks kept for fixed pages (tiled-image tiles).
+    // One 64 KB page, or null. pageOutAllowed lets the page cache page a page out to make room
+    // (the hooks then run on the calling thread, which must be the one using pages); fixed takes
+    // the page from blocks kept for fixed pages (tiled-image tiles).
     static void* allocBigPage(bool pageOutAllowed, bool fixed);
     // Gives a big page back (to its block, or to the system free when no block owns it).
     static void freeBigPage(void* p, bool fixed);
-    // One 16 KB page; when no block can be had, the page cache pages one out. Null when that
-    // fails too.
+    // One 16 KB page; when no block can be had, the page cache pages one out (on the calling
+    // thread, which must be the one using pages). Null when that fails too.
     static void* allocSmallPage();
     // Gives a small page back, also one that the page cache served from a 64 KB element.
     static void freeSmallPage(void* p);
