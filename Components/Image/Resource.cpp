@@ -16,8 +16,15 @@ const Resource* Resource::ref() const
 
 void Resource::unref() const
 {
+    if (m_dying) {
+        // A holder from inside cleanup() or the destructor: the deletion is already under way.
+        if (m_refCount > 0)
+            --m_refCount;
+        return;
+    }
     if (m_refCount != 0 && --m_refCount != 0)
         return;
+    m_dying = true;
     // cleanup() may release parts of the object, so it is called on a non-const object: the
     // counting calls are const only so that const holders can hold.
     Resource* self = const_cast<Resource*>(this);

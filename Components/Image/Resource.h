@@ -27,7 +27,9 @@ public:
     // Adds a holder; returns this object.
     virtual const Resource* ref() const;
     // Drops a holder. When the count reaches 0, or was 0 already, cleanup() runs and the object
-    // is deleted: the caller must not touch it afterwards.
+    // is deleted: the caller must not touch it afterwards. Holders taken and dropped again while
+    // cleanup() or the destructor runs (a reference handed out for a call) never delete it a
+    // second time.
     virtual void unref() const;
     virtual int getRefCount() const;
     // The same as unref (nothing is deferred).
@@ -47,6 +49,7 @@ public:
 private:
     mutable std::int32_t m_refCount = 0;
     std::int32_t m_id;
+    mutable bool m_dying = false; // set once the last unref has begun the deletion
 };
 
 namespace aw {

@@ -73,3 +73,24 @@ TEST(Resource, ReferenceHandlesShareOneObject)
     }
     EXPECT_EQ(g_resourceEvents, (std::vector<std::string>{"e:cleanup", "e:destroyed"}));
 }
+
+// A cleanup that hands the object out for a moment (a reference taken and dropped, as a call
+// through aw::Reference does) must not delete it a second time.
+TEST(Resource, HoldersTakenDuringCleanupDoNotDeleteAgain)
+{
+    g_resourceEvents.clear();
+    class LendsItself : public ResourceProbe {
+    public:
+        LendsItself() : ResourceProbe("c") {}
+        void cleanup() override
+        {
+            ResourceProbe::cleanup();
+            aw::Reference<LendsItself> lent(this);
+            EXPECT_EQ(getRefCount(), 1);
+        }
+    };
+    auto* r = new LendsItself;
+    r->ref();
+    r->unref();
+    EXPECT_EQ(g_resourceEvents, (std::vector<std::string>{"c:cleanup", "c:destroyed"}));
+}
