@@ -417,20 +417,29 @@ TEST(ilImage, ReferenceCountDeletesAtZero)
     EXPECT_EQ(ilTestBufferImg::sLive, before);
 }
 
+namespace {
+
+// Takes two more holds on a and lets them go again. Kept out of line: once the releases are
+// inlined into the caller, GCC's use-after-free check cannot see that they stop above 0.
+[[gnu::noinline]] void holdTwiceMore(const aw::Reference<ilImage>& a)
+{
+    aw::Reference<ilImage> b = a;
+    EXPECT_EQ(a->getRefCount(), 2);
+    // A seed hold and a handle share the one count.
+    ilTestBufferImg derived(2, 2, 1);
+    derived.SetSeedImage(a.get());
+    EXPECT_EQ(a->getRefCount(), 3);
+}
+
+} // namespace
+
 TEST(ilImage, HeldThroughAwReference)
 {
     const int before = ilTestBufferImg::sLive;
     {
         aw::Reference<ilImage> a(new ilTestBufferImg(2, 2, 1));
         EXPECT_EQ(a->getRefCount(), 1);
-        {
-            aw::Reference<ilImage> b = a;
-            EXPECT_EQ(a->getRefCount(), 2);
-            // A seed hold and a handle share the one count.
-            ilTestBufferImg derived(2, 2, 1);
-            derived.SetSeedImage(a.get());
-            EXPECT_EQ(a->getRefCount(), 3);
-        }
+        holdTwiceMore(a);
         EXPECT_EQ(a->getRefCount(), 1);
         EXPECT_EQ(ilTestBufferImg::sLive, before + 1);
     }
