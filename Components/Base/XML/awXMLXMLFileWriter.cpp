@@ -246,7 +246,12 @@ bool XMLFileWriter::addAttribute(const awString::IString& name, const awString::
     Impl& d = *m_impl;
     if (!d.m_file || !d.m_startTagOpen)
         return false;
-    return d.write(" " + nameUTF8(name) + "=\"" + escape(value) + "\"");
+    std::string attribute(1, ' ');
+    attribute += nameUTF8(name);
+    attribute += "=\"";
+    attribute += escape(value);
+    attribute += '"';
+    return d.write(attribute);
 }
 
 bool XMLFileWriter::addSingleLineElement(const awString::IString& name, const awString::IString& text)

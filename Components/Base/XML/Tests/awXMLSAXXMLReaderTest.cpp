@@ -45,8 +45,12 @@ public:
                       const awXML::SAXAttributes& attributes) override
     {
         std::string line = "start " + utf8(localName);
-        for (int i = 0; i < attributes.getLength(); ++i)
-            line += " " + utf8(attributes.getLocalName(i)) + "=" + utf8(attributes.getValue(i));
+        for (int i = 0; i < attributes.getLength(); ++i) {
+            line += ' ';
+            line += utf8(attributes.getLocalName(i));
+            line += '=';
+            line += utf8(attributes.getValue(i));
+        }
         if (uri.length() || qName.length())
             line += " (uri or qName set)";
         events.push_back(line);
