@@ -54,10 +54,10 @@ png("resources/grey16.png", 1, 1, [struct.pack(">HH", 0xFFFF, 0x8080)], colour_t
 png("resources/alpha.png", 4, 1,
     [bytes((10, 20, 30, 200, 255, 0, 0, 1, 200, 100, 50, 0, 255, 255, 255, 254))])
 # resolution.png: 1 x 1 with a pHYs chunk of 5906 x 2835 pixels per metre (150 x 72 per inch);
-# aspect.png: the same chunk with unit 0, an aspect ratio only.
+# ratio-only.png: the same chunk with unit 0, an aspect ratio only.
 png("resources/resolution.png", 1, 1, [bytes((0, 0, 0, 255))],
     extra=chunk(b"pHYs", struct.pack(">IIB", 5906, 2835, 1)))
-png("resources/aspect.png", 1, 1, [bytes((0, 0, 0, 255))],
+png("resources/ratio-only.png", 1, 1, [bytes((0, 0, 0, 255))],
     extra=chunk(b"pHYs", struct.pack(">IIB", 2, 1, 0)))
 # broken.png: the start of pen.png only.
 with open("resources/pen.png", "rb") as f:

@@ -144,7 +144,7 @@ TEST(awPictureReader, ReportsTheResolutionTheFileRecords)
     const std::vector<std::uint8_t> jpegCm = makeJpeg(8, 8, 3, 2, 100, 40);
     const std::vector<std::uint8_t> jpegAspect = makeJpeg(8, 8, 3, 0, 2, 1);
     const std::string png = awDesktopTest::readFile(awDesktopTest::resources() + "/resolution.png");
-    const std::string aspect = awDesktopTest::readFile(awDesktopTest::resources() + "/aspect.png");
+    const std::string aspect = awDesktopTest::readFile(awDesktopTest::resources() + "/ratio-only.png");
     const std::string plain = awDesktopTest::readFile(awDesktopTest::resources() + "/pen.png");
     const struct { const char* name; const void* data; std::size_t size; double x, y; bool recorded; } cases[] = {
         {"PNG pHYs per metre", png.data(), png.size(), 5906 * 0.0254, 2835 * 0.0254, true},
