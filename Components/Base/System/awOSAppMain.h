@@ -2,18 +2,20 @@
 
 #include "awOSStopWatch.h"
 #include "awStringIString.h"
+#include "awVector.h"
 
 #include <mutex>
 
 namespace awOS {
 
-// A list of folders to search, with its separator text; nothing in the system fills or reads it
-// yet, it only travels with AppMain.
+// A list of folders to search, with its text; nothing in the system fills or reads it yet, it
+// only travels with AppMain.
 class SearchPath {
 public:
     SearchPath() = default;
 
 private:
+    aw::vector<awString::IString> m_folders;
     awString::IString m_text;
     wchar_t m_unknown = L'?';
     int m_count = 1;
