@@ -216,9 +216,17 @@ TEST_F(SmartImageGridTest, SetPixelBeyondTheStoredRangeIsIgnored)
 {
     m_image->SetBounds_(ilTile(0, 0, 0, 128, 128, 1), 1);
     grid().SetPixel(3, 4, 0xff0000ffu);
+    const ilTile changed = m_image->GetChangedRegion();
+    const std::uint64_t bytes = m_cache->GetBytesInUse();
+    const int pages = grid().CountPages();
     for (const auto& [x, y] : std::vector<std::pair<int, int>>{{200003, 4}, {3, -200004}, {102528 + 3, 4}}) {
         SCOPED_TRACE(testing::Message() << x << ", " << y);
         grid().SetPixel(x, y, 0xffffffffu);
+        // Nothing is written anywhere: no page memory is taken for the stand-in page, and the
+        // changed region (which decides what a merge into the seed carries) stays as it was.
+        EXPECT_EQ(m_cache->GetBytesInUse(), bytes);
+        EXPECT_EQ(grid().CountPages(), pages);
+        EXPECT_EQ(m_image->GetChangedRegion(), changed);
         std::vector<std::uint32_t> page(128 * 128, 1);
         ASSERT_EQ(m_image->getTile3D(0, 0, 0, 128, 128, 1, page.data()), ilStatusOK);
         for (int i = 0; i < 128 * 128; ++i)

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <fcntl.h>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -405,6 +407,30 @@ TEST(awOSFile, QueryReportsKindSizeAndAbsence)
     EXPECT_EQ(t.queryOwner(status).code(), 0);
     EXPECT_EQ(std::string(status.owner().asChar()), "Unknown");
     EXPECT_EQ(std::string(status.group().asChar()), "Unknown");
+}
+
+TEST(awOSFile, SizesAndDatesBeyond32BitsAreReportedWhole)
+{
+    // A sparse file of 5 GiB + 7 bytes dated in 2040 (past the 32-bit second count): a 32-bit
+    // size or date anywhere on the way would show here.
+    TestFolder dir;
+    const std::string path = dir / "sparse.bin";
+    const std::int64_t size = (std::int64_t(5) << 30) + 7;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const bool sized = ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+    ::close(fd);
+    if (!sized)
+        GTEST_SKIP() << "this file system cannot hold a 5 GiB sparse file";
+    const std::int64_t when = INT64_C(2208988800);   // 2040-01-01 00:00:00 UTC
+    const timespec times[2] = {{static_cast<time_t>(when), 0}, {static_cast<time_t>(when), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+
+    awOS::FileStatus status;
+    ASSERT_EQ(awOS::File::query(u(path), status).code(), 0);
+    EXPECT_TRUE(status.isFile());
+    EXPECT_EQ(status.size(), size);
+    EXPECT_EQ(status.lastModification(), when);
 }
 
 TEST(awOSFile, LocalTransportNamesItsParts)

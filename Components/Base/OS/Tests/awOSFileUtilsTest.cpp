@@ -133,6 +133,11 @@ TEST(awOSFileCopy, RefusalsLeaveTheTargetUnchanged)
         EXPECT_EQ(TestFolder::readFile(dir / c.untouched), c.content);
     }
     EXPECT_EQ(TestFolder::readFile(dir / "hardlink"), "document");
+    // The refused folder target is still an empty folder: nothing was copied into it.
+    struct stat folderInfo;
+    ASSERT_EQ(::lstat((dir / "folder").c_str(), &folderInfo), 0);
+    EXPECT_TRUE(S_ISDIR(folderInfo.st_mode));
+    EXPECT_EQ(::rmdir((dir / "folder").c_str()), 0);
 }
 
 TEST(awOSFileCopy, ReadAndWriteFailuresHaveTheirOwnMessages)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <sched.h>
 #include <string>
 #include <type_traits>
 #include <unistd.h>
@@ -81,6 +82,26 @@ TEST(awOSSysInfo, NumCpusFollowsTheEnvironmentVariable)
         ScopedCpuVariable variable(c.value.c_str());
         EXPECT_EQ(awOS::SysInfo().numCPUs(), c.expected);
     }
+}
+
+TEST(awOSSysInfo, NumCpusCountsOnlyTheProcessorsThisThreadMayUse)
+{
+    // A container or taskset narrows the affinity mask below the installed count; the count must
+    // follow the mask, or the worker pools would oversubscribe.
+    cpu_set_t original;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(original), &original), 0);
+    ASSERT_EQ(realCpuCount(), CPU_COUNT(&original));
+
+    int first = 0;
+    while (!CPU_ISSET(first, &original))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    int const narrowed = realCpuCount();
+    ASSERT_EQ(sched_setaffinity(0, sizeof(original), &original), 0);
+    EXPECT_EQ(narrowed, 1);
 }
 
 TEST(awOSSysInfo, NumCpusIsReadOncePerInstance)
