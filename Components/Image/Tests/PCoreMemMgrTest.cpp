@@ -567,11 +567,7 @@ TEST(PCoreMemMgr, ThreadsAllocatingAndFreeingCorruptNothing)
 {
     mgrTestInFreshProcess([] {
         PCoreMemMgr::startup();
-    #if defined(__SANITIZE_ADDRESS__)
-        int const iterations = 200000;  // instrumented code is slower; the checks are the same
-    #else
-        int const iterations = 1000000;
-    #endif
+        int const iterations = 1000000;  // per thread; a few seconds even with the sanitizers
         constexpr int kThreads = 8;
         constexpr int kLive = 64;
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -63,6 +64,15 @@ std::vector<unsigned char> swapTestHalfOpaquePage()
         for (int x = 0; x < 64; ++x)
             page[static_cast<std::size_t>((y * 128 + x) * 4 + 3)] = 0xff; // 0xff000000 words
     return page;
+}
+
+// Passes writes on and notes the offset each one was asked for.
+std::vector<long long> g_swapTestWriteOffsets;
+
+ssize_t swapTestNoteOffset(int fd, const void* data, std::size_t count, off_t offset)
+{
+    g_swapTestWriteOffsets.push_back(static_cast<long long>(offset));
+    return ::pwrite(fd, data, count, offset);
 }
 
 } // namespace
@@ -209,6 +219,49 @@ TEST_F(SwapFileTest, SpaceIsReclaimedWhenTheLastObjectIsReleased)
     small.ReleaseSwapFileObj(again);
     small.ReleaseSwapFileObj(nullptr); // nothing
     EXPECT_EQ(small.liveObjects(), 0);
+}
+
+// Offsets are 64-bit all the way to the system call: a record placed past 4 GiB lands there, not
+// at its offset modulo 2^32 on top of another record.
+TEST_F(SwapFileTest, RecordsPastFourGigabytesKeepTheirOffset)
+{
+    SwapFile big;
+    swapTestMakeBig(big);
+    const int fd = big.Init();
+    ASSERT_GE(fd, 0);
+    SwapFileObject* object = big.GetSwapFileObj();
+    const std::uint64_t original = object->m_offset;
+    const std::uint64_t far = (std::uint64_t(5) << 30) + kBigPageBytes;
+    object->m_offset = far;   // as if 81921 records came before it
+
+    const std::vector<unsigned char> noise = pageStorageMakePage(PageKind::eNoise, true, 11);
+    g_swapTestWriteOffsets.clear();
+    SwapFile::IO io;
+    io.pwriteFn = swapTestNoteOffset;
+    SwapFile::sSetIO(io);
+    testing::internal::CaptureStdout();
+    const int written = big.Write(object, noise.data());
+    const std::string out = testing::internal::GetCapturedStdout();
+    SwapFile::sSetIO({});
+    if (written == EFBIG || written == ENOSPC) {
+        object->m_offset = original;
+        big.ReleaseSwapFileObj(object);
+        GTEST_SKIP() << "this file system cannot hold a file past 5 GiB: " << out;
+    }
+    ASSERT_EQ(written, 0) << out;
+    ASSERT_FALSE(g_swapTestWriteOffsets.empty());
+    EXPECT_EQ(g_swapTestWriteOffsets.back(), static_cast<long long>(far));
+    struct stat info;
+    ASSERT_EQ(::fstat(fd, &info), 0);
+    EXPECT_EQ(static_cast<std::uint64_t>(info.st_size), far + static_cast<std::uint64_t>(object->m_storedLength));
+    EXPECT_EQ(big.endOffset(), far + static_cast<std::uint64_t>(object->m_storedLength));
+
+    std::vector<unsigned char> back(kBigPageBytes);
+    ASSERT_EQ(big.Read(object, back.data()), kBigPageBytes);
+    EXPECT_EQ(back, noise);
+    object->m_offset = original;
+    big.ReleaseSwapFileObj(object);
+    EXPECT_EQ(big.endOffset(), 0u);
 }
 
 TEST_F(SwapFileTest, FileHasNoNameWhileOpen)
