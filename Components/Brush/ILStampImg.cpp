@@ -40,20 +40,40 @@ constexpr int kStampMaxHalfSize = 32767;
 // The four bytes of a pixel from one 32-bit copy: the tables and pixels are unaligned bytes.
 inline void stampCopy4(std::uint8_t* to, const std::uint8_t* from) { std::memcpy(to, from, 4); }
 
-// Whole-image reads of a mask (one byte per pixel) or a texture (channels bytes per pixel).
-ilStatus stampReadWhole(ilImage* image, int channels, std::vector<std::uint8_t>& out, int& width, int& height)
+// The whole pixels of a mask (one byte per pixel) or a texture (channels bytes per pixel): rows
+// of the image's width from the bottom row. An in-memory image of that layout (textures and
+// their reductions are) is read in place; any other image is copied into scratch. Copying a
+// large texture for every new dab cost more than drawing it.
+ilStatus stampWholePixels(ilImage* image, int channels, std::vector<std::uint8_t>& scratch,
+                          const std::uint8_t*& pixels, int& width, int& height)
 {
+    pixels = nullptr;
+    width = height = 0;
     if (!image)
         return ilStatusBadInput;
-    width = image->getWidth();
-    height = image->getHeight();
-    out.assign(static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)) *
-                   static_cast<std::size_t>(channels),
-               0);
-    if (out.empty())
-        return ilStatusOK;
+    const int w = image->getWidth(), h = image->getHeight();
+    if (w <= 0 || h <= 0)
+        return ilStatusOK; // nothing to sample: every sample falls outside
+    auto* memory = dynamic_cast<ilMemoryImg*>(image);
+    // A dab image computes its pixels at its reads, not in its buffer.
+    if (memory && !dynamic_cast<ILStampImg*>(image) && memory->getDataType() == ilUChar &&
+        memory->getNumChans() == channels && memory->getZsize() == 1 &&
+        (channels == 1 || memory->getOrder() == ilInterleaved) && memory->getCoordSpace() == ilLowerLeftOrigin) {
+        if (const void* data = memory->getDataPtr()) {
+            pixels = static_cast<const std::uint8_t*>(data);
+            width = w;
+            height = h;
+            return ilStatusOK;
+        }
+    }
+    scratch.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * static_cast<std::size_t>(channels));
     const ilConfig cfg(ilUChar, ilInterleaved, channels);
-    return image->getTile3D(0, 0, 0, width, height, 1, out.data(), &cfg);
+    if (const ilStatus st = image->getTile3D(0, 0, 0, w, h, 1, scratch.data(), &cfg))
+        return st;
+    pixels = scratch.data();
+    width = w;
+    height = h;
+    return ilStatusOK;
 }
 
 // The sample grid of a transformed mask or texture: position (ox + hx a, oy + hy b) of the image
@@ -608,19 +628,23 @@ template <bool Mask, bool Texture>
 ilStatus ILStampImg::untransformed()
 {
     const int w = m_size.x, h = m_size.y, c = m_size.c;
-    std::vector<std::uint8_t> mask, texture;
+    std::vector<std::uint8_t> maskScratch, textureScratch;
+    const std::uint8_t* mask = nullptr;
+    const std::uint8_t* texture = nullptr;
+    // The generator choice saw both at the dab's size; an image resized since is not drawn.
     int fw = 0, fh = 0;
     if constexpr (Mask) {
-        if (const ilStatus st = stampReadWhole(maskImage(), 1, mask, fw, fh))
+        if (const ilStatus st = stampWholePixels(maskImage(), 1, maskScratch, mask, fw, fh))
             return st;
+        if (fw != w || fh != h)
+            return ilStatusBadInput;
     }
     if constexpr (Texture) {
-        if (const ilStatus st = stampReadWhole(sourceImage(), c, texture, fw, fh))
+        if (const ilStatus st = stampWholePixels(sourceImage(), c, textureScratch, texture, fw, fh))
             return st;
+        if (fw != w || fh != h)
+            return ilStatusBadInput;
     }
-    // The generator choice saw both at the dab's size; an image resized since is not drawn.
-    if ((Mask || Texture) && (fw != w || fh != h))
-        return ilStatusBadInput;
     auto* out = static_cast<std::uint8_t*>(m_data);
     const std::uint16_t* cur = m_currentProfile.data();
     for (int y = 0; y < h; ++y) {
@@ -632,7 +656,7 @@ ilStatus ILStampImg::untransformed()
             if constexpr (Mask)
                 coverage = (mask[at] * coverage) >> 8;
             if constexpr (Texture)
-                putTexture(p, &texture[at * std::size_t(c)], coverage);
+                putTexture(p, texture + at * std::size_t(c), coverage);
             else
                 putColor(p, coverage);
         }
@@ -666,14 +690,13 @@ ilStatus ILStampImg::transformed()
     const int levelW = BrushMathImpl::truncToInt32(std::ceil(2.0f * r));
     const int levelH = BrushMathImpl::truncToInt32(std::ceil(2.0f * r * std::fabs(m_stamp->get_squish())));
     const bool bilinear = !LevelZero && c == 4;
-    std::vector<std::uint8_t> maskPixels, texturePixels;
+    std::vector<std::uint8_t> maskScratch, textureScratch;
     StampSampler mask, texture;
     if constexpr (Mask) {
         ImagePaintObj* obj = m_stamp->get_stamp_mask();
         ilImage* level = !obj ? nullptr : LevelZero ? obj->image(0, 0) : obj->image(levelW, levelH);
-        if (const ilStatus st = stampReadWhole(level, 1, maskPixels, mask.width, mask.height))
+        if (const ilStatus st = stampWholePixels(level, 1, maskScratch, mask.data, mask.width, mask.height))
             return st;
-        mask.data = maskPixels.data();
         mask.ox = mask.width / 2.0f;
         mask.oy = mask.height / 2.0f;
         mask.hx = static_cast<float>(mask.width / 2); // whole-number halves
@@ -682,9 +705,9 @@ ilStatus ILStampImg::transformed()
     if constexpr (Texture) {
         ImagePaintObj* obj = m_stamp->get_source();
         ilImage* level = !obj ? nullptr : LevelZero ? obj->image(0, 0) : obj->image(levelW, levelH);
-        if (const ilStatus st = stampReadWhole(level, c, texturePixels, texture.width, texture.height))
+        if (const ilStatus st =
+                stampWholePixels(level, c, textureScratch, texture.data, texture.width, texture.height))
             return st;
-        texture.data = texturePixels.data();
         texture.channels = c;
         texture.ox = texture.hx = texture.width / 2.0f;
         texture.oy = texture.hy = texture.height / 2.0f;

@@ -322,6 +322,7 @@ TEST(ILStampImg, MasksAndTexturesChooseTheirGenerators)
         int texture; // side of a texture of texel, 0 for the one-colour source
         int generator;
         Pixel centre;
+        bool rgbaMask = false; // the mask in the first channel of a 4-channel image
     } cases[] = {
         {"one colour", 0, 0, 0, {254, 0, 0, 254}},
         {"mask of the dab's size", 21, 0, 1, {126, 0, 0, 126}},
@@ -330,12 +331,15 @@ TEST(ILStampImg, MasksAndTexturesChooseTheirGenerators)
         {"larger mask", 30, 0, 5, {126, 0, 0, 126}},
         {"larger texture", 0, 40, 6, {99, 49, 24, 254}},
         {"larger mask and texture", 30, 40, 7, {49, 24, 12, 126}},
+        {"four-channel mask of the dab's size", 21, 0, 1, {126, 0, 0, 126}, true},
+        {"larger four-channel mask", 30, 0, 5, {126, 0, 0, 126}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         aw::Reference<Stamp> s = redStamp(10.0f);
         if (c.mask)
-            s->set_stamp_mask(new ImagePaintObj(greyImage(c.mask, c.mask, 128)));
+            s->set_stamp_mask(new ImagePaintObj(c.rgbaMask ? rgbaImage(c.mask, c.mask, Pixel{128, 7, 7, 255})
+                                                           : greyImage(c.mask, c.mask, 128)));
         if (c.texture)
             s->set_source(new ImagePaintObj(rgbaImage(c.texture, c.texture, texel)));
         ILStampImg img(s.get());
