@@ -4,8 +4,9 @@
 // records may hold one, so it is reference-counted (Resource), and the stamps that use it
 // observe it (Observable), so that a new image reaches every dab built from the old one.
 //
-// It keeps the image it was given as level 0 of a list of levels, from which a dab renderer
-// picks the smallest that still covers its dab. Main thread only.
+// Besides the image it was given (level 0) it keeps bilinear reductions of it (levels), built
+// once when the image is set, so that a dab renderer picks the smallest level that still covers
+// its dab instead of resampling a large image for every dab. Main thread only.
 
 #include "Observable.h"
 #include "Resource.h"
@@ -31,8 +32,15 @@ public:
     virtual ilImage* image(int width, int height) const;
     // Replaces the image and rebuilds the levels, then notifies the observers once. Nothing
     // happens (and nobody is notified) when image already is level 0. A null image leaves the
-    // object empty without notifying. The object holds one reference on the image from now on;
-    // the image is its only level.
+    // object empty without notifying. The object holds one reference on the image (and on each
+    // reduction) from now on.
+    //
+    // Levels: with m the smaller and M the larger side, an image with m above 512 or M below 2
+    // is the only level. Otherwise k octaves (the halvings of m until it is 3 or less: 1 up to
+    // m = 7, 2 up to 15, ..., 8 for 512), 2 k^2 levels: octave j holds its base B (the image,
+    // then each base halved), B's height chain (B scaled in height by 0.7071 and by 0.5, then the
+    // latter again, k - j times), the diagonal D = B scaled by 0.7071 in both directions, and D's
+    // height chain.
     virtual void set_image(ilImage* image);
 
     int getLevelCount() const { return static_cast<int>(m_levels.size()); }
@@ -41,6 +49,12 @@ public:
 
 private:
     void releaseLevels();
+    // Appends the reduction of source by (sx, sy) and returns it; null (and nothing appended)
+    // when the reduction could not be made.
+    ilImage* appendScaled(ilImage* source, float sx, float sy);
+    // Appends r pairs: source scaled in height by 0.7071 and by 0.5, the latter being the next
+    // pair's source.
+    void appendHeightChain(ilImage* source, int r);
 
     std::vector<ilImage*> m_levels; // each holds one reference on its image
 };
