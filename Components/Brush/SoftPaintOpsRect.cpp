@@ -435,6 +435,10 @@ ilStatus SoftPaintOps::blend_in_place_(int x, int y, int w, int h, ilImage* sour
         clipped = ilTile(clipped, ilTile(0, 0, 0, m_target->getWidth(), m_target->getHeight(), 1));
     if (clipped.nx <= 0 || clipped.ny <= 0)
         return ilStatusOK;
+    // An image without a page size has no pixels to walk.
+    if (m_target->getPageSizeX() < 1 || m_target->getPageSizeY() < 1 || source->getPageSizeX() < 1 ||
+        source->getPageSizeY() < 1)
+        return ilStatusOK;
     m_pageList.clear();
     ilStatus st;
     if (scaleX == 1.0f && scaleY == 1.0f)
