@@ -23,6 +23,7 @@
 // process-wide and shared by every SwapFile. No call allocates from the heap: page-out runs
 // inside the memory manager when its blocks are full.
 
+#include "PageGeometry.h"
 #include <cstddef>
 #include <cstdint>
 #include <sys/types.h>
@@ -37,10 +38,10 @@ struct SwapFileObject {
 
 class SwapFile {
 public:
-    static constexpr std::uint32_t kAlive = 0xf00dface;
-    static constexpr std::uint32_t kDead = 0xdeadbeef;
+    static constexpr std::uint32_t kAlive = kAliveSignature;
+    static constexpr std::uint32_t kDead = kDeadSignature;
     static constexpr int kReadAheadBytes = 2097152;
-    static constexpr int kMaxRecordBytes = 65536;
+    static constexpr int kMaxRecordBytes = kBigPageBytes;
     // A write that keeps failing (a full disk) is given up after this many attempts; the page
     // then stays in memory. Reads are tried this many times before the page counts as lost.
     static constexpr int kWriteAttempts = 3;

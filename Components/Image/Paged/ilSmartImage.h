@@ -17,6 +17,7 @@
 // thread waits. Failed consistency checks print a message and set the going-down flag; nothing
 // is aborted.
 
+#include "PageGeometry.h"
 #include "SmartImage.h"
 #include "ilSIDImage.h"
 
@@ -27,8 +28,8 @@ class ilSmartImage : public ilSIDImage {
 public:
     static const ilClassList classList; // "ilSmartImage", parent "ilImage"
     static constexpr int kClassNumber = 100;
-    static constexpr std::uint32_t kLiveSignature = 0xf00dfaceu;
-    static constexpr std::uint32_t kDeadSignature = 0xdeadbeefu;
+    static constexpr std::uint32_t kLiveSignature = kAliveSignature;
+    static constexpr std::uint32_t kDeadSignature = ::kDeadSignature;
     static constexpr int kPageSide = 128;
 
     // Process-wide flags, shared with the page records and the page cache (SmartImageFlags).
@@ -49,7 +50,7 @@ public:
 
     // A paged image over seed (null: empty, fill NullPixel). The four integers are reserved
     // (callers pass 0, 0, 0, -1); a non-zero second or third sets the going-down flag. A paged
-    // seed's records are shared; any other seed's pixels are copied in. A bit seed leaves 18.
+    // seed's records are shared; any other seed's pixels are copied in. A bit seed leaves ilStatusBadInput.
     ilSmartImage(ilImage* seed, int reserved0, int reserved1, int reserved2, int reserved3);
     // An empty paged image of fill's type and channel count (1 or 4) with that fill value.
     explicit ilSmartImage(const ilPixel& fill);
@@ -107,20 +108,20 @@ public:
     ilStatus setFill(const ilPixel& fill) override;
 
     // --- Tile operations (see ilImage). Writes grow the bounds and the changed region.
-    ilStatus getSubTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz, int bnx,
+    [[nodiscard]] ilStatus getSubTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz, int bnx,
                           int bny, int bnz, const ilConfig* cfg = nullptr) override;
-    ilStatus setSubTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz, int bnx,
+    [[nodiscard]] ilStatus setSubTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz, int bnx,
                           int bny, int bnz, const ilConfig* cfg = nullptr) override;
     // A page covered whole (no keep tile, plain channels) becomes one Solid value without memory.
     // A fill that may have cleared content leaves shrink pending.
-    ilStatus fillTile3D(int x, int y, int z, int nx, int ny, int nz, const void* value, const ilConfig* cfg = nullptr,
+    [[nodiscard]] ilStatus fillTile3D(int x, int y, int z, int nx, int ny, int nz, const void* value, const ilConfig* cfg = nullptr,
                         const ilTile* keep = nullptr) override;
     // Between paged images of one channel count, without cfg and with page-aligned offsets,
     // whole pages share records instead of copying pixels.
-    ilStatus copyTileCfg(int x, int y, int z, int nx, int ny, int nz, ilImage* other, int ox, int oy, int oz,
+    [[nodiscard]] ilStatus copyTileCfg(int x, int y, int z, int nx, int ny, int nz, ilImage* other, int ox, int oy, int oz,
                          const ilConfig* cfg, int into) override;
     ilStatus seekTile3D(int x, int y, int z, int nx, int ny, int nz, const ilConfig* cfg, ilSemaphore* sem,
-                        ilImage* other) override; // 29
+                        ilImage* other) override; // ilStatusNotAllowed
     int hasPages() override;                       // 0
     // Hands out each request's page memory itself (write with mode bit 0x200), retained and
     // locked until unlockPageSet. Always 0.

@@ -10,10 +10,13 @@
 // or ref/sRelease). One thread at a time.
 //
 // Status codes (sticky: once a reset leaves one, every later check returns it):
-//   7  no type, no order or no pixels        10 the pixel memory could not be had
-//   18 the input failed or is missing        19 colour model against an explicit channel count
-//   29 the size grew past the caller memory the image was given (the image keeps the memory but
-//      refuses every tile operation, so nothing is written past its end)
+//   ilStatusUndefinedImage  no type, no order or no pixels
+//   ilStatusNoMemory        the pixel memory could not be had
+//   ilStatusBadInput        the input failed or is missing
+//   ilStatusBadColorModel   colour model against an explicit channel count
+//   ilStatusNotAllowed      the size grew past the caller memory the image was given (the image
+//                           keeps the memory but refuses every tile operation, so nothing is
+//                           written past its end)
 
 #include "ilSIDImage.h"
 
@@ -23,7 +26,7 @@ class ilMemoryImg : public ilSIDImage {
 public:
     static const ilClassList classList; // "ilMemoryImg", parent "ilImage"
 
-    // No size (0, 0, 1 and 0 channels), no type and no order: status 7 once checked, unless the
+    // No size (0, 0, 1 and 0 channels), no type and no order: status ilStatusUndefinedImage once checked, unless the
     // attributes are set before the first check.
     ilMemoryImg();
     // An owned buffer for size (channels in size.c), allocated by the first reset.
@@ -33,7 +36,7 @@ public:
     ilMemoryImg(void* data, const ilSize& size, ilType type, ilOrder order);
     // Over another image: its size, type and order; input becomes input 0 and the seed. With
     // autoSync 0 its pixels are copied once now, otherwise at every reset. A null input gives
-    // status 18. The seed relation holds a reference on an input of the system's own kinds: such
+    // status ilStatusBadInput. The seed relation holds a reference on an input of the system's own kinds: such
     // an input must live on the heap, and one that nobody else holds goes with this image.
     ilMemoryImg(ilImage* input, int autoSync);
     // Frees the page and an owned buffer.
@@ -53,19 +56,19 @@ public:
     // True when the buffer is caller memory.
     bool usesCallerMemory() const { return m_callerMemory; }
 
-    ilStatus getSubTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz, int bnx,
+    [[nodiscard]] ilStatus getSubTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz, int bnx,
                           int bny, int bnz, const ilConfig* cfg = nullptr) override;
-    ilStatus setSubTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz, int bnx,
+    [[nodiscard]] ilStatus setSubTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz, int bnx,
                           int bny, int bnz, const ilConfig* cfg = nullptr) override;
     // Only the tile's pixels inside the image are set; a null value writes 0 in every channel.
     // With cfg, value holds cfg's channels in cfg's type.
-    ilStatus fillTile3D(int x, int y, int z, int nx, int ny, int nz, const void* value, const ilConfig* cfg = nullptr,
+    [[nodiscard]] ilStatus fillTile3D(int x, int y, int z, int nx, int ny, int nz, const void* value, const ilConfig* cfg = nullptr,
                         const ilTile* keep = nullptr) override;
     // Copies straight between this image's buffer and other (through a scratch buffer when
     // other is this image, or cfg asks for another channel count). A failure of other's
     // transfer is returned. Copying out (into 0) also fills the part of other's tile outside this image
     // with this image's fill value, where other supports fills.
-    ilStatus copyTileCfg(int x, int y, int z, int nx, int ny, int nz, ilImage* other, int ox, int oy, int oz,
+    [[nodiscard]] ilStatus copyTileCfg(int x, int y, int z, int nx, int ny, int nz, ilImage* other, int ox, int oy, int oz,
                          const ilConfig* cfg, int into) override;
     // The whole buffer is the one page: every request inside the image gets it (owned by the
     // image, valid until the next reset; writing into it writes the image).

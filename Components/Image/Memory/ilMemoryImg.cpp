@@ -333,7 +333,7 @@ ilStatus ilMemoryImg::copyTileCfg(int x, int y, int z, int nx, int ny, int nz, i
             return st;
     }
     // The rest of other's tile reads as this image's outside: its fill value. Images that do not
-    // take fills (20) keep their pixels there; that is not a failure of the copy.
+    // take fills (ilStatusNotSupported) keep their pixels there; that is not a failure of the copy.
     std::vector<std::uint8_t> zeros;
     const void* fillValue = m_fill.getData();
     if (m_fill.getNumChans() != m_size.c || m_fill.getType() != m_dataType) {

@@ -57,13 +57,13 @@ public:
     ilStatus resetCheck();
     // Marks attributes altered (ilAttr... bits, optionally with ilAltDataOnly or
     // ilAltNoPropagate) and passes a contents change on to the dependents once per reset.
-    // 29 when a bit is not allowed on this object (nothing is marked), else 0.
+    // ilStatusNotAllowed when a bit is not allowed on this object (nothing is marked), else 0.
     ilStatus setAltered(std::uint32_t bits);
 
     // Makes input (may be null) input number index, replacing an earlier input of that index.
     // 0 when input already was that input; otherwise the result of setAltered(ilAttrContents).
     ilStatus setParent(ilLink* input, int index);
-    // 25 when input is not an input of this link; else alters the link and returns 0 or 29.
+    // ilStatusBadIndex when input is not an input of this link; else alters the link and returns 0 or ilStatusNotAllowed.
     ilStatus removeParent(ilLink* input);
     // The input of that index, or null.
     ilLink* getParent(int index) const;

@@ -127,7 +127,7 @@ SmartImageCache::~SmartImageCache()
 {
     m_smallSwap.Kill();
     m_bigSwap.Kill();
-    m_signature = 0xdeadbeef;
+    m_signature = kDeadSignature;
 }
 
 void SIDCleanUpTempFiles()
@@ -570,7 +570,7 @@ unsigned long SmartImageCache::PageOut(void* lo, void* hi, int count)
         }
         record = previous;
     }
-    return handled * 65536ul;
+    return handled * static_cast<unsigned long>(kBigPageBytes);
 }
 
 void SmartImageCache::ReleaseSwapObject(PageData* record)

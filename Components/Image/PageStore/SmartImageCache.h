@@ -22,6 +22,7 @@
 // from this cache alone, so the hooks always run on the thread using pages; other threads'
 // allocations never reach the lists.
 
+#include "PageGeometry.h"
 #include "Observer.h"
 #include "PageData.h"
 #include "PageSemaphore.h"
@@ -31,7 +32,7 @@
 
 class SmartImageCache : public Observer {
 public:
-    static constexpr std::uint32_t kAlive = 0xf00dface;
+    static constexpr std::uint32_t kAlive = kAliveSignature;
 
     // The cache, made on first use (see the constructor's notes in the source). Never destroyed:
     // the swap files are closed by SIDCleanUpTempFiles at process exit.

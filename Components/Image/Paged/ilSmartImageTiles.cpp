@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int kTilePage = 128;
-constexpr int kTileLimit = 102400; // pixels from -102400 up to 102399 are stored
+constexpr int kTileLimit = kPageCoordLimit; // pixels from -102400 up to 102399 are stored
 
 // Cuts the tile to the stored coordinate range on x and y. Unlike ConformTile, which moves a
 // tile's origin, cutting keeps every remaining pixel at its place, so the caller's buffer box

@@ -105,7 +105,7 @@ void ilSmartImage::commonInit(const ilPixel& fillIn, ilImage* seed)
     initMinMax(1);
     m_classNum = kClassNumber;
     m_pageSize = ilSize(kPageSide, kPageSide, 1, channels);
-    m_pageBytes = std::int64_t(16384) * channels;
+    m_pageBytes = std::int64_t(kPagePixels) * channels;
     m_grid.SetChannels(channels);
 
     ilPixel fill;

@@ -81,13 +81,13 @@ public:
     // --- Tile operations: fast paths for unsigned-byte images of 1 or 4 channels without a
     // configuration (or one that asks for exactly the image's own layout); the rest goes to
     // ilMemoryImg with the same arguments.
-    ilStatus getSubTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz, int bnx,
+    [[nodiscard]] ilStatus getSubTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz, int bnx,
                           int bny, int bnz, const ilConfig* cfg = nullptr) override;
     // With into set, no configuration and equal channel counts, other reads its tile straight
     // into this image's buffer, converted to this image's type and order.
-    ilStatus copyTileCfg(int x, int y, int z, int nx, int ny, int nz, ilImage* other, int ox, int oy, int oz,
+    [[nodiscard]] ilStatus copyTileCfg(int x, int y, int z, int nx, int ny, int nz, ilImage* other, int ox, int oy, int oz,
                          const ilConfig* cfg, int into) override;
-    ilStatus fillTile3D(int x, int y, int z, int nx, int ny, int nz, const void* value, const ilConfig* cfg = nullptr,
+    [[nodiscard]] ilStatus fillTile3D(int x, int y, int z, int nx, int ny, int nz, const void* value, const ilConfig* cfg = nullptr,
                         const ilTile* keep = nullptr) override;
     // Fills the rectangle (cut to the image) with the first byte of value (1 channel) or the
     // 32-bit word at value (4 channels); null value: 0. Nothing for other layouts. Returns 0.
@@ -125,7 +125,7 @@ public:
     // A new image (count 0, the caller's) reduced by averaging k x k blocks: factor at most
     // 0.0625: k = 16; 0.125: 8; 0.25: 4; 0.5: 2. Each output channel is the block's sum shifted
     // right by log2(k * k); source rows and columns that do not fill a whole block are dropped,
-    // so a source smaller than one block gives an image without pixels (status 7). The result
+    // so a source smaller than one block gives an image without pixels (status ilStatusUndefinedImage). The result
     // has the source's channel count (1 or 4) and type unsigned char. Null for a factor not
     // inside (0.00001, 0.5], for another layout, for a source that failed its check, or when
     // the result's memory cannot be had.
@@ -174,7 +174,7 @@ public:
     ScaleMap& getVerticalMap() { return m_vMap; }
 
     // Scaled and rotated reads into packed buffers are not available in this build: each
-    // answers 20 and writes nothing.
+    // answers ilStatusNotSupported and writes nothing.
     virtual ilStatus getScaleTile(float x, float y, float w, float h, void* buf, int bufW, int bufH);
     virtual ilStatus getScaleTile(float x, float y, float w, float h, void* buf, int dstX, int dstY, int bufW,
                                   int bufH);

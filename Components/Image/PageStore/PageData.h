@@ -12,6 +12,7 @@
 //
 // One thread at a time (the lock calls exist but do nothing, see PageSemaphore).
 
+#include "PageGeometry.h"
 #include "PageSemaphore.h"
 #include "ilTile.h"
 
@@ -23,8 +24,8 @@ struct SwapFileObject;
 
 class PageData {
 public:
-    static constexpr std::uint32_t kAlive = 0xf00dface;
-    static constexpr std::uint32_t kDead = 0xdeadbeef;
+    static constexpr std::uint32_t kAlive = kAliveSignature;
+    static constexpr std::uint32_t kDead = kDeadSignature;
 
     // The page states. Transitions are driven by SmartImgPage and SmartImageCache.
     enum State : std::int32_t {
@@ -92,7 +93,7 @@ public:
 
     bool isBig() const { return m_bytesPerPixel == 4; }
     // 65536 or 16384 (0 for a record whose size is not set).
-    int pageBytes() const { return m_bytesPerPixel == 4 ? 65536 : m_bytesPerPixel == 1 ? 16384 : 0; }
+    int pageBytes() const { return m_bytesPerPixel == 4 ? kBigPageBytes : m_bytesPerPixel == 1 ? kSmallPageBytes : 0; }
     unsigned* bigPixels() const { return static_cast<unsigned*>(m_pixels); }
     unsigned char* smallPixels() const { return static_cast<unsigned char*>(m_pixels); }
     bool inScanList() const { return m_scanMark == 0; }

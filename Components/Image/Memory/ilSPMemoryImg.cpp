@@ -470,7 +470,7 @@ ilSPMemoryImg* ilSPMemoryImg::BoxFilter(float factor)
     const int shift = k == 2 ? 2 : k == 4 ? 4 : k == 8 ? 6 : 8;
 
     auto* out = new ilSPMemoryImg(ilSize(outW, outH, 1, nc), ilUChar, ilInterleaved);
-    // A source smaller than one block still gets its (empty) reduction, which reports status 7
+    // A source smaller than one block still gets its (empty) reduction, which reports status ilStatusUndefinedImage
     // like any image without pixels: callers may rely on a result for every factor in range.
     if (outW == 0 || outH == 0)
         return out;

@@ -1,4 +1,5 @@
 #include "ilPage.h"
+#include "PageGeometry.h"
 
 #include "ilImage.h"
 
@@ -18,7 +19,7 @@ ilPage::ilPage(int x_, int y_, int z_, int c_, void* data) : m_data(data)
 
 ilPage::~ilPage()
 {
-    constexpr std::uint32_t kDead = 0xdeadbeefu;
+    constexpr std::uint32_t kDead = kDeadSignature;
     x = y = z = c = static_cast<std::int32_t>(kDead);
     m_magic = kDead;
     m_data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(kDead));

@@ -12,7 +12,7 @@
 // A concrete image kind must override getSubTile3D and setSubTile3D, and usually reset() (derive
 // what was not set explicitly, call initColorModel / initMinMax / initPageSize, checkColorModel,
 // then ilImage::reset() last), getClassId() and getDefaultDescription(). It may override
-// fillTile3D (default: 20), copyTileCfg (default: through a scratch buffer), lockPageSet and
+// fillTile3D (default: ilStatusNotSupported), copyTileCfg (default: through a scratch buffer), lockPageSet and
 // unlockPageSet (default: pages are copies of the pixels). Its constructor widens m_allowed with
 // the attributes it lets callers set (ilAttrType, ilAttrXsize, ...).
 
@@ -53,28 +53,28 @@ public:
     // --- Tile operations. Tiles are (x, y, z, nx, ny, nz) in the image's coordinate space (or
     // cfg's); a caller buffer holds the box (bx, by, bz, bnx, bny, bnz) laid out as cfg says.
 
-    // 29 when the fill is not allowed on this image; 0 without change when equal to the current
+    // ilStatusNotAllowed when the fill is not allowed on this image; 0 without change when equal to the current
     // fill; otherwise copies it and alters the fill attribute.
     virtual ilStatus setFill(const ilPixel& value);
     // Reads the tile into buf; pixels outside the image read as the fill value.
-    virtual ilStatus getSubTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz,
+    [[nodiscard]] virtual ilStatus getSubTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz,
                                   int bnx, int bny, int bnz, const ilConfig* cfg = nullptr) = 0;
     // Writes the part of the tile inside the image from buf.
-    virtual ilStatus setSubTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz,
+    [[nodiscard]] virtual ilStatus setSubTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz,
                                   int bnx, int bny, int bnz, const ilConfig* cfg = nullptr) = 0;
     // Copies between the tile of this image and the tile of the same extent at (ox, oy, oz) of
     // other: into non-zero copies other into this image, else this image into other. cfg
     // describes the channels taken on other's side. Copies between different colour models
     // (without a channel list or offset) move the channel values unconverted when both images
-    // and cfg have the same channel count, and are refused with 20 otherwise. 18 for a null
+    // and cfg have the same channel count, and are refused with ilStatusNotSupported otherwise. ilStatusBadInput for a null
     // other.
-    virtual ilStatus copyTileCfg(int x, int y, int z, int nx, int ny, int nz, ilImage* other, int ox, int oy, int oz,
+    [[nodiscard]] virtual ilStatus copyTileCfg(int x, int y, int z, int nx, int ny, int nz, ilImage* other, int ox, int oy, int oz,
                                  const ilConfig* cfg, int into);
     // Sets every pixel of the tile to value (in cfg's type and channels, or the image's) except
-    // those inside keep. Default: 20 (not supported).
-    virtual ilStatus fillTile3D(int x, int y, int z, int nx, int ny, int nz, const void* value,
+    // those inside keep. Default: ilStatusNotSupported (not supported).
+    [[nodiscard]] virtual ilStatus fillTile3D(int x, int y, int z, int nx, int ny, int nz, const void* value,
                                 const ilConfig* cfg = nullptr, const ilTile* keep = nullptr);
-    // Default: 29.
+    // Default: ilStatusNotAllowed.
     virtual ilStatus seekTile3D(int x, int y, int z, int nx, int ny, int nz, const ilConfig* cfg, ilSemaphore* sem,
                                 ilImage* other);
     // Locks the pages under the tile (mapped from cfg's space, clipped to the image); the caller
@@ -95,19 +95,19 @@ public:
     virtual int hwEval(int); // 0
 
     // Conveniences: the buffer holds exactly the tile.
-    ilStatus getTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, const ilConfig* cfg = nullptr);
-    ilStatus setTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, const ilConfig* cfg = nullptr);
+    [[nodiscard]] ilStatus getTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, const ilConfig* cfg = nullptr);
+    [[nodiscard]] ilStatus setTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, const ilConfig* cfg = nullptr);
 
     // The image-to-image copy of the system: with into = 1, other's tile at (ox, oy, oz) is
     // copied into this image's tile; this image's channel i receives other's channel
     // channelList[i] when a list is given (this image's channel count entries).
-    ilStatus copyTile3D(int x, int y, int z, int nx, int ny, int nz, ilImage* other, int ox, int oy, int oz,
+    [[nodiscard]] ilStatus copyTile3D(int x, int y, int z, int nx, int ny, int nz, ilImage* other, int ox, int oy, int oz,
                         const int* channelList = nullptr, int into = 1);
     // Reads one pixel. An empty px first becomes a pixel of the image's type and channel count;
     // otherwise the pixel's own type and channel count are read.
-    ilStatus getPixel3D(int x, int y, int z, ilPixel& px);
+    [[nodiscard]] ilStatus getPixel3D(int x, int y, int z, ilPixel& px);
 
-    // --- Attributes. Setters return 29 when the attribute is not allowed on this image; an
+    // --- Attributes. Setters return ilStatusNotAllowed when the attribute is not allowed on this image; an
     // unchanged value only marks the attribute as set explicitly.
     ilStatus setSize(int x, int y);
     ilStatus setXsize(int x);
@@ -164,7 +164,7 @@ public:
     // (ilNoOrder: the image's order). cpp is the channels per pixel of one plane.
     void getStrides3D(int nx, int ny, int& xs, int& ys, int& zs, int& cs, int& cpp, ilOrder order = ilNoOrder);
 
-    // Makes image input number index: 25 when index is outside [0, maximum inputs).
+    // Makes image input number index: ilStatusBadIndex when index is outside [0, maximum inputs).
     ilStatus setInput(ilImage* image, int index = 0);
     // The image itself: no colour-converted view is made.
     ilImage* getColorImg(ilColorModel model, ilImage* other = nullptr);
@@ -194,7 +194,7 @@ protected:
     // Colour model from the channel count unless set explicitly: 4 -> RGBA (multispectral with
     // anyChannels), 3 -> RGB, 1 -> min-black, else multispectral.
     void initColorModel(int anyChannels = 0);
-    // When the model does not fit the channel count: status 19 if the count was set
+    // When the model does not fit the channel count: status ilStatusBadColorModel if the count was set
     // explicitly, else the count becomes the model's. Then the page channel count follows.
     void checkColorModel();
     // Minimum and maximum pixels from the type's range unless set explicitly (force drops the
@@ -207,7 +207,7 @@ protected:
     // The copy between images of different colour models. No conversion between colour models
     // is defined: with equal channel counts on both sides (and in cfg) channel i goes to channel
     // i unconverted, through copyTileCfg with an identity channel list, which needs no colour
-    // conversion and so cannot come back here; anything else is refused with 20.
+    // conversion and so cannot come back here; anything else is refused with ilStatusNotSupported.
     ilStatus copyConverted(int x, int y, int z, int nx, int ny, int nz, ilImage* other, int ox, int oy, int oz,
                            const ilConfig* cfg, int into);
 
@@ -230,13 +230,13 @@ protected:
     ilConfig directCopyConfig(const ilConfig* cfg);
 
     // What every copyTileCfg checks first: this image's check (its status) and a missing other
-    // (18); 0 when the copy may go on.
+    // (ilStatusBadInput); 0 when the copy may go on.
     ilStatus copyCheck(const ilImage* other);
     // Clips the tile to this image without border and moves other's origin (ox, oy, oz) by
     // the same amount, so that the two tiles stay aligned.
     void clipTileWithOther(int& x, int& y, int& z, int& nx, int& ny, int& nz, int& ox, int& oy, int& oz);
 
-    // Attribute setter: 29 when bit is not allowed; an equal value only marks it set.
+    // Attribute setter: ilStatusNotAllowed when bit is not allowed; an equal value only marks it set.
     template <class T>
     ilStatus setAttribute(T& field, T value, std::uint32_t bit)
     {

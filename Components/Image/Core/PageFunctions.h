@@ -7,16 +7,11 @@
 // stride 128. Tiles passed here are boxes in page coordinates 0 to 127 (x, y, nx, ny); a null
 // tile means the whole page. Any thread on memory it owns.
 
+#include "PageGeometry.h"
 #include "ilTile.h"
 
 #include <cstdint>
 
-constexpr int kPageSide = 128;
-constexpr int kPagePixels = kPageSide * kPageSide; // 16384
-constexpr int kBigPageBytes = kPagePixels * 4;     // 65536
-constexpr int kSmallPageBytes = kPagePixels;       // 16384
-// Page origins are stored from -102400 to 102400 on each axis.
-constexpr int kPageCoordLimit = 102400;
 
 // Writes value into count words.
 void SetBigPix(unsigned* p, unsigned value, unsigned count);

@@ -8,6 +8,7 @@
 // Embedded in and owned by one ilSmartImage; used by one thread at a time (the lock hooks do
 // nothing). Coordinates are signed 32-bit pixels; bounds are clamped to -102400 .. 102400.
 
+#include "PageGeometry.h"
 #include "SmartImgPage.h"
 #include "ilTile.h"
 
@@ -64,10 +65,10 @@ public:
 
 class SmartImage {
 public:
-    static constexpr std::uint32_t kLiveSignature = 0xf00dfaceu;
-    static constexpr std::uint32_t kDeadSignature = 0xdeadbeefu;
+    static constexpr std::uint32_t kLiveSignature = kAliveSignature;
+    static constexpr std::uint32_t kDeadSignature = ::kDeadSignature;
     // Page origins beyond this on either side are not stored (answered by a temporary page).
-    static constexpr int kLimit = 102400;
+    static constexpr int kLimit = kPageCoordLimit;
 
     // Four channels and no owner until CommonInit is called again by the owner.
     SmartImage();
