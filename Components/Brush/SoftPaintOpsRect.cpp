@@ -65,22 +65,37 @@ ilTile rectSourceExtent(ilImage* source)
     return ilTile(0, 0, 0, source->getWidth(), source->getHeight(), 1);
 }
 
-// A source's fill value as one pixel of unsigned bytes (one byte, or a packed word).
-struct RectFillPixel {
-    std::uint32_t word = 0;
-    std::uint8_t byte = 0;
-    const void* data(int channels) const { return channels == 1 ? static_cast<const void*>(&byte) : &word; }
-};
+// A source's fill value as one pixel of unsigned bytes (one byte, or a packed word), for the
+// parts of a block that the source does not reach.
+class RectFillPixel {
+public:
+    RectFillPixel(ilImage* source, int channels) : m_channels(channels)
+    {
+        ilPixel fill = source->getFill();
+        fill.convert(fill, ilUChar, channels);
+        std::memcpy(&m_word, fill.getData(), static_cast<std::size_t>(std::min(channels, 4)));
+        m_byte = static_cast<std::uint8_t>(m_word & 0xFF);
+    }
 
-RectFillPixel rectFillOf(ilImage* source, int channels)
-{
-    ilPixel fill = source->getFill();
-    fill.convert(fill, ilUChar, channels);
-    RectFillPixel p;
-    std::memcpy(&p.word, fill.getData(), static_cast<std::size_t>(std::min(channels, 4)));
-    p.byte = static_cast<std::uint8_t>(p.word & 0xFF);
-    return p;
-}
+    // Blends the parts of block outside inside (target coordinates) with the value, one source
+    // pixel for the whole part; (px, py) is the target page's origin.
+    void blendOutside(SoftPaintOps& painter, const ilTile& block, const ilTile& inside, std::int64_t px, std::int64_t py,
+                      void* page, int pageWidth, int channels, std::uint32_t writeMask, void* lowOrder, void* saved) const
+    {
+        const void* value = m_channels == 1 ? static_cast<const void*>(&m_byte) : &m_word;
+        ilTileComposeIter outside(block, inside, ilAoutB);
+        while (outside.more()) {
+            const ilTile& t = outside.getTile();
+            painter.blend_it_switch_(static_cast<int>(t.x - px), static_cast<int>(t.y - py), t.nx, t.ny, page, pageWidth,
+                                     channels, writeMask, value, 0, m_channels, 0, 0, nullptr, 0, 0, 0, lowOrder, saved);
+        }
+    }
+
+private:
+    int m_channels;
+    std::uint32_t m_word = 0;
+    std::uint8_t m_byte = 0;
+};
 
 // The pages locked for one target page: the target's for writing, the low-order image's for
 // writing and the saved copy's for reading. Unlocked in that order when it goes.
@@ -164,6 +179,30 @@ public:
 private:
     ilImage* m_alpha;
 };
+
+// Locks each target page under clipped in turn, with its low-order and saved-copy twins when
+// those images are given, and hands body (pages, page x, page y, the block: page and clipped
+// rectangle in one). Pages without memory are skipped. Stops at the first failed lock or
+// non-zero status of body, and returns it.
+template <class Body>
+ilStatus rectForEachTargetPage(ilImage* target, ilImage* lowOrder, ilImage* saved, const ilTile& clipped, Body body)
+{
+    const int tpw = target->getPageSizeX(), tph = target->getPageSizeY();
+    const std::int64_t X2 = std::int64_t(clipped.x) + clipped.nx - 1, Y2 = std::int64_t(clipped.y) + clipped.ny - 1;
+    for (std::int64_t py = rectFloorTo(clipped.y, tph); py <= Y2; py += tph) {
+        for (std::int64_t px = rectFloorTo(clipped.x, tpw); px <= X2; px += tpw) {
+            RectTargetPages pages(target, lowOrder, saved);
+            if (const ilStatus st = pages.lock(static_cast<int>(px), static_cast<int>(py)))
+                return st;
+            if (!pages.target())
+                continue;
+            const ilTile block(ilTile(static_cast<int>(px), static_cast<int>(py), 0, tpw, tph, 1), clipped);
+            if (const ilStatus st = body(pages, px, py, block))
+                return st;
+        }
+    }
+    return ilStatusOK;
+}
 
 } // namespace
 
@@ -464,71 +503,55 @@ ilStatus SoftPaintOps::blendUnit(const ilTile& clipped, int x, int y, int w, int
     const int tpw = m_target->getPageSizeX(), tph = m_target->getPageSizeY();
     const int spw = source->getPageSizeX(), sph = source->getPageSizeY();
     const int tc = m_target->getNumChans(), sc = source->getNumChans();
-    const RectFillPixel fill = rectFillOf(source, sc);
-    ilImage* saved = m_maskBlend ? m_dstCopyImg : nullptr;
-    const std::int64_t X = clipped.x, Y = clipped.y;
-    const std::int64_t X2 = X + clipped.nx - 1, Y2 = Y + clipped.ny - 1;
+    const RectFillPixel fill(source, sc);
+    const std::int64_t X = clipped.x, Y2 = std::int64_t(clipped.y) + clipped.ny - 1;
+    const std::int64_t X2 = X + clipped.nx - 1;
 
-    for (std::int64_t py = rectFloorTo(Y, tph); py <= Y2; py += tph) {
-        for (std::int64_t px = rectFloorTo(X, tpw); px <= X2; px += tpw) {
-            RectTargetPages pages(m_target, m_lowOrderImg, saved);
-            if (const ilStatus st = pages.lock(static_cast<int>(px), static_cast<int>(py)))
-                return st;
-            auto* tmem = pages.target();
-            if (!tmem)
-                continue;
-            const ilTile block(ilTile(static_cast<int>(px), static_cast<int>(py), 0, tpw, tph, 1), clipped);
-            const ilTile area(block, validT);
+    auto blendBlock = [&](const RectTargetPages& pages, std::int64_t px, std::int64_t py, const ilTile& block) -> ilStatus {
+        void* tmem = pages.target();
+        const ilTile area(block, validT);
+        // What later target pages still read: the rest of this row of target pages, and the
+        // rows below it (source coordinates).
+        const ilTile restOfBand(
+            rectMoved(rectSpan(px + tpw, block.y, X2, std::int64_t(block.y) + block.ny - 1), -dx, -dy), valid);
+        const ilTile below(rectMoved(rectSpan(X, py + tph, X2, Y2), -dx, -dy), valid);
 
-            // What later target pages still read: the rest of this row of target pages, and the
-            // rows below it (source coordinates).
-            const ilTile restOfBand = ilTile(rectMoved(rectSpan(px + tpw, block.y, X2, std::int64_t(block.y) + block.ny - 1),
-                                                       -dx, -dy),
-                                             valid);
-            const ilTile below = ilTile(rectMoved(rectSpan(X, py + tph, X2, Y2), -dx, -dy), valid);
-
-            if (!area.empty()) {
-                const std::int64_t u0 = area.x - dx, v0 = area.y - dy;
-                const std::int64_t u1 = u0 + area.nx - 1, v1 = v0 + area.ny - 1;
-                for (std::int64_t qv = rectFloorTo(v0, sph); qv <= v1; qv += sph) {
-                    for (std::int64_t qu = rectFloorTo(u0, spw); qu <= u1; qu += spw) {
-                        const int u = static_cast<int>(std::max(qu, u0)), v = static_cast<int>(std::max(qv, v0));
-                        int index = findHeldPage(source, u, v);
-                        ilPage* spage = index >= 0 ? m_pageList[index] : nullptr;
-                        if (!spage) {
-                            ilStatus st = ilStatusOK;
-                            spage = lock_image_page_(source, u, v, st, kLockRead);
-                            if (st)
-                                return st;
-                            if (!spage)
-                                continue;
-                        }
-                        const ilTile pageTile(spage->x, spage->y, 0, spw, sph, 1);
-                        const ilTile part(rectMoved(pageTile, dx, dy), area);
-                        if (!part.empty() && spage->isValid()) {
-                            const int su = static_cast<int>(part.x - dx), sv = static_cast<int>(part.y - dy);
-                            blend_it_switch_(static_cast<int>(part.x - px), static_cast<int>(part.y - py), part.nx,
-                                             part.ny, tmem, tpw, tc, writeMask, spage->getData(), spw, sc,
-                                             su - spage->x, sv - spage->y, cov, coverage.m_stride, su - coverage.m_x,
-                                             sv - coverage.m_y, pages.lowOrder(), pages.saved());
-                        }
-                        if (!update_locked_pages_(spage, ilTile(pageTile, valid), index, restOfBand, below))
-                            source->unlockPage(spage);
+        if (!area.empty()) {
+            const std::int64_t u0 = area.x - dx, v0 = area.y - dy;
+            const std::int64_t u1 = u0 + area.nx - 1, v1 = v0 + area.ny - 1;
+            for (std::int64_t qv = rectFloorTo(v0, sph); qv <= v1; qv += sph) {
+                for (std::int64_t qu = rectFloorTo(u0, spw); qu <= u1; qu += spw) {
+                    const int u = static_cast<int>(std::max(qu, u0)), v = static_cast<int>(std::max(qv, v0));
+                    const int index = findHeldPage(source, u, v);
+                    ilPage* spage = index >= 0 ? m_pageList[index] : nullptr;
+                    if (!spage) {
+                        ilStatus st = ilStatusOK;
+                        spage = lock_image_page_(source, u, v, st, kLockRead);
+                        if (st)
+                            return st;
+                        if (!spage)
+                            continue;
                     }
+                    const ilTile pageTile(spage->x, spage->y, 0, spw, sph, 1);
+                    const ilTile part(rectMoved(pageTile, dx, dy), area);
+                    if (!part.empty() && spage->isValid()) {
+                        const int su = static_cast<int>(part.x - dx), sv = static_cast<int>(part.y - dy);
+                        blend_it_switch_(static_cast<int>(part.x - px), static_cast<int>(part.y - py), part.nx, part.ny,
+                                         tmem, tpw, tc, writeMask, spage->getData(), spw, sc, su - spage->x,
+                                         sv - spage->y, cov, coverage.m_stride, su - coverage.m_x, sv - coverage.m_y,
+                                         pages.lowOrder(), pages.saved());
+                    }
+                    if (!update_locked_pages_(spage, ilTile(pageTile, valid), index, restOfBand, below))
+                        source->unlockPage(spage);
                 }
             }
-
-            // Where the rectangle reaches past the source, the source reads as its fill value.
-            ilTileComposeIter outside(block, validT, ilAoutB);
-            while (outside.more()) {
-                const ilTile& t = outside.getTile();
-                blend_it_switch_(static_cast<int>(t.x - px), static_cast<int>(t.y - py), t.nx, t.ny, tmem, tpw, tc,
-                                 writeMask, fill.data(sc), 0, sc, 0, 0, nullptr, 0, 0, 0, pages.lowOrder(),
-                                 pages.saved());
-            }
         }
-    }
-    return ilStatusOK;
+
+        // Where the rectangle reaches past the source, the source reads as its fill value.
+        fill.blendOutside(*this, block, validT, px, py, tmem, tpw, tc, writeMask, pages.lowOrder(), pages.saved());
+        return ilStatusOK;
+    };
+    return rectForEachTargetPage(m_target, m_lowOrderImg, m_maskBlend ? m_dstCopyImg : nullptr, clipped, blendBlock);
 }
 
 ilStatus SoftPaintOps::blendScaled(const ilTile& clipped, int x, int y, ilImage* source, int sx0, int sy0,
@@ -564,7 +587,7 @@ ilStatus SoftPaintOps::blendScaled(const ilTile& clipped, int x, int y, ilImage*
     const ilTile validPart = rectSpan(c0, r0, c1, r1);
     // The source span of target columns a..b and rows c..d (maps run one way or the other).
     auto sourceSpan = [&](std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d) {
-        const ilTile t(ilTile(rectSpan(a, c, b, d)), validPart);
+        const ilTile t(rectSpan(a, c, b, d), validPart);
         if (t.empty())
             return ilTile(0, 0, 0, 0, 0, 1);
         const std::int64_t e = std::int64_t(t.x) + t.nx - 1, f = std::int64_t(t.y) + t.ny - 1;
@@ -584,74 +607,60 @@ ilStatus SoftPaintOps::blendScaled(const ilTile& clipped, int x, int y, ilImage*
     const int tpw = m_target->getPageSizeX(), tph = m_target->getPageSizeY();
     const int spw = source->getPageSizeX(), sph = source->getPageSizeY();
     const int tc = m_target->getNumChans(), sc = source->getNumChans();
-    const RectFillPixel fill = rectFillOf(source, sc);
+    const RectFillPixel fill(source, sc);
     // The maps of one block relative to one source page, indexed by target page column and row.
-    std::vector<int> colRel(static_cast<std::size_t>(std::max(tpw, 1))), rowRel(static_cast<std::size_t>(std::max(tph, 1)));
+    std::vector<int> colRel(static_cast<std::size_t>(tpw)), rowRel(static_cast<std::size_t>(tph));
 
-    for (std::int64_t py = rectFloorTo(Y, tph); py <= Y2; py += tph) {
-        for (std::int64_t px = rectFloorTo(X, tpw); px <= X2; px += tpw) {
-            RectTargetPages pages(m_target, nullptr, nullptr);
-            if (const ilStatus st = pages.lock(static_cast<int>(px), static_cast<int>(py)))
-                return st;
-            auto* tmem = pages.target();
-            if (!tmem)
-                continue;
-            const ilTile block(ilTile(static_cast<int>(px), static_cast<int>(py), 0, tpw, tph, 1), clipped);
-            const ilTile area(block, validPart);
-            const ilTile restOfBand = sourceSpan(px + tpw, X2, block.y, std::int64_t(block.y) + block.ny - 1);
-            const ilTile below = sourceSpan(X, X2, py + tph, Y2);
+    auto blendBlock = [&](const RectTargetPages& pages, std::int64_t px, std::int64_t py, const ilTile& block) -> ilStatus {
+        void* tmem = pages.target();
+        const ilTile area(block, validPart);
+        const ilTile restOfBand = sourceSpan(px + tpw, X2, block.y, std::int64_t(block.y) + block.ny - 1);
+        const ilTile below = sourceSpan(X, X2, py + tph, Y2);
 
-            if (!area.empty()) {
-                const std::int64_t cEnd = std::int64_t(area.x) + area.nx - 1, rEnd = std::int64_t(area.y) + area.ny - 1;
-                std::int64_t r = area.y;
-                while (r <= rEnd) {
-                    // A band that made no progress (a missing source page) moves on by one row.
-                    std::int64_t c = area.x, nextRow = r + 1;
-                    bool first = true;
-                    while (c <= cEnd) {
-                        const int u = col(c), v = row(r);
-                        int index = findHeldPage(source, u, v);
-                        ilPage* spage = index >= 0 ? m_pageList[index] : nullptr;
-                        if (!spage) {
-                            ilStatus st = ilStatusOK;
-                            spage = lock_image_page_(source, u, v, st, kLockRead);
-                            if (st)
-                                return st;
-                        }
-                        int firstCol = static_cast<int>(c - px), pageRow = static_cast<int>(r - py);
-                        if (spage && spage->isValid()) {
-                            for (std::int64_t k = c; k <= cEnd; ++k)
-                                colRel[static_cast<std::size_t>(k - px)] = col(k) - spage->x;
-                            for (std::int64_t j = r; j <= rEnd; ++j)
-                                rowRel[static_cast<std::size_t>(j - py)] = row(j) - spage->y;
-                            blend_it_switch_(firstCol, pageRow, static_cast<int>(cEnd - px), static_cast<int>(rEnd - py),
-                                             tmem, tpw, tc, writeMask, spage->getData(), spw, sph, sc, colRel.data(),
-                                             rowRel.data(), cov, coverage.m_stride, spage->x - coverage.m_x,
-                                             spage->y - coverage.m_y, nullptr, nullptr);
-                        }
-                        if (spage &&
-                            !update_locked_pages_(spage, ilTile(ilTile(spage->x, spage->y, 0, spw, sph, 1), extent),
-                                                  index, restOfBand, below))
-                            source->unlockPage(spage);
-                        // A source page that took nothing (a missing page, or maps that leave it at
-                        // once) ends this band rather than asking for it again.
-                        if (firstCol + px <= c || pageRow + py <= r)
-                            break;
-                        nextRow = first ? pageRow + py : std::min<std::int64_t>(nextRow, pageRow + py);
-                        first = false;
-                        c = firstCol + px;
-                    }
-                    r = nextRow;
+        // Bands of rows and columns that one source page serves: the dispatch stops where the
+        // maps leave the page and says where, and the next band goes on from there.
+        const std::int64_t cEnd = std::int64_t(area.x) + area.nx - 1, rEnd = std::int64_t(area.y) + area.ny - 1;
+        std::int64_t r = area.y;
+        while (!area.empty() && r <= rEnd) {
+            // A band that made no progress (a missing source page) moves on by one row.
+            std::int64_t c = area.x, nextRow = r + 1;
+            bool first = true;
+            while (c <= cEnd) {
+                const int u = col(c), v = row(r);
+                const int index = findHeldPage(source, u, v);
+                ilPage* spage = index >= 0 ? m_pageList[index] : nullptr;
+                if (!spage) {
+                    ilStatus st = ilStatusOK;
+                    spage = lock_image_page_(source, u, v, st, kLockRead);
+                    if (st)
+                        return st;
                 }
+                int firstCol = static_cast<int>(c - px), pageRow = static_cast<int>(r - py);
+                if (spage && spage->isValid()) {
+                    for (std::int64_t k = c; k <= cEnd; ++k)
+                        colRel[static_cast<std::size_t>(k - px)] = col(k) - spage->x;
+                    for (std::int64_t j = r; j <= rEnd; ++j)
+                        rowRel[static_cast<std::size_t>(j - py)] = row(j) - spage->y;
+                    blend_it_switch_(firstCol, pageRow, static_cast<int>(cEnd - px), static_cast<int>(rEnd - py), tmem,
+                                     tpw, tc, writeMask, spage->getData(), spw, sph, sc, colRel.data(), rowRel.data(),
+                                     cov, coverage.m_stride, spage->x - coverage.m_x, spage->y - coverage.m_y, nullptr,
+                                     nullptr);
+                }
+                if (spage && !update_locked_pages_(spage, ilTile(ilTile(spage->x, spage->y, 0, spw, sph, 1), extent),
+                                                   index, restOfBand, below))
+                    source->unlockPage(spage);
+                // A source page that took nothing ends this band rather than being asked again.
+                if (firstCol + px <= c || pageRow + py <= r)
+                    break;
+                nextRow = first ? pageRow + py : std::min<std::int64_t>(nextRow, pageRow + py);
+                first = false;
+                c = firstCol + px;
             }
-
-            ilTileComposeIter outside(block, validPart, ilAoutB);
-            while (outside.more()) {
-                const ilTile& t = outside.getTile();
-                blend_it_switch_(static_cast<int>(t.x - px), static_cast<int>(t.y - py), t.nx, t.ny, tmem, tpw, tc,
-                                 writeMask, fill.data(sc), 0, sc, 0, 0, nullptr, 0, 0, 0, nullptr, nullptr);
-            }
+            r = nextRow;
         }
-    }
-    return ilStatusOK;
+
+        fill.blendOutside(*this, block, validPart, px, py, tmem, tpw, tc, writeMask, nullptr, nullptr);
+        return ilStatusOK;
+    };
+    return rectForEachTargetPage(m_target, nullptr, nullptr, clipped, blendBlock);
 }

@@ -1,10 +1,11 @@
 // The image blender: its five rules as painter factors, copying by default, and tiles copied
 // and filled through the rule.
 
-#include "ImageBlender.h"
-#include "PaintOps.h"
-#include "ilSPMemoryImg.h"
 #include "ilSmartImage.h"
+#include "ilSPMemoryImg.h"
+#include "ImageBlender.h"
+#include "PainterTestSupport.h"
+#include "PaintOps.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,6 @@
 #include <vector>
 
 namespace {
-
-class BlenderHeld {
-public:
-    explicit BlenderHeld(ilImage* image) : m_image(image) { m_image->ref(); }
-    ~BlenderHeld() { ilImage::sRelease(m_image); }
-    BlenderHeld(const BlenderHeld&) = delete;
-    BlenderHeld& operator=(const BlenderHeld&) = delete;
-    ilImage* get() const { return m_image; }
-
-private:
-    ilImage* m_image;
-};
 
 ilImage* blenderImage(std::uint32_t value)
 {
@@ -44,7 +33,7 @@ std::vector<std::uint32_t> blenderRead(ilImage* image)
 
 TEST(ImageBlender, RulesSetTheirFactorPairs)
 {
-    BlenderHeld target(blenderImage(0));
+    PainterHeld<ilImage> target(blenderImage(0));
     ImageBlender blender(target.get());
     const struct {
         int rule;
@@ -72,10 +61,10 @@ TEST(ImageBlender, RulesSetTheirFactorPairs)
 TEST(ImageBlender, CopiesByDefaultAndThroughAnUnknownRule)
 {
     const std::uint32_t half = 0x80404040u, canvas = 0xFF102030u;
-    BlenderHeld source(blenderImage(half));
+    PainterHeld<ilImage> source(blenderImage(half));
     for (const int rule : {-1, 7}) {
         SCOPED_TRACE(rule);
-        BlenderHeld target(blenderImage(canvas));
+        PainterHeld<ilImage> target(blenderImage(canvas));
         ImageBlender blender(target.get());
         blender.SetBlendFunc(ImageBlender::eOver);
         if (rule < 0) {
@@ -94,8 +83,8 @@ TEST(ImageBlender, MaskOutClearsUnderOpaqueAndKeepsUnderTransparent)
     const std::uint32_t canvas = 0xFF102030u;
     for (const std::uint32_t sourceValue : {0xFF000000u, 0x00000000u}) {
         SCOPED_TRACE(sourceValue);
-        BlenderHeld source(blenderImage(sourceValue));
-        BlenderHeld target(blenderImage(canvas));
+        PainterHeld<ilImage> source(blenderImage(sourceValue));
+        PainterHeld<ilImage> target(blenderImage(canvas));
         ImageBlender blender(target.get());
         blender.SetBlendFunc(ImageBlender::eMaskOut);
         EXPECT_EQ(blender.copyTile(0, 0, 4, 4, source.get(), 0, 0, nullptr), 0);
@@ -107,14 +96,14 @@ TEST(ImageBlender, FillWritesTheValueOrBlendsIt)
 {
     const std::uint32_t canvas = 0xFF000000u;
     unsigned value = 0x80808080u;
-    BlenderHeld paged(new ilSmartImage(ilPixel(ilUChar, 4, &canvas)));
+    PainterHeld<ilImage> paged(new ilSmartImage(ilPixel(ilUChar, 4, &canvas)));
     ImageBlender blender(paged.get());
     EXPECT_EQ(blender.fillTile(0, 0, 128, 128, &value), 0);
     std::uint32_t read = 0;
     ASSERT_EQ(paged.get()->getTile3D(64, 64, 0, 1, 1, 1, &read), 0);
     EXPECT_EQ(read, 0x80808080u);
     // Over: 128 + (255 * 128 >> 8) = 255 in alpha, 128 + 0 in colour.
-    BlenderHeld memory(blenderImage(canvas));
+    PainterHeld<ilImage> memory(blenderImage(canvas));
     ImageBlender over(memory.get());
     over.SetBlendFunc(ImageBlender::eOver);
     EXPECT_EQ(over.fillTile(1, 1, 2, 2, &value), 0);

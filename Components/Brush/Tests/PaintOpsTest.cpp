@@ -1,11 +1,12 @@
 // The painter handle: forwarding and the answers of a bare handle, the scale-and-offset words,
 // the modified rectangles, the operation and stroke counters, retargeting and the shared painter.
 
+#include "ilSmartImage.h"
+#include "ilSPMemoryImg.h"
+#include "PainterTestSupport.h"
 #include "PaintOps.h"
 #include "SmartImageFlags.h"
 #include "SoftPaintOps.h"
-#include "ilSPMemoryImg.h"
-#include "ilSmartImage.h"
 
 #include <gtest/gtest.h>
 
@@ -13,20 +14,6 @@
 #include <vector>
 
 namespace {
-
-// Holds one count on an image for the test's duration.
-template <class T>
-class PaintOpsHeld {
-public:
-    explicit PaintOpsHeld(T* image) : m_image(image) { m_image->ref(); }
-    ~PaintOpsHeld() { ilImage::sRelease(m_image); }
-    PaintOpsHeld(const PaintOpsHeld&) = delete;
-    PaintOpsHeld& operator=(const PaintOpsHeld&) = delete;
-    T* get() const { return m_image; }
-
-private:
-    T* m_image;
-};
 
 // A painter with its implementation, held like the layers hold theirs.
 class PaintOpsHandle {
@@ -72,7 +59,7 @@ public:
 TEST(PaintOps, ScaleAndOffsetAreClampedAndPackedLowestChannelFirst)
 {
     PaintOps bare(nullptr, 0);
-    PaintOpsHeld<ilSPMemoryImg> image(paintOpsMemory(4, 4, 4));
+    PainterHeld<ilSPMemoryImg> image(paintOpsMemory(4, 4, 4));
     PaintOpsHandle handle(image.get());
     for (PaintOps* painter : {&bare, handle->implementation()}) {
         SCOPED_TRACE(painter == &bare ? "bare painter" : "implementation of a handle");
@@ -128,7 +115,7 @@ TEST(PaintOps, BareHandleGivesThePlainAnswers)
 
 TEST(PaintOps, HandleForwardsToItsSoftwarePainter)
 {
-    PaintOpsHeld<ilSPMemoryImg> image(paintOpsMemory(8, 8, 4));
+    PainterHeld<ilSPMemoryImg> image(paintOpsMemory(8, 8, 4));
     PaintOpsHandle handle(image.get());
     auto* soft = dynamic_cast<SoftPaintOps*>(handle->implementation());
     ASSERT_NE(soft, nullptr);
@@ -183,7 +170,7 @@ TEST(PaintOps, ModifiedRectanglesGrowAxisByAxis)
 
 TEST(PaintOps, ModifiedSinceQueryIsReadOnceAndSinceResetUntilReset)
 {
-    PaintOpsHeld<ilSmartImage> image(paintOpsPaged(4));
+    PainterHeld<ilSmartImage> image(paintOpsPaged(4));
     PaintOpsHandle handle(image.get());
     std::uint32_t red = 0xFF0000FFu;
     ASSERT_EQ(handle->rect_fill(3, 4, 5, 6, &red, nullptr), 0);
@@ -209,7 +196,7 @@ TEST(PaintOps, ModifiedSinceQueryIsReadOnceAndSinceResetUntilReset)
 TEST(PaintOps, ModifiedRectangleReadsBackInCallerUnitsAndClipped)
 {
     // Paged target at scale 0.5: target pixels (3, 3, 3, 3) are caller units (6, 6, 6, 6), unclipped.
-    PaintOpsHeld<ilSmartImage> paged(paintOpsPaged(4));
+    PainterHeld<ilSmartImage> paged(paintOpsPaged(4));
     PaintOps onPaged(paged.get(), 0);
     onPaged.set_scale(0.5f, 0.5f);
     onPaged.tile_was_modified(ilTile(3, 3, 0, 3, 3, 1));
@@ -223,7 +210,7 @@ TEST(PaintOps, ModifiedRectangleReadsBackInCallerUnitsAndClipped)
     paintOpsExpectTile(far, -500, -500, 1000, 1000);
 
     // In-memory 100 x 100 target: clipped to its pixels.
-    PaintOpsHeld<ilSPMemoryImg> memory(paintOpsMemory(100, 100, 4));
+    PainterHeld<ilSPMemoryImg> memory(paintOpsMemory(100, 100, 4));
     PaintOps onMemory(memory.get(), 0);
     onMemory.tile_was_modified(ilTile(-5, 90, 0, 20, 20, 1));
     EXPECT_TRUE(onMemory.tile_modified(out, eModifiedSinceQuery, 0, 0));
@@ -237,7 +224,7 @@ TEST(PaintOps, ModifiedRectangleReadsBackInCallerUnitsAndClipped)
 
 TEST(PaintOps, OperationCounterIsImageStoragesAndNeverNegative)
 {
-    PaintOpsHeld<ilSPMemoryImg> image(paintOpsMemory(4, 4, 4));
+    PainterHeld<ilSPMemoryImg> image(paintOpsMemory(4, 4, 4));
     PaintOpsHandle handle(image.get());
     ASSERT_EQ(PaintOps::InOperation(), 0);
     PaintOpsObserver observer;
@@ -268,11 +255,11 @@ TEST(PaintOps, OperationCounterIsImageStoragesAndNeverNegative)
 
 TEST(PaintOps, RetargetKeepsWhatItIsAskedToKeep)
 {
-    PaintOpsHeld<ilSmartImage> first(paintOpsPaged(4));
-    PaintOpsHeld<ilSmartImage> second(paintOpsPaged(4));
-    PaintOpsHeld<ilSmartImage> mask(paintOpsPaged(1));
+    PainterHeld<ilSmartImage> first(paintOpsPaged(4));
+    PainterHeld<ilSmartImage> second(paintOpsPaged(4));
+    PainterHeld<ilSmartImage> mask(paintOpsPaged(1));
     PaintOpsHandle handle(first.get());
-    PaintOpsHeld<ilSmartImage> lowOrder(SoftPaintOps::sMakeLowOrderBitImage(4));
+    PainterHeld<ilSmartImage> lowOrder(SoftPaintOps::sMakeLowOrderBitImage(4));
     handle->SetLowOrderBitImage(lowOrder.get());
     ASSERT_EQ(handle->GetLowOrderBitImage(), lowOrder.get());
     handle->blend_func(eBlendOneMinusDstAlpha, eBlendOne);

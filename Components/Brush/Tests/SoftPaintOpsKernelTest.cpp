@@ -262,6 +262,27 @@ std::string kernelTrace(const KernelPair& p, bool coverage, bool one, std::uint3
 
 const std::uint32_t kKernelMasks[] = {0xFFFFFFFFu, 0xFF000000u, 0x00FFFFFFu};
 
+// Runs check(destination pixel, source pixel) for the four pairs of pixel types.
+template <class Check>
+void kernelForEachPixelPair(Check check)
+{
+    const struct {
+        const char* name;
+        int dstBytes, srcBytes;
+    } pairs[] = {{"32-bit over 32-bit", 4, 4}, {"32-bit from 8-bit", 4, 1}, {"8-bit from 32-bit", 1, 4}, {"8-bit over 8-bit", 1, 1}};
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.name);
+        if (pair.dstBytes == 4 && pair.srcBytes == 4)
+            check(std::uint32_t{}, std::uint32_t{});
+        else if (pair.dstBytes == 4)
+            check(std::uint32_t{}, std::uint8_t{});
+        else if (pair.srcBytes == 4)
+            check(std::uint8_t{}, std::uint32_t{});
+        else
+            check(std::uint8_t{}, std::uint8_t{});
+    }
+}
+
 } // namespace
 
 TEST_F(SoftPaintOpsKernels, RectangleFormsMatchTheFormulas)
@@ -274,24 +295,10 @@ TEST_F(SoftPaintOpsKernels, RectangleFormsMatchTheFormulas)
                     SCOPED_TRACE(kernelTrace(p, coverage, one, mask));
                     // One colour meets its whole-area rules only for some values of its alpha and
                     // coverage byte: several seeds reach them.
-                    for (int variant = 0; variant < (one ? 6 : 1); ++variant, ++seed) {
-                        {
-                            SCOPED_TRACE("32-bit over 32-bit");
-                            checkRect<std::uint32_t, std::uint32_t>(p.sf, p.df, coverage, one, mask, seed);
-                        }
-                        {
-                            SCOPED_TRACE("32-bit from 8-bit");
-                            checkRect<std::uint32_t, std::uint8_t>(p.sf, p.df, coverage, one, mask, seed);
-                        }
-                        {
-                            SCOPED_TRACE("8-bit from 32-bit");
-                            checkRect<std::uint8_t, std::uint32_t>(p.sf, p.df, coverage, one, mask, seed);
-                        }
-                        {
-                            SCOPED_TRACE("8-bit over 8-bit");
-                            checkRect<std::uint8_t, std::uint8_t>(p.sf, p.df, coverage, one, mask, seed);
-                        }
-                    }
+                    for (int variant = 0; variant < (one ? 6 : 1); ++variant, ++seed)
+                        kernelForEachPixelPair([&](auto dst, auto src) {
+                            checkRect<decltype(dst), decltype(src)>(p.sf, p.df, coverage, one, mask, seed);
+                        });
                 }
 }
 
@@ -304,22 +311,9 @@ TEST_F(SoftPaintOpsKernels, IndexMapFormsMatchTheFormulasAndReportWhereTheyStopp
                 for (bool stopEarly : {false, true}) {
                     SCOPED_TRACE(kernelTrace(p, coverage, false, mask) + (stopEarly ? ", rows end early" : ""));
                     ++seed;
-                    {
-                        SCOPED_TRACE("32-bit over 32-bit");
-                        checkMapped<std::uint32_t, std::uint32_t>(p.sf, p.df, coverage, mask, stopEarly, seed);
-                    }
-                    {
-                        SCOPED_TRACE("32-bit from 8-bit");
-                        checkMapped<std::uint32_t, std::uint8_t>(p.sf, p.df, coverage, mask, stopEarly, seed);
-                    }
-                    {
-                        SCOPED_TRACE("8-bit from 32-bit");
-                        checkMapped<std::uint8_t, std::uint32_t>(p.sf, p.df, coverage, mask, stopEarly, seed);
-                    }
-                    {
-                        SCOPED_TRACE("8-bit over 8-bit");
-                        checkMapped<std::uint8_t, std::uint8_t>(p.sf, p.df, coverage, mask, stopEarly, seed);
-                    }
+                    kernelForEachPixelPair([&](auto dst, auto src) {
+                        checkMapped<decltype(dst), decltype(src)>(p.sf, p.df, coverage, mask, stopEarly, seed);
+                    });
                 }
 }
 

@@ -4,12 +4,13 @@
 // fail the call, and formats that cannot be blended are reported and left alone.
 
 #include "BlendDither.h"
-#include "PaintOps.h"
-#include "SoftPaintOps.h"
 #include "ilBuffer.h"
 #include "ilPage.h"
-#include "ilSPMemoryImg.h"
 #include "ilSmartImage.h"
+#include "ilSPMemoryImg.h"
+#include "PainterTestSupport.h"
+#include "PaintOps.h"
+#include "SoftPaintOps.h"
 
 #include <gtest/gtest.h>
 
@@ -22,20 +23,6 @@
 #include <vector>
 
 namespace {
-
-template <class T>
-class RectHeld {
-public:
-    explicit RectHeld(T* image) : m_image(image) { m_image->ref(); }
-    ~RectHeld() { ilImage::sRelease(m_image); }
-    RectHeld(const RectHeld&) = delete;
-    RectHeld& operator=(const RectHeld&) = delete;
-    T* get() const { return m_image; }
-    T* operator->() const { return m_image; }
-
-private:
-    T* m_image;
-};
 
 ilSmartImage* rectPaged(int channels, std::uint32_t fill = 0) { return new ilSmartImage(ilPixel(ilUChar, channels, &fill)); }
 
@@ -151,13 +138,13 @@ TEST(SoftPaintOpsPageWalk, DabOverFourPagesEqualsTheSameDabIntoOnePage)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RectHeld<ilSmartImage> paged(rectPaged(4));
-        RectHeld<ilSPMemoryImg> memory(rectMemory(256, 256, 4));
+        PainterHeld<ilSmartImage> paged(rectPaged(4));
+        PainterHeld<ilSPMemoryImg> memory(rectMemory(256, 256, 4));
         rectWrite(paged.get(), region, canvas);
         rectWrite(memory.get(), region, canvas);
         std::vector<std::uint32_t> dabPixels = dab;
-        RectHeld<ilSPMemoryImg> source(new ilSPMemoryImg(dabPixels.data(), ilSize(40, 40, 1, 4), ilUChar, ilInterleaved));
-        RectHeld<ilSPMemoryImg> alpha(new ilSPMemoryImg(coverage.data(), ilSize(40, 40, 1, 1), ilUChar, ilInterleaved));
+        PainterHeld<ilSPMemoryImg> source(new ilSPMemoryImg(dabPixels.data(), ilSize(40, 40, 1, 4), ilUChar, ilInterleaved));
+        PainterHeld<ilSPMemoryImg> alpha(new ilSPMemoryImg(coverage.data(), ilSize(40, 40, 1, 1), ilUChar, ilInterleaved));
         SoftPaintOps onPages(paged.get()), onMemory(memory.get());
         for (SoftPaintOps* painter : {&onPages, &onMemory}) {
             painter->blend_func(c.sf, c.df);
@@ -197,13 +184,13 @@ TEST(SoftPaintOpsPageWalk, CoverageComesFromOneAlphaPageOrABuffer)
     const int w = 150, h = 20;
     const auto dab = rectNoise(w * h, 4);
     auto bytes = rectBytes(w * h, 5);
-    RectHeld<ilSPMemoryImg> source(rectMemory(w, h, 4));
+    PainterHeld<ilSPMemoryImg> source(rectMemory(w, h, 4));
     rectWrite(source.get(), ilTile(0, 0, 0, w, h, 1), dab);
-    RectHeld<ilSPMemoryImg> flatAlpha(rectMemory(w, h, 1));
+    PainterHeld<ilSPMemoryImg> flatAlpha(rectMemory(w, h, 1));
     ASSERT_EQ(flatAlpha->setTile3D(0, 0, 0, w, h, 1, bytes.data()), 0);
-    RectHeld<ilSmartImage> pagedAlpha(rectPaged(1));
+    PainterHeld<ilSmartImage> pagedAlpha(rectPaged(1));
     ASSERT_EQ(pagedAlpha->setTile3D(0, 0, 0, w, h, 1, bytes.data()), 0);
-    RectHeld<ilSPMemoryImg> a(rectMemory(200, 64, 4)), b(rectMemory(200, 64, 4));
+    PainterHeld<ilSPMemoryImg> a(rectMemory(200, 64, 4)), b(rectMemory(200, 64, 4));
     const auto canvas = rectNoise(200 * 64, 6);
     rectWrite(a.get(), ilTile(0, 0, 0, 200, 64, 1), canvas);
     rectWrite(b.get(), ilTile(0, 0, 0, 200, 64, 1), canvas);
@@ -245,14 +232,14 @@ TEST(SoftPaintOpsPageWalk, CoverageComesFromOneAlphaPageOrABuffer)
 TEST(SoftPaintOpsPageWalk, SourcePastItsEdgeBlendsItsFillValue)
 {
     const std::uint32_t fill = 0x80402010u;
-    RectHeld<ilSPMemoryImg> source(rectMemory(10, 4, 4));
+    PainterHeld<ilSPMemoryImg> source(rectMemory(10, 4, 4));
     ASSERT_EQ(source->setFill(ilPixel(ilUChar, 4, &fill)), 0);
     const auto inside = rectNoise(10 * 4, 6);
     rectWrite(source.get(), ilTile(0, 0, 0, 10, 4, 1), inside);
     const auto canvas = rectNoise(20 * 4, 7);
     for (const bool paged : {false, true}) {
         SCOPED_TRACE(paged ? "paged target" : "in-memory target");
-        RectHeld<ilImage> target(paged ? static_cast<ilImage*>(rectPaged(4)) : rectMemory(20, 4, 4));
+        PainterHeld<ilImage> target(paged ? static_cast<ilImage*>(rectPaged(4)) : rectMemory(20, 4, 4));
         rectWrite(target.get(), ilTile(0, 0, 0, 20, 4, 1), canvas);
         SoftPaintOps painter(target.get());
         painter.blend_func(eBlendOne, eBlendOneMinusSrcAlpha);
@@ -271,8 +258,8 @@ TEST(SoftPaintOpsPageWalk, SourcePastItsEdgeBlendsItsFillValue)
 
 TEST(SoftPaintOpsPageWalk, PainterScaleRoundsTheRectangle)
 {
-    RectHeld<ilSPMemoryImg> target(rectMemory(8, 8, 4));
-    RectHeld<ilSPMemoryImg> source(rectMemory(8, 8, 4));
+    PainterHeld<ilSPMemoryImg> target(rectMemory(8, 8, 4));
+    PainterHeld<ilSPMemoryImg> source(rectMemory(8, 8, 4));
     std::vector<std::uint32_t> red(64, 0xFF0000FFu);
     rectWrite(source.get(), ilTile(0, 0, 0, 8, 8, 1), red);
     SoftPaintOps painter(target.get());
@@ -288,7 +275,7 @@ TEST(SoftPaintOpsPageWalk, PainterScaleRoundsTheRectangle)
     EXPECT_EQ(modified, ilTile(1, 1, 0, 1, 1, 1));
     // Halves round away from zero on the negative side too: round(-0.5) = -1, round(1) = 1,
     // so (-1, -1, 3, 3) covers (-1, -1) to (0, 0), of which (0, 0) is in the image.
-    RectHeld<ilSmartImage> paged(rectPaged(4));
+    PainterHeld<ilSmartImage> paged(rectPaged(4));
     SoftPaintOps onPaged(paged.get());
     onPaged.blend_func(eBlendOne, eBlendOneMinusSrcAlpha);
     onPaged.set_scale(0.5f, 0.5f);
@@ -302,7 +289,7 @@ TEST(SoftPaintOpsPageWalk, PainterScaleRoundsTheRectangle)
 
 TEST(SoftPaintOpsPageWalk, ScaledCopiesFollowTheIndexMaps)
 {
-    RectHeld<ilSmartImage> source(rectPaged(4, 0x44332211u));
+    PainterHeld<ilSmartImage> source(rectPaged(4, 0x44332211u));
     const ilTile written(0, 0, 0, 200, 180, 1);
     rectWrite(source.get(), written, rectNoise(written.nx * written.ny, 8));
     const ilTile target(100, 90, 0, 60, 50, 1);
@@ -325,7 +312,7 @@ TEST(SoftPaintOpsPageWalk, ScaledCopiesFollowTheIndexMaps)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RectHeld<ilSmartImage> image(rectPaged(4));
+        PainterHeld<ilSmartImage> image(rectPaged(4));
         rectWrite(image.get(), ilTile(0, 0, 0, 256, 256, 1), canvas);
         SoftPaintOps painter(image.get());
         painter.blend_func(c.sf, c.df);
@@ -352,9 +339,9 @@ TEST(SoftPaintOpsPageWalk, EachSourcePageIsLockedOncePerBlend)
     const std::uint32_t zero = 0;
     for (const float scale : {1.0f, 0.8f}) {
         SCOPED_TRACE(scale);
-        RectHeld<RectCountingImage> source(new RectCountingImage(ilPixel(ilUChar, 4, &zero)));
+        PainterHeld<RectCountingImage> source(new RectCountingImage(ilPixel(ilUChar, 4, &zero)));
         rectWrite(source.get(), ilTile(0, 0, 0, 512, 512, 1), rectNoise(512 * 512, 10));
-        RectHeld<ilSmartImage> target(rectPaged(4));
+        PainterHeld<ilSmartImage> target(rectPaged(4));
         SoftPaintOps painter(target.get());
         painter.blend_func(eBlendOne, eBlendOneMinusSrcAlpha);
         source->m_locks.clear();
@@ -369,7 +356,7 @@ TEST(SoftPaintOpsPageWalk, EachSourcePageIsLockedOncePerBlend)
 
 TEST(SoftPaintOpsPageWalk, RefusedPageLockFailsTheCall)
 {
-    RectHeld<ilSmartImage> target(rectPaged(4));
+    PainterHeld<ilSmartImage> target(rectPaged(4));
     PaintOps painter(target.get(), 1);
     painter.blend_func(eBlendOne, eBlendOneMinusSrcAlpha);
     std::uint32_t red = 0xFF0000FFu;
@@ -383,9 +370,9 @@ TEST(SoftPaintOpsPageWalk, RefusedPageLockFailsTheCall)
 
 TEST(SoftPaintOpsPageWalk, FormatsThatCannotBeBlendedAreReportedAndLeftAlone)
 {
-    RectHeld<ilSPMemoryImg> twoChannels(rectMemory(4, 4, 2));
-    RectHeld<ilSPMemoryImg> floats(new ilSPMemoryImg(ilSize(4, 4, 1, 4), ilFloat, ilInterleaved));
-    RectHeld<ilSPMemoryImg> colour(rectMemory(4, 4, 4));
+    PainterHeld<ilSPMemoryImg> twoChannels(rectMemory(4, 4, 2));
+    PainterHeld<ilSPMemoryImg> floats(new ilSPMemoryImg(ilSize(4, 4, 1, 4), ilFloat, ilInterleaved));
+    PainterHeld<ilSPMemoryImg> colour(rectMemory(4, 4, 4));
     const int moved[4] = {1, 0, 2, 3};
     const ilConfig swapping(ilUChar, ilInterleaved, 4, moved);
     const struct {
@@ -400,7 +387,7 @@ TEST(SoftPaintOpsPageWalk, FormatsThatCannotBeBlendedAreReportedAndLeftAlone)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RectHeld<ilSPMemoryImg> target(rectMemory(8, 8, 4));
+        PainterHeld<ilSPMemoryImg> target(rectMemory(8, 8, 4));
         const auto canvas = rectNoise(64, 11);
         rectWrite(target.get(), ilTile(0, 0, 0, 8, 8, 1), canvas);
         SoftPaintOps painter(target.get());
@@ -417,8 +404,8 @@ TEST(SoftPaintOpsPageWalk, FormatsThatCannotBeBlendedAreReportedAndLeftAlone)
 
 TEST(SoftPaintOpsPageWalk, KeepFactorsChangeNothingButCountAsWritten)
 {
-    RectHeld<ilSPMemoryImg> target(rectMemory(8, 8, 4));
-    RectHeld<ilSPMemoryImg> source(rectMemory(8, 8, 4));
+    PainterHeld<ilSPMemoryImg> target(rectMemory(8, 8, 4));
+    PainterHeld<ilSPMemoryImg> source(rectMemory(8, 8, 4));
     rectWrite(source.get(), ilTile(0, 0, 0, 8, 8, 1), rectNoise(64, 12));
     SoftPaintOps painter(target.get());
     painter.blend_func(eBlendZero, eBlendOne);
@@ -431,8 +418,8 @@ TEST(SoftPaintOpsPageWalk, KeepFactorsChangeNothingButCountAsWritten)
 
 TEST(SoftPaintOpsPageWalk, InMemoryTargetIsBlendedOnlyWithinItsPixels)
 {
-    RectHeld<ilSPMemoryImg> target(rectMemory(100, 100, 4));
-    RectHeld<ilSPMemoryImg> source(rectMemory(20, 20, 4));
+    PainterHeld<ilSPMemoryImg> target(rectMemory(100, 100, 4));
+    PainterHeld<ilSPMemoryImg> source(rectMemory(20, 20, 4));
     rectWrite(source.get(), ilTile(0, 0, 0, 20, 20, 1), std::vector<std::uint32_t>(400, 0xFF00FF00u));
     SoftPaintOps painter(target.get());
     painter.blend_func(eBlendOne, eBlendOneMinusSrcAlpha);
@@ -449,7 +436,7 @@ TEST(SoftPaintOpsPageWalk, FillWritesDirectlyOrBlendsWithFullCoverage)
     const std::uint32_t canvasPixel = 0xFF204060u;
     for (const bool blend : {false, true}) {
         SCOPED_TRACE(blend ? "over" : "copy");
-        RectHeld<ilSmartImage> target(rectPaged(4, canvasPixel));
+        PainterHeld<ilSmartImage> target(rectPaged(4, canvasPixel));
         SoftPaintOps painter(target.get());
         if (blend)
             painter.blend_func(eBlendOne, eBlendOneMinusSrcAlpha);
@@ -465,7 +452,7 @@ TEST(SoftPaintOpsPageWalk, FillWritesDirectlyOrBlendsWithFullCoverage)
         EXPECT_EQ(modified, ilTile(100, 100, 0, 200, 60, 1));
     }
     // A value in another layout: one unsigned byte read into the target's channels.
-    RectHeld<ilSPMemoryImg> mask(rectMemory(4, 4, 1));
+    PainterHeld<ilSPMemoryImg> mask(rectMemory(4, 4, 1));
     SoftPaintOps painter(mask.get());
     painter.blend_func(eBlendOne, eBlendOneMinusSrcAlpha);
     std::uint8_t grey = 90;
@@ -480,7 +467,7 @@ TEST(SoftPaintOpsPageWalk, FillWritesDirectlyOrBlendsWithFullCoverage)
 
 TEST(SoftPaintOpsPageWalk, WriteReadAndProxy)
 {
-    RectHeld<ilSmartImage> target(rectPaged(4));
+    PainterHeld<ilSmartImage> target(rectPaged(4));
     SoftPaintOps painter(target.get());
     auto pixels = rectNoise(5 * 3, 13);
     ASSERT_EQ(painter.rect_write(-2, 126, 5, 3, pixels.data(), nullptr), 0);
@@ -504,9 +491,9 @@ TEST(SoftPaintOpsPageWalk, WriteReadAndProxy)
     painter.set_scale(1.0f, 1.0f);
 
     // The grid-warp proxy copies the whole image with its origin at (-x, -y).
-    RectHeld<ilSPMemoryImg> image(rectMemory(3, 2, 4));
+    PainterHeld<ilSPMemoryImg> image(rectMemory(3, 2, 4));
     rectWrite(image.get(), ilTile(0, 0, 0, 3, 2, 1), std::vector<std::uint32_t>(6, 0xFFFFFFFFu));
-    RectHeld<ilSmartImage> proxy(rectPaged(4));
+    PainterHeld<ilSmartImage> proxy(rectPaged(4));
     SoftPaintOps warp(proxy.get());
     EXPECT_EQ(warp.grid_warp_image_proxy(nullptr, 0, 0, 1.0f, PaintOps::eProxyQualityFast), -1);
     EXPECT_EQ(warp.grid_warp_image_proxy(image.get(), 5, 7, 1.0f, PaintOps::eProxyQualityFast), 0);
@@ -518,7 +505,7 @@ TEST(SoftPaintOpsPageWalk, WriteReadAndProxy)
 
 TEST(SoftPaintOpsPageWalk, PageLocksSnapToTheGridAndHeldPagesFollowWhatRemains)
 {
-    RectHeld<ilSmartImage> image(rectPaged(4));
+    PainterHeld<ilSmartImage> image(rectPaged(4));
     for (const auto& [x, y, ox, oy] : {std::tuple{-1, 0, -128, 0}, std::tuple{127, 128, 0, 128}, std::tuple{-129, -256, -256, -256}}) {
         SCOPED_TRACE(testing::Message() << x << ", " << y);
         ilStatus st = -1;

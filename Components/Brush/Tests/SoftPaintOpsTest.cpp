@@ -1,9 +1,10 @@
 // The software painter's state: defaults, the write mask, the style predicates, the marker
 // state copy, the extra-precision images and the routing of the blend dispatch.
 
-#include "SoftPaintOps.h"
-#include "ilSPMemoryImg.h"
 #include "ilSmartImage.h"
+#include "ilSPMemoryImg.h"
+#include "PainterTestSupport.h"
+#include "SoftPaintOps.h"
 
 #include <gtest/gtest.h>
 
@@ -11,19 +12,6 @@
 #include <vector>
 
 namespace {
-
-template <class T>
-class SoftHeld {
-public:
-    explicit SoftHeld(T* image) : m_image(image) { m_image->ref(); }
-    ~SoftHeld() { ilImage::sRelease(m_image); }
-    SoftHeld(const SoftHeld&) = delete;
-    SoftHeld& operator=(const SoftHeld&) = delete;
-    T* get() const { return m_image; }
-
-private:
-    T* m_image;
-};
 
 ilSPMemoryImg* softMemory(int channels) { return new ilSPMemoryImg(ilSize(8, 8, 1, channels), ilUChar, ilInterleaved); }
 
@@ -39,7 +27,7 @@ public:
 
 TEST(SoftPaintOps, StartsCopyingWithEveryChannelWritable)
 {
-    SoftHeld<ilSPMemoryImg> image(softMemory(4));
+    PainterHeld<ilSPMemoryImg> image(softMemory(4));
     SoftPaintOps painter(image.get());
     BlendFactor s, d;
     ASSERT_EQ(painter.get_blend_func(s, d), 0);
@@ -76,7 +64,7 @@ TEST(SoftPaintOps, WriteMaskGivesChannelIByte3MinusI)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SoftHeld<ilSPMemoryImg> image(softMemory(c.channels));
+        PainterHeld<ilSPMemoryImg> image(softMemory(c.channels));
         SoftPaintOps byValues(image.get()), byArray(image.get());
         EXPECT_EQ(byValues.set_writable(c.flags[0], c.flags[1], c.flags[2], c.flags[3]), 0);
         EXPECT_EQ(byValues.getWriteMask(), c.mask);
@@ -126,9 +114,9 @@ TEST(SoftPaintOps, StylePredicatesAndMarkerState)
 
 TEST(SoftPaintOps, SavedDestinationCopyMustBePaged)
 {
-    SoftHeld<ilSPMemoryImg> memory(softMemory(4));
+    PainterHeld<ilSPMemoryImg> memory(softMemory(4));
     const std::uint32_t zero = 0;
-    SoftHeld<ilSmartImage> paged(new ilSmartImage(ilPixel(ilUChar, 4, &zero)));
+    PainterHeld<ilSmartImage> paged(new ilSmartImage(ilPixel(ilUChar, 4, &zero)));
     SoftPaintOps painter(memory.get());
     painter.dst_copy_img(memory.get());
     EXPECT_EQ(painter.dst_copy_img(), nullptr);
@@ -138,12 +126,12 @@ TEST(SoftPaintOps, SavedDestinationCopyMustBePaged)
 
 TEST(SoftPaintOps, LowOrderImageStartsHalfAStepUpAndFollowsTheStamp)
 {
-    SoftHeld<ilSmartImage> made(SoftPaintOps::sMakeLowOrderBitImage(4));
+    PainterHeld<ilSmartImage> made(SoftPaintOps::sMakeLowOrderBitImage(4));
     std::uint32_t pixel = 0;
     ASSERT_EQ(made.get()->getTile3D(-300, 5000, 0, 1, 1, 1, &pixel), 0);
     EXPECT_EQ(pixel, 0x7F7F7F7Fu);
 
-    SoftHeld<ilSPMemoryImg> target(softMemory(4));
+    PainterHeld<ilSPMemoryImg> target(softMemory(4));
     SoftPaintOpsProbe painter(target.get());
     // Without a stamp nothing is made, and an existing image stays.
     painter.SetStampBlendStyle(StrokeParameters::eMarker);
@@ -237,7 +225,7 @@ TEST(SoftPaintOps, DispatchRoutesByPixelTypesMaskAndState)
         {"three channels", eBlendOne, eBlendZero, StrokeParameters::ePaint, false, false, 128, 3, ~0u, 128, 4, false,
          SoftPaintOps::eRouteGeneral},
     };
-    SoftHeld<ilSPMemoryImg> alpha(softMemory(1));
+    PainterHeld<ilSPMemoryImg> alpha(softMemory(1));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SoftPaintOps painter(nullptr);
