@@ -1,11 +1,11 @@
 // The image blender: its five rules as painter factors, copying by default, and tiles copied
 // and filled through the rule.
 
-#include "ilSmartImage.h"
-#include "ilSPMemoryImg.h"
 #include "ImageBlender.h"
-#include "PainterTestSupport.h"
 #include "PaintOps.h"
+#include "PainterTestSupport.h"
+#include "ilSPMemoryImg.h"
+#include "ilSmartImage.h"
 
 #include <gtest/gtest.h>
 

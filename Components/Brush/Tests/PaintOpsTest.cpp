@@ -1,12 +1,12 @@
 // The painter handle: forwarding and the answers of a bare handle, the scale-and-offset words,
 // the modified rectangles, the operation and stroke counters, retargeting and the shared painter.
 
-#include "ilSmartImage.h"
-#include "ilSPMemoryImg.h"
-#include "PainterTestSupport.h"
 #include "PaintOps.h"
+#include "PainterTestSupport.h"
 #include "SmartImageFlags.h"
 #include "SoftPaintOps.h"
+#include "ilSPMemoryImg.h"
+#include "ilSmartImage.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 // fail the call, and formats that cannot be blended are reported and left alone.
 
 #include "BlendDither.h"
+#include "PaintOps.h"
+#include "PainterTestSupport.h"
+#include "SoftPaintOps.h"
 #include "ilBuffer.h"
 #include "ilPage.h"
-#include "ilSmartImage.h"
 #include "ilSPMemoryImg.h"
-#include "PainterTestSupport.h"
-#include "PaintOps.h"
-#include "SoftPaintOps.h"
+#include "ilSmartImage.h"
 
 #include <gtest/gtest.h>
 

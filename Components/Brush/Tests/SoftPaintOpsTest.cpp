@@ -1,10 +1,10 @@
 // The software painter's state: defaults, the write mask, the style predicates, the marker
 // state copy, the extra-precision images and the routing of the blend dispatch.
 
-#include "ilSmartImage.h"
-#include "ilSPMemoryImg.h"
 #include "PainterTestSupport.h"
 #include "SoftPaintOps.h"
+#include "ilSPMemoryImg.h"
+#include "ilSmartImage.h"
 
 #include <gtest/gtest.h>
 
