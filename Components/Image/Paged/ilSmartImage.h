@@ -160,6 +160,19 @@ private:
     // getSubTile3D (write false) and setSubTile3D (write true): the request moves page by page
     // between the pages and buf, which holds box in cfg's layout.
     ilStatus transferTile(bool write, ilTile request, void* buf, ilTile box, const ilConfig* cfg);
+    // copyTileCfg's steps; offset holds (ox - x, oy - y, oz - z), from this image's tile to
+    // other's, and transferCfg other's side of the transfer (null: other's own layout).
+    // Other's side: this image's layout with cfg's channel list or offset.
+    ilConfig copyTransferConfig(const ilConfig* cfg) const;
+    // other's pixels into the pages of request; with mayShare, whole pages of a paged image share
+    // its records.
+    ilStatus copyIntoPages(ilTile request, ilImage* other, const ilTile& offset, const ilConfig* transferCfg,
+                           bool mayShare);
+    // Fills other's part of request that lies outside the bounds with the fill value and cuts
+    // request to the bounds; false when nothing of it remains.
+    bool fillOutsideBounds(ilTile& request, ilImage* other, const ilTile& offset, const ilConfig* transferCfg);
+    // This image's pages of request into other, solid pages as fills.
+    ilStatus copyOutOfPages(ilTile request, ilImage* other, const ilTile& offset, const ilConfig* transferCfg);
 
     std::uint32_t m_signature = kLiveSignature;
     std::int32_t m_serialNumber = 0;
