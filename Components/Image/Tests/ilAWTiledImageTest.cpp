@@ -22,21 +22,6 @@ using awTiledImage::Tile;
 
 namespace {
 
-// Holds an image for the test (images are reference-counted).
-template <class T>
-class AWTiledHeld {
-public:
-    explicit AWTiledHeld(T* image) : m_image(image) { m_image->ref(); }
-    ~AWTiledHeld() { ilImage::sRelease(m_image); }
-    AWTiledHeld(const AWTiledHeld&) = delete;
-    AWTiledHeld& operator=(const AWTiledHeld&) = delete;
-    T* operator->() const { return m_image; }
-    T* get() const { return m_image; }
-
-private:
-    T* m_image;
-};
-
 ilPixel awTiledWord(std::uint32_t word) { return ilPixel(ilUChar, 4, &word); }
 
 std::int32_t awTiledKind(ilAWTiledImage* image, int i, int j)
@@ -74,7 +59,7 @@ using ilAWTiledImageTest = PageStorageTest;
 TEST(ilAWTiledImage, ANewImageIsAbsentTilesReadingAsTheFill)
 {
     const std::uint32_t fill = 0x80402010u;
-    AWTiledHeld<ilAWTiledImage> image(new ilAWTiledImage(ilSize(300, 200, 1, 4), awTiledWord(fill)));
+    aw::Reference<ilAWTiledImage> image(new ilAWTiledImage(ilSize(300, 200, 1, 4), awTiledWord(fill)));
     EXPECT_STREQ(image->getClassName(), "ilAWTiledImage");
     EXPECT_STREQ(image->getDefaultDescription(), "ilAWTiledImage");
     EXPECT_EQ(image->getXsize(), 300);
@@ -94,7 +79,7 @@ TEST(ilAWTiledImage, ANewImageIsAbsentTilesReadingAsTheFill)
 
     // A fill of another type becomes the image's bytes, truncated.
     double half[1] = {7.9};
-    AWTiledHeld<ilAWTiledImage> mask(new ilAWTiledImage(ilSize(10, 10, 1, 1), ilPixel(ilDouble, 1, half)));
+    aw::Reference<ilAWTiledImage> mask(new ilAWTiledImage(ilSize(10, 10, 1, 1), ilPixel(ilDouble, 1, half)));
     EXPECT_EQ(mask->getFill(), ilPixel(ilUChar, 1, "\x07"));
     EXPECT_EQ(*static_cast<const unsigned char*>(mask->image()->backgroundColor()), 7);
     EXPECT_EQ(mask->getNumChans(), 1);
@@ -105,7 +90,7 @@ TEST(ilAWTiledImage, ANewImageIsAbsentTilesReadingAsTheFill)
 TEST(ilAWTiledImage, WritesAndFillsGiveTheirTilesTheKindTheyNeed)
 {
     const std::uint32_t fill = 0x01010101u;
-    AWTiledHeld<ilAWTiledImage> image(new ilAWTiledImage(ilSize(512, 256, 1, 4), awTiledWord(fill)));
+    aw::Reference<ilAWTiledImage> image(new ilAWTiledImage(ilSize(512, 256, 1, 4), awTiledWord(fill)));
     auto block = awTiledNoise(100, 1);
     ASSERT_EQ(image->setSubTile3D(120, 0, 0, 10, 10, 1, block.data(), 120, 0, 0, 10, 10, 1), ilStatusOK);
     EXPECT_EQ(awTiledKind(image.get(), 0, 0), Tile::Filled);
@@ -136,7 +121,7 @@ TEST(ilAWTiledImage, WritesAndFillsGiveTheirTilesTheKindTheyNeed)
 // the buffer. Both sides are now cut and pixels land at their offset from the box origin.
 TEST(ilAWTiledImage, ReadsAndWritesPlacePixelsAtTheirOffsetInTheBufferBox)
 {
-    AWTiledHeld<ilAWTiledImage> image(new ilAWTiledImage(ilSize(256, 256, 1, 4), awTiledWord(0)));
+    aw::Reference<ilAWTiledImage> image(new ilAWTiledImage(ilSize(256, 256, 1, 4), awTiledWord(0)));
     const auto source = awTiledNoise(256 * 256, 2);
     ASSERT_EQ(image->setTile3D(0, 0, 0, 256, 256, 1, const_cast<std::uint32_t*>(source.data())), ilStatusOK);
     const struct {
@@ -189,7 +174,7 @@ TEST(ilAWTiledImage, CopiesFromOtherImagesLeaveUniformTilesAbsentOrSolid)
     ASSERT_EQ(memory.fillTile3D(0, 0, 0, 400, 300, 1, &fill), ilStatusOK);
     ASSERT_EQ(memory.fillTile3D(0, 0, 0, 300, 300, 1, &colour), ilStatusOK);
 
-    AWTiledHeld<ilAWTiledImage> image(new ilAWTiledImage(ilSize(512, 512, 1, 4), awTiledWord(fill)));
+    aw::Reference<ilAWTiledImage> image(new ilAWTiledImage(ilSize(512, 512, 1, 4), awTiledWord(fill)));
     ASSERT_EQ(image->copyTile3D(0, 0, 0, 400, 300, 1, &memory, 0, 0, 0), ilStatusOK);
     // Tiles 0 and 1 of rows 0 and 1 hold only the colour; tile (2, *) straddles 300 and stays
     // filled; row 2 is tested whole (rows 256 to 383) and holds the fill above 300.
@@ -210,7 +195,7 @@ TEST(ilAWTiledImage, CopiesFromOtherImagesLeaveUniformTilesAbsentOrSolid)
 // at this image's position.
 TEST(ilAWTiledImage, ACopyIntoAnotherImageReadsHereAndWritesThere)
 {
-    AWTiledHeld<ilAWTiledImage> image(new ilAWTiledImage(ilSize(300, 300, 1, 4), awTiledWord(0x11111111u)));
+    aw::Reference<ilAWTiledImage> image(new ilAWTiledImage(ilSize(300, 300, 1, 4), awTiledWord(0x11111111u)));
     const auto pixels = awTiledNoise(40 * 30, 3);
     ASSERT_EQ(image->setTile3D(200, 150, 0, 40, 30, 1, const_cast<std::uint32_t*>(pixels.data())), ilStatusOK);
     ilSPMemoryImg memory(ilSize(100, 100, 1, 4), ilUChar, ilInterleaved);
@@ -223,21 +208,21 @@ TEST(ilAWTiledImage, ACopyIntoAnotherImageReadsHereAndWritesThere)
 
 TEST_F(ilAWTiledImageTest, SolidPagesCopyToSolidTilesAndBackWithoutPixelMemory)
 {
-    AWTiledHeld<ilSmartImage> layer(new ilSmartImage(awTiledWord(0)));
+    aw::Reference<ilSmartImage> layer(new ilSmartImage(awTiledWord(0)));
     const std::uint32_t solid = 0xff336699u;
     ASSERT_EQ(layer->fillTile3D(0, 0, 0, 256, 128, 1, &solid), ilStatusOK);
     const auto noise = awTiledNoise(128 * 128, 4);
     ASSERT_EQ(layer->setTile3D(0, 128, 0, 128, 128, 1, const_cast<std::uint32_t*>(noise.data())), ilStatusOK);
     ASSERT_EQ(awTiledRecord(layer.get(), 0, 0)->m_state, PageData::eSolid);
 
-    AWTiledHeld<ilAWTiledImage> tiled(new ilAWTiledImage(ilSize(256, 256, 1, 4), NullPixel));
+    aw::Reference<ilAWTiledImage> tiled(new ilAWTiledImage(ilSize(256, 256, 1, 4), NullPixel));
     ASSERT_EQ(tiled->copyFromSmartImage(layer.get(), layer->getBounds()), ilStatusOK);
     EXPECT_EQ(awTiledKind(tiled.get(), 0, 0), Tile::Solid);
     EXPECT_EQ(awTiledKind(tiled.get(), 1, 0), Tile::Solid);
     EXPECT_EQ(awTiledKind(tiled.get(), 0, 1), Tile::Filled);
     EXPECT_EQ(awTiledRead(tiled.get(), ilTile(0, 128, 0, 128, 128, 1)), noise);
 
-    AWTiledHeld<ilSmartImage> back(new ilSmartImage(awTiledWord(0)));
+    aw::Reference<ilSmartImage> back(new ilSmartImage(awTiledWord(0)));
     const std::uint64_t before = m_cache->GetBytesInUse();
     ASSERT_EQ(tiled->copyToSmartImage(back.get(), ilTile(0, 0, 0, 256, 128, 1)), ilStatusOK);
     EXPECT_EQ(m_cache->GetBytesInUse(), before);
@@ -255,11 +240,11 @@ TEST_F(ilAWTiledImageTest, SolidPagesCopyToSolidTilesAndBackWithoutPixelMemory)
 
 TEST_F(ilAWTiledImageTest, PartialPageCopiesChangeOnlyTheirRectangle)
 {
-    AWTiledHeld<ilSmartImage> layer(new ilSmartImage(awTiledWord(0)));
+    aw::Reference<ilSmartImage> layer(new ilSmartImage(awTiledWord(0)));
     const auto noise = awTiledNoise(256 * 256, 5);
     ASSERT_EQ(layer->setTile3D(0, 0, 0, 256, 256, 1, const_cast<std::uint32_t*>(noise.data())), ilStatusOK);
 
-    AWTiledHeld<ilAWTiledImage> tiled(new ilAWTiledImage(ilSize(256, 256, 1, 4), awTiledWord(0x22222222u)));
+    aw::Reference<ilAWTiledImage> tiled(new ilAWTiledImage(ilSize(256, 256, 1, 4), awTiledWord(0x22222222u)));
     const std::uint32_t before = 0x33333333u;
     ASSERT_EQ(tiled->fillTile3D(0, 0, 0, 256, 256, 1, &before), ilStatusOK);
     ASSERT_EQ(tiled->copyFromSmartImage(layer.get(), ilTile(100, 100, 0, 50, 50, 1)), ilStatusOK);
@@ -272,7 +257,7 @@ TEST_F(ilAWTiledImageTest, PartialPageCopiesChangeOnlyTheirRectangle)
         }
 
     // Into a paged image: the lower 64 rows of a page as one block, and a narrow part.
-    AWTiledHeld<ilSmartImage> target(new ilSmartImage(awTiledWord(0)));
+    aw::Reference<ilSmartImage> target(new ilSmartImage(awTiledWord(0)));
     const auto old = awTiledNoise(256 * 128, 6);
     ASSERT_EQ(target->setTile3D(0, 0, 0, 256, 128, 1, const_cast<std::uint32_t*>(old.data())), ilStatusOK);
     ASSERT_EQ(tiled->copyToSmartImage(target.get(), ilTile(0, 0, 0, 128, 64, 1)), ilStatusOK);
@@ -290,26 +275,26 @@ TEST_F(ilAWTiledImageTest, CopiesWithPagedImagesMatchTheGeneralCopy)
 {
     // Bounds not on the page grid, a page left solid, and a request reaching past the bounds.
     const std::uint32_t fill = 0x05050505u;
-    AWTiledHeld<ilSmartImage> layer(new ilSmartImage(awTiledWord(fill)));
+    aw::Reference<ilSmartImage> layer(new ilSmartImage(awTiledWord(fill)));
     const auto noise = awTiledNoise(200 * 150, 7);
     ASSERT_EQ(layer->setTile3D(30, 40, 0, 200, 150, 1, const_cast<std::uint32_t*>(noise.data())), ilStatusOK);
     const std::uint32_t solid = 0x01020304u;
     ASSERT_EQ(layer->fillTile3D(256, 0, 0, 128, 128, 1, &solid), ilStatusOK);
 
     const ilTile request(0, 0, 0, 400, 300, 1);
-    AWTiledHeld<ilAWTiledImage> paged(new ilAWTiledImage(ilSize(512, 512, 1, 4), awTiledWord(0)));
+    aw::Reference<ilAWTiledImage> paged(new ilAWTiledImage(ilSize(512, 512, 1, 4), awTiledWord(0)));
     ASSERT_EQ(paged->copyTile3D(0, 0, 0, 400, 300, 1, layer.get(), 0, 0, 0), ilStatusOK);
     const auto expected = awTiledRead(layer.get(), request);
     EXPECT_EQ(awTiledRead(paged.get(), request), expected);
     EXPECT_EQ(awTiledKind(paged.get(), 2, 0), Tile::Solid);
 
     // The block copy (the places differ) gives the same pixels.
-    AWTiledHeld<ilAWTiledImage> moved(new ilAWTiledImage(ilSize(512, 512, 1, 4), awTiledWord(0)));
+    aw::Reference<ilAWTiledImage> moved(new ilAWTiledImage(ilSize(512, 512, 1, 4), awTiledWord(0)));
     ASSERT_EQ(moved->copyTile3D(1, 0, 0, 400, 300, 1, layer.get(), 0, 0, 0), ilStatusOK);
     EXPECT_EQ(awTiledRead(moved.get(), ilTile(1, 0, 0, 400, 300, 1)), expected);
 
     // The one-image constructor copies the source's size, fill and pixels.
-    AWTiledHeld<ilAWTiledImage> made(new ilAWTiledImage(layer.get(), request));
+    aw::Reference<ilAWTiledImage> made(new ilAWTiledImage(layer.get(), request));
     EXPECT_EQ(made->getStatus(), ilStatusOK);
     EXPECT_EQ(made->getFill(), awTiledWord(fill));
     EXPECT_EQ(awTiledRead(made.get(), request), expected);
@@ -318,7 +303,7 @@ TEST_F(ilAWTiledImageTest, CopiesWithPagedImagesMatchTheGeneralCopy)
 TEST(ilAWTiledImage, LockedPagesAreTheTilesThemselves)
 {
     const std::uint32_t fill = 0x44332211u;
-    AWTiledHeld<ilAWTiledImage> image(new ilAWTiledImage(ilSize(256, 128, 1, 4), awTiledWord(fill)));
+    aw::Reference<ilAWTiledImage> image(new ilAWTiledImage(ilSize(256, 128, 1, 4), awTiledWord(fill)));
     ilLockRequest requests[2];
     requests[0].x = 128;
     requests[1].x = 1000; // outside the reserved tiles
@@ -339,7 +324,7 @@ TEST(ilAWTiledImage, LockedPagesAreTheTilesThemselves)
 // Tile memory that cannot be had is reported instead of written through.
 TEST(ilAWTiledImage, WithoutTileMemoryCallsAnswerNoMemory)
 {
-    AWTiledHeld<ilAWTiledImage> image(new ilAWTiledImage(ilSize(256, 128, 1, 4), awTiledWord(0x09090909u)));
+    aw::Reference<ilAWTiledImage> image(new ilAWTiledImage(ilSize(256, 128, 1, 4), awTiledWord(0x09090909u)));
     std::uint32_t pixel = 0x12121212u;
     const std::uint32_t value = 0x34343434u;
     ilLockRequest request;
@@ -347,7 +332,7 @@ TEST(ilAWTiledImage, WithoutTileMemoryCallsAnswerNoMemory)
     const ilStatus write = image->setSubTile3D(3, 3, 0, 1, 1, 1, &pixel, 3, 3, 0, 1, 1, 1);
     const ilStatus fill = image->fillTile3D(0, 0, 0, 200, 128, 1, &value);
     const ilStatus lock = image->lockPageSet(&request, 0, 1);
-    AWTiledHeld<ilAWTiledImage> made(new ilAWTiledImage(ilSize(10, 10, 1, 4), static_cast<const void*>(&pixel)));
+    aw::Reference<ilAWTiledImage> made(new ilAWTiledImage(ilSize(10, 10, 1, 4), static_cast<const void*>(&pixel)));
     PCoreMemMgr::setSystemAllocLimitForTest(0);
     EXPECT_EQ(write, ilStatusNoMemory);
     EXPECT_EQ(fill, ilStatusNoMemory);

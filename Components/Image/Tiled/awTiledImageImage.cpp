@@ -2,6 +2,7 @@
 
 #include "awImagePixelType.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace awTiledImage {
@@ -16,6 +17,22 @@ void Image::reserve(const Rect& r)
 {
     m_reserved = r;
     tileContainer().reserve(r);
+}
+
+void Image::reserveToCover(const Rect& r)
+{
+    if (r.empty())
+        return;
+    if (m_reserved.empty()) {
+        reserve(r);
+        return;
+    }
+    const std::int64_t x0 = std::min(m_reserved.x, r.x), y0 = std::min(m_reserved.y, r.y);
+    const std::int64_t x1 = std::max(m_reserved.right(), r.right()), y1 = std::max(m_reserved.top(), r.top());
+    const Rect cover(static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0), static_cast<std::int32_t>(x1 - x0),
+                     static_cast<std::int32_t>(y1 - y0));
+    if (!(cover == m_reserved))
+        reserve(cover);
 }
 
 void Image::swapBase(Image& other) { std::swap(m_reserved, other.m_reserved); }

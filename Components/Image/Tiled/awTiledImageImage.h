@@ -48,6 +48,9 @@ public:
     void reserve(int w, int h);
     // Stores r and makes the grid cover its tiles (TileContainer::reserve).
     void reserve(const Rect& r);
+    // Grows the reservation to the smallest rectangle holding it and r (an empty one becomes r),
+    // so that nothing reserved before is dropped.
+    void reserveToCover(const Rect& r);
 
     // Pixel to tile coordinates, rounding toward minus infinity (pixel -1 is in tile -1, -129 in -2).
     static Pos pixelSpcToTileSpc(const Pos& p);

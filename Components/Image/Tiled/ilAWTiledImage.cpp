@@ -173,48 +173,64 @@ ilStatus ilAWTiledImage::MergeChangesIntoSeed() { return ilStatusOK; }
 // ---------------------------------------------------------------------------------------------
 // Tile operations
 
+namespace {
+
+// The part of a tile operation's request inside the caller's buffer box, and where it starts in
+// the buffer (rows of bnx pixels). False when the box is too wide to address.
+struct TiledBoxPart {
+    Rect region;
+    std::ptrdiff_t offset = 0;
+    int stride = 0;
+};
+
+bool tiledBoxPart(int x, int y, int nx, int ny, int bx, int by, int bnx, int bny, int pixelBytes, TiledBoxPart& part)
+{
+    if (std::int64_t(bnx) * pixelBytes > INT_MAX)
+        return false;
+    part.region = awTiledImage::intersectRect(Rect(x, y, nx, ny), Rect(bx, by, bnx, bny));
+    part.offset = tiledBoxOffset(part.region.x, part.region.y, bx, by, bnx, pixelBytes);
+    part.stride = bnx * pixelBytes;
+    return true;
+}
+
+} // namespace
+
 ilStatus ilAWTiledImage::getSubTile3D(int x, int y, int, int nx, int ny, int, void* buf, int bx, int by, int, int bnx,
                                       int bny, int, const ilConfig*)
 {
-    if (!buf)
-        return ilStatusBadInput;
     const int size = pixelBytes();
-    const Rect region = awTiledImage::intersectRect(Rect(x, y, nx, ny), Rect(bx, by, bnx, bny));
+    TiledBoxPart part;
+    if (!buf || !tiledBoxPart(x, y, nx, ny, bx, by, bnx, bny, size, part))
+        return ilStatusBadInput;
+    const Rect& region = part.region;
     if (region.empty())
         return ilStatusOK;
-    if (std::int64_t(bnx) * size > INT_MAX)
-        return ilStatusBadInput;
-    const int stride = bnx * size;
-    auto* start = static_cast<unsigned char*>(buf) + tiledBoxOffset(region.x, region.y, bx, by, bnx, size);
+    auto* start = static_cast<unsigned char*>(buf) + part.offset;
     // Outside the reserved tiles every pixel is the fill value.
     const Rect grid = m_tiled->tileContainer().tileRect();
     const Rect stored = awTiledImage::intersectRect(
         region, Rect(grid.x * awTiledImage::kTileSide, grid.y * awTiledImage::kTileSide, grid.w * awTiledImage::kTileSide,
                      grid.h * awTiledImage::kTileSide));
     if (!(stored == region)) {
-        tiledForEachOutside(region, stored, [&](const Rect& part) {
-            awTiledImage::FillBuffer(start + tiledBoxOffset(part.x, part.y, region.x, region.y, bnx, size), stride, part.w,
-                                     part.h, m_tiled->backgroundColor(), size);
+        tiledForEachOutside(region, stored, [&](const Rect& outside) {
+            awTiledImage::FillBuffer(start + tiledBoxOffset(outside.x, outside.y, region.x, region.y, bnx, size),
+                                     part.stride, outside.w, outside.h, m_tiled->backgroundColor(), size);
         });
     }
-    awTiledImage::GetRect(*m_tiled, start, region, stride);
+    awTiledImage::GetRect(*m_tiled, start, region, part.stride);
     return ilStatusOK;
 }
 
 ilStatus ilAWTiledImage::setSubTile3D(int x, int y, int, int nx, int ny, int, void* buf, int bx, int by, int, int bnx,
                                       int bny, int, const ilConfig*)
 {
-    if (!buf)
+    TiledBoxPart part;
+    if (!buf || !tiledBoxPart(x, y, nx, ny, bx, by, bnx, bny, pixelBytes(), part))
         return ilStatusBadInput;
-    const int size = pixelBytes();
-    const Rect region = awTiledImage::intersectRect(Rect(x, y, nx, ny), Rect(bx, by, bnx, bny));
-    if (region.empty())
+    if (part.region.empty())
         return ilStatusOK;
-    if (std::int64_t(bnx) * size > INT_MAX)
-        return ilStatusBadInput;
-    const auto* start = static_cast<const unsigned char*>(buf) + tiledBoxOffset(region.x, region.y, bx, by, bnx, size);
-    bool ok = awTiledImage::ConvertTileTypes(*m_tiled, region, Tile::Filled, true);
-    ok = awTiledImage::SetRect(*m_tiled, start, region, bnx * size) && ok;
+    bool ok = awTiledImage::ConvertTileTypes(*m_tiled, part.region, Tile::Filled, true);
+    ok = awTiledImage::SetRect(*m_tiled, static_cast<const unsigned char*>(buf) + part.offset, part.region, part.stride) && ok;
     return ok ? ilStatusOK : ilStatusNoMemory;
 }
 
@@ -354,15 +370,8 @@ ilStatus ilAWTiledImage::copyFromSmartImage(ilSmartImage* source, const ilTile& 
     if (source->getNumChans() != size)
         return ilStatusNotSupported; // page and tile records would differ in size
     // More tiles when the copy reaches past the reserved ones; the tiles there keep their place.
-    const Rect reserved = m_tiled->reservedRect();
     const Rect wanted(tile);
-    if (reserved.empty()) {
-        m_tiled->reserve(wanted);
-    } else if (!wanted.empty()) {
-        const std::int64_t x0 = std::min(reserved.x, wanted.x), y0 = std::min(reserved.y, wanted.y);
-        const std::int64_t x1 = std::max(reserved.right(), wanted.right()), y1 = std::max(reserved.top(), wanted.top());
-        m_tiled->reserve(Rect(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)));
-    }
+    m_tiled->reserveToCover(wanted);
     const Rect cut = tiledCutToPageRange(awTiledImage::intersectRect(wanted, Rect(source->getBounds())));
     if (cut.empty())
         return ilStatusOK;
