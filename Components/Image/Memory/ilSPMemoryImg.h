@@ -20,6 +20,7 @@
 
 namespace ilSPMemoryImgImpl {
 struct DestRect;
+struct RotateJob;
 }
 
 // Filter of scaled, rotated and deformed reads. Any other value reads as point sampling.
@@ -206,7 +207,13 @@ public:
     // before the buffer are skipped).
     virtual ilStatus getScaleTile(float x, float y, float w, float h, void* buf, int dstX, int dstY, int bufW,
                                   int bufH);
-    // Not available in this build: answers ilStatusNotSupported and writes nothing.
+    // The canvas view's read of a turned canvas (4-channel images): the destination box of (x,
+    // y, w, h) under the scale, angle and pivot goes to (dstX, dstY) (cut to the buffer), each
+    // pixel bilinear from the image, except that the image's outermost row and column on every
+    // side, and everything outside the image, show the current layer stack's background
+    // colour (SidHostCallbacks::GetBackgroundColor; transparent without one). With extend, box
+    // pixels before the rectangle's origin that still fall inside the image are copied
+    // unfiltered instead. Statuses as for getScaleTile (ilStatusBadInput for a null buf).
     virtual ilStatus getCanvasRotateScaleTile(float x, float y, float w, float h, void* buf, int dstX, int dstY,
                                               int bufW, int bufH, bool extend);
 
@@ -220,6 +227,12 @@ public:
     // outW by outH receives the whole rectangle from a scaled read at origin (0, 0); (outX,
     // outY) is the box's corner. Returns outY.
     int getTargetSizeAndOffset(int x, int y, int w, int h, int& outW, int& outH, int& outX, int& outY);
+    // The same box for the rotated readers: its size (outX and outY are 0) and the source
+    // positions of its corners relative to (x, y): C0 at its lower left, C1 lower right, C2
+    // upper left, C3 upper right. The four int arguments are not used.
+    void calculateDestRect(float x, float y, float w, float h, int, int, int, int, float& c0x, float& c0y, float& c1x,
+                           float& c1y, float& c2x, float& c2y, float& c3x, float& c3y, int& outX, int& outY,
+                           unsigned& outW, unsigned& outH);
 
     // Writes this image reduced to fit thumb (same channel count, unsigned bytes, interleaved)
     // into thumb's pixels, keeping the aspect ratio: halves step by step (the first halving
@@ -249,6 +262,26 @@ protected:
                               int bufH);
     ilStatus scaleTileBicubic(float x, float y, float w, float h, unsigned* buf, int dstX, int dstY, int bufW,
                               int bufH);
+
+    // The rotated readers: the destination box of (x, y, w, h) (see calculateDestRect) is
+    // written at (dstX, dstY), cut to the buffer, each pixel sampled at the far corner of its
+    // cell. Positions outside the image take the fill value; neighbours beyond the last
+    // column or row are 0 for 4-channel bilinear, the fill value for 1-channel bilinear and
+    // the edge pixel for bicubic. Return 0.
+    ilStatus rotateTilePoint(float x, float y, float w, float h, unsigned char* buf, int dstX, int dstY, int bufW,
+                             int bufH);
+    ilStatus rotateTilePoint(float x, float y, float w, float h, unsigned* buf, int dstX, int dstY, int bufW, int bufH);
+    ilStatus rotateTileBilinear(float x, float y, float w, float h, unsigned char* buf, int dstX, int dstY, int bufW,
+                                int bufH);
+    ilStatus rotateTileBilinear(float x, float y, float w, float h, unsigned* buf, int dstX, int dstY, int bufW,
+                                int bufH);
+    ilStatus rotateTileBicubic(float x, float y, float w, float h, unsigned char* buf, int dstX, int dstY, int bufW,
+                               int bufH);
+    ilStatus rotateTileBicubic(float x, float y, float w, float h, unsigned* buf, int dstX, int dstY, int bufW,
+                               int bufH);
+    // The pixels of getCanvasRotateScaleTile. Returns 0.
+    ilStatus rotateCanvasRotateTileBilinear(float x, float y, float w, float h, unsigned* buf, int dstX, int dstY,
+                                            int bufW, int bufH, bool extend);
 
 private:
     void announceCreation();
@@ -281,6 +314,14 @@ private:
     // is to be written.
     bool destRectFor(float x, float y, float w, float h, int dstX, int dstY, int bufW, int bufH,
                      ilSPMemoryImgImpl::DestRect& d);
+    // The fixed-point corners and edge steps of a rotated read of (x, y, w, h), with the
+    // source the readers sample; the corners relative to (x, y) when relative is set. False
+    // when the destination box is empty.
+    bool rotateCorners(float x, float y, float w, float h, bool relative, ilSPMemoryImgImpl::RotateJob& job);
+    // The rotated reader of one filter (eFilterPoint, eFilterBilinear or eFilterBicubic) into
+    // bytes (Px unsigned char) or words (Px unsigned).
+    template <class Px>
+    void rotateWith(int filter, float x, float y, float w, float h, Px* buf, int dstX, int dstY, int bufW, int bufH);
     // Start of a scaled or rotated read: clears a status stored by an earlier read, then
     // answers the status a reset left (0 when the pixels can be read).
     ilStatus beginRead();

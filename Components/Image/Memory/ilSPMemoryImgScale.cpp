@@ -490,12 +490,21 @@ ilStatus ilSPMemoryImg::scaledRead(const float rect[4], const float clamped[4], 
 
     const std::int32_t filter = (sx > 1.0f || sy > 1.0f) ? m_magFilter : m_minFilter;
     const float x = rect[0], y = rect[1], w = rect[2], h = rect[3];
+    // The seven-argument read turns 1-channel bicubic into bilinear.
+    const bool cubic = filter == eFilterBicubic && (nc == 4 || nine);
+    const bool linear = !cubic && (filter == eFilterBilinear || filter == eFilterBicubic);
 
-    if (m_angle != 0.0f)
-        return storeReadStatus(ilStatusNotSupported);
+    if (m_angle != 0.0f) {
+        // Rotated reads get no colour transform.
+        const int rotated = cubic ? eFilterBicubic : linear ? eFilterBilinear : eFilterPoint;
+        if (nc == 1)
+            rotateWith(rotated, x, y, w, h, static_cast<unsigned char*>(buf), dstX, dstY, bufW, bufH);
+        else
+            rotateWith(rotated, x, y, w, h, static_cast<unsigned*>(buf), dstX, dstY, bufW, bufH);
+        return storeReadStatus(ilStatusOK);
+    }
 
     // 1-channel bilinear and every bicubic sampler read the maps.
-    const bool cubic = filter == eFilterBicubic && (nc == 4 || nine);
     if (filter == eFilterBilinear || filter == eFilterBicubic) {
         if (nc == 1 || cubic) {
             m_hMap.GrowTo_(static_cast<unsigned>(std::floor(clamped[0])),
@@ -508,7 +517,7 @@ ilStatus ilSPMemoryImg::scaledRead(const float rect[4], const float clamped[4], 
         auto* out = static_cast<unsigned char*>(buf);
         if (cubic)
             (void)scaleTileBicubic(x, y, w, h, out, dstX, dstY, bufW, bufH);
-        else if (filter == eFilterBilinear || filter == eFilterBicubic)
+        else if (linear)
             (void)scaleTileBilinear(x, y, w, h, out, dstX, dstY, bufW, bufH);
         else
             (void)scaleTilePoint(x, y, w, h, out, dstX, dstY, bufW, bufH);
@@ -517,7 +526,7 @@ ilStatus ilSPMemoryImg::scaledRead(const float rect[4], const float clamped[4], 
     auto* out = static_cast<unsigned*>(buf);
     if (cubic)
         (void)scaleTileBicubic(x, y, w, h, out, dstX, dstY, bufW, bufH);
-    else if (filter == eFilterBilinear)
+    else if (linear)
         (void)scaleTileBilinear(x, y, w, h, out, dstX, dstY, bufW, bufH);
     else
         (void)scaleTilePoint(x, y, w, h, out, dstX, dstY, bufW, bufH);
@@ -535,37 +544,6 @@ void ilSPMemoryImg::applyColorTransform(const float rect[4], unsigned* buf, int 
         return;
     for (int j = 0; j < d.outH; ++j)
         ApplyScaleAndOffset(buf + (std::int64_t(d.dstY) + j) * bufW + d.dstX, d.outW, m_colorScale, m_colorOffset);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Target size
-
-int ilSPMemoryImg::getTargetSizeAndOffset(int x, int y, int w, int h, int& outW, int& outH, int& outX, int& outY)
-{
-    (void)resetCheck();
-    // The degree factor is slightly above pi / 180: boxes of quarter turns come out one pixel
-    // larger each way, which callers size their images by.
-    constexpr double kDegree = 0.0174532929420652;
-    const double t = static_cast<double>(m_angle) * kDegree;
-    const double c = std::cos(t), s = std::sin(t);
-    const double sx = m_hMap.scale, sy = m_vMap.scale, px = m_pivotX, py = m_pivotY;
-    const double cx[4] = {double(x), double(x), double(x) + w, double(x) + w};
-    const double cy[4] = {double(y), double(y) + h, double(y) + h, double(y)};
-    float minX = 0, maxX = 0, minY = 0, maxY = 0;
-    for (int k = 0; k < 4; ++k) {
-        const float X = ilValueConvImpl::roundToFloat(sx * px + c * sx * (cx[k] - px) - s * sy * (cy[k] - py));
-        const float Y = ilValueConvImpl::roundToFloat(sy * py + s * sx * (cx[k] - px) + c * sy * (cy[k] - py));
-        minX = k == 0 ? X : std::min(minX, X);
-        maxX = k == 0 ? X : std::max(maxX, X);
-        minY = k == 0 ? Y : std::min(minY, Y);
-        maxY = k == 0 ? Y : std::max(maxY, Y);
-    }
-    const double fx = std::floor(minX), fy = std::floor(minY);
-    outW = countFrom(std::ceil(maxX) - fx);
-    outH = countFrom(std::ceil(maxY) - fy);
-    outX = roundHalfAway(fx);
-    outY = roundHalfAway(fy);
-    return outY;
 }
 
 // ---------------------------------------------------------------------------------------------
