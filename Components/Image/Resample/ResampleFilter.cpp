@@ -1,6 +1,7 @@
 #include "ResampleFilter.h"
 
 #include "awTiledImagePixelReader.h"
+#include "ilInterpKernels.h"
 
 #include <cassert>
 #include <cmath>
@@ -68,28 +69,6 @@ unsigned int filterConvolveWords(const unsigned int* texels, const double* wx, c
     for (int shift = 0; shift < 32; shift += 8)
         result |= unsigned(filterClampByte(filterChannelSum(texels, wx, wy, w, h, shift) * scale + 1e-8)) << shift;
     return result;
-}
-
-// The bilinear mixes of two horizontal pairs, fx weighing the right texel and fy the lower pair,
-// in 8-bit fractions.
-void filterBilinearMix(const unsigned char* top, const unsigned char* bottom, unsigned char fx, unsigned char fy,
-                       unsigned char* out)
-{
-    const unsigned ix = 256u - fx, iy = 256u - fy;
-    *out = static_cast<unsigned char>((iy * (top[0] * ix + top[1] * fx) + (bottom[0] * ix + bottom[1] * fx) * fy) >> 16);
-}
-
-void filterBilinearMix(const unsigned int* top, const unsigned int* bottom, unsigned char fx, unsigned char fy,
-                       unsigned int* out)
-{
-    const unsigned ix = 256u - fx, iy = 256u - fy;
-    unsigned result = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const unsigned t = (((top[0] >> shift) & 0xffu) * ix + ((top[1] >> shift) & 0xffu) * fx) >> 8;
-        const unsigned b = (((bottom[0] >> shift) & 0xffu) * ix + ((bottom[1] >> shift) & 0xffu) * fx) >> 8;
-        result |= ((t * iy + b * fy) >> 8) << shift;
-    }
-    *out = result;
 }
 
 } // namespace
@@ -255,9 +234,12 @@ void BilinearFilter::resample(T* out, double u, double v) const
         return;
     }
     const FilterBilinearTaps t = filterBilinearTaps(u, v);
-    const T upper[2] = {texel<T>(t.x0 - 1, t.y0 - 1), texel<T>(t.x0, t.y0 - 1)};
-    const T lower[2] = {texel<T>(t.x0 - 1, t.y0), texel<T>(t.x0, t.y0)};
-    filterBilinearMix(upper, lower, t.wx, t.wy, out);
+    T upper[2] = {texel<T>(t.x0 - 1, t.y0 - 1), texel<T>(t.x0, t.y0 - 1)};
+    T lower[2] = {texel<T>(t.x0 - 1, t.y0), texel<T>(t.x0, t.y0)};
+    // The blend of the in-memory image's bilinear reads: the same pixels from both.
+    BeginInterp();
+    BilinearInterp(upper, lower, t.wx, t.wy, out);
+    EndInterp();
 }
 
 void BilinearFilter::resample1(unsigned char* out, double u, double v) const { resample(out, u, v); }
