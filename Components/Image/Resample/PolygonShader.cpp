@@ -116,20 +116,10 @@ ilStatus PolygonShader::beginDraw(int xOffset, int yOffset, bool normalised, aw:
     m_normalised = normalised;
     m_filter = filter;
 
-    const awTiledImage::Rect srcRect(m_srcRect);
-    if (m_pixelSize == 4)
-        m_reader = new awTiledImage::TypedPixelReader<unsigned int>(m_source->image().get(), srcRect);
-    else
-        m_reader = new awTiledImage::TypedPixelReader<unsigned char>(m_source->image().get(), srcRect);
-    if (!m_filter->start(m_reader.get(), m_srcRect.x, m_srcRect.y, m_srcRect.x + m_srcRect.nx,
-                         m_srcRect.y + m_srcRect.ny)) {
-        m_reader = nullptr;
-        m_filter = nullptr;
-        return ilStatusBadInput;
-    }
-
     // Every destination tile becomes private and filled here, on the calling thread: the tile
     // memory manager may page out, which only this thread may do, and the bands then only write.
+    // This comes before the source reader is made: when source and destination are one image, the
+    // grid may grow here, and the reader must see the grid it will read.
     aw::Reference<awTiledImage::Image> image = m_destination->image();
     const awTiledImage::Rect dstRect(m_dstRect);
     image->reserveToCover(dstRect);
@@ -155,6 +145,19 @@ ilStatus PolygonShader::beginDraw(int xOffset, int yOffset, bool normalised, aw:
         params.originX = tileX + xOffset;
         params.originY = tileY + yOffset;
         m_tiles.push_back(params);
+    }
+
+    const awTiledImage::Rect srcRect(m_srcRect);
+    if (m_pixelSize == 4)
+        m_reader = new awTiledImage::TypedPixelReader<unsigned int>(m_source->image().get(), srcRect);
+    else
+        m_reader = new awTiledImage::TypedPixelReader<unsigned char>(m_source->image().get(), srcRect);
+    if (!m_filter->start(m_reader.get(), m_srcRect.x, m_srcRect.y, m_srcRect.x + m_srcRect.nx,
+                         m_srcRect.y + m_srcRect.ny)) {
+        // The tiles made filled above show what they showed; they are only closed again.
+        m_filter = nullptr;
+        endDraw();
+        return ilStatusBadInput;
     }
     m_drawing = true;
     return complete ? ilStatusOK : ilStatusNoMemory;

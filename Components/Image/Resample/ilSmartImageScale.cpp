@@ -165,11 +165,11 @@ aw::Reference<T> scaleHold(T* image)
     return aw::Reference<T>(image);
 }
 
-// The paged image's pixels of part (inside its bounds) as a source tiled image.
+// The paged image's pixels of part (inside its bounds) as a source tiled image. Only part is
+// copied and given tiles: the filter never reads outside it.
 ilStatus scaleSourceImage(ilSmartImage* image, const ilTile& part, aw::Reference<ilAWTiledImage>& source)
 {
-    const ilTile bounds = image->getBounds();
-    source = scaleHold(new ilAWTiledImage(ilSize(bounds.nx, bounds.ny, 1, 4), NullPixel));
+    source = scaleHold(new ilAWTiledImage(part, NullPixel));
     return source->copyFromSmartImage(image, part);
 }
 
