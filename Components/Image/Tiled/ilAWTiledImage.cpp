@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 using awTiledImage::Pos;
@@ -164,7 +163,6 @@ ilStatus ilAWTiledImage::setFill(const ilPixel& fill)
     bytes.convert(fill, ilUChar, pixelBytes());
     (void)ilImage::setFill(bytes);
     m_tiled->backgroundColor(bytes.getData());
-    m_fillPixel = bytes;
     return ilStatusOK;
 }
 

@@ -94,5 +94,4 @@ private:
     bool fillRect(const awTiledImage::Rect& rect, const void* value);
 
     aw::Reference<awTiledImage::Image> m_tiled;
-    ilPixel m_fillPixel;
 };
