@@ -275,6 +275,16 @@ ilStatus ilSPMemoryImg::scaleTileBilinear(float x, float y, float w, float h, un
         const std::uint8_t* top = src + r * rowBytes;
         const std::uint8_t* bottom = last ? top : top + rowBytes;
         unsigned* out = buf + (std::int64_t(d.dstY) + j) * bufW + d.dstX;
+        if (fy == 0) {
+            // The row below weighs nothing (the blend gives t * 256 >> 8 = t): reading only
+            // this row halves the memory a reduction by whole steps walks through.
+            for (int i = 0; i < d.outW; ++i) {
+                const Col& c = cols[static_cast<std::size_t>(i)];
+                const std::uint32_t left = load32(top + c.left);
+                store32(out + i, c.fx == 0 ? left : ilBilinearWord(left, load32(top + c.right), 0, 0, c.fx, 0));
+            }
+            continue;
+        }
         for (int i = 0; i < d.outW; ++i) {
             const Col& c = cols[static_cast<std::size_t>(i)];
             store32(out + i, ilBilinearWord(load32(top + c.left), load32(top + c.right), load32(bottom + c.left),
