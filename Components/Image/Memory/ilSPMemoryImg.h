@@ -22,6 +22,8 @@ namespace ilSPMemoryImgImpl {
 struct DestRect;
 struct RotateJob;
 }
+struct Rect8f;
+class QuadSolver;
 
 // Filter of scaled, rotated and deformed reads. Any other value reads as point sampling.
 enum FilterMethod : std::int32_t {
@@ -234,6 +236,19 @@ public:
                            float& c1y, float& c2x, float& c2y, float& c3x, float& c3y, int& outX, int& outY,
                            unsigned& outW, unsigned& outH);
 
+    // --- Deformed read: fills the bufW by bufH pixels of buf (rows bufW pixels apart, this
+    // image's layout) with the image mapped onto quad (destination pixels; unit (0, 0) at P0,
+    // u along P0 to P3 across the image's width, v along P0 to P1 up its height), sampled with
+    // the minification filter. Each destination pixel (c, r) maps its corner point through the
+    // quad's inverse mapping: projective when perspective is set or the quad is a parallelogram,
+    // else bilinear; then u = u^biasU and v = v^biasV for non-negative u, v when the bias is
+    // not 1. Pixels that map outside the image (or nowhere: a collapsed quad maps no pixel)
+    // keep their values, so callers clear or fill the buffer first. Returns 0 (18 for a null
+    // buf); the image's status is left as it is. Images of other layouts, and filters other
+    // than point, bilinear and bicubic, write nothing.
+    virtual ilStatus getDeformTile(const Rect8f& quad, void* buf, int bufW, int bufH, int perspective, double biasU,
+                                   double biasV);
+
     // Writes this image reduced to fit thumb (same channel count, unsigned bytes, interleaved)
     // into thumb's pixels, keeping the aspect ratio: halves step by step (the first halving
     // bilinear, further ones bicubic) while thumb is below half the size in both directions,
@@ -279,6 +294,18 @@ protected:
                                int bufH);
     ilStatus rotateTileBicubic(float x, float y, float w, float h, unsigned* buf, int dstX, int dstY, int bufW,
                                int bufH);
+    // The deformed readers over the whole buffer: point takes the nearest pixel (positions
+    // down to -1.5 round to column or row 0); bilinear blends with 8-bit fractions (1 channel
+    // only inside the last column and row, 4 channels treating neighbours beyond them as 0);
+    // bicubic only at least one pixel inside the left and bottom edges and two inside the
+    // right and top ones. Return 0.
+    ilStatus deformTilePoint(QuadSolver* solver, unsigned char* buf, int bufW, int bufH);
+    ilStatus deformTilePoint(QuadSolver* solver, unsigned* buf, int bufW, int bufH);
+    ilStatus deformTileBilinear(QuadSolver* solver, unsigned char* buf, int bufW, int bufH);
+    ilStatus deformTileBilinear(QuadSolver* solver, unsigned* buf, int bufW, int bufH);
+    ilStatus deformTileBicubic(QuadSolver* solver, unsigned char* buf, int bufW, int bufH);
+    ilStatus deformTileBicubic(QuadSolver* solver, unsigned* buf, int bufW, int bufH);
+
     // The pixels of getCanvasRotateScaleTile. Returns 0.
     ilStatus rotateCanvasRotateTileBilinear(float x, float y, float w, float h, unsigned* buf, int dstX, int dstY,
                                             int bufW, int bufH, bool extend);
@@ -322,6 +349,9 @@ private:
     // bytes (Px unsigned char) or words (Px unsigned).
     template <class Px>
     void rotateWith(int filter, float x, float y, float w, float h, Px* buf, int dstX, int dstY, int bufW, int bufH);
+    // The deformed reader of one filter into bytes or words.
+    template <class Px>
+    void deformWith(int filter, QuadSolver* solver, Px* buf, int bufW, int bufH);
     // Start of a scaled or rotated read: clears a status stored by an earlier read, then
     // answers the status a reset left (0 when the pixels can be read).
     ilStatus beginRead();

@@ -77,11 +77,70 @@ RotateBox rotateBox(const RotateTurn& turn, double x, double y, double w, double
     return b;
 }
 
+// The positions (inclusive, in 1/65535 units) where a reader's neighbourhood lies wholly
+// inside the image, so that its fast sampler needs no edge handling.
+struct RotateInner {
+    std::int64_t loX, hiX, loY, hiY;
+};
+
+// Positions whose pixel lies in [first, last] (an empty range when first > last).
+void rotateInnerAxis(std::int64_t first, std::int64_t last, std::int64_t& lo, std::int64_t& hi)
+{
+    lo = first * 65536;
+    hi = last * 65536 + 0xFFFF;
+}
+
+RotateInner rotateInner(std::int64_t firstX, std::int64_t lastX, std::int64_t firstY, std::int64_t lastY)
+{
+    RotateInner in{};
+    rotateInnerAxis(firstX, lastX, in.loX, in.hiX);
+    rotateInnerAxis(firstY, lastY, in.loY, in.hiY);
+    return in;
+}
+
+std::int64_t rotateFloorDiv(std::int64_t a, std::int64_t b)
+{
+    const std::int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+std::int64_t rotateCeilDiv(std::int64_t a, std::int64_t b) { return -rotateFloorDiv(-a, b); }
+
+// Narrows [k0, k1) to the k with lo <= p0 + k * step <= hi (the positions are linear in k).
+void rotateNarrow(std::int64_t p0, std::int64_t step, std::int64_t lo, std::int64_t hi, std::int64_t& k0,
+                  std::int64_t& k1)
+{
+    if (lo > hi) {
+        k1 = k0;
+        return;
+    }
+    if (step == 0) {
+        if (p0 < lo || p0 > hi)
+            k1 = k0;
+        return;
+    }
+    std::int64_t first, last;
+    if (step > 0) {
+        first = rotateCeilDiv(lo - p0, step);
+        last = rotateFloorDiv(hi - p0, step);
+    } else {
+        first = rotateCeilDiv(hi - p0, step);
+        last = rotateFloorDiv(lo - p0, step);
+    }
+    k0 = std::max(k0, first);
+    k1 = std::min(k1, last + 1);
+    if (k1 < k0)
+        k1 = k0;
+}
+
 // Writes the destination box of job at (dstX, dstY), cut to the buffer: row j of the box runs
 // from the left edge point L = C0 + (j + 1) * stepL to R = C1 + (j + 1) * stepR, and column i
-// samples L + (i + 1) * (R - L) / (outW * 65536 / 65535), the far corner of its cell.
-template <class Px, class Sample>
-void rotateRows(const RotateJob& job, Px* buf, int dstX, int dstY, int bufW, int bufH, Sample sample)
+// samples L + (i + 1) * (R - L) / (outW * 65536 / 65535), the far corner of its cell. Along a
+// row the positions are linear, so the run of columns inside inner is found at once and taken
+// by fast; the columns around it by slow, which handles the edges and the outside.
+template <class Px, class Fast, class Slow>
+void rotateRows(const RotateJob& job, Px* buf, int dstX, int dstY, int bufW, int bufH, const RotateInner& inner,
+                Fast fast, Slow slow)
 {
     const std::int64_t i0 = std::max<std::int64_t>(0, -std::int64_t(dstX));
     const std::int64_t i1 = std::min<std::int64_t>(job.outW, std::int64_t(bufW) - dstX);
@@ -95,10 +154,24 @@ void rotateRows(const RotateJob& job, Px* buf, int dstX, int dstY, int bufW, int
         const std::int64_t rx = job.c1x + (j + 1) * job.stepRx, ry = job.c1y + (j + 1) * job.stepRy;
         const std::int64_t colX = rotateFixed((static_cast<float>(rx) * kRotateUnit - static_cast<float>(lx) * kRotateUnit) / across);
         const std::int64_t colY = rotateFixed((static_cast<float>(ry) * kRotateUnit - static_cast<float>(ly) * kRotateUnit) / across);
+        // Column i samples (lx + colX) + i * colX.
+        std::int64_t a = i0, b = i1;
+        rotateNarrow(lx + colX, colX, inner.loX, inner.hiX, a, b);
+        rotateNarrow(ly + colY, colY, inner.loY, inner.hiY, a, b);
         Px* out = buf + (std::int64_t(dstY) + j) * bufW + dstX;
-        for (std::int64_t i = i0; i < i1; ++i) {
-            const Px v = static_cast<Px>(sample(lx + (i + 1) * colX, ly + (i + 1) * colY));
-            std::memcpy(out + i, &v, sizeof v);
+        const auto run = [&](std::int64_t from, std::int64_t to, auto sample) {
+            std::int64_t px = lx + (from + 1) * colX, py = ly + (from + 1) * colY;
+            for (std::int64_t i = from; i < to; ++i, px += colX, py += colY) {
+                const Px v = static_cast<Px>(sample(px, py));
+                std::memcpy(out + i, &v, sizeof v);
+            }
+        };
+        if (a >= b) {
+            run(i0, i1, slow);
+        } else {
+            run(i0, a, slow);
+            run(a, b, fast);
+            run(b, i1, slow);
         }
     }
 }
@@ -254,16 +327,34 @@ void ilSPMemoryImg::rotateWith(int filter, float x, float y, float w, float h, P
     RotateJob job;
     if (!rotateCorners(x, y, w, h, false, job))
         return;
+    const std::int64_t lastX = job.width - 1, lastY = job.height - 1;
     if (filter == eFilterBicubic) {
+        // Inside, the 4 x 4 neighbourhood needs no clamping: the same sum as the edge sampler's.
         const std::uint32_t* table = ilBicubicWeights();
-        rotateRows(job, buf, dstX, dstY, bufW, bufH,
-                   [&](std::int64_t px, std::int64_t py) { return rotateSampleBicubic<Px>(job, table, px, py); });
+        const auto sample = [job, table](std::int64_t px, std::int64_t py) {
+            return rotateSampleBicubic<Px>(job, table, px, py);
+        };
+        rotateRows(job, buf, dstX, dstY, bufW, bufH, rotateInner(1, lastX - 2, 1, lastY - 2), sample, sample);
     } else if (filter == eFilterBilinear) {
-        rotateRows(job, buf, dstX, dstY, bufW, bufH,
-                   [&](std::int64_t px, std::int64_t py) { return rotateSampleBilinear<Px>(job, px, py); });
+        const std::uint8_t* src = job.src;
+        const std::int64_t rowBytes = std::int64_t(job.width) * std::int64_t(sizeof(Px));
+        const auto fast = [src, rowBytes](std::int64_t px, std::int64_t py) -> std::uint32_t {
+            const std::uint8_t* p = src + (py >> 16) * rowBytes + (px >> 16) * std::int64_t(sizeof(Px));
+            const unsigned fx = static_cast<unsigned>((px >> 8) & 0xFF), fy = static_cast<unsigned>((py >> 8) & 0xFF);
+            if constexpr (sizeof(Px) == 1) {
+                unsigned char v;
+                BilinearInterp(p, p + rowBytes, static_cast<unsigned char>(fx), static_cast<unsigned char>(fy), &v);
+                return v;
+            } else {
+                return ilBilinearWord(load32(p), load32(p + 4), load32(p + rowBytes), load32(p + rowBytes + 4), fx, fy);
+            }
+        };
+        rotateRows(job, buf, dstX, dstY, bufW, bufH, rotateInner(0, lastX - 1, 0, lastY - 1), fast,
+                   [job](std::int64_t px, std::int64_t py) { return rotateSampleBilinear<Px>(job, px, py); });
     } else {
-        rotateRows(job, buf, dstX, dstY, bufW, bufH,
-                   [&](std::int64_t px, std::int64_t py) { return rotateSamplePoint<Px>(job, px, py); });
+        const auto fast = [job](std::int64_t px, std::int64_t py) { return rotatePixel<Px>(job, px >> 16, py >> 16); };
+        rotateRows(job, buf, dstX, dstY, bufW, bufH, rotateInner(0, lastX, 0, lastY), fast,
+                   [job](std::int64_t px, std::int64_t py) { return rotateSamplePoint<Px>(job, px, py); });
     }
 }
 
@@ -348,23 +439,36 @@ ilStatus ilSPMemoryImg::rotateCanvasRotateTileBilinear(float x, float y, float w
     };
     const std::int64_t tx = static_cast<std::int64_t>(whole(x)), ty = static_cast<std::int64_t>(whole(y));
     const std::int64_t rx = static_cast<std::int64_t>(nearest(x)), ry = static_cast<std::int64_t>(nearest(y));
-    const std::int64_t width = m_size.x, height = m_size.y;
-    rotateRows(job, buf, dstX, dstY, bufW, bufH, [&](std::int64_t px, std::int64_t py) -> std::uint32_t {
+    const std::int64_t width = m_size.x, height = m_size.y, rowBytes = width * 4;
+    // The samplers hold copies: the stores into the buffer cannot alias them, so nothing is
+    // reloaded per pixel.
+    const std::uint8_t* src = job.src;
+    // Where the relative pixel lies inside the image and its absolute pixel one inside the
+    // outermost rows and columns, the blend needs no test.
+    const RotateInner inner = rotateInner(std::max<std::int64_t>(0, 1 - tx), std::min(width - 1, width - 2 - tx),
+                                          std::max<std::int64_t>(0, 1 - ty), std::min(height - 1, height - 2 - ty));
+    const auto fast = [=](std::int64_t px, std::int64_t py) {
+        const std::uint8_t* p = src + (((py >> 16) + ty) * width + (px >> 16) + tx) * 4;
+        return ilBilinearWord(load32(p), load32(p + 4), load32(p + rowBytes), load32(p + rowBytes + 4),
+                              static_cast<unsigned>((px >> 8) & 0xFF), static_cast<unsigned>((py >> 8) & 0xFF));
+    };
+    rotateRows(job, buf, dstX, dstY, bufW, bufH, inner, fast, [=](std::int64_t px, std::int64_t py) -> std::uint32_t {
         const std::int64_t pc = px >> 16, pr = py >> 16;
         if (px >= 0 && py >= 0 && pc < width && pr < height) {
             // The outermost pixels show the background: the bilinear neighbours of an inner
             // pixel all lie inside the image.
             const std::int64_t c = pc + tx, r = pr + ty;
-            if (c > 0 && c < width - 1 && r > 0 && r < height - 1)
-                return ilBilinearWord(rotatePixel<unsigned>(job, c, r), rotatePixel<unsigned>(job, c + 1, r),
-                                      rotatePixel<unsigned>(job, c, r + 1), rotatePixel<unsigned>(job, c + 1, r + 1),
+            if (c > 0 && c < width - 1 && r > 0 && r < height - 1) {
+                const std::uint8_t* p = src + (r * width + c) * 4;
+                return ilBilinearWord(load32(p), load32(p + 4), load32(p + rowBytes), load32(p + rowBytes + 4),
                                       static_cast<unsigned>((px >> 8) & 0xFF), static_cast<unsigned>((py >> 8) & 0xFF));
+            }
             return background;
         }
         if (extend) {
             const double ex = whole(static_cast<double>(pc) + x), ey = whole(static_cast<double>(pr) + y);
             if (ex > 0 && ex < width - 1 && ey > 0 && ey < height - 1)
-                return rotatePixel<unsigned>(job, pc + rx, pr + ry);
+                return load32(src + ((pr + ry) * width + pc + rx) * 4);
         }
         return background;
     });
