@@ -185,6 +185,19 @@ void PolygonShader::drawCoordTriangles(const aw::vector<CoordTriangle>& triangle
     }
 }
 
+aw::vector<PolygonShader::CoordTriangle> PolygonShader::sCentredOnHalves(const aw::vector<CoordTriangle>& triangles)
+{
+    aw::vector<CoordTriangle> shifted(triangles);
+    for (CoordTriangle& t : shifted)
+        for (Vertex& p : t.v) {
+            p.x += 0.5;
+            p.y += 0.5;
+            p.u += 0.5;
+            p.v += 0.5;
+        }
+    return shifted;
+}
+
 std::vector<std::pair<int, int>> PolygonShader::sBandRows(int first, int last, int processors)
 {
     std::vector<std::pair<int, int>> bands;

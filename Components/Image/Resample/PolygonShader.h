@@ -80,6 +80,10 @@ public:
     // Stops and drops the filter, closes the reader and the destination tiles.
     void endDraw();
 
+    // The triangles with 0.5 added to x, y, u and v: for callers whose pixel centres lie on
+    // whole numbers (the rasteriser and the filters put them at halves).
+    static aw::vector<CoordTriangle> sCentredOnHalves(const aw::vector<CoordTriangle>& triangles);
+
     // How tile rows first .. last of a 32-bit triangle are split between the calling thread
     // (element 0) and the workers: at most 2 * processors - 1 of them, each band taking one row
     // more than the remaining rows divided by the threads left.

@@ -224,14 +224,7 @@ ilStatus ilSmartImage::resampleTriangles(const aw::vector<ResampleTriangle>& tri
     const ilTile dstRect(x0, y0, 0, scaleTrunc(maxX + 0.5f) + 1 - x0, scaleTrunc(maxY + 0.5f) + 1 - y0, 1);
 
     // Pixel centres at whole numbers for the callers, at halves for the resampler.
-    aw::vector<ResampleTriangle> shifted(triangles);
-    for (ResampleTriangle& t : shifted)
-        for (ResampleVertex& p : t.v) {
-            p.x += 0.5;
-            p.y += 0.5;
-            p.u += 0.5;
-            p.v += 0.5;
-        }
+    const aw::vector<ResampleTriangle> shifted = PolygonShader::sCentredOnHalves(triangles);
 
     auto destination = scaleHold(new ilAWTiledImage(dstRect, NullPixel));
     aw::Reference<ilAWTiledImage> source;

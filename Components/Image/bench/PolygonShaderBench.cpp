@@ -51,16 +51,10 @@ void BM_TwoTriangleTransform(benchmark::State& state)
 
     // The triangles and rectangles a paged image's transform draws (pixel centres at halves).
     layer->SetScaleAndRotation(0.7f, 0.7f, 30.0f, 0.0f, 0.0f);
-    aw::vector<ResampleTriangle> triangles = layer->getTransformTriangles(0, 0, kShaderBenchSide, kShaderBenchSide);
+    const aw::vector<ResampleTriangle> triangles =
+        PolygonShader::sCentredOnHalves(layer->getTransformTriangles(0, 0, kShaderBenchSide, kShaderBenchSide));
     int w = 0, h = 0, x = 0, y = 0;
     layer->getTargetSizeAndOffset(0, 0, kShaderBenchSide, kShaderBenchSide, w, h, x, y);
-    for (ResampleTriangle& t : triangles)
-        for (ResampleVertex& p : t.v) {
-            p.x += 0.5;
-            p.y += 0.5;
-            p.u += 0.5;
-            p.v += 0.5;
-        }
     const ilTile dstRect(-1, -1, 0, w + 3, h + 3, 1);
     const double drawn = 0.7 * 0.7 * kShaderBenchSide * double(kShaderBenchSide);
 
