@@ -4,6 +4,7 @@
 target_sources(Brush PRIVATE
   PntHostCallbacks.cpp
   HostTimerTable.cpp
+  StampDrawContext.cpp
 )
 
 if(VQ_BUILD_TESTS OR VQ_BUILD_BENCH)
