@@ -7,7 +7,7 @@
 #include "LayerTextObj.h"
 #include "PaintCoreMath.h"
 #include "PaintOps.h"
-#include "SidHostCallbacks.h"
+#include "PntHostCallbacks.h"
 #include "ilSIDImage.h"
 #include "ilSmartImage.h"
 
@@ -263,8 +263,7 @@ void Layer::SetPivot(const LayerPivot& pivot)
 
 void Layer::ResetPivot()
 {
-    LayerImagesImpl::tryShrink(m_colorImage.get(), false);
-    LayerImagesImpl::tryShrink(m_stencilImage.get(), false);
+    ShrinkBounds(false, false);
     const ilTile b = getLayerBounds(true);
     m_pivotX = (static_cast<float>(b.x) + m_offsetX) + static_cast<float>(b.nx / 2);
     m_pivotY = (static_cast<float>(b.y) + m_offsetY) + static_cast<float>(b.ny / 2);
@@ -273,7 +272,7 @@ void Layer::ResetPivot()
 
 void Layer::debug()
 {
-    if (SidCellDebugLevel() != kLayerDebugSelector)
+    if (PntHost::cellDebug() != kLayerDebugSelector)
         return;
     std::printf("Layer[%s] lh[%p] active[%d]\n", m_name, GetLayerHandle(), m_visible ? 1 : 0);
 }
@@ -398,8 +397,7 @@ void Layer::NormalizeLayerOffset()
 void Layer::ShrinkAndNormalizeLayerImages()
 {
     ilImage* colour = m_colorImage.get();
-    LayerImagesImpl::tryShrink(colour, false);
-    LayerImagesImpl::tryShrink(m_stencilImage.get(), false);
+    ShrinkBounds(false, false);
     if (!colour)
         return;
     const ilTile b = LayerImagesImpl::bounds(colour);
@@ -411,8 +409,7 @@ void Layer::ShrinkAndNormalizeLayerImages()
         LayerImagesImpl::copy(colour, 0, 0, copy.get(), b);
         LayerImagesImpl::fillOutside(colour, b, ilTile(0, 0, 0, b.nx, b.ny, 1));
     }
-    LayerImagesImpl::tryShrink(colour, false);
-    LayerImagesImpl::tryShrink(m_stencilImage.get(), false);
+    ShrinkBounds(false, false);
     m_offsetX += static_cast<float>(b.x);
     m_offsetY += static_cast<float>(b.y);
 }
@@ -452,8 +449,7 @@ void Layer::RebuildThumbnailImage(const ilTile& tile, int dx, int dy)
     if (!colour)
         return;
 
-    LayerImagesImpl::tryShrink(colour, false);
-    LayerImagesImpl::tryShrink(m_stencilImage.get(), false);
+    ShrinkBounds(false, false);
     const ilTile b = LayerImagesImpl::bounds(colour);
     int ox = 0, oy = 0;
     GetOffset(ox, oy);
@@ -489,15 +485,20 @@ void Layer::RebuildThumbnailImage(const ilTile& tile, int dx, int dy)
         rh = 16.0f;
     const int smallW = PaintCoreMath::truncToInt(std::max(1.0f, rw));
     const int smallH = PaintCoreMath::truncToInt(std::max(1.0f, rh));
-    aw::Reference<ilSPMemoryImg> small(new ilSPMemoryImg(ilSize(smallW, smallH, 1, channels), ilUChar, ilInterleaved));
+    // The reduction reads four channels: a one-channel layer (a mask) is reduced with its value
+    // in every channel and comes back from the alpha channel.
+    const int spread[4] = {0, 0, 0, 0};
+    const int alpha[1] = {3};
+    const bool oneChannel = channels == 1;
+    aw::Reference<ilSPMemoryImg> small(new ilSPMemoryImg(ilSize(smallW, smallH, 1, 4), ilUChar, ilInterleaved));
     small->fillTile3D_(0, 0, smallW, smallH, nullptr);
 
     // The content with a margin of a thirty-second of its size on each side, from the origin.
     const unsigned char transparent[4] = {0, 0, 0, 0};
-    aw::Reference<ilSmartImage> margin(new ilSmartImage(ilPixel(ilUChar, channels, transparent)));
+    aw::Reference<ilSmartImage> margin(new ilSmartImage(ilPixel(ilUChar, 4, transparent)));
     margin->SetBounds_(ilTile(0, 0, 0, cw + (cw >> 4), ch + (ch >> 4), 1), 0);
     const ilTile from(x0 - (cw >> 5), y0 - (ch >> 5), 0, cw + (cw >> 4), ch + (ch >> 4), 1);
-    LayerImagesImpl::copy(margin.get(), 0, 0, colour, from);
+    (void)margin->copyTile3D(0, 0, 0, from.nx, from.ny, 1, colour, from.x, from.y, 0, oneChannel ? spread : nullptr);
     margin->CalculateThumbnail(small.get());
 
     const float tx0 = static_cast<float>(x0 + dx + ox) * s + 0.5f;
@@ -521,7 +522,7 @@ void Layer::RebuildThumbnailImage(const ilTile& tile, int dx, int dy)
     const int sx = PaintCoreMath::truncToInt(startX), sy = PaintCoreMath::truncToInt(startY);
     const int n = PaintCoreMath::truncToInt(copyW), m = PaintCoreMath::truncToInt(copyH);
     if (n > 0 && m > 0)
-        (void)m_thumbnail->copyTile3D(destX, destY, 0, n, m, 1, small.get(), sx, sy, 0);
+        (void)m_thumbnail->copyTile3D(destX, destY, 0, n, m, 1, small.get(), sx, sy, 0, oneChannel ? alpha : nullptr);
 }
 
 ilSPMemoryImg* Layer::GetThumbnailImage(const ilTile& tile, int dx, int dy, float scale)

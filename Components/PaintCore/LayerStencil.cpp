@@ -181,9 +181,8 @@ void Layer::MakeStencilComposite(ilTile)
             if (m->m_isMask || !m->m_visible || !m->m_stencilActive || m->m_opacity <= kInvisible)
                 continue;
             m->RenderLayer(false, true);
+            m->ShrinkBounds(false, false);
             ilImage* colour = m->m_colorImage.get();
-            LayerImagesImpl::tryShrink(colour, false);
-            LayerImagesImpl::tryShrink(m->m_stencilImage.get(), false);
             if (!colour)
                 continue;
             stencilOverFill(combined.get(), colour);
@@ -246,10 +245,9 @@ ilSmartImage* Layer::MakeMaskImage(ilTile tile, bool startHere)
         if (m->m_isStencil || !m->m_maskActive || m->m_opacity <= kInvisible)
             continue;
         m->RenderLayer(false, true);
+        m->ShrinkBounds(false, false);
         ilImage* colour = m->m_colorImage.get();
         ilImage* stencil = m->m_stencilImage.get();
-        LayerImagesImpl::tryShrink(colour, false);
-        LayerImagesImpl::tryShrink(stencil, false);
         if (colour) {
             stencilOverFill(mask.get(), colour);
             // The requested tile in the mask layer's pixels, drawn at its canvas place.
@@ -431,8 +429,7 @@ void Layer::InvertMask()
     if (!m_isMask)
         return;
     ilImage* colour = m_colorImage.get();
-    LayerImagesImpl::tryShrink(colour, false);
-    LayerImagesImpl::tryShrink(m_stencilImage.get(), false);
+    ShrinkBounds(false, false);
     if (!colour)
         return;
     const ilTile b = LayerImagesImpl::bounds(colour);
@@ -445,8 +442,7 @@ void Layer::InvertMask()
     }
     stencilSetFillByte(colour, static_cast<std::uint8_t>(~stencilFillByte(colour)));
     m_thumbDirty = true;
-    LayerImagesImpl::tryShrink(colour, false);
-    LayerImagesImpl::tryShrink(m_stencilImage.get(), false);
+    ShrinkBounds(false, false);
 }
 
 bool Layer::isMaskInverted()

@@ -146,8 +146,7 @@ void Layer::Flip(bool horizontal, bool vertical)
     NormalizeLayerOffset();
     // Exact bounds before and after: the mirrored content is put back where the old content lay,
     // which needs the content's own extent (a page-sized estimate would move it).
-    LayerImagesImpl::shrinkExactly(m_colorImage.get());
-    LayerImagesImpl::shrinkExactly(m_stencilImage.get());
+    ShrinkBounds(true, false);
     ilImage* colour = m_colorImage.get();
     const ilTile b = LayerImagesImpl::bounds(colour);
     if (!colour || b.empty())
@@ -171,8 +170,7 @@ void Layer::Flip(bool horizontal, bool vertical)
         slow = mover.tookSlowPath();
     }
 
-    LayerImagesImpl::shrinkExactly(colour);
-    LayerImagesImpl::shrinkExactly(m_stencilImage.get());
+    ShrinkBounds(true, false);
     const ilTile after = LayerImagesImpl::bounds(colour);
     if (after.x != b.x || after.y != b.y) {
         // Mirrored within the page grid: move the content back onto the old bounds.
@@ -193,8 +191,7 @@ void Layer::Flip(bool horizontal, bool vertical)
 void Layer::SimpleRotate(bool right)
 {
     CollapseStencil();
-    LayerImagesImpl::shrinkExactly(m_colorImage.get());
-    LayerImagesImpl::shrinkExactly(m_stencilImage.get());
+    ShrinkBounds(true, false);
     ilImage* colour = m_colorImage.get();
     const ilTile b = LayerImagesImpl::bounds(colour);
     if (!colour || b.empty())
@@ -216,8 +213,7 @@ void Layer::SimpleRotate(bool right)
             }
         slow = mover.tookSlowPath();
     }
-    LayerImagesImpl::tryShrink(colour, false);
-    LayerImagesImpl::tryShrink(m_stencilImage.get(), false);
+    ShrinkBounds(false, false);
     m_thumbDirty = true;
     if (slow)
         std::fputs("PaintCore: Rotate Layer fell into the slow path!\n", stdout);

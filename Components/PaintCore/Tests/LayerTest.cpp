@@ -1,7 +1,7 @@
 #include "Layer.h"
 
 #include "LayerTestSupport.h"
-#include "SidHostCallbacks.h"
+#include "FakePaintHost.h"
 
 #include <gtest/gtest.h>
 
@@ -271,21 +271,20 @@ TEST(Layer, DebugLinePrintsOnlyAtTheLayerSelector)
 {
     aw::Reference<Layer> l = layer();
     l->SetLayerName("Dbg");
-    SidHostCallbacks& host = SidHostCallbacks::sGet();
-    const auto saved = host.CellDebug;
-    host.CellDebug = [] { return 8214; };
+    FakePaintHost& host = FakePaintHost::sInstall();
+    host.setCellDebug(8214);
     testing::internal::CaptureStdout();
     l->debug();
     std::string out = testing::internal::GetCapturedStdout();
     char expected[128];
     std::snprintf(expected, sizeof(expected), "Layer[Dbg] lh[%p] active[1]\n", l->GetLayerHandle());
     EXPECT_EQ(out, expected);
-    host.CellDebug = [] { return 8110; };
+    host.setCellDebug(8110);
     testing::internal::CaptureStdout();
     l->debug();
     out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, "");
-    host.CellDebug = saved;
+    host.reset();
 }
 
 TEST(Layer, ThumbnailIsBuiltOnceForARegionAndServedAtEachScale)
@@ -329,4 +328,16 @@ TEST(Layer, SmallRegionsAreRaisedToSixteenAndNeverReady)
     ilImage::sRelease(l->GetThumbnailImage(small, 0, 0, 2.0f));
     EXPECT_FALSE(l->IsThumbnailReady(small, 0, 0));
     EXPECT_TRUE(l->IsThumbnailReady(ilTile(0, 0, 0, 16, 40, 1), 0, 0));
+}
+
+TEST(Layer, MaskThumbnailShowsTheMaskValues)
+{
+    aw::Reference<Layer> mask = layer(eLayerFlagsNew, true);
+    paint(mask->GetImage(), ilTile(0, 0, 0, 440, 240, 1), 180);
+    ilSPMemoryImg* thumb = mask->GetThumbnailImage(ilTile(0, 0, 0, 440, 240, 1), 0, 0, 2.0f);
+    ASSERT_NE(thumb, nullptr);
+    EXPECT_EQ(thumb->getNumChans(), 1);
+    EXPECT_EQ(pixel(thumb, 110, 62), 180u);
+    EXPECT_EQ(pixel(thumb, 0, 0), 0u);
+    ilImage::sRelease(thumb);
 }
