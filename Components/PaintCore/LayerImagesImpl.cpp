@@ -28,6 +28,12 @@ void tryShrink(ilImage* image, bool force)
         smart->ForceShrinkAttempt(force);
 }
 
+void keepBounds(ilImage* image, const ilTile& tile)
+{
+    if (ilSmartImage* smart = asSmart(image))
+        smart->SetBounds_(tile, 1);
+}
+
 ilSmartImage* seededCopy(ilImage* image) { return new ilSmartImage(image, 0, 0, 0, -1); }
 
 void fill(ilImage* image, const ilTile& tile, const void* value)

@@ -18,6 +18,9 @@ ilTile bounds(ilImage* image);
 void shrinkExactly(ilImage* image);
 // Lets a paged image try to shrink its bounds (force: also a mask with a non-zero fill).
 void tryShrink(ilImage* image, bool force);
+// Sets a paged image's bounds back to tile after a painter's blend inside them: a blend locks
+// whole pages, which grows the bounds to the pages it touched.
+void keepBounds(ilImage* image, const ilTile& tile);
 // A new paged image (count 0, the caller's) seeded from image: it shares image's pages as they
 // are now, so later writes to either leave the other unchanged.
 ilSmartImage* seededCopy(ilImage* image);

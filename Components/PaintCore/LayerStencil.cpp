@@ -400,9 +400,11 @@ void Layer::CollapseStencil()
     ilImage* stencil = m_stencilImage.get();
     const ilTile s = LayerImagesImpl::bounds(stencil);
     if (m_colorImage && !s.empty()) {
+        const ilTile b = LayerImagesImpl::bounds(m_colorImage.get());
         aw::Reference<PaintOps> painter = stencilPainter(m_colorImage.get());
         stencilBlendMultiply(painter.get());
         stencilDraw(painter.get(), s.x, s.y, stencil, s);
+        LayerImagesImpl::keepBounds(m_colorImage.get(), b); // a multiply adds no content
     }
     m_thumbDirty = true;
     MakeBlankStencil();
@@ -419,6 +421,7 @@ void Layer::CollapseOpacity()
         aw::Reference<PaintOps> painter = stencilPainter(colour);
         stencilBlendMultiply(painter.get());
         stencilFill(painter.get(), b, stencilWord(byte));
+        LayerImagesImpl::keepBounds(colour, b);
     }
     m_thumbDirty = true;
     SetOpacity(1.0f);
@@ -437,8 +440,7 @@ void Layer::InvertMask()
         aw::Reference<PaintOps> painter = stencilPainter(colour);
         stencilBlendInvert(painter.get());
         stencilFill(painter.get(), b, stencilWord(255));
-        if (ilSmartImage* smart = LayerImagesImpl::asSmart(colour))
-            smart->SetBounds_(b, 1);
+        LayerImagesImpl::keepBounds(colour, b);
     }
     stencilSetFillByte(colour, static_cast<std::uint8_t>(~stencilFillByte(colour)));
     m_thumbDirty = true;

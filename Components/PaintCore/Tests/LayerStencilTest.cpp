@@ -270,3 +270,18 @@ TEST(LayerStencil, InvertMaskTwiceRestoresValuesAndFill)
     EXPECT_FALSE(plain->isMaskInverted());
     EXPECT_EQ(pixel(plain->GetImage(), 0, 0), 0u);
 }
+
+TEST(LayerStencil, StencilledImageWithAnotherStencilKeepsItsOwnResult)
+{
+    // The stencil composite is built while this image is being made; building it must not put
+    // a stencil layer's tint in its place.
+    StencilRun run(255, 0);
+    aw::Reference<ilSmartImage> other = image(1, 255);
+    paint(other.get(), ilTile(40, 40, 0, 2, 2, 1), 128);
+    ilImage* out = run.owner->GetStencilledImage(nullptr, other.get());
+    ASSERT_EQ(out, Layer::StencilledImage);
+    EXPECT_EQ(pixel(out, 15, 15), 0u);                      // hidden by the stencil layer
+    EXPECT_EQ(pixel(out, 40, 40), scaled(kWhite, 128));     // the given stencil
+    EXPECT_EQ(pixel(out, 50, 50), kWhite);
+    EXPECT_EQ(pixel(run.owner->GetStencilImage(), 40, 40), 255u); // the layer's own is not used
+}

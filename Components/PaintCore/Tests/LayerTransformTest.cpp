@@ -275,3 +275,37 @@ TEST(LayerTransform, DeformOntoItsOwnBoundsKeepsSizePlaceAndPixels)
         for (int i = 0; i < 24; i += 5)
             ASSERT_EQ(pixel(l->GetImage(), i, j), patternValue(40 + i, 30 + j));
 }
+
+TEST(LayerTransform, WholeLayerProxyLeavesTheStencilOutOfTheSavedPixels)
+{
+    aw::Reference<Layer> l = layer();
+    paint(l->GetImage(), ilTile(64, 64, 0, 8, 8, 1), 0xFFFFFFFFu);
+    aw::Reference<ilSmartImage> stencil = image(1, 255);
+    paint(stencil.get(), ilTile(64, 64, 0, 1, 1, 1), 128);
+    l->SetStencil(stencil.get());
+    l->BeginProxy(ProxyParameters::eScopeWholeLayers, ProxyParameters::eImagesLayer, false);
+    EXPECT_EQ(pixel(l->GetImage(), 0, 0), 0x7F7F7F7Fu); // the working image shows the stencil baked in
+    l->EndProxy(false);
+    // Back: the colour as it was (moved to the origin), the stencil moved with it, not baked.
+    EXPECT_EQ(pixel(l->GetImage(), 0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(l->GetStencilImage(), 0, 0), 128u);
+    EXPECT_EQ(pixel(l->GetStencilImage(), 1, 0), 255u);
+    float x = 0, y = 0;
+    l->GetOffset(x, y);
+    EXPECT_EQ(x, 64.0f);
+    EXPECT_EQ(y, 64.0f);
+}
+
+TEST(LayerTransform, XFormOfContentAwayFromTheOriginLeavesNothingBehind)
+{
+    aw::Reference<Layer> l = layer();
+    paint(l->GetImage(), ilTile(300, 200, 0, 10, 10, 1), 0xFF0000FFu);
+    l->XForm(scaleBy(1.0f), eFilterPoint, eFilterPoint);
+    float x = 0, y = 0;
+    l->GetOffset(x, y);
+    const ilTile b = boundsOf(*l);
+    EXPECT_EQ(x + float(b.x), 300.0f); // the content stays where it was on the canvas
+    EXPECT_EQ(y + float(b.y), 200.0f);
+    EXPECT_EQ(b.nx, 10);
+    EXPECT_EQ(pixel(l->GetImage(), 305, 205), 0u); // no copy left at the old place
+}
