@@ -5,6 +5,11 @@ target_sources(Brush PRIVATE
   PntHostCallbacks.cpp
   HostTimerTable.cpp
   StampDrawContext.cpp
+  StampImplCache.cpp
+  ILStampImpl.cpp
+  SepILStampImpl.cpp
+  FeedbackStampImpl.cpp
+  SoftPaintOpsStamps.cpp
 )
 
 if(VQ_BUILD_TESTS OR VQ_BUILD_BENCH)
