@@ -10,6 +10,15 @@ target_sources(Brush PRIVATE
   SepILStampImpl.cpp
   FeedbackStampImpl.cpp
   SoftPaintOpsStamps.cpp
+  FltInterpolate2D.cpp
+  Smooth.cpp
+  Smooth2D.cpp
+  SmoothInterpolate2D.cpp
+  CurveInterpolate2D.cpp
+  Stroke.cpp
+  StampStrokeImpl.cpp
+  TimerStampStrokeImpl.cpp
+  TpressureFilter.cpp
 )
 
 if(VQ_BUILD_TESTS OR VQ_BUILD_BENCH)
