@@ -5,6 +5,20 @@ target_sources(Brush PRIVATE
   PntHostCallbacks.cpp
   HostTimerTable.cpp
   StampDrawContext.cpp
+  StampImplCache.cpp
+  ILStampImpl.cpp
+  SepILStampImpl.cpp
+  FeedbackStampImpl.cpp
+  SoftPaintOpsStamps.cpp
+  FltInterpolate2D.cpp
+  Smooth.cpp
+  Smooth2D.cpp
+  SmoothInterpolate2D.cpp
+  CurveInterpolate2D.cpp
+  Stroke.cpp
+  StampStrokeImpl.cpp
+  TimerStampStrokeImpl.cpp
+  TpressureFilter.cpp
 )
 
 if(VQ_BUILD_TESTS OR VQ_BUILD_BENCH)
