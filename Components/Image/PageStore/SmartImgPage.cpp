@@ -302,96 +302,121 @@ void SmartImgPage::Realize(int mode)
         return;
     if (record->m_shareCount <= 0)
         SmartImageFlags::sSetGoingDown();
-    SmartImageCache* cache = SmartImageCache::GetInstance();
 
-    while (record->m_state == PageData::eSeeded) {
-        CopyFromSeed();
-        record = m_data;
-        if (record->m_state == PageData::eSeeded)
-            break; // no memory could be had; reported below
-    }
-
+    record = realizeSeed();
     const bool retained = record->m_retained || record->m_retainCount != 0;
     if (mode >= eOverwrite && !retained) {
-        bool keptInMemory = false;
-        if (record->m_shareCount == 1 && record->m_state == PageData::eValidInMem) {
-            cache->CountRealizeHit();
-            Touch();
-            keptInMemory = true;
-        } else if (record->m_shareCount == 1) {
-            if (record->m_state == PageData::eSwapped)
-                cache->FreePageData(record);
-        } else {
-            // Shared: the other slots keep the old record; this one starts afresh.
-            auto* fresh = new PageData(91);
-            fresh->m_bytesPerPixel = record->m_bytesPerPixel;
-            fresh->m_pixelShift = record->m_pixelShift;
-            record->UnLock();
-            UnRef(1234005);
-            m_data = fresh;
-            fresh->WriteLock(-1, 401);
-            record = fresh;
-        }
-        if (!keptInMemory) {
-            record->m_pixels = nullptr;
-            record->m_state = PageData::eSolid;
-            record->m_solidValue = 0;
-            cache->UpdateListPlacement(record);
-            if (mode == eOverwrite) {
-                cache->AllocPageData(record);
-                if (record->m_state != PageData::eValidInMem)
-                    SmartImageFlags::sSetGoingDown();
-            }
-            cache->CountRealizeHit();
-        }
+        record = realizeForOverwrite(record, mode);
     } else {
-        switch (record->m_state) {
-        case PageData::eInvalid:
-            slotMessage("\nSID: Error: Invalid page");
-            break;
-        case PageData::eValidInMem:
-            cache->CountRealizeHit();
-            Touch();
-            break;
-        case PageData::eSwapped:
-            cache->PageIn(record);
-            cache->CountPageIn();
-            break;
-        case PageData::eSolid:
-            if (mode != eRead && record->m_shareCount == 1)
-                MakeInMemFromSolid();
-            break;
-        case PageData::eFreed:
-            slotMessage("\nSID: Error: Freed page");
-            break;
-        case PageData::eUnrealized:
-            slotMessage("\nSID: Error: Unrealized page");
-            break;
-        case PageData::eZeroRef:
-            slotMessage("\nSID: Error: Attempting to realize a zero refcount page!");
-            break;
-        default:
-            SmartImageFlags::sSetGoingDown();
-            break;
-        }
+        bringIntoMemory(record, mode);
         if (mode != eRead && record->m_shareCount >= 2 &&
-            (record->m_state == PageData::eValidInMem || record->m_state == PageData::eSolid)) {
-            // Copy on write: this slot gets a private copy; the others keep the shared record.
-            Touch();
-            auto* copy = new PageData(record, 0);
-            record->UnLock();
-            UnRef(1234006);
-            m_data = copy;
-            copy->WriteLock(-1, 479);
-            if (copy->m_state == PageData::eSolid)
-                MakeInMemFromSolid();
-            record = copy;
-            if (record->m_state != PageData::eValidInMem)
-                SmartImageFlags::sSetGoingDown();
-        }
+            (record->m_state == PageData::eValidInMem || record->m_state == PageData::eSolid))
+            record = copyOnWrite(record);
     }
+    finishRealize(record, mode);
+}
 
+PageData* SmartImgPage::realizeSeed()
+{
+    while (m_data->m_state == PageData::eSeeded) {
+        CopyFromSeed();
+        if (m_data->m_state == PageData::eSeeded)
+            break; // no memory could be had; reported by the caller's final check
+    }
+    return m_data;
+}
+
+PageData* SmartImgPage::realizeForOverwrite(PageData* record, int mode)
+{
+    SmartImageCache* cache = SmartImageCache::GetInstance();
+    if (record->m_shareCount == 1 && record->m_state == PageData::eValidInMem) {
+        // The memory is reused as it is: the caller overwrites all of it.
+        cache->CountRealizeHit();
+        Touch();
+        return record;
+    }
+    if (record->m_shareCount == 1) {
+        if (record->m_state == PageData::eSwapped)
+            cache->FreePageData(record);
+    } else {
+        // Shared: the other slots keep the old record; this one starts afresh.
+        auto* fresh = new PageData(91);
+        fresh->m_bytesPerPixel = record->m_bytesPerPixel;
+        fresh->m_pixelShift = record->m_pixelShift;
+        record->UnLock();
+        UnRef(1234005);
+        m_data = fresh;
+        fresh->WriteLock(-1, 401);
+        record = fresh;
+    }
+    record->m_pixels = nullptr;
+    record->m_state = PageData::eSolid;
+    record->m_solidValue = 0;
+    cache->UpdateListPlacement(record);
+    if (mode == eOverwrite) {
+        cache->AllocPageData(record);
+        if (record->m_state != PageData::eValidInMem)
+            SmartImageFlags::sSetGoingDown();
+    }
+    cache->CountRealizeHit();
+    return record;
+}
+
+void SmartImgPage::bringIntoMemory(PageData* record, int mode)
+{
+    SmartImageCache* cache = SmartImageCache::GetInstance();
+    switch (record->m_state) {
+    case PageData::eInvalid:
+        slotMessage("\nSID: Error: Invalid page");
+        break;
+    case PageData::eValidInMem:
+        cache->CountRealizeHit();
+        Touch();
+        break;
+    case PageData::eSwapped:
+        cache->PageIn(record);
+        cache->CountPageIn();
+        break;
+    case PageData::eSolid:
+        if (mode != eRead && record->m_shareCount == 1)
+            MakeInMemFromSolid();
+        break;
+    case PageData::eFreed:
+        slotMessage("\nSID: Error: Freed page");
+        break;
+    case PageData::eUnrealized:
+        slotMessage("\nSID: Error: Unrealized page");
+        break;
+    case PageData::eZeroRef:
+        slotMessage("\nSID: Error: Attempting to realize a zero refcount page!");
+        break;
+    default:
+        SmartImageFlags::sSetGoingDown();
+        break;
+    }
+}
+
+PageData* SmartImgPage::copyOnWrite(PageData* record)
+{
+    // This slot gets a private copy; the others keep the shared record.
+    Touch();
+    auto* copy = new PageData(record, 0);
+    record->UnLock();
+    UnRef(1234006);
+    m_data = copy;
+    copy->WriteLock(-1, 479);
+    if (copy->m_state == PageData::eSolid)
+        MakeInMemFromSolid();
+    if (copy->m_state != PageData::eValidInMem)
+        SmartImageFlags::sSetGoingDown();
+    return copy;
+}
+
+void SmartImgPage::finishRealize(PageData* record, int mode)
+{
+    SmartImageCache* cache = SmartImageCache::GetInstance();
     if (mode != eRead && record->m_state == PageData::eValidInMem) {
+        // Written from now on: the cache tests it for solid later, and a merge carries it.
         record->m_transparency = 0;
         record->m_clean = 0;
         cache->AddToScanList(record);

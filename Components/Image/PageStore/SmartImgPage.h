@@ -122,6 +122,19 @@ public:
 
 private:
     void destroyRecord(PageData* record, int code);
+    // The steps of Realize. Each answers the record the slot holds afterwards.
+    // A Seeded record copies its pixels from its seed.
+    PageData* realizeSeed();
+    // Modes eOverwrite and eOverwriteForFill on an unretained record: a private record, Solid 0
+    // (eOverwriteForFill) or in memory with its contents not kept (eOverwrite).
+    PageData* realizeForOverwrite(PageData* record, int mode);
+    // Reading and writing: the pixels are brought where they can be used (paged in, memory for
+    // a private Solid record written to).
+    void bringIntoMemory(PageData* record, int mode);
+    // A shared record about to be written: the slot takes a private copy in memory.
+    PageData* copyOnWrite(PageData* record);
+    // Marks a written record (scan list, no swap copy) and checks the outcome.
+    void finishRealize(PageData* record, int mode);
 
     PageData* m_data = nullptr;
 };
