@@ -484,14 +484,16 @@ void ilSmartImage::ForceShrinkAttempt(bool force)
     }
 }
 
+// The line spans the whole stored range (pixels -102400 to 102399): a shorter strip would pass
+// over paint beyond it, and the shrink would then drop that paint from the bounds.
 int ilSmartImage::IsPixelRowSolid_(int y)
 {
-    return isPixelLineSolid(ilTile(-32768, y, 0, 65536, 1, 1));
+    return isPixelLineSolid(ilTile(-kPageCoordLimit, y, 0, 2 * kPageCoordLimit, 1, 1));
 }
 
 int ilSmartImage::IsPixelColumnSolid_(int x)
 {
-    return isPixelLineSolid(ilTile(x, -32768, 0, 1, 65536, 1));
+    return isPixelLineSolid(ilTile(x, -kPageCoordLimit, 0, 1, 2 * kPageCoordLimit, 1));
 }
 
 int ilSmartImage::isPixelLineSolid(const ilTile& lineTile)

@@ -93,7 +93,8 @@ public:
     void ShrinkBounds_();
     // Pixel-precise shrink. Masks filled with a non-zero value shrink only with force.
     void ForceShrinkAttempt(bool force);
-    // 1 when the row (column) holds only the fill value within the bounds, compared exactly.
+    // 1 when the row (column) holds only the fill value within the bounds, compared exactly over
+    // the whole stored range.
     int IsPixelRowSolid_(int y);
     int IsPixelColumnSolid_(int x);
     // The union of every tile written since construction.
