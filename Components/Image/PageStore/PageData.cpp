@@ -146,6 +146,17 @@ int PageData::CheckForSolid(const ilTile* tile)
 
 int PageData::TestTransparency(const ilTile* tile)
 {
+    if (m_state == eSolid) {
+        // The value answers at once, in or out of the scan list (a solid record normally is
+        // out of it), and also after the value was changed in place.
+        int answer;
+        if (isBig())
+            answer = m_solidValue >= 0xff000000u ? 2 : m_solidValue < 0x01000000u ? 1 : 0;
+        else
+            answer = (m_solidValue & 0xffu) == 255 ? 2 : (m_solidValue & 0xffu) == 0 ? 1 : 0;
+        m_transparency = answer;
+        return answer;
+    }
     if (m_transparency != 0 || m_scanMark != 0)
         return m_transparency;
     WriteLock(-1, 0);
@@ -156,12 +167,6 @@ int PageData::TestTransparency(const ilTile* tile)
             if (pageDataWholeTile(tile))
                 m_transparency = answer;
         }
-    } else if (m_state == eSolid) {
-        if (isBig())
-            answer = m_solidValue >= 0xff000000u ? 2 : m_solidValue < 0x01000000u ? 1 : 0;
-        else
-            answer = (m_solidValue & 0xffu) == 255 ? 2 : (m_solidValue & 0xffu) == 0 ? 1 : 0;
-        m_transparency = answer;
     } else {
         m_transparency = 0;
     }

@@ -72,7 +72,9 @@ public:
     // is tested and, when solid, gives its memory back and becomes eSolid; the record leaves the
     // scan list in any case. A partial tile changes nothing.
     int CheckForSolid(const ilTile* tile);
-    // 0 unknown or mixed, 1 every alpha 0, 2 every alpha 255; cached for the whole page.
+    // 0 unknown or mixed, 1 every alpha 0, 2 every alpha 255; cached for the whole page. A Solid
+    // record always answers from its value (alpha 0 transparent, 255 opaque; for a 1-byte
+    // record the byte itself).
     int TestTransparency(const ilTile* tile);
     // 0 for a retained record, else CheckForSolid(tile).
     int WalkPage(const ilTile* tile);
