@@ -229,6 +229,11 @@ ilStatus ilSmartImage::transferTile(bool write, ilTile request, void* buf, ilTil
         space.space = cfg->coordSpace;
     }
     mapIntoOwnSpace(cfg, request, &box);
+    // Only what the buffer holds moves: a request larger than its buffer must neither make
+    // pages nor grow the bounds beyond it.
+    request = ilTile(request, box);
+    if (request.empty())
+        return ilStatusOK;
     if (write) {
         tilesCutToRange(request);
         if (request.empty())

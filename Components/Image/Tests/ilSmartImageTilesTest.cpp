@@ -174,6 +174,24 @@ TEST_F(ilSmartImageTilesTest, AWholePageWriteFromASmallerBufferKeepsWhatTheBuffe
     }
 }
 
+// Only what the buffer holds is written: a request far larger than its buffer makes no pages
+// and no bounds beyond the buffer (a 10 by 10 buffer under a 2048 by 2048 request).
+TEST_F(ilSmartImageTilesTest, AWriteLargerThanItsBufferTouchesOnlyTheBuffer)
+{
+    for (const ilTile& box : {ilTile(100, 100, 0, 10, 10, 1), ilTile(-300, 120, 0, 10, 10, 1)}) {
+        SCOPED_TRACE(testing::Message() << box.x << ", " << box.y);
+        TilesHeld<ilSmartImage> image(tilesNewRGBA());
+        auto pixels = tilesNoise(box, 8);
+        ASSERT_EQ(image->setSubTile3D(-1024, -1024, 0, 2048, 2048, 1, pixels.data(), box.x, box.y, 0, box.nx, box.ny,
+                                      1),
+                  ilStatusOK);
+        EXPECT_EQ(image->getBounds(), box);
+        EXPECT_EQ(image->GetChangedRegion(), box);
+        EXPECT_LE(image->GetPageGrid().CountPages(), 2) << "the pages under the buffer, no more";
+        EXPECT_EQ(tilesRead(image.get(), box), pixels);
+    }
+}
+
 TEST_F(ilSmartImageTilesTest, AWholePageFillIsStoredAsOneValue)
 {
     TilesHeld<ilSmartImage> image(tilesNewRGBA());
