@@ -61,7 +61,9 @@ public:
     void setCompress(bool on) { m_compress = on; }
 
     // Opens the file on first use; answers the descriptor, -1 when it cannot be made (reported
-    // once on standard output until an open succeeds; later calls try again).
+    // once on standard output until an open succeeds; later calls try again). The first open
+    // sets SIGXFSZ to be ignored when it has its default action, so that a file-size limit
+    // fails a write (EFBIG) instead of ending the process.
     int Init();
     bool isOpen() const { return m_open; }
 

@@ -1,6 +1,7 @@
 #include "SmartImageCache.h"
 
 #include "PCoreMemMgr.h"
+#include "PCoreMemMgrTestUtil.h"
 #include "PageStorageTestSupport.h"
 #include "SidHostCallbacks.h"
 #include "SmartImgPage.h"
@@ -8,11 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -328,6 +332,35 @@ TEST_F(SmartImageCacheTest, FullDiskKeepsPagesInMemory)
     for (int i = 0; i < 16; ++i)
         EXPECT_TRUE(cacheTestReadsBack(slots[i], PageKind::eNoise, static_cast<std::uint32_t>(100 + i))) << i;
     EXPECT_EQ(SmartImageFlags::GoingDown, 0);
+}
+
+// A limit on the file size (ulimit -f) fails the swap write past it with EFBIG instead of
+// killing the process with SIGXFSZ: the page-out is reported once, the pages stay in memory, and
+// every pixel reads back right. Run in a process of its own, which the limit and the signal's
+// default action cannot outlive.
+TEST_F(SmartImageCacheTest, AFileSizeLimitFailsPageOutWithoutKillingTheProcess)
+{
+    mgrTestInFreshProcess([this] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        struct rlimit limit;
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        limit.rlim_cur = 3 * kBigPageBytes + 1000; // three raw records and part of a fourth
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        m_cache->SetBudgetForTest(4ull * kBigPageBytes);
+        {
+            cacheTestSlots slots(16, 4);
+            testing::internal::CaptureStdout();
+            for (int i = 0; i < 16; ++i)
+                cacheTestWrite(slots[i], PageKind::eNoise, static_cast<std::uint32_t>(200 + i));
+            const std::string out = testing::internal::GetCapturedStdout();
+            EXPECT_EQ(cacheTestCount(out, "An error has been encountered while writing to"), 1u) << out;
+            EXPECT_NE(out.find(std::strerror(EFBIG)), std::string::npos) << out;
+            EXPECT_EQ(m_cache->GetSwapListCount(), m_baseSwapped + 3) << "three records fit under the limit";
+            for (int i = 0; i < 16; ++i)
+                EXPECT_TRUE(cacheTestReadsBack(slots[i], PageKind::eNoise, static_cast<std::uint32_t>(200 + i))) << i;
+        }
+        EXPECT_EQ(SmartImageFlags::GoingDown, 0);
+    });
 }
 
 // A page whose swap copy cannot be read is not handed out with whatever bytes happen to be in
