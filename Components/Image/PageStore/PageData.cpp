@@ -94,6 +94,7 @@ PageData::PageData(PageData* source, int stamp) : m_stamp(stamp)
                 Copy16K(m_pixels, source->m_pixels);
         }
         m_transparency = source->m_transparency;
+        m_lost = source->m_lost; // a copy of the marker pattern is no more the user's pixels
     } else {
         m_solidValue = isBig() ? source->m_solidValue : (source->m_solidValue & 0xffu);
         m_state = eSolid;

@@ -51,6 +51,8 @@ public:
     // again before a write costs no write. Answers false when the record could not be read: the
     // page is then marked lost (PageData::m_lost), filled with a marker pattern (magenta and
     // black squares, or 255 and 0 for masks) and reported on standard output; it stays usable.
+    // The mark travels with copies of the record and ends when the page is overwritten whole;
+    // paged-image reads that meet it answer ilStatusPageLost.
     bool PageIn(PageData* record);
 
     enum PageOutResult {

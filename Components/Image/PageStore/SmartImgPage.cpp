@@ -288,6 +288,7 @@ void SmartImgPage::FillPage(unsigned value)
     }
     record->m_clean = 0;
     record->m_transparency = 0;
+    record->m_lost = 0; // every pixel holds the fill value now
     record->UnLock();
 }
 
@@ -330,9 +331,11 @@ PageData* SmartImgPage::realizeForOverwrite(PageData* record, int mode)
 {
     SmartImageCache* cache = SmartImageCache::GetInstance();
     if (record->m_shareCount == 1 && record->m_state == PageData::eValidInMem) {
-        // The memory is reused as it is: the caller overwrites all of it.
+        // The memory is reused as it is: the caller overwrites all of it, a lost page's marker
+        // pattern included.
         cache->CountRealizeHit();
         Touch();
+        record->m_lost = 0;
         return record;
     }
     if (record->m_shareCount == 1) {
@@ -352,6 +355,7 @@ PageData* SmartImgPage::realizeForOverwrite(PageData* record, int mode)
     record->m_pixels = nullptr;
     record->m_state = PageData::eSolid;
     record->m_solidValue = 0;
+    record->m_lost = 0;
     cache->UpdateListPlacement(record);
     if (mode == eOverwrite) {
         cache->AllocPageData(record);

@@ -35,6 +35,10 @@ std::uint64_t g_swapNextId = 1;
 
 SwapFile::IO g_swapIO;
 
+// The cause of a failed read attempt when the file gave its bytes without error but they do
+// not decode: no errno describes that (errno values are positive).
+constexpr int kSwapDamagedRecord = -1;
+
 ssize_t swapPwrite(int fd, const void* data, std::size_t count, off_t offset)
 {
     return g_swapIO.pwriteFn ? g_swapIO.pwriteFn(fd, data, count, offset) : ::pwrite(fd, data, count, offset);
@@ -435,9 +439,10 @@ int SwapFile::readRecord(const SwapFileObject* object, unsigned char* page, int&
     std::memcpy(g_swapCoded, cache.buffer + (offset - cache.offset), static_cast<std::size_t>(stored));
     const bool planes = m_planes && m_recordSize % 4 == 0;
     const int decoded = sDecodeRLE(g_swapCoded, stored, planes ? g_swapPlanes : page, m_recordSize);
-    if (decoded < 0) {
-        error = EILSEQ;
-        return 0;
+    if (decoded != m_recordSize) {
+        // The bytes came back without a read error but do not decode to one record.
+        error = kSwapDamagedRecord;
+        return decoded < 0 ? 0 : decoded;
     }
     if (planes && decoded >= 4) {
         const int quarter = decoded / 4;
@@ -463,7 +468,9 @@ int SwapFile::Read(const SwapFileObject* object, unsigned char* page)
         std::printf("An error has been encountered while reading from\nan Image Swap File. The error is:\n%s\n"
                     "BytesRead = %d, ObjectSize = %d, FilePos = %d\n,written = %d\nPress Yes to retry -- or to abort, "
                     "press No\nSaving your canvas is recommended after this situation.",
-                    std::strerror(error ? error : EIO), obtained, m_recordSize,
+                    error == kSwapDamagedRecord ? "The record read back is damaged and does not decode to a page."
+                                                : std::strerror(error ? error : EIO),
+                    obtained, m_recordSize,
                     static_cast<int>(static_cast<std::uint32_t>(object->m_offset)), object->m_storedLength);
         std::printf("\n");
         std::fflush(stdout);

@@ -139,6 +139,8 @@ public:
     int CountPages() const;
     int GetClusterCount() const;
     const PageCluster* GetFirstCluster() const { return m_root.m_next; }
+    // The cluster at the origin, which every grid has; the others follow through m_next.
+    const PageCluster& GetRootCluster() const { return m_root; }
 
 private:
     void makeFillPage(int channels, std::uint32_t word);

@@ -546,7 +546,25 @@ void ilSmartImage::reset()
     m_bounds.nz = 1;
     m_grid.SetBounds(m_bounds.x, m_bounds.y, m_bounds.nx, m_bounds.ny, 1);
     setSizeFromBounds();
-    m_status = ilStatusOK;
+    keepStatus(ilStatusOK);
+}
+
+bool ilSmartImage::HasLostPages() const
+{
+    for (const PageCluster* c = &m_grid.GetRootCluster(); c; c = c->m_next)
+        for (const SmartImgPage& slot : c->m_slots)
+            if (const PageData* record = slot.GetPageData(); record && record->m_lost)
+                return true;
+    return false;
+}
+
+void ilSmartImage::keepStatus(ilStatus st)
+{
+    // A lost page outlasts the operations after the read that met it, until it is overwritten:
+    // a save or an undo snapshot must still see that the image holds the marker pattern.
+    if (st == ilStatusOK && m_status == ilStatusPageLost && HasLostPages())
+        st = ilStatusPageLost;
+    m_status = st;
 }
 
 ilStatus ilSmartImage::setFill(const ilPixel& fillIn)

@@ -108,7 +108,11 @@ public:
     // Changes the fill value; the parts of the border pages outside the bounds take it too.
     ilStatus setFill(const ilPixel& fill) override;
 
-    // --- Tile operations (see ilImage). Writes grow the bounds and the changed region.
+    // --- Tile operations (see ilImage). Writes grow the bounds and the changed region. Only the
+    // part of a request that its buffer box holds is transferred. A read (getSubTile3D, a copy
+    // out of the image, a page-set lock) that meets a page lost from the swap file still
+    // delivers every pixel, the marker pattern for that page, but answers ilStatusPageLost and
+    // leaves it as the image's status until no page of the image is lost.
     [[nodiscard]] ilStatus getSubTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz, int bnx,
                           int bny, int bnz, const ilConfig* cfg = nullptr) override;
     [[nodiscard]] ilStatus setSubTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz, int bnx,
@@ -140,6 +144,10 @@ public:
     // so other images and snapshots that share them keep their pixels.
     void ForceAlphaValid();
 
+    // True when a page of the image holds the marker pattern of a page that could not be read
+    // back from its swap file (see ilStatusPageLost).
+    bool HasLostPages() const;
+
     static void startMultiThreading(bool on) { SP_Multi_Threaded = on ? 1 : 0; }
     static bool startedMultiThreading() { return SP_Multi_Threaded == 1; }
 
@@ -156,6 +164,9 @@ private:
     // IsPixelRowSolid_ and IsPixelColumnSolid_ over a row or column tile of the plane.
     int isPixelLineSolid(const ilTile& lineTile);
     void setSizeFromBounds();
+    // Stores an operation's status as the image's; an ilStatusPageLost already there stays
+    // while a page of the image is still lost.
+    void keepStatus(ilStatus st);
     // The request and buffer box mapped from cfg's coordinate space into the image's.
     void mapIntoOwnSpace(const ilConfig* cfg, ilTile& request, ilTile* box);
     // getSubTile3D (write false) and setSubTile3D (write true): the request moves page by page

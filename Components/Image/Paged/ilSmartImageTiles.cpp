@@ -245,6 +245,7 @@ ilStatus ilSmartImage::transferTile(bool write, ilTile request, void* buf, ilTil
     // channel and the buffer holds every pixel of the page: what the buffer does not cover would
     // otherwise be left as whatever the fresh page memory held.
     const bool allChannels = tilesCoversAllChannels(cfg, m_size.c);
+    bool lost = false;
     PageWrapper wrapper;
     const auto transferPage = [&](SmartImgPage& page, const ilTile& part, int px, int py) -> ilStatus {
         int mode = SmartImgPage::eRead;
@@ -252,10 +253,12 @@ ilStatus ilSmartImage::transferTile(bool write, ilTile request, void* buf, ilTil
             mode = allChannels && tilesWholePage(part, px, py) && box.contains(part) ? SmartImgPage::eOverwrite
                                                                                      : SmartImgPage::eWrite;
         wrapper.NextPage(page, cfg, mode);
-        if (write) {
-            if (PageData* record = page.GetPageData()) {
+        if (PageData* record = page.GetPageData()) {
+            if (write) {
                 record->m_transparency = 0;
                 record->m_clean = 0;
+            } else if (record->m_lost) {
+                lost = true;
             }
         }
         ilStatus pageStatus = ilStatusOK;
@@ -278,6 +281,12 @@ ilStatus ilSmartImage::transferTile(bool write, ilTile request, void* buf, ilTil
         return st;
     if (write)
         AddToBounds_(request);
+    if (lost) {
+        // Every pixel was read, the lost pages' marker pattern included; the status says that
+        // the buffer does not hold the image's pixels there, and stays on the image.
+        m_status = ilStatusPageLost;
+        return ilStatusPageLost;
+    }
     return ilStatusOK;
 }
 
@@ -376,7 +385,7 @@ ilStatus ilSmartImage::fillTile3D(int x, int y, int z, int nx, int ny, int nz, c
         }
     }
     AddToBounds_(request);
-    m_status = st;
+    keepStatus(st);
     return st;
 }
 
@@ -453,7 +462,7 @@ ilStatus ilSmartImage::copyTileCfg(int x, int y, int z, int nx, int ny, int nz, 
         };
         st = tilesForEachPage(m_grid, request, 1, 1, m_size.c, copyIntoPage);
         AddToBounds_(request);
-        m_status = st;
+        keepStatus(st);
         return st;
     }
 
@@ -470,10 +479,13 @@ ilStatus ilSmartImage::copyTileCfg(int x, int y, int z, int nx, int ny, int nz, 
         if (boundsEmpty || request.nx <= 0 || request.ny <= 0 || request.nz <= 0)
             return ilStatusOK;
     }
+    bool lost = false;
     const auto copyOutOfPage = [&](SmartImgPage& page, const ilTile& part, int px, int py) -> ilStatus {
         // A swapped or seeded page is brought into a readable state first.
         page.Realize(SmartImgPage::eRead);
         PageData* record = page.GetPageData();
+        if (record && record->m_lost)
+            lost = true;
         if (record && record->m_state == PageData::eValidInMem && record->m_pixels) {
             TilesRetain retain(&page);
             return other->setSubTile3D(part.x + dx, part.y + dy, part.z + dz, part.nx, part.ny, part.nz,
@@ -486,7 +498,9 @@ ilStatus ilSmartImage::copyTileCfg(int x, int y, int z, int nx, int ny, int nz, 
         return ilStatusNotAllowed;
     };
     st = tilesForEachPage(m_grid, request, 0, 1, m_size.c, copyOutOfPage);
-    m_status = st;
+    if (st == ilStatusOK && lost)
+        st = ilStatusPageLost; // the destination holds the marker pattern there
+    keepStatus(st);
     return st;
 }
 
@@ -543,6 +557,11 @@ ilStatus ilSmartImage::lockPageSet(ilLockRequest* requests, int mode, int count)
             record->m_transparency = transparency;
         }
         page->ForceRetain();
+        if (record->m_lost) {
+            // The memory handed out holds the marker pattern, not the image's pixels.
+            r.status = ilStatusPageLost;
+            m_status = ilStatusPageLost;
+        }
         r.page = new ilPage(ox, oy, 0, record->m_bytesPerPixel, record->m_pixels);
     }
     return ilStatusOK;

@@ -396,6 +396,12 @@ TEST_F(SwapFileTest, UnreadableRecordIsTriedTenTimesAndReported)
             ++reports;
         EXPECT_EQ(reports, static_cast<std::size_t>(SwapFile::kReadAttempts));
         EXPECT_NE(out.find("ObjectSize = 65536"), std::string::npos) << out;
+        // Every report names the read's own failure, not a decoding error it never reached.
+        std::size_t causes = 0;
+        const std::string cause = std::string("The error is:\n") + std::strerror(EIO) + "\n";
+        for (auto at = out.find(cause); at != std::string::npos; at = out.find(cause, at + 1))
+            ++causes;
+        EXPECT_EQ(causes, static_cast<std::size_t>(SwapFile::kReadAttempts)) << out;
         big.ReleaseSwapFileObj(object);
     }
 }
@@ -426,8 +432,12 @@ TEST_F(SwapFileTest, DamagedRecordNeverWritesPastThePage)
         auto buffer = std::make_unique<unsigned char[]>(kBigPageBytes); // ASan catches any overrun
         testing::internal::CaptureStdout();
         const int got = big.Read(object, buffer.get());
-        testing::internal::GetCapturedStdout();
+        const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_NE(got, kBigPageBytes);
+        // The file was read without error: the reports name the damage, not a character-set
+        // error that no read produced.
+        EXPECT_EQ(out.find(std::strerror(EILSEQ)), std::string::npos) << out;
+        EXPECT_NE(out.find("The error is:\nThe record read back is damaged"), std::string::npos) << out;
     }
     big.ReleaseSwapFileObj(object);
 }
