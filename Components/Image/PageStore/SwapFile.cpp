@@ -158,6 +158,20 @@ PCoreChunkBlockAllocator& swapObjectPool()
     return pool;
 }
 
+// Free regions (SwapFile::FreeRegion) come from a pool like the objects.
+constexpr unsigned long kSwapRegionBytes = 32;
+
+PCoreChunkBlockAllocator& swapRegionPool()
+{
+    static PCoreChunkBlockAllocator pool(kSwapRegionBytes, 64);
+    return pool;
+}
+
+std::int32_t swapRoundUp(int length)
+{
+    return (length + SwapFile::kSpaceGrain - 1) / SwapFile::kSpaceGrain * SwapFile::kSpaceGrain;
+}
+
 } // namespace
 
 void SwapFile::sSetIO(const IO& io)
@@ -218,6 +232,7 @@ SwapFileObject* SwapFile::GetSwapFileObj()
     object->m_offset = m_endOffset;
     object->m_size = m_recordSize;
     object->m_storedLength = 0;
+    object->m_capacity = 0;
     ++m_liveObjects;
     return object;
 }
@@ -227,12 +242,82 @@ void SwapFile::ReleaseSwapFileObj(SwapFileObject* object)
     Init();
     if (!object)
         return;
+    unplaceRecord(object);
     object->m_signature = kDead;
     swapObjectPool().free(object);
     if (--m_liveObjects <= 0) {
         m_liveObjects = 0;
-        m_endOffset = 0;
+        clearSpace();
     }
+}
+
+void SwapFile::addFree(std::uint64_t offset, std::int32_t capacity)
+{
+    if (capacity <= 0)
+        return;
+    if (offset + static_cast<std::uint64_t>(capacity) == m_endOffset) {
+        m_endOffset = offset; // the end of the file is simply given back
+        return;
+    }
+    static_assert(sizeof(FreeRegion) <= kSwapRegionBytes);
+    void* memory = swapRegionPool().alloc();
+    if (!memory)
+        return; // the space stays unused until the file empties
+    const int c = std::min(capacity / kSpaceGrain, kFreeClasses - 1);
+    m_free[c] = new (memory) FreeRegion{offset, capacity, m_free[c]};
+    m_freeBytes += static_cast<std::uint64_t>(capacity);
+}
+
+void SwapFile::placeRecord(SwapFileObject* object, int length)
+{
+    const std::int32_t need = swapRoundUp(length);
+    // The smallest free region that holds the record; what it has beyond is freed again.
+    for (int c = need / kSpaceGrain; c < kFreeClasses; ++c) {
+        FreeRegion* region = m_free[c];
+        if (!region)
+            continue;
+        m_free[c] = region->next;
+        m_freeBytes -= static_cast<std::uint64_t>(region->capacity);
+        object->m_offset = region->offset;
+        object->m_capacity = need;
+        const std::int32_t rest = region->capacity - need;
+        const std::uint64_t restOffset = region->offset + static_cast<std::uint64_t>(need);
+        swapRegionPool().free(region);
+        addFree(restOffset, rest);
+        return;
+    }
+    if (object->m_offset < m_endOffset)
+        object->m_offset = m_endOffset;
+    object->m_capacity = need;
+    m_endOffset = object->m_offset + static_cast<std::uint64_t>(need);
+}
+
+void SwapFile::unplaceRecord(SwapFileObject* object)
+{
+    if (object->m_capacity > 0)
+        addFree(object->m_offset, object->m_capacity);
+    object->m_capacity = 0;
+    object->m_storedLength = 0;
+}
+
+void SwapFile::forgetFreeRegions()
+{
+    for (FreeRegion*& head : m_free) {
+        while (FreeRegion* region = head) {
+            head = region->next;
+            swapRegionPool().free(region);
+        }
+    }
+    m_freeBytes = 0;
+}
+
+void SwapFile::clearSpace()
+{
+    forgetFreeRegions();
+    m_endOffset = 0;
+    // Nothing in the file is wanted any more: the disk space goes back to the system.
+    if (m_open && ::ftruncate(m_descriptor, 0) == 0)
+        dropReadAheadOverlapping(0, UINT64_MAX / 2);
 }
 
 const unsigned char* SwapFile::codedRecord()
@@ -366,6 +451,10 @@ int SwapFile::Write(SwapFileObject* object, const unsigned char* page)
             length = coded;
         }
     }
+    if (object->m_capacity < length) {
+        unplaceRecord(object);
+        placeRecord(object, length);
+    }
 
     int error = 0;
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
@@ -377,8 +466,6 @@ int SwapFile::Write(SwapFileObject* object, const unsigned char* page)
                                                   object->m_offset, error);
         // Whatever reached the file replaces what the read-ahead buffer may hold there.
         dropReadAheadOverlapping(object->m_offset, static_cast<std::uint64_t>(length));
-        if (written > 0)
-            m_endOffset = std::max(m_endOffset, object->m_offset + static_cast<std::uint64_t>(written));
         if (written == length) {
             object->m_storedLength = length;
             m_writeFailureReported = false;
@@ -387,6 +474,7 @@ int SwapFile::Write(SwapFileObject* object, const unsigned char* page)
         if (error == 0)
             error = ENOSPC;
     }
+    unplaceRecord(object); // the space is free for the next record, which may be smaller
     if (!m_writeFailureReported) {
         std::printf("An error has been encountered while writing to\nan Image Swap File. The error is:\n%s\nTry to "
                     "free up some disk space,\nand Press Yes to retry -- or to abort, press No\nSaving your canvas is "
@@ -480,6 +568,7 @@ int SwapFile::Read(const SwapFileObject* object, unsigned char* page)
 
 void SwapFile::Kill()
 {
+    forgetFreeRegions();
     if (g_swapReadAhead.owner == m_id) {
         g_swapReadAhead.owner = 0;
         g_swapReadAhead.valid = 0;

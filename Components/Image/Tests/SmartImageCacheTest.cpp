@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -332,6 +333,39 @@ TEST_F(SmartImageCacheTest, FullDiskKeepsPagesInMemory)
     for (int i = 0; i < 16; ++i)
         EXPECT_TRUE(cacheTestReadsBack(slots[i], PageKind::eNoise, static_cast<std::uint32_t>(100 + i))) << i;
     EXPECT_EQ(SmartImageFlags::GoingDown, 0);
+}
+
+// Swap space is reused: painting pages that go to the swap file and undoing them (their records
+// released) while other swapped records stay alive does not grow the file cycle after cycle, and
+// the file is given back once nothing in it is wanted.
+TEST_F(SmartImageCacheTest, PaintAndUndoCyclesReuseSwapSpace)
+{
+    m_cache->SetBudgetForTest(8ull * kBigPageBytes);
+    constexpr int kLive = 49;
+    auto fileSize = [this] {
+        struct stat info;
+        const int fd = m_cache->GetBigSwapFile().descriptor();
+        return fd >= 0 && ::fstat(fd, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    };
+    {
+        cacheTestSlots live(kLive, 4);
+        for (int i = 0; i < kLive; ++i)
+            cacheTestWrite(live[i], PageKind::eNoise, static_cast<std::uint32_t>(300 + i));
+        const std::uint64_t limit = 2ull * kLive * kBigPageBytes;
+        for (int cycle = 0; cycle < 50; ++cycle) {
+            SCOPED_TRACE(cycle);
+            {
+                cacheTestSlots stroke(12, 4); // painted ...
+                for (int i = 0; i < stroke.size(); ++i)
+                    cacheTestWrite(stroke[i], PageKind::eNoise, static_cast<std::uint32_t>(1000 * cycle + i));
+            } // ... and undone
+            ASSERT_LE(fileSize(), limit);
+        }
+        EXPECT_GE(m_cache->GetSwapListCount(), m_baseSwapped + kLive - 8);
+        for (int i = 0; i < kLive; ++i)
+            EXPECT_TRUE(cacheTestReadsBack(live[i], PageKind::eNoise, static_cast<std::uint32_t>(300 + i))) << i;
+    }
+    EXPECT_EQ(fileSize(), 0u);
 }
 
 // A limit on the file size (ulimit -f) fails the swap write past it with EFBIG instead of
