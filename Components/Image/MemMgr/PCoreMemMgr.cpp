@@ -901,6 +901,23 @@ unsigned long PCoreMemMgr::pageMemory()
     return bytes;
 }
 
+unsigned long PCoreMemMgr::releaseFreeBlocks()
+{
+    if (!pcoreStarted())
+        return 0;
+    PCoreMemMgrLock lock;
+    unsigned long released = 0;
+    for (PCoreMemBlockAllocator* a = g_pcore.lists[eEmptyList].head; a; a = a->m_next) {
+        if (a->frozen() || a->frozenAlloc() || a->numAllocated() != 0 || !a->touched())
+            continue;
+        if (::madvise(a->dataPtr(), a->totalSize(), MADV_DONTNEED) == 0) {
+            a->forgetContents();
+            released += a->totalSize();
+        }
+    }
+    return released;
+}
+
 void PCoreMemMgr::setPageOutHooks(PageOutHooks const& hooks)
 {
     if (g_pcore.mutex) {

@@ -89,6 +89,10 @@ public:
     static void unlockFixedAllocators();
     // Bytes of 64 KB elements handed out (whole-block allocations not counted).
     static unsigned long pageMemory();
+    // Gives the memory of every block with nothing handed out back to the system
+    // (madvise MADV_DONTNEED): the address space stays reserved and fills again as it is used.
+    // Returns the bytes given back. The page cache calls it when it trims to its budget.
+    static unsigned long releaseFreeBlocks();
     // Prints the allocator tables to standard output, then pages everything out.
     static void dump();
 

@@ -197,6 +197,8 @@ void SmartImageCache::SetImageCacheSize(std::int64_t bytes)
     m_budget = budget;
     m_fixedBudget = false;
     trimToBudget(0);
+    // Blocks that the trim emptied keep their memory until it is given back explicitly.
+    PCoreMemMgr::releaseFreeBlocks();
     m_lock.UnLock();
 }
 
@@ -211,6 +213,7 @@ void SmartImageCache::SetBudgetForTest(std::uint64_t bytes)
     m_budget = bytes;
     m_fixedBudget = true;
     trimToBudget(0);
+    PCoreMemMgr::releaseFreeBlocks();
 }
 
 bool SmartImageCache::ResetSwapFilesForTest()

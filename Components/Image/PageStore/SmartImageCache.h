@@ -74,7 +74,8 @@ public:
     // the old memory goes back through freeBigPage. Returns 65536 times the pages handled.
     unsigned long PageOut(void* lo, void* hi, int count);
     // Sets the budget (clamped to [32 MB, min(MaxSPImageCacheSize MB, 1 GB)]) and pages out down
-    // to it. Nothing when going down.
+    // to it; the memory manager's blocks left with nothing handed out give their memory back to
+    // the system. Nothing when going down.
     void SetImageCacheSize(std::int64_t bytes);
     // Returns the record's swap object to its swap file and clears the pointer.
     void ReleaseSwapObject(PageData* record);

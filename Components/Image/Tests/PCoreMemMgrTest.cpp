@@ -19,6 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr unsigned long kMgrTestMB = 1048576;
@@ -366,6 +369,52 @@ TEST(PCoreMemMgr, PagesComeFromBlocksAndGoBackToThem)
         for (void* p : big)
             PCoreMemMgr::freeBigPage(p, false);
         EXPECT_EQ(PCoreMemMgr::pageMemory(), before);
+    });
+}
+
+// Freed pages keep their memory while their block serves others; a block with nothing handed
+// out gives it back to the system on request, and serves pages again afterwards.
+TEST(PCoreMemMgr, EmptyBlocksGiveTheirMemoryBack)
+{
+    mgrTestInFreshProcess([] {
+        PCoreMemMgr::startup();
+        long const pageSize = ::sysconf(_SC_PAGESIZE);
+        auto resident = [pageSize](void* p) {
+            std::vector<unsigned char> state(static_cast<std::size_t>(kMgrTestPage / pageSize));
+            EXPECT_EQ(::mincore(p, kMgrTestPage, state.data()), 0);
+            return std::count_if(state.begin(), state.end(), [](unsigned char s) { return (s & 1) != 0; });
+        };
+        std::vector<void*> pages;
+        for (int k = 0; k < 40; ++k) {
+            void* p = PCoreMemMgr::allocBigPage(false, false);
+            ASSERT_NE(p, nullptr);
+            std::memset(p, 0x5a, kMgrTestPage);
+            pages.push_back(p);
+        }
+        EXPECT_EQ(resident(pages[0]), kMgrTestPage / pageSize);
+        for (void* p : pages)
+            PCoreMemMgr::freeBigPage(p, false);
+        EXPECT_EQ(resident(pages[0]), kMgrTestPage / pageSize) << "freeing alone keeps the memory";
+
+        EXPECT_GE(PCoreMemMgr::releaseFreeBlocks(), 40 * kMgrTestPage);
+        for (void* p : pages)
+            EXPECT_EQ(resident(p), 0);
+        EXPECT_EQ(PCoreMemMgr::releaseFreeBlocks(), 0u) << "untouched blocks are passed over";
+
+        // The blocks serve again, every page distinct and usable.
+        std::vector<void*> again;
+        for (int k = 0; k < 40; ++k) {
+            void* p = PCoreMemMgr::allocBigPage(false, false);
+            ASSERT_NE(p, nullptr);
+            std::memset(p, k, kMgrTestPage);
+            again.push_back(p);
+        }
+        for (int k = 0; k < 40; ++k)
+            EXPECT_EQ(static_cast<unsigned char*>(again[static_cast<std::size_t>(k)])[kMgrTestPage - 1], k);
+        std::sort(again.begin(), again.end());
+        EXPECT_EQ(std::unique(again.begin(), again.end()), again.end());
+        for (void* p : again)
+            PCoreMemMgr::freeBigPage(p, false);
     });
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -17,7 +18,9 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -366,6 +369,36 @@ TEST_F(SmartImageCacheTest, PaintAndUndoCyclesReuseSwapSpace)
             EXPECT_TRUE(cacheTestReadsBack(live[i], PageKind::eNoise, static_cast<std::uint32_t>(300 + i))) << i;
     }
     EXPECT_EQ(fileSize(), 0u);
+}
+
+// When the cache trims to its budget, page memory that went back to the memory manager's blocks
+// goes back to the system too, once a block has nothing handed out.
+TEST_F(SmartImageCacheTest, TrimmingGivesEmptyBlocksBackToTheSystem)
+{
+    mgrTestInFreshProcess([this] {
+        PCoreMemMgr::startup();
+        std::vector<void*> memory;
+        {
+            cacheTestSlots slots(40, 4);
+            for (int i = 0; i < slots.size(); ++i) {
+                cacheTestWrite(slots[i], PageKind::eNoise, static_cast<std::uint32_t>(i));
+                memory.push_back(slots[i].GetPageData()->m_pixels);
+            }
+        }
+        const long pageSize = ::sysconf(_SC_PAGESIZE);
+        auto residentPages = [&] {
+            long n = 0;
+            std::vector<unsigned char> state(static_cast<std::size_t>(kBigPageBytes / pageSize));
+            for (void* p : memory) {
+                EXPECT_EQ(::mincore(p, kBigPageBytes, state.data()), 0);
+                n += std::count_if(state.begin(), state.end(), [](unsigned char c) { return (c & 1) != 0; });
+            }
+            return n;
+        };
+        EXPECT_GT(residentPages(), 0);
+        m_cache->SetImageCacheSize(std::int64_t(64) << 20);
+        EXPECT_EQ(residentPages(), 0);
+    });
 }
 
 // A limit on the file size (ulimit -f) fails the swap write past it with EFBIG instead of
