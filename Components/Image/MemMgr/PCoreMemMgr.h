@@ -18,9 +18,13 @@ class PCoreTinyBlockAllocator;
 // page-out hooks, to page least recently used pages out and reuses their memory.
 //
 // A static class, started once by the process entry. Any thread: one recursive mutex serialises
-// every operation (recursive because page-out runs back through the page cache, which allocates
-// and frees); the block allocators' own mutexes are always taken after it. Before startup() every
-// call uses the system allocator.
+// every operation on the tables and lists (recursive because page-out runs back through the page
+// cache, which allocates and frees); the block allocators' own mutexes are always taken after it.
+// The size classes up to 4096 bytes keep a cache per thread, so that most general allocations and
+// frees of small sizes take no lock: a thread takes its class's elements in batches, gives them
+// back in batches when it holds too many, and gives back all it holds when it ends. Which block an
+// address belongs to is read from a map of the address space by 2 MB granules, without the lock.
+// Before startup() every call uses the system allocator.
 class PCoreMemMgr {
 public:
     PCoreMemMgr() = delete;
@@ -62,10 +66,15 @@ public:
     static void freeSmallPage(void* p);
     // A whole block for a size class's chain: a 2 MB block from the empty list or a new one
     // (another size: the closest level's block); never page-out, never the system allocator, so
-    // that page memory stays within the blocks. Null when none can be had.
-    static void* allocClassBlock(unsigned long size, unsigned long& actual);
+    // that page memory stays within the blocks. Null when none can be had. sizeClass (0 to 7, or
+    // -1 for a chain that is not one of the manager's classes) lets frees of the block's elements
+    // be recognised without the lock.
+    static void* allocClassBlock(unsigned long size, unsigned long& actual, int sizeClass = -1);
+    // Takes back a block that allocClassBlock handed out.
+    static void freeClassBlock(void* block);
     // An element of the smallest size class of at least size (up to 262144 bytes), else of a
-    // larger class; null when none can be had.
+    // larger class; null when none can be had. The classes up to 4096 bytes are served from a
+    // cache of the calling thread, filled and emptied in batches under the lock.
     static void* allocTiny(unsigned long size);
     // Gives back a size-class element or a whole block (how a size class returns its block).
     static void freeTiny(void* p);

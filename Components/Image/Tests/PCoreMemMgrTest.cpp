@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <new>
 #include <random>
 #include <string>
@@ -612,7 +614,95 @@ TEST(PCoreMemMgr, ExhaustedBlocksAndSystemThrowBadAlloc)
     });
 }
 
-TEST(PCoreMemMgr, ThreadsAllocatingAndFreeingCorruptNothing)
+namespace {
+
+// Elements of the cached size classes (32 to 4096 bytes) that the size classes count as handed out.
+long mgrTestCachedClassesInUse()
+{
+    long total = 0;
+    for (int c = 0; c < 5; ++c) {
+        for (PCoreTinyBlockAllocator const* a = PCoreMemMgr::tinyAllocator(c); a; a = a->next())
+            total += a->numAllocated();
+    }
+    return total;
+}
+
+// Frees in its destructor what the thread allocated after it was made: it is destroyed at thread
+// exit after the thread's cache is gone.
+struct MgrTestLateHolder {
+    std::vector<void*> held;
+    ~MgrTestLateHolder()
+    {
+        for (void* p : held)
+            PCoreMemMgr::freeTiny(p);
+    }
+};
+
+}  // namespace
+
+// Each thread's cache of small elements stays bounded while the thread runs and is given back
+// whole when it ends, also elements freed by a thread that did not allocate them and elements
+// freed at thread exit after the cache itself was given back.
+TEST(PCoreMemMgrThreads, ThreadCachesStayBoundedAndGoBackWhenTheirThreadEnds)
+{
+    mgrTestInFreshProcess([] {
+        PCoreMemMgr::startup();
+        // Only this test's allocations in the size classes, whatever the build routes there.
+        (void)PCoreMemMgr::setUseSystemOperator(true);
+        long const before = mgrTestCachedClassesInUse();
+        constexpr int kCount = 3000;
+        unsigned long const sizes[] = {24, 100, 500, 1000, 4000};
+
+        std::vector<void*> handedOver;
+        std::mutex gate;
+        std::condition_variable changed;
+        int stage = 0;
+        std::thread allocator([&] {
+            // Made before the thread's cache, so destroyed after it: its frees find the cache gone.
+            static thread_local MgrTestLateHolder late;
+            MgrTestLateHolder* volatile made = &late;
+            (void)made;
+            for (int k = 0; k < kCount; ++k) {
+                for (unsigned long size : sizes) {
+                    void* p = PCoreMemMgr::alloc(size);
+                    std::memset(p, 0x11, size);
+                    if (k % 2)
+                        handedOver.push_back(p);
+                    else
+                        PCoreMemMgr::free(p);
+                }
+            }
+            for (unsigned long size : sizes)
+                late.held.push_back(PCoreMemMgr::allocTiny(size));
+            std::unique_lock<std::mutex> lock(gate);
+            stage = 1;
+            changed.notify_all();
+            changed.wait(lock, [&] { return stage == 2; });
+        });
+        {
+            std::unique_lock<std::mutex> lock(gate);
+            changed.wait(lock, [&] { return stage == 1; });
+            // The thread holds kCount / 2 elements of each size, plus a bounded cache: at most
+            // twice a batch (64, 64, 32, 16, 8) per class, and what it keeps for the late holder.
+            long const held = mgrTestCachedClassesInUse() - before;
+            EXPECT_GE(held, 5L * kCount / 2);
+            EXPECT_LE(held, 5L * kCount / 2 + 2L * (64 + 64 + 32 + 16 + 8) + 5);
+            stage = 2;
+            changed.notify_all();
+        }
+        allocator.join();
+        EXPECT_EQ(mgrTestCachedClassesInUse() - before, 5L * kCount / 2) << "the ended thread's cache went back";
+
+        std::thread freer([&] {
+            for (void* p : handedOver)
+                EXPECT_TRUE(PCoreMemMgr::free(p));
+        });
+        freer.join();
+        EXPECT_EQ(mgrTestCachedClassesInUse(), before);
+    });
+}
+
+TEST(PCoreMemMgrThreads, ThreadsAllocatingAndFreeingCorruptNothing)
 {
     mgrTestInFreshProcess([] {
         PCoreMemMgr::startup();
