@@ -137,6 +137,32 @@ private:
 
 bool pcoreStarted() { return g_pcore.s_startup.load(std::memory_order_acquire); }
 
+// The page cache's lock (PageOutHooks::enter and leave), held around the manager's own lock by
+// the operations that page out on the manager's initiative.
+std::atomic<void (*)()> g_pcoreEnter{nullptr};
+std::atomic<void (*)()> g_pcoreLeave{nullptr};
+
+class PCoreCacheEntry {
+public:
+    PCoreCacheEntry() : m_leave(g_pcoreLeave.load(std::memory_order_acquire))
+    {
+        m_enter = g_pcoreEnter.load(std::memory_order_acquire);
+        if (m_enter && m_leave)
+            m_enter();
+    }
+    ~PCoreCacheEntry()
+    {
+        if (m_enter && m_leave)
+            m_leave();
+    }
+    PCoreCacheEntry(PCoreCacheEntry const&) = delete;
+    PCoreCacheEntry& operator=(PCoreCacheEntry const&) = delete;
+
+private:
+    void (*m_leave)();
+    void (*m_enter)() = nullptr;
+};
+
 void* pcoreSystemAlloc(unsigned long size)
 {
     unsigned long const limit = g_pcore.systemAllocLimit.load(std::memory_order_relaxed);
@@ -1050,6 +1076,7 @@ bool PCoreMemMgr::pageOutAll()
 {
     if (!pcoreStarted())
         return true;
+    PCoreCacheEntry const entry;
     PCoreMemMgrLock lock;
     PCoreScopeIf const scope(true);
     for (int slot = 0; slot < g_pcore.s_bigAllocatorCount; ++slot) {
@@ -1129,6 +1156,8 @@ unsigned long PCoreMemMgr::releaseFreeBlocks()
 
 void PCoreMemMgr::setPageOutHooks(PageOutHooks const& hooks)
 {
+    g_pcoreLeave.store(hooks.leave, std::memory_order_release);
+    g_pcoreEnter.store(hooks.enter, std::memory_order_release);
     if (g_pcore.mutex) {
         PCoreMemMgrLock lock;
         g_pcore.hooks = hooks;
@@ -1146,6 +1175,7 @@ void PCoreMemMgr::dump()
         std::fflush(stdout);
         return;
     }
+    PCoreCacheEntry const entry;
     PCoreMemMgrLock lock;
     std::puts("\n------------------------------------------------");
     std::printf("Big allocator count: %d.\n", g_pcore.s_bigAllocatorCount);

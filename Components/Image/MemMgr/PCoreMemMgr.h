@@ -130,6 +130,12 @@ public:
         // For dump(): pages held in memory, and swap objects in use.
         int (*inMemoryPageCount)() = nullptr;
         int (*swapObjectCount)() = nullptr;
+        // Take and release the page cache's own lock. The operations that page out on the
+        // manager's initiative rather than inside a page request of the cache (pageOutAll, dump)
+        // call enter before taking the manager's lock and leave after releasing it, so that the
+        // cache's lock always comes first, as in the cache's own page requests.
+        void (*enter)() = nullptr;
+        void (*leave)() = nullptr;
     };
     static void setPageOutHooks(PageOutHooks const& hooks);
 

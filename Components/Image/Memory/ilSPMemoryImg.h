@@ -205,7 +205,7 @@ private:
     // Sets one of the two filter fields; a change clears both maps.
     void setFilter(FilterMethod& field, FilterMethod f);
 
-    static std::int32_t sm_liveCount;
+    static std::atomic<std::int32_t> sm_liveCount;
 
     ScaleMap m_hMap;
     ScaleMap m_vMap;

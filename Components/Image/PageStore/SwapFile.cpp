@@ -49,6 +49,53 @@ ssize_t swapPread(int fd, void* data, std::size_t count, off_t offset)
     return g_swapIO.preadFn ? g_swapIO.preadFn(fd, data, count, offset) : ::pread(fd, data, count, offset);
 }
 
+// Byte k of every 4-byte pixel of data (n bytes) goes to plane k of planes, the planes n / 4
+// bytes apart. Four pixels a step, as whole words, when the planes hold whole words.
+void swapSplitPlanes(const unsigned char* data, unsigned char* planes, int n)
+{
+    const int quarter = n / 4;
+    int i = 0;
+    if (quarter % 4 == 0) {
+        for (; i < quarter; i += 4) {
+            std::uint32_t w[4];
+            std::memcpy(w, data + 4 * i, sizeof(w));
+            for (int k = 0; k < 4; ++k) {
+                const unsigned shift = 8u * static_cast<unsigned>(k);
+                const std::uint32_t plane = ((w[0] >> shift) & 0xffu) | ((w[1] >> shift) & 0xffu) << 8 |
+                                            ((w[2] >> shift) & 0xffu) << 16 | ((w[3] >> shift) & 0xffu) << 24;
+                std::memcpy(planes + k * quarter + i, &plane, sizeof(plane));
+            }
+        }
+    }
+    for (; i < quarter; ++i)
+        for (int k = 0; k < 4; ++k)
+            planes[k * quarter + i] = data[4 * i + k];
+}
+
+// The inverse of swapSplitPlanes: n bytes of planes back into pixels.
+void swapJoinPlanes(const unsigned char* planes, unsigned char* data, int n)
+{
+    const int quarter = n / 4;
+    int i = 0;
+    if (quarter % 4 == 0) {
+        for (; i < quarter; i += 4) {
+            std::uint32_t p[4];
+            for (int k = 0; k < 4; ++k)
+                std::memcpy(&p[k], planes + k * quarter + i, sizeof(p[k]));
+            std::uint32_t w[4];
+            for (int j = 0; j < 4; ++j) {
+                const unsigned shift = 8u * static_cast<unsigned>(j);
+                w[j] = ((p[0] >> shift) & 0xffu) | ((p[1] >> shift) & 0xffu) << 8 | ((p[2] >> shift) & 0xffu) << 16 |
+                       ((p[3] >> shift) & 0xffu) << 24;
+            }
+            std::memcpy(data + 4 * i, w, sizeof(w));
+        }
+    }
+    for (; i < quarter; ++i)
+        for (int k = 0; k < 4; ++k)
+            data[4 * i + k] = planes[k * quarter + i];
+}
+
 // Reads or writes count bytes at offset, going on after partial transfers. Answers the bytes
 // transferred; error receives errno when the transfer stopped short.
 std::int64_t swapTransfer(bool write, int fd, unsigned char* data, std::int64_t count, std::uint64_t offset,
@@ -409,10 +456,7 @@ int SwapFile::encodeRLE(const unsigned char* data, int n)
         return n;
     const unsigned char* source = data;
     if (m_planes && n % 4 == 0) {
-        const int quarter = n / 4;
-        for (int i = 0; i < quarter; ++i)
-            for (int k = 0; k < 4; ++k)
-                g_swapPlanes[k * quarter + i] = data[4 * i + k];
+        swapSplitPlanes(data, g_swapPlanes, n);
         source = g_swapPlanes;
     }
     return sEncodeRLE(source, n, g_swapCoded);
@@ -533,10 +577,7 @@ int SwapFile::readRecord(const SwapFileObject* object, unsigned char* page, int&
         return decoded < 0 ? 0 : decoded;
     }
     if (planes && decoded >= 4) {
-        const int quarter = decoded / 4;
-        for (int i = 0; i < quarter; ++i)
-            for (int k = 0; k < 4; ++k)
-                page[4 * i + k] = g_swapPlanes[k * quarter + i];
+        swapJoinPlanes(g_swapPlanes, page, decoded);
     }
     return decoded;
 }

@@ -13,14 +13,22 @@
 //
 // Reference-counted like every image (aw::Reference or ref/sRelease); a paged image holds one
 // count on its paged seed for as long as it is seeded from it, and the seed lists it among its
-// dependents. One thread at a time: the main thread, or the background worker while the main
-// thread waits. Failed consistency checks print a message and set the going-down flag; nothing
-// is aborted.
+// dependents.
+//
+// Threads: each image may be used on its own thread alongside images on other threads (the
+// page storage below them takes its lock, SmartImageCache::Lock, and pins the pages it hands
+// out). One image may be read by several threads at once: getSubTile3D, copyTileCfg out of it,
+// getBounds and GetPageGrid().GetPixel; its attribute reads are safe alongside them once the
+// attributes have settled (read once after the last change). Writes to one image (every other
+// operation) are one at a time and never alongside its readers.
+//
+// Failed consistency checks print a message and set the going-down flag; nothing is aborted.
 
 #include "PageGeometry.h"
 #include "SmartImage.h"
 #include "ilSIDImage.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -37,7 +45,7 @@ public:
     static int& SP_Multi_Threaded;          // the thread mode; the lock hooks run only while set
     static int& UseNewImageID;              // 1: recognised by class number 100, 0: by name
     static int& SmartImageParanoidChecking_; // checking mode of the page cache
-    static std::int32_t SerialCount_;       // source of the serial numbers
+    static std::atomic<std::int32_t> SerialCount_; // source of the serial numbers
 
     // The state of scaled and rotated reads, made on first use and owned by the image.
     struct ScaleRotateInfo {
@@ -167,6 +175,9 @@ private:
     // Stores an operation's status as the image's; an ilStatusPageLost already there stays
     // while a page of the image is still lost.
     void keepStatus(ilStatus st);
+    // resetCheck under the page-storage lock: the first of several readers after a change runs
+    // the reset, the others wait for it.
+    void lockedResetCheck();
     // The request and buffer box mapped from cfg's coordinate space into the image's.
     void mapIntoOwnSpace(const ilConfig* cfg, ilTile& request, ilTile* box);
     // getSubTile3D (write false) and setSubTile3D (write true): the request moves page by page
