@@ -113,10 +113,9 @@ public:
     // while a hook already runs on that thread (a page-out that itself allocates does not page out
     // again). They run under the manager's lock. Every other allocation (general allocations, the
     // global operators, the container hooks, from any thread) never reaches them: when the blocks
-    // are full it takes a new block or the system allocator instead. The page cache is used by one
-    // thread at a time and takes no lock of its own, so this is what keeps other threads'
-    // allocations, and allocations made while page memory is being read or written through a raw
-    // pointer, away from its lists and pages.
+    // are full it takes a new block or the system allocator instead. The page cache's page
+    // requests come under its own lock; pageOutAll and dump take that lock first through the
+    // enter hook, so the cache's lock always comes before the manager's.
     struct PageOutHooks {
         // Pages out the least recently used 4-byte page and returns its 64 KB memory, which
         // stays handed out and passes to the caller; null when there is none.

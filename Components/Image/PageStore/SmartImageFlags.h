@@ -4,7 +4,7 @@
 // static members of the same names refer to these; page records, the page cache and the swap
 // files read and set them here because they sit below the paged image.
 //
-// Written by one thread at a time like the rest of page storage; read without a lock.
+// Set before threads start (or, for the going-down flag, once on a failure); read without a lock.
 
 #include <atomic>
 #include <cstdint>

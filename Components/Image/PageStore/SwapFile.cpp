@@ -18,7 +18,7 @@
 
 namespace {
 
-// Process-wide work buffers (one thread at a time uses the swap files). Static storage, so no
+// Process-wide work buffers, used under the page-storage lock like the files. Static storage, so no
 // page-out ever has to allocate; the read-ahead buffer costs memory only once it is touched.
 alignas(64) unsigned char g_swapCoded[SwapFile::kMaxRecordBytes];
 alignas(64) unsigned char g_swapPlanes[SwapFile::kMaxRecordBytes];

@@ -21,9 +21,10 @@
 // back to 0. Reads of coded records go through a process-wide 2 MB read-ahead buffer, so records
 // paged out together come back from memory.
 //
-// One thread at a time (the page cache's). The coded-record, plane and read-ahead buffers are
-// process-wide and shared by every SwapFile. No call allocates from the heap: page-out runs
-// inside the memory manager when its blocks are full.
+// Used under the page-storage lock (SmartImageCache::Lock), from any thread. The coded-record,
+// plane and read-ahead buffers are process-wide and shared by every SwapFile. No call allocates
+// from the general heap (objects and free regions come from pools): page-out runs inside the
+// memory manager when its blocks are full.
 
 #include "PageGeometry.h"
 #include <cstddef>

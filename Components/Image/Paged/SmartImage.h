@@ -83,7 +83,7 @@ public:
     // going-down flag) and a new Solid fill page. Only before any slot is made.
     void CommonInit(int channels, ilSmartImage* owner);
 
-    // The grid lock hooks: paged images are used by one thread at a time, so they do nothing.
+    // The grid lock hooks do nothing: the grid's operations take the page-storage lock.
     static void Lock() {}
     static void UnLock() {}
 
