@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <thread>
@@ -127,6 +128,15 @@ ThreadsOutcome threadsPaint(ThreadsMirroredImage& mirror, unsigned seed, int ops
     return outcome;
 }
 
+void threadsExpectClean(const std::vector<ThreadsOutcome>& outcomes)
+{
+    for (std::size_t t = 0; t < outcomes.size(); ++t) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(outcomes[t].wrongPixels, 0);
+        EXPECT_EQ(outcomes[t].failedCalls, 0);
+    }
+}
+
 using ilSmartImageThreads = PageStorageTest;
 
 } // namespace
@@ -153,11 +163,7 @@ TEST_F(ilSmartImageThreads, PaintersOfTheirOwnImagesShareThePageCache)
             });
         for (std::thread& thread : threads)
             thread.join();
-        for (int t = 0; t < kThreads; ++t) {
-            SCOPED_TRACE(t);
-            EXPECT_EQ(outcomes[static_cast<std::size_t>(t)].wrongPixels, 0);
-            EXPECT_EQ(outcomes[static_cast<std::size_t>(t)].failedCalls, 0);
-        }
+        threadsExpectClean(outcomes);
         EXPECT_GT(m_cache->GetSwapWrites(), writesBefore) << "the budget made the cache page out";
         EXPECT_EQ(m_cache->GetLostPages(), 0);
         EXPECT_EQ(SmartImageFlags::GoingDown, 0);
@@ -219,11 +225,7 @@ TEST_F(ilSmartImageThreads, ReadersOfOneImageUnderPaging)
             });
         for (std::thread& thread : threads)
             thread.join();
-        for (int t = 0; t < kThreads; ++t) {
-            SCOPED_TRACE(t);
-            EXPECT_EQ(outcomes[static_cast<std::size_t>(t)].wrongPixels, 0);
-            EXPECT_EQ(outcomes[static_cast<std::size_t>(t)].failedCalls, 0);
-        }
+        threadsExpectClean(outcomes);
         EXPECT_GT(m_cache->GetPageIns(), 0);
         EXPECT_EQ(shared.checkAll(), 0);
         EXPECT_EQ(m_cache->GetLostPages(), 0);
@@ -237,14 +239,9 @@ TEST_F(ilSmartImageThreads, ReadersOfOneImageUnderPaging)
 TEST(ilSmartImagePagingThreads, PaintersPageOutThroughTheMemoryManager)
 {
     mgrTestInFreshProcess([] {
-        PageStorageTempFolder caches;
-        ASSERT_FALSE(caches.path().empty());
-        ::setenv("XDG_CACHE_HOME", caches.path().c_str(), 1);
-        // Start-up reserves one 5 MB and one 2 MB block, and no block is added later: room for
-        // about 100 pages, shared with the size classes, for four images of 48 pages each.
-        PCoreMemMgr::setReserveLimitForTest(7);
-        PCoreMemMgr::startup();
-        PCoreMemMgr::setReserveLimitForTest(0);
+        // Room for about 100 pages, shared with the size classes, for four images of 48 pages.
+        const PageStorageSmallManager manager(7);
+        ASSERT_TRUE(manager.ok());
         SmartImageCache* cache = SmartImageCache::GetInstance();
         const int writesBefore = cache->GetSwapWrites();
         constexpr int kThreads = 4;
@@ -263,24 +260,21 @@ TEST(ilSmartImagePagingThreads, PaintersPageOutThroughTheMemoryManager)
             // manager takes the cache's lock before its own there, as the painters' page requests do.
             std::atomic<bool> painting{true};
             std::thread emptier([&] {
-                while (painting.load())
+                while (painting.load()) {
                     (void)PCoreMemMgr::pageOutAll();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
             });
             for (std::thread& thread : threads)
                 thread.join();
             painting = false;
             emptier.join();
-            for (int t = 0; t < kThreads; ++t) {
-                SCOPED_TRACE(t);
-                EXPECT_EQ(outcomes[static_cast<std::size_t>(t)].wrongPixels, 0);
-                EXPECT_EQ(outcomes[static_cast<std::size_t>(t)].failedCalls, 0);
-            }
+            threadsExpectClean(outcomes);
             EXPECT_GT(cache->GetSwapWrites(), writesBefore) << "the blocks hold fewer pages than the images";
             EXPECT_EQ(cache->GetLostPages(), 0);
             EXPECT_EQ(SmartImageFlags::GoingDown, 0);
         }
         EXPECT_EQ(cache->GetSwapListCount(), 0);
         EXPECT_EQ(cache->GetBytesInUse(), 0u);
-        ::unsetenv("XDG_CACHE_HOME");
     });
 }

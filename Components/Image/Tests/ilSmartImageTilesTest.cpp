@@ -647,14 +647,10 @@ TEST_F(ilSmartImageTilesTest, CopiesThroughAChannelListPickChannels)
 TEST(ilSmartImagePaging, PagesComeBackWhenTheMemoryManagerRunsOutOfBlocks)
 {
     mgrTestInFreshProcess([] {
-        PageStorageTempFolder caches;
-        ASSERT_FALSE(caches.path().empty());
-        ::setenv("XDG_CACHE_HOME", caches.path().c_str(), 1);
         // Start-up reserves one 5 MB and one 2 MB block, and no block is added later: room for
         // 112 pages, shared with the size classes.
-        PCoreMemMgr::setReserveLimitForTest(7);
-        PCoreMemMgr::startup();
-        PCoreMemMgr::setReserveLimitForTest(0);
+        const PageStorageSmallManager manager(7);
+        ASSERT_TRUE(manager.ok());
         ASSERT_EQ(PCoreMemMgr::allocatedMegabytes(), 7u);
         SmartImageCache* cache = SmartImageCache::GetInstance();
         const int writesBefore = cache->GetSwapWrites();
@@ -698,6 +694,5 @@ TEST(ilSmartImagePaging, PagesComeBackWhenTheMemoryManagerRunsOutOfBlocks)
         }
         EXPECT_EQ(cache->GetSwapListCount(), 0);
         EXPECT_EQ(cache->GetBytesInUse(), 0u);
-        ::unsetenv("XDG_CACHE_HOME");
     });
 }
