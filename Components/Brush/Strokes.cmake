@@ -29,6 +29,9 @@ if(TARGET Brush_tests)
   target_sources(Brush_tests PRIVATE
     Tests/PntHostCallbacksTest.cpp
     Tests/HostTimerTableTest.cpp
+    Tests/StampImplCacheTest.cpp
+    Tests/SepILStampImplTest.cpp
+    Tests/SoftPaintOpsStampsTest.cpp
   )
   target_link_libraries(Brush_tests PRIVATE Brush_testsupport)
 endif()
