@@ -32,6 +32,8 @@ if(TARGET Brush_tests)
     Tests/StampImplCacheTest.cpp
     Tests/SepILStampImplTest.cpp
     Tests/SoftPaintOpsStampsTest.cpp
+    Tests/Interpolate2DTest.cpp
+    Tests/StampStrokeImplTest.cpp
   )
   target_link_libraries(Brush_tests PRIVATE Brush_testsupport)
 endif()
