@@ -34,6 +34,8 @@ if(TARGET Brush_tests)
     Tests/SoftPaintOpsStampsTest.cpp
     Tests/Interpolate2DTest.cpp
     Tests/StampStrokeImplTest.cpp
+    Tests/TimerStampStrokeImplTest.cpp
+    Tests/TpressureFilterTest.cpp
   )
   target_link_libraries(Brush_tests PRIVATE Brush_testsupport)
 endif()
