@@ -36,6 +36,7 @@ if(TARGET Brush_tests)
     Tests/StampStrokeImplTest.cpp
     Tests/TimerStampStrokeImplTest.cpp
     Tests/TpressureFilterTest.cpp
+    Tests/StrokeEndToEndTest.cpp
   )
   target_link_libraries(Brush_tests PRIVATE Brush_testsupport)
 endif()
