@@ -42,5 +42,8 @@ if(TARGET Brush_tests)
 endif()
 
 if(TARGET Brush_bench)
+  target_sources(Brush_bench PRIVATE
+    bench/StrokeBench.cpp
+  )
   target_link_libraries(Brush_bench PRIVATE Brush_testsupport)
 endif()
