@@ -11,6 +11,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -106,6 +107,9 @@ TEST_F(TpressureFilterTest, TheMultipliersRangeStaysWithin32Bits)
         SCOPED_TRACE(c.m);
         EXPECT_EQ(TpressureFilter::sRangeUpper(c.m), c.upper);
     }
+    for (auto [unit, raw] : {std::pair{0.0, 0}, {1.0, 65535}, {0.5, 32768}, {-0.2, 0}, {1.7, 65535},
+                             {std::numeric_limits<double>::quiet_NaN(), 0}})
+        EXPECT_EQ(TpressureFilter::sRawFromUnit(unit), raw) << unit;
     // Slider 1.5, multiplier 0.5: the full raw range reaches half the filter's range.
     TpressureFilter half(0, TpressureFilter::sRangeUpper(0.5f));
     EXPECT_EQ(half.maximum(), 131070);
