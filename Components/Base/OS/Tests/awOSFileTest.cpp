@@ -5,7 +5,8 @@
 #include "awOSFileStatus.h"
 #include "awOSFilename.h"
 #include "awOSLocalFileTransport.h"
-#include "awOSTestSupport.h"
+#include "awTestFiles.h"
+#include "awTestTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -81,12 +82,12 @@ TEST(awOSFile, FactoryMapsFileUrlsToPaths)
 
 TEST(awOSFile, ReadsInBlocksWithEndOfFileOnTheLastOne)
 {
-    TestFolder dir;
+    awTest::TempFolder dir;
     const std::string path = dir / "data.bin";
     std::string bytes(10000, '\0');
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<char>(i * 7);
-    TestFolder::writeFile(path, bytes);
+    awTest::writeFile(path, bytes);
 
     awOS::File f(u(path));
     ASSERT_EQ(f.open(awOS::File::eRead).code(), 0);
@@ -112,7 +113,7 @@ TEST(awOSFile, ReadsInBlocksWithEndOfFileOnTheLastOne)
 TEST(awOSFile, ReadErrorIsReportedNotTakenForAnEmptyRead)
 {
     // A folder opens as a stream but every read fails: it must not look like "no error, 0 bytes".
-    TestFolder dir;
+    awTest::TempFolder dir;
     awOS::LocalFileTransport folder(u(dir.path()));
     ASSERT_EQ(folder.open(awOS::File::eRead).code(), 0);
     char buffer[16];
@@ -130,7 +131,7 @@ TEST(awOSFile, ReadErrorIsReportedNotTakenForAnEmptyRead)
 
 TEST(awOSFile, OpenCloseAndStateErrors)
 {
-    TestFolder dir;
+    awTest::TempFolder dir;
     awOS::File missing(u(dir / "missing.txt"));
     awUtil::Error e = missing.open(awOS::File::eText | awOS::File::eRead);
     EXPECT_EQ(e.code(), 18);
@@ -154,13 +155,13 @@ TEST(awOSFile, OpenCloseAndStateErrors)
     EXPECT_EQ(done, 5u);
     EXPECT_EQ(f.close().code(), 0);
     EXPECT_EQ(f.close().code(), 8);
-    EXPECT_EQ(TestFolder::readFile(dir / "text.txt"), "hello");
+    EXPECT_EQ(awTest::readFile(dir / "text.txt"), "hello");
 
     // Append keeps what is there.
     ASSERT_EQ(f.open(awOS::File::eAppend).code(), 0);
     EXPECT_EQ(f.write(" world", 6, nullptr).code(), 0);
     EXPECT_EQ(f.close().code(), 0);
-    EXPECT_EQ(TestFolder::readFile(dir / "text.txt"), "hello world");
+    EXPECT_EQ(awTest::readFile(dir / "text.txt"), "hello world");
 
     // A closed handle cannot be read or written.
     char c;
@@ -181,9 +182,9 @@ TEST(awOSFile, FailedFlushOnCloseIsReported)
 
 TEST(awOSFile, CopyToRefusesItselfAndLeavesItIntact)
 {
-    TestFolder dir;
+    awTest::TempFolder dir;
     const std::string path = dir / "doc.txt";
-    TestFolder::writeFile(path, "precious");
+    awTest::writeFile(path, "precious");
     ASSERT_EQ(::link(path.c_str(), (dir / "hard.txt").c_str()), 0);
     ASSERT_EQ(::symlink(path.c_str(), (dir / "soft.txt").c_str()), 0);
 
@@ -195,100 +196,100 @@ TEST(awOSFile, CopyToRefusesItselfAndLeavesItIntact)
         const awUtil::Error e = source.copyTo(target);
         EXPECT_EQ(e.code(), 7);
         EXPECT_EQ(message(e), "No Overwrite permission");
-        EXPECT_EQ(TestFolder::readFile(path), "precious");
+        EXPECT_EQ(awTest::readFile(path), "precious");
     }
 }
 
 TEST(awOSFile, CopyToCopiesFilesAndMergesFolders)
 {
-    TestFolder dir;
+    awTest::TempFolder dir;
     const std::string big(10000, 'q');
-    TestFolder::writeFile(dir / "a.bin", big);
+    awTest::writeFile(dir / "a.bin", big);
     awOS::File a(u(dir / "a.bin"));
     awOS::File b(u(dir / "b.bin"));
     ASSERT_EQ(a.copyTo(b).code(), 0);
-    EXPECT_EQ(TestFolder::readFile(dir / "b.bin"), big);
+    EXPECT_EQ(awTest::readFile(dir / "b.bin"), big);
 
     // Onto an existing file: replaced.
-    TestFolder::writeFile(dir / "c.bin", "old");
+    awTest::writeFile(dir / "c.bin", "old");
     awOS::File c(u(dir / "c.bin"));
     ASSERT_EQ(a.copyTo(c).code(), 0);
-    EXPECT_EQ(TestFolder::readFile(dir / "c.bin"), big);
+    EXPECT_EQ(awTest::readFile(dir / "c.bin"), big);
 
     // A missing source leaves no target behind.
     awOS::File missing(u(dir / "missing"));
     awOS::File nothing(u(dir / "nothing"));
     EXPECT_EQ(missing.copyTo(nothing).code(), 18);
-    EXPECT_FALSE(TestFolder::exists(dir / "nothing"));
+    EXPECT_FALSE(awTest::exists(dir / "nothing"));
 
     // Folder onto an existing folder: entries merge in.
     ::mkdir((dir / "src").c_str(), 0777);
     ::mkdir((dir / "src/sub").c_str(), 0777);
-    TestFolder::writeFile(dir / "src/one.txt", "1");
-    TestFolder::writeFile(dir / "src/sub/two.txt", "2");
+    awTest::writeFile(dir / "src/one.txt", "1");
+    awTest::writeFile(dir / "src/sub/two.txt", "2");
     ::mkdir((dir / "dst").c_str(), 0777);
-    TestFolder::writeFile(dir / "dst/keep.txt", "k");
+    awTest::writeFile(dir / "dst/keep.txt", "k");
     awOS::File src(u(dir / "src"));
     awOS::File dst(u(dir / "dst"));
     ASSERT_EQ(src.copyTo(dst).code(), 0);
-    EXPECT_EQ(TestFolder::readFile(dir / "dst/one.txt"), "1");
-    EXPECT_EQ(TestFolder::readFile(dir / "dst/sub/two.txt"), "2");
-    EXPECT_EQ(TestFolder::readFile(dir / "dst/keep.txt"), "k");
+    EXPECT_EQ(awTest::readFile(dir / "dst/one.txt"), "1");
+    EXPECT_EQ(awTest::readFile(dir / "dst/sub/two.txt"), "2");
+    EXPECT_EQ(awTest::readFile(dir / "dst/keep.txt"), "k");
 
     // A folder into itself would copy its own copy again and again.
     awOS::File inside(u(dir / "src/sub/copy"));
     EXPECT_EQ(src.copyTo(inside).code(), 7);
-    EXPECT_FALSE(TestFolder::exists(dir / "src/sub/copy"));
+    EXPECT_FALSE(awTest::exists(dir / "src/sub/copy"));
 }
 
 TEST(awOSFile, MoveToRenamesAndRefusesMissingSources)
 {
-    TestFolder dir;
-    TestFolder::writeFile(dir / "from.txt", "moved");
+    awTest::TempFolder dir;
+    awTest::writeFile(dir / "from.txt", "moved");
     awOS::File from(u(dir / "from.txt"));
     awOS::File to(u(dir / "to.txt"));
     ASSERT_EQ(from.moveTo(to).code(), 0);
-    EXPECT_FALSE(TestFolder::exists(dir / "from.txt"));
-    EXPECT_EQ(TestFolder::readFile(dir / "to.txt"), "moved");
+    EXPECT_FALSE(awTest::exists(dir / "from.txt"));
+    EXPECT_EQ(awTest::readFile(dir / "to.txt"), "moved");
     EXPECT_EQ(from.moveTo(to).code(), 18);
 }
 
 TEST(awOSFile, DeletesFilesAndFolders)
 {
-    TestFolder dir;
+    awTest::TempFolder dir;
     ::mkdir((dir / "tree").c_str(), 0777);
     ::mkdir((dir / "tree/sub").c_str(), 0777);
-    TestFolder::writeFile(dir / "tree/a.txt", "a");
-    TestFolder::writeFile(dir / "tree/sub/b.txt", "b");
+    awTest::writeFile(dir / "tree/a.txt", "a");
+    awTest::writeFile(dir / "tree/sub/b.txt", "b");
 
     awOS::File tree(u(dir / "tree"));
     const awUtil::Error e = tree.deleteSelf(awOS::File::eDeleteOne);
     EXPECT_EQ(e.code(), 13);
     EXPECT_EQ(message(e), "The directory is not empty");
-    EXPECT_TRUE(TestFolder::exists(dir / "tree/a.txt"));
+    EXPECT_TRUE(awTest::exists(dir / "tree/a.txt"));
     EXPECT_EQ(tree.deleteSelf(awOS::File::eDeleteRecursive).code(), 0);
-    EXPECT_FALSE(TestFolder::exists(dir / "tree"));
+    EXPECT_FALSE(awTest::exists(dir / "tree"));
 
-    TestFolder::writeFile(dir / "f.txt", "f");
+    awTest::writeFile(dir / "f.txt", "f");
     awOS::File f(u(dir / "f.txt"));
     EXPECT_EQ(f.deleteSelf(awOS::File::eDeleteOne).code(), 0);
-    EXPECT_FALSE(TestFolder::exists(dir / "f.txt"));
+    EXPECT_FALSE(awTest::exists(dir / "f.txt"));
     EXPECT_EQ(f.deleteSelf(awOS::File::eDeleteOne).code(), 4);
 }
 
 TEST(awOSFile, RecursiveDeleteRemovesLinksWithoutFollowingThem)
 {
-    TestFolder dir;
+    awTest::TempFolder dir;
     // Outside the tree: a folder and a file that links inside the tree point at.
     ::mkdir((dir / "outside").c_str(), 0777);
     ::mkdir((dir / "outside/deep").c_str(), 0777);
-    TestFolder::writeFile(dir / "outside/keep.txt", "keep");
-    TestFolder::writeFile(dir / "outside/deep/keep2.txt", "keep");
-    TestFolder::writeFile(dir / "lonely.txt", "keep");
+    awTest::writeFile(dir / "outside/keep.txt", "keep");
+    awTest::writeFile(dir / "outside/deep/keep2.txt", "keep");
+    awTest::writeFile(dir / "lonely.txt", "keep");
 
     ::mkdir((dir / "tree").c_str(), 0777);
     ::mkdir((dir / "tree/sub").c_str(), 0777);
-    TestFolder::writeFile(dir / "tree/sub/mine.txt", "mine");
+    awTest::writeFile(dir / "tree/sub/mine.txt", "mine");
     ASSERT_EQ(::symlink((dir / "outside").c_str(), (dir / "tree/folderlink").c_str()), 0);
     ASSERT_EQ(::symlink((dir / "outside").c_str(), (dir / "tree/sub/deeplink").c_str()), 0);
     ASSERT_EQ(::symlink((dir / "lonely.txt").c_str(), (dir / "tree/filelink").c_str()), 0);
@@ -296,10 +297,10 @@ TEST(awOSFile, RecursiveDeleteRemovesLinksWithoutFollowingThem)
 
     awOS::File tree(u(dir / "tree"));
     EXPECT_EQ(tree.deleteSelf(awOS::File::eDeleteRecursive).code(), 0);
-    EXPECT_FALSE(TestFolder::exists(dir / "tree"));
-    EXPECT_EQ(TestFolder::readFile(dir / "outside/keep.txt"), "keep");
-    EXPECT_EQ(TestFolder::readFile(dir / "outside/deep/keep2.txt"), "keep");
-    EXPECT_EQ(TestFolder::readFile(dir / "lonely.txt"), "keep");
+    EXPECT_FALSE(awTest::exists(dir / "tree"));
+    EXPECT_EQ(awTest::readFile(dir / "outside/keep.txt"), "keep");
+    EXPECT_EQ(awTest::readFile(dir / "outside/deep/keep2.txt"), "keep");
+    EXPECT_EQ(awTest::readFile(dir / "lonely.txt"), "keep");
 
     // A link to a folder given as the thing to delete, also with trailing separators: the link
     // goes, the folder stays.
@@ -308,15 +309,15 @@ TEST(awOSFile, RecursiveDeleteRemovesLinksWithoutFollowingThem)
         ASSERT_EQ(::symlink((dir / "outside").c_str(), (dir / "toplink").c_str()), 0);
         awOS::File top(u(dir / spelling));
         EXPECT_EQ(top.deleteSelf(awOS::File::eDeleteRecursive).code(), 0);
-        EXPECT_FALSE(TestFolder::exists(dir / "toplink"));
-        EXPECT_EQ(TestFolder::readFile(dir / "outside/keep.txt"), "keep");
-        EXPECT_EQ(TestFolder::readFile(dir / "outside/deep/keep2.txt"), "keep");
+        EXPECT_FALSE(awTest::exists(dir / "toplink"));
+        EXPECT_EQ(awTest::readFile(dir / "outside/keep.txt"), "keep");
+        EXPECT_EQ(awTest::readFile(dir / "outside/deep/keep2.txt"), "keep");
     }
 }
 
 TEST(awOSFile, MakeDirectoryAllMakesEveryLevel)
 {
-    TestFolder dir;
+    awTest::TempFolder dir;
     awOS::File deep(u(dir / "a/b/c"));
     EXPECT_EQ(deep.makeDirectoryAll().code(), 0);
     struct stat info;
@@ -337,15 +338,15 @@ TEST(awOSFile, MakeDirectoryAllMakesEveryLevel)
     EXPECT_EQ(::stat((dir / "p/q").c_str(), &info), 0);
 
     // A file in the way.
-    TestFolder::writeFile(dir / "plain", "p");
+    awTest::writeFile(dir / "plain", "p");
     awOS::File blocked(u(dir / "plain/sub"));
     EXPECT_NE(blocked.makeDirectoryAll().code(), 0);
 }
 
 TEST(awOSFile, ReadDirListsEntries)
 {
-    TestFolder dir;
-    TestFolder::writeFile(dir / "one", "1");
+    awTest::TempFolder dir;
+    awTest::writeFile(dir / "one", "1");
     ::mkdir((dir / "two").c_str(), 0777);
 
     awOS::File folder(u(dir.path()));
@@ -368,8 +369,8 @@ TEST(awOSFile, ReadDirListsEntries)
 
 TEST(awOSFile, QueryReportsKindSizeAndAbsence)
 {
-    TestFolder dir;
-    TestFolder::writeFile(dir / "f.txt", std::string(1234, 'x'));
+    awTest::TempFolder dir;
+    awTest::writeFile(dir / "f.txt", std::string(1234, 'x'));
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0666), 0);
 
     awOS::FileStatus status;
@@ -413,7 +414,7 @@ TEST(awOSFile, SizesAndDatesBeyond32BitsAreReportedWhole)
 {
     // A sparse file of 5 GiB + 7 bytes dated in 2040 (past the 32-bit second count): a 32-bit
     // size or date anywhere on the way would show here.
-    TestFolder dir;
+    awTest::TempFolder dir;
     const std::string path = dir / "sparse.bin";
     const std::int64_t size = (std::int64_t(5) << 30) + 7;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -446,7 +447,7 @@ TEST(awOSFile, LocalTransportNamesItsParts)
 
 TEST(awOSFile, TemporaryFilesAndFoldersAreMadeWhereAsked)
 {
-    TestFolder dir;
+    awTest::TempFolder dir;
     awOS::LocalFileTransport file(u(dir / "notes.txt"));
     ASSERT_EQ(file.openTemp(awOS::File::eWrite).code(), 0);
     const std::string made = file.getFullName().asUTF8();
@@ -455,7 +456,7 @@ TEST(awOSFile, TemporaryFilesAndFoldersAreMadeWhereAsked)
     EXPECT_NE(made, dir / "notes.txt");
     EXPECT_EQ(file.write("t", 1, nullptr).code(), 0);
     EXPECT_EQ(file.close().code(), 0);
-    EXPECT_EQ(TestFolder::readFile(made), "t");
+    EXPECT_EQ(awTest::readFile(made), "t");
 
     awOS::LocalFileTransport folder(u(dir / "anything"));
     ASSERT_EQ(folder.makeTempDirectory().code(), 0);
@@ -493,12 +494,12 @@ TEST(awOSFile, NamesThatDoNotDecodeAreNeverTakenForOthers)
 {
     // A name that is a lone byte-order mark decodes to nothing, so "folder/" + name would be the
     // folder itself; one that is not UTF-8 would name some other entry. Neither may be listed.
-    TestFolder dir;
+    awTest::TempFolder dir;
     ::mkdir((dir / "tree").c_str(), 0777);
-    TestFolder::writeFile(dir / "tree/ok", "ok");
-    TestFolder::writeFile(dir / "tree/\xEF\xBB\xBF", "mark");
-    TestFolder::writeFile(dir / "tree/caf\xE9", "latin");
-    TestFolder::writeFile(dir / "keep", "keep");
+    awTest::writeFile(dir / "tree/ok", "ok");
+    awTest::writeFile(dir / "tree/\xEF\xBB\xBF", "mark");
+    awTest::writeFile(dir / "tree/caf\xE9", "latin");
+    awTest::writeFile(dir / "keep", "keep");
 
     awOS::File tree(u(dir / "tree"));
     aw::vector<awString::IString> list;
@@ -517,29 +518,29 @@ TEST(awOSFile, NamesThatDoNotDecodeAreNeverTakenForOthers)
 
     // Deleting refuses rather than guess.
     EXPECT_NE(tree.deleteSelf(awOS::File::eDeleteRecursive).code(), 0);
-    EXPECT_EQ(TestFolder::readFile(dir / "tree/\xEF\xBB\xBF"), "mark");
-    EXPECT_EQ(TestFolder::readFile(dir / "tree/caf\xE9"), "latin");
-    EXPECT_EQ(TestFolder::readFile(dir / "keep"), "keep");
+    EXPECT_EQ(awTest::readFile(dir / "tree/\xEF\xBB\xBF"), "mark");
+    EXPECT_EQ(awTest::readFile(dir / "tree/caf\xE9"), "latin");
+    EXPECT_EQ(awTest::readFile(dir / "keep"), "keep");
 }
 
 TEST(awOSFile, FolderCopiesNeverFeedOnThemselves)
 {
-    TestFolder dir;
+    awTest::TempFolder dir;
     // A link inside the source back to the source: entered again, the copy would nest forever.
     ::mkdir((dir / "src").c_str(), 0777);
-    TestFolder::writeFile(dir / "src/f", "f");
+    awTest::writeFile(dir / "src/f", "f");
     ASSERT_EQ(::symlink((dir / "src").c_str(), (dir / "src/loop").c_str()), 0);
     awOS::File src(u(dir / "src"));
     awOS::File dst(u(dir / "dst"));
     EXPECT_EQ(src.copyTo(dst).code(), awOS::File::eNoOverwritePermission);
-    EXPECT_EQ(TestFolder::readFile(dir / "dst/f"), "f");
-    EXPECT_FALSE(TestFolder::exists(dir / "dst/loop/loop"));
+    EXPECT_EQ(awTest::readFile(dir / "dst/f"), "f");
+    EXPECT_FALSE(awTest::exists(dir / "dst/loop/loop"));
 
     // Into itself through a link to it.
     ASSERT_EQ(::symlink((dir / "src").c_str(), (dir / "alias").c_str()), 0);
     awOS::File inside(u(dir / "alias/copy"));
     EXPECT_EQ(src.copyTo(inside).code(), awOS::File::eNoOverwritePermission);
-    EXPECT_FALSE(TestFolder::exists(dir / "src/copy"));
+    EXPECT_FALSE(awTest::exists(dir / "src/copy"));
     awOS::File same(u(dir / "alias"));
     EXPECT_EQ(src.copyTo(same).code(), awOS::File::eNoOverwritePermission);
 
@@ -547,14 +548,14 @@ TEST(awOSFile, FolderCopiesNeverFeedOnThemselves)
     // overwrite a's own files with those of a/x.
     ::mkdir((dir / "a").c_str(), 0777);
     ::mkdir((dir / "a/x").c_str(), 0777);
-    TestFolder::writeFile(dir / "a/f", "outer");
-    TestFolder::writeFile(dir / "a/x/f", "inner");
+    awTest::writeFile(dir / "a/f", "outer");
+    awTest::writeFile(dir / "a/x/f", "inner");
     ::mkdir((dir / "b").c_str(), 0777);
     ASSERT_EQ(::symlink((dir / "a").c_str(), (dir / "b/x").c_str()), 0);
     awOS::File a(u(dir / "a"));
     awOS::File b(u(dir / "b"));
     EXPECT_EQ(a.copyTo(b).code(), awOS::File::eNoOverwritePermission);
-    EXPECT_EQ(TestFolder::readFile(dir / "a/f"), "outer");
-    EXPECT_EQ(TestFolder::readFile(dir / "a/x/f"), "inner");
-    EXPECT_EQ(TestFolder::readFile(dir / "b/f"), "outer");
+    EXPECT_EQ(awTest::readFile(dir / "a/f"), "outer");
+    EXPECT_EQ(awTest::readFile(dir / "a/x/f"), "inner");
+    EXPECT_EQ(awTest::readFile(dir / "b/f"), "outer");
 }
