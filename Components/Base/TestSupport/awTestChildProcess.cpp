@@ -36,7 +36,7 @@ bool setLimits(const ChildLimits& limits)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 ChildOutcome runInChild(const std::function<int()>& body, const ChildLimits& limits)
 {
@@ -44,7 +44,7 @@ ChildOutcome runInChild(const std::function<int()>& body, const ChildLimits& lim
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return outcome;
-    std::fflush(nullptr);  // buffered output would otherwise be written by both processes
+    std::fflush(nullptr); // buffered output would otherwise be written by both processes
     const pid_t child = ::fork();
     if (child < 0) {
         ::close(fds[0]);
@@ -89,4 +89,4 @@ ChildOutcome runInChild(const std::function<int()>& body, const ChildLimits& lim
     return outcome;
 }
 
-}  // namespace awTest
+} // namespace awTest

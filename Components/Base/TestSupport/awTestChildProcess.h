@@ -15,16 +15,16 @@
 namespace awTest {
 
 struct ChildLimits {
-    std::int64_t fileSizeLimit = -1;  // bytes a file may grow to; -1 for no limit
-    bool unprivileged = false;        // when root: run as user and group 65534 ("nobody")
+    std::int64_t fileSizeLimit = -1; // bytes a file may grow to; -1 for no limit
+    bool unprivileged = false;       // when root: run as user and group 65534 ("nobody")
 };
 
 struct ChildOutcome {
-    bool ran = false;     // the child started and set its limits; false when fork or a limit failed
-    int exitCode = -1;    // the body's answer (its low 8 bits); -1 when a signal ended the child
-    int signal = 0;       // the signal that ended the child, or 0
+    bool ran = false;  // the child started and set its limits; false when fork or a limit failed
+    int exitCode = -1; // the body's answer (its low 8 bits); -1 when a signal ended the child
+    int signal = 0;    // the signal that ended the child, or 0
 };
 
 ChildOutcome runInChild(const std::function<int()>& body, const ChildLimits& limits = {});
 
-}  // namespace awTest
+} // namespace awTest

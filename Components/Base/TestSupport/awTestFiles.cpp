@@ -31,4 +31,4 @@ bool exists(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-}  // namespace awTest
+} // namespace awTest

@@ -12,4 +12,4 @@ bool writeFile(const std::string& path, const std::string& bytes);
 // Something is at path: a file, a folder, or a symbolic link (even one whose target is missing).
 bool exists(const std::string& path);
 
-}  // namespace awTest
+} // namespace awTest

@@ -43,7 +43,7 @@ std::string keepImages(const RgbaView& actual, const RgbaView& expected, const s
     return "; actual and expected images written to " + folder;
 }
 
-}  // namespace
+} // namespace
 
 std::string testOutputFolder()
 {
@@ -143,4 +143,4 @@ bool readPng(const std::string& path, RgbaPicture& picture)
     return true;
 }
 
-}  // namespace awTest
+} // namespace awTest

@@ -54,4 +54,4 @@ bool readPng(const std::string& path, RgbaPicture& picture);
 // The folder a mismatch of the running test is written to (made when missing).
 std::string testOutputFolder();
 
-}  // namespace awTest
+} // namespace awTest

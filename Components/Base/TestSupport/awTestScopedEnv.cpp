@@ -22,4 +22,4 @@ ScopedEnv::~ScopedEnv()
         ::unsetenv(m_name.c_str());
 }
 
-}  // namespace awTest
+} // namespace awTest

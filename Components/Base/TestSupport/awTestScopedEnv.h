@@ -20,4 +20,4 @@ private:
     std::optional<std::string> m_old;
 };
 
-}  // namespace awTest
+} // namespace awTest

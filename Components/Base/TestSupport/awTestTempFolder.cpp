@@ -28,7 +28,7 @@ int removeEntry(const char* path, const struct stat*, int, struct FTW*)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 TempFolder::TempFolder(const char* prefix)
 {
@@ -64,4 +64,4 @@ std::vector<std::string> TempFolder::entries() const
     return names;
 }
 
-}  // namespace awTest
+} // namespace awTest

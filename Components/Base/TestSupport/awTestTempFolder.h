@@ -29,4 +29,4 @@ private:
     std::string m_path;
 };
 
-}  // namespace awTest
+} // namespace awTest

@@ -24,8 +24,8 @@ TEST(ChildProcess, AFileSizeLimitRefusesTheWriteWithoutKillingTheChild)
             if (fd < 0)
                 return 1;
             const std::string bytes(100, 'x');
-            const ssize_t first = ::write(fd, bytes.data(), bytes.size());   // cut at the limit
-            const ssize_t second = ::write(fd, bytes.data(), bytes.size());  // refused
+            const ssize_t first = ::write(fd, bytes.data(), bytes.size());  // cut at the limit
+            const ssize_t second = ::write(fd, bytes.data(), bytes.size()); // refused
             const int error = errno;
             ::close(fd);
             return first == 10 && second < 0 && error == EFBIG ? 0 : 2;
@@ -38,7 +38,7 @@ TEST(ChildProcess, AFileSizeLimitRefusesTheWriteWithoutKillingTheChild)
 
     struct rlimit after;
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &after), 0);
-    EXPECT_EQ(after.rlim_cur, before.rlim_cur);   // the test process keeps its own limit
+    EXPECT_EQ(after.rlim_cur, before.rlim_cur); // the test process keeps its own limit
 }
 
 TEST(ChildProcess, ReportsTheAnswerTheSignalAndAnEscapingException)

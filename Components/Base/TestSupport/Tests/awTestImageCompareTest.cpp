@@ -1,5 +1,5 @@
-#include "awTestFiles.h"
 #include "awTestImageCompare.h"
+#include "awTestFiles.h"
 #include "awTestScopedEnv.h"
 #include "awTestTempFolder.h"
 
@@ -44,14 +44,14 @@ TEST_F(ImageCompare, EqualPicturesMatchWhateverTheirRowLayout)
     const std::vector<std::uint8_t> flipped = bottomUpPicture();
     EXPECT_TRUE(awTest::rgbaEqual(awTest::RgbaView{padded.data(), 3, 2, 16, false},
                                   awTest::RgbaView{flipped.data(), 3, 2, 12, true}, "same"));
-    EXPECT_TRUE(m_output.entries().empty());   // nothing written for a match
+    EXPECT_TRUE(m_output.entries().empty()); // nothing written for a match
 }
 
 TEST_F(ImageCompare, AMismatchNamesThePixelAndKeepsBothPicturesUpright)
 {
     const std::vector<std::uint8_t> expected = paddedPicture();
     std::vector<std::uint8_t> actual = bottomUpPicture();
-    actual[2 * 4 + 3] = 99;   // bottom row in memory, third pixel, alpha: x 2, y 1 from the top
+    actual[2 * 4 + 3] = 99; // bottom row in memory, third pixel, alpha: x 2, y 1 from the top
     const awTest::RgbaView actualView{actual.data(), 3, 2, 12, true};
     const ::testing::AssertionResult result =
         awTest::rgbaEqual(actualView, awTest::RgbaView{expected.data(), 3, 2, 16, false}, "dab");
@@ -91,4 +91,4 @@ TEST_F(ImageCompare, SizesAndUnreadableReferencesFail)
     EXPECT_TRUE(read.pixels.empty());
 }
 
-}  // namespace awTestImageCompareTestLocal
+} // namespace awTestImageCompareTestLocal

@@ -13,7 +13,7 @@ std::string valueOf(const char* name)
     return value ? std::string("=") + value : std::string("unset");
 }
 
-}  // namespace
+} // namespace
 
 TEST(ScopedEnv, PutsBackTheOldValueOrNoVariable)
 {

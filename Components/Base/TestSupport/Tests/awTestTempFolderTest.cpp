@@ -1,7 +1,7 @@
+#include "awTestTempFolder.h"
 #include "awTestChildProcess.h"
 #include "awTestFiles.h"
 #include "awTestScopedEnv.h"
-#include "awTestTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ TEST(TempFolder, RemovesFoldersTheTestMadeReadOnly)
 {
     const awTest::ChildOutcome outcome = awTest::runInChild(
         [] {
-            ::setenv("TMPDIR", "/tmp", 1);   // the given TMPDIR may be closed to the unprivileged user
+            ::setenv("TMPDIR", "/tmp", 1); // the given TMPDIR may be closed to the unprivileged user
             std::string path;
             {
                 awTest::TempFolder folder;
@@ -58,7 +58,7 @@ TEST(TempFolder, RemovesFoldersTheTestMadeReadOnly)
                 if (::chmod((folder / "ro").c_str(), 0555) != 0 || ::chmod(path.c_str(), 0555) != 0)
                     return 2;
                 if (::unlink((folder / "ro/inside.txt").c_str()) == 0)
-                    return 3;   // the mode did not hold: the test would prove nothing
+                    return 3; // the mode did not hold: the test would prove nothing
             }
             return awTest::exists(path) ? 4 : 0;
         },
