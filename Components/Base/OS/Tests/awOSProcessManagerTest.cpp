@@ -131,6 +131,45 @@ TEST(awOSProcessManager, ReportsWhyAProgramDidNotStart)
     EXPECT_FALSE(hasChildren());
 }
 
+// Such an argument would reach the program empty: nothing starts.
+TEST(awOSProcessManager, RefusesArgumentsThatCannotReachTheProgramWhole)
+{
+    awTest::TempFolder dir;
+    const std::string marker = dir / "started";
+    const auto withCharacter = [](const wchar_t* text, wchar_t c) {
+        awString::IString s(text);
+        s.append(c);
+        s.append(L"z");
+        return s;
+    };
+    const struct {
+        const char* name;
+        awString::IString argument;
+    } cases[] = {
+        {"lone surrogate", withCharacter(L"a", wchar_t(0xD800))},
+        {"beyond Unicode", withCharacter(L"", wchar_t(0x110000))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        aw::vector<awString::IString> args = argv({"sh", "-c", "touch \"$0\"", marker});
+        args.push_back(c.argument);
+        const awOS::ProcessManager::SyncResult r = manager().startSync(args, awOS::Filename());
+        EXPECT_EQ(r.error.code(), 8);
+        EXPECT_EQ(std::string(r.error.message()), "Argument 4 is not valid Unicode text.");
+        EXPECT_EQ(r.exitStatus, 0);
+        const awUtil::Error e = manager().startAsync(args, awOS::Filename());
+        EXPECT_EQ(e.code(), 8);
+        EXPECT_EQ(std::string(e.message()), "Argument 4 is not valid Unicode text.");
+        EXPECT_FALSE(awTest::exists(marker));
+    }
+    // The same start with a sound last argument goes through.
+    const awOS::ProcessManager::SyncResult r =
+        manager().startSync(argv({"sh", "-c", "touch \"$0\"", marker, "fine"}), awOS::Filename());
+    EXPECT_EQ(r.error.code(), 0);
+    EXPECT_TRUE(awTest::exists(marker));
+    EXPECT_FALSE(hasChildren());
+}
+
 TEST(awOSProcessManager, SearchesPath)
 {
     awTest::TempFolder dir;
