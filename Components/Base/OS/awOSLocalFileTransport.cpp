@@ -7,12 +7,14 @@
 #include "awOSFilename.h"
 #include "awOSSystemErrorImpl.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <stdio_ext.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -145,7 +147,8 @@ public:
 } // namespace
 
 LocalFileTransport::LocalFileTransport(const awString::IString& path)
-    : m_path(path), m_stream(nullptr), m_directoryKnown(false), m_isDirectory(false)
+    : m_path(path), m_stream(nullptr), m_directoryKnown(false), m_isDirectory(false), m_writeFailed(false),
+      m_appending(false)
 {
 }
 
@@ -173,19 +176,46 @@ awUtil::Error LocalFileTransport::read(void* buffer, unsigned long count, unsign
 
 awUtil::Error LocalFileTransport::write(const void* data, unsigned long count, unsigned long* done)
 {
-    if (!m_stream)
-        return File::getError(File::eIOError);
-    const size_t n = std::fwrite(data, 1, count, m_stream);
     if (done)
-        *done = n;
-    if (n < count)
+        *done = 0;
+    // Once a write has failed the file has a hole where that block should be: nothing written
+    // after it would make a sound file.
+    if (!m_stream || m_writeFailed)
         return File::getError(File::eIOError);
-    return awUtil::Error();
+    const long long before = writtenLength();
+    // Each block goes out at once: left in the stream's buffer, a failure to write it would be
+    // reported against a later block, and stdio would take the blocks after that as if nothing
+    // had happened.
+    const size_t n = std::fwrite(data, 1, count, m_stream);
+    if (n == count && std::fflush(m_stream) == 0) {
+        if (done)
+            *done = n;
+        return awUtil::Error();
+    }
+    m_writeFailed = true;
+    const long long after = writtenLength();
+    if (done && before >= 0 && after > before)
+        *done = static_cast<unsigned long>(std::min<long long>(after - before, static_cast<long long>(count)));
+    // What did not reach the file must not reach it later, when close writes the buffer out.
+    ::__fpurge(m_stream);
+    return File::getError(File::eIOError);
+}
+
+long long LocalFileTransport::writtenLength()
+{
+    const int fd = ::fileno(m_stream);
+    if (m_appending) {
+        struct stat entry;
+        return ::fstat(fd, &entry) == 0 ? static_cast<long long>(entry.st_size) : -1;
+    }
+    return static_cast<long long>(::lseek(fd, 0, SEEK_CUR));
 }
 
 awUtil::Error LocalFileTransport::open(int flags)
 {
     const std::string mode = closeForReopen(m_stream, flags);
+    m_writeFailed = false;
+    m_appending = (flags & File::eAppend) != 0;
     if (mode.empty())
         return File::getError(File::eIOError);
     m_stream = std::fopen(m_path.asUTF8(), mode.c_str());
@@ -197,6 +227,8 @@ awUtil::Error LocalFileTransport::open(int flags)
 awUtil::Error LocalFileTransport::openTemp(int flags)
 {
     const std::string mode = closeForReopen(m_stream, flags);
+    m_writeFailed = false;
+    m_appending = (flags & File::eAppend) != 0;
     if (mode.empty())
         return File::getError(File::eIOError);
 
@@ -240,9 +272,11 @@ awUtil::Error LocalFileTransport::close()
         return awUtil::Error();
     const int rc = std::fclose(m_stream);
     m_stream = nullptr;
-    // fclose writes out what is still buffered; a full disk shows up here and must not pass as
-    // a finished file.
-    if (rc != 0)
+    // A write that failed leaves the file incomplete whatever fclose says; fclose itself fails
+    // when a full disk stops it writing out what is still buffered.
+    const bool writeFailed = m_writeFailed;
+    m_writeFailed = false;
+    if (rc != 0 || writeFailed)
         return File::getError(File::eIOError);
     return awUtil::Error();
 }

@@ -17,6 +17,9 @@ public:
     ~LocalFileTransport() override;
 
     [[nodiscard]] awUtil::Error read(void* buffer, unsigned long count, unsigned long* done) override;
+    // Every block is written out before the call returns. After a failed write, every later
+    // write fails too (done 0) and close reports the failure; done counts only the bytes that
+    // reached the file.
     [[nodiscard]] awUtil::Error write(const void* data, unsigned long count, unsigned long* done) override;
     [[nodiscard]] awUtil::Error open(int flags) override;
     // The file is made in the path's folder (the temporary folder when the path has none), named
@@ -51,10 +54,16 @@ public:
     [[nodiscard]] awUtil::Error queryOwner(FileStatus& status) override;
 
 private:
+    // Bytes in the file as far as the system has them: the descriptor's offset, or the file's
+    // size for a stream that appends; -1 when it cannot be asked.
+    long long writtenLength();
+
     awString::IString m_path;
     std::FILE* m_stream;      // null while closed
     bool m_directoryKnown;
     bool m_isDirectory;
+    bool m_writeFailed;       // a write of the open stream failed
+    bool m_appending;         // opened with File::eAppend
 };
 
 // Makes LocalFileTransport objects. "file:" URLs (file:///a/b, file:/a/b) become the path /a/b;

@@ -5,6 +5,7 @@
 #include "awOSFileStatus.h"
 #include "awOSFilename.h"
 #include "awOSLocalFileTransport.h"
+#include "awTestChildProcess.h"
 #include "awTestFiles.h"
 #include "awTestTempFolder.h"
 
@@ -169,15 +170,62 @@ TEST(awOSFile, OpenCloseAndStateErrors)
     EXPECT_EQ(f.write(&c, 1, nullptr).code(), 4);
 }
 
-TEST(awOSFile, FailedFlushOnCloseIsReported)
+TEST(awOSFile, AFullDiskFailsTheWriteAndTheClose)
 {
     if (::access("/dev/full", W_OK) != 0)
         GTEST_SKIP() << "no /dev/full";
     awOS::File full(awString::IString(L"/dev/full"));
     ASSERT_EQ(full.open(awOS::File::eWrite).code(), 0);
-    // Small writes sit in the stream's buffer; the disk-full error appears when it is written out.
-    EXPECT_EQ(full.write("abc", 3, nullptr).code(), 0);
+    // Even a small block is written out at once, so its failure is its own.
+    unsigned long done = 99;
+    EXPECT_EQ(full.write("abc", 3, &done).code(), awOS::File::eIOError);
+    EXPECT_EQ(done, 0u);
     EXPECT_EQ(full.close().code(), awOS::File::eIOError);
+}
+
+// A file-size limit refuses the writes part way, as a full disk would. Writes through stdio used
+// to report success for the blocks after the failing one, and the counts took in bytes that never
+// reached the file.
+TEST(awOSFile, AfterAFailedWriteEveryWriteFailsAndCountsOnlyWhatReachedTheFile)
+{
+    awTest::TempFolder dir;
+    awTest::writeFile(dir / "appended.bin", std::string(4000, 'a'));
+    const awTest::ChildOutcome outcome = awTest::runInChild(
+        [&dir] {
+            // 0 when the writes behave; otherwise the first thing that went wrong.
+            const auto writeUntilRefused = [](const std::string& path, int flags, unsigned long room) {
+                awOS::File file(u(path));
+                if (file.open(flags).failed())
+                    return 1;
+                const std::string block(1500, 'x');
+                unsigned long reached = 0;
+                int firstFailure = -1;
+                for (int i = 0; i < 12; ++i) {
+                    unsigned long done = 12345;
+                    const awUtil::Error e = file.write(block.data(), block.size(), &done);
+                    reached += done;
+                    if (e.ok() && firstFailure >= 0)
+                        return 2;   // a write after the failure passed
+                    if (e.failed() && e.code() != awOS::File::eIOError)
+                        return 3;
+                    if (e.failed() && firstFailure < 0)
+                        firstFailure = i;
+                }
+                if (firstFailure != static_cast<int>(room / 1500))
+                    return 4;   // the block that reached the limit failed, not a later one
+                if (reached != room)
+                    return 5;   // the counts add up to what is in the file
+                return file.close().code() == awOS::File::eIOError ? 0 : 6;
+            };
+            const int written = writeUntilRefused(dir / "written.bin", awOS::File::eWrite, 10000);
+            const int appended = writeUntilRefused(dir / "appended.bin", awOS::File::eAppend, 6000);
+            return written != 0 ? written : appended != 0 ? 10 + appended : 0;
+        },
+        awTest::ChildLimits{10000, false});
+    ASSERT_TRUE(outcome.ran);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(awTest::readFile(dir / "written.bin"), std::string(10000, 'x'));
+    EXPECT_EQ(awTest::readFile(dir / "appended.bin"), std::string(4000, 'a') + std::string(6000, 'x'));
 }
 
 TEST(awOSFile, CopyToRefusesItselfAndLeavesItIntact)
