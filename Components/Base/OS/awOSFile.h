@@ -100,6 +100,7 @@ public:
     [[nodiscard]] awUtil::Error moveTo(File& target);
     // 9 when open. A file, a symbolic link, or any entry with eDeleteOne, is removed alone;
     // a folder otherwise with everything in it (links inside are removed, never followed).
+    // "link/" and "link/." name the link itself.
     [[nodiscard]] awUtil::Error deleteSelf(int flags);
     // 9 when open; 2 exists, 4 other failures.
     [[nodiscard]] awUtil::Error makeDirectory();

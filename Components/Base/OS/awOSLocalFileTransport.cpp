@@ -65,15 +65,20 @@ awUtil::Error openError(int errorNumber)
     return File::getError(File::eIOError);
 }
 
-// The path as given to stat and lstat: trailing '/' removed unless the path is "/". Every one
-// goes: "link//" would make lstat look through the link, and a recursive delete would then
-// empty the folder the link points to.
+// The path as given to stat and lstat: trailing "/" and "/." removed unless the path is "/" (or
+// "/."), "link/./" becoming "link". Every one goes: "link//" or "link/." would make lstat look
+// through the link, and a recursive delete would then empty the folder the link points to.
 std::string statPath(const awString::IString& path)
 {
     std::string p = path.asUTF8();
-    while (p.size() > 1 && p.back() == '/')
-        p.pop_back();
-    return p;
+    for (;;) {
+        if (p.size() > 1 && p.back() == '/')
+            p.pop_back();
+        else if (p.size() > 2 && p.compare(p.size() - 2, 2, "/.") == 0)
+            p.erase(p.size() - 2);
+        else
+            return p;
+    }
 }
 
 // Lower-case letters for made-up names; not a secret, so any decent generator serves.

@@ -350,9 +350,10 @@ TEST(awOSFile, RecursiveDeleteRemovesLinksWithoutFollowingThem)
     EXPECT_EQ(awTest::readFile(dir / "outside/deep/keep2.txt"), "keep");
     EXPECT_EQ(awTest::readFile(dir / "lonely.txt"), "keep");
 
-    // A link to a folder given as the thing to delete, also with trailing separators: the link
-    // goes, the folder stays.
-    for (const char* spelling : {"toplink", "toplink/", "toplink//"}) {
+    // A link to a folder given as the thing to delete, also with trailing separators or a
+    // trailing "." (which names the link, not the folder behind it): the link goes, the folder
+    // stays.
+    for (const char* spelling : {"toplink", "toplink/", "toplink//", "toplink/.", "toplink/./", "toplink/.//."}) {
         SCOPED_TRACE(spelling);
         ASSERT_EQ(::symlink((dir / "outside").c_str(), (dir / "toplink").c_str()), 0);
         awOS::File top(u(dir / spelling));
@@ -361,6 +362,15 @@ TEST(awOSFile, RecursiveDeleteRemovesLinksWithoutFollowingThem)
         EXPECT_EQ(awTest::readFile(dir / "outside/keep.txt"), "keep");
         EXPECT_EQ(awTest::readFile(dir / "outside/deep/keep2.txt"), "keep");
     }
+}
+
+TEST(awOSFile, AFolderNamedWithATrailingDotIsDeletedWhole)
+{
+    awTest::TempFolder dir;
+    awTest::writeFile(dir / "tree/sub/a.txt", "a");
+    awOS::File tree(u(dir / "tree/."));
+    EXPECT_EQ(tree.deleteSelf(awOS::File::eDeleteRecursive).code(), 0);
+    EXPECT_FALSE(awTest::exists(dir / "tree"));
 }
 
 TEST(awOSFile, MakeDirectoryAllMakesEveryLevel)
