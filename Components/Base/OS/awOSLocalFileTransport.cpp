@@ -365,6 +365,19 @@ awUtil::Error LocalFileTransport::copyTo(FileTransport& target)
     LocalFileTransport* local = dynamic_cast<LocalFileTransport*>(&target);
     if (!local || isOpen() || target.isOpen())
         return FileTransport::copyTo(target);
+    if (isSymbolicLink()) {
+        // The link itself, never what it points to: a folder copy must not take in files from
+        // outside its tree (or report success for them).
+        if (getFullName().compare(target.getFullName()) == 0)
+            return File::getError(File::eNoOverwritePermission);
+        const CopyFileOutcomeImpl outcome = copyLinkImpl(statPath(m_path).c_str(), statPath(local->m_path).c_str());
+        local->m_directoryKnown = false;
+        if (outcome.stage == CopyFileOutcomeImpl::eDone)
+            return awUtil::Error();
+        if (outcome.stage == CopyFileOutcomeImpl::eSourceMissing)
+            return openError(outcome.errorNumber);
+        return File::getError(File::eIOError);
+    }
     if (isDirectory()) {
         // Links can make a folder copy reach a folder it is already copying, or write into one
         // it is reading; compared by resolved path, such a step is refused.
@@ -407,7 +420,8 @@ awUtil::Error LocalFileTransport::moveTo(FileTransport& target)
     if (queried.failed())
         return queried;
     (void)target.query(destination);   // a target that cannot be asked is treated as missing
-    if (!source.exists())
+    // A link is moved as a link, also one whose target is missing.
+    if (!source.exists() && !isSymbolicLink())
         return File::getError(File::eFileDoesNotExist);
 
     LocalFileTransport* local = dynamic_cast<LocalFileTransport*>(&target);

@@ -34,10 +34,12 @@ public:
     // A folder that cannot be opened gives no error and an empty list. Names that do not decode
     // from UTF-8 byte for byte are left out, and the result is then 4.
     [[nodiscard]] awUtil::Error readDir(aw::vector<awString::IString>& out, bool fullPaths) override;
-    // A folder copy that would reach again, through links, a folder it is copying, or write into
-    // one, is refused with 7 at that step.
+    // A symbolic link becomes a link with the same text (replacing a file or link at the target;
+    // 4 for a folder there). A folder copy that would write, through links, into a folder it is
+    // copying is refused with 7 at that step.
     [[nodiscard]] awUtil::Error copyTo(FileTransport& target) override;
-    // rename when both are local and of the same kind (or the target is missing); else copy and delete.
+    // rename when both are local and of the same kind (or the target is missing); else copy and
+    // delete, as FileTransport::moveTo (across file systems, or onto a folder that is not empty).
     [[nodiscard]] awUtil::Error moveTo(FileTransport& target) override;
     [[nodiscard]] awUtil::Error deleteSelf() override;
     // Follows symbolic links; the answer is remembered once the entry could be examined.

@@ -7,12 +7,14 @@
 #include "awOSLocalFileTransport.h"
 #include "awTestChildProcess.h"
 #include "awTestFiles.h"
+#include "awTestScopedEnv.h"
 #include "awTestTempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fcntl.h>
 #include <memory>
 #include <string>
@@ -39,6 +41,58 @@ std::vector<std::string> names(const aw::vector<awString::IString>& list)
         out.push_back(s.asUTF8());
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// The text of the symbolic link at path; empty when path is no link.
+std::string linkText(const std::string& path)
+{
+    char buffer[4096];
+    const ssize_t n = ::readlink(path.c_str(), buffer, sizeof buffer);
+    return n < 0 ? std::string() : std::string(buffer, static_cast<std::size_t>(n));
+}
+
+// A folder "src" with links of every kind: out of the tree to a folder and to a file (in the
+// folder "outside"), relative inside it, and dangling.
+void makeTreeWithLinks(const awTest::TempFolder& dir)
+{
+    awTest::writeFile(dir / "outside/secret.txt", "outside");
+    awTest::writeFile(dir / "src/own.txt", "own");
+    awTest::writeFile(dir / "src/sub/deep.txt", "deep");
+    ASSERT_EQ(::symlink((dir / "outside").c_str(), (dir / "src/folder-link").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "outside/secret.txt").c_str(), (dir / "src/sub/file-link").c_str()), 0);
+    ASSERT_EQ(::symlink("own.txt", (dir / "src/relative").c_str()), 0);
+    ASSERT_EQ(::symlink("missing", (dir / "src/dangling").c_str()), 0);
+}
+
+// What makeTreeWithLinks made, found at folder: files with their bytes, links as links.
+void expectTreeWithLinks(const awTest::TempFolder& dir, const std::string& folder)
+{
+    EXPECT_EQ(awTest::readFile(folder + "/own.txt"), "own");
+    EXPECT_EQ(awTest::readFile(folder + "/sub/deep.txt"), "deep");
+    EXPECT_EQ(linkText(folder + "/folder-link"), dir / "outside");
+    EXPECT_EQ(linkText(folder + "/sub/file-link"), dir / "outside/secret.txt");
+    EXPECT_EQ(linkText(folder + "/relative"), "own.txt");
+    EXPECT_EQ(linkText(folder + "/dangling"), "missing");
+    EXPECT_EQ(awTest::readFile(dir / "outside/secret.txt"), "outside");
+    std::vector<std::string> outside;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "outside"))
+        outside.push_back(entry.path().filename().string());
+    EXPECT_EQ(outside, std::vector<std::string>{"secret.txt"});
+}
+
+// A writable folder on another file system than path, or empty when there is none.
+std::string otherFileSystem(const std::string& path)
+{
+    struct stat here;
+    if (::stat(path.c_str(), &here) != 0)
+        return std::string();
+    for (const char* candidate : {"/dev/shm", "/run", "/var/tmp", "/tmp"}) {
+        struct stat there;
+        if (::stat(candidate, &there) == 0 && S_ISDIR(there.st_mode) && there.st_dev != here.st_dev &&
+            ::access(candidate, W_OK | X_OK) == 0)
+            return candidate;
+    }
+    return std::string();
 }
 
 } // namespace
@@ -300,6 +354,107 @@ TEST(awOSFile, MoveToRenamesAndRefusesMissingSources)
     EXPECT_FALSE(awTest::exists(dir / "from.txt"));
     EXPECT_EQ(awTest::readFile(dir / "to.txt"), "moved");
     EXPECT_EQ(from.moveTo(to).code(), 18);
+}
+
+TEST(awOSFile, CopiesTakeLinksAsLinks)
+{
+    awTest::TempFolder dir;
+    makeTreeWithLinks(dir);
+    awOS::File src(u(dir / "src"));
+    awOS::File dst(u(dir / "dst"));
+    ASSERT_EQ(src.copyTo(dst).code(), 0);
+    expectTreeWithLinks(dir, dir / "dst");
+    expectTreeWithLinks(dir, dir / "src");
+
+    // A link given as the thing to copy is copied as a link too, also over a file or a link...
+    awTest::writeFile(dir / "old.txt", "old");
+    for (const char* target : {"copied-link", "old.txt", "dst/relative"}) {
+        SCOPED_TRACE(target);
+        awOS::File link(u(dir / "src/folder-link"));
+        awOS::File to(u(dir / target));
+        EXPECT_EQ(link.copyTo(to).code(), 0);
+        EXPECT_EQ(linkText(dir / target), dir / "outside");
+    }
+    // ...but never over a folder.
+    awOS::File link(u(dir / "src/folder-link"));
+    awOS::File folder(u(dir / "dst/sub"));
+    EXPECT_EQ(link.copyTo(folder).code(), awOS::File::eIOError);
+    EXPECT_EQ(awTest::readFile(dir / "dst/sub/deep.txt"), "deep");
+}
+
+// A move that cannot rename (across file systems, or onto a folder that is not empty) copies and
+// then deletes. It used to follow links out of the tree and then fail with 13, leaving both.
+TEST(awOSFile, MovesThatCopyTakeLinksAsLinksAndRemoveTheWholeSource)
+{
+    awTest::TempFolder dir;
+    makeTreeWithLinks(dir);
+    // The copy-and-delete path itself, as a move to another file system takes it.
+    awOS::LocalFileTransport from(u(dir / "src"));
+    awOS::LocalFileTransport to(u(dir / "moved"));
+    ASSERT_EQ(from.awOS::FileTransport::moveTo(to).code(), 0);
+    EXPECT_FALSE(awTest::exists(dir / "src"));
+    expectTreeWithLinks(dir, dir / "moved");
+
+    // Onto a folder that is not empty, which rename refuses.
+    makeTreeWithLinks(dir);
+    awTest::writeFile(dir / "full/keep.txt", "keep");
+    awOS::File src(u(dir / "src"));
+    awOS::File full(u(dir / "full"));
+    ASSERT_EQ(src.moveTo(full).code(), 0);
+    EXPECT_FALSE(awTest::exists(dir / "src"));
+    expectTreeWithLinks(dir, dir / "full");
+    EXPECT_EQ(awTest::readFile(dir / "full/keep.txt"), "keep");
+
+    // A link on its own, dangling or not.
+    awOS::File dangling(u(dir / "full/dangling"));
+    awOS::File movedLink(u(dir / "moved-link"));
+    ASSERT_EQ(dangling.moveTo(movedLink).code(), 0);
+    EXPECT_EQ(linkText(dir / "moved-link"), "missing");
+    EXPECT_FALSE(awTest::exists(dir / "full/dangling"));
+}
+
+TEST(awOSFile, AMoveToAnotherFileSystemTakesLinksAsLinks)
+{
+    awTest::TempFolder dir;
+    const std::string other = otherFileSystem(dir.path());
+    if (other.empty())
+        GTEST_SKIP() << "no writable folder on another file system";
+    std::unique_ptr<awTest::TempFolder> there;
+    {
+        awTest::ScopedEnv tmp("TMPDIR", other.c_str());
+        there = std::make_unique<awTest::TempFolder>();
+    }
+    makeTreeWithLinks(dir);
+    awOS::File src(u(dir / "src"));
+    awOS::File moved(u(*there / "moved"));
+    ASSERT_EQ(src.moveTo(moved).code(), 0);
+    EXPECT_FALSE(awTest::exists(dir / "src"));
+    expectTreeWithLinks(dir, *there / "moved");
+}
+
+// A file-size limit stops the copy of the large file part way, as a full disk would.
+TEST(awOSFile, AFailedMoveRemovesItsPartialCopyAndKeepsTheSource)
+{
+    awTest::TempFolder dir;
+    awTest::writeFile(dir / "src/small.txt", "small");
+    awTest::writeFile(dir / "src/large.bin", std::string(20000, 'l'));
+    awTest::writeFile(dir / "existing/keep.txt", "keep");
+    const awTest::ChildOutcome outcome = awTest::runInChild(
+        [&dir] {
+            awOS::LocalFileTransport from(u(dir / "src"));
+            awOS::LocalFileTransport fresh(u(dir / "fresh"));
+            awOS::LocalFileTransport existing(u(dir / "existing"));
+            const bool freshFailed = from.awOS::FileTransport::moveTo(fresh).failed();
+            const bool existingFailed = from.awOS::FileTransport::moveTo(existing).failed();
+            return (freshFailed ? 0 : 1) | (existingFailed ? 0 : 2);
+        },
+        awTest::ChildLimits{10000, false});
+    ASSERT_TRUE(outcome.ran);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_FALSE(awTest::exists(dir / "fresh"));   // the partial copy is gone
+    EXPECT_EQ(awTest::readFile(dir / "src/small.txt"), "small");
+    EXPECT_EQ(awTest::readFile(dir / "src/large.bin"), std::string(20000, 'l'));
+    EXPECT_EQ(awTest::readFile(dir / "existing/keep.txt"), "keep");   // what was there stays
 }
 
 TEST(awOSFile, DeletesFilesAndFolders)
@@ -585,14 +740,15 @@ TEST(awOSFile, FolderCopiesNeverFeedOnThemselves)
 {
     awTest::TempFolder dir;
     // A link inside the source back to the source: entered again, the copy would nest forever.
+    // It is copied as the link it is.
     ::mkdir((dir / "src").c_str(), 0777);
     awTest::writeFile(dir / "src/f", "f");
     ASSERT_EQ(::symlink((dir / "src").c_str(), (dir / "src/loop").c_str()), 0);
     awOS::File src(u(dir / "src"));
     awOS::File dst(u(dir / "dst"));
-    EXPECT_EQ(src.copyTo(dst).code(), awOS::File::eNoOverwritePermission);
+    EXPECT_EQ(src.copyTo(dst).code(), 0);
     EXPECT_EQ(awTest::readFile(dir / "dst/f"), "f");
-    EXPECT_FALSE(awTest::exists(dir / "dst/loop/loop"));
+    EXPECT_EQ(linkText(dir / "dst/loop"), dir / "src");
 
     // Into itself through a link to it.
     ASSERT_EQ(::symlink((dir / "src").c_str(), (dir / "alias").c_str()), 0);
