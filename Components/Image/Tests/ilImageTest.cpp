@@ -235,7 +235,7 @@ TEST(ilImage, CopyTile3DBetweenImages)
     {
         SCOPED_TRACE("from a float image into bytes: a reading in this image's type");
         ilTestBufferImg floats(6, 4, 4, ilFloat, ilSeparate);
-        floats.copyTile3D(0, 0, 0, 6, 4, 1, &src, 0, 0, 0);
+        ASSERT_EQ(floats.copyTile3D(0, 0, 0, 6, 4, 1, &src, 0, 0, 0), ilStatusOK);
         ilTestBufferImg bytes(6, 4, 4);
         ASSERT_EQ(bytes.copyTile3D(0, 0, 0, 6, 4, 1, &floats, 0, 0, 0), ilStatusOK);
         EXPECT_EQ(bytes.at<std::uint8_t>(5, 3, 2), 253);

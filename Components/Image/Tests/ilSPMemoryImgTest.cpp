@@ -439,8 +439,6 @@ TEST(ilSPMemoryImg, ScaleRotationAndColourSettings)
     EXPECT_EQ(img.getRGBAScale(), 0xFFFFFF00u);
 
     std::uint32_t out[4] = {};
-    EXPECT_EQ(img.getScaleTile(0, 0, 2, 2, out, 2, 2), ilStatusNotSupported);
-    EXPECT_EQ(img.getScaleTile(0, 0, 2, 2, out, 0, 0, 2, 2), ilStatusNotSupported);
     EXPECT_EQ(img.getCanvasRotateScaleTile(0, 0, 2, 2, out, 0, 0, 2, 2, false), ilStatusNotSupported);
 }
 

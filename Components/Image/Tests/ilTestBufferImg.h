@@ -56,7 +56,7 @@ public:
     }
     int resets = 0;
 
-    ilStatus getSubTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz, int bnx,
+    [[nodiscard]] ilStatus getSubTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz, int bnx,
                           int bny, int bnz, const ilConfig* cfg = nullptr) override
     {
         if (const ilStatus st = resetCheck())
@@ -73,7 +73,7 @@ public:
         return ilStatusOK;
     }
 
-    ilStatus setSubTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz, int bnx,
+    [[nodiscard]] ilStatus setSubTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz, int bnx,
                           int bny, int bnz, const ilConfig* cfg = nullptr) override
     {
         if (const ilStatus st = resetCheck())
@@ -87,7 +87,7 @@ public:
         return ilStatusOK;
     }
 
-    ilStatus fillTile3D(int x, int y, int z, int nx, int ny, int nz, const void* value, const ilConfig* cfg = nullptr,
+    [[nodiscard]] ilStatus fillTile3D(int x, int y, int z, int nx, int ny, int nz, const void* value, const ilConfig* cfg = nullptr,
                         const ilTile* keep = nullptr) override
     {
         if (const ilStatus st = resetCheck())

@@ -1,0 +1,177 @@
+#pragma once
+// The paged image: the storage of every layer's colour image, stencil and auxiliary image, of
+// the selection mask and of the undo snapshots, and the target of every brush dab. Pixels are
+// 8-bit unsigned, either four interleaved channels (premultiplied RGBA, one 32-bit word per
+// pixel, red in the low byte) or one channel (masks), in pages of 128 by 128 on a grid anchored
+// at 0, 0 (SmartImage). Page records are shared copy-on-write between images and kept as one
+// value when uniform; a paged image made from another (its seed) starts out sharing the seed's
+// records, so snapshots cost nothing until painted.
+//
+// The bounds are the area that may differ from the fill value: outside them every pixel reads
+// as the fill value and no page is kept. Writes grow the bounds; shrinking trims them. The size
+// is max(1, bounds end) on each axis, brought up to date at the next attribute read.
+//
+// Reference-counted like every image (aw::Reference or ref/sRelease); a paged image holds one
+// count on its paged seed for as long as it is seeded from it, and the seed lists it among its
+// dependents. One thread at a time: the main thread, or the background worker while the main
+// thread waits. Failed consistency checks print a message and set the going-down flag; nothing
+// is aborted.
+
+#include "PageGeometry.h"
+#include "SmartImage.h"
+#include "ilSIDImage.h"
+
+#include <cstdint>
+#include <vector>
+
+class ilSmartImage : public ilSIDImage {
+public:
+    static const ilClassList classList; // "ilSmartImage", parent "ilImage"
+    static constexpr int kClassNumber = 100;
+    static constexpr std::uint32_t kLiveSignature = kAliveSignature;
+    static constexpr std::uint32_t kDeadSignature = ::kDeadSignature;
+    static constexpr int kPageSide = 128;
+
+    // Process-wide flags, shared with the page records and the page cache (SmartImageFlags).
+    static int& GoingDown;                  // 1 after a failed check or at exit: checks stop
+    static int& SP_Multi_Threaded;          // the thread mode; the lock hooks run only while set
+    static int& UseNewImageID;              // 1: recognised by class number 100, 0: by name
+    static int& SmartImageParanoidChecking_; // checking mode of the page cache
+    static std::int32_t SerialCount_;       // source of the serial numbers
+
+    // The state of scaled and rotated reads, made on first use and owned by the image.
+    struct ScaleRotateInfo {
+        float scaleX = 1.0f, scaleY = 1.0f;
+        float pivotX = 0.0f, pivotY = 0.0f;
+        float angle = 0.0f;          // degrees, 0 to 360
+        std::int32_t minifyFilter = 1; // FilterMethod: 0 point, 1 bilinear, 2 bicubic
+        std::int32_t magnifyFilter = 1;
+    };
+
+    // A paged image over seed (null: empty, fill NullPixel). The four integers are reserved
+    // (callers pass 0, 0, 0, -1); a non-zero second or third sets the going-down flag. A paged
+    // seed's records are shared; any other seed's pixels are copied in. A bit seed leaves ilStatusBadInput.
+    ilSmartImage(ilImage* seed, int reserved0, int reserved1, int reserved2, int reserved3);
+    // An empty paged image of fill's type and channel count (1 or 4) with that fill value.
+    explicit ilSmartImage(const ilPixel& fill);
+    // Breaks the dependents away onto this image's seed, releases the paged seed and every page.
+    ~ilSmartImage() override;
+
+    const ilClassList* getClassId() const override { return &classList; }
+    const char* getDefaultDescription() const override; // "ilSmartImage"
+
+    bool IsValid() const { return m_signature == kLiveSignature && m_grid.IsValid(); }
+    // Prints "SID: ERROR: Invalid ilSmartImage" and sets the going-down flag when not valid.
+    bool CheckValid() const;
+    int GetSerial() const { return m_serialNumber; }
+
+    // --- Seed and dependents
+    ilImage* GetSeed();
+    ilImage* GetSeedImage() override;
+    // Replaces the seed (null: none). The old paged seed loses this dependent and one count.
+    void SetSeedImage(ilImage* seed) override;
+    // Writes the pages changed since construction into the seed: a paged seed shares them, any
+    // other seed gets their pixels. 14 without a seed.
+    ilStatus MergeChangesIntoSeed() override;
+    ilStatus merge_into_seed();
+    // Makes the pages of the bounds (within tile when given) independent of a non-paged seed,
+    // and grows the bounds to tile.
+    void ReferenceSeedPages(ilTile* tile);
+    void AddDependency(ilSmartImage* image);
+    void RemoveDependency(ilSmartImage* image);
+    // Makes image (a dependent) independent of this image and moves it onto this image's seed.
+    void BreakDependency(ilSmartImage* image);
+    int GetDependentCount() const { return static_cast<int>(m_dependents.size()); }
+
+    // --- Bounds
+    ilTile getBounds() override;
+    void SetBounds_(const ilTile& tile, int keepPages);
+    void AddToBounds_(const ilTile& tile);
+    // Grows the bounds by margin on every side, widened to whole pages.
+    void ExpandBounds(int margin);
+    // Whole-page shrink: drops pages that are Solid with the fill value from the bounds.
+    void ShrinkBounds_();
+    // Pixel-precise shrink. Masks filled with a non-zero value shrink only with force.
+    void ForceShrinkAttempt(bool force);
+    // 1 when the row (column) holds only the fill value within the bounds, compared exactly.
+    int IsPixelRowSolid_(int y);
+    int IsPixelColumnSolid_(int x);
+    // The union of every tile written since construction.
+    const ilTile& GetChangedRegion() const { return m_changed; }
+    // Adds a written tile to the changed region (for writes that bypass the tile operations).
+    void NoteChanged(const ilTile& tile);
+    int GetShrinkPending() const { return m_shrinkPending; }
+    const ilTile& GetSeedTile() const { return m_seedTile; }
+
+    // --- Attributes
+    // Changes the fill value; the parts of the border pages outside the bounds take it too.
+    ilStatus setFill(const ilPixel& fill) override;
+
+    // --- Tile operations (see ilImage). Writes grow the bounds and the changed region.
+    [[nodiscard]] ilStatus getSubTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz, int bnx,
+                          int bny, int bnz, const ilConfig* cfg = nullptr) override;
+    [[nodiscard]] ilStatus setSubTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz, int bnx,
+                          int bny, int bnz, const ilConfig* cfg = nullptr) override;
+    // A page covered whole (no keep tile, plain channels) becomes one Solid value without memory.
+    // A fill that may have cleared content leaves shrink pending.
+    [[nodiscard]] ilStatus fillTile3D(int x, int y, int z, int nx, int ny, int nz, const void* value, const ilConfig* cfg = nullptr,
+                        const ilTile* keep = nullptr) override;
+    // Between paged images of one channel count, without cfg and with page-aligned offsets,
+    // whole pages share records instead of copying pixels.
+    [[nodiscard]] ilStatus copyTileCfg(int x, int y, int z, int nx, int ny, int nz, ilImage* other, int ox, int oy, int oz,
+                         const ilConfig* cfg, int into) override;
+    ilStatus seekTile3D(int x, int y, int z, int nx, int ny, int nz, const ilConfig* cfg, ilSemaphore* sem,
+                        ilImage* other) override; // ilStatusNotAllowed
+    int hasPages() override;                       // 0
+    // Hands out each request's page memory itself (write with mode bit 0x200), retained and
+    // locked until unlockPageSet. Always 0.
+    ilStatus lockPageSet(ilLockRequest* requests, int mode, int count) override;
+    void unlockPageSet(ilLockRequest* requests, int count) override;
+
+    // --- Maintenance and queries
+    // True when every page under tile is Solid (asIs false: uniform pages are collapsed first).
+    bool IsTileSolid(const ilTile& tile, bool asIs);
+    // Brings every swapped page of tile (null: the bounds) back into memory, in file order.
+    void PageInAll(const ilTile* tile);
+    // qsort comparison of two SmartImgPage* by swap-file offset (no swap copy counts 0).
+    static int PageCompareFunction(const void* a, const void* b);
+    // Repairs the premultiplication of an RGBA image's pages. Shared records are copied first,
+    // so other images and snapshots that share them keep their pixels.
+    void ForceAlphaValid();
+
+    static void startMultiThreading(bool on) { SP_Multi_Threaded = on ? 1 : 0; }
+    static bool startedMultiThreading() { return SP_Multi_Threaded == 1; }
+
+    SmartImage& GetPageGrid() { return m_grid; }
+    // The state of scaled reads, made on first use.
+    ScaleRotateInfo& GetScaleRotateInfo();
+
+protected:
+    void reset() override;
+
+private:
+    void commonInit(const ilPixel& fill, ilImage* seed);
+    std::uint32_t fillWord() const;
+    // IsPixelRowSolid_ and IsPixelColumnSolid_ over a row or column tile of the plane.
+    int isPixelLineSolid(const ilTile& lineTile);
+    void setSizeFromBounds();
+    // The request and buffer box mapped from cfg's coordinate space into the image's.
+    void mapIntoOwnSpace(const ilConfig* cfg, ilTile& request, ilTile* box);
+    // getSubTile3D (write false) and setSubTile3D (write true): the request moves page by page
+    // between the pages and buf, which holds box in cfg's layout.
+    ilStatus transferTile(bool write, ilTile request, void* buf, ilTile box, const ilConfig* cfg);
+
+    std::uint32_t m_signature = kLiveSignature;
+    std::int32_t m_serialNumber = 0;
+    SmartImage m_grid;
+    ilTile m_bounds{0, 0, 0, 0, 0, 1};
+    ilTile m_seedTile{0, 0, 0, 0, 0, 1};
+    std::int32_t m_shrinkPending = 0;
+    std::vector<ilSmartImage*> m_dependents; // a null entry is a free slot
+    ilTile m_changed{0, 0, 0, 0, 0, 1};
+    ScaleRotateInfo* m_scaleRotate = nullptr;
+};
+
+// image when it is a paged image (class number 100, or with the old recognition the class name
+// "ilSmartImage"), else null (also for null).
+ilImage* isSmartImage(ilImage* image);

@@ -1,0 +1,568 @@
+// The tile transfers of the paged image: every pixel that enters or leaves an ilSmartImage passes
+// here, page by page over the page grid, each page shown as an image of its own (PageWrapper).
+// Whole pages are shared instead of copied, overwritten without copying their old pixels, and
+// filled as one stored value.
+
+#include "ilSmartImage.h"
+
+#include "PageData.h"
+#include "PageFunctions.h"
+#include "PageWrapper.h"
+#include "SmartImageFlags.h"
+#include "SmartImgPage.h"
+#include "ilConstImg.h"
+#include "ilSPMemoryImg.h"
+#include "ilTileUnion.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kTilePage = 128;
+constexpr int kTileLimit = kPageCoordLimit; // pixels from -102400 up to 102399 are stored
+
+// Cuts the tile to the stored coordinate range on x and y. Unlike ConformTile, which moves a
+// tile's origin, cutting keeps every remaining pixel at its place, so the caller's buffer box
+// still describes it.
+void tilesCutToRange(ilTile& t)
+{
+    const long long x0 = std::max<long long>(t.x, -kTileLimit);
+    const long long y0 = std::max<long long>(t.y, -kTileLimit);
+    const long long x1 = std::min<long long>(static_cast<long long>(t.x) + t.nx, kTileLimit);
+    const long long y1 = std::min<long long>(static_cast<long long>(t.y) + t.ny, kTileLimit);
+    t.x = static_cast<int>(std::clamp<long long>(x0, -kTileLimit, kTileLimit));
+    t.y = static_cast<int>(std::clamp<long long>(y0, -kTileLimit, kTileLimit));
+    t.nx = static_cast<int>(std::max<long long>(0, x1 - x0));
+    t.ny = static_cast<int>(std::max<long long>(0, y1 - y0));
+}
+
+bool tilesInsideRange(const ilTile& t)
+{
+    return t.x >= -kTileLimit && t.y >= -kTileLimit && static_cast<long long>(t.x) + t.nx <= kTileLimit &&
+           static_cast<long long>(t.y) + t.ny <= kTileLimit;
+}
+
+// The part of request on the page at (px, py): x and y cut to the page, z as requested.
+ilTile tilesPagePart(const ilTile& request, int px, int py)
+{
+    ilTile part(request, ilTile(px, py, request.z, kTilePage, kTilePage, request.nz));
+    return part;
+}
+
+bool tilesWholePage(const ilTile& part, int px, int py)
+{
+    return part.x == px && part.y == py && part.nx == kTilePage && part.ny == kTilePage && part.nz == 1;
+}
+
+// True when a transfer through cfg sets every channel of an image of `channels` channels, so a
+// page may be overwritten whole without keeping its old pixels.
+bool tilesCoversAllChannels(const ilConfig* cfg, int channels)
+{
+    if (!cfg)
+        return true;
+    const int n = cfg->channels > 0 ? cfg->channels : channels;
+    if (n != channels)
+        return false;
+    bool seen[4] = {false, false, false, false};
+    for (int i = 0; i < n; ++i) {
+        const int c = cfg->imageChannel(i);
+        if (c < 0 || c >= channels)
+            return false;
+        seen[c] = true;
+    }
+    for (int c = 0; c < channels; ++c)
+        if (!seen[c])
+            return false;
+    return true;
+}
+
+// Page-local coordinates for the page images: moved by the page origin, then, when the caller
+// works in another coordinate space, mapped back into it over the 128 by 128 page.
+struct TilesSpace {
+    bool mapped = false;
+    ilCoordSpace space = ilOwnSpace;
+
+    ilTile toPage(const ilTile& t, int px, int py) const
+    {
+        ilTile local(t.x - px, t.y - py, t.z, t.nx, t.ny, t.nz);
+        if (mapped) {
+            ilFlip flip = ilNoFlip;
+            int transposed = 0;
+            ilSpcMapTile(ilLowerLeftOrigin, local, flip, transposed, space, ilSize(kTilePage, kTilePage, 1, 1));
+        }
+        return local;
+    }
+};
+
+bool tilesCheckPage(SmartImgPage* page, int channels)
+{
+    PageData* record = page ? page->GetPageData() : nullptr;
+    if (!PageData::sCheck(record))
+        return false;
+    if (record->m_bytesPerPixel != channels) {
+        SmartImageFlags::sSetGoingDown();
+        return false;
+    }
+    return true;
+}
+
+// Holds the grid lock hook for the duration of an operation in thread mode.
+class TilesGridLock {
+public:
+    TilesGridLock() : m_on(SmartImageFlags::SP_Multi_Threaded != 0)
+    {
+        if (m_on)
+            SmartImage::Lock();
+    }
+    ~TilesGridLock()
+    {
+        if (m_on)
+            SmartImage::UnLock();
+    }
+    TilesGridLock(const TilesGridLock&) = delete;
+    TilesGridLock& operator=(const TilesGridLock&) = delete;
+
+private:
+    bool m_on;
+};
+
+// Keeps a record pinned in memory while its pixels are used directly.
+class TilesRetain {
+public:
+    explicit TilesRetain(SmartImgPage* page) : m_page(page)
+    {
+        const PageData* record = page->GetPageData();
+        m_taken = record && !record->m_retained;
+        if (m_taken)
+            page->ForceRetain();
+    }
+    ~TilesRetain()
+    {
+        if (m_taken && m_page->GetPageData())
+            m_page->DontRetain();
+    }
+    TilesRetain(const TilesRetain&) = delete;
+    TilesRetain& operator=(const TilesRetain&) = delete;
+
+private:
+    SmartImgPage* m_page;
+    bool m_taken;
+};
+
+
+// Calls visit(page, part, px, py) for every page of the grid over request, part being request
+// cut to the page; pages of another channel count or with a broken record are passed over. The
+// first non-zero status of visit stops the walk and is returned.
+template <class Visit>
+ilStatus tilesForEachPage(SmartImage& grid, const ilTile& request, int write, int sort, int channels, Visit visit)
+{
+    PageIterator pages(&grid, request.x, request.y, request.nx, request.ny, write, sort);
+    int px = 0, py = 0;
+    while (SmartImgPage* page = pages.GetNext(px, py)) {
+        if (!tilesCheckPage(page, channels))
+            continue;
+        const ilTile part = tilesPagePart(request, px, py);
+        if (part.empty())
+            continue;
+        if (const ilStatus st = visit(*page, part, px, py))
+            return st;
+    }
+    return ilStatusOK;
+}
+
+} // namespace
+
+void ilSmartImage::mapIntoOwnSpace(const ilConfig* cfg, ilTile& request, ilTile* box)
+{
+    if (!cfg || cfg->coordSpace == ilOwnSpace || cfg->coordSpace == m_coordSpace)
+        return;
+    mapTile(cfg->coordSpace, request, ilOwnSpace);
+    if (box)
+        mapTile(cfg->coordSpace, *box, ilOwnSpace);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reads and writes
+
+ilStatus ilSmartImage::getSubTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz,
+                                    int bnx, int bny, int bnz, const ilConfig* cfg)
+{
+    return transferTile(false, ilTile(x, y, z, nx, ny, nz), buf, ilTile(bx, by, bz, bnx, bny, bnz), cfg);
+}
+
+ilStatus ilSmartImage::setSubTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz,
+                                    int bnx, int bny, int bnz, const ilConfig* cfg)
+{
+    return transferTile(true, ilTile(x, y, z, nx, ny, nz), buf, ilTile(bx, by, bz, bnx, bny, bnz), cfg);
+}
+
+ilStatus ilSmartImage::transferTile(bool write, ilTile request, void* buf, ilTile box, const ilConfig* cfg)
+{
+    (void)CheckValid();
+    if (request.empty())
+        return ilStatusOK;
+    (void)resetCheck();
+    if (!buf)
+        return ilStatusBadInput;
+    TilesGridLock lock;
+
+    if (!write && !tilesInsideRange(request)) {
+        // Pages end at the stored range; what lies beyond reads as the fill value. The buffer
+        // elements do not depend on the coordinate space, so the caller's own coordinates are
+        // used with the space taken out.
+        ilConstImg fill(m_fill);
+        ilConfig plain;
+        if (cfg) {
+            plain = *cfg;
+            plain.coordSpace = ilOwnSpace;
+        }
+        if (const ilStatus st = fill.getSubTile3D(request.x, request.y, request.z, request.nx, request.ny, request.nz,
+                                                  buf, box.x, box.y, box.z, box.nx, box.ny, box.nz,
+                                                  cfg ? &plain : nullptr))
+            return st;
+    }
+    TilesSpace space;
+    if (cfg && cfg->coordSpace != ilOwnSpace && cfg->coordSpace != m_coordSpace) {
+        space.mapped = true;
+        space.space = cfg->coordSpace;
+    }
+    mapIntoOwnSpace(cfg, request, &box);
+    if (write) {
+        tilesCutToRange(request);
+        if (request.empty())
+            return ilStatusOK;
+        ilTile_union(m_changed, m_changed, request);
+    }
+
+    // A write may overwrite a whole page without keeping its old pixels only when it sets every
+    // channel and the buffer holds every pixel of the page: what the buffer does not cover would
+    // otherwise be left as whatever the fresh page memory held.
+    const bool allChannels = tilesCoversAllChannels(cfg, m_size.c);
+    PageWrapper wrapper;
+    const auto transferPage = [&](SmartImgPage& page, const ilTile& part, int px, int py) -> ilStatus {
+        int mode = SmartImgPage::eRead;
+        if (write)
+            mode = allChannels && tilesWholePage(part, px, py) && box.contains(part) ? SmartImgPage::eOverwrite
+                                                                                     : SmartImgPage::eWrite;
+        wrapper.NextPage(page, cfg, mode);
+        if (write) {
+            if (PageData* record = page.GetPageData()) {
+                record->m_transparency = 0;
+                record->m_clean = 0;
+            }
+        }
+        ilStatus pageStatus = ilStatusOK;
+        if (ilImage* image = wrapper.GetImage()) {
+            const ilTile local = space.toPage(part, px, py);
+            const ilTile localBox = space.toPage(box, px, py);
+            pageStatus = write ? image->setSubTile3D(local.x, local.y, local.z, local.nx, local.ny, local.nz, buf,
+                                                     localBox.x, localBox.y, localBox.z, localBox.nx, localBox.ny,
+                                                     localBox.nz, cfg)
+                               : image->getSubTile3D(local.x, local.y, local.z, local.nx, local.ny, local.nz, buf,
+                                                     localBox.x, localBox.y, localBox.z, localBox.nx, localBox.ny,
+                                                     localBox.nz, cfg);
+        }
+        if (write)
+            page.MergeWithPotentialDuplicate();
+        return pageStatus;
+    };
+    const ilStatus st = tilesForEachPage(m_grid, request, write ? 1 : 0, 1, m_size.c, transferPage);
+    if (st)
+        return st;
+    if (write)
+        AddToBounds_(request);
+    return ilStatusOK;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fills
+
+ilStatus ilSmartImage::fillTile3D(int x, int y, int z, int nx, int ny, int nz, const void* value, const ilConfig* cfg,
+                                  const ilTile* keep)
+{
+    (void)CheckValid();
+    if (nx <= 0 || ny <= 0 || nz <= 0)
+        return ilStatusOK;
+    (void)resetCheck();
+    TilesGridLock lock;
+
+    ilTile request(x, y, z, nx, ny, nz);
+    ilTile keepTile = keep ? *keep : ilTile();
+    ilConfig ownSpaceCfg;
+    const ilConfig* passCfg = cfg;
+    if (cfg && cfg->coordSpace != ilOwnSpace && cfg->coordSpace != m_coordSpace) {
+        mapTile(cfg->coordSpace, request, ilOwnSpace);
+        if (keep)
+            mapTile(cfg->coordSpace, keepTile, ilOwnSpace);
+    }
+    if (cfg) {
+        ownSpaceCfg = *cfg;
+        ownSpaceCfg.coordSpace = m_coordSpace;
+        passCfg = &ownSpaceCfg;
+    }
+    tilesCutToRange(request);
+    if (request.nx < 1 || request.ny < 1 || request.nz < 1)
+        return ilStatusOK;
+    const bool hasKeep = keep && keepTile.nx > 0 && keepTile.ny > 0 && keepTile.nz > 0;
+    if (hasKeep && keepTile.contains(request))
+        return ilStatusOK;
+    ilTile_union(m_changed, m_changed, request);
+
+    const bool plainChannels = tilesCoversAllChannels(passCfg, m_size.c);
+    bool haveWord = false;
+    std::uint32_t word = 0;
+    const auto solidWord = [&]() {
+        if (haveWord)
+            return word;
+        haveWord = true;
+        if (!passCfg) {
+            if (value)
+                std::memcpy(&word, value, m_size.c == 1 ? 1 : 4);
+        } else {
+            // The value in cfg's layout becomes the page's own through a one-pixel image.
+            std::uint32_t pixel = 0;
+            ilSPMemoryImg one(&pixel, ilSize(1, 1, 1, m_size.c), ilUChar, ilInterleaved);
+            (void)one.fillTile3D(0, 0, 0, 1, 1, 1, value, passCfg, nullptr);
+            word = m_size.c == 1 ? (pixel & 0xffu) : pixel;
+        }
+        return word;
+    };
+
+    int filled = 0;
+    PageWrapper wrapper;
+    const auto fillPage = [&](SmartImgPage& page, const ilTile& part, int px, int py) -> ilStatus {
+        if (hasKeep && keepTile.contains(part))
+            return ilStatusOK;
+        ilTile localKeep;
+        bool haveKeep = false;
+        if (hasKeep) {
+            const ilTile k(part, keepTile);
+            if (!k.empty()) {
+                localKeep = ilTile(k.x - px, k.y - py, k.z, k.nx, k.ny, k.nz);
+                haveKeep = true;
+            }
+        }
+        ++filled;
+        if (tilesWholePage(part, px, py) && !haveKeep && plainChannels) {
+            const std::uint32_t w = solidWord();
+            page.Realize(SmartImgPage::eOverwriteForFill);
+            page.FillPage(w);
+            return ilStatusOK;
+        }
+        wrapper.NextPage(page, passCfg, SmartImgPage::eWrite);
+        ilImage* image = wrapper.GetImage();
+        if (!image)
+            return ilStatusOK;
+        return image->fillTile3D(part.x - px, part.y - py, part.z, part.nx, part.ny, part.nz, value, passCfg,
+                                 haveKeep ? &localKeep : nullptr);
+    };
+    const ilStatus st = tilesForEachPage(m_grid, request, 1, 0, m_size.c, fillPage);
+    if (filled > 0) {
+        if (hasKeep && request.contains(m_bounds) && !(m_bounds.nx <= 0 || m_bounds.ny <= 0)) {
+            ilTile inside(keepTile, m_bounds);
+            if (inside.nx <= 0 || inside.ny <= 0 || inside.nz <= 0)
+                inside = ilTile(0, 0, 0, 0, 0, 1);
+            SetBounds_(inside, 1);
+        } else {
+            m_shrinkPending = 1;
+            (void)setAltered(ilAttrContents);
+        }
+    }
+    AddToBounds_(request);
+    m_status = st;
+    return st;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Copies between images
+
+ilStatus ilSmartImage::copyTileCfg(int x, int y, int z, int nx, int ny, int nz, ilImage* other, int ox, int oy, int oz,
+                                   const ilConfig* cfg, int into)
+{
+    (void)CheckValid();
+    if (nx <= 0 || ny <= 0 || nz <= 0)
+        return ilStatusOK;
+    (void)resetCheck();
+    if (!other)
+        return ilStatusBadInput;
+    const int dx = ox - x, dy = oy - y, dz = oz - z;
+
+    // Other's side of the transfer: this image's layout (page memory), with cfg's channels.
+    ilConfig transfer(m_dataType, m_order, m_size.c, nullptr, 0, m_coordSpace);
+    const ilConfig* transferCfg = &transfer;
+    if (cfg && cfg->channels > 0 && cfg->channels != m_size.c) {
+        // Page memory holds this image's channel count: a transfer of another count cannot go
+        // straight through it, so it takes the way through a scratch buffer.
+        return ilImage::copyTileCfg(x, y, z, nx, ny, nz, other, ox, oy, oz, cfg, into);
+    }
+    if (cfg) {
+        transfer.channels = m_size.c;
+        transfer.choff = cfg->choff;
+        transfer.chanList = cfg->chanList;
+    } else if (other->getNumChans() == m_size.c && other->getDataType() == m_dataType &&
+               other->getOrder() == m_order && other->getCoordSpace() == m_coordSpace) {
+        transferCfg = nullptr;
+    }
+
+    ilTile request(x, y, z, nx, ny, nz);
+    ilStatus st = ilStatusOK;
+    if (into) {
+        tilesCutToRange(request);
+        if (request.nx < 1 || request.ny < 1)
+            return ilStatusOK;
+        ilTile_union(m_changed, m_changed, request);
+        ilSmartImage* source = nullptr;
+        if (isSmartImage(other) && dx % kTilePage == 0 && dy % kTilePage == 0 && !cfg &&
+            other->getNumChans() == m_size.c)
+            source = dynamic_cast<ilSmartImage*>(other);
+
+        const auto copyIntoPage = [&](SmartImgPage& page, const ilTile& part, int px, int py) -> ilStatus {
+            PageData* shared = nullptr;
+            if (source) {
+                shared = source->m_grid.FindPageFromOrigin(px + dx, py + dy, 0)->GetPageData();
+                if (tilesWholePage(part, px, py) && shared) {
+                    // No pixel moves: the page shares other's record until one side writes.
+                    page.Reference(shared);
+                    return ilStatusOK;
+                }
+            }
+            const std::int32_t before = page.GetPageData()->m_transparency;
+            page.Realize(SmartImgPage::eWrite);
+            PageData* record = page.GetPageData();
+            if (!record || !record->m_pixels)
+                return ilStatusNoMemory;
+            if (!(shared && shared->m_transparency == before))
+                record->m_transparency = 0;
+            record->m_clean = 0;
+            ilStatus pageStatus;
+            {
+                TilesRetain retain(&page);
+                pageStatus = other->getSubTile3D(part.x + dx, part.y + dy, part.z + dz, part.nx, part.ny, part.nz,
+                                                 record->m_pixels, px + dx, py + dy, dz, kTilePage, kTilePage, 1,
+                                                 transferCfg);
+            }
+            page.MergeWithPotentialDuplicate();
+            return pageStatus;
+        };
+        st = tilesForEachPage(m_grid, request, 1, 1, m_size.c, copyIntoPage);
+        AddToBounds_(request);
+        m_status = st;
+        return st;
+    }
+
+    // Out of this image.
+    const ilTile bounds = getBounds();
+    const bool boundsEmpty = bounds.nx <= 0 || bounds.ny <= 0;
+    if (boundsEmpty || !ilTile(bounds.x, bounds.y, request.z, bounds.nx, bounds.ny, request.nz).contains(request)) {
+        // What lies outside the bounds is the fill value: the destination gets it first, except
+        // where the pages below will write.
+        const ilTile moved(bounds.x + dx, bounds.y + dy, bounds.z + dz, bounds.nx, bounds.ny, bounds.nz);
+        (void)other->fillTile3D(ox, oy, oz, nx, ny, nz, m_fill.getData(), transferCfg,
+                                boundsEmpty ? nullptr : &moved); // a destination without fills keeps its pixels
+        request = ilTile(ilTile(bounds.x, bounds.y, request.z, bounds.nx, bounds.ny, request.nz), request);
+        if (boundsEmpty || request.nx <= 0 || request.ny <= 0 || request.nz <= 0)
+            return ilStatusOK;
+    }
+    const auto copyOutOfPage = [&](SmartImgPage& page, const ilTile& part, int px, int py) -> ilStatus {
+        // A swapped or seeded page is brought into a readable state first.
+        page.Realize(SmartImgPage::eRead);
+        PageData* record = page.GetPageData();
+        if (record && record->m_state == PageData::eValidInMem && record->m_pixels) {
+            TilesRetain retain(&page);
+            return other->setSubTile3D(part.x + dx, part.y + dy, part.z + dz, part.nx, part.ny, part.nz,
+                                       record->m_pixels, px + dx, py + dy, dz, kTilePage, kTilePage, 1, transferCfg);
+        }
+        if (record && record->m_state == PageData::eSolid)
+            return other->fillTile3D(part.x + dx, part.y + dy, part.z + dz, part.nx, part.ny, part.nz,
+                                     &record->m_solidValue, transferCfg, nullptr);
+        SmartImageFlags::sSetGoingDown();
+        return ilStatusNotAllowed;
+    };
+    st = tilesForEachPage(m_grid, request, 0, 1, m_size.c, copyOutOfPage);
+    m_status = st;
+    return st;
+}
+
+ilStatus ilSmartImage::seekTile3D(int, int, int, int, int, int, const ilConfig*, ilSemaphore*, ilImage*)
+{
+    return ilStatusNotAllowed;
+}
+
+int ilSmartImage::hasPages() { return 0; }
+
+// ---------------------------------------------------------------------------------------------
+// Page-set locking
+
+ilStatus ilSmartImage::lockPageSet(ilLockRequest* requests, int mode, int count)
+{
+    (void)CheckValid();
+    (void)resetCheck();
+    const bool write = (mode & 0x200) != 0;
+    for (int i = 0; i < count; ++i) {
+        ilLockRequest& r = requests[i];
+        const int ox = PageBase(r.x), oy = PageBase(r.y);
+        r.page = nullptr;
+        if (ox < -kTileLimit || ox > kTileLimit || oy < -kTileLimit || oy > kTileLimit) {
+            // Beyond the stored range the grid has only a stand-in page, replaced at the next
+            // lookup: there is no page whose memory could be handed out.
+            r.status = ilStatusBadInput;
+            continue;
+        }
+        SmartImgPage* page = m_grid.FindPageFromOrigin(ox, oy, 1);
+        const ilTile tile(ox, oy, 0, kTilePage, kTilePage, 1);
+        AddToBounds_(tile);
+        r.status = ilStatusOK;
+        if (!tilesCheckPage(page, m_size.c))
+            continue;
+        if (write)
+            ilTile_union(m_changed, m_changed, tile);
+        if (write)
+            page->WriteLock(9999, 9999);
+        else
+            page->ReadLock(9999, 9999);
+        page->Realize(write ? SmartImgPage::eWrite : SmartImgPage::eRead);
+        if (write)
+            page->UnLock();
+        else
+            page->UnReadLock();
+        page->WriteLock(9999, 9999);
+        PageData* record = page->GetPageData();
+        ++record->m_pageSetLocks;
+        if (record->m_state == PageData::eSolid) {
+            // A read lock hands out memory too: the caller reads the page memory directly.
+            const std::int32_t transparency = record->m_transparency;
+            page->MakeInMemFromSolid();
+            record = page->GetPageData();
+            record->m_transparency = transparency;
+        }
+        page->ForceRetain();
+        r.page = new ilPage(ox, oy, 0, record->m_bytesPerPixel, record->m_pixels);
+    }
+    return ilStatusOK;
+}
+
+void ilSmartImage::unlockPageSet(ilLockRequest* requests, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        ilLockRequest& r = requests[i];
+        // A request that holds no page (refused, or unlocked already) holds no lock: releasing
+        // one would end a lock that another request holds on the same page.
+        if (!r.page)
+            continue;
+        SmartImgPage* page = m_grid.FindPageFromOrigin(PageBase(r.x), PageBase(r.y), 0);
+        if (PageData* record = page->GetPageData()) {
+            if (record->m_pageSetLocks > 0)
+                --record->m_pageSetLocks;
+            const bool last = record->m_pageSetLocks <= 0;
+            if (last && record->m_retained)
+                page->DontRetain();
+            page->UnLock();
+            if (last && page->GetPageData())
+                page->MergeWithPotentialDuplicate();
+        }
+        delete r.page;
+        r.page = nullptr;
+    }
+}
