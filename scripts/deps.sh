@@ -31,8 +31,9 @@ vq_install_deps() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Parallel jobs: VQ_JOBS when set (a shared machine), else every processor.
 vq_jobs() {
   local n
-  n=$(nproc 2>/dev/null || echo 2)
+  n=${VQ_JOBS:-$(nproc 2>/dev/null || echo 2)}
   echo "$n"
 }
