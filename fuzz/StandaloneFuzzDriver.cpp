@@ -35,7 +35,7 @@ std::vector<std::string> inputsOf(const std::string& argument)
     return files;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -58,7 +58,7 @@ int main(int argc, char** argv)
             // A copy of exactly the input's size, as libFuzzer hands it: a read past the end is
             // caught by AddressSanitizer.
             std::vector<std::uint8_t> input(bytes.begin(), bytes.end());
-            static const std::uint8_t kNothing = 0;   // libFuzzer hands no null pointer either
+            static const std::uint8_t kNothing = 0; // libFuzzer hands no null pointer either
             std::fprintf(stderr, "%s\n", file.c_str());
             LLVMFuzzerTestOneInput(input.empty() ? &kNothing : input.data(), input.size());
             ++run;

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const awUtil::Error read = awPictureReader::readMemory(data, size, awString::IString(L"fuzz"), image, &resolution);
     if (read.failed()) {
         if (image)
-            __builtin_trap();   // a failed read leaves the reference as it was: empty
+            __builtin_trap(); // a failed read leaves the reference as it was: empty
         return 0;
     }
     if (!image || image->getNumChans() != 4 || image->getDataType() != ilUChar || image->getZsize() != 1)

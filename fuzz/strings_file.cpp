@@ -32,7 +32,7 @@ struct ScratchFolder {
     }
 };
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!out || std::fwrite(data, 1, size, out) != size || std::fclose(out) != 0)
         __builtin_trap();
 
-    manager.setFolder(awString::IString(folder.path.c_str(), awString::eUTF8));   // forgets the last table
+    manager.setFolder(awString::IString(folder.path.c_str(), awString::eUTF8)); // forgets the last table
     manager.setLanguages({"en"});
     const awString::IString key(L"key");
     (void)manager.localizedString(key);

@@ -48,7 +48,7 @@ public:
     {
         if (child != m_child.get())
             __builtin_trap();
-        --m_depth;   // the delegated element's end went to the child
+        --m_depth; // the delegated element's end went to the child
         m_child.reset();
     }
 
@@ -67,7 +67,7 @@ bool parseWith(awXML::SAXContentHandler& handler, const awString::IString& path)
     return reader->parseURL(path);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

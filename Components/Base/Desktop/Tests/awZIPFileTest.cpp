@@ -13,8 +13,8 @@
 #include "awDesktopTestUtil.h"
 
 namespace fs = std::filesystem;
-using awTest::TempFolder;
 using awDesktopTest::utf8;
+using awTest::TempFolder;
 
 namespace {
 

@@ -15,7 +15,7 @@ namespace {
 int* volatile gLost = nullptr;
 int gShared = 0;
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
