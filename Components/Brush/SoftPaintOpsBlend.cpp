@@ -56,8 +56,8 @@ struct BlendUnder : BlendPairBase { // (9, 1)
 };
 
 struct BlendPaint : BlendPairBase { // (6, 7), dithered
-    unsigned v = 0; // 1/64 steps, 32-bit destinations
-    unsigned u = 0; // 1/256 steps, 8-bit destinations
+    unsigned v = 0;                 // 1/64 steps, 32-bit destinations
+    unsigned u = 0;                 // 1/256 steps, 8-bit destinations
     static bool skip(unsigned a) { return a == 0; }
     static bool skipArea(unsigned a, bool) { return a == 0; }
     template <bool Wide>
@@ -482,7 +482,7 @@ void SoftPaintOps::blend_it_(int x, int y, int w, int h, std::uint32_t* dst, int
                              int cx, int cy)
 {
     blendRectKernel(BlendRect<std::uint32_t, std::uint32_t>{x, y, w, h, dst, dstRow, writeMask, src, srcRow, sx, sy,
-                                                             cov, covRow, cx, cy},
+                                                            cov, covRow, cx, cy},
                     m_srcFactor, m_dstFactor);
 }
 
@@ -491,7 +491,7 @@ void SoftPaintOps::blend_it_(int x, int y, int w, int h, std::uint32_t* dst, int
                              int cx, int cy)
 {
     blendRectKernel(BlendRect<std::uint32_t, std::uint8_t>{x, y, w, h, dst, dstRow, writeMask, src, srcRow, sx, sy,
-                                                            cov, covRow, cx, cy},
+                                                           cov, covRow, cx, cy},
                     m_srcFactor, m_dstFactor);
 }
 
@@ -500,7 +500,7 @@ void SoftPaintOps::blend_it_(int x, int y, int w, int h, std::uint8_t* dst, int 
                              int cx, int cy)
 {
     blendRectKernel(BlendRect<std::uint8_t, std::uint32_t>{x, y, w, h, dst, dstRow, writeMask, src, srcRow, sx, sy,
-                                                            cov, covRow, cx, cy},
+                                                           cov, covRow, cx, cy},
                     m_srcFactor, m_dstFactor);
 }
 
@@ -509,7 +509,7 @@ void SoftPaintOps::blend_it_(int x, int y, int w, int h, std::uint8_t* dst, int 
                              int cx, int cy)
 {
     blendRectKernel(BlendRect<std::uint8_t, std::uint8_t>{x, y, w, h, dst, dstRow, writeMask, src, srcRow, sx, sy, cov,
-                                                           covRow, cx, cy},
+                                                          covRow, cx, cy},
                     m_srcFactor, m_dstFactor);
 }
 
@@ -519,8 +519,8 @@ void SoftPaintOps::blend_it_(int& firstCol, int& row, int lastCol, int lastRow, 
                              int covY0)
 {
     blendMappedKernel(BlendMapped<std::uint32_t, std::uint32_t>{firstCol, row, lastCol, lastRow, dst, dstRow, writeMask,
-                                                                 src, srcPageWidth, srcPageHeight, colMap, rowMap, cov,
-                                                                 covRow, covX0, covY0},
+                                                                src, srcPageWidth, srcPageHeight, colMap, rowMap, cov,
+                                                                covRow, covX0, covY0},
                       m_srcFactor, m_dstFactor);
 }
 
@@ -530,8 +530,8 @@ void SoftPaintOps::blend_it_(int& firstCol, int& row, int lastCol, int lastRow, 
                              int covY0)
 {
     blendMappedKernel(BlendMapped<std::uint32_t, std::uint8_t>{firstCol, row, lastCol, lastRow, dst, dstRow, writeMask,
-                                                                src, srcPageWidth, srcPageHeight, colMap, rowMap, cov,
-                                                                covRow, covX0, covY0},
+                                                               src, srcPageWidth, srcPageHeight, colMap, rowMap, cov,
+                                                               covRow, covX0, covY0},
                       m_srcFactor, m_dstFactor);
 }
 
@@ -541,8 +541,8 @@ void SoftPaintOps::blend_it_(int& firstCol, int& row, int lastCol, int lastRow, 
                              int covY0)
 {
     blendMappedKernel(BlendMapped<std::uint8_t, std::uint32_t>{firstCol, row, lastCol, lastRow, dst, dstRow, writeMask,
-                                                                src, srcPageWidth, srcPageHeight, colMap, rowMap, cov,
-                                                                covRow, covX0, covY0},
+                                                               src, srcPageWidth, srcPageHeight, colMap, rowMap, cov,
+                                                               covRow, covX0, covY0},
                       m_srcFactor, m_dstFactor);
 }
 
@@ -552,7 +552,7 @@ void SoftPaintOps::blend_it_(int& firstCol, int& row, int lastCol, int lastRow, 
                              int covY0)
 {
     blendMappedKernel(BlendMapped<std::uint8_t, std::uint8_t>{firstCol, row, lastCol, lastRow, dst, dstRow, writeMask,
-                                                               src, srcPageWidth, srcPageHeight, colMap, rowMap, cov,
-                                                               covRow, covX0, covY0},
+                                                              src, srcPageWidth, srcPageHeight, colMap, rowMap, cov,
+                                                              covRow, covX0, covY0},
                       m_srcFactor, m_dstFactor);
 }
