@@ -122,31 +122,41 @@ struct BlendAdd : BlendPairBase { // (1, 1)
     static unsigned channel(unsigned S, unsigned D, unsigned, unsigned) { return blendMin255(S + D); }
 };
 
-inline unsigned blendTerm(unsigned X, BlendFactor f, unsigned a, unsigned Da)
+// A factor as a weight out of 256: c0 + ca * a + cd * Da, so that its term of a channel X is
+// (X * weight) >> 8. One minus source alpha weighs 256 - a, which at a = 0 is the factor's X.
+// Codes that are no factor weigh 0. Linear weights keep the per-channel arithmetic free of
+// branches on the factor codes.
+struct BlendWeight {
+    int c0 = 0, ca = 0, cd = 0;
+    unsigned of(unsigned a, unsigned Da) const { return static_cast<unsigned>(c0 + ca * int(a) + cd * int(Da)); }
+};
+
+inline BlendWeight blendWeightOf(BlendFactor f)
 {
     switch (f) {
     case eBlendOne:
-        return X;
+        return {256, 0, 0};
     case eBlendSrcAlpha:
-        return (X * a) >> 8;
+        return {0, 1, 0};
     case eBlendOneMinusSrcAlpha:
-        return a == 0 ? X : (X * (256 - a)) >> 8;
+        return {256, -1, 0};
     case eBlendDstAlpha:
-        return (X * Da) >> 8;
+        return {0, 0, 1};
     case eBlendOneMinusDstAlpha:
-        return (X * (256 - Da)) >> 8;
+        return {256, 0, -1};
     default: // zero, and codes no factor has
-        return 0;
+        return {};
     }
 }
 
 struct BlendGeneral : BlendPairBase {
-    BlendFactor sf = eBlendOne, df = eBlendZero;
-    bool skipArea(unsigned a, bool coverage) const { return coverage && a == 0 && df == eBlendOneMinusSrcAlpha; }
+    BlendWeight sw, dw;
+    bool oneMinusSrcAlphaOnDst = false;
+    bool skipArea(unsigned a, bool coverage) const { return coverage && a == 0 && oneMinusSrcAlphaOnDst; }
     template <bool Wide>
     unsigned channel(unsigned S, unsigned D, unsigned a, unsigned Da) const
     {
-        return blendMin255(blendTerm(S, sf, a, Da) + blendTerm(D, df, a, Da));
+        return blendMin255(((S * sw.of(a, Da)) >> 8) + ((D * dw.of(a, Da)) >> 8));
     }
 };
 
@@ -297,8 +307,9 @@ void blendWithPair(BlendFactor sf, BlendFactor df, bool wide, Body body)
         body(BlendAdd{});
     } else {
         BlendGeneral pair;
-        pair.sf = sf;
-        pair.df = df;
+        pair.sw = blendWeightOf(sf);
+        pair.dw = blendWeightOf(df);
+        pair.oneMinusSrcAlphaOnDst = df == eBlendOneMinusSrcAlpha;
         body(pair);
     }
 }

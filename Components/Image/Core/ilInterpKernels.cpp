@@ -1,5 +1,7 @@
 #include "ilInterpKernels.h"
 
+#include "ilValueConvImpl.h"
+
 #include <array>
 
 namespace {
@@ -14,7 +16,10 @@ float interpBSpline(float t)
     return (((6.0f - t) * t - 12.0f) * t + 8.0f) * kSixth;
 }
 
-unsigned interpWeightByte(float w) { return static_cast<unsigned>(static_cast<double>(w) * 256.0 + 0.5); }
+unsigned interpWeightByte(float w)
+{
+    return static_cast<unsigned>(ilValueConvImpl::truncToInt32(static_cast<double>(w) * 256.0 + 0.5));
+}
 
 std::array<std::uint32_t, 256> interpBuildBicubic()
 {

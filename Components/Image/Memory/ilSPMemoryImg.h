@@ -20,7 +20,10 @@
 
 namespace ilSPMemoryImgImpl {
 struct DestRect;
+struct RotateJob;
 }
+struct Rect8f;
+class QuadSolver;
 
 // Filter of scaled, rotated and deformed reads. Any other value reads as point sampling.
 enum FilterMethod : std::int32_t {
@@ -206,7 +209,13 @@ public:
     // before the buffer are skipped).
     virtual ilStatus getScaleTile(float x, float y, float w, float h, void* buf, int dstX, int dstY, int bufW,
                                   int bufH);
-    // Not available in this build: answers ilStatusNotSupported and writes nothing.
+    // The canvas view's read of a turned canvas (4-channel images): the destination box of (x,
+    // y, w, h) under the scale, angle and pivot goes to (dstX, dstY) (cut to the buffer), each
+    // pixel bilinear from the image, except that the image's outermost row and column on every
+    // side, and everything outside the image, show the current layer stack's background
+    // colour (SidHostCallbacks::GetBackgroundColor; transparent without one). With extend, box
+    // pixels before the rectangle's origin that still fall inside the image are copied
+    // unfiltered instead. Statuses as for getScaleTile (ilStatusBadInput for a null buf).
     virtual ilStatus getCanvasRotateScaleTile(float x, float y, float w, float h, void* buf, int dstX, int dstY,
                                               int bufW, int bufH, bool extend);
 
@@ -220,6 +229,25 @@ public:
     // outW by outH receives the whole rectangle from a scaled read at origin (0, 0); (outX,
     // outY) is the box's corner. Returns outY.
     int getTargetSizeAndOffset(int x, int y, int w, int h, int& outW, int& outH, int& outX, int& outY);
+    // The same box for the rotated readers: its size (outX and outY are 0) and the source
+    // positions of its corners relative to (x, y): C0 at its lower left, C1 lower right, C2
+    // upper left, C3 upper right. The four int arguments are not used.
+    void calculateDestRect(float x, float y, float w, float h, int, int, int, int, float& c0x, float& c0y, float& c1x,
+                           float& c1y, float& c2x, float& c2y, float& c3x, float& c3y, int& outX, int& outY,
+                           unsigned& outW, unsigned& outH);
+
+    // --- Deformed read: fills the bufW by bufH pixels of buf (rows bufW pixels apart, this
+    // image's layout) with the image mapped onto quad (destination pixels; unit (0, 0) at P0,
+    // u along P0 to P3 across the image's width, v along P0 to P1 up its height), sampled with
+    // the minification filter. Each destination pixel (c, r) maps its corner point through the
+    // quad's inverse mapping: projective when perspective is set or the quad is a parallelogram,
+    // else bilinear; then u = u^biasU and v = v^biasV for non-negative u, v when the bias is
+    // not 1. Pixels that map outside the image (or nowhere: a collapsed quad maps no pixel)
+    // keep their values, so callers clear or fill the buffer first. Returns 0 (18 for a null
+    // buf); the image's status is left as it is. Images of other layouts, and filters other
+    // than point, bilinear and bicubic, write nothing.
+    virtual ilStatus getDeformTile(const Rect8f& quad, void* buf, int bufW, int bufH, int perspective, double biasU,
+                                   double biasV);
 
     // Writes this image reduced to fit thumb (same channel count, unsigned bytes, interleaved)
     // into thumb's pixels, keeping the aspect ratio: halves step by step (the first halving
@@ -249,6 +277,38 @@ protected:
                               int bufH);
     ilStatus scaleTileBicubic(float x, float y, float w, float h, unsigned* buf, int dstX, int dstY, int bufW,
                               int bufH);
+
+    // The rotated readers: the destination box of (x, y, w, h) (see calculateDestRect) is
+    // written at (dstX, dstY), cut to the buffer, each pixel sampled at the far corner of its
+    // cell. Positions outside the image take the fill value; neighbours beyond the last
+    // column or row are 0 for 4-channel bilinear, the fill value for 1-channel bilinear and
+    // the edge pixel for bicubic. Return 0.
+    ilStatus rotateTilePoint(float x, float y, float w, float h, unsigned char* buf, int dstX, int dstY, int bufW,
+                             int bufH);
+    ilStatus rotateTilePoint(float x, float y, float w, float h, unsigned* buf, int dstX, int dstY, int bufW, int bufH);
+    ilStatus rotateTileBilinear(float x, float y, float w, float h, unsigned char* buf, int dstX, int dstY, int bufW,
+                                int bufH);
+    ilStatus rotateTileBilinear(float x, float y, float w, float h, unsigned* buf, int dstX, int dstY, int bufW,
+                                int bufH);
+    ilStatus rotateTileBicubic(float x, float y, float w, float h, unsigned char* buf, int dstX, int dstY, int bufW,
+                               int bufH);
+    ilStatus rotateTileBicubic(float x, float y, float w, float h, unsigned* buf, int dstX, int dstY, int bufW,
+                               int bufH);
+    // The deformed readers over the whole buffer: point takes the nearest pixel (positions
+    // down to -1.5 round to column or row 0); bilinear blends with 8-bit fractions (1 channel
+    // only inside the last column and row, 4 channels treating neighbours beyond them as 0);
+    // bicubic only at least one pixel inside the left and bottom edges and two inside the
+    // right and top ones. Return 0.
+    ilStatus deformTilePoint(QuadSolver* solver, unsigned char* buf, int bufW, int bufH);
+    ilStatus deformTilePoint(QuadSolver* solver, unsigned* buf, int bufW, int bufH);
+    ilStatus deformTileBilinear(QuadSolver* solver, unsigned char* buf, int bufW, int bufH);
+    ilStatus deformTileBilinear(QuadSolver* solver, unsigned* buf, int bufW, int bufH);
+    ilStatus deformTileBicubic(QuadSolver* solver, unsigned char* buf, int bufW, int bufH);
+    ilStatus deformTileBicubic(QuadSolver* solver, unsigned* buf, int bufW, int bufH);
+
+    // The pixels of getCanvasRotateScaleTile. Returns 0.
+    ilStatus rotateCanvasRotateTileBilinear(float x, float y, float w, float h, unsigned* buf, int dstX, int dstY,
+                                            int bufW, int bufH, bool extend);
 
 private:
     void announceCreation();
@@ -281,6 +341,17 @@ private:
     // is to be written.
     bool destRectFor(float x, float y, float w, float h, int dstX, int dstY, int bufW, int bufH,
                      ilSPMemoryImgImpl::DestRect& d);
+    // The fixed-point corners and edge steps of a rotated read of (x, y, w, h), with the
+    // source the readers sample; the corners relative to (x, y) when relative is set. False
+    // when the destination box is empty.
+    bool rotateCorners(float x, float y, float w, float h, bool relative, ilSPMemoryImgImpl::RotateJob& job);
+    // The rotated reader of one filter (eFilterPoint, eFilterBilinear or eFilterBicubic) into
+    // bytes (Px unsigned char) or words (Px unsigned).
+    template <class Px>
+    void rotateWith(int filter, float x, float y, float w, float h, Px* buf, int dstX, int dstY, int bufW, int bufH);
+    // The deformed reader of one filter into bytes or words.
+    template <class Px>
+    void deformWith(int filter, QuadSolver* solver, Px* buf, int bufW, int bufH);
     // Start of a scaled or rotated read: clears a status stored by an earlier read, then
     // answers the status a reset left (0 when the pixels can be read).
     ilStatus beginRead();

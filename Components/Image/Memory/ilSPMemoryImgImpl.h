@@ -18,6 +18,19 @@ struct DestRect {
     int dstX, dstY; // where output column 0 of row 0 goes in the buffer
 };
 
+// A rotated read: the source it samples and the corner interpolation of its destination box.
+// Positions are in units of 1/65535 pixel, 64-bit so that a turned view far out of the image
+// cannot overflow; the pixel of a position is position >> 16.
+struct RotateJob {
+    const std::uint8_t* src;
+    int width, height;
+    std::uint32_t fill;
+    int outW, outH;                // the destination box
+    std::int64_t c0x, c0y, c1x, c1y; // its lower corners
+    std::int64_t stepLx, stepLy;   // per row along the left edge (C0 to C2)
+    std::int64_t stepRx, stepRy;   // per row along the right edge (C1 to C3)
+};
+
 // A packed pixel of a 1-channel (byte) or 4-channel (word) image or buffer.
 template <class Px>
 inline std::uint32_t loadPx(const std::uint8_t* p)

@@ -93,7 +93,8 @@ void ilSPMemoryImg::ScaleMap::GrowTo_(unsigned start, unsigned end, unsigned low
             t = low;
         else if (t > top)
             t = top;
-        map[k] = static_cast<std::uint32_t>(t * 256.0 + 0.5);
+        // Only GrowTo_ calls beyond any image size reach the limit of the 24.8 entry.
+        map[k] = static_cast<std::uint32_t>(ilValueConvImpl::truncToInt64(std::min(t * 256.0 + 0.5, 4294967295.0)));
         v += step;
     }
 }
@@ -275,6 +276,16 @@ ilStatus ilSPMemoryImg::scaleTileBilinear(float x, float y, float w, float h, un
         const std::uint8_t* top = src + r * rowBytes;
         const std::uint8_t* bottom = last ? top : top + rowBytes;
         unsigned* out = buf + (std::int64_t(d.dstY) + j) * bufW + d.dstX;
+        if (fy == 0) {
+            // The row below weighs nothing (the blend gives t * 256 >> 8 = t): reading only
+            // this row halves the memory a reduction by whole steps walks through.
+            for (int i = 0; i < d.outW; ++i) {
+                const Col& c = cols[static_cast<std::size_t>(i)];
+                const std::uint32_t left = load32(top + c.left);
+                store32(out + i, c.fx == 0 ? left : ilBilinearWord(left, load32(top + c.right), 0, 0, c.fx, 0));
+            }
+            continue;
+        }
         for (int i = 0; i < d.outW; ++i) {
             const Col& c = cols[static_cast<std::size_t>(i)];
             store32(out + i, ilBilinearWord(load32(top + c.left), load32(top + c.right), load32(bottom + c.left),
@@ -453,8 +464,8 @@ ilStatus ilSPMemoryImg::scaledRead(const float rect[4], const float clamped[4], 
         // One source pixel covers more than the buffer: fill the rest of it from the
         // destination position with that pixel.
         std::uint32_t px = 0;
-        if (getSubTile3D(static_cast<int>(clamped[0]), static_cast<int>(clamped[1]), 0, 1, 1, 1, &px,
-                         static_cast<int>(clamped[0]), static_cast<int>(clamped[1]), 0, 1, 1, 1) != ilStatusOK)
+        const int sxi = ilValueConvImpl::truncToInt32(clamped[0]), syi = ilValueConvImpl::truncToInt32(clamped[1]);
+        if (getSubTile3D(sxi, syi, 0, 1, 1, 1, &px, sxi, syi, 0, 1, 1, 1) != ilStatusOK)
             return ilStatusOK;
         if (bufW <= 0 || bufH <= 0)
             return ilStatusOK;
@@ -472,12 +483,13 @@ ilStatus ilSPMemoryImg::scaledRead(const float rect[4], const float clamped[4], 
     if (sx == 1.0f && sy == 1.0f && m_angle == 0.0f && m_colorScale == 0xFFFFFFFFu && m_colorOffset == 0) {
         // The buffer's box is placed so that the rectangle's origin lands on (dstX, dstY); the
         // tile read cuts the rectangle to the box, which skips what lies before the buffer.
-        const int sxi = static_cast<int>(clamped[0]), syi = static_cast<int>(clamped[1]);
+        const int sxi = ilValueConvImpl::truncToInt32(clamped[0]), syi = ilValueConvImpl::truncToInt32(clamped[1]);
         const std::int64_t bx = std::int64_t(sxi) - dstX, by = std::int64_t(syi) - dstY;
         if (bx < INT_MIN || bx > INT_MAX || by < INT_MIN || by > INT_MAX)
             return storeReadStatus(ilStatusOK);
-        return storeReadStatus(getSubTile3D(sxi, syi, 0, static_cast<int>(clamped[2]), static_cast<int>(clamped[3]), 1,
-                                            buf, static_cast<int>(bx), static_cast<int>(by), 0, bufW, bufH, 1));
+        return storeReadStatus(getSubTile3D(sxi, syi, 0, ilValueConvImpl::truncToInt32(clamped[2]),
+                                            ilValueConvImpl::truncToInt32(clamped[3]), 1, buf, static_cast<int>(bx),
+                                            static_cast<int>(by), 0, bufW, bufH, 1));
     }
 
     for (ScaleMap* m : {&m_hMap, &m_vMap}) {
@@ -490,25 +502,36 @@ ilStatus ilSPMemoryImg::scaledRead(const float rect[4], const float clamped[4], 
 
     const std::int32_t filter = (sx > 1.0f || sy > 1.0f) ? m_magFilter : m_minFilter;
     const float x = rect[0], y = rect[1], w = rect[2], h = rect[3];
+    // The seven-argument read turns 1-channel bicubic into bilinear.
+    const bool cubic = filter == eFilterBicubic && (nc == 4 || nine);
+    const bool linear = !cubic && (filter == eFilterBilinear || filter == eFilterBicubic);
 
-    if (m_angle != 0.0f)
-        return storeReadStatus(ilStatusNotSupported);
+    if (m_angle != 0.0f) {
+        // Rotated reads get no colour transform.
+        const int rotated = cubic ? eFilterBicubic : linear ? eFilterBilinear : eFilterPoint;
+        if (nc == 1)
+            rotateWith(rotated, x, y, w, h, static_cast<unsigned char*>(buf), dstX, dstY, bufW, bufH);
+        else
+            rotateWith(rotated, x, y, w, h, static_cast<unsigned*>(buf), dstX, dstY, bufW, bufH);
+        return storeReadStatus(ilStatusOK);
+    }
 
     // 1-channel bilinear and every bicubic sampler read the maps.
-    const bool cubic = filter == eFilterBicubic && (nc == 4 || nine);
     if (filter == eFilterBilinear || filter == eFilterBicubic) {
         if (nc == 1 || cubic) {
-            m_hMap.GrowTo_(static_cast<unsigned>(std::floor(clamped[0])),
-                           static_cast<unsigned>(std::ceil(clamped[0] + clamped[2])), 0, static_cast<unsigned>(m_size.x));
-            m_vMap.GrowTo_(static_cast<unsigned>(std::floor(clamped[1])),
-                           static_cast<unsigned>(std::ceil(clamped[1] + clamped[3])), 0, static_cast<unsigned>(m_size.y));
+            // The clamped rectangle lies inside the image: its bounds are small non-negative numbers.
+            const auto whole = [](float v) { return static_cast<unsigned>(ilValueConvImpl::truncToInt32(v)); };
+            m_hMap.GrowTo_(whole(std::floor(clamped[0])), whole(std::ceil(clamped[0] + clamped[2])), 0,
+                           static_cast<unsigned>(m_size.x));
+            m_vMap.GrowTo_(whole(std::floor(clamped[1])), whole(std::ceil(clamped[1] + clamped[3])), 0,
+                           static_cast<unsigned>(m_size.y));
         }
     }
     if (nc == 1) {
         auto* out = static_cast<unsigned char*>(buf);
         if (cubic)
             (void)scaleTileBicubic(x, y, w, h, out, dstX, dstY, bufW, bufH);
-        else if (filter == eFilterBilinear || filter == eFilterBicubic)
+        else if (linear)
             (void)scaleTileBilinear(x, y, w, h, out, dstX, dstY, bufW, bufH);
         else
             (void)scaleTilePoint(x, y, w, h, out, dstX, dstY, bufW, bufH);
@@ -517,7 +540,7 @@ ilStatus ilSPMemoryImg::scaledRead(const float rect[4], const float clamped[4], 
     auto* out = static_cast<unsigned*>(buf);
     if (cubic)
         (void)scaleTileBicubic(x, y, w, h, out, dstX, dstY, bufW, bufH);
-    else if (filter == eFilterBilinear)
+    else if (linear)
         (void)scaleTileBilinear(x, y, w, h, out, dstX, dstY, bufW, bufH);
     else
         (void)scaleTilePoint(x, y, w, h, out, dstX, dstY, bufW, bufH);
@@ -535,37 +558,6 @@ void ilSPMemoryImg::applyColorTransform(const float rect[4], unsigned* buf, int 
         return;
     for (int j = 0; j < d.outH; ++j)
         ApplyScaleAndOffset(buf + (std::int64_t(d.dstY) + j) * bufW + d.dstX, d.outW, m_colorScale, m_colorOffset);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Target size
-
-int ilSPMemoryImg::getTargetSizeAndOffset(int x, int y, int w, int h, int& outW, int& outH, int& outX, int& outY)
-{
-    (void)resetCheck();
-    // The degree factor is slightly above pi / 180: boxes of quarter turns come out one pixel
-    // larger each way, which callers size their images by.
-    constexpr double kDegree = 0.0174532929420652;
-    const double t = static_cast<double>(m_angle) * kDegree;
-    const double c = std::cos(t), s = std::sin(t);
-    const double sx = m_hMap.scale, sy = m_vMap.scale, px = m_pivotX, py = m_pivotY;
-    const double cx[4] = {double(x), double(x), double(x) + w, double(x) + w};
-    const double cy[4] = {double(y), double(y) + h, double(y) + h, double(y)};
-    float minX = 0, maxX = 0, minY = 0, maxY = 0;
-    for (int k = 0; k < 4; ++k) {
-        const float X = ilValueConvImpl::roundToFloat(sx * px + c * sx * (cx[k] - px) - s * sy * (cy[k] - py));
-        const float Y = ilValueConvImpl::roundToFloat(sy * py + s * sx * (cx[k] - px) + c * sy * (cy[k] - py));
-        minX = k == 0 ? X : std::min(minX, X);
-        maxX = k == 0 ? X : std::max(maxX, X);
-        minY = k == 0 ? Y : std::min(minY, Y);
-        maxY = k == 0 ? Y : std::max(maxY, Y);
-    }
-    const double fx = std::floor(minX), fy = std::floor(minY);
-    outW = countFrom(std::ceil(maxX) - fx);
-    outH = countFrom(std::ceil(maxY) - fy);
-    outX = roundHalfAway(fx);
-    outY = roundHalfAway(fy);
-    return outY;
 }
 
 // ---------------------------------------------------------------------------------------------

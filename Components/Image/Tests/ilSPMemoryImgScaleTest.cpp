@@ -5,12 +5,15 @@
 
 #include "ApplyScaleAndOffset.h"
 #include "ilInterpKernels.h"
+#include "ilSPMemoryImgTestUtil.h"
 
 #include "awReference.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -23,35 +26,16 @@ namespace {
 using Words = std::vector<std::uint32_t>;
 using Bytes = std::vector<std::uint8_t>;
 
-// A 1-channel (Px = byte) or 4-channel (Px = word) image whose pixel (x, y) is value(x, y).
-template <class Px, class F>
-std::unique_ptr<ilSPMemoryImg> scaleImage(int w, int h, F value)
-{
-    auto img = std::make_unique<ilSPMemoryImg>(ilSize(w, h, 1, sizeof(Px) == 1 ? 1 : 4), ilUChar, ilInterleaved);
-    std::vector<Px> px(std::size_t(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            px[std::size_t(y) * w + x] = static_cast<Px>(value(x, y));
-    EXPECT_EQ(img->setTile3D(0, 0, 0, w, h, 1, px.data()), ilStatusOK);
-    return img;
-}
-
 template <class F>
 std::unique_ptr<ilSPMemoryImg> scaleGrey(int w, int h, F value)
 {
-    return scaleImage<std::uint8_t>(w, h, value);
+    return spTestImage<std::uint8_t>(w, h, value);
 }
 
 template <class F>
 std::unique_ptr<ilSPMemoryImg> scaleColour(int w, int h, F value)
 {
-    return scaleImage<std::uint32_t>(w, h, value);
-}
-
-void scaleFilters(ilSPMemoryImg& img, FilterMethod f)
-{
-    img.setMinFilter(f);
-    img.setMagFilter(f);
+    return spTestImage<std::uint32_t>(w, h, value);
 }
 
 // A caller buffer with guard cells on both sides, to see writes outside it.
@@ -232,7 +216,7 @@ TEST(ilSPMemoryImg, ScaledReadsOfATenPixelRow)
         SCOPED_TRACE(c.name);
         auto img = c.channels == 1 ? grey() : colour();
         img->SetScaleAndRotation(c.scale, c.scale, 0.0f, 0.0f, 0.0f);
-        scaleFilters(*img, c.filter);
+        spTestFilters(*img, c.filter);
         const float x = c.dstX >= 0 ? 3.0f : 0.0f; // the nine-argument reads start at pixel 3
         Words got;
         const auto readInto = [&](auto& buf) {
@@ -316,7 +300,7 @@ TEST(ilSPMemoryImg, ScaledReadsStayInsideTheBuffer)
         for (const FilterMethod f : {eFilterPoint, eFilterBilinear, eFilterBicubic})
             for (const auto& s : scales)
                 for (const bool tint : {false, true}) {
-                    scaleFilters(*img, f);
+                    spTestFilters(*img, f);
                     img->SetScaleAndRotation(s[0], s[1], 0.0f, 0.0f, 0.0f);
                     img->SetRGBAScaleAndOffset(1, 1, 1, 1, tint ? 0.2f : 0.0f, 0, 0, 0);
                     for (const auto& r : rects)
@@ -364,7 +348,7 @@ TEST(ilSPMemoryImg, ScaledReadSkipsWhatFallsBeforeTheBuffer)
         for (const FilterMethod f : {eFilterPoint, eFilterBilinear, eFilterBicubic})
             for (const float s : {0.5f, 1.0f, 2.0f}) {
                 SCOPED_TRACE(testing::Message() << "channels " << img->getNumChans() << " filter " << f << " scale " << s);
-                scaleFilters(*img, f);
+                spTestFilters(*img, f);
                 img->SetScaleAndRotation(s, s, 0.0f, 0.0f, 0.0f);
                 const bool packed = img->getNumChans() == 4;
                 // Every read goes into a buffer of words; a 1-channel read uses its bytes.
@@ -447,7 +431,7 @@ TEST(ilSPMemoryImg, BicubicReadsWeighTheRightNeighbours)
                 channels == 1 ? scaleGrey(iw, ih, [&](int x, int y) { return std::uint8_t(at4(x, y) ? 255 : 0); })
                               : scaleColour(iw, ih, [&](int x, int y) { return at4(x, y) ? 0xFFFFFF80u : 0u; });
             img->SetScaleAndRotation(2.0f, 2.0f, 0.0f, 0.0f, 0.0f);
-            scaleFilters(*img, eFilterBicubic);
+            spTestFilters(*img, eFilterBicubic);
             Words out(40, 0);
             ASSERT_EQ(img->getScaleTile(0, 0, float(iw), float(ih), out.data(), 0, 0, vertical ? 2 : 20, vertical ? 20 : 2),
                       ilStatusOK);
@@ -477,7 +461,7 @@ TEST(ilSPMemoryImg, BicubicReadsAgreeAcrossChannelCounts)
         SCOPED_TRACE(s);
         for (ilSPMemoryImg* img : {grey.get(), inverse.get(), colour.get(), flat.get()}) {
             img->SetScaleAndRotation(s, s, 0.0f, 0.0f, 0.0f);
-            scaleFilters(*img, eFilterBicubic);
+            spTestFilters(*img, eFilterBicubic);
         }
         constexpr int kBW = 26, kBH = 24;
         Bytes g(kBW * kBH), n(kBW * kBH);
@@ -498,7 +482,7 @@ TEST(ilSPMemoryImg, BicubicReadsAgreeAcrossChannelCounts)
         // The seven-argument read turns 1-channel bicubic into bilinear.
         Bytes seven(kBW * kBH), bilinear(kBW * kBH);
         ASSERT_EQ(grey->getScaleTile(0, 0, kW, kH, seven.data(), kBW, kBH), ilStatusOK);
-        scaleFilters(*grey, eFilterBilinear);
+        spTestFilters(*grey, eFilterBilinear);
         ASSERT_EQ(grey->getScaleTile(0, 0, kW, kH, bilinear.data(), kBW, kBH), ilStatusOK);
         EXPECT_EQ(seven, bilinear);
     }
@@ -612,13 +596,13 @@ TEST(ilSPMemoryImg, CalculateThumbnailHalvesStepByStep)
         paint(*source);
         auto a = make(32, 24), b = make(16, 12), expected = make(6, 6);
         ASSERT_EQ(expected->fillTile3D(0, 0, 0, 6, 6, 1, &mark), ilStatusOK);
-        scaleFilters(*source, eFilterBilinear);
+        spTestFilters(*source, eFilterBilinear);
         source->SetScaleAndRotation(0.5f, 0.5f, 0.0f, 0.0f, 0.0f);
         ASSERT_EQ(source->getScaleTile(0, 0, 64, 48, a->getDataPtr(), 32, 24), ilStatusOK);
-        scaleFilters(*a, eFilterBicubic);
+        spTestFilters(*a, eFilterBicubic);
         a->SetScaleAndRotation(0.5f, 0.5f, 0.0f, 0.0f, 0.0f);
         ASSERT_EQ(a->getScaleTile(0, 0, 32, 24, b->getDataPtr(), 16, 12), ilStatusOK);
-        scaleFilters(*b, eFilterBilinear);
+        spTestFilters(*b, eFilterBilinear);
         b->SetScaleAndRotation(0.375f, 0.375f, 0.0f, 0.0f, 0.0f);
         ASSERT_EQ(b->getScaleTile(0, 0, 16, 12, expected->getDataPtr(), 6, 6), ilStatusOK);
 
