@@ -1,12 +1,12 @@
 // The separate-source stamp: coverage shift, source images, the painter's factors around a dab,
 // change notifications, and the feedback stamp.
 
+#include "SepILStampImpl.h"
 #include "FeedbackStampImpl.h"
 #include "ILStampImg.h"
 #include "ILStampImpl.h"
 #include "ImagePaintObj.h"
 #include "PainterTestSupport.h"
-#include "SepILStampImpl.h"
 #include "SoftPaintOps.h"
 #include "StrokeTestSupport.h"
 
@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace {

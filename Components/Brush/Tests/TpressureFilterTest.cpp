@@ -11,8 +11,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -82,16 +82,21 @@ TEST_F(TpressureFilterTest, TheMultipliersRangeStaysWithin32Bits)
         float m;
         std::int32_t upper;
     } cases[] = {
-        {1.0f, 65535},   {2.0f, 32767},   {0.5f, 131070},  {0.0f, 65535},
-        {-3.0f, 65535},  {std::numeric_limits<float>::quiet_NaN(), 65535},
-        {std::numeric_limits<float>::infinity(), 65535}, {1e-9f, 1048560}, {1e9f, 2},
+        {1.0f, 65535},
+        {2.0f, 32767},
+        {0.5f, 131070},
+        {0.0f, 65535},
+        {-3.0f, 65535},
+        {std::numeric_limits<float>::quiet_NaN(), 65535},
+        {std::numeric_limits<float>::infinity(), 65535},
+        {1e-9f, 1048560},
+        {1e9f, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.m);
         EXPECT_EQ(TpressureFilter::sRangeUpper(c.m), c.upper);
     }
-    for (auto [unit, raw] : {std::pair{0.0, 0}, {1.0, 65535}, {0.5, 32768}, {-0.2, 0}, {1.7, 65535},
-                             {std::numeric_limits<double>::quiet_NaN(), 0}})
+    for (auto [unit, raw] : {std::pair{0.0, 0}, {1.0, 65535}, {0.5, 32768}, {-0.2, 0}, {1.7, 65535}, {std::numeric_limits<double>::quiet_NaN(), 0}})
         EXPECT_EQ(TpressureFilter::sRawFromUnit(unit), raw) << unit;
     // Slider 1.5, multiplier 0.5: the full raw range reaches half the filter's range.
     TpressureFilter half(0, TpressureFilter::sRangeUpper(0.5f));
