@@ -44,6 +44,14 @@ unsigned PSDUnpremultiply(unsigned c, unsigned a)
     return pixelUnpremultiply(c & 255u, pixelUnpremultiplyTable()[a], a);
 }
 
+std::uint32_t BlendScaleChannels(std::uint32_t pixel, unsigned factor)
+{
+    std::uint32_t r = 0;
+    for (int c = 0; c < 4; ++c)
+        r |= ((pixelChan(pixel, c) * factor) >> 8) << (8 * c);
+    return r;
+}
+
 void Blend1_0(unsigned* row, unsigned colour, unsigned count) { std::fill(row, row + count, colour); }
 
 void Blend1_1MinSrcA(unsigned* row, unsigned colour, unsigned count)
@@ -74,13 +82,7 @@ inline std::uint32_t pixelUnder(std::uint32_t D, std::uint32_t S)
     return r;
 }
 
-inline std::uint32_t pixelErase(std::uint32_t D, unsigned s)
-{
-    std::uint32_t r = 0;
-    for (int c = 0; c < 4; ++c)
-        r |= ((pixelChan(D, c) * (255 - s)) >> 8) << (8 * c);
-    return r;
-}
+inline std::uint32_t pixelErase(std::uint32_t D, unsigned s) { return BlendScaleChannels(D, 255 - s); }
 
 } // namespace
 
