@@ -3,6 +3,8 @@
 
 #include "BlendKernelsImpl.h"
 
+#include "PixelBlend.h"
+
 #include <algorithm>
 
 namespace {
@@ -230,6 +232,10 @@ const BlendRowKernels& BlendKernelsScalar()
         .multiplyOne = scalarModeOne<scalarMultiply>,
         .screenEach = scalarModeEach<scalarScreen>,
         .screenOne = scalarModeOne<scalarScreen>,
+        .addEach = scalarModeEach<BlendPixelPSDAdd>,
+        .addOne = scalarModeOne<BlendPixelPSDAdd>,
+        .overlayEach = scalarModeEach<BlendPixelPSDOverlay>,
+        .overlayOne = scalarModeOne<BlendPixelPSDOverlay>,
     };
     return kernels;
 }

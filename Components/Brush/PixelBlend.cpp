@@ -36,6 +36,8 @@ inline unsigned pixelUnpremultiply(unsigned c, unsigned k, unsigned a)
 
 } // namespace
 
+const std::uint16_t* BlendUnpremultiplyFactors() { return pixelUnpremultiplyTable().data(); }
+
 unsigned PSDUnpremultiplyFactor(unsigned a) { return pixelUnpremultiplyTable()[a & 255u]; }
 
 unsigned PSDUnpremultiply(unsigned c, unsigned a)
@@ -240,28 +242,24 @@ std::uint32_t BlendPixelPSDOverlay(std::uint32_t D, std::uint32_t S)
 
 void Blend_PSDAdd(unsigned* row, const unsigned* source, unsigned count)
 {
-    for (unsigned i = 0; i < count; ++i)
-        row[i] = BlendPixelPSDAdd(row[i], source[i]);
+    BlendKernels().addEach(row, source, static_cast<int>(count));
 }
 
 void Blend_PSDAdd(unsigned* row, unsigned colour, unsigned count)
 {
     if ((colour & 0x00FFFFFFu) == 0)
         return;
-    for (unsigned i = 0; i < count; ++i)
-        row[i] = BlendPixelPSDAdd(row[i], colour);
+    BlendKernels().addOne(row, colour, static_cast<int>(count));
 }
 
 void Blend_PSDOverlay(unsigned* row, const unsigned* source, unsigned count)
 {
-    for (unsigned i = 0; i < count; ++i)
-        row[i] = BlendPixelPSDOverlay(row[i], source[i]);
+    BlendKernels().overlayEach(row, source, static_cast<int>(count));
 }
 
 void Blend_PSDOverlay(unsigned* row, unsigned colour, unsigned count)
 {
     if (colour == 0)
         return;
-    for (unsigned i = 0; i < count; ++i)
-        row[i] = BlendPixelPSDOverlay(row[i], colour);
+    BlendKernels().overlayOne(row, colour, static_cast<int>(count));
 }
