@@ -1,7 +1,9 @@
 #include "PaintOps.h"
 
+#include "PainterCopy.h"
 #include "SmartImageFlags.h"
 #include "SoftPaintOps.h"
+#include "Stamp.h"
 #include "ilSPMemoryImg.h"
 #include "ilSmartImage.h"
 
@@ -71,8 +73,11 @@ int PaintOps::draw_stamps(PointStream& stream, float (*unused)()) { return m_rep
 
 void PaintOps::reset()
 {
-    // Resetting clears the stamp's transform and the dab cache. A painter takes no stamp yet and
-    // no dabs are cached, so there is nothing to clear.
+    if (m_rep)
+        if (Stamp* stamp = m_rep->get_stamp())
+            stamp->set_identity_xform();
+    // The dab cache comes with the stamp implementations that draw strokes; until then no dab
+    // is cached, so there is nothing more to empty.
 }
 
 void PaintOps::set_application_mode(int mode, Layer*)
@@ -519,6 +524,24 @@ void PaintOps::clip_tile(ilTile& tile, int scaled)
 // Class data
 
 int PaintOps::InOperation() { return OperationCount_; }
+
+namespace {
+
+// The filters' rectangle copy as one painter operation of a software painter over the target.
+int paintOpsFilterCopy(ilImage* target, int x, int y, int w, int h, ilImage* source, int sx, int sy, int sourceFactor,
+                       int destinationFactor)
+{
+    SoftPaintOps painter(target);
+    (void)painter.blend_func(static_cast<BlendFactor>(sourceFactor), static_cast<BlendFactor>(destinationFactor));
+    painter.BeginOperation();
+    const int result = painter.rect_copy(x, y, w, h, source, sx, sy, nullptr, 1.0f, 1.0f);
+    painter.EndOperation();
+    return result;
+}
+
+} // namespace
+
+void PaintOps::sInstallPainterCopy() { PainterCopy::sm_rectCopy = &paintOpsFilterCopy; }
 
 PaintOps* PaintOps::fast_painter()
 {

@@ -3,6 +3,7 @@
 
 #include "SoftPaintOps.h"
 
+#include "Stamp.h"
 #include "ilSPMemoryImg.h"
 #include "ilSmartImage.h"
 
@@ -139,8 +140,8 @@ void SoftPaintOps::prepareStampSourceLowBytes(int width, int height)
 
 void SoftPaintOps::AllocateLowOrderBits()
 {
-    // The image follows the stamp's needs (a deferred opacity or a styled blend). No stamp can be
-    // set on this painter yet (set_stamp answers as a bare handle does), so an existing image
-    // stays, as it does for any painter without a stamp.
-    applyLowOrderBitsRule(get_stamp() != nullptr, false);
+    const Stamp* stamp = get_stamp();
+    applyLowOrderBitsRule(stamp != nullptr, stamp && stamp->is_opacity_deferred());
+    // The smudge source's low bytes are sized for the separate-source stamp implementation,
+    // which comes with strokes; until it exists there is nothing to prepare.
 }

@@ -56,8 +56,8 @@ struct BlendUnder : BlendPairBase { // (9, 1)
 };
 
 struct BlendPaint : BlendPairBase { // (6, 7), dithered
-    unsigned v = 0; // 1/64 steps, 32-bit destinations
-    unsigned u = 0; // 1/256 steps, 8-bit destinations
+    unsigned v = 0;                 // 1/64 steps, 32-bit destinations
+    unsigned u = 0;                 // 1/256 steps, 8-bit destinations
     static bool skip(unsigned a) { return a == 0; }
     static bool skipArea(unsigned a, bool) { return a == 0; }
     template <bool Wide>
@@ -470,7 +470,7 @@ void SoftPaintOps::blend_it_(int x, int y, int w, int h, std::uint32_t* dst, int
                              int cx, int cy)
 {
     blendRectKernel(BlendRect<std::uint32_t, std::uint32_t>{x, y, w, h, dst, dstRow, writeMask, src, srcRow, sx, sy,
-                                                             cov, covRow, cx, cy},
+                                                            cov, covRow, cx, cy},
                     m_srcFactor, m_dstFactor);
 }
 
@@ -479,7 +479,7 @@ void SoftPaintOps::blend_it_(int x, int y, int w, int h, std::uint32_t* dst, int
                              int cx, int cy)
 {
     blendRectKernel(BlendRect<std::uint32_t, std::uint8_t>{x, y, w, h, dst, dstRow, writeMask, src, srcRow, sx, sy,
-                                                            cov, covRow, cx, cy},
+                                                           cov, covRow, cx, cy},
                     m_srcFactor, m_dstFactor);
 }
 
@@ -488,7 +488,7 @@ void SoftPaintOps::blend_it_(int x, int y, int w, int h, std::uint8_t* dst, int 
                              int cx, int cy)
 {
     blendRectKernel(BlendRect<std::uint8_t, std::uint32_t>{x, y, w, h, dst, dstRow, writeMask, src, srcRow, sx, sy,
-                                                            cov, covRow, cx, cy},
+                                                           cov, covRow, cx, cy},
                     m_srcFactor, m_dstFactor);
 }
 
@@ -497,7 +497,7 @@ void SoftPaintOps::blend_it_(int x, int y, int w, int h, std::uint8_t* dst, int 
                              int cx, int cy)
 {
     blendRectKernel(BlendRect<std::uint8_t, std::uint8_t>{x, y, w, h, dst, dstRow, writeMask, src, srcRow, sx, sy, cov,
-                                                           covRow, cx, cy},
+                                                          covRow, cx, cy},
                     m_srcFactor, m_dstFactor);
 }
 
@@ -507,8 +507,8 @@ void SoftPaintOps::blend_it_(int& firstCol, int& row, int lastCol, int lastRow, 
                              int covY0)
 {
     blendMappedKernel(BlendMapped<std::uint32_t, std::uint32_t>{firstCol, row, lastCol, lastRow, dst, dstRow, writeMask,
-                                                                 src, srcPageWidth, srcPageHeight, colMap, rowMap, cov,
-                                                                 covRow, covX0, covY0},
+                                                                src, srcPageWidth, srcPageHeight, colMap, rowMap, cov,
+                                                                covRow, covX0, covY0},
                       m_srcFactor, m_dstFactor);
 }
 
@@ -518,8 +518,8 @@ void SoftPaintOps::blend_it_(int& firstCol, int& row, int lastCol, int lastRow, 
                              int covY0)
 {
     blendMappedKernel(BlendMapped<std::uint32_t, std::uint8_t>{firstCol, row, lastCol, lastRow, dst, dstRow, writeMask,
-                                                                src, srcPageWidth, srcPageHeight, colMap, rowMap, cov,
-                                                                covRow, covX0, covY0},
+                                                               src, srcPageWidth, srcPageHeight, colMap, rowMap, cov,
+                                                               covRow, covX0, covY0},
                       m_srcFactor, m_dstFactor);
 }
 
@@ -529,8 +529,8 @@ void SoftPaintOps::blend_it_(int& firstCol, int& row, int lastCol, int lastRow, 
                              int covY0)
 {
     blendMappedKernel(BlendMapped<std::uint8_t, std::uint32_t>{firstCol, row, lastCol, lastRow, dst, dstRow, writeMask,
-                                                                src, srcPageWidth, srcPageHeight, colMap, rowMap, cov,
-                                                                covRow, covX0, covY0},
+                                                               src, srcPageWidth, srcPageHeight, colMap, rowMap, cov,
+                                                               covRow, covX0, covY0},
                       m_srcFactor, m_dstFactor);
 }
 
@@ -540,7 +540,7 @@ void SoftPaintOps::blend_it_(int& firstCol, int& row, int lastCol, int lastRow, 
                              int covY0)
 {
     blendMappedKernel(BlendMapped<std::uint8_t, std::uint8_t>{firstCol, row, lastCol, lastRow, dst, dstRow, writeMask,
-                                                               src, srcPageWidth, srcPageHeight, colMap, rowMap, cov,
-                                                               covRow, covX0, covY0},
+                                                              src, srcPageWidth, srcPageHeight, colMap, rowMap, cov,
+                                                              covRow, covX0, covY0},
                       m_srcFactor, m_dstFactor);
 }
