@@ -154,6 +154,7 @@ struct StyleRequest {
     bool maskSource = false;
     bool channelLock = false; // the transcription runs the lock's passes around the path
     bool finishRows = false;  // the transcription applies the painter's scale and offset
+    bool rawPixels = false;   // colours may exceed their alpha (damaged or imported pixels)
     std::vector<std::uint32_t> colours; // the one colour or byte, chosen in turn; empty: random
 };
 
@@ -250,10 +251,14 @@ private:
     {
         std::mt19937 random(seed);
         const bool wide = q.dstChannels == 4;
-        auto dst32 = styleValid(styleNoise<std::uint32_t>(random, kStyleRow * kStyleRows));
+        const auto pixels = [&](std::size_t n) {
+            auto v = styleNoise<std::uint32_t>(random, n);
+            return q.rawPixels ? v : styleValid(std::move(v));
+        };
+        auto dst32 = pixels(kStyleRow * kStyleRows);
         auto low32 = styleNoise<std::uint32_t>(random, kStyleRow * kStyleRows);
-        auto mask32 = styleValid(styleNoise<std::uint32_t>(random, kStyleRow * kStyleRows));
-        auto src32 = styleValid(styleNoise<std::uint32_t>(random, kStyleSrcRow * kStyleSrcRows));
+        auto mask32 = pixels(kStyleRow * kStyleRows);
+        auto src32 = pixels(kStyleSrcRow * kStyleSrcRows);
         auto dst8 = styleNoise<std::uint8_t>(random, kStyleRow * kStyleRows);
         auto low8 = styleNoise<std::uint8_t>(random, kStyleRow * kStyleRows);
         auto mask8 = styleNoise<std::uint8_t>(random, kStyleRow * kStyleRows);
@@ -654,15 +659,18 @@ TEST_F(SoftPaintOpsStyles, LayerModesMatchTheFormulas)
                                                 0xFFFFFFFFu};
     for (int mode = 0; mode <= 4; ++mode) {
         painter.SetPSDBlendMode(static_cast<PSDBlendMode>(mode));
-        for (bool one : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "mode " << mode << (one ? ", one colour" : ", per pixel"));
-            StyleRequest q;
-            q.one = one;
-            q.coverage = false;
-            if (one)
-                q.colours = colours;
-            EXPECT_GE(check(painter, q, refMode(mode), 600 + mode), 10000);
-        }
+        for (bool one : {false, true})
+            for (bool raw : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "mode " << mode << (one ? ", one colour" : ", per pixel")
+                                                << (raw ? ", colours above alpha" : ""));
+                StyleRequest q;
+                q.one = one;
+                q.coverage = false;
+                q.rawPixels = raw;
+                if (one)
+                    q.colours = colours;
+                EXPECT_GE(check(painter, q, refMode(mode), 600 + mode), 10000);
+            }
     }
     // With coverage, and for a mode the painter does not know, the general over applies.
     const RefFunction over = [](RefPixel& p, bool&) {
