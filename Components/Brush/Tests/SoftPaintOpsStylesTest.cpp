@@ -749,10 +749,9 @@ TEST_F(SoftPaintOpsStyles, FactorPathsMatchTheFormulas)
 
     SCOPED_TRACE("(9, 1), under");
     painter.blend_func(eBlendOneMinusDstAlpha, eBlendOne);
+    // A source of 0 changes nothing by these rules, as the colour form's early return does.
     const RefFunction under = [](RefPixel& p, bool&) {
         const std::uint32_t S = p.s;
-        if (S == 0 && p.s == p.first && p.first == 0)
-            return;
         if (p.d == 0) {
             p.d = S;
             return;
