@@ -1116,3 +1116,39 @@ TEST(SoftPaintOpsDeferredPaint, UncoveredPixelsKeepTheirSixteenBits)
     }
     BlendSimdEnable(true);
 }
+
+TEST(SoftPaintOpsTwinPages, OnlyImagesPagedLikeTheTargetServeAsTwins)
+{
+    // An in-memory target of 300 x 100 is one page 300 pixels wide; the low-order image and the
+    // saved copy are paged by 128 x 128. Used as twins, rows 300 pixels apart would run far past
+    // their pages: the blend goes on without them.
+    PainterHeld<ilSPMemoryImg> target(new ilSPMemoryImg(ilSize(300, 100, 1, 4), ilUChar, ilInterleaved));
+    PainterHeld<ilSPMemoryImg> source(new ilSPMemoryImg(ilSize(300, 100, 1, 4), ilUChar, ilInterleaved));
+    PainterHeld<ilSPMemoryImg> coverage(new ilSPMemoryImg(ilSize(300, 100, 1, 1), ilUChar, ilInterleaved));
+    auto* pixels = static_cast<std::uint32_t*>(target->getDataPtr());
+    std::fill(pixels, pixels + 300 * 100, 0x80404040u);
+    std::fill_n(static_cast<std::uint32_t*>(source->getDataPtr()), 300 * 100, 0xFF0000FFu);
+    std::fill_n(static_cast<std::uint8_t*>(coverage->getDataPtr()), 300 * 100, std::uint8_t{255});
+    PainterHeld<ilSmartImage> low(SoftPaintOps::sMakeLowOrderBitImage(4));
+    PainterHeld<ilSmartImage> saved(new ilSmartImage(target.get(), 0, 0, 0, -1));
+
+    SoftPaintOps painter(target.get());
+    painter.SetLowOrderBitImage(low.get());
+    ASSERT_EQ(painter.GetLowOrderBitImage(), low.get());
+    painter.blend_func(eBlendSrcAlpha, eBlendOneMinusSrcAlpha);
+    painter.SetStampBlendStyle(StrokeParameters::eMarker);
+    painter.src_alpha_img(coverage.get());
+    // The marker needs its low-order page: without a twin the area stays as it was.
+    EXPECT_EQ(painter.rect_copy(0, 0, 300, 100, source.get(), 0, 0, nullptr, 1.0f, 1.0f), 0);
+    EXPECT_EQ(pixels[99 * 300 + 299], 0x80404040u);
+
+    // Mask blend without a twin saved copy is reported and blended by the general kernels.
+    painter.src_alpha_img(nullptr);
+    painter.SetStampBlendStyle(StrokeParameters::ePaint);
+    painter.dst_copy_img(saved.get());
+    painter.SetMaskBlend(true);
+    painter.blend_func(eBlendOne, eBlendOneMinusSrcAlpha);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(painter.rect_copy(0, 0, 300, 100, coverage.get(), 0, 0, nullptr, 1.0f, 1.0f), 0);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("SID:Invalid parms for mask blend"), std::string::npos);
+}
