@@ -3,8 +3,8 @@
 // streamed dabs inside an operation restore once at its end while reads see the masked view.
 
 #include "MaskingPaintOps.h"
-#include "PainterTestSupport.h"
 #include "PaintOps.h"
+#include "PainterTestSupport.h"
 #include "Stamp.h"
 #include "XYStream.h"
 #include "ilSmartImage.h"
