@@ -1,5 +1,6 @@
 #include "PaintOps.h"
 
+#include "ILStampImpl.h"
 #include "PainterCopy.h"
 #include "SmartImageFlags.h"
 #include "SoftPaintOps.h"
@@ -73,11 +74,11 @@ int PaintOps::draw_stamps(PointStream& stream, float (*unused)()) { return m_rep
 
 void PaintOps::reset()
 {
-    if (m_rep)
+    if (m_rep) {
         if (Stamp* stamp = m_rep->get_stamp())
             stamp->set_identity_xform();
-    // The dab cache comes with the stamp implementations that draw strokes; until then no dab
-    // is cached, so there is nothing more to empty.
+    }
+    ILStampImpl::reset_cache();
 }
 
 void PaintOps::set_application_mode(int mode, Layer*)

@@ -16,6 +16,7 @@ SoftPaintOps::SoftPaintOps(ilImage* target) : PaintOps(target, 0) { rebuildWrite
 
 SoftPaintOps::~SoftPaintOps()
 {
+    releaseStampImpls();
     ilImage::sRelease(m_lowOrderImg);
     ilImage::sRelease(m_stampSourceLow);
 }
@@ -140,8 +141,9 @@ void SoftPaintOps::prepareStampSourceLowBytes(int width, int height)
 
 void SoftPaintOps::AllocateLowOrderBits()
 {
-    const Stamp* stamp = get_stamp();
-    applyLowOrderBitsRule(stamp != nullptr, stamp && stamp->is_opacity_deferred());
-    // The smudge source's low bytes are sized for the separate-source stamp implementation,
-    // which comes with strokes; until it exists there is nothing to prepare.
+    // The image follows the stamp's needs (a deferred opacity or a styled blend); without a
+    // stamp an existing image stays.
+    applyLowOrderBitsRule(m_stamp != nullptr, m_stamp && m_stamp->is_opacity_deferred());
+    if (IsSmudgeBlend() || IsAcrylicBlend() || IsMarkerColorlessBlend())
+        prepareSepSourceLowBytes();
 }
