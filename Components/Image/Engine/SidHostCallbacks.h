@@ -21,6 +21,10 @@ struct SidHostCallbacks {
     // The engine's debug level; 0 normally. Some diagnostics print only at particular levels
     // (8111: construction and destruction traces of in-memory images).
     int (*CellDebug)() = nullptr;
+    // The background colour of the layer stack in slot stack (-2: the current stack) as four
+    // floats, red, green, blue and alpha in 0 to 1, owned by the stack; null when the slot
+    // holds no stack. The canvas-rotation read shows it around and at the edge of the canvas.
+    const float* (*GetBackgroundColor)(int stack) = nullptr;
 
     // The process-wide table.
     static SidHostCallbacks& sGet();
@@ -28,3 +32,8 @@ struct SidHostCallbacks {
 
 // Debug level answered by the host's CellDebug entry, 0 when the entry is null.
 int SidCellDebugLevel();
+
+// The current layer stack's background colour as a packed premultiplied-order word (red in the
+// low byte), each channel value * 255 rounded and limited to 0 to 255; 0 (transparent) when the
+// entry is null or answers null.
+std::uint32_t SidBackgroundWord();

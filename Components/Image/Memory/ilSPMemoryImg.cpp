@@ -582,15 +582,3 @@ void ilSPMemoryImg::setFilter(FilterMethod& field, FilterMethod f)
 void ilSPMemoryImg::setMinFilter(FilterMethod f) { setFilter(m_minFilter, f); }
 
 void ilSPMemoryImg::setMagFilter(FilterMethod f) { setFilter(m_magFilter, f); }
-
-ilStatus ilSPMemoryImg::getScaleTile(float, float, float, float, void*, int, int) { return ilStatusNotSupported; }
-
-ilStatus ilSPMemoryImg::getScaleTile(float, float, float, float, void*, int, int, int, int)
-{
-    return ilStatusNotSupported;
-}
-
-ilStatus ilSPMemoryImg::getCanvasRotateScaleTile(float, float, float, float, void*, int, int, int, int, bool)
-{
-    return ilStatusNotSupported;
-}

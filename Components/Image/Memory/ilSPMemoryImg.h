@@ -18,6 +18,13 @@
 
 #include <cstdint>
 
+namespace ilSPMemoryImgImpl {
+struct DestRect;
+struct RotateJob;
+}
+struct Rect8f;
+class QuadSolver;
+
 // Filter of scaled, rotated and deformed reads. Any other value reads as point sampling.
 enum FilterMethod : std::int32_t {
     eFilterPoint = 0,    // nearest pixel
@@ -52,6 +59,14 @@ public:
         // Replaces the entries by last - first + 1 zeroed ones; false (and a cleared map) when
         // the range is empty or the memory cannot be had.
         bool allocate(int firstIndex, int lastIndex);
+        // Rebuilds the map for the source pixels [start, end) of an axis of size pixels: the
+        // destination indices round(start * scale) to round(end * scale) get the 24.8 source
+        // position index / scale - 0.5, clamped to [low, size - margin]. The margin is 2 (room
+        // for the bicubic neighbours) unless the recorded filter of the opposite direction is
+        // point sampling (minification filter when magnifying, magnification filter when
+        // minifying), then 1. An empty range, a scale that maps nowhere, or no memory leaves
+        // the map cleared; srcStart records start.
+        void GrowTo_(unsigned start, unsigned end, unsigned low, unsigned size);
     };
 
     // An empty image (see ilMemoryImg()) with interleaved order.
@@ -173,13 +188,127 @@ public:
     ScaleMap& getHorizontalMap() { return m_hMap; }
     ScaleMap& getVerticalMap() { return m_vMap; }
 
-    // Scaled and rotated reads into packed buffers are not available in this build: each
-    // answers ilStatusNotSupported and writes nothing.
+    // --- Scaled reads. The source rectangle (x, y, w, h), in image pixels, clamped to the image,
+    // is scaled by the image's scales and written into buf: rows of bufW pixels (one byte per
+    // pixel for one channel, one packed word for four), bufH rows; destination columns and
+    // rows outside the buffer are not written. The magnification filter serves when either
+    // scale is above 1, else the minification filter. A set angle turns the read into a
+    // rotated read. Only unsigned-byte images of 1 or 4 (interleaved) channels are read;
+    // others answer ilStatusNotSupported and write nothing.
+    //
+    // Statuses: a null buf gives ilStatusBadInput, an empty rectangle or buffer 0 with nothing
+    // written. The status is stored in the image (getStatus()) and, like every status of a
+    // memory image, makes tile operations refuse until the next scaled read, which clears it;
+    // a status left by a reset (no pixels) is never cleared here and is returned at once.
+
+    // The destination position is the scaled position of the rectangle's origin minus the
+    // destination offset (setDestOffset); columns and rows that fall before the buffer are
+    // skipped.
     virtual ilStatus getScaleTile(float x, float y, float w, float h, void* buf, int bufW, int bufH);
+    // The rectangle's origin goes to (dstX, dstY) (which may be negative: the columns and rows
+    // before the buffer are skipped).
     virtual ilStatus getScaleTile(float x, float y, float w, float h, void* buf, int dstX, int dstY, int bufW,
                                   int bufH);
+    // The canvas view's read of a turned canvas (4-channel images): the destination box of (x,
+    // y, w, h) under the scale, angle and pivot goes to (dstX, dstY) (cut to the buffer), each
+    // pixel bilinear from the image, except that the image's outermost row and column on every
+    // side, and everything outside the image, show the current layer stack's background
+    // colour (SidHostCallbacks::GetBackgroundColor; transparent without one). With extend, box
+    // pixels before the rectangle's origin that still fall inside the image are copied
+    // unfiltered instead. Statuses as for getScaleTile (ilStatusBadInput for a null buf).
     virtual ilStatus getCanvasRotateScaleTile(float x, float y, float w, float h, void* buf, int dstX, int dstY,
                                               int bufW, int bufH, bool extend);
+
+    // The destination of a scaled read of (x, y, w, h) clamped to the image: its origin in the
+    // scaled space (outX, outY) and the columns and rows that fit from (dstX, dstY) into a
+    // buffer of bufW by bufH (0 when the start lies at or beyond the buffer's end).
+    void calculateDestRect(float x, float y, float w, float h, int dstX, int dstY, int bufW, int bufH, int& outX,
+                           int& outY, unsigned& outW, unsigned& outH);
+    // The axis-aligned box, in destination pixels, of the source rectangle (x, y, w, h) scaled
+    // by the image's scales and turned by its angle about its pivot: a destination image of
+    // outW by outH receives the whole rectangle from a scaled read at origin (0, 0); (outX,
+    // outY) is the box's corner. Returns outY.
+    int getTargetSizeAndOffset(int x, int y, int w, int h, int& outW, int& outH, int& outX, int& outY);
+    // The same box for the rotated readers: its size (outX and outY are 0) and the source
+    // positions of its corners relative to (x, y): C0 at its lower left, C1 lower right, C2
+    // upper left, C3 upper right. The four int arguments are not used.
+    void calculateDestRect(float x, float y, float w, float h, int, int, int, int, float& c0x, float& c0y, float& c1x,
+                           float& c1y, float& c2x, float& c2y, float& c3x, float& c3y, int& outX, int& outY,
+                           unsigned& outW, unsigned& outH);
+
+    // --- Deformed read: fills the bufW by bufH pixels of buf (rows bufW pixels apart, this
+    // image's layout) with the image mapped onto quad (destination pixels; unit (0, 0) at P0,
+    // u along P0 to P3 across the image's width, v along P0 to P1 up its height), sampled with
+    // the minification filter. Each destination pixel (c, r) maps its corner point through the
+    // quad's inverse mapping: projective when perspective is set or the quad is a parallelogram,
+    // else bilinear; then u = u^biasU and v = v^biasV for non-negative u, v when the bias is
+    // not 1. Pixels that map outside the image (or nowhere: a collapsed quad maps no pixel)
+    // keep their values, so callers clear or fill the buffer first. Returns 0 (18 for a null
+    // buf); the image's status is left as it is. Images of other layouts, and filters other
+    // than point, bilinear and bicubic, write nothing.
+    virtual ilStatus getDeformTile(const Rect8f& quad, void* buf, int bufW, int bufH, int perspective, double biasU,
+                                   double biasV);
+
+    // Writes this image reduced to fit thumb (same channel count, unsigned bytes, interleaved)
+    // into thumb's pixels, keeping the aspect ratio: halves step by step (the first halving
+    // bilinear, further ones bicubic) while thumb is below half the size in both directions,
+    // then scales by the smaller of the two remaining ratios, bilinear. Pixels of thumb outside
+    // the scaled area keep their values. Leaves this image with bilinear filters and the last
+    // scale. Nothing happens for a null or empty thumb or one of another channel count.
+    void CalculateThumbnail(ilSPMemoryImg* thumb);
+
+protected:
+    // Keeps a status stored by a read (see getScaleTile) through the memory image's reset, so
+    // that the reset still runs in full and the read's status is not taken for the reset's.
+    void reset() override;
+
+    // The samplers of the scaled reads: each writes the destination of (x, y, w, h) (see
+    // calculateDestRect; negative dstX or dstY skip the columns or rows before the buffer) and
+    // returns 0. The map-based ones (1-channel bilinear, both bicubic) need the maps built for
+    // the rectangle; a map that does not cover a destination index lends its nearest entry.
+    ilStatus scaleTilePoint(float x, float y, float w, float h, unsigned char* buf, int dstX, int dstY, int bufW,
+                            int bufH);
+    ilStatus scaleTilePoint(float x, float y, float w, float h, unsigned* buf, int dstX, int dstY, int bufW, int bufH);
+    ilStatus scaleTileBilinear(float x, float y, float w, float h, unsigned char* buf, int dstX, int dstY, int bufW,
+                               int bufH);
+    ilStatus scaleTileBilinear(float x, float y, float w, float h, unsigned* buf, int dstX, int dstY, int bufW,
+                               int bufH);
+    ilStatus scaleTileBicubic(float x, float y, float w, float h, unsigned char* buf, int dstX, int dstY, int bufW,
+                              int bufH);
+    ilStatus scaleTileBicubic(float x, float y, float w, float h, unsigned* buf, int dstX, int dstY, int bufW,
+                              int bufH);
+
+    // The rotated readers: the destination box of (x, y, w, h) (see calculateDestRect) is
+    // written at (dstX, dstY), cut to the buffer, each pixel sampled at the far corner of its
+    // cell. Positions outside the image take the fill value; neighbours beyond the last
+    // column or row are 0 for 4-channel bilinear, the fill value for 1-channel bilinear and
+    // the edge pixel for bicubic. Return 0.
+    ilStatus rotateTilePoint(float x, float y, float w, float h, unsigned char* buf, int dstX, int dstY, int bufW,
+                             int bufH);
+    ilStatus rotateTilePoint(float x, float y, float w, float h, unsigned* buf, int dstX, int dstY, int bufW, int bufH);
+    ilStatus rotateTileBilinear(float x, float y, float w, float h, unsigned char* buf, int dstX, int dstY, int bufW,
+                                int bufH);
+    ilStatus rotateTileBilinear(float x, float y, float w, float h, unsigned* buf, int dstX, int dstY, int bufW,
+                                int bufH);
+    ilStatus rotateTileBicubic(float x, float y, float w, float h, unsigned char* buf, int dstX, int dstY, int bufW,
+                               int bufH);
+    ilStatus rotateTileBicubic(float x, float y, float w, float h, unsigned* buf, int dstX, int dstY, int bufW,
+                               int bufH);
+    // The deformed readers over the whole buffer: point takes the nearest pixel (positions
+    // down to -1.5 round to column or row 0); bilinear blends with 8-bit fractions (1 channel
+    // only inside the last column and row, 4 channels treating neighbours beyond them as 0);
+    // bicubic only at least one pixel inside the left and bottom edges and two inside the
+    // right and top ones. Return 0.
+    ilStatus deformTilePoint(QuadSolver* solver, unsigned char* buf, int bufW, int bufH);
+    ilStatus deformTilePoint(QuadSolver* solver, unsigned* buf, int bufW, int bufH);
+    ilStatus deformTileBilinear(QuadSolver* solver, unsigned char* buf, int bufW, int bufH);
+    ilStatus deformTileBilinear(QuadSolver* solver, unsigned* buf, int bufW, int bufH);
+    ilStatus deformTileBicubic(QuadSolver* solver, unsigned char* buf, int bufW, int bufH);
+    ilStatus deformTileBicubic(QuadSolver* solver, unsigned* buf, int bufW, int bufH);
+
+    // The pixels of getCanvasRotateScaleTile. Returns 0.
+    ilStatus rotateCanvasRotateTileBilinear(float x, float y, float w, float h, unsigned* buf, int dstX, int dstY,
+                                            int bufW, int bufH, bool extend);
 
 private:
     void announceCreation();
@@ -204,6 +333,42 @@ private:
     void exchangeWidthAndHeight();
     // Sets one of the two filter fields; a change clears both maps.
     void setFilter(FilterMethod& field, FilterMethod f);
+    // Sets the scale of each axis, clearing the map of an axis whose scale changes.
+    void setScales(float scaleX, float scaleY);
+
+    // The where of a sampler's writes: calculateDestRect with the columns and rows before the
+    // buffer skipped (outX, outY advance with them, dstX, dstY become 0). False when nothing
+    // is to be written.
+    bool destRectFor(float x, float y, float w, float h, int dstX, int dstY, int bufW, int bufH,
+                     ilSPMemoryImgImpl::DestRect& d);
+    // The fixed-point corners and edge steps of a rotated read of (x, y, w, h), with the
+    // source the readers sample; the corners relative to (x, y) when relative is set. False
+    // when the destination box is empty.
+    bool rotateCorners(float x, float y, float w, float h, bool relative, ilSPMemoryImgImpl::RotateJob& job);
+    // The rotated reader of one filter (eFilterPoint, eFilterBilinear or eFilterBicubic) into
+    // bytes (Px unsigned char) or words (Px unsigned).
+    template <class Px>
+    void rotateWith(int filter, float x, float y, float w, float h, Px* buf, int dstX, int dstY, int bufW, int bufH);
+    // The deformed reader of one filter into bytes or words.
+    template <class Px>
+    void deformWith(int filter, QuadSolver* solver, Px* buf, int bufW, int bufH);
+    // Start of a scaled or rotated read: clears a status stored by an earlier read, then
+    // answers the status a reset left (0 when the pixels can be read).
+    ilStatus beginRead();
+    // Stores a read's status as the image's, to be cleared by the next read; returns it.
+    ilStatus storeReadStatus(ilStatus st);
+    // True for the layouts the readers handle: unsigned bytes, 1 channel or 4 interleaved, with
+    // pixels. Call after beginRead (or a check that tolerates a read's status).
+    bool readerLayout() const;
+    // The fill value as the readers use it: its first byte (1 channel) or first word (4).
+    std::uint32_t readerFill() const;
+    // Steps 7 to 14 of a scaled read once the source rectangle is known: rect is what the
+    // samplers receive, clamped what the maps, the direct copy and the extreme-magnification
+    // fill use. nine selects the nine-argument read's sampler choice.
+    ilStatus scaledRead(const float rect[4], const float clamped[4], void* buf, int dstX, int dstY, int bufW, int bufH,
+                        bool nine);
+    // Runs ApplyScaleAndOffset over the written rows when a colour transform is set.
+    void applyColorTransform(const float rect[4], unsigned* buf, int dstX, int dstY, int bufW, int bufH);
 
     static std::atomic<std::int32_t> sm_liveCount;
 
@@ -217,4 +382,13 @@ private:
     std::uint32_t m_colorScale = 0xFFFFFFFFu;
     std::uint32_t m_colorOffset = 0;
     bool m_noRotation = true;
+    bool m_readStatus = false; // m_status was stored by a read, not by a reset
 };
+
+// A new image (unsigned bytes, interleaved, image's channel count) holding image scaled by sx
+// horizontally and sy vertically with bilinear filtering: ceil(width * sx) by ceil(height * sy)
+// pixels. It carries one reference, the caller's: release it with ilImage::sRelease (an
+// aw::Reference made from it adds a second count). Null for a null image. An image
+// whose channel count the scaled reads do not handle (other than 1 and 4) gives a result of
+// the right size whose pixels stay 0.
+ilSPMemoryImg* ScaleImageBilinear(ilImage* image, float sx, float sy);

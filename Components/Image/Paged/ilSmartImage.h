@@ -25,12 +25,19 @@
 // Failed consistency checks print a message and set the going-down flag; nothing is aborted.
 
 #include "PageGeometry.h"
+#include "ResampleTriangle.h"
 #include "SmartImage.h"
 #include "ilSIDImage.h"
+
+#include "awReference.h"
+#include "awVector.h"
 
 #include <atomic>
 #include <cstdint>
 #include <vector>
+
+class ResampleFilter;
+class ilSPMemoryImg;
 
 class ilSmartImage : public ilSIDImage {
 public:
@@ -163,6 +170,51 @@ public:
     // The state of scaled reads, made on first use.
     ScaleRotateInfo& GetScaleRotateInfo();
 
+    // --- Scaled, rotated and triangle-mapped reads (layer transforms, resizes, thumbnails). Only
+    // four-channel images are read this way. These are defined by Image_Resample
+    // (ilSmartImageScale.cpp): they draw through the triangle resampler, which sits above this
+    // library, so this library never links upward. Each read makes and drops its own filter,
+    // resampler and tiled images. The transform T of a source point scales about the origin and
+    // turns about the scaled pivot (ilSmartImageScale.cpp says how, to the bit).
+    void SetScaleFactors(float sx, float sy);
+    // Filters of reads that shrink on both axes / enlarge on either (FilterMethod: 0 point, 1
+    // bilinear, 2 bicubic); each returns mode.
+    unsigned SetMinifyScaleMode(unsigned mode);
+    unsigned SetMagnifyScaleMode(unsigned mode);
+    // The angle (degrees) is brought into 0 to 360 by whole turns (360 stays; below 0.001: 0).
+    void SetScaleAndRotation(float sx, float sy, float angle, float pivotX, float pivotY);
+    ilXYstruct<float> transformPoint(const ilXYstruct<float>& p);
+    // The box of the four transformed corners of (x, y, w, h): smallest corner and extent.
+    void getTargetSizeAndOffset(int x, int y, int w, int h, float& outW, float& outH, float& outX, float& outY);
+    // The same in whole pixels: origin truncated, extent to the truncated end.
+    void getTargetSizeAndOffset(int x, int y, int w, int h, int& outW, int& outH, int& outX, int& outY);
+    // Two triangles that map the source rectangle (widened by a pixel on its low sides) onto its
+    // transformed place, moved so that the transformed box starts at (0, 0). The integers are
+    // not used.
+    aw::vector<ResampleTriangle> getTransformTriangles(float x, float y, float w, float h, int = 0, int = 0);
+    // A clamp-to-edge filter: the magnify filter when a scale is above 1, else the minify one.
+    aw::Reference<ResampleFilter> createResampleFilter();
+    // Draws the triangles (x, y: target pixels; u, v: this image's pixels) from this image into
+    // target, growing target's bounds. ilStatusNoMemory when tile memory ran out (those tiles are
+    // not drawn), else 0.
+    ilStatus resampleTriangles(const aw::vector<ResampleTriangle>& triangles, ilSmartImage* target);
+    // The transformed rectangle into target, its box at (0, 0). ilStatusNoTarget for a null
+    // target; 0 without drawing for w or h below 1. The integers are not used.
+    ilStatus getScaleImage(float x, float y, float w, float h, ilSmartImage* target, int = 0, int = 0);
+    // The transformed rectangle into an RGBA buffer of bufW by bufH words, its box at (0, 0).
+    // ilStatusNoTarget for a null buffer; 0 without drawing for w or h below 1.
+    ilStatus getScaleTile(float x, float y, float w, float h, unsigned char* buffer, int bufW, int bufH);
+    // What CalculateThumbnail did: the intermediate image's size after its draw (0 without one)
+    // and the final scale.
+    struct ThumbnailSteps {
+        int intermediateW = 0, intermediateH = 0;
+        float finalScale = 0.0f;
+    };
+    // Fills an RGBA in-memory image with the whole image scaled down to fit, halving first in one
+    // pass while both halves are still larger than the thumbnail. Leaves this image's scales and
+    // filters as the thumbnail set them (bilinear).
+    void CalculateThumbnail(ilSPMemoryImg* thumbnail, ThumbnailSteps* steps = nullptr);
+
 protected:
     void reset() override;
 
@@ -183,6 +235,19 @@ private:
     // getSubTile3D (write false) and setSubTile3D (write true): the request moves page by page
     // between the pages and buf, which holds box in cfg's layout.
     ilStatus transferTile(bool write, ilTile request, void* buf, ilTile box, const ilConfig* cfg);
+    // copyTileCfg's steps; offset holds (ox - x, oy - y, oz - z), from this image's tile to
+    // other's, and transferCfg other's side of the transfer (null: other's own layout).
+    // Other's side: this image's layout with cfg's channel list or offset.
+    ilConfig copyTransferConfig(const ilConfig* cfg) const;
+    // other's pixels into the pages of request; with mayShare, whole pages of a paged image share
+    // its records.
+    ilStatus copyIntoPages(ilTile request, ilImage* other, const ilTile& offset, const ilConfig* transferCfg,
+                           bool mayShare);
+    // Fills other's part of request that lies outside the bounds with the fill value and cuts
+    // request to the bounds; false when nothing of it remains.
+    bool fillOutsideBounds(ilTile& request, ilImage* other, const ilTile& offset, const ilConfig* transferCfg);
+    // This image's pages of request into other, solid pages as fills.
+    ilStatus copyOutOfPages(ilTile request, ilImage* other, const ilTile& offset, const ilConfig* transferCfg);
 
     std::uint32_t m_signature = kLiveSignature;
     std::int32_t m_serialNumber = 0;

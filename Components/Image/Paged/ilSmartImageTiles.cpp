@@ -409,85 +409,108 @@ ilStatus ilSmartImage::copyTileCfg(int x, int y, int z, int nx, int ny, int nz, 
     lockedResetCheck();
     if (!other)
         return ilStatusBadInput;
-    const int dx = ox - x, dy = oy - y, dz = oz - z;
-
-    // Other's side of the transfer: this image's layout (page memory), with cfg's channels.
-    ilConfig transfer(m_dataType, m_order, m_size.c, nullptr, 0, m_coordSpace);
-    const ilConfig* transferCfg = &transfer;
     if (cfg && cfg->channels > 0 && cfg->channels != m_size.c) {
         // Page memory holds this image's channel count: a transfer of another count cannot go
         // straight through it, so it takes the way through a scratch buffer.
         return ilImage::copyTileCfg(x, y, z, nx, ny, nz, other, ox, oy, oz, cfg, into);
     }
+    const ilConfig transfer = copyTransferConfig(cfg);
+    // Without a configuration other may read and write page memory in its own layout when that
+    // is this image's.
+    const bool direct = !cfg && other->getNumChans() == m_size.c && other->getDataType() == m_dataType &&
+                        other->getOrder() == m_order && other->getCoordSpace() == m_coordSpace;
+    const ilConfig* transferCfg = direct ? nullptr : &transfer;
+    const ilTile request(x, y, z, nx, ny, nz);
+    const ilTile offset(ox - x, oy - y, oz - z, 0, 0, 0); // from this image's tile to other's
+    const ilStatus st = into ? copyIntoPages(request, other, offset, transferCfg, !cfg)
+                             : copyOutOfPages(request, other, offset, transferCfg);
+    keepStatus(st);
+    return st;
+}
+
+ilConfig ilSmartImage::copyTransferConfig(const ilConfig* cfg) const
+{
+    // Other's side of the transfer: this image's layout (page memory), with cfg's channels.
+    ilConfig transfer(m_dataType, m_order, m_size.c, nullptr, 0, m_coordSpace);
     if (cfg) {
-        transfer.channels = m_size.c;
         transfer.choff = cfg->choff;
         transfer.chanList = cfg->chanList;
-    } else if (other->getNumChans() == m_size.c && other->getDataType() == m_dataType &&
-               other->getOrder() == m_order && other->getCoordSpace() == m_coordSpace) {
-        transferCfg = nullptr;
     }
+    return transfer;
+}
 
-    ilTile request(x, y, z, nx, ny, nz);
-    ilStatus st = ilStatusOK;
-    if (into) {
-        tilesCutToRange(request);
-        if (request.nx < 1 || request.ny < 1)
-            return ilStatusOK;
-        ilTile_union(m_changed, m_changed, request);
-        ilSmartImage* source = nullptr;
-        if (isSmartImage(other) && dx % kTilePage == 0 && dy % kTilePage == 0 && !cfg &&
-            other->getNumChans() == m_size.c)
-            source = dynamic_cast<ilSmartImage*>(other);
+ilStatus ilSmartImage::copyIntoPages(ilTile request, ilImage* other, const ilTile& offset, const ilConfig* transferCfg,
+                                     bool mayShare)
+{
+    const int dx = offset.x, dy = offset.y, dz = offset.z;
+    tilesCutToRange(request);
+    if (request.nx < 1 || request.ny < 1)
+        return ilStatusOK;
+    ilTile_union(m_changed, m_changed, request);
+    // Whole pages of a paged image of this channel count, at an offset on the page grid, share
+    // its records instead of copying pixels.
+    ilSmartImage* source = nullptr;
+    if (mayShare && isSmartImage(other) && dx % kTilePage == 0 && dy % kTilePage == 0 &&
+        other->getNumChans() == m_size.c)
+        source = dynamic_cast<ilSmartImage*>(other);
 
-        const auto copyIntoPage = [&](SmartImgPage& page, const ilTile& part, int px, int py) -> ilStatus {
-            TilesPin pin;
-            {
-                const SmartImageCache::Lock lock;
-                PageData* shared = nullptr;
-                if (source) {
-                    shared = source->m_grid.FindPageFromOrigin(px + dx, py + dy, 0)->GetPageData();
-                    if (tilesWholePage(part, px, py) && shared) {
-                        // No pixel moves: the page shares other's record until one side writes.
-                        page.Reference(shared);
-                        return ilStatusOK;
-                    }
+    const auto copyIntoPage = [&](SmartImgPage& page, const ilTile& part, int px, int py) -> ilStatus {
+        TilesPin pin;
+        {
+            const SmartImageCache::Lock lock;
+            PageData* shared = nullptr;
+            if (source) {
+                shared = source->m_grid.FindPageFromOrigin(px + dx, py + dy, 0)->GetPageData();
+                if (tilesWholePage(part, px, py) && shared) {
+                    // No pixel moves: the page shares other's record until one side writes.
+                    page.Reference(shared);
+                    return ilStatusOK;
                 }
-                const std::int32_t before = page.GetPageData()->m_transparency;
-                // Pinned for the copy: other's read goes straight into the page memory.
-                PageData* record = pin.pin(page, SmartImgPage::eWrite);
-                if (!record || !record->m_pixels)
-                    return ilStatusNoMemory;
-                if (!(shared && shared->m_transparency == before))
-                    record->m_transparency = 0;
-                record->m_clean = 0;
             }
-            const ilStatus pageStatus =
-                other->getSubTile3D(part.x + dx, part.y + dy, part.z + dz, part.nx, part.ny, part.nz,
-                                    pin.record()->m_pixels, px + dx, py + dy, dz, kTilePage, kTilePage, 1, transferCfg);
-            pin.release();
-            page.MergeWithPotentialDuplicate();
-            return pageStatus;
-        };
-        st = tilesForEachPage(m_grid, request, 1, 1, m_size.c, copyIntoPage);
-        AddToBounds_(request);
-        keepStatus(st);
-        return st;
-    }
+            const std::int32_t before = page.GetPageData()->m_transparency;
+            // Pinned for the copy: other's read goes straight into the page memory.
+            PageData* record = pin.pin(page, SmartImgPage::eWrite);
+            if (!record || !record->m_pixels)
+                return ilStatusNoMemory;
+            if (!(shared && shared->m_transparency == before))
+                record->m_transparency = 0;
+            record->m_clean = 0;
+        }
+        const ilStatus pageStatus =
+            other->getSubTile3D(part.x + dx, part.y + dy, part.z + dz, part.nx, part.ny, part.nz,
+                                pin.record()->m_pixels, px + dx, py + dy, dz, kTilePage, kTilePage, 1, transferCfg);
+        pin.release();
+        page.MergeWithPotentialDuplicate();
+        return pageStatus;
+    };
+    const ilStatus st = tilesForEachPage(m_grid, request, 1, 1, m_size.c, copyIntoPage);
+    AddToBounds_(request);
+    return st;
+}
 
-    // Out of this image.
+bool ilSmartImage::fillOutsideBounds(ilTile& request, ilImage* other, const ilTile& offset, const ilConfig* transferCfg)
+{
+    const int dx = offset.x, dy = offset.y, dz = offset.z;
     const ilTile bounds = getBounds();
     const bool boundsEmpty = bounds.nx <= 0 || bounds.ny <= 0;
-    if (boundsEmpty || !ilTile(bounds.x, bounds.y, request.z, bounds.nx, bounds.ny, request.nz).contains(request)) {
-        // What lies outside the bounds is the fill value: the destination gets it first, except
-        // where the pages below will write.
-        const ilTile moved(bounds.x + dx, bounds.y + dy, bounds.z + dz, bounds.nx, bounds.ny, bounds.nz);
-        (void)other->fillTile3D(ox, oy, oz, nx, ny, nz, m_fill.getData(), transferCfg,
-                                boundsEmpty ? nullptr : &moved); // a destination without fills keeps its pixels
-        request = ilTile(ilTile(bounds.x, bounds.y, request.z, bounds.nx, bounds.ny, request.nz), request);
-        if (boundsEmpty || request.nx <= 0 || request.ny <= 0 || request.nz <= 0)
-            return ilStatusOK;
-    }
+    const ilTile inBounds(bounds.x, bounds.y, request.z, bounds.nx, bounds.ny, request.nz);
+    if (!boundsEmpty && inBounds.contains(request))
+        return true;
+    // The destination gets the fill first, except where the pages will write.
+    const ilTile moved(bounds.x + dx, bounds.y + dy, bounds.z + dz, bounds.nx, bounds.ny, bounds.nz);
+    (void)other->fillTile3D(request.x + dx, request.y + dy, request.z + dz, request.nx, request.ny, request.nz,
+                            m_fill.getData(), transferCfg,
+                            boundsEmpty ? nullptr : &moved); // a destination without fills keeps its pixels
+    request = ilTile(inBounds, request);
+    return !boundsEmpty && request.nx > 0 && request.ny > 0 && request.nz > 0;
+}
+
+ilStatus ilSmartImage::copyOutOfPages(ilTile request, ilImage* other, const ilTile& offset, const ilConfig* transferCfg)
+{
+    // What lies outside the bounds is the fill value.
+    if (!fillOutsideBounds(request, other, offset, transferCfg))
+        return ilStatusOK;
+    const int dx = offset.x, dy = offset.y, dz = offset.z;
     bool lost = false;
     const auto copyOutOfPage = [&](SmartImgPage& page, const ilTile& part, int px, int py) -> ilStatus {
         // A swapped or seeded page is brought into a readable state first, and pinned while
@@ -507,10 +530,9 @@ ilStatus ilSmartImage::copyTileCfg(int x, int y, int z, int nx, int ny, int nz, 
         SmartImageFlags::sSetGoingDown();
         return ilStatusNotAllowed;
     };
-    st = tilesForEachPage(m_grid, request, 0, 1, m_size.c, copyOutOfPage);
+    const ilStatus st = tilesForEachPage(m_grid, request, 0, 1, m_size.c, copyOutOfPage);
     if (st == ilStatusOK && lost)
-        st = ilStatusPageLost; // the destination holds the marker pattern there
-    keepStatus(st);
+        return ilStatusPageLost; // the destination holds the marker pattern there
     return st;
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -20,10 +21,38 @@ TEST(SidHostCallbacks, EntriesAreNullUntilFilled)
     EXPECT_EQ(host.AvailablePhysicalMemory, nullptr);
     EXPECT_EQ(host.GetSwapFileName, nullptr);
     EXPECT_EQ(host.CellDebug, nullptr);
+    EXPECT_EQ(host.GetBackgroundColor, nullptr);
     EXPECT_EQ(SidCellDebugLevel(), 0);
     host.CellDebug = &hostDebugLevel42;
     EXPECT_EQ(SidCellDebugLevel(), 42);
     host.CellDebug = nullptr;
+}
+
+namespace {
+
+const float* hostBackground(int stack)
+{
+    static const float colours[][4] = {{0.5f, 0.0f, 1.0f, 1.0f}, {2.0f, -1.0f, NAN, 0.999f}};
+    return stack == -2 ? colours[0] : stack == 0 ? colours[1] : nullptr;
+}
+
+const float* hostWildBackground(int) { return hostBackground(0); }
+const float* hostNoBackground(int) { return nullptr; }
+
+} // namespace
+
+TEST(SidHostCallbacks, BackgroundWordOfTheCurrentStack)
+{
+    SidHostCallbacks& host = SidHostCallbacks::sGet();
+    EXPECT_EQ(SidBackgroundWord(), 0u);
+    host.GetBackgroundColor = &hostBackground;
+    EXPECT_EQ(SidBackgroundWord(), 0xFFFF0080u); // red 127.5 rounds up, red in the low byte
+    // Values outside 0 to 1 stay within their channel.
+    host.GetBackgroundColor = &hostWildBackground;
+    EXPECT_EQ(SidBackgroundWord(), 0xFF0000FFu);
+    host.GetBackgroundColor = &hostNoBackground;
+    EXPECT_EQ(SidBackgroundWord(), 0u);
+    host.GetBackgroundColor = nullptr;
 }
 
 TEST(ApplyScaleAndOffset, ScalesOffsetsAndLimitsEachChannel)

@@ -437,11 +437,6 @@ TEST(ilSPMemoryImg, ScaleRotationAndColourSettings)
     EXPECT_EQ(img.getRGBAOffset(), 0u);
     img.SetRGBAScaleAndOffset(NAN, 1, 1, 1, 0, 0, 0, 0);
     EXPECT_EQ(img.getRGBAScale(), 0xFFFFFF00u);
-
-    std::uint32_t out[4] = {};
-    EXPECT_EQ(img.getScaleTile(0, 0, 2, 2, out, 2, 2), ilStatusNotSupported);
-    EXPECT_EQ(img.getScaleTile(0, 0, 2, 2, out, 0, 0, 2, 2), ilStatusNotSupported);
-    EXPECT_EQ(img.getCanvasRotateScaleTile(0, 0, 2, 2, out, 0, 0, 2, 2, false), ilStatusNotSupported);
 }
 
 TEST(ilSPMemoryImg, ForceAlphaValidRepairsPremultiplication)

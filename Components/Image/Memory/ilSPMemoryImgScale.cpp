@@ -1,0 +1,629 @@
+// Scaled reads of the in-memory image, its thumbnails and ScaleImageBilinear.
+
+#include "ilSPMemoryImg.h"
+
+#include "ApplyScaleAndOffset.h"
+#include "ilInterpKernels.h"
+#include "ilSPMemoryImgImpl.h"
+
+#include "awMemAllocator.h"
+#include "awReference.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using namespace ilSPMemoryImgImpl;
+
+namespace {
+
+// Above this magnification a read shows one source pixel across the whole buffer: the maps and
+// fixed-point steps would have nothing left to resolve.
+constexpr float kScaleExtremeMagnification = 4096.0f;
+
+// 16.16 steps and start of a point or 4-channel bilinear sampler along one axis: step =
+// 1/scale in 16.16, start = the scaled index first mapped back, both from the single-precision
+// reciprocal. 64-bit, so positions of very large reductions cannot overflow.
+struct ScaleAxisSteps {
+    std::int64_t start;
+    std::int64_t step;
+};
+
+ScaleAxisSteps scaleAxisSteps(float scale, int first)
+{
+    const double inv = static_cast<double>(1.0f / scale);
+    ScaleAxisSteps s;
+    s.step = ilValueConvImpl::truncToInt64(inv * 65536.0 + 0.5);
+    s.start = ilValueConvImpl::truncToInt64(static_cast<double>(first) * inv * 65536.0);
+    return s;
+}
+
+// The 16.16 position of output index i, kept inside [0, (size - 1) * 65536]. A step that did
+// not convert (INT64_MIN) only ever meets i = 0, for which the product is 0.
+std::int64_t scaleClampedPos(const ScaleAxisSteps& s, int i, int size)
+{
+    std::int64_t p = i == 0 ? s.start : s.start + static_cast<std::int64_t>(i) * s.step;
+    const std::int64_t top = static_cast<std::int64_t>(size - 1) << 16;
+    if (p < 0)
+        p = 0;
+    return p < top ? p : top;
+}
+
+// The 24.8 entry of a map for destination index k; an index the map does not cover takes the
+// nearest entry, so rounding differences at the rectangle's edge cannot read past the map.
+std::uint32_t scaleMapEntry(const ilSPMemoryImg::ScaleMap& m, std::int64_t k)
+{
+    if (k < m.first)
+        k = m.first;
+    if (k > m.last)
+        k = m.last;
+    return m.map[k - m.first];
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Scale maps
+
+void ilSPMemoryImg::ScaleMap::GrowTo_(unsigned start, unsigned end, unsigned low, unsigned size)
+{
+    clear();
+    if (start >= end)
+        return;
+    const int firstIndex = roundHalfAway(static_cast<float>(start) * scale);
+    const int lastIndex = roundHalfAway(static_cast<float>(end) * scale);
+    // A scale that is not a positive finite number maps the range nowhere.
+    if (!(scale > 0.0f) || !std::isfinite(scale) || lastIndex < firstIndex)
+        return;
+    const unsigned margin = ((scale > 1.0f && minFilter == eFilterPoint) || (scale < 1.0f && magFilter == eFilterPoint))
+                                ? 1u
+                                : 2u;
+    if (!allocate(firstIndex, lastIndex))
+        return;
+    srcStart = start;
+    // Unsigned on purpose: an axis narrower than the margin has no upper bound here, and the
+    // samplers keep their reads inside the image themselves.
+    const double top = static_cast<double>(size - margin);
+    const double step = 1.0 / static_cast<double>(scale);
+    double v = static_cast<double>(firstIndex) * step;
+    for (std::int64_t k = 0; k <= std::int64_t(lastIndex) - firstIndex; ++k) {
+        double t = v - 0.5;
+        if (!(t >= low))
+            t = low;
+        else if (t > top)
+            t = top;
+        // Only GrowTo_ calls beyond any image size reach the limit of the 24.8 entry.
+        map[k] = static_cast<std::uint32_t>(ilValueConvImpl::truncToInt64(std::min(t * 256.0 + 0.5, 4294967295.0)));
+        v += step;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Read helpers
+
+void ilSPMemoryImg::reset()
+{
+    const ilStatus fromRead = m_readStatus ? m_status : ilStatusOK;
+    if (m_readStatus)
+        m_status = ilStatusOK;
+    ilMemoryImg::reset();
+    if (fromRead != ilStatusOK && m_status == ilStatusOK) {
+        m_status = fromRead;
+    } else {
+        m_readStatus = false;
+    }
+}
+
+ilStatus ilSPMemoryImg::beginRead()
+{
+    if (m_readStatus) {
+        m_status = ilStatusOK;
+        m_readStatus = false;
+    }
+    return resetCheck();
+}
+
+ilStatus ilSPMemoryImg::storeReadStatus(ilStatus st)
+{
+    m_status = st;
+    m_readStatus = st != ilStatusOK;
+    return st;
+}
+
+bool ilSPMemoryImg::readerLayout() const
+{
+    return m_data && m_dataType == ilUChar && m_size.x > 0 && m_size.y > 0 &&
+           (m_size.c == 1 || (m_size.c == 4 && m_order == ilInterleaved));
+}
+
+std::uint32_t ilSPMemoryImg::readerFill() const
+{
+    std::uint32_t word = 0;
+    const int bytes = std::min(ilDataSize(m_fill.getType(), m_fill.getNumChans()), m_size.c == 1 ? 1 : 4);
+    if (m_fill.getData() && bytes > 0)
+        std::memcpy(&word, m_fill.getData(), static_cast<std::size_t>(bytes));
+    return word;
+}
+
+void ilSPMemoryImg::setScales(float scaleX, float scaleY)
+{
+    if (!(scaleX == m_hMap.scale)) {
+        m_hMap.clear();
+        m_hMap.scale = scaleX;
+    }
+    if (!(scaleY == m_vMap.scale)) {
+        m_vMap.clear();
+        m_vMap.scale = scaleY;
+    }
+}
+
+void ilSPMemoryImg::calculateDestRect(float x, float y, float w, float h, int dstX, int dstY, int bufW, int bufH,
+                                      int& outX, int& outY, unsigned& outW, unsigned& outH)
+{
+    (void)resetCheck();
+    const float sx = m_hMap.scale, sy = m_vMap.scale;
+    const float x1 = clampStart(x, m_size.x), y1 = clampStart(y, m_size.y);
+    const float w1 = clampExtent(w, x1, m_size.x), h1 = clampExtent(h, y1, m_size.y);
+    outX = roundHalfAway(x1 * sx);
+    outY = roundHalfAway(y1 * sy);
+    std::int64_t cols = countFrom(std::ceil(w1 * sx));
+    std::int64_t rows = countFrom(std::ceil(h1 * sy));
+    cols = std::min<std::int64_t>(cols, std::max<std::int64_t>(0, std::int64_t(bufW) - dstX));
+    rows = std::min<std::int64_t>(rows, std::max<std::int64_t>(0, std::int64_t(bufH) - dstY));
+    outW = static_cast<unsigned>(cols);
+    outH = static_cast<unsigned>(rows);
+}
+
+bool ilSPMemoryImg::destRectFor(float x, float y, float w, float h, int dstX, int dstY, int bufW, int bufH,
+                                DestRect& d)
+{
+    if (bufW <= 0 || bufH <= 0)
+        return false;
+    unsigned ow = 0, oh = 0;
+    calculateDestRect(x, y, w, h, dstX, dstY, bufW, bufH, d.outX, d.outY, ow, oh);
+    // Columns and rows before the buffer are dropped; the rest keep their scaled positions.
+    const std::int64_t skipX = dstX < 0 ? -std::int64_t(dstX) : 0;
+    const std::int64_t skipY = dstY < 0 ? -std::int64_t(dstY) : 0;
+    if (skipX >= ow || skipY >= oh)
+        return false;
+    d.outW = static_cast<int>(ow - skipX);
+    d.outH = static_cast<int>(oh - skipY);
+    d.outX = static_cast<int>(d.outX + skipX);
+    d.outY = static_cast<int>(d.outY + skipY);
+    d.dstX = static_cast<int>(dstX + skipX);
+    d.dstY = static_cast<int>(dstY + skipY);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Samplers
+
+namespace {
+
+// Point sampling into bytes or words: output (i, j) is the pixel at the clamped 16.16
+// positions of column i and row j.
+template <class Px>
+void scalePointRows(const std::uint8_t* src, int width, int height, const DestRect& d, const ScaleAxisSteps& ax,
+                    const ScaleAxisSteps& ay, Px* buf, int bufW)
+{
+    std::vector<std::int64_t> cols(static_cast<std::size_t>(d.outW));
+    for (int i = 0; i < d.outW; ++i)
+        cols[static_cast<std::size_t>(i)] = (scaleClampedPos(ax, i, width) >> 16) * std::int64_t(sizeof(Px));
+    for (int j = 0; j < d.outH; ++j) {
+        const std::uint8_t* row = src + (scaleClampedPos(ay, j, height) >> 16) * std::int64_t(width) * std::int64_t(sizeof(Px));
+        Px* out = buf + (std::int64_t(d.dstY) + j) * bufW + d.dstX;
+        for (int i = 0; i < d.outW; ++i)
+            std::memcpy(out + i, row + cols[static_cast<std::size_t>(i)], sizeof(Px));
+    }
+}
+
+} // namespace
+
+ilStatus ilSPMemoryImg::scaleTilePoint(float x, float y, float w, float h, unsigned char* buf, int dstX, int dstY,
+                                       int bufW, int bufH)
+{
+    DestRect d;
+    if (destRectFor(x, y, w, h, dstX, dstY, bufW, bufH, d))
+        scalePointRows(static_cast<const std::uint8_t*>(m_data), m_size.x, m_size.y, d,
+                       scaleAxisSteps(m_hMap.scale, d.outX), scaleAxisSteps(m_vMap.scale, d.outY), buf, bufW);
+    return ilStatusOK;
+}
+
+ilStatus ilSPMemoryImg::scaleTilePoint(float x, float y, float w, float h, unsigned* buf, int dstX, int dstY,
+                                       int bufW, int bufH)
+{
+    DestRect d;
+    if (!destRectFor(x, y, w, h, dstX, dstY, bufW, bufH, d))
+        return ilStatusOK;
+    ScaleAxisSteps ax = scaleAxisSteps(m_hMap.scale, d.outX), ay = scaleAxisSteps(m_vMap.scale, d.outY);
+    // Half a pixel: the nearest pixel rather than the one to the left.
+    ax.start += 0x8000;
+    ay.start += 0x8000;
+    scalePointRows(static_cast<const std::uint8_t*>(m_data), m_size.x, m_size.y, d, ax, ay, buf, bufW);
+    return ilStatusOK;
+}
+
+ilStatus ilSPMemoryImg::scaleTileBilinear(float x, float y, float w, float h, unsigned* buf, int dstX, int dstY,
+                                          int bufW, int bufH)
+{
+    DestRect d;
+    if (!destRectFor(x, y, w, h, dstX, dstY, bufW, bufH, d))
+        return ilStatusOK;
+    const ScaleAxisSteps ax = scaleAxisSteps(m_hMap.scale, d.outX), ay = scaleAxisSteps(m_vMap.scale, d.outY);
+    // Per column: the byte offsets of the pixel and its right neighbour (the pixel itself on
+    // the last column) and the fraction.
+    struct Col {
+        std::int64_t left, right;
+        unsigned fx;
+    };
+    std::vector<Col> cols(static_cast<std::size_t>(d.outW));
+    for (int i = 0; i < d.outW; ++i) {
+        const std::int64_t p = scaleClampedPos(ax, i, m_size.x);
+        const std::int64_t c = p >> 16;
+        cols[static_cast<std::size_t>(i)] = {c * 4, (c + 1 < m_size.x ? c + 1 : c) * 4,
+                                             static_cast<unsigned>((p >> 8) & 0xFF)};
+    }
+    const auto* src = static_cast<const std::uint8_t*>(m_data);
+    const std::int64_t rowBytes = std::int64_t(m_size.x) * 4;
+    BeginInterp();
+    for (int j = 0; j < d.outH; ++j) {
+        const std::int64_t p = scaleClampedPos(ay, j, m_size.y);
+        const std::int64_t r = p >> 16;
+        // The last row blends with nothing below it.
+        const bool last = r + 1 >= m_size.y;
+        const unsigned fy = last ? 0u : static_cast<unsigned>((p >> 8) & 0xFF);
+        const std::uint8_t* top = src + r * rowBytes;
+        const std::uint8_t* bottom = last ? top : top + rowBytes;
+        unsigned* out = buf + (std::int64_t(d.dstY) + j) * bufW + d.dstX;
+        if (fy == 0) {
+            // The row below weighs nothing (the blend gives t * 256 >> 8 = t): reading only
+            // this row halves the memory a reduction by whole steps walks through.
+            for (int i = 0; i < d.outW; ++i) {
+                const Col& c = cols[static_cast<std::size_t>(i)];
+                const std::uint32_t left = load32(top + c.left);
+                store32(out + i, c.fx == 0 ? left : ilBilinearWord(left, load32(top + c.right), 0, 0, c.fx, 0));
+            }
+            continue;
+        }
+        for (int i = 0; i < d.outW; ++i) {
+            const Col& c = cols[static_cast<std::size_t>(i)];
+            store32(out + i, ilBilinearWord(load32(top + c.left), load32(top + c.right), load32(bottom + c.left),
+                                            load32(bottom + c.right), c.fx, fy));
+        }
+    }
+    EndInterp();
+    return ilStatusOK;
+}
+
+ilStatus ilSPMemoryImg::scaleTileBilinear(float x, float y, float w, float h, unsigned char* buf, int dstX, int dstY,
+                                          int bufW, int bufH)
+{
+    DestRect d;
+    if (!destRectFor(x, y, w, h, dstX, dstY, bufW, bufH, d) || !m_hMap.map || !m_vMap.map)
+        return ilStatusOK;
+    // Per column from the map: the pixel, its right neighbour (the last column stands in for
+    // one beyond it) and the fraction.
+    struct Col {
+        std::int32_t left, right;
+        unsigned fx;
+    };
+    const std::int32_t lastCol = m_size.x - 1, lastRow = m_size.y - 1;
+    std::vector<Col> cols(static_cast<std::size_t>(d.outW));
+    for (int i = 0; i < d.outW; ++i) {
+        const std::uint32_t e = scaleMapEntry(m_hMap, std::int64_t(d.outX) + i);
+        const std::int32_t c = std::min<std::int32_t>(static_cast<std::int32_t>(e >> 8), lastCol);
+        cols[static_cast<std::size_t>(i)] = {c, std::min(c + 1, lastCol), e & 0xFFu};
+    }
+    const auto* src = static_cast<const std::uint8_t*>(m_data);
+    for (int j = 0; j < d.outH; ++j) {
+        const std::uint32_t e = scaleMapEntry(m_vMap, std::int64_t(d.outY) + j);
+        const std::int32_t r = std::min<std::int32_t>(static_cast<std::int32_t>(e >> 8), lastRow);
+        const std::uint8_t* top = src + std::int64_t(r) * m_size.x;
+        const std::uint8_t* bottom = src + std::int64_t(std::min(r + 1, lastRow)) * m_size.x;
+        const unsigned fy = e & 0xFFu, gy = 256u - fy;
+        unsigned char* out = buf + (std::int64_t(d.dstY) + j) * bufW + d.dstX;
+        for (int i = 0; i < d.outW; ++i) {
+            const Col& c = cols[static_cast<std::size_t>(i)];
+            const unsigned gx = 256u - c.fx;
+            out[i] = static_cast<unsigned char>(
+                ((top[c.left] * gx + top[c.right] * c.fx) * gy + (bottom[c.left] * gx + bottom[c.right] * c.fx) * fy) >>
+                16);
+        }
+    }
+    return ilStatusOK;
+}
+
+namespace {
+
+// The four clamped neighbour indices (p - 1 to p + 2) and weights of one bicubic map entry.
+struct ScaleCubicTaps {
+    std::int64_t at[4];
+    std::uint32_t w[4];
+};
+
+ScaleCubicTaps scaleCubicTaps(std::uint32_t entry, std::int32_t size, const std::uint32_t* table)
+{
+    ScaleCubicTaps t;
+    const std::int64_t p = std::min<std::int64_t>(entry >> 8, size - 1);
+    for (int k = 0; k < 4; ++k)
+        t.at[k] = std::clamp<std::int64_t>(p - 1 + k, 0, size - 1);
+    unpackWeights(table[entry & 0xFFu], t.w);
+    return t;
+}
+
+// The separable bicubic sum into bytes or words: per output, four horizontal passes over the
+// neighbour rows, then one vertical pass, each (sum of value * weight) >> 8 per channel.
+template <class Px, class Cubic>
+void scaleCubicRows(const std::uint8_t* src, int width, int height, const ilSPMemoryImg::ScaleMap& hMap,
+                    const ilSPMemoryImg::ScaleMap& vMap, const DestRect& d, Px* buf, int bufW, Cubic cubic)
+{
+    const std::uint32_t* table = ilBicubicWeights();
+    std::vector<ScaleCubicTaps> cols(static_cast<std::size_t>(d.outW));
+    for (int i = 0; i < d.outW; ++i) {
+        ScaleCubicTaps& t = cols[static_cast<std::size_t>(i)];
+        t = scaleCubicTaps(scaleMapEntry(hMap, std::int64_t(d.outX) + i), width, table);
+        for (std::int64_t& a : t.at)
+            a *= std::int64_t(sizeof(Px));
+    }
+    const std::int64_t rowBytes = std::int64_t(width) * std::int64_t(sizeof(Px));
+    for (int j = 0; j < d.outH; ++j) {
+        const ScaleCubicTaps rt = scaleCubicTaps(scaleMapEntry(vMap, std::int64_t(d.outY) + j), height, table);
+        const std::uint8_t* rows[4];
+        for (int k = 0; k < 4; ++k)
+            rows[k] = src + rt.at[k] * rowBytes;
+        Px* out = buf + (std::int64_t(d.dstY) + j) * bufW + d.dstX;
+        for (int i = 0; i < d.outW; ++i) {
+            const ScaleCubicTaps& ct = cols[static_cast<std::size_t>(i)];
+            std::uint32_t h4[4];
+            for (int k = 0; k < 4; ++k) {
+                const std::uint32_t p[4] = {loadPx<Px>(rows[k] + ct.at[0]), loadPx<Px>(rows[k] + ct.at[1]),
+                                            loadPx<Px>(rows[k] + ct.at[2]), loadPx<Px>(rows[k] + ct.at[3])};
+                h4[k] = cubic(p, ct.w);
+            }
+            out[i] = static_cast<Px>(cubic(h4, rt.w));
+        }
+    }
+}
+
+} // namespace
+
+ilStatus ilSPMemoryImg::scaleTileBicubic(float x, float y, float w, float h, unsigned* buf, int dstX, int dstY,
+                                         int bufW, int bufH)
+{
+    DestRect d;
+    if (destRectFor(x, y, w, h, dstX, dstY, bufW, bufH, d) && m_hMap.map && m_vMap.map)
+        scaleCubicRows(static_cast<const std::uint8_t*>(m_data), m_size.x, m_size.y, m_hMap, m_vMap, d, buf, bufW,
+                       cubicWords);
+    return ilStatusOK;
+}
+
+ilStatus ilSPMemoryImg::scaleTileBicubic(float x, float y, float w, float h, unsigned char* buf, int dstX, int dstY,
+                                         int bufW, int bufH)
+{
+    DestRect d;
+    if (destRectFor(x, y, w, h, dstX, dstY, bufW, bufH, d) && m_hMap.map && m_vMap.map)
+        scaleCubicRows(static_cast<const std::uint8_t*>(m_data), m_size.x, m_size.y, m_hMap, m_vMap, d, buf, bufW,
+                       cubicBytes);
+    return ilStatusOK;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The two scaled reads
+
+ilStatus ilSPMemoryImg::getScaleTile(float x, float y, float w, float h, void* buf, int bufW, int bufH)
+{
+    if (const ilStatus st = beginRead())
+        return st;
+    (void)ilBicubicWeights();
+    const float sx = m_hMap.scale, sy = m_vMap.scale;
+    const float x1 = clampStart(x, m_size.x), y1 = clampStart(y, m_size.y);
+    const float w1 = clampExtent(w, x1, m_size.x), h1 = clampExtent(h, y1, m_size.y);
+    // The part of the scaled rectangle that falls before the buffer (left of or below the
+    // destination offset) is skipped by moving the source origin.
+    const float dx = x1 * sx - m_dstOffsetX, dy = y1 * sy - m_dstOffsetY;
+    const float skipX = dx < 0.0f ? -dx : 0.0f, skipY = dy < 0.0f ? -dy : 0.0f;
+    const float x2 = clampStart(x1 + skipX / sx, m_size.x), y2 = clampStart(y1 + skipY / sy, m_size.y);
+    const float w2 = clampExtent(w1 - skipX / sx, x2, m_size.x), h2 = clampExtent(h1 - skipY / sy, y2, m_size.y);
+    const int dstX = roundHalfAway(dx < 0.0f ? 0.0f : dx), dstY = roundHalfAway(dy < 0.0f ? 0.0f : dy);
+    if (!buf)
+        return storeReadStatus(ilStatusBadInput);
+    if (!readerLayout())
+        return ilStatusNotSupported;
+    const float rect[4] = {x2, y2, w2, h2};
+    return scaledRead(rect, rect, buf, dstX, dstY, bufW, bufH, false);
+}
+
+ilStatus ilSPMemoryImg::getScaleTile(float x, float y, float w, float h, void* buf, int dstX, int dstY, int bufW,
+                                     int bufH)
+{
+    if (const ilStatus st = beginRead())
+        return st;
+    (void)ilBicubicWeights();
+    if (!(w > 0.0f))
+        w = 0.0f;
+    if (!(h > 0.0f))
+        h = 0.0f;
+    if (!buf)
+        return storeReadStatus(ilStatusBadInput);
+    if (!readerLayout())
+        return ilStatusNotSupported;
+    const float x1 = clampStart(x, m_size.x), y1 = clampStart(y, m_size.y);
+    const float rect[4] = {x, y, w, h};
+    const float clamped[4] = {x1, y1, clampExtent(w, x1, m_size.x), clampExtent(h, y1, m_size.y)};
+    return scaledRead(rect, clamped, buf, dstX, dstY, bufW, bufH, true);
+}
+
+ilStatus ilSPMemoryImg::scaledRead(const float rect[4], const float clamped[4], void* buf, int dstX, int dstY,
+                                   int bufW, int bufH, bool nine)
+{
+    const float sx = m_hMap.scale, sy = m_vMap.scale;
+    const int nc = m_size.c;
+
+    if ((sx > kScaleExtremeMagnification || sy > kScaleExtremeMagnification) && m_angle == 0.0f) {
+        // One source pixel covers more than the buffer: fill the rest of it from the
+        // destination position with that pixel.
+        std::uint32_t px = 0;
+        const int sxi = ilValueConvImpl::truncToInt32(clamped[0]), syi = ilValueConvImpl::truncToInt32(clamped[1]);
+        if (getSubTile3D(sxi, syi, 0, 1, 1, 1, &px, sxi, syi, 0, 1, 1, 1) != ilStatusOK)
+            return ilStatusOK;
+        if (bufW <= 0 || bufH <= 0)
+            return ilStatusOK;
+        ilSPMemoryImg over(buf, ilSize(bufW, bufH, 1, nc), ilUChar, ilInterleaved);
+        const auto room = [](int size, int at) {
+            return static_cast<int>(std::min<std::int64_t>(std::int64_t(size) - at, INT_MAX));
+        };
+        (void)over.fillTile3D(dstX, dstY, 0, room(bufW, dstX), room(bufH, dstY), 1, &px);
+        return ilStatusOK;
+    }
+
+    if (!(clamped[2] * clamped[3] > 0.0f) || bufW <= 0 || bufH <= 0)
+        return storeReadStatus(ilStatusOK);
+
+    if (sx == 1.0f && sy == 1.0f && m_angle == 0.0f && m_colorScale == 0xFFFFFFFFu && m_colorOffset == 0) {
+        // The buffer's box is placed so that the rectangle's origin lands on (dstX, dstY); the
+        // tile read cuts the rectangle to the box, which skips what lies before the buffer.
+        const int sxi = ilValueConvImpl::truncToInt32(clamped[0]), syi = ilValueConvImpl::truncToInt32(clamped[1]);
+        const std::int64_t bx = std::int64_t(sxi) - dstX, by = std::int64_t(syi) - dstY;
+        if (bx < INT_MIN || bx > INT_MAX || by < INT_MIN || by > INT_MAX)
+            return storeReadStatus(ilStatusOK);
+        return storeReadStatus(getSubTile3D(sxi, syi, 0, ilValueConvImpl::truncToInt32(clamped[2]),
+                                            ilValueConvImpl::truncToInt32(clamped[3]), 1, buf, static_cast<int>(bx),
+                                            static_cast<int>(by), 0, bufW, bufH, 1));
+    }
+
+    for (ScaleMap* m : {&m_hMap, &m_vMap}) {
+        if (m->minFilter != m_minFilter || m->magFilter != m_magFilter) {
+            m->clear();
+            m->minFilter = m_minFilter;
+            m->magFilter = m_magFilter;
+        }
+    }
+
+    const std::int32_t filter = (sx > 1.0f || sy > 1.0f) ? m_magFilter : m_minFilter;
+    const float x = rect[0], y = rect[1], w = rect[2], h = rect[3];
+    // The seven-argument read turns 1-channel bicubic into bilinear.
+    const bool cubic = filter == eFilterBicubic && (nc == 4 || nine);
+    const bool linear = !cubic && (filter == eFilterBilinear || filter == eFilterBicubic);
+
+    if (m_angle != 0.0f) {
+        // Rotated reads get no colour transform.
+        const int rotated = cubic ? eFilterBicubic : linear ? eFilterBilinear : eFilterPoint;
+        if (nc == 1)
+            rotateWith(rotated, x, y, w, h, static_cast<unsigned char*>(buf), dstX, dstY, bufW, bufH);
+        else
+            rotateWith(rotated, x, y, w, h, static_cast<unsigned*>(buf), dstX, dstY, bufW, bufH);
+        return storeReadStatus(ilStatusOK);
+    }
+
+    // 1-channel bilinear and every bicubic sampler read the maps.
+    if (filter == eFilterBilinear || filter == eFilterBicubic) {
+        if (nc == 1 || cubic) {
+            // The clamped rectangle lies inside the image: its bounds are small non-negative numbers.
+            const auto whole = [](float v) { return static_cast<unsigned>(ilValueConvImpl::truncToInt32(v)); };
+            m_hMap.GrowTo_(whole(std::floor(clamped[0])), whole(std::ceil(clamped[0] + clamped[2])), 0,
+                           static_cast<unsigned>(m_size.x));
+            m_vMap.GrowTo_(whole(std::floor(clamped[1])), whole(std::ceil(clamped[1] + clamped[3])), 0,
+                           static_cast<unsigned>(m_size.y));
+        }
+    }
+    if (nc == 1) {
+        auto* out = static_cast<unsigned char*>(buf);
+        if (cubic)
+            (void)scaleTileBicubic(x, y, w, h, out, dstX, dstY, bufW, bufH);
+        else if (linear)
+            (void)scaleTileBilinear(x, y, w, h, out, dstX, dstY, bufW, bufH);
+        else
+            (void)scaleTilePoint(x, y, w, h, out, dstX, dstY, bufW, bufH);
+        return storeReadStatus(ilStatusOK);
+    }
+    auto* out = static_cast<unsigned*>(buf);
+    if (cubic)
+        (void)scaleTileBicubic(x, y, w, h, out, dstX, dstY, bufW, bufH);
+    else if (linear)
+        (void)scaleTileBilinear(x, y, w, h, out, dstX, dstY, bufW, bufH);
+    else
+        (void)scaleTilePoint(x, y, w, h, out, dstX, dstY, bufW, bufH);
+    applyColorTransform(rect, out, dstX, dstY, bufW, bufH);
+    return storeReadStatus(ilStatusOK);
+}
+
+void ilSPMemoryImg::applyColorTransform(const float rect[4], unsigned* buf, int dstX, int dstY, int bufW, int bufH)
+{
+    // An offset on alpha alone is no transform: the display only ever tints colour.
+    if (m_colorScale == 0xFFFFFFFFu && (m_colorOffset & 0x00FFFFFFu) == 0)
+        return;
+    DestRect d;
+    if (!destRectFor(rect[0], rect[1], rect[2], rect[3], dstX, dstY, bufW, bufH, d))
+        return;
+    for (int j = 0; j < d.outH; ++j)
+        ApplyScaleAndOffset(buf + (std::int64_t(d.dstY) + j) * bufW + d.dstX, d.outW, m_colorScale, m_colorOffset);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Thumbnails and bilinear scaling
+
+void ilSPMemoryImg::CalculateThumbnail(ilSPMemoryImg* thumb)
+{
+    // A status an earlier read left does not stop this one (the reads below clear it).
+    if (!thumb || thumb == this || (resetCheck() != ilStatusOK && !m_readStatus))
+        return;
+    void* thumbPixels = thumb->getDataPtr();
+    // Thumb's buffer receives this image's layout: another channel count would be overrun.
+    if (!thumbPixels || !thumb->readerLayout() || thumb->m_size.c != m_size.c)
+        return;
+    setMinFilter(eFilterBilinear);
+    setMagFilter(eFilterBilinear);
+    const int tw = thumb->m_size.x, th = thumb->m_size.y;
+    // This image stays its caller's: only the intermediate halves are held here.
+    aw::Reference<ilSPMemoryImg> held;
+    ilSPMemoryImg* cur = this;
+    while (tw < (cur->m_size.x >> 1) && th < (cur->m_size.y >> 1)) {
+        aw::Reference<ilSPMemoryImg> half(
+            new ilSPMemoryImg(ilSize(cur->m_size.x >> 1, cur->m_size.y >> 1, 1, m_size.c), ilUChar, ilInterleaved));
+        void* halfPixels = half->getDataPtr();
+        if (!halfPixels)
+            return;
+        cur->setScales(0.5f, 0.5f);
+        cur->m_noRotation = true;
+        (void)cur->getScaleTile(0.0f, 0.0f, static_cast<float>(cur->m_size.x), static_cast<float>(cur->m_size.y),
+                                halfPixels, half->m_size.x, half->m_size.y);
+        (void)half->setAltered(ilAltDataOnly);
+        half->setMinFilter(eFilterBicubic);
+        half->setMagFilter(eFilterBicubic);
+        held = half;
+        cur = held.get();
+    }
+    const float s = std::min(static_cast<float>(tw) / static_cast<float>(cur->m_size.x),
+                             static_cast<float>(th) / static_cast<float>(cur->m_size.y));
+    cur->setScales(s, s);
+    cur->m_noRotation = true;
+    cur->setMinFilter(eFilterBilinear);
+    cur->setMagFilter(eFilterBilinear);
+    (void)cur->getScaleTile(0.0f, 0.0f, static_cast<float>(cur->m_size.x), static_cast<float>(cur->m_size.y),
+                            thumbPixels, tw, th);
+    (void)thumb->setAltered(ilAltDataOnly);
+}
+
+ilSPMemoryImg* ScaleImageBilinear(ilImage* image, float sx, float sy)
+{
+    if (!image)
+        return nullptr;
+    const int w = image->getXsize(), h = image->getYsize(), nc = image->getNumChans();
+    aw::Reference<ilSPMemoryImg> copy(new ilSPMemoryImg(ilSize(w, h, 1, nc), ilUChar, ilInterleaved));
+    copy->setMinFilter(eFilterBilinear);
+    copy->setMagFilter(eFilterBilinear);
+    (void)copy->copyTile3D(0, 0, 0, w, h, 1, image, 0, 0, 0);
+    (void)copy->SetScaleAndRotation(sx, sy, 0.0f, 0.0f, 0.0f);
+    int tw = 0, th = 0, ox = 0, oy = 0;
+    (void)copy->getTargetSizeAndOffset(0, 0, w, h, tw, th, ox, oy);
+    aw::Reference<ilSPMemoryImg> result(new ilSPMemoryImg(ilSize(tw, th, 1, nc), ilUChar, ilInterleaved));
+    if (void* pixels = result->getDataPtr()) {
+        (void)copy->getScaleTile(0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h), pixels, tw, th);
+        (void)result->setAltered(ilAltDataOnly);
+    }
+    // The caller's count: raised before this function's reference goes.
+    ilSPMemoryImg* out = result.get();
+    out->ref();
+    return out;
+}

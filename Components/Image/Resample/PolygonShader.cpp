@@ -1,0 +1,374 @@
+#include "PolygonShader.h"
+
+#include "awOSSysInfo.h"
+#include "awRTBFunction.h"
+#include "awRTBSignalClient.h"
+#include "awThreadThread.h"
+#include "awTiledImageImage.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int kShaderTileSide = awTiledImage::kTileSide;
+
+// Pixel and tile coordinates are kept to this range before they become ints, so that a corner
+// far outside every tile (or a degenerate edge's infinite slope) cannot overflow a conversion.
+constexpr double kShaderCoordLimit = 1 << 30;
+
+int shaderCeil(double d) { return static_cast<int>(std::ceil(std::clamp(d, -kShaderCoordLimit, kShaderCoordLimit))); }
+
+bool shaderFinite(const ResampleVertex& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.u) && std::isfinite(p.v);
+}
+
+// The edge from p to q, placed on the centre of row firstRow.
+PolygonShader::EdgeParams shaderEdge(const ResampleVertex& p, const ResampleVertex& q, int firstRow)
+{
+    PolygonShader::EdgeParams e;
+    const double height = q.y - p.y;
+    e.dx = (q.x - p.x) / height;
+    e.du = (q.u - p.u) / height;
+    e.dv = (q.v - p.v) / height;
+    const double along = firstRow + 0.5 - p.y;
+    e.x = p.x + along * e.dx;
+    e.u = p.u + along * e.du;
+    e.v = p.v + along * e.dv;
+    return e;
+}
+
+std::atomic<int> g_shaderFailStarts{0};
+
+// One band of a 32-bit triangle on a thread of its own. Its body is connected to the thread's body
+// signal; it reads the shader and the calling thread's sorted corners, which outlive it (the
+// calling thread waits for it before returning).
+class Resample4Thread : public awThread::Thread {
+public:
+    Resample4Thread(const PolygonShader* shader, const ResampleVertex* top, const ResampleVertex* middle,
+                    const ResampleVertex* bottom, int firstRow, int lastRow, int firstColumn, int lastColumn)
+        : m_shader(shader), m_top(top), m_middle(middle), m_bottom(bottom), m_firstRow(firstRow), m_lastRow(lastRow),
+          m_firstColumn(firstColumn), m_lastColumn(lastColumn)
+    {
+        getSignal()->addCallback(new awRTB::FunctionVoidMember<Resample4Thread>(this, &Resample4Thread::run), m_client);
+    }
+
+    void run() { m_shader->drawBand(*m_top, *m_middle, *m_bottom, m_firstRow, m_lastRow, m_firstColumn, m_lastColumn); }
+
+    int firstRow() const { return m_firstRow; }
+    int lastRow() const { return m_lastRow; }
+
+private:
+    awRTB::SignalClient m_client;
+    const PolygonShader* m_shader;
+    const ResampleVertex* m_top;
+    const ResampleVertex* m_middle;
+    const ResampleVertex* m_bottom;
+    int m_firstRow, m_lastRow, m_firstColumn, m_lastColumn;
+};
+
+} // namespace
+
+PolygonShader::PolygonShader() : m_filter(createResampleFilter(eBilinear, ResampleFilter::eClampToEdge)) {}
+
+PolygonShader::~PolygonShader()
+{
+    if (m_drawing)
+        endDraw();
+}
+
+int PolygonShader::processorCount() const { return m_processors > 0 ? m_processors : awOS::sysInfo().numCPUs(); }
+
+void PolygonShader::failWorkerStartsForTest(int count) { g_shaderFailStarts.store(count); }
+
+bool PolygonShader::init(aw::Reference<ilImage> source, const ilTile& srcRect, aw::Reference<ilImage> destination,
+                         const ilTile& dstRect)
+{
+    if (m_drawing)
+        endDraw();
+    m_initialised = false;
+    m_source = dynamic_cast<ilAWTiledImage*>(source.get());
+    m_destination = dynamic_cast<ilAWTiledImage*>(destination.get());
+    m_srcRect = srcRect;
+    m_dstRect = dstRect;
+    if (!m_source || !m_destination)
+        return false;
+    m_pixelSize = m_source->image()->sizeofPixel();
+    // The pass reads and writes in the source's pixel size: a destination of another would be
+    // written past its tiles.
+    if (m_destination->image()->sizeofPixel() != m_pixelSize)
+        return false;
+    m_initialised = true;
+    return true;
+}
+
+ilStatus PolygonShader::beginDraw(int xOffset, int yOffset, bool normalised, aw::Reference<ResampleFilter> filter)
+{
+    if (m_drawing)
+        endDraw();
+    if (!m_initialised || xOffset != 0 || yOffset != 0 || !filter || filter->started())
+        return ilStatusBadInput;
+    m_xOffset = xOffset;
+    m_yOffset = yOffset;
+    m_normalised = normalised;
+    m_filter = filter;
+
+    // Every destination tile becomes private and filled here, on the calling thread: the tile
+    // memory manager may page out, which only this thread may do, and the bands then only write.
+    // This comes before the source reader is made: when source and destination are one image, the
+    // grid may grow here, and the reader must see the grid it will read.
+    aw::Reference<awTiledImage::Image> image = m_destination->image();
+    const awTiledImage::Rect dstRect(m_dstRect);
+    image->reserveToCover(dstRect);
+    awTiledImage::TileContainer& container = image->tileContainer();
+    bool complete = true;
+    awTiledImage::TileIteratorRect walk(*image, dstRect);
+    const awTiledImage::Rect tiles = walk.tiles();
+    m_columns = tiles.w;
+    m_rows = tiles.h;
+    m_firstColumn = tiles.x;
+    m_firstRow = tiles.y;
+    m_tiles.reserve(static_cast<std::size_t>(std::max(0, tiles.w)) * std::max(0, tiles.h));
+    for (; walk.more(); walk.next()) {
+        awTiledImage::TileNode* node = container.getTileNode(walk.nodeIndex());
+        m_writers.emplace_back(node);
+        const bool ready = m_writers.back().ok() && node->convertTileType(awTiledImage::Tile::Filled, *image, true);
+        complete = complete && ready;
+        m_buffers.push_back(ready ? node->tile()->rawData() : nullptr);
+        TileParams params;
+        const int tileX = walk.tile().x * kShaderTileSide, tileY = walk.tile().y * kShaderTileSide;
+        params.clip = ilTile(m_dstRect, ilTile(tileX, tileY, 0, kShaderTileSide, kShaderTileSide, 1));
+        params.stride = kShaderTileSide;
+        params.originX = tileX + xOffset;
+        params.originY = tileY + yOffset;
+        m_tiles.push_back(params);
+    }
+
+    const awTiledImage::Rect srcRect(m_srcRect);
+    if (m_pixelSize == 4)
+        m_reader = new awTiledImage::TypedPixelReader<unsigned int>(m_source->image().get(), srcRect);
+    else
+        m_reader = new awTiledImage::TypedPixelReader<unsigned char>(m_source->image().get(), srcRect);
+    if (!m_filter->start(m_reader.get(), m_srcRect.x, m_srcRect.y, m_srcRect.x + m_srcRect.nx,
+                         m_srcRect.y + m_srcRect.ny)) {
+        // The tiles made filled above show what they showed; they are only closed again.
+        m_filter = nullptr;
+        endDraw();
+        return ilStatusBadInput;
+    }
+    m_drawing = true;
+    return complete ? ilStatusOK : ilStatusNoMemory;
+}
+
+void PolygonShader::endDraw()
+{
+    if (m_filter)
+        (void)m_filter->stop(); // a filter nobody started (after a refused beginDraw) says so
+    m_filter = nullptr;
+    m_reader = nullptr;
+    m_writers.clear();
+    m_buffers.clear();
+    m_tiles.clear();
+    m_drawing = false;
+}
+
+void PolygonShader::drawCoordTriangles(const aw::vector<CoordTriangle>& triangles)
+{
+    for (const CoordTriangle& t : triangles) {
+        if (m_pixelSize == 4)
+            drawTriangle<unsigned int>(t.v[0], t.v[1], t.v[2]);
+        else if (m_pixelSize == 1)
+            drawTriangle<unsigned char>(t.v[0], t.v[1], t.v[2]);
+    }
+}
+
+aw::vector<PolygonShader::CoordTriangle> PolygonShader::sCentredOnHalves(const aw::vector<CoordTriangle>& triangles)
+{
+    aw::vector<CoordTriangle> shifted(triangles);
+    for (CoordTriangle& t : shifted)
+        for (Vertex& p : t.v) {
+            p.x += 0.5;
+            p.y += 0.5;
+            p.u += 0.5;
+            p.v += 0.5;
+        }
+    return shifted;
+}
+
+std::vector<std::pair<int, int>> PolygonShader::sBandRows(int first, int last, int processors)
+{
+    std::vector<std::pair<int, int>> bands;
+    if (last < first)
+        return bands;
+    const int n = std::max(1, 2 * processors - 1);
+    int r = first;
+    // The heights are worked out in single precision, as the bands were always cut.
+    const auto height = [&](int threadsLeft) {
+        return static_cast<int>(std::ceil(static_cast<float>(last - r + 1) / static_cast<float>(threadsLeft)));
+    };
+    int h = height(n);
+    bands.emplace_back(r, r + std::min(h, last - r));
+    r = bands.back().second + 1;
+    for (int k = 0; r <= last && k < n; ++k) {
+        h = height(n - k);
+        bands.emplace_back(r, r + std::min(h, last - r));
+        r = bands.back().second + 1;
+    }
+    return bands;
+}
+
+template <class T>
+void PolygonShader::drawTriangle(const Vertex& a, const Vertex& b, const Vertex& c)
+{
+    if (!m_drawing || sizeof(T) != static_cast<std::size_t>(m_pixelSize) || m_rows <= 0 || m_columns <= 0)
+        return;
+    if (!shaderFinite(a) || !shaderFinite(b) || !shaderFinite(c))
+        return;
+    Vertex corners[3] = {a, b, c};
+    std::stable_sort(corners, corners + 3, [](const Vertex& p, const Vertex& q) { return p.y < q.y; });
+    if (m_normalised) {
+        for (Vertex& p : corners) {
+            p.u = p.u * m_srcRect.nx + m_srcRect.x;
+            p.v = p.v * m_srcRect.ny + m_srcRect.y;
+        }
+    }
+    const Vertex& top = corners[0];
+    const Vertex& middle = corners[1];
+    const Vertex& bottom = corners[2];
+
+    // The tile range, in tiles of the grid counted from its first row and column.
+    const auto tileX = [&](const Vertex& p) {
+        return std::clamp(static_cast<float>(p.x / kShaderTileSide - m_firstColumn), -1.0f, float(m_columns));
+    };
+    const auto tileY = [&](const Vertex& p) {
+        return std::clamp(static_cast<float>(p.y / kShaderTileSide - m_firstRow), -1.0f, float(m_rows));
+    };
+    const float minX = std::min({tileX(top), tileX(middle), tileX(bottom)});
+    const float maxX = std::max({tileX(top), tileX(middle), tileX(bottom)});
+    const int firstColumn = std::max(0, static_cast<int>(std::floor(minX)));
+    const int lastColumn = std::min(m_columns - 1, static_cast<int>(std::ceil(maxX)));
+    const int firstRow = std::max(0, static_cast<int>(std::floor(tileY(top))));
+    const int lastRow = std::min(m_rows - 1, static_cast<int>(std::ceil(tileY(bottom))));
+    if (firstColumn > lastColumn || firstRow > lastRow)
+        return;
+
+    if constexpr (sizeof(T) == 4) {
+        if (m_threaded && (lastRow - firstRow + 1) * (lastColumn - firstColumn + 1) > 4) {
+            drawBands(top, middle, bottom, firstRow, lastRow, firstColumn, lastColumn);
+            return;
+        }
+    }
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int column = firstColumn; column <= lastColumn; ++column) {
+            const std::size_t i = std::size_t(column) + std::size_t(row) * std::size_t(m_columns);
+            drawTriangleToTile<T>(top, middle, bottom, static_cast<T*>(m_buffers[i]), m_tiles[i]);
+        }
+}
+
+void PolygonShader::drawBand(const Vertex& top, const Vertex& middle, const Vertex& bottom, int firstRow, int lastRow,
+                             int firstColumn, int lastColumn) const
+{
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int column = firstColumn; column <= lastColumn; ++column) {
+            const std::size_t i = std::size_t(column) + std::size_t(row) * std::size_t(m_columns);
+            drawTriangleToTile<unsigned int>(top, middle, bottom, static_cast<unsigned int*>(m_buffers[i]), m_tiles[i]);
+        }
+}
+
+void PolygonShader::drawBands(const Vertex& top, const Vertex& middle, const Vertex& bottom, int firstRow, int lastRow,
+                              int firstColumn, int lastColumn) const
+{
+    const std::vector<std::pair<int, int>> bands = sBandRows(firstRow, lastRow, processorCount());
+    std::vector<std::unique_ptr<Resample4Thread>> started;
+    std::vector<std::pair<int, int>> refused;
+    for (std::size_t k = 1; k < bands.size(); ++k) {
+        auto worker = std::make_unique<Resample4Thread>(this, &top, &middle, &bottom, bands[k].first, bands[k].second,
+                                                        firstColumn, lastColumn);
+        bool fail = false;
+        for (int left = g_shaderFailStarts.load(); left > 0 && !fail;)
+            fail = g_shaderFailStarts.compare_exchange_weak(left, left - 1);
+        if (!fail && worker->start().code() == 0)
+            started.push_back(std::move(worker));
+        else
+            refused.push_back(bands[k]); // drawn here, after this thread's own band
+    }
+    drawBand(top, middle, bottom, bands[0].first, bands[0].second, firstColumn, lastColumn);
+    for (const auto& band : refused)
+        drawBand(top, middle, bottom, band.first, band.second, firstColumn, lastColumn);
+    for (auto& worker : started)
+        (void)worker->wait(); // a failed join still ends the thread's use of the shader
+}
+
+template <class T>
+void PolygonShader::drawTriangleToTile(const Vertex& top, const Vertex& middle, const Vertex& bottom, T* buffer,
+                                       const TileParams& params) const
+{
+    if (!buffer)
+        return;
+    const ilTile& clip = params.clip;
+    // Rows whose centre lies at or below the top corner and above the bottom one.
+    int yA = shaderCeil(top.y - 0.5), yB = shaderCeil(middle.y - 0.5);
+    const int yC = shaderCeil(bottom.y - 0.5);
+    if (yA < clip.y) {
+        yB = std::max(yB, clip.y);
+        yA = clip.y;
+    }
+    const int limit = clip.y + clip.ny;
+    int end = yC;
+    if (yC > limit) {
+        yB = std::min(yB, limit);
+        end = limit;
+    }
+    EdgeParams longEdge = shaderEdge(top, bottom, yA);
+    EdgeParams upperEdge = shaderEdge(top, middle, yA);
+    // The short edges lie left when the long edge leans further right; a slope that is not a
+    // number (a flat part) leaves the long edge on the left.
+    const bool shortLeft = longEdge.dx > upperEdge.dx;
+    drawScanLines<T>(yA, yB - yA, shortLeft ? &upperEdge : &longEdge, shortLeft ? &longEdge : &upperEdge, buffer,
+                     params);
+    EdgeParams lowerEdge = shaderEdge(middle, bottom, yB);
+    drawScanLines<T>(yB, end - yB, shortLeft ? &lowerEdge : &longEdge, shortLeft ? &longEdge : &lowerEdge, buffer,
+                     params);
+}
+
+template <class T>
+void PolygonShader::drawScanLines(int firstRow, int rowCount, EdgeParams* left, EdgeParams* right, T* buffer,
+                                  const TileParams& params) const
+{
+    if (!buffer || rowCount <= 0)
+        return;
+    const ilTile& clip = params.clip;
+    T* row = buffer + std::ptrdiff_t(firstRow - params.originY) * params.stride;
+    for (int i = 0; i < rowCount; ++i) {
+        const int xL = shaderCeil(left->x - 0.5), xR = shaderCeil(right->x - 0.5);
+        const int s = std::max(xL, clip.x), e = std::min(xR, clip.x + clip.nx);
+        if (s < e) {
+            const double du = (right->u - left->u) / (right->x - left->x);
+            const double dv = (right->v - left->v) / (right->x - left->x);
+            double u = left->u + (s + 0.5 - left->x) * du;
+            double v = left->v + (s + 0.5 - left->x) * dv;
+            T* pixel = row + (s - params.originX);
+            for (int x = s; x < e; ++x, ++pixel) {
+                if constexpr (sizeof(T) == 4)
+                    m_filter->resample4(pixel, u, v);
+                else
+                    m_filter->resample1(pixel, u, v);
+                u += du;
+                v += dv;
+            }
+        }
+        left->x += left->dx;
+        left->u += left->du;
+        left->v += left->dv;
+        right->x += right->dx;
+        right->u += right->du;
+        right->v += right->dv;
+        row += params.stride;
+    }
+}
+
+template void PolygonShader::drawTriangle<unsigned char>(const Vertex&, const Vertex&, const Vertex&);
+template void PolygonShader::drawTriangle<unsigned int>(const Vertex&, const Vertex&, const Vertex&);

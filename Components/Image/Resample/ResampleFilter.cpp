@@ -1,0 +1,369 @@
+#include "ResampleFilter.h"
+
+#include "awTiledImagePixelReader.h"
+#include "ilInterpKernels.h"
+
+#include <cassert>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using FilterReader4 = awTiledImage::TypedPixelReader<unsigned int>;
+using FilterReader1 = awTiledImage::TypedPixelReader<unsigned char>;
+
+// Positions a filter accepts: beyond this every tap offset and texel index still fits an int.
+constexpr double kFilterPositionLimit = 1e9;
+
+bool filterPositionOk(double u, double v)
+{
+    return std::fabs(u) < kFilterPositionLimit && std::fabs(v) < kFilterPositionLimit;
+}
+
+int filterFloor(double d) { return static_cast<int>(std::floor(d)); }
+
+// A weighted sum truncated and clamped to a byte.
+unsigned char filterClampByte(double s)
+{
+    if (!(s > 0.0))
+        return 0;
+    if (s >= 255.0)
+        return 255;
+    return static_cast<unsigned char>(static_cast<int>(s));
+}
+
+// Sum over rows of wy times (sum over columns of wx times the texel channel at shift), texels
+// row by row in rows of w.
+double filterChannelSum(const unsigned int* texels, const double* wx, const double* wy, int w, int h, int shift)
+{
+    double s = 0.0;
+    for (int r = 0; r < h; ++r) {
+        double row = 0.0;
+        for (int c = 0; c < w; ++c)
+            row += wx[c] * double((texels[r * w + c] >> shift) & 0xffu);
+        s += wy[r] * row;
+    }
+    return s;
+}
+
+double filterByteSum(const unsigned char* texels, const double* wx, const double* wy, int w, int h)
+{
+    double s = 0.0;
+    for (int r = 0; r < h; ++r) {
+        double row = 0.0;
+        for (int c = 0; c < w; ++c)
+            row += wx[c] * double(texels[r * w + c]);
+        s += wy[r] * row;
+    }
+    return s;
+}
+
+// Each channel's sum times scale, with 1e-8 added so that sums a rounding error below a whole
+// number (254.999999995) are not truncated a step down.
+unsigned int filterConvolveWords(const unsigned int* texels, const double* wx, const double* wy, int w, int h,
+                                 double scale)
+{
+    unsigned int result = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        result |= unsigned(filterClampByte(filterChannelSum(texels, wx, wy, w, h, shift) * scale + 1e-8)) << shift;
+    return result;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The base
+
+ResampleFilter::ResampleFilter(EResampleFilterType type, int sizeX, int sizeY)
+    : m_sizeX(sizeX), m_sizeY(sizeY), m_type(type)
+{
+}
+
+ResampleFilter::~ResampleFilter() = default;
+
+void ResampleFilter::setWrapMode(EWrapMode mode)
+{
+    m_wrapMode = mode;
+    switch (mode) {
+    case eClampToEdge: m_check = &ResampleFilter::checkTexelXYClampToEdge; break;
+    case eRepeatEdge: m_check = &ResampleFilter::checkTexelXYRepeatEdge; break;
+    case eRepeatPattern: m_check = &ResampleFilter::checkTexelXYRepeatPattern; break;
+    default: break;
+    }
+}
+
+bool ResampleFilter::setFilterSize(int sx, int sy)
+{
+    m_sizeX = sx;
+    m_sizeY = sy;
+    return true;
+}
+
+bool ResampleFilter::start(awTiledImage::PixelReader* reader, int x0, int y0, int x1, int y1)
+{
+    // Empty bounds would leave repeat-edge nothing to move to and repeat-pattern a period of 0.
+    if (m_started || std::int64_t(x1) <= x0 || std::int64_t(y1) <= y0 || std::int64_t(x1) - x0 > INT32_MAX ||
+        std::int64_t(y1) - y0 > INT32_MAX)
+        return false;
+    m_started = true;
+    m_reader = reader;
+    m_x0 = x0;
+    m_y0 = y0;
+    m_x1 = x1;
+    m_y1 = y1;
+    m_width = x1 - x0;
+    m_height = y1 - y0;
+    return true;
+}
+
+bool ResampleFilter::stop()
+{
+    if (!m_started)
+        return false;
+    m_started = false;
+    return true;
+}
+
+bool ResampleFilter::checkTexelXYClampToEdge(int& x, int& y) const
+{
+    if (x >= m_x0 && x < m_x1 && y >= m_y0 && y < m_y1)
+        return true;
+    x = -1;
+    y = -1;
+    return false;
+}
+
+bool ResampleFilter::checkTexelXYRepeatEdge(int& x, int& y) const
+{
+    x = x < m_x0 ? m_x0 : x >= m_x1 ? m_x1 - 1 : x;
+    y = y < m_y0 ? m_y0 : y >= m_y1 ? m_y1 - 1 : y;
+    return true;
+}
+
+bool ResampleFilter::checkTexelXYRepeatPattern(int& x, int& y) const
+{
+    // In 64 bits: the distance to the bounds may not fit an int.
+    if (x < m_x0 || x >= m_x1)
+        x = static_cast<int>(m_x0 + (m_width + (std::int64_t(x) - m_x0) % m_width) % m_width);
+    if (y < m_y0 || y >= m_y1)
+        y = static_cast<int>(m_y0 + (m_height + (std::int64_t(y) - m_y0) % m_height) % m_height);
+    return true;
+}
+
+unsigned int ResampleFilter::texel4(int x, int y) const
+{
+    if (!checkTexel(x, y))
+        return 0;
+    assert(m_reader && m_reader->sizeofPixel() == 4);
+    return *static_cast<const FilterReader4*>(m_reader)->getPixel(x, y);
+}
+
+unsigned char ResampleFilter::texel1(int x, int y) const
+{
+    if (!checkTexel(x, y))
+        return 0;
+    assert(m_reader && m_reader->sizeofPixel() == 1);
+    return *static_cast<const FilterReader1*>(m_reader)->getPixel(x, y);
+}
+
+aw::Reference<ResampleFilter> createResampleFilter(EResampleFilterType type, ResampleFilter::EWrapMode mode)
+{
+    aw::Reference<ResampleFilter> filter;
+    switch (type) {
+    case eNearest: filter = new NearestFilter(); break;
+    case eBilinear: filter = new BilinearFilter(); break;
+    case eBicubic: filter = new BicubicFilter(); break;
+    case eLanczos: filter = new LanczosFilter(); break;
+    case eSolid: filter = new SolidFilter(); break;
+    default: return nullptr;
+    }
+    filter->setWrapMode(mode);
+    return filter;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Nearest, bilinear and bicubic: each pixel type through one template
+
+template <class T>
+T ResampleFilter::texel(int x, int y) const
+{
+    if constexpr (sizeof(T) == 4)
+        return texel4(x, y);
+    else
+        return texel1(x, y);
+}
+
+namespace {
+
+// The texel to the lower right of the position's nearest corner, and the weights of the right
+// column and lower row in 1/256 (0 .. 254).
+struct FilterBilinearTaps {
+    int x0, y0;
+    unsigned char wx, wy;
+};
+
+FilterBilinearTaps filterBilinearTaps(double u, double v)
+{
+    FilterBilinearTaps t;
+    t.x0 = filterFloor(u + 0.5);
+    t.y0 = filterFloor(v + 0.5);
+    t.wx = static_cast<unsigned char>(static_cast<int>((u + 0.5 - t.x0) * 255.0));
+    t.wy = static_cast<unsigned char>(static_cast<int>((v + 0.5 - t.y0) * 255.0));
+    return t;
+}
+
+} // namespace
+
+template <class T>
+void NearestFilter::resample(T* out, double u, double v) const
+{
+    *out = filterPositionOk(u, v) ? texel<T>(filterFloor(u), filterFloor(v)) : 0;
+}
+
+void NearestFilter::resample1(unsigned char* out, double u, double v) const { resample(out, u, v); }
+
+void NearestFilter::resample4(unsigned int* out, double u, double v) const { resample(out, u, v); }
+
+template <class T>
+void BilinearFilter::resample(T* out, double u, double v) const
+{
+    if (!filterPositionOk(u, v)) {
+        *out = 0;
+        return;
+    }
+    const FilterBilinearTaps t = filterBilinearTaps(u, v);
+    T upper[2] = {texel<T>(t.x0 - 1, t.y0 - 1), texel<T>(t.x0, t.y0 - 1)};
+    T lower[2] = {texel<T>(t.x0 - 1, t.y0), texel<T>(t.x0, t.y0)};
+    // The blend of the in-memory image's bilinear reads: the same pixels from both.
+    BeginInterp();
+    BilinearInterp(upper, lower, t.wx, t.wy, out);
+    EndInterp();
+}
+
+void BilinearFilter::resample1(unsigned char* out, double u, double v) const { resample(out, u, v); }
+
+void BilinearFilter::resample4(unsigned int* out, double u, double v) const { resample(out, u, v); }
+
+double BicubicFilter::kernel(double t)
+{
+    if (t <= 1.0)
+        return 1.25 * t * t * t - 2.25 * t * t + 1.0;
+    if (t < 2.0)
+        return -0.75 * (t * t * t - 5.0 * t * t + 8.0 * t - 4.0);
+    return 0.0;
+}
+
+unsigned int BicubicFilter::convolve4(const unsigned int* texels, const double* wx, const double* wy)
+{
+    return filterConvolveWords(texels, wx, wy, 4, 4, 1.0);
+}
+
+unsigned char BicubicFilter::convolve1(const unsigned char* texels, const double* wx, const double* wy)
+{
+    return filterClampByte(filterByteSum(texels, wx, wy, 4, 4));
+}
+
+template <class T>
+void BicubicFilter::resample(T* out, double u, double v) const
+{
+    if (!filterPositionOk(u, v)) {
+        *out = 0;
+        return;
+    }
+    // Columns x0 - 1 .. x0 + 2 around the position and their weights, likewise rows.
+    const int x0 = filterFloor(u - 0.5), y0 = filterFloor(v - 0.5);
+    const double fx = u - 0.5 - x0, fy = v - 0.5 - y0;
+    const double wx[4] = {kernel(1.0 + fx), kernel(fx), kernel(1.0 - fx), kernel(2.0 - fx)};
+    const double wy[4] = {kernel(1.0 + fy), kernel(fy), kernel(1.0 - fy), kernel(2.0 - fy)};
+    T texels[16];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            texels[r * 4 + c] = texel<T>(x0 - 1 + c, y0 - 1 + r);
+    if constexpr (sizeof(T) == 4)
+        *out = convolve4(texels, wx, wy);
+    else
+        *out = convolve1(texels, wx, wy);
+}
+
+void BicubicFilter::resample1(unsigned char* out, double u, double v) const { resample(out, u, v); }
+
+void BicubicFilter::resample4(unsigned int* out, double u, double v) const { resample(out, u, v); }
+
+// ---------------------------------------------------------------------------------------------
+// Stretched cubic
+
+namespace {
+
+// Up to this many taps a side the working arrays of one pixel live on the stack; a heap block
+// would take the memory manager's lock for every pixel of every band.
+constexpr int kLanczosStackTaps = 16;
+
+} // namespace
+
+LanczosFilter::LanczosFilter() : ResampleFilter(eLanczos, 4, 4) { (void)setFilterSize(4, 4); }
+
+bool LanczosFilter::setFilterSize(int sx, int sy)
+{
+    m_sizeX = sx < 4 ? 4 : sx;
+    m_sizeY = sy < 4 ? 4 : sy;
+    m_firstX = 1 - static_cast<int>((std::int64_t(m_sizeX) + 1) >> 1);
+    m_firstY = 1 - static_cast<int>((std::int64_t(m_sizeY) + 1) >> 1);
+    m_endX = m_firstX + m_sizeX;
+    m_endY = m_firstY + m_sizeY;
+    m_windowX = m_sizeX | 1;
+    m_windowY = m_sizeY | 1;
+    m_scaleX = 5.0 / m_windowX;
+    m_scaleY = 5.0 / m_windowY;
+    m_scaleProduct = m_scaleX * m_scaleY;
+    return true;
+}
+
+template <class T>
+void LanczosFilter::resample(T* out, double u, double v) const
+{
+    if (!filterPositionOk(u, v)) {
+        *out = 0;
+        return;
+    }
+    const int w = m_sizeX, h = m_sizeY;
+    T stackTexels[kLanczosStackTaps * kLanczosStackTaps];
+    double stackWeights[2 * kLanczosStackTaps];
+    std::unique_ptr<unsigned char[]> heap;
+    T* texels = stackTexels;
+    double* wx = stackWeights;
+    if (w > kLanczosStackTaps || h > kLanczosStackTaps) {
+        // One block per pixel: the weights first (their alignment), then the texels.
+        const std::size_t weightBytes = (std::size_t(w) + std::size_t(h)) * sizeof(double);
+        heap.reset(new unsigned char[weightBytes + std::size_t(w) * std::size_t(h) * sizeof(T)]);
+        wx = reinterpret_cast<double*>(heap.get());
+        texels = reinterpret_cast<T*>(heap.get() + weightBytes);
+    }
+    double* wy = wx + w;
+    const int x0 = filterFloor(u - 0.5), y0 = filterFloor(v - 0.5);
+    const double fx = u - 0.5 - x0, fy = v - 0.5 - y0;
+    for (int k = 0; k < w; ++k)
+        wx[k] = BicubicFilter::kernel(std::fabs((k + m_firstX - fx) * m_scaleX));
+    for (int k = 0; k < h; ++k)
+        wy[k] = BicubicFilter::kernel(std::fabs((k + m_firstY - fy) * m_scaleY));
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            texels[std::size_t(r) * w + c] = texel<T>(x0 + m_firstX + c, y0 + m_firstY + r);
+        }
+    if constexpr (sizeof(T) == 4)
+        *out = filterConvolveWords(texels, wx, wy, w, h, m_scaleProduct);
+    else
+        *out = filterClampByte(filterByteSum(texels, wx, wy, w, h) * m_scaleProduct);
+}
+
+void LanczosFilter::resample1(unsigned char* out, double u, double v) const { resample(out, u, v); }
+
+void LanczosFilter::resample4(unsigned int* out, double u, double v) const { resample(out, u, v); }
+
+// ---------------------------------------------------------------------------------------------
+// Solid
+
+void SolidFilter::resample1(unsigned char* out, double, double) const { *out = kColor & 0xffu; }
+
+void SolidFilter::resample4(unsigned int* out, double, double) const { *out = kColor; }

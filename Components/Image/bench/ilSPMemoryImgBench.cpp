@@ -1,0 +1,96 @@
+// Reads of the in-memory image as the canvas view makes them: time per 1920 by 1080 frame read
+// from an 8000 by 5000 RGBA canvas composite at zoom 0.25, 1 and 3.3 with each filter, the
+// canvas-rotation read at 30 degrees, and a 2048 by 2048 perspective deformation with and
+// without a bias. A bilinear display read must stay well inside one 60 Hz frame (16 ms).
+// Compare Release builds without sanitizers only.
+
+#include "ilSPMemoryImg.h"
+
+#include "QuadSolver.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kSpBenchCanvasW = 8000, kSpBenchCanvasH = 5000;
+constexpr int kSpBenchFrameW = 1920, kSpBenchFrameH = 1080;
+
+// An opaque canvas with soft gradients and a fine pattern, so no read takes a uniform shortcut.
+std::unique_ptr<ilSPMemoryImg> spBenchCanvas(int w, int h)
+{
+    auto img = std::make_unique<ilSPMemoryImg>(ilSize(w, h, 1, 4), ilUChar, ilInterleaved);
+    auto* px = static_cast<std::uint32_t*>(img->getDataPtr());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            px[std::size_t(y) * w + x] = 0xFF000000u | (std::uint32_t((x ^ y) & 0xFF) << 16) |
+                                         (std::uint32_t((y * 255) / h) << 8) | std::uint32_t((x * 255) / w);
+    (void)img->setAltered(ilAltDataOnly);
+    return img;
+}
+
+ilSPMemoryImg& spBenchSharedCanvas()
+{
+    static std::unique_ptr<ilSPMemoryImg> canvas = spBenchCanvas(kSpBenchCanvasW, kSpBenchCanvasH);
+    return *canvas;
+}
+
+// range(0): zoom in hundredths; range(1): filter (0 point, 1 bilinear, 2 bicubic).
+void BM_SPMemoryImgScaledFrame(benchmark::State& state)
+{
+    const float zoom = static_cast<float>(state.range(0)) / 100.0f;
+    const auto filter = static_cast<FilterMethod>(state.range(1));
+    ilSPMemoryImg& canvas = spBenchSharedCanvas();
+    canvas.SetScaleAndRotation(zoom, zoom, 0.0f, 0.0f, 0.0f);
+    canvas.setMinFilter(filter);
+    canvas.setMagFilter(filter);
+    std::vector<std::uint32_t> frame(std::size_t(kSpBenchFrameW) * kSpBenchFrameH);
+    // The part of the canvas that fills the frame, from the canvas's middle.
+    const float w = kSpBenchFrameW / zoom, h = kSpBenchFrameH / zoom;
+    const float x = (kSpBenchCanvasW - w) * 0.5f, y = (kSpBenchCanvasH - h) * 0.5f;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(canvas.getScaleTile(x, y, w, h, frame.data(), 0, 0, kSpBenchFrameW, kSpBenchFrameH));
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(filter == eFilterPoint ? "point" : filter == eFilterBilinear ? "bilinear" : "bicubic");
+}
+BENCHMARK(BM_SPMemoryImgScaledFrame)
+    ->ArgsProduct({{25, 100, 330}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
+
+// range(0): the angle in degrees (0 as the baseline of the turned view).
+void BM_SPMemoryImgCanvasRotation(benchmark::State& state)
+{
+    ilSPMemoryImg& canvas = spBenchSharedCanvas();
+    canvas.SetScaleAndRotation(1.0f, 1.0f, float(state.range(0)), 4000.0f, 2500.0f);
+    std::vector<std::uint32_t> frame(std::size_t(kSpBenchFrameW) * kSpBenchFrameH);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(canvas.getCanvasRotateScaleTile(3040.0f, 1960.0f, kSpBenchFrameW, kSpBenchFrameH,
+                                                                 frame.data(), 0, 0, kSpBenchFrameW, kSpBenchFrameH,
+                                                                 true));
+        benchmark::ClobberMemory();
+    }
+    canvas.SetScaleAndRotation(1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+}
+BENCHMARK(BM_SPMemoryImgCanvasRotation)->Arg(0)->Arg(30)->Unit(benchmark::kMillisecond);
+
+// range(0): the bias of both unit coordinates, in tenths.
+void BM_SPMemoryImgDeform(benchmark::State& state)
+{
+    constexpr int kSide = 2048;
+    static std::unique_ptr<ilSPMemoryImg> layer = spBenchCanvas(kSide, kSide);
+    layer->setMinFilter(eFilterBilinear);
+    const double bias = static_cast<double>(state.range(0)) / 10.0;
+    const Rect8f quad{100, 50, 400, 2000, 1700, 1900, 1990, 120}; // a layer seen in perspective
+    std::vector<std::uint32_t> out(std::size_t(kSide) * kSide);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(layer->getDeformTile(quad, out.data(), kSide, kSide, 1, bias, bias));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_SPMemoryImgDeform)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+} // namespace
