@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-int& PaintOps::OperationCount_ = PaintOpsActivity::sm_count;
+std::atomic<int>& PaintOps::OperationCount_ = PaintOpsActivity::sm_count;
 std::int32_t PaintOps::StrokeCount_ = 0;
 Observable PaintOps::OperationObservable_;
 

@@ -18,6 +18,7 @@
 #include "awReference.h"
 #include "ilTile.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -64,7 +65,7 @@ public:
 
     // Open painting operations in the process. It is image storage's painter count, so paged
     // images leave the form of their pages alone while painting is under way.
-    static int& OperationCount_;
+    static std::atomic<int>& OperationCount_;
     // Open brush strokes; never below 0.
     static std::int32_t StrokeCount_;
     // Notified when an unmatched EndOperation would have taken OperationCount_ below 0.
