@@ -62,6 +62,16 @@ struct ilXYstruct {
     constexpr bool operator==(const ilXYstruct&) const = default;
 };
 
+// A point of two T, x and y, over its plain record S (ilXYstruct<T>): the points that engine
+// calls take and hand back (dab positions, pivots, overlay positions). It converts to S and back.
+template <class S, class T>
+struct ilXYobj : S {
+    constexpr ilXYobj() = default;
+    constexpr ilXYobj(T x_, T y_) : S{x_, y_} {}
+    constexpr ilXYobj(const S& s) : S(s) {}
+    constexpr bool operator==(const ilXYobj&) const = default;
+};
+
 // The position of a page: x, y, z and its first channel c.
 template <class T>
 struct ilXYZCstruct {

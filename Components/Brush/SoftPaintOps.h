@@ -1,0 +1,240 @@
+#pragma once
+// The software painter: the one implementation of the painter operations (every PaintOps
+// handle owns one). It keeps the blend state (factors, write mask, stamp blend style, the
+// extra-precision images) and moves rectangles of pixels: read, write, fill, and copy with
+// blending. A blend walks the target's pages and the source's pages, holds them locked, and hands
+// every overlap of one target page with one source page to the blend dispatch, which blends in
+// place in the page memory through the general kernels (or a row copy for scaled copies).
+//
+// Pixels: 32-bit words of premultiplied R, G, B, A with R in the low byte, or one byte. The write
+// mask gives the bits of a 32-bit pixel that may change; channel i of the target owns mask byte
+// 3 - i, which for a one-channel target is the byte the kernels test (bits 24 to 31).
+//
+// Main thread only. The dither state (BlendDither.h) and SingleColorStamp_ are process-wide.
+
+#include "PaintList.h"
+#include "PaintOps.h"
+#include "ilConstImg.h"
+
+#include <cstdint>
+
+class ilBuffer;
+class ilPage;
+class ilSmartImage;
+class ilSPMemoryImg;
+typedef std::int32_t ilStatus;
+
+class SoftPaintOps : public PaintOps {
+public:
+    // 1 while the current separate-source stamp paints one colour, 0 while it paints from an image.
+    static std::int32_t SingleColorStamp_;
+    static constexpr std::uint32_t kAllChannels = 0xFFFFFFFFu;
+    // Lock modes of image storage.
+    static constexpr int kLockWrite = 512;
+    static constexpr int kLockRead = 256;
+
+    explicit SoftPaintOps(ilImage* target);
+    // Releases the low-order images.
+    ~SoftPaintOps() override;
+
+    // --- State (writable channels, factors, styles)
+    // One flag per target channel (at most four) from flags; rebuilds the write mask. 0, or -1
+    // for null flags.
+    int set_writable(const int* flags) override;
+    // Channel 0's flag, and channels 1 to 3 only on a four-channel target. 0.
+    int set_writable(int c0, int c1, int c2, int c3) override;
+    void forceSepIl(bool on) override { m_forceSepIl = on; }
+    bool getForceSepIl() override { return m_forceSepIl; }
+    int blend_func(BlendFactor source, BlendFactor destination) override;
+    int get_blend_func(BlendFactor& source, BlendFactor& destination) override;
+    // Counts the operation, then prepares the extra-precision images.
+    void BeginOperation() override;
+    void EndOperation() override;
+    // Kept only when image is a paged image.
+    void dst_copy_img(ilImage* image) override;
+    ilImage* dst_copy_img() const override { return m_dstCopyImg; }
+    void SetMaskBlend(bool on) override { m_maskBlend = on; }
+    bool IsMaskBlend() override { return m_maskBlend; }
+    void src_alpha_img(ilImage* image) override { m_srcAlphaImg = image; }
+    ilImage* src_alpha_img() const override { return m_srcAlphaImg; }
+    bool IsMarkerBlend() override { return m_style == StrokeParameters::eMarker; }
+    // on: the marker style; off: paint (whatever the style was).
+    void SetMarkerBlend(bool on) override;
+    float MarkerWetness() override { return m_markerWetness; }
+    void SetMarkerWetness(float wetness) override { m_markerWetness = wetness; }
+    float SmudgeStrength() override { return m_smudgeStrength; }
+    void SetSmudgeStrength(float strength) override { m_smudgeStrength = strength; }
+    float SmudgeBlending() override { return m_smudgeBlending; }
+    void SetSmudgeBlending(float blending) override { m_smudgeBlending = blending; }
+    bool IsSmudgeBlend() override { return m_style == StrokeParameters::eSmudge; }
+    bool IsAcrylicBlend() override { return m_style == StrokeParameters::eAcrylic; }
+    bool IsMarkerColorlessBlend() override { return m_style == StrokeParameters::eMarkerColorless; }
+    StrokeParameters::EStampBlendStyle GetStampBlendStyle() override { return m_style; }
+    void SetStampBlendStyle(StrokeParameters::EStampBlendStyle style) override { m_style = style; }
+    ilSmartImage* GetLowOrderBitImage() override { return m_lowOrderImg; }
+    // Nothing when image is the current one. Otherwise the current one is released and image
+    // taken (one reference) only when its channel count is the target's; else none is kept.
+    void SetLowOrderBitImage(ilSmartImage* image) override;
+    void SetChannelLock(unsigned lock) override { m_channelLock = lock; }
+    unsigned GetChannelLock() override { return m_channelLock; }
+    // Wetness, then stamp blend style, onto other.
+    void MarkerInfoCopy(PaintOps* other) override;
+
+    // Makes or drops the extra-precision image as the current stamp needs it.
+    virtual void AllocateLowOrderBits();
+
+    // --- Rectangle operations (caller units; see PaintOps for the results)
+    // getSubTile3D of exactly the rectangle into pixels; no blending, no scaling.
+    int rect_read(int x, int y, int w, int h, void* pixels, const ilConfig* config) override;
+    // pixels (w x h, in config's layout or the target's) blended in through rect_copy.
+    int rect_write(int x, int y, int w, int h, void* pixels, const ilConfig* config) override;
+    // The source rectangle at (sourceX, sourceY) onto the target rectangle with the current
+    // blend state: a channel-mapped copy for (1, 0) at unit scale, else the page-by-page blend.
+    // 0 on success, and also for formats that cannot be blended (a line is printed and no pixel
+    // changes); -1 when the copy or a page lock fails.
+    int rect_copy(int x, int y, int w, int h, ilImage* source, int sourceX, int sourceY, const ilConfig* config,
+                  float scaleX, float scaleY) override;
+    // One pixel value (in config's type and channels, or the target's) over the rectangle:
+    // written straight into the pages for (1, 0) with every channel writable, else blended.
+    // 0 on success, -1 when the value cannot be taken, else rect_copy's result.
+    int rect_fill(int x, int y, int w, int h, void* pixel, const ilConfig* config) override;
+    // With on: 1 when a rectangle read returns what was written at the same coordinates (unit
+    // scale), else 0. With on clear: 1.
+    int keep_read_valid(int on) override;
+    bool is_read_valid() const override;
+    int image_proxy(ilImage* image, int x, int y, float scale, ProxyQualityHint hint) override; // 0
+    // The whole image copied with the current blend state at (-x, -y). -1 without an image.
+    int grid_warp_image_proxy(ilImage* image, int x, int y, float scale, ProxyQualityHint hint) override;
+
+    // --- The page walk (target pixels)
+    // Blends the source rectangle at (sourceX, sourceY) onto (x, y, w, h) page by page; scales
+    // other than 1 map every target column and row to a source one. 0, or the status of the
+    // first page lock that failed (the blocks before it stay blended).
+    ilStatus blend_in_place_(int x, int y, int w, int h, ilImage* source, int sourceX, int sourceY,
+                             std::uint32_t writeMask, float scaleX, float scaleY);
+    // Locks the page holding (x, y), snapped down to the page grid, with mode (kLockWrite or
+    // kLockRead); the lock's status goes to status. Null when no page was handed out.
+    static ilPage* lock_image_page_(ilImage* image, int x, int y, ilStatus& status, int mode);
+    // The coverage of sourceRect in the source alpha image, whose pixel (0, 0) goes with source
+    // pixel (sourceX, sourceY): a locked alpha page when the rectangle lies in one (page set; the
+    // caller unlocks it), else a buffer filled from the image (buffer set; the caller deletes it).
+    // The coverage of source pixel (u, v) is at row v - alphaY and column u - alphaX, rows
+    // alphaStride bytes apart.
+    void get_src_alpha_(const ilTile& sourceRect, int sourceX, int sourceY, ilPage*& page, ilBuffer*& buffer,
+                        int& alphaX, int& alphaY, int& alphaStride);
+    // Keeps or drops one locked source page in the held-page list: still needed when its bounds
+    // meet restOfBand or below (source coordinates). Appended when needed and absent, removed
+    // when not needed and present (index: its place in the list, -1 when absent). Returns
+    // whether it is still needed; the caller unlocks a page that is not.
+    bool update_locked_pages_(ilPage* page, const ilTile& pageBounds, int index, const ilTile& restOfBand,
+                              const ilTile& below);
+    const PaintList<ilPage*>& heldPages() const { return m_pageList; }
+
+    // --- The blend dispatch
+    // Where the rectangle form sends a request, from the pixel types, the write mask, the
+    // coverage and the painter's state.
+    enum BlendRoute : std::int32_t {
+        eRouteGeneral = 0,       // the general kernels (blend_it_)
+        eRouteMaskBlend,         // the 8-bit source mixes the target with its saved copy
+        eRouteMarker,            // marker style
+        eRouteSmudge,            // smudge or acrylic style
+        eRouteMarkerColorless,   // colourless marker style
+        eRoutePaint,             // (6, 7) with coverage, 32-bit pixels
+        eRouteFactors,           // the factor paths of 32-bit pixels
+        eRouteEraseFromMask,     // 32-bit target, 8-bit source, source factor 0
+        eRouteOneChannelPaint,   // 8-bit target, one 32-bit colour, (6, 7) with coverage
+        eRouteOneChannel,        // 8-bit target and source
+    };
+    BlendRoute blendRoute_(int dstRow, int dstChannels, std::uint32_t writeMask, int srcRow, int srcChannels,
+                           bool coverage) const;
+    // The rectangle form. (x, y, w, h) in the target page; source pixel (sx, sy) and coverage
+    // byte (cx, cy) go with target pixel (x, y); rows are given in pixels; srcRow 0 means one
+    // source pixel for the whole area. lowOrder and maskSource are laid out like the target page.
+    void blend_it_switch_(int x, int y, int w, int h, void* dst, int dstRow, int dstChannels, std::uint32_t writeMask,
+                          const void* src, int srcRow, int srcChannels, int sx, int sy, const std::uint8_t* cov,
+                          int covRow, int cx, int cy, void* lowOrder, void* maskSource);
+    // The index-map form: target columns firstCol..lastCol and rows row..lastRow of the target
+    // page take source page pixel (colMap[k], rowMap[r]); a map entry at or past the source page's
+    // edge ends the row (columns) or the call (rows). On return row is the first row not done
+    // and firstCol the column where the last row done stopped. The last two pointers are unused.
+    void blend_it_switch_(int& firstCol, int& row, int lastCol, int lastRow, void* dst, int dstRow, int dstChannels,
+                          std::uint32_t writeMask, const void* src, int srcPageWidth, int srcPageHeight,
+                          int srcChannels, const int* colMap, const int* rowMap, const std::uint8_t* cov, int covRow,
+                          int covX0, int covY0, void* unused0, void* unused1);
+
+    // --- The general kernels: every factor pair for one pair of pixel types, per pixel, with the
+    // current factors. Coverage bytes (may be null) replace the source alpha as the factor alpha.
+    // Rectangle forms: srcRow 0 or less means one source pixel (and one coverage byte).
+    void blend_it_(int x, int y, int w, int h, std::uint32_t* dst, int dstRow, std::uint32_t writeMask,
+                   const std::uint32_t* src, int srcRow, int sx, int sy, const std::uint8_t* cov, int covRow, int cx,
+                   int cy);
+    void blend_it_(int x, int y, int w, int h, std::uint32_t* dst, int dstRow, std::uint32_t writeMask,
+                   const std::uint8_t* src, int srcRow, int sx, int sy, const std::uint8_t* cov, int covRow, int cx,
+                   int cy);
+    void blend_it_(int x, int y, int w, int h, std::uint8_t* dst, int dstRow, std::uint32_t writeMask,
+                   const std::uint32_t* src, int srcRow, int sx, int sy, const std::uint8_t* cov, int covRow, int cx,
+                   int cy);
+    void blend_it_(int x, int y, int w, int h, std::uint8_t* dst, int dstRow, std::uint32_t writeMask,
+                   const std::uint8_t* src, int srcRow, int sx, int sy, const std::uint8_t* cov, int covRow, int cx,
+                   int cy);
+    // Index-map forms (see blend_it_switch_); the coverage is addressed in source page
+    // coordinates: byte (covY0 + R) * covRow + covX0 + Q for source pixel (Q, R).
+    void blend_it_(int& firstCol, int& row, int lastCol, int lastRow, std::uint32_t* dst, int dstRow,
+                   std::uint32_t writeMask, const std::uint32_t* src, int srcPageWidth, int srcPageHeight,
+                   const int* colMap, const int* rowMap, const std::uint8_t* cov, int covRow, int covX0, int covY0);
+    void blend_it_(int& firstCol, int& row, int lastCol, int lastRow, std::uint32_t* dst, int dstRow,
+                   std::uint32_t writeMask, const std::uint8_t* src, int srcPageWidth, int srcPageHeight,
+                   const int* colMap, const int* rowMap, const std::uint8_t* cov, int covRow, int covX0, int covY0);
+    void blend_it_(int& firstCol, int& row, int lastCol, int lastRow, std::uint8_t* dst, int dstRow,
+                   std::uint32_t writeMask, const std::uint32_t* src, int srcPageWidth, int srcPageHeight,
+                   const int* colMap, const int* rowMap, const std::uint8_t* cov, int covRow, int covX0, int covY0);
+    void blend_it_(int& firstCol, int& row, int lastCol, int lastRow, std::uint8_t* dst, int dstRow,
+                   std::uint32_t writeMask, const std::uint8_t* src, int srcPageWidth, int srcPageHeight,
+                   const int* colMap, const int* rowMap, const std::uint8_t* cov, int covRow, int covX0, int covY0);
+
+    std::uint32_t getWriteMask() const { return m_writeMask; }
+    // The low bytes of a smudge source (four bytes per pixel), or null.
+    ilSPMemoryImg* getStampSourceLowBytes() const { return m_stampSourceLow; }
+    // A paged image of unsigned bytes with channels channels, every byte 127, so that a channel's
+    // 16-bit value (target byte * 256 + low byte) starts half a step above the 8-bit value.
+    static ilSmartImage* sMakeLowOrderBitImage(int channels);
+
+protected:
+    // The extra-precision rule for the stamp's state: with a stamp, an image is made when
+    // opacityDeferred or the style is 1 to 4, and released otherwise; without one it stays.
+    void applyLowOrderBitsRule(bool haveStamp, bool opacityDeferred);
+    // Makes the smudge source's low bytes at least width x height (four bytes per pixel) and
+    // clears them.
+    void prepareStampSourceLowBytes(int width, int height);
+
+private:
+    void rebuildWriteMask();
+    // The rectangle scaled by the painter's scale; false when it comes out empty.
+    bool scaleRect(int& x, int& y, int& w, int& h) const;
+    // The page walk at unit scale and with index maps; cov* describe the coverage (may be null).
+    ilStatus blendUnit(const ilTile& clipped, int x, int y, int w, int h, ilImage* source, int sx0, int sy0,
+                       std::uint32_t writeMask);
+    ilStatus blendScaled(const ilTile& clipped, int x, int y, ilImage* source, int sx0, int sy0,
+                         std::uint32_t writeMask, float scaleX, float scaleY);
+    // The held page that contains source pixel (u, v), searched from the last, or -1.
+    int findHeldPage(ilImage* source, int u, int v) const;
+    // Unlocks every held page and empties the list.
+    void releaseHeldPages(ilImage* source);
+
+    BlendFactor m_srcFactor = eBlendOne;
+    BlendFactor m_dstFactor = eBlendZero;
+    std::uint32_t m_writeMask = kAllChannels;
+    ilImage* m_srcAlphaImg = nullptr;
+    ilConstImg m_fillImage;
+    float m_markerWetness = 0.5f;
+    float m_smudgeStrength = 0.8f;
+    float m_smudgeBlending = 0.95f;
+    StrokeParameters::EStampBlendStyle m_style = StrokeParameters::ePaint;
+    ilSmartImage* m_lowOrderImg = nullptr;    // one reference held
+    ilSPMemoryImg* m_stampSourceLow = nullptr; // one reference held
+    ilImage* m_dstCopyImg = nullptr;          // not owned
+    bool m_maskBlend = false;
+    unsigned m_channelLock = 0;
+    bool m_forceSepIl = false;
+    PaintList<ilPage*> m_pageList{10};
+};
