@@ -1,7 +1,9 @@
 #include "PaintOps.h"
 
+#include "ILStampImpl.h"
 #include "SmartImageFlags.h"
 #include "SoftPaintOps.h"
+#include "Stamp.h"
 #include "ilSPMemoryImg.h"
 #include "ilSmartImage.h"
 
@@ -71,8 +73,11 @@ int PaintOps::draw_stamps(PointStream& stream, float (*unused)()) { return m_rep
 
 void PaintOps::reset()
 {
-    // Resetting clears the stamp's transform and the dab cache. A painter takes no stamp yet and
-    // no dabs are cached, so there is nothing to clear.
+    if (m_rep) {
+        if (Stamp* stamp = m_rep->get_stamp())
+            stamp->set_identity_xform();
+    }
+    ILStampImpl::reset_cache();
 }
 
 void PaintOps::set_application_mode(int mode, Layer*)

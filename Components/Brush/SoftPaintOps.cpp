@@ -3,6 +3,8 @@
 
 #include "SoftPaintOps.h"
 
+#include "Stamp.h"
+
 #include "ilSPMemoryImg.h"
 #include "ilSmartImage.h"
 
@@ -15,6 +17,7 @@ SoftPaintOps::SoftPaintOps(ilImage* target) : PaintOps(target, 0) { rebuildWrite
 
 SoftPaintOps::~SoftPaintOps()
 {
+    releaseStampImpls();
     ilImage::sRelease(m_lowOrderImg);
     ilImage::sRelease(m_stampSourceLow);
 }
@@ -139,8 +142,9 @@ void SoftPaintOps::prepareStampSourceLowBytes(int width, int height)
 
 void SoftPaintOps::AllocateLowOrderBits()
 {
-    // The image follows the stamp's needs (a deferred opacity or a styled blend). No stamp can be
-    // set on this painter yet (set_stamp answers as a bare handle does), so an existing image
-    // stays, as it does for any painter without a stamp.
-    applyLowOrderBitsRule(get_stamp() != nullptr, false);
+    // The image follows the stamp's needs (a deferred opacity or a styled blend); without a
+    // stamp an existing image stays.
+    applyLowOrderBitsRule(m_stamp != nullptr, m_stamp && m_stamp->is_opacity_deferred());
+    if (IsSmudgeBlend() || IsAcrylicBlend() || IsMarkerColorlessBlend())
+        prepareSepSourceLowBytes();
 }

@@ -18,6 +18,10 @@
 
 #include <cstdint>
 
+class FeedbackStampImpl;
+class ILStampImpl;
+class SepILStampImpl;
+class StampImpl;
 class ilBuffer;
 class ilPage;
 class ilSmartImage;
@@ -82,6 +86,30 @@ public:
 
     // Makes or drops the extra-precision image as the current stamp needs it.
     virtual void AllocateLowOrderBits();
+
+    // --- Stamps (SoftPaintOpsStamps.cpp)
+    // Takes stamp (one reference) and picks its implementation: the feedback one when feedback
+    // is given; else the separate-source one for a one-colour source (unless a tip mask, the
+    // plain style and a clear force flag ask for the plain one) or a source sampled from an
+    // image; else the plain one. The implemented() of the current implementation, or 0.
+    int set_stamp(Stamp* stamp, StampFeedback feedback) override;
+    Stamp* get_stamp() const override { return m_stamp; }
+    // One dab per point at (x - 0.5, y - 0.5), no symmetry and no clipping; the joined
+    // rectangle is recorded as modified. -1 without an implementation, 0, or the first failing
+    // dab's result.
+    int draw_stamps(const Point* points, int count, float (*unused)()) override;
+    // One dab per stream point inside the brush clipping rectangle, with its symmetric copies
+    // (StampDrawContext). -1 without an implementation, 0, or the result of the point whose
+    // last dab failed.
+    int draw_stamps(PointStream& stream, float (*unused)()) override;
+    // The separate-source implementation's source image (nothing without one).
+    void SetStampSourceImage(aw::Reference<ilSPMemoryImg> image) override;
+    aw::Reference<ilSPMemoryImg> GetStampSourceImage() const override;
+    void CleanStampSourceImage() override;
+    StampImpl* currentStampImpl() const { return m_currentImpl; }
+    ILStampImpl* plainStampImpl() const { return m_plainImpl; }
+    SepILStampImpl* sepStampImpl() const { return m_sepImpl; }
+    FeedbackStampImpl* feedbackStampImpl() const { return m_feedbackImpl; }
 
     // --- Rectangle operations (caller units; see PaintOps for the results)
     // getSubTile3D of exactly the rectangle into pixels; no blending, no scaling.
@@ -209,6 +237,10 @@ protected:
 
 private:
     void rebuildWriteMask();
+    // Deletes the three stamp implementations and releases the stamp.
+    void releaseStampImpls();
+    // The smudge source's low bytes sized to the separate-source implementation's source.
+    void prepareSepSourceLowBytes();
     // The rectangle scaled by the painter's scale; false when it comes out empty.
     bool scaleRect(int& x, int& y, int& w, int& h) const;
     // The page walk at unit scale and with index maps; cov* describe the coverage (may be null).
@@ -221,6 +253,11 @@ private:
     // Unlocks every held page and empties the list.
     void releaseHeldPages(ilImage* source);
 
+    StampImpl* m_currentImpl = nullptr;          // one of the three below
+    Stamp* m_stamp = nullptr;                    // one reference held
+    FeedbackStampImpl* m_feedbackImpl = nullptr; // owned, made on first need
+    SepILStampImpl* m_sepImpl = nullptr;         // owned, made on first need
+    ILStampImpl* m_plainImpl = nullptr;          // owned, made on first need
     BlendFactor m_srcFactor = eBlendOne;
     BlendFactor m_dstFactor = eBlendZero;
     std::uint32_t m_writeMask = kAllChannels;

@@ -42,8 +42,8 @@ TEST(SoftPaintOps, StartsCopyingWithEveryChannelWritable)
     EXPECT_EQ(painter.get_stamp(), nullptr);
     EXPECT_EQ(painter.heldPages().getCapacity(), 10);
     EXPECT_EQ(SoftPaintOps::SingleColorStamp_, 1);
-    // Strokes are not drawn by this painter yet: it answers as a bare handle does.
-    EXPECT_EQ(painter.set_stamp(nullptr, nullptr), -1);
+    // No stamp, no implementation: nothing to draw with.
+    EXPECT_EQ(painter.set_stamp(nullptr, nullptr), 0);
     EXPECT_EQ(painter.draw_stamps(nullptr, 0, nullptr), -1);
 }
 

@@ -121,6 +121,10 @@ TEST(PageFunctions, SnapOutTileCoversWholePages)
         {{5, 5, 0, 124, 124, 1}, {0, 0, 0, 256, 256, 1}},
         {{-1, -130, 0, 2, 2, 1}, {-128, -256, 0, 256, 128, 1}},
         {{100, 0, 0, 28, 1, 1}, {0, 0, 0, 128, 128, 1}},
+        // The page-grid widening of dab regions and undo rectangles: x and y snap alike.
+        {{-5, 130, 0, 10, 126, 1}, {-128, 128, 0, 256, 128, 1}},
+        {{127, -5, 0, 1, 10, 1}, {0, -128, 0, 128, 256, 1}},
+        {{0, 127, 0, 0, 1, 1}, {0, 0, 0, 0, 128, 1}},
     };
     for (const auto& c : cases) {
         ilTile t = c.in;

@@ -1,0 +1,398 @@
+#include "SepILStampImpl.h"
+
+#include "ILStampImg.h"
+#include "ImagePaintObj.h"
+#include "PaintOps.h"
+#include "SoftPaintOps.h"
+#include "Stamp.h"
+
+#include "ilConstImg.h"
+#include "ilPixel.h"
+#include "ilSPMemoryImg.h"
+#include "ilTruncate.h"
+
+#include <algorithm>
+#include <cmath>
+
+SepILStampImpl::SepILStampImpl(Stamp* stamp, PaintOps& painter) : ILStampImpl(nullptr, painter) { (void)implement(stamp); }
+
+SepILStampImpl::~SepILStampImpl()
+{
+    if (m_sepStamp)
+        m_sepStamp->detach(this);
+    // The base observes the coverage stamp: it lets go before the stamp does.
+    (void)ILStampImpl::implement(nullptr);
+    Resource::unref(m_covStamp);
+    Resource::unref(m_covSource);
+    ilImage::sRelease(m_srcImage);
+    ilImage::sRelease(m_oneColor);
+    ilImage::sRelease(m_dabSource);
+    ilImage::sRelease(m_shifted);
+}
+
+ilImage* SepILStampImpl::stampSource() const
+{
+    ImagePaintObj* source = m_sepStamp ? m_sepStamp->get_source() : nullptr;
+    return source ? source->image(0, 0) : nullptr;
+}
+
+void SepILStampImpl::setSourceImage(ilImage* image)
+{
+    if (image == m_srcImage)
+        return;
+    if (image)
+        image->ref();
+    ilImage::sRelease(m_srcImage);
+    m_srcImage = image;
+}
+
+void SepILStampImpl::releaseDabSource()
+{
+    ilImage::sRelease(m_dabSource);
+    m_dabSource = nullptr;
+}
+
+void SepILStampImpl::makeDabSource(int channels)
+{
+    if (m_dabSource && m_dabSource->getNumChans() != channels)
+        releaseDabSource();
+    if (!m_dabSource) {
+        m_dabSource = new ilSPMemoryImg(ilSize(kDabSourceSide, kDabSourceSide, 1, channels), ilUChar, ilInterleaved);
+        m_dabSource->ref();
+    }
+}
+
+void SepILStampImpl::makeCoverageStamp()
+{
+    Resource::unref(m_covStamp);
+    m_covStamp = new Stamp(*m_sepStamp);
+    m_covStamp->ref();
+    m_covStamp->set_source(m_covSource);
+    m_covStamp->set_method(eSrcToStampOwn);
+}
+
+bool SepILStampImpl::implement(Stamp* stamp)
+{
+    if (stamp && implementing(stamp))
+        return implemented();
+    if (m_sepStamp)
+        m_sepStamp->detach(this);
+    (void)ILStampImpl::implement(nullptr);
+    Resource::unref(m_covStamp);
+    m_covStamp = nullptr;
+    m_sepStamp = stamp;
+    if (m_sepStamp) {
+        m_sepStamp->attach(this);
+        (void)make_alpha_source_();
+        make_src_img_(-1);
+        makeCoverageStamp();
+        (void)ILStampImpl::implement(m_covStamp);
+    }
+    return implemented();
+}
+
+int SepILStampImpl::make_alpha_source_()
+{
+    ilImage* source = stampSource();
+    PaintOps& p = painter();
+    const bool plainStyle = !(p.IsMarkerBlend() || p.IsSmudgeBlend() || p.IsAcrylicBlend() || p.IsMarkerColorlessBlend());
+    if (m_covSource && source && plainStyle) {
+        ilImage* coverage = m_covSource->image(0, 0);
+        if (coverage && coverage->getDataType() == source->getDataType())
+            return 0;
+    }
+    Resource::unref(m_covSource);
+    ilPixel full(source ? source->getDataType() : ilUChar, 1);
+    full.setElem(source ? source->getMaxValue() : 255.0, 0);
+    m_covSource = new ImagePaintObj(new ilConstImg(full));
+    m_covSource->ref();
+    return 1;
+}
+
+void SepILStampImpl::make_src_img_(int size)
+{
+    if (!m_sepStamp)
+        return;
+    ilImage* source = stampSource();
+    const SrcToStampMethod method = m_sepStamp->get_method();
+    if (method == eSrcToStampCanvas) {
+        SoftPaintOps::SingleColorStamp_ = 0;
+        ilImage::sRelease(m_oneColor);
+        m_oneColor = nullptr;
+        if (source) {
+            makeDabSource(source->getNumChans());
+            setSourceImage(source);
+        } else {
+            releaseDabSource();
+            setSourceImage(nullptr);
+        }
+        return;
+    }
+    if (method != eSrcToStampOwn)
+        return;
+    releaseDabSource();
+    if (source && source->getWidth() == 1 && source->getHeight() == 1) {
+        int n = size;
+        if (size == -1)
+            n = 2 * il::truncToInt32(std::ceil(m_sepStamp->getMaxRadius()));
+        n += 2;
+        if (!m_oneColor || size != -1 || m_oneColor->getWidth() != n || m_oneColor->getHeight() != n) {
+            ilImage::sRelease(m_oneColor);
+            m_oneColor = new ilSPMemoryImg(source);
+            m_oneColor->ref();
+            m_oneColor->setAutoSync(1);
+            (void)m_oneColor->setSize(n, n);
+        } else if (m_oneColor->getParent(0) != source) {
+            (void)m_oneColor->setInput(source, 0);
+        }
+        setSourceImage(m_oneColor);
+        SoftPaintOps::SingleColorStamp_ = 1;
+        return;
+    }
+    SoftPaintOps::SingleColorStamp_ = 0;
+    ilImage::sRelease(m_oneColor);
+    m_oneColor = nullptr;
+    if (source) {
+        makeDabSource(source->getNumChans());
+        setSourceImage(source);
+    }
+}
+
+void SepILStampImpl::shiftCoverage(ilImage* coverage, int w, int h, int bx, int by)
+{
+    const int pw = w + 2, ph = h + 2;
+    m_padded.assign(static_cast<std::size_t>(pw) * ph, 0);
+    // The buffer's box starts one pixel before the coverage: it lands at (1, 1).
+    (void)coverage->getSubTile3D(0, 0, 0, w, h, 1, m_padded.data(), -1, -1, 0, pw, ph, 1);
+    const int sw = w + 1, sh = h + 1;
+    if (!m_shifted || m_shifted->getWidth() != sw || m_shifted->getHeight() != sh) {
+        ilImage::sRelease(m_shifted);
+        m_shifted = new ilSPMemoryImg(ilSize(sw, sh, 1, 1), ilUChar, ilInterleaved);
+        m_shifted->ref();
+    }
+    auto* out = static_cast<std::uint8_t*>(m_shifted->getDataPtr());
+    if (!out)
+        return;
+    const unsigned wx0 = static_cast<unsigned>(bx + 1), wx1 = static_cast<unsigned>(255 - bx);
+    const unsigned wy0 = static_cast<unsigned>(by + 1), wy1 = static_cast<unsigned>(255 - by);
+    for (int i = 0; i < sh; ++i) {
+        const std::uint8_t* p0 = m_padded.data() + static_cast<std::size_t>(i) * pw;
+        const std::uint8_t* p1 = p0 + pw;
+        std::uint8_t* row = out + static_cast<std::size_t>(i) * sw;
+        for (int j = 0; j < sw; ++j) {
+            const unsigned a = p0[j] * wx0 + p0[j + 1] * wx1;
+            const unsigned b = p1[j] * wx0 + p1[j + 1] * wx1;
+            row[j] = static_cast<std::uint8_t>((a * wy0 + b * wy1) >> 16);
+        }
+    }
+}
+
+void SepILStampImpl::fillTexture(ilImage* source, int w, int h)
+{
+    const int sw = source->getWidth(), sh = source->getHeight();
+    auto* scaled = dynamic_cast<ilSPMemoryImg*>(source);
+    void* buffer = m_dabSource->getDataPtr();
+    const int bw = m_dabSource->getWidth(), bh = m_dabSource->getHeight();
+    if (sw <= 0 || sh <= 0 || !buffer)
+        return;
+    const float d = 2.0f * m_sepStamp->get_radius();
+    const float e = m_sepStamp->get_squish() * d;
+    const float fx = d / static_cast<float>(sw), fy = e / static_cast<float>(sh);
+    const float angle = m_sepStamp->get_angle();
+    const int turn = 3 * il::truncToInt32(angle / 3.0f + (angle < 0.0f ? -0.5f : 0.5f));
+
+    if ((fx == 1.0f && fy == 1.0f && turn == 0) || !scaled) {
+        // Without the scaled read (a source that is not an in-memory image) the texture is
+        // taken unscaled.
+        (void)m_dabSource->copyTile3D(0, 0, 0, w, h, 1, source, 0, 0, 0);
+        return;
+    }
+    const auto unturned = [&] {
+        if (w < 16 || h < 16)
+            (void)m_dabSource->fillTile3D(0, 0, 0, w, h, 1, nullptr);
+        (void)scaled->SetScaleAndRotation((static_cast<float>(w) - 0.499f) / static_cast<float>(sw),
+                                          (static_cast<float>(h) - 0.499f) / static_cast<float>(sh), 0.0f, 0.0f, 0.0f);
+        (void)scaled->getScaleTile(0.0f, 0.0f, static_cast<float>(sw), static_cast<float>(sh), buffer, bw, bh);
+    };
+    if (turn == 0) {
+        unturned();
+        return;
+    }
+    (void)scaled->SetScaleAndRotation(fx, fy, 0.0f, 0.0f, 0.0f);
+    (void)scaled->getScaleTile(0.0f, 0.0f, static_cast<float>(sw), static_cast<float>(sh), buffer, bw, bh);
+    (void)m_dabSource->SetScaleAndRotation(1.0f, 1.0f, static_cast<float>(turn), 0.0f, 0.0f);
+    int tw = 0, th = 0, ox = 0, oy = 0;
+    (void)m_dabSource->getTargetSizeAndOffset(0, 0, il::truncToInt32(d), il::truncToInt32(e), tw, th, ox, oy);
+    m_rotated.assign(static_cast<std::size_t>(tw + 1) * static_cast<std::size_t>(th + 1) * 4, 0);
+    const ilStatus st =
+        tw > 0 && th > 0 ? m_dabSource->getScaleTile(0.0f, 0.0f, d, e, m_rotated.data(), -ox, -oy, tw, th) : ilStatusOK;
+    (void)m_dabSource->SetScaleAndRotation(1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+    if (st != ilStatusOK) {
+        // No rotated read in this build: the texture is laid unturned, scaled to the dab.
+        unturned();
+        return;
+    }
+    if (tw > 0 && th > 0)
+        (void)m_dabSource->setSubTile3D(il::truncToInt32(static_cast<float>(w - tw) * 0.5f),
+                                        il::truncToInt32(static_cast<float>(h - th) * 0.5f), 0, tw, th, 1,
+                                        m_rotated.data(), il::truncToInt32(static_cast<float>(w - tw) * 0.5f),
+                                        il::truncToInt32(static_cast<float>(h - th) * 0.5f), 0, tw, th, 1);
+}
+
+bool SepILStampImpl::fillDabSource(int left, int top, int w, int h)
+{
+    const SrcToStampMethod method = m_sepStamp ? m_sepStamp->get_method() : eSrcToStampOwn;
+    if (method != eSrcToStampCanvas && method != eSrcToStampOwn)
+        return false;
+    if (m_dabSource->getWidth() < w || m_dabSource->getHeight() < h) {
+        // A dab larger than the buffer: the buffer grows to take it whole.
+        const int channels = m_dabSource->getNumChans();
+        releaseDabSource();
+        m_dabSource = new ilSPMemoryImg(ilSize(std::max(w, +kDabSourceSide), std::max(h, +kDabSourceSide), 1, channels),
+                                        ilUChar, ilInterleaved);
+        m_dabSource->ref();
+    }
+    if (method == eSrcToStampCanvas) {
+        (void)m_dabSource->copyTile3D(0, 0, 0, w, h, 1, m_srcImage, left + m_sepStamp->get_source_offset_x(),
+                                      top + m_sepStamp->get_source_offset_y(), 0);
+    } else {
+        fillTexture(m_srcImage, w, h);
+    }
+    return true;
+}
+
+int SepILStampImpl::put(float x, float y, ilTile& modified)
+{
+    if (!implemented() || !m_srcImage)
+        return -1;
+    int left = 0, top = 0, w = 0, h = 0;
+    ILStampImg* coverage = impl_img_(x, y, left, top, w, h);
+    if (!coverage)
+        return -1;
+    const bool texture = m_dabSource && m_sepStamp && m_sepStamp->get_method() == eSrcToStampOwn;
+    ilImage* dabCoverage = coverage;
+    int cw = w, ch = h;
+    if (w <= kMaxShiftedSide && h <= kMaxShiftedSide && !texture && coverage->getNumChans() == 1 &&
+        coverage->getDataType() == ilUChar) {
+        const int bx = il::truncToInt32((x - std::floor(x)) * 255.0f);
+        const int by = il::truncToInt32((y - std::floor(y)) * 255.0f);
+        shiftCoverage(coverage, w, h, bx, by);
+        dabCoverage = m_shifted;
+        cw = w + 1;
+        ch = h + 1;
+    }
+    ilImage* source = m_srcImage;
+    if (m_dabSource && fillDabSource(left, top, texture ? w : cw, texture ? h : ch))
+        source = m_dabSource;
+
+    PaintOps& p = painter();
+    BlendFactor srcFactor = eBlendOne, dstFactor = eBlendZero;
+    (void)p.get_blend_func(srcFactor, dstFactor);
+    if (srcFactor == eBlendOne)
+        (void)p.blend_func(eBlendSrcAlpha, dstFactor);
+    p.src_alpha_img(dabCoverage);
+    const int result = p.rect_copy(left, top, cw, ch, source, 0, 0, nullptr, 1.0f, 1.0f);
+    if (result == 0) {
+        modified.x = left;
+        modified.y = top;
+        modified.nx = cw;
+        modified.ny = ch;
+        scaleToTarget(modified);
+    }
+    p.src_alpha_img(nullptr);
+    (void)p.blend_func(srcFactor, dstFactor);
+    return result;
+}
+
+void SepILStampImpl::update(Observable* changed)
+{
+    if (!m_sepStamp || changed != static_cast<Observable*>(m_sepStamp)) {
+        ILStampImpl::update(changed);
+        return;
+    }
+    const Stamp& s = *m_sepStamp;
+    Stamp* cov = m_covStamp;
+    switch (s.get_change_code()) {
+    case Stamp::eChangeRadius:
+        if (cov)
+            cov->set_radius(s.get_radius());
+        break;
+    case Stamp::eChangeProfile:
+        if (cov)
+            cov->set_profile(s.get_profile());
+        break;
+    case Stamp::eChangeMask:
+        // The coverage is where the tip shape goes: a new tip reaches the dabs at once.
+        if (cov)
+            cov->set_stamp_mask(s.get_stamp_mask());
+        break;
+    case Stamp::eChangeOpacity:
+        if (cov)
+            cov->set_opacity(s.get_opacity(), s.is_opacity_deferred() ? s.get_stroke_opacity() : s.get_opacity(),
+                             s.is_opacity_deferred());
+        break;
+    case Stamp::eChangeSquish:
+        if (cov)
+            cov->set_squish(s.get_squish());
+        break;
+    case Stamp::eChangeAngle:
+        if (cov)
+            cov->set_angle(s.get_angle());
+        break;
+    case Stamp::eChangeXform:
+        if (cov)
+            cov->set_xform(s.get_xform());
+        break;
+    case Stamp::eChangeSource:
+    case Stamp::eChangeSecondImage:
+        if (make_alpha_source_() && cov)
+            cov->set_source(m_covSource);
+        make_src_img_(-1);
+        break;
+    case Stamp::eChangeMethod:
+        make_src_img_(-1);
+        break;
+    case Stamp::eChangeAll:
+        (void)make_alpha_source_();
+        make_src_img_(-1);
+        if (cov) {
+            *cov = s;
+            cov->set_source(m_covSource);
+            cov->set_method(eSrcToStampOwn);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void SepILStampImpl::disconnect(Observable* dying)
+{
+    if (m_sepStamp && dying == static_cast<Observable*>(m_sepStamp)) {
+        m_sepStamp = nullptr;
+        return;
+    }
+    ILStampImpl::disconnect(dying);
+}
+
+void SepILStampImpl::setStampSourceImage(aw::Reference<ilSPMemoryImg> image)
+{
+    if (!image || !m_srcImage)
+        return;
+    (void)m_srcImage->copyTile3D(0, 0, 0, image->getWidth(), image->getHeight(), 1, image.get(), 0, 0, 0);
+}
+
+void SepILStampImpl::cleanStampSourceImage()
+{
+    if (m_srcImage)
+        (void)m_srcImage->fillTile3D(0, 0, 0, m_srcImage->getWidth(), m_srcImage->getHeight(), 1, nullptr);
+}
+
+aw::Reference<ilSPMemoryImg> SepILStampImpl::getStampSourceImage() const
+{
+    return aw::Reference<ilSPMemoryImg>(dynamic_cast<ilSPMemoryImg*>(m_srcImage));
+}
+
+int SepILStampImpl::getStampWidth() const { return m_srcImage ? m_srcImage->getWidth() : 0; }
+
+int SepILStampImpl::getStampHeight() const { return m_srcImage ? m_srcImage->getHeight() : 0; }

@@ -1,0 +1,656 @@
+#include "FakePaintHost.h"
+
+#include "ilSPMemoryImg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <numbers>
+#include <unistd.h>
+
+struct FakePaintHost::Viewer {
+    int refs = 1;
+    int stackSlot = -1;
+    ViewerParms parms;
+    int timerId = 0;
+};
+
+// A kernel object: an open or closed polyline, or a circle. Splines and curves share the form.
+struct FakePaintHost::Shape {
+    bool circle = false;
+    bool closed = false;
+    bool isCurve = false;
+    std::vector<double> x, y, cum; // polyline vertices (closing vertex repeated) and arc lengths
+    double cx = 0, cy = 0, r = 0;
+
+    double length() const { return circle ? 2.0 * std::numbers::pi * r : (cum.empty() ? 0.0 : cum.back()); }
+
+    // The polyline segment holding arc length s (the last one for s at the very end).
+    std::size_t segmentAt(double s) const
+    {
+        std::size_t i = 0;
+        while (i + 2 < cum.size() && s >= cum[i + 1])
+            ++i;
+        return i;
+    }
+
+    void pointAt(double s, double* parameter, double* point) const
+    {
+        s = std::clamp(s, 0.0, length());
+        if (circle) {
+            const double a = r > 0 ? s / r : 0.0;
+            point[0] = cx + r * std::cos(a);
+            point[1] = cy + r * std::sin(a);
+            *parameter = a;
+            return;
+        }
+        *parameter = s;
+        if (x.size() < 2) {
+            point[0] = x.empty() ? 0.0 : x[0];
+            point[1] = y.empty() ? 0.0 : y[0];
+            return;
+        }
+        const std::size_t i = segmentAt(s);
+        const double len = cum[i + 1] - cum[i];
+        const double t = len > 0 ? (s - cum[i]) / len : 0.0;
+        point[0] = x[i] + (x[i + 1] - x[i]) * t;
+        point[1] = y[i] + (y[i + 1] - y[i]) * t;
+    }
+
+    bool tangentAt(double parameter, double* tangent) const
+    {
+        if (circle) {
+            tangent[0] = -std::sin(parameter);
+            tangent[1] = std::cos(parameter);
+            return true;
+        }
+        if (x.size() < 2)
+            return false;
+        const std::size_t i = segmentAt(std::clamp(parameter, 0.0, length()));
+        const double dx = x[i + 1] - x[i], dy = y[i + 1] - y[i];
+        const double len = std::hypot(dx, dy);
+        if (len <= 0)
+            return false;
+        tangent[0] = dx / len;
+        tangent[1] = dy / len;
+        return true;
+    }
+
+    double nearestLength(double px, double py) const
+    {
+        if (circle) {
+            double a = std::atan2(py - cy, px - cx);
+            if (a < 0)
+                a += 2.0 * std::numbers::pi;
+            return a * r;
+        }
+        double best = -1.0, bestS = 0.0;
+        for (std::size_t i = 0; i + 1 < x.size(); ++i) {
+            const double dx = x[i + 1] - x[i], dy = y[i + 1] - y[i];
+            const double len2 = dx * dx + dy * dy;
+            const double t = len2 > 0 ? std::clamp(((px - x[i]) * dx + (py - y[i]) * dy) / len2, 0.0, 1.0) : 0.0;
+            const double qx = x[i] + dx * t - px, qy = y[i] + dy * t - py;
+            const double d = qx * qx + qy * qy;
+            if (best < 0 || d < best) {
+                best = d;
+                bestS = cum[i] + t * std::sqrt(len2);
+            }
+        }
+        return bestS;
+    }
+};
+
+namespace {
+
+FakePaintHost::Shape* asShape(const void* p) { return static_cast<FakePaintHost::Shape*>(const_cast<void*>(p)); }
+
+} // namespace
+
+// The table's functions: each counts its call on the one fake host and answers from its state.
+struct FakePaintHostSlots {
+    static FakePaintHost& h() { return FakePaintHost::sGet(); }
+
+    static int GetBackgroundColor()
+    {
+        h().count(0);
+        return -1;
+    }
+    static void RedrawAll() { h().count(1); }
+    static void GetImageOrigin(void*, int& x, int& y, float& sx, float& sy)
+    {
+        h().count(2);
+        x = y = 0;
+        sx = sy = 1.0f;
+    }
+    static void GetImageSize(void* image, int& width, int& height)
+    {
+        h().count(3);
+        if (!image) {
+            width = height = 2048;
+            return;
+        }
+        auto* img = static_cast<ilSPMemoryImg*>(image);
+        width = img->getWidth();
+        height = img->getHeight();
+    }
+    static int IsImageAboveGeometry(void*)
+    {
+        h().count(4);
+        return 0;
+    }
+    static unsigned int* GetImageData(void* image)
+    {
+        h().count(5);
+        if (!image)
+            return nullptr;
+        auto* img = static_cast<ilSPMemoryImg*>(image);
+        (void)img->resetCheck();
+        return static_cast<unsigned int*>(img->getDataPtr());
+    }
+    static int IsImageBlank(void*)
+    {
+        h().count(6);
+        return 1;
+    }
+    static void SetImageBlank(void*, bool) { h().count(7); }
+    static int StartTimer(int milliseconds, PntHostCallbacks::TimerFunc callback, void* data)
+    {
+        h().count(8);
+        return h().m_timers.start(h().m_now, milliseconds, callback, data);
+    }
+    static void StopTimer(int id)
+    {
+        h().count(9);
+        h().m_timers.stop(id);
+    }
+    static std::uint64_t TotalPhysicalMemory()
+    {
+        h().count(10);
+        return h().m_totalKB;
+    }
+    static std::uint64_t AvailablePhysicalMemory()
+    {
+        h().count(11);
+        return h().m_availableKB;
+    }
+    static void GetDisplaySize(int& width, int& height)
+    {
+        h().count(12);
+        width = h().m_displaySize.first;
+        height = h().m_displaySize.second;
+    }
+    static int MouseButtonPressed()
+    {
+        h().count(13);
+        return h().m_mouseButton ? 1 : 0;
+    }
+    static void ForceUpdate(void* viewer)
+    {
+        h().count(14);
+        if (h().onForceUpdate)
+            h().onForceUpdate(viewer);
+    }
+    static void ForceSelMaskUpdate(void*, bool) { h().count(15); }
+    static void SendTimerRefreshMsg(void*) { h().count(16); }
+    static void SetupTimerRefreshEventHandler() { h().count(17); }
+    static void ViewerTimer(void* viewer)
+    {
+        // The viewer's own update timer asks for a redraw, as the canvas view's does.
+        ForceUpdate(viewer);
+    }
+    static void EndViewerTimer(FakePaintHost::Viewer* v)
+    {
+        if (v->timerId != 0)
+            PntHost::stopTimer(v->timerId);
+        v->timerId = 0;
+    }
+    static void BeginTimerBasedUpdate(void* viewer, int milliseconds)
+    {
+        h().count(18);
+        if (FakePaintHost::Viewer* v = h().findViewer(viewer)) {
+            EndViewerTimer(v);
+            v->timerId = PntHost::startTimer(milliseconds, &ViewerTimer, viewer);
+        }
+    }
+    static void EndTimerBasedUpdate(void* viewer)
+    {
+        h().count(19);
+        if (FakePaintHost::Viewer* v = h().findViewer(viewer))
+            EndViewerTimer(v);
+    }
+    static int TimeToUpdate(void*)
+    {
+        h().count(20);
+        h().pulse();
+        return 1;
+    }
+    static ViewerParms* GetViewerParms(void* viewer)
+    {
+        h().count(21);
+        FakePaintHost::Viewer* v = h().findViewer(viewer);
+        return v ? &v->parms : nullptr;
+    }
+    static void* AllocateViewer(int stackSlot, const ViewerParms& parms)
+    {
+        h().count(22);
+        auto* v = new FakePaintHost::Viewer;
+        v->stackSlot = stackSlot;
+        v->parms = parms;
+        if (!v->parms.viewerImage) {
+            auto [w, hgt] = h().m_defaultViewerSize;
+            v->parms.viewerImage = new ilSPMemoryImg(ilSize(w, hgt, 1, 4), ilUChar, ilInterleaved);
+        }
+        h().m_viewers.push_back(v);
+        return v;
+    }
+    static void ReferenceViewer(void* viewer)
+    {
+        h().count(23);
+        if (FakePaintHost::Viewer* v = h().findViewer(viewer))
+            ++v->refs;
+    }
+    static void UnReferenceViewer(void* viewer)
+    {
+        h().count(24);
+        FakePaintHost::Viewer* v = h().findViewer(viewer);
+        if (!v || --v->refs > 0)
+            return;
+        EndViewerTimer(v);
+        auto& all = h().m_viewers;
+        all.erase(std::find(all.begin(), all.end(), v));
+        if (h().m_currentViewer == viewer)
+            h().m_currentViewer = nullptr;
+        delete v;
+    }
+    static void SetViewerParms(void* viewer, const ViewerParms& parms)
+    {
+        h().count(25);
+        if (FakePaintHost::Viewer* v = h().findViewer(viewer))
+            v->parms = parms;
+    }
+    static void* GetViewerImage(void* viewer)
+    {
+        h().count(26);
+        FakePaintHost::Viewer* v = h().findViewer(viewer);
+        return v ? v->parms.viewerImage.get() : nullptr;
+    }
+    static int VerifyLSH(int stackSlot)
+    {
+        h().count(27);
+        FakePaintHost::Viewer* v = h().findViewer(h().m_currentViewer);
+        return v && v->stackSlot == stackSlot ? 1 : 0;
+    }
+    static int CellDebug()
+    {
+        h().count(28);
+        return h().m_cellDebug;
+    }
+    static void OutputILimageDebug(void*) { h().count(29); }
+    static int ConfirmBox(int, int, int, int*, char*)
+    {
+        h().count(30);
+        return 1;
+    }
+    static int ReservedQuery31()
+    {
+        h().count(31);
+        return 0;
+    }
+    static void BusyCursor(bool) { h().count(32); }
+    static void GetImageRGBScaleAndOffset(void*, float& rs, float& gs, float& bs, float& as, float& ro, float& go,
+                                          float& bo, float& ao)
+    {
+        h().count(33);
+        rs = gs = bs = as = 1.0f;
+        ro = go = bo = ao = 0.0f;
+    }
+    static void GetImagePivotpoint(void*, float& x, float& y)
+    {
+        h().count(34);
+        x = y = 0.0f;
+    }
+    static void SetImageDepth(void*, bool) { h().count(35); }
+    static void NotifyLayerStackChanged(bool structureChanged)
+    {
+        h().count(36);
+        h().m_lastStructureChanged = structureChanged;
+    }
+    static void NotifyCurrentLayerChanged() { h().count(37); }
+    static void NotifyImagePlaneChanged(void*) { h().count(38); }
+    static void DelayedNotifyImagePlaneChanged() { h().count(39); }
+    static void PrintStatus(const char* text)
+    {
+        h().count(40);
+        h().m_lastStatus = text ? text : "";
+    }
+    static void CustomizeImageGenerator() { h().count(41); }
+
+    // --- Kernel
+    static FakePaintHost::Shape* curveOf(ag_curve* curve)
+    {
+        FakePaintHost::Shape* s = asShape(curve);
+        return s && s->isCurve ? s : nullptr;
+    }
+    static ag_curve* newCurve(const FakePaintHost::Shape& from)
+    {
+        auto* s = new FakePaintHost::Shape(from);
+        s->isCurve = true;
+        ++h().m_liveCurves;
+        return reinterpret_cast<ag_curve*>(s);
+    }
+    static void ag_delete(ag_curve** curve)
+    {
+        h().count(42);
+        if (!curve || !*curve)
+            return;
+        if (FakePaintHost::Shape* s = curveOf(*curve)) {
+            delete s;
+            --h().m_liveCurves;
+        }
+        *curve = nullptr;
+    }
+    static int ag_q_crv_clsd(ag_curve* curve)
+    {
+        h().count(43);
+        FakePaintHost::Shape* s = curveOf(curve);
+        return s && s->closed ? 1 : 0;
+    }
+    static ag_curve* ag_crv_bs(ag_spline* spline)
+    {
+        h().count(44);
+        return spline ? newCurve(*asShape(spline)) : nullptr;
+    }
+    static double ag_len_crv(ag_curve* curve)
+    {
+        h().count(45);
+        FakePaintHost::Shape* s = curveOf(curve);
+        return s ? s->length() : 0.0;
+    }
+    static int Ag_evaluate_crv_tangent(ag_curve* curve, double parameter, double* tangent)
+    {
+        h().count(47);
+        FakePaintHost::Shape* s = curveOf(curve);
+        return s && tangent && s->tangentAt(parameter, tangent) ? 1 : 0;
+    }
+    static double Ag_get_crv_length_to_pt(ag_curve* curve, double x, double y)
+    {
+        h().count(48);
+        FakePaintHost::Shape* s = curveOf(curve);
+        return s ? s->nearestLength(x, y) : 0.0;
+    }
+    static int ag_crvp_fs_crv(ag_curve* curve, double arcLength, double* parameter, double* point)
+    {
+        h().count(49);
+        FakePaintHost::Shape* s = curveOf(curve);
+        if (!s || !parameter || !point)
+            return 0;
+        s->pointAt(arcLength, parameter, point);
+        return 1;
+    }
+    static const AgCurveBox* SID_AG_Box(ag_curve*)
+    {
+        h().count(50);
+        return nullptr;
+    }
+    static ag_curve* ag_crv_copy(ag_curve* curve, ag_curve* into)
+    {
+        h().count(51);
+        FakePaintHost::Shape* s = curveOf(curve);
+        if (!s)
+            return nullptr;
+        if (FakePaintHost::Shape* target = curveOf(into)) {
+            *target = *s;
+            return into;
+        }
+        return newCurve(*s);
+    }
+    static ag_spline* ag_bs_copy(ag_spline* spline, ag_spline* into)
+    {
+        h().count(52);
+        if (!spline)
+            return nullptr;
+        if (into) {
+            *asShape(into) = *asShape(spline);
+            return into;
+        }
+        return reinterpret_cast<ag_spline*>(new FakePaintHost::Shape(*asShape(spline)));
+    }
+    static double ag_len_bs(ag_spline* spline)
+    {
+        h().count(53);
+        return spline ? asShape(spline)->length() : 0.0;
+    }
+    static int ag_crvp_fs_bs(ag_spline* spline, double arcLength, double* parameter, double* point)
+    {
+        h().count(54);
+        if (!spline || !parameter || !point)
+            return 0;
+        asShape(spline)->pointAt(arcLength, parameter, point);
+        return 1;
+    }
+    static void Reserved58() { h().count(58); }
+    static void Reserved59() { h().count(59); }
+    static void BeginStroke() { h().count(60); }
+    static void EndStroke() { h().count(61); }
+    static void StrokePoints(int count, StrokeFeedbackPoint* points)
+    {
+        h().count(62);
+        for (int i = 0; points && i < count; ++i)
+            h().m_strokePoints.push_back(points[i]);
+    }
+    static char* GetSwapFileName()
+    {
+        h().count(63);
+        FakePaintHost& host = h();
+        std::string folder = host.m_swapFolder;
+        if (folder.empty()) {
+            std::error_code ec;
+            folder = std::filesystem::temp_directory_path(ec).string();
+            if (folder.empty())
+                folder = "/tmp";
+        }
+        const std::string name = folder + "/SID" + std::to_string(::getpid()) + "_" + std::to_string(++host.m_swapSerial);
+        host.m_swapNames.push_back(name);
+        char* out = static_cast<char*>(std::malloc(name.size() + 1));
+        if (out)
+            std::memcpy(out, name.c_str(), name.size() + 1);
+        return out;
+    }
+    static int IsBusy()
+    {
+        h().count(64);
+        return h().m_busy ? 1 : 0;
+    }
+};
+
+FakePaintHost::FakePaintHost()
+{
+    using S = FakePaintHostSlots;
+    PntHostCallbacks& t = m_table;
+    t.GetBackgroundColor = &S::GetBackgroundColor;
+    t.RedrawAll = &S::RedrawAll;
+    t.GetImageOrigin = &S::GetImageOrigin;
+    t.GetImageSize = &S::GetImageSize;
+    t.IsImageAboveGeometry = &S::IsImageAboveGeometry;
+    t.GetImageData = &S::GetImageData;
+    t.IsImageBlank = &S::IsImageBlank;
+    t.SetImageBlank = &S::SetImageBlank;
+    t.StartTimer = &S::StartTimer;
+    t.StopTimer = &S::StopTimer;
+    t.TotalPhysicalMemory = &S::TotalPhysicalMemory;
+    t.AvailablePhysicalMemory = &S::AvailablePhysicalMemory;
+    t.GetDisplaySize = &S::GetDisplaySize;
+    t.MouseButtonPressed = &S::MouseButtonPressed;
+    t.ForceUpdate = &S::ForceUpdate;
+    t.ForceSelMaskUpdate = &S::ForceSelMaskUpdate;
+    t.SendTimerRefreshMsg = &S::SendTimerRefreshMsg;
+    t.SetupTimerRefreshEventHandler = &S::SetupTimerRefreshEventHandler;
+    t.BeginTimerBasedUpdate = &S::BeginTimerBasedUpdate;
+    t.EndTimerBasedUpdate = &S::EndTimerBasedUpdate;
+    t.TimeToUpdate = &S::TimeToUpdate;
+    t.GetViewerParms = &S::GetViewerParms;
+    t.AllocateViewer = &S::AllocateViewer;
+    t.ReferenceViewer = &S::ReferenceViewer;
+    t.UnReferenceViewer = &S::UnReferenceViewer;
+    t.SetViewerParms = &S::SetViewerParms;
+    t.GetViewerImage = &S::GetViewerImage;
+    t.VerifyLSH = &S::VerifyLSH;
+    t.CellDebug = &S::CellDebug;
+    t.OutputILimageDebug = &S::OutputILimageDebug;
+    t.ConfirmBox = &S::ConfirmBox;
+    t.ReservedQuery31 = &S::ReservedQuery31;
+    t.BusyCursor = &S::BusyCursor;
+    t.GetImageRGBScaleAndOffset = &S::GetImageRGBScaleAndOffset;
+    t.GetImagePivotpoint = &S::GetImagePivotpoint;
+    t.SetImageDepth = &S::SetImageDepth;
+    t.NotifyLayerStackChanged = &S::NotifyLayerStackChanged;
+    t.NotifyCurrentLayerChanged = &S::NotifyCurrentLayerChanged;
+    t.NotifyImagePlaneChanged = &S::NotifyImagePlaneChanged;
+    t.DelayedNotifyImagePlaneChanged = &S::DelayedNotifyImagePlaneChanged;
+    t.PrintStatus = &S::PrintStatus;
+    t.CustomizeImageGenerator = &S::CustomizeImageGenerator;
+    t.ag_delete = &S::ag_delete;
+    t.ag_q_crv_clsd = &S::ag_q_crv_clsd;
+    t.ag_crv_bs = &S::ag_crv_bs;
+    t.ag_len_crv = &S::ag_len_crv;
+    t.Ag_evaluate_crv_tangent = &S::Ag_evaluate_crv_tangent;
+    t.Ag_get_crv_length_to_pt = &S::Ag_get_crv_length_to_pt;
+    t.ag_crvp_fs_crv = &S::ag_crvp_fs_crv;
+    t.SID_AG_Box = &S::SID_AG_Box;
+    t.ag_crv_copy = &S::ag_crv_copy;
+    t.ag_bs_copy = &S::ag_bs_copy;
+    t.ag_len_bs = &S::ag_len_bs;
+    t.ag_crvp_fs_bs = &S::ag_crvp_fs_bs;
+    t.Reserved58 = &S::Reserved58;
+    t.Reserved59 = &S::Reserved59;
+    t.BeginStroke = &S::BeginStroke;
+    t.EndStroke = &S::EndStroke;
+    t.StrokePoints = &S::StrokePoints;
+    t.GetSwapFileName = &S::GetSwapFileName;
+    t.IsBusy = &S::IsBusy;
+}
+
+FakePaintHost& FakePaintHost::sGet()
+{
+    static FakePaintHost host;
+    return host;
+}
+
+FakePaintHost& FakePaintHost::sInstall()
+{
+    FakePaintHost& host = sGet();
+    host.reset();
+    PntHostCallbacks::sInstall(host.m_table);
+    return host;
+}
+
+void FakePaintHost::reset()
+{
+    m_timers.clear();
+    for (Viewer* v : m_viewers)
+        v->timerId = 0;
+    m_now = 0.0;
+    clearCalls();
+    m_lastStatus.clear();
+    m_lastStructureChanged = false;
+    m_strokePoints.clear();
+    m_swapNames.clear();
+    m_swapFolder.clear();
+    m_busy = false;
+    m_displaySize = {1920, 1280};
+    m_cellDebug = 0;
+    m_mouseButton = false;
+    m_totalKB = 16ull << 20;
+    m_availableKB = 8ull << 20;
+    m_defaultViewerSize = {kDefaultViewerSide, kDefaultViewerSide};
+    m_currentViewer = nullptr;
+    onForceUpdate = nullptr;
+}
+
+void FakePaintHost::advance(double seconds)
+{
+    m_now += seconds;
+    pulse();
+}
+
+void FakePaintHost::advanceInSteps(double total, double step)
+{
+    if (step <= 0) {
+        advance(total);
+        return;
+    }
+    const double end = m_now + total;
+    while (m_now + step < end) {
+        m_now += step;
+        pulse();
+    }
+    m_now = end;
+    pulse();
+}
+
+void FakePaintHost::clearCalls() { std::fill(std::begin(m_calls), std::end(m_calls), 0); }
+
+void FakePaintHost::setPhysicalMemory(std::uint64_t totalKB, std::uint64_t availableKB)
+{
+    m_totalKB = totalKB;
+    m_availableKB = availableKB;
+}
+
+FakePaintHost::Viewer* FakePaintHost::findViewer(void* viewer) const
+{
+    auto it = std::find(m_viewers.begin(), m_viewers.end(), static_cast<Viewer*>(viewer));
+    return it == m_viewers.end() ? nullptr : *it;
+}
+
+bool FakePaintHost::isViewer(void* viewer) const { return findViewer(viewer) != nullptr; }
+
+int FakePaintHost::viewerRefCount(void* viewer) const
+{
+    Viewer* v = findViewer(viewer);
+    return v ? v->refs : 0;
+}
+
+int FakePaintHost::viewerStackSlot(void* viewer) const
+{
+    Viewer* v = findViewer(viewer);
+    return v ? v->stackSlot : -1;
+}
+
+int FakePaintHost::viewerTimerId(void* viewer) const
+{
+    Viewer* v = findViewer(viewer);
+    return v ? v->timerId : 0;
+}
+
+ag_spline* FakePaintHost::makePolyline(const std::vector<std::pair<double, double>>& points, bool closed)
+{
+    auto* s = new Shape;
+    s->closed = closed;
+    for (const auto& [px, py] : points) {
+        s->x.push_back(px);
+        s->y.push_back(py);
+    }
+    if (closed && !points.empty()) {
+        s->x.push_back(points.front().first);
+        s->y.push_back(points.front().second);
+    }
+    s->cum.push_back(0.0);
+    for (std::size_t i = 1; i < s->x.size(); ++i)
+        s->cum.push_back(s->cum.back() + std::hypot(s->x[i] - s->x[i - 1], s->y[i] - s->y[i - 1]));
+    return reinterpret_cast<ag_spline*>(s);
+}
+
+ag_spline* FakePaintHost::makeCircle(double cx, double cy, double radius)
+{
+    auto* s = new Shape;
+    s->circle = true;
+    s->closed = true;
+    s->cx = cx;
+    s->cy = cy;
+    s->r = radius;
+    return reinterpret_cast<ag_spline*>(s);
+}
+
+void FakePaintHost::freeSpline(ag_spline* spline) { delete asShape(spline); }

@@ -1,0 +1,122 @@
+#pragma once
+// The host of the paint engine in tests and benchmarks: every slot of the engine's host table
+// (PntHostCallbacks) filled with a fake that records its calls, a manual clock that drives the
+// 64 host timers, viewers whose viewer image is a plain in-memory image, answers a test can set
+// (busy, display size, debug selector, memory sizes, mouse button, the current viewer), and a
+// small geometry kernel of polylines and circles for the curve slots 42 to 54.
+//
+// One fake host per process (sGet). sInstall() resets it and installs its table as the engine's
+// (and so image storage's memory, swap-name and debug entries). Slots 46, 55, 56 and 57 stay
+// empty, as in the application's host. Main thread only.
+
+#include "HostTimerTable.h"
+#include "PntHostCallbacks.h"
+#include "ViewerParms.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class FakePaintHost {
+public:
+    static constexpr int kDefaultViewerSide = 256;
+
+    // The process's fake host.
+    static FakePaintHost& sGet();
+    // sGet().reset(), then its table installed as the engine's. Returns the host.
+    static FakePaintHost& sInstall();
+
+    // The host's own table: every slot filled but 46, 55, 56 and 57.
+    const PntHostCallbacks& table() const { return m_table; }
+    // Clock 0, timers stopped, counters and recorded arguments cleared, answers back to their
+    // defaults, hooks cleared, no current viewer. Viewers and kernel objects still alive stay.
+    void reset();
+
+    // --- Clock and timers. The clock moves only when told.
+    double now() const { return m_now; }
+    void setNow(double seconds) { m_now = seconds; }
+    // Moves the clock by seconds, then pulses once.
+    void advance(double seconds);
+    // Moves the clock by total seconds in pulses of step seconds (the last one shorter).
+    void advanceInSteps(double total, double step);
+    // The host's timer pulse at the current time.
+    void pulse() { m_timers.tick(m_now); }
+    HostTimerTable& timers() { return m_timers; }
+
+    // --- Calls received, per slot (0 to 64).
+    int calls(int slot) const { return slot >= 0 && slot < PntHostCallbacks::kSlotCount ? m_calls[slot] : 0; }
+    void clearCalls();
+    // Arguments kept from the last call of some slots.
+    const std::string& lastStatusText() const { return m_lastStatus; }
+    bool lastStructureChanged() const { return m_lastStructureChanged; }
+    const std::vector<StrokeFeedbackPoint>& strokePoints() const { return m_strokePoints; }
+    const std::vector<std::string>& swapNames() const { return m_swapNames; }
+
+    // --- Answers.
+    void setBusy(bool busy) { m_busy = busy; }
+    void setDisplaySize(int width, int height) { m_displaySize = {width, height}; }
+    void setCellDebug(int selector) { m_cellDebug = selector; }
+    void setMouseButtonPressed(bool pressed) { m_mouseButton = pressed; }
+    // Kilobytes; defaults 16 GB total and 8 GB available.
+    void setPhysicalMemory(std::uint64_t totalKB, std::uint64_t availableKB);
+    // Where swap-file names point (default: the system's temporary folder).
+    void setSwapFolder(std::string folder) { m_swapFolder = std::move(folder); }
+
+    // --- Viewers. A viewer starts with one reference from AllocateViewer (the engine takes
+    // its own with ReferenceViewer) and dies when the count reaches 0. Without a viewer image
+    // in the parameters it gets a four-channel in-memory one of the default viewer size.
+    void setDefaultViewerSize(int width, int height) { m_defaultViewerSize = {width, height}; }
+    // The viewer VerifyLSH asks about (null: none).
+    void setCurrentViewer(void* viewer) { m_currentViewer = viewer; }
+    int liveViewers() const { return static_cast<int>(m_viewers.size()); }
+    bool isViewer(void* viewer) const;
+    int viewerRefCount(void* viewer) const;
+    int viewerStackSlot(void* viewer) const;
+    // The id of the viewer's timed-update timer, 0 when it has none.
+    int viewerTimerId(void* viewer) const;
+    // Called (after counting) by ForceUpdate with the viewer, so a test can redraw through the
+    // engine as the canvas view would.
+    std::function<void(void* viewer)> onForceUpdate;
+
+    // --- The geometry kernel. Splines made here belong to the test (freeSpline); curves made
+    // from them by slot 44 or 51 belong to whoever deletes them with slot 42. A polyline's
+    // parameter is its arc length; a circle's is its angle in radians, counter-clockwise from
+    // (cx + r, cy).
+    ag_spline* makePolyline(const std::vector<std::pair<double, double>>& points, bool closed);
+    ag_spline* makeCircle(double cx, double cy, double radius);
+    void freeSpline(ag_spline* spline);
+    int liveCurves() const { return m_liveCurves; }
+
+    // The fakes reach the host through these (they are plain functions).
+    struct Viewer;
+    struct Shape;
+    Viewer* findViewer(void* viewer) const;
+    void count(int slot) { ++m_calls[slot]; }
+
+private:
+    FakePaintHost();
+    friend struct FakePaintHostSlots;
+
+    PntHostCallbacks m_table;
+    HostTimerTable m_timers;
+    double m_now = 0.0;
+    int m_calls[PntHostCallbacks::kSlotCount] = {};
+    std::string m_lastStatus;
+    bool m_lastStructureChanged = false;
+    std::vector<StrokeFeedbackPoint> m_strokePoints;
+    std::vector<std::string> m_swapNames;
+    std::string m_swapFolder;
+    bool m_busy = false;
+    std::pair<int, int> m_displaySize{1920, 1280};
+    int m_cellDebug = 0;
+    bool m_mouseButton = false;
+    std::uint64_t m_totalKB = 16ull << 20;
+    std::uint64_t m_availableKB = 8ull << 20;
+    std::pair<int, int> m_defaultViewerSize{kDefaultViewerSide, kDefaultViewerSide};
+    void* m_currentViewer = nullptr;
+    std::vector<Viewer*> m_viewers;
+    int m_liveCurves = 0;
+    unsigned m_swapSerial = 0;
+};
