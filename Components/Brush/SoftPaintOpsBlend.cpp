@@ -396,23 +396,11 @@ void SoftPaintOps::blend_it_switch_(int x, int y, int w, int h, void* dst, int d
                                     const std::uint8_t* cov, int covRow, int cx, int cy, void* lowOrder,
                                     void* maskSource)
 {
-    switch (blendRoute_(dstRow, dstChannels, writeMask, srcRow, srcChannels, cov != nullptr)) {
-    case eRouteMaskBlend:
-    case eRouteMarker:
-    case eRouteSmudge:
-    case eRouteMarkerColorless:
-    case eRoutePaint:
-    case eRouteFactors:
-    case eRouteEraseFromMask:
-    case eRouteOneChannelPaint:
-    case eRouteOneChannel:
-        // These routes have no path of their own yet: the general kernels blend them, without
-        // the stamp blend styles, the extra precision, the channel lock or the layer blend mode.
-    case eRouteGeneral:
-        break;
-    }
-    (void)lowOrder;
-    (void)maskSource;
+    const BlendRoute route = blendRoute_(dstRow, dstChannels, writeMask, srcRow, srcChannels, cov != nullptr);
+    if (route != eRouteGeneral &&
+        blendFastPath_(route, BlendRequest{x, y, w, h, dst, dstRow, dstChannels, writeMask, src, srcRow, srcChannels, sx,
+                                           sy, cov, covRow, cx, cy, lowOrder, maskSource}))
+        return;
     if (dstChannels == 4 && srcChannels == 4)
         blend_it_(x, y, w, h, static_cast<std::uint32_t*>(dst), dstRow, writeMask, static_cast<const std::uint32_t*>(src),
                   srcRow, sx, sy, cov, covRow, cx, cy);
