@@ -12,4 +12,7 @@ list(APPEND paintcore_libs Base_Linear)
 list(APPEND paintcore_test_sources
   Tests/LayerStackTest.cpp
   Tests/LayerStackCompositeTest.cpp
+  Tests/LayerStackUpdateTest.cpp
+  Tests/LayerStackEditTest.cpp
+  Tests/LayerStackAttributesTest.cpp
 )

@@ -114,7 +114,6 @@ LayerStack::LayerStack(LayerStack* source)
 
     if (source->m_antsTimer != 0)
         source->stopMarchingAnts();
-    startMarchingAntsIfWanted();
     wrapImagePlane();
 
     aw::vector<unsigned int> oldIds, newIds;
@@ -134,6 +133,8 @@ LayerStack::LayerStack(LayerStack* source)
         m_selectionMaskLayer->ref();
     }
     m_selectionMaskInUse = source->m_selectionMaskInUse;
+    // The timer moved from the source starts once the copy has its own selection mask layer.
+    startMarchingAntsIfWanted();
 
     SetCurrentLayer(source->GetCurrentLayer(), false, false);
     GetCurrentLayerPainter();
