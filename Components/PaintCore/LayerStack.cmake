@@ -16,3 +16,6 @@ list(APPEND paintcore_test_sources
   Tests/LayerStackEditTest.cpp
   Tests/LayerStackAttributesTest.cpp
 )
+list(APPEND paintcore_bench_sources
+  bench/LayerStackBench.cpp
+)
