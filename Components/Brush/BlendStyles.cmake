@@ -21,5 +21,6 @@ if(TARGET Brush_tests)
   target_sources(Brush_tests PRIVATE
     Tests/PSDBlendModeTest.cpp
     Tests/SoftPaintOpsStylesTest.cpp
+    Tests/PixelBlendTest.cpp
   )
 endif()

@@ -196,6 +196,9 @@ public:
     std::uint32_t getPackedOffset() const { return m_packedOffset; }
 
     static int InOperation();
+    // Makes image storage's filters composite through a software painter (their PainterCopy
+    // hook), so that their copies blend exactly as painting does. Engine start-up calls it once.
+    static void sInstallPainterCopy();
     // A painter (with implementation) over a 512 x 512 four-channel in-memory image, made on first
     // call and kept for the life of the process.
     static PaintOps* fast_painter();

@@ -171,16 +171,16 @@ public:
     // Where the rectangle form sends a request, from the pixel types, the write mask, the
     // coverage and the painter's state.
     enum BlendRoute : std::int32_t {
-        eRouteGeneral = 0,       // the general kernels (blend_it_)
-        eRouteMaskBlend,         // the 8-bit source mixes the target with its saved copy
-        eRouteMarker,            // marker style
-        eRouteSmudge,            // smudge or acrylic style
-        eRouteMarkerColorless,   // colourless marker style
-        eRoutePaint,             // (6, 7) with coverage, 32-bit pixels
-        eRouteFactors,           // the factor paths of 32-bit pixels
-        eRouteEraseFromMask,     // 32-bit target, 8-bit source, source factor 0
-        eRouteOneChannelPaint,   // 8-bit target, one 32-bit colour, (6, 7) with coverage
-        eRouteOneChannel,        // 8-bit target and source
+        eRouteGeneral = 0,     // the general kernels (blend_it_)
+        eRouteMaskBlend,       // the 8-bit source mixes the target with its saved copy
+        eRouteMarker,          // marker style
+        eRouteSmudge,          // smudge or acrylic style
+        eRouteMarkerColorless, // colourless marker style
+        eRoutePaint,           // (6, 7) with coverage, 32-bit pixels
+        eRouteFactors,         // the factor paths of 32-bit pixels
+        eRouteEraseFromMask,   // 32-bit target, 8-bit source, source factor 0
+        eRouteOneChannelPaint, // 8-bit target, one 32-bit colour, (6, 7) with coverage
+        eRouteOneChannel,      // 8-bit target and source
     };
     BlendRoute blendRoute_(int dstRow, int dstChannels, std::uint32_t writeMask, int srcRow, int srcChannels,
                            bool coverage) const;
@@ -293,9 +293,9 @@ private:
     float m_smudgeStrength = 0.8f;
     float m_smudgeBlending = 0.95f;
     StrokeParameters::EStampBlendStyle m_style = StrokeParameters::ePaint;
-    ilSmartImage* m_lowOrderImg = nullptr;    // one reference held
+    ilSmartImage* m_lowOrderImg = nullptr;     // one reference held
     ilSPMemoryImg* m_stampSourceLow = nullptr; // one reference held
-    ilImage* m_dstCopyImg = nullptr;          // not owned
+    ilImage* m_dstCopyImg = nullptr;           // not owned
     bool m_maskBlend = false;
     unsigned m_channelLock = 0;
     bool m_forceSepIl = false;

@@ -964,3 +964,133 @@ TEST_F(SoftPaintOpsStyles, ScaledPathsFinishEveryRow)
     painter.blend_func(eBlendOne, eBlendZero);
     check(painter, q, [](RefPixel& p, bool&) { p.d = p.s; }, 1210);
 }
+
+TEST(SoftPaintOpsChannelLock, ColourAboveItsAlphaEndsAtTheSavedAlpha)
+{
+    SoftPaintOps painter(nullptr);
+    painter.SetChannelLock(1);
+    // A valid pixel and one whose colour exceeds its alpha after the blend (as damaged or
+    // imported pixels can): R = 200 / 100, so 250 * 2 would pass 255 and, in 32 bits, wrap.
+    std::uint32_t dst[2] = {0xC8646464u, 0xC8646464u}, low[2] = {0x40000000u, 0x40000000u};
+    painter.ChannelLockPrePass(0, 0, 2, 1, dst, low, 2, 4);
+    dst[0] = 0x64323232u; // (50, 50, 50) at alpha 100
+    dst[1] = 0x64FAFAFAu; // (250, 250, 250) at alpha 100
+    low[0] = low[1] = 0;
+    painter.ChannelLockPostPass(0, 0, 2, 1, dst, low, 2, 4);
+    // Valid: R = (200 * 256 + 64) * 65536 / (100 * 256) = 131235, and 12800 * R >> 16 = 25631.
+    EXPECT_EQ(dst[0], 0xC8646464u);
+    EXPECT_EQ(low[0], 0x401F1F1Fu);
+    // Too much colour: held at the saved alpha, 200 * 256 + 64.
+    EXPECT_EQ(dst[1], 0xC8C8C8C8u);
+    EXPECT_EQ(low[1], 0x40404040u);
+}
+
+TEST(SoftPaintOpsChannelLock, TallPagesKeepEveryRowOfTheArea)
+{
+    // A page 4 pixels wide and 12 high (an in-memory target taller than wide): the area's rows
+    // 8 to 10 lie past a square of row length by row length.
+    SoftPaintOps painter(nullptr);
+    painter.SetChannelLock(1);
+    std::vector<std::uint32_t> page(4 * 12, 0x80404040u);
+    painter.ChannelLockPrePass(1, 8, 2, 3, page.data(), nullptr, 4, 4);
+    for (int j = 8; j < 11; ++j)
+        for (int i = 1; i < 3; ++i)
+            page[j * 4 + i] = 0x40202020u;
+    painter.ChannelLockPostPass(1, 8, 2, 3, page.data(), nullptr, 4, 4);
+    for (int j = 8; j < 11; ++j)
+        for (int i = 1; i < 3; ++i)
+            EXPECT_EQ(page[j * 4 + i], 0x80404040u) << i << ", " << j;
+}
+
+TEST(SoftPaintOpsChannelLock, AlphaStaysExactAndTransparentResultsStay)
+{
+    SoftPaintOps painter(nullptr);
+    painter.blend_func(eBlendSrcAlpha, eBlendOneMinusSrcAlpha);
+    SoftPaintOps::SingleColorStamp_ = 1;
+    const std::uint8_t coverage[4] = {255, 128, 255, 0};
+    for (unsigned lock : {1u, 0u}) {
+        SCOPED_TRACE(lock);
+        painter.SetChannelLock(lock);
+        // Opaque red over half-transparent pixels: the alpha bytes do not move under the lock.
+        std::uint32_t dst[4] = {0x80202020u, 0x40101010u, 0x01010101u, 0x80808080u};
+        const std::uint32_t red = 0xFF0000FFu;
+        BlendDitherCounter = 1;
+        painter.blend_it_switch_(0, 0, 4, 1, dst, 4, 4, 0xFFFFFFFFu, &red, 0, 4, 0, 0, coverage, 4, 0, 0, nullptr,
+                                 nullptr);
+        if (lock) {
+            EXPECT_EQ(dst[0] >> 24, 0x80u);
+            EXPECT_EQ(dst[1] >> 24, 0x40u);
+            EXPECT_EQ(dst[2] >> 24, 0x01u);
+            EXPECT_EQ(dst[3], 0x80808080u);
+            // The colour is the painted one (254 at alpha 254) scaled back to the kept alpha:
+            // 65024 * (32768 * 65536 / 65024) >> 16 = 32767.
+            EXPECT_EQ(dst[0] & 0xFFFFFFu, 0x00007Fu);
+        } else {
+            // (D + 255 * U + 32) >> 8 with the dither 32 of the counter 1.
+            EXPECT_EQ(dst[0], 0xFE0000FEu);
+        }
+        // Painting nothing (colour 0) over full coverage makes the pixel transparent: it stays so.
+        std::uint32_t clear[1] = {0x64202020u};
+        const std::uint32_t none = 0;
+        painter.blend_it_switch_(0, 0, 1, 1, clear, 1, 4, 0xFFFFFFFFu, &none, 0, 4, 0, 0, coverage, 1, 0, 0, nullptr,
+                                 nullptr);
+        EXPECT_EQ(clear[0], 0u);
+    }
+}
+
+TEST(SoftPaintOpsMaskBlend, OneMaskByteOf255CopiesTheSavedCopyAndBadRequestsAreReported)
+{
+    SoftPaintOps painter(nullptr);
+    painter.blend_func(eBlendOne, eBlendOneMinusSrcAlpha);
+    painter.SetMaskBlend(true);
+    std::vector<std::uint32_t> dst(6, 0x11223344u), saved = {1, 2, 3, 0xFFFFFFFFu, 0x80808080u, 0};
+    const std::uint8_t full = 255;
+    painter.blend_it_switch_(0, 0, 3, 2, dst.data(), 3, 4, 0xFFFFFFFFu, &full, 0, 1, 0, 0, nullptr, 0, 0, 0, nullptr,
+                             saved.data());
+    EXPECT_EQ(dst, saved);
+
+    // Without the saved copy, or with a 32-bit mask, the request is reported and blended by the
+    // general kernels instead: (1, 7) of the mask byte 255 as (0, 0, 0, 255) makes opaque black.
+    const std::uint32_t wideMask = 0xFFFFFFFFu;
+    const struct {
+        const char* name;
+        const void* mask;
+        int maskChannels;
+        void* saved;
+        std::uint32_t expected;
+    } cases[] = {
+        {"no saved copy", &full, 1, nullptr, 0xFF000000u},
+        {"32-bit mask", &wideMask, 4, saved.data(), 0xFFFFFFFFu},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::uint32_t pixel = 0x11223344u;
+        testing::internal::CaptureStdout();
+        painter.blend_it_switch_(0, 0, 1, 1, &pixel, 1, 4, 0xFFFFFFFFu, c.mask, 0, c.maskChannels, 0, 0, nullptr, 0, 0,
+                                 0, nullptr, c.saved);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "SID:Invalid parms for mask blend\n");
+        EXPECT_EQ(pixel, c.expected);
+    }
+}
+
+TEST(SoftPaintOpsDeferredPaint, UncoveredPixelsKeepTheirSixteenBits)
+{
+    // (D16 * 65535) >> 16 would take one 65536th off every pixel of the dab's square that the dab
+    // does not cover, dab after dab; a pixel with nothing laid down keeps its value instead.
+    Stamp stamp;
+    stamp.set_opacity(1.0f, 0.5f, true);
+    StylePainter painter;
+    painter.setStamp(&stamp);
+    painter.blend_func(eBlendSrcAlpha, eBlendOneMinusSrcAlpha);
+    const std::uint32_t colour = 0xFF0000FFu;
+    const std::uint8_t coverage[2] = {0, 255};
+    std::uint32_t dst[2] = {0x80402010u, 0x80402010u}, low[2] = {0x7F7F7F7Fu, 0x7F7F7F7Fu};
+    for (bool simd : {false, true}) {
+        BlendSimdEnable(simd);
+        painter.blend_it_switch_(0, 0, 2, 1, dst, 2, 4, 0xFFFFFFFFu, &colour, 0, 4, 0, 0, coverage, 2, 0, 0, low, nullptr);
+        EXPECT_EQ(dst[0], 0x80402010u);
+        EXPECT_EQ(low[0], 0x7F7F7F7Fu);
+        EXPECT_NE(dst[1], 0x80402010u);
+    }
+    BlendSimdEnable(true);
+}
