@@ -13,6 +13,7 @@ target_sources(Brush PRIVATE
   BlendKernelsScalar.cpp
   BlendKernelsSse2.cpp
   SoftPaintOpsStyles.cpp
+  MaskingPaintOps.cpp
 )
 if(VQ_BLEND_SIMD)
   target_compile_definitions(Brush PRIVATE VQ_BLEND_SIMD=1)
@@ -22,5 +23,11 @@ if(TARGET Brush_tests)
     Tests/PSDBlendModeTest.cpp
     Tests/SoftPaintOpsStylesTest.cpp
     Tests/PixelBlendTest.cpp
+    Tests/MaskingPaintOpsTest.cpp
+  )
+endif()
+if(TARGET Brush_bench)
+  target_sources(Brush_bench PRIVATE
+    bench/BlendStylesBench.cpp
   )
 endif()
