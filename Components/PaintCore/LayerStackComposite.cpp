@@ -390,11 +390,9 @@ void LayerStack::UpdateImagePlaneBits(aw::Reference<ilSmartImage>& above, aw::Re
         // While a masked stroke is under way the target holds the raw paint; what shows is the
         // paint as the mask will leave it.
         ilImage* masked = nullptr;
-        if (showSelection && m_maskComposite && PaintOps::InOperation() && m_maskingPainter) {
+        if (showSelection && m_maskComposite && PaintOps::InOperation() && m_maskingPainter &&
+            m_maskingPainter->getSnapshot())
             masked = m_maskingPainter->GetMaskedTargetImg(t);
-            if (masked == m_maskingPainter->target_img())
-                masked = nullptr;
-        }
         if (masked && m_targetStencil) {
             ilImage* display = current->GetStencilledImage(&t, masked);
             (void)target->rect_copy(dx, dy, r.nx, r.ny, display, sx, sy, nullptr, 1.0f, 1.0f);
