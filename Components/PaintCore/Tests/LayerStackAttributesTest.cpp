@@ -219,3 +219,26 @@ TEST_F(LayerStackAttributes, ThumbnailsCountOnlyLayersThatShowThem)
     stack->setLayerFlags(eLayerRaster, 1);
     EXPECT_EQ(stack->GetThumbnailNotReadyLayerCount(), 3);
 }
+
+TEST_F(LayerStackAttributes, ShowingTheSelectionRedrawsAtOnceEvenWhenDeferred)
+{
+    build();
+    stack->SetDeferredUpdate(true);
+    const int selection = stack->GetLayerCount() + 1;
+    LayerTestSupport::paint(stack->GetSelectionMaskLayer()->GetImage(), ilTile(0, 0, 0, 8, 8, 1), 255);
+    host->clearCalls();
+    stack->SetMaskActive(false, selection);
+    EXPECT_FALSE(stack->isMaskActive(selection));
+    EXPECT_FALSE(stack->IsSelectionMaskInUse());
+    EXPECT_EQ(host->calls(38), 1); // recomposited now
+    EXPECT_EQ(host->calls(14), 0); // not left to the host
+    EXPECT_EQ(host->calls(1), 1);
+    EXPECT_TRUE(stack->GetUpdateRegion()->empty());
+    stack->SetMaskActive(true, selection);
+    EXPECT_TRUE(stack->IsSelectionMaskInUse());
+    ASSERT_NE(stack->GetMaskComposite(), nullptr);
+    // An ordinary layer only rebuilds the mask composite.
+    host->clearCalls();
+    stack->SetMaskActive(false, 2);
+    EXPECT_EQ(host->calls(38) + host->calls(1), 0);
+}

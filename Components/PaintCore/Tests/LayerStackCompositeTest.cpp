@@ -5,6 +5,7 @@
 #include "LayerStackTestSupport.h"
 
 #include "LayersBlendCache.h"
+#include "MaskingPaintOps.h"
 
 #include <algorithm>
 #include <array>
@@ -255,12 +256,13 @@ TEST_F(LayerStackComposite, StrokeRedrawsFromTheCompositesWithoutRebuildingThem)
     PaintOps* painter = stack->GetCurrentLayerPainter();
     ASSERT_NE(painter, nullptr);
     PaintCore.m_inBrushStroke = true;
-    // A dab's worth of paint, in the current layer's pixels (offset (-5, 3)).
+    // A dab's worth of paint, in the current layer's pixels (offset (-5, 3)), where its mask
+    // (canvas 150 to 350) leaves painting open.
     const std::uint32_t paint = 0xC0402010u;
-    EXPECT_EQ(painter->rect_fill(300, 200, 40, 30, const_cast<std::uint32_t*>(&paint), nullptr), 0);
+    EXPECT_EQ(painter->rect_fill(400, 300, 40, 30, const_cast<std::uint32_t*>(&paint), nullptr), 0);
     const auto old = reference[2].pixel;
     reference[2].pixel = [old, paint](int x, int y) {
-        return x >= 300 && x < 340 && y >= 200 && y < 230 ? paint : old(x, y);
+        return x >= 400 && x < 440 && y >= 300 && y < 330 ? paint : old(x, y);
     };
     stack->GetUpdateImage(false);
     stack->EndUpdate();
@@ -407,4 +409,35 @@ TEST_F(LayerStackComposite, CompositeImageHoldsEveryLayerWithoutTheSelection)
     for (int y : {0, 100, 250, 479})
         for (int x : {0, 160, 320, 639})
             EXPECT_EQ(pixels[static_cast<std::size_t>(y) * 640 + x], refComposite(reference, 1, background, x, y));
+}
+
+TEST_F(LayerStackComposite, MaskedStrokeShowsAsTheMaskWillLeaveIt)
+{
+    stack = newStack(128, 64);
+    Layer* layer = addLayer(stack.get(), ilTile(0, 0, 0, 128, 64, 1), [](int, int) { return 0xFF204060u; });
+    // A mask above it protects the left half entirely.
+    addLayer(stack.get(), ilTile(0, 0, 0, 64, 64, 1), [](int, int) { return 255u; }, true);
+    stack->SetCurrentLayer(1, true, false);
+    auto* masking = dynamic_cast<MaskingPaintOps*>(stack->GetCurrentLayerPainter());
+    ASSERT_NE(masking, nullptr);
+    stack->SetCurrentLayer(2, false, false);
+    EXPECT_EQ(dynamic_cast<MaskingPaintOps*>(stack->GetCurrentLayerPainter()), nullptr);
+    stack->SetCurrentLayer(1, false, false);
+    masking = dynamic_cast<MaskingPaintOps*>(stack->GetCurrentLayerPainter());
+    ASSERT_NE(masking, nullptr);
+
+    // Within a stroke's operation the snapshot is pending while the raw paint sits in the layer.
+    PaintCore.m_inBrushStroke = true;
+    masking->BeginOperation();
+    masking->PreMask(ilTile(0, 0, 0, 128, 64, 1));
+    ASSERT_NE(masking->getSnapshot(), nullptr);
+    LayerTestSupport::paint(layer->GetImage(), ilTile(0, 0, 0, 128, 64, 1), 0xFFFFFFFFu);
+    stack->DamageRegion(*stack->GetCanvasBounds());
+    stack->ForceUpdate();
+    std::vector<std::uint32_t> plane = readAll(stack->GetImagePlane());
+    EXPECT_EQ(plane[10 * 128 + 10], 0xFF204060u);  // protected: as before the stroke
+    EXPECT_EQ(plane[10 * 128 + 100], 0xFFFFFFFFu); // open: the paint
+    masking->EndOperation();
+    PaintCore.m_inBrushStroke = false;
+    EXPECT_EQ(LayerTestSupport::pixel(layer->GetImage(), 10, 10), 0xFF204060u);
 }

@@ -238,3 +238,18 @@ TEST_F(LayerStackEdit, CroppingKeepsContentInsideAndDropsTheRest)
     EXPECT_EQ(editPixel(wide, 99, 5), 0xFF00FF00u);
     EXPECT_EQ(editPixel(wide, 100, 5), 0u);
 }
+
+TEST_F(LayerStackEdit, DuplicateLeavesOutWhatTheMaskProtects)
+{
+    stack = newStack(100, 100);
+    addLayer(stack.get(), ilTile(0, 0, 0, 100, 100, 1), [](int, int) { return 0xFF4080C0u; });
+    LayerTestSupport::paint(stack->GetSelectionMaskLayer()->GetImage(), ilTile(0, 0, 0, 50, 100, 1), 255);
+    stack->MakeMaskComposite();
+    ASSERT_NE(stack->GetMaskComposite(), nullptr);
+    stack->DuplicateCurrentLayer(false);
+    ASSERT_EQ(stack->GetLayerCount(), 2);
+    Layer* copy = stack->GetCurrentLayerPtr();
+    EXPECT_EQ(editPixel(copy, 10, 10), 0u);
+    EXPECT_EQ(editPixel(copy, 80, 10), 0xFF4080C0u);
+    EXPECT_EQ(editPixel(stack->GetLayerFromIndex(1), 10, 10), 0xFF4080C0u);
+}

@@ -394,3 +394,62 @@ TEST_F(LayerStackStructure, DeleteAllLayersKeepsTheSelection)
     addEmptyLayer(stack.get());
     EXPECT_EQ(stack->GetCurrentLayerPainter()->target_img(), stack->GetLayerFromIndex(1)->GetImage());
 }
+
+TEST_F(LayerStackStructure, AddLayerCopiesTheImageAndItsKind)
+{
+    stack = newStack(50, 50);
+    aw::Reference<ilSmartImage> source = LayerTestSupport::image(4);
+    LayerTestSupport::paint(source.get(), ilTile(5, 5, 0, 4, 4, 1), 0x80402010u);
+    const int index = stack->AddLayer(source.get(), nullptr, true, false, false, false, 0, -2, true, 3, 2, false);
+    Layer* layer = stack->GetLayerFromIndex(index);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_NE(layer->GetImage(), source.get());
+    EXPECT_FALSE(layer->IsMaskLayer()); // four channels: not a mask, whatever was asked
+    EXPECT_EQ(LayerTestSupport::pixel(layer->GetImage(), 6, 6), 0x80402010u);
+    LayerTestSupport::paint(source.get(), ilTile(5, 5, 0, 4, 4, 1), 0u);
+    EXPECT_EQ(LayerTestSupport::pixel(layer->GetImage(), 6, 6), 0x80402010u);
+    int x = 0, y = 0;
+    layer->GetOffset(x, y);
+    EXPECT_EQ(x, 3);
+    EXPECT_EQ(y, 2);
+    // Rebuilt and shown at once; the regions are reset.
+    EXPECT_TRUE(stack->GetUpdateRegion()->empty());
+    const std::vector<std::uint32_t> plane = readAll(stack->GetImagePlane());
+    EXPECT_NE(plane[8 * 50 + 9], 0xFFFFFFFFu);
+
+    aw::Reference<ilSmartImage> oneChannel = LayerTestSupport::image(1);
+    const int maskIndex = stack->AddLayer(oneChannel.get(), nullptr, false, false, false, false, 0, -2, false, 0, 0, false);
+    EXPECT_TRUE(stack->isLayerMask(maskIndex));
+}
+
+TEST_F(LayerStackStructure, BackgroundColourChangeDropsTheCachedRuns)
+{
+    stack = newStack(40, 40);
+    for (int i = 0; i < 5; ++i)
+        addLayer(stack.get(), ilTile(i * 8, 0, 0, 8, 8, 1), [](int, int) { return 0x80000080u; });
+    stack->SetCurrentLayer(5, true, false);
+    ASSERT_EQ(stack->GetBlendCache().entryCount(), 1);
+    // The same bytes: the cache stays.
+    stack->SetBackgroundColor(PaintColor{1.0f, 1.0f, 0.9999f, 1.0f}, false);
+    EXPECT_EQ(stack->GetBlendCache().entryCount(), 1);
+    stack->SetBackgroundColor(PaintColor{0.0f, 0.0f, 0.0f, 1.0f}, true);
+    EXPECT_EQ(stack->GetBlendCache().entryCount(), 1); // the rebuild offered its runs again
+    const std::vector<std::uint32_t> plane = readAll(stack->GetImagePlane());
+    EXPECT_EQ(plane[20 * 40 + 20], 0xFF000000u);
+    EXPECT_EQ(plane[4 * 40 + 4], 0xFF000080u);
+}
+
+TEST_F(LayerStackStructure, ReplacedViewerImageIsWrappedAgain)
+{
+    stack = newStack(30, 20);
+    addLayer(stack.get(), ilTile(0, 0, 0, 60, 40, 1), [](int, int) { return 0xFF00FF00u; });
+    ViewerParms* parms = stack->GetViewerParms();
+    ASSERT_NE(parms, nullptr);
+    ViewerParms bigger = *parms;
+    bigger.viewerImage = new ilSPMemoryImg(ilSize(60, 40, 1, 4), ilUChar, ilInterleaved);
+    stack->SetViewerParms(bigger);
+    stack->NotifyImagePlaneResize();
+    EXPECT_EQ(stack->GetImagePlane()->getWidth(), 60);
+    EXPECT_EQ(*stack->GetCanvasBounds(), ilTile(0, 0, 0, 60, 40, 1));
+    EXPECT_EQ(readAll(stack->GetImagePlane())[39 * 60 + 59], 0xFF00FF00u);
+}
