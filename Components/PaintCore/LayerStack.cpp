@@ -759,12 +759,6 @@ void LayerStack::GetLayerStackOffset(int& x, int& y) const
 
 void LayerStack::SetLayerStackMetadata(const char* text)
 {
-    if (!text) {
-        m_metadata.reset();
-        return;
-    }
-    const std::size_t n = std::strlen(text);
-    auto copy = std::make_unique<char[]>(n + 1);
-    std::memcpy(copy.get(), text, n + 1);
-    m_metadata = std::move(copy);
+    m_hasMetadata = text != nullptr;
+    m_metadata = text ? text : "";
 }

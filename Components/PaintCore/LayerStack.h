@@ -44,7 +44,7 @@
 #include "ilTile.h"
 
 #include <cstdint>
-#include <memory>
+#include <string>
 
 class ilImage;
 class ilSmartImage;
@@ -149,7 +149,7 @@ public:
     void SetLayerStackOffset(int x, int y);
     void GetLayerStackOffset(int& x, int& y) const;
     // Free text the file formats keep with the canvas (copied; null clears it).
-    const char* GetLayerStackMetadata() const { return m_metadata.get(); }
+    const char* GetLayerStackMetadata() const { return m_hasMetadata ? m_metadata.c_str() : nullptr; }
     void SetLayerStackMetadata(const char* text);
 
     // --- Proxies (the transforms of layers; until they exist a proxy never runs)
@@ -370,6 +370,10 @@ private:
     void clearThroughMask(Layer* layer, ilImage* mask, const ilTile& tile, int maskDx, int maskDy);
     // Fills the current layer's colour bounds with 0 through the current painter.
     void clearCurrentThroughPainter();
+    // The clear of ClearCurrentLayerImage and ClearCurrentLayer (shrinkFirst: the layer's bounds
+    // shrink first): through the selection in use, else through a mask composite, else all; the
+    // outside becomes transparent. Returns the colour image's bounds before. Needs a current layer.
+    ilTile clearCurrentLayerPixels(bool shrinkFirst);
 
     std::int32_t m_compositesSuspended = 0;
     void* m_viewer = nullptr;
@@ -416,7 +420,8 @@ private:
     float m_maskDisplayOpacity = 0.5f;
     PaintColor m_selectionDisplayColor{0.7245f, 0.4274f, 0.3960f, 1.0f};
     PaintColor m_maskDisplayColor{1.0f, 0.0f, 0.0f, 1.0f};
-    std::unique_ptr<char[]> m_metadata;
+    std::string m_metadata;
+    bool m_hasMetadata = false;
     LayersBlendCache m_blendCache;
     bool m_deferredUpdate = false;
     bool m_resetAfterUpdate = true;

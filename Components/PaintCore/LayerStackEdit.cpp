@@ -123,14 +123,14 @@ void LayerStack::clearCurrentThroughPainter()
         (void)painter->blend_func(source, destination);
 }
 
-void LayerStack::ClearCurrentLayerImage()
+ilTile LayerStack::clearCurrentLayerPixels(bool shrinkFirst)
 {
     Layer* current = m_currentLayer;
-    if (!current || As_ShapeLayer(current))
-        return;
     if (m_inProxy)
         EndProxy();
     current->CollapseStencil();
+    if (shrinkFirst)
+        current->ShrinkBounds(false, false);
     if (PaintOps* p = GetCurrentLayerPainter())
         p->SetLowOrderBitImage(nullptr);
     ilImage* colour = current->GetImage();
@@ -138,44 +138,15 @@ void LayerStack::ClearCurrentLayerImage()
     if (m_selectionMaskInUse) {
         ClearLayerImageBySelMask(current->GetLayerHandle());
     } else if (m_maskComposite && !m_maskComposite->getBounds().empty()) {
-        // The layer's own masks protect what they cover, as when the whole layer is cleared.
+        // The layer's own masks protect what they cover.
         const ilTile u = ilTileUnion(b, ilTileUnion(m_maskComposite->getBounds(), m_canvasBounds));
         clearThroughMask(current, m_maskComposite.get(), u, current->getXOffset(), current->getYOffset());
-        // The painter's modified rectangle shows the change on the next update.
+        // Cleared by a painter of its own: the stack's painter's modified rectangle shows it.
         PaintOps* inner = m_painter.get();
         while (inner && inner->implementation())
             inner = inner->implementation();
         if (inner)
             inner->tile_was_modified(u);
-    } else if (!m_maskComposite) {
-        clearCurrentThroughPainter();
-    }
-    if (colour) {
-        const std::uint8_t zero[4] = {0, 0, 0, 0};
-        (void)colour->setFill(ilPixel(ilUChar, colour->getNumChans(), zero));
-        if (ilSmartImage* smart = LayerImagesImpl::asSmart(colour))
-            smart->ShrinkBounds_();
-    }
-}
-
-void LayerStack::ClearCurrentLayer()
-{
-    Layer* current = m_currentLayer;
-    if (!current || As_ShapeLayer(current))
-        return;
-    if (m_inProxy)
-        EndProxy();
-    current->CollapseStencil();
-    current->ShrinkBounds(false, false);
-    if (PaintOps* p = GetCurrentLayerPainter())
-        p->SetLowOrderBitImage(nullptr);
-    ilImage* colour = current->GetImage();
-    const ilTile b = LayerImagesImpl::bounds(colour);
-    if (m_selectionMaskInUse) {
-        ClearLayerImageBySelMask(current->GetLayerHandle());
-    } else if (m_maskComposite && !m_maskComposite->getBounds().empty()) {
-        const ilTile u = ilTileUnion(b, ilTileUnion(m_maskComposite->getBounds(), m_canvasBounds));
-        clearThroughMask(current, m_maskComposite.get(), u, current->getXOffset(), current->getYOffset());
     } else {
         clearCurrentThroughPainter();
     }
@@ -185,8 +156,22 @@ void LayerStack::ClearCurrentLayer()
         if (ilSmartImage* smart = LayerImagesImpl::asSmart(colour))
             smart->ShrinkBounds_();
     }
+    return b;
+}
+
+void LayerStack::ClearCurrentLayerImage()
+{
+    if (m_currentLayer && !As_ShapeLayer(m_currentLayer))
+        (void)clearCurrentLayerPixels(false);
+}
+
+void LayerStack::ClearCurrentLayer()
+{
+    Layer* current = m_currentLayer;
+    if (!current || As_ShapeLayer(current))
+        return;
     // What was cleared must be redrawn too, not only what is left.
-    ilTile cleared = b;
+    ilTile cleared = clearCurrentLayerPixels(true);
     cleared.x += current->getXOffset();
     cleared.y += current->getYOffset();
     DamageRegion(cleared);

@@ -7,11 +7,9 @@
 
 using namespace LayerStackTestSupport;
 
-class LayerStackAttributes : public LayerStackFixture {
+class LayerStackAttributes : public OneStackFixture {
 protected:
-    void releaseStacks() override { stack = nullptr; }
-
-    // Four layers with content, layer 3 current, composites and three cached runs built.
+    // Five layers with content, layer 3 current, composites and one cached run built.
     void build()
     {
         stack = newStack(64, 64);
@@ -22,7 +20,6 @@ protected:
         host->clearCalls();
     }
 
-    aw::Reference<LayerStack> stack;
 };
 
 TEST_F(LayerStackAttributes, IndicesThatNameNoLayerChangeAndNotifyNothing)

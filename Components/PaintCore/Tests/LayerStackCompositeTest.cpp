@@ -160,7 +160,7 @@ using namespace LayerStackReference;
 
 // The acceptance canvas: 640 by 480, a background colour and five layers: at opacity 0.5 (moved),
 // hidden, Multiply, a mask of the Multiply layer, and a translucent normal layer on top.
-class LayerStackComposite : public LayerStackFixture {
+class LayerStackComposite : public OneStackFixture {
 protected:
     void build()
     {
@@ -202,9 +202,7 @@ protected:
         }
     }
 
-    void releaseStacks() override { stack = nullptr; }
 
-    aw::Reference<LayerStack> stack;
     std::vector<RefLayer> reference;
 };
 

@@ -14,11 +14,7 @@ std::uint32_t editPixel(Layer* layer, int x, int y) { return LayerTestSupport::p
 
 } // namespace
 
-class LayerStackEdit : public LayerStackFixture {
-protected:
-    void releaseStacks() override { stack = nullptr; }
-    aw::Reference<LayerStack> stack;
-};
+class LayerStackEdit : public OneStackFixture {};
 
 TEST_F(LayerStackEdit, BrushClippingRectangleFollowsTheCurrentLayer)
 {

@@ -37,11 +37,7 @@ aw::Reference<Layer> looseLayer(bool mask = false)
 
 } // namespace
 
-class LayerStackStructure : public LayerStackFixture {
-protected:
-    void releaseStacks() override { stack = nullptr; }
-    aw::Reference<LayerStack> stack;
-};
+class LayerStackStructure : public OneStackFixture {};
 
 TEST_F(LayerStackStructure, NewStackIsEmptyWithAnEmptySelectionMaskLayer)
 {

@@ -118,4 +118,11 @@ protected:
     FakePaintHost* host = nullptr;
 };
 
+// The fixture of the suites that work on one stack at a time.
+class OneStackFixture : public LayerStackFixture {
+protected:
+    void releaseStacks() override { stack = nullptr; }
+    aw::Reference<LayerStack> stack;
+};
+
 } // namespace LayerStackTestSupport

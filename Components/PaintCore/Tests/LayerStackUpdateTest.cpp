@@ -8,10 +8,8 @@
 
 using namespace LayerStackTestSupport;
 
-class LayerStackUpdate : public LayerStackFixture {
+class LayerStackUpdate : public OneStackFixture {
 protected:
-    void releaseStacks() override { stack = nullptr; }
-
     // A 200 by 100 canvas with one layer at offset (x, y) and a clean update state.
     void build(int x = 0, int y = 0)
     {
@@ -22,7 +20,6 @@ protected:
         host->clearCalls();
     }
 
-    aw::Reference<LayerStack> stack;
 };
 
 TEST_F(LayerStackUpdate, ModifiedTileGrowsByOnePixelInCanvasCoordinatesClippedToTheCanvas)
