@@ -34,7 +34,8 @@ constexpr std::size_t kDuplicateBaseChars = 245;
 float stackChannelFromByte(unsigned byte)
 {
     const float c = static_cast<float>(byte & 0xFFu) * kByteToUnit;
-    return c < kChannelSnap ? 0.0f : c > 1.0f - kChannelSnap ? 1.0f : c;
+    return c < kChannelSnap ? 0.0f : c > 1.0f - kChannelSnap ? 1.0f
+                                                             : c;
 }
 
 int stackChannels(Layer* layer)
@@ -289,9 +290,9 @@ void LayerStack::AddLayerToStack(Layer* layer, bool keepMasksAttached, int posit
 {
     if (!layer)
         return;
-    Layer* reference = position == -2                  ? m_currentLayer
+    Layer* reference = position == -2                 ? m_currentLayer
                        : position == m_layerCount + 1 ? m_selectionMaskLayer
-                                                       : layerAtPosition(position);
+                                                      : layerAtPosition(position);
     // The selection mask layer is not in the list: a layer placed relative to it goes to the
     // top rather than being linked to a layer outside the list.
     if (reference && reference == m_selectionMaskLayer)
@@ -371,9 +372,9 @@ int LayerStack::AddLayer(ilImage* image, ilImage* stencil, bool mask, bool stenc
 {
     if (m_inProxy)
         EndProxy();
-    Layer* reference = position == -2                  ? m_currentLayer
+    Layer* reference = position == -2                 ? m_currentLayer
                        : position == m_layerCount + 1 ? m_selectionMaskLayer
-                                                       : layerAtPosition(position);
+                                                      : layerAtPosition(position);
     if (reference && (mask || stencilLayer) && As_ShapeLayer(reference->GetOwnerLayer()))
         return -1;
     if (position == -2 && m_currentLayer && m_currentLayer == m_selectionMaskLayer)

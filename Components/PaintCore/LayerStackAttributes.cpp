@@ -9,7 +9,6 @@
 #include "PaintCoreHost.h"
 #include "PaintOps.h"
 
-
 // ---------------------------------------------------------------------------------------------
 // Getters
 
@@ -186,7 +185,8 @@ int LayerStack::positionAgainstCurrent(Layer* layer) const
 {
     const int position = GetIndexFromLayer(layer);
     const int current = GetIndexFromLayer(m_currentLayer);
-    return position < current ? -1 : position > current ? 1 : 0;
+    return position < current ? -1 : position > current ? 1
+                                                        : 0;
 }
 
 void LayerStack::SetLayerOpacity(int index, float opacity)

@@ -232,7 +232,7 @@ void LayerStack::FillCurrentLayerWithCheckers(int size)
     for (std::int64_t r = 0; r < rows; ++r)
         for (std::int64_t c = 0; c < columns; ++c) {
             const std::uint32_t value = editFillIsOpaqueBlack(static_cast<int>(r & 1), static_cast<int>(c & 1)) ? black
-                                                                                                            : white;
+                                                                                                                : white;
             (void)colour->fillTile3D(static_cast<int>(v.x + c * size), static_cast<int>(v.y + r * size), 0, size,
                                      size, 1, &value);
         }

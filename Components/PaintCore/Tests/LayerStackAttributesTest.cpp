@@ -19,7 +19,6 @@ protected:
         stack->SetCurrentLayer(3, true, false);
         host->clearCalls();
     }
-
 };
 
 TEST_F(LayerStackAttributes, IndicesThatNameNoLayerChangeAndNotifyNothing)

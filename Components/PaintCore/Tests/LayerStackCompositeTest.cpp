@@ -63,7 +63,7 @@ std::uint32_t refScale(std::uint32_t p, unsigned b)
 
 struct RefLayer {
     std::function<std::uint32_t(int, int)> pixel; // layer coordinates; 0 outside its content
-    int x = 0, y = 0;                               // offset
+    int x = 0, y = 0;                             // offset
     float opacity = 1.0f;
     bool visible = true;
     bool mask = false;
@@ -202,7 +202,6 @@ protected:
         }
     }
 
-
     std::vector<RefLayer> reference;
 };
 
@@ -303,7 +302,7 @@ TEST_F(LayerStackComposite, SelectingALayerReusesTheLongestCachedRun)
     stack->SetCurrentLayer(11, true, false);
     const std::vector<std::uint32_t> plane = readAll(stack->GetImagePlane());
     EXPECT_EQ(plane[10 * 640 + 210], 0xFF000000u | 90u); // the cached layer 5
-    EXPECT_EQ(plane[10 * 640 + 460], 0xFF00FF00u);        // layer 10, composited now
+    EXPECT_EQ(plane[10 * 640 + 460], 0xFF00FF00u);       // layer 10, composited now
 }
 
 TEST_F(LayerStackComposite, GetUpdateImageRendersThePlaneIntoTheFrameBuffer)
@@ -414,7 +413,8 @@ TEST_F(LayerStackComposite, MaskedStrokeShowsAsTheMaskWillLeaveIt)
     stack = newStack(128, 64);
     Layer* layer = addLayer(stack.get(), ilTile(0, 0, 0, 128, 64, 1), [](int, int) { return 0xFF204060u; });
     // A mask above it protects the left half entirely.
-    addLayer(stack.get(), ilTile(0, 0, 0, 64, 64, 1), [](int, int) { return 255u; }, true);
+    addLayer(
+        stack.get(), ilTile(0, 0, 0, 64, 64, 1), [](int, int) { return 255u; }, true);
     stack->SetCurrentLayer(1, true, false);
     auto* masking = dynamic_cast<MaskingPaintOps*>(stack->GetCurrentLayerPainter());
     ASSERT_NE(masking, nullptr);

@@ -20,7 +20,8 @@ TEST_F(LayerStackEdit, BrushClippingRectangleFollowsTheCurrentLayer)
 {
     stack = newStack(200, 100);
     addEmptyLayer(stack.get());
-    addLayer(stack.get(), ilTile(0, 0, 0, 1, 1, 1), [](int, int) { return 0u; }, false, 30, -20);
+    addLayer(
+        stack.get(), ilTile(0, 0, 0, 1, 1, 1), [](int, int) { return 0u; }, false, 30, -20);
     PaintOps* painter = stack->GetCurrentLayerPainter();
     EXPECT_EQ(painter->GetBrushClippingRect(), ilTile(-256 - 30, -256 + 20, 0, 712, 612, 1));
     stack->SetCurrentLayer(1, false, false);
@@ -36,8 +37,7 @@ TEST_F(LayerStackEdit, OffsetsKeepTheContentTouchingTheCanvas)
         float x;
         bool unconstrained;
         float want;
-    } cases[] = {{-80.0f, false, -50.0f}, {300.0f, false, 200.0f}, {-80.0f, true, -80.0f},
-                 {300.0f, true, 300.0f},  {75.0f, false, 75.0f}};
+    } cases[] = {{-80.0f, false, -50.0f}, {300.0f, false, 200.0f}, {-80.0f, true, -80.0f}, {300.0f, true, 300.0f}, {75.0f, false, 75.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x);
         stack->SetCurrentLayerOffset(LayerStackTransform::sIdentity(), c.x, 0.0f, -2, false, c.unconstrained);
@@ -84,8 +84,7 @@ TEST_F(LayerStackEdit, CheckersStartBlackAndCoverTheCanvas)
     const struct {
         int x, y;
         std::uint32_t want;
-    } cases[] = {{5, 5, black},   {35, 5, white},  {65, 5, black}, {95, 5, white}, {115, 5, white},
-                 {5, 35, white},  {35, 35, black}, {5, 65, black}, {125, 5, 0u}};
+    } cases[] = {{5, 5, black}, {35, 5, white}, {65, 5, black}, {95, 5, white}, {115, 5, white}, {5, 35, white}, {35, 35, black}, {5, 65, black}, {125, 5, 0u}};
     for (const auto& c : cases)
         EXPECT_EQ(editPixel(layer, c.x, c.y), c.want) << c.x << ", " << c.y;
     EXPECT_EQ(host->calls(1), 1);
@@ -98,7 +97,8 @@ TEST_F(LayerStackEdit, ClearWithoutSelectionEmptiesTheLayer)
     stack = newStack(100, 100);
     for (bool mask : {false, true}) {
         SCOPED_TRACE(mask);
-        Layer* layer = addLayer(stack.get(), ilTile(10, 10, 0, 30, 30, 1), [](int, int) { return 0xFF4080C0u; }, mask);
+        Layer* layer = addLayer(
+            stack.get(), ilTile(10, 10, 0, 30, 30, 1), [](int, int) { return 0xFF4080C0u; }, mask);
         stack->ClearCurrentLayer();
         EXPECT_TRUE(static_cast<ilSmartImage*>(layer->GetImage())->getBounds().empty());
         EXPECT_EQ(layer->GetImage()->getFill().getNumChans(), mask ? 1 : 4);
@@ -130,7 +130,8 @@ TEST_F(LayerStackEdit, ClearImageThroughTheLayersOwnMasks)
     stack = newStack(100, 100);
     Layer* layer = addLayer(stack.get(), ilTile(0, 0, 0, 100, 100, 1), [](int, int) { return 0xFF4080C0u; });
     // A mask layer over the top half protects it.
-    addLayer(stack.get(), ilTile(0, 50, 0, 100, 50, 1), [](int, int) { return 255u; }, true);
+    addLayer(
+        stack.get(), ilTile(0, 50, 0, 100, 50, 1), [](int, int) { return 255u; }, true);
     stack->SetCurrentLayer(1, true, false);
     EXPECT_FALSE(stack->IsSelectionMaskInUse());
     ASSERT_NE(stack->GetMaskComposite(), nullptr);
@@ -182,7 +183,8 @@ TEST_F(LayerStackEdit, MaskCompositeUsesTheSelectionExceptOnTheSelectionItself)
 TEST_F(LayerStackEdit, StackOffsetFoldsIntoTheLayers)
 {
     stack = newStack(100, 100);
-    addLayer(stack.get(), ilTile(0, 0, 0, 5, 5, 1), [](int, int) { return 0xFF0000FFu; }, false, 3, 4);
+    addLayer(
+        stack.get(), ilTile(0, 0, 0, 5, 5, 1), [](int, int) { return 0xFF0000FFu; }, false, 3, 4);
     stack->SetLayerStackOffset(10, 20);
     EXPECT_EQ(*stack->GetCanvasBounds(), ilTile(-10, -20, 0, 100, 100, 1));
     stack->NormalizeLayerStackOffset();

@@ -53,7 +53,7 @@ TEST_F(LayerStackStructure, NewStackIsEmptyWithAnEmptySelectionMaskLayer)
     EXPECT_EQ(selection->GetMaskDisplayOpacity(), 0.5f);
     EXPECT_EQ(*stack->GetCanvasBounds(), ilTile(0, 0, 0, 100, 80, 1));
     EXPECT_EQ(host->viewerRefCount(stack->GetViewer()), 2); // the host's and the stack's
-    EXPECT_EQ(host->calls(36), 1);                           // notified once, structure changed
+    EXPECT_EQ(host->calls(36), 1);                          // notified once, structure changed
     EXPECT_TRUE(host->lastStructureChanged());
     // The host's opaque white background, exactly.
     EXPECT_EQ(stack->GetBackgroundColor(), (PaintColor{1.0f, 1.0f, 1.0f, 1.0f}));
@@ -188,7 +188,8 @@ TEST_F(LayerStackStructure, DuplicateNamesTheCopyAfterItsSource)
 TEST_F(LayerStackStructure, DuplicateKeepsTheSourceAttributes)
 {
     stack = newStack(50, 50);
-    addLayer(stack.get(), ilTile(0, 0, 0, 10, 10, 1), [](int, int) { return 0xFF0000FFu; }, false, 4, 6);
+    addLayer(
+        stack.get(), ilTile(0, 0, 0, 10, 10, 1), [](int, int) { return 0xFF0000FFu; }, false, 4, 6);
     stack->SetLayerOpacity(-2, 0.25f);
     stack->setLayerBlendMode(kPSDScreen, -2);
     stack->DuplicateCurrentLayer(false);

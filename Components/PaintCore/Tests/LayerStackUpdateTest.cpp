@@ -14,12 +14,12 @@ protected:
     void build(int x = 0, int y = 0)
     {
         stack = newStack(200, 100);
-        addLayer(stack.get(), ilTile(0, 0, 0, 10, 10, 1), [](int, int) { return 0xFF203040u; }, false, x, y);
+        addLayer(
+            stack.get(), ilTile(0, 0, 0, 10, 10, 1), [](int, int) { return 0xFF203040u; }, false, x, y);
         stack->RedrawEntireCanvas(true, true);
         stack->ResetUpdateRegion();
         host->clearCalls();
     }
-
 };
 
 TEST_F(LayerStackUpdate, ModifiedTileGrowsByOnePixelInCanvasCoordinatesClippedToTheCanvas)
