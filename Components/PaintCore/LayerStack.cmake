@@ -1,6 +1,6 @@
 # The layer stack: one canvas's layers, its display composites and frame buffers, update regions,
-# clearing, offsets and cropping, layer attributes; and the host calls it shares with the paint
-# manager. Included by this folder's CMakeLists.txt, so paths are relative to Components/PaintCore.
+# clearing, offsets and cropping, layer attributes and the mask composite. Included by this
+# folder's CMakeLists.txt, so paths are relative to Components/PaintCore.
 list(APPEND paintcore_sources
   LayerStack.cpp
   LayerStackComposite.cpp
