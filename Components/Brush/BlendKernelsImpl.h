@@ -38,7 +38,16 @@ struct BlendRowKernels {
     void (*multiplyOne)(std::uint32_t* d, std::uint32_t colour, int n);
     void (*screenEach)(std::uint32_t* d, const std::uint32_t* s, int n);
     void (*screenOne)(std::uint32_t* d, std::uint32_t colour, int n);
+    // Layer modes Add and Overlay on un-premultiplied colours (PixelBlend.h); a source pixel that
+    // the mode skips leaves its destination pixel.
+    void (*addEach)(std::uint32_t* d, const std::uint32_t* s, int n);
+    void (*addOne)(std::uint32_t* d, std::uint32_t colour, int n);
+    void (*overlayEach)(std::uint32_t* d, const std::uint32_t* s, int n);
+    void (*overlayOne)(std::uint32_t* d, std::uint32_t colour, int n);
 };
+
+// The un-premultiplying factor k of every alpha (PSDUnpremultiplyFactor), 256 entries.
+const std::uint16_t* BlendUnpremultiplyFactors();
 
 // The plain forms.
 const BlendRowKernels& BlendKernelsScalar();

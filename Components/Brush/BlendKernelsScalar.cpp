@@ -3,6 +3,8 @@
 
 #include "BlendKernelsImpl.h"
 
+#include "PixelBlend.h"
+
 #include <algorithm>
 
 namespace {
@@ -165,7 +167,7 @@ void scalarPaintDeferred(std::uint32_t* d, std::uint32_t* low, std::uint32_t col
     }
 }
 
-inline std::uint32_t scalarNormal(std::uint32_t D, std::uint32_t S)
+std::uint32_t scalarNormal(std::uint32_t D, std::uint32_t S)
 {
     const unsigned Sa = S >> 24;
     std::uint32_t r = 0;
@@ -174,7 +176,7 @@ inline std::uint32_t scalarNormal(std::uint32_t D, std::uint32_t S)
     return r;
 }
 
-inline std::uint32_t scalarMultiply(std::uint32_t D, std::uint32_t S)
+std::uint32_t scalarMultiply(std::uint32_t D, std::uint32_t S)
 {
     const unsigned Sa = S >> 24, Da = D >> 24;
     std::uint32_t r = 0;
@@ -187,7 +189,7 @@ inline std::uint32_t scalarMultiply(std::uint32_t D, std::uint32_t S)
     return r;
 }
 
-inline std::uint32_t scalarScreen(std::uint32_t D, std::uint32_t S)
+std::uint32_t scalarScreen(std::uint32_t D, std::uint32_t S)
 {
     std::uint32_t r = 0;
     for (int c = 0; c < 4; ++c) {
@@ -197,40 +199,18 @@ inline std::uint32_t scalarScreen(std::uint32_t D, std::uint32_t S)
     return r;
 }
 
-void scalarNormalEach(std::uint32_t* d, const std::uint32_t* s, int n)
+template <std::uint32_t (*Mode)(std::uint32_t, std::uint32_t)>
+void scalarModeEach(std::uint32_t* d, const std::uint32_t* s, int n)
 {
     for (int i = 0; i < n; ++i)
-        d[i] = scalarNormal(d[i], s[i]);
+        d[i] = Mode(d[i], s[i]);
 }
 
-void scalarNormalOne(std::uint32_t* d, std::uint32_t colour, int n)
+template <std::uint32_t (*Mode)(std::uint32_t, std::uint32_t)>
+void scalarModeOne(std::uint32_t* d, std::uint32_t colour, int n)
 {
     for (int i = 0; i < n; ++i)
-        d[i] = scalarNormal(d[i], colour);
-}
-
-void scalarMultiplyEach(std::uint32_t* d, const std::uint32_t* s, int n)
-{
-    for (int i = 0; i < n; ++i)
-        d[i] = scalarMultiply(d[i], s[i]);
-}
-
-void scalarMultiplyOne(std::uint32_t* d, std::uint32_t colour, int n)
-{
-    for (int i = 0; i < n; ++i)
-        d[i] = scalarMultiply(d[i], colour);
-}
-
-void scalarScreenEach(std::uint32_t* d, const std::uint32_t* s, int n)
-{
-    for (int i = 0; i < n; ++i)
-        d[i] = scalarScreen(d[i], s[i]);
-}
-
-void scalarScreenOne(std::uint32_t* d, std::uint32_t colour, int n)
-{
-    for (int i = 0; i < n; ++i)
-        d[i] = scalarScreen(d[i], colour);
+        d[i] = Mode(d[i], colour);
 }
 
 } // namespace
@@ -246,12 +226,16 @@ const BlendRowKernels& BlendKernelsScalar()
         .paintOne = scalarPaintOne,
         .paintEach = scalarPaintEach,
         .paintDeferred = scalarPaintDeferred,
-        .normalEach = scalarNormalEach,
-        .normalOne = scalarNormalOne,
-        .multiplyEach = scalarMultiplyEach,
-        .multiplyOne = scalarMultiplyOne,
-        .screenEach = scalarScreenEach,
-        .screenOne = scalarScreenOne,
+        .normalEach = scalarModeEach<scalarNormal>,
+        .normalOne = scalarModeOne<scalarNormal>,
+        .multiplyEach = scalarModeEach<scalarMultiply>,
+        .multiplyOne = scalarModeOne<scalarMultiply>,
+        .screenEach = scalarModeEach<scalarScreen>,
+        .screenOne = scalarModeOne<scalarScreen>,
+        .addEach = scalarModeEach<BlendPixelPSDAdd>,
+        .addOne = scalarModeOne<BlendPixelPSDAdd>,
+        .overlayEach = scalarModeEach<BlendPixelPSDOverlay>,
+        .overlayOne = scalarModeOne<BlendPixelPSDOverlay>,
     };
     return kernels;
 }

@@ -287,6 +287,106 @@ void sseModeOne(std::uint32_t* d, std::uint32_t colour, int n)
     sseRow(n, [&]<int N>(int i) { sseStore<N>(d + i, Mode(sseLoad<N>(d + i), U)); });
 }
 
+// --- Add and Overlay: colours divided by their alpha through the factor table.
+
+// Each pixel's factor k (of its alpha byte) in its four lanes.
+template <int N>
+inline __m128i sseFactors(const std::uint16_t* table, const std::uint32_t* p)
+{
+    const short k0 = static_cast<short>(table[p[0] >> 24]);
+    const short k1 = N == 2 ? static_cast<short>(table[p[1] >> 24]) : 0;
+    return _mm_set_epi16(k1, k1, k1, k1, k0, k0, k0, k0);
+}
+
+// min(255, (c * k) >> 8), or c where the alpha is 0. (c * k) >> 8 is high * 256 + (low >> 8),
+// so any high half above 0 means a value past 255.
+inline __m128i sseUnpremultiply(__m128i c, __m128i k, __m128i alphas)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i value = _mm_srli_epi16(_mm_mullo_epi16(c, k), 8);
+    const __m128i saturated = sseSelect(_mm_cmpgt_epi16(_mm_mulhi_epu16(c, k), zero), _mm_set1_epi16(255), value);
+    return sseSelect(_mm_cmpeq_epi16(alphas, zero), c, saturated);
+}
+
+inline __m128i sseAlphaLanes() { return _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0); }
+
+// All lanes of a pixel whose source the mode skips.
+inline __m128i sseSkipped(bool first, bool second)
+{
+    return _mm_set_epi32(-int(second), -int(second), -int(first), -int(first));
+}
+
+inline __m128i sseAddMode(__m128i D, __m128i S, __m128i kd, __m128i ks)
+{
+    const __m128i k127 = _mm_set1_epi16(127), k255 = _mm_set1_epi16(255), k256 = _mm_set1_epi16(256);
+    const __m128i Da = sseAlphas(D), Sa = sseAlphas(S);
+    const __m128i dp = sseUnpremultiply(D, kd, Da), sp = sseUnpremultiply(S, ks, Sa);
+    const __m128i T = _mm_min_epi16(_mm_add_epi16(Da, Sa), k255);
+    const __m128i u = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(_mm_mullo_epi16(T, Sa), 8), Da), 8);
+    const __m128i Tp = _mm_sub_epi16(T, _mm_cmpgt_epi16(T, k127));
+    // D + ((256 - Da) * S >> 8): in the alpha lane the same formula gives Da over Sa.
+    const __m128i P = _mm_add_epi16(D, _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(k256, Da), S), 8));
+    const __m128i Pv = _mm_srli_epi16(_mm_mullo_epi16(_mm_min_epi16(P, k255), _mm_sub_epi16(k256, u)), 8);
+    __m128i X = _mm_srli_epi16(_mm_mullo_epi16(_mm_min_epi16(_mm_add_epi16(dp, sp), k255), Tp), 8);
+    X = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(_mm_mullo_epi16(X, Sa), 8), Da), 8);
+    return sseSelect(sseAlphaLanes(), _mm_add_epi16(Pv, u), _mm_add_epi16(Pv, X));
+}
+
+inline __m128i sseOverlayMode(__m128i D, __m128i S, __m128i kd, __m128i ks)
+{
+    const __m128i k127 = _mm_set1_epi16(127), k255 = _mm_set1_epi16(255), k256 = _mm_set1_epi16(256);
+    const __m128i Da = sseAlphas(D), Sa = sseAlphas(S);
+    const __m128i dp = sseUnpremultiply(D, kd, Da), sp = sseUnpremultiply(S, ks, Sa);
+    const __m128i d2 = _mm_slli_epi16(dp, 1);
+    const __m128i M = _mm_srli_epi16(_mm_mullo_epi16(dp, sp), 7); // (2 d' s') >> 8
+    const __m128i A = _mm_min_epi16(_mm_subs_epu16(d2, k256), k255);
+    const __m128i B = _mm_min_epi16(_mm_add_epi16(A, sp), k255);
+    const __m128i Q = _mm_subs_epu16(B, _mm_srli_epi16(_mm_mullo_epi16(A, sp), 8));
+    const __m128i R = sseSelect(_mm_cmpgt_epi16(d2, k256), Q, M);
+    const __m128i m = _mm_min_epi16(Da, Sa);
+    const __m128i N = _mm_min_epi16(_mm_add_epi16(m, _mm_srli_epi16(_mm_mullo_epi16(Da, _mm_sub_epi16(k256, m)), 8)), k255);
+    const __m128i mp = _mm_sub_epi16(m, _mm_cmpgt_epi16(m, k127));
+    const __m128i mixed = _mm_min_epi16(_mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(R, mp), 8),
+                                                      _mm_srli_epi16(_mm_mullo_epi16(D, _mm_sub_epi16(k256, m)), 8)),
+                                        k255);
+    const __m128i restN = _mm_sub_epi16(k256, N);
+    const __m128i colour = _mm_add_epi16(mixed, _mm_srli_epi16(_mm_mullo_epi16(S, restN), 8));
+    const __m128i alpha = _mm_add_epi16(N, _mm_srli_epi16(_mm_mullo_epi16(Sa, restN), 8));
+    return sseSelect(sseAlphaLanes(), alpha, colour);
+}
+
+// Add skips sources without colour, Overlay sources of 0.
+template <bool Add>
+inline bool sseModeSkips(std::uint32_t s)
+{
+    return Add ? (s & 0x00FFFFFFu) == 0 : s == 0;
+}
+
+template <bool Add>
+void sseUnpremultipliedEach(std::uint32_t* d, const std::uint32_t* s, int n)
+{
+    const std::uint16_t* table = BlendUnpremultiplyFactors();
+    sseRow(n, [&]<int N>(int i) {
+        const __m128i D = sseLoad<N>(d + i), S = sseLoad<N>(s + i);
+        const __m128i kd = sseFactors<N>(table, d + i), ks = sseFactors<N>(table, s + i);
+        const __m128i r = Add ? sseAddMode(D, S, kd, ks) : sseOverlayMode(D, S, kd, ks);
+        const __m128i skipped = sseSkipped(sseModeSkips<Add>(s[i]), N == 2 && sseModeSkips<Add>(s[i + N - 1]));
+        sseStore<N>(d + i, sseSelect(skipped, D, r));
+    });
+}
+
+// The caller has left out a colour the mode skips.
+template <bool Add>
+void sseUnpremultipliedOne(std::uint32_t* d, std::uint32_t colour, int n)
+{
+    const std::uint16_t* table = BlendUnpremultiplyFactors();
+    const __m128i S = sseColour(colour), ks = _mm_set1_epi16(static_cast<short>(table[colour >> 24]));
+    sseRow(n, [&]<int N>(int i) {
+        const __m128i D = sseLoad<N>(d + i), kd = sseFactors<N>(table, d + i);
+        sseStore<N>(d + i, Add ? sseAddMode(D, S, kd, ks) : sseOverlayMode(D, S, kd, ks));
+    });
+}
+
 } // namespace
 
 const BlendRowKernels* BlendKernelsSse2()
@@ -306,6 +406,10 @@ const BlendRowKernels* BlendKernelsSse2()
         .multiplyOne = sseModeOne<sseMultiply>,
         .screenEach = sseModeEach<sseScreen>,
         .screenOne = sseModeOne<sseScreen>,
+        .addEach = sseUnpremultipliedEach<true>,
+        .addOne = sseUnpremultipliedOne<true>,
+        .overlayEach = sseUnpremultipliedEach<false>,
+        .overlayOne = sseUnpremultipliedOne<false>,
     };
     return &kernels;
 }

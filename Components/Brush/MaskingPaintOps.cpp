@@ -168,41 +168,34 @@ void MaskingPaintOps::restoreAndFinish()
 // ---------------------------------------------------------------------------------------------
 // Rectangles
 
-int MaskingPaintOps::rect_write(int x, int y, int w, int h, void* pixels, const ilConfig* config)
+template <class Write>
+int MaskingPaintOps::maskedWrite(const ilTile& region, Write write)
 {
-    const ilTile region(x, y, 0, w, h, 1);
     if (outsideProtected() && missesMask(region))
         return 0;
     PreMask(region);
-    const int result = PaintOps::rect_write(x, y, w, h, pixels, config);
+    const int result = write();
     if (m_snapshotTaken)
         restoreAndFinish();
     return result;
 }
 
+int MaskingPaintOps::rect_write(int x, int y, int w, int h, void* pixels, const ilConfig* config)
+{
+    return maskedWrite(ilTile(x, y, 0, w, h, 1), [&] { return PaintOps::rect_write(x, y, w, h, pixels, config); });
+}
+
 int MaskingPaintOps::rect_fill(int x, int y, int w, int h, void* pixel, const ilConfig* config)
 {
-    const ilTile region(x, y, 0, w, h, 1);
-    if (outsideProtected() && missesMask(region))
-        return 0;
-    PreMask(region);
-    const int result = PaintOps::rect_fill(x, y, w, h, pixel, config);
-    if (m_snapshotTaken)
-        restoreAndFinish();
-    return result;
+    return maskedWrite(ilTile(x, y, 0, w, h, 1), [&] { return PaintOps::rect_fill(x, y, w, h, pixel, config); });
 }
 
 int MaskingPaintOps::rect_copy(int x, int y, int w, int h, ilImage* source, int sourceX, int sourceY,
                                const ilConfig* config, float scaleX, float scaleY)
 {
-    const ilTile region(x, y, 0, w, h, 1);
-    if (outsideProtected() && missesMask(region))
-        return 0;
-    PreMask(region);
-    const int result = PaintOps::rect_copy(x, y, w, h, source, sourceX, sourceY, config, scaleX, scaleY);
-    if (m_snapshotTaken)
-        restoreAndFinish();
-    return result;
+    return maskedWrite(ilTile(x, y, 0, w, h, 1), [&] {
+        return PaintOps::rect_copy(x, y, w, h, source, sourceX, sourceY, config, scaleX, scaleY);
+    });
 }
 
 int MaskingPaintOps::rect_read(int x, int y, int w, int h, void* pixels, const ilConfig* config)

@@ -81,6 +81,10 @@ private:
     bool missesMask(const ilTile& region) const;
     // The part of region the mask can act on; empty without a mask.
     ilTile maskedPart(const ilTile& region) const;
+    // A rectangle write: nothing wholly in a protected outside, else write() between the
+    // snapshot and its restore; write()'s result.
+    template <class Write>
+    int maskedWrite(const ilTile& region, Write write);
     // The restore over everything snapshotted, then the snapshot and both regions are dropped.
     void restoreAndFinish();
     void finish();

@@ -36,12 +36,22 @@ inline unsigned pixelUnpremultiply(unsigned c, unsigned k, unsigned a)
 
 } // namespace
 
+const std::uint16_t* BlendUnpremultiplyFactors() { return pixelUnpremultiplyTable().data(); }
+
 unsigned PSDUnpremultiplyFactor(unsigned a) { return pixelUnpremultiplyTable()[a & 255u]; }
 
 unsigned PSDUnpremultiply(unsigned c, unsigned a)
 {
     a &= 255u;
     return pixelUnpremultiply(c & 255u, pixelUnpremultiplyTable()[a], a);
+}
+
+std::uint32_t BlendScaleChannels(std::uint32_t pixel, unsigned factor)
+{
+    std::uint32_t r = 0;
+    for (int c = 0; c < 4; ++c)
+        r |= ((pixelChan(pixel, c) * factor) >> 8) << (8 * c);
+    return r;
 }
 
 void Blend1_0(unsigned* row, unsigned colour, unsigned count) { std::fill(row, row + count, colour); }
@@ -74,13 +84,7 @@ inline std::uint32_t pixelUnder(std::uint32_t D, std::uint32_t S)
     return r;
 }
 
-inline std::uint32_t pixelErase(std::uint32_t D, unsigned s)
-{
-    std::uint32_t r = 0;
-    for (int c = 0; c < 4; ++c)
-        r |= ((pixelChan(D, c) * (255 - s)) >> 8) << (8 * c);
-    return r;
-}
+inline std::uint32_t pixelErase(std::uint32_t D, unsigned s) { return BlendScaleChannels(D, 255 - s); }
 
 } // namespace
 
@@ -238,28 +242,24 @@ std::uint32_t BlendPixelPSDOverlay(std::uint32_t D, std::uint32_t S)
 
 void Blend_PSDAdd(unsigned* row, const unsigned* source, unsigned count)
 {
-    for (unsigned i = 0; i < count; ++i)
-        row[i] = BlendPixelPSDAdd(row[i], source[i]);
+    BlendKernels().addEach(row, source, static_cast<int>(count));
 }
 
 void Blend_PSDAdd(unsigned* row, unsigned colour, unsigned count)
 {
     if ((colour & 0x00FFFFFFu) == 0)
         return;
-    for (unsigned i = 0; i < count; ++i)
-        row[i] = BlendPixelPSDAdd(row[i], colour);
+    BlendKernels().addOne(row, colour, static_cast<int>(count));
 }
 
 void Blend_PSDOverlay(unsigned* row, const unsigned* source, unsigned count)
 {
-    for (unsigned i = 0; i < count; ++i)
-        row[i] = BlendPixelPSDOverlay(row[i], source[i]);
+    BlendKernels().overlayEach(row, source, static_cast<int>(count));
 }
 
 void Blend_PSDOverlay(unsigned* row, unsigned colour, unsigned count)
 {
     if (colour == 0)
         return;
-    for (unsigned i = 0; i < count; ++i)
-        row[i] = BlendPixelPSDOverlay(row[i], colour);
+    BlendKernels().overlayOne(row, colour, static_cast<int>(count));
 }

@@ -18,6 +18,9 @@ unsigned PSDUnpremultiplyFactor(unsigned a);
 // alpha, as in damaged files, saturates instead of wrapping); c itself when a is 0.
 unsigned PSDUnpremultiply(unsigned c, unsigned a);
 
+// Each channel of a 32-bit pixel times factor, shifted right by 8.
+std::uint32_t BlendScaleChannels(std::uint32_t pixel, unsigned factor);
+
 // --- 32-bit rows, one colour or a source row.
 
 // (1, 0): every pixel becomes colour.

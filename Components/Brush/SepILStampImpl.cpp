@@ -193,6 +193,7 @@ void SepILStampImpl::fillTexture(ilImage* source, int w, int h)
     const float fx = d / static_cast<float>(sw), fy = e / static_cast<float>(sh);
     const float angle = m_sepStamp->get_angle();
     const int turn = 3 * il::truncToInt32(angle / 3.0f + (angle < 0.0f ? -0.5f : 0.5f));
+    m_textureTurn = turn;
 
     if ((fx == 1.0f && fy == 1.0f && turn == 0) || !scaled) {
         // Without the scaled read (a source that is not an in-memory image) the texture is
@@ -217,11 +218,12 @@ void SepILStampImpl::fillTexture(ilImage* source, int w, int h)
     int tw = 0, th = 0, ox = 0, oy = 0;
     (void)m_dabSource->getTargetSizeAndOffset(0, 0, il::truncToInt32(d), il::truncToInt32(e), tw, th, ox, oy);
     m_rotated.assign(static_cast<std::size_t>(tw + 1) * static_cast<std::size_t>(th + 1) * 4, 0);
+    // The whole turned box lands in a buffer of its size when read at origin (0, 0).
     const ilStatus st =
-        tw > 0 && th > 0 ? m_dabSource->getScaleTile(0.0f, 0.0f, d, e, m_rotated.data(), -ox, -oy, tw, th) : ilStatusOK;
+        tw > 0 && th > 0 ? m_dabSource->getScaleTile(0.0f, 0.0f, d, e, m_rotated.data(), 0, 0, tw, th) : ilStatusOK;
     (void)m_dabSource->SetScaleAndRotation(1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
     if (st != ilStatusOK) {
-        // No rotated read in this build: the texture is laid unturned, scaled to the dab.
+        // A texture the turned read refuses is laid unturned, scaled to the dab.
         unturned();
         return;
     }

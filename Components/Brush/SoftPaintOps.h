@@ -4,7 +4,9 @@
 // extra-precision images) and moves rectangles of pixels: read, write, fill, and copy with
 // blending. A blend walks the target's pages and the source's pages, holds them locked, and hands
 // every overlap of one target page with one source page to the blend dispatch, which blends in
-// place in the page memory through the general kernels (or a row copy for scaled copies).
+// place in the page memory: through its fast paths (mask blend, the stamp blend styles, paint,
+// the layer blend modes, with the channel lock around them; SoftPaintOpsStyles.cpp) or the
+// general kernels (and a row copy for scaled copies).
 //
 // Pixels: 32-bit words of premultiplied R, G, B, A with R in the low byte, or one byte. The write
 // mask gives the bits of a 32-bit pixel that may change; channel i of the target owns mask byte

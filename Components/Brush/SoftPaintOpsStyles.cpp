@@ -318,12 +318,8 @@ bool SoftPaintOps::blendFastPath_(BlendRoute route, const BlendRequest& r)
                 if (Ua == 0) {
                     std::fill(d, d + r.w, 0u);
                 } else {
-                    for (int i = 0; i < r.w; ++i) {
-                        std::uint32_t p = 0;
-                        for (int c = 0; c < 32; c += 8)
-                            p |= ((((d[i] >> c) & 255u) * Ua) >> 8) << c;
-                        d[i] = p;
-                    }
+                    for (int i = 0; i < r.w; ++i)
+                        d[i] = BlendScaleChannels(d[i], Ua);
                 }
                 finish(d);
             }
@@ -395,13 +391,8 @@ bool SoftPaintOps::blendFastPath_(BlendRoute route, const BlendRequest& r)
                         break;
                     d[i] = U;
                 }
-                for (; i < r.w; ++i) {
-                    const unsigned Da = d[i] >> 24;
-                    std::uint32_t p = 0;
-                    for (int c = 0; c < 32; c += 8)
-                        p |= ((((U >> c) & 255u) * Da) >> 8) << c;
-                    d[i] = p;
-                }
+                for (; i < r.w; ++i)
+                    d[i] = BlendScaleChannels(U, d[i] >> 24);
                 finish(d);
             }
             return true;
@@ -443,13 +434,8 @@ bool SoftPaintOps::blendFastPath_(BlendRoute route, const BlendRequest& r)
                             break;
                     }
                 }
-                for (; i < r.w; ++i) {
-                    const unsigned k = one ? s0 : s[i];
-                    std::uint32_t p = 0;
-                    for (int c = 0; c < 32; c += 8)
-                        p |= ((((d[i] >> c) & 255u) * k) >> 8) << c;
-                    d[i] = p;
-                }
+                for (; i < r.w; ++i)
+                    d[i] = BlendScaleChannels(d[i], one ? s0 : s[i]);
                 finish(d);
             }
             return true;

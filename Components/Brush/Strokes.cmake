@@ -38,7 +38,7 @@ if(TARGET Brush_tests)
     Tests/TpressureFilterTest.cpp
     Tests/StrokeEndToEndTest.cpp
   )
-  target_link_libraries(Brush_tests PRIVATE Brush_testsupport)
+  target_link_libraries(Brush_tests PRIVATE Brush_testsupport Base_TestSupport)
 endif()
 
 if(TARGET Brush_bench)

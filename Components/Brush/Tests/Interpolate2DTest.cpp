@@ -235,7 +235,7 @@ TEST_F(CurveInterpolate2DTest, AClosedCurveCrossesTheSeamTheShortWay)
     ASSERT_TRUE(in->dir(dx, dy));
     EXPECT_FLOAT_EQ(dx, -1.0f);
     EXPECT_FALSE(in->interpolate(3.0f, p, &t)); // longer than the segment
-    ASSERT_TRUE(in->interpolate(p, &t));       // the end itself
+    ASSERT_TRUE(in->interpolate(p, &t));        // the end itself
     EXPECT_NEAR(p.x, 1.0f, 1e-5);
     EXPECT_EQ(t, 1.0f);
     EXPECT_FALSE(in->interpolate(p, &t));
@@ -246,7 +246,7 @@ TEST_F(CurveInterpolate2DTest, CirclesAndOpenCurves)
     const double r = 50.0 / std::numbers::pi; // length 100
     aw::Reference<CurveInterpolate2D> circle(new CurveInterpolate2D(keep(host->makeCircle(0, 0, r))));
     circle->add_point(P(static_cast<float>(r), -0.001f)); // just below the seam: 100
-    circle->add_point(P(0, static_cast<float>(r)));        // a quarter round: 25
+    circle->add_point(P(0, static_cast<float>(r)));       // a quarter round: 25
     EXPECT_GT(circle->segmentStart(), 99.99);
     EXPECT_NEAR(circle->segmentEnd() - circle->segmentStart(), 25.0, 2e-3);
 

@@ -3,8 +3,8 @@
 // streamed dabs inside an operation restore once at its end while reads see the masked view.
 
 #include "MaskingPaintOps.h"
-#include "PainterTestSupport.h"
 #include "PaintOps.h"
+#include "PainterTestSupport.h"
 #include "Stamp.h"
 #include "XYStream.h"
 #include "ilSmartImage.h"
@@ -230,4 +230,25 @@ TEST(MaskingPaintOps, ThirtyTwoBitMaskIsReported)
     EXPECT_EQ(masking.rect_fill(0, 0, 10, 10, &colour, nullptr), 0);
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_NE(printed.find("SID:Invalid parms for mask blend\n"), std::string::npos) << printed;
+}
+
+TEST(MaskingPaintOps, MaskIsReplacedOnlyOutsideAnOperation)
+{
+    PainterHeld<ilSmartImage> layer(maskingLayer());
+    PainterHeld<ilSmartImage> first(maskingMask(0, 255, 0, 0, 64, 64));
+    PainterHeld<ilSmartImage> second(maskingMask(0, 0, 0, 0, 64, 64));
+    MaskingDabPainter wrapped(layer.get());
+    MaskingPaintOps masking(&wrapped, first.get(), 0, 0);
+    masking.BeginOperation();
+    masking.mask(second.get(), 3, 4);
+    EXPECT_EQ(masking.getMask(), first.get());
+    masking.EndOperation();
+    masking.mask(second.get(), 0, 0);
+    EXPECT_EQ(masking.getMask(), second.get());
+    masking.mask(nullptr, 5, 5);
+    EXPECT_EQ(masking.getMask(), second.get());
+    // The new mask (all 0) lets paint through; the offset of the last call applies.
+    std::uint32_t colour = kMaskingRed;
+    EXPECT_EQ(masking.rect_fill(10, 10, 4, 4, &colour, nullptr), 0);
+    EXPECT_EQ(maskingPixel(layer.get(), 12, 12), kMaskingRed);
 }

@@ -1,12 +1,12 @@
 // The separate-source stamp: coverage shift, source images, the painter's factors around a dab,
 // change notifications, and the feedback stamp.
 
+#include "SepILStampImpl.h"
 #include "FeedbackStampImpl.h"
 #include "ILStampImg.h"
 #include "ILStampImpl.h"
 #include "ImagePaintObj.h"
 #include "PainterTestSupport.h"
-#include "SepILStampImpl.h"
 #include "SoftPaintOps.h"
 #include "StrokeTestSupport.h"
 
@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -168,6 +169,48 @@ TEST_F(SepILStampImplTest, OneColourAndTextureSources)
     ilTile t;
     ASSERT_EQ(impl.put(50.25f, 50.25f, t), 0);
     EXPECT_EQ(t.nx, ILStampImpl::cache_().mostRecent()->image()->getWidth());
+}
+
+TEST_F(SepILStampImplTest, TexturesAreScaledToTheDabAndTurnedInStepsOfThreeDegrees)
+{
+    // A 16 by 16 texture whose red is x * 16 and green y * 16, on a dab of diameter 16.
+    auto* tex = new ilSPMemoryImg(ilSize(16, 16, 1, 4), ilUChar, ilInterleaved);
+    std::vector<std::uint32_t> px(256);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            px[static_cast<std::size_t>(y * 16 + x)] = 0xFF000000u | std::uint32_t(y * 16) << 8 | std::uint32_t(x * 16);
+    ASSERT_EQ(tex->setTile3D(0, 0, 0, 16, 16, 1, px.data()), 0);
+    aw::Reference<ImagePaintObj> texture(new ImagePaintObj(tex));
+    aw::Reference<Stamp> stamp = strokeColorStamp(8.0f, BrushProfile::eHardSolid);
+    stamp->set_source(texture.get());
+    SepILStampImpl impl(stamp.get(), painter);
+    (void)impl.begin_put();
+    ilTile t;
+    const struct {
+        float angle;
+        int turn;
+    } cases[] = {{0.0f, 0}, {1.4f, 0}, {4.0f, 3}, {-4.6f, -6}, {90.0f, 90}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.angle);
+        stamp->set_angle(c.angle);
+        ASSERT_EQ(impl.put(64.5f, 64.5f, t), 0);
+        EXPECT_EQ(impl.textureTurn(), c.turn);
+    }
+    // Turned a quarter: red now runs along y, green along x.
+    const auto at = [&](int x, int y) {
+        std::uint32_t v = 0;
+        EXPECT_EQ(impl.dabSourceBuffer()->getTile3D(x, y, 0, 1, 1, 1, &v), 0);
+        return v;
+    };
+    const int redAlongY = std::abs(int(at(8, 13) & 0xFF) - int(at(8, 3) & 0xFF));
+    const int redAlongX = std::abs(int(at(13, 8) & 0xFF) - int(at(3, 8) & 0xFF));
+    EXPECT_GT(redAlongY, 120);
+    EXPECT_LT(redAlongX, 20);
+    // Unturned: the other way round.
+    stamp->set_angle(0.0f);
+    ASSERT_EQ(impl.put(64.5f, 64.5f, t), 0);
+    EXPECT_LT(std::abs(int(at(8, 13) & 0xFF) - int(at(8, 3) & 0xFF)), 20);
+    EXPECT_GT(std::abs(int(at(13, 8) & 0xFF) - int(at(3, 8) & 0xFF)), 120);
 }
 
 TEST_F(SepILStampImplTest, TheDabBlendsThroughItsCoverageAndRestoresTheFactors)

@@ -95,7 +95,9 @@ TEST_F(SoftPaintOpsStampsTest, TheStampChoosesItsImplementation)
 {
     aw::Reference<ImagePaintObj> tip(new ImagePaintObj(new ilSPMemoryImg(ilSize(8, 8, 1, 1), ilUChar, ilInterleaved)));
     aw::Reference<ImagePaintObj> texture(new ImagePaintObj(new ilSPMemoryImg(ilSize(8, 8, 1, 4), ilUChar, ilInterleaved)));
-    enum Kind { ePlain, eSep, eFeedback };
+    enum Kind { ePlain,
+                eSep,
+                eFeedback };
     const struct {
         const char* name;
         bool mask;
@@ -194,8 +196,7 @@ TEST_F(SoftPaintOpsStampsTest, SymmetricCopiesMirrorAboutTheCanvasCentre)
         StampDrawContext::Geometry g;
         std::vector<std::pair<float, float>> dabs;
     } cases[] = {
-        {"both", {1000, 800, 0, 0, 0, 0, true, true},
-         {{99.5f, 49.5f}, {899.5f, 49.5f}, {99.5f, 749.5f}, {899.5f, 749.5f}}},
+        {"both", {1000, 800, 0, 0, 0, 0, true, true}, {{99.5f, 49.5f}, {899.5f, 49.5f}, {99.5f, 749.5f}, {899.5f, 749.5f}}},
         {"Y only", {1000, 800, 0, 0, 0, 0, false, true}, {{99.5f, 49.5f}, {899.5f, 49.5f}}},
         {"X only, offsets", {1000, 800, 5, 7, 10, 20, true, false}, {{99.5f, 49.5f}, {99.5f, 749.5f - 14.0f - 40.0f}}},
         {"none", {1000, 800, 0, 0, 0, 0, false, false}, {{99.5f, 49.5f}}},
@@ -250,8 +251,8 @@ TEST_F(SoftPaintOpsStampsTest, ExtraPrecisionFollowsTheStamp)
 TEST_F(SoftPaintOpsStampsTest, StampSourceOperationsGoToTheSeparateSource)
 {
     EXPECT_FALSE(painter.GetStampSourceImage());
-    painter.CleanStampSourceImage();                                 // nothing to clean
-    painter.SetStampSourceImage(aw::Reference<ilSPMemoryImg>());    // nothing to set
+    painter.CleanStampSourceImage();                             // nothing to clean
+    painter.SetStampSourceImage(aw::Reference<ilSPMemoryImg>()); // nothing to set
     aw::Reference<Stamp> stamp = strokeColorStamp(3.0f, BrushProfile::eHardSolid);
     stamp->setMaxRadius(3.0f);
     ASSERT_EQ(painter.set_stamp(stamp.get(), nullptr), 1);

@@ -148,12 +148,13 @@ const StyleShape kStyleShapes[] = {
 
 struct StyleRequest {
     int dstChannels = 4, srcChannels = 4;
-    bool one = false;        // source row length 0
+    bool one = false; // source row length 0
     bool coverage = true;
     bool lowOrder = false;
     bool maskSource = false;
-    bool channelLock = false; // the transcription runs the lock's passes around the path
-    bool finishRows = false;  // the transcription applies the painter's scale and offset
+    bool channelLock = false;           // the transcription runs the lock's passes around the path
+    bool finishRows = false;            // the transcription applies the painter's scale and offset
+    bool rawPixels = false;             // colours may exceed their alpha (damaged or imported pixels)
     std::vector<std::uint32_t> colours; // the one colour or byte, chosen in turn; empty: random
 };
 
@@ -165,7 +166,8 @@ std::vector<T> styleNoise(std::mt19937& random, std::size_t n)
         std::uint32_t value = 0;
         for (std::size_t b = 0; b < sizeof(T); ++b) {
             const unsigned pick = random() % 8;
-            const unsigned byte = pick == 0 ? 0u : pick == 1 ? 255u : random() & 255u;
+            const unsigned byte = pick == 0 ? 0u : pick == 1 ? 255u
+                                                             : random() & 255u;
             value |= byte << (8 * b);
         }
         p = static_cast<T>(value);
@@ -250,10 +252,14 @@ private:
     {
         std::mt19937 random(seed);
         const bool wide = q.dstChannels == 4;
-        auto dst32 = styleValid(styleNoise<std::uint32_t>(random, kStyleRow * kStyleRows));
+        const auto pixels = [&](std::size_t n) {
+            auto v = styleNoise<std::uint32_t>(random, n);
+            return q.rawPixels ? v : styleValid(std::move(v));
+        };
+        auto dst32 = pixels(kStyleRow * kStyleRows);
         auto low32 = styleNoise<std::uint32_t>(random, kStyleRow * kStyleRows);
-        auto mask32 = styleValid(styleNoise<std::uint32_t>(random, kStyleRow * kStyleRows));
-        auto src32 = styleValid(styleNoise<std::uint32_t>(random, kStyleSrcRow * kStyleSrcRows));
+        auto mask32 = pixels(kStyleRow * kStyleRows);
+        auto src32 = pixels(kStyleSrcRow * kStyleSrcRows);
         auto dst8 = styleNoise<std::uint8_t>(random, kStyleRow * kStyleRows);
         auto low8 = styleNoise<std::uint8_t>(random, kStyleRow * kStyleRows);
         auto mask8 = styleNoise<std::uint8_t>(random, kStyleRow * kStyleRows);
@@ -318,8 +324,10 @@ private:
         BlendDitherCounter = 45;
         BlendDitherUsed = false;
         void* dst = wide ? static_cast<void*>(dst32.data()) : dst8.data();
-        void* low = !q.lowOrder ? nullptr : wide ? static_cast<void*>(low32.data()) : low8.data();
-        void* mask = !q.maskSource ? nullptr : wide ? static_cast<void*>(mask32.data()) : mask8.data();
+        void* low = !q.lowOrder ? nullptr : wide ? static_cast<void*>(low32.data())
+                                                 : low8.data();
+        void* mask = !q.maskSource ? nullptr : wide ? static_cast<void*>(mask32.data())
+                                                    : mask8.data();
         const void* src = q.srcChannels == 4 ? static_cast<const void*>(src32.data()) : src8.data();
         painter.blend_it_switch_(sh.x, sh.y, sh.w, sh.h, dst, kStyleRow, q.dstChannels, 0xFFFFFFFFu, src,
                                  q.one ? 0 : kStyleSrcRow, q.srcChannels, sh.sx, sh.sy, q.coverage ? cov.data() : nullptr,
@@ -514,7 +522,6 @@ std::uint32_t refScale(std::uint32_t d, unsigned f)
 
 } // namespace
 
-
 TEST_F(SoftPaintOpsStyles, PaintWithCoverageMatchesTheFormulas)
 {
     StylePainter painter;
@@ -654,15 +661,18 @@ TEST_F(SoftPaintOpsStyles, LayerModesMatchTheFormulas)
                                                 0xFFFFFFFFu};
     for (int mode = 0; mode <= 4; ++mode) {
         painter.SetPSDBlendMode(static_cast<PSDBlendMode>(mode));
-        for (bool one : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "mode " << mode << (one ? ", one colour" : ", per pixel"));
-            StyleRequest q;
-            q.one = one;
-            q.coverage = false;
-            if (one)
-                q.colours = colours;
-            EXPECT_GE(check(painter, q, refMode(mode), 600 + mode), 10000);
-        }
+        for (bool one : {false, true})
+            for (bool raw : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "mode " << mode << (one ? ", one colour" : ", per pixel")
+                                                << (raw ? ", colours above alpha" : ""));
+                StyleRequest q;
+                q.one = one;
+                q.coverage = false;
+                q.rawPixels = raw;
+                if (one)
+                    q.colours = colours;
+                EXPECT_GE(check(painter, q, refMode(mode), 600 + mode), 10000);
+            }
     }
     // With coverage, and for a mode the painter does not know, the general over applies.
     const RefFunction over = [](RefPixel& p, bool&) {
@@ -676,18 +686,20 @@ TEST_F(SoftPaintOpsStyles, LayerModesMatchTheFormulas)
     check(painter, q, over, 650);
     painter.SetPSDBlendMode(static_cast<PSDBlendMode>(7));
     q.coverage = false;
-    check(painter, q, [](RefPixel& p, bool& b) {
-        RefPixel alpha = p;
-        alpha.A = p.s >> 24;
-        const RefFunction overAlpha = [](RefPixel& r, bool&) {
-            if (r.A == 0)
-                return;
-            for (int c = 0; c < 4; ++c)
-                refSetChan(r.d, c, refMin(255, refChan(r.s, c) + ((refChan(r.d, c) * (256 - r.A)) >> 8)));
-        };
-        overAlpha(alpha, b);
-        p.d = alpha.d;
-    }, 660);
+    check(
+        painter, q, [](RefPixel& p, bool& b) {
+            RefPixel alpha = p;
+            alpha.A = p.s >> 24;
+            const RefFunction overAlpha = [](RefPixel& r, bool&) {
+                if (r.A == 0)
+                    return;
+                for (int c = 0; c < 4; ++c)
+                    refSetChan(r.d, c, refMin(255, refChan(r.s, c) + ((refChan(r.d, c) * (256 - r.A)) >> 8)));
+            };
+            overAlpha(alpha, b);
+            p.d = alpha.d;
+        },
+        660);
 }
 
 TEST_F(SoftPaintOpsStyles, FactorPathsMatchTheFormulas)
@@ -710,7 +722,9 @@ TEST_F(SoftPaintOpsStyles, FactorPathsMatchTheFormulas)
     painter.blend_func(eBlendOne, eBlendZero);
     q.one = false;
     q.colours.clear();
-    EXPECT_GE(check(painter, q, [](RefPixel& p, bool&) { p.d = p.s; }, 710), 10000);
+    EXPECT_GE(check(
+                  painter, q, [](RefPixel& p, bool&) { p.d = p.s; }, 710),
+              10000);
 
     SCOPED_TRACE("(8, 0), recolour");
     painter.blend_func(eBlendDstAlpha, eBlendZero);
@@ -735,10 +749,9 @@ TEST_F(SoftPaintOpsStyles, FactorPathsMatchTheFormulas)
 
     SCOPED_TRACE("(9, 1), under");
     painter.blend_func(eBlendOneMinusDstAlpha, eBlendOne);
+    // A source of 0 changes nothing by these rules, as the colour form's early return does.
     const RefFunction under = [](RefPixel& p, bool&) {
         const std::uint32_t S = p.s;
-        if (S == 0 && p.s == p.first && p.first == 0)
-            return;
         if (p.d == 0) {
             p.d = S;
             return;
@@ -821,19 +834,25 @@ TEST_F(SoftPaintOpsStyles, EightBitTargetsMatchTheFormulas)
     SoftPaintOps::SingleColorStamp_ = 0;
     q.one = true;
     stamp.set_opacity(1.0f, 1.0f, false);
-    EXPECT_GE(check(painter, q, [](RefPixel& p, bool&) {
-        const unsigned a = p.first >> 24;
-        p.d = (a * p.A + p.d * (256 - p.A)) >> 8;
-    }, 900), 10000);
+    EXPECT_GE(check(
+                  painter, q, [](RefPixel& p, bool&) {
+                      const unsigned a = p.first >> 24;
+                      p.d = (a * p.A + p.d * (256 - p.A)) >> 8;
+                  },
+                  900),
+              10000);
     for (float opacity : {1.0f, 0.25f}) {
         stamp.set_opacity(1.0f, opacity, true);
         const unsigned op = static_cast<unsigned>(static_cast<int>(stamp.get_stroke_opacity() * 255.0 + 0.5) & 255);
-        EXPECT_GE(check(painter, q, [op](RefPixel& p, bool&) {
-            const unsigned a = p.first >> 24, e = p.A * op, V = p.d * 256 + p.low;
-            const unsigned r = ((V * (32767 - (e >> 1))) >> 15) + ((a * e) >> 8);
-            p.d = r >> 8;
-            p.low = r & 255;
-        }, 910), 10000);
+        EXPECT_GE(check(
+                      painter, q, [op](RefPixel& p, bool&) {
+                          const unsigned a = p.first >> 24, e = p.A * op, V = p.d * 256 + p.low;
+                          const unsigned r = ((V * (32767 - (e >> 1))) >> 15) + ((a * e) >> 8);
+                          p.d = r >> 8;
+                          p.low = r & 255;
+                      },
+                      910),
+                  10000);
     }
 
     SCOPED_TRACE("8-bit sources");
@@ -862,7 +881,9 @@ TEST_F(SoftPaintOpsStyles, EightBitTargetsMatchTheFormulas)
             q.one = one;
             q.colours = one ? std::vector<std::uint32_t>{0, 1, 128, 255} : std::vector<std::uint32_t>{};
             const auto pixel = pair.pixel;
-            EXPECT_GE(check(painter, q, [pixel, one](RefPixel& p, bool&) { p.d = pixel(p.d, p.s, one); }, 920), 10000);
+            EXPECT_GE(check(
+                          painter, q, [pixel, one](RefPixel& p, bool&) { p.d = pixel(p.d, p.s, one); }, 920),
+                      10000);
         }
 }
 
@@ -962,7 +983,8 @@ TEST_F(SoftPaintOpsStyles, ScaledPathsFinishEveryRow)
         check(painter, q, refMode(mode), 1200 + mode);
     }
     painter.blend_func(eBlendOne, eBlendZero);
-    check(painter, q, [](RefPixel& p, bool&) { p.d = p.s; }, 1210);
+    check(
+        painter, q, [](RefPixel& p, bool&) { p.d = p.s; }, 1210);
 }
 
 TEST(SoftPaintOpsChannelLock, ColourAboveItsAlphaEndsAtTheSavedAlpha)
@@ -1093,4 +1115,40 @@ TEST(SoftPaintOpsDeferredPaint, UncoveredPixelsKeepTheirSixteenBits)
         EXPECT_NE(dst[1], 0x80402010u);
     }
     BlendSimdEnable(true);
+}
+
+TEST(SoftPaintOpsTwinPages, OnlyImagesPagedLikeTheTargetServeAsTwins)
+{
+    // An in-memory target of 300 x 100 is one page 300 pixels wide; the low-order image and the
+    // saved copy are paged by 128 x 128. Used as twins, rows 300 pixels apart would run far past
+    // their pages: the blend goes on without them.
+    PainterHeld<ilSPMemoryImg> target(new ilSPMemoryImg(ilSize(300, 100, 1, 4), ilUChar, ilInterleaved));
+    PainterHeld<ilSPMemoryImg> source(new ilSPMemoryImg(ilSize(300, 100, 1, 4), ilUChar, ilInterleaved));
+    PainterHeld<ilSPMemoryImg> coverage(new ilSPMemoryImg(ilSize(300, 100, 1, 1), ilUChar, ilInterleaved));
+    auto* pixels = static_cast<std::uint32_t*>(target->getDataPtr());
+    std::fill(pixels, pixels + 300 * 100, 0x80404040u);
+    std::fill_n(static_cast<std::uint32_t*>(source->getDataPtr()), 300 * 100, 0xFF0000FFu);
+    std::fill_n(static_cast<std::uint8_t*>(coverage->getDataPtr()), 300 * 100, std::uint8_t{255});
+    PainterHeld<ilSmartImage> low(SoftPaintOps::sMakeLowOrderBitImage(4));
+    PainterHeld<ilSmartImage> saved(new ilSmartImage(target.get(), 0, 0, 0, -1));
+
+    SoftPaintOps painter(target.get());
+    painter.SetLowOrderBitImage(low.get());
+    ASSERT_EQ(painter.GetLowOrderBitImage(), low.get());
+    painter.blend_func(eBlendSrcAlpha, eBlendOneMinusSrcAlpha);
+    painter.SetStampBlendStyle(StrokeParameters::eMarker);
+    painter.src_alpha_img(coverage.get());
+    // The marker needs its low-order page: without a twin the area stays as it was.
+    EXPECT_EQ(painter.rect_copy(0, 0, 300, 100, source.get(), 0, 0, nullptr, 1.0f, 1.0f), 0);
+    EXPECT_EQ(pixels[99 * 300 + 299], 0x80404040u);
+
+    // Mask blend without a twin saved copy is reported and blended by the general kernels.
+    painter.src_alpha_img(nullptr);
+    painter.SetStampBlendStyle(StrokeParameters::ePaint);
+    painter.dst_copy_img(saved.get());
+    painter.SetMaskBlend(true);
+    painter.blend_func(eBlendOne, eBlendOneMinusSrcAlpha);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(painter.rect_copy(0, 0, 300, 100, coverage.get(), 0, 0, nullptr, 1.0f, 1.0f), 0);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("SID:Invalid parms for mask blend"), std::string::npos);
 }

@@ -1,13 +1,13 @@
 // The dab cache and the plain stamp implementation: sharing, recency, eviction, placement and
 // the private dab image of sampled stamps.
 
+#include "StampImplCache.h"
 #include "ComplexTable.h"
 #include "ILStampImg.h"
 #include "ILStampImpl.h"
 #include "ImagePaintObj.h"
 #include "PainterTestSupport.h"
 #include "SoftPaintOps.h"
-#include "StampImplCache.h"
 #include "StrokeTestSupport.h"
 
 #include "ilSmartImage.h"

@@ -1,8 +1,8 @@
 // Strokes and dab spacing: the sample list, the spacing rule, the dab stream with its value
 // lines, jitters, rotation and smear, the feedback records and the stroke without a path.
 
-#include "FltInterpolate2D.h"
 #include "StampStrokeImpl.h"
+#include "FltInterpolate2D.h"
 #include "Stroke.h"
 #include "StrokeTestSupport.h"
 
@@ -73,9 +73,10 @@ TEST_F(StampStrokeImplTest, SpacingFollowsRadiusSquishAndBias)
         double bias;
         float spacing;
     } cases[] = {
-        {1.0f, 1.0f, 1.0, 0.39375f}, {2.0f, 1.0f, 1.0, 0.727f},  {10.0f, 1.0f, 1.0, 3.695f},
-        {30.0f, 1.0f, 1.0, 9.0f},    {0.2f, 1.0f, 1.0, 0.39375f}, {8.0f, 0.5f, 1.0, 0.727f}, // r s^2 = 2
-        {4.0f, 1.0f, 1.0, 1.35988f}, {20.0f, 1.0f, 1.0, 6.0f},    {10.0f, 1.0f, 2.0, 7.390f},
+        {1.0f, 1.0f, 1.0, 0.39375f}, {2.0f, 1.0f, 1.0, 0.727f}, {10.0f, 1.0f, 1.0, 3.695f}, {30.0f, 1.0f, 1.0, 9.0f}, {0.2f, 1.0f, 1.0, 0.39375f}, {8.0f, 0.5f, 1.0, 0.727f}, // r s^2 = 2
+        {4.0f, 1.0f, 1.0, 1.35988f},
+        {20.0f, 1.0f, 1.0, 6.0f},
+        {10.0f, 1.0f, 2.0, 7.390f},
         {0.2f, 1.0f, 0.3, 0.125f}, // below the floor
     };
     for (const auto& c : cases) {

@@ -118,8 +118,8 @@ TEST_F(StrokeEndToEndTest, HardSolidRedAlongAPolyline)
     EXPECT_GT(pixels[20 * kSide + 20] >> 24, 250u);
     EXPECT_EQ(pixels[20 * kSide + 200], 0u);
     for (std::uint32_t p : pixels) {
-        ASSERT_EQ(p & 0xFFFF00u, 0u);           // red only
-        ASSERT_EQ(p >> 24, p & 0xFFu);          // premultiplied red: red equals alpha
+        ASSERT_EQ(p & 0xFFFF00u, 0u);  // red only
+        ASSERT_EQ(p >> 24, p & 0xFFu); // premultiplied red: red equals alpha
     }
     EXPECT_EQ(fnv1a(pixels), 7539456847441430317ull);
 }

@@ -13,7 +13,7 @@
 
 // A stamp of one premultiplied colour with a stock profile at radius.
 inline aw::Reference<Stamp> strokeColorStamp(float radius, BrushProfile::BrushProfileType profile,
-                                            float r = 1.0f, float g = 0.0f, float b = 0.0f, float a = 1.0f)
+                                             float r = 1.0f, float g = 0.0f, float b = 0.0f, float a = 1.0f)
 {
     aw::Reference<Stamp> s(new Stamp);
     s->set_color(r, g, b, a);

@@ -1,9 +1,9 @@
 // Timed strokes on the fake host's clock: the watchdog, the bleed dabs and their positions, and
 // the timers' end.
 
+#include "TimerStampStrokeImpl.h"
 #include "FakePaintHost.h"
 #include "FltInterpolate2D.h"
-#include "TimerStampStrokeImpl.h"
 #include "StrokeTestSupport.h"
 
 #include "awReference.h"
@@ -120,7 +120,7 @@ TEST_F(TimerStampStrokeImplTest, ANewBleedIntervalRestartsTheBleeding)
 {
     EXPECT_EQ(impl->setBleedInterval(15), 0); // not bleeding yet: only stored
     sample(50, 50);
-    host->advance(0.041);                      // the watchdog (next at 0.081)
+    host->advance(0.041); // the watchdog (next at 0.081)
     host->advance(0.016);
     EXPECT_EQ(impl->bleedCount(), 1u);
     const int id = impl->setBleedInterval(20); // at 0.057: due at 0.077

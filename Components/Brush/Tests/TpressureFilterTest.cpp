@@ -2,46 +2,29 @@
 // defaults (in the C locale whatever the process locale), and the multiplier's raw range.
 
 #include "TpressureFilter.h"
+#include "awTestScopedEnv.h"
+#include "awTestTempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
 #include <utility>
 
-namespace {
-
-const char* const kPressureVariables[] = {"SID_PRESSURE_HARDNESS", "SID_PRESSURE_THRESHOLD", "SID_PRESSURE_SMOOTHNESS"};
-
-} // namespace
-
-// Each test starts from the class defaults and leaves the environment as it found it.
+// Each test starts from the class defaults (none of the three variables set); the environment
+// is put back as it was afterwards.
 class TpressureFilterTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        for (int i = 0; i < 3; ++i) {
-            if (const char* v = std::getenv(kPressureVariables[i]))
-                saved[i] = v;
-            ::unsetenv(kPressureVariables[i]);
-        }
-        TpressureFilter::sReloadDefaults();
-    }
-    void TearDown() override
-    {
-        for (int i = 0; i < 3; ++i) {
-            if (saved[i])
-                ::setenv(kPressureVariables[i], saved[i]->c_str(), 1);
-            else
-                ::unsetenv(kPressureVariables[i]);
-        }
-        TpressureFilter::sReloadDefaults();
-    }
-    std::optional<std::string> saved[3];
+    void SetUp() override { TpressureFilter::sReloadDefaults(); }
+    void TearDown() override { TpressureFilter::sReloadDefaults(); }
+    awTest::ScopedEnv hardness{"SID_PRESSURE_HARDNESS", nullptr};
+    awTest::ScopedEnv threshold{"SID_PRESSURE_THRESHOLD", nullptr};
+    awTest::ScopedEnv smoothness{"SID_PRESSURE_SMOOTHNESS", nullptr};
 };
 
 TEST_F(TpressureFilterTest, FullPressureApproachesOneKeepingAFifthOfThePrevious)
@@ -99,16 +82,21 @@ TEST_F(TpressureFilterTest, TheMultipliersRangeStaysWithin32Bits)
         float m;
         std::int32_t upper;
     } cases[] = {
-        {1.0f, 65535},   {2.0f, 32767},   {0.5f, 131070},  {0.0f, 65535},
-        {-3.0f, 65535},  {std::numeric_limits<float>::quiet_NaN(), 65535},
-        {std::numeric_limits<float>::infinity(), 65535}, {1e-9f, 1048560}, {1e9f, 2},
+        {1.0f, 65535},
+        {2.0f, 32767},
+        {0.5f, 131070},
+        {0.0f, 65535},
+        {-3.0f, 65535},
+        {std::numeric_limits<float>::quiet_NaN(), 65535},
+        {std::numeric_limits<float>::infinity(), 65535},
+        {1e-9f, 1048560},
+        {1e9f, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.m);
         EXPECT_EQ(TpressureFilter::sRangeUpper(c.m), c.upper);
     }
-    for (auto [unit, raw] : {std::pair{0.0, 0}, {1.0, 65535}, {0.5, 32768}, {-0.2, 0}, {1.7, 65535},
-                             {std::numeric_limits<double>::quiet_NaN(), 0}})
+    for (auto [unit, raw] : {std::pair{0.0, 0}, {1.0, 65535}, {0.5, 32768}, {-0.2, 0}, {1.7, 65535}, {std::numeric_limits<double>::quiet_NaN(), 0}})
         EXPECT_EQ(TpressureFilter::sRawFromUnit(unit), raw) << unit;
     // Slider 1.5, multiplier 0.5: the full raw range reaches half the filter's range.
     TpressureFilter half(0, TpressureFilter::sRangeUpper(0.5f));
@@ -120,10 +108,12 @@ TEST_F(TpressureFilterTest, TheMultipliersRangeStaysWithin32Bits)
 
 TEST_F(TpressureFilterTest, EnvironmentReplacesTheDefaults)
 {
-    ::setenv("SID_PRESSURE_HARDNESS", "2", 1);
-    ::setenv("SID_PRESSURE_THRESHOLD", "  +0.25", 1);
-    ::setenv("SID_PRESSURE_SMOOTHNESS", "1.5", 1);
-    TpressureFilter::sReloadDefaults();
+    {
+        awTest::ScopedEnv h("SID_PRESSURE_HARDNESS", "2");
+        awTest::ScopedEnv t("SID_PRESSURE_THRESHOLD", "  +0.25");
+        awTest::ScopedEnv s("SID_PRESSURE_SMOOTHNESS", "1.5");
+        TpressureFilter::sReloadDefaults();
+    }
     EXPECT_EQ(TpressureFilter::sDefaults().hardness, 2.0f);
     TpressureFilter f(0, 1024);
     f.init();
@@ -132,9 +122,11 @@ TEST_F(TpressureFilterTest, EnvironmentReplacesTheDefaults)
     EXPECT_FLOAT_EQ(f.threshold(), 0.25f);
     EXPECT_FLOAT_EQ(f.smoothness(), 0.95f);
 
-    ::setenv("SID_PRESSURE_SMOOTHNESS", "-0.5", 1);
-    ::setenv("SID_PRESSURE_HARDNESS", "soft", 1);
-    TpressureFilter::sReloadDefaults();
+    {
+        awTest::ScopedEnv s("SID_PRESSURE_SMOOTHNESS", "-0.5");
+        awTest::ScopedEnv h("SID_PRESSURE_HARDNESS", "soft");
+        TpressureFilter::sReloadDefaults();
+    }
     TpressureFilter g(0, 1024);
     g.init();
     EXPECT_EQ(g.smoothness(), 0.0f);
@@ -144,17 +136,27 @@ TEST_F(TpressureFilterTest, EnvironmentReplacesTheDefaults)
 TEST_F(TpressureFilterTest, EnvironmentIsReadWithADecimalPointInAnyLocale)
 {
     const std::string before = std::setlocale(LC_NUMERIC, nullptr);
-    const char* comma = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE", "fr_FR"}) {
-        if (std::setlocale(LC_NUMERIC, name)) {
-            comma = name;
-            break;
-        }
+    const auto tryCommaLocale = [] {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE", "fr_FR"})
+            if (std::setlocale(LC_NUMERIC, name))
+                return true;
+        return false;
+    };
+    // Without an installed one, a German locale is compiled into a folder of the test's own.
+    awTest::TempFolder folder("vqPressureLocale");
+    std::optional<awTest::ScopedEnv> localePath;
+    bool comma = tryCommaLocale();
+    if (!comma && std::filesystem::exists("/usr/share/i18n/locales/de_DE")) {
+        const std::string command =
+            "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8") + "' >/dev/null 2>&1";
+        (void)std::system(command.c_str());
+        localePath.emplace("LOCPATH", folder.path().c_str());
+        comma = tryCommaLocale();
     }
     if (!comma)
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
-    ASSERT_EQ(std::atof("0.3"), 0.0); // what the plain reading would get here
-    ::setenv("SID_PRESSURE_THRESHOLD", "0.3", 1);
+        GTEST_SKIP() << "no locale with a decimal comma is available";
+    ASSERT_EQ(std::atof("0.3"), 0.0); // what the plain reading gets here
+    awTest::ScopedEnv t("SID_PRESSURE_THRESHOLD", "0.3");
     TpressureFilter::sReloadDefaults();
     std::setlocale(LC_NUMERIC, before.c_str());
     EXPECT_FLOAT_EQ(TpressureFilter::sDefaults().threshold, 0.3f);
