@@ -1,0 +1,131 @@
+#include "LayersBlendCache.h"
+
+#include <cstdlib>
+
+namespace {
+
+// Composites are at least this many layers long, and stored lengths differ by at least this.
+constexpr int kMinCachedRun = 3;
+
+bool cacheIsPrefix(const aw::vector<unsigned int>& run, const aw::vector<unsigned int>& ids)
+{
+    if (run.empty() || run.size() > ids.size())
+        return false;
+    for (int i = 0; i < run.size(); ++i)
+        if (run[i] != ids[i])
+            return false;
+    return true;
+}
+
+bool cacheContains(const aw::vector<unsigned int>& run, unsigned int id)
+{
+    for (unsigned int v : run)
+        if (v == id)
+            return true;
+    return false;
+}
+
+// Copies source's bounds into target at the same place.
+void cacheCopyBounds(ilSmartImage* target, ilSmartImage* source)
+{
+    const ilTile b = source->getBounds();
+    if (b.empty())
+        return;
+    // A failed copy leaves a partial composite, which the stack treats like any other: the
+    // layers blended over it afterwards still land, only pixels of the cached run may be missing.
+    (void)target->copyTile3D(b.x, b.y, 0, b.nx, b.ny, 1, source, b.x, b.y, 0);
+}
+
+} // namespace
+
+aw::Reference<ilSmartImage> LayersBlendCache::sCopyOf(ilSmartImage* source)
+{
+    aw::Reference<ilSmartImage> copy(new ilSmartImage(source->getFill()));
+    cacheCopyBounds(copy.get(), source);
+    return copy;
+}
+
+template <class Pred>
+void LayersBlendCache::eraseIf(Pred drop)
+{
+    for (int i = 0; i < m_entries.size();) {
+        if (drop(m_entries[i]))
+            m_entries.erase(m_entries.begin() + i);
+        else
+            ++i;
+    }
+}
+
+LayersBlendCache& LayersBlendCache::operator=(LayersBlendCache& other)
+{
+    if (this == &other)
+        return *this;
+    Clear();
+    for (const LayerGroupCache& e : other.m_entries) {
+        LayerGroupCache copy;
+        copy.layerIds = e.layerIds;
+        if (e.image)
+            copy.image = sCopyOf(e.image.get());
+        m_entries.push_back(std::move(copy));
+    }
+    return *this;
+}
+
+bool LayersBlendCache::GetCacheImage(const aw::vector<unsigned int>& ids, unsigned int& lastId, ilSmartImage* into)
+{
+    const LayerGroupCache* best = nullptr;
+    for (const LayerGroupCache& e : m_entries)
+        if (cacheIsPrefix(e.layerIds, ids) && (!best || e.layerIds.size() > best->layerIds.size()))
+            best = &e;
+    if (!best)
+        return false;
+    lastId = best->layerIds[best->layerIds.size() - 1];
+    if (into && best->image)
+        cacheCopyBounds(into, best->image.get());
+    return true;
+}
+
+void LayersBlendCache::NotifyCacheImage(const aw::vector<unsigned int>& ids, ilSmartImage* image)
+{
+    if (ids.size() < kMinCachedRun || !image)
+        return;
+    for (const LayerGroupCache& e : m_entries) {
+        const int apart = std::abs(e.layerIds.size() - ids.size());
+        if (apart > 0 && apart < kMinCachedRun)
+            return;
+    }
+    LayerGroupCache entry;
+    entry.layerIds = ids;
+    entry.image = sCopyOf(image);
+    m_entries.push_back(std::move(entry));
+}
+
+void LayersBlendCache::NotifyLayersChanged(const aw::vector<unsigned int>& ids)
+{
+    eraseIf([&](const LayerGroupCache& e) {
+        for (unsigned int id : ids)
+            if (cacheContains(e.layerIds, id))
+                return true;
+        return false;
+    });
+}
+
+void LayersBlendCache::NotifyLayerChanged(const unsigned int& id)
+{
+    const unsigned int changed = id; // id may refer into an entry that goes
+    eraseIf([&](const LayerGroupCache& e) { return cacheContains(e.layerIds, changed); });
+}
+
+void LayersBlendCache::Clear() { m_entries.clear(); }
+
+void LayersBlendCache::RemapLayerIds(const aw::vector<unsigned int>& oldIds, const aw::vector<unsigned int>& newIds)
+{
+    const int n = oldIds.size() < newIds.size() ? oldIds.size() : newIds.size();
+    for (LayerGroupCache& e : m_entries)
+        for (unsigned int& v : e.layerIds)
+            for (int k = 0; k < n; ++k)
+                if (v == oldIds[k]) {
+                    v = newIds[k];
+                    break;
+                }
+}
