@@ -1,13 +1,17 @@
 # Helpers shared by every component's CMakeLists.txt.
 #
-#   vq_add_tests(<Component> SOURCES a.cpp b.cpp LIBS lib1 lib2 [DATA <testdata subfolder>] [QT])
+#   vq_add_tests(<Component> SOURCES a.cpp b.cpp LIBS lib1 lib2 [DATA <testdata subfolder>] [QT]
+#                [THREADS <GoogleTest filter>])
 # builds <Component>_tests, links GTest, and registers every test with CTest under the prefix
 # "<Component>." so that `ctest -R '^<Component>\.'` runs one component. QT tests run offscreen.
+# THREADS gives the tests its filter selects the CTest label "threads" ("awTimer.*:awRunLoop.*",
+# "PCoreMemMgr.*Thread*", or "*" for all of them); scripts/test runs those again under
+# ThreadSanitizer, building only the executables of the target vq_threads_tests.
 #
 #   vq_add_bench(<Component> SOURCES a.cpp LIBS lib1)
 # builds <Component>_bench (never run by CTest).
 function(vq_add_tests name)
-  cmake_parse_arguments(T "QT;GUI" "DATA;MAIN" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;GUI" "DATA;MAIN;THREADS" "SOURCES;LIBS" ${ARGN})
   if(NOT VQ_BUILD_TESTS)
     return()
   endif()
@@ -24,8 +28,18 @@ function(vq_add_tests name)
   if(T_QT)
     set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
-  gtest_discover_tests(${name}_tests TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST
-                       DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${props})
+  set(discovery TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  if(T_THREADS)
+    # Two discoveries over one executable: the tests outside the filter, then those inside it
+    # with the label. A filter that starts with "-" keeps everything but what it names.
+    gtest_discover_tests(${name}_tests ${discovery} TEST_FILTER "-${T_THREADS}" TEST_LIST ${name}_UNLABELLED_TESTS
+                         PROPERTIES TIMEOUT 300 ${props})
+    gtest_discover_tests(${name}_tests ${discovery} TEST_FILTER "${T_THREADS}" TEST_LIST ${name}_THREADS_TESTS
+                         PROPERTIES TIMEOUT 300 LABELS threads ${props})
+    set_property(GLOBAL APPEND PROPERTY VQ_THREADS_TEST_TARGETS ${name}_tests)
+  else()
+    gtest_discover_tests(${name}_tests ${discovery} PROPERTIES TIMEOUT 300 ${props})
+  endif()
 endfunction()
 
 function(vq_add_bench name)
@@ -93,4 +107,14 @@ function(vq_check_layering)
       endif()
     endforeach()
   endforeach()
+endfunction()
+
+# Called once after every component: the target vq_threads_tests builds the test executables that
+# hold tests labelled "threads" (and what they link), so a ThreadSanitizer tree builds no more.
+function(vq_add_threads_target)
+  add_custom_target(vq_threads_tests)
+  get_property(targets GLOBAL PROPERTY VQ_THREADS_TEST_TARGETS)
+  if(targets)
+    add_dependencies(vq_threads_tests ${targets})
+  endif()
 endfunction()

@@ -1,4 +1,5 @@
-# Sourced by scripts/run and scripts/test: installs the Debian packages the build needs when missing.
+# Sourced by scripts/run, scripts/test and scripts/fuzz: installs the Debian packages the build needs
+# when missing.
 VQ_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -8,22 +9,31 @@ VQ_PACKAGES=(
   zip unzip locales
 )
 
+# Arguments name further packages that only the caller needs (scripts/fuzz: clang).
 vq_install_deps() {
   local missing=()
   local p
-  for p in "${VQ_PACKAGES[@]}"; do
+  for p in "${VQ_PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  echo "Installing missing packages: ${missing[*]}"
   local sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      echo "Missing packages, and no sudo to install them with. As root, run:" >&2
+      echo "  apt-get install -y --no-install-recommends ${missing[*]}" >&2
+      exit 1
+    fi
+    sudo="sudo"
+  fi
+  echo "Installing missing packages: ${missing[*]}"
   $sudo apt-get update -qq || true
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Parallel jobs: VQ_JOBS when set (a shared machine), else every processor.
 vq_jobs() {
   local n
-  n=$(nproc 2>/dev/null || echo 2)
+  n=${VQ_JOBS:-$(nproc 2>/dev/null || echo 2)}
   echo "$n"
 }

@@ -107,6 +107,36 @@ int ILStampImpl::put(float x, float y, ilTile& modified)
     return 0;
 }
 
+bool ILStampImpl::copyShapeChange(Stamp& copy, const Stamp& s)
+{
+    switch (s.get_change_code()) {
+    case Stamp::eChangeRadius:
+        copy.set_radius(s.get_radius());
+        return true;
+    case Stamp::eChangeProfile:
+        copy.set_profile(s.get_profile());
+        return true;
+    case Stamp::eChangeMask:
+        copy.set_stamp_mask(s.get_stamp_mask());
+        return true;
+    case Stamp::eChangeOpacity:
+        copy.set_opacity(s.get_opacity(), s.is_opacity_deferred() ? s.get_stroke_opacity() : s.get_opacity(),
+                         s.is_opacity_deferred());
+        return true;
+    case Stamp::eChangeSquish:
+        copy.set_squish(s.get_squish());
+        return true;
+    case Stamp::eChangeAngle:
+        copy.set_angle(s.get_angle());
+        return true;
+    case Stamp::eChangeXform:
+        copy.set_xform(s.get_xform());
+        return true;
+    default:
+        return false;
+    }
+}
+
 void ILStampImpl::update(Observable* changed)
 {
     if (!m_stamp || changed != static_cast<Observable*>(m_stamp))
@@ -114,40 +144,20 @@ void ILStampImpl::update(Observable* changed)
     if (m_private) {
         Stamp& copy = *m_private->stamp();
         const Stamp& s = *m_stamp;
-        switch (s.get_change_code()) {
-        case Stamp::eChangeRadius:
-            copy.set_radius(s.get_radius());
-            break;
-        case Stamp::eChangeProfile:
-            copy.set_profile(s.get_profile());
-            break;
-        case Stamp::eChangeSource:
-            copy.set_source(s.get_source());
-            break;
-        case Stamp::eChangeMask:
-            copy.set_stamp_mask(s.get_stamp_mask());
-            break;
-        case Stamp::eChangeOpacity:
-            copy.set_opacity(s.get_opacity(), s.is_opacity_deferred() ? s.get_stroke_opacity() : s.get_opacity(),
-                             s.is_opacity_deferred());
-            break;
-        case Stamp::eChangeSquish:
-            copy.set_squish(s.get_squish());
-            break;
-        case Stamp::eChangeAngle:
-            copy.set_angle(s.get_angle());
-            break;
-        case Stamp::eChangeXform:
-            copy.set_xform(s.get_xform());
-            break;
-        case Stamp::eChangeSourceOffset:
-            copy.set_source_offset(s.get_source_offset_x(), s.get_source_offset_y());
-            break;
-        case Stamp::eChangeAll:
-            copy = s;
-            break;
-        default:
-            break;
+        if (!copyShapeChange(copy, s)) {
+            switch (s.get_change_code()) {
+            case Stamp::eChangeSource:
+                copy.set_source(s.get_source());
+                break;
+            case Stamp::eChangeSourceOffset:
+                copy.set_source_offset(s.get_source_offset_x(), s.get_source_offset_y());
+                break;
+            case Stamp::eChangeAll:
+                copy = s;
+                break;
+            default:
+                break;
+            }
         }
     }
     const bool sampled = m_stamp->get_method() == eSrcToStampCanvas;

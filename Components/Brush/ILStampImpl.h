@@ -52,6 +52,9 @@ public:
     static void reset_cache();
 
 protected:
+    // Copies into copy what stamp's last change altered of the dab's shape (radius, profile,
+    // tip mask, opacity, squish, angle, transform); false for the other change codes.
+    static bool copyShapeChange(Stamp& copy, const Stamp& stamp);
     // modified, in caller units, converted to target pixels unless the scale is (1, 1).
     void scaleToTarget(ilTile& modified) const;
 

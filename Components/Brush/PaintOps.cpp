@@ -1,6 +1,7 @@
 #include "PaintOps.h"
 
 #include "ILStampImpl.h"
+#include "PainterCopy.h"
 #include "SmartImageFlags.h"
 #include "SoftPaintOps.h"
 #include "Stamp.h"
@@ -10,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-int& PaintOps::OperationCount_ = PaintOpsActivity::sm_count;
+std::atomic<int>& PaintOps::OperationCount_ = PaintOpsActivity::sm_count;
 std::int32_t PaintOps::StrokeCount_ = 0;
 Observable PaintOps::OperationObservable_;
 
@@ -524,6 +525,24 @@ void PaintOps::clip_tile(ilTile& tile, int scaled)
 // Class data
 
 int PaintOps::InOperation() { return OperationCount_; }
+
+namespace {
+
+// The filters' rectangle copy as one painter operation of a software painter over the target.
+int paintOpsFilterCopy(ilImage* target, int x, int y, int w, int h, ilImage* source, int sx, int sy, int sourceFactor,
+                       int destinationFactor)
+{
+    SoftPaintOps painter(target);
+    (void)painter.blend_func(static_cast<BlendFactor>(sourceFactor), static_cast<BlendFactor>(destinationFactor));
+    painter.BeginOperation();
+    const int result = painter.rect_copy(x, y, w, h, source, sx, sy, nullptr, 1.0f, 1.0f);
+    painter.EndOperation();
+    return result;
+}
+
+} // namespace
+
+void PaintOps::sInstallPainterCopy() { PainterCopy::sm_rectCopy = &paintOpsFilterCopy; }
 
 PaintOps* PaintOps::fast_painter()
 {

@@ -18,6 +18,7 @@
 #include "awReference.h"
 #include "ilTile.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -64,7 +65,7 @@ public:
 
     // Open painting operations in the process. It is image storage's painter count, so paged
     // images leave the form of their pages alone while painting is under way.
-    static int& OperationCount_;
+    static std::atomic<int>& OperationCount_;
     // Open brush strokes; never below 0.
     static std::int32_t StrokeCount_;
     // Notified when an unmatched EndOperation would have taken OperationCount_ below 0.
@@ -196,6 +197,9 @@ public:
     std::uint32_t getPackedOffset() const { return m_packedOffset; }
 
     static int InOperation();
+    // Makes image storage's filters composite through a software painter (their PainterCopy
+    // hook), so that their copies blend exactly as painting does. Engine start-up calls it once.
+    static void sInstallPainterCopy();
     // A painter (with implementation) over a 512 x 512 four-channel in-memory image, made on first
     // call and kept for the life of the process.
     static PaintOps* fast_painter();

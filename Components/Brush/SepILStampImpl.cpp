@@ -115,46 +115,39 @@ void SepILStampImpl::make_src_img_(int size)
         return;
     ilImage* source = stampSource();
     const SrcToStampMethod method = m_sepStamp->get_method();
-    if (method == eSrcToStampCanvas) {
-        SoftPaintOps::SingleColorStamp_ = 0;
-        ilImage::sRelease(m_oneColor);
-        m_oneColor = nullptr;
-        if (source) {
-            makeDabSource(source->getNumChans());
-            setSourceImage(source);
-        } else {
-            releaseDabSource();
-            setSourceImage(nullptr);
+    if (method != eSrcToStampOwn && method != eSrcToStampCanvas)
+        return;
+    if (method == eSrcToStampOwn) {
+        releaseDabSource();
+        if (source && source->getWidth() == 1 && source->getHeight() == 1) {
+            int n = size;
+            if (size == -1)
+                n = 2 * il::truncToInt32(std::ceil(m_sepStamp->getMaxRadius()));
+            n += 2;
+            if (!m_oneColor || size != -1 || m_oneColor->getWidth() != n || m_oneColor->getHeight() != n) {
+                ilImage::sRelease(m_oneColor);
+                m_oneColor = new ilSPMemoryImg(source);
+                m_oneColor->ref();
+                m_oneColor->setAutoSync(1);
+                (void)m_oneColor->setSize(n, n);
+            } else if (m_oneColor->getParent(0) != source) {
+                (void)m_oneColor->setInput(source, 0);
+            }
+            setSourceImage(m_oneColor);
+            SoftPaintOps::SingleColorStamp_ = 1;
+            return;
         }
-        return;
     }
-    if (method != eSrcToStampOwn)
-        return;
-    releaseDabSource();
-    if (source && source->getWidth() == 1 && source->getHeight() == 1) {
-        int n = size;
-        if (size == -1)
-            n = 2 * il::truncToInt32(std::ceil(m_sepStamp->getMaxRadius()));
-        n += 2;
-        if (!m_oneColor || size != -1 || m_oneColor->getWidth() != n || m_oneColor->getHeight() != n) {
-            ilImage::sRelease(m_oneColor);
-            m_oneColor = new ilSPMemoryImg(source);
-            m_oneColor->ref();
-            m_oneColor->setAutoSync(1);
-            (void)m_oneColor->setSize(n, n);
-        } else if (m_oneColor->getParent(0) != source) {
-            (void)m_oneColor->setInput(source, 0);
-        }
-        setSourceImage(m_oneColor);
-        SoftPaintOps::SingleColorStamp_ = 1;
-        return;
-    }
+    // A texture, or an image read under each dab: both go through the dab source buffer.
     SoftPaintOps::SingleColorStamp_ = 0;
     ilImage::sRelease(m_oneColor);
     m_oneColor = nullptr;
     if (source) {
         makeDabSource(source->getNumChans());
         setSourceImage(source);
+    } else if (method == eSrcToStampCanvas) {
+        releaseDabSource();
+        setSourceImage(nullptr);
     }
 }
 
@@ -200,6 +193,7 @@ void SepILStampImpl::fillTexture(ilImage* source, int w, int h)
     const float fx = d / static_cast<float>(sw), fy = e / static_cast<float>(sh);
     const float angle = m_sepStamp->get_angle();
     const int turn = 3 * il::truncToInt32(angle / 3.0f + (angle < 0.0f ? -0.5f : 0.5f));
+    m_textureTurn = turn;
 
     if ((fx == 1.0f && fy == 1.0f && turn == 0) || !scaled) {
         // Without the scaled read (a source that is not an in-memory image) the texture is
@@ -224,11 +218,12 @@ void SepILStampImpl::fillTexture(ilImage* source, int w, int h)
     int tw = 0, th = 0, ox = 0, oy = 0;
     (void)m_dabSource->getTargetSizeAndOffset(0, 0, il::truncToInt32(d), il::truncToInt32(e), tw, th, ox, oy);
     m_rotated.assign(static_cast<std::size_t>(tw + 1) * static_cast<std::size_t>(th + 1) * 4, 0);
+    // The whole turned box lands in a buffer of its size when read at origin (0, 0).
     const ilStatus st =
-        tw > 0 && th > 0 ? m_dabSource->getScaleTile(0.0f, 0.0f, d, e, m_rotated.data(), -ox, -oy, tw, th) : ilStatusOK;
+        tw > 0 && th > 0 ? m_dabSource->getScaleTile(0.0f, 0.0f, d, e, m_rotated.data(), 0, 0, tw, th) : ilStatusOK;
     (void)m_dabSource->SetScaleAndRotation(1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
     if (st != ilStatusOK) {
-        // No rotated read in this build: the texture is laid unturned, scaled to the dab.
+        // A texture the turned read refuses is laid unturned, scaled to the dab.
         unturned();
         return;
     }
@@ -312,37 +307,10 @@ void SepILStampImpl::update(Observable* changed)
     }
     const Stamp& s = *m_sepStamp;
     Stamp* cov = m_covStamp;
+    // The coverage takes every change of the dab's shape, the tip mask included.
+    if (cov && copyShapeChange(*cov, s))
+        return;
     switch (s.get_change_code()) {
-    case Stamp::eChangeRadius:
-        if (cov)
-            cov->set_radius(s.get_radius());
-        break;
-    case Stamp::eChangeProfile:
-        if (cov)
-            cov->set_profile(s.get_profile());
-        break;
-    case Stamp::eChangeMask:
-        // The coverage is where the tip shape goes: a new tip reaches the dabs at once.
-        if (cov)
-            cov->set_stamp_mask(s.get_stamp_mask());
-        break;
-    case Stamp::eChangeOpacity:
-        if (cov)
-            cov->set_opacity(s.get_opacity(), s.is_opacity_deferred() ? s.get_stroke_opacity() : s.get_opacity(),
-                             s.is_opacity_deferred());
-        break;
-    case Stamp::eChangeSquish:
-        if (cov)
-            cov->set_squish(s.get_squish());
-        break;
-    case Stamp::eChangeAngle:
-        if (cov)
-            cov->set_angle(s.get_angle());
-        break;
-    case Stamp::eChangeXform:
-        if (cov)
-            cov->set_xform(s.get_xform());
-        break;
     case Stamp::eChangeSource:
     case Stamp::eChangeSecondImage:
         if (make_alpha_source_() && cov)

@@ -66,6 +66,8 @@ public:
     ilSPMemoryImg* oneColorSource() const { return m_oneColor; }
     ilSPMemoryImg* dabSourceBuffer() const { return m_dabSource; }
     ilSPMemoryImg* shiftedCoverage() const { return m_shifted; }
+    // The turn (degrees, a multiple of 3) the last texture dab was given.
+    int textureTurn() const { return m_textureTurn; }
 
 private:
     // The stamp's source at level 0, or null.
@@ -80,13 +82,14 @@ private:
     bool fillDabSource(int left, int top, int w, int h);
     void fillTexture(ilImage* source, int w, int h);
 
-    Stamp* m_sepStamp = nullptr;         // observed, not referenced
-    Stamp* m_covStamp = nullptr;         // one reference
+    Stamp* m_sepStamp = nullptr;          // observed, not referenced
+    Stamp* m_covStamp = nullptr;          // one reference
     ImagePaintObj* m_covSource = nullptr; // one reference
-    ilImage* m_srcImage = nullptr;       // one reference
-    ilSPMemoryImg* m_oneColor = nullptr; // one reference
+    ilImage* m_srcImage = nullptr;        // one reference
+    ilSPMemoryImg* m_oneColor = nullptr;  // one reference
     ilSPMemoryImg* m_dabSource = nullptr; // one reference
-    ilSPMemoryImg* m_shifted = nullptr;  // one reference
-    std::vector<std::uint8_t> m_padded;  // the coverage with a border of one zero pixel
+    ilSPMemoryImg* m_shifted = nullptr;   // one reference
+    std::vector<std::uint8_t> m_padded;   // the coverage with a border of one zero pixel
     std::vector<std::uint32_t> m_rotated;
+    int m_textureTurn = 0;
 };

@@ -4,7 +4,6 @@
 #include "SoftPaintOps.h"
 
 #include "Stamp.h"
-
 #include "ilSPMemoryImg.h"
 #include "ilSmartImage.h"
 

@@ -4,7 +4,9 @@
 // extra-precision images) and moves rectangles of pixels: read, write, fill, and copy with
 // blending. A blend walks the target's pages and the source's pages, holds them locked, and hands
 // every overlap of one target page with one source page to the blend dispatch, which blends in
-// place in the page memory through the general kernels (or a row copy for scaled copies).
+// place in the page memory: through its fast paths (mask blend, the stamp blend styles, paint,
+// the layer blend modes, with the channel lock around them; SoftPaintOpsStyles.cpp) or the
+// general kernels (and a row copy for scaled copies).
 //
 // Pixels: 32-bit words of premultiplied R, G, B, A with R in the low byte, or one byte. The write
 // mask gives the bits of a 32-bit pixel that may change; channel i of the target owns mask byte
@@ -17,6 +19,7 @@
 #include "ilConstImg.h"
 
 #include <cstdint>
+#include <vector>
 
 class FeedbackStampImpl;
 class ILStampImpl;
@@ -86,6 +89,14 @@ public:
 
     // Makes or drops the extra-precision image as the current stamp needs it.
     virtual void AllocateLowOrderBits();
+    // The channel lock around a blend of (x, y, w, h) in a target page of dstRow pixels a row
+    // (lowOrder: its twin in the low-order image, or null). With the lock 1 on a four-channel
+    // target the pre-pass saves the page's first y + h rows; the post-pass then scales each
+    // blended colour by saved alpha / new alpha and puts the saved alpha bytes back, so the
+    // alpha stays while the colour changes. Without a saved copy the post-pass does nothing.
+    virtual void ChannelLockPrePass(int x, int y, int w, int h, void* dst, void* lowOrder, int dstRow, int dstChannels);
+    virtual void ChannelLockPostPass(int x, int y, int w, int h, void* dst, void* lowOrder, int dstRow,
+                                     int dstChannels);
 
     // --- Stamps (SoftPaintOpsStamps.cpp)
     // Takes stamp (one reference) and picks its implementation: the feedback one when feedback
@@ -162,19 +173,36 @@ public:
     // Where the rectangle form sends a request, from the pixel types, the write mask, the
     // coverage and the painter's state.
     enum BlendRoute : std::int32_t {
-        eRouteGeneral = 0,       // the general kernels (blend_it_)
-        eRouteMaskBlend,         // the 8-bit source mixes the target with its saved copy
-        eRouteMarker,            // marker style
-        eRouteSmudge,            // smudge or acrylic style
-        eRouteMarkerColorless,   // colourless marker style
-        eRoutePaint,             // (6, 7) with coverage, 32-bit pixels
-        eRouteFactors,           // the factor paths of 32-bit pixels
-        eRouteEraseFromMask,     // 32-bit target, 8-bit source, source factor 0
-        eRouteOneChannelPaint,   // 8-bit target, one 32-bit colour, (6, 7) with coverage
-        eRouteOneChannel,        // 8-bit target and source
+        eRouteGeneral = 0,     // the general kernels (blend_it_)
+        eRouteMaskBlend,       // the 8-bit source mixes the target with its saved copy
+        eRouteMarker,          // marker style
+        eRouteSmudge,          // smudge or acrylic style
+        eRouteMarkerColorless, // colourless marker style
+        eRoutePaint,           // (6, 7) with coverage, 32-bit pixels
+        eRouteFactors,         // the factor paths of 32-bit pixels
+        eRouteEraseFromMask,   // 32-bit target, 8-bit source, source factor 0
+        eRouteOneChannelPaint, // 8-bit target, one 32-bit colour, (6, 7) with coverage
+        eRouteOneChannel,      // 8-bit target and source
     };
     BlendRoute blendRoute_(int dstRow, int dstChannels, std::uint32_t writeMask, int srcRow, int srcChannels,
                            bool coverage) const;
+    // One request of the rectangle form, as blend_it_switch_ receives it.
+    struct BlendRequest {
+        int x, y, w, h;
+        void* dst;
+        int dstRow, dstChannels;
+        std::uint32_t writeMask;
+        const void* src;
+        int srcRow, srcChannels, sx, sy;
+        const std::uint8_t* cov;
+        int covRow, cx, cy;
+        void* lowOrder;
+        void* maskSource;
+    };
+    // The fast paths of a route other than eRouteGeneral (mask blend, stamp blend styles, paint,
+    // layer modes, the factor and 8-bit paths), with their channel-lock passes and row finish.
+    // False when the request goes on to the general kernels.
+    bool blendFastPath_(BlendRoute route, const BlendRequest& request);
     // The rectangle form. (x, y, w, h) in the target page; source pixel (sx, sy) and coverage
     // byte (cx, cy) go with target pixel (x, y); rows are given in pixels; srcRow 0 means one
     // source pixel for the whole area. lowOrder and maskSource are laid out like the target page.
@@ -267,11 +295,27 @@ private:
     float m_smudgeStrength = 0.8f;
     float m_smudgeBlending = 0.95f;
     StrokeParameters::EStampBlendStyle m_style = StrokeParameters::ePaint;
-    ilSmartImage* m_lowOrderImg = nullptr;    // one reference held
+    ilSmartImage* m_lowOrderImg = nullptr;     // one reference held
     ilSPMemoryImg* m_stampSourceLow = nullptr; // one reference held
-    ilImage* m_dstCopyImg = nullptr;          // not owned
+    ilImage* m_dstCopyImg = nullptr;           // not owned
     bool m_maskBlend = false;
     unsigned m_channelLock = 0;
     bool m_forceSepIl = false;
     PaintList<ilPage*> m_pageList{10};
+    // The channel-lock copies, kept from a pre-pass to its post-pass: the target page's rows
+    // (m_channelLockSavedRow pixels long) and, with a low-order page, its twin.
+    std::vector<std::uint32_t> m_channelLockSaved;
+    std::vector<std::uint32_t> m_channelLockSavedLow;
+    int m_channelLockSavedRow = 0;
+    bool m_channelLockHasSaved = false;
+    bool m_channelLockHasSavedLow = false;
 };
+
+// The channel-lock post-pass over (x, y, w, h): for every pixel whose new 16-bit alpha A16 is
+// not 0, each colour channel's 16-bit value V16 becomes (V16 * (savedA16 * 65536 / A16)) >> 16,
+// at most savedA16 (computed in 64 bits, so colours above their alpha cannot wrap), split into
+// dst and the low-order page; then the alpha bytes are restored from the saved copies. low is
+// read and written only with a lowOrderPage, savedLow read only with haveSavedLow (either may
+// then point at a scratch word). Saved rows are savedRow pixels long, target rows dstRow.
+void ChannelLockPostPassWorker(int x, int y, int w, int h, int savedRow, int dstRow, unsigned* dst, unsigned* low,
+                               unsigned* saved, unsigned* savedLow, void* lowOrderPage, bool haveSavedLow);

@@ -56,8 +56,8 @@ struct BlendUnder : BlendPairBase { // (9, 1)
 };
 
 struct BlendPaint : BlendPairBase { // (6, 7), dithered
-    unsigned v = 0; // 1/64 steps, 32-bit destinations
-    unsigned u = 0; // 1/256 steps, 8-bit destinations
+    unsigned v = 0;                 // 1/64 steps, 32-bit destinations
+    unsigned u = 0;                 // 1/256 steps, 8-bit destinations
     static bool skip(unsigned a) { return a == 0; }
     static bool skipArea(unsigned a, bool) { return a == 0; }
     template <bool Wide>
@@ -122,31 +122,41 @@ struct BlendAdd : BlendPairBase { // (1, 1)
     static unsigned channel(unsigned S, unsigned D, unsigned, unsigned) { return blendMin255(S + D); }
 };
 
-inline unsigned blendTerm(unsigned X, BlendFactor f, unsigned a, unsigned Da)
+// A factor as a weight out of 256: c0 + ca * a + cd * Da, so that its term of a channel X is
+// (X * weight) >> 8. One minus source alpha weighs 256 - a, which at a = 0 is the factor's X.
+// Codes that are no factor weigh 0. Linear weights keep the per-channel arithmetic free of
+// branches on the factor codes.
+struct BlendWeight {
+    int c0 = 0, ca = 0, cd = 0;
+    unsigned of(unsigned a, unsigned Da) const { return static_cast<unsigned>(c0 + ca * int(a) + cd * int(Da)); }
+};
+
+inline BlendWeight blendWeightOf(BlendFactor f)
 {
     switch (f) {
     case eBlendOne:
-        return X;
+        return {256, 0, 0};
     case eBlendSrcAlpha:
-        return (X * a) >> 8;
+        return {0, 1, 0};
     case eBlendOneMinusSrcAlpha:
-        return a == 0 ? X : (X * (256 - a)) >> 8;
+        return {256, -1, 0};
     case eBlendDstAlpha:
-        return (X * Da) >> 8;
+        return {0, 0, 1};
     case eBlendOneMinusDstAlpha:
-        return (X * (256 - Da)) >> 8;
+        return {256, 0, -1};
     default: // zero, and codes no factor has
-        return 0;
+        return {};
     }
 }
 
 struct BlendGeneral : BlendPairBase {
-    BlendFactor sf = eBlendOne, df = eBlendZero;
-    bool skipArea(unsigned a, bool coverage) const { return coverage && a == 0 && df == eBlendOneMinusSrcAlpha; }
+    BlendWeight sw, dw;
+    bool oneMinusSrcAlphaOnDst = false;
+    bool skipArea(unsigned a, bool coverage) const { return coverage && a == 0 && oneMinusSrcAlphaOnDst; }
     template <bool Wide>
     unsigned channel(unsigned S, unsigned D, unsigned a, unsigned Da) const
     {
-        return blendMin255(blendTerm(S, sf, a, Da) + blendTerm(D, df, a, Da));
+        return blendMin255(((S * sw.of(a, Da)) >> 8) + ((D * dw.of(a, Da)) >> 8));
     }
 };
 
@@ -297,8 +307,9 @@ void blendWithPair(BlendFactor sf, BlendFactor df, bool wide, Body body)
         body(BlendAdd{});
     } else {
         BlendGeneral pair;
-        pair.sf = sf;
-        pair.df = df;
+        pair.sw = blendWeightOf(sf);
+        pair.dw = blendWeightOf(df);
+        pair.oneMinusSrcAlphaOnDst = df == eBlendOneMinusSrcAlpha;
         body(pair);
     }
 }
@@ -396,23 +407,11 @@ void SoftPaintOps::blend_it_switch_(int x, int y, int w, int h, void* dst, int d
                                     const std::uint8_t* cov, int covRow, int cx, int cy, void* lowOrder,
                                     void* maskSource)
 {
-    switch (blendRoute_(dstRow, dstChannels, writeMask, srcRow, srcChannels, cov != nullptr)) {
-    case eRouteMaskBlend:
-    case eRouteMarker:
-    case eRouteSmudge:
-    case eRouteMarkerColorless:
-    case eRoutePaint:
-    case eRouteFactors:
-    case eRouteEraseFromMask:
-    case eRouteOneChannelPaint:
-    case eRouteOneChannel:
-        // These routes have no path of their own yet: the general kernels blend them, without
-        // the stamp blend styles, the extra precision, the channel lock or the layer blend mode.
-    case eRouteGeneral:
-        break;
-    }
-    (void)lowOrder;
-    (void)maskSource;
+    const BlendRoute route = blendRoute_(dstRow, dstChannels, writeMask, srcRow, srcChannels, cov != nullptr);
+    if (route != eRouteGeneral &&
+        blendFastPath_(route, BlendRequest{x, y, w, h, dst, dstRow, dstChannels, writeMask, src, srcRow, srcChannels, sx,
+                                           sy, cov, covRow, cx, cy, lowOrder, maskSource}))
+        return;
     if (dstChannels == 4 && srcChannels == 4)
         blend_it_(x, y, w, h, static_cast<std::uint32_t*>(dst), dstRow, writeMask, static_cast<const std::uint32_t*>(src),
                   srcRow, sx, sy, cov, covRow, cx, cy);
@@ -471,7 +470,7 @@ void SoftPaintOps::blend_it_(int x, int y, int w, int h, std::uint32_t* dst, int
                              int cx, int cy)
 {
     blendRectKernel(BlendRect<std::uint32_t, std::uint32_t>{x, y, w, h, dst, dstRow, writeMask, src, srcRow, sx, sy,
-                                                             cov, covRow, cx, cy},
+                                                            cov, covRow, cx, cy},
                     m_srcFactor, m_dstFactor);
 }
 
@@ -480,7 +479,7 @@ void SoftPaintOps::blend_it_(int x, int y, int w, int h, std::uint32_t* dst, int
                              int cx, int cy)
 {
     blendRectKernel(BlendRect<std::uint32_t, std::uint8_t>{x, y, w, h, dst, dstRow, writeMask, src, srcRow, sx, sy,
-                                                            cov, covRow, cx, cy},
+                                                           cov, covRow, cx, cy},
                     m_srcFactor, m_dstFactor);
 }
 
@@ -489,7 +488,7 @@ void SoftPaintOps::blend_it_(int x, int y, int w, int h, std::uint8_t* dst, int 
                              int cx, int cy)
 {
     blendRectKernel(BlendRect<std::uint8_t, std::uint32_t>{x, y, w, h, dst, dstRow, writeMask, src, srcRow, sx, sy,
-                                                            cov, covRow, cx, cy},
+                                                           cov, covRow, cx, cy},
                     m_srcFactor, m_dstFactor);
 }
 
@@ -498,7 +497,7 @@ void SoftPaintOps::blend_it_(int x, int y, int w, int h, std::uint8_t* dst, int 
                              int cx, int cy)
 {
     blendRectKernel(BlendRect<std::uint8_t, std::uint8_t>{x, y, w, h, dst, dstRow, writeMask, src, srcRow, sx, sy, cov,
-                                                           covRow, cx, cy},
+                                                          covRow, cx, cy},
                     m_srcFactor, m_dstFactor);
 }
 
@@ -508,8 +507,8 @@ void SoftPaintOps::blend_it_(int& firstCol, int& row, int lastCol, int lastRow, 
                              int covY0)
 {
     blendMappedKernel(BlendMapped<std::uint32_t, std::uint32_t>{firstCol, row, lastCol, lastRow, dst, dstRow, writeMask,
-                                                                 src, srcPageWidth, srcPageHeight, colMap, rowMap, cov,
-                                                                 covRow, covX0, covY0},
+                                                                src, srcPageWidth, srcPageHeight, colMap, rowMap, cov,
+                                                                covRow, covX0, covY0},
                       m_srcFactor, m_dstFactor);
 }
 
@@ -519,8 +518,8 @@ void SoftPaintOps::blend_it_(int& firstCol, int& row, int lastCol, int lastRow, 
                              int covY0)
 {
     blendMappedKernel(BlendMapped<std::uint32_t, std::uint8_t>{firstCol, row, lastCol, lastRow, dst, dstRow, writeMask,
-                                                                src, srcPageWidth, srcPageHeight, colMap, rowMap, cov,
-                                                                covRow, covX0, covY0},
+                                                               src, srcPageWidth, srcPageHeight, colMap, rowMap, cov,
+                                                               covRow, covX0, covY0},
                       m_srcFactor, m_dstFactor);
 }
 
@@ -530,8 +529,8 @@ void SoftPaintOps::blend_it_(int& firstCol, int& row, int lastCol, int lastRow, 
                              int covY0)
 {
     blendMappedKernel(BlendMapped<std::uint8_t, std::uint32_t>{firstCol, row, lastCol, lastRow, dst, dstRow, writeMask,
-                                                                src, srcPageWidth, srcPageHeight, colMap, rowMap, cov,
-                                                                covRow, covX0, covY0},
+                                                               src, srcPageWidth, srcPageHeight, colMap, rowMap, cov,
+                                                               covRow, covX0, covY0},
                       m_srcFactor, m_dstFactor);
 }
 
@@ -541,7 +540,7 @@ void SoftPaintOps::blend_it_(int& firstCol, int& row, int lastCol, int lastRow, 
                              int covY0)
 {
     blendMappedKernel(BlendMapped<std::uint8_t, std::uint8_t>{firstCol, row, lastCol, lastRow, dst, dstRow, writeMask,
-                                                               src, srcPageWidth, srcPageHeight, colMap, rowMap, cov,
-                                                               covRow, covX0, covY0},
+                                                              src, srcPageWidth, srcPageHeight, colMap, rowMap, cov,
+                                                              covRow, covX0, covY0},
                       m_srcFactor, m_dstFactor);
 }

@@ -188,6 +188,17 @@ template <class Body>
 ilStatus rectForEachTargetPage(ilImage* target, ilImage* lowOrder, ilImage* saved, const ilTile& clipped, Body body)
 {
     const int tpw = target->getPageSizeX(), tph = target->getPageSizeY();
+    // The blend reads and writes a twin page in the target page's layout, so only an image paged
+    // alike can serve as one; an in-memory target is one page of its own size, and its paged
+    // low-order image would be indexed past its 128 x 128 pages.
+    const auto twin = [&](ilImage* image) -> ilImage* {
+        return image && image->getPageSizeX() == tpw && image->getPageSizeY() == tph &&
+                       image->getNumChans() == target->getNumChans()
+                   ? image
+                   : nullptr;
+    };
+    lowOrder = twin(lowOrder);
+    saved = twin(saved);
     const std::int64_t X2 = std::int64_t(clipped.x) + clipped.nx - 1, Y2 = std::int64_t(clipped.y) + clipped.ny - 1;
     for (std::int64_t py = rectFloorTo(clipped.y, tph); py <= Y2; py += tph) {
         for (std::int64_t px = rectFloorTo(clipped.x, tpw); px <= X2; px += tpw) {

@@ -12,6 +12,7 @@
 #include "XYStream.h"
 
 #include "ilImage.h"
+#include "ilSPMemoryImg.h"
 
 void SoftPaintOps::releaseStampImpls()
 {

@@ -19,8 +19,8 @@ struct StrokeParameters {
         eOilPainting = 5,
     };
 
-    float spacingBias = 1.0f;  // factor on the dab spacing; a stroke raises it to at least 0.1
-    float spacingNoise = 0.0f; // random variation of the spacing
+    float spacingBias = 1.0f;    // factor on the dab spacing; a stroke raises it to at least 0.1
+    float spacingNoise = 0.0f;   // random variation of the spacing
     float rotationJitter = 0.0f; // degrees
     float opacityJitter = 0.0f;  // 20 reaches the full opacity
     float colorJitterHue = 0.0f; // the three colour jitters are carried, not applied

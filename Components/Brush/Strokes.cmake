@@ -29,10 +29,21 @@ if(TARGET Brush_tests)
   target_sources(Brush_tests PRIVATE
     Tests/PntHostCallbacksTest.cpp
     Tests/HostTimerTableTest.cpp
+    Tests/StampImplCacheTest.cpp
+    Tests/SepILStampImplTest.cpp
+    Tests/SoftPaintOpsStampsTest.cpp
+    Tests/Interpolate2DTest.cpp
+    Tests/StampStrokeImplTest.cpp
+    Tests/TimerStampStrokeImplTest.cpp
+    Tests/TpressureFilterTest.cpp
+    Tests/StrokeEndToEndTest.cpp
   )
-  target_link_libraries(Brush_tests PRIVATE Brush_testsupport)
+  target_link_libraries(Brush_tests PRIVATE Brush_testsupport Base_TestSupport)
 endif()
 
 if(TARGET Brush_bench)
+  target_sources(Brush_bench PRIVATE
+    bench/StrokeBench.cpp
+  )
   target_link_libraries(Brush_bench PRIVATE Brush_testsupport)
 endif()

@@ -12,7 +12,7 @@
 
 class TimerStampStrokeImpl : public StampStrokeImpl {
 public:
-    static constexpr std::uint32_t kDefaultBleedInterval = 10; // milliseconds; 0 disables bleeding
+    static constexpr std::uint32_t kDefaultBleedInterval = 10;   // milliseconds; 0 disables bleeding
     static constexpr std::int32_t kDefaultWatchdogInterval = 40; // milliseconds; 0 disables it
 
     TimerStampStrokeImpl(Stroke* stroke, PaintOps* painter, Stamp* stamp, Interpolate2D* interpolator,

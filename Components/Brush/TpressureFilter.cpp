@@ -66,6 +66,13 @@ std::int32_t TpressureFilter::sRangeUpper(float multiplier)
     return static_cast<std::int32_t>(std::clamp(upper, 2.0, static_cast<double>(kLargestRangeUpper)));
 }
 
+int TpressureFilter::sRawFromUnit(double pressure)
+{
+    if (!(pressure > 0.0))
+        return 0;
+    return static_cast<int>(std::min(pressure, 1.0) * 65535.0 + 0.5);
+}
+
 TpressureFilter::TpressureFilter(std::int32_t minimum, std::int32_t maximum) : m_minimum(minimum), m_maximum(maximum)
 {
     (void)sDefaults();

@@ -35,6 +35,9 @@ public:
     // truncated, where a multiplier that is not a positive number counts as 1, kept within
     // 2 .. 1048560 (multipliers from 1/16 up) so that the table stays a few megabytes.
     static std::int32_t sRangeUpper(float multiplier);
+    // A platform pressure of 0 to 1 as the raw value the filter takes: p * 65535, rounded, p
+    // kept within [0, 1] (not a number counts as 0).
+    static int sRawFromUnit(double pressure);
 
     // The raw range; a range that is empty (or reversed) works as 0 to 1024. Everything else
     // starts unset and is filled by init at the first filtered value.

@@ -1,12 +1,11 @@
 #pragma once
-// A stream of points handed out one at a time: the dab positions of a stroke, which the
-// painter's stream form of draw_stamps pulls until the stream runs dry.
+// A stream of positions handed out one at a time: a stroke hands its dab positions to a painter
+// this way, computing each (and preparing the stamp for it) only when the painter asks.
 
 template <class T, class Point>
 class XYStream {
 public:
     virtual ~XYStream() = default;
-    // The next point into p: non-zero, or 0 when the stream has no further point (p is then
-    // left as it was).
+    // The next position into p: non-zero while there is one, 0 at the end (p is then unchanged).
     virtual int next(Point& p) = 0;
 };

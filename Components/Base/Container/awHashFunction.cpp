@@ -9,6 +9,7 @@ namespace {
 // The four S-boxes of CAST-128 (RFC 2144, appendix A), S1 to S4. The word hash mixes every
 // input word with one of their entries; the values must never change, since hash-table
 // layouts follow from them.
+// clang-format off
 const std::uint32_t kCastSBox[4][256] = {
     {   // S1
         0x30fb40d4, 0x9fa0ff0b, 0x6beccd2f, 0x3f258c7a, 0x1e213f2f, 0x9c004dd3,
@@ -191,6 +192,7 @@ const std::uint32_t kCastSBox[4][256] = {
         0x13ecf0b0, 0xd3ffb372, 0x3f85c5c1, 0x0aef7ed2,
     },
 };
+// clang-format on
 
 // Mixes count words, the first being word index first of the whole input, that sit at the
 // block positions 16 - count to 15 (count 16 is a whole block).

@@ -61,7 +61,7 @@ awString::IString awNumberFormatter::formatDecimal(double value, int precision, 
     return fixed(value, precision, localized);
 }
 
-awString::IString awNumberFormatter::formattedByteSize(std::uint32_t bytes)
+awString::IString awNumberFormatter::formattedByteSize(std::uint64_t bytes)
 {
     awString::IString text;
     if (bytes <= 1023999u) {
@@ -80,14 +80,15 @@ awString::IString awNumberFormatter::formattedByteSize(std::uint32_t bytes)
 
 awString::IString awNumberFormatter::formatByteSize(double value)
 {
-    // Negative, NaN and huge values have no 32-bit byte count: clamp instead of converting out of
-    // range, which the language leaves undefined.
+    // Files and memory pass 4 GiB: the count is 64-bit. Negative, NaN and values past 2^64 have
+    // no such count and are clamped instead of converted out of range, which the language leaves
+    // undefined.
     const double rounded = value + 0.5;
-    std::uint32_t bytes = 0;
-    if (rounded >= 4294967295.0)
-        bytes = 0xFFFFFFFFu;
+    std::uint64_t bytes = 0;
+    if (rounded >= 18446744073709551616.0)
+        bytes = UINT64_MAX;
     else if (rounded > 0.0)
-        bytes = static_cast<std::uint32_t>(rounded);
+        bytes = static_cast<std::uint64_t>(rounded);
     return formattedByteSize(bytes);
 }
 

@@ -26,11 +26,11 @@ struct awNumberFormatter {
     // value with precision decimals ("%.*f"); a negative precision means 6, as in printf.
     // Empty when the value cannot be written.
     static awString::IString formatDecimal(double value, int precision, bool localized);
-    // The byte size of value rounded to a whole number and limited to 0 .. 4294967295.
+    // The byte size of value rounded to a whole number and limited to 0 .. 2^64 - 1.
     static awString::IString formatByteSize(double value);
     // Up to 1023999 bytes: KB with one decimal below 100 KB and none from 100 KB on; up to
     // 1048575999: MB with one decimal; above: GB with one decimal. Always localized.
-    static awString::IString formattedByteSize(std::uint32_t bytes);
+    static awString::IString formattedByteSize(std::uint64_t bytes);
 
     // The decimal separator of localized texts; 0 returns to asking the C library.
     static void setDecimalSeparator(wchar_t separator);

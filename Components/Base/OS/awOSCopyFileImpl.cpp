@@ -1,5 +1,6 @@
 #include "awOSCopyFileImpl.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -180,6 +181,44 @@ CopyFileOutcomeImpl copyFileImpl(const char* from, const char* to, bool overwrit
     }
     ::close(in);
     return outcome;
+}
+
+CopyFileOutcomeImpl copyLinkImpl(const char* from, const char* to)
+{
+    std::string text(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink(from, text.data(), text.size());
+        if (n < 0)
+            return {CopyFileOutcomeImpl::eSourceMissing, errno};
+        if (static_cast<size_t>(n) < text.size()) {
+            text.resize(static_cast<size_t>(n));
+            break;
+        }
+        text.resize(text.size() * 2);   // possibly cut: ask again with more room
+    }
+    struct stat target;
+    if (::lstat(to, &target) == 0 && S_ISDIR(target.st_mode))
+        return {CopyFileOutcomeImpl::eTargetIsFolder, 0};
+
+    // symlink cannot take over a name that mkstemp made, so fresh names are tried until one is
+    // free: ".<name>.<process>.<count>" beside the target.
+    static std::atomic<unsigned> sCount{0};
+    const std::string stem = folderOf(to) + "/." + lastComponentOf(to).substr(0, 200) + "." + std::to_string(::getpid()) + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string temp = stem + std::to_string(sCount++);
+        if (::symlink(text.c_str(), temp.c_str()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return {CopyFileOutcomeImpl::eTargetCreate, errno};
+        }
+        if (::rename(temp.c_str(), to) != 0) {
+            const int err = errno;
+            ::unlink(temp.c_str());
+            return {CopyFileOutcomeImpl::eWrite, err};
+        }
+        return {CopyFileOutcomeImpl::eDone, 0};
+    }
+    return {CopyFileOutcomeImpl::eTargetCreate, EEXIST};
 }
 
 } // namespace awOS

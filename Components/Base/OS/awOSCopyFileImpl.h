@@ -28,6 +28,12 @@ struct CopyFileOutcomeImpl {
 // is replaced and the link stays. No dates or attributes of the source are carried over.
 CopyFileOutcomeImpl copyFileImpl(const char* from, const char* to, bool overwrite);
 
+// Makes to a symbolic link holding the text of the link from, so a relative link stays relative
+// and nothing it points to is read. An entry at to that is not a folder is replaced whole: the
+// new link is made beside it under a fresh name and renamed over it (eTargetIsFolder for a folder;
+// eSourceMissing when from is no link).
+CopyFileOutcomeImpl copyLinkImpl(const char* from, const char* to);
+
 } // namespace awOS
 
 #endif

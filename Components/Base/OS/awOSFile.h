@@ -94,12 +94,14 @@ public:
     // 10 when this is not a folder. out is emptied first; "." and ".." are included. 4 when some
     // names could not be decoded; they are left out and the others listed.
     [[nodiscard]] awUtil::Error readDir(aw::vector<awString::IString>& out, bool fullPaths);
-    // 9 when this file is open; otherwise the transport's copy (see FileTransport::copyTo).
+    // 9 when this file is open; otherwise the transport's copy (see FileTransport::copyTo): links
+    // are copied as links.
     [[nodiscard]] awUtil::Error copyTo(File& target);
-    // 9 when either file is open; otherwise the transport's move.
+    // 9 when either file is open; otherwise the transport's move (see FileTransport::moveTo).
     [[nodiscard]] awUtil::Error moveTo(File& target);
     // 9 when open. A file, a symbolic link, or any entry with eDeleteOne, is removed alone;
     // a folder otherwise with everything in it (links inside are removed, never followed).
+    // "link/" and "link/." name the link itself.
     [[nodiscard]] awUtil::Error deleteSelf(int flags);
     // 9 when open; 2 exists, 4 other failures.
     [[nodiscard]] awUtil::Error makeDirectory();

@@ -1,6 +1,7 @@
 #include "awOSFileTransport.h"
 
 #include "awOSFile.h"
+#include "awOSFileStatus.h"
 
 namespace awOS {
 
@@ -35,6 +36,23 @@ bool liesInside(const awString::IString& path, const awString::IString& folder, 
     return path.length() > prefix.length() && path.substr(0, prefix.length()).compare(prefix) == 0;
 }
 
+// Something is at the transport's path: a file, a folder or a link (even a dangling one).
+bool entryExists(FileTransport& transport)
+{
+    if (transport.isSymbolicLink() || transport.isDirectory())
+        return true;
+    FileStatus status;
+    return transport.query(status).ok() && status.exists();
+}
+
+// Removes the entry as File::deleteSelf does: a link or a file alone, a folder with its contents.
+awUtil::Error deleteEntry(FileTransport& transport)
+{
+    if (transport.isSymbolicLink() || !transport.isDirectory())
+        return transport.deleteSelf();
+    return transport.recursiveDeleteSelf();
+}
+
 } // namespace
 
 awUtil::Error FileTransport::copyTo(FileTransport& target)
@@ -43,6 +61,10 @@ awUtil::Error FileTransport::copyTo(FileTransport& target)
         return File::getError(File::eFileIsOpen);
     if (getFullName().compare(target.getFullName()) == 0)
         return File::getError(File::eNoOverwritePermission);
+    // A link is copied as a link or not at all: following it would copy what lies outside the
+    // tree being copied. Transports that can make links handle them before coming here.
+    if (isSymbolicLink())
+        return File::getError(File::eNotImplemented);
 
     if (isDirectory()) {
         if (liesInside(target.getFullName(), getFullName(), separator()))
@@ -100,10 +122,17 @@ awUtil::Error FileTransport::moveTo(FileTransport& target)
         return File::getError(File::eFileIsOpen);
     if (getFullName().compare(target.getFullName()) == 0)
         return File::getError(File::eNoOverwritePermission);
+    const bool targetExisted = entryExists(target);
     awUtil::Error copied = copyTo(target);
-    if (copied.failed())
+    if (copied.failed()) {
+        // The source is whole; a partial copy that this move made would be a second, damaged
+        // one. What was at the target before is not the move's to delete.
+        if (!targetExisted)
+            (void)deleteEntry(target);
         return copied;
-    return deleteSelf();
+    }
+    // Only a complete copy lets the source go: a folder with everything in it.
+    return deleteEntry(*this);
 }
 
 awUtil::Error FileTransport::recursiveDeleteSelf()

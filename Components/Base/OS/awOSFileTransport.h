@@ -29,10 +29,14 @@ public:
     // The folder's entries, "." and ".." included, as full paths or bare names. 4 when some
     // entries could not be named (they are left out).
     [[nodiscard]] virtual awUtil::Error readDir(aw::vector<awString::IString>& out, bool fullPaths) = 0;
-    // Copies this file, or this folder with everything in it, onto target.
-    // 9 either side open, 7 the same path, 10 a folder copy whose target is not a folder.
+    // Copies this file, or this folder with everything in it, onto target. A symbolic link, at
+    // the top or inside the folder, is copied as a link and never followed; this base refuses
+    // links with 1, as it cannot make one. 9 either side open, 7 the same path, 10 a folder copy
+    // whose target is not a folder.
     [[nodiscard]] virtual awUtil::Error copyTo(FileTransport& target);
-    // Copies, then deletes this entry. 9 this side open, 7 the same path.
+    // Copies, then deletes this entry (a folder with everything in it) once the copy is
+    // complete. A failed copy removes what it made at the target, unless something was there
+    // before, and leaves the source as it was. 9 this side open, 7 the same path.
     [[nodiscard]] virtual awUtil::Error moveTo(FileTransport& target);
     // Deletes this entry alone: a file, a symbolic link or an empty folder (13 when not empty).
     [[nodiscard]] virtual awUtil::Error deleteSelf() = 0;

@@ -7,12 +7,14 @@
 #include "awOSFilename.h"
 #include "awOSSystemErrorImpl.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <stdio_ext.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,15 +65,20 @@ awUtil::Error openError(int errorNumber)
     return File::getError(File::eIOError);
 }
 
-// The path as given to stat and lstat: trailing '/' removed unless the path is "/". Every one
-// goes: "link//" would make lstat look through the link, and a recursive delete would then
-// empty the folder the link points to.
+// The path as given to stat and lstat: trailing "/" and "/." removed unless the path is "/" (or
+// "/."), "link/./" becoming "link". Every one goes: "link//" or "link/." would make lstat look
+// through the link, and a recursive delete would then empty the folder the link points to.
 std::string statPath(const awString::IString& path)
 {
     std::string p = path.asUTF8();
-    while (p.size() > 1 && p.back() == '/')
-        p.pop_back();
-    return p;
+    for (;;) {
+        if (p.size() > 1 && p.back() == '/')
+            p.pop_back();
+        else if (p.size() > 2 && p.compare(p.size() - 2, 2, "/.") == 0)
+            p.erase(p.size() - 2);
+        else
+            return p;
+    }
 }
 
 // Lower-case letters for made-up names; not a secret, so any decent generator serves.
@@ -145,7 +152,8 @@ public:
 } // namespace
 
 LocalFileTransport::LocalFileTransport(const awString::IString& path)
-    : m_path(path), m_stream(nullptr), m_directoryKnown(false), m_isDirectory(false)
+    : m_path(path), m_stream(nullptr), m_directoryKnown(false), m_isDirectory(false), m_writeFailed(false),
+      m_appending(false)
 {
 }
 
@@ -173,19 +181,46 @@ awUtil::Error LocalFileTransport::read(void* buffer, unsigned long count, unsign
 
 awUtil::Error LocalFileTransport::write(const void* data, unsigned long count, unsigned long* done)
 {
-    if (!m_stream)
-        return File::getError(File::eIOError);
-    const size_t n = std::fwrite(data, 1, count, m_stream);
     if (done)
-        *done = n;
-    if (n < count)
+        *done = 0;
+    // Once a write has failed the file has a hole where that block should be: nothing written
+    // after it would make a sound file.
+    if (!m_stream || m_writeFailed)
         return File::getError(File::eIOError);
-    return awUtil::Error();
+    const long long before = writtenLength();
+    // Each block goes out at once: left in the stream's buffer, a failure to write it would be
+    // reported against a later block, and stdio would take the blocks after that as if nothing
+    // had happened.
+    const size_t n = std::fwrite(data, 1, count, m_stream);
+    if (n == count && std::fflush(m_stream) == 0) {
+        if (done)
+            *done = n;
+        return awUtil::Error();
+    }
+    m_writeFailed = true;
+    const long long after = writtenLength();
+    if (done && before >= 0 && after > before)
+        *done = static_cast<unsigned long>(std::min<long long>(after - before, static_cast<long long>(count)));
+    // What did not reach the file must not reach it later, when close writes the buffer out.
+    ::__fpurge(m_stream);
+    return File::getError(File::eIOError);
+}
+
+long long LocalFileTransport::writtenLength()
+{
+    const int fd = ::fileno(m_stream);
+    if (m_appending) {
+        struct stat entry;
+        return ::fstat(fd, &entry) == 0 ? static_cast<long long>(entry.st_size) : -1;
+    }
+    return static_cast<long long>(::lseek(fd, 0, SEEK_CUR));
 }
 
 awUtil::Error LocalFileTransport::open(int flags)
 {
     const std::string mode = closeForReopen(m_stream, flags);
+    m_writeFailed = false;
+    m_appending = (flags & File::eAppend) != 0;
     if (mode.empty())
         return File::getError(File::eIOError);
     m_stream = std::fopen(m_path.asUTF8(), mode.c_str());
@@ -197,6 +232,8 @@ awUtil::Error LocalFileTransport::open(int flags)
 awUtil::Error LocalFileTransport::openTemp(int flags)
 {
     const std::string mode = closeForReopen(m_stream, flags);
+    m_writeFailed = false;
+    m_appending = (flags & File::eAppend) != 0;
     if (mode.empty())
         return File::getError(File::eIOError);
 
@@ -240,9 +277,11 @@ awUtil::Error LocalFileTransport::close()
         return awUtil::Error();
     const int rc = std::fclose(m_stream);
     m_stream = nullptr;
-    // fclose writes out what is still buffered; a full disk shows up here and must not pass as
-    // a finished file.
-    if (rc != 0)
+    // A write that failed leaves the file incomplete whatever fclose says; fclose itself fails
+    // when a full disk stops it writing out what is still buffered.
+    const bool writeFailed = m_writeFailed;
+    m_writeFailed = false;
+    if (rc != 0 || writeFailed)
         return File::getError(File::eIOError);
     return awUtil::Error();
 }
@@ -326,6 +365,19 @@ awUtil::Error LocalFileTransport::copyTo(FileTransport& target)
     LocalFileTransport* local = dynamic_cast<LocalFileTransport*>(&target);
     if (!local || isOpen() || target.isOpen())
         return FileTransport::copyTo(target);
+    if (isSymbolicLink()) {
+        // The link itself, never what it points to: a folder copy must not take in files from
+        // outside its tree (or report success for them).
+        if (getFullName().compare(target.getFullName()) == 0)
+            return File::getError(File::eNoOverwritePermission);
+        const CopyFileOutcomeImpl outcome = copyLinkImpl(statPath(m_path).c_str(), statPath(local->m_path).c_str());
+        local->m_directoryKnown = false;
+        if (outcome.stage == CopyFileOutcomeImpl::eDone)
+            return awUtil::Error();
+        if (outcome.stage == CopyFileOutcomeImpl::eSourceMissing)
+            return openError(outcome.errorNumber);
+        return File::getError(File::eIOError);
+    }
     if (isDirectory()) {
         // Links can make a folder copy reach a folder it is already copying, or write into one
         // it is reading; compared by resolved path, such a step is refused.
@@ -368,7 +420,8 @@ awUtil::Error LocalFileTransport::moveTo(FileTransport& target)
     if (queried.failed())
         return queried;
     (void)target.query(destination);   // a target that cannot be asked is treated as missing
-    if (!source.exists())
+    // A link is moved as a link, also one whose target is missing.
+    if (!source.exists() && !isSymbolicLink())
         return File::getError(File::eFileDoesNotExist);
 
     LocalFileTransport* local = dynamic_cast<LocalFileTransport*>(&target);

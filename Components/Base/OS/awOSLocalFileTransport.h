@@ -17,6 +17,9 @@ public:
     ~LocalFileTransport() override;
 
     [[nodiscard]] awUtil::Error read(void* buffer, unsigned long count, unsigned long* done) override;
+    // Every block is written out before the call returns. After a failed write, every later
+    // write fails too (done 0) and close reports the failure; done counts only the bytes that
+    // reached the file.
     [[nodiscard]] awUtil::Error write(const void* data, unsigned long count, unsigned long* done) override;
     [[nodiscard]] awUtil::Error open(int flags) override;
     // The file is made in the path's folder (the temporary folder when the path has none), named
@@ -31,10 +34,12 @@ public:
     // A folder that cannot be opened gives no error and an empty list. Names that do not decode
     // from UTF-8 byte for byte are left out, and the result is then 4.
     [[nodiscard]] awUtil::Error readDir(aw::vector<awString::IString>& out, bool fullPaths) override;
-    // A folder copy that would reach again, through links, a folder it is copying, or write into
-    // one, is refused with 7 at that step.
+    // A symbolic link becomes a link with the same text (replacing a file or link at the target;
+    // 4 for a folder there). A folder copy that would write, through links, into a folder it is
+    // copying is refused with 7 at that step.
     [[nodiscard]] awUtil::Error copyTo(FileTransport& target) override;
-    // rename when both are local and of the same kind (or the target is missing); else copy and delete.
+    // rename when both are local and of the same kind (or the target is missing); else copy and
+    // delete, as FileTransport::moveTo (across file systems, or onto a folder that is not empty).
     [[nodiscard]] awUtil::Error moveTo(FileTransport& target) override;
     [[nodiscard]] awUtil::Error deleteSelf() override;
     // Follows symbolic links; the answer is remembered once the entry could be examined.
@@ -51,10 +56,16 @@ public:
     [[nodiscard]] awUtil::Error queryOwner(FileStatus& status) override;
 
 private:
+    // Bytes in the file as far as the system has them: the descriptor's offset, or the file's
+    // size for a stream that appends; -1 when it cannot be asked.
+    long long writtenLength();
+
     awString::IString m_path;
     std::FILE* m_stream;      // null while closed
     bool m_directoryKnown;
     bool m_isDirectory;
+    bool m_writeFailed;       // a write of the open stream failed
+    bool m_appending;         // opened with File::eAppend
 };
 
 // Makes LocalFileTransport objects. "file:" URLs (file:///a/b, file:/a/b) become the path /a/b;

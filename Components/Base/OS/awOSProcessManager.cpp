@@ -313,9 +313,25 @@ awUtil::Error ProcessManagerUnixImpl::findExecutable(const aw::vector<awString::
     return findExecutableFrom(args, AT_FDCWD, path);
 }
 
+// Every argument must reach the program as it is: one that is not valid Unicode would arrive
+// empty, and the program would act on something the caller never asked for.
+awUtil::Error checkArguments(const aw::vector<awString::IString>& args)
+{
+    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(args.size()); ++i) {
+        bool whole = false;
+        (void)args[i].asUTF8(&whole);
+        if (!whole)
+            return awUtil::Error(8, "Argument %u is not valid Unicode text.", i);
+    }
+    return awUtil::Error();
+}
+
 awUtil::Error ProcessManagerUnixImpl::prepare(const aw::vector<awString::IString>& args,
                                               const Filename& folder, ExecPlan& plan)
 {
+    awUtil::Error checked = checkArguments(args);
+    if (checked.failed())
+        return checked;
     if (!folder.isEmpty()) {
         // The folder is opened here and entered by the child alone: changing the working folder
         // of the whole process would pull it from under every other thread. Relative program

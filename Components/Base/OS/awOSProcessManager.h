@@ -23,6 +23,8 @@ namespace awOS {
 //   4 / 5 "fork() failed: " and the reason, for lack of memory / the process limit
 //   6 "exec() failed: " and the reason (the program was found but could not be run)
 //   7 "Can't chdir() to <folder>.  Reason: <reason>"
+//   8 "Argument <n> is not valid Unicode text." (counting from 0, the program): nothing is
+//     started
 class ProcessManager {
 public:
     struct SyncResult {

@@ -5,6 +5,7 @@
 #include "awThreadThread.h"
 #include "awUtilIdleTasks.h"
 
+#include <exception>
 #include <memory>
 
 namespace awThread {
@@ -66,8 +67,10 @@ public:
     {
         if (!m_task->isDone())
             return;
-        m_task->finishedSignal.send(m_task.get());
+        // Finished before the receivers run: one that throws must not make every later idle
+        // turn announce the job again.
         setFinished();
+        m_task->finishedSignal.send(m_task.get());
     }
 
 private:
@@ -80,12 +83,21 @@ AsyncTask::~AsyncTask() = default;
 
 void AsyncTask::runAndMarkDone()
 {
+    // The worker serves every later job: it must survive a failing one, whose receivers learn
+    // of the failure through runError().
     try {
         run();
+    } catch (const std::exception& e) {
+        m_runError = awUtil::Error(1, "%s", e.what());
     } catch (...) {
-        // The worker serves every later job: it must survive a failing one.
+        m_runError = awUtil::Error(1, "%s", "the job ended with an exception of unknown type");
     }
     m_done.store(true, std::memory_order_release);
+}
+
+awUtil::Error AsyncTask::runError() const
+{
+    return m_runError;
 }
 
 void AsyncTask::submit()

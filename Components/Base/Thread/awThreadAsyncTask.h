@@ -24,8 +24,8 @@ public:
     AsyncTask() = default;
     ~AsyncTask() override;
 
-    // The job's work, on the worker thread. An exception that escapes it is swallowed: the job
-    // still counts as done, and the worker goes on with the next one.
+    // The job's work, on the worker thread. An exception that escapes it ends the job as failed
+    // (see runError()); the job still counts as done, and the worker goes on with the next one.
     virtual void run() = 0;
 
     // Hands the job to the background worker; main thread. The worker thread is made at the
@@ -36,8 +36,13 @@ public:
 
     // run() has returned. Everything the job wrote before is visible to the reader.
     bool isDone() const { return m_done.load(std::memory_order_acquire); }
+    // Once done: code 0 when run() returned, 1 when an exception ended it, with the exception's
+    // text ("what()") as the message. Completion receivers ask it to tell a failed job from a
+    // finished one.
+    awUtil::Error runError() const;
 
-    // Emitted on the main thread, during an idle turn after run() returned.
+    // Emitted on the main thread, during an idle turn after run() returned, once: a receiver that
+    // throws does not bring the announcement back (the exception leaves runOne()).
     awRTB::SignalArg<AsyncTask*> finishedSignal;
 
     // Why the last attempt to start the worker thread failed; code 0 while the worker runs or
@@ -52,6 +57,7 @@ private:
     void runAndMarkDone();
 
     std::atomic<bool> m_done{false};
+    awUtil::Error m_runError;   // written by the worker before m_done, read after it
 };
 
 }  // namespace awThread

@@ -54,7 +54,15 @@ void IdleTasksImpl::runOne()
         m_cursor = m_tasks.begin();
     aw::Reference<IdleTask> const task = *m_cursor;
     ++m_cursor;
-    task->onIdle();
+    try {
+        task->onIdle();
+    } catch (...) {
+        // A task that finished before its slice threw is done all the same; the exception is
+        // the caller's, as if the slice had been called directly.
+        if (task->isFinished())
+            remove(task);
+        throw;
+    }
     if (task->isFinished())
         remove(task);
 }

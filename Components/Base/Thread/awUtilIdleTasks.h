@@ -18,7 +18,8 @@ public:
     // Unregisters the task if registered. Safe from inside a task's own onIdle().
     virtual void remove(aw::Reference<IdleTask> const& task) = 0;
     // Runs one slice of the next task in turn (nothing when none is registered) and unregisters
-    // it when it finished during that slice.
+    // it when it finished during that slice, also when the slice then throws (the exception
+    // passes on to the caller).
     virtual void runOne() = 0;
     virtual bool hasTasks() const = 0;
 

@@ -66,7 +66,12 @@ TEST(BlendDither, CounterSkipsValuesWhoseLowSixBitsAreZero)
         bool used;
         std::uint32_t next;
     } cases[] = {
-        {0, false, 0}, {0, true, 1}, {62, true, 63}, {63, true, 65}, {127, true, 129}, {5, false, 5},
+        {0, false, 0},
+        {0, true, 1},
+        {62, true, 63},
+        {63, true, 65},
+        {127, true, 129},
+        {5, false, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.counter << (c.used ? " used" : " unused"));

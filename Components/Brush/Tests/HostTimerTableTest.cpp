@@ -8,11 +8,34 @@
 
 namespace {
 
-struct Fired {
-    std::vector<int> order;
+void noop(void*) {}
+
+void timerCount(void* data) { ++*static_cast<int*>(data); }
+
+struct TimerCtx {
+    HostTimerTable* table = nullptr;
+    int id = 0;
+    int runs = 0;
+    int startedId = 0;
+    int startedRuns = 0;
 };
 
-void noop(void*) {}
+void timerStopSelf(void* data)
+{
+    auto* c = static_cast<TimerCtx*>(data);
+    ++c->runs;
+    c->table->stop(c->id);
+}
+
+void timerStarted(void* data) { ++static_cast<TimerCtx*>(data)->startedRuns; }
+
+// Starts one timer, at the tick's time (1.0), the first time it runs.
+void timerStartAnother(void* data)
+{
+    auto* c = static_cast<TimerCtx*>(data);
+    if (c->startedId == 0)
+        c->startedId = c->table->start(1.0, 10, &timerStarted, data);
+}
 
 } // namespace
 
@@ -78,7 +101,7 @@ TEST(HostTimerTable, FiresOncePerTickCountingFromTheTickThatRanIt)
 {
     HostTimerTable table;
     int fired = 0;
-    (void)table.start(0.0, 110, [](void* d) { ++*static_cast<int*>(d); }, &fired);
+    (void)table.start(0.0, 110, &timerCount, &fired);
     // Ticks every 1/30 s: due at 0.11, first reached at 4/30 = 0.1333; then due 0.2433, reached
     // at 8/30 = 0.2667: the period stretches to four ticks.
     std::vector<int> firingTicks;
@@ -96,34 +119,19 @@ TEST(HostTimerTable, FiresOncePerTickCountingFromTheTickThatRanIt)
 
 TEST(HostTimerTable, CallbacksMayStopThemselvesAndStartOthers)
 {
-    struct Ctx {
-        HostTimerTable* table = nullptr;
-        int id = 0;
-        int runs = 0;
-        int startedId = 0;
-        int startedRuns = 0;
-    };
     HostTimerTable stopping;
-    Ctx a;
+    TimerCtx a;
     a.table = &stopping;
-    a.id = stopping.start(0.0, 10, [](void* d) {
-        auto* c = static_cast<Ctx*>(d);
-        ++c->runs;
-        c->table->stop(c->id);
-    }, &a);
+    a.id = stopping.start(0.0, 10, &timerStopSelf, &a);
     stopping.tick(1.0);
     stopping.tick(2.0);
     EXPECT_EQ(a.runs, 1);
     EXPECT_EQ(stopping.runningCount(), 0);
 
     HostTimerTable starting;
-    Ctx b;
+    TimerCtx b;
     b.table = &starting;
-    (void)starting.start(0.0, 10, [](void* d) {
-        auto* c = static_cast<Ctx*>(d);
-        if (c->startedId == 0)
-            c->startedId = c->table->start(1.0, 10, [](void* d2) { ++static_cast<Ctx*>(d2)->startedRuns; }, d);
-    }, &b);
+    (void)starting.start(0.0, 10, &timerStartAnother, &b);
     starting.tick(1.0);
     EXPECT_EQ(b.startedId, 2);
     EXPECT_EQ(b.startedRuns, 0); // examined in the same walk, but not yet due

@@ -13,8 +13,11 @@ TEST(PSDBlendMode, KeysAndLabelsRoundTrip)
         const char* label;
         const char* key;
     } cases[] = {
-        {kPSDNormal, "Normal", "norm"}, {kPSDMultiply, "Multiply", "mul "}, {kPSDAdd, "Add", "lddg"},
-        {kPSDScreen, "Screen", "scrn"}, {kPSDOverlay, nullptr, "over"},
+        {kPSDNormal, "Normal", "norm"},
+        {kPSDMultiply, "Multiply", "mul "},
+        {kPSDAdd, "Add", "lddg"},
+        {kPSDScreen, "Screen", "scrn"},
+        {kPSDOverlay, nullptr, "over"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);

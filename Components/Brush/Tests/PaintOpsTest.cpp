@@ -2,6 +2,7 @@
 // the modified rectangles, the operation and stroke counters, retargeting and the shared painter.
 
 #include "PaintOps.h"
+#include "PainterCopy.h"
 #include "PainterTestSupport.h"
 #include "SmartImageFlags.h"
 #include "SoftPaintOps.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -318,4 +320,32 @@ TEST(PaintOps, FastPainterIsSharedOverA512SquareColourImage)
     EXPECT_EQ(target->getNumChans(), 4);
     EXPECT_EQ(target->getDataType(), ilUChar);
     EXPECT_NE(painter->implementation(), nullptr);
+}
+
+TEST(PaintOps, FiltersCompositeThroughAPainterOnceInstalled)
+{
+    PainterHeld<ilSPMemoryImg> target(paintOpsMemory(4, 4, 4));
+    PainterHeld<ilSPMemoryImg> source(paintOpsMemory(4, 4, 4));
+    PainterHeld<ilSPMemoryImg> twoChannels(paintOpsMemory(4, 4, 2));
+    std::vector<std::uint32_t> pixels(16, 0x80402010u);
+    ASSERT_EQ(source->setTile3D(0, 0, 0, 4, 4, 1, pixels.data()), 0);
+    std::fill(pixels.begin(), pixels.end(), 0xFF000000u);
+    ASSERT_EQ(target->setTile3D(0, 0, 0, 4, 4, 1, pixels.data()), 0);
+
+    ASSERT_EQ(PainterCopy::sm_rectCopy, nullptr);
+    EXPECT_EQ(PainterCopy::sRectCopy(target.get(), 0, 0, 4, 4, twoChannels.get(), 0, 0, 1, 7), -1);
+    PaintOps::sInstallPainterCopy();
+    ASSERT_NE(PainterCopy::sm_rectCopy, nullptr);
+    // The painter reports a format it cannot blend and leaves the pixels; the stand-in refuses.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(PainterCopy::sRectCopy(target.get(), 0, 0, 4, 4, twoChannels.get(), 0, 0, 1, 7), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "SoftPaintOps::rect_copy unable to blend due to image format incompatibilities\n");
+    EXPECT_EQ(PainterCopy::sRectCopy(target.get(), 1, 1, 2, 2, source.get(), 0, 0, 1, 7), 0);
+    EXPECT_EQ(PaintOps::InOperation(), 0);
+    PainterCopy::sm_rectCopy = nullptr;
+    ASSERT_EQ(target->getTile3D(0, 0, 0, 4, 4, 1, pixels.data()), 0);
+    // 0x80 over opaque black: colour 0x10 + 0, alpha 0x80 + (255 * 128 >> 8) = 255.
+    EXPECT_EQ(pixels[5], 0xFF402010u);
+    EXPECT_EQ(pixels[0], 0xFF000000u);
 }

@@ -1,7 +1,7 @@
 // The engine's host table and the fake host the engine's tests run against.
 
-#include "FakePaintHost.h"
 #include "PntHostCallbacks.h"
+#include "FakePaintHost.h"
 #include "SidHostCallbacks.h"
 #include "ViewerParms.h"
 

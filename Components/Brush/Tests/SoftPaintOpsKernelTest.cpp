@@ -152,7 +152,8 @@ std::vector<T> kernelNoise(std::mt19937& random, std::size_t n)
         T value = 0;
         for (std::size_t b = 0; b < sizeof(T); ++b) {
             const unsigned pick = random() % 8;
-            const unsigned byte = pick == 0 ? 0u : pick == 1 ? 255u : random() & 255u;
+            const unsigned byte = pick == 0 ? 0u : pick == 1 ? 255u
+                                                             : random() & 255u;
             value = static_cast<T>(value | static_cast<T>(std::uint32_t(byte) << (8 * b)));
         }
         p = value;

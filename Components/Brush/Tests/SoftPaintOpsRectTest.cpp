@@ -39,7 +39,8 @@ std::vector<std::uint32_t> rectNoise(int n, std::uint32_t seed)
     std::vector<std::uint32_t> v(static_cast<std::size_t>(n));
     for (auto& p : v) {
         const unsigned pick = random() % 6;
-        const unsigned a = pick == 0 ? 0 : pick == 1 ? 255 : random() % 256;
+        const unsigned a = pick == 0 ? 0 : pick == 1 ? 255
+                                                     : random() % 256;
         p = (random() % (a + 1)) | (random() % (a + 1)) << 8 | (random() % (a + 1)) << 16 | a << 24;
     }
     return v;
@@ -51,7 +52,8 @@ std::vector<std::uint8_t> rectBytes(int n, std::uint32_t seed)
     std::vector<std::uint8_t> v(static_cast<std::size_t>(n));
     for (auto& b : v) {
         const unsigned pick = random() % 6;
-        b = static_cast<std::uint8_t>(pick == 0 ? 0 : pick == 1 ? 255 : random() % 256);
+        b = static_cast<std::uint8_t>(pick == 0 ? 0 : pick == 1 ? 255
+                                                                : random() % 256);
     }
     return v;
 }
@@ -248,7 +250,7 @@ TEST(SoftPaintOpsPageWalk, SourcePastItsEdgeBlendsItsFillValue)
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 20; ++x) {
                 const std::uint32_t d = canvas[static_cast<std::size_t>(y * 20 + x)];
-                const std::uint32_t expected = x < 10 ? rectOver(inside[static_cast<std::size_t>(y * 10 + x)], d)
+                const std::uint32_t expected = x < 10   ? rectOver(inside[static_cast<std::size_t>(y * 10 + x)], d)
                                                : x < 16 ? rectOver(fill, d)
                                                         : d;
                 ASSERT_EQ(after[static_cast<std::size_t>(y * 20 + x)], expected) << x << ", " << y;

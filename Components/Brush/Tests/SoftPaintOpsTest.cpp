@@ -1,8 +1,8 @@
 // The software painter's state: defaults, the write mask, the style predicates, the marker
 // state copy, the extra-precision images and the routing of the blend dispatch.
 
-#include "PainterTestSupport.h"
 #include "SoftPaintOps.h"
+#include "PainterTestSupport.h"
 #include "ilSPMemoryImg.h"
 #include "ilSmartImage.h"
 
@@ -18,9 +18,9 @@ ilSPMemoryImg* softMemory(int channels) { return new ilSPMemoryImg(ilSize(8, 8, 
 // Opens the stamp-dependent rule to the tests, for a painter that holds no stamp yet.
 class SoftPaintOpsProbe : public SoftPaintOps {
 public:
-    using SoftPaintOps::SoftPaintOps;
     using SoftPaintOps::applyLowOrderBitsRule;
     using SoftPaintOps::prepareStampSourceLowBytes;
+    using SoftPaintOps::SoftPaintOps;
 };
 
 } // namespace

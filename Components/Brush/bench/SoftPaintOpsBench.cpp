@@ -26,7 +26,11 @@ std::vector<T> benchNoise(std::size_t n, std::uint32_t seed)
 }
 
 // Kernel paths: factor pair, pixel types, coverage, one colour.
-enum BenchPath { eOver, ePaint, eCopy, eMaskOut, eGeneral };
+enum BenchPath { eOver,
+                 ePaint,
+                 eCopy,
+                 eMaskOut,
+                 eGeneral };
 
 BlendFactor benchSource(int path)
 {

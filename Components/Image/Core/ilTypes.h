@@ -90,6 +90,8 @@ enum : ilStatus {
     ilStatusTileClipped = 24,    // clipTile changed the tile (information, not an error)
     ilStatusBadIndex = 25,       // an input index out of range, or a link that is not an input
     ilStatusNotAllowed = 29,     // the attribute or operation is not allowed on this object
+    ilStatusPageLost = 30,       // a page of a paged image could not be read back from its swap file: the
+                                 // pixels read hold a marker pattern in its place, not the image's pixels
 };
 
 // Bytes of n elements of the type: (n + 7) / 8 for bits (signed division), n times the element

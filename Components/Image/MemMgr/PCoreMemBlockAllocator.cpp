@@ -35,6 +35,7 @@ void* PCoreMemBlockAllocator::popElement()
     }
     ++m_allocated;
     --m_free;
+    m_touched = true;
     return p;
 }
 
@@ -98,6 +99,7 @@ void PCoreMemBlockAllocator::setFrozen(bool b)
     m_frozen = b;
     m_frozenAlloc = b;
     if (b) {
+        m_touched = true;
         freeEverything();
     } else {
         m_count = static_cast<int>(m_totalSize / m_elementSize);

@@ -56,6 +56,16 @@ public:
     int numAllocated() const { return m_allocated; }
     int numFreed() const { return m_free; }
     bool isFull() const { return m_count == m_allocated; }
+    // True once an element or the whole block was handed out since the block was last given
+    // back to the system (see PCoreMemMgr::releaseFreeBlocks): the block may hold memory.
+    bool touched() const { return m_touched; }
+    // After the block's memory went back to the system (its contents, the free list links
+    // included, are gone): every element is free and untouched again.
+    void forgetContents()
+    {
+        initFreeElements();
+        m_touched = false;
+    }
 
 protected:
     // Base alloc/free without the ownership test, for subclasses that hold the mutex already.
@@ -76,6 +86,7 @@ protected:
     int m_fresh = 0;
     bool m_frozen = false;
     bool m_frozenAlloc = false;
+    bool m_touched = false;
     bool m_fixed = false;
     mutable awThread::Mutex m_mutex;
     PCoreMemBlockAllocator* m_prev = nullptr;

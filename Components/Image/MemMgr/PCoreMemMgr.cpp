@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cassert>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,9 @@ constexpr unsigned long kPCoreMB = 1048576;
 constexpr unsigned long kPCoreBigPage = 65536;
 constexpr unsigned long kPCoreSmallPage = 16384;
 constexpr unsigned long kPCoreTinyBlock = 2097152;
+// The block map's granule: one 2 MB block.
+constexpr unsigned kPCoreGranuleShift = 21;
+constexpr std::uintptr_t kPCoreGranule = std::uintptr_t(1) << kPCoreGranuleShift;
 // Requests of this size and above leave the size classes.
 constexpr unsigned long kPCoreTinyLimit = 262144;
 // Requests above the largest block go straight to the system allocator.
@@ -133,6 +137,32 @@ private:
 
 bool pcoreStarted() { return g_pcore.s_startup.load(std::memory_order_acquire); }
 
+// The page cache's lock (PageOutHooks::enter and leave), held around the manager's own lock by
+// the operations that page out on the manager's initiative.
+std::atomic<void (*)()> g_pcoreEnter{nullptr};
+std::atomic<void (*)()> g_pcoreLeave{nullptr};
+
+class PCoreCacheEntry {
+public:
+    PCoreCacheEntry() : m_leave(g_pcoreLeave.load(std::memory_order_acquire))
+    {
+        m_enter = g_pcoreEnter.load(std::memory_order_acquire);
+        if (m_enter && m_leave)
+            m_enter();
+    }
+    ~PCoreCacheEntry()
+    {
+        if (m_enter && m_leave)
+            m_leave();
+    }
+    PCoreCacheEntry(PCoreCacheEntry const&) = delete;
+    PCoreCacheEntry& operator=(PCoreCacheEntry const&) = delete;
+
+private:
+    void (*m_leave)();
+    void (*m_enter)() = nullptr;
+};
+
 void* pcoreSystemAlloc(unsigned long size)
 {
     unsigned long const limit = g_pcore.systemAllocLimit.load(std::memory_order_relaxed);
@@ -142,12 +172,104 @@ void* pcoreSystemAlloc(unsigned long size)
 }
 
 // Address space only: MAP_NORESERVE and no touching, so a block costs memory as its pages are
-// first written. Page-aligned, which keeps every element 16-byte aligned.
+// first written. Aligned to 2 MB (the block map's granule): a 2 MB block then owns its granule
+// alone, which lets the size classes recognise their elements without the lock.
 void* pcoreReserveBlock(unsigned long size)
 {
-    void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    return block == MAP_FAILED ? nullptr : block;
+    void* raw = mmap(nullptr, size + kPCoreGranule, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    auto const start = reinterpret_cast<std::uintptr_t>(raw);
+    std::uintptr_t const aligned = (start + kPCoreGranule - 1) & ~(kPCoreGranule - 1);
+    if (aligned > start)
+        munmap(raw, aligned - start);
+    std::uintptr_t const end = start + size + kPCoreGranule;
+    if (end > aligned + size)
+        munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
+    return reinterpret_cast<void*>(aligned);
+}
+
+// ---- Block map ----------------------------------------------------------------------------
+// What the manager has at each 2 MB granule of the address space, readable without the lock:
+// nothing (the system's memory), a size-class block (the class + 1; the block fills the granule,
+// being 2 MB and aligned), or some other block of the manager (the locked path decides). Two
+// levels: leaves of granule marks made on first use, never freed.
+constexpr unsigned kPCoreMapLeafBits = 14;
+constexpr unsigned kPCoreMapTopBits = 13; // with the 21 granule bits: 48-bit addresses
+constexpr std::uint8_t kPCoreMapNone = 0;
+constexpr std::uint8_t kPCoreMapOther = 0xff;
+
+using PCoreMapLeaf = std::atomic<std::uint8_t>;
+constinit std::atomic<PCoreMapLeaf*> g_pcoreMap[1u << kPCoreMapTopBits] = {};
+
+std::uint8_t pcoreMapLookup(void const* p)
+{
+    std::uintptr_t const granule = reinterpret_cast<std::uintptr_t>(p) >> kPCoreGranuleShift;
+    if (granule >> (kPCoreMapLeafBits + kPCoreMapTopBits))
+        return kPCoreMapNone;
+    PCoreMapLeaf* leaf = g_pcoreMap[granule >> kPCoreMapLeafBits].load(std::memory_order_acquire);
+    return leaf ? leaf[granule & ((1u << kPCoreMapLeafBits) - 1)].load(std::memory_order_relaxed) : kPCoreMapNone;
+}
+
+// Caller holds the manager's lock. Marks every granule that [p, p + size) touches.
+void pcoreMapMark(void const* p, unsigned long size, std::uint8_t mark)
+{
+    std::uintptr_t const first = reinterpret_cast<std::uintptr_t>(p) >> kPCoreGranuleShift;
+    std::uintptr_t const last = (reinterpret_cast<std::uintptr_t>(p) + size - 1) >> kPCoreGranuleShift;
+    for (std::uintptr_t granule = first; granule <= last; ++granule) {
+        if (granule >> (kPCoreMapLeafBits + kPCoreMapTopBits))
+            return;
+        std::atomic<PCoreMapLeaf*>& slot = g_pcoreMap[granule >> kPCoreMapLeafBits];
+        PCoreMapLeaf* leaf = slot.load(std::memory_order_acquire);
+        if (!leaf) {
+            void* memory = mmap(nullptr, sizeof(PCoreMapLeaf) << kPCoreMapLeafBits, PROT_READ | PROT_WRITE,
+                                MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (memory == MAP_FAILED)
+                return; // unmarked granules take the locked path or the system free: slower, not wrong
+            leaf = new (memory) PCoreMapLeaf[1u << kPCoreMapLeafBits]{};
+            slot.store(leaf, std::memory_order_release);
+        }
+        leaf[granule & ((1u << kPCoreMapLeafBits) - 1)].store(mark, std::memory_order_relaxed);
+    }
+}
+
+// ---- Thread caches ------------------------------------------------------------------------
+// The small size classes (32 to 4096 bytes) keep a few free elements per thread, so that most
+// allocations and frees take no lock: a thread takes elements from its class in batches under
+// the lock and gives them back in batches when it holds too many, and all of them when it ends.
+constexpr int kPCoreCachedClasses = 5;
+constexpr int kPCoreBatch[kPCoreCachedClasses] = {64, 64, 32, 16, 8};
+
+struct PCoreThreadBin {
+    void* head;
+    int count;
+};
+
+enum PCoreCacheState { ePCoreCacheUnused = 0, ePCoreCacheActive = 1, ePCoreCacheGone = 2 };
+
+// Trivially constructed and destroyed: the fast path reads it with no initialisation check.
+struct PCoreThreadCache {
+    PCoreThreadBin bins[kPCoreCachedClasses];
+    int state;
+};
+constinit thread_local PCoreThreadCache t_pcoreCache{};
+
+void pcoreFlushThreadCache();
+
+// Made on a thread's first refill; its destruction at thread exit gives the thread's elements
+// back, after which the thread's allocations take the locked path.
+struct PCoreThreadCacheOwner {
+    ~PCoreThreadCacheOwner() { pcoreFlushThreadCache(); }
+};
+thread_local PCoreThreadCacheOwner t_pcoreCacheOwner;
+
+int pcoreClassOf(unsigned long size)
+{
+    int c = 0;
+    while (kPCoreTinyClasses[c] < size)
+        ++c;
+    return c;
 }
 
 // Allocator objects live as long as the process and come from the system allocator, so making
@@ -289,6 +411,7 @@ void PCoreMemMgr::init()
         void* block = withinLimit ? pcoreReserveBlock(info.blockSize) : nullptr;
         PCoreMemBlockAllocator* a = block ? pcoreMakeBlockAllocator(block, info.blockSize) : nullptr;
         if (a) {
+            pcoreMapMark(block, info.blockSize, kPCoreMapOther);
             g_pcore.s_bigBlockAllocators[g_pcore.LeveLStartIndex[level]] = a;
             insertSorted(a);
             pushEmpty(a);
@@ -301,8 +424,11 @@ void PCoreMemMgr::init()
             g_pcore.MEM_TREE_ALLOC_MASK |= 1u << level;
     }
     g_pcore.s_smallBlockAllocator = pcoreMakeTinyAllocator(kPCoreSmallPage);
-    for (int c = 0; c < kPCoreTinyClassCount; ++c)
+    for (int c = 0; c < kPCoreTinyClassCount; ++c) {
         g_pcore.s_tinyBlockAllocators[c] = pcoreMakeTinyAllocator(kPCoreTinyClasses[c]);
+        if (g_pcore.s_tinyBlockAllocators[c])
+            g_pcore.s_tinyBlockAllocators[c]->setSizeClass(c);
+    }
 }
 
 bool PCoreMemMgr::wasStartedup() { return pcoreStarted(); }
@@ -346,6 +472,7 @@ PCoreMemBlockAllocator* PCoreMemMgr::createAllocator(int level)
         munmap(block, info.blockSize);
         return nullptr;
     }
+    pcoreMapMark(block, info.blockSize, kPCoreMapOther);
     int const slot = level == kPCoreSmallestLevel ? g_pcore.s_bigAllocatorCount++
                                                   : g_pcore.LeveLStartIndex[level] + info.createdCount;
     g_pcore.s_bigBlockAllocators[slot] = a;
@@ -471,12 +598,13 @@ void* PCoreMemMgr::alloc(unsigned long size, unsigned long& actual)
     actual = size;
     if (!pcoreStarted())
         return pcoreSystemAlloc(size);
-    PCoreMemMgrLock lock;
-    init();
+    // The size classes first, outside the lock: the small ones are served from the thread's cache.
     if (size < kPCoreTinyLimit) {
         if (void* p = allocTiny(size))
             return p;
     }
+    PCoreMemMgrLock lock;
+    init();
     if (size > kPCoreLargest)
         return pcoreSystemAlloc(size);
     if (size == kPCoreTinyBlock) {
@@ -511,7 +639,7 @@ void* PCoreMemMgr::alloc(unsigned long size, unsigned long& actual)
     return pcoreSystemAlloc(size);
 }
 
-void* PCoreMemMgr::allocClassBlock(unsigned long size, unsigned long& actual)
+void* PCoreMemMgr::allocClassBlock(unsigned long size, unsigned long& actual, int sizeClass)
 {
     actual = 0;
     if (!pcoreStarted() || size == 0 || size > kPCoreLargest)
@@ -541,8 +669,90 @@ void* PCoreMemMgr::allocClassBlock(unsigned long size, unsigned long& actual)
                 a = createAllocator(level);
         }
     }
-    return a ? takeWholeBlock(a, actual) : nullptr;
+    if (!a)
+        return nullptr;
+    void* block = takeWholeBlock(a, actual);
+    // A 2 MB block fills its granule alone: its elements are recognised from the map.
+    if (sizeClass >= 0 && sizeClass < kPCoreCachedClasses && actual == kPCoreGranule &&
+        (reinterpret_cast<std::uintptr_t>(block) & (kPCoreGranule - 1)) == 0)
+        pcoreMapMark(block, actual, static_cast<std::uint8_t>(sizeClass + 1));
+    return block;
 }
+
+void PCoreMemMgr::freeClassBlock(void* block)
+{
+    if (!block)
+        return;
+    if (!pcoreStarted()) {
+        std::free(block);
+        return;
+    }
+    PCoreMemMgrLock lock;
+    // Unmarked first: from now on an address in the block is no size class's element.
+    int index = 0;
+    if (PCoreMemBlockAllocator* owner = findBigAllocator(block, index))
+        pcoreMapMark(owner->dataPtr(), owner->totalSize(), kPCoreMapOther);
+    if (!freeToBlock(block, false))
+        std::free(block);
+}
+
+namespace {
+
+// Caller holds the lock: gives up to count elements of the bin back to their class.
+void pcoreReturnFromBin(int c, int count)
+{
+    PCoreThreadBin& bin = t_pcoreCache.bins[c];
+    PCoreTinyBlockAllocator* tiny = g_pcore.s_tinyBlockAllocators[c];
+    while (bin.head && count-- > 0) {
+        void* p = bin.head;
+        bin.head = *static_cast<void**>(p);
+        --bin.count;
+        (void)tiny->free(p);
+    }
+}
+
+void pcoreFlushThreadCache()
+{
+    PCoreThreadCache& cache = t_pcoreCache;
+    if (cache.state == ePCoreCacheActive && g_pcore.mutex) {
+        PCoreMemMgrLock lock;
+        for (int c = 0; c < kPCoreCachedClasses; ++c)
+            pcoreReturnFromBin(c, cache.bins[c].count);
+    }
+    cache.state = ePCoreCacheGone;
+}
+
+// The slow half of a cached allocation: a batch of the class's elements for this thread's bin.
+// Null when the thread is ending (its cache is gone) or the class has nothing left.
+void* pcoreRefill(int c)
+{
+    PCoreThreadCache& cache = t_pcoreCache;
+    if (cache.state == ePCoreCacheGone)
+        return nullptr;
+    if (cache.state == ePCoreCacheUnused) {
+        // The first use of the owner makes it, which registers the flush at thread exit.
+        PCoreThreadCacheOwner* volatile owner = &t_pcoreCacheOwner;
+        (void)owner;
+        cache.state = ePCoreCacheActive;
+    }
+    PCoreMemMgrLock lock;
+    PCoreTinyBlockAllocator* tiny = g_pcore.s_tinyBlockAllocators[c];
+    void* first = tiny ? tiny->alloc() : nullptr;
+    if (!first)
+        return nullptr;
+    PCoreThreadBin& bin = cache.bins[c];
+    for (int k = 1; k < kPCoreBatch[c]; ++k) {
+        void* p = tiny->alloc();
+        if (!p)
+            break;
+        *static_cast<void**>(p) = bin.head;
+        bin.head = p;
+        ++bin.count;
+    }
+    return first;
+}
+
+}  // namespace
 
 void* PCoreMemMgr::allocTiny(unsigned long size)
 {
@@ -550,11 +760,19 @@ void* PCoreMemMgr::allocTiny(unsigned long size)
         return pcoreSystemAlloc(size);
     if (size > kPCoreTinyClasses[kPCoreTinyClassCount - 1])
         return nullptr;
+    int c = pcoreClassOf(size);
+    if (c < kPCoreCachedClasses) {
+        PCoreThreadBin& bin = t_pcoreCache.bins[c];
+        if (void* p = bin.head) {
+            bin.head = *static_cast<void**>(p);
+            --bin.count;
+            return p;
+        }
+        if (void* p = pcoreRefill(c))
+            return p;
+    }
     PCoreMemMgrLock lock;
     init();
-    int c = 0;
-    while (kPCoreTinyClasses[c] < size)
-        ++c;
     for (; c < kPCoreTinyClassCount; ++c) {
         PCoreTinyBlockAllocator* tiny = g_pcore.s_tinyBlockAllocators[c];
         if (void* p = tiny ? tiny->alloc() : nullptr)
@@ -569,6 +787,23 @@ bool PCoreMemMgr::free(void* p, unsigned long /*size*/)
         return false;
     if (!pcoreStarted()) {
         std::free(p);
+        return true;
+    }
+    std::uint8_t const mark = pcoreMapLookup(p);
+    if (mark == kPCoreMapNone)
+        return false; // no block of the manager reaches this granule: the system's memory
+    if (mark <= kPCoreCachedClasses && t_pcoreCache.state == ePCoreCacheActive) {
+        int const c = mark - 1;
+        // An address inside an element would splice garbage into the list (block and elements
+        // are aligned to the element size).
+        assert((reinterpret_cast<std::uintptr_t>(p) & (kPCoreTinyClasses[c] - 1)) == 0);
+        PCoreThreadBin& bin = t_pcoreCache.bins[c];
+        *static_cast<void**>(p) = bin.head;
+        bin.head = p;
+        if (++bin.count > 2 * kPCoreBatch[c]) {
+            PCoreMemMgrLock lock;
+            pcoreReturnFromBin(c, kPCoreBatch[c]);
+        }
         return true;
     }
     PCoreMemMgrLock lock;
@@ -841,6 +1076,7 @@ bool PCoreMemMgr::pageOutAll()
 {
     if (!pcoreStarted())
         return true;
+    PCoreCacheEntry const entry;
     PCoreMemMgrLock lock;
     PCoreScopeIf const scope(true);
     for (int slot = 0; slot < g_pcore.s_bigAllocatorCount; ++slot) {
@@ -901,8 +1137,27 @@ unsigned long PCoreMemMgr::pageMemory()
     return bytes;
 }
 
+unsigned long PCoreMemMgr::releaseFreeBlocks()
+{
+    if (!pcoreStarted())
+        return 0;
+    PCoreMemMgrLock lock;
+    unsigned long released = 0;
+    for (PCoreMemBlockAllocator* a = g_pcore.lists[eEmptyList].head; a; a = a->m_next) {
+        if (a->frozen() || a->frozenAlloc() || a->numAllocated() != 0 || !a->touched())
+            continue;
+        if (::madvise(a->dataPtr(), a->totalSize(), MADV_DONTNEED) == 0) {
+            a->forgetContents();
+            released += a->totalSize();
+        }
+    }
+    return released;
+}
+
 void PCoreMemMgr::setPageOutHooks(PageOutHooks const& hooks)
 {
+    g_pcoreLeave.store(hooks.leave, std::memory_order_release);
+    g_pcoreEnter.store(hooks.enter, std::memory_order_release);
     if (g_pcore.mutex) {
         PCoreMemMgrLock lock;
         g_pcore.hooks = hooks;
@@ -920,6 +1175,7 @@ void PCoreMemMgr::dump()
         std::fflush(stdout);
         return;
     }
+    PCoreCacheEntry const entry;
     PCoreMemMgrLock lock;
     std::puts("\n------------------------------------------------");
     std::printf("Big allocator count: %d.\n", g_pcore.s_bigAllocatorCount);

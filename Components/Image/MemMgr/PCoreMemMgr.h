@@ -18,9 +18,13 @@ class PCoreTinyBlockAllocator;
 // page-out hooks, to page least recently used pages out and reuses their memory.
 //
 // A static class, started once by the process entry. Any thread: one recursive mutex serialises
-// every operation (recursive because page-out runs back through the page cache, which allocates
-// and frees); the block allocators' own mutexes are always taken after it. Before startup() every
-// call uses the system allocator.
+// every operation on the tables and lists (recursive because page-out runs back through the page
+// cache, which allocates and frees); the block allocators' own mutexes are always taken after it.
+// The size classes up to 4096 bytes keep a cache per thread, so that most general allocations and
+// frees of small sizes take no lock: a thread takes its class's elements in batches, gives them
+// back in batches when it holds too many, and gives back all it holds when it ends. Which block an
+// address belongs to is read from a map of the address space by 2 MB granules, without the lock.
+// Before startup() every call uses the system allocator.
 class PCoreMemMgr {
 public:
     PCoreMemMgr() = delete;
@@ -62,10 +66,15 @@ public:
     static void freeSmallPage(void* p);
     // A whole block for a size class's chain: a 2 MB block from the empty list or a new one
     // (another size: the closest level's block); never page-out, never the system allocator, so
-    // that page memory stays within the blocks. Null when none can be had.
-    static void* allocClassBlock(unsigned long size, unsigned long& actual);
+    // that page memory stays within the blocks. Null when none can be had. sizeClass (0 to 7, or
+    // -1 for a chain that is not one of the manager's classes) lets frees of the block's elements
+    // be recognised without the lock.
+    static void* allocClassBlock(unsigned long size, unsigned long& actual, int sizeClass = -1);
+    // Takes back a block that allocClassBlock handed out.
+    static void freeClassBlock(void* block);
     // An element of the smallest size class of at least size (up to 262144 bytes), else of a
-    // larger class; null when none can be had.
+    // larger class; null when none can be had. The classes up to 4096 bytes are served from a
+    // cache of the calling thread, filled and emptied in batches under the lock.
     static void* allocTiny(unsigned long size);
     // Gives back a size-class element or a whole block (how a size class returns its block).
     static void freeTiny(void* p);
@@ -89,6 +98,10 @@ public:
     static void unlockFixedAllocators();
     // Bytes of 64 KB elements handed out (whole-block allocations not counted).
     static unsigned long pageMemory();
+    // Gives the memory of every block with nothing handed out back to the system
+    // (madvise MADV_DONTNEED): the address space stays reserved and fills again as it is used.
+    // Returns the bytes given back. The page cache calls it when it trims to its budget.
+    static unsigned long releaseFreeBlocks();
     // Prints the allocator tables to standard output, then pages everything out.
     static void dump();
 
@@ -100,10 +113,9 @@ public:
     // while a hook already runs on that thread (a page-out that itself allocates does not page out
     // again). They run under the manager's lock. Every other allocation (general allocations, the
     // global operators, the container hooks, from any thread) never reaches them: when the blocks
-    // are full it takes a new block or the system allocator instead. The page cache is used by one
-    // thread at a time and takes no lock of its own, so this is what keeps other threads'
-    // allocations, and allocations made while page memory is being read or written through a raw
-    // pointer, away from its lists and pages.
+    // are full it takes a new block or the system allocator instead. The page cache's page
+    // requests come under its own lock; pageOutAll and dump take that lock first through the
+    // enter hook, so the cache's lock always comes before the manager's.
     struct PageOutHooks {
         // Pages out the least recently used 4-byte page and returns its 64 KB memory, which
         // stays handed out and passes to the caller; null when there is none.
@@ -117,6 +129,12 @@ public:
         // For dump(): pages held in memory, and swap objects in use.
         int (*inMemoryPageCount)() = nullptr;
         int (*swapObjectCount)() = nullptr;
+        // Take and release the page cache's own lock. The operations that page out on the
+        // manager's initiative rather than inside a page request of the cache (pageOutAll, dump)
+        // call enter before taking the manager's lock and leave after releasing it, so that the
+        // cache's lock always comes first, as in the cache's own page requests.
+        void (*enter)() = nullptr;
+        void (*leave)() = nullptr;
     };
     static void setPageOutHooks(PageOutHooks const& hooks);
 

@@ -14,7 +14,7 @@ PCoreTinyBlockAllocator::PCoreTinyBlockAllocator(unsigned long blockSize, unsign
 bool PCoreTinyBlockAllocator::fetchBlock()
 {
     unsigned long actual = 0;
-    void* block = PCoreMemMgr::allocClassBlock(m_blockSize, actual);
+    void* block = PCoreMemMgr::allocClassBlock(m_blockSize, actual, m_sizeClass);
     if (!block)
         return false;
     setData(block);
@@ -41,6 +41,7 @@ void* PCoreTinyBlockAllocator::alloc()
             if (!memory)
                 return nullptr;
             auto* added = new (memory) PCoreTinyBlockAllocator(m_blockSize, m_elementSize);
+            added->m_sizeClass = m_sizeClass;
             added->m_prev = a;
             a->m_next = added;
         }
@@ -74,7 +75,7 @@ void PCoreTinyBlockAllocator::giveBackBlock()
     m_allocated = 0;
     m_free = 0;
     m_fresh = m_count;
-    PCoreMemMgr::freeTiny(block);
+    PCoreMemMgr::freeClassBlock(block);
 }
 
 void PCoreTinyBlockAllocator::freeOwn(void* p)

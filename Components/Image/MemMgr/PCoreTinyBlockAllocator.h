@@ -29,6 +29,9 @@ public:
     // The header allocator keeps its block when it empties.
     void setHeader(bool b) { m_header = b; }
     bool header() const { return m_header; }
+    // The manager's size class this chain serves (0 to 7), -1 for any other chain; asked for
+    // with each block (PCoreMemMgr::allocClassBlock). Applies to blocks fetched from now on.
+    void setSizeClass(int sizeClass) { m_sizeClass = sizeClass; }
 
 private:
     // Takes a block from the memory manager; false when none can be had.
@@ -38,5 +41,6 @@ private:
     void giveBackBlock();
 
     unsigned long m_blockSize;
+    int m_sizeClass = -1;
     bool m_header = false;
 };

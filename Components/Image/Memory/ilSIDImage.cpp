@@ -1,6 +1,6 @@
 #include "ilSIDImage.h"
 
-std::int32_t ilSIDImage::SidImgCounter_ = 0;
+std::atomic<std::int32_t> ilSIDImage::SidImgCounter_{0};
 
 ilSIDImage::ilSIDImage() : m_serial(++SidImgCounter_) {}
 

@@ -5,6 +5,7 @@
 
 #include "ilImage.h"
 
+#include <atomic>
 #include <cstdint>
 
 class ilSIDImage : public ilImage {
@@ -12,7 +13,8 @@ public:
     static constexpr std::uint32_t kLiveMagic = 0xa551354bu;
     static constexpr std::uint32_t kDeadMagic = 0xdead051du;
     // Process-wide count of constructions; each image's serial number is the count after its own.
-    static std::int32_t SidImgCounter_;
+    // Atomic: images are made on several threads (page wrappers of concurrent readers).
+    static std::atomic<std::int32_t> SidImgCounter_;
 
     ilSIDImage();
     // Releases the seed (destroying it when this was its last holder), then marks the image dead.

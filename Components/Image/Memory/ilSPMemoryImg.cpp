@@ -15,7 +15,7 @@
 
 const ilClassList ilSPMemoryImg::classList = {"ilSPMemoryImg", &ilMemoryImg::classList};
 
-std::int32_t ilSPMemoryImg::sm_liveCount = 0;
+std::atomic<std::int32_t> ilSPMemoryImg::sm_liveCount{0};
 
 namespace {
 
@@ -124,16 +124,16 @@ ilSPMemoryImg::ilSPMemoryImg(ilImage* source) : ilMemoryImg(source, 0) { announc
 
 ilSPMemoryImg::~ilSPMemoryImg()
 {
-    --sm_liveCount;
+    const std::int32_t count = --sm_liveCount;
     if (SidCellDebugLevel() == kSPMemTraceLevel)
-        std::printf("Destroying ilSPMemoryImg, Count = %d\n", sm_liveCount);
+        std::printf("Destroying ilSPMemoryImg, Count = %d\n", count);
 }
 
 void ilSPMemoryImg::announceCreation()
 {
-    ++sm_liveCount;
+    const std::int32_t count = ++sm_liveCount;
     if (SidCellDebugLevel() == kSPMemTraceLevel)
-        std::printf("Creating ilSPMemoryImg, Count = %d\n", sm_liveCount);
+        std::printf("Creating ilSPMemoryImg, Count = %d\n", count);
 }
 
 const char* ilSPMemoryImg::getDefaultDescription() const { return "SP Memory"; }

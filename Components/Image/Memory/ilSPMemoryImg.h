@@ -370,7 +370,7 @@ private:
     // Runs ApplyScaleAndOffset over the written rows when a colour transform is set.
     void applyColorTransform(const float rect[4], unsigned* buf, int dstX, int dstY, int bufW, int bufH);
 
-    static std::int32_t sm_liveCount;
+    static std::atomic<std::int32_t> sm_liveCount;
 
     ScaleMap m_hMap;
     ScaleMap m_vMap;

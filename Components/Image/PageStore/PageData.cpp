@@ -55,6 +55,7 @@ PageData::PageData(int stamp) : m_stamp(stamp) {}
 
 PageData::PageData(PageData* source, int stamp) : m_stamp(stamp)
 {
+    const SmartImageCache::Lock lock;
     const bool threaded = SmartImageFlags::SP_Multi_Threaded != 0;
     if (threaded) {
         source->WriteLock(-1, 0);
@@ -94,6 +95,7 @@ PageData::PageData(PageData* source, int stamp) : m_stamp(stamp)
                 Copy16K(m_pixels, source->m_pixels);
         }
         m_transparency = source->m_transparency;
+        m_lost = source->m_lost; // a copy of the marker pattern is no more the user's pixels
     } else {
         m_solidValue = isBig() ? source->m_solidValue : (source->m_solidValue & 0xffu);
         m_state = eSolid;
@@ -115,18 +117,21 @@ PageData::~PageData()
 
 int PageData::CheckForSolid(const ilTile* tile)
 {
+    const SmartImageCache::Lock lock;
     WriteLock(-1, 0);
     int answer = 0;
     if (m_bytesPerPixel != 1 && m_bytesPerPixel != 4) {
         SmartImageFlags::sSetGoingDown();
     } else if (m_state == eSolid) {
         answer = 1;
+    } else if (m_pins != 0) {
+        // Its memory is being written or read by some thread: no test now.
     } else if (!pageDataWholeTile(tile)) {
         if (m_state == eValidInMem && m_pixels)
             answer = isBig() ? IsSolidBig(bigPixels(), tile) : IsSolidSmall(smallPixels(), tile);
     } else if (m_scanMark == 0) {
         SmartImageCache* cache = SmartImageCache::GetInstance();
-        if (m_state == eValidInMem && m_pixels && m_retainCount == 0 && !m_retained) {
+        if (m_state == eValidInMem && m_pixels && !isHeld()) {
             const bool solid = isBig() ? IsSolidBig(bigPixels(), nullptr) : IsSolidSmall(smallPixels(), nullptr);
             if (solid) {
                 const std::uint32_t value = isBig() ? bigPixels()[0] : smallPixels()[0];
@@ -146,7 +151,19 @@ int PageData::CheckForSolid(const ilTile* tile)
 
 int PageData::TestTransparency(const ilTile* tile)
 {
-    if (m_transparency != 0 || m_scanMark != 0)
+    const SmartImageCache::Lock lock;
+    if (m_state == eSolid) {
+        // The value answers at once, in or out of the scan list (a solid record normally is
+        // out of it), and also after the value was changed in place.
+        int answer;
+        if (isBig())
+            answer = m_solidValue >= 0xff000000u ? 2 : m_solidValue < 0x01000000u ? 1 : 0;
+        else
+            answer = (m_solidValue & 0xffu) == 255 ? 2 : (m_solidValue & 0xffu) == 0 ? 1 : 0;
+        m_transparency = answer;
+        return answer;
+    }
+    if (m_transparency != 0 || m_scanMark != 0 || m_pins != 0)
         return m_transparency;
     WriteLock(-1, 0);
     int answer = 0;
@@ -156,12 +173,6 @@ int PageData::TestTransparency(const ilTile* tile)
             if (pageDataWholeTile(tile))
                 m_transparency = answer;
         }
-    } else if (m_state == eSolid) {
-        if (isBig())
-            answer = m_solidValue >= 0xff000000u ? 2 : m_solidValue < 0x01000000u ? 1 : 0;
-        else
-            answer = (m_solidValue & 0xffu) == 255 ? 2 : (m_solidValue & 0xffu) == 0 ? 1 : 0;
-        m_transparency = answer;
     } else {
         m_transparency = 0;
     }
@@ -171,6 +182,7 @@ int PageData::TestTransparency(const ilTile* tile)
 
 int PageData::WalkPage(const ilTile* tile)
 {
+    const SmartImageCache::Lock lock;
     if (m_retainCount != 0)
         return 0;
     return CheckForSolid(tile);
@@ -178,6 +190,7 @@ int PageData::WalkPage(const ilTile* tile)
 
 void PageData::ForceRetain()
 {
+    const SmartImageCache::Lock lock;
     if (m_retained)
         return;
     m_retained = 0xff;

@@ -10,7 +10,10 @@
 // from a process-wide pool, so a destroyed record's memory stays readable and a stale pointer is
 // caught by its signature instead of crashing.
 //
-// One thread at a time (the lock calls exist but do nothing, see PageSemaphore).
+// Any thread, under the page-storage lock (SmartImageCache::Lock): the operations here take it,
+// and code that reads or sets the fields directly holds it, or holds a pin on the record (then
+// the state, the pixel pointer and the solid value stay as they are; see m_pins). The lock calls
+// of PageSemaphore exist but do nothing.
 
 #include "PageGeometry.h"
 #include "PageSemaphore.h"
@@ -70,9 +73,12 @@ public:
     // 1 when the page (or the part given by tile, in page coordinates) is all one value. With no
     // tile or the whole tile, a record in memory that waits in the scan list and is not retained
     // is tested and, when solid, gives its memory back and becomes eSolid; the record leaves the
-    // scan list in any case. A partial tile changes nothing.
+    // scan list in any case. A partial tile changes nothing. A pinned record is left alone
+    // (answer 0, still waiting in the scan list): some thread is using its memory.
     int CheckForSolid(const ilTile* tile);
-    // 0 unknown or mixed, 1 every alpha 0, 2 every alpha 255; cached for the whole page.
+    // 0 unknown or mixed, 1 every alpha 0, 2 every alpha 255; cached for the whole page. A Solid
+    // record always answers from its value (alpha 0 transparent, 255 opaque; for a 1-byte
+    // record the byte itself).
     int TestTransparency(const ilTile* tile);
     // 0 for a retained record, else CheckForSolid(tile).
     int WalkPage(const ilTile* tile);
@@ -97,6 +103,9 @@ public:
     unsigned* bigPixels() const { return static_cast<unsigned*>(m_pixels); }
     unsigned char* smallPixels() const { return static_cast<unsigned char*>(m_pixels); }
     bool inScanList() const { return m_scanMark == 0; }
+    // Retained or pinned: its memory is in use, so it is neither paged out, moved, collapsed into
+    // a solid value nor freed.
+    bool isHeld() const { return m_retained || m_retainCount != 0 || m_pins != 0; }
 
     // --- Fields. ---
     std::uint64_t m_poolLink = 0; // first word: the pool's free-list link once destroyed, so
@@ -125,5 +134,8 @@ public:
     std::uint8_t m_lost = 0;             // 1 when the swap copy could not be read back: the page
                                          // holds a marker pattern instead of its pixels
     std::int32_t m_transparency = 0;     // cached TestTransparency of the whole page
+    std::int32_t m_pins = 0;             // page requests using the record right now, from any
+                                         // thread (SmartImgPage::RealizeAndPin); changed under
+                                         // the lock
     PageSemaphore m_semaphore;
 };

@@ -1,8 +1,8 @@
 #pragma once
-// The lock of a page record and of the page cache. Pages and the cache are used by one thread at
-// a time (the main thread, or the background worker while the main thread waits), so the lock
-// takes nothing: the calls mark the places where a threaded page store would lock, and are made
-// only while SmartImageFlags::SP_Multi_Threaded is set. The counts stay 0.
+// The lock hooks of a page record and of the page cache. They take nothing: the page store is
+// guarded by one lock of its own (SmartImageCache::Lock) and pins (PageData::m_pins). The calls
+// mark the places of the original per-page locking, are made only while
+// SmartImageFlags::SP_Multi_Threaded is set, and the counts stay 0.
 
 #include <cstdint>
 

@@ -105,22 +105,31 @@ SmartImageCache::SmartImageCache()
     }
     std::fflush(stdout);
 
-    // The hooks touch the lists and the pages with no lock of their own, so they must run on the
-    // one thread that uses pages at the moment (the main thread, or the background worker while
-    // the main thread waits), at a point where no unretained page memory is held by a raw
-    // pointer. The manager guarantees it (PCoreMemMgr::PageOutHooks): it calls them only inside
-    // a page request of the calling thread — allocBigPage with page-out allowed and
-    // allocSmallPage, which only this cache calls (from AllocPageData and PageIn, where every page
-    // in use is retained), and pageOutAll from the debug dump — and never from inside a hook.
-    // General allocations of any thread, the background worker's included, never page out, so
-    // they cannot reach these lists.
+    // The hooks take this cache's lock. The manager calls them only inside a page request of
+    // the calling thread (allocBigPage with page-out allowed and allocSmallPage, which only this
+    // cache calls, from AllocPageData and PageIn, under the lock) or after the enter hook took
+    // the lock (pageOutAll, the debug dump), so the lock always comes before the manager's. The
+    // victims are never pages that some thread uses through a raw pointer: those are pinned or
+    // retained. General allocations of any thread never page out.
     PCoreMemMgr::PageOutHooks hooks;
     hooks.pageOutForBigPage = cacheHookBigPage;
     hooks.pageOutForSmallPage = cacheHookSmallPage;
     hooks.pageOutRange = cacheHookRange;
     hooks.inMemoryPageCount = cacheHookInMemCount;
     hooks.swapObjectCount = cacheHookSwapCount;
+    hooks.enter = &SmartImageCache::sHookEnter;
+    hooks.leave = &SmartImageCache::sHookLeave;
     PCoreMemMgr::setPageOutHooks(hooks);
+}
+
+void SmartImageCache::sHookEnter()
+{
+    GetInstance()->m_mutex.lock();
+}
+
+void SmartImageCache::sHookLeave()
+{
+    GetInstance()->m_mutex.unlock();
 }
 
 SmartImageCache::~SmartImageCache()
@@ -133,6 +142,7 @@ SmartImageCache::~SmartImageCache()
 void SIDCleanUpTempFiles()
 {
     SmartImageCache* cache = SmartImageCache::GetInstance();
+    const SmartImageCache::Lock lock;
     if (SmartImageFlags::GoingDown)
         return;
     SmartImageFlags::sSetGoingDown();
@@ -188,6 +198,7 @@ std::uint64_t SmartImageCache::PhysicalMemoryAvail()
 
 void SmartImageCache::SetImageCacheSize(std::int64_t bytes)
 {
+    const std::lock_guard<std::recursive_mutex> hold(m_mutex);
     if (SmartImageFlags::GoingDown)
         return;
     m_lock.WriteLock(-1, 0);
@@ -197,11 +208,14 @@ void SmartImageCache::SetImageCacheSize(std::int64_t bytes)
     m_budget = budget;
     m_fixedBudget = false;
     trimToBudget(0);
+    // Blocks that the trim emptied keep their memory until it is given back explicitly.
+    PCoreMemMgr::releaseFreeBlocks();
     m_lock.UnLock();
 }
 
 void SmartImageCache::SetBudgetForTest(std::uint64_t bytes)
 {
+    const std::lock_guard<std::recursive_mutex> hold(m_mutex);
     if (bytes == 0) {
         m_fixedBudget = false;
         m_budget = std::min<std::uint64_t>(static_cast<std::uint64_t>(MaxSPImageCacheSize()) * kCacheMB,
@@ -211,10 +225,12 @@ void SmartImageCache::SetBudgetForTest(std::uint64_t bytes)
     m_budget = bytes;
     m_fixedBudget = true;
     trimToBudget(0);
+    PCoreMemMgr::releaseFreeBlocks();
 }
 
 bool SmartImageCache::ResetSwapFilesForTest()
 {
+    const std::lock_guard<std::recursive_mutex> hold(m_mutex);
     bool closed = true;
     for (SwapFile* file : {&m_bigSwap, &m_smallSwap}) {
         if (file->liveObjects() == 0)
@@ -230,7 +246,7 @@ void SmartImageCache::solidScanDownTo(std::uint64_t limit, std::uint64_t incomin
 {
     while (m_bytesInUse + incoming > limit) {
         PageData* candidate = m_scanHead;
-        while (candidate && (candidate->m_retainCount != 0 || candidate->m_retained))
+        while (candidate && candidate->isHeld())
             candidate = candidate->m_scanNext;
         if (!candidate)
             break;
@@ -317,6 +333,7 @@ void SmartImageCache::releasePageMemory(bool big, void* memory)
 
 void SmartImageCache::AllocPageData(PageData* record)
 {
+    const std::lock_guard<std::recursive_mutex> hold(m_mutex);
     if (!PageData::sCheck(record) || record->m_state == PageData::eValidInMem)
         return;
     if (record->m_bytesPerPixel != 1 && record->m_bytesPerPixel != 4) {
@@ -351,6 +368,7 @@ void SmartImageCache::AllocPageData(PageData* record)
 
 void SmartImageCache::FreePageData(PageData* record)
 {
+    const std::lock_guard<std::recursive_mutex> hold(m_mutex);
     if (!PageData::sCheck(record))
         return;
     if (record->m_retained || record->m_retainCount != 0) {
@@ -407,6 +425,7 @@ void SmartImageCache::markLost(PageData* record)
 
 bool SmartImageCache::PageIn(PageData* record)
 {
+    const std::lock_guard<std::recursive_mutex> hold(m_mutex);
     if (!PageData::sCheck(record))
         return false;
     if (record->m_state != PageData::eSwapped) {
@@ -432,6 +451,12 @@ bool SmartImageCache::PageIn(PageData* record)
 }
 
 SmartImageCache::PageOutResult SmartImageCache::PageOut(PageData* record, void*& memory, bool allowWrite)
+{
+    const std::lock_guard<std::recursive_mutex> hold(m_mutex);
+    return pageOutLocked(record, memory, allowWrite);
+}
+
+SmartImageCache::PageOutResult SmartImageCache::pageOutLocked(PageData* record, void*& memory, bool allowWrite)
 {
     memory = nullptr;
     if (!PageData::sCheck(record) || record->m_state != PageData::eValidInMem || !record->m_pixels) {
@@ -485,9 +510,9 @@ SmartImageCache::PageOutResult SmartImageCache::PageOut(PageData* record, void*&
 
 bool SmartImageCache::isVictim(const PageData* record) const
 {
+    // A pinned record's memory is in use by some thread right now.
     return record->m_signature == PageData::kAlive && record->m_state == PageData::eValidInMem && record->m_pixels &&
-           !record->m_retained && record->m_retainCount == 0 && record->m_semaphore.m_readCount <= 0 &&
-           record->m_semaphore.m_writeCount <= 0;
+           !record->isHeld() && record->m_semaphore.m_readCount <= 0 && record->m_semaphore.m_writeCount <= 0;
 }
 
 void* SmartImageCache::pageOutVictim(bool big)
@@ -503,7 +528,7 @@ void* SmartImageCache::pageOutVictim(bool big)
         ++walked;
         if (isVictim(record)) {
             void* memory = nullptr;
-            const PageOutResult result = PageOut(record, memory, allowWrite);
+            const PageOutResult result = pageOutLocked(record, memory, allowWrite);
             if (result != eKeptInMemory)
                 return memory;
             // The swap file refused the page (reported once); look only for pages that need no
@@ -519,6 +544,7 @@ void* SmartImageCache::pageOutVictim(bool big)
 
 void* SmartImageCache::PageOutForSmallPage()
 {
+    const std::lock_guard<std::recursive_mutex> hold(m_mutex);
     m_lock.WriteLock(-1, 994);
     void* memory = pageOutVictim(false);
     if (!memory)
@@ -529,6 +555,7 @@ void* SmartImageCache::PageOutForSmallPage()
 
 void* SmartImageCache::PageOutForBigPage()
 {
+    const std::lock_guard<std::recursive_mutex> hold(m_mutex);
     m_lock.WriteLock(-1, 1022);
     void* memory = pageOutVictim(true);
     m_lock.UnLock();
@@ -537,6 +564,7 @@ void* SmartImageCache::PageOutForBigPage()
 
 unsigned long SmartImageCache::PageOut(void* lo, void* hi, int count)
 {
+    const std::lock_guard<std::recursive_mutex> hold(m_mutex);
     unsigned long handled = 0;
     bool canMove = true;
     auto* const low = static_cast<unsigned char*>(lo);
@@ -560,7 +588,7 @@ unsigned long SmartImageCache::PageOut(void* lo, void* hi, int count)
             }
             if (!done) {
                 void* memory = nullptr;
-                done = PageOut(record, memory) != eKeptInMemory;
+                done = pageOutLocked(record, memory, true) != eKeptInMemory;
             }
             record->UnLock();
             if (done) {
@@ -575,6 +603,7 @@ unsigned long SmartImageCache::PageOut(void* lo, void* hi, int count)
 
 void SmartImageCache::ReleaseSwapObject(PageData* record)
 {
+    const std::lock_guard<std::recursive_mutex> hold(m_mutex);
     if (!record || !record->m_swapObject)
         return;
     SwapFile& file = record->isBig() ? m_bigSwap : m_smallSwap;
@@ -636,6 +665,7 @@ void SmartImageCache::linkIntoList(PageData* record, std::uint8_t list)
 
 void SmartImageCache::UpdateListPlacement(PageData* record)
 {
+    const std::lock_guard<std::recursive_mutex> hold(m_mutex);
     std::uint8_t want = PageData::eNoList;
     if (record->m_retained && record->m_state != PageData::eSwapped)
         want = PageData::eLockedList;
@@ -657,6 +687,7 @@ void SmartImageCache::UpdateListPlacement(PageData* record)
 
 void SmartImageCache::DropTemporaryRetain(PageData* record)
 {
+    const std::lock_guard<std::recursive_mutex> hold(m_mutex);
     if (--record->m_retainCount <= 0) {
         record->m_retainCount = 0;
         record->m_retained = 0;
@@ -666,6 +697,7 @@ void SmartImageCache::DropTemporaryRetain(PageData* record)
 
 void SmartImageCache::AddToInMemList(PageData* record)
 {
+    const std::lock_guard<std::recursive_mutex> hold(m_mutex);
     if (record->m_state != PageData::eValidInMem) {
         std::printf("SID: Error: Adding a page that's not ValidInMem");
         std::printf("\n");
@@ -680,6 +712,7 @@ void SmartImageCache::AddToInMemList(PageData* record)
 
 void SmartImageCache::RemoveFromInMemList(PageData* record)
 {
+    const std::lock_guard<std::recursive_mutex> hold(m_mutex);
     if (record->m_list == PageData::eBigList || record->m_list == PageData::eSmallList)
         unlinkFromList(record);
     ConfirmListCounts();
@@ -687,6 +720,7 @@ void SmartImageCache::RemoveFromInMemList(PageData* record)
 
 void SmartImageCache::AddToScanList(PageData* record)
 {
+    const std::lock_guard<std::recursive_mutex> hold(m_mutex);
     if (record->m_state != PageData::eValidInMem || record->m_scanMark != 1)
         return;
     record->m_scanMark = 0;
@@ -702,6 +736,7 @@ void SmartImageCache::AddToScanList(PageData* record)
 
 void SmartImageCache::RemoveFromScanList(PageData* record)
 {
+    const std::lock_guard<std::recursive_mutex> hold(m_mutex);
     if (record->m_scanMark == 0) {
         if (record->m_scanPrev)
             record->m_scanPrev->m_scanNext = record->m_scanNext;
@@ -718,6 +753,7 @@ void SmartImageCache::RemoveFromScanList(PageData* record)
 
 void SmartImageCache::AddToSwapList(PageData* record)
 {
+    const std::lock_guard<std::recursive_mutex> hold(m_mutex);
     unlinkFromList(record);
     linkIntoList(record, PageData::eSwapList);
     ConfirmListCounts();
@@ -725,6 +761,7 @@ void SmartImageCache::AddToSwapList(PageData* record)
 
 void SmartImageCache::RemoveFromSwapList(PageData* record)
 {
+    const std::lock_guard<std::recursive_mutex> hold(m_mutex);
     if (record->m_list == PageData::eSwapList)
         unlinkFromList(record);
     ConfirmListCounts();
@@ -732,6 +769,7 @@ void SmartImageCache::RemoveFromSwapList(PageData* record)
 
 void SmartImageCache::AddToLockedList(PageData* record)
 {
+    const std::lock_guard<std::recursive_mutex> hold(m_mutex);
     const int before = m_lockedCount;
     unlinkFromList(record);
     linkIntoList(record, PageData::eLockedList);
@@ -743,6 +781,7 @@ void SmartImageCache::AddToLockedList(PageData* record)
 
 void SmartImageCache::RemoveFromLockedList(PageData* record)
 {
+    const std::lock_guard<std::recursive_mutex> hold(m_mutex);
     if (record->m_list == PageData::eLockedList)
         unlinkFromList(record);
     ConfirmListCounts();
@@ -770,6 +809,7 @@ void SmartImageCache::warnLockedCount()
 
 void SmartImageCache::ConfirmListCounts()
 {
+    const std::lock_guard<std::recursive_mutex> hold(m_mutex);
     if (!SmartImageFlags::sChecking())
         return;
     bool ok = true;

@@ -16,11 +16,16 @@
 //  - the swap list: records whose pixels are only in a swap file;
 //  - the scan list: records written since their last solid test, newest first.
 //
-// One thread at a time: the main thread, or the background worker while the main thread waits.
-// The memory manager calls the page-out hooks under its own recursive lock, and only inside a
-// page request of the thread that makes it (see PCoreMemMgr::PageOutHooks): page requests come
-// from this cache alone, so the hooks always run on the thread using pages; other threads'
-// allocations never reach the lists.
+// Any thread. One recursive lock, the page-storage lock (SmartImageCache::Lock), guards the lists,
+// the swap files, the budget, every page record's state and fields, and the page grids of the
+// paged images; every operation here, of the page slots (SmartImgPage) and of the grids takes
+// it. Pixels are copied outside it: a page request that hands out page memory pins the record
+// (PageData::m_pins, SmartImgPage::RealizeAndPin), and a pinned record is never paged out, moved,
+// collapsed into a solid value or freed by another thread until it is unpinned. So several
+// threads may use their own paged images at once, and several threads may read one image at once;
+// the writers of one image stay one at a time, and not alongside its readers.
+// Lock order: this lock, then the memory manager's (the manager takes this one first, through
+// the enter hook, before it pages out on its own initiative), then the pools'.
 
 #include "PageGeometry.h"
 #include "Observer.h"
@@ -29,10 +34,24 @@
 #include "SwapFile.h"
 
 #include <cstdint>
+#include <mutex>
 
 class SmartImageCache : public Observer {
 public:
     static constexpr std::uint32_t kAlive = kAliveSignature;
+
+    // Holds the page-storage lock for a scope. Recursive: code holding it may call any page,
+    // grid or cache operation, each of which takes it again.
+    class Lock {
+    public:
+        Lock() : m_mutex(GetInstance()->m_mutex) { m_mutex.lock(); }
+        ~Lock() { m_mutex.unlock(); }
+        Lock(const Lock&) = delete;
+        Lock& operator=(const Lock&) = delete;
+
+    private:
+        std::recursive_mutex& m_mutex;
+    };
 
     // The cache, made on first use (see the constructor's notes in the source). Never destroyed:
     // the swap files are closed by SIDCleanUpTempFiles at process exit.
@@ -51,6 +70,8 @@ public:
     // again before a write costs no write. Answers false when the record could not be read: the
     // page is then marked lost (PageData::m_lost), filled with a marker pattern (magenta and
     // black squares, or 255 and 0 for masks) and reported on standard output; it stays usable.
+    // The mark travels with copies of the record and ends when the page is overwritten whole;
+    // paged-image reads that meet it answer ilStatusPageLost.
     bool PageIn(PageData* record);
 
     enum PageOutResult {
@@ -72,7 +93,8 @@ public:
     // the old memory goes back through freeBigPage. Returns 65536 times the pages handled.
     unsigned long PageOut(void* lo, void* hi, int count);
     // Sets the budget (clamped to [32 MB, min(MaxSPImageCacheSize MB, 1 GB)]) and pages out down
-    // to it. Nothing when going down.
+    // to it; the memory manager's blocks left with nothing handed out give their memory back to
+    // the system. Nothing when going down.
     void SetImageCacheSize(std::int64_t bytes);
     // Returns the record's swap object to its swap file and clears the pointer.
     void ReleaseSwapObject(PageData* record);
@@ -96,19 +118,21 @@ public:
     // In checking mode, verifies every list; a mismatch sets the going-down flag.
     void ConfirmListCounts();
 
-    int GetSwapListCount() const { return m_swapCount; }
-    int GetInMemPageCount() const { return m_bigCount; }
-    int GetSmallInMemPageCount() const { return m_smallCount; }
-    int GetScanListCount() const { return m_scanCount; }
-    int GetLockedListCount() const { return m_lockedCount; }
+    // The counts and heads; lists and records change under the lock, so a caller that walks
+    // from a head holds it.
+    int GetSwapListCount() const { return locked(m_swapCount); }
+    int GetInMemPageCount() const { return locked(m_bigCount); }
+    int GetSmallInMemPageCount() const { return locked(m_smallCount); }
+    int GetScanListCount() const { return locked(m_scanCount); }
+    int GetLockedListCount() const { return locked(m_lockedCount); }
     // The first (newest) record of the scan list; null when empty. For walking with m_scanNext.
-    PageData* GetScanListHead() const { return m_scanHead; }
+    PageData* GetScanListHead() const { return locked(m_scanHead); }
     // The head (most recently used) of the big or small in-memory list.
-    PageData* GetInMemListHead(bool big) const { return big ? m_bigHead : m_smallHead; }
+    PageData* GetInMemListHead(bool big) const { return locked(big ? m_bigHead : m_smallHead); }
 
     // --- Budget. ---
-    std::uint64_t GetBudget() const { return m_budget; }
-    std::uint64_t GetBytesInUse() const { return m_bytesInUse; }
+    std::uint64_t GetBudget() const { return locked(m_budget); }
+    std::uint64_t GetBytesInUse() const { return locked(m_bytesInUse); }
     // The page-cache budget in MB for the host's memory, computed once: see sBudgetMegabytes.
     static int MaxSPImageCacheSize();
     // Budget in MB for a machine of totalMegabytes: total minus a reserve that grows with it
@@ -120,14 +144,16 @@ public:
     static int FSCacheSize() { return 8; }
 
     // --- Statistics. ---
-    int GetRealizeHits() const { return m_realizeHits; }
-    int GetPageIns() const { return m_pageIns; }
+    int GetRealizeHits() const { return locked(m_realizeHits); }
+    int GetPageIns() const { return locked(m_pageIns); }
     // Records written to a swap file, and pages found lost on page-in, since the cache was made.
-    int GetSwapWrites() const { return m_swapWrites; }
-    int GetLostPages() const { return m_lostPages; }
+    int GetSwapWrites() const { return locked(m_swapWrites); }
+    int GetLostPages() const { return locked(m_lostPages); }
+    // Caller holds the lock.
     void CountRealizeHit() { ++m_realizeHits; }
     void CountPageIn() { ++m_pageIns; }
 
+    // The swap files; used under the lock.
     SwapFile& GetBigSwapFile() { return m_bigSwap; }
     SwapFile& GetSmallSwapFile() { return m_smallSwap; }
     std::uint32_t signature() const { return m_signature; }
@@ -149,6 +175,13 @@ private:
     SmartImageCache();
     ~SmartImageCache() override;
 
+    template <class T>
+    T locked(const T& field) const
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_mutex);
+        return field;
+    }
+
     void* obtainPageMemory(bool big);
     void adoptPageMemory(PageData* record, void* memory);
     void releasePageMemory(bool big, void* memory);
@@ -156,6 +189,7 @@ private:
     void trimToBudget(std::uint64_t incoming);
     void* pageOutVictim(bool big);
     bool isVictim(const PageData* record) const;
+    PageOutResult pageOutLocked(PageData* record, void*& memory, bool allowWrite);
     void markLost(PageData* record);
     // Where a list (PageData::CacheList) keeps its head, tail (null for lists without one) and
     // count; all null for eNoList.
@@ -168,6 +202,9 @@ private:
     void unlinkFromList(PageData* record);
     void linkIntoList(PageData* record, std::uint8_t list);
     void warnLockedCount();
+    // The memory manager's enter and leave hooks: the lock, taken first.
+    static void sHookEnter();
+    static void sHookLeave();
 
     friend void SIDCleanUpTempFiles();
 
@@ -194,6 +231,7 @@ private:
     SwapFile m_bigSwap;
     SwapFile m_smallSwap;
     PageSemaphore m_lock;
+    mutable std::recursive_mutex m_mutex;
     bool m_fixedBudget = false;
     bool m_lockedWarned = false;
     int m_lockedWarnCounter = 0;

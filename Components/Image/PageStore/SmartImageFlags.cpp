@@ -6,4 +6,4 @@ int SmartImageFlags::SP_Multi_Threaded = 0;
 int SmartImageFlags::UseNewImageID = 1;
 
 int (*PaintOpsActivity::sm_source)() = nullptr;
-int PaintOpsActivity::sm_count = 0;
+std::atomic<int> PaintOpsActivity::sm_count{0};

@@ -4,8 +4,9 @@
 // static members of the same names refer to these; page records, the page cache and the swap
 // files read and set them here because they sit below the paged image.
 //
-// Written by one thread at a time like the rest of page storage; read without a lock.
+// Set before threads start (or, for the going-down flag, once on a failure); read without a lock.
 
+#include <atomic>
 #include <cstdint>
 
 struct SmartImageFlags {
@@ -39,9 +40,10 @@ struct SmartImageFlags {
 struct PaintOpsActivity {
     // The engine may install its own count instead of the counter below; null: the counter.
     static int (*sm_source)();
-    static int sm_count;
+    // Atomic: painters on other threads count while page records consult it.
+    static std::atomic<int> sm_count;
 
-    static int InOperation() noexcept { return sm_source ? sm_source() : sm_count; }
+    static int InOperation() noexcept { return sm_source ? sm_source() : sm_count.load(); }
 
     // Counts one operation for its lifetime.
     class Scope {

@@ -39,6 +39,7 @@ void slotMessage(const char* text)
 
 SmartImgPage::SmartImgPage(unsigned value, int bytesPerPixel)
 {
+    const SmartImageCache::Lock lock;
     m_data = new PageData(0);
     m_data->WriteLock(-1, 190);
     slotSetSize(m_data, bytesPerPixel);
@@ -47,7 +48,7 @@ SmartImgPage::SmartImgPage(unsigned value, int bytesPerPixel)
     m_data->UnLock();
 }
 
-void SmartImgPage::destroyRecord(PageData* record, int code)
+void SmartImgPage::sDestroyRecord(PageData* record, int code)
 {
     SmartImageCache* cache = SmartImageCache::GetInstance();
     cache->RemoveFromScanList(record);
@@ -58,12 +59,11 @@ void SmartImgPage::destroyRecord(PageData* record, int code)
     record->m_stamp = code;
     cache->UpdateListPlacement(record);
     delete record;
-    if (m_data == record)
-        m_data = nullptr;
 }
 
 void SmartImgPage::UnRef(int code)
 {
+    const SmartImageCache::Lock lock;
     PageData* record = m_data;
     if (!record)
         return;
@@ -81,12 +81,40 @@ void SmartImgPage::UnRef(int code)
         return;
     }
     if (record->m_retained || record->m_retainCount > 0)
-        return; // pinned: this slot keeps it so that DontRetain can destroy it
-    destroyRecord(record, code);
+        return; // retained: this slot keeps it so that DontRetain can destroy it
+    m_data = nullptr;
+    if (record->m_pins > 0) {
+        record->m_stamp = code;
+        return; // the last Unpin destroys it
+    }
+    sDestroyRecord(record, code);
+}
+
+PageData* SmartImgPage::RealizeAndPin(int mode)
+{
+    const SmartImageCache::Lock lock;
+    Realize(mode);
+    if (m_data)
+        ++m_data->m_pins;
+    return m_data;
+}
+
+void SmartImgPage::Unpin(PageData* record)
+{
+    if (!record)
+        return;
+    const SmartImageCache::Lock lock;
+    if (--record->m_pins > 0)
+        return;
+    record->m_pins = 0;
+    // Dropped by its last slot while pinned (see UnRef).
+    if (record->m_shareCount <= 0 && !record->m_retained && record->m_retainCount == 0)
+        sDestroyRecord(record, record->m_stamp);
 }
 
 void SmartImgPage::Reference(PageData* record)
 {
+    const SmartImageCache::Lock lock;
     if (record == m_data)
         return;
     if (record && !PageData::sCheck(record))
@@ -99,6 +127,7 @@ void SmartImgPage::Reference(PageData* record)
 
 void SmartImgPage::MakeFilled(unsigned value, int bytesPerPixel)
 {
+    const SmartImageCache::Lock lock;
     UnRef(1234002);
     m_data = new PageData(0);
     m_data->WriteLock(-1, 777);
@@ -112,6 +141,7 @@ void SmartImgPage::MakeFilled(unsigned value, int bytesPerPixel)
 
 void SmartImgPage::Touch()
 {
+    const SmartImageCache::Lock lock;
     PageData* record = m_data;
     if (!record)
         return;
@@ -128,6 +158,7 @@ void SmartImgPage::Touch()
 
 void SmartImgPage::MakeInMemFromSolid()
 {
+    const SmartImageCache::Lock lock;
     PageData* record = m_data;
     if (!PageData::sCheck(record) || record->m_state != PageData::eSolid)
         return;
@@ -143,6 +174,7 @@ void SmartImgPage::MakeInMemFromSolid()
 
 void SmartImgPage::CopyFromSeed()
 {
+    const SmartImageCache::Lock lock;
     PageData* record = m_data;
     if (!PageData::sCheck(record))
         return;
@@ -176,6 +208,7 @@ void SmartImgPage::CopyFromSeed()
 
 ilStatus SmartImgPage::CopyToSeed(ilImage* image, int x, int y, const ilConfig* config)
 {
+    const SmartImageCache::Lock lock;
     if (!image)
         return ilStatusBadInput;
     Realize(eRead);
@@ -211,6 +244,7 @@ bool SmartImgPage::sIsPagedImage(ilImage* image)
 
 void SmartImgPage::SetSeed(ilImage* image, int x, int y)
 {
+    const SmartImageCache::Lock lock;
     UnRef(1234099);
     if (sIsPagedImage(image) && sm_seedPageFinder) {
         SetSmartSeed(image, x, y);
@@ -226,6 +260,7 @@ void SmartImgPage::SetSeed(ilImage* image, int x, int y)
 
 void SmartImgPage::SetSmartSeed(ilImage* pagedImage, int x, int y)
 {
+    const SmartImageCache::Lock lock;
     UnRef(1234097);
     PageData* source = sm_seedPageFinder ? sm_seedPageFinder(pagedImage, x, y) : nullptr;
     if (source && PageData::sCheck(source)) {
@@ -242,6 +277,7 @@ void SmartImgPage::SetSmartSeed(ilImage* pagedImage, int x, int y)
 
 void SmartImgPage::UnRealize()
 {
+    const SmartImageCache::Lock lock;
     PageData* record = m_data;
     if (!PageData::sCheck(record))
         return;
@@ -260,6 +296,7 @@ void SmartImgPage::UnRealize()
 
 void SmartImgPage::FillPage(unsigned value)
 {
+    const SmartImageCache::Lock lock;
     PageData* record = m_data;
     if (!PageData::sCheck(record))
         return;
@@ -288,11 +325,13 @@ void SmartImgPage::FillPage(unsigned value)
     }
     record->m_clean = 0;
     record->m_transparency = 0;
+    record->m_lost = 0; // every pixel holds the fill value now
     record->UnLock();
 }
 
 void SmartImgPage::Realize(int mode)
 {
+    const SmartImageCache::Lock lock;
     PageData* record = m_data;
     if (!record) {
         SmartImageFlags::sSetGoingDown();
@@ -302,96 +341,124 @@ void SmartImgPage::Realize(int mode)
         return;
     if (record->m_shareCount <= 0)
         SmartImageFlags::sSetGoingDown();
-    SmartImageCache* cache = SmartImageCache::GetInstance();
 
-    while (record->m_state == PageData::eSeeded) {
-        CopyFromSeed();
-        record = m_data;
-        if (record->m_state == PageData::eSeeded)
-            break; // no memory could be had; reported below
-    }
-
+    record = realizeSeed();
     const bool retained = record->m_retained || record->m_retainCount != 0;
     if (mode >= eOverwrite && !retained) {
-        bool keptInMemory = false;
-        if (record->m_shareCount == 1 && record->m_state == PageData::eValidInMem) {
-            cache->CountRealizeHit();
-            Touch();
-            keptInMemory = true;
-        } else if (record->m_shareCount == 1) {
-            if (record->m_state == PageData::eSwapped)
-                cache->FreePageData(record);
-        } else {
-            // Shared: the other slots keep the old record; this one starts afresh.
-            auto* fresh = new PageData(91);
-            fresh->m_bytesPerPixel = record->m_bytesPerPixel;
-            fresh->m_pixelShift = record->m_pixelShift;
-            record->UnLock();
-            UnRef(1234005);
-            m_data = fresh;
-            fresh->WriteLock(-1, 401);
-            record = fresh;
-        }
-        if (!keptInMemory) {
-            record->m_pixels = nullptr;
-            record->m_state = PageData::eSolid;
-            record->m_solidValue = 0;
-            cache->UpdateListPlacement(record);
-            if (mode == eOverwrite) {
-                cache->AllocPageData(record);
-                if (record->m_state != PageData::eValidInMem)
-                    SmartImageFlags::sSetGoingDown();
-            }
-            cache->CountRealizeHit();
-        }
+        record = realizeForOverwrite(record, mode);
     } else {
-        switch (record->m_state) {
-        case PageData::eInvalid:
-            slotMessage("\nSID: Error: Invalid page");
-            break;
-        case PageData::eValidInMem:
-            cache->CountRealizeHit();
-            Touch();
-            break;
-        case PageData::eSwapped:
-            cache->PageIn(record);
-            cache->CountPageIn();
-            break;
-        case PageData::eSolid:
-            if (mode != eRead && record->m_shareCount == 1)
-                MakeInMemFromSolid();
-            break;
-        case PageData::eFreed:
-            slotMessage("\nSID: Error: Freed page");
-            break;
-        case PageData::eUnrealized:
-            slotMessage("\nSID: Error: Unrealized page");
-            break;
-        case PageData::eZeroRef:
-            slotMessage("\nSID: Error: Attempting to realize a zero refcount page!");
-            break;
-        default:
-            SmartImageFlags::sSetGoingDown();
-            break;
-        }
+        bringIntoMemory(record, mode);
         if (mode != eRead && record->m_shareCount >= 2 &&
-            (record->m_state == PageData::eValidInMem || record->m_state == PageData::eSolid)) {
-            // Copy on write: this slot gets a private copy; the others keep the shared record.
-            Touch();
-            auto* copy = new PageData(record, 0);
-            record->UnLock();
-            UnRef(1234006);
-            m_data = copy;
-            copy->WriteLock(-1, 479);
-            if (copy->m_state == PageData::eSolid)
-                MakeInMemFromSolid();
-            record = copy;
-            if (record->m_state != PageData::eValidInMem)
-                SmartImageFlags::sSetGoingDown();
-        }
+            (record->m_state == PageData::eValidInMem || record->m_state == PageData::eSolid))
+            record = copyOnWrite(record);
     }
+    finishRealize(record, mode);
+}
 
+PageData* SmartImgPage::realizeSeed()
+{
+    while (m_data->m_state == PageData::eSeeded) {
+        CopyFromSeed();
+        if (m_data->m_state == PageData::eSeeded)
+            break; // no memory could be had; reported by the caller's final check
+    }
+    return m_data;
+}
+
+PageData* SmartImgPage::realizeForOverwrite(PageData* record, int mode)
+{
+    SmartImageCache* cache = SmartImageCache::GetInstance();
+    if (record->m_shareCount == 1 && record->m_state == PageData::eValidInMem) {
+        // The memory is reused as it is: the caller overwrites all of it, a lost page's marker
+        // pattern included.
+        cache->CountRealizeHit();
+        Touch();
+        record->m_lost = 0;
+        return record;
+    }
+    if (record->m_shareCount == 1) {
+        if (record->m_state == PageData::eSwapped)
+            cache->FreePageData(record);
+    } else {
+        // Shared: the other slots keep the old record; this one starts afresh.
+        auto* fresh = new PageData(91);
+        fresh->m_bytesPerPixel = record->m_bytesPerPixel;
+        fresh->m_pixelShift = record->m_pixelShift;
+        record->UnLock();
+        UnRef(1234005);
+        m_data = fresh;
+        fresh->WriteLock(-1, 401);
+        record = fresh;
+    }
+    record->m_pixels = nullptr;
+    record->m_state = PageData::eSolid;
+    record->m_solidValue = 0;
+    record->m_lost = 0;
+    cache->UpdateListPlacement(record);
+    if (mode == eOverwrite) {
+        cache->AllocPageData(record);
+        if (record->m_state != PageData::eValidInMem)
+            SmartImageFlags::sSetGoingDown();
+    }
+    cache->CountRealizeHit();
+    return record;
+}
+
+void SmartImgPage::bringIntoMemory(PageData* record, int mode)
+{
+    SmartImageCache* cache = SmartImageCache::GetInstance();
+    switch (record->m_state) {
+    case PageData::eInvalid:
+        slotMessage("\nSID: Error: Invalid page");
+        break;
+    case PageData::eValidInMem:
+        cache->CountRealizeHit();
+        Touch();
+        break;
+    case PageData::eSwapped:
+        cache->PageIn(record);
+        cache->CountPageIn();
+        break;
+    case PageData::eSolid:
+        if (mode != eRead && record->m_shareCount == 1)
+            MakeInMemFromSolid();
+        break;
+    case PageData::eFreed:
+        slotMessage("\nSID: Error: Freed page");
+        break;
+    case PageData::eUnrealized:
+        slotMessage("\nSID: Error: Unrealized page");
+        break;
+    case PageData::eZeroRef:
+        slotMessage("\nSID: Error: Attempting to realize a zero refcount page!");
+        break;
+    default:
+        SmartImageFlags::sSetGoingDown();
+        break;
+    }
+}
+
+PageData* SmartImgPage::copyOnWrite(PageData* record)
+{
+    // This slot gets a private copy; the others keep the shared record.
+    Touch();
+    auto* copy = new PageData(record, 0);
+    record->UnLock();
+    UnRef(1234006);
+    m_data = copy;
+    copy->WriteLock(-1, 479);
+    if (copy->m_state == PageData::eSolid)
+        MakeInMemFromSolid();
+    if (copy->m_state != PageData::eValidInMem)
+        SmartImageFlags::sSetGoingDown();
+    return copy;
+}
+
+void SmartImgPage::finishRealize(PageData* record, int mode)
+{
+    SmartImageCache* cache = SmartImageCache::GetInstance();
     if (mode != eRead && record->m_state == PageData::eValidInMem) {
+        // Written from now on: the cache tests it for solid later, and a merge carries it.
         record->m_transparency = 0;
         record->m_clean = 0;
         cache->AddToScanList(record);
@@ -406,12 +473,14 @@ void SmartImgPage::Realize(int mode)
 
 void SmartImgPage::ForceRetain()
 {
+    const SmartImageCache::Lock lock;
     if (PageData::sCheck(m_data))
         m_data->ForceRetain();
 }
 
 void SmartImgPage::DontRetain()
 {
+    const SmartImageCache::Lock lock;
     PageData* record = m_data;
     if (!PageData::sCheck(record) || !record->m_retained)
         return;
@@ -426,12 +495,15 @@ void SmartImgPage::DontRetain()
     if (record->m_shareCount <= 0 && !record->m_retained) {
         record->m_shareCount = 0;
         record->UnLock();
-        destroyRecord(record, record->m_stamp);
+        m_data = nullptr;
+        if (record->m_pins == 0)
+            sDestroyRecord(record, record->m_stamp); // else the last Unpin does
     }
 }
 
 int SmartImgPage::CheckAlpha()
 {
+    const SmartImageCache::Lock lock;
     PageData* record = m_data;
     if (!PageData::sCheck(record) || !record->isBig())
         return 0;
@@ -444,6 +516,7 @@ int SmartImgPage::CheckAlpha()
 
 void SmartImgPage::ForceAlphaValid(int kind)
 {
+    const SmartImageCache::Lock lock;
     PageData* record = m_data;
     if (!PageData::sCheck(record) || !record->isBig() || kind < 1 || kind > 3)
         return;
@@ -498,6 +571,7 @@ void SmartImgPage::ForceAlphaValid(int kind)
 
 int SmartImgPage::WalkPage(const ilTile* tile)
 {
+    const SmartImageCache::Lock lock;
     PageData* record = m_data;
     if (!record || record->m_retained || record->m_retainCount != 0)
         return 1;
@@ -507,6 +581,7 @@ int SmartImgPage::WalkPage(const ilTile* tile)
 
 void SmartImgPage::MergeWithPotentialDuplicate()
 {
+    const SmartImageCache::Lock lock;
     if (m_data)
         m_data->m_duplicateOf = nullptr;
 }

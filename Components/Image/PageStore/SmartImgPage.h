@@ -9,7 +9,9 @@
 // A slot is not copyable; Reference() shares a record explicitly. The destructor does nothing:
 // the owner drops the record with UnRef first.
 //
-// One thread at a time, like the page cache.
+// Any thread: every operation takes the page-storage lock (SmartImageCache::Lock). A slot belongs
+// to its image; the image's writers are one at a time, its readers may be many (see
+// RealizeAndPin).
 
 #include "PageData.h"
 #include "ilTypes.h"
@@ -51,6 +53,15 @@ public:
     // written (clean 0, transparency unknown, on the scan list) and has no swap copy. Throws
     // std::bad_alloc when no page memory can be had at all.
     void Realize(int mode);
+    // Realize(mode), then pins the record the slot holds afterwards (PageData::m_pins): until the
+    // matching Unpin no other thread pages it out, moves its memory, collapses it into a solid
+    // value or frees it, so the caller may use its pixels and read its state without the lock.
+    // Returns the pinned record (null when the slot has none). Readers of one image on several
+    // threads pin the same records; a writer's pin keeps the record private to its slot.
+    PageData* RealizeAndPin(int mode);
+    // Ends a pin. A record that lost its last slot while pinned is destroyed now. Null does
+    // nothing.
+    static void Unpin(PageData* record);
     // Drops the seed record, or gives back the memory or swap copy; state eUnrealized. Refused
     // (going-down flag) for a retained record.
     void UnRealize();
@@ -121,7 +132,22 @@ public:
     static SeedPageFinder sm_seedPageFinder;
 
 private:
-    void destroyRecord(PageData* record, int code);
+    // Gives back the memory of a record that no slot holds and destroys it; code becomes its
+    // stamp.
+    static void sDestroyRecord(PageData* record, int code);
+    // The steps of Realize. Each answers the record the slot holds afterwards.
+    // A Seeded record copies its pixels from its seed.
+    PageData* realizeSeed();
+    // Modes eOverwrite and eOverwriteForFill on an unretained record: a private record, Solid 0
+    // (eOverwriteForFill) or in memory with its contents not kept (eOverwrite).
+    PageData* realizeForOverwrite(PageData* record, int mode);
+    // Reading and writing: the pixels are brought where they can be used (paged in, memory for
+    // a private Solid record written to).
+    void bringIntoMemory(PageData* record, int mode);
+    // A shared record about to be written: the slot takes a private copy in memory.
+    PageData* copyOnWrite(PageData* record);
+    // Marks a written record (scan list, no swap copy) and checks the outcome.
+    void finishRealize(PageData* record, int mode);
 
     PageData* m_data = nullptr;
 };

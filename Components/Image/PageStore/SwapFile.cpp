@@ -9,14 +9,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
+#include <mutex>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// Process-wide work buffers (one thread at a time uses the swap files). Static storage, so no
+// Process-wide work buffers, used under the page-storage lock like the files. Static storage, so no
 // page-out ever has to allocate; the read-ahead buffer costs memory only once it is touched.
 alignas(64) unsigned char g_swapCoded[SwapFile::kMaxRecordBytes];
 alignas(64) unsigned char g_swapPlanes[SwapFile::kMaxRecordBytes];
@@ -33,6 +35,10 @@ std::uint64_t g_swapNextId = 1;
 
 SwapFile::IO g_swapIO;
 
+// The cause of a failed read attempt when the file gave its bytes without error but they do
+// not decode: no errno describes that (errno values are positive).
+constexpr int kSwapDamagedRecord = -1;
+
 ssize_t swapPwrite(int fd, const void* data, std::size_t count, off_t offset)
 {
     return g_swapIO.pwriteFn ? g_swapIO.pwriteFn(fd, data, count, offset) : ::pwrite(fd, data, count, offset);
@@ -41,6 +47,53 @@ ssize_t swapPwrite(int fd, const void* data, std::size_t count, off_t offset)
 ssize_t swapPread(int fd, void* data, std::size_t count, off_t offset)
 {
     return g_swapIO.preadFn ? g_swapIO.preadFn(fd, data, count, offset) : ::pread(fd, data, count, offset);
+}
+
+// Byte k of every 4-byte pixel of data (n bytes) goes to plane k of planes, the planes n / 4
+// bytes apart. Four pixels a step, as whole words, when the planes hold whole words.
+void swapSplitPlanes(const unsigned char* data, unsigned char* planes, int n)
+{
+    const int quarter = n / 4;
+    int i = 0;
+    if (quarter % 4 == 0) {
+        for (; i < quarter; i += 4) {
+            std::uint32_t w[4];
+            std::memcpy(w, data + 4 * i, sizeof(w));
+            for (int k = 0; k < 4; ++k) {
+                const unsigned shift = 8u * static_cast<unsigned>(k);
+                const std::uint32_t plane = ((w[0] >> shift) & 0xffu) | ((w[1] >> shift) & 0xffu) << 8 |
+                                            ((w[2] >> shift) & 0xffu) << 16 | ((w[3] >> shift) & 0xffu) << 24;
+                std::memcpy(planes + k * quarter + i, &plane, sizeof(plane));
+            }
+        }
+    }
+    for (; i < quarter; ++i)
+        for (int k = 0; k < 4; ++k)
+            planes[k * quarter + i] = data[4 * i + k];
+}
+
+// The inverse of swapSplitPlanes: n bytes of planes back into pixels.
+void swapJoinPlanes(const unsigned char* planes, unsigned char* data, int n)
+{
+    const int quarter = n / 4;
+    int i = 0;
+    if (quarter % 4 == 0) {
+        for (; i < quarter; i += 4) {
+            std::uint32_t p[4];
+            for (int k = 0; k < 4; ++k)
+                std::memcpy(&p[k], planes + k * quarter + i, sizeof(p[k]));
+            std::uint32_t w[4];
+            for (int j = 0; j < 4; ++j) {
+                const unsigned shift = 8u * static_cast<unsigned>(j);
+                w[j] = ((p[0] >> shift) & 0xffu) | ((p[1] >> shift) & 0xffu) << 8 | ((p[2] >> shift) & 0xffu) << 16 |
+                       ((p[3] >> shift) & 0xffu) << 24;
+            }
+            std::memcpy(data + 4 * i, w, sizeof(w));
+        }
+    }
+    for (; i < quarter; ++i)
+        for (int k = 0; k < 4; ++k)
+            data[4 * i + k] = planes[k * quarter + i];
 }
 
 // Reads or writes count bytes at offset, going on after partial transfers. Answers the bytes
@@ -128,10 +181,42 @@ void swapFolder(char* out, std::size_t size)
     std::snprintf(out, size, "%s", tmp && tmp[0] ? tmp : "/tmp");
 }
 
+// A write past the process's file-size limit (ulimit -f) raises SIGXFSZ, whose default action
+// ends the process and everything it holds in memory. Ignored, the write fails with EFBIG and
+// takes the failed-write path like a full disk. A handler someone installed is left alone.
+void swapIgnoreFileSizeSignal()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction current;
+        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+            !(current.sa_flags & SA_SIGINFO)) {
+            struct sigaction ignore = {};
+            ignore.sa_handler = SIG_IGN;
+            sigemptyset(&ignore.sa_mask);
+            ::sigaction(SIGXFSZ, &ignore, nullptr);
+        }
+    });
+}
+
 PCoreChunkBlockAllocator& swapObjectPool()
 {
     static PCoreChunkBlockAllocator pool(sizeof(SwapFileObject), 64);
     return pool;
+}
+
+// Free regions (SwapFile::FreeRegion) come from a pool like the objects.
+constexpr unsigned long kSwapRegionBytes = 32;
+
+PCoreChunkBlockAllocator& swapRegionPool()
+{
+    static PCoreChunkBlockAllocator pool(kSwapRegionBytes, 64);
+    return pool;
+}
+
+std::int32_t swapRoundUp(int length)
+{
+    return (length + SwapFile::kSpaceGrain - 1) / SwapFile::kSpaceGrain * SwapFile::kSpaceGrain;
 }
 
 } // namespace
@@ -153,6 +238,7 @@ int SwapFile::Init()
 {
     if (m_open)
         return m_descriptor;
+    swapIgnoreFileSizeSignal();
     char folder[sizeof(m_path)];
     swapFolder(folder, sizeof(folder));
     const int n = std::snprintf(m_path, sizeof(m_path), "%s/SIDXXXXXX", folder);
@@ -193,6 +279,7 @@ SwapFileObject* SwapFile::GetSwapFileObj()
     object->m_offset = m_endOffset;
     object->m_size = m_recordSize;
     object->m_storedLength = 0;
+    object->m_capacity = 0;
     ++m_liveObjects;
     return object;
 }
@@ -202,12 +289,82 @@ void SwapFile::ReleaseSwapFileObj(SwapFileObject* object)
     Init();
     if (!object)
         return;
+    unplaceRecord(object);
     object->m_signature = kDead;
     swapObjectPool().free(object);
     if (--m_liveObjects <= 0) {
         m_liveObjects = 0;
-        m_endOffset = 0;
+        clearSpace();
     }
+}
+
+void SwapFile::addFree(std::uint64_t offset, std::int32_t capacity)
+{
+    if (capacity <= 0)
+        return;
+    if (offset + static_cast<std::uint64_t>(capacity) == m_endOffset) {
+        m_endOffset = offset; // the end of the file is simply given back
+        return;
+    }
+    static_assert(sizeof(FreeRegion) <= kSwapRegionBytes);
+    void* memory = swapRegionPool().alloc();
+    if (!memory)
+        return; // the space stays unused until the file empties
+    const int c = std::min(capacity / kSpaceGrain, kFreeClasses - 1);
+    m_free[c] = new (memory) FreeRegion{offset, capacity, m_free[c]};
+    m_freeBytes += static_cast<std::uint64_t>(capacity);
+}
+
+void SwapFile::placeRecord(SwapFileObject* object, int length)
+{
+    const std::int32_t need = swapRoundUp(length);
+    // The smallest free region that holds the record; what it has beyond is freed again.
+    for (int c = need / kSpaceGrain; c < kFreeClasses; ++c) {
+        FreeRegion* region = m_free[c];
+        if (!region)
+            continue;
+        m_free[c] = region->next;
+        m_freeBytes -= static_cast<std::uint64_t>(region->capacity);
+        object->m_offset = region->offset;
+        object->m_capacity = need;
+        const std::int32_t rest = region->capacity - need;
+        const std::uint64_t restOffset = region->offset + static_cast<std::uint64_t>(need);
+        swapRegionPool().free(region);
+        addFree(restOffset, rest);
+        return;
+    }
+    if (object->m_offset < m_endOffset)
+        object->m_offset = m_endOffset;
+    object->m_capacity = need;
+    m_endOffset = object->m_offset + static_cast<std::uint64_t>(need);
+}
+
+void SwapFile::unplaceRecord(SwapFileObject* object)
+{
+    if (object->m_capacity > 0)
+        addFree(object->m_offset, object->m_capacity);
+    object->m_capacity = 0;
+    object->m_storedLength = 0;
+}
+
+void SwapFile::forgetFreeRegions()
+{
+    for (FreeRegion*& head : m_free) {
+        while (FreeRegion* region = head) {
+            head = region->next;
+            swapRegionPool().free(region);
+        }
+    }
+    m_freeBytes = 0;
+}
+
+void SwapFile::clearSpace()
+{
+    forgetFreeRegions();
+    m_endOffset = 0;
+    // Nothing in the file is wanted any more: the disk space goes back to the system.
+    if (m_open && ::ftruncate(m_descriptor, 0) == 0)
+        dropReadAheadOverlapping(0, UINT64_MAX / 2);
 }
 
 const unsigned char* SwapFile::codedRecord()
@@ -299,10 +456,7 @@ int SwapFile::encodeRLE(const unsigned char* data, int n)
         return n;
     const unsigned char* source = data;
     if (m_planes && n % 4 == 0) {
-        const int quarter = n / 4;
-        for (int i = 0; i < quarter; ++i)
-            for (int k = 0; k < 4; ++k)
-                g_swapPlanes[k * quarter + i] = data[4 * i + k];
+        swapSplitPlanes(data, g_swapPlanes, n);
         source = g_swapPlanes;
     }
     return sEncodeRLE(source, n, g_swapCoded);
@@ -341,6 +495,10 @@ int SwapFile::Write(SwapFileObject* object, const unsigned char* page)
             length = coded;
         }
     }
+    if (object->m_capacity < length) {
+        unplaceRecord(object);
+        placeRecord(object, length);
+    }
 
     int error = 0;
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
@@ -352,8 +510,6 @@ int SwapFile::Write(SwapFileObject* object, const unsigned char* page)
                                                   object->m_offset, error);
         // Whatever reached the file replaces what the read-ahead buffer may hold there.
         dropReadAheadOverlapping(object->m_offset, static_cast<std::uint64_t>(length));
-        if (written > 0)
-            m_endOffset = std::max(m_endOffset, object->m_offset + static_cast<std::uint64_t>(written));
         if (written == length) {
             object->m_storedLength = length;
             m_writeFailureReported = false;
@@ -362,6 +518,7 @@ int SwapFile::Write(SwapFileObject* object, const unsigned char* page)
         if (error == 0)
             error = ENOSPC;
     }
+    unplaceRecord(object); // the space is free for the next record, which may be smaller
     if (!m_writeFailureReported) {
         std::printf("An error has been encountered while writing to\nan Image Swap File. The error is:\n%s\nTry to "
                     "free up some disk space,\nand Press Yes to retry -- or to abort, press No\nSaving your canvas is "
@@ -414,15 +571,13 @@ int SwapFile::readRecord(const SwapFileObject* object, unsigned char* page, int&
     std::memcpy(g_swapCoded, cache.buffer + (offset - cache.offset), static_cast<std::size_t>(stored));
     const bool planes = m_planes && m_recordSize % 4 == 0;
     const int decoded = sDecodeRLE(g_swapCoded, stored, planes ? g_swapPlanes : page, m_recordSize);
-    if (decoded < 0) {
-        error = EILSEQ;
-        return 0;
+    if (decoded != m_recordSize) {
+        // The bytes came back without a read error but do not decode to one record.
+        error = kSwapDamagedRecord;
+        return decoded < 0 ? 0 : decoded;
     }
     if (planes && decoded >= 4) {
-        const int quarter = decoded / 4;
-        for (int i = 0; i < quarter; ++i)
-            for (int k = 0; k < 4; ++k)
-                page[4 * i + k] = g_swapPlanes[k * quarter + i];
+        swapJoinPlanes(g_swapPlanes, page, decoded);
     }
     return decoded;
 }
@@ -442,7 +597,9 @@ int SwapFile::Read(const SwapFileObject* object, unsigned char* page)
         std::printf("An error has been encountered while reading from\nan Image Swap File. The error is:\n%s\n"
                     "BytesRead = %d, ObjectSize = %d, FilePos = %d\n,written = %d\nPress Yes to retry -- or to abort, "
                     "press No\nSaving your canvas is recommended after this situation.",
-                    std::strerror(error ? error : EIO), obtained, m_recordSize,
+                    error == kSwapDamagedRecord ? "The record read back is damaged and does not decode to a page."
+                                                : std::strerror(error ? error : EIO),
+                    obtained, m_recordSize,
                     static_cast<int>(static_cast<std::uint32_t>(object->m_offset)), object->m_storedLength);
         std::printf("\n");
         std::fflush(stdout);
@@ -452,6 +609,7 @@ int SwapFile::Read(const SwapFileObject* object, unsigned char* page)
 
 void SwapFile::Kill()
 {
+    forgetFreeRegions();
     if (g_swapReadAhead.owner == m_id) {
         g_swapReadAhead.owner = 0;
         g_swapReadAhead.valid = 0;

@@ -14,14 +14,17 @@
 // Run-length code: packets led by a control byte c: 1-128 a run (one data byte repeated c times),
 // 129-255 a literal (c - 128 data bytes as they are). 0 is never written.
 //
-// Records are appended at the end offset and never rewritten; space is reclaimed only when every
-// object of the file has been released, which moves the end offset back to 0. Reads of coded
-// records go through a process-wide 2 MB read-ahead buffer, so records paged out together come
-// back from memory.
+// A record is placed when it is written: in the space of a released record that holds it (free
+// regions are kept by size, in steps of kSpaceGrain bytes; the rest of a larger region stays free),
+// else appended at the end offset. A record is never rewritten while its object lives. When the
+// last object is released the file is emptied (truncated to nothing) and the end offset goes
+// back to 0. Reads of coded records go through a process-wide 2 MB read-ahead buffer, so records
+// paged out together come back from memory.
 //
-// One thread at a time (the page cache's). The coded-record, plane and read-ahead buffers are
-// process-wide and shared by every SwapFile. No call allocates from the heap: page-out runs
-// inside the memory manager when its blocks are full.
+// Used under the page-storage lock (SmartImageCache::Lock), from any thread. The coded-record,
+// plane and read-ahead buffers are process-wide and shared by every SwapFile. No call allocates
+// from the general heap (objects and free regions come from pools): page-out runs inside the
+// memory manager when its blocks are full.
 
 #include "PageGeometry.h"
 #include <cstddef>
@@ -34,6 +37,8 @@ struct SwapFileObject {
     std::uint64_t m_offset = 0;     // where the record starts in the file
     std::int32_t m_size = 0;        // the record size (the uncoded length)
     std::int32_t m_storedLength = 0; // bytes written for the record; 0 before a successful write
+    std::int32_t m_capacity = 0;     // bytes of the file the record occupies (a multiple of
+                                     // SwapFile::kSpaceGrain); 0 before it is placed
 };
 
 class SwapFile {
@@ -46,6 +51,8 @@ public:
     // then stays in memory. Reads are tried this many times before the page counts as lost.
     static constexpr int kWriteAttempts = 3;
     static constexpr int kReadAttempts = 10;
+    // Records occupy the file in steps of this many bytes, so freed space is found by size.
+    static constexpr int kSpaceGrain = 256;
 
     // Signature set, no file, no objects, empty path, all flags off; the owner sets the record
     // size and the flags before first use.
@@ -61,18 +68,22 @@ public:
     void setCompress(bool on) { m_compress = on; }
 
     // Opens the file on first use; answers the descriptor, -1 when it cannot be made (reported
-    // once on standard output until an open succeeds; later calls try again).
+    // once on standard output until an open succeeds; later calls try again). The first open
+    // sets SIGXFSZ to be ignored when it has its default action, so that a file-size limit
+    // fails a write (EFBIG) instead of ending the process.
     int Init();
     bool isOpen() const { return m_open; }
 
-    // A new object for a record at the end offset, of the record size; null when the object pool
-    // is exhausted. The file is opened first.
+    // A new object of the record size, offset at the end offset until Write places it; null when
+    // the object pool is exhausted. The file is opened first.
     SwapFileObject* GetSwapFileObj();
-    // Returns the object to the pool (null does nothing). When it was the last one, the end
-    // offset goes back to 0.
+    // Returns the object to the pool (null does nothing) and its space to the free regions. When
+    // it was the last one, the file is emptied and the end offset goes back to 0.
     void ReleaseSwapFileObj(SwapFileObject* object);
 
-    // Stores the page (record-size bytes) as the object's record and sets its stored length.
+    // Stores the page (record-size bytes) as the object's record and sets its stored length. A
+    // record not placed yet takes released space that holds it, else the object's offset when
+    // that is at or past the end offset (tests place records far out this way), else the end.
     // Returns 0, or the system error number when the record could not be written after
     // kWriteAttempts tries (reported on standard output once until a write succeeds again);
     // the object then holds nothing and the caller keeps the page in memory.
@@ -100,6 +111,8 @@ public:
     void Kill();
 
     int descriptor() const { return m_descriptor; }
+    // Bytes in released regions waiting for reuse.
+    std::uint64_t freeBytes() const { return m_freeBytes; }
     int liveObjects() const { return m_liveObjects; }
     int recordSize() const { return m_recordSize; }
     std::uint64_t endOffset() const { return m_endOffset; }
@@ -116,14 +129,32 @@ public:
     static void sSetIO(const IO& io);
 
 private:
+    // A released stretch of the file, kept on the free list of its size.
+    struct FreeRegion {
+        std::uint64_t offset;
+        std::int32_t capacity;
+        FreeRegion* next;
+    };
+    static constexpr int kFreeClasses = kMaxRecordBytes / kSpaceGrain + 1;
+
     int readRecord(const SwapFileObject* object, unsigned char* page, int& error);
     void dropReadAheadOverlapping(std::uint64_t offset, std::uint64_t length);
+    // Gives the object a place for length bytes (see Write).
+    void placeRecord(SwapFileObject* object, int length);
+    // Returns the object's place to the free regions (or the end of the file) and clears it.
+    void unplaceRecord(SwapFileObject* object);
+    void addFree(std::uint64_t offset, std::int32_t capacity);
+    void forgetFreeRegions();
+    // Forgets every free region and empties the file.
+    void clearSpace();
 
     std::uint32_t m_signature = kAlive;
     int m_descriptor = -1;
     int m_liveObjects = 0;
     int m_recordSize = 0;
     std::uint64_t m_endOffset = 0;
+    std::uint64_t m_freeBytes = 0;
+    FreeRegion* m_free[kFreeClasses] = {};
     std::uint64_t m_id;            // tells the read-ahead buffer's owner apart from later files
     bool m_open = false;
     bool m_planes = false;

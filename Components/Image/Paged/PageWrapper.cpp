@@ -2,6 +2,7 @@
 
 #include "PageData.h"
 #include "PageFunctions.h"
+#include "SmartImageCache.h"
 #include "SmartImageFlags.h"
 #include "SmartImgPage.h"
 #include "ilConstImg.h"
@@ -19,6 +20,7 @@ PageWrapper::PageWrapper(SmartImgPage& page, int mode, const ilConfig* config)
 
 PageWrapper::~PageWrapper()
 {
+    unpin();
     if (m_memory) {
         // The page memory is not the image's: detach it before the image goes.
         m_memory->setDataPtr(nullptr);
@@ -35,9 +37,17 @@ void PageWrapper::NextPage(SmartImgPage& page, int mode)
 
 void PageWrapper::NextPage(SmartImgPage& page, const ilConfig* config, int mode)
 {
+    const SmartImageCache::Lock lock;
+    unpin();
     m_page = &page;
-    page.Realize(mode);
+    m_pinned = page.RealizeAndPin(mode);
     setUp(config);
+}
+
+void PageWrapper::unpin()
+{
+    SmartImgPage::Unpin(m_pinned);
+    m_pinned = nullptr;
 }
 
 ilSPMemoryImg* PageWrapper::memoryImageOver(void* data, int channels)

@@ -5,9 +5,10 @@
 // in the page), and a Solid page for which a configuration is given as a memory image over a
 // scratch page filled with the value.
 //
-// The wrapper holds its images; the wrapped image is valid until the next NextPage or the
-// wrapper's destruction, and only as long as the page stays realized (nothing else may realize
-// other pages in between unless this page is retained). One thread at a time.
+// The wrapper holds its images and a pin on the wrapped page's record (SmartImgPage::RealizeAndPin):
+// the wrapped image stays valid until the next NextPage or the wrapper's destruction, whatever
+// other pages or other threads do meanwhile. A wrapper belongs to one thread; several wrappers
+// on several threads may wrap the same page for reading.
 
 #include "ilConfig.h"
 
@@ -15,6 +16,7 @@
 
 class ilConstImg;
 class ilImage;
+class PageData;
 class ilSPMemoryImg;
 class SmartImgPage;
 
@@ -43,6 +45,7 @@ public:
 
 private:
     void setUp(const ilConfig* config);
+    void unpin();
     ilSPMemoryImg* memoryImageOver(void* data, int channels);
 
     std::int32_t m_kind = 9999;
@@ -53,4 +56,5 @@ private:
     int m_memoryChannels = 0;
     ilConstImg* m_constant = nullptr;
     SmartImgPage* m_page = nullptr;
+    PageData* m_pinned = nullptr;    // the record the wrapped image shows
 };

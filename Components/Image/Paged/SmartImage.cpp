@@ -118,6 +118,7 @@ SmartImage::SmartImage() { CommonInit(4, nullptr); }
 
 SmartImage::~SmartImage()
 {
+    const SmartImageCache::Lock lock;
     for (PageCluster* c = m_root.m_next; c;) {
         PageCluster* next = c->m_next;
         c->ReleaseAll(kGridReleaseClusterSlot);
@@ -140,6 +141,7 @@ SmartImage::~SmartImage()
 
 void SmartImage::CommonInit(int channels, ilSmartImage* owner)
 {
+    const SmartImageCache::Lock lock;
     m_signature = kLiveSignature;
     m_signature2 = kLiveSignature;
     m_bounds = Rectangle_{};
@@ -153,6 +155,7 @@ void SmartImage::CommonInit(int channels, ilSmartImage* owner)
 
 void SmartImage::SetChannels(int channels)
 {
+    const SmartImageCache::Lock lock;
     if (channels != 1 && channels != 4) {
         SmartImageFlags::sSetGoingDown();
         channels = 4;
@@ -197,6 +200,7 @@ ilLink* SmartImage::GetSeed() const { return m_owner ? m_owner->GetSeed() : null
 
 void SmartImage::SetSeed(ilImage* seed)
 {
+    const SmartImageCache::Lock lock;
     if (!seed)
         return;
     const int channels = seed->getNumChans() == 1 ? 1 : 4;
@@ -215,6 +219,7 @@ void SmartImage::SetSeed(ilImage* seed)
 
 void SmartImage::SetFillWord(std::uint32_t word)
 {
+    const SmartImageCache::Lock lock;
     if (m_channels == 1)
         word &= 0xffu;
     if (word == m_fillWord && m_fillPage && m_fillPage->GetPageData() &&
@@ -233,6 +238,12 @@ void SmartImage::SetFillWord(std::uint32_t word)
     makeFillPage(m_channels, word);
 }
 
+Rectangle_ SmartImage::GetBounds() const
+{
+    const SmartImageCache::Lock lock;
+    return m_bounds;
+}
+
 void SmartImage::AddToBounds_(ilTile& tile)
 {
     if (m_owner)
@@ -241,6 +252,7 @@ void SmartImage::AddToBounds_(ilTile& tile)
 
 void SmartImage::SetBounds(int x, int y, int w, int h, int keepPages)
 {
+    const SmartImageCache::Lock lock;
     (void)ConformTile(x, y, w, h);
     const ilTile newTile(x, y, 0, w, h, 1);
     const ilTile oldTile(m_bounds.x, m_bounds.y, 0, m_bounds.width, m_bounds.height, 1);
@@ -286,6 +298,7 @@ void SmartImage::freeCluster(PageCluster* c)
 
 void SmartImage::ExpandBounds(int x, int y, int w, int h)
 {
+    const SmartImageCache::Lock lock;
     if (w <= 0 || h <= 0)
         return;
     if (m_bounds.width <= 0 || m_bounds.height <= 0) {
@@ -319,6 +332,7 @@ void SmartImage::releaseOutOfRange()
 
 SmartImgPage* SmartImage::FindPageFromOrigin(int ox, int oy, int create)
 {
+    const SmartImageCache::Lock lock;
     (void)checkFillPage();
     const bool inBounds = gridPageMeets(ox, oy, m_bounds);
     if (!create && !inBounds)
@@ -383,6 +397,7 @@ SmartImgPage* SmartImage::FindPageFromOrigin(int ox, int oy, int create)
 
 std::uint32_t SmartImage::GetPixel(int x, int y)
 {
+    const SmartImageCache::Lock lock;
     int ox = 0, oy = 0;
     SmartImgPage::FindOrigin(x, y, ox, oy);
     SmartImgPage* page = FindPageFromOrigin(ox, oy, 0);
@@ -407,6 +422,7 @@ std::uint32_t SmartImage::GetPixel(int x, int y)
 
 void SmartImage::SetPixel(int x, int y, std::uint32_t value)
 {
+    const SmartImageCache::Lock lock;
     int ox = 0, oy = 0;
     SmartImgPage::FindOrigin(x, y, ox, oy);
     // A page beyond the stored range is only a temporary stand-in: there is nothing to write.
@@ -460,6 +476,7 @@ int SmartImage::GetPageListSize(const Rectangle_& r)
 
 void SmartImage::GetPageList(const Rectangle_& r, PageListItem* items, int& count, int write, int sort)
 {
+    const SmartImageCache::Lock lock;
     const int x0 = std::max(r.x, -kLimit);
     const int y0 = std::max(r.y, -kLimit);
     // 64-bit ends: a rectangle near the coordinate limit must not wrap.
@@ -497,6 +514,7 @@ void SmartImage::GetPageList(const Rectangle_& r, PageListItem* items, int& coun
 
 SmartImgPage* SmartImage::PeekPage(int ox, int oy)
 {
+    const SmartImageCache::Lock lock;
     PageCluster* cluster = nullptr;
     if (m_root.Covers(ox, oy)) {
         cluster = &m_root;
@@ -513,6 +531,7 @@ SmartImgPage* SmartImage::PeekPage(int ox, int oy)
 
 int SmartImage::CountPages() const
 {
+    const SmartImageCache::Lock lock;
     int n = 0;
     for (const PageCluster* c = &m_root; c; c = c->m_next)
         for (const SmartImgPage& slot : c->m_slots)
@@ -523,6 +542,7 @@ int SmartImage::CountPages() const
 
 int SmartImage::GetClusterCount() const
 {
+    const SmartImageCache::Lock lock;
     int n = 0;
     for (const PageCluster* c = m_root.m_next; c; c = c->m_next)
         ++n;

@@ -5,8 +5,11 @@
 // owner's bounds is answered by one shared Solid fill page, so that reads there hold no memory.
 // Page lists over a rectangle (PageIterator) are how every tile operation walks the pages.
 //
-// Embedded in and owned by one ilSmartImage; used by one thread at a time (the lock hooks do
-// nothing). Coordinates are signed 32-bit pixels; bounds are clamped to -102400 .. 102400.
+// Embedded in and owned by one ilSmartImage. Every operation takes the page-storage lock
+// (SmartImageCache::Lock), so the image's readers may look pages up from several threads at once
+// (a lookup may make a slot or a cluster); its writers are one at a time. The lock hooks
+// (Lock/UnLock) do nothing. Coordinates are signed 32-bit pixels; bounds are clamped to
+// -102400 .. 102400.
 
 #include "PageGeometry.h"
 #include "SmartImgPage.h"
@@ -80,7 +83,7 @@ public:
     // going-down flag) and a new Solid fill page. Only before any slot is made.
     void CommonInit(int channels, ilSmartImage* owner);
 
-    // The grid lock hooks: paged images are used by one thread at a time, so they do nothing.
+    // The grid lock hooks do nothing: the grid's operations take the page-storage lock.
     static void Lock() {}
     static void UnLock() {}
 
@@ -112,7 +115,7 @@ public:
     void SetBounds(int x, int y, int w, int h, int keepPages);
     // Grows the bounds to cover (x, y, w, h) too; nothing is dropped or clamped.
     void ExpandBounds(int x, int y, int w, int h);
-    Rectangle_ GetBounds() const { return m_bounds; }
+    Rectangle_ GetBounds() const;
 
     // The slot at a page origin; never null. Outside the bounds without create: the fill page.
     // Beyond +-102400: a temporary Solid page of the fill value, valid until the next such
@@ -139,6 +142,8 @@ public:
     int CountPages() const;
     int GetClusterCount() const;
     const PageCluster* GetFirstCluster() const { return m_root.m_next; }
+    // The cluster at the origin, which every grid has; the others follow through m_next.
+    const PageCluster& GetRootCluster() const { return m_root; }
 
 private:
     void makeFillPage(int channels, std::uint32_t word);

@@ -19,7 +19,7 @@ int& ilSmartImage::GoingDown = SmartImageFlags::GoingDown;
 int& ilSmartImage::SP_Multi_Threaded = SmartImageFlags::SP_Multi_Threaded;
 int& ilSmartImage::UseNewImageID = SmartImageFlags::UseNewImageID;
 int& ilSmartImage::SmartImageParanoidChecking_ = SmartImageFlags::SmartImageParanoidChecking_;
-std::int32_t ilSmartImage::SerialCount_ = 0;
+std::atomic<std::int32_t> ilSmartImage::SerialCount_{0};
 
 namespace {
 
@@ -72,7 +72,9 @@ ilSmartImage::ilSmartImage(const ilPixel& fill) { commonInit(fill, nullptr); }
 
 void ilSmartImage::commonInit(const ilPixel& fillIn, ilImage* seed)
 {
-    SmartImgPage::sm_seedPageFinder = &smartSeedPageFinder;
+    // Installed once, so that images made on several threads do not race to write it.
+    static const bool finderInstalled = (SmartImgPage::sm_seedPageFinder = &smartSeedPageFinder, true);
+    (void)finderInstalled;
     (void)SmartImageCache::GetInstance();
     m_signature = kLiveSignature;
     m_serialNumber = ++SerialCount_;
@@ -308,6 +310,7 @@ ilStatus ilSmartImage::merge_into_seed()
     if (!seed)
         return ilStatusNoSeed;
     (void)CheckValid();
+    const SmartImageCache::Lock lock; // the records' clean flags are read as the pages go
     PageIterator pages(&m_grid, m_changed.x, m_changed.y, m_changed.nx, m_changed.ny, 0, 0);
     int x = 0, y = 0;
     if (ilSmartImage* paged = smartAsPaged(seed)) {
@@ -369,6 +372,8 @@ void ilSmartImage::NoteChanged(const ilTile& tile)
 
 ilTile ilSmartImage::getBounds()
 {
+    // Readers on several threads ask too: the copy kept here changes under the lock.
+    const SmartImageCache::Lock lock;
     const Rectangle_ r = m_grid.GetBounds();
     m_bounds.x = r.x;
     m_bounds.y = r.y;
@@ -423,6 +428,7 @@ void ilSmartImage::ShrinkBounds_()
         PageIterator pages(&m_grid, m_bounds.x, m_bounds.y, m_bounds.nx, m_bounds.ny, 0, 0);
         int x = 0, y = 0;
         while (SmartImgPage* page = pages.GetNext(x, y)) {
+            const SmartImageCache::Lock lock;
             (void)page->WalkPage(nullptr);
             const PageData* record = page->GetPageData();
             if (record && record->m_state == PageData::eSolid &&
@@ -484,14 +490,16 @@ void ilSmartImage::ForceShrinkAttempt(bool force)
     }
 }
 
+// The line spans the whole stored range (pixels -102400 to 102399): a shorter strip would pass
+// over paint beyond it, and the shrink would then drop that paint from the bounds.
 int ilSmartImage::IsPixelRowSolid_(int y)
 {
-    return isPixelLineSolid(ilTile(-32768, y, 0, 65536, 1, 1));
+    return isPixelLineSolid(ilTile(-kPageCoordLimit, y, 0, 2 * kPageCoordLimit, 1, 1));
 }
 
 int ilSmartImage::IsPixelColumnSolid_(int x)
 {
-    return isPixelLineSolid(ilTile(x, -32768, 0, 1, 65536, 1));
+    return isPixelLineSolid(ilTile(x, -kPageCoordLimit, 0, 1, 2 * kPageCoordLimit, 1));
 }
 
 int ilSmartImage::isPixelLineSolid(const ilTile& lineTile)
@@ -505,6 +513,8 @@ int ilSmartImage::isPixelLineSolid(const ilTile& lineTile)
     PageIterator pages(&m_grid, line.x, line.y, line.nx, line.ny, 0, 1);
     int ox = 0, oy = 0;
     while (SmartImgPage* page = pages.GetNext(ox, oy)) {
+        // At most one line of one page is read: done under the lock rather than with a pin.
+        const SmartImageCache::Lock lock;
         page->Realize(SmartImgPage::eRead);
         const PageData* record = page->GetPageData();
         if (!record)
@@ -544,7 +554,33 @@ void ilSmartImage::reset()
     m_bounds.nz = 1;
     m_grid.SetBounds(m_bounds.x, m_bounds.y, m_bounds.nx, m_bounds.ny, 1);
     setSizeFromBounds();
-    m_status = ilStatusOK;
+    keepStatus(ilStatusOK);
+}
+
+void ilSmartImage::lockedResetCheck()
+{
+    const SmartImageCache::Lock lock;
+    (void)resetCheck();
+}
+
+bool ilSmartImage::HasLostPages() const
+{
+    const SmartImageCache::Lock lock;
+    for (const PageCluster* c = &m_grid.GetRootCluster(); c; c = c->m_next)
+        for (const SmartImgPage& slot : c->m_slots)
+            if (const PageData* record = slot.GetPageData(); record && record->m_lost)
+                return true;
+    return false;
+}
+
+void ilSmartImage::keepStatus(ilStatus st)
+{
+    const SmartImageCache::Lock lock; // readers on several threads may store a status at once
+    // A lost page outlasts the operations after the read that met it, until it is overwritten:
+    // a save or an undo snapshot must still see that the image holds the marker pattern.
+    if (st == ilStatusOK && m_status == ilStatusPageLost && HasLostPages())
+        st = ilStatusPageLost;
+    m_status = st;
 }
 
 ilStatus ilSmartImage::setFill(const ilPixel& fillIn)
@@ -580,6 +616,7 @@ bool ilSmartImage::IsTileSolid(const ilTile& tile, bool asIs)
     PageIterator pages(&m_grid, tile.x, tile.y, tile.nx, tile.ny, 0, 0);
     int x = 0, y = 0;
     while (SmartImgPage* page = pages.GetNext(x, y)) {
+        const SmartImageCache::Lock lock;
         if (!asIs)
             (void)page->WalkPage(nullptr);
         const PageData* record = page->GetPageData();
@@ -606,6 +643,7 @@ void ilSmartImage::PageInAll(const ilTile* tile)
         return;
     const ilTile t = tile ? *tile : m_bounds;
     std::vector<SmartImgPage*> swapped;
+    const SmartImageCache::Lock lock; // the states and file offsets are read as the pages go
     {
         PageIterator pages(&m_grid, t.x, t.y, t.nx, t.ny, 0, 1);
         int x = 0, y = 0;
@@ -642,6 +680,7 @@ void ilSmartImage::ForceAlphaValid()
         PageIterator pages(&m_grid, m_bounds.x, m_bounds.y, m_bounds.nx, m_bounds.ny, 0, 0);
         int x = 0, y = 0;
         while (SmartImgPage* page = pages.GetNext(x, y)) {
+            const SmartImageCache::Lock lock;
             page->Realize(SmartImgPage::eRead);
             (void)page->WalkPage(nullptr);
             const int code = page->CheckAlpha();

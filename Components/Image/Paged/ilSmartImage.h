@@ -13,9 +13,16 @@
 //
 // Reference-counted like every image (aw::Reference or ref/sRelease); a paged image holds one
 // count on its paged seed for as long as it is seeded from it, and the seed lists it among its
-// dependents. One thread at a time: the main thread, or the background worker while the main
-// thread waits. Failed consistency checks print a message and set the going-down flag; nothing
-// is aborted.
+// dependents.
+//
+// Threads: each image may be used on its own thread alongside images on other threads (the
+// page storage below them takes its lock, SmartImageCache::Lock, and pins the pages it hands
+// out). One image may be read by several threads at once: getSubTile3D, copyTileCfg out of it,
+// getBounds and GetPageGrid().GetPixel; its attribute reads are safe alongside them once the
+// attributes have settled (read once after the last change). Writes to one image (every other
+// operation) are one at a time and never alongside its readers.
+//
+// Failed consistency checks print a message and set the going-down flag; nothing is aborted.
 
 #include "PageGeometry.h"
 #include "ResampleTriangle.h"
@@ -25,6 +32,7 @@
 #include "awReference.h"
 #include "awVector.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -44,7 +52,7 @@ public:
     static int& SP_Multi_Threaded;          // the thread mode; the lock hooks run only while set
     static int& UseNewImageID;              // 1: recognised by class number 100, 0: by name
     static int& SmartImageParanoidChecking_; // checking mode of the page cache
-    static std::int32_t SerialCount_;       // source of the serial numbers
+    static std::atomic<std::int32_t> SerialCount_; // source of the serial numbers
 
     // The state of scaled and rotated reads, made on first use and owned by the image.
     struct ScaleRotateInfo {
@@ -100,7 +108,8 @@ public:
     void ShrinkBounds_();
     // Pixel-precise shrink. Masks filled with a non-zero value shrink only with force.
     void ForceShrinkAttempt(bool force);
-    // 1 when the row (column) holds only the fill value within the bounds, compared exactly.
+    // 1 when the row (column) holds only the fill value within the bounds, compared exactly over
+    // the whole stored range.
     int IsPixelRowSolid_(int y);
     int IsPixelColumnSolid_(int x);
     // The union of every tile written since construction.
@@ -114,7 +123,11 @@ public:
     // Changes the fill value; the parts of the border pages outside the bounds take it too.
     ilStatus setFill(const ilPixel& fill) override;
 
-    // --- Tile operations (see ilImage). Writes grow the bounds and the changed region.
+    // --- Tile operations (see ilImage). Writes grow the bounds and the changed region. Only the
+    // part of a request that its buffer box holds is transferred. A read (getSubTile3D, a copy
+    // out of the image, a page-set lock) that meets a page lost from the swap file still
+    // delivers every pixel, the marker pattern for that page, but answers ilStatusPageLost and
+    // leaves it as the image's status until no page of the image is lost.
     [[nodiscard]] ilStatus getSubTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz, int bnx,
                           int bny, int bnz, const ilConfig* cfg = nullptr) override;
     [[nodiscard]] ilStatus setSubTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz, int bnx,
@@ -145,6 +158,10 @@ public:
     // Repairs the premultiplication of an RGBA image's pages. Shared records are copied first,
     // so other images and snapshots that share them keep their pixels.
     void ForceAlphaValid();
+
+    // True when a page of the image holds the marker pattern of a page that could not be read
+    // back from its swap file (see ilStatusPageLost).
+    bool HasLostPages() const;
 
     static void startMultiThreading(bool on) { SP_Multi_Threaded = on ? 1 : 0; }
     static bool startedMultiThreading() { return SP_Multi_Threaded == 1; }
@@ -207,6 +224,12 @@ private:
     // IsPixelRowSolid_ and IsPixelColumnSolid_ over a row or column tile of the plane.
     int isPixelLineSolid(const ilTile& lineTile);
     void setSizeFromBounds();
+    // Stores an operation's status as the image's; an ilStatusPageLost already there stays
+    // while a page of the image is still lost.
+    void keepStatus(ilStatus st);
+    // resetCheck under the page-storage lock: the first of several readers after a change runs
+    // the reset, the others wait for it.
+    void lockedResetCheck();
     // The request and buffer box mapped from cfg's coordinate space into the image's.
     void mapIntoOwnSpace(const ilConfig* cfg, ilTile& request, ilTile* box);
     // getSubTile3D (write false) and setSubTile3D (write true): the request moves page by page

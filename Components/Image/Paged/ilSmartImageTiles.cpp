@@ -8,6 +8,7 @@
 #include "PageData.h"
 #include "PageFunctions.h"
 #include "PageWrapper.h"
+#include "SmartImageCache.h"
 #include "SmartImageFlags.h"
 #include "SmartImgPage.h"
 #include "ilConstImg.h"
@@ -128,27 +129,30 @@ private:
     bool m_on;
 };
 
-// Keeps a record pinned in memory while its pixels are used directly.
-class TilesRetain {
+// Holds a pin on a page's record while its pixels are used directly (SmartImgPage::RealizeAndPin),
+// so that no thread pages it out meanwhile; the copy itself runs without the lock.
+class TilesPin {
 public:
-    explicit TilesRetain(SmartImgPage* page) : m_page(page)
+    TilesPin() = default;
+    TilesPin(SmartImgPage& page, int mode) { pin(page, mode); }
+    ~TilesPin() { release(); }
+    TilesPin(const TilesPin&) = delete;
+    TilesPin& operator=(const TilesPin&) = delete;
+    PageData* pin(SmartImgPage& page, int mode)
     {
-        const PageData* record = page->GetPageData();
-        m_taken = record && !record->m_retained;
-        if (m_taken)
-            page->ForceRetain();
+        release();
+        m_record = page.RealizeAndPin(mode);
+        return m_record;
     }
-    ~TilesRetain()
+    void release()
     {
-        if (m_taken && m_page->GetPageData())
-            m_page->DontRetain();
+        SmartImgPage::Unpin(m_record);
+        m_record = nullptr;
     }
-    TilesRetain(const TilesRetain&) = delete;
-    TilesRetain& operator=(const TilesRetain&) = delete;
+    PageData* record() const { return m_record; }
 
 private:
-    SmartImgPage* m_page;
-    bool m_taken;
+    PageData* m_record = nullptr;
 };
 
 
@@ -203,7 +207,7 @@ ilStatus ilSmartImage::transferTile(bool write, ilTile request, void* buf, ilTil
     (void)CheckValid();
     if (request.empty())
         return ilStatusOK;
-    (void)resetCheck();
+    lockedResetCheck();
     if (!buf)
         return ilStatusBadInput;
     TilesGridLock lock;
@@ -229,6 +233,11 @@ ilStatus ilSmartImage::transferTile(bool write, ilTile request, void* buf, ilTil
         space.space = cfg->coordSpace;
     }
     mapIntoOwnSpace(cfg, request, &box);
+    // Only what the buffer holds moves: a request larger than its buffer must neither make
+    // pages nor grow the bounds beyond it.
+    request = ilTile(request, box);
+    if (request.empty())
+        return ilStatusOK;
     if (write) {
         tilesCutToRange(request);
         if (request.empty())
@@ -240,6 +249,7 @@ ilStatus ilSmartImage::transferTile(bool write, ilTile request, void* buf, ilTil
     // channel and the buffer holds every pixel of the page: what the buffer does not cover would
     // otherwise be left as whatever the fresh page memory held.
     const bool allChannels = tilesCoversAllChannels(cfg, m_size.c);
+    bool lost = false;
     PageWrapper wrapper;
     const auto transferPage = [&](SmartImgPage& page, const ilTile& part, int px, int py) -> ilStatus {
         int mode = SmartImgPage::eRead;
@@ -247,10 +257,15 @@ ilStatus ilSmartImage::transferTile(bool write, ilTile request, void* buf, ilTil
             mode = allChannels && tilesWholePage(part, px, py) && box.contains(part) ? SmartImgPage::eOverwrite
                                                                                      : SmartImgPage::eWrite;
         wrapper.NextPage(page, cfg, mode);
-        if (write) {
+        {
+            const SmartImageCache::Lock lock;
             if (PageData* record = page.GetPageData()) {
-                record->m_transparency = 0;
-                record->m_clean = 0;
+                if (write) {
+                    record->m_transparency = 0;
+                    record->m_clean = 0;
+                } else if (record->m_lost) {
+                    lost = true;
+                }
             }
         }
         ilStatus pageStatus = ilStatusOK;
@@ -273,6 +288,12 @@ ilStatus ilSmartImage::transferTile(bool write, ilTile request, void* buf, ilTil
         return st;
     if (write)
         AddToBounds_(request);
+    if (lost) {
+        // Every pixel was read, the lost pages' marker pattern included; the status says that
+        // the buffer does not hold the image's pixels there, and stays on the image.
+        keepStatus(ilStatusPageLost);
+        return ilStatusPageLost;
+    }
     return ilStatusOK;
 }
 
@@ -285,7 +306,7 @@ ilStatus ilSmartImage::fillTile3D(int x, int y, int z, int nx, int ny, int nz, c
     (void)CheckValid();
     if (nx <= 0 || ny <= 0 || nz <= 0)
         return ilStatusOK;
-    (void)resetCheck();
+    lockedResetCheck();
     TilesGridLock lock;
 
     ilTile request(x, y, z, nx, ny, nz);
@@ -347,6 +368,7 @@ ilStatus ilSmartImage::fillTile3D(int x, int y, int z, int nx, int ny, int nz, c
         ++filled;
         if (tilesWholePage(part, px, py) && !haveKeep && plainChannels) {
             const std::uint32_t w = solidWord();
+            const SmartImageCache::Lock lock;
             page.Realize(SmartImgPage::eOverwriteForFill);
             page.FillPage(w);
             return ilStatusOK;
@@ -371,7 +393,7 @@ ilStatus ilSmartImage::fillTile3D(int x, int y, int z, int nx, int ny, int nz, c
         }
     }
     AddToBounds_(request);
-    m_status = st;
+    keepStatus(st);
     return st;
 }
 
@@ -384,7 +406,7 @@ ilStatus ilSmartImage::copyTileCfg(int x, int y, int z, int nx, int ny, int nz, 
     (void)CheckValid();
     if (nx <= 0 || ny <= 0 || nz <= 0)
         return ilStatusOK;
-    (void)resetCheck();
+    lockedResetCheck();
     if (!other)
         return ilStatusBadInput;
     if (cfg && cfg->channels > 0 && cfg->channels != m_size.c) {
@@ -400,9 +422,10 @@ ilStatus ilSmartImage::copyTileCfg(int x, int y, int z, int nx, int ny, int nz, 
     const ilConfig* transferCfg = direct ? nullptr : &transfer;
     const ilTile request(x, y, z, nx, ny, nz);
     const ilTile offset(ox - x, oy - y, oz - z, 0, 0, 0); // from this image's tile to other's
-    m_status = into ? copyIntoPages(request, other, offset, transferCfg, !cfg)
-                    : copyOutOfPages(request, other, offset, transferCfg);
-    return m_status;
+    const ilStatus st = into ? copyIntoPages(request, other, offset, transferCfg, !cfg)
+                             : copyOutOfPages(request, other, offset, transferCfg);
+    keepStatus(st);
+    return st;
 }
 
 ilConfig ilSmartImage::copyTransferConfig(const ilConfig* cfg) const
@@ -432,30 +455,31 @@ ilStatus ilSmartImage::copyIntoPages(ilTile request, ilImage* other, const ilTil
         source = dynamic_cast<ilSmartImage*>(other);
 
     const auto copyIntoPage = [&](SmartImgPage& page, const ilTile& part, int px, int py) -> ilStatus {
-        PageData* shared = nullptr;
-        if (source) {
-            shared = source->m_grid.FindPageFromOrigin(px + dx, py + dy, 0)->GetPageData();
-            if (tilesWholePage(part, px, py) && shared) {
-                // No pixel moves: the page shares other's record until one side writes.
-                page.Reference(shared);
-                return ilStatusOK;
-            }
-        }
-        const std::int32_t before = page.GetPageData()->m_transparency;
-        page.Realize(SmartImgPage::eWrite);
-        PageData* record = page.GetPageData();
-        if (!record || !record->m_pixels)
-            return ilStatusNoMemory;
-        if (!(shared && shared->m_transparency == before))
-            record->m_transparency = 0;
-        record->m_clean = 0;
-        ilStatus pageStatus;
+        TilesPin pin;
         {
-            TilesRetain retain(&page);
-            pageStatus = other->getSubTile3D(part.x + dx, part.y + dy, part.z + dz, part.nx, part.ny, part.nz,
-                                             record->m_pixels, px + dx, py + dy, dz, kTilePage, kTilePage, 1,
-                                             transferCfg);
+            const SmartImageCache::Lock lock;
+            PageData* shared = nullptr;
+            if (source) {
+                shared = source->m_grid.FindPageFromOrigin(px + dx, py + dy, 0)->GetPageData();
+                if (tilesWholePage(part, px, py) && shared) {
+                    // No pixel moves: the page shares other's record until one side writes.
+                    page.Reference(shared);
+                    return ilStatusOK;
+                }
+            }
+            const std::int32_t before = page.GetPageData()->m_transparency;
+            // Pinned for the copy: other's read goes straight into the page memory.
+            PageData* record = pin.pin(page, SmartImgPage::eWrite);
+            if (!record || !record->m_pixels)
+                return ilStatusNoMemory;
+            if (!(shared && shared->m_transparency == before))
+                record->m_transparency = 0;
+            record->m_clean = 0;
         }
+        const ilStatus pageStatus =
+            other->getSubTile3D(part.x + dx, part.y + dy, part.z + dz, part.nx, part.ny, part.nz,
+                                pin.record()->m_pixels, px + dx, py + dy, dz, kTilePage, kTilePage, 1, transferCfg);
+        pin.release();
         page.MergeWithPotentialDuplicate();
         return pageStatus;
     };
@@ -487,22 +511,29 @@ ilStatus ilSmartImage::copyOutOfPages(ilTile request, ilImage* other, const ilTi
     if (!fillOutsideBounds(request, other, offset, transferCfg))
         return ilStatusOK;
     const int dx = offset.x, dy = offset.y, dz = offset.z;
+    bool lost = false;
     const auto copyOutOfPage = [&](SmartImgPage& page, const ilTile& part, int px, int py) -> ilStatus {
-        // A swapped or seeded page is brought into a readable state first.
-        page.Realize(SmartImgPage::eRead);
-        PageData* record = page.GetPageData();
-        if (record && record->m_state == PageData::eValidInMem && record->m_pixels) {
-            TilesRetain retain(&page);
+        // A swapped or seeded page is brought into a readable state first, and pinned while
+        // other reads the page memory (the state of a pinned record stays as it is).
+        const TilesPin pin(page, SmartImgPage::eRead);
+        const PageData* record = pin.record();
+        if (record && record->m_lost)
+            lost = true;
+        if (record && record->m_state == PageData::eValidInMem && record->m_pixels)
             return other->setSubTile3D(part.x + dx, part.y + dy, part.z + dz, part.nx, part.ny, part.nz,
                                        record->m_pixels, px + dx, py + dy, dz, kTilePage, kTilePage, 1, transferCfg);
+        if (record && record->m_state == PageData::eSolid) {
+            std::uint32_t value = record->m_solidValue;
+            return other->fillTile3D(part.x + dx, part.y + dy, part.z + dz, part.nx, part.ny, part.nz, &value,
+                                     transferCfg, nullptr);
         }
-        if (record && record->m_state == PageData::eSolid)
-            return other->fillTile3D(part.x + dx, part.y + dy, part.z + dz, part.nx, part.ny, part.nz,
-                                     &record->m_solidValue, transferCfg, nullptr);
         SmartImageFlags::sSetGoingDown();
         return ilStatusNotAllowed;
     };
-    return tilesForEachPage(m_grid, request, 0, 1, m_size.c, copyOutOfPage);
+    const ilStatus st = tilesForEachPage(m_grid, request, 0, 1, m_size.c, copyOutOfPage);
+    if (st == ilStatusOK && lost)
+        return ilStatusPageLost; // the destination holds the marker pattern there
+    return st;
 }
 
 ilStatus ilSmartImage::seekTile3D(int, int, int, int, int, int, const ilConfig*, ilSemaphore*, ilImage*)
@@ -518,8 +549,9 @@ int ilSmartImage::hasPages() { return 0; }
 ilStatus ilSmartImage::lockPageSet(ilLockRequest* requests, int mode, int count)
 {
     (void)CheckValid();
-    (void)resetCheck();
+    lockedResetCheck();
     const bool write = (mode & 0x200) != 0;
+    const SmartImageCache::Lock lock;
     for (int i = 0; i < count; ++i) {
         ilLockRequest& r = requests[i];
         const int ox = PageBase(r.x), oy = PageBase(r.y);
@@ -558,6 +590,11 @@ ilStatus ilSmartImage::lockPageSet(ilLockRequest* requests, int mode, int count)
             record->m_transparency = transparency;
         }
         page->ForceRetain();
+        if (record->m_lost) {
+            // The memory handed out holds the marker pattern, not the image's pixels.
+            r.status = ilStatusPageLost;
+            m_status = ilStatusPageLost;
+        }
         r.page = new ilPage(ox, oy, 0, record->m_bytesPerPixel, record->m_pixels);
     }
     return ilStatusOK;
@@ -565,6 +602,7 @@ ilStatus ilSmartImage::lockPageSet(ilLockRequest* requests, int mode, int count)
 
 void ilSmartImage::unlockPageSet(ilLockRequest* requests, int count)
 {
+    const SmartImageCache::Lock lock;
     for (int i = 0; i < count; ++i) {
         ilLockRequest& r = requests[i];
         // A request that holds no page (refused, or unlocked already) holds no lock: releasing

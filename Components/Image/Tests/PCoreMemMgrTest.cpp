@@ -8,16 +8,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <new>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -369,6 +374,52 @@ TEST(PCoreMemMgr, PagesComeFromBlocksAndGoBackToThem)
     });
 }
 
+// Freed pages keep their memory while their block serves others; a block with nothing handed
+// out gives it back to the system on request, and serves pages again afterwards.
+TEST(PCoreMemMgr, EmptyBlocksGiveTheirMemoryBack)
+{
+    mgrTestInFreshProcess([] {
+        PCoreMemMgr::startup();
+        long const pageSize = ::sysconf(_SC_PAGESIZE);
+        auto resident = [pageSize](void* p) {
+            std::vector<unsigned char> state(static_cast<std::size_t>(kMgrTestPage / pageSize));
+            EXPECT_EQ(::mincore(p, kMgrTestPage, state.data()), 0);
+            return std::count_if(state.begin(), state.end(), [](unsigned char s) { return (s & 1) != 0; });
+        };
+        std::vector<void*> pages;
+        for (int k = 0; k < 40; ++k) {
+            void* p = PCoreMemMgr::allocBigPage(false, false);
+            ASSERT_NE(p, nullptr);
+            std::memset(p, 0x5a, kMgrTestPage);
+            pages.push_back(p);
+        }
+        EXPECT_EQ(resident(pages[0]), kMgrTestPage / pageSize);
+        for (void* p : pages)
+            PCoreMemMgr::freeBigPage(p, false);
+        EXPECT_EQ(resident(pages[0]), kMgrTestPage / pageSize) << "freeing alone keeps the memory";
+
+        EXPECT_GE(PCoreMemMgr::releaseFreeBlocks(), 40 * kMgrTestPage);
+        for (void* p : pages)
+            EXPECT_EQ(resident(p), 0);
+        EXPECT_EQ(PCoreMemMgr::releaseFreeBlocks(), 0u) << "untouched blocks are passed over";
+
+        // The blocks serve again, every page distinct and usable.
+        std::vector<void*> again;
+        for (int k = 0; k < 40; ++k) {
+            void* p = PCoreMemMgr::allocBigPage(false, false);
+            ASSERT_NE(p, nullptr);
+            std::memset(p, k, kMgrTestPage);
+            again.push_back(p);
+        }
+        for (int k = 0; k < 40; ++k)
+            EXPECT_EQ(static_cast<unsigned char*>(again[static_cast<std::size_t>(k)])[kMgrTestPage - 1], k);
+        std::sort(again.begin(), again.end());
+        EXPECT_EQ(std::unique(again.begin(), again.end()), again.end());
+        for (void* p : again)
+            PCoreMemMgr::freeBigPage(p, false);
+    });
+}
+
 TEST(PCoreMemMgr, FixedBlocksWaitForTheFixedLockBeforeTheyAreReused)
 {
     mgrTestInFreshProcess([] {
@@ -563,7 +614,95 @@ TEST(PCoreMemMgr, ExhaustedBlocksAndSystemThrowBadAlloc)
     });
 }
 
-TEST(PCoreMemMgr, ThreadsAllocatingAndFreeingCorruptNothing)
+namespace {
+
+// Elements of the cached size classes (32 to 4096 bytes) that the size classes count as handed out.
+long mgrTestCachedClassesInUse()
+{
+    long total = 0;
+    for (int c = 0; c < 5; ++c) {
+        for (PCoreTinyBlockAllocator const* a = PCoreMemMgr::tinyAllocator(c); a; a = a->next())
+            total += a->numAllocated();
+    }
+    return total;
+}
+
+// Frees in its destructor what the thread allocated after it was made: it is destroyed at thread
+// exit after the thread's cache is gone.
+struct MgrTestLateHolder {
+    std::vector<void*> held;
+    ~MgrTestLateHolder()
+    {
+        for (void* p : held)
+            PCoreMemMgr::freeTiny(p);
+    }
+};
+
+}  // namespace
+
+// Each thread's cache of small elements stays bounded while the thread runs and is given back
+// whole when it ends, also elements freed by a thread that did not allocate them and elements
+// freed at thread exit after the cache itself was given back.
+TEST(PCoreMemMgrThreads, ThreadCachesStayBoundedAndGoBackWhenTheirThreadEnds)
+{
+    mgrTestInFreshProcess([] {
+        PCoreMemMgr::startup();
+        // Only this test's allocations in the size classes, whatever the build routes there.
+        (void)PCoreMemMgr::setUseSystemOperator(true);
+        long const before = mgrTestCachedClassesInUse();
+        constexpr int kCount = 3000;
+        unsigned long const sizes[] = {24, 100, 500, 1000, 4000};
+
+        std::vector<void*> handedOver;
+        std::mutex gate;
+        std::condition_variable changed;
+        int stage = 0;
+        std::thread allocator([&] {
+            // Made before the thread's cache, so destroyed after it: its frees find the cache gone.
+            static thread_local MgrTestLateHolder late;
+            MgrTestLateHolder* volatile made = &late;
+            (void)made;
+            for (int k = 0; k < kCount; ++k) {
+                for (unsigned long size : sizes) {
+                    void* p = PCoreMemMgr::alloc(size);
+                    std::memset(p, 0x11, size);
+                    if (k % 2)
+                        handedOver.push_back(p);
+                    else
+                        PCoreMemMgr::free(p);
+                }
+            }
+            for (unsigned long size : sizes)
+                late.held.push_back(PCoreMemMgr::allocTiny(size));
+            std::unique_lock<std::mutex> lock(gate);
+            stage = 1;
+            changed.notify_all();
+            changed.wait(lock, [&] { return stage == 2; });
+        });
+        {
+            std::unique_lock<std::mutex> lock(gate);
+            changed.wait(lock, [&] { return stage == 1; });
+            // The thread holds kCount / 2 elements of each size, plus a bounded cache: at most
+            // twice a batch (64, 64, 32, 16, 8) per class, and what it keeps for the late holder.
+            long const held = mgrTestCachedClassesInUse() - before;
+            EXPECT_GE(held, 5L * kCount / 2);
+            EXPECT_LE(held, 5L * kCount / 2 + 2L * (64 + 64 + 32 + 16 + 8) + 5);
+            stage = 2;
+            changed.notify_all();
+        }
+        allocator.join();
+        EXPECT_EQ(mgrTestCachedClassesInUse() - before, 5L * kCount / 2) << "the ended thread's cache went back";
+
+        std::thread freer([&] {
+            for (void* p : handedOver)
+                EXPECT_TRUE(PCoreMemMgr::free(p));
+        });
+        freer.join();
+        EXPECT_EQ(mgrTestCachedClassesInUse(), before);
+    });
+}
+
+TEST(PCoreMemMgrThreads, ThreadsAllocatingAndFreeingCorruptNothing)
 {
     mgrTestInFreshProcess([] {
         PCoreMemMgr::startup();

@@ -55,6 +55,27 @@ private:
     std::string m_path;
 };
 
+// For a test in a process of its own (mgrTestInFreshProcess) that starts the memory manager:
+// swap files in a temporary caches folder, and the manager started with blocks of only
+// megabytes in all and none added later, so that page-out comes from the manager when they fill.
+class PageStorageSmallManager {
+public:
+    explicit PageStorageSmallManager(unsigned long megabytes)
+    {
+        ::setenv("XDG_CACHE_HOME", m_caches.path().c_str(), 1);
+        PCoreMemMgr::setReserveLimitForTest(megabytes);
+        PCoreMemMgr::startup();
+        PCoreMemMgr::setReserveLimitForTest(0);
+    }
+    ~PageStorageSmallManager() { ::unsetenv("XDG_CACHE_HOME"); }
+    PageStorageSmallManager(const PageStorageSmallManager&) = delete;
+    PageStorageSmallManager& operator=(const PageStorageSmallManager&) = delete;
+    bool ok() const { return !m_caches.path().empty(); }
+
+private:
+    PageStorageTempFolder m_caches;
+};
+
 enum class PageKind { eTransparent, eMostlyTransparent, eNoise };
 
 // Page contents for a kind, reproducible from seed. Mostly transparent pages hold a painted

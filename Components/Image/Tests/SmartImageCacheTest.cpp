@@ -1,18 +1,26 @@
 #include "SmartImageCache.h"
 
 #include "PCoreMemMgr.h"
+#include "PCoreMemMgrTestUtil.h"
 #include "PageStorageTestSupport.h"
 #include "SidHostCallbacks.h"
 #include "SmartImgPage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -328,6 +336,98 @@ TEST_F(SmartImageCacheTest, FullDiskKeepsPagesInMemory)
     for (int i = 0; i < 16; ++i)
         EXPECT_TRUE(cacheTestReadsBack(slots[i], PageKind::eNoise, static_cast<std::uint32_t>(100 + i))) << i;
     EXPECT_EQ(SmartImageFlags::GoingDown, 0);
+}
+
+// Swap space is reused: painting pages that go to the swap file and undoing them (their records
+// released) while other swapped records stay alive does not grow the file cycle after cycle, and
+// the file is given back once nothing in it is wanted.
+TEST_F(SmartImageCacheTest, PaintAndUndoCyclesReuseSwapSpace)
+{
+    m_cache->SetBudgetForTest(8ull * kBigPageBytes);
+    constexpr int kLive = 49;
+    auto fileSize = [this] {
+        struct stat info;
+        const int fd = m_cache->GetBigSwapFile().descriptor();
+        return fd >= 0 && ::fstat(fd, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    };
+    {
+        cacheTestSlots live(kLive, 4);
+        for (int i = 0; i < kLive; ++i)
+            cacheTestWrite(live[i], PageKind::eNoise, static_cast<std::uint32_t>(300 + i));
+        const std::uint64_t limit = 2ull * kLive * kBigPageBytes;
+        for (int cycle = 0; cycle < 50; ++cycle) {
+            SCOPED_TRACE(cycle);
+            {
+                cacheTestSlots stroke(12, 4); // painted ...
+                for (int i = 0; i < stroke.size(); ++i)
+                    cacheTestWrite(stroke[i], PageKind::eNoise, static_cast<std::uint32_t>(1000 * cycle + i));
+            } // ... and undone
+            ASSERT_LE(fileSize(), limit);
+        }
+        EXPECT_GE(m_cache->GetSwapListCount(), m_baseSwapped + kLive - 8);
+        for (int i = 0; i < kLive; ++i)
+            EXPECT_TRUE(cacheTestReadsBack(live[i], PageKind::eNoise, static_cast<std::uint32_t>(300 + i))) << i;
+    }
+    EXPECT_EQ(fileSize(), 0u);
+}
+
+// When the cache trims to its budget, page memory that went back to the memory manager's blocks
+// goes back to the system too, once a block has nothing handed out.
+TEST_F(SmartImageCacheTest, TrimmingGivesEmptyBlocksBackToTheSystem)
+{
+    mgrTestInFreshProcess([this] {
+        PCoreMemMgr::startup();
+        std::vector<void*> memory;
+        {
+            cacheTestSlots slots(40, 4);
+            for (int i = 0; i < slots.size(); ++i) {
+                cacheTestWrite(slots[i], PageKind::eNoise, static_cast<std::uint32_t>(i));
+                memory.push_back(slots[i].GetPageData()->m_pixels);
+            }
+        }
+        const long pageSize = ::sysconf(_SC_PAGESIZE);
+        auto residentPages = [&] {
+            long n = 0;
+            std::vector<unsigned char> state(static_cast<std::size_t>(kBigPageBytes / pageSize));
+            for (void* p : memory) {
+                EXPECT_EQ(::mincore(p, kBigPageBytes, state.data()), 0);
+                n += std::count_if(state.begin(), state.end(), [](unsigned char c) { return (c & 1) != 0; });
+            }
+            return n;
+        };
+        EXPECT_GT(residentPages(), 0);
+        m_cache->SetImageCacheSize(std::int64_t(64) << 20);
+        EXPECT_EQ(residentPages(), 0);
+    });
+}
+
+// A limit on the file size (ulimit -f) fails the swap write past it with EFBIG instead of
+// killing the process with SIGXFSZ: the page-out is reported once, the pages stay in memory, and
+// every pixel reads back right. Run in a process of its own, which the limit and the signal's
+// default action cannot outlive.
+TEST_F(SmartImageCacheTest, AFileSizeLimitFailsPageOutWithoutKillingTheProcess)
+{
+    mgrTestInFreshProcess([this] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        struct rlimit limit;
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        limit.rlim_cur = 3 * kBigPageBytes + 1000; // three raw records and part of a fourth
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        m_cache->SetBudgetForTest(4ull * kBigPageBytes);
+        {
+            cacheTestSlots slots(16, 4);
+            testing::internal::CaptureStdout();
+            for (int i = 0; i < 16; ++i)
+                cacheTestWrite(slots[i], PageKind::eNoise, static_cast<std::uint32_t>(200 + i));
+            const std::string out = testing::internal::GetCapturedStdout();
+            EXPECT_EQ(cacheTestCount(out, "An error has been encountered while writing to"), 1u) << out;
+            EXPECT_NE(out.find(std::strerror(EFBIG)), std::string::npos) << out;
+            EXPECT_EQ(m_cache->GetSwapListCount(), m_baseSwapped + 3) << "three records fit under the limit";
+            for (int i = 0; i < 16; ++i)
+                EXPECT_TRUE(cacheTestReadsBack(slots[i], PageKind::eNoise, static_cast<std::uint32_t>(200 + i))) << i;
+        }
+        EXPECT_EQ(SmartImageFlags::GoingDown, 0);
+    });
 }
 
 // A page whose swap copy cannot be read is not handed out with whatever bytes happen to be in

@@ -192,13 +192,23 @@ TEST_F(SmartImgPageTest, TransparencyOfSolidAndWrittenPages)
     } cases[] = {{0x00ffffffu, 4, 1}, {0xff000000u, 4, 2}, {0x80000000u, 4, 0}, {0, 1, 1}, {255, 1, 2}, {9, 1, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.value);
-        slotTestSlot slot(c.value, c.bytes);
-        PageData* record = slot.GetPageData();
-        record->m_scanMark = 0; // as if queued: the answer is worked out, not taken from the cache
-        EXPECT_EQ(record->TestTransparency(nullptr), c.expected);
-        record->m_scanMark = 1;
-        EXPECT_EQ(record->m_transparency, c.expected);
+        // A solid record answers from its value, queued for a solid test or not (solid records
+        // normally are not), so a compositor can skip a transparent solid page.
+        for (bool queued : {true, false}) {
+            SCOPED_TRACE(queued ? "in the scan list" : "not in the scan list");
+            slotTestSlot slot(c.value, c.bytes);
+            PageData* record = slot.GetPageData();
+            record->m_scanMark = queued ? 0 : 1;
+            EXPECT_EQ(record->TestTransparency(nullptr), c.expected);
+            record->m_scanMark = 1;
+            EXPECT_EQ(record->m_transparency, c.expected);
+        }
     }
+    // The answer follows a value changed in place (the grid's fill record changes so).
+    slotTestSlot fill(0u, 4);
+    EXPECT_EQ(fill.GetPageData()->TestTransparency(nullptr), 1);
+    fill.GetPageData()->m_solidValue = 0xff00ff00u;
+    EXPECT_EQ(fill.GetPageData()->TestTransparency(nullptr), 2);
     slotTestSlot slot(0, 4);
     slot.Realize(SmartImgPage::eWrite);
     Set64K(slot.GetPageData()->bigPixels(), 0xff112233u);

@@ -210,15 +210,62 @@ TEST_F(SwapFileTest, SpaceIsReclaimedWhenTheLastObjectIsReleased)
 
     small.ReleaseSwapFileObj(first);
     SwapFileObject* third = small.GetSwapFileObj();
-    EXPECT_EQ(third->m_offset, 2u * kSmallPageBytes) << "records are appended while any is in use";
+    ASSERT_EQ(small.Write(third, noise.data()), 0);
+    EXPECT_EQ(third->m_offset, 0u) << "the released record's space is reused";
+    EXPECT_EQ(small.endOffset(), 2u * kSmallPageBytes);
     small.ReleaseSwapFileObj(third);
     small.ReleaseSwapFileObj(second);
     EXPECT_EQ(small.endOffset(), 0u);
+    struct stat info;
+    ASSERT_EQ(::fstat(small.descriptor(), &info), 0);
+    EXPECT_EQ(info.st_size, 0) << "an empty swap file gives its disk space back";
     SwapFileObject* again = small.GetSwapFileObj();
     EXPECT_EQ(again->m_offset, 0u);
     small.ReleaseSwapFileObj(again);
     small.ReleaseSwapFileObj(nullptr); // nothing
     EXPECT_EQ(small.liveObjects(), 0);
+}
+
+// Released space is found by size: a record goes into the smallest free region that holds it,
+// and what that region has beyond the record stays free for the next one.
+TEST_F(SwapFileTest, ReleasedSpaceIsReusedBySize)
+{
+    SwapFile big;
+    swapTestMakeBig(big);
+    std::vector<SwapFileObject*> objects;
+    const auto write = [&](PageKind kind, std::uint32_t seed) {
+        SwapFileObject* object = big.GetSwapFileObj();
+        const std::vector<unsigned char> page = pageStorageMakePage(kind, true, seed);
+        EXPECT_EQ(big.Write(object, page.data()), 0);
+        objects.push_back(object);
+        return object;
+    };
+    SwapFileObject* raw = write(PageKind::eNoise, 1);               // 65536 bytes
+    SwapFileObject* coded = write(PageKind::eMostlyTransparent, 2); // a few kilobytes
+    write(PageKind::eNoise, 3);                                     // keeps the others off the end
+    ASSERT_LT(coded->m_storedLength, 16384);
+    const std::uint64_t rawAt = raw->m_offset, codedAt = coded->m_offset, end = big.endOffset();
+
+    big.ReleaseSwapFileObj(raw);
+    big.ReleaseSwapFileObj(coded);
+    objects.erase(objects.begin(), objects.begin() + 2);
+    EXPECT_GT(big.freeBytes(), 65536u);
+    // A small record takes the small region, not the large one; a page of noise the large one.
+    SwapFileObject* small = write(PageKind::eMostlyTransparent, 2); // the same length again
+    EXPECT_EQ(small->m_offset, codedAt);
+    SwapFileObject* large = write(PageKind::eNoise, 5);
+    EXPECT_EQ(large->m_offset, rawAt);
+    EXPECT_EQ(big.endOffset(), end) << "nothing was appended";
+    // Both read back from their new places.
+    std::vector<unsigned char> back(kBigPageBytes);
+    ASSERT_EQ(big.Read(small, back.data()), kBigPageBytes);
+    EXPECT_EQ(back, pageStorageMakePage(PageKind::eMostlyTransparent, true, 2));
+    ASSERT_EQ(big.Read(large, back.data()), kBigPageBytes);
+    EXPECT_EQ(back, pageStorageMakePage(PageKind::eNoise, true, 5));
+    for (SwapFileObject* object : objects)
+        big.ReleaseSwapFileObj(object);
+    EXPECT_EQ(big.freeBytes(), 0u);
+    EXPECT_EQ(big.endOffset(), 0u);
 }
 
 // Offsets are 64-bit all the way to the system call: a record placed past 4 GiB lands there, not
@@ -396,6 +443,12 @@ TEST_F(SwapFileTest, UnreadableRecordIsTriedTenTimesAndReported)
             ++reports;
         EXPECT_EQ(reports, static_cast<std::size_t>(SwapFile::kReadAttempts));
         EXPECT_NE(out.find("ObjectSize = 65536"), std::string::npos) << out;
+        // Every report names the read's own failure, not a decoding error it never reached.
+        std::size_t causes = 0;
+        const std::string cause = std::string("The error is:\n") + std::strerror(EIO) + "\n";
+        for (auto at = out.find(cause); at != std::string::npos; at = out.find(cause, at + 1))
+            ++causes;
+        EXPECT_EQ(causes, static_cast<std::size_t>(SwapFile::kReadAttempts)) << out;
         big.ReleaseSwapFileObj(object);
     }
 }
@@ -426,8 +479,12 @@ TEST_F(SwapFileTest, DamagedRecordNeverWritesPastThePage)
         auto buffer = std::make_unique<unsigned char[]>(kBigPageBytes); // ASan catches any overrun
         testing::internal::CaptureStdout();
         const int got = big.Read(object, buffer.get());
-        testing::internal::GetCapturedStdout();
+        const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_NE(got, kBigPageBytes);
+        // The file was read without error: the reports name the damage, not a character-set
+        // error that no read produced.
+        EXPECT_EQ(out.find(std::strerror(EILSEQ)), std::string::npos) << out;
+        EXPECT_NE(out.find("The error is:\nThe record read back is damaged"), std::string::npos) << out;
     }
     big.ReleaseSwapFileObj(object);
 }

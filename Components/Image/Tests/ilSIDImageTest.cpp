@@ -9,7 +9,7 @@ TEST(ilSIDImage, SerialNumbersAndMagic)
 {
     ilTestBufferImg a(1, 1, 1), b(1, 1, 1);
     EXPECT_EQ(b.getSerialNumber(), a.getSerialNumber() + 1);
-    EXPECT_EQ(b.getSerialNumber(), ilSIDImage::SidImgCounter_);
+    EXPECT_EQ(b.getSerialNumber(), ilSIDImage::SidImgCounter_.load());
     EXPECT_TRUE(a.isAlive());
     EXPECT_EQ(a.getMagic(), ilSIDImage::kLiveMagic);
     EXPECT_EQ(a.getBounds(), ilTile(0, 0, 0, 1, 1, 1));

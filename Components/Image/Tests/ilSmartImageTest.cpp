@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -356,6 +358,31 @@ TEST_F(ilSmartImageTest, ForceShrinkFindsTheOnePixelThatDiffers)
     image->ForceShrinkAttempt(false);
     EXPECT_EQ(image->getBounds(), ilTile(0, 0, 0, 0, 0, 1));
     EXPECT_EQ(image->getXsize(), 1);
+}
+
+// Rows and columns are tested over the whole stored range, so paint far from the origin is
+// neither lost from the bounds nor read as fill afterwards.
+TEST_F(ilSmartImageTest, ForceShrinkKeepsPixelsFarFromTheOrigin)
+{
+    const struct {
+        int x, y;
+    } far[] = {{40000, 100}, {-40000, 100}, {100, 40000}, {100, -40000}, {102399, -102400}};
+    for (const auto& f : far) {
+        SCOPED_TRACE(testing::Message() << f.x << ", " << f.y);
+        for (bool alone : {true, false}) {
+            SCOPED_TRACE(alone ? "alone" : "with a pixel near the origin");
+            SmartHeld<ilSmartImage> image(smartNewRGBA());
+            smartWritePixel(image.get(), f.x, f.y, 0xff0000ffu);
+            if (!alone)
+                smartWritePixel(image.get(), 5, 5, 0xff00ff00u);
+            image->ForceShrinkAttempt(false);
+            const ilTile expected = alone ? ilTile(f.x, f.y, 0, 1, 1, 1)
+                                          : ilTile(std::min(f.x, 5), std::min(f.y, 5), 0, std::abs(f.x - 5) + 1,
+                                                   std::abs(f.y - 5) + 1, 1);
+            EXPECT_EQ(image->getBounds(), expected);
+            EXPECT_EQ(smartRead(image.get(), ilTile(f.x, f.y, 0, 1, 1, 1))[0], 0xff0000ffu);
+        }
+    }
 }
 
 // Rows and columns are compared pixel by pixel: four words that sum to four times the fill value

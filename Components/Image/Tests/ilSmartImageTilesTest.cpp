@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -171,6 +172,24 @@ TEST_F(ilSmartImageTilesTest, AWholePageWriteFromASmallerBufferKeepsWhatTheBuffe
             EXPECT_EQ(tilesRead(snapshot, page), before);
             ilImage::sRelease(snapshot);
         }
+    }
+}
+
+// Only what the buffer holds is written: a request far larger than its buffer makes no pages
+// and no bounds beyond the buffer (a 10 by 10 buffer under a 2048 by 2048 request).
+TEST_F(ilSmartImageTilesTest, AWriteLargerThanItsBufferTouchesOnlyTheBuffer)
+{
+    for (const ilTile& box : {ilTile(100, 100, 0, 10, 10, 1), ilTile(-300, 120, 0, 10, 10, 1)}) {
+        SCOPED_TRACE(testing::Message() << box.x << ", " << box.y);
+        TilesHeld<ilSmartImage> image(tilesNewRGBA());
+        auto pixels = tilesNoise(box, 8);
+        ASSERT_EQ(image->setSubTile3D(-1024, -1024, 0, 2048, 2048, 1, pixels.data(), box.x, box.y, 0, box.nx, box.ny,
+                                      1),
+                  ilStatusOK);
+        EXPECT_EQ(image->getBounds(), box);
+        EXPECT_EQ(image->GetChangedRegion(), box);
+        EXPECT_LE(image->GetPageGrid().CountPages(), 2) << "the pages under the buffer, no more";
+        EXPECT_EQ(tilesRead(image.get(), box), pixels);
     }
 }
 
@@ -534,6 +553,68 @@ TEST_F(ilSmartImageTilesTest, PagesComeBackFromTheSwapFilesUnderASmallBudget)
     EXPECT_EQ(m_cache->GetSwapListCount(), m_baseSwapped);
 }
 
+// A page that cannot be read back from its swap file is not passed off as the image's pixels:
+// the read delivers its marker pattern with ilStatusPageLost, and the image keeps the status (so
+// that a save or an undo snapshot sees it) until the lost page has been overwritten.
+TEST_F(ilSmartImageTilesTest, ALostPageIsReportedByTheReadAndKeptOnTheImage)
+{
+    m_cache->SetBudgetForTest(4 * 65536);
+    TilesHeld<ilSmartImage> image(tilesNewRGBA());
+    const ilTile area(0, 0, 0, 128 * 8, 128, 1);
+    tilesWrite(image.get(), area, 51);
+    const auto written = tilesRead(image.get(), area);
+    int lostX = -1;
+    for (int x = 0; x < area.nx && lostX < 0; x += 128)
+        if (PageData* record = tilesRecord(image.get(), x, 0); record && record->m_state == PageData::eSwapped)
+            lostX = x;
+    ASSERT_GE(lostX, 0) << "the budget keeps half of the pages in the swap file";
+
+    SwapFile::IO io;
+    io.preadFn = [](int, void*, std::size_t, off_t) -> ssize_t {
+        errno = EIO;
+        return -1;
+    };
+    SwapFile::sSetIO(io);
+    testing::internal::CaptureStdout();
+    std::vector<std::uint32_t> got(static_cast<std::size_t>(area.nx) * area.ny);
+    EXPECT_EQ(image->getTile3D(area.x, area.y, 0, area.nx, area.ny, 1, got.data()), ilStatusPageLost);
+    testing::internal::GetCapturedStdout();
+    SwapFile::sSetIO({});
+    EXPECT_EQ(image->getStatus(), ilStatusPageLost);
+    EXPECT_TRUE(image->HasLostPages());
+    EXPECT_EQ(got[static_cast<std::size_t>(lostX + 8)], 0xffff00ffu) << "the marker pattern, where the page was lost";
+    // Every page but that one reads right all the same (the failing reads may lose others too).
+    int lostPages = 0;
+    for (int px = 0; px < area.nx; px += 128) {
+        bool same = true;
+        for (int y = 0; y < 128 && same; ++y)
+            same = std::memcmp(&got[static_cast<std::size_t>(y * area.nx + px)],
+                               &written[static_cast<std::size_t>(y * area.nx + px)], 128 * 4) == 0;
+        const bool lost = tilesRecord(image.get(), px, 0)->m_lost != 0;
+        EXPECT_EQ(same, !lost) << px;
+        lostPages += lost ? 1 : 0;
+    }
+    EXPECT_GE(lostPages, 1);
+
+    // Copies out of the image and later operations keep saying so.
+    TilesHeld<ilSmartImage> copy(tilesNewRGBA());
+    EXPECT_EQ(image->copyTile3D(0, 0, 0, area.nx, 64, 1, copy.get(), 500, 500, 0, nullptr, 0), ilStatusPageLost);
+    tilesWrite(image.get(), ilTile(300, 300, 0, 5, 5, 1), 52);
+    const std::uint32_t black = 0xff000000u;
+    EXPECT_EQ(image->fillTile3D(lostX, 0, 0, 10, 10, 1, &black), ilStatusOK);
+    EXPECT_EQ(image->getStatus(), ilStatusPageLost);
+
+    // Overwriting the lost pages whole ends it.
+    for (int px = 0; px < area.nx; px += 128) {
+        if (tilesRecord(image.get(), px, 0)->m_lost) {
+            EXPECT_EQ(image->fillTile3D(px, 0, 0, 128, 128, 1, &black), ilStatusOK);
+        }
+    }
+    EXPECT_FALSE(image->HasLostPages());
+    EXPECT_EQ(image->getStatus(), ilStatusOK);
+    EXPECT_EQ(image->getTile3D(area.x, area.y, 0, area.nx, area.ny, 1, got.data()), ilStatusOK);
+}
+
 TEST_F(ilSmartImageTilesTest, CopiesThroughAChannelListPickChannels)
 {
     TilesHeld<ilSmartImage> colour(tilesNewRGBA());
@@ -566,14 +647,10 @@ TEST_F(ilSmartImageTilesTest, CopiesThroughAChannelListPickChannels)
 TEST(ilSmartImagePaging, PagesComeBackWhenTheMemoryManagerRunsOutOfBlocks)
 {
     mgrTestInFreshProcess([] {
-        PageStorageTempFolder caches;
-        ASSERT_FALSE(caches.path().empty());
-        ::setenv("XDG_CACHE_HOME", caches.path().c_str(), 1);
         // Start-up reserves one 5 MB and one 2 MB block, and no block is added later: room for
         // 112 pages, shared with the size classes.
-        PCoreMemMgr::setReserveLimitForTest(7);
-        PCoreMemMgr::startup();
-        PCoreMemMgr::setReserveLimitForTest(0);
+        const PageStorageSmallManager manager(7);
+        ASSERT_TRUE(manager.ok());
         ASSERT_EQ(PCoreMemMgr::allocatedMegabytes(), 7u);
         SmartImageCache* cache = SmartImageCache::GetInstance();
         const int writesBefore = cache->GetSwapWrites();
@@ -617,6 +694,5 @@ TEST(ilSmartImagePaging, PagesComeBackWhenTheMemoryManagerRunsOutOfBlocks)
         }
         EXPECT_EQ(cache->GetSwapListCount(), 0);
         EXPECT_EQ(cache->GetBytesInUse(), 0u);
-        ::unsetenv("XDG_CACHE_HOME");
     });
 }

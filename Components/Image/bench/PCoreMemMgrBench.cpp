@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
-// A general allocation and its free through the manager, by request size; the lock is shared
-// by every thread, so the threaded runs show what contention costs.
+// A general allocation and its free through the manager, by request size, with 64 allocations
+// held per thread; the small sizes come from each thread's cache, the large ones take the lock
+// shared by every thread, so the threaded runs show what contention costs there.
 static void BM_PCoreAllocFree(benchmark::State& state)
 {
     PCoreMemMgr::startup();
@@ -45,6 +46,49 @@ static void BM_SystemAllocFree(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SystemAllocFree)->Arg(24)->Arg(100)->Arg(4000)->Arg(100000)->ThreadRange(1, 8);
+
+// One allocation and its free at once, by size, on 1 to 8 threads: the pattern of short-lived
+// objects (strings, events, small vectors) that every thread makes. Run beside the system
+// allocator's pairs below; the small classes come from each thread's own cache.
+static void BM_PCorePair(benchmark::State& state)
+{
+    PCoreMemMgr::startup();
+    unsigned long const size = static_cast<unsigned long>(state.range(0));
+    for (auto _ : state) {
+        void* p = PCoreMemMgr::alloc(size);
+        benchmark::DoNotOptimize(p);
+        if (!PCoreMemMgr::free(p))
+            std::free(p);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PCorePair)->Arg(100)->Arg(4000)->ThreadRange(1, 8)->UseRealTime();
+
+// The same pairs through the global operators, which the manager serves in release builds.
+static void BM_PCoreOperatorPair(benchmark::State& state)
+{
+    PCoreMemMgr::startup();
+    std::size_t const size = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        void* p = PCoreNew(size);
+        benchmark::DoNotOptimize(p);
+        PCoreDelete(p);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PCoreOperatorPair)->Arg(100)->Arg(4000)->ThreadRange(1, 8)->UseRealTime();
+
+static void BM_SystemPair(benchmark::State& state)
+{
+    std::size_t const size = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        void* p = std::malloc(size);
+        benchmark::DoNotOptimize(p);
+        std::free(p);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SystemPair)->Arg(100)->Arg(4000)->ThreadRange(1, 8)->UseRealTime();
 
 // A 64 KB page and its return: what every page realized for writing costs.
 static void BM_PCoreBigPage(benchmark::State& state)

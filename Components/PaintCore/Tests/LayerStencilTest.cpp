@@ -162,7 +162,8 @@ TEST(LayerStencil, StencilAndMaskLayersShowAsTints)
     paint(mask->GetImage(), ilTile(0, 0, 0, 8, 8, 1), 255);
     mask->SetMaskDisplayColor(0.0f, 0.0f, 1.0f, 1.0f);
     mask->SetMaskDisplayOpacity(1.0f);
-    EXPECT_EQ(pixel(mask->GetStencilledImage(nullptr, false, false), 3, 3), scaled(0xFFFF0000u, 255));
+    // The painter multiplies by a one-channel value of 255 as by 1: the tint stays as it is.
+    EXPECT_EQ(pixel(mask->GetStencilledImage(nullptr, false, false), 3, 3), 0xFFFF0000u);
 }
 
 TEST(LayerStencil, MaskImageCombinesTheActiveMaskLayersAbove)

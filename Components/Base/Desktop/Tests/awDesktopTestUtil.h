@@ -1,61 +1,15 @@
 #pragma once
-// Helpers shared by the Desktop tests: a temporary folder removed at the end of the test, and
-// small file utilities.
+// Helpers shared by the Desktop tests: checksums, text conversion and the test resources.
+// Temporary folders and file reads and writes come from Base_TestSupport.
 
 #include "awStringIString.h"
-
-#include <gtest/gtest.h>
+#include "awTestFiles.h"
+#include "awTestTempFolder.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
 namespace awDesktopTest {
-
-class TempFolder {
-public:
-    TempFolder()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/awDesktopTest.XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (::mkdtemp(buffer.data()))
-            m_path = buffer.data();
-        EXPECT_FALSE(m_path.empty()) << "cannot make a temporary folder";
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
-
-inline void writeFile(const std::string& path, const std::string& bytes)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The CRC-32 of PNG chunks and ZIP entries (polynomial 0xEDB88320).
 inline std::uint32_t crc32(const std::string& bytes)

@@ -19,7 +19,7 @@ using namespace numberFormatterTest;
 
 TEST_F(awNumberFormatterTest, ByteSizesUseKBMBAndGB)
 {
-    const struct { std::uint32_t bytes; const wchar_t* text; } cases[] = {
+    const struct { std::uint64_t bytes; const wchar_t* text; } cases[] = {
         {0, L"0.0 KB"},
         {50000, L"48.8 KB"},
         {102399, L"100.0 KB"},  // 99.999 KB still has its decimal, then rounds
@@ -30,15 +30,20 @@ TEST_F(awNumberFormatterTest, ByteSizesUseKBMBAndGB)
         {1048575999, L"1000.0 MB"},
         {1048576000, L"1.0 GB"},
         {0xFFFFFFFFu, L"4.0 GB"},
+        {5000000000u, L"4.7 GB"},
+        {UINT64_MAX, L"17179869184.0 GB"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
         EXPECT_EQ(awNumberFormatter::formattedByteSize(c.bytes), IString(c.text));
     }
-    // Rounded to whole bytes; values without a 32-bit byte count are clamped, not wrapped.
+    // Rounded to whole bytes and shown at their true size past 4 GiB; values without a 64-bit
+    // byte count are clamped, not wrapped.
     EXPECT_EQ(awNumberFormatter::formatByteSize(1023998.6), IString(L"1000 KB"));
+    EXPECT_EQ(awNumberFormatter::formatByteSize(5e9), IString(L"4.7 GB"));
+    EXPECT_EQ(awNumberFormatter::formatByteSize(1e12), IString(L"931.3 GB"));
     EXPECT_EQ(awNumberFormatter::formatByteSize(-5.0), IString(L"0.0 KB"));
-    EXPECT_EQ(awNumberFormatter::formatByteSize(1e20), IString(L"4.0 GB"));
+    EXPECT_EQ(awNumberFormatter::formatByteSize(1e30), IString(L"17179869184.0 GB"));
     EXPECT_EQ(awNumberFormatter::formatByteSize(std::numeric_limits<double>::quiet_NaN()), IString(L"0.0 KB"));
 }
 

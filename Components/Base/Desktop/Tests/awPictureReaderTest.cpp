@@ -103,8 +103,8 @@ TEST(awPictureReader, JpegDecodesToRGBAWithBottomRowFirst)
     expectNear(pixelAt(*image, 3, 10), {255, 0, 0, 255}, 8);   // near the top: red
 
     const std::vector<std::uint8_t> grey = makeJpeg(8, 8, 1);
-    awDesktopTest::TempFolder tmp;
-    awDesktopTest::writeFile(tmp / "grey.jpeg", std::string(grey.begin(), grey.end()));
+    awTest::TempFolder tmp;
+    awTest::writeFile(tmp / "grey.jpeg", std::string(grey.begin(), grey.end()));
     ASSERT_TRUE(awPictureReader::read(utf8(tmp / "grey.jpeg"), image).ok());
     expectPictureLayout(*image, 8, 8);
     expectNear(pixelAt(*image, 0, 0), {40, 40, 40, 255}, 3);
@@ -143,9 +143,9 @@ TEST(awPictureReader, ReportsTheResolutionTheFileRecords)
     const std::vector<std::uint8_t> jpegInch = makeJpeg(8, 8, 3, 1, 300, 150);
     const std::vector<std::uint8_t> jpegCm = makeJpeg(8, 8, 3, 2, 100, 40);
     const std::vector<std::uint8_t> jpegAspect = makeJpeg(8, 8, 3, 0, 2, 1);
-    const std::string png = awDesktopTest::readFile(awDesktopTest::resources() + "/resolution.png");
-    const std::string aspect = awDesktopTest::readFile(awDesktopTest::resources() + "/ratio-only.png");
-    const std::string plain = awDesktopTest::readFile(awDesktopTest::resources() + "/pen.png");
+    const std::string png = awTest::readFile(awDesktopTest::resources() + "/resolution.png");
+    const std::string aspect = awTest::readFile(awDesktopTest::resources() + "/ratio-only.png");
+    const std::string plain = awTest::readFile(awDesktopTest::resources() + "/pen.png");
     const struct { const char* name; const void* data; std::size_t size; double x, y; bool recorded; } cases[] = {
         {"PNG pHYs per metre", png.data(), png.size(), 5906 * 0.0254, 2835 * 0.0254, true},
         {"PNG pHYs aspect ratio only", aspect.data(), aspect.size(), 72.0, 72.0, false},
@@ -169,7 +169,7 @@ TEST(awPictureReader, ReportsTheResolutionTheFileRecords)
 
 TEST(awPictureReader, DamagedFilesAreRejectedWithTheirReason)
 {
-    const std::string png = awDesktopTest::readFile(awDesktopTest::resources() + "/pen.png");
+    const std::string png = awTest::readFile(awDesktopTest::resources() + "/pen.png");
     const std::vector<std::uint8_t> jpegBytes = makeJpeg(16, 16, 3);
     const std::string jpeg(jpegBytes.begin(), jpegBytes.end());
     std::string badCrc = png;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "awDesktopTestUtil.h"
+#include "awTestScopedEnv.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -30,9 +31,6 @@ class LoopbackServer {
 public:
     LoopbackServer()
     {
-        // A proxy set in the environment must not see loopback traffic.
-        ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
-        ::setenv("no_proxy", "127.0.0.1,localhost", 1);
         m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -138,6 +136,9 @@ private:
         }
     }
 
+    // A proxy set in the environment must not see loopback traffic.
+    awTest::ScopedEnv m_noProxy{"NO_PROXY", "127.0.0.1,localhost"};
+    awTest::ScopedEnv m_noProxyLower{"no_proxy", "127.0.0.1,localhost"};
     int m_listen = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};

@@ -13,8 +13,8 @@
 #include "awDesktopTestUtil.h"
 
 namespace fs = std::filesystem;
-using awDesktopTest::TempFolder;
 using awDesktopTest::utf8;
+using awTest::TempFolder;
 
 namespace {
 
@@ -90,9 +90,9 @@ std::vector<std::string> tree(const std::string& folder)
 TEST(awZIPFile, ArchivesAreFlatAndAnEntryOfTheSameBaseNameIsReplaced)
 {
     TempFolder tmp;
-    awDesktopTest::writeFile(tmp / "one/a.txt", "first a");
-    awDesktopTest::writeFile(tmp / "one/b.txt", "bee");
-    awDesktopTest::writeFile(tmp / "two/a.txt", "second a");
+    awTest::writeFile(tmp / "one/a.txt", "first a");
+    awTest::writeFile(tmp / "one/b.txt", "bee");
+    awTest::writeFile(tmp / "two/a.txt", "second a");
     const std::string archive = tmp / "my brushes.zip";  // a blank needs no quoting: no shell
     std::unique_ptr<awZIPFile> zip(awZIPFile::createInstance(utf8(archive)));
     EXPECT_TRUE(zip->create());
@@ -105,14 +105,14 @@ TEST(awZIPFile, ArchivesAreFlatAndAnEntryOfTheSameBaseNameIsReplaced)
     EXPECT_EQ(names(archive), (std::vector<std::string>{"a.txt", "b.txt"}));
 
     ASSERT_TRUE(zip->extractFilesTo(utf8(tmp / "out")));
-    EXPECT_EQ(awDesktopTest::readFile(tmp / "out/a.txt"), "second a");
-    EXPECT_EQ(awDesktopTest::readFile(tmp / "out/b.txt"), "bee");
+    EXPECT_EQ(awTest::readFile(tmp / "out/a.txt"), "second a");
+    EXPECT_EQ(awTest::readFile(tmp / "out/b.txt"), "bee");
 
     // Extraction overwrites what is there.
-    awDesktopTest::writeFile(tmp / "single/b.txt", "old");
+    awTest::writeFile(tmp / "single/b.txt", "old");
     ASSERT_TRUE(zip->extractFileTo(awString::IString(L"b.txt"), utf8(tmp / "single")));
     EXPECT_EQ(tree(tmp / "single"), (std::vector<std::string>{"b.txt"}));
-    EXPECT_EQ(awDesktopTest::readFile(tmp / "single/b.txt"), "bee");
+    EXPECT_EQ(awTest::readFile(tmp / "single/b.txt"), "bee");
 
     EXPECT_FALSE(zip->extractFileTo(awString::IString(L"c.txt"), utf8(tmp / "single")));
     EXPECT_FALSE(zip->extractFileTo(awString::IString(L"-d"), utf8(tmp / "single")));
@@ -126,8 +126,8 @@ TEST(awZIPFile, AnArchiveNameWithoutExtensionIsKept)
     for (const char* name : {"package", "folder.d/package"}) {
         SCOPED_TRACE(name);
         TempFolder tmp;
-        awDesktopTest::writeFile(tmp / "in/a.txt", "aaa");
-        awDesktopTest::writeFile(tmp / "in/b.txt", "bbb");
+        awTest::writeFile(tmp / "in/a.txt", "aaa");
+        awTest::writeFile(tmp / "in/b.txt", "bbb");
         fs::create_directories(fs::path(tmp / name).parent_path());
         const std::string archive = tmp / name;
         std::unique_ptr<awZIPFile> zip(awZIPFile::createInstance(utf8(archive)));
@@ -136,7 +136,7 @@ TEST(awZIPFile, AnArchiveNameWithoutExtensionIsKept)
         EXPECT_EQ(names(archive), (std::vector<std::string>{"a.txt", "b.txt"}));
         EXPECT_FALSE(zip->addFile(utf8(tmp / "in/missing.txt")));
         ASSERT_TRUE(zip->extractFilesTo(utf8(tmp / "out")));
-        EXPECT_EQ(awDesktopTest::readFile(tmp / "out/b.txt"), "bbb");
+        EXPECT_EQ(awTest::readFile(tmp / "out/b.txt"), "bbb");
         // Nothing beside the archive: no "package.zip", no work file left behind.
         std::vector<std::string> expected = {"in", "in/a.txt", "in/b.txt", "out", "out/a.txt", "out/b.txt", name};
         if (fs::path(name).has_parent_path())
@@ -155,7 +155,7 @@ TEST(awZIPFile, ExtractFileToTakesTheEntryNameLiterally)
     const std::string archive = tmp / "names.zip";
     std::unique_ptr<awZIPFile> zip(awZIPFile::createInstance(utf8(archive)));
     for (const auto& f : files) {
-        awDesktopTest::writeFile(tmp / ("in/" + f), "content of " + f);
+        awTest::writeFile(tmp / ("in/" + f), "content of " + f);
         ASSERT_TRUE(zip->addFile(utf8(tmp / ("in/" + f))));
     }
     for (const auto& f : files) {
@@ -164,7 +164,7 @@ TEST(awZIPFile, ExtractFileToTakesTheEntryNameLiterally)
         fs::create_directories(out);
         ASSERT_TRUE(zip->extractFileTo(utf8(f), utf8(out)));
         EXPECT_EQ(tree(out), (std::vector<std::string>{f}));
-        EXPECT_EQ(awDesktopTest::readFile(out + "/" + f), "content of " + f);
+        EXPECT_EQ(awTest::readFile(out + "/" + f), "content of " + f);
     }
     for (const char* pattern : {"*", "a?b.txt", "q[12].txt", "*.txt"}) {
         SCOPED_TRACE(pattern);
@@ -191,7 +191,7 @@ TEST(awZIPFile, ArchivesThatReachOutsideTheTargetAreRefusedWhole)
         SCOPED_TRACE(c.name);
         TempFolder tmp;
         const std::string archive = tmp / "package.zip";
-        awDesktopTest::writeFile(archive, craftZip({good, c.bad}));
+        awTest::writeFile(archive, craftZip({good, c.bad}));
         fs::create_directories(tmp / "target/inner");
         std::unique_ptr<awZIPFile> zip(awZIPFile::createInstance(utf8(archive)));
         EXPECT_FALSE(zip->extractFilesTo(utf8(tmp / "target/inner")));
@@ -201,11 +201,11 @@ TEST(awZIPFile, ArchivesThatReachOutsideTheTargetAreRefusedWhole)
 
     // The same crafting without the bad entry unpacks: the refusal is the check's doing.
     TempFolder tmp;
-    awDesktopTest::writeFile(tmp / "package.zip", craftZip({good, {"sub/dir/ok.txt", "deep"}}));
+    awTest::writeFile(tmp / "package.zip", craftZip({good, {"sub/dir/ok.txt", "deep"}}));
     std::unique_ptr<awZIPFile> zip(awZIPFile::createInstance(utf8(tmp / "package.zip")));
     ASSERT_TRUE(zip->extractFilesTo(utf8(tmp / "target")));
-    EXPECT_EQ(awDesktopTest::readFile(tmp / "target/good.txt"), "fine");
-    EXPECT_EQ(awDesktopTest::readFile(tmp / "target/sub/dir/ok.txt"), "deep");
+    EXPECT_EQ(awTest::readFile(tmp / "target/good.txt"), "fine");
+    EXPECT_EQ(awTest::readFile(tmp / "target/sub/dir/ok.txt"), "deep");
 }
 
 TEST(awZIPFile, DamagedDirectoriesAreRefused)
@@ -223,7 +223,7 @@ TEST(awZIPFile, DamagedDirectoriesAreRefused)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder tmp;
-        awDesktopTest::writeFile(tmp / "x.zip", c.bytes);
+        awTest::writeFile(tmp / "x.zip", c.bytes);
         std::vector<awZIPFile::Entry> entries;
         EXPECT_FALSE(awZIPFile::listEntries(utf8(tmp / "x.zip"), entries));
         std::unique_ptr<awZIPFile> zip(awZIPFile::createInstance(utf8(tmp / "x.zip")));

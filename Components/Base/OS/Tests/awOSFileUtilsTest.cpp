@@ -1,7 +1,9 @@
 #include "awOSDirectoryIterator.h"
 #include "awOSFileStatus.h"
 #include "awOSFileUtils.h"
-#include "awOSTestSupport.h"
+#include "awTestFiles.h"
+#include "awTestScopedEnv.h"
+#include "awTestTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -65,31 +67,31 @@ TEST(awOSFileStatus, StartsAndResetsEmpty)
 
 TEST(awOSFileCopy, CopiesAndReplacesOnlyWhenAllowed)
 {
-    TestFolder dir;
+    awTest::TempFolder dir;
     const std::string big(10000, 'z');
-    TestFolder::writeFile(dir / "src", big);
+    awTest::writeFile(dir / "src", big);
     ASSERT_EQ(awOS::fileCopy(fn(dir / "src"), fn(dir / "new"), false).code(), 0);
-    EXPECT_EQ(TestFolder::readFile(dir / "new"), big);
+    EXPECT_EQ(awTest::readFile(dir / "new"), big);
 
-    TestFolder::writeFile(dir / "empty", "");
+    awTest::writeFile(dir / "empty", "");
     ASSERT_EQ(awOS::fileCopy(fn(dir / "empty"), fn(dir / "empty2"), false).code(), 0);
-    EXPECT_TRUE(TestFolder::exists(dir / "empty2"));
-    EXPECT_EQ(TestFolder::readFile(dir / "empty2"), "");
+    EXPECT_TRUE(awTest::exists(dir / "empty2"));
+    EXPECT_EQ(awTest::readFile(dir / "empty2"), "");
 
     // Overwrite replaces the content and keeps the old file's permissions.
-    TestFolder::writeFile(dir / "old", "old");
+    awTest::writeFile(dir / "old", "old");
     ::chmod((dir / "old").c_str(), 0640);
     ASSERT_EQ(awOS::fileCopy(fn(dir / "src"), fn(dir / "old"), true).code(), 0);
-    EXPECT_EQ(TestFolder::readFile(dir / "old"), big);
+    EXPECT_EQ(awTest::readFile(dir / "old"), big);
     struct stat info;
     ASSERT_EQ(::stat((dir / "old").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
 
     // Through a link, the linked file is replaced and the link stays a link.
-    TestFolder::writeFile(dir / "real", "real");
+    awTest::writeFile(dir / "real", "real");
     ASSERT_EQ(::symlink((dir / "real").c_str(), (dir / "link").c_str()), 0);
     ASSERT_EQ(awOS::fileCopy(fn(dir / "src"), fn(dir / "link"), true).code(), 0);
-    EXPECT_EQ(TestFolder::readFile(dir / "real"), big);
+    EXPECT_EQ(awTest::readFile(dir / "real"), big);
     ASSERT_EQ(::lstat((dir / "link").c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
 
@@ -102,9 +104,9 @@ TEST(awOSFileCopy, CopiesAndReplacesOnlyWhenAllowed)
 
 TEST(awOSFileCopy, RefusalsLeaveTheTargetUnchanged)
 {
-    TestFolder dir;
-    TestFolder::writeFile(dir / "doc", "document");
-    TestFolder::writeFile(dir / "other", "other");
+    awTest::TempFolder dir;
+    awTest::writeFile(dir / "doc", "document");
+    awTest::writeFile(dir / "other", "other");
     ASSERT_EQ(::link((dir / "doc").c_str(), (dir / "hardlink").c_str()), 0);
     ::mkdir((dir / "folder").c_str(), 0777);
 
@@ -130,9 +132,9 @@ TEST(awOSFileCopy, RefusalsLeaveTheTargetUnchanged)
         const awUtil::Error e = awOS::fileCopy(fn(dir / c.from), fn(dir / c.to), c.overwrite);
         EXPECT_EQ(e.code(), c.code);
         EXPECT_EQ(std::string(e.message()), c.message);
-        EXPECT_EQ(TestFolder::readFile(dir / c.untouched), c.content);
+        EXPECT_EQ(awTest::readFile(dir / c.untouched), c.content);
     }
-    EXPECT_EQ(TestFolder::readFile(dir / "hardlink"), "document");
+    EXPECT_EQ(awTest::readFile(dir / "hardlink"), "document");
     // The refused folder target is still an empty folder: nothing was copied into it.
     struct stat folderInfo;
     ASSERT_EQ(::lstat((dir / "folder").c_str(), &folderInfo), 0);
@@ -142,15 +144,15 @@ TEST(awOSFileCopy, RefusalsLeaveTheTargetUnchanged)
 
 TEST(awOSFileCopy, ReadAndWriteFailuresHaveTheirOwnMessages)
 {
-    TestFolder dir;
-    TestFolder::writeFile(dir / "src", "data");
+    awTest::TempFolder dir;
+    awTest::writeFile(dir / "src", "data");
 
     // Reading a folder fails after it opened.
     ::mkdir((dir / "folder").c_str(), 0777);
     awUtil::Error e = awOS::fileCopy(fn(dir / "folder"), fn(dir / "out"), false);
     EXPECT_EQ(e.code(), 1);
     EXPECT_EQ(std::string(e.message()), "Error reading file " + (dir / "folder") + ".");
-    EXPECT_FALSE(TestFolder::exists(dir / "out"));
+    EXPECT_FALSE(awTest::exists(dir / "out"));
 
     // Writing to a full device.
     if (::access("/dev/full", W_OK) == 0) {
@@ -165,15 +167,15 @@ TEST(awOSFileCopy, ReadAndWriteFailuresHaveTheirOwnMessages)
     EXPECT_EQ(std::string(e.message()), "Can't create " + (dir / "nowhere/out"));
 
     // A percent sign in a name is not expanded.
-    TestFolder::writeFile(dir / "100%s", "p");
+    awTest::writeFile(dir / "100%s", "p");
     e = awOS::fileCopy(fn(dir / "100%s"), fn(dir / "100%s"), true);
     EXPECT_EQ(std::string(e.message()), "Can't copy " + (dir / "100%s") + " to itself.");
 }
 
 TEST(awOSFileUtils, DeleteAndExistence)
 {
-    TestFolder dir;
-    TestFolder::writeFile(dir / "f", "f");
+    awTest::TempFolder dir;
+    awTest::writeFile(dir / "f", "f");
     ::mkdir((dir / "d").c_str(), 0777);
 
     EXPECT_TRUE(awOS::doesFileExist(fn(dir / "f")));
@@ -197,38 +199,38 @@ TEST(awOSFileUtils, DeleteAndExistence)
 
 TEST(awOSFileUtils, CopyFileToWReportsOnlyFailure)
 {
-    TestFolder dir;
-    TestFolder::writeFile(dir / "a", "abc");
+    awTest::TempFolder dir;
+    awTest::writeFile(dir / "a", "abc");
     const awString::IString a((dir / "a").c_str(), awString::eUTF8);
     const awString::IString b((dir / "b").c_str(), awString::eUTF8);
     const awString::IString missing((dir / "missing").c_str(), awString::eUTF8);
     EXPECT_EQ(awOS_CopyFileToW(a.asWChar(), b.asWChar()), 0);
-    EXPECT_EQ(TestFolder::readFile(dir / "b"), "abc");
+    EXPECT_EQ(awTest::readFile(dir / "b"), "abc");
     EXPECT_EQ(awOS_CopyFileToW(missing.asWChar(), b.asWChar()), 1);
     EXPECT_EQ(awOS_CopyFileToW(a.asWChar(), a.asWChar()), 1);
-    EXPECT_EQ(TestFolder::readFile(dir / "a"), "abc");
+    EXPECT_EQ(awTest::readFile(dir / "a"), "abc");
 }
 
 TEST(awOSFileUtils, TemporaryFolderFollowsTMPDIR)
 {
     {
-        ScopedEnv env("TMPDIR", nullptr);
+        awTest::ScopedEnv env("TMPDIR", nullptr);
         EXPECT_EQ(text(awOS::getTempDirectory()), "/tmp");
     }
     {
-        ScopedEnv env("TMPDIR", "");
+        awTest::ScopedEnv env("TMPDIR", "");
         EXPECT_EQ(text(awOS::getTempDirectory()), "/tmp");
     }
     {
-        ScopedEnv env("TMPDIR", "/var/tmp/");
+        awTest::ScopedEnv env("TMPDIR", "/var/tmp/");
         EXPECT_EQ(text(awOS::getTempDirectory()), "/var/tmp");
     }
 }
 
 TEST(awOSFileUtils, TemporaryNamesAreMadeNotGuessed)
 {
-    TestFolder dir;
-    ScopedEnv env("TMPDIR", dir.path().c_str());
+    awTest::TempFolder dir;
+    awTest::ScopedEnv env("TMPDIR", dir.path().c_str());
     const std::string stem = dir / ("ASTMP." + std::to_string(::getpid()));
 
     const awOS::Filename rtf = awOS::createTmpFilename(awString::IString(L"rtf"), nullptr);
@@ -257,7 +259,7 @@ TEST(awOSFileUtils, TemporaryNamesAreMadeNotGuessed)
 
     // Names that would climb out of the temporary folder are not made.
     ::mkdir((dir / "inner").c_str(), 0700);
-    ScopedEnv inner("TMPDIR", (dir / "inner").c_str());
+    awTest::ScopedEnv inner("TMPDIR", (dir / "inner").c_str());
     EXPECT_TRUE(awOS::createTmpFilename(awString::IString(L"rtf"), L"../escape").isEmpty());
     EXPECT_TRUE(awOS::createTmpFilename(awString::IString(L"x/../../escape"), nullptr).isEmpty());
     EXPECT_TRUE(awOS::createTmpDirectory(L"../escape").isEmpty());
@@ -266,18 +268,18 @@ TEST(awOSFileUtils, TemporaryNamesAreMadeNotGuessed)
         outside += it.getName().find(L"escape") != awString::IString::npos;
     EXPECT_EQ(outside, 0);
 
-    ScopedEnv gone("TMPDIR", (dir / "missing").c_str());
+    awTest::ScopedEnv gone("TMPDIR", (dir / "missing").c_str());
     EXPECT_TRUE(awOS::createTmpFilename(awString::IString(L"rtf"), nullptr).isEmpty());
     EXPECT_TRUE(awOS::createTmpDirectory().isEmpty());
 }
 
 TEST(awOSDirectoryIterator, WalksBreadthFirstAndPrunes)
 {
-    TestFolder dir;
+    awTest::TempFolder dir;
     ::mkdir((dir / "a").c_str(), 0777);
     ::mkdir((dir / "a/b").c_str(), 0777);
-    TestFolder::writeFile(dir / "a/b/c", "c");
-    TestFolder::writeFile(dir / "a/d", "d");
+    awTest::writeFile(dir / "a/b/c", "c");
+    awTest::writeFile(dir / "a/d", "d");
     ::mkfifo((dir / "a/fifo").c_str(), 0666);
 
     std::vector<std::string> seen = walk(dir / "a/");
@@ -300,9 +302,9 @@ TEST(awOSDirectoryIterator, WalksBreadthFirstAndPrunes)
 
 TEST(awOSDirectoryIterator, LinksThatLoopBackAreNotEnteredAgain)
 {
-    TestFolder dir;
+    awTest::TempFolder dir;
     ::mkdir((dir / "top").c_str(), 0777);
-    TestFolder::writeFile(dir / "top/f", "f");
+    awTest::writeFile(dir / "top/f", "f");
     // Two links back to the top: without a guard the walk would double at every level.
     ASSERT_EQ(::symlink((dir / "top").c_str(), (dir / "top/up1").c_str()), 0);
     ASSERT_EQ(::symlink((dir / "top").c_str(), (dir / "top/up2").c_str()), 0);
@@ -326,25 +328,25 @@ TEST(awOSDirectoryIterator, RootFolderSkipsDotEntries)
 
 TEST(awOSFileCopy, LongNamesAndDanglingLinksAreHandledInPlace)
 {
-    TestFolder dir;
-    TestFolder::writeFile(dir / "src", "new");
+    awTest::TempFolder dir;
+    awTest::writeFile(dir / "src", "new");
 
     // The replacement is made beside the target under a longer name; a target whose name is
     // near the system's limit must still be replaceable.
     const std::string longName(250, 'n');
-    TestFolder::writeFile(dir / longName, "old");
+    awTest::writeFile(dir / longName, "old");
     EXPECT_EQ(awOS::fileCopy(fn(dir / "src"), fn(dir / longName), true).code(), 0);
-    EXPECT_EQ(TestFolder::readFile(dir / longName), "new");
+    EXPECT_EQ(awTest::readFile(dir / longName), "new");
 
     // A link whose file does not exist yet: the copy makes that file. When the copy fails, the
     // file it made goes and the user's link stays.
     ::mkdir((dir / "folder").c_str(), 0777);
     ASSERT_EQ(::symlink((dir / "made").c_str(), (dir / "link").c_str()), 0);
     EXPECT_EQ(awOS::fileCopy(fn(dir / "folder"), fn(dir / "link"), true).code(), 1);
-    EXPECT_FALSE(TestFolder::exists(dir / "made"));
+    EXPECT_FALSE(awTest::exists(dir / "made"));
     struct stat info;
     ASSERT_EQ(::lstat((dir / "link").c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     EXPECT_EQ(awOS::fileCopy(fn(dir / "src"), fn(dir / "link"), false).code(), 0);
-    EXPECT_EQ(TestFolder::readFile(dir / "made"), "new");
+    EXPECT_EQ(awTest::readFile(dir / "made"), "new");
 }

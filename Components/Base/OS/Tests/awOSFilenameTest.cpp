@@ -1,6 +1,6 @@
 #include "awOSFilename.h"
 
-#include "awOSTestSupport.h"
+#include "awTestTempFolder.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -142,7 +142,7 @@ TEST(awOSFilename, NewPathReplacesCachedParts)
 
 TEST(awOSFilename, MakeDirMakesOneLevel)
 {
-    TestFolder folder;
+    awTest::TempFolder folder;
     ASSERT_FALSE(folder.path().empty());
     const awOS::Filename one{awString::IString((folder / "one").c_str(), awString::eUTF8)};
     EXPECT_TRUE(one.makeDir());

@@ -1,7 +1,9 @@
 #include "awOSProcessManager.h"
 
 #include "awOSProcessManagerImpl.h"
-#include "awOSTestSupport.h"
+#include "awTestFiles.h"
+#include "awTestScopedEnv.h"
+#include "awTestTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +48,7 @@ std::string cwd()
 
 void writeScript(const std::string& path, const std::string& body, mode_t mode)
 {
-    TestFolder::writeFile(path, body);
+    awTest::writeFile(path, body);
     ::chmod(path.c_str(), mode);
 }
 
@@ -89,17 +91,17 @@ TEST(awOSProcessManager, ReportsExitStatus)
 
 TEST(awOSProcessManager, PassesTheArgumentVectorUnchanged)
 {
-    TestFolder dir;
+    awTest::TempFolder dir;
     const std::string out = dir / "args";
     const awOS::ProcessManager::SyncResult r = manager().startSync(
         argv({"sh", "-c", "printf '%s|' \"$0\" \"$@\" > \"$0\"", out, "two words", "%s"}), awOS::Filename());
     ASSERT_EQ(r.error.code(), 0) << r.error.message();
-    EXPECT_EQ(TestFolder::readFile(out), out + "|two words|%s|");
+    EXPECT_EQ(awTest::readFile(out), out + "|two words|%s|");
 }
 
 TEST(awOSProcessManager, ReportsWhyAProgramDidNotStart)
 {
-    TestFolder dir;
+    awTest::TempFolder dir;
     writeScript(dir / "noexec", "#!/bin/sh\nexit 0\n", 0644);
     writeScript(dir / "garbage", "\x7f" "ELF not really\n", 0755);
     ::mkdir((dir / "folder").c_str(), 0755);
@@ -129,16 +131,55 @@ TEST(awOSProcessManager, ReportsWhyAProgramDidNotStart)
     EXPECT_FALSE(hasChildren());
 }
 
+// Such an argument would reach the program empty: nothing starts.
+TEST(awOSProcessManager, RefusesArgumentsThatCannotReachTheProgramWhole)
+{
+    awTest::TempFolder dir;
+    const std::string marker = dir / "started";
+    const auto withCharacter = [](const wchar_t* text, wchar_t c) {
+        awString::IString s(text);
+        s.append(c);
+        s.append(L"z");
+        return s;
+    };
+    const struct {
+        const char* name;
+        awString::IString argument;
+    } cases[] = {
+        {"lone surrogate", withCharacter(L"a", wchar_t(0xD800))},
+        {"beyond Unicode", withCharacter(L"", wchar_t(0x110000))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        aw::vector<awString::IString> args = argv({"sh", "-c", "touch \"$0\"", marker});
+        args.push_back(c.argument);
+        const awOS::ProcessManager::SyncResult r = manager().startSync(args, awOS::Filename());
+        EXPECT_EQ(r.error.code(), 8);
+        EXPECT_EQ(std::string(r.error.message()), "Argument 4 is not valid Unicode text.");
+        EXPECT_EQ(r.exitStatus, 0);
+        const awUtil::Error e = manager().startAsync(args, awOS::Filename());
+        EXPECT_EQ(e.code(), 8);
+        EXPECT_EQ(std::string(e.message()), "Argument 4 is not valid Unicode text.");
+        EXPECT_FALSE(awTest::exists(marker));
+    }
+    // The same start with a sound last argument goes through.
+    const awOS::ProcessManager::SyncResult r =
+        manager().startSync(argv({"sh", "-c", "touch \"$0\"", marker, "fine"}), awOS::Filename());
+    EXPECT_EQ(r.error.code(), 0);
+    EXPECT_TRUE(awTest::exists(marker));
+    EXPECT_FALSE(hasChildren());
+}
+
 TEST(awOSProcessManager, SearchesPath)
 {
-    TestFolder dir;
+    awTest::TempFolder dir;
     ::mkdir((dir / "bin1").c_str(), 0755);
     ::mkdir((dir / "bin2").c_str(), 0755);
     ::mkdir((dir / "bin1/tool").c_str(), 0755);        // a folder is not a program
     writeScript(dir / "bin2/tool", "#!/bin/sh\nexit 7\n", 0755);
     const std::string path = "::" + (dir / "bin1") + "::" + (dir / "bin2") + ":/bin:/usr/bin";
     {
-        ScopedEnv env("PATH", path.c_str());
+        awTest::ScopedEnv env("PATH", path.c_str());
         const awOS::ProcessManager::SyncResult r = manager().startSync(argv({"tool"}), awOS::Filename());
         EXPECT_EQ(r.error.code(), 0) << r.error.message();
         EXPECT_EQ(r.exitStatus, 7);
@@ -159,7 +200,7 @@ TEST(awOSProcessManager, SearchesPath)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        ScopedEnv env("PATH", c.path);
+        awTest::ScopedEnv env("PATH", c.path);
         const awOS::ProcessManager::SyncResult r = manager().startSync(argv({"sh", "-c", "exit 0"}), awOS::Filename());
         EXPECT_EQ(r.error.code(), 3);
         EXPECT_EQ(std::string(r.error.message()), c.message);
@@ -169,7 +210,7 @@ TEST(awOSProcessManager, SearchesPath)
 
 TEST(awOSProcessManager, RunsInTheWorkingFolderWithoutMovingTheCaller)
 {
-    TestFolder dir;
+    awTest::TempFolder dir;
     ::mkdir((dir / "work").c_str(), 0755);
     writeScript(dir / "work/here", "#!/bin/sh\npwd > where\nexit 4\n", 0755);
     const std::string before = cwd();
@@ -178,7 +219,7 @@ TEST(awOSProcessManager, RunsInTheWorkingFolderWithoutMovingTheCaller)
     awOS::ProcessManager::SyncResult r = manager().startSync(argv({"./here"}), pmFolder(dir / "work"));
     EXPECT_EQ(r.error.code(), 0) << r.error.message();
     EXPECT_EQ(r.exitStatus, 4);
-    EXPECT_EQ(TestFolder::readFile(dir / "work/where"), (dir / "work") + "\n");
+    EXPECT_EQ(awTest::readFile(dir / "work/where"), (dir / "work") + "\n");
     EXPECT_EQ(cwd(), before);
 
     r = manager().startSync(argv({"sh", "-c", "exit 0"}), pmFolder(dir / "missing"));
@@ -191,7 +232,7 @@ TEST(awOSProcessManager, RunsInTheWorkingFolderWithoutMovingTheCaller)
 
 TEST(awOSProcessManager, AsyncProgramsRunOnWithoutAParent)
 {
-    TestFolder dir;
+    awTest::TempFolder dir;
     const std::string pidFile = dir / "pid";
     const awUtil::Error e = manager().startAsync(
         argv({"sh", "-c", "echo $$ > \"$0.tmp\" && mv \"$0.tmp\" \"$0\" && exec sleep 60", pidFile}),
@@ -200,13 +241,13 @@ TEST(awOSProcessManager, AsyncProgramsRunOnWithoutAParent)
     // The middle process is reaped and the program is nobody's child here.
     EXPECT_FALSE(hasChildren());
 
-    for (int i = 0; i < 1000 && !TestFolder::exists(pidFile); ++i)
+    for (int i = 0; i < 1000 && !awTest::exists(pidFile); ++i)
         sleepBriefly();
-    ASSERT_TRUE(TestFolder::exists(pidFile));
-    const pid_t program = static_cast<pid_t>(std::stoi(TestFolder::readFile(pidFile)));
+    ASSERT_TRUE(awTest::exists(pidFile));
+    const pid_t program = static_cast<pid_t>(std::stoi(awTest::readFile(pidFile)));
     ASSERT_GT(program, 0);
     EXPECT_EQ(::kill(program, 0), 0);   // still running
-    const std::string stat = TestFolder::readFile("/proc/" + std::to_string(program) + "/stat");
+    const std::string stat = awTest::readFile("/proc/" + std::to_string(program) + "/stat");
     const std::string afterName = stat.substr(stat.rfind(')') + 2);   // "S <ppid> ..."
     EXPECT_NE(std::stoi(afterName.substr(2)), ::getpid());
     ::kill(program, SIGKILL);
@@ -227,7 +268,7 @@ TEST(awOSProcessManager, StartChildLeavesTheChildToTheCaller)
 
 TEST(awOSProcessManager, FailedChildDoesNotFlushTheParentsBuffers)
 {
-    TestFolder dir;
+    awTest::TempFolder dir;
     writeScript(dir / "garbage", "not a program\n", 0755);
     const std::string log = dir / "log";
     std::FILE* f = std::fopen(log.c_str(), "w");
@@ -238,7 +279,7 @@ TEST(awOSProcessManager, FailedChildDoesNotFlushTheParentsBuffers)
     const awUtil::Error e = manager().startAsync(argv({dir / "garbage"}), awOS::Filename());
     EXPECT_EQ(e.code(), 6);
     std::fclose(f);
-    EXPECT_EQ(TestFolder::readFile(log), "written once");
+    EXPECT_EQ(awTest::readFile(log), "written once");
 }
 
 TEST(awOSProcessManager, WorksWhileAnotherThreadTakesChildSignals)
@@ -272,7 +313,7 @@ TEST(awOSProcessManager, WorksWhileAnotherThreadTakesChildSignals)
         EXPECT_EQ(r.error.code(), 0);
         EXPECT_EQ(r.exitStatus, 3);
     }
-    TestFolder dir;
+    awTest::TempFolder dir;
     ASSERT_EQ(manager().startAsync(argv({"sh", "-c", "exit 0"}), awOS::Filename()).code(), 0);
 
     // And from a thread that has SIGCHLD unblocked while the main thread has it blocked.
@@ -299,13 +340,13 @@ TEST(awOSProcessManager, ProgramsStartWithNoSignalBlocked)
     ::sigaddset(&blocked, SIGTERM);
     ::sigaddset(&blocked, SIGUSR1);
     ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &blocked, &old), 0);
-    TestFolder dir;
+    awTest::TempFolder dir;
     const std::string out = dir / "mask";
     const awOS::ProcessManager::SyncResult r =
         manager().startSync(argv({"sh", "-c", "exec grep SigBlk /proc/$$/status > \"$0\"", out}), awOS::Filename());
     ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
     ASSERT_EQ(r.error.code(), 0) << r.error.message();
-    EXPECT_EQ(TestFolder::readFile(out), "SigBlk:\t0000000000000000\n");
+    EXPECT_EQ(awTest::readFile(out), "SigBlk:\t0000000000000000\n");
 }
 
 TEST(awOSProcessManager, WorksWhenChildSignalsAreIgnored)

@@ -2,12 +2,13 @@
 #include "awPersistentDataIO.h"
 #include "awPreferenceResetEventHandler.h"
 #include "awUserPreferenceIO.h"
+#include "awTestFiles.h"
+#include "awTestScopedEnv.h"
+#include "awTestTempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -66,59 +67,23 @@ TEST(awPersistentData, ResetResetsEveryHandlersDataBeforeAnyUserInterface)
     EXPECT_TRUE(log.empty());
 }
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        const char* old = std::getenv(name);
-        m_had = old != nullptr;
-        if (old)
-            m_old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            ::setenv(m_name.c_str(), m_old.c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name, m_old;
-    bool m_had = false;
-};
-
 class PersistentDataLocation : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vqLocationXXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
-    }
-    std::string m_root;
+    awTest::TempFolder m_folder;
+    const std::string m_root = m_folder.path();
 };
 
 TEST_F(PersistentDataLocation, SetLocationMakesEveryMissingLevelInTheDataFolder)
 {
     const std::string data = m_root + "/xdg/data";   // the data folder itself is missing too
-    ScopedEnv xdg("XDG_DATA_HOME", data.c_str());
+    awTest::ScopedEnv xdg("XDG_DATA_HOME", data.c_str());
     awUserPreferenceIO io;
     ASSERT_TRUE(io.setLocation(awOS::Filename(IString(L"Maker/Product/6.0"))));
     EXPECT_EQ(utf8(io.testPath().path()), data + "/Maker/Product/6.0/userPreferences.xml");
     EXPECT_TRUE(std::filesystem::is_directory(data + "/Maker/Product/6.0"));
 
     // An existing folder is kept as it is.
-    { std::ofstream(data + "/Maker/Product/6.0/keep.txt") << "x"; }
+    awTest::writeFile(data + "/Maker/Product/6.0/keep.txt", "x");
     awUserPreferenceIO again;
     EXPECT_TRUE(again.setLocation(awOS::Filename(IString(L"Maker/Product/6.0"))));
     EXPECT_TRUE(std::filesystem::exists(data + "/Maker/Product/6.0/keep.txt"));
@@ -130,8 +95,8 @@ TEST_F(PersistentDataLocation, SetLocationMakesEveryMissingLevelInTheDataFolder)
 
 TEST_F(PersistentDataLocation, WithoutXdgDataHomeTheFolderIsBelowHome)
 {
-    ScopedEnv xdg("XDG_DATA_HOME", "relative/paths/are/ignored");
-    ScopedEnv home("HOME", m_root.c_str());
+    awTest::ScopedEnv xdg("XDG_DATA_HOME", "relative/paths/are/ignored");
+    awTest::ScopedEnv home("HOME", m_root.c_str());
     EXPECT_EQ(utf8(awPersistentDataIO::sUserDataFolder().path()), m_root + "/.local/share");
     awUserPreferenceIO io;
     ASSERT_TRUE(io.setLocation(awOS::Filename(IString(L"App"))));
@@ -141,8 +106,8 @@ TEST_F(PersistentDataLocation, WithoutXdgDataHomeTheFolderIsBelowHome)
 
 TEST_F(PersistentDataLocation, AFolderThatCannotBeMadeAnswersFalseAndKeepsThePath)
 {
-    { std::ofstream(m_root + "/file") << "x"; }
-    ScopedEnv xdg("XDG_DATA_HOME", (m_root + "/file/below").c_str());
+    awTest::writeFile(m_root + "/file", "x");
+    awTest::ScopedEnv xdg("XDG_DATA_HOME", (m_root + "/file/below").c_str());
     awUserPreferenceIO io;
     EXPECT_FALSE(io.setLocation(awOS::Filename(IString(L"App"))));
     EXPECT_EQ(utf8(io.testPath().path()), "userPreferences.xml");

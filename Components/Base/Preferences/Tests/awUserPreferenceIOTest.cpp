@@ -2,39 +2,25 @@
 
 #include "awUserPreference.h"
 
+#include "awTestChildProcess.h"
+#include "awTestFiles.h"
+#include "awTestTempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <csignal>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace awUserPreferenceIOTestLocal {
 
 using awString::IString;
+using awTest::readFile;
+using awTest::writeFile;
 
 const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
 
 std::string utf8(const IString& s)
 {
@@ -45,31 +31,6 @@ IString wide(const std::string& s)
 {
     return IString(s.c_str(), awString::eUTF8);
 }
-
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vqPrefsTestXXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        // Folders a test made read-only must be writable again to be removed.
-        for (auto it = std::filesystem::recursive_directory_iterator(m_path, ec);
-             it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-            if (it->is_directory(ec))
-                ::chmod(it->path().c_str(), 0755);
-        std::filesystem::remove_all(m_path, ec);
-    }
-    const std::string& path() const { return m_path; }
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
 
 // A preference file object pointed at path.
 awUserPreferenceIO fileAt(const std::string& path)
@@ -88,13 +49,13 @@ TEST(awUserPreferenceIO, FileNameIsUserPreferencesXml)
 
 TEST(awUserPreferenceIO, WritesOneChangedBoolAsThreeLines)
 {
-    TempFolder tmp;
+    awTest::TempFolder tmp;
     awPersistentDataMap map;
     bool* leftHanded = awUserPreferenceBool::sCreateWithMap(IString(L"Left Handed"), false, map);
     *leftHanded = true;
-    awUserPreferenceIO io = fileAt(tmp.file("userPreferences.xml"));
+    awUserPreferenceIO io = fileAt((tmp / "userPreferences.xml"));
     ASSERT_TRUE(io.write(map));
-    EXPECT_EQ(readFile(tmp.file("userPreferences.xml")),
+    EXPECT_EQ(readFile((tmp / "userPreferences.xml")),
               kDeclaration + "<userPreferences version=\"1.1\">\n"
                              "  <bool name=\"Left Handed\" value=\"true\" default=\"false\"/>\n"
                              "</userPreferences>\n");
@@ -102,18 +63,18 @@ TEST(awUserPreferenceIO, WritesOneChangedBoolAsThreeLines)
 
 TEST(awUserPreferenceIO, WritesAMapWithoutPreferencesAsAnEmptyRoot)
 {
-    TempFolder tmp;
+    awTest::TempFolder tmp;
     awPersistentDataMap map;
     map[IString(L"null entry")] = nullptr;
     map[IString(L"plain entry")] = new awPersistentData(IString(L"plain entry"));
-    awUserPreferenceIO io = fileAt(tmp.file("p.xml"));
+    awUserPreferenceIO io = fileAt((tmp / "p.xml"));
     ASSERT_TRUE(io.write(map));
-    EXPECT_EQ(readFile(tmp.file("p.xml")), kDeclaration + "<userPreferences version=\"1.1\"/>\n");
+    EXPECT_EQ(readFile((tmp / "p.xml")), kDeclaration + "<userPreferences version=\"1.1\"/>\n");
 }
 
 TEST(awUserPreferenceIO, EveryKindRoundTrips)
 {
-    TempFolder tmp;
+    awTest::TempFolder tmp;
     const IString tricky(L"caf\u00e9 & \"quotes\" <tag> #38; &#38; \u4e16\r\nsecond\tline");
     const awRect rect{-3, 4, 640, 480};
     const awTimeOfDay date(2026, 3, 7, 9, 5, 0);
@@ -132,9 +93,9 @@ TEST(awUserPreferenceIO, EveryKindRoundTrips)
         *awUserPreferenceColor::sCreateWithMap(IString(L"Color"), PaintColor{0, 0, 0, 1}, map) = color;
         *awUserPreferencePoint::sCreateWithMap(IString(L"Point"), awPoint{1, 2}, map) = point;
         *awUserPreferenceInt::sCreateWithMap(IString(L"Fill & Stroke <1>"), 0, map) = 12;
-        ASSERT_TRUE(fileAt(tmp.file("all.xml")).write(map));
+        ASSERT_TRUE(fileAt((tmp / "all.xml")).write(map));
     }
-    const std::string text = readFile(tmp.file("all.xml"));
+    const std::string text = readFile((tmp / "all.xml"));
     EXPECT_NE(text.find("<date name=\"Date\" value=\"2026-03-07:09:05:00\" default=\" 999-12-31:23:59:58\"/>"),
               std::string::npos) << text;
     EXPECT_NE(text.find("<color name=\"Color\" value=\"0.250000,0.500000,0.750000,1.000000\" "
@@ -143,7 +104,7 @@ TEST(awUserPreferenceIO, EveryKindRoundTrips)
     EXPECT_NE(text.find("<rect name=\"Rect\" value=\"-3,4,640,480\" default=\"0,0,0,0\"/>"), std::string::npos);
 
     awPersistentDataMap map;
-    ASSERT_TRUE(fileAt(tmp.file("all.xml")).read(map));
+    ASSERT_TRUE(fileAt((tmp / "all.xml")).read(map));
     EXPECT_EQ(map.size(), 10);
     // The defaults stored in the file came back too (declaring the keys below replaces them).
     auto* date2 = dynamic_cast<awUserPreferenceDate*>(map[IString(L"Date")]);
@@ -206,11 +167,11 @@ TEST(awUserPreferenceIO, AValueThatDoesNotParseStopsTheRead)
 
 TEST(awUserPreferenceIO, MissingAndMalformedFilesAnswerFalse)
 {
-    TempFolder tmp;
+    awTest::TempFolder tmp;
     awPersistentDataMap map;
     int* before = awUserPreferenceInt::sCreateWithMap(IString(L"Before"), 100, map);
     int* after = awUserPreferenceInt::sCreateWithMap(IString(L"After"), 200, map);
-    EXPECT_FALSE(fileAt(tmp.file("none.xml")).read(map));
+    EXPECT_FALSE(fileAt((tmp / "none.xml")).read(map));
     EXPECT_EQ(*before, 100);
 
     const std::string path = TESTDATA_DIR "/malformed.xml";
@@ -229,97 +190,82 @@ TEST(awUserPreferenceIO, MissingAndMalformedFilesAnswerFalse)
 
 TEST(awUserPreferenceIO, ADeclarationOfAnotherKindReplacesTheFilesEntry)
 {
-    TempFolder tmp;
-    writeFile(tmp.file("p.xml"), kDeclaration + "<userPreferences version=\"1.1\">\n"
+    awTest::TempFolder tmp;
+    writeFile((tmp / "p.xml"), kDeclaration + "<userPreferences version=\"1.1\">\n"
                                                 "  <float name=\"Size\" value=\"2.500000\" default=\"1.000000\"/>\n"
                                                 "</userPreferences>\n");
     awPersistentDataMap map;
-    ASSERT_TRUE(fileAt(tmp.file("p.xml")).read(map));
+    ASSERT_TRUE(fileAt((tmp / "p.xml")).read(map));
     float* asFloat = awUserPreferenceFloat::sCreateWithMap(IString(L"Size"), 1.0f, map);
     EXPECT_EQ(*asFloat, 2.5f);
     int* asInt = awUserPreferenceInt::sCreateWithMap(IString(L"Size"), 7, map);
     EXPECT_EQ(*asInt, 7);
     *asFloat = 3.0f;   // the old entry stays alive for its owner
-    ASSERT_TRUE(fileAt(tmp.file("p.xml")).write(map));
-    EXPECT_NE(readFile(tmp.file("p.xml")).find("<int name=\"Size\" value=\"7\" default=\"7\"/>"),
+    ASSERT_TRUE(fileAt((tmp / "p.xml")).write(map));
+    EXPECT_NE(readFile((tmp / "p.xml")).find("<int name=\"Size\" value=\"7\" default=\"7\"/>"),
               std::string::npos);
 }
 
-// Runs write as an unprivileged user when the test runs as root, where permissions do not block.
-bool writeAsUnprivileged(const awUserPreferenceIO& io, const awPersistentDataMap& map, bool& ran)
-{
-    ran = true;
-    if (::geteuid() != 0)
-        return io.write(map);
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(2);
-        ::_exit(io.write(map) ? 0 : 1);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) == 2) {
-        ran = false;
-        return false;
-    }
-    return WEXITSTATUS(status) == 0;
-}
-
+// The folder and the file belong to the user who writes (as root, in CI, the write runs as an
+// unprivileged user who is given both), so nothing but the folder's mode can refuse the write.
 TEST(awUserPreferenceIO, AWriteIntoAReadOnlyFolderKeepsTheOldFile)
 {
-    TempFolder tmp;
+    awTest::TempFolder tmp;
     ::chmod(tmp.path().c_str(), 0755);
-    const std::string folder = tmp.file("ro");
+    const std::string folder = tmp / "ro";
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     const std::string path = folder + "/userPreferences.xml";
     writeFile(path, "old preferences");
-    ::chmod(path.c_str(), 0644);
-    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    }
 
     awPersistentDataMap map;
     awUserPreferenceBool::sCreateWithMap(IString(L"Left Handed"), true, map);
-    bool ran = false;
-    const bool written = writeAsUnprivileged(fileAt(path), map, ran);
-    if (!ran)
-        GTEST_SKIP() << "cannot drop privileges to test a read-only folder";
-    EXPECT_FALSE(written);
+    const auto writeAsOwner = [&] {
+        return awTest::runInChild([&] { return fileAt(path).write(map) ? 0 : 1; }, awTest::ChildLimits{-1, true});
+    };
+
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    awTest::ChildOutcome outcome = writeAsOwner();
+    if (!outcome.ran)
+        GTEST_SKIP() << "cannot run the write as an unprivileged user";
+    EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_EQ(readFile(path), "old preferences");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+
+    // The same write into the folder made writable again goes through: the mode alone refused it.
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    outcome = writeAsOwner();
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_NE(readFile(path).find("Left Handed"), std::string::npos);
 }
 
 TEST(awUserPreferenceIO, AWriteBelowARegularFileAnswersFalse)
 {
-    TempFolder tmp;
-    writeFile(tmp.file("plain"), "not a folder");
+    awTest::TempFolder tmp;
+    writeFile((tmp / "plain"), "not a folder");
     awPersistentDataMap map;
     awUserPreferenceBool::sCreateWithMap(IString(L"Left Handed"), true, map);
-    EXPECT_FALSE(fileAt(tmp.file("plain") + "/userPreferences.xml").write(map));
-    EXPECT_EQ(readFile(tmp.file("plain")), "not a folder");
+    EXPECT_FALSE(fileAt((tmp / "plain") + "/userPreferences.xml").write(map));
+    EXPECT_EQ(readFile((tmp / "plain")), "not a folder");
 }
 
 // A full disk, simulated by a file size limit that the write runs into after open.
 TEST(awUserPreferenceIO, AWriteOntoAFullDiskKeepsTheOldFile)
 {
-    TempFolder tmp;
-    const std::string path = tmp.file("userPreferences.xml");
+    awTest::TempFolder tmp;
+    const std::string path = tmp / "userPreferences.xml";
     writeFile(path, "old preferences");
     awPersistentDataMap map;
     for (int i = 0; i < 50; ++i)
         awUserPreferenceInt::sCreateWithMap(wide("Preference number " + std::to_string(i)), i, map);
 
-    struct rlimit saved;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tiny = saved;
-    tiny.rlim_cur = 200;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
-    const bool written = fileAt(path).write(map);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
-
-    EXPECT_FALSE(written);
+    const awTest::ChildOutcome outcome =
+        awTest::runInChild([&] { return fileAt(path).write(map) ? 0 : 1; }, awTest::ChildLimits{200, false});
+    ASSERT_TRUE(outcome.ran);
+    EXPECT_EQ(outcome.exitCode, 1);   // written: 0
     EXPECT_EQ(readFile(path), "old preferences");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), std::filesystem::directory_iterator()), 1);
 

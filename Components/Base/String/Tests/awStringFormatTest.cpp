@@ -3,6 +3,7 @@
 #include "awStringCutIdentifier.h"
 #include "awStringLocale.h"
 #include "awStringTestLocale.h"
+#include "awTestScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -159,14 +160,11 @@ TEST(Format, WideFormattingLeavesOtherThreadsLocaleAlone)
 TEST(Locale, SetUpProcessLocaleMakesTheCharacterTypeUTF8)
 {
     ScopedTestLocale restore("C");
-    const char* oldAll = std::getenv("LC_ALL");
-    const std::string saved = oldAll ? oldAll : "";
-    setenv("LC_ALL", "C", 1);
-    const bool utf8 = awString::setUpProcessLocale();
-    if (oldAll)
-        setenv("LC_ALL", saved.c_str(), 1);
-    else
-        unsetenv("LC_ALL");
+    bool utf8 = false;
+    {
+        awTest::ScopedEnv all("LC_ALL", "C");
+        utf8 = awString::setUpProcessLocale();
+    }
 
     EXPECT_TRUE(utf8);
     const std::string codeset = nl_langinfo(CODESET);

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <dlfcn.h>
 #include <string>
+#include <utility>
+#include <vector>
 
 TEST(awOSStopWatch, AccumulatesRunsUntilCleared)
 {
@@ -36,11 +41,51 @@ TEST(awOSStopWatch, AccumulatesRunsUntilCleared)
     EXPECT_EQ(watch.check(), 0.0);
 }
 
-TEST(awOSSleep, NonPositiveDurationsReturnAtOnce)
+namespace clockTest {
+
+// While recording, nanosleep only notes the durations it is asked for (seconds, nanoseconds) and
+// returns at once; otherwise it sleeps as usual. So the sleep is checked for what it asks of the
+// system, without a clock.
+bool gRecording = false;
+std::vector<std::pair<long, long>> gRequests;
+
+}  // namespace clockTest
+
+extern "C" int nanosleep(const struct timespec* request, struct timespec* remaining)
 {
-    awOS::sleep(0);
-    awOS::sleep(-5);
-    awOS::sleep(1);
+    if (clockTest::gRecording) {
+        clockTest::gRequests.emplace_back(request->tv_sec, request->tv_nsec);
+        return 0;
+    }
+    using Sleep = int (*)(const struct timespec*, struct timespec*);
+    static const Sleep system = reinterpret_cast<Sleep>(::dlsym(RTLD_NEXT, "nanosleep"));
+    return system(request, remaining);
+}
+
+TEST(awOSSleep, AsksTheSystemForTheWholeDurationAndForNothingWhenItIsNotPositive)
+{
+    using Requests = std::vector<std::pair<long, long>>;
+    const struct {
+        int ms;
+        Requests asked;
+    } cases[] = {
+        {0, {}},
+        {-5, {}},
+        {INT_MIN, {}},
+        {1, {{0, 1000000}}},
+        {999, {{0, 999000000}}},
+        {1000, {{1, 0}}},
+        {1500, {{1, 500000000}}},
+        {INT_MAX, {{2147483, 647000000}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ms);
+        clockTest::gRequests.clear();
+        clockTest::gRecording = true;
+        awOS::sleep(c.ms);
+        clockTest::gRecording = false;
+        EXPECT_EQ(clockTest::gRequests, c.asked);
+    }
 }
 
 TEST(awOSUuid, FreshValueIsAllZero)

@@ -1,11 +1,11 @@
 #include "awOSSysInfo.h"
 #include "awOSSysInfoImpl.h"
+#include "awTestScopedEnv.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <optional>
 #include <sched.h>
 #include <string>
 #include <type_traits>
@@ -13,33 +13,9 @@
 
 namespace {
 
-// Sets or clears AW_NUM_CPUS for one scope and puts the old value back.
-class ScopedCpuVariable {
-public:
-    explicit ScopedCpuVariable(char const* value)
-    {
-        if (char const* old = std::getenv("AW_NUM_CPUS"))
-            m_old = old;
-        if (value != nullptr)
-            setenv("AW_NUM_CPUS", value, 1);
-        else
-            unsetenv("AW_NUM_CPUS");
-    }
-    ~ScopedCpuVariable()
-    {
-        if (m_old)
-            setenv("AW_NUM_CPUS", m_old->c_str(), 1);
-        else
-            unsetenv("AW_NUM_CPUS");
-    }
-
-private:
-    std::optional<std::string> m_old;
-};
-
 int realCpuCount()
 {
-    ScopedCpuVariable none(nullptr);
+    awTest::ScopedEnv none("AW_NUM_CPUS", nullptr);
     return awOS::SysInfo().numCPUs();
 }
 
@@ -79,7 +55,7 @@ TEST(awOSSysInfo, NumCpusFollowsTheEnvironmentVariable)
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.value);
-        ScopedCpuVariable variable(c.value.c_str());
+        awTest::ScopedEnv variable("AW_NUM_CPUS", c.value.c_str());
         EXPECT_EQ(awOS::SysInfo().numCPUs(), c.expected);
     }
 }
@@ -106,10 +82,10 @@ TEST(awOSSysInfo, NumCpusCountsOnlyTheProcessorsThisThreadMayUse)
 
 TEST(awOSSysInfo, NumCpusIsReadOncePerInstance)
 {
-    ScopedCpuVariable one("1");
+    awTest::ScopedEnv one("AW_NUM_CPUS", "1");
     awOS::SysInfo info;
     EXPECT_EQ(info.numCPUs(), 1);
-    ScopedCpuVariable none(nullptr);
+    awTest::ScopedEnv none("AW_NUM_CPUS", nullptr);
     EXPECT_EQ(info.numCPUs(), 1);
     EXPECT_EQ(&awOS::sysInfo(), &awOS::sysInfo());
 }

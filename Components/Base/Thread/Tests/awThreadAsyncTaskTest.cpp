@@ -251,6 +251,42 @@ TEST_F(awThreadAsyncTaskTest, ThrowingJobStillCompletesAndTheWorkerGoesOn)
     EXPECT_TRUE(failing->isDone());
     drainIdleTasks();
     EXPECT_EQ(announced, 2);
+
+    // The receivers can tell the failed job from the finished one.
+    EXPECT_EQ(failing->runError().code(), 1);
+    EXPECT_STREQ(failing->runError().message(), "job failed");
+    EXPECT_EQ(next->runError().code(), 0);
+
+    aw::Reference<FunctionJob> odd(new FunctionJob([]() { throw 42; }));
+    odd->submit();
+    waitUntilDone(*odd);
+    drainIdleTasks();
+    EXPECT_EQ(odd->runError().code(), 1);
+    EXPECT_STREQ(odd->runError().message(), "the job ended with an exception of unknown type");
+}
+
+TEST_F(awThreadAsyncTaskTest, AReceiverThatThrowsHearsOfTheJobOnce)
+{
+    aw::Reference<FunctionJob> job(new FunctionJob([]() {}));
+    int announced = 0;
+    awRTB::SignalClient client;
+    job->finishedSignal.connect(client, [&](awThread::AsyncTask*) {
+        ++announced;
+        throw std::runtime_error("receiver failed");
+    });
+    job->submit();
+    waitUntilDone(*job);
+    int thrown = 0;
+    for (int turn = 0; turn < 5; ++turn) {
+        try {
+            awUtil::getIdleTasks().runOne();
+        } catch (const std::runtime_error&) {
+            ++thrown;
+        }
+    }
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(thrown, 1);   // the receiver's exception reaches the pump, once
+    EXPECT_FALSE(awUtil::getIdleTasks().hasTasks());
 }
 
 namespace {

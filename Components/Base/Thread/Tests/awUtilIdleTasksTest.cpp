@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,26 @@ TEST_F(awUtilIdleTasksTest, FinishedTaskLeavesAfterItsSliceAndIsFreed)
     EXPECT_FALSE(registry.hasTasks());
     registry.runOne();
     EXPECT_EQ(log.size(), 4u);
+}
+
+TEST_F(awUtilIdleTasksTest, ASliceThatThrowsPassesItOnAndAFinishedTaskStillLeaves)
+{
+    auto a = task("A");
+    a->action = [](LoggingTask&) { throw std::runtime_error("slice failed"); };
+    auto b = task("B");
+    b->action = [](LoggingTask& self) {
+        self.setFinished();
+        throw std::runtime_error("after finishing");
+    };
+    registry.add(a);
+    registry.add(b);
+    EXPECT_THROW(registry.runOne(), std::runtime_error);   // A throws and stays registered
+    EXPECT_THROW(registry.runOne(), std::runtime_error);   // B had finished: it leaves
+    EXPECT_THROW(registry.runOne(), std::runtime_error);   // A again
+    EXPECT_EQ(log, (std::vector<std::string>{"A", "B", "A"}));
+    a->action = nullptr;
+    run(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"A", "B", "A", "A", "A"}));
 }
 
 TEST_F(awUtilIdleTasksTest, RemovingTheTaskUnderTheCursorRunsTheNextOne)

@@ -1,25 +1,17 @@
 #include "awDebugOutput.h"
+#include "awTestFiles.h"
+#include "awTestTempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
 namespace awDebugOutputTestLocal {
 
 using awDebugTools::awDebugOutput;
-
-std::string readWhole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST(awDebugOutput, SectionsIndentByThreeBlanks)
 {
@@ -77,13 +69,9 @@ TEST(awDebugOutput, ADisabledTraceWritesNothingAndStaysAtDepthZero)
 
 TEST(awDebugOutput, ALogFileStartsAfreshAndGetsEveryLine)
 {
-    char dir[] = "/tmp/vqDebugOutputXXXXXX";
-    ASSERT_NE(::mkdtemp(dir), nullptr);
-    const std::string path = std::string(dir) + "/trace.dbg";
-    {
-        std::ofstream old(path);
-        old << "previous run\n";
-    }
+    awTest::TempFolder dir;
+    const std::string path = dir / "trace.dbg";
+    awTest::writeFile(path, "previous run\n");
     {
         awDebugOutput trace("test", path.c_str());
         EXPECT_EQ(::access(path.c_str(), F_OK), -1);   // the old log is gone
@@ -93,9 +81,7 @@ TEST(awDebugOutput, ALogFileStartsAfreshAndGetsEveryLine)
         // A line far longer than any fixed buffer arrives whole.
         trace.printf("%s\n", std::string(1000, 'z').c_str());
     }
-    EXPECT_EQ(readWhole(path), "Section\n{\n   " + std::string(1000, 'z') + "\n}\n");
-    std::remove(path.c_str());
-    ::rmdir(dir);
+    EXPECT_EQ(awTest::readFile(path), "Section\n{\n   " + std::string(1000, 'z') + "\n}\n");
 }
 
 } // namespace awDebugOutputTestLocal

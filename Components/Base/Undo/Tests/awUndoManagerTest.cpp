@@ -4,14 +4,13 @@
 #include "awUndoReport.h"
 
 #include "awRTBSignalClient.h"
+#include "awTestFiles.h"
+#include "awTestTempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -582,13 +581,11 @@ TEST(UndoInstall, InstallingAnotherManagerDestroysTheOld)
 
 TEST(UndoReport, TracesGoToAnOpenReportFileOnly)
 {
-    char path[] = "/tmp/vqUndoReportXXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    awTest::TempFolder folder;
+    const std::string path = folder / "report.txt";
     EXPECT_FALSE(awUndoReportIsOpen());
     awUndoReport("dropped %d\n", 1);
-    ASSERT_TRUE(awUndoReportOpen(path));
+    ASSERT_TRUE(awUndoReportOpen(path.c_str()));
     {
         std::unique_ptr<awUndo::Manager> m(awUndo::newManager());
         m->newGroup("Crop", false);
@@ -596,13 +593,10 @@ TEST(UndoReport, TracesGoToAnOpenReportFileOnly)
     }
     awUndoReportClose();
     awUndoReport("dropped %d\n", 2);
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::remove(path);
-    EXPECT_NE(text.str().find("awUndo::newGroup (Crop, dynamic = 0)\n"), std::string::npos);
-    EXPECT_NE(text.str().find("awUndo::Manager: clearAllGroups()\n"), std::string::npos);
-    EXPECT_EQ(text.str().find("dropped"), std::string::npos);
+    const std::string text = awTest::readFile(path);
+    EXPECT_NE(text.find("awUndo::newGroup (Crop, dynamic = 0)\n"), std::string::npos);
+    EXPECT_NE(text.find("awUndo::Manager: clearAllGroups()\n"), std::string::npos);
+    EXPECT_EQ(text.find("dropped"), std::string::npos);
 }
 
 } // namespace awUndoManagerTestLocal

@@ -6,7 +6,7 @@
 #include "awXMLSAXDelegatingContentHandler.h"
 #include "awXMLSAXErrorHandler.h"
 #include "awXMLSAXLocator.h"
-#include "awXMLTestSupport.h"
+#include "awTestTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -155,8 +155,8 @@ TEST_F(SAXXMLReaderTest, ParsesAFileWithAttributesFoundByNameInAnyCase)
 TEST_F(SAXXMLReaderTest, AMissingFileFailsWithoutAnyEvent)
 {
     m_reader->contentHandler = &m_handler;
-    awXMLTest::TempFolder tmp;
-    EXPECT_FALSE(m_reader->parseURL(wide(tmp.file("none.xml"))));
+    awTest::TempFolder tmp;
+    EXPECT_FALSE(m_reader->parseURL(wide((tmp / "none.xml"))));
     EXPECT_TRUE(m_handler.events.empty());
 }
 

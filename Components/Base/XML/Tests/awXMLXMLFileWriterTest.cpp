@@ -4,7 +4,8 @@
 #include "awXMLSAXAttributes.h"
 #include "awXMLSAXContentHandler.h"
 #include "awXMLSAXXMLReader.h"
-#include "awXMLTestSupport.h"
+#include "awTestFiles.h"
+#include "awTestTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,9 @@
 namespace awXMLXMLFileWriterTestLocal {
 
 using awString::IString;
-using awXMLTest::readFile;
-using awXMLTest::TempFolder;
-using awXMLTest::writeFile;
+using awTest::readFile;
+using awTest::TempFolder;
+using awTest::writeFile;
 
 const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 
@@ -40,7 +41,7 @@ int filesIn(const std::string& folder)
 TEST(XMLFileWriter, WritesTheDocumentedExampleByteForByte)
 {
     TempFolder tmp;
-    const std::string path = tmp.file("example.xml");
+    const std::string path = (tmp / "example.xml");
     awXML::XMLFileWriter w;
     ASSERT_TRUE(w.open(IString(path.c_str(), awString::eUTF8)));
     EXPECT_TRUE(w.beginDocument());
@@ -64,7 +65,7 @@ TEST(XMLFileWriter, WritesTheDocumentedExampleByteForByte)
 TEST(XMLFileWriter, LayoutOfEmptyElementsAttributesAndEscapes)
 {
     TempFolder tmp;
-    const std::string path = tmp.file("layout.xml");
+    const std::string path = (tmp / "layout.xml");
     const IString file(path.c_str(), awString::eUTF8);
     {
         awXML::XMLFileWriter w;
@@ -108,7 +109,7 @@ TEST(XMLFileWriter, LeavesOutCharactersThatXmlForbids)
 
     // The file stays readable: the value comes back without the forbidden characters.
     TempFolder tmp;
-    const IString path(tmp.file("controls.xml").c_str(), awString::eUTF8);
+    const IString path((tmp / "controls.xml").c_str(), awString::eUTF8);
     awXML::XMLFileWriter w;
     ASSERT_TRUE(w.open(path));
     w.beginDocument();
@@ -163,7 +164,7 @@ TEST(XMLFileWriter, TabsAndLineBreaksReadBackUnchanged)
 {
     const wchar_t* const value = L"two\nlines\tand\r\na tab";
     TempFolder tmp;
-    const std::string file = tmp.file("breaks.xml");
+    const std::string file = (tmp / "breaks.xml");
     awXML::XMLFileWriter w;
     ASSERT_TRUE(w.open(IString(file.c_str(), awString::eUTF8)));
     w.beginDocument();
@@ -190,7 +191,7 @@ TEST(XMLFileWriter, TabsAndLineBreaksReadBackUnchanged)
 TEST(XMLFileWriter, OperationsOutOfOrderAnswerFalse)
 {
     TempFolder tmp;
-    const IString path(tmp.file("order.xml").c_str(), awString::eUTF8);
+    const IString path((tmp / "order.xml").c_str(), awString::eUTF8);
     awXML::XMLFileWriter w;
     EXPECT_FALSE(w.beginDocument());             // no file
     EXPECT_FALSE(w.close());
@@ -207,13 +208,13 @@ TEST(XMLFileWriter, OperationsOutOfOrderAnswerFalse)
     EXPECT_EQ(w.depth(), 1);
     EXPECT_TRUE(w.close());
     EXPECT_FALSE(w.isOpen());
-    EXPECT_EQ(readFile(tmp.file("order.xml")), kDeclaration + "<r>\n  <t>x</t>\n</r>\n");
+    EXPECT_EQ(readFile((tmp / "order.xml")), kDeclaration + "<r>\n  <t>x</t>\n</r>\n");
 }
 
 TEST(XMLFileWriter, ReplacesAnOldFileOnlyWhenClosed)
 {
     TempFolder tmp;
-    const std::string path = tmp.file("prefs.xml");
+    const std::string path = (tmp / "prefs.xml");
     writeFile(path, "old contents");
     ::chmod(path.c_str(), 0640);
     {
@@ -233,25 +234,25 @@ TEST(XMLFileWriter, ReplacesAnOldFileOnlyWhenClosed)
 TEST(XMLFileWriter, ReplacesTheFileBehindASymbolicLink)
 {
     TempFolder tmp;
-    ASSERT_EQ(::mkdir(tmp.file("real").c_str(), 0755), 0);
-    writeFile(tmp.file("real/prefs.xml"), "old");
-    ASSERT_EQ(::symlink("real/prefs.xml", tmp.file("link.xml").c_str()), 0);
+    ASSERT_EQ(::mkdir((tmp / "real").c_str(), 0755), 0);
+    writeFile((tmp / "real/prefs.xml"), "old");
+    ASSERT_EQ(::symlink("real/prefs.xml", (tmp / "link.xml").c_str()), 0);
     awXML::XMLFileWriter w;
-    ASSERT_TRUE(w.open(IString(tmp.file("link.xml").c_str(), awString::eUTF8)));
+    ASSERT_TRUE(w.open(IString((tmp / "link.xml").c_str(), awString::eUTF8)));
     w.beginDocument();
     w.beginElement(IString(L"r"));
     ASSERT_TRUE(w.close());
-    EXPECT_TRUE(std::filesystem::is_symlink(tmp.file("link.xml")));
-    EXPECT_EQ(readFile(tmp.file("real/prefs.xml")), kDeclaration + "<r/>\n");
+    EXPECT_TRUE(std::filesystem::is_symlink((tmp / "link.xml")));
+    EXPECT_EQ(readFile((tmp / "real/prefs.xml")), kDeclaration + "<r/>\n");
 }
 
 TEST(XMLFileWriter, CannotOpenWhereNoFileCanBeMade)
 {
     TempFolder tmp;
-    writeFile(tmp.file("plain"), "x");
+    writeFile((tmp / "plain"), "x");
     const std::string cases[] = {
-        tmp.file("missing/folder/x.xml"),   // no such folder
-        tmp.file("plain/x.xml"),            // the parent is a regular file
+        (tmp / "missing/folder/x.xml"),   // no such folder
+        (tmp / "plain/x.xml"),            // the parent is a regular file
         tmp.path(),                         // a folder
         "",
     };
@@ -295,7 +296,7 @@ TEST(XMLFileWriter, AReadOnlyFileIsNotReplaced)
 {
     TempFolder tmp;
     ::chmod(tmp.path().c_str(), 0777);   // the folder itself stays writable for anyone
-    const std::string path = tmp.file("locked.xml");
+    const std::string path = (tmp / "locked.xml");
     writeFile(path, "locked");
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     bool ran = false;
@@ -316,7 +317,7 @@ TEST(XMLFileWriter, AReadOnlyFileIsNotReplaced)
 TEST(XMLFileWriter, AFailedWriteKeepsTheOldFileAndAnswersFalse)
 {
     TempFolder tmp;
-    const std::string path = tmp.file("full.xml");
+    const std::string path = (tmp / "full.xml");
     writeFile(path, "precious");
 
     struct rlimit saved;

@@ -1,0 +1,73 @@
+#include "awTestChildProcess.h"
+#include "awTestFiles.h"
+#include "awTestTempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <unistd.h>
+
+TEST(ChildProcess, AFileSizeLimitRefusesTheWriteWithoutKillingTheChild)
+{
+    awTest::TempFolder folder;
+    const std::string path = folder / "limited.bin";
+    struct rlimit before;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+
+    const awTest::ChildOutcome outcome = awTest::runInChild(
+        [&path] {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0)
+                return 1;
+            const std::string bytes(100, 'x');
+            const ssize_t first = ::write(fd, bytes.data(), bytes.size());  // cut at the limit
+            const ssize_t second = ::write(fd, bytes.data(), bytes.size()); // refused
+            const int error = errno;
+            ::close(fd);
+            return first == 10 && second < 0 && error == EFBIG ? 0 : 2;
+        },
+        awTest::ChildLimits{10, false});
+    ASSERT_TRUE(outcome.ran);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(awTest::readFile(path), std::string(10, 'x'));
+
+    struct rlimit after;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &after), 0);
+    EXPECT_EQ(after.rlim_cur, before.rlim_cur); // the test process keeps its own limit
+}
+
+TEST(ChildProcess, ReportsTheAnswerTheSignalAndAnEscapingException)
+{
+    const struct {
+        const char* name;
+        std::function<int()> body;
+        int exitCode, signal;
+    } cases[] = {
+        {"answer", [] { return 7; }, 7, 0},
+        {"low eight bits", [] { return 0x105; }, 5, 0},
+        {"signal", [] { return ::raise(SIGKILL); }, -1, SIGKILL},
+        {"exception", []() -> int { throw std::runtime_error("escaped"); }, 126, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const awTest::ChildOutcome outcome = awTest::runInChild(c.body);
+        EXPECT_TRUE(outcome.ran);
+        EXPECT_EQ(outcome.exitCode, c.exitCode);
+        EXPECT_EQ(outcome.signal, c.signal);
+    }
+}
+
+TEST(ChildProcess, AnUnprivilegedChildRunsAsNobodyWhenTheTestIsRoot)
+{
+    const uid_t expected = ::geteuid() == 0 ? 65534 : ::geteuid();
+    const awTest::ChildOutcome outcome =
+        awTest::runInChild([expected] { return ::geteuid() == expected && ::getuid() == expected ? 0 : 1; },
+                           awTest::ChildLimits{-1, true});
+    ASSERT_TRUE(outcome.ran);
+    EXPECT_EQ(outcome.exitCode, 0);
+}

@@ -1,0 +1,428 @@
+#pragma once
+// One canvas of the paint engine: the layers of a document as a doubly linked list from the
+// bottom up, a separate one-channel selection mask layer named "Selection", the current layer
+// and the painters that draw into it, the background colour, the view transform, the offset of
+// the canvas inside the host's image plane, the regions waiting to be redrawn, the display
+// composites and the layers blend cache.
+//
+// While the user paints only the current layer changes, so the stack keeps the composite of the
+// layers below the current one (over the background colour) and of those above it, and redraws
+// a damaged rectangle of the image plane as below + current layer + above, whatever the layer
+// count. The image plane (canvas resolution, in the memory of the host's viewer image) is then
+// resampled through the view transform into the virtual frame buffer (screen resolution).
+//
+// Addressing: a layer index is 1-based from the bottom; count + 1 names the selection mask
+// layer and -2 the current layer; any other value names nothing (null, or -1 where an integer
+// is returned). A layer handle is a layer id as void* (-1 none, -2 the current layer); lookup by
+// handle tries the selection mask layer first, then the list from the bottom. A mask or stencil
+// layer sits directly above its owner, and structural operations move and delete an owner
+// together with that run.
+//
+// Canvas coordinates are the layers' common space; a layer's pixels are canvas coordinates
+// minus its offset; the image plane is canvas coordinates plus the stack offset. Rows run
+// bottom up, as in every image.
+//
+// Reference-counted as a Resource; it holds one count on every layer of its list and on the
+// selection mask layer. A copy (LayerStack(LayerStack*)) clones the layers and shares the
+// composites and painters with its source. Operations that find no layer do nothing. Main thread
+// only, like every engine call; timers fire from the host's pulse on the main thread.
+//
+// LayerStack.cpp: construction, copies and the structural operations.
+// LayerStackComposite.cpp: composites, the image plane and the frame buffers.
+// LayerStackUpdate.cpp: update regions, forced and timed updates, marching ants.
+// LayerStackEdit.cpp: clearing, offsets and cropping; the mask composite.
+// LayerStackAttributes.cpp: layer attributes.
+
+#include "LayerStackTransform.h"
+#include "LayerTypes.h"
+#include "LayersBlendCache.h"
+#include "PSDBlendMode.h"
+#include "PaintColor.h"
+#include "Resource.h"
+#include "StrokeParameters.h"
+#include "awReference.h"
+#include "ilTile.h"
+
+#include <cstdint>
+#include <string>
+
+class ilImage;
+class ilSmartImage;
+class ilSPMemoryImg;
+class ImageBlender;
+class Layer;
+class LayerTextObj;
+class MaskingPaintOps;
+class PaintOps;
+struct ViewerParms;
+
+class LayerStack : public Resource {
+public:
+    // A stroke may paint this far (pixels) beyond the canvas on every side.
+    static constexpr int kBrushClipMargin = 256;
+    // The period of the marching-ants timer, milliseconds.
+    static constexpr int kMarchingAntsMilliseconds = 100;
+    static constexpr const char* kSelectionLayerName = "Selection";
+
+    // A new, empty canvas with a viewer made by the host for stack slot id, and its empty
+    // selection mask layer.
+    LayerStack(const ViewerParms& parms, int id);
+    // A copy for the whole-stack undo record: clones of the source's layers, sharing the source's
+    // viewer, composites, painters and frame buffer. Ends a proxy running on the source.
+    explicit LayerStack(LayerStack* source);
+    ~LayerStack() override;
+    LayerStack(const LayerStack&) = delete;
+    LayerStack& operator=(const LayerStack&) = delete;
+
+    // Back to the empty state (releases images and painters, not the layers themselves).
+    void Init();
+
+    // --- Layers
+    // A new layer from copies of image (null: an empty one; one channel for masks and stencils)
+    // and stencil, at position (an index as for AddLayerToStack) with offset (x, y). shape,
+    // shapeType and the fifth argument are for shape layers, which are made as plain layers.
+    // Returns the index of the new current layer, or -1 when a mask or stencil would be attached
+    // to a shape layer.
+    int AddLayer(ilImage* image, ilImage* stencil, bool mask, bool stencilLayer, bool unused, bool shape,
+                 int shapeType, int position, bool rebuild, int x, int y, bool forceAlphaValid);
+    // Takes a count on layer, inserts it and makes it current; rebuild rebuilds the composites
+    // (else they are rebuilt lazily). Returns its index.
+    int AddLayer(Layer* layer, int position, bool rebuild);
+    // Inserts without any other effect: above the layer at position (-2: the current layer),
+    // at the bottom when position names no layer of the list, at the top when it names the
+    // selection mask layer. With keepMasksAttached a four-channel layer goes above the masks and
+    // stencils of that layer.
+    void AddLayerToStack(Layer* layer, bool keepMasksAttached, int position);
+    // Unlinks without releasing; a layer that is not in the list is only cut from its links.
+    void RemoveLayerFromStack(Layer* layer);
+    // Removes and releases a layer; the only layer of the list is emptied instead.
+    void DeleteLayer(Layer* layer);
+    // The layer of handle with its masks and stencils; update rebuilds and redraws.
+    void DeleteCurrentLayer(void* handle, bool update);
+    // Every layer of the list; the selection mask layer stays.
+    void DeleteAllLayers();
+    // A copy of the current layer (cropped to the brush clipping rectangle first, without what
+    // the mask composite protects) above it, named "<name>-<n>".
+    void DuplicateCurrentLayer(bool unused);
+    // Moves the current layer with its masks and stencils directly below the layer now at index
+    // target (to the top when target is above the count).
+    void MoveCurrentLayer(int target);
+    // index is clamped to 1..count + 1. redraw recomposites and redraws the canvas; force
+    // selects the layer again even when it is current.
+    void SetCurrentLayer(int index, bool redraw, bool force);
+    // The current layer's index (count + 1 for the selection mask layer), -1 when none.
+    int GetCurrentLayer() const;
+    Layer* GetCurrentLayerPtr() const { return m_currentLayer; }
+    Layer* GetLayerFromIndex(int index) const;
+    Layer* GetLayerFromHandle(void* handle) const;
+    // The layer's handle, (void*)-1 when the index names none.
+    void* GetLayerHandle(int index) const;
+    // count + 1 for the selection mask layer, -1 for null or a layer not in the list.
+    int GetIndexFromLayer(const Layer* layer) const;
+    int GetLayerCount() const { return m_layerCount; }
+    Layer* GetBottomLayer() const { return m_bottomLayer; }
+    Layer* GetTopLayer() const { return m_topLayer; }
+    Layer* GetSelectionMaskLayer() const { return m_selectionMaskLayer; }
+    // Recomputes the raster, above-background and below-background bits of every flag word.
+    void updateLayerFlags();
+    // Points the painter at the current layer's stencil (on) or colour image. Ignored during a
+    // brush stroke.
+    void TargetStencil(bool on);
+    bool IsTargetStencil() const { return m_targetStencil; }
+
+    // --- Viewer and appearance
+    void* GetViewer() const { return m_viewer; }
+    ViewerParms* GetViewerParms();
+    // Hands the parameters to the host and wraps the (possibly new) viewer image.
+    void SetViewerParms(const ViewerParms& parms);
+    void SetTransform(const LayerStackTransform& t) { m_viewTransform = t; }
+    const LayerStackTransform& GetTransform() const { return m_viewTransform; }
+    PaintColor GetBackgroundColor() const { return m_backgroundColor; }
+    // rebuild rebuilds the below composite; the canvas is redrawn in any case.
+    void SetBackgroundColor(const PaintColor& rgba, bool rebuild);
+    // The background colour as bytes R, G, B, A (red in the low byte).
+    std::uint32_t GetPackedBackgroundColor() const;
+    // A new image of the viewer image's size holding the composite of all layers, without the
+    // selection display.
+    aw::Reference<ilSPMemoryImg> GetCompositeImage();
+    // Position of the canvas origin inside the image plane.
+    void SetLayerStackOffset(int x, int y);
+    void GetLayerStackOffset(int& x, int& y) const;
+    // Free text the file formats keep with the canvas (copied; null clears it).
+    const char* GetLayerStackMetadata() const { return m_hasMetadata ? m_metadata.c_str() : nullptr; }
+    void SetLayerStackMetadata(const char* text);
+
+    // --- Proxies (the transforms of layers; until they exist a proxy never runs)
+    bool InProxy() const { return m_inProxy; }
+    void EndProxy();
+
+    // --- Display composites and frame buffers (LayerStackComposite.cpp)
+    // The host's screen buffer of width by height packed pixels (not owned), or null for the
+    // display buffer shared by all stacks.
+    void SetVirtualFrameBuffer(unsigned* pixels, int width, int height);
+    // The composite of the layers below the current one over the background colour into below
+    // (null when none is drawn). The tile is not consulted: the whole canvas is rebuilt.
+    void MakeBelow(aw::Reference<ilSmartImage>& below, ilTile* unused = nullptr);
+    // The same into the stack's own below composite.
+    void MakeBelow(ilTile* unused = nullptr);
+    // The composite of the layers above the current one into above: null when none is drawn or
+    // when a layer above has a blend mode other than normal (each is then drawn per update).
+    // Rebuilds the mask composite.
+    void MakeAbove(aw::Reference<ilSmartImage>& above, bool showSelection, ilTile* unused = nullptr);
+    // Recomposites the update region into the image behind target (at the stack offset) from
+    // below, the current layer and above; builds a missing composite outside strokes and brush
+    // previews.
+    void UpdateImagePlaneBits(aw::Reference<ilSmartImage>& above, aw::Reference<ilSmartImage>& below,
+                              bool showSelection, PaintOps* target);
+    // A new image of the viewer image's size holding the full composite.
+    aw::Reference<ilSPMemoryImg> GetUpdateImagePlaneBits(bool showSelection);
+    // Brings the image plane up to date; with render also draws it through the view transform
+    // into the virtual frame buffer and returns that, else returns the image plane. No count for
+    // the caller.
+    ilSPMemoryImg* GetUpdateImage(bool render);
+    // The painter strokes draw with: on the current layer's colour image (or stencil), wrapped
+    // in the masking painter while a mask composite exists. Kept as it is during a brush stroke.
+    PaintOps* GetCurrentLayerPainter();
+    // The viewer image was replaced or resized: wraps it again and redraws.
+    void NotifyImagePlaneResize();
+    ilSmartImage* GetBelowComposite() const { return m_belowComposite.get(); }
+    ilSmartImage* GetAboveComposite() const { return m_aboveComposite.get(); }
+    bool IsAboveCompositeUsable() const { return m_aboveCompositeUsable; }
+    ilSmartImage* GetMaskComposite() const { return m_maskComposite.get(); }
+    ilSPMemoryImg* GetImagePlane() const { return m_imagePlane.get(); }
+    PaintOps* GetImagePlanePainter() const { return m_imagePlanePainter.get(); }
+    ilSPMemoryImg* GetVirtualFrameBuffer() const { return m_virtualFrameBuffer.get(); }
+    // The display buffer shared by the stacks without a host frame buffer (null before the first
+    // stack). A stack keeps the buffer it wraps alive through its own count, so replacing the
+    // shared one when the display size changes never frees memory another stack still draws into.
+    static ilSPMemoryImg* sSharedDisplayBuffer();
+    // The shared display buffer at the host's display size: replaced by a new zero-filled one
+    // when the size differs (or there is none yet).
+    static ilSPMemoryImg* sDisplayBufferAtHostSize();
+    LayersBlendCache& GetBlendCache() { return m_blendCache; }
+    // Composites are not built while suspended (counted); ResumeComposites rebuilds them when
+    // the count returns to 0.
+    void SuspendComposites() { ++m_compositesSuspended; }
+    void ResumeComposites();
+    int GetCompositesSuspended() const { return m_compositesSuspended; }
+
+    // --- Update regions and timed updates (LayerStackUpdate.cpp)
+    void DamageRegion(const ilTile& tile);
+    void DamageVFBRegion(const ilTile& tile);
+    // The update region grown by the painter's modified rectangle (moved into canvas
+    // coordinates and by 1 pixel), clipped to the canvas. Never null.
+    ilTile* GetUpdateRegion();
+    void SetUpdateRegion(const ilTile& tile) { m_updateRegion = tile; }
+    // The painter forgets its modified rectangle; the update and frame-buffer regions empty.
+    void ResetUpdateRegion();
+    const ilTile& GetLastUpdateRegion() const { return m_lastUpdateRegion; }
+    const ilTile& GetFrameBufferRegion() const { return m_frameBufferRegion; }
+    void SetBrushPreviewRegion(const ilTile& tile) { m_brushPreviewRegion = tile; }
+    ilTile GetBrushPreviewRegion() const { return m_brushPreviewRegion; }
+    void ResetBrushPreviewRegion() { m_brushPreviewRegion = ilTile(); }
+    // The brush preview region grown by 1 (and by 0.5 / view scale more below scale 1) joins
+    // the update region.
+    void DamageBrushPreviewRegion();
+    // The whole canvas is damaged (composites rebuilt as asked) and updated.
+    void RedrawEntireCanvas(bool below, bool above);
+    // Deferred: asks the host to redraw (unless it is busy). Otherwise recomposites the update
+    // region into the image plane at once and, with reset after update, empties the regions.
+    void ForceUpdate();
+    // Deferred updates: set by the flood fill and the colour adjustment and kept from then on.
+    void SetDeferredUpdate(bool on) { m_deferredUpdate = on; }
+    bool IsDeferredUpdate() const { return m_deferredUpdate; }
+    void SetResetAfterUpdate(bool on) { m_resetAfterUpdate = on; }
+    // The host learns that the stack changed, then the paint manager's change signal.
+    void Notify(bool structureChanged);
+    // The blend cache drops the runs holding layer (null is ignored).
+    void NotifyLayerChanged(Layer* layer);
+    // The host's redraw bracket; EndUpdate empties the regions.
+    void BeginUpdate() {}
+    void EndUpdate() { ResetUpdateRegion(); }
+    void BeginTimerBasedUpdate(int milliseconds);
+    void EndTimerBasedUpdate();
+    void CheckTimerBasedUpdate();
+    // The marching-ants timer's callback (data: the stack); it re-arms itself.
+    static void MarchingAntsTimerFunc(void* stack);
+    int GetMarchingAntsTimer() const { return m_antsTimer; }
+    std::uint32_t GetMarchingAntsPhase() const { return m_antsPhase; }
+    // The canvas bounds, brought up to date.
+    ilTile* GetCanvasBounds();
+    // The canvas on screen (view transform without rotation), cut to the screen.
+    ilTile GetCanvasScrnBounds();
+
+    // --- Clearing, offsets and cropping (LayerStackEdit.cpp)
+    // Canvas bounds from the image plane; the painter's clipping rectangle follows the current
+    // layer with a margin of kBrushClipMargin.
+    void UpdateBrushClippingRect();
+    // The brush clipping rectangle for layer (its pixel coordinates).
+    ilTile BrushClippingRectFor(Layer* layer) const;
+    // Empties the selection mask (making the layer on first use).
+    void ClearSelectionMask();
+    // Clears the current layer's pixels (within the selection, or what its masks leave open);
+    // the display follows through the painter's modified rectangle.
+    void ClearCurrentLayerImage();
+    // The same, redrawing at once.
+    void ClearCurrentLayer();
+    // Clears the current layer where the selection lets painting through.
+    void ClearLayerImageBySelMask(void* handle);
+    // Opaque black and white squares of size pixels over the canvas, black first.
+    void FillCurrentLayerWithCheckers(int size);
+    // Moves the layer at index to (x, y); unless unconstrained its content keeps touching the
+    // canvas. redraw updates at once.
+    void SetCurrentLayerOffset(LayerStackTransform t, float x, float y, int index, bool redraw, bool unconstrained);
+    void SetCurrentLayerOffset(LayerStackTransform t, int x, int y, int index, bool redraw, bool unconstrained);
+    // The layer's offset; outputs untouched when the index names none.
+    void GetCurrentLayerOffset(int& x, int& y, int index);
+    void GetCurrentLayerOffset(float& x, float& y, int index);
+    // Folds the stack offset into the layers' offsets.
+    void NormalizeLayerStackOffset();
+    // A screen point into the pixel coordinates of the layer at index (canvas coordinates when
+    // the index names none).
+    void ScreenToCurrentLayerCoords(float& x, float& y, int index);
+    void CropLayerToBrushClippingRect(void* handle);
+    void CropLayerToCanvasBounds(void* handle);
+    // Rebuilds the mask composite: the selection when it has content and the current layer is
+    // not the selection mask layer, else the current layer's own masks (or none). Nothing while
+    // composites are suspended, during a stroke or a brush preview. The tile is not consulted.
+    void MakeMaskComposite(ilTile* unused = nullptr);
+    bool IsSelectionMaskInUse() const { return m_selectionMaskInUse; }
+
+    // --- Layer attributes (LayerStackAttributes.cpp). An index names no layer as above: getters
+    // then answer 0, false or null and setters do nothing.
+    const char* GetLayerName(int index) const;
+    const char* getLayerMetadataStr(int index) const;
+    unsigned getLayerFlags(int index);
+    PSDBlendMode getLayerBlendMode(int index);
+    LayerColorLabel getLayerColorLabel(int index);
+    float GetLayerOpacity(int index) const;
+    bool isLayerActive(int index);
+    bool isLayerLocked(int index);
+    bool isLayerEdited(int index);
+    unsigned GetChannelLock(int index);
+    bool isLayerMask(int index);
+    bool isMaskActive(int index);
+    bool isLayerThumbnailDirty(int index);
+    // No count for the caller.
+    LayerTextObj* GetLayerTextObject(int index);
+    // The place in the list (-2: the current layer's, -1 when that is the selection mask layer);
+    // count + 1 for the selection mask layer's id; -1 for none.
+    int GetLayerIndex(void* handle);
+    // The bottom layer's id, (void*)-1 for an empty list.
+    void* GetBottomLayerHandle();
+    // Layers showing thumbnails whose thumbnail is not ready for the canvas.
+    int GetThumbnailNotReadyLayerCount();
+    // The layer's thumbnail (see Layer::GetThumbnailImage: the caller owns the count), or null.
+    ilSPMemoryImg* getLayerThumbnailImage(int index, float scale);
+    // These notify the stack's change; none compares with the old value.
+    void SetLayerName(const char* name, int index);
+    void setLayerMetadataStr(const char* text, int index);
+    void setLayerFlags(unsigned flags, int index);
+    // Also drops the layer's cached runs; redraws nothing.
+    void setLayerBlendMode(PSDBlendMode mode, int index);
+    void setLayerColorLabel(LayerColorLabel label, int index);
+    // Rebuild the composite the layer lies in and redraw; nothing for the present value.
+    void SetLayerOpacity(int index, float opacity);
+    void SetLayerActive(int index, bool visible, int method);
+    // Store only. A background layer cannot be unlocked.
+    void SetLayerLocked(int index, bool locked);
+    void SetLayerEdited(int index, bool edited);
+    void SetChannelLock(int index, unsigned lock);
+    void setLayerThumbnailDirty(int index);
+    // Rebuilds the mask composite; for the selection mask layer also redraws at once.
+    void SetMaskActive(bool active, int index);
+    // The layer takes a count on text (null or the present object: nothing).
+    void SetLayerTextObject(LayerTextObj* text, int index);
+    void setStampBlendStyle(StrokeParameters::EStampBlendStyle style);
+
+private:
+    // Shape layers are not made yet: no layer is one.
+    static Layer* As_ShapeLayer(Layer*) { return nullptr; }
+    // The one-channel selection mask layer, made on first use.
+    void makeSelectionMaskLayer();
+    // The layer at 1-based position in the list, or null.
+    Layer* layerAtPosition(int position) const;
+    // Releases the stack's count on layer; the painters let go of its images first.
+    void releaseLayer(Layer* layer);
+    // The painters keep no pointer to layer's images.
+    void detachPaintersFrom(Layer* layer);
+    // Recomposites the update region now (unless suspended, empty or without a current layer)
+    // and tells the host.
+    void recompositeNow();
+    // Starts the marching-ants timer under selection draw style 1 with a selection mask layer.
+    void startMarchingAntsIfWanted();
+    void stopMarchingAnts();
+    // A new image plane over the viewer image and its painter (none without a viewer image).
+    void wrapImagePlane();
+    // The canvas bounds from the image plane's bounds minus the stack offset.
+    void refreshCanvasBounds();
+    // The virtual frame buffer becomes the shared display buffer (brought to the display size).
+    void wrapSharedDisplayBuffer();
+    // Draws layer over painter's target as the composites do (its region, its display image,
+    // its blend mode).
+    void drawLayerInto(Layer* layer, PaintOps* painter);
+    // A layer the composites draw: visible, opacity above the threshold, not a mask or stencil.
+    static bool isDrawn(Layer* layer);
+    // The current layer's position compared with layer's (-1 below, 0 same, 1 above).
+    int positionAgainstCurrent(Layer* layer) const;
+    // Clears tile of layer's colour image through mask (one channel, at the given offset from
+    // the layer's pixels): what the mask protects stays.
+    void clearThroughMask(Layer* layer, ilImage* mask, const ilTile& tile, int maskDx, int maskDy);
+    // Fills the current layer's colour bounds with 0 through the current painter.
+    void clearCurrentThroughPainter();
+    // The clear of ClearCurrentLayerImage and ClearCurrentLayer (shrinkFirst: the layer's bounds
+    // shrink first): through the selection in use, else through a mask composite, else all; the
+    // outside becomes transparent. Returns the colour image's bounds before. Needs a current layer.
+    ilTile clearCurrentLayerPixels(bool shrinkFirst);
+
+    std::int32_t m_compositesSuspended = 0;
+    void* m_viewer = nullptr;
+    LayerStackTransform m_viewTransform;
+    bool m_targetStencil = false;
+    aw::Reference<ilSPMemoryImg> m_imagePlane;
+    aw::Reference<PaintOps> m_imagePlanePainter;
+    ilTile m_canvasBounds{0, 0, 0, 0, 0, 1};
+    std::int32_t m_stackOffsetX = 0, m_stackOffsetY = 0;
+    PaintColor m_backgroundColor;
+    std::int32_t m_layerCount = 0;
+    Layer* m_bottomLayer = nullptr; // one count held on each layer of the list
+    Layer* m_topLayer = nullptr;
+    Layer* m_selectionMaskLayer = nullptr; // one count held
+    std::int32_t m_selectionDrawStyle = 0;
+    bool m_selectionMaskInUse = true;
+    Layer* m_currentLayer = nullptr;
+    aw::Reference<PaintOps> m_painter;
+    aw::Reference<PaintOps> m_basePainter;
+    aw::Reference<MaskingPaintOps> m_maskingPainter;
+    ilTile m_brushPreviewRegion;
+    ilTile m_updateRegion;
+    ilTile m_frameBufferRegion;
+    ilTile m_lastUpdateRegion;
+    aw::Reference<ilSPMemoryImg> m_virtualFrameBuffer;
+    aw::Reference<PaintOps> m_virtualFrameBufferPainter;
+    aw::Reference<ImageBlender> m_virtualFrameBufferBlender;
+    unsigned* m_hostFrameBuffer = nullptr;
+    bool m_hostFrameBufferSet = false;
+    std::int32_t m_hostFrameBufferWidth = 0, m_hostFrameBufferHeight = 0;
+    aw::Reference<ilSmartImage> m_belowComposite;
+    aw::Reference<ilSmartImage> m_aboveComposite;
+    bool m_aboveCompositeUsable = true;
+    aw::Reference<ilSmartImage> m_maskComposite;
+    aw::Reference<ilSPMemoryImg> m_antsSource;
+    aw::Reference<ilSPMemoryImg> m_antsTarget;
+    ilTile m_antsRegion;
+    std::int32_t m_antsTimer = 0;
+    std::uint32_t m_antsPhase = 2147483647u;
+    bool m_inProxy = false;
+    aw::Reference<ilSmartImage> m_selectionDisplayImage;
+    aw::Reference<PaintOps> m_selectionDisplayPainter;
+    float m_selectionDisplayOpacity = 0.5f;
+    float m_maskDisplayOpacity = 0.5f;
+    PaintColor m_selectionDisplayColor{0.7245f, 0.4274f, 0.3960f, 1.0f};
+    PaintColor m_maskDisplayColor{1.0f, 0.0f, 0.0f, 1.0f};
+    std::string m_metadata;
+    bool m_hasMetadata = false;
+    LayersBlendCache m_blendCache;
+    bool m_deferredUpdate = false;
+    bool m_resetAfterUpdate = true;
+};

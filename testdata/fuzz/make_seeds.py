@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of every fuzz target into <target>/ beside this script.
+
+Inputs that a fuzz run found crashing are added to the same folders by hand (named
+"crash-<what it broke>"), never by this script, so they stay after it is run again.
+Needs python3, cc with libjpeg-dev (for the JPEG seeds) and the zip program, all installed by
+scripts/deps.sh. Run: python3 make_seeds.py
+"""
+import os
+import struct
+import subprocess
+import tempfile
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def write(target, name, data):
+    folder = os.path.join(HERE, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), 'wb') as f:
+        f.write(data)
+
+
+# --- swap_rle_decode: run-length coded swap records ---------------------------------------------
+# Control byte c: 1-128 a run (the next byte c times), 129-255 a literal (c - 128 bytes). 0 never.
+def swap_seeds():
+    write('swap_rle_decode', 'run', bytes([128, 7, 5, 0]))
+    write('swap_rle_decode', 'literal', bytes([131, 1, 2, 3]) + bytes([2, 9]))
+    write('swap_rle_decode', 'zero-control', bytes([3, 1, 0, 4]))
+    write('swap_rle_decode', 'literal-cut-short', bytes([140, 1, 2]))
+    write('swap_rle_decode', 'run-without-value', bytes([5]))
+    # A transparent 16384-byte page: 128 runs of 128 zero bytes.
+    write('swap_rle_decode', 'transparent-page', bytes([128, 0]) * 128)
+    # Page bytes with a painted patch, as input for the code-and-decode round trip.
+    page = bytearray(4096)
+    for i in range(300, 900):
+        page[i] = (i * 7) & 0xFF
+    write('swap_rle_decode', 'patch', bytes(page))
+
+
+# --- picture_reader: PNG and JPEG --------------------------------------------------------------
+def png_chunk(kind, data):
+    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+
+def png(width, height, colour_type, depth, rows, extra=b''):
+    header = struct.pack('>IIBBBBB', width, height, depth, colour_type, 0, 0, 0)
+    raw = b''.join(b'\x00' + row for row in rows)
+    return (b'\x89PNG\r\n\x1a\n' + png_chunk(b'IHDR', header) + extra +
+            png_chunk(b'IDAT', zlib.compress(raw)) + png_chunk(b'IEND', b''))
+
+
+def jpeg(width, height, components):
+    source = r'''
+#include <stdio.h>
+#include <jpeglib.h>
+int main(int argc, char** argv) {
+    int w = %d, h = %d, n = %d;
+    struct jpeg_compress_struct c; struct jpeg_error_mgr e;
+    unsigned char row[64 * 3];
+    c.err = jpeg_std_error(&e); jpeg_create_compress(&c);
+    FILE* out = fopen(argv[1], "wb"); jpeg_stdio_dest(&c, out);
+    c.image_width = w; c.image_height = h; c.input_components = n;
+    c.in_color_space = n == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_set_defaults(&c); jpeg_set_quality(&c, 80, TRUE); jpeg_start_compress(&c, TRUE);
+    for (int y = 0; y < h; ++y) {
+        for (int i = 0; i < w * n; ++i) row[i] = (unsigned char)(y * 20 + i * 3);
+        JSAMPROW p = row; jpeg_write_scanlines(&c, &p, 1);
+    }
+    jpeg_finish_compress(&c); fclose(out); return 0;
+}
+''' % (width, height, components)
+    with tempfile.TemporaryDirectory() as tmp:
+        with open(os.path.join(tmp, 'j.c'), 'w') as f:
+            f.write(source)
+        subprocess.check_call(['cc', '-o', os.path.join(tmp, 'j'), os.path.join(tmp, 'j.c'), '-ljpeg'])
+        subprocess.check_call([os.path.join(tmp, 'j'), os.path.join(tmp, 'out.jpg')])
+        with open(os.path.join(tmp, 'out.jpg'), 'rb') as f:
+            return f.read()
+
+
+def picture_seeds():
+    rgba = png(3, 2, 6, 8, [bytes([255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0]),
+                            bytes([10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120])])
+    write('picture_reader', 'rgba.png', rgba)
+    write('picture_reader', 'grey16-alpha.png', png(2, 1, 4, 16, [bytes([0x12, 0x34, 0xFF, 0xFF, 0xAB, 0xCD, 0x80, 0x00])]))
+    palette = png_chunk(b'PLTE', bytes([255, 0, 0, 0, 255, 0])) + png_chunk(b'tRNS', bytes([128]))
+    write('picture_reader', 'palette-transparent.png', png(4, 1, 3, 2, [bytes([0b00010001])], palette))
+    phys = png_chunk(b'pHYs', struct.pack('>IIB', 5906, 2835, 1))
+    write('picture_reader', 'resolution.png', png(1, 1, 2, 8, [bytes([1, 2, 3])], phys))
+    write('picture_reader', 'cut-short.png', rgba[:45])
+    write('picture_reader', 'rgb.jpg', jpeg(16, 12, 3))
+    grey = jpeg(8, 8, 1)
+    write('picture_reader', 'grey.jpg', grey)
+    write('picture_reader', 'grey-cut-short.jpg', grey[:len(grey) // 2])
+
+
+# --- zip_listing: archive directories ----------------------------------------------------------
+def zip_seeds():
+    with tempfile.TemporaryDirectory() as tmp:
+        for name, body in (('a.txt', b'first'), ('b.txt', b'bee'), ('c.txt', b'c' * 100)):
+            with open(os.path.join(tmp, name), 'wb') as out:
+                out.write(body)
+        os.symlink('a.txt', os.path.join(tmp, 'link'))
+
+        def zipped(*arguments):
+            # -X: no extra attributes, so the bytes depend on little but the files' dates.
+            archive = os.path.join(tmp, 'made.zip')
+            if os.path.exists(archive):
+                os.remove(archive)
+            subprocess.check_call(['zip', '-q', '-X', *arguments[:-1], archive, *arguments[-1]], cwd=tmp)
+            with open(archive, 'rb') as f:
+                return f.read()
+        one = zipped(['a.txt'])
+        write('zip_listing', 'one-entry.zip', one)
+        write('zip_listing', 'two-entries.zip', zipped(['b.txt', 'c.txt']))
+        write('zip_listing', 'symbolic-link.zip', zipped('-y', ['a.txt', 'link']))
+        write('zip_listing', 'zip64.zip', zipped('-fz', ['a.txt']))
+        write('zip_listing', 'directory-cut-short.zip', one[:-30])
+        write('zip_listing', 'end-record-only.zip', b'PK\x05\x06' + bytes(18))
+
+
+# --- strings_file: localized strings -----------------------------------------------------------
+def strings_seeds():
+    write('strings_file', 'plain.strings', b'/* greeting */\n"key" = "value";\n"tab" = "a\\tb\\n\\"q\\"";\n')
+    write('strings_file', 'unquoted-and-self.strings', b'key = value_1.2/x:$y;\n"alone";\n// line comment\n')
+    write('strings_file', 'unicode-escape.strings', b'"key" = "\\U00e9\\U20AC";\n')
+    write('strings_file', 'utf16le.strings', b'\xff\xfe' + '"key" = "wert";\n'.encode('utf-16-le'))
+    write('strings_file', 'utf16be.strings', b'\xfe\xff' + '"key" = "wert";\n'.encode('utf-16-be'))
+    write('strings_file', 'unterminated.strings', b'"key" = "value\n')
+    write('strings_file', 'bad-utf8.strings', b'"key" = "\xc3";\n')
+
+
+# --- xml_reader: preference files and other XML ------------------------------------------------
+def xml_seeds():
+    declaration = b'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+    write('xml_reader', 'preferences.xml', declaration + b'''<userPreferences version="1.1">
+  <bool name="Left Handed" value="true" default="false"/>
+  <string name="Name" value="a &amp; b" default=""/>
+  <uint name="Count" value="4294967295" default="0"/>
+  <int name="Offset" value="-12" default="0"/>
+  <float name="Size" value="2.500000" default="1.000000"/>
+  <rect name="Window" value="1,2,300,400" default="0,0,0,0"/>
+  <date name="Checked" value="2026-03-07:09:05:00" default="2026-03-07:09:05:00"/>
+  <color name="Paint" value="0.100000,0.200000,0.300000,1.000000" default="0,0,0,1"/>
+  <point name="Corner" value="5,6" default="0,0"/>
+</userPreferences>
+''')
+    write('xml_reader', 'nested.xml', declaration + b'<root a="1"><one><two>text<![CDATA[x]]></two></one><?pi data?><three/></root>\n')
+    write('xml_reader', 'bad-values.xml', declaration + b'<userPreferences><rect name="R" value="x"/><color name="C" value=""/><date name="D" value="2026-13-40:99:99:99"/></userPreferences>\n')
+    write('xml_reader', 'unclosed.xml', declaration + b'<userPreferences><bool name="B" value="true">\n')
+    write('xml_reader', 'utf16.xml', '<?xml version="1.0" encoding="UTF-16"?><r x="\u00e9"/>'.encode('utf-16'))
+
+
+if __name__ == '__main__':
+    swap_seeds()
+    picture_seeds()
+    zip_seeds()
+    strings_seeds()
+    xml_seeds()
