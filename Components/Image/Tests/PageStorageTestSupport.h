@@ -7,6 +7,8 @@
 #include "SmartImageCache.h"
 #include "SmartImageFlags.h"
 #include "SwapFile.h"
+#include "awTestScopedEnv.h"
+#include "awTestTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,64 +18,29 @@
 #include <cstring>
 #include <dirent.h>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
-
-// A folder under the system's temporary folder, removed with its contents at the end.
-class PageStorageTempFolder {
-public:
-    PageStorageTempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vqpagesXXXXXX").string();
-        if (char* made = ::mkdtemp(pattern.data()))
-            m_path = made;
-    }
-    ~PageStorageTempFolder()
-    {
-        std::error_code ec;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ec);
-    }
-    const std::string& path() const { return m_path; }
-    // Names in the folder (without "." and "..").
-    std::vector<std::string> entries() const
-    {
-        std::vector<std::string> names;
-        if (DIR* dir = ::opendir(m_path.c_str())) {
-            while (dirent* e = ::readdir(dir)) {
-                const std::string name = e->d_name;
-                if (name != "." && name != "..")
-                    names.push_back(name);
-            }
-            ::closedir(dir);
-        }
-        return names;
-    }
-
-private:
-    std::string m_path;
-};
 
 // For a test in a process of its own (mgrTestInFreshProcess) that starts the memory manager:
 // swap files in a temporary caches folder, and the manager started with blocks of only
 // megabytes in all and none added later, so that page-out comes from the manager when they fill.
 class PageStorageSmallManager {
 public:
-    explicit PageStorageSmallManager(unsigned long megabytes)
+    explicit PageStorageSmallManager(unsigned long megabytes) : m_cacheHome("XDG_CACHE_HOME", m_caches.path().c_str())
     {
-        ::setenv("XDG_CACHE_HOME", m_caches.path().c_str(), 1);
         PCoreMemMgr::setReserveLimitForTest(megabytes);
         PCoreMemMgr::startup();
         PCoreMemMgr::setReserveLimitForTest(0);
     }
-    ~PageStorageSmallManager() { ::unsetenv("XDG_CACHE_HOME"); }
     PageStorageSmallManager(const PageStorageSmallManager&) = delete;
     PageStorageSmallManager& operator=(const PageStorageSmallManager&) = delete;
     bool ok() const { return !m_caches.path().empty(); }
 
 private:
-    PageStorageTempFolder m_caches;
+    awTest::TempFolder m_caches{"vqpages"};
+    awTest::ScopedEnv m_cacheHome;
 };
 
 enum class PageKind { eTransparent, eMostlyTransparent, eNoise };
@@ -120,11 +87,7 @@ protected:
     {
         ASSERT_FALSE(PCoreMemMgr::wasStartedup()) << "a test started the memory manager in this process";
         ASSERT_FALSE(m_caches.path().empty());
-        if (const char* old = std::getenv("XDG_CACHE_HOME")) {
-            m_hadCacheHome = true;
-            m_oldCacheHome = old;
-        }
-        ::setenv("XDG_CACHE_HOME", m_caches.path().c_str(), 1);
+        m_cacheHome.emplace("XDG_CACHE_HOME", m_caches.path().c_str());
         SmartImageFlags::GoingDown = 0;
         SwapFile::sSetIO({});
         m_cache = SmartImageCache::GetInstance();
@@ -142,16 +105,12 @@ protected:
         m_cache->SetBudgetForTest(0);
         m_cache->ResetSwapFilesForTest();
         SmartImageFlags::GoingDown = 0;
-        if (m_hadCacheHome)
-            ::setenv("XDG_CACHE_HOME", m_oldCacheHome.c_str(), 1);
-        else
-            ::unsetenv("XDG_CACHE_HOME");
+        m_cacheHome.reset();
     }
 
-    PageStorageTempFolder m_caches;
+    awTest::TempFolder m_caches{"vqpages"};
+    std::optional<awTest::ScopedEnv> m_cacheHome;
     SmartImageCache* m_cache = nullptr;
     std::uint64_t m_baseBytes = 0;
     int m_baseSwapped = 0;
-    bool m_hadCacheHome = false;
-    std::string m_oldCacheHome;
 };

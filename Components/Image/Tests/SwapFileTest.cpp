@@ -345,11 +345,8 @@ TEST_F(SwapFileTest, OpenFailureIsReportedAndWritesFail)
     std::FILE* plain = std::fopen(file.c_str(), "w");
     ASSERT_NE(plain, nullptr);
     std::fclose(plain);
-    const char* oldTmp = std::getenv("TMPDIR");
-    const bool hadTmp = oldTmp != nullptr;
-    const std::string savedTmp = hadTmp ? oldTmp : "";
-    ::setenv("XDG_CACHE_HOME", (file + "/caches").c_str(), 1);
-    ::setenv("TMPDIR", (file + "/tmp").c_str(), 1);
+    const awTest::ScopedEnv caches("XDG_CACHE_HOME", (file + "/caches").c_str());
+    std::optional<awTest::ScopedEnv> tmp(std::in_place, "TMPDIR", (file + "/tmp").c_str());
     SwapFile small;
     swapTestMakeSmall(small);
     testing::internal::CaptureStdout();
@@ -360,10 +357,7 @@ TEST_F(SwapFileTest, OpenFailureIsReportedAndWritesFail)
     const std::vector<unsigned char> page = pageStorageMakePage(PageKind::eNoise, false, 2);
     EXPECT_NE(small.Write(object, page.data()), 0);
     const std::string out = testing::internal::GetCapturedStdout();
-    if (hadTmp)
-        ::setenv("TMPDIR", savedTmp.c_str(), 1);
-    else
-        ::unsetenv("TMPDIR");
+    tmp.reset();
     small.ReleaseSwapFileObj(object);
     const auto first = out.find("SwapFile::Open: (");
     EXPECT_NE(first, std::string::npos) << out;
@@ -525,11 +519,8 @@ TEST_F(SwapFileTest, ReadAheadBufferServesOnlyItsOwnFile)
 TEST(SwapFileDescriptor, DescriptorZeroIsAnOpenFile)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    PageStorageTempFolder caches;
-    const char* old = std::getenv("XDG_CACHE_HOME");
-    const std::string saved = old ? old : "";
-    const bool hadOld = old != nullptr;
-    ::setenv("XDG_CACHE_HOME", caches.path().c_str(), 1);
+    const awTest::TempFolder caches("vqpages");
+    const awTest::ScopedEnv cacheHome("XDG_CACHE_HOME", caches.path().c_str());
     EXPECT_EXIT(
         {
             ::close(0);
@@ -545,8 +536,4 @@ TEST(SwapFileDescriptor, DescriptorZeroIsAnOpenFile)
             std::exit(ok ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
-    if (hadOld)
-        ::setenv("XDG_CACHE_HOME", saved.c_str(), 1);
-    else
-        ::unsetenv("XDG_CACHE_HOME");
 }
