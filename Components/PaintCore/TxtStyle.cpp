@@ -6,8 +6,10 @@ void TxtStyle::copyFrom(const TxtStyle& other)
 {
     if (this == &other)
         return;
-    std::memset(fontName, 0, sizeof(fontName));
-    std::strncpy(fontName, other.fontName, kFontNameBytes - 1);
+    // The source may fill its whole array without a terminator (a name read from a file).
+    const std::size_t n = strnlen(other.fontName, kFontNameBytes - 1);
+    std::memmove(fontName, other.fontName, n);
+    std::memset(fontName + n, 0, sizeof(fontName) - n);
     size = other.size;
     for (int i = 0; i < 4; ++i)
         color[i] = other.color[i];

@@ -309,3 +309,30 @@ TEST(LayerTransform, XFormOfContentAwayFromTheOriginLeavesNothingBehind)
     EXPECT_EQ(b.nx, 10);
     EXPECT_EQ(pixel(l->GetImage(), 305, 205), 0u); // no copy left at the old place
 }
+
+TEST(LayerTransform, ProxyDeformShowsTheQuadAndEndProxyPutsTheLayerBack)
+{
+    aw::Reference<Layer> l = layer();
+    paint(l->GetImage(), ilTile(0, 0, 0, 16, 16, 1), 0xFF0000FFu);
+    ilImage* colour = l->GetImage();
+    l->BeginProxy(ProxyParameters::eScopeWholeLayers, ProxyParameters::eImagesLayer, false);
+    // Twice as wide, placed at (100, 50): P0 bottom left, P1 top left, P2 top right, P3 bottom right.
+    const Rect8f quad{100, 50, 100, 66, 132, 66, 132, 50};
+    for (int i = 0; i < 2; ++i) {
+        l->ProxyDeform(quad, eFilterPoint, 0, 1.0, 1.0);
+        float x = 0, y = 0;
+        l->GetOffset(x, y);
+        EXPECT_EQ(x, 100.0f);
+        EXPECT_EQ(y, 50.0f);
+        EXPECT_EQ(boundsOf(*l), ilTile(0, 0, 0, 32, 16, 1));
+        EXPECT_EQ(pixel(l->GetImage(), 30, 8), 0xFF0000FFu);
+        EXPECT_EQ(l->GetSavedColorImage(), colour);
+    }
+    l->EndProxy(false);
+    EXPECT_EQ(l->GetImage(), colour);
+    EXPECT_EQ(boundsOf(*l), ilTile(0, 0, 0, 16, 16, 1));
+    float x = 1, y = 1;
+    l->GetOffset(x, y);
+    EXPECT_EQ(x, 0.0f);
+    EXPECT_EQ(y, 0.0f);
+}
