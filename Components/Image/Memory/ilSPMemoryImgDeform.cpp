@@ -3,7 +3,7 @@
 #include "ilSPMemoryImg.h"
 
 #include "CornerWarpSolver.h"
-#include "PerspectiveWarpSolver.h"
+#include "PerspWarpSolver.h"
 #include "ilInterpKernels.h"
 #include "ilSPMemoryImgImpl.h"
 

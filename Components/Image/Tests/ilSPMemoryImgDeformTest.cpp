@@ -3,7 +3,7 @@
 #include "ilSPMemoryImg.h"
 
 #include "CornerWarpSolver.h"
-#include "PerspectiveWarpSolver.h"
+#include "PerspWarpSolver.h"
 #include "ilSPMemoryImgTestUtil.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "PerspectiveWarpSolver.h"
+#include "PerspWarpSolver.h"
 
 #include <algorithm>
 #include <cmath>
