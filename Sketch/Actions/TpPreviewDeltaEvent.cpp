@@ -1,0 +1,33 @@
+#include "TpPreviewDeltaEvent.h"
+
+#include "awDebugOutput.h"
+#include "awDictionary.h"
+#include "awNumberValue.h"
+
+awDictionary* TpPreviewDeltaEvent::properties()
+{
+    auto* d = new awDictionary;
+    d->retain();
+    d->setValueForKey(L"dx", new awNumberValue(static_cast<short>(dx)));
+    d->setValueForKey(L"dy", new awNumberValue(static_cast<short>(dy)));
+    d->setValueForKey(L"dt", new awNumberValue(static_cast<unsigned short>(dt)));
+    return d;
+}
+
+void TpPreviewDeltaEvent::setProperties(awDictionary* properties)
+{
+    if (!properties)
+        return;
+    if (awNumberValue* v = properties->numberValueForKey(L"dx"))
+        dx = v->shortValue();
+    if (awNumberValue* v = properties->numberValueForKey(L"dy"))
+        dy = v->shortValue();
+    if (awNumberValue* v = properties->numberValueForKey(L"dt"))
+        dt = v->unsignedShortValue();
+}
+
+void TpPreviewDeltaEvent::describe(awDebugTools::awDebugOutput& out)
+{
+    if (out.isEnabled())
+        out.printf("\tTpPreviewDeltaEvent{ dx=%d, dy=%d, dt=%f}\n", dx, dy, dt / 1000.0);
+}

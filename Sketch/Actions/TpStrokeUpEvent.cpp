@@ -1,0 +1,33 @@
+#include "TpStrokeUpEvent.h"
+
+#include "awDebugOutput.h"
+#include "awDictionary.h"
+#include "awNumberValue.h"
+
+awDictionary* TpStrokeUpEvent::properties()
+{
+    auto* d = new awDictionary;
+    d->retain();
+    d->setValueForKey(L"x", new awNumberValue(m_x));
+    d->setValueForKey(L"y", new awNumberValue(m_y));
+    d->setValueForKey(L"timeStamp", new awNumberValue(timeStamp()));
+    return d;
+}
+
+void TpStrokeUpEvent::setProperties(awDictionary* properties)
+{
+    if (!properties)
+        return;
+    if (awNumberValue* v = properties->numberValueForKey(L"x"))
+        m_x = v->floatValue();
+    if (awNumberValue* v = properties->numberValueForKey(L"y"))
+        m_y = v->floatValue();
+    if (awNumberValue* v = properties->numberValueForKey(L"timeStamp"))
+        setTimeStamp(v->doubleValue());
+}
+
+void TpStrokeUpEvent::describe(awDebugTools::awDebugOutput& out)
+{
+    if (out.isEnabled())
+        out.printf("\tStroke Up{ x=%f, y=%f, time=%f }\n", m_x, m_y, m_timeStamp);
+}
