@@ -1,19 +1,14 @@
-#include "EventTestSupport.h"
-#include "FakeLinks.h"
-#include "TpEventFactory.h"
 #include "TpPreviewDeltaEvent.h"
 #include "TpPreviewPointEvent.h"
 #include "TpStrokeDeltaEvent.h"
 #include "TpStrokeDownEvent.h"
 #include "TpStrokePointEvent.h"
 #include "TpStrokeUpEvent.h"
-#include "awNumberValue.h"
+#include "awDebugOutput.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
-#include <memory>
 
 TEST(TpStrokePointEvent, QuantisesPositionPressureAndTime)
 {
@@ -92,4 +87,38 @@ TEST(TpStrokePointEvent, RunningPointFollowsDeltas)
     EXPECT_EQ(stroke.timeStamp(), 0.0);
     EXPECT_EQ(hover.timeStamp(), 0.0);
     EXPECT_EQ(TpStrokeDeltaEvent(0, 0, 7.0f, 0).pressure(), 65535);
+}
+
+TEST(TpStrokeEvents, DescribeOnlyWhileTheTraceIsOn)
+{
+    awDebugTools::awDebugOutput trace("events", awDebugTools::awDebugOutput::sm_Stderr);
+    TpStrokePointEvent point(10.5f, 3.25f, 0.5f);
+    point.setTimeStamp(1.5);
+    TpPreviewPointEvent hover(2.0f, 4.0f);
+    TpStrokeDeltaEvent delta(-3, 4, 1.0f, 12);
+    TpPreviewDeltaEvent previewDelta;
+    previewDelta.dx = 1;
+    previewDelta.dy = -2;
+    previewDelta.dt = 250;
+    TpStrokeUpEvent up(7.0f, 8.0f);
+    up.setTimeStamp(0.5);
+    TpStrokeDownEvent down(1.0f, 2.0f, 0);
+    awActionEvent* all[] = {&point, &hover, &delta, &previewDelta, &up, &down};
+
+    testing::internal::CaptureStderr();
+    for (awActionEvent* e : all)
+        e->describe(trace);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    trace.setEnabled(true);
+    testing::internal::CaptureStderr();
+    for (awActionEvent* e : all)
+        e->describe(trace);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "\tTpStrokePointEvent{ x=10.500000, y=3.250000, pressure=0.499992, time=1.500000 }\n"
+              "\tTpPreviewPointEvent{ x=2.000000, y=4.000000, time=0.000000 }\n"
+              "\tTpStrokeDeltaEvent{ dx=-3, dy=4, pressure=1.000000 dt=12}\n"
+              "\tTpPreviewDeltaEvent{ dx=1, dy=-2, dt=0.250000}\n"
+              "\tStroke Up{ x=7.000000, y=8.000000, time=0.500000 }\n"
+              "\tStroke Down{ x=1.000000, y=2.000000, time=0.000000 }\n");
 }
