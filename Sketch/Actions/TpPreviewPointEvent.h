@@ -16,6 +16,12 @@ public:
     // Position and time advance; the pressure stays.
     void incrementPreview(const TpPreviewDeltaEvent* delta);
 
+    // Advances this running point by one event of a recorded run, so that its position, pressure
+    // and time are the sample the event stands for: a pen-down or pen-up starts from its
+    // position with pressure 0 at its time stamp, a stroke or hover point replaces everything,
+    // a delta is applied. False (and no change) for an event of another kind.
+    bool follow(awActionEvent* event);
+
     void describe(awDebugTools::awDebugOutput& out) override;
     std::uint16_t name() override { return kCode; }
     awString::CString stringName() const override { return "PreviewPoint"; }

@@ -72,6 +72,21 @@ void TpStrokePointEvent::increment(const TpStrokeDeltaEvent* delta)
     m_pressure = delta->pressure();
 }
 
+bool TpStrokePointEvent::deltaTo(std::int32_t x, std::int32_t y, std::uint32_t ms, std::int16_t& dx,
+                                 std::int16_t& dy, std::uint16_t& dt) const
+{
+    const std::int64_t ddx = std::int64_t{x} - m_x;
+    const std::int64_t ddy = std::int64_t{y} - m_y;
+    const std::int64_t ddt = std::int64_t{ms} - m_time;
+    const auto fits16 = [](std::int64_t v) { return v >= -32768 && v <= 32767; };
+    if (!fits16(ddx) || !fits16(ddy) || ddt < 0 || ddt > 65535)
+        return false;
+    dx = static_cast<std::int16_t>(ddx);
+    dy = static_cast<std::int16_t>(ddy);
+    dt = static_cast<std::uint16_t>(ddt);
+    return true;
+}
+
 void TpStrokePointEvent::setTimeStamp(double seconds) { m_time = sMilliseconds(seconds); }
 
 double TpStrokePointEvent::timeStamp() { return static_cast<float>(m_time) * 0.001f; }

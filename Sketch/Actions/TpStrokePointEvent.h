@@ -27,6 +27,11 @@ public:
     void initFixed(std::uint32_t x, std::uint32_t y, float pressure, double seconds);
     // Applies a stroke delta: position and time advance, the pressure becomes the delta's.
     void increment(const TpStrokeDeltaEvent* delta);
+    // The differences from this (running) point to a sample at fixed-point x, y and time ms, when
+    // all of them fit a delta event: dx and dy within -32768..32767 (under 128 px), dt within
+    // 0..65535 ms. False when any does not: the sample is then recorded as a full point.
+    bool deltaTo(std::int32_t x, std::int32_t y, std::uint32_t ms, std::int16_t& dx, std::int16_t& dy,
+                 std::uint16_t& dt) const;
 
     void describe(awDebugTools::awDebugOutput& out) override;
     std::uint16_t name() override { return kCode; }

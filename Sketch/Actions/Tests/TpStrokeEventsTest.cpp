@@ -122,3 +122,81 @@ TEST(TpStrokeEvents, DescribeOnlyWhileTheTraceIsOn)
               "\tStroke Up{ x=7.000000, y=8.000000, time=0.500000 }\n"
               "\tStroke Down{ x=1.000000, y=2.000000, time=0.000000 }\n");
 }
+
+TEST(TpPreviewPointEvent, FollowsARecordedRun)
+{
+    // A stroke as the stroke action records it: pen-down, a point, deltas, pen-up, then hover.
+    TpStrokeDownEvent down(10.0f, 20.0f, 0);
+    down.setTimeStamp(0.0);
+    TpStrokePointEvent point(10.5f, 20.25f, 0.5f);
+    point.setTimeStamp(0.016);
+    TpStrokeDeltaEvent delta(256, -128, 0.75f, 16);
+    TpStrokeUpEvent up(11.5f, 19.75f);
+    up.setTimeStamp(0.05);
+    TpPreviewPointEvent hoverPoint(30.0f, 40.0f);
+    hoverPoint.setTimeStamp(0.5);
+    TpPreviewDeltaEvent hoverDelta;
+    hoverDelta.dx = -256;
+    hoverDelta.dt = 20;
+
+    struct Step {
+        awActionEvent* event;
+        std::int32_t x, y;
+        std::uint16_t pressure;
+        std::uint32_t ms;
+    } steps[] = {
+        {&down, 2560, 5120, 0, 0},
+        {&point, 2688, 5184, 32767, 16},
+        {&delta, 2944, 5056, TpStrokePointEvent::sPressure(0.75f), 32},
+        {&up, 2944, 5056, 0, 50},
+        {&hoverPoint, 7680, 10240, 0, 500},
+        {&hoverDelta, 7424, 10240, 0, 520},
+    };
+    TpPreviewPointEvent running;
+    running.setTimeStamp(9.0);
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.event->name());
+        EXPECT_TRUE(running.follow(s.event));
+        EXPECT_EQ(running.x(), s.x);
+        EXPECT_EQ(running.y(), s.y);
+        EXPECT_EQ(running.pressure(), s.pressure);
+        EXPECT_EQ(running.time(), s.ms);
+    }
+}
+
+TEST(TpStrokePointEvent, DeltaOnlyWhenEveryDifferenceFits)
+{
+    TpStrokePointEvent running;
+    running.init(100.0f, 100.0f, 0.5f, 1.0);  // 25600, 25600 at 1000 ms
+    const struct {
+        const char* name;
+        std::int32_t x, y;
+        std::uint32_t ms;
+        bool fits;
+    } rows[] = {
+        {"same place and time", 25600, 25600, 1000, true},
+        {"32767/256 px right", 25600 + 32767, 25600, 1000, true},
+        {"32768/256 px right", 25600 + 32768, 25600, 1000, false},
+        {"32768/256 px down", 25600, 25600 - 32768, 1000, true},
+        {"32769/256 px down", 25600, 25600 - 32769, 1000, false},
+        {"65.535 s later", 25600, 25600, 1000 + 65535, true},
+        {"65.536 s later", 25600, 25600, 1000 + 65536, false},
+        {"earlier than the running point", 25600, 25600, 999, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::int16_t dx = 7, dy = 7;
+        std::uint16_t dt = 7;
+        ASSERT_EQ(running.deltaTo(r.x, r.y, r.ms, dx, dy, dt), r.fits);
+        if (!r.fits)
+            continue;
+        // The delta leads exactly to the sample.
+        TpPreviewPointEvent next;
+        next.follow(&running);
+        TpStrokeDeltaEvent delta(dx, dy, 0.5f, dt);
+        next.follow(&delta);
+        EXPECT_EQ(next.x(), r.x);
+        EXPECT_EQ(next.y(), r.y);
+        EXPECT_EQ(next.time(), r.ms);
+    }
+}
