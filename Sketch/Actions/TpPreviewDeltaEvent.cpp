@@ -1,5 +1,6 @@
 #include "TpPreviewDeltaEvent.h"
 
+#include "TpEventKeys.h"
 #include "awDebugOutput.h"
 #include "awDictionary.h"
 #include "awNumberValue.h"
@@ -8,9 +9,9 @@ awDictionary* TpPreviewDeltaEvent::properties()
 {
     auto* d = new awDictionary;
     d->retain();
-    d->setValueForKey(L"dx", new awNumberValue(static_cast<short>(dx)));
-    d->setValueForKey(L"dy", new awNumberValue(static_cast<short>(dy)));
-    d->setValueForKey(L"dt", new awNumberValue(static_cast<unsigned short>(dt)));
+    d->setValueForKey(TpEventKeys::dx(), new awNumberValue(static_cast<short>(dx)));
+    d->setValueForKey(TpEventKeys::dy(), new awNumberValue(static_cast<short>(dy)));
+    d->setValueForKey(TpEventKeys::dt(), new awNumberValue(static_cast<unsigned short>(dt)));
     return d;
 }
 
@@ -18,11 +19,11 @@ void TpPreviewDeltaEvent::setProperties(awDictionary* properties)
 {
     if (!properties)
         return;
-    if (awNumberValue* v = properties->numberValueForKey(L"dx"))
+    if (awNumberValue* v = properties->numberValueForKey(TpEventKeys::dx()))
         dx = v->shortValue();
-    if (awNumberValue* v = properties->numberValueForKey(L"dy"))
+    if (awNumberValue* v = properties->numberValueForKey(TpEventKeys::dy()))
         dy = v->shortValue();
-    if (awNumberValue* v = properties->numberValueForKey(L"dt"))
+    if (awNumberValue* v = properties->numberValueForKey(TpEventKeys::dt()))
         dt = v->unsignedShortValue();
 }
 

@@ -1,6 +1,7 @@
 #include "TpStrokeDeltaEvent.h"
 
 #include "TpStrokePointEvent.h"
+#include "TpEventKeys.h"
 #include "awDebugOutput.h"
 #include "awDictionary.h"
 #include "awNumberValue.h"
@@ -14,10 +15,10 @@ awDictionary* TpStrokeDeltaEvent::properties()
 {
     auto* d = new awDictionary;
     d->retain();
-    d->setValueForKey(L"dx", new awNumberValue(static_cast<short>(m_dx)));
-    d->setValueForKey(L"dy", new awNumberValue(static_cast<short>(m_dy)));
-    d->setValueForKey(L"pressure", new awNumberValue(static_cast<unsigned short>(m_pressure)));
-    d->setValueForKey(L"dt", new awNumberValue(static_cast<unsigned short>(m_dt)));
+    d->setValueForKey(TpEventKeys::dx(), new awNumberValue(static_cast<short>(m_dx)));
+    d->setValueForKey(TpEventKeys::dy(), new awNumberValue(static_cast<short>(m_dy)));
+    d->setValueForKey(TpEventKeys::pressure(), new awNumberValue(static_cast<unsigned short>(m_pressure)));
+    d->setValueForKey(TpEventKeys::dt(), new awNumberValue(static_cast<unsigned short>(m_dt)));
     return d;
 }
 
@@ -25,13 +26,13 @@ void TpStrokeDeltaEvent::setProperties(awDictionary* properties)
 {
     if (!properties)
         return;
-    if (awNumberValue* v = properties->numberValueForKey(L"dx"))
+    if (awNumberValue* v = properties->numberValueForKey(TpEventKeys::dx()))
         m_dx = v->shortValue();
-    if (awNumberValue* v = properties->numberValueForKey(L"dy"))
+    if (awNumberValue* v = properties->numberValueForKey(TpEventKeys::dy()))
         m_dy = v->shortValue();
-    if (awNumberValue* v = properties->numberValueForKey(L"pressure"))
+    if (awNumberValue* v = properties->numberValueForKey(TpEventKeys::pressure()))
         m_pressure = v->unsignedShortValue();
-    if (awNumberValue* v = properties->numberValueForKey(L"dt"))
+    if (awNumberValue* v = properties->numberValueForKey(TpEventKeys::dt()))
         m_dt = v->unsignedShortValue();
 }
 

@@ -1,6 +1,7 @@
 #include "TpStrokePointEvent.h"
 
 #include "TpStrokeDeltaEvent.h"
+#include "TpEventKeys.h"
 #include "awDebugOutput.h"
 #include "awDictionary.h"
 #include "awNumberValue.h"
@@ -95,10 +96,10 @@ awDictionary* TpStrokePointEvent::properties()
 {
     auto* d = new awDictionary;
     d->retain();
-    d->setValueForKey(L"x", new awNumberValue(m_x));
-    d->setValueForKey(L"y", new awNumberValue(m_y));
-    d->setValueForKey(L"pressure", new awNumberValue(static_cast<unsigned short>(m_pressure)));
-    d->setValueForKey(L"timeStamp", new awNumberValue(timeStamp()));
+    d->setValueForKey(TpEventKeys::x(), new awNumberValue(m_x));
+    d->setValueForKey(TpEventKeys::y(), new awNumberValue(m_y));
+    d->setValueForKey(TpEventKeys::pressure(), new awNumberValue(static_cast<unsigned short>(m_pressure)));
+    d->setValueForKey(TpEventKeys::timeStamp(), new awNumberValue(timeStamp()));
     return d;
 }
 
@@ -106,13 +107,13 @@ void TpStrokePointEvent::setProperties(awDictionary* properties)
 {
     if (!properties)
         return;
-    if (awNumberValue* v = properties->numberValueForKey(L"x"))
+    if (awNumberValue* v = properties->numberValueForKey(TpEventKeys::x()))
         m_x = v->intValue();
-    if (awNumberValue* v = properties->numberValueForKey(L"y"))
+    if (awNumberValue* v = properties->numberValueForKey(TpEventKeys::y()))
         m_y = v->intValue();
-    if (awNumberValue* v = properties->numberValueForKey(L"pressure"))
+    if (awNumberValue* v = properties->numberValueForKey(TpEventKeys::pressure()))
         m_pressure = v->unsignedShortValue();
-    if (awNumberValue* v = properties->numberValueForKey(L"timeStamp")) {
+    if (awNumberValue* v = properties->numberValueForKey(TpEventKeys::timeStamp())) {
         // The writer stores float(ms) x 0.001f, which lies a hair below the millisecond more
         // often than not (1234 ms is written as 1.2339999...), and truncation would lose one
         // millisecond per save and load. A value that is exactly what the writer makes of some

@@ -1,5 +1,6 @@
 #include "TpStrokeUpEvent.h"
 
+#include "TpEventKeys.h"
 #include "awDebugOutput.h"
 #include "awDictionary.h"
 #include "awNumberValue.h"
@@ -8,9 +9,9 @@ awDictionary* TpStrokeUpEvent::properties()
 {
     auto* d = new awDictionary;
     d->retain();
-    d->setValueForKey(L"x", new awNumberValue(m_x));
-    d->setValueForKey(L"y", new awNumberValue(m_y));
-    d->setValueForKey(L"timeStamp", new awNumberValue(timeStamp()));
+    d->setValueForKey(TpEventKeys::x(), new awNumberValue(m_x));
+    d->setValueForKey(TpEventKeys::y(), new awNumberValue(m_y));
+    d->setValueForKey(TpEventKeys::timeStamp(), new awNumberValue(timeStamp()));
     return d;
 }
 
@@ -18,11 +19,11 @@ void TpStrokeUpEvent::setProperties(awDictionary* properties)
 {
     if (!properties)
         return;
-    if (awNumberValue* v = properties->numberValueForKey(L"x"))
+    if (awNumberValue* v = properties->numberValueForKey(TpEventKeys::x()))
         m_x = v->floatValue();
-    if (awNumberValue* v = properties->numberValueForKey(L"y"))
+    if (awNumberValue* v = properties->numberValueForKey(TpEventKeys::y()))
         m_y = v->floatValue();
-    if (awNumberValue* v = properties->numberValueForKey(L"timeStamp"))
+    if (awNumberValue* v = properties->numberValueForKey(TpEventKeys::timeStamp()))
         setTimeStamp(v->doubleValue());
 }
 

@@ -17,7 +17,8 @@
 
 #if !VQ_ROUTE_GLOBAL_NEW
 // Counts the allocations of the timed loops. Builds that route operator new through the
-// paint-core memory manager report no count.
+// paint-core memory manager (release builds) report no count: configure with
+// -DVQ_ROUTE_GLOBAL_NEW=OFF to see it.
 namespace {
 std::atomic<long> s_allocations{0};
 // Out of line, so that the compiler does not see free() meet a pointer from operator new.
@@ -33,8 +34,10 @@ void* operator new(std::size_t size)
 void operator delete(void* p) noexcept { releaseBlock(p); }
 void operator delete(void* p, std::size_t) noexcept { releaseBlock(p); }
 #define VQ_BENCH_ALLOCATIONS() s_allocations.load(std::memory_order_relaxed)
+constexpr bool kCountsAllocations = true;
 #else
 #define VQ_BENCH_ALLOCATIONS() 0L
+constexpr bool kCountsAllocations = false;
 #endif
 
 namespace {
@@ -68,7 +71,8 @@ void BM_InputEventSamples(benchmark::State& state)
         benchmark::DoNotOptimize(action.numEvents());
     }
     state.SetItemsProcessed(state.iterations() * kSamples);
-    state.counters["allocs/sample"] =
+    if (kCountsAllocations)
+        state.counters["allocs/sample"] =
         benchmark::Counter(static_cast<double>(allocations) / (static_cast<double>(state.iterations()) * kSamples));
 }
 BENCHMARK(BM_InputEventSamples)->Unit(benchmark::kMillisecond);
@@ -100,7 +104,8 @@ void BM_StrokeEventPropertiesRoundTrip(benchmark::State& state)
         benchmark::DoNotOptimize(pointSink.time());
     }
     state.SetItemsProcessed(state.iterations() * kSamples);
-    state.counters["allocs/event"] =
+    if (kCountsAllocations)
+        state.counters["allocs/event"] =
         benchmark::Counter(static_cast<double>(allocations) / (static_cast<double>(state.iterations()) * kSamples));
 }
 BENCHMARK(BM_StrokeEventPropertiesRoundTrip)->Unit(benchmark::kMillisecond);
