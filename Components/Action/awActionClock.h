@@ -21,7 +21,7 @@ public:
 private:
     double now() const;
 
-    awOS::StopWatch m_real;   // used while no time source is installed
+    awOS::StopWatch m_real; // used while no time source is installed
     double m_total = 0.0;
     double m_runStart = 0.0;
     bool m_running = false;

@@ -9,7 +9,7 @@ public:
 
 awEventFactory* s_installedEventFactory = nullptr;
 
-}  // namespace
+} // namespace
 
 awEventFactory::~awEventFactory() = default;
 

@@ -9,7 +9,7 @@ public:
 
 awMessagePump* s_installedPump = nullptr;
 
-}  // namespace
+} // namespace
 
 awMessagePump::~awMessagePump() = default;
 

@@ -127,7 +127,7 @@ void awPlaybackManager::addAction(awAction* action, bool perform)
     if (recordable(action)) {
         m_recorded.addAction(action);
         if (perform)
-            action->performAction();  // while recording the result is not consulted
+            action->performAction(); // while recording the result is not consulted
         return;
     }
     if (perform)

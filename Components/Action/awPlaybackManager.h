@@ -85,8 +85,8 @@ private:
     // deleted.
     enum Keep {
         eDiscard,
-        eKeepWhenRecordable,  // recording is on and its start time is not negative
-        eKeepWhenStamped,     // its start time is not negative
+        eKeepWhenRecordable, // recording is on and its start time is not negative
+        eKeepWhenStamped,    // its start time is not negative
     };
     void interruptCurrent(Keep keep);
     bool recordable(const awAction* action) const;
@@ -97,9 +97,9 @@ private:
     bool m_recording = false;
     bool m_playing = false;
     bool m_gestureOpen = false;
-    awActionList m_recorded;                      // owning
-    std::vector<awAction*> m_registered;          // not owning
-    awAction* m_currentPersistent = nullptr;      // not owning
+    awActionList m_recorded;                 // owning
+    std::vector<awAction*> m_registered;     // not owning
+    awAction* m_currentPersistent = nullptr; // not owning
     float m_playbackSpeed = 1.0f;
     float m_recordedDuration = 0.0f;
     float m_playbackClock = 0.0f;

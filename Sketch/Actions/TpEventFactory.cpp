@@ -23,15 +23,15 @@ struct EventEntry {
 // Every event a recording can hold, by the code stored with it. New event classes add a row;
 // a code, once written into recordings, keeps its class.
 const EventEntry s_eventTable[] = {
-    {TpStrokeDeltaEvent::kCode, &makeEvent<TpStrokeDeltaEvent>},    // 28
-    {TpStrokePointEvent::kCode, &makeEvent<TpStrokePointEvent>},    // 29
-    {TpPreviewDeltaEvent::kCode, &makeEvent<TpPreviewDeltaEvent>},  // 30
-    {TpPreviewPointEvent::kCode, &makeEvent<TpPreviewPointEvent>},  // 31
-    {TpStrokeDownEvent::kCode, &makeEvent<TpStrokeDownEvent>},      // 37
-    {TpStrokeUpEvent::kCode, &makeEvent<TpStrokeUpEvent>},          // 38
+    {TpStrokeDeltaEvent::kCode, &makeEvent<TpStrokeDeltaEvent>},   // 28
+    {TpStrokePointEvent::kCode, &makeEvent<TpStrokePointEvent>},   // 29
+    {TpPreviewDeltaEvent::kCode, &makeEvent<TpPreviewDeltaEvent>}, // 30
+    {TpPreviewPointEvent::kCode, &makeEvent<TpPreviewPointEvent>}, // 31
+    {TpStrokeDownEvent::kCode, &makeEvent<TpStrokeDownEvent>},     // 37
+    {TpStrokeUpEvent::kCode, &makeEvent<TpStrokeUpEvent>},         // 38
 };
 
-}  // namespace
+} // namespace
 
 awActionEvent* TpEventFactory::createEvent(std::uint16_t code)
 {

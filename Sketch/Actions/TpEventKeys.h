@@ -7,11 +7,11 @@
 
 namespace TpEventKeys {
 
-#define TP_EVENT_KEY(function, text)                          \
-    inline const awString::IString& function()                \
-    {                                                         \
-        static const awString::IString key(text);             \
-        return key;                                           \
+#define TP_EVENT_KEY(function, text)              \
+    inline const awString::IString& function()    \
+    {                                             \
+        static const awString::IString key(text); \
+        return key;                               \
     }
 
 TP_EVENT_KEY(x, L"x")
@@ -24,4 +24,4 @@ TP_EVENT_KEY(timeStamp, L"timeStamp")
 
 #undef TP_EVENT_KEY
 
-}  // namespace TpEventKeys
+} // namespace TpEventKeys

@@ -1,7 +1,7 @@
 #include "TpStrokeDeltaEvent.h"
 
-#include "TpStrokePointEvent.h"
 #include "TpEventKeys.h"
+#include "TpStrokePointEvent.h"
 #include "awDebugOutput.h"
 #include "awDictionary.h"
 #include "awNumberValue.h"

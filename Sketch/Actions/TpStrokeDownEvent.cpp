@@ -54,7 +54,7 @@ awString::IString parameterKey(int n)
     return key;
 }
 
-}  // namespace
+} // namespace
 
 TpStrokeDownEvent::TpStrokeDownEvent() { captureBrush(); }
 

@@ -1,7 +1,7 @@
 #include "TpStrokePointEvent.h"
 
-#include "TpStrokeDeltaEvent.h"
 #include "TpEventKeys.h"
+#include "TpStrokeDeltaEvent.h"
 #include "awDebugOutput.h"
 #include "awDictionary.h"
 #include "awNumberValue.h"
@@ -11,7 +11,7 @@
 
 std::int32_t TpStrokePointEvent::sFixed(float pixels)
 {
-    const float fixed = pixels * 256.0f;  // single precision, as recorded positions always were
+    const float fixed = pixels * 256.0f; // single precision, as recorded positions always were
     if (std::isnan(fixed))
         return 0;
     if (fixed >= 2147483648.0f)

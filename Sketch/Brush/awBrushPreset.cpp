@@ -21,12 +21,33 @@ awBrushPreset::awBrushPreset(float spacingBias, float spacingNoise, float rotati
 awString::IString awBrushPreset::sMediaTypeName(std::int32_t code)
 {
     static const wchar_t* const names[] = {
-        L"disabled", L"pencil", L"pen", L"brush", L"airbrush", L"marker", L"smear", L"eraser",
-        L"chiselTip", L"feltPen", L"softEraser", L"floodFill", L"floodFillAll", L"blur", L"sharpen",
-        L"ferloOval", L"ferloSquareFine", L"ferloSquareMedium", L"ferloWide", L"ferloMultiliner",
-        L"ferloFODrawingPen", L"Smudge", L"Synthetic Paint", L"Colorless Blender", L"custom",
+        L"disabled",
+        L"pencil",
+        L"pen",
+        L"brush",
+        L"airbrush",
+        L"marker",
+        L"smear",
+        L"eraser",
+        L"chiselTip",
+        L"feltPen",
+        L"softEraser",
+        L"floodFill",
+        L"floodFillAll",
+        L"blur",
+        L"sharpen",
+        L"ferloOval",
+        L"ferloSquareFine",
+        L"ferloSquareMedium",
+        L"ferloWide",
+        L"ferloMultiliner",
+        L"ferloFODrawingPen",
+        L"Smudge",
+        L"Synthetic Paint",
+        L"Colorless Blender",
+        L"custom",
     };
-    const std::int32_t index = code + 1;  // the table starts at -1, "disabled"
+    const std::int32_t index = code + 1; // the table starts at -1, "disabled"
     if (index < 0 || index >= static_cast<std::int32_t>(sizeof names / sizeof names[0]))
         return L"Unrecognized media type";
     return names[index];
@@ -41,7 +62,7 @@ using SP = StrokeParameters;
 using P = awBrushPreset;
 constexpr bool kNo = false;
 constexpr bool kYes = true;
-}  // namespace
+} // namespace
 
 // clang-format off
 //                                 spacing noise rot  marker  timer  rotate profile           minR   maxR   minOp   maxOp   squish angle paintOp smear erase media                 blend

@@ -29,7 +29,7 @@ public:
         eFloodFillAll = 11,
         eBlur = 12,
         eSharpen = 13,
-        eFerloOval = 14,          // 14 to 19: the marker-colour pen shapes
+        eFerloOval = 14, // 14 to 19: the marker-colour pen shapes
         eFerloSquareFine = 15,
         eFerloSquareMedium = 16,
         eFerloWide = 17,
@@ -38,7 +38,7 @@ public:
         eSmudge = 20,
         eSyntheticPaint = 21,
         eColorlessBlender = 22,
-        eCustom = 23,             // a brush the user made
+        eCustom = 23, // a brush the user made
     };
 
     // Ordered by name; keys read from XML are lower-cased before insertion.
@@ -63,23 +63,23 @@ public:
     bool operator==(const awBrushPreset&) const = default;
 
     awStrokeParms strokeParms;
-    float minRadius = 0.0f;     // canvas pixels at zero pressure
-    float maxRadius = 1.0f;     // at full pressure
-    float minOpacity = 1.0f;    // 0 to 1
+    float minRadius = 0.0f;  // canvas pixels at zero pressure
+    float maxRadius = 1.0f;  // at full pressure
+    float minOpacity = 1.0f; // 0 to 1
     float maxOpacity = 1.0f;
-    float squish = 0.0f;        // minor over major axis; the sharpness for blur and sharpen
-    float angle = 0.0f;         // degrees; the blur or sharpen radius for those media types
-    float paintOpacity = 1.0f;  // exactly 0 marks an eraser
+    float squish = 0.0f;       // minor over major axis; the sharpness for blur and sharpen
+    float angle = 0.0f;        // degrees; the blur or sharpen radius for those media types
+    float paintOpacity = 1.0f; // exactly 0 marks an eraser
     bool smear = false;
-    bool erase = false;         // set in the stock erasers; not stored in XML
-    float wetness = 1.0f;       // marker wetness
-    float strength = 1.0f;      // smudge strength
-    float blending = 1.0f;      // smudge blending
+    bool erase = false;    // set in the stock erasers; not stored in XML
+    float wetness = 1.0f;  // marker wetness
+    float strength = 1.0f; // smudge strength
+    float blending = 1.0f; // smudge blending
     eMediaType mediaType = ePencil;
     MetaParameterMap metaParameters;
     awString::IString personalizedName;
-    awString::IString personalizedIcon;   // icon file base name
-    awString::IString textureType;        // "shape" in any case: a tip shape; else a paper texture
+    awString::IString personalizedIcon; // icon file base name
+    awString::IString textureType;      // "shape" in any case: a tip shape; else a paper texture
     awString::IString textureName;
     bool useTextureIcon = true;
     std::uint32_t cmdId = 0;
@@ -88,7 +88,7 @@ public:
     static const awBrushPreset disabled;
     static const awBrushPreset pencil2H;
     static const awBrushPreset pencilHB;
-    static const awBrushPreset pencil2B;  // the brush tool's fallback before any preset is set
+    static const awBrushPreset pencil2B; // the brush tool's fallback before any preset is set
     static const awBrushPreset pencil4B;
     static const awBrushPreset brushFine;
     static const awBrushPreset brushSmall;

@@ -3,12 +3,24 @@
 namespace {
 
 const wchar_t* const s_profileNames[] = {
-    L"airbrush", L"gaussAirbrush", L"regularSolid", L"mediumSolid", L"hardSolid",
-    L"softBuzz", L"mediumBuzz", L"hardBuzz", L"custom",
+    L"airbrush",
+    L"gaussAirbrush",
+    L"regularSolid",
+    L"mediumSolid",
+    L"hardSolid",
+    L"softBuzz",
+    L"mediumBuzz",
+    L"hardBuzz",
+    L"custom",
 };
 
 const wchar_t* const s_blendStyleNames[] = {
-    L"normal", L"marker", L"smudge", L"acrylic", L"makerColorless", L"oilPainting",
+    L"normal",
+    L"marker",
+    L"smudge",
+    L"acrylic",
+    L"makerColorless",
+    L"oilPainting",
 };
 
 template <std::size_t N>
@@ -17,7 +29,7 @@ awString::IString nameFromTable(const wchar_t* const (&table)[N], std::int32_t c
     return code >= 0 && static_cast<std::size_t>(code) < N ? table[code] : unknown;
 }
 
-}  // namespace
+} // namespace
 
 awString::IString awStrokeParms::sProfileTypeName(std::int32_t code)
 {

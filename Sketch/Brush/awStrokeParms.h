@@ -8,13 +8,13 @@
 #include "awStringIString.h"
 
 struct awStrokeParms {
-    float spacingBias = 0.0f;    // dab spacing factor handed to the engine
+    float spacingBias = 0.0f; // dab spacing factor handed to the engine
     float spacingNoise = 0.0f;
     float opacityJitter = 0.0f;
     float radiusJitter = 0.0f;
-    float colorJitterH = 0.0f;   // hue jitter per stroke
-    float colorJitterS = 0.0f;   // saturation jitter, percent
-    float colorJitterL = 0.0f;   // lightness jitter, percent
+    float colorJitterH = 0.0f; // hue jitter per stroke
+    float colorJitterS = 0.0f; // saturation jitter, percent
+    float colorJitterL = 0.0f; // lightness jitter, percent
     float rotationJitter = 0.0f;
     bool useMarkerBlend = false; // dabs blend as marker ink whatever stampBlendStyle says
     bool useStrokeTimer = false; // dabs also laid on a timer while the pen rests

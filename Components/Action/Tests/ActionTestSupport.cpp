@@ -1,9 +1,9 @@
 #include "ActionTestSupport.h"
 
 #include "awDictionary.h"
+#include "awNumberValue.h"
 #include "awPlaybackManager.h"
 #include "awStringValue.h"
-#include "awNumberValue.h"
 
 namespace actiontest {
 
@@ -16,11 +16,11 @@ void resetManager()
     manager->stopPlayback();
     manager->setGestureOpen(false);
     manager->setPlaybackSpeed(1.0f);
-    manager->startLoadFromFile();  // drops the recording
+    manager->startLoadFromFile(); // drops the recording
     manager->stopLoadFromFile();
     manager->setRecordedDuration(0.0f);
 }
-}  // namespace
+} // namespace
 
 ScopedActionSeams::ScopedActionSeams()
 {
@@ -98,4 +98,4 @@ std::vector<std::string> FakePersistentAction::eventLabels() const
     return out;
 }
 
-}  // namespace actiontest
+} // namespace actiontest

@@ -28,7 +28,7 @@ public:
     int pauses() const { return m_pauses; }
 
 private:
-    double m_now = 100.0;  // far from 0, so that a clock that forgets its start shows
+    double m_now = 100.0; // far from 0, so that a clock that forgets its start shows
     int m_pauses = 0;
 };
 
@@ -122,4 +122,4 @@ private:
     std::string m_label;
 };
 
-}  // namespace actiontest
+} // namespace actiontest

@@ -34,7 +34,7 @@ TEST(awAction, SetEventsTakesOwnershipAndReplacesTheOldOnes)
     aw::vector<awActionEvent*> first{new FakeEvent("a"), new FakeEvent("b")};
     action.setEvents(first);
     aw::vector<awActionEvent*> second{first[1], new FakeEvent("c")};
-    action.setEvents(second);  // "a" is deleted, "b" kept (ASan checks both)
+    action.setEvents(second); // "a" is deleted, "b" kept (ASan checks both)
     EXPECT_EQ(action.eventLabels(), (std::vector<std::string>{"b", "c"}));
 }
 
@@ -51,7 +51,7 @@ TEST(awActionList, CursorStopsAtTheEnds)
     EXPECT_EQ(list.getFirst(), &a);
     EXPECT_EQ(list.peekNext(), &b);
     EXPECT_EQ(list.getNext(), &b);
-    EXPECT_EQ(list.peekNext(), nullptr);  // on the last entry: nothing next, cursor stays
+    EXPECT_EQ(list.peekNext(), nullptr); // on the last entry: nothing next, cursor stays
     EXPECT_EQ(list.getNext(), nullptr);
     EXPECT_EQ(list.getNext(), nullptr);
     EXPECT_EQ(list.getFirst(), &a);
@@ -75,7 +75,7 @@ awAction* createSecond(awDictionary* properties, const aw::vector<awActionEvent*
         action->setEvents(events);
     return action;
 }
-}  // namespace
+} // namespace
 
 TEST(awActionFactory, BuildsByNameAndTheLastRegistrationWins)
 {
@@ -86,7 +86,7 @@ TEST(awActionFactory, BuildsByNameAndTheLastRegistrationWins)
 
     factory->registerAction("awActionFactoryTest.kind", &createFirst);
     factory->registerAction("awActionFactoryTest.kind", &createSecond);
-    EXPECT_EQ(factory->createAction("awActionFactoryTest.Kind", nullptr, none), nullptr);  // case counts
+    EXPECT_EQ(factory->createAction("awActionFactoryTest.Kind", nullptr, none), nullptr); // case counts
 
     auto* properties = new awDictionary;
     aw::vector<awActionEvent*> events{new FakeEvent("x")};
@@ -138,7 +138,7 @@ TEST(awPersistentAction, StampsExecutesAndReportsEachInputEvent)
 
     // Interrupting hands every event to a new piece with the old start time; the action goes
     // on empty with a fresh start time, and its next event restarts the event clock.
-    manager->startRecording();  // (drops the events so far)
+    manager->startRecording(); // (drops the events so far)
     seams.time.advance(1.0);
     action.inputEvent(new FakeEvent("d"));
     seams.time.advance(1.0);

@@ -46,7 +46,7 @@ void install(std::initializer_list<awAction*> actions, float duration)
     manager->setRecordedDuration(duration);
 }
 
-}  // namespace
+} // namespace
 
 TEST(awPlaybackManager, ScalesRecordedTimesBySpeed)
 {
@@ -87,7 +87,7 @@ TEST(awPlaybackManager, UnsortedStartsAndShortDurationsDoNotBlock)
     EXPECT_FALSE(blocked);
     ASSERT_EQ(log.names(), (std::vector<std::string>{"perform a", "perform b", "perform c", "perform d"}));
     EXPECT_NEAR(log.entries[1].at - t0, 2.0, 0.002);
-    EXPECT_NEAR(log.entries[2].at - t0, 2.0, 0.002);  // at once: its time has passed
+    EXPECT_NEAR(log.entries[2].at - t0, 2.0, 0.002); // at once: its time has passed
     EXPECT_NEAR(log.entries[3].at - t0, 4.0, 0.002);
 }
 
@@ -101,7 +101,7 @@ TEST(awPlaybackManager, CountsRefusalsAcrossRuns)
     awPlaybackStats stats;
     EXPECT_FALSE(playGuarded(seams, stats));
     EXPECT_EQ(stats.numErrors(), 1);
-    EXPECT_EQ(log.names().size(), 2u);  // the run went on after the refusal
+    EXPECT_EQ(log.names().size(), 2u); // the run went on after the refusal
     EXPECT_FALSE(playGuarded(seams, stats));
     EXPECT_EQ(stats.numErrors(), 2);
 
@@ -116,7 +116,7 @@ TEST(awPlaybackManager, RecordsOnlyStampedActionsAndPerformsOnRequest)
     ScopedActionSeams seams;
     ActionLog log;
     awPlaybackManager* manager = awPlaybackManager::instance();
-    auto* early = new FakeAction(&log, "made before recording");  // start time -1
+    auto* early = new FakeAction(&log, "made before recording"); // start time -1
     manager->startRecording();
     seams.time.advance(0.5);
     manager->addAction(early, true);
@@ -142,7 +142,7 @@ TEST(awPlaybackManager, SplitsEventRunsAroundOrdinaryActions)
     ActionLog log;
     awPlaybackManager* manager = awPlaybackManager::instance();
     FakePersistentAction tool(&log, "tool");
-    tool.inputEvent(new FakeEvent("before"));  // input before the recording is not kept
+    tool.inputEvent(new FakeEvent("before")); // input before the recording is not kept
 
     manager->startRecording();
     seams.time.advance(1.0);
@@ -150,7 +150,7 @@ TEST(awPlaybackManager, SplitsEventRunsAroundOrdinaryActions)
     seams.time.advance(0.5);
     tool.inputEvent(new FakeEvent("e2"));
     seams.time.advance(0.5);
-    manager->addAction(new FakeAction(&log, "ordinary"), true);  // at 2.0
+    manager->addAction(new FakeAction(&log, "ordinary"), true); // at 2.0
     seams.time.advance(1.0);
     tool.inputEvent(new FakeEvent("e3"));
     seams.time.advance(1.0);
@@ -167,7 +167,7 @@ TEST(awPlaybackManager, SplitsEventRunsAroundOrdinaryActions)
     EXPECT_FLOAT_EQ(first->startTime(), 0.0f);
     EXPECT_FLOAT_EQ(ordinary->startTime(), 2.0f);
     EXPECT_EQ(second->eventLabels(), (std::vector<std::string>{"e3"}));
-    EXPECT_FLOAT_EQ(second->startTime(), 2.0f);  // the moment of the interruption
+    EXPECT_FLOAT_EQ(second->startTime(), 2.0f); // the moment of the interruption
     EXPECT_FLOAT_EQ(manager->recordedDuration(), 4.0f);
     EXPECT_DOUBLE_EQ(first->events()[1]->timeStamp(), 0.5);
     EXPECT_EQ(tool.numEvents(), 0u);
@@ -183,7 +183,7 @@ TEST(awPlaybackManager, RegisteredActionHandedBackIsRecordedOnceAndNotPerformed)
     auto* gesture = new FakePersistentAction(&log, "drag", true);
     seams.time.advance(1.0);
     gesture->inputEvent(new FakeEvent("a"));
-    manager->addAction(gesture, true);  // the tool hands its finished gesture over
+    manager->addAction(gesture, true); // the tool hands its finished gesture over
     EXPECT_FALSE(manager->isRegistered(gesture));
     EXPECT_EQ(manager->currentPersistentAction(), nullptr);
 
@@ -261,5 +261,5 @@ TEST(awPlaybackManager, SetActionsWithAnEmptyListKeepsTheRecording)
     awAction* old = awPlaybackManager::instance()->getActions().at(0);
     EXPECT_EQ(awPlaybackManager::instance()->setActions(list), 1);
     EXPECT_EQ(awPlaybackManager::instance()->getActions().at(0), replacement);
-    awAction::destroy(old);  // setActions hands the old pointers back to their holder
+    awAction::destroy(old); // setActions hands the old pointers back to their holder
 }

@@ -36,7 +36,7 @@ struct ReleaseValue {
 };
 using ValuePtr = std::unique_ptr<awNumberValue, ReleaseValue>;
 
-}  // namespace
+} // namespace
 
 TEST(awNumberValue, ConvertsBetweenKindsWithSaturation)
 {
@@ -97,7 +97,7 @@ TEST(awNumberValue, PrintsEachKind)
 TEST(awValue, ReleaseDeletesBelowTwoAndHoldersCountOnce)
 {
     int destroyed = 0;
-    (new ProbeValue(&destroyed))->release();  // never retained
+    (new ProbeValue(&destroyed))->release(); // never retained
     EXPECT_EQ(destroyed, 1);
 
     auto* once = new ProbeValue(&destroyed);
@@ -124,12 +124,12 @@ TEST(awDictionary, ReplacesReleasesAndKeepsNullKeys)
     auto* d = new awDictionary;
     auto* a = new ProbeValue(&destroyed);
     d->setValueForKey(L"k", a);
-    d->setValueForKey(L"k", a);  // the same value again: count unchanged, not deleted
+    d->setValueForKey(L"k", a); // the same value again: count unchanged, not deleted
     EXPECT_EQ(a->refCount(), 1);
     EXPECT_EQ(destroyed, 0);
 
     d->setValueForKey(L"k", new ProbeValue(&destroyed));
-    EXPECT_EQ(destroyed, 1);  // the first value was released
+    EXPECT_EQ(destroyed, 1); // the first value was released
 
     d->setValueForKey(L"k", nullptr);
     EXPECT_EQ(destroyed, 2);
@@ -187,7 +187,7 @@ TEST(awArray, IndexesAndKeepsNullEntries)
 TEST(awImageValue, HoldsOneReferenceOnItsImage)
 {
     auto* image = new ilSPMemoryImg(ilSize(5, 3, 1, 4), ilUChar, ilInterleaved);
-    image->ref();  // the test's own reference
+    image->ref(); // the test's own reference
     auto* v = new awImageValue(image);
     EXPECT_EQ(image->getRefCount(), 2);
     EXPECT_NE(narrow(v->stringValue()).find("{width=5 height=3}"), std::string::npos);

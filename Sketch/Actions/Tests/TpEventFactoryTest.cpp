@@ -1,6 +1,6 @@
+#include "TpEventFactory.h"
 #include "EventTestSupport.h"
 #include "FakeLinks.h"
-#include "TpEventFactory.h"
 #include "TpPreviewDeltaEvent.h"
 #include "TpPreviewPointEvent.h"
 #include "TpStrokeDeltaEvent.h"
@@ -75,7 +75,7 @@ TEST(TpEventFactory, EveryEventSurvivesPropertiesAndRebuild)
 
         DictionaryPtr written(original->properties());
         ASSERT_TRUE(written);
-        EXPECT_EQ(written->refCount(), 1);  // the caller's reference
+        EXPECT_EQ(written->refCount(), 1); // the caller's reference
         std::unique_ptr<awActionEvent> rebuilt(factory->createEvent(r.code));
         ASSERT_TRUE(rebuilt);
         EXPECT_EQ(rebuilt->name(), r.code);
@@ -95,7 +95,7 @@ TEST(TpEventFactory, EveryEventSurvivesPropertiesAndRebuild)
     EXPECT_EQ(props->numberValueForKey(L"timeStamp")->doubleValue(), static_cast<double>(1234.0f * 0.001f));
     TpStrokePointEvent back;
     back.setProperties(props.get());
-    EXPECT_EQ(back.time(), 1234u);  // not 1233: the written value is read back exactly
+    EXPECT_EQ(back.time(), 1234u); // not 1233: the written value is read back exactly
 }
 
 TEST(TpEventFactory, KnowsOnlyItsCodes)

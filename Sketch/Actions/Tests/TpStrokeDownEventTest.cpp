@@ -1,6 +1,6 @@
+#include "TpStrokeDownEvent.h"
 #include "EventTestSupport.h"
 #include "FakeLinks.h"
-#include "TpStrokeDownEvent.h"
 #include "awNumberValue.h"
 #include "awStringValue.h"
 
@@ -40,7 +40,7 @@ awBrushPreset customPreset()
     return p;
 }
 
-}  // namespace
+} // namespace
 
 TEST(TpStrokeDownEvent, CapturesTheBrushInForceOrThe2BPencil)
 {
@@ -75,7 +75,7 @@ TEST(TpStrokeDownEvent, ReadsBackRecordedSettingsAndKeepsTheRestFromTheBrushInFo
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->numberValueForKey(L"Count")->intValue(), 3);
     EXPECT_EQ(narrow(p->dictionaryForKey(L"SubParameters")->dictionaryForKey(L"Parameter1")->stringValueForKey(L"sm_nameTag")),
-              "flow");  // in name order
+              "flow"); // in name order
     EXPECT_EQ(p->valueForKey(L"opacityJitter"), nullptr);
 
     // Rebuilt while another brush is in force, with settings outside the recorded set and a
@@ -92,7 +92,7 @@ TEST(TpStrokeDownEvent, ReadsBackRecordedSettingsAndKeepsTheRestFromTheBrushInFo
     awBrushPreset expected = recordedWith;
     expected.strokeParms.opacityJitter = 0.9f;
     expected.strokeParms.radiusJitter = 0.8f;
-    expected.erase = true;  // not recorded: the eraser in force says so
+    expected.erase = true; // not recorded: the eraser in force says so
     expected.metaParameters[L"hardness"] = MetaParameter{1, 2, 3, 4};
     EXPECT_EQ(rebuilt.brushPreset(), expected);
 }
@@ -182,5 +182,5 @@ TEST(TpStrokeDownEvent, ToleratesMissingAndDamagedParameters)
     b.setProperties(top.get());
     ASSERT_EQ(b.brushPreset().metaParameters.size(), 1u);
     EXPECT_EQ(b.brushPreset().metaParameters.at(L"size"), MetaParameter{});
-    EXPECT_EQ(b.color(), (PaintColor{0.2f, 0.2f, 0.2f, 1.0f}));  // no colour keys: kept
+    EXPECT_EQ(b.color(), (PaintColor{0.2f, 0.2f, 0.2f, 1.0f})); // no colour keys: kept
 }

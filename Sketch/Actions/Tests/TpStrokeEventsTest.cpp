@@ -66,9 +66,9 @@ TEST(TpStrokePointEvent, RunningPointFollowsDeltas)
 
     TpStrokeDeltaEvent stroke(-32768, 256, 0.25f, 40);
     running.increment(&stroke);
-    EXPECT_EQ(running.x(), 100 * 256 - 32768);  // -128 px
+    EXPECT_EQ(running.x(), 100 * 256 - 32768); // -128 px
     EXPECT_EQ(running.y(), 50 * 256 + 256);
-    EXPECT_EQ(running.pressure(), TpStrokePointEvent::sPressure(0.25f));  // replaced
+    EXPECT_EQ(running.pressure(), TpStrokePointEvent::sPressure(0.25f)); // replaced
     EXPECT_EQ(running.time(), 1040u);
 
     TpPreviewDeltaEvent hover;
@@ -78,7 +78,7 @@ TEST(TpStrokePointEvent, RunningPointFollowsDeltas)
     running.incrementPreview(&hover);
     EXPECT_EQ(running.x(), 100 * 256 - 1);
     EXPECT_EQ(running.y(), 50 * 256 + 255);
-    EXPECT_EQ(running.pressure(), TpStrokePointEvent::sPressure(0.25f));  // kept
+    EXPECT_EQ(running.pressure(), TpStrokePointEvent::sPressure(0.25f)); // kept
     EXPECT_EQ(running.time(), 1040u + 65535u);
 
     // A delta has no time of its own.
@@ -167,7 +167,7 @@ TEST(TpPreviewPointEvent, FollowsARecordedRun)
 TEST(TpStrokePointEvent, DeltaOnlyWhenEveryDifferenceFits)
 {
     TpStrokePointEvent running;
-    running.init(100.0f, 100.0f, 0.5f, 1.0);  // 25600, 25600 at 1000 ms
+    running.init(100.0f, 100.0f, 0.5f, 1.0); // 25600, 25600 at 1000 ms
     const struct {
         const char* name;
         std::int32_t x, y;

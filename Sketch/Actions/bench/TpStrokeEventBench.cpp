@@ -73,7 +73,7 @@ void BM_InputEventSamples(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSamples);
     if (kCountsAllocations)
         state.counters["allocs/sample"] =
-        benchmark::Counter(static_cast<double>(allocations) / (static_cast<double>(state.iterations()) * kSamples));
+            benchmark::Counter(static_cast<double>(allocations) / (static_cast<double>(state.iterations()) * kSamples));
 }
 BENCHMARK(BM_InputEventSamples)->Unit(benchmark::kMillisecond);
 
@@ -106,8 +106,8 @@ void BM_StrokeEventPropertiesRoundTrip(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSamples);
     if (kCountsAllocations)
         state.counters["allocs/event"] =
-        benchmark::Counter(static_cast<double>(allocations) / (static_cast<double>(state.iterations()) * kSamples));
+            benchmark::Counter(static_cast<double>(allocations) / (static_cast<double>(state.iterations()) * kSamples));
 }
 BENCHMARK(BM_StrokeEventPropertiesRoundTrip)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -6,7 +6,7 @@
 
 namespace {
 std::string narrow(const awString::IString& s) { return s.asUTF8(); }
-}  // namespace
+} // namespace
 
 TEST(awBrushPreset, StockPresetsMatchTheTable)
 {
@@ -108,11 +108,11 @@ TEST(awBrushPreset, DefaultsAndPressureResponse)
     EXPECT_TRUE(p.useTextureIcon);
     EXPECT_EQ(p.maxRadius, 1.0f);
     EXPECT_EQ(p.paintOpacity, 1.0f);
-    EXPECT_TRUE(p.respondsToPressure());  // radius 0 to 1
+    EXPECT_TRUE(p.respondsToPressure()); // radius 0 to 1
 
     EXPECT_FALSE(awBrushPreset::brushMedium.respondsToPressure());
     EXPECT_TRUE(awBrushPreset::pencil2B.respondsToPressure());
-    EXPECT_TRUE(awBrushPreset::airbrushFine.respondsToPressure());  // opacity range alone
+    EXPECT_TRUE(awBrushPreset::airbrushFine.respondsToPressure()); // opacity range alone
 }
 
 TEST(awBrushPreset, NameTablesAndTheirEnds)
@@ -120,9 +120,7 @@ TEST(awBrushPreset, NameTablesAndTheirEnds)
     const struct {
         int code;
         const char* media;
-    } media[] = {{-2, "Unrecognized media type"}, {-1, "disabled"}, {0, "pencil"}, {13, "sharpen"},
-                 {14, "ferloOval"}, {19, "ferloFODrawingPen"}, {20, "Smudge"}, {21, "Synthetic Paint"},
-                 {22, "Colorless Blender"}, {23, "custom"}, {24, "Unrecognized media type"}};
+    } media[] = {{-2, "Unrecognized media type"}, {-1, "disabled"}, {0, "pencil"}, {13, "sharpen"}, {14, "ferloOval"}, {19, "ferloFODrawingPen"}, {20, "Smudge"}, {21, "Synthetic Paint"}, {22, "Colorless Blender"}, {23, "custom"}, {24, "Unrecognized media type"}};
     for (const auto& m : media) {
         SCOPED_TRACE(m.code);
         EXPECT_EQ(narrow(awBrushPreset::sMediaTypeName(m.code)), m.media);
