@@ -1,5 +1,7 @@
 #include "TpPaintEngineLink.h"
 
+#include "PaintManager.h"
+
 namespace {
 TpPaintEngineLink* s_installedEngineLink = nullptr;
 }
@@ -14,5 +16,6 @@ PaintColor TpPaintEngineLink::sPaintColor()
 {
     if (s_installedEngineLink)
         return s_installedEngineLink->GetPaintColor();
-    return PaintColor{0.0f, 0.0f, 0.0f, 1.0f};
+    const float* c = PaintCore.GetBrushParameters()->color;
+    return PaintColor{c[0], c[1], c[2], c[3]};
 }

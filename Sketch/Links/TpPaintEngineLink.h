@@ -1,7 +1,7 @@
 #pragma once
 // What the application's events read of the paint engine: the current paint colour, the first
-// four values of the engine's brush parameters. The application installs the link that reads
-// the engine (PaintCore); tests install a fake. Without a link the colour is opaque black.
+// four values of the engine's brush parameters. Without an installed link it is read from the
+// process's engine (PaintCore); tests install a fake so that they need no engine state.
 
 #include "PaintColor.h"
 
@@ -15,6 +15,6 @@ public:
     // Not owned; null removes the link.
     static void sInstall(TpPaintEngineLink* link);
     static TpPaintEngineLink* sInstalled();
-    // The installed link's colour, or opaque black.
+    // The installed link's colour, else the engine's.
     static PaintColor sPaintColor();
 };

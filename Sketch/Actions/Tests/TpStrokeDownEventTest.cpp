@@ -1,6 +1,7 @@
 #include "TpStrokeDownEvent.h"
 #include "EventTestSupport.h"
 #include "FakeLinks.h"
+#include "PaintManager.h"
 #include "awNumberValue.h"
 #include "awStringValue.h"
 
@@ -45,9 +46,11 @@ awBrushPreset customPreset()
 TEST(TpStrokeDownEvent, CapturesTheBrushInForceOrThe2BPencil)
 {
     {
+        // No links: the stock pencil and the engine's colour.
+        PaintCore.SetColor(PaintColor{0.6f, 0.7f, 0.8f, 0.9f}, false);
         TpStrokeDownEvent none(1, 2, 3);
         EXPECT_EQ(none.brushPreset(), awBrushPreset::pencil2B);
-        EXPECT_EQ(none.color(), (PaintColor{0, 0, 0, 1}));
+        EXPECT_EQ(none.color(), (PaintColor{0.6f, 0.7f, 0.8f, 0.9f}));
     }
     ScopedFakeLinks links;
     const awBrushPreset preset = customPreset();
