@@ -20,20 +20,25 @@ awAction* awAction::interruptAction() { return nullptr; }
 
 awDictionary* awAction::properties() { return nullptr; }
 
+namespace {
+// Set once the trace exists. Making it starts a new log file (deleting any old one), so an
+// ordinary playback, which nobody traces, does not make it.
+awDebugTools::awDebugOutput* s_actionTrace = nullptr;
+} // namespace
+
 awDebugTools::awDebugOutput& awAction::sTrace()
 {
     static awDebugTools::awDebugOutput trace("actions", "ActionTrace.dbg");
+    s_actionTrace = &trace;
     return trace;
 }
 
 void awAction::describeEvents()
 {
-    // Formatting every event costs a playback run nothing while the trace is off.
-    awDebugTools::awDebugOutput& trace = sTrace();
-    if (!trace.isEnabled())
+    if (!s_actionTrace || !s_actionTrace->isEnabled())
         return;
     for (awActionEvent* event : m_events)
-        event->describe(trace);
+        event->describe(*s_actionTrace);
 }
 
 void awAction::setEvents(const aw::vector<awActionEvent*>& events)

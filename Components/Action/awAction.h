@@ -53,7 +53,8 @@ public:
     // Deletes the action through its virtual destructor; nothing for null.
     static void destroy(awAction* action) { delete action; }
 
-    // The debug trace of actions, made on first use and kept until exit.
+    // The debug trace of actions ("actions", file "ActionTrace.dbg"), made on first use and kept
+    // until exit; describeEvents() writes to it once a developer has made and enabled it.
     static awDebugTools::awDebugOutput& sTrace();
 
 protected:

@@ -1,5 +1,6 @@
 #include "ActionTestSupport.h"
 
+#include "awDebugOutput.h"
 #include "awDictionary.h"
 #include "awNumberValue.h"
 #include "awPlaybackManager.h"
@@ -49,6 +50,12 @@ std::vector<std::string> ActionLog::names() const
     for (const Entry& e : entries)
         out.push_back(e.what);
     return out;
+}
+
+void FakeEvent::describe(awDebugTools::awDebugOutput& out)
+{
+    if (out.isEnabled())
+        out.printf("\tFake %s\n", m_label.c_str());
 }
 
 awDictionary* FakeEvent::properties()

@@ -73,7 +73,8 @@ struct ActionLog {
 class FakeEvent final : public awActionEvent {
 public:
     explicit FakeEvent(std::string label = {}) : m_label(std::move(label)) {}
-    void describe(awDebugTools::awDebugOutput&) override {}
+    // "\tFake <label>\n" while the trace is on.
+    void describe(awDebugTools::awDebugOutput& out) override;
     std::uint16_t name() override { return 999; }
     awString::CString stringName() const override { return "Fake"; }
     awDictionary* properties() override;

@@ -1,6 +1,7 @@
 #include "ActionTestSupport.h"
 
 #include "awActionFactory.h"
+#include "awDebugOutput.h"
 #include "awActionList.h"
 #include "awDictionary.h"
 #include "awEventFactory.h"
@@ -173,4 +174,19 @@ TEST(awPersistentAction, LeavesTheRegisteredListWhenDestroyed)
     ActionLog log;
     manager->addAction(new FakeAction(&log, "later"), true);
     EXPECT_EQ(log.names(), (std::vector<std::string>{"perform later"}));
+}
+
+TEST(awAction, DescribesItsEventsOnTheActionsTrace)
+{
+    ScopedActionSeams seams;
+    FakePersistentAction action(nullptr, "p");
+    action.setEvents(aw::vector<awActionEvent*>{new FakeEvent("a"), new FakeEvent("b")});
+    awDebugTools::awDebugOutput& trace = awAction::sTrace();
+    trace.initialize(L"actions", awString::IString(awDebugTools::awDebugOutput::sm_Stderr, awString::eUTF8));
+    testing::internal::CaptureStderr();
+    action.describeEvents();  // the trace is off
+    trace.setEnabled(true);
+    action.describeEvents();
+    trace.setEnabled(false);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "\tFake a\n\tFake b\n");
 }
