@@ -1,5 +1,6 @@
 #include "ActionTestSupport.h"
 
+#include "awActionClock.h"
 #include "awActionFactory.h"
 #include "awDebugOutput.h"
 #include "awActionList.h"
@@ -189,4 +190,25 @@ TEST(awAction, DescribesItsEventsOnTheActionsTrace)
     action.describeEvents();
     trace.setEnabled(false);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "\tFake a\n\tFake b\n");
+}
+
+TEST(awActionClock, AccumulatesRunsOnTheInstalledTime)
+{
+    ScopedActionSeams seams;
+    awActionClock clock;
+    EXPECT_EQ(clock.check(), 0.0);
+    clock.start();
+    seams.time.advance(2.0);
+    EXPECT_DOUBLE_EQ(clock.check(), 2.0);
+    clock.stop();
+    seams.time.advance(5.0);  // stopped: not counted
+    EXPECT_DOUBLE_EQ(clock.check(), 2.0);
+    clock.start();
+    seams.time.advance(1.0);
+    EXPECT_DOUBLE_EQ(clock.check(), 3.0);
+    EXPECT_TRUE(clock.running());
+    clock.clear();
+    EXPECT_FALSE(clock.running());
+    seams.time.advance(1.0);
+    EXPECT_EQ(clock.check(), 0.0);
 }

@@ -263,3 +263,28 @@ TEST(awPlaybackManager, SetActionsWithAnEmptyListKeepsTheRecording)
     EXPECT_EQ(awPlaybackManager::instance()->getActions().at(0), replacement);
     awAction::destroy(old); // setActions hands the old pointers back to their holder
 }
+
+TEST(awPlaybackManager, ReplayReadsTheSpeedAtEveryStep)
+{
+    ScopedActionSeams seams;
+    ActionLog log;
+    auto* drag = new FakePersistentAction(&log, "drag");
+    aw::vector<awActionEvent*> events;
+    for (int i = 0; i < 3; ++i) {
+        events.push_back(new FakeEvent("e" + std::to_string(i)));
+        events.back()->setTimeStamp(i * 1.0);
+    }
+    drag->setEvents(events);
+    drag->setStartTime(0.0f);
+    drag->afterEvent = [](const std::string& label) {
+        if (label == "e0")
+            awPlaybackManager::instance()->setPlaybackSpeed(2.0f);
+    };
+    install({drag}, 2.0f);
+    const double t0 = seams.time.now();
+    awPlaybackStats stats;
+    EXPECT_TRUE(playGuarded(seams, stats));
+    ASSERT_EQ(log.names(), (std::vector<std::string>{"drag:e0", "drag:e1", "drag:e2"}));
+    EXPECT_NEAR(log.entries[1].at - t0, 0.5, 0.002);
+    EXPECT_NEAR(log.entries[2].at - t0, 1.0, 0.002);
+}

@@ -153,7 +153,7 @@ TEST(awDictionary, ReplacesReleasesAndKeepsNullKeys)
 TEST(awDictionary, EnumeratesInCodeUnitOrder)
 {
     auto* d = new awDictionary;
-    for (const wchar_t* key : {L"b", L"B", L"a", L"ab", L""})
+    for (const wchar_t* key : {L"b", L"\u00e9", L"B", L"a", L"ab", L""})
         d->setValueForKey(key, new awStringValue(key));
     std::vector<std::string> keys;
     awDictionary::Enumerator e = d->enumerator();
@@ -163,7 +163,7 @@ TEST(awDictionary, EnumeratesInCodeUnitOrder)
         keys.push_back(narrow(key));
         EXPECT_EQ(narrow(value->stringValue()), narrow(key));
     }
-    EXPECT_EQ(keys, (std::vector<std::string>{"", "B", "a", "ab", "b"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"", "B", "a", "ab", "b", "\u00e9"}));
     EXPECT_FALSE(e.next(key, value));
     d->release();
 }
