@@ -32,11 +32,11 @@ void awPersistentAction::inputEvent(awActionEvent* event)
 
 awAction* awPersistentAction::interruptAction()
 {
-    awPersistentAction* piece = newInstance();
-    piece->setStartTime(startTime());
-    moveEventsTo(*piece);
+    awPersistentAction* segment = newInstance();
+    segment->setStartTime(startTime());
+    moveEventsTo(*segment);
     setStartTime(awPlaybackManager::instance()->getTimeStamp());
-    return piece;
+    return segment;
 }
 
 bool awPersistentAction::performAction()

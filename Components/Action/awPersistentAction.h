@@ -20,7 +20,7 @@ public:
     virtual awPersistentAction* newInstance() = 0;
 
     // Moves the events so far to newInstance() (which gets this action's start time), restamps
-    // this action with the manager's time stamp and returns the piece; the caller records or
+    // this action with the manager's time stamp and returns the segment; the caller records or
     // deletes it.
     awAction* interruptAction() override;
     // Replays the events with their recorded timing scaled by the manager's speed, while the

@@ -54,14 +54,14 @@ void awPlaybackManager::interruptCurrent(Keep keep)
 {
     if (!m_currentPersistent)
         return;
-    awAction* piece = m_currentPersistent->interruptAction();
-    if (!piece)
+    awAction* segment = m_currentPersistent->interruptAction();
+    if (!segment)
         return;
-    const bool stamped = piece->startTime() >= 0.0f;
-    if ((keep == eKeepWhenRecordable && recordable(piece)) || (keep == eKeepWhenStamped && stamped))
-        m_recorded.addAction(piece);
+    const bool stamped = segment->startTime() >= 0.0f;
+    if ((keep == eKeepWhenRecordable && recordable(segment)) || (keep == eKeepWhenStamped && stamped))
+        m_recorded.addAction(segment);
     else
-        awAction::destroy(piece);
+        awAction::destroy(segment);
 }
 
 void awPlaybackManager::startRecording()
@@ -79,7 +79,7 @@ void awPlaybackManager::stopRecording()
     m_recordingClock.clear();
     m_recording = false;
     // Recording is off already, so the action that stays current restarts with the start
-    // time -1, while the piece keeps the time of its first event.
+    // time -1, while the segment keeps the time of its first event.
     interruptCurrent(eKeepWhenStamped);
 }
 

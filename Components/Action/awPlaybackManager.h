@@ -1,7 +1,7 @@
 #pragma once
 // The one place every action passes through. It performs actions, records them with their start
 // times while recording is on, splits the input-event runs of persistent actions into recorded
-// pieces, and plays a recording back with its timing scaled by a speed factor. Main thread only.
+// segments, and plays a recording back with its timing scaled by a speed factor. Main thread only.
 //
 // A run of events to one persistent action forms one recorded action; the run ends when another
 // persistent action gets an event, an ordinary action is added, the tool hands its finished
@@ -32,7 +32,7 @@ public:
     // events so far are split off and deleted (input before the recording is not kept).
     void startRecording();
     // Keeps the clock's reading as the recorded duration; the current persistent action's
-    // events so far become the last recorded piece.
+    // events so far become the last recorded segment.
     void stopRecording();
     // The running replay stops at its next check (a replayed gesture is finished first).
     void stopPlayback() { m_playing = false; }
@@ -81,7 +81,7 @@ private:
 
     // Deletes every recorded action and empties the list.
     void deleteRecording();
-    // What becomes of the piece split off the current persistent action; a piece not kept is
+    // What becomes of the segment split off the current persistent action; a segment not kept is
     // deleted.
     enum Keep {
         eDiscard,

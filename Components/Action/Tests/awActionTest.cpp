@@ -138,22 +138,22 @@ TEST(awPersistentAction, StampsExecutesAndReportsEachInputEvent)
     EXPECT_DOUBLE_EQ(action.events()[2]->timeStamp(), 0.75);
     EXPECT_EQ(manager->currentPersistentAction(), &action);
 
-    // Interrupting hands every event to a new piece with the old start time; the action goes
+    // Interrupting hands every event to a new segment with the old start time; the action goes
     // on empty with a fresh start time, and its next event restarts the event clock.
     manager->startRecording(); // (drops the events so far)
     seams.time.advance(1.0);
     action.inputEvent(new FakeEvent("d"));
     seams.time.advance(1.0);
-    awAction* piece = action.interruptAction();
-    ASSERT_NE(piece, nullptr);
-    EXPECT_EQ(static_cast<FakePersistentAction*>(piece)->eventLabels(), (std::vector<std::string>{"d"}));
-    EXPECT_FLOAT_EQ(piece->startTime(), 0.0f);
+    awAction* segment = action.interruptAction();
+    ASSERT_NE(segment, nullptr);
+    EXPECT_EQ(static_cast<FakePersistentAction*>(segment)->eventLabels(), (std::vector<std::string>{"d"}));
+    EXPECT_FLOAT_EQ(segment->startTime(), 0.0f);
     EXPECT_FLOAT_EQ(action.startTime(), 2.0f);
     EXPECT_EQ(action.numEvents(), 0u);
     seams.time.advance(3.0);
     action.inputEvent(new FakeEvent("e"));
     EXPECT_DOUBLE_EQ(action.events()[0]->timeStamp(), 0.0);
-    awAction::destroy(piece);
+    awAction::destroy(segment);
     manager->stopRecording();
 }
 
