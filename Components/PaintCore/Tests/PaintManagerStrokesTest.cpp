@@ -293,3 +293,26 @@ TEST_F(PaintManagerStrokesTest, BlurBrushPaintsFromAProcessedImageOnlyWhereAllow
     EXPECT_TRUE(PaintCore.m_sharpenBrush);
     EXPECT_NE(stack->GetProcessedImage(), nullptr);
 }
+
+TEST_F(PaintManagerStrokesTest, StrokesWithUndoOffLeaveNoStaleCompositeBehind)
+{
+    // The composite of the layers below the top one is cached as a run; a stroke on a layer of
+    // that run must drop it even when no undo record swapped the layer's images.
+    for (const bool undo : {false, true}) {
+        SCOPED_TRACE(undo ? "undo on" : "undo off");
+        slot = addCanvas(64, 64, 5);
+        stack = PaintCore.GetLayerStack(slot);
+        stack->SetCurrentLayer(5, true, false);
+        PaintCore.UpdateImagePlaneBits(true, true);
+        stack->SetCurrentLayer(2, true, false);
+        setBrush(6, 6, 1, 1, 1.0f, 0.0f, 0.0f);
+        (void)PaintCore.SuspendUndo(!undo);
+        ASSERT_TRUE(paintLine(10, 32, 54, 32, 6));
+        (void)PaintCore.SuspendUndo(false);
+        stack->SetCurrentLayer(5, true, false);
+        PaintCore.UpdateImagePlaneBits(true, true);
+        const std::uint32_t shown = readPixels(PaintCore.GetUpdateImage(slot, false), ilTile(32, 32, 0, 1, 1, 1))[0];
+        EXPECT_LT((shown >> 8) & 0xFFu, 0x20u) << std::hex << shown << ": red, not the white of the stale run";
+        resetEngine();
+    }
+}
