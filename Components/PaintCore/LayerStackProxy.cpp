@@ -42,6 +42,8 @@ void proxyRestoreLowOrderBits(PaintOps* painter)
 // ---------------------------------------------------------------------------------------------
 // Proxies
 
+// Only the target changes (the painter and its extra-precision image stay), so the painter never
+// reads the image it pointed at, which the layer may just have released.
 void LayerStack::retargetPainterForProxy(Layer* layer)
 {
     if (!m_basePainter)
@@ -143,6 +145,10 @@ void LayerStack::ProxyXFormLayers(const LayerStackTransform& t, FilterMethod min
                 continue;
             layer->SetLayerStackOffset(m_stackOffsetX, m_stackOffsetY);
             layer->ProxyXForm(t, minify, magnify, false);
+            // The working image the painter drew into is gone; point it at the new one before
+            // anything reads through it.
+            if (layer == m_currentLayer)
+                retargetPainterForProxy(layer);
             otherThanCurrent = otherThanCurrent || layer != m_currentLayer;
         }
     }
