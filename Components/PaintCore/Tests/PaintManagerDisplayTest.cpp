@@ -219,3 +219,41 @@ TEST_F(PaintManagerDisplayTest, PressureStrokeThroughTheScreenUpdate)
     ASSERT_TRUE(undoList().Redo(serial, nullptr));
     EXPECT_EQ(readPixels(PaintCore.GetUpdateImage(slot, false), all), shown);
 }
+
+TEST_F(PaintManagerDisplayTest, TheBrushPreviewShowsUntilTheNextScreenUpdateEnds)
+{
+    const int slot = addCanvas(64, 64);
+    LayerStack* stack = PaintCore.GetLayerStack(slot);
+    Layer* layer = stack->GetCurrentLayerPtr();
+    setBrush(5, 5, 1, 1, 0.0f, 0.0f, 1.0f);
+    const ilTile all(0, 0, 0, 64, 64, 1);
+    const auto blank = readPixels(PaintCore.GetUpdateImage(slot, false), all);
+
+    PaintCore.BrushPreviewPoint(32, 32, 5, 1, 1, 0);
+    EXPECT_TRUE(PaintCore.m_previewProxyPending);
+    EXPECT_TRUE(stack->InProxy());
+    EXPECT_FALSE(PaintCore.m_drawingBrushPreview);
+    EXPECT_FALSE(stack->GetBrushPreviewRegion().empty());
+    PaintCore.BeginScreenUpdate(slot);
+    const auto withDab = readPixels(PaintCore.GetUpdateImage(slot, false), all);
+    PaintCore.EndScreenUpdate(slot);
+    EXPECT_NE(withDab, blank);
+    EXPECT_FALSE(PaintCore.m_previewProxyPending);
+    EXPECT_FALSE(stack->InProxy());
+    // The layer itself never took the dab.
+    EXPECT_FALSE(anyNonZero(layerPixels(layer, all)));
+    PaintCore.ClearBrushPreview();
+    PaintCore.UpdateImagePlaneBits(true, true);
+    EXPECT_EQ(readPixels(PaintCore.GetUpdateImage(slot, false), all), blank);
+
+    // Locked layers and smearing brushes show no preview.
+    stack->SetLayerLocked(stack->GetCurrentLayer(), true);
+    PaintCore.BrushPreviewPoint(32, 32, 5, 1, 1, 0);
+    EXPECT_FALSE(PaintCore.m_previewProxyPending);
+    stack->SetLayerLocked(stack->GetCurrentLayer(), false);
+    BrushParameters smear = *PaintCore.GetBrushParameters();
+    smear.smear = true;
+    PaintCore.SetBrushParameters(smear, false);
+    PaintCore.BrushPreviewPoint(32, 32, 5, 1, 1, 0);
+    EXPECT_FALSE(PaintCore.m_previewProxyPending);
+}
