@@ -444,9 +444,9 @@ void PaintManager::EndBrushStroke()
             stack->NotifyLayerChanged(stack->GetCurrentLayerPtr());
         }
         if (m_pendingStrokeRecord) {
+            // The engine's count moves into the reference handed to the list.
             aw::Reference<PntUndoOper> record(m_pendingStrokeRecord);
-            if (m_pendingStrokeRecord->unref())
-                delete m_pendingStrokeRecord; // unreachable: the reference above still holds it
+            (void)m_pendingStrokeRecord->unref();
             m_pendingStrokeRecord = nullptr;
             if (IsUndoAllowed())
                 if (PntUndoDatabase* list = PntUndoDB())
