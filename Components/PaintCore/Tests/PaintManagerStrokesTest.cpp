@@ -4,6 +4,7 @@
 
 #include "PaintManagerTestSupport.h"
 
+#include "ImagePaintObj.h"
 #include "PaintOps.h"
 #include "Stamp.h"
 #include "StampStrokeImpl.h"
@@ -315,4 +316,48 @@ TEST_F(PaintManagerStrokesTest, StrokesWithUndoOffLeaveNoStaleCompositeBehind)
         EXPECT_LT((shown >> 8) & 0xFFu, 0x20u) << std::hex << shown << ": red, not the white of the stale run";
         resetEngine();
     }
+}
+
+TEST_F(PaintManagerStrokesTest, SetColorGivesTheStampPremultipliedColour)
+{
+    // The stamp's colour is its 1 by 1 source: bytes R, G, B, A (red in the low byte).
+    const auto stampColour = [] {
+        ImagePaintObj* source = PaintCore.m_stamp->get_source();
+        std::uint32_t word = 0;
+        if (source && source->image(1, 1)) {
+            EXPECT_EQ(source->image(1, 1)->getTile3D(0, 0, 0, 1, 1, 1, &word), ilStatusOK);
+        }
+        return word;
+    };
+    struct Case {
+        const char* what;
+        bool swap, marker, scale, force;
+        PaintColor colour;
+        std::uint32_t stamp;
+        PaintColor stored;
+    };
+    const Case cases[] = {
+        {"plain, premultiplied", false, false, false, true, {1.0f, 0.5f, 0.0f, 0.5f}, 0x7F003F7Fu, {1.0f, 0.5f, 0.0f, 0.5f}},
+        {"red and blue exchanged", true, false, false, true, {1.0f, 0.0f, 0.0f, 1.0f}, 0xFFFF0000u, {1.0f, 0.0f, 0.0f, 1.0f}},
+        {"marker saturation, forced", false, true, true, true, {1.0f, 0.0f, 0.0f, 1.0f}, 0xFF2626FFu, {1.0f, 0.15f, 0.15f, 1.0f}},
+        {"marker saturation, stored as given", false, true, true, false, {1.0f, 0.0f, 0.0f, 1.0f}, 0xFF2626FFu, {1.0f, 0.0f, 0.0f, 1.0f}},
+        {"saturation needs the marker", false, false, true, true, {1.0f, 0.0f, 0.0f, 1.0f}, 0xFF0000FFu, {1.0f, 0.0f, 0.0f, 1.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StrokeParameters s;
+        s.useMarkerBlend = c.marker;
+        s.scaleSaturation = c.scale;
+        PaintCore.SetStrokeParameters(s);
+        PaintCore.m_swapRedBlue = c.swap;
+        PaintCore.SetColor(PaintColor{0.2f, 0.2f, 0.2f, 1.0f}, true);
+        PaintCore.SetColor(c.colour, c.force);
+        EXPECT_EQ(stampColour(), c.stamp) << std::hex << stampColour();
+        const float* stored = PaintCore.GetBrushParameters()->color;
+        EXPECT_NEAR(stored[0], c.stored.r, 1e-5);
+        EXPECT_NEAR(stored[1], c.stored.g, 1e-5);
+        EXPECT_NEAR(stored[2], c.stored.b, 1e-5);
+        EXPECT_NEAR(stored[3], c.stored.a, 1e-5);
+    }
+    PaintCore.m_swapRedBlue = false;
 }
