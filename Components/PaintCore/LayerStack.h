@@ -32,6 +32,7 @@
 // LayerStackUpdate.cpp: update regions, forced and timed updates, marching ants.
 // LayerStackEdit.cpp: clearing, offsets and cropping; the mask composite.
 // LayerStackAttributes.cpp: layer attributes.
+// LayerStackImages.cpp: layer images, pickups and the colour adjustment of a layer.
 
 #include "LayerStackTransform.h"
 #include "LayerTypes.h"
@@ -47,6 +48,7 @@
 #include <string>
 
 class ilImage;
+class ilSIDImage;
 class ilSmartImage;
 class ilSPMemoryImg;
 class ImageBlender;
@@ -335,7 +337,25 @@ public:
     void SetLayerTextObject(LayerTextObj* text, int index);
     void setStampBlendStyle(StrokeParameters::EStampBlendStyle style);
 
+    // --- Layer images, pickups and colour adjustment (LayerStackImages.cpp). A handle names the
+    // layer as GetLayerFromHandle does.
+    // The layer's own colour image (no copy, no count for the caller), tried for a shrink first;
+    // x, y receive the layer's integer offset. Null (outputs untouched) when the handle names none.
+    ilSmartImage* GetRawLayerImage(int& x, int& y, void* handle);
+    // A new image of the layer as the compositor sees it (opacity and stencils applied), and in
+    // x, y where its origin lies on the canvas. inSelection keeps only what an active selection
+    // leaves open; withBackground lays the layer over the background colour (first, under the
+    // pixels, with backgroundFirst and a selection; else afterwards, under what is left). Null
+    // when the handle names no layer.
+    aw::Reference<ilSmartImage> GetLayerImage(int& x, int& y, void* handle, bool withBackground, bool inSelection,
+                                              bool backgroundFirst);
+    // The layer's colour image becomes a copy of image (nothing for no layer).
+    void ReplaceLayerImage(ilSIDImage* image, void* handle);
+
 private:
+    // Layer images: image becomes layer's colour image, and a painter of the stack that drew into
+    // the old one draws into it instead (the painter does not hold its target).
+    void replaceColorImageOf(Layer* layer, ilImage* image);
     // Shape layers are not made yet: no layer is one.
     static Layer* As_ShapeLayer(Layer*) { return nullptr; }
     // The one-channel selection mask layer, made on first use.
