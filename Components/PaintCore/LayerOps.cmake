@@ -3,8 +3,10 @@
 # their undo records. Included by this folder's CMakeLists.txt, so paths are relative to
 # Components/PaintCore.
 list(APPEND paintcore_sources
+  LayerStackSelection.cpp
   LayerStackImages.cpp
 )
 list(APPEND paintcore_test_sources
+  Tests/LayerStackSelectionTest.cpp
   Tests/LayerStackImagesTest.cpp
 )

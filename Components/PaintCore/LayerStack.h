@@ -32,6 +32,7 @@
 // LayerStackUpdate.cpp: update regions, forced and timed updates, marching ants.
 // LayerStackEdit.cpp: clearing, offsets and cropping; the mask composite.
 // LayerStackAttributes.cpp: layer attributes.
+// LayerStackSelection.cpp: the selection mask, the lasso, cropping a layer.
 // LayerStackImages.cpp: layer images, pickups and the colour adjustment of a layer.
 
 #include "LayerStackTransform.h"
@@ -336,6 +337,31 @@ public:
     // The layer takes a count on text (null or the present object: nothing).
     void SetLayerTextObject(LayerTextObj* text, int index);
     void setStampBlendStyle(StrokeParameters::EStampBlendStyle style);
+
+    // --- Selection mask and lasso (LayerStackSelection.cpp). Mask values protect: 0 lets
+    // painting through, 255 keeps the pixel.
+    // Opens the closed polygon through count screen points (x, y pairs) in the selection mask:
+    // its coverage is erased from the mask. Points are first moved by 1/255 where they would lie
+    // on a pixel edge or centre. Only the part within the brush clipping rectangle of the
+    // selection is rendered. 1 when the selection was changed, 0 for no points or no memory.
+    int LassoSelection(const float* points, int count);
+    // Erases image's alpha, moved by (dx, dy) rounded half away from zero, from the selection
+    // mask (made first when there is none).
+    void SubtractFromSelection(ilSIDImage* image, float dx, float dy);
+    // Protects everything: 255 over the mask's bounds and as its fill value.
+    void FillSelectionMask();
+    // The selection's mask active state, shown or hidden with it.
+    void SetSelectionMaskActive(bool active);
+    // The selection mask's image while its mask is active, else null; no count for the caller.
+    ilSmartImage* GetSelMaskImg() const;
+    // The selection mask layer's integer offset (outputs untouched without one).
+    void GetSelMaskOffset(int& x, int& y) const;
+    // The opacity of the selection's display: kept for a selection layer made later, applied
+    // (and redrawn) at once when the selection is shown.
+    void SetSelectionDefaultDisplayOpacity(float opacity);
+    float GetSelectionDefaultDisplayOpacity() const { return m_selectionDisplayOpacity; }
+    // Makes the layer of handle transparent outside tile (canvas coordinates); redraws nothing.
+    void CropLayer(const ilTile& tile, void* handle);
 
     // --- Layer images, pickups and colour adjustment (LayerStackImages.cpp). A handle names the
     // layer as GetLayerFromHandle does.
