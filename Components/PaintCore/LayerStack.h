@@ -48,6 +48,9 @@
 #include <cstdint>
 #include <string>
 
+class ColorAdjustParm;
+class ImageAnalysisData;
+class ImagePaintObj;
 class ilImage;
 class ilSIDImage;
 class ilSmartImage;
@@ -377,6 +380,27 @@ public:
                                               bool backgroundFirst);
     // The layer's colour image becomes a copy of image (nothing for no layer).
     void ReplaceLayerImage(ilSIDImage* image, void* handle);
+    // Adjusts colours as parms says: the layer of handle is read and the result written through
+    // the current layer's painter, so only where the selection lets it (callers pass -2). The
+    // stack's updates are deferred from then on. Nothing for an empty layer or without a painter.
+    void ColorAdjust(void* handle, ColorAdjustParm* parms, aw::Reference<ImageAnalysisData>& analysis);
+    // Pickups from the current layer around the screen point (x, y), turned back by the brush
+    // angle in steps of 3 degrees and unsquished: a one-channel brush tip (the alpha of a colour
+    // layer) and a four-channel texture, radius * 2 rounded on a side, and a square image of
+    // size pixels (truncated). Null without a current layer or a colour image that fits.
+    aw::Reference<ImagePaintObj> PickupShape(float x, float y, float radius, float angle, float squish);
+    aw::Reference<ImagePaintObj> PickupTexture(float x, float y, float radius, float angle, float squish);
+    aw::Reference<ilSPMemoryImg> PickupImage(float x, float y, float size, float, float);
+    // A new in-memory image of size (width, height, channels) holding image's region at (x, y),
+    // turned by sPickupTurn(angle) about its centre and stretched by 1 / squish in height about
+    // its middle row. Null when the memory cannot be had.
+    static aw::Reference<ilSPMemoryImg> _UnrotateUnsquish(ilSIDImage* image, int x, int y, ilSize size, float angle,
+                                                          float squish);
+    // The turn (degrees) a pickup applies for a brush angle: the angle in whole steps of 3
+    // degrees, rounded half away from zero, and reversed.
+    static float sPickupTurn(float angle);
+    // The largest side of a pickup; a larger one is refused.
+    static constexpr int kLargestPickupSide = 8192;
 
 private:
     // Layer images: image becomes layer's colour image, and a painter of the stack that drew into

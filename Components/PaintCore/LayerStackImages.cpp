@@ -4,13 +4,18 @@
 
 #include "LayerStack.h"
 
+#include "ImagePaintObj.h"
 #include "Layer.h"
 #include "LayerImagesImpl.h"
 #include "PaintOps.h"
+#include "ilColorAdjustImg.h"
 #include "ilSIDImage.h"
+#include "ilSPMemoryImg.h"
 #include "ilSmartImage.h"
 #include "ilTileUnion.h"
 
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace {
@@ -39,6 +44,27 @@ void imagesBlendFill(ilImage* target, BlendFactor source, BlendFactor destinatio
 }
 
 bool imagesTileHasArea(const ilTile& t) { return t.nx > 0 && t.ny > 0 && t.nz > 0; }
+
+// v truncated toward zero, clamped into [low, high] (NaN gives low), so that a point far off the
+// canvas or a huge radius never overflows the conversion.
+int imagesTruncate(double v, int low, int high)
+{
+    if (!(v >= low))
+        return low;
+    if (v > high)
+        return high;
+    return static_cast<int>(v);
+}
+
+// A new in-memory image of size, unsigned bytes, interleaved; null when its memory could not be
+// had.
+aw::Reference<ilSPMemoryImg> imagesMemory(const ilSize& size)
+{
+    aw::Reference<ilSPMemoryImg> image(new ilSPMemoryImg(size, ilUChar, ilInterleaved));
+    if (!image->getDataPtr())
+        return nullptr;
+    return image;
+}
 
 } // namespace
 
@@ -210,4 +236,170 @@ void LayerStack::ReplaceLayerImage(ilSIDImage* image, void* handle)
     UpdateBrushClippingRect();
     DamageRegion(m_canvasBounds);
     ForceUpdate();
+}
+
+void LayerStack::ColorAdjust(void* handle, ColorAdjustParm* parms, aw::Reference<ImageAnalysisData>& analysis)
+{
+    Layer* layer = GetLayerFromHandle(handle);
+    if (!layer || As_ShapeLayer(layer) || !imagesTileHasArea(layer->getLayerBounds(true)))
+        return;
+    m_deferredUpdate = true;
+    m_resetAfterUpdate = true;
+    layer->ShrinkBounds(false, false);
+    const ilTile b = layer->getLayerBounds(true);
+    PaintOps* painter = GetCurrentLayerPainter();
+    if (!painter)
+        return;
+    painter->SetLowOrderBitImage(nullptr);
+    const ilTile unmasked = painter->getUnMaskedBounds();
+    if (imagesTileHasArea(unmasked) && imagesTileHasArea(b)) {
+        aw::Reference<ilColorAdjustImg> adjusted(new ilColorAdjustImg(ilSize(b.nx, b.ny, 1, 4), ilUChar, ilInterleaved));
+        if (adjusted->getDataPtr()) {
+            (void)adjusted->copyTile3D(0, 0, 0, b.nx, b.ny, 1, layer->GetImage(), b.x, b.y, 0);
+            adjusted->ColorAdjust(parms, analysis);
+            // Copied back through the stack's painter (the masking one confines it); its own blend
+            // rule is kept for the strokes that follow.
+            BlendFactor source = eBlendOne, destination = eBlendZero;
+            const bool saved = painter->get_blend_func(source, destination) == 0;
+            (void)painter->blend_func(eBlendOne, eBlendZero);
+            (void)painter->rect_copy(b.x, b.y, b.nx, b.ny, adjusted.get(), 0, 0, nullptr, 1.0f, 1.0f);
+            if (saved)
+                (void)painter->blend_func(source, destination);
+        }
+    }
+    // The painter's bounds are the current layer's pixels; the update region is the canvas's.
+    ilTile damaged = unmasked;
+    damaged.x += m_currentLayer->getXOffset();
+    damaged.y += m_currentLayer->getYOffset();
+    DamageRegion(damaged);
+    recompositeNow();
+    ForceUpdate();
+}
+
+float LayerStack::sPickupTurn(float angle)
+{
+    const float third = angle * 0.33333334f;
+    const int steps = imagesTruncate(angle < 0.0f ? third - 0.5f : third + 0.5f, -1000000, 1000000);
+    return static_cast<float>(steps) * -3.0f;
+}
+
+aw::Reference<ilSPMemoryImg> LayerStack::_UnrotateUnsquish(ilSIDImage* image, int x, int y, ilSize size,
+                                                            float angle, float squish)
+{
+    if (!image || size.x <= 0 || size.y <= 0)
+        return nullptr;
+    size.z = 1;
+    aw::Reference<ilSPMemoryImg> result = imagesMemory(size);
+    if (!result)
+        return nullptr;
+    (void)result->copyTile3D(0, 0, 0, size.x, size.y, 1, image, x, y, 0);
+
+    const float turn = sPickupTurn(angle);
+    if (turn != 0.0f) {
+        (void)result->SetScaleAndRotation(1.0f, 1.0f, turn, 0.0f, 0.0f);
+        int w = 0, h = 0, ox = 0, oy = 0;
+        (void)result->getTargetSizeAndOffset(0, 0, size.x, size.y, w, h, ox, oy);
+        aw::Reference<ilSPMemoryImg> turned = w > 0 && h > 0 ? imagesMemory(ilSize(w, h, 1, size.c)) : nullptr;
+        if (turned)
+            (void)result->getScaleTile(0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y),
+                                       turned->getDataPtr(), 0, 0, w, h);
+        (void)result->SetScaleAndRotation(1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+        if (turned)
+            (void)result->copyTile3D(0, 0, 0, size.x, size.y, 1, turned.get(), static_cast<int>((w - size.x) * 0.5),
+                                     static_cast<int>((h - size.y) * 0.5), 0);
+    }
+
+    if (squish != 1.0f && squish > 0.0f && std::isfinite(1.0f / squish)) {
+        const float stretch = 1.0f / squish;
+        (void)result->SetScaleAndRotation(1.0f, stretch, 0.0f, 0.0f, 0.0f);
+        result->setDestOffset(0.0f, static_cast<float>(double(stretch) * size.y * 0.5 * (1.0 - double(squish))));
+        aw::Reference<ilSPMemoryImg> stretched = imagesMemory(size);
+        if (stretched)
+            (void)result->getScaleTile(0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y),
+                                       stretched->getDataPtr(), size.x, size.y);
+        (void)result->SetScaleAndRotation(1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+        result->setDestOffset(0.0f, 0.0f);
+        if (stretched)
+            (void)result->copyTile3D(0, 0, 0, size.x, size.y, 1, stretched.get(), 0, 0, 0);
+    }
+    return result;
+}
+
+namespace {
+
+// The corner of a pickup square of side on the current layer: the screen point through the
+// inverse view transform, less the stack offset and the layer's offset, less half the side
+// (rounded). False when the side is refused.
+bool imagesPickupPlace(const LayerStackTransform& view, int stackX, int stackY, Layer* layer, float x, float y,
+                       double half, int side, int& left, int& top)
+{
+    if (side <= 0 || side > LayerStack::kLargestPickupSide)
+        return false;
+    view.InvXformCoords(x, y, LayerStackTransform::eScaleAlways, false);
+    int lx = 0, ly = 0;
+    layer->GetOffset(lx, ly);
+    const double px = double(x) - stackX - lx, py = double(y) - stackY - ly;
+    left = imagesTruncate(px - half + 0.5, -2000000000, 2000000000);
+    top = imagesTruncate(py - half + 0.5, -2000000000, 2000000000);
+    return true;
+}
+
+} // namespace
+
+aw::Reference<ImagePaintObj> LayerStack::PickupShape(float x, float y, float radius, float angle, float squish)
+{
+    ilImage* colour = m_currentLayer ? m_currentLayer->GetImage() : nullptr;
+    ilSIDImage* source = LayerImagesImpl::asSmart(colour);
+    const int side = imagesTruncate(2.0 * double(radius) + 0.5, 0, kLargestPickupSide + 1);
+    int left = 0, top = 0;
+    if (!source ||
+        !imagesPickupPlace(m_viewTransform, m_stackOffsetX, m_stackOffsetY, m_currentLayer, x, y, radius, side, left, top))
+        return nullptr;
+    aw::Reference<ilSPMemoryImg> tip;
+    if (source->getNumChans() == 1) {
+        tip = _UnrotateUnsquish(source, left, top, ilSize(side, side, 1, 1), angle, squish);
+    } else if (source->getNumChans() == 4) {
+        aw::Reference<ilSPMemoryImg> picked = _UnrotateUnsquish(source, left, top, ilSize(side, side, 1, 4), angle,
+                                                                squish);
+        tip = picked ? imagesMemory(ilSize(side, side, 1, 1)) : nullptr;
+        if (tip) {
+            const auto* from = static_cast<const std::uint8_t*>(picked->getDataPtr());
+            auto* to = static_cast<std::uint8_t*>(tip->getDataPtr());
+            const std::size_t pixels = std::size_t(side) * std::size_t(side);
+            for (std::size_t i = 0; i < pixels; ++i)
+                to[i] = from[i * 4 + 3];
+        }
+    }
+    if (!tip)
+        return nullptr;
+    return aw::Reference<ImagePaintObj>(new ImagePaintObj(tip.get()));
+}
+
+aw::Reference<ImagePaintObj> LayerStack::PickupTexture(float x, float y, float radius, float angle, float squish)
+{
+    ilImage* colour = m_currentLayer ? m_currentLayer->GetImage() : nullptr;
+    ilSIDImage* source = LayerImagesImpl::asSmart(colour);
+    const int side = imagesTruncate(2.0 * double(radius) + 0.5, 0, kLargestPickupSide + 1);
+    int left = 0, top = 0;
+    if (!source || source->getNumChans() == 1 ||
+        !imagesPickupPlace(m_viewTransform, m_stackOffsetX, m_stackOffsetY, m_currentLayer, x, y, radius, side, left, top))
+        return nullptr;
+    aw::Reference<ilSPMemoryImg> texture = _UnrotateUnsquish(source, left, top, ilSize(side, side, 1, 4), angle,
+                                                             squish);
+    if (!texture)
+        return nullptr;
+    return aw::Reference<ImagePaintObj>(new ImagePaintObj(texture.get()));
+}
+
+aw::Reference<ilSPMemoryImg> LayerStack::PickupImage(float x, float y, float size, float, float)
+{
+    ilImage* colour = m_currentLayer ? m_currentLayer->GetImage() : nullptr;
+    ilSIDImage* source = LayerImagesImpl::asSmart(colour);
+    const int side = imagesTruncate(size, 0, kLargestPickupSide + 1);
+    int left = 0, top = 0;
+    if (!source || source->getNumChans() == 1 ||
+        !imagesPickupPlace(m_viewTransform, m_stackOffsetX, m_stackOffsetY, m_currentLayer, x, y, double(size) * 0.5,
+                           side, left, top))
+        return nullptr;
+    return _UnrotateUnsquish(source, left, top, ilSize(side, side, 1, 4), 0.0f, 1.0f);
 }

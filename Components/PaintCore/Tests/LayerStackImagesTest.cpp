@@ -1,7 +1,12 @@
 // The layer stack's layer images: the raw image, the derived image (plain, through the selection,
 // with the background), and replacing a layer's pixels.
 
+#include "ColorAdjustParm.h"
+#include "ImageAnalysisData.h"
+#include "ImagePaintObj.h"
 #include "LayerStackTestSupport.h"
+
+#include <cmath>
 
 using namespace LayerStackTestSupport;
 using LayerTestSupport::paint;
@@ -179,4 +184,137 @@ TEST_F(LayerStackImages, ReplaceCopiesTheImageAndKeepsTheCurrentLayer)
     // The current layer's painter follows its new image.
     stack->ReplaceLayerImage(replacement.get(), Layer::sHandleFromId(Layer::kCurrentLayer));
     EXPECT_EQ(stack->GetCurrentLayerPainter()->target_img(), stack->GetCurrentLayerPtr()->GetImage());
+}
+
+TEST_F(LayerStackImages, PickupTurnsInStepsOfThreeDegrees)
+{
+    const struct {
+        float angle, turn;
+    } cases[] = {{4.4f, -3.0f}, {4.6f, -6.0f}, {-1.4f, 0.0f}, {-1.5f, 3.0f}, {0.0f, 0.0f}, {90.0f, -90.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.angle);
+        EXPECT_EQ(LayerStack::sPickupTurn(c.angle), c.turn);
+    }
+}
+
+TEST_F(LayerStackImages, PickupsTakeTheSquareAroundThePoint)
+{
+    stack = newStack(100, 100);
+    addLayer(stack.get(), ilTile(0, 0, 0, 100, 100, 1), imagesPattern, false, 3, 2);
+    stack->SetLayerStackOffset(1, 1);
+    // Screen (34.3, 43.7) is layer (30.3, 40.7): a radius of 10 starts at (20, 31).
+    aw::Reference<ImagePaintObj> texture = stack->PickupTexture(34.3f, 43.7f, 10.0f, 0.0f, 1.0f);
+    ASSERT_NE(texture.get(), nullptr);
+    ilImage* t = texture->getLevel(0);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getWidth(), 20);
+    EXPECT_EQ(t->getHeight(), 20);
+    EXPECT_EQ(t->getNumChans(), 4);
+    for (int j = 0; j < 20; ++j)
+        for (int i = 0; i < 20; ++i)
+            ASSERT_EQ(pixel(t, i, j), imagesPattern(20 + i, 31 + j)) << i << "," << j;
+
+    aw::Reference<ImagePaintObj> shape = stack->PickupShape(34.3f, 43.7f, 10.0f, 0.0f, 1.0f);
+    ASSERT_NE(shape.get(), nullptr);
+    ilImage* s = shape->getLevel(0);
+    EXPECT_EQ(s->getNumChans(), 1);
+    EXPECT_EQ(s->getWidth(), 20);
+    EXPECT_EQ(pixel(s, 5, 5), 255u);
+
+    aw::Reference<ilSPMemoryImg> image = stack->PickupImage(34.3f, 43.7f, 31.9f, 0.0f, 0.0f);
+    ASSERT_NE(image.get(), nullptr);
+    EXPECT_EQ(image->getWidth(), 31);
+    EXPECT_EQ(image->getHeight(), 31);
+    // (int)(30.3 - 15.95 + 0.5), (int)(40.7 - 15.95 + 0.5)
+    EXPECT_EQ(pixel(image.get(), 0, 0), imagesPattern(14, 25));
+}
+
+TEST_F(LayerStackImages, PickupRefusesWhatItCannotTake)
+{
+    stack = newStack(100, 100);
+    EXPECT_EQ(stack->PickupShape(10.0f, 10.0f, 5.0f, 0.0f, 1.0f).get(), nullptr); // no layer
+    addLayer(stack.get(), ilTile(0, 0, 0, 10, 10, 1), imagesPattern);
+    const struct {
+        float x, radius;
+    } cases[] = {{10.0f, 0.0f}, {10.0f, -4.0f}, {10.0f, 1e9f}, {1e30f, 5.0f}, {-1e30f, 5.0f}, {std::nanf(""), 5.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << " " << c.radius);
+        aw::Reference<ImagePaintObj> tip = stack->PickupShape(c.x, 10.0f, c.radius, 0.0f, 1.0f);
+        if (c.radius <= 0.0f || c.radius > 1e6f)
+            EXPECT_EQ(tip.get(), nullptr);
+        else
+            ASSERT_NE(tip.get(), nullptr); // far away: transparent, but taken
+    }
+    // A one-channel current layer gives a tip, no texture and no image.
+    addEmptyLayer(stack.get(), true);
+    EXPECT_NE(stack->PickupShape(10.0f, 10.0f, 5.0f, 0.0f, 1.0f).get(), nullptr);
+    EXPECT_EQ(stack->PickupTexture(10.0f, 10.0f, 5.0f, 0.0f, 1.0f).get(), nullptr);
+    EXPECT_EQ(stack->PickupImage(10.0f, 10.0f, 5.0f, 0.0f, 0.0f).get(), nullptr);
+}
+
+TEST_F(LayerStackImages, UnrotateTurnsAQuarterAndUnsquishStretches)
+{
+    aw::Reference<ilSmartImage> source = LayerTestSupport::image(4);
+    LayerTestSupport::paintPattern(source.get(), ilTile(0, 0, 0, 16, 16, 1));
+    // A turn of 90 degrees (brush angle -90... +90 gives -90): the square comes back turned.
+    aw::Reference<ilSPMemoryImg> turned = LayerStack::_UnrotateUnsquish(source.get(), 0, 0, ilSize(16, 16, 1, 4),
+                                                                        90.0f, 1.0f);
+    ASSERT_NE(turned.get(), nullptr);
+    aw::Reference<ilSPMemoryImg> plain = LayerStack::_UnrotateUnsquish(source.get(), 0, 0, ilSize(16, 16, 1, 4),
+                                                                       1.0f, 1.0f);
+    ASSERT_NE(plain.get(), nullptr);
+    int moved = 0;
+    for (int j = 0; j < 16; ++j)
+        for (int i = 0; i < 16; ++i) {
+            ASSERT_EQ(pixel(plain.get(), i, j), imagesPattern(i, j));
+            moved += pixel(turned.get(), i, j) != imagesPattern(i, j);
+        }
+    EXPECT_GT(moved, 200);
+    // Squish 0.5 stretches the middle rows over the whole height.
+    aw::Reference<ilSmartImage> stripes = LayerTestSupport::image(4);
+    paint(stripes.get(), ilTile(0, 0, 0, 8, 4, 1), 0xFF0000FFu);
+    paint(stripes.get(), ilTile(0, 4, 0, 8, 8, 1), 0xFF00FF00u);
+    paint(stripes.get(), ilTile(0, 12, 0, 8, 4, 1), 0xFFFF0000u);
+    aw::Reference<ilSPMemoryImg> stretched = LayerStack::_UnrotateUnsquish(stripes.get(), 0, 0, ilSize(8, 16, 1, 4),
+                                                                           0.0f, 0.5f);
+    ASSERT_NE(stretched.get(), nullptr);
+    EXPECT_EQ(pixel(stretched.get(), 4, 1), 0xFF00FF00u);
+    EXPECT_EQ(pixel(stretched.get(), 4, 14), 0xFF00FF00u);
+}
+
+TEST_F(LayerStackImages, ColorAdjustWritesOnlyWhereTheSelectionLets)
+{
+    stack = newStack(100, 100);
+    Layer* layer = addLayer(stack.get(), ilTile(0, 0, 0, 20, 20, 1), [](int, int) { return 0xFF3020A0u; });
+    ColorAdjustParm invert;
+    invert.SetAdjustType(ColorAdjustParm::eInvert);
+    aw::Reference<ImageAnalysisData> analysis;
+    Layer* selection = stack->GetSelectionMaskLayer();
+    ASSERT_NE(selection, nullptr);
+    stack->ClearSelectionMask();
+    stack->FillSelectionMask();
+    aw::Reference<ilSmartImage> open = LayerTestSupport::image(1);
+    paint(open.get(), ilTile(0, 0, 0, 10, 20, 1), 255u);
+    stack->SubtractFromSelection(open.get(), 0.0f, 0.0f);
+    ASSERT_TRUE(stack->IsSelectionMaskInUse());
+    stack->ColorAdjust(layer->GetLayerHandle(), &invert, analysis);
+    EXPECT_TRUE(stack->IsDeferredUpdate());
+    const std::uint32_t inverted = pixel(layer->GetImage(), 5, 5);
+    EXPECT_EQ(inverted, 0xFFCFDF5Fu);
+    // Protected: kept, give or take the masking painter's rounding.
+    const std::uint32_t kept = pixel(layer->GetImage(), 15, 5);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(static_cast<int>((kept >> (8 * c)) & 0xFFu), static_cast<int>((0xFF3020A0u >> (8 * c)) & 0xFFu), 1);
+}
+
+TEST_F(LayerStackImages, ColorAdjustOfAnEmptyLayerChangesNothing)
+{
+    stack = newStack(100, 100);
+    addEmptyLayer(stack.get());
+    ColorAdjustParm invert;
+    invert.SetAdjustType(ColorAdjustParm::eInvert);
+    aw::Reference<ImageAnalysisData> analysis;
+    stack->ColorAdjust(Layer::sHandleFromId(Layer::kCurrentLayer), &invert, analysis);
+    EXPECT_FALSE(stack->IsDeferredUpdate());
+    EXPECT_TRUE(stack->GetCurrentLayerPtr()->getLayerBounds(true).empty());
 }
