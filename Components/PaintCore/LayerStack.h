@@ -32,6 +32,7 @@
 // LayerStackUpdate.cpp: update regions, forced and timed updates, marching ants.
 // LayerStackEdit.cpp: clearing, offsets and cropping; the mask composite.
 // LayerStackAttributes.cpp: layer attributes.
+// LayerStackFloodFill.cpp: the smooth flood fill.
 
 #include "LayerStackTransform.h"
 #include "LayerTypes.h"
@@ -44,6 +45,7 @@
 #include "ilTile.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class ilImage;
@@ -54,6 +56,7 @@ class Layer;
 class LayerTextObj;
 class MaskingPaintOps;
 class PaintOps;
+class SketchFloodFillOperation;
 struct ViewerParms;
 
 class LayerStack : public Resource {
@@ -335,6 +338,24 @@ public:
     void SetLayerTextObject(LayerTextObj* text, int index);
     void setStampBlendStyle(StrokeParameters::EStampBlendStyle style);
 
+    // --- Flood fill (LayerStackFloodFill.cpp)
+    // Fills from the screen point (x, y) into the layer handle names (-2: the current layer),
+    // tolerance 0 to 1, colour premultiplied unless a colour channel exceeds alpha (it is then
+    // premultiplied here). allLayers samples the composite of all layers over the background;
+    // otherwise the layer itself, and a click on an empty layer fills the canvas area of the
+    // current layer. Nothing for a point outside the canvas (the column and row just beyond
+    // its right and bottom edges still count), a missing layer or one without a paged image.
+    void DoSmoothFloodFill(int x, int y, float tolerance, PaintColor colour, bool allLayers, void* handle);
+    // Fills the canvas area of the current layer with the fill colour of the last fill (its
+    // alpha in every byte for a mask layer), through the selection when one confines painting.
+    void FillCurrentLayer();
+    // Marks and shows the region of the last fill (nothing without one).
+    void UpdateFloodFilledRegion(Layer* layer, bool allLayers);
+    // The operation of the last fill: kept only while the stack is in proxy.
+    SketchFloodFillOperation* GetFloodOperation() const { return m_floodOperation.get(); }
+    // The colour of the last fill, premultiplied.
+    PaintColor GetFillColor() const { return m_fillColor; }
+
 private:
     // Shape layers are not made yet: no layer is one.
     static Layer* As_ShapeLayer(Layer*) { return nullptr; }
@@ -425,4 +446,10 @@ private:
     LayersBlendCache m_blendCache;
     bool m_deferredUpdate = false;
     bool m_resetAfterUpdate = true;
+    // Flood fill.
+    struct FloodOperationDeleter {
+        void operator()(SketchFloodFillOperation* operation) const;
+    };
+    std::unique_ptr<SketchFloodFillOperation, FloodOperationDeleter> m_floodOperation;
+    PaintColor m_fillColor;
 };
