@@ -224,8 +224,6 @@ void LayerStack::detachPaintersFrom(Layer* layer)
         m_basePainter->retarget(nullptr, false, false);
 }
 
-void LayerStack::EndProxy() { m_inProxy = false; }
-
 // ---------------------------------------------------------------------------------------------
 // Addressing
 

@@ -32,6 +32,8 @@
 // LayerStackUpdate.cpp: update regions, forced and timed updates, marching ants.
 // LayerStackEdit.cpp: clearing, offsets and cropping; the mask composite.
 // LayerStackAttributes.cpp: layer attributes.
+// LayerStackProxy.cpp: proxies, layer transforms and flips, coordinates.
+// LayerStackMerge.cpp: merging and full composites.
 // LayerStackFloodFill.cpp: the smooth flood fill.
 
 #include "LayerStackTransform.h"
@@ -39,6 +41,7 @@
 #include "LayersBlendCache.h"
 #include "PSDBlendMode.h"
 #include "PaintColor.h"
+#include "ProxyParameters.h"
 #include "Resource.h"
 #include "StrokeParameters.h"
 #include "awReference.h"
@@ -48,6 +51,7 @@
 #include <memory>
 #include <string>
 
+enum FilterMethod : std::int32_t;
 class ilImage;
 class ilSmartImage;
 class ilSPMemoryImg;
@@ -155,9 +159,49 @@ public:
     const char* GetLayerStackMetadata() const { return m_hasMetadata ? m_metadata.c_str() : nullptr; }
     void SetLayerStackMetadata(const char* text);
 
-    // --- Proxies (the transforms of layers; until they exist a proxy never runs)
-    bool InProxy() const { return m_inProxy; }
+    // --- Proxies, layer transforms and coordinates (LayerStackProxy.cpp). While a proxy runs each
+    // layer it covers shows a working image; the untouched pixels come back when it ends.
+    // Starts a proxy over the layers at indices (ending a running one first). The stack takes
+    // parameters' signals over; the caller's record is left without them.
+    void BeginProxy(ProxyParameters& parameters, int count, int* indices);
+    // Puts the proxied layers' pixels back, then emits the end query and end signals (also safe
+    // when no proxy runs).
     void EndProxy();
+    bool InProxy() const { return m_inProxy; }
+    int GetProxiedLayerCount() const { return m_proxiedLayerCount; }
+    const ProxyParameters& GetProxyParameters() const { return m_proxyParameters; }
+    // Shows t on the proxied layers and redraws.
+    void ProxyXFormLayers(const LayerStackTransform& t, FilterMethod minify, FilterMethod magnify);
+    // Applies t to the layers at indices for good; update redraws at once.
+    void XFormImageLayers(const LayerStackTransform& t, int count, int* indices, FilterMethod minify,
+                          FilterMethod magnify, bool update);
+    // Mirrors the layer of handle about the canvas centre and redraws the canvas.
+    void FlipImageLayer(bool horizontal, bool vertical, void* handle);
+    // Moves a layer mirrored within its own bounds so that it is mirrored about the canvas centre.
+    void AdjustOffsetAfterFlip(Layer* layer, bool horizontal, bool vertical);
+    // Sets the pivot (canvas coordinates of the image plane) of the layer at index.
+    void SetCurrentLayerPivot(LayerPivot pivot, int index);
+    // The layer's bounds (in canvas coordinates with inCanvas, else its pixels'); shrink shrinks
+    // them first; flag goes to the layer. All 0 when the index names no layer.
+    void GetLayerBounds(int& x, int& y, int& width, int& height, bool shrink, int index, bool inCanvas, bool flag);
+    void ScreenToLayerStackCoords(float& x, float& y);
+    void LayerStackToScreenCoords(float& x, float& y);
+    // A point in the pixels of the layer at index onto the screen.
+    void CurrentLayerToScreenCoords(float& x, float& y, int index);
+    // The whole image plane in the pixels of the layer of handle; all zero for no layer.
+    ilTile GetLayerStackBndInLayerCoord(void* handle);
+
+    // --- Merging and full composites (LayerStackMerge.cpp)
+    // Merges the layer of handle upper into the layer of handle lower, which becomes current.
+    void MergeLayers(void* upper, void* lower, bool unused);
+    // Merges the layers (only the visible ones with visibleOnly) into the lowest one.
+    void MergeAllLayers(bool visibleOnly);
+    // A new image (one count for the caller) holding the composite of the drawn layers whose flag
+    // word meets flagMask, over the background colour when flagMask has 0x8000, else over
+    // transparent. The layers stay as they are.
+    ilSmartImage* CompositeAll(unsigned flagMask);
+    // The union of the visible layers' bounds, canvas coordinates.
+    ilTile getMinimumBounds();
 
     // --- Display composites and frame buffers (LayerStackComposite.cpp)
     // The host's screen buffer of width by height packed pixels (not owned), or null for the
@@ -359,6 +403,15 @@ public:
 private:
     // Shape layers are not made yet: no layer is one.
     static Layer* As_ShapeLayer(Layer*) { return nullptr; }
+    // Points the painter at layer's working (or restored) colour image, or its stencil while the
+    // stencil is painted, keeping the painter and its extra-precision image (proxies).
+    void retargetPainterForProxy(Layer* layer);
+    // The merges' drawing of source into target's colour image through the painter (see
+    // LayerStackMerge.cpp).
+    void mergeDraw(Layer* source, Layer* target);
+    // Bakes target's stencil, stencil composite and opacity into its colour image before a merge
+    // draws into it.
+    void mergeBakeTarget(Layer* target);
     // The one-channel selection mask layer, made on first use.
     void makeSelectionMaskLayer();
     // The layer at 1-based position in the list, or null.
@@ -434,7 +487,11 @@ private:
     ilTile m_antsRegion;
     std::int32_t m_antsTimer = 0;
     std::uint32_t m_antsPhase = 2147483647u;
+    // The proxy that runs (proxies, transforms and merging).
     bool m_inProxy = false;
+    ProxyParameters m_proxyParameters;
+    std::int32_t m_proxiedLayerCount = 0;
+    std::unique_ptr<int[]> m_proxiedLayerIndices;
     aw::Reference<ilSmartImage> m_selectionDisplayImage;
     aw::Reference<PaintOps> m_selectionDisplayPainter;
     float m_selectionDisplayOpacity = 0.5f;
