@@ -64,22 +64,34 @@ void LayerStack::DoSmoothFloodFill(int x, int y, float tolerance, PaintColor col
         return;
 
     ilImage* target = layer->GetImage();
-    ilSmartImage* sampled = nullptr;
-    if (allLayers) {
-        // Sampling every layer needs the full composite, which this stack cannot build yet.
+    if (!LayerImagesImpl::asSmart(target))
         return;
+    // The all-layers fill samples what the canvas shows: every layer over the background.
+    aw::Reference<ilSmartImage> composite;
+    if (allLayers) {
+        composite = CompositeAll(0xFFFFFFFFu);
+        // The reference took its own count; the one CompositeAll gave the caller goes.
+        ilImage::sRelease(composite.get());
     }
-    sampled = LayerImagesImpl::asSmart(target);
+    ilSmartImage* sampled = allLayers ? composite.get() : LayerImagesImpl::asSmart(target);
     if (!sampled)
         return;
 
     m_fillColor = floodPremultiplied(colour);
     sampled->ForceShrinkAttempt(false);
-    const ilTile region = layer->getLayerBounds(true);
-    if (region.nx <= 0 || region.ny <= 0 || region.nz <= 0) {
-        // An empty layer: the flood would fill everything, so the canvas is filled at once.
-        FillCurrentLayer();
-        return;
+    ilTile region;
+    if (allLayers) {
+        region = getMinimumBounds();
+        // The flood works in canvas coordinates; the blend addresses the layer at its offset.
+        sx = static_cast<int>(std::clamp<std::int64_t>(std::int64_t(sx) + ox, INT32_MIN, INT32_MAX));
+        sy = static_cast<int>(std::clamp<std::int64_t>(std::int64_t(sy) + oy, INT32_MIN, INT32_MAX));
+    } else {
+        region = layer->getLayerBounds(true);
+        if (region.nx <= 0 || region.ny <= 0 || region.nz <= 0) {
+            // An empty layer: the flood would fill everything, so the canvas is filled at once.
+            FillCurrentLayer();
+            return;
+        }
     }
     m_deferredUpdate = true;
     m_resetAfterUpdate = true;

@@ -169,3 +169,27 @@ TEST_F(LayerStackFloodFill, MissingLayerOrSeedOffCanvasDoNothing)
     EXPECT_EQ(host->calls(14), 0);
     EXPECT_EQ(host->calls(1), 0);
 }
+
+TEST_F(LayerStackFloodFill, AllLayersFillSamplesTheCompositeAndRevertsToBasicFill)
+{
+    // The drawing is on the bottom layer; the fill goes into the layer above it, which sits at
+    // (7, 3), and sees the white background where every layer is transparent.
+    stack = newStack(200, 150);
+    stack->SetBackgroundColor(PaintColor{1.0f, 1.0f, 1.0f, 1.0f}, true);
+    addLayer(stack.get(), ilTile(60, 50, 0, 60, 20, 1), twoSquares);
+    Layer* target = addLayer(
+        stack.get(), ilTile(0, 0, 0, 1, 1, 1), [](int, int) { return 0u; }, false, 7, 3);
+    testing::internal::CaptureStdout();
+    stack->DoSmoothFloodFill(110, 60, 0.0f, kRed, true, Layer::sHandleFromId(-2));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Reverting to BasicFill!\n");
+    // Canvas (110, 60) is inside the second square: layer pixel (103, 57).
+    EXPECT_EQ(fillPixel(target, 103, 57), kFillRed);
+    EXPECT_EQ(fillPixel(target, 96, 50), kFillRed); // canvas (103, 53)
+    // Not the square's lines, not its outside, not the other square.
+    EXPECT_EQ(fillPixel(target, 93, 57), 0u); // canvas (100, 60)
+    EXPECT_EQ(fillPixel(target, 20, 20), 0u);
+    EXPECT_EQ(fillPixel(target, 63, 57), 0u); // canvas (70, 60)
+    // The bottom layer is left alone.
+    EXPECT_EQ(fillPixel(stack->GetLayerFromIndex(1), 110, 60), 0u);
+    EXPECT_EQ(stack->GetFloodOperation(), nullptr);
+}
