@@ -204,6 +204,7 @@ void LayerStack::Init()
     m_maskDisplayOpacity = 0.5f;
     m_selectionDisplayColor = PaintColor{0.7245f, 0.4274f, 0.3960f, 1.0f};
     m_maskDisplayColor = PaintColor{1.0f, 0.0f, 0.0f, 1.0f};
+    m_floodOperation.reset();
 }
 
 void LayerStack::releaseLayer(Layer* layer)

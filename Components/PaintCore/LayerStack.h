@@ -36,6 +36,7 @@
 // LayerStackImages.cpp: layer images, pickups and the colour adjustment of a layer.
 // LayerStackProxy.cpp: proxies, layer transforms and flips, coordinates.
 // LayerStackMerge.cpp: merging and full composites.
+// LayerStackFloodFill.cpp: the smooth flood fill.
 
 #include "LayerStackTransform.h"
 #include "LayerTypes.h"
@@ -65,6 +66,7 @@ class Layer;
 class LayerTextObj;
 class MaskingPaintOps;
 class PaintOps;
+class SketchFloodFillOperation;
 struct ViewerParms;
 
 class LayerStack : public Resource {
@@ -463,6 +465,24 @@ public:
     void SetDisplayUpdate(bool on) { m_displayUpdate = on; }
     void SetResetDamagedTile(bool on) { m_resetDamagedTile = on; }
 
+    // --- Flood fill (LayerStackFloodFill.cpp)
+    // Fills from the screen point (x, y) into the layer handle names (-2: the current layer),
+    // tolerance 0 to 1, colour premultiplied unless a colour channel exceeds alpha (it is then
+    // premultiplied here). allLayers samples the composite of all layers over the background;
+    // otherwise the layer itself, and a click on an empty layer fills the canvas area of the
+    // current layer. Nothing for a point outside the canvas (the column and row just beyond
+    // its right and bottom edges still count), a missing layer or one without a paged image.
+    void DoSmoothFloodFill(int x, int y, float tolerance, PaintColor colour, bool allLayers, void* handle);
+    // Fills the canvas area of the current layer with the fill colour of the last fill (its
+    // alpha in every byte for a mask layer), through the selection when one confines painting.
+    void FillCurrentLayer();
+    // Marks and shows the region of the last fill (nothing without one).
+    void UpdateFloodFilledRegion(Layer* layer, bool allLayers);
+    // The operation of the last fill: kept only while the stack is in proxy.
+    SketchFloodFillOperation* GetFloodOperation() const { return m_floodOperation.get(); }
+    // The colour of the last fill, premultiplied.
+    PaintColor GetFillColor() const { return m_fillColor; }
+
 private:
     // Layer images: image becomes layer's colour image, and a painter of the stack that drew into
     // the old one draws into it instead (the painter does not hold its target).
@@ -575,4 +595,10 @@ private:
     bool m_sharpenAllowed = true;
     bool m_displayUpdate = false;
     bool m_resetDamagedTile = false;
+    // Flood fill.
+    struct FloodOperationDeleter {
+        void operator()(SketchFloodFillOperation* operation) const;
+    };
+    std::unique_ptr<SketchFloodFillOperation, FloodOperationDeleter> m_floodOperation;
+    PaintColor m_fillColor;
 };
