@@ -448,6 +448,8 @@ public:
     static float sPickupTurn(float angle);
     // The largest side of a pickup; a larger one is refused.
     static constexpr int kLargestPickupSide = 8192;
+    // The background colour itself, for the paint manager's pointer to it.
+    const PaintColor& GetBackgroundColorRef() const { return m_backgroundColor; }
 
     // --- The paint manager's blur and sharpen brushes and display flags (PaintManager*.cpp)
     // The blurred or sharpened copy of the current layer those brushes paint from (null when
