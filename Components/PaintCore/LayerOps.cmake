@@ -15,3 +15,6 @@ list(APPEND paintcore_test_sources
   Tests/LayerStackImagesTest.cpp
   Tests/PaintManagerLayersTest.cpp
 )
+list(APPEND paintcore_bench_sources
+  bench/LayerOpsBench.cpp
+)
