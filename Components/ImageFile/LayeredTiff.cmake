@@ -6,9 +6,12 @@ find_package(ZLIB REQUIRED)
 list(APPEND imagefile_sources
   awImageFileIO.cpp
   awFileMetadata.cpp
+  awFileSystemManager.cpp
+  awXdgFileSystemManager.cpp
 )
 list(APPEND imagefile_test_sources
   Tests/awImageFileIOTest.cpp
+  Tests/awFileSystemManagerTest.cpp
 )
 list(APPEND imagefile_libs Base_OS Base_String Base_Utility Base_Container Image PaintCore TIFF::TIFF ZLIB::ZLIB)
 list(APPEND imagefile_test_libs Base_TestSupport)
