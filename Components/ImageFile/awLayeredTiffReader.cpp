@@ -29,7 +29,9 @@ using namespace awLayeredTiffLayout;
 // Closes the file when the read ends, however it ends.
 class TiffReadHandle {
 public:
-    explicit TiffReadHandle(const awOS::Filename& file) : m_tif(TIFFOpen(file.path().asUTF8(), "r")) {}
+    // "c": strips are read as stored, never chopped into smaller ones (which would change
+    // RowsPerStrip, which the acceptance rules read).
+    explicit TiffReadHandle(const awOS::Filename& file) : m_tif(TIFFOpen(file.path().asUTF8(), "rc")) {}
     ~TiffReadHandle() { close(); }
     TiffReadHandle(const TiffReadHandle&) = delete;
     TiffReadHandle& operator=(const TiffReadHandle&) = delete;
@@ -367,6 +369,7 @@ aw::Reference<ilSPMemoryImg> awLayeredTiffIO::openTiffImg(const awOS::Filename& 
                                                           awUtil::AsyncTaskProgress* progress)
 {
     awLayeredTiffLayout::installLibraryHooks();
+    layersLoaded = false;
     TiffReadHandle handle(file);
     TIFF* tif = handle.get();
     if (!tif)

@@ -109,7 +109,7 @@ struct CraftFile {
 };
 
 inline bool writeCraftedDirectory(TIFF* tif, std::uint32_t width, std::uint32_t height, std::uint32_t rows,
-                                  std::uint32_t pixel)
+                                  std::uint32_t pixel, int compression)
 {
     const std::uint16_t extra[1] = {EXTRASAMPLE_ASSOCALPHA};
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
@@ -119,7 +119,7 @@ inline bool writeCraftedDirectory(TIFF* tif, std::uint32_t width, std::uint32_t 
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
     if (rows)
         TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rows);
     const std::uint32_t stripRows = rows ? rows : height;
@@ -148,7 +148,7 @@ inline bool writeCrafted(const std::string& file, const CraftFile& c)
     TIFFSetField(tif, TIFFTAG_HOSTCOMPUTER, stack.c_str());
     TIFFSetField(tif, awLayeredTiffLayout::kTagLayerMetadata, stack.c_str());
     const std::uint32_t mainRows = c.rowsPerStrip.value_or(c.height <= 256 ? c.height : 256);
-    bool ok = writeCraftedDirectory(tif, c.width, c.height, mainRows, 0xFF808080);
+    bool ok = writeCraftedDirectory(tif, c.width, c.height, mainRows, 0xFF808080, COMPRESSION_LZW);
     for (const CraftLayer& l : c.layers) {
         TIFFSetField(tif, awLayeredTiffLayout::kTagLayerMetadata, l.attributes.c_str());
         TIFFSetField(tif, TIFFTAG_XPOSITION, static_cast<double>(l.x));
@@ -157,7 +157,8 @@ inline bool writeCrafted(const std::string& file, const CraftFile& c)
         if (!l.textBlock.empty())
             TIFFSetField(tif, awLayeredTiffLayout::kTagBinaryMetadata,
                          l.textBlockCount.value_or(static_cast<std::uint32_t>(l.textBlock.size())), l.textBlock.data());
-        ok = writeCraftedDirectory(tif, l.width, l.height, l.rowsPerStrip.value_or(l.height), l.pixel) && ok;
+        ok = writeCraftedDirectory(tif, l.width, l.height, l.rowsPerStrip.value_or(l.height), l.pixel,
+                                   COMPRESSION_ADOBE_DEFLATE) && ok;
     }
     TIFFClose(tif);
     return ok;

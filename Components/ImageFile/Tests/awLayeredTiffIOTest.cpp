@@ -1,11 +1,13 @@
 #include "LayeredTiffTestSupport.h"
 #include "awFileMetadata.h"
+#include "awTestChildProcess.h"
 #include "awTestTempFolder.h"
 #include "awUtilAsyncTaskProgress.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 using namespace LayeredTiffTestSupport;
 using LayerStackTestSupport::addLayer;
@@ -223,4 +225,325 @@ TEST_F(LayeredTiffFixture, AuxiliaryImageReturnsWithRedAndBlueExchanged)
         EXPECT_EQ(read[i], (p & 0xFF00FF00u) | (p & 0xFF) << 16 | (p >> 16 & 0xFF)) << i;
     }
     EXPECT_EQ(canvasPixels(target->GetLayerFromIndex(1), ilTile(0, 0, 0, 8, 8, 1)), canvasPixels(layer, ilTile(0, 0, 0, 8, 8, 1)));
+}
+
+TEST_F(LayeredTiffFixture, ThumbnailOnlyAboveTheThresholdAndFlaggedInTheStackAttributes)
+{
+    const struct {
+        int width, height;
+        bool thumbnail;
+        std::uint32_t thumbWidth, thumbHeight;
+    } cases[] = {{512, 512, false, 0, 0}, {513, 512, true, 192, 192}, {1000, 600, true, 192, 115}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        makeSource(c.width, c.height);
+        addLayer(source.get(), ilTile(0, 0, 0, 8, 8, 1), [](int x, int y) { return layerPixel(1, x, y); });
+        const std::string file = dir / "thumb.tif";
+        ASSERT_TRUE(save(file));
+        const std::vector<DirectoryTags> layout = readLayout(file);
+        ASSERT_EQ(layout.size(), c.thumbnail ? 3u : 2u);
+        EXPECT_EQ(layout[0].hostComputer, layout[0].layerMetadata);
+        // Layer count, current layer, background (white), thumbnail flag.
+        EXPECT_EQ(layout[0].hostComputer.substr(0, 30),
+                  std::string("001, 001, ffffffff, ") + (c.thumbnail ? "001" : "000") + ", 000, ");
+        if (c.thumbnail) {
+            EXPECT_EQ(layout[1].pageName, "Thumbnail");
+            EXPECT_EQ(layout[1].width, c.thumbWidth);
+            EXPECT_EQ(layout[1].height, c.thumbHeight);
+            EXPECT_EQ(layout[1].strips, 1u);
+        }
+        // The thumbnail is skipped when the file is read back.
+        bool loaded = false;
+        target = nullptr;
+        ASSERT_TRUE(open(file, loaded));
+        EXPECT_EQ(target->GetLayerCount(), 1);
+        source = nullptr;
+        target = nullptr;
+    }
+}
+
+TEST_F(LayeredTiffFixture, DirectoryTagsStripsAndDefaults)
+{
+    makeSource(20, 257);
+    Layer* layer = addLayer(source.get(), ilTile(0, 0, 0, 20, 257, 1), [](int x, int y) { return layerPixel(2, x, y); });
+    layer->SetOpacity(0.5f);
+    layer->SetLayerFlags(1);
+    const std::string file = dir / "tags.tif";
+    ASSERT_TRUE(save(file));
+    const std::vector<DirectoryTags> layout = readLayout(file);
+    ASSERT_EQ(layout.size(), 2u);
+    const DirectoryTags& main = layout[0];
+    EXPECT_EQ(main.software, "Orbel MultiLayer TIFF V1.1");
+    EXPECT_EQ(main.rowsPerStrip, 256u);
+    EXPECT_EQ(main.strips, 2u);
+    EXPECT_EQ(main.compression, COMPRESSION_LZW);
+    EXPECT_EQ(main.orientation, ORIENTATION_TOPLEFT);
+    EXPECT_EQ(main.xResolution, 100.0f);
+    EXPECT_EQ(main.yResolution, 100.0f);
+    EXPECT_EQ(main.resolutionUnit, RESUNIT_INCH);
+    EXPECT_FALSE(main.hasArtist);
+    EXPECT_FALSE(main.hasXPosition);
+    EXPECT_EQ(main.subfileCount, 1);
+    const DirectoryTags& l = layout[1];
+    EXPECT_EQ(l.layerMetadata, "0.500, 00000000, 1, 0, 0, 0, 1, 0, 0, 0");
+    EXPECT_EQ(l.model, l.layerMetadata);
+    EXPECT_EQ(l.rowsPerStrip, 256u);
+    EXPECT_EQ(l.strips, 2u);
+    EXPECT_EQ(l.compression, COMPRESSION_ADOBE_DEFLATE);
+    EXPECT_EQ(l.orientation, ORIENTATION_BOTLEFT);
+
+    // The composite goes in top row first, as any viewer expects: its first pixel is the top-left.
+    TIFF* tif = TIFFOpen(file.c_str(), "r");
+    ASSERT_NE(tif, nullptr);
+    std::vector<std::uint8_t> strip(static_cast<std::size_t>(TIFFStripSize(tif)));
+    ASSERT_GT(TIFFReadEncodedStrip(tif, 0, strip.data(), static_cast<tmsize_t>(strip.size())), 0);
+    TIFFClose(tif);
+    EXPECT_EQ(strip[1], 256 & 0xFF); // green of row 256, the top row
+    EXPECT_EQ(strip[4], 1);          // red of column 1
+}
+
+TEST_F(LayeredTiffFixture, LayersOutsideTheCanvasAreCutOrStoredAsOnePixel)
+{
+    makeSource(16, 16);
+    Layer* inside = addLayer(source.get(), ilTile(0, 0, 0, 10, 10, 1), [](int x, int y) { return layerPixel(1, x, y); });
+    inside->SetOffset(8.0f, -4.0f); // canvas 8..17 by -4..5: cut to 8 by 6 at (8, 0)
+    Layer* away = addLayer(source.get(), ilTile(0, 0, 0, 4, 4, 1), [](int x, int y) { return layerPixel(2, x, y); });
+    away->SetOffset(100.0f, 100.0f);
+    const std::string file = dir / "cut.tif";
+    ASSERT_TRUE(save(file));
+    const std::vector<DirectoryTags> layout = readLayout(file);
+    ASSERT_EQ(layout.size(), 3u);
+    EXPECT_EQ(layout[1].width, 8u);
+    EXPECT_EQ(layout[1].height, 6u);
+    EXPECT_EQ(layout[1].xPosition, 8.0f);
+    EXPECT_EQ(layout[1].yPosition, 0.0f);
+    EXPECT_EQ(layout[2].width, 1u);
+    EXPECT_EQ(layout[2].height, 1u);
+    EXPECT_EQ(layout[2].xPosition, 0.0f);
+    EXPECT_EQ(layout[2].yPosition, 0.0f);
+
+    bool loaded = false;
+    ASSERT_TRUE(open(file, loaded));
+    ASSERT_EQ(target->GetLayerCount(), 2);
+    EXPECT_EQ(canvasPixels(target->GetLayerFromIndex(1), ilTile(8, 0, 0, 8, 6, 1)),
+              canvasPixels(inside, ilTile(8, 0, 0, 8, 6, 1)));
+}
+
+TEST_F(LayeredTiffFixture, StackAttributesCountTheLayerDirectoriesWritten)
+{
+    // A mask layer has no directory of its own: the count must still match what the reader finds.
+    makeSource(16, 16);
+    addLayer(source.get(), ilTile(0, 0, 0, 4, 4, 1), [](int x, int y) { return layerPixel(1, x, y); });
+    addLayer(source.get(), ilTile(0, 0, 0, 4, 4, 1), [](int, int) { return 200u; }, true);
+    addLayer(source.get(), ilTile(0, 0, 0, 4, 4, 1), [](int x, int y) { return layerPixel(3, x, y); });
+    ASSERT_EQ(source->GetLayerCount(), 3);
+    const std::string file = dir / "mask.tif";
+    ASSERT_TRUE(save(file));
+    EXPECT_EQ(readLayout(file)[0].hostComputer.substr(0, 3), "002");
+    bool loaded = false;
+    ASSERT_TRUE(open(file, loaded));
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(target->GetLayerCount(), 2);
+}
+
+TEST_F(LayeredTiffFixture, WhichFilesOpenAsLayers)
+{
+    m_width = m_height = 16;
+    const struct {
+        const char* what;
+        std::uint32_t width, height;
+        std::string software;
+        std::optional<std::uint32_t> rows;
+        bool layered;
+    } cases[] = {
+        {"V1.0, rows = height", 40, 40, awLayeredTiffIO::AW_TIFF_SOFTWARE_TAG, 40, true},
+        {"V1.0, rows != height", 40, 300, awLayeredTiffIO::AW_TIFF_SOFTWARE_TAG, 256, false},
+        {"V1.1, 300 rows in 256", 40, 300, awLayeredTiffIO::AW_TIFF_SOFTWARE_TAG_11, 256, true},
+        {"V1.1, 300 rows in 300", 40, 300, awLayeredTiffIO::AW_TIFF_SOFTWARE_TAG_11, 300, false},
+        {"V1.1, 200 rows in 200", 40, 200, awLayeredTiffIO::AW_TIFF_SOFTWARE_TAG_11, 200, true},
+        {"V1.1, 200 rows in 256", 40, 200, awLayeredTiffIO::AW_TIFF_SOFTWARE_TAG_11, 256, false},
+        {"wider than 8192", 8193, 100, awLayeredTiffIO::AW_TIFF_SOFTWARE_TAG_11, std::nullopt, true},
+        {"another program", 40, 40, "Some Editor 2.0", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CraftFile craft;
+        craft.width = c.width;
+        craft.height = c.height;
+        craft.software = c.software;
+        craft.rowsPerStrip = c.rows;
+        craft.layers.push_back(CraftLayer{});
+        const std::string file = dir / "accept.tif";
+        ASSERT_TRUE(writeCrafted(file, craft));
+        bool loaded = false;
+        target = nullptr;
+        aw::Reference<ilSPMemoryImg> picture = open(file, loaded);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(loaded, c.layered);
+        EXPECT_EQ(picture->getWidth(), static_cast<int>(c.width));
+        EXPECT_EQ(picture->getHeight(), static_cast<int>(c.height));
+        if (c.layered) {
+            ASSERT_EQ(target->GetLayerCount(), 1);
+            std::uint32_t pixel = 0;
+            ASSERT_EQ(target->GetLayerFromIndex(1)->GetImage()->getTile3D(0, 0, 0, 1, 1, 1, &pixel), ilStatusOK);
+            EXPECT_EQ(pixel, 0xFF996633u); // stored B, G, R, A: exchanged back
+        } else {
+            std::uint32_t pixel = 0;
+            std::memcpy(&pixel, picture->getDataPtr(), 4);
+            EXPECT_EQ(pixel, 0xFF808080u);
+        }
+
+        // A file asked for without a stack gives its picture alone.
+        bool none = true;
+        aw::Reference<ilSPMemoryImg> flat =
+            awLayeredTiffIO::Instance_()->openTiffImg(path(file), static_cast<LayerStack*>(nullptr), none, nullptr,
+                                                      nullptr);
+        ASSERT_TRUE(flat);
+        EXPECT_FALSE(none);
+        EXPECT_NE(flat->getDataPtr(), nullptr);
+
+        awFileMetadata meta;
+        ASSERT_TRUE(awLayeredTiffIO::Instance_()->getFileMetadata(path(file), meta));
+        EXPECT_EQ(meta.width, static_cast<int>(c.width));
+        EXPECT_EQ(meta.height, static_cast<int>(c.height));
+        EXPECT_EQ(meta.layerCount, 1);
+        meta.FreeData();
+    }
+}
+
+TEST_F(LayeredTiffFixture, DamagedTextBlockDropsOnlyTheTextObject)
+{
+    m_width = m_height = 16;
+    makeSource(16, 16);
+    Layer* layer = addLayer(source.get(), ilTile(0, 0, 0, 4, 4, 1), [](int, int) { return 0xFF0000FFu; });
+    const char* texts[1] = {"abc"};
+    TxtStyle style;
+    aw::Reference<LayerTextObj> text(new LayerTextObj(texts, &style, 1, 1.0f, 1.0f, 0.0f, LayerTextObj::Point{}));
+    CraftFile craft;
+    CraftLayer l;
+    l.attributes = "1.000, 00000000, 1, 0, 0, 0, 165, 0, 0, 0";
+    l.textBlock = awLayeredTiffLayout::encodeTextBlock(*text, 0, 0, 0, 0);
+    l.textBlock[0] ^= 1; // the length field no longer matches the tag's count
+    craft.layers.push_back(l);
+    const std::string file = dir / "badtext.tif";
+    ASSERT_TRUE(writeCrafted(file, craft));
+    (void)layer;
+
+    testing::internal::CaptureStdout();
+    bool loaded = false;
+    aw::Reference<ilSPMemoryImg> picture = open(file, loaded);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(loaded);
+    EXPECT_NE(out.find("ERROR loading text object from Tiff file!\n"), std::string::npos);
+    ASSERT_EQ(target->GetLayerCount(), 1);
+    Layer* r = target->GetLayerFromIndex(1);
+    EXPECT_EQ(r->GetTextObject(), nullptr);
+    std::uint32_t pixel = 0;
+    ASSERT_EQ(r->GetImage()->getTile3D(3, 3, 0, 1, 1, 1, &pixel), ilStatusOK);
+    EXPECT_EQ(pixel, 0xFF996633u);
+}
+
+TEST_F(LayeredTiffFixture, DamagedFilesFailCleanlyAndLeaveOneEmptyLayer)
+{
+    m_width = m_height = 16;
+    using Patch = std::function<bool(std::vector<std::uint8_t>&)>;
+    auto layered = [](int layers = 1) {
+        CraftFile c;
+        for (int i = 0; i < layers; ++i)
+            c.layers.push_back(CraftLayer{});
+        return c;
+    };
+    struct Case {
+        const char* what;
+        CraftFile craft;
+        Patch patch;
+    };
+    std::vector<Case> cases;
+    // Entry 0 of each tag is the main directory's, entry 1 the first layer's.
+    cases.push_back({"RowsPerStrip 0", layered(), [](auto& b) { return patchEntry(b, 278, 1, 0); }});
+    {
+        CraftFile c = layered();
+        c.layers[0].rowsPerStrip = 0;
+        cases.push_back({"RowsPerStrip missing", c, nullptr});
+    }
+    cases.push_back({"RowsPerStrip above the height", layered(), [](auto& b) { return patchEntry(b, 278, 1, 5); }});
+    cases.push_back({"strip shorter than its rows", layered(), [](auto& b) { return patchEntry(b, 279, 1, 3); }});
+    cases.push_back({"strip beyond the end", layered(), [](auto& b) { return patchEntry(b, 273, 1, 0x7FFFFFF0); }});
+    {
+        CraftFile c = layered();
+        c.stackAttributes = awLayeredTiffLayout::stackAttributes(3, 1, 0, false);
+        cases.push_back({"fewer sub-directories than layers", c, nullptr});
+    }
+    {
+        CraftFile c = layered();
+        c.stackAttributes = "001, 001, 00000000, 999";
+        cases.push_back({"thumbnail index past the list", c, nullptr});
+    }
+    {
+        CraftFile c = layered();
+        c.layers[0].attributes = "1.000, 00000000, 1, 0, 1, 0, 1, 0, 0, 0";
+        cases.push_back({"auxiliary image missing", c, nullptr});
+    }
+    cases.push_back({"layer 2^31 wide", layered(), [](auto& b) { return patchEntry(b, 256, 1, 0x80000000u); }});
+    cases.push_back({"layer 2^31 high", layered(), [](auto& b) { return patchEntry(b, 257, 1, 0x80000000u); }});
+    cases.push_back({"layer 30001 wide", layered(), [](auto& b) { return patchEntry(b, 256, 1, 30001); }});
+    cases.push_back({"document 2^31 wide", layered(), [](auto& b) { return patchEntry(b, 256, 0, 0x80000000u); }});
+    {
+        CraftFile c = layered();
+        c.layers[0].x = 3.0e9f;
+        cases.push_back({"position beyond any canvas", c, nullptr});
+    }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = dir / "damaged.tif";
+        ASSERT_TRUE(writeCrafted(file, c.craft));
+        if (c.patch) {
+            std::vector<std::uint8_t> bytes = readBytes(file);
+            ASSERT_TRUE(c.patch(bytes));
+            writeBytes(file, bytes);
+        }
+        target = nullptr;
+        bool loaded = true;
+        aw::Reference<ilSPMemoryImg> picture = open(file, loaded);
+        EXPECT_FALSE(picture);
+        EXPECT_FALSE(loaded);
+        ASSERT_EQ(target->GetLayerCount(), 1);
+        EXPECT_EQ(target->GetLayerFromIndex(1)->getLayerBounds(false).nx, 0);
+    }
+
+    // Not a TIFF at all: nothing happens to the stack.
+    const std::string junk = dir / "junk.tif";
+    writeBytes(junk, {'I', 'I', 42, 0, 1, 2});
+    target = newStack(16, 16, 1);
+    addLayer(target.get(), ilTile(0, 0, 0, 2, 2, 1), [](int, int) { return 0xFFFFFFFFu; });
+    addLayer(target.get(), ilTile(0, 0, 0, 2, 2, 1), [](int, int) { return 0xFFFFFFFFu; });
+    bool loaded = true;
+    EXPECT_FALSE(open(junk, loaded));
+    EXPECT_EQ(target->GetLayerCount(), 2);
+    awFileMetadata meta;
+    EXPECT_FALSE(awLayeredTiffIO::Instance_()->getFileMetadata(path(junk), meta));
+}
+
+TEST_F(LayeredTiffFixture, WriteCutShortByAFullDiskAnswersFalse)
+{
+    makeSource(300, 300);
+    addLayer(source.get(), ilTile(0, 0, 0, 300, 300, 1), [](int x, int y) {
+        return layerPixel(static_cast<int>(((x * 2654435761u) ^ (y * 40503u)) & 0xFFFF), x, y);
+    });
+    const std::string file = dir / "full.tif";
+    aw::Reference<ilSPMemoryImg> composite = makeComposite(300, 300);
+    const awTest::ChildOutcome outcome = awTest::runInChild(
+        [&] {
+            return awLayeredTiffIO::Instance_()->saveTiffImg(*composite, path(file), source.get(), nullptr, nullptr)
+                       ? 1
+                       : 0;
+        },
+        awTest::ChildLimits{20000, false});
+    ASSERT_TRUE(outcome.ran);
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.exitCode, 0) << "the save answered true on a full disk";
+    // Without the limit the same save succeeds.
+    EXPECT_TRUE(awLayeredTiffIO::Instance_()->saveTiffImg(*composite, path(file), source.get(), nullptr, nullptr));
 }
