@@ -32,6 +32,8 @@
 // LayerStackUpdate.cpp: update regions, forced and timed updates, marching ants.
 // LayerStackEdit.cpp: clearing, offsets and cropping; the mask composite.
 // LayerStackAttributes.cpp: layer attributes.
+// LayerStackSelection.cpp: the selection mask, the lasso, cropping a layer.
+// LayerStackImages.cpp: layer images, pickups and the colour adjustment of a layer.
 
 #include "LayerStackTransform.h"
 #include "LayerTypes.h"
@@ -46,7 +48,11 @@
 #include <cstdint>
 #include <string>
 
+class ColorAdjustParm;
+class ImageAnalysisData;
+class ImagePaintObj;
 class ilImage;
+class ilSIDImage;
 class ilSmartImage;
 class ilSPMemoryImg;
 class ImageBlender;
@@ -335,7 +341,87 @@ public:
     void SetLayerTextObject(LayerTextObj* text, int index);
     void setStampBlendStyle(StrokeParameters::EStampBlendStyle style);
 
+    // --- Selection mask and lasso (LayerStackSelection.cpp). Mask values protect: 0 lets
+    // painting through, 255 keeps the pixel.
+    // Opens the closed polygon through count screen points (x, y pairs) in the selection mask:
+    // its coverage is erased from the mask. Points are first moved by 1/255 where they would lie
+    // on a pixel edge or centre. Only the part within the brush clipping rectangle of the
+    // selection is rendered. 1 when the selection was changed, 0 for no points or no memory.
+    int LassoSelection(const float* points, int count);
+    // Erases image's alpha, moved by (dx, dy) rounded half away from zero, from the selection
+    // mask (made first when there is none).
+    void SubtractFromSelection(ilSIDImage* image, float dx, float dy);
+    // Protects everything: 255 over the mask's bounds and as its fill value.
+    void FillSelectionMask();
+    // The selection's mask active state, shown or hidden with it.
+    void SetSelectionMaskActive(bool active);
+    // The selection mask's image while its mask is active, else null; no count for the caller.
+    ilSmartImage* GetSelMaskImg() const;
+    // The selection mask layer's integer offset (outputs untouched without one).
+    void GetSelMaskOffset(int& x, int& y) const;
+    // The opacity of the selection's display: kept for a selection layer made later, applied
+    // (and redrawn) at once when the selection is shown.
+    void SetSelectionDefaultDisplayOpacity(float opacity);
+    float GetSelectionDefaultDisplayOpacity() const { return m_selectionDisplayOpacity; }
+    // Makes the layer of handle transparent outside tile (canvas coordinates); redraws nothing.
+    void CropLayer(const ilTile& tile, void* handle);
+
+    // --- Layer images, pickups and colour adjustment (LayerStackImages.cpp). A handle names the
+    // layer as GetLayerFromHandle does.
+    // The layer's own colour image (no copy, no count for the caller), tried for a shrink first;
+    // x, y receive the layer's integer offset. Null (outputs untouched) when the handle names none.
+    ilSmartImage* GetRawLayerImage(int& x, int& y, void* handle);
+    // A new image of the layer as the compositor sees it (opacity and stencils applied), and in
+    // x, y where its origin lies on the canvas. inSelection keeps only what an active selection
+    // leaves open; withBackground lays the layer over the background colour (first, under the
+    // pixels, with backgroundFirst and a selection; else afterwards, under what is left). Null
+    // when the handle names no layer.
+    aw::Reference<ilSmartImage> GetLayerImage(int& x, int& y, void* handle, bool withBackground, bool inSelection,
+                                              bool backgroundFirst);
+    // The layer's colour image becomes a copy of image (nothing for no layer).
+    void ReplaceLayerImage(ilSIDImage* image, void* handle);
+    // Adjusts colours as parms says: the layer of handle is read and the result written through
+    // the current layer's painter, so only where the selection lets it (callers pass -2). The
+    // stack's updates are deferred from then on. Nothing for an empty layer or without a painter.
+    void ColorAdjust(void* handle, ColorAdjustParm* parms, aw::Reference<ImageAnalysisData>& analysis);
+    // Pickups from the current layer around the screen point (x, y), turned back by the brush
+    // angle in steps of 3 degrees and unsquished: a one-channel brush tip (the alpha of a colour
+    // layer) and a four-channel texture, radius * 2 rounded on a side, and a square image of
+    // size pixels (truncated). Null without a current layer or a colour image that fits.
+    aw::Reference<ImagePaintObj> PickupShape(float x, float y, float radius, float angle, float squish);
+    aw::Reference<ImagePaintObj> PickupTexture(float x, float y, float radius, float angle, float squish);
+    aw::Reference<ilSPMemoryImg> PickupImage(float x, float y, float size, float, float);
+    // A new in-memory image of size (width, height, channels) holding image's region at (x, y),
+    // turned by sPickupTurn(angle) about its centre and stretched by 1 / squish in height about
+    // its middle row. Null when the memory cannot be had.
+    static aw::Reference<ilSPMemoryImg> _UnrotateUnsquish(ilSIDImage* image, int x, int y, ilSize size, float angle,
+                                                          float squish);
+    // The turn (degrees) a pickup applies for a brush angle: the angle in whole steps of 3
+    // degrees, rounded half away from zero, and reversed.
+    static float sPickupTurn(float angle);
+    // The largest side of a pickup; a larger one is refused.
+    static constexpr int kLargestPickupSide = 8192;
+
+    // --- The paint manager's blur and sharpen brushes and display flags (PaintManager*.cpp)
+    // The blurred or sharpened copy of the current layer those brushes paint from (null when
+    // none); the stack's permissions for them, cleared while the brush editor drags a slider.
+    ilSmartImage* GetProcessedImage() const { return m_processedImage.get(); }
+    // Takes a count on image (null releases the present one).
+    void SetProcessedImage(ilSmartImage* image);
+    bool IsBlurAllowed() const { return m_blurAllowed; }
+    bool IsSharpenAllowed() const { return m_sharpenAllowed; }
+    void SetBlurAllowed(bool on) { m_blurAllowed = on; }
+    void SetSharpenAllowed(bool on) { m_sharpenAllowed = on; }
+    // Flags the host's viewer reads when it redraws.
+    bool GetDisplayUpdate() const { return m_displayUpdate; }
+    bool GetResetDamagedTile() const { return m_resetDamagedTile; }
+    void SetDisplayUpdate(bool on) { m_displayUpdate = on; }
+    void SetResetDamagedTile(bool on) { m_resetDamagedTile = on; }
+
 private:
+    // Layer images: image becomes layer's colour image, and a painter of the stack that drew into
+    // the old one draws into it instead (the painter does not hold its target).
+    void replaceColorImageOf(Layer* layer, ilImage* image);
     // Shape layers are not made yet: no layer is one.
     static Layer* As_ShapeLayer(Layer*) { return nullptr; }
     // The one-channel selection mask layer, made on first use.
@@ -425,4 +511,10 @@ private:
     LayersBlendCache m_blendCache;
     bool m_deferredUpdate = false;
     bool m_resetAfterUpdate = true;
+    // The paint manager's blur and sharpen brushes and display flags.
+    aw::Reference<ilSmartImage> m_processedImage;
+    bool m_blurAllowed = true;
+    bool m_sharpenAllowed = true;
+    bool m_displayUpdate = false;
+    bool m_resetDamagedTile = false;
 };

@@ -1,0 +1,12 @@
+# Layer operations: the layer iterators, the selection mask and the lasso, layer images, pickups
+# and colour adjustment, and the paint manager's layer, selection and canvas operations with
+# their undo records. Included by this folder's CMakeLists.txt, so paths are relative to
+# Components/PaintCore.
+list(APPEND paintcore_sources
+  LayerStackSelection.cpp
+  LayerStackImages.cpp
+)
+list(APPEND paintcore_test_sources
+  Tests/LayerStackSelectionTest.cpp
+  Tests/LayerStackImagesTest.cpp
+)
