@@ -1,7 +1,5 @@
 #include "awLayeredTiffIO.h"
 
-#include "LayerStack.h"
-#include "PaintManager.h"
 #include "awLayeredTiffLayout.h"
 #include "ilSPMemoryImg.h"
 
@@ -39,14 +37,6 @@ void awLayeredTiffIO::TP_TIFFError(const char* module, const char* format, va_li
     std::printf("\n");
 }
 
-LayerStack* awLayeredTiffIO::sStackFromSlot(int slot)
-{
-    // Until the engine keeps stack slots, the current stack is the one stack a slot can name.
-    if (slot == -2 || (slot >= 0 && PaintCore.GetCurrentLayerStackPtr_Private_()))
-        return PaintCore.GetCurrentLayerStackPtr_Private_();
-    return nullptr;
-}
-
 aw::Reference<ilSPMemoryImg> awLayeredTiffIO::open(const awOS::Filename& file, int stack, bool& layersLoaded,
                                                    ilSize& size, awFileMetadata* metadata,
                                                    awUtil::AsyncTaskProgress* progress)
@@ -61,19 +51,6 @@ bool awLayeredTiffIO::save(ilSPMemoryImg& composite, const awOS::Filename& file,
                            bool, awUtil::AsyncTaskProgress* progress)
 {
     return saveTiffImg(composite, file, stack, metadata, progress);
-}
-
-bool awLayeredTiffIO::saveTiffImg(ilSPMemoryImg& composite, const awOS::Filename& file, int stack,
-                                  awFileMetadata* metadata, awUtil::AsyncTaskProgress* progress)
-{
-    return saveTiffImg(composite, file, sStackFromSlot(stack), metadata, progress);
-}
-
-aw::Reference<ilSPMemoryImg> awLayeredTiffIO::openTiffImg(const awOS::Filename& file, int stack, bool& layersLoaded,
-                                                          awFileMetadata* metadata,
-                                                          awUtil::AsyncTaskProgress* progress)
-{
-    return openTiffImg(file, stack == -1 ? nullptr : sStackFromSlot(stack), layersLoaded, metadata, progress);
 }
 
 aw::Reference<ilSPMemoryImg> awLayeredTiffIO::ResizeImg(ilSPMemoryImg* image, int side)

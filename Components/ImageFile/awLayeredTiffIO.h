@@ -14,8 +14,6 @@
 
 #include <cstdarg>
 
-class LayerStack;
-
 class awLayeredTiffIO : public awImageFileIO {
 public:
     // "Orbel MultiLayer TIFF V1.0" (read only) and "Orbel MultiLayer TIFF V1.1" (written).
@@ -51,15 +49,11 @@ public:
     // holds what was written so far, and the caller discards it).
     bool saveTiffImg(ilSPMemoryImg& composite, const awOS::Filename& file, int stack, awFileMetadata* metadata,
                      awUtil::AsyncTaskProgress* progress);
-    bool saveTiffImg(ilSPMemoryImg& composite, const awOS::Filename& file, LayerStack* stack,
-                     awFileMetadata* metadata, awUtil::AsyncTaskProgress* progress);
     // A layered file into the stack (layersLoaded true; the picture returned only carries the
     // document's size, without pixels), or any other TIFF as one picture (layersLoaded false).
-    // A null stack (slot -1) asks for the picture only. On failure: none, and a stack that was
+    // Stack -1 asks for the picture only. On failure: none, and the stack of a slot that was
     // given is left with one empty layer.
     aw::Reference<ilSPMemoryImg> openTiffImg(const awOS::Filename& file, int stack, bool& layersLoaded,
-                                             awFileMetadata* metadata, awUtil::AsyncTaskProgress* progress);
-    aw::Reference<ilSPMemoryImg> openTiffImg(const awOS::Filename& file, LayerStack* stack, bool& layersLoaded,
                                              awFileMetadata* metadata, awUtil::AsyncTaskProgress* progress);
 
     // The picture with its longer side made `side` pixels (the picture itself when it already is);
@@ -68,9 +62,6 @@ public:
     // The library's warning and error handler: "Tiff Library Message - Module: <module>", then the
     // message, on standard output.
     static void TP_TIFFError(const char* module, const char* format, va_list arguments);
-
-    // The engine's stack of a slot (-2: the current one); null for -1 or a slot without a stack.
-    static LayerStack* sStackFromSlot(int slot);
 
 private:
     awLayeredTiffIO();

@@ -2,6 +2,7 @@
 
 #include "Layer.h"
 #include "LayerStack.h"
+#include "PaintManager.h"
 #include "LayerTextObj.h"
 #include "awLayeredTiffIO.h"
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 namespace awLayeredTiffLayout {
@@ -92,13 +94,16 @@ std::string boundedText(const std::uint8_t* p, std::size_t n, std::size_t limit)
 
 bool isValidCanvasSize(std::int64_t width, std::int64_t height)
 {
-    constexpr std::int64_t kMaxSide = 30000, kMaxPixels = 40960000;
-    return width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
+    constexpr std::int64_t kMax = std::numeric_limits<int>::max();
+    return width >= 1 && height >= 1 && width <= kMax && height <= kMax &&
+           PaintCore.isValidSize(static_cast<int>(width), static_cast<int>(height));
 }
 
-std::vector<Layer*> layersToSave(LayerStack* stack)
+std::vector<Layer*> layersToSave(int slot)
 {
+    // The walk of the engine's layer iterator with masks and stencils passed over.
     std::vector<Layer*> layers;
+    LayerStack* stack = PaintCore.LayerStackFromHandle(slot);
     if (!stack)
         return layers;
     for (Layer* layer = stack->GetBottomLayer(); layer; layer = layer->GetLayerAbove())

@@ -25,12 +25,12 @@ constexpr int kStripRows = 256;
 constexpr std::uint16_t kTextBlockMagic = 0xAA01;
 constexpr std::uint16_t kTextBlockVersion = 3;
 
-// The engine's canvas limits: 1 to 30000 pixels a side, at most 40960000 pixels in all. The reader
-// accepts no directory beyond them.
+// The engine's canvas limits (PaintManager::isValidSize: 30000 pixels a side and 40960000 in all
+// unless the application set others). The reader accepts no directory beyond them.
 bool isValidCanvasSize(std::int64_t width, std::int64_t height);
-// The layers a save writes, bottom first: the ordinary layers of the list (one-channel mask and
-// stencil layers have no place in this format).
-std::vector<Layer*> layersToSave(LayerStack* stack);
+// The layers a save writes, bottom first, through the engine's layer iterator: the ordinary
+// layers of the slot's stack (one-channel mask and stencil layers have no place in this format).
+std::vector<Layer*> layersToSave(int slot);
 
 // Registers the private tags with every TIFF the library opens, and the message handlers; once
 // per process.

@@ -4,6 +4,7 @@
 #include "Layer.h"
 #include "LayerStack.h"
 #include "LayerTextObj.h"
+#include "PaintManager.h"
 #include "awFileMetadata.h"
 #include "awLayeredTiffIO.h"
 #include "awLayeredTiffLayout.h"
@@ -364,10 +365,12 @@ bool loadLayers(TIFF* tif, LayerStack* stack, const StackInfo& info, const std::
 
 } // namespace
 
-aw::Reference<ilSPMemoryImg> awLayeredTiffIO::openTiffImg(const awOS::Filename& file, LayerStack* stack,
-                                                          bool& layersLoaded, awFileMetadata* metadata,
+aw::Reference<ilSPMemoryImg> awLayeredTiffIO::openTiffImg(const awOS::Filename& file, int slot, bool& layersLoaded,
+                                                          awFileMetadata* metadata,
                                                           awUtil::AsyncTaskProgress* progress)
 {
+    // Slot -1 asks for no layers; a slot without a stack loads none either.
+    LayerStack* stack = slot == -1 ? nullptr : PaintCore.LayerStackFromHandle(slot);
     awLayeredTiffLayout::installLibraryHooks();
     layersLoaded = false;
     TiffReadHandle handle(file);

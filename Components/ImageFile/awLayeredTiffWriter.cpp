@@ -3,6 +3,7 @@
 #include "Layer.h"
 #include "LayerImagesImpl.h"
 #include "LayerStack.h"
+#include "PaintManager.h"
 #include "awFileMetadata.h"
 #include "awLayeredTiffIO.h"
 #include "awLayeredTiffLayout.h"
@@ -152,9 +153,10 @@ void setText(TiffWriteSession& s, std::uint32_t tag, const char* text)
 
 } // namespace
 
-bool awLayeredTiffIO::saveTiffImg(ilSPMemoryImg& composite, const awOS::Filename& file, LayerStack* stack,
+bool awLayeredTiffIO::saveTiffImg(ilSPMemoryImg& composite, const awOS::Filename& file, int slot,
                                   awFileMetadata* metadata, awUtil::AsyncTaskProgress* progress)
 {
+    LayerStack* stack = PaintCore.LayerStackFromHandle(slot);
     awLayeredTiffLayout::installLibraryHooks();
     const int width = composite.getWidth(), height = composite.getHeight();
     if (width < 1 || height < 1 || composite.getNumChans() != 4 || composite.getDataType() != ilUChar)
@@ -164,7 +166,7 @@ bool awLayeredTiffIO::saveTiffImg(ilSPMemoryImg& composite, const awOS::Filename
         return false;
     TiffWriteSession s(tif);
 
-    const std::vector<Layer*> layers = layersToSave(stack);
+    const std::vector<Layer*> layers = layersToSave(slot);
     const auto auxCount = std::count_if(layers.begin(), layers.end(), hasAuxImage);
     const bool thumbnail = static_cast<std::int64_t>(width) * height > kThumbnailPixelThreshold;
     const std::size_t subCount = layers.size() + static_cast<std::size_t>(auxCount) + (thumbnail ? 1 : 0);

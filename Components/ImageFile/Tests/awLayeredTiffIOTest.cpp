@@ -2,6 +2,8 @@
 #include "awFileMetadata.h"
 #include "awTestChildProcess.h"
 #include "awTestTempFolder.h"
+#include "PaintManager.h"
+#include "ViewerParms.h"
 #include "awUtilAsyncTaskProgress.h"
 
 #include <gtest/gtest.h>
@@ -11,33 +13,73 @@
 
 using namespace LayeredTiffTestSupport;
 using LayerStackTestSupport::addLayer;
-using LayerStackTestSupport::newStack;
 
+// Canvases live in the paint manager's slots, as the formats address them.
 class LayeredTiffFixture : public LayerStackTestSupport::LayerStackFixture {
 protected:
+    void SetUp() override
+    {
+        LayerStackFixture::SetUp();
+        m_undoWasSuspended = PaintCore.SuspendUndo(true);
+    }
+    void TearDown() override
+    {
+        LayerStackFixture::TearDown();
+        PaintCore.SuspendUndo(m_undoWasSuspended);
+    }
     void releaseStacks() override
     {
+        dropSource();
+        dropTarget();
+    }
+    static void dropSlot(int& slot)
+    {
+        if (slot >= 0)
+            PaintCore.DeleteLayerStack(slot);
+        slot = -1;
+    }
+    void dropSource()
+    {
+        dropSlot(sourceSlot);
         source = nullptr;
+    }
+    void dropTarget()
+    {
+        dropSlot(targetSlot);
         target = nullptr;
     }
-    // Saves source with a composite of its size.
-    bool save(const std::string& file, awFileMetadata* metadata = nullptr, int width = 0, int height = 0)
+    // A new stack over a fake viewer of width by height in a free slot.
+    static int newSlot(int width, int height)
     {
-        aw::Reference<ilSPMemoryImg> composite = makeComposite(width ? width : m_width, height ? height : m_height);
-        return awLayeredTiffIO::Instance_()->saveTiffImg(*composite, path(file), source.get(), metadata, nullptr);
+        FakePaintHost::sGet().setDefaultViewerSize(width, height);
+        ViewerParms parms;
+        const int slot = PaintCore.AddLayerStack(parms);
+        EXPECT_GE(slot, 0);
+        LayerStackTestSupport::viewersMade().push_back(PaintCore.GetViewer(slot));
+        return slot;
+    }
+    // Saves source with a composite of its size.
+    bool save(const std::string& file, awFileMetadata* metadata = nullptr)
+    {
+        aw::Reference<ilSPMemoryImg> composite = makeComposite(m_width, m_height);
+        return awLayeredTiffIO::Instance_()->saveTiffImg(*composite, path(file), sourceSlot, metadata, nullptr);
     }
     aw::Reference<ilSPMemoryImg> open(const std::string& file, bool& loaded, awFileMetadata* metadata = nullptr)
     {
-        if (!target)
-            target = newStack(m_width, m_height, 1);
+        if (!target) {
+            targetSlot = newSlot(m_width, m_height);
+            target = PaintCore.GetLayerStack(targetSlot);
+        }
         loaded = false;
-        return awLayeredTiffIO::Instance_()->openTiffImg(path(file), target.get(), loaded, metadata, nullptr);
+        return awLayeredTiffIO::Instance_()->openTiffImg(path(file), targetSlot, loaded, metadata, nullptr);
     }
     void makeSource(int width, int height)
     {
+        dropSource();
         m_width = width;
         m_height = height;
-        source = newStack(width, height, 0);
+        sourceSlot = newSlot(width, height);
+        source = PaintCore.GetLayerStack(sourceSlot);
     }
     // Pixels of layer within a canvas rectangle (layer offset taken into account).
     static std::vector<std::uint32_t> canvasPixels(Layer* layer, const ilTile& t)
@@ -50,24 +92,27 @@ protected:
     }
 
     awTest::TempFolder dir;
-    aw::Reference<LayerStack> source, target;
+    LayerStack* source = nullptr;
+    LayerStack* target = nullptr;
+    int sourceSlot = -1, targetSlot = -1;
     int m_width = 0, m_height = 0;
+    bool m_undoWasSuspended = false;
 };
 
 TEST_F(LayeredTiffFixture, RoundTripKeepsLayersAttributesMetadataAndPixels)
 {
     makeSource(64, 48);
-    Layer* bottom = addLayer(source.get(), ilTile(0, 0, 0, 64, 48, 1), [](int x, int y) { return layerPixel(1, x, y); });
+    Layer* bottom = addLayer(source, ilTile(0, 0, 0, 64, 48, 1), [](int x, int y) { return layerPixel(1, x, y); });
     bottom->SetLayerName("Paper");
     bottom->SetLocked(true);
-    Layer* middle = addLayer(source.get(), ilTile(5, 6, 0, 20, 10, 1), [](int x, int y) { return layerPixel(2, x, y); });
+    Layer* middle = addLayer(source, ilTile(5, 6, 0, 20, 10, 1), [](int x, int y) { return layerPixel(2, x, y); });
     middle->SetLayerName("Ink");
     middle->SetOpacity(0.5f);
     middle->SetVisible(false);
     middle->SetLayerColorLabel(eLabelGreen);
     middle->SetMetadata("<layer note='1'/>");
     middle->SetLayerBlendMode(kPSDOverlay);
-    Layer* top = addLayer(source.get(), ilTile(30, 20, 0, 34, 28, 1), [](int x, int y) { return layerPixel(3, x, y); });
+    Layer* top = addLayer(source, ilTile(30, 20, 0, 34, 28, 1), [](int x, int y) { return layerPixel(3, x, y); });
     top->SetLayerName("Colour");
     top->SetLayerBlendMode(kPSDScreen);
     source->SetLayerStackMetadata("<stack/>");
@@ -128,7 +173,7 @@ TEST_F(LayeredTiffFixture, BlendModesOutsideTheKnownOnesReadAsNormal)
     makeSource(16, 16);
     const int modes[] = {0, 1, 2, 3, 4, 5, -1};
     for (int mode : modes) {
-        Layer* l = addLayer(source.get(), ilTile(0, 0, 0, 4, 4, 1), [](int, int) { return 0xFF0000FFu; });
+        Layer* l = addLayer(source, ilTile(0, 0, 0, 4, 4, 1), [](int, int) { return 0xFF0000FFu; });
         l->SetLayerBlendMode(static_cast<PSDBlendMode>(mode));
     }
     const std::string file = dir / "modes.tif";
@@ -145,7 +190,7 @@ TEST_F(LayeredTiffFixture, BlendModesOutsideTheKnownOnesReadAsNormal)
 TEST_F(LayeredTiffFixture, TextLayerKeepsItsRunsAndNegativePosition)
 {
     makeSource(40, 20);
-    Layer* layer = addLayer(source.get(), ilTile(0, 0, 0, 30, 10, 1), [](int x, int y) { return layerPixel(4, x, y); });
+    Layer* layer = addLayer(source, ilTile(0, 0, 0, 30, 10, 1), [](int x, int y) { return layerPixel(4, x, y); });
     layer->SetLayerFlags(eLayerFlagsNewText);
     layer->SetOffset(-10.0f, 0.0f);
     TxtStyle styles[2];
@@ -202,7 +247,7 @@ TEST_F(LayeredTiffFixture, TextLayerKeepsItsRunsAndNegativePosition)
 TEST_F(LayeredTiffFixture, AuxiliaryImageReturnsWithRedAndBlueExchanged)
 {
     makeSource(16, 16);
-    Layer* layer = addLayer(source.get(), ilTile(0, 0, 0, 8, 8, 1), [](int x, int y) { return layerPixel(5, x, y); });
+    Layer* layer = addLayer(source, ilTile(0, 0, 0, 8, 8, 1), [](int x, int y) { return layerPixel(5, x, y); });
     aw::Reference<ilSPMemoryImg> aux(new ilSPMemoryImg(ilSize(3, 2, 1, 4), ilUChar, ilInterleaved));
     const std::uint32_t pixels[6] = {0x44332211, 0x88776655, 0xCCBBAA99, 0x00FFEEDD, 0x01020304, 0xF0E0D0C0};
     std::memcpy(aux->getDataPtr(), pixels, sizeof pixels);
@@ -237,7 +282,7 @@ TEST_F(LayeredTiffFixture, ThumbnailOnlyAboveTheThresholdAndFlaggedInTheStackAtt
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         makeSource(c.width, c.height);
-        addLayer(source.get(), ilTile(0, 0, 0, 8, 8, 1), [](int x, int y) { return layerPixel(1, x, y); });
+        addLayer(source, ilTile(0, 0, 0, 8, 8, 1), [](int x, int y) { return layerPixel(1, x, y); });
         const std::string file = dir / "thumb.tif";
         ASSERT_TRUE(save(file));
         const std::vector<DirectoryTags> layout = readLayout(file);
@@ -254,18 +299,18 @@ TEST_F(LayeredTiffFixture, ThumbnailOnlyAboveTheThresholdAndFlaggedInTheStackAtt
         }
         // The thumbnail is skipped when the file is read back.
         bool loaded = false;
-        target = nullptr;
+        dropTarget();
         ASSERT_TRUE(open(file, loaded));
         EXPECT_EQ(target->GetLayerCount(), 1);
-        source = nullptr;
-        target = nullptr;
+        dropSource();
+        dropTarget();
     }
 }
 
 TEST_F(LayeredTiffFixture, DirectoryTagsStripsAndDefaults)
 {
     makeSource(20, 257);
-    Layer* layer = addLayer(source.get(), ilTile(0, 0, 0, 20, 257, 1), [](int x, int y) { return layerPixel(2, x, y); });
+    Layer* layer = addLayer(source, ilTile(0, 0, 0, 20, 257, 1), [](int x, int y) { return layerPixel(2, x, y); });
     layer->SetOpacity(0.5f);
     layer->SetLayerFlags(1);
     const std::string file = dir / "tags.tif";
@@ -305,9 +350,9 @@ TEST_F(LayeredTiffFixture, DirectoryTagsStripsAndDefaults)
 TEST_F(LayeredTiffFixture, LayersOutsideTheCanvasAreCutOrStoredAsOnePixel)
 {
     makeSource(16, 16);
-    Layer* inside = addLayer(source.get(), ilTile(0, 0, 0, 10, 10, 1), [](int x, int y) { return layerPixel(1, x, y); });
+    Layer* inside = addLayer(source, ilTile(0, 0, 0, 10, 10, 1), [](int x, int y) { return layerPixel(1, x, y); });
     inside->SetOffset(8.0f, -4.0f); // canvas 8..17 by -4..5: cut to 8 by 6 at (8, 0)
-    Layer* away = addLayer(source.get(), ilTile(0, 0, 0, 4, 4, 1), [](int x, int y) { return layerPixel(2, x, y); });
+    Layer* away = addLayer(source, ilTile(0, 0, 0, 4, 4, 1), [](int x, int y) { return layerPixel(2, x, y); });
     away->SetOffset(100.0f, 100.0f);
     const std::string file = dir / "cut.tif";
     ASSERT_TRUE(save(file));
@@ -333,9 +378,9 @@ TEST_F(LayeredTiffFixture, StackAttributesCountTheLayerDirectoriesWritten)
 {
     // A mask layer has no directory of its own: the count must still match what the reader finds.
     makeSource(16, 16);
-    addLayer(source.get(), ilTile(0, 0, 0, 4, 4, 1), [](int x, int y) { return layerPixel(1, x, y); });
-    addLayer(source.get(), ilTile(0, 0, 0, 4, 4, 1), [](int, int) { return 200u; }, true);
-    addLayer(source.get(), ilTile(0, 0, 0, 4, 4, 1), [](int x, int y) { return layerPixel(3, x, y); });
+    addLayer(source, ilTile(0, 0, 0, 4, 4, 1), [](int x, int y) { return layerPixel(1, x, y); });
+    addLayer(source, ilTile(0, 0, 0, 4, 4, 1), [](int, int) { return 200u; }, true);
+    addLayer(source, ilTile(0, 0, 0, 4, 4, 1), [](int x, int y) { return layerPixel(3, x, y); });
     ASSERT_EQ(source->GetLayerCount(), 3);
     const std::string file = dir / "mask.tif";
     ASSERT_TRUE(save(file));
@@ -376,7 +421,7 @@ TEST_F(LayeredTiffFixture, WhichFilesOpenAsLayers)
         const std::string file = dir / "accept.tif";
         ASSERT_TRUE(writeCrafted(file, craft));
         bool loaded = false;
-        target = nullptr;
+        dropTarget();
         aw::Reference<ilSPMemoryImg> picture = open(file, loaded);
         ASSERT_TRUE(picture);
         EXPECT_EQ(loaded, c.layered);
@@ -396,8 +441,7 @@ TEST_F(LayeredTiffFixture, WhichFilesOpenAsLayers)
         // A file asked for without a stack gives its picture alone.
         bool none = true;
         aw::Reference<ilSPMemoryImg> flat =
-            awLayeredTiffIO::Instance_()->openTiffImg(path(file), static_cast<LayerStack*>(nullptr), none, nullptr,
-                                                      nullptr);
+            awLayeredTiffIO::Instance_()->openTiffImg(path(file), -1, none, nullptr, nullptr);
         ASSERT_TRUE(flat);
         EXPECT_FALSE(none);
         EXPECT_NE(flat->getDataPtr(), nullptr);
@@ -415,7 +459,7 @@ TEST_F(LayeredTiffFixture, DamagedTextBlockDropsOnlyTheTextObject)
 {
     m_width = m_height = 16;
     makeSource(16, 16);
-    Layer* layer = addLayer(source.get(), ilTile(0, 0, 0, 4, 4, 1), [](int, int) { return 0xFF0000FFu; });
+    Layer* layer = addLayer(source, ilTile(0, 0, 0, 4, 4, 1), [](int, int) { return 0xFF0000FFu; });
     const char* texts[1] = {"abc"};
     TxtStyle style;
     aw::Reference<LayerTextObj> text(new LayerTextObj(texts, &style, 1, 1.0f, 1.0f, 0.0f, LayerTextObj::Point{}));
@@ -504,7 +548,7 @@ TEST_F(LayeredTiffFixture, DamagedFilesFailCleanlyAndLeaveOneEmptyLayer)
             ASSERT_TRUE(c.patch(bytes));
             writeBytes(file, bytes);
         }
-        target = nullptr;
+        dropTarget();
         bool loaded = true;
         aw::Reference<ilSPMemoryImg> picture = open(file, loaded);
         EXPECT_FALSE(picture);
@@ -516,9 +560,11 @@ TEST_F(LayeredTiffFixture, DamagedFilesFailCleanlyAndLeaveOneEmptyLayer)
     // Not a TIFF at all: nothing happens to the stack.
     const std::string junk = dir / "junk.tif";
     writeBytes(junk, {'I', 'I', 42, 0, 1, 2});
-    target = newStack(16, 16, 1);
-    addLayer(target.get(), ilTile(0, 0, 0, 2, 2, 1), [](int, int) { return 0xFFFFFFFFu; });
-    addLayer(target.get(), ilTile(0, 0, 0, 2, 2, 1), [](int, int) { return 0xFFFFFFFFu; });
+    dropTarget();
+    targetSlot = newSlot(16, 16);
+    target = PaintCore.GetLayerStack(targetSlot);
+    addLayer(target, ilTile(0, 0, 0, 2, 2, 1), [](int, int) { return 0xFFFFFFFFu; });
+    addLayer(target, ilTile(0, 0, 0, 2, 2, 1), [](int, int) { return 0xFFFFFFFFu; });
     bool loaded = true;
     EXPECT_FALSE(open(junk, loaded));
     EXPECT_EQ(target->GetLayerCount(), 2);
@@ -529,14 +575,14 @@ TEST_F(LayeredTiffFixture, DamagedFilesFailCleanlyAndLeaveOneEmptyLayer)
 TEST_F(LayeredTiffFixture, WriteCutShortByAFullDiskAnswersFalse)
 {
     makeSource(300, 300);
-    addLayer(source.get(), ilTile(0, 0, 0, 300, 300, 1), [](int x, int y) {
+    addLayer(source, ilTile(0, 0, 0, 300, 300, 1), [](int x, int y) {
         return layerPixel(static_cast<int>(((x * 2654435761u) ^ (y * 40503u)) & 0xFFFF), x, y);
     });
     const std::string file = dir / "full.tif";
     aw::Reference<ilSPMemoryImg> composite = makeComposite(300, 300);
     const awTest::ChildOutcome outcome = awTest::runInChild(
         [&] {
-            return awLayeredTiffIO::Instance_()->saveTiffImg(*composite, path(file), source.get(), nullptr, nullptr)
+            return awLayeredTiffIO::Instance_()->saveTiffImg(*composite, path(file), sourceSlot, nullptr, nullptr)
                        ? 1
                        : 0;
         },
@@ -545,5 +591,5 @@ TEST_F(LayeredTiffFixture, WriteCutShortByAFullDiskAnswersFalse)
     EXPECT_EQ(outcome.signal, 0);
     EXPECT_EQ(outcome.exitCode, 0) << "the save answered true on a full disk";
     // Without the limit the same save succeeds.
-    EXPECT_TRUE(awLayeredTiffIO::Instance_()->saveTiffImg(*composite, path(file), source.get(), nullptr, nullptr));
+    EXPECT_TRUE(awLayeredTiffIO::Instance_()->saveTiffImg(*composite, path(file), sourceSlot, nullptr, nullptr));
 }
