@@ -12,12 +12,14 @@ list(APPEND imagefile_sources
   awLayeredTiffLayout.cpp
   awLayeredTiffWriter.cpp
   awLayeredTiffReader.cpp
+  awImageFileManager.cpp
 )
 list(APPEND imagefile_test_sources
   Tests/awImageFileIOTest.cpp
   Tests/awFileSystemManagerTest.cpp
   Tests/awLayeredTiffIOTest.cpp
   Tests/awLayeredTiffLayoutTest.cpp
+  Tests/awImageFileManagerTest.cpp
 )
 list(APPEND imagefile_libs Base_OS Base_String Base_Utility Base_Container Image PaintCore TIFF::TIFF ZLIB::ZLIB)
 list(APPEND imagefile_test_libs Base_TestSupport)

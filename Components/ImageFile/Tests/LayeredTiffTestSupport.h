@@ -17,11 +17,26 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <list>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace LayeredTiffTestSupport {
+
+inline std::string utf8(const awString::IString& s)
+{
+    return s.asUTF8();
+}
+
+// The last path components of a list of names, in order.
+inline std::vector<std::string> baseNames(const std::list<awOS::Filename>& files)
+{
+    std::vector<std::string> out;
+    for (const awOS::Filename& f : files)
+        out.push_back(utf8(f.basename()));
+    return out;
+}
 
 inline awOS::Filename path(const std::string& p)
 {

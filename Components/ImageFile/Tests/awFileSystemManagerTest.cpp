@@ -1,3 +1,4 @@
+#include "LayeredTiffTestSupport.h"
 #include "awFileSystemManager.h"
 #include "awTestFiles.h"
 #include "awTestScopedEnv.h"
@@ -11,6 +12,9 @@
 #include <string>
 #include <vector>
 
+using LayeredTiffTestSupport::baseNames;
+using LayeredTiffTestSupport::utf8;
+
 namespace {
 
 awString::IString W(const std::string& s)
@@ -18,22 +22,9 @@ awString::IString W(const std::string& s)
     return awString::IString(s.c_str(), awString::eUTF8);
 }
 
-std::string N(const awString::IString& s)
-{
-    return s.asUTF8();
-}
-
 void touch(const std::string& path)
 {
     std::ofstream(path) << "x";
-}
-
-std::vector<std::string> names(const std::list<awOS::Filename>& files)
-{
-    std::vector<std::string> out;
-    for (const awOS::Filename& f : files)
-        out.push_back(N(f.basename()));
-    return out;
 }
 
 } // namespace
@@ -64,14 +55,14 @@ TEST(awFileSystemManager, SortsByNameThenFolderStably)
     std::list<awOS::Filename> files = {awOS::Filename(W("/p/img10.png")), awOS::Filename(W("/p/img2.png")),
                                        awOS::Filename(W("/p/Img1.png"))};
     awFileSystemManager::sortFileNameList(files);
-    EXPECT_EQ(names(files), (std::vector<std::string>{"Img1.png", "img2.png", "img10.png"}));
+    EXPECT_EQ(baseNames(files), (std::vector<std::string>{"Img1.png", "img2.png", "img10.png"}));
 
     // Equal names: the folder decides, ignoring case; equal folders keep their input order.
     EXPECT_LT(awFileSystemManager::compareFileNames(awOS::Filename(W("/A/a7.png")), awOS::Filename(W("/b/a007.png"))),
               0);
     std::list<awOS::Filename> same = {awOS::Filename(W("/q/a7.png")), awOS::Filename(W("/q/a007.png"))};
     awFileSystemManager::sortFileNameList(same);
-    EXPECT_EQ(names(same), (std::vector<std::string>{"a7.png", "a007.png"}));
+    EXPECT_EQ(baseNames(same), (std::vector<std::string>{"a7.png", "a007.png"}));
 }
 
 TEST(awFileSystemManager, AutoSaveNames)
@@ -95,7 +86,7 @@ TEST(awFileSystemManager, AutoSaveNames)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(N(fs.generateAutoSaveFileName(W("/nowhere"), W(c.name), W(c.suffix), false)), c.expected);
+        EXPECT_EQ(utf8(fs.generateAutoSaveFileName(W("/nowhere"), W(c.name), W(c.suffix), false)), c.expected);
     }
 }
 
@@ -105,10 +96,10 @@ TEST(awFileSystemManager, AutoSaveSkipsNamesTakenInAnyCase)
     touch(dir / "Sketch1.tif");
     touch(dir / "SKETCH2.TIF");
     awXdgFileSystemManager fs;
-    EXPECT_EQ(N(fs.generateAutoSaveFileName(W(dir.path()), W("Sketch.tif"), W(""), true)), "Sketch3.tif");
-    EXPECT_EQ(N(fs.generateAutoSaveFileName(W(dir.path()), W("Sketch.tif"), W(""), false)), "Sketch1.tif");
+    EXPECT_EQ(utf8(fs.generateAutoSaveFileName(W(dir.path()), W("Sketch.tif"), W(""), true)), "Sketch3.tif");
+    EXPECT_EQ(utf8(fs.generateAutoSaveFileName(W(dir.path()), W("Sketch.tif"), W(""), false)), "Sketch1.tif");
     // An unlistable folder: nothing to skip.
-    EXPECT_EQ(N(fs.generateAutoSaveFileName(W(dir / "missing"), W("Sketch.tif"), W(""), true)), "Sketch1.tif");
+    EXPECT_EQ(utf8(fs.generateAutoSaveFileName(W(dir / "missing"), W("Sketch.tif"), W(""), true)), "Sketch1.tif");
 }
 
 TEST(awXdgFileSystemManager, ListsOnlyRegularFilesDirectlyInside)
@@ -122,8 +113,8 @@ TEST(awXdgFileSystemManager, ListsOnlyRegularFilesDirectlyInside)
     std::list<awOS::Filename> files = {awOS::Filename(W("/stale"))};
     ASSERT_TRUE(fs.getFilesForDirectory(W(dir.path()), files));
     awFileSystemManager::sortFileNameList(files);
-    EXPECT_EQ(names(files), (std::vector<std::string>{"a.tif", "b.png"}));
-    EXPECT_EQ(N(files.front().path()), dir / "a.tif");
+    EXPECT_EQ(baseNames(files), (std::vector<std::string>{"a.tif", "b.png"}));
+    EXPECT_EQ(utf8(files.front().path()), dir / "a.tif");
 
     EXPECT_FALSE(fs.getFilesForDirectory(W(dir / "missing"), files));
     EXPECT_TRUE(files.empty());
@@ -139,9 +130,9 @@ TEST(awXdgFileSystemManager, UserFoldersFollowTheEnvironment)
     awXdgFileSystemManager fs;
 
     // Nothing exists: the home folder stands in for all three.
-    EXPECT_EQ(N(fs.defaultUserDocumentsDirectory()), home.path());
-    EXPECT_EQ(N(fs.defaultUserPicturesDirectory()), home.path());
-    EXPECT_EQ(N(fs.defaultUserCachesDirectory()), home.path());
+    EXPECT_EQ(utf8(fs.defaultUserDocumentsDirectory()), home.path());
+    EXPECT_EQ(utf8(fs.defaultUserPicturesDirectory()), home.path());
+    EXPECT_EQ(utf8(fs.defaultUserCachesDirectory()), home.path());
 
     std::filesystem::create_directory(home / "Documents");
     std::filesystem::create_directory(home / ".cache");
@@ -149,15 +140,15 @@ TEST(awXdgFileSystemManager, UserFoldersFollowTheEnvironment)
     std::filesystem::create_directory(home / ".config");
     std::ofstream(home / ".config/user-dirs.dirs")
         << "# written by xdg-user-dirs-update\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_DOCUMENTS_DIR=\"relative\"\n";
-    EXPECT_EQ(N(fs.defaultUserDocumentsDirectory()), home / "Documents");
-    EXPECT_EQ(N(fs.defaultUserPicturesDirectory()), home / "Bilder");
-    EXPECT_EQ(N(fs.defaultUserCachesDirectory()), home / ".cache");
+    EXPECT_EQ(utf8(fs.defaultUserDocumentsDirectory()), home / "Documents");
+    EXPECT_EQ(utf8(fs.defaultUserPicturesDirectory()), home / "Bilder");
+    EXPECT_EQ(utf8(fs.defaultUserCachesDirectory()), home / ".cache");
 
     std::filesystem::create_directory(home / "c2");
     awTest::ScopedEnv cache2("XDG_CACHE_HOME", (home / "c2").c_str());
-    EXPECT_EQ(N(fs.defaultUserCachesDirectory()), home / "c2");
+    EXPECT_EQ(utf8(fs.defaultUserCachesDirectory()), home / "c2");
     awTest::ScopedEnv cache3("XDG_CACHE_HOME", "relative/cache");
-    EXPECT_EQ(N(fs.defaultUserCachesDirectory()), home / ".cache");
+    EXPECT_EQ(utf8(fs.defaultUserCachesDirectory()), home / ".cache");
 }
 
 TEST(awXdgFileSystemManager, ReadOnlyWhenNotWritable)
