@@ -593,3 +593,53 @@ TEST_F(LayeredTiffFixture, WriteCutShortByAFullDiskAnswersFalse)
     // Without the limit the same save succeeds.
     EXPECT_TRUE(awLayeredTiffIO::Instance_()->saveTiffImg(*composite, path(file), sourceSlot, nullptr, nullptr));
 }
+
+TEST_F(LayeredTiffFixture, FuzzSeedsReadAsTheirNamesSay)
+{
+    // The seeds are written by testdata/fuzz/make_seeds.py, a writer of its own: they check the
+    // reader against a second reading of the layout, and the fuzzer starts from what they reach.
+    m_width = m_height = 8;
+    const std::string seeds = std::string(TESTDATA_DIR) + "/../fuzz/layered_tiff_reader/";
+    const struct {
+        const char* name;
+        bool opens, layered;
+        int layers;
+    } cases[] = {
+        {"two-layers", true, true, 2},
+        {"text-layer", true, true, 1},
+        {"text-layer-version-1", true, true, 1},
+        {"text-block-bad-length", true, true, 1},
+        {"auxiliary-image", true, true, 1},
+        {"strips-of-two-rows", true, true, 1},
+        {"version-1", true, true, 1},
+        {"plain", true, false, 0},
+        {"rows-per-strip-0", false, false, 1},
+        {"rows-per-strip-above-height", false, false, 1},
+        {"short-sub-directory-list", false, false, 1},
+        {"thumbnail-index-past-the-list", false, false, 1},
+        {"auxiliary-image-missing", false, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dropTarget();
+        bool loaded = false;
+        testing::internal::CaptureStdout();
+        aw::Reference<ilSPMemoryImg> picture = open(seeds + c.name, loaded);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(static_cast<bool>(picture), c.opens);
+        EXPECT_EQ(loaded, c.layered);
+        EXPECT_EQ(target->GetLayerCount(), c.layers);
+    }
+    dropTarget();
+    bool loaded = false;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(open(seeds + "text-layer", loaded));
+    testing::internal::GetCapturedStdout();
+    Layer* text = target->GetLayerFromIndex(1);
+    ASSERT_NE(text->GetTextObject(), nullptr);
+    EXPECT_EQ(text->GetTextObject()->getRunCount(), 2);
+    EXPECT_STREQ(text->GetTextObject()->getTextString(1), "there");
+    int ox = 0, oy = 0;
+    text->GetOffset(ox, oy);
+    EXPECT_EQ(ox, -5);
+}
