@@ -643,3 +643,63 @@ TEST_F(LayeredTiffFixture, FuzzSeedsReadAsTheirNamesSay)
     text->GetOffset(ox, oy);
     EXPECT_EQ(ox, -5);
 }
+
+TEST_F(LayeredTiffFixture, ProgressAndCancellation)
+{
+    makeSource(16, 16);
+    for (int i = 0; i < 3; ++i)
+        addLayer(source, ilTile(0, 0, 0, 16, 16, 1), [i](int x, int y) { return layerPixel(i, x, y); });
+    aw::Reference<ilSPMemoryImg> composite = makeComposite(16, 16);
+    const std::string file = dir / "progress.tif";
+    awUtil::AsyncTaskProgress saving;
+    ASSERT_TRUE(awLayeredTiffIO::Instance_()->saveTiffImg(*composite, path(file), sourceSlot, nullptr, &saving));
+    EXPECT_EQ(saving.getStatus(), awUtil::AsyncTaskProgress::eSucceeded);
+    EXPECT_FLOAT_EQ(saving.get(), 1.0f);
+    EXPECT_EQ(saving.getTaskInfo().layers, 3);
+
+    // A cancelled save answers true (the caller discards the file) and leaves the status alone.
+    awUtil::AsyncTaskProgress cancelled;
+    cancelled.cancel();
+    EXPECT_TRUE(awLayeredTiffIO::Instance_()->saveTiffImg(*composite, path(dir / "cut.tif"), sourceSlot, nullptr,
+                                                          &cancelled));
+    EXPECT_EQ(cancelled.getStatus(), awUtil::AsyncTaskProgress::eCancelled);
+
+    awUtil::AsyncTaskProgress opening;
+    dropTarget();
+    targetSlot = newSlot(16, 16);
+    target = PaintCore.GetLayerStack(targetSlot);
+    bool loaded = false;
+    ASSERT_TRUE(awLayeredTiffIO::Instance_()->openTiffImg(path(file), targetSlot, loaded, nullptr, &opening));
+    EXPECT_EQ(opening.getStatus(), awUtil::AsyncTaskProgress::eSucceeded);
+    EXPECT_FLOAT_EQ(opening.get(), 1.0f);
+
+    // A cancelled open is the failure path: one empty layer.
+    awUtil::AsyncTaskProgress stop;
+    stop.cancel();
+    EXPECT_FALSE(awLayeredTiffIO::Instance_()->openTiffImg(path(file), targetSlot, loaded, nullptr, &stop));
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(target->GetLayerCount(), 1);
+}
+
+TEST(awLayeredTiffIO, ResizeImgKeepsProportionsAndRefusesOtherLayouts)
+{
+    const struct {
+        int width, height, side;
+        int expectedWidth, expectedHeight;
+    } cases[] = {{100, 50, 192, 192, 96}, {513, 512, 192, 192, 192}, {1000, 600, 192, 192, 115},
+                 {5000, 40, 192, 192, 1}, {192, 10, 192, 192, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        aw::Reference<ilSPMemoryImg> image = makeComposite(c.width, c.height);
+        aw::Reference<ilSPMemoryImg> small = awLayeredTiffIO::ResizeImg(image.get(), c.side);
+        ASSERT_TRUE(small);
+        EXPECT_EQ(small->getWidth(), c.expectedWidth);
+        EXPECT_EQ(small->getHeight(), c.expectedHeight);
+        if (c.width == c.side) {
+            EXPECT_EQ(small.get(), image.get());
+        }
+        EXPECT_EQ(image->getScaleX(), 1.0f); // the caller's picture keeps its settings
+    }
+    aw::Reference<ilSPMemoryImg> mask(new ilSPMemoryImg(ilSize(10, 10, 1, 1), ilUChar, ilInterleaved));
+    EXPECT_FALSE(awLayeredTiffIO::ResizeImg(mask.get(), 192));
+}
