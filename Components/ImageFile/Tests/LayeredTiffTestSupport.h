@@ -24,6 +24,48 @@
 
 namespace LayeredTiffTestSupport {
 
+// A format that answers the abilities it is given, lists the suffixes it is given, reads and
+// writes nothing, and counts its destruction when given a counter.
+class StubFormat : public awImageFileIO {
+public:
+    StubFormat(bool read, bool write, bool layers, std::vector<const wchar_t*> readSuffixes = {},
+               std::vector<const wchar_t*> writeSuffixes = {}, int* destroyed = nullptr)
+        : m_read(read), m_write(write), m_layers(layers), m_destroyed(destroyed)
+    {
+        for (const wchar_t* s : readSuffixes)
+            readExtensions.emplace_back(s);
+        for (const wchar_t* s : writeSuffixes)
+            writeExtensions.emplace_back(s);
+    }
+    ~StubFormat() override
+    {
+        if (m_destroyed)
+            ++*m_destroyed;
+    }
+    bool canRead() const override { return m_read; }
+    bool canWrite() const override { return m_write; }
+    bool willLoseData(int) const override { return !m_layers; }
+    bool supportMultiLayers() const override { return m_layers; }
+    aw::Reference<ilSPMemoryImg> open(const awOS::Filename&, int, bool&, ilSize&, awFileMetadata*,
+                                      awUtil::AsyncTaskProgress*) override
+    {
+        return nullptr;
+    }
+    bool save(ilSPMemoryImg&, const awOS::Filename&, int, awFileMetadata*, bool, awUtil::AsyncTaskProgress*) override
+    {
+        return false;
+    }
+    bool getFlattenedImageSize(const awOS::Filename&, int&, int&) override { return false; }
+    aw::Reference<ilSPMemoryImg> readFlattenedImage(const awOS::Filename&, awString::CString&, awFileMetadata*) override
+    {
+        return nullptr;
+    }
+
+private:
+    bool m_read, m_write, m_layers;
+    int* m_destroyed;
+};
+
 inline std::string utf8(const awString::IString& s)
 {
     return s.asUTF8();

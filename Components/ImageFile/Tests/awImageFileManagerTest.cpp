@@ -99,33 +99,10 @@ TEST_F(awImageFileManagerTest, RegistryAnswersByType)
 
     // Formats join at their rank, whenever they are added; the platform importer heads the
     // flattened list.
-    class Stub : public awImageFileIO {
-    public:
-        bool canRead() const override { return true; }
-        bool canWrite() const override { return false; }
-        bool willLoseData(int) const override { return true; }
-        bool supportMultiLayers() const override { return false; }
-        aw::Reference<ilSPMemoryImg> open(const awOS::Filename&, int, bool&, ilSize&, awFileMetadata*,
-                                          awUtil::AsyncTaskProgress*) override
-        {
-            return nullptr;
-        }
-        bool save(ilSPMemoryImg&, const awOS::Filename&, int, awFileMetadata*, bool,
-                  awUtil::AsyncTaskProgress*) override
-        {
-            return false;
-        }
-        bool getFlattenedImageSize(const awOS::Filename&, int&, int&) override { return false; }
-        aw::Reference<ilSPMemoryImg> readFlattenedImage(const awOS::Filename&, awString::CString&,
-                                                        awFileMetadata*) override
-        {
-            return nullptr;
-        }
-    };
     awImageFileManager ordered;
-    auto* tzd = new Stub;
-    auto* importer = new Stub;
-    auto* iff = new Stub;
+    auto* tzd = new StubFormat(true, false, false);
+    auto* importer = new StubFormat(true, false, false);
+    auto* iff = new StubFormat(true, false, false);
     ordered.addFormat(awImageFileManager::eRankTzd, tzd);
     ordered.addFormat(awImageFileManager::eRankFlattened, importer);
     ordered.addFormat(awImageFileManager::eRankIff, iff);
