@@ -3,10 +3,12 @@
 # their undo records. Included by this folder's CMakeLists.txt, so paths are relative to
 # Components/PaintCore.
 list(APPEND paintcore_sources
+  LayerIterator.cpp
   LayerStackSelection.cpp
   LayerStackImages.cpp
 )
 list(APPEND paintcore_test_sources
+  Tests/LayerIteratorTest.cpp
   Tests/LayerStackSelectionTest.cpp
   Tests/LayerStackImagesTest.cpp
 )

@@ -6,12 +6,16 @@
 
 #include "Layer.h"
 #include "LayerImagesImpl.h"
+#include "LineSeg.h"
 #include "PaintOps.h"
+#include "ShapeFillRenderer.h"
 #include "ilSIDImage.h"
 #include "ilSmartImage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 namespace {
 
@@ -28,7 +32,99 @@ int selectionRound(float v)
     return static_cast<int>(r);
 }
 
+// A coordinate whose fractional part (as an absolute value) is exactly 0, 1/4, 1/2 or 3/4 is
+// moved by 1/255, so that no lasso vertex lies on a pixel edge or centre, where the scan's
+// samples fall.
+float selectionNudge(float v)
+{
+    const float fraction = std::fabs(v - std::trunc(v));
+    if (fraction == 0.0f || fraction == 0.25f || fraction == 0.5f || fraction == 0.75f)
+        return v + 0.003921569f;
+    return v;
+}
+
+// The part of [low, high] (whole pixels, inclusive) that lies in [clipLow, clipHigh), as a start
+// and an extent; the extent is 0 or less when they do not meet.
+void selectionClipSpan(double low, double high, int clipLow, int clipExtent, int& start, int& extent)
+{
+    const double from = std::max(low, double(clipLow));
+    const double to = std::min(high, double(clipLow) + clipExtent);
+    if (!(from < to)) {
+        start = clipLow;
+        extent = 0;
+        return;
+    }
+    start = static_cast<int>(from);
+    extent = static_cast<int>(to - from);
+}
+
 } // namespace
+
+int LayerStack::LassoSelection(const float* points, int count)
+{
+    if (!points || count <= 0)
+        return 0;
+    if (!m_selectionMaskLayer)
+        ClearSelectionMask();
+    Layer* selection = m_selectionMaskLayer;
+    if (!selection)
+        return 0;
+    selection->SetMaskActive(true);
+    SetLayerActive(m_layerCount + 1, true, 1);
+
+    // Points that do not convert to finite coordinates are left out of the polygon: an edge
+    // through them has no place on any scan line.
+    std::unique_ptr<LineSeg[]> segments(new LineSeg[static_cast<std::size_t>(count)]);
+    int kept = 0;
+    float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
+    for (int i = 0; i < count; ++i) {
+        float x = points[2 * i], y = points[2 * i + 1];
+        ScreenToCurrentLayerCoords(x, y, m_layerCount + 1);
+        x = selectionNudge(x);
+        y = selectionNudge(y);
+        if (!std::isfinite(x) || !std::isfinite(y))
+            continue;
+        if (kept == 0) {
+            minX = maxX = x;
+            minY = maxY = y;
+        }
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+        segments[static_cast<std::size_t>(kept)].x = x;
+        segments[static_cast<std::size_t>(kept)].y = y;
+        ++kept;
+    }
+    if (kept == 0)
+        return 0;
+    for (int i = 0; i < kept; ++i) {
+        LineSeg& s = segments[static_cast<std::size_t>(i)];
+        const LineSeg& next = segments[static_cast<std::size_t>((i + 1) % kept)];
+        s.dx = next.x - s.x;
+        s.dy = next.y - s.y;
+    }
+
+    // The render tile: the points' box with 4 pixels about it, cut to the area strokes may paint
+    // (the canvas with the brush clipping margin, in the selection's pixels), so that points far
+    // off the canvas never ask for more than that area's pixels.
+    refreshCanvasBounds();
+    const ilTile clip = BrushClippingRectFor(selection);
+    ilTile tile(0, 0, 0, 0, 0, 1);
+    selectionClipSpan(std::trunc(double(minX)) - 4.0, std::trunc(double(maxX)) + 4.0, clip.x, clip.nx, tile.x,
+                      tile.nx);
+    selectionClipSpan(std::trunc(double(minY)) - 4.0, std::trunc(double(maxY)) + 4.0, clip.y, clip.ny, tile.y,
+                      tile.ny);
+    if (tile.nx <= 0 || tile.ny <= 0)
+        return 0;
+
+    ShapeFillRenderer renderer(segments.release(), kept, tile);
+    ilSmartImage* coverage = renderer.GetShapeMask();
+    if (!coverage)
+        return 0;
+    SubtractFromSelection(coverage, 0.0f, 0.0f);
+    return 1;
+}
 
 void LayerStack::SubtractFromSelection(ilSIDImage* image, float dx, float dy)
 {

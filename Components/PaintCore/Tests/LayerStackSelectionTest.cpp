@@ -2,6 +2,9 @@
 // the display opacity, cropping a layer.
 
 #include "LayerStackTestSupport.h"
+#include "awMemAllocator.h"
+
+#include <cstdlib>
 
 using namespace LayerStackTestSupport;
 using LayerTestSupport::paint;
@@ -16,6 +19,51 @@ aw::Reference<ilSmartImage> selectionCoverage(const ilTile& tile)
     paint(image.get(), tile, 255u);
     return image;
 }
+
+// Every byte of the selection mask over tile.
+std::vector<std::uint8_t> selectionBytes(LayerStack* stack, const ilTile& tile)
+{
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(tile.nx) * tile.ny);
+    EXPECT_EQ(stack->GetSelectionMaskLayer()->GetImage()->getTile3D(tile.x, tile.y, 0, tile.nx, tile.ny, 1,
+                                                                     out.data()),
+              ilStatusOK);
+    return out;
+}
+
+// The largest block asked of awMemAllocator while installed.
+unsigned long selectionLargestBlock = 0;
+void* selectionAlloc(unsigned long size)
+{
+    selectionLargestBlock = std::max(selectionLargestBlock, size);
+    return std::malloc(size);
+}
+void* selectionRealloc(void* p, unsigned long size)
+{
+    selectionLargestBlock = std::max(selectionLargestBlock, size);
+    return std::realloc(p, size);
+}
+bool selectionFree(void* p, unsigned long)
+{
+    std::free(p);
+    return true;
+}
+
+// The hooks above, installed for a scope.
+class SelectionAllocatorWatch {
+public:
+    SelectionAllocatorWatch()
+    {
+        awMemAllocator::getMemAllocator(m_alloc, m_realloc, m_free);
+        selectionLargestBlock = 0;
+        awMemAllocator::setMemAllocator(selectionAlloc, selectionRealloc, selectionFree);
+    }
+    ~SelectionAllocatorWatch() { awMemAllocator::setMemAllocator(m_alloc, m_realloc, m_free); }
+
+private:
+    awMemAllocator::AllocFunction m_alloc = nullptr;
+    awMemAllocator::ReallocFunction m_realloc = nullptr;
+    awMemAllocator::FreeFunction m_free = nullptr;
+};
 
 } // namespace
 
@@ -145,4 +193,75 @@ TEST_F(LayerStackSelection, CropKeepsOnlyTheTileInCanvasCoordinates)
     // A handle that names no layer does nothing.
     stack->CropLayer(ilTile(0, 0, 0, 1, 1, 1), Layer::sHandleFromId(123456));
     EXPECT_EQ(pixel(layer->GetImage(), 10, 10), 0xFF00FF00u);
+}
+
+TEST_F(LayerStackSelection, LassoOpensTheEnclosedArea)
+{
+    stack = newStack(100, 80);
+    addEmptyLayer(stack.get());
+    stack->FillSelectionMask();
+    const float square[] = {10.0f, 10.0f, 40.0f, 10.0f, 40.0f, 30.0f, 10.0f, 30.0f};
+    EXPECT_EQ(stack->LassoSelection(square, 4), 1);
+    Layer* selection = stack->GetSelectionMaskLayer();
+    EXPECT_TRUE(selection->IsMaskActive());
+    EXPECT_TRUE(selection->IsVisible());
+    EXPECT_EQ(pixel(selection->GetImage(), 20, 20), 0u);
+    EXPECT_EQ(pixel(selection->GetImage(), 5, 5), 255u);
+    EXPECT_EQ(pixel(selection->GetImage(), 45, 20), 255u);
+    EXPECT_TRUE(stack->IsSelectionMaskInUse());
+}
+
+TEST_F(LayerStackSelection, LassoAtWholeCoordinatesEqualsTheLassoMovedByANudge)
+{
+    stack = newStack(100, 80);
+    addEmptyLayer(stack.get());
+    const float nudge = 0.003921569f;
+    const ilTile area(0, 0, 0, 100, 80, 1);
+    const float whole[] = {10.0f, 12.0f, 52.5f, 20.25f, 30.75f, 60.0f};
+    float moved[6];
+    for (int i = 0; i < 6; ++i)
+        moved[i] = whole[i] + nudge;
+    stack->FillSelectionMask();
+    ASSERT_EQ(stack->LassoSelection(whole, 3), 1);
+    const std::vector<std::uint8_t> first = selectionBytes(stack.get(), area);
+    stack->FillSelectionMask();
+    ASSERT_EQ(stack->LassoSelection(moved, 3), 1);
+    EXPECT_EQ(selectionBytes(stack.get(), area), first);
+    EXPECT_LT(first[static_cast<std::size_t>(30) * 100 + 30], 255u);
+}
+
+TEST_F(LayerStackSelection, LassoFarOffTheCanvasOrWithoutPointsStaysWithinTheClippingArea)
+{
+    const int width = 120, height = 90;
+    stack = newStack(width, height);
+    addEmptyLayer(stack.get());
+    stack->FillSelectionMask();
+    const ilTile area(0, 0, 0, width, height, 1);
+    const std::vector<std::uint8_t> full = selectionBytes(stack.get(), area);
+    SelectionAllocatorWatch watch;
+    // No points: nothing happens.
+    EXPECT_EQ(stack->LassoSelection(nullptr, 0), 0);
+    const float one[] = {5.0f, 5.0f};
+    EXPECT_EQ(stack->LassoSelection(one, 0), 0);
+    EXPECT_EQ(selectionBytes(stack.get(), area), full);
+    // One point: an 8 by 8 tile whose coverage is 0 changes nothing.
+    EXPECT_EQ(stack->LassoSelection(one, 1), 1);
+    EXPECT_EQ(selectionBytes(stack.get(), area), full);
+    // A triangle reaching a billion pixels out covers the canvas's lower right part.
+    const float far[] = {20.0f, 20.0f, 1e9f, 20.0f, 20.0f, 1e9f};
+    EXPECT_EQ(stack->LassoSelection(far, 3), 1);
+    EXPECT_EQ(pixel(stack->GetSelectionMaskLayer()->GetImage(), 60, 60), 0u);
+    EXPECT_EQ(pixel(stack->GetSelectionMaskLayer()->GetImage(), 10, 10), 255u);
+    // And one that encloses the whole area from far outside it.
+    stack->FillSelectionMask();
+    const float around[] = {-1e9f, -1e9f, 1e9f, -1e9f, 1e9f, 1e9f, -1e9f, 1e9f};
+    EXPECT_EQ(stack->LassoSelection(around, 4), 1);
+    EXPECT_EQ(pixel(stack->GetSelectionMaskLayer()->GetImage(), 0, 0), 0u);
+    EXPECT_EQ(pixel(stack->GetSelectionMaskLayer()->GetImage(), width - 1, height - 1), 0u);
+    // A point that is not a number is left out: the others still make a polygon.
+    stack->FillSelectionMask();
+    const float odd[] = {10.0f, 10.0f, std::nanf(""), 50.0f, 50.0f, 10.0f, 50.0f, 50.0f};
+    EXPECT_EQ(stack->LassoSelection(odd, 4), 1);
+    EXPECT_EQ(pixel(stack->GetSelectionMaskLayer()->GetImage(), 40, 20), 0u);
+    EXPECT_LE(selectionLargestBlock, static_cast<unsigned long>(width + 512) * (height + 512));
 }

@@ -1,0 +1,48 @@
+#pragma once
+// Shared by the tests of the layer operations: canvases added to the global paint manager over
+// the fake host, with its paint undo list installed and emptied around every test.
+
+#include "LayerStackTestSupport.h"
+#include "PaintManager.h"
+#include "PntUndoDatabase.h"
+
+#include <gtest/gtest.h>
+
+namespace LayerOpsTestSupport {
+
+class PaintCoreFixture : public LayerStackTestSupport::LayerStackFixture {
+protected:
+    void SetUp() override
+    {
+        LayerStackFixture::SetUp();
+        (void)SetupPntUndoList(nullptr);
+        PaintCore.FlushUndoQueue();
+        (void)PaintCore.SuspendUndo(false);
+    }
+    void releaseStacks() override
+    {
+        PaintCore.FlushUndoQueue();
+        const bool suspended = PaintCore.SuspendUndo(true);
+        for (int slot = 0; slot < PaintManager::kStackSlots; ++slot)
+            if (PaintCore.GetLayerStack(slot))
+                PaintCore.DeleteLayerStack(slot == PaintCore.GetCurrentLayerStack() ? -2 : slot);
+        (void)PaintCore.SuspendUndo(suspended);
+        PaintCore.FlushUndoQueue();
+    }
+    // A new current canvas of width by height over a fake viewer; its slot.
+    int newCanvas(int width, int height)
+    {
+        host->setDefaultViewerSize(width, height);
+        ViewerParms parms;
+        const int slot = PaintCore.AddLayerStack(parms);
+        EXPECT_GE(slot, 0);
+        if (LayerStack* stack = PaintCore.GetLayerStack(slot))
+            LayerStackTestSupport::viewersMade().push_back(stack->GetViewer());
+        return slot;
+    }
+    LayerStack* current() const { return PaintCore.GetCurrentLayerStackPtr_Private_(); }
+    // Records in the paint undo list.
+    static int records() { return PntUndoDB() ? PntUndoDB()->GetCount() : 0; }
+};
+
+} // namespace LayerOpsTestSupport
