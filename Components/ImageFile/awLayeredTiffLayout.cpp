@@ -1,6 +1,7 @@
 #include "awLayeredTiffLayout.h"
 
 #include "Layer.h"
+#include "LayerIterator.h"
 #include "LayerStack.h"
 #include "PaintManager.h"
 #include "LayerTextObj.h"
@@ -101,13 +102,18 @@ bool isValidCanvasSize(std::int64_t width, std::int64_t height)
 
 std::vector<Layer*> layersToSave(int slot)
 {
-    // The walk of the engine's layer iterator with masks and stencils passed over.
     std::vector<Layer*> layers;
-    LayerStack* stack = PaintCore.LayerStackFromHandle(slot);
-    if (!stack)
+    LayerIterator it;
+    it.m_stackSlot = slot;
+    it.m_skipMaskLayers = true;
+    it.m_skipStencilLayers = true;
+    it.Reset();
+    if (!it.m_stack)
         return layers;
-    for (Layer* layer = stack->GetBottomLayer(); layer; layer = layer->GetLayerAbove())
-        if (!layer->IsMaskLayer() && !layer->IsStencilLayer())
+    int stackSlot = 0, index = 0;
+    for (void* handle = it.Next(stackSlot, index); handle != Layer::sHandleFromId(Layer::kNoLayer);
+         handle = it.Next(stackSlot, index))
+        if (Layer* layer = it.m_stack->GetLayerFromHandle(handle))
             layers.push_back(layer);
     return layers;
 }
