@@ -61,14 +61,17 @@ const char* attributeText(TIFF* tif, std::uint32_t fallbackTag)
     return text && *text ? text : textTag(tif, fallbackTag);
 }
 
-// A position tag, truncated toward zero; false when it is not a number the canvas can hold.
+// Layer pixels live in the paged images' plane, -102400 to 102400 on each axis.
+constexpr std::int64_t kPlaneLimit = 102400;
+
+// A position tag, truncated toward zero; false when it lies outside the plane.
 bool readPosition(TIFF* tif, std::uint32_t tag, std::int64_t& out)
 {
     float value = 0.0f;
     out = 0;
     if (TIFFGetField(tif, tag, &value) != 1)
         return true;
-    if (!std::isfinite(value) || std::fabs(value) > 1.0e9f)
+    if (!std::isfinite(value) || std::fabs(value) > static_cast<float>(kPlaneLimit))
         return false;
     out = static_cast<std::int64_t>(value);
     return true;
@@ -104,8 +107,9 @@ void readMetadata(TIFF* tif, awFileMetadata& m)
 
 // What the main directory says about the file's layers.
 struct StackInfo {
-    int version = 0; // 1 or 2 for a layered file, else 0
-    bool layered = false;
+    int version = 0; // 1 or 2 for a file of our layout, else 0
+    bool ours = false; // software and strip rows are those of our layout
+    bool layered = false; // ours, with the stack attributes
     long layerCount = 0;
     long currentLayer = 0;
     long thumbnail = 0;
@@ -126,11 +130,14 @@ StackInfo examine(TIFF* tif, std::uint32_t height)
     std::uint32_t rows = 0;
     TIFFGetField(tif, TIFFTAG_ROWSPERSTRIP, &rows);
     const std::uint32_t wanted = info.version == 1 || height <= 255 ? height : 256;
-    const char* attributes = attributeText(tif, TIFFTAG_HOSTCOMPUTER);
-    if (rows != wanted || !attributes) {
+    if (rows != wanted) {
         info.version = 0;
         return info;
     }
+    info.ours = true;
+    const char* attributes = attributeText(tif, TIFFTAG_HOSTCOMPUTER);
+    if (!attributes)
+        return info;
     info.layered = true;
     FieldReader fields(attributes);
     info.layerCount = fields.nextInt();
@@ -301,7 +308,7 @@ bool loadLayers(TIFF* tif, LayerStack* stack, const StackInfo& info, const std::
         std::int64_t x = 0, y = 0;
         std::uint32_t width = 0, height = 0, rowsPerStrip = 0;
         if (!readPosition(tif, TIFFTAG_XPOSITION, x) || !readPosition(tif, TIFFTAG_YPOSITION, y) ||
-            !directorySize(tif, width, height))
+            !directorySize(tif, width, height) || x + width > kPlaneLimit || y + height > kPlaneLimit)
             return false;
         // RowsPerStrip sizes the strip buffer and divides the height: 1 to the height only.
         if (TIFFGetField(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip) != 1 || rowsPerStrip < 1 || rowsPerStrip > height)
@@ -449,6 +456,8 @@ bool awLayeredTiffIO::getFileMetadata(const awOS::Filename& file, awFileMetadata
     metadata.width = static_cast<std::int32_t>(std::min<std::uint32_t>(width, std::numeric_limits<std::int32_t>::max()));
     metadata.height = static_cast<std::int32_t>(std::min<std::uint32_t>(height, std::numeric_limits<std::int32_t>::max()));
     const StackInfo info = examine(tif, height);
-    metadata.layerCount = info.layered ? static_cast<std::int32_t>(std::clamp<long>(info.layerCount, 0, 1 << 30)) : 1;
+    metadata.layerCount = info.layered ? static_cast<std::int32_t>(std::clamp<long>(info.layerCount, 0, 1 << 30))
+                          : info.ours  ? 0
+                                       : 1;
     return true;
 }

@@ -453,6 +453,22 @@ TEST_F(LayeredTiffFixture, WhichFilesOpenAsLayers)
         EXPECT_EQ(meta.layerCount, 1);
         meta.FreeData();
     }
+
+    // Our layout without the stack attributes: no layers counted, and the picture opens.
+    CraftFile bare;
+    bare.stackAttributes = "";
+    const std::string file = dir / "bare.tif";
+    ASSERT_TRUE(writeCrafted(file, bare));
+    awFileMetadata meta;
+    ASSERT_TRUE(awLayeredTiffIO::Instance_()->getFileMetadata(path(file), meta));
+    EXPECT_EQ(meta.layerCount, 0);
+    meta.FreeData();
+    {
+        dropTarget();
+        bool loaded = true;
+        EXPECT_TRUE(open(file, loaded));
+        EXPECT_FALSE(loaded);
+    }
 }
 
 TEST_F(LayeredTiffFixture, DamagedTextBlockDropsOnlyTheTextObject)
@@ -533,10 +549,10 @@ TEST_F(LayeredTiffFixture, DamagedFilesFailCleanlyAndLeaveOneEmptyLayer)
     cases.push_back({"layer 2^31 high", layered(), [](auto& b) { return patchEntry(b, 257, 1, 0x80000000u); }});
     cases.push_back({"layer 30001 wide", layered(), [](auto& b) { return patchEntry(b, 256, 1, 30001); }});
     cases.push_back({"document 2^31 wide", layered(), [](auto& b) { return patchEntry(b, 256, 0, 0x80000000u); }});
-    {
+    for (float x : {3.0e9f, 102400.0f}) {
         CraftFile c = layered();
-        c.layers[0].x = 3.0e9f;
-        cases.push_back({"position beyond any canvas", c, nullptr});
+        c.layers[0].x = x;
+        cases.push_back({"position beyond the plane of layer pixels", c, nullptr});
     }
 
     for (const Case& c : cases) {

@@ -55,6 +55,19 @@ TEST(awLayeredTiffLayout, TextBlockRoundTripAndOlderVersions)
     EXPECT_EQ(block.x, 0);
 }
 
+TEST(awLayeredTiffLayout, TextBlocksLargerThanTheFirstBufferGrow)
+{
+    const std::string longText(200000, 'x');
+    const char* texts[1] = {longText.c_str()};
+    TxtStyle style;
+    LayerTextObj text(texts, &style, 1, 1.0f, 1.0f, 0.0f, LayerTextObj::Point{});
+    const std::vector<std::uint8_t> bytes = encodeTextBlock(text, 0, 0, 0, 0);
+    ASSERT_GT(bytes.size(), 131072u);
+    TextBlock block;
+    ASSERT_TRUE(decodeTextBlock(bytes.data(), bytes.size(), block));
+    EXPECT_EQ(block.texts[0], longText);
+}
+
 TEST(awLayeredTiffLayout, DamagedTextBlocksAreRefused)
 {
     const std::vector<std::uint8_t> good = twoRunBlock();
