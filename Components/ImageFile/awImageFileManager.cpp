@@ -85,9 +85,7 @@ awString::CString awImageFileManager::guessImageFileType(const awOS::Filename& f
     static const struct {
         const wchar_t* suffix;
         const char* type;
-    } kTable[] = {{L"tif", "TIFF"}, {L"tiff", "TIFF"}, {L"jpg", "JPEG"}, {L"jpeg", "JPEG"}, {L"jfif", "JPEG"},
-                  {L"jpe", "JPEG"}, {L"psd", "PSD"},   {L"qvx", "QVX"},  {L"gif", "GIF"},   {L"png", "PNG"},
-                  {L"bmp", "BMP"},  {L"iff", "IFF"},   {L"wac", "WAC"},  {L"wpi", "WPI"},   {L"tzd", "TZD"}};
+    } kTable[] = {{L"tif", "TIFF"}, {L"tiff", "TIFF"}, {L"jpg", "JPEG"}, {L"jpeg", "JPEG"}, {L"jfif", "JPEG"}, {L"jpe", "JPEG"}, {L"psd", "PSD"}, {L"qvx", "QVX"}, {L"gif", "GIF"}, {L"png", "PNG"}, {L"bmp", "BMP"}, {L"iff", "IFF"}, {L"wac", "WAC"}, {L"wpi", "WPI"}, {L"tzd", "TZD"}};
     for (const auto& row : kTable)
         if (suffix.compare(awString::IString(row.suffix)) == 0)
             return row.type;

@@ -3,8 +3,8 @@
 #include "Layer.h"
 #include "LayerIterator.h"
 #include "LayerStack.h"
-#include "PaintManager.h"
 #include "LayerTextObj.h"
+#include "PaintManager.h"
 #include "awLayeredTiffIO.h"
 
 #include <tiffio.h>
@@ -80,7 +80,8 @@ float getFloat(const std::uint8_t* p)
 std::uint32_t toByte(float v)
 {
     const double b = std::floor(static_cast<double>(v) * 255.0 + 0.5);
-    return b <= 0.0 ? 0u : b >= 255.0 ? 255u : static_cast<std::uint32_t>(b);
+    return b <= 0.0 ? 0u : b >= 255.0 ? 255u
+                                      : static_cast<std::uint32_t>(b);
 }
 
 // The bytes up to the first NUL within [p, p + n), at most limit of them.
@@ -265,7 +266,8 @@ bool decodeTextBlock(const std::uint8_t* bytes, std::size_t size, TextBlock& blo
         const std::uint32_t color = getU32(r);
         for (int c = 0; c < 4; ++c) {
             float v = static_cast<float>((color >> (8 * c)) & 0xFF) / 255.0f;
-            run.color[c] = v < 0.0001f ? 0.0f : v > 0.9999f ? 1.0f : v;
+            run.color[c] = v < 0.0001f ? 0.0f : v > 0.9999f ? 1.0f
+                                                            : v;
         }
         run.size = getFloat(r + 4);
         for (int f = 0; f < 4; ++f)

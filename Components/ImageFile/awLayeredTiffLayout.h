@@ -13,10 +13,10 @@ class LayerTextObj;
 
 namespace awLayeredTiffLayout {
 
-constexpr std::uint32_t kTagLayerMetadata = 50784;   // ASCII: stack or layer attributes
-constexpr std::uint32_t kTagXMLMetadata = 50785;     // ASCII: the engine's metadata text
-constexpr std::uint32_t kTagBinaryMetadata = 50786;  // BYTE, counted: the text-layer block
-constexpr std::uint32_t kTagAdditionalData = 50787;  // ASCII: the colour label
+constexpr std::uint32_t kTagLayerMetadata = 50784;  // ASCII: stack or layer attributes
+constexpr std::uint32_t kTagXMLMetadata = 50785;    // ASCII: the engine's metadata text
+constexpr std::uint32_t kTagBinaryMetadata = 50786; // BYTE, counted: the text-layer block
+constexpr std::uint32_t kTagAdditionalData = 50787; // ASCII: the colour label
 // Composites above this many pixels get a thumbnail directory of this longer side.
 constexpr std::int64_t kThumbnailPixelThreshold = 262144;
 constexpr int kThumbnailSide = 192;

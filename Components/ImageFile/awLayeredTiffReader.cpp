@@ -86,9 +86,9 @@ void readMetadata(TIFF* tif, awFileMetadata& m)
     std::uint16_t unit = RESUNIT_INCH;
     if (TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &unit) == 1)
         m.resolutionUnit = unit;
-    const std::uint32_t tags[awFileMetadata::kTextCount] = {TIFFTAG_ARTIST,       TIFFTAG_IMAGEDESCRIPTION,
-                                                            TIFFTAG_DATETIME,     TIFFTAG_COPYRIGHT,
-                                                            TIFFTAG_MAKE,         TIFFTAG_MODEL,
+    const std::uint32_t tags[awFileMetadata::kTextCount] = {TIFFTAG_ARTIST, TIFFTAG_IMAGEDESCRIPTION,
+                                                            TIFFTAG_DATETIME, TIFFTAG_COPYRIGHT,
+                                                            TIFFTAG_MAKE, TIFFTAG_MODEL,
                                                             TIFFTAG_DOCUMENTNAME, TIFFTAG_PAGENAME};
     for (int i = 0; i < awFileMetadata::kTextCount; ++i)
         if (const char* text = textTag(tif, tags[i]))
@@ -107,8 +107,8 @@ void readMetadata(TIFF* tif, awFileMetadata& m)
 
 // What the main directory says about the file's layers.
 struct StackInfo {
-    int version = 0; // 1 or 2 for a file of our layout, else 0
-    bool ours = false; // software and strip rows are those of our layout
+    int version = 0;      // 1 or 2 for a file of our layout, else 0
+    bool ours = false;    // software and strip rows are those of our layout
     bool layered = false; // ours, with the stack attributes
     long layerCount = 0;
     long currentLayer = 0;

@@ -209,7 +209,8 @@ bool awLayeredTiffIO::saveTiffImg(ilSPMemoryImg& composite, const awOS::Filename
         const PaintColor bg = stack->GetBackgroundColor();
         auto byte = [](float v) {
             const float b = v * 255.0f + 0.5f;
-            return b <= 0.0f ? 0u : b >= 255.0f ? 255u : static_cast<std::uint32_t>(b);
+            return b <= 0.0f ? 0u : b >= 255.0f ? 255u
+                                                : static_cast<std::uint32_t>(b);
         };
         background = byte(bg.r) | byte(bg.g) << 8 | byte(bg.b) << 16 | byte(bg.a) << 24;
         stack->GetLayerStackOffset(stackX, stackY);

@@ -118,8 +118,7 @@ inline std::vector<std::uint8_t> readBytes(const std::string& file)
 
 inline void writeBytes(const std::string& file, const std::vector<std::uint8_t>& bytes)
 {
-    std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                 static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Sets the value of the n-th directory entry of tag (little-endian classic TIFF, as the library
@@ -149,7 +148,7 @@ struct CraftLayer {
     std::uint32_t width = 4, height = 4;
     std::optional<std::uint32_t> rowsPerStrip; // the height when not given; 0: the tag is left out
     std::string attributes = "1.000, 00000000, 1, 0, 0, 0, 1, 0, 0, 0";
-    std::vector<std::uint8_t> textBlock; // tag 50786 when not empty
+    std::vector<std::uint8_t> textBlock;         // tag 50786 when not empty
     std::optional<std::uint32_t> textBlockCount; // the count written, when other than the size
     float x = 0.0f, y = 0.0f;
     std::uint32_t pixel = 0xFF336699; // every pixel, as stored (B, G, R, A in the file)
@@ -159,9 +158,9 @@ struct CraftLayer {
 struct CraftFile {
     std::uint32_t width = 8, height = 8;
     std::string software = awLayeredTiffIO::AW_TIFF_SOFTWARE_TAG_11;
-    std::optional<std::uint32_t> rowsPerStrip; // the writer's rule when not given
+    std::optional<std::uint32_t> rowsPerStrip;  // the writer's rule when not given
     std::optional<std::string> stackAttributes; // "<layers>, 001, ..." when not given
-    std::optional<int> subIfdCount;              // the layers' count when not given
+    std::optional<int> subIfdCount;             // the layers' count when not given
     std::vector<CraftLayer> layers;
 };
 
@@ -215,7 +214,8 @@ inline bool writeCrafted(const std::string& file, const CraftFile& c)
             TIFFSetField(tif, awLayeredTiffLayout::kTagBinaryMetadata,
                          l.textBlockCount.value_or(static_cast<std::uint32_t>(l.textBlock.size())), l.textBlock.data());
         ok = writeCraftedDirectory(tif, l.width, l.height, l.rowsPerStrip.value_or(l.height), l.pixel,
-                                   COMPRESSION_ADOBE_DEFLATE) && ok;
+                                   COMPRESSION_ADOBE_DEFLATE) &&
+             ok;
     }
     TIFFClose(tif);
     return ok;

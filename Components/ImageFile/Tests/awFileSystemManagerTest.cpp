@@ -1,5 +1,5 @@
-#include "LayeredTiffTestSupport.h"
 #include "awFileSystemManager.h"
+#include "LayeredTiffTestSupport.h"
 #include "awTestFiles.h"
 #include "awTestScopedEnv.h"
 #include "awTestTempFolder.h"
@@ -36,12 +36,9 @@ TEST(FileNameLessLogical, ComparesTextByLetterAndDigitRunsByValue)
         const char* b;
         int expected;
     } cases[] = {
-        {"img2.png", "img10.png", -1}, {"Img1.png", "img2.png", -1}, {"IMG.png", "img.png", 0},
-        {"a7.png", "a007.png", 0},     {"1.png", "a.png", -1},      {"_x", "ax", -1},
-        {"a", "ab", -1},               {"", "", 0},                 {"b", "", 1},
-        {"x99999999999", "x4294967295", 0}, // a run beyond 32 bits reads as the largest value
+        {"img2.png", "img10.png", -1}, {"Img1.png", "img2.png", -1}, {"IMG.png", "img.png", 0}, {"a7.png", "a007.png", 0}, {"1.png", "a.png", -1}, {"_x", "ax", -1}, {"a", "ab", -1}, {"", "", 0}, {"b", "", 1}, {"x99999999999", "x4294967295", 0}, // a run beyond 32 bits reads as the largest value
         {"x4294967294", "x99999999999", -1},
-        {"z\u0663", "z1", 1},               // a digit of another script is an ordinary character
+        {"z\u0663", "z1", 1}, // a digit of another script is an ordinary character
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " vs " + c.b);

@@ -1,6 +1,6 @@
+#include "awImageFileIO.h"
 #include "LayeredTiffTestSupport.h"
 #include "awFileMetadata.h"
-#include "awImageFileIO.h"
 #include "awOSFilename.h"
 #include "ilSPMemoryImg.h"
 
@@ -28,8 +28,7 @@ TEST(awImageFileIO, SuffixMatchIsExactAndCaseSensitive)
     const struct {
         const char* suffix;
         bool read, write;
-    } cases[] = {{".tif", true, false}, {".tiff", true, false}, {".TIF", false, false}, {"tif", false, false},
-                 {".png", false, true}, {".", false, false},    {"", false, false}};
+    } cases[] = {{".tif", true, false}, {".tiff", true, false}, {".TIF", false, false}, {"tif", false, false}, {".png", false, true}, {".", false, false}, {"", false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.suffix);
         EXPECT_EQ(format.matchReadExtension(c.suffix), c.read);

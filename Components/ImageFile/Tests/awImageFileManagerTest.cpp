@@ -1,15 +1,14 @@
+#include "awImageFileManager.h"
 #include "LayeredTiffTestSupport.h"
 #include "PaintManager.h"
 #include "ViewerParms.h"
 #include "awFileMetadata.h"
-#include "awImageFileManager.h"
 #include "awTestTempFolder.h"
 #include "awUtilAsyncTaskProgress.h"
 
 #include <gtest/gtest.h>
 
 using namespace LayeredTiffTestSupport;
-
 
 // A stack in a paint manager slot, released with the test.
 class awImageFileManagerTest : public LayerStackTestSupport::LayerStackFixture {
@@ -49,10 +48,7 @@ TEST_F(awImageFileManagerTest, TypesBySuffixAndBySignature)
     const struct {
         const char* name;
         const char* type;
-    } cases[] = {{"photo.JPG", "JPEG"}, {"a.jpe", "JPEG"}, {"a.JFIF", "JPEG"}, {"a.Tif", "TIFF"}, {"a.tiff", "TIFF"},
-                 {"a.psd", "PSD"},      {"a.qvx", "QVX"},  {"a.gif", "GIF"},   {"a.png", "PNG"},  {"a.bmp", "BMP"},
-                 {"a.iff", "IFF"},      {"a.wac", "WAC"},  {"a.wpi", "WPI"},   {"a.tzd", "TZD"},  {"a.txt", ""},
-                 {"noSuffix", ""}};
+    } cases[] = {{"photo.JPG", "JPEG"}, {"a.jpe", "JPEG"}, {"a.JFIF", "JPEG"}, {"a.Tif", "TIFF"}, {"a.tiff", "TIFF"}, {"a.psd", "PSD"}, {"a.qvx", "QVX"}, {"a.gif", "GIF"}, {"a.png", "PNG"}, {"a.bmp", "BMP"}, {"a.iff", "IFF"}, {"a.wac", "WAC"}, {"a.wpi", "WPI"}, {"a.tzd", "TZD"}, {"a.txt", ""}, {"noSuffix", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(std::string(manager.guessImageFileType(path(dir / c.name)).asChar()), c.type);
@@ -207,6 +203,6 @@ TEST_F(awImageFileManagerTest, NextAndPreviousFilesOfAFolder)
     EXPECT_FALSE(manager.getNextImageFiles(path(dir / "missing/a.tif"), files));
 
     EXPECT_EQ(utf8(manager.generateAutoSaveFileName(awString::IString(dir.path().c_str(), awString::eUTF8), L"img1.tif",
-                                                 L"", true)),
+                                                    L"", true)),
               "img3.tif");
 }

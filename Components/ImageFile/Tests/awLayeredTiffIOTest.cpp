@@ -1,9 +1,9 @@
 #include "LayeredTiffTestSupport.h"
+#include "PaintManager.h"
+#include "ViewerParms.h"
 #include "awFileMetadata.h"
 #include "awTestChildProcess.h"
 #include "awTestTempFolder.h"
-#include "PaintManager.h"
-#include "ViewerParms.h"
 #include "awUtilAsyncTaskProgress.h"
 
 #include <gtest/gtest.h>
@@ -210,7 +210,7 @@ TEST_F(LayeredTiffFixture, TextLayerKeepsItsRunsAndNegativePosition)
 
     const std::vector<DirectoryTags> layout = readLayout(file);
     ASSERT_EQ(layout.size(), 2u);
-    EXPECT_EQ(layout[1].width, 30u); // not cut at the canvas edge
+    EXPECT_EQ(layout[1].width, 30u);      // not cut at the canvas edge
     EXPECT_EQ(layout[1].xPosition, 0.0f); // never negative: the block holds the -10
 
     bool loaded = false;
@@ -379,7 +379,8 @@ TEST_F(LayeredTiffFixture, StackAttributesCountTheLayerDirectoriesWritten)
     // A mask layer has no directory of its own: the count must still match what the reader finds.
     makeSource(16, 16);
     addLayer(source, ilTile(0, 0, 0, 4, 4, 1), [](int x, int y) { return layerPixel(1, x, y); });
-    addLayer(source, ilTile(0, 0, 0, 4, 4, 1), [](int, int) { return 200u; }, true);
+    addLayer(
+        source, ilTile(0, 0, 0, 4, 4, 1), [](int, int) { return 200u; }, true);
     addLayer(source, ilTile(0, 0, 0, 4, 4, 1), [](int x, int y) { return layerPixel(3, x, y); });
     ASSERT_EQ(source->GetLayerCount(), 3);
     const std::string file = dir / "mask.tif";
@@ -702,8 +703,7 @@ TEST(awLayeredTiffIO, ResizeImgKeepsProportionsAndRefusesOtherLayouts)
     const struct {
         int width, height, side;
         int expectedWidth, expectedHeight;
-    } cases[] = {{100, 50, 192, 192, 96}, {513, 512, 192, 192, 192}, {1000, 600, 192, 192, 115},
-                 {5000, 40, 192, 192, 1}, {192, 10, 192, 192, 10}};
+    } cases[] = {{100, 50, 192, 192, 96}, {513, 512, 192, 192, 192}, {1000, 600, 192, 192, 115}, {5000, 40, 192, 192, 1}, {192, 10, 192, 192, 10}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         aw::Reference<ilSPMemoryImg> image = makeComposite(c.width, c.height);

@@ -1,5 +1,5 @@
-#include "LayerTextObj.h"
 #include "awLayeredTiffLayout.h"
+#include "LayerTextObj.h"
 
 #include <gtest/gtest.h>
 
