@@ -339,3 +339,32 @@ TEST_F(LayerStackProxy, CoordinatesBoundsAndPivots)
     EXPECT_EQ(p.y, 34.0f);
     EXPECT_TRUE(p.set);
 }
+
+TEST(ProxyParameters, AssignmentMovesTheSignals)
+{
+    ProxyParameters preview(ProxyParameters::eScopePreview, ProxyParameters::eImagesLayer);
+    ProxyParameters record;
+    ProxyListener onRecord, onPreview;
+    onRecord.connect(record, true);
+    onPreview.connect(preview, true);
+    ProxyParameters::EndSignal* endSignal = preview.GetEndSignal();
+    ProxyParameters::EndQuerySignal* querySignal = preview.GetEndQuerySignal();
+
+    record = preview;
+    EXPECT_EQ(record.GetScopeHint(), ProxyParameters::eScopePreview);
+    EXPECT_EQ(record.GetImages(), ProxyParameters::eImagesLayer);
+    EXPECT_EQ(record.GetEndSignal(), endSignal);
+    EXPECT_EQ(record.GetEndQuerySignal(), querySignal);
+    EXPECT_EQ(preview.GetEndSignal(), nullptr);
+    EXPECT_EQ(preview.GetEndQuerySignal(), nullptr);
+    // The record's own signals went, and with them their connections.
+    EXPECT_FALSE(onRecord.hasConnections());
+    EXPECT_TRUE(onPreview.hasConnections());
+
+    ProxyParameters& same = record;
+    record = same; // keeps its signals
+    EXPECT_EQ(record.GetEndSignal(), endSignal);
+    int index = 4;
+    record.GetEndSignal()->send(1, &index);
+    EXPECT_EQ(onPreview.ends, (std::vector<std::vector<int>>{{4}}));
+}
