@@ -69,7 +69,7 @@ TEST_F(LayerStackProxy, ASecondProxyEndsTheFirstAndItsSignalsGo)
         ProxyParameters parameters(ProxyParameters::eScopeWholeLayers, ProxyParameters::eImagesLayer);
         first.connect(parameters, true);
         int indices[] = {2, 1};
-        stack->BeginProxy(parameters, c.count, indices);
+        stack->BeginProxy(parameters, 2, indices);
         // The stack took the signals over.
         EXPECT_EQ(parameters.GetEndSignal(), nullptr);
         EXPECT_EQ(parameters.GetEndQuerySignal(), nullptr);
