@@ -59,7 +59,7 @@ std::int64_t TpPaintCoreCommand::getNumBytesUsed() const
 void TpPaintCoreCommand::setUndoGroup(awUndo::Group* g)
 {
     s_receivingGroup.store(g);
-    TpPanelLink::sSetLayerPanelUpdatesBlocked(g != nullptr, true);
+    TpPanelLink::sSetUpdatesBlocked(g != nullptr, true);
 }
 
 void TpPaintCoreCommand::setUndoGroupNoUpdate(awUndo::Group* g) { s_receivingGroup.store(g); }

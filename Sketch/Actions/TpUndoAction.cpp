@@ -16,7 +16,7 @@ void TpUndoAction::sStep(bool undo)
     awUndo::Manager* manager = document != nullptr ? awUndo::getInstalledManager() : nullptr;
     if (manager == nullptr || !(undo ? manager->undoAvailable() : manager->doAvailable()))
         return;
-    TpPanelLink::sSetLayerPanelUpdatesBlocked(true, true);
+    TpPanelLink::sSetUpdatesBlocked(true, true);
     if (undo)
         document->setUndoing(true);
     bool refresh = false;
@@ -26,7 +26,7 @@ void TpUndoAction::sStep(bool undo)
         (void)manager->doIt(&refresh);
     if (undo)
         document->setUndoing(false);
-    TpPanelLink::sSetLayerPanelUpdatesBlocked(false, true);
+    TpPanelLink::sSetUpdatesBlocked(false, true);
     if (refresh) {
         PaintCore.UpdateImagePlaneBits(true, true);
         PaintCoreHost::redrawAll();
