@@ -23,17 +23,6 @@ bool TpEditTextLayerCommand::performCommand(LayerTextObj* oldText, LayerTextObj*
     return command->commandDoIt();
 }
 
-bool TpTransformTextCommand::performCommand(LayerTextObj* oldText, LayerTextObj* newText)
-{
-    awBusyCursor busy;
-    awUndo::Group* group = TpCommandSupport::newGroup("TransformTextCommand");
-    if (group == nullptr)
-        return false;
-    TpCommandSupport::markDocumentDirty();
-    auto* command = new TpTransformTextCommand(group, oldText, newText);
-    return command->commandDoIt();
-}
-
 void TpEditTextLayerCommand::apply(LayerTextObj* text)
 {
     TpPanelLink::sSetText(text);

@@ -1,7 +1,7 @@
 #pragma once
-// A text layer's text edited ("EditTextLayerCommand") or its text transformed
-// ("TransformTextCommand"): the text editor gets the text object and the layer's text is rendered
-// again; a transform also recomputes the text layer's offset through the layer transform tool.
+// A text layer's text edited, one undo step "EditTextLayerCommand": the text editor gets the text
+// object and the layer's text is rendered again. Also the base of the text transform, which
+// recomputes the text layer's offset through the layer transform tool as well.
 
 #include "LayerTextObj.h"
 #include "awReference.h"
@@ -22,14 +22,4 @@ private:
     aw::Reference<LayerTextObj> m_old;
     aw::Reference<LayerTextObj> m_new;
     bool m_transform;
-};
-
-class TpTransformTextCommand : public TpEditTextLayerCommand {
-public:
-    TpTransformTextCommand(awUndo::Group* group, LayerTextObj* oldText, LayerTextObj* newText)
-        : TpEditTextLayerCommand(group, oldText, newText, true)
-    {
-    }
-    // Marks the document changed first. False, changing nothing, without an undo manager.
-    static bool performCommand(LayerTextObj* oldText, LayerTextObj* newText);
 };

@@ -7,12 +7,17 @@
 #include "TpHideLayerCommand.h"
 #include "TpLayerTransparencyCommand.h"
 #include "TpLockLayerCommand.h"
-#include "TpPanelCommands.h"
+#include "TpBlockLayerEditorUpdateCommand.h"
+#include "TpEnterProxyCommand.h"
 #include "TpPreserveTransparencyCommand.h"
 #include "TpRedoAction.h"
 #include "TpRenameLayerCommand.h"
 #include "TpSelectState.h"
-#include "TpSelectionCommands.h"
+#include "TpSelectCommand.h"
+#include "TpSetSelectMaskImgCommand.h"
+#include "TpSetSelectOrigLayerImgCommand.h"
+#include "TpTransformTextCommand.h"
+#include "TpXFormSelectionCommand.h"
 #include "TpTransformLayerCommand.h"
 #include "TpUndoAction.h"
 #include "TpWarpCommand.h"
@@ -159,8 +164,9 @@ TEST(TpAdjustColorCommand, ParametersBecomeTheEngineRecord)
             EXPECT_FLOAT_EQ(parm.m_huePair[1], -0.25f);
             EXPECT_FLOAT_EQ(parm.m_saturationPair[1], 0.5f);
         }
-        if (row.type == 3)
+        if (row.type == 3) {
             EXPECT_FLOAT_EQ(parm.m_saturationPair[1], -1.0f);
+        }
     }
 }
 
