@@ -10,8 +10,8 @@
 #include "TpPaintCoreCommand.h"
 #include "TpSketchDocument.h"
 #include "awUndoGroup.h"
-#include "ilSmartImage.h"
 #include "awUndoManager.h"
+#include "ilSmartImage.h"
 
 #include <gtest/gtest.h>
 

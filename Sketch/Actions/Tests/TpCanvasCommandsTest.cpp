@@ -3,12 +3,12 @@
 #include "TpCropCommand.h"
 #include "TpFlipCommand.h"
 #include "TpGrowCanvasCommand.h"
+#include "TpRedoAction.h"
 #include "TpRotateCommand.h"
 #include "TpScaleCanvasCommand.h"
 #include "TpThreadedTaskRotateCanvas.h"
 #include "TpThreadedTaskScaleCanvas.h"
 #include "TpUndoAction.h"
-#include "TpRedoAction.h"
 #include "ViewerParms.h"
 
 using PaintManagerTestSupport::anyNonZero;
