@@ -5,6 +5,7 @@
 #include "ImageBlender.h"
 #include "Layer.h"
 #include "LayerStack.h"
+#include "PaintCoreHost.h"
 #include "PaintManager.h"
 #include "TpCanvasLink.h"
 #include "TpFileReplacement.h"
@@ -320,7 +321,10 @@ bool TpSketchDocument::saveiOSCompatibleFile(ilSPMemoryImg& composite, int& stac
     const bool saved = saveLayeredImageToFile(*this, *m_deviceComposite, temporaryStack, m_metadata,
                                               awOS::Filename(m_path), m_formatTag, m_newPath);
     PaintCore.SetCurrentLayerStack(stack);
+    // The stack was made here, so the host's count on its viewer is ours to drop after it.
+    void* viewer = PaintCore.GetViewer(temporaryStack);
     PaintCore.DeleteLayerStack(temporaryStack);
+    PaintCoreHost::unReferenceViewer(viewer);
     PaintCore.SuspendUndo(undoWasSuspended);
     return saved;
 }
