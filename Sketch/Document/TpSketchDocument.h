@@ -111,6 +111,9 @@ private:
     // Stores a resolution (unit code 2 or 3, pixels/mm as pixels/cm); false for another unit or
     // a value out of range.
     bool storeResolution(float value, TpUnits::ResolutionUnit unit);
+    // After reading a file or a pen sketch: a failed one leaves an empty document (forgetting
+    // the source path too when forgetSource), a template keeps no format and may be written.
+    void settleOpen(bool opened, bool forgetSource);
     // The blank-canvas size from the request or the preferences, 0 by 0 for none.
     void newCanvasSize(int& width, int& height);
     // The change counter's mark sent to the canvas controller when it differs from the last one.

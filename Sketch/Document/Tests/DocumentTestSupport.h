@@ -224,6 +224,15 @@ protected:
         document = TpDocumentManager::theOne()->createNewSketchDocument();
         return *document;
     }
+    // A new document over a side by side canvas of one red layer, shown as red.
+    TpSketchDocument& redDrawing(int side)
+    {
+        const int slot = makeCanvas(side, side);
+        TpSketchDocument& doc = newDocument();
+        addFilledLayer(slot, ilTile(0, 0, 0, side, side, 1), kRed);
+        links.canvas.setCanvasImage(filledImage(side, side, kRed));
+        return doc;
+    }
     // A layer of the current stack filled with pixel over tile.
     void addFilledLayer(int slot, const ilTile& tile, std::uint32_t pixel)
     {

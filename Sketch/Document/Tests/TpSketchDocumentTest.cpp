@@ -1,6 +1,7 @@
 #include "DocumentTestSupport.h"
 
 #include "TpSketchSnapshotImage.h"
+#include "awBrushPreset.h"
 #include "awTestFiles.h"
 #include "awUserPreference.h"
 
@@ -294,6 +295,27 @@ TEST_F(TpSketchDocumentTest, UnreadableFileLeavesAnEmptyDocument)
     EXPECT_EQ(PaintCore.GetLayerCount(slot), 1);
 }
 
+TEST_F(TpSketchDocumentTest, FailedPenSketchImportStillCountsAChange)
+{
+    const int slot = makeCanvas(32, 32);
+    links.brush.setPreset(&awBrushPreset::pencil2B);
+    const std::string file = work / "notes.wac";
+    ASSERT_TRUE(awTest::writeFile(file, "<ink/>"));
+    EXPECT_TRUE(TpSketchDocument::isTarvexFile(wide(file)));
+    EXPECT_FALSE(TpSketchDocument::isTarvexFile(wide(work / "notes.tif")));
+    TpSketchDocument& doc = newDocument();
+    ASSERT_TRUE(doc.openTarvexFile(wide(file)));
+    EXPECT_TRUE(doc.isTarvex());
+    (void)doc.populateLayerStack(slot, 0, 0);
+    EXPECT_EQ(doc.dirtyCount(), 1);
+    EXPECT_TRUE(doc.path().isEmpty());
+    EXPECT_TRUE(doc.sourcePath().isEmpty());
+    EXPECT_TRUE(doc.formatTag().isEmpty());
+    EXPECT_FALSE(doc.isTemplate());
+    EXPECT_EQ(links.brush.calls(), 1);
+    EXPECT_EQ(PaintCore.GetLayerCount(slot), 1);
+}
+
 TEST_F(TpSketchDocumentTest, FormatsWithoutTransparencyGetAWhiteGround)
 {
     RecordingFormats& formats = recordingFormats();
@@ -412,10 +434,7 @@ TEST_F(TpSketchDocumentTest, DeviceSaveMergesTheLayersAboveTheLimit)
 
 TEST_F(TpSketchDocumentTest, SaveCopyKeepsTheDocumentAsItWas)
 {
-    const int slot = makeCanvas(16, 16);
-    TpSketchDocument& doc = newDocument();
-    addFilledLayer(slot, ilTile(0, 0, 0, 16, 16, 1), kRed);
-    links.canvas.setCanvasImage(filledImage(16, 16, kRed));
+    TpSketchDocument& doc = redDrawing(16);
     const std::string original = work / "original.tif";
     ASSERT_TRUE(doc.saveAs(wide(original)));
     doc.setReadOnly(true);
@@ -439,10 +458,7 @@ TEST_F(TpSketchDocumentTest, SaveCopyKeepsTheDocumentAsItWas)
 
 TEST_F(TpSketchDocumentTest, FailedSaveLeavesTheTargetWhole)
 {
-    const int slot = makeCanvas(16, 16);
-    TpSketchDocument& doc = newDocument();
-    addFilledLayer(slot, ilTile(0, 0, 0, 16, 16, 1), kRed);
-    links.canvas.setCanvasImage(filledImage(16, 16, kRed));
+    TpSketchDocument& doc = redDrawing(16);
     const std::string target = work / "kept.tif";
     ASSERT_TRUE(awTest::writeFile(target, "the user's old drawing"));
 
@@ -460,10 +476,7 @@ TEST_F(TpSketchDocumentTest, FailedSaveLeavesTheTargetWhole)
 
 TEST_F(TpSketchDocumentTest, DrawingNamedLikeAUserFileLeavesTheUserFileAlone)
 {
-    const int slot = makeCanvas(16, 16);
-    TpSketchDocument& doc = newDocument();
-    addFilledLayer(slot, ilTile(0, 0, 0, 16, 16, 1), kRed);
-    links.canvas.setCanvasImage(filledImage(16, 16, kRed));
+    TpSketchDocument& doc = redDrawing(16);
     const std::string folder = data / "Varnholt/Velloquine Pro/6.0";
     ASSERT_EQ(::mkdir((data / "Varnholt").c_str(), 0700), 0);
     ASSERT_EQ(::mkdir((data / "Varnholt/Velloquine Pro").c_str(), 0700), 0);
