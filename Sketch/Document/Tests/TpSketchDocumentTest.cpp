@@ -93,6 +93,44 @@ TEST_F(TpSketchDocumentTest, ChangesCountedOffTheMainThreadAreMarkedWhenTheJobEn
     EXPECT_EQ(links.canvas.dirtyMarks.size(), 1u);
 }
 
+TEST_F(TpSketchDocumentTest, PreferencesGiveTheGroundAndResetWithTheGeneralGroup)
+{
+    const int slot = makeCanvas(16, 16);
+    for (const bool transparent : {true, false}) {
+        SCOPED_TRACE(transparent);
+        *awUserPreferenceBool::sGet(L"Default background is transparent") = transparent;
+        newDocument();
+        const PaintColor* ground = PaintCore.GetBackgroundColor(slot);
+        ASSERT_NE(ground, nullptr);
+        EXPECT_EQ(ground->a, transparent ? 0.0f : 1.0f);
+        EXPECT_EQ(ground->r, transparent ? 0.0f : 1.0f);
+    }
+    EXPECT_TRUE(document->isEmpty());
+    addFilledLayer(slot, ilTile(0, 0, 0, 4, 4, 1), kRed);
+    EXPECT_FALSE(document->isEmpty());
+
+    *awUserPreferenceBool::sGet(L"Enable Scroll Bars") = false;
+    *awUserPreferenceInt::sGet(L"Save for iOS Resolution") = 2;
+    *awUserPreferenceFloat::sGet(L"New Canvas Width") = 7.0f;
+    awPersistentData::reset(awPersistentData::eResetBrushPalette);
+    EXPECT_FALSE(*awUserPreferenceBool::sGet(L"Enable Scroll Bars"));
+    EXPECT_EQ(document->readSaveForiOSType(), 2);
+    awPersistentData::reset(8);
+    EXPECT_TRUE(*awUserPreferenceBool::sGet(L"Enable Scroll Bars"));
+    EXPECT_EQ(document->readSaveForiOSType(), 4);
+    EXPECT_EQ(*awUserPreferenceFloat::sGet(L"New Canvas Width"), 1024.0f);
+
+    // A device-sized QVX file is saved back at its device size.
+    ASSERT_TRUE(document->open(wide(work / "phone.QVX")));
+    document->setSizeOptionForiOSCompatibleFile(682, 1024);
+    EXPECT_EQ(document->readSaveForiOSType(), 1);
+    document->setSizeOptionForiOSCompatibleFile(683, 1024);
+    EXPECT_EQ(document->readSaveForiOSType(), 4);
+    ASSERT_TRUE(document->open(wide(work / "phone.tif")));
+    document->setSizeOptionForiOSCompatibleFile(400, 600);
+    EXPECT_EQ(document->readSaveForiOSType(), 4);
+}
+
 TEST_F(TpSketchDocumentTest, ResolutionIsKeptWithItsUnitCode)
 {
     makeCanvas(16, 16);
