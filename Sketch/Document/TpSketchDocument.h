@@ -46,6 +46,9 @@ public:
     // --- State
     void InitUndo();
     void FlushUndoQueue();
+    // The document's undo manager while it is the installed one; null once a later document
+    // (or anything else) installed another, which deleted this one.
+    awUndo::Manager* undoManager() const;
     // true counts a change (one back while undoing); false marks the document saved.
     void setDirty(bool dirty);
     void setUndoing(bool undoing) { m_undoing = undoing; }

@@ -160,8 +160,8 @@ aw::Reference<ilSPMemoryImg> TpSketchDocument::populateLayerStack(int stack, int
     PaintCore.SetBlurBrush(blur, true);
     PaintCore.SetSharpenBrush(sharpen, true);
     PaintCore.SuspendUndo(undoWasSuspended);
-    if (m_undoManager)
-        m_undoManager->clearAllGroups();
+    if (awUndo::Manager* manager = undoManager())
+        manager->clearAllGroups();
     PaintCore.FlushUndoQueue();
     return result;
 }

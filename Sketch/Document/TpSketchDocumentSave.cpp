@@ -96,6 +96,9 @@ bool TpSketchDocument::save()
     if (cached) {
         composite = saveNewImage(cached->getWidth(), cached->getHeight());
         (void)composite->copyTile3D(0, 0, 0, cached->getWidth(), cached->getHeight(), 1, cached.get(), 0, 0, 0);
+        // The viewer's picture may carry colour above alpha; the file gets valid premultiplied
+        // pixels.
+        composite->ForceAlphaValid();
     }
 
     bool registerFile = false;
@@ -247,7 +250,6 @@ bool TpSketchDocument::saveiOSCompatibleFile(ilSPMemoryImg& composite, int& stac
         PaintCore.SuspendUndo(undoWasSuspended);
         return false;
     }
-    PaintCore.DeleteAllLayers(temporaryStack);
     const int x0 = (S - fittedW) / 2, y0 = (L - fittedH) / 2;
     int stackX = 0, stackY = 0;
     PaintCore.GetLayerStackOffset(stackX, stackY, stack);
@@ -317,6 +319,7 @@ bool TpSketchDocument::saveiOSCompatibleFile(ilSPMemoryImg& composite, int& stac
     aw::Reference<ilSPMemoryImg> fittedComposite = saveFitted(*canvasComposite, turn, f, fittedW, fittedH);
     m_deviceComposite = saveNewImage(S, L);
     saveCopyInto(*m_deviceComposite, *fittedComposite, x0, y0);
+    m_deviceComposite->ForceAlphaValid();
 
     const bool saved = saveLayeredImageToFile(*this, *m_deviceComposite, temporaryStack, m_metadata,
                                               awOS::Filename(m_path), m_formatTag, m_newPath);

@@ -3,6 +3,7 @@
 #include "TpSketchSnapshotImage.h"
 #include "awBrushPreset.h"
 #include "awTestFiles.h"
+#include "awUndoManager.h"
 #include "awUserPreference.h"
 
 #include <sys/stat.h>
@@ -72,6 +73,27 @@ TEST_F(TpSketchDocumentTest, DirtyCounterMarksTheWindowOnlyBetweenZeroAndNotZero
     doc.setUndoing(false);
     EXPECT_EQ(doc.dirtyCount(), -1);
     EXPECT_EQ(marks, (std::vector<bool>{true, false, true, false, true}));
+}
+
+TEST_F(TpSketchDocumentTest, ALaterDocumentTakesTheUndoStackOver)
+{
+    makeCanvas(16, 16);
+    TpDocumentManager& manager = *TpDocumentManager::theOne();
+    TpSketchDocument* first = manager.createNewSketchDocument();
+    ASSERT_NE(first->undoManager(), nullptr);
+    EXPECT_EQ(awUndo::getInstalledManager(), first->undoManager());
+    TpSketchDocument* second = manager.createNewSketchDocument();
+    EXPECT_EQ(manager.currentSketchDocument(), second);
+    EXPECT_EQ(first->undoManager(), nullptr);
+    ASSERT_NE(second->undoManager(), nullptr);
+    // The first still works, without the manager it lost.
+    first->setDirty(true);
+    first->FlushUndoQueue();
+    EXPECT_TRUE(manager.releaseSketchDocument(first));
+    EXPECT_EQ(manager.currentSketchDocument(), nullptr);
+    EXPECT_EQ(awUndo::getInstalledManager(), second->undoManager());
+    manager.releaseSketchDocument(second);
+    EXPECT_EQ(awUndo::getInstalledManager(), nullptr);
 }
 
 TEST_F(TpSketchDocumentTest, ChangesCountedOffTheMainThreadAreMarkedWhenTheJobEnds)
