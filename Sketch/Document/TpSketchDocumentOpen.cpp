@@ -110,8 +110,8 @@ aw::Reference<ilSPMemoryImg> TpSketchDocument::populateLayerStack(int stack, int
             TpBrushLink* brush = TpBrushLink::sInstalled();
             const awBrushPreset& preset = brush ? brush->GetBrushPreset() : awBrushPreset::pencil2B;
             result = awImageFileManager::makeMeTheOne()->openTarvexIntoLayerStack(awOS::Filename(file), stack,
-                                                                                 m_formatTag, preset.squish,
-                                                                                 preset.angle);
+                                                                                  m_formatTag, preset.squish,
+                                                                                  preset.angle);
             settleOpen(static_cast<bool>(result), true);
             // Also a failed import counts: the window shows what the user asked for as edited.
             setDirty(true);

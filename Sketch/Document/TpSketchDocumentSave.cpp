@@ -265,10 +265,20 @@ bool TpSketchDocument::saveiOSCompatibleFile(ilSPMemoryImg& composite, int& stac
             // The layer's pixels at their canvas position, cut to the canvas.
             const int dx = bounds.x + lx + stackX, dy = bounds.y + ly + stackY;
             int sx = bounds.x, sy = bounds.y, nx = bounds.nx, ny = bounds.ny, tx = dx, ty = dy;
-            if (tx < 0) { sx -= tx; nx += tx; tx = 0; }
-            if (ty < 0) { sy -= ty; ny += ty; ty = 0; }
-            if (tx + nx > width) nx = width - tx;
-            if (ty + ny > height) ny = height - ty;
+            if (tx < 0) {
+                sx -= tx;
+                nx += tx;
+                tx = 0;
+            }
+            if (ty < 0) {
+                sy -= ty;
+                ny += ty;
+                ty = 0;
+            }
+            if (tx + nx > width)
+                nx = width - tx;
+            if (ty + ny > height)
+                ny = height - ty;
             if (nx > 0 && ny > 0)
                 (void)canvasLayer->copyTile3D(tx, ty, 0, nx, ny, 1, raw, sx, sy, 0);
         }

@@ -29,9 +29,14 @@ constexpr awPersistentData::PrefResetType kResetGeneral = 8;
 constexpr awPersistentData::PrefResetType kResetLayout = 16;
 
 constexpr TpPanelLink::Panel kHiddenPanels[] = {
-    TpPanelLink::eBrushPalette, TpPanelLink::eBrushEditor,   TpPanelLink::eBrushResizePad,
-    TpPanelLink::eColorPad,     TpPanelLink::eColorEditor,   TpPanelLink::eLayersEditor,
-    TpPanelLink::eToolPalette,  TpPanelLink::eMarkerColorLibrary,
+    TpPanelLink::eBrushPalette,
+    TpPanelLink::eBrushEditor,
+    TpPanelLink::eBrushResizePad,
+    TpPanelLink::eColorPad,
+    TpPanelLink::eColorEditor,
+    TpPanelLink::eLayersEditor,
+    TpPanelLink::eToolPalette,
+    TpPanelLink::eMarkerColorLibrary,
 };
 
 } // namespace

@@ -22,7 +22,10 @@ class awPersistentDataMap;
 class TpApplication : public awPreferenceResetEventHandler {
 public:
     // The user-data files, each owned by the library that defines its format.
-    enum UserDataFile { ePreferenceFile = 0, eLagoonMenuFile, eBrushPresetFile, eMarkerColorFile };
+    enum UserDataFile { ePreferenceFile = 0,
+                        eLagoonMenuFile,
+                        eBrushPresetFile,
+                        eMarkerColorFile };
 
     // One user-data file: how to make its reader and writer, the map it reads into and writes
     // from, and when the start-up reads it.

@@ -205,7 +205,7 @@ TEST_F(TpSketchDocumentTest, NewCanvasFromTheSettings)
         const wchar_t* unit;
         float resolution;
         const wchar_t* resolutionUnit;
-        int requested; // both sides; 0: none
+        int requested;                 // both sides; 0: none
         int expectWidth, expectHeight; // 0: no canvas image
         double metadataResolution;
         int metadataCode; // 0: no metadata made
@@ -436,8 +436,7 @@ TEST_F(TpSketchDocumentTest, DeviceSaveTurnsAWideCanvasUpright)
         int x, y;
         std::uint32_t pixel;
     };
-    const Probe probes[] = {{84, 100, 0u}, {85 + 511 + 1, 100, 0u}, {86, 100, kRed},     {300, 10, kRed},
-                            {300, 490, kRed}, {300, 540, kBlue}, {595, 1000, kBlue}, {300, 1023, kBlue}};
+    const Probe probes[] = {{84, 100, 0u}, {85 + 511 + 1, 100, 0u}, {86, 100, kRed}, {300, 10, kRed}, {300, 490, kRed}, {300, 540, kBlue}, {595, 1000, kBlue}, {300, 1023, kBlue}};
     for (const Probe& p : probes) {
         SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
         EXPECT_EQ(saved.compositeAt(p.x, p.y), p.pixel);

@@ -48,9 +48,12 @@ TEST_F(TpThreadedTaskTest, BigJobsAskForTheProgressDialog)
         bool opening, saving;
     };
     const Case cases[] = {
-        {TaskInfo(6000, 6000, 1), true, true},   {TaskInfo(6000, 5999, 1), false, true},
-        {TaskInfo(4000, 4000, 1), false, true},  {TaskInfo(4000, 2000, 2), false, true},
-        {TaskInfo(3999, 4000, 1), false, false}, {TaskInfo(0, 0, 0), false, false},
+        {TaskInfo(6000, 6000, 1), true, true},
+        {TaskInfo(6000, 5999, 1), false, true},
+        {TaskInfo(4000, 4000, 1), false, true},
+        {TaskInfo(4000, 2000, 2), false, true},
+        {TaskInfo(3999, 4000, 1), false, false},
+        {TaskInfo(0, 0, 0), false, false},
         {TaskInfo(3000, 3000, 4), true, true},
     };
     for (const Case& c : cases) {

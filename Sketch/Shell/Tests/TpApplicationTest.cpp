@@ -127,7 +127,7 @@ TEST_F(TpApplicationTest, HidingTheInterfaceRemembersWhatWasShown)
     // Quitting while hidden records the panels shown before hiding as visible.
     app->persistWindowStatus();
     EXPECT_EQ(panels.persisted, (std::vector<TpPanelLink::Panel>{TpPanelLink::eBrushPalette, TpPanelLink::eColorPad,
-                                                                  TpPanelLink::eLayersEditor}));
+                                                                 TpPanelLink::eLayersEditor}));
 
     app->toggleUIVisibility();
     EXPECT_TRUE(app->isUIVisible());
