@@ -83,22 +83,10 @@ awNumberFormatter TpUnits::formatterForLengthUnit(LengthUnit unit)
     awNumberFormatter f;
     f.kind = awNumberFormatter::eNumber;
     switch (unit) {
-    case eInch:
-        f.precision = 4;
-        f.trimTrailingZeros = true;
-        break;
-    case eCentimeter:
-        f.precision = 3;
-        f.trimTrailingZeros = true;
-        break;
-    case eMillimeter:
-        f.precision = 2;
-        f.trimTrailingZeros = true;
-        break;
-    default:
-        f.precision = 0;
-        f.trimTrailingZeros = false;
-        break;
+    case eInch: f.precision = 4; f.trimTrailingZeros = true; break;
+    case eCentimeter: f.precision = 3; f.trimTrailingZeros = true; break;
+    case eMillimeter: f.precision = 2; f.trimTrailingZeros = true; break;
+    default: f.precision = 0; f.trimTrailingZeros = false; break;
     }
     return f;
 }
@@ -157,32 +145,26 @@ float TpUnits::convertLength(float value, LengthUnit from, LengthUnit to, float 
     if (from == ePixel) {
         switch (to) {
         case eInch:
-            return resolutionUnit == ePixelsPerInch         ? value / r
-                   : resolutionUnit == ePixelsPerCentimeter ? value / (r * kCmPerInch)
-                                                            : value / (r * kMmPerInch);
+            return resolutionUnit == ePixelsPerInch ? value / r
+                   : resolutionUnit == ePixelsPerCentimeter ? value / (r * kCmPerInch) : value / (r * kMmPerInch);
         case eCentimeter:
-            return resolutionUnit == ePixelsPerInch         ? value / (r / kCmPerInch)
-                   : resolutionUnit == ePixelsPerCentimeter ? value / r
-                                                            : value / (r * kMmPerCm);
+            return resolutionUnit == ePixelsPerInch ? value / (r / kCmPerInch)
+                   : resolutionUnit == ePixelsPerCentimeter ? value / r : value / (r * kMmPerCm);
         default:
-            return resolutionUnit == ePixelsPerInch         ? value / (r / kMmPerInch)
-                   : resolutionUnit == ePixelsPerCentimeter ? value / (r / kMmPerCm)
-                                                            : value / r;
+            return resolutionUnit == ePixelsPerInch ? value / (r / kMmPerInch)
+                   : resolutionUnit == ePixelsPerCentimeter ? value / (r / kMmPerCm) : value / r;
         }
     }
     switch (from) {
     case eInch:
-        return resolutionUnit == ePixelsPerInch         ? value * r
-               : resolutionUnit == ePixelsPerCentimeter ? value * r * kCmPerInch
-                                                        : value * r * kMmPerInch;
+        return resolutionUnit == ePixelsPerInch ? value * r
+               : resolutionUnit == ePixelsPerCentimeter ? value * r * kCmPerInch : value * r * kMmPerInch;
     case eCentimeter:
-        return resolutionUnit == ePixelsPerInch         ? value * r / kCmPerInch
-               : resolutionUnit == ePixelsPerCentimeter ? value * r
-                                                        : value * r * kMmPerCm;
+        return resolutionUnit == ePixelsPerInch ? value * r / kCmPerInch
+               : resolutionUnit == ePixelsPerCentimeter ? value * r : value * r * kMmPerCm;
     default:
-        return resolutionUnit == ePixelsPerInch         ? value * r / kMmPerInch
-               : resolutionUnit == ePixelsPerCentimeter ? value * r / kMmPerCm
-                                                        : value * r;
+        return resolutionUnit == ePixelsPerInch ? value * r / kMmPerInch
+               : resolutionUnit == ePixelsPerCentimeter ? value * r / kMmPerCm : value * r;
     }
 }
 
@@ -192,22 +174,9 @@ float TpUnits::convertResolution(float v, ResolutionUnit from, ResolutionUnit to
         return 0.0f;
     float perInch, perCm, perMm;
     switch (from) {
-    case ePixelsPerInch:
-        perInch = v;
-        perCm = v / kCmPerInch;
-        perMm = v / kMmPerInch;
-        break;
-    case ePixelsPerCentimeter:
-        perInch = v * kCmPerInch;
-        perCm = v;
-        perMm = v / kMmPerCm;
-        break;
-    default:
-        perInch = v * kMmPerInch;
-        perCm = v * kMmPerCm;
-        perMm = v;
-        break;
+    case ePixelsPerInch: perInch = v; perCm = v / kCmPerInch; perMm = v / kMmPerInch; break;
+    case ePixelsPerCentimeter: perInch = v * kCmPerInch; perCm = v; perMm = v / kMmPerCm; break;
+    default: perInch = v * kMmPerInch; perCm = v * kMmPerCm; perMm = v; break;
     }
-    return to == ePixelsPerInch ? perInch : to == ePixelsPerCentimeter ? perCm
-                                                                       : perMm;
+    return to == ePixelsPerInch ? perInch : to == ePixelsPerCentimeter ? perCm : perMm;
 }

@@ -8,15 +8,8 @@
 
 class TpUnits {
 public:
-    enum LengthUnit { eNoLengthUnit = -1,
-                      ePixel = 0,
-                      eInch = 1,
-                      eCentimeter = 2,
-                      eMillimeter = 3 };
-    enum ResolutionUnit { eNoResolutionUnit = -1,
-                          ePixelsPerInch = 0,
-                          ePixelsPerCentimeter = 1,
-                          ePixelsPerMillimeter = 2 };
+    enum LengthUnit { eNoLengthUnit = -1, ePixel = 0, eInch = 1, eCentimeter = 2, eMillimeter = 3 };
+    enum ResolutionUnit { eNoResolutionUnit = -1, ePixelsPerInch = 0, ePixelsPerCentimeter = 1, ePixelsPerMillimeter = 2 };
 
     // "pixel", "inch", "cm", "mm"; empty outside 0 to 3.
     static const awString::IString& stringForLengthUnit(LengthUnit unit);
