@@ -1,5 +1,5 @@
-#include "TpVersionManager.h"
 #include "TpAppVersion.h"
+#include "TpVersionManager.h"
 #include "awTestScopedEnv.h"
 #include "awTestTempFolder.h"
 
