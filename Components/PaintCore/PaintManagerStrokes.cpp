@@ -559,31 +559,23 @@ void PaintManager::ClearBrushPreview()
 // ---------------------------------------------------------------------------------------------
 // The blur and sharpen brushes
 
-void PaintManager::SetBlurBrush(bool on, bool apply)
+void PaintManager::switchProcessedBrush(bool blur, bool on, bool apply)
 {
     LayerStack* stack = stackAt(m_currentSlot);
-    if (on == m_blurBrush && (!stack || !on || stack->GetProcessedImage()))
+    const bool current = blur ? m_blurBrush : m_sharpenBrush;
+    if (on == current && (!stack || !on || stack->GetProcessedImage()))
         return;
-    m_blurBrush = on;
-    m_sharpenBrush = false;
+    m_blurBrush = blur && on;
+    m_sharpenBrush = !blur && on;
     if (apply) {
         releaseProcessedImage();
         CreateProcessedLayerImage();
     }
 }
 
-void PaintManager::SetSharpenBrush(bool on, bool apply)
-{
-    LayerStack* stack = stackAt(m_currentSlot);
-    if (on == m_sharpenBrush && (!stack || !on || stack->GetProcessedImage()))
-        return;
-    m_sharpenBrush = on;
-    m_blurBrush = false;
-    if (apply) {
-        releaseProcessedImage();
-        CreateProcessedLayerImage();
-    }
-}
+void PaintManager::SetBlurBrush(bool on, bool apply) { switchProcessedBrush(true, on, apply); }
+
+void PaintManager::SetSharpenBrush(bool on, bool apply) { switchProcessedBrush(false, on, apply); }
 
 void PaintManager::SetBlurEnabled(int slot, bool on)
 {
@@ -597,23 +589,28 @@ void PaintManager::SetSharpenEnabled(int slot, bool on)
         stack->SetSharpenAllowed(on);
 }
 
-void PaintManager::SetBlurRadius(float r)
+void PaintManager::rebuildProcessedBrush(bool blur)
 {
-    if (r == m_blurRadius)
-        return;
-    m_blurRadius = r;
-    if (!m_blurBrush)
+    if (!(blur ? m_blurBrush : m_sharpenBrush))
         return;
     m_blurBrush = m_sharpenBrush = false;
     releaseProcessedImage();
     CreateProcessedLayerImage();
     LayerStack* stack = stackAt(m_currentSlot);
-    if (!(m_blurBrush && stack && stack->GetProcessedImage())) {
-        m_blurBrush = true;
-        m_sharpenBrush = false;
-        releaseProcessedImage();
-        CreateProcessedLayerImage();
-    }
+    if ((blur ? m_blurBrush : m_sharpenBrush) && stack && stack->GetProcessedImage())
+        return;
+    m_blurBrush = blur;
+    m_sharpenBrush = !blur;
+    releaseProcessedImage();
+    CreateProcessedLayerImage();
+}
+
+void PaintManager::SetBlurRadius(float r)
+{
+    if (r == m_blurRadius)
+        return;
+    m_blurRadius = r;
+    rebuildProcessedBrush(true);
 }
 
 void PaintManager::SetSharpenRadius(float r)
@@ -621,18 +618,7 @@ void PaintManager::SetSharpenRadius(float r)
     if (r == m_sharpenRadius)
         return;
     m_sharpenRadius = r;
-    if (!m_sharpenBrush)
-        return;
-    m_blurBrush = m_sharpenBrush = false;
-    releaseProcessedImage();
-    CreateProcessedLayerImage();
-    LayerStack* stack = stackAt(m_currentSlot);
-    if (!(m_sharpenBrush && stack && stack->GetProcessedImage())) {
-        m_sharpenBrush = true;
-        m_blurBrush = false;
-        releaseProcessedImage();
-        CreateProcessedLayerImage();
-    }
+    rebuildProcessedBrush(false);
 }
 
 void PaintManager::SetSharpness(float s)
@@ -640,18 +626,7 @@ void PaintManager::SetSharpness(float s)
     if (s == m_sharpness)
         return;
     m_sharpness = s;
-    if (!m_sharpenBrush)
-        return;
-    m_blurBrush = m_sharpenBrush = false;
-    releaseProcessedImage();
-    CreateProcessedLayerImage();
-    LayerStack* stack = stackAt(m_currentSlot);
-    if (!(m_sharpenBrush && stack && stack->GetProcessedImage())) {
-        m_sharpenBrush = true;
-        m_blurBrush = false;
-        releaseProcessedImage();
-        CreateProcessedLayerImage();
-    }
+    rebuildProcessedBrush(false);
 }
 
 void PaintManager::CreateProcessedLayerImage()
