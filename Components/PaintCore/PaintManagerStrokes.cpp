@@ -454,9 +454,11 @@ void PaintManager::EndBrushStroke()
         }
         delete m_stroke;
         m_stroke = nullptr;
+        // The stack ignores a change of target while a stroke runs: the stroke ends first, so
+        // that a stencil stroke does not leave the next operation painting into the stencil.
+        m_inBrushStroke = false;
         if (stack)
             stack->TargetStencil(false);
-        m_inBrushStroke = false;
         StartThumbnailUpdateTimer();
     }
     m_dabsDrawn = false;
