@@ -45,7 +45,10 @@ constexpr float kSmoothA = 0.9f;
 constexpr float kSmoothB = 0.921f;
 constexpr int kSmoothN = 6;
 
-bool isBlurOrSharpenStyle(StrokeParameters::EStampBlendStyle style)
+// max(value, least), with a NaN from the pen taken as least (std::max would keep the NaN).
+float atLeast(float value, float least) { return value >= least ? value : least; }
+
+bool usesSmudgeSettings(StrokeParameters::EStampBlendStyle style)
 {
     return style == StrokeParameters::eSmudge || style == StrokeParameters::eAcrylic ||
            style == StrokeParameters::eMarkerColorless;
@@ -83,7 +86,7 @@ void PaintManager::SetBrushParameters(const BrushParameters& b, bool force)
     PaintOps* painter = stack ? stack->GetCurrentLayerPainter() : nullptr;
     if (painter && (force || (m_strokeParameters.useMarkerBlend && b.markerWetness != m_brush.markerWetness)))
         painter->SetMarkerWetness(b.markerWetness);
-    if (painter && (force || isBlurOrSharpenStyle(m_strokeParameters.stampBlendStyle))) {
+    if (painter && (force || usesSmudgeSettings(m_strokeParameters.stampBlendStyle))) {
         painter->SetSmudgeStrength(b.smudgeStrength);
         painter->SetSmudgeBlending(b.smudgeBlending);
     }
@@ -159,15 +162,19 @@ void PaintManager::SetColor(PaintColor c, bool force)
 int PaintManager::StrokeRedrawInterval() const
 {
     const float r = m_strokeParameters.largestRadius;
-    const double v = r < 5.0f ? 10.0 : (std::min(r, 96.0f) - 5.0f) * 0.010989011f * 90.0f + 10.0f;
+    const double v = !(r >= 5.0f) ? 10.0 : (std::min(r, 96.0f) - 5.0f) * 0.010989011f * 90.0f + 10.0f;
     const double n = std::round(v);
-    return static_cast<int>(n * m_strokeParameters.updateIntervalScale);
+    // Limited before it is converted: the scale comes from presets.
+    const double interval = n * static_cast<double>(m_strokeParameters.updateIntervalScale);
+    if (!(interval > 0.0))
+        return 0;
+    return interval >= 2147483647.0 ? 2147483647 : static_cast<int>(interval);
 }
 
 int PaintManager::StrokeRedrawThreshold(float radius) const
 {
     const float u = radius / 256.0f;
-    if (u < 0.0f)
+    if (!(u >= 0.0f)) // negative, or NaN
         return 128;
     return static_cast<int>(128.0f + 384.0f * std::min(u, 1.0f));
 }
@@ -292,7 +299,7 @@ void PaintManager::BeginBrushStroke()
         }
         m_stamp->set_source_offset(0, 0);
         m_stamp->set_method(eSrcToStampOwn);
-        if (isBlurOrSharpenStyle(m_strokeParameters.stampBlendStyle)) {
+        if (usesSmudgeSettings(m_strokeParameters.stampBlendStyle)) {
             painter->SetSmudgeStrength(m_brush.smudgeStrength);
             painter->SetSmudgeBlending(m_brush.smudgeBlending);
         }
@@ -345,7 +352,7 @@ void PaintManager::AddStrokePoint(float x, float y, float radius, float opacity,
     LayerStack* stack = m_currentStack;
     if (!m_inBrushStroke || !m_stroke || !m_strokeImpl || !stack)
         return;
-    radius = std::max(radius, 0.01f);
+    radius = atLeast(radius, 0.01f);
     if (squish < 1.0f)
         squish = std::max(squish, 1.0f / radius);
     const float screenX = x, screenY = y;
@@ -403,7 +410,7 @@ void PaintManager::AddStrokePoints(const float* xy, int count, float radius, flo
     LayerStack* stack = m_currentStack;
     if (!m_inBrushStroke || !m_stroke || !m_strokeImpl || !stack || !xy)
         return;
-    radius = std::max(radius, 1.0f);
+    radius = atLeast(radius, 1.0f);
     if (squish < 1.0f)
         squish = std::max(squish, 1.0f / radius);
     m_stamp->set_opacity(opacity);
@@ -476,7 +483,7 @@ void PaintManager::BrushPreviewPoint(float x, float y, float radius, float opaci
     if (stack->isLayerLocked(index) || !stack->isLayerActive(index))
         return;
     m_drawingBrushPreview = true;
-    radius = std::max(radius, 1.0f);
+    radius = atLeast(radius, 1.0f);
     if (squish < 1.0f)
         squish = std::max(squish, 1.0f / radius);
     EndCurrentProxy();

@@ -432,3 +432,28 @@ TEST_F(PaintManagerStrokesTest, CloneStrokesTakeTheirColourFromTheSourceLayer)
     EXPECT_EQ((centre >> 16) & 0xFFu, 0u) << std::hex << centre;
     EXPECT_EQ(StampStrokeImpl::StampStrokeSmear_, 0);
 }
+
+TEST_F(PaintManagerStrokesTest, NonsenseFromThePenIsTakenAsTheSmallestValue)
+{
+    makeCanvas(64, 64);
+    setBrush(3, 3, 1, 1);
+    const float nan = std::nanf("");
+    EXPECT_EQ(PaintCore.StrokeRedrawThreshold(nan), 128);
+    StrokeParameters s = *PaintCore.GetStrokeParameters();
+    s.largestRadius = nan;
+    s.updateIntervalScale = 1e30f;
+    PaintCore.SetStrokeParameters(s);
+    EXPECT_EQ(PaintCore.StrokeRedrawInterval(), 2147483647);
+    s.updateIntervalScale = nan;
+    PaintCore.SetStrokeParameters(s);
+    EXPECT_EQ(PaintCore.StrokeRedrawInterval(), 0);
+    PaintCore.BeginBrushStroke();
+    ASSERT_TRUE(PaintCore.InBrushStroke());
+    PaintCore.AddStrokePoint(20, 20, nan, 1, 1, 0, false, false);
+    const float xy[2] = {30, 30};
+    PaintCore.AddStrokePoints(xy, 1, nan, 1, 1, 0, false, false);
+    ASSERT_EQ(PaintCore.m_stroke->count(), 2);
+    EXPECT_EQ(PaintCore.m_stroke->point(0).radius, 0.01f);
+    EXPECT_EQ(PaintCore.m_stroke->point(1).radius, 1.0f);
+    PaintCore.EndBrushStroke();
+}
