@@ -295,6 +295,11 @@ public:
     int SetCurrentLayer(int layerIndex, int slot, bool redraw, bool force);
     // image's pixels replace the current layer's at the image's own position (a stroke record).
     void CopyImageToLayer(ilSmartImage* image);
+    // The pending stroke record of an image copy or a layer transform: a stroke record of the
+    // current stack's current layer (when the undo gate allows), and its hand-over to the paint
+    // undo list once the work is done.
+    void BeginPendingStrokeRecord();
+    void AddPendingStrokeRecord();
 
     // Layer attributes: by 1-based index in the slot's stack, or by handle (the index found as
     // GetLayerFromHandle finds it, used in the slot's stack). Empty slots answer 0, false, null
