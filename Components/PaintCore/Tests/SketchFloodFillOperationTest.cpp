@@ -4,6 +4,7 @@
 
 #include "SketchFloodFillOperation.h"
 
+#include "LayerTestSupport.h"
 #include "ilPixel.h"
 #include "ilSmartImage.h"
 
@@ -23,17 +24,8 @@ namespace {
 // A paged image of channels channels (fill 0) holding pixels(x, y) over tile.
 aw::Reference<ilSmartImage> floodImage(int channels, const ilTile& tile, const std::function<std::uint32_t(int, int)>& pixels)
 {
-    const std::uint8_t zero[4] = {0, 0, 0, 0};
-    aw::Reference<ilSmartImage> image(new ilSmartImage(ilPixel(ilUChar, channels, zero)));
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(tile.nx) * channels);
-    for (int j = 0; j < tile.ny; ++j) {
-        for (int i = 0; i < tile.nx; ++i) {
-            const std::uint32_t v = pixels(tile.x + i, tile.y + j);
-            for (int c = 0; c < channels; ++c)
-                row[static_cast<std::size_t>(i) * channels + c] = static_cast<std::uint8_t>(v >> (8 * c));
-        }
-        EXPECT_EQ(image->setTile3D(tile.x, tile.y + j, 0, tile.nx, 1, 1, row.data()), ilStatusOK);
-    }
+    aw::Reference<ilSmartImage> image = LayerTestSupport::image(channels);
+    LayerTestSupport::writePixels(image.get(), tile, pixels);
     return image;
 }
 
