@@ -59,6 +59,19 @@ TEST_F(LayerStackFloodFill, EmptyLayerFillsTheCanvasWithPremultipliedColour)
     }
 }
 
+TEST_F(LayerStackFloodFill, EmptyLayerFillKeepsOutOfWhatTheSelectionProtects)
+{
+    stack = newStack(100, 100);
+    Layer* layer = addEmptyLayer(stack.get());
+    LayerTestSupport::paint(stack->GetSelectionMaskLayer()->GetImage(), ilTile(0, 0, 0, 50, 100, 1), 255);
+    stack->MakeMaskComposite();
+    ASSERT_NE(stack->GetMaskComposite(), nullptr);
+    stack->DoSmoothFloodFill(80, 10, 0.0f, kRed, false, Layer::sHandleFromId(-2));
+    EXPECT_EQ(fillPixel(layer, 10, 10), 0u);
+    EXPECT_EQ(fillPixel(layer, 80, 10), kFillRed);
+    EXPECT_EQ(fillPixel(layer, 99, 99), kFillRed);
+}
+
 TEST_F(LayerStackFloodFill, ClickAwayFromDrawingFillsToCanvasEdgesAndSparesClosedShapes)
 {
     stack = newStack(200, 150);
