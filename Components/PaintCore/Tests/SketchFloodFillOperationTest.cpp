@@ -216,3 +216,38 @@ TEST(SketchFloodFillOperation, PixelsBeyondTheStoredRangeStopTheFill)
     // The checks of the page cache stand down after such a miss; later tests need them back.
     ilSmartImage::GoingDown = 0;
 }
+
+TEST(SketchFloodFillOperation, ContentOffTheCanvasLeavesAllOfItToFill)
+{
+    // The sampled content lies wholly beyond the canvas (a layer moved away): the seed, moved
+    // toward the content, leaves the canvas, and all of the canvas is empty surroundings.
+    const ilTile canvas(0, 0, 0, 50, 40, 1);
+    aw::Reference<ilSmartImage> image =
+        floodImage(4, ilTile(200, 200, 0, 10, 10, 1), [](int, int) { return 0xFF000000u; });
+    SketchFloodFillOperation op(canvas, ilTile(200, 200, 0, 10, 10, 1), 0, 0, false, false, false);
+    op.DoFlood(10, 10, 0.0f, image.get());
+    EXPECT_FALSE(op.IsStopped());
+    for (const auto& p : {std::pair{0, 0}, std::pair{49, 39}, std::pair{10, 10}})
+        EXPECT_EQ(op.GetMaskValue(p.first, p.second), 255);
+    EXPECT_EQ(op.GetMaskValue(50, 20), 0);
+    ilTile region;
+    op.GetFillBoundingRegion(region);
+    EXPECT_EQ(region, canvas);
+}
+
+TEST(SketchFloodFillOperation, ToleranceBecomesBytesRoundingHalvesAway)
+{
+    const ilTile canvas(0, 0, 0, 8, 8, 1);
+    aw::Reference<ilSmartImage> image = floodImage(4, canvas, [](int, int) { return kOpaqueWhite; });
+    const struct {
+        float tolerance;
+        int want;
+    } cases[] = {{0.0f, 0}, {0.1f, 26}, {0.5f, 128}, {1.0f, 255}, {-0.1f, -26}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tolerance);
+        SketchFloodFillOperation op(canvas, canvas, 0, 0, false, false, false);
+        op.DoFlood(3, 3, c.tolerance, image.get());
+        EXPECT_EQ(op.GetTolerance(), c.want);
+        EXPECT_EQ(op.GetSeedValue(), kOpaqueWhite);
+    }
+}
