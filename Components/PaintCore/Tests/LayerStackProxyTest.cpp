@@ -170,10 +170,15 @@ TEST_F(LayerStackProxy, ProxiedLayersEachShowTheirOwnPixelsAndComeBack)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         stack = newStack(100, 40);
-        Layer* red = proxySquare(stack.get(), 10, 10, kProxyRed);
-        Layer* green = proxySquare(stack.get(), 70, 10, 0xFF00FF00u);
-        Layer* blue = proxySquare(stack.get(), 40, 10, kProxyBlue);
-        (void)green;
+        // Squares at canvas x 10, 70 and 40 (row 10) on layers 1, 2 and 3 (current).
+        const struct {
+            int x;
+            std::uint32_t colour;
+        } squares[] = {{10, kProxyRed}, {70, 0xFF00FF00u}, {40, kProxyBlue}};
+        for (const auto& q : squares)
+            proxySquare(stack.get(), q.x, 10, q.colour);
+        Layer* red = stack->GetLayerFromIndex(1);
+        Layer* blue = stack->GetLayerFromIndex(3);
         ilImage* redImage = red->GetImage();
         ilImage* blueImage = blue->GetImage();
         const std::vector<std::uint32_t> before = proxyScreen(stack.get());
@@ -187,15 +192,12 @@ TEST_F(LayerStackProxy, ProxiedLayersEachShowTheirOwnPixelsAndComeBack)
         t.RegenMatrix();
         stack->ProxyXFormLayers(t, eFilterPoint, eFilterPoint);
         // The image plane was redrawn at once: both proxied layers moved, each with its own
-        // colour, and nothing else did.
-        Layer* first = stack->GetLayerFromIndex(c.indices[0]);
-        Layer* second = stack->GetLayerFromIndex(c.indices[1]);
-        for (Layer* l : {first, second}) {
-            const int x = l == red ? 10 : l == blue ? 40 : 70;
-            const std::uint32_t colour = l == red ? kProxyRed : l == blue ? kProxyBlue : 0xFF00FF00u;
-            EXPECT_EQ(proxyScreenPixel(stack.get(), x + 5 + 9, 10 + 3 + 9), colour);
-            EXPECT_EQ(proxyScreenPixel(stack.get(), x + 5, 10 + 3), colour);
-            EXPECT_NE(proxyScreenPixel(stack.get(), x + 2, 10 + 1), colour);
+        // colour.
+        for (const int index : c.indices) {
+            const auto& q = squares[(index == -2 ? 3 : index) - 1];
+            EXPECT_EQ(proxyScreenPixel(stack.get(), q.x + 5 + 9, 10 + 3 + 9), q.colour);
+            EXPECT_EQ(proxyScreenPixel(stack.get(), q.x + 5, 10 + 3), q.colour);
+            EXPECT_NE(proxyScreenPixel(stack.get(), q.x + 2, 10 + 1), q.colour);
         }
         stack->EndProxy();
         EXPECT_EQ(proxyScreen(stack.get()), before);
