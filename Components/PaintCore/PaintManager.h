@@ -402,6 +402,15 @@ public:
     void LayerStackToScreenCoords(float& x, float& y, int slot);
     void ScreenToCurrentLayerCoords(float& x, float& y, int layerIndex, int slot);
 
+    // --- Flood fill (PaintManagerFloodFill.cpp)
+    // The stack's smooth flood fill (see LayerStack::DoSmoothFloodFill) in the stack of slot,
+    // with a stroke record of its current layer (kept as the pending fill record) added first
+    // when the undo gate allows and the current stack shows no proxy. An empty slot only tells
+    // the user, through the host's status line.
+    void DoSmoothFloodFill(int x, int y, float tolerance, const PaintColor& colour, bool allLayers, void* handle,
+                           int slot);
+    PntUndoStroke* GetPendingFillRecord() const { return m_pendingFillRecord; }
+
     // --- Fields. Emitted by a stack with the same bool right after the host learnt that it
     // changed.
     awRTB::Signal<bool> m_changeSignal;
