@@ -6,9 +6,15 @@ list(APPEND paintcore_sources
   LayerIterator.cpp
   LayerStackSelection.cpp
   LayerStackImages.cpp
+  PaintManagerLayers.cpp
+  PaintManagerSelection.cpp
 )
 list(APPEND paintcore_test_sources
   Tests/LayerIteratorTest.cpp
   Tests/LayerStackSelectionTest.cpp
   Tests/LayerStackImagesTest.cpp
+  Tests/PaintManagerLayersTest.cpp
+)
+list(APPEND paintcore_bench_sources
+  bench/LayerOpsBench.cpp
 )

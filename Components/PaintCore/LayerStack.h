@@ -448,6 +448,8 @@ public:
     static float sPickupTurn(float angle);
     // The largest side of a pickup; a larger one is refused.
     static constexpr int kLargestPickupSide = 8192;
+    // The background colour itself, for the paint manager's pointer to it.
+    const PaintColor& GetBackgroundColorRef() const { return m_backgroundColor; }
 
     // --- The paint manager's blur and sharpen brushes and display flags (PaintManager*.cpp)
     // The blurred or sharpened copy of the current layer those brushes paint from (null when
@@ -476,7 +478,7 @@ public:
     // Fills the canvas area of the current layer with the fill colour of the last fill (its
     // alpha in every byte for a mask layer), through the selection when one confines painting.
     void FillCurrentLayer();
-    // Marks and shows the region of the last fill (nothing without one).
+    // Marks and shows the region of the last fill, every pixel it blended (nothing without one).
     void UpdateFloodFilledRegion(Layer* layer, bool allLayers);
     // The operation of the last fill: kept only while the stack is in proxy.
     SketchFloodFillOperation* GetFloodOperation() const { return m_floodOperation.get(); }

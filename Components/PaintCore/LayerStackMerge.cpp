@@ -36,17 +36,25 @@ void LayerStack::mergeBakeTarget(Layer* target)
         target->CollapseOpacity();
         return;
     }
+    // The pixels become what the full composite draws for the layer: its stencilled image over
+    // its exact bounds, built the same way and so equal to the last bit (the blends round
+    // differently when the same pixels are reached through other tiles).
+    target->ShrinkBounds(true, false);
     ilImage* colour = target->GetImage();
-    ilTile b = LayerImagesImpl::bounds(colour);
+    const ilTile b = LayerImagesImpl::bounds(colour);
     if (colour && !b.empty()) {
-        const ilTile kept = b;
-        aw::Reference<PaintOps> painter(new PaintOps(colour, 1));
-        target->DoStencil(&b, painter.get());
-        LayerImagesImpl::keepBounds(colour, kept); // the multiplies add no content
+        ilTile tile = b;
+        ilImage* shown = target->GetStencilledImage(&tile, false, true);
+        if (shown && shown != colour) {
+            LayerImagesImpl::copy(colour, b.x, b.y, shown, b);
+            LayerImagesImpl::keepBounds(colour, b);
+        }
     }
     target->MakeBlankStencil();
     target->SetOpacity(1.0f);
     target->SetThumbnailDirty();
+    // Its stencil layers are about to go; the composite they made must not outlive them.
+    target->SetStencilCompositeDirty(true);
 }
 
 void LayerStack::mergeDraw(Layer* source, Layer* target)
@@ -54,6 +62,8 @@ void LayerStack::mergeDraw(Layer* source, Layer* target)
     PaintOps* painter = m_basePainter.get();
     if (!painter)
         return;
+    // Over its exact bounds, as the full composite draws it.
+    source->ShrinkBounds(true, false);
     ilImage* image =
         mergeIsMaskOrStencil(source) ? source->GetImage() : source->GetStencilledImage(nullptr, false, true);
     if (!image)
@@ -122,6 +132,7 @@ void LayerStack::MergeLayers(void* upper, void* lower, bool)
     releaseLayer(source);
     if (!target->IsMaskLayer())
         mergeDropRunAbove(target, false, deleteLayer);
+    target->SetStencilCompositeDirty(true);
 
     m_currentLayer = target;
     target->SetVisible(true);
@@ -189,12 +200,11 @@ void LayerStack::MergeAllLayers(bool visibleOnly)
         dropLayer(next);
     }
 
-    // The stencil layers of the layers that stayed are all that is left of the run above the
-    // base when every layer merges; none of them belongs to the base.
     PaintCoreHost::notifyLayerStackChanged(false);
     mergeBlendCopy(m_basePainter.get());
     m_currentLayer = base;
     base->SetVisible(true);
+    base->SetStencilCompositeDirty(true);
     MakeBelow(m_belowComposite);
     MakeAbove(m_aboveComposite, true);
     updateLayerFlags();

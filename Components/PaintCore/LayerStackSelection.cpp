@@ -11,6 +11,7 @@
 #include "ShapeFillRenderer.h"
 #include "ilSIDImage.h"
 #include "ilSmartImage.h"
+#include "ilTileUnion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -156,11 +157,17 @@ void LayerStack::FillSelectionMask()
     ilImage* image = selection ? selection->GetImage() : nullptr;
     if (!image)
         return;
+    // Filled over the canvas as well as over its present bounds: a mask that protects only
+    // through its fill value has no bounds, and would count as empty (not in use, and nothing to
+    // clear) although it protects everything.
     const std::uint8_t all = 255;
-    LayerImagesImpl::fill(image, LayerImagesImpl::bounds(image), &all);
+    refreshCanvasBounds();
+    ilTile canvas = m_canvasBounds;
+    canvas.x -= selection->getXOffset();
+    canvas.y -= selection->getYOffset();
+    LayerImagesImpl::fill(image, ilTileUnion(LayerImagesImpl::bounds(image), canvas), &all);
     (void)image->setFill(ilPixel(ilUChar, 1, &all));
-    if (m_selectionMaskInUse)
-        MakeMaskComposite();
+    MakeMaskComposite();
 }
 
 void LayerStack::SetSelectionMaskActive(bool active)

@@ -17,6 +17,7 @@
 #include "PaintOps.h"
 #include "PntUndoDatabase.h"
 #include "PntUndoStroke.h"
+#include "ProxyParameters.h"
 #include "Smooth2D.h"
 #include "SmoothInterpolate2D.h"
 #include "Stamp.h"
@@ -56,26 +57,6 @@ bool sameProfile(const BrushParameters& a, const BrushParameters& b)
            a.profile.func.kind == b.profile.func.kind && a.profile.func.SameCoeffs(b.profile.func) &&
            a.minRadius == b.minRadius && a.maxRadius == b.maxRadius;
 }
-
-// A current-layer point to screen coordinates: the layer's whole-pixel offset and the stack
-// offset added, then the view transform.
-void currentLayerToScreen(LayerStack* stack, float& x, float& y)
-{
-    if (Layer* layer = stack->GetCurrentLayerPtr()) {
-        int ox = 0, oy = 0;
-        layer->GetOffset(ox, oy);
-        x += static_cast<float>(ox);
-        y += static_cast<float>(oy);
-    }
-    int sx = 0, sy = 0;
-    stack->GetLayerStackOffset(sx, sy);
-    x += static_cast<float>(sx);
-    y += static_cast<float>(sy);
-    stack->GetTransform().XformCoords(x, y, LayerStackTransform::eScaleAlways, false);
-}
-
-// A screen point to canvas coordinates (an index that names no layer skips the layer offset).
-void screenToCanvas(LayerStack* stack, float& x, float& y) { stack->ScreenToCurrentLayerCoords(x, y, 0); }
 
 } // namespace
 
@@ -381,7 +362,7 @@ void PaintManager::AddStrokePoint(float x, float y, float radius, float opacity,
         threshold = std::max(w, h);
         if (m_symmetryRangePending) {
             float cx = screenX, cy = screenY;
-            screenToCanvas(stack, cx, cy);
+            stack->ScreenToLayerStackCoords(cx, cy);
             int sx = 0, sy = 0;
             stack->GetLayerStackOffset(sx, sy);
             if (m_xSymmetry) {
@@ -463,9 +444,9 @@ void PaintManager::EndBrushStroke()
             stack->NotifyLayerChanged(stack->GetCurrentLayerPtr());
         }
         if (m_pendingStrokeRecord) {
+            // The engine's count moves into the reference handed to the list.
             aw::Reference<PntUndoOper> record(m_pendingStrokeRecord);
-            if (m_pendingStrokeRecord->unref())
-                delete m_pendingStrokeRecord; // unreachable: the reference above still holds it
+            (void)m_pendingStrokeRecord->unref();
             m_pendingStrokeRecord = nullptr;
             if (IsUndoAllowed())
                 if (PntUndoDatabase* list = PntUndoDB())
@@ -499,8 +480,11 @@ void PaintManager::BrushPreviewPoint(float x, float y, float radius, float opaci
     EndCurrentProxy();
     stack->TargetStencil(sPaintsStencil(m_applicationMethod));
     m_previewProxyPending = false;
-    // The preview dab is drawn straight into the layer's painter until proxies of layers are
-    // there to hold it; the next EndScreenUpdate still ends the preview.
+    // The dab goes into a light proxy of the current layer, whose working image reads through to
+    // the layer's pixels: ending the proxy takes the dab away again.
+    ProxyParameters preview(ProxyParameters::eScopePreview, ProxyParameters::eImagesLayer);
+    int proxied = index;
+    stack->BeginProxy(preview, 1, &proxied);
     if (PaintOps* painter = stack->GetCurrentLayerPainter()) {
         if (LayerStack* other = stackAt(1)) {
             other->SetDisplayUpdate(true);
@@ -759,8 +743,8 @@ bool PaintManager::isValidPointForXSymmetry(float x, float y)
     LayerStack* stack = m_currentStack;
     if (!m_xSymmetry || !m_symmetryStopsAtCentre || !stack)
         return true;
-    currentLayerToScreen(stack, x, y);
-    screenToCanvas(stack, x, y);
+    stack->CurrentLayerToScreenCoords(x, y, -2);
+    stack->ScreenToLayerStackCoords(x, y);
     return !(y < static_cast<float>(m_xSymmetryRange[0]) || y > static_cast<float>(m_xSymmetryRange[1]));
 }
 
@@ -769,8 +753,8 @@ bool PaintManager::isValidPointForYSymmetry(float x, float y)
     LayerStack* stack = m_currentStack;
     if (!m_ySymmetry || !m_symmetryStopsAtCentre || !stack)
         return true;
-    currentLayerToScreen(stack, x, y);
-    screenToCanvas(stack, x, y);
+    stack->CurrentLayerToScreenCoords(x, y, -2);
+    stack->ScreenToLayerStackCoords(x, y);
     return !(x < static_cast<float>(m_ySymmetryRange[0]) || x > static_cast<float>(m_ySymmetryRange[1]));
 }
 

@@ -5,6 +5,10 @@
 #include "LayerStackTestSupport.h"
 #include "PaintManager.h"
 #include "PntUndoDatabase.h"
+#include "PntUndoOper.h"
+
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -36,13 +40,45 @@ protected:
         ViewerParms parms;
         const int slot = PaintCore.AddLayerStack(parms);
         EXPECT_GE(slot, 0);
-        if (LayerStack* stack = PaintCore.GetLayerStack(slot))
+        if (LayerStack* stack = PaintCore.GetLayerStack(slot)) {
             LayerStackTestSupport::viewersMade().push_back(stack->GetViewer());
+            // The host shows the new canvas: whole-canvas undo records act only on it.
+            host->setCurrentViewer(stack->GetViewer());
+        }
         return slot;
     }
     LayerStack* current() const { return PaintCore.GetCurrentLayerStackPtr_Private_(); }
     // Records in the paint undo list.
     static int records() { return PntUndoDB() ? PntUndoDB()->GetCount() : 0; }
+    // The newest record's name ("SidStroke", "SidLayerStack", "SidCombo"), "" without one.
+    static std::string newestName()
+    {
+        if (!PntUndoDB() || PntUndoDB()->GetRecords().empty())
+            return "";
+        return PntUndoDB()->GetRecords().back()->getName();
+    }
+    // Undoes the newest record.
+    static void undoNewest()
+    {
+        ASSERT_TRUE(PntUndoDB() && !PntUndoDB()->GetRecords().empty());
+        PntUndoDB()->GetRecords().back()->UndoOper(nullptr);
+    }
+    // Undoes the records after the first count, newest first.
+    static void undoSince(int count)
+    {
+        ASSERT_NE(PntUndoDB(), nullptr);
+        const auto& list = PntUndoDB()->GetRecords();
+        int left = static_cast<int>(list.size()) - count;
+        for (auto it = list.rbegin(); it != list.rend() && left > 0; ++it, --left)
+            (*it)->UndoOper(nullptr);
+    }
+    // The full composite of the current canvas.
+    static std::vector<std::uint32_t> composite()
+    {
+        aw::Reference<ilSPMemoryImg> image = PaintCore.GetCompositeImage(-2);
+        EXPECT_NE(image.get(), nullptr);
+        return image ? LayerStackTestSupport::readAll(image.get()) : std::vector<std::uint32_t>();
+    }
 };
 
 } // namespace LayerOpsTestSupport
