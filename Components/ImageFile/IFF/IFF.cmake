@@ -4,11 +4,14 @@ list(APPEND imagefile_sources
   IFF/FLChunkFile.cpp
   IFF/ILImageFile.cpp
   IFF/ILTileCodecs.cpp
+  IFF/awIFFUtils.cpp
+  IFF/awIffFileIO.cpp
 )
 list(APPEND imagefile_test_sources
   Tests/IFFTestFiles.cpp
   Tests/FLChunkFileTest.cpp
   Tests/ILImageFileTest.cpp
+  Tests/awIffFileIOTest.cpp
 )
 list(APPEND imagefile_test_libs Base_TestSupport)
 list(APPEND imagefile_bench_sources

@@ -6,37 +6,37 @@
 
 namespace {
 
-constexpr std::uint32_t kIlCimg = FLid("CIMG");
-constexpr std::uint32_t kIlTbmp = FLid("TBMP");
+constexpr std::uint32_t kIffCimg = FLid("CIMG");
+constexpr std::uint32_t kIffTbmp = FLid("TBMP");
 
-std::uint32_t ilBig32(const std::uint8_t* p)
+std::uint32_t iffBig32(const std::uint8_t* p)
 {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
-std::uint16_t ilBig16(const std::uint8_t* p) { return std::uint16_t((p[0] << 8) | p[1]); }
-void ilPut32(std::uint8_t* p, std::uint32_t v)
+std::uint16_t iffBig16(const std::uint8_t* p) { return std::uint16_t((p[0] << 8) | p[1]); }
+void iffPut32(std::uint8_t* p, std::uint32_t v)
 {
     p[0] = std::uint8_t(v >> 24);
     p[1] = std::uint8_t(v >> 16);
     p[2] = std::uint8_t(v >> 8);
     p[3] = std::uint8_t(v);
 }
-void ilPut16(std::uint8_t* p, std::uint32_t v)
+void iffPut16(std::uint8_t* p, std::uint32_t v)
 {
     p[0] = std::uint8_t(v >> 8);
     p[1] = std::uint8_t(v);
 }
 
-int ilFail(int code)
+int iffFail(int code)
 {
     flerrno = code;
     return code;
 }
 
-int ilFindImageForm(FLfile* file, std::uint32_t id, std::uint32_t type)
+int iffFindImageForm(FLfile* file, std::uint32_t id, std::uint32_t type)
 {
     (void)file;
-    if (type != kIlCimg)
+    if (type != kIffCimg)
         return 0;
     int align = 0;
     const std::uint32_t flags = FLclassify(id, &align, nullptr);
@@ -48,21 +48,21 @@ int ilFindImageForm(FLfile* file, std::uint32_t id, std::uint32_t type)
 }
 
 // Catalogues and lists holding an image form are searched too: the chunk callback sees them.
-int ilFindImageChunk(FLfile* file, std::uint32_t id, std::uint32_t sizeOrType)
+int iffFindImageChunk(FLfile* file, std::uint32_t id, std::uint32_t sizeOrType)
 {
     int align = 0;
     const std::uint32_t flags = FLclassify(id, &align, nullptr);
     if ((flags & FL_K_GROUP) && !(flags & (FL_K_FORM | FL_K_PROP)))
-        return ilFindImageForm(file, id, sizeOrType);
+        return iffFindImageForm(file, id, sizeOrType);
     return 0;
 }
 
-void ilReadFields(ILfile* image, const std::uint8_t* data, std::int64_t size)
+void iffReadFields(ILfile* image, const std::uint8_t* data, std::int64_t size)
 {
     std::int64_t at = 0;
     while (size - at >= 8) {
-        const std::uint32_t type = ilBig32(data + at);
-        const std::uint32_t length = ilBig32(data + at + 4);
+        const std::uint32_t type = iffBig32(data + at);
+        const std::uint32_t length = iffBig32(data + at + 4);
         if (type == 0 || length == 0 || std::int64_t(length) > size - at - 8)
             break;
         image->fields[type].assign(data + at + 8, data + at + 8 + length);
@@ -70,7 +70,7 @@ void ilReadFields(ILfile* image, const std::uint8_t* data, std::int64_t size)
     }
 }
 
-bool ilHeaderValid(const ILheader& h)
+bool iffHeaderValid(const ILheader& h)
 {
     if (h.width < 1 || h.height < 1 || h.width > kILMaxSide || h.height > kILMaxSide ||
         std::int64_t(h.width) * h.height > kILMaxPixels)
@@ -78,7 +78,7 @@ bool ilHeaderValid(const ILheader& h)
     return h.bytesPerChannelMinus1 <= 1;
 }
 
-ILtilegeometry ilGeometry(const ILfile* image, int width, int height)
+ILtilegeometry iffGeometry(const ILfile* image, int width, int height)
 {
     ILtilegeometry g;
     g.width = width;
@@ -89,7 +89,7 @@ ILtilegeometry ilGeometry(const ILfile* image, int width, int height)
     return g;
 }
 
-void ilInitIo(ILfile* image)
+void iffInitIo(ILfile* image)
 {
     image->channelMask = ILchannelmask(image->header.flags);
     image->channelCount = flbitset[image->channelMask];
@@ -98,7 +98,7 @@ void ilInitIo(ILfile* image)
 }
 
 // Makes room for `rows` rows in the band buffer, keeping the rows it holds; new rows are zero.
-bool ilGrowBand(ILfile* image, std::int32_t rows)
+bool iffGrowBand(ILfile* image, std::int32_t rows)
 {
     if (rows <= image->heldRows)
         return true;
@@ -113,27 +113,27 @@ bool ilGrowBand(ILfile* image, std::int32_t rows)
 }
 
 // Decodes a colour tile and copies its rows from the current row down into the band buffer.
-int ilDecodeTile(ILfile* image, const ILfile::PendingTile& tile, const std::uint8_t* data, std::int64_t length)
+int iffDecodeTile(ILfile* image, const ILfile::PendingTile& tile, const std::uint8_t* data, std::int64_t length)
 {
     ILunpacker unpack = nullptr;
     if (!ILfindcompressor(image->header.compression, nullptr, nullptr, &unpack))
-        return ilFail(IL_NOUNPACKER);
+        return iffFail(IL_NOUNPACKER);
     const int w = tile.x2 - tile.x1 + 1;
     const int h = tile.y2 - tile.y1 + 1;
     std::vector<std::uint8_t> pixels;
     try {
         pixels.assign(std::size_t(w) * std::size_t(h) * 4, 0);
     } catch (const std::bad_alloc&) {
-        return ilFail(FL_NOMEMORY);
+        return iffFail(FL_NOMEMORY);
     }
-    ILtilegeometry g = ilGeometry(image, w, h);
+    ILtilegeometry g = iffGeometry(image, w, h);
     g.stride = w;
     if (unpack(data, length, pixels.data(), g) == 0)
-        return flerrno ? flerrno : ilFail(IL_BADTILE);
+        return flerrno ? flerrno : iffFail(IL_BADTILE);
     ConvertABGRtoBGRA(pixels.data(), g);
     ILfill(pixels.data(), w, h, w, image->header.flags);
     const std::int32_t first = std::max(tile.y1, image->bandTop);
-    if (!ilGrowBand(image, tile.y2 - image->bandTop + 1))
+    if (!iffGrowBand(image, tile.y2 - image->bandTop + 1))
         return flerrno;
     for (std::int32_t y = first; y <= tile.y2; ++y)
         std::memcpy(image->band.data() + std::int64_t(y - image->bandTop) * image->rowLength + std::int64_t(tile.x1) * 4,
@@ -141,7 +141,7 @@ int ilDecodeTile(ILfile* image, const ILfile::PendingTile& tile, const std::uint
     return 0;
 }
 
-int ilDecodePending(ILfile* image, ILfile::PendingTile& tile)
+int iffDecodePending(ILfile* image, ILfile::PendingTile& tile)
 {
     int result;
     if (tile.dataOffset >= 0) {
@@ -152,15 +152,15 @@ int ilDecodePending(ILfile* image, ILfile::PendingTile& tile)
         try {
             data.resize(std::size_t(tile.length));
         } catch (const std::bad_alloc&) {
-            return ilFail(FL_NOMEMORY);
+            return iffFail(FL_NOMEMORY);
         }
         if (FLseek(image, tile.dataOffset, 0) != 0 || FLread(image, data.data(), tile.length) != tile.length)
-            return ilFail(image->isStream ? FL_SHORTSTREAM : FL_SHORTFILE);
-        result = ilDecodeTile(image, tile, data.data(), tile.length);
+            return iffFail(image->isStream ? FL_SHORTSTREAM : FL_SHORTFILE);
+        result = iffDecodeTile(image, tile, data.data(), tile.length);
         if (FLseek(image, back, 0) != 0)
             return flerrno;
     } else {
-        result = ilDecodeTile(image, tile, tile.data.data(), std::int64_t(tile.data.size()));
+        result = iffDecodeTile(image, tile, tile.data.data(), std::int64_t(tile.data.size()));
         tile.data.clear();
         tile.data.shrink_to_fit();
     }
@@ -168,18 +168,18 @@ int ilDecodePending(ILfile* image, ILfile::PendingTile& tile)
     return result;
 }
 
-int ilStartTiles(ILfile* image)
+int iffStartTiles(ILfile* image)
 {
     if (!ILgetheader(image))
         return flerrno;
-    if (!ilHeaderValid(image->header))
-        return ilFail(FL_BADSIZE);
+    if (!iffHeaderValid(image->header))
+        return iffFail(FL_BADSIZE);
     for (;;) {
         std::uint32_t id = 0, size = 0;
         const int r = FLbgnget(image, &id, &size);
         if (r == FL_GROUP) {
-            if (image->current->type != kIlTbmp)
-                return ilFail(IL_NOTILES);
+            if (image->current->type != kIffTbmp)
+                return iffFail(IL_NOTILES);
             if (!FLnewcontext(image))
                 return flerrno;
             break;
@@ -189,9 +189,9 @@ int ilStartTiles(ILfile* image)
                 return e;
             continue;
         }
-        return r == FL_END ? ilFail(IL_NOTILES) : r;
+        return r == FL_END ? iffFail(IL_NOTILES) : r;
     }
-    ilInitIo(image);
+    iffInitIo(image);
     image->tbmpDepth = image->current->depth;
     image->mode |= IL_MODE_TILES;
     image->pending.clear();
@@ -200,7 +200,7 @@ int ilStartTiles(ILfile* image)
     return 0;
 }
 
-int ilAssembleBand(ILfile* image)
+int iffAssembleBand(ILfile* image)
 {
     const std::int32_t row = image->bandTop;
     const std::int32_t width = image->header.width;
@@ -223,7 +223,7 @@ int ilAssembleBand(ILfile* image)
         }
         if (it->y1 <= row) {
             if (!it->decoded)
-                if (const int e = ilDecodePending(image, *it))
+                if (const int e = iffDecodePending(image, *it))
                     return e;
             take(*it);
         }
@@ -233,7 +233,7 @@ int ilAssembleBand(ILfile* image)
         std::uint32_t id = 0, size = 0;
         const int r = FLbgnget(image, &id, &size);
         if (r == FL_END)
-            return ilFail(IL_NOMOREROWS);
+            return iffFail(IL_NOMOREROWS);
         if (r != 0 && r != FL_GROUP)
             return r;
         if (r != 0 || id != FLid("RGBA") || (size & FL_SIZE_SPECIAL)) {
@@ -244,14 +244,14 @@ int ilAssembleBand(ILfile* image)
         }
         std::uint8_t box[8];
         if (size < 8 || FLget(image, box, 8) != 8)
-            return ilFail(IL_BADTILE);
+            return iffFail(IL_BADTILE);
         ILfile::PendingTile tile;
-        tile.x1 = ilBig16(box);
-        tile.y1 = ilBig16(box + 2);
-        tile.x2 = ilBig16(box + 4);
-        tile.y2 = ilBig16(box + 6);
+        tile.x1 = iffBig16(box);
+        tile.y1 = iffBig16(box + 2);
+        tile.x2 = iffBig16(box + 4);
+        tile.y2 = iffBig16(box + 6);
         if (tile.x1 > tile.x2 || tile.y1 > tile.y2 || tile.x2 >= width || tile.y2 >= image->header.height)
-            return ilFail(IL_BADTILE);
+            return iffFail(IL_BADTILE);
         tile.length = std::int64_t(size) - 8;
         if (tile.y2 < row) {
             if (const int e = FLendget(image))
@@ -261,8 +261,8 @@ int ilAssembleBand(ILfile* image)
         if (tile.y1 <= row) {
             const void* data = FLsget(image, tile.length);
             if (!data)
-                return flerrno ? flerrno : ilFail(IL_BADTILE);
-            if (const int e = ilDecodeTile(image, tile, static_cast<const std::uint8_t*>(data), tile.length))
+                return flerrno ? flerrno : iffFail(IL_BADTILE);
+            if (const int e = iffDecodeTile(image, tile, static_cast<const std::uint8_t*>(data), tile.length))
                 return e;
             tile.decoded = true;
             take(tile);
@@ -273,7 +273,7 @@ int ilAssembleBand(ILfile* image)
         } else {
             const void* data = FLsget(image, tile.length);
             if (!data)
-                return flerrno ? flerrno : ilFail(IL_BADTILE);
+                return flerrno ? flerrno : iffFail(IL_BADTILE);
             tile.data.assign(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + tile.length);
             image->pending.push_back(std::move(tile));
         }
@@ -285,7 +285,7 @@ int ilAssembleBand(ILfile* image)
         minLeft = std::min<std::int32_t>(minLeft, 64);
         maxLeft = minLeft;
     }
-    if (!ilGrowBand(image, maxLeft))
+    if (!iffGrowBand(image, maxLeft))
         return flerrno;
     image->bandHeight = minLeft;
     image->bandIndex = 0;
@@ -305,8 +305,8 @@ ILfile* ILopenRead(const char* path)
     if (!FLopenReadInto(image, path))
         return nullptr;
     image->mode = 0;
-    FLsetform(image, ilFindImageForm);
-    FLsetchunk(image, ilFindImageChunk);
+    FLsetform(image, iffFindImageForm);
+    FLsetchunk(image, iffFindImageChunk);
     int r = FLparse(image);
     if (r == FL_NOTCHUNKFILE || r == FL_BADSIZE) {
         FLunread(image, image->lastHeader, image->lastHeaderLength);
@@ -349,7 +349,7 @@ const ILheader* ILgetheader(ILfile* image)
         if (id == FLid("FVER") && size >= 4) {
             std::uint8_t v[4];
             if (FLget(image, v, 4) == 4)
-                image->version = ilBig32(v);
+                image->version = iffBig32(v);
         } else if (id == FLid("TBHD")) {
             if (size & FL_SIZE_SPECIAL || std::int64_t(size) > kILHeaderBytes) {
                 flerrno = FL_BADSIZE;
@@ -359,23 +359,23 @@ const ILheader* ILgetheader(ILfile* image)
             if (FLget(image, raw, size) != std::int64_t(size))
                 return nullptr;
             ILheader& h = image->header;
-            h.width = std::int32_t(ilBig32(raw));
-            h.height = std::int32_t(ilBig32(raw + 4));
-            h.unused8 = ilBig16(raw + 8);
-            h.unused10 = ilBig16(raw + 10);
-            h.flags = ilBig32(raw + 12);
-            h.bytesPerChannelMinus1 = ilBig16(raw + 16);
-            h.unused18 = ilBig16(raw + 18);
-            h.compression = ilBig32(raw + 20);
-            h.unused24 = ilBig32(raw + 24);
-            h.unused28 = ilBig32(raw + 28);
+            h.width = std::int32_t(iffBig32(raw));
+            h.height = std::int32_t(iffBig32(raw + 4));
+            h.unused8 = iffBig16(raw + 8);
+            h.unused10 = iffBig16(raw + 10);
+            h.flags = iffBig32(raw + 12);
+            h.bytesPerChannelMinus1 = iffBig16(raw + 16);
+            h.unused18 = iffBig16(raw + 18);
+            h.compression = iffBig32(raw + 20);
+            h.unused24 = iffBig32(raw + 24);
+            h.unused28 = iffBig32(raw + 28);
             image->mode |= IL_MODE_HEADER;
             if (FLendget(image) != 0)
                 return nullptr;
             // An FLDS chunk may follow directly; anything else stays begun for the tile search.
             if (FLbgnget(image, &id, &size) == 0 && id == FLid("FLDS") && !(size & FL_SIZE_SPECIAL)) {
                 if (const void* data = FLsget(image, size))
-                    ilReadFields(image, static_cast<const std::uint8_t*>(data), size);
+                    iffReadFields(image, static_cast<const std::uint8_t*>(data), size);
                 FLendget(image);
             }
             flerrno = 0;
@@ -391,8 +391,8 @@ int ILgetsize(ILfile* image, int* width, int* height)
     const ILheader* h = ILgetheader(image);
     if (!h)
         return flerrno ? flerrno : IL_NOHEADER;
-    if (!ilHeaderValid(*h))
-        return ilFail(FL_BADSIZE);
+    if (!iffHeaderValid(*h))
+        return iffFail(FL_BADSIZE);
     if (width)
         *width = h->width;
     if (height)
@@ -414,20 +414,20 @@ int ILctrl(ILfile* image, std::uint32_t bits, bool on)
 int ILsetbpp(ILfile* image, int bytes)
 {
     (void)image;
-    return bytes == 1 ? 0 : ilFail(IL_NOUNPACKER);
+    return bytes == 1 ? 0 : iffFail(IL_NOUNPACKER);
 }
 
 int ILreadline(ILfile* image, std::uint8_t* row, std::uint8_t* depthRow)
 {
     if (!image || !(image->mode & IL_MODE_READ) || depthRow)
-        return ilFail(IL_NOMOREROWS);
+        return iffFail(IL_NOMOREROWS);
     if (image->mode & IL_MODE_DONE)
-        return ilFail(IL_NOMOREROWS);
+        return iffFail(IL_NOMOREROWS);
     if (!(image->mode & IL_MODE_TILES))
-        if (const int e = ilStartTiles(image))
+        if (const int e = iffStartTiles(image))
             return e;
     if (image->bandIndex >= image->bandHeight)
-        if (const int e = ilAssembleBand(image))
+        if (const int e = iffAssembleBand(image))
             return e;
     std::memcpy(row, image->band.data() + std::int64_t(image->bandIndex) * image->rowLength, std::size_t(image->rowLength));
     if (++image->bandIndex == image->bandHeight) {
@@ -459,23 +459,23 @@ ILfile* ILopenWrite(const char* path, const ILheader& header)
         return nullptr;
     image->header = header;
     image->mode = IL_MODE_WRITE | IL_MODE_HEADER;
-    ilInitIo(image);
+    iffInitIo(image);
     std::uint8_t raw[kILHeaderBytes] = {};
-    ilPut32(raw, std::uint32_t(header.width));
-    ilPut32(raw + 4, std::uint32_t(header.height));
-    ilPut16(raw + 8, header.unused8);
-    ilPut16(raw + 10, header.unused10);
-    ilPut32(raw + 12, header.flags);
-    ilPut16(raw + 16, header.bytesPerChannelMinus1);
-    ilPut16(raw + 18, header.unused18);
-    ilPut32(raw + 20, header.compression);
-    ilPut32(raw + 24, header.unused24);
-    ilPut32(raw + 28, header.unused28);
+    iffPut32(raw, std::uint32_t(header.width));
+    iffPut32(raw + 4, std::uint32_t(header.height));
+    iffPut16(raw + 8, header.unused8);
+    iffPut16(raw + 10, header.unused10);
+    iffPut32(raw + 12, header.flags);
+    iffPut16(raw + 16, header.bytesPerChannelMinus1);
+    iffPut16(raw + 18, header.unused18);
+    iffPut32(raw + 20, header.compression);
+    iffPut32(raw + 24, header.unused24);
+    iffPut32(raw + 28, header.unused28);
     std::uint8_t version[4];
-    ilPut32(version, image->version);
-    if (FLbgnwgroup(image, FLid("FOR4"), kIlCimg, 0) || FLbgnput(image, FLid("FVER"), 4) || FLput(image, version, 4) != 4 ||
+    iffPut32(version, image->version);
+    if (FLbgnwgroup(image, FLid("FOR4"), kIffCimg, 0) || FLbgnput(image, FLid("FVER"), 4) || FLput(image, version, 4) != 4 ||
         FLendput(image) || FLbgnput(image, FLid("TBHD"), kILHeaderBytes) || FLput(image, raw, kILHeaderBytes) != kILHeaderBytes ||
-        FLendput(image) || FLbgnwgroup(image, FLid("FOR4"), kIlTbmp, 0)) {
+        FLendput(image) || FLbgnwgroup(image, FLid("FOR4"), kIffTbmp, 0)) {
         FLclose(image);
         return nullptr;
     }
@@ -486,22 +486,22 @@ ILfile* ILopenWrite(const char* path, const ILheader& header)
 int ILwritetile(ILfile* image, int x1, int y1, int x2, int y2, const std::uint8_t* bgra)
 {
     if (!image || !(image->mode & IL_MODE_WRITE) || x1 > x2 || y1 > y2)
-        return ilFail(IL_BADTILE);
+        return iffFail(IL_BADTILE);
     ILpacker pack = nullptr;
     if (!ILfindcompressor(image->header.compression, nullptr, &pack, nullptr))
-        return ilFail(IL_NOUNPACKER);
-    ILtilegeometry g = ilGeometry(image, x2 - x1 + 1, y2 - y1 + 1);
+        return iffFail(IL_NOUNPACKER);
+    ILtilegeometry g = iffGeometry(image, x2 - x1 + 1, y2 - y1 + 1);
     g.stride = g.width;
     std::vector<std::uint8_t> abgr(bgra, bgra + std::size_t(g.width) * std::size_t(g.height) * 4);
     ConvertBGRAtoABGR(abgr.data(), g);
     const std::vector<std::uint8_t> data = pack(abgr.data(), g);
     std::uint8_t box[8];
-    ilPut16(box, std::uint32_t(x1));
-    ilPut16(box + 2, std::uint32_t(y1));
-    ilPut16(box + 4, std::uint32_t(x2));
-    ilPut16(box + 6, std::uint32_t(y2));
+    iffPut16(box, std::uint32_t(x1));
+    iffPut16(box + 2, std::uint32_t(y1));
+    iffPut16(box + 4, std::uint32_t(x2));
+    iffPut16(box + 6, std::uint32_t(y2));
     if (FLbgnput(image, FLid("RGBA"), std::uint32_t(8 + data.size())) || FLput(image, box, 8) != 8 ||
         FLput(image, data.data(), std::int64_t(data.size())) != std::int64_t(data.size()) || FLendput(image))
-        return flerrno ? flerrno : ilFail(FL_SYSTEM);
+        return flerrno ? flerrno : iffFail(FL_SYSTEM);
     return 0;
 }

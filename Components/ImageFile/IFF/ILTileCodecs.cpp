@@ -9,7 +9,7 @@
 namespace {
 
 // The slot bits of the stored channels, in stored order (A, B, G, R).
-int ilStoredSlots(std::uint32_t mask, int slots[4])
+int iffStoredSlots(std::uint32_t mask, int slots[4])
 {
     int n = 0;
     for (int bit = 0; bit < 4; ++bit)
@@ -18,22 +18,22 @@ int ilStoredSlots(std::uint32_t mask, int slots[4])
     return n;
 }
 
-std::int64_t ilTileError()
+std::int64_t iffTileError()
 {
     flerrno = IL_BADTILE;
     return 0;
 }
 
-std::int64_t ilUncompressedLength(const ILtilegeometry& g)
+std::int64_t iffUncompressedLength(const ILtilegeometry& g)
 {
     int slots[4];
-    return std::int64_t(g.width) * g.height * ilStoredSlots(g.channelMask, slots) * g.bytesPerChannel;
+    return std::int64_t(g.width) * g.height * iffStoredSlots(g.channelMask, slots) * g.bytesPerChannel;
 }
 
 // Decodes one line of packets whose items are `itemBytes` long into `count` items written through
 // `put(index, itemPointer)`. Returns false when a packet runs past the line or the data ends.
 template <class Put>
-bool ilUnpackPackets(const std::uint8_t*& p, const std::uint8_t* end, std::int64_t count, int itemBytes, Put put)
+bool iffUnpackPackets(const std::uint8_t*& p, const std::uint8_t* end, std::int64_t count, int itemBytes, Put put)
 {
     std::int64_t i = 0;
     while (i < count) {
@@ -62,7 +62,7 @@ bool ilUnpackPackets(const std::uint8_t*& p, const std::uint8_t* end, std::int64
 
 // Encodes `count` items of `itemBytes` each as packets: runs of 2 or more equal items, literals
 // of the rest, at most 128 items a packet.
-void ilPackPackets(const std::uint8_t* items, std::int64_t count, int itemBytes, std::vector<std::uint8_t>& out)
+void iffPackPackets(const std::uint8_t* items, std::int64_t count, int itemBytes, std::vector<std::uint8_t>& out)
 {
     auto same = [&](std::int64_t a, std::int64_t b) {
         return std::memcmp(items + a * itemBytes, items + b * itemBytes, std::size_t(itemBytes)) == 0;
@@ -87,7 +87,7 @@ void ilPackPackets(const std::uint8_t* items, std::int64_t count, int itemBytes,
     }
 }
 
-std::uint8_t* ilPixel(std::uint8_t* out, const ILtilegeometry& g, std::int64_t index)
+std::uint8_t* iffPixel(std::uint8_t* out, const ILtilegeometry& g, std::int64_t index)
 {
     const std::int64_t row = index / g.width;
     const std::int64_t col = index % g.width;
@@ -110,10 +110,10 @@ std::uint32_t ILchannelmask(std::uint32_t flags)
 
 std::int64_t ILunpack(const std::uint8_t* data, std::int64_t length, std::uint8_t* out, const ILtilegeometry& g)
 {
-    if (length != ilUncompressedLength(g))
-        return ilTileError();
+    if (length != iffUncompressedLength(g))
+        return iffTileError();
     int slots[4];
-    const int n = ilStoredSlots(g.channelMask, slots);
+    const int n = iffStoredSlots(g.channelMask, slots);
     const std::uint8_t* p = data;
     for (int y = 0; y < g.height; ++y) {
         std::uint8_t* row = out + std::int64_t(y) * g.stride * 4;
@@ -126,20 +126,20 @@ std::int64_t ILunpack(const std::uint8_t* data, std::int64_t length, std::uint8_
 
 std::int64_t ILunpackrle(const std::uint8_t* data, std::int64_t length, std::uint8_t* out, const ILtilegeometry& g)
 {
-    if (length == ilUncompressedLength(g))
+    if (length == iffUncompressedLength(g))
         return ILunpack(data, length, out, g);
     int slots[4];
-    const int n = ilStoredSlots(g.channelMask, slots);
+    const int n = iffStoredSlots(g.channelMask, slots);
     const std::uint8_t* p = data;
     const std::uint8_t* end = data + length;
     const std::int64_t count = std::int64_t(g.width) * g.height;
     // Planes run most significant byte first; 8-bit output needs only the first byte of each.
     for (int c = 0; c < n; ++c) {
         const int slot = slots[c];
-        if (!ilUnpackPackets(p, end, count, 1, [&](std::int64_t i, const std::uint8_t* item) {
-                ilPixel(out, g, i)[slot] = *item;
+        if (!iffUnpackPackets(p, end, count, 1, [&](std::int64_t i, const std::uint8_t* item) {
+                iffPixel(out, g, i)[slot] = *item;
             }))
-            return ilTileError();
+            return iffTileError();
     }
     return count * 4;
 }
@@ -147,39 +147,39 @@ std::int64_t ILunpackrle(const std::uint8_t* data, std::int64_t length, std::uin
 std::int64_t ILunpackqrl(const std::uint8_t* data, std::int64_t length, std::uint8_t* out, const ILtilegeometry& g)
 {
     const std::uint32_t colour = IL_SLOT_B | IL_SLOT_G | IL_SLOT_R;
-    if (g.bytesPerChannel != 1 || (g.channelMask & colour) != colour || length == ilUncompressedLength(g))
+    if (g.bytesPerChannel != 1 || (g.channelMask & colour) != colour || length == iffUncompressedLength(g))
         return ILunpackrle(data, length, out, g);
     const std::uint8_t* p = data;
     const std::uint8_t* end = data + length;
     for (int y = 0; y < g.height; ++y) {
         std::uint8_t* row = out + std::int64_t(y) * g.stride * 4;
-        if (!ilUnpackPackets(p, end, g.width, 3, [&](std::int64_t i, const std::uint8_t* bgr) {
+        if (!iffUnpackPackets(p, end, g.width, 3, [&](std::int64_t i, const std::uint8_t* bgr) {
                 row[i * 4 + 1] = bgr[0];
                 row[i * 4 + 2] = bgr[1];
                 row[i * 4 + 3] = bgr[2];
             }))
-            return ilTileError();
+            return iffTileError();
     }
     if (g.channelMask & IL_SLOT_A)
         for (int y = 0; y < g.height; ++y) {
             std::uint8_t* row = out + std::int64_t(y) * g.stride * 4;
-            if (!ilUnpackPackets(p, end, g.width, 1, [&](std::int64_t i, const std::uint8_t* a) { row[i * 4] = *a; }))
-                return ilTileError();
+            if (!iffUnpackPackets(p, end, g.width, 1, [&](std::int64_t i, const std::uint8_t* a) { row[i * 4] = *a; }))
+                return iffTileError();
         }
     return std::int64_t(g.width) * g.height * 4;
 }
 
 std::int64_t ILunpackqr4(const std::uint8_t* data, std::int64_t length, std::uint8_t* out, const ILtilegeometry& g)
 {
-    if (g.bytesPerChannel != 1 || g.channelMask != 15u || length == ilUncompressedLength(g))
+    if (g.bytesPerChannel != 1 || g.channelMask != 15u || length == iffUncompressedLength(g))
         return ILunpackqrl(data, length, out, g);
     const std::uint8_t* p = data;
     const std::uint8_t* end = data + length;
     for (int y = 0; y < g.height; ++y) {
         std::uint8_t* row = out + std::int64_t(y) * g.stride * 4;
-        if (!ilUnpackPackets(p, end, g.width, 4,
+        if (!iffUnpackPackets(p, end, g.width, 4,
                              [&](std::int64_t i, const std::uint8_t* abgr) { std::memcpy(row + i * 4, abgr, 4); }))
-            return ilTileError();
+            return iffTileError();
     }
     return std::int64_t(g.width) * g.height * 4;
 }
@@ -187,7 +187,7 @@ std::int64_t ILunpackqr4(const std::uint8_t* data, std::int64_t length, std::uin
 std::vector<std::uint8_t> ILpack(const std::uint8_t* abgr, const ILtilegeometry& g)
 {
     int slots[4];
-    const int n = ilStoredSlots(g.channelMask, slots);
+    const int n = iffStoredSlots(g.channelMask, slots);
     std::vector<std::uint8_t> out;
     out.reserve(std::size_t(g.width) * std::size_t(g.height) * std::size_t(n));
     for (int y = 0; y < g.height; ++y)
@@ -200,14 +200,14 @@ std::vector<std::uint8_t> ILpack(const std::uint8_t* abgr, const ILtilegeometry&
 std::vector<std::uint8_t> ILpackrle(const std::uint8_t* abgr, const ILtilegeometry& g)
 {
     int slots[4];
-    const int n = ilStoredSlots(g.channelMask, slots);
+    const int n = iffStoredSlots(g.channelMask, slots);
     std::vector<std::uint8_t> out, plane;
     for (int c = 0; c < n; ++c) {
         plane.clear();
         for (int y = 0; y < g.height; ++y)
             for (int x = 0; x < g.width; ++x)
                 plane.push_back(abgr[(std::int64_t(y) * g.stride + x) * 4 + slots[c]]);
-        ilPackPackets(plane.data(), std::int64_t(plane.size()), 1, out);
+        iffPackPackets(plane.data(), std::int64_t(plane.size()), 1, out);
     }
     return out;
 }
@@ -224,14 +224,14 @@ std::vector<std::uint8_t> ILpackqrl(const std::uint8_t* abgr, const ILtilegeomet
             const std::uint8_t* px = abgr + (std::int64_t(y) * g.stride + x) * 4;
             line.insert(line.end(), px + 1, px + 4);
         }
-        ilPackPackets(line.data(), g.width, 3, out);
+        iffPackPackets(line.data(), g.width, 3, out);
     }
     if (g.channelMask & IL_SLOT_A)
         for (int y = 0; y < g.height; ++y) {
             line.clear();
             for (int x = 0; x < g.width; ++x)
                 line.push_back(abgr[(std::int64_t(y) * g.stride + x) * 4]);
-            ilPackPackets(line.data(), g.width, 1, out);
+            iffPackPackets(line.data(), g.width, 1, out);
         }
     return out;
 }
@@ -242,7 +242,7 @@ std::vector<std::uint8_t> ILpackqr4(const std::uint8_t* abgr, const ILtilegeomet
         return ILpackqrl(abgr, g);
     std::vector<std::uint8_t> out;
     for (int y = 0; y < g.height; ++y)
-        ilPackPackets(abgr + std::int64_t(y) * g.stride * 4, g.width, 4, out);
+        iffPackPackets(abgr + std::int64_t(y) * g.stride * 4, g.width, 4, out);
     return out;
 }
 
