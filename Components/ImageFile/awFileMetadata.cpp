@@ -6,7 +6,7 @@
 char** awFileMetadata::textField(int i)
 {
     char** fields[kTextCount] = {&artist, &imageDescription, &dateTime, &rightsNotice,
-                                 &make,   &model,            &documentName, &pageName};
+                                 &make, &model, &documentName, &pageName};
     return i >= 0 && i < kTextCount ? fields[i] : nullptr;
 }
 

@@ -21,9 +21,9 @@ struct awFileMetadata {
     double yPosition = 0.0;           // tag YPosition (287)
     double xResolution = 100.0;       // pixels per resolutionUnit
     double yResolution = 100.0;
-    std::uint16_t pageNumber = 0;     // tag PageNumber (297), first value
-    std::uint16_t pageCount = 0;      // its second value
-    std::int32_t resolutionUnit = 2;  // 1 none, 2 inch, 3 centimetre
+    std::uint16_t pageNumber = 0;    // tag PageNumber (297), first value
+    std::uint16_t pageCount = 0;     // its second value
+    std::int32_t resolutionUnit = 2; // 1 none, 2 inch, 3 centimetre
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::int32_t layerCount = 0;

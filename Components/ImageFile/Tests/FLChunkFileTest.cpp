@@ -21,7 +21,7 @@ using FLptr = std::unique_ptr<FLfile, FLFileCloser>;
 FLptr openBytes(const awTest::TempFolder& dir, const Bytes& bytes, const char* name = "f.iff")
 {
     const std::string path = dir / name;
-    EXPECT_TRUE(writeBytes(path, bytes));
+    EXPECT_TRUE(writeIffBytes(path, bytes));
     return FLptr(FLopenRead(path.c_str()));
 }
 
@@ -102,7 +102,7 @@ TEST(FLChunkFile, RefusesChunksWhereTheyCannotStand)
 TEST(FLChunkFile, OpenRefusesEmptyFilesFoldersAndNoPath)
 {
     awTest::TempFolder dir;
-    ASSERT_TRUE(writeBytes(dir / "empty", {}));
+    ASSERT_TRUE(writeIffBytes(dir / "empty", {}));
     EXPECT_EQ(FLopenRead((dir / "empty").c_str()), nullptr);
     EXPECT_EQ(FLerror(), FL_SYSTEM);
     EXPECT_EQ(FLopenRead(dir.path().c_str()), nullptr);
@@ -185,7 +185,7 @@ TEST(FLChunkFile, PipesPushBackAndSeekForwardOnly)
     Bytes data(2000);
     for (std::size_t i = 0; i < data.size(); ++i)
         data[i] = std::uint8_t(i * 7);
-    std::thread writer([&] { writeBytes(fifo, data); });
+    std::thread writer([&] { writeIffBytes(fifo, data); });
     FLptr f(FLopenRead(fifo.c_str()));
     ASSERT_TRUE(f);
     EXPECT_TRUE(f->isStream);

@@ -91,7 +91,7 @@ Bytes imageFile(const Bytes& header, const std::vector<Bytes>& tilePayloads)
     return group("FOR4", "CIMG", concat({chunk("TBHD", header, 4), group("FOR4", "TBMP", tiles, 4)}), 4);
 }
 
-bool writeBytes(const std::string& path, const Bytes& bytes)
+bool writeIffBytes(const std::string& path, const Bytes& bytes)
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)

@@ -26,6 +26,6 @@ Bytes tile(int x1, int y1, int x2, int y2, const Bytes& data);
 // A whole image file: FOR4 CIMG { TBHD, FOR4 TBMP { tiles } }.
 Bytes imageFile(const Bytes& header, const std::vector<Bytes>& tilePayloads);
 
-bool writeBytes(const std::string& path, const Bytes& bytes);
+bool writeIffBytes(const std::string& path, const Bytes& bytes);
 
 } // namespace iffTest

@@ -106,7 +106,7 @@ TEST(ILImageFile, OneUncompressedTileReadsUnderEveryCompression)
     for (int compression = 0; compression <= 3; ++compression) {
         SCOPED_TRACE(compression);
         awTest::TempFolder dir;
-        ASSERT_TRUE(writeBytes(dir / "t.iff", imageFile(tbhd(100, 50, IL_RGB | IL_ALPHA, compression), {tile(0, 0, 99, 49, stored)})));
+        ASSERT_TRUE(writeIffBytes(dir / "t.iff", imageFile(tbhd(100, 50, IL_RGB | IL_ALPHA, compression), {tile(0, 0, 99, 49, stored)})));
         Bytes pixels;
         int w = 0, h = 0;
         ASSERT_EQ(readAll(dir / "t.iff", pixels, w, h), 0);
@@ -172,7 +172,7 @@ TEST(ILImageFile, TilesFromAPipeAreKeptUntilTheirBand)
     awTest::TempFolder dir;
     const std::string fifo = dir / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::thread writer([&] { writeBytes(fifo, imageFile(tbhd(w, h, IL_RGB | IL_ALPHA, 0), tiles)); });
+    std::thread writer([&] { writeIffBytes(fifo, imageFile(tbhd(w, h, IL_RGB | IL_ALPHA, 0), tiles)); });
     Bytes back;
     int rw = 0, rh = 0;
     EXPECT_EQ(readAll(fifo, back, rw, rh), 0);
@@ -200,7 +200,7 @@ TEST(ILImageFile, MissingChannelsAreFilled)
         std::vector<Bytes> tiles;
         if (!c.stored.empty())
             tiles.push_back(tile(0, 0, 0, 0, c.stored));
-        ASSERT_TRUE(writeBytes(dir / "f.iff", imageFile(tbhd(1, 1, c.flags, 0), tiles)));
+        ASSERT_TRUE(writeIffBytes(dir / "f.iff", imageFile(tbhd(1, 1, c.flags, 0), tiles)));
         Bytes px;
         int w = 0, h = 0;
         ASSERT_EQ(readAll(dir / "f.iff", px, w, h), 0);
@@ -235,7 +235,7 @@ TEST(ILImageFile, DamagedFilesFailWithTheirCode)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         awTest::TempFolder dir;
-        ASSERT_TRUE(writeBytes(dir / "d.iff", c.file));
+        ASSERT_TRUE(writeIffBytes(dir / "d.iff", c.file));
         Bytes px;
         int w = 0, h = 0;
         EXPECT_EQ(readAll(dir / "d.iff", px, w, h), c.code);
@@ -245,7 +245,7 @@ TEST(ILImageFile, DamagedFilesFailWithTheirCode)
     const Bytes whole = imageFile(tbhd(4, 4, IL_RGB | IL_ALPHA, 0), {tile(0, 0, 3, 3, Bytes(64, 7))});
     ASSERT_GT(whole.size(), 20u);
     const Bytes cut(whole.begin(), whole.end() - 20);
-    ASSERT_TRUE(writeBytes(dir / "cut.iff", cut));
+    ASSERT_TRUE(writeIffBytes(dir / "cut.iff", cut));
     Bytes px;
     int w = 0, h = 0;
     EXPECT_NE(readAll(dir / "cut.iff", px, w, h), 0);
@@ -254,7 +254,7 @@ TEST(ILImageFile, DamagedFilesFailWithTheirCode)
 TEST(ILImageFile, RowsAfterTheLastAreRefused)
 {
     awTest::TempFolder dir;
-    ASSERT_TRUE(writeBytes(dir / "f.iff", imageFile(tbhd(1, 2, IL_RGB | IL_ALPHA, 0),
+    ASSERT_TRUE(writeIffBytes(dir / "f.iff", imageFile(tbhd(1, 2, IL_RGB | IL_ALPHA, 0),
                                                     {tile(0, 0, 0, 1, Bytes{255, 1, 2, 3, 255, 4, 5, 6})})));
     ILptr image(ILopenRead((dir / "f.iff").c_str()));
     ASSERT_TRUE(image);

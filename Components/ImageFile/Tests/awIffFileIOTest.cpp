@@ -37,7 +37,7 @@ Bytes pixel(ilSPMemoryImg& image, int x, int y)
 TEST(awIffFileIO, ReadsPicturesInRGBAOrder)
 {
     awTest::TempFolder dir;
-    ASSERT_TRUE(writeBytes(dir / "c.iff", fourColours()));
+    ASSERT_TRUE(writeIffBytes(dir / "c.iff", fourColours()));
     awIffFileIO format;
     awString::CString type;
     aw::Reference<ilSPMemoryImg> image = format.readFlattenedImage(fileName(dir / "c.iff"), type, nullptr);
@@ -54,7 +54,7 @@ TEST(awIffFileIO, ReadsPicturesInRGBAOrder)
     EXPECT_EQ(h, 2);
 
     // Without alpha the picture is opaque.
-    ASSERT_TRUE(writeBytes(dir / "rgb.iff", fourColours(IL_RGB)));
+    ASSERT_TRUE(writeIffBytes(dir / "rgb.iff", fourColours(IL_RGB)));
     image = format.readFlattenedImage(fileName(dir / "rgb.iff"), type, nullptr);
     ASSERT_TRUE(image);
     EXPECT_EQ(pixel(*image, 1, 0), (Bytes{0, 255, 0, 255}));
@@ -85,11 +85,11 @@ TEST(awIffFileIO, DamagedFilesGiveNoPicture)
     awString::CString type;
     int w = 0, h = 0;
     // Not a chunk file at all.
-    ASSERT_TRUE(writeBytes(dir / "text.iff", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'}));
+    ASSERT_TRUE(writeIffBytes(dir / "text.iff", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'}));
     EXPECT_FALSE(format.readFlattenedImage(fileName(dir / "text.iff"), type, nullptr));
     EXPECT_FALSE(format.getFlattenedImageSize(fileName(dir / "text.iff"), w, h));
     // A readable header over a damaged tile: the size, but no picture.
-    ASSERT_TRUE(writeBytes(dir / "tile.iff", imageFile(tbhd(3, 2, IL_RGB | IL_ALPHA, 1), {tile(0, 0, 2, 1, Bytes{0x90, 1})})));
+    ASSERT_TRUE(writeIffBytes(dir / "tile.iff", imageFile(tbhd(3, 2, IL_RGB | IL_ALPHA, 1), {tile(0, 0, 2, 1, Bytes{0x90, 1})})));
     EXPECT_TRUE(format.getFlattenedImageSize(fileName(dir / "tile.iff"), w, h));
     EXPECT_EQ(w, 3);
     EXPECT_EQ(h, 2);
@@ -100,8 +100,8 @@ TEST(awIffFileIO, DamagedFilesGiveNoPicture)
 TEST(awIFFUtilsThreads, ConcurrentReadsEachGetTheirPicture)
 {
     awTest::TempFolder dir;
-    ASSERT_TRUE(writeBytes(dir / "c.iff", fourColours()));
-    ASSERT_TRUE(writeBytes(dir / "bad.iff", Bytes(40, 'x')));
+    ASSERT_TRUE(writeIffBytes(dir / "c.iff", fourColours()));
+    ASSERT_TRUE(writeIffBytes(dir / "bad.iff", Bytes(40, 'x')));
     const awOS::Filename good = fileName(dir / "c.iff");
     const awOS::Filename bad = fileName(dir / "bad.iff");
     int failures = 0;

@@ -1,5 +1,6 @@
-#include "awFileMetadata.h"
 #include "awImageFileIO.h"
+#include "LayeredTiffTestSupport.h"
+#include "awFileMetadata.h"
 #include "awOSFilename.h"
 #include "ilSPMemoryImg.h"
 
@@ -7,53 +8,27 @@
 
 #include <cstring>
 
+using LayeredTiffTestSupport::StubFormat;
+
 namespace {
 
-// A format that overrides nothing optional; counts its destruction.
-class StubFormat : public awImageFileIO {
-public:
-    explicit StubFormat(int* destroyed) : m_destroyed(destroyed)
-    {
-        readExtensions.push_back(L".tif");
-        readExtensions.push_back(L".tiff");
-        writeExtensions.push_back(L".png");
-    }
-    ~StubFormat() override { ++*m_destroyed; }
-    bool canRead() const override { return true; }
-    bool canWrite() const override { return true; }
-    bool willLoseData(int) const override { return false; }
-    bool supportMultiLayers() const override { return false; }
-    aw::Reference<ilSPMemoryImg> open(const awOS::Filename&, int, bool&, ilSize&, awFileMetadata*,
-                                      awUtil::AsyncTaskProgress*) override
-    {
-        return nullptr;
-    }
-    bool save(ilSPMemoryImg&, const awOS::Filename&, int, awFileMetadata*, bool, awUtil::AsyncTaskProgress*) override
-    {
-        return false;
-    }
-    bool getFlattenedImageSize(const awOS::Filename&, int&, int&) override { return false; }
-    aw::Reference<ilSPMemoryImg> readFlattenedImage(const awOS::Filename&, awString::CString&, awFileMetadata*) override
-    {
-        return nullptr;
-    }
-
-private:
-    int* m_destroyed;
-};
+// A format that reads TIFF suffixes and writes PNG ones; counts its destruction.
+StubFormat* makeFormat(int* destroyed)
+{
+    return new StubFormat(true, true, false, {L".tif", L".tiff"}, {L".png"}, destroyed);
+}
 
 } // namespace
 
 TEST(awImageFileIO, SuffixMatchIsExactAndCaseSensitive)
 {
     int destroyed = 0;
-    StubFormat format(&destroyed);
-    format.ref(); // held by the test's stack frame, never by a registry
+    aw::Reference<awImageFileIO> held(makeFormat(&destroyed));
+    awImageFileIO& format = *held;
     const struct {
         const char* suffix;
         bool read, write;
-    } cases[] = {{".tif", true, false}, {".tiff", true, false}, {".TIF", false, false}, {"tif", false, false},
-                 {".png", false, true}, {".", false, false},    {"", false, false}};
+    } cases[] = {{".tif", true, false}, {".tiff", true, false}, {".TIF", false, false}, {"tif", false, false}, {".png", false, true}, {".", false, false}, {"", false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.suffix);
         EXPECT_EQ(format.matchReadExtension(c.suffix), c.read);
@@ -65,7 +40,7 @@ TEST(awImageFileIO, LastReferenceDeletesTheFormat)
 {
     int destroyed = 0;
     {
-        aw::Reference<awImageFileIO> a(new StubFormat(&destroyed));
+        aw::Reference<awImageFileIO> a(makeFormat(&destroyed));
         aw::Reference<awImageFileIO> b = a;
         EXPECT_EQ(a->refCount(), 2);
         a = nullptr;
@@ -77,8 +52,8 @@ TEST(awImageFileIO, LastReferenceDeletesTheFormat)
 TEST(awImageFileIO, DefaultMetadataTouchesOnlySizeAndLayerCount)
 {
     int destroyed = 0;
-    StubFormat format(&destroyed);
-    format.ref();
+    aw::Reference<awImageFileIO> held(makeFormat(&destroyed));
+    awImageFileIO& format = *held;
     awFileMetadata m;
     m.artist = strdup("kept");
     m.xResolution = 72.0;
