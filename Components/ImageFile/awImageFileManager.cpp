@@ -1,9 +1,9 @@
 #include "awImageFileManager.h"
 
-#include "LayerStack.h"
 #include "PaintManager.h"
 #include "awFileMetadata.h"
 #include "awFileSystemManager.h"
+#include "IFF/awIffFileIO.h"
 #include "awLayeredTiffIO.h"
 #include "awUtilAsyncTaskProgress.h"
 #include "ilSPMemoryImg.h"
@@ -46,10 +46,14 @@ awString::CString typeFromSignature(const awString::IString& path)
 
 } // namespace
 
-awImageFileManager::awImageFileManager()
+awImageFileManager::awImageFileManager(bool withPictureFormats)
 {
     // Formats of other families join at their rank when they are registered.
     addFormat(eRankLayeredTiff, awLayeredTiffIO::Instance_());
+    if (withPictureFormats) {
+        addFormat(eRankFlattened, new awQuickTimeImageIO);
+        addFormat(eRankIff, new awIffFileIO);
+    }
 }
 
 awImageFileManager* awImageFileManager::makeMeTheOne()
@@ -199,6 +203,17 @@ bool awImageFileManager::saveFlattenedImageToFile(ilSPMemoryImg& image, const aw
     if (type == "GIF")
         return false;
     const awString::CString suffix = typeSuffix(type);
+    // The single-picture exporter, by its type code.
+    if (m_platformImporter && m_platformImporter->canWrite() && m_platformImporter->matchWriteExtension(suffix)) {
+        if (auto* exporter = dynamic_cast<awQuickTimeImageIO*>(m_platformImporter)) {
+            const std::uint32_t code = suffix == ".tiff" ? awQuickTimeImageIO::eTypeTIFF
+                                       : suffix == ".jpeg" ? awQuickTimeImageIO::eTypeJPEG
+                                       : suffix == ".png"  ? awQuickTimeImageIO::eTypePNG
+                                                           : awQuickTimeImageIO::eTypeBMP;
+            (void)exporter;
+            return awQuickTimeImageIO::saveImage(file.path(), image, code, &m_exportSettings, metadata);
+        }
+    }
     for (const aw::Reference<awImageFileIO>& f : m_flattenedFormats)
         if (f->canWrite() && !f->supportMultiLayers() && f->matchWriteExtension(suffix))
             return f->save(image, file, -1, metadata, false, nullptr);
@@ -240,11 +255,11 @@ aw::Reference<ilSPMemoryImg> awImageFileManager::openImageIntoLayerStack(const a
         readOnly = !writable();
     } else {
         aw::Reference<ilSPMemoryImg> picture = kept ? kept : openFlattenedImageFile(file, type, metadata);
-        LayerStack* layers = picture ? PaintCore.LayerStackFromHandle(stack) : nullptr;
-        if (!picture || !layers)
+        int slot = stack;
+        if (!picture || !PaintCore.LayerStackFromHandle(slot))
             return nullptr;
-        layers->DeleteAllLayers();
-        layers->AddLayer(picture.get(), nullptr, false, false, false, false, 0, -2, false, 0, 0, true);
+        PaintCore.DeleteAllLayers(stack);
+        PaintCore.AddLayer(picture.get(), nullptr, false, true, true, stack, false, 0, 0, -2, true, false, true);
         readOnly = !writable();
         canvas = new ilSPMemoryImg(ilSize(picture->getWidth(), picture->getHeight(), 1, 4), ilUChar, ilInterleaved);
     }

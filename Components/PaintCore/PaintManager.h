@@ -295,6 +295,11 @@ public:
     int SetCurrentLayer(int layerIndex, int slot, bool redraw, bool force);
     // image's pixels replace the current layer's at the image's own position (a stroke record).
     void CopyImageToLayer(ilSmartImage* image);
+    // The pending stroke record of an image copy or a layer transform: a stroke record of the
+    // current stack's current layer (when the undo gate allows), and its hand-over to the paint
+    // undo list once the work is done.
+    void BeginPendingStrokeRecord();
+    void AddPendingStrokeRecord();
 
     // Layer attributes: by 1-based index in the slot's stack, or by handle (the index found as
     // GetLayerFromHandle finds it, used in the slot's stack). Empty slots answer 0, false, null
@@ -397,6 +402,15 @@ public:
     void LayerStackToScreenCoords(float& x, float& y, int slot);
     void ScreenToCurrentLayerCoords(float& x, float& y, int layerIndex, int slot);
 
+    // --- Flood fill (PaintManagerFloodFill.cpp)
+    // The stack's smooth flood fill (see LayerStack::DoSmoothFloodFill) in the stack of slot,
+    // with a stroke record of its current layer (kept as the pending fill record) added first
+    // when the undo gate allows and the current stack shows no proxy. An empty slot only tells
+    // the user, through the host's status line.
+    void DoSmoothFloodFill(int x, int y, float tolerance, const PaintColor& colour, bool allLayers, void* handle,
+                           int slot);
+    PntUndoStroke* GetPendingFillRecord() const { return m_pendingFillRecord; }
+
     // --- Fields. Emitted by a stack with the same bool right after the host learnt that it
     // changed.
     awRTB::Signal<bool> m_changeSignal;
@@ -465,6 +479,10 @@ private:
     LayerStack* stackHoldingHandle(void* handle, int& slot) const;
     // The processed image of the current stack released (set to null).
     void releaseProcessedImage();
+    // SetBlurBrush (blur) or SetSharpenBrush.
+    void switchProcessedBrush(bool blur, bool on, bool apply);
+    // After a setting of the blur (sharpen) brush changed: rebuilt when that brush is on.
+    void rebuildProcessedBrush(bool blur);
     // The dab source for a stroke or a preview when the stack has a processed image.
     bool useProcessedImageSource(LayerStack* stack);
     // The interpolator the stroke record asks for (never null).

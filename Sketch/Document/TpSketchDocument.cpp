@@ -39,6 +39,11 @@ constexpr float kHighestResolution = 100000.0f;
 // The general group of a preference reset.
 constexpr awPersistentData::PrefResetType kResetGeneral = 8;
 
+// The document whose undo manager is the installed one. Installing a manager deletes the one
+// before, so a document made after another takes the undo stack over: the earlier document must
+// then never touch the manager it made.
+TpSketchDocument* s_undoOwner = nullptr;
+
 bool documentResolutionInRange(float value) { return value >= kLowestResolution && value <= kHighestResolution; }
 
 } // namespace
@@ -69,13 +74,14 @@ TpSketchDocument::TpSketchDocument()
 
 TpSketchDocument::~TpSketchDocument()
 {
-    if (m_undoManager)
-        m_undoManager->clearAllGroups();
+    if (awUndo::Manager* manager = undoManager())
+        manager->clearAllGroups();
     PaintCore.FlushUndoQueue();
-    // The install slot owns the manager: installing none deletes it, unless another document
-    // has installed its own since.
-    if (awUndo::getInstalledManager() == m_undoManager)
+    // The install slot owns the manager: installing none deletes it.
+    if (undoManager()) {
         awUndo::installManager(nullptr);
+        s_undoOwner = nullptr;
+    }
     m_undoManager = nullptr;
     if (m_metadata) {
         m_metadata->FreeData();
@@ -89,15 +95,21 @@ void TpSketchDocument::InitUndo()
     m_undoManager = awUndo::newManager();
     m_undoManager->setUndoGroupLimit(static_cast<int>(*m_undoQueueSize));
     awUndo::installManager(m_undoManager);
+    s_undoOwner = this;
     m_undoManager->clearAllGroups();
     PaintCore.FlushUndoQueue();
     updateUndoRedoStatus();
 }
 
+awUndo::Manager* TpSketchDocument::undoManager() const
+{
+    return s_undoOwner == this && awUndo::getInstalledManager() == m_undoManager ? m_undoManager : nullptr;
+}
+
 void TpSketchDocument::FlushUndoQueue()
 {
-    if (m_undoManager)
-        m_undoManager->clearAllGroups();
+    if (awUndo::Manager* manager = undoManager())
+        manager->clearAllGroups();
     PaintCore.FlushUndoQueue();
 }
 

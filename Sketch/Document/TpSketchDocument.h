@@ -46,6 +46,9 @@ public:
     // --- State
     void InitUndo();
     void FlushUndoQueue();
+    // The document's undo manager while it is the installed one; null once a later document
+    // (or anything else) installed another, which deleted this one.
+    awUndo::Manager* undoManager() const;
     // true counts a change (one back while undoing); false marks the document saved.
     void setDirty(bool dirty);
     void setUndoing(bool undoing) { m_undoing = undoing; }
@@ -98,6 +101,8 @@ public:
     bool save();
     bool saveAs(const awString::IString& path);
     bool saveCopyTo(const awString::IString& path);
+    // Writes the stack with image (held by an aw::Reference of the caller's) to target through a
+    // temporary file; sets the document's cancelled flag when the user cancelled.
     static bool saveLayeredImageToFile(TpSketchDocument& doc, ilSPMemoryImg& image, int stack,
                                        awFileMetadata* metadata, const awOS::Filename& target,
                                        const awString::CString& tag, bool newPath);
@@ -111,6 +116,9 @@ private:
     // Stores a resolution (unit code 2 or 3, pixels/mm as pixels/cm); false for another unit or
     // a value out of range.
     bool storeResolution(float value, TpUnits::ResolutionUnit unit);
+    // After reading a file or a pen sketch: a failed one leaves an empty document (forgetting
+    // the source path too when forgetSource), a template keeps no format and may be written.
+    void settleOpen(bool opened, bool forgetSource);
     // The blank-canvas size from the request or the preferences, 0 by 0 for none.
     void newCanvasSize(int& width, int& height);
     // The change counter's mark sent to the canvas controller when it differs from the last one.

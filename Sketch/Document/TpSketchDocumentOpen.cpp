@@ -107,24 +107,12 @@ aw::Reference<ilSPMemoryImg> TpSketchDocument::populateLayerStack(int stack, int
         if (!file.isEmpty()) {
             PaintCore.DeleteAllLayers(stack);
             openAddLayer(nullptr, stack);
-            float squish = 1.0f, angle = 0.0f;
-            if (TpBrushLink* brush = TpBrushLink::sInstalled()) {
-                const awBrushPreset& preset = brush->GetBrushPreset();
-                squish = preset.squish;
-                angle = preset.angle;
-            }
+            TpBrushLink* brush = TpBrushLink::sInstalled();
+            const awBrushPreset& preset = brush ? brush->GetBrushPreset() : awBrushPreset::pencil2B;
             result = awImageFileManager::makeMeTheOne()->openTarvexIntoLayerStack(awOS::Filename(file), stack,
-                                                                                 m_formatTag, squish, angle);
-            if (!result) {
-                m_path = awString::IString();
-                m_sourcePath = awString::IString();
-                m_formatTag = awString::CString();
-                m_readOnly = false;
-                m_template = false;
-            } else if (m_template) {
-                m_formatTag = awString::CString();
-                m_readOnly = false;
-            }
+                                                                                  m_formatTag, preset.squish,
+                                                                                  preset.angle);
+            settleOpen(static_cast<bool>(result), true);
             // Also a failed import counts: the window shows what the user asked for as edited.
             setDirty(true);
         }
@@ -147,15 +135,7 @@ aw::Reference<ilSPMemoryImg> TpSketchDocument::populateLayerStack(int stack, int
                 m_readOnly = !writable;
                 result = task.getCanvasImage();
             }
-            if (!result) {
-                m_path = awString::IString();
-                m_formatTag = awString::CString();
-                m_readOnly = false;
-                m_template = false;
-            } else if (m_template) {
-                m_formatTag = awString::CString();
-                m_readOnly = false;
-            }
+            settleOpen(static_cast<bool>(result), false);
         }
     }
 
@@ -180,10 +160,27 @@ aw::Reference<ilSPMemoryImg> TpSketchDocument::populateLayerStack(int stack, int
     PaintCore.SetBlurBrush(blur, true);
     PaintCore.SetSharpenBrush(sharpen, true);
     PaintCore.SuspendUndo(undoWasSuspended);
-    if (m_undoManager)
-        m_undoManager->clearAllGroups();
+    if (awUndo::Manager* manager = undoManager())
+        manager->clearAllGroups();
     PaintCore.FlushUndoQueue();
     return result;
+}
+
+void TpSketchDocument::settleOpen(bool opened, bool forgetSource)
+{
+    if (!opened) {
+        // An empty document: nothing of the file stays.
+        m_path = awString::IString();
+        if (forgetSource)
+            m_sourcePath = awString::IString();
+        m_formatTag = awString::CString();
+        m_readOnly = false;
+        m_template = false;
+    } else if (m_template) {
+        // A template is shown without a file of its own: the first save asks for a name.
+        m_formatTag = awString::CString();
+        m_readOnly = false;
+    }
 }
 
 void TpSketchDocument::newCanvasSize(int& width, int& height)

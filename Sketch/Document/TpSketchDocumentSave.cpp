@@ -5,6 +5,7 @@
 #include "ImageBlender.h"
 #include "Layer.h"
 #include "LayerStack.h"
+#include "PaintCoreHost.h"
 #include "PaintManager.h"
 #include "TpCanvasLink.h"
 #include "TpFileReplacement.h"
@@ -95,6 +96,9 @@ bool TpSketchDocument::save()
     if (cached) {
         composite = saveNewImage(cached->getWidth(), cached->getHeight());
         (void)composite->copyTile3D(0, 0, 0, cached->getWidth(), cached->getHeight(), 1, cached.get(), 0, 0, 0);
+        // The viewer's picture may carry colour above alpha; the file gets valid premultiplied
+        // pixels.
+        composite->ForceAlphaValid();
     }
 
     bool registerFile = false;
@@ -246,7 +250,6 @@ bool TpSketchDocument::saveiOSCompatibleFile(ilSPMemoryImg& composite, int& stac
         PaintCore.SuspendUndo(undoWasSuspended);
         return false;
     }
-    PaintCore.DeleteAllLayers(temporaryStack);
     const int x0 = (S - fittedW) / 2, y0 = (L - fittedH) / 2;
     int stackX = 0, stackY = 0;
     PaintCore.GetLayerStackOffset(stackX, stackY, stack);
@@ -262,10 +265,20 @@ bool TpSketchDocument::saveiOSCompatibleFile(ilSPMemoryImg& composite, int& stac
             // The layer's pixels at their canvas position, cut to the canvas.
             const int dx = bounds.x + lx + stackX, dy = bounds.y + ly + stackY;
             int sx = bounds.x, sy = bounds.y, nx = bounds.nx, ny = bounds.ny, tx = dx, ty = dy;
-            if (tx < 0) { sx -= tx; nx += tx; tx = 0; }
-            if (ty < 0) { sy -= ty; ny += ty; ty = 0; }
-            if (tx + nx > width) nx = width - tx;
-            if (ty + ny > height) ny = height - ty;
+            if (tx < 0) {
+                sx -= tx;
+                nx += tx;
+                tx = 0;
+            }
+            if (ty < 0) {
+                sy -= ty;
+                ny += ty;
+                ty = 0;
+            }
+            if (tx + nx > width)
+                nx = width - tx;
+            if (ty + ny > height)
+                ny = height - ty;
             if (nx > 0 && ny > 0)
                 (void)canvasLayer->copyTile3D(tx, ty, 0, nx, ny, 1, raw, sx, sy, 0);
         }
@@ -316,11 +329,15 @@ bool TpSketchDocument::saveiOSCompatibleFile(ilSPMemoryImg& composite, int& stac
     aw::Reference<ilSPMemoryImg> fittedComposite = saveFitted(*canvasComposite, turn, f, fittedW, fittedH);
     m_deviceComposite = saveNewImage(S, L);
     saveCopyInto(*m_deviceComposite, *fittedComposite, x0, y0);
+    m_deviceComposite->ForceAlphaValid();
 
     const bool saved = saveLayeredImageToFile(*this, *m_deviceComposite, temporaryStack, m_metadata,
                                               awOS::Filename(m_path), m_formatTag, m_newPath);
     PaintCore.SetCurrentLayerStack(stack);
+    // The stack was made here, so the host's count on its viewer is ours to drop after it.
+    void* viewer = PaintCore.GetViewer(temporaryStack);
     PaintCore.DeleteLayerStack(temporaryStack);
+    PaintCoreHost::unReferenceViewer(viewer);
     PaintCore.SuspendUndo(undoWasSuspended);
     return saved;
 }

@@ -25,7 +25,7 @@ void TpThreadedTaskSaveFile::run(awUtil::AsyncTaskProgress* progress)
         return;
     }
     m_succeeded = awImageFileManager::makeMeTheOne()->saveLayeredImageToFile(*m_image, m_stack, m_metadata, m_temporary,
-                                                                            m_type, m_newPath, progress);
+                                                                             m_type, m_newPath, progress);
     if (!m_succeeded || (progress && progress->cancelled())) {
         ::unlink(temporary.c_str());
         return;
