@@ -23,10 +23,11 @@ class CommandFixture : public PaintManagerTestSupport::PaintManagerFixture {
 protected:
     void SetUp() override
     {
-        if (!PntUndoDB())
-            (void)SetupPntUndoList(&TpPaintCoreCommand::addUndoOperCallback);
-        ASSERT_EQ(PaintUndoList()->GetCallback(), &TpPaintCoreCommand::addUndoOperCallback);
         PaintManagerFixture::SetUp();
+        // The engine fixture installs its counting list; the commands need the application's
+        // callback, in a list of their own that is put in its place for the test.
+        m_engineList = PntUndoDB();
+        SetPntUndoDatabase(&commandsList());
         links = std::make_unique<ScopedFakeLinks>();
         tools = std::make_unique<ScopedFakeToolLink>();
         document = TpDocumentManager::theOne()->createNewSketchDocument();
@@ -39,6 +40,8 @@ protected:
     {
         TpPaintCoreCommand::setUndoGroupNoUpdate(nullptr);
         (void)TpDocumentManager::theOne()->releaseSketchDocument(document);
+        commandsList().FlushUndoDatabase();
+        SetPntUndoDatabase(m_engineList);
         tools.reset();
         links.reset();
         PaintManagerFixture::TearDown();
@@ -77,8 +80,17 @@ protected:
         return ilTile(x, y, 0, w, h, 1);
     }
 
+    static PntUndoList& commandsList()
+    {
+        static PntUndoList* const list = new PntUndoList(&TpPaintCoreCommand::addUndoOperCallback);
+        return *list;
+    }
+
     std::unique_ptr<ScopedFakeLinks> links;
     std::unique_ptr<ScopedFakeToolLink> tools;
     TpSketchDocument* document = nullptr;
     awUndo::Manager* manager = nullptr;
+
+private:
+    PntUndoDatabase* m_engineList = nullptr;
 };
