@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class CommandFixture : public PaintManagerTestSupport::PaintManagerFixture {
@@ -28,6 +29,7 @@ protected:
         // callback, in a list of their own that is put in its place for the test.
         m_engineList = PntUndoDB();
         SetPntUndoDatabase(&commandsList());
+        callbackThreads().clear();
         links = std::make_unique<ScopedFakeLinks>();
         tools = std::make_unique<ScopedFakeToolLink>();
         document = TpDocumentManager::theOne()->createNewSketchDocument();
@@ -82,8 +84,20 @@ protected:
 
     static PntUndoList& commandsList()
     {
-        static PntUndoList* const list = new PntUndoList(&TpPaintCoreCommand::addUndoOperCallback);
+        static PntUndoList* const list = new PntUndoList(&recordingCallback);
         return *list;
+    }
+    // The threads on which the engine reported records, in order.
+    static std::vector<std::thread::id>& callbackThreads()
+    {
+        static std::vector<std::thread::id> threads;
+        return threads;
+    }
+    // The application's callback, noting the thread first.
+    static bool recordingCallback(unsigned serial)
+    {
+        callbackThreads().push_back(std::this_thread::get_id());
+        return TpPaintCoreCommand::addUndoOperCallback(serial);
     }
 
     std::unique_ptr<ScopedFakeLinks> links;

@@ -275,7 +275,17 @@ TEST_F(TpCanvasCommandsTest, WithoutUndoManagerNothingChanges)
     EXPECT_EQ(PaintUndoList()->GetCount(), 0);
 }
 
-class TpCanvasCommandsThreads : public TpCanvasCommandsTest {};
+class TpCanvasCommandsThreads : public TpCanvasCommandsTest {
+protected:
+    // The layer work ran on the worker: some records were reported from another thread.
+    static bool someRecordsOffTheMainThread()
+    {
+        for (std::thread::id id : callbackThreads())
+            if (id != std::this_thread::get_id())
+                return true;
+        return false;
+    }
+};
 
 TEST_F(TpCanvasCommandsThreads, RotateTwiceAndUndoTwiceRestoresTheCanvas)
 {
@@ -287,6 +297,7 @@ TEST_F(TpCanvasCommandsThreads, RotateTwiceAndUndoTwiceRestoresTheCanvas)
     const CanvasState before = state(area);
 
     ASSERT_TRUE(TpRotateCommand::performCommand(true));
+    EXPECT_TRUE(someRecordsOffTheMainThread());
     EXPECT_EQ(displaySize(), (std::pair<int, int>(32, 48)));
     EXPECT_EQ(symmetry.updates, 1);
     ASSERT_EQ(groupNames(), std::vector<std::string>{"Rotate"});
@@ -318,6 +329,7 @@ TEST_F(TpCanvasCommandsThreads, ScaleRunsOnTheWorkerWithItsRecordsInTheGroup)
 
     ASSERT_TRUE(TpScaleCanvasCommand::performCommand(oldTile, 100.0f, TpUnits::ePixelsPerInch, newTile, 100.0f,
                                                      TpUnits::ePixelsPerInch, nullptr));
+    EXPECT_TRUE(someRecordsOffTheMainThread());
     EXPECT_EQ(displaySize(), (std::pair<int, int>(96, 72)));
     ASSERT_EQ(groupNames(), std::vector<std::string>{"ScaleCanvasCommand"});
     awUndo::Group* group = manager->getGroup(0);

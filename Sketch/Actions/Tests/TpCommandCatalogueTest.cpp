@@ -469,3 +469,21 @@ TEST_F(TpCommandCatalogueTest, WithoutUndoGroupsTheCommandsChangeNothing)
     EXPECT_EQ(PaintUndoList()->GetCount(), 0);
     EXPECT_EQ(document->dirtyCount(), 0);
 }
+
+TEST(TpToolLink, LookupAnswersOnlyTheRoleAsked)
+{
+    EXPECT_EQ(TpToolLink::sTool<TpSymmetryRole>(eToolSymmetry), nullptr); // no link
+    TpToolLink::sExitProblemModes(true);                                  // nothing to reach
+    ScopedFakeToolLink tools;
+    FakeSymmetryTool symmetry;
+    tools.link.addTool(&symmetry);
+    EXPECT_EQ(TpToolLink::sTool<TpSymmetryRole>(eToolSymmetry), &symmetry);
+    EXPECT_EQ(TpToolLink::sTool<TpWarpRole>(eToolSymmetry), nullptr);
+    EXPECT_EQ(TpToolLink::sTool<TpSymmetryRole>(eToolWarp), nullptr);
+    TpToolLink::sExitProblemModes(true);
+    TpToolLink::sOnUndo();
+    TpToolLink::sOnRedo();
+    TpToolLink::sOnCurrentLayerChanged();
+    EXPECT_EQ(tools.link.exitProblemModesCalls, 1);
+    EXPECT_EQ(tools.link.undoCalls + tools.link.redoCalls + tools.link.currentLayerChangedCalls, 3);
+}
