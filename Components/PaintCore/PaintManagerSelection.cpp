@@ -41,6 +41,15 @@ void selectionOwnImages(Layer* layer)
         layer->SetStencil(aw::Reference<ilSmartImage>(new ilSmartImage(stencil, 0, 0, 0, -1)).get());
 }
 
+// A layer made ready to be flipped or turned as a whole canvas: images of its own, the stencil
+// baked in, cropped to the canvas.
+void selectionPrepareLayer(LayerStack* stack, Layer* layer)
+{
+    selectionOwnImages(layer);
+    layer->CollapseStencil();
+    stack->CropLayerToCanvasBounds(layer->GetLayerHandle());
+}
+
 // The nearest whole number, halves away from zero.
 float selectionWhole(float v) { return v >= 0.0f ? std::floor(v + 0.5f) : -std::floor(0.5f - v); }
 
@@ -154,28 +163,11 @@ void PaintManager::XFormImageLayers(const LayerStackTransform& t, int count, int
     LayerStack* stack = LayerStackFromHandle(slot);
     if (!stack)
         return;
-    LayerStack* current = m_currentStack;
-    Layer* layer = current ? current->GetCurrentLayerPtr() : nullptr;
-    if (layer && IsUndoAllowed()) {
-        auto* record = new PntUndoStroke(this, m_currentSlot, current->GetCurrentLayer(), current, layer,
-                                         layer->GetImage(), layer->GetStencilImage(), "SidStroke");
-        record->ref();
-        if (m_pendingStrokeRecord && m_pendingStrokeRecord->unref())
-            delete m_pendingStrokeRecord;
-        m_pendingStrokeRecord = record;
-    }
+    BeginPendingStrokeRecord();
     stack->XFormImageLayers(t, count, layerIndices, minify, magnify, update);
     if (m_currentStack && !m_currentStack->InProxy())
         StartThumbnailUpdateTimer();
-    if (m_pendingStrokeRecord) {
-        aw::Reference<PntUndoOper> record(m_pendingStrokeRecord);
-        if (m_pendingStrokeRecord->unref())
-            delete m_pendingStrokeRecord; // not reached: the reference above holds it
-        m_pendingStrokeRecord = nullptr;
-        if (IsUndoAllowed())
-            if (PntUndoDatabase* list = PntUndoDB())
-                (void)list->AddUndoOperation(record);
-    }
+    AddPendingStrokeRecord();
 }
 
 void PaintManager::SetLayerStackTransform(const LayerStackTransform& t, int slot)
@@ -327,9 +319,7 @@ void PaintManager::FlipCanvas(bool horizontal, bool vertical, int slot)
         Layer* layer = stack->GetLayerFromIndex(i);
         if (!layer)
             continue;
-        selectionOwnImages(layer);
-        layer->CollapseStencil();
-        stack->CropLayerToCanvasBounds(layer->GetLayerHandle());
+        selectionPrepareLayer(stack, layer);
         layer->Flip(horizontal, vertical);
         stack->AdjustOffsetAfterFlip(layer, horizontal, vertical);
     }
@@ -364,9 +354,7 @@ void PaintManager::SimpleRotateLayerStack(bool clockwise, int slot, awUtil::Asyn
         Layer* layer = stack->GetLayerFromIndex(i);
         if (!layer)
             continue;
-        selectionOwnImages(layer);
-        layer->CollapseStencil();
-        stack->CropLayerToCanvasBounds(layer->GetLayerHandle());
+        selectionPrepareLayer(stack, layer);
         layer->ShrinkBounds(false, false);
         ilTile b0 = layer->getLayerBounds(true);
         int ox = 0, oy = 0;

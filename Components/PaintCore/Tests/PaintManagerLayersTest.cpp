@@ -7,6 +7,7 @@
 #include "LayerIterator.h"
 #include "LayerOpsTestSupport.h"
 #include "awUtilAsyncTaskProgress.h"
+#include "ilSPMemoryImg.h"
 
 #include <functional>
 
@@ -114,9 +115,10 @@ TEST_F(PaintManagerLayers, UndoBringsBackTheSamePixels)
         const char* name;
         std::function<void()> op;
         const char* record;
+        bool changesPicture = true; // (merges keep the picture and change the layers)
     } cases[] = {
-        {"merge below", [] { PaintCore.MergeLayerWithBelow(Layer::sHandleFromId(-2)); }, "SidCombo"},
-        {"merge all", [] { PaintCore.MergeAllLayers(-2); }, "SidCombo"},
+        {"merge below", [] { PaintCore.MergeLayerWithBelow(Layer::sHandleFromId(-2)); }, "SidCombo", false},
+        {"merge all", [] { PaintCore.MergeAllLayers(-2); }, "SidCombo", false},
         {"flip", [] { PaintCore.FlipCanvas(true, true, -2); }, "SidLayerStack"},
         {"rotate", [] { PaintCore.SimpleRotateLayerStack(true, -2, nullptr); }, "SidLayerStack"},
         {"adjust",
@@ -129,13 +131,22 @@ TEST_F(PaintManagerLayers, UndoBringsBackTheSamePixels)
          "SidStroke"},
         {"crop", [] { PaintCore.CropLayer(ilTile(12, 12, 0, 5, 5, 1), Layer::sHandleFromId(-2), true); }, "SidStroke"},
         {"flip layer", [] { PaintCore.FlipImageLayer(true, false, true, Layer::sHandleFromId(-2)); }, "SidStroke"},
+        {"transform",
+         [] {
+             LayerStackTransform t;
+             t.scaleX = t.scaleY = 0.5f;
+             t.RegenMatrix();
+             int layers[] = {2};
+             PaintCore.XFormImageLayers(t, 1, layers, FilterMethod(1), FilterMethod(1), -2, true);
+         },
+         "SidStroke"},
         {"delete", [] { PaintCore.DeleteCurrentLayer(-2); }, "SidLayerStack"},
         {"duplicate and move",
          [] {
              PaintCore.DuplicateCurrentLayer(false, -2);
              PaintCore.MoveCurrentLayer(1);
          },
-         "SidLayerStack"},
+         "SidLayerStack", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,13 +154,17 @@ TEST_F(PaintManagerLayers, UndoBringsBackTheSamePixels)
         threeLayers();
         const std::vector<std::uint32_t> before = composite();
         const int records0 = records();
+        const int layers0 = current()->GetLayerCount();
         c.op();
+        if (c.changesPicture)
+            EXPECT_NE(composite(), before);
+        else
+            EXPECT_NE(current()->GetLayerCount(), layers0);
         EXPECT_GT(records(), records0);
         EXPECT_EQ(newestName(), c.record);
-        undoNewest();
-        if (std::string(c.name) == "duplicate and move")
-            undoNewest(); // (only the move; the duplicate leaves the picture as it was)
+        undoSince(records0);
         EXPECT_EQ(composite(), before);
+        EXPECT_EQ(current()->GetLayerCount(), layers0);
     }
 }
 
