@@ -4,6 +4,7 @@
 #include "LayerStackTestSupport.h"
 #include "awMemAllocator.h"
 
+#include <cmath>
 #include <cstdlib>
 
 using namespace LayerStackTestSupport;
