@@ -1,6 +1,5 @@
 #include "awImageFileManager.h"
 
-#include "LayerStack.h"
 #include "PaintManager.h"
 #include "awFileMetadata.h"
 #include "awFileSystemManager.h"
@@ -240,11 +239,11 @@ aw::Reference<ilSPMemoryImg> awImageFileManager::openImageIntoLayerStack(const a
         readOnly = !writable();
     } else {
         aw::Reference<ilSPMemoryImg> picture = kept ? kept : openFlattenedImageFile(file, type, metadata);
-        LayerStack* layers = picture ? PaintCore.LayerStackFromHandle(stack) : nullptr;
-        if (!picture || !layers)
+        int slot = stack;
+        if (!picture || !PaintCore.LayerStackFromHandle(slot))
             return nullptr;
-        layers->DeleteAllLayers();
-        layers->AddLayer(picture.get(), nullptr, false, false, false, false, 0, -2, false, 0, 0, true);
+        PaintCore.DeleteAllLayers(stack);
+        PaintCore.AddLayer(picture.get(), nullptr, false, true, true, stack, false, 0, 0, -2, true, false, true);
         readOnly = !writable();
         canvas = new ilSPMemoryImg(ilSize(picture->getWidth(), picture->getHeight(), 1, 4), ilUChar, ilInterleaved);
     }

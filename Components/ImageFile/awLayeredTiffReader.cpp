@@ -284,11 +284,11 @@ bool directorySize(TIFF* tif, std::uint32_t& width, std::uint32_t& height)
 }
 
 // Loads the layers; false on any damage or a cancellation.
-bool loadLayers(TIFF* tif, LayerStack* stack, const StackInfo& info, const std::vector<toff_t>& offsets,
+bool loadLayers(TIFF* tif, int slot, LayerStack* stack, const StackInfo& info, const std::vector<toff_t>& offsets,
                 awUtil::AsyncTaskProgress* progress, std::uint32_t docWidth, std::uint32_t docHeight)
 {
-    stack->DeleteAllLayers();
-    stack->SetLayerStackMetadata(textTag(tif, kTagXMLMetadata));
+    PaintCore.DeleteAllLayers(slot);
+    PaintCore.SetLayerStackMetadata(textTag(tif, kTagXMLMetadata), slot);
     if (progress)
         progress->start(awUtil::AsyncTaskProgress::TaskInfo(static_cast<std::int32_t>(docWidth),
                                                             static_cast<std::int32_t>(docHeight),
@@ -357,6 +357,7 @@ bool loadLayers(TIFF* tif, LayerStack* stack, const StackInfo& info, const std::
                 return false;
             layer->SetAuxImage(aux.get());
         }
+        // The layer joins as it is: its image is not copied again, and an open leaves no undo.
         stack->AddLayer(layer.get(), -2, false);
         // The stack recomputes some bits of the word when a layer joins; the stored word wins.
         layer->SetLayerFlags(flags);
@@ -387,8 +388,8 @@ aw::Reference<ilSPMemoryImg> awLayeredTiffIO::openTiffImg(const awOS::Filename& 
     auto failure = [&]() -> aw::Reference<ilSPMemoryImg> {
         handle.close();
         if (stack) {
-            stack->DeleteAllLayers();
-            stack->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false);
+            PaintCore.DeleteAllLayers(slot);
+            PaintCore.AddLayer(nullptr, nullptr, false, true, true, slot, false, 0, 0, -2, false, false, true);
         }
         layersLoaded = false;
         return nullptr;
@@ -413,7 +414,7 @@ aw::Reference<ilSPMemoryImg> awLayeredTiffIO::openTiffImg(const awOS::Filename& 
     long loaded = 0;
     if (info.layered && info.layerCount > 0 && !offsets.empty() && stack) {
         layersLoaded = true;
-        if (!loadLayers(tif, stack, info, offsets, progress, width, height))
+        if (!loadLayers(tif, slot, stack, info, offsets, progress, width, height))
             return failure();
         handle.close();
         stack->SetCurrentLayer(static_cast<int>(std::clamp<long>(info.currentLayer, 1, stack->GetLayerCount())), false,

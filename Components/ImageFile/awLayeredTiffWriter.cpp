@@ -64,6 +64,8 @@ private:
     std::vector<std::uint8_t> m_strip;
 };
 
+constexpr int kLayerDeflateLevel = 1;
+
 void swapRedBlue(std::uint8_t* pixels, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i)
@@ -91,6 +93,11 @@ void setRgbaTags(TiffWriteSession& s, int width, int height, int compression, in
     s.check(TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG));
     s.check(TIFFSetField(t, TIFFTAG_ORIENTATION, orientation));
     s.check(TIFFSetField(t, TIFFTAG_COMPRESSION, compression));
+    // The fastest Deflate level: a 4000 by 3000 canvas of ten layers saves about five times
+    // faster than at the library's default level, for files about a tenth larger, and the main
+    // thread waits for every save.
+    if (compression == COMPRESSION_ADOBE_DEFLATE)
+        s.check(TIFFSetField(t, TIFFTAG_ZIPQUALITY, kLayerDeflateLevel));
     s.check(TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra));
 }
 

@@ -112,6 +112,31 @@ TEST_F(awImageFileManagerTest, RegistryAnswersByType)
     EXPECT_EQ(ordered.flattenedFormats()[3].get(), tzd);
 }
 
+TEST_F(awImageFileManagerTest, ReadableSizeComesFromTheFirstFormatThatTells)
+{
+    // A reader of ".tiff" that tells a size of 640 by 480.
+    class Sized : public StubFormat {
+    public:
+        Sized() : StubFormat(true, false, false, {L".tiff"}) {}
+        bool getFlattenedImageSize(const awOS::Filename&, int& w, int& h) override
+        {
+            w = 640;
+            h = 480;
+            return true;
+        }
+    };
+    awImageFileManager sized;
+    sized.addFormat(awImageFileManager::eRankIff, new Sized);
+    awString::CString type; // empty counts as "tiff"
+    const awOS::Filename file = path(dir / "any.tif");
+    EXPECT_TRUE(sized.canReadImageFileSize(file, type, 640, 480));
+    EXPECT_FALSE(sized.canReadImageFileSize(file, type, 639, 1));
+    EXPECT_FALSE(sized.canReadImageFileSize(file, type, 30000, 481));
+    // No format tells: 0 by 0.
+    EXPECT_TRUE(manager.canReadImageFileSize(file, type, 100, 0));
+    EXPECT_FALSE(manager.canReadImageFileSize(file, type, 100, 1));
+}
+
 TEST_F(awImageFileManagerTest, SavesAndOpensLayeredFiles)
 {
     LayerStackTestSupport::addLayer(stack, ilTile(0, 0, 0, 8, 8, 1), [](int x, int y) { return layerPixel(1, x, y); });
