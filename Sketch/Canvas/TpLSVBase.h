@@ -4,7 +4,8 @@
 // handle, the ViewerParms with the canvas-sized frame buffer and the screen image, the view
 // transform of the last paint, the overlay, puck and pad images, the timed-update timer, the
 // redraw block and the parked frame buffer) and asks its view to display regions; subclasses
-// paint. Reference-counted: made with one reference (the maker's), freed by the last unref.
+// paint. Reference-counted: made with none (the engine takes its own right away), freed by the
+// last unref.
 // Viewers are made by the installed factory (sInstallFactory); the default makes the in-memory
 // viewer. Main thread only.
 
@@ -85,7 +86,7 @@ public:
     int updateTimerId() const { return m_updateTimer; }
 
     static void sInstallFactory(Factory factory);
-    // A new viewer (one reference, the caller's) of the installed kind.
+    // A new viewer (no reference yet) of the installed kind.
     static TpLSVBase* sCreate(int layerStackHandle, const ViewerParms& parms);
     // Slot 20's timer callback.
     static void LSVTimerTriggerFunc(void* viewer);
@@ -102,7 +103,7 @@ protected:
     LayerStackTransform m_viewTransform;
 
 private:
-    int m_refCount = 1;
+    int m_refCount = 0;
     aw::Reference<ilSPMemoryImg> m_uiOverlay, m_puck, m_puckOutline, m_brushResizePad, m_colorPad;
     int m_puckX = 0, m_puckY = 0;
     int m_overlayX = 0, m_overlayY = 0;
