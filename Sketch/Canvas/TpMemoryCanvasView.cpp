@@ -123,10 +123,15 @@ void TpMemoryCanvasView::damageRegion(const ilTile& pixels, bool displayNow)
 
 void TpMemoryCanvasView::display()
 {
-    const ilTile area(m_needsDisplay, ilTile(0, 0, 0, widthInPixel(), heightInPixel(), 1));
+    if (m_needsDisplay.empty())
+        return;
+    ilTile area(m_needsDisplay, ilTile(0, 0, 0, widthInPixel(), heightInPixel(), 1));
     m_needsDisplay = ilTile(0, 0, 0, 0, 0, 1);
-    if (!area.empty())
-        OurDrawPixels(area);
+    // The engine's token tile (100, 100) may lie beyond a small view; it still asks for a paint,
+    // which covers whatever the engine marked.
+    if (area.empty())
+        area = ilTile(0, 0, 0, 1, 1, 1);
+    OurDrawPixels(area);
 }
 
 void TpMemoryCanvasView::redrawAll()
