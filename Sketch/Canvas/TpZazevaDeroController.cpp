@@ -66,6 +66,17 @@ void setZoomLevel(float scale)
         window->setZoomLevel(scale);
 }
 
+// The display-filter override of a free transform, once per process.
+bool s_displayFilterOverridden = false;
+
+TpGuideRole* guideOn()
+{
+    for (int id : {eToolRuler, eToolEllipse})
+        if (auto* guide = TpToolLink::sTool<TpGuideRole>(id); guide && guide->isOn())
+            return guide;
+    return nullptr;
+}
+
 bool brushResizeIsCurrent() { return tools() && tools()->isToolActive(eToolBrushResize); }
 } // namespace
 
@@ -833,4 +844,62 @@ void TpZazevaDeroController::getXFormState(float& scale, float& rotation, float&
 void TpZazevaDeroController::InvXformCoords(float& x, float& y)
 {
     currentTransform().InvXformCoords(x, y, LayerStackTransform::eScaleAlways, false);
+}
+
+void TpZazevaDeroController::onFreeTransformStart()
+{
+    if (TpGuideRole* guide = guideOn())
+        guide->showHUD(false);
+    emitViewChanged();
+    if (!s_displayFilterOverridden) {
+        PaintCore.OverrideDisplayFilter(true);
+        s_displayFilterOverridden = true;
+    }
+    m_freeTransformActive = true;
+}
+
+void TpZazevaDeroController::onFreeTransform(float scale, float offsetX, float offsetY, float rotation, float pivotX,
+                                             float pivotY)
+{
+    if (m_layerStackBusy || !m_freeTransformActive)
+        return;
+    constexpr float kTolerance = 1e-6f;
+    LayerStackTransform t = currentTransform();
+    if (std::fabs(rotation - t.rotation) >= kTolerance) {
+        const bool unturned = std::fabs(rotation) < kTolerance;
+        t.centerX = unturned ? 0.0f : pivotX;
+        t.centerY = unturned ? 0.0f : pivotY;
+        t.rotation = rotation;
+        t.RegenMatrix();
+    }
+    t.offsetX = offsetX;
+    t.offsetY = offsetY;
+    t.scaleX = t.scaleY = scale;
+    t.RegenMatrix();
+    writeTransform(t);
+    setZoomLevel(scale);
+    if (TpSymmetryRole* symmetry = symmetryOn()) {
+        symmetry->updateSymmetry(true);
+        symmetry->showSymmetryOverlays(true);
+    } else if (TpSelectRole* crop = cropWithRegion()) {
+        crop->updateOverlayPosition();
+    }
+    quietSignal();
+    redrawAllNoDamage();
+    scrollBarRefresh();
+}
+
+void TpZazevaDeroController::onFreeTransformEnd(bool redraw)
+{
+    m_freeTransformActive = false;
+    if (s_displayFilterOverridden) {
+        PaintCore.OverrideDisplayFilter(false);
+        s_displayFilterOverridden = false;
+    }
+    if (TpGuideRole* guide = guideOn()) {
+        guide->updateHUD();
+        guide->showHUD(true);
+    }
+    if (redraw)
+        redrawAllNoDamage();
 }

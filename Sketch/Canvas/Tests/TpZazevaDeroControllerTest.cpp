@@ -5,8 +5,10 @@
 
 #include "TpPanZoomScale.h"
 #include "TpPanelLink.h"
+#include "TpSketchDocument.h"
 #include "TpSnapTool.h"
 #include "TpToolLink.h"
+#include "TpUnits.h"
 
 #include "awRTBSignalClient.h"
 #include "awUserPreference.h"
@@ -399,4 +401,76 @@ TEST_F(TpZazevaDeroRoutingTest, BusyDropsInputButEndsAStrokeBegunBefore)
     EXPECT_FALSE(controller->isPenDown());
     EXPECT_EQ(counts.downSignals, 1);
     controller->setLayerStackBusy(false);
+}
+
+// --- Document binding
+
+TEST_F(TpZazevaDeroControllerTest, ADocumentBringsItsCanvasAndLeavesTheViewUnblocked)
+{
+    makeCanvas(120, 90);
+    for (bool deferRedraw : {false, true}) {
+        SCOPED_TRACE(deferRedraw);
+        TpSketchDocument doc;
+        doc.setRequestedCanvas(300, 200, 0.0f, TpUnits::eNoResolutionUnit);
+        doc.setDirty(true);
+        controller->setLayerStackBusy(true);
+        EXPECT_TRUE(controller->setDocument(&doc, deferRedraw, true));
+        int width = 0, height = 0;
+        controller->getCanvasSize(width, height);
+        EXPECT_EQ(width, 300);
+        EXPECT_EQ(height, 200);
+        EXPECT_FALSE(controller->isRedrawBlocked());
+        EXPECT_TRUE(controller->isLayerStackBusy()) << "the busy state is restored";
+        EXPECT_TRUE(controller->documentIsDirtyMark());
+        controller->setLayerStackBusy(false);
+        controller->setDocument(nullptr, false, false);
+        EXPECT_EQ(controller->document(), nullptr);
+        controller->getCanvasSize(width, height);
+        EXPECT_EQ(width, 300) << "detaching leaves the canvas as it is";
+    }
+}
+
+TEST_F(TpZazevaDeroControllerTest, AFreeTransformAppliesOnlyBetweenStartAndEnd)
+{
+    makeCanvas(200, 100);
+    controller->onFreeTransform(2.0f, 5.0f, 6.0f, 10.0f, 50.0f, 40.0f);
+    EXPECT_FLOAT_EQ(transform().scaleX, 1.0f) << "not started";
+    controller->onFreeTransformStart();
+    controller->onFreeTransform(2.0f, 5.0f, 6.0f, 10.0f, 50.0f, 40.0f);
+    LayerStackTransform t = transform();
+    EXPECT_FLOAT_EQ(t.scaleY, 2.0f);
+    EXPECT_FLOAT_EQ(t.offsetX, 5.0f);
+    EXPECT_FLOAT_EQ(t.rotation, 10.0f);
+    EXPECT_FLOAT_EQ(t.centerX, 50.0f);
+    controller->setLayerStackBusy(true);
+    controller->onFreeTransform(3.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(transform().scaleX, 2.0f) << "busy";
+    controller->setLayerStackBusy(false);
+    controller->onFreeTransform(1.5f, 0.0f, 0.0f, 0.0f, 50.0f, 40.0f);
+    EXPECT_FLOAT_EQ(transform().centerX, 0.0f) << "unturned: the pivot goes back to the origin";
+    controller->onFreeTransformEnd(true);
+    EXPECT_FALSE(controller->isFreeTransformActive());
+}
+
+TEST_F(TpZazevaDeroControllerTest, SimulatedPenSamplesWaitForTheRealPen)
+{
+    makeCanvas(64, 64);
+    int downs = 0;
+    awRTB::SignalClient client;
+    TpToolLink::sPenSignals().penDownSignal.connect(client, [&](const TpPenEvent&) { ++downs; });
+    const TpPenEvent pen(20, 30, 0, 0, TpPenEvent::eDeviceMouse, 1.0f);
+    TpToolLink::sPenSignals().fakePenDownSignal.send(pen);
+    EXPECT_EQ(downs, 1);
+    TpToolLink::sPenSignals().fakePenUpSignal.send(pen);
+    controller->penDownInView(TpPenEvent(5, 6, 0.5f, 0, TpPenEvent::eDeviceTablet, 1.0f));
+    EXPECT_EQ(downs, 2);
+    TpToolLink::sPenSignals().fakePenDownSignal.send(pen);
+    EXPECT_EQ(downs, 2) << "the real pen is down";
+    float x = 0, y = 0;
+    controller->getCursorLocation(x, y);
+    EXPECT_FLOAT_EQ(x, 5.0f) << "the cursor stays at the last real sample";
+    controller->penUpInView(TpPenEvent(7, 8, 0.5f, 0, TpPenEvent::eDeviceTablet, 1.0f));
+    controller->setShowMMOnDown(true);
+    TpToolLink::sPenSignals().fakePenDownSignal.send(pen);
+    EXPECT_EQ(downs, 2) << "a marking menu waits for the next real pen-down";
 }
