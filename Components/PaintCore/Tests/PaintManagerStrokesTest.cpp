@@ -67,8 +67,7 @@ TEST_F(PaintManagerStrokesTest, EveryInterpolationKindPaints)
         int kind;
         bool withGuide;
     };
-    const Case cases[] = {{0, false}, {1, false}, {2, false}, {2, true}, {3, false},
-                          {3, true},  {-1, false}, {4, false}, {99, false}};
+    const Case cases[] = {{0, false}, {1, false}, {2, false}, {2, true}, {3, false}, {3, true}, {-1, false}, {4, false}, {99, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "interpolation " << c.kind << (c.withGuide ? " with a guide" : ""));
         makeCanvas(64, 64);
