@@ -11,7 +11,9 @@ using namespace LayerOpsTestSupport;
 
 namespace {
 
-enum class Kind { eImage, eMask, eStencil };
+enum class Kind { eImage,
+                  eMask,
+                  eStencil };
 
 // Adds layers bottom up (each above the current one) and answers their handles.
 std::vector<void*> iteratorBuild(LayerStack* stack, std::initializer_list<Kind> kinds)

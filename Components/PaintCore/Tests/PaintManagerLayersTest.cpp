@@ -52,7 +52,8 @@ TEST_F(PaintManagerLayers, CanvasRebuiltFromItsLayerImagesAndAttributesComposesT
     LayerStack* s = current();
     Layer* a = addLayer(s, ilTile(0, 0, 0, 30, 20, 1), opsPattern, false, 5, 7);
     a->SetLayerName("Ground");
-    addLayer(s, ilTile(2, 2, 0, 10, 10, 1), [](int, int) { return 200u; }, true); // a mask on it
+    addLayer(
+        s, ilTile(2, 2, 0, 10, 10, 1), [](int, int) { return 200u; }, true); // a mask on it
     Layer* b = addLayer(s, ilTile(10, 10, 0, 30, 30, 1), [](int x, int) { return x < 20 ? 0xFF0000FFu : 0x60006000u; });
     b->SetLayerBlendMode(kPSDMultiply);
     b->SetLayerColorLabel(eLabelRed);
