@@ -32,12 +32,15 @@ void selectionRecordStroke(int slot, LayerStack* stack, Layer* layer)
 
 // Gives layer images of its own that share their pages with the ones it had until written: the
 // flips and turns below edit a layer's pixels in place, and the layer-stack record keeps the
-// canvas from before with layers that share their images with this one's.
+// canvas from before with layers that share their images with this one's. An image nobody else
+// holds (no record was made) is edited as it is.
 void selectionOwnImages(Layer* layer)
 {
-    if (ilImage* colour = layer->GetImage())
+    ilImage* colour = layer->GetImage();
+    if (colour && colour->getRefCount() > 1)
         layer->SetImage(aw::Reference<ilSmartImage>(new ilSmartImage(colour, 0, 0, 0, -1)).get());
-    if (ilImage* stencil = layer->GetStencilImage())
+    ilImage* stencil = layer->GetStencilImage();
+    if (stencil && stencil->getRefCount() > 1)
         layer->SetStencil(aw::Reference<ilSmartImage>(new ilSmartImage(stencil, 0, 0, 0, -1)).get());
 }
 
