@@ -323,7 +323,8 @@ TEST_F(LayerStackImages, SelectionAndMaskLayersGiveTheirOwnValues)
 {
     stack = newStack(100, 80);
     addEmptyLayer(stack.get());
-    Layer* mask = addLayer(stack.get(), ilTile(3, 4, 0, 5, 5, 1), [](int, int) { return 99u; }, true);
+    Layer* mask = addLayer(
+        stack.get(), ilTile(3, 4, 0, 5, 5, 1), [](int, int) { return 99u; }, true);
     Layer* selection = imagesSelection(stack.get());
     paint(selection->GetImage(), ilTile(10, 10, 0, 4, 4, 1), 200u);
     selection->SetOffset(2.0f, 3.0f);
