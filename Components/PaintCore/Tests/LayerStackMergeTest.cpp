@@ -281,3 +281,22 @@ TEST_F(LayerStackMerge, MinimumBoundsUniteTheShownLayers)
     faint->SetOpacity(0.0021f);
     EXPECT_EQ(stack->getMinimumBounds(), ilTile(10, 0, 0, 50, 60, 1));
 }
+
+// The current layer merged down may be a one-channel layer of the one below.
+TEST_F(LayerStackMerge, OneChannelLayersMergeDown)
+{
+    for (const bool stencil : {false, true}) {
+        SCOPED_TRACE(stencil ? "stencil layer" : "mask layer");
+        stack = newStack(kMergeSide, kMergeSide);
+        Layer* owner = mergeTranslucent(stack.get(), 0, 0, 0x80808080u);
+        Layer* upper = stencil ? mergeStencilLayer(stack.get(), ilTile(0, 0, 0, 10, 10, 1))
+                               : addLayer(
+                                     stack.get(), ilTile(0, 0, 0, 10, 10, 1), [](int, int) { return 255u; }, true);
+        ASSERT_EQ(upper->GetImage()->getNumChans(), 1);
+        stack->MergeLayers(upper->GetLayerHandle(), owner->GetLayerHandle(), true);
+        EXPECT_EQ(stack->GetLayerCount(), 1);
+        EXPECT_EQ(stack->GetCurrentLayerPtr(), owner);
+        EXPECT_EQ(owner->GetImage()->getNumChans(), 4);
+        stack = nullptr;
+    }
+}
