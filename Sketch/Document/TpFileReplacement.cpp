@@ -150,7 +150,12 @@ bool TpFileReplacement::sReplace(const std::string& temporary, const std::string
 {
     if (replacementFolderOf(temporary) == replacementFolderOf(target)) {
         struct stat st;
-        const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~replacementUmask());
+        const bool existed = ::stat(target.c_str(), &st) == 0;
+        const mode_t mode = existed ? (st.st_mode & 07777) : (0666 & ~replacementUmask());
+        // The owner and group stay too where we may give them (as the owner, the group only
+        // when we belong to it); otherwise the new file is ours, as any new file would be.
+        if (existed)
+            (void)!::chown(temporary.c_str(), st.st_uid, st.st_gid);
         // The written bytes reach the disk before the name points at them.
         const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)

@@ -1,8 +1,8 @@
 #pragma once
 // How a saved document takes the place of its file without ever leaving a damaged one: the new
 // file is written completely under a unique temporary name in the target's own folder, then
-// renamed over the target in one step, with the old file's permissions (a new file gets
-// 0666 less the process's mask). A symbolic link is followed first: the file it names is
+// renamed over the target in one step, with the old file's permissions and, where the process
+// may give them, its owner and group (a new file gets 0666 less the process's mask). A symbolic link is followed first: the file it names is
 // replaced and the link stays a link.
 //
 // Where the folder refuses new files but the file itself may be written, the temporary file goes

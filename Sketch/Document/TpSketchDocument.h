@@ -101,6 +101,8 @@ public:
     bool save();
     bool saveAs(const awString::IString& path);
     bool saveCopyTo(const awString::IString& path);
+    // Writes the stack with image (held by an aw::Reference of the caller's) to target through a
+    // temporary file; sets the document's cancelled flag when the user cancelled.
     static bool saveLayeredImageToFile(TpSketchDocument& doc, ilSPMemoryImg& image, int stack,
                                        awFileMetadata* metadata, const awOS::Filename& target,
                                        const awString::CString& tag, bool newPath);

@@ -60,6 +60,24 @@ TEST(TpFileReplacement, NewFilesGetTheModeTheMaskAllows)
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+TEST(TpFileReplacement, ReplacedFileKeepsItsOwner)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only a privileged process may give a file to another user";
+    awTest::TempFolder dir;
+    const std::string target = dir / "theirs.tif";
+    ASSERT_TRUE(awTest::writeFile(target, "old"));
+    ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+    const std::string temporary = TpFileReplacement::sMakeTemporary(target);
+    ASSERT_TRUE(awTest::writeFile(temporary, "new"));
+    ASSERT_TRUE(TpFileReplacement::sReplace(temporary, target));
+    struct stat st;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(awTest::readFile(target), "new");
+}
+
 namespace {
 
 // Counts the lines of the category log.
