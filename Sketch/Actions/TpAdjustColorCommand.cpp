@@ -7,6 +7,7 @@
 #include "TpCommandSupport.h"
 #include "TpPaintCoreCommand.h"
 #include "awBusyCursor.h"
+#include "awUndoManager.h"
 
 #include <cmath>
 
@@ -56,6 +57,8 @@ void TpAdjustColorCommand::sFillParm(int type, const float* p, ColorAdjustParm& 
 
 bool TpAdjustColorCommand::performCommand(int type, const float* values)
 {
+    if (awUndo::getInstalledManager() == nullptr)
+        return false;
     PaintCore.ClearBrushPreview();
     awUndo::Group* group = TpCommandSupport::newGroup("AdjustColor");
     if (group == nullptr)

@@ -9,7 +9,11 @@ class ColorAdjustParm;
 
 class TpAdjustColorCommand : public awUndo::Command {
 public:
-    enum AdjustType { eBrightnessContrast = 0, eHueSaturationLightness = 1, eColorBalance = 2, eGrayscale = 3, eInvert = 4 };
+    enum AdjustType { eBrightnessContrast = 0,
+                      eHueSaturationLightness = 1,
+                      eColorBalance = 2,
+                      eGrayscale = 3,
+                      eInvert = 4 };
 
     explicit TpAdjustColorCommand(awUndo::Group* group) : awUndo::Command(group, nullptr) {}
 

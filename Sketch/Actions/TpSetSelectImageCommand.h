@@ -16,7 +16,8 @@ public:
     bool commandUndoIt() override;
 
 protected:
-    enum Target { eMaskImage, eOrigLayerImage };
+    enum Target { eMaskImage,
+                  eOrigLayerImage };
     TpSetSelectImageCommand(awUndo::Group* group, Target target, bool set, ilSmartImage* image, TpSelectRole* tool);
     // The image (true) or none to the tool.
     void give(bool image);

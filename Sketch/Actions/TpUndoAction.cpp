@@ -13,7 +13,7 @@ void TpUndoAction::sStep(bool undo)
 {
     awBusyCursor busy;
     TpSketchDocument* document = TpDocumentManager::theOne()->currentSketchDocument();
-    awUndo::Manager* manager = document != nullptr ? awUndo::getInstalledManager() : nullptr;
+    awUndo::Manager* manager = document != nullptr ? document->undoManager() : nullptr;
     if (manager == nullptr || !(undo ? manager->undoAvailable() : manager->doAvailable()))
         return;
     TpPanelLink::sSetUpdatesBlocked(true, true);

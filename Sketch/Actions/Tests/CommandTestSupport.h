@@ -10,23 +10,26 @@
 #include "TpPaintCoreCommand.h"
 #include "TpSketchDocument.h"
 #include "awUndoGroup.h"
-#include "ilSmartImage.h"
 #include "awUndoManager.h"
+#include "ilSmartImage.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class CommandFixture : public PaintManagerTestSupport::PaintManagerFixture {
 protected:
     void SetUp() override
     {
-        if (!PntUndoDB())
-            (void)SetupPntUndoList(&TpPaintCoreCommand::addUndoOperCallback);
-        ASSERT_EQ(PaintUndoList()->GetCallback(), &TpPaintCoreCommand::addUndoOperCallback);
         PaintManagerFixture::SetUp();
+        // The engine fixture installs its counting list; the commands need the application's
+        // callback, in a list of their own that is put in its place for the test.
+        m_engineList = PntUndoDB();
+        SetPntUndoDatabase(&commandsList());
+        callbackThreads().clear();
         links = std::make_unique<ScopedFakeLinks>();
         tools = std::make_unique<ScopedFakeToolLink>();
         document = TpDocumentManager::theOne()->createNewSketchDocument();
@@ -39,6 +42,8 @@ protected:
     {
         TpPaintCoreCommand::setUndoGroupNoUpdate(nullptr);
         (void)TpDocumentManager::theOne()->releaseSketchDocument(document);
+        commandsList().FlushUndoDatabase();
+        SetPntUndoDatabase(m_engineList);
         tools.reset();
         links.reset();
         PaintManagerFixture::TearDown();
@@ -77,8 +82,29 @@ protected:
         return ilTile(x, y, 0, w, h, 1);
     }
 
+    static PntUndoList& commandsList()
+    {
+        static PntUndoList* const list = new PntUndoList(&recordingCallback);
+        return *list;
+    }
+    // The threads on which the engine reported records, in order.
+    static std::vector<std::thread::id>& callbackThreads()
+    {
+        static std::vector<std::thread::id> threads;
+        return threads;
+    }
+    // The application's callback, noting the thread first.
+    static bool recordingCallback(unsigned serial)
+    {
+        callbackThreads().push_back(std::this_thread::get_id());
+        return TpPaintCoreCommand::addUndoOperCallback(serial);
+    }
+
     std::unique_ptr<ScopedFakeLinks> links;
     std::unique_ptr<ScopedFakeToolLink> tools;
     TpSketchDocument* document = nullptr;
     awUndo::Manager* manager = nullptr;
+
+private:
+    PntUndoDatabase* m_engineList = nullptr;
 };

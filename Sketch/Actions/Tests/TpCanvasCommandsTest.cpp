@@ -3,12 +3,12 @@
 #include "TpCropCommand.h"
 #include "TpFlipCommand.h"
 #include "TpGrowCanvasCommand.h"
+#include "TpRedoAction.h"
 #include "TpRotateCommand.h"
 #include "TpScaleCanvasCommand.h"
 #include "TpThreadedTaskRotateCanvas.h"
 #include "TpThreadedTaskScaleCanvas.h"
 #include "TpUndoAction.h"
-#include "TpRedoAction.h"
 #include "ViewerParms.h"
 
 using PaintManagerTestSupport::anyNonZero;
@@ -177,6 +177,16 @@ TEST_F(TpCanvasCommandsTest, ResolutionOnlyImageSizeAddsOnlyTheCommand)
     EXPECT_EQ(value, 100.0f);
     EXPECT_EQ(unit, TpUnits::ePixelsPerInch);
 
+    // An empty tile has no scale factor: refused before anything changes.
+    const int groups = manager->getNumGroups(false);
+    EXPECT_FALSE(TpScaleCanvasCommand::performCommand(tile, 100.0f, TpUnits::ePixelsPerInch,
+                                                      ilTile(0, 0, 0, 0, 10, 1), 40.0f,
+                                                      TpUnits::ePixelsPerCentimeter, nullptr));
+    EXPECT_FALSE(TpScaleCanvasCommand::performCommand(ilTile(0, 0, 0, 10, 0, 1), 100.0f, TpUnits::ePixelsPerInch,
+                                                      tile, 40.0f, TpUnits::ePixelsPerCentimeter, nullptr));
+    EXPECT_EQ(manager->getNumGroups(false), groups);
+    EXPECT_EQ(displaySize(), (std::pair<int, int>(32, 32)));
+
     // Without a canvas view there is nothing to scale.
     links.reset();
     EXPECT_FALSE(TpScaleCanvasCommand::performCommand(tile, 100.0f, TpUnits::ePixelsPerInch, tile, 40.0f,
@@ -275,7 +285,17 @@ TEST_F(TpCanvasCommandsTest, WithoutUndoManagerNothingChanges)
     EXPECT_EQ(PaintUndoList()->GetCount(), 0);
 }
 
-class TpCanvasCommandsThreads : public TpCanvasCommandsTest {};
+class TpCanvasCommandsThreads : public TpCanvasCommandsTest {
+protected:
+    // The layer work ran on the worker: some records were reported from another thread.
+    static bool someRecordsOffTheMainThread()
+    {
+        for (std::thread::id id : callbackThreads())
+            if (id != std::this_thread::get_id())
+                return true;
+        return false;
+    }
+};
 
 TEST_F(TpCanvasCommandsThreads, RotateTwiceAndUndoTwiceRestoresTheCanvas)
 {
@@ -287,6 +307,7 @@ TEST_F(TpCanvasCommandsThreads, RotateTwiceAndUndoTwiceRestoresTheCanvas)
     const CanvasState before = state(area);
 
     ASSERT_TRUE(TpRotateCommand::performCommand(true));
+    EXPECT_TRUE(someRecordsOffTheMainThread());
     EXPECT_EQ(displaySize(), (std::pair<int, int>(32, 48)));
     EXPECT_EQ(symmetry.updates, 1);
     ASSERT_EQ(groupNames(), std::vector<std::string>{"Rotate"});
@@ -318,6 +339,7 @@ TEST_F(TpCanvasCommandsThreads, ScaleRunsOnTheWorkerWithItsRecordsInTheGroup)
 
     ASSERT_TRUE(TpScaleCanvasCommand::performCommand(oldTile, 100.0f, TpUnits::ePixelsPerInch, newTile, 100.0f,
                                                      TpUnits::ePixelsPerInch, nullptr));
+    EXPECT_TRUE(someRecordsOffTheMainThread());
     EXPECT_EQ(displaySize(), (std::pair<int, int>(96, 72)));
     ASSERT_EQ(groupNames(), std::vector<std::string>{"ScaleCanvasCommand"});
     awUndo::Group* group = manager->getGroup(0);

@@ -2,25 +2,25 @@
 #include "CommandTestSupport.h"
 #include "LayerTestSupport.h"
 #include "TpAdjustColorCommand.h"
+#include "TpBlockLayerEditorUpdateCommand.h"
 #include "TpChangeLayerCommand.h"
 #include "TpEditTextLayerCommand.h"
+#include "TpEnterProxyCommand.h"
 #include "TpHideLayerCommand.h"
 #include "TpLayerTransparencyCommand.h"
 #include "TpLockLayerCommand.h"
-#include "TpBlockLayerEditorUpdateCommand.h"
-#include "TpEnterProxyCommand.h"
 #include "TpPreserveTransparencyCommand.h"
 #include "TpRedoAction.h"
 #include "TpRenameLayerCommand.h"
-#include "TpSelectState.h"
 #include "TpSelectCommand.h"
+#include "TpSelectState.h"
 #include "TpSetSelectMaskImgCommand.h"
 #include "TpSetSelectOrigLayerImgCommand.h"
-#include "TpTransformTextCommand.h"
-#include "TpXFormSelectionCommand.h"
 #include "TpTransformLayerCommand.h"
+#include "TpTransformTextCommand.h"
 #include "TpUndoAction.h"
 #include "TpWarpCommand.h"
+#include "TpXFormSelectionCommand.h"
 #include "ilSmartImage.h"
 
 #include <functional>
@@ -468,4 +468,22 @@ TEST_F(TpCommandCatalogueTest, WithoutUndoGroupsTheCommandsChangeNothing)
     EXPECT_EQ(PaintCore.GetCurrentLayer(PaintManager::kCurrentSlot), 2);
     EXPECT_EQ(PaintUndoList()->GetCount(), 0);
     EXPECT_EQ(document->dirtyCount(), 0);
+}
+
+TEST(TpToolLink, LookupAnswersOnlyTheRoleAsked)
+{
+    EXPECT_EQ(TpToolLink::sTool<TpSymmetryRole>(eToolSymmetry), nullptr); // no link
+    TpToolLink::sExitProblemModes(true);                                  // nothing to reach
+    ScopedFakeToolLink tools;
+    FakeSymmetryTool symmetry;
+    tools.link.addTool(&symmetry);
+    EXPECT_EQ(TpToolLink::sTool<TpSymmetryRole>(eToolSymmetry), &symmetry);
+    EXPECT_EQ(TpToolLink::sTool<TpWarpRole>(eToolSymmetry), nullptr);
+    EXPECT_EQ(TpToolLink::sTool<TpSymmetryRole>(eToolWarp), nullptr);
+    TpToolLink::sExitProblemModes(true);
+    TpToolLink::sOnUndo();
+    TpToolLink::sOnRedo();
+    TpToolLink::sOnCurrentLayerChanged();
+    EXPECT_EQ(tools.link.exitProblemModesCalls, 1);
+    EXPECT_EQ(tools.link.undoCalls + tools.link.redoCalls + tools.link.currentLayerChangedCalls, 3);
 }

@@ -99,8 +99,7 @@ TEST(TpXFormMatrix, ConvertsToLayerStackTransform)
     struct Row {
         double degrees;
         float sx, sy, tx, ty;
-    } rows[] = {{30.0, 2.0f, 3.0f, 0.0f, 0.0f}, {-30.0, 2.0f, 3.0f, 0.0f, 0.0f}, {0.0, 0.5f, 0.25f, 7.0f, -9.0f},
-                {120.0, 1.0f, 1.0f, 1.0f, 2.0f}};
+    } rows[] = {{30.0, 2.0f, 3.0f, 0.0f, 0.0f}, {-30.0, 2.0f, 3.0f, 0.0f, 0.0f}, {0.0, 0.5f, 0.25f, 7.0f, -9.0f}, {120.0, 1.0f, 1.0f, 1.0f, 2.0f}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.degrees);
         const double th = row.degrees * kPi / 180.0;
