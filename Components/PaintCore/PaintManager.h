@@ -479,6 +479,10 @@ private:
     LayerStack* stackHoldingHandle(void* handle, int& slot) const;
     // The processed image of the current stack released (set to null).
     void releaseProcessedImage();
+    // SetBlurBrush (blur) or SetSharpenBrush.
+    void switchProcessedBrush(bool blur, bool on, bool apply);
+    // After a setting of the blur (sharpen) brush changed: rebuilt when that brush is on.
+    void rebuildProcessedBrush(bool blur);
     // The dab source for a stroke or a preview when the stack has a processed image.
     bool useProcessedImageSource(LayerStack* stack);
     // The interpolator the stroke record asks for (never null).

@@ -17,9 +17,9 @@ using namespace PaintManagerTestSupport;
 
 class PaintManagerStrokesTest : public PaintManagerFixture {
 protected:
-    void makeCanvas(int w, int h)
+    void makeCanvas(int w, int h, int layers = 1)
     {
-        slot = addCanvas(w, h);
+        slot = addCanvas(w, h, layers);
         stack = PaintCore.GetLayerStack(slot);
         layer = stack->GetCurrentLayerPtr();
         area = ilTile(0, 0, 0, w, h, 1);
@@ -360,4 +360,100 @@ TEST_F(PaintManagerStrokesTest, SetColorGivesTheStampPremultipliedColour)
         EXPECT_NEAR(stored[3], c.stored.a, 1e-5);
     }
     PaintCore.m_swapRedBlue = false;
+}
+
+TEST_F(PaintManagerStrokesTest, StencilApplicationPaintsTheStencilAndUndoesIt)
+{
+    makeCanvas(64, 64);
+    setBrush(4, 4, 1, 1);
+    ilImage* stencilBefore = layer->GetStencilImage();
+    ASSERT_NE(stencilBefore, nullptr);
+    const ilTile probe(20, 20, 0, 24, 1, 1);
+    const auto readStencil = [&] {
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(probe.nx));
+        EXPECT_EQ(layer->GetStencilImage()->getTile3D(probe.x, probe.y, 0, probe.nx, 1, 1, row.data()), ilStatusOK);
+        return row;
+    };
+    // A stencil that hides everything, so that the stroke shows in it.
+    std::vector<std::uint8_t> hidden(64 * 64, 0);
+    ASSERT_EQ(stencilBefore->setTile3D(0, 0, 0, 64, 64, 1, hidden.data()), ilStatusOK);
+    const auto untouched = readStencil();
+    PaintCore.SetPaintApplication(3);
+    ASSERT_TRUE(paintLine(10, 20, 54, 20, 4));
+    PaintCore.SetPaintApplication(0);
+    EXPECT_FALSE(anyNonZero(layerPixels(layer, area))) << "the colour image is not painted";
+    const auto painted = readStencil();
+    EXPECT_NE(painted, untouched);
+    EXPECT_FALSE(stack->IsTargetStencil()) << "strokes end on the colour image";
+    ASSERT_EQ(undoSerials().size(), 1u);
+    EXPECT_TRUE(undoList().Undo(undoSerials()[0], nullptr));
+    EXPECT_EQ(readStencil(), untouched);
+    EXPECT_TRUE(undoList().Redo(undoSerials()[0], nullptr));
+    EXPECT_EQ(readStencil(), painted);
+}
+
+TEST_F(PaintManagerStrokesTest, TimedStrokesPaintAndStopTheirTimers)
+{
+    makeCanvas(64, 64);
+    setBrush(3, 3, 1, 1);
+    StrokeParameters s = *PaintCore.GetStrokeParameters();
+    s.useStrokeTimer = true;
+    s.bleedInterval = 10;
+    PaintCore.SetStrokeParameters(s);
+    PaintCore.BeginBrushStroke();
+    ASSERT_TRUE(PaintCore.InBrushStroke());
+    for (int i = 0; i < 10; ++i) {
+        PaintCore.AddStrokePoint(10.0f + 4.0f * i, 30.0f, 3, 1, 1, 0, false, false);
+        host->advance(0.02);
+    }
+    PaintCore.EndBrushStroke();
+    EXPECT_TRUE(anyNonZero(layerPixels(layer, area)));
+    // Only the thumbnail timer is left running.
+    EXPECT_EQ(host->timers().runningCount(), 1);
+    EXPECT_TRUE(host->timers().isRunning(PaintManager::sThumbnailTimer()));
+}
+
+TEST_F(PaintManagerStrokesTest, CloneStrokesTakeTheirColourFromTheSourceLayer)
+{
+    makeCanvas(64, 64, 2);
+    Layer* source = stack->GetLayerFromIndex(1);
+    const std::uint32_t red = 0xFF0000FFu;
+    std::vector<std::uint32_t> fill(64 * 64, red);
+    ASSERT_EQ(source->GetImage()->setTile3D(0, 0, 0, 64, 64, 1, fill.data()), ilStatusOK);
+    setBrush(4, 4, 1, 1, 0.0f, 0.0f, 1.0f); // blue, which the clone must not paint
+    BrushParameters clone = *PaintCore.GetBrushParameters();
+    clone.cloneFromLayer = true;
+    clone.sourceLayer = source->GetLayerID();
+    PaintCore.SetBrushParameters(clone, true);
+    ASSERT_EQ(stack->GetCurrentLayer(), 2);
+    ASSERT_TRUE(paintLine(10, 32, 54, 32, 4));
+    const std::uint32_t centre = readPixels(stack->GetLayerFromIndex(2)->GetImage(), ilTile(32, 32, 0, 1, 1, 1))[0];
+    EXPECT_EQ(centre & 0xFFu, 0xFFu) << std::hex << centre;
+    EXPECT_EQ((centre >> 16) & 0xFFu, 0u) << std::hex << centre;
+    EXPECT_EQ(StampStrokeImpl::StampStrokeSmear_, 0);
+}
+
+TEST_F(PaintManagerStrokesTest, NonsenseFromThePenIsTakenAsTheSmallestValue)
+{
+    makeCanvas(64, 64);
+    setBrush(3, 3, 1, 1);
+    const float nan = std::nanf("");
+    EXPECT_EQ(PaintCore.StrokeRedrawThreshold(nan), 128);
+    StrokeParameters s = *PaintCore.GetStrokeParameters();
+    s.largestRadius = nan;
+    s.updateIntervalScale = 1e30f;
+    PaintCore.SetStrokeParameters(s);
+    EXPECT_EQ(PaintCore.StrokeRedrawInterval(), 2147483647);
+    s.updateIntervalScale = nan;
+    PaintCore.SetStrokeParameters(s);
+    EXPECT_EQ(PaintCore.StrokeRedrawInterval(), 0);
+    PaintCore.BeginBrushStroke();
+    ASSERT_TRUE(PaintCore.InBrushStroke());
+    PaintCore.AddStrokePoint(20, 20, nan, 1, 1, 0, false, false);
+    const float xy[2] = {30, 30};
+    PaintCore.AddStrokePoints(xy, 1, nan, 1, 1, 0, false, false);
+    ASSERT_EQ(PaintCore.m_stroke->count(), 2);
+    EXPECT_EQ(PaintCore.m_stroke->point(0).radius, 0.01f);
+    EXPECT_EQ(PaintCore.m_stroke->point(1).radius, 1.0f);
+    PaintCore.EndBrushStroke();
 }

@@ -32,12 +32,21 @@ inline bool countingUndoCallback(unsigned serial)
     return true;
 }
 
-// The paint undo list of the process (installed on first use with the counting callback).
+// The paint undo list with the counting callback, installed on first use. When other tests of
+// the process installed a list of their own first, the counting list takes its place, since a
+// list's callback is fixed.
 inline PntUndoList& undoList()
 {
-    if (!PntUndoDB())
-        (void)SetupPntUndoList(&countingUndoCallback);
-    return *PaintUndoList();
+    PntUndoList* list = PaintUndoList();
+    if (list && list->GetCallback() == &countingUndoCallback)
+        return *list;
+    if (!PntUndoDB() && SetupPntUndoList(&countingUndoCallback))
+        return *PaintUndoList();
+    // Nobody keeps the other list: its users ask PntUndoDB() each time.
+    delete PntUndoDB();
+    static PntUndoList* const counting = new PntUndoList(&countingUndoCallback);
+    SetPntUndoDatabase(counting);
+    return *counting;
 }
 
 // Every pixel of a four-channel image over tile, row by row from the bottom.
