@@ -522,8 +522,7 @@ TEST_F(TpZazevaDeroRoutingTest, AGuideLeavesThePenToThePanTool)
     const struct {
         int current, momentary;
         bool panZoom;
-    } cases[] = {{eToolPanZoom, -1, true}, {eToolBrush, eToolPanZoom, true}, {eToolPanZoom, eToolBrushResize, false},
-                 {eToolBrush, -1, false}};
+    } cases[] = {{eToolPanZoom, -1, true}, {eToolBrush, eToolPanZoom, true}, {eToolPanZoom, eToolBrushResize, false}, {eToolBrush, -1, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.current * 100 + c.momentary);
         tools.current = c.current;
