@@ -53,6 +53,23 @@ TEST_F(TpMemoryCanvasViewTest, AtScaleOneTheScreenIsTheCanvasByteForByte)
     EXPECT_NE(screen[20 * 96 + 30], 0xFFFFFFFFu) << "the stroke is on the screen";
 }
 
+TEST_F(TpMemoryCanvasViewTest, ZoomedTheScreenShowsCanvasPixelsThroughTheTransform)
+{
+    makeCanvas(96, 64);
+    redBrush(3.0f);
+    stroke(20.0f);
+    controller->zoomByFactor(2.0f, 0, 0);
+    view->redrawAll();
+    TpMemoryLayerStackView* viewer = view->viewer();
+    const std::vector<std::uint32_t> canvas = pixelsOf(viewer->GetCanvasImage());
+    EXPECT_EQ(pixelsOf(viewer->canvasCopy()), canvas) << "the copy holds canvas pixels, not screen pixels";
+    const std::vector<std::uint32_t> screen = pixelsOf(viewer->screen());
+    for (const auto& [x, y] : {std::pair{30, 20}, std::pair{5, 5}, std::pair{40, 25}}) {
+        SCOPED_TRACE(x * 1000 + y);
+        EXPECT_EQ(screen[(2 * y + 1) * 96 + 2 * x + 1], canvas[y * 96 + x]);
+    }
+}
+
 TEST_F(TpMemoryCanvasViewTest, AtMostOneFlushPerTickAndHeldPaintsAreUnited)
 {
     makeCanvas(64, 64);
