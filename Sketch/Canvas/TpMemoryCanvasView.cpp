@@ -48,6 +48,8 @@ bool TpMemoryCanvasView::createCanvas()
     parms.updateImage = false;
     parms.viewerImage = whiteImage(w, h);
     m_frameBuffer = whiteImage(w, h);
+    m_frameWidth = w;
+    m_frameHeight = h;
     parms.screenImage = m_frameBuffer;
     parms.view = static_cast<TpCanvasViewBase*>(this);
     m_handle = PaintCore.AddLayerStack(parms);
@@ -73,6 +75,16 @@ bool TpMemoryCanvasView::createCanvas()
 
     m_timerUpdateCount = 1000;
     return true;
+}
+
+void TpMemoryCanvasView::setSize(int width, int height)
+{
+    m_width = width;
+    m_height = height;
+    TpHostCallbacks::sNoteViewSize(widthInPixel(), heightInPixel());
+    ++m_timerUpdateCount;
+    if (m_controller)
+        m_controller->onResized(widthInPixel(), heightInPixel());
 }
 
 void TpMemoryCanvasView::startTimer()
@@ -161,11 +173,22 @@ void TpMemoryCanvasView::OurDrawPixels(const ilTile& pixels)
     TpMemoryLayerStackView* v = viewer();
     if (!v || pixels.nx <= 0 || pixels.ny <= 0)
         return;
+    const int w = widthInPixel(), h = heightInPixel();
+    const bool resized = w != m_frameWidth || h != m_frameHeight;
+    if (resized) {
+        m_frameBuffer = new ilSPMemoryImg(ilSize(w, h, 1, 4), ilUChar, ilInterleaved);
+        m_frameWidth = w;
+        m_frameHeight = h;
+        ViewerParms parms = v->parms();
+        parms.screenImage = m_frameBuffer;
+        PaintCore.SetViewerParms(parms, m_handle);
+        PaintCore.SetVirtualFrameBuffer(static_cast<unsigned*>(m_frameBuffer->getDataPtr()), w, h, m_handle);
+    }
     if (m_controller)
         m_controller->validateCanvasTextures();
     ilTile area = pixels;
     v->PaintHandler(area, false, false);
-    if (v->IsRedrawBlocked() || m_timerUpdateCount < 1) {
+    if (v->IsRedrawBlocked() || resized || m_timerUpdateCount < 1) {
         // Held for the next tick; what several paints left is united, not replaced.
         m_pending = ilTileUnion(m_pending, ilTile(pixels.x, pixels.y, 0, pixels.nx, pixels.ny, 1));
     } else {

@@ -98,6 +98,33 @@ TEST_F(TpMemoryCanvasViewTest, TheFirstPaintAfterCreationFlushesAtOnce)
     EXPECT_EQ(view->flushCount(), 2);
 }
 
+TEST_F(TpMemoryCanvasViewTest, AResizeMakesTheFrameBufferAgainAndDefersItsFlush)
+{
+    makeCanvas(64, 48);
+    advance(1.0 / 30);
+    const int flushes = view->flushCount();
+    view->setSize(80, 40);
+    EXPECT_EQ(view->flushCount(), flushes) << "the resized paint waits for the tick";
+    EXPECT_EQ(view->viewer()->viewerScreenBounds(), ilTile(0, 0, 0, 80, 40, 1));
+    ASSERT_NE(view->viewer()->screen(), nullptr);
+    EXPECT_EQ(view->viewer()->screen()->getWidth(), 80);
+    advance(1.0 / 30);
+    EXPECT_EQ(view->flushCount(), flushes + 1);
+}
+
+TEST_F(TpMemoryCanvasViewTest, TexturesAreRenewedOnlyWhenAsked)
+{
+    makeCanvas(32, 32);
+    TpMemoryLayerStackView* viewer = view->viewer();
+    ilSPMemoryImg* copy = viewer->canvasCopy();
+    view->redrawAllNoDamage();
+    EXPECT_EQ(viewer->canvasCopy(), copy);
+    controller->requestRenewCanvasTextures();
+    view->redrawAllNoDamage();
+    EXPECT_NE(viewer->canvasCopy(), copy);
+    EXPECT_FALSE(controller->renewCanvasTexturesPending());
+}
+
 TEST_F(TpMemoryCanvasViewTest, ABlockedViewerKeepsItsCopyAndTransform)
 {
     makeCanvas(64, 64);
