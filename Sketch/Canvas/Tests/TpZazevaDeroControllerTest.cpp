@@ -3,6 +3,7 @@
 
 #include "CanvasTestSupport.h"
 
+#include "TpCanvasWindow.h"
 #include "TpPanZoomScale.h"
 #include "TpPanelLink.h"
 #include "TpSketchDocument.h"
@@ -10,6 +11,7 @@
 #include "TpToolLink.h"
 #include "TpUnits.h"
 
+#include "LayerTextObj.h"
 #include "awRTBSignalClient.h"
 #include "awUserPreference.h"
 
@@ -533,4 +535,56 @@ TEST_F(TpZazevaDeroRoutingTest, AGuideLeavesThePenToThePanTool)
     EXPECT_EQ(TpSnapTool::activeTool(), &guide);
     TpSnapTool::deactivate();
     EXPECT_EQ(TpSnapTool::activeTool(), nullptr);
+}
+
+TEST_F(TpZazevaDeroRoutingTest, AShapeToolOverATextLayerTakesNothing)
+{
+    aw::Reference<LayerTextObj> text(new LayerTextObj());
+    ASSERT_NE(PaintCore.AddTextLayer(text.get(), 6, 4, 0), nullptr);
+    ASSERT_TRUE(PaintCore.isTextLayer(-2, PaintManager::kCurrentSlot));
+    shape.on = tools.shapeOn = true;
+    controller->onPenDown(pen);
+    controller->onPenUp(pen);
+    EXPECT_EQ(counts.shapeDowns, 0);
+    EXPECT_EQ(counts.downSignals, 0);
+    EXPECT_EQ(counts.upSignals, 0);
+    controller->onPenMoveInAir(pen);
+    EXPECT_EQ(controller->currentCursor(), 13) << "not allowed";
+}
+
+TEST_F(TpZazevaDeroRoutingTest, ASecondaryClickDuringAStrokeDoesNothing)
+{
+    PaintCore.BeginBrushStroke();
+    ASSERT_TRUE(PaintCore.InBrushStroke());
+    controller->onRightMouseDown(pen);
+    PaintCore.EndBrushStroke();
+    EXPECT_EQ(counts.menus, 0);
+    controller->onRightMouseDown(pen);
+    EXPECT_EQ(counts.menus, 1);
+}
+
+namespace {
+class RecordingWindow final : public TpCanvasWindow {
+public:
+    void setZoomLevel(float scale) override { zoom = scale; }
+    void setFullScreen(bool on) override { fullScreen = on; }
+    bool rotateCanvasInForce() override { return rotate; }
+    float zoom = 0.0f;
+    bool fullScreen = false, rotate = false;
+};
+} // namespace
+
+TEST_F(TpZazevaDeroControllerTest, TheWindowShowsTheZoomAndMayForbidRotation)
+{
+    makeCanvas(800, 600);
+    showCanvas(4000, 1000);
+    RecordingWindow window;
+    TpCanvasWindow::sInstall(&window);
+    controller->onFitToView();
+    EXPECT_NEAR(window.zoom, 0.198f, 1e-6f);
+    controller->canvasRotate(true, 15.0f);
+    EXPECT_FLOAT_EQ(transform().rotation, 0.0f) << "rotation not in force";
+    controller->setLagoonState(false, true, false);
+    EXPECT_TRUE(window.fullScreen);
+    TpCanvasWindow::sInstall(nullptr);
 }
