@@ -207,3 +207,26 @@ TEST(TpCheckerImageTest, FourCellsLightGreyOnTheDiagonal)
     EXPECT_EQ(p[10 * 20], 0xFFFFFFFFu);
     EXPECT_EQ(p[19 * 20 + 19], 0xFFCCCCCCu);
 }
+
+namespace {
+int s_canvasTimerFires = 0;
+void countCanvasTimer(void*) { ++s_canvasTimerFires; }
+} // namespace
+
+TEST_F(TpMemoryCanvasViewTest, ABusyCanvasNeitherTicksNorDraws)
+{
+    makeCanvas(32, 32);
+    s_canvasTimerFires = 0;
+    const int id = SID_TP_StartTimer(10, &countCanvasTimer, nullptr);
+    ASSERT_GT(id, 0);
+    const int paints = view->viewer()->paintCount();
+    controller->setLayerStackBusy(true);
+    advance(1.0);
+    view->redrawAllNoDamage();
+    EXPECT_EQ(s_canvasTimerFires, 0);
+    EXPECT_EQ(view->viewer()->paintCount(), paints);
+    controller->setLayerStackBusy(false);
+    advance(1.0);
+    EXPECT_EQ(s_canvasTimerFires, 1);
+    SID_TP_StopTimer(id);
+}
