@@ -158,6 +158,10 @@ protected:
     // The view transform of the current stack written back.
     static LayerStackTransform currentTransform();
     static void writeTransform(const LayerStackTransform& t);
+    // After the lagoon: the executing eyedropper, (down only) an armed marking menu, the active
+    // guide, else the symmetry tool, then the pads and shape tools; a shape tool over a text
+    // layer drops the sample. True when the sample is not to be emitted.
+    bool claimSample(const TpPenEvent& event, bool down);
     void scrollBarRefresh();
     void guideRefresh();
     void quietSignal();
