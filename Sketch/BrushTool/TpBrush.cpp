@@ -36,6 +36,9 @@ TpBrushStrokeCalls* s_installedCalls = nullptr;
 class BrushToolLink final : public TpBrushLink {
 public:
     const awBrushPreset& GetBrushPreset() override { return TpBrush::GetBrushPreset(); }
+    bool DoFlip() override { return TpBrush::DoFlip(); }
+    bool DoUnflip() override { return TpBrush::DoUnflip(); }
+    unsigned getQueueHead() override { return TpBrush::queueHead(); }
 };
 BrushToolLink s_link;
 

@@ -3,6 +3,7 @@
 #include "TpBrushLink.h"
 
 #include "ImagePaintObj.h"
+#include "TpMemoryZazevaDeroController.h"
 
 #include <gtest/gtest.h>
 
@@ -185,4 +186,22 @@ TEST_F(TpBrushSwitching, TheToolIsTheBrushLink)
     ASSERT_NE(TpBrushLink::sInstalled(), nullptr);
     TpBrush::SetAndEnqueueBrush(3);
     EXPECT_EQ(TpBrushLink::sInstalled()->GetBrushPreset(), registryPreset(3));
+    EXPECT_EQ(TpBrushLink::sInstalled()->getQueueHead(), 3u);
+    EXPECT_TRUE(TpBrushLink::sInstalled()->DoFlip());
+    EXPECT_EQ(TpBrush::effectiveBrushId(), TpBrush::kEraserId);
+    EXPECT_TRUE(TpBrushLink::sInstalled()->DoUnflip());
+    EXPECT_EQ(TpBrush::effectiveBrushId(), 3u);
+}
+
+TEST_F(TpBrushSwitching, AStoredBrushTheLibraryLacksStartsAsBrushZero)
+{
+    {
+        TpMemoryZazevaDeroController first;
+        first.setInitialBrushId(4242);
+    }
+    TpMemoryZazevaDeroController second;
+    EXPECT_EQ(second.initialBrushId(), 0);
+    second.setInitialBrushId(5);
+    TpMemoryZazevaDeroController third;
+    EXPECT_EQ(third.initialBrushId(), 5);
 }
