@@ -114,7 +114,7 @@ bool TpBrush::init()
         m_hookedUp = true;
     }
     if (m_action == nullptr)
-        m_action = new TpBrushAction(true, this);
+        m_action = new TpBrushAction(true);
     DoCursor(0, 0);
     return true;
 }
