@@ -23,6 +23,20 @@ void mergeBlendCopy(PaintOps* painter) { (void)painter->blend_func(eBlendOne, eB
 
 bool mergeIsMaskOrStencil(const Layer* layer) { return layer->IsMaskLayer() || layer->IsStencilLayer(); }
 
+// Deletes the run of mask and stencil layers directly above owner (only the stencil layers when
+// stencilsOnly), lowest first, through the stack's own deletion or removal.
+template <class Drop>
+void mergeDropRunAbove(Layer* owner, bool stencilsOnly, Drop drop)
+{
+    Layer* layer = owner->GetLayerAbove();
+    while (layer && mergeIsMaskOrStencil(layer)) {
+        Layer* next = layer->GetLayerAbove();
+        if (!stencilsOnly || layer->IsStencilLayer())
+            drop(layer);
+        layer = next;
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -80,24 +94,6 @@ void LayerStack::mergeDraw(Layer* source, Layer* target)
     painter->SetPSDBlendMode(kPSDNormal);
 }
 
-namespace {
-
-// Deletes the run of mask and stencil layers directly above owner (only the stencil layers when
-// stencilsOnly), lowest first, through the stack's own deletion or removal.
-template <class Drop>
-void mergeDropRunAbove(Layer* owner, bool stencilsOnly, Drop drop)
-{
-    Layer* layer = owner->GetLayerAbove();
-    while (layer && mergeIsMaskOrStencil(layer)) {
-        Layer* next = layer->GetLayerAbove();
-        if (!stencilsOnly || layer->IsStencilLayer())
-            drop(layer);
-        layer = next;
-    }
-}
-
-} // namespace
-
 void LayerStack::MergeLayers(void* upper, void* lower, bool)
 {
     if (m_inProxy)
@@ -119,8 +115,9 @@ void LayerStack::MergeLayers(void* upper, void* lower, bool)
         return;
 
     mergeBakeTarget(target);
-    CropLayerToBrushClippingRect(upper);
-    CropLayerToBrushClippingRect(lower);
+    // By the layers' own handles: the handle of the current layer now names the target.
+    CropLayerToBrushClippingRect(source->GetLayerHandle());
+    CropLayerToBrushClippingRect(target->GetLayerHandle());
     if (m_basePainter)
         m_basePainter->retarget(target->GetImage(), false, false);
     mergeDraw(source, target);

@@ -78,11 +78,15 @@ TEST_F(LayerStackMerge, ASourcePixelLandsAtItsCanvasPlace)
     Layer* target = addEmptyLayer(stack.get());
     Layer* source = addLayer(
         stack.get(), ilTile(0, 0, 0, 1, 1, 1), [](int, int) { return 0xFF0000FFu; }, false, 10, 0);
-    stack->MergeLayers(source->GetLayerHandle(), target->GetLayerHandle(), true);
+    // Far beyond where a stroke may reach (the canvas and a margin): cropped before the merge.
+    LayerTestSupport::paint(source->GetImage(), ilTile(400, 0, 0, 1, 1, 1), 0xFF00FF00u);
+    // The source as the current layer, as the paint manager names it.
+    stack->MergeLayers(Layer::sHandleFromId(Layer::kCurrentLayer), target->GetLayerHandle(), true);
     EXPECT_EQ(stack->GetLayerCount(), 1);
     EXPECT_EQ(stack->GetCurrentLayerPtr(), target);
     EXPECT_EQ(pixel(target->GetImage(), 10, 0), 0xFF0000FFu);
     EXPECT_EQ(pixel(target->GetImage(), 0, 0), 0u);
+    EXPECT_EQ(pixel(target->GetImage(), 410, 0), 0u);
 }
 
 // With an opaque receiving layer at opacity 1, a merge and a flatten keep exactly the picture the
