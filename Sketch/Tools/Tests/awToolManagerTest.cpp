@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace tool_switching_test {
 using Log = std::vector<std::string>;
 
 // Logs every activation call as "<call> <id>", with "m" appended while the tool runs momentary.
@@ -47,7 +47,8 @@ protected:
     bool isPlayingBack() const override { return playing; }
 };
 
-} // namespace
+} // namespace tool_switching_test
+using namespace tool_switching_test;
 
 // Tools: 0 and 2 plain, 5 on hotkey 2, 9 on hotkey 1, 4 on hotkey 3 refusing to start.
 class ToolSwitching : public testing::Test {
@@ -64,7 +65,7 @@ protected:
     TestToolManager manager;
 };
 
-namespace {
+namespace tool_switching_test {
 struct SwitchCase {
     const char* name;
     std::function<void(TestToolManager&)> steps;
@@ -96,7 +97,8 @@ void runCases(ToolSwitching& fixture, TestToolManager& manager, Log& log, const 
         EXPECT_EQ(manager.pendingTool(), nullptr);
     }
 }
-} // namespace
+} // namespace tool_switching_test
+using namespace tool_switching_test;
 
 TEST_F(ToolSwitching, CallOrderTable)
 {
