@@ -178,7 +178,8 @@ public:
 // The symmetry tool (15).
 class TpSymmetryRole : public TpToolRole {
 public:
-    virtual void init() = 0;
+    // Switches the guide on; bool as the tool framework's init, which the symmetry tool's is.
+    virtual bool init() = 0;
     virtual bool isInitialized() const = 0;
     // Recomputes the guide after the canvas changed.
     virtual void updateSymmetry(bool redraw) = 0;
