@@ -9,6 +9,7 @@
 // the cursor, the current select tool's state, and the shape tools off and on around momentary
 // tools. Nothing reports an error. Main thread only.
 
+#include "awTool.h"
 #include "awToolManager.h"
 
 #include "TpPenSignals.h"
@@ -18,7 +19,6 @@
 
 class TpTool;
 class TpZazevaDeroController;
-class awTool;
 
 class TpSketchToolManager : public awToolManager, public TpToolLink {
 public:
