@@ -51,17 +51,19 @@ void LayerStack::mergeBakeTarget(Layer* target)
         return;
     }
     // The pixels become what the full composite draws for the layer: its stencilled image over
-    // its exact bounds, built the same way and so equal to the last bit (the blends round
-    // differently when the same pixels are reached through other tiles).
+    // the same region (its exact bounds, or the canvas for a layer not transparent beyond them),
+    // built the same way and so equal to the last bit: the blends round differently when the
+    // same pixels are reached through other tiles.
     target->ShrinkBounds(true, false);
     ilImage* colour = target->GetImage();
-    const ilTile b = LayerImagesImpl::bounds(colour);
-    if (colour && !b.empty()) {
-        ilTile tile = b;
+    const ilTile region = compositeRegionOf(target);
+    if (colour && !region.empty()) {
+        ilTile tile = region;
         ilImage* shown = target->GetStencilledImage(&tile, false, true);
         if (shown && shown != colour) {
-            LayerImagesImpl::copy(colour, b.x, b.y, shown, b);
-            LayerImagesImpl::keepBounds(colour, b);
+            const ilTile b = LayerImagesImpl::bounds(colour);
+            LayerImagesImpl::copy(colour, region.x, region.y, shown, region);
+            LayerImagesImpl::keepBounds(colour, ilTileUnion(b, region));
         }
     }
     target->MakeBlankStencil();
@@ -76,14 +78,21 @@ void LayerStack::mergeDraw(Layer* source, Layer* target)
     PaintOps* painter = m_basePainter.get();
     if (!painter)
         return;
-    // Over its exact bounds, as the full composite draws it.
+    // Over the region the full composite draws it in (a one-channel layer: its bounds), so that
+    // the merged pixels are the ones it showed, also beyond its bounds when its image is not
+    // transparent there.
     source->ShrinkBounds(true, false);
-    ilImage* image =
-        mergeIsMaskOrStencil(source) ? source->GetImage() : source->GetStencilledImage(nullptr, false, true);
-    if (!image)
-        return;
-    const ilTile b = LayerImagesImpl::bounds(image);
-    if (b.nx <= 0 || b.ny <= 0 || b.nz <= 0)
+    ilImage* image = nullptr;
+    ilTile b;
+    if (mergeIsMaskOrStencil(source)) {
+        image = source->GetImage();
+        b = LayerImagesImpl::bounds(image);
+    } else {
+        b = compositeRegionOf(source);
+        if (!b.empty())
+            image = source->GetStencilledImage(&b, false, true);
+    }
+    if (!image || b.nx <= 0 || b.ny <= 0 || b.nz <= 0)
         return;
     const int dx = source->getXOffset() - target->getXOffset();
     const int dy = source->getYOffset() - target->getYOffset();

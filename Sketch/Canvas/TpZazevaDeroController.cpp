@@ -66,6 +66,17 @@ void setZoomLevel(float scale)
         window->setZoomLevel(scale);
 }
 
+// The display-filter override of a free transform, once per process.
+bool s_displayFilterOverridden = false;
+
+TpGuideRole* guideOn()
+{
+    for (int id : {eToolRuler, eToolEllipse})
+        if (auto* guide = TpToolLink::sTool<TpGuideRole>(id); guide && guide->isOn())
+            return guide;
+    return nullptr;
+}
+
 bool brushResizeIsCurrent() { return tools() && tools()->isToolActive(eToolBrushResize); }
 } // namespace
 
@@ -168,27 +179,30 @@ void TpZazevaDeroController::onPenDown(const TpPenEvent& event)
     if (m_layerStackBusy)
         return;
     m_penIsDown = true;
-    if (offer(TpPanelLink::eLagoon, TpPanelLink::ePenDown, event))
+    if (offer(TpPanelLink::eLagoon, TpPanelLink::ePenDown, event) || claimSample(event, true))
         return;
+    pens().penDownSignal.send(event);
+}
+
+bool TpZazevaDeroController::claimSample(const TpPenEvent& event, bool down)
+{
     if (auto* eyedropper = TpToolLink::sTool<TpEyedropperRole>(eToolEyedropper); eyedropper && eyedropper->isToolExecuting()) {
-        eyedropper->OnPenDown(event);
-        return;
+        down ? eyedropper->OnPenDown(event) : eyedropper->OnPenDrag(event);
+        return true;
     }
-    if (m_showMMOnDown) {
+    if (down && m_showMMOnDown) {
         onRightMouseDown(event);
-        return;
+        return true;
     }
     bool taken = false;
     if (TpSnapTool* guide = TpSnapTool::activeTool())
-        taken = guide->OnPenDown(event);
+        taken = down ? guide->OnPenDown(event) : guide->OnPenDrag(event);
     if (!taken)
         if (TpSymmetryRole* symmetry = symmetryOn())
-            taken = symmetry->OnPenDown(event);
-    if (taken || shapeToolHandlePenDown(event))
-        return;
-    if (shapeToolOnOverTextLayer())
-        return;
-    pens().penDownSignal.send(event);
+            taken = down ? symmetry->OnPenDown(event) : symmetry->OnPenDrag(event);
+    if (taken || (down ? shapeToolHandlePenDown(event) : shapeToolHandlePenDrag(event)))
+        return true;
+    return shapeToolOnOverTextLayer();
 }
 
 bool TpZazevaDeroController::shapeToolHandlePenDown(const TpPenEvent& event)
@@ -227,21 +241,7 @@ void TpZazevaDeroController::onPenDrag(const TpPenEvent& event)
 {
     if (m_layerStackBusy)
         return;
-    if (offer(TpPanelLink::eLagoon, TpPanelLink::ePenDrag, event))
-        return;
-    if (auto* eyedropper = TpToolLink::sTool<TpEyedropperRole>(eToolEyedropper); eyedropper && eyedropper->isToolExecuting()) {
-        eyedropper->OnPenDrag(event);
-        return;
-    }
-    bool taken = false;
-    if (TpSnapTool* guide = TpSnapTool::activeTool())
-        taken = guide->OnPenDrag(event);
-    if (!taken)
-        if (TpSymmetryRole* symmetry = symmetryOn())
-            taken = symmetry->OnPenDrag(event);
-    if (taken || shapeToolHandlePenDrag(event))
-        return;
-    if (shapeToolOnOverTextLayer())
+    if (offer(TpPanelLink::eLagoon, TpPanelLink::ePenDrag, event) || claimSample(event, false))
         return;
     pens().penDragSignal.send(event);
 }
@@ -833,4 +833,62 @@ void TpZazevaDeroController::getXFormState(float& scale, float& rotation, float&
 void TpZazevaDeroController::InvXformCoords(float& x, float& y)
 {
     currentTransform().InvXformCoords(x, y, LayerStackTransform::eScaleAlways, false);
+}
+
+void TpZazevaDeroController::onFreeTransformStart()
+{
+    if (TpGuideRole* guide = guideOn())
+        guide->showHUD(false);
+    emitViewChanged();
+    if (!s_displayFilterOverridden) {
+        PaintCore.OverrideDisplayFilter(true);
+        s_displayFilterOverridden = true;
+    }
+    m_freeTransformActive = true;
+}
+
+void TpZazevaDeroController::onFreeTransform(float scale, float offsetX, float offsetY, float rotation, float pivotX,
+                                             float pivotY)
+{
+    if (m_layerStackBusy || !m_freeTransformActive)
+        return;
+    constexpr float kTolerance = 1e-6f;
+    LayerStackTransform t = currentTransform();
+    if (std::fabs(rotation - t.rotation) >= kTolerance) {
+        const bool unturned = std::fabs(rotation) < kTolerance;
+        t.centerX = unturned ? 0.0f : pivotX;
+        t.centerY = unturned ? 0.0f : pivotY;
+        t.rotation = rotation;
+        t.RegenMatrix();
+    }
+    t.offsetX = offsetX;
+    t.offsetY = offsetY;
+    t.scaleX = t.scaleY = scale;
+    t.RegenMatrix();
+    writeTransform(t);
+    setZoomLevel(scale);
+    if (TpSymmetryRole* symmetry = symmetryOn()) {
+        symmetry->updateSymmetry(true);
+        symmetry->showSymmetryOverlays(true);
+    } else if (TpSelectRole* crop = cropWithRegion()) {
+        crop->updateOverlayPosition();
+    }
+    quietSignal();
+    redrawAllNoDamage();
+    scrollBarRefresh();
+}
+
+void TpZazevaDeroController::onFreeTransformEnd(bool redraw)
+{
+    m_freeTransformActive = false;
+    if (s_displayFilterOverridden) {
+        PaintCore.OverrideDisplayFilter(false);
+        s_displayFilterOverridden = false;
+    }
+    if (TpGuideRole* guide = guideOn()) {
+        guide->updateHUD();
+        guide->showHUD(true);
+    }
+    if (redraw)
+        redrawAllNoDamage();
 }

@@ -97,6 +97,12 @@ public:
     virtual void getXFormState(float& scale, float& rotation, float& pivotX, float& pivotY, float& offsetX,
                                float& offsetY);
     virtual void InvXformCoords(float& x, float& y);
+    // A two-finger transform of the view: the guides' heads-up displays hidden, the engine's
+    // display filter overridden for speed, then absolute transforms, then the end.
+    virtual void onFreeTransformStart();
+    virtual void onFreeTransform(float scale, float offsetX, float offsetY, float rotation, float pivotX, float pivotY);
+    virtual void onFreeTransformEnd(bool redraw);
+    bool isFreeTransformActive() const { return m_freeTransformActive; }
 
     // --- Document binding and busy state
     bool setDocument(TpSketchDocument* document, bool deferRedraw, bool populate) override;
@@ -154,6 +160,10 @@ protected:
     // The view transform of the current stack written back.
     static LayerStackTransform currentTransform();
     static void writeTransform(const LayerStackTransform& t);
+    // After the lagoon: the executing eyedropper, (down only) an armed marking menu, the active
+    // guide, else the symmetry tool, then the pads and shape tools; a shape tool over a text
+    // layer drops the sample. True when the sample is not to be emitted.
+    bool claimSample(const TpPenEvent& event, bool down);
     void scrollBarRefresh();
     void guideRefresh();
     void quietSignal();

@@ -3,11 +3,15 @@
 
 #include "CanvasTestSupport.h"
 
+#include "TpCanvasWindow.h"
 #include "TpPanZoomScale.h"
 #include "TpPanelLink.h"
+#include "TpSketchDocument.h"
 #include "TpSnapTool.h"
 #include "TpToolLink.h"
+#include "TpUnits.h"
 
+#include "LayerTextObj.h"
 #include "awRTBSignalClient.h"
 #include "awUserPreference.h"
 
@@ -399,4 +403,188 @@ TEST_F(TpZazevaDeroRoutingTest, BusyDropsInputButEndsAStrokeBegunBefore)
     EXPECT_FALSE(controller->isPenDown());
     EXPECT_EQ(counts.downSignals, 1);
     controller->setLayerStackBusy(false);
+}
+
+// --- Document binding
+
+TEST_F(TpZazevaDeroControllerTest, ADocumentBringsItsCanvasAndLeavesTheViewUnblocked)
+{
+    makeCanvas(120, 90);
+    for (bool deferRedraw : {false, true}) {
+        SCOPED_TRACE(deferRedraw);
+        TpSketchDocument doc;
+        doc.setRequestedCanvas(300, 200, 0.0f, TpUnits::eNoResolutionUnit);
+        doc.setDirty(true);
+        controller->setLayerStackBusy(true);
+        EXPECT_TRUE(controller->setDocument(&doc, deferRedraw, true));
+        int width = 0, height = 0;
+        controller->getCanvasSize(width, height);
+        EXPECT_EQ(width, 300);
+        EXPECT_EQ(height, 200);
+        EXPECT_FALSE(controller->isRedrawBlocked());
+        EXPECT_TRUE(controller->isLayerStackBusy()) << "the busy state is restored";
+        EXPECT_TRUE(controller->documentIsDirtyMark());
+        controller->setLayerStackBusy(false);
+        controller->setDocument(nullptr, false, false);
+        EXPECT_EQ(controller->document(), nullptr);
+        controller->getCanvasSize(width, height);
+        EXPECT_EQ(width, 300) << "detaching leaves the canvas as it is";
+    }
+}
+
+TEST_F(TpZazevaDeroControllerTest, AFreeTransformAppliesOnlyBetweenStartAndEnd)
+{
+    makeCanvas(200, 100);
+    controller->onFreeTransform(2.0f, 5.0f, 6.0f, 10.0f, 50.0f, 40.0f);
+    EXPECT_FLOAT_EQ(transform().scaleX, 1.0f) << "not started";
+    controller->onFreeTransformStart();
+    controller->onFreeTransform(2.0f, 5.0f, 6.0f, 10.0f, 50.0f, 40.0f);
+    LayerStackTransform t = transform();
+    EXPECT_FLOAT_EQ(t.scaleY, 2.0f);
+    EXPECT_FLOAT_EQ(t.offsetX, 5.0f);
+    EXPECT_FLOAT_EQ(t.rotation, 10.0f);
+    EXPECT_FLOAT_EQ(t.centerX, 50.0f);
+    controller->setLayerStackBusy(true);
+    controller->onFreeTransform(3.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(transform().scaleX, 2.0f) << "busy";
+    controller->setLayerStackBusy(false);
+    controller->onFreeTransform(1.5f, 0.0f, 0.0f, 0.0f, 50.0f, 40.0f);
+    EXPECT_FLOAT_EQ(transform().centerX, 0.0f) << "unturned: the pivot goes back to the origin";
+    controller->onFreeTransformEnd(true);
+    EXPECT_FALSE(controller->isFreeTransformActive());
+}
+
+TEST_F(TpZazevaDeroControllerTest, SimulatedPenSamplesWaitForTheRealPen)
+{
+    makeCanvas(64, 64);
+    int downs = 0;
+    awRTB::SignalClient client;
+    TpToolLink::sPenSignals().penDownSignal.connect(client, [&](const TpPenEvent&) { ++downs; });
+    const TpPenEvent pen(20, 30, 0, 0, TpPenEvent::eDeviceMouse, 1.0f);
+    TpToolLink::sPenSignals().fakePenDownSignal.send(pen);
+    EXPECT_EQ(downs, 1);
+    TpToolLink::sPenSignals().fakePenUpSignal.send(pen);
+    controller->penDownInView(TpPenEvent(5, 6, 0.5f, 0, TpPenEvent::eDeviceTablet, 1.0f));
+    EXPECT_EQ(downs, 2);
+    TpToolLink::sPenSignals().fakePenDownSignal.send(pen);
+    EXPECT_EQ(downs, 2) << "the real pen is down";
+    float x = 0, y = 0;
+    controller->getCursorLocation(x, y);
+    EXPECT_FLOAT_EQ(x, 5.0f) << "the cursor stays at the last real sample";
+    controller->penUpInView(TpPenEvent(7, 8, 0.5f, 0, TpPenEvent::eDeviceTablet, 1.0f));
+    controller->setShowMMOnDown(true);
+    TpToolLink::sPenSignals().fakePenDownSignal.send(pen);
+    EXPECT_EQ(downs, 2) << "a marking menu waits for the next real pen-down";
+}
+
+TEST_F(TpZazevaDeroControllerTest, ScrollBarsFollowTheViewOrHideWhenSwitchedOff)
+{
+    makeCanvas(400, 300);
+    showCanvas(800, 200);
+    controller->setUseScrollBar(true);
+    controller->doPan(100.0f, 0.0f);
+    const float* bars = controller->scrollBars();
+    // The canvas is lower than the view less a bar: only a horizontal bar, 400 of 800 pixels shown.
+    EXPECT_NEAR(bars[0], 100.0f / 400.0f, 1e-6f);
+    EXPECT_NEAR(bars[1], 0.5f, 1e-6f);
+    EXPECT_EQ(bars[2], 0.0f);
+    EXPECT_EQ(bars[3], 0.0f);
+    // As high as the view, it needs a vertical bar too once the horizontal one takes its share.
+    showCanvas(800, 300);
+    controller->doPan(0.0f, 0.0f);
+    EXPECT_NEAR(bars[1], 385.0f / 800.0f, 1e-6f);
+    EXPECT_NEAR(bars[3], 285.0f / 300.0f, 1e-6f);
+    controller->setUseScrollBar(false);
+    controller->doPan(10.0f, 0.0f);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(bars[i], 0.0f);
+}
+
+TEST_F(TpZazevaDeroControllerTest, BusyFreezesPansResizesAndScrolls)
+{
+    makeCanvas(400, 300);
+    showCanvas(2000, 2000);
+    const LayerStackTransform before = transform();
+    controller->setLayerStackBusy(true);
+    controller->doPan(30.0f, 40.0f);
+    controller->onResized(800, 600);
+    controller->doScrollBar(TpScrollBarMessage(TpScrollBar::eHorizontal, TpScrollBar::ePageIncrement, 0.0f));
+    controller->doZoom(10.0f, 5, 5);
+    EXPECT_EQ(transform().offsetX, before.offsetX);
+    EXPECT_EQ(transform().offsetY, before.offsetY);
+    EXPECT_EQ(transform().scaleX, before.scaleX);
+    controller->zoomByMouseWheel(5, 5, 10);
+    EXPECT_NE(transform().scaleX, before.scaleX) << "wheel zoom is not guarded by the busy flag";
+    controller->setLayerStackBusy(false);
+}
+
+TEST_F(TpZazevaDeroRoutingTest, AGuideLeavesThePenToThePanTool)
+{
+    RoutingGuide guide(counts);
+    const struct {
+        int current, momentary;
+        bool panZoom;
+    } cases[] = {{eToolPanZoom, -1, true}, {eToolBrush, eToolPanZoom, true}, {eToolPanZoom, eToolBrushResize, false}, {eToolBrush, -1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.current * 100 + c.momentary);
+        tools.current = c.current;
+        tools.momentary = c.momentary;
+        EXPECT_EQ(guide.isPanZoomToolActive(), c.panZoom);
+    }
+    guide.activate();
+    EXPECT_EQ(TpSnapTool::activeTool(), &guide);
+    TpSnapTool::deactivate();
+    EXPECT_EQ(TpSnapTool::activeTool(), nullptr);
+}
+
+TEST_F(TpZazevaDeroRoutingTest, AShapeToolOverATextLayerTakesNothing)
+{
+    aw::Reference<LayerTextObj> text(new LayerTextObj());
+    ASSERT_NE(PaintCore.AddTextLayer(text.get(), 6, 4, 0), nullptr);
+    ASSERT_TRUE(PaintCore.isTextLayer(-2, PaintManager::kCurrentSlot));
+    shape.on = tools.shapeOn = true;
+    controller->onPenDown(pen);
+    controller->onPenUp(pen);
+    EXPECT_EQ(counts.shapeDowns, 0);
+    EXPECT_EQ(counts.downSignals, 0);
+    EXPECT_EQ(counts.upSignals, 0);
+    controller->onPenMoveInAir(pen);
+    EXPECT_EQ(controller->currentCursor(), 13) << "not allowed";
+}
+
+TEST_F(TpZazevaDeroRoutingTest, ASecondaryClickDuringAStrokeDoesNothing)
+{
+    PaintCore.BeginBrushStroke();
+    ASSERT_TRUE(PaintCore.InBrushStroke());
+    controller->onRightMouseDown(pen);
+    PaintCore.EndBrushStroke();
+    EXPECT_EQ(counts.menus, 0);
+    controller->onRightMouseDown(pen);
+    EXPECT_EQ(counts.menus, 1);
+}
+
+namespace {
+class RecordingWindow final : public TpCanvasWindow {
+public:
+    void setZoomLevel(float scale) override { zoom = scale; }
+    void setFullScreen(bool on) override { fullScreen = on; }
+    bool rotateCanvasInForce() override { return rotate; }
+    float zoom = 0.0f;
+    bool fullScreen = false, rotate = false;
+};
+} // namespace
+
+TEST_F(TpZazevaDeroControllerTest, TheWindowShowsTheZoomAndMayForbidRotation)
+{
+    makeCanvas(800, 600);
+    showCanvas(4000, 1000);
+    RecordingWindow window;
+    TpCanvasWindow::sInstall(&window);
+    controller->onFitToView();
+    EXPECT_NEAR(window.zoom, 0.198f, 1e-6f);
+    controller->canvasRotate(true, 15.0f);
+    EXPECT_FLOAT_EQ(transform().rotation, 0.0f) << "rotation not in force";
+    controller->setLagoonState(false, true, false);
+    EXPECT_TRUE(window.fullScreen);
+    TpCanvasWindow::sInstall(nullptr);
 }
