@@ -163,8 +163,11 @@ void TpSketchToolManager::commitCommand()
 void TpSketchToolManager::exitModalessTools()
 {
     awTool* symmetry = getTool(static_cast<int>(eToolSymmetry));
-    if (dynamic_cast<TpSymmetryRole*>(symmetry) != nullptr && symmetry->isActive())
+    if (dynamic_cast<TpSymmetryRole*>(symmetry) != nullptr && symmetry->isActive()) {
+        PaintCore.m_xSymmetry = false;
+        PaintCore.m_ySymmetry = false;
         symmetry->exit();
+    }
     deactivateEllipseRulerTools();
 }
 

@@ -570,12 +570,17 @@ TEST_F(TpSketchToolManagerTest, ModelessToolsEndSymmetryAndTheActiveGuide)
     FakeSymmetry* symmetry = tool<FakeSymmetry>(15);
     FakeGuide guide;
 
-    manager->exitModalessTools(); // nothing on
+    PaintCore.m_xSymmetry = true;
+    manager->exitModalessTools(); // the tool is off: the engine's switches stay
     EXPECT_EQ(symmetry->exits, 0);
+    EXPECT_TRUE(PaintCore.m_xSymmetry);
 
     symmetry->init();
+    PaintCore.m_xSymmetry = PaintCore.m_ySymmetry = true;
     guide.activate();
     manager->exitModalessTools();
+    EXPECT_FALSE(PaintCore.m_xSymmetry);
+    EXPECT_FALSE(PaintCore.m_ySymmetry);
     EXPECT_EQ(symmetry->exits, 1);
     EXPECT_FALSE(symmetry->isActive());
     EXPECT_EQ(guide.terminations, 1);
