@@ -2,6 +2,8 @@
 
 #include "TpTool.h"
 
+#include "TpBrushLink.h"
+#include "TpBrushPresets.h"
 #include "TpPanelLink.h"
 #include "TpPenEvent.h"
 #include "TpSnapTool.h"
@@ -336,5 +338,19 @@ void TpSketchToolManager::reactivateShapeTools()
     if (tool && tool->isShapeTool() && !tool->isActive())
         tool->init();
 }
+
+unsigned TpSketchToolManager::toolForSelectedBrush()
+{
+    TpBrushLink* brushes = TpBrushLink::sInstalled();
+    const unsigned brush = brushes != nullptr ? brushes->getQueueHead() : 0u;
+    const TpBrushPresets* presets = TpBrushPresets::theOne();
+    if (presets->isFloodFill(brush))
+        return kFloodFillTool;
+    if (presets->isFloodFillAll(brush))
+        return kFillAllTool;
+    return eToolBrush;
+}
+
+void TpSketchToolManager::activateBrushOrFillTool() { instance()->activateTool(toolForSelectedBrush()); }
 
 void TpSketchToolManager::activateSmudge() { instance()->activateTool(static_cast<unsigned>(kSmudgeTool)); }

@@ -102,6 +102,10 @@ public:
     void reactivateShapeTools();
     int lastShapeToolId() const { return m_lastShapeToolId; }
 
+    // The tool the chosen brush (the brush tool's queue head) paints with: 6 for a flood fill, 7
+    // for a fill of all, else 0 (the brush).
+    static unsigned toolForSelectedBrush();
+    static void activateBrushOrFillTool();
     // No tool carries id 21: nothing changes.
     static void activateSmudge();
 

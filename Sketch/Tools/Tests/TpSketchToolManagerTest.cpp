@@ -3,6 +3,8 @@
 
 #include "ToolsTestSupport.h"
 
+#include "TpBrushLink.h"
+#include "TpBrushPresets.h"
 #include "TpPanelLink.h"
 #include "TpSnapTool.h"
 
@@ -634,4 +636,48 @@ TEST_F(TpSketchToolManagerTest, PaletteAndLagoonHearOfTheTool)
     tool<FakeTool>(9)->activeToolPaletteIcon(false);
     EXPECT_EQ(panels.toolChanges, (std::vector<std::pair<int, bool>>{{9, true}, {9, false}}));
     EXPECT_EQ(tool<FakeTool>(9)->sketchToolManager(), manager);
+}
+
+namespace sketch_tool_manager_test {
+class QueueHeadLink final : public TpBrushLink {
+public:
+    const awBrushPreset& GetBrushPreset() override { return awBrushPreset::pencil2B; }
+    unsigned getQueueHead() override { return head; }
+    unsigned head = 0;
+};
+} // namespace sketch_tool_manager_test
+
+TEST_F(TpSketchToolManagerTest, ToolForSelectedBrushFollowsTheBrushsMedium)
+{
+    TpBrushPresets* presets = TpBrushPresets::theOne();
+    presets->reset();
+    int g = -1;
+    presets->addGroup(awString::IString(L"Tools test"), g, false);
+    auto add = [&](std::uint32_t id, awBrushPreset::eMediaType medium) {
+        awBrushPreset p = awBrushPreset::pencil2B;
+        p.cmdId = id;
+        p.mediaType = medium;
+        presets->addPresetToGroup(presets->getGroup(g), new TpBrushPreset(p));
+    };
+    add(3, awBrushPreset::ePencil);
+    add(10001, awBrushPreset::eFloodFill);
+    add(10002, awBrushPreset::eFloodFillAll);
+
+    EXPECT_EQ(TpSketchToolManager::toolForSelectedBrush(), 0u); // no brush tool yet
+    QueueHeadLink link;
+    TpBrushLink::sInstall(&link);
+    const struct {
+        unsigned head, tool;
+    } cases[] = {{3, 0}, {10001, 6}, {10002, 7}, {777, 0}};
+    TpSketchToolManager* manager = all();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.head);
+        link.head = c.head;
+        EXPECT_EQ(TpSketchToolManager::toolForSelectedBrush(), c.tool);
+        TpSketchToolManager::activateBrushOrFillTool();
+        EXPECT_EQ(current(), static_cast<int>(c.tool));
+        EXPECT_EQ(manager->isFloodFillActive(), c.tool != 0);
+    }
+    TpBrushLink::sInstall(nullptr);
+    presets->reset();
 }
