@@ -16,12 +16,28 @@
 
 namespace {
 constexpr TpSketchToolManager::Row kToolTable[TpSketchToolManager::kRowCount] = {
-    {0, "BrushTool"},     {2, "SelectTool"},      {9, "EyeDropperTool"},     {5, "PanZoomTool"},
-    {3, "ScrollTool"},    {4, "TransformLayerTool"}, {23, "WarpTool"},       {1, "TpMM"},
-    {8, "LassoTool"},     {11, "BrushResizeTool"}, {6, "FloodFillTool"},     {7, "FloodFillAllTool"},
-    {13, "RulerTool"},    {14, "EllipseTool"},    {22, "FrenchCurveTool"},   {15, "SymmetryTool"},
-    {16, "CropTool"},     {17, "LineTool"},       {18, "RectangleTool"},     {19, "OvalTool"},
-    {20, "PolylineTool"}, {24, "SmoothTool"},
+    {0, "BrushTool"},
+    {2, "SelectTool"},
+    {9, "EyeDropperTool"},
+    {5, "PanZoomTool"},
+    {3, "ScrollTool"},
+    {4, "TransformLayerTool"},
+    {23, "WarpTool"},
+    {1, "TpMM"},
+    {8, "LassoTool"},
+    {11, "BrushResizeTool"},
+    {6, "FloodFillTool"},
+    {7, "FloodFillAllTool"},
+    {13, "RulerTool"},
+    {14, "EllipseTool"},
+    {22, "FrenchCurveTool"},
+    {15, "SymmetryTool"},
+    {16, "CropTool"},
+    {17, "LineTool"},
+    {18, "RectangleTool"},
+    {19, "OvalTool"},
+    {20, "PolylineTool"},
+    {24, "SmoothTool"},
 };
 
 constexpr int kFillAllTool = 7;

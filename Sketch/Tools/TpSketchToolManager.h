@@ -71,8 +71,8 @@ public:
     using awToolManager::isToolActive;
     bool isToolActive(int id) override;
     int momentaryToolId() override;
-    using TpToolLink::isMomentaryToolActive;
     using awToolManager::isMomentaryToolActive;
+    using TpToolLink::isMomentaryToolActive;
     bool isFloodFillActive() override;
     bool lineShapeToolIsActive() override;
     bool lineShapeToolIsExecuting() override;

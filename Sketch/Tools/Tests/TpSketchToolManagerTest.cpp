@@ -191,11 +191,28 @@ awTool* factory(const TpSketchToolManager::FactoryArgs& args)
 void registerEveryRow()
 {
     const std::map<int, TpSketchToolManager::Factory> factories = {
-        {0, factory<0>},   {1, factory<1>},   {2, factory<2>},   {3, factory<3>},   {4, factory<4>},
-        {5, factory<5>},   {6, factory<6>},   {7, factory<7>},   {8, factory<8>},   {9, factory<9>},
-        {11, factory<11>}, {13, factory<13>}, {14, factory<14>}, {15, factory<15>}, {16, factory<16>},
-        {17, factory<17>}, {18, factory<18>}, {19, factory<19>}, {20, factory<20>}, {22, factory<22>},
-        {23, factory<23>}, {24, factory<24>},
+        {0, factory<0>},
+        {1, factory<1>},
+        {2, factory<2>},
+        {3, factory<3>},
+        {4, factory<4>},
+        {5, factory<5>},
+        {6, factory<6>},
+        {7, factory<7>},
+        {8, factory<8>},
+        {9, factory<9>},
+        {11, factory<11>},
+        {13, factory<13>},
+        {14, factory<14>},
+        {15, factory<15>},
+        {16, factory<16>},
+        {17, factory<17>},
+        {18, factory<18>},
+        {19, factory<19>},
+        {20, factory<20>},
+        {22, factory<22>},
+        {23, factory<23>},
+        {24, factory<24>},
     };
     for (const auto& [id, f] : factories)
         ASSERT_TRUE(TpSketchToolManager::sRegisterTool(id, f)) << id;
