@@ -139,6 +139,8 @@ public:
     virtual float viewScale();
     virtual void getViewSizeNoScrollBars(int& width, int& height) = 0;
     virtual void convertViewportToScreenCoord(float& x, float& y) = 0;
+    // The pointer in view points; the origin without a pointer to ask.
+    virtual void getCursorLocation(float& x, float& y) const { x = y = 0.0f; }
     virtual void getCanvasSize(int& width, int& height) = 0;
     virtual ilSPMemoryImg* getCanvasImage() = 0;
     virtual void setCanvasImage(ilSPMemoryImg* image) = 0;
