@@ -15,10 +15,8 @@
 
 namespace {
 
-const bool s_brushRegistered = [] {
-    awActionFactory::instance()->registerAction(TpBrushAction::sName(), &TpBrushAction::createInstance);
-    return true;
-}();
+// Linked in whenever the tool is: the action factory and the tool table know the brush.
+const bool s_brushRegistered = TpBrush::sRegister();
 
 // The sample's position on the canvas in 1/256 px.
 void toFixedCanvas(float& x, float& y, std::int32_t& fx, std::int32_t& fy)

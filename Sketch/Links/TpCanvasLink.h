@@ -56,8 +56,9 @@ public:
     virtual void setLagoonState(bool isNub, bool isFullScreen, bool isLeftHanded) = 0;
     // Draws the whole view again without marking the canvas as changed.
     virtual void redrawAllNoDamage() = 0;
-    // Drops the pen drags still queued for the view (after a brush resize ends).
-    virtual void cullDragMessages() = 0;
+    // Drops the pen drags still queued for the view (after a brush resize ends); a view that
+    // queues none has nothing to drop.
+    virtual void cullDragMessages() {}
 
     // Not owned; null removes the link.
     static void sInstall(TpCanvasLink* link);
