@@ -4,6 +4,7 @@
 #include "TpBrushLink.h"
 #include "TpBrushPresets.h"
 #include "TpBrushStrokeCalls.h"
+#include "TpFlipBrushAction.h"
 #include "TpPaintCoreStrokeCalls.h"
 #include "TpPenEvent.h"
 #include "TpSketchToolManager.h"
@@ -197,9 +198,10 @@ void TpBrush::OnPenMoveInAir(const TpPenEvent& event)
 
 void TpBrush::clearPreview() { sCalls().ClearBrushPreview(); }
 
-void TpBrush::OnPenFlip() { DoFlip(); }
+// Through the playback manager, which records the turn of the pen and performs it.
+void TpBrush::OnPenFlip() { awPlaybackManager::instance()->addAction(new TpFlipBrushAction(true), true); }
 
-void TpBrush::OnPenUnflip() { DoUnflip(); }
+void TpBrush::OnPenUnflip() { awPlaybackManager::instance()->addAction(new TpFlipBrushAction(false), true); }
 
 bool TpBrush::canDraw(float, float)
 {

@@ -12,7 +12,10 @@
 #include "TpBrushAction.h"
 #include "TpBrushPresets.h"
 
+#include "TpEventFactory.h"
+#include "awActionIO.h"
 #include "awActionList.h"
+#include "awTestTempFolder.h"
 #include "awPlaybackManager.h"
 #include "awPlaybackStats.h"
 
@@ -117,13 +120,17 @@ TEST_F(TpBrushEngine, RecordedStrokesReplayIntoANewCanvasByteForByte)
     ASSERT_FALSE(live.empty());
     ASSERT_TRUE(anyPaint(live));
 
-    // Take the recording over, start a new canvas with another brush, and play it there.
-    awActionList& held = manager->getActions();
-    ASSERT_GT(held.numItems(), 0);
+    // Written to a recording file and read back, played into a new canvas with another brush.
+    ASSERT_GT(manager->getActions().numItems(), 0);
+    TpEventFactory::sInstall();
+    awTest::TempFolder folder;
+    const awString::IString path((folder / "strokes.xml").c_str(), awString::eUTF8);
+    ASSERT_TRUE(awActionIO::instance()->saveActionsToFile(path));
     tool.reset();
     TearDown();
     startCanvas();
     TpBrush::SetEffectiveBrushPreset(awBrushPreset::airbrushLarge);
+    ASSERT_TRUE(awActionIO::instance()->loadActionsFromFile(path));
     awPlaybackStats stats;
     EXPECT_TRUE(manager->playback(stats));
     const std::vector<unsigned char> replayed = layerBytes();
