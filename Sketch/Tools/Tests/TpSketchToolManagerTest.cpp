@@ -488,10 +488,10 @@ TEST_F(TpSketchToolManagerTest, UndoReentersAPendingSelectionCropOrTransform)
     // A crop ready to update: current, and the view repainted without damage.
     manager->activateTool(0);
     tool<FakeSelectTool>(16)->readyToUpdate = true;
-    const int repaints = controller->fullRepaints;
+    const int repaints = repainter->fullRepaints;
     manager->onRedo();
     EXPECT_EQ(current(), 16);
-    EXPECT_EQ(controller->fullRepaints, repaints + 1);
+    EXPECT_EQ(repainter->fullRepaints, repaints + 1);
     EXPECT_FALSE(PaintCore.InProxy(slot));
     tool<FakeSelectTool>(16)->readyToUpdate = false;
 
