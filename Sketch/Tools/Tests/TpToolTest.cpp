@@ -270,3 +270,12 @@ TEST_F(TpToolCanvas, TurnedViewKeepsOnlyWhatLiesInsideTheTurnedViewRectangle)
         EXPECT_TRUE(TpTool::arePointsInsideVisibleCanvas(inTurned, 1));
     }
 }
+
+TEST_F(TpToolCanvas, TimeIsTheEnginesMonotonicClock)
+{
+    makeCanvas(100, 100);
+    CanvasTestSupport::clockNow() = 12345.25;
+    EXPECT_EQ(TpTool::get_time(), 12345.25);
+    CanvasTestSupport::clockNow() = 7.5; // a test clock may go anywhere; the tools read it as it is
+    EXPECT_EQ(TpTool::get_time(), 7.5);
+}
