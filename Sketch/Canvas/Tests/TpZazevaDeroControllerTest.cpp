@@ -200,6 +200,12 @@ TEST_F(TpZazevaDeroControllerTest, BusyScopesNestAndRestoreOnce)
         controller->setLayerStackBusy(true);
     }
     EXPECT_FALSE(controller->isLayerStackBusy());
+
+    // A guard that outlives its controller restores the flag on the controller of the moment.
+    auto guard = std::make_unique<TpLayerStackBusy>();
+    controller.reset();
+    guard.reset();
+    EXPECT_EQ(TpCanvasLink::sInstalled(), nullptr);
 }
 
 // --- Routing
