@@ -608,6 +608,18 @@ void TpZazevaDeroController::doPan(float dx, float dy)
     scrollBarRefresh();
 }
 
+void TpZazevaDeroController::toggleXSymmetry() { PaintCore.m_xSymmetry = !PaintCore.m_xSymmetry; }
+
+void TpZazevaDeroController::toggleYSymmetry() { PaintCore.m_ySymmetry = !PaintCore.m_ySymmetry; }
+
+void TpZazevaDeroController::onMouseWheel(int x, int y, int delta, bool zoom)
+{
+    if (PaintCore.InBrushStroke() || brushResizeIsCurrent())
+        return;
+    if (zoom)
+        zoomByMouseWheel(x, y, delta);
+}
+
 void TpZazevaDeroController::moveCanvas(float dx, float dy)
 {
     LayerStackTransform t = currentTransform();

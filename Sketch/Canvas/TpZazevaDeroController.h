@@ -94,6 +94,12 @@ public:
     void showScrollBars(bool show);
     void showScrollBarsIfOn();
     void sendViewChanged() { viewChangedSignal.send(); }
+    // Flip the engine's horizontal or vertical symmetry switch.
+    void toggleXSymmetry();
+    void toggleYSymmetry();
+    // A wheel step at the view pixel (x, y): nothing during a brush stroke or while the brush
+    // resize tool is current; otherwise a zoom when asked.
+    virtual void onMouseWheel(int x, int y, int delta, bool zoom);
     virtual void getXFormState(float& scale, float& rotation, float& pivotX, float& pivotY, float& offsetX,
                                float& offsetY);
     virtual void InvXformCoords(float& x, float& y);

@@ -594,3 +594,38 @@ TEST_F(TpZazevaDeroControllerTest, TheWindowShowsTheZoomAndMayForbidRotation)
     EXPECT_TRUE(window.fullScreen);
     TpCanvasWindow::sInstall(nullptr);
 }
+
+TEST_F(TpZazevaDeroRoutingTest, CursorRequestsFlipsAndWheelSteps)
+{
+    const int shown = controller->setCursorCount();
+    controller->setCurrentCursor(0);
+    EXPECT_EQ(controller->setCursorCount(), shown + 1) << "pen up: every request is shown again";
+    controller->onPenDown(pen);
+    controller->setCurrentCursor(0);
+    EXPECT_EQ(controller->setCursorCount(), shown + 1) << "pen down: the same cursor is not shown again";
+    controller->setCurrentCursor(3);
+    EXPECT_EQ(controller->setCursorCount(), shown + 2);
+    controller->onPenUp(pen);
+
+    int flips = 0, unflips = 0;
+    TpToolLink::sPenSignals().penFlipSignal.connect(client, [&] { ++flips; });
+    TpToolLink::sPenSignals().penUnflipSignal.connect(client, [&] { ++unflips; });
+    controller->onPenFlip();
+    EXPECT_TRUE(controller->isPenFlipped());
+    controller->onPenUnflip();
+    EXPECT_EQ(flips, 1);
+    EXPECT_EQ(unflips, 1);
+
+    const float scale = transform().scaleX;
+    tools.current = eToolBrushResize;
+    controller->onMouseWheel(10, 10, 5, true);
+    EXPECT_EQ(transform().scaleX, scale);
+    tools.current = eToolBrush;
+    controller->onMouseWheel(10, 10, 5, true);
+    EXPECT_GT(transform().scaleX, scale);
+
+    const bool x = PaintCore.m_xSymmetry;
+    controller->toggleXSymmetry();
+    EXPECT_NE(PaintCore.m_xSymmetry, x);
+    controller->toggleXSymmetry();
+}
