@@ -629,3 +629,22 @@ TEST_F(TpZazevaDeroRoutingTest, CursorRequestsFlipsAndWheelSteps)
     EXPECT_NE(PaintCore.m_xSymmetry, x);
     controller->toggleXSymmetry();
 }
+
+namespace {
+TpZazevaDeroController* makeMemoryController() { return new TpMemoryZazevaDeroController(); }
+} // namespace
+
+TEST(TpZazevaDeroControllerFactoryTest, CreateMakesTheInstalledKindWhichBecomesCurrent)
+{
+    TpZazevaDeroController::sInstallFactory(nullptr);
+    EXPECT_EQ(TpZazevaDeroController::create(), nullptr);
+    TpZazevaDeroController::sInstallFactory(&makeMemoryController);
+    std::unique_ptr<TpZazevaDeroController> made(TpZazevaDeroController::create());
+    ASSERT_NE(dynamic_cast<TpMemoryZazevaDeroController*>(made.get()), nullptr);
+    EXPECT_EQ(TpZazevaDeroController::currentZazevaDeroController(), made.get());
+    EXPECT_EQ(TpCanvasLink::sInstalled(), made.get()) << "the controller is the documents' canvas link";
+    made.reset();
+    EXPECT_EQ(TpZazevaDeroController::currentZazevaDeroController(), nullptr);
+    EXPECT_EQ(TpCanvasLink::sInstalled(), nullptr);
+    TpZazevaDeroController::sInstallFactory(nullptr);
+}
