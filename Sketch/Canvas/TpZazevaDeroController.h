@@ -151,6 +151,28 @@ public:
     virtual int layerStackHandle() = 0;
     virtual TpLSVBase* getLayerStackViewer();
     virtual void setCursor() {}
+    virtual void setCullingEnabled(bool) {}
+    virtual bool isCullingEnabled() { return true; }
+    virtual void cullDragMessages() {}
+    virtual void resetPressureRange() {}
+    virtual bool usingInk() { return false; }
+    virtual void glMakeCurrent() {}
+    virtual void updateWindow() = 0;
+    virtual void topLeftCornerScreenCoords(float& x, float& y) = 0;
+    virtual bool isScreenCoordYAxisFlipped() = 0;
+    virtual void setWindowRectangle(int x, int y, int width, int height) = 0;
+    virtual void getWindowRectangle(int& x, int& y, int& width, int& height) = 0;
+    virtual void setWindowVisibility(float alpha) = 0;
+    virtual float getWindowVisibility() = 0;
+    virtual void convertScreenCoordToViewport(float& x, float& y) = 0;
+    // View units, y up, like a pen sample.
+    virtual void getCursorLocation(float& x, float& y) = 0;
+    virtual unsigned getTexName() = 0;
+    virtual int getTexWidth() = 0;
+    virtual int getTexHeight() = 0;
+    virtual void setLayerStackHandle(int) = 0;
+    virtual int MakeNewLayerStack(int, int) = 0;
+    virtual void getScrollBarPositions(float& h, float& v) = 0;
     virtual void setScrollBars(float hPos, float hProp, float vPos, float vProp) = 0;
     virtual void getScrollBarSizes(int& width, int& height) = 0;
     virtual bool isScrollBarVisible() = 0;

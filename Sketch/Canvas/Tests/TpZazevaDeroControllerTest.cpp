@@ -648,3 +648,17 @@ TEST(TpZazevaDeroControllerFactoryTest, CreateMakesTheInstalledKindWhichBecomesC
     EXPECT_EQ(TpCanvasLink::sInstalled(), nullptr);
     TpZazevaDeroController::sInstallFactory(nullptr);
 }
+
+TEST_F(TpZazevaDeroControllerTest, ScreenPositionsBecomePixelsFromTheViewsTop)
+{
+    makeCanvas(200, 100, 2.0f);
+    controller->setWindowRectangle(100, 50, 200, 100);
+    float x = 110.0f, y = 60.0f;
+    controller->convertScreenCoordToViewport(x, y);
+    EXPECT_FLOAT_EQ(x, 20.0f);
+    EXPECT_FLOAT_EQ(y, 180.0f);
+    float left = 0, top = 0;
+    controller->topLeftCornerScreenCoords(left, top);
+    EXPECT_FLOAT_EQ(left, 100.0f);
+    EXPECT_FLOAT_EQ(top, 150.0f);
+}
