@@ -6,7 +6,10 @@
 #include "TpBrushStrokeCalls.h"
 #include "TpPaintCoreStrokeCalls.h"
 #include "TpPenEvent.h"
+#include "TpSketchToolManager.h"
 #include "TpSnapTool.h"
+
+#include "awActionFactory.h"
 
 #include "ImagePaintObj.h"
 #include "awPlaybackManager.h"
@@ -62,7 +65,7 @@ float snapUnit(float v)
 
 TpBrushStrokeCalls::~TpBrushStrokeCalls() = default;
 
-TpBrush::TpBrush()
+TpBrush::TpBrush(TpSketchToolManager* manager) : TpTool(manager)
 {
     s_tool = this;
     TpBrushLink::sInstall(&s_link);
@@ -70,8 +73,7 @@ TpBrush::TpBrush()
 
 TpBrush::~TpBrush()
 {
-    if (m_hookedUp)
-        disconnectAll();
+    m_signalClient.disconnectAll();
     delete m_action;
     if (s_tool == this)
         s_tool = nullptr;
@@ -80,6 +82,17 @@ TpBrush::~TpBrush()
 }
 
 TpBrush* TpBrush::sTool() { return s_tool; }
+
+namespace {
+awTool* makeBrushTool(const TpSketchToolManager::FactoryArgs& args) { return new TpBrush(args.manager); }
+} // namespace
+
+bool TpBrush::sRegister()
+{
+    TpSketchToolManager::sRegisterTool(0, &makeBrushTool);
+    awActionFactory::instance()->registerAction(TpBrushAction::sName(), &TpBrushAction::createInstance);
+    return true;
+}
 
 void TpBrush::sInstallCalls(TpBrushStrokeCalls* calls) { s_installedCalls = calls; }
 
@@ -102,28 +115,29 @@ bool TpBrush::init()
         pens.penUnflipSignal.connect(flipClient, [] { OnPenUnflip(); });
         flipConnected = true;
     }
-    if (!m_hookedUp) {
-        pens.penDownSignal.connect(this, &TpBrush::OnPenDown);
-        pens.penUpSignal.connect(this, &TpBrush::OnPenUp);
-        pens.penMoveInAirSignal.connect(this, &TpBrush::OnPenMoveInAir);
-        pens.canvasViewChangedSignal.connect(this, &TpBrush::clearPreview);
-        pens.penDragSignal.connect(this, &TpBrush::OnPenDrag);
-        pens.penExitSignal.connect(this, &TpBrush::clearPreview);
-        pens.penHoverSignal.connect(this, &TpBrush::clearPreview);
-        pens.penMoveOverLagoonSignal.connect(*this, [this](const TpPenEvent&) { clearPreview(); });
-        m_hookedUp = true;
+    if (!hookedUpSignals()) {
+        awRTB::SignalClient& client = m_signalClient;
+        pens.penDownSignal.connect(this, &TpBrush::OnPenDown, client);
+        pens.penUpSignal.connect(this, &TpBrush::OnPenUp, client);
+        pens.penMoveInAirSignal.connect(this, &TpBrush::OnPenMoveInAir, client);
+        pens.canvasViewChangedSignal.connect(this, &TpBrush::clearPreview, client);
+        pens.penDragSignal.connect(this, &TpBrush::OnPenDrag, client);
+        pens.penExitSignal.connect(this, &TpBrush::clearPreview, client);
+        pens.penHoverSignal.connect(this, &TpBrush::clearPreview, client);
+        pens.penMoveOverLagoonSignal.connect(client, [this](const TpPenEvent&) { clearPreview(); });
+        setHookedUpSignals(true);
     }
     if (m_action == nullptr)
-        m_action = new TpBrushAction(true, this);
+        m_action = new TpBrushAction(true);
     DoCursor(0, 0);
     return true;
 }
 
 bool TpBrush::exit()
 {
-    if (m_hookedUp) {
-        disconnectAll();
-        m_hookedUp = false;
+    if (hookedUpSignals()) {
+        m_signalClient.disconnectAll();
+        setHookedUpSignals(false);
     }
     sCalls().ClearBrushPreview();
     if (m_action != nullptr) {
@@ -134,7 +148,7 @@ bool TpBrush::exit()
     return true;
 }
 
-bool TpBrush::pause() { return exit(); }
+void TpBrush::pause() { exit(); }
 
 // --- Pen handlers
 
@@ -145,13 +159,13 @@ void TpBrush::OnPenDown(const TpPenEvent& event)
     const float y = event.y * event.viewScale;
     if (!canDraw(x, y) || m_action == nullptr)
         return;
-    m_active = true;
+    setActive();
     m_action->down(x, y, event.modifiers);
 }
 
 void TpBrush::OnPenDrag(const TpPenEvent& event)
 {
-    if (!m_penDown || sm_captureMode != 0 || !m_active || m_action == nullptr)
+    if (!m_penDown || sm_captureMode != 0 || !isActive() || m_action == nullptr)
         return;
     m_action->drag(event.x * event.viewScale, event.y * event.viewScale, event.pressure);
     DoCursor(0, 0);
@@ -164,9 +178,9 @@ void TpBrush::OnPenUp(const TpPenEvent& event)
     if (!wasDown || sm_captureMode != 0)
         return;
     sCalls().setCullingEnabled(true);
-    if (!m_active)
+    if (!isActive())
         return;
-    m_active = false;
+    setInActive();
     if (m_action != nullptr)
         m_action->up(event.x * event.viewScale, event.y * event.viewScale);
 }
@@ -701,14 +715,4 @@ void TpBrush::setBrushTexture(BrushParameters& brush, ilSPMemoryImg* image, cons
         bytes[i] = rgba[i * 4u];
     (void)shape->setTile3D(0, 0, 0, w, h, 1, bytes.data());
     brush.SetBrushShape(new ImagePaintObj(shape.get()));
-}
-
-unsigned TpBrush::toolForSelectedBrush()
-{
-    TpBrushPresets* registry = TpBrushPresets::theOne();
-    if (registry->isFloodFill(sm_queueHead))
-        return 6;
-    if (registry->isFloodFillAll(sm_queueHead))
-        return 7;
-    return 0;
 }

@@ -10,7 +10,7 @@
 // engine unless a test installs its own). Main thread only.
 
 #include "TpBrushPreset.h"
-#include "TpToolLink.h"
+#include "TpTool.h"
 
 #include "BrushParameters.h"
 #include "StrokeParameters.h"
@@ -24,27 +24,31 @@ class TpBrushStrokeCalls;
 class TpPenEvent;
 class ilSPMemoryImg;
 
-class TpBrush : public TpToolRole, public awRTB::SignalClient {
+class TpBrush : public TpTool {
 public:
     // The brush id of the standard hard eraser, the end the flipped pen paints with.
     static constexpr std::uint32_t kEraserId = 10;
 
-    TpBrush();
+    // manager may be null (a tool outside a tool manager, in tests).
+    explicit TpBrush(TpSketchToolManager* manager = nullptr);
     ~TpBrush() override;
     TpBrush(const TpBrush&) = delete;
     TpBrush& operator=(const TpBrush&) = delete;
 
     // The one brush tool while it exists, else null.
     static TpBrush* sTool();
+    // Registers the tool as row 0 of the sketch tool manager's table and the "Brush" action with
+    // the action factory (before the tool manager is made); true.
+    static bool sRegister();
 
     int getToolName() const override { return 0; }
-    static const char* getToolNameString() { return "BrushTool"; }
+    awString::IString getToolNameString() const override { return awString::IString(L"BrushTool"); }
 
     // --- Life cycle: init connects the pen signals and makes the action; exit and pause
     // disconnect them and hand the action to the playback manager.
-    bool init();
-    bool exit();
-    bool pause();
+    bool init() override;
+    bool exit() override;
+    void pause() override;
     TpBrushAction* action() const { return m_action; }
 
     // --- Pen handlers (view units times the sample's view scale are view pixels).
@@ -59,7 +63,7 @@ public:
     // engine is not in a stroke.
     bool canDraw(float x, float y);
     // Cursor 0 when the current layer takes paint, else 13 (not allowed).
-    void DoCursor(float x, float y);
+    void DoCursor(float x, float y) override;
 
     // --- Executed samples (view pixels), from the action.
     void OnDown(float x, float y, unsigned modifiers);
@@ -89,8 +93,6 @@ public:
     // Sets image into brush as its texture, or as a one-channel tip shape when textureType is
     // "shape" in any case; nothing for null.
     static void setBrushTexture(BrushParameters& brush, ilSPMemoryImg* image, const awString::IString& textureType);
-    // The tool for the current brush: 6 for a flood fill, 7 for a fill of all layers, else 0.
-    static unsigned toolForSelectedBrush();
 
     static std::uint32_t queueHead() { return sm_queueHead; }
     static std::uint32_t queueTail() { return sm_queueTail; }
@@ -120,7 +122,6 @@ private:
     void jitterColor(const StrokeParameters& stroke, float out[4]) const;
 
     TpBrushAction* m_action = nullptr;
-    bool m_hookedUp = false;
     int m_sampleCount = 0;
     float m_previousPoint[2] = {0, 0};
     float m_lastPoint[2] = {0, 0};
@@ -134,7 +135,6 @@ private:
     bool m_hasPendingSample = false;
     float m_color[4] = {0, 0, 0, 1};
     bool m_penDown = false;
-    bool m_active = false;
     int m_stampBlendStyle = 0;
     aw::Reference<ilSPMemoryImg> m_colorlessSource;
     bool m_colorlessSourceValid = false;

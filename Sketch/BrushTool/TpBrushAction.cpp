@@ -15,10 +15,8 @@
 
 namespace {
 
-const bool s_brushRegistered = [] {
-    awActionFactory::instance()->registerAction(TpBrushAction::sName(), &TpBrushAction::createInstance);
-    return true;
-}();
+// Linked in whenever the tool is: the action factory and the tool table know the brush.
+const bool s_brushRegistered = TpBrush::sRegister();
 
 // The sample's position on the canvas in 1/256 px.
 void toFixedCanvas(float& x, float& y, std::int32_t& fx, std::int32_t& fy)
@@ -30,7 +28,7 @@ void toFixedCanvas(float& x, float& y, std::int32_t& fx, std::int32_t& fy)
 
 } // namespace
 
-TpBrushAction::TpBrushAction(bool registerIt, TpBrush* tool) : awPersistentAction(registerIt), m_tool(tool) {}
+TpBrushAction::TpBrushAction(bool registerIt) : awPersistentAction(registerIt) {}
 
 awAction* TpBrushAction::createInstance(awDictionary* properties, const aw::vector<awActionEvent*>& events)
 {
@@ -43,7 +41,7 @@ awAction* TpBrushAction::createInstance(awDictionary* properties, const aw::vect
     return action;
 }
 
-TpBrush* TpBrushAction::tool() const { return m_tool != nullptr ? m_tool : TpBrush::sTool(); }
+TpBrush* TpBrushAction::tool() { return TpBrush::sTool(); }
 
 std::uint32_t TpBrushAction::nowMilliseconds() const
 {

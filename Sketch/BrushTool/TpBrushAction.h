@@ -13,16 +13,16 @@ class TpBrush;
 
 class TpBrushAction : public awPersistentAction {
 public:
-    // With registerIt the action registers with the playback manager. tool null: the brush tool
-    // there is when an event executes.
-    explicit TpBrushAction(bool registerIt = true, TpBrush* tool = nullptr);
+    // With registerIt the action registers with the playback manager. Its events execute on the
+    // brush tool there is when they run (a recording outlives the tool it was made with).
+    explicit TpBrushAction(bool registerIt = true);
 
     static awString::CString sName() { return "Brush"; }
     awString::CString stringName() const override { return sName(); }
     // The factory's creator: a registered action; properties applied when given, the events
     // taken when there are any.
     static awAction* createInstance(awDictionary* properties, const aw::vector<awActionEvent*>& events);
-    awPersistentAction* newInstance() override { return new TpBrushAction(false, m_tool); }
+    awPersistentAction* newInstance() override { return new TpBrushAction(false); }
 
     // Record and execute one sample; x and y in view pixels.
     void down(float x, float y, unsigned modifiers);
@@ -41,11 +41,10 @@ public:
     const TpPreviewPointEvent& current() const { return m_current; }
 
 private:
-    TpBrush* tool() const;
+    static TpBrush* tool();
     // The event clock in whole milliseconds.
     std::uint32_t nowMilliseconds() const;
 
-    TpBrush* m_tool;
     bool m_firstPreview = true;
     TpPreviewPointEvent m_current;
 };

@@ -1,5 +1,6 @@
 #include "TpPaintCoreStrokeCalls.h"
 
+#include "TpCoords.h"
 #include "TpZazevaDeroController.h"
 
 #include "PaintManager.h"
@@ -94,16 +95,8 @@ float TpPaintCoreStrokeCalls::zoom()
     const LayerStackTransform* t = PaintCore.GetLayerStackTransform(kCurrent);
     return t != nullptr && t->scaleX > 0.0f ? t->scaleX : 1.0f;
 }
-void TpPaintCoreStrokeCalls::toLayerStack(float& x, float& y)
-{
-    if (const LayerStackTransform* t = PaintCore.GetLayerStackTransform(kCurrent))
-        t->InvXformCoords(x, y, LayerStackTransform::eScaleAlways, false);
-}
-void TpPaintCoreStrokeCalls::toScreen(float& x, float& y)
-{
-    if (const LayerStackTransform* t = PaintCore.GetLayerStackTransform(kCurrent))
-        t->XformCoords(x, y, LayerStackTransform::eScaleAlways, false);
-}
+void TpPaintCoreStrokeCalls::toLayerStack(float& x, float& y) { TpCoords::convertToLayerStackCoords(x, y); }
+void TpPaintCoreStrokeCalls::toScreen(float& x, float& y) { TpCoords::convertToScreenCoords(x, y); }
 void TpPaintCoreStrokeCalls::setCursor(int id)
 {
     if (TpZazevaDeroController* controller = TpZazevaDeroController::currentZazevaDeroController())

@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         TpPaintEngineLink::sInstall(&paintColour);
-        action = new TpBrushAction(true, &tool);
+        action = new TpBrushAction(true);
     }
     void TearDown() override
     {

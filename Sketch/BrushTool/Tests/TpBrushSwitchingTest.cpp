@@ -4,6 +4,7 @@
 
 #include "ImagePaintObj.h"
 #include "TpMemoryZazevaDeroController.h"
+#include "TpSketchToolManager.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,7 @@ TEST_F(TpBrushSwitching, TheEffectivePresetOutlivesItsDeletionFromTheRegistry)
 
 TEST_F(TpBrushSwitching, ToolForSelectedBrush)
 {
+    TpBrush tool; // the brush link the tool manager asks
     const struct {
         std::uint32_t id;
         unsigned tool;
@@ -118,7 +120,7 @@ TEST_F(TpBrushSwitching, ToolForSelectedBrush)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.id);
         TpBrush::SetAndEnqueueBrush(row.id);
-        EXPECT_EQ(TpBrush::toolForSelectedBrush(), row.tool);
+        EXPECT_EQ(TpSketchToolManager::toolForSelectedBrush(), row.tool);
     }
 }
 
@@ -204,4 +206,16 @@ TEST_F(TpBrushSwitching, AStoredBrushTheLibraryLacksStartsAsBrushZero)
     second.setInitialBrushId(5);
     TpMemoryZazevaDeroController third;
     EXPECT_EQ(third.initialBrushId(), 5);
+}
+
+TEST_F(TpBrushSwitching, TheToolManagerMakesTheBrushToolAsToolZero)
+{
+    TpSketchToolManager* manager = TpSketchToolManager::instance();
+    ASSERT_NE(manager, nullptr);
+    auto* brush = dynamic_cast<TpBrush*>(manager->getTool(0));
+    ASSERT_NE(brush, nullptr);
+    EXPECT_EQ(TpBrush::sTool(), brush);
+    EXPECT_EQ(brush->getToolNameString(), awString::IString(L"BrushTool"));
+    TpSketchToolManager::sDestroyInstance();
+    EXPECT_EQ(TpBrush::sTool(), nullptr);
 }
