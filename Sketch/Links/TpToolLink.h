@@ -222,7 +222,8 @@ public:
 // The eyedropper (9).
 class TpEyedropperRole : public TpToolRole {
 public:
-    virtual bool isToolExecuting() = 0;
+    // Const as the canvas tool base's, to which the eyedropper forwards it.
+    virtual bool isToolExecuting() const = 0;
     virtual void OnPenDown(const TpPenEvent& event) = 0;
     virtual void OnPenDrag(const TpPenEvent& event) = 0;
 };

@@ -196,4 +196,5 @@ void TpTool::updateScreenRegion(const float* points, int count)
     ilTile box(static_cast<int>(minX), static_cast<int>(minY), 0, static_cast<int>(maxX - minX + 1.0f),
                static_cast<int>(maxY - minY + 1.0f), 1);
     controller->invalidateTile(&box);
+    controller->updateWindow();
 }

@@ -498,10 +498,10 @@ TEST_F(TpSketchToolManagerTest, UndoReentersAPendingSelectionCropOrTransform)
     // A crop ready to update: current, and the view repainted without damage.
     manager->activateTool(0);
     tool<FakeSelectTool>(16)->readyToUpdate = true;
-    const int repaints = controller->fullRepaints;
+    const int repaints = repainter->fullRepaints;
     manager->onRedo();
     EXPECT_EQ(current(), 16);
-    EXPECT_EQ(controller->fullRepaints, repaints + 1);
+    EXPECT_EQ(repainter->fullRepaints, repaints + 1);
     EXPECT_FALSE(PaintCore.InProxy(slot));
     tool<FakeSelectTool>(16)->readyToUpdate = false;
 
@@ -707,4 +707,66 @@ TEST_F(TpSketchToolManagerTest, ToolForSelectedBrushFollowsTheBrushsMedium)
     }
     TpBrushLink::sInstall(nullptr);
     presets->reset();
+}
+
+namespace sketch_tool_manager_test {
+// A brush that listens to the pen while it is current, as the canvas tools do.
+class ListeningBrush final : public FakeTool {
+public:
+    using FakeTool::FakeTool;
+    bool init() override
+    {
+        TpSketchToolManager* manager = sketchToolManager();
+        manager->m_penDownSignal.connect(m_signalClient, [this](const TpPenEvent&) { ++downs; });
+        manager->m_penDragSignal.connect(m_signalClient, [this](const TpPenEvent&) { ++drags; });
+        return FakeTool::init();
+    }
+    bool exit() override
+    {
+        m_signalClient.disconnectAll();
+        return FakeTool::exit();
+    }
+    int downs = 0, drags = 0;
+};
+
+awTool* makeListeningBrush(const TpSketchToolManager::FactoryArgs& args) { return new ListeningBrush(args.manager, 0); }
+
+class PanZoomGuide final : public TpSnapTool {
+public:
+    int getInterpType() const override { return 0; }
+    void snapTo(float&, float&) const override {}
+    void terminate() override {}
+    bool OnPenDown(const TpPenEvent&) override { return false; }
+    bool OnPenDrag(const TpPenEvent&) override { return false; }
+};
+} // namespace sketch_tool_manager_test
+
+TEST_F(TpSketchToolManagerTest, TheControllersPenReachesTheCurrentToolThroughTheManagersSignals)
+{
+    ASSERT_TRUE(TpSketchToolManager::sRegisterTool(0, makeListeningBrush));
+    ASSERT_TRUE(TpSketchToolManager::sRegisterTool(2, factory<2>));
+    ASSERT_TRUE(TpSketchToolManager::sRegisterTool(5, factory<5>));
+    TpSketchToolManager* manager = TpSketchToolManager::instance();
+    auto* brush = tool<ListeningBrush>(0);
+    const TpPenEvent sample(100, 100, 0.5f, 0u, TpPenEvent::eDeviceTablet, 1.0f);
+    controller->penDownInView(sample);
+    controller->penDragInView(sample);
+    controller->penUpInView(sample);
+    EXPECT_EQ(brush->downs, 1);
+    EXPECT_EQ(brush->drags, 1);
+
+    // Another tool current: the brush hears nothing more.
+    manager->activateTool(2);
+    controller->penDownInView(sample);
+    controller->penUpInView(sample);
+    EXPECT_EQ(brush->downs, 1);
+
+    // The guides and the controller ask the manager which tool the pen belongs to.
+    PanZoomGuide guide;
+    EXPECT_FALSE(guide.isPanZoomToolActive());
+    manager->activateHotkeyTool(2);
+    EXPECT_TRUE(guide.isPanZoomToolActive());
+    manager->deactivateHotkeyTool(2);
+    manager->activateTool(5);
+    EXPECT_TRUE(guide.isPanZoomToolActive());
 }

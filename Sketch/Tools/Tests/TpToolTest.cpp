@@ -156,20 +156,20 @@ TEST_F(TpToolCanvas, FirstRedrawRepaintsTheViewLaterOnesTheUnionGrownByThree)
     TpTool::sForgetRedrawBox();
     ProbeTool tool;
     tool.generateRedraw(ilTile(10, 10, 0, 5, 5, 1));
-    EXPECT_EQ(controller->fullRepaints, 1);
+    EXPECT_EQ(repainter->fullRepaints, 1);
 
-    view->damaged.clear();
+    recorder->damaged.clear();
     tool.generateRedraw(ilTile(30, 40, 0, 10, 10, 1));
-    EXPECT_EQ(controller->fullRepaints, 1);
-    ASSERT_EQ(view->damaged.size(), 1u);
-    EXPECT_TRUE(sameTile(view->damaged[0], ilTile(7, 7, 0, 36, 46, 1)));
+    EXPECT_EQ(repainter->fullRepaints, 1);
+    ASSERT_EQ(recorder->damaged.size(), 1u);
+    EXPECT_TRUE(sameTile(recorder->damaged[0], ilTile(7, 7, 0, 36, 46, 1)));
 
     // A shrinking box still covers the previous one; another tool shares the box.
-    view->damaged.clear();
+    recorder->damaged.clear();
     ProbeTool other;
     other.generateRedraw(ilTile(32, 42, 0, 2, 2, 1));
-    ASSERT_EQ(view->damaged.size(), 1u);
-    EXPECT_TRUE(sameTile(view->damaged[0], ilTile(27, 37, 0, 16, 16, 1)));
+    ASSERT_EQ(recorder->damaged.size(), 1u);
+    EXPECT_TRUE(sameTile(recorder->damaged[0], ilTile(27, 37, 0, 16, 16, 1)));
     TpTool::sForgetRedrawBox();
 }
 
@@ -182,9 +182,9 @@ TEST_F(TpToolCanvas, UpdateScreenRegionInvalidatesTheBoundingBox)
     TpTool::updateScreenRegion(three, 3);
     TpTool::updateScreenRegion(three, 0);
     TpTool::updateScreenRegion(nullptr, 3);
-    ASSERT_EQ(controller->invalidated.size(), 2u);
-    EXPECT_TRUE(sameTile(controller->invalidated[0], ilTile(5, 8, 0, 1, 1, 1)));
-    EXPECT_TRUE(sameTile(controller->invalidated[1], ilTile(10, 5, 0, 21, 36, 1)));
+    ASSERT_EQ(repainter->invalidated.size(), 2u);
+    EXPECT_TRUE(sameTile(repainter->invalidated[0], ilTile(5, 8, 0, 1, 1, 1)));
+    EXPECT_TRUE(sameTile(repainter->invalidated[1], ilTile(10, 5, 0, 21, 36, 1)));
 }
 
 TEST_F(TpToolCanvas, ConvertTileToScreen)
@@ -269,4 +269,13 @@ TEST_F(TpToolCanvas, TurnedViewKeepsOnlyWhatLiesInsideTheTurnedViewRectangle)
         const float inTurned[] = {400, 50};
         EXPECT_TRUE(TpTool::arePointsInsideVisibleCanvas(inTurned, 1));
     }
+}
+
+TEST_F(TpToolCanvas, TimeIsTheEnginesMonotonicClock)
+{
+    makeCanvas(100, 100);
+    CanvasTestSupport::clockNow() = 12345.25;
+    EXPECT_EQ(TpTool::get_time(), 12345.25);
+    CanvasTestSupport::clockNow() = 7.5; // a test clock may go anywhere; the tools read it as it is
+    EXPECT_EQ(TpTool::get_time(), 7.5);
 }
