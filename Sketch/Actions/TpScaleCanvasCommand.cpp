@@ -33,6 +33,10 @@ bool TpScaleCanvasCommand::performCommand(const ilTile& oldTile, float oldResolu
     TpCanvasLink* view = TpCanvasLink::sInstalled();
     if (view == nullptr)
         return false;
+    // A canvas without pixels has no scale factor (a division by zero): nothing to scale from or
+    // to.
+    if (oldTile.empty() || newTile.empty())
+        return false;
     awBusyCursor busy;
     if (group == nullptr)
         group = TpCommandSupport::newGroup("ScaleCanvasCommand");

@@ -17,7 +17,7 @@ public:
                          TpUnits::ResolutionUnit oldUnit, const ilTile& newTile, float newResolution,
                          TpUnits::ResolutionUnit newUnit);
 
-    // False without a canvas view or an undo manager. The group given, or a new
+    // False without a canvas view or an undo manager, or when either tile has no pixels. The group given, or a new
     // "ScaleCanvasCommand"; a change of pixel size is framed by redraw blocks and its layer work
     // waits for the worker. A change of resolution alone adds only the command.
     static bool performCommand(const ilTile& oldTile, float oldResolution, TpUnits::ResolutionUnit oldUnit,

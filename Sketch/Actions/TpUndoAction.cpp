@@ -2,10 +2,10 @@
 
 #include "PaintCoreHost.h"
 #include "PaintManager.h"
+#include "TpActionRegistration.h"
 #include "TpDocumentManager.h"
 #include "TpPanelLink.h"
 #include "TpSketchDocument.h"
-#include "awActionFactory.h"
 #include "awBusyCursor.h"
 #include "awUndoManager.h"
 
@@ -34,18 +34,8 @@ void TpUndoAction::sStep(bool undo)
 }
 
 namespace {
-awAction* createUndoAction(awDictionary* properties, const aw::vector<awActionEvent*>& events)
-{
-    auto* action = new TpUndoAction;
-    if (properties != nullptr)
-        action->setProperties(properties);
-    if (!events.empty())
-        action->setEvents(events);
-    return action;
+const bool s_undoRegistered = TpActionRegistration::sRegister<TpUndoAction>();
 }
-
-const bool s_undoRegistered = (awActionFactory::instance()->registerAction(TpUndoAction::sName(), &createUndoAction), true);
-} // namespace
 
 bool TpUndoAction::performAction()
 {

@@ -177,6 +177,16 @@ TEST_F(TpCanvasCommandsTest, ResolutionOnlyImageSizeAddsOnlyTheCommand)
     EXPECT_EQ(value, 100.0f);
     EXPECT_EQ(unit, TpUnits::ePixelsPerInch);
 
+    // An empty tile has no scale factor: refused before anything changes.
+    const int groups = manager->getNumGroups(false);
+    EXPECT_FALSE(TpScaleCanvasCommand::performCommand(tile, 100.0f, TpUnits::ePixelsPerInch,
+                                                      ilTile(0, 0, 0, 0, 10, 1), 40.0f,
+                                                      TpUnits::ePixelsPerCentimeter, nullptr));
+    EXPECT_FALSE(TpScaleCanvasCommand::performCommand(ilTile(0, 0, 0, 10, 0, 1), 100.0f, TpUnits::ePixelsPerInch,
+                                                      tile, 40.0f, TpUnits::ePixelsPerCentimeter, nullptr));
+    EXPECT_EQ(manager->getNumGroups(false), groups);
+    EXPECT_EQ(displaySize(), (std::pair<int, int>(32, 32)));
+
     // Without a canvas view there is nothing to scale.
     links.reset();
     EXPECT_FALSE(TpScaleCanvasCommand::performCommand(tile, 100.0f, TpUnits::ePixelsPerInch, tile, 40.0f,

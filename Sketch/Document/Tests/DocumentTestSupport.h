@@ -55,19 +55,19 @@ struct SavedDocument {
     std::uint32_t compositeAt(int x, int y) const { return composite[static_cast<std::size_t>(y) * width + x]; }
 };
 
-// A format of one type that records what it is given and writes a few bytes. Before writing
+// A layered format of one type that records what it is given and writes a few bytes. Before writing
 // (or reading) it can report a task size and then wait until the job is cancelled.
 class RecordingFormat : public awImageFileIO {
 public:
-    RecordingFormat(const wchar_t* suffix, bool layered) : m_layered(layered)
+    explicit RecordingFormat(const wchar_t* suffix)
     {
         readExtensions.emplace_back(suffix);
         writeExtensions.emplace_back(suffix);
     }
     bool canRead() const override { return true; }
     bool canWrite() const override { return true; }
-    bool willLoseData(int) const override { return !m_layered; }
-    bool supportMultiLayers() const override { return m_layered; }
+    bool willLoseData(int) const override { return false; }
+    bool supportMultiLayers() const override { return true; }
 
     aw::Reference<ilSPMemoryImg> open(const awOS::Filename&, int stack, bool& layersLoaded, ilSize& size,
                                       awFileMetadata*, awUtil::AsyncTaskProgress* progress) override
@@ -138,20 +138,16 @@ private:
             std::this_thread::sleep_for(std::chrono::microseconds(50));
         return !progress->cancelled();
     }
-    bool m_layered;
 };
 
-// The recording formats of the process, registered once: flattened JPEG, BMP and PNG, layered
-// QVX and TZD.
+// The recording formats of the process, registered once: layered QVX and TZD. (Single pictures
+// go to the registry's own picture formats, which come first.)
 struct RecordingFormats {
-    RecordingFormat* jpeg;
-    RecordingFormat* bmp;
-    RecordingFormat* png;
     RecordingFormat* qvx;
     RecordingFormat* tzd;
     void resetAll()
     {
-        for (RecordingFormat* f : {jpeg, bmp, png, qvx, tzd}) {
+        for (RecordingFormat* f : {qvx, tzd}) {
             f->saved = SavedDocument();
             f->reportTask = f->waitForCancel = f->failWrites = false;
         }
@@ -162,12 +158,7 @@ inline RecordingFormats& recordingFormats()
 {
     static RecordingFormats formats = [] {
         awImageFileManager* manager = awImageFileManager::makeMeTheOne();
-        RecordingFormats f{new RecordingFormat(L".jpeg", false), new RecordingFormat(L".bmp", false),
-                           new RecordingFormat(L".png", false), new RecordingFormat(L".qvx", true),
-                           new RecordingFormat(L".tzd", true)};
-        manager->addFormat(awImageFileManager::eRankFlattened, f.jpeg);
-        manager->addFormat(awImageFileManager::eRankFlattened, f.bmp);
-        manager->addFormat(awImageFileManager::eRankFlattened, f.png);
+        RecordingFormats f{new RecordingFormat(L".qvx"), new RecordingFormat(L".tzd")};
         manager->addFormat(awImageFileManager::eRankQvx, f.qvx);
         manager->addFormat(awImageFileManager::eRankTzd, f.tzd);
         return f;

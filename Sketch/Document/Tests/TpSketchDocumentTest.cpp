@@ -378,37 +378,49 @@ TEST_F(TpSketchDocumentTest, FailedPenSketchImportStillCountsAChange)
 
 TEST_F(TpSketchDocumentTest, FormatsWithoutTransparencyGetAWhiteGround)
 {
-    RecordingFormats& formats = recordingFormats();
+    // Half green over white: red and blue 255 - 128, green 128 + 127, opaque.
+    constexpr std::uint32_t kOnWhite = 0xFF7FFF7Fu;
     struct Case {
         const char* file;
-        RecordingFormat* format;
-        bool onWhite;
+        std::uint32_t expected;
+        int tolerance; // per channel; JPEG is lossy
     };
     const Case cases[] = {
-        {"drawing.jpg", formats.jpeg, true},
-        {"drawing.bmp", formats.bmp, true},
-        {"drawing.png", formats.png, false},
-        {"drawing.tzd", formats.tzd, false},
+        {"drawing.jpg", kOnWhite, 6},
+        {"drawing.bmp", kOnWhite, 0},
+        {"drawing.png", kHalfGreen, 0},
+        {"drawing.tif", kHalfGreen, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const int slot = makeCanvas(8, 8);
+        addFilledLayer(slot, ilTile(0, 0, 0, 8, 8, 1), kHalfGreen);
         TpSketchDocument& doc = newDocument();
         PaintCore.SetBackgroundColor(PaintColor{0.0f, 0.0f, 0.0f, 0.0f}, slot, true);
         links.canvas.setCanvasImage(filledImage(8, 8, kHalfGreen));
-        ASSERT_TRUE(doc.saveAs(wide(work / c.file)));
-        ASSERT_EQ(c.format->saved.saves, 1);
-        ASSERT_EQ(c.format->saved.width, 8);
-        // Half green over white: red and blue 255 - 128, green 128 + 127, opaque.
-        EXPECT_EQ(c.format->saved.compositeAt(3, 3), c.onWhite ? 0xFF7FFF7Fu : kHalfGreen);
+        const std::string file = work / c.file;
+        ASSERT_TRUE(doc.saveAs(wide(file)));
+        awString::CString type;
+        aw::Reference<ilSPMemoryImg> back =
+            awImageFileManager::makeMeTheOne()->openFlattenedImageFile(awOS::Filename(wide(file)), type, nullptr);
+        ASSERT_TRUE(back);
+        ASSERT_EQ(back->getWidth(), 8);
+        std::uint32_t pixel = 0;
+        ASSERT_EQ(back->getTile3D(3, 3, 0, 1, 1, 1, &pixel), ilStatusOK);
+        for (int channel = 0; channel < 4; ++channel) {
+            SCOPED_TRACE(channel);
+            const int got = static_cast<int>(pixel >> (8 * channel) & 0xFFu);
+            const int want = static_cast<int>(c.expected >> (8 * channel) & 0xFFu);
+            EXPECT_LE(std::abs(got - want), c.tolerance);
+        }
     }
-    // An opaque ground keeps the composite as it is, also for JPEG.
+    // A layered format of our own keeps the transparency too.
     const int slot = makeCanvas(8, 8);
     TpSketchDocument& doc = newDocument();
-    PaintCore.SetBackgroundColor(PaintColor{1.0f, 1.0f, 1.0f, 1.0f}, slot, true);
+    PaintCore.SetBackgroundColor(PaintColor{0.0f, 0.0f, 0.0f, 0.0f}, slot, true);
     links.canvas.setCanvasImage(filledImage(8, 8, kHalfGreen));
-    ASSERT_TRUE(doc.saveAs(wide(work / "opaque.jpeg")));
-    EXPECT_EQ(formats.jpeg->saved.compositeAt(3, 3), kHalfGreen);
+    ASSERT_TRUE(doc.saveAs(wide(work / "drawing.tzd")));
+    EXPECT_EQ(recordingFormats().tzd->saved.compositeAt(3, 3), kHalfGreen);
 }
 
 TEST_F(TpSketchDocumentTest, DeviceSaveTurnsAWideCanvasUpright)
