@@ -278,8 +278,8 @@ void TpBrush::OnDown(float x, float y, unsigned modifiers)
     // A recorded or stored preset with a radius or opacity that is not a number, or a radius
     // no canvas could hold, would ask the engine for a tip of any size: no stroke.
     const float limit = static_cast<float>(calls.canvasLimitSide());
-    const float values[6] = {preset.minRadius,  preset.maxRadius, preset.minOpacity,
-                             preset.maxOpacity, brush.maxRadius,  brush.maxOpacity};
+    const float values[6] = {preset.minRadius, preset.maxRadius, preset.minOpacity,
+                             preset.maxOpacity, brush.maxRadius, brush.maxOpacity};
     for (float v : values)
         if (!std::isfinite(v))
             return;

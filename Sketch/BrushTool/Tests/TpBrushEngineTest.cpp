@@ -15,9 +15,9 @@
 #include "TpEventFactory.h"
 #include "awActionIO.h"
 #include "awActionList.h"
-#include "awTestTempFolder.h"
 #include "awPlaybackManager.h"
 #include "awPlaybackStats.h"
+#include "awTestTempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -215,8 +215,7 @@ TEST_F(TpBrushStroke, ARadiusOrOpacityNoCanvasCouldHoldStartsNoStroke)
     const struct {
         const char* name;
         float minR, maxR, maxOpacity;
-    } rows[] = {{"NaN radius", 1, nan, 1}, {"infinite radius", 1, inf, 1}, {"huge radius", 1, 1e9f, 1},
-                {"NaN opacity", 1, 2, nan}, {"huge minimum", 4e4f, 4e4f, 1}};
+    } rows[] = {{"NaN radius", 1, nan, 1}, {"infinite radius", 1, inf, 1}, {"huge radius", 1, 1e9f, 1}, {"NaN opacity", 1, 2, nan}, {"huge minimum", 4e4f, 4e4f, 1}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         awBrushPreset preset = awBrushPreset::pencil2B;
