@@ -7,6 +7,7 @@
 #include "BlendDither.h"
 
 #include "ActionTestSupport.h"
+#include "PenRowFeeder.h"
 #include "RecordingStrokeCalls.h"
 #include "TpBrush.h"
 #include "TpBrushAction.h"
@@ -23,15 +24,7 @@
 
 #include <vector>
 
-namespace {
-
-// One pen sample: view position, pressure and the milliseconds since the previous row.
-struct PenRow {
-    float x, y, pressure;
-    int ms;
-};
-
-} // namespace
+using brushtest::PenRow;
 
 class TpBrushEngine : public CanvasFixture {
 protected:
@@ -52,22 +45,13 @@ protected:
         ASSERT_TRUE(tool->init());
         TpBrush::SetEffectiveBrushPreset(awBrushPreset::brushMedium);
     }
-    // Down at the first row, drags at the others, up at the last; the action and engine clocks
-    // advance by each row's milliseconds.
+    // The action and engine clocks advance by each row's milliseconds.
     void stroke(const std::vector<PenRow>& rows)
     {
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const PenRow& r = rows[i];
-            seams.time.advance(r.ms * 0.001);
-            advance(r.ms * 0.001);
-            const TpPenEvent pen(r.x, r.y, r.pressure, 0, TpPenEvent::eDeviceTablet, 1.0f);
-            if (i == 0)
-                controller->penDownInView(pen);
-            else
-                controller->penDragInView(pen);
-        }
-        const PenRow& last = rows.back();
-        controller->penUpInView(TpPenEvent(last.x, last.y, last.pressure, 0, TpPenEvent::eDeviceTablet, 1.0f));
+        brushtest::feedStroke(*controller, rows, [this](double seconds) {
+            seams.time.advance(seconds);
+            advance(seconds);
+        });
         advance(0.1);
     }
     void paintBlack()
