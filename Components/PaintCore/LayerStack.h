@@ -32,21 +32,33 @@
 // LayerStackUpdate.cpp: update regions, forced and timed updates, marching ants.
 // LayerStackEdit.cpp: clearing, offsets and cropping; the mask composite.
 // LayerStackAttributes.cpp: layer attributes.
+// LayerStackSelection.cpp: the selection mask, the lasso, cropping a layer.
+// LayerStackImages.cpp: layer images, pickups and the colour adjustment of a layer.
+// LayerStackProxy.cpp: proxies, layer transforms and flips, coordinates.
+// LayerStackMerge.cpp: merging and full composites.
+// LayerStackFloodFill.cpp: the smooth flood fill.
 
 #include "LayerStackTransform.h"
 #include "LayerTypes.h"
 #include "LayersBlendCache.h"
 #include "PSDBlendMode.h"
 #include "PaintColor.h"
+#include "ProxyParameters.h"
 #include "Resource.h"
 #include "StrokeParameters.h"
 #include "awReference.h"
 #include "ilTile.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+class ColorAdjustParm;
+class ImageAnalysisData;
+class ImagePaintObj;
+enum FilterMethod : std::int32_t;
 class ilImage;
+class ilSIDImage;
 class ilSmartImage;
 class ilSPMemoryImg;
 class ImageBlender;
@@ -54,6 +66,7 @@ class Layer;
 class LayerTextObj;
 class MaskingPaintOps;
 class PaintOps;
+class SketchFloodFillOperation;
 struct ViewerParms;
 
 class LayerStack : public Resource {
@@ -79,9 +92,9 @@ public:
 
     // --- Layers
     // A new layer from copies of image (null: an empty one; one channel for masks and stencils)
-    // and stencil, at position (an index as for AddLayerToStack) with offset (x, y). shape,
-    // shapeType and the fifth argument are for shape layers, which are made as plain layers.
-    // Returns the index of the new current layer, or -1 when a mask or stencil would be attached
+    // and stencil, at position (an index as for AddLayerToStack) with offset (x, y). shape makes
+    // a shape layer of shapeType (Shape::ShapeType; a warp's geometry image is a second copy of
+    // image); the fifth argument is not consulted. Returns the index of the new current layer, or -1 when a mask or stencil would be attached
     // to a shape layer.
     int AddLayer(ilImage* image, ilImage* stencil, bool mask, bool stencilLayer, bool unused, bool shape,
                  int shapeType, int position, bool rebuild, int x, int y, bool forceAlphaValid);
@@ -152,9 +165,49 @@ public:
     const char* GetLayerStackMetadata() const { return m_hasMetadata ? m_metadata.c_str() : nullptr; }
     void SetLayerStackMetadata(const char* text);
 
-    // --- Proxies (the transforms of layers; until they exist a proxy never runs)
-    bool InProxy() const { return m_inProxy; }
+    // --- Proxies, layer transforms and coordinates (LayerStackProxy.cpp). While a proxy runs each
+    // layer it covers shows a working image; the untouched pixels come back when it ends.
+    // Starts a proxy over the layers at indices (ending a running one first). The stack takes
+    // parameters' signals over; the caller's record is left without them.
+    void BeginProxy(ProxyParameters& parameters, int count, int* indices);
+    // Puts the proxied layers' pixels back, then emits the end query and end signals (also safe
+    // when no proxy runs).
     void EndProxy();
+    bool InProxy() const { return m_inProxy; }
+    int GetProxiedLayerCount() const { return m_proxiedLayerCount; }
+    const ProxyParameters& GetProxyParameters() const { return m_proxyParameters; }
+    // Shows t on the proxied layers and redraws.
+    void ProxyXFormLayers(const LayerStackTransform& t, FilterMethod minify, FilterMethod magnify);
+    // Applies t to the layers at indices for good; update redraws at once.
+    void XFormImageLayers(const LayerStackTransform& t, int count, int* indices, FilterMethod minify,
+                          FilterMethod magnify, bool update);
+    // Mirrors the layer of handle about the canvas centre and redraws the canvas.
+    void FlipImageLayer(bool horizontal, bool vertical, void* handle);
+    // Moves a layer mirrored within its own bounds so that it is mirrored about the canvas centre.
+    void AdjustOffsetAfterFlip(Layer* layer, bool horizontal, bool vertical);
+    // Sets the pivot (canvas coordinates of the image plane) of the layer at index.
+    void SetCurrentLayerPivot(LayerPivot pivot, int index);
+    // The layer's bounds (in canvas coordinates with inCanvas, else its pixels'); shrink shrinks
+    // them first; flag goes to the layer. All 0 when the index names no layer.
+    void GetLayerBounds(int& x, int& y, int& width, int& height, bool shrink, int index, bool inCanvas, bool flag);
+    void ScreenToLayerStackCoords(float& x, float& y);
+    void LayerStackToScreenCoords(float& x, float& y);
+    // A point in the pixels of the layer at index onto the screen.
+    void CurrentLayerToScreenCoords(float& x, float& y, int index);
+    // The whole image plane in the pixels of the layer of handle; all zero for no layer.
+    ilTile GetLayerStackBndInLayerCoord(void* handle);
+
+    // --- Merging and full composites (LayerStackMerge.cpp)
+    // Merges the layer of handle upper into the layer of handle lower, which becomes current.
+    void MergeLayers(void* upper, void* lower, bool unused);
+    // Merges the layers (only the visible ones with visibleOnly) into the lowest one.
+    void MergeAllLayers(bool visibleOnly);
+    // A new image (one count for the caller) holding the composite of the drawn layers whose flag
+    // word meets flagMask, over the background colour when flagMask has 0x8000, else over
+    // transparent. The layers stay as they are.
+    ilSmartImage* CompositeAll(unsigned flagMask);
+    // The union of the visible layers' bounds, canvas coordinates.
+    ilTile getMinimumBounds();
 
     // --- Display composites and frame buffers (LayerStackComposite.cpp)
     // The host's screen buffer of width by height packed pixels (not owned), or null for the
@@ -335,6 +388,69 @@ public:
     void SetLayerTextObject(LayerTextObj* text, int index);
     void setStampBlendStyle(StrokeParameters::EStampBlendStyle style);
 
+    // --- Selection mask and lasso (LayerStackSelection.cpp). Mask values protect: 0 lets
+    // painting through, 255 keeps the pixel.
+    // Opens the closed polygon through count screen points (x, y pairs) in the selection mask:
+    // its coverage is erased from the mask. Points are first moved by 1/255 where they would lie
+    // on a pixel edge or centre. Only the part within the brush clipping rectangle of the
+    // selection is rendered. 1 when the selection was changed, 0 for no points or no memory.
+    int LassoSelection(const float* points, int count);
+    // Erases image's alpha, moved by (dx, dy) rounded half away from zero, from the selection
+    // mask (made first when there is none).
+    void SubtractFromSelection(ilSIDImage* image, float dx, float dy);
+    // Protects everything: 255 over the mask's bounds and as its fill value.
+    void FillSelectionMask();
+    // The selection's mask active state, shown or hidden with it.
+    void SetSelectionMaskActive(bool active);
+    // The selection mask's image while its mask is active, else null; no count for the caller.
+    ilSmartImage* GetSelMaskImg() const;
+    // The selection mask layer's integer offset (outputs untouched without one).
+    void GetSelMaskOffset(int& x, int& y) const;
+    // The opacity of the selection's display: kept for a selection layer made later, applied
+    // (and redrawn) at once when the selection is shown.
+    void SetSelectionDefaultDisplayOpacity(float opacity);
+    float GetSelectionDefaultDisplayOpacity() const { return m_selectionDisplayOpacity; }
+    // Makes the layer of handle transparent outside tile (canvas coordinates); redraws nothing.
+    void CropLayer(const ilTile& tile, void* handle);
+
+    // --- Layer images, pickups and colour adjustment (LayerStackImages.cpp). A handle names the
+    // layer as GetLayerFromHandle does.
+    // The layer's own colour image (no copy, no count for the caller), tried for a shrink first;
+    // x, y receive the layer's integer offset. Null (outputs untouched) when the handle names none.
+    ilSmartImage* GetRawLayerImage(int& x, int& y, void* handle);
+    // A new image of the layer as the compositor sees it (opacity and stencils applied), and in
+    // x, y where its origin lies on the canvas. inSelection keeps only what an active selection
+    // leaves open; withBackground lays the layer over the background colour (first, under the
+    // pixels, with backgroundFirst and a selection; else afterwards, under what is left). Null
+    // when the handle names no layer.
+    aw::Reference<ilSmartImage> GetLayerImage(int& x, int& y, void* handle, bool withBackground, bool inSelection,
+                                              bool backgroundFirst);
+    // The layer's colour image becomes a copy of image (nothing for no layer).
+    void ReplaceLayerImage(ilSIDImage* image, void* handle);
+    // Adjusts colours as parms says: the layer of handle is read and the result written through
+    // the current layer's painter, so only where the selection lets it (callers pass -2). The
+    // stack's updates are deferred from then on. Nothing for an empty layer or without a painter.
+    void ColorAdjust(void* handle, ColorAdjustParm* parms, aw::Reference<ImageAnalysisData>& analysis);
+    // Pickups from the current layer around the screen point (x, y), turned back by the brush
+    // angle in steps of 3 degrees and unsquished: a one-channel brush tip (the alpha of a colour
+    // layer) and a four-channel texture, radius * 2 rounded on a side, and a square image of
+    // size pixels (truncated). Null without a current layer or a colour image that fits.
+    aw::Reference<ImagePaintObj> PickupShape(float x, float y, float radius, float angle, float squish);
+    aw::Reference<ImagePaintObj> PickupTexture(float x, float y, float radius, float angle, float squish);
+    aw::Reference<ilSPMemoryImg> PickupImage(float x, float y, float size, float, float);
+    // A new in-memory image of size (width, height, channels) holding image's region at (x, y),
+    // turned by sPickupTurn(angle) about its centre and stretched by 1 / squish in height about
+    // its middle row. Null when the memory cannot be had.
+    static aw::Reference<ilSPMemoryImg> _UnrotateUnsquish(ilSIDImage* image, int x, int y, ilSize size, float angle,
+                                                          float squish);
+    // The turn (degrees) a pickup applies for a brush angle: the angle in whole steps of 3
+    // degrees, rounded half away from zero, and reversed.
+    static float sPickupTurn(float angle);
+    // The largest side of a pickup; a larger one is refused.
+    static constexpr int kLargestPickupSide = 8192;
+    // The background colour itself, for the paint manager's pointer to it.
+    const PaintColor& GetBackgroundColorRef() const { return m_backgroundColor; }
+
     // --- The paint manager's blur and sharpen brushes and display flags (PaintManager*.cpp)
     // The blurred or sharpened copy of the current layer those brushes paint from (null when
     // none); the stack's permissions for them, cleared while the brush editor drags a slider.
@@ -351,9 +467,39 @@ public:
     void SetDisplayUpdate(bool on) { m_displayUpdate = on; }
     void SetResetDamagedTile(bool on) { m_resetDamagedTile = on; }
 
+    // --- Flood fill (LayerStackFloodFill.cpp)
+    // Fills from the screen point (x, y) into the layer handle names (-2: the current layer),
+    // tolerance 0 to 1, colour premultiplied unless a colour channel exceeds alpha (it is then
+    // premultiplied here). allLayers samples the composite of all layers over the background;
+    // otherwise the layer itself, and a click on an empty layer fills the canvas area of the
+    // current layer. Nothing for a point outside the canvas (the column and row just beyond
+    // its right and bottom edges still count), a missing layer or one without a paged image.
+    void DoSmoothFloodFill(int x, int y, float tolerance, PaintColor colour, bool allLayers, void* handle);
+    // Fills the canvas area of the current layer with the fill colour of the last fill (its
+    // alpha in every byte for a mask layer), through the selection when one confines painting.
+    void FillCurrentLayer();
+    // Marks and shows the region of the last fill (nothing without one).
+    void UpdateFloodFilledRegion(Layer* layer, bool allLayers);
+    // The operation of the last fill: kept only while the stack is in proxy.
+    SketchFloodFillOperation* GetFloodOperation() const { return m_floodOperation.get(); }
+    // The colour of the last fill, premultiplied.
+    PaintColor GetFillColor() const { return m_fillColor; }
+
 private:
-    // Shape layers are not made yet: no layer is one.
-    static Layer* As_ShapeLayer(Layer*) { return nullptr; }
+    // Layer images: image becomes layer's colour image, and a painter of the stack that drew into
+    // the old one draws into it instead (the painter does not hold its target).
+    void replaceColorImageOf(Layer* layer, ilImage* image);
+    // Points the painter at layer's working (or restored) colour image, or its stencil while the
+    // stencil is painted, keeping the painter and its extra-precision image (proxies).
+    void retargetPainterForProxy(Layer* layer);
+    // The merges' drawing of source into target's colour image through the painter (see
+    // LayerStackMerge.cpp).
+    void mergeDraw(Layer* source, Layer* target);
+    // Bakes target's stencil, stencil composite and opacity into its colour image before a merge
+    // draws into it.
+    void mergeBakeTarget(Layer* target);
+    // The layer when it is a shape layer, else null (ShapeLayer::As_ShapeLayer).
+    static Layer* As_ShapeLayer(Layer* layer);
     // The one-channel selection mask layer, made on first use.
     void makeSelectionMaskLayer();
     // The layer at 1-based position in the list, or null.
@@ -429,7 +575,11 @@ private:
     ilTile m_antsRegion;
     std::int32_t m_antsTimer = 0;
     std::uint32_t m_antsPhase = 2147483647u;
+    // The proxy that runs (proxies, transforms and merging).
     bool m_inProxy = false;
+    ProxyParameters m_proxyParameters;
+    std::int32_t m_proxiedLayerCount = 0;
+    std::unique_ptr<int[]> m_proxiedLayerIndices;
     aw::Reference<ilSmartImage> m_selectionDisplayImage;
     aw::Reference<PaintOps> m_selectionDisplayPainter;
     float m_selectionDisplayOpacity = 0.5f;
@@ -447,4 +597,10 @@ private:
     bool m_sharpenAllowed = true;
     bool m_displayUpdate = false;
     bool m_resetDamagedTile = false;
+    // Flood fill.
+    struct FloodOperationDeleter {
+        void operator()(SketchFloodFillOperation* operation) const;
+    };
+    std::unique_ptr<SketchFloodFillOperation, FloodOperationDeleter> m_floodOperation;
+    PaintColor m_fillColor;
 };

@@ -25,8 +25,10 @@ namespace {
 // stack drawing into it lets go.
 ilSPMemoryImg* sm_displayBuffer = nullptr;
 
-// A layer contributes nothing at or below this opacity (compared in double precision).
-constexpr double kCompositeInvisible = 0.002;
+// A layer contributes nothing at or below this opacity (compared in double precision). The
+// threshold is the single-precision 0.002 that opacities are stored as, so that a layer set to
+// 0.002 is left out, as it is from the stencil composite and every full composite.
+constexpr double kCompositeInvisible = Layer::kInvisible;
 
 const std::int32_t kCompositeOneAsFour[4] = {0, 0, 0, 0};
 

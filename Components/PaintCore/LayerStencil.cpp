@@ -314,10 +314,12 @@ void Layer::renderStencilled(PaintOps* painter, const ilTile* tile, float opacit
         stencilFill(painter, t, stencilWord(stencilByte(displayOpacity)));
     }
     if (stencil) {
-        const ilTile s(LayerImagesImpl::bounds(stencil), t);
+        const ilTile before = LayerImagesImpl::bounds(stencil);
+        const ilTile s(before, t);
         if (!s.empty()) {
             stencilBlendMultiply(painter);
             stencilDraw(painter, s.x, s.y, stencil, s);
+            LayerImagesImpl::keepBounds(stencil, before); // as for the stencil composite below
         }
     }
 }
@@ -328,11 +330,16 @@ void Layer::applyStencilComposite(PaintOps* painter, const ilTile* tile)
     if (!composite)
         return;
     const ilTile area = tile ? *tile : getLayerBounds(true);
-    const ilTile c(LayerImagesImpl::bounds(composite), area);
+    const ilTile before = LayerImagesImpl::bounds(composite);
+    const ilTile c(before, area);
     if (c.empty())
         return;
     stencilBlendMultiply(painter);
     stencilDraw(painter, c.x, c.y, composite, c);
+    // Read through the painter, the composite's bounds grow to whole pages; the next stencilled
+    // image would then multiply by the 255s around the content, which is not exact, and show the
+    // layer a shade darker than this one.
+    LayerImagesImpl::keepBounds(composite, before);
 }
 
 void Layer::MakeStencilledImage(ilTile* tile)

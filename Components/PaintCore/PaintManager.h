@@ -21,6 +21,9 @@
 // PaintManagerDisplay.cpp: the screen-update bracket, damage, composites, thumbnails.
 
 #include "BrushParameters.h"
+#include "LayerStackTransform.h"
+#include "LayerTypes.h"
+#include "PSDBlendMode.h"
 #include "PaintColor.h"
 #include "StrokeParameters.h"
 #include "awRTBSignal.h"
@@ -30,7 +33,18 @@
 
 #include <cstdint>
 
+class ColorAdjustParm;
 class GenericFunction;
+class ImageAnalysisData;
+class LayerTextObj;
+class ProxyParameters;
+class ilImage;
+class ilSIDImage;
+class ilSmartImage;
+enum FilterMethod : std::int32_t;
+namespace awUtil {
+class AsyncTaskProgress;
+}
 class Interpolate2D;
 class Layer;
 class LayerStack;
@@ -249,6 +263,140 @@ public:
     aw::Reference<ilSPMemoryImg> getLayerCurrentThumbnailImage(void* handle, int slot, float scale);
     int GetThumbnailNotReadyLayerCount(int slot) const;
 
+    // --- Layer operations and undo (PaintManagerLayers.cpp). Each resolves its slot (or finds the
+    // stack that holds its handle) and does nothing for none; the operations that say so end a
+    // proxy first, switch the blur and sharpen brushes off around the work, leave their undo
+    // record (when the undo gate allows) before it and start the thumbnail timer after it.
+    bool UndoEnable() { return IsUndoAllowed(); }
+    // A new layer as LayerStack::AddLayer makes it, moved to (x, y) when either is not 0; with
+    // recordUndo a layer-stack record first. The new layer's handle, or -1.
+    void* AddLayer(ilImage* image, ilImage* stencil, bool mask, bool flag, bool recordUndo, int slot, bool shape,
+                   int x, int y, int position, bool rebuild, bool stencilLayer, bool forceAlphaValid);
+    // A text layer (flags 165, not edited) holding text, in the current stack at (x, y).
+    void* AddTextLayer(LayerTextObj* text, int x, int y, int);
+    // With a single layer the layer is cleared instead (and a stroke record left).
+    void DeleteCurrentLayer(int slot);
+    // Also switches the blur and sharpen brushes off for good and the stack offset to (0, 0).
+    void DeleteAllLayers(int slot);
+    void DuplicateCurrentLayer(bool, int slot);
+    // In the current stack; target is a 1-based position.
+    void MoveCurrentLayer(int target);
+    // Merges the layer of handle into the one the merge-below lookup finds (a combination record
+    // of a stroke record of the lower layer and a layer-stack record); an active selection stays
+    // active.
+    void MergeLayerWithBelow(void* handle);
+    // below receives the layer a merge of handle goes into: for a mask the next mask of its
+    // owner's run (top down), else the next image layer down; -1 when there is none.
+    void GetLayerHandleForMergeBelow(void* handle, void*& below);
+    void MergeAllLayers(int slot);
+    void ClearCurrentLayer(int slot);
+    void ClearCurrentLayerImage(int slot);
+    void FillCurrentLayerWithCheckers(int size, int slot);
+    int SetCurrentLayer(int layerIndex, int slot, bool redraw, bool force);
+    // image's pixels replace the current layer's at the image's own position (a stroke record).
+    void CopyImageToLayer(ilSmartImage* image);
+
+    // Layer attributes: by 1-based index in the slot's stack, or by handle (the index found as
+    // GetLayerFromHandle finds it, used in the slot's stack). Empty slots answer 0, false, null
+    // or -1 (the opacity -1.0).
+    const char* GetLayerName(int index, int slot) const;
+    void SetLayerName(const char* name, int index, int slot);
+    const char* GetLayerMetadata(void* handle, int slot);
+    void SetLayerMetadata(const char* text, void* handle, int slot);
+    const char* GetLayerStackMetadata(int slot) const;
+    void SetLayerStackMetadata(const char* text, int slot);
+    unsigned GetLayerFlags(void* handle, int slot);
+    // Then recomputes the flags of the current slot's stack.
+    void SetLayerFlags(unsigned flags, void* handle, int slot);
+    void updateLayerFlags(int slot);
+    bool isTextLayer(int index, int slot);
+    PSDBlendMode GetLayerBlendMode(void* handle, int slot);
+    void SetLayerBlendMode(PSDBlendMode mode, void* handle, int slot);
+    LayerColorLabel GetLayerColorLabel(int index, int slot);
+    void SetLayerColorLabel(LayerColorLabel label, int index, int slot);
+    float GetLayerOpacity(int index, int slot) const;
+    void SetLayerOpacity(float opacity, int index, int slot);
+    void SetLayerActive(bool visible, int index, int slot, int method);
+    bool isLayerActive(int index, int slot);
+    void SetLayerLocked(bool locked, int index, int slot);
+    bool isLayerLocked(int index, int slot);
+    void SetLayerEdited(bool edited, int index, int slot);
+    bool isLayerEdited(int index, int slot);
+    void SetChannelLock(unsigned mask, int index, int slot);
+    unsigned GetChannelLock(int index, int slot);
+    // In the stack that holds handle.
+    void SetLayerTextObject(LayerTextObj* text, void* handle, int);
+    LayerTextObj* GetLayerTextObject(void* handle);
+    void SetBackgroundColor(const PaintColor& colour, int slot, bool rebuild);
+    // Null for an empty slot; the colour lives in the stack.
+    const PaintColor* GetBackgroundColor(int slot) const;
+
+    // Layer images, in the stack that holds handle (LayerStack's operations of the same names).
+    ilImage* GetCurrentLayerImage(int slot);
+    aw::Reference<ilSmartImage> GetLayerImage(int& x, int& y, void* handle, bool withBackground, bool inSelection,
+                                              bool backgroundFirst);
+    ilSmartImage* GetRawLayerImage(int& x, int& y, void* handle);
+    // No undo record.
+    void ReplaceLayerImage(ilSIDImage* image, void* handle, int);
+    void ReplaceLayerAuxImage(ilSIDImage* image, void* handle, int slot);
+    ilImage* GetLayerAuxImage(void* handle, int slot);
+
+    // Pickups from the current layer of the slot's stack: the tip becomes the brush's shape (and
+    // the stamp's mask), the texture the brush's texture. False without a stack or a pickup.
+    bool PickupShape(float x, float y, float radius, float angle, float squish, int slot);
+    bool PickupTexture(float x, float y, float radius, float angle, float squish, int slot);
+    aw::Reference<ilSPMemoryImg> PickupImage(float x, float y, float size, float, float, int slot);
+
+    // --- Selection, proxies, transforms and adjustments (PaintManagerSelection.cpp)
+    // The selection edits leave a stroke record of the selection mask layer.
+    int LassoSelection(const float* points, int count, int slot);
+    // False (and no record) when nothing was selected; true for an empty slot.
+    bool ClearSelectionMask(int slot);
+    void FillSelectionMask(int slot);
+    void SetSelectionMaskActive(int slot, bool active);
+    ilSmartImage* GetSelMaskImage(int slot);
+    void GetSelMaskOffset(int& x, int& y, int slot);
+    void SetSelectionDefaultDisplayOpacity(float opacity, int slot);
+    void BeginProxy(ProxyParameters& parameters, int count, int* layerIndices, int slot);
+    void EndProxy(int slot);
+    bool InProxy(int slot);
+    void ProxyXFormLayers(const LayerStackTransform& t, FilterMethod minify, FilterMethod magnify, int slot);
+    // The committed transform, with a stroke record of the current stack's current layer.
+    void XFormImageLayers(const LayerStackTransform& t, int count, int* layerIndices, FilterMethod minify,
+                          FilterMethod magnify, int slot, bool update);
+    // The view transform, its offsets made whole (halves away from zero).
+    void SetLayerStackTransform(const LayerStackTransform& t, int slot);
+    const LayerStackTransform* GetLayerStackTransform(int slot);
+    void SetCurrentLayerOffset(LayerStackTransform t, int x, int y, int layerIndex, int slot, bool redraw,
+                               bool unconstrained);
+    void SetCurrentLayerOffset(LayerStackTransform t, float x, float y, int layerIndex, int slot, bool redraw,
+                               bool unconstrained);
+    void GetCurrentLayerOffset(int& x, int& y, int layerIndex, int slot);
+    void GetCurrentLayerOffset(float& x, float& y, int layerIndex, int slot);
+    void SetCurrentLayerPivot(LayerPivot pivot, int layerIndex, int slot);
+    void SetLayerStackOffset(int x, int y, int slot);
+    void GetLayerStackOffset(int& x, int& y, int slot);
+    void GetLayerBounds(int& x, int& y, int& w, int& h, bool shrink, int layerIndex, int slot, bool flag);
+    ilTile GetLayerStackBndInLayerCoord(void* handle);
+    void CropLayer(const ilTile& tile, void* handle, bool recordUndo);
+    // A stroke record of the layer, then the flip (collapseAndCrop first bakes the stencil of the
+    // current layer's place and crops it to the canvas).
+    void FlipImageLayer(bool horizontal, bool vertical, bool collapseAndCrop, void* handle);
+    // Every layer mirrored about the canvas centre (a layer-stack record).
+    void FlipCanvas(bool horizontal, bool vertical, int slot);
+    // Every layer turned a quarter about the canvas centre (a layer-stack record); the caller
+    // resizes the canvas. progress, when given, runs to 0.98.
+    void SimpleRotateLayerStack(bool clockwise, int slot, awUtil::AsyncTaskProgress* progress);
+    // LayerStack::ColorAdjust with a stroke record of the current layer.
+    void ColorAdjust(void* handle, int slot, ColorAdjustParm* parm, aw::Reference<ImageAnalysisData>& analysis);
+    // Adjusts any image in place (the dialogs' previews).
+    void ColorAdjust(ilImage* image, ColorAdjustParm* parm, aw::Reference<ImageAnalysisData>& analysis);
+    PaintColor GetWarpDefaultDisplayColor() const { return m_warpDisplayColor; }
+    float GetWarpDefaultDisplayOpacity() const { return m_warpDisplayOpacity; }
+    void ScreenToLayerStackCoords(float& x, float& y, int slot);
+    void LayerStackToScreenCoords(float& x, float& y, int slot);
+    void ScreenToCurrentLayerCoords(float& x, float& y, int layerIndex, int slot);
+
     // --- Fields. Emitted by a stack with the same bool right after the host learnt that it
     // changed.
     awRTB::Signal<bool> m_changeSignal;
@@ -265,8 +413,8 @@ public:
     bool m_inBrushStroke = false;
     // True while a brush preview dab is being drawn.
     bool m_drawingBrushPreview = false;
-    Stroke* m_stroke = nullptr;           // only during a brush stroke
-    StrokeImpl* m_strokeImpl = nullptr;   // only during a brush stroke
+    Stroke* m_stroke = nullptr;         // only during a brush stroke
+    StrokeImpl* m_strokeImpl = nullptr; // only during a brush stroke
     // The stack of the current slot, or null.
     LayerStack* m_currentStack = nullptr;
     std::int32_t m_currentSlot = -1;
@@ -317,6 +465,10 @@ private:
     LayerStack* stackHoldingHandle(void* handle, int& slot) const;
     // The processed image of the current stack released (set to null).
     void releaseProcessedImage();
+    // SetBlurBrush (blur) or SetSharpenBrush.
+    void switchProcessedBrush(bool blur, bool on, bool apply);
+    // After a setting of the blur (sharpen) brush changed: rebuilt when that brush is on.
+    void rebuildProcessedBrush(bool blur);
     // The dab source for a stroke or a preview when the stack has a processed image.
     bool useProcessedImageSource(LayerStack* stack);
     // The interpolator the stroke record asks for (never null).

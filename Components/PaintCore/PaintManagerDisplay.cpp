@@ -61,7 +61,7 @@ void PaintManager::DamageScreenRegion(const ilTile& tile, bool canvas, int slot)
     LayerStack* stack = stackAt(slot);
     if (!stack)
         return;
-    auto toCanvas = [stack](float& x, float& y) { stack->ScreenToCurrentLayerCoords(x, y, 0); };
+    auto toCanvas = [stack](float& x, float& y) { stack->ScreenToLayerStackCoords(x, y); };
     ilTile damaged;
     if (stack->GetTransform().rotation != 0.0f) {
         const float x0 = static_cast<float>(tile.x), y0 = static_cast<float>(tile.y);

@@ -17,6 +17,7 @@
 #include "PaintOps.h"
 #include "PntUndoDatabase.h"
 #include "PntUndoStroke.h"
+#include "ProxyParameters.h"
 #include "Smooth2D.h"
 #include "SmoothInterpolate2D.h"
 #include "Stamp.h"
@@ -44,7 +45,10 @@ constexpr float kSmoothA = 0.9f;
 constexpr float kSmoothB = 0.921f;
 constexpr int kSmoothN = 6;
 
-bool isBlurOrSharpenStyle(StrokeParameters::EStampBlendStyle style)
+// max(value, least), with a NaN from the pen taken as least (std::max would keep the NaN).
+float atLeast(float value, float least) { return value >= least ? value : least; }
+
+bool usesSmudgeSettings(StrokeParameters::EStampBlendStyle style)
 {
     return style == StrokeParameters::eSmudge || style == StrokeParameters::eAcrylic ||
            style == StrokeParameters::eMarkerColorless;
@@ -56,26 +60,6 @@ bool sameProfile(const BrushParameters& a, const BrushParameters& b)
            a.profile.func.kind == b.profile.func.kind && a.profile.func.SameCoeffs(b.profile.func) &&
            a.minRadius == b.minRadius && a.maxRadius == b.maxRadius;
 }
-
-// A current-layer point to screen coordinates: the layer's whole-pixel offset and the stack
-// offset added, then the view transform.
-void currentLayerToScreen(LayerStack* stack, float& x, float& y)
-{
-    if (Layer* layer = stack->GetCurrentLayerPtr()) {
-        int ox = 0, oy = 0;
-        layer->GetOffset(ox, oy);
-        x += static_cast<float>(ox);
-        y += static_cast<float>(oy);
-    }
-    int sx = 0, sy = 0;
-    stack->GetLayerStackOffset(sx, sy);
-    x += static_cast<float>(sx);
-    y += static_cast<float>(sy);
-    stack->GetTransform().XformCoords(x, y, LayerStackTransform::eScaleAlways, false);
-}
-
-// A screen point to canvas coordinates (an index that names no layer skips the layer offset).
-void screenToCanvas(LayerStack* stack, float& x, float& y) { stack->ScreenToCurrentLayerCoords(x, y, 0); }
 
 } // namespace
 
@@ -102,7 +86,7 @@ void PaintManager::SetBrushParameters(const BrushParameters& b, bool force)
     PaintOps* painter = stack ? stack->GetCurrentLayerPainter() : nullptr;
     if (painter && (force || (m_strokeParameters.useMarkerBlend && b.markerWetness != m_brush.markerWetness)))
         painter->SetMarkerWetness(b.markerWetness);
-    if (painter && (force || isBlurOrSharpenStyle(m_strokeParameters.stampBlendStyle))) {
+    if (painter && (force || usesSmudgeSettings(m_strokeParameters.stampBlendStyle))) {
         painter->SetSmudgeStrength(b.smudgeStrength);
         painter->SetSmudgeBlending(b.smudgeBlending);
     }
@@ -178,15 +162,19 @@ void PaintManager::SetColor(PaintColor c, bool force)
 int PaintManager::StrokeRedrawInterval() const
 {
     const float r = m_strokeParameters.largestRadius;
-    const double v = r < 5.0f ? 10.0 : (std::min(r, 96.0f) - 5.0f) * 0.010989011f * 90.0f + 10.0f;
+    const double v = !(r >= 5.0f) ? 10.0 : (std::min(r, 96.0f) - 5.0f) * 0.010989011f * 90.0f + 10.0f;
     const double n = std::round(v);
-    return static_cast<int>(n * m_strokeParameters.updateIntervalScale);
+    // Limited before it is converted: the scale comes from presets.
+    const double interval = n * static_cast<double>(m_strokeParameters.updateIntervalScale);
+    if (!(interval > 0.0))
+        return 0;
+    return interval >= 2147483647.0 ? 2147483647 : static_cast<int>(interval);
 }
 
 int PaintManager::StrokeRedrawThreshold(float radius) const
 {
     const float u = radius / 256.0f;
-    if (u < 0.0f)
+    if (!(u >= 0.0f)) // negative, or NaN
         return 128;
     return static_cast<int>(128.0f + 384.0f * std::min(u, 1.0f));
 }
@@ -311,7 +299,7 @@ void PaintManager::BeginBrushStroke()
         }
         m_stamp->set_source_offset(0, 0);
         m_stamp->set_method(eSrcToStampOwn);
-        if (isBlurOrSharpenStyle(m_strokeParameters.stampBlendStyle)) {
+        if (usesSmudgeSettings(m_strokeParameters.stampBlendStyle)) {
             painter->SetSmudgeStrength(m_brush.smudgeStrength);
             painter->SetSmudgeBlending(m_brush.smudgeBlending);
         }
@@ -364,7 +352,7 @@ void PaintManager::AddStrokePoint(float x, float y, float radius, float opacity,
     LayerStack* stack = m_currentStack;
     if (!m_inBrushStroke || !m_stroke || !m_strokeImpl || !stack)
         return;
-    radius = std::max(radius, 0.01f);
+    radius = atLeast(radius, 0.01f);
     if (squish < 1.0f)
         squish = std::max(squish, 1.0f / radius);
     const float screenX = x, screenY = y;
@@ -381,7 +369,7 @@ void PaintManager::AddStrokePoint(float x, float y, float radius, float opacity,
         threshold = std::max(w, h);
         if (m_symmetryRangePending) {
             float cx = screenX, cy = screenY;
-            screenToCanvas(stack, cx, cy);
+            stack->ScreenToLayerStackCoords(cx, cy);
             int sx = 0, sy = 0;
             stack->GetLayerStackOffset(sx, sy);
             if (m_xSymmetry) {
@@ -422,7 +410,7 @@ void PaintManager::AddStrokePoints(const float* xy, int count, float radius, flo
     LayerStack* stack = m_currentStack;
     if (!m_inBrushStroke || !m_stroke || !m_strokeImpl || !stack || !xy)
         return;
-    radius = std::max(radius, 1.0f);
+    radius = atLeast(radius, 1.0f);
     if (squish < 1.0f)
         squish = std::max(squish, 1.0f / radius);
     m_stamp->set_opacity(opacity);
@@ -463,9 +451,9 @@ void PaintManager::EndBrushStroke()
             stack->NotifyLayerChanged(stack->GetCurrentLayerPtr());
         }
         if (m_pendingStrokeRecord) {
+            // The engine's count moves into the reference handed to the list.
             aw::Reference<PntUndoOper> record(m_pendingStrokeRecord);
-            if (m_pendingStrokeRecord->unref())
-                delete m_pendingStrokeRecord; // unreachable: the reference above still holds it
+            (void)m_pendingStrokeRecord->unref();
             m_pendingStrokeRecord = nullptr;
             if (IsUndoAllowed())
                 if (PntUndoDatabase* list = PntUndoDB())
@@ -473,9 +461,11 @@ void PaintManager::EndBrushStroke()
         }
         delete m_stroke;
         m_stroke = nullptr;
+        // The stack ignores a change of target while a stroke runs: the stroke ends first, so
+        // that a stencil stroke does not leave the next operation painting into the stencil.
+        m_inBrushStroke = false;
         if (stack)
             stack->TargetStencil(false);
-        m_inBrushStroke = false;
         StartThumbnailUpdateTimer();
     }
     m_dabsDrawn = false;
@@ -493,14 +483,17 @@ void PaintManager::BrushPreviewPoint(float x, float y, float radius, float opaci
     if (stack->isLayerLocked(index) || !stack->isLayerActive(index))
         return;
     m_drawingBrushPreview = true;
-    radius = std::max(radius, 1.0f);
+    radius = atLeast(radius, 1.0f);
     if (squish < 1.0f)
         squish = std::max(squish, 1.0f / radius);
     EndCurrentProxy();
     stack->TargetStencil(sPaintsStencil(m_applicationMethod));
     m_previewProxyPending = false;
-    // The preview dab is drawn straight into the layer's painter until proxies of layers are
-    // there to hold it; the next EndScreenUpdate still ends the preview.
+    // The dab goes into a light proxy of the current layer, whose working image reads through to
+    // the layer's pixels: ending the proxy takes the dab away again.
+    ProxyParameters preview(ProxyParameters::eScopePreview, ProxyParameters::eImagesLayer);
+    int proxied = index;
+    stack->BeginProxy(preview, 1, &proxied);
     if (PaintOps* painter = stack->GetCurrentLayerPainter()) {
         if (LayerStack* other = stackAt(1)) {
             other->SetDisplayUpdate(true);
@@ -575,31 +568,23 @@ void PaintManager::ClearBrushPreview()
 // ---------------------------------------------------------------------------------------------
 // The blur and sharpen brushes
 
-void PaintManager::SetBlurBrush(bool on, bool apply)
+void PaintManager::switchProcessedBrush(bool blur, bool on, bool apply)
 {
     LayerStack* stack = stackAt(m_currentSlot);
-    if (on == m_blurBrush && (!stack || !on || stack->GetProcessedImage()))
+    const bool current = blur ? m_blurBrush : m_sharpenBrush;
+    if (on == current && (!stack || !on || stack->GetProcessedImage()))
         return;
-    m_blurBrush = on;
-    m_sharpenBrush = false;
+    m_blurBrush = blur && on;
+    m_sharpenBrush = !blur && on;
     if (apply) {
         releaseProcessedImage();
         CreateProcessedLayerImage();
     }
 }
 
-void PaintManager::SetSharpenBrush(bool on, bool apply)
-{
-    LayerStack* stack = stackAt(m_currentSlot);
-    if (on == m_sharpenBrush && (!stack || !on || stack->GetProcessedImage()))
-        return;
-    m_sharpenBrush = on;
-    m_blurBrush = false;
-    if (apply) {
-        releaseProcessedImage();
-        CreateProcessedLayerImage();
-    }
-}
+void PaintManager::SetBlurBrush(bool on, bool apply) { switchProcessedBrush(true, on, apply); }
+
+void PaintManager::SetSharpenBrush(bool on, bool apply) { switchProcessedBrush(false, on, apply); }
 
 void PaintManager::SetBlurEnabled(int slot, bool on)
 {
@@ -613,23 +598,28 @@ void PaintManager::SetSharpenEnabled(int slot, bool on)
         stack->SetSharpenAllowed(on);
 }
 
-void PaintManager::SetBlurRadius(float r)
+void PaintManager::rebuildProcessedBrush(bool blur)
 {
-    if (r == m_blurRadius)
-        return;
-    m_blurRadius = r;
-    if (!m_blurBrush)
+    if (!(blur ? m_blurBrush : m_sharpenBrush))
         return;
     m_blurBrush = m_sharpenBrush = false;
     releaseProcessedImage();
     CreateProcessedLayerImage();
     LayerStack* stack = stackAt(m_currentSlot);
-    if (!(m_blurBrush && stack && stack->GetProcessedImage())) {
-        m_blurBrush = true;
-        m_sharpenBrush = false;
-        releaseProcessedImage();
-        CreateProcessedLayerImage();
-    }
+    if ((blur ? m_blurBrush : m_sharpenBrush) && stack && stack->GetProcessedImage())
+        return;
+    m_blurBrush = blur;
+    m_sharpenBrush = !blur;
+    releaseProcessedImage();
+    CreateProcessedLayerImage();
+}
+
+void PaintManager::SetBlurRadius(float r)
+{
+    if (r == m_blurRadius)
+        return;
+    m_blurRadius = r;
+    rebuildProcessedBrush(true);
 }
 
 void PaintManager::SetSharpenRadius(float r)
@@ -637,18 +627,7 @@ void PaintManager::SetSharpenRadius(float r)
     if (r == m_sharpenRadius)
         return;
     m_sharpenRadius = r;
-    if (!m_sharpenBrush)
-        return;
-    m_blurBrush = m_sharpenBrush = false;
-    releaseProcessedImage();
-    CreateProcessedLayerImage();
-    LayerStack* stack = stackAt(m_currentSlot);
-    if (!(m_sharpenBrush && stack && stack->GetProcessedImage())) {
-        m_sharpenBrush = true;
-        m_blurBrush = false;
-        releaseProcessedImage();
-        CreateProcessedLayerImage();
-    }
+    rebuildProcessedBrush(false);
 }
 
 void PaintManager::SetSharpness(float s)
@@ -656,18 +635,7 @@ void PaintManager::SetSharpness(float s)
     if (s == m_sharpness)
         return;
     m_sharpness = s;
-    if (!m_sharpenBrush)
-        return;
-    m_blurBrush = m_sharpenBrush = false;
-    releaseProcessedImage();
-    CreateProcessedLayerImage();
-    LayerStack* stack = stackAt(m_currentSlot);
-    if (!(m_sharpenBrush && stack && stack->GetProcessedImage())) {
-        m_sharpenBrush = true;
-        m_blurBrush = false;
-        releaseProcessedImage();
-        CreateProcessedLayerImage();
-    }
+    rebuildProcessedBrush(false);
 }
 
 void PaintManager::CreateProcessedLayerImage()
@@ -759,8 +727,8 @@ bool PaintManager::isValidPointForXSymmetry(float x, float y)
     LayerStack* stack = m_currentStack;
     if (!m_xSymmetry || !m_symmetryStopsAtCentre || !stack)
         return true;
-    currentLayerToScreen(stack, x, y);
-    screenToCanvas(stack, x, y);
+    stack->CurrentLayerToScreenCoords(x, y, -2);
+    stack->ScreenToLayerStackCoords(x, y);
     return !(y < static_cast<float>(m_xSymmetryRange[0]) || y > static_cast<float>(m_xSymmetryRange[1]));
 }
 
@@ -769,8 +737,8 @@ bool PaintManager::isValidPointForYSymmetry(float x, float y)
     LayerStack* stack = m_currentStack;
     if (!m_ySymmetry || !m_symmetryStopsAtCentre || !stack)
         return true;
-    currentLayerToScreen(stack, x, y);
-    screenToCanvas(stack, x, y);
+    stack->CurrentLayerToScreenCoords(x, y, -2);
+    stack->ScreenToLayerStackCoords(x, y);
     return !(x < static_cast<float>(m_ySymmetryRange[0]) || x > static_cast<float>(m_ySymmetryRange[1]));
 }
 

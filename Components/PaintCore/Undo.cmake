@@ -11,3 +11,6 @@ list(APPEND paintcore_sources
   PntUndoDatabase.cpp
   PntUndoList.cpp
 )
+list(APPEND paintcore_test_sources
+  Tests/PntUndoTest.cpp
+)

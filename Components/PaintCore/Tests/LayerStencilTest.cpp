@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace LayerTestSupport;
 
@@ -285,4 +286,32 @@ TEST(LayerStencil, StencilledImageWithAnotherStencilKeepsItsOwnResult)
     EXPECT_EQ(pixel(out, 40, 40), scaled(kWhite, 128));     // the given stencil
     EXPECT_EQ(pixel(out, 50, 50), kWhite);
     EXPECT_EQ(pixel(run.owner->GetStencilImage(), 40, 40), 255u); // the layer's own is not used
+}
+
+// Building the stencilled image reads the stencil and the stencil composite; the second build
+// must not come out darker around them than the first.
+TEST(LayerStencil, TheStencilledImageIsTheSameEveryTime)
+{
+    const auto read = [](ilImage* image) {
+        std::vector<std::uint32_t> out(64 * 64);
+        EXPECT_EQ(image->getTile3D(0, 0, 0, 64, 64, 1, out.data()), ilStatusOK);
+        return out;
+    };
+    for (const bool ownStencil : {true, false}) {
+        SCOPED_TRACE(ownStencil ? "own stencil" : "stencil layers");
+        StencilRun run(100, 0);
+        if (ownStencil) {
+            link({run.owner.get()});
+            aw::Reference<ilSmartImage> stencil = image(1, 255);
+            paint(stencil.get(), ilTile(10, 10, 0, 20, 20, 1), 100);
+            run.owner->SetStencil(stencil.get());
+        }
+        run.owner->ShrinkBounds(true, false);
+        ilTile tile = run.owner->getLayerBounds(true);
+        const std::vector<std::uint32_t> first = read(run.owner->GetStencilledImage(&tile, false, true));
+        // The stencil shows 100; the stencil layer covering 100 leaves 255 - 100.
+        EXPECT_EQ(first[10 * 64 + 10], scaled(kWhite, ownStencil ? 100 : 155));
+        EXPECT_EQ(first[10 * 64 + 30], kWhite);
+        EXPECT_TRUE(read(run.owner->GetStencilledImage(&tile, false, true)) == first);
+    }
 }

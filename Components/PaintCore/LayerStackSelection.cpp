@@ -1,0 +1,234 @@
+// The layer stack's selection: editing the selection mask (subtracting coverage, protecting
+// everything, showing it), its accessors and display opacity, and cropping a layer to a
+// rectangle.
+
+#include "LayerStack.h"
+
+#include "Layer.h"
+#include "LayerImagesImpl.h"
+#include "LineSeg.h"
+#include "PaintOps.h"
+#include "ShapeFillRenderer.h"
+#include "ilSIDImage.h"
+#include "ilSmartImage.h"
+#include "ilTileUnion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+// Half away from zero, clamped into the range of int (NaN gives 0).
+int selectionRound(float v)
+{
+    if (!(v == v))
+        return 0;
+    const double r = v > 0.0f ? std::floor(static_cast<double>(v) + 0.5) : -std::floor(0.5 - static_cast<double>(v));
+    if (r >= 2147483647.0)
+        return 2147483647;
+    if (r <= -2147483648.0)
+        return -2147483647 - 1;
+    return static_cast<int>(r);
+}
+
+// A coordinate whose fractional part (as an absolute value) is exactly 0, 1/4, 1/2 or 3/4 is
+// moved by 1/255, so that no lasso vertex lies on a pixel edge or centre, where the scan's
+// samples fall.
+float selectionNudge(float v)
+{
+    const float fraction = std::fabs(v - std::trunc(v));
+    if (fraction == 0.0f || fraction == 0.25f || fraction == 0.5f || fraction == 0.75f)
+        return v + 0.003921569f;
+    return v;
+}
+
+// The part of [low, high] (whole pixels, inclusive) that lies in [clipLow, clipHigh), as a start
+// and an extent; the extent is 0 or less when they do not meet.
+void selectionClipSpan(double low, double high, int clipLow, int clipExtent, int& start, int& extent)
+{
+    const double from = std::max(low, double(clipLow));
+    const double to = std::min(high, double(clipLow) + clipExtent);
+    if (!(from < to)) {
+        start = clipLow;
+        extent = 0;
+        return;
+    }
+    start = static_cast<int>(from);
+    extent = static_cast<int>(to - from);
+}
+
+} // namespace
+
+int LayerStack::LassoSelection(const float* points, int count)
+{
+    if (!points || count <= 0)
+        return 0;
+    if (!m_selectionMaskLayer)
+        ClearSelectionMask();
+    Layer* selection = m_selectionMaskLayer;
+    if (!selection)
+        return 0;
+    selection->SetMaskActive(true);
+    SetLayerActive(m_layerCount + 1, true, 1);
+
+    // Points that do not convert to finite coordinates are left out of the polygon: an edge
+    // through them has no place on any scan line.
+    std::unique_ptr<LineSeg[]> segments(new LineSeg[static_cast<std::size_t>(count)]);
+    int kept = 0;
+    float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
+    for (int i = 0; i < count; ++i) {
+        float x = points[2 * i], y = points[2 * i + 1];
+        ScreenToCurrentLayerCoords(x, y, m_layerCount + 1);
+        x = selectionNudge(x);
+        y = selectionNudge(y);
+        if (!std::isfinite(x) || !std::isfinite(y))
+            continue;
+        if (kept == 0) {
+            minX = maxX = x;
+            minY = maxY = y;
+        }
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+        segments[static_cast<std::size_t>(kept)].x = x;
+        segments[static_cast<std::size_t>(kept)].y = y;
+        ++kept;
+    }
+    if (kept == 0)
+        return 0;
+    for (int i = 0; i < kept; ++i) {
+        LineSeg& s = segments[static_cast<std::size_t>(i)];
+        const LineSeg& next = segments[static_cast<std::size_t>((i + 1) % kept)];
+        s.dx = next.x - s.x;
+        s.dy = next.y - s.y;
+    }
+
+    // The render tile: the points' box with 4 pixels about it, cut to the area strokes may paint
+    // (the canvas with the brush clipping margin, in the selection's pixels), so that points far
+    // off the canvas never ask for more than that area's pixels.
+    refreshCanvasBounds();
+    const ilTile clip = BrushClippingRectFor(selection);
+    ilTile tile(0, 0, 0, 0, 0, 1);
+    selectionClipSpan(std::trunc(double(minX)) - 4.0, std::trunc(double(maxX)) + 4.0, clip.x, clip.nx, tile.x,
+                      tile.nx);
+    selectionClipSpan(std::trunc(double(minY)) - 4.0, std::trunc(double(maxY)) + 4.0, clip.y, clip.ny, tile.y,
+                      tile.ny);
+    if (tile.nx <= 0 || tile.ny <= 0)
+        return 0;
+
+    ShapeFillRenderer renderer(segments.release(), kept, tile);
+    ilSmartImage* coverage = renderer.GetShapeMask();
+    if (!coverage)
+        return 0;
+    SubtractFromSelection(coverage, 0.0f, 0.0f);
+    return 1;
+}
+
+void LayerStack::SubtractFromSelection(ilSIDImage* image, float dx, float dy)
+{
+    if (!m_selectionMaskLayer)
+        ClearSelectionMask();
+    ilImage* mask = m_selectionMaskLayer ? m_selectionMaskLayer->GetImage() : nullptr;
+    if (image && mask) {
+        const ilTile b = LayerImagesImpl::bounds(image);
+        if (!b.empty()) {
+            // The destination keeps (1 - coverage): what the image covers is opened.
+            aw::Reference<PaintOps> painter(new PaintOps(mask, 1));
+            (void)painter->blend_func(eBlendZero, eBlendOneMinusSrcAlpha);
+            const std::int64_t x = std::int64_t(b.x) + selectionRound(dx);
+            const std::int64_t y = std::int64_t(b.y) + selectionRound(dy);
+            if (x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX)
+                (void)painter->rect_copy(static_cast<int>(x), static_cast<int>(y), b.nx, b.ny, image, b.x, b.y,
+                                         nullptr, 1.0f, 1.0f);
+        }
+    }
+    if (m_selectionMaskInUse)
+        MakeMaskComposite();
+    if (m_layerCount > 0)
+        MakeAbove(m_aboveComposite, true);
+}
+
+void LayerStack::FillSelectionMask()
+{
+    Layer* selection = m_selectionMaskLayer;
+    ilImage* image = selection ? selection->GetImage() : nullptr;
+    if (!image)
+        return;
+    // Filled over the canvas as well as over its present bounds: a mask that protects only
+    // through its fill value has no bounds, and would count as empty (not in use, and nothing to
+    // clear) although it protects everything.
+    const std::uint8_t all = 255;
+    refreshCanvasBounds();
+    ilTile canvas = m_canvasBounds;
+    canvas.x -= selection->getXOffset();
+    canvas.y -= selection->getYOffset();
+    LayerImagesImpl::fill(image, ilTileUnion(LayerImagesImpl::bounds(image), canvas), &all);
+    (void)image->setFill(ilPixel(ilUChar, 1, &all));
+    MakeMaskComposite();
+}
+
+void LayerStack::SetSelectionMaskActive(bool active)
+{
+    Layer* selection = m_selectionMaskLayer;
+    if (!selection)
+        return;
+    const bool changed = selection->IsMaskActive() != active;
+    selection->SetMaskActive(active);
+    const bool visibilityChanges = selection->IsVisible() != active;
+    SetLayerActive(m_layerCount + 1, active, 1);
+    // Showing or hiding rebuilds the mask composite; without a visibility change the composite
+    // must still follow the new state, or painting stays confined by the old one.
+    if (changed && !visibilityChanges)
+        MakeMaskComposite();
+}
+
+ilSmartImage* LayerStack::GetSelMaskImg() const
+{
+    Layer* selection = m_selectionMaskLayer;
+    if (!selection || !selection->IsMaskActive())
+        return nullptr;
+    return LayerImagesImpl::asSmart(selection->GetImage());
+}
+
+void LayerStack::GetSelMaskOffset(int& x, int& y) const
+{
+    if (m_selectionMaskLayer)
+        m_selectionMaskLayer->GetOffset(x, y);
+}
+
+void LayerStack::SetSelectionDefaultDisplayOpacity(float opacity)
+{
+    m_selectionDisplayOpacity = opacity;
+    Layer* selection = m_selectionMaskLayer;
+    if (selection && selection->IsVisible()) {
+        selection->SetMaskDisplayOpacity(opacity);
+        RedrawEntireCanvas(false, true);
+    }
+}
+
+void LayerStack::CropLayer(const ilTile& tile, void* handle)
+{
+    Layer* layer = GetLayerFromHandle(handle);
+    if (!layer || As_ShapeLayer(layer))
+        return;
+    if (m_inProxy)
+        EndProxy();
+    if (m_currentLayer)
+        m_currentLayer->ClearStencil();
+    ilTile keep = tile;
+    keep.x -= layer->getXOffset();
+    keep.y -= layer->getYOffset();
+    if (ilImage* colour = layer->GetImage()) {
+        const ilTile b = LayerImagesImpl::bounds(colour);
+        const std::uint8_t zero[4] = {0, 0, 0, 0};
+        if (!b.empty())
+            (void)colour->fillTile3D(b.x, b.y, 0, b.nx, b.ny, 1, zero, nullptr, &keep);
+    }
+    if (layer != m_currentLayer) {
+        MakeAbove(m_aboveComposite, true);
+        MakeBelow(m_belowComposite);
+    }
+}

@@ -1,0 +1,341 @@
+// The layer stack's proxies (their end signals, the working images of the layers they cover and
+// the painter's extra-precision image), the transforms and flips of layers, pivots, layer bounds
+// and the coordinate conversions.
+
+#include "LayerStackTestSupport.h"
+#include "awRTBSignalClient.h"
+
+#include <vector>
+
+using namespace LayerStackTestSupport;
+using LayerTestSupport::pixel;
+
+namespace {
+
+constexpr std::uint32_t kProxyRed = 0xFF0000FFu;
+constexpr std::uint32_t kProxyBlue = 0xFFFF0000u;
+
+// Records what the end signals of one record delivered; the query slot answers `accept`.
+struct ProxyListener : awRTB::SignalClient {
+    bool accept = true;
+    int queries = 0;
+    std::vector<std::vector<int>> ends;
+
+    void connect(ProxyParameters& parameters, bool withQuerySlot)
+    {
+        parameters.GetEndSignal()->connect(*this, [this](int count, int* indices) {
+            ends.emplace_back(indices, indices + count);
+        });
+        if (withQuerySlot && parameters.GetEndQuerySignal())
+            parameters.GetEndQuerySignal()->connect(*this, [this](bool* ok, int, int*) {
+                ++queries;
+                *ok = accept;
+            });
+    }
+};
+
+// The whole image plane after a full redraw.
+std::vector<std::uint32_t> proxyScreen(LayerStack* stack)
+{
+    stack->RedrawEntireCanvas(true, true);
+    return readAll(stack->GetImagePlane());
+}
+
+std::uint32_t proxyScreenPixel(LayerStack* stack, int x, int y) { return pixel(stack->GetImagePlane(), x, y); }
+
+// The layer's pixel at canvas (x, y).
+std::uint32_t proxyCanvasPixel(Layer* layer, int x, int y)
+{
+    return pixel(layer->GetImage(), x - layer->getXOffset(), y - layer->getYOffset());
+}
+
+// A square of value at canvas (x, y), side 10, on a new layer above the current one.
+Layer* proxySquare(LayerStack* stack, int x, int y, std::uint32_t value)
+{
+    return addLayer(stack, ilTile(x, y, 0, 10, 10, 1), [value](int, int) { return value; });
+}
+
+} // namespace
+
+class LayerStackProxy : public OneStackFixture {};
+
+TEST_F(LayerStackProxy, ASecondProxyEndsTheFirstAndItsSignalsGo)
+{
+    stack = newStack(100, 100);
+    proxySquare(stack.get(), 10, 10, kProxyRed);
+    proxySquare(stack.get(), 40, 10, kProxyBlue);
+    ProxyListener first, second;
+    {
+        ProxyParameters parameters(ProxyParameters::eScopeWholeLayers, ProxyParameters::eImagesLayer);
+        first.connect(parameters, true);
+        int indices[] = {2, 1};
+        stack->BeginProxy(parameters, 2, indices);
+        // The stack took the signals over.
+        EXPECT_EQ(parameters.GetEndSignal(), nullptr);
+        EXPECT_EQ(parameters.GetEndQuerySignal(), nullptr);
+    }
+    EXPECT_TRUE(stack->InProxy());
+    EXPECT_TRUE(stack->GetLayerFromIndex(1)->IsInProxy());
+    EXPECT_TRUE(first.hasConnections());
+
+    ProxyParameters parameters(ProxyParameters::eScopePreview, ProxyParameters::eImagesLayer);
+    second.connect(parameters, true);
+    int index = -2;
+    stack->BeginProxy(parameters, 1, &index);
+    EXPECT_EQ(first.queries, 1);
+    EXPECT_EQ(first.ends, (std::vector<std::vector<int>>{{2, 1}}));
+    // Destroying the first record's signals cut the listener's connections.
+    EXPECT_FALSE(first.hasConnections());
+    EXPECT_FALSE(stack->GetLayerFromIndex(1)->IsInProxy());
+    EXPECT_TRUE(stack->GetLayerFromIndex(2)->IsInProxy());
+    EXPECT_TRUE(second.ends.empty());
+
+    stack->EndProxy();
+    EXPECT_EQ(second.ends, (std::vector<std::vector<int>>{{-2}}));
+    EXPECT_FALSE(stack->InProxy());
+    EXPECT_FALSE(second.hasConnections());
+    // Ending again, and ending a stack that is not in proxy, sends nothing.
+    stack->EndProxy();
+    EXPECT_EQ(second.ends.size(), 1u);
+    EXPECT_EQ(stack->GetProxiedLayerCount(), 0);
+}
+
+TEST_F(LayerStackProxy, TheEndSignalGoesOnlyWhenTheQueryAccepts)
+{
+    stack = newStack(64, 64);
+    proxySquare(stack.get(), 0, 0, kProxyRed);
+    const struct {
+        const char* name;
+        bool querySignal;
+        bool querySlot;
+        bool accept;
+        bool sent;
+    } cases[] = {
+        {"query without connections", true, false, false, false},
+        {"query slot refuses", true, true, false, false},
+        {"query slot accepts", true, true, true, true},
+        {"no query signal", false, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProxyListener listener;
+        listener.accept = c.accept;
+        ProxyParameters parameters;
+        if (!c.querySignal)
+            (void)parameters.TakeEndQuerySignal();
+        listener.connect(parameters, c.querySlot);
+        int index = 1;
+        stack->BeginProxy(parameters, 1, &index);
+        stack->EndProxy();
+        EXPECT_EQ(listener.ends.size(), c.sent ? 1u : 0u);
+        EXPECT_EQ(listener.queries, c.querySlot ? 1 : 0);
+    }
+}
+
+TEST_F(LayerStackProxy, ASlotMayStartTheNextProxy)
+{
+    stack = newStack(64, 64);
+    proxySquare(stack.get(), 0, 0, kProxyRed);
+    ProxyListener listener;
+    ProxyParameters first, second;
+    first.GetEndQuerySignal()->connect(listener, [](bool* ok, int, int*) { *ok = true; });
+    first.GetEndSignal()->connect(listener, [this, &second](int, int*) {
+        int index = 1;
+        stack->BeginProxy(second, 1, &index);
+    });
+    int index = 1;
+    stack->BeginProxy(first, 1, &index);
+    stack->EndProxy();
+    // The proxy the slot started runs, with its own signals.
+    EXPECT_TRUE(stack->InProxy());
+    EXPECT_EQ(stack->GetProxiedLayerCount(), 1);
+    EXPECT_TRUE(stack->GetLayerFromIndex(1)->IsInProxy());
+    EXPECT_NE(stack->GetProxyParameters().GetEndSignal(), nullptr);
+    stack->EndProxy();
+    EXPECT_FALSE(stack->GetLayerFromIndex(1)->IsInProxy());
+}
+
+TEST_F(LayerStackProxy, ProxiedLayersEachShowTheirOwnPixelsAndComeBack)
+{
+    const struct {
+        const char* name;
+        ProxyParameters::ScopeHint hint;
+        int indices[2];
+    } cases[] = {
+        {"whole layers, current first", ProxyParameters::eScopeWholeLayers, {3, 1}},
+        {"whole layers, current second", ProxyParameters::eScopeWholeLayers, {1, 3}},
+        {"preview, current second", ProxyParameters::eScopePreview, {1, -2}},
+        {"preview, neither current", ProxyParameters::eScopePreview, {1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stack = newStack(100, 40);
+        // Squares at canvas x 10, 70 and 40 (row 10) on layers 1, 2 and 3 (current).
+        const struct {
+            int x;
+            std::uint32_t colour;
+        } squares[] = {{10, kProxyRed}, {70, 0xFF00FF00u}, {40, kProxyBlue}};
+        for (const auto& q : squares)
+            proxySquare(stack.get(), q.x, 10, q.colour);
+        Layer* red = stack->GetLayerFromIndex(1);
+        Layer* blue = stack->GetLayerFromIndex(3);
+        ilImage* redImage = red->GetImage();
+        ilImage* blueImage = blue->GetImage();
+        const std::vector<std::uint32_t> before = proxyScreen(stack.get());
+
+        ProxyParameters parameters(c.hint, ProxyParameters::eImagesLayer);
+        int indices[2] = {c.indices[0], c.indices[1]};
+        stack->BeginProxy(parameters, 2, indices);
+        LayerStackTransform t;
+        t.offsetX = 5.0f;
+        t.offsetY = 3.0f;
+        t.RegenMatrix();
+        stack->ProxyXFormLayers(t, eFilterPoint, eFilterPoint);
+        // The image plane was redrawn at once: both proxied layers moved, each with its own
+        // colour.
+        for (const int index : c.indices) {
+            const auto& q = squares[(index == -2 ? 3 : index) - 1];
+            EXPECT_EQ(proxyScreenPixel(stack.get(), q.x + 5 + 9, 10 + 3 + 9), q.colour);
+            EXPECT_EQ(proxyScreenPixel(stack.get(), q.x + 5, 10 + 3), q.colour);
+            EXPECT_NE(proxyScreenPixel(stack.get(), q.x + 2, 10 + 1), q.colour);
+        }
+        stack->EndProxy();
+        EXPECT_EQ(proxyScreen(stack.get()), before);
+        if (c.hint != ProxyParameters::eScopeWholeLayers) {
+            // A preview works on copies: the very images come back.
+            EXPECT_EQ(red->GetImage(), redImage);
+            EXPECT_EQ(blue->GetImage(), blueImage);
+        }
+        stack = nullptr;
+    }
+}
+
+TEST_F(LayerStackProxy, APreviewDabShowsAndLeavesTheLayerAsItWas)
+{
+    stack = newStack(64, 64);
+    Layer* layer = proxySquare(stack.get(), 0, 0, kProxyRed);
+    PaintOps* painter = stack->GetCurrentLayerPainter();
+    ASSERT_NE(painter, nullptr);
+    // The painter's extra-precision image, as a stroke leaves it.
+    aw::Reference<ilSmartImage> lowBits = LayerTestSupport::image(4);
+    painter->SetLowOrderBitImage(lowBits.get());
+    ASSERT_EQ(painter->GetLowOrderBitImage(), lowBits.get());
+    const std::vector<std::uint32_t> before = proxyScreen(stack.get());
+    ilImage* image = layer->GetImage();
+
+    ProxyParameters parameters(ProxyParameters::eScopePreview, ProxyParameters::eImagesLayer);
+    int index = -2;
+    stack->BeginProxy(parameters, 1, &index);
+    painter = stack->GetCurrentLayerPainter();
+    // The painter draws into the working image, without the parked low bits.
+    EXPECT_EQ(painter->target_img(), layer->GetImage());
+    EXPECT_NE(layer->GetImage(), image);
+    EXPECT_EQ(painter->GetLowOrderBitImage(), nullptr);
+    std::uint32_t dab = 0xFF00FF00u;
+    ASSERT_EQ(painter->rect_fill(30, 30, 4, 4, &dab, nullptr), 0);
+    stack->DamageRegion(ilTile(30, 30, 0, 4, 4, 1));
+    stack->ForceUpdate();
+    EXPECT_EQ(proxyScreenPixel(stack.get(), 31, 31), dab);
+
+    stack->EndProxy();
+    painter = stack->GetCurrentLayerPainter();
+    EXPECT_EQ(layer->GetImage(), image);
+    EXPECT_EQ(painter->target_img(), image);
+    EXPECT_EQ(painter->GetLowOrderBitImage(), lowBits.get());
+    EXPECT_EQ(pixel(image, 31, 31), 0u);
+    EXPECT_EQ(proxyScreen(stack.get()), before);
+}
+
+TEST_F(LayerStackProxy, TransformsForGoodMoveTheListedLayersOnly)
+{
+    stack = newStack(100, 40);
+    Layer* red = proxySquare(stack.get(), 10, 10, kProxyRed);
+    Layer* blue = proxySquare(stack.get(), 40, 10, kProxyBlue);
+    LayerStackTransform t;
+    t.offsetX = 20.0f;
+    t.RegenMatrix();
+    int index = 1;
+    stack->XFormImageLayers(t, 1, &index, eFilterPoint, eFilterPoint, true);
+    EXPECT_FALSE(stack->InProxy());
+    EXPECT_EQ(proxyCanvasPixel(red, 30, 10), kProxyRed);
+    EXPECT_EQ(proxyCanvasPixel(red, 39, 19), kProxyRed);
+    EXPECT_EQ(proxyCanvasPixel(red, 29, 10), 0u);
+    EXPECT_EQ(proxyCanvasPixel(blue, 40, 10), kProxyBlue);
+    // The image plane was redrawn: the red square now lies at 30.
+    EXPECT_EQ(proxyScreenPixel(stack.get(), 35, 15), kProxyRed);
+    EXPECT_EQ(proxyScreenPixel(stack.get(), 15, 15), stack->GetPackedBackgroundColor());
+}
+
+TEST_F(LayerStackProxy, AFlipMirrorsTheLayerAboutTheCanvasCentre)
+{
+    const struct {
+        bool horizontal, vertical;
+        int x, y; // where the content's first column and row go
+    } cases[] = {{true, false, 70, 5}, {false, true, 10, 45}, {true, true, 70, 45}, {false, false, 10, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.horizontal << c.vertical);
+        stack = newStack(100, 60);
+        addEmptyLayer(stack.get());
+        // Columns 10 to 29, rows 5 to 14, a different value in each.
+        Layer* layer = addLayer(stack.get(), ilTile(10, 5, 0, 20, 10, 1), LayerTestSupport::patternValue);
+        stack->FlipImageLayer(c.horizontal, c.vertical, layer->GetLayerHandle());
+        layer->ShrinkBounds(true, false);
+        int x = 0, y = 0, w = 0, h = 0;
+        stack->GetLayerBounds(x, y, w, h, false, 2, true, true);
+        EXPECT_EQ(ilTile(x, y, 0, w, h, 1), ilTile(c.x, c.y, 0, 20, 10, 1));
+        // The corner pixel that was at the content's first column and row.
+        const int fx = c.horizontal ? c.x + 19 : c.x, fy = c.vertical ? c.y + 9 : c.y;
+        EXPECT_EQ(proxyCanvasPixel(layer, fx, fy), LayerTestSupport::patternValue(10, 5));
+        stack = nullptr;
+    }
+}
+
+TEST_F(LayerStackProxy, CoordinatesBoundsAndPivots)
+{
+    stack = newStack(200, 100);
+    addLayer(
+        stack.get(), ilTile(0, 0, 0, 10, 10, 1), [](int, int) { return kProxyRed; }, false, 30, 20);
+    stack->SetLayerStackOffset(4, 6);
+    LayerStackTransform view;
+    view.scaleX = view.scaleY = 2.0f;
+    view.offsetX = 8.0f;
+    view.RegenMatrix();
+    stack->SetTransform(view);
+
+    // Screen to canvas and back; a layer's pixel to the screen through its offset.
+    float x = 100.0f, y = 50.0f;
+    stack->ScreenToLayerStackCoords(x, y);
+    float sx = x, sy = y;
+    stack->LayerStackToScreenCoords(sx, sy);
+    EXPECT_FLOAT_EQ(sx, 100.0f);
+    EXPECT_FLOAT_EQ(sy, 50.0f);
+    float lx = x - 30.0f, ly = y - 20.0f;
+    stack->CurrentLayerToScreenCoords(lx, ly, 1);
+    EXPECT_FLOAT_EQ(lx, 100.0f);
+    EXPECT_FLOAT_EQ(ly, 50.0f);
+    float cx = 1.0f, cy = 2.0f;
+    stack->ScreenToCurrentLayerCoords(cx, cy, 1);
+    stack->CurrentLayerToScreenCoords(cx, cy, 1);
+    EXPECT_FLOAT_EQ(cx, 1.0f);
+    EXPECT_FLOAT_EQ(cy, 2.0f);
+
+    // The whole image plane in the layer's pixels.
+    EXPECT_EQ(stack->GetLayerStackBndInLayerCoord(Layer::sHandleFromId(Layer::kCurrentLayer)),
+              ilTile(-34, -26, 0, 200, 100, 1));
+    EXPECT_EQ(stack->GetLayerStackBndInLayerCoord(Layer::sHandleFromId(999)), ilTile(0, 0, 0, 0, 0, 0));
+
+    int bx = 1, by = 1, bw = 1, bh = 1;
+    stack->GetLayerBounds(bx, by, bw, bh, true, 1, true, true);
+    EXPECT_EQ(ilTile(bx, by, 0, bw, bh, 1), ilTile(30, 20, 0, 10, 10, 1));
+    stack->GetLayerBounds(bx, by, bw, bh, true, 1, false, true);
+    EXPECT_EQ(ilTile(bx, by, 0, bw, bh, 1), ilTile(0, 0, 0, 10, 10, 1));
+    stack->GetLayerBounds(bx, by, bw, bh, true, 5, true, true);
+    EXPECT_EQ(ilTile(bx, by, 0, bw, bh, 1), ilTile(0, 0, 0, 0, 0, 1));
+
+    // A pivot in image-plane coordinates is kept in canvas coordinates.
+    stack->SetCurrentLayerPivot(LayerPivot{50.0f, 40.0f, true}, 1);
+    const LayerPivot p = stack->GetLayerFromIndex(1)->GetPivot();
+    EXPECT_EQ(p.x, 46.0f);
+    EXPECT_EQ(p.y, 34.0f);
+    EXPECT_TRUE(p.set);
+}

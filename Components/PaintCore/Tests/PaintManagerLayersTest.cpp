@@ -1,0 +1,325 @@
+// The paint manager's layer, selection and canvas operations: the records they leave, undo back
+// to the same pixels, the merge-below lookup, the view transform's whole offsets, and a canvas
+// saved and rebuilt through layer images and attributes.
+
+#include "ColorAdjustParm.h"
+#include "ImageAnalysisData.h"
+#include "LayerIterator.h"
+#include "LayerOpsTestSupport.h"
+#include "awUtilAsyncTaskProgress.h"
+
+#include <functional>
+
+using namespace LayerOpsTestSupport;
+using LayerStackTestSupport::addEmptyLayer;
+using LayerStackTestSupport::addLayer;
+using LayerTestSupport::paint;
+using LayerTestSupport::pixel;
+
+namespace {
+
+std::uint32_t opsPattern(int x, int y) { return LayerTestSupport::patternValue(x, y); }
+
+// The composite's pixel at canvas (x, y) of a canvas width wide.
+std::uint32_t opsAt(const std::vector<std::uint32_t>& pixels, int width, int x, int y)
+{
+    return pixels[static_cast<std::size_t>(y) * width + x];
+}
+
+void* opsNone() { return Layer::sHandleFromId(-1); }
+
+} // namespace
+
+class PaintManagerLayers : public PaintCoreFixture {
+protected:
+    // Three layers: a pattern at (5, 7), a half-covering red square, a blue bar on top; the
+    // middle one current.
+    void threeLayers()
+    {
+        LayerStack* s = current();
+        addLayer(s, ilTile(0, 0, 0, 30, 20, 1), opsPattern, false, 5, 7);
+        addLayer(s, ilTile(10, 10, 0, 20, 20, 1), [](int, int) { return 0xFF0000FFu; });
+        addLayer(s, ilTile(0, 30, 0, 64, 4, 1), [](int, int) { return 0x80800000u; });
+        s->SetCurrentLayer(2, false, false);
+    }
+};
+
+TEST_F(PaintManagerLayers, CanvasRebuiltFromItsLayerImagesAndAttributesComposesTheSame)
+{
+    const int source = newCanvas(64, 48);
+    PaintCore.SetBackgroundColor(PaintColor(0.2f, 0.4f, 0.6f, 1.0f), source, false);
+    LayerStack* s = current();
+    Layer* a = addLayer(s, ilTile(0, 0, 0, 30, 20, 1), opsPattern, false, 5, 7);
+    a->SetLayerName("Ground");
+    addLayer(s, ilTile(2, 2, 0, 10, 10, 1), [](int, int) { return 200u; }, true); // a mask on it
+    Layer* b = addLayer(s, ilTile(10, 10, 0, 30, 30, 1), [](int x, int) { return x < 20 ? 0xFF0000FFu : 0x60006000u; });
+    b->SetLayerBlendMode(kPSDMultiply);
+    b->SetLayerColorLabel(eLabelRed);
+    Layer* c = addLayer(s, ilTile(0, 0, 0, 64, 48, 1), [](int, int) { return 0xFFFFFFFFu; });
+    s->SetLayerActive(4, false, 1);
+    (void)c;
+    const std::vector<std::uint32_t> want = composite();
+
+    struct Saved {
+        aw::Reference<ilSmartImage> image;
+        int x = 0, y = 0;
+        std::string name;
+        bool mask = false, visible = true;
+        PSDBlendMode blend = kPSDNormal;
+        LayerColorLabel label = eLabelNone;
+        unsigned flags = 0;
+    };
+    std::vector<Saved> saved;
+    LayerIterator it;
+    it.m_stackSlot = source;
+    it.Reset();
+    ASSERT_EQ(it.m_count, 4);
+    int slot = 0, index = 0;
+    for (void* h = it.Next(slot, index); h != opsNone(); h = it.Next(slot, index)) {
+        Saved one;
+        one.image = PaintCore.GetLayerImage(one.x, one.y, h, false, false, false);
+        ASSERT_NE(one.image.get(), nullptr);
+        one.name = PaintCore.GetLayerName(index, slot);
+        one.mask = current()->isLayerMask(index);
+        one.visible = PaintCore.isLayerActive(index, slot);
+        one.blend = PaintCore.GetLayerBlendMode(h, slot);
+        one.label = PaintCore.GetLayerColorLabel(index, slot);
+        one.flags = PaintCore.GetLayerFlags(h, slot);
+        saved.push_back(one);
+    }
+    EXPECT_EQ(saved[0].x, 5);
+    EXPECT_EQ(saved[0].y, 7);
+
+    const int rebuilt = newCanvas(64, 48);
+    PaintCore.SetBackgroundColor(PaintColor(0.2f, 0.4f, 0.6f, 1.0f), rebuilt, false);
+    for (const Saved& one : saved) {
+        void* h = PaintCore.AddLayer(one.image.get(), nullptr, one.mask, false, true, rebuilt, false, one.x, one.y, -2,
+                                     true, false, false);
+        ASSERT_NE(h, opsNone());
+        const int at = PaintCore.GetLayerCount(rebuilt);
+        PaintCore.SetLayerName(one.name.c_str(), at, rebuilt);
+        PaintCore.SetLayerFlags(one.flags, h, rebuilt);
+        PaintCore.SetLayerBlendMode(one.blend, h, rebuilt);
+        PaintCore.SetLayerColorLabel(one.label, at, rebuilt);
+        PaintCore.SetLayerActive(one.visible, at, rebuilt, 1);
+    }
+    EXPECT_STREQ(PaintCore.GetLayerName(1, rebuilt), "Ground");
+    EXPECT_TRUE(current()->isLayerMask(2));
+    EXPECT_EQ(composite(), want);
+}
+
+TEST_F(PaintManagerLayers, UndoBringsBackTheSamePixels)
+{
+    const struct {
+        const char* name;
+        std::function<void()> op;
+        const char* record;
+    } cases[] = {
+        {"merge below", [] { PaintCore.MergeLayerWithBelow(Layer::sHandleFromId(-2)); }, "SidCombo"},
+        {"merge all", [] { PaintCore.MergeAllLayers(-2); }, "SidCombo"},
+        {"flip", [] { PaintCore.FlipCanvas(true, true, -2); }, "SidLayerStack"},
+        {"rotate", [] { PaintCore.SimpleRotateLayerStack(true, -2, nullptr); }, "SidLayerStack"},
+        {"adjust",
+         [] {
+             ColorAdjustParm invert;
+             invert.SetAdjustType(ColorAdjustParm::eInvert);
+             aw::Reference<ImageAnalysisData> analysis;
+             PaintCore.ColorAdjust(Layer::sHandleFromId(-2), -2, &invert, analysis);
+         },
+         "SidStroke"},
+        {"crop", [] { PaintCore.CropLayer(ilTile(12, 12, 0, 5, 5, 1), Layer::sHandleFromId(-2), true); }, "SidStroke"},
+        {"flip layer", [] { PaintCore.FlipImageLayer(true, false, true, Layer::sHandleFromId(-2)); }, "SidStroke"},
+        {"delete", [] { PaintCore.DeleteCurrentLayer(-2); }, "SidLayerStack"},
+        {"duplicate and move",
+         [] {
+             PaintCore.DuplicateCurrentLayer(false, -2);
+             PaintCore.MoveCurrentLayer(1);
+         },
+         "SidLayerStack"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        newCanvas(64, 64);
+        threeLayers();
+        const std::vector<std::uint32_t> before = composite();
+        const int records0 = records();
+        c.op();
+        EXPECT_GT(records(), records0);
+        EXPECT_EQ(newestName(), c.record);
+        undoNewest();
+        if (std::string(c.name) == "duplicate and move")
+            undoNewest(); // (only the move; the duplicate leaves the picture as it was)
+        EXPECT_EQ(composite(), before);
+    }
+}
+
+TEST_F(PaintManagerLayers, MergeBelowKeepsTheSelectionActiveAndUndoes)
+{
+    newCanvas(64, 64);
+    threeLayers();
+    LayerStack* s = current();
+    PaintCore.FillSelectionMask(-2);
+    aw::Reference<ilSmartImage> open = LayerTestSupport::image(1);
+    paint(open.get(), ilTile(0, 0, 0, 64, 64, 1), 255u);
+    s->SubtractFromSelection(open.get(), 0.0f, 0.0f);
+    const std::vector<std::uint32_t> before = composite();
+    void* bottom = s->GetLayerHandle(1);
+    PaintCore.MergeLayerWithBelow(Layer::sHandleFromId(-2));
+    s = current();
+    EXPECT_EQ(s->GetLayerCount(), 2);
+    EXPECT_TRUE(s->GetSelectionMaskLayer()->IsMaskActive());
+    // The lower layer holds the merged result: red at (15, 15) (canvas), where only the upper had it.
+    Layer* merged = s->GetLayerFromHandle(bottom);
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(pixel(merged->GetImage(), 15 - 5, 15 - 7), 0xFF0000FFu);
+    EXPECT_EQ(newestName(), "SidCombo");
+    undoNewest();
+    EXPECT_EQ(composite(), before);
+    EXPECT_EQ(current()->GetLayerCount(), 3);
+    EXPECT_TRUE(current()->GetSelectionMaskLayer()->IsMaskActive());
+}
+
+TEST_F(PaintManagerLayers, FlipAndQuarterTurnMoveContentAboutTheCanvasCentre)
+{
+    newCanvas(64, 64);
+    LayerStack* s = current();
+    addLayer(s, ilTile(10, 20, 0, 1, 1, 1), [](int, int) { return 0xFF00FF00u; });
+    PaintCore.FlipCanvas(true, false, -2);
+    std::vector<std::uint32_t> pixels = composite();
+    EXPECT_EQ(opsAt(pixels, 64, 53, 20), 0xFF00FF00u);
+    undoNewest();
+    awUtil::AsyncTaskProgress progress;
+    PaintCore.SimpleRotateLayerStack(true, -2, &progress);
+    pixels = composite();
+    EXPECT_EQ(opsAt(pixels, 64, 20, 53), 0xFF00FF00u);
+    EXPECT_FLOAT_EQ(progress.get(), 0.98f);
+    EXPECT_TRUE(progress.started());
+    undoNewest();
+    PaintCore.SimpleRotateLayerStack(false, -2, nullptr);
+    pixels = composite();
+    EXPECT_EQ(opsAt(pixels, 64, 63 - 20, 10), 0xFF00FF00u);
+}
+
+TEST_F(PaintManagerLayers, RecordsLeftByTheLayerOperations)
+{
+    newCanvas(64, 64);
+    LayerStack* s = current();
+    addLayer(s, ilTile(0, 0, 0, 8, 8, 1), opsPattern);
+    // One layer: deleting clears it, with a stroke record.
+    PaintCore.DeleteCurrentLayer(-2);
+    EXPECT_EQ(records(), 1);
+    EXPECT_EQ(newestName(), "SidStroke");
+    EXPECT_EQ(current()->GetLayerCount(), 1);
+    EXPECT_EQ(pixel(current()->GetLayerFromIndex(1)->GetImage(), 1, 1), 0u);
+
+    // Nothing selected: no clear, no record; a fill and a clear leave one each.
+    EXPECT_FALSE(PaintCore.ClearSelectionMask(-2));
+    EXPECT_EQ(records(), 1);
+    PaintCore.FillSelectionMask(-2);
+    EXPECT_TRUE(PaintCore.ClearSelectionMask(-2));
+    EXPECT_EQ(records(), 3);
+    EXPECT_TRUE(PaintCore.ClearSelectionMask(123)); // an empty slot
+
+    // AddLayer records only when asked, and offsets only when given.
+    void* h = PaintCore.AddLayer(nullptr, nullptr, false, false, false, -2, false, 0, 0, -2, true, false, false);
+    EXPECT_NE(h, opsNone());
+    EXPECT_EQ(records(), 3);
+    h = PaintCore.AddLayer(nullptr, nullptr, false, false, true, -2, false, 4, -6, -2, true, false, false);
+    EXPECT_EQ(records(), 4);
+    EXPECT_EQ(newestName(), "SidLayerStack");
+    int x = 0, y = 0;
+    PaintCore.GetCurrentLayerOffset(x, y, -2, -2);
+    EXPECT_EQ(x, 4);
+    EXPECT_EQ(y, -6);
+
+    // While undo is suspended nothing is recorded.
+    EXPECT_FALSE(PaintCore.SuspendUndo(true));
+    PaintCore.MergeAllLayers(-2);
+    PaintCore.FillSelectionMask(-2);
+    PaintCore.FlipCanvas(true, false, -2);
+    PaintCore.AddLayer(nullptr, nullptr, false, false, true, -2, false, 0, 0, -2, true, false, false);
+    EXPECT_TRUE(PaintCore.SuspendUndo(false));
+    EXPECT_EQ(records(), 4);
+
+    // Copying an image into the layer records the layer first.
+    aw::Reference<ilSmartImage> image = LayerTestSupport::image(4);
+    paint(image.get(), ilTile(3, 3, 0, 2, 2, 1), 0xFF112233u);
+    PaintCore.CopyImageToLayer(image.get());
+    EXPECT_EQ(records(), 5);
+    EXPECT_EQ(pixel(current()->GetCurrentLayerPtr()->GetImage(), 3, 3), 0xFF112233u);
+    undoNewest();
+    EXPECT_EQ(pixel(current()->GetCurrentLayerPtr()->GetImage(), 3, 3), 0u);
+}
+
+TEST_F(PaintManagerLayers, MergeBelowLookupWalksImageLayersOrTheMaskRun)
+{
+    newCanvas(32, 32);
+    LayerStack* s = current();
+    addEmptyLayer(s);       // A 1
+    addEmptyLayer(s, true); // M1 2
+    addEmptyLayer(s, true); // M2 3
+    addEmptyLayer(s);       // B 4
+    addEmptyLayer(s);       // C 5
+    const struct {
+        int index, below;
+    } cases[] = {{5, 4}, {4, 1}, {1, -1}, {3, 2}, {2, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        void* below = Layer::sHandleFromId(12345);
+        PaintCore.GetLayerHandleForMergeBelow(s->GetLayerHandle(c.index), below);
+        EXPECT_EQ(below, c.below == -1 ? opsNone() : s->GetLayerHandle(c.below));
+    }
+    void* below = nullptr;
+    PaintCore.GetLayerHandleForMergeBelow(opsNone(), below);
+    EXPECT_EQ(below, opsNone());
+    // Merging the bottom layer changes nothing and records nothing.
+    PaintCore.MergeLayerWithBelow(s->GetLayerHandle(1));
+    EXPECT_EQ(records(), 0);
+    EXPECT_EQ(current()->GetLayerCount(), 5);
+}
+
+TEST_F(PaintManagerLayers, ViewTransformOffsetsBecomeWholeAndEmptySlotsAnswerEmpty)
+{
+    newCanvas(32, 32);
+    const struct {
+        float x, y, wantX, wantY;
+    } cases[] = {{10.5f, -10.5f, 11.0f, -11.0f}, {2.4f, -2.6f, 2.0f, -3.0f}, {-0.5f, 0.49f, -1.0f, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        LayerStackTransform t;
+        t.offsetX = c.x;
+        t.offsetY = c.y;
+        t.scaleX = 2.0f;
+        PaintCore.SetLayerStackTransform(t, -2);
+        const LayerStackTransform* stored = PaintCore.GetLayerStackTransform(-2);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->offsetX, c.wantX);
+        EXPECT_EQ(stored->offsetY, c.wantY);
+        EXPECT_EQ(stored->scaleX, 2.0f);
+    }
+    EXPECT_EQ(PaintCore.GetLayerStackTransform(300), nullptr);
+    EXPECT_EQ(PaintCore.GetLayerOpacity(1, 300), -1.0f);
+    EXPECT_EQ(PaintCore.GetBackgroundColor(300), nullptr);
+    int x = 0, y = 0, w = 0, h = 0;
+    PaintCore.GetLayerBounds(x, y, w, h, false, 1, 300, false);
+    EXPECT_EQ(w, 0);
+    PaintCore.SetLayerStackMetadata("kept", -2);
+    EXPECT_STREQ(PaintCore.GetLayerStackMetadata(-2), "kept");
+    PaintCore.SetLayerStackMetadata(nullptr, -2);
+    EXPECT_EQ(PaintCore.GetLayerStackMetadata(-2), nullptr);
+}
+
+TEST_F(PaintManagerLayers, PickupsBecomeTheBrushShapeAndTexture)
+{
+    newCanvas(64, 64);
+    addLayer(current(), ilTile(0, 0, 0, 64, 64, 1), opsPattern);
+    EXPECT_TRUE(PaintCore.PickupShape(20.0f, 20.0f, 10.0f, 0.0f, 1.0f, -2));
+    ASSERT_NE(PaintCore.GetBrushParameters()->GetBrushShape(), nullptr);
+    EXPECT_EQ(PaintCore.GetBrushParameters()->GetBrushShape()->getLevel(0)->getWidth(), 20);
+    EXPECT_TRUE(PaintCore.PickupTexture(20.0f, 20.0f, 10.0f, 0.0f, 1.0f, -2));
+    EXPECT_NE(PaintCore.GetBrushParameters()->GetBrushTexture(), nullptr);
+    EXPECT_FALSE(PaintCore.PickupShape(20.0f, 20.0f, 10.0f, 0.0f, 1.0f, 300));
+    EXPECT_EQ(PaintCore.PickupImage(20.0f, 20.0f, 31.9f, 0.0f, 0.0f, -2)->getWidth(), 31);
+    BrushParameters none;
+    PaintCore.SetBrushParameters(none, true);
+}

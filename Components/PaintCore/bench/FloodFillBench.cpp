@@ -1,0 +1,86 @@
+// The smooth flood fill of a large line drawing: the mask computation over 4000 by 4000 pixels
+// of soft circle outlines on white paper, seeded in the paper so that it runs around every
+// outline, and its blend into the drawing. Reports the peak size of the seed stack.
+
+#include "SketchFloodFillOperation.h"
+
+#include "ilPixel.h"
+#include "ilSmartImage.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kFloodBenchSide = 4000;
+
+// 400 soft black circle outlines (premultiplied over opaque white) of radius 20 to 150.
+aw::Reference<ilSmartImage> floodBenchDrawing()
+{
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    aw::Reference<ilSmartImage> image(new ilSmartImage(ilPixel(ilUChar, 4, white)));
+    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(kFloodBenchSide) * kFloodBenchSide, 0);
+    std::mt19937 random(7);
+    for (int n = 0; n < 400; ++n) {
+        const double cx = random() % kFloodBenchSide, cy = random() % kFloodBenchSide;
+        const double r = 20 + random() % 131;
+        const int x0 = std::max(0, static_cast<int>(cx - r - 3)), x1 = std::min(kFloodBenchSide - 1, static_cast<int>(cx + r + 3));
+        const int y0 = std::max(0, static_cast<int>(cy - r - 3)), y1 = std::min(kFloodBenchSide - 1, static_cast<int>(cy + r + 3));
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const double a = std::clamp(2.0 - std::fabs(std::hypot(x + 0.5 - cx, y + 0.5 - cy) - r), 0.0, 1.0);
+                std::uint8_t& c = coverage[static_cast<std::size_t>(y) * kFloodBenchSide + x];
+                c = std::max(c, static_cast<std::uint8_t>(std::lround(a * 255.0)));
+            }
+    }
+    std::vector<std::uint32_t> row(kFloodBenchSide);
+    for (int y = 0; y < kFloodBenchSide; ++y) {
+        for (int x = 0; x < kFloodBenchSide; ++x) {
+            const std::uint32_t paper = 255u - coverage[static_cast<std::size_t>(y) * kFloodBenchSide + x];
+            row[static_cast<std::size_t>(x)] = 0xFF000000u | paper * 0x010101u;
+        }
+        (void)image->setTile3D(0, y, 0, kFloodBenchSide, 1, 1, row.data());
+    }
+    return image;
+}
+
+void BM_FloodFillLineDrawing(benchmark::State& state)
+{
+    aw::Reference<ilSmartImage> drawing = floodBenchDrawing();
+    const ilTile canvas(0, 0, 0, kFloodBenchSide, kFloodBenchSide, 1);
+    std::size_t peak = 0;
+    for (auto _ : state) {
+        SketchFloodFillOperation op(canvas, canvas, 0, 0, false, false, false);
+        op.DoFlood(1, 1, 0.1f, drawing.get());
+        peak = std::max(peak, op.GetPeakSeedCount());
+        benchmark::DoNotOptimize(op.GetFillMask());
+    }
+    state.counters["peak_seeds"] = static_cast<double>(peak);
+    state.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFloodBenchSide *
+                                                        kFloodBenchSide / 1e6,
+                                                    benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FloodFillLineDrawing)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FloodFillAndBlend(benchmark::State& state)
+{
+    const ilTile canvas(0, 0, 0, kFloodBenchSide, kFloodBenchSide, 1);
+    aw::Reference<ilSmartImage> drawing = floodBenchDrawing();
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A fresh copy each time: the blend changes the pixels the next fill would sample.
+        aw::Reference<ilSmartImage> target(new ilSmartImage(drawing.get(), 0, 0, 0, -1));
+        state.ResumeTiming();
+        SketchFloodFillOperation op(canvas, canvas, 0, 0, false, false, false);
+        op.DoFlood(1, 1, 0.1f, target.get());
+        op.BlendSolidColor(PaintColor{1.0f, 0.0f, 0.0f, 1.0f}, target.get());
+    }
+}
+BENCHMARK(BM_FloodFillAndBlend)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

@@ -1,0 +1,126 @@
+// The canvas-wide layer operations on a large canvas: flipping and quarter-turning every layer of
+// a 4096 by 4096 canvas of ten layers, and taking the image of, and colour-adjusting, one full
+// 4096 by 4096 layer. Rates are canvas pixels per second (all layers' pixels for the canvas
+// operations).
+
+#include "ColorAdjustParm.h"
+#include "FakePaintHost.h"
+#include "ImageAnalysisData.h"
+#include "Layer.h"
+#include "LayerStack.h"
+#include "PaintManager.h"
+#include "PntUndoDatabase.h"
+#include "ViewerParms.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kOpsBenchSide = 4096;
+
+// A canvas in a paint manager slot with layers of opaque noise over the whole canvas; removed
+// (with its viewer) at the end.
+class OpsBenchCanvas {
+public:
+    explicit OpsBenchCanvas(int layers)
+    {
+        FakePaintHost& host = FakePaintHost::sInstall();
+        host.setDefaultViewerSize(kOpsBenchSide, kOpsBenchSide);
+        ViewerParms parms;
+        m_slot = PaintCore.AddLayerStack(parms);
+        LayerStack* stack = PaintCore.GetLayerStack(m_slot);
+        m_viewer = stack ? stack->GetViewer() : nullptr;
+        host.setCurrentViewer(m_viewer);
+        m_suspended = PaintCore.SuspendUndo(true);
+        std::mt19937 random(5);
+        std::vector<std::uint32_t> row(static_cast<std::size_t>(kOpsBenchSide));
+        for (int i = 0; stack && i < layers; ++i) {
+            const int index = stack->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false);
+            ilImage* image = stack->GetLayerFromIndex(index)->GetImage();
+            for (int y = 0; y < kOpsBenchSide; ++y) {
+                for (auto& p : row)
+                    p = 0xFF000000u | (static_cast<std::uint32_t>(random()) & 0x00FFFFFFu);
+                (void)image->setTile3D(0, y, 0, kOpsBenchSide, 1, 1, row.data());
+            }
+        }
+    }
+    ~OpsBenchCanvas()
+    {
+        if (m_slot >= 0)
+            PaintCore.DeleteLayerStack(m_slot == PaintCore.GetCurrentLayerStack() ? -2 : m_slot);
+        (void)PaintCore.SuspendUndo(m_suspended);
+        if (m_viewer)
+            FakePaintHost::sGet().table().UnReferenceViewer(m_viewer);
+    }
+    OpsBenchCanvas(const OpsBenchCanvas&) = delete;
+    OpsBenchCanvas& operator=(const OpsBenchCanvas&) = delete;
+
+    int slot() const { return m_slot; }
+    LayerStack* stack() const { return PaintCore.GetLayerStack(m_slot); }
+
+private:
+    int m_slot = -1;
+    void* m_viewer = nullptr;
+    bool m_suspended = false;
+};
+
+void opsRate(benchmark::State& state, double pixelsPerIteration)
+{
+    state.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * pixelsPerIteration / 1e6,
+                                                    benchmark::Counter::kIsRate);
+}
+
+void BM_PaintManagerFlipCanvas(benchmark::State& state)
+{
+    OpsBenchCanvas canvas(10);
+    for (auto _ : state)
+        PaintCore.FlipCanvas(true, false, canvas.slot());
+    opsRate(state, 10.0 * kOpsBenchSide * kOpsBenchSide);
+}
+BENCHMARK(BM_PaintManagerFlipCanvas)->Unit(benchmark::kMillisecond);
+
+void BM_PaintManagerSimpleRotateLayerStack(benchmark::State& state)
+{
+    OpsBenchCanvas canvas(10);
+    bool clockwise = true;
+    for (auto _ : state) {
+        PaintCore.SimpleRotateLayerStack(clockwise, canvas.slot(), nullptr);
+        clockwise = !clockwise;
+    }
+    opsRate(state, 10.0 * kOpsBenchSide * kOpsBenchSide);
+}
+BENCHMARK(BM_PaintManagerSimpleRotateLayerStack)->Unit(benchmark::kMillisecond);
+
+void BM_LayerStackGetLayerImage(benchmark::State& state)
+{
+    OpsBenchCanvas canvas(1);
+    void* handle = canvas.stack()->GetLayerHandle(1);
+    for (auto _ : state) {
+        int x = 0, y = 0;
+        aw::Reference<ilSmartImage> image = canvas.stack()->GetLayerImage(x, y, handle, state.range(0) != 0, false,
+                                                                          false);
+        benchmark::DoNotOptimize(image.get());
+    }
+    opsRate(state, double(kOpsBenchSide) * kOpsBenchSide);
+    state.SetLabel(state.range(0) ? "with background" : "plain");
+}
+BENCHMARK(BM_LayerStackGetLayerImage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_LayerStackColorAdjust(benchmark::State& state)
+{
+    OpsBenchCanvas canvas(1);
+    ColorAdjustParm parm;
+    parm.SetAdjustType(ColorAdjustParm::eInvert);
+    aw::Reference<ImageAnalysisData> analysis;
+    for (auto _ : state)
+        canvas.stack()->ColorAdjust(Layer::sHandleFromId(Layer::kCurrentLayer), &parm, analysis);
+    opsRate(state, double(kOpsBenchSide) * kOpsBenchSide);
+    state.SetLabel("invert");
+}
+BENCHMARK(BM_LayerStackColorAdjust)->Unit(benchmark::kMillisecond);
+
+} // namespace
