@@ -10,6 +10,18 @@ namespace {
 
 void* iteratorNone() { return Layer::sHandleFromId(Layer::kNoLayer); }
 
+// One layer on in the walking direction.
+void iteratorStep(bool topDown, std::int32_t& index, Layer*& current)
+{
+    if (topDown) {
+        --index;
+        current = current->GetLayerBelow();
+    } else {
+        ++index;
+        current = current->GetLayerAbove();
+    }
+}
+
 } // namespace
 
 bool LayerIterator::passesOver(const Layer* layer) const
@@ -17,16 +29,7 @@ bool LayerIterator::passesOver(const Layer* layer) const
     return (m_skipMaskLayers && layer->IsMaskLayer()) || (m_skipStencilLayers && layer->IsStencilLayer());
 }
 
-void LayerIterator::step()
-{
-    if (m_topDown) {
-        --m_index;
-        m_current = m_current->GetLayerBelow();
-    } else {
-        ++m_index;
-        m_current = m_current->GetLayerAbove();
-    }
-}
+void LayerIterator::step() { iteratorStep(m_topDown, m_index, m_current); }
 
 void LayerIterator::Reset()
 {
@@ -63,16 +66,7 @@ void* LayerIterator::Next(int& slot, int& index)
     return result;
 }
 
-void MaskIterator::step()
-{
-    if (m_topDown) {
-        --m_index;
-        m_current = m_current->GetLayerBelow();
-    } else {
-        ++m_index;
-        m_current = m_current->GetLayerAbove();
-    }
-}
+void MaskIterator::step() { iteratorStep(m_topDown, m_index, m_current); }
 
 void MaskIterator::Reset()
 {

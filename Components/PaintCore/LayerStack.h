@@ -478,7 +478,7 @@ public:
     // Fills the canvas area of the current layer with the fill colour of the last fill (its
     // alpha in every byte for a mask layer), through the selection when one confines painting.
     void FillCurrentLayer();
-    // Marks and shows the region of the last fill (nothing without one).
+    // Marks and shows the region of the last fill, every pixel it blended (nothing without one).
     void UpdateFloodFilledRegion(Layer* layer, bool allLayers);
     // The operation of the last fill: kept only while the stack is in proxy.
     SketchFloodFillOperation* GetFloodOperation() const { return m_floodOperation.get(); }

@@ -143,6 +143,11 @@ void LayerStack::UpdateFloodFilledRegion(Layer* layer, bool allLayers)
         return;
     ilTile r;
     m_floodOperation->GetFillBoundingRegion(r);
+    // The bounding region stops one short of the fill box's far column and row, but the blend
+    // wrote there too (the last pixel of a run, often a visible part of a rim): the screen must
+    // show it. Beyond the canvas the update region is cut anyway.
+    r.nx = static_cast<int>(std::min<std::int64_t>(std::int64_t(r.nx) + 1, INT32_MAX));
+    r.ny = static_cast<int>(std::min<std::int64_t>(std::int64_t(r.ny) + 1, INT32_MAX));
     if (!allLayers && layer) {
         r.x += layer->getXOffset();
         r.y += layer->getYOffset();

@@ -153,8 +153,9 @@ void LayerStack::ProxyXFormLayers(const LayerStackTransform& t, FilterMethod min
         }
     }
     // A layer other than the current one shows through the composites below and above it, which
-    // must then be built again; the cached runs hold its untransformed pixels.
-    if (m_proxiedLayerCount >= 2 && otherThanCurrent) {
+    // must then be built again (whatever its place in the list); the cached runs hold its
+    // untransformed pixels.
+    if (otherThanCurrent) {
         m_blendCache.Clear();
         MakeBelow(m_belowComposite);
         MakeAbove(m_aboveComposite, true);

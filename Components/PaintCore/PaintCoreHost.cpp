@@ -158,6 +158,12 @@ void notifyImagePlaneChanged(void* image)
         slot(image);
 }
 
+void printStatus(const char* text)
+{
+    if (auto slot = hostTable().PrintStatus)
+        slot(text);
+}
+
 void delayedNotifyImagePlaneChanged()
 {
     if (auto slot = hostTable().DelayedNotifyImagePlaneChanged)

@@ -44,6 +44,8 @@ void imageRGBScaleAndOffset(void* image, float values[8]);
 void notifyLayerStackChanged(bool structureChanged);
 void notifyCurrentLayerChanged();
 void notifyImagePlaneChanged(void* image);
+// Slot 40: a message for the user's status line.
+void printStatus(const char* text);
 // Slot 39.
 void delayedNotifyImagePlaneChanged();
 // Slot 64; false when empty.

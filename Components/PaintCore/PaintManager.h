@@ -295,6 +295,11 @@ public:
     int SetCurrentLayer(int layerIndex, int slot, bool redraw, bool force);
     // image's pixels replace the current layer's at the image's own position (a stroke record).
     void CopyImageToLayer(ilSmartImage* image);
+    // The pending stroke record of an image copy or a layer transform: a stroke record of the
+    // current stack's current layer (when the undo gate allows), and its hand-over to the paint
+    // undo list once the work is done.
+    void BeginPendingStrokeRecord();
+    void AddPendingStrokeRecord();
 
     // Layer attributes: by 1-based index in the slot's stack, or by handle (the index found as
     // GetLayerFromHandle finds it, used in the slot's stack). Empty slots answer 0, false, null
@@ -396,6 +401,15 @@ public:
     void ScreenToLayerStackCoords(float& x, float& y, int slot);
     void LayerStackToScreenCoords(float& x, float& y, int slot);
     void ScreenToCurrentLayerCoords(float& x, float& y, int layerIndex, int slot);
+
+    // --- Flood fill (PaintManagerFloodFill.cpp)
+    // The stack's smooth flood fill (see LayerStack::DoSmoothFloodFill) in the stack of slot,
+    // with a stroke record of its current layer (kept as the pending fill record) added first
+    // when the undo gate allows and the current stack shows no proxy. An empty slot only tells
+    // the user, through the host's status line.
+    void DoSmoothFloodFill(int x, int y, float tolerance, const PaintColor& colour, bool allLayers, void* handle,
+                           int slot);
+    PntUndoStroke* GetPendingFillRecord() const { return m_pendingFillRecord; }
 
     // --- Fields. Emitted by a stack with the same bool right after the host learnt that it
     // changed.

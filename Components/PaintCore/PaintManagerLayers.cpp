@@ -330,19 +330,36 @@ int PaintManager::SetCurrentLayer(int layerIndex, int slot, bool redraw, bool fo
     return 0;
 }
 
+void PaintManager::BeginPendingStrokeRecord()
+{
+    LayerStack* stack = m_currentStack;
+    Layer* layer = stack ? stack->GetCurrentLayerPtr() : nullptr;
+    if (!layer || !IsUndoAllowed())
+        return;
+    aw::Reference<PntUndoStroke> record = layersStrokeRecord(m_currentSlot, stack, layer);
+    record->ref();
+    if (m_pendingStrokeRecord && m_pendingStrokeRecord->unref())
+        delete m_pendingStrokeRecord;
+    m_pendingStrokeRecord = record.get();
+}
+
+void PaintManager::AddPendingStrokeRecord()
+{
+    if (!m_pendingStrokeRecord)
+        return;
+    aw::Reference<PntUndoOper> record(m_pendingStrokeRecord);
+    if (m_pendingStrokeRecord->unref())
+        delete m_pendingStrokeRecord; // not reached: the reference above holds it
+    m_pendingStrokeRecord = nullptr;
+    if (IsUndoAllowed())
+        layersAdd(record);
+}
+
 void PaintManager::CopyImageToLayer(ilSmartImage* image)
 {
     LayerStack* stack = m_currentStack;
-    if (stack && image && IsUndoAllowed()) {
-        aw::Reference<PntUndoStroke> record = layersStrokeRecord(m_currentSlot, stack, stack->GetCurrentLayerPtr());
-        if (record) {
-            record->ref();
-            if (m_pendingStrokeRecord && m_pendingStrokeRecord->unref())
-                delete m_pendingStrokeRecord;
-            m_pendingStrokeRecord = record.get();
-        }
-    }
     if (stack && image) {
+        BeginPendingStrokeRecord();
         ilTile b = image->getBounds();
         Layer* current = stack->GetCurrentLayerPtr();
         if (ilImage* colour = current ? current->GetImage() : nullptr) {
@@ -355,14 +372,7 @@ void PaintManager::CopyImageToLayer(ilSmartImage* image)
         stack->DamageRegion(b);
         stack->ForceUpdate();
     }
-    if (m_pendingStrokeRecord) {
-        aw::Reference<PntUndoOper> record(m_pendingStrokeRecord);
-        if (m_pendingStrokeRecord->unref())
-            delete m_pendingStrokeRecord; // not reached: the reference above holds it
-        m_pendingStrokeRecord = nullptr;
-        if (IsUndoAllowed())
-            layersAdd(record);
-    }
+    AddPendingStrokeRecord();
     StartThumbnailUpdateTimer();
 }
 

@@ -63,6 +63,15 @@ protected:
         ASSERT_TRUE(PntUndoDB() && !PntUndoDB()->GetRecords().empty());
         PntUndoDB()->GetRecords().back()->UndoOper(nullptr);
     }
+    // Undoes the records after the first count, newest first.
+    static void undoSince(int count)
+    {
+        ASSERT_NE(PntUndoDB(), nullptr);
+        const auto& list = PntUndoDB()->GetRecords();
+        int left = static_cast<int>(list.size()) - count;
+        for (auto it = list.rbegin(); it != list.rend() && left > 0; ++it, --left)
+            (*it)->UndoOper(nullptr);
+    }
     // The full composite of the current canvas.
     static std::vector<std::uint32_t> composite()
     {

@@ -6,6 +6,7 @@
 #include "SketchFloodFillOperation.h"
 
 #include <cstdint>
+#include <vector>
 
 using namespace LayerStackTestSupport;
 
@@ -58,6 +59,19 @@ TEST_F(LayerStackFloodFill, EmptyLayerFillsTheCanvasWithPremultipliedColour)
     }
 }
 
+TEST_F(LayerStackFloodFill, EmptyLayerFillKeepsOutOfWhatTheSelectionProtects)
+{
+    stack = newStack(100, 100);
+    Layer* layer = addEmptyLayer(stack.get());
+    LayerTestSupport::paint(stack->GetSelectionMaskLayer()->GetImage(), ilTile(0, 0, 0, 50, 100, 1), 255);
+    stack->MakeMaskComposite();
+    ASSERT_NE(stack->GetMaskComposite(), nullptr);
+    stack->DoSmoothFloodFill(80, 10, 0.0f, kRed, false, Layer::sHandleFromId(-2));
+    EXPECT_EQ(fillPixel(layer, 10, 10), 0u);
+    EXPECT_EQ(fillPixel(layer, 80, 10), kFillRed);
+    EXPECT_EQ(fillPixel(layer, 99, 99), kFillRed);
+}
+
 TEST_F(LayerStackFloodFill, ClickAwayFromDrawingFillsToCanvasEdgesAndSparesClosedShapes)
 {
     stack = newStack(200, 150);
@@ -79,23 +93,31 @@ TEST_F(LayerStackFloodFill, ClickAwayFromDrawingFillsToCanvasEdgesAndSparesClose
     EXPECT_GT(host->calls(14), 0);
 }
 
-TEST_F(LayerStackFloodFill, ClickInsideShapeFillsOnlyItsInside)
+TEST_F(LayerStackFloodFill, ClickInsideShapeFillsOnlyItsInsideAndShowsEveryChange)
 {
     stack = newStack(200, 150);
     Layer* layer = addLayer(stack.get(), ilTile(60, 50, 0, 60, 20, 1), twoSquares);
+    std::vector<std::uint32_t> before;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x)
+            before.push_back(fillPixel(layer, x, y));
     testing::internal::CaptureStdout();
     stack->DoSmoothFloodFill(108, 57, 0.0f, kRed, false, Layer::sHandleFromId(-2));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(fillPixel(layer, 102, 52), kFillRed);
     EXPECT_EQ(fillPixel(layer, 117, 67), kFillRed);
-    EXPECT_EQ(fillPixel(layer, 70, 60), 0u);
-    EXPECT_EQ(fillPixel(layer, 30, 30), 0u);
-    EXPECT_EQ(fillPixel(layer, 99, 60), 0u);
-    // The region shown is the fill's, not the canvas.
-    const ilTile* update = stack->GetUpdateRegion();
-    EXPECT_LE(update->x, 102);
-    EXPECT_GE(update->x, 100);
-    EXPECT_LE(update->nx, 20);
+    // The redraw covers every pixel the fill changed (the lines' inner pixels, visited at the
+    // rim, on all four sides) and stays within the square.
+    const ilTile update = *stack->GetUpdateRegion();
+    EXPECT_TRUE(ilTile(100, 50, 0, 20, 20, 1).contains(update)) << update.x << " " << update.nx;
+    int changed = 0;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (fillPixel(layer, x, y) != before[static_cast<std::size_t>(y) * 200 + x]) {
+                ++changed;
+                EXPECT_TRUE(update.contains(ilTile(x, y, 0, 1, 1, 1))) << x << ", " << y;
+            }
+    EXPECT_EQ(changed, 16 * 16 + 4 * 16); // not the corners: the fill is four-connected
 }
 
 TEST_F(LayerStackFloodFill, ClickPlacementFollowsCanvasEdgeAndLayerOffset)

@@ -160,12 +160,14 @@ TEST_F(LayerStackProxy, ProxiedLayersEachShowTheirOwnPixelsAndComeBack)
     const struct {
         const char* name;
         ProxyParameters::ScopeHint hint;
+        int count;
         int indices[2];
     } cases[] = {
-        {"whole layers, current first", ProxyParameters::eScopeWholeLayers, {3, 1}},
-        {"whole layers, current second", ProxyParameters::eScopeWholeLayers, {1, 3}},
-        {"preview, current second", ProxyParameters::eScopePreview, {1, -2}},
-        {"preview, neither current", ProxyParameters::eScopePreview, {1, 2}},
+        {"whole layers, current first", ProxyParameters::eScopeWholeLayers, 2, {3, 1}},
+        {"whole layers, current second", ProxyParameters::eScopeWholeLayers, 2, {1, 3}},
+        {"preview, current second", ProxyParameters::eScopePreview, 2, {1, -2}},
+        {"preview, neither current", ProxyParameters::eScopePreview, 2, {1, 2}},
+        {"whole layers, one below the current", ProxyParameters::eScopeWholeLayers, 1, {2}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,15 +187,16 @@ TEST_F(LayerStackProxy, ProxiedLayersEachShowTheirOwnPixelsAndComeBack)
 
         ProxyParameters parameters(c.hint, ProxyParameters::eImagesLayer);
         int indices[2] = {c.indices[0], c.indices[1]};
-        stack->BeginProxy(parameters, 2, indices);
+        stack->BeginProxy(parameters, c.count, indices);
         LayerStackTransform t;
         t.offsetX = 5.0f;
         t.offsetY = 3.0f;
         t.RegenMatrix();
         stack->ProxyXFormLayers(t, eFilterPoint, eFilterPoint);
-        // The image plane was redrawn at once: both proxied layers moved, each with its own
+        // The image plane was redrawn at once: the proxied layers moved, each with its own
         // colour.
-        for (const int index : c.indices) {
+        for (int i = 0; i < c.count; ++i) {
+            const int index = c.indices[i];
             const auto& q = squares[(index == -2 ? 3 : index) - 1];
             EXPECT_EQ(proxyScreenPixel(stack.get(), q.x + 5 + 9, 10 + 3 + 9), q.colour);
             EXPECT_EQ(proxyScreenPixel(stack.get(), q.x + 5, 10 + 3), q.colour);
@@ -338,4 +341,33 @@ TEST_F(LayerStackProxy, CoordinatesBoundsAndPivots)
     EXPECT_EQ(p.x, 46.0f);
     EXPECT_EQ(p.y, 34.0f);
     EXPECT_TRUE(p.set);
+}
+
+TEST(ProxyParameters, AssignmentMovesTheSignals)
+{
+    ProxyParameters preview(ProxyParameters::eScopePreview, ProxyParameters::eImagesLayer);
+    ProxyParameters record;
+    ProxyListener onRecord, onPreview;
+    onRecord.connect(record, true);
+    onPreview.connect(preview, true);
+    ProxyParameters::EndSignal* endSignal = preview.GetEndSignal();
+    ProxyParameters::EndQuerySignal* querySignal = preview.GetEndQuerySignal();
+
+    record = preview;
+    EXPECT_EQ(record.GetScopeHint(), ProxyParameters::eScopePreview);
+    EXPECT_EQ(record.GetImages(), ProxyParameters::eImagesLayer);
+    EXPECT_EQ(record.GetEndSignal(), endSignal);
+    EXPECT_EQ(record.GetEndQuerySignal(), querySignal);
+    EXPECT_EQ(preview.GetEndSignal(), nullptr);
+    EXPECT_EQ(preview.GetEndQuerySignal(), nullptr);
+    // The record's own signals went, and with them their connections.
+    EXPECT_FALSE(onRecord.hasConnections());
+    EXPECT_TRUE(onPreview.hasConnections());
+
+    ProxyParameters& same = record;
+    record = same; // keeps its signals
+    EXPECT_EQ(record.GetEndSignal(), endSignal);
+    int index = 4;
+    record.GetEndSignal()->send(1, &index);
+    EXPECT_EQ(onPreview.ends, (std::vector<std::vector<int>>{{4}}));
 }

@@ -68,17 +68,7 @@ Layer* addLayer(LayerStack* stack, const ilTile& tile, F pixels, bool mask = fal
     EXPECT_NE(layer, nullptr);
     if (!layer)
         return nullptr;
-    ilImage* image = layer->GetImage();
-    const int channels = image->getNumChans();
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(tile.nx) * channels);
-    for (int j = 0; j < tile.ny; ++j) {
-        for (int i = 0; i < tile.nx; ++i) {
-            const std::uint32_t v = pixels(tile.x + i, tile.y + j);
-            for (int c = 0; c < channels; ++c)
-                row[static_cast<std::size_t>(i) * channels + c] = static_cast<std::uint8_t>(v >> (8 * c));
-        }
-        EXPECT_EQ(image->setTile3D(tile.x, tile.y + j, 0, tile.nx, 1, 1, row.data()), ilStatusOK);
-    }
+    LayerTestSupport::writePixels(layer->GetImage(), tile, pixels);
     return layer;
 }
 

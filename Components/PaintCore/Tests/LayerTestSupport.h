@@ -57,6 +57,23 @@ inline void paintPattern(ilImage* target, const ilTile& tile)
     }
 }
 
+// Writes pixels(x, y) over tile of target: packed words for four channels, their low bytes for
+// one.
+template <class F>
+void writePixels(ilImage* target, const ilTile& tile, F pixels)
+{
+    const int channels = target->getNumChans();
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(tile.nx) * channels);
+    for (int j = 0; j < tile.ny; ++j) {
+        for (int i = 0; i < tile.nx; ++i) {
+            const std::uint32_t v = pixels(tile.x + i, tile.y + j);
+            for (int c = 0; c < channels; ++c)
+                row[static_cast<std::size_t>(i) * channels + c] = static_cast<std::uint8_t>(v >> (8 * c));
+        }
+        ASSERT_EQ(target->setTile3D(tile.x, tile.y + j, 0, tile.nx, 1, 1, row.data()), ilStatusOK);
+    }
+}
+
 // Links layers bottom first into a run, as a stack keeps them.
 inline void link(std::initializer_list<Layer*> bottomUp)
 {

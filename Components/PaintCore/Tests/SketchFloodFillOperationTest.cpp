@@ -4,6 +4,7 @@
 
 #include "SketchFloodFillOperation.h"
 
+#include "LayerTestSupport.h"
 #include "ilPixel.h"
 #include "ilSmartImage.h"
 
@@ -23,17 +24,8 @@ namespace {
 // A paged image of channels channels (fill 0) holding pixels(x, y) over tile.
 aw::Reference<ilSmartImage> floodImage(int channels, const ilTile& tile, const std::function<std::uint32_t(int, int)>& pixels)
 {
-    const std::uint8_t zero[4] = {0, 0, 0, 0};
-    aw::Reference<ilSmartImage> image(new ilSmartImage(ilPixel(ilUChar, channels, zero)));
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(tile.nx) * channels);
-    for (int j = 0; j < tile.ny; ++j) {
-        for (int i = 0; i < tile.nx; ++i) {
-            const std::uint32_t v = pixels(tile.x + i, tile.y + j);
-            for (int c = 0; c < channels; ++c)
-                row[static_cast<std::size_t>(i) * channels + c] = static_cast<std::uint8_t>(v >> (8 * c));
-        }
-        EXPECT_EQ(image->setTile3D(tile.x, tile.y + j, 0, tile.nx, 1, 1, row.data()), ilStatusOK);
-    }
+    aw::Reference<ilSmartImage> image = LayerTestSupport::image(channels);
+    LayerTestSupport::writePixels(image.get(), tile, pixels);
     return image;
 }
 
@@ -223,4 +215,39 @@ TEST(SketchFloodFillOperation, PixelsBeyondTheStoredRangeStopTheFill)
     EXPECT_EQ(floodPixelAt(image.get(), 102310, 5), 0u);
     // The checks of the page cache stand down after such a miss; later tests need them back.
     ilSmartImage::GoingDown = 0;
+}
+
+TEST(SketchFloodFillOperation, ContentOffTheCanvasLeavesAllOfItToFill)
+{
+    // The sampled content lies wholly beyond the canvas (a layer moved away): the seed, moved
+    // toward the content, leaves the canvas, and all of the canvas is empty surroundings.
+    const ilTile canvas(0, 0, 0, 50, 40, 1);
+    aw::Reference<ilSmartImage> image =
+        floodImage(4, ilTile(200, 200, 0, 10, 10, 1), [](int, int) { return 0xFF000000u; });
+    SketchFloodFillOperation op(canvas, ilTile(200, 200, 0, 10, 10, 1), 0, 0, false, false, false);
+    op.DoFlood(10, 10, 0.0f, image.get());
+    EXPECT_FALSE(op.IsStopped());
+    for (const auto& p : {std::pair{0, 0}, std::pair{49, 39}, std::pair{10, 10}})
+        EXPECT_EQ(op.GetMaskValue(p.first, p.second), 255);
+    EXPECT_EQ(op.GetMaskValue(50, 20), 0);
+    ilTile region;
+    op.GetFillBoundingRegion(region);
+    EXPECT_EQ(region, canvas);
+}
+
+TEST(SketchFloodFillOperation, ToleranceBecomesBytesRoundingHalvesAway)
+{
+    const ilTile canvas(0, 0, 0, 8, 8, 1);
+    aw::Reference<ilSmartImage> image = floodImage(4, canvas, [](int, int) { return kOpaqueWhite; });
+    const struct {
+        float tolerance;
+        int want;
+    } cases[] = {{0.0f, 0}, {0.1f, 26}, {0.5f, 128}, {1.0f, 255}, {-0.1f, -26}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tolerance);
+        SketchFloodFillOperation op(canvas, canvas, 0, 0, false, false, false);
+        op.DoFlood(3, 3, c.tolerance, image.get());
+        EXPECT_EQ(op.GetTolerance(), c.want);
+        EXPECT_EQ(op.GetSeedValue(), kOpaqueWhite);
+    }
 }

@@ -1,6 +1,8 @@
 // The smooth flood fill of a large line drawing: the mask computation over 4000 by 4000 pixels
 // of soft circle outlines on white paper, seeded in the paper so that it runs around every
-// outline, and its blend into the drawing. Reports the peak size of the seed stack.
+// outline, and its blend into the drawing. Reports the peak size of the seed stack. The outlines
+// cross and touch so often that the mask counts as ragged: the thresholded fall-back (edge
+// smoothing and blur over the whole fill box) is part of every run.
 
 #include "SketchFloodFillOperation.h"
 
@@ -18,12 +20,12 @@
 namespace {
 
 constexpr int kFloodBenchSide = 4000;
+constexpr std::uint8_t kFloodBenchWhite[4] = {255, 255, 255, 255};
 
 // 400 soft black circle outlines (premultiplied over opaque white) of radius 20 to 150.
 aw::Reference<ilSmartImage> floodBenchDrawing()
 {
-    const std::uint8_t white[4] = {255, 255, 255, 255};
-    aw::Reference<ilSmartImage> image(new ilSmartImage(ilPixel(ilUChar, 4, white)));
+    aw::Reference<ilSmartImage> image(new ilSmartImage(ilPixel(ilUChar, 4, kFloodBenchWhite)));
     std::vector<std::uint8_t> coverage(static_cast<std::size_t>(kFloodBenchSide) * kFloodBenchSide, 0);
     std::mt19937 random(7);
     for (int n = 0; n < 400; ++n) {
@@ -75,6 +77,8 @@ void BM_FloodFillAndBlend(benchmark::State& state)
         state.PauseTiming();
         // A fresh copy each time: the blend changes the pixels the next fill would sample.
         aw::Reference<ilSmartImage> target(new ilSmartImage(drawing.get(), 0, 0, 0, -1));
+        // The paper goes on beyond the drawing, as in the drawing itself.
+        (void)target->setFill(ilPixel(ilUChar, 4, kFloodBenchWhite));
         state.ResumeTiming();
         SketchFloodFillOperation op(canvas, canvas, 0, 0, false, false, false);
         op.DoFlood(1, 1, 0.1f, target.get());
