@@ -9,10 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <numbers>
 #include <string>
 
