@@ -66,7 +66,7 @@ TEST_F(ShapeRendering, CirclePathStrokesARing)
     EXPECT_EQ(pixel(t.image.get(), 94, 64) & 0xFFu, 0u);
     EXPECT_EQ(pixel(t.image.get(), 64, 64), 0u);
     EXPECT_FALSE(s->GetStrokeRenderer()->IsMaskDirty());
-    EXPECT_FALSE(s->GetShapeParms()->GetParmsDirtyFlag());
+    EXPECT_FALSE(s->GetShapeParms()->IsParmsDirty());
     EXPECT_FALSE(s->GetShapeParms()->IsMaskDirty());
 }
 
