@@ -18,4 +18,5 @@ list(APPEND paintcore_test_sources
   Tests/ShapeLayerTest.cpp
 )
 list(APPEND paintcore_bench_sources
+  bench/ShapeBench.cpp
 )
