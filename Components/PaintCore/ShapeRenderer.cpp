@@ -86,10 +86,14 @@ void ShapeRenderer::CropMaskToBound(ilTile bound)
     ilTile keep(all, bound);
     keep.z = all.z;
     keep.nz = 1;
-    if (keep.empty())
-        LayerImagesImpl::fillWithFill(m_mask.get(), all);
-    else
-        LayerImagesImpl::fillOutside(m_mask.get(), all, keep);
+    // Uncovered rather than the fill value: an inverse mask's fill is 255, and its texture is
+    // painted over the whole of the bounds.
+    const std::uint8_t none = 0;
+    if (keep.empty()) {
+        LayerImagesImpl::fill(m_mask.get(), all, &none);
+    } else if (!all.empty()) {
+        (void)m_mask->fillTile3D(all.x, all.y, 0, all.nx, all.ny, 1, &none, nullptr, &keep);
+    }
     m_mask->ForceShrinkAttempt(false);
 }
 

@@ -426,3 +426,40 @@ TEST_F(ShapeRendering, DebugLinesFollowTheHostSelector)
     EXPECT_NE(out.find("Destroying shape Renderer - count = " + std::to_string(count) + "\n"), std::string::npos);
     host->setCellDebug(0);
 }
+
+TEST_F(ShapeRendering, ImageBoundCropsMasksAndCarriesAnInverseFill)
+{
+    ag_curve* square = polygon({{40, 40}, {80, 40}, {80, 80}, {40, 80}});
+    aw::Reference<Shape> s = shape(square, circle(64, 64, 30));
+    ShapeImageParms* parms = s->GetShapeParms();
+    parms->SetUseImageBnd(true);
+    parms->SetImageBnd(ilTile(0, 0, 0, 64, 200, 1));
+    Target t;
+    struct Probe {
+        ShapeRenderer* renderer;
+        int x, y; // covered inside the bound
+    };
+    for (const Probe& p : {Probe{s->GetStrokeRenderer(), 34, 64}, Probe{s->GetFillRenderer(), 50, 60}}) {
+        p.renderer->SetMaskDirty(true);
+        p.renderer->Render(t.painter.get(), s.get());
+        ilSmartImage* mask = p.renderer->GetShapeMask();
+        ASSERT_NE(mask, nullptr);
+        const ilTile b = mask->getBounds();
+        EXPECT_LE(b.x + b.nx, 64);
+        EXPECT_GE(pixel(mask, p.x, p.y), 250u);
+    }
+    EXPECT_EQ(pixel(t.image.get(), 70, 60), 0u);
+    EXPECT_EQ(pixel(t.image.get(), 94, 64), 0u);
+
+    // An inverse fill covers the outside of the square over the whole bound.
+    parms->SetInverse(true);
+    ShapeFillRenderer* fill = s->GetFillRenderer();
+    fill->SetMaskDirty(true);
+    fill->Render(t.painter.get(), s.get());
+    ilSmartImage* mask = fill->GetShapeMask();
+    EXPECT_EQ(pixel(mask, 50, 60), 0u);
+    EXPECT_EQ(pixel(mask, 5, 190), 255u);
+    EXPECT_EQ(pixel(mask, 100, 100), 0u);
+    EXPECT_EQ(pixel(t.image.get(), 5, 190), kFill);
+    EXPECT_EQ(pixel(t.image.get(), 100, 100), 0u);
+}
