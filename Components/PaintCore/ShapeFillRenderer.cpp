@@ -96,6 +96,15 @@ void ShapeFillRenderer::setSegments(LineSeg* segments, int count)
     }
 }
 
+bool ShapeFillRenderer::passesThrough(int i, bool horizontal, float line) const
+{
+    const LineSeg& s = m_segments[i];
+    const LineSeg& next = m_segments[i + 1 < m_count ? i + 1 : 0];
+    if (horizontal)
+        return next.y == line && next.dy != 0.0f && (next.dy > 0.0f) == (s.dy > 0.0f);
+    return next.x == line && next.dx != 0.0f && (next.dx > 0.0f) == (s.dx > 0.0f);
+}
+
 bool ShapeFillRenderer::ApplyScanLineToLineSegments(float x0, float y0, float, float y1, float low, float high,
                                                     float* values, unsigned int& count)
 {
@@ -114,12 +123,16 @@ bool ShapeFillRenderer::ApplyScanLineToLineSegments(float x0, float y0, float, f
             const float end = s.y + s.dy;
             if (!((s.y <= y0 && y0 <= end) || (end <= y0 && y0 <= s.y)))
                 continue;
+            if (end == y0 && passesThrough(i, true, y0))
+                continue;
             v = s.x + s.dx * ((y0 - s.y) * m_reciprocals[2 * i + 1]) - x0;
         } else {
             if (s.dx == 0.0f)
                 continue;
             const float end = s.x + s.dx;
             if (!((s.x <= x0 && x0 <= end) || (end <= x0 && x0 <= s.x)))
+                continue;
+            if (end == x0 && passesThrough(i, false, x0))
                 continue;
             v = s.y + s.dy * ((x0 - s.x) * m_reciprocals[2 * i]) - y0;
         }
