@@ -39,6 +39,8 @@ public:
     // mask is then GetShapeMask(), which the caller may keep with its own count. Without memory
     // for the tile's buffer there is no mask.
     ShapeFillRenderer(LineSeg* segments, int count, ilTile& tile);
+    // A renderer of a new shape: no segments, no mask, both flags clear.
+    ShapeFillRenderer() = default;
     // A renderer for a copied shape: no segments, and other's flags and mask (shared).
     explicit ShapeFillRenderer(ShapeFillRenderer* other);
     ~ShapeFillRenderer() override;

@@ -201,7 +201,7 @@ TEST(ShapeRenderer, CountFollowsLiveRenderers)
     const int start = ShapeRenderer::Count;
     {
         ShapeStrokeRenderer a;
-        auto b = std::make_unique<ShapeFillRenderer>(static_cast<ShapeFillRenderer*>(nullptr));
+        auto b = std::make_unique<ShapeFillRenderer>();
         EXPECT_EQ(ShapeRenderer::Count, start + 2);
         b.reset();
         EXPECT_EQ(ShapeRenderer::Count, start + 1);
