@@ -5,6 +5,7 @@
 #include "ShapeStrokeRenderer.h"
 
 #include "ColorConversion.h"
+#include "GeometryKernelRecords.h"
 #include "PaintOps.h"
 #include "ShapeTestSupport.h"
 
@@ -462,4 +463,24 @@ TEST_F(ShapeRendering, ImageBoundCropsMasksAndCarriesAnInverseFill)
     EXPECT_EQ(pixel(mask, 100, 100), 0u);
     EXPECT_EQ(pixel(t.image.get(), 5, 190), kFill);
     EXPECT_EQ(pixel(t.image.get(), 100, 100), 0u);
+}
+
+TEST_F(ShapeRendering, StrokeFollowsThePiecesTheCurveCounts)
+{
+    ag_spline* left = host->makeCircle(30, 30, 10);
+    ag_spline* right = host->makeCircle(90, 30, 10);
+    splines.push_back(left);
+    splines.push_back(right);
+    for (int counted : {2, 1}) {
+        SCOPED_TRACE(counted);
+        ag_curve* path = host->makeCurve({left, right});
+        // A chain longer than its count is followed only as far as the count says.
+        path->pieceCount = counted;
+        aw::Reference<Shape> s = shape(nullptr, path);
+        Target t;
+        ASSERT_TRUE(s->Render(t.painter.get(), false, false));
+        ilSmartImage* mask = s->GetStrokeRenderer()->GetShapeMask();
+        EXPECT_GE(pixel(mask, 40, 30), 250u);
+        EXPECT_EQ(pixel(mask, 100, 30) >= 250u, counted == 2);
+    }
 }
