@@ -40,7 +40,7 @@ bool canvasInLayer(ShapeLayer* layer, ilTile& out)
 
 Shape::Shape(ag_curve* fill, ag_curve* path, ag_curve* warp, ShapeImageParms* parms, const char* name)
     : m_fillCurve(fill), m_pathCurve(path), m_warpCurve(warp), m_parms(parms ? parms : new ShapeImageParms()),
-      m_fillRenderer(std::make_unique<ShapeFillRenderer>(static_cast<ShapeFillRenderer*>(nullptr))),
+      m_fillRenderer(std::make_unique<ShapeFillRenderer>()),
       m_strokeRenderer(std::make_unique<ShapeStrokeRenderer>())
 {
     m_parms->ref();
@@ -120,8 +120,7 @@ bool Shape::Render(PaintOps* painter, bool rebuild, bool clip)
         m_fillRenderer->Render(painter, this);
         m_strokeRenderer->Render(painter, this);
     }
-    m_parms->SetParmsDirty(false);
-    m_parms->SetMaskDirty(false);
+    m_parms->ClearDirty();
     return true;
 }
 
