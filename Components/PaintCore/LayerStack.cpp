@@ -14,6 +14,7 @@
 #include "PaintManager.h"
 #include "PaintOps.h"
 #include "PntHostCallbacks.h"
+#include "ShapeLayer.h"
 #include "ViewerParms.h"
 #include "ilSPMemoryImg.h"
 #include "ilSmartImage.h"
@@ -367,8 +368,10 @@ int LayerStack::AddLayer(Layer* layer, int position, bool rebuild)
     return GetCurrentLayer();
 }
 
-int LayerStack::AddLayer(ilImage* image, ilImage* stencil, bool mask, bool stencilLayer, bool, bool shape, int,
-                         int position, bool rebuild, int x, int y, bool forceAlphaValid)
+Layer* LayerStack::As_ShapeLayer(Layer* layer) { return ShapeLayer::As_ShapeLayer(layer); }
+
+int LayerStack::AddLayer(ilImage* image, ilImage* stencil, bool mask, bool stencilLayer, bool, bool shape,
+                         int shapeType, int position, bool rebuild, int x, int y, bool forceAlphaValid)
 {
     if (m_inProxy)
         EndProxy();
@@ -381,10 +384,15 @@ int LayerStack::AddLayer(ilImage* image, ilImage* stencil, bool mask, bool stenc
         SetCurrentLayer(m_layerCount, false, false);
 
     aw::Reference<ilSmartImage> colour;
+    aw::Reference<ilSmartImage> geometry;
     if (image) {
         colour = new ilSmartImage(image->getFill());
         const ilTile b = LayerImagesImpl::bounds(image);
         LayerImagesImpl::copy(colour.get(), b.x, b.y, image, b);
+        if (shape && shapeType == Shape::eWarpShape) {
+            geometry = new ilSmartImage(image->getFill());
+            LayerImagesImpl::copy(geometry.get(), b.x, b.y, image, b);
+        }
         const bool oneChannel = image->getNumChans() == 1;
         if (stencilLayer) {
             stencilLayer = oneChannel;
@@ -403,10 +411,10 @@ int LayerStack::AddLayer(ilImage* image, ilImage* stencil, bool mask, bool stenc
     if (stencil)
         stencilCopy = LayerImagesImpl::seededCopy(stencil);
 
-    // Shape layers are not made yet: a shape request gets a plain layer.
-    (void)shape;
     aw::Reference<Layer> layer(
-        new Layer(colour.get(), stencilCopy.get(), mask, stencilLayer, eLayerFlagsNew, x, y));
+        shape ? static_cast<Layer*>(new ShapeLayer(colour.get(), stencilCopy.get(), geometry.get(), mask, stencilLayer,
+                                                   static_cast<Shape::ShapeType>(shapeType), x, y))
+              : new Layer(colour.get(), stencilCopy.get(), mask, stencilLayer, eLayerFlagsNew, x, y));
     const int index = AddLayer(layer.get(), position, rebuild);
     if (rebuild) {
         recompositeNow();

@@ -79,9 +79,9 @@ public:
 
     // --- Layers
     // A new layer from copies of image (null: an empty one; one channel for masks and stencils)
-    // and stencil, at position (an index as for AddLayerToStack) with offset (x, y). shape,
-    // shapeType and the fifth argument are for shape layers, which are made as plain layers.
-    // Returns the index of the new current layer, or -1 when a mask or stencil would be attached
+    // and stencil, at position (an index as for AddLayerToStack) with offset (x, y). shape makes
+    // a shape layer of shapeType (Shape::ShapeType; a warp's geometry image is a second copy of
+    // image); the fifth argument is not consulted. Returns the index of the new current layer, or -1 when a mask or stencil would be attached
     // to a shape layer.
     int AddLayer(ilImage* image, ilImage* stencil, bool mask, bool stencilLayer, bool unused, bool shape,
                  int shapeType, int position, bool rebuild, int x, int y, bool forceAlphaValid);
@@ -336,8 +336,8 @@ public:
     void setStampBlendStyle(StrokeParameters::EStampBlendStyle style);
 
 private:
-    // Shape layers are not made yet: no layer is one.
-    static Layer* As_ShapeLayer(Layer*) { return nullptr; }
+    // The layer when it is a shape layer, else null (ShapeLayer::As_ShapeLayer).
+    static Layer* As_ShapeLayer(Layer* layer);
     // The one-channel selection mask layer, made on first use.
     void makeSelectionMaskLayer();
     // The layer at 1-based position in the list, or null.

@@ -5,6 +5,7 @@
 // threads exist: the hooks themselves are not synchronised.
 
 #include <cstddef>
+#include <cstdint>
 
 class awMemAllocator {
 public:
@@ -30,4 +31,28 @@ private:
     static AllocFunction sm_alloc;
     static ReallocFunction sm_realloc;
     static FreeFunction sm_free;
+};
+
+// count values of T (trivial types only) from awMemAllocator, freed with the block; data() is
+// null when the memory could not be had (or count is 0). Sizes are taken in size_t, so a block of
+// a large tile's pixels never wraps.
+template <class T>
+class awMemBlock {
+public:
+    explicit awMemBlock(std::size_t count)
+        : m_bytes(count * sizeof(T)),
+          m_data(count && count <= SIZE_MAX / sizeof(T)
+                     ? static_cast<T*>(awMemAllocator::alloc(static_cast<unsigned long>(m_bytes)))
+                     : nullptr)
+    {
+    }
+    ~awMemBlock() { awMemAllocator::free(m_data, static_cast<unsigned long>(m_bytes)); }
+    awMemBlock(const awMemBlock&) = delete;
+    awMemBlock& operator=(const awMemBlock&) = delete;
+    T* data() const { return m_data; }
+    std::size_t size() const { return m_data ? m_bytes / sizeof(T) : 0; }
+
+private:
+    std::size_t m_bytes;
+    T* m_data;
 };
