@@ -335,6 +335,22 @@ public:
     void SetLayerTextObject(LayerTextObj* text, int index);
     void setStampBlendStyle(StrokeParameters::EStampBlendStyle style);
 
+    // --- The paint manager's blur and sharpen brushes and display flags (PaintManager*.cpp)
+    // The blurred or sharpened copy of the current layer those brushes paint from (null when
+    // none); the stack's permissions for them, cleared while the brush editor drags a slider.
+    ilSmartImage* GetProcessedImage() const { return m_processedImage.get(); }
+    // Takes a count on image (null releases the present one).
+    void SetProcessedImage(ilSmartImage* image);
+    bool IsBlurAllowed() const { return m_blurAllowed; }
+    bool IsSharpenAllowed() const { return m_sharpenAllowed; }
+    void SetBlurAllowed(bool on) { m_blurAllowed = on; }
+    void SetSharpenAllowed(bool on) { m_sharpenAllowed = on; }
+    // Flags the host's viewer reads when it redraws.
+    bool GetDisplayUpdate() const { return m_displayUpdate; }
+    bool GetResetDamagedTile() const { return m_resetDamagedTile; }
+    void SetDisplayUpdate(bool on) { m_displayUpdate = on; }
+    void SetResetDamagedTile(bool on) { m_resetDamagedTile = on; }
+
 private:
     // The layer when it is a shape layer, else null (ShapeLayer::As_ShapeLayer).
     static Layer* As_ShapeLayer(Layer* layer);
@@ -425,4 +441,10 @@ private:
     LayersBlendCache m_blendCache;
     bool m_deferredUpdate = false;
     bool m_resetAfterUpdate = true;
+    // The paint manager's blur and sharpen brushes and display flags.
+    aw::Reference<ilSmartImage> m_processedImage;
+    bool m_blurAllowed = true;
+    bool m_sharpenAllowed = true;
+    bool m_displayUpdate = false;
+    bool m_resetDamagedTile = false;
 };

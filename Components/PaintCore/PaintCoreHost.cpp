@@ -120,6 +120,18 @@ void* getViewerImage(void* viewer)
     return slot ? slot(viewer) : nullptr;
 }
 
+bool verifyLSH(int stackSlot)
+{
+    auto slot = hostTable().VerifyLSH;
+    return !slot || slot(stackSlot) != 0;
+}
+
+void busyCursor(bool on)
+{
+    if (auto slot = hostTable().BusyCursor)
+        slot(on);
+}
+
 void imageRGBScaleAndOffset(void* image, float values[8])
 {
     for (int i = 0; i < 8; ++i)
@@ -144,6 +156,12 @@ void notifyImagePlaneChanged(void* image)
 {
     if (auto slot = hostTable().NotifyImagePlaneChanged)
         slot(image);
+}
+
+void delayedNotifyImagePlaneChanged()
+{
+    if (auto slot = hostTable().DelayedNotifyImagePlaneChanged)
+        slot();
 }
 
 bool isBusy()

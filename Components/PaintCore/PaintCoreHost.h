@@ -33,12 +33,19 @@ void referenceViewer(void* viewer);
 void unReferenceViewer(void* viewer);
 void setViewerParms(void* viewer, const ViewerParms& parms);
 void* getViewerImage(void* viewer);
+// Slot 27: whether the host's current viewer shows the stack of that slot; true when empty
+// (a host without the slot shows one canvas).
+bool verifyLSH(int stackSlot);
+// Slot 32.
+void busyCursor(bool on);
 // Slot 33: scales 0..3 then offsets 0..3; scales 1 and offsets 0 when empty.
 void imageRGBScaleAndOffset(void* image, float values[8]);
 // Slots 36 to 38.
 void notifyLayerStackChanged(bool structureChanged);
 void notifyCurrentLayerChanged();
 void notifyImagePlaneChanged(void* image);
+// Slot 39.
+void delayedNotifyImagePlaneChanged();
 // Slot 64; false when empty.
 bool isBusy();
 
