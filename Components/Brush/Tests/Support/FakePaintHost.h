@@ -6,8 +6,9 @@
 // small geometry kernel of polylines and circles for the curve slots 42 to 54.
 //
 // One fake host per process (sGet). sInstall() resets it and installs its table as the engine's
-// (and so image storage's memory, swap-name and debug entries). Slots 46, 55, 56 and 57 stay
-// empty, as in the application's host. Main thread only.
+// (and so image storage's memory, swap-name and debug entries). Slots 46, 55 and 56 stay
+// empty, as in the application's host; slot 57 (a warp's point pairs) stands in for the
+// geometry kernel that will fill it. Main thread only.
 
 #include "HostTimerTable.h"
 #include "PntHostCallbacks.h"
@@ -28,7 +29,7 @@ public:
     // sGet().reset(), then its table installed as the engine's. Returns the host.
     static FakePaintHost& sInstall();
 
-    // The host's own table: every slot filled but 46, 55, 56 and 57.
+    // The host's own table: every slot filled but 46, 55 and 56.
     const PntHostCallbacks& table() const { return m_table; }
     // Clock 0, timers stopped, counters and recorded arguments cleared, answers back to their
     // defaults, hooks cleared, no current viewer. Viewers and kernel objects still alive stay.
