@@ -182,44 +182,40 @@ std::unique_ptr<WarpSpline> ShapeWarpRenderer::refineSpline(const TessPt* anchor
     }
 }
 
+bool ShapeWarpRenderer::sSetUp(Shape* shape, Lattice& lattice)
+{
+    if (!shape || !shape->GetShapeParms() || !sCanvasBounds(lattice.canvas) ||
+        !sPointPairs(shape, lattice.anchors, lattice.goals))
+        return false;
+    return sLatticeFor(lattice.anchors, lattice.canvas, shape->GetShapeParms()->GetWarpGridSize(), lattice.spacing,
+                       lattice.columns, lattice.rows, lattice.origin);
+}
+
 ilTile ShapeWarpRenderer::GetCrvBounds(Shape* shape)
 {
     ilTile canvas;
-    if (!shape || !shape->GetShapeParms() || !sCanvasBounds(canvas))
+    if (shape && shape->GetShapeParms() && shape->GetShapeParms()->GetShowWarpGrid())
+        return sCanvasBounds(canvas) ? canvas : ilTile();
+    Lattice l;
+    if (!sSetUp(shape, l))
         return ilTile();
-    if (shape->GetShapeParms()->GetShowWarpGrid())
-        return canvas;
-    std::vector<TessPt> anchors, goals;
-    float h = 0.0f;
-    int columns = 0, rows = 0;
-    TessPt origin;
-    if (!sPointPairs(shape, anchors, goals) ||
-        !sLatticeFor(anchors, canvas, shape->GetShapeParms()->GetWarpGridSize(), h, columns, rows, origin))
-        return ilTile();
-    return sOutputTile(h, columns, rows, origin, canvas);
+    return sOutputTile(l.spacing, l.columns, l.rows, l.origin, l.canvas);
 }
 
 void ShapeWarpRenderer::Render(PaintOps* painter, Shape* shape)
 {
-    ilTile canvas;
-    if (!painter || !shape || !shape->GetShapeParms() || !sCanvasBounds(canvas))
+    Lattice l;
+    if (!painter || !sSetUp(shape, l))
         return;
-    std::vector<TessPt> anchors, goals;
-    float h = 0.0f;
-    int columns = 0, rows = 0;
-    TessPt origin;
-    if (!sPointPairs(shape, anchors, goals) ||
-        !sLatticeFor(anchors, canvas, shape->GetShapeParms()->GetWarpGridSize(), h, columns, rows, origin))
-        return;
-    std::unique_ptr<WarpSpline> spline =
-        refineSpline(anchors.data(), goals.data(), static_cast<int>(anchors.size()), h, columns, rows, origin);
+    std::unique_ptr<WarpSpline> spline = refineSpline(l.anchors.data(), l.goals.data(), static_cast<int>(l.anchors.size()),
+                                                      l.spacing, l.columns, l.rows, l.origin);
     if (!spline)
         return;
-    const ilTile tile = sOutputTile(h, columns, rows, origin, canvas);
+    const ilTile tile = sOutputTile(l.spacing, l.columns, l.rows, l.origin, l.canvas);
 
     // The grid goes into the target before the copy is taken, so that it bends with the pixels.
     if (shape->GetShapeParms()->GetShowWarpGrid())
-        sDrawGrid(painter, canvas);
+        sDrawGrid(painter, l.canvas);
 
     ilImage* target = painter->target_img();
     if (!target || tile.nx <= 0 || tile.ny <= 0)

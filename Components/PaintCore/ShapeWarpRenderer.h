@@ -54,6 +54,17 @@ public:
     static void sDrawGrid(PaintOps* painter, const ilTile& canvas);
 
 private:
+    // What a render and a bound share: the canvas, the shape's pairs and the lattice over them.
+    struct Lattice {
+        ilTile canvas;
+        std::vector<TessPt> anchors, goals;
+        float spacing = 0.0f;
+        int columns = 0, rows = 0;
+        TessPt origin;
+    };
+    // The set-up of shape's warp; false without a shape and its parameters, a current canvas,
+    // point pairs, or a lattice within kMaxLatticePositions.
+    static bool sSetUp(Shape* shape, Lattice& lattice);
     // The shape's point pairs from the host (empty when the slot or a curve is missing).
     static bool sPointPairs(Shape* shape, std::vector<TessPt>& anchors, std::vector<TessPt>& goals);
     // The current canvas's rectangle; false without a current canvas.
