@@ -14,6 +14,7 @@ list(APPEND paintcore_sources
 list(APPEND paintcore_libs Image_Filters)
 list(APPEND paintcore_test_sources
   Tests/ShapeFillRendererTest.cpp
+  Tests/ShapeTest.cpp
 )
 list(APPEND paintcore_bench_sources
 )
