@@ -1,0 +1,108 @@
+#include "ActionTestSupport.h"
+
+#include "awDebugOutput.h"
+#include "awDictionary.h"
+#include "awNumberValue.h"
+#include "awPlaybackManager.h"
+#include "awStringValue.h"
+
+namespace actiontest {
+
+namespace {
+ManualTimeSource* s_logTime = nullptr;
+
+void resetManager()
+{
+    awPlaybackManager* manager = awPlaybackManager::instance();
+    manager->stopPlayback();
+    manager->setGestureOpen(false);
+    manager->setPlaybackSpeed(1.0f);
+    manager->startLoadFromFile(); // drops the recording
+    manager->stopLoadFromFile();
+    manager->setRecordedDuration(0.0f);
+}
+} // namespace
+
+ScopedActionSeams::ScopedActionSeams()
+{
+    awActionTimeSource::sInstall(&time);
+    awMessagePump::sInstall(&pump);
+    s_logTime = &time;
+    resetManager();
+}
+
+ScopedActionSeams::~ScopedActionSeams()
+{
+    resetManager();
+    s_logTime = nullptr;
+    awMessagePump::sInstall(nullptr);
+    awActionTimeSource::sInstall(nullptr);
+}
+
+void ActionLog::add(const std::string& what)
+{
+    entries.push_back({what, s_logTime ? s_logTime->now() : 0.0});
+}
+
+std::vector<std::string> ActionLog::names() const
+{
+    std::vector<std::string> out;
+    for (const Entry& e : entries)
+        out.push_back(e.what);
+    return out;
+}
+
+void FakeEvent::describe(awDebugTools::awDebugOutput& out)
+{
+    if (out.isEnabled())
+        out.printf("\tFake %s\n", m_label.c_str());
+}
+
+awDictionary* FakeEvent::properties()
+{
+    awDictionary* d = new awDictionary;
+    d->retain();
+    d->setValueForKey(L"label", new awStringValue(awString::IString(m_label.c_str(), awString::eUTF8)));
+    d->setValueForKey(L"timeStamp", new awNumberValue(m_time));
+    return d;
+}
+
+void FakeEvent::setProperties(awDictionary* properties)
+{
+    m_label = properties->stringValueForKey(L"label").asUTF8();
+    if (awNumberValue* t = properties->numberValueForKey(L"timeStamp"))
+        m_time = t->doubleValue();
+}
+
+bool FakeAction::performAction()
+{
+    if (m_log)
+        m_log->add("perform " + m_label);
+    return m_result;
+}
+
+void FakePersistentAction::executeEvent(awActionEvent* event)
+{
+    const std::string& label = static_cast<FakeEvent*>(event)->label();
+    awPlaybackManager* manager = awPlaybackManager::instance();
+    if (manager->isPlaying() || manager->isGestureOpen()) {
+        if (label == "down")
+            manager->setGestureOpen(true);
+        else if (label == "up")
+            manager->setGestureOpen(false);
+    }
+    if (m_log)
+        m_log->add(m_label + ":" + label);
+    if (afterEvent)
+        afterEvent(label);
+}
+
+std::vector<std::string> FakePersistentAction::eventLabels() const
+{
+    std::vector<std::string> out;
+    for (awActionEvent* e : events())
+        out.push_back(static_cast<FakeEvent*>(e)->label());
+    return out;
+}
+
+} // namespace actiontest

@@ -1,0 +1,3 @@
+#include "awActionEvent.h"
+
+awActionEvent::~awActionEvent() = default;

@@ -1,0 +1,3 @@
+#include "TpActionEvent.h"
+
+TpActionEvent::~TpActionEvent() = default;

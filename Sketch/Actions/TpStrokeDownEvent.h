@@ -1,0 +1,50 @@
+#pragma once
+// The pen-down of a stroke. Besides the position (canvas pixels), the time stamp (seconds) and
+// the modifier flags of the sample, it captures the whole brush in force: a copy of the preset
+// from the brush tool (TpBrushLink; the stock 2B pencil without one) and the engine's paint
+// colour (TpPaintEngineLink). A replay makes that brush and colour current again, so a
+// recording paints with the brush it was made with.
+
+#include "TpActionEvent.h"
+#include "awBrushPreset.h"
+
+#include "PaintColor.h"
+
+#include <cstdint>
+
+class TpStrokeDownEvent : public TpActionEvent {
+public:
+    static constexpr std::uint16_t kCode = 37;
+
+    // Position, flags and time stamp 0, with the brush and colour in force.
+    TpStrokeDownEvent();
+    TpStrokeDownEvent(float x, float y, std::uint32_t flags);
+
+    void describe(awDebugTools::awDebugOutput& out) override;
+    std::uint16_t name() override { return kCode; }
+    awString::CString stringName() const override { return "StrokeDown"; }
+    // "x", "y", "flags", "timeStamp" and "parameters": the colour and the recorded preset
+    // settings (opacity and radius jitter, the erase flag and anything else outside the
+    // recorded set are not written; a rebuilt event keeps those of the brush in force).
+    awDictionary* properties() override;
+    void setProperties(awDictionary* properties) override;
+    void setTimeStamp(double seconds) override { m_timeStamp = static_cast<float>(seconds); }
+    double timeStamp() override { return m_timeStamp; }
+    bool isSkaterEvent() override { return false; }
+
+    float x() const { return m_x; }
+    float y() const { return m_y; }
+    std::uint32_t flags() const { return m_flags; }
+    const awBrushPreset& brushPreset() const { return m_preset; }
+    const PaintColor& color() const { return m_color; }
+
+private:
+    void captureBrush();
+
+    float m_x = 0.0f;
+    float m_y = 0.0f;
+    float m_timeStamp = 0.0f;
+    std::uint32_t m_flags = 0;
+    awBrushPreset m_preset;
+    PaintColor m_color;
+};

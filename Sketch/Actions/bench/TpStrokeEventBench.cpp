@@ -1,0 +1,113 @@
+// A stroke's cost in the recording path: samples through a persistent action's inputEvent
+// (stamp, keep, execute, report to the playback manager), and the properties round trip of the
+// events a recording file writes and reads.
+#include "TpStrokeDeltaEvent.h"
+#include "TpStrokePointEvent.h"
+#include "awDictionary.h"
+#include "awPersistentAction.h"
+#include "awPlaybackManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#if !VQ_ROUTE_GLOBAL_NEW
+// Counts the allocations of the timed loops. Builds that route operator new through the
+// paint-core memory manager (release builds) report no count: configure with
+// -DVQ_ROUTE_GLOBAL_NEW=OFF to see it.
+namespace {
+std::atomic<long> s_allocations{0};
+// Out of line, so that the compiler does not see free() meet a pointer from operator new.
+__attribute__((noinline)) void releaseBlock(void* p) { std::free(p); }
+}
+void* operator new(std::size_t size)
+{
+    s_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { releaseBlock(p); }
+void operator delete(void* p, std::size_t) noexcept { releaseBlock(p); }
+#define VQ_BENCH_ALLOCATIONS() s_allocations.load(std::memory_order_relaxed)
+constexpr bool kCountsAllocations = true;
+#else
+#define VQ_BENCH_ALLOCATIONS() 0L
+constexpr bool kCountsAllocations = false;
+#endif
+
+namespace {
+
+// A stroke action that executes nothing, so only the recording path is measured.
+class BenchStrokeAction final : public awPersistentAction {
+public:
+    BenchStrokeAction() : awPersistentAction(false) {}
+    void executeEvent(awActionEvent*) override {}
+    awPersistentAction* newInstance() override { return new BenchStrokeAction; }
+    bool performAction() override { return awPersistentAction::performAction(); }
+    awString::CString stringName() const override { return "BenchStroke"; }
+};
+
+constexpr int kSamples = 100000;
+
+void BM_InputEventSamples(benchmark::State& state)
+{
+    long allocations = 0;
+    for (auto _ : state) {
+        BenchStrokeAction action;
+        const long before = VQ_BENCH_ALLOCATIONS();
+        for (int i = 0; i < kSamples; ++i) {
+            // A stroke moving about one pixel per sample: mostly deltas, a point every 256.
+            if (i % 256 == 0)
+                action.inputEvent(new TpStrokePointEvent(i * 0.01f, 50.0f, 0.5f));
+            else
+                action.inputEvent(new TpStrokeDeltaEvent(256, 3, 0.5f, 4));
+        }
+        allocations += VQ_BENCH_ALLOCATIONS() - before;
+        benchmark::DoNotOptimize(action.numEvents());
+    }
+    state.SetItemsProcessed(state.iterations() * kSamples);
+    if (kCountsAllocations)
+        state.counters["allocs/sample"] =
+            benchmark::Counter(static_cast<double>(allocations) / (static_cast<double>(state.iterations()) * kSamples));
+}
+BENCHMARK(BM_InputEventSamples)->Unit(benchmark::kMillisecond);
+
+void BM_StrokeEventPropertiesRoundTrip(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<TpStrokePointEvent>> points;
+    std::vector<std::unique_ptr<TpStrokeDeltaEvent>> deltas;
+    for (int i = 0; i < kSamples / 2; ++i) {
+        points.push_back(std::make_unique<TpStrokePointEvent>(i * 0.37f, i * 0.11f, (i % 100) * 0.01f));
+        points.back()->setTimeStamp(i * 0.004);
+        deltas.push_back(std::make_unique<TpStrokeDeltaEvent>(static_cast<short>(i % 500),
+                                                              static_cast<short>(-(i % 300)), 0.5f, 4));
+    }
+    TpStrokePointEvent pointSink;
+    TpStrokeDeltaEvent deltaSink;
+    long allocations = 0;
+    for (auto _ : state) {
+        const long before = VQ_BENCH_ALLOCATIONS();
+        for (int i = 0; i < kSamples / 2; ++i) {
+            awDictionary* p = points[i]->properties();
+            pointSink.setProperties(p);
+            p->release();
+            awDictionary* d = deltas[i]->properties();
+            deltaSink.setProperties(d);
+            d->release();
+        }
+        allocations += VQ_BENCH_ALLOCATIONS() - before;
+        benchmark::DoNotOptimize(pointSink.time());
+    }
+    state.SetItemsProcessed(state.iterations() * kSamples);
+    if (kCountsAllocations)
+        state.counters["allocs/event"] =
+            benchmark::Counter(static_cast<double>(allocations) / (static_cast<double>(state.iterations()) * kSamples));
+}
+BENCHMARK(BM_StrokeEventPropertiesRoundTrip)->Unit(benchmark::kMillisecond);
+
+} // namespace
