@@ -99,7 +99,7 @@ bool ShapeWarpRenderer::sLatticeFor(const std::vector<TessPt>& anchors, const il
     // Counted in double and bounded before the conversion: far-flung anchors ask for a lattice
     // that is refused rather than for an int overflow.
     const double c = std::floor((double(maxX) - o.x) / h) + 6.0, r = std::floor((double(maxY) - o.y) / h) + 6.0;
-    if (!(c * r <= double(kMaxLatticePositions)))
+    if (!(c * r <= double(WarpSpline::kMaxPositions)))
         return false;
     spacing = h;
     columns = static_cast<int>(c);
@@ -169,12 +169,11 @@ std::unique_ptr<WarpSpline> ShapeWarpRenderer::refineSpline(const TessPt* anchor
         }
         if (!(worst > 5.0f) || !(spacing > 2.0f))
             return result;
-        const std::int64_t nextColumns = 2 * std::int64_t(columns) - 3, nextRows = 2 * std::int64_t(rows) - 3;
-        if (double(nextColumns) * double(nextRows) > double(kMaxLatticePositions))
-            return result;
+        // A level within the lattice limit has fewer than 2^26 columns: doubled, they fit an int.
+        // A next level beyond the limit is refused when it is made, ending the loop.
         spacing /= 2.0f;
-        columns = static_cast<int>(nextColumns);
-        rows = static_cast<int>(nextRows);
+        columns = 2 * columns - 3;
+        rows = 2 * rows - 3;
         origin.x += spacing;
         origin.y += spacing;
         if (!(spacing > 2.0f))

@@ -16,11 +16,6 @@
 
 class ShapeWarpRenderer : public ShapeRenderer {
 public:
-    // The largest lattice (control positions) a warp sets up or refines to. A lattice is twice as
-    // fine as the pixels at most, so a canvas within the engine's pixel limit stays far below it;
-    // anchors thrown far outside the canvas would otherwise ask for gigabytes.
-    static constexpr std::size_t kMaxLatticePositions = std::size_t(1) << 26;
-
     ShapeWarpRenderer() = default;
     ~ShapeWarpRenderer() override = default;
 
@@ -37,14 +32,14 @@ public:
     // 2, a twice finer level fitted to what is left and added to the refined coarser one. goals is
     // overwritten with the last level's targets, and the set-up arguments are left as the last
     // level's (the output tile they give is the same at every level). Null when the first lattice
-    // cannot be made; refining stops at kMaxLatticePositions or when memory runs out.
+    // cannot be made; refining stops at WarpSpline::kMaxPositions or when memory runs out.
     static std::unique_ptr<WarpSpline> refineSpline(const TessPt* anchors, TessPt* goals, int count, float& spacing,
                                                     int& columns, int& rows, TessPt& origin);
 
     // The lattice of a warp: spacing = grid size x 0.0025 x the larger canvas side, at least 5;
     // the origin four cells below and left of the cell holding the anchors' smallest corner; the
     // counts reaching five cells past their largest. False (and nothing set) without anchors, or
-    // when the lattice would exceed kMaxLatticePositions.
+    // when the lattice would exceed WarpSpline::kMaxPositions.
     static bool sLatticeFor(const std::vector<TessPt>& anchors, const ilTile& canvas, float gridSize, float& spacing,
                             int& columns, int& rows, TessPt& origin);
     // The canvas pixels a lattice can warp (its inside, cut to the canvas); may be empty.
@@ -63,7 +58,7 @@ private:
         TessPt origin;
     };
     // The set-up of shape's warp; false without a shape and its parameters, a current canvas,
-    // point pairs, or a lattice within kMaxLatticePositions.
+    // point pairs, or a lattice within WarpSpline::kMaxPositions.
     static bool sSetUp(Shape* shape, Lattice& lattice);
     // The shape's point pairs from the host (empty when the slot or a curve is missing).
     static bool sPointPairs(Shape* shape, std::vector<TessPt>& anchors, std::vector<TessPt>& goals);

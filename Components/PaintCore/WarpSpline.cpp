@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <new>
 
 namespace {
@@ -66,7 +65,7 @@ void WarpSpline::AlignedFree::operator()(float* p) const
 
 WarpSpline::Lattice WarpSpline::sAllocate(std::size_t count)
 {
-    if (count == 0 || count > std::numeric_limits<std::size_t>::max() / sizeof(float))
+    if (count == 0 || count > kMaxPositions)
         return Lattice();
     auto* p = static_cast<float*>(::operator new[](count * sizeof(float), kLatticeAlignment, std::nothrow));
     if (p)
@@ -87,6 +86,7 @@ WarpSpline::WarpSpline(float spacing, int columns, int rows, TessPt origin, cons
             m_x.reset();
             m_y.reset();
             m_columns = m_rows = 0;
+            m_refused = true;
         }
     }
     warpToFeatures(goals, anchors, count);
@@ -175,10 +175,8 @@ bool WarpSpline::refine()
 {
     if (m_columns < 2 || m_rows < 2)
         return false;
-    // 2 n - 3 of a count that fits in int fits in 64 bits; one past the int range is refused.
+    // Counted in 64 bits: sAllocate refuses what would not fit the lattice limit (and so an int).
     const std::int64_t columns = 2 * std::int64_t(m_columns) - 3, rows = 2 * std::int64_t(m_rows) - 3;
-    if (columns > std::numeric_limits<std::int32_t>::max() || rows > std::numeric_limits<std::int32_t>::max())
-        return false;
     const std::size_t newStride = std::size_t(columns), n = newStride * std::size_t(rows);
     Lattice nx = sAllocate(n), ny = sAllocate(n);
     if (!nx || !ny)

@@ -30,10 +30,15 @@ struct TessPt {
 
 class WarpSpline {
 public:
+    // The most control positions a lattice may have (256 MB a lattice). A lattice is at most
+    // about twice as fine as the pixels, so a canvas within the engine's pixel limit needs far
+    // fewer; anchors flung far off the canvas would otherwise ask for gigabytes.
+    static constexpr std::size_t kMaxPositions = std::size_t(1) << 26;
+
     // Lattices of columns x rows control positions (counts below 0 count as 0), cleared and then
-    // fitted to the count pairs (goals[i] is where anchors[i] is to go). When the lattices cannot
-    // be allocated the spline is left empty (no control positions: the identity everywhere) and
-    // valid() answers false.
+    // fitted to the count pairs (goals[i] is where anchors[i] is to go). When the lattices are
+    // larger than kMaxPositions or cannot be allocated, the spline is left empty (no control
+    // positions: the identity everywhere) and valid() answers false.
     WarpSpline(float spacing, int columns, int rows, TessPt origin, const TessPt* goals, const TessPt* anchors,
                int count);
     ~WarpSpline();
@@ -41,7 +46,7 @@ public:
     WarpSpline& operator=(const WarpSpline&) = delete;
 
     // False when the lattices could not be had (see the constructor).
-    bool valid() const { return m_columns == 0 || m_x != nullptr; }
+    bool valid() const { return !m_refused; }
 
     // Refits the lattices from scratch to the pairs. Pairs whose anchor lies outside the lattice
     // are ignored; control positions no anchor touches keep their resting position.
@@ -49,8 +54,8 @@ public:
     // Where (x, y) maps to; a position outside the lattice maps to itself.
     TessPt float_eval(float x, float y) const;
     // Subdivides the lattice (2 columns - 3 by 2 rows - 3, half the spacing, the origin moved in
-    // by the new spacing) without changing the surface. On allocation failure the spline keeps
-    // its lattice and answers false.
+    // by the new spacing) without changing the surface. Beyond kMaxPositions, or when memory
+    // runs out, the spline keeps its lattice and answers false.
     bool refine();
     // Adds other's displacement (its position minus this spline's resting position) over the
     // columns and rows both lattices have. Both are meant to share spacing and origin.
@@ -80,7 +85,7 @@ private:
         void operator()(float* p) const;
     };
     using Lattice = std::unique_ptr<float[], AlignedFree>;
-    // count zeroed floats on a 16-byte boundary, or null.
+    // count zeroed floats on a 16-byte boundary; null for 0, more than kMaxPositions, or no memory.
     static Lattice sAllocate(std::size_t count);
 
     std::size_t latticeSize() const { return std::size_t(m_columns) * std::size_t(m_rows); }
@@ -107,4 +112,5 @@ private:
     float m_originY = 0.0f;
     Lattice m_x;
     Lattice m_y;
+    bool m_refused = false;
 };

@@ -174,10 +174,15 @@ TEST_F(ShapeWarpRendererTest, MissingInputsDrawNothing)
                                                new ShapeImageParms(Shape::eWarpShape), "half"));
     ShapeWarpRenderer renderer;
 
+    // A path reaching a million pixels off the canvas in both directions would need a lattice of
+    // billions of control positions: refused.
+    aw::Reference<Shape> farAway = warpShape({{10, 10}, {1e6, 1e6}}, {{10, 20}, {1e6, 1e6}});
     renderer.Render(nullptr, shape.get());
     renderer.Render(l->GetPainter(), nullptr);
     renderer.Render(l->GetPainter(), noWarpCurve.get());
+    renderer.Render(l->GetPainter(), farAway.get());
     EXPECT_EQ(renderer.GetCrvBounds(noWarpCurve.get()), ilTile());
+    EXPECT_EQ(renderer.GetCrvBounds(farAway.get()), ilTile());
     // The host's kernel has not filled the slot yet: no pairs, no shape, no grid either.
     PntHostCallbacks::sGet().WarpPointPairs = nullptr;
     renderer.Render(l->GetPainter(), shape.get());

@@ -288,3 +288,20 @@ TEST(WarpSpline, TileBeyondTheLatticeStaysInsideIt)
     EXPECT_EQ(channelAt(output.get(), 0, 0, 3), 0);
     EXPECT_EQ(channelAt(output.get(), tile.nx - 1, tile.ny - 1, 3), 0);
 }
+
+TEST(WarpSpline, LatticeBeyondTheLimitIsRefused)
+{
+    // 2^14 by 2^13 control positions would be two lattices of 512 MB: refused before any
+    // allocation, leaving the identity.
+    const WarpPairs pairs;
+    WarpSpline spline(kSpacing, 1 << 14, 1 << 13, kOrigin, pairs.goals.data(), pairs.anchors.data(), 4);
+    EXPECT_FALSE(spline.valid());
+    EXPECT_EQ(spline.columns(), 0);
+    EXPECT_EQ(spline.xLattice(), nullptr);
+    EXPECT_EQ(spline.float_eval(10.0f, 12.0f).x, 10.0f);
+    EXPECT_FALSE(spline.refine());
+    aw::Reference<ilSPMemoryImg> source = rampImage(16, 16, 4);
+    aw::Reference<ilSPMemoryImg> output(new ilSPMemoryImg(ilSize(16, 16, 1, 4), ilUChar, ilInterleaved));
+    EXPECT_FALSE(spline.doWarp_c(source.get(), output.get(), ilTile(0, 0, 0, 16, 16, 1)));
+    EXPECT_TRUE(WarpSpline(kSpacing, kColumns, kRows, kOrigin, nullptr, nullptr, 0).valid());
+}
