@@ -35,10 +35,12 @@ std::uint32_t warpGridByte(float component, float opacity)
 // vertical ones across its height, horizontal ones across its width.
 void warpGridLines(PaintOps* painter, const ilTile& canvas, std::int64_t step, std::uint32_t colour)
 {
+    // The first multiple of step above v, also for a canvas origin left of or below 0.
+    auto firstAbove = [step](std::int64_t v) { return (v >= 0 ? v / step : -((-v + step - 1) / step)) * step + step; };
     const std::int64_t right = std::int64_t(canvas.x) + canvas.nx, top = std::int64_t(canvas.y) + canvas.ny;
-    for (std::int64_t x = (std::int64_t(canvas.x) / step + 1) * step; x < right; x += step)
+    for (std::int64_t x = firstAbove(canvas.x); x < right; x += step)
         painter->rect_fill(static_cast<int>(x), canvas.y, 1, canvas.ny, &colour, nullptr);
-    for (std::int64_t y = (std::int64_t(canvas.y) / step + 1) * step; y < top; y += step)
+    for (std::int64_t y = firstAbove(canvas.y); y < top; y += step)
         painter->rect_fill(canvas.x, static_cast<int>(y), canvas.nx, 1, &colour, nullptr);
 }
 
