@@ -40,14 +40,18 @@ float warpFraction(float u)
     return std::isfinite(u) ? u - std::floor(u) : 0.0f;
 }
 
-// The weighted sum of a 4 x 4 block of values (rows stride apart) with the weights wx[k] wy[l].
-float warpSum(const float* a, std::size_t stride, const float* wx, const float* wy)
+// The weighted sum of a 4 x 4 block is taken as rows first: the column sum of four values
+// (stride apart) with the weights in y, then the sum of four column sums with the weights in x.
+// The warp keeps the column sums of a whole output row, so both float_eval and doWarp_c add in
+// this order and agree to the bit.
+float warpColumnSum(const float* a, std::size_t stride, const float* wy)
 {
-    float sum = 0.0f;
-    for (int l = 0; l < 4; ++l)
-        for (int k = 0; k < 4; ++k)
-            sum += (wx[k] * wy[l]) * a[std::size_t(l) * stride + std::size_t(k)];
-    return sum;
+    return wy[0] * a[0] + wy[1] * a[stride] + wy[2] * a[2 * stride] + wy[3] * a[3 * stride];
+}
+
+float warpRowSum(const float* t, const float* wx)
+{
+    return wx[0] * t[0] + wx[1] * t[1] + wx[2] * t[2] + wx[3] * t[3];
 }
 
 // The 8-bit fraction of a position within its source pixel, rounded.
@@ -94,10 +98,16 @@ WarpSpline::WarpSpline(float spacing, int columns, int rows, TessPt origin, cons
 
 WarpSpline::~WarpSpline() = default;
 
-bool WarpSpline::insideLattice(float u, float v) const
+bool WarpSpline::cellOf(float u, float v, std::int32_t& column, std::int32_t& row) const
 {
-    // floor(u) in [1, columns - 3] is u in [1, columns - 2); NaN fails every comparison.
-    return u >= 1.0f && u < static_cast<float>(m_columns - 2) && v >= 1.0f && v < static_cast<float>(m_rows - 2);
+    // floor(u) in [1, columns - 3] is u in [1, columns - 2); NaN fails every comparison, and
+    // only a u below the column count reaches the conversion. The integer test covers counts
+    // too large for a float to hold columns - 2 exactly.
+    if (!(u >= 1.0f && u < static_cast<float>(m_columns - 2) && v >= 1.0f && v < static_cast<float>(m_rows - 2)))
+        return false;
+    column = static_cast<std::int32_t>(std::floor(u));
+    row = static_cast<std::int32_t>(std::floor(v));
+    return column <= m_columns - 3 && row <= m_rows - 3;
 }
 
 void WarpSpline::warpToFeatures(const TessPt* goals, const TessPt* anchors, int count)
@@ -112,13 +122,12 @@ void WarpSpline::warpToFeatures(const TessPt* goals, const TessPt* anchors, int 
     for (int i = 0; goals && anchors && i < count; ++i) {
         const float u = (anchors[i].x - m_originX) * m_inverseSpacing;
         const float v = (anchors[i].y - m_originY) * m_inverseSpacing;
-        if (!insideLattice(u, v))
+        std::int32_t c = 0, r = 0;
+        if (!cellOf(u, v, c, r))
             continue;
-        const float cf = std::floor(u), rf = std::floor(v);
-        const auto c = static_cast<std::int32_t>(cf), r = static_cast<std::int32_t>(rf);
         float wx[4], wy[4], w[4][4];
-        warpWeights(u - cf, wx);
-        warpWeights(v - rf, wy);
+        warpWeights(u - static_cast<float>(c), wx);
+        warpWeights(v - static_cast<float>(r), wy);
         float sum = 0.0f;
         for (int l = 0; l < 4; ++l)
             for (int k = 0; k < 4; ++k) {
@@ -150,17 +159,17 @@ TessPt WarpSpline::float_eval(float x, float y) const
 {
     const float u = (x - m_originX) * m_inverseSpacing;
     const float v = (y - m_originY) * m_inverseSpacing;
-    if (!insideLattice(u, v))
+    std::int32_t c = 0, r = 0;
+    if (!cellOf(u, v, c, r))
         return {x, y};
-    const float cf = std::floor(u), rf = std::floor(v);
     float wx[4], wy[4];
-    warpWeights(u - cf, wx);
-    warpWeights(v - rf, wy);
+    warpWeights(u - static_cast<float>(c), wx);
+    warpWeights(v - static_cast<float>(r), wy);
     // The sum runs over the control positions' offsets from rest and adds them to (x, y), the
     // same surface as the weighted sum of the positions themselves (the B-spline weights
     // reproduce a straight line), without the cancellation of summing canvas coordinates: the
     // identity then maps every position onto itself exactly, not a hair below.
-    const std::size_t first = std::size_t(rf - 1.0f) * std::size_t(m_columns) + std::size_t(cf - 1.0f);
+    const std::size_t first = std::size_t(r - 1) * std::size_t(m_columns) + std::size_t(c - 1);
     float dx[16], dy[16];
     for (int l = 0; l < 4; ++l)
         for (int k = 0; k < 4; ++k) {
@@ -168,7 +177,12 @@ TessPt WarpSpline::float_eval(float x, float y) const
             dx[4 * l + k] = m_x[j] - restX(j);
             dy[4 * l + k] = m_y[j] - restY(j);
         }
-    return {x + warpSum(dx, 4, wx, wy), y + warpSum(dy, 4, wx, wy)};
+    float tx[4], ty[4];
+    for (int k = 0; k < 4; ++k) {
+        tx[k] = warpColumnSum(dx + k, 4, wy);
+        ty[k] = warpColumnSum(dy + k, 4, wy);
+    }
+    return {x + warpRowSum(tx, wx), y + warpRowSum(ty, wx)};
 }
 
 bool WarpSpline::refine()
@@ -291,17 +305,27 @@ void WarpSpline::resample(const Px* src, std::int64_t srcWidth, std::int64_t src
     // The bilinear blend reads one pixel right and one row up, so the mapped position must lie
     // below the last column and row.
     const float maxX = static_cast<float>(srcWidth - 1), maxY = static_cast<float>(srcHeight - 1);
+    // The columns the tile's cells reach, and their sums in y for the current output row.
+    const auto cells = std::minmax_element(m_columnCells.begin(), m_columnCells.end());
+    const std::int32_t firstColumn = outWidth > 0 ? *cells.first - 1 : 0;
+    const std::int32_t lastColumn = outWidth > 0 ? *cells.second + 2 : -1;
+    const std::size_t span = std::size_t(std::max(0, lastColumn - firstColumn + 1));
+    std::vector<float> sumX(span), sumY(span);
     for (std::int64_t j = 0; j < outHeight; ++j) {
         Px* row = out + j * outWidth;
         const float* wy = &m_rowWeights[std::size_t(4 * j)];
         const float y = static_cast<float>(j + m_gridTile.y);
-        const std::size_t rowFirst = std::size_t(m_rowCells[std::size_t(j)] - 1) * stride;
+        const std::size_t rowFirst = std::size_t(m_rowCells[std::size_t(j)] - 1) * stride + std::size_t(firstColumn);
+        for (std::size_t k = 0; k < span; ++k) {
+            sumX[k] = warpColumnSum(dx + rowFirst + k, stride, wy);
+            sumY[k] = warpColumnSum(dy + rowFirst + k, stride, wy);
+        }
         for (std::int64_t i = 0; i < outWidth; ++i) {
             // As float_eval: the pixel's own position plus the weighted offsets from rest.
-            const std::size_t first = rowFirst + std::size_t(m_columnCells[std::size_t(i)] - 1);
+            const std::size_t first = std::size_t(m_columnCells[std::size_t(i)] - 1 - firstColumn);
             const float* wx = &m_columnWeights[std::size_t(4 * i)];
-            const TessPt p{static_cast<float>(i + m_gridTile.x) + warpSum(dx + first, stride, wx, wy),
-                           y + warpSum(dy + first, stride, wx, wy)};
+            const TessPt p{static_cast<float>(i + m_gridTile.x) + warpRowSum(&sumX[first], wx),
+                           y + warpRowSum(&sumY[first], wx)};
             // NaN fails these tests, so only finite positions reach the conversions; the integer
             // test covers sources too wide for a float to hold their last column exactly.
             const bool inside = p.x >= 0.0f && p.x < maxX && p.y >= 0.0f && p.y < maxY;

@@ -89,7 +89,8 @@ private:
     static Lattice sAllocate(std::size_t count);
 
     std::size_t latticeSize() const { return std::size_t(m_columns) * std::size_t(m_rows); }
-    bool insideLattice(float u, float v) const;
+    // The cell of lattice coordinates (u, v) when they lie inside the lattice.
+    bool cellOf(float u, float v, std::int32_t& column, std::int32_t& row) const;
     // Where control position j rests (the identity maps it there).
     float restX(std::size_t j) const { return static_cast<float>(j % std::size_t(m_columns)) * m_spacing + m_originX; }
     float restY(std::size_t j) const { return static_cast<float>(j / std::size_t(m_columns)) * m_spacing + m_originY; }
