@@ -59,7 +59,7 @@ protected:
 
 namespace {
 
-// Channel c of pixel (x, y) of a four-channel image.
+// Channel c of pixel (x, y) of an image of one or four channels.
 int channel(ilImage* image, int x, int y, int c)
 {
     std::uint32_t v = 0;
@@ -204,20 +204,30 @@ TEST_F(ShapeWarpRendererTest, IdentityWarpLeavesTheLayer)
 TEST_F(ShapeWarpRendererTest, PixelsFollowTheWarpCurve)
 {
     // The path along y = 150 is moved onto y = 160: what lies at the goal comes to the anchor,
-    // and the layer away from the lattice stays as it was.
-    Layer* l = makeCanvas(400, 300, rampPixel);
-    aw::Reference<Shape> shape = warpShape({{100, 150}, {300, 150}}, {{100, 160}, {300, 160}}, 20.0f);
-    ShapeWarpRenderer renderer;
-    const ilTile tile = renderer.GetCrvBounds(shape.get());
-    EXPECT_TRUE(shape->Render(l->GetPainter(), true, false));
-    for (int x = 110; x <= 290; x += 20) {
-        SCOPED_TRACE(x);
-        const int expected = static_cast<int>(rampPixel(x, 160) & 0xFFu);
-        EXPECT_NEAR(channel(l->GetImage(), x, 150, 0), expected, 3);
-        EXPECT_EQ(channel(l->GetImage(), x, 150, 3), 255);
+    // and the layer away from the lattice stays as it was. A mask layer (one channel) warps alike.
+    for (const bool mask : {false, true}) {
+        SCOPED_TRACE(mask ? "mask layer" : "colour layer");
+        makeCanvas(400, 300, rampPixel);
+        if (mask)
+            layer = addLayer(stack.get(), ilTile(0, 0, 0, 400, 300, 1), rampPixel, true);
+        ilImage* image = layer->GetImage();
+        ASSERT_EQ(image->getNumChans(), mask ? 1 : 4);
+        aw::Reference<Shape> shape = warpShape({{100, 150}, {300, 150}}, {{100, 160}, {300, 160}}, 20.0f);
+        ShapeWarpRenderer renderer;
+        const ilTile tile = renderer.GetCrvBounds(shape.get());
+        EXPECT_TRUE(shape->Render(layer->GetPainter(), true, false));
+        for (int x = 110; x <= 290; x += 20) {
+            SCOPED_TRACE(x);
+            EXPECT_NEAR(channel(image, x, 150, 0), static_cast<int>(rampPixel(x, 160) & 0xFFu), 3);
+            if (!mask) {
+                EXPECT_EQ(channel(image, x, 150, 3), 255);
+            }
+        }
+        const int below = tile.y + tile.ny + 5;
+        EXPECT_EQ(channel(image, 200, below, 0), static_cast<int>(rampPixel(200, below) & 0xFFu));
+        EXPECT_EQ(channel(image, 20, 20, 0), static_cast<int>(rampPixel(20, 20) & 0xFFu));
+        releaseStacks();
     }
-    EXPECT_EQ(channel(l->GetImage(), 200, tile.y + tile.ny + 5, 0), static_cast<int>(rampPixel(200, tile.y + tile.ny + 5) & 0xFFu));
-    EXPECT_EQ(channel(l->GetImage(), 20, 20, 0), static_cast<int>(rampPixel(20, 20) & 0xFFu));
 }
 
 TEST_F(ShapeWarpRendererTest, GridLinesOverTheCanvas)
