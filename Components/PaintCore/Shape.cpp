@@ -120,8 +120,7 @@ bool Shape::Render(PaintOps* painter, bool rebuild, bool clip)
         m_fillRenderer->Render(painter, this);
         m_strokeRenderer->Render(painter, this);
     }
-    m_parms->SetParmsDirty(false);
-    m_parms->SetMaskDirty(false);
+    m_parms->ClearDirty();
     return true;
 }
 

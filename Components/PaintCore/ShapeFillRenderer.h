@@ -81,6 +81,11 @@ public:
 private:
     // Keeps segments and computes their reciprocals.
     void setSegments(LineSeg* segments, int count);
+    // One pass of scan lines (horizontal: through the rows; else through the columns) at four
+    // samples per pixel; every fifth sample hands emit the index of the finished row (column)
+    // and the sums of its five samples, one per pixel along the line.
+    template <class Emit>
+    void samplePass(bool horizontal, const ilTile& tile, Emit emit);
     // Both passes over a cleared tile buffer.
     void scanInto(const ilTile& tile, unsigned char* buffer);
     // Finds the intersections of the scan line at `at` (sorted), retrying slightly off the line

@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <string>
 
 using namespace ShapeTestSupport;
 
@@ -66,7 +68,7 @@ TEST_F(ShapeRendering, CirclePathStrokesARing)
     EXPECT_EQ(pixel(t.image.get(), 94, 64) & 0xFFu, 0u);
     EXPECT_EQ(pixel(t.image.get(), 64, 64), 0u);
     EXPECT_FALSE(s->GetStrokeRenderer()->IsMaskDirty());
-    EXPECT_FALSE(s->GetShapeParms()->GetParmsDirtyFlag());
+    EXPECT_FALSE(s->GetShapeParms()->IsParmsDirty());
     EXPECT_FALSE(s->GetShapeParms()->IsMaskDirty());
 }
 
@@ -276,8 +278,12 @@ TEST(ShapeRenderer, CropLeavesNothingOutsideTheBound)
     const ilTile bound(20, 30, 5, 100, 50, 7);
     r.CropMaskToBound(bound);
     EXPECT_EQ(mask->getBounds(), ilTile(20, 30, 0, 100, 50, 1));
-    for (const auto& [x, y, inside] : {std::tuple{20, 30, true}, {119, 79, true}, {19, 30, false}, {120, 50, false},
-                                       {50, 29, false}, {50, 80, false}, {299, 199, false}}) {
+    struct Probe {
+        int x, y;
+        bool inside;
+    };
+    const Probe probes[] = {{20, 30, true}, {119, 79, true}, {19, 30, false}, {120, 50, false}, {50, 29, false}, {50, 80, false}, {299, 199, false}};
+    for (const auto& [x, y, inside] : probes) {
         SCOPED_TRACE(testing::Message() << x << ", " << y);
         EXPECT_EQ(pixel(mask.get(), x, y), inside ? 255u : 0u);
     }
@@ -380,4 +386,43 @@ TEST(ImageGntrController, WorksWithAndWithoutGenerators)
     }
     // The host's generator set-up ran once for all those controller events.
     EXPECT_EQ(host.calls(41), 1);
+}
+
+TEST(ShapeHost, CurveBoxesBecomeTilesWithoutOverflow)
+{
+    struct Case {
+        const char* what;
+        float x0, y0, x1, y1;
+        ilTile expected;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const Case& c : {Case{"ordinary, truncated toward zero", -3.5f, 2.5f, 10.9f, 4.0f, ilTile(-3, 2, 0, 14, 3, 1)},
+                          Case{"far corner first: empty", 10.0f, 10.0f, 2.0f, 2.0f, ilTile(10, 10, 0, 0, 0, 1)},
+                          Case{"beyond the int range", -1e20f, 0.0f, 1e20f, 1.0f,
+                               ilTile(INT32_MIN, 0, 0, INT32_MAX, 2, 1)},
+                          Case{"infinite and NaN", -inf, nan, nan, inf, ilTile(INT32_MIN, 0, 0, INT32_MAX, 2147483521, 1)}}) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ShapeHost::grownBox(c.x0, c.y0, c.x1, c.y1), c.expected);
+    }
+}
+
+TEST_F(ShapeRendering, DebugLinesFollowTheHostSelector)
+{
+    aw::Reference<Shape> s = shape(nullptr, nullptr);
+    host->setCellDebug(Shape::kDebugSelector);
+    testing::internal::CaptureStdout();
+    s->debug();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("][shape] handle["), std::string::npos);
+
+    host->setCellDebug(ShapeRenderer::kDebugSelector);
+    testing::internal::CaptureStdout();
+    {
+        ShapeStrokeRenderer r;
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    const int count = ShapeRenderer::Count;
+    EXPECT_NE(out.find("Creating shape Renderer - count = " + std::to_string(count + 1) + "\n"), std::string::npos);
+    EXPECT_NE(out.find("Destroying shape Renderer - count = " + std::to_string(count) + "\n"), std::string::npos);
+    host->setCellDebug(0);
 }
