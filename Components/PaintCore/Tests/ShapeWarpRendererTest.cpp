@@ -2,6 +2,7 @@
 
 #include "LayerStackTestSupport.h"
 #include "Shape.h"
+#include "ShapeLayer.h"
 #include "ShapeImageParms.h"
 
 #include <gtest/gtest.h>
@@ -228,6 +229,28 @@ TEST_F(ShapeWarpRendererTest, PixelsFollowTheWarpCurve)
         EXPECT_EQ(channel(image, 20, 20, 0), static_cast<int>(rampPixel(20, 20) & 0xFFu));
         releaseStacks();
     }
+}
+
+TEST_F(ShapeWarpRendererTest, WarpShapeLayerBendsItsStartingPixelsOnce)
+{
+    // A warp layer keeps its starting pixels as geometry and warps them afresh at every render:
+    // rendering again does not move the pixels a second time.
+    Layer* start = makeCanvas(400, 300, rampPixel);
+    const int index = stack->AddLayer(start->GetImage(), nullptr, false, false, false, true, Shape::eWarpShape, -2,
+                                      false, 0, 0, false);
+    ShapeLayer* warp = ShapeLayer::As_ShapeLayer(stack->GetLayerFromIndex(index));
+    ASSERT_NE(warp, nullptr);
+    aw::Reference<Shape> shape = warpShape({{100, 150}, {300, 150}}, {{100, 160}, {300, 160}}, 20.0f);
+    warp->AddShape(shape.get());
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        warp->RenderShapes(true, false);
+        for (int x = 110; x <= 290; x += 60)
+            EXPECT_NEAR(channel(warp->GetImage(), x, 150, 0), static_cast<int>(rampPixel(x, 160) & 0xFFu), 3) << x;
+        EXPECT_EQ(channel(warp->GetImage(), 20, 20, 0), static_cast<int>(rampPixel(20, 20) & 0xFFu));
+    }
+    // The layer it started from is untouched.
+    EXPECT_EQ(channel(start->GetImage(), 200, 150, 0), static_cast<int>(rampPixel(200, 150) & 0xFFu));
 }
 
 TEST_F(ShapeWarpRendererTest, GridLinesOverTheCanvas)
