@@ -31,7 +31,7 @@ TEST_F(PntHostCallbacksTest, InstallCopiesEverySlotAndFeedsImageStorage)
     for (int i = 0; i < PntHostCallbacks::kSlotCount; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(engine.slot(i), own.slot(i));
-        const bool empty = i == 46 || i == 57;
+        const bool empty = i == 46;
         EXPECT_EQ(engine.slot(i) == nullptr, empty);
     }
     EXPECT_EQ(engine.slot(-1), nullptr);

@@ -568,6 +568,34 @@ struct FakePaintHostSlots {
         *count = static_cast<int>(points.size());
         return out;
     }
+    // Slot 57: the first pieces of both curves sampled at the same fractions of their arc
+    // length, one pair every 4 pixels of the longer one (at least the two ends).
+    static void WarpPointPairs(ag_curve* path, ag_curve* warp, float** anchors, float** goals, int* count)
+    {
+        h().count(57);
+        if (!anchors || !goals || !count)
+            return;
+        *anchors = *goals = nullptr;
+        *count = 0;
+        FakePaintHost::Shape* from = curveOf(path);
+        FakePaintHost::Shape* to = curveOf(warp);
+        if (!from || !to)
+            return;
+        const int n = std::max(2, static_cast<int>(std::max(from->length(), to->length()) / 4.0) + 1);
+        *anchors = new float[2 * std::size_t(n)];
+        *goals = new float[2 * std::size_t(n)];
+        for (int i = 0; i < n; ++i) {
+            const double t = static_cast<double>(i) / (n - 1);
+            double parameter = 0, point[2];
+            from->pointAt(t * from->length(), &parameter, point);
+            (*anchors)[2 * i] = static_cast<float>(point[0]);
+            (*anchors)[2 * i + 1] = static_cast<float>(point[1]);
+            to->pointAt(t * to->length(), &parameter, point);
+            (*goals)[2 * i] = static_cast<float>(point[0]);
+            (*goals)[2 * i + 1] = static_cast<float>(point[1]);
+        }
+        *count = n;
+    }
     static void Reserved58() { h().count(58); }
     static void Reserved59() { h().count(59); }
     static void BeginStroke() { h().count(60); }
@@ -663,6 +691,7 @@ FakePaintHost::FakePaintHost()
     t.ag_crvp_fs_bs = &S::ag_crvp_fs_bs;
     t.CurveToLineSegments = &S::CurveToLineSegments;
     t.SplineToPoints = &S::SplineToPoints;
+    t.WarpPointPairs = &S::WarpPointPairs;
     t.Reserved58 = &S::Reserved58;
     t.Reserved59 = &S::Reserved59;
     t.BeginStroke = &S::BeginStroke;

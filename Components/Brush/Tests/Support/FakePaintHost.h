@@ -6,8 +6,8 @@
 // small geometry kernel of polylines and circles for the curve slots 42 to 56.
 //
 // One fake host per process (sGet). sInstall() resets it and installs its table as the engine's
-// (and so image storage's memory, swap-name and debug entries). Slots 46 and 57 stay empty, as in
-// the application's host; the kernel slots the application's host leaves empty (50, 55 and 56)
+// (and so image storage's memory, swap-name and debug entries). Slot 46 stays empty, as in the
+// application's host; the kernel slots the application's host leaves empty (50, 55, 56 and 57)
 // answer from the polylines and circles, standing in for the geometry kernel. Main thread only.
 
 #include "HostTimerTable.h"
@@ -29,7 +29,7 @@ public:
     // sGet().reset(), then its table installed as the engine's. Returns the host.
     static FakePaintHost& sInstall();
 
-    // The host's own table: every slot filled but 46 and 57.
+    // The host's own table: every slot filled but 46.
     const PntHostCallbacks& table() const { return m_table; }
     // Clock 0, timers stopped, counters and recorded arguments cleared, answers back to their
     // defaults, hooks cleared, no current viewer. Viewers and kernel objects still alive stay.
