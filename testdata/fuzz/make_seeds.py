@@ -153,9 +153,143 @@ def xml_seeds():
     write('xml_reader', 'utf16.xml', '<?xml version="1.0" encoding="UTF-16"?><r x="\u00e9"/>'.encode('utf-16'))
 
 
+# --- layered_tiff_reader: layered TIFF documents ------------------------------------------------
+# A little-endian classic TIFF: the main directory (the composite) and its sub-directories (the
+# layers), each given as a list of (tag, type, values) and the raw bytes of its strips. Types:
+# 1 BYTE, 2 ASCII, 3 SHORT, 4 LONG, 5 RATIONAL. Strips are uncompressed, one per directory unless
+# RowsPerStrip says otherwise.
+TIFF_SIZES = {1: 1, 2: 1, 3: 2, 4: 4, 5: 8}
+
+
+def tiff_values(kind, values):
+    if kind == 2:
+        return values.encode() + b'\0'
+    if kind == 1:
+        return bytes(values)
+    if kind == 3:
+        return b''.join(struct.pack('<H', v) for v in values)
+    if kind == 4:
+        return b''.join(struct.pack('<I', v) for v in values)
+    return b''.join(struct.pack('<II', int(v * 1000), 1000) for v in values)
+
+
+def tiff(directories):
+    """directories[0] is the main one, the rest its sub-directories; each is (entries, strips)."""
+    out = bytearray(b'II*\0\0\0\0\0')
+    placed = []
+    for entries, strips in directories:
+        offsets = []
+        for strip in strips:
+            offsets.append(len(out))
+            out += strip
+        placed.append((entries, strips, offsets))
+    ifd_offsets = []
+    # Sub-directories first, so that the main one can list their offsets.
+    order = list(range(1, len(placed))) + [0]
+    positions = {}
+    for index in order:
+        entries, strips, offsets = placed[index]
+        entries = list(entries)
+        entries.append((273, 4, offsets))
+        entries.append((279, 4, [len(s) for s in strips]))
+        if index == 0 and len(placed) > 1:
+            entries.append((330, 4, [positions[i] for i in range(1, len(placed))]))
+        entries.sort(key=lambda e: e[0])
+        blobs = {}
+        for tag, kind, values in entries:
+            data = tiff_values(kind, values)
+            if len(data) > 4:
+                if len(out) % 2:
+                    out += b'\0'
+                blobs[tag] = len(out)
+                out += data
+        if len(out) % 2:
+            out += b'\0'
+        positions[index] = len(out)
+        out += struct.pack('<H', len(entries))
+        for tag, kind, values in entries:
+            data = tiff_values(kind, values)
+            count = len(data) // TIFF_SIZES[kind]
+            value = struct.pack('<I', blobs[tag]) if tag in blobs else data.ljust(4, b'\0')
+            out += struct.pack('<HHI', tag, kind, count) + value
+        out += struct.pack('<I', 0)
+    struct.pack_into('<I', out, 4, positions[0])
+    return bytes(out)
+
+
+def tiff_directory(width, height, pixel, extra, rows=None):
+    rows = height if rows is None else rows
+    entries = [(256, 3, [width]), (257, 3, [height]), (258, 3, [8, 8, 8, 8]), (259, 3, [1]), (262, 3, [2]),
+               (277, 3, [4]), (278, 4, [rows]), (284, 3, [1]), (338, 3, [1])] + extra
+    strips = []
+    first = 0
+    while first < height:
+        n = min(rows, height - first) if rows else height
+        strips.append(bytes(pixel) * (width * n))
+        first += n if n else height
+    return entries, strips
+
+
+def text_block(version=3, runs=(('Arial', 'Hello'),), length_delta=0):
+    body = b''
+    for font, text in runs:
+        f = font.encode() + b'\0'
+        t = text.encode() + b'\0'
+        body += struct.pack('<IfBBBBiI', 0xFF0000FF, 12.0, 1, 0, 0, 0, 0, len(f)) + f + struct.pack('<I', len(t)) + t
+    head = struct.pack('<HH', 0xAA01, version)
+    if version >= 2:
+        head += struct.pack('<ii', -5, 0)
+    head += struct.pack('<i', len(runs))
+    trailer = struct.pack('<7f', 1, 1, 0, 2, 3, 40, 10) if version >= 3 else b''
+    total = 4 + len(head) + len(body) + len(trailer)
+    return struct.pack('<I', total + length_delta) + head + body + trailer
+
+
+def layered_tiff_seeds():
+    v11 = 'Orbel MultiLayer TIFF V1.1'
+
+    def main(width, height, layers, software=v11, rows=None, stack=None):
+        stack = stack or '%03d, 001, ffffffff, 000, 000' % layers
+        return tiff_directory(width, height, (128, 128, 128, 255),
+                              [(305, 2, software), (316, 2, stack), (50784, 2, stack)], rows)
+
+    def layer(width, height, attributes='1.000, 00000000, 1, 0, 0, 0, 1, 0, 0, 0', extra=(), rows=None):
+        return tiff_directory(width, height, (10, 20, 30, 255),
+                              [(285, 2, 'layer'), (286, 5, [0]), (287, 5, [0]), (50784, 2, attributes),
+                               (50787, 2, '4, 0, 0, 0, 0, 0, 0, 0')] + list(extra), rows)
+
+    write('layered_tiff_reader', 'two-layers', tiff([main(8, 8, 2), layer(8, 8), layer(4, 3, '0.500, 00000000, 0, 1, 0, 0, 1, 4, 0, 0')]))
+    write('layered_tiff_reader', 'text-layer',
+          tiff([main(8, 8, 1), layer(6, 2, '1.000, 00000000, 1, 0, 0, 0, 165, 0, 0, 0',
+                                     [(50786, 1, list(text_block(runs=(('Arial', 'Hi'), ('Serif', 'there')))))])]))
+    write('layered_tiff_reader', 'text-layer-version-1',
+          tiff([main(8, 8, 1), layer(6, 2, '1.000, 00000000, 1, 0, 0, 0, 165, 0, 0, 0',
+                                     [(50786, 1, list(text_block(version=1)))])]))
+    write('layered_tiff_reader', 'text-block-bad-length',
+          tiff([main(8, 8, 1), layer(6, 2, '1.000, 00000000, 1, 0, 0, 0, 165, 0, 0, 0',
+                                     [(50786, 1, list(text_block(length_delta=3)))])]))
+    write('layered_tiff_reader', 'auxiliary-image',
+          tiff([main(8, 8, 1), layer(4, 4, '1.000, 00000000, 1, 0, 1, 0, 1, 0, 0, 0'), tiff_directory(3, 2, (1, 2, 3, 4), [])]))
+    write('layered_tiff_reader', 'strips-of-two-rows', tiff([main(8, 8, 1), layer(5, 5, rows=2)]))
+    write('layered_tiff_reader', 'version-1', tiff([main(8, 8, 1, 'Orbel MultiLayer TIFF V1.0'), layer(8, 8)]))
+    write('layered_tiff_reader', 'plain', tiff([tiff_directory(5, 4, (200, 100, 50, 255), [(305, 2, 'Some Editor')])]))
+    # Damaged: a layer's RowsPerStrip of 0 and above its height, more layers announced than
+    # stored, a thumbnail index past the list, an auxiliary image that is not there.
+    write('layered_tiff_reader', 'rows-per-strip-0', tiff([main(8, 8, 1), layer(4, 4, rows=0)]))
+    write('layered_tiff_reader', 'rows-per-strip-above-height', tiff([main(8, 8, 1), layer(4, 4, rows=9)]))
+    write('layered_tiff_reader', 'short-sub-directory-list', tiff([main(8, 8, 3), layer(4, 4)]))
+    write('layered_tiff_reader', 'thumbnail-index-past-the-list',
+          tiff([main(8, 8, 1, stack='001, 001, 00000000, 999'), layer(4, 4)]))
+    write('layered_tiff_reader', 'auxiliary-image-missing',
+          tiff([main(8, 8, 1), layer(4, 4, '1.000, 00000000, 1, 0, 1, 0, 1, 0, 0, 0')]))
+    whole = tiff([main(8, 8, 1), layer(8, 8)])
+    write('layered_tiff_reader', 'cut-short', whole[:len(whole) // 2])
+
+
 if __name__ == '__main__':
     swap_seeds()
     picture_seeds()
     zip_seeds()
     strings_seeds()
     xml_seeds()
+    layered_tiff_seeds()

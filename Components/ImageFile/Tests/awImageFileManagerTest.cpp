@@ -1,0 +1,233 @@
+#include "awImageFileManager.h"
+#include "LayeredTiffTestSupport.h"
+#include "PaintManager.h"
+#include "ViewerParms.h"
+#include "awFileMetadata.h"
+#include "awTestTempFolder.h"
+#include "awUtilAsyncTaskProgress.h"
+
+#include <gtest/gtest.h>
+
+using namespace LayeredTiffTestSupport;
+
+// A stack in a paint manager slot, released with the test.
+class awImageFileManagerTest : public LayerStackTestSupport::LayerStackFixture {
+protected:
+    void SetUp() override
+    {
+        LayerStackFixture::SetUp();
+        m_undoWasSuspended = PaintCore.SuspendUndo(true);
+        FakePaintHost::sGet().setDefaultViewerSize(32, 24);
+        ViewerParms parms;
+        slot = PaintCore.AddLayerStack(parms);
+        ASSERT_GE(slot, 0);
+        LayerStackTestSupport::viewersMade().push_back(PaintCore.GetViewer(slot));
+        stack = PaintCore.GetLayerStack(slot);
+    }
+    void TearDown() override
+    {
+        LayerStackFixture::TearDown();
+        PaintCore.SuspendUndo(m_undoWasSuspended);
+    }
+    void releaseStacks() override
+    {
+        if (slot >= 0)
+            PaintCore.DeleteLayerStack(slot);
+        slot = -1;
+    }
+
+    awImageFileManager manager;
+    awTest::TempFolder dir;
+    int slot = -1;
+    LayerStack* stack = nullptr;
+    bool m_undoWasSuspended = false;
+};
+
+TEST_F(awImageFileManagerTest, TypesBySuffixAndBySignature)
+{
+    const struct {
+        const char* name;
+        const char* type;
+    } cases[] = {{"photo.JPG", "JPEG"}, {"a.jpe", "JPEG"}, {"a.JFIF", "JPEG"}, {"a.Tif", "TIFF"}, {"a.tiff", "TIFF"}, {"a.psd", "PSD"}, {"a.qvx", "QVX"}, {"a.gif", "GIF"}, {"a.png", "PNG"}, {"a.bmp", "BMP"}, {"a.iff", "IFF"}, {"a.wac", "WAC"}, {"a.wpi", "WPI"}, {"a.tzd", "TZD"}, {"a.txt", ""}, {"noSuffix", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(std::string(manager.guessImageFileType(path(dir / c.name)).asChar()), c.type);
+    }
+    EXPECT_EQ(std::string(awImageFileManager::typeSuffix("JPEG").asChar()), ".jpeg");
+    EXPECT_EQ(std::string(awImageFileManager::typeSuffix("").asChar()), ".");
+
+    // Without a suffix the first bytes tell, through the path form only.
+    const struct {
+        std::vector<std::uint8_t> bytes;
+        const char* type;
+    } signatures[] = {{{'I', 'I', 42, 0, 8, 0}, "TIFF"},
+                      {{'M', 'M', 0, 42}, "TIFF"},
+                      {{0xFF, 0xD8, 0xFF, 0xE0}, "JPEG"},
+                      {{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, "PNG"},
+                      {{'G', 'I', 'F', '8', '9', 'a'}, "GIF"},
+                      {{'B', 'M', 0, 0}, "BMP"},
+                      {{'h', 'e', 'l', 'l', 'o'}, ""},
+                      {{}, ""}};
+    for (const auto& c : signatures) {
+        SCOPED_TRACE(c.type);
+        writeBytes(dir / "noSuffix", c.bytes);
+        EXPECT_EQ(std::string(manager.guessImageFileType(awString::IString((dir / "noSuffix").c_str(), awString::eUTF8))
+                                  .asChar()),
+                  c.type);
+        EXPECT_TRUE(manager.guessImageFileType(path(dir / "noSuffix")).isEmpty());
+    }
+    EXPECT_TRUE(manager.guessImageFileType(awString::IString(L"/no/such/file")).isEmpty());
+}
+
+TEST_F(awImageFileManagerTest, RegistryAnswersByType)
+{
+    ASSERT_EQ(manager.formats().size(), 1u);
+    EXPECT_EQ(manager.formats()[0].get(), awLayeredTiffIO::Instance_());
+    EXPECT_TRUE(manager.canReadImageFileType("TIFF"));
+    EXPECT_TRUE(manager.canWriteImageFileType("TIFF"));
+    EXPECT_TRUE(manager.canWriteMultilayerImageFileType("TIFF"));
+    EXPECT_FALSE(manager.canReadImageFileType("JPEG"));
+    EXPECT_FALSE(manager.canReadImageFileType(""));
+    EXPECT_FALSE(awLayeredTiffIO::Instance_()->matchReadExtension(".TIF"));
+    EXPECT_FALSE(manager.setFileTypeIfApplicable(L"/tmp/x.tif", "TIFF"));
+    EXPECT_FALSE(manager.associateFileWithApplicationIfApplicable(L"/tmp/x.tif"));
+    EXPECT_EQ(awImageFileManager::makeMeTheOne(), awImageFileManager::_theOne);
+
+    // Formats join at their rank, whenever they are added; the platform importer heads the
+    // flattened list.
+    awImageFileManager ordered;
+    auto* tzd = new StubFormat(true, false, false);
+    auto* importer = new StubFormat(true, false, false);
+    auto* iff = new StubFormat(true, false, false);
+    ordered.addFormat(awImageFileManager::eRankTzd, tzd);
+    ordered.addFormat(awImageFileManager::eRankFlattened, importer);
+    ordered.addFormat(awImageFileManager::eRankIff, iff);
+    ASSERT_EQ(ordered.formats().size(), 4u);
+    EXPECT_EQ(ordered.formats()[1].get(), importer);
+    EXPECT_EQ(ordered.formats()[2].get(), iff);
+    EXPECT_EQ(ordered.formats()[3].get(), tzd);
+    ASSERT_EQ(ordered.flattenedFormats().size(), 4u);
+    EXPECT_EQ(ordered.flattenedFormats()[0].get(), importer);
+    EXPECT_EQ(ordered.flattenedFormats()[1].get(), awLayeredTiffIO::Instance_());
+    EXPECT_EQ(ordered.flattenedFormats()[3].get(), tzd);
+}
+
+TEST_F(awImageFileManagerTest, ReadableSizeComesFromTheFirstFormatThatTells)
+{
+    // A reader of ".tiff" that tells a size of 640 by 480.
+    class Sized : public StubFormat {
+    public:
+        Sized() : StubFormat(true, false, false, {L".tiff"}) {}
+        bool getFlattenedImageSize(const awOS::Filename&, int& w, int& h) override
+        {
+            w = 640;
+            h = 480;
+            return true;
+        }
+    };
+    awImageFileManager sized;
+    sized.addFormat(awImageFileManager::eRankIff, new Sized);
+    awString::CString type; // empty counts as "tiff"
+    const awOS::Filename file = path(dir / "any.tif");
+    EXPECT_TRUE(sized.canReadImageFileSize(file, type, 640, 480));
+    EXPECT_FALSE(sized.canReadImageFileSize(file, type, 639, 1));
+    EXPECT_FALSE(sized.canReadImageFileSize(file, type, 30000, 481));
+    // No format tells: 0 by 0.
+    EXPECT_TRUE(manager.canReadImageFileSize(file, type, 100, 0));
+    EXPECT_FALSE(manager.canReadImageFileSize(file, type, 100, 1));
+}
+
+TEST_F(awImageFileManagerTest, SavesAndOpensLayeredFiles)
+{
+    LayerStackTestSupport::addLayer(stack, ilTile(0, 0, 0, 8, 8, 1), [](int x, int y) { return layerPixel(1, x, y); });
+    LayerStackTestSupport::addLayer(stack, ilTile(2, 2, 0, 8, 8, 1), [](int x, int y) { return layerPixel(2, x, y); });
+    aw::Reference<ilSPMemoryImg> composite = makeComposite(32, 24);
+    const std::string file = dir / "doc.tif";
+    awUtil::AsyncTaskProgress progress;
+    // An empty type saves as layered TIFF; GIF is never written.
+    ASSERT_TRUE(manager.saveLayeredImageToFile(*composite, slot, nullptr, path(file), "", false, &progress));
+    EXPECT_EQ(progress.getStatus(), awUtil::AsyncTaskProgress::eSucceeded);
+    EXPECT_FALSE(manager.saveLayeredImageToFile(*composite, slot, nullptr, path(dir / "doc.gif"), "GIF", false,
+                                                nullptr));
+    EXPECT_FALSE(manager.saveFlattenedImageToFile(*composite, path(dir / "doc.png"), "PNG", nullptr));
+
+    unsigned count = 0;
+    ASSERT_TRUE(manager.getImageLayerCount(path(file), count));
+    EXPECT_EQ(count, 2u);
+
+    stack->DeleteAllLayers();
+    awString::CString type;
+    bool readOnly = true;
+    awUtil::AsyncTaskProgress opening;
+    aw::Reference<ilSPMemoryImg> canvas =
+        manager.openImageIntoLayerStack(path(file), slot, type, readOnly, nullptr, &opening);
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(canvas->getWidth(), 32);
+    EXPECT_EQ(canvas->getHeight(), 24);
+    EXPECT_EQ(std::string(type.asChar()), "TIFF");
+    EXPECT_FALSE(readOnly);
+    EXPECT_EQ(stack->GetLayerCount(), 2);
+    EXPECT_EQ(opening.getStatus(), awUtil::AsyncTaskProgress::eSucceeded);
+
+    // A cancelled open answers none.
+    awUtil::AsyncTaskProgress cancelled;
+    cancelled.cancel();
+    EXPECT_FALSE(manager.openImageIntoLayerStack(path(file), slot, type, readOnly, nullptr, &cancelled));
+}
+
+TEST_F(awImageFileManagerTest, PlainTiffOpensAsOneLayer)
+{
+    CraftFile craft;
+    craft.software = "Some Editor 2.0";
+    craft.width = 20;
+    craft.height = 10;
+    // Without a suffix: typed "tiff" and read by the layered reader's flattened fallback.
+    const std::string file = dir / "scan";
+    ASSERT_TRUE(writeCrafted(file, craft));
+    awString::CString type;
+    bool readOnly = true;
+    aw::Reference<ilSPMemoryImg> canvas = manager.openImageIntoLayerStack(path(file), slot, type, readOnly, nullptr,
+                                                                          nullptr);
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(std::string(type.asChar()), "tiff");
+    EXPECT_FALSE(readOnly);
+    EXPECT_EQ(canvas->getWidth(), 20);
+    ASSERT_EQ(stack->GetLayerCount(), 1);
+    std::uint32_t pixel = 0;
+    ASSERT_EQ(stack->GetLayerFromIndex(1)->GetImage()->getTile3D(19, 9, 0, 1, 1, 1, &pixel), ilStatusOK);
+    EXPECT_EQ(pixel, 0xFF808080u);
+
+    awFileMetadata meta;
+    ASSERT_TRUE(manager.getFileMetadata(path(file), meta));
+    EXPECT_EQ(meta.layerCount, 1);
+    EXPECT_EQ(meta.width, 20);
+    meta.FreeData();
+
+    // Nothing reads a text file: none.
+    writeBytes(dir / "notes.txt", {'h', 'i'});
+    EXPECT_FALSE(manager.openImageIntoLayerStack(path(dir / "notes.txt"), slot, type, readOnly, nullptr, nullptr));
+    EXPECT_TRUE(readOnly);
+}
+
+TEST_F(awImageFileManagerTest, NextAndPreviousFilesOfAFolder)
+{
+    for (const char* name : {"img10.tif", "img2.tif", "Img1.tif", "notes.txt", "photo.jpg"})
+        writeBytes(dir / name, {'x'});
+    std::list<awOS::Filename> files;
+    ASSERT_TRUE(manager.getSortedImageFilesForDirectory(awString::IString(dir.path().c_str(), awString::eUTF8), files));
+    EXPECT_EQ(baseNames(files), (std::vector<std::string>{"Img1.tif", "img2.tif", "img10.tif"}));
+
+    ASSERT_TRUE(manager.getNextImageFiles(path(dir / "img2.tif"), files));
+    EXPECT_EQ(baseNames(files), (std::vector<std::string>{"img10.tif"}));
+    ASSERT_TRUE(manager.getNextImageFiles(path(dir / "img10.tif"), files));
+    EXPECT_TRUE(files.empty());
+    ASSERT_TRUE(manager.getPreviousImageFiles(path(dir / "img10.tif"), files));
+    EXPECT_EQ(baseNames(files), (std::vector<std::string>{"Img1.tif", "img2.tif"}));
+    ASSERT_TRUE(manager.getPreviousImageFiles(path(dir / "Img1.tif"), files));
+    EXPECT_TRUE(files.empty());
+    EXPECT_FALSE(manager.getNextImageFiles(path(dir / "missing/a.tif"), files));
+
+    EXPECT_EQ(utf8(manager.generateAutoSaveFileName(awString::IString(dir.path().c_str(), awString::eUTF8), L"img1.tif",
+                                                    L"", true)),
+              "img3.tif");
+}

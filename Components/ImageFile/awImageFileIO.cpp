@@ -1,0 +1,32 @@
+#include "awImageFileIO.h"
+
+#include "awFileMetadata.h"
+
+namespace {
+bool matchSuffix(const std::vector<awString::IString>& list, const awString::CString& suffix)
+{
+    const awString::IString wide(suffix, awString::eUTF8);
+    for (const awString::IString& entry : list)
+        if (entry.compare(wide) == 0)
+            return true;
+    return false;
+}
+} // namespace
+
+bool awImageFileIO::getFileMetadata(const awOS::Filename&, awFileMetadata& metadata) const
+{
+    metadata.width = 100;
+    metadata.height = 100;
+    metadata.layerCount = 1;
+    return true;
+}
+
+bool awImageFileIO::matchReadExtension(const awString::CString& suffix) const
+{
+    return matchSuffix(readExtensions, suffix);
+}
+
+bool awImageFileIO::matchWriteExtension(const awString::CString& suffix) const
+{
+    return matchSuffix(writeExtensions, suffix);
+}

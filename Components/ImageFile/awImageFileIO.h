@@ -1,0 +1,104 @@
+#pragma once
+// The interface of every image file format: the layered TIFF format, the flattened formats, IFF,
+// PSD and QVX, TZD and the pen-sketch importer each derive from it. The image file manager keeps
+// the formats in its registry and talks to them only through this interface.
+//
+// A format lists its display filters ("TIFF Files (*.tif,*.tiff)|*.tif;*.tiff|") and its suffixes
+// (lower case with the leading dot, ".tif") for reading and writing; its constructor fills them.
+//
+// Layered formats: open() loads a file into the engine's layer stack `stack` (a slot; -1 asks for
+// no layers: the file's flattened picture is returned instead) and sets layersLoaded when it did;
+// `size` receives the document's size (width, height, depth 1, 4 channels). When layersLoaded
+// stays false a returned picture is the file's flattened picture, which the manager puts into one
+// layer. save() writes the stack together with `composite`, the caller's flattened RGBA picture of
+// the whole document (rows bottom first); `option` is the caller's new-path flag, passed through.
+//
+// Pictures between formats and engine are ilSPMemoryImg, 8 bits, 4 interleaved channels R, G, B,
+// A (premultiplied), row 0 at the bottom. Failure is reported only by results (false, or no
+// picture); nothing is thrown across this interface but std::bad_alloc.
+//
+// Counted: ref() and unref() (which deletes the object when the count was 1); registries hold
+// formats through aw::Reference<awImageFileIO>. The count is a plain counter: formats run on the
+// main thread, or on the one background worker while the main thread waits.
+
+#include "awReference.h"
+#include "awStringCString.h"
+#include "awStringIString.h"
+#include "ilTile.h"
+
+#include <cstdint>
+#include <vector>
+
+class ilSPMemoryImg;
+struct awFileMetadata;
+namespace awOS {
+class Filename;
+}
+namespace awUtil {
+class AsyncTaskProgress;
+}
+
+class awImageFileIO {
+public:
+    // Count 0, four empty lists.
+    awImageFileIO() = default;
+    virtual ~awImageFileIO() = default;
+    awImageFileIO(const awImageFileIO&) = delete;
+    awImageFileIO& operator=(const awImageFileIO&) = delete;
+
+    awImageFileIO* ref()
+    {
+        ++m_refCount;
+        return this;
+    }
+    // Deletes this object when the count was 1.
+    void unref()
+    {
+        if (--m_refCount == 0)
+            delete this;
+    }
+    std::int32_t refCount() const { return m_refCount; }
+
+    virtual bool canRead() const = 0;
+    virtual bool canWrite() const = 0;
+    // Saving in this format loses document content.
+    virtual bool willLoseData(int) const = 0;
+    virtual bool supportMultiLayers() const = 0;
+    // The default reports 100 by 100 pixels and one layer, touching nothing else, and answers true.
+    virtual bool getFileMetadata(const awOS::Filename& file, awFileMetadata& metadata) const;
+    virtual aw::Reference<ilSPMemoryImg> open(const awOS::Filename& file, int stack, bool& layersLoaded, ilSize& size,
+                                              awFileMetadata* metadata, awUtil::AsyncTaskProgress* progress) = 0;
+    virtual bool save(ilSPMemoryImg& composite, const awOS::Filename& file, int stack, awFileMetadata* metadata,
+                      bool option, awUtil::AsyncTaskProgress* progress) = 0;
+    virtual bool getFlattenedImageSize(const awOS::Filename& file, int& width, int& height) = 0;
+    virtual aw::Reference<ilSPMemoryImg> readFlattenedImage(const awOS::Filename& file, awString::CString& type,
+                                                            awFileMetadata* metadata) = 0;
+
+    // The suffix (already lower-cased, with its dot: ".tiff") equals an entry of the read (write)
+    // suffixes exactly; case counts.
+    bool matchReadExtension(const awString::CString& suffix) const;
+    bool matchWriteExtension(const awString::CString& suffix) const;
+
+    const std::vector<awString::IString>& getReadFilters() const { return readFilters; }
+    const std::vector<awString::IString>& getWriteFilters() const { return writeFilters; }
+    const std::vector<awString::IString>& getReadExtensions() const { return readExtensions; }
+    const std::vector<awString::IString>& getWriteExtensions() const { return writeExtensions; }
+
+protected:
+    std::vector<awString::IString> readFilters;
+    std::vector<awString::IString> writeFilters;
+    std::vector<awString::IString> readExtensions;
+    std::vector<awString::IString> writeExtensions;
+
+private:
+    std::int32_t m_refCount = 0;
+};
+
+namespace aw {
+// A format deletes itself when its last holder lets go (unref), not through the holder.
+template <>
+struct ReferencePolicy<awImageFileIO> {
+    static void ref(awImageFileIO* p) noexcept { p->ref(); }
+    static void unref(awImageFileIO* p) { p->unref(); }
+};
+} // namespace aw

@@ -1,0 +1,324 @@
+#include "awImageFileManager.h"
+
+#include "PaintManager.h"
+#include "awFileMetadata.h"
+#include "awFileSystemManager.h"
+#include "awLayeredTiffIO.h"
+#include "awUtilAsyncTaskProgress.h"
+#include "ilSPMemoryImg.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+awImageFileManager* awImageFileManager::_theOne = nullptr;
+
+namespace {
+
+awFileSystemManager* fileSystem()
+{
+    return awFileSystemManager::_theOne ? awFileSystemManager::_theOne : awFileSystemManager::makeMeTheOne();
+}
+
+// The type of a file's first bytes; empty when they are none of the known signatures.
+awString::CString typeFromSignature(const awString::IString& path)
+{
+    unsigned char head[8] = {};
+    std::FILE* f = std::fopen(path.asUTF8(), "rb");
+    if (!f)
+        return {};
+    const std::size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    auto starts = [&](const char* sig, std::size_t len) { return n >= len && std::memcmp(head, sig, len) == 0; };
+    if (starts("II*\0", 4) || starts("MM\0*", 4) || starts("II+\0", 4) || starts("MM\0+", 4))
+        return "TIFF";
+    if (starts("\xFF\xD8\xFF", 3))
+        return "JPEG";
+    if (starts("\x89PNG\r\n\x1A\n", 8))
+        return "PNG";
+    if (starts("GIF87a", 6) || starts("GIF89a", 6))
+        return "GIF";
+    if (starts("BM", 2))
+        return "BMP";
+    return {};
+}
+
+} // namespace
+
+awImageFileManager::awImageFileManager()
+{
+    // Formats of other families join at their rank when they are registered.
+    addFormat(eRankLayeredTiff, awLayeredTiffIO::Instance_());
+}
+
+awImageFileManager* awImageFileManager::makeMeTheOne()
+{
+    static awImageFileManager theManager;
+    _theOne = &theManager;
+    return _theOne;
+}
+
+void awImageFileManager::addFormat(FormatRank rank, awImageFileIO* format)
+{
+    if (!format)
+        return;
+    const auto at = std::upper_bound(m_ranks.begin(), m_ranks.end(), static_cast<int>(rank));
+    const auto index = at - m_ranks.begin();
+    m_ranks.insert(at, static_cast<int>(rank));
+    m_formats.insert(m_formats.begin() + index, aw::Reference<awImageFileIO>(format));
+    if (rank == eRankFlattened && !m_platformImporter)
+        m_platformImporter = format;
+    // The platform importer first, then every other format in registry order.
+    m_flattenedFormats.clear();
+    if (m_platformImporter)
+        m_flattenedFormats.emplace_back(m_platformImporter);
+    for (const aw::Reference<awImageFileIO>& f : m_formats)
+        if (f.get() != m_platformImporter)
+            m_flattenedFormats.push_back(f);
+}
+
+awString::CString awImageFileManager::guessImageFileType(const awOS::Filename& file)
+{
+    awString::IString suffix = file.baseSuffix();
+    suffix.toLowerCase();
+    static const struct {
+        const wchar_t* suffix;
+        const char* type;
+    } kTable[] = {{L"tif", "TIFF"}, {L"tiff", "TIFF"}, {L"jpg", "JPEG"}, {L"jpeg", "JPEG"}, {L"jfif", "JPEG"}, {L"jpe", "JPEG"}, {L"psd", "PSD"}, {L"qvx", "QVX"}, {L"gif", "GIF"}, {L"png", "PNG"}, {L"bmp", "BMP"}, {L"iff", "IFF"}, {L"wac", "WAC"}, {L"wpi", "WPI"}, {L"tzd", "TZD"}};
+    for (const auto& row : kTable)
+        if (suffix.compare(awString::IString(row.suffix)) == 0)
+            return row.type;
+    return {};
+}
+
+awString::CString awImageFileManager::guessImageFileType(const awString::IString& path)
+{
+    awString::CString type = guessImageFileType(awOS::Filename(path));
+    if (type.isEmpty())
+        type = typeFromSignature(path);
+    return type;
+}
+
+awString::CString awImageFileManager::typeSuffix(const awString::CString& type)
+{
+    awString::CString suffix(".");
+    suffix.append(type);
+    suffix.toLowerCase();
+    return suffix;
+}
+
+awImageFileIO* awImageFileManager::findFormat(const awString::CString& suffix, bool read, bool write, bool multiLayer)
+{
+    for (const aw::Reference<awImageFileIO>& f : m_formats) {
+        if ((read && (!f->canRead() || !f->matchReadExtension(suffix))) ||
+            (write && (!f->canWrite() || !f->matchWriteExtension(suffix))) || (multiLayer && !f->supportMultiLayers()))
+            continue;
+        return f.get();
+    }
+    return nullptr;
+}
+
+bool awImageFileManager::canReadImageFileType(const awString::CString& type)
+{
+    return findFormat(typeSuffix(type), true, false, false) != nullptr;
+}
+
+bool awImageFileManager::canWriteImageFileType(const awString::CString& type)
+{
+    return findFormat(typeSuffix(type), false, true, false) != nullptr;
+}
+
+bool awImageFileManager::canWriteMultilayerImageFileType(const awString::CString& type)
+{
+    return findFormat(typeSuffix(type), false, true, true) != nullptr;
+}
+
+bool awImageFileManager::canReadImageFileSize(const awOS::Filename& file, awString::CString& type, int maxSide,
+                                              int minSide)
+{
+    const awString::CString suffix = typeSuffix(type.isEmpty() ? awString::CString("tiff") : type);
+    int width = 0, height = 0;
+    for (const aw::Reference<awImageFileIO>& f : m_formats)
+        if (f->canRead() && f->matchReadExtension(suffix) && f->getFlattenedImageSize(file, width, height))
+            break;
+    return width >= minSide && width <= maxSide && height >= minSide && height <= maxSide;
+}
+
+bool awImageFileManager::setFileTypeIfApplicable(const awString::IString&, const awString::CString&)
+{
+    return false;
+}
+
+bool awImageFileManager::getImageLayerCount(const awOS::Filename& file, unsigned int& count)
+{
+    awFileMetadata metadata;
+    const bool ok = getFileMetadata(file, metadata);
+    if (ok)
+        count = static_cast<unsigned int>(std::max(metadata.layerCount, 0));
+    metadata.FreeData();
+    return ok;
+}
+
+bool awImageFileManager::getFileMetadata(const awOS::Filename& file, awFileMetadata& metadata)
+{
+    awString::CString type = guessImageFileType(file);
+    const awString::CString suffix = typeSuffix(type.isEmpty() ? awString::CString("tiff") : type);
+    for (const aw::Reference<awImageFileIO>& f : m_formats)
+        if (f->canRead() && f->supportMultiLayers() && f->matchReadExtension(suffix))
+            return f->getFileMetadata(file, metadata);
+    for (const aw::Reference<awImageFileIO>& f : m_flattenedFormats)
+        if (f->canRead() && !f->supportMultiLayers() && f->matchReadExtension(suffix))
+            return f->getFileMetadata(file, metadata);
+    return false;
+}
+
+aw::Reference<ilSPMemoryImg> awImageFileManager::openFlattenedImageFile(const awOS::Filename& file,
+                                                                        awString::CString& type,
+                                                                        awFileMetadata* metadata)
+{
+    type = guessImageFileType(file.path());
+    const awString::CString suffix = typeSuffix(type);
+    for (const aw::Reference<awImageFileIO>& f : m_flattenedFormats) {
+        if (!f->canRead() || (f.get() != m_platformImporter && !f->matchReadExtension(suffix)))
+            continue;
+        if (aw::Reference<ilSPMemoryImg> picture = f->readFlattenedImage(file, type, metadata))
+            return picture;
+    }
+    return nullptr;
+}
+
+bool awImageFileManager::getFlattenedImageSize(const awOS::Filename& file, int& width, int& height)
+{
+    return m_platformImporter && m_platformImporter->getFlattenedImageSize(file, width, height);
+}
+
+bool awImageFileManager::saveFlattenedImageToFile(ilSPMemoryImg& image, const awOS::Filename& file,
+                                                  const awString::CString& type, awFileMetadata* metadata)
+{
+    if (type == "GIF")
+        return false;
+    const awString::CString suffix = typeSuffix(type);
+    for (const aw::Reference<awImageFileIO>& f : m_flattenedFormats)
+        if (f->canWrite() && !f->supportMultiLayers() && f->matchWriteExtension(suffix))
+            return f->save(image, file, -1, metadata, false, nullptr);
+    return false;
+}
+
+aw::Reference<ilSPMemoryImg> awImageFileManager::openImageIntoLayerStack(const awOS::Filename& file, int stack,
+                                                                         awString::CString& type, bool& readOnly,
+                                                                         awFileMetadata* metadata,
+                                                                         awUtil::AsyncTaskProgress* progress)
+{
+    type = guessImageFileType(file);
+    readOnly = true;
+    if (type.isEmpty())
+        type = "tiff";
+    const awString::CString suffix = typeSuffix(type);
+    ilSize size(0, 0, 1, 4);
+    bool loaded = false;
+    aw::Reference<ilSPMemoryImg> kept;
+    for (const aw::Reference<awImageFileIO>& f : m_formats) {
+        if (!f->canRead() || !f->supportMultiLayers() || !f->matchReadExtension(suffix))
+            continue;
+        if (aw::Reference<ilSPMemoryImg> picture = f->open(file, stack, loaded, size, metadata, progress))
+            kept = picture;
+        if (loaded || (progress && progress->cancelled()))
+            break;
+    }
+    if (progress && progress->cancelled())
+        return nullptr;
+
+    auto writable = [&] {
+        return canWriteImageFileType(type) && !fileSystem()->isFileReadOnly(file);
+    };
+    aw::Reference<ilSPMemoryImg> canvas;
+    if (loaded) {
+        if (size.x < 1 || size.y < 1)
+            return nullptr;
+        canvas = new ilSPMemoryImg(ilSize(size.x, size.y, 1, 4), ilUChar, ilInterleaved);
+        readOnly = !writable();
+    } else {
+        aw::Reference<ilSPMemoryImg> picture = kept ? kept : openFlattenedImageFile(file, type, metadata);
+        int slot = stack;
+        if (!picture || !PaintCore.LayerStackFromHandle(slot))
+            return nullptr;
+        PaintCore.DeleteAllLayers(stack);
+        PaintCore.AddLayer(picture.get(), nullptr, false, true, true, stack, false, 0, 0, -2, true, false, true);
+        readOnly = !writable();
+        canvas = new ilSPMemoryImg(ilSize(picture->getWidth(), picture->getHeight(), 1, 4), ilUChar, ilInterleaved);
+    }
+    if (progress && canvas && !progress->cancelled())
+        progress->setStatus(awUtil::AsyncTaskProgress::eSucceeded);
+    return canvas;
+}
+
+bool awImageFileManager::saveLayeredImageToFile(ilSPMemoryImg& composite, int stack, awFileMetadata* metadata,
+                                                const awOS::Filename& file, const awString::CString& type,
+                                                bool option, awUtil::AsyncTaskProgress* progress)
+{
+    const awString::CString suffix = typeSuffix(type.isEmpty() ? awString::CString("tiff") : type);
+    awImageFileIO* writer = findFormat(suffix, false, true, true);
+    const bool ok = writer ? writer->save(composite, file, stack, metadata, option, progress)
+                           : saveFlattenedImageToFile(composite, file, type, metadata);
+    if (progress && ok && !progress->cancelled())
+        progress->setStatus(awUtil::AsyncTaskProgress::eSucceeded);
+    return ok;
+}
+
+aw::Reference<ilSPMemoryImg> awImageFileManager::openTarvexIntoLayerStack(const awOS::Filename& file, int,
+                                                                          awString::CString& type, float, float)
+{
+    type = guessImageFileType(file);
+    return nullptr;
+}
+
+bool awImageFileManager::getSortedImageFilesForDirectory(const awString::IString& folder,
+                                                         std::list<awOS::Filename>& files)
+{
+    files.clear();
+    if (!fileSystem()->getFilesForDirectory(folder, files))
+        return false;
+    files.remove_if([this](const awOS::Filename& f) {
+        const awString::CString type = guessImageFileType(f);
+        return type.isEmpty() || !canReadImageFileType(type);
+    });
+    awFileSystemManager::sortFileNameList(files);
+    return true;
+}
+
+bool awImageFileManager::getNextImageFiles(const awOS::Filename& file, std::list<awOS::Filename>& files)
+{
+    if (!getSortedImageFilesForDirectory(file.dirname(), files))
+        return false;
+    while (!files.empty() && awFileSystemManager::compareFileNames(files.front(), file) <= 0)
+        files.pop_front();
+    return true;
+}
+
+bool awImageFileManager::getPreviousImageFiles(const awOS::Filename& file, std::list<awOS::Filename>& files)
+{
+    if (!getSortedImageFilesForDirectory(file.dirname(), files))
+        return false;
+    auto cut = std::find_if(files.begin(), files.end(), [&](const awOS::Filename& f) {
+        return awFileSystemManager::compareFileNames(f, file) >= 0;
+    });
+    files.erase(cut, files.end());
+    return true;
+}
+
+awString::IString awImageFileManager::defaultImagesDirectory()
+{
+    return fileSystem()->defaultUserPicturesDirectory();
+}
+
+awString::IString awImageFileManager::generateAutoSaveFileName(const awString::IString& folder,
+                                                               const awString::IString& name,
+                                                               const awString::IString& suffix, bool checkExisting)
+{
+    return fileSystem()->generateAutoSaveFileName(folder, name, suffix, checkExisting);
+}
+
+bool awImageFileManager::associateFileWithApplicationIfApplicable(const awString::IString& path)
+{
+    return fileSystem()->associateFileWithApplicationIfApplicable(path);
+}

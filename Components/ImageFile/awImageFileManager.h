@@ -1,0 +1,126 @@
+#pragma once
+// The one object through which documents and the window controller read and write image files.
+// It owns the registry of formats, derives a format type name from a file's suffix (or, for a
+// file without one, from its first bytes), picks the first registered format that handles the
+// type, and moves a file into or out of an engine layer stack (a paint manager slot). Files that
+// no layered format handles are read and written as one flattened picture. It also answers the
+// folder questions of the next and previous file commands and forwards folder and auto-save-name
+// questions to the file system manager.
+//
+// Type names are upper-case ("TIFF", "JPEG", "PNG", "GIF", "BMP", "PSD", "QVX", "IFF", "WAC",
+// "WPI", "TZD"); a type is matched against the formats as its dotted lower-case suffix ("JPEG"
+// becomes ".jpeg"), never by the file's own suffix.
+//
+// The registry keeps the formats in a fixed order of ranks (FormatRank): a format joins at its
+// rank's place whenever it is added. The flattened list puts the platform importer first and
+// then every other format in registry order. Flattened saves go to the first format without
+// layers whose write suffixes hold the type, as save(picture, file, -1, metadata, false, null).
+//
+// Failure is the false or empty result; nothing reports an error text. openImageIntoLayerStack
+// and saveLayeredImageToFile run on the background worker while the main thread waits; the
+// rest on the main thread. No locks.
+
+#include "awImageFileIO.h"
+#include "awOSFilename.h"
+
+#include <list>
+#include <vector>
+
+class awImageFileManager {
+public:
+    // The place of each kind of format in the registry.
+    enum FormatRank : int {
+        eRankLayeredTiff = 1,
+        eRankFlattened = 2, // the platform importer and exporter of single pictures
+        eRankIff = 3,
+        eRankPsd = 4,
+        eRankQvx = 5,
+        eRankTzd = 6,
+        eRankPenSketch = 7,
+    };
+
+    // Registers the formats that exist (the layered TIFF format).
+    awImageFileManager();
+    virtual ~awImageFileManager() = default;
+    awImageFileManager(const awImageFileManager&) = delete;
+    awImageFileManager& operator=(const awImageFileManager&) = delete;
+
+    // The one manager (made on first use, destroyed at process exit).
+    static awImageFileManager* makeMeTheOne();
+    static awImageFileManager* _theOne;
+
+    // Adds a format at its rank's place (after those of the same rank already there).
+    void addFormat(FormatRank rank, awImageFileIO* format);
+    const std::vector<aw::Reference<awImageFileIO>>& formats() const { return m_formats; }
+    const std::vector<aw::Reference<awImageFileIO>>& flattenedFormats() const { return m_flattenedFormats; }
+
+    // --- Types
+    // By the suffix alone (any case); empty for an unknown or missing suffix.
+    virtual awString::CString guessImageFileType(const awOS::Filename& file);
+    // The suffix, then for a file whose suffix gives nothing, its signature bytes (TIFF, JPEG,
+    // PNG, GIF, BMP).
+    virtual awString::CString guessImageFileType(const awString::IString& path);
+    // ".tiff" for "TIFF": the form in which types meet the formats' suffix lists.
+    static awString::CString typeSuffix(const awString::CString& type);
+    // True when some format with the ability reads (writes) the type; an empty type never.
+    virtual bool canReadImageFileType(const awString::CString& type);
+    virtual bool canWriteImageFileType(const awString::CString& type);
+    virtual bool canWriteMultilayerImageFileType(const awString::CString& type);
+    // The file's size by the first reading format of the type (empty: "tiff") that gives one;
+    // true when both sides lie within [minSide, maxSide] (0 by 0 when no format gave a size).
+    virtual bool canReadImageFileSize(const awOS::Filename& file, awString::CString& type, int maxSide, int minSide);
+    // There are no file type codes on this platform: false, the file untouched.
+    virtual bool setFileTypeIfApplicable(const awString::IString& path, const awString::CString& type);
+    virtual bool getImageLayerCount(const awOS::Filename& file, unsigned int& count);
+    // The first layered reader of the file's type answers, else the first flattened one.
+    bool getFileMetadata(const awOS::Filename& file, awFileMetadata& metadata);
+
+    // --- Flattened pictures
+    // type becomes the guess by path; the platform importer is asked first (whatever the type),
+    // then each other format that reads the type. None when every format declined.
+    virtual aw::Reference<ilSPMemoryImg> openFlattenedImageFile(const awOS::Filename& file, awString::CString& type,
+                                                                awFileMetadata* metadata);
+    // The platform importer's size of the file; false without one or when it cannot tell.
+    virtual bool getFlattenedImageSize(const awOS::Filename& file, int& width, int& height);
+    // GIF is never written; other types go to the first flattened writer of the type.
+    virtual bool saveFlattenedImageToFile(ilSPMemoryImg& image, const awOS::Filename& file,
+                                          const awString::CString& type, awFileMetadata* metadata);
+
+    // --- Layer stacks
+    // The file into the stack: a new blank canvas image (8-bit, 4 channels) of the document's
+    // size, or none. type receives the file's type ("tiff" when it has none); readOnly is true
+    // unless the type can be written and the file is writable. A file no layered format loads
+    // becomes the stack's one layer. A cancelled open answers none.
+    aw::Reference<ilSPMemoryImg> openImageIntoLayerStack(const awOS::Filename& file, int stack, awString::CString& type,
+                                                         bool& readOnly, awFileMetadata* metadata,
+                                                         awUtil::AsyncTaskProgress* progress);
+    // The stack and its composite to file by the first layered writer of the type (empty:
+    // "tiff"), else as a flattened picture of the type.
+    bool saveLayeredImageToFile(ilSPMemoryImg& composite, int stack, awFileMetadata* metadata,
+                                const awOS::Filename& file, const awString::CString& type, bool option,
+                                awUtil::AsyncTaskProgress* progress);
+    // Pen sketches into a stack; none until the pen-sketch importer is registered.
+    aw::Reference<ilSPMemoryImg> openTarvexIntoLayerStack(const awOS::Filename& file, int stack, awString::CString& type,
+                                                          float squish, float angle);
+
+    // --- Folders
+    // The readable image files directly inside folder, in logical name order; false when the
+    // folder cannot be listed.
+    bool getSortedImageFilesForDirectory(const awString::IString& folder, std::list<awOS::Filename>& files);
+    // The entries of file's folder after it, nearest first (before it, farthest first).
+    bool getNextImageFiles(const awOS::Filename& file, std::list<awOS::Filename>& files);
+    bool getPreviousImageFiles(const awOS::Filename& file, std::list<awOS::Filename>& files);
+    awString::IString defaultImagesDirectory();
+    awString::IString generateAutoSaveFileName(const awString::IString& folder, const awString::IString& name,
+                                               const awString::IString& suffix, bool checkExisting);
+    bool associateFileWithApplicationIfApplicable(const awString::IString& path);
+
+private:
+    // The first registered format that has the abilities and lists the suffix.
+    awImageFileIO* findFormat(const awString::CString& suffix, bool read, bool write, bool multiLayer);
+
+    std::vector<aw::Reference<awImageFileIO>> m_formats;
+    std::vector<int> m_ranks; // m_ranks[i] is m_formats[i]'s rank
+    std::vector<aw::Reference<awImageFileIO>> m_flattenedFormats;
+    awImageFileIO* m_platformImporter = nullptr;
+};

@@ -1,0 +1,69 @@
+#pragma once
+// The layered TIFF format, the system's own document format and its default save format: an
+// ordinary TIFF whose first directory holds the flattened picture of the drawing (so any TIFF
+// viewer shows it), with the layers in sub-directories of that directory and four private tags
+// (50784 to 50787) for the stack and layer attributes, metadata texts, text-layer contents and
+// colour labels. One instance per process (Instance_()), which also installs the library's
+// message handlers and the private tags once. Layer and auxiliary-image strips hold each pixel
+// as blue, green, red, alpha; the composite and thumbnail as red, green, blue, alpha.
+//
+// Writer: awLayeredTiffWriter.cpp; reader: awLayeredTiffReader.cpp. Each call opens and closes
+// its own file; the stack must not change during a call. Failure is reported only by results.
+
+#include "awImageFileIO.h"
+
+#include <cstdarg>
+
+class awLayeredTiffIO : public awImageFileIO {
+public:
+    // "Orbel MultiLayer TIFF V1.0" (read only) and "Orbel MultiLayer TIFF V1.1" (written).
+    static const char* const AW_TIFF_SOFTWARE_TAG;
+    static const char* const AW_TIFF_SOFTWARE_TAG_11;
+    // The text-layer block at first takes this much room; larger blocks grow it.
+    static constexpr int kTextBlockBufferBytes = 131072;
+
+    // The process's instance (one count held by the class itself).
+    static awLayeredTiffIO* Instance_();
+
+    bool canRead() const override { return true; }
+    bool canWrite() const override { return true; }
+    bool willLoseData(int) const override { return false; }
+    bool supportMultiLayers() const override { return true; }
+    // True when the file opens as a TIFF that is not JPEG-compressed: size, resolutions, texts and
+    // the layer count (the stack attribute's for a layered file, else 1).
+    bool getFileMetadata(const awOS::Filename& file, awFileMetadata& metadata) const override;
+    aw::Reference<ilSPMemoryImg> open(const awOS::Filename& file, int stack, bool& layersLoaded, ilSize& size,
+                                      awFileMetadata* metadata, awUtil::AsyncTaskProgress* progress) override;
+    // saveTiffImg; the option is not used.
+    bool save(ilSPMemoryImg& composite, const awOS::Filename& file, int stack, awFileMetadata* metadata, bool option,
+              awUtil::AsyncTaskProgress* progress) override;
+    bool getFlattenedImageSize(const awOS::Filename&, int&, int&) override { return false; }
+    aw::Reference<ilSPMemoryImg> readFlattenedImage(const awOS::Filename&, awString::CString&, awFileMetadata*) override
+    {
+        return nullptr;
+    }
+
+    // Writes the stack's layers (bottom first) and composite (the document's flattened picture,
+    // rows bottom first; left as it is) to file. False when the file cannot be created or any
+    // tag, strip, directory or the final flush fails; true after a cancellation (the file then
+    // holds what was written so far, and the caller discards it).
+    bool saveTiffImg(ilSPMemoryImg& composite, const awOS::Filename& file, int stack, awFileMetadata* metadata,
+                     awUtil::AsyncTaskProgress* progress);
+    // A layered file into the stack (layersLoaded true; the picture returned only carries the
+    // document's size, without pixels), or any other TIFF as one picture (layersLoaded false).
+    // Stack -1 asks for the picture only. On failure: none, and the stack of a slot that was
+    // given is left with one empty layer.
+    aw::Reference<ilSPMemoryImg> openTiffImg(const awOS::Filename& file, int stack, bool& layersLoaded,
+                                             awFileMetadata* metadata, awUtil::AsyncTaskProgress* progress);
+
+    // The picture with its longer side made `side` pixels (the picture itself when it already is);
+    // none for a picture without four channels.
+    static aw::Reference<ilSPMemoryImg> ResizeImg(ilSPMemoryImg* image, int side);
+    // The library's warning and error handler: "Tiff Library Message - Module: <module>", then the
+    // message, on standard output.
+    static void TP_TIFFError(const char* module, const char* format, va_list arguments);
+
+private:
+    awLayeredTiffIO();
+    static aw::Reference<awImageFileIO> m_instance;
+};

@@ -1,0 +1,464 @@
+// The layered TIFF reader: a file of the writer's layout back into a layer stack, any other TIFF
+// as one picture, and a TIFF's metadata without its pixels. Everything read from the file is
+// checked before it sizes a buffer or indexes a list: a damaged file ends in the failure path.
+#include "Layer.h"
+#include "LayerStack.h"
+#include "LayerTextObj.h"
+#include "PaintManager.h"
+#include "awFileMetadata.h"
+#include "awLayeredTiffIO.h"
+#include "awLayeredTiffLayout.h"
+#include "awOSFilename.h"
+#include "awUtilAsyncTaskProgress.h"
+#include "ilSPMemoryImg.h"
+#include "ilSmartImage.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace awLayeredTiffLayout;
+
+// Closes the file when the read ends, however it ends.
+class TiffReadHandle {
+public:
+    // "c": strips are read as stored, never chopped into smaller ones (which would change
+    // RowsPerStrip, which the acceptance rules read).
+    explicit TiffReadHandle(const awOS::Filename& file) : m_tif(TIFFOpen(file.path().asUTF8(), "rc")) {}
+    ~TiffReadHandle() { close(); }
+    TiffReadHandle(const TiffReadHandle&) = delete;
+    TiffReadHandle& operator=(const TiffReadHandle&) = delete;
+    TIFF* get() const { return m_tif; }
+    void close()
+    {
+        if (m_tif)
+            TIFFClose(m_tif);
+        m_tif = nullptr;
+    }
+
+private:
+    TIFF* m_tif;
+};
+
+const char* textTag(TIFF* tif, std::uint32_t tag)
+{
+    const char* text = nullptr;
+    return TIFFGetField(tif, tag, &text) == 1 ? text : nullptr;
+}
+
+// The private tag, or the standard one when the private one is missing or empty.
+const char* attributeText(TIFF* tif, std::uint32_t fallbackTag)
+{
+    const char* text = textTag(tif, kTagLayerMetadata);
+    return text && *text ? text : textTag(tif, fallbackTag);
+}
+
+// Layer pixels live in the paged images' plane, -102400 to 102400 on each axis.
+constexpr std::int64_t kPlaneLimit = 102400;
+
+// A position tag, truncated toward zero; false when it lies outside the plane.
+bool readPosition(TIFF* tif, std::uint32_t tag, std::int64_t& out)
+{
+    float value = 0.0f;
+    out = 0;
+    if (TIFFGetField(tif, tag, &value) != 1)
+        return true;
+    if (!std::isfinite(value) || std::fabs(value) > static_cast<float>(kPlaneLimit))
+        return false;
+    out = static_cast<std::int64_t>(value);
+    return true;
+}
+
+void readMetadata(TIFF* tif, awFileMetadata& m)
+{
+    m.reset();
+    float resolution = 0.0f;
+    m.xResolution = TIFFGetField(tif, TIFFTAG_XRESOLUTION, &resolution) == 1 ? resolution : 100.0;
+    m.yResolution = TIFFGetField(tif, TIFFTAG_YRESOLUTION, &resolution) == 1 ? resolution : 100.0;
+    std::uint16_t unit = RESUNIT_INCH;
+    if (TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &unit) == 1)
+        m.resolutionUnit = unit;
+    const std::uint32_t tags[awFileMetadata::kTextCount] = {TIFFTAG_ARTIST, TIFFTAG_IMAGEDESCRIPTION,
+                                                            TIFFTAG_DATETIME, TIFFTAG_COPYRIGHT,
+                                                            TIFFTAG_MAKE, TIFFTAG_MODEL,
+                                                            TIFFTAG_DOCUMENTNAME, TIFFTAG_PAGENAME};
+    for (int i = 0; i < awFileMetadata::kTextCount; ++i)
+        if (const char* text = textTag(tif, tags[i]))
+            *m.textField(i) = strdup(text);
+    std::uint16_t page = 0, pages = 0;
+    if (TIFFGetField(tif, TIFFTAG_PAGENUMBER, &page, &pages) == 1) {
+        m.pageNumber = page;
+        m.pageCount = pages;
+    }
+    float position = 0.0f;
+    if (TIFFGetField(tif, TIFFTAG_XPOSITION, &position) == 1)
+        m.xPosition = position;
+    if (TIFFGetField(tif, TIFFTAG_YPOSITION, &position) == 1)
+        m.yPosition = position;
+}
+
+// What the main directory says about the file's layers.
+struct StackInfo {
+    int version = 0;      // 1 or 2 for a file of our layout, else 0
+    bool ours = false;    // software and strip rows are those of our layout
+    bool layered = false; // ours, with the stack attributes
+    long layerCount = 0;
+    long currentLayer = 0;
+    long thumbnail = 0;
+};
+
+StackInfo examine(TIFF* tif, std::uint32_t height)
+{
+    StackInfo info;
+    const char* software = textTag(tif, TIFFTAG_SOFTWARE);
+    if (!software)
+        return info;
+    if (std::strcmp(software, awLayeredTiffIO::AW_TIFF_SOFTWARE_TAG) == 0)
+        info.version = 1;
+    else if (std::strcmp(software, awLayeredTiffIO::AW_TIFF_SOFTWARE_TAG_11) == 0)
+        info.version = 2;
+    else
+        return info;
+    std::uint32_t rows = 0;
+    TIFFGetField(tif, TIFFTAG_ROWSPERSTRIP, &rows);
+    const std::uint32_t wanted = info.version == 1 || height <= 255 ? height : 256;
+    if (rows != wanted) {
+        info.version = 0;
+        return info;
+    }
+    info.ours = true;
+    const char* attributes = attributeText(tif, TIFFTAG_HOSTCOMPUTER);
+    if (!attributes)
+        return info;
+    info.layered = true;
+    FieldReader fields(attributes);
+    info.layerCount = fields.nextInt();
+    info.currentLayer = fields.nextInt();
+    fields.nextInt(true); // the background colour: the stack keeps its own
+    info.thumbnail = info.version == 2 ? fields.nextInt() : 0;
+    return info;
+}
+
+// One layer directory's attributes.
+struct LayerInfo {
+    double opacity = 1.0;
+    std::uint32_t fill = 0;
+    bool visible = true;
+    bool locked = false;
+    bool aux = false;
+    unsigned flags = 0;
+    PSDBlendMode blendMode = kPSDNormal;
+};
+
+LayerInfo parseLayerAttributes(const char* text)
+{
+    LayerInfo info;
+    if (!text)
+        return info;
+    FieldReader fields(text);
+    info.opacity = fields.nextDouble();
+    info.fill = static_cast<std::uint32_t>(fields.nextInt(true));
+    info.visible = fields.nextInt() != 0;
+    info.locked = fields.nextInt() != 0;
+    info.aux = fields.nextInt() != 0;
+    fields.nextInt();
+    info.flags = static_cast<unsigned>(fields.nextInt());
+    const long mode = fields.nextInt();
+    // The writer stores 0 to 4 (overlay included); anything else reads as normal.
+    info.blendMode = mode >= kPSDNormal && mode <= kPSDOverlay ? static_cast<PSDBlendMode>(mode) : kPSDNormal;
+    if (!std::isfinite(info.opacity))
+        info.opacity = 1.0;
+    info.opacity = std::clamp(info.opacity, 0.0, 1.0);
+    return info;
+}
+
+// The text object of a layer directory's block, or null when the block is damaged (the
+// message is printed and the layer keeps its pixels); block receives what was decoded.
+LayerTextObj* readTextObject(TIFF* tif, std::int64_t x, std::int64_t y, TextBlock& block)
+{
+    std::uint32_t count = 0;
+    const std::uint8_t* bytes = nullptr;
+    std::printf("Loading text object for text layer!");
+    if (TIFFGetField(tif, kTagBinaryMetadata, &count, &bytes) != 1 || !decodeTextBlock(bytes, count, block)) {
+        std::printf("ERROR loading text object from Tiff file!\n");
+        block = TextBlock();
+        return nullptr;
+    }
+    const int runs = static_cast<int>(block.runs.size());
+    std::vector<TxtStyle> styles(static_cast<std::size_t>(runs));
+    std::vector<const char*> texts(static_cast<std::size_t>(runs));
+    for (int i = 0; i < runs; ++i) {
+        const TextBlock::Run& run = block.runs[static_cast<std::size_t>(i)];
+        TxtStyle& style = styles[static_cast<std::size_t>(i)];
+        std::snprintf(style.fontName, sizeof style.fontName, "%s", run.fontName.c_str());
+        style.size = run.size;
+        std::copy(run.color, run.color + 4, style.color);
+        style.bold = run.flags[0];
+        style.italic = run.flags[1];
+        style.underline = run.flags[2];
+        style.strikethrough = run.flags[3];
+        style.charSet = run.value;
+        texts[static_cast<std::size_t>(i)] = block.texts[static_cast<std::size_t>(i)].c_str();
+    }
+    auto* text = new LayerTextObj(texts.data(), styles.data(), runs, 1.0f, 1.0f, 0.0f, LayerTextObj::Point{0.0f, 0.0f});
+    if (runs < block.announcedRuns)
+        std::printf("oading Text Object -- not as many strings as expected %d, %d\n", runs, block.announcedRuns);
+    std::printf("\n----Loaded Text Object from TIFF File------------------\n");
+    for (int i = 0; i < runs; ++i) {
+        const TxtStyle& s = styles[static_cast<std::size_t>(i)];
+        std::printf("  String    %02d = %s\n", i, texts[static_cast<std::size_t>(i)]);
+        std::printf("  TextStyle %02d = %s, %f, %d, %d, %d, %d, %d\n", i, s.fontName, static_cast<double>(s.size),
+                    s.bold, s.italic, s.underline, s.strikethrough, s.charSet);
+    }
+    std::printf("\n");
+    if (block.hasTrailer) {
+        text->setScales(block.scaleX, block.scaleY);
+        text->setRotation(block.rotation);
+        text->setPivot(LayerTextObj::Point{block.pivotX, block.pivotY});
+        text->setSize(block.width, block.height);
+    } else {
+        text->setPivot(LayerTextObj::Point{static_cast<float>(x), static_cast<float>(y)});
+    }
+    return text;
+}
+
+// Reads the current directory's strips into image at (x, y), exchanging red and blue back.
+bool readLayerStrips(TIFF* tif, ilImage* image, std::int64_t x, std::int64_t y, std::uint32_t width,
+                     std::uint32_t height, std::uint32_t rowsPerStrip, std::vector<std::uint8_t>& buffer,
+                     awUtil::AsyncTaskProgress* progress, float base, float share)
+{
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    const std::size_t budget = rowBytes * rowsPerStrip;
+    if (buffer.size() < budget)
+        buffer.resize(budget);
+    const std::uint32_t strips = (height + rowsPerStrip - 1) / rowsPerStrip;
+    if (TIFFNumberOfStrips(tif) < strips)
+        return false;
+    for (std::uint32_t k = 0; k < strips; ++k) {
+        const std::uint32_t first = k * rowsPerStrip;
+        const std::uint32_t rows = std::min(rowsPerStrip, height - first);
+        const std::size_t wanted = rowBytes * rows;
+        const tmsize_t got = TIFFReadEncodedStrip(tif, k, buffer.data(), static_cast<tmsize_t>(budget));
+        if (got < 1 || static_cast<std::size_t>(got) < wanted)
+            return false;
+        for (std::size_t i = 0; i < wanted; i += 4)
+            std::swap(buffer[i], buffer[i + 2]);
+        if (image->setTile3D(static_cast<int>(x), static_cast<int>(y + first), 0, static_cast<int>(width),
+                             static_cast<int>(rows), 1, buffer.data()) != ilStatusOK)
+            return false;
+        if (progress) {
+            if (progress->cancelled())
+                return false;
+            progress->set(base + share * static_cast<float>(first + rows) / static_cast<float>(height));
+        }
+    }
+    return true;
+}
+
+// The current directory as a picture through the library's RGBA reader (rows bottom first).
+aw::Reference<ilSPMemoryImg> readRgba(TIFF* tif, std::uint32_t width, std::uint32_t height, bool stopOnError)
+{
+    aw::Reference<ilSPMemoryImg> picture(
+        new ilSPMemoryImg(ilSize(static_cast<int>(width), static_cast<int>(height), 1, 4), ilUChar, ilInterleaved));
+    void* pixels = picture->getDataPtr();
+    if (!pixels ||
+        TIFFReadRGBAImage(tif, width, height, static_cast<std::uint32_t*>(pixels), stopOnError ? 1 : 0) != 1)
+        return nullptr;
+    return picture;
+}
+
+bool directorySize(TIFF* tif, std::uint32_t& width, std::uint32_t& height)
+{
+    width = height = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    return isValidCanvasSize(width, height);
+}
+
+// Loads the layers; false on any damage or a cancellation.
+bool loadLayers(TIFF* tif, int slot, LayerStack* stack, const StackInfo& info, const std::vector<toff_t>& offsets,
+                awUtil::AsyncTaskProgress* progress, std::uint32_t docWidth, std::uint32_t docHeight)
+{
+    PaintCore.DeleteAllLayers(slot);
+    PaintCore.SetLayerStackMetadata(textTag(tif, kTagXMLMetadata), slot);
+    if (progress)
+        progress->start(awUtil::AsyncTaskProgress::TaskInfo(static_cast<std::int32_t>(docWidth),
+                                                            static_cast<std::int32_t>(docHeight),
+                                                            static_cast<std::int32_t>(info.layerCount)));
+    const float share = 0.98f / static_cast<float>(info.layerCount);
+    std::vector<std::uint8_t> buffer;
+    long index = info.thumbnail;
+    for (long j = 0; j < info.layerCount; ++j) {
+        if (index < 0 || static_cast<std::size_t>(index) >= offsets.size() ||
+            TIFFSetSubDirectory(tif, offsets[static_cast<std::size_t>(index)]) != 1)
+            return false;
+        const LayerInfo attributes = parseLayerAttributes(attributeText(tif, TIFFTAG_MODEL));
+        const char* label = textTag(tif, kTagAdditionalData);
+        const std::string name = textTag(tif, TIFFTAG_PAGENAME) ? textTag(tif, TIFFTAG_PAGENAME) : "";
+        const bool hasName = textTag(tif, TIFFTAG_PAGENAME) != nullptr;
+        const char* metadataText = textTag(tif, kTagXMLMetadata);
+        std::int64_t x = 0, y = 0;
+        std::uint32_t width = 0, height = 0, rowsPerStrip = 0;
+        if (!readPosition(tif, TIFFTAG_XPOSITION, x) || !readPosition(tif, TIFFTAG_YPOSITION, y) ||
+            !directorySize(tif, width, height) || x + width > kPlaneLimit || y + height > kPlaneLimit)
+            return false;
+        // RowsPerStrip sizes the strip buffer and divides the height: 1 to the height only.
+        if (TIFFGetField(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip) != 1 || rowsPerStrip < 1 || rowsPerStrip > height)
+            return false;
+
+        const unsigned flags = attributes.flags ? attributes.flags : eLayerRaster;
+        // A text block of version 2 or later moves the layer by its x and y: the part of the
+        // position that the position tags cannot hold (they are never negative).
+        TextBlock block;
+        aw::Reference<LayerTextObj> text;
+        if (flags & eLayerText)
+            text = readTextObject(tif, x, y, block);
+        const std::int64_t offsetX = text && block.version >= 2 ? block.x : 0;
+        const std::int64_t offsetY = text && block.version >= 2 ? block.y : 0;
+
+        const std::uint8_t fillBytes[4] = {static_cast<std::uint8_t>(attributes.fill),
+                                           static_cast<std::uint8_t>(attributes.fill >> 8),
+                                           static_cast<std::uint8_t>(attributes.fill >> 16),
+                                           static_cast<std::uint8_t>(attributes.fill >> 24)};
+        aw::Reference<ilSmartImage> image(new ilSmartImage(ilPixel(ilUChar, 4, fillBytes)));
+        if (!readLayerStrips(tif, image.get(), x, y, width, height, rowsPerStrip, buffer,
+                             progress, share * static_cast<float>(j), share))
+            return false;
+
+        aw::Reference<Layer> layer(new Layer(image.get(), nullptr, false, false, flags, 0, 0));
+        layer->SetVisible(attributes.visible);
+        layer->SetLocked(attributes.locked);
+        layer->SetOpacity(static_cast<float>(attributes.opacity));
+        if (hasName)
+            layer->SetLayerName(name.c_str());
+        layer->SetLayerColorLabel(static_cast<LayerColorLabel>(label ? FieldReader(label).nextInt() : 0));
+        layer->SetMetadata(metadataText);
+        layer->SetLayerBlendMode(attributes.blendMode);
+        if (text)
+            layer->SetTextObject(text.get());
+        layer->SetOffset(static_cast<float>(offsetX), static_cast<float>(offsetY));
+
+        if (attributes.aux) {
+            std::uint32_t auxWidth = 0, auxHeight = 0;
+            if (static_cast<std::size_t>(index) + 1 >= offsets.size() ||
+                TIFFSetSubDirectory(tif, offsets[static_cast<std::size_t>(index) + 1]) != 1 ||
+                !directorySize(tif, auxWidth, auxHeight))
+                return false;
+            aw::Reference<ilSPMemoryImg> aux = readRgba(tif, auxWidth, auxHeight, false);
+            if (!aux)
+                return false;
+            layer->SetAuxImage(aux.get());
+        }
+        // The layer joins as it is: its image is not copied again, and an open leaves no undo.
+        stack->AddLayer(layer.get(), -2, false);
+        // The stack recomputes some bits of the word when a layer joins; the stored word wins.
+        layer->SetLayerFlags(flags);
+        index += attributes.aux ? 2 : 1;
+        if (progress) {
+            if (progress->cancelled())
+                return false;
+            progress->set(share * static_cast<float>(j + 1));
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+aw::Reference<ilSPMemoryImg> awLayeredTiffIO::openTiffImg(const awOS::Filename& file, int slot, bool& layersLoaded,
+                                                          awFileMetadata* metadata,
+                                                          awUtil::AsyncTaskProgress* progress)
+{
+    // Slot -1 asks for no layers; a slot without a stack loads none either.
+    LayerStack* stack = slot == -1 ? nullptr : PaintCore.LayerStackFromHandle(slot);
+    awLayeredTiffLayout::installLibraryHooks();
+    layersLoaded = false;
+    TiffReadHandle handle(file);
+    TIFF* tif = handle.get();
+    if (!tif)
+        return nullptr;
+    auto failure = [&]() -> aw::Reference<ilSPMemoryImg> {
+        handle.close();
+        if (stack) {
+            PaintCore.DeleteAllLayers(slot);
+            PaintCore.AddLayer(nullptr, nullptr, false, true, true, slot, false, 0, 0, -2, false, false, true);
+        }
+        layersLoaded = false;
+        return nullptr;
+    };
+    std::uint32_t width = 0, height = 0;
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
+    if (!directorySize(tif, width, height) || compression == COMPRESSION_JPEG)
+        return failure();
+    if (metadata)
+        readMetadata(tif, *metadata);
+    const StackInfo info = examine(tif, height);
+    std::vector<toff_t> offsets;
+    if (info.layered && info.layerCount > 0) {
+        std::uint16_t count = 0;
+        toff_t* list = nullptr;
+        if (TIFFGetField(tif, TIFFTAG_SUBIFD, &count, &list) == 1 && list)
+            offsets.assign(list, list + count);
+    }
+
+    aw::Reference<ilSPMemoryImg> picture;
+    long loaded = 0;
+    if (info.layered && info.layerCount > 0 && !offsets.empty() && stack) {
+        layersLoaded = true;
+        if (!loadLayers(tif, slot, stack, info, offsets, progress, width, height))
+            return failure();
+        handle.close();
+        stack->SetCurrentLayer(static_cast<int>(std::clamp<long>(info.currentLayer, 1, stack->GetLayerCount())), false,
+                               false);
+        if (progress)
+            progress->set(1.0f);
+        loaded = stack->GetLayerCount();
+        // The picture only carries the document's size: no pixels of its own.
+        picture = new ilSPMemoryImg(nullptr, ilSize(static_cast<int>(width), static_cast<int>(height), 1, 4), ilUChar,
+                                    ilInterleaved);
+    } else {
+        picture = readRgba(tif, width, height, true);
+        if (!picture)
+            return failure();
+        handle.close();
+    }
+    const long announced = info.layered ? info.layerCount : 0;
+    if (loaded != announced && stack)
+        return failure();
+    if (progress && !progress->cancelled())
+        progress->setStatus(awUtil::AsyncTaskProgress::eSucceeded);
+    return picture;
+}
+
+bool awLayeredTiffIO::getFileMetadata(const awOS::Filename& file, awFileMetadata& metadata) const
+{
+    awLayeredTiffLayout::installLibraryHooks();
+    TiffReadHandle handle(file);
+    TIFF* tif = handle.get();
+    if (!tif)
+        return false;
+    std::uint32_t width = 0, height = 0;
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
+    if (compression == COMPRESSION_JPEG)
+        return false;
+    readMetadata(tif, metadata);
+    metadata.width = static_cast<std::int32_t>(std::min<std::uint32_t>(width, std::numeric_limits<std::int32_t>::max()));
+    metadata.height = static_cast<std::int32_t>(std::min<std::uint32_t>(height, std::numeric_limits<std::int32_t>::max()));
+    const StackInfo info = examine(tif, height);
+    metadata.layerCount = info.layered ? static_cast<std::int32_t>(std::clamp<long>(info.layerCount, 0, 1 << 30))
+                          : info.ours  ? 0
+                                       : 1;
+    return true;
+}
