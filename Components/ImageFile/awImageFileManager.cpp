@@ -3,6 +3,7 @@
 #include "PaintManager.h"
 #include "awFileMetadata.h"
 #include "awFileSystemManager.h"
+#include "IFF/awIffFileIO.h"
 #include "awLayeredTiffIO.h"
 #include "awUtilAsyncTaskProgress.h"
 #include "ilSPMemoryImg.h"
@@ -45,10 +46,14 @@ awString::CString typeFromSignature(const awString::IString& path)
 
 } // namespace
 
-awImageFileManager::awImageFileManager()
+awImageFileManager::awImageFileManager(bool withPictureFormats)
 {
     // Formats of other families join at their rank when they are registered.
     addFormat(eRankLayeredTiff, awLayeredTiffIO::Instance_());
+    if (withPictureFormats) {
+        addFormat(eRankFlattened, new awQuickTimeImageIO);
+        addFormat(eRankIff, new awIffFileIO);
+    }
 }
 
 awImageFileManager* awImageFileManager::makeMeTheOne()
@@ -198,6 +203,17 @@ bool awImageFileManager::saveFlattenedImageToFile(ilSPMemoryImg& image, const aw
     if (type == "GIF")
         return false;
     const awString::CString suffix = typeSuffix(type);
+    // The single-picture exporter, by its type code.
+    if (m_platformImporter && m_platformImporter->canWrite() && m_platformImporter->matchWriteExtension(suffix)) {
+        if (auto* exporter = dynamic_cast<awQuickTimeImageIO*>(m_platformImporter)) {
+            const std::uint32_t code = suffix == ".tiff" ? awQuickTimeImageIO::eTypeTIFF
+                                       : suffix == ".jpeg" ? awQuickTimeImageIO::eTypeJPEG
+                                       : suffix == ".png"  ? awQuickTimeImageIO::eTypePNG
+                                                           : awQuickTimeImageIO::eTypeBMP;
+            (void)exporter;
+            return awQuickTimeImageIO::saveImage(file.path(), image, code, &m_exportSettings, metadata);
+        }
+    }
     for (const aw::Reference<awImageFileIO>& f : m_flattenedFormats)
         if (f->canWrite() && !f->supportMultiLayers() && f->matchWriteExtension(suffix))
             return f->save(image, file, -1, metadata, false, nullptr);

@@ -22,6 +22,7 @@
 
 #include "awImageFileIO.h"
 #include "awOSFilename.h"
+#include "awQuickTimeImageIO.h"
 
 #include <list>
 #include <vector>
@@ -39,8 +40,10 @@ public:
         eRankPenSketch = 7,
     };
 
-    // Registers the formats that exist (the layered TIFF format).
-    awImageFileManager();
+    // Registers the formats that exist: the layered TIFF format and, unless asked not to (tests of
+    // the registry itself), the single-picture formats (our PNG, JPEG, GIF, BMP and TIFF codecs)
+    // and IFF.
+    explicit awImageFileManager(bool withPictureFormats = true);
     virtual ~awImageFileManager() = default;
     awImageFileManager(const awImageFileManager&) = delete;
     awImageFileManager& operator=(const awImageFileManager&) = delete;
@@ -82,7 +85,8 @@ public:
                                                                 awFileMetadata* metadata);
     // The platform importer's size of the file; false without one or when it cannot tell.
     virtual bool getFlattenedImageSize(const awOS::Filename& file, int& width, int& height);
-    // GIF is never written; other types go to the first flattened writer of the type.
+    // GIF is never written. The single-picture exporter writes TIFF, JPEG, PNG and BMP with the
+    // pending export settings; other types go to the first flattened writer of the type.
     virtual bool saveFlattenedImageToFile(ilSPMemoryImg& image, const awOS::Filename& file,
                                           const awString::CString& type, awFileMetadata* metadata);
 
@@ -115,6 +119,9 @@ public:
                                                const awString::IString& suffix, bool checkExisting);
     bool associateFileWithApplicationIfApplicable(const awString::IString& path);
 
+    // The exporter options the save panel edits, used by every single-picture save.
+    awQuickTimeImageIO::ExportSettings& exportSettings() { return m_exportSettings; }
+
 private:
     // The first registered format that has the abilities and lists the suffix.
     awImageFileIO* findFormat(const awString::CString& suffix, bool read, bool write, bool multiLayer);
@@ -123,4 +130,5 @@ private:
     std::vector<int> m_ranks; // m_ranks[i] is m_formats[i]'s rank
     std::vector<aw::Reference<awImageFileIO>> m_flattenedFormats;
     awImageFileIO* m_platformImporter = nullptr;
+    awQuickTimeImageIO::ExportSettings m_exportSettings;
 };

@@ -153,6 +153,46 @@ def xml_seeds():
     write('xml_reader', 'utf16.xml', '<?xml version="1.0" encoding="UTF-16"?><r x="\u00e9"/>'.encode('utf-16'))
 
 
+# --- iff_image_reader: tiled images in IFF chunk files ------------------------------------------
+# FOR4 CIMG { TBHD (32 bytes), FOR4 TBMP { RGBA tiles: box x1 y1 x2 y2, then data } }, big-endian.
+def iff_chunk(cid, data, align=4, size=None):
+    out = cid + struct.pack('>I', len(data) if size is None else size) + data
+    return out + b'\0' * (-len(data) % align)
+
+
+def iff_group(gid, gtype, contents, align=4, size=None):
+    return iff_chunk(gid, gtype + contents, align, size)
+
+
+def iff_image(width, height, flags, compression, tiles, header_len=32):
+    tbhd = struct.pack('>IIHHIHHIII', width, height, 0, 0, flags, 0, 0, compression, 0, 0)
+    tbhd = (tbhd + b'\0' * 64)[:header_len]
+    body = b''.join(iff_chunk(b'RGBA', struct.pack('>HHHH', *box) + data) for box, data in tiles)
+    return iff_group(b'FOR4', b'CIMG', iff_chunk(b'TBHD', tbhd) + iff_group(b'FOR4', b'TBMP', body))
+
+
+def iff_seeds():
+    rgba = 3  # colour and alpha present
+    raw = bytes(range(64))  # 4 x 4 pixels, A B G R each
+    write('iff_image_reader', 'stored-4x4', iff_image(4, 4, rgba, 0, [((0, 0, 3, 3), raw)]))
+    planes = bytes([0x8F, 0xFF]) + bytes([0x8F, 1]) + bytes([0x8F, 2]) + bytes([0x0F]) + bytes(range(16))
+    write('iff_image_reader', 'rle-4x4', iff_image(4, 4, rgba, 1, [((0, 0, 3, 3), planes)]))
+    qrl = b''.join(bytes([0x83, 9, 8, 7]) for _ in range(4)) + b''.join(bytes([0x83, 0x80]) for _ in range(4))
+    write('iff_image_reader', 'qrl-4x4', iff_image(4, 4, rgba, 2, [((0, 0, 3, 3), qrl)]))
+    qr4 = b''.join(bytes([0x03]) + bytes(range(16)) for _ in range(4))
+    write('iff_image_reader', 'qr4-4x4', iff_image(4, 4, rgba, 3, [((0, 0, 3, 3), qr4)]))
+    two = [((0, 2, 3, 3), raw[:32]), ((0, 0, 3, 1), raw[32:])]
+    write('iff_image_reader', 'lower-tile-first', iff_image(4, 4, rgba, 0, two))
+    write('iff_image_reader', 'grey-no-alpha', iff_image(2, 2, 0, 0, [((0, 0, 1, 1), bytes([1, 2, 3, 4]))]))
+    write('iff_image_reader', 'box-past-width', iff_image(4, 1, rgba, 0, [((2, 0, 4, 0), bytes(12))]))
+    write('iff_image_reader', 'box-reversed', iff_image(4, 1, rgba, 0, [((3, 0, 0, 0), bytes(16))]))
+    write('iff_image_reader', 'header-40-bytes', iff_image(1, 1, rgba, 0, [((0, 0, 0, 0), bytes(4))], 40))
+    write('iff_image_reader', 'huge-size', iff_image(60000, 60000, rgba, 0, [((0, 0, 0, 0), bytes(4))]))
+    write('iff_image_reader', 'rle-count-past-plane', iff_image(3, 1, 2, 1, [((0, 0, 2, 0), bytes([0x84, 1, 0x84, 1]))]))
+    write('iff_image_reader', 'cut-short', iff_image(4, 4, rgba, 0, [((0, 0, 3, 3), raw)])[:-20])
+    write('iff_image_reader', 'unknown-size-group',
+          iff_group(b'FOR4', b'CIMG', iff_chunk(b'GEND', b''), size=0x80000001))
+    write('iff_image_reader', 'form-2-byte', iff_group(b'FORM', b'CIMG', iff_chunk(b'TBHD', bytes(32), 2), 2))
 # --- layered_tiff_reader: layered TIFF documents ------------------------------------------------
 # A little-endian classic TIFF: the main directory (the composite) and its sub-directories (the
 # layers), each given as a list of (tag, type, values) and the raw bytes of its strips. Types:
@@ -292,4 +332,5 @@ if __name__ == '__main__':
     zip_seeds()
     strings_seeds()
     xml_seeds()
+    iff_seeds()
     layered_tiff_seeds()

@@ -253,6 +253,8 @@ awUtil::Error decodeJPEG(const std::uint8_t* data, std::size_t size, const awStr
 
 }  // namespace
 
+void premultiply(std::uint8_t* rgba, std::size_t count) { premultiplyPicture(rgba, count); }
+
 awUtil::Error readMemory(const void* data, std::size_t size, const awString::IString& name,
                          aw::Reference<ilSPMemoryImg>& image, Resolution* resolution)
 {

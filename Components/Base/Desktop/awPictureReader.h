@@ -13,6 +13,7 @@
 #include "ilSPMemoryImg.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace awPictureReader {
 
@@ -41,5 +42,10 @@ struct Resolution {
 // The same from bytes in memory (name is used in messages only).
 [[nodiscard]] awUtil::Error readMemory(const void* data, std::size_t size, const awString::IString& name,
                                        aw::Reference<ilSPMemoryImg>& image, Resolution* resolution = nullptr);
+
+// Premultiplies count pixels of straight-alpha R G B A bytes in place, rounded to nearest, as
+// every read does: no colour channel exceeds its alpha and opaque pixels keep their values.
+// For the other picture decoders of the system.
+void premultiply(std::uint8_t* rgba, std::size_t count);
 
 }  // namespace awPictureReader

@@ -81,12 +81,20 @@ TEST_F(awImageFileManagerTest, TypesBySuffixAndBySignature)
 
 TEST_F(awImageFileManagerTest, RegistryAnswersByType)
 {
-    ASSERT_EQ(manager.formats().size(), 1u);
+    // Layered TIFF, then single pictures, then IFF.
+    ASSERT_EQ(manager.formats().size(), 3u);
     EXPECT_EQ(manager.formats()[0].get(), awLayeredTiffIO::Instance_());
+    EXPECT_TRUE(dynamic_cast<awQuickTimeImageIO*>(manager.formats()[1].get()));
+    EXPECT_EQ(manager.flattenedFormats()[0].get(), manager.formats()[1].get());
     EXPECT_TRUE(manager.canReadImageFileType("TIFF"));
     EXPECT_TRUE(manager.canWriteImageFileType("TIFF"));
     EXPECT_TRUE(manager.canWriteMultilayerImageFileType("TIFF"));
-    EXPECT_FALSE(manager.canReadImageFileType("JPEG"));
+    EXPECT_TRUE(manager.canReadImageFileType("JPEG"));
+    EXPECT_TRUE(manager.canReadImageFileType("IFF"));
+    EXPECT_FALSE(manager.canWriteImageFileType("IFF"));
+    EXPECT_FALSE(manager.canWriteImageFileType("GIF"));
+    EXPECT_FALSE(manager.canWriteMultilayerImageFileType("PNG"));
+    EXPECT_FALSE(manager.canReadImageFileType("PSD"));
     EXPECT_FALSE(manager.canReadImageFileType(""));
     EXPECT_FALSE(awLayeredTiffIO::Instance_()->matchReadExtension(".TIF"));
     EXPECT_FALSE(manager.setFileTypeIfApplicable(L"/tmp/x.tif", "TIFF"));
@@ -95,7 +103,7 @@ TEST_F(awImageFileManagerTest, RegistryAnswersByType)
 
     // Formats join at their rank, whenever they are added; the platform importer heads the
     // flattened list.
-    awImageFileManager ordered;
+    awImageFileManager ordered(false);
     auto* tzd = new StubFormat(true, false, false);
     auto* importer = new StubFormat(true, false, false);
     auto* iff = new StubFormat(true, false, false);
@@ -125,7 +133,7 @@ TEST_F(awImageFileManagerTest, ReadableSizeComesFromTheFirstFormatThatTells)
             return true;
         }
     };
-    awImageFileManager sized;
+    awImageFileManager sized(false);
     sized.addFormat(awImageFileManager::eRankIff, new Sized);
     awString::CString type; // empty counts as "tiff"
     const awOS::Filename file = path(dir / "any.tif");
@@ -149,7 +157,13 @@ TEST_F(awImageFileManagerTest, SavesAndOpensLayeredFiles)
     EXPECT_EQ(progress.getStatus(), awUtil::AsyncTaskProgress::eSucceeded);
     EXPECT_FALSE(manager.saveLayeredImageToFile(*composite, slot, nullptr, path(dir / "doc.gif"), "GIF", false,
                                                 nullptr));
-    EXPECT_FALSE(manager.saveFlattenedImageToFile(*composite, path(dir / "doc.png"), "PNG", nullptr));
+    // Single pictures go through the picture exporter and come back through its importer.
+    ASSERT_TRUE(manager.saveFlattenedImageToFile(*composite, path(dir / "doc.png"), "PNG", nullptr));
+    awString::CString pngType;
+    aw::Reference<ilSPMemoryImg> png = manager.openFlattenedImageFile(path(dir / "doc.png"), pngType, nullptr);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->getWidth(), 32);
+    EXPECT_EQ(std::string(pngType.asChar()), "PNG");
 
     unsigned count = 0;
     ASSERT_TRUE(manager.getImageLayerCount(path(file), count));
@@ -215,11 +229,12 @@ TEST_F(awImageFileManagerTest, NextAndPreviousFilesOfAFolder)
         writeBytes(dir / name, {'x'});
     std::list<awOS::Filename> files;
     ASSERT_TRUE(manager.getSortedImageFilesForDirectory(awString::IString(dir.path().c_str(), awString::eUTF8), files));
-    EXPECT_EQ(baseNames(files), (std::vector<std::string>{"Img1.tif", "img2.tif", "img10.tif"}));
+    // Every kind a format reads (single pictures too), never notes.
+    EXPECT_EQ(baseNames(files), (std::vector<std::string>{"Img1.tif", "img2.tif", "img10.tif", "photo.jpg"}));
 
     ASSERT_TRUE(manager.getNextImageFiles(path(dir / "img2.tif"), files));
-    EXPECT_EQ(baseNames(files), (std::vector<std::string>{"img10.tif"}));
-    ASSERT_TRUE(manager.getNextImageFiles(path(dir / "img10.tif"), files));
+    EXPECT_EQ(baseNames(files), (std::vector<std::string>{"img10.tif", "photo.jpg"}));
+    ASSERT_TRUE(manager.getNextImageFiles(path(dir / "photo.jpg"), files));
     EXPECT_TRUE(files.empty());
     ASSERT_TRUE(manager.getPreviousImageFiles(path(dir / "img10.tif"), files));
     EXPECT_EQ(baseNames(files), (std::vector<std::string>{"Img1.tif", "img2.tif"}));

@@ -1,5 +1,8 @@
 #include "FakeLinks.h"
 
+#include "PaintManager.h"
+#include "ilSPMemoryImg.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,10 +20,38 @@ ScopedFakeLinks::ScopedFakeLinks()
 {
     TpBrushLink::sInstall(&brush);
     TpPaintEngineLink::sInstall(&engine);
+    TpCanvasLink::sInstall(&canvas);
+    TpPanelLink::sInstall(&panels);
+    TpProgressDisplay::sInstall(&progress);
 }
 
 ScopedFakeLinks::~ScopedFakeLinks()
 {
     TpBrushLink::sInstall(nullptr);
     TpPaintEngineLink::sInstall(nullptr);
+    TpCanvasLink::sInstall(nullptr);
+    TpPanelLink::sInstall(nullptr);
+    TpProgressDisplay::sInstall(nullptr);
+}
+
+int FakeCanvasLink::GetLayerStackHandle() { return m_slot >= 0 ? m_slot : PaintCore.GetCurrentLayerStack(); }
+
+aw::Reference<ilSPMemoryImg> FakeCanvasLink::CacheCanvasImage()
+{
+    ++caches;
+    if (m_image)
+        return m_image;
+    return PaintCore.GetCompositeImage(GetLayerStackHandle());
+}
+
+void FakeCanvasLink::setCanvasImage(aw::Reference<ilSPMemoryImg> image) { m_image = std::move(image); }
+
+void FakeProgressDisplay::showDialog(TpProgressSource& source)
+{
+    ++shows;
+    titles.push_back(source.getTitle().asUTF8());
+    if (cancelOnShow && source.enableCancelButton())
+        source.cancel();
+    while (!source.isFinished())
+        source.tick();
 }

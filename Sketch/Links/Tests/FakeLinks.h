@@ -3,7 +3,13 @@
 // answers what the test set; ScopedFakeLinks installs them for one test and removes them after.
 
 #include "TpBrushLink.h"
+#include "TpCanvasLink.h"
 #include "TpPaintEngineLink.h"
+#include "TpPanelLink.h"
+#include "TpProgressDisplay.h"
+
+#include <string>
+#include <vector>
 
 class FakeBrushLink final : public TpBrushLink {
 public:
@@ -32,6 +38,107 @@ private:
     int m_calls = 0;
 };
 
+// A canvas controller over the paint engine: its stack is the slot the test set (else the
+// engine's current one), its cached canvas image the test's (else the engine's composite of that
+// stack). Records the busy flag's changes and the edited marks in order.
+class FakeCanvasLink final : public TpCanvasLink {
+public:
+    bool setDocument(TpSketchDocument* document, bool, bool) override
+    {
+        documents.push_back(document);
+        return true;
+    }
+    bool setLayerStackBusy(bool busy) override
+    {
+        const bool previous = m_busy;
+        m_busy = busy;
+        busyChanges.push_back(busy);
+        return previous;
+    }
+    bool isLayerStackBusy() const override { return m_busy; }
+    void setDocumentIsDirty(bool dirty) override { dirtyMarks.push_back(dirty); }
+    int GetLayerStackHandle() override;
+    aw::Reference<ilSPMemoryImg> CacheCanvasImage() override;
+    void RestoreCanvasImage() override { ++restores; }
+    void ShrinkCanvasImage() override { ++shrinks; }
+    bool blockRedraw(bool block) override
+    {
+        const bool previous = redrawBlocked;
+        redrawBlocked = block;
+        return previous;
+    }
+    bool isRedrawBlocked() override { return redrawBlocked; }
+    // A redraw while blocked is counted apart: the real view draws nothing then.
+    void redrawAll() override { ++(redrawBlocked ? blockedRedraws : redraws); }
+    void requestRenewCanvasTextures() override { ++textureRenewals; }
+    void onActualSize(bool) override { ++actualSizes; }
+    ilTile GetVFBBounds() override { return vfbBounds; }
+    bool RenderText(void*) override
+    {
+        ++textRenders;
+        return true;
+    }
+
+    void setStack(int slot) { m_slot = slot; }
+    void setCanvasImage(aw::Reference<ilSPMemoryImg> image);
+
+    std::vector<TpSketchDocument*> documents;
+    std::vector<bool> busyChanges;
+    std::vector<bool> dirtyMarks;
+    int caches = 0;
+    int restores = 0;
+    int shrinks = 0;
+    bool redrawBlocked = false;
+    int redraws = 0;
+    int blockedRedraws = 0;
+    int textureRenewals = 0;
+    int actualSizes = 0;
+    int textRenders = 0;
+    ilTile vfbBounds{0, 0, 0, 800, 600, 1};
+
+private:
+    bool m_busy = false;
+    int m_slot = -1;
+    aw::Reference<ilSPMemoryImg> m_image;
+};
+
+// Panels that remember what they were told: visibility per panel, the lagoon's nub mode, the
+// panels recorded as visible for the next start and the undo-button refreshes.
+class FakePanelLink final : public TpPanelLink {
+public:
+    bool isVisible(Panel panel) override { return visible[panel]; }
+    void show(Panel panel) override { visible[panel] = true; }
+    void hide(Panel panel) override { visible[panel] = false; }
+    void persistVisible(Panel panel) override { persisted.push_back(panel); }
+    bool isLagoonNub() override { return nub; }
+    void setLagoonNub(bool on) override { nub = on; }
+    void updateUndoConnection() override { ++undoRefreshes; }
+    void refreshLayerPanel() override { ++layerPanelRefreshes; }
+    void setUpdatesBlocked(bool blocked, bool) override { updatesBlocked.push_back(blocked); }
+    void onActiveLayerChanged(int layer) override { activeLayers.push_back(layer); }
+    void setText(LayerTextObj* text) override { texts.push_back(text); }
+
+    bool visible[ePanelCount] = {};
+    bool nub = false;
+    std::vector<Panel> persisted;
+    int undoRefreshes = 0;
+    int layerPanelRefreshes = 0;
+    std::vector<bool> updatesBlocked;
+    std::vector<int> activeLayers;
+    std::vector<LayerTextObj*> texts;
+};
+
+// A progress dialog that ticks its source until it is finished, without a window. With
+// cancelOnShow it presses Cancel at once (when the button is offered).
+class FakeProgressDisplay final : public TpProgressDisplay {
+public:
+    void showDialog(TpProgressSource& source) override;
+
+    bool cancelOnShow = false;
+    int shows = 0;
+    std::vector<std::string> titles;
+};
+
 class ScopedFakeLinks {
 public:
     ScopedFakeLinks();
@@ -40,4 +147,7 @@ public:
     ScopedFakeLinks& operator=(const ScopedFakeLinks&) = delete;
     FakeBrushLink brush;
     FakePaintEngineLink engine;
+    FakeCanvasLink canvas;
+    FakePanelLink panels;
+    FakeProgressDisplay progress;
 };

@@ -1,0 +1,478 @@
+// Reading single pictures: PNG and JPEG through the picture reader, GIF through giflib, BMP by
+// our own small decoder, TIFF through libtiff's RGBA interface; and their sizes from the header.
+#include "FlatPictureCodecsImpl.h"
+
+#include "awPictureReader.h"
+
+#include <gif_lib.h>
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace FlatPictureCodecs {
+
+namespace {
+
+std::uint32_t flatLE32(const std::uint8_t* p) { return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24; }
+std::uint16_t flatLE16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
+std::uint32_t flatBE32(const std::uint8_t* p) { return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3]; }
+
+aw::Reference<ilSPMemoryImg> flatNewPicture(int w, int h, std::uint8_t*& pixels)
+{
+    pixels = nullptr;
+    aw::Reference<ilSPMemoryImg> image;
+    try {
+        image = new ilSPMemoryImg(ilSize(w, h, 1, 4), ilUChar, ilInterleaved);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    pixels = static_cast<std::uint8_t*>(image->getDataPtr());
+    if (!pixels)
+        return {};
+    return image;
+}
+
+// TIFF diagnostics of a damaged file are the reader's answer, not something to print.
+int flatTiffQuiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+TIFF* flatTiffOpen(const std::string& path)
+{
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options)
+        return nullptr;
+    TIFFOpenOptionsSetErrorHandlerExtR(options, flatTiffQuiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, flatTiffQuiet, nullptr);
+    TIFF* tif = TIFFOpenExt(path.c_str(), "r", options);
+    TIFFOpenOptionsFree(options);
+    return tif;
+}
+
+struct FlatTiffCloser {
+    void operator()(TIFF* t) const { TIFFClose(t); }
+};
+
+// PNG: IHDR's width, height and bit depth. JPEG: the first start-of-frame marker.
+bool flatPngHeader(const std::uint8_t* d, std::size_t n, int& w, int& h, int& depth)
+{
+    if (n < 33 || std::memcmp(d + 12, "IHDR", 4) != 0)
+        return false;
+    w = int(std::min<std::uint32_t>(flatBE32(d + 16), 0x7FFFFFFF));
+    h = int(std::min<std::uint32_t>(flatBE32(d + 20), 0x7FFFFFFF));
+    depth = d[24];
+    return true;
+}
+
+bool flatJpegHeader(const std::uint8_t* d, std::size_t n, int& w, int& h)
+{
+    std::size_t pos = 2;
+    while (pos + 4 <= n) {
+        if (d[pos] != 0xFF)
+            return false;
+        const std::uint8_t marker = d[pos + 1];
+        if (marker == 0xFF) {
+            ++pos;
+            continue;
+        }
+        if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+            pos += 2;
+            continue;
+        }
+        const std::size_t length = std::size_t(d[pos + 2]) << 8 | d[pos + 3];
+        const bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (startOfFrame) {
+            if (pos + 9 > n)
+                return false;
+            h = int(std::size_t(d[pos + 5]) << 8 | d[pos + 6]);
+            w = int(std::size_t(d[pos + 7]) << 8 | d[pos + 8]);
+            return w > 0 && h > 0;
+        }
+        if (length < 2)
+            return false;
+        pos += 2 + length;
+    }
+    return false;
+}
+
+// The BMP headers this decoder reads: the 14-byte file header, then a DIB header of 40 bytes or
+// more (the 12-byte core header of old OS/2 files too).
+struct FlatBmpInfo {
+    std::uint32_t pixelOffset = 0;
+    std::uint32_t headerSize = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;  // negative: rows top first
+    std::uint16_t bitCount = 0;
+    std::uint32_t compression = 0;
+    std::uint32_t colours = 0;
+    std::uint32_t masks[4] = {0, 0, 0, 0};  // R, G, B, A
+    std::int32_t xPerMetre = 0;
+    std::int32_t yPerMetre = 0;
+};
+
+bool flatBmpInfo(const std::uint8_t* d, std::size_t n, FlatBmpInfo& info)
+{
+    if (n < 26 || d[0] != 'B' || d[1] != 'M')
+        return false;
+    info.pixelOffset = flatLE32(d + 10);
+    info.headerSize = flatLE32(d + 14);
+    if (info.headerSize == 12) {
+        info.width = flatLE16(d + 18);
+        info.height = std::int16_t(flatLE16(d + 20));
+        info.bitCount = flatLE16(d + 24);
+        return true;
+    }
+    if (info.headerSize < 40 || n < 14 + std::size_t(info.headerSize))
+        return false;
+    info.width = std::int32_t(flatLE32(d + 18));
+    info.height = std::int32_t(flatLE32(d + 22));
+    info.bitCount = flatLE16(d + 28);
+    info.compression = flatLE32(d + 30);
+    info.xPerMetre = std::int32_t(flatLE32(d + 38));
+    info.yPerMetre = std::int32_t(flatLE32(d + 42));
+    info.colours = flatLE32(d + 46);
+    if (info.compression == 3 || info.compression == 6) {  // bit fields: masks after a 40-byte header
+        const std::size_t at = 14 + 40;
+        const int count = info.headerSize >= 56 || info.compression == 6 ? 4 : 3;
+        if (info.headerSize >= 52) {
+            for (int i = 0; i < count && i < 4; ++i)
+                info.masks[i] = flatLE32(d + at + std::size_t(i) * 4);
+        } else if (n >= at + 12) {
+            for (int i = 0; i < 3; ++i)
+                info.masks[i] = flatLE32(d + at + std::size_t(i) * 4);
+        }
+    }
+    return true;
+}
+
+// The value of a bit-field channel, scaled to 8 bits.
+std::uint8_t flatMaskValue(std::uint32_t pixel, std::uint32_t mask)
+{
+    if (!mask)
+        return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1u))
+        ++shift;
+    const std::uint32_t bits = mask >> shift;
+    const std::uint32_t v = (pixel & mask) >> shift;
+    if (bits == 0xFF)
+        return std::uint8_t(v);
+    return std::uint8_t((std::uint64_t(v) * 255 + bits / 2) / bits);
+}
+
+} // namespace
+
+bool sizeAllowed(std::int64_t width, std::int64_t height)
+{
+    return width >= 1 && height >= 1 && width <= 30000 && height <= 30000 && width * height <= 40960000;
+}
+
+Kind sniff(const std::uint8_t* d, std::size_t n)
+{
+    static const std::uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (n >= 8 && std::memcmp(d, png, 8) == 0)
+        return Kind::ePNG;
+    if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF)
+        return Kind::eJPEG;
+    if (n >= 6 && (std::memcmp(d, "GIF87a", 6) == 0 || std::memcmp(d, "GIF89a", 6) == 0))
+        return Kind::eGIF;
+    if (n >= 2 && d[0] == 'B' && d[1] == 'M')
+        return Kind::eBMP;
+    if (n >= 4 && ((d[0] == 'I' && d[1] == 'I' && d[2] == 42 && d[3] == 0) || (d[0] == 'M' && d[1] == 'M' && d[2] == 0 && d[3] == 42)))
+        return Kind::eTIFF;
+    return Kind::eUnknown;
+}
+
+bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    bytes.clear();
+    std::uint8_t buffer[65536];
+    std::size_t got;
+    bool ok = true;
+    try {
+        while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            bytes.insert(bytes.end(), buffer, buffer + got);
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    ok = ok && !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+bool readDimension(const std::string& path, int& width, int& height)
+{
+    // The header alone: the first 64 KB cover every header read here (JPEG markers before the
+    // frame can be longer; then the whole file is read).
+    std::uint8_t head[65536];
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    const std::size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    int w = 0, h = 0, depth = 0;
+    switch (sniff(head, n)) {
+    case Kind::ePNG:
+        if (!flatPngHeader(head, n, w, h, depth))
+            return false;
+        break;
+    case Kind::eJPEG:
+        if (!flatJpegHeader(head, n, w, h)) {
+            std::vector<std::uint8_t> all;
+            if (n < sizeof head || !readWholeFile(path, all) || !flatJpegHeader(all.data(), all.size(), w, h))
+                return false;
+        }
+        break;
+    case Kind::eGIF:
+        if (n < 10)
+            return false;
+        w = flatLE16(head + 6);
+        h = flatLE16(head + 8);
+        break;
+    case Kind::eBMP: {
+        FlatBmpInfo info;
+        if (!flatBmpInfo(head, n, info) || info.width <= 0 || info.height == 0 || info.width > 0x7FFFFFFF ||
+            info.height < -0x7FFFFFFF)
+            return false;
+        w = int(info.width);
+        h = int(info.height < 0 ? -info.height : info.height);
+        break;
+    }
+    case Kind::eTIFF: {
+        std::unique_ptr<TIFF, FlatTiffCloser> tif(flatTiffOpen(path));
+        std::uint32_t tw = 0, th = 0;
+        if (!tif || !TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &tw) || !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &th) ||
+            tw > 0x7FFFFFFF || th > 0x7FFFFFFF)
+            return false;
+        w = int(tw);
+        h = int(th);
+        break;
+    }
+    case Kind::eUnknown:
+        return false;
+    }
+    if (w <= 0 || h <= 0)
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+bool decodePngOrJpeg(const std::vector<std::uint8_t>& bytes, const std::string& name, Decoded& out)
+{
+    int w = 0, h = 0, depth = 0;
+    // 16 bits per sample is refused (the next format may read it exactly).
+    if (sniff(bytes.data(), bytes.size()) == Kind::ePNG &&
+        (!flatPngHeader(bytes.data(), bytes.size(), w, h, depth) || depth == 16))
+        return false;
+    aw::Reference<ilSPMemoryImg> image;
+    awPictureReader::Resolution resolution;
+    const awUtil::Error read = awPictureReader::readMemory(bytes.data(), bytes.size(), awString::IString(name.c_str(), awString::eUTF8),
+                                                           image, &resolution);
+    if (read.failed() || !image)
+        return false;
+    out.image = image;
+    out.xPerInch = resolution.x;
+    out.yPerInch = resolution.y;
+    return true;
+}
+
+bool decodeGif(const std::vector<std::uint8_t>& bytes, Decoded& out)
+{
+    struct Source {
+        const std::vector<std::uint8_t>* bytes;
+        std::size_t at;
+    } source{&bytes, 0};
+    auto readFn = [](GifFileType* gif, GifByteType* buf, int n) -> int {
+        auto* s = static_cast<Source*>(gif->UserData);
+        const std::size_t take = std::min<std::size_t>(std::size_t(std::max(n, 0)), s->bytes->size() - s->at);
+        std::memcpy(buf, s->bytes->data() + s->at, take);
+        s->at += take;
+        return int(take);
+    };
+    int error = 0;
+    GifFileType* gif = DGifOpen(&source, readFn, &error);
+    if (!gif)
+        return false;
+    struct GifCloser {
+        GifFileType* g;
+        ~GifCloser()
+        {
+            int e = 0;
+            DGifCloseFile(g, &e);
+        }
+    } closer{gif};
+    // The screen size bounds everything before the frames are decoded.
+    if (!sizeAllowed(gif->SWidth, gif->SHeight))
+        return false;
+    if (DGifSlurp(gif) != GIF_OK || gif->ImageCount < 1)
+        return false;
+    const SavedImage& frame = gif->SavedImages[0];
+    const GifImageDesc& desc = frame.ImageDesc;
+    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+    if (!map || !frame.RasterBits)
+        return false;
+    int transparent = -1;
+    GraphicsControlBlock gcb;
+    if (DGifSavedExtensionToGCB(gif, 0, &gcb) == GIF_OK)
+        transparent = gcb.TransparentColor;
+    const int w = gif->SWidth, h = gif->SHeight;
+    std::uint8_t* pixels = nullptr;
+    aw::Reference<ilSPMemoryImg> image = flatNewPicture(w, h, pixels);
+    if (!image)
+        return false;
+    std::memset(pixels, 0, std::size_t(w) * std::size_t(h) * 4);
+    // The first frame at its place on the screen, clipped to it; the rest of the screen stays
+    // transparent.
+    for (int y = 0; y < desc.Height; ++y) {
+        const int sy = desc.Top + y;
+        if (sy < 0 || sy >= h)
+            continue;
+        std::uint8_t* row = pixels + std::size_t(h - 1 - sy) * std::size_t(w) * 4;
+        for (int x = 0; x < desc.Width; ++x) {
+            const int sx = desc.Left + x;
+            if (sx < 0 || sx >= w)
+                continue;
+            const int index = frame.RasterBits[std::size_t(y) * std::size_t(desc.Width) + std::size_t(x)];
+            if (index == transparent || index >= map->ColorCount)
+                continue;
+            const GifColorType c = map->Colors[index];
+            std::uint8_t* p = row + std::size_t(sx) * 4;
+            p[0] = c.Red;
+            p[1] = c.Green;
+            p[2] = c.Blue;
+            p[3] = 255;
+        }
+    }
+    out.image = image;
+    out.xPerInch = out.yPerInch = 72.0;
+    return true;
+}
+
+bool decodeBmp(const std::vector<std::uint8_t>& bytes, Decoded& out)
+{
+    const std::uint8_t* d = bytes.data();
+    const std::size_t n = bytes.size();
+    FlatBmpInfo info;
+    if (!flatBmpInfo(d, n, info))
+        return false;
+    const std::int64_t w = info.width;
+    const std::int64_t h = info.height < 0 ? -info.height : info.height;
+    if (!sizeAllowed(w, h))
+        return false;
+    const int bits = info.bitCount;
+    const bool bitFields = info.compression == 3 || info.compression == 6;
+    if (!(info.compression == 0 || (bitFields && (bits == 16 || bits == 32))))
+        return false;  // run-length and embedded JPEG or PNG pictures are not read
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return false;
+    std::uint32_t masks[4] = {info.masks[0], info.masks[1], info.masks[2], info.masks[3]};
+    if (!bitFields) {
+        if (bits == 16) {
+            masks[0] = 0x7C00;
+            masks[1] = 0x03E0;
+            masks[2] = 0x001F;
+        } else if (bits == 32) {
+            masks[0] = 0x00FF0000;
+            masks[1] = 0x0000FF00;
+            masks[2] = 0x000000FF;
+            masks[3] = 0;  // the fourth byte of a plain 32-bit file is not alpha
+        }
+    }
+    // The palette: 4 bytes an entry (3 for the core header), after the DIB header and masks.
+    std::vector<std::uint8_t> palette;
+    if (bits <= 8) {
+        const std::size_t entryBytes = info.headerSize == 12 ? 3 : 4;
+        std::size_t count = info.colours ? info.colours : (std::size_t(1) << bits);
+        count = std::min<std::size_t>(count, 256);
+        const std::size_t at = 14 + info.headerSize;
+        if (at > n || (n - at) / entryBytes < count)
+            return false;
+        palette.assign(256 * 4, 0);
+        for (std::size_t i = 0; i < count; ++i)
+            std::memcpy(&palette[i * 4], d + at + i * entryBytes, 3);
+    }
+    const std::size_t rowBytes = ((std::size_t(w) * std::size_t(bits) + 31) / 32) * 4;
+    if (info.pixelOffset > n || (n - info.pixelOffset) / rowBytes < std::size_t(h))
+        return false;
+    std::uint8_t* pixels = nullptr;
+    aw::Reference<ilSPMemoryImg> image = flatNewPicture(int(w), int(h), pixels);
+    if (!image)
+        return false;
+    const bool topDown = info.height < 0;
+    for (std::int64_t fileRow = 0; fileRow < h; ++fileRow) {
+        const std::uint8_t* src = d + info.pixelOffset + std::size_t(fileRow) * rowBytes;
+        // Bottom-up files store the bottom row first, which is row 0 of the picture.
+        const std::int64_t y = topDown ? h - 1 - fileRow : fileRow;
+        std::uint8_t* dst = pixels + std::size_t(y) * std::size_t(w) * 4;
+        for (std::int64_t x = 0; x < w; ++x, dst += 4) {
+            if (bits <= 8) {
+                const std::size_t bit = std::size_t(x) * std::size_t(bits);
+                const unsigned index = (src[bit / 8] >> (8 - bits - int(bit % 8))) & ((1u << bits) - 1);
+                const std::uint8_t* bgr = &palette[index * 4];
+                dst[0] = bgr[2];
+                dst[1] = bgr[1];
+                dst[2] = bgr[0];
+                dst[3] = 255;
+            } else if (bits == 24) {
+                const std::uint8_t* p = src + x * 3;
+                dst[0] = p[2];
+                dst[1] = p[1];
+                dst[2] = p[0];
+                dst[3] = 255;
+            } else {
+                const std::uint32_t v = bits == 16 ? flatLE16(src + x * 2) : flatLE32(src + x * 4);
+                dst[0] = flatMaskValue(v, masks[0]);
+                dst[1] = flatMaskValue(v, masks[1]);
+                dst[2] = flatMaskValue(v, masks[2]);
+                dst[3] = masks[3] ? flatMaskValue(v, masks[3]) : 255;
+            }
+        }
+    }
+    awPictureReader::premultiply(pixels, std::size_t(w) * std::size_t(h));
+    out.image = image;
+    out.xPerInch = info.xPerMetre > 0 ? info.xPerMetre * 0.0254 : 72.0;
+    out.yPerInch = info.yPerMetre > 0 ? info.yPerMetre * 0.0254 : 72.0;
+    return true;
+}
+
+bool decodeTiff(const std::string& path, Decoded& out)
+{
+    std::unique_ptr<TIFF, FlatTiffCloser> tif(flatTiffOpen(path));
+    if (!tif)
+        return false;
+    std::uint32_t w = 0, h = 0;
+    std::uint16_t bitsPerSample = 1, planar = PLANARCONFIG_CONTIG;
+    if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h))
+        return false;
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
+    if (bitsPerSample > 8 || planar != PLANARCONFIG_CONTIG || !sizeAllowed(w, h))
+        return false;
+    char message[1024] = {};
+    if (!TIFFRGBAImageOK(tif.get(), message))
+        return false;
+    std::uint8_t* pixels = nullptr;
+    aw::Reference<ilSPMemoryImg> image = flatNewPicture(int(w), int(h), pixels);
+    if (!image)
+        return false;
+    // Packed words with red in the low byte are the picture's byte order; bottom-left
+    // orientation puts the bottom row first. Unassociated alpha comes back premultiplied.
+    if (!TIFFReadRGBAImageOriented(tif.get(), w, h, reinterpret_cast<std::uint32_t*>(pixels), ORIENTATION_BOTLEFT, 0))
+        return false;
+    float xr = 0.0f, yr = 0.0f;
+    std::uint16_t unit = RESUNIT_INCH;
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_RESOLUTIONUNIT, &unit);
+    const double toInch = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
+    out.xPerInch = TIFFGetField(tif.get(), TIFFTAG_XRESOLUTION, &xr) && xr > 0 && unit != RESUNIT_NONE ? xr * toInch : 72.0;
+    out.yPerInch = TIFFGetField(tif.get(), TIFFTAG_YRESOLUTION, &yr) && yr > 0 && unit != RESUNIT_NONE ? yr * toInch : 72.0;
+    out.image = image;
+    return true;
+}
+
+} // namespace FlatPictureCodecs

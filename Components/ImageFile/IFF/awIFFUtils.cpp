@@ -1,0 +1,73 @@
+#include "awIFFUtils.h"
+
+#include "ILImageFile.h"
+#include "awOSFilename.h"
+#include "ilSPMemoryImg.h"
+
+#include <cstring>
+#include <mutex>
+#include <new>
+
+namespace {
+
+std::mutex& iffLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+struct IffImageCloser {
+    ILfile* image;
+    ~IffImageCloser()
+    {
+        if (image)
+            ILclose(image);
+    }
+};
+
+} // namespace
+
+bool awIFFUtils::getImageSize(const awOS::Filename& filename, int& width, int& height)
+{
+    std::lock_guard<std::mutex> hold(iffLock());
+    flerrno = 0;
+    IffImageCloser file{ILopenRead(filename.path().asUTF8())};
+    if (!file.image || FLerror() != 0)
+        return false;
+    int w = 0, h = 0;
+    if (ILgetsize(file.image, &w, &h) != 0)
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+aw::Reference<ilSPMemoryImg> awIFFUtils::openImg(const awOS::Filename& filename)
+{
+    std::lock_guard<std::mutex> hold(iffLock());
+    flerrno = 0;
+    IffImageCloser file{ILopenRead(filename.path().asUTF8())};
+    int width = 0, height = 0;
+    if (!file.image || FLerror() != 0 || ILgetsize(file.image, &width, &height) != 0)
+        return {};
+    ILctrl(file.image, 0xFFFF0000u, false);
+    if (ILsetbpp(file.image, 1) != 0 || FLerror() != 0)
+        return {};
+    aw::Reference<ilSPMemoryImg> image;
+    try {
+        image = new ilSPMemoryImg(ilSize(width, height, 1, 4), ilUChar, ilInterleaved);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    auto* pixels = static_cast<std::uint8_t*>(image->getDataPtr());
+    if (!pixels)
+        return {};
+    // Rows go straight into the picture: row y of the file is row y of the image.
+    const std::size_t rowBytes = std::size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+        if (ILreadline(file.image, pixels + std::size_t(y) * rowBytes, nullptr) != 0)
+            return {};
+    image->SwapBGRAToRGBA();
+    image->ForceAlphaValid();
+    return image;
+}

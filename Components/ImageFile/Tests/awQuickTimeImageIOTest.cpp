@@ -1,0 +1,249 @@
+#include "awFileMetadata.h"
+#include "awOSFilename.h"
+#include "awQuickTimeImageIO.h"
+#include "awTestFiles.h"
+#include "awTestTempFolder.h"
+#include "ilSPMemoryImg.h"
+
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <tiffio.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using Px = std::vector<int>;
+
+std::string fixture(const char* name) { return std::string(TESTDATA_DIR) + "/flat/" + name; }
+awString::IString wide(const std::string& s) { return awString::IString(s.c_str(), awString::eUTF8); }
+
+// Pixel (x, y) of a picture, y counted from the bottom row.
+Px at(ilSPMemoryImg& image, int x, int y)
+{
+    const auto* p = static_cast<const std::uint8_t*>(image.getDataPtr()) + (std::size_t(y) * std::size_t(image.getXsize()) + std::size_t(x)) * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+bool premultipliedValid(ilSPMemoryImg& image)
+{
+    const auto* p = static_cast<const std::uint8_t*>(image.getDataPtr());
+    for (int i = 0; i < image.getXsize() * image.getYsize(); ++i, p += 4)
+        if (p[0] > p[3] || p[1] > p[3] || p[2] > p[3])
+            return false;
+    return true;
+}
+
+aw::Reference<ilSPMemoryImg> picture(int w, int h, const std::vector<Px>& pixelsBottomFirst)
+{
+    aw::Reference<ilSPMemoryImg> image = new ilSPMemoryImg(ilSize(w, h, 1, 4), ilUChar, ilInterleaved);
+    auto* p = static_cast<std::uint8_t*>(image->getDataPtr());
+    for (const Px& px : pixelsBottomFirst)
+        for (int c : px)
+            *p++ = std::uint8_t(c);
+    return image;
+}
+
+// The straight R G B A values a PNG file holds, top row first (libpng, not our reader).
+std::vector<std::uint8_t> pngStraight(const std::string& path)
+{
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    std::vector<std::uint8_t> out;
+    if (!png_image_begin_read_from_file(&png, path.c_str()))
+        return out;
+    png.format = PNG_FORMAT_RGBA;
+    out.resize(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, out.data(), 0, nullptr))
+        out.clear();
+    return out;
+}
+
+} // namespace
+
+TEST(awQuickTimeImageIO, ReadsEveryKindBottomRowFirstAndPremultiplied)
+{
+    const Px red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255},
+        black{0, 0, 0, 255}, clear{0, 0, 0, 0}, halfRed{128, 0, 0, 128}, grey{128, 128, 128, 255};
+    struct Case {
+        const char* file;
+        std::vector<Px> bottom;  // the bottom row, -1 where the file kind cannot say exactly
+    };
+    const Px any{-1, -1, -1, -1};
+    const Case cases[] = {
+        {"rgba.png", {black, clear, halfRed, grey}},
+        {"rgba.tif", {black, clear, halfRed, grey}},
+        {"rgba32.bmp", {black, clear, halfRed, grey}},
+        {"rgb24.bmp", {black, black, red, grey}},
+        {"opaque.gif", {black, black, red, grey}},
+        {"clear.gif", {black, clear, any, grey}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        awFileMetadata metadata;
+        aw::Reference<ilSPMemoryImg> image = awQuickTimeImageIO::toIlSPMemoryImg(wide(fixture(c.file)), &metadata);
+        ASSERT_TRUE(image);
+        ASSERT_EQ(image->getXsize(), 4);
+        ASSERT_EQ(image->getYsize(), 2);
+        EXPECT_EQ(at(*image, 0, 1), red);
+        EXPECT_EQ(at(*image, 1, 1), green);
+        EXPECT_EQ(at(*image, 2, 1), blue);
+        EXPECT_EQ(at(*image, 3, 1), white);
+        for (int x = 0; x < 4; ++x) {
+            if (c.bottom[std::size_t(x)] != any) {
+                EXPECT_EQ(at(*image, x, 0), c.bottom[std::size_t(x)]) << "x " << x;
+            }
+        }
+        EXPECT_TRUE(premultipliedValid(*image));
+        EXPECT_EQ(metadata.resolutionUnit, 2);
+        EXPECT_EQ(metadata.layerCount, 0);
+        metadata.FreeData();
+    }
+    // A grey PNG: equal colour channels, opaque.
+    aw::Reference<ilSPMemoryImg> greyImage = awQuickTimeImageIO::toIlSPMemoryImg(wide(fixture("grey.png")), nullptr);
+    ASSERT_TRUE(greyImage);
+    for (int x = 0; x < 4; ++x) {
+        const Px p = at(*greyImage, x, 1);
+        EXPECT_EQ(p[0], p[1]);
+        EXPECT_EQ(p[1], p[2]);
+        EXPECT_EQ(p[3], 255);
+    }
+    // A 24-bit JPEG: opaque, its colour within the codec's error, its density in the metadata.
+    awFileMetadata metadata;
+    aw::Reference<ilSPMemoryImg> jpeg = awQuickTimeImageIO::toIlSPMemoryImg(wide(fixture("solid.jpg")), &metadata);
+    ASSERT_TRUE(jpeg);
+    const Px p = at(*jpeg, 3, 3);
+    EXPECT_NEAR(p[0], 200, 2);
+    EXPECT_NEAR(p[1], 100, 2);
+    EXPECT_NEAR(p[2], 50, 2);
+    EXPECT_EQ(p[3], 255);
+    EXPECT_EQ(metadata.xResolution, 150.0);
+    // 100 pixels per centimetre read as pixels per inch.
+    ASSERT_TRUE(awQuickTimeImageIO::toIlSPMemoryImg(wide(fixture("cm100.png")), &metadata));
+    EXPECT_NEAR(metadata.xResolution, 254.0, 0.01);
+    metadata.FreeData();
+}
+
+TEST(awQuickTimeImageIO, RefusesWhatItCannotReadExactly)
+{
+    awTest::TempFolder dir;
+    ASSERT_TRUE(awTest::writeFile(dir / "notes.png", "just some text, not a picture\n"));
+    ASSERT_TRUE(awTest::writeFile(dir / "cut.png", awTest::readFile(fixture("rgba.png")).substr(0, 60)));
+    for (const std::string& path :
+         {fixture("rgba16.png"), fixture("rgba16.tif"), fixture("planar.tif"), dir / "notes.png", dir / "cut.png", dir / "missing.png"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(awQuickTimeImageIO::toIlSPMemoryImg(wide(path), nullptr));
+    }
+    // No size read is a failure, not 0 by 0.
+    awQuickTimeImageIO format;
+    int w = -5, h = -5;
+    EXPECT_FALSE(format.getFlattenedImageSize(awOS::Filename(wide(dir / "notes.png")), w, h));
+    EXPECT_EQ(w, -5);
+    for (const char* name : {"rgba.png", "solid.jpg", "rgb24.bmp", "clear.gif", "rgba.tif"}) {
+        SCOPED_TRACE(name);
+        w = h = 0;
+        EXPECT_TRUE(format.getFlattenedImageSize(awOS::Filename(wide(fixture(name))), w, h));
+        EXPECT_EQ(w, std::string(name) == "solid.jpg" ? 8 : 4);
+    }
+    awFileMetadata metadata;
+    EXPECT_TRUE(format.getFileMetadata(awOS::Filename(wide(fixture("rgba.png"))), metadata));
+    EXPECT_EQ(metadata.layerCount, 1);
+    EXPECT_EQ(metadata.height, 2);
+}
+
+TEST(awQuickTimeImageIO, UnpremultipliesIntoAScratchRow)
+{
+    const std::uint8_t src[] = {64, 64, 64, 128, 10, 0, 0, 0, 200, 100, 0, 255, 3, 2, 1, 1};
+    std::uint8_t dst[16];
+    awQuickTimeImageIO::unpremultiplyRow(src, dst, 4);
+    EXPECT_EQ((std::vector<int>(dst, dst + 16)), (std::vector<int>{128, 128, 128, 128, 0, 0, 0, 0, 200, 100, 0, 255, 255, 255, 255, 1}));
+}
+
+TEST(awQuickTimeImageIO, SavesLeaveThePictureAndRoundTrip)
+{
+    // Bottom row: alpha 128 with colour 64, alpha 0 with colour (10, 0, 0); top row opaque.
+    const std::vector<Px> pixels = {{64, 64, 64, 128}, {10, 0, 0, 0}, {12, 34, 56, 255}, {255, 255, 255, 255}};
+    struct Case {
+        std::uint32_t type;
+        const char* name;
+    };
+    for (const Case c : {Case{awQuickTimeImageIO::eTypePNG, "a.png"}, Case{awQuickTimeImageIO::eTypeTIFF, "a.tiff"},
+                         Case{awQuickTimeImageIO::eTypeBMP, "a.bmp"}}) {
+        SCOPED_TRACE(c.name);
+        awTest::TempFolder dir;
+        aw::Reference<ilSPMemoryImg> image = picture(2, 2, pixels);
+        const std::vector<std::uint8_t> before(static_cast<std::uint8_t*>(image->getDataPtr()),
+                                               static_cast<std::uint8_t*>(image->getDataPtr()) + 16);
+        ASSERT_TRUE(awQuickTimeImageIO::saveImage(wide(dir / c.name), *image, c.type, nullptr, nullptr));
+        EXPECT_EQ(0, std::memcmp(before.data(), image->getDataPtr(), 16));
+        aw::Reference<ilSPMemoryImg> back = awQuickTimeImageIO::toIlSPMemoryImg(wide(dir / c.name), nullptr);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(at(*back, 0, 1), (Px{12, 34, 56, 255}));
+        EXPECT_EQ(at(*back, 1, 1), (Px{255, 255, 255, 255}));
+        const Px half = at(*back, 0, 0);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(half[std::size_t(k)], pixels[0][std::size_t(k)], 1);
+        EXPECT_EQ(at(*back, 1, 0), (Px{0, 0, 0, 0}));
+    }
+    // What the PNG holds: straight colour 128 at alpha 128, and nothing where alpha is 0.
+    awTest::TempFolder dir;
+    aw::Reference<ilSPMemoryImg> image = picture(2, 2, pixels);
+    ASSERT_TRUE(awQuickTimeImageIO::saveImage(wide(dir / "s.png"), *image, awQuickTimeImageIO::eTypePNG, nullptr, nullptr));
+    const std::vector<std::uint8_t> straight = pngStraight(dir / "s.png");
+    ASSERT_EQ(straight.size(), 16u);
+    EXPECT_EQ((std::vector<int>(straight.begin() + 8, straight.end())), (std::vector<int>{128, 128, 128, 128, 0, 0, 0, 0}));
+}
+
+TEST(awQuickTimeImageIO, ResolutionReachesEachFormatsDensityField)
+{
+    awTest::TempFolder dir;
+    aw::Reference<ilSPMemoryImg> image = picture(1, 1, {{1, 2, 3, 255}});
+    awFileMetadata metadata;
+    metadata.xResolution = metadata.yResolution = 100.0;
+    metadata.resolutionUnit = 3;  // per centimetre: 254 per inch
+    for (std::uint32_t type : {awQuickTimeImageIO::eTypePNG, awQuickTimeImageIO::eTypeJPEG, awQuickTimeImageIO::eTypeTIFF,
+                               awQuickTimeImageIO::eTypeBMP})
+        ASSERT_TRUE(awQuickTimeImageIO::saveImage(wide(dir / std::to_string(type)), *image, type, nullptr, &metadata));
+    const std::string png = awTest::readFile(dir / std::to_string(awQuickTimeImageIO::eTypePNG));
+    const std::size_t phys = png.find("pHYs");
+    ASSERT_NE(phys, std::string::npos);
+    auto be32 = [](const std::string& s, std::size_t at) {
+        return std::uint32_t(std::uint8_t(s[at])) << 24 | std::uint32_t(std::uint8_t(s[at + 1])) << 16 |
+               std::uint32_t(std::uint8_t(s[at + 2])) << 8 | std::uint8_t(s[at + 3]);
+    };
+    EXPECT_EQ(be32(png, phys + 4), 10000u);  // pixels per metre
+    EXPECT_EQ(png[phys + 12], 1);
+    const std::string jpeg = awTest::readFile(dir / std::to_string(awQuickTimeImageIO::eTypeJPEG));
+    const std::size_t jfif = jpeg.find("JFIF");
+    ASSERT_NE(jfif, std::string::npos);
+    EXPECT_EQ(jpeg[jfif + 7], 1);  // dots per inch
+    EXPECT_EQ((std::uint8_t(jpeg[jfif + 8]) << 8) | std::uint8_t(jpeg[jfif + 9]), 254);
+    const std::string bmp = awTest::readFile(dir / std::to_string(awQuickTimeImageIO::eTypeBMP));
+    ASSERT_GT(bmp.size(), 46u);
+    EXPECT_EQ(std::uint8_t(bmp[38]) | std::uint8_t(bmp[39]) << 8, 10000);
+    TIFF* tif = TIFFOpen((dir / std::to_string(awQuickTimeImageIO::eTypeTIFF)).c_str(), "r");
+    ASSERT_TRUE(tif);
+    float xr = 0;
+    std::uint16_t unit = 0;
+    EXPECT_TRUE(TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xr));
+    EXPECT_TRUE(TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &unit));
+    TIFFClose(tif);
+    EXPECT_FLOAT_EQ(xr, 254.0f);
+    EXPECT_EQ(unit, RESUNIT_INCH);
+    metadata.FreeData();
+}
+
+TEST(awQuickTimeImageIO, FailedSavesAnswerFalseAndLeaveNothing)
+{
+    awTest::TempFolder dir;
+    aw::Reference<ilSPMemoryImg> image = picture(1, 1, {{1, 2, 3, 255}});
+    EXPECT_FALSE(awQuickTimeImageIO::saveImage(wide(dir / "missing/a.png"), *image, awQuickTimeImageIO::eTypePNG, nullptr, nullptr));
+    EXPECT_FALSE(awQuickTimeImageIO::saveImage(wide(dir / "a.gif"), *image, 0x47494666 /* 'GIFf' */, nullptr, nullptr));
+    EXPECT_TRUE(dir.entries().empty());
+    EXPECT_TRUE(awQuickTimeImageIO::hasExportSettingsDialog(awQuickTimeImageIO::eTypeJPEG));
+    EXPECT_TRUE(awQuickTimeImageIO::hasExportSettingsDialog(awQuickTimeImageIO::eTypePNG));
+    EXPECT_FALSE(awQuickTimeImageIO::hasExportSettingsDialog(awQuickTimeImageIO::eTypeBMP));
+}

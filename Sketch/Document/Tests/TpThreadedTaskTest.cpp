@@ -1,0 +1,236 @@
+#include "DocumentTestSupport.h"
+
+#include "TpFileReplacement.h"
+#include "TpThreadedTaskOpenFile.h"
+#include "TpThreadedTaskSaveFile.h"
+#include "awTestChildProcess.h"
+#include "awTestFiles.h"
+#include "ilSmartImage.h"
+
+using namespace DocumentTestSupport;
+using TaskInfo = awUtil::AsyncTaskProgress::TaskInfo;
+
+namespace {
+
+// A job that reports a size (when given one), optionally waits to be cancelled, and notes what
+// it saw of the paged images' mode and the canvas's busy flag while it ran.
+class ProbeJob final : public TpThreadedTaskWithProgress {
+public:
+    void run(awUtil::AsyncTaskProgress* progress) override
+    {
+        multiThreadingWhileRunning = ilSmartImage::startedMultiThreading();
+        if (report)
+            progress->start(info);
+        while (waitForCancel && !progress->cancelled())
+            std::this_thread::yield();
+        ran = true;
+    }
+    awString::IString getTitle() const override { return L"Probing..."; }
+    bool showUI(const TaskInfo& i) const override { return sAtLeast(i, 100.0); }
+
+    bool report = false;
+    TaskInfo info;
+    bool waitForCancel = false;
+    bool ran = false;
+    bool multiThreadingWhileRunning = true;
+};
+
+} // namespace
+
+class TpThreadedTaskTest : public DocumentFixture {};
+
+TEST_F(TpThreadedTaskTest, BigJobsAskForTheProgressDialog)
+{
+    const TpThreadedTaskOpenFile open(L"x.tif", 0, "TIFF", false, nullptr);
+    const TpThreadedTaskSaveFile save(nullptr, 0, nullptr, awOS::Filename(L"/t"), L"/x.tif", "TIFF", false);
+    struct Case {
+        TaskInfo info;
+        bool opening, saving;
+    };
+    const Case cases[] = {
+        {TaskInfo(6000, 6000, 1), true, true},
+        {TaskInfo(6000, 5999, 1), false, true},
+        {TaskInfo(4000, 4000, 1), false, true},
+        {TaskInfo(4000, 2000, 2), false, true},
+        {TaskInfo(3999, 4000, 1), false, false},
+        {TaskInfo(0, 0, 0), false, false},
+        {TaskInfo(3000, 3000, 4), true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.info.width << "x" << c.info.height << "x" << c.info.layers);
+        EXPECT_EQ(open.showUI(c.info), c.opening);
+        EXPECT_EQ(save.showUI(c.info), c.saving);
+    }
+    EXPECT_EQ(open.getTitle(), awString::IString(L"Opening..."));
+    EXPECT_EQ(save.getTitle(), awString::IString(L"Saving..."));
+}
+
+TEST_F(TpThreadedTaskTest, RunnerShowsTheDialogOnlyForJobsThatStartedBig)
+{
+    struct Case {
+        const char* name;
+        bool report;
+        TaskInfo info;
+        int shows;
+    };
+    const Case cases[] = {
+        {"big", true, TaskInfo(100, 100, 1), 1},
+        {"small", true, TaskInfo(100, 99, 1), 0},
+        {"never started", false, TaskInfo(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        links.progress.shows = 0;
+        ProbeJob job;
+        job.report = c.report;
+        job.info = c.info;
+        EXPECT_EQ(job.start(), awUtil::AsyncTaskProgress::eNotFinished);
+        EXPECT_TRUE(job.ran);
+        EXPECT_EQ(links.progress.shows, c.shows);
+    }
+    EXPECT_EQ(links.progress.titles, (std::vector<std::string>{"Probing..."}));
+}
+
+TEST_F(TpThreadedTaskTest, RunnerPutsModeAndBusyFlagBack)
+{
+    for (const bool multiThreading : {true, false})
+        for (const bool busy : {false, true}) {
+            SCOPED_TRACE(testing::Message() << multiThreading << busy);
+            ilSmartImage::startMultiThreading(multiThreading);
+            links.canvas.setLayerStackBusy(busy);
+            links.canvas.busyChanges.clear();
+            ProbeJob job;
+            job.start();
+            EXPECT_FALSE(job.multiThreadingWhileRunning);
+            EXPECT_EQ(ilSmartImage::startedMultiThreading(), multiThreading);
+            EXPECT_EQ(links.canvas.isLayerStackBusy(), busy);
+            EXPECT_EQ(links.canvas.busyChanges, (std::vector<bool>{true, busy}));
+        }
+    ilSmartImage::startMultiThreading(false);
+    links.canvas.setLayerStackBusy(false);
+
+    // Without a dialog the runner waits for a cancellable job all the same.
+    TpProgressDisplay::sInstall(nullptr);
+    ProbeJob job;
+    job.report = true;
+    job.info = TaskInfo(1000, 1000, 1);
+    EXPECT_EQ(job.start(), awUtil::AsyncTaskProgress::eNotFinished);
+}
+
+TEST_F(TpThreadedTaskTest, CancelledJobsEndWithStatusTwo)
+{
+    links.progress.cancelOnShow = true;
+    ProbeJob job;
+    job.report = true;
+    job.info = TaskInfo(500, 500, 1);
+    job.waitForCancel = true;
+    EXPECT_EQ(job.start(), awUtil::AsyncTaskProgress::eCancelled);
+
+    // A cancelled open leaves no canvas image.
+    RecordingFormat& tzd = *recordingFormats().tzd;
+    tzd.reportTask = tzd.waitForCancel = true;
+    tzd.task = TaskInfo(6000, 6000, 1);
+    const int slot = makeCanvas(16, 16);
+    const std::string file = work / "big.tzd";
+    ASSERT_TRUE(awTest::writeFile(file, "x"));
+    TpThreadedTaskOpenFile open(wide(file), slot, "TZD", false, nullptr);
+    EXPECT_EQ(open.start(), awUtil::AsyncTaskProgress::eCancelled);
+    EXPECT_FALSE(open.getCanvasImage());
+
+    // So does a document's open, which then counts as cancelled, not failed.
+    TpSketchDocument& doc = newDocument();
+    ASSERT_TRUE(doc.open(wide(file)));
+    (void)doc.populateLayerStack(slot, 0, 0);
+    EXPECT_TRUE(doc.wasCancelled());
+    EXPECT_TRUE(doc.path().isEmpty());
+
+    // A cancelled save leaves the target as it was and no temporary file.
+    tzd.task = TaskInfo(4000, 4000, 1);
+    const std::string target = work / "kept.tzd";
+    ASSERT_TRUE(awTest::writeFile(target, "old bytes"));
+    TpSketchDocument& saving = newDocument();
+    links.canvas.setCanvasImage(filledImage(16, 16, kRed));
+    EXPECT_FALSE(saving.saveAs(wide(target)));
+    EXPECT_TRUE(saving.wasCancelled());
+    EXPECT_EQ(awTest::readFile(target), "old bytes");
+    EXPECT_EQ(work.entries(), (std::vector<std::string>{"big.tzd", "kept.tzd"}));
+    EXPECT_EQ(links.progress.titles, (std::vector<std::string>{"Probing...", "Opening...", "Opening...", "Saving..."}));
+}
+
+TEST_F(TpThreadedTaskTest, SaveJobPutsTheFileInPlaceOnlyWhenComplete)
+{
+    const int slot = makeCanvas(16, 16);
+    addFilledLayer(slot, ilTile(0, 0, 0, 16, 16, 1), kRed);
+    aw::Reference<ilSPMemoryImg> composite = filledImage(16, 16, kRed);
+
+    // Written and renamed over the old file, which keeps its mode.
+    const std::string target = work / "drawing.tif";
+    ASSERT_TRUE(awTest::writeFile(target, "old"));
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    std::string temporary = TpFileReplacement::sMakeTemporary(target);
+    ASSERT_FALSE(temporary.empty());
+    {
+        TpThreadedTaskSaveFile job(composite, slot, nullptr, awOS::Filename(wide(temporary)), wide(target), "TIFF", true);
+        EXPECT_EQ(job.start(), awUtil::AsyncTaskProgress::eSucceeded);
+        EXPECT_TRUE(job.isSucceeded());
+    }
+    EXPECT_EQ(awTest::readFile(target).substr(0, 2), "II");
+    struct stat st;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(work.entries(), (std::vector<std::string>{"drawing.tif"}));
+
+    // A target in another, missing folder cannot take the file: status 1, the file kept.
+    temporary = TpFileReplacement::sMakeTemporary(target);
+    {
+        TpThreadedTaskSaveFile job(composite, slot, nullptr, awOS::Filename(wide(temporary)),
+                                   wide(work / "gone/drawing.tif"), "TIFF", true);
+        EXPECT_EQ(job.start(), awUtil::AsyncTaskProgress::eFailed);
+        EXPECT_FALSE(job.isSucceeded());
+    }
+    EXPECT_TRUE(awTest::exists(temporary));
+    ::unlink(temporary.c_str());
+
+    // Writing straight to the target (the same name in another case) moves nothing.
+    const std::string direct = work / "Direct.tif";
+    {
+        TpThreadedTaskSaveFile job(composite, slot, nullptr, awOS::Filename(wide(direct)), wide(work / "direct.TIF"),
+                                   "TIFF", true);
+        EXPECT_EQ(job.start(), awUtil::AsyncTaskProgress::eSucceeded);
+    }
+    EXPECT_EQ(work.entries(), (std::vector<std::string>{"Direct.tif", "drawing.tif"}));
+}
+
+TEST_F(TpThreadedTaskTest, SaveJobFailingAtTheFileSizeLimitKeepsTheOldFile)
+{
+    const int slot = makeCanvas(64, 64);
+    for (int k = 0; k < 3; ++k)
+        LayerStackTestSupport::addLayer(PaintCore.GetLayerStack(slot), ilTile(0, 0, 0, 64, 64, 1), [k](int x, int y) {
+            return 0xFF000000u | ((static_cast<std::uint32_t>(x) * 2654435761u ^ static_cast<std::uint32_t>(y) * 40503u ^
+                                   static_cast<std::uint32_t>(k)) &
+                                  0x00FFFFFFu);
+        });
+    aw::Reference<ilSPMemoryImg> composite = filledImage(64, 64, kRed);
+    const std::string target = work / "kept.tif";
+    ASSERT_TRUE(awTest::writeFile(target, "the user's old drawing"));
+
+    // The job runs directly in the child: a forked process has no background worker.
+    const awTest::ChildOutcome outcome = awTest::runInChild(
+        [&] {
+            const std::string temporary = TpFileReplacement::sMakeTemporary(target);
+            if (temporary.empty())
+                return 4;
+            TpThreadedTaskSaveFile job(composite, slot, nullptr, awOS::Filename(wide(temporary)), wide(target), "TIFF",
+                                       true);
+            awUtil::AsyncTaskProgress progress;
+            job.run(&progress);
+            if (job.isSucceeded())
+                return 1;
+            if (awTest::readFile(target) != "the user's old drawing")
+                return 2;
+            return work.entries() == std::vector<std::string>{"kept.tif"} ? 0 : 3;
+        },
+        awTest::ChildLimits{1024, false});
+    ASSERT_TRUE(outcome.ran);
+    EXPECT_EQ(outcome.exitCode, 0);
+}

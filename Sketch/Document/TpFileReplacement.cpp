@@ -1,0 +1,191 @@
+#include "TpFileReplacement.h"
+
+#include "awLog.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string replacementFolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+std::string replacementBaseOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The process's file-creation mask, read without changing it (umask() would, for a moment, for
+// every thread).
+mode_t replacementUmask()
+{
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        unsigned value = 0;
+        bool found = false;
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                found = true;
+                break;
+            }
+        std::fclose(status);
+        if (found)
+            return static_cast<mode_t>(value);
+    }
+    return 022;
+}
+
+// mkstemps in folder under ".<base>-XXXXXX<suffix>"; empty when the folder refuses.
+std::string replacementTemporaryIn(const std::string& folder, const std::string& target)
+{
+    const std::string base = replacementBaseOf(target);
+    const std::size_t dot = base.rfind('.');
+    const std::string suffix = dot == std::string::npos || dot == 0 ? std::string() : base.substr(dot);
+    std::string pattern = folder + "/." + base.substr(0, base.size() - suffix.size()) + "-XXXXXX" + suffix;
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    return std::string(name.data());
+}
+
+bool replacementWriteAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Copies from over to (which is opened and cut, keeping its inode, owner and mode).
+bool replacementCopyOver(const std::string& from, const std::string& to)
+{
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const int out = ::open(to.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (!replacementWriteAll(out, buffer.data(), static_cast<std::size_t>(n))) {
+            ok = false;
+            break;
+        }
+    }
+    ok = ::fsync(out) == 0 && ok;
+    ok = ::close(out) == 0 && ok;
+    ::close(in);
+    return ok;
+}
+
+} // namespace
+
+std::string TpFileReplacement::sResolveTarget(const std::string& target)
+{
+    char resolved[PATH_MAX];
+    if (::realpath(target.c_str(), resolved))
+        return std::string(resolved);
+    // A link to a file not made yet: the name it gives, relative to the link's folder.
+    struct stat st;
+    if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        std::vector<char> link(PATH_MAX);
+        const ssize_t n = ::readlink(target.c_str(), link.data(), link.size() - 1);
+        if (n > 0) {
+            const std::string named(link.data(), static_cast<std::size_t>(n));
+            return named[0] == '/' ? named : replacementFolderOf(target) + "/" + named;
+        }
+    }
+    return target;
+}
+
+std::string TpFileReplacement::sMakeTemporary(const std::string& target)
+{
+    std::string temporary = replacementTemporaryIn(replacementFolderOf(target), target);
+    if (!temporary.empty())
+        return temporary;
+    if (::access(target.c_str(), W_OK) != 0)
+        return {};
+    const std::string cache = sCacheFolder();
+    return cache.empty() ? std::string() : replacementTemporaryIn(cache, target);
+}
+
+bool TpFileReplacement::sReplace(const std::string& temporary, const std::string& target)
+{
+    if (replacementFolderOf(temporary) == replacementFolderOf(target)) {
+        struct stat st;
+        const bool existed = ::stat(target.c_str(), &st) == 0;
+        const mode_t mode = existed ? (st.st_mode & 07777) : (0666 & ~replacementUmask());
+        // The owner and group stay too where we may give them (as the owner, the group only
+        // when we belong to it); otherwise the new file is ours, as any new file would be.
+        if (existed)
+            (void)!::chown(temporary.c_str(), st.st_uid, st.st_gid);
+        // The written bytes reach the disk before the name points at them.
+        const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool synced = ::fsync(fd) == 0;
+        ::close(fd);
+        return synced && ::chmod(temporary.c_str(), mode) == 0 && ::rename(temporary.c_str(), target.c_str()) == 0;
+    }
+    awLog::log("save", "%s: its folder takes no new file; saved by copying over it (not atomic)", target.c_str());
+    if (!replacementCopyOver(temporary, target))
+        return false;
+    ::unlink(temporary.c_str());
+    return true;
+}
+
+std::string TpFileReplacement::sCacheFolder()
+{
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    std::string folder;
+    if (xdg && xdg[0] == '/')
+        folder = xdg;
+    else if (home && home[0] == '/')
+        folder = std::string(home) + "/.cache";
+    else
+        return {};
+    for (const char* part : {"", "/Velloquine Pro"}) {
+        folder += part;
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+            return {};
+    }
+    return folder;
+}

@@ -1,0 +1,165 @@
+#pragma once
+// The open drawing: the file it belongs to and the format it is saved in, how many changes it has
+// had since the last save, its undo manager, its file metadata (resolution and descriptive
+// texts) and the settings a new canvas is made with. The layers live in the paint engine's layer
+// stack; the document describes and feeds that stack.
+//
+// Opening is two steps: an entry point (open, openTemplate, openTarvexFile, open of a snapshot)
+// records the source, then the canvas controller calls populateLayerStack, which fills the stack
+// (reading files on the background worker) or makes a blank canvas. Saving composites the canvas,
+// picks the format and writes through a temporary file that takes the target's place only once
+// it is complete (TpFileReplacement), never touching the target before that.
+//
+// Main thread, except setDirty, which the canvas commands on the background worker may call:
+// there it only counts, and the edited mark and undo buttons follow when the job has ended
+// (sSyncCurrentDocument).
+
+#include "TpUnits.h"
+#include "awPreferenceResetEventHandler.h"
+#include "awReference.h"
+#include "awStringCString.h"
+#include "awStringIString.h"
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+class TpSketchSnapshotImage;
+class ilSPMemoryImg;
+struct awFileMetadata;
+namespace awOS {
+class Filename;
+}
+namespace awUndo {
+class Manager;
+}
+
+class TpSketchDocument : public awPreferenceResetEventHandler {
+public:
+    // Registers for preference resets, makes and installs the undo manager, sets the current
+    // stack's background and the engine's symmetry setting from the preferences.
+    TpSketchDocument();
+    ~TpSketchDocument() override;
+    TpSketchDocument(const TpSketchDocument&) = delete;
+    TpSketchDocument& operator=(const TpSketchDocument&) = delete;
+
+    // --- State
+    void InitUndo();
+    void FlushUndoQueue();
+    // The document's undo manager while it is the installed one; null once a later document
+    // (or anything else) installed another, which deleted this one.
+    awUndo::Manager* undoManager() const;
+    // true counts a change (one back while undoing); false marks the document saved.
+    void setDirty(bool dirty);
+    void setUndoing(bool undoing) { m_undoing = undoing; }
+    std::int32_t dirtyCount() const { return m_dirty.load(); }
+    bool isDirty() const { return dirtyCount() != 0; }
+    // The undo and redo buttons of the lagoon, the tool palette and the tool pane.
+    static void updateUndoRedoStatus();
+    // The current document's edited mark brought in line with its counter, and the undo
+    // buttons refreshed: after background work that counted changes.
+    static void sSyncCurrentDocument();
+    void updateBackground();
+    // With metadata, its x resolution and unit (inch 2, centimetre 3); otherwise value and unit
+    // stay as passed. Anything outside 0.001 to 100000 or without a unit gives 100 pixels/inch.
+    void getResolution(float& value, TpUnits::ResolutionUnit& unit) const;
+    // Pixels per millimetre are stored as pixels per centimetre. False for another unit or a
+    // value outside 0.001 to 100000, the metadata then unchanged.
+    bool setResolution(float value, TpUnits::ResolutionUnit unit);
+    // The current layer of the current stack has no pixels.
+    bool isEmpty() const;
+    void OnToResetData(awPersistentData::PrefResetType resetType) override;
+    void OnToUpdateUI(awPersistentData::PrefResetType) override {}
+
+    const awString::IString& path() const { return m_path; }
+    const awString::CString& formatTag() const { return m_formatTag; }
+    void setFormatTag(const awString::CString& tag) { m_formatTag = tag; }
+    bool isNewPath() const { return m_newPath; }
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isFromSnapshot() const { return m_fromSnapshot; }
+    bool isTemplate() const { return m_template; }
+    bool isTarvex() const { return m_tarvex; }
+    const awString::IString& sourcePath() const { return m_sourcePath; }
+    bool wasCancelled() const { return m_cancelled; }
+    awFileMetadata* metadata() const { return m_metadata; }
+    aw::Reference<ilSPMemoryImg> deviceComposite() const { return m_deviceComposite; }
+    // The canvas asked for by the new-file command (0: not given).
+    void setRequestedCanvas(int width, int height, float resolution, TpUnits::ResolutionUnit unit);
+
+    // --- Opening
+    bool open(const awString::IString& path);
+    bool openTemplate(const awString::IString& path);
+    bool openTarvexFile(const awString::IString& path);
+    bool open(TpSketchSnapshotImage& image);
+    static bool isTarvexFile(const awString::IString& path);
+    // Fills the engine stack from the recorded source, or makes a blank canvas; the canvas image
+    // (its size is the canvas's), or none when the canvas is to take the window's size.
+    aw::Reference<ilSPMemoryImg> populateLayerStack(int stack, int, int);
+
+    // --- Saving
+    bool save();
+    bool saveAs(const awString::IString& path);
+    bool saveCopyTo(const awString::IString& path);
+    // Writes the stack with image (held by an aw::Reference of the caller's) to target through a
+    // temporary file; sets the document's cancelled flag when the user cancelled.
+    static bool saveLayeredImageToFile(TpSketchDocument& doc, ilSPMemoryImg& image, int stack,
+                                       awFileMetadata* metadata, const awOS::Filename& target,
+                                       const awString::CString& tag, bool newPath);
+    bool saveiOSCompatibleFile(ilSPMemoryImg& composite, int& stack, int width, int height);
+    int readSaveForiOSType() const;
+    void setSizeOptionForiOSCompatibleFile(int width, int height);
+
+private:
+    // The metadata record, made (resolution 100 pixels/inch) when missing.
+    awFileMetadata& ensureMetadata();
+    // Stores a resolution (unit code 2 or 3, pixels/mm as pixels/cm); false for another unit or
+    // a value out of range.
+    bool storeResolution(float value, TpUnits::ResolutionUnit unit);
+    // After reading a file or a pen sketch: a failed one leaves an empty document (forgetting
+    // the source path too when forgetSource), a template keeps no format and may be written.
+    void settleOpen(bool opened, bool forgetSource);
+    // The blank-canvas size from the request or the preferences, 0 by 0 for none.
+    void newCanvasSize(int& width, int& height);
+    // The change counter's mark sent to the canvas controller when it differs from the last one.
+    void syncDirtyMark();
+
+    awString::IString m_path;
+    awString::CString m_formatTag;
+    bool m_newPath = true;
+    bool m_readOnly = false;
+    std::atomic<std::int32_t> m_dirty{0};
+    bool m_undoing = false;
+    bool m_fromSnapshot = false;
+    aw::Reference<ilSPMemoryImg> m_sourceImage;
+    aw::Reference<ilSPMemoryImg> m_deviceComposite;
+    bool m_template = false;
+    bool m_tarvex = false;
+    awString::IString m_sourcePath;
+    awFileMetadata* m_metadata = nullptr;
+    awUndo::Manager* m_undoManager = nullptr;
+    std::int32_t m_requestedWidth = 0;
+    std::int32_t m_requestedHeight = 0;
+    float m_requestedResolution = 0.0f;
+    TpUnits::ResolutionUnit m_requestedResolutionUnit = TpUnits::eNoResolutionUnit;
+    bool m_cancelled = false;
+    // The edited mark last sent to the canvas controller.
+    bool m_markedDirty = false;
+    std::thread::id m_mainThread;
+
+    bool* m_sizeFromWindow;
+    float* m_newWidth;
+    awString::IString* m_newWidthUnit;
+    float* m_newHeight;
+    awString::IString* m_newHeightUnit;
+    float* m_newResolution;
+    awString::IString* m_newResolutionUnit;
+    std::uint32_t* m_undoQueueSize;
+    bool* m_displayLayersIntroduction;
+    bool* m_enableScrollBars;
+    bool* m_pageUpIsPrevious;
+    bool* m_importIntoNewLayer;
+    bool* m_defaultSaveFormatIsTiff;
+    bool* m_defaultBackgroundIsTransparent;
+    bool* m_defaultSymmetryStopAtCenter;
+};

@@ -1,0 +1,360 @@
+// Saving the document: the composite, the format, the white ground of formats without
+// transparency, the device-sized save of QVX files and the write through a temporary file.
+#include "TpSketchDocument.h"
+
+#include "ImageBlender.h"
+#include "Layer.h"
+#include "LayerStack.h"
+#include "PaintCoreHost.h"
+#include "PaintManager.h"
+#include "TpCanvasLink.h"
+#include "TpFileReplacement.h"
+#include "TpThreadedTaskSaveFile.h"
+#include "ViewerParms.h"
+#include "awBusyCursor.h"
+#include "awFileMetadata.h"
+#include "awImageFileManager.h"
+#include "awUserPreference.h"
+#include "ilSPMemoryImg.h"
+
+#include <cstdint>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+struct SaveDeviceSize {
+    int shortSide;
+    int longSide;
+    int layersKept;
+};
+
+// Indexed by "Save for iOS Resolution"; 4 and any other value: no device save.
+SaveDeviceSize saveDeviceSize(int setting)
+{
+    switch (setting) {
+    case 0:
+        return {400, 600, 6};
+    case 1:
+        return {682, 1024, 6};
+    case 2:
+        return {768, 1024, 6};
+    case 3:
+        return {1536, 2048, 4};
+    default:
+        return {0, 0, 6};
+    }
+}
+
+aw::Reference<ilSPMemoryImg> saveNewImage(int width, int height)
+{
+    aw::Reference<ilSPMemoryImg> image(new ilSPMemoryImg(ilSize(width, height, 1, 4), ilUChar, ilInterleaved));
+    std::memset(image->getDataPtr(), 0, static_cast<std::size_t>(width) * height * 4);
+    return image;
+}
+
+// image read scaled by factor into a new width by height picture.
+aw::Reference<ilSPMemoryImg> saveScaled(ilSPMemoryImg& image, float factor, int width, int height)
+{
+    aw::Reference<ilSPMemoryImg> scaled = saveNewImage(width, height);
+    image.SetScaleAndRotation(factor, factor, 0.0f, 0.0f, 0.0f);
+    (void)image.getScaleTile(0.0f, 0.0f, static_cast<float>(image.getWidth()), static_cast<float>(image.getHeight()),
+                             scaled->getDataPtr(), width, height);
+    return scaled;
+}
+
+// picture copied into device at (x, y).
+void saveCopyInto(ilSPMemoryImg& device, ilSPMemoryImg& picture, int x, int y)
+{
+    (void)device.copyTile3D(x, y, 0, picture.getWidth(), picture.getHeight(), 1, &picture, 0, 0, 0);
+}
+
+// The canvas-sized picture (a scratch copy, turned in place) for the device: upright when wider
+// than high, then scaled.
+aw::Reference<ilSPMemoryImg> saveFitted(ilSPMemoryImg& canvas, bool turn, float factor, int width, int height)
+{
+    if (turn)
+        canvas.SimpleRotateLeft();
+    return saveScaled(canvas, factor, width, height);
+}
+
+} // namespace
+
+bool TpSketchDocument::save()
+{
+    if (m_path.isEmpty())
+        return false;
+    TpCanvasLink* canvas = TpCanvasLink::sInstalled();
+    PaintCore.ClearBrushPreview();
+    int stack = canvas ? canvas->GetLayerStackHandle() : PaintCore.GetCurrentLayerStack();
+    PaintCore.UpdateImagePlaneBits(true, true);
+    int cx = 0, cy = 0, canvasWidth = 0, canvasHeight = 0;
+    PaintCore.GetCanvasBounds(cx, cy, canvasWidth, canvasHeight, stack);
+
+    aw::Reference<ilSPMemoryImg> cached = canvas ? canvas->CacheCanvasImage() : PaintCore.GetCompositeImage(stack);
+    aw::Reference<ilSPMemoryImg> composite;
+    if (cached) {
+        composite = saveNewImage(cached->getWidth(), cached->getHeight());
+        (void)composite->copyTile3D(0, 0, 0, cached->getWidth(), cached->getHeight(), 1, cached.get(), 0, 0, 0);
+        // The viewer's picture may carry colour above alpha; the file gets valid premultiplied
+        // pixels.
+        composite->ForceAlphaValid();
+    }
+
+    bool registerFile = false;
+    if (m_formatTag.isEmpty()) {
+        m_formatTag = awImageFileManager::makeMeTheOne()->guessImageFileType(awOS::Filename(m_path));
+        if (m_formatTag.isEmpty())
+            m_formatTag = "TIFF";
+        registerFile = m_formatTag != awString::CString("PSD") && m_formatTag != awString::CString("QVX");
+    }
+
+    bool saved = false;
+    if (composite) {
+        const PaintColor* ground = PaintCore.GetBackgroundColor(stack);
+        auto byte = [](float v) { return static_cast<int>(v * 255.0f + 0.5f); };
+        const bool transparent =
+            ground && byte(ground->r) == 0 && byte(ground->g) == 0 && byte(ground->b) == 0 && byte(ground->a) == 0;
+        const bool keepsTransparency = m_formatTag == "TIFF" || m_formatTag == "PNG" || m_formatTag == "PSD" ||
+                                       m_formatTag == "QVX" || m_formatTag == "TZD";
+        if (transparent && !keepsTransparency) {
+            const int w = composite->getWidth(), h = composite->getHeight();
+            aw::Reference<ilSPMemoryImg> white = saveNewImage(w, h);
+            std::memset(white->getDataPtr(), 0xFF, static_cast<std::size_t>(w) * h * 4);
+            {
+                aw::Reference<ImageBlender> blender(new ImageBlender(white.get()));
+                blender->SetBlendFunc(ImageBlender::eOver);
+                blender->copyTile(0, 0, w, h, composite.get(), 0, 0, nullptr);
+            }
+            saved = saveLayeredImageToFile(*this, *white, stack, m_metadata, awOS::Filename(m_path), m_formatTag,
+                                           m_newPath);
+        } else if (m_formatTag.compareNoCase("QVX") == 0 && readSaveForiOSType() != 4) {
+            saved = saveiOSCompatibleFile(*composite, stack, canvasWidth, canvasHeight);
+        } else {
+            saved = saveLayeredImageToFile(*this, *composite, stack, m_metadata, awOS::Filename(m_path), m_formatTag,
+                                           m_newPath);
+        }
+    }
+
+    if (saved) {
+        if (registerFile || m_formatTag == "TIFF") {
+            awImageFileManager::makeMeTheOne()->associateFileWithApplicationIfApplicable(m_path);
+            awImageFileManager::makeMeTheOne()->setFileTypeIfApplicable(m_path, m_formatTag);
+        }
+        if (!TpCanvasLink::sLayerStackBusy())
+            updateUndoRedoStatus();
+        const bool wasDirty = m_dirty.exchange(0) != 0;
+        if (wasDirty || m_markedDirty) {
+            m_markedDirty = false;
+            if (canvas)
+                canvas->setDocumentIsDirty(false);
+        }
+        m_readOnly = false;
+    }
+
+    composite = nullptr;
+    cached = nullptr;
+    {
+        awBusyCursor busy;
+        if (canvas)
+            canvas->RestoreCanvasImage();
+    }
+    return saved;
+}
+
+bool TpSketchDocument::saveLayeredImageToFile(TpSketchDocument& doc, ilSPMemoryImg& image, int stack,
+                                              awFileMetadata* metadata, const awOS::Filename& target,
+                                              const awString::CString& tag, bool newPath)
+{
+    doc.m_cancelled = false;
+    awImageFileManager::makeMeTheOne();
+    // Never beside the user's own files: a unique name in the target's folder, renamed over the
+    // (resolved) target once complete.
+    const std::string resolved = TpFileReplacement::sResolveTarget(target.path().asUTF8());
+    const std::string temporary = TpFileReplacement::sMakeTemporary(resolved);
+    if (temporary.empty())
+        return false;
+    const awString::IString resolvedTarget(resolved.c_str(), awString::eUTF8);
+    TpThreadedTaskSaveFile task(aw::Reference<ilSPMemoryImg>(&image), stack, metadata,
+                                awOS::Filename(awString::IString(temporary.c_str(), awString::eUTF8)), resolvedTarget,
+                                tag, newPath);
+    const int status = task.start();
+    if (status == awUtil::AsyncTaskProgress::eCancelled) {
+        doc.m_cancelled = true;
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return status == awUtil::AsyncTaskProgress::eSucceeded && task.isSucceeded();
+}
+
+bool TpSketchDocument::saveAs(const awString::IString& path)
+{
+    m_newPath = m_path.isEmpty() || m_path.compareNoCase(path) != 0;
+    const awString::IString oldPath = m_path;
+    const awString::CString oldTag = m_formatTag;
+    m_path = path;
+    m_formatTag = awString::CString();
+    m_deviceComposite = nullptr;
+    const bool saved = save();
+    if (!saved) {
+        m_path = oldPath;
+        m_formatTag = oldTag;
+    }
+    return saved;
+}
+
+bool TpSketchDocument::saveCopyTo(const awString::IString& path)
+{
+    m_newPath = m_path.isEmpty() || m_path.compareNoCase(path) != 0;
+    const awString::IString oldPath = m_path;
+    const awString::CString oldTag = m_formatTag;
+    const std::int32_t oldDirty = m_dirty.load();
+    const bool oldReadOnly = m_readOnly;
+    m_path = path;
+    m_formatTag = awString::CString();
+    m_deviceComposite = nullptr;
+    const bool saved = save();
+    m_path = oldPath;
+    m_formatTag = oldTag;
+    m_readOnly = oldReadOnly;
+    if (oldDirty != 0) {
+        // The window shows the drawing as edited again, as before the copy.
+        setDirty(true);
+        m_dirty.store(oldDirty);
+    }
+    return saved;
+}
+
+bool TpSketchDocument::saveiOSCompatibleFile(ilSPMemoryImg& composite, int& stack, int width, int height)
+{
+    const SaveDeviceSize device = saveDeviceSize(readSaveForiOSType());
+    if (device.shortSide <= 0 || width <= 0 || height <= 0)
+        return false;
+    const int S = device.shortSide, L = device.longSide, K = device.layersKept;
+    const int longSide = width > height ? width : height;
+    const int shortSide = width > height ? height : width;
+    const float fs = static_cast<float>(S) / static_cast<float>(shortSide);
+    const float fl = static_cast<float>(L) / static_cast<float>(longSide);
+    const float f = fs < fl ? fs : fl;
+    int fittedW = S, fittedH = L;
+    if (fl <= fs)
+        fittedW = static_cast<int>(static_cast<float>(shortSide) * f);
+    if (fs <= fl)
+        fittedH = static_cast<int>(static_cast<float>(longSide) * f);
+    const bool turn = width > height;
+
+    const bool undoWasSuspended = PaintCore.SuspendUndo(true);
+    ViewerParms parms;
+    const int temporaryStack = PaintCore.AddLayerStack(parms);
+    if (temporaryStack < 0) {
+        PaintCore.SuspendUndo(undoWasSuspended);
+        return false;
+    }
+    const int x0 = (S - fittedW) / 2, y0 = (L - fittedH) / 2;
+    int stackX = 0, stackY = 0;
+    PaintCore.GetLayerStackOffset(stackX, stackY, stack);
+    const int count = PaintCore.GetLayerCount(stack);
+    aw::Reference<ilSPMemoryImg> merge;
+    aw::Reference<ImageBlender> mergeBlender;
+    for (int n = 1; n <= count; ++n) {
+        void* handle = PaintCore.GetLayerHandle(n, stack);
+        aw::Reference<ilSPMemoryImg> canvasLayer = saveNewImage(width, height);
+        int lx = 0, ly = 0;
+        if (ilSmartImage* raw = PaintCore.GetRawLayerImage(lx, ly, handle)) {
+            const ilTile bounds = raw->getBounds();
+            // The layer's pixels at their canvas position, cut to the canvas.
+            const int dx = bounds.x + lx + stackX, dy = bounds.y + ly + stackY;
+            int sx = bounds.x, sy = bounds.y, nx = bounds.nx, ny = bounds.ny, tx = dx, ty = dy;
+            if (tx < 0) {
+                sx -= tx;
+                nx += tx;
+                tx = 0;
+            }
+            if (ty < 0) {
+                sy -= ty;
+                ny += ty;
+                ty = 0;
+            }
+            if (tx + nx > width)
+                nx = width - tx;
+            if (ty + ny > height)
+                ny = height - ty;
+            if (nx > 0 && ny > 0)
+                (void)canvasLayer->copyTile3D(tx, ty, 0, nx, ny, 1, raw, sx, sy, 0);
+        }
+        aw::Reference<ilSPMemoryImg> scaled = saveFitted(*canvasLayer, turn, f, fittedW, fittedH);
+        const PSDBlendMode mode = PaintCore.GetLayerBlendMode(handle, stack);
+        const bool visible = PaintCore.isLayerActive(n, stack);
+        const bool locked = PaintCore.isLayerLocked(n, stack);
+        const float opacity = PaintCore.GetLayerOpacity(n, stack);
+        const char* name = PaintCore.GetLayerName(n, stack);
+        bool addNow = false;
+        aw::Reference<ilSPMemoryImg> layerPicture;
+        if (n < K) {
+            layerPicture = scaled;
+            addNow = true;
+        } else {
+            if (n == K) {
+                merge = saveNewImage(fittedW, fittedH);
+                mergeBlender = new ImageBlender(merge.get());
+                mergeBlender->SetBlendFunc(ImageBlender::eOver);
+            }
+            if (visible)
+                mergeBlender->copyTile(0, 0, fittedW, fittedH, scaled.get(), 0, 0, nullptr);
+            if (n == count) {
+                layerPicture = merge;
+                addNow = true;
+            }
+        }
+        if (addNow) {
+            aw::Reference<ilSPMemoryImg> deviceImage = saveNewImage(S, L);
+            saveCopyInto(*deviceImage, *layerPicture, x0, y0);
+            PaintCore.AddLayer(deviceImage.get(), nullptr, false, true, false, temporaryStack, false, 0, 0, -2, true,
+                               false, true);
+            const int index = PaintCore.GetCurrentLayer(temporaryStack);
+            PaintCore.SetLayerOpacity(opacity, index, temporaryStack);
+            PaintCore.SetLayerActive(visible, index, temporaryStack, 0);
+            PaintCore.SetLayerLocked(locked, index, temporaryStack);
+            PaintCore.SetLayerBlendMode(mode, PaintCore.GetLayerHandle(index, temporaryStack), temporaryStack);
+            PaintCore.SetLayerName(name ? name : "", index, temporaryStack);
+        }
+    }
+    mergeBlender = nullptr;
+    merge = nullptr;
+
+    aw::Reference<ilSPMemoryImg> canvasComposite = saveNewImage(width, height);
+    (void)canvasComposite->copyTile3D(0, 0, 0, composite.getWidth() < width ? composite.getWidth() : width,
+                                      composite.getHeight() < height ? composite.getHeight() : height, 1, &composite,
+                                      0, 0, 0);
+    aw::Reference<ilSPMemoryImg> fittedComposite = saveFitted(*canvasComposite, turn, f, fittedW, fittedH);
+    m_deviceComposite = saveNewImage(S, L);
+    saveCopyInto(*m_deviceComposite, *fittedComposite, x0, y0);
+    m_deviceComposite->ForceAlphaValid();
+
+    const bool saved = saveLayeredImageToFile(*this, *m_deviceComposite, temporaryStack, m_metadata,
+                                              awOS::Filename(m_path), m_formatTag, m_newPath);
+    PaintCore.SetCurrentLayerStack(stack);
+    // The stack was made here, so the host's count on its viewer is ours to drop after it.
+    void* viewer = PaintCore.GetViewer(temporaryStack);
+    PaintCore.DeleteLayerStack(temporaryStack);
+    PaintCoreHost::unReferenceViewer(viewer);
+    PaintCore.SuspendUndo(undoWasSuspended);
+    return saved;
+}
+
+void TpSketchDocument::setSizeOptionForiOSCompatibleFile(int width, int height)
+{
+    const awString::CString type = awImageFileManager::makeMeTheOne()->guessImageFileType(awOS::Filename(m_path));
+    if (type.compareNoCase("QVX") != 0)
+        return;
+    int setting = 4;
+    if (width == 400 && height == 600)
+        setting = 0;
+    else if (width == 682 && height == 1024)
+        setting = 1;
+    else if (width == 768 && height == 1024)
+        setting = 2;
+    else if (width == 1536 && height == 2048)
+        setting = 3;
+    *awUserPreferenceInt::sCreate(L"Save for iOS Resolution", 4) = setting;
+}

@@ -1,0 +1,3 @@
+#include "TpSketchSnapshotImage.h"
+
+TpSketchSnapshotImage::~TpSketchSnapshotImage() = default;

@@ -1,0 +1,46 @@
+#include "TpThreadedTaskSaveFile.h"
+
+#include "TpFileReplacement.h"
+#include "awImageFileManager.h"
+#include "ilSPMemoryImg.h"
+
+#include <unistd.h>
+
+TpThreadedTaskSaveFile::TpThreadedTaskSaveFile(aw::Reference<ilSPMemoryImg> image, int stack, awFileMetadata* metadata,
+                                               const awOS::Filename& temporary, const awString::IString& target,
+                                               const awString::CString& type, bool newPath)
+    : m_image(std::move(image)), m_temporary(temporary), m_target(target), m_stack(stack), m_type(type),
+      m_newPath(newPath), m_metadata(metadata)
+{
+}
+
+TpThreadedTaskSaveFile::~TpThreadedTaskSaveFile() = default;
+
+void TpThreadedTaskSaveFile::run(awUtil::AsyncTaskProgress* progress)
+{
+    const std::string temporary = m_temporary.path().asUTF8();
+    if (!m_image) {
+        m_succeeded = false;
+        ::unlink(temporary.c_str());
+        return;
+    }
+    m_succeeded = awImageFileManager::makeMeTheOne()->saveLayeredImageToFile(*m_image, m_stack, m_metadata, m_temporary,
+                                                                             m_type, m_newPath, progress);
+    if (!m_succeeded || (progress && progress->cancelled())) {
+        ::unlink(temporary.c_str());
+        return;
+    }
+    if (progress)
+        progress->setEnableCancelButton(false);
+    if (m_temporary.path().compareNoCase(m_target) == 0)
+        return;
+    if (!TpFileReplacement::sReplace(temporary, m_target.asUTF8())) {
+        if (progress)
+            progress->setStatus(awUtil::AsyncTaskProgress::eFailed);
+        m_succeeded = false;
+        return;
+    }
+    // The file is in place: a cancel that raced the button's disabling comes too late.
+    if (progress)
+        progress->setStatus(awUtil::AsyncTaskProgress::eSucceeded);
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Writes a layer stack with its composite to a temporary file on the background worker and,
+// once the file is complete, puts it in the target's place (TpFileReplacement). A failed or
+// cancelled write deletes the temporary file and leaves the target as it was; once the file is
+// written the job can no longer be cancelled. A failed replacement keeps the temporary file, so
+// that the written document is not lost, and fails with status 1.
+//
+// The caller counts the save as done only when start() returns 0 and isSucceeded() is true.
+
+#include "TpThreadedTaskWithProgress.h"
+#include "awOSFilename.h"
+#include "awReference.h"
+#include "awStringCString.h"
+
+class ilSPMemoryImg;
+struct awFileMetadata;
+
+class TpThreadedTaskSaveFile : public TpThreadedTaskWithProgress {
+public:
+    // The job holds a reference on image. When temporary and target name the same file (in any
+    // letter case) the file is written in place and nothing is moved.
+    TpThreadedTaskSaveFile(aw::Reference<ilSPMemoryImg> image, int stack, awFileMetadata* metadata,
+                           const awOS::Filename& temporary, const awString::IString& target,
+                           const awString::CString& type, bool newPath);
+    ~TpThreadedTaskSaveFile() override;
+
+    void run(awUtil::AsyncTaskProgress* progress) override;
+    awString::IString getTitle() const override { return L"Saving..."; }
+    // From 4000 by 4000 pixel-layers on.
+    bool showUI(const awUtil::AsyncTaskProgress::TaskInfo& info) const override { return sAtLeast(info, 4000.0); }
+
+    bool isSucceeded() const { return m_succeeded; }
+
+private:
+    aw::Reference<ilSPMemoryImg> m_image;
+    awOS::Filename m_temporary;
+    awString::IString m_target;
+    int m_stack;
+    awString::CString m_type;
+    bool m_newPath;
+    awFileMetadata* m_metadata;
+    bool m_succeeded = false;
+};

@@ -1,0 +1,57 @@
+#pragma once
+// What the application shell and the documents need of the panels, pads, editors and the
+// lagoon: whether each is shown, showing and hiding it, remembering its visibility for the next
+// start, and refreshing the undo and redo buttons. The user interface installs its link at
+// start-up; without one nothing is visible and every request does nothing. Main thread only.
+
+class LayerTextObj;
+
+class TpPanelLink {
+public:
+    // The panels that hiding the user interface concerns. In the pane interface the brush
+    // palette, layers editor and tool palette are the brush, layer and tool panes.
+    enum Panel {
+        eBrushPalette = 0,
+        eBrushEditor,
+        eBrushResizePad,
+        eColorPad,
+        eColorEditor,
+        eLayersEditor,
+        eToolPalette,
+        eMarkerColorLibrary,
+        ePanelCount
+    };
+
+    virtual ~TpPanelLink();
+
+    virtual bool isVisible(Panel panel) = 0;
+    // The two pads toggle: showing or hiding a pad toggles it when it is not already so.
+    virtual void show(Panel panel) = 0;
+    virtual void hide(Panel panel) = 0;
+    // Records panel as visible for the next start (the dialog manager's stored visibility).
+    virtual void persistVisible(Panel panel) = 0;
+    // The lagoon's nub mode (the lagoon folded to its handle).
+    virtual bool isLagoonNub() = 0;
+    virtual void setLagoonNub(bool nub) = 0;
+    // The lagoon's undo control, the tool palette or the tool pane refresh their undo and redo
+    // buttons.
+    virtual void updateUndoConnection() = 0;
+
+    // --- The layer panel in use (the floating editor or the docked pane) and the text editor.
+    // Reads the layer list again.
+    virtual void refreshLayerPanel() = 0;
+    // Holds the panel's updates back while blocked.
+    virtual void setUpdatesBlocked(bool blocked, bool) = 0;
+    virtual void onActiveLayerChanged(int layer) = 0;
+    // Gives the current text layer the text object.
+    virtual void setText(LayerTextObj* text) = 0;
+
+    // Not owned; null removes the link.
+    static void sInstall(TpPanelLink* link);
+    static TpPanelLink* sInstalled();
+    // The installed link's calls; nothing without one.
+    static void sRefreshLayerPanel();
+    static void sSetUpdatesBlocked(bool blocked, bool flag);
+    static void sOnActiveLayerChanged(int layer);
+    static void sSetText(LayerTextObj* text);
+};

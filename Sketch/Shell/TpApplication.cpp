@@ -1,0 +1,224 @@
+#include "TpApplication.h"
+
+#include "TpAppVersion.h"
+#include "TpPanelLink.h"
+#include "awAction.h"
+#include "awActionFactory.h"
+#include "awDictionary.h"
+#include "awNumberValue.h"
+#include "awPlaybackManager.h"
+#include "awUserPreference.h"
+#include "awUserPreferenceIO.h"
+
+namespace {
+
+TpApplication* s_application = nullptr;
+
+const wchar_t* const kPenPressureMultiplier = L"Pen Pressure Multiplier";
+const wchar_t* const kSteadyStrokeSmoothness = L"Steady Stroke Smoothness";
+const wchar_t* const kLeftHanded = L"Left Handed";
+const wchar_t* const kEnableRotateCanvas = L"Enable Rotate Canvas";
+const wchar_t* const kEnableBrushResizeOpacity = L"Enable Brush Resize Opacity";
+const wchar_t* const kEnableColorBrightnessSaturation = L"Enable Color Brightness Saturation";
+const wchar_t* const kEnableColorBrightnessOnly = L"Enable Color Brightness Only";
+const wchar_t* const kEnableColorSaturationOnly = L"Enable Color Saturation Only";
+
+// The reset groups this object answers.
+constexpr awPersistentData::PrefResetType kResetBrush = 1;
+constexpr awPersistentData::PrefResetType kResetGeneral = 8;
+constexpr awPersistentData::PrefResetType kResetLayout = 16;
+
+constexpr TpPanelLink::Panel kHiddenPanels[] = {
+    TpPanelLink::eBrushPalette,
+    TpPanelLink::eBrushEditor,
+    TpPanelLink::eBrushResizePad,
+    TpPanelLink::eColorPad,
+    TpPanelLink::eColorEditor,
+    TpPanelLink::eLayersEditor,
+    TpPanelLink::eToolPalette,
+    TpPanelLink::eMarkerColorLibrary,
+};
+
+} // namespace
+
+TpApplication* TpApplication::theOne()
+{
+    if (!s_application)
+        s_application = new TpApplication();
+    return s_application;
+}
+
+void TpApplication::destroy()
+{
+    delete s_application;
+    s_application = nullptr;
+}
+
+TpApplication::TpApplication()
+    : m_penPressureMultiplier(awUserPreferenceFloat::sCreate(kPenPressureMultiplier, 1.0f)),
+      m_steadyStrokeSmoothness(awUserPreferenceFloat::sCreate(kSteadyStrokeSmoothness, 0.2f)),
+      m_leftHanded(awUserPreferenceBool::sCreate(kLeftHanded, false)),
+      m_enableRotateCanvas(awUserPreferenceBool::sCreate(kEnableRotateCanvas, true)),
+      m_rotateCanvasInForce(*m_enableRotateCanvas),
+      m_enableBrushResizeOpacity(awUserPreferenceBool::sCreate(kEnableBrushResizeOpacity, false)),
+      m_enableColorBrightnessSaturation(awUserPreferenceBool::sCreate(kEnableColorBrightnessSaturation, true)),
+      m_enableColorBrightnessOnly(awUserPreferenceBool::sCreate(kEnableColorBrightnessOnly, false)),
+      m_enableColorSaturationOnly(awUserPreferenceBool::sCreate(kEnableColorSaturationOnly, false))
+{
+    // The preference file now; the lagoon, brush-preset and marker-colour files join with the
+    // libraries that define them.
+    addUserDataFile({ePreferenceFile, [] { return std::unique_ptr<awPersistentDataIO>(new awUserPreferenceIO()); },
+                     []() -> awPersistentDataMap& { return awUserPreference::sPreferenceMap(); }, true});
+    awPersistentData::registerResetHandler(this);
+}
+
+TpApplication::~TpApplication() { awPersistentData::revokeResetHandler(this); }
+
+bool TpApplication::openFile(const awString::IString& path)
+{
+    if (m_openFile)
+        return m_openFile(path);
+    m_startupFile = path;
+    return true;
+}
+
+void TpApplication::setOpenFileHandler(std::function<bool(const awString::IString&)> handler)
+{
+    m_openFile = std::move(handler);
+}
+
+const awOS::Filename& TpApplication::preferencePath() const
+{
+    static const awOS::Filename path(TpAppVersion::currentVersion()->preferencePath());
+    return path;
+}
+
+void TpApplication::addUserDataFile(UserDataEntry entry)
+{
+    for (UserDataEntry& existing : m_userData)
+        if (existing.file == entry.file) {
+            existing = std::move(entry);
+            return;
+        }
+    m_userData.push_back(std::move(entry));
+}
+
+const TpApplication::UserDataEntry* TpApplication::entry(UserDataFile file) const
+{
+    for (const UserDataEntry& e : m_userData)
+        if (e.file == file)
+            return &e;
+    return nullptr;
+}
+
+bool TpApplication::readEntry(const UserDataEntry& e) const
+{
+    std::unique_ptr<awPersistentDataIO> io = e.makeIO();
+    return io && io->setLocation(preferencePath()) && io->read(e.map());
+}
+
+bool TpApplication::writeEntry(UserDataFile file) const
+{
+    const UserDataEntry* e = entry(file);
+    if (!e)
+        return false;
+    std::unique_ptr<awPersistentDataIO> io = e->makeIO();
+    return io && io->setLocation(preferencePath()) && io->write(e->map());
+}
+
+bool TpApplication::loadPersistentData() const
+{
+    bool all = true;
+    for (const UserDataEntry& e : m_userData)
+        if (e.readAtStartup && !readEntry(e))
+            all = false;
+    return all;
+}
+
+bool TpApplication::storeUserPreferences() const { return writeEntry(ePreferenceFile); }
+
+bool TpApplication::storeBrushPreferences() const { return writeEntry(eBrushPresetFile); }
+
+bool TpApplication::storeLagoonPreferences() const { return writeEntry(eLagoonMenuFile); }
+
+bool TpApplication::readLagoonPreferences() const
+{
+    const UserDataEntry* e = entry(eLagoonMenuFile);
+    return e && readEntry(*e);
+}
+
+void TpApplication::hideUI()
+{
+    TpPanelLink* panels = TpPanelLink::sInstalled();
+    for (int i = 0; i < 8; ++i)
+        m_remembered[i] = panels && panels->isVisible(kHiddenPanels[i]);
+    m_rememberedNub = panels && panels->isLagoonNub();
+    if (panels) {
+        for (int i = 0; i < 8; ++i)
+            if (m_remembered[i])
+                panels->hide(kHiddenPanels[i]);
+        panels->setLagoonNub(true);
+    }
+    m_uiVisible = false;
+}
+
+void TpApplication::showUI()
+{
+    if (TpPanelLink* panels = TpPanelLink::sInstalled()) {
+        for (int i = 0; i < 8; ++i)
+            if (m_remembered[i])
+                panels->show(kHiddenPanels[i]);
+        if (!m_rememberedNub)
+            panels->setLagoonNub(false);
+    }
+    m_uiVisible = true;
+}
+
+void TpApplication::toggleUIVisibility()
+{
+    if (m_uiVisible)
+        hideUI();
+    else
+        showUI();
+}
+
+void TpApplication::persistWindowStatus()
+{
+    TpPanelLink* panels = TpPanelLink::sInstalled();
+    if (m_uiVisible || !panels)
+        return;
+    for (int i = 0; i < 8; ++i)
+        if (m_remembered[i])
+            panels->persistVisible(kHiddenPanels[i]);
+}
+
+void TpApplication::OnToResetData(awPersistentData::PrefResetType resetType)
+{
+    if (resetType & kResetGeneral) {
+        awUserPreference::reset(kEnableRotateCanvas);
+        awUserPreference::reset(kPenPressureMultiplier);
+    }
+    if (resetType & kResetBrush) {
+        awUserPreference::reset(kEnableBrushResizeOpacity);
+        awUserPreference::reset(kEnableColorBrightnessSaturation);
+        awUserPreference::reset(kEnableColorBrightnessOnly);
+        awUserPreference::reset(kEnableColorSaturationOnly);
+    }
+    if (resetType & (kResetGeneral | kResetLayout))
+        awUserPreference::reset(kLeftHanded);
+}
+
+void TpApplication::OnToUpdateUI(awPersistentData::PrefResetType resetType)
+{
+    if (!(resetType & (kResetGeneral | kResetLayout)))
+        return;
+    // The lagoon goes back to its place for the (possibly reset) hand.
+    awDictionary* properties = new awDictionary();
+    properties->setValueForKey(L"isNub", new awNumberValue(false));
+    properties->setValueForKey(L"isFullScreen", new awNumberValue(false));
+    properties->setValueForKey(L"isLeftHanded", new awNumberValue(*m_leftHanded));
+    awAction* action = awActionFactory::instance()->createAction("Nub", properties, {});
+    properties->release();
+    if (action)
+        awPlaybackManager::instance()->addAction(action, true);
+}

@@ -1,0 +1,123 @@
+#pragma once
+// The application object: one for the process, made on first use. It keeps the application's
+// own preferences, the application mutex and the preference folder; reads the user-data files
+// (a list of entries, each a reader and writer of one file and the map it fills) and writes
+// them; and hides and shows every panel at once. The start-up and shutdown sequences that drive
+// it live elsewhere; destroy() ends the object (a later theOne() makes a fresh one).
+//
+// Main thread only. The mutex is recursive; it is held while the preference file is written.
+
+#include "awOSFilename.h"
+#include "awPreferenceResetEventHandler.h"
+#include "awStringIString.h"
+#include "awThreadMutex.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class awPersistentDataIO;
+class awPersistentDataMap;
+
+class TpApplication : public awPreferenceResetEventHandler {
+public:
+    // The user-data files, each owned by the library that defines its format.
+    enum UserDataFile { ePreferenceFile = 0,
+                        eLagoonMenuFile,
+                        eBrushPresetFile,
+                        eMarkerColorFile };
+
+    // One user-data file: how to make its reader and writer, the map it reads into and writes
+    // from, and when the start-up reads it.
+    struct UserDataEntry {
+        UserDataFile file;
+        std::function<std::unique_ptr<awPersistentDataIO>()> makeIO;
+        std::function<awPersistentDataMap&()> map;
+        bool readAtStartup = true;
+    };
+
+    static TpApplication* theOne();
+    // Ends the object made by theOne() (nothing when there is none).
+    static void destroy();
+
+    // The window controller's open of path when a handler is installed (its answer); otherwise
+    // path is kept as the start-up file and the answer is true.
+    bool openFile(const awString::IString& path);
+    // The window controller's open, installed once it exists; an empty function removes it.
+    void setOpenFileHandler(std::function<bool(const awString::IString&)> handler);
+    const awString::IString& startupFile() const { return m_startupFile; }
+
+    // --- User data
+    // Adds (or replaces) the entry of its file.
+    void addUserDataFile(UserDataEntry entry);
+    const std::vector<UserDataEntry>& userDataFiles() const { return m_userData; }
+    // Reads every entry read at start-up; true when all were read.
+    bool loadPersistentData() const;
+    // Each writes (reads) its file; false when the file has no entry or the write (read) failed.
+    bool storeUserPreferences() const;
+    bool storeBrushPreferences() const;
+    bool storeLagoonPreferences() const;
+    bool readLagoonPreferences() const;
+    // "Varnholt/Velloquine Pro/6.0", relative to the user's data folder; made once.
+    const awOS::Filename& preferencePath() const;
+
+    // --- Panels
+    void toggleUIVisibility();
+    void hideUI();
+    void showUI();
+    bool isUIVisible() const { return m_uiVisible; }
+    // While the interface is hidden, records every panel that was shown before as visible for
+    // the next start.
+    void persistWindowStatus();
+
+    // --- Preferences and state read by the rest of the application
+    float* penPressureMultiplier() const { return m_penPressureMultiplier; }
+    float* steadyStrokeSmoothness() const { return m_steadyStrokeSmoothness; }
+    bool* leftHanded() const { return m_leftHanded; }
+    bool* enableRotateCanvas() const { return m_enableRotateCanvas; }
+    // The copy of "Enable Rotate Canvas" in force since construction (or the start-up).
+    bool rotateCanvasInForce() const { return m_rotateCanvasInForce; }
+    void takeRotateCanvasSetting() { m_rotateCanvasInForce = *m_enableRotateCanvas; }
+    bool* enableBrushResizeOpacity() const { return m_enableBrushResizeOpacity; }
+    bool* enableColorBrightnessSaturation() const { return m_enableColorBrightnessSaturation; }
+    bool* enableColorBrightnessOnly() const { return m_enableColorBrightnessOnly; }
+    bool* enableColorSaturationOnly() const { return m_enableColorSaturationOnly; }
+    bool smoothToolActive() const { return m_smoothToolActive; }
+    void setSmoothToolActive(bool active) { m_smoothToolActive = active; }
+    bool isStarted() const { return m_started; }
+    void setStarted() { m_started = true; }
+    awThread::Mutex& mutex() { return m_mutex; }
+
+    void OnToResetData(awPersistentData::PrefResetType resetType) override;
+    void OnToUpdateUI(awPersistentData::PrefResetType resetType) override;
+
+private:
+    TpApplication();
+    ~TpApplication() override;
+    TpApplication(const TpApplication&) = delete;
+    TpApplication& operator=(const TpApplication&) = delete;
+
+    const UserDataEntry* entry(UserDataFile file) const;
+    bool readEntry(const UserDataEntry& entry) const;
+    bool writeEntry(UserDataFile file) const;
+
+    awThread::Mutex m_mutex;
+    bool m_uiVisible = true;
+    // Filled by hideUI(): which panels were shown, and whether the lagoon was in nub mode.
+    bool m_remembered[8] = {};
+    bool m_rememberedNub = false;
+    bool m_started = false;
+    float* m_penPressureMultiplier;
+    float* m_steadyStrokeSmoothness;
+    bool* m_leftHanded;
+    bool* m_enableRotateCanvas;
+    bool m_rotateCanvasInForce;
+    bool m_smoothToolActive = false;
+    bool* m_enableBrushResizeOpacity;
+    bool* m_enableColorBrightnessSaturation;
+    bool* m_enableColorBrightnessOnly;
+    bool* m_enableColorSaturationOnly;
+    awString::IString m_startupFile;
+    std::function<bool(const awString::IString&)> m_openFile;
+    std::vector<UserDataEntry> m_userData;
+};
