@@ -17,7 +17,7 @@ using namespace ShapeTestSupport;
 
 namespace {
 
-constexpr std::uint32_t kRed = 0xFF0000FFu;
+constexpr std::uint32_t kOpaqueRedWord = 0xFF0000FFu;
 
 // A shape layer over an empty image (one channel for masks and stencils).
 aw::Reference<ShapeLayer> shapeLayer(bool isMask = false, bool isStencil = false,
@@ -41,7 +41,7 @@ protected:
         ShapeTest::TearDown();
     }
     // A filled square shape (no stroke) from (x0, y0) to (x1, y1) on top of layer.
-    Shape* addSquare(ShapeLayer* layer, double x0, double y0, double x1, double y1, std::uint32_t colour = kRed)
+    Shape* addSquare(ShapeLayer* layer, double x0, double y0, double x1, double y1, std::uint32_t colour = kOpaqueRedWord)
     {
         aw::Reference<Shape> s = shape(polygon({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}), nullptr, colour);
         s->GetShapeParms()->SetStrokeOn(false);
@@ -111,7 +111,7 @@ TEST_F(ShapeLayerTest, RendersOnlyWhenAShapeChangedOrForced)
     aw::Reference<ShapeLayer> l = shapeLayer();
     Shape* square = addSquare(l.get(), 10, 10, 30, 30);
     l->RenderLayer(false, false);
-    EXPECT_EQ(pixel(l->GetImage(), 20, 20), kRed);
+    EXPECT_EQ(pixel(l->GetImage(), 20, 20), kOpaqueRedWord);
     EXPECT_EQ(pixel(l->GetImage(), 5, 5), 0u);
     EXPECT_TRUE(l->IsGeometryImgChanged());
     l->ClearGeometryImgIsChanged();
@@ -199,7 +199,7 @@ TEST_F(ShapeLayerTest, StackMakesShapeLayersAndCopiesTheirShapes)
     // Clipped to the canvas (64 by 48) of the current stack.
     PaintCore.m_currentStack = stack.get();
     layer->RenderShapes(true, true);
-    EXPECT_EQ(pixel(layer->GetImage(), 20, 20), kRed);
+    EXPECT_EQ(pixel(layer->GetImage(), 20, 20), kOpaqueRedWord);
     EXPECT_EQ(pixel(layer->GetImage(), 70, 20), 0u);
     EXPECT_EQ(pixel(layer->GetImage(), 20, 50), 0u);
 
