@@ -10,11 +10,7 @@
 #include "ShapeStrokeRenderer.h"
 #include "ilTileUnion.h"
 
-// Warps are drawn by their own renderer, a fragment of its own (Warp.cmake).
-#if __has_include("ShapeWarpRenderer.h")
 #include "ShapeWarpRenderer.h"
-#define VQ_SHAPE_HAS_WARP_RENDERER 1
-#endif
 
 #include <cstdio>
 #include <cstring>
@@ -109,10 +105,8 @@ bool Shape::Render(PaintOps* painter, bool rebuild, bool clip)
         m_parms->SetUseImageBnd(false);
     }
     if (IsWarp()) {
-#ifdef VQ_SHAPE_HAS_WARP_RENDERER
         ShapeWarpRenderer warp;
         warp.Render(painter, this);
-#endif
     } else if (m_parms->GetFillOverStroke()) {
         m_strokeRenderer->Render(painter, this);
         m_fillRenderer->Render(painter, this);
@@ -134,12 +128,8 @@ bool Shape::Render(bool rebuild, bool clip)
 bool Shape::GetShapeBound(ilTile& bound)
 {
     if (IsWarp()) {
-#ifdef VQ_SHAPE_HAS_WARP_RENDERER
         ShapeWarpRenderer warp;
         bound = warp.GetCrvBounds(this);
-#else
-        bound = ilTile(0, 0, 0, 0, 0, 0);
-#endif
         return true;
     }
     const bool fill = m_parms->GetFillOn();
