@@ -48,6 +48,18 @@ public:
     // Renders the text of the text layer with that handle into its pixels; false when it cannot.
     virtual bool RenderText(void* layerHandle) = 0;
 
+    // --- What the view actions need of it.
+    // Fits the whole canvas into the window.
+    virtual void onFitToView() = 0;
+    // Shows the lagoon as its nub or whole, over the full screen or the window, on the left-hand
+    // or right-hand side.
+    virtual void setLagoonState(bool isNub, bool isFullScreen, bool isLeftHanded) = 0;
+    // Draws the whole view again without marking the canvas as changed.
+    virtual void redrawAllNoDamage() = 0;
+    // Drops the pen drags still queued for the view (after a brush resize ends); a view that
+    // queues none has nothing to drop.
+    virtual void cullDragMessages() {}
+
     // Not owned; null removes the link.
     static void sInstall(TpCanvasLink* link);
     static TpCanvasLink* sInstalled();

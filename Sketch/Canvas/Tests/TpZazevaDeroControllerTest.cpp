@@ -284,7 +284,7 @@ class RoutingSymmetry final : public TpSymmetryRole {
 public:
     explicit RoutingSymmetry(Counts& c) : counts(c) {}
     int getToolName() const override { return eToolSymmetry; }
-    void init() override {}
+    bool init() override { return true; }
     bool isInitialized() const override { return true; }
     void updateSymmetry(bool) override {}
     bool isOn() const override { return true; }
