@@ -18,6 +18,8 @@ struct PaintColor;
 namespace TpActionSupport {
 
 // action with properties applied (when not null) and the events set (when any); returns action.
+// For actions built with arguments (the persistent ones); the others use
+// TpActionRegistration::sCreate.
 awAction* finishCreate(awAction* action, awDictionary* properties, const aw::vector<awActionEvent*>& events);
 
 // base (the dictionary of awAction::properties(), or null) or a new dictionary with one reference.

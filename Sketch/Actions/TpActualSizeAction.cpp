@@ -1,11 +1,11 @@
 #include "TpActualSizeAction.h"
 
-#include "TpActionSupport.h"
+#include "TpActionRegistration.h"
 #include "TpCanvasLink.h"
 
 awAction* TpActualSizeAction::createInstance(awDictionary* properties, const aw::vector<awActionEvent*>& events)
 {
-    return TpActionSupport::finishCreate(new TpActualSizeAction, properties, events);
+    return TpActionRegistration::sCreate<TpActualSizeAction>(properties, events);
 }
 
 bool TpActualSizeAction::performAction()

@@ -1,11 +1,12 @@
 #include "TpClearAction.h"
 
+#include "TpActionRegistration.h"
 #include "TpActionSupport.h"
 #include "TpToolLink.h"
 
 awAction* TpClearAction::createInstance(awDictionary* properties, const aw::vector<awActionEvent*>& events)
 {
-    return TpActionSupport::finishCreate(new TpClearAction, properties, events);
+    return TpActionRegistration::sCreate<TpClearAction>(properties, events);
 }
 
 bool TpClearAction::performAction()

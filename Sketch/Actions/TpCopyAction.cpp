@@ -1,5 +1,6 @@
 #include "TpCopyAction.h"
 
+#include "TpActionRegistration.h"
 #include "TpActionSupport.h"
 #include "TpToolLink.h"
 
@@ -11,7 +12,7 @@ TpCopyAction::TpCopyAction(bool copyShallow) : m_copyShallow(copyShallow)
 
 awAction* TpCopyAction::createInstance(awDictionary* properties, const aw::vector<awActionEvent*>& events)
 {
-    return TpActionSupport::finishCreate(new TpCopyAction, properties, events);
+    return TpActionRegistration::sCreate<TpCopyAction>(properties, events);
 }
 
 awDictionary* TpCopyAction::properties()

@@ -1,11 +1,12 @@
 #include "TpCutAction.h"
 
+#include "TpActionRegistration.h"
 #include "TpActionSupport.h"
 #include "TpToolLink.h"
 
 awAction* TpCutAction::createInstance(awDictionary* properties, const aw::vector<awActionEvent*>& events)
 {
-    return TpActionSupport::finishCreate(new TpCutAction, properties, events);
+    return TpActionRegistration::sCreate<TpCutAction>(properties, events);
 }
 
 bool TpCutAction::performAction()

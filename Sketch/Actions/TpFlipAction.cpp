@@ -1,5 +1,6 @@
 #include "TpFlipAction.h"
 
+#include "TpActionRegistration.h"
 #include "TpActionSupport.h"
 #include "TpFlipCommand.h"
 
@@ -11,7 +12,7 @@ TpFlipAction::TpFlipAction(bool flipVertical, bool flipLayerOnly) : m_flipVertic
 
 awAction* TpFlipAction::createInstance(awDictionary* properties, const aw::vector<awActionEvent*>& events)
 {
-    return TpActionSupport::finishCreate(new TpFlipAction, properties, events);
+    return TpActionRegistration::sCreate<TpFlipAction>(properties, events);
 }
 
 awDictionary* TpFlipAction::properties()

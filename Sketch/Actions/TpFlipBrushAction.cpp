@@ -1,5 +1,6 @@
 #include "TpFlipBrushAction.h"
 
+#include "TpActionRegistration.h"
 #include "TpActionSupport.h"
 #include "TpBrushLink.h"
 
@@ -11,7 +12,7 @@ TpFlipBrushAction::TpFlipBrushAction(bool flipToEraser) : m_flipToEraser(flipToE
 
 awAction* TpFlipBrushAction::createInstance(awDictionary* properties, const aw::vector<awActionEvent*>& events)
 {
-    return TpActionSupport::finishCreate(new TpFlipBrushAction, properties, events);
+    return TpActionRegistration::sCreate<TpFlipBrushAction>(properties, events);
 }
 
 awDictionary* TpFlipBrushAction::properties()

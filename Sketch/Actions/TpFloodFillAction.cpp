@@ -1,6 +1,7 @@
 #include "TpFloodFillAction.h"
 
 #include "PaintManager.h"
+#include "TpActionRegistration.h"
 #include "TpActionSupport.h"
 
 TpFloodFillAction::TpFloodFillAction() = default;
@@ -13,7 +14,7 @@ TpFloodFillAction::TpFloodFillAction(std::int32_t x, std::int32_t y, float toler
 
 awAction* TpFloodFillAction::createInstance(awDictionary* properties, const aw::vector<awActionEvent*>& events)
 {
-    return TpActionSupport::finishCreate(new TpFloodFillAction, properties, events);
+    return TpActionRegistration::sCreate<TpFloodFillAction>(properties, events);
 }
 
 awDictionary* TpFloodFillAction::properties()

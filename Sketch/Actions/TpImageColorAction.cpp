@@ -1,5 +1,6 @@
 #include "TpImageColorAction.h"
 
+#include "TpActionRegistration.h"
 #include "TpActionSupport.h"
 #include "TpAdjustColorCommand.h"
 
@@ -11,7 +12,7 @@ TpImageColorAction::TpImageColorAction(std::int32_t type, float parm1, float par
 
 awAction* TpImageColorAction::createInstance(awDictionary* properties, const aw::vector<awActionEvent*>& events)
 {
-    return TpActionSupport::finishCreate(new TpImageColorAction, properties, events);
+    return TpActionRegistration::sCreate<TpImageColorAction>(properties, events);
 }
 
 awDictionary* TpImageColorAction::properties()

@@ -1,5 +1,6 @@
 #include "TpNubAction.h"
 
+#include "TpActionRegistration.h"
 #include "TpActionSupport.h"
 #include "TpCanvasLink.h"
 
@@ -11,7 +12,7 @@ TpNubAction::TpNubAction(bool isNub, bool isFullScreen, bool isLeftHanded) : m_i
 
 awAction* TpNubAction::createInstance(awDictionary* properties, const aw::vector<awActionEvent*>& events)
 {
-    return TpActionSupport::finishCreate(new TpNubAction, properties, events);
+    return TpActionRegistration::sCreate<TpNubAction>(properties, events);
 }
 
 awDictionary* TpNubAction::properties()

@@ -1,5 +1,6 @@
 #include "TpRotateAction.h"
 
+#include "TpActionRegistration.h"
 #include "TpActionSupport.h"
 #include "TpRotateCommand.h"
 
@@ -11,7 +12,7 @@ TpRotateAction::TpRotateAction(bool rotateRight) : m_rotateRight(rotateRight)
 
 awAction* TpRotateAction::createInstance(awDictionary* properties, const aw::vector<awActionEvent*>& events)
 {
-    return TpActionSupport::finishCreate(new TpRotateAction, properties, events);
+    return TpActionRegistration::sCreate<TpRotateAction>(properties, events);
 }
 
 awDictionary* TpRotateAction::properties()

@@ -1,11 +1,11 @@
 #include "TpZoomToFitAction.h"
 
-#include "TpActionSupport.h"
+#include "TpActionRegistration.h"
 #include "TpCanvasLink.h"
 
 awAction* TpZoomToFitAction::createInstance(awDictionary* properties, const aw::vector<awActionEvent*>& events)
 {
-    return TpActionSupport::finishCreate(new TpZoomToFitAction, properties, events);
+    return TpActionRegistration::sCreate<TpZoomToFitAction>(properties, events);
 }
 
 bool TpZoomToFitAction::performAction()

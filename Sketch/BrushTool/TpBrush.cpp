@@ -4,6 +4,7 @@
 #include "TpBrushLink.h"
 #include "TpBrushPresets.h"
 #include "TpBrushStrokeCalls.h"
+#include "TpFlipBrushAction.h"
 #include "TpPaintCoreStrokeCalls.h"
 #include "TpPenEvent.h"
 #include "TpSketchToolManager.h"
@@ -197,9 +198,10 @@ void TpBrush::OnPenMoveInAir(const TpPenEvent& event)
 
 void TpBrush::clearPreview() { sCalls().ClearBrushPreview(); }
 
-void TpBrush::OnPenFlip() { DoFlip(); }
+// Through the playback manager, which records the turn of the pen and performs it.
+void TpBrush::OnPenFlip() { awPlaybackManager::instance()->addAction(new TpFlipBrushAction(true), true); }
 
-void TpBrush::OnPenUnflip() { DoUnflip(); }
+void TpBrush::OnPenUnflip() { awPlaybackManager::instance()->addAction(new TpFlipBrushAction(false), true); }
 
 bool TpBrush::canDraw(float, float)
 {
@@ -276,8 +278,8 @@ void TpBrush::OnDown(float x, float y, unsigned modifiers)
     // A recorded or stored preset with a radius or opacity that is not a number, or a radius
     // no canvas could hold, would ask the engine for a tip of any size: no stroke.
     const float limit = static_cast<float>(calls.canvasLimitSide());
-    const float values[6] = {preset.minRadius,  preset.maxRadius, preset.minOpacity,
-                             preset.maxOpacity, brush.maxRadius,  brush.maxOpacity};
+    const float values[6] = {preset.minRadius, preset.maxRadius, preset.minOpacity,
+                             preset.maxOpacity, brush.maxRadius, brush.maxOpacity};
     for (float v : values)
         if (!std::isfinite(v))
             return;

@@ -161,6 +161,43 @@ std::string difference(awValue* expected, awValue* actual, const std::string& pa
     return path + ": a value of an unknown class";
 }
 
+std::string sameAction(awAction* expected, awAction* actual, const std::string& at)
+{
+    if (!expected || !actual)
+        return at + ": no action";
+    if (std::string(expected->stringName().asChar()) != actual->stringName().asChar())
+        return at + ": another type";
+    if (expected->startTime() != actual->startTime())
+        return at + ": start " + std::to_string(expected->startTime()) + " became " + std::to_string(actual->startTime());
+    awDictionary* ep = expected->properties();
+    awDictionary* ap = actual->properties();
+    std::string d = difference(ep, ap, at + " properties");
+    if (ep)
+        ep->release();
+    if (ap)
+        ap->release();
+    if (!d.empty())
+        return d;
+    if (expected->numEvents() != actual->numEvents())
+        return at + ": event count";
+    for (unsigned i = 0; i < expected->numEvents(); ++i) {
+        awActionEvent* ee = expected->events()[i];
+        awActionEvent* ae = actual->events()[i];
+        if (ee->name() != ae->name() || typeid(*ee) != typeid(*ae))
+            return at + ": event " + std::to_string(i) + " of another kind";
+        ep = ee->properties();
+        ap = ae->properties();
+        d = difference(ep, ap, at + " event " + std::to_string(i));
+        if (ep)
+            ep->release();
+        if (ap)
+            ap->release();
+        if (!d.empty())
+            return d;
+    }
+    return {};
+}
+
 aw::Reference<ilSPMemoryImg> testPicture(int w, int h, int seed)
 {
     aw::Reference<ilSPMemoryImg> image = new ilSPMemoryImg(ilSize(w, h, 1, 4), ilUChar, ilInterleaved);

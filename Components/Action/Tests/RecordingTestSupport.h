@@ -77,6 +77,11 @@ awDictionary* copyOf(awDictionary* source);
 // colour in a TIFF file). Otherwise the path and the first difference.
 std::string difference(awValue* expected, awValue* actual, const std::string& path = "root");
 
+// Empty when the two actions are equal: the same type, start time, properties (as difference()
+// compares them) and events (the same classes and codes, equal properties). Otherwise the first
+// difference, prefixed by at.
+std::string sameAction(awAction* expected, awAction* actual, const std::string& at = "action");
+
 // A w by h picture with opaque, translucent and clear pixels of varied colours.
 aw::Reference<ilSPMemoryImg> testPicture(int w, int h, int seed);
 

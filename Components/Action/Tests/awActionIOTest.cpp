@@ -97,44 +97,16 @@ protected:
     recordingtest::ScopedCarrierEvents m_events;
 };
 
-// What the manager's recording holds, compared with what was installed: type, start, properties
-// and events of each action.
+// What the manager's recording holds, compared with what was installed.
 std::string compareRecordings(const std::vector<awAction*>& expected, awActionList& actual)
 {
     if (static_cast<int>(expected.size()) != actual.numItems())
         return "action count " + std::to_string(expected.size()) + " became " + std::to_string(actual.numItems());
     for (int i = 0; i < actual.numItems(); ++i) {
-        const std::string at = "action " + std::to_string(i);
-        awAction* e = expected[static_cast<unsigned>(i)];
-        awAction* a = actual.at(i);
-        if (std::string(e->stringName().asChar()) != a->stringName().asChar())
-            return at + ": type";
-        if (e->startTime() != a->startTime())
-            return at + ": start " + std::to_string(e->startTime()) + " became " + std::to_string(a->startTime());
-        awDictionary* ep = e->properties();
-        awDictionary* ap = a->properties();
-        std::string d = recordingtest::difference(ep, ap, at);
-        if (ep)
-            ep->release();
-        if (ap)
-            ap->release();
+        std::string d = recordingtest::sameAction(expected[static_cast<unsigned>(i)], actual.at(i),
+                                                  "action " + std::to_string(i));
         if (!d.empty())
             return d;
-        if (e->numEvents() != a->numEvents())
-            return at + ": event count";
-        for (unsigned j = 0; j < e->numEvents(); ++j) {
-            awActionEvent* ee = e->events()[j];
-            awActionEvent* ae = a->events()[j];
-            if (ee->name() != ae->name())
-                return at + ": event code";
-            ep = ee->properties();
-            ap = ae->properties();
-            d = recordingtest::difference(ep, ap, at + " event " + std::to_string(j));
-            ep->release();
-            ap->release();
-            if (!d.empty())
-                return d;
-        }
     }
     return {};
 }

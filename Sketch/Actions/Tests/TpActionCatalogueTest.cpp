@@ -40,6 +40,7 @@
 namespace TpActionCatalogueTestLocal {
 
 using recordingtest::difference;
+using recordingtest::sameAction;
 using recordingtest::wide;
 
 awDictionary* dict(std::initializer_list<std::pair<const wchar_t*, awValue*>> entries)
@@ -153,41 +154,6 @@ awAction* build(const CatalogueCase& c)
     if (properties)
         properties->release();
     return action;
-}
-
-std::string sameAction(awAction* expected, awAction* actual)
-{
-    if (!expected || !actual)
-        return "no action";
-    if (std::string(expected->stringName().asChar()) != actual->stringName().asChar())
-        return "another type";
-    if (expected->startTime() != actual->startTime())
-        return "start " + std::to_string(expected->startTime()) + " became " + std::to_string(actual->startTime());
-    awDictionary* ep = expected->properties();
-    awDictionary* ap = actual->properties();
-    std::string d = difference(ep, ap, "properties");
-    if (ep)
-        ep->release();
-    if (ap)
-        ap->release();
-    if (!d.empty())
-        return d;
-    if (expected->numEvents() != actual->numEvents())
-        return "event count";
-    for (unsigned i = 0; i < expected->numEvents(); ++i) {
-        awActionEvent* ee = expected->events()[i];
-        awActionEvent* ae = actual->events()[i];
-        if (ee->name() != ae->name() || typeid(*ee) != typeid(*ae))
-            return "event " + std::to_string(i) + " of another kind";
-        ep = ee->properties();
-        ap = ae->properties();
-        d = difference(ep, ap, "event " + std::to_string(i));
-        ep->release();
-        ap->release();
-        if (!d.empty())
-            return d;
-    }
-    return {};
 }
 
 class TpActionCatalogueTest : public ::testing::Test {

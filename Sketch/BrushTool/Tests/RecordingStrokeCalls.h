@@ -147,9 +147,14 @@ inline void registerStockBrushes()
         std::uint32_t id;
         const awBrushPreset* preset;
     } brushes[] = {
-        {0, &awBrushPreset::pencil2B},     {3, &awBrushPreset::airbrushLarge}, {5, &awBrushPreset::brushMedium},
-        {6, &awBrushPreset::floodFill},    {7, &awBrushPreset::floodFillAll},  {10, &awBrushPreset::eraserMedium},
-        {12, &awBrushPreset::brushBlur},   {20, &awBrushPreset::disabled},
+        {0, &awBrushPreset::pencil2B},
+        {3, &awBrushPreset::airbrushLarge},
+        {5, &awBrushPreset::brushMedium},
+        {6, &awBrushPreset::floodFill},
+        {7, &awBrushPreset::floodFillAll},
+        {10, &awBrushPreset::eraserMedium},
+        {12, &awBrushPreset::brushBlur},
+        {20, &awBrushPreset::disabled},
     };
     for (const auto& b : brushes) {
         awBrushPreset preset = *b.preset;

@@ -7,28 +7,24 @@
 #include "BlendDither.h"
 
 #include "ActionTestSupport.h"
+#include "PenRowFeeder.h"
 #include "RecordingStrokeCalls.h"
 #include "TpBrush.h"
 #include "TpBrushAction.h"
 #include "TpBrushPresets.h"
 
+#include "TpEventFactory.h"
+#include "awActionIO.h"
 #include "awActionList.h"
 #include "awPlaybackManager.h"
 #include "awPlaybackStats.h"
+#include "awTestTempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace {
-
-// One pen sample: view position, pressure and the milliseconds since the previous row.
-struct PenRow {
-    float x, y, pressure;
-    int ms;
-};
-
-} // namespace
+using brushtest::PenRow;
 
 class TpBrushEngine : public CanvasFixture {
 protected:
@@ -49,22 +45,13 @@ protected:
         ASSERT_TRUE(tool->init());
         TpBrush::SetEffectiveBrushPreset(awBrushPreset::brushMedium);
     }
-    // Down at the first row, drags at the others, up at the last; the action and engine clocks
-    // advance by each row's milliseconds.
+    // The action and engine clocks advance by each row's milliseconds.
     void stroke(const std::vector<PenRow>& rows)
     {
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const PenRow& r = rows[i];
-            seams.time.advance(r.ms * 0.001);
-            advance(r.ms * 0.001);
-            const TpPenEvent pen(r.x, r.y, r.pressure, 0, TpPenEvent::eDeviceTablet, 1.0f);
-            if (i == 0)
-                controller->penDownInView(pen);
-            else
-                controller->penDragInView(pen);
-        }
-        const PenRow& last = rows.back();
-        controller->penUpInView(TpPenEvent(last.x, last.y, last.pressure, 0, TpPenEvent::eDeviceTablet, 1.0f));
+        brushtest::feedStroke(*controller, rows, [this](double seconds) {
+            seams.time.advance(seconds);
+            advance(seconds);
+        });
         advance(0.1);
     }
     void paintBlack()
@@ -117,13 +104,17 @@ TEST_F(TpBrushEngine, RecordedStrokesReplayIntoANewCanvasByteForByte)
     ASSERT_FALSE(live.empty());
     ASSERT_TRUE(anyPaint(live));
 
-    // Take the recording over, start a new canvas with another brush, and play it there.
-    awActionList& held = manager->getActions();
-    ASSERT_GT(held.numItems(), 0);
+    // Written to a recording file and read back, played into a new canvas with another brush.
+    ASSERT_GT(manager->getActions().numItems(), 0);
+    TpEventFactory::sInstall();
+    awTest::TempFolder folder;
+    const awString::IString path((folder / "strokes.xml").c_str(), awString::eUTF8);
+    ASSERT_TRUE(awActionIO::instance()->saveActionsToFile(path));
     tool.reset();
     TearDown();
     startCanvas();
     TpBrush::SetEffectiveBrushPreset(awBrushPreset::airbrushLarge);
+    ASSERT_TRUE(awActionIO::instance()->loadActionsFromFile(path));
     awPlaybackStats stats;
     EXPECT_TRUE(manager->playback(stats));
     const std::vector<unsigned char> replayed = layerBytes();

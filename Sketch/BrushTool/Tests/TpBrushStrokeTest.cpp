@@ -2,6 +2,8 @@
 
 #include "TpSnapTool.h"
 
+#include "ilColorAdjustImg.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -215,8 +217,7 @@ TEST_F(TpBrushStroke, ARadiusOrOpacityNoCanvasCouldHoldStartsNoStroke)
     const struct {
         const char* name;
         float minR, maxR, maxOpacity;
-    } rows[] = {{"NaN radius", 1, nan, 1}, {"infinite radius", 1, inf, 1}, {"huge radius", 1, 1e9f, 1},
-                {"NaN opacity", 1, 2, nan}, {"huge minimum", 4e4f, 4e4f, 1}};
+    } rows[] = {{"NaN radius", 1, nan, 1}, {"infinite radius", 1, inf, 1}, {"huge radius", 1, 1e9f, 1}, {"NaN opacity", 1, 2, nan}, {"huge minimum", 4e4f, 4e4f, 1}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         awBrushPreset preset = awBrushPreset::pencil2B;
@@ -294,4 +295,61 @@ TEST_F(TpBrushStroke, WithoutJitterTheStrokeHasThePaintColour)
     tool.OnDown(0, 0, 0);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(engine.brush.color[i], colour[i]);
+}
+
+TEST_F(TpBrushStroke, WhiteMarkerAndBlurOnAnEmptyLayerAreRefusedLive)
+{
+    const struct {
+        const char* name;
+        bool marker, blur;
+        const char* warning;
+        bool strokesInPlayback;
+    } rows[] = {{"white marker", true, false, "invalid brush", false}, {"blur on empty", false, true, "empty layer", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        awBrushPreset preset = row.marker ? awBrushPreset::markerFine : awBrushPreset::brushBlur;
+        TpBrush::SetEffectiveBrushPreset(preset);
+        const float white[4] = {1, 1, 1, 1};
+        tool.setColor(white);
+        engine.emptyLayer = row.blur;
+        engine.warnings.clear();
+        engine.strokes = 0;
+        engine.playing = false;
+        tool.OnDown(5, 5, 0);
+        ASSERT_EQ(engine.warnings.size(), 1u);
+        EXPECT_EQ(engine.warnings[0], row.warning);
+        EXPECT_EQ(engine.strokes, 0);
+        engine.playing = true;
+        tool.OnDown(5, 5, 0);
+        EXPECT_EQ(engine.warnings.size(), 1u) << "no warning in playback";
+        EXPECT_EQ(engine.strokes, row.strokesInPlayback ? 1 : 0);
+        if (engine.inStroke)
+            tool.OnUp();
+    }
+}
+
+TEST_F(TpBrushStroke, HueJitterStaysWithinItsRangeAroundThePaintColour)
+{
+    awBrushPreset preset = awBrushPreset::pencil2B;
+    preset.strokeParms.colorJitterH = 20.0f;
+    TpBrush::SetEffectiveBrushPreset(preset);
+    const float colour[4] = {0.0f, 0.0f, 1.0f, 1.0f}; // hue 240
+    tool.setColor(colour);
+    int moved = 0;
+    for (int i = 0; i < 50; ++i) {
+        tool.OnDown(5, 5, 0);
+        tool.OnUp();
+        float h = 0, s = 0, l = 0;
+        const float* c = engine.brush.color;
+        ilColorAdjustImg::getHSLFromRGB(c[0] * 255.0f, c[1] * 255.0f, c[2] * 255.0f, h, s, l);
+        EXPECT_GE(h, 219.0f);
+        EXPECT_LE(h, 261.0f);
+        moved += std::fabs(h - 240.0f) > 0.5f;
+        EXPECT_EQ(c[3], 1.0f);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_GE(c[k], 0.0f);
+            EXPECT_LE(c[k], 1.0f);
+        }
+    }
+    EXPECT_GT(moved, 0) << "the hue is jittered";
 }

@@ -219,3 +219,16 @@ TEST_F(TpBrushSwitching, TheToolManagerMakesTheBrushToolAsToolZero)
     TpSketchToolManager::sDestroyInstance();
     EXPECT_EQ(TpBrush::sTool(), nullptr);
 }
+
+TEST_F(TpBrushSwitching, ThePenEndsTurnThroughTheFlipAction)
+{
+    TpBrush tool;
+    ASSERT_TRUE(tool.init());
+    TpBrush::SetAndEnqueueBrush(5);
+    TpToolLink::sPenSignals().penFlipSignal.send();
+    EXPECT_EQ(TpBrush::effectiveBrushId(), TpBrush::kEraserId);
+    EXPECT_TRUE(TpBrush::isUpsideDown());
+    TpToolLink::sPenSignals().penUnflipSignal.send();
+    EXPECT_EQ(TpBrush::effectiveBrushId(), 5u);
+    EXPECT_TRUE(tool.exit());
+}

@@ -1,0 +1,161 @@
+// The brush tool's cost per pen sample: from the canvas controller's drag through the pen signal,
+// the Brush action (stamp, record, execute) and the tool to the engine's stroke point, then the
+// engine's update region, on a 4000 by 3000 canvas for three stock presets; with the heap
+// allocations made per sample besides the event itself. And the bytes a recording file takes for
+// 10000 samples of a live stroke.
+
+#include "TpBrush.h"
+#include "TpBrushAction.h"
+#include "TpEngineTimers.h"
+#include "TpEventFactory.h"
+#include "TpHostCallbacks.h"
+#include "TpMemoryCanvasView.h"
+#include "TpMemoryZazevaDeroController.h"
+
+#include "PaintManager.h"
+#include "awActionIO.h"
+#include "awPlaybackManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+
+namespace {
+std::atomic<long> s_allocations{0};
+}
+
+void* operator new(std::size_t size)
+{
+    ++s_allocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    ++s_allocations;
+    return std::malloc(size ? size : 1);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+
+double s_now = 0.0;
+double benchClock() { return s_now; }
+
+// A 4000 by 3000 canvas in a 1600 by 1200 view with the brush tool on and the preset effective.
+struct BrushCanvas {
+    explicit BrushCanvas(const awBrushPreset& preset)
+    {
+        PntCallBackInitialize();
+        PaintCore.InitPaintManager();
+        TpEngineTimers::sInstallTimeSource(&benchClock);
+        view = std::make_unique<TpMemoryCanvasView>(1600, 1200);
+        ok = view->createCanvas();
+        controller = std::make_unique<TpMemoryZazevaDeroController>();
+        ok = ok && controller->init(view.get());
+        aw::Reference<ilSPMemoryImg> canvas(new ilSPMemoryImg(ilSize(4000, 3000, 1, 4), ilUChar, ilInterleaved));
+        controller->setCanvasImage(canvas.get());
+        tool = std::make_unique<TpBrush>();
+        ok = ok && tool->init();
+        const float black[4] = {0, 0, 0, 1};
+        tool->setColor(black);
+        TpBrush::SetEffectiveBrushPreset(preset);
+    }
+    ~BrushCanvas()
+    {
+        tool.reset();
+        controller.reset();
+        const bool suspended = PaintCore.SuspendUndo(true);
+        PaintCore.DeleteLayerStack(view->layerStackHandle());
+        PaintCore.SuspendUndo(suspended);
+        view.reset();
+        PaintCore.StopTimers();
+        TpEngineTimers::sTable().clear();
+        TpEngineTimers::sInstallTimeSource(nullptr);
+        TpBrush::sResetSwitching();
+    }
+    static TpPenEvent pen(float x, float y) { return TpPenEvent(x, y, 0.7f, 0, TpPenEvent::eDeviceTablet, 1.0f); }
+
+    bool ok = false;
+    std::unique_ptr<TpMemoryCanvasView> view;
+    std::unique_ptr<TpMemoryZazevaDeroController> controller;
+    std::unique_ptr<TpBrush> tool;
+};
+
+void sampleToUpdateRegion(benchmark::State& state, const awBrushPreset& preset)
+{
+    BrushCanvas canvas(preset);
+    if (!canvas.ok) {
+        state.SkipWithError("no canvas");
+        return;
+    }
+    float x = 200.0f;
+    canvas.controller->penDownInView(BrushCanvas::pen(x, 600.0f));
+    long allocations = 0;
+    for (auto _ : state) {
+        x = x > 1400.0f ? 200.0f : x + 3.0f;
+        const long before = s_allocations.load();
+        canvas.controller->penDragInView(BrushCanvas::pen(x, 600.0f + 40.0f * std::sin(x * 0.01f)));
+        benchmark::DoNotOptimize(PaintCore.GetUpdateRegion(PaintManager::kCurrentSlot));
+        allocations += s_allocations.load() - before - 1; // the recorded event itself
+    }
+    canvas.controller->penUpInView(BrushCanvas::pen(x, 600.0f));
+    state.counters["allocs_per_sample"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+}
+
+void BM_SamplePencil2B(benchmark::State& state) { sampleToUpdateRegion(state, awBrushPreset::pencil2B); }
+void BM_SampleAirbrushLarge(benchmark::State& state) { sampleToUpdateRegion(state, awBrushPreset::airbrushLarge); }
+void BM_SampleMarkerFine(benchmark::State& state) { sampleToUpdateRegion(state, awBrushPreset::markerFine); }
+
+// 10000 live samples recorded and written as a recording file (plain XML): its size.
+void BM_RecordingBytesPer10kSamples(benchmark::State& state)
+{
+    TpEventFactory::sInstall();
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/brush_bench.XXXXXX";
+    if (!::mkdtemp(folder.data())) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    const std::string file = folder + "/strokes.xml";
+    double bytes = 0;
+    for (auto _ : state) {
+        BrushCanvas canvas(awBrushPreset::pencil2B);
+        awPlaybackManager* manager = awPlaybackManager::instance();
+        manager->startRecording();
+        canvas.controller->penDownInView(BrushCanvas::pen(200, 600));
+        for (int i = 0; i < 10000; ++i) {
+            s_now += 0.005;
+            canvas.controller->penDragInView(
+                BrushCanvas::pen(200.0f + 0.12f * static_cast<float>(i), 600.0f + 50.0f * std::sin(i * 0.01f)));
+        }
+        canvas.controller->penUpInView(BrushCanvas::pen(1400, 600));
+        canvas.tool->exit();
+        manager->stopRecording();
+        if (!awActionIO::instance()->saveActionsToFile(awString::IString(file.c_str(), awString::eUTF8))) {
+            state.SkipWithError("the recording could not be written");
+            break;
+        }
+        bytes = static_cast<double>(std::filesystem::file_size(file));
+    }
+    state.counters["file_bytes"] = bytes;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+} // namespace
+
+BENCHMARK(BM_SamplePencil2B)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SampleAirbrushLarge)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SampleMarkerFine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecordingBytesPer10kSamples)->Iterations(1)->Unit(benchmark::kMillisecond);
