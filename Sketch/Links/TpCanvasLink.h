@@ -6,6 +6,7 @@
 // current stack. Main thread only.
 
 #include "awReference.h"
+#include "ilTile.h"
 
 class TpSketchDocument;
 class ilSPMemoryImg;
@@ -32,6 +33,20 @@ public:
     virtual void RestoreCanvasImage() = 0;
     // Lets the viewer drop its cached image before a file is read.
     virtual void ShrinkCanvasImage() = 0;
+
+    // --- What the canvas commands need of the view.
+    // Sets whether the view redraws; answers the previous setting.
+    virtual bool blockRedraw(bool block) = 0;
+    virtual bool isRedrawBlocked() = 0;
+    virtual void redrawAll() = 0;
+    // The canvas image changed size: the view makes its textures again before the next draw.
+    virtual void requestRenewCanvasTextures() = 0;
+    // Shows the canvas at 100 %.
+    virtual void onActualSize(bool animate) = 0;
+    // The viewer's frame buffer, in screen pixels.
+    virtual ilTile GetVFBBounds() = 0;
+    // Renders the text of the text layer with that handle into its pixels; false when it cannot.
+    virtual bool RenderText(void* layerHandle) = 0;
 
     // Not owned; null removes the link.
     static void sInstall(TpCanvasLink* link);

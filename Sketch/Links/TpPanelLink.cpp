@@ -9,3 +9,27 @@ TpPanelLink::~TpPanelLink() = default;
 void TpPanelLink::sInstall(TpPanelLink* link) { s_installedPanelLink = link; }
 
 TpPanelLink* TpPanelLink::sInstalled() { return s_installedPanelLink; }
+
+void TpPanelLink::sRefreshLayerPanel()
+{
+    if (s_installedPanelLink)
+        s_installedPanelLink->refreshLayerPanel();
+}
+
+void TpPanelLink::sSetUpdatesBlocked(bool blocked, bool flag)
+{
+    if (s_installedPanelLink)
+        s_installedPanelLink->setUpdatesBlocked(blocked, flag);
+}
+
+void TpPanelLink::sOnActiveLayerChanged(int layer)
+{
+    if (s_installedPanelLink)
+        s_installedPanelLink->onActiveLayerChanged(layer);
+}
+
+void TpPanelLink::sSetText(LayerTextObj* text)
+{
+    if (s_installedPanelLink)
+        s_installedPanelLink->setText(text);
+}

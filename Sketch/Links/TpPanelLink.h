@@ -4,6 +4,8 @@
 // start, and refreshing the undo and redo buttons. The user interface installs its link at
 // start-up; without one nothing is visible and every request does nothing. Main thread only.
 
+class LayerTextObj;
+
 class TpPanelLink {
 public:
     // The panels that hiding the user interface concerns. In the pane interface the brush
@@ -35,7 +37,21 @@ public:
     // buttons.
     virtual void updateUndoConnection() = 0;
 
+    // --- The layer panel in use (the floating editor or the docked pane) and the text editor.
+    // Reads the layer list again.
+    virtual void refreshLayerPanel() = 0;
+    // Holds the panel's updates back while blocked.
+    virtual void setUpdatesBlocked(bool blocked, bool) = 0;
+    virtual void onActiveLayerChanged(int layer) = 0;
+    // Gives the current text layer the text object.
+    virtual void setText(LayerTextObj* text) = 0;
+
     // Not owned; null removes the link.
     static void sInstall(TpPanelLink* link);
     static TpPanelLink* sInstalled();
+    // The installed link's calls; nothing without one.
+    static void sRefreshLayerPanel();
+    static void sSetUpdatesBlocked(bool blocked, bool flag);
+    static void sOnActiveLayerChanged(int layer);
+    static void sSetText(LayerTextObj* text);
 };

@@ -31,7 +31,15 @@ void* operator new(std::size_t size)
         return p;
     throw std::bad_alloc();
 }
+// The nothrow form too (std::stable_sort's buffer): otherwise its block would come from the
+// runtime's allocator and meet free() here.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    s_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
 void operator delete(void* p) noexcept { releaseBlock(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { releaseBlock(p); }
 void operator delete(void* p, std::size_t) noexcept { releaseBlock(p); }
 #define VQ_BENCH_ALLOCATIONS() s_allocations.load(std::memory_order_relaxed)
 constexpr bool kCountsAllocations = true;

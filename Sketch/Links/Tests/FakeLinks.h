@@ -61,6 +61,23 @@ public:
     aw::Reference<ilSPMemoryImg> CacheCanvasImage() override;
     void RestoreCanvasImage() override { ++restores; }
     void ShrinkCanvasImage() override { ++shrinks; }
+    bool blockRedraw(bool block) override
+    {
+        const bool previous = redrawBlocked;
+        redrawBlocked = block;
+        return previous;
+    }
+    bool isRedrawBlocked() override { return redrawBlocked; }
+    // A redraw while blocked is counted apart: the real view draws nothing then.
+    void redrawAll() override { ++(redrawBlocked ? blockedRedraws : redraws); }
+    void requestRenewCanvasTextures() override { ++textureRenewals; }
+    void onActualSize(bool) override { ++actualSizes; }
+    ilTile GetVFBBounds() override { return vfbBounds; }
+    bool RenderText(void*) override
+    {
+        ++textRenders;
+        return true;
+    }
 
     void setStack(int slot) { m_slot = slot; }
     void setCanvasImage(aw::Reference<ilSPMemoryImg> image);
@@ -71,6 +88,13 @@ public:
     int caches = 0;
     int restores = 0;
     int shrinks = 0;
+    bool redrawBlocked = false;
+    int redraws = 0;
+    int blockedRedraws = 0;
+    int textureRenewals = 0;
+    int actualSizes = 0;
+    int textRenders = 0;
+    ilTile vfbBounds{0, 0, 0, 800, 600, 1};
 
 private:
     bool m_busy = false;
@@ -89,11 +113,19 @@ public:
     bool isLagoonNub() override { return nub; }
     void setLagoonNub(bool on) override { nub = on; }
     void updateUndoConnection() override { ++undoRefreshes; }
+    void refreshLayerPanel() override { ++layerPanelRefreshes; }
+    void setUpdatesBlocked(bool blocked, bool) override { updatesBlocked.push_back(blocked); }
+    void onActiveLayerChanged(int layer) override { activeLayers.push_back(layer); }
+    void setText(LayerTextObj* text) override { texts.push_back(text); }
 
     bool visible[ePanelCount] = {};
     bool nub = false;
     std::vector<Panel> persisted;
     int undoRefreshes = 0;
+    int layerPanelRefreshes = 0;
+    std::vector<bool> updatesBlocked;
+    std::vector<int> activeLayers;
+    std::vector<LayerTextObj*> texts;
 };
 
 // A progress dialog that ticks its source until it is finished, without a window. With

@@ -1,0 +1,21 @@
+#include "TpCommandSupport.h"
+
+#include "TpDocumentManager.h"
+#include "TpSketchDocument.h"
+#include "awUndoManager.h"
+
+namespace TpCommandSupport {
+
+void markDocumentDirty()
+{
+    if (TpSketchDocument* document = TpDocumentManager::theOne()->currentSketchDocument())
+        document->setDirty(true);
+}
+
+awUndo::Group* newGroup(const char* name)
+{
+    awUndo::Manager* manager = awUndo::getInstalledManager();
+    return manager != nullptr ? manager->newGroup(name, false) : nullptr;
+}
+
+} // namespace TpCommandSupport

@@ -1,0 +1,47 @@
+#include "TpEditTextLayerCommand.h"
+
+#include "PaintManager.h"
+#include "TpCanvasLink.h"
+#include "TpCommandSupport.h"
+#include "TpPanelLink.h"
+#include "TpToolLink.h"
+#include "awBusyCursor.h"
+
+TpEditTextLayerCommand::TpEditTextLayerCommand(awUndo::Group* group, LayerTextObj* oldText, LayerTextObj* newText,
+                                               bool transform)
+    : awUndo::Command(group, nullptr), m_old(oldText), m_new(newText), m_transform(transform)
+{
+}
+
+bool TpEditTextLayerCommand::performCommand(LayerTextObj* oldText, LayerTextObj* newText)
+{
+    awBusyCursor busy;
+    awUndo::Group* group = TpCommandSupport::newGroup("EditTextLayerCommand");
+    if (group == nullptr)
+        return false;
+    auto* command = new TpEditTextLayerCommand(group, oldText, newText, false);
+    return command->commandDoIt();
+}
+
+void TpEditTextLayerCommand::apply(LayerTextObj* text)
+{
+    TpPanelLink::sSetText(text);
+    const int layer = PaintCore.GetCurrentLayer(PaintManager::kCurrentSlot);
+    if (m_transform)
+        if (auto* tool = TpToolLink::sTool<TpTransformLayerRole>(eToolTransformLayer))
+            tool->updateTextLayerOffset(layer);
+    if (TpCanvasLink* view = TpCanvasLink::sInstalled())
+        (void)view->RenderText(PaintCore.GetLayerHandle(layer, PaintManager::kCurrentSlot));
+}
+
+bool TpEditTextLayerCommand::commandDoIt()
+{
+    apply(m_new.get());
+    return true;
+}
+
+bool TpEditTextLayerCommand::commandUndoIt()
+{
+    apply(m_old.get());
+    return true;
+}

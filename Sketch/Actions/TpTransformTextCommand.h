@@ -1,0 +1,15 @@
+#pragma once
+// A text layer's text transformed, one undo step "TransformTextCommand": as a text edit, with the
+// text layer's offset recomputed by the layer transform tool.
+
+#include "TpEditTextLayerCommand.h"
+
+class TpTransformTextCommand : public TpEditTextLayerCommand {
+public:
+    TpTransformTextCommand(awUndo::Group* group, LayerTextObj* oldText, LayerTextObj* newText)
+        : TpEditTextLayerCommand(group, oldText, newText, true)
+    {
+    }
+    // Marks the document changed first. False, changing nothing, without an undo manager.
+    static bool performCommand(LayerTextObj* oldText, LayerTextObj* newText);
+};

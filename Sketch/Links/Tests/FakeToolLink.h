@@ -1,0 +1,48 @@
+#pragma once
+// A fake tool manager for the tests of the commands: tools are registered by id (not owned) and
+// every call is counted. ScopedFakeToolLink installs one for a test and removes it after.
+
+#include "TpToolLink.h"
+
+#include <map>
+
+class FakeToolLink final : public TpToolLink {
+public:
+    void addTool(TpToolRole* tool) { m_tools[tool->getToolName()] = tool; }
+    TpToolRole* getTool(int id) override
+    {
+        auto it = m_tools.find(id);
+        return it != m_tools.end() ? it->second : nullptr;
+    }
+    void exitProblemModes(bool) override { ++exitProblemModesCalls; }
+    void onUndo() override { ++undoCalls; }
+    void onRedo() override { ++redoCalls; }
+    void onCurrentLayerChanged() override { ++currentLayerChangedCalls; }
+
+    int exitProblemModesCalls = 0;
+    int undoCalls = 0;
+    int redoCalls = 0;
+    int currentLayerChangedCalls = 0;
+
+private:
+    std::map<int, TpToolRole*> m_tools;
+};
+
+class FakeSymmetryTool final : public TpSymmetryRole {
+public:
+    int getToolName() const override { return eToolSymmetry; }
+    void init() override { initialized = true; }
+    bool isInitialized() const override { return initialized; }
+    void updateSymmetry(bool) override { ++updates; }
+    bool initialized = false;
+    int updates = 0;
+};
+
+class ScopedFakeToolLink {
+public:
+    ScopedFakeToolLink() { TpToolLink::sInstall(&link); }
+    ~ScopedFakeToolLink() { TpToolLink::sInstall(nullptr); }
+    ScopedFakeToolLink(const ScopedFakeToolLink&) = delete;
+    ScopedFakeToolLink& operator=(const ScopedFakeToolLink&) = delete;
+    FakeToolLink link;
+};

@@ -1,0 +1,187 @@
+#pragma once
+// What the application's commands and actions need of the canvas tools: the tool with an id, the
+// canvas-changed signal the tools listen to, and the calls that end or refresh tool states around
+// an edit. The sketch tool manager installs the real link; until then (and in tests that install
+// none) every lookup answers no tool, so callers take their "no such tool" path, and the calls
+// do nothing.
+//
+// Each tool a lower library drives is reached through an abstract role with only the calls made
+// on it; the real tools derive from their roles. Main thread only.
+
+#include "awRTBSignal.h"
+#include "ilTile.h"
+
+#include "awLinearVector.h"
+
+class TpSelectState;
+class TpXFormMatrix;
+class TpTransformLayerCommand;
+class TpTransformLayerAction;
+class TpWarpCommand;
+class TpWarpAction;
+class TpPanZoomAction;
+class ilSIDImage;
+class ilSmartImage;
+class ilSPMemoryImg;
+
+// Tool ids of the sketch tool manager.
+enum TpToolId : int {
+    eToolBrush = 0,
+    eToolRectSelect = 2,
+    eToolScroll = 3,
+    eToolTransformLayer = 4,
+    eToolPanZoom = 5,
+    eToolLassoSelect = 8,
+    eToolBrushResize = 11,
+    eToolSymmetry = 15,
+    eToolCrop = 16,
+    eToolWarp = 23,
+};
+
+class TpToolRole {
+public:
+    virtual ~TpToolRole();
+    // The tool's id (TpToolId).
+    virtual int getToolName() const = 0;
+};
+
+// The selection tools: rectangle (2), lasso (8) and crop (16).
+class TpSelectRole : public TpToolRole {
+public:
+    virtual bool isRegionSelected() = 0;
+    virtual void onClear() = 0;
+    virtual void onCopy() = 0;
+    virtual void onDeepCopy() = 0;
+    virtual void onCut() = 0;
+    virtual void onPaste() = 0;
+    virtual void onSelectAll() = 0;
+    virtual void onCrop() = 0;
+    // Pastes image as a floating selection; the clipboard's picture when null.
+    virtual void performPaste(ilSPMemoryImg* image) = 0;
+    virtual void performSelectAll() = 0;
+    virtual void performCrop() = 0;
+    // The selection commands' targets: the mask and the stored layer image (null for none).
+    virtual void setSelMaskImg(ilSmartImage* image) = 0;
+    virtual void setOrigLayerImg(ilSmartImage* image) = 0;
+    // A new state the caller owns.
+    virtual TpSelectState* getSelectState() = 0;
+    // Copies the state.
+    virtual void setSelectState(TpSelectState* state) = 0;
+    virtual void getXForm(TpXFormMatrix& xform, TpXFormMatrix& inverse) = 0;
+    virtual void setXForm(TpXFormMatrix& xform, TpXFormMatrix& inverse) = 0;
+    virtual void updateProxyImage(TpXFormMatrix& xform) = 0;
+};
+
+// The layer transform tool (4).
+class TpTransformLayerRole : public TpToolRole {
+public:
+    virtual void onRedo(const TpTransformLayerCommand& command) = 0;
+    virtual void onUndo(const TpTransformLayerCommand& command) = 0;
+    virtual void updateTextLayerOffset(int layer) = 0;
+    virtual void onStart(TpTransformLayerAction* action) = 0;
+    virtual void onDown(float x, float y) = 0;
+    virtual void onDrag(float x, float y) = 0;
+    virtual void onUp(float x, float y) = 0;
+    virtual void onFinish() = 0;
+};
+
+// The warp tool's mesh engine, as a recorded warp state reads and restores it.
+class TpWarpEngineRole {
+public:
+    virtual ~TpWarpEngineRole();
+    // No count for the caller.
+    virtual ilSIDImage* getSampleImage() = 0;
+    virtual void setSampleImage(ilSIDImage* image) = 0;
+    virtual ilTile getSampleTile() = 0;
+    virtual void setSampleTile(const ilTile& tile) = 0;
+    virtual bool getBoundaryPoints(awLinear::PointFlt& p0, awLinear::PointFlt& p1, awLinear::PointFlt& p2,
+                                   awLinear::PointFlt& p3) = 0;
+    virtual void setBoundaryPoints(const awLinear::PointFlt& p0, const awLinear::PointFlt& p1,
+                                   const awLinear::PointFlt& p2, const awLinear::PointFlt& p3) = 0;
+    virtual bool getBiasPosition(awLinear::PointFlt& p) = 0;
+    virtual void setBias(const awLinear::PointFlt& p, float& u, float& v, bool update) = 0;
+};
+
+// The warp tool (23).
+class TpWarpRole : public TpToolRole {
+public:
+    virtual void onRedo(const TpWarpCommand& command) = 0;
+    virtual void onUndo(const TpWarpCommand& command) = 0;
+    virtual void onStart(TpWarpAction* action) = 0;
+    virtual void onDown(float x, float y) = 0;
+    virtual void onDrag(float x, float y) = 0;
+    virtual void onUp(float x, float y) = 0;
+    virtual void onFinish() = 0;
+    // Null while no warp runs.
+    virtual TpWarpEngineRole* getWarpEngine() = 0;
+};
+
+// The pan, zoom and rotate tool (5).
+class TpPanZoomRole : public TpToolRole {
+public:
+    virtual void OnBegin(TpPanZoomAction* action) = 0;
+    virtual void OnDown(float x, float y) = 0;
+    virtual void OnDrag(float x, float y) = 0;
+    virtual void OnUp(float x, float y) = 0;
+    virtual void OnFinish() = 0;
+};
+
+// The brush resize tool (11).
+class TpBrushResizeRole : public TpToolRole {
+public:
+    virtual void OnStart(float x, float y) = 0;
+    virtual void OnDown(float x, float y) = 0;
+    virtual void OnDrag(float x, float y) = 0;
+    virtual void OnUp(float x, float y) = 0;
+};
+
+// The scroll tool (3). Orientation and part are the scroll bar's values.
+class TpScrollRole : public TpToolRole {
+public:
+    virtual void performScroll(int orientation, int hitPart, float position) = 0;
+};
+
+// The symmetry tool (15).
+class TpSymmetryRole : public TpToolRole {
+public:
+    virtual void init() = 0;
+    virtual bool isInitialized() const = 0;
+    // Recomputes the guide after the canvas changed.
+    virtual void updateSymmetry(bool redraw) = 0;
+};
+
+class TpToolLink {
+public:
+    virtual ~TpToolLink();
+
+    // The tool with the id, or null when there is none.
+    virtual TpToolRole* getTool(int id) = 0;
+    // Commits or ends a pending selection, crop, layer transform, polyline or warp.
+    virtual void exitProblemModes(bool commit) = 0;
+    // After an undo or a redo of the document.
+    virtual void onUndo() = 0;
+    virtual void onRedo() = 0;
+    virtual void onCurrentLayerChanged() = 0;
+
+    // Not owned; null removes the link.
+    static void sInstall(TpToolLink* link);
+    static TpToolLink* sInstalled();
+
+    // The installed link's tool with the id, of the role asked for; null without a link, without
+    // such a tool or when the tool has another role.
+    template <class Role>
+    static Role* sTool(int id)
+    {
+        TpToolLink* link = sInstalled();
+        return link != nullptr ? dynamic_cast<Role*>(link->getTool(id)) : nullptr;
+    }
+    // The installed link's calls; nothing without a link.
+    static void sExitProblemModes(bool commit);
+    static void sOnUndo();
+    static void sOnRedo();
+    static void sOnCurrentLayerChanged();
+
+    // The canvas changed size, offset or orientation: the tools recompute what they show. It
+    // lives beside the link so that commands can emit it whether or not a tool manager exists.
+    static awRTB::SignalVoid& sCanvasChangedSignal();
+};
