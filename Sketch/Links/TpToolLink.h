@@ -235,6 +235,14 @@ public:
     virtual bool lineShapeToolIsActive() { return false; }
     virtual bool lineShapeToolIsExecuting() { return false; }
 
+    // --- What the menus ask of the tool manager; without one nothing happens.
+    // Makes the tool with the id current.
+    virtual void activateTool(int) {}
+    // Turns the line, rectangle, oval and polyline tools off.
+    virtual void deactivateShapeTools() {}
+    // Ends the current tool's work (its exit operation).
+    virtual void exitCurrentTool() {}
+
     // The pen signals of the tools.
     static TpPenSignals& sPenSignals();
 
