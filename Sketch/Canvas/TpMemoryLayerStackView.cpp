@@ -62,7 +62,11 @@ void TpMemoryLayerStackView::PaintHandler(ilTile&, bool, bool)
 
     m_lastUpload = ilTile();
     if (!blocked) {
-        const ilTile region = PaintCore.GetUpdateRegion(m_handle);
+        ilTile region = PaintCore.GetUpdateRegion(m_handle);
+        int stackX = 0, stackY = 0;
+        PaintCore.GetLayerStackOffset(stackX, stackY, m_handle);
+        region.x += stackX;
+        region.y += stackY;
         if (!region.empty()) {
             ilSPMemoryImg* update = PaintCore.GetUpdateImage(m_handle, m_parms.updateImage);
             if (update && m_canvasCopy) {

@@ -32,7 +32,7 @@ public:
     float viewScale() override;
     void getViewSizeNoScrollBars(int& width, int& height) override;
     void convertViewportToScreenCoord(float& x, float& y) override;
-    void getCursorLocation(float& x, float& y) const { x = m_cursorX, y = m_cursorY; }
+    void getCursorLocation(float& x, float& y) const override { x = m_cursorX, y = m_cursorY; }
     void getCanvasSize(int& width, int& height) override;
     ilSPMemoryImg* getCanvasImage() override;
     void setCanvasImage(ilSPMemoryImg* image) override;

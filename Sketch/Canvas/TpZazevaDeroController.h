@@ -139,6 +139,8 @@ public:
     virtual float viewScale();
     virtual void getViewSizeNoScrollBars(int& width, int& height) = 0;
     virtual void convertViewportToScreenCoord(float& x, float& y) = 0;
+    // The pointer in view points; the origin without a pointer to ask.
+    virtual void getCursorLocation(float& x, float& y) const { x = y = 0.0f; }
     virtual void getCanvasSize(int& width, int& height) = 0;
     virtual ilSPMemoryImg* getCanvasImage() = 0;
     virtual void setCanvasImage(ilSPMemoryImg* image) = 0;
@@ -158,6 +160,10 @@ protected:
     // The view transform of the current stack written back.
     static LayerStackTransform currentTransform();
     static void writeTransform(const LayerStackTransform& t);
+    // After the lagoon: the executing eyedropper, (down only) an armed marking menu, the active
+    // guide, else the symmetry tool, then the pads and shape tools; a shape tool over a text
+    // layer drops the sample. True when the sample is not to be emitted.
+    bool claimSample(const TpPenEvent& event, bool down);
     void scrollBarRefresh();
     void guideRefresh();
     void quietSignal();

@@ -3,6 +3,7 @@
 
 #include "CanvasTestSupport.h"
 
+#include "TpCanvasWindow.h"
 #include "TpPanZoomScale.h"
 #include "TpPanelLink.h"
 #include "TpSketchDocument.h"
@@ -10,6 +11,7 @@
 #include "TpToolLink.h"
 #include "TpUnits.h"
 
+#include "LayerTextObj.h"
 #include "awRTBSignalClient.h"
 #include "awUserPreference.h"
 
@@ -269,7 +271,7 @@ class RoutingSymmetry final : public TpSymmetryRole {
 public:
     explicit RoutingSymmetry(Counts& c) : counts(c) {}
     int getToolName() const override { return eToolSymmetry; }
-    void init() override {}
+    bool init() override { return true; }
     bool isInitialized() const override { return true; }
     void updateSymmetry(bool) override {}
     bool isOn() const override { return true; }
@@ -473,4 +475,116 @@ TEST_F(TpZazevaDeroControllerTest, SimulatedPenSamplesWaitForTheRealPen)
     controller->setShowMMOnDown(true);
     TpToolLink::sPenSignals().fakePenDownSignal.send(pen);
     EXPECT_EQ(downs, 2) << "a marking menu waits for the next real pen-down";
+}
+
+TEST_F(TpZazevaDeroControllerTest, ScrollBarsFollowTheViewOrHideWhenSwitchedOff)
+{
+    makeCanvas(400, 300);
+    showCanvas(800, 200);
+    controller->setUseScrollBar(true);
+    controller->doPan(100.0f, 0.0f);
+    const float* bars = controller->scrollBars();
+    // The canvas is lower than the view less a bar: only a horizontal bar, 400 of 800 pixels shown.
+    EXPECT_NEAR(bars[0], 100.0f / 400.0f, 1e-6f);
+    EXPECT_NEAR(bars[1], 0.5f, 1e-6f);
+    EXPECT_EQ(bars[2], 0.0f);
+    EXPECT_EQ(bars[3], 0.0f);
+    // As high as the view, it needs a vertical bar too once the horizontal one takes its share.
+    showCanvas(800, 300);
+    controller->doPan(0.0f, 0.0f);
+    EXPECT_NEAR(bars[1], 385.0f / 800.0f, 1e-6f);
+    EXPECT_NEAR(bars[3], 285.0f / 300.0f, 1e-6f);
+    controller->setUseScrollBar(false);
+    controller->doPan(10.0f, 0.0f);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(bars[i], 0.0f);
+}
+
+TEST_F(TpZazevaDeroControllerTest, BusyFreezesPansResizesAndScrolls)
+{
+    makeCanvas(400, 300);
+    showCanvas(2000, 2000);
+    const LayerStackTransform before = transform();
+    controller->setLayerStackBusy(true);
+    controller->doPan(30.0f, 40.0f);
+    controller->onResized(800, 600);
+    controller->doScrollBar(TpScrollBarMessage(TpScrollBar::eHorizontal, TpScrollBar::ePageIncrement, 0.0f));
+    controller->doZoom(10.0f, 5, 5);
+    EXPECT_EQ(transform().offsetX, before.offsetX);
+    EXPECT_EQ(transform().offsetY, before.offsetY);
+    EXPECT_EQ(transform().scaleX, before.scaleX);
+    controller->zoomByMouseWheel(5, 5, 10);
+    EXPECT_NE(transform().scaleX, before.scaleX) << "wheel zoom is not guarded by the busy flag";
+    controller->setLayerStackBusy(false);
+}
+
+TEST_F(TpZazevaDeroRoutingTest, AGuideLeavesThePenToThePanTool)
+{
+    RoutingGuide guide(counts);
+    const struct {
+        int current, momentary;
+        bool panZoom;
+    } cases[] = {{eToolPanZoom, -1, true}, {eToolBrush, eToolPanZoom, true}, {eToolPanZoom, eToolBrushResize, false}, {eToolBrush, -1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.current * 100 + c.momentary);
+        tools.current = c.current;
+        tools.momentary = c.momentary;
+        EXPECT_EQ(guide.isPanZoomToolActive(), c.panZoom);
+    }
+    guide.activate();
+    EXPECT_EQ(TpSnapTool::activeTool(), &guide);
+    TpSnapTool::deactivate();
+    EXPECT_EQ(TpSnapTool::activeTool(), nullptr);
+}
+
+TEST_F(TpZazevaDeroRoutingTest, AShapeToolOverATextLayerTakesNothing)
+{
+    aw::Reference<LayerTextObj> text(new LayerTextObj());
+    ASSERT_NE(PaintCore.AddTextLayer(text.get(), 6, 4, 0), nullptr);
+    ASSERT_TRUE(PaintCore.isTextLayer(-2, PaintManager::kCurrentSlot));
+    shape.on = tools.shapeOn = true;
+    controller->onPenDown(pen);
+    controller->onPenUp(pen);
+    EXPECT_EQ(counts.shapeDowns, 0);
+    EXPECT_EQ(counts.downSignals, 0);
+    EXPECT_EQ(counts.upSignals, 0);
+    controller->onPenMoveInAir(pen);
+    EXPECT_EQ(controller->currentCursor(), 13) << "not allowed";
+}
+
+TEST_F(TpZazevaDeroRoutingTest, ASecondaryClickDuringAStrokeDoesNothing)
+{
+    PaintCore.BeginBrushStroke();
+    ASSERT_TRUE(PaintCore.InBrushStroke());
+    controller->onRightMouseDown(pen);
+    PaintCore.EndBrushStroke();
+    EXPECT_EQ(counts.menus, 0);
+    controller->onRightMouseDown(pen);
+    EXPECT_EQ(counts.menus, 1);
+}
+
+namespace {
+class RecordingWindow final : public TpCanvasWindow {
+public:
+    void setZoomLevel(float scale) override { zoom = scale; }
+    void setFullScreen(bool on) override { fullScreen = on; }
+    bool rotateCanvasInForce() override { return rotate; }
+    float zoom = 0.0f;
+    bool fullScreen = false, rotate = false;
+};
+} // namespace
+
+TEST_F(TpZazevaDeroControllerTest, TheWindowShowsTheZoomAndMayForbidRotation)
+{
+    makeCanvas(800, 600);
+    showCanvas(4000, 1000);
+    RecordingWindow window;
+    TpCanvasWindow::sInstall(&window);
+    controller->onFitToView();
+    EXPECT_NEAR(window.zoom, 0.198f, 1e-6f);
+    controller->canvasRotate(true, 15.0f);
+    EXPECT_FLOAT_EQ(transform().rotation, 0.0f) << "rotation not in force";
+    controller->setLagoonState(false, true, false);
+    EXPECT_TRUE(window.fullScreen);
+    TpCanvasWindow::sInstall(nullptr);
 }
