@@ -520,6 +520,9 @@ private:
     void refreshCanvasBounds();
     // The virtual frame buffer becomes the shared display buffer (brought to the display size).
     void wrapSharedDisplayBuffer();
+    // The region of layer's pixels the composites draw: its bounds, or the whole canvas (in its
+    // pixels) when its image is not transparent beyond them; empty without a colour image.
+    ilTile compositeRegionOf(Layer* layer) const;
     // Draws layer over painter's target as the composites do (its region, its display image,
     // its blend mode).
     void drawLayerInto(Layer* layer, PaintOps* painter);
