@@ -18,6 +18,7 @@
 
 class awPersistentDataIO;
 class awPersistentDataMap;
+class TpSketchWindowController;
 
 class TpApplication : public awPreferenceResetEventHandler {
 public:
@@ -46,6 +47,11 @@ public:
     // The window controller's open, installed once it exists; an empty function removes it.
     void setOpenFileHandler(std::function<bool(const awString::IString&)> handler);
     const awString::IString& startupFile() const { return m_startupFile; }
+
+    // The window controller of the drawing window, which the file actions drive (not owned; null
+    // removes it).
+    void setWindowController(TpSketchWindowController* controller) { m_windowController = controller; }
+    TpSketchWindowController* windowController() const { return m_windowController; }
 
     // --- User data
     // Adds (or replaces) the entry of its file.
@@ -120,4 +126,5 @@ private:
     awString::IString m_startupFile;
     std::function<bool(const awString::IString&)> m_openFile;
     std::vector<UserDataEntry> m_userData;
+    TpSketchWindowController* m_windowController = nullptr;
 };
