@@ -326,6 +326,34 @@ def layered_tiff_seeds():
     write('layered_tiff_reader', 'cut-short', whole[:len(whole) // 2])
 
 
+# --- recording_reader: recording files (actions, events, property values, attachments) -----------
+# The fuzz target registers the action "Fuzz" and the event codes 22 and 29; 00000001.tif exists
+# beside the file.
+def recording_seeds():
+    declaration = b'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+    action = (b'<action><type>Fuzz</type><start>1.500000</start><properties><dict>'
+              b'<key>x</key><real>2.5</real><key>type</key><integer>-3</integer>'
+              b'<key>name</key><string>a &#38; b</string><key>color</key><array><real>0.5</real><null/></array>'
+              b'<key>inner</key><dict><key>u</key><integer>0x1F</integer><key>t</key><true/></dict>'
+              b'<key>image</key><image path="00000001.tif"/></dict></properties>'
+              b'<events><event><type>Fuzz</type><typeid>22</typeid><properties><dict><key>x</key><false/></dict>'
+              b'</properties></event></events></action>')
+    whole = declaration + b'<recording version="1.2"><duration>3.000000</duration><actions>' + action + b'</actions></recording>\n'
+    write('recording_reader', 'recording.xml', whole)
+    write('recording_reader', 'capital-root-unknown-elements',
+          b'<Recording><note><x/></note><actions><action><type> Fuzz </type><extra/><properties><array/><dict/></properties>'
+          b'</action></actions></Recording>')
+    write('recording_reader', 'root-actions', b'<actions/>')
+    write('recording_reader', 'missing-typeid', b'<recording><actions><action><type>Fuzz</type><events><event/></events></action></actions></recording>')
+    write('recording_reader', 'unknown-typeid', b'<recording><actions><action><type>Fuzz</type><events><event><typeid>2</typeid></event></events></action></actions></recording>')
+    write('recording_reader', 'unknown-type', b'<recording><actions><action><type>Foo</type></action></actions></recording>')
+    write('recording_reader', 'two-dicts', b'<recording><actions><action><type>Fuzz</type><properties><dict/><dict/></properties></action></actions></recording>')
+    write('recording_reader', 'image-outside', b'<recording><actions><action><type>Fuzz</type><properties><dict><key>i</key><image path="../00000001.tif"/></dict></properties></action></actions></recording>')
+    write('recording_reader', 'dictionary-without-value', b'<recording><actions><action><type>Fuzz</type><properties><dict><key>k</key></dict></properties></action></actions></recording>')
+    write('recording_reader', 'nested-containers', b'<recording><actions><action><type>Fuzz</type><properties><dict><key>a</key><array><array><dict><key>b</key><array/></dict></array></array></dict></properties></action></actions></recording>')
+    write('recording_reader', 'cut-short', whole[:len(whole) * 2 // 3])
+
+
 if __name__ == '__main__':
     swap_seeds()
     picture_seeds()
@@ -334,3 +362,4 @@ if __name__ == '__main__':
     xml_seeds()
     iff_seeds()
     layered_tiff_seeds()
+    recording_seeds()

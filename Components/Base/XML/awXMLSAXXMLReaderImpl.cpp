@@ -150,6 +150,17 @@ bool SAXXMLReaderImpl::parseString(const awString::IString& text)
     return parse(context);
 }
 
+void SAXXMLReaderImpl::answer(bool ok)
+{
+    if (ok || m_stopped)
+        return;
+    m_stopped = true;
+    if (errorHandler && contentHandler && contentHandler->errorMessage.length() != 0) {
+        SAXLocatorImpl locator(m_parserContext, m_documentLocator);
+        errorHandler->fatalError(locator, contentHandler->errorMessage);
+    }
+}
+
 bool SAXXMLReaderImpl::parse(xmlParserCtxtPtr context)
 {
     // Every event goes to the content handler without a test: parsing without one is a bug.

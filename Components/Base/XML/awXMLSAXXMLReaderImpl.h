@@ -37,12 +37,10 @@ private:
 
     bool parse(_xmlParserCtxt* context);
     void report(DiagnosticKind kind, const char* format, std::va_list args);
-    // Records a handler's answer: false stops every later event.
-    void answer(bool ok)
-    {
-        if (!ok)
-            m_stopped = true;
-    }
+    // Records a handler's answer: false stops every later event. A content handler that stops
+    // the parse with a reason in its errorMessage has it reported once, as a fatal error at the
+    // place where it stopped.
+    void answer(bool ok);
 
     _xmlParserCtxt* m_parserContext = nullptr;
     _xmlSAXLocator* m_documentLocator = nullptr;

@@ -287,6 +287,12 @@ bool XMLFileWriter::close()
     return m_impl->finish();
 }
 
+void XMLFileWriter::discard()
+{
+    if (m_impl->m_file)
+        m_impl->m_failed = true;
+}
+
 std::string XMLFileWriter::escape(const awString::IString& text)
 {
     std::string out;

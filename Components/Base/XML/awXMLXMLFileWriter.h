@@ -50,6 +50,10 @@ public:
     // Closes every open element and the file and puts it in place. True only when the whole
     // file reached the disk and replaced the old one.
     bool close();
+    // Gives the file up: what was written so far is never put in place, so close() answers false
+    // and leaves the old file whole. For writers whose own content failed (a part that could not
+    // be saved) although every byte of the XML reached the file.
+    void discard();
 
     bool isOpen() const;
     // Number of open elements.

@@ -207,6 +207,27 @@ TEST_F(SAXXMLReaderTest, DiagnosticsAfterAStopAreNotReported)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
+TEST_F(SAXXMLReaderTest, AHandlerThatStopsWithAReasonHasItReportedOnce)
+{
+    struct Handler : awXML::SAXContentHandler {
+        bool startElement(const IString&, const IString& localName, const IString&,
+                          const awXML::SAXAttributes&) override
+        {
+            if (localName != IString(L"bad"))
+                return true;
+            errorMessage = IString(L"unexpected element: bad");
+            return false;
+        }
+    } handler;
+    awXML::SAXErrorHandler errors(&handler);
+    m_reader->contentHandler = &handler;
+    m_reader->errorHandler = &errors;
+    testing::internal::CaptureStdout();
+    // The broken end tag after the stop is not reported: the parse ended at the handler's stop.
+    EXPECT_FALSE(m_reader->parseString(IString(L"<a>\n<b/>\n<bad/>\n</c>")));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "(3): fatal error: unexpected element: bad\n");
+}
+
 TEST_F(SAXXMLReaderTest, DeclaredEntitiesAreNeverExpanded)
 {
     m_reader->contentHandler = &m_handler;

@@ -231,6 +231,23 @@ TEST(XMLFileWriter, ReplacesAnOldFileOnlyWhenClosed)
     EXPECT_EQ(filesIn(tmp.path()), 1);
 }
 
+TEST(XMLFileWriter, ADiscardedFileLeavesTheOldOneAndNoTemporary)
+{
+    TempFolder tmp;
+    const std::string path = (tmp / "recording.xml");
+    writeFile(path, "old contents");
+    awXML::XMLFileWriter w;
+    ASSERT_TRUE(w.open(IString(path.c_str(), awString::eUTF8)));
+    EXPECT_TRUE(w.beginDocument());
+    EXPECT_TRUE(w.beginElement(IString(L"r")));
+    w.discard();
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(readFile(path), "old contents");
+    EXPECT_EQ(filesIn(tmp.path()), 1);
+    w.discard(); // closed: nothing to give up
+    EXPECT_FALSE(w.isOpen());
+}
+
 TEST(XMLFileWriter, ReplacesTheFileBehindASymbolicLink)
 {
     TempFolder tmp;
