@@ -48,6 +48,16 @@ public:
     // Renders the text of the text layer with that handle into its pixels; false when it cannot.
     virtual bool RenderText(void* layerHandle) = 0;
 
+    // --- What the window's file commands need of the view. A link without a view turns and
+    // fits nothing and reports an empty canvas and view.
+    virtual void onResetCanvasRotation() {}
+    // Scales the canvas to show it whole.
+    virtual void onFitToView() {}
+    // The canvas in pixels.
+    virtual void getCanvasSize(int& width, int& height) { width = height = 0; }
+    // The view without its scroll bars, in pixels.
+    virtual void getViewSizeNoScrollBars(int& width, int& height) { width = height = 0; }
+
     // Not owned; null removes the link.
     static void sInstall(TpCanvasLink* link);
     static TpCanvasLink* sInstalled();

@@ -21,6 +21,7 @@
 class awPersistentDataIO;
 class awPersistentDataMap;
 class TpSketchMenuManager;
+class TpSketchWindowController;
 
 class TpApplication : public awPreferenceResetEventHandler {
 public:
@@ -87,6 +88,10 @@ public:
     // manager, then destroys this object. Nothing may use it afterwards.
     void shutdown();
     TpSketchMenuManager* menuManager() const { return m_menuManager.get(); }
+    // The window controller of the drawing window, which the file actions drive (not owned; null
+    // removes it).
+    void setWindowController(TpSketchWindowController* controller) { m_windowController = controller; }
+    TpSketchWindowController* windowController() const { return m_windowController; }
 
     // --- User data
     // Adds (or replaces) the entry of its file.
@@ -165,4 +170,5 @@ private:
     Hooks m_hooks;
     std::unique_ptr<TpSketchMenuManager> m_menuManager;
     bool m_haveWindowController = false;
+    TpSketchWindowController* m_windowController = nullptr;
 };

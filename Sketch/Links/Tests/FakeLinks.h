@@ -8,6 +8,7 @@
 #include "TpPanelLink.h"
 #include "TpProgressDisplay.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,7 @@ public:
     bool setDocument(TpSketchDocument* document, bool, bool) override
     {
         documents.push_back(document);
-        return true;
+        return onSetDocument ? onSetDocument(document) : true;
     }
     bool setLayerStackBusy(bool busy) override
     {
@@ -73,6 +74,16 @@ public:
     void requestRenewCanvasTextures() override { ++textureRenewals; }
     void onActualSize(bool) override { ++actualSizes; }
     ilTile GetVFBBounds() override { return vfbBounds; }
+    void onResetCanvasRotation() override { ++rotationResets; }
+    void onFitToView() override { ++fits; }
+    // The bounds of the stack shown.
+    void getCanvasSize(int& width, int& height) override;
+    // The frame buffer's size.
+    void getViewSizeNoScrollBars(int& width, int& height) override
+    {
+        width = vfbBounds.nx;
+        height = vfbBounds.ny;
+    }
     bool RenderText(void*) override
     {
         ++textRenders;
@@ -94,7 +105,12 @@ public:
     int textureRenewals = 0;
     int actualSizes = 0;
     int textRenders = 0;
+    int rotationResets = 0;
+    int fits = 0;
     ilTile vfbBounds{0, 0, 0, 800, 600, 1};
+    // What setDocument does besides recording the document (a real controller fills the stack);
+    // its answer is setDocument's. None: true.
+    std::function<bool(TpSketchDocument*)> onSetDocument;
 
 private:
     bool m_busy = false;
