@@ -262,7 +262,7 @@ public:
 
     // --- What the menus ask of the tool manager; without one nothing happens.
     // Makes the tool with the id current.
-    virtual void activateTool(int) {}
+    virtual void makeToolCurrent(int) {}
     // Turns the line, rectangle, oval and polyline tools off.
     virtual void deactivateShapeTools() {}
     // Ends the current tool's work (its exit operation).

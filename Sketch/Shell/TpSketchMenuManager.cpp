@@ -5,6 +5,7 @@
 #include "TpPanelLink.h"
 #include "TpServiceLink.h"
 #include "TpSketchDocument.h"
+#include "ilSPMemoryImg.h"
 #include "TpToolLink.h"
 #include "TpXFormMatrix.h"
 #include "awAction.h"
@@ -119,7 +120,7 @@ TpSelectRole* TpSketchMenuManager::takeSelectionTool()
     link->deactivateShapeTools();
     if (link->isToolActive(eToolLassoSelect))
         return TpToolLink::sTool<TpSelectRole>(eToolLassoSelect);
-    link->activateTool(eToolRectSelect);
+    link->makeToolCurrent(eToolRectSelect);
     return TpToolLink::sTool<TpSelectRole>(eToolRectSelect);
 }
 
@@ -337,7 +338,7 @@ void TpSketchMenuManager::onImageTransformCrop()
         return;
     link->deactivateShapeTools();
     leaveToolModes();
-    link->activateTool(eToolCrop);
+    link->makeToolCurrent(eToolCrop);
 }
 
 void TpSketchMenuManager::issueRotate(bool right)

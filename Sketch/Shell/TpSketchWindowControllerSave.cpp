@@ -10,6 +10,7 @@
 #include "TpToolLink.h"
 #include "awBusyCursor.h"
 #include "awImageFileManager.h"
+#include "ilSPMemoryImg.h"
 #include "awOSFilename.h"
 #include "awUserPreference.h"
 

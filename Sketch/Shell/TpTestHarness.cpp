@@ -3,6 +3,7 @@
 #include "TpCropCommand.h"
 #include "TpDocumentManager.h"
 #include "TpSketchDocument.h"
+#include "ilSPMemoryImg.h"
 #include "TpZazevaDeroController.h"
 #include "awActionIO.h"
 #include "awPlaybackManager.h"

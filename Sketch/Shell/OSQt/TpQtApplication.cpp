@@ -4,6 +4,8 @@
 #include "PntUndoDatabase.h"
 #include "TpApplication.h"
 #include "TpEventFactory.h"
+#include "TpHeadlessWindowController.h"
+#include "TpSketchToolManager.h"
 #include "TpHostCallbacks.h"
 #include "TpPaintCoreCommand.h"
 #include "TpQtMessagePump.h"
@@ -112,9 +114,32 @@ int TpQtApplication::run(const std::vector<std::string>& files)
         app->openFile(awString::IString(file.c_str(), awString::eUTF8));
 
     TpApplication::Hooks hooks;
+    // The window: in memory only, until the canvas window exists.
+    hooks.createWindowController = [this, app] {
+        m_windowController = std::make_unique<TpHeadlessWindowController>(TpTestHarness::theOne()->displayWidth(),
+                                                                          TpTestHarness::theOne()->displayHeight());
+        if (!m_windowController->init()) {
+            m_windowController.reset();
+            return false;
+        }
+        app->setWindowController(m_windowController.get());
+        // The tools, over the canvas controller just made.
+        TpSketchToolManager::instance();
+        return true;
+    };
+    hooks.destroyWindowController = [this, app] {
+        app->setWindowController(nullptr);
+        m_windowController.reset();
+    };
+    hooks.openFile = [this](const awString::IString& path) {
+        return m_windowController && m_windowController->onOpenFile(path);
+    };
+    hooks.closeForQuit = [this] { return !m_windowController || m_windowController->onWindowClose(true); };
     hooks.stopEngineTimers = [] { PaintCore.StopTimers(); };
-    // The window controller (and with it the documents' new, open and save flows) is not part of
-    // the build yet: createWindowController stays empty and the start fails with that reason.
+    hooks.deleteAllTools = [] {
+        if (TpSketchToolManager::inited())
+            TpSketchToolManager::instance()->deleteAllTools();
+    };
     app->setHooks(std::move(hooks));
 
     installSignalHandlers();
@@ -124,7 +149,7 @@ int TpQtApplication::run(const std::vector<std::string>& files)
         if (harness->testRan()) {
             status = harness->status();
         } else {
-            std::fprintf(stderr, "velloquine: cannot start: there is no window controller in this build\n");
+            std::fprintf(stderr, "velloquine: cannot start: the drawing window could not be made\n");
             status = kStartFailed;
         }
     } else {

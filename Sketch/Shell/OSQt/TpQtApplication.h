@@ -14,6 +14,7 @@
 #include <vector>
 
 class QSocketNotifier;
+class TpHeadlessWindowController;
 class TpQtMessagePump;
 class awConsoleLogWriter;
 
@@ -40,5 +41,6 @@ private:
     bool m_headless;
     std::unique_ptr<awConsoleLogWriter> m_logWriter;
     std::unique_ptr<TpQtMessagePump> m_pump;
+    std::unique_ptr<TpHeadlessWindowController> m_windowController;
     QSocketNotifier* m_signalNotifier = nullptr;
 };

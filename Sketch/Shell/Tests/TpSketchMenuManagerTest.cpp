@@ -117,7 +117,7 @@ private:
 class FakeSymmetry final : public TpSymmetryRole {
 public:
     int getToolName() const override { return eToolSymmetry; }
-    void init() override { initialized = true; }
+    bool init() override { return initialized = true; }
     bool isInitialized() const override { return initialized; }
     void updateSymmetry(bool) override { ++updates; }
     bool initialized = true;
@@ -140,7 +140,7 @@ public:
     void onRedo() override {}
     void onCurrentLayerChanged() override {}
     bool isToolActive(int id) override { return current == id; }
-    void activateTool(int id) override
+    void makeToolCurrent(int id) override
     {
         current = id;
         activations.push_back(id);
