@@ -57,6 +57,14 @@ public:
     virtual void getCanvasSize(int& width, int& height) { width = height = 0; }
     // The view without its scroll bars, in pixels.
     virtual void getViewSizeNoScrollBars(int& width, int& height) { width = height = 0; }
+    // --- What the view actions need of it.
+    // Shows the lagoon as its nub or whole, over the full screen or the window, on the left-hand
+    // or right-hand side.
+    virtual void setLagoonState(bool isNub, bool isFullScreen, bool isLeftHanded) = 0;
+    // Draws the whole view again without marking the canvas as changed.
+    virtual void redrawAllNoDamage() = 0;
+    // Drops the pen drags still queued for the view (after a brush resize ends).
+    virtual void cullDragMessages() = 0;
 
     // Not owned; null removes the link.
     static void sInstall(TpCanvasLink* link);
