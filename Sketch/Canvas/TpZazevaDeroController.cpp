@@ -1,5 +1,6 @@
 #include "TpZazevaDeroController.h"
 
+#include "TpBrushPresets.h"
 #include "TpCanvasWindow.h"
 #include "TpLSVBase.h"
 #include "TpMemoryLayerStackView.h"
@@ -99,6 +100,11 @@ TpZazevaDeroController::TpZazevaDeroController()
     m_prefStartPage = Int::sCreate(kPrefStartPage, 0);
     m_isFullScreen = Bool::sCreate(kIsFullScreen, false);
     m_isNub = Bool::sCreate(kIsNub, false);
+    // A stored brush the library no longer holds starts as brush 0. An empty library has not
+    // been read yet, so the stored choice is kept for when it is.
+    TpBrushPresets* brushes = TpBrushPresets::theOne();
+    if (brushes->getGroupCount() > 0 && !brushes->isValid(static_cast<std::uint32_t>(*m_initialBrushId)))
+        *m_initialBrushId = 0;
     awPersistentData::registerResetHandler(this);
     s_current = this;
     TpCanvasLink::sInstall(this);

@@ -85,19 +85,6 @@ public:
     // click from opening a marking menu; the crop overlay follows the view.
     virtual bool isReadyToTransform() { return false; }
     virtual void updateOverlayPosition() {}
-    // The tool manager's calls around commands, undo and redo.
-    // The crop tool holds a region it can still update; and one to commit.
-    virtual bool isReadyToUpdate() { return false; }
-    virtual bool isCropRegionSelected() { return false; }
-    virtual void commitTransformCrop() {}
-    // Commits the pending selection or crop.
-    virtual void BakeDown() {}
-    // Keeps, restores and forgets the tool's selection state.
-    virtual void preserveState() {}
-    virtual bool restoreState() { return false; }
-    virtual void clearState() {}
-    // Rebuilds the proxy image of the selection after the engine began proxy mode.
-    virtual void refreshProxyImage() {}
     // --- The selection gesture, as the selection actions record and replay it (screen points).
     virtual void onStart() = 0;
     virtual void onEnd() = 0;
@@ -112,6 +99,19 @@ public:
     virtual bool isTransformMode() = 0;
     virtual void performBakeDown() = 0;
     virtual void performEndUpdation() = 0;
+    // The tool manager's calls around commands, undo and redo.
+    // The crop tool holds a region it can still update; and one to commit.
+    virtual bool isReadyToUpdate() { return false; }
+    virtual bool isCropRegionSelected() { return false; }
+    virtual void commitTransformCrop() {}
+    // Commits the pending selection or crop.
+    virtual void BakeDown() {}
+    // Keeps, restores and forgets the tool's selection state.
+    virtual void preserveState() {}
+    virtual bool restoreState() { return false; }
+    virtual void clearState() {}
+    // Rebuilds the proxy image of the selection after the engine began proxy mode.
+    virtual void refreshProxyImage() {}
 };
 
 // The layer transform tool (4).

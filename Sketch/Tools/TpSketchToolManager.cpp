@@ -2,6 +2,8 @@
 
 #include "TpTool.h"
 
+#include "TpBrushLink.h"
+#include "TpBrushPresets.h"
 #include "TpPanelLink.h"
 #include "TpPenEvent.h"
 #include "TpSnapTool.h"
@@ -14,12 +16,28 @@
 
 namespace {
 constexpr TpSketchToolManager::Row kToolTable[TpSketchToolManager::kRowCount] = {
-    {0, "BrushTool"},     {2, "SelectTool"},      {9, "EyeDropperTool"},     {5, "PanZoomTool"},
-    {3, "ScrollTool"},    {4, "TransformLayerTool"}, {23, "WarpTool"},       {1, "TpMM"},
-    {8, "LassoTool"},     {11, "BrushResizeTool"}, {6, "FloodFillTool"},     {7, "FloodFillAllTool"},
-    {13, "RulerTool"},    {14, "EllipseTool"},    {22, "FrenchCurveTool"},   {15, "SymmetryTool"},
-    {16, "CropTool"},     {17, "LineTool"},       {18, "RectangleTool"},     {19, "OvalTool"},
-    {20, "PolylineTool"}, {24, "SmoothTool"},
+    {0, "BrushTool"},
+    {2, "SelectTool"},
+    {9, "EyeDropperTool"},
+    {5, "PanZoomTool"},
+    {3, "ScrollTool"},
+    {4, "TransformLayerTool"},
+    {23, "WarpTool"},
+    {1, "TpMM"},
+    {8, "LassoTool"},
+    {11, "BrushResizeTool"},
+    {6, "FloodFillTool"},
+    {7, "FloodFillAllTool"},
+    {13, "RulerTool"},
+    {14, "EllipseTool"},
+    {22, "FrenchCurveTool"},
+    {15, "SymmetryTool"},
+    {16, "CropTool"},
+    {17, "LineTool"},
+    {18, "RectangleTool"},
+    {19, "OvalTool"},
+    {20, "PolylineTool"},
+    {24, "SmoothTool"},
 };
 
 constexpr int kFillAllTool = 7;
@@ -163,8 +181,11 @@ void TpSketchToolManager::commitCommand()
 void TpSketchToolManager::exitModalessTools()
 {
     awTool* symmetry = getTool(static_cast<int>(eToolSymmetry));
-    if (dynamic_cast<TpSymmetryRole*>(symmetry) != nullptr && symmetry->isActive())
+    if (dynamic_cast<TpSymmetryRole*>(symmetry) != nullptr && symmetry->isActive()) {
+        PaintCore.m_xSymmetry = false;
+        PaintCore.m_ySymmetry = false;
         symmetry->exit();
+    }
     deactivateEllipseRulerTools();
 }
 
@@ -333,5 +354,19 @@ void TpSketchToolManager::reactivateShapeTools()
     if (tool && tool->isShapeTool() && !tool->isActive())
         tool->init();
 }
+
+unsigned TpSketchToolManager::toolForSelectedBrush()
+{
+    TpBrushLink* brushes = TpBrushLink::sInstalled();
+    const unsigned brush = brushes != nullptr ? brushes->getQueueHead() : 0u;
+    const TpBrushPresets* presets = TpBrushPresets::theOne();
+    if (presets->isFloodFill(brush))
+        return kFloodFillTool;
+    if (presets->isFloodFillAll(brush))
+        return kFillAllTool;
+    return eToolBrush;
+}
+
+void TpSketchToolManager::activateBrushOrFillTool() { instance()->activateTool(toolForSelectedBrush()); }
 
 void TpSketchToolManager::activateSmudge() { instance()->activateTool(static_cast<unsigned>(kSmudgeTool)); }

@@ -71,8 +71,8 @@ public:
     using awToolManager::isToolActive;
     bool isToolActive(int id) override;
     int momentaryToolId() override;
-    using TpToolLink::isMomentaryToolActive;
     using awToolManager::isMomentaryToolActive;
+    using TpToolLink::isMomentaryToolActive;
     bool isFloodFillActive() override;
     bool lineShapeToolIsActive() override;
     bool lineShapeToolIsExecuting() override;
@@ -104,6 +104,10 @@ public:
     void makeToolCurrent(int id) override { activateTool(static_cast<unsigned>(id)); }
     int lastShapeToolId() const { return m_lastShapeToolId; }
 
+    // The tool the chosen brush (the brush tool's queue head) paints with: 6 for a flood fill, 7
+    // for a fill of all, else 0 (the brush).
+    static unsigned toolForSelectedBrush();
+    static void activateBrushOrFillTool();
     // No tool carries id 21: nothing changes.
     static void activateSmudge();
 

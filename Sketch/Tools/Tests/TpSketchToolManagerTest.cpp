@@ -3,6 +3,8 @@
 
 #include "ToolsTestSupport.h"
 
+#include "TpBrushLink.h"
+#include "TpBrushPresets.h"
 #include "TpPanelLink.h"
 #include "TpSnapTool.h"
 
@@ -189,11 +191,28 @@ awTool* factory(const TpSketchToolManager::FactoryArgs& args)
 void registerEveryRow()
 {
     const std::map<int, TpSketchToolManager::Factory> factories = {
-        {0, factory<0>},   {1, factory<1>},   {2, factory<2>},   {3, factory<3>},   {4, factory<4>},
-        {5, factory<5>},   {6, factory<6>},   {7, factory<7>},   {8, factory<8>},   {9, factory<9>},
-        {11, factory<11>}, {13, factory<13>}, {14, factory<14>}, {15, factory<15>}, {16, factory<16>},
-        {17, factory<17>}, {18, factory<18>}, {19, factory<19>}, {20, factory<20>}, {22, factory<22>},
-        {23, factory<23>}, {24, factory<24>},
+        {0, factory<0>},
+        {1, factory<1>},
+        {2, factory<2>},
+        {3, factory<3>},
+        {4, factory<4>},
+        {5, factory<5>},
+        {6, factory<6>},
+        {7, factory<7>},
+        {8, factory<8>},
+        {9, factory<9>},
+        {11, factory<11>},
+        {13, factory<13>},
+        {14, factory<14>},
+        {15, factory<15>},
+        {16, factory<16>},
+        {17, factory<17>},
+        {18, factory<18>},
+        {19, factory<19>},
+        {20, factory<20>},
+        {22, factory<22>},
+        {23, factory<23>},
+        {24, factory<24>},
     };
     for (const auto& [id, f] : factories)
         ASSERT_TRUE(TpSketchToolManager::sRegisterTool(id, f)) << id;
@@ -570,12 +589,17 @@ TEST_F(TpSketchToolManagerTest, ModelessToolsEndSymmetryAndTheActiveGuide)
     FakeSymmetry* symmetry = tool<FakeSymmetry>(15);
     FakeGuide guide;
 
-    manager->exitModalessTools(); // nothing on
+    PaintCore.m_xSymmetry = true;
+    manager->exitModalessTools(); // the tool is off: the engine's switches stay
     EXPECT_EQ(symmetry->exits, 0);
+    EXPECT_TRUE(PaintCore.m_xSymmetry);
 
     symmetry->init();
+    PaintCore.m_xSymmetry = PaintCore.m_ySymmetry = true;
     guide.activate();
     manager->exitModalessTools();
+    EXPECT_FALSE(PaintCore.m_xSymmetry);
+    EXPECT_FALSE(PaintCore.m_ySymmetry);
     EXPECT_EQ(symmetry->exits, 1);
     EXPECT_FALSE(symmetry->isActive());
     EXPECT_EQ(guide.terminations, 1);
@@ -629,4 +653,48 @@ TEST_F(TpSketchToolManagerTest, PaletteAndLagoonHearOfTheTool)
     tool<FakeTool>(9)->activeToolPaletteIcon(false);
     EXPECT_EQ(panels.toolChanges, (std::vector<std::pair<int, bool>>{{9, true}, {9, false}}));
     EXPECT_EQ(tool<FakeTool>(9)->sketchToolManager(), manager);
+}
+
+namespace sketch_tool_manager_test {
+class QueueHeadLink final : public TpBrushLink {
+public:
+    const awBrushPreset& GetBrushPreset() override { return awBrushPreset::pencil2B; }
+    unsigned getQueueHead() override { return head; }
+    unsigned head = 0;
+};
+} // namespace sketch_tool_manager_test
+
+TEST_F(TpSketchToolManagerTest, ToolForSelectedBrushFollowsTheBrushsMedium)
+{
+    TpBrushPresets* presets = TpBrushPresets::theOne();
+    presets->reset();
+    int g = -1;
+    presets->addGroup(awString::IString(L"Tools test"), g, false);
+    auto add = [&](std::uint32_t id, awBrushPreset::eMediaType medium) {
+        awBrushPreset p = awBrushPreset::pencil2B;
+        p.cmdId = id;
+        p.mediaType = medium;
+        presets->addPresetToGroup(presets->getGroup(g), new TpBrushPreset(p));
+    };
+    add(3, awBrushPreset::ePencil);
+    add(10001, awBrushPreset::eFloodFill);
+    add(10002, awBrushPreset::eFloodFillAll);
+
+    EXPECT_EQ(TpSketchToolManager::toolForSelectedBrush(), 0u); // no brush tool yet
+    QueueHeadLink link;
+    TpBrushLink::sInstall(&link);
+    const struct {
+        unsigned head, tool;
+    } cases[] = {{3, 0}, {10001, 6}, {10002, 7}, {777, 0}};
+    TpSketchToolManager* manager = all();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.head);
+        link.head = c.head;
+        EXPECT_EQ(TpSketchToolManager::toolForSelectedBrush(), c.tool);
+        TpSketchToolManager::activateBrushOrFillTool();
+        EXPECT_EQ(current(), static_cast<int>(c.tool));
+        EXPECT_EQ(manager->isFloodFillActive(), c.tool != 0);
+    }
+    TpBrushLink::sInstall(nullptr);
+    presets->reset();
 }

@@ -1,6 +1,6 @@
+#include "TpTool.h"
 #include "PolygonClipper.h"
 #include "TpCoords.h"
-#include "TpTool.h"
 
 #include "ToolsTestSupport.h"
 
@@ -56,12 +56,12 @@ TEST(TpTool, HorizontalOrVerticalPointSnapsOnlyWithShift)
         std::uint32_t modifiers;
         float wantX, wantY;
     } const cases[] = {
-        {3, 4, 2, 0, 6, 8},                                   // screen position, no snap
-        {3, 4, 2, TpPenEvent::eModifierControl, 6, 8},        // Control is not Shift
-        {10, 2, 1, TpPenEvent::eModifierShift, 10, 0},        // horizontal
-        {5, 5, 1, TpPenEvent::eModifierShift, 0, 5},          // a tie snaps vertically
+        {3, 4, 2, 0, 6, 8},                            // screen position, no snap
+        {3, 4, 2, TpPenEvent::eModifierControl, 6, 8}, // Control is not Shift
+        {10, 2, 1, TpPenEvent::eModifierShift, 10, 0}, // horizontal
+        {5, 5, 1, TpPenEvent::eModifierShift, 0, 5},   // a tie snaps vertically
         {-5, 5, 1, TpPenEvent::eModifierShift, 0, 5},
-        {10, 1, 2, TpPenEvent::eModifierShift, 20, 0},        // in screen pixels
+        {10, 1, 2, TpPenEvent::eModifierShift, 20, 0}, // in screen pixels
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " scale " << c.scale << " mods " << c.modifiers);

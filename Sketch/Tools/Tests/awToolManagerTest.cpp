@@ -1,5 +1,5 @@
-#include "awTool.h"
 #include "awToolManager.h"
+#include "awTool.h"
 
 #include <gtest/gtest.h>
 
