@@ -60,11 +60,12 @@ public:
     // --- What the view actions need of it.
     // Shows the lagoon as its nub or whole, over the full screen or the window, on the left-hand
     // or right-hand side.
-    virtual void setLagoonState(bool isNub, bool isFullScreen, bool isLeftHanded) = 0;
+    virtual void setLagoonState(bool, bool, bool) {}
     // Draws the whole view again without marking the canvas as changed.
     virtual void redrawAllNoDamage() = 0;
+    // (A controller without a lagoon or a drag queue leaves both as they are.)
     // Drops the pen drags still queued for the view (after a brush resize ends).
-    virtual void cullDragMessages() = 0;
+    virtual void cullDragMessages() {}
 
     // Not owned; null removes the link.
     static void sInstall(TpCanvasLink* link);

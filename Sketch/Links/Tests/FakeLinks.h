@@ -85,7 +85,8 @@ public:
     void redrawAll() override { ++(redrawBlocked ? blockedRedraws : redraws); }
     void requestRenewCanvasTextures() override { ++textureRenewals; }
     void onActualSize(bool) override { ++actualSizes; }
-    void onFitToView() override { ++fitsToView; }
+    // Counted under both names the tests read.
+    void onFitToView() override { ++fitsToView, ++fits; }
     void setLagoonState(bool isNub, bool isFullScreen, bool isLeftHanded) override
     {
         lagoonStates.push_back({isNub, isFullScreen, isLeftHanded});
@@ -94,7 +95,6 @@ public:
     void cullDragMessages() override { ++dragCulls; }
     ilTile GetVFBBounds() override { return vfbBounds; }
     void onResetCanvasRotation() override { ++rotationResets; }
-    void onFitToView() override { ++fits; }
     // The bounds of the stack shown.
     void getCanvasSize(int& width, int& height) override;
     // The frame buffer's size.

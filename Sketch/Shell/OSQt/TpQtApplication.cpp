@@ -3,6 +3,7 @@
 #include "PaintManager.h"
 #include "PntUndoDatabase.h"
 #include "TpApplication.h"
+#include "TpBrush.h"
 #include "TpEventFactory.h"
 #include "TpHeadlessWindowController.h"
 #include "TpSketchToolManager.h"
@@ -123,11 +124,14 @@ int TpQtApplication::run(const std::vector<std::string>& files)
             return false;
         }
         app->setWindowController(m_windowController.get());
-        // The tools, over the canvas controller just made.
+        // The tools, over the canvas controller just made; the brush tool, which recorded Brush
+        // actions paint with.
         TpSketchToolManager::instance();
+        m_brushTool = std::make_unique<TpBrush>();
         return true;
     };
     hooks.destroyWindowController = [this, app] {
+        m_brushTool.reset();
         app->setWindowController(nullptr);
         m_windowController.reset();
     };

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QSocketNotifier;
+class TpBrush;
 class TpHeadlessWindowController;
 class TpQtMessagePump;
 class awConsoleLogWriter;
@@ -42,5 +43,6 @@ private:
     std::unique_ptr<awConsoleLogWriter> m_logWriter;
     std::unique_ptr<TpQtMessagePump> m_pump;
     std::unique_ptr<TpHeadlessWindowController> m_windowController;
+    std::unique_ptr<TpBrush> m_brushTool;
     QSocketNotifier* m_signalNotifier = nullptr;
 };

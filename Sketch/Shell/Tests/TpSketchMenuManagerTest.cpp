@@ -105,6 +105,16 @@ public:
     }
     void setXForm(TpXFormMatrix&, TpXFormMatrix&) override {}
     void updateProxyImage(TpXFormMatrix&) override {}
+    void onStart() override {}
+    void onEnd() override {}
+    void onDown(float, float) override {}
+    void onDrag(float, float) override {}
+    void onUp(float, float) override {}
+    void newUndoOp(const char*) override {}
+    void finishUndoOp() override {}
+    bool isTransformMode() override { return false; }
+    void performBakeDown() override {}
+    void performEndUpdation() override {}
 
     bool selected = false;
     TpXFormMatrix transform;
