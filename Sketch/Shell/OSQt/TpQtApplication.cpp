@@ -3,6 +3,7 @@
 #include "PaintManager.h"
 #include "PntUndoDatabase.h"
 #include "TpApplication.h"
+#include "TpActionCatalogue.h"
 #include "TpBrush.h"
 #include "TpEventFactory.h"
 #include "TpHeadlessWindowController.h"
@@ -62,6 +63,8 @@ TpQtApplication::TpQtApplication(int& argc, char** argv, bool headless)
     awQtRunLoop::sInstall();
     TpQtVersionManager::makeMeTheOne();
     TpEventFactory::sInstall();
+    // The recorded actions a recording may hold, registered here so the program keeps them all.
+    TpActionCatalogue::sRegisterAll();
     initPaintCore();
     m_pump.reset(new TpQtMessagePump());
     awMessagePump::sInstall(m_pump.get());

@@ -92,28 +92,31 @@ std::vector<TiffDirectory> readDirectories(const std::string& path)
 
 TEST(M1, ANewDrawingPlayedHeadlessIsSavedAsLayeredTiff)
 {
-    awTest::TempFolder folder;
-    const M1Run run = runVelloquine(folder.path(), "--testrecording '" + recording("file-new.xml") +
-                                                       "' --testsaveimage out.tif");
-    ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("\nElipseTime="), std::string::npos) << run.out;
-    const std::string out = folder.path() + "/out.tif";
-    const std::vector<TiffDirectory> dirs = readDirectories(out);
-    ASSERT_EQ(dirs.size(), 3u) << "composite, thumbnail, one layer";
-    EXPECT_EQ(dirs[0].software, "Orbel MultiLayer TIFF V1.1");
-    EXPECT_EQ(dirs[0].width, 640u);
-    EXPECT_EQ(dirs[0].height, 480u);
-    EXPECT_EQ(dirs[1].width, 192u);
-    EXPECT_EQ(dirs[1].height, 144u);
-    EXPECT_EQ(dirs[1].pageName, "Thumbnail");
-    // The outside readers, when installed, read it too.
-    for (const char* tool : {"tiffinfo", "identify"}) {
-        SCOPED_TRACE(tool);
-        const std::string probe = std::string("command -v ") + tool + " >/dev/null 2>&1";
-        if (std::system(probe.c_str()) != 0)
-            continue;
-        const std::string read = std::string(tool) + " '" + out + "' >/dev/null 2>&1";
-        EXPECT_EQ(std::system(read.c_str()), 0);
+    for (const char* name : {"file-new.xml", "flip-undo.xml"}) {
+        SCOPED_TRACE(name);
+        awTest::TempFolder folder;
+        const M1Run run = runVelloquine(folder.path(), "--testrecording '" + recording(name) + "' --testsaveimage out.tif");
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_NE(run.out.find("\nElipseTime="), std::string::npos) << run.out;
+        const std::string out = folder.path() + "/out.tif";
+        const std::vector<TiffDirectory> dirs = readDirectories(out);
+        ASSERT_EQ(dirs.size(), 3u) << "composite, thumbnail, one layer";
+        EXPECT_EQ(dirs[0].software, "Orbel MultiLayer TIFF V1.1");
+        EXPECT_EQ(dirs[0].width, 640u);
+        EXPECT_EQ(dirs[0].height, 480u);
+        EXPECT_EQ(dirs[1].width, 192u);
+        EXPECT_EQ(dirs[1].height, 144u);
+        EXPECT_EQ(dirs[1].pageName, "Thumbnail");
+        // The outside readers, when installed, read it too.
+        for (const char* tool : {"tiffinfo", "identify"}) {
+            SCOPED_TRACE(tool);
+            const std::string probe = std::string("command -v ") + tool + " >/dev/null 2>&1";
+            if (std::system(probe.c_str()) != 0)
+                continue;
+            const std::string read = std::string(tool) + " '" + out + "' >/dev/null 2>&1";
+            EXPECT_EQ(std::system(read.c_str()), 0);
+        }
     }
 }
 
