@@ -17,14 +17,14 @@ public:
         eBrushCaptureWarning, // shown instead of the preferences while a brush capture runs
         eAboutBox,
         eLoopParametersDialog,
-        eColorEditor,       // toggles
+        eColorEditor,        // toggles
         eMarkerColorLibrary, // toggles
-        eColorPad,          // toggles
-        eBrushResizePad,    // toggles
+        eColorPad,           // toggles
+        eBrushResizePad,     // toggles
         eSendMail,
         eHelpIndex,
-        eHelpTopic,   // argument: the topic
-        eWebLink,     // argument: the link's key
+        eHelpTopic, // argument: the topic
+        eWebLink,   // argument: the link's key
         eCheckForUpdateNow,
         eCheckForUpdates,
         eRemoveMailFiles,

@@ -4,12 +4,12 @@
 #include "TpPanelLink.h"
 #include "TpSketchMenuManager.h"
 #include "TpTestHarness.h"
-#include "awThreadMutexOp.h"
 #include "awAction.h"
 #include "awActionFactory.h"
 #include "awDictionary.h"
 #include "awNumberValue.h"
 #include "awPlaybackManager.h"
+#include "awThreadMutexOp.h"
 #include "awUserPreference.h"
 #include "awUserPreferenceIO.h"
 

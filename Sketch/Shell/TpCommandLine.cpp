@@ -14,7 +14,8 @@ namespace {
 const char* const kRevisionsDebugMode = "-NSDocumentRevisionsDebugMode";
 
 // The flag words of the two long-only options.
-enum TestOption { eTestRecording = 0, eTestSaveImage = 1 };
+enum TestOption { eTestRecording = 0,
+                  eTestSaveImage = 1 };
 
 } // namespace
 

@@ -5,7 +5,6 @@
 #include "TpPanelLink.h"
 #include "TpServiceLink.h"
 #include "TpSketchDocument.h"
-#include "ilSPMemoryImg.h"
 #include "TpToolLink.h"
 #include "TpXFormMatrix.h"
 #include "awAction.h"
@@ -17,6 +16,7 @@
 #include "awPlaybackStats.h"
 #include "awStringValue.h"
 #include "awUndoManager.h"
+#include "ilSPMemoryImg.h"
 
 int TpSketchMenuManager::m_loopCount = 1;
 float TpSketchMenuManager::m_playbackSpeed = 1.0f;

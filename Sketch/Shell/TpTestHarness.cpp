@@ -3,11 +3,11 @@
 #include "TpCropCommand.h"
 #include "TpDocumentManager.h"
 #include "TpSketchDocument.h"
-#include "ilSPMemoryImg.h"
 #include "TpZazevaDeroController.h"
 #include "awActionIO.h"
 #include "awPlaybackManager.h"
 #include "awPlaybackStats.h"
+#include "ilSPMemoryImg.h"
 
 #include <cstdio>
 #include <iostream>

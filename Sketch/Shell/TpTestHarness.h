@@ -17,7 +17,10 @@
 
 class TpTestHarness {
 public:
-    enum Status { eSucceeded = 0, eLoadFailed = 2, ePlaybackFailed = 3, eSaveFailed = 4 };
+    enum Status { eSucceeded = 0,
+                  eLoadFailed = 2,
+                  ePlaybackFailed = 3,
+                  eSaveFailed = 4 };
 
     // What a run does, one call per step; the default performs them on the current canvas
     // controller, playback manager and document.

@@ -93,10 +93,15 @@ TEST(TpCommandLine, TestOptionsAndTheRevisionsDebugPair)
         {"pair hides its value", {"v", "-NSDocumentRevisionsDebugMode", "--testrecording=r.xml"}, "", "", false},
         {"pair in the middle",
          {"v", "--testrecording=a.xml", "-NSDocumentRevisionsDebugMode", "YES", "--testsaveimage=b.tif"},
-         "a.xml", "b.tif", false},
+         "a.xml",
+         "b.tif",
+         false},
         // A second one is parsed: its letters hold a 'v'.
         {"second pair parsed",
-         {"v", "-NSDocumentRevisionsDebugMode", "YES", "-NSDocumentRevisionsDebugMode", "YES"}, "", "", true},
+         {"v", "-NSDocumentRevisionsDebugMode", "YES", "-NSDocumentRevisionsDebugMode", "YES"},
+         "",
+         "",
+         true},
         {"pair at the end without value", {"v", "-NSDocumentRevisionsDebugMode"}, "", "", false},
     };
     for (const Case& c : cases) {
