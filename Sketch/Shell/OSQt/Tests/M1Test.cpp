@@ -1,6 +1,7 @@
 // The program end to end: recordings replayed headless with no display variables and no platform
 // chosen, the result read back with libtiff; and the bad inputs, each ending with its status.
 
+#include "ProgramRun.h"
 #include "awTestFiles.h"
 #include "awTestTempFolder.h"
 
@@ -11,38 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
-
-struct M1Run {
-    int status = -1;
-    std::string out, err;
-};
-
-// Runs velloquine in folder through the shell (prefix may set limits), without any display.
-M1Run runVelloquine(const std::string& folder, const std::string& args, const std::string& prefix = "")
-{
-    const std::string errFile = folder + "/.stderr";
-    // A private runtime folder, so that Qt has nothing to warn about on standard error.
-    const std::string command = "cd '" + folder + "' && mkdir -p -m 700 .run && " + prefix +
-                                " env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_DATA_HOME='" + folder +
-                                "/.data' XDG_RUNTIME_DIR='" + folder + "/.run' '" + VQ_VELLOQUINE + "' " + args +
-                                " 2>'" + errFile + "'";
-    M1Run run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.out.append(buffer, n);
-    const int wstatus = ::pclose(pipe);
-    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    run.err = awTest::readFile(errFile);
-    return run;
-}
 
 std::string recording(const char* name) { return std::string(TESTDATA_DIR) + "/" + name; }
 
@@ -95,7 +67,7 @@ TEST(M1, ANewDrawingPlayedHeadlessIsSavedAsLayeredTiff)
     for (const char* name : {"file-new.xml", "flip-undo.xml"}) {
         SCOPED_TRACE(name);
         awTest::TempFolder folder;
-        const M1Run run = runVelloquine(folder.path(), "--testrecording '" + recording(name) + "' --testsaveimage out.tif");
+        const ProgramRun run = runVelloquine(folder.path(), "--testrecording '" + recording(name) + "' --testsaveimage out.tif");
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         EXPECT_EQ(run.err, "");
         EXPECT_NE(run.out.find("\nElipseTime="), std::string::npos) << run.out;
@@ -151,7 +123,7 @@ TEST(M1, BadInputEndsWithItsStatusAndMessage)
         const std::string out = folder.path() + "/out.tif";
         if (c.oldFile)
             awTest::writeFile(out, oldBytes);
-        const M1Run run = runVelloquine(folder.path(), c.args, c.prefix);
+        const ProgramRun run = runVelloquine(folder.path(), c.args, c.prefix);
         EXPECT_EQ(run.status, c.status) << run.out << run.err;
         EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
         EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
