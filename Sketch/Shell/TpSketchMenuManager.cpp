@@ -1,10 +1,12 @@
 #include "TpSketchMenuManager.h"
 
 #include "PaintManager.h"
+#include "TpApplication.h"
 #include "TpDocumentManager.h"
 #include "TpPanelLink.h"
 #include "TpServiceLink.h"
 #include "TpSketchDocument.h"
+#include "TpSketchWindowController.h"
 #include "TpToolLink.h"
 #include "TpXFormMatrix.h"
 #include "awAction.h"
@@ -438,9 +440,10 @@ void TpSketchMenuManager::onWindowLagoon()
     TpPanelLink* panels = TpPanelLink::sInstalled();
     if (!panels || !canWindowLagoon())
         return;
-    // Full screen and the hand belong to the window controller and the lagoon, which are not
-    // here yet: both stay off.
-    issue("Nub", flags({{L"isNub", !panels->isLagoonNub()}, {L"isFullScreen", false}, {L"isLeftHanded", false}}));
+    TpSketchWindowController* window = TpApplication::theOne()->windowController();
+    const bool fullScreen = window && window->isFullScreen();
+    const bool leftHanded = *TpApplication::theOne()->leftHanded();
+    issue("Nub", flags({{L"isNub", !panels->isLagoonNub()}, {L"isFullScreen", fullScreen}, {L"isLeftHanded", leftHanded}}));
 }
 
 bool TpSketchMenuManager::canWindowLagoon() const { return TpPanelLink::sInstalled() && canIssue("Nub"); }

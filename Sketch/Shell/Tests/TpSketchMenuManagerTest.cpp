@@ -1,5 +1,7 @@
 #include "TpSketchMenuManager.h"
 
+#include "TpApplication.h"
+
 #include "ActionTestSupport.h"
 #include "FakeLinks.h"
 #include "TpServiceLink.h"
@@ -60,6 +62,7 @@ constexpr char kCopy[] = "Copy";
 constexpr char kRotate[] = "RotateCanvas";
 constexpr char kFlip[] = "FlipCanvas";
 constexpr char kImageColor[] = "ImageColor";
+constexpr char kNub[] = "Nub";
 
 void registerRecorders()
 {
@@ -74,6 +77,7 @@ void registerRecorders()
     factory->registerAction(kRotate, &recordIssue<kRotate>);
     factory->registerAction(kFlip, &recordIssue<kFlip>);
     factory->registerAction(kImageColor, &recordIssue<kImageColor>);
+    factory->registerAction(kNub, &recordIssue<kNub>);
     // "Clear" stays unregistered: its supplier is missing.
 }
 
@@ -443,4 +447,18 @@ TEST_F(TpSketchMenuManagerTest, ExchangeFileNeedsADocumentAndAName)
     EXPECT_TRUE(menus.saveAsTmpTiffFile().isEmpty());
     menus.document.exists = false;
     EXPECT_TRUE(menus.saveAsTmpTiffFile().isEmpty());
+}
+
+TEST_F(TpSketchMenuManagerTest, TheLagoonItemTogglesTheNubForTheUsersHand)
+{
+    *TpApplication::theOne()->leftHanded() = true;
+    links.panels.nub = false;
+    EXPECT_TRUE(menus.isWindowLagoonToggle());
+    menus.onWindowLagoon();
+    links.panels.nub = true;
+    EXPECT_FALSE(menus.isWindowLagoonToggle());
+    menus.onWindowLagoon();
+    EXPECT_EQ(s_issued, (std::vector<std::string>{"Nub isFullScreen=0 isLeftHanded=1 isNub=1",
+                                                  "Nub isFullScreen=0 isLeftHanded=1 isNub=0"}));
+    TpApplication::destroy();
 }
