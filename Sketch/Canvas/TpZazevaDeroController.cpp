@@ -533,14 +533,18 @@ void TpZazevaDeroController::onResized(int w, int h)
         m_lastWidth = w;
         m_lastHeight = h;
     }
-    int cw = 0, ch = 0;
-    getCanvasSize(cw, ch);
-    LayerStackTransform t = currentTransform();
-    const float cx = t.scaleX * cw * 0.5f;
-    const float cy = t.scaleY * ch * 0.5f;
-    t.offsetX = cx - w * (cx - t.offsetX) / m_lastWidth;
-    t.offsetY = cy - h * (cy - t.offsetY) / m_lastHeight;
-    writeTransform(t);
+    // A view of no size (a window folded away) keeps the offset: there is nothing to keep it
+    // relative to, and dividing by the old size would leave it infinite.
+    if (m_lastWidth > 0 && m_lastHeight > 0) {
+        int cw = 0, ch = 0;
+        getCanvasSize(cw, ch);
+        LayerStackTransform t = currentTransform();
+        const float cx = t.scaleX * cw * 0.5f;
+        const float cy = t.scaleY * ch * 0.5f;
+        t.offsetX = cx - w * (cx - t.offsetX) / m_lastWidth;
+        t.offsetY = cy - h * (cy - t.offsetY) / m_lastHeight;
+        writeTransform(t);
+    }
     m_lastWidth = w;
     m_lastHeight = h;
     if (!m_updatingScrollBars)
@@ -612,6 +616,18 @@ void TpZazevaDeroController::doPan(float dx, float dy)
     emitViewChanged();
     redrawAllNoDamage();
     scrollBarRefresh();
+}
+
+void TpZazevaDeroController::toggleXSymmetry() { PaintCore.m_xSymmetry = !PaintCore.m_xSymmetry; }
+
+void TpZazevaDeroController::toggleYSymmetry() { PaintCore.m_ySymmetry = !PaintCore.m_ySymmetry; }
+
+void TpZazevaDeroController::onMouseWheel(int x, int y, int delta, bool zoom)
+{
+    if (PaintCore.InBrushStroke() || brushResizeIsCurrent())
+        return;
+    if (zoom)
+        zoomByMouseWheel(x, y, delta);
 }
 
 void TpZazevaDeroController::moveCanvas(float dx, float dy)

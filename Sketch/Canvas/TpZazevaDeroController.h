@@ -94,6 +94,12 @@ public:
     void showScrollBars(bool show);
     void showScrollBarsIfOn();
     void sendViewChanged() { viewChangedSignal.send(); }
+    // Flip the engine's horizontal or vertical symmetry switch.
+    void toggleXSymmetry();
+    void toggleYSymmetry();
+    // A wheel step at the view pixel (x, y): nothing during a brush stroke or while the brush
+    // resize tool is current; otherwise a zoom when asked.
+    virtual void onMouseWheel(int x, int y, int delta, bool zoom);
     virtual void getXFormState(float& scale, float& rotation, float& pivotX, float& pivotY, float& offsetX,
                                float& offsetY);
     virtual void InvXformCoords(float& x, float& y);
@@ -139,14 +145,34 @@ public:
     virtual float viewScale();
     virtual void getViewSizeNoScrollBars(int& width, int& height) = 0;
     virtual void convertViewportToScreenCoord(float& x, float& y) = 0;
-    // The pointer in view points; the origin without a pointer to ask.
-    virtual void getCursorLocation(float& x, float& y) const { x = y = 0.0f; }
     virtual void getCanvasSize(int& width, int& height) = 0;
     virtual ilSPMemoryImg* getCanvasImage() = 0;
     virtual void setCanvasImage(ilSPMemoryImg* image) = 0;
     virtual int layerStackHandle() = 0;
     virtual TpLSVBase* getLayerStackViewer();
     virtual void setCursor() {}
+    virtual void setCullingEnabled(bool) {}
+    virtual bool isCullingEnabled() { return true; }
+    virtual void cullDragMessages() {}
+    virtual void resetPressureRange() {}
+    virtual bool usingInk() { return false; }
+    virtual void glMakeCurrent() {}
+    virtual void updateWindow() = 0;
+    virtual void topLeftCornerScreenCoords(float& x, float& y) = 0;
+    virtual bool isScreenCoordYAxisFlipped() = 0;
+    virtual void setWindowRectangle(int x, int y, int width, int height) = 0;
+    virtual void getWindowRectangle(int& x, int& y, int& width, int& height) = 0;
+    virtual void setWindowVisibility(float alpha) = 0;
+    virtual float getWindowVisibility() = 0;
+    virtual void convertScreenCoordToViewport(float& x, float& y) = 0;
+    // View units, y up, like a pen sample.
+    virtual void getCursorLocation(float& x, float& y) = 0;
+    virtual unsigned getTexName() = 0;
+    virtual int getTexWidth() = 0;
+    virtual int getTexHeight() = 0;
+    virtual void setLayerStackHandle(int) = 0;
+    virtual int MakeNewLayerStack(int, int) = 0;
+    virtual void getScrollBarPositions(float& h, float& v) = 0;
     virtual void setScrollBars(float hPos, float hProp, float vPos, float vProp) = 0;
     virtual void getScrollBarSizes(int& width, int& height) = 0;
     virtual bool isScrollBarVisible() = 0;

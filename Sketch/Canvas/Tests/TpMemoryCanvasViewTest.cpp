@@ -230,3 +230,21 @@ TEST_F(TpMemoryCanvasViewTest, ABusyCanvasNeitherTicksNorDraws)
     EXPECT_EQ(s_canvasTimerFires, 1);
     SID_TP_StopTimer(id);
 }
+
+TEST_F(TpMemoryCanvasViewTest, AntsCrawlAndTheResizeCornerRepaintsOnChange)
+{
+    makeCanvas(64, 48);
+    TpMemoryLayerStackView* viewer = view->viewer();
+    const std::uint16_t a = TpLSVBase::sAntsPattern(0), b = TpLSVBase::sAntsPattern(1);
+    viewer->marchAntsTrigger();
+    EXPECT_EQ(TpLSVBase::sAntsPattern(0), static_cast<std::uint16_t>((a << 1) | (a >> 15)));
+    EXPECT_EQ(TpLSVBase::sAntsPattern(1), static_cast<std::uint16_t>((b << 1) | (b >> 15)));
+    EXPECT_EQ(TpLSVBase::sAntsPattern(0) ^ TpLSVBase::sAntsPattern(1), 0xFFFFu) << "still complementary";
+
+    const int paints = viewer->paintCount();
+    viewer->setResizeIndicatorVisible(true);
+    EXPECT_EQ(viewer->paintCount(), paints) << "not at once";
+    viewer->setResizeIndicatorVisible(true);
+    advance(1.0 / 30);
+    EXPECT_EQ(viewer->paintCount(), paints + 1) << "the corner's repaint comes with the tick's display";
+}

@@ -107,6 +107,13 @@ TEST_F(TpZazevaDeroControllerTest, AResizeKeepsTheCanvasInItsRelativePlace)
     EXPECT_FLOAT_EQ(transform().offsetX, -300.0f);
     EXPECT_FLOAT_EQ(transform().offsetY, -150.0f);
     EXPECT_EQ(resolutionChanges, 0);
+
+    // Folded to nothing and back: the offset stays finite.
+    controller->onResized(0, 0);
+    controller->onResized(0, 0);
+    controller->onResized(800, 600);
+    EXPECT_TRUE(std::isfinite(transform().offsetX));
+    EXPECT_TRUE(std::isfinite(transform().offsetY));
 }
 
 TEST_F(TpZazevaDeroControllerTest, ScrollPagesArePixelsNotPoints)
@@ -200,6 +207,12 @@ TEST_F(TpZazevaDeroControllerTest, BusyScopesNestAndRestoreOnce)
         controller->setLayerStackBusy(true);
     }
     EXPECT_FALSE(controller->isLayerStackBusy());
+
+    // A guard that outlives its controller restores the flag on the controller of the moment.
+    auto guard = std::make_unique<TpLayerStackBusy>();
+    controller.reset();
+    guard.reset();
+    EXPECT_EQ(TpCanvasLink::sInstalled(), nullptr);
 }
 
 // --- Routing
@@ -587,4 +600,72 @@ TEST_F(TpZazevaDeroControllerTest, TheWindowShowsTheZoomAndMayForbidRotation)
     controller->setLagoonState(false, true, false);
     EXPECT_TRUE(window.fullScreen);
     TpCanvasWindow::sInstall(nullptr);
+}
+
+TEST_F(TpZazevaDeroRoutingTest, CursorRequestsFlipsAndWheelSteps)
+{
+    const int shown = controller->setCursorCount();
+    controller->setCurrentCursor(0);
+    EXPECT_EQ(controller->setCursorCount(), shown + 1) << "pen up: every request is shown again";
+    controller->onPenDown(pen);
+    controller->setCurrentCursor(0);
+    EXPECT_EQ(controller->setCursorCount(), shown + 1) << "pen down: the same cursor is not shown again";
+    controller->setCurrentCursor(3);
+    EXPECT_EQ(controller->setCursorCount(), shown + 2);
+    controller->onPenUp(pen);
+
+    int flips = 0, unflips = 0;
+    TpToolLink::sPenSignals().penFlipSignal.connect(client, [&] { ++flips; });
+    TpToolLink::sPenSignals().penUnflipSignal.connect(client, [&] { ++unflips; });
+    controller->onPenFlip();
+    EXPECT_TRUE(controller->isPenFlipped());
+    controller->onPenUnflip();
+    EXPECT_EQ(flips, 1);
+    EXPECT_EQ(unflips, 1);
+
+    const float scale = transform().scaleX;
+    tools.current = eToolBrushResize;
+    controller->onMouseWheel(10, 10, 5, true);
+    EXPECT_EQ(transform().scaleX, scale);
+    tools.current = eToolBrush;
+    controller->onMouseWheel(10, 10, 5, true);
+    EXPECT_GT(transform().scaleX, scale);
+
+    const bool x = PaintCore.m_xSymmetry;
+    controller->toggleXSymmetry();
+    EXPECT_NE(PaintCore.m_xSymmetry, x);
+    controller->toggleXSymmetry();
+}
+
+namespace {
+TpZazevaDeroController* makeMemoryController() { return new TpMemoryZazevaDeroController(); }
+} // namespace
+
+TEST(TpZazevaDeroControllerFactoryTest, CreateMakesTheInstalledKindWhichBecomesCurrent)
+{
+    TpZazevaDeroController::sInstallFactory(nullptr);
+    EXPECT_EQ(TpZazevaDeroController::create(), nullptr);
+    TpZazevaDeroController::sInstallFactory(&makeMemoryController);
+    std::unique_ptr<TpZazevaDeroController> made(TpZazevaDeroController::create());
+    ASSERT_NE(dynamic_cast<TpMemoryZazevaDeroController*>(made.get()), nullptr);
+    EXPECT_EQ(TpZazevaDeroController::currentZazevaDeroController(), made.get());
+    EXPECT_EQ(TpCanvasLink::sInstalled(), made.get()) << "the controller is the documents' canvas link";
+    made.reset();
+    EXPECT_EQ(TpZazevaDeroController::currentZazevaDeroController(), nullptr);
+    EXPECT_EQ(TpCanvasLink::sInstalled(), nullptr);
+    TpZazevaDeroController::sInstallFactory(nullptr);
+}
+
+TEST_F(TpZazevaDeroControllerTest, ScreenPositionsBecomePixelsFromTheViewsTop)
+{
+    makeCanvas(200, 100, 2.0f);
+    controller->setWindowRectangle(100, 50, 200, 100);
+    float x = 110.0f, y = 60.0f;
+    controller->convertScreenCoordToViewport(x, y);
+    EXPECT_FLOAT_EQ(x, 20.0f);
+    EXPECT_FLOAT_EQ(y, 180.0f);
+    float left = 0, top = 0;
+    controller->topLeftCornerScreenCoords(left, top);
+    EXPECT_FLOAT_EQ(left, 100.0f);
+    EXPECT_FLOAT_EQ(top, 150.0f);
 }
