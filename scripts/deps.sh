@@ -4,7 +4,7 @@ VQ_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev xvfb xauth
-  libtiff-dev libjpeg-dev libpng-dev libgif-dev zlib1g-dev
+  libtiff-dev libtiff-tools libjpeg-dev libpng-dev libgif-dev zlib1g-dev
   libxml2-dev libtinyxml-dev libcurl4-openssl-dev uuid-dev
   zip unzip locales
 )

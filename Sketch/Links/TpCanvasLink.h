@@ -48,14 +48,22 @@ public:
     // Renders the text of the text layer with that handle into its pixels; false when it cannot.
     virtual bool RenderText(void* layerHandle) = 0;
 
+    // --- What the window's file commands need of the view. A link without a view turns and
+    // fits nothing and reports an empty canvas and view.
+    virtual void onResetCanvasRotation() {}
+    // Scales the canvas to show it whole.
+    virtual void onFitToView() {}
+    // The canvas in pixels.
+    virtual void getCanvasSize(int& width, int& height) { width = height = 0; }
+    // The view without its scroll bars, in pixels.
+    virtual void getViewSizeNoScrollBars(int& width, int& height) { width = height = 0; }
     // --- What the view actions need of it.
-    // Fits the whole canvas into the window.
-    virtual void onFitToView() = 0;
     // Shows the lagoon as its nub or whole, over the full screen or the window, on the left-hand
     // or right-hand side.
-    virtual void setLagoonState(bool isNub, bool isFullScreen, bool isLeftHanded) = 0;
+    virtual void setLagoonState(bool, bool, bool) {}
     // Draws the whole view again without marking the canvas as changed.
     virtual void redrawAllNoDamage() = 0;
+    // (A controller without a lagoon or a drag queue leaves both as they are.)
     // Drops the pen drags still queued for the view (after a brush resize ends); a view that
     // queues none has nothing to drop.
     virtual void cullDragMessages() {}

@@ -86,19 +86,20 @@ public:
     virtual bool isReadyToTransform() { return false; }
     virtual void updateOverlayPosition() {}
     // --- The selection gesture, as the selection actions record and replay it (screen points).
-    virtual void onStart() = 0;
-    virtual void onEnd() = 0;
-    virtual void onDown(float x, float y) = 0;
-    virtual void onDrag(float x, float y) = 0;
-    virtual void onUp(float x, float y) = 0;
+    // A tool without the gesture ignores it.
+    virtual void onStart() {}
+    virtual void onEnd() {}
+    virtual void onDown(float, float) {}
+    virtual void onDrag(float, float) {}
+    virtual void onUp(float, float) {}
     // Opens the tool's undo operation of that name; finishUndoOp closes it.
-    virtual void newUndoOp(const char* name) = 0;
-    virtual void finishUndoOp() = 0;
+    virtual void newUndoOp(const char*) {}
+    virtual void finishUndoOp() {}
     // The floating selection is being transformed: a commit bakes it down (performBakeDown);
     // otherwise it ends the pending update (performEndUpdation).
-    virtual bool isTransformMode() = 0;
-    virtual void performBakeDown() = 0;
-    virtual void performEndUpdation() = 0;
+    virtual bool isTransformMode() { return false; }
+    virtual void performBakeDown() {}
+    virtual void performEndUpdation() {}
     // The tool manager's calls around commands, undo and redo.
     // The crop tool holds a region it can still update; and one to commit.
     virtual bool isReadyToUpdate() { return false; }
@@ -274,6 +275,14 @@ public:
     // One of the line, rectangle, oval and polyline tools is on; and is drawing its shape.
     virtual bool lineShapeToolIsActive() { return false; }
     virtual bool lineShapeToolIsExecuting() { return false; }
+
+    // --- What the menus ask of the tool manager; without one nothing happens.
+    // Makes the tool with the id current.
+    virtual void makeToolCurrent(int) {}
+    // Turns the line, rectangle, oval and polyline tools off.
+    virtual void deactivateShapeTools() {}
+    // Ends the current tool's work (its exit operation).
+    virtual void exitCurrentTool() {}
 
     // The pen signals of the tools.
     static TpPenSignals& sPenSignals();

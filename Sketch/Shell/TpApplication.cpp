@@ -2,11 +2,14 @@
 
 #include "TpAppVersion.h"
 #include "TpPanelLink.h"
+#include "TpSketchMenuManager.h"
+#include "TpTestHarness.h"
 #include "awAction.h"
 #include "awActionFactory.h"
 #include "awDictionary.h"
 #include "awNumberValue.h"
 #include "awPlaybackManager.h"
+#include "awThreadMutexOp.h"
 #include "awUserPreference.h"
 #include "awUserPreferenceIO.h"
 
@@ -72,7 +75,11 @@ TpApplication::TpApplication()
     awPersistentData::registerResetHandler(this);
 }
 
-TpApplication::~TpApplication() { awPersistentData::revokeResetHandler(this); }
+TpApplication::~TpApplication()
+{
+    awPersistentData::revokeResetHandler(this);
+    m_menuManager.reset();
+}
 
 bool TpApplication::openFile(const awString::IString& path)
 {
@@ -140,6 +147,8 @@ bool TpApplication::storeUserPreferences() const { return writeEntry(ePreference
 bool TpApplication::storeBrushPreferences() const { return writeEntry(eBrushPresetFile); }
 
 bool TpApplication::storeLagoonPreferences() const { return writeEntry(eLagoonMenuFile); }
+
+bool TpApplication::storeMarkerColorPreferences() const { return writeEntry(eMarkerColorFile); }
 
 bool TpApplication::readLagoonPreferences() const
 {
@@ -221,4 +230,76 @@ void TpApplication::OnToUpdateUI(awPersistentData::PrefResetType resetType)
     properties->release();
     if (action)
         awPlaybackManager::instance()->addAction(action, true);
+}
+
+// --- Start-up and shutdown
+
+namespace {
+
+void run(const std::function<void()>& step)
+{
+    if (step)
+        step();
+}
+
+} // namespace
+
+bool TpApplication::startup()
+{
+    loadPersistentData();
+    takeRotateCanvasSetting();
+    m_menuManager = m_hooks.makeMenuManager ? m_hooks.makeMenuManager() : std::make_unique<TpSketchMenuManager>();
+    m_haveWindowController = m_hooks.createWindowController && m_hooks.createWindowController();
+    if (!m_haveWindowController) {
+        m_menuManager.reset();
+        return false;
+    }
+    setStarted();
+    // The first document is made by a recorded File > New.
+    m_menuManager->onFileNew();
+    // The window controller opens files from now on.
+    if (m_hooks.openFile)
+        setOpenFileHandler(m_hooks.openFile);
+    TpTestHarness* harness = TpTestHarness::theOne();
+    if (harness->haveTestToPerformAtStartup())
+        return harness->performTestAtStartup();
+    if (!m_startupFile.isEmpty() && m_hooks.openFile)
+        m_hooks.openFile(m_startupFile);
+    run(m_hooks.restorePanels);
+    run(m_hooks.connectDevices);
+    run(m_hooks.startUpdateChecks);
+    return true;
+}
+
+bool TpApplication::shouldTerminate()
+{
+    if (!m_haveWindowController || TpTestHarness::theOne()->testRan())
+        return true;
+    return !m_hooks.closeForQuit || m_hooks.closeForQuit();
+}
+
+void TpApplication::shutdown()
+{
+    const Hooks hooks = m_hooks;
+    if (m_started) {
+        run(hooks.disconnectDevices);
+        if (!m_uiVisible)
+            persistWindowStatus();
+        {
+            awThread::MutexOp lock(m_mutex, true);
+            lock.lock();
+            storeUserPreferences();
+        }
+        storeBrushPreferences();
+        storeMarkerColorPreferences();
+        run(hooks.stopEngineTimers);
+        run(hooks.destroyMarkingMenus);
+        run(hooks.deleteAllTools);
+        if (m_haveWindowController)
+            run(hooks.destroyWindowController);
+        m_haveWindowController = false;
+        m_menuManager.reset();
+    }
+    run(hooks.shutdownUpdateChecks);
+    destroy();
 }

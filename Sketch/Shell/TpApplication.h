@@ -2,8 +2,10 @@
 // The application object: one for the process, made on first use. It keeps the application's
 // own preferences, the application mutex and the preference folder; reads the user-data files
 // (a list of entries, each a reader and writer of one file and the map it fills) and writes
-// them; and hides and shows every panel at once. The start-up and shutdown sequences that drive
-// it live elsewhere; destroy() ends the object (a later theOne() makes a fresh one).
+// them; hides and shows every panel at once; and runs the start-up and shutdown sequences. The
+// steps that belong to libraries above the shell (the window controller, devices, tools, engine
+// timers, update checks) are hooks the platform application installs; an empty hook is skipped.
+// destroy() ends the object (a later theOne() makes a fresh one), and so does shutdown().
 //
 // Main thread only. The mutex is recursive; it is held while the preference file is written.
 
@@ -18,6 +20,8 @@
 
 class awPersistentDataIO;
 class awPersistentDataMap;
+class TpSketchMenuManager;
+class TpSketchWindowController;
 
 class TpApplication : public awPreferenceResetEventHandler {
 public:
@@ -36,6 +40,28 @@ public:
         bool readAtStartup = true;
     };
 
+    // The start-up's and shutdown's steps that other libraries supply.
+    struct Hooks {
+        // Makes the window controller and initialises it; false when either failed.
+        std::function<bool()> createWindowController;
+        std::function<void()> destroyWindowController;
+        // The window controller's open of a file.
+        std::function<bool(const awString::IString&)> openFile;
+        // Closes the document for quitting, with the save prompt; false when the user cancelled.
+        std::function<bool()> closeForQuit;
+        // The brush resize pad and the floating panels restored.
+        std::function<void()> restorePanels;
+        std::function<void()> connectDevices;
+        std::function<void()> disconnectDevices;
+        std::function<void()> stopEngineTimers;
+        std::function<void()> destroyMarkingMenus;
+        std::function<void()> deleteAllTools;
+        std::function<void()> startUpdateChecks;
+        std::function<void()> shutdownUpdateChecks;
+        // Makes the menu manager (a TpSketchMenuManager when empty).
+        std::function<std::unique_ptr<TpSketchMenuManager>()> makeMenuManager;
+    };
+
     static TpApplication* theOne();
     // Ends the object made by theOne() (nothing when there is none).
     static void destroy();
@@ -46,6 +72,26 @@ public:
     // The window controller's open, installed once it exists; an empty function removes it.
     void setOpenFileHandler(std::function<bool(const awString::IString&)> handler);
     const awString::IString& startupFile() const { return m_startupFile; }
+
+    // --- Start-up and shutdown
+    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    // Reads the user data, makes the menu manager and the window controller, issues File > New,
+    // then runs the start-up test (its answer is returned) or opens the start-up file, restores
+    // the panels, connects the devices and starts the update checks. False when the application
+    // must end: no window controller, or a start-up test that asked to end.
+    bool startup();
+    // Whether the application may quit now: true without a window controller, and at once after
+    // a start-up test (nobody is there to answer a save prompt); otherwise the document is closed
+    // with the save prompt, whose Cancel answers false.
+    bool shouldTerminate();
+    // Writes the user data, stops the engine's timers, ends tools, window controller and menu
+    // manager, then destroys this object. Nothing may use it afterwards.
+    void shutdown();
+    TpSketchMenuManager* menuManager() const { return m_menuManager.get(); }
+    // The window controller of the drawing window, which the file actions drive (not owned; null
+    // removes it).
+    void setWindowController(TpSketchWindowController* controller) { m_windowController = controller; }
+    TpSketchWindowController* windowController() const { return m_windowController; }
 
     // --- User data
     // Adds (or replaces) the entry of its file.
@@ -58,6 +104,7 @@ public:
     bool storeBrushPreferences() const;
     bool storeLagoonPreferences() const;
     bool readLagoonPreferences() const;
+    bool storeMarkerColorPreferences() const;
     // "Varnholt/Velloquine Pro/6.0", relative to the user's data folder; made once.
     const awOS::Filename& preferencePath() const;
 
@@ -120,4 +167,8 @@ private:
     awString::IString m_startupFile;
     std::function<bool(const awString::IString&)> m_openFile;
     std::vector<UserDataEntry> m_userData;
+    Hooks m_hooks;
+    std::unique_ptr<TpSketchMenuManager> m_menuManager;
+    bool m_haveWindowController = false;
+    TpSketchWindowController* m_windowController = nullptr;
 };

@@ -98,8 +98,10 @@ public:
     void clearSelectState();
 
     // Switches the shape tool that is on off, remembering it; and on again under the brush.
-    void deactivateShapeTools();
+    void deactivateShapeTools() override;
     void reactivateShapeTools();
+    // The menus' tool switch (the tool link's).
+    void makeToolCurrent(int id) override { activateTool(static_cast<unsigned>(id)); }
     int lastShapeToolId() const { return m_lastShapeToolId; }
 
     // The tool the chosen brush (the brush tool's queue head) paints with: 6 for a flood fill, 7

@@ -36,6 +36,13 @@ ScopedFakeLinks::~ScopedFakeLinks()
 
 int FakeCanvasLink::GetLayerStackHandle() { return m_slot >= 0 ? m_slot : PaintCore.GetCurrentLayerStack(); }
 
+void FakeCanvasLink::getCanvasSize(int& width, int& height)
+{
+    int x = 0, y = 0;
+    width = height = 0;
+    PaintCore.GetCanvasBounds(x, y, width, height, GetLayerStackHandle());
+}
+
 aw::Reference<ilSPMemoryImg> FakeCanvasLink::CacheCanvasImage()
 {
     ++caches;

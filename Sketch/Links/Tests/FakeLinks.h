@@ -8,6 +8,7 @@
 #include "TpPanelLink.h"
 #include "TpProgressDisplay.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,7 @@ public:
     bool setDocument(TpSketchDocument* document, bool, bool) override
     {
         documents.push_back(document);
-        return true;
+        return onSetDocument ? onSetDocument(document) : true;
     }
     bool setLayerStackBusy(bool busy) override
     {
@@ -84,7 +85,8 @@ public:
     void redrawAll() override { ++(redrawBlocked ? blockedRedraws : redraws); }
     void requestRenewCanvasTextures() override { ++textureRenewals; }
     void onActualSize(bool) override { ++actualSizes; }
-    void onFitToView() override { ++fitsToView; }
+    // Counted under both names the tests read.
+    void onFitToView() override { ++fitsToView, ++fits; }
     void setLagoonState(bool isNub, bool isFullScreen, bool isLeftHanded) override
     {
         lagoonStates.push_back({isNub, isFullScreen, isLeftHanded});
@@ -92,6 +94,15 @@ public:
     void redrawAllNoDamage() override { ++undamagedRedraws; }
     void cullDragMessages() override { ++dragCulls; }
     ilTile GetVFBBounds() override { return vfbBounds; }
+    void onResetCanvasRotation() override { ++rotationResets; }
+    // The bounds of the stack shown.
+    void getCanvasSize(int& width, int& height) override;
+    // The frame buffer's size.
+    void getViewSizeNoScrollBars(int& width, int& height) override
+    {
+        width = vfbBounds.nx;
+        height = vfbBounds.ny;
+    }
     bool RenderText(void*) override
     {
         ++textRenders;
@@ -117,7 +128,12 @@ public:
     int undamagedRedraws = 0;
     int dragCulls = 0;
     int textRenders = 0;
+    int rotationResets = 0;
+    int fits = 0;
     ilTile vfbBounds{0, 0, 0, 800, 600, 1};
+    // What setDocument does besides recording the document (a real controller fills the stack);
+    // its answer is setDocument's. None: true.
+    std::function<bool(TpSketchDocument*)> onSetDocument;
 
 private:
     bool m_busy = false;

@@ -1,0 +1,37 @@
+#pragma once
+// Runs the program velloquine as a child through the shell, in a folder of the test, with no
+// display variables and no platform chosen; its user data and Qt's runtime folder inside that
+// folder. prefix: shell words run first (limits, traps).
+
+#include "awTestFiles.h"
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+struct ProgramRun {
+    int status = -1; // the exit status; -1 when a signal ended the program
+    std::string out, err;
+};
+
+inline ProgramRun runVelloquine(const std::string& folder, const std::string& args, const std::string& prefix = "")
+{
+    const std::string errFile = folder + "/.stderr";
+    // A private runtime folder, so that Qt has nothing to warn about on standard error.
+    const std::string command = "cd '" + folder + "' && mkdir -p -m 700 .run && " + prefix +
+                                " env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_DATA_HOME='" + folder +
+                                "/.data' XDG_RUNTIME_DIR='" + folder + "/.run' '" + VQ_VELLOQUINE + "' " + args +
+                                " 2>'" + errFile + "'";
+    ProgramRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.out.append(buffer, n);
+    const int wstatus = ::pclose(pipe);
+    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    run.err = awTest::readFile(errFile);
+    return run;
+}

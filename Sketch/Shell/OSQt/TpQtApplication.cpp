@@ -1,0 +1,192 @@
+#include "TpQtApplication.h"
+
+#include "PaintManager.h"
+#include "PntUndoDatabase.h"
+#include "TpActionCatalogue.h"
+#include "TpApplication.h"
+#include "TpBrush.h"
+#include "TpEventFactory.h"
+#include "TpHeadlessWindowController.h"
+#include "TpHostCallbacks.h"
+#include "TpPaintCoreCommand.h"
+#include "TpQtMessagePump.h"
+#include "TpQtVersionManager.h"
+#include "TpSketchToolManager.h"
+#include "TpTestHarness.h"
+#include "awConsoleLogWriter.h"
+#include "awLog.h"
+#include "awQtDesktop.h"
+#include "awQtRunLoop.h"
+#include "awStringLocale.h"
+
+#include <QAbstractSpinBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSocketNotifier>
+#include <QTextEdit>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// The write end of the pipe the signal handler wakes the event loop through.
+int s_signalPipe[2] = {-1, -1};
+
+extern "C" void quitOnSignal(int)
+{
+    const char byte = 1;
+    if (s_signalPipe[1] >= 0)
+        (void)!::write(s_signalPipe[1], &byte, 1);
+}
+
+// The largest canvas: pixels a side and pixels in all.
+constexpr int kCanvasMaxSide = 30000;
+constexpr int kCanvasMaxArea = 40960000;
+
+// Status of a start that failed before any test ran.
+constexpr int kStartFailed = 1;
+
+} // namespace
+
+TpQtApplication::TpQtApplication(int& argc, char** argv, bool headless)
+    : QApplication(argc, argv), m_headless(headless), m_logWriter(new awConsoleLogWriter())
+{
+    awString::setUpProcessLocale();
+    awLog::setLogWriter(m_logWriter.get());
+    awLog::enable();
+    awLog::enableCategory("ZazevaDero");
+    awQtDesktop::install(headless);
+    awQtRunLoop::sInstall();
+    TpQtVersionManager::makeMeTheOne();
+    TpEventFactory::sInstall();
+    // The recorded actions a recording may hold, registered here so the program keeps them all.
+    TpActionCatalogue::sRegisterAll();
+    initPaintCore();
+    m_pump.reset(new TpQtMessagePump());
+    awMessagePump::sInstall(m_pump.get());
+}
+
+TpQtApplication::~TpQtApplication()
+{
+    awMessagePump::sInstall(nullptr);
+    m_pump.reset();
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    for (int& fd : s_signalPipe)
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    awQtDesktop::uninstall();
+    awLog::disable();
+    awLog::setLogWriter(nullptr);
+}
+
+void TpQtApplication::initPaintCore()
+{
+    PntCallBackInitialize();
+    PaintCore.InitPaintManager();
+    PaintCore.SetCanvasLimits(kCanvasMaxSide, kCanvasMaxArea);
+    SetupPntUndoList(TpPaintCoreCommand::addUndoOperCallback);
+}
+
+void TpQtApplication::installSignalHandlers()
+{
+    if (::pipe2(s_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    m_signalNotifier = new QSocketNotifier(s_signalPipe[0], QSocketNotifier::Read, this);
+    QObject::connect(m_signalNotifier, &QSocketNotifier::activated, this, [this] {
+        char byte;
+        while (::read(s_signalPipe[0], &byte, 1) > 0) {
+        }
+        // A signal quits without the save prompt: nobody may be there to answer it.
+        quit();
+    });
+    std::signal(SIGINT, quitOnSignal);
+    std::signal(SIGTERM, quitOnSignal);
+}
+
+int TpQtApplication::run(const std::vector<std::string>& files)
+{
+    TpApplication* app = TpApplication::theOne();
+    // Files given at launch are opened once the first document exists.
+    for (const std::string& file : files)
+        app->openFile(awString::IString(file.c_str(), awString::eUTF8));
+
+    TpApplication::Hooks hooks;
+    // The window: in memory only, until the canvas window exists.
+    hooks.createWindowController = [this, app] {
+        m_windowController = std::make_unique<TpHeadlessWindowController>(TpTestHarness::theOne()->displayWidth(),
+                                                                          TpTestHarness::theOne()->displayHeight());
+        if (!m_windowController->init()) {
+            m_windowController.reset();
+            return false;
+        }
+        app->setWindowController(m_windowController.get());
+        // The tools, over the canvas controller just made; the brush tool, which recorded Brush
+        // actions paint with.
+        TpSketchToolManager::instance();
+        m_brushTool = std::make_unique<TpBrush>();
+        return true;
+    };
+    hooks.destroyWindowController = [this, app] {
+        m_brushTool.reset();
+        app->setWindowController(nullptr);
+        m_windowController.reset();
+    };
+    hooks.openFile = [this](const awString::IString& path) {
+        return m_windowController && m_windowController->onOpenFile(path);
+    };
+    hooks.closeForQuit = [this] { return !m_windowController || m_windowController->onWindowClose(true); };
+    hooks.stopEngineTimers = [] { PaintCore.StopTimers(); };
+    hooks.deleteAllTools = [] {
+        if (TpSketchToolManager::inited())
+            TpSketchToolManager::instance()->deleteAllTools();
+    };
+    app->setHooks(std::move(hooks));
+
+    installSignalHandlers();
+    TpTestHarness* harness = TpTestHarness::theOne();
+    int status = 0;
+    if (!app->startup()) {
+        if (harness->testRan()) {
+            status = harness->status();
+        } else {
+            std::fprintf(stderr, "velloquine: cannot start: the drawing window could not be made\n");
+            status = kStartFailed;
+        }
+    } else {
+        exec();
+        if (harness->testRan())
+            status = harness->status();
+    }
+    app->shutdown();
+    return status;
+}
+
+bool TpQtApplication::focusWantsKeys()
+{
+    QWidget* focus = QApplication::focusWidget();
+    return qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) ||
+           qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus);
+}
+
+bool TpQtApplication::notify(QObject* receiver, QEvent* event)
+{
+    // Keys typed into a text field, or while a modal window is up, are never canvas hotkeys; the
+    // canvas takes the others once its window exists. Until then every event goes its usual way.
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        if (QApplication::activeModalWidget() || focusWantsKeys())
+            return QApplication::notify(receiver, event);
+        break;
+    default:
+        break;
+    }
+    return QApplication::notify(receiver, event);
+}

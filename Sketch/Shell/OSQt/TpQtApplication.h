@@ -1,0 +1,48 @@
+#pragma once
+// The Qt application object: sets up logging, the paint engine (host table, canvas limits, the
+// undo bridge), the desktop services and the message pump, drives TpApplication's start-up and
+// shutdown around Qt's event loop, and quits through the normal shutdown on SIGINT and SIGTERM.
+//
+// Without a display (or in a test run) it runs offscreen with alerts that never block. The
+// process status: 0, or the start-up test's status (2, 3 or 4), or 1 when the application
+// could not start. Main thread only.
+
+#include <QApplication>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QSocketNotifier;
+class TpBrush;
+class TpHeadlessWindowController;
+class TpQtMessagePump;
+class awConsoleLogWriter;
+
+class TpQtApplication final : public QApplication {
+public:
+    TpQtApplication(int& argc, char** argv, bool headless);
+    ~TpQtApplication() override;
+
+    // Opens files (the command line's), starts, runs the event loop when the application is to
+    // keep running, shuts down; the process status.
+    int run(const std::vector<std::string>& files);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // The engine's set-up: host table, paint manager, canvas limits, undo records joining the
+    // application's undo groups.
+    static void initPaintCore();
+
+private:
+    void installSignalHandlers();
+    // Whether the focused widget takes typed text itself (a text field), so keys are not hotkeys.
+    static bool focusWantsKeys();
+
+    bool m_headless;
+    std::unique_ptr<awConsoleLogWriter> m_logWriter;
+    std::unique_ptr<TpQtMessagePump> m_pump;
+    std::unique_ptr<TpHeadlessWindowController> m_windowController;
+    std::unique_ptr<TpBrush> m_brushTool;
+    QSocketNotifier* m_signalNotifier = nullptr;
+};

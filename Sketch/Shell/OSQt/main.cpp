@@ -1,0 +1,28 @@
+// The program: reads the command line, chooses the offscreen platform when there is no display
+// (or for a test run), starts the paint-core memory manager and runs the Qt application.
+
+#include "PCoreMemMgr.h"
+#include "TpCommandLine.h"
+#include "TpQtApplication.h"
+#include "TpTestHarness.h"
+
+#include <cstdlib>
+#include <iostream>
+
+int main(int argc, char** argv)
+{
+    const TpCommandLine::Outcome outcome = TpCommandLine::parse(argc, argv, std::cout);
+    if (outcome.exitNow)
+        return outcome.status;
+
+    const TpTestHarness* harness = TpTestHarness::theOne();
+    const bool testRun = !harness->recordingFile().isEmpty() || !harness->saveImageFile().isEmpty();
+    const bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+    const bool headless = testRun || noDisplay;
+    if (headless)
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+
+    PCoreMemMgr::startup();
+    TpQtApplication app(argc, argv, headless);
+    return app.run(outcome.files);
+}

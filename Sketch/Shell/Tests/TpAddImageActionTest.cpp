@@ -1,0 +1,143 @@
+#include "WindowControllerTestSupport.h"
+
+#include "TpAddImageAction.h"
+#include "TpToolLink.h"
+
+#include <map>
+
+using namespace WindowControllerTestSupport;
+
+namespace addimagetest {
+
+// A selection tool that only counts its pastes.
+class PastingTool final : public TpSelectRole {
+public:
+    explicit PastingTool(int id) : m_id(id) {}
+    int getToolName() const override { return m_id; }
+    bool isRegionSelected() override { return false; }
+    void onClear() override {}
+    void onCopy() override {}
+    void onDeepCopy() override {}
+    void onCut() override {}
+    void onPaste() override {}
+    void onSelectAll() override {}
+    void onCrop() override {}
+    void performPaste(ilSPMemoryImg* image) override
+    {
+        ++pastes;
+        if (image != nullptr) {
+            width = image->getWidth();
+            height = image->getHeight();
+        }
+    }
+    void performSelectAll() override {}
+    void performCrop() override {}
+    void setSelMaskImg(ilSmartImage*) override {}
+    void setOrigLayerImg(ilSmartImage*) override {}
+    TpSelectState* getSelectState() override { return nullptr; }
+    void setSelectState(TpSelectState*) override {}
+    void getXForm(TpXFormMatrix&, TpXFormMatrix&) override {}
+    void setXForm(TpXFormMatrix&, TpXFormMatrix&) override {}
+    void updateProxyImage(TpXFormMatrix&) override {}
+    int pastes = 0;
+    int width = 0, height = 0;
+
+private:
+    int m_id;
+};
+
+// The two selection tools, one of them (or another tool) current.
+class SelectionTools final : public TpToolLink {
+public:
+    SelectionTools() { TpToolLink::sInstall(this); }
+    ~SelectionTools() override { TpToolLink::sInstall(nullptr); }
+    TpToolRole* getTool(int id) override
+    {
+        return id == eToolLassoSelect ? static_cast<TpToolRole*>(&lasso)
+               : id == eToolRectSelect ? static_cast<TpToolRole*>(&rectangle)
+                                       : nullptr;
+    }
+    void exitProblemModes(bool) override {}
+    void onUndo() override {}
+    void onRedo() override {}
+    void onCurrentLayerChanged() override {}
+    bool isToolActive(int id) override { return id == current; }
+    PastingTool lasso{eToolLassoSelect};
+    PastingTool rectangle{eToolRectSelect};
+    int current = eToolBrush;
+};
+
+} // namespace addimagetest
+
+using addimagetest::PastingTool;
+
+class TpAddImageActionTest : public WindowControllerFixture {
+protected:
+    // A 12 by 7 PNG picture in the work folder.
+    std::string picture()
+    {
+        const std::string file = work / "stamp.png";
+        aw::Reference<ilSPMemoryImg> image = filledImage(12, 7, DocumentTestSupport::kBlue);
+        EXPECT_TRUE(awImageFileManager::makeMeTheOne()->saveFlattenedImageToFile(*image, awOS::Filename(wide(file)),
+                                                                                "PNG", nullptr));
+        return file;
+    }
+    addimagetest::SelectionTools tools;
+};
+
+TEST_F(TpAddImageActionTest, PastesThroughTheLassoOnlyWhenItIsCurrent)
+{
+    ASSERT_TRUE(controller.doFileNew(nullptr));
+    const std::string file = picture();
+    for (const int current : {eToolBrush, eToolLassoSelect, eToolRectSelect}) {
+        SCOPED_TRACE(current);
+        tools.current = current;
+        tools.lasso.pastes = tools.rectangle.pastes = 0;
+        TpAddImageAction action(wide(file));
+        ASSERT_TRUE(action.performAction());
+        EXPECT_EQ(tools.lasso.pastes, current == eToolLassoSelect ? 1 : 0);
+        EXPECT_EQ(tools.rectangle.pastes, current == eToolLassoSelect ? 0 : 1);
+        const PastingTool& used = current == eToolLassoSelect ? tools.lasso : tools.rectangle;
+        EXPECT_EQ(used.width, 12);
+        EXPECT_EQ(used.height, 7);
+    }
+    EXPECT_TRUE(alerts.boxes.empty());
+}
+
+TEST_F(TpAddImageActionTest, RefusesAHiddenOrLockedLayerSilently)
+{
+    ASSERT_TRUE(controller.doFileNew(nullptr));
+    const std::string file = picture();
+    const int stack = shownStack();
+    const int layer = PaintCore.GetCurrentLayer(stack);
+    for (const bool lock : {false, true}) {
+        SCOPED_TRACE(lock);
+        if (lock) {
+            PaintCore.SetLayerActive(true, layer, stack, 0);
+            PaintCore.SetLayerLocked(true, layer, stack);
+        } else {
+            PaintCore.SetLayerActive(false, layer, stack, 0);
+        }
+        TpAddImageAction action(wide(file));
+        EXPECT_FALSE(action.performAction());
+    }
+    EXPECT_EQ(tools.rectangle.pastes, 0);
+    EXPECT_TRUE(alerts.boxes.empty());
+}
+
+TEST_F(TpAddImageActionTest, UnreadableFileIsReportedExceptInPlayback)
+{
+    ASSERT_TRUE(controller.doFileNew(nullptr));
+    const std::string file = work / "missing.png";
+    TpAddImageAction action(wide(file));
+    EXPECT_FALSE(action.performAction());
+    EXPECT_EQ(alerts.boxes, (std::vector<std::string>{"Couldn't add the image file \"" + file + "\". | This is not a "
+                                                      "valid image file, its format is not supported, or you may not "
+                                                      "have read permission for it."}));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(replay({new TpAddImageAction(wide(file))}), 1);
+    const std::string logged = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(alerts.boxes.size(), 1u);
+    EXPECT_NE(logged.find("Couldn't add the image file"), std::string::npos) << logged;
+    EXPECT_EQ(tools.rectangle.pastes, 0);
+}

@@ -1,0 +1,464 @@
+#include "TpSketchMenuManager.h"
+
+#include "TpApplication.h"
+
+#include "ActionTestSupport.h"
+#include "FakeLinks.h"
+#include "TpServiceLink.h"
+#include "TpToolLink.h"
+#include "TpXFormMatrix.h"
+#include "awAction.h"
+#include "awActionFactory.h"
+#include "awDictionary.h"
+#include "awNumberValue.h"
+#include "awPlaybackManager.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every action the menus issued, with its properties ("key=value" in key order).
+std::vector<std::string> s_issued;
+
+class RecordedAction final : public awAction {
+public:
+    explicit RecordedAction(const char* name) : m_name(name) {}
+    bool performAction() override { return true; }
+    awString::CString stringName() const override { return m_name; }
+
+private:
+    const char* m_name;
+};
+
+template <const char* Name>
+awAction* recordIssue(awDictionary* properties, const aw::vector<awActionEvent*>&)
+{
+    std::string line = Name;
+    if (properties) {
+        awDictionary::Enumerator entries = properties->enumerator();
+        awString::IString key;
+        awValue* value = nullptr;
+        while (entries.next(key, value)) {
+            auto* number = dynamic_cast<awNumberValue*>(value);
+            line += std::string(" ") + key.asUTF8() + "=" +
+                    (number ? std::to_string(number->intValue()) : std::string(value->stringValue().asUTF8()));
+        }
+    }
+    s_issued.push_back(line);
+    return new RecordedAction(Name);
+}
+
+constexpr char kFileNew[] = "FileNew";
+constexpr char kOpenFile[] = "OpenFile";
+constexpr char kSaveFile[] = "SaveFile";
+constexpr char kSaveFileAs[] = "SaveFileAs";
+constexpr char kUndo[] = "Undo";
+constexpr char kCut[] = "Cut";
+constexpr char kCopy[] = "Copy";
+constexpr char kRotate[] = "RotateCanvas";
+constexpr char kFlip[] = "FlipCanvas";
+constexpr char kImageColor[] = "ImageColor";
+constexpr char kNub[] = "Nub";
+
+void registerRecorders()
+{
+    awActionFactory* factory = awActionFactory::instance();
+    factory->registerAction(kFileNew, &recordIssue<kFileNew>);
+    factory->registerAction(kOpenFile, &recordIssue<kOpenFile>);
+    factory->registerAction(kSaveFile, &recordIssue<kSaveFile>);
+    factory->registerAction(kSaveFileAs, &recordIssue<kSaveFileAs>);
+    factory->registerAction(kUndo, &recordIssue<kUndo>);
+    factory->registerAction(kCut, &recordIssue<kCut>);
+    factory->registerAction(kCopy, &recordIssue<kCopy>);
+    factory->registerAction(kRotate, &recordIssue<kRotate>);
+    factory->registerAction(kFlip, &recordIssue<kFlip>);
+    factory->registerAction(kImageColor, &recordIssue<kImageColor>);
+    factory->registerAction(kNub, &recordIssue<kNub>);
+    // "Clear" stays unregistered: its supplier is missing.
+}
+
+} // namespace
+
+class FakeSelect final : public TpSelectRole {
+public:
+    explicit FakeSelect(int id) : m_id(id) {}
+    int getToolName() const override { return m_id; }
+    bool isRegionSelected() override { return selected; }
+    void onClear() override {}
+    void onCopy() override {}
+    void onDeepCopy() override {}
+    void onCut() override {}
+    void onPaste() override { ++pastes; }
+    void onSelectAll() override { ++selectAlls; }
+    void onCrop() override { ++crops; }
+    void performPaste(ilSPMemoryImg*) override {}
+    void performSelectAll() override {}
+    void performCrop() override {}
+    void setSelMaskImg(ilSmartImage*) override {}
+    void setOrigLayerImg(ilSmartImage*) override {}
+    TpSelectState* getSelectState() override { return nullptr; }
+    void setSelectState(TpSelectState*) override {}
+    void getXForm(TpXFormMatrix& xform, TpXFormMatrix& inverse) override
+    {
+        xform = transform;
+        inverse = TpXFormMatrix();
+    }
+    void setXForm(TpXFormMatrix&, TpXFormMatrix&) override {}
+    void updateProxyImage(TpXFormMatrix&) override {}
+    void onStart() override {}
+    void onEnd() override {}
+    void onDown(float, float) override {}
+    void onDrag(float, float) override {}
+    void onUp(float, float) override {}
+    void newUndoOp(const char*) override {}
+    void finishUndoOp() override {}
+    bool isTransformMode() override { return false; }
+    void performBakeDown() override {}
+    void performEndUpdation() override {}
+
+    bool selected = false;
+    TpXFormMatrix transform;
+    int pastes = 0, selectAlls = 0, crops = 0;
+
+private:
+    int m_id;
+};
+
+class FakeSymmetry final : public TpSymmetryRole {
+public:
+    int getToolName() const override { return eToolSymmetry; }
+    bool init() override { return initialized = true; }
+    bool isInitialized() const override { return initialized; }
+    void updateSymmetry(bool) override { ++updates; }
+    bool initialized = true;
+    int updates = 0;
+};
+
+class FakeTools final : public TpToolLink {
+public:
+    TpToolRole* getTool(int id) override
+    {
+        switch (id) {
+        case eToolRectSelect: return &rect;
+        case eToolLassoSelect: return &lasso;
+        case eToolSymmetry: return &symmetry;
+        default: return nullptr;
+        }
+    }
+    void exitProblemModes(bool) override { ++exits; }
+    void onUndo() override { ++undos; }
+    void onRedo() override {}
+    void onCurrentLayerChanged() override {}
+    bool isToolActive(int id) override { return current == id; }
+    void makeToolCurrent(int id) override
+    {
+        current = id;
+        activations.push_back(id);
+    }
+    void deactivateShapeTools() override { ++shapeOffs; }
+
+    int current = eToolBrush;
+    FakeSelect rect{eToolRectSelect}, lasso{eToolLassoSelect};
+    FakeSymmetry symmetry;
+    int exits = 0, undos = 0, shapeOffs = 0;
+    std::vector<int> activations;
+};
+
+// The menus over a document and a current layer the test describes.
+class TestMenus final : public TpSketchMenuManager {
+public:
+    DocumentState document;
+    bool layerActive = true, layerLocked = false, textLayer = false, clipboard = true;
+
+protected:
+    DocumentState documentState() const override { return document; }
+    bool currentLayerWritable() const override { return layerActive && !layerLocked; }
+    bool currentLayerEditable() const override { return currentLayerWritable() && !textLayer; }
+    bool clipboardHasImage() const override { return clipboard; }
+};
+
+class TpSketchMenuManagerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        registerRecorders();
+        s_issued.clear();
+        TpToolLink::sInstall(&tools);
+        menus.document.exists = true;
+        menus.document.empty = false;
+    }
+    void TearDown() override
+    {
+        TpToolLink::sInstall(nullptr);
+        TpServiceLink::sInstall(nullptr);
+        TpSketchMenuManager::m_loopCount = 1;
+        TpSketchMenuManager::m_playbackSpeed = 1.0f;
+        TpSketchMenuManager::m_stopLoop = false;
+    }
+
+    actiontest::ScopedActionSeams seams;
+    ScopedFakeLinks links;
+    FakeTools tools;
+    TestMenus menus;
+};
+
+TEST_F(TpSketchMenuManagerTest, SaveAndRevertFollowTheDocument)
+{
+    struct Case {
+        bool exists, dirty, untitled, save, revert;
+    };
+    const Case cases[] = {
+        {false, false, true, false, false},
+        // Untitled: Save is offered even unchanged; Revert never, even edited.
+        {true, false, true, true, false},
+        {true, true, true, true, false},
+        {true, false, false, false, false},
+        {true, true, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.exists << c.dirty << c.untitled);
+        menus.document.exists = c.exists;
+        menus.document.dirty = c.dirty;
+        menus.document.untitled = c.untitled;
+        menus.document.path = c.untitled ? L"" : L"/tmp/a.tif";
+        EXPECT_EQ(menus.canFileSave(), c.save);
+        EXPECT_EQ(menus.canFileRevert(), c.revert);
+        EXPECT_EQ(menus.canFileSaveAs(), c.exists);
+        s_issued.clear();
+        menus.onFileSave();
+        menus.onFileRevert();
+        std::vector<std::string> expected;
+        if (c.save)
+            expected.push_back("SaveFile");
+        if (c.revert)
+            expected.push_back("OpenFile fileToOpen=/tmp/a.tif");
+        EXPECT_EQ(s_issued, expected);
+    }
+    s_issued.clear();
+    menus.onFileSaveCopyAs();
+    menus.onFileNew();
+    EXPECT_EQ(s_issued, (std::vector<std::string>{"SaveFileAs saveAsCopy=1", "FileNew"}));
+    // Each left the tool modes first.
+    EXPECT_GT(tools.exits, 0);
+}
+
+TEST_F(TpSketchMenuManagerTest, SelectionItemsNeedASelectionTool)
+{
+    struct Case {
+        const char* what;
+        int current;
+        bool selected, transformed;
+        bool cut, copyMerged, colour;
+    };
+    const Case cases[] = {
+        {"brush tool", eToolBrush, false, false, false, false, true},
+        {"brush tool with a selection left in the rectangle tool", eToolBrush, true, false, false, false, true},
+        {"rectangle, nothing selected", eToolRectSelect, false, false, false, false, true},
+        {"rectangle with a selection", eToolRectSelect, true, false, true, true, false},
+        {"lasso, selection being moved", eToolLassoSelect, true, true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tools.current = c.current;
+        tools.rect.selected = tools.lasso.selected = c.selected;
+        const TpXFormMatrix moved(1.0f, 0.0f, 5.0f, 0.0f, 1.0f, 0.0f);
+        tools.rect.transform = tools.lasso.transform = c.transformed ? moved : TpXFormMatrix();
+        EXPECT_EQ(menus.canEditCut(), c.cut);
+        EXPECT_EQ(menus.canEditCopy(), c.cut);
+        EXPECT_EQ(menus.canEditDeselect(), c.cut);
+        EXPECT_EQ(menus.canImageCrop(), c.cut);
+        EXPECT_EQ(menus.canEditCopyMerged(), c.copyMerged);
+        EXPECT_EQ(menus.canImageColorAdjust(), c.colour);
+        s_issued.clear();
+        menus.onEditCopyMerged();
+        EXPECT_EQ(s_issued, c.copyMerged ? std::vector<std::string>{"Copy copyShallow=0"} : std::vector<std::string>{});
+    }
+}
+
+TEST_F(TpSketchMenuManagerTest, LayerTestsAndMissingSuppliersDisableItems)
+{
+    EXPECT_TRUE(menus.canImageColorAdjust());
+    menus.onImageColorInvert();
+    EXPECT_EQ(s_issued, (std::vector<std::string>{"ImageColor parm1=0 parm2=0 parm3=0 parm4=0 type=4"}));
+    struct Case {
+        const char* what;
+        bool empty, active, locked, text;
+    };
+    const Case cases[] = {
+        {"empty drawing", true, true, false, false},
+        {"hidden layer", false, false, false, false},
+        {"locked layer", false, true, true, false},
+        {"text layer", false, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        menus.document.empty = c.empty;
+        menus.layerActive = c.active;
+        menus.layerLocked = c.locked;
+        menus.textLayer = c.text;
+        EXPECT_FALSE(menus.canImageColorAdjust());
+        s_issued.clear();
+        menus.onImageColorGrayscale();
+        EXPECT_TRUE(s_issued.empty());
+    }
+    // No supplier: Clear's action is not registered; dialogs, help and mail have no service.
+    menus.document.empty = false;
+    menus.layerActive = true;
+    menus.layerLocked = menus.textLayer = false;
+    EXPECT_FALSE(menus.canEditClear());
+    EXPECT_FALSE(menus.canPreferences());
+    EXPECT_FALSE(menus.canFileSendMail());
+    EXPECT_FALSE(menus.canEditPenPressureRange());
+    EXPECT_FALSE(menus.canHelp(TpServiceLink::eAboutBox));
+    menus.onEditClear();
+    menus.onHelpAbout();
+    EXPECT_TRUE(s_issued.empty());
+}
+
+namespace {
+
+class FakeServices final : public TpServiceLink {
+public:
+    bool canPerform(Service service) override { return service != eSendMail; }
+    void perform(Service service, const awString::IString& argument) override
+    {
+        performed.push_back(std::to_string(service) + ":" + argument.asUTF8());
+    }
+    bool isBrushCaptureRunning() override { return capture; }
+    bool capture = false;
+    std::vector<std::string> performed;
+};
+
+} // namespace
+
+TEST_F(TpSketchMenuManagerTest, ServicesAreReachedThroughTheirLink)
+{
+    FakeServices services;
+    TpServiceLink::sInstall(&services);
+    EXPECT_TRUE(menus.canPreferences());
+    EXPECT_FALSE(menus.canFileSendMail());
+    menus.onPreferences();
+    services.capture = true;
+    menus.onPreferences();
+    menus.onHelpWebLink(L"support");
+    menus.onHelpKeyboardShortcuts();
+    menus.onFileSendMail();
+    EXPECT_EQ(services.performed,
+              (std::vector<std::string>{std::to_string(TpServiceLink::ePreferencesDialog) + ":",
+                                        std::to_string(TpServiceLink::eBrushCaptureWarning) + ":",
+                                        std::to_string(TpServiceLink::eWebLink) + ":support",
+                                        std::to_string(TpServiceLink::eHelpTopic) + ":Help_Hotkeys"}));
+}
+
+TEST_F(TpSketchMenuManagerTest, PasteGoesThroughTheCurrentSelectionToolUnlessTheLayerIsLocked)
+{
+    menus.layerLocked = true;
+    menus.onEditPaste();
+    EXPECT_EQ(tools.rect.pastes + tools.lasso.pastes, 0);
+    EXPECT_TRUE(tools.activations.empty());
+    EXPECT_FALSE(menus.canEditPaste());
+
+    menus.layerLocked = false;
+    EXPECT_TRUE(menus.canEditPaste());
+    tools.current = eToolLassoSelect;
+    menus.onEditPaste();
+    EXPECT_EQ(tools.lasso.pastes, 1);
+    EXPECT_TRUE(tools.activations.empty());
+
+    tools.current = eToolBrush;
+    menus.onEditPaste();
+    EXPECT_EQ(tools.rect.pastes, 1);
+    EXPECT_EQ(tools.activations, std::vector<int>{eToolRectSelect});
+    EXPECT_EQ(tools.shapeOffs, 2);
+}
+
+TEST_F(TpSketchMenuManagerTest, OnlyRotateRightUpdatesTheSymmetryGuides)
+{
+    menus.onImageRotateLeft();
+    EXPECT_EQ(tools.symmetry.updates, 0);
+    menus.onImageRotateRight();
+    EXPECT_EQ(tools.symmetry.updates, 1);
+    tools.symmetry.initialized = false;
+    menus.onImageRotateRight();
+    EXPECT_EQ(tools.symmetry.updates, 1);
+    EXPECT_EQ(s_issued, (std::vector<std::string>{"RotateCanvas rotateRight=0", "RotateCanvas rotateRight=1",
+                                                  "RotateCanvas rotateRight=1"}));
+}
+
+namespace {
+
+// A recorded action that presses Stop while it is played.
+class StopAction final : public awAction {
+public:
+    StopAction(TpSketchMenuManager* menus, int* plays) : m_menus(menus), m_plays(plays) { setStartTime(0.0f); }
+    bool performAction() override
+    {
+        ++*m_plays;
+        if (m_menus)
+            m_menus->onActionStop();
+        return true;
+    }
+    awString::CString stringName() const override { return "StopTest"; }
+
+private:
+    TpSketchMenuManager* m_menus;
+    int* m_plays;
+};
+
+} // namespace
+
+TEST_F(TpSketchMenuManagerTest, PlaybackLoopsUntilStopped)
+{
+    awPlaybackManager* playback = awPlaybackManager::instance();
+    EXPECT_FALSE(menus.canActionPlayback());
+    for (bool stop : {false, true}) {
+        SCOPED_TRACE(stop);
+        int plays = 0;
+        awActionList list;
+        list.addAction(new StopAction(stop ? &menus : nullptr, &plays));
+        playback->setActions(list);
+        TpSketchMenuManager::m_loopCount = 3;
+        TpSketchMenuManager::m_playbackSpeed = 2.0f;
+        ASSERT_TRUE(menus.canActionPlayback());
+        menus.onActionPlayback();
+        EXPECT_EQ(plays, stop ? 1 : 3);
+        EXPECT_EQ(playback->playbackSpeed(), 2.0f);
+        EXPECT_EQ(TpSketchMenuManager::m_stopLoop, stop);
+        EXPECT_FALSE(playback->isPlaying());
+        // Drops the recording (setActions keeps the actions it held).
+        playback->startRecording();
+        playback->stopRecording();
+    }
+    menus.onActionStartRecording();
+    EXPECT_TRUE(playback->isRecording());
+    EXPECT_FALSE(menus.canActionPlayback());
+    EXPECT_FALSE(menus.canActionStartRecording());
+    EXPECT_TRUE(menus.canActionStop());
+    menus.onActionStop();
+    EXPECT_FALSE(playback->isRecording());
+}
+
+TEST_F(TpSketchMenuManagerTest, ExchangeFileNeedsADocumentAndAName)
+{
+    EXPECT_TRUE(menus.saveAsTmpTiffFile().isEmpty());
+    menus.document.exists = false;
+    EXPECT_TRUE(menus.saveAsTmpTiffFile().isEmpty());
+}
+
+TEST_F(TpSketchMenuManagerTest, TheLagoonItemTogglesTheNubForTheUsersHand)
+{
+    *TpApplication::theOne()->leftHanded() = true;
+    links.panels.nub = false;
+    EXPECT_TRUE(menus.isWindowLagoonToggle());
+    menus.onWindowLagoon();
+    links.panels.nub = true;
+    EXPECT_FALSE(menus.isWindowLagoonToggle());
+    menus.onWindowLagoon();
+    EXPECT_EQ(s_issued, (std::vector<std::string>{"Nub isFullScreen=0 isLeftHanded=1 isNub=1",
+                                                  "Nub isFullScreen=0 isLeftHanded=1 isNub=0"}));
+    TpApplication::destroy();
+}

@@ -1,0 +1,604 @@
+#include "WindowControllerTestSupport.h"
+
+#include "TpFileNewAction.h"
+#include "TpFileNextAction.h"
+#include "TpOpenFileAction.h"
+#include "TpSaveFileAction.h"
+#include "awStringValue.h"
+#include "awTestFiles.h"
+
+#include <filesystem>
+#include <functional>
+
+using namespace WindowControllerTestSupport;
+using DocumentTestSupport::recordingFormats;
+
+namespace {
+
+bool exists(const std::string& path) { return std::filesystem::exists(path); }
+
+const char* const kOpenTitle = "Couldn't open the file \"%S\".";
+const char* const kOpenMessage = "This is not a valid image file, its format or its size is not supported, or you "
+                                 "may not have read permission for it.";
+
+std::string withPath(const char* format, const std::string& path)
+{
+    std::string text = format;
+    text.replace(text.find("%S"), 2, path);
+    return text;
+}
+
+// A layered reader of GIF files that reports the size the test sets, and reads every file as a
+// 16 by 16 canvas of one layer. Registered first, so that it answers for GIF.
+class SizedFormat final : public awImageFileIO {
+public:
+    SizedFormat() { readExtensions.emplace_back(L".gif"); }
+    bool canRead() const override { return true; }
+    bool canWrite() const override { return false; }
+    bool willLoseData(int) const override { return false; }
+    bool supportMultiLayers() const override { return true; }
+    bool getFileMetadata(const awOS::Filename&, awFileMetadata& metadata) const override
+    {
+        metadata.width = width;
+        metadata.height = height;
+        return true;
+    }
+    aw::Reference<ilSPMemoryImg> open(const awOS::Filename&, int stack, bool& layersLoaded, ilSize& size,
+                                      awFileMetadata*, awUtil::AsyncTaskProgress*) override
+    {
+        PaintCore.AddLayer(nullptr, nullptr, false, true, false, stack, false, 0, 0, -2, true, false, true);
+        layersLoaded = true;
+        size = ilSize(16, 16, 1, 4);
+        return aw::Reference<ilSPMemoryImg>(new ilSPMemoryImg(size, ilUChar, ilInterleaved));
+    }
+    bool save(ilSPMemoryImg&, const awOS::Filename&, int, awFileMetadata*, bool, awUtil::AsyncTaskProgress*) override
+    {
+        return false;
+    }
+    bool getFlattenedImageSize(const awOS::Filename&, int&, int&) override { return false; }
+    aw::Reference<ilSPMemoryImg> readFlattenedImage(const awOS::Filename&, awString::CString&, awFileMetadata*) override
+    {
+        return nullptr;
+    }
+    int width = 100, height = 100;
+};
+
+// A layered format that writes PSD files and cannot read them back.
+class WriteOnlyFormat final : public awImageFileIO {
+public:
+    WriteOnlyFormat() { writeExtensions.emplace_back(L".psd"); }
+    bool canRead() const override { return false; }
+    bool canWrite() const override { return true; }
+    bool willLoseData(int) const override { return false; }
+    bool supportMultiLayers() const override { return true; }
+    aw::Reference<ilSPMemoryImg> open(const awOS::Filename&, int, bool&, ilSize&, awFileMetadata*,
+                                      awUtil::AsyncTaskProgress*) override
+    {
+        return nullptr;
+    }
+    bool save(ilSPMemoryImg&, const awOS::Filename& file, int, awFileMetadata*, bool, awUtil::AsyncTaskProgress*) override
+    {
+        ++saves;
+        std::ofstream(file.path().asUTF8(), std::ios::binary | std::ios::trunc) << "psd";
+        return true;
+    }
+    bool getFlattenedImageSize(const awOS::Filename&, int&, int&) override { return false; }
+    aw::Reference<ilSPMemoryImg> readFlattenedImage(const awOS::Filename&, awString::CString&, awFileMetadata*) override
+    {
+        return nullptr;
+    }
+    int saves = 0;
+};
+
+struct TestFormats {
+    SizedFormat* gif;
+    WriteOnlyFormat* psd;
+};
+
+TestFormats& testFormats()
+{
+    static TestFormats formats = [] {
+        awImageFileManager* manager = awImageFileManager::makeMeTheOne();
+        TestFormats f{new SizedFormat, new WriteOnlyFormat};
+        manager->addFormat(awImageFileManager::eRankLayeredTiff, f.gif);
+        manager->addFormat(awImageFileManager::eRankPsd, f.psd);
+        return f;
+    }();
+    return formats;
+}
+
+} // namespace
+
+class TpSketchWindowControllerTest : public WindowControllerFixture {
+protected:
+    void SetUp() override
+    {
+        WindowControllerFixture::SetUp();
+        testFormats().gif->width = testFormats().gif->height = 100;
+        testFormats().psd->saves = 0;
+    }
+    // An open action for path, performed live through the playback manager.
+    bool openLive(const std::string& path)
+    {
+        TpOpenFileAction action;
+        action.setFileToOpen(awOS::Filename(wide(path)));
+        return controller.doFileOpen(&action);
+    }
+};
+
+TEST_F(TpSketchWindowControllerTest, NewAsksOnlyAboutAnEditedDrawingAndCancelKeepsIt)
+{
+    ASSERT_TRUE(controller.doFileNew(nullptr));
+    TpSketchDocument* clean = controller.document();
+    ASSERT_NE(clean, nullptr);
+    // Nothing to save: no question.
+    ASSERT_TRUE(controller.doFileNew(nullptr));
+    EXPECT_TRUE(controller.prompts.empty());
+
+    controller.document()->setDirty(true);
+    TpSketchDocument* edited = controller.document();
+    TpFileNewAction cancelled;
+    controller.saveAnswers = {-1};
+    EXPECT_FALSE(controller.doFileNew(&cancelled));
+    EXPECT_EQ(controller.prompts, (std::vector<std::string>{"save changes 1"}));
+    EXPECT_EQ(controller.document(), edited);
+    EXPECT_TRUE(edited->isDirty());
+    EXPECT_EQ(cancelled.saveAnswer(), -1);
+
+    // Don't save: replaced, and the action keeps the answer and the canvas made.
+    TpFileNewAction discarded;
+    controller.saveAnswers = {0};
+    EXPECT_TRUE(controller.doFileNew(&discarded));
+    EXPECT_EQ(discarded.saveAnswer(), 0);
+    EXPECT_FALSE(controller.document()->isDirty());
+    EXPECT_EQ(discarded.canvasWidth(), 64);
+    EXPECT_EQ(discarded.canvasHeight(), 48);
+    EXPECT_GT(discarded.canvasResolution(), 0.0f);
+
+    // Presentation mode discards without asking.
+    controller.prompts.clear();
+    controller.document()->setDirty(true);
+    controller.setPresentationMode(true);
+    EXPECT_TRUE(controller.doFileNew(nullptr));
+    EXPECT_TRUE(controller.prompts.empty());
+    EXPECT_FALSE(controller.document()->isDirty());
+    EXPECT_TRUE(alerts.boxes.empty());
+}
+
+TEST_F(TpSketchWindowControllerTest, CloseHidesThePanelsUntilTheNextNewDrawing)
+{
+    links.panels.visible[TpPanelLink::eBrushEditor] = true;
+    links.panels.visible[TpPanelLink::eLayersEditor] = true;
+    ASSERT_TRUE(controller.doFileNew(nullptr));
+    EXPECT_FALSE(controller.panelsToRestore());
+    ASSERT_TRUE(controller.closeDocument(false));
+    EXPECT_FALSE(links.panels.visible[TpPanelLink::eBrushEditor]);
+    EXPECT_FALSE(links.panels.visible[TpPanelLink::eLayersEditor]);
+    EXPECT_TRUE(controller.panelsToRestore());
+    // Quitting with nothing open stores the remembered panels as visible.
+    ASSERT_TRUE(controller.closeDocument(true));
+    EXPECT_EQ(links.panels.persisted, (std::vector<TpPanelLink::Panel>{TpPanelLink::eBrushEditor,
+                                                                       TpPanelLink::eLayersEditor}));
+    ASSERT_TRUE(controller.doFileNew(nullptr));
+    EXPECT_TRUE(links.panels.visible[TpPanelLink::eBrushEditor]);
+    EXPECT_TRUE(links.panels.visible[TpPanelLink::eLayersEditor]);
+    EXPECT_FALSE(links.panels.visible[TpPanelLink::eToolPalette]);
+}
+
+TEST_F(TpSketchWindowControllerTest, ReopeningTheOwnFileAsksToRevert)
+{
+    const std::string file = someFile("mine.qvx");
+    ASSERT_TRUE(openLive(file));
+    EXPECT_EQ(narrow(controller.document()->path()), file);
+    controller.document()->setDirty(true);
+    controller.saveAnswers = {0};
+    ASSERT_TRUE(openLive(file));
+    EXPECT_EQ(controller.prompts, (std::vector<std::string>{"save changes 4"}));
+    EXPECT_FALSE(controller.document()->isDirty());
+    EXPECT_EQ(recordingFormats().qvx->saved.saves, 0);
+
+    // Another file: reason 2, and the folder and recent files follow the file opened.
+    controller.document()->setDirty(true);
+    controller.saveAnswers = {0};
+    const std::string other = someFile("other.qvx");
+    ASSERT_TRUE(openLive(other));
+    EXPECT_EQ(controller.prompts.back(), "save changes 2");
+    EXPECT_EQ(narrow(TpSketchWindowController::lastDirectory()), work.path());
+    EXPECT_EQ(TpSketchWindowController::recentFiles(), (std::vector<awString::IString>{wide(file), wide(other)}));
+}
+
+TEST_F(TpSketchWindowControllerTest, OpenWithoutAFileAsksForOneAndRecordsIt)
+{
+    const std::string file = someFile("asked.qvx");
+    controller.openFiles = {file};
+    TpOpenFileAction action;
+    ASSERT_TRUE(controller.doFileOpen(&action));
+    EXPECT_EQ(controller.prompts.size(), 1u);
+    awOS::Filename recorded;
+    ASSERT_TRUE(action.getFileToOpen(recorded));
+    EXPECT_EQ(narrow(recorded.path()), file);
+    EXPECT_EQ(narrow(controller.document()->path()), file);
+
+    // Cancelling the dialog keeps the drawing.
+    TpSketchDocument* before = controller.document();
+    TpOpenFileAction none;
+    EXPECT_FALSE(controller.doFileOpen(&none));
+    EXPECT_EQ(controller.document(), before);
+}
+
+TEST_F(TpSketchWindowControllerTest, ReplayedOpenWithSaveAnswerSavesWithoutAsking)
+{
+    const std::string target = someFile("target.qvx");
+    // A drawing with a file of its own is saved there; an untitled one through save-as to the
+    // recorded file.
+    for (const bool untitled : {false, true}) {
+        SCOPED_TRACE(untitled);
+        recordingFormats().resetAll();
+        const std::string own = someFile("own.qvx", "old");
+        const std::string recordedTarget = work / "named.qvx";
+        if (untitled)
+            editedDrawing();
+        else {
+            ASSERT_TRUE(openLive(own));
+            controller.document()->setDirty(true);
+        }
+        auto* action = new TpOpenFileAction;
+        action->setFileToOpen(awOS::Filename(wide(target)));
+        action->setSaveAnswer(1);
+        if (untitled)
+            action->setFileToSave(awOS::Filename(wide(recordedTarget)));
+        controller.prompts.clear();
+        EXPECT_EQ(replay({action}), 0);
+        EXPECT_TRUE(controller.prompts.empty());
+        EXPECT_EQ(recordingFormats().qvx->saved.saves, 1);
+        // Written through a temporary file that then takes the target's place.
+        EXPECT_EQ(awTest::readFile(untitled ? recordedTarget : own), "recorded");
+        EXPECT_EQ(narrow(controller.document()->path()), target);
+    }
+}
+
+TEST_F(TpSketchWindowControllerTest, SaveOfAnUntitledDrawingGoesToSaveAs)
+{
+    editedDrawing();
+    *awUserPreferenceString::sGet(L"Last Directory") = wide(work.path());
+    const std::string file = work / "first.qvx";
+    controller.saveFiles = {file};
+    TpSaveFileAction action;
+    ASSERT_TRUE(controller.doFileSave(&action));
+    EXPECT_EQ(controller.prompts, (std::vector<std::string>{"save Image001.psd in " + work.path()}))
+        << "the folder falls back to the default images folder only when Last Directory is empty";
+    awOS::Filename recorded;
+    ASSERT_TRUE(action.getFileToSave(recorded));
+    EXPECT_EQ(narrow(recorded.path()), file);
+    EXPECT_EQ(narrow(controller.document()->path()), file);
+    EXPECT_FALSE(controller.document()->isDirty());
+    EXPECT_EQ(narrow(TpSketchWindowController::lastSaveFileName()), "first.qvx");
+    EXPECT_EQ(TpSketchWindowController::recentFiles(), (std::vector<awString::IString>{wide(file)}));
+
+    // With a file, Save asks nothing.
+    controller.document()->setDirty(true);
+    ASSERT_TRUE(controller.doFileSave(nullptr));
+    EXPECT_EQ(controller.prompts.size(), 1u);
+    EXPECT_EQ(recordingFormats().qvx->saved.saves, 2);
+}
+
+TEST_F(TpSketchWindowControllerTest, CancelledSaveKeepsTheDrawing)
+{
+    const std::string file = someFile("kept.qvx");
+    ASSERT_TRUE(openLive(file));
+    TpSketchDocument* drawing = controller.document();
+    drawing->setDirty(true);
+    // The user presses Cancel in the progress dialog of the save.
+    DocumentTestSupport::RecordingFormat& qvx = *recordingFormats().qvx;
+    qvx.reportTask = qvx.waitForCancel = true;
+    qvx.task = awUtil::AsyncTaskProgress::TaskInfo(4000, 4000, 1);
+    links.progress.cancelOnShow = true;
+
+    struct Step {
+        const char* name;
+        std::function<bool()> run;
+    } steps[] = {
+        {"new", [&] { TpFileNewAction a; return controller.doFileNew(&a); }},
+        {"new without action", [&] { return controller.doFileNew(nullptr); }},
+        {"close", [&] { return controller.onWindowClose(true); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        controller.saveAnswers = {1};
+        EXPECT_FALSE(step.run());
+        EXPECT_EQ(controller.document(), drawing);
+        EXPECT_TRUE(drawing->isDirty());
+        EXPECT_TRUE(alerts.boxes.empty());
+    }
+    EXPECT_EQ(links.progress.shows, 3);
+    EXPECT_EQ(qvx.saved.saves, 0);
+}
+
+TEST_F(TpSketchWindowControllerTest, UnopenableFilesLeaveANewEmptyDrawing)
+{
+    const std::string broken = someFile("broken.tif", "not a picture at all");
+    const std::string huge = someFile("huge.gif");
+    struct Case {
+        std::string file;
+        int width, height;
+    } cases[] = {{broken, 100, 100}, {huge, 30001, 10}, {huge, 8000, 6000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + " " + std::to_string(c.width));
+        testFormats().gif->width = c.width;
+        testFormats().gif->height = c.height;
+        alerts.boxes.clear();
+        ASSERT_TRUE(controller.doFileNew(nullptr));
+        controller.document()->setDirty(true);
+        controller.saveAnswers = {0};
+        EXPECT_FALSE(openLive(c.file));
+        EXPECT_EQ(alerts.boxes, (std::vector<std::string>{withPath(kOpenTitle, c.file) + " | " + kOpenMessage}));
+        ASSERT_NE(controller.document(), nullptr);
+        EXPECT_TRUE(controller.document()->path().isEmpty());
+        EXPECT_FALSE(controller.document()->isDirty());
+        EXPECT_TRUE(TpSketchWindowController::recentFiles().empty());
+    }
+    // Within the limits the same reader opens it.
+    testFormats().gif->width = testFormats().gif->height = 6000;
+    EXPECT_TRUE(openLive(huge));
+    EXPECT_EQ(narrow(controller.document()->path()), huge);
+}
+
+TEST_F(TpSketchWindowControllerTest, ReplayedFileFailuresCountAsErrorsAndAreLogged)
+{
+    ASSERT_TRUE(controller.doFileNew(nullptr));
+    const std::string missing = work / "missing.tif";
+    auto* open = new TpOpenFileAction;
+    open->setFileToOpen(awOS::Filename(wide(missing)));
+    auto* save = new TpSaveFileAsAction;
+    save->setFileToSave(awOS::Filename(wide(work / "nowhere/x.qvx")));
+    auto* fine = new TpFileNewAction;
+
+    testing::internal::CaptureStdout();
+    const int errors = replay({open, save, fine});
+    const std::string logged = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(errors, 2);
+    EXPECT_TRUE(alerts.boxes.empty());
+    EXPECT_NE(logged.find(withPath(kOpenTitle, missing)), std::string::npos) << logged;
+    EXPECT_NE(logged.find("Couldn't save the current document to the file"), std::string::npos) << logged;
+}
+
+TEST_F(TpSketchWindowControllerTest, DroppedFilesAndMissingNeighbours)
+{
+    ASSERT_TRUE(controller.doFileNew(nullptr));
+    TpSketchDocument* drawing = controller.document();
+    const std::string a = someFile("a.qvx"), b = someFile("b.qvx");
+    EXPECT_FALSE(controller.onDropFiles({}));
+    EXPECT_FALSE(controller.onDropFiles({wide(a), wide(b)}));
+    EXPECT_EQ(alerts.boxes, (std::vector<std::string>{"Varnholt Velloquine Pro can only open one file at a time. | "}));
+    EXPECT_EQ(controller.document(), drawing);
+    EXPECT_FALSE(controller.onOpenFile(wide(work / "notes.txt")));
+    EXPECT_EQ(alerts.boxes.back(), "Velloquine Pro does not support this kind of file. | ");
+
+    // An untitled drawing has no neighbours; the last file of the folder has no next one.
+    EXPECT_FALSE(controller.doFileNext(nullptr));
+    EXPECT_EQ(alerts.beeps, 1);
+    ASSERT_TRUE(controller.onDropFiles({wide(b)}));
+    EXPECT_EQ(narrow(controller.document()->path()), b);
+    EXPECT_FALSE(controller.doFileNext(nullptr));
+    EXPECT_EQ(alerts.beeps, 2);
+    EXPECT_EQ(narrow(controller.document()->path()), b);
+    // The previous one opens, nearest first.
+    TpFilePrevAction previous;
+    ASSERT_TRUE(controller.doFilePrevious(&previous));
+    EXPECT_EQ(narrow(controller.document()->path()), a);
+    ASSERT_TRUE(controller.doFileNext(nullptr));
+    EXPECT_EQ(narrow(controller.document()->path()), b);
+}
+
+TEST_F(TpSketchWindowControllerTest, FlatteningWarningOnlyForSeveralLayersInAFlatFormat)
+{
+    const std::string flatten = "For this image format, all layers will be merged. | Only the TIFF, PSD and TZD "
+                                "formats support layers.";
+    editedDrawing();
+    const std::string one = work / "one.jpg";
+    TpSaveFileAsAction first;
+    first.setFileToSave(awOS::Filename(wide(one)));
+    ASSERT_TRUE(controller.doFileSaveAs(&first));
+    EXPECT_TRUE(alerts.boxes.empty());
+    EXPECT_TRUE(exists(one));
+
+    editedDrawing(1);
+    const std::string two = work / "two.jpg";
+    TpSaveFileAsAction declined;
+    declined.setFileToSave(awOS::Filename(wide(two)));
+    declined.setOkToFlatten(true);
+    alerts.answers = {awAlertMessage::eCancel};
+    EXPECT_FALSE(controller.doFileSaveAs(&declined));
+    EXPECT_EQ(alerts.boxes, (std::vector<std::string>{flatten}));
+    EXPECT_FALSE(declined.okToFlatten());
+    EXPECT_FALSE(exists(two));
+    EXPECT_TRUE(controller.document()->isDirty());
+
+    // Replayed, the recorded refusal saves nothing and shows nothing.
+    alerts.boxes.clear();
+    auto* replayed = new TpSaveFileAsAction;
+    replayed->setFileToSave(awOS::Filename(wide(two)));
+    EXPECT_EQ(replay({replayed}), 1);
+    EXPECT_TRUE(alerts.boxes.empty());
+    EXPECT_FALSE(exists(two));
+
+    // A layered format asks nothing.
+    TpSaveFileAsAction layered;
+    layered.setFileToSave(awOS::Filename(wide(work / "two.tif")));
+    ASSERT_TRUE(controller.doFileSaveAs(&layered));
+    EXPECT_TRUE(alerts.boxes.empty());
+}
+
+TEST_F(TpSketchWindowControllerTest, LargeTzdDrawingsAreQuestionedWithCancelAsDefault)
+{
+    const std::string notice = "The TZD file is only for exchanging data with Varnholt Tamzo. If you are not using "
+                               "Tamzo, we recommend using another file format. | ";
+    const std::string large = "We do not recommend saving large drawings as a .tzd file. Do you want to continue? | ";
+    struct Case {
+        int width, height;
+        bool asked;
+    } cases[] = {{3000, 3000, true}, {2999, 3000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        alerts.boxes.clear();
+        alerts.defaults.clear();
+        recordingFormats().resetAll();
+        TpFileNewAction sized;
+        sized.setCanvasSize(c.width, c.height);
+        *awUserPreferenceBool::sGet(L"New Canvas Size From Window") = false;
+        ASSERT_TRUE(controller.doFileNew(&sized));
+        TpSaveFileAsAction action;
+        action.setFileToSave(awOS::Filename(wide(work / "big.tzd")));
+        // The default answer everywhere: OK for the notice, Cancel for the question.
+        EXPECT_EQ(controller.doFileSaveAs(&action), !c.asked);
+        if (c.asked) {
+            EXPECT_EQ(alerts.boxes, (std::vector<std::string>{notice, large}));
+            EXPECT_EQ(alerts.defaults.back(), awAlertMessage::eCancel);
+            EXPECT_EQ(recordingFormats().tzd->saved.saves, 0);
+        } else {
+            EXPECT_EQ(alerts.boxes, (std::vector<std::string>{notice}));
+            EXPECT_EQ(recordingFormats().tzd->saved.saves, 1);
+        }
+    }
+}
+
+TEST_F(TpSketchWindowControllerTest, DeviceFormatAsksOnlyWhenTheCanvasOrLayersDoNotFit)
+{
+    TpFileNewAction sized;
+    sized.setCanvasSize(768, 1024);
+    *awUserPreferenceBool::sGet(L"New Canvas Size From Window") = false;
+    ASSERT_TRUE(controller.doFileNew(&sized));
+    TpSaveFileAsAction named;
+    named.setFileToSave(awOS::Filename(wide(work / "device.qvx")));
+    ASSERT_TRUE(controller.doFileSaveAs(&named));
+    *awUserPreferenceInt::sCreate(L"Save for iOS Resolution", 4) = 2;
+    for (int i = layerCount(); i < 6; ++i)
+        addFilledLayer(shownStack(), ilTile(0, 0, 0, 8, 8, 1), DocumentTestSupport::kRed);
+    ASSERT_EQ(layerCount(), 6);
+    alerts.boxes.clear();
+    controller.document()->setDirty(true);
+    EXPECT_TRUE(controller.doFileSave(nullptr));
+    EXPECT_TRUE(alerts.boxes.empty());
+
+    addFilledLayer(shownStack(), ilTile(0, 0, 0, 8, 8, 1), DocumentTestSupport::kRed);
+    controller.document()->setDirty(true);
+    alerts.answers = {awAlertMessage::eCancel};
+    EXPECT_FALSE(controller.doFileSave(nullptr));
+    EXPECT_EQ(alerts.boxes, (std::vector<std::string>{"This image format resizes the image and changes its orientation "
+                                                      "to fit the device. | A maximum of 6 layers is preserved. "
+                                                      "Additional top layers will be merged."}));
+    EXPECT_TRUE(controller.document()->isDirty());
+}
+
+TEST_F(TpSketchWindowControllerTest, WriteOnlyFormatIsSavedAsACopy)
+{
+    const std::string own = someFile("own.qvx");
+    ASSERT_TRUE(openLive(own));
+    const std::string copy = work / "copy.psd";
+    TpSaveFileAsAction action;
+    action.setFileToSave(awOS::Filename(wide(copy)));
+    ASSERT_TRUE(controller.doFileSaveAs(&action));
+    EXPECT_EQ(alerts.boxes, (std::vector<std::string>{"A copy of the image will be saved in the format you requested. | "
+                                                      "(Alternatively, select File > Save a Copy As...)"}));
+    EXPECT_TRUE(action.saveAsCopy());
+    EXPECT_EQ(testFormats().psd->saves, 1);
+    EXPECT_EQ(narrow(controller.document()->path()), own);
+
+    // Declined: nothing is written.
+    TpSaveFileAsAction declined;
+    declined.setFileToSave(awOS::Filename(wide(work / "other.psd")));
+    alerts.answers = {awAlertMessage::eCancel};
+    EXPECT_FALSE(controller.doFileSaveAs(&declined));
+    EXPECT_FALSE(declined.saveAsCopy());
+    EXPECT_EQ(testFormats().psd->saves, 1);
+}
+
+TEST_F(TpSketchWindowControllerTest, ProposedNameTakesTheNextFreeNumber)
+{
+    ASSERT_TRUE(controller.doFileNew(nullptr));
+    *awUserPreferenceString::sGet(L"Last Directory") = wide(work.path());
+    awString::IString folder, name;
+    controller.generateSaveAsFileLocation(folder, name);
+    EXPECT_EQ(narrow(folder), work.path());
+    EXPECT_EQ(narrow(name), "Image001.psd");
+    someFile("image001.PSD");
+    controller.generateSaveAsFileLocation(folder, name);
+    EXPECT_EQ(narrow(name), "Image002.psd");
+    *awUserPreferenceBool::sGet(L"Default save format is Tiff") = true;
+    controller.generateSaveAsFileLocation(folder, name);
+    EXPECT_EQ(narrow(name), "Image001.tif");
+}
+
+TEST_F(TpSketchWindowControllerTest, FailedSaveIsReported)
+{
+    const std::string own = someFile("own.qvx");
+    ASSERT_TRUE(openLive(own));
+    controller.document()->setDirty(true);
+    recordingFormats().qvx->failWrites = true;
+    EXPECT_FALSE(controller.doFileSave(nullptr));
+    EXPECT_EQ(alerts.boxes, (std::vector<std::string>{withPath("Couldn't save to the file \"%S\".", own) + " | You may "
+                                                      "not have write permission for this file, or the device may be "
+                                                      "full."}));
+    EXPECT_TRUE(controller.document()->isDirty());
+    EXPECT_EQ(narrow(controller.document()->path()), own);
+}
+
+// The file commands recorded live (every answer from the scripted prompts), their actions
+// rebuilt from their properties as a recording file's reader does, and replayed with a window
+// that fails on any prompt: the same canvas, layers and files.
+TEST_F(TpSketchWindowControllerTest, RecordedFileCommandsReplayWithoutAsking)
+{
+    const std::string source = someFile("source.qvx");
+    const std::string live = work / "live.tif";
+    const std::string replayed = work / "replayed.tif";
+    *awUserPreferenceBool::sGet(L"New Canvas Size From Window") = false;
+    ASSERT_TRUE(controller.doFileNew(nullptr));
+
+    awPlaybackManager* playback = awPlaybackManager::instance();
+    playback->startRecording();
+    auto* fresh = new TpFileNewAction;
+    fresh->setCanvasSize(640, 480);
+    fresh->setCanvasResolution(100.0f, TpUnits::ePixelsPerInch);
+    playback->addAction(fresh, true);
+    int width = 0, height = 0;
+    canvasSize(width, height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    controller.document()->setDirty(true);
+    controller.saveAnswers = {0};
+    controller.openFiles = {source};
+    playback->addAction(new TpOpenFileAction, true);
+    controller.saveFiles = {live};
+    playback->addAction(new TpSaveFileAsAction, true);
+    playback->stopRecording();
+    ASSERT_EQ(playback->getActions().numItems(), 3);
+    EXPECT_EQ(controller.prompts.size(), 3u);
+    const int liveLayers = layerCount();
+    canvasSize(width, height);
+    ASSERT_TRUE(exists(live));
+
+    // The recording as a file gives it back, with the saved file's name changed.
+    std::vector<awAction*> rebuilt;
+    for (int i = 0; i < playback->getActions().numItems(); ++i) {
+        awAction* action = playback->getActions().at(i);
+        awDictionary* properties = action->properties();
+        if (action->stringName() == awString::CString("SaveFileAs"))
+            properties->setValueForKey(L"fileToSave", new awStringValue(wide(replayed)));
+        rebuilt.push_back(awActionFactory::instance()->createAction(action->stringName(), properties, {}));
+        properties->release();
+    }
+    ASSERT_TRUE(controller.doFileNew(nullptr));
+    controller.document()->setDirty(true);
+    controller.prompts.clear();
+    EXPECT_EQ(replay(rebuilt), 0);
+    EXPECT_TRUE(controller.prompts.empty());
+    EXPECT_TRUE(alerts.boxes.empty());
+    EXPECT_EQ(layerCount(), liveLayers);
+    int replayedWidth = 0, replayedHeight = 0;
+    canvasSize(replayedWidth, replayedHeight);
+    EXPECT_EQ(replayedWidth, width);
+    EXPECT_EQ(replayedHeight, height);
+    EXPECT_EQ(narrow(controller.document()->path()), replayed);
+    ASSERT_TRUE(exists(replayed));
+    EXPECT_EQ(std::filesystem::file_size(replayed), std::filesystem::file_size(live));
+}

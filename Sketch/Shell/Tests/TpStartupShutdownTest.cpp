@@ -1,0 +1,201 @@
+#include "TpApplication.h"
+
+#include "ActionTestSupport.h"
+#include "FakeLinks.h"
+#include "TpSketchMenuManager.h"
+#include "TpTestHarness.h"
+#include "awAction.h"
+#include "awActionFactory.h"
+#include "awTestFiles.h"
+#include "awTestScopedEnv.h"
+#include "awTestTempFolder.h"
+#include "awUserPreference.h"
+#include "awUserPreferenceIO.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Where every step of start-up and shutdown writes its name, in order.
+std::vector<std::string>* s_steps = nullptr;
+
+void note(const std::string& step)
+{
+    if (s_steps)
+        s_steps->push_back(step);
+}
+
+class NewFileAction final : public awAction {
+public:
+    bool performAction() override
+    {
+        note("new");
+        return true;
+    }
+    awString::CString stringName() const override { return "FileNew"; }
+};
+
+awAction* makeNewFile(awDictionary*, const aw::vector<awActionEvent*>&) { return new NewFileAction(); }
+
+// A start-up test that only notes that it ran.
+struct NotingSteps final : TpTestHarness::Steps {
+    void resizeCanvasImage(int, int) override {}
+    void fitToView() override {}
+    bool loadRecording(const awString::IString&) override
+    {
+        note("test");
+        return true;
+    }
+    void setPlaybackSpeed(float) override {}
+    int playback() override { return 0; }
+    bool saveAs(const awString::IString&) override { return true; }
+    void startClock() override {}
+    double elapsedSeconds() override { return 0.0; }
+};
+
+} // namespace
+
+class TpStartupShutdownTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        TpApplication::destroy();
+        TpTestHarness::theOne()->reset();
+        awActionFactory::instance()->registerAction("FileNew", &makeNewFile);
+        s_steps = &steps;
+        app = TpApplication::theOne();
+        app->setHooks(hooks());
+    }
+    void TearDown() override
+    {
+        TpApplication::destroy();
+        TpTestHarness::theOne()->reset();
+        s_steps = nullptr;
+    }
+
+    TpApplication::Hooks hooks()
+    {
+        TpApplication::Hooks h;
+        h.createWindowController = [this] {
+            note("window controller");
+            return windowControllerMade;
+        };
+        h.destroyWindowController = [] { note("destroy window controller"); };
+        h.openFile = [](const awString::IString& path) {
+            note(std::string("open ") + path.asUTF8());
+            return true;
+        };
+        h.closeForQuit = [this] {
+            note("save prompt");
+            return promptAnswer;
+        };
+        h.restorePanels = [] { note("restore panels"); };
+        h.connectDevices = [] { note("connect devices"); };
+        h.disconnectDevices = [] { note("disconnect devices"); };
+        h.stopEngineTimers = [] { note("stop timers"); };
+        h.destroyMarkingMenus = [] { note("destroy marking menus"); };
+        h.deleteAllTools = [] { note("delete tools"); };
+        h.startUpdateChecks = [] { note("update checks"); };
+        h.shutdownUpdateChecks = [] { note("update shutdown"); };
+        return h;
+    }
+
+    awTest::TempFolder data;
+    awTest::ScopedEnv xdg{"XDG_DATA_HOME", data.path().c_str()};
+    actiontest::ScopedActionSeams seams;
+    ScopedFakeLinks links;
+    std::vector<std::string> steps;
+    bool windowControllerMade = true;
+    bool promptAnswer = true;
+    TpApplication* app = nullptr;
+};
+
+TEST_F(TpStartupShutdownTest, StartsInOrderWithTheFirstNewBeforeTheCommandLineFile)
+{
+    // A file given at launch waits for the start-up.
+    EXPECT_TRUE(app->openFile(L"/drawings/given.tif"));
+    EXPECT_TRUE(steps.empty());
+    *app->enableRotateCanvas() = false;
+    ASSERT_TRUE(app->startup());
+    EXPECT_TRUE(app->isStarted());
+    EXPECT_FALSE(app->rotateCanvasInForce());
+    ASSERT_NE(app->menuManager(), nullptr);
+    EXPECT_EQ(steps, (std::vector<std::string>{"window controller", "new", "open /drawings/given.tif",
+                                               "restore panels", "connect devices", "update checks"}));
+    // Later files go straight to the window controller.
+    steps.clear();
+    app->openFile(L"/drawings/later.tif");
+    EXPECT_EQ(steps, std::vector<std::string>{"open /drawings/later.tif"});
+
+    steps.clear();
+    EXPECT_TRUE(app->shouldTerminate());
+    app->shutdown();
+    EXPECT_EQ(steps, (std::vector<std::string>{"save prompt", "disconnect devices", "stop timers",
+                                               "destroy marking menus", "delete tools", "destroy window controller",
+                                               "update shutdown"}));
+}
+
+TEST_F(TpStartupShutdownTest, CancelAtTheQuitPromptRunsNoShutdownStep)
+{
+    ASSERT_TRUE(app->startup());
+    steps.clear();
+    promptAnswer = false;
+    EXPECT_FALSE(app->shouldTerminate());
+    EXPECT_EQ(steps, std::vector<std::string>{"save prompt"});
+    EXPECT_FALSE(awTest::exists(data / "Varnholt/Velloquine Pro/6.0/userPreferences.xml"));
+    EXPECT_NE(app->menuManager(), nullptr);
+}
+
+TEST_F(TpStartupShutdownTest, WithoutAWindowControllerTheStartFailsAndShutdownSkipsItsSteps)
+{
+    windowControllerMade = false;
+    EXPECT_FALSE(app->startup());
+    EXPECT_FALSE(app->isStarted());
+    EXPECT_EQ(app->menuManager(), nullptr);
+    EXPECT_EQ(steps, std::vector<std::string>{"window controller"});
+    steps.clear();
+    EXPECT_TRUE(app->shouldTerminate());
+    app->shutdown();
+    EXPECT_EQ(steps, std::vector<std::string>{"update shutdown"});
+    EXPECT_FALSE(awTest::exists(data / "Varnholt/Velloquine Pro/6.0/userPreferences.xml"));
+}
+
+TEST_F(TpStartupShutdownTest, AStartupTestAnswersTheStartAndQuitsWithoutThePrompt)
+{
+    for (bool saveImage : {false, true}) {
+        SCOPED_TRACE(saveImage);
+        TearDown();
+        SetUp();
+        TpTestHarness* harness = TpTestHarness::theOne();
+        harness->setSteps(std::make_unique<NotingSteps>());
+        std::ostringstream out;
+        harness->setStreams(&out, &out);
+        harness->setRecordingFile(L"rec.xml");
+        if (saveImage)
+            harness->setSaveImageFile(L"out.tif");
+        app->openFile(L"/drawings/given.tif");
+        EXPECT_EQ(app->startup(), !saveImage);
+        // Nothing after the test: no file opened, no panels, no devices.
+        EXPECT_EQ(steps, (std::vector<std::string>{"window controller", "new", "test"}));
+        steps.clear();
+        EXPECT_TRUE(app->shouldTerminate());
+        EXPECT_TRUE(steps.empty());
+    }
+}
+
+TEST_F(TpStartupShutdownTest, AFirstStartWritesThePreferencesAtQuitButNeverTheLagoonFile)
+{
+    ASSERT_TRUE(app->startup());
+    app->shutdown();
+    const std::string folder = data / "Varnholt/Velloquine Pro/6.0";
+    EXPECT_TRUE(awTest::exists(folder + "/userPreferences.xml"));
+    EXPECT_FALSE(awTest::exists(folder + "/LagoonMMDefinition.xml"));
+    // shutdown ended the object: the next one is fresh.
+    TpApplication* fresh = TpApplication::theOne();
+    EXPECT_FALSE(fresh->isStarted());
+    EXPECT_EQ(fresh->menuManager(), nullptr);
+}

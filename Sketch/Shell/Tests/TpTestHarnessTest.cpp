@@ -1,0 +1,96 @@
+#include "TpTestHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Steps that log each call and answer what the test set.
+struct FakeSteps final : TpTestHarness::Steps {
+    std::vector<std::string>* log;
+    bool loads = true;
+    int errors = 0;
+    bool saves = true;
+    explicit FakeSteps(std::vector<std::string>* l) : log(l) {}
+
+    void resizeCanvasImage(int w, int h) override { log->push_back("resize " + std::to_string(w) + "x" + std::to_string(h)); }
+    void fitToView() override { log->push_back("fit"); }
+    bool loadRecording(const awString::IString& path) override
+    {
+        log->push_back(std::string("load ") + path.asUTF8());
+        return loads;
+    }
+    void setPlaybackSpeed(float speed) override { log->push_back("speed " + std::to_string(speed)); }
+    int playback() override
+    {
+        log->push_back("play");
+        return errors;
+    }
+    bool saveAs(const awString::IString& path) override
+    {
+        log->push_back(std::string("save ") + path.asUTF8());
+        return saves;
+    }
+    void startClock() override { log->push_back("clock"); }
+    double elapsedSeconds() override { return 1.5; }
+};
+
+} // namespace
+
+TEST(TpTestHarness, RunsItsStepsInOrderAndEndsWithTheStatusOfWhatFailed)
+{
+    struct Case {
+        const char* what;
+        bool loads;
+        int errors;
+        bool saves;
+        const wchar_t* saveImage;
+        bool keepRunning;
+        TpTestHarness::Status status;
+        std::vector<std::string> calls;
+        std::string err;
+        bool timeLine;
+    };
+    const std::vector<std::string> full = {"resize 1680x1050", "fit", "load rec.xml", "clock",
+                                           "speed 1.000000", "play", "save out.tif"};
+    const std::vector<std::string> noSave(full.begin(), full.end() - 1);
+    const std::vector<std::string> noPlay(full.begin(), full.begin() + 3);
+    const Case cases[] = {
+        {"clean run saved", true, 0, true, L"out.tif", false, TpTestHarness::eSucceeded, full, "", true},
+        {"no save image keeps running", true, 0, true, L"", true, TpTestHarness::eSucceeded, noSave, "", true},
+        {"load fails", false, 0, true, L"out.tif", false, TpTestHarness::eLoadFailed, noPlay,
+         "velloquine: rec.xml: the recording cannot be loaded\n", false},
+        {"playback errors: nothing saved", true, 2, true, L"out.tif", false, TpTestHarness::ePlaybackFailed, noSave,
+         "velloquine: rec.xml: 2 action(s) failed during playback\n", true},
+        {"save fails", true, 0, false, L"out.tif", false, TpTestHarness::eSaveFailed, full,
+         "velloquine: out.tif: the drawing cannot be saved\n", true},
+    };
+    TpTestHarness* harness = TpTestHarness::theOne();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        harness->reset();
+        std::vector<std::string> log;
+        auto steps = std::make_unique<FakeSteps>(&log);
+        steps->loads = c.loads;
+        steps->errors = c.errors;
+        steps->saves = c.saves;
+        harness->setSteps(std::move(steps));
+        std::ostringstream out, err;
+        harness->setStreams(&out, &err);
+        harness->setRecordingFile(L"rec.xml");
+        harness->setSaveImageFile(c.saveImage);
+        ASSERT_TRUE(harness->haveTestToPerformAtStartup());
+        EXPECT_EQ(harness->performTestAtStartup(), c.keepRunning);
+        EXPECT_EQ(harness->status(), c.status);
+        EXPECT_EQ(log, c.calls);
+        EXPECT_EQ(err.str(), c.err);
+        EXPECT_EQ(out.str(), c.timeLine ? "\nElipseTime=1.500000\n" : "");
+        EXPECT_TRUE(harness->testRan());
+    }
+    harness->reset();
+    EXPECT_FALSE(harness->haveTestToPerformAtStartup());
+    EXPECT_FALSE(harness->testRan());
+}

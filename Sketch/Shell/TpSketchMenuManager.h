@@ -1,0 +1,175 @@
+#pragma once
+// The portable handlers of the application's menu commands: for each command an on operation
+// that carries it out and, where the item can be disabled or shows a check mark, a can or is
+// test. Most commands hand an action, made by its registered name, to the playback manager, so
+// that they are recorded and played back; the dialogs, panels, help and web links are reached
+// through TpServiceLink and the tools through TpToolLink.
+//
+// An item whose supplier is missing (its action not registered, its service not offered, no
+// tool manager) is disabled: its test answers false and its operation does nothing. The state of
+// the document and of the current layer is read through the protected queries, which tests
+// replace. Main thread only.
+
+#include "awStringIString.h"
+
+class awDictionary;
+class TpSelectRole;
+
+class TpSketchMenuManager {
+public:
+    // What the menus read of the current document.
+    struct DocumentState {
+        bool exists = false;
+        bool dirty = false;   // its dirty counter is not 0
+        bool untitled = true; // its path is empty
+        bool empty = true;    // TpSketchDocument::isEmpty
+        bool canUndo = false;
+        bool canRedo = false;
+        awString::IString path;
+    };
+
+    TpSketchMenuManager() = default;
+    virtual ~TpSketchMenuManager();
+    TpSketchMenuManager(const TpSketchMenuManager&) = delete;
+    TpSketchMenuManager& operator=(const TpSketchMenuManager&) = delete;
+
+    // --- File
+    void onFileNew();
+    void onFileOpen();
+    void onFileSave();
+    bool canFileSave() const;
+    void onFileSaveAs();
+    bool canFileSaveAs() const;
+    void onFileSaveCopyAs();
+    bool canFileSaveCopyAs() const;
+    void onFileRevert();
+    bool canFileRevert() const;
+    void onFileSendMail();
+    bool canFileSendMail() const;
+
+    // --- Edit
+    void onEditUndo();
+    bool canEditUndo() const;
+    void onEditRedo();
+    bool canEditRedo() const;
+    void onEditCut();
+    bool canEditCut() const;
+    void onEditCopy();
+    bool canEditCopy() const;
+    void onEditCopyMerged();
+    bool canEditCopyMerged() const;
+    void onEditPaste();
+    bool canEditPaste() const;
+    void onEditSelectAll();
+    bool canEditSelectAll() const;
+    void onEditDeselect();
+    bool canEditDeselect() const;
+    void onEditClear();
+    bool canEditClear() const;
+    void onEditPenPressureRange();
+    bool canEditPenPressureRange() const;
+    void onEditSteadyStrokeSmoothness();
+    bool canEditSteadyStrokeSmoothness() const;
+    void onPreferences();
+    bool canPreferences() const;
+
+    // --- Image and layer
+    void onImageCrop();
+    bool canImageCrop() const;
+    void onImageTransformCrop();
+    void onImageRotateLeft();
+    bool canImageRotateLeft() const;
+    void onImageRotateRight();
+    bool canImageRotateRight() const;
+    void onImageFlip();
+    bool canImageVerticalFlip() const;
+    void onImageMirror();
+    bool canImageMirror() const;
+    void onLayerFlip();
+    bool canLayerVerticalFlip() const;
+    void onLayerMirror();
+    bool canLayerMirror() const;
+    void onImageColorGrayscale();
+    void onImageColorInvert();
+    bool canImageColorAdjust() const;
+
+    // --- Window
+    void onWindowLagoon();
+    bool canWindowLagoon() const;
+    bool isWindowLagoonToggle() const;
+    void onWindowColorPuck();
+    bool isWindowColorPuckToggle() const;
+    void onWindowBrushPuck();
+    bool isWindowBrushPuckToggle() const;
+    void onWindowColorEditor();
+    bool isWindowColorEditorToggle() const;
+    void onWindowFerloLibrary();
+    bool isWindowFerloLibraryToggle() const;
+    bool canWindowToggle(int service) const;
+    void onWindowDefaultLayout();
+
+    // --- Help: every item is enabled when its service is offered.
+    void onHelpContents();
+    void onHelpIndex();
+    void onHelpKeyboardShortcuts();
+    void onHelpWhatsNew();
+    // The web link with the key ("support", "home", "news", "about ferlo", "ask questions", "bug",
+    // "beta", "area", "design").
+    void onHelpWebLink(const awString::IString& key);
+    void onHelpUpdates();
+    void onHelpCheckForUpdates();
+    void onHelpAbout();
+    bool canHelp(int service) const;
+
+    // --- Action
+    void onActionStartRecording();
+    bool canActionStartRecording() const;
+    void onActionStop();
+    bool canActionStop() const;
+    void onActionPlayback();
+    bool canActionPlayback() const;
+    bool canActionLoadRecording() const;
+    void onActionLoopParameters();
+    bool canActionLoopParameters() const;
+
+    // --- Prototype and debug
+    void onPrototypeNewFromTemplate();
+    bool isDebugTracePersistentDataIO() const { return false; }
+
+    // The file handed to the sibling design application: a copy of the current document saved
+    // under the exchange name made from its path. Empty without a document, without an exchange
+    // name (there is no such application here) or when the save failed.
+    awString::IString saveAsTmpTiffFile();
+
+    // The Action menu's process-wide values: how many times Playback plays, at which speed, and
+    // whether Stop ended the loop.
+    static int m_loopCount;
+    static float m_playbackSpeed;
+    static bool m_stopLoop;
+
+protected:
+    virtual DocumentState documentState() const;
+    // The engine's current layer is active, not locked and (for the editable test) not a text
+    // layer.
+    virtual bool currentLayerWritable() const;
+    virtual bool currentLayerEditable() const;
+    virtual bool clipboardHasImage() const { return false; }
+    // The exchange file name for path; empty: no exchange.
+    virtual awString::IString exchangeFileName(const awString::IString&) const { return {}; }
+    virtual bool saveCopyOfCurrentDocument(const awString::IString& path);
+
+private:
+    // Makes the action registered under name with properties (released here) and hands it to
+    // the playback manager; false when nobody registered the name.
+    static bool issue(const char* name, awDictionary* properties = nullptr);
+    static bool canIssue(const char* name);
+    static void leaveToolModes();
+    // The current tool when it is the rectangle or lasso selection, else null.
+    static TpSelectRole* selectTool();
+    static bool selectionExists();
+    void issueFlip(bool vertical, bool layerOnly);
+    void issueImageColor(int type);
+    void issueRotate(bool right);
+    // Takes the lasso when current, else makes the rectangle selection current and takes it.
+    static TpSelectRole* takeSelectionTool();
+};

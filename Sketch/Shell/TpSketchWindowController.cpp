@@ -1,0 +1,579 @@
+#include "TpSketchWindowController.h"
+
+#include "PaintManager.h"
+#include "TpCanvasLink.h"
+#include "TpDocumentManager.h"
+#include "TpFileMessages.h"
+#include "TpFileNewAction.h"
+#include "TpFileNextAction.h"
+#include "TpFilePrevAction.h"
+#include "TpOpenFileAction.h"
+#include "TpPanelLink.h"
+#include "TpSketchDocument.h"
+#include "TpSketchSnapshotImage.h"
+#include "TpToolLink.h"
+#include "TpVersionManager.h"
+#include "awBusyCursor.h"
+#include "awFileMetadata.h"
+#include "awImageFileManager.h"
+#include "awOSFilename.h"
+#include "awPlaybackManager.h"
+#include "awUserPreference.h"
+
+namespace {
+
+constexpr awPersistentData::PrefResetType kResetGeneralGroup = 8;
+const wchar_t* const kLastDirectory = L"Last Directory";
+const wchar_t* const kLastSaveFileName = L"Last Save File Name";
+const wchar_t* const kLastTemplateDirectory = L"Last Template Directory";
+const wchar_t* const kLastAddImageDirectory = L"Last Add Image Directory";
+constexpr int kRecentFiles = 5;
+
+// The panels a close hides and the next new document shows again, in the order they are hidden.
+constexpr TpPanelLink::Panel kClosePanels[5] = {TpPanelLink::eBrushPalette, TpPanelLink::eBrushEditor,
+                                                TpPanelLink::eLayersEditor, TpPanelLink::eMarkerColorLibrary,
+                                                TpPanelLink::eToolPalette};
+
+awString::IString& folderPreference(const wchar_t* key) { return *awUserPreferenceString::sCreate(key, L""); }
+
+// The recent-file entry n (1 to 5), declared with an empty default.
+awString::IString& recentEntry(int n)
+{
+    awString::IString key;
+    (void)key.format(L"Most Recent Used %02d", n);
+    return *awUserPreferenceString::sCreate(key, L"");
+}
+
+awString::IString folderOf(const awString::IString& path) { return awOS::Filename(path).dirname(); }
+
+awImageFileManager& files() { return *awImageFileManager::makeMeTheOne(); }
+
+awString::IString productName()
+{
+    TpVersionManager::makeMeTheOne();
+    return TpVersionManager::_theOne->productName();
+}
+
+} // namespace
+
+TpSketchWindowController::TpSketchWindowController()
+{
+    for (const wchar_t* key : {kLastDirectory, kLastSaveFileName, kLastTemplateDirectory, kLastAddImageDirectory})
+        (void)folderPreference(key);
+    awPersistentData::registerResetHandler(this);
+    if (TpPanelLink* panels = TpPanelLink::sInstalled())
+        for (int i = 0; i < 5; ++i)
+            m_panelVisible[i] = panels->isVisible(kClosePanels[i]);
+}
+
+TpSketchWindowController::~TpSketchWindowController() { awPersistentData::revokeResetHandler(this); }
+
+void TpSketchWindowController::OnToResetData(awPersistentData::PrefResetType resetType)
+{
+    if ((resetType & kResetGeneralGroup) == 0)
+        return;
+    for (const wchar_t* key : {kLastDirectory, kLastAddImageDirectory, kLastTemplateDirectory, kLastSaveFileName})
+        folderPreference(key) = awString::IString();
+}
+
+const awString::IString& TpSketchWindowController::lastDirectory() { return folderPreference(kLastDirectory); }
+const awString::IString& TpSketchWindowController::lastSaveFileName() { return folderPreference(kLastSaveFileName); }
+const awString::IString& TpSketchWindowController::lastTemplateDirectory()
+{
+    return folderPreference(kLastTemplateDirectory);
+}
+const awString::IString& TpSketchWindowController::lastAddImageDirectory()
+{
+    return folderPreference(kLastAddImageDirectory);
+}
+
+bool TpSketchWindowController::isCloudFile(const awString::IString&) const { return false; }
+
+bool TpSketchWindowController::setDocument(const awString::IString&)
+{
+    TpCanvasLink* canvas = TpCanvasLink::sInstalled();
+    return canvas != nullptr && m_document != nullptr && canvas->setDocument(m_document, true, true);
+}
+
+// --- Panels and view
+
+void TpSketchWindowController::hidePanels()
+{
+    TpPanelLink* panels = TpPanelLink::sInstalled();
+    if (panels == nullptr)
+        return;
+    for (int i = 0; i < 5; ++i) {
+        m_panelVisible[i] = panels->isVisible(kClosePanels[i]);
+        if (m_panelVisible[i])
+            panels->hide(kClosePanels[i]);
+    }
+    m_panelsToRestore = true;
+}
+
+void TpSketchWindowController::showRememberedPanels()
+{
+    if (!m_panelsToRestore)
+        return;
+    if (TpPanelLink* panels = TpPanelLink::sInstalled())
+        for (int i = 0; i < 5; ++i)
+            if (m_panelVisible[i])
+                panels->show(kClosePanels[i]);
+    m_panelsToRestore = false;
+}
+
+void TpSketchWindowController::refreshLayerPanel() { TpPanelLink::sRefreshLayerPanel(); }
+
+void TpSketchWindowController::fitOrActualSize()
+{
+    TpCanvasLink* canvas = TpCanvasLink::sInstalled();
+    if (canvas == nullptr)
+        return;
+    int viewWidth = 0, viewHeight = 0, canvasWidth = 0, canvasHeight = 0;
+    canvas->getViewSizeNoScrollBars(viewWidth, viewHeight);
+    canvas->getCanvasSize(canvasWidth, canvasHeight);
+    if (viewWidth < canvasWidth || viewHeight < canvasHeight)
+        canvas->onFitToView();
+    else
+        canvas->onActualSize(true);
+}
+
+// --- Closing
+
+bool TpSketchWindowController::canCloseDocument(TpFileNewAction* action, CloseDocumentReason reason)
+{
+    if (m_document == nullptr || !m_document->isDirty())
+        return true;
+    const bool playing = TpFileMessages::sPlayingBack();
+    int answer = eAnswerDiscard;
+    if (playing && action != nullptr) {
+        answer = action->saveAnswer();
+    } else {
+        answer = m_presentationMode ? eAnswerDiscard : promptToSaveChanges(reason);
+        if (answer != eAnswerSave && answer != eAnswerCancel)
+            answer = eAnswerDiscard;
+        if (action != nullptr)
+            action->setSaveAnswer(answer);
+    }
+    if (answer == eAnswerCancel)
+        return false;
+    TpToolLink::sExitProblemModes(true);
+    if (answer != eAnswerSave)
+        return true;
+
+    if (!m_document->path().isEmpty() && !m_document->isReadOnly()) {
+        if (action == nullptr)
+            return doFileSave(nullptr);
+        action->setFileToSave(awOS::Filename(m_document->path()));
+    }
+    // A save that did not happen (refused, failed or cancelled) keeps the drawing; the answer
+    // recorded live becomes Cancel, so that a replay keeps it too.
+    const bool saved = doFileSaveAs(action);
+    if (!saved && action != nullptr && !playing)
+        action->setSaveAnswer(eAnswerCancel);
+    return saved;
+}
+
+bool TpSketchWindowController::closeDocument(bool keepPanels)
+{
+    TpPanelLink* panels = TpPanelLink::sInstalled();
+    if (m_document == nullptr) {
+        if (keepPanels && m_panelsToRestore && panels != nullptr)
+            for (int i = 0; i < 5; ++i)
+                if (m_panelVisible[i])
+                    panels->persistVisible(kClosePanels[i]);
+        return true;
+    }
+    TpCanvasLink* canvas = TpCanvasLink::sInstalled();
+    if (canvas != nullptr && !canvas->setDocument(nullptr, true, true))
+        return false;
+    if (!keepPanels)
+        hidePanels();
+
+    if (canvas != nullptr) {
+        // The window keeps one empty layer until the next document fills the stack.
+        const int stack = canvas->GetLayerStackHandle();
+        const bool blur = PaintCore.m_blurBrush;
+        const bool sharpen = PaintCore.m_sharpenBrush;
+        const bool undoWasSuspended = PaintCore.SuspendUndo(true);
+        PaintCore.SetBlurBrush(false, false);
+        PaintCore.SetSharpenBrush(false, false);
+        PaintCore.DeleteAllLayers(stack);
+        (void)PaintCore.AddLayer(nullptr, nullptr, false, true, false, stack, false, 0, 0, -2, true, false, true);
+        PaintCore.SetBlurBrush(blur, false);
+        PaintCore.SetSharpenBrush(sharpen, false);
+        PaintCore.SuspendUndo(undoWasSuspended);
+    }
+    TpSketchDocument* document = m_document;
+    m_document = nullptr;
+    return TpDocumentManager::theOne()->releaseSketchDocument(document);
+}
+
+bool TpSketchWindowController::onWindowClose(bool keepPanels)
+{
+    return canCloseDocument(nullptr, eCloseWindow) && closeDocument(keepPanels);
+}
+
+// --- New
+
+bool TpSketchWindowController::doFileNew(TpFileNewAction* action)
+{
+    TpToolLink::sExitProblemModes(true);
+    if (!canCloseDocument(action, eCloseForNew))
+        return false;
+    TpCanvasLink* canvas = TpCanvasLink::sInstalled();
+    const bool wasBlocked = canvas != nullptr && canvas->blockRedraw(true);
+    if (!closeDocument(false)) {
+        if (canvas != nullptr)
+            canvas->blockRedraw(wasBlocked);
+        return false;
+    }
+    {
+        awBusyCursor busy;
+        m_document = TpDocumentManager::theOne()->createNewSketchDocument();
+        if (action != nullptr)
+            m_document->setRequestedCanvas(action->canvasWidth(), action->canvasHeight(), action->canvasResolution(),
+                                           action->canvasResolutionUnit());
+        if (canvas != nullptr) {
+            canvas->requestRenewCanvasTextures();
+            (void)canvas->setDocument(m_document, false, true);
+        }
+    }
+    refreshLayerPanel();
+    updateWindowTitle();
+    showRememberedPanels();
+    if (canvas != nullptr) {
+        canvas->onResetCanvasRotation();
+        canvas->onActualSize(true);
+    }
+    if (action != nullptr && !TpFileMessages::sPlayingBack()) {
+        // What a replay makes: the canvas and resolution made now.
+        int width = 0, height = 0;
+        if (canvas != nullptr)
+            canvas->getCanvasSize(width, height);
+        action->setCanvasSize(width, height);
+        float resolution = 0.0f;
+        TpUnits::ResolutionUnit unit = TpUnits::eNoResolutionUnit;
+        m_document->getResolution(resolution, unit);
+        action->setCanvasResolution(resolution, unit);
+    }
+    if (!showWindow())
+        return false;
+    if (canvas != nullptr) {
+        canvas->blockRedraw(false);
+        canvas->redrawAll();
+    }
+    TpToolLink::sOnCurrentLayerChanged();
+    return true;
+}
+
+// --- Open
+
+bool TpSketchWindowController::doPreOpen(TpOpenFileAction* action, bool& asTemplate)
+{
+    TpToolLink::sExitProblemModes(true);
+    awOS::Filename file;
+    awString::IString path;
+    if (action != nullptr && action->getFileToOpen(file))
+        path = file.path();
+    asTemplate = action != nullptr && action->openAsTemplate();
+
+    const bool revert = m_document != nullptr && !path.isEmpty() && path.compareNoCase(m_document->path()) == 0;
+    if (!canCloseDocument(action, revert ? eCloseForRevert : eCloseForOpen))
+        return false;
+
+    if (path.isEmpty() && (action == nullptr || !TpFileMessages::sPlayingBack())) {
+        awString::IString folder = asTemplate ? lastTemplateDirectory() : lastDirectory();
+        if (folder.isEmpty())
+            folder = files().defaultImagesDirectory();
+        awString::IString chosen;
+        if (promptForOpenFile(folder, chosen, awString::IString()) && !chosen.isEmpty()) {
+            path = chosen;
+            if (action != nullptr) {
+                action->setFileToOpen(awOS::Filename(chosen));
+                if (TpSketchDocument::isTarvexFile(chosen)) {
+                    action->setOpenAsTemplate(true);
+                    action->setIsTarvexFile(true);
+                    asTemplate = true;
+                }
+            }
+        }
+    }
+    return !path.isEmpty() && closeDocument(true);
+}
+
+bool TpSketchWindowController::doFileOpen(TpOpenFileAction* action)
+{
+    // The file to open travels in the action: an open without one has nothing to open, and
+    // must not close the drawing first.
+    if (action == nullptr || TpCanvasLink::sLayerStackBusy())
+        return false;
+    TpLayerStackBusy busyMark;
+    bool asTemplate = false;
+    if (!doPreOpen(action, asTemplate))
+        return false;
+    awOS::Filename file;
+    if (!action->getFileToOpen(file))
+        return false;
+    const awString::IString path = file.path();
+
+    const awString::IString title = TpFileMessages::sWithPath("Couldn't open the file \"%S\".", path);
+    const awString::IString message = TpFileMessages::sLocalized(
+        "This is not a valid image file, its format or its size is not supported, or you may not have read "
+        "permission for it.");
+
+    awFileMetadata metadata;
+    metadata.xResolution = metadata.yResolution = 100.0;
+    metadata.resolutionUnit = 2;
+    if (!files().getFileMetadata(file, metadata) || !PaintCore.isValidSize(metadata.width, metadata.height)) {
+        TpFileMessages::sShow(title, message, awAlertMessage::eInformational, awAlertMessage::eButtonsOK,
+                              awAlertMessage::eOK);
+        // The old drawing is closed already: the window gets a new empty one.
+        busyMark.stop();
+        (void)doFileNew(nullptr);
+        return false;
+    }
+
+    TpCanvasLink* canvas = TpCanvasLink::sInstalled();
+    m_document = TpDocumentManager::theOne()->createNewSketchDocument();
+    const bool penSketch = asTemplate && action->isTarvexFile();
+    if (penSketch)
+        (void)m_document->openTarvexFile(path);
+    else if (asTemplate)
+        (void)m_document->openTemplate(path);
+    else
+        (void)m_document->open(path);
+    if (canvas != nullptr)
+        canvas->onResetCanvasRotation();
+    {
+        awBusyCursor busy;
+        if (!setDocument(path) || !rasterizeTextLayerIfneeded())
+            return false;
+    }
+    busyMark.stop();
+    if (canvas != nullptr) {
+        canvas->requestRenewCanvasTextures();
+        fitOrActualSize();
+        canvas->blockRedraw(false);
+        canvas->redrawAll();
+    }
+    refreshLayerPanel();
+    updateWindowTitle();
+    showRememberedPanels();
+
+    const bool cancelled = m_document->wasCancelled();
+    const bool failed = m_document->path().isEmpty() && !m_document->isTemplate() && !penSketch;
+    if (!cancelled && !failed) {
+        if (!isCloudFile(path)) {
+            const awString::IString folder = folderOf(path);
+            if (asTemplate)
+                folderPreference(kLastTemplateDirectory) = folder;
+            folderPreference(kLastDirectory) = folder;
+            addMRU(path);
+        }
+    } else if (!cancelled && canvas != nullptr) {
+        canvas->onActualSize(true);
+    }
+    if (!showWindow())
+        return false;
+    if (!cancelled && failed)
+        TpFileMessages::sShow(title, message, awAlertMessage::eInformational, awAlertMessage::eButtonsOK,
+                              awAlertMessage::eOK);
+    TpToolLink::sOnCurrentLayerChanged();
+    // A file that could not be read is a failed open (a replay counts it), though the window
+    // shows an empty drawing.
+    return cancelled || !failed;
+}
+
+bool TpSketchWindowController::open(const awString::IString& path)
+{
+    const bool penSketch = TpSketchDocument::isTarvexFile(path);
+    if (penSketch)
+        (void)m_document->openTarvexFile(path);
+    else
+        (void)m_document->open(path);
+    if (TpCanvasLink* canvas = TpCanvasLink::sInstalled()) {
+        canvas->onResetCanvasRotation();
+        (void)canvas->setDocument(m_document, true, true);
+    }
+    if ((penSketch ? m_document->sourcePath() : m_document->path()).isEmpty())
+        return false;
+    const awString::IString folder = folderOf(path);
+    if (penSketch)
+        folderPreference(kLastTemplateDirectory) = folder;
+    folderPreference(kLastDirectory) = folder;
+    return true;
+}
+
+void TpSketchWindowController::doPostOpen()
+{
+    const awString::IString current = m_document->isTemplate() ? m_document->sourcePath() : m_document->path();
+    if (current.isEmpty()) {
+        if (TpCanvasLink* canvas = TpCanvasLink::sInstalled())
+            canvas->onActualSize(true);
+        awAlertMessage::beep();
+    } else {
+        addMRU(current);
+    }
+    refreshLayerPanel();
+    updateWindowTitle();
+}
+
+bool TpSketchWindowController::doFileNext(TpFileNextAction* action) { return doFileStep(action, true); }
+
+bool TpSketchWindowController::doFilePrevious(TpFilePrevAction* action) { return doFileStep(action, false); }
+
+bool TpSketchWindowController::doFileStep(TpFileNewAction* action, bool next)
+{
+    if (TpCanvasLink::sLayerStackBusy() || m_document == nullptr)
+        return false;
+    TpLayerStackBusy busyMark;
+    const awString::IString current = m_document->isTemplate() ? m_document->sourcePath() : m_document->path();
+    if (current.isEmpty()) {
+        awAlertMessage::beep();
+        return false;
+    }
+    std::list<awOS::Filename> candidates;
+    {
+        awBusyCursor busy;
+        TpToolLink::sExitProblemModes(true);
+        if (next)
+            (void)files().getNextImageFiles(awOS::Filename(current), candidates);
+        else
+            (void)files().getPreviousImageFiles(awOS::Filename(current), candidates);
+        if (!next && candidates.empty() && m_document->path().isEmpty()) {
+            // A template has no place of its own among the files: the last folder's files.
+            awString::IString folder = lastDirectory();
+            if (folder.isEmpty())
+                folder = files().defaultImagesDirectory();
+            (void)files().getSortedImageFilesForDirectory(folder, candidates);
+        }
+    }
+    if (candidates.empty()) {
+        awAlertMessage::beep();
+        return false;
+    }
+    if (!canCloseDocument(action, eCloseForOpen) || !closeDocument(true))
+        return false;
+
+    // Nearest first: the head of the next files, the tail of the previous ones.
+    if (!next)
+        candidates.reverse();
+    m_document = TpDocumentManager::theOne()->createNewSketchDocument();
+    bool opened = false;
+    for (auto it = candidates.begin(); it != candidates.end(); ++it) {
+        if (open(it->path())) {
+            opened = true;
+            break;
+        }
+        if (std::next(it) != candidates.end()) {
+            (void)closeDocument(true);
+            m_document = TpDocumentManager::theOne()->createNewSketchDocument();
+        }
+    }
+    busyMark.stop();
+    if (TpCanvasLink* canvas = TpCanvasLink::sInstalled()) {
+        canvas->requestRenewCanvasTextures();
+        fitOrActualSize();
+        canvas->blockRedraw(false);
+        canvas->redrawAll();
+    }
+    doPostOpen();
+    return showWindow() && opened;
+}
+
+bool TpSketchWindowController::onOpenFile(const awString::IString& path)
+{
+    if (TpCanvasLink::sLayerStackBusy())
+        return false;
+    const awString::CString type = files().guessImageFileType(path);
+    if (files().canReadImageFileType(type)) {
+        auto* action = new TpOpenFileAction;
+        action->setFileToOpen(awOS::Filename(path));
+        if (type == awString::CString("WAC") || type == awString::CString("WPI")) {
+            action->setOpenAsTemplate(true);
+            action->setIsTarvexFile(true);
+        }
+        awPlaybackManager::instance()->addAction(action, true);
+        return true;
+    }
+    TpFileMessages::sShow(TpFileMessages::sWithPath("%S does not support this kind of file.", productName()),
+                          awString::IString(), awAlertMessage::eWarning, awAlertMessage::eButtonsOK,
+                          awAlertMessage::eOK);
+    return false;
+}
+
+bool TpSketchWindowController::onDropFiles(std::list<awString::IString> dropped)
+{
+    if (dropped.empty())
+        return false;
+    if (dropped.size() == 1)
+        return onOpenFile(dropped.front());
+    TpFileMessages::sShow(TpFileMessages::sWithPath("Varnholt %S can only open one file at a time.", productName()),
+                          awString::IString(), awAlertMessage::eWarning, awAlertMessage::eButtonsOK,
+                          awAlertMessage::eOK);
+    return false;
+}
+
+bool TpSketchWindowController::onOpenSnapshot(TpSketchSnapshotImage& image)
+{
+    if (!image.isValid() || TpCanvasLink::sLayerStackBusy())
+        return false;
+    TpLayerStackBusy busyMark;
+    TpToolLink::sExitProblemModes(true);
+    auto* action = new TpFileNewAction;
+    const bool closed = canCloseDocument(action, eCloseForSnapshot) && closeDocument(true);
+    awPlaybackManager::instance()->addAction(action, false);
+    if (!closed) {
+        awBusyCursor busy;
+        (void)image.copyToClipboard();
+        return false;
+    }
+    {
+        awBusyCursor busy;
+        m_document = TpDocumentManager::theOne()->createNewSketchDocument();
+        (void)m_document->open(image);
+        if (TpCanvasLink* canvas = TpCanvasLink::sInstalled())
+            (void)canvas->setDocument(m_document, true, true);
+    }
+    busyMark.stop();
+    updateWindowTitle();
+    refreshLayerPanel();
+    if (TpPanelLink* panels = TpPanelLink::sInstalled())
+        panels->show(TpPanelLink::eLayersEditor);
+    return showWindow();
+}
+
+// --- Recent files
+
+void TpSketchWindowController::addMRU(const awString::IString& path)
+{
+    int count = 0;
+    int position = 0;
+    for (int n = 1; n <= kRecentFiles; ++n) {
+        const awString::IString& entry = recentEntry(n);
+        if (entry.isEmpty())
+            break;
+        count = n;
+        if (entry.compareNoCase(path) == 0)
+            position = n;
+    }
+    if (position != 0) {
+        for (int i = position; i < count; ++i)
+            recentEntry(i) = awString::IString(recentEntry(i + 1));
+        recentEntry(count) = path;
+    } else if (count == kRecentFiles) {
+        for (int i = 1; i < kRecentFiles; ++i)
+            recentEntry(i) = awString::IString(recentEntry(i + 1));
+        recentEntry(kRecentFiles) = path;
+    } else {
+        recentEntry(count + 1) = path;
+    }
+}
+
+std::vector<awString::IString> TpSketchWindowController::recentFiles()
+{
+    std::vector<awString::IString> entries;
+    for (int n = 1; n <= kRecentFiles && !recentEntry(n).isEmpty(); ++n)
+        entries.push_back(recentEntry(n));
+    return entries;
+}

@@ -1,0 +1,164 @@
+#pragma once
+// The controller of the one drawing window: it holds the open document, remembers the user's
+// folders and recent files, and carries out every file command. The file actions (TpFileNewAction,
+// TpOpenFileAction, TpFileNextAction, TpFilePrevAction, TpSaveFileAction, TpSaveFileAsAction)
+// call its file operations with themselves, so that each answer the user gives (save the changes,
+// the file chosen, flatten the layers, save a copy) is recorded in the action and a replay uses it
+// without asking. During playback no prompt and no message is shown; failures are written to the
+// console log and the operation answers false.
+//
+// The window, the dialogs and the prompts belong to the platform subclass (the pure virtual
+// operations). The canvas view, the panels and the tools are reached through their links.
+// Main thread only.
+
+#include "awPreferenceResetEventHandler.h"
+#include "awStringIString.h"
+
+#include <list>
+#include <vector>
+
+class TpAddImageAction;
+class TpFileNewAction;
+class TpFileNextAction;
+class TpFilePrevAction;
+class TpOpenFileAction;
+class TpSaveFileAction;
+class TpSaveFileAsAction;
+class TpSketchDocument;
+class TpSketchSnapshotImage;
+
+class TpSketchWindowController : public awPreferenceResetEventHandler {
+public:
+    // Why the document is to be closed; the save-changes prompt words its question after it.
+    enum CloseDocumentReason {
+        eCloseWindow = 0,   // the window closes (also on quit)
+        eCloseForNew = 1,   // a new document replaces it
+        eCloseForOpen = 2,  // another file replaces it (open, next, previous)
+        eCloseForSnapshot = 3,
+        eCloseForRevert = 4 // the document's own file is opened again
+    };
+    // The save-changes prompt's answers.
+    enum SaveAnswer { eAnswerCancel = -1, eAnswerDiscard = 0, eAnswerSave = 1 };
+
+    // The four folder preferences declared, the reset handler registered, the panels' visibility
+    // read.
+    TpSketchWindowController();
+    ~TpSketchWindowController() override;
+    TpSketchWindowController(const TpSketchWindowController&) = delete;
+    TpSketchWindowController& operator=(const TpSketchWindowController&) = delete;
+
+    // The general group (8) empties the four folder and name preferences.
+    void OnToResetData(awPersistentData::PrefResetType resetType) override;
+    void OnToUpdateUI(awPersistentData::PrefResetType) override {}
+
+    // --- The platform's window and dialogs
+    virtual bool init() = 0;
+    virtual bool showWindow() = 0;
+    virtual void closeWindow() = 0;
+    // 1 save, 0 don't save, -1 cancel.
+    virtual int promptToSaveChanges(CloseDocumentReason reason) = 0;
+    // The file chosen in the open dialog starting in folder; false when none was chosen.
+    virtual bool promptForOpenFile(const awString::IString& folder, awString::IString& path,
+                                   const awString::IString& title) = 0;
+    // The file chosen in the save dialog proposing name in folder; asCopy words it as Save a Copy.
+    virtual bool promptForSaveFile(const awString::IString& folder, const awString::IString& name,
+                                   awString::IString& path, bool asCopy) = 0;
+    virtual void makeWindowFullScreen(bool fullScreen) = 0;
+    virtual void updateWindowTitle() = 0;
+    virtual bool promptForOpenRecordingFile(awString::IString& path) = 0;
+    virtual bool promptForSaveRecordingFile(awString::IString& path) = 0;
+    // Turns a text layer the chosen format cannot keep into pixels; false when that failed.
+    virtual bool rasterizeTextLayerIfneeded() { return true; }
+    // No cloud service on this platform: false.
+    virtual bool isCloudFile(const awString::IString& path) const;
+    // Gives the document to the canvas controller; true when both exist and it was taken. The
+    // path is not used.
+    virtual bool setDocument(const awString::IString& path);
+
+    // --- New, open, next and previous file, close
+    virtual bool doFileNew(TpFileNewAction* action);
+    virtual bool doFileOpen(TpOpenFileAction* action);
+    // Asks for a file when the action has none (live only), asks about unsaved changes and
+    // closes the document; asTemplate from the action, set for a chosen pen sketch.
+    virtual bool doPreOpen(TpOpenFileAction* action, bool& asTemplate);
+    // After next and previous file: the recent files, the layer panel, the title.
+    virtual void doPostOpen();
+    bool doFileNext(TpFileNextAction* action);
+    bool doFilePrevious(TpFilePrevAction* action);
+    // Opens one file into the document already made (next and previous file); false when the
+    // document has no file afterwards.
+    bool open(const awString::IString& path);
+    // A file handed to the application or dropped on the window: recorded and performed as an
+    // Open; false (with a message) for a kind of file that cannot be read.
+    bool onOpenFile(const awString::IString& path);
+    // Only one file at a time.
+    bool onDropFiles(std::list<awString::IString> files);
+    // A screen capture replaces the drawing; when the drawing may not be closed, the capture
+    // goes to the clipboard instead.
+    bool onOpenSnapshot(TpSketchSnapshotImage& image);
+    // Asks about unsaved changes (the action's recorded answer during playback) and saves when
+    // told to; false when the document is to stay: cancelled, or the save did not happen.
+    bool canCloseDocument(TpFileNewAction* action, CloseDocumentReason reason);
+    // Takes the document out of the window and releases it; unless keepPanels, hides the panels
+    // until the next new document.
+    bool closeDocument(bool keepPanels);
+    virtual bool onWindowClose(bool keepPanels);
+
+    // --- Save, save as, save a copy
+    virtual bool doFileSave(TpSaveFileAction* action);
+    virtual bool doFileSaveAs(TpSaveFileAsAction* action);
+    // Finds the file (asking live when the action has none) and decides between renaming and
+    // copying: a format that cannot be read back is saved as a copy, after asking.
+    virtual bool doPreSave(TpSaveFileAsAction* action, bool& asCopy, bool& interactive, awString::IString& path);
+    virtual void doPostSave(const awString::IString& path, bool newName, bool copy);
+    // The flattening and TZD warnings; false when the user declined.
+    bool showSaveWarnings(const awString::IString& path, TpSaveFileAsAction* action);
+    // The device-size warning of a QVX document; false when the user declined.
+    bool confirmSaveQVXFormat();
+    virtual bool popupQVXFormatMessageBox(int layers);
+    // The folder and file name the save dialog proposes.
+    void generateSaveAsFileLocation(awString::IString& folder, awString::IString& name);
+    // The document's save; a cancelled save is false without a message, a failure shows its
+    // message when showErrors.
+    virtual bool saveDocument(bool showErrors);
+    virtual bool saveDocumentAs(const awString::IString& path, bool showErrors);
+    virtual bool saveCopyOfDocumentAs(const awString::IString& path, bool showErrors);
+
+    // --- Recent files and state
+    // Puts path last (newest) among the five recent files, once (ignoring case).
+    static void addMRU(const awString::IString& path);
+    // The recent files, oldest first.
+    static std::vector<awString::IString> recentFiles();
+
+    TpSketchDocument* document() const { return m_document; }
+    bool isPresentationMode() const { return m_presentationMode; }
+    void setPresentationMode(bool on) { m_presentationMode = on; }
+    bool isFullScreen() const { return m_fullScreen; }
+    void setFullScreen(bool on) { m_fullScreen = on; }
+    bool panelsToRestore() const { return m_panelsToRestore; }
+
+    static const awString::IString& lastDirectory();
+    static const awString::IString& lastSaveFileName();
+    static const awString::IString& lastTemplateDirectory();
+    static const awString::IString& lastAddImageDirectory();
+
+private:
+    // The shown panels remembered and hidden; the remembered ones shown again.
+    void hidePanels();
+    void showRememberedPanels();
+    void refreshLayerPanel();
+    // The view fits the canvas when it is smaller in either direction, else shows it at 100 %.
+    void fitOrActualSize();
+    // A new document with the action's canvas and the canvas controller set up over it.
+    bool newDocumentOnCanvas(TpFileNewAction* action);
+    bool doFileStep(TpFileNewAction* action, bool next);
+    bool saveWith(int kind, const awString::IString& path, bool showErrors);
+
+    bool m_fullScreen = false;
+    float m_zoomLevel = 1.0f;
+    bool m_presentationMode = false;
+    bool m_panelsToRestore = true;
+    // The brush palette, brush editor, layers editor, tool palette and marker colour library.
+    bool m_panelVisible[5] = {};
+    TpSketchDocument* m_document = nullptr;
+};
