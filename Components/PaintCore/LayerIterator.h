@@ -25,7 +25,7 @@ public:
     void* Next(int& slot, int& index);
 
     // Set by Reset and Next.
-    std::int32_t m_index = 0; // 1-based position of the current layer
+    std::int32_t m_index = 0;   // 1-based position of the current layer
     Layer* m_current = nullptr; // returned next; null at the end
     // Input: slot 0 to 511, or -2 for the current stack.
     std::int32_t m_stackSlot = -2;

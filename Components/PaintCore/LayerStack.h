@@ -94,8 +94,8 @@ public:
     // A new layer from copies of image (null: an empty one; one channel for masks and stencils)
     // and stencil, at position (an index as for AddLayerToStack) with offset (x, y). shape makes
     // a shape layer of shapeType (Shape::ShapeType; a warp's geometry image is a second copy of
-    // image); the fifth argument is not consulted. Returns the index of the new current layer, or -1 when a mask or stencil would be attached
-    // to a shape layer.
+    // image); the fifth argument is not consulted. Returns the index of the new current layer,
+    // or -1 when a mask or stencil would be attached to a shape layer.
     int AddLayer(ilImage* image, ilImage* stencil, bool mask, bool stencilLayer, bool unused, bool shape,
                  int shapeType, int position, bool rebuild, int x, int y, bool forceAlphaValid);
     // Takes a count on layer, inserts it and makes it current; rebuild rebuilds the composites
@@ -520,6 +520,9 @@ private:
     void refreshCanvasBounds();
     // The virtual frame buffer becomes the shared display buffer (brought to the display size).
     void wrapSharedDisplayBuffer();
+    // The region of layer's pixels the composites draw: its bounds, or the whole canvas (in its
+    // pixels) when its image is not transparent beyond them; empty without a colour image.
+    ilTile compositeRegionOf(Layer* layer) const;
     // Draws layer over painter's target as the composites do (its region, its display image,
     // its blend mode).
     void drawLayerInto(Layer* layer, PaintOps* painter);

@@ -210,24 +210,27 @@ bool LayerStack::isDrawn(Layer* layer)
            !layer->IsMaskLayer() && !layer->IsStencilLayer();
 }
 
-void LayerStack::drawLayerInto(Layer* layer, PaintOps* painter)
+ilTile LayerStack::compositeRegionOf(Layer* layer) const
 {
     ilImage* colour = layer->GetImage();
     if (!colour)
-        return;
-    const int ox = layer->getXOffset(), oy = layer->getYOffset();
+        return ilTile(0, 0, 0, 0, 0, 0);
     // A layer whose outside is transparent adds nothing beyond its bounds; any other covers the
     // whole canvas.
-    ilTile source;
-    if (compositeFillIsZero(colour)) {
-        source = layer->getLayerBounds(true);
-    } else {
-        source = m_canvasBounds;
-        source.x -= ox;
-        source.y -= oy;
-    }
+    if (compositeFillIsZero(colour))
+        return layer->getLayerBounds(true);
+    ilTile source = m_canvasBounds;
+    source.x -= layer->getXOffset();
+    source.y -= layer->getYOffset();
+    return source;
+}
+
+void LayerStack::drawLayerInto(Layer* layer, PaintOps* painter)
+{
+    ilTile source = compositeRegionOf(layer);
     if (source.empty())
         return;
+    const int ox = layer->getXOffset(), oy = layer->getYOffset();
     ilImage* display = layer->GetStencilledImage(&source, false, true);
     if (!display)
         return;

@@ -284,7 +284,7 @@ float LayerStack::sPickupTurn(float angle)
 }
 
 aw::Reference<ilSPMemoryImg> LayerStack::_UnrotateUnsquish(ilSIDImage* image, int x, int y, ilSize size,
-                                                            float angle, float squish)
+                                                           float angle, float squish)
 {
     if (!image || size.x <= 0 || size.y <= 0)
         return nullptr;

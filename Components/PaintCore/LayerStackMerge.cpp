@@ -23,65 +23,6 @@ void mergeBlendCopy(PaintOps* painter) { (void)painter->blend_func(eBlendOne, eB
 
 bool mergeIsMaskOrStencil(const Layer* layer) { return layer->IsMaskLayer() || layer->IsStencilLayer(); }
 
-} // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Merging
-
-void LayerStack::mergeBakeTarget(Layer* target)
-{
-    if (mergeIsMaskOrStencil(target)) {
-        // One-channel layers have no stencil composite; their pixels are what they are.
-        target->CollapseStencil();
-        target->CollapseOpacity();
-        return;
-    }
-    // The pixels become what the full composite draws for the layer: its stencilled image over
-    // its exact bounds, built the same way and so equal to the last bit (the blends round
-    // differently when the same pixels are reached through other tiles).
-    target->ShrinkBounds(true, false);
-    ilImage* colour = target->GetImage();
-    const ilTile b = LayerImagesImpl::bounds(colour);
-    if (colour && !b.empty()) {
-        ilTile tile = b;
-        ilImage* shown = target->GetStencilledImage(&tile, false, true);
-        if (shown && shown != colour) {
-            LayerImagesImpl::copy(colour, b.x, b.y, shown, b);
-            LayerImagesImpl::keepBounds(colour, b);
-        }
-    }
-    target->MakeBlankStencil();
-    target->SetOpacity(1.0f);
-    target->SetThumbnailDirty();
-    // Its stencil layers are about to go; the composite they made must not outlive them.
-    target->SetStencilCompositeDirty(true);
-}
-
-void LayerStack::mergeDraw(Layer* source, Layer* target)
-{
-    PaintOps* painter = m_basePainter.get();
-    if (!painter)
-        return;
-    // Over its exact bounds, as the full composite draws it.
-    source->ShrinkBounds(true, false);
-    ilImage* image =
-        mergeIsMaskOrStencil(source) ? source->GetImage() : source->GetStencilledImage(nullptr, false, true);
-    if (!image)
-        return;
-    const ilTile b = LayerImagesImpl::bounds(image);
-    if (b.nx <= 0 || b.ny <= 0 || b.nz <= 0)
-        return;
-    const int dx = source->getXOffset() - target->getXOffset();
-    const int dy = source->getYOffset() - target->getYOffset();
-    mergeBlendOver(painter);
-    painter->SetPSDBlendMode(source->GetLayerBlendMode());
-    (void)painter->rect_copy(b.x + dx, b.y + dy, b.nx, b.ny, image, b.x, b.y, nullptr, 1.0f, 1.0f);
-    mergeBlendCopy(painter);
-    painter->SetPSDBlendMode(kPSDNormal);
-}
-
-namespace {
-
 // Deletes the run of mask and stencil layers directly above owner (only the stencil layers when
 // stencilsOnly), lowest first, through the stack's own deletion or removal.
 template <class Drop>
@@ -97,6 +38,70 @@ void mergeDropRunAbove(Layer* owner, bool stencilsOnly, Drop drop)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Merging
+
+void LayerStack::mergeBakeTarget(Layer* target)
+{
+    if (mergeIsMaskOrStencil(target)) {
+        // One-channel layers have no stencil composite; their pixels are what they are.
+        target->CollapseStencil();
+        target->CollapseOpacity();
+        return;
+    }
+    // The pixels become what the full composite draws for the layer: its stencilled image over
+    // the same region (its exact bounds, or the canvas for a layer not transparent beyond them),
+    // built the same way and so equal to the last bit: the blends round differently when the
+    // same pixels are reached through other tiles.
+    target->ShrinkBounds(true, false);
+    ilImage* colour = target->GetImage();
+    const ilTile region = compositeRegionOf(target);
+    if (colour && !region.empty()) {
+        ilTile tile = region;
+        ilImage* shown = target->GetStencilledImage(&tile, false, true);
+        if (shown && shown != colour) {
+            const ilTile b = LayerImagesImpl::bounds(colour);
+            LayerImagesImpl::copy(colour, region.x, region.y, shown, region);
+            LayerImagesImpl::keepBounds(colour, ilTileUnion(b, region));
+        }
+    }
+    target->MakeBlankStencil();
+    target->SetOpacity(1.0f);
+    target->SetThumbnailDirty();
+    // Its stencil layers are about to go; the composite they made must not outlive them.
+    target->SetStencilCompositeDirty(true);
+}
+
+void LayerStack::mergeDraw(Layer* source, Layer* target)
+{
+    PaintOps* painter = m_basePainter.get();
+    if (!painter)
+        return;
+    // Over the region the full composite draws it in (a one-channel layer: its bounds), so that
+    // the merged pixels are the ones it showed, also beyond its bounds when its image is not
+    // transparent there.
+    source->ShrinkBounds(true, false);
+    ilImage* image = nullptr;
+    ilTile b;
+    if (mergeIsMaskOrStencil(source)) {
+        image = source->GetImage();
+        b = LayerImagesImpl::bounds(image);
+    } else {
+        b = compositeRegionOf(source);
+        if (!b.empty())
+            image = source->GetStencilledImage(&b, false, true);
+    }
+    if (!image || b.nx <= 0 || b.ny <= 0 || b.nz <= 0)
+        return;
+    const int dx = source->getXOffset() - target->getXOffset();
+    const int dy = source->getYOffset() - target->getYOffset();
+    mergeBlendOver(painter);
+    painter->SetPSDBlendMode(source->GetLayerBlendMode());
+    (void)painter->rect_copy(b.x + dx, b.y + dy, b.nx, b.ny, image, b.x, b.y, nullptr, 1.0f, 1.0f);
+    mergeBlendCopy(painter);
+    painter->SetPSDBlendMode(kPSDNormal);
+}
 
 void LayerStack::MergeLayers(void* upper, void* lower, bool)
 {
@@ -119,8 +124,9 @@ void LayerStack::MergeLayers(void* upper, void* lower, bool)
         return;
 
     mergeBakeTarget(target);
-    CropLayerToBrushClippingRect(upper);
-    CropLayerToBrushClippingRect(lower);
+    // By the layers' own handles: the handle of the current layer now names the target.
+    CropLayerToBrushClippingRect(source->GetLayerHandle());
+    CropLayerToBrushClippingRect(target->GetLayerHandle());
     if (m_basePainter)
         m_basePainter->retarget(target->GetImage(), false, false);
     mergeDraw(source, target);

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -59,6 +60,58 @@ void selectionClipSpan(double low, double high, int clipLow, int clipExtent, int
     extent = static_cast<int>(to - from);
 }
 
+struct SelectionPoint {
+    float x, y;
+};
+
+// Cuts the closed polygon to the rectangle [x0, x1] by [y0, y1], one side at a time: the parts
+// outside a side are replaced by the stretch of that side between where the polygon leaves and
+// re-enters, so every point inside keeps its crossing count.
+void selectionClipPolygon(std::vector<SelectionPoint>& polygon, double x0, double y0, double x1, double y1)
+{
+    std::vector<SelectionPoint> out;
+    for (int side = 0; side < 4 && !polygon.empty(); ++side) {
+        // Signed distance inside the side (>= 0 inside).
+        auto inside = [&](const SelectionPoint& p) {
+            switch (side) {
+            case 0:
+                return double(p.x) - x0;
+            case 1:
+                return x1 - double(p.x);
+            case 2:
+                return double(p.y) - y0;
+            default:
+                return y1 - double(p.y);
+            }
+        };
+        out.clear();
+        const std::size_t n = polygon.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const SelectionPoint& a = polygon[i];
+            const SelectionPoint& b = polygon[(i + 1) % n];
+            const double da = inside(a), db = inside(b);
+            if (da >= 0.0)
+                out.push_back(a);
+            if ((da >= 0.0) != (db >= 0.0)) {
+                const double t = da / (da - db);
+                SelectionPoint cut{static_cast<float>(double(a.x) + t * (double(b.x) - double(a.x))),
+                                   static_cast<float>(double(a.y) + t * (double(b.y) - double(a.y)))};
+                // Exactly on the side, whatever the rounding of t.
+                if (side == 0)
+                    cut.x = static_cast<float>(x0);
+                else if (side == 1)
+                    cut.x = static_cast<float>(x1);
+                else if (side == 2)
+                    cut.y = static_cast<float>(y0);
+                else
+                    cut.y = static_cast<float>(y1);
+                out.push_back(cut);
+            }
+        }
+        polygon.swap(out);
+    }
+}
+
 } // namespace
 
 int LayerStack::LassoSelection(const float* points, int count)
@@ -75,8 +128,8 @@ int LayerStack::LassoSelection(const float* points, int count)
 
     // Points that do not convert to finite coordinates are left out of the polygon: an edge
     // through them has no place on any scan line.
-    std::unique_ptr<LineSeg[]> segments(new LineSeg[static_cast<std::size_t>(count)]);
-    int kept = 0;
+    std::vector<SelectionPoint> polygon;
+    polygon.reserve(static_cast<std::size_t>(count));
     float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
     for (int i = 0; i < count; ++i) {
         float x = points[2 * i], y = points[2 * i + 1];
@@ -85,7 +138,7 @@ int LayerStack::LassoSelection(const float* points, int count)
         y = selectionNudge(y);
         if (!std::isfinite(x) || !std::isfinite(y))
             continue;
-        if (kept == 0) {
+        if (polygon.empty()) {
             minX = maxX = x;
             minY = maxY = y;
         }
@@ -93,18 +146,10 @@ int LayerStack::LassoSelection(const float* points, int count)
         maxX = std::max(maxX, x);
         minY = std::min(minY, y);
         maxY = std::max(maxY, y);
-        segments[static_cast<std::size_t>(kept)].x = x;
-        segments[static_cast<std::size_t>(kept)].y = y;
-        ++kept;
+        polygon.push_back({x, y});
     }
-    if (kept == 0)
+    if (polygon.empty())
         return 0;
-    for (int i = 0; i < kept; ++i) {
-        LineSeg& s = segments[static_cast<std::size_t>(i)];
-        const LineSeg& next = segments[static_cast<std::size_t>((i + 1) % kept)];
-        s.dx = next.x - s.x;
-        s.dy = next.y - s.y;
-    }
 
     // The render tile: the points' box with 4 pixels about it, cut to the area strokes may paint
     // (the canvas with the brush clipping margin, in the selection's pixels), so that points far
@@ -118,6 +163,19 @@ int LayerStack::LassoSelection(const float* points, int count)
                       tile.ny);
     if (tile.nx <= 0 || tile.ny <= 0)
         return 0;
+
+    // The polygon cut to a rectangle a little larger than the tile: the coverage inside the tile
+    // stays the same, and the scan never meets the far-off coordinates whose float rounding would
+    // make it miscount its crossings.
+    selectionClipPolygon(polygon, double(tile.x) - 2.0, double(tile.y) - 2.0, double(tile.x) + tile.nx + 2.0,
+                         double(tile.y) + tile.ny + 2.0);
+    const int kept = static_cast<int>(polygon.size());
+    std::unique_ptr<LineSeg[]> segments(kept > 0 ? new LineSeg[static_cast<std::size_t>(kept)] : nullptr);
+    for (int i = 0; i < kept; ++i) {
+        const SelectionPoint& a = polygon[static_cast<std::size_t>(i)];
+        const SelectionPoint& b = polygon[static_cast<std::size_t>((i + 1) % kept)];
+        segments[static_cast<std::size_t>(i)] = LineSeg{a.x, a.y, b.x - a.x, b.y - a.y};
+    }
 
     ShapeFillRenderer renderer(segments.release(), kept, tile);
     ilSmartImage* coverage = renderer.GetShapeMask();

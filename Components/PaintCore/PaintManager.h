@@ -427,8 +427,8 @@ public:
     bool m_inBrushStroke = false;
     // True while a brush preview dab is being drawn.
     bool m_drawingBrushPreview = false;
-    Stroke* m_stroke = nullptr;           // only during a brush stroke
-    StrokeImpl* m_strokeImpl = nullptr;   // only during a brush stroke
+    Stroke* m_stroke = nullptr;         // only during a brush stroke
+    StrokeImpl* m_strokeImpl = nullptr; // only during a brush stroke
     // The stack of the current slot, or null.
     LayerStack* m_currentStack = nullptr;
     std::int32_t m_currentSlot = -1;

@@ -19,7 +19,7 @@
 namespace {
 
 // A stroke record of layer (its images as they are now), added when the undo gate allows.
-void selectionRecordStroke(int slot, LayerStack* stack, Layer* layer)
+void canvasOpsRecordStroke(int slot, LayerStack* stack, Layer* layer)
 {
     if (!stack || !layer || !PaintCore.IsUndoAllowed())
         return;
@@ -32,26 +32,29 @@ void selectionRecordStroke(int slot, LayerStack* stack, Layer* layer)
 
 // Gives layer images of its own that share their pages with the ones it had until written: the
 // flips and turns below edit a layer's pixels in place, and the layer-stack record keeps the
-// canvas from before with layers that share their images with this one's.
-void selectionOwnImages(Layer* layer)
+// canvas from before with layers that share their images with this one's. An image nobody else
+// holds (no record was made) is edited as it is.
+void canvasOpsOwnImages(Layer* layer)
 {
-    if (ilImage* colour = layer->GetImage())
+    ilImage* colour = layer->GetImage();
+    if (colour && colour->getRefCount() > 1)
         layer->SetImage(aw::Reference<ilSmartImage>(new ilSmartImage(colour, 0, 0, 0, -1)).get());
-    if (ilImage* stencil = layer->GetStencilImage())
+    ilImage* stencil = layer->GetStencilImage();
+    if (stencil && stencil->getRefCount() > 1)
         layer->SetStencil(aw::Reference<ilSmartImage>(new ilSmartImage(stencil, 0, 0, 0, -1)).get());
 }
 
 // A layer made ready to be flipped or turned as a whole canvas: images of its own, the stencil
 // baked in, cropped to the canvas.
-void selectionPrepareLayer(LayerStack* stack, Layer* layer)
+void canvasOpsPrepareLayer(LayerStack* stack, Layer* layer)
 {
-    selectionOwnImages(layer);
+    canvasOpsOwnImages(layer);
     layer->CollapseStencil();
     stack->CropLayerToCanvasBounds(layer->GetLayerHandle());
 }
 
 // The nearest whole number, halves away from zero.
-float selectionWhole(float v) { return v >= 0.0f ? std::floor(v + 0.5f) : -std::floor(0.5f - v); }
+float canvasOpsWhole(float v) { return v >= 0.0f ? std::floor(v + 0.5f) : -std::floor(0.5f - v); }
 
 } // namespace
 
@@ -63,7 +66,7 @@ int PaintManager::LassoSelection(const float* points, int count, int slot)
     LayerStack* stack = LayerStackFromHandle(slot);
     if (!stack)
         return 0;
-    selectionRecordStroke(slot, stack, stack->GetSelectionMaskLayer());
+    canvasOpsRecordStroke(slot, stack, stack->GetSelectionMaskLayer());
     return stack->LassoSelection(points, count);
 }
 
@@ -81,7 +84,7 @@ bool PaintManager::ClearSelectionMask(int slot)
         const bool filled = image && image->getFill().maxElem() != 0.0;
         if ((b.nx <= 0 || b.ny <= 0 || b.nz <= 0) && !filled)
             return false;
-        selectionRecordStroke(slot, stack, selection);
+        canvasOpsRecordStroke(slot, stack, selection);
     }
     stack->ClearSelectionMask();
     return true;
@@ -92,7 +95,7 @@ void PaintManager::FillSelectionMask(int slot)
     LayerStack* stack = LayerStackFromHandle(slot);
     if (!stack)
         return;
-    selectionRecordStroke(slot, stack, stack->GetSelectionMaskLayer());
+    canvasOpsRecordStroke(slot, stack, stack->GetSelectionMaskLayer());
     stack->FillSelectionMask();
 }
 
@@ -176,8 +179,8 @@ void PaintManager::SetLayerStackTransform(const LayerStackTransform& t, int slot
     if (!stack)
         return;
     LayerStackTransform whole = t;
-    whole.offsetX = selectionWhole(t.offsetX);
-    whole.offsetY = selectionWhole(t.offsetY);
+    whole.offsetX = canvasOpsWhole(t.offsetX);
+    whole.offsetY = canvasOpsWhole(t.offsetY);
     stack->SetTransform(whole);
 }
 
@@ -267,7 +270,7 @@ void PaintManager::CropLayer(const ilTile& tile, void* handle, bool recordUndo)
     if (!stack)
         return;
     if (recordUndo)
-        selectionRecordStroke(slot, stack, stack->GetLayerFromHandle(handle));
+        canvasOpsRecordStroke(slot, stack, stack->GetLayerFromHandle(handle));
     {
         const std::uint16_t brushes = SuspendProcessedImageBrushes();
         stack->CropLayer(tile, handle);
@@ -294,7 +297,7 @@ void PaintManager::FlipImageLayer(bool horizontal, bool vertical, bool collapseA
     }
     if (!stack)
         return;
-    selectionRecordStroke(slot, stack, stack->GetLayerFromHandle(handle));
+    canvasOpsRecordStroke(slot, stack, stack->GetLayerFromHandle(handle));
     if (collapseAndCrop) {
         // The flip command passes -2: this is the current layer.
         const int at = m_currentStack ? m_currentStack->GetCurrentLayer() : -1;
@@ -319,7 +322,7 @@ void PaintManager::FlipCanvas(bool horizontal, bool vertical, int slot)
         Layer* layer = stack->GetLayerFromIndex(i);
         if (!layer)
             continue;
-        selectionPrepareLayer(stack, layer);
+        canvasOpsPrepareLayer(stack, layer);
         layer->Flip(horizontal, vertical);
         stack->AdjustOffsetAfterFlip(layer, horizontal, vertical);
     }
@@ -354,7 +357,7 @@ void PaintManager::SimpleRotateLayerStack(bool clockwise, int slot, awUtil::Asyn
         Layer* layer = stack->GetLayerFromIndex(i);
         if (!layer)
             continue;
-        selectionPrepareLayer(stack, layer);
+        canvasOpsPrepareLayer(stack, layer);
         layer->ShrinkBounds(false, false);
         ilTile b0 = layer->getLayerBounds(true);
         int ox = 0, oy = 0;
@@ -387,7 +390,7 @@ void PaintManager::ColorAdjust(void* handle, int slot, ColorAdjustParm* parm, aw
     LayerStack* stack = LayerStackFromHandle(slot);
     if (!stack)
         return;
-    selectionRecordStroke(slot, stack, stack->GetCurrentLayerPtr());
+    canvasOpsRecordStroke(slot, stack, stack->GetCurrentLayerPtr());
     stack->ColorAdjust(handle, parm, analysis);
 }
 

@@ -45,9 +45,9 @@ private:
     // Undo and redo after the images were installed.
     void afterSwap(bool installed, bool* redraw);
 
-    ilSmartImage* m_colour = nullptr;       // one count held, and one on its seed
-    ilSmartImage* m_stencil = nullptr;      // likewise
-    ilImage* m_colourSeedHeld = nullptr;    // the seed the record holds its count on
+    ilSmartImage* m_colour = nullptr;    // one count held, and one on its seed
+    ilSmartImage* m_stencil = nullptr;   // likewise
+    ilImage* m_colourSeedHeld = nullptr; // the seed the record holds its count on
     ilImage* m_stencilSeedHeld = nullptr;
     float m_offsetBefore[2] = {0.0f, 0.0f};
     float m_offsetAfter[2] = {0.0f, 0.0f};

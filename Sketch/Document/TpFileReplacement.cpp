@@ -55,8 +55,20 @@ std::string replacementTemporaryIn(const std::string& folder, const std::string&
 {
     const std::string base = replacementBaseOf(target);
     const std::size_t dot = base.rfind('.');
-    const std::string suffix = dot == std::string::npos || dot == 0 ? std::string() : base.substr(dot);
-    std::string pattern = folder + "/." + base.substr(0, base.size() - suffix.size()) + "-XXXXXX" + suffix;
+    std::string suffix = dot == std::string::npos || dot == 0 ? std::string() : base.substr(dot);
+    if (suffix.size() > 16)
+        suffix.clear();
+    // The name stays within the folder's limit of 255 bytes however long the target's is: the
+    // trunk is cut, at the start of a UTF-8 character.
+    std::string trunk = base.substr(0, base.size() - suffix.size());
+    constexpr std::size_t kLongestTrunk = 255 - 8 - 16;
+    if (trunk.size() > kLongestTrunk) {
+        std::size_t cut = kLongestTrunk;
+        while (cut > 0 && (static_cast<unsigned char>(trunk[cut]) & 0xC0u) == 0x80u)
+            --cut;
+        trunk.resize(cut);
+    }
+    std::string pattern = folder + "/." + trunk + "-XXXXXX" + suffix;
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);

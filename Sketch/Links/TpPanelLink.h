@@ -5,6 +5,7 @@
 // start-up; without one nothing is visible and every request does nothing. Main thread only.
 
 class LayerTextObj;
+class TpPenEvent;
 
 class TpPanelLink {
 public:
@@ -45,6 +46,31 @@ public:
     virtual void onActiveLayerChanged(int layer) = 0;
     // Gives the current text layer the text object.
     virtual void setText(LayerTextObj* text) = 0;
+
+    // --- The lagoon and the two pads as the canvas controller offers them the pen.
+    enum PenTarget {
+        eLagoon = 0,
+        eBrushResizePadTarget,
+        eColorPadTarget,
+    };
+    enum PenPhase {
+        ePenDown = 0,
+        ePenDrag,
+        ePenMoveInAir,
+        ePenUp,
+    };
+    // True when the target took the sample; nothing is taken without a lagoon or pads.
+    virtual bool offerPen(PenTarget, PenPhase, const TpPenEvent&) { return false; }
+    // The lagoon's size in pixels and its side (left-handed: at the right edge); false without
+    // a lagoon. showing: it is shown (not folded away).
+    virtual bool lagoonGeometry(int& width, int& height, bool& leftHanded, bool& showing)
+    {
+        width = height = 0;
+        leftHanded = showing = false;
+        return false;
+    }
+    // The view was resized: the lagoon and the pads take their places again.
+    virtual void onCanvasViewResized() {}
 
     // Not owned; null removes the link.
     static void sInstall(TpPanelLink* link);

@@ -41,3 +41,9 @@ awRTB::SignalVoid& TpToolLink::sCanvasChangedSignal()
     static awRTB::SignalVoid s_canvasChanged;
     return s_canvasChanged;
 }
+
+TpPenSignals& TpToolLink::sPenSignals()
+{
+    static TpPenSignals s_penSignals;
+    return s_penSignals;
+}

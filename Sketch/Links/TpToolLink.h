@@ -13,6 +13,8 @@
 
 #include "awLinearVector.h"
 
+#include "TpPenSignals.h"
+
 class TpSelectState;
 class TpXFormMatrix;
 class TpTransformLayerCommand;
@@ -36,6 +38,15 @@ enum TpToolId : int {
     eToolSymmetry = 15,
     eToolCrop = 16,
     eToolWarp = 23,
+    // The canvas controller's routing.
+    eToolMarkingMenu = 1,
+    eToolEyedropper = 9,
+    eToolRuler = 13,
+    eToolEllipse = 14,
+    eToolLine = 17,
+    eToolRectangle = 18,
+    eToolOval = 19,
+    eToolPolyline = 20,
 };
 
 class TpToolRole {
@@ -70,20 +81,25 @@ public:
     virtual void getXForm(TpXFormMatrix& xform, TpXFormMatrix& inverse) = 0;
     virtual void setXForm(TpXFormMatrix& xform, TpXFormMatrix& inverse) = 0;
     virtual void updateProxyImage(TpXFormMatrix& xform) = 0;
+    // The canvas controller's calls: a selection ready to be transformed keeps the secondary
+    // click from opening a marking menu; the crop overlay follows the view.
+    virtual bool isReadyToTransform() { return false; }
+    virtual void updateOverlayPosition() {}
     // --- The selection gesture, as the selection actions record and replay it (screen points).
-    virtual void onStart() = 0;
-    virtual void onEnd() = 0;
-    virtual void onDown(float x, float y) = 0;
-    virtual void onDrag(float x, float y) = 0;
-    virtual void onUp(float x, float y) = 0;
+    // The selection tools override all of these; the defaults do nothing.
+    virtual void onStart() {}
+    virtual void onEnd() {}
+    virtual void onDown(float, float) {}
+    virtual void onDrag(float, float) {}
+    virtual void onUp(float, float) {}
     // Opens the tool's undo operation of that name; finishUndoOp closes it.
-    virtual void newUndoOp(const char* name) = 0;
-    virtual void finishUndoOp() = 0;
+    virtual void newUndoOp(const char*) {}
+    virtual void finishUndoOp() {}
     // The floating selection is being transformed: a commit bakes it down (performBakeDown);
     // otherwise it ends the pending update (performEndUpdation).
-    virtual bool isTransformMode() = 0;
-    virtual void performBakeDown() = 0;
-    virtual void performEndUpdation() = 0;
+    virtual bool isTransformMode() { return false; }
+    virtual void performBakeDown() {}
+    virtual void performEndUpdation() {}
 };
 
 // The layer transform tool (4).
@@ -162,6 +178,50 @@ public:
     virtual bool isInitialized() const = 0;
     // Recomputes the guide after the canvas changed.
     virtual void updateSymmetry(bool redraw) = 0;
+    // The canvas controller's calls: whether the guide is on, the pen offered to it (true when
+    // taken) and its overlays shown again after the view changed.
+    virtual bool isOn() const { return false; }
+    virtual bool OnPenDown(const TpPenEvent&) { return false; }
+    virtual bool OnPenDrag(const TpPenEvent&) { return false; }
+    virtual void showSymmetryOverlays(bool) {}
+};
+
+// --- The tools the canvas controller routes the pen to.
+
+// The marking-menu tool (1). Menus are opaque to the controller.
+class TpMarkingMenuRole : public TpToolRole {
+public:
+    // Lagoon menu index (0 to 6); null when there is none.
+    virtual void* getMM(int index) = 0;
+    virtual void checkMMState(void* menu) = 0;
+    // Pops the menu up at the screen position and waits for the choice: the command id, 0 for
+    // none.
+    virtual int popUp(void* menu, float screenX, float screenY) = 0;
+    virtual void OnMMCmd(int command) = 0;
+};
+
+// The eyedropper (9).
+class TpEyedropperRole : public TpToolRole {
+public:
+    virtual bool isToolExecuting() = 0;
+    virtual void OnPenDown(const TpPenEvent& event) = 0;
+    virtual void OnPenDrag(const TpPenEvent& event) = 0;
+};
+
+// The ruler (13) and ellipse (14) guides' heads-up displays.
+class TpGuideRole : public TpToolRole {
+public:
+    virtual bool isOn() const = 0;
+    virtual void updateHUD() = 0;
+    virtual void showHUD(bool show) = 0;
+};
+
+// The line, rectangle, oval and polyline tools (17 to 20).
+class TpShapeToolRole : public TpToolRole {
+public:
+    virtual bool isOn() const = 0;
+    virtual void OnPenDown(const TpPenEvent& event) = 0;
+    virtual void OnPenDrag(const TpPenEvent& event) = 0;
 };
 
 class TpToolLink {
@@ -176,6 +236,22 @@ public:
     virtual void onUndo() = 0;
     virtual void onRedo() = 0;
     virtual void onCurrentLayerChanged() = 0;
+
+    // --- The canvas controller's questions; without a tool manager no tool is active.
+    // Whether the tool with the id is the current tool.
+    virtual bool isToolActive(int) { return false; }
+    // The momentary tool's id (held by a key), -1 without one.
+    virtual int momentaryToolId() { return -1; }
+    bool isMomentaryToolActive() { return momentaryToolId() >= 0; }
+    bool isMomentaryToolActive(int id) { return momentaryToolId() == id; }
+    // A flood-fill tool is current.
+    virtual bool isFloodFillActive() { return false; }
+    // One of the line, rectangle, oval and polyline tools is on; and is drawing its shape.
+    virtual bool lineShapeToolIsActive() { return false; }
+    virtual bool lineShapeToolIsExecuting() { return false; }
+
+    // The pen signals of the tools.
+    static TpPenSignals& sPenSignals();
 
     // Not owned; null removes the link.
     static void sInstall(TpToolLink* link);

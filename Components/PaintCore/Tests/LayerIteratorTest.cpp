@@ -11,14 +11,16 @@ using namespace LayerOpsTestSupport;
 
 namespace {
 
-enum class Kind { eImage, eMask, eStencil };
+enum class IteratorKind { eImage,
+                          eMask,
+                          eStencil };
 
 // Adds layers bottom up (each above the current one) and answers their handles.
-std::vector<void*> iteratorBuild(LayerStack* stack, std::initializer_list<Kind> kinds)
+std::vector<void*> iteratorBuild(LayerStack* stack, std::initializer_list<IteratorKind> kinds)
 {
     std::vector<void*> handles;
-    for (Kind k : kinds) {
-        const int index = stack->AddLayer(nullptr, nullptr, k == Kind::eMask, k == Kind::eStencil, false, false, 0,
+    for (IteratorKind k : kinds) {
+        const int index = stack->AddLayer(nullptr, nullptr, k == IteratorKind::eMask, k == IteratorKind::eStencil, false, false, 0,
                                           -2, false, 0, 0, false);
         handles.push_back(stack->GetLayerHandle(index));
     }
@@ -50,7 +52,7 @@ class LayerIterators : public PaintCoreFixture {};
 TEST_F(LayerIterators, WalksInEitherDirectionPassingOverWhatItIsAskedTo)
 {
     const int slot = newCanvas(64, 64);
-    const std::vector<void*> h = iteratorBuild(current(), {Kind::eImage, Kind::eMask, Kind::eImage, Kind::eStencil});
+    const std::vector<void*> h = iteratorBuild(current(), {IteratorKind::eImage, IteratorKind::eMask, IteratorKind::eImage, IteratorKind::eStencil});
     void* const a = h[0];
     void* const m = h[1];
     void* const b = h[2];
@@ -104,7 +106,7 @@ TEST_F(LayerIterators, MaskRunPassesStencilsAndStopsAtTheNextImageLayer)
 {
     const int slot = newCanvas(64, 64);
     const std::vector<void*> h =
-        iteratorBuild(current(), {Kind::eImage, Kind::eMask, Kind::eStencil, Kind::eMask, Kind::eImage});
+        iteratorBuild(current(), {IteratorKind::eImage, IteratorKind::eMask, IteratorKind::eStencil, IteratorKind::eMask, IteratorKind::eImage});
     const struct {
         bool topDown;
         std::vector<std::pair<void*, int>> want;
@@ -145,7 +147,7 @@ TEST_F(LayerIterators, MaskRunThatBeginsOrEndsWithAStencilIsStillWalked)
 {
     const int slot = newCanvas(64, 64);
     const std::vector<void*> h =
-        iteratorBuild(current(), {Kind::eImage, Kind::eStencil, Kind::eMask, Kind::eStencil});
+        iteratorBuild(current(), {IteratorKind::eImage, IteratorKind::eStencil, IteratorKind::eMask, IteratorKind::eStencil});
     for (bool topDown : {false, true}) {
         SCOPED_TRACE(topDown);
         MaskIterator it;

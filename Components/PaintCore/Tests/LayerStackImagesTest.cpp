@@ -318,3 +318,37 @@ TEST_F(LayerStackImages, ColorAdjustOfAnEmptyLayerChangesNothing)
     EXPECT_FALSE(stack->IsDeferredUpdate());
     EXPECT_TRUE(stack->GetCurrentLayerPtr()->getLayerBounds(true).empty());
 }
+
+TEST_F(LayerStackImages, SelectionAndMaskLayersGiveTheirOwnValues)
+{
+    stack = newStack(100, 80);
+    addEmptyLayer(stack.get());
+    Layer* mask = addLayer(
+        stack.get(), ilTile(3, 4, 0, 5, 5, 1), [](int, int) { return 99u; }, true);
+    Layer* selection = imagesSelection(stack.get());
+    paint(selection->GetImage(), ilTile(10, 10, 0, 4, 4, 1), 200u);
+    selection->SetOffset(2.0f, 3.0f);
+    int x = 0, y = 0;
+    aw::Reference<ilSmartImage> image = stack->GetLayerImage(x, y, mask->GetLayerHandle(), true, false, false);
+    ASSERT_NE(image.get(), nullptr);
+    EXPECT_EQ(image->getNumChans(), 1);
+    EXPECT_EQ(pixel(image.get(), 4, 5), 99u); // no background under a mask
+    EXPECT_EQ(pixel(image.get(), 0, 0), 0u);
+
+    // The selection at its offset, as it is.
+    image = stack->GetLayerImage(x, y, selection->GetLayerHandle(), false, true, false);
+    ASSERT_NE(image.get(), nullptr);
+    EXPECT_EQ(x, 2);
+    EXPECT_EQ(y, 3);
+    EXPECT_EQ(pixel(image.get(), 11, 11), 200u);
+    // Inverted (fill 255): moved onto the canvas and given the canvas's bounds.
+    const std::uint8_t all = 255;
+    ASSERT_EQ(selection->GetImage()->setFill(ilPixel(ilUChar, 1, &all)), ilStatusOK);
+    image = stack->GetLayerImage(x, y, selection->GetLayerHandle(), false, false, false);
+    ASSERT_NE(image.get(), nullptr);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(image->getBounds(), ilTile(0, 0, 0, 100, 80, 1));
+    EXPECT_EQ(pixel(image.get(), 13, 14), 200u);
+    EXPECT_EQ(pixel(image.get(), 50, 50), 255u);
+}

@@ -78,11 +78,15 @@ TEST_F(LayerStackMerge, ASourcePixelLandsAtItsCanvasPlace)
     Layer* target = addEmptyLayer(stack.get());
     Layer* source = addLayer(
         stack.get(), ilTile(0, 0, 0, 1, 1, 1), [](int, int) { return 0xFF0000FFu; }, false, 10, 0);
-    stack->MergeLayers(source->GetLayerHandle(), target->GetLayerHandle(), true);
+    // Far beyond where a stroke may reach (the canvas and a margin): cropped before the merge.
+    LayerTestSupport::paint(source->GetImage(), ilTile(400, 0, 0, 1, 1, 1), 0xFF00FF00u);
+    // The source as the current layer, as the paint manager names it.
+    stack->MergeLayers(Layer::sHandleFromId(Layer::kCurrentLayer), target->GetLayerHandle(), true);
     EXPECT_EQ(stack->GetLayerCount(), 1);
     EXPECT_EQ(stack->GetCurrentLayerPtr(), target);
     EXPECT_EQ(pixel(target->GetImage(), 10, 0), 0xFF0000FFu);
     EXPECT_EQ(pixel(target->GetImage(), 0, 0), 0u);
+    EXPECT_EQ(pixel(target->GetImage(), 410, 0), 0u);
 }
 
 // With an opaque receiving layer at opacity 1, a merge and a flatten keep exactly the picture the
@@ -96,21 +100,30 @@ TEST_F(LayerStackMerge, MergesKeepThePicture)
         bool translucentStencil;
         float sourceOpacity;
         PSDBlendMode mode;
+        bool filled; // both layers hold a colour beyond their bounds
     } cases[] = {
-        {"plain", false, false, false, 1.0f, kPSDNormal},
-        {"source at half opacity, multiplied", false, false, false, 0.5f, kPSDMultiply},
-        {"stencil layer above the target", true, false, false, 1.0f, kPSDNormal},
-        {"translucent stencil above the target", true, false, true, 0.7f, kPSDNormal},
-        {"stencil layers above both", true, true, false, 1.0f, kPSDNormal},
+        {"plain", false, false, false, 1.0f, kPSDNormal, false},
+        {"source at half opacity, multiplied", false, false, false, 0.5f, kPSDMultiply, false},
+        {"stencil layer above the target", true, false, false, 1.0f, kPSDNormal, false},
+        {"translucent stencil above the target", true, false, true, 0.7f, kPSDNormal, false},
+        {"stencil layers above both", true, true, false, 1.0f, kPSDNormal, false},
+        {"colour beyond the bounds", true, false, false, 0.5f, kPSDNormal, true},
     };
     for (const bool flatten : {false, true}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << (flatten ? "flatten: " : "merge: ") << c.name);
             stack = newStack(kMergeSide, kMergeSide);
-            Layer* target = mergeOpaqueLayer(stack.get());
+            Layer* target = c.filled ? addLayer(stack.get(), ilTile(0, 0, 0, 32, 64, 1), LayerTestSupport::patternValue)
+                                     : mergeOpaqueLayer(stack.get());
             if (c.stencilOnTarget)
-                mergeStencilLayer(stack.get(), ilTile(5, 5, 0, 30, 20, 1), c.translucentStencil ? 100 : 255);
+                mergeStencilLayer(stack.get(), ilTile(5, 5, 0, c.filled ? 50 : 30, 20, 1),
+                                  c.translucentStencil ? 100 : 255);
             Layer* source = mergeTranslucent(stack.get(), 20, 10, 0x80402010u);
+            if (c.filled) {
+                const std::uint32_t grey = 0xFF808080u, faint = 0x40102030u;
+                ASSERT_EQ(target->GetImage()->setFill(ilPixel(ilUChar, 4, &grey)), ilStatusOK);
+                ASSERT_EQ(source->GetImage()->setFill(ilPixel(ilUChar, 4, &faint)), ilStatusOK);
+            }
             source->SetOpacity(c.sourceOpacity);
             source->SetLayerBlendMode(c.mode);
             if (c.stencilOnSource)
@@ -276,4 +289,23 @@ TEST_F(LayerStackMerge, MinimumBoundsUniteTheShownLayers)
     EXPECT_EQ(stack->getMinimumBounds(), ilTile(10, 0, 0, 22, 9, 1));
     faint->SetOpacity(0.0021f);
     EXPECT_EQ(stack->getMinimumBounds(), ilTile(10, 0, 0, 50, 60, 1));
+}
+
+// The current layer merged down may be a one-channel layer of the one below.
+TEST_F(LayerStackMerge, OneChannelLayersMergeDown)
+{
+    for (const bool stencil : {false, true}) {
+        SCOPED_TRACE(stencil ? "stencil layer" : "mask layer");
+        stack = newStack(kMergeSide, kMergeSide);
+        Layer* owner = mergeTranslucent(stack.get(), 0, 0, 0x80808080u);
+        Layer* upper = stencil ? mergeStencilLayer(stack.get(), ilTile(0, 0, 0, 10, 10, 1))
+                               : addLayer(
+                                     stack.get(), ilTile(0, 0, 0, 10, 10, 1), [](int, int) { return 255u; }, true);
+        ASSERT_EQ(upper->GetImage()->getNumChans(), 1);
+        stack->MergeLayers(upper->GetLayerHandle(), owner->GetLayerHandle(), true);
+        EXPECT_EQ(stack->GetLayerCount(), 1);
+        EXPECT_EQ(stack->GetCurrentLayerPtr(), owner);
+        EXPECT_EQ(owner->GetImage()->getNumChans(), 4);
+        stack = nullptr;
+    }
 }

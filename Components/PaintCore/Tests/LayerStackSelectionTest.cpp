@@ -26,7 +26,7 @@ std::vector<std::uint8_t> selectionBytes(LayerStack* stack, const ilTile& tile)
 {
     std::vector<std::uint8_t> out(static_cast<std::size_t>(tile.nx) * tile.ny);
     EXPECT_EQ(stack->GetSelectionMaskLayer()->GetImage()->getTile3D(tile.x, tile.y, 0, tile.nx, tile.ny, 1,
-                                                                     out.data()),
+                                                                    out.data()),
               ilStatusOK);
     return out;
 }
@@ -249,8 +249,11 @@ TEST_F(LayerStackSelection, LassoFarOffTheCanvasOrWithoutPointsStaysWithinTheCli
     EXPECT_EQ(stack->LassoSelection(one, 1), 1);
     EXPECT_EQ(selectionBytes(stack.get(), area), full);
     // A triangle reaching a billion pixels out covers the canvas's lower right part.
+    // (The scan never sees the far coordinates, so it never miscounts a crossing and complains.)
     const float far[] = {20.0f, 20.0f, 1e9f, 20.0f, 20.0f, 1e9f};
+    testing::internal::CaptureStdout();
     EXPECT_EQ(stack->LassoSelection(far, 3), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(pixel(stack->GetSelectionMaskLayer()->GetImage(), 60, 60), 0u);
     EXPECT_EQ(pixel(stack->GetSelectionMaskLayer()->GetImage(), 10, 10), 255u);
     // And one that encloses the whole area from far outside it.

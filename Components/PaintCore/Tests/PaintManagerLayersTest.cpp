@@ -52,7 +52,8 @@ TEST_F(PaintManagerLayers, CanvasRebuiltFromItsLayerImagesAndAttributesComposesT
     LayerStack* s = current();
     Layer* a = addLayer(s, ilTile(0, 0, 0, 30, 20, 1), opsPattern, false, 5, 7);
     a->SetLayerName("Ground");
-    addLayer(s, ilTile(2, 2, 0, 10, 10, 1), [](int, int) { return 200u; }, true); // a mask on it
+    addLayer(
+        s, ilTile(2, 2, 0, 10, 10, 1), [](int, int) { return 200u; }, true); // a mask on it
     Layer* b = addLayer(s, ilTile(10, 10, 0, 30, 30, 1), [](int x, int) { return x < 20 ? 0xFF0000FFu : 0x60006000u; });
     b->SetLayerBlendMode(kPSDMultiply);
     b->SetLayerColorLabel(eLabelRed);
@@ -337,4 +338,46 @@ TEST_F(PaintManagerLayers, PickupsBecomeTheBrushShapeAndTexture)
     EXPECT_EQ(PaintCore.PickupImage(20.0f, 20.0f, 31.9f, 0.0f, 0.0f, -2)->getWidth(), 31);
     BrushParameters none;
     PaintCore.SetBrushParameters(none, true);
+}
+
+TEST_F(PaintManagerLayers, TextLayersLassoAndDeletingEverything)
+{
+    newCanvas(64, 64);
+    addLayer(current(), ilTile(0, 0, 0, 8, 8, 1), opsPattern);
+    aw::Reference<LayerTextObj> text(new LayerTextObj());
+    void* h = PaintCore.AddTextLayer(text.get(), 6, 4, 0);
+    ASSERT_NE(h, opsNone());
+    EXPECT_EQ(newestName(), "SidLayerStack");
+    const int index = current()->GetCurrentLayer();
+    EXPECT_EQ(current()->GetLayerHandle(index), h);
+    EXPECT_TRUE(PaintCore.isTextLayer(index, -2));
+    EXPECT_FALSE(PaintCore.isLayerEdited(index, -2));
+    EXPECT_EQ(PaintCore.GetLayerTextObject(h), text.get());
+    float x = 0.0f, y = 0.0f;
+    PaintCore.GetCurrentLayerOffset(x, y, index, -2);
+    EXPECT_EQ(x, 6.0f);
+    EXPECT_EQ(y, 4.0f);
+
+    // A lasso records the selection first; undo puts the mask back.
+    PaintCore.FillSelectionMask(-2);
+    const int before = records();
+    const float square[] = {10.0f, 10.0f, 30.0f, 10.0f, 30.0f, 30.0f, 10.0f, 30.0f};
+    EXPECT_EQ(PaintCore.LassoSelection(square, 4, -2), 1);
+    EXPECT_EQ(records(), before + 1);
+    ilImage* mask = current()->GetSelectionMaskLayer()->GetImage();
+    EXPECT_EQ(pixel(mask, 20, 20), 0u);
+    undoNewest();
+    EXPECT_EQ(pixel(current()->GetSelectionMaskLayer()->GetImage(), 20, 20), 255u);
+
+    // Deleting every layer switches a processed-image brush off for good.
+    PaintCore.SetBlurBrush(true, false);
+    ASSERT_TRUE(PaintCore.m_blurBrush);
+    PaintCore.SetLayerStackOffset(3, 4, -2);
+    PaintCore.DeleteAllLayers(-2);
+    EXPECT_FALSE(PaintCore.m_blurBrush);
+    EXPECT_FALSE(PaintCore.m_sharpenBrush);
+    int ox = 1, oy = 1;
+    PaintCore.GetLayerStackOffset(ox, oy, -2);
+    EXPECT_EQ(ox, 0);
+    EXPECT_EQ(oy, 0);
 }

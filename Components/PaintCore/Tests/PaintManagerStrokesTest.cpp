@@ -67,8 +67,7 @@ TEST_F(PaintManagerStrokesTest, EveryInterpolationKindPaints)
         int kind;
         bool withGuide;
     };
-    const Case cases[] = {{0, false}, {1, false}, {2, false}, {2, true}, {3, false},
-                          {3, true},  {-1, false}, {4, false}, {99, false}};
+    const Case cases[] = {{0, false}, {1, false}, {2, false}, {2, true}, {3, false}, {3, true}, {-1, false}, {4, false}, {99, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "interpolation " << c.kind << (c.withGuide ? " with a guide" : ""));
         makeCanvas(64, 64);
@@ -428,7 +427,8 @@ TEST_F(PaintManagerStrokesTest, CloneStrokesTakeTheirColourFromTheSourceLayer)
     ASSERT_EQ(stack->GetCurrentLayer(), 2);
     ASSERT_TRUE(paintLine(10, 32, 54, 32, 4));
     const std::uint32_t centre = readPixels(stack->GetLayerFromIndex(2)->GetImage(), ilTile(32, 32, 0, 1, 1, 1))[0];
-    EXPECT_EQ(centre & 0xFFu, 0xFFu) << std::hex << centre;
+    // Red within the blends' dither of full, no blue.
+    EXPECT_GE(centre & 0xFFu, 0xFCu) << std::hex << centre;
     EXPECT_EQ((centre >> 16) & 0xFFu, 0u) << std::hex << centre;
     EXPECT_EQ(StampStrokeImpl::StampStrokeSmear_, 0);
 }
@@ -455,5 +455,25 @@ TEST_F(PaintManagerStrokesTest, NonsenseFromThePenIsTakenAsTheSmallestValue)
     ASSERT_EQ(PaintCore.m_stroke->count(), 2);
     EXPECT_EQ(PaintCore.m_stroke->point(0).radius, 0.01f);
     EXPECT_EQ(PaintCore.m_stroke->point(1).radius, 1.0f);
+    PaintCore.EndBrushStroke();
+}
+
+TEST_F(PaintManagerStrokesTest, TheBlurBrushFollowsTheCurrentCanvas)
+{
+    const int first = addCanvas(32, 32);
+    const int second = addCanvas(32, 32);
+    PaintCore.SetBlurBrush(true, true);
+    ASSERT_NE(PaintCore.GetLayerStack(second)->GetProcessedImage(), nullptr);
+    PaintCore.SetCurrentLayerStack(first);
+    EXPECT_TRUE(PaintCore.m_blurBrush);
+    EXPECT_EQ(PaintCore.GetLayerStack(second)->GetProcessedImage(), nullptr);
+    EXPECT_NE(PaintCore.GetLayerStack(first)->GetProcessedImage(), nullptr);
+    // A stroke then takes its colour from the processed image.
+    setBrush(3, 3, 1, 1);
+    PaintCore.m_processedImageStale = true;
+    PaintCore.BeginBrushStroke();
+    ASSERT_TRUE(PaintCore.InBrushStroke());
+    EXPECT_FALSE(PaintCore.m_processedImageStale);
+    EXPECT_EQ(PaintCore.m_stamp->get_method(), eSrcToStampCanvas);
     PaintCore.EndBrushStroke();
 }

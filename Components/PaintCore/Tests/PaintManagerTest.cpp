@@ -21,8 +21,14 @@ TEST_F(PaintManagerTest, CanvasSizesWithinTheLimits)
         bool valid;
     };
     const Case cases[] = {
-        {30000, 1365, true},  {30000, 1366, false}, {30001, 1, false}, {0, 5, false},   {5, 0, false},
-        {-5, -5, false},      {1, 30000, true},     {30000, 30000, false}, // the product overflows 32 bits
+        {30000, 1365, true},
+        {30000, 1366, false},
+        {30001, 1, false},
+        {0, 5, false},
+        {5, 0, false},
+        {-5, -5, false},
+        {1, 30000, true},
+        {30000, 30000, false}, // the product overflows 32 bits
         {65536, 65536, false},
     };
     for (const Case& c : cases) {
@@ -47,8 +53,8 @@ TEST_F(PaintManagerTest, PointsGrowTheCurrentCanvasWithinTheLimits)
         {-9.0f, 5.0f, true},   // 109 by 100
         {109.9f, 5.0f, true},  // 109 by 100
         {110.0f, 5.0f, false},
-        {50.0f, -9.5f, true},  // truncated toward zero: 109 high
-        {1e20f, 5.0f, false},  // limited before it is converted
+        {50.0f, -9.5f, true}, // truncated toward zero: 109 high
+        {1e20f, 5.0f, false}, // limited before it is converted
         {-1e20f, 5.0f, false},
         {std::numeric_limits<float>::infinity(), 0.0f, false},
         {std::nanf(""), 5.0f, true}, // counts as 0

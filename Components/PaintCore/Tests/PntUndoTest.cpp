@@ -188,7 +188,7 @@ TEST_F(PntUndoTest, ListDropsByNumberAndArchivesOnlyAtTheOldEnd)
     for (auto* r : {r5.get(), r6.get(), r7.get()})
         EXPECT_TRUE(list.AddUndoOperation(r));
     EXPECT_EQ(undoSerials(), (std::vector<unsigned>{r5->GetSerialNumber(), r6->GetSerialNumber(),
-                                                     r7->GetSerialNumber()}));
+                                                    r7->GetSerialNumber()}));
     EXPECT_FALSE(list.AddUndoOperation(nullptr));
     EXPECT_EQ(undoSerials().size(), 3u);
 

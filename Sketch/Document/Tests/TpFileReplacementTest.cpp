@@ -13,6 +13,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+std::size_t replacementBaseLength(const std::string& path) { return path.size() - path.rfind('/') - 1; }
+
+} // namespace
+
 TEST(TpFileReplacement, ReplacesTheFileALinkNamesAndKeepsTheLink)
 {
     awTest::TempFolder dir;
@@ -36,6 +42,20 @@ TEST(TpFileReplacement, ReplacesTheFileALinkNamesAndKeepsTheLink)
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(awTest::readFile(link), "new");
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"link.tif", "real.tif"}));
+
+    // A name near the folder's limit (ending in two-byte characters) still gets a temporary file
+    // beside it.
+    std::string longTarget;
+    for (int i = 0; i < 25; ++i)
+        longTarget += "\xC3\xA9";
+    longTarget = dir / (std::string(196, 'a') + longTarget + ".tif");
+    ASSERT_EQ(replacementBaseLength(longTarget), 250u);
+    const std::string longTemporary = TpFileReplacement::sMakeTemporary(longTarget);
+    ASSERT_FALSE(longTemporary.empty());
+    EXPECT_EQ(longTemporary.substr(longTemporary.size() - 4), ".tif");
+    ASSERT_TRUE(awTest::writeFile(longTemporary, "long"));
+    ASSERT_TRUE(TpFileReplacement::sReplace(longTemporary, longTarget));
+    EXPECT_EQ(awTest::readFile(longTarget), "long");
 
     // Two temporary files for one target never share a name.
     const std::string first = TpFileReplacement::sMakeTemporary(target);

@@ -1,0 +1,9 @@
+#pragma once
+// The scale rule of every view zoom (fit, zoom by factor, the pan and zoom tool, pinch gestures):
+// four decimals, 0.05 to 30, and a scale within a thousandth of 1 shown as exactly 1.
+
+namespace TpPanZoomScale {
+// In place: truncated to four decimals, clamped to [0.05, 30], then 1 when strictly between
+// 0.999 and 1.001.
+void clampScale(float& scale);
+} // namespace TpPanZoomScale

@@ -1,0 +1,222 @@
+#pragma once
+// The one controller of the canvas. Every pen sample over the canvas reaches it as a TpPenEvent;
+// it offers the sample in a fixed order to what may claim it (the lagoon, the executing
+// eyedropper, an armed marking menu, the active guide, the symmetry tool, the pads, the shape
+// tools) and otherwise emits it on the tools' pen signals. It owns the view transform operations
+// (zoom, pan, rotate, fit, actual size, scroll bars), the canvas preferences, the document
+// binding and the layer-stack busy flag, during which all pen input and view changes from the
+// pen are dropped. It is the canvas link of the lower libraries (TpCanvasLink).
+//
+// Abstract: the window-system operations come from a subclass (the view controller of a window,
+// or TpMemoryZazevaDeroController without one). create() makes the kind installed; the newest
+// controller is the current one until it is destroyed. Main thread only.
+
+#include "TpCanvasLink.h"
+#include "TpPenEvent.h"
+#include "TpScrollBarMessage.h"
+
+#include "LayerStackTransform.h"
+#include "PaintColor.h"
+#include "awPreferenceResetEventHandler.h"
+#include "awRTBSignal.h"
+#include "awReference.h"
+#include "ilSPMemoryImg.h"
+#include "ilTile.h"
+
+#include <cstdint>
+
+class TpLSVBase;
+class TpSketchDocument;
+
+class TpZazevaDeroController : public awPreferenceResetEventHandler, public TpCanvasLink {
+public:
+    using Factory = TpZazevaDeroController* (*)();
+
+    ~TpZazevaDeroController() override;
+
+    // A controller of the installed kind (null without a factory).
+    static TpZazevaDeroController* create();
+    static void sInstallFactory(Factory factory);
+    static TpZazevaDeroController* currentZazevaDeroController();
+
+    // --- Preferences
+    void OnToResetData(awPersistentData::PrefResetType kinds) override;
+    void OnToUpdateUI(awPersistentData::PrefResetType) override {}
+    // The stored colour, repaired in place: alpha 1, channels within 0.0001 of 0 or 1 snapped;
+    // opaque white becomes opaque black.
+    PaintColor initialColor();
+    void setInitialColor(const PaintColor& colour);
+    int initialFerloId() const { return *m_initialFerloId; }
+    int initialFerloGroupId() const { return *m_initialFerloGroupId; }
+    void setInitialFerloId(int groupId, int ferloId);
+    void setInitialBrushId(unsigned id);
+    int initialBrushId() const { return *m_initialBrushId; }
+    bool useScrollBar() const { return *m_useScrollBar; }
+    void setUseScrollBar(bool on) { *m_useScrollBar = on; }
+    // The 20 x 20 checker image of four 10 x 10 cells (light grey at (0, 0) and (10, 10)).
+    static aw::Reference<ilSPMemoryImg> CreateCheckerImage();
+
+    // --- Pen routing
+    void onPenDown(const TpPenEvent& event);
+    void onPenDrag(const TpPenEvent& event);
+    void onPenMoveInAir(const TpPenEvent& event);
+    void onPenUp(const TpPenEvent& event);
+    virtual void onRightMouseDown(const TpPenEvent& event);
+    bool shouldHandleRightMouseDown();
+    void onPenFlip();
+    void onPenUnflip();
+    void onScrollBar(const TpScrollBarMessage& message);
+    bool shapeToolHandlePenDown(const TpPenEvent& event);
+    bool shapeToolHandlePenDrag(const TpPenEvent& event);
+    void setCurrentCursor(int id);
+    int currentCursor() const { return m_currentCursor; }
+    // 0 to 6; other values are ignored.
+    void setMMIndex(int index);
+    int mmIndex() const { return m_mmIndex; }
+    void setShowMMOnDown(bool show) { m_showMMOnDown = show; }
+    bool getShowMMOnDown() const { return m_showMMOnDown; }
+    bool isPenDown() const { return m_penIsDown; }
+    bool isPenFlipped() const { return m_penFlipped; }
+
+    // --- Navigation (view pixels)
+    virtual void onResized(int width, int height);
+    virtual void zoomByFactor(float factor, int x, int y);
+    virtual void zoomByMouseWheel(int x, int y, int steps);
+    void doZoom(float steps, int x, int y);
+    void doPan(float dx, float dy);
+    void moveCanvas(float dx, float dy);
+    void canvasRotate(bool clockwise, float degrees);
+    void onResetCanvasRotation();
+    void onFitToView();
+    void onActualSize(bool alignTop) override;
+    void doScrollBar(const TpScrollBarMessage& message);
+    void updateScrollBars();
+    void showScrollBars(bool show);
+    void showScrollBarsIfOn();
+    void sendViewChanged() { viewChangedSignal.send(); }
+    // Flip the engine's horizontal or vertical symmetry switch.
+    void toggleXSymmetry();
+    void toggleYSymmetry();
+    // A wheel step at the view pixel (x, y): nothing during a brush stroke or while the brush
+    // resize tool is current; otherwise a zoom when asked.
+    virtual void onMouseWheel(int x, int y, int delta, bool zoom);
+    virtual void getXFormState(float& scale, float& rotation, float& pivotX, float& pivotY, float& offsetX,
+                               float& offsetY);
+    virtual void InvXformCoords(float& x, float& y);
+    // A two-finger transform of the view: the guides' heads-up displays hidden, the engine's
+    // display filter overridden for speed, then absolute transforms, then the end.
+    virtual void onFreeTransformStart();
+    virtual void onFreeTransform(float scale, float offsetX, float offsetY, float rotation, float pivotX, float pivotY);
+    virtual void onFreeTransformEnd(bool redraw);
+    bool isFreeTransformActive() const { return m_freeTransformActive; }
+
+    // --- Document binding and busy state
+    bool setDocument(TpSketchDocument* document, bool deferRedraw, bool populate) override;
+    TpSketchDocument* document() const { return m_document; }
+    bool setLayerStackBusy(bool busy) override;
+    bool isLayerStackBusy() const override { return m_layerStackBusy; }
+    void setDocumentIsDirty(bool) override {}
+    void requestRenewCanvasTextures() override { m_renewCanvasTextures = true; }
+    // Renews the textures (the viewer's canvas copy) when asked for; clears the request.
+    void validateCanvasTextures();
+    bool renewCanvasTexturesPending() const { return m_renewCanvasTextures; }
+    void setLagoonState(bool nub, bool fullScreen, bool leftHanded);
+
+    // --- The canvas link's viewer calls
+    int GetLayerStackHandle() override { return layerStackHandle(); }
+    aw::Reference<ilSPMemoryImg> CacheCanvasImage() override;
+    void RestoreCanvasImage() override;
+    void ShrinkCanvasImage() override;
+    ilTile GetVFBBounds() override;
+    // Text layers are not rendered yet: false.
+    bool RenderText(void*) override { return false; }
+
+    // --- The window system's side
+    virtual bool blockRedraw(bool block) override = 0;
+    virtual bool isRedrawBlocked() override = 0;
+    void redrawAll() override = 0;
+    virtual void redrawAllNoDamage() = 0;
+    virtual void redrawTile(ilTile* tile) = 0;
+    virtual void invalidateTile(ilTile* tile) { redrawTile(tile); }
+    virtual int width() = 0;
+    virtual int height() = 0;
+    virtual int widthInPixel() { return width(); }
+    virtual int heightInPixel() { return height(); }
+    virtual float viewScale();
+    virtual void getViewSizeNoScrollBars(int& width, int& height) = 0;
+    virtual void convertViewportToScreenCoord(float& x, float& y) = 0;
+    virtual void getCanvasSize(int& width, int& height) = 0;
+    virtual ilSPMemoryImg* getCanvasImage() = 0;
+    virtual void setCanvasImage(ilSPMemoryImg* image) = 0;
+    virtual int layerStackHandle() = 0;
+    virtual TpLSVBase* getLayerStackViewer();
+    virtual void setCursor() {}
+    virtual void setCullingEnabled(bool) {}
+    virtual bool isCullingEnabled() { return true; }
+    virtual void cullDragMessages() {}
+    virtual void resetPressureRange() {}
+    virtual bool usingInk() { return false; }
+    virtual void glMakeCurrent() {}
+    virtual void updateWindow() = 0;
+    virtual void topLeftCornerScreenCoords(float& x, float& y) = 0;
+    virtual bool isScreenCoordYAxisFlipped() = 0;
+    virtual void setWindowRectangle(int x, int y, int width, int height) = 0;
+    virtual void getWindowRectangle(int& x, int& y, int& width, int& height) = 0;
+    virtual void setWindowVisibility(float alpha) = 0;
+    virtual float getWindowVisibility() = 0;
+    virtual void convertScreenCoordToViewport(float& x, float& y) = 0;
+    // View units, y up, like a pen sample.
+    virtual void getCursorLocation(float& x, float& y) = 0;
+    virtual unsigned getTexName() = 0;
+    virtual int getTexWidth() = 0;
+    virtual int getTexHeight() = 0;
+    virtual void setLayerStackHandle(int) = 0;
+    virtual int MakeNewLayerStack(int, int) = 0;
+    virtual void getScrollBarPositions(float& h, float& v) = 0;
+    virtual void setScrollBars(float hPos, float hProp, float vPos, float vProp) = 0;
+    virtual void getScrollBarSizes(int& width, int& height) = 0;
+    virtual bool isScrollBarVisible() = 0;
+
+    awRTB::SignalVoid resolutionChangedSignal;
+    awRTB::SignalVoid viewChangedSignal;
+
+protected:
+    TpZazevaDeroController();
+
+    // The view transform of the current stack written back.
+    static LayerStackTransform currentTransform();
+    static void writeTransform(const LayerStackTransform& t);
+    // After the lagoon: the executing eyedropper, (down only) an armed marking menu, the active
+    // guide, else the symmetry tool, then the pads and shape tools; a shape tool over a text
+    // layer drops the sample. True when the sample is not to be emitted.
+    bool claimSample(const TpPenEvent& event, bool down);
+    void scrollBarRefresh();
+    void guideRefresh();
+    void quietSignal();
+    void emitViewChanged();
+
+    std::int32_t* m_showBrushCursor;
+    int m_currentCursor = 0;
+    PaintColor* m_initialColor;
+    std::int32_t* m_initialFerloId;
+    std::int32_t* m_initialBrushId;
+    std::int32_t* m_initialFerloGroupId;
+    bool* m_displayLayerThumbnail;
+    bool* m_displayLayerTextName;
+    bool m_renewCanvasTextures = true;
+    bool m_penIsDown = false;
+    bool m_penFlipped = false;
+    bool m_updatingScrollBars = false;
+    bool* m_useScrollBar;
+    TpSketchDocument* m_document = nullptr;
+    int m_lastWidth = 0, m_lastHeight = 0;
+    int m_mmIndex = 0;
+    bool m_showMMOnDown = false;
+    bool* m_autoCollapse;
+    std::int32_t* m_prefStartPage;
+    bool* m_isFullScreen;
+    bool* m_isNub;
+    float m_lastViewScale = -1.0f;
+    bool m_freeTransformActive = false;
+    bool m_layerStackBusy = false;
+};
