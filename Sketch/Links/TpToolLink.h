@@ -86,7 +86,7 @@ public:
     virtual bool isReadyToTransform() { return false; }
     virtual void updateOverlayPosition() {}
     // --- The selection gesture, as the selection actions record and replay it (screen points).
-    // A tool without the gesture ignores it.
+    // The selection tools override all of these; a tool without the gesture ignores it.
     virtual void onStart() {}
     virtual void onEnd() {}
     virtual void onDown(float, float) {}

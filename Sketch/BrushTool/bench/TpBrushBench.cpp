@@ -26,9 +26,15 @@
 #include <new>
 #include <string>
 
+#if !VQ_ROUTE_GLOBAL_NEW
+// Counts the allocations of the timed loops. Builds that route operator new through the
+// paint-core memory manager (release builds) report no count: configure with
+// -DVQ_ROUTE_GLOBAL_NEW=OFF to see it.
 namespace {
 std::atomic<long> s_allocations{0};
-}
+// Out of line, so the compiler does not pair the free with the replaced operator new.
+__attribute__((noinline)) void releaseBrushBenchBlock(void* p) { std::free(p); }
+} // namespace
 
 void* operator new(std::size_t size)
 {
@@ -42,9 +48,14 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept
     ++s_allocations;
     return std::malloc(size ? size : 1);
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { releaseBrushBenchBlock(p); }
+void operator delete(void* p, std::size_t) noexcept { releaseBrushBenchBlock(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { releaseBrushBenchBlock(p); }
+#else
+namespace {
+std::atomic<long> s_allocations{0};
+} // namespace
+#endif
 
 namespace {
 
