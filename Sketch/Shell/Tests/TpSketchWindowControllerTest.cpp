@@ -4,6 +4,7 @@
 #include "TpFileNextAction.h"
 #include "TpOpenFileAction.h"
 #include "TpSaveFileAction.h"
+#include "TpSketchSnapshotImage.h"
 #include "awActionIO.h"
 #include "awStringValue.h"
 #include "awTestFiles.h"
@@ -633,4 +634,71 @@ TEST_F(TpSketchWindowControllerTest, RecordedFileCommandsReplayWithoutAsking)
     EXPECT_EQ(narrow(controller.document()->path()), replayed);
     ASSERT_TRUE(exists(replayed));
     EXPECT_EQ(std::filesystem::file_size(replayed), std::filesystem::file_size(live));
+}
+
+namespace {
+
+// A capture of the given size that counts its trips to the clipboard.
+class FakeCapture final : public TpSketchSnapshotImage {
+public:
+    explicit FakeCapture(aw::Reference<ilSPMemoryImg> image) : m_image(std::move(image)) {}
+    bool copyToClipboard() override
+    {
+        ++clipboardCopies;
+        return true;
+    }
+    aw::Reference<ilSPMemoryImg> copyToMemoryImage() override { return m_image; }
+    bool isValid() override { return static_cast<bool>(m_image); }
+    int clipboardCopies = 0;
+
+private:
+    aw::Reference<ilSPMemoryImg> m_image;
+};
+
+} // namespace
+
+TEST_F(TpSketchWindowControllerTest, SnapshotReplacesTheDrawingUnlessTheUserKeepsIt)
+{
+    editedDrawing();
+    TpSketchDocument* drawing = controller.document();
+    FakeCapture capture(filledImage(20, 10, DocumentTestSupport::kBlue));
+    controller.saveAnswers = {-1};
+    EXPECT_FALSE(controller.onOpenSnapshot(capture));
+    EXPECT_EQ(controller.prompts, (std::vector<std::string>{"save changes 3"}));
+    EXPECT_EQ(capture.clipboardCopies, 1);
+    EXPECT_EQ(controller.document(), drawing);
+    EXPECT_FALSE(links.canvas.isLayerStackBusy());
+
+    // (The fake canvas controller reads a capture once: its canvas is made at the capture's size.)
+    makeCanvas(20, 10);
+    controller.saveAnswers = {0};
+    ASSERT_TRUE(controller.onOpenSnapshot(capture));
+    EXPECT_EQ(capture.clipboardCopies, 1);
+    EXPECT_NE(controller.document(), drawing);
+    EXPECT_TRUE(controller.document()->isFromSnapshot());
+    ASSERT_EQ(layerCount(), 2);
+    EXPECT_STREQ(PaintCore.GetLayerName(1, shownStack()), TpSketchSnapshotImage::getSnapshotLayerName());
+
+    FakeCapture empty(nullptr);
+    EXPECT_FALSE(controller.onOpenSnapshot(empty));
+    EXPECT_EQ(empty.clipboardCopies, 0);
+}
+
+TEST_F(TpSketchWindowControllerTest, AFileHandedOverIsRecordedAsAnOpen)
+{
+    ASSERT_TRUE(controller.doFileNew(nullptr));
+    const std::string file = someFile("handed.qvx");
+    awPlaybackManager* playback = awPlaybackManager::instance();
+    playback->startRecording();
+    ASSERT_TRUE(controller.onOpenFile(wide(file)));
+    playback->stopRecording();
+    EXPECT_EQ(narrow(controller.document()->path()), file);
+    ASSERT_EQ(playback->getActions().numItems(), 1);
+    auto* open = dynamic_cast<TpOpenFileAction*>(playback->getActions().at(0));
+    ASSERT_NE(open, nullptr);
+    EXPECT_FALSE(open->openAsTemplate());
+    // While the canvas is busy nothing is taken.
+    links.canvas.setLayerStackBusy(true);
+    EXPECT_FALSE(controller.onOpenFile(wide(file)));
+    links.canvas.setLayerStackBusy(false);
 }
