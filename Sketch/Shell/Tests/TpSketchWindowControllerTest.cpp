@@ -702,3 +702,29 @@ TEST_F(TpSketchWindowControllerTest, AFileHandedOverIsRecordedAsAnOpen)
     EXPECT_FALSE(controller.onOpenFile(wide(file)));
     links.canvas.setLayerStackBusy(false);
 }
+
+TEST_F(TpSketchWindowControllerTest, ReplayedTemplateOpenStaysATemplate)
+{
+    ASSERT_TRUE(controller.doFileNew(nullptr));
+    const std::string file = someFile("pattern.qvx");
+    auto* action = new TpOpenFileAction;
+    action->setFileToOpen(awOS::Filename(wide(file)));
+    action->setOpenAsTemplate(true);
+    EXPECT_EQ(replay({action}), 0);
+    TpSketchDocument* opened = controller.document();
+    EXPECT_TRUE(opened->isTemplate());
+    EXPECT_FALSE(opened->isTarvex());
+    EXPECT_TRUE(opened->path().isEmpty());
+    EXPECT_EQ(narrow(opened->sourcePath()), file);
+    EXPECT_EQ(narrow(TpSketchWindowController::lastTemplateDirectory()), work.path());
+    EXPECT_EQ(narrow(TpSketchWindowController::lastDirectory()), work.path());
+
+    // The general reset forgets the folders and the proposed name.
+    *awUserPreferenceString::sGet(L"Last Save File Name") = L"kept.tif";
+    awPersistentData::reset(awPersistentData::eResetBrushPalette);
+    EXPECT_EQ(narrow(TpSketchWindowController::lastDirectory()), work.path());
+    awPersistentData::reset(8);
+    EXPECT_TRUE(TpSketchWindowController::lastDirectory().isEmpty());
+    EXPECT_TRUE(TpSketchWindowController::lastTemplateDirectory().isEmpty());
+    EXPECT_TRUE(TpSketchWindowController::lastSaveFileName().isEmpty());
+}
