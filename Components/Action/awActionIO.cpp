@@ -15,7 +15,9 @@ namespace {
 
 const wchar_t* const kPackagedName = L"recording.xml";
 
-enum class RecordingKind { ePlain, ePackage, eNone };
+enum class RecordingKind { ePlain,
+                           ePackage,
+                           eNone };
 
 RecordingKind kindOfPath(const awString::IString& path)
 {

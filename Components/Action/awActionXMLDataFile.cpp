@@ -95,9 +95,15 @@ Kind kindOf(const awString::IString& name)
         const wchar_t* name;
         Kind kind;
     } kKinds[] = {
-        {L"recording", Kind::eRecording}, {L"duration", Kind::eDuration}, {L"actions", Kind::eActions},
-        {L"action", Kind::eAction},       {L"type", Kind::eType},         {L"start", Kind::eStart},
-        {L"properties", Kind::eProperties}, {L"events", Kind::eEvents},   {L"event", Kind::eEvent},
+        {L"recording", Kind::eRecording},
+        {L"duration", Kind::eDuration},
+        {L"actions", Kind::eActions},
+        {L"action", Kind::eAction},
+        {L"type", Kind::eType},
+        {L"start", Kind::eStart},
+        {L"properties", Kind::eProperties},
+        {L"events", Kind::eEvents},
+        {L"event", Kind::eEvent},
         {L"typeid", Kind::eTypeId},
     };
     for (const auto& entry : kKinds)

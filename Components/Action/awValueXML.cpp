@@ -225,7 +225,8 @@ bool awValueXML::ContentHandler::onStartElement(const awString::IString& uri, co
             if (m_imagePath.length() == 0)
                 return fail(L"missing path attribute");
         }
-        m_state = m_state == eBeforeRoot ? eInRootValue : m_state == eDictWantsValue ? eInDictValue : eInArrayValue;
+        m_state = m_state == eBeforeRoot ? eInRootValue : m_state == eDictWantsValue ? eInDictValue
+                                                                                     : eInArrayValue;
         return true;
     }
 

@@ -2,6 +2,9 @@
 
 #include "TpPreviewDeltaEvent.h"
 #include "TpPreviewPointEvent.h"
+#include "TpScrollEvent.h"
+#include "TpSelectEvent.h"
+#include "TpSimpleFloatEvent.h"
 #include "TpStrokeDeltaEvent.h"
 #include "TpStrokeDownEvent.h"
 #include "TpStrokePointEvent.h"
@@ -23,6 +26,9 @@ struct EventEntry {
 // Every event a recording can hold, by the code stored with it. New event classes add a row;
 // a code, once written into recordings, keeps its class.
 const EventEntry s_eventTable[] = {
+    {TpScrollEvent::kCode, &makeEvent<TpScrollEvent>},             // 1
+    {TpSelectEvent::kCode, &makeEvent<TpSelectEvent>},             // 3
+    {TpSimpleFloatEvent::kCode, &makeEvent<TpSimpleFloatEvent>},   // 22
     {TpStrokeDeltaEvent::kCode, &makeEvent<TpStrokeDeltaEvent>},   // 28
     {TpStrokePointEvent::kCode, &makeEvent<TpStrokePointEvent>},   // 29
     {TpPreviewDeltaEvent::kCode, &makeEvent<TpPreviewDeltaEvent>}, // 30

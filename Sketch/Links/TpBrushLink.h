@@ -11,6 +11,10 @@ public:
 
     // The preset in force: the effective preset of the brush tool.
     virtual const awBrushPreset& GetBrushPreset() = 0;
+    // The pen was turned to its eraser end (DoFlip) or back (DoUnflip): the tool changes to the
+    // eraser preset or back to the brush it had.
+    virtual void DoFlip() = 0;
+    virtual void DoUnflip() = 0;
 
     // Not owned; null removes the link.
     static void sInstall(TpBrushLink* link);

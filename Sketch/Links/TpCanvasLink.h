@@ -48,11 +48,20 @@ public:
     // Renders the text of the text layer with that handle into its pixels; false when it cannot.
     virtual bool RenderText(void* layerHandle) = 0;
 
-    // --- What the window's file commands need of the view. A link without a view turns and
-    // fits nothing and reports an empty canvas and view.
+    // --- What the view actions need of it.
+    // Fits the whole canvas into the window.
+    virtual void onFitToView() = 0;
+    // Shows the lagoon as its nub or whole, over the full screen or the window, on the left-hand
+    // or right-hand side.
+    virtual void setLagoonState(bool isNub, bool isFullScreen, bool isLeftHanded) = 0;
+    // Draws the whole view again without marking the canvas as changed.
+    virtual void redrawAllNoDamage() = 0;
+    // Drops the pen drags still queued for the view (after a brush resize ends).
+    virtual void cullDragMessages() = 0;
+
+    // --- What the window's file commands need of the view. A link without a view turns
+    // nothing and reports an empty canvas and view.
     virtual void onResetCanvasRotation() {}
-    // Scales the canvas to show it whole.
-    virtual void onFitToView() {}
     // The canvas in pixels.
     virtual void getCanvasSize(int& width, int& height) { width = height = 0; }
     // The view without its scroll bars, in pixels.

@@ -85,6 +85,20 @@ public:
     // click from opening a marking menu; the crop overlay follows the view.
     virtual bool isReadyToTransform() { return false; }
     virtual void updateOverlayPosition() {}
+    // --- The selection gesture, as the selection actions record and replay it (screen points).
+    virtual void onStart() = 0;
+    virtual void onEnd() = 0;
+    virtual void onDown(float x, float y) = 0;
+    virtual void onDrag(float x, float y) = 0;
+    virtual void onUp(float x, float y) = 0;
+    // Opens the tool's undo operation of that name; finishUndoOp closes it.
+    virtual void newUndoOp(const char* name) = 0;
+    virtual void finishUndoOp() = 0;
+    // The floating selection is being transformed: a commit bakes it down (performBakeDown);
+    // otherwise it ends the pending update (performEndUpdation).
+    virtual bool isTransformMode() = 0;
+    virtual void performBakeDown() = 0;
+    virtual void performEndUpdation() = 0;
 };
 
 // The layer transform tool (4).

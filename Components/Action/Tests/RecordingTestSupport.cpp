@@ -166,7 +166,8 @@ aw::Reference<ilSPMemoryImg> testPicture(int w, int h, int seed)
     aw::Reference<ilSPMemoryImg> image = new ilSPMemoryImg(ilSize(w, h, 1, 4), ilUChar, ilInterleaved);
     auto* p = static_cast<std::uint8_t*>(image->getDataPtr());
     for (int i = 0; i < w * h; ++i, p += 4) {
-        const int alpha = (i % 3 == 0) ? 255 : (i % 3 == 1) ? (37 * i + seed) % 256 : 0;
+        const int alpha = (i % 3 == 0) ? 255 : (i % 3 == 1) ? (37 * i + seed) % 256
+                                                            : 0;
         for (int c = 0; c < 3; ++c)
             p[c] = static_cast<std::uint8_t>(((i * (c + 3) * 29 + seed * 11) % 256) * alpha / 255);
         p[3] = static_cast<std::uint8_t>(alpha);

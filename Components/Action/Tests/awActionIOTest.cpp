@@ -29,7 +29,6 @@ using recordingtest::CarrierAction;
 using recordingtest::CarrierEvent;
 using recordingtest::wide;
 
-
 // Installs the carrier action and event, the seams, and a private temporary folder (TMPDIR) in
 // which a package's scratch folder must not outlive the call.
 class RecordingFile : public ::testing::Test {
@@ -410,16 +409,32 @@ std::string craftZip(const std::vector<std::pair<std::string, std::string>>& ent
         const std::uint32_t crc = crc32(data);
         const auto size = static_cast<std::uint32_t>(data.size());
         put32(out, 0x04034b50);
-        put16(out, 10); put16(out, 0); put16(out, 0); put16(out, 0); put16(out, 0x21);
-        put32(out, crc); put32(out, size); put32(out, size);
-        put16(out, static_cast<unsigned>(name.size())); put16(out, 0);
+        put16(out, 10);
+        put16(out, 0);
+        put16(out, 0);
+        put16(out, 0);
+        put16(out, 0x21);
+        put32(out, crc);
+        put32(out, size);
+        put32(out, size);
+        put16(out, static_cast<unsigned>(name.size()));
+        put16(out, 0);
         out += name + data;
         put32(directory, 0x02014b50);
         put16(directory, (3u << 8) | 30u);
-        put16(directory, 10); put16(directory, 0); put16(directory, 0); put16(directory, 0); put16(directory, 0x21);
-        put32(directory, crc); put32(directory, size); put32(directory, size);
-        put16(directory, static_cast<unsigned>(name.size())); put16(directory, 0); put16(directory, 0);
-        put16(directory, 0); put16(directory, 0);
+        put16(directory, 10);
+        put16(directory, 0);
+        put16(directory, 0);
+        put16(directory, 0);
+        put16(directory, 0x21);
+        put32(directory, crc);
+        put32(directory, size);
+        put32(directory, size);
+        put16(directory, static_cast<unsigned>(name.size()));
+        put16(directory, 0);
+        put16(directory, 0);
+        put16(directory, 0);
+        put16(directory, 0);
         put32(directory, 0100644u << 16);
         put32(directory, offset);
         directory += name;
@@ -427,9 +442,12 @@ std::string craftZip(const std::vector<std::pair<std::string, std::string>>& ent
     const auto dirOffset = static_cast<std::uint32_t>(out.size());
     out += directory;
     put32(out, 0x06054b50);
-    put16(out, 0); put16(out, 0);
-    put16(out, static_cast<unsigned>(entries.size())); put16(out, static_cast<unsigned>(entries.size()));
-    put32(out, static_cast<std::uint32_t>(directory.size())); put32(out, dirOffset);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, static_cast<unsigned>(entries.size()));
+    put16(out, static_cast<unsigned>(entries.size()));
+    put32(out, static_cast<std::uint32_t>(directory.size()));
+    put32(out, dirOffset);
     put16(out, 0);
     return out;
 }

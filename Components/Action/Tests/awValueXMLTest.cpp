@@ -24,7 +24,6 @@ using awString::IString;
 using recordingtest::difference;
 using recordingtest::wide;
 
-
 struct Release {
     void operator()(awValue* v) const
     {

@@ -386,6 +386,16 @@ public:
         inverse.set(i);
     }
     void updateProxyImage(TpXFormMatrix& x) override { proxies.push_back(x.tx()); }
+    void onStart() override {}
+    void onEnd() override {}
+    void onDown(float, float) override {}
+    void onDrag(float, float) override {}
+    void onUp(float, float) override {}
+    void newUndoOp(const char*) override {}
+    void finishUndoOp() override {}
+    bool isTransformMode() override { return false; }
+    void performBakeDown() override {}
+    void performEndUpdation() override {}
     ilSmartImage* mask = nullptr;
     ilSmartImage* orig = nullptr;
     TpSelectState state;

@@ -18,6 +18,10 @@ public:
     void setPreset(const awBrushPreset* preset) { m_preset = preset; }
     const awBrushPreset& GetBrushPreset() override;
     int calls() const { return m_calls; }
+    // The eraser-end turns in order: true for DoFlip, false for DoUnflip.
+    void DoFlip() override { flips.push_back(true); }
+    void DoUnflip() override { flips.push_back(false); }
+    std::vector<bool> flips;
 
 private:
     const awBrushPreset* m_preset = nullptr;
@@ -73,9 +77,15 @@ public:
     void redrawAll() override { ++(redrawBlocked ? blockedRedraws : redraws); }
     void requestRenewCanvasTextures() override { ++textureRenewals; }
     void onActualSize(bool) override { ++actualSizes; }
+    void onFitToView() override { ++fitsToView; }
+    void setLagoonState(bool isNub, bool isFullScreen, bool isLeftHanded) override
+    {
+        lagoonStates.push_back({isNub, isFullScreen, isLeftHanded});
+    }
+    void redrawAllNoDamage() override { ++undamagedRedraws; }
+    void cullDragMessages() override { ++dragCulls; }
     ilTile GetVFBBounds() override { return vfbBounds; }
     void onResetCanvasRotation() override { ++rotationResets; }
-    void onFitToView() override { ++fits; }
     // The bounds of the stack shown.
     void getCanvasSize(int& width, int& height) override;
     // The frame buffer's size.
@@ -104,9 +114,12 @@ public:
     int blockedRedraws = 0;
     int textureRenewals = 0;
     int actualSizes = 0;
+    int fitsToView = 0;
+    std::vector<std::vector<bool>> lagoonStates; // nub, full screen, left-handed
+    int undamagedRedraws = 0;
+    int dragCulls = 0;
     int textRenders = 0;
     int rotationResets = 0;
-    int fits = 0;
     ilTile vfbBounds{0, 0, 0, 800, 600, 1};
     // What setDocument does besides recording the document (a real controller fills the stack);
     // its answer is setDocument's. None: true.

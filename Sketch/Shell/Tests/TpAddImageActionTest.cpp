@@ -42,6 +42,16 @@ public:
     void getXForm(TpXFormMatrix&, TpXFormMatrix&) override {}
     void setXForm(TpXFormMatrix&, TpXFormMatrix&) override {}
     void updateProxyImage(TpXFormMatrix&) override {}
+    void onStart() override {}
+    void onEnd() override {}
+    void onDown(float, float) override {}
+    void onDrag(float, float) override {}
+    void onUp(float, float) override {}
+    void newUndoOp(const char*) override {}
+    void finishUndoOp() override {}
+    bool isTransformMode() override { return false; }
+    void performBakeDown() override {}
+    void performEndUpdation() override {}
     int pastes = 0;
     int width = 0, height = 0;
     std::uint32_t firstPixel = 0;
