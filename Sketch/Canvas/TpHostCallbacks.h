@@ -22,33 +22,33 @@ void sOpeningBrush(BrushParameters& brush);
 } // namespace TpHostCallbacks
 
 // The installed functions, by slot.
-int SID_TP_GetBackgroundColor();                                                         // 0
-void SID_TP_RedrawAll();                                                                 // 1
-void SID_TP_GetImageOrigin(void* image, int& x, int& y, float& scaleX, float& scaleY);   // 2
-void SID_TP_GetImageSize(void* image, int& width, int& height);                          // 3
-int SID_TP_IsImageAboveGeometry(void* image);                                            // 4
-unsigned int* SID_TP_GetImageData(void* image);                                          // 5
-int SID_TP_IsImageBlank(void* image);                                                    // 6
-void SID_TP_SetImageBlank(void* image, bool blank);                                      // 7
-std::uint64_t SID_TP_TotalPhysicalMemory();                                              // 10
-std::uint64_t SID_TP_AvailablePhysicalMemory();                                          // 11
-void SID_TP_GetDisplaySize(int& width, int& height);                                     // 12
-int SID_TP_MouseButtonPressed();                                                         // 13
-void SID_TP_ForceUpdate(void* viewer);                                                   // 14
-void SID_TP_ForceSelMaskUpdate(void* viewer, bool flag);                                 // 15
-void SID_TP_SendTimerRefreshMsg(void* viewer);                                           // 16
-void SID_TP_SetupTimerRefreshEventHandler();                                             // 17
-void SID_TP_BeginTimerBasedUpdate(void* viewer, int milliseconds);                       // 18
-void SID_TP_EndTimerBasedUpdate(void* viewer);                                           // 19
-int SID_TP_TimeToUpdate(void* viewer);                                                   // 20
-ViewerParms* SID_TP_GetViewerParms(void* viewer);                                        // 21
-void* SID_TP_AllocateViewer(int layerStackHandle, const ViewerParms& parms);             // 22
-void SID_TP_ReferenceViewer(void* viewer);                                               // 23
-void SID_TP_UnReferenceViewer(void* viewer);                                             // 24
-void SID_TP_SetViewerParms(void* viewer, const ViewerParms& parms);                      // 25
-void* SID_TP_GetViewerImage(void* viewer);                                               // 26
-int SID_TP_VerifyLSH(int layerStackHandle);                                              // 27
-int SID_TP_CellDebug();                                                                  // 28
-int SID_TP_ConfirmBox(int, int, int, int* answer, char* text);                           // 30
-char* SID_GetSwapFileName();                                                             // 63
-int SID_TP_IsBusy();                                                                     // 64
+int SID_TP_GetBackgroundColor();                                                       // 0
+void SID_TP_RedrawAll();                                                               // 1
+void SID_TP_GetImageOrigin(void* image, int& x, int& y, float& scaleX, float& scaleY); // 2
+void SID_TP_GetImageSize(void* image, int& width, int& height);                        // 3
+int SID_TP_IsImageAboveGeometry(void* image);                                          // 4
+unsigned int* SID_TP_GetImageData(void* image);                                        // 5
+int SID_TP_IsImageBlank(void* image);                                                  // 6
+void SID_TP_SetImageBlank(void* image, bool blank);                                    // 7
+std::uint64_t SID_TP_TotalPhysicalMemory();                                            // 10
+std::uint64_t SID_TP_AvailablePhysicalMemory();                                        // 11
+void SID_TP_GetDisplaySize(int& width, int& height);                                   // 12
+int SID_TP_MouseButtonPressed();                                                       // 13
+void SID_TP_ForceUpdate(void* viewer);                                                 // 14
+void SID_TP_ForceSelMaskUpdate(void* viewer, bool flag);                               // 15
+void SID_TP_SendTimerRefreshMsg(void* viewer);                                         // 16
+void SID_TP_SetupTimerRefreshEventHandler();                                           // 17
+void SID_TP_BeginTimerBasedUpdate(void* viewer, int milliseconds);                     // 18
+void SID_TP_EndTimerBasedUpdate(void* viewer);                                         // 19
+int SID_TP_TimeToUpdate(void* viewer);                                                 // 20
+ViewerParms* SID_TP_GetViewerParms(void* viewer);                                      // 21
+void* SID_TP_AllocateViewer(int layerStackHandle, const ViewerParms& parms);           // 22
+void SID_TP_ReferenceViewer(void* viewer);                                             // 23
+void SID_TP_UnReferenceViewer(void* viewer);                                           // 24
+void SID_TP_SetViewerParms(void* viewer, const ViewerParms& parms);                    // 25
+void* SID_TP_GetViewerImage(void* viewer);                                             // 26
+int SID_TP_VerifyLSH(int layerStackHandle);                                            // 27
+int SID_TP_CellDebug();                                                                // 28
+int SID_TP_ConfirmBox(int, int, int, int* answer, char* text);                         // 30
+char* SID_GetSwapFileName();                                                           // 63
+int SID_TP_IsBusy();                                                                   // 64

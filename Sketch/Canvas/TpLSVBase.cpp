@@ -25,6 +25,9 @@ aw::Reference<ilSPMemoryImg> frameBufferOf(int width, int height)
 
 TpCanvasViewBase::~TpCanvasViewBase() = default;
 
+std::uint16_t TpLSVBase::sm_antsPatterns[2] = {0xF0F0u, 0x0F0Fu};
+int TpLSVBase::sm_scrollerWidth = 15;
+
 TpLSVBase::TpLSVBase(int layerStackHandle, const ViewerParms& parms) : m_handle(layerStackHandle)
 {
     setParms(parms);
@@ -125,6 +128,24 @@ void TpLSVBase::invalidateTile(const ilTile& tile, bool redraw)
 {
     if (redraw)
         damage(tile, !m_redrawBlocked);
+}
+
+void TpLSVBase::marchAntsTrigger()
+{
+    for (std::uint16_t& p : sm_antsPatterns)
+        p = static_cast<std::uint16_t>((p << 1) | (p >> 15));
+}
+
+void TpLSVBase::setResizeIndicatorVisible(bool visible)
+{
+    if (visible == m_resizeIndicator)
+        return;
+    m_resizeIndicator = visible;
+    if (!m_parms.screenImage)
+        return;
+    const ilTile screen = viewerScreenBounds();
+    const int side = sm_scrollerWidth - 1;
+    damage(ilTile(screen.x + screen.nx - sm_scrollerWidth, screen.y + 1, 0, side, side, 1), false);
 }
 
 void TpLSVBase::notifyEngineOfViewerImage()

@@ -16,6 +16,8 @@
 #include "ilSPMemoryImg.h"
 #include "ilTile.h"
 
+#include <cstdint>
+
 class ilSmartImage;
 class TpCanvasViewBase;
 
@@ -72,6 +74,17 @@ public:
     // redraw false: nothing.
     void invalidateTile(const ilTile& tile, bool redraw);
 
+    // The marching ants crawl: both stipple patterns (shared by all viewers, 0xF0F0 and 0x0F0F at
+    // start) turn left by one bit.
+    void marchAntsTrigger();
+    static std::uint16_t sAntsPattern(int which) { return sm_antsPatterns[which & 1]; }
+    // The view's resize corner: on a change, its square (the scroller width less one, one pixel
+    // above the bottom right corner) is asked to repaint, not at once.
+    void setResizeIndicatorVisible(bool visible);
+    bool isResizeIndicatorVisible() const { return m_resizeIndicator; }
+    // The scroller width the corner is measured with (15 until the platform says otherwise).
+    static void sSetScrollerWidth(int width) { sm_scrollerWidth = width; }
+
     // Parks the frame buffer in a paged copy and leaves a 1 x 1 one in its place; Restore brings
     // the copy back; Shrink leaves the 1 x 1 one without keeping a copy. Each tells the engine.
     void CacheCanvasImage();
@@ -109,5 +122,8 @@ private:
     int m_overlayX = 0, m_overlayY = 0;
     int m_updateTimer = 0;
     bool m_redrawBlocked = false;
+    bool m_resizeIndicator = false;
     aw::Reference<ilSmartImage> m_parked;
+    static std::uint16_t sm_antsPatterns[2];
+    static int sm_scrollerWidth;
 };

@@ -8,23 +8,13 @@
 #include "PaintManager.h"
 #include "ViewerParms.h"
 #include "awTimer.h"
+#include "ilTileUnion.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 namespace {
-ilTile unite(const ilTile& a, const ilTile& b)
-{
-    if (a.empty())
-        return b;
-    if (b.empty())
-        return a;
-    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-    const int x1 = std::max(a.x + a.nx, b.x + b.nx), y1 = std::max(a.y + a.ny, b.y + b.ny);
-    return ilTile(x0, y0, 0, x1 - x0, y1 - y0, 1);
-}
-
 aw::Reference<ilSPMemoryImg> whiteImage(int width, int height)
 {
     aw::Reference<ilSPMemoryImg> image(new ilSPMemoryImg(ilSize(width, height, 1, 4), ilUChar, ilInterleaved));
@@ -54,8 +44,12 @@ bool TpMemoryCanvasView::createCanvas()
 {
     const int w = widthInPixel(), h = heightInPixel();
     ViewerParms parms;
+    // The viewer uploads canvas pixels (the composite), not the engine's rendering of the screen.
+    parms.updateImage = false;
     parms.viewerImage = whiteImage(w, h);
     m_frameBuffer = whiteImage(w, h);
+    m_frameWidth = w;
+    m_frameHeight = h;
     parms.screenImage = m_frameBuffer;
     parms.view = static_cast<TpCanvasViewBase*>(this);
     m_handle = PaintCore.AddLayerStack(parms);
@@ -81,6 +75,16 @@ bool TpMemoryCanvasView::createCanvas()
 
     m_timerUpdateCount = 1000;
     return true;
+}
+
+void TpMemoryCanvasView::setSize(int width, int height)
+{
+    m_width = width;
+    m_height = height;
+    TpHostCallbacks::sNoteViewSize(widthInPixel(), heightInPixel());
+    ++m_timerUpdateCount;
+    if (m_controller)
+        m_controller->onResized(widthInPixel(), heightInPixel());
 }
 
 void TpMemoryCanvasView::startTimer()
@@ -116,7 +120,7 @@ void TpMemoryCanvasView::tick()
 
 void TpMemoryCanvasView::damageRegion(const ilTile& pixels, bool displayNow)
 {
-    m_needsDisplay = unite(m_needsDisplay, ilTile(pixels.x, pixels.y, 0, pixels.nx, pixels.ny, 1));
+    m_needsDisplay = ilTileUnion(m_needsDisplay, ilTile(pixels.x, pixels.y, 0, pixels.nx, pixels.ny, 1));
     if (displayNow)
         display();
 }
@@ -169,13 +173,24 @@ void TpMemoryCanvasView::OurDrawPixels(const ilTile& pixels)
     TpMemoryLayerStackView* v = viewer();
     if (!v || pixels.nx <= 0 || pixels.ny <= 0)
         return;
+    const int w = widthInPixel(), h = heightInPixel();
+    const bool resized = w != m_frameWidth || h != m_frameHeight;
+    if (resized) {
+        m_frameBuffer = new ilSPMemoryImg(ilSize(w, h, 1, 4), ilUChar, ilInterleaved);
+        m_frameWidth = w;
+        m_frameHeight = h;
+        ViewerParms parms = v->parms();
+        parms.screenImage = m_frameBuffer;
+        PaintCore.SetViewerParms(parms, m_handle);
+        PaintCore.SetVirtualFrameBuffer(static_cast<unsigned*>(m_frameBuffer->getDataPtr()), w, h, m_handle);
+    }
     if (m_controller)
         m_controller->validateCanvasTextures();
     ilTile area = pixels;
     v->PaintHandler(area, false, false);
-    if (v->IsRedrawBlocked() || m_timerUpdateCount < 1) {
+    if (v->IsRedrawBlocked() || resized || m_timerUpdateCount < 1) {
         // Held for the next tick; what several paints left is united, not replaced.
-        m_pending = unite(m_pending, ilTile(pixels.x, pixels.y, 0, pixels.nx, pixels.ny, 1));
+        m_pending = ilTileUnion(m_pending, ilTile(pixels.x, pixels.y, 0, pixels.nx, pixels.ny, 1));
     } else {
         ++m_flushes;
         m_timerUpdateCount = 0;

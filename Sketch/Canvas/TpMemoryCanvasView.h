@@ -35,6 +35,10 @@ public:
     // region displayed again.
     void tick();
 
+    // The view takes a new size (points): the frame buffer is made again at the next paint, whose
+    // flush waits for the next tick, and the controller is told (as a window's reshape does).
+    void setSize(int width, int height);
+
     int width() const { return m_width; }
     int height() const { return m_height; }
     int widthInPixel() const;
@@ -64,6 +68,7 @@ private:
     int m_handle = -1;
     TpZazevaDeroController* m_controller = nullptr;
     aw::Reference<ilSPMemoryImg> m_frameBuffer;
+    int m_frameWidth = 0, m_frameHeight = 0; // the pixel size the frame buffer was made for
     int m_timerUpdateCount = 0;
     int m_flushes = 0;
     ilTile m_pending{0, 0, 0, 0, 0, 1};

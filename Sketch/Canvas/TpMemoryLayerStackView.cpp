@@ -62,7 +62,11 @@ void TpMemoryLayerStackView::PaintHandler(ilTile&, bool, bool)
 
     m_lastUpload = ilTile();
     if (!blocked) {
-        const ilTile region = PaintCore.GetUpdateRegion(m_handle);
+        ilTile region = PaintCore.GetUpdateRegion(m_handle);
+        int stackX = 0, stackY = 0;
+        PaintCore.GetLayerStackOffset(stackX, stackY, m_handle);
+        region.x += stackX;
+        region.y += stackY;
         if (!region.empty()) {
             ilSPMemoryImg* update = PaintCore.GetUpdateImage(m_handle, m_parms.updateImage);
             if (update && m_canvasCopy) {
@@ -114,16 +118,18 @@ void TpMemoryLayerStackView::drawCanvas(bool checks)
     const double dxx = (ax - ox) / 1024.0, dxy = (ay - oy) / 1024.0;
     const double dyx = (bx - ox) / 1024.0, dyy = (by - oy) / 1024.0;
 
+    // Walked in 32.32 fixed point: an arithmetic shift floors negative positions too.
+    constexpr double kOne = 4294967296.0;
+    const auto fixed = [](double v) { return static_cast<std::int64_t>(std::llround(v * kOne)); };
+    const std::int64_t stepXx = fixed(dxx), stepXy = fixed(dxy);
     for (int j = 0; j < sh; ++j) {
-        double rowX = ox + j * dyx, rowY = oy + j * dyy;
+        std::int64_t fx = fixed(ox + j * dyx), fy = fixed(oy + j * dyy);
         std::uint32_t* row = out + static_cast<std::size_t>(j) * sw;
-        for (int i = 0; i < sw; ++i) {
-            const double px = rowX + i * dxx, py = rowY + i * dxy;
-            const int cx = static_cast<int>(std::floor(px));
-            const int cy = static_cast<int>(std::floor(py));
+        for (int i = 0; i < sw; ++i, fx += stepXx, fy += stepXy) {
+            const std::int64_t cx = fx >> 32, cy = fy >> 32;
             if (cx < 0 || cy < 0 || cx >= cw || cy >= ch)
                 continue;
-            const std::uint32_t src = in[static_cast<std::size_t>(cy) * cw + cx];
+            const std::uint32_t src = in[static_cast<std::size_t>(cy) * cw + static_cast<std::size_t>(cx)];
             if (checks) {
                 const std::uint32_t check = (((i >> 3) + (j >> 3)) & 1) ? kCheckDark : kCheckLight;
                 row[i] = over(src, check);

@@ -68,7 +68,39 @@ void TpMemoryZazevaDeroController::getViewSizeNoScrollBars(int& w, int& h)
     h = heightInPixel();
 }
 
-void TpMemoryZazevaDeroController::convertViewportToScreenCoord(float&, float&) {}
+void TpMemoryZazevaDeroController::convertViewportToScreenCoord(float& x, float& y)
+{
+    // View units of the view to the screen: the view sits at the window's origin.
+    x += static_cast<float>(m_window[0]);
+    y += static_cast<float>(m_window[1]);
+}
+
+void TpMemoryZazevaDeroController::convertScreenCoordToViewport(float& x, float& y)
+{
+    const float scale = viewScale();
+    x = (x - static_cast<float>(m_window[0])) * scale;
+    y = static_cast<float>(heightInPixel()) - (y - static_cast<float>(m_window[1])) * scale;
+}
+
+void TpMemoryZazevaDeroController::topLeftCornerScreenCoords(float& x, float& y)
+{
+    x = static_cast<float>(m_window[0]);
+    y = static_cast<float>(m_window[1] + height());
+}
+
+void TpMemoryZazevaDeroController::setWindowRectangle(int x, int y, int width, int height)
+{
+    m_window[0] = x, m_window[1] = y, m_window[2] = width, m_window[3] = height;
+}
+
+void TpMemoryZazevaDeroController::getWindowRectangle(int& x, int& y, int& width, int& height)
+{
+    if (!m_view) {
+        x = y = width = height = 0;
+        return;
+    }
+    x = m_window[0], y = m_window[1], width = m_window[2], height = m_window[3];
+}
 
 void TpMemoryZazevaDeroController::getCanvasSize(int& w, int& h)
 {

@@ -32,13 +32,30 @@ public:
     float viewScale() override;
     void getViewSizeNoScrollBars(int& width, int& height) override;
     void convertViewportToScreenCoord(float& x, float& y) override;
-    void getCursorLocation(float& x, float& y) const { x = m_cursorX, y = m_cursorY; }
+    void getCursorLocation(float& x, float& y) override { x = m_cursorX, y = m_cursorY; }
+    // The window is imaginary: its rectangle and visibility are kept, the screen is the view.
+    void updateWindow() override {}
+    void topLeftCornerScreenCoords(float& x, float& y) override;
+    bool isScreenCoordYAxisFlipped() override { return false; }
+    void setWindowRectangle(int x, int y, int width, int height) override;
+    void getWindowRectangle(int& x, int& y, int& width, int& height) override;
+    void setWindowVisibility(float alpha) override { m_windowAlpha = alpha; }
+    float getWindowVisibility() override { return m_view ? m_windowAlpha : 0.0f; }
+    // Screen pixels, y up, to view pixels counted down from the top edge.
+    void convertScreenCoordToViewport(float& x, float& y) override;
+    unsigned getTexName() override { return 0; }
+    int getTexWidth() override { return 0; }
+    int getTexHeight() override { return 0; }
+    void setLayerStackHandle(int) override {}
+    int MakeNewLayerStack(int, int) override { return 0; }
+    void setCullingEnabled(bool on) override { m_culling = on; }
+    bool isCullingEnabled() override { return m_culling; }
     void getCanvasSize(int& width, int& height) override;
     ilSPMemoryImg* getCanvasImage() override;
     void setCanvasImage(ilSPMemoryImg* image) override;
     int layerStackHandle() override;
     void setScrollBars(float hPos, float hProp, float vPos, float vProp) override;
-    void getScrollBarPositions(float& h, float& v) const { h = m_scroll[0], v = m_scroll[2]; }
+    void getScrollBarPositions(float& h, float& v) override { h = m_scroll[0], v = m_scroll[2]; }
     const float* scrollBars() const { return m_scroll; }
     void getScrollBarSizes(int& width, int& height) override { width = height = 15; }
     bool isScrollBarVisible() override { return true; }
@@ -68,6 +85,9 @@ private:
     TpMemoryCanvasView* m_view = nullptr;
     float m_scroll[4] = {};
     float m_cursorX = 0.0f, m_cursorY = 0.0f;
+    int m_window[4] = {};
+    float m_windowAlpha = 1.0f;
+    bool m_culling = true;
     bool m_mouseDown = false;
     bool m_dirtyMark = false;
     bool m_toolTipShown = false;

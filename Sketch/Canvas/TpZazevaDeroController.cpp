@@ -179,27 +179,30 @@ void TpZazevaDeroController::onPenDown(const TpPenEvent& event)
     if (m_layerStackBusy)
         return;
     m_penIsDown = true;
-    if (offer(TpPanelLink::eLagoon, TpPanelLink::ePenDown, event))
+    if (offer(TpPanelLink::eLagoon, TpPanelLink::ePenDown, event) || claimSample(event, true))
         return;
+    pens().penDownSignal.send(event);
+}
+
+bool TpZazevaDeroController::claimSample(const TpPenEvent& event, bool down)
+{
     if (auto* eyedropper = TpToolLink::sTool<TpEyedropperRole>(eToolEyedropper); eyedropper && eyedropper->isToolExecuting()) {
-        eyedropper->OnPenDown(event);
-        return;
+        down ? eyedropper->OnPenDown(event) : eyedropper->OnPenDrag(event);
+        return true;
     }
-    if (m_showMMOnDown) {
+    if (down && m_showMMOnDown) {
         onRightMouseDown(event);
-        return;
+        return true;
     }
     bool taken = false;
     if (TpSnapTool* guide = TpSnapTool::activeTool())
-        taken = guide->OnPenDown(event);
+        taken = down ? guide->OnPenDown(event) : guide->OnPenDrag(event);
     if (!taken)
         if (TpSymmetryRole* symmetry = symmetryOn())
-            taken = symmetry->OnPenDown(event);
-    if (taken || shapeToolHandlePenDown(event))
-        return;
-    if (shapeToolOnOverTextLayer())
-        return;
-    pens().penDownSignal.send(event);
+            taken = down ? symmetry->OnPenDown(event) : symmetry->OnPenDrag(event);
+    if (taken || (down ? shapeToolHandlePenDown(event) : shapeToolHandlePenDrag(event)))
+        return true;
+    return shapeToolOnOverTextLayer();
 }
 
 bool TpZazevaDeroController::shapeToolHandlePenDown(const TpPenEvent& event)
@@ -238,21 +241,7 @@ void TpZazevaDeroController::onPenDrag(const TpPenEvent& event)
 {
     if (m_layerStackBusy)
         return;
-    if (offer(TpPanelLink::eLagoon, TpPanelLink::ePenDrag, event))
-        return;
-    if (auto* eyedropper = TpToolLink::sTool<TpEyedropperRole>(eToolEyedropper); eyedropper && eyedropper->isToolExecuting()) {
-        eyedropper->OnPenDrag(event);
-        return;
-    }
-    bool taken = false;
-    if (TpSnapTool* guide = TpSnapTool::activeTool())
-        taken = guide->OnPenDrag(event);
-    if (!taken)
-        if (TpSymmetryRole* symmetry = symmetryOn())
-            taken = symmetry->OnPenDrag(event);
-    if (taken || shapeToolHandlePenDrag(event))
-        return;
-    if (shapeToolOnOverTextLayer())
+    if (offer(TpPanelLink::eLagoon, TpPanelLink::ePenDrag, event) || claimSample(event, false))
         return;
     pens().penDragSignal.send(event);
 }
@@ -617,6 +606,18 @@ void TpZazevaDeroController::doPan(float dx, float dy)
     emitViewChanged();
     redrawAllNoDamage();
     scrollBarRefresh();
+}
+
+void TpZazevaDeroController::toggleXSymmetry() { PaintCore.m_xSymmetry = !PaintCore.m_xSymmetry; }
+
+void TpZazevaDeroController::toggleYSymmetry() { PaintCore.m_ySymmetry = !PaintCore.m_ySymmetry; }
+
+void TpZazevaDeroController::onMouseWheel(int x, int y, int delta, bool zoom)
+{
+    if (PaintCore.InBrushStroke() || brushResizeIsCurrent())
+        return;
+    if (zoom)
+        zoomByMouseWheel(x, y, delta);
 }
 
 void TpZazevaDeroController::moveCanvas(float dx, float dy)

@@ -94,6 +94,12 @@ public:
     void showScrollBars(bool show);
     void showScrollBarsIfOn();
     void sendViewChanged() { viewChangedSignal.send(); }
+    // Flip the engine's horizontal or vertical symmetry switch.
+    void toggleXSymmetry();
+    void toggleYSymmetry();
+    // A wheel step at the view pixel (x, y): nothing during a brush stroke or while the brush
+    // resize tool is current; otherwise a zoom when asked.
+    virtual void onMouseWheel(int x, int y, int delta, bool zoom);
     virtual void getXFormState(float& scale, float& rotation, float& pivotX, float& pivotY, float& offsetX,
                                float& offsetY);
     virtual void InvXformCoords(float& x, float& y);
@@ -145,6 +151,28 @@ public:
     virtual int layerStackHandle() = 0;
     virtual TpLSVBase* getLayerStackViewer();
     virtual void setCursor() {}
+    virtual void setCullingEnabled(bool) {}
+    virtual bool isCullingEnabled() { return true; }
+    virtual void cullDragMessages() {}
+    virtual void resetPressureRange() {}
+    virtual bool usingInk() { return false; }
+    virtual void glMakeCurrent() {}
+    virtual void updateWindow() = 0;
+    virtual void topLeftCornerScreenCoords(float& x, float& y) = 0;
+    virtual bool isScreenCoordYAxisFlipped() = 0;
+    virtual void setWindowRectangle(int x, int y, int width, int height) = 0;
+    virtual void getWindowRectangle(int& x, int& y, int& width, int& height) = 0;
+    virtual void setWindowVisibility(float alpha) = 0;
+    virtual float getWindowVisibility() = 0;
+    virtual void convertScreenCoordToViewport(float& x, float& y) = 0;
+    // View units, y up, like a pen sample.
+    virtual void getCursorLocation(float& x, float& y) = 0;
+    virtual unsigned getTexName() = 0;
+    virtual int getTexWidth() = 0;
+    virtual int getTexHeight() = 0;
+    virtual void setLayerStackHandle(int) = 0;
+    virtual int MakeNewLayerStack(int, int) = 0;
+    virtual void getScrollBarPositions(float& h, float& v) = 0;
     virtual void setScrollBars(float hPos, float hProp, float vPos, float vProp) = 0;
     virtual void getScrollBarSizes(int& width, int& height) = 0;
     virtual bool isScrollBarVisible() = 0;
@@ -158,6 +186,10 @@ protected:
     // The view transform of the current stack written back.
     static LayerStackTransform currentTransform();
     static void writeTransform(const LayerStackTransform& t);
+    // After the lagoon: the executing eyedropper, (down only) an armed marking menu, the active
+    // guide, else the symmetry tool, then the pads and shape tools; a shape tool over a text
+    // layer drops the sample. True when the sample is not to be emitted.
+    bool claimSample(const TpPenEvent& event, bool down);
     void scrollBarRefresh();
     void guideRefresh();
     void quietSignal();

@@ -27,5 +27,7 @@ void TpLayerStackBusy::stop()
     if (!m_active)
         return;
     m_active = false;
-    m_link->setLayerStackBusy(m_previous);
+    // The controller of now, not the one the guard began with: that one may be gone.
+    if (TpCanvasLink* link = TpCanvasLink::sInstalled())
+        link->setLayerStackBusy(m_previous);
 }

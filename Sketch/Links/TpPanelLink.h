@@ -48,8 +48,17 @@ public:
     virtual void setText(LayerTextObj* text) = 0;
 
     // --- The lagoon and the two pads as the canvas controller offers them the pen.
-    enum PenTarget { eLagoon = 0, eBrushResizePadTarget, eColorPadTarget };
-    enum PenPhase { ePenDown = 0, ePenDrag, ePenMoveInAir, ePenUp };
+    enum PenTarget {
+        eLagoon = 0,
+        eBrushResizePadTarget,
+        eColorPadTarget,
+    };
+    enum PenPhase {
+        ePenDown = 0,
+        ePenDrag,
+        ePenMoveInAir,
+        ePenUp,
+    };
     // True when the target took the sample; nothing is taken without a lagoon or pads.
     virtual bool offerPen(PenTarget, PenPhase, const TpPenEvent&) { return false; }
     // The lagoon's size in pixels and its side (left-handed: at the right edge); false without

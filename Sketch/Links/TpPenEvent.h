@@ -27,10 +27,10 @@ public:
 
     float x = 0.0f;
     float y = 0.0f;
-    float pressure = 0.0f;           // 0 to 1
-    std::uint32_t modifiers = 0;     // eModifierShift, eModifierControl
+    float pressure = 0.0f;       // 0 to 1
+    std::uint32_t modifiers = 0; // eModifierShift, eModifierControl
     InputDeviceType device = eDeviceNone;
-    float viewScale = 1.0f;          // 1, not 0: a reader multiplying by it gets the raw position
+    float viewScale = 1.0f; // 1, not 0: a reader multiplying by it gets the raw position
 };
 
 static_assert(sizeof(TpPenEvent) == 24, "six 32-bit words");

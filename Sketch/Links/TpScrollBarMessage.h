@@ -5,14 +5,15 @@
 #include <cstdint>
 
 namespace TpScrollBar {
-enum Orientation : std::int32_t { eHorizontal = 0, eVertical = 1 };
+enum Orientation : std::int32_t { eHorizontal = 0,
+                                  eVertical = 1 };
 enum HitPart : std::int32_t {
     eLineDecrement = 1, // 10 pixels
     eLineIncrement = 2,
     ePageDecrement = 3, // one view width or height
     ePageIncrement = 4,
-    eKnob = 5,          // jump to value
-    eKnobSlot = 6,      // handled as the knob
+    eKnob = 5,     // jump to value
+    eKnobSlot = 6, // handled as the knob
 };
 } // namespace TpScrollBar
 

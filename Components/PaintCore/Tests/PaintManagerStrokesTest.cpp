@@ -457,3 +457,23 @@ TEST_F(PaintManagerStrokesTest, NonsenseFromThePenIsTakenAsTheSmallestValue)
     EXPECT_EQ(PaintCore.m_stroke->point(1).radius, 1.0f);
     PaintCore.EndBrushStroke();
 }
+
+TEST_F(PaintManagerStrokesTest, TheBlurBrushFollowsTheCurrentCanvas)
+{
+    const int first = addCanvas(32, 32);
+    const int second = addCanvas(32, 32);
+    PaintCore.SetBlurBrush(true, true);
+    ASSERT_NE(PaintCore.GetLayerStack(second)->GetProcessedImage(), nullptr);
+    PaintCore.SetCurrentLayerStack(first);
+    EXPECT_TRUE(PaintCore.m_blurBrush);
+    EXPECT_EQ(PaintCore.GetLayerStack(second)->GetProcessedImage(), nullptr);
+    EXPECT_NE(PaintCore.GetLayerStack(first)->GetProcessedImage(), nullptr);
+    // A stroke then takes its colour from the processed image.
+    setBrush(3, 3, 1, 1);
+    PaintCore.m_processedImageStale = true;
+    PaintCore.BeginBrushStroke();
+    ASSERT_TRUE(PaintCore.InBrushStroke());
+    EXPECT_FALSE(PaintCore.m_processedImageStale);
+    EXPECT_EQ(PaintCore.m_stamp->get_method(), eSrcToStampCanvas);
+    PaintCore.EndBrushStroke();
+}

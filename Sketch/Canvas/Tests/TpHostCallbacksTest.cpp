@@ -4,6 +4,7 @@
 
 #include "CanvasTestSupport.h"
 
+#include "SidHostCallbacks.h"
 #include "awTestScopedEnv.h"
 #include "awTestTempFolder.h"
 
@@ -24,6 +25,12 @@ TEST_F(TpHostCallbacksTest, TheEngineCallsTheHostsFunctionsAndNoKernel)
         const bool empty = slot == 46 || (slot >= 55 && slot <= 57) || (slot >= 42 && slot <= 54 && slot != 50);
         EXPECT_EQ(host.slot(slot) == nullptr, empty);
     }
+    // Image storage asks the same functions for memory sizes, the debug level and swap names.
+    const SidHostCallbacks& storage = SidHostCallbacks::sGet();
+    EXPECT_EQ(storage.TotalPhysicalMemory, host.TotalPhysicalMemory);
+    EXPECT_EQ(storage.AvailablePhysicalMemory, host.AvailablePhysicalMemory);
+    EXPECT_EQ(storage.CellDebug, host.CellDebug);
+    EXPECT_EQ(storage.GetSwapFileName, host.GetSwapFileName);
     int answer = 7;
     EXPECT_EQ(host.ConfirmBox(0, 0, 0, &answer, nullptr), 1);
     EXPECT_EQ(answer, 7);

@@ -53,6 +53,23 @@ TEST_F(TpMemoryCanvasViewTest, AtScaleOneTheScreenIsTheCanvasByteForByte)
     EXPECT_NE(screen[20 * 96 + 30], 0xFFFFFFFFu) << "the stroke is on the screen";
 }
 
+TEST_F(TpMemoryCanvasViewTest, ZoomedTheScreenShowsCanvasPixelsThroughTheTransform)
+{
+    makeCanvas(96, 64);
+    redBrush(3.0f);
+    stroke(20.0f);
+    controller->zoomByFactor(2.0f, 0, 0);
+    view->redrawAll();
+    TpMemoryLayerStackView* viewer = view->viewer();
+    const std::vector<std::uint32_t> canvas = pixelsOf(viewer->GetCanvasImage());
+    EXPECT_EQ(pixelsOf(viewer->canvasCopy()), canvas) << "the copy holds canvas pixels, not screen pixels";
+    const std::vector<std::uint32_t> screen = pixelsOf(viewer->screen());
+    for (const auto& [x, y] : {std::pair{30, 20}, std::pair{5, 5}, std::pair{40, 25}}) {
+        SCOPED_TRACE(x * 1000 + y);
+        EXPECT_EQ(screen[(2 * y + 1) * 96 + 2 * x + 1], canvas[y * 96 + x]);
+    }
+}
+
 TEST_F(TpMemoryCanvasViewTest, AtMostOneFlushPerTickAndHeldPaintsAreUnited)
 {
     makeCanvas(64, 64);
@@ -79,6 +96,33 @@ TEST_F(TpMemoryCanvasViewTest, TheFirstPaintAfterCreationFlushesAtOnce)
     EXPECT_EQ(view->flushCount(), 1) << "the second waits for the tick";
     advance(1.0 / 30);
     EXPECT_EQ(view->flushCount(), 2);
+}
+
+TEST_F(TpMemoryCanvasViewTest, AResizeMakesTheFrameBufferAgainAndDefersItsFlush)
+{
+    makeCanvas(64, 48);
+    advance(1.0 / 30);
+    const int flushes = view->flushCount();
+    view->setSize(80, 40);
+    EXPECT_EQ(view->flushCount(), flushes) << "the resized paint waits for the tick";
+    EXPECT_EQ(view->viewer()->viewerScreenBounds(), ilTile(0, 0, 0, 80, 40, 1));
+    ASSERT_NE(view->viewer()->screen(), nullptr);
+    EXPECT_EQ(view->viewer()->screen()->getWidth(), 80);
+    advance(1.0 / 30);
+    EXPECT_EQ(view->flushCount(), flushes + 1);
+}
+
+TEST_F(TpMemoryCanvasViewTest, TexturesAreRenewedOnlyWhenAsked)
+{
+    makeCanvas(32, 32);
+    TpMemoryLayerStackView* viewer = view->viewer();
+    ilSPMemoryImg* copy = viewer->canvasCopy();
+    view->redrawAllNoDamage();
+    EXPECT_EQ(viewer->canvasCopy(), copy);
+    controller->requestRenewCanvasTextures();
+    view->redrawAllNoDamage();
+    EXPECT_NE(viewer->canvasCopy(), copy);
+    EXPECT_FALSE(controller->renewCanvasTexturesPending());
 }
 
 TEST_F(TpMemoryCanvasViewTest, ABlockedViewerKeepsItsCopyAndTransform)
@@ -162,4 +206,45 @@ TEST(TpCheckerImageTest, FourCellsLightGreyOnTheDiagonal)
     EXPECT_EQ(p[10], 0xFFFFFFFFu);
     EXPECT_EQ(p[10 * 20], 0xFFFFFFFFu);
     EXPECT_EQ(p[19 * 20 + 19], 0xFFCCCCCCu);
+}
+
+namespace {
+int s_canvasTimerFires = 0;
+void countCanvasTimer(void*) { ++s_canvasTimerFires; }
+} // namespace
+
+TEST_F(TpMemoryCanvasViewTest, ABusyCanvasNeitherTicksNorDraws)
+{
+    makeCanvas(32, 32);
+    s_canvasTimerFires = 0;
+    const int id = SID_TP_StartTimer(10, &countCanvasTimer, nullptr);
+    ASSERT_GT(id, 0);
+    const int paints = view->viewer()->paintCount();
+    controller->setLayerStackBusy(true);
+    advance(1.0);
+    view->redrawAllNoDamage();
+    EXPECT_EQ(s_canvasTimerFires, 0);
+    EXPECT_EQ(view->viewer()->paintCount(), paints);
+    controller->setLayerStackBusy(false);
+    advance(1.0);
+    EXPECT_EQ(s_canvasTimerFires, 1);
+    SID_TP_StopTimer(id);
+}
+
+TEST_F(TpMemoryCanvasViewTest, AntsCrawlAndTheResizeCornerRepaintsOnChange)
+{
+    makeCanvas(64, 48);
+    TpMemoryLayerStackView* viewer = view->viewer();
+    const std::uint16_t a = TpLSVBase::sAntsPattern(0), b = TpLSVBase::sAntsPattern(1);
+    viewer->marchAntsTrigger();
+    EXPECT_EQ(TpLSVBase::sAntsPattern(0), static_cast<std::uint16_t>((a << 1) | (a >> 15)));
+    EXPECT_EQ(TpLSVBase::sAntsPattern(1), static_cast<std::uint16_t>((b << 1) | (b >> 15)));
+    EXPECT_EQ(TpLSVBase::sAntsPattern(0) ^ TpLSVBase::sAntsPattern(1), 0xFFFFu) << "still complementary";
+
+    const int paints = viewer->paintCount();
+    viewer->setResizeIndicatorVisible(true);
+    EXPECT_EQ(viewer->paintCount(), paints) << "not at once";
+    viewer->setResizeIndicatorVisible(true);
+    advance(1.0 / 30);
+    EXPECT_EQ(viewer->paintCount(), paints + 1) << "the corner's repaint comes with the tick's display";
 }

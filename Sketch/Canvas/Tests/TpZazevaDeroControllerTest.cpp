@@ -3,6 +3,7 @@
 
 #include "CanvasTestSupport.h"
 
+#include "TpCanvasWindow.h"
 #include "TpPanZoomScale.h"
 #include "TpPanelLink.h"
 #include "TpSketchDocument.h"
@@ -10,6 +11,7 @@
 #include "TpToolLink.h"
 #include "TpUnits.h"
 
+#include "LayerTextObj.h"
 #include "awRTBSignalClient.h"
 #include "awUserPreference.h"
 
@@ -198,6 +200,12 @@ TEST_F(TpZazevaDeroControllerTest, BusyScopesNestAndRestoreOnce)
         controller->setLayerStackBusy(true);
     }
     EXPECT_FALSE(controller->isLayerStackBusy());
+
+    // A guard that outlives its controller restores the flag on the controller of the moment.
+    auto guard = std::make_unique<TpLayerStackBusy>();
+    controller.reset();
+    guard.reset();
+    EXPECT_EQ(TpCanvasLink::sInstalled(), nullptr);
 }
 
 // --- Routing
@@ -473,4 +481,184 @@ TEST_F(TpZazevaDeroControllerTest, SimulatedPenSamplesWaitForTheRealPen)
     controller->setShowMMOnDown(true);
     TpToolLink::sPenSignals().fakePenDownSignal.send(pen);
     EXPECT_EQ(downs, 2) << "a marking menu waits for the next real pen-down";
+}
+
+TEST_F(TpZazevaDeroControllerTest, ScrollBarsFollowTheViewOrHideWhenSwitchedOff)
+{
+    makeCanvas(400, 300);
+    showCanvas(800, 200);
+    controller->setUseScrollBar(true);
+    controller->doPan(100.0f, 0.0f);
+    const float* bars = controller->scrollBars();
+    // The canvas is lower than the view less a bar: only a horizontal bar, 400 of 800 pixels shown.
+    EXPECT_NEAR(bars[0], 100.0f / 400.0f, 1e-6f);
+    EXPECT_NEAR(bars[1], 0.5f, 1e-6f);
+    EXPECT_EQ(bars[2], 0.0f);
+    EXPECT_EQ(bars[3], 0.0f);
+    // As high as the view, it needs a vertical bar too once the horizontal one takes its share.
+    showCanvas(800, 300);
+    controller->doPan(0.0f, 0.0f);
+    EXPECT_NEAR(bars[1], 385.0f / 800.0f, 1e-6f);
+    EXPECT_NEAR(bars[3], 285.0f / 300.0f, 1e-6f);
+    controller->setUseScrollBar(false);
+    controller->doPan(10.0f, 0.0f);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(bars[i], 0.0f);
+}
+
+TEST_F(TpZazevaDeroControllerTest, BusyFreezesPansResizesAndScrolls)
+{
+    makeCanvas(400, 300);
+    showCanvas(2000, 2000);
+    const LayerStackTransform before = transform();
+    controller->setLayerStackBusy(true);
+    controller->doPan(30.0f, 40.0f);
+    controller->onResized(800, 600);
+    controller->doScrollBar(TpScrollBarMessage(TpScrollBar::eHorizontal, TpScrollBar::ePageIncrement, 0.0f));
+    controller->doZoom(10.0f, 5, 5);
+    EXPECT_EQ(transform().offsetX, before.offsetX);
+    EXPECT_EQ(transform().offsetY, before.offsetY);
+    EXPECT_EQ(transform().scaleX, before.scaleX);
+    controller->zoomByMouseWheel(5, 5, 10);
+    EXPECT_NE(transform().scaleX, before.scaleX) << "wheel zoom is not guarded by the busy flag";
+    controller->setLayerStackBusy(false);
+}
+
+TEST_F(TpZazevaDeroRoutingTest, AGuideLeavesThePenToThePanTool)
+{
+    RoutingGuide guide(counts);
+    const struct {
+        int current, momentary;
+        bool panZoom;
+    } cases[] = {{eToolPanZoom, -1, true}, {eToolBrush, eToolPanZoom, true}, {eToolPanZoom, eToolBrushResize, false}, {eToolBrush, -1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.current * 100 + c.momentary);
+        tools.current = c.current;
+        tools.momentary = c.momentary;
+        EXPECT_EQ(guide.isPanZoomToolActive(), c.panZoom);
+    }
+    guide.activate();
+    EXPECT_EQ(TpSnapTool::activeTool(), &guide);
+    TpSnapTool::deactivate();
+    EXPECT_EQ(TpSnapTool::activeTool(), nullptr);
+}
+
+TEST_F(TpZazevaDeroRoutingTest, AShapeToolOverATextLayerTakesNothing)
+{
+    aw::Reference<LayerTextObj> text(new LayerTextObj());
+    ASSERT_NE(PaintCore.AddTextLayer(text.get(), 6, 4, 0), nullptr);
+    ASSERT_TRUE(PaintCore.isTextLayer(-2, PaintManager::kCurrentSlot));
+    shape.on = tools.shapeOn = true;
+    controller->onPenDown(pen);
+    controller->onPenUp(pen);
+    EXPECT_EQ(counts.shapeDowns, 0);
+    EXPECT_EQ(counts.downSignals, 0);
+    EXPECT_EQ(counts.upSignals, 0);
+    controller->onPenMoveInAir(pen);
+    EXPECT_EQ(controller->currentCursor(), 13) << "not allowed";
+}
+
+TEST_F(TpZazevaDeroRoutingTest, ASecondaryClickDuringAStrokeDoesNothing)
+{
+    PaintCore.BeginBrushStroke();
+    ASSERT_TRUE(PaintCore.InBrushStroke());
+    controller->onRightMouseDown(pen);
+    PaintCore.EndBrushStroke();
+    EXPECT_EQ(counts.menus, 0);
+    controller->onRightMouseDown(pen);
+    EXPECT_EQ(counts.menus, 1);
+}
+
+namespace {
+class RecordingWindow final : public TpCanvasWindow {
+public:
+    void setZoomLevel(float scale) override { zoom = scale; }
+    void setFullScreen(bool on) override { fullScreen = on; }
+    bool rotateCanvasInForce() override { return rotate; }
+    float zoom = 0.0f;
+    bool fullScreen = false, rotate = false;
+};
+} // namespace
+
+TEST_F(TpZazevaDeroControllerTest, TheWindowShowsTheZoomAndMayForbidRotation)
+{
+    makeCanvas(800, 600);
+    showCanvas(4000, 1000);
+    RecordingWindow window;
+    TpCanvasWindow::sInstall(&window);
+    controller->onFitToView();
+    EXPECT_NEAR(window.zoom, 0.198f, 1e-6f);
+    controller->canvasRotate(true, 15.0f);
+    EXPECT_FLOAT_EQ(transform().rotation, 0.0f) << "rotation not in force";
+    controller->setLagoonState(false, true, false);
+    EXPECT_TRUE(window.fullScreen);
+    TpCanvasWindow::sInstall(nullptr);
+}
+
+TEST_F(TpZazevaDeroRoutingTest, CursorRequestsFlipsAndWheelSteps)
+{
+    const int shown = controller->setCursorCount();
+    controller->setCurrentCursor(0);
+    EXPECT_EQ(controller->setCursorCount(), shown + 1) << "pen up: every request is shown again";
+    controller->onPenDown(pen);
+    controller->setCurrentCursor(0);
+    EXPECT_EQ(controller->setCursorCount(), shown + 1) << "pen down: the same cursor is not shown again";
+    controller->setCurrentCursor(3);
+    EXPECT_EQ(controller->setCursorCount(), shown + 2);
+    controller->onPenUp(pen);
+
+    int flips = 0, unflips = 0;
+    TpToolLink::sPenSignals().penFlipSignal.connect(client, [&] { ++flips; });
+    TpToolLink::sPenSignals().penUnflipSignal.connect(client, [&] { ++unflips; });
+    controller->onPenFlip();
+    EXPECT_TRUE(controller->isPenFlipped());
+    controller->onPenUnflip();
+    EXPECT_EQ(flips, 1);
+    EXPECT_EQ(unflips, 1);
+
+    const float scale = transform().scaleX;
+    tools.current = eToolBrushResize;
+    controller->onMouseWheel(10, 10, 5, true);
+    EXPECT_EQ(transform().scaleX, scale);
+    tools.current = eToolBrush;
+    controller->onMouseWheel(10, 10, 5, true);
+    EXPECT_GT(transform().scaleX, scale);
+
+    const bool x = PaintCore.m_xSymmetry;
+    controller->toggleXSymmetry();
+    EXPECT_NE(PaintCore.m_xSymmetry, x);
+    controller->toggleXSymmetry();
+}
+
+namespace {
+TpZazevaDeroController* makeMemoryController() { return new TpMemoryZazevaDeroController(); }
+} // namespace
+
+TEST(TpZazevaDeroControllerFactoryTest, CreateMakesTheInstalledKindWhichBecomesCurrent)
+{
+    TpZazevaDeroController::sInstallFactory(nullptr);
+    EXPECT_EQ(TpZazevaDeroController::create(), nullptr);
+    TpZazevaDeroController::sInstallFactory(&makeMemoryController);
+    std::unique_ptr<TpZazevaDeroController> made(TpZazevaDeroController::create());
+    ASSERT_NE(dynamic_cast<TpMemoryZazevaDeroController*>(made.get()), nullptr);
+    EXPECT_EQ(TpZazevaDeroController::currentZazevaDeroController(), made.get());
+    EXPECT_EQ(TpCanvasLink::sInstalled(), made.get()) << "the controller is the documents' canvas link";
+    made.reset();
+    EXPECT_EQ(TpZazevaDeroController::currentZazevaDeroController(), nullptr);
+    EXPECT_EQ(TpCanvasLink::sInstalled(), nullptr);
+    TpZazevaDeroController::sInstallFactory(nullptr);
+}
+
+TEST_F(TpZazevaDeroControllerTest, ScreenPositionsBecomePixelsFromTheViewsTop)
+{
+    makeCanvas(200, 100, 2.0f);
+    controller->setWindowRectangle(100, 50, 200, 100);
+    float x = 110.0f, y = 60.0f;
+    controller->convertScreenCoordToViewport(x, y);
+    EXPECT_FLOAT_EQ(x, 20.0f);
+    EXPECT_FLOAT_EQ(y, 180.0f);
+    float left = 0, top = 0;
+    controller->topLeftCornerScreenCoords(left, top);
+    EXPECT_FLOAT_EQ(left, 100.0f);
+    EXPECT_FLOAT_EQ(top, 150.0f);
 }
