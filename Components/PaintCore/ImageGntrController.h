@@ -58,6 +58,8 @@ public:
     virtual std::size_t GetBytesUsed() const;
     virtual std::size_t GetAllocatedBytes() const;
     bool IsChanged() const { return m_changed; }
+    // A render has taken the change into account (whether or not it needed the texture).
+    void ClearChanged() { m_changed = false; }
     ilSIDImage* GetHeldImage() const { return m_image.get(); }
 
 private:

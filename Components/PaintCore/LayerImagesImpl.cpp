@@ -1,7 +1,10 @@
 #include "LayerImagesImpl.h"
 
+#include "ilConfig.h"
 #include "ilSmartImage.h"
 #include "ilTileUnion.h"
+
+#include <cstdint>
 
 namespace LayerImagesImpl {
 
@@ -66,6 +69,15 @@ void copy(ilImage* target, int x, int y, ilImage* source, const ilTile& from)
         return;
     // As for fills: a failed copy leaves an image in error, which its next read reports.
     (void)target->copyTile3D(x, y, 0, from.nx, from.ny, 1, source, from.x, from.y, 0);
+}
+
+const ilConfig* oneAsFourConfig(ilImage* source, ilImage* target, ilConfig& storage)
+{
+    static const std::int32_t oneAsFour[4] = {0, 0, 0, 0};
+    if (!source || !target || source->getNumChans() != 1 || target->getNumChans() != 4)
+        return nullptr;
+    storage = ilConfig(ilUChar, ilInterleaved, 4, oneAsFour);
+    return &storage;
 }
 
 } // namespace LayerImagesImpl

@@ -5,6 +5,7 @@
 
 #include "ilTile.h"
 
+class ilConfig;
 class ilImage;
 class ilSmartImage;
 
@@ -31,5 +32,9 @@ void fillWithFill(ilImage* image, const ilTile& tile);
 void fillOutside(ilImage* image, const ilTile& a, const ilTile& keep);
 // Copies source's tile `from` into target at (x, y).
 void copy(ilImage* target, int x, int y, ilImage* source, const ilTile& from);
+
+// The transfer configuration that reads a one-channel source into all four channels of a
+// four-channel target (storage holds it); null for any other pair (the source's own layout).
+const ilConfig* oneAsFourConfig(ilImage* source, ilImage* target, ilConfig& storage);
 
 } // namespace LayerImagesImpl

@@ -94,8 +94,8 @@ public:
     // A new layer from copies of image (null: an empty one; one channel for masks and stencils)
     // and stencil, at position (an index as for AddLayerToStack) with offset (x, y). shape makes
     // a shape layer of shapeType (Shape::ShapeType; a warp's geometry image is a second copy of
-    // image); the fifth argument is not consulted. Returns the index of the new current layer, or -1 when a mask or stencil would be attached
-    // to a shape layer.
+    // image); the fifth argument is not consulted. Returns the index of the new current layer,
+    // or -1 when a mask or stencil would be attached to a shape layer.
     int AddLayer(ilImage* image, ilImage* stencil, bool mask, bool stencilLayer, bool unused, bool shape,
                  int shapeType, int position, bool rebuild, int x, int y, bool forceAlphaValid);
     // Takes a count on layer, inserts it and makes it current; rebuild rebuilds the composites

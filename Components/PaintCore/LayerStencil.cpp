@@ -16,8 +16,6 @@
 
 namespace {
 
-const std::int32_t kOneAsFourList[4] = {0, 0, 0, 0};
-
 // The painter's blend pairs of this file.
 void stencilBlendCopy(PaintOps* p) { (void)p->blend_func(eBlendOne, eBlendZero); }
 void stencilBlendMultiply(PaintOps* p) { (void)p->blend_func(eBlendZero, eBlendSrcAlpha); }
@@ -35,11 +33,7 @@ std::uint32_t stencilWord(std::uint32_t byte) { return byte * 0x01010101u; }
 // channels from channel 0 when the target has four channels, else none (the source's own layout).
 const ilConfig* stencilReadConfig(ilImage* source, PaintOps* painter, ilConfig& storage)
 {
-    ilImage* target = painter->target_img();
-    if (!source || !target || source->getNumChans() != 1 || target->getNumChans() != 4)
-        return nullptr;
-    storage = ilConfig(ilUChar, ilInterleaved, 4, kOneAsFourList);
-    return &storage;
+    return LayerImagesImpl::oneAsFourConfig(source, painter->target_img(), storage);
 }
 
 // Blends source's tile `from` into painter's target at (x, y) with the painter's current blend.

@@ -10,11 +10,7 @@
 #include "ShapeStrokeRenderer.h"
 #include "ilTileUnion.h"
 
-// Warps are drawn by their own renderer, a fragment of its own (Warp.cmake).
-#if __has_include("ShapeWarpRenderer.h")
 #include "ShapeWarpRenderer.h"
-#define VQ_SHAPE_HAS_WARP_RENDERER 1
-#endif
 
 #include <cstdio>
 #include <cstring>
@@ -40,7 +36,7 @@ bool canvasInLayer(ShapeLayer* layer, ilTile& out)
 
 Shape::Shape(ag_curve* fill, ag_curve* path, ag_curve* warp, ShapeImageParms* parms, const char* name)
     : m_fillCurve(fill), m_pathCurve(path), m_warpCurve(warp), m_parms(parms ? parms : new ShapeImageParms()),
-      m_fillRenderer(std::make_unique<ShapeFillRenderer>(static_cast<ShapeFillRenderer*>(nullptr))),
+      m_fillRenderer(std::make_unique<ShapeFillRenderer>()),
       m_strokeRenderer(std::make_unique<ShapeStrokeRenderer>())
 {
     m_parms->ref();
@@ -109,10 +105,8 @@ bool Shape::Render(PaintOps* painter, bool rebuild, bool clip)
         m_parms->SetUseImageBnd(false);
     }
     if (IsWarp()) {
-#ifdef VQ_SHAPE_HAS_WARP_RENDERER
         ShapeWarpRenderer warp;
         warp.Render(painter, this);
-#endif
     } else if (m_parms->GetFillOverStroke()) {
         m_strokeRenderer->Render(painter, this);
         m_fillRenderer->Render(painter, this);
@@ -120,8 +114,7 @@ bool Shape::Render(PaintOps* painter, bool rebuild, bool clip)
         m_fillRenderer->Render(painter, this);
         m_strokeRenderer->Render(painter, this);
     }
-    m_parms->SetParmsDirty(false);
-    m_parms->SetMaskDirty(false);
+    m_parms->ClearDirty();
     return true;
 }
 
@@ -135,12 +128,8 @@ bool Shape::Render(bool rebuild, bool clip)
 bool Shape::GetShapeBound(ilTile& bound)
 {
     if (IsWarp()) {
-#ifdef VQ_SHAPE_HAS_WARP_RENDERER
         ShapeWarpRenderer warp;
         bound = warp.GetCrvBounds(this);
-#else
-        bound = ilTile(0, 0, 0, 0, 0, 0);
-#endif
         return true;
     }
     const bool fill = m_parms->GetFillOn();

@@ -44,7 +44,8 @@ public:
 
     // Draws the shape with painter: returns false, drawing nothing, when the shape is inactive.
     // The renderers' flags are raised from the parameters (rebuild forces new masks); clip crops
-    // the masks to the canvas in the layer's pixels. The parameters' dirty flags are cleared.
+    // the masks to the canvas in the layer's pixels. The parameters' dirty flags and texture
+    // change marks are cleared.
     bool Render(PaintOps* painter, bool rebuild, bool clip);
     // The same with the painter of the shape's layer (false without a layer).
     bool Render(bool rebuild, bool clip);

@@ -96,6 +96,15 @@ void ShapeFillRenderer::setSegments(LineSeg* segments, int count)
     }
 }
 
+bool ShapeFillRenderer::passesThrough(int i, bool horizontal, float line) const
+{
+    const LineSeg& s = m_segments[i];
+    const LineSeg& next = m_segments[i + 1 < m_count ? i + 1 : 0];
+    if (horizontal)
+        return next.y == line && next.dy != 0.0f && (next.dy > 0.0f) == (s.dy > 0.0f);
+    return next.x == line && next.dx != 0.0f && (next.dx > 0.0f) == (s.dx > 0.0f);
+}
+
 bool ShapeFillRenderer::ApplyScanLineToLineSegments(float x0, float y0, float, float y1, float low, float high,
                                                     float* values, unsigned int& count)
 {
@@ -114,12 +123,16 @@ bool ShapeFillRenderer::ApplyScanLineToLineSegments(float x0, float y0, float, f
             const float end = s.y + s.dy;
             if (!((s.y <= y0 && y0 <= end) || (end <= y0 && y0 <= s.y)))
                 continue;
+            if (end == y0 && passesThrough(i, true, y0))
+                continue;
             v = s.x + s.dx * ((y0 - s.y) * m_reciprocals[2 * i + 1]) - x0;
         } else {
             if (s.dx == 0.0f)
                 continue;
             const float end = s.x + s.dx;
             if (!((s.x <= x0 && x0 <= end) || (end <= x0 && x0 <= s.x)))
+                continue;
+            if (end == x0 && passesThrough(i, false, x0))
                 continue;
             v = s.y + s.dy * ((x0 - s.x) * m_reciprocals[2 * i]) - y0;
         }
@@ -183,74 +196,63 @@ bool ShapeFillRenderer::evenIntersections(bool horizontal, float at, const ilTil
     return false;
 }
 
+template <class Emit>
+void ShapeFillRenderer::samplePass(bool horizontal, const ilTile& tile, Emit emit)
+{
+    // Along a horizontal line lie the tile's columns; the lines step through its rows.
+    const std::size_t n = static_cast<std::size_t>(horizontal ? tile.nx : tile.ny);
+    awMemBlock<unsigned char> line(n);
+    awMemBlock<std::uint16_t> sums(n);
+    awMemBlock<float> values(static_cast<std::size_t>(m_count));
+    if (!line.data() || !sums.data() || !values.data())
+        return;
+    std::memset(sums.data(), 0, n * sizeof(std::uint16_t));
+    const float start = static_cast<float>(horizontal ? tile.y : tile.x);
+    const float end = start + static_cast<float>(horizontal ? tile.ny : tile.nx);
+    int taken = 0;
+    for (float at = start; at < end; at += kSampleStep) {
+        unsigned int count = 0;
+        std::memset(line.data(), 0, n);
+        if (evenIntersections(horizontal, at, tile, values.data(), count))
+            FillScanLine(values.data(), count, sums.data(), line.data());
+        if (++taken < kSamplesPerGroup)
+            continue;
+        // Group k holds the samples k, k + 0.25, ..., k + 1; the last group never completes.
+        emit(static_cast<std::size_t>(static_cast<int>(at - start) - 1), sums.data());
+        for (std::size_t i = 0; i < n; ++i)
+            sums.data()[i] = line.data()[i];
+        taken = 1;
+    }
+}
+
 void ShapeFillRenderer::HorizontalScan(ilTile tile, unsigned char* mask)
 {
     if (!mask || tile.nx <= 0 || tile.ny <= 0 || m_count == 0)
         return;
     const std::size_t w = static_cast<std::size_t>(tile.nx);
-    awMemBlock<unsigned char> row(w);
-    awMemBlock<std::uint16_t> sums(w);
-    awMemBlock<float> values(static_cast<std::size_t>(m_count));
-    if (!row.data() || !sums.data() || !values.data())
-        return;
-    std::memset(row.data(), 0, w);
-    std::memset(sums.data(), 0, w * sizeof(std::uint16_t));
-    const float start = static_cast<float>(tile.y);
-    const float end = static_cast<float>(tile.y) + static_cast<float>(tile.ny);
-    int taken = 0;
-    for (float y = start; y < end; y += kSampleStep) {
-        unsigned int count = 0;
-        std::memset(row.data(), 0, w);
-        if (evenIntersections(true, y, tile, values.data(), count))
-            FillScanLine(values.data(), count, sums.data(), row.data());
-        if (++taken < kSamplesPerGroup)
-            continue;
-        // Row r holds the samples r, r + 0.25, ..., r + 1; the last row's group never completes.
-        const int r = static_cast<int>(y - start) - 1;
-        unsigned char* out = mask + static_cast<std::size_t>(r) * w;
+    samplePass(true, tile, [&](std::size_t r, const std::uint16_t* sums) {
+        unsigned char* out = mask + r * w;
         for (std::size_t i = 0; i < w; ++i)
-            out[i] = meanOfFive(sums.data()[i]);
-        for (std::size_t i = 0; i < w; ++i)
-            sums.data()[i] = row.data()[i];
-        taken = 1;
-    }
+            out[i] = meanOfFive(sums[i]);
+    });
 }
 
 void ShapeFillRenderer::VerticalScan(ilTile tile, unsigned char* mask)
 {
     if (!mask || tile.nx <= 0 || tile.ny <= 0)
         return;
-    const int width = tile.nx;
-    const int height = tile.ny;
     // The merge leaves the first and last rows alone, so fewer than three rows leave nothing to do.
-    if (height >= 3 && m_count > 0) {
-        const std::size_t h = static_cast<std::size_t>(height);
-        const std::size_t w = static_cast<std::size_t>(width);
-        awMemBlock<unsigned char> column(h);
-        awMemBlock<std::uint16_t> sums(h);
-        awMemBlock<float> values(static_cast<std::size_t>(m_count));
-        if (!column.data() || !sums.data() || !values.data())
-            return;
-        std::memset(column.data(), 0, h);
-        std::memset(sums.data(), 0, h * sizeof(std::uint16_t));
-        const float start = static_cast<float>(tile.x);
-        const float end = static_cast<float>(tile.x) + static_cast<float>(width);
+    if (tile.ny >= 3 && m_count > 0) {
+        const std::size_t h = static_cast<std::size_t>(tile.ny);
+        const std::size_t w = static_cast<std::size_t>(tile.nx);
         const std::size_t lowest = w;
         const std::size_t highest = (h - 1) * w;
-        int taken = 0;
-        for (float x = start; x < end; x += kSampleStep) {
-            unsigned int count = 0;
-            std::memset(column.data(), 0, h);
-            if (evenIntersections(false, x, tile, values.data(), count))
-                FillScanLine(values.data(), count, sums.data(), column.data());
-            if (++taken < kSamplesPerGroup)
-                continue;
-            const std::size_t c = static_cast<std::size_t>(static_cast<int>(x - start) - 1);
+        samplePass(false, tile, [&](std::size_t c, const std::uint16_t* sums) {
             for (std::size_t j = 0; j < h; ++j) {
                 const std::size_t i = c + j * w;
                 if (i <= lowest || i >= highest)
                     continue;
-                const std::uint8_t v = meanOfFive(sums.data()[j]);
+                const std::uint8_t v = meanOfFive(sums[j]);
                 if (v < 3 || v > 252)
                     continue;
                 const bool acrossRow = hardEdge(mask[i - 1], mask[i + 1]);
@@ -261,12 +263,9 @@ void ShapeFillRenderer::VerticalScan(ilTile tile, unsigned char* mask)
                                                          hardEdge(mask[i + w + 1], mask[i - w + 1]))))
                     mask[i] = v;
             }
-            for (std::size_t j = 0; j < h; ++j)
-                sums.data()[j] = column.data()[j];
-            taken = 1;
-        }
+        });
     }
-    evenRamps(mask, width, height);
+    evenRamps(mask, tile.nx, tile.ny);
 }
 
 void ShapeFillRenderer::FillShapeMask(ShapeImageParms* parms, ilTile tile, unsigned char* buffer)

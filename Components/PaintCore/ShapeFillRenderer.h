@@ -15,7 +15,10 @@
 // per segment and never overflows however many edges cross it. A segment lying along a scan
 // line (dy = 0 for the horizontal pass, dx = 0 for the vertical one) is left out: its neighbours'
 // end points already give the crossing, and its own would be infinity times 0. Values are
-// clamped into the tile NaN-safely before they become pixel indices.
+// clamped into the tile NaN-safely before they become pixel indices. Where the outline passes
+// straight through a vertex lying on a scan line, the two segments meeting there give one
+// crossing, not two: two such vertices on one line would otherwise pair up with each other and
+// leave the line empty.
 
 #include "LineSeg.h"
 #include "ShapeRenderer.h"
@@ -36,6 +39,8 @@ public:
     // mask is then GetShapeMask(), which the caller may keep with its own count. Without memory
     // for the tile's buffer there is no mask.
     ShapeFillRenderer(LineSeg* segments, int count, ilTile& tile);
+    // A renderer of a new shape: no segments, no mask, both flags clear.
+    ShapeFillRenderer() = default;
     // A renderer for a copied shape: no segments, and other's flags and mask (shared).
     explicit ShapeFillRenderer(ShapeFillRenderer* other);
     ~ShapeFillRenderer() override;
@@ -65,7 +70,8 @@ public:
     // at y0, its values x - x0; otherwise it is vertical at x0, its values y - y0 (x1 is not
     // read). Segments are met with both ends included. Each value is clamped into [low, high]
     // (NaN to low) and stored in segment order; values must hold SegmentCount() floats. False
-    // (count 0) without segments.
+    // (count 0) without segments. A vertex on the line that the outline passes straight through
+    // counts once (for the segment that starts there).
     bool ApplyScanLineToLineSegments(float x0, float y0, float x1, float y1, float low, float high, float* values,
                                      unsigned int& count);
     // One scan sample: the sorted values in pairs (start, end) are runs of coverage, added to
@@ -79,8 +85,17 @@ public:
     const LineSeg* Segments() const { return m_segments.get(); }
 
 private:
+    // True when segment i ends on the scan line (line: its y for a horizontal line, x for a
+    // vertical one) and the next segment of the outline starts there going on the same way: the
+    // vertex is one crossing, which the next segment gives.
+    bool passesThrough(int i, bool horizontal, float line) const;
     // Keeps segments and computes their reciprocals.
     void setSegments(LineSeg* segments, int count);
+    // One pass of scan lines (horizontal: through the rows; else through the columns) at four
+    // samples per pixel; every fifth sample hands emit the index of the finished row (column)
+    // and the sums of its five samples, one per pixel along the line.
+    template <class Emit>
+    void samplePass(bool horizontal, const ilTile& tile, Emit emit);
     // Both passes over a cleared tile buffer.
     void scanInto(const ilTile& tile, unsigned char* buffer);
     // Finds the intersections of the scan line at `at` (sorted), retrying slightly off the line

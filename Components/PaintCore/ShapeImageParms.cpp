@@ -95,6 +95,14 @@ void ShapeImageParms::SetImageBnd(ilTile bound)
     m_maskDirty = true;
 }
 
+void ShapeImageParms::ClearDirty()
+{
+    m_parmsDirty = false;
+    m_maskDirty = false;
+    m_fillTexture.ClearChanged();
+    m_strokeTexture.ClearChanged();
+}
+
 bool ShapeImageParms::IsParmsDirty() const
 {
     return m_fillTexture.IsChanged() || m_strokeTexture.IsChanged() || m_parmsDirty;

@@ -78,6 +78,10 @@ public:
     void SetParmsDirty(bool dirty) { m_parmsDirty = dirty; }
     bool IsMaskDirty() const { return m_maskDirty; }
     void SetMaskDirty(bool dirty) { m_maskDirty = dirty; }
+    // After a render: both flags and the texture controllers' change marks are cleared, so an
+    // unchanged shape reports no change (a texture that is never asked for, such as the stroke's
+    // of a shape without a stroke, would otherwise count as changed for ever).
+    void ClearDirty();
 
     // --- Textures
     ImageGntrController& FillTexture() { return m_fillTexture; }

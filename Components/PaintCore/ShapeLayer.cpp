@@ -16,10 +16,10 @@ ShapeLayer::ShapeLayer(ilImage* colour, ilImage* stencil, ilImage* geometry, boo
     const int number = LayerNameCounter - 2;
     char name[kNameBytes];
     std::snprintf(name, sizeof name,
-                  isMask                       ? "MaskShapeLayer-%d"
-                  : isStencil                  ? "StencilShapeLayer-%d"
+                  isMask                      ? "MaskShapeLayer-%d"
+                  : isStencil                 ? "StencilShapeLayer-%d"
                   : type == Shape::eWarpShape ? "WarpShapeLayer-%d"
-                                               : "PaintShapeLayer-%d",
+                                              : "PaintShapeLayer-%d",
                   number);
     SetLayerName(name);
 }

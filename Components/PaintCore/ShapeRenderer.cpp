@@ -6,6 +6,7 @@
 #include "PntHostCallbacks.h"
 #include "Shape.h"
 #include "ShapeImageParms.h"
+#include "ilConfig.h"
 #include "ilSPMemoryImg.h"
 
 #include <cstdio>
@@ -85,10 +86,14 @@ void ShapeRenderer::CropMaskToBound(ilTile bound)
     ilTile keep(all, bound);
     keep.z = all.z;
     keep.nz = 1;
-    if (keep.empty())
-        LayerImagesImpl::fillWithFill(m_mask.get(), all);
-    else
-        LayerImagesImpl::fillOutside(m_mask.get(), all, keep);
+    // Uncovered rather than the fill value: an inverse mask's fill is 255, and its texture is
+    // painted over the whole of the bounds.
+    const std::uint8_t none = 0;
+    if (keep.empty()) {
+        LayerImagesImpl::fill(m_mask.get(), all, &none);
+    } else if (!all.empty()) {
+        (void)m_mask->fillTile3D(all.x, all.y, 0, all.nx, all.ny, 1, &none, nullptr, &keep);
+    }
     m_mask->ForceShrinkAttempt(false);
 }
 
@@ -106,8 +111,13 @@ void ShapeRenderer::ApplyMaskToImage(ilSmartImage* mask, ilSIDImage* texture, Pa
     {
         aw::Reference<PaintOps> multiply(new PaintOps(laid.get(), 1));
         multiply->blend_func(eBlendZero, eBlendSrcAlpha);
-        multiply->rect_copy(0, 0, b.nx, b.ny, mask, b.x, b.y, nullptr, 1.0f, 1.0f);
+        ilConfig storage;
+        const ilConfig* cfg = LayerImagesImpl::oneAsFourConfig(mask, laid.get(), storage);
+        multiply->rect_copy(0, 0, b.nx, b.ny, mask, b.x, b.y, cfg, 1.0f, 1.0f);
     }
+    // The blend reads the mask page by page, which widens its bounds to whole pages; the next
+    // render must lay the texture from the same corner.
+    LayerImagesImpl::keepBounds(mask, b);
     ilImage* target = painter->target_img();
     if (target && target->getNumChans() == 1 && laid->getNumChans() == 4) {
         ilSPMemoryImg* luminance = ConvertRGBToLuminance(laid.get());

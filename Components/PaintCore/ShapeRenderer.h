@@ -52,8 +52,9 @@ public:
     bool IsParmsDirty() const { return m_parmsDirty; }
     void SetParmsDirty(bool dirty) { m_parmsDirty = dirty; }
 
-    // Sets every pixel of the mask's bounds outside bound to the mask's fill value, shrinking the
-    // bounds before and after. Nothing without a mask.
+    // Sets every pixel of the mask's bounds outside bound to 0 (uncovered, also in an inverse
+    // mask, whose fill value is 255), shrinking the bounds before and after. Nothing without a
+    // mask.
     void CropMaskToBound(ilTile bound);
     // Paints texture through mask into painter's target over the mask's bounds: the texture is
     // laid from the mask's corner (its pixel (0, 0) at the bounds' origin), multiplied by the

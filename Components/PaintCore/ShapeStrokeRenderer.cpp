@@ -3,6 +3,7 @@
 #include "BrushProfile.h"
 #include "FltInterpolate2D.h"
 #include "GeometryKernelRecords.h"
+#include "PaintManager.h"
 #include "PaintOps.h"
 #include "Shape.h"
 #include "ShapeHost.h"
@@ -57,7 +58,9 @@ void ShapeStrokeRenderer::RenderShapeMask(Shape* shape)
         stamp->set_squish(parms->GetStrokeSquish());
         stamp->set_angle(parms->GetStrokeAngle());
         stamp->set_color(1.0f, 1.0f, 1.0f, 1.0f);
-        stamp->set_profile(MakeProfile(brush.profile.type, radius));
+        // The paint manager's override profile, when it has one, shapes every stroke's dabs.
+        stamp->set_profile(PaintCore.m_overrideProfile ? PaintCore.m_overrideProfile
+                                                       : MakeProfile(brush.profile.type, radius));
 
         aw::Reference<PaintOps> painter(new PaintOps(m_mask.get(), 1));
         painter->set_stamp(nullptr, nullptr);

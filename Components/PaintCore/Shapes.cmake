@@ -14,6 +14,9 @@ list(APPEND paintcore_sources
 list(APPEND paintcore_libs Image_Filters)
 list(APPEND paintcore_test_sources
   Tests/ShapeFillRendererTest.cpp
+  Tests/ShapeTest.cpp
+  Tests/ShapeLayerTest.cpp
 )
 list(APPEND paintcore_bench_sources
+  bench/ShapeBench.cpp
 )

@@ -32,9 +32,6 @@ bool TpFlipBrushAction::performAction()
     TpBrushLink* brush = TpBrushLink::sInstalled();
     if (!brush)
         return false;
-    if (m_flipToEraser)
-        brush->DoFlip();
-    else
-        brush->DoUnflip();
-    return true;
+    // A pen end whose brush the library lacks changes nothing, and the action says so.
+    return m_flipToEraser ? brush->DoFlip() : brush->DoUnflip();
 }

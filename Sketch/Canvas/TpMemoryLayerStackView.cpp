@@ -118,6 +118,10 @@ void TpMemoryLayerStackView::drawCanvas(bool checks)
     const double dxx = (ax - ox) / 1024.0, dxy = (ay - oy) / 1024.0;
     const double dyx = (bx - ox) / 1024.0, dyy = (by - oy) / 1024.0;
 
+    // A transform that maps nowhere (a scale of 0, or not finite) shows no canvas.
+    for (double v : {ox, oy, dxx, dxy, dyx, dyy})
+        if (!std::isfinite(v) || std::fabs(v) > 1e9)
+            return;
     // Walked in 32.32 fixed point: an arithmetic shift floors negative positions too.
     constexpr double kOne = 4294967296.0;
     const auto fixed = [](double v) { return static_cast<std::int64_t>(std::llround(v * kOne)); };

@@ -1,5 +1,6 @@
 #include "TpZazevaDeroController.h"
 
+#include "TpBrushPresets.h"
 #include "TpCanvasWindow.h"
 #include "TpLSVBase.h"
 #include "TpMemoryLayerStackView.h"
@@ -99,6 +100,11 @@ TpZazevaDeroController::TpZazevaDeroController()
     m_prefStartPage = Int::sCreate(kPrefStartPage, 0);
     m_isFullScreen = Bool::sCreate(kIsFullScreen, false);
     m_isNub = Bool::sCreate(kIsNub, false);
+    // A stored brush the library no longer holds starts as brush 0. An empty library has not
+    // been read yet, so the stored choice is kept for when it is.
+    TpBrushPresets* brushes = TpBrushPresets::theOne();
+    if (brushes->getGroupCount() > 0 && !brushes->isValid(static_cast<std::uint32_t>(*m_initialBrushId)))
+        *m_initialBrushId = 0;
     awPersistentData::registerResetHandler(this);
     s_current = this;
     TpCanvasLink::sInstall(this);
@@ -527,14 +533,18 @@ void TpZazevaDeroController::onResized(int w, int h)
         m_lastWidth = w;
         m_lastHeight = h;
     }
-    int cw = 0, ch = 0;
-    getCanvasSize(cw, ch);
-    LayerStackTransform t = currentTransform();
-    const float cx = t.scaleX * cw * 0.5f;
-    const float cy = t.scaleY * ch * 0.5f;
-    t.offsetX = cx - w * (cx - t.offsetX) / m_lastWidth;
-    t.offsetY = cy - h * (cy - t.offsetY) / m_lastHeight;
-    writeTransform(t);
+    // A view of no size (a window folded away) keeps the offset: there is nothing to keep it
+    // relative to, and dividing by the old size would leave it infinite.
+    if (m_lastWidth > 0 && m_lastHeight > 0) {
+        int cw = 0, ch = 0;
+        getCanvasSize(cw, ch);
+        LayerStackTransform t = currentTransform();
+        const float cx = t.scaleX * cw * 0.5f;
+        const float cy = t.scaleY * ch * 0.5f;
+        t.offsetX = cx - w * (cx - t.offsetX) / m_lastWidth;
+        t.offsetY = cy - h * (cy - t.offsetY) / m_lastHeight;
+        writeTransform(t);
+    }
     m_lastWidth = w;
     m_lastHeight = h;
     if (!m_updatingScrollBars)

@@ -11,10 +11,12 @@ public:
 
     // The preset in force: the effective preset of the brush tool.
     virtual const awBrushPreset& GetBrushPreset() = 0;
-    // The pen was turned to its eraser end (DoFlip) or back (DoUnflip): the tool changes to the
-    // eraser preset or back to the brush it had.
-    virtual void DoFlip() = 0;
-    virtual void DoUnflip() = 0;
+    // The eraser end of the pen came into use, or went out of use; false (nothing changed) when
+    // the brush it would make effective is not in the brush library.
+    virtual bool DoFlip() { return false; }
+    virtual bool DoUnflip() { return false; }
+    // The id of the brush chosen last (0 before any).
+    virtual unsigned getQueueHead() { return 0; }
 
     // Not owned; null removes the link.
     static void sInstall(TpBrushLink* link);

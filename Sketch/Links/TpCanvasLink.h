@@ -56,8 +56,9 @@ public:
     virtual void setLagoonState(bool isNub, bool isFullScreen, bool isLeftHanded) = 0;
     // Draws the whole view again without marking the canvas as changed.
     virtual void redrawAllNoDamage() = 0;
-    // Drops the pen drags still queued for the view (after a brush resize ends).
-    virtual void cullDragMessages() = 0;
+    // Drops the pen drags still queued for the view (after a brush resize ends); a view that
+    // queues none has nothing to drop.
+    virtual void cullDragMessages() {}
 
     // --- What the window's file commands need of the view. A link without a view turns
     // nothing and reports an empty canvas and view.

@@ -4,6 +4,8 @@
 // start, and refreshing the undo and redo buttons. The user interface installs its link at
 // start-up; without one nothing is visible and every request does nothing. Main thread only.
 
+#include "awStringIString.h"
+
 class LayerTextObj;
 class TpPenEvent;
 
@@ -71,6 +73,14 @@ public:
     }
     // The view was resized: the lagoon and the pads take their places again.
     virtual void onCanvasViewResized() {}
+
+    // --- The canvas tools' notifications.
+    // Whether the lagoon lies under the screen position (pixels); false without a lagoon.
+    virtual bool isPenOverLagoon(int, int) { return false; }
+    // The lagoon shows the named icon as the current tool's.
+    virtual void setCurrentToolIcon(const awString::IString&) {}
+    // The tool palette or the tool pane, whichever is in use, marks the tool with the id on or off.
+    virtual void onToolChanged(int, bool) {}
 
     // Not owned; null removes the link.
     static void sInstall(TpPanelLink* link);

@@ -99,6 +99,19 @@ public:
     virtual bool isTransformMode() = 0;
     virtual void performBakeDown() = 0;
     virtual void performEndUpdation() = 0;
+    // The tool manager's calls around commands, undo and redo.
+    // The crop tool holds a region it can still update; and one to commit.
+    virtual bool isReadyToUpdate() { return false; }
+    virtual bool isCropRegionSelected() { return false; }
+    virtual void commitTransformCrop() {}
+    // Commits the pending selection or crop.
+    virtual void BakeDown() {}
+    // Keeps, restores and forgets the tool's selection state.
+    virtual void preserveState() {}
+    virtual bool restoreState() { return false; }
+    virtual void clearState() {}
+    // Rebuilds the proxy image of the selection after the engine began proxy mode.
+    virtual void refreshProxyImage() {}
 };
 
 // The layer transform tool (4).
@@ -112,6 +125,9 @@ public:
     virtual void onDrag(float x, float y) = 0;
     virtual void onUp(float x, float y) = 0;
     virtual void onFinish() = 0;
+    // The tool manager's calls: a transform waits to be committed; commit it.
+    virtual bool isReadyToTransform() { return false; }
+    virtual void BakeDown() {}
 };
 
 // The warp tool's mesh engine, as a recorded warp state reads and restores it.
@@ -143,6 +159,9 @@ public:
     virtual void onFinish() = 0;
     // Null while no warp runs.
     virtual TpWarpEngineRole* getWarpEngine() = 0;
+    // The tool manager's calls: a warp waits to be committed; commit it.
+    virtual bool isReady() { return false; }
+    virtual void bakeDown() {}
 };
 
 // The pan, zoom and rotate tool (5).
@@ -173,7 +192,8 @@ public:
 // The symmetry tool (15).
 class TpSymmetryRole : public TpToolRole {
 public:
-    virtual void init() = 0;
+    // Switches the guide on; bool as the tool framework's init, which the symmetry tool's is.
+    virtual bool init() = 0;
     virtual bool isInitialized() const = 0;
     // Recomputes the guide after the canvas changed.
     virtual void updateSymmetry(bool redraw) = 0;
@@ -202,7 +222,8 @@ public:
 // The eyedropper (9).
 class TpEyedropperRole : public TpToolRole {
 public:
-    virtual bool isToolExecuting() = 0;
+    // Const as the canvas tool base's, to which the eyedropper forwards it.
+    virtual bool isToolExecuting() const = 0;
     virtual void OnPenDown(const TpPenEvent& event) = 0;
     virtual void OnPenDrag(const TpPenEvent& event) = 0;
 };
@@ -221,6 +242,11 @@ public:
     virtual bool isOn() const = 0;
     virtual void OnPenDown(const TpPenEvent& event) = 0;
     virtual void OnPenDrag(const TpPenEvent& event) = 0;
+    // The polyline tool (20) only: it holds points; drop them (ending and restarting the tool);
+    // draw them.
+    virtual bool isReady() { return false; }
+    virtual void BakeDown() {}
+    virtual void commitPolyline() {}
 };
 
 class TpToolLink {

@@ -2,6 +2,8 @@
 
 #include "PntHostCallbacks.h"
 #include "FakePaintHost.h"
+#include "GeometryKernelRecords.h"
+#include "LineSeg.h"
 #include "SidHostCallbacks.h"
 #include "ViewerParms.h"
 
@@ -9,6 +11,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <numbers>
 #include <string>
 
@@ -28,7 +31,7 @@ TEST_F(PntHostCallbacksTest, InstallCopiesEverySlotAndFeedsImageStorage)
     for (int i = 0; i < PntHostCallbacks::kSlotCount; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(engine.slot(i), own.slot(i));
-        const bool empty = i == 46 || i == 55 || i == 56 || i == 57;
+        const bool empty = i == 46;
         EXPECT_EQ(engine.slot(i) == nullptr, empty);
     }
     EXPECT_EQ(engine.slot(-1), nullptr);
@@ -197,7 +200,28 @@ TEST_F(PntHostCallbacksTest, KernelPolylinesAndCircles)
 
     ag_curve* copy = t.ag_crv_copy(sq, nullptr);
     EXPECT_EQ(host->liveCurves(), 4);
-    EXPECT_EQ(t.SID_AG_Box(copy), nullptr);
+    const AgCurveBox* box = t.SID_AG_Box(copy);
+    ASSERT_NE(box, nullptr);
+    EXPECT_DOUBLE_EQ(box->min[0], 0.0);
+    EXPECT_DOUBLE_EQ(box->max[1], 25.0);
+
+    // Segments close an open piece; points of a closed piece end where they start.
+    int count = 0;
+    std::unique_ptr<LineSeg[]> segments(t.CurveToLineSegments(op, nullptr, &count));
+    ASSERT_EQ(count, 2);
+    EXPECT_FLOAT_EQ(segments[1].x + segments[1].dx, 0.0f);
+    EXPECT_FLOAT_EQ(segments[1].y + segments[1].dy, 0.0f);
+    std::unique_ptr<float[]> points(t.SplineToPoints(circle, &count));
+    ASSERT_GE(count, 17);
+    EXPECT_FLOAT_EQ(points[0], points[2 * count - 2]);
+    EXPECT_FLOAT_EQ(points[1], points[2 * count - 1]);
+    // A curve of two pieces chains copies of them.
+    ag_curve* two = host->makeCurve({square, open});
+    EXPECT_EQ(two->pieceCount, 2);
+    ASSERT_NE(two->firstPiece, nullptr);
+    ASSERT_NE(two->firstPiece->next, nullptr);
+    EXPECT_EQ(two->firstPiece->next->next, nullptr);
+    t.ag_delete(&two);
     for (ag_curve* c : {sq, op, ci, copy}) {
         ag_curve* held = c;
         t.ag_delete(&held);

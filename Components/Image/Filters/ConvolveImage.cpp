@@ -14,23 +14,6 @@ static_assert(std::endian::native == std::endian::little, "packed pixels are rea
 
 namespace {
 
-// A block of pixel memory from awMemAllocator, freed with the block; null when it could not be had.
-class ConvolveScratchImpl {
-public:
-    explicit ConvolveScratchImpl(std::size_t bytes)
-        : m_bytes(bytes), m_data(static_cast<std::uint8_t*>(awMemAllocator::alloc(static_cast<unsigned long>(bytes))))
-    {
-    }
-    ~ConvolveScratchImpl() { awMemAllocator::free(m_data, static_cast<unsigned long>(m_bytes)); }
-    ConvolveScratchImpl(const ConvolveScratchImpl&) = delete;
-    ConvolveScratchImpl& operator=(const ConvolveScratchImpl&) = delete;
-    std::uint8_t* data() const { return m_data; }
-
-private:
-    std::size_t m_bytes;
-    std::uint8_t* m_data;
-};
-
 // The window loop shared by the four convolutions. For each output row the window's products
 // are gathered into one accumulator per channel of the row: the terms of one pixel are still
 // added kernel row by row, so the floating-point sums are those of a pixel-by-pixel loop, and
@@ -201,14 +184,14 @@ bool fastBlur(std::uint8_t* dst, const std::uint8_t* src, int side, int width, i
         return false;
     const BlurRadii radii = blurRadii(side);
     const std::size_t rowBytes = std::size_t(width) * Channels;
-    ConvolveScratchImpl scratch(rowBytes * height);
-    ConvolveScratchImpl sums(rowBytes * sizeof(std::uint32_t));
+    awMemBlock<std::uint8_t> scratch(rowBytes * height);
+    awMemBlock<std::uint32_t> sums(rowBytes);
     if (!scratch.data() || !sums.data())
         return false;
     BlurDivider divide;
     for (int y = 0; y < height; ++y)
         blurLine<Channels>(scratch.data() + y * rowBytes, src + y * rowBytes, width, radii, divide);
-    blurColumns<Channels>(dst, scratch.data(), width, height, radii, reinterpret_cast<std::uint32_t*>(sums.data()),
+    blurColumns<Channels>(dst, scratch.data(), width, height, radii, sums.data(),
                           divide);
     return true;
 }

@@ -178,6 +178,26 @@ TEST(ShapeFillRenderer, EdgesOnSampleLinesFillCleanly)
     EXPECT_EQ(at(mask, tile, 15, 9), 51);
 }
 
+TEST(ShapeFillRenderer, VerticesPassedThroughOnASampleLineCountOnce)
+{
+    // Both side vertices of the hexagon lie on the sample line y = 15, where the outline goes
+    // straight on: one crossing each, so the line between them is covered.
+    ilTile tile(0, 0, 0, 32, 32, 1);
+    const Points hexagon = {{10.0f, 10.0f}, {20.0f, 10.0f}, {24.0f, 15.0f}, {20.0f, 20.0f}, {10.0f, 20.0f}, {6.0f, 15.0f}};
+    ShapeFillRenderer r(polygon(hexagon), 6, tile);
+    std::vector<float> values(6);
+    unsigned count = 0;
+    ASSERT_TRUE(r.ApplyScanLineToLineSegments(0.0f, 15.0f, 0.0f, 15.0f, 0.0f, 31.0f, values.data(), count));
+    ASSERT_EQ(count, 2u);
+    EXPECT_FLOAT_EQ(std::min(values[0], values[1]), 6.0f);
+    EXPECT_FLOAT_EQ(std::max(values[0], values[1]), 24.0f);
+    const std::vector<std::uint8_t> mask = maskOf(r, tile);
+    for (int y : {14, 15}) {
+        for (int x = 10; x < 20; ++x)
+            EXPECT_EQ(at(mask, tile, x, y), 255) << x << ", " << y;
+    }
+}
+
 TEST(ShapeFillRenderer, LastRowAndNarrowTiles)
 {
     // The outline covers the whole tile: the horizontal pass never writes the tile's last row.

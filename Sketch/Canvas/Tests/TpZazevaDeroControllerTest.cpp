@@ -107,6 +107,13 @@ TEST_F(TpZazevaDeroControllerTest, AResizeKeepsTheCanvasInItsRelativePlace)
     EXPECT_FLOAT_EQ(transform().offsetX, -300.0f);
     EXPECT_FLOAT_EQ(transform().offsetY, -150.0f);
     EXPECT_EQ(resolutionChanges, 0);
+
+    // Folded to nothing and back: the offset stays finite.
+    controller->onResized(0, 0);
+    controller->onResized(0, 0);
+    controller->onResized(800, 600);
+    EXPECT_TRUE(std::isfinite(transform().offsetX));
+    EXPECT_TRUE(std::isfinite(transform().offsetY));
 }
 
 TEST_F(TpZazevaDeroControllerTest, ScrollPagesArePixelsNotPoints)
@@ -277,7 +284,7 @@ class RoutingSymmetry final : public TpSymmetryRole {
 public:
     explicit RoutingSymmetry(Counts& c) : counts(c) {}
     int getToolName() const override { return eToolSymmetry; }
-    void init() override {}
+    bool init() override { return true; }
     bool isInitialized() const override { return true; }
     void updateSymmetry(bool) override {}
     bool isOn() const override { return true; }

@@ -19,8 +19,16 @@ public:
     const awBrushPreset& GetBrushPreset() override;
     int calls() const { return m_calls; }
     // The eraser-end turns in order: true for DoFlip, false for DoUnflip.
-    void DoFlip() override { flips.push_back(true); }
-    void DoUnflip() override { flips.push_back(false); }
+    bool DoFlip() override
+    {
+        flips.push_back(true);
+        return true;
+    }
+    bool DoUnflip() override
+    {
+        flips.push_back(false);
+        return true;
+    }
     std::vector<bool> flips;
 
 private:

@@ -31,7 +31,7 @@ private:
 class FakeSymmetryTool final : public TpSymmetryRole {
 public:
     int getToolName() const override { return eToolSymmetry; }
-    void init() override { initialized = true; }
+    bool init() override { return initialized = true; }
     bool isInitialized() const override { return initialized; }
     void updateSymmetry(bool) override { ++updates; }
     bool initialized = false;

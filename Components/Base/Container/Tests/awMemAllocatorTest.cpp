@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -119,4 +120,27 @@ TEST(awMemAllocator, InstalledHooksCanBeReadBackAndRestored)
     awMemAllocator::free(p, 8);
     EXPECT_EQ(g_hookLog.allocs, 1);
     EXPECT_EQ(g_hookLog.frees, 1);
+}
+
+TEST(awMemBlock, TakesAndGivesBackThroughTheHooks)
+{
+    HookScope scope;
+    awMemAllocator::setMemAllocator(&hookAlloc, &hookRealloc, &hookFree);
+    {
+        awMemBlock<std::uint16_t> block(100);
+        ASSERT_NE(block.data(), nullptr);
+        EXPECT_EQ(block.size(), 100u);
+        EXPECT_EQ(g_hookLog.lastSize, 200u);
+        block.data()[99] = 7;
+    }
+    EXPECT_EQ(g_hookLog.frees, 1);
+    EXPECT_EQ(g_hookLog.lastSize, 200u);
+
+    // No block for nothing, for a size that does not fit, or when the hook has no memory.
+    EXPECT_EQ(awMemBlock<int>(0).data(), nullptr);
+    EXPECT_EQ(awMemBlock<std::uint64_t>(SIZE_MAX / 4).data(), nullptr);
+    awMemAllocator::setMemAllocator([](unsigned long) -> void* { return nullptr; }, nullptr, nullptr);
+    awMemBlock<char> none(16);
+    EXPECT_EQ(none.data(), nullptr);
+    EXPECT_EQ(none.size(), 0u);
 }

@@ -1,5 +1,7 @@
 #include "FakePaintHost.h"
 
+#include "GeometryKernelRecords.h"
+#include "LineSeg.h"
 #include "ilSPMemoryImg.h"
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <numbers>
 #include <unistd.h>
 
@@ -17,13 +20,51 @@ struct FakePaintHost::Viewer {
     int timerId = 0;
 };
 
-// A kernel object: an open or closed polyline, or a circle. Splines and curves share the form.
-struct FakePaintHost::Shape {
+// A B-spline piece of the kernel: an open or closed polyline, or a circle.
+struct FakePaintHost::Shape : ag_spline {
     bool circle = false;
     bool closed = false;
-    bool isCurve = false;
     std::vector<double> x, y, cum; // polyline vertices (closing vertex repeated) and arc lengths
     double cx = 0, cy = 0, r = 0;
+
+    // Copies the geometry, not the link to a next piece.
+    Shape() = default;
+    Shape(const Shape& other) : ag_spline(), circle(other.circle), closed(other.closed), x(other.x), y(other.y),
+                                cum(other.cum), cx(other.cx), cy(other.cy), r(other.r)
+    {
+    }
+    Shape& operator=(const Shape& other)
+    {
+        circle = other.circle;
+        closed = other.closed;
+        x = other.x;
+        y = other.y;
+        cum = other.cum;
+        cx = other.cx;
+        cy = other.cy;
+        r = other.r;
+        return *this;
+    }
+
+    // The points a circle is drawn and filled through: about one per pixel of its length, at
+    // least 16, the first repeated at the end.
+    int circleSteps() const { return std::max(16, static_cast<int>(std::ceil(2.0 * std::numbers::pi * r))); }
+    // The piece as points, a closed one ending where it starts.
+    std::vector<std::pair<double, double>> outline() const
+    {
+        std::vector<std::pair<double, double>> out;
+        if (circle) {
+            const int n = circleSteps();
+            for (int i = 0; i <= n; ++i) {
+                const double a = 2.0 * std::numbers::pi * (i % n) / n;
+                out.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
+            }
+            return out;
+        }
+        for (std::size_t i = 0; i < x.size(); ++i)
+            out.emplace_back(x[i], y[i]);
+        return out;
+    }
 
     double length() const { return circle ? 2.0 * std::numbers::pi * r : (cum.empty() ? 0.0 : cum.back()); }
 
@@ -102,9 +143,57 @@ struct FakePaintHost::Shape {
     }
 };
 
+// A kernel curve: a chain of pieces it owns, and its box, kept for slot 50.
+struct FakePaintHost::Curve : ag_curve {
+    std::vector<std::unique_ptr<Shape>> pieces;
+    double boxMin[2] = {}, boxMax[2] = {};
+    AgCurveBox box{boxMin, boxMax};
+    bool hasBox = false;
+
+    explicit Curve(const std::vector<const Shape*>& from) { assign(from); }
+    Curve(const Curve&) = delete;
+    Curve& operator=(const Curve&) = delete;
+
+    // Copies of the pieces replace the chain (from may hold this curve's own pieces).
+    void assign(const std::vector<const Shape*>& from)
+    {
+        std::vector<std::unique_ptr<Shape>> old = std::move(pieces);
+        pieces.clear();
+        hasBox = false;
+        for (const Shape* p : from)
+            pieces.push_back(std::make_unique<Shape>(*p));
+        pieceCount = static_cast<std::int32_t>(pieces.size());
+        firstPiece = pieces.empty() ? nullptr : pieces.front().get();
+        for (std::size_t i = 0; i + 1 < pieces.size(); ++i)
+            pieces[i]->next = pieces[i + 1].get();
+        for (const auto& p : pieces) {
+            for (const auto& [px, py] : p->outline()) {
+                boxMin[0] = hasBox ? std::min(boxMin[0], px) : px;
+                boxMin[1] = hasBox ? std::min(boxMin[1], py) : py;
+                boxMax[0] = hasBox ? std::max(boxMax[0], px) : px;
+                boxMax[1] = hasBox ? std::max(boxMax[1], py) : py;
+                hasBox = true;
+            }
+            if (p->circle) {
+                boxMin[0] = std::min(boxMin[0], p->cx - p->r);
+                boxMin[1] = std::min(boxMin[1], p->cy - p->r);
+                boxMax[0] = std::max(boxMax[0], p->cx + p->r);
+                boxMax[1] = std::max(boxMax[1], p->cy + p->r);
+            }
+        }
+    }
+    std::vector<const Shape*> pieceList() const
+    {
+        std::vector<const Shape*> out;
+        for (const auto& p : pieces)
+            out.push_back(p.get());
+        return out;
+    }
+};
+
 namespace {
 
-FakePaintHost::Shape* asShape(const void* p) { return static_cast<FakePaintHost::Shape*>(const_cast<void*>(p)); }
+FakePaintHost::Shape* asShape(ag_spline* p) { return static_cast<FakePaintHost::Shape*>(p); }
 
 } // namespace
 
@@ -327,27 +416,27 @@ struct FakePaintHostSlots {
     }
     static void CustomizeImageGenerator() { h().count(41); }
 
-    // --- Kernel
+    // --- Kernel. A curve's single-curve slots (43, 45, 47 to 49) read its first piece.
+    static FakePaintHost::Curve* findCurve(ag_curve* curve)
+    {
+        auto& all = h().m_curves;
+        auto it = std::find(all.begin(), all.end(), static_cast<FakePaintHost::Curve*>(curve));
+        return curve && it != all.end() ? *it : nullptr;
+    }
     static FakePaintHost::Shape* curveOf(ag_curve* curve)
     {
-        FakePaintHost::Shape* s = asShape(curve);
-        return s && s->isCurve ? s : nullptr;
-    }
-    static ag_curve* newCurve(const FakePaintHost::Shape& from)
-    {
-        auto* s = new FakePaintHost::Shape(from);
-        s->isCurve = true;
-        ++h().m_liveCurves;
-        return reinterpret_cast<ag_curve*>(s);
+        FakePaintHost::Curve* c = findCurve(curve);
+        return c && !c->pieces.empty() ? c->pieces.front().get() : nullptr;
     }
     static void ag_delete(ag_curve** curve)
     {
         h().count(42);
         if (!curve || !*curve)
             return;
-        if (FakePaintHost::Shape* s = curveOf(*curve)) {
-            delete s;
-            --h().m_liveCurves;
+        if (FakePaintHost::Curve* c = findCurve(*curve)) {
+            auto& all = h().m_curves;
+            all.erase(std::find(all.begin(), all.end(), c));
+            delete c;
         }
         *curve = nullptr;
     }
@@ -360,7 +449,7 @@ struct FakePaintHostSlots {
     static ag_curve* ag_crv_bs(ag_spline* spline)
     {
         h().count(44);
-        return spline ? newCurve(*asShape(spline)) : nullptr;
+        return spline ? h().newCurve({asShape(spline)}) : nullptr;
     }
     static double ag_len_crv(ag_curve* curve)
     {
@@ -389,22 +478,23 @@ struct FakePaintHostSlots {
         s->pointAt(arcLength, parameter, point);
         return 1;
     }
-    static const AgCurveBox* SID_AG_Box(ag_curve*)
+    static const AgCurveBox* SID_AG_Box(ag_curve* curve)
     {
         h().count(50);
-        return nullptr;
+        FakePaintHost::Curve* c = findCurve(curve);
+        return c && c->hasBox ? &c->box : nullptr;
     }
     static ag_curve* ag_crv_copy(ag_curve* curve, ag_curve* into)
     {
         h().count(51);
-        FakePaintHost::Shape* s = curveOf(curve);
-        if (!s)
+        FakePaintHost::Curve* c = findCurve(curve);
+        if (!c)
             return nullptr;
-        if (FakePaintHost::Shape* target = curveOf(into)) {
-            *target = *s;
+        if (FakePaintHost::Curve* target = findCurve(into)) {
+            target->assign(c->pieceList());
             return into;
         }
-        return newCurve(*s);
+        return h().newCurve(c->pieceList());
     }
     static ag_spline* ag_bs_copy(ag_spline* spline, ag_spline* into)
     {
@@ -415,7 +505,7 @@ struct FakePaintHostSlots {
             *asShape(into) = *asShape(spline);
             return into;
         }
-        return reinterpret_cast<ag_spline*>(new FakePaintHost::Shape(*asShape(spline)));
+        return new FakePaintHost::Shape(*asShape(spline));
     }
     static double ag_len_bs(ag_spline* spline)
     {
@@ -429,6 +519,82 @@ struct FakePaintHostSlots {
             return 0;
         asShape(spline)->pointAt(arcLength, parameter, point);
         return 1;
+    }
+    static LineSeg* CurveToLineSegments(ag_curve* curve, ilTile*, int* count)
+    {
+        h().count(55);
+        if (count)
+            *count = 0;
+        FakePaintHost::Curve* c = findCurve(curve);
+        if (!c || !count)
+            return nullptr;
+        std::vector<LineSeg> segments;
+        for (const auto& p : c->pieces) {
+            const auto points = p->outline();
+            if (points.size() < 2)
+                continue;
+            // An outline to fill is closed: an open piece is closed back to its start.
+            const std::size_t n = p->closed ? points.size() - 1 : points.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                const auto& a = points[i];
+                const auto& b = points[(i + 1) % points.size()];
+                segments.push_back(LineSeg{static_cast<float>(a.first), static_cast<float>(a.second),
+                                           static_cast<float>(b.first - a.first),
+                                           static_cast<float>(b.second - a.second)});
+            }
+        }
+        if (segments.empty())
+            return nullptr;
+        auto* out = new LineSeg[segments.size()];
+        std::copy(segments.begin(), segments.end(), out);
+        *count = static_cast<int>(segments.size());
+        return out;
+    }
+    static float* SplineToPoints(ag_spline* piece, int* count)
+    {
+        h().count(56);
+        if (count)
+            *count = 0;
+        if (!piece || !count)
+            return nullptr;
+        const auto points = asShape(piece)->outline();
+        if (points.empty())
+            return nullptr;
+        auto* out = new float[2 * points.size()];
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            out[2 * i] = static_cast<float>(points[i].first);
+            out[2 * i + 1] = static_cast<float>(points[i].second);
+        }
+        *count = static_cast<int>(points.size());
+        return out;
+    }
+    // Slot 57: the first pieces of both curves sampled at the same fractions of their arc
+    // length, one pair every 4 pixels of the longer one (at least the two ends).
+    static void WarpPointPairs(ag_curve* path, ag_curve* warp, float** anchors, float** goals, int* count)
+    {
+        h().count(57);
+        if (!anchors || !goals || !count)
+            return;
+        *anchors = *goals = nullptr;
+        *count = 0;
+        FakePaintHost::Shape* from = curveOf(path);
+        FakePaintHost::Shape* to = curveOf(warp);
+        if (!from || !to)
+            return;
+        const int n = std::max(2, static_cast<int>(std::max(from->length(), to->length()) / 4.0) + 1);
+        *anchors = new float[2 * std::size_t(n)];
+        *goals = new float[2 * std::size_t(n)];
+        for (int i = 0; i < n; ++i) {
+            const double t = static_cast<double>(i) / (n - 1);
+            double parameter = 0, point[2];
+            from->pointAt(t * from->length(), &parameter, point);
+            (*anchors)[2 * i] = static_cast<float>(point[0]);
+            (*anchors)[2 * i + 1] = static_cast<float>(point[1]);
+            to->pointAt(t * to->length(), &parameter, point);
+            (*goals)[2 * i] = static_cast<float>(point[0]);
+            (*goals)[2 * i + 1] = static_cast<float>(point[1]);
+        }
+        *count = n;
     }
     static void Reserved58() { h().count(58); }
     static void Reserved59() { h().count(59); }
@@ -523,6 +689,9 @@ FakePaintHost::FakePaintHost()
     t.ag_bs_copy = &S::ag_bs_copy;
     t.ag_len_bs = &S::ag_len_bs;
     t.ag_crvp_fs_bs = &S::ag_crvp_fs_bs;
+    t.CurveToLineSegments = &S::CurveToLineSegments;
+    t.SplineToPoints = &S::SplineToPoints;
+    t.WarpPointPairs = &S::WarpPointPairs;
     t.Reserved58 = &S::Reserved58;
     t.Reserved59 = &S::Reserved59;
     t.BeginStroke = &S::BeginStroke;
@@ -639,7 +808,7 @@ ag_spline* FakePaintHost::makePolyline(const std::vector<std::pair<double, doubl
     s->cum.push_back(0.0);
     for (std::size_t i = 1; i < s->x.size(); ++i)
         s->cum.push_back(s->cum.back() + std::hypot(s->x[i] - s->x[i - 1], s->y[i] - s->y[i - 1]));
-    return reinterpret_cast<ag_spline*>(s);
+    return s;
 }
 
 ag_spline* FakePaintHost::makeCircle(double cx, double cy, double radius)
@@ -650,7 +819,23 @@ ag_spline* FakePaintHost::makeCircle(double cx, double cy, double radius)
     s->cx = cx;
     s->cy = cy;
     s->r = radius;
-    return reinterpret_cast<ag_spline*>(s);
+    return s;
 }
 
 void FakePaintHost::freeSpline(ag_spline* spline) { delete asShape(spline); }
+
+ag_curve* FakePaintHost::makeCurve(const std::vector<ag_spline*>& pieces)
+{
+    std::vector<const Shape*> from;
+    for (ag_spline* p : pieces)
+        if (p)
+            from.push_back(asShape(p));
+    return newCurve(from);
+}
+
+ag_curve* FakePaintHost::newCurve(const std::vector<const Shape*>& pieces)
+{
+    auto* c = new Curve(pieces);
+    m_curves.push_back(c);
+    return c;
+}

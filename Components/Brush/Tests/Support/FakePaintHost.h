@@ -3,11 +3,12 @@
 // (PntHostCallbacks) filled with a fake that records its calls, a manual clock that drives the
 // 64 host timers, viewers whose viewer image is a plain in-memory image, answers a test can set
 // (busy, display size, debug selector, memory sizes, mouse button, the current viewer), and a
-// small geometry kernel of polylines and circles for the curve slots 42 to 54.
+// small geometry kernel of polylines and circles for the curve slots 42 to 56.
 //
 // One fake host per process (sGet). sInstall() resets it and installs its table as the engine's
-// (and so image storage's memory, swap-name and debug entries). Slots 46, 55, 56 and 57 stay
-// empty, as in the application's host. Main thread only.
+// (and so image storage's memory, swap-name and debug entries). Slot 46 stays empty, as in the
+// application's host; the kernel slots the application's host leaves empty (50, 55, 56 and 57)
+// answer from the polylines and circles, standing in for the geometry kernel. Main thread only.
 
 #include "HostTimerTable.h"
 #include "PntHostCallbacks.h"
@@ -28,7 +29,7 @@ public:
     // sGet().reset(), then its table installed as the engine's. Returns the host.
     static FakePaintHost& sInstall();
 
-    // The host's own table: every slot filled but 46, 55, 56 and 57.
+    // The host's own table: every slot filled but 46.
     const PntHostCallbacks& table() const { return m_table; }
     // Clock 0, timers stopped, counters and recorded arguments cleared, answers back to their
     // defaults, hooks cleared, no current viewer. Viewers and kernel objects still alive stay.
@@ -81,23 +82,31 @@ public:
     std::function<void(void* viewer)> onForceUpdate;
 
     // --- The geometry kernel. Splines made here belong to the test (freeSpline); curves made
-    // from them by slot 44 or 51 belong to whoever deletes them with slot 42. A polyline's
-    // parameter is its arc length; a circle's is its angle in radians, counter-clockwise from
-    // (cx + r, cy).
+    // from them by slot 44 or 51 (or makeCurve) belong to whoever deletes them with slot 42. A
+    // polyline's parameter is its arc length; a circle's is its angle in radians,
+    // counter-clockwise from (cx + r, cy). A curve is a chain of copies of its pieces (the
+    // kernel records' fields); the single-curve slots 43, 45, 47 to 49 read its first piece.
+    // Slot 50 gives the box of every piece's points (a circle's whole disc); slot 55 the
+    // pieces' segments, an open piece closed back to its start; slot 56 a piece's points, a
+    // closed one ending at its start, a circle through about one point per pixel of its length.
     ag_spline* makePolyline(const std::vector<std::pair<double, double>>& points, bool closed);
     ag_spline* makeCircle(double cx, double cy, double radius);
     void freeSpline(ag_spline* spline);
-    int liveCurves() const { return m_liveCurves; }
+    // A curve of copies of the pieces, in order.
+    ag_curve* makeCurve(const std::vector<ag_spline*>& pieces);
+    int liveCurves() const { return static_cast<int>(m_curves.size()); }
 
     // The fakes reach the host through these (they are plain functions).
     struct Viewer;
     struct Shape;
+    struct Curve;
     Viewer* findViewer(void* viewer) const;
     void count(int slot) { ++m_calls[slot]; }
 
 private:
     FakePaintHost();
     friend struct FakePaintHostSlots;
+    ag_curve* newCurve(const std::vector<const Shape*>& pieces);
 
     PntHostCallbacks m_table;
     HostTimerTable m_timers;
@@ -117,6 +126,6 @@ private:
     std::pair<int, int> m_defaultViewerSize{kDefaultViewerSide, kDefaultViewerSide};
     void* m_currentViewer = nullptr;
     std::vector<Viewer*> m_viewers;
-    int m_liveCurves = 0;
+    std::vector<Curve*> m_curves;
     unsigned m_swapSerial = 0;
 };

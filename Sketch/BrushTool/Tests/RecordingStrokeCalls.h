@@ -1,0 +1,161 @@
+#pragma once
+// A stand-in for the engine and the view that records every call the brush tool makes, with
+// settable answers about the current layer. The view maps positions by a plain zoom (canvas =
+// screen / zoom). Installs itself for one test, puts the brush switching back at start, and
+// leaves the registry empty before and after.
+
+#include "TpBrush.h"
+#include "TpBrushPresets.h"
+#include "TpBrushStrokeCalls.h"
+
+#include "ilSPMemoryImg.h"
+
+#include <string>
+#include <vector>
+
+namespace brushtest {
+
+struct Dab {
+    float x, y, radius, opacity, squish, angle;
+};
+
+class RecordingStrokeCalls final : public TpBrushStrokeCalls {
+public:
+    RecordingStrokeCalls()
+    {
+        TpBrush::sInstallCalls(this);
+        TpBrush::sResetSwitching();
+        TpBrushPresets::theOne()->reset();
+    }
+    ~RecordingStrokeCalls() override
+    {
+        TpBrush::sInstallCalls(nullptr);
+        TpBrush::sResetSwitching();
+        TpBrushPresets::theOne()->reset();
+    }
+
+    BrushParameters GetBrushParameters() override { return brush; }
+    StrokeParameters GetStrokeParameters() override { return stroke; }
+    void SetBrushParameters(const BrushParameters& b, bool) override
+    {
+        brush = b;
+        log.push_back("SetBrushParameters");
+    }
+    void SetStrokeParameters(const StrokeParameters& s) override
+    {
+        stroke = s;
+        log.push_back("SetStrokeParameters");
+    }
+    void SetPaintApplication(int) override { log.push_back("SetPaintApplication"); }
+    void ResetStampCache() override { log.push_back("ResetStampCache"); }
+    void SetBlurRadius(float r) override { blurRadius = r; }
+    void SetBlurBrush(bool on, bool) override { blurOn = on; }
+    void SetSharpenRadius(float r) override { sharpenRadius = r; }
+    void SetSharpness(float s) override { sharpness = s; }
+    void SetSharpenBrush(bool on, bool) override { sharpenOn = on; }
+    bool BlurOrSharpenBrushOn() override { return blurOn || sharpenOn; }
+
+    bool InBrushStroke() override { return inStroke; }
+    void BeginOperation() override { log.push_back("BeginOperation"); }
+    void EndOperation(bool) override { log.push_back("EndOperation"); }
+    void BeginBrushStroke() override
+    {
+        inStroke = true;
+        ++strokes;
+        log.push_back("BeginBrushStroke");
+    }
+    void AddStrokePoint(float x, float y, float r, float o, float s, float a) override
+    {
+        dabs.push_back({x, y, r, o, s, a});
+    }
+    void EndBrushStroke() override
+    {
+        inStroke = false;
+        log.push_back("EndBrushStroke");
+    }
+    void BrushPreviewPoint(float x, float y, float r, float o, float s, float a) override
+    {
+        previews.push_back({x, y, r, o, s, a});
+    }
+    void ClearBrushPreview() override {}
+    void SetStampSourceImage(aw::Reference<ilSPMemoryImg> image) override { stampSource = image; }
+    aw::Reference<ilSPMemoryImg> GetStampSourceImage() override { return stampSource; }
+    aw::Reference<ilSPMemoryImg> PickupImage(float, float, float size) override
+    {
+        pickupSize = size;
+        return nullptr;
+    }
+
+    bool isCurrentLayerLocked() override { return locked; }
+    bool isCurrentLayerVisible() override { return visible; }
+    bool isCurrentLayerText() override { return text; }
+    unsigned currentChannelLock() override { return channelLock; }
+    bool isCurrentLayerEmpty() override { return emptyLayer; }
+    int canvasLimitSide() override { return 30000; }
+
+    float zoom() override { return zoomFactor; }
+    void toLayerStack(float& x, float& y) override
+    {
+        x /= zoomFactor;
+        y /= zoomFactor;
+    }
+    void toScreen(float& x, float& y) override
+    {
+        x *= zoomFactor;
+        y *= zoomFactor;
+    }
+    void setCursor(int id) override { cursor = id; }
+    void setCullingEnabled(bool) override {}
+    bool isPlayingBack() override { return playing; }
+    void warnEraserIsInvalid() override
+    {
+        warnings.push_back(
+            "The Transparency of the active layer is locked. Unlock it's transparency or select another brush.");
+    }
+    void warnCurrentBrushIsInvalid() override { warnings.push_back("invalid brush"); }
+    void warnEmptyLayer() override { warnings.push_back("empty layer"); }
+    void setInitialBrushId(unsigned id) override { initialBrushId = id; }
+
+    // The calls to the engine, by name, in order (stroke points and previews apart).
+    std::vector<std::string> log;
+    std::vector<Dab> dabs;
+    std::vector<Dab> previews;
+    std::vector<std::string> warnings;
+    BrushParameters brush;
+    StrokeParameters stroke;
+    aw::Reference<ilSPMemoryImg> stampSource;
+    float pickupSize = -1.0f;
+    float blurRadius = 0, sharpenRadius = 0, sharpness = 0;
+    bool blurOn = false, sharpenOn = false;
+    bool inStroke = false;
+    int strokes = 0;
+    bool locked = false, visible = true, text = false, emptyLayer = false, playing = false;
+    unsigned channelLock = 0;
+    float zoomFactor = 1.0f;
+    int cursor = -1;
+    unsigned initialBrushId = 9999;
+};
+
+// Places the stock presets into one group of the registry under the ids the tests use: 0 pencil,
+// 3 airbrush, 5 brush, 6 flood fill, 7 fill all, 10 eraser, 12 blur, 20 disabled.
+inline void registerStockBrushes()
+{
+    TpBrushPresets* registry = TpBrushPresets::theOne();
+    int g = 0;
+    registry->addGroup(awString::IString(L"Basic"), g, false);
+    const struct {
+        std::uint32_t id;
+        const awBrushPreset* preset;
+    } brushes[] = {
+        {0, &awBrushPreset::pencil2B},     {3, &awBrushPreset::airbrushLarge}, {5, &awBrushPreset::brushMedium},
+        {6, &awBrushPreset::floodFill},    {7, &awBrushPreset::floodFillAll},  {10, &awBrushPreset::eraserMedium},
+        {12, &awBrushPreset::brushBlur},   {20, &awBrushPreset::disabled},
+    };
+    for (const auto& b : brushes) {
+        awBrushPreset preset = *b.preset;
+        preset.cmdId = b.id;
+        registry->addPresetToGroup(registry->getGroup(g), new TpBrushPreset(preset));
+    }
+}
+
+} // namespace brushtest

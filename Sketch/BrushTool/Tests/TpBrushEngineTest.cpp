@@ -1,0 +1,172 @@
+// The brush tool on the real engine, headless: pen samples through the memory canvas controller
+// paint the current layer; a recording of the strokes replayed into a new canvas paints the
+// same pixels.
+
+#include "CanvasTestSupport.h"
+
+#include "BlendDither.h"
+
+#include "ActionTestSupport.h"
+#include "RecordingStrokeCalls.h"
+#include "TpBrush.h"
+#include "TpBrushAction.h"
+#include "TpBrushPresets.h"
+
+#include "awActionList.h"
+#include "awPlaybackManager.h"
+#include "awPlaybackStats.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// One pen sample: view position, pressure and the milliseconds since the previous row.
+struct PenRow {
+    float x, y, pressure;
+    int ms;
+};
+
+} // namespace
+
+class TpBrushEngine : public CanvasFixture {
+protected:
+    void TearDown() override
+    {
+        tool.reset();
+        TpBrush::sResetSwitching();
+        TpBrushPresets::theOne()->reset();
+        CanvasFixture::TearDown();
+    }
+    void startCanvas()
+    {
+        makeCanvas(640, 480);
+        // The blends' dither moves on with every blend the process made: both runs start it alike.
+        BlendDitherCounter = 0;
+        BlendDitherUsed = false;
+        tool = std::make_unique<TpBrush>();
+        ASSERT_TRUE(tool->init());
+        TpBrush::SetEffectiveBrushPreset(awBrushPreset::brushMedium);
+    }
+    // Down at the first row, drags at the others, up at the last; the action and engine clocks
+    // advance by each row's milliseconds.
+    void stroke(const std::vector<PenRow>& rows)
+    {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const PenRow& r = rows[i];
+            seams.time.advance(r.ms * 0.001);
+            advance(r.ms * 0.001);
+            const TpPenEvent pen(r.x, r.y, r.pressure, 0, TpPenEvent::eDeviceTablet, 1.0f);
+            if (i == 0)
+                controller->penDownInView(pen);
+            else
+                controller->penDragInView(pen);
+        }
+        const PenRow& last = rows.back();
+        controller->penUpInView(TpPenEvent(last.x, last.y, last.pressure, 0, TpPenEvent::eDeviceTablet, 1.0f));
+        advance(0.1);
+    }
+    void paintBlack()
+    {
+        const float black[4] = {0, 0, 0, 1};
+        tool->setColor(black);
+        PaintCore.SetColor(PaintColor{0, 0, 0, 1}, true);
+    }
+    std::vector<unsigned char> layerBytes()
+    {
+        ilImage* image = PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot);
+        if (image == nullptr)
+            return {};
+        std::vector<unsigned char> bytes(640u * 480u * 4u);
+        if (image->getTile3D(0, 0, 0, 640, 480, 1, bytes.data()) != ilStatusOK)
+            return {};
+        return bytes;
+    }
+    static bool anyPaint(const std::vector<unsigned char>& bytes)
+    {
+        for (unsigned char b : bytes)
+            if (b != 0)
+                return true;
+        return false;
+    }
+
+    actiontest::ScopedActionSeams seams;
+    std::unique_ptr<TpBrush> tool;
+};
+
+TEST_F(TpBrushEngine, RecordedStrokesReplayIntoANewCanvasByteForByte)
+{
+    startCanvas();
+    // The paint colour as the colour choice sets it: the tool's and the engine's.
+    const float black[4] = {0, 0, 0, 1};
+    tool->setColor(black);
+    PaintCore.SetColor(PaintColor{0, 0, 0, 1}, true);
+    awPlaybackManager* manager = awPlaybackManager::instance();
+    manager->startRecording();
+    const std::vector<std::vector<PenRow>> strokes = {
+        {{100, 100, 0.5f, 0}, {120, 110, 0.6f, 10}, {160, 130, 0.8f, 10}, {220, 140, 0.7f, 10}},
+        {{300, 300, 0.9f, 200}, {310, 280, 0.9f, 10}, {330, 250, 0.4f, 10}},
+        {{500, 60, 0.3f, 200}, {520, 90, 0.5f, 10}, {540, 120, 0.5f, 10}, {560, 150, 0.2f, 10}},
+    };
+    for (const auto& s : strokes)
+        stroke(s);
+    ASSERT_TRUE(tool->exit());
+    manager->stopRecording();
+    const std::vector<unsigned char> live = layerBytes();
+    ASSERT_FALSE(live.empty());
+    ASSERT_TRUE(anyPaint(live));
+
+    // Take the recording over, start a new canvas with another brush, and play it there.
+    awActionList& held = manager->getActions();
+    ASSERT_GT(held.numItems(), 0);
+    tool.reset();
+    TearDown();
+    startCanvas();
+    TpBrush::SetEffectiveBrushPreset(awBrushPreset::airbrushLarge);
+    awPlaybackStats stats;
+    EXPECT_TRUE(manager->playback(stats));
+    const std::vector<unsigned char> replayed = layerBytes();
+    ASSERT_EQ(replayed.size(), live.size());
+    std::size_t differing = 0, painted = 0;
+    int worst = 0;
+    for (std::size_t i = 0; i < live.size(); ++i) {
+        differing += replayed[i] != live[i];
+        painted += replayed[i] != 0;
+        worst = std::max(worst, std::abs(int(replayed[i]) - int(live[i])));
+        if (replayed[i] != live[i] && differing < 5)
+            ADD_FAILURE() << "at " << (i / 4) % 640 << "," << (i / 4) / 640 << " " << int(live[i]) << " " << int(replayed[i]);
+    }
+    EXPECT_EQ(worst, 0);
+    EXPECT_EQ(differing, 0u) << painted << " bytes painted by the replay";
+}
+
+TEST_F(TpBrushEngine, ALiveEraserStrokeReplayedUnderAnotherBrushErasesTheSamePixels)
+{
+    brushtest::registerStockBrushes();
+    const std::vector<PenRow> ground = {{100, 200, 1.0f, 0}, {300, 210, 1.0f, 10}, {500, 220, 1.0f, 10}};
+    const std::vector<PenRow> erase = {{200, 150, 0.8f, 100}, {260, 230, 0.8f, 10}, {320, 260, 0.8f, 10}};
+    startCanvas();
+    paintBlack();
+    stroke(ground);
+    awPlaybackManager* manager = awPlaybackManager::instance();
+    manager->startRecording();
+    ASSERT_TRUE(TpBrush::DoFlip()); // the pen's eraser end
+    stroke(erase);
+    ASSERT_TRUE(tool->exit());
+    manager->stopRecording();
+    const std::vector<unsigned char> live = layerBytes();
+
+    tool.reset();
+    TpBrush::sResetSwitching();
+    CanvasFixture::TearDown();
+    startCanvas();
+    paintBlack();
+    stroke(ground);
+    ASSERT_TRUE(TpBrush::SetAndEnqueueBrush(0)); // the pencil is brush 0
+    const std::vector<unsigned char> before = layerBytes();
+    ASSERT_NE(before, live) << "the eraser took something away";
+    awPlaybackStats stats;
+    EXPECT_TRUE(manager->playback(stats));
+    EXPECT_EQ(layerBytes(), live);
+}

@@ -1,0 +1,221 @@
+#include "RecordingStrokeCalls.h"
+
+#include "TpBrushLink.h"
+
+#include "ImagePaintObj.h"
+#include "TpMemoryZazevaDeroController.h"
+#include "TpSketchToolManager.h"
+
+#include <gtest/gtest.h>
+
+using brushtest::RecordingStrokeCalls;
+using brushtest::registerStockBrushes;
+
+class TpBrushSwitching : public ::testing::Test {
+protected:
+    void SetUp() override { registerStockBrushes(); }
+    RecordingStrokeCalls engine;
+    const awBrushPreset& registryPreset(std::uint32_t id) { return TpBrushPresets::theOne()->getPresetById(id); }
+};
+
+TEST_F(TpBrushSwitching, QueueKeepsTheLastTwoBrushesAndToggles)
+{
+    EXPECT_TRUE(TpBrush::SetAndEnqueueBrush(5));
+    EXPECT_TRUE(TpBrush::SetAndEnqueueBrush(7));
+    EXPECT_EQ(TpBrush::queueHead(), 7u);
+    EXPECT_EQ(TpBrush::queueTail(), 5u);
+    EXPECT_EQ(TpBrush::effectiveBrushId(), 7u);
+    EXPECT_EQ(engine.initialBrushId, 7u);
+
+    TpBrush::ToggleBrush();
+    EXPECT_EQ(TpBrush::queueHead(), 5u);
+    EXPECT_EQ(TpBrush::effectiveBrushId(), 5u);
+    EXPECT_EQ(TpBrush::GetBrushPreset(), registryPreset(5));
+    TpBrush::ToggleBrush();
+    EXPECT_EQ(TpBrush::queueHead(), 7u);
+    EXPECT_EQ(TpBrush::queueTail(), 5u);
+}
+
+TEST_F(TpBrushSwitching, UnknownIdsAndADisabledTailChooseBrushZero)
+{
+    TpBrush::SetAndEnqueueBrush(5);
+    EXPECT_TRUE(TpBrush::SetAndEnqueueBrush(4242));
+    EXPECT_EQ(TpBrush::queueHead(), 0u);
+    EXPECT_EQ(TpBrush::queueTail(), 5u);
+
+    TpBrush::SetAndEnqueueBrush(20); // the disabled preset
+    TpBrush::SetAndEnqueueBrush(3);
+    TpBrush::ToggleBrush();
+    EXPECT_EQ(TpBrush::queueHead(), 0u);
+    EXPECT_EQ(TpBrush::effectiveBrushId(), 0u);
+}
+
+TEST_F(TpBrushSwitching, FlipMakesTheEraserEffectiveWithoutTouchingTheQueue)
+{
+    TpBrush::SetAndEnqueueBrush(5);
+    TpBrush::SetAndEnqueueBrush(7);
+    EXPECT_TRUE(TpBrush::DoFlip());
+    EXPECT_EQ(TpBrush::effectiveBrushId(), TpBrush::kEraserId);
+    EXPECT_EQ(TpBrush::GetBrushPreset().paintOpacity, 0.0f);
+    EXPECT_EQ(TpBrush::queueHead(), 7u);
+    EXPECT_EQ(TpBrush::queueTail(), 5u);
+
+    // Chosen while flipped: the head moves, the eraser stays in the engine.
+    TpBrush::SetAndEnqueueBrush(3);
+    EXPECT_EQ(TpBrush::queueHead(), 3u);
+    EXPECT_EQ(TpBrush::effectiveBrushId(), TpBrush::kEraserId);
+    EXPECT_TRUE(TpBrush::DoUnflip());
+    EXPECT_EQ(TpBrush::effectiveBrushId(), 3u);
+    EXPECT_EQ(TpBrush::GetBrushPreset(), registryPreset(3));
+    EXPECT_FALSE(TpBrush::isUpsideDown());
+}
+
+TEST_F(TpBrushSwitching, ColourChangeLeavesTheEraserForTheLastOtherBrush)
+{
+    TpBrush::SetAndEnqueueBrush(5);
+    TpBrush::SetAndEnqueueBrush(10);
+    EXPECT_EQ(TpBrush::lastNonEraserId(), 5u);
+    TpBrush::setLastNonEraser();
+    EXPECT_EQ(TpBrush::queueHead(), 5u);
+    EXPECT_EQ(TpBrush::queueTail(), 10u);
+    EXPECT_EQ(TpBrush::effectiveBrushId(), 5u);
+
+    // Not an eraser: nothing moves.
+    TpBrush::SetAndEnqueueBrush(3);
+    TpBrush::setLastNonEraser();
+    EXPECT_EQ(TpBrush::queueHead(), 3u);
+    EXPECT_EQ(TpBrush::queueTail(), 5u);
+}
+
+TEST(TpBrushSwitchingEmpty, ABrushTheRegistryLacksChangesNothing)
+{
+    RecordingStrokeCalls engine;
+    EXPECT_FALSE(TpBrush::SetAndEnqueueBrush(5));
+    EXPECT_FALSE(TpBrush::ToggleBrush());
+    EXPECT_FALSE(TpBrush::DoFlip());
+    EXPECT_FALSE(TpBrush::isUpsideDown());
+    EXPECT_EQ(TpBrush::queueHead(), 0u);
+    EXPECT_TRUE(engine.log.empty());
+    EXPECT_EQ(engine.initialBrushId, 9999u);
+    // The fallback before any brush: the 2B pencil.
+    EXPECT_EQ(TpBrush::GetBrushPreset(), awBrushPreset::pencil2B);
+}
+
+TEST_F(TpBrushSwitching, TheEffectivePresetOutlivesItsDeletionFromTheRegistry)
+{
+    TpBrush::SetAndEnqueueBrush(5);
+    const awBrushPreset expected = registryPreset(5);
+    TpBrushPresets::theOne()->deleteBrush(5);
+    TpBrushPresets::theOne()->reset();
+    EXPECT_EQ(TpBrush::GetBrushPreset(), expected);
+}
+
+TEST_F(TpBrushSwitching, ToolForSelectedBrush)
+{
+    TpBrush tool; // the brush link the tool manager asks
+    const struct {
+        std::uint32_t id;
+        unsigned tool;
+    } rows[] = {{5, 0}, {6, 6}, {7, 7}, {0, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        TpBrush::SetAndEnqueueBrush(row.id);
+        EXPECT_EQ(TpSketchToolManager::toolForSelectedBrush(), row.tool);
+    }
+}
+
+TEST_F(TpBrushSwitching, EngineRecordsOfAPreset)
+{
+    TpBrush::SetEffectiveBrushPreset(awBrushPreset::brushBlur);
+    EXPECT_EQ(engine.blurRadius, 20.0f);
+    EXPECT_TRUE(engine.blurOn);
+    EXPECT_FALSE(engine.sharpenOn);
+    TpBrush::SetEffectiveBrushPreset(awBrushPreset::brushSharpen);
+    EXPECT_TRUE(engine.sharpenOn);
+    TpBrush::SetEffectiveBrushPreset(awBrushPreset::pencil2B);
+    EXPECT_FALSE(engine.blurOn);
+    EXPECT_FALSE(engine.sharpenOn);
+    EXPECT_EQ(engine.brush.maxRadius, awBrushPreset::pencil2B.maxRadius);
+    EXPECT_EQ(engine.stroke.largestRadius, awBrushPreset::pencil2B.maxRadius);
+
+    // The stroke timer, and the media types whose wetness is their own.
+    for (int media : {0, 4, 14, 19, 23}) {
+        SCOPED_TRACE(media);
+        awBrushPreset preset = awBrushPreset::markerFine;
+        preset.mediaType = static_cast<awBrushPreset::eMediaType>(media);
+        preset.strokeParms.useStrokeTimer = true;
+        preset.strokeParms.scaleSaturation = false;
+        preset.wetness = 0.3f;
+        BrushParameters brush;
+        StrokeParameters stroke;
+        TpBrush::GetParmsFromPreset(preset, brush, stroke);
+        EXPECT_EQ(stroke.bleedInterval, 10u);
+        const bool own = (media >= 14 && media <= 19) || media == 23;
+        EXPECT_EQ(brush.markerWetness, own ? 0.3f : 0.6f);
+        EXPECT_EQ(stroke.scaleSaturation, media == 4);
+        EXPECT_EQ(stroke.interpolation, 1);
+    }
+}
+
+TEST_F(TpBrushSwitching, ShapeTextureBecomesAOneChannelTip)
+{
+    aw::Reference<ilSPMemoryImg> image(new ilSPMemoryImg(ilSize(2, 1, 1, 4), ilUChar, ilInterleaved));
+    unsigned char pixels[8] = {7, 1, 2, 3, 9, 4, 5, 6};
+    ASSERT_EQ(image->setTile3D(0, 0, 0, 2, 1, 1, pixels), ilStatusOK);
+    BrushParameters brush;
+    TpBrush::setBrushTexture(brush, image.get(), awString::IString(L"SHAPE"));
+    ASSERT_NE(brush.GetBrushShape(), nullptr);
+    EXPECT_EQ(brush.GetBrushTexture(), nullptr);
+    ilImage* tip = brush.GetBrushShape()->image(0, 0);
+    ASSERT_NE(tip, nullptr);
+    ilSize size;
+    tip->getSize(size);
+    EXPECT_EQ(size.c, 1);
+    unsigned char bytes[2] = {};
+    ASSERT_EQ(tip->getTile3D(0, 0, 0, 2, 1, 1, bytes), ilStatusOK);
+    EXPECT_EQ(bytes[0], 7);
+    EXPECT_EQ(bytes[1], 9);
+
+    BrushParameters textured;
+    TpBrush::setBrushTexture(textured, image.get(), awString::IString(L"paper"));
+    EXPECT_NE(textured.GetBrushTexture(), nullptr);
+    EXPECT_EQ(textured.GetBrushShape(), nullptr);
+}
+
+TEST_F(TpBrushSwitching, TheToolIsTheBrushLink)
+{
+    TpBrush tool;
+    ASSERT_NE(TpBrushLink::sInstalled(), nullptr);
+    TpBrush::SetAndEnqueueBrush(3);
+    EXPECT_EQ(TpBrushLink::sInstalled()->GetBrushPreset(), registryPreset(3));
+    EXPECT_EQ(TpBrushLink::sInstalled()->getQueueHead(), 3u);
+    EXPECT_TRUE(TpBrushLink::sInstalled()->DoFlip());
+    EXPECT_EQ(TpBrush::effectiveBrushId(), TpBrush::kEraserId);
+    EXPECT_TRUE(TpBrushLink::sInstalled()->DoUnflip());
+    EXPECT_EQ(TpBrush::effectiveBrushId(), 3u);
+}
+
+TEST_F(TpBrushSwitching, AStoredBrushTheLibraryLacksStartsAsBrushZero)
+{
+    {
+        TpMemoryZazevaDeroController first;
+        first.setInitialBrushId(4242);
+    }
+    TpMemoryZazevaDeroController second;
+    EXPECT_EQ(second.initialBrushId(), 0);
+    second.setInitialBrushId(5);
+    TpMemoryZazevaDeroController third;
+    EXPECT_EQ(third.initialBrushId(), 5);
+}
+
+TEST_F(TpBrushSwitching, TheToolManagerMakesTheBrushToolAsToolZero)
+{
+    TpSketchToolManager* manager = TpSketchToolManager::instance();
+    ASSERT_NE(manager, nullptr);
+    auto* brush = dynamic_cast<TpBrush*>(manager->getTool(0));
+    ASSERT_NE(brush, nullptr);
+    EXPECT_EQ(TpBrush::sTool(), brush);
+    EXPECT_EQ(brush->getToolNameString(), awString::IString(L"BrushTool"));
+    TpSketchToolManager::sDestroyInstance();
+    EXPECT_EQ(TpBrush::sTool(), nullptr);
+}

@@ -1,0 +1,718 @@
+#include "TpBrush.h"
+
+#include "TpBrushAction.h"
+#include "TpBrushLink.h"
+#include "TpBrushPresets.h"
+#include "TpBrushStrokeCalls.h"
+#include "TpPaintCoreStrokeCalls.h"
+#include "TpPenEvent.h"
+#include "TpSketchToolManager.h"
+#include "TpSnapTool.h"
+
+#include "awActionFactory.h"
+
+#include "ImagePaintObj.h"
+#include "awPlaybackManager.h"
+#include "ilColorAdjustImg.h"
+#include "ilSPMemoryImg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+std::uint32_t TpBrush::sm_queueHead = 0;
+std::uint32_t TpBrush::sm_queueTail = 0;
+std::uint32_t TpBrush::sm_lastNonEraserId = 0;
+std::uint32_t TpBrush::sm_effectiveBrushId = 0;
+aw::Reference<TpBrushPreset> TpBrush::sm_brushPreset;
+bool TpBrush::sm_upsideDown = false;
+bool TpBrush::sm_diagonalConstraint = false;
+int TpBrush::sm_captureMode = 0;
+
+namespace {
+
+TpBrush* s_tool = nullptr;
+TpBrushStrokeCalls* s_installedCalls = nullptr;
+
+// The link through which the recorded events and the commands reach the effective preset.
+class BrushToolLink final : public TpBrushLink {
+public:
+    const awBrushPreset& GetBrushPreset() override { return TpBrush::GetBrushPreset(); }
+    bool DoFlip() override { return TpBrush::DoFlip(); }
+    bool DoUnflip() override { return TpBrush::DoUnflip(); }
+    unsigned getQueueHead() override { return TpBrush::queueHead(); }
+};
+BrushToolLink s_link;
+
+// The simulated pressure of a mouse stroke's first samples.
+constexpr float kPressureRamp[6] = {0.05f, 0.1f, 0.25f, 0.5f, 0.813f, 0.9f};
+
+float clamp01(float p) { return p < 0.0f ? 0.0f : (p > 1.0f ? 1.0f : p); }
+
+bool isEraser(const awBrushPreset& preset) { return preset.paintOpacity == 0.0f; }
+
+float snapUnit(float v)
+{
+    if (v < 0.0001f)
+        return 0.0f;
+    if (v > 0.9999f)
+        return 1.0f;
+    return v;
+}
+
+} // namespace
+
+TpBrushStrokeCalls::~TpBrushStrokeCalls() = default;
+
+TpBrush::TpBrush(TpSketchToolManager* manager) : TpTool(manager)
+{
+    s_tool = this;
+    TpBrushLink::sInstall(&s_link);
+}
+
+TpBrush::~TpBrush()
+{
+    m_signalClient.disconnectAll();
+    delete m_action;
+    if (s_tool == this)
+        s_tool = nullptr;
+    if (TpBrushLink::sInstalled() == &s_link)
+        TpBrushLink::sInstall(nullptr);
+}
+
+TpBrush* TpBrush::sTool() { return s_tool; }
+
+namespace {
+awTool* makeBrushTool(const TpSketchToolManager::FactoryArgs& args) { return new TpBrush(args.manager); }
+} // namespace
+
+bool TpBrush::sRegister()
+{
+    TpSketchToolManager::sRegisterTool(0, &makeBrushTool);
+    awActionFactory::instance()->registerAction(TpBrushAction::sName(), &TpBrushAction::createInstance);
+    return true;
+}
+
+void TpBrush::sInstallCalls(TpBrushStrokeCalls* calls) { s_installedCalls = calls; }
+
+TpBrushStrokeCalls& TpBrush::sCalls()
+{
+    static TpPaintCoreStrokeCalls real;
+    return s_installedCalls ? *s_installedCalls : real;
+}
+
+// --- Life cycle
+
+bool TpBrush::init()
+{
+    static bool flipConnected = false;
+    TpPenSignals& pens = TpToolLink::sPenSignals();
+    if (!flipConnected) {
+        // Never removed: the eraser end switches brushes whichever tool is current.
+        static awRTB::SignalClient flipClient;
+        pens.penFlipSignal.connect(flipClient, [] { OnPenFlip(); });
+        pens.penUnflipSignal.connect(flipClient, [] { OnPenUnflip(); });
+        flipConnected = true;
+    }
+    if (!hookedUpSignals()) {
+        awRTB::SignalClient& client = m_signalClient;
+        pens.penDownSignal.connect(this, &TpBrush::OnPenDown, client);
+        pens.penUpSignal.connect(this, &TpBrush::OnPenUp, client);
+        pens.penMoveInAirSignal.connect(this, &TpBrush::OnPenMoveInAir, client);
+        pens.canvasViewChangedSignal.connect(this, &TpBrush::clearPreview, client);
+        pens.penDragSignal.connect(this, &TpBrush::OnPenDrag, client);
+        pens.penExitSignal.connect(this, &TpBrush::clearPreview, client);
+        pens.penHoverSignal.connect(this, &TpBrush::clearPreview, client);
+        pens.penMoveOverLagoonSignal.connect(client, [this](const TpPenEvent&) { clearPreview(); });
+        setHookedUpSignals(true);
+    }
+    if (m_action == nullptr)
+        m_action = new TpBrushAction(true);
+    DoCursor(0, 0);
+    return true;
+}
+
+bool TpBrush::exit()
+{
+    if (hookedUpSignals()) {
+        m_signalClient.disconnectAll();
+        setHookedUpSignals(false);
+    }
+    sCalls().ClearBrushPreview();
+    if (m_action != nullptr) {
+        TpBrushAction* action = m_action;
+        m_action = nullptr;
+        awPlaybackManager::instance()->addAction(action, false);
+    }
+    return true;
+}
+
+void TpBrush::pause() { exit(); }
+
+// --- Pen handlers
+
+void TpBrush::OnPenDown(const TpPenEvent& event)
+{
+    m_penDown = true;
+    const float x = event.x * event.viewScale;
+    const float y = event.y * event.viewScale;
+    if (!canDraw(x, y) || m_action == nullptr)
+        return;
+    setActive();
+    m_action->down(x, y, event.modifiers);
+}
+
+void TpBrush::OnPenDrag(const TpPenEvent& event)
+{
+    if (!m_penDown || sm_captureMode != 0 || !isActive() || m_action == nullptr)
+        return;
+    m_action->drag(event.x * event.viewScale, event.y * event.viewScale, event.pressure);
+    DoCursor(0, 0);
+}
+
+void TpBrush::OnPenUp(const TpPenEvent& event)
+{
+    const bool wasDown = m_penDown;
+    m_penDown = false;
+    if (!wasDown || sm_captureMode != 0)
+        return;
+    sCalls().setCullingEnabled(true);
+    if (!isActive())
+        return;
+    setInActive();
+    if (m_action != nullptr)
+        m_action->up(event.x * event.viewScale, event.y * event.viewScale);
+}
+
+void TpBrush::OnPenMoveInAir(const TpPenEvent& event)
+{
+    DoCursor(0, 0);
+    TpBrushStrokeCalls& calls = sCalls();
+    if (calls.isCurrentLayerLocked() || !calls.isCurrentLayerVisible() || calls.isCurrentLayerText())
+        return;
+    if (m_action != nullptr)
+        m_action->preview(event.x * event.viewScale, event.y * event.viewScale);
+}
+
+void TpBrush::clearPreview() { sCalls().ClearBrushPreview(); }
+
+void TpBrush::OnPenFlip() { DoFlip(); }
+
+void TpBrush::OnPenUnflip() { DoUnflip(); }
+
+bool TpBrush::canDraw(float, float)
+{
+    if (sm_captureMode != 0)
+        return false;
+    TpBrushStrokeCalls& calls = sCalls();
+    calls.setCullingEnabled(false);
+    if (calls.isCurrentLayerLocked() || !calls.isCurrentLayerVisible() || calls.isCurrentLayerText())
+        return false;
+    return !calls.InBrushStroke();
+}
+
+void TpBrush::DoCursor(float, float)
+{
+    TpBrushStrokeCalls& calls = sCalls();
+    const bool paintable = calls.isCurrentLayerVisible() && !calls.isCurrentLayerLocked() && !calls.isCurrentLayerText();
+    calls.setCursor(paintable ? 0 : 13);
+}
+
+void TpBrush::setColor(const float rgba[4]) { std::copy(rgba, rgba + 4, m_color); }
+
+// --- The stroke
+
+void TpBrush::OnDown(float x, float y, unsigned modifiers)
+{
+    TpBrushStrokeCalls& calls = sCalls();
+    calls.toLayerStack(x, y);
+    m_sampleCount = 0;
+    m_pressureRamp = false;
+    m_previousPoint[0] = m_lastPoint[0];
+    m_previousPoint[1] = m_lastPoint[1];
+    m_lastPoint[0] = m_startPoint[0] = x;
+    m_lastPoint[1] = m_startPoint[1] = y;
+    m_hasPendingSample = false;
+    m_lineConstraint = sm_diagonalConstraint || (modifiers & 1u) != 0;
+    m_lineStartAdded = false;
+    m_lineDirection = sm_diagonalConstraint ? 1 : 0;
+
+    calls.ClearBrushPreview();
+    BrushParameters brush = calls.GetBrushParameters();
+    StrokeParameters stroke = calls.GetStrokeParameters();
+
+    if (m_lineConstraint) {
+        stroke.interpolation = 0;
+    } else if (TpSnapTool* guide = TpSnapTool::activeTool()) {
+        stroke.interpolation = guide->getInterpType();
+        stroke.guideCurve = guide->getInterpCurve();
+    } else {
+        stroke.interpolation = 1;
+    }
+
+    // The preset the stroke paints with decides whether it erases: a replayed stroke's own
+    // preset may differ from the registry brush of the effective id.
+    const awBrushPreset& preset = GetBrushPreset();
+    const bool playing = calls.isPlayingBack();
+    float colour[4] = {m_color[0], m_color[1], m_color[2], m_color[3]};
+    if (isEraser(preset)) {
+        if (calls.currentChannelLock() == 1) {
+            if (!playing)
+                calls.warnEraserIsInvalid();
+            return;
+        }
+        std::fill(colour, colour + 4, 0.0f);
+    }
+    if (stroke.useMarkerBlend && colour[0] == 1.0f && colour[1] == 1.0f && colour[2] == 1.0f && colour[3] == 1.0f) {
+        if (!playing)
+            calls.warnCurrentBrushIsInvalid();
+        return;
+    }
+    if (calls.BlurOrSharpenBrushOn() && calls.isCurrentLayerEmpty() && !playing) {
+        calls.warnEmptyLayer();
+        return;
+    }
+    // A recorded or stored preset with a radius or opacity that is not a number, or a radius
+    // no canvas could hold, would ask the engine for a tip of any size: no stroke.
+    const float limit = static_cast<float>(calls.canvasLimitSide());
+    const float values[6] = {preset.minRadius,  preset.maxRadius, preset.minOpacity,
+                             preset.maxOpacity, brush.maxRadius,  brush.maxOpacity};
+    for (float v : values)
+        if (!std::isfinite(v))
+            return;
+    if (preset.minRadius > limit || preset.maxRadius > limit || brush.maxRadius > limit)
+        return;
+
+    if (stroke.colorJitterHue > 0.0f || stroke.colorJitterSaturation > 0.0f || stroke.colorJitterLightness > 0.0f)
+        jitterColor(stroke, colour);
+    std::copy(colour, colour + 4, brush.color);
+    if (stroke.stampBlendStyle == StrokeParameters::eMarkerColorless)
+        brush.smudgeStrength = 0.4f * brush.markerWetness;
+    m_stampBlendStyle = stroke.stampBlendStyle;
+
+    calls.SetPaintApplication(0);
+    calls.SetBrushParameters(brush, true);
+    calls.SetStrokeParameters(stroke);
+    calls.BeginOperation();
+    calls.BeginBrushStroke();
+    prepareBrushTip(brush, stroke);
+}
+
+void TpBrush::prepareBrushTip(const BrushParameters& brush, const StrokeParameters& stroke)
+{
+    TpBrushStrokeCalls& calls = sCalls();
+    // 64 bits: the side of a tip the canvas limits allow still overflows nothing.
+    const std::int64_t side = 2 * static_cast<std::int64_t>(std::ceil(brush.maxRadius)) + 4;
+    if (side <= 0 || side > static_cast<std::int64_t>(calls.canvasLimitSide()) * 2 + 4)
+        return;
+    const int s = static_cast<int>(side);
+    if (stroke.stampBlendStyle == StrokeParameters::eMarkerColorless) {
+        if (m_colorlessSourceValid && m_colorlessSource && m_colorlessSource->getWidth() == s) {
+            calls.SetStampSourceImage(m_colorlessSource);
+            return;
+        }
+        m_colorlessSourceValid = false;
+        aw::Reference<ilSPMemoryImg> clear(new ilSPMemoryImg(ilSize(s, s, 1, 4), ilUChar, ilInterleaved));
+        const unsigned char zero[4] = {0, 0, 0, 0};
+        (void)clear->fillTile3D(0, 0, 0, s, s, 1, zero, nullptr);
+        calls.SetStampSourceImage(clear);
+    } else if (stroke.stampBlendStyle == StrokeParameters::eSmudge) {
+        float x = m_startPoint[0];
+        float y = m_startPoint[1];
+        calls.toScreen(x, y);
+        calls.SetStampSourceImage(calls.PickupImage(x, y, static_cast<float>(s)));
+    }
+}
+
+void TpBrush::jitterColor(const StrokeParameters& stroke, float out[4]) const
+{
+    float h = 0, s = 0, l = 0;
+    ilColorAdjustImg::getHSLFromRGB(m_color[0] * 255.0f, m_color[1] * 255.0f, m_color[2] * 255.0f, h, s, l);
+    const float jH = stroke.colorJitterHue;
+    const float jS = stroke.colorJitterSaturation;
+    const float jL = stroke.colorJitterLightness;
+    const int n = static_cast<int>(2.0f * jH);
+    if (n > 0) {
+        float hj = h - jH + static_cast<float>(std::rand() % n);
+        h = hj > 0.0f ? static_cast<float>(static_cast<int>(hj) % 360) : hj + 360.0f;
+    }
+    {
+        const float d = jS / 100.0f * std::max(s, 1.0f - s);
+        const float low = s - d < 0.0f ? 0.0f : (s - d) * 100.0f;
+        const float high = s + d < 1.0f ? (s + d) * 100.0f : 100.0f;
+        const int range = static_cast<int>(high - low);
+        if (range > 0)
+            s = (low + static_cast<float>(std::rand() % range)) / 100.0f;
+    }
+    {
+        const float d = jL / 100.0f * std::max(l, 255.0f - l);
+        const float high = std::min(l + d, 255.0f);
+        const float low = std::max(0.0f, l - d);
+        const int range = static_cast<int>(high - low);
+        if (range > 0)
+            l = low + static_cast<float>(std::rand() % range);
+    }
+    float r = 0, g = 0, b = 0;
+    ilColorAdjustImg::getRGBFromHSL(h, s, l, r, g, b);
+    out[0] = snapUnit(r / 255.0f);
+    out[1] = snapUnit(g / 255.0f);
+    out[2] = snapUnit(b / 255.0f);
+    out[3] = snapUnit(m_color[3]);
+}
+
+void TpBrush::OnDrag(float x, float y, float pressure)
+{
+    if (m_sampleCount == 0 && pressure == 1.0f && !m_lineConstraint)
+        m_pressureRamp = true;
+    const int count = m_sampleCount;
+    if (m_pressureRamp && count < 6)
+        pressure *= kPressureRamp[count];
+    ++m_sampleCount;
+    if (m_pressureRamp && count == 0) {
+        m_pendingSample[0] = x;
+        m_pendingSample[1] = y;
+        m_pendingSample[2] = pressure;
+        m_hasPendingSample = true;
+        return;
+    }
+    if (m_hasPendingSample) {
+        m_hasPendingSample = false;
+        doDrag(m_pendingSample[0], m_pendingSample[1], m_pendingSample[2]);
+    }
+    doDrag(x, y, pressure);
+}
+
+bool TpBrush::constrainToLine(float& x, float& y)
+{
+    TpBrushStrokeCalls& calls = sCalls();
+    float lx = x, ly = y;
+    calls.toLayerStack(lx, ly);
+    float dx = lx - m_startPoint[0];
+    float dy = ly - m_startPoint[1];
+    if (m_sampleCount >= 2 && m_lineDirection < 2) {
+        const float z = calls.zoom();
+        if (dx * dx + dy * dy < 100.0f / (z * z)) {
+            --m_sampleCount;
+            return false;
+        }
+        const float q = dy / (dx == 0.0f ? 0.00001f : dx);
+        if (m_lineDirection == 0)
+            m_lineDirection = (q >= -1.0f && q <= 1.0f) ? 3 : 2;
+        else
+            m_lineDirection = q > 0.0f ? 4 : 5;
+    }
+    switch (m_lineDirection) {
+    case 2:
+        lx = m_startPoint[0];
+        break;
+    case 3:
+        ly = m_startPoint[1];
+        break;
+    case 4:
+        if (dx > dy)
+            lx -= dx - dy;
+        else if (dx < dy)
+            ly -= dy - dx;
+        break;
+    case 5:
+        if (dy < -dx)
+            ly += -dx - dy;
+        else if (dy > -dx)
+            lx += -dx - dy;
+        break;
+    default:
+        return false;
+    }
+    calls.toScreen(lx, ly);
+    x = lx;
+    y = ly;
+    return true;
+}
+
+void TpBrush::doDrag(float x, float y, float pressure)
+{
+    TpBrushStrokeCalls& calls = sCalls();
+    TpSnapTool* guide = TpSnapTool::activeTool();
+    if (guide != nullptr)
+        guide->snapTo(x, y);
+    else if (m_lineConstraint && !constrainToLine(x, y))
+        return;
+    m_lastPressure = pressure;
+    const awBrushPreset& preset = GetBrushPreset();
+    m_previousPoint[0] = m_lastPoint[0];
+    m_previousPoint[1] = m_lastPoint[1];
+    float lx = x, ly = y;
+    calls.toLayerStack(lx, ly);
+    m_lastPoint[0] = lx;
+    m_lastPoint[1] = ly;
+    if (!calls.InBrushStroke())
+        return;
+    const float p = clamp01(pressure);
+    const float radius = preset.minRadius + (preset.maxRadius - preset.minRadius) * p;
+    const float opacity = preset.minOpacity + (preset.maxOpacity - preset.minOpacity) * p;
+    if (m_lineConstraint && guide == nullptr && !m_lineStartAdded) {
+        float sx = m_startPoint[0], sy = m_startPoint[1];
+        calls.toScreen(sx, sy);
+        calls.AddStrokePoint(sx, sy, radius, opacity, preset.squish, preset.angle);
+        m_lineStartAdded = true;
+    }
+    calls.AddStrokePoint(x, y, radius, opacity, preset.squish, preset.angle);
+}
+
+void TpBrush::OnUp()
+{
+    TpBrushStrokeCalls& calls = sCalls();
+    if (!calls.InBrushStroke()) {
+        m_hasPendingSample = false;
+        return;
+    }
+    if (m_stampBlendStyle == StrokeParameters::eMarkerColorless) {
+        aw::Reference<ilSPMemoryImg> source = calls.GetStampSourceImage();
+        if (source) {
+            m_colorlessSource = new ilSPMemoryImg(source.get());
+            m_colorlessSourceValid = true;
+        }
+    }
+    const awBrushPreset& preset = GetBrushPreset();
+    if (m_sampleCount <= 1 && !preset.smear) {
+        float sx = m_startPoint[0], sy = m_startPoint[1];
+        if (TpSnapTool* guide = TpSnapTool::activeTool())
+            guide->snapTo(sx, sy);
+        calls.toScreen(sx, sy);
+        calls.AddStrokePoint(sx, sy, preset.minRadius, preset.maxOpacity, preset.squish, preset.angle);
+        calls.AddStrokePoint(sx + 0.1f, sy + 0.1f, preset.minRadius, preset.maxOpacity, preset.squish, preset.angle);
+    }
+    if (m_sampleCount >= 5 && (m_lastPoint[0] != m_previousPoint[0] || m_lastPoint[1] != m_previousPoint[1])) {
+        float lx = m_lastPoint[0], ly = m_lastPoint[1];
+        float px = m_previousPoint[0], py = m_previousPoint[1];
+        calls.toScreen(lx, ly);
+        calls.toScreen(px, py);
+        const float d = std::hypot(lx - px, ly - py);
+        const float minR = preset.minRadius;
+        const float maxR = preset.maxRadius;
+        float m = 0.0f;
+        if (maxR > minR && d > 0.0f) {
+            const float r = minR + (maxR - minR) * clamp01(m_lastPressure);
+            if (r / d > 0.05f) {
+                const float r2 = r - 0.05f * d;
+                if (r2 > minR)
+                    m = (r2 - minR) / (maxR - minR);
+            }
+        }
+        OnDrag(lx, ly, m);
+    }
+    calls.EndBrushStroke();
+    calls.EndOperation(true);
+    m_hasPendingSample = false;
+}
+
+void TpBrush::OnMoveInAir(float x, float y)
+{
+    TpBrushStrokeCalls& calls = sCalls();
+    if (calls.InBrushStroke())
+        return;
+    const awBrushPreset& q = GetBrushPreset();
+    BrushParameters brush = calls.GetBrushParameters();
+    if (isEraser(q))
+        std::fill(brush.color, brush.color + 4, 0.0f);
+    else
+        std::copy(m_color, m_color + 4, brush.color);
+    calls.SetPaintApplication(0);
+    calls.SetBrushParameters(brush, true);
+    const int style = calls.GetStrokeParameters().stampBlendStyle;
+    if (sm_captureMode != 0 || style == StrokeParameters::eSmudge || style == StrokeParameters::eMarkerColorless)
+        return;
+    const float k = q.strokeParms.useMarkerBlend ? 3.33f : 1.0f;
+    const float flow = std::min(1.0f, q.maxOpacity / q.strokeParms.spacingBias * k);
+    calls.BrushPreviewPoint(x, y, q.minRadius, flow, q.squish, q.angle);
+}
+
+// --- Brush switching
+
+void TpBrush::sResetSwitching()
+{
+    sm_queueHead = sm_queueTail = sm_lastNonEraserId = sm_effectiveBrushId = 0;
+    sm_brushPreset = nullptr;
+    sm_upsideDown = false;
+    sm_diagonalConstraint = false;
+    sm_captureMode = 0;
+}
+
+bool TpBrush::SetAndEnqueueBrush(std::uint32_t id)
+{
+    TpBrushPresets* registry = TpBrushPresets::theOne();
+    if (!registry->isValid(id))
+        id = 0;
+    // A brush the registry lacks would make its default brush effective: nothing changes.
+    aw::Reference<TpBrushPreset> brush = registry->getBrushById(id);
+    if (!brush)
+        return false;
+    if (!isEraser(brush->getPreset()))
+        sm_lastNonEraserId = id;
+    sCalls().setInitialBrushId(id);
+    if (id != sm_queueHead) {
+        sm_queueTail = sm_queueHead;
+        sm_queueHead = id;
+    }
+    if (sm_upsideDown)
+        return true;
+    sm_effectiveBrushId = id;
+    SetEffectiveBrush(brush);
+    return true;
+}
+
+bool TpBrush::ToggleBrush()
+{
+    TpBrushPresets* registry = TpBrushPresets::theOne();
+    if (registry->getPresetById(sm_queueTail).mediaType == awBrushPreset::eDisabled)
+        return SetAndEnqueueBrush(0);
+    return SetAndEnqueueBrush(sm_queueTail);
+}
+
+bool TpBrush::DoFlip()
+{
+    aw::Reference<TpBrushPreset> eraser = TpBrushPresets::theOne()->getBrushById(kEraserId);
+    if (!eraser)
+        return false;
+    sm_effectiveBrushId = kEraserId;
+    SetEffectiveBrush(eraser);
+    sm_upsideDown = true;
+    return true;
+}
+
+bool TpBrush::DoUnflip()
+{
+    aw::Reference<TpBrushPreset> head = TpBrushPresets::theOne()->getBrushById(sm_queueHead);
+    if (!head)
+        return false;
+    sm_effectiveBrushId = sm_queueHead;
+    SetEffectiveBrush(head);
+    sm_upsideDown = false;
+    return true;
+}
+
+void TpBrush::setLastNonEraser()
+{
+    TpBrushPresets* registry = TpBrushPresets::theOne();
+    if (!registry->isEraser(sm_queueHead))
+        return;
+    if (!registry->isValid(sm_lastNonEraserId))
+        return;
+    if (sm_queueHead != sm_lastNonEraserId) {
+        sm_queueTail = sm_queueHead;
+        sm_queueHead = sm_lastNonEraserId;
+    }
+    if (!sm_upsideDown)
+        SetAndEnqueueBrush(sm_lastNonEraserId);
+}
+
+const awBrushPreset& TpBrush::GetBrushPreset()
+{
+    if (!sm_brushPreset)
+        sm_brushPreset = new TpBrushPreset(awBrushPreset::pencil2B);
+    return sm_brushPreset->getPreset();
+}
+
+void TpBrush::SetEffectiveBrushPreset(const awBrushPreset& preset)
+{
+    SetEffectiveBrush(aw::Reference<TpBrushPreset>(new TpBrushPreset(preset)));
+}
+
+void TpBrush::SetEffectiveBrush(aw::Reference<TpBrushPreset> brush)
+{
+    if (!brush)
+        return;
+    sm_brushPreset = brush;
+    const awBrushPreset& preset = brush->getPreset();
+    TpBrushStrokeCalls& calls = sCalls();
+    calls.ResetStampCache();
+    BrushParameters brushParms = calls.GetBrushParameters();
+    StrokeParameters strokeParms = calls.GetStrokeParameters();
+    GetParmsFromPreset(preset, brushParms, strokeParms);
+    if (preset.mediaType == awBrushPreset::eSharpen) {
+        calls.SetSharpenRadius(preset.angle);
+        calls.SetSharpness(preset.squish);
+        calls.SetSharpenBrush(true, true);
+    } else if (preset.mediaType == awBrushPreset::eBlur) {
+        calls.SetBlurRadius(preset.angle);
+        calls.SetBlurBrush(true, true);
+    } else {
+        calls.SetBlurBrush(false, true);
+        calls.SetSharpenBrush(false, true);
+    }
+    calls.SetStrokeParameters(strokeParms);
+    calls.SetBrushParameters(brushParms, true);
+}
+
+void TpBrush::GetParmsFromPreset(const awBrushPreset& preset, BrushParameters& brush, StrokeParameters& stroke)
+{
+    const awStrokeParms& p = preset.strokeParms;
+    brush.minRadius = preset.minRadius;
+    brush.maxRadius = preset.maxRadius;
+    brush.minOpacity = preset.minOpacity;
+    brush.maxOpacity = preset.maxOpacity;
+    brush.smear = preset.smear;
+    brush.profile.type = p.profile;
+
+    stroke.spacingBias = p.spacingBias;
+    stroke.spacingNoise = p.spacingNoise;
+    stroke.rotationJitter = p.rotationJitter;
+    stroke.opacityJitter = p.opacityJitter;
+    stroke.colorJitterHue = p.colorJitterH;
+    stroke.colorJitterSaturation = p.colorJitterS;
+    stroke.colorJitterLightness = p.colorJitterL;
+    stroke.radiusJitter = p.radiusJitter;
+    stroke.largestRadius = brush.maxRadius;
+    stroke.largestOpacity = brush.maxOpacity;
+    stroke.useMarkerBlend = p.useMarkerBlend;
+    stroke.useStrokeTimer = p.useStrokeTimer;
+    stroke.rotateToStroke = p.rotateToStroke;
+    stroke.scaleSaturation = p.scaleSaturation;
+    stroke.interpolation = 1;
+    stroke.stampBlendStyle = p.stampBlendStyle;
+
+    if (p.useStrokeTimer) {
+        stroke.bleedInterval = 10;
+        brush.markerWetness = 0.6f;
+    } else {
+        stroke.bleedInterval = 0;
+        brush.markerWetness = 1.0f;
+    }
+    const int media = preset.mediaType;
+    if ((media >= awBrushPreset::eFerloOval && media <= awBrushPreset::eFerloFODrawingPen) ||
+        media == awBrushPreset::eCustom)
+        brush.markerWetness = preset.wetness;
+    if (media == awBrushPreset::eMarker)
+        stroke.scaleSaturation = true;
+    const int style = p.stampBlendStyle;
+    if (style == StrokeParameters::eSmudge || style == StrokeParameters::eAcrylic ||
+        style == StrokeParameters::eMarkerColorless || media == awBrushPreset::eCustom) {
+        brush.smudgeStrength = preset.strength;
+        brush.smudgeBlending = preset.blending;
+    }
+    // No texture library yet: a preset's texture name finds no image, leaving both cleared.
+    brush.SetBrushShape(nullptr);
+    brush.SetBrushTexture(nullptr);
+}
+
+void TpBrush::setBrushTexture(BrushParameters& brush, ilSPMemoryImg* image, const awString::IString& textureType)
+{
+    if (image == nullptr)
+        return;
+    if (textureType.compareNoCase(awString::IString(L"shape")) != 0) {
+        brush.SetBrushTexture(new ImagePaintObj(image));
+        return;
+    }
+    const int w = image->getWidth();
+    const int h = image->getHeight();
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u);
+    if (w <= 0 || h <= 0 || image->getTile3D(0, 0, 0, w, h, 1, rgba.data()) != ilStatusOK)
+        return;
+    aw::Reference<ilSPMemoryImg> shape(new ilSPMemoryImg(ilSize(w, h, 1, 1), ilUChar, ilInterleaved));
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = rgba[i * 4u];
+    (void)shape->setTile3D(0, 0, 0, w, h, 1, bytes.data());
+    brush.SetBrushShape(new ImagePaintObj(shape.get()));
+}

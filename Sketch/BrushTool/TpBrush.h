@@ -1,0 +1,148 @@
+#pragma once
+// The brush tool (tool 0, "BrushTool"): turns pen samples into brush strokes of the paint engine.
+// Every sample first goes to the tool's recordable "Brush" action (TpBrushAction), which stamps and
+// records it and executes it at once through OnDown, OnDrag, OnUp and OnMoveInAir; a replayed
+// recording takes the same entry points. Class-wide it keeps which brush is in use: the queue of
+// the last two brushes chosen, the eraser end of the pen, the last brush that is not an eraser
+// and the effective preset, which it converts into the engine's brush and stroke records.
+//
+// The engine, the current layer and the view are reached through TpBrushStrokeCalls (the real
+// engine unless a test installs its own). Main thread only.
+
+#include "TpBrushPreset.h"
+#include "TpTool.h"
+
+#include "BrushParameters.h"
+#include "StrokeParameters.h"
+#include "awRTBSignal.h"
+#include "awReference.h"
+
+#include <cstdint>
+
+class TpBrushAction;
+class TpBrushStrokeCalls;
+class TpPenEvent;
+class ilSPMemoryImg;
+
+class TpBrush : public TpTool {
+public:
+    // The brush id of the standard hard eraser, the end the flipped pen paints with.
+    static constexpr std::uint32_t kEraserId = 10;
+
+    // manager may be null (a tool outside a tool manager, in tests).
+    explicit TpBrush(TpSketchToolManager* manager = nullptr);
+    ~TpBrush() override;
+    TpBrush(const TpBrush&) = delete;
+    TpBrush& operator=(const TpBrush&) = delete;
+
+    // The one brush tool while it exists, else null.
+    static TpBrush* sTool();
+    // Registers the tool as row 0 of the sketch tool manager's table and the "Brush" action with
+    // the action factory (before the tool manager is made); true.
+    static bool sRegister();
+
+    int getToolName() const override { return 0; }
+    awString::IString getToolNameString() const override { return awString::IString(L"BrushTool"); }
+
+    // --- Life cycle: init connects the pen signals and makes the action; exit and pause
+    // disconnect them and hand the action to the playback manager.
+    bool init() override;
+    bool exit() override;
+    void pause() override;
+    TpBrushAction* action() const { return m_action; }
+
+    // --- Pen handlers (view units times the sample's view scale are view pixels).
+    void OnPenDown(const TpPenEvent& event);
+    void OnPenDrag(const TpPenEvent& event);
+    void OnPenUp(const TpPenEvent& event);
+    void OnPenMoveInAir(const TpPenEvent& event);
+    void clearPreview();
+    static void OnPenFlip();
+    static void OnPenUnflip();
+    // Whether a stroke may begin: the current layer is visible, not locked and not text, and the
+    // engine is not in a stroke.
+    bool canDraw(float x, float y);
+    // Cursor 0 when the current layer takes paint, else 13 (not allowed).
+    void DoCursor(float x, float y) override;
+
+    // --- Executed samples (view pixels), from the action.
+    void OnDown(float x, float y, unsigned modifiers);
+    void OnDrag(float x, float y, float pressure);
+    void OnUp();
+    void OnMoveInAir(float x, float y);
+
+    // The paint colour, red, green, blue, alpha 0 to 1.
+    void setColor(const float rgba[4]);
+    const float* color() const { return m_color; }
+
+    // --- Brush switching (class-wide). Each answers false and changes nothing when the brush
+    // it would make effective is not in the registry (an unknown id falls back to 0 first).
+    static bool SetAndEnqueueBrush(std::uint32_t id);
+    static bool ToggleBrush();
+    static bool DoFlip();
+    static bool DoUnflip();
+    // After a colour change: an eraser goes back to the last brush that is not one.
+    static void setLastNonEraser();
+    // The effective preset; the stock 2B pencil, made effective, when none is.
+    static const awBrushPreset& GetBrushPreset();
+    // Makes a copy of preset effective (a replayed stroke's own) and hands it to the engine.
+    static void SetEffectiveBrushPreset(const awBrushPreset& preset);
+    // Makes a registry brush effective, holding a reference so that it outlives its deletion.
+    static void SetEffectiveBrush(aw::Reference<TpBrushPreset> brush);
+    static void GetParmsFromPreset(const awBrushPreset& preset, BrushParameters& brush, StrokeParameters& stroke);
+    // Sets image into brush as its texture, or as a one-channel tip shape when textureType is
+    // "shape" in any case; nothing for null.
+    static void setBrushTexture(BrushParameters& brush, ilSPMemoryImg* image, const awString::IString& textureType);
+
+    static std::uint32_t queueHead() { return sm_queueHead; }
+    static std::uint32_t queueTail() { return sm_queueTail; }
+    static std::uint32_t lastNonEraserId() { return sm_lastNonEraserId; }
+    static std::uint32_t effectiveBrushId() { return sm_effectiveBrushId; }
+    static bool isUpsideDown() { return sm_upsideDown; }
+    // Back to the state at start: queue 0, no effective preset, not flipped, no constraint.
+    static void sResetSwitching();
+
+    // Raised while the diagonal line-constraint key is held.
+    static bool sm_diagonalConstraint;
+    // 0 none, 1 tip shape, 2 texture: a pen-down captures instead of painting.
+    static int sm_captureMode;
+
+    // The calls into the engine and view; the real engine's without an installed one. Not owned;
+    // null goes back to the real one.
+    static void sInstallCalls(TpBrushStrokeCalls* calls);
+    static TpBrushStrokeCalls& sCalls();
+
+private:
+    // Lays one sample: guide or line constraint, radius and opacity from the pressure.
+    void doDrag(float x, float y, float pressure);
+    // False when the line constraint drops the sample; (x, y) view pixels in and out.
+    bool constrainToLine(float& x, float& y);
+    // The stamp source of the smudge and colourless-marker styles, at the pen-down point.
+    void prepareBrushTip(const BrushParameters& brush, const StrokeParameters& stroke);
+    void jitterColor(const StrokeParameters& stroke, float out[4]) const;
+
+    TpBrushAction* m_action = nullptr;
+    int m_sampleCount = 0;
+    float m_previousPoint[2] = {0, 0};
+    float m_lastPoint[2] = {0, 0};
+    float m_startPoint[2] = {0, 0};
+    bool m_pressureRamp = false;
+    float m_lastPressure = 0.0f;
+    bool m_lineConstraint = false;
+    bool m_lineStartAdded = false;
+    int m_lineDirection = 0;
+    float m_pendingSample[3] = {0, 0, 0};
+    bool m_hasPendingSample = false;
+    float m_color[4] = {0, 0, 0, 1};
+    bool m_penDown = false;
+    int m_stampBlendStyle = 0;
+    aw::Reference<ilSPMemoryImg> m_colorlessSource;
+    bool m_colorlessSourceValid = false;
+
+    static std::uint32_t sm_queueHead;
+    static std::uint32_t sm_queueTail;
+    static std::uint32_t sm_lastNonEraserId;
+    static std::uint32_t sm_effectiveBrushId;
+    static aw::Reference<TpBrushPreset> sm_brushPreset;
+    static bool sm_upsideDown;
+};

@@ -1,0 +1,67 @@
+#pragma once
+// Everything the brush tool asks of the paint engine, the current layer, the view controller and
+// the view transform, in one small interface: the real one (TpPaintCoreStrokeCalls) forwards to
+// the process's paint engine and the current canvas controller; tests install one that records.
+// Positions: "screen" are view pixels (the engine's stroke points), "layer stack" the canvas.
+
+#include "BrushParameters.h"
+#include "StrokeParameters.h"
+
+#include "awReference.h"
+
+class ilSPMemoryImg;
+
+class TpBrushStrokeCalls {
+public:
+    virtual ~TpBrushStrokeCalls();
+
+    // --- Engine records
+    virtual BrushParameters GetBrushParameters() = 0;
+    virtual StrokeParameters GetStrokeParameters() = 0;
+    virtual void SetBrushParameters(const BrushParameters& brush, bool force) = 0;
+    virtual void SetStrokeParameters(const StrokeParameters& stroke) = 0;
+    virtual void SetPaintApplication(int method) = 0;
+    virtual void ResetStampCache() = 0;
+    virtual void SetBlurRadius(float radius) = 0;
+    virtual void SetBlurBrush(bool on, bool apply) = 0;
+    virtual void SetSharpenRadius(float radius) = 0;
+    virtual void SetSharpness(float sharpness) = 0;
+    virtual void SetSharpenBrush(bool on, bool apply) = 0;
+    virtual bool BlurOrSharpenBrushOn() = 0;
+
+    // --- Strokes
+    virtual bool InBrushStroke() = 0;
+    virtual void BeginOperation() = 0;
+    virtual void EndOperation(bool commit) = 0;
+    virtual void BeginBrushStroke() = 0;
+    virtual void AddStrokePoint(float x, float y, float radius, float opacity, float squish, float angle) = 0;
+    virtual void EndBrushStroke() = 0;
+    virtual void BrushPreviewPoint(float x, float y, float radius, float opacity, float squish, float angle) = 0;
+    virtual void ClearBrushPreview() = 0;
+    virtual void SetStampSourceImage(aw::Reference<ilSPMemoryImg> image) = 0;
+    virtual aw::Reference<ilSPMemoryImg> GetStampSourceImage() = 0;
+    virtual aw::Reference<ilSPMemoryImg> PickupImage(float x, float y, float size) = 0;
+
+    // --- The current layer of the current stack
+    virtual bool isCurrentLayerLocked() = 0;
+    virtual bool isCurrentLayerVisible() = 0;
+    virtual bool isCurrentLayerText() = 0;
+    virtual unsigned currentChannelLock() = 0;
+    // Its image's bounds have no width, height or depth.
+    virtual bool isCurrentLayerEmpty() = 0;
+    // The largest side and area of a canvas.
+    virtual int canvasLimitSide() = 0;
+
+    // --- The view
+    virtual float zoom() = 0;
+    virtual void toLayerStack(float& x, float& y) = 0;
+    virtual void toScreen(float& x, float& y) = 0;
+    virtual void setCursor(int id) = 0;
+    virtual void setCullingEnabled(bool on) = 0;
+    virtual bool isPlayingBack() = 0;
+    virtual void warnEraserIsInvalid() = 0;
+    virtual void warnCurrentBrushIsInvalid() = 0;
+    virtual void warnEmptyLayer() = 0;
+    // The brush to start with at the next launch.
+    virtual void setInitialBrushId(unsigned id) = 0;
+};

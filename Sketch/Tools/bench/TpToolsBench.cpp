@@ -1,0 +1,153 @@
+// The canvas tools' hot paths: a pen drag from the tool manager's signal to the current tool while
+// every pen signal has a receiver, and the visible-canvas test of a finished shape's 181 points,
+// with the view straight and turned.
+#include "TpSketchToolManager.h"
+#include "TpTool.h"
+
+#include "TpHostCallbacks.h"
+#include "TpMemoryCanvasView.h"
+#include "TpMemoryZazevaDeroController.h"
+#include "TpPenEvent.h"
+
+#include "PaintManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#if !VQ_ROUTE_GLOBAL_NEW
+// Counts the allocations of the timed loops. Builds that route operator new through the
+// paint-core memory manager (release builds) report no count: configure with
+// -DVQ_ROUTE_GLOBAL_NEW=OFF to see it.
+namespace {
+std::atomic<long> s_toolAllocations{0};
+__attribute__((noinline)) void releaseToolBlock(void* p) { std::free(p); }
+} // namespace
+void* operator new(std::size_t size)
+{
+    s_toolAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    s_toolAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void operator delete(void* p) noexcept { releaseToolBlock(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { releaseToolBlock(p); }
+void operator delete(void* p, std::size_t) noexcept { releaseToolBlock(p); }
+#define VQ_TOOL_ALLOCATIONS() s_toolAllocations.load(std::memory_order_relaxed)
+#else
+#define VQ_TOOL_ALLOCATIONS() 0L
+#endif
+
+namespace {
+// A brush-like tool listening to every pen signal while current.
+class ListeningTool final : public TpTool {
+public:
+    explicit ListeningTool(TpSketchToolManager* manager) : TpTool(manager) {}
+    bool init() override
+    {
+        TpSketchToolManager* m = sketchToolManager();
+        auto pen = [this](const TpPenEvent& e) { m_currentPoint = Point(e.x * e.viewScale, e.y * e.viewScale); };
+        auto none = [this] { ++m_others; };
+        for (auto* signal : {&m->m_penDragSignal, &m->m_penMoveInAirSignal, &m->m_penDownSignal, &m->m_penUpSignal,
+                             &m->m_penMoveOverLagoonSignal, &m->m_fakePenDownSignal, &m->m_fakePenUpSignal})
+            signal->connect(m_signalClient, pen);
+        for (auto* signal : {&m->m_viewChangedSignal, &m->m_penFlipSignal, &m->m_penUnflipSignal,
+                             &m->m_updateScrollBarSignal, &m->m_resizedSignal})
+            signal->connect(m_signalClient, none);
+        m->m_scrollBarSignal.connect(m_signalClient, [this](const TpScrollBarMessage&) { ++m_others; });
+        setActive();
+        return true;
+    }
+    int getToolName() const override { return 0; }
+    awString::IString getToolNameString() const override { return awString::IString(L"BrushTool"); }
+    float x() const { return m_currentPoint.x; }
+
+private:
+    int m_others = 0;
+};
+
+awTool* makeListeningTool(const TpSketchToolManager::FactoryArgs& args) { return new ListeningTool(args.manager); }
+
+// A memory canvas view of 800 by 600 with its controller, the canvas 400 by 300 in its middle.
+struct BenchCanvas {
+    BenchCanvas()
+    {
+        PntCallBackInitialize();
+        PaintCore.InitPaintManager();
+        view = std::make_unique<TpMemoryCanvasView>(800, 600);
+        view->createCanvas();
+        controller = std::make_unique<TpMemoryZazevaDeroController>();
+        controller->init(view.get());
+        aw::Reference<ilSPMemoryImg> image(new ilSPMemoryImg(ilSize(400, 300, 1, 4), ilUChar, ilInterleaved));
+        controller->setCanvasImage(image.get());
+    }
+    ~BenchCanvas()
+    {
+        controller.reset();
+        const bool suspended = PaintCore.SuspendUndo(true);
+        PaintCore.DeleteLayerStack(view->layerStackHandle());
+        PaintCore.SuspendUndo(suspended);
+        view.reset();
+        PaintCore.StopTimers();
+    }
+    void turn(float degrees)
+    {
+        LayerStackTransform t;
+        t.offsetX = -200, t.offsetY = -150;
+        t.centerX = 400, t.centerY = 300;
+        t.rotation = degrees;
+        t.RegenMatrix();
+        PaintCore.SetLayerStackTransform(t, PaintManager::kCurrentSlot);
+    }
+    std::unique_ptr<TpMemoryCanvasView> view;
+    std::unique_ptr<TpMemoryZazevaDeroController> controller;
+};
+
+void BM_PenDragToCurrentTool(benchmark::State& state)
+{
+    BenchCanvas canvas;
+    TpSketchToolManager::sUnregisterAll();
+    TpSketchToolManager::sRegisterTool(0, makeListeningTool);
+    TpSketchToolManager* manager = TpSketchToolManager::instance();
+    auto* tool = static_cast<ListeningTool*>(manager->getTool(0));
+    TpPenEvent event(10.0f, 20.0f, 0.5f, 0u, TpPenEvent::eDeviceTablet, 1.0f);
+    const long before = VQ_TOOL_ALLOCATIONS();
+    for (auto _ : state) {
+        event.x += 0.25f;
+        manager->m_penDragSignal.send(event);
+        benchmark::DoNotOptimize(tool->x());
+    }
+    state.counters["allocs/drag"] = benchmark::Counter(static_cast<double>(VQ_TOOL_ALLOCATIONS() - before),
+                                                       benchmark::Counter::kAvgIterations);
+    TpSketchToolManager::sDestroyInstance();
+    TpSketchToolManager::sUnregisterAll();
+}
+BENCHMARK(BM_PenDragToCurrentTool);
+
+// 181 points of a circle around the canvas centre, as a finished oval hands them over.
+void BM_PointsInsideVisibleCanvas(benchmark::State& state)
+{
+    BenchCanvas canvas;
+    canvas.turn(static_cast<float>(state.range(0)));
+    std::vector<float> points;
+    for (int i = 0; i < 181; ++i) {
+        const double a = 2.0 * 3.141592653589793 * i / 181.0;
+        points.push_back(static_cast<float>(400.0 + 100.0 * std::cos(a)));
+        points.push_back(static_cast<float>(300.0 + 80.0 * std::sin(a)));
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TpTool::arePointsInsideVisibleCanvas(points.data(), 181));
+    state.SetItemsProcessed(state.iterations() * 181);
+}
+BENCHMARK(BM_PointsInsideVisibleCanvas)->Arg(0)->Arg(30);
+} // namespace
