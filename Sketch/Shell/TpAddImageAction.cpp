@@ -1,5 +1,6 @@
 #include "TpAddImageAction.h"
 
+#include "PaintCoreHost.h"
 #include "PaintManager.h"
 #include "TpActionRegistration.h"
 #include "TpFileActionProperties.h"
@@ -50,7 +51,10 @@ aw::Reference<ilSPMemoryImg> layeredComposite(const awString::IString& path, awS
         }
     }
     PaintCore.SetCurrentLayerStack(current);
+    // The stack was made here, so the host's count on its viewer is ours to drop after it.
+    void* viewer = PaintCore.GetViewer(temporary);
     PaintCore.DeleteLayerStack(temporary);
+    PaintCoreHost::unReferenceViewer(viewer);
     PaintCore.SuspendUndo(undoWasSuspended);
     return copy;
 }

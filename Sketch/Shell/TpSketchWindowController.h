@@ -155,7 +155,6 @@ private:
     bool saveWith(int kind, const awString::IString& path, bool showErrors);
 
     bool m_fullScreen = false;
-    float m_zoomLevel = 1.0f;
     bool m_presentationMode = false;
     bool m_panelsToRestore = true;
     // The brush palette, brush editor, layers editor, tool palette and marker colour library.

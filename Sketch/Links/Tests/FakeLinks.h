@@ -129,7 +129,6 @@ public:
     int dragCulls = 0;
     int textRenders = 0;
     int rotationResets = 0;
-    int fits = 0;
     ilTile vfbBounds{0, 0, 0, 800, 600, 1};
     // What setDocument does besides recording the document (a real controller fills the stack);
     // its answer is setDocument's. None: true.

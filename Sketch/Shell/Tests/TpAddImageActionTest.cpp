@@ -3,6 +3,8 @@
 #include "TpAddImageAction.h"
 #include "TpToolLink.h"
 
+#include <cstdint>
+#include <filesystem>
 #include <map>
 
 using namespace WindowControllerTestSupport;
@@ -28,6 +30,7 @@ public:
         if (image != nullptr) {
             width = image->getWidth();
             height = image->getHeight();
+            firstPixel = *static_cast<const std::uint32_t*>(image->getDataPtr());
         }
     }
     void performSelectAll() override {}
@@ -39,8 +42,19 @@ public:
     void getXForm(TpXFormMatrix&, TpXFormMatrix&) override {}
     void setXForm(TpXFormMatrix&, TpXFormMatrix&) override {}
     void updateProxyImage(TpXFormMatrix&) override {}
+    void onStart() override {}
+    void onEnd() override {}
+    void onDown(float, float) override {}
+    void onDrag(float, float) override {}
+    void onUp(float, float) override {}
+    void newUndoOp(const char*) override {}
+    void finishUndoOp() override {}
+    bool isTransformMode() override { return false; }
+    void performBakeDown() override {}
+    void performEndUpdation() override {}
     int pastes = 0;
     int width = 0, height = 0;
+    std::uint32_t firstPixel = 0;
 
 private:
     int m_id;
@@ -73,10 +87,10 @@ using addimagetest::PastingTool;
 
 class TpAddImageActionTest : public WindowControllerFixture {
 protected:
-    // A 12 by 7 PNG picture in the work folder.
-    std::string picture()
+    // A 12 by 7 blue PNG picture in the work folder, under that name.
+    std::string picture(const char* name = "stamp.png")
     {
-        const std::string file = work / "stamp.png";
+        const std::string file = work / name;
         aw::Reference<ilSPMemoryImg> image = filledImage(12, 7, DocumentTestSupport::kBlue);
         EXPECT_TRUE(awImageFileManager::makeMeTheOne()->saveFlattenedImageToFile(*image, awOS::Filename(wide(file)),
                                                                                 "PNG", nullptr));
@@ -140,4 +154,27 @@ TEST_F(TpAddImageActionTest, UnreadableFileIsReportedExceptInPlayback)
     EXPECT_EQ(alerts.boxes.size(), 1u);
     EXPECT_NE(logged.find("Couldn't add the image file"), std::string::npos) << logged;
     EXPECT_EQ(tools.rectangle.pastes, 0);
+}
+
+// A layered file gives the composite of its layers (here one empty layer of the test's QVX
+// reader), at the size of its flattened picture, not the flattened picture itself.
+TEST_F(TpAddImageActionTest, LayeredFilePastesTheCompositeOfItsLayers)
+{
+    ASSERT_TRUE(controller.doFileNew(nullptr));
+    const std::string png = picture();
+    const std::string layered = work / "layered.qvx";
+    std::filesystem::copy_file(png, layered);
+    const int stack = shownStack();
+    TpAddImageAction action(wide(layered));
+    ASSERT_TRUE(action.performAction());
+    ASSERT_EQ(tools.rectangle.pastes, 1);
+    EXPECT_EQ(tools.rectangle.width, 12);
+    EXPECT_EQ(tools.rectangle.height, 7);
+    EXPECT_EQ(tools.rectangle.firstPixel, 0u);
+    EXPECT_EQ(PaintCore.GetCurrentLayerStack(), stack);
+
+    // The flattened picture itself for a file without layers.
+    TpAddImageAction flat(wide(png));
+    ASSERT_TRUE(flat.performAction());
+    EXPECT_EQ(tools.rectangle.firstPixel, DocumentTestSupport::kBlue);
 }

@@ -4,6 +4,8 @@
 #include "TpFileNextAction.h"
 #include "TpOpenFileAction.h"
 #include "TpSaveFileAction.h"
+#include "TpSketchSnapshotImage.h"
+#include "awActionIO.h"
 #include "awStringValue.h"
 #include "awTestFiles.h"
 
@@ -255,6 +257,24 @@ TEST_F(TpSketchWindowControllerTest, ReplayedOpenWithSaveAnswerSavesWithoutAskin
         EXPECT_EQ(awTest::readFile(untitled ? recordedTarget : own), "recorded");
         EXPECT_EQ(narrow(controller.document()->path()), target);
     }
+}
+
+TEST_F(TpSketchWindowControllerTest, ReplayedSaveAnswerThatFailsToSaveKeepsTheDrawing)
+{
+    const std::string own = someFile("own.qvx", "old");
+    ASSERT_TRUE(openLive(own));
+    TpSketchDocument* drawing = controller.document();
+    drawing->setDirty(true);
+    recordingFormats().qvx->failWrites = true;
+    auto* action = new TpFileNewAction;
+    action->setSaveAnswer(1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(replay({action}), 1);
+    const std::string logged = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(controller.document(), drawing);
+    EXPECT_TRUE(drawing->isDirty());
+    EXPECT_TRUE(alerts.boxes.empty());
+    EXPECT_NE(logged.find(withPath("Couldn't save to the file \"%S\".", own)), std::string::npos) << logged;
 }
 
 TEST_F(TpSketchWindowControllerTest, SaveOfAnUntitledDrawingGoesToSaveAs)
@@ -543,9 +563,9 @@ TEST_F(TpSketchWindowControllerTest, FailedSaveIsReported)
     EXPECT_EQ(narrow(controller.document()->path()), own);
 }
 
-// The file commands recorded live (every answer from the scripted prompts), their actions
-// rebuilt from their properties as a recording file's reader does, and replayed with a window
-// that fails on any prompt: the same canvas, layers and files.
+// The file commands recorded live (every answer from the scripted prompts), written to a
+// recording file, read back and replayed with a window that fails on any prompt: the same
+// canvas, layers and files.
 TEST_F(TpSketchWindowControllerTest, RecordedFileCommandsReplayWithoutAsking)
 {
     const std::string source = someFile("source.qvx");
@@ -572,25 +592,38 @@ TEST_F(TpSketchWindowControllerTest, RecordedFileCommandsReplayWithoutAsking)
     playback->addAction(new TpSaveFileAsAction, true);
     playback->stopRecording();
     ASSERT_EQ(playback->getActions().numItems(), 3);
+    auto* loadedNew = dynamic_cast<TpFileNewAction*>(playback->getActions().at(0));
+    ASSERT_NE(loadedNew, nullptr);
+    EXPECT_EQ(loadedNew->canvasWidth(), 640);
+    EXPECT_EQ(loadedNew->canvasHeight(), 480);
+    EXPECT_EQ(loadedNew->canvasResolution(), 100.0f);
+    EXPECT_EQ(loadedNew->canvasResolutionUnit(), TpUnits::ePixelsPerInch);
+    auto* loadedOpen = dynamic_cast<TpOpenFileAction*>(playback->getActions().at(1));
+    ASSERT_NE(loadedOpen, nullptr);
+    awOS::Filename opened;
+    ASSERT_TRUE(loadedOpen->getFileToOpen(opened));
+    EXPECT_EQ(narrow(opened.path()), source);
     EXPECT_EQ(controller.prompts.size(), 3u);
     const int liveLayers = layerCount();
     canvasSize(width, height);
     ASSERT_TRUE(exists(live));
 
-    // The recording as a file gives it back, with the saved file's name changed.
-    std::vector<awAction*> rebuilt;
-    for (int i = 0; i < playback->getActions().numItems(); ++i) {
-        awAction* action = playback->getActions().at(i);
-        awDictionary* properties = action->properties();
-        if (action->stringName() == awString::CString("SaveFileAs"))
-            properties->setValueForKey(L"fileToSave", new awStringValue(wide(replayed)));
-        rebuilt.push_back(awActionFactory::instance()->createAction(action->stringName(), properties, {}));
-        properties->release();
-    }
+    // Written to a recording file and read back; the save-as then goes to another name, so
+    // that both files can be compared.
+    awActionList& recorded = playback->getActions();
+    for (int i = 0; i < recorded.numItems(); ++i)
+        if (auto* save = dynamic_cast<TpSaveFileAsAction*>(recorded.at(i));
+            save != nullptr && save->stringName() == awString::CString("SaveFileAs"))
+            save->setFileToSave(awOS::Filename(wide(replayed)));
+    const std::string recording = work / "session.xml";
+    ASSERT_TRUE(awActionIO::instance()->saveActionsToFile(wide(recording)));
+    ASSERT_TRUE(awActionIO::instance()->loadActionsFromFile(wide(recording)));
+    ASSERT_EQ(playback->getActions().numItems(), 3);
     ASSERT_TRUE(controller.doFileNew(nullptr));
     controller.document()->setDirty(true);
     controller.prompts.clear();
-    EXPECT_EQ(replay(rebuilt), 0);
+    awPlaybackStats stats;
+    EXPECT_TRUE(playback->playback(stats));
     EXPECT_TRUE(controller.prompts.empty());
     EXPECT_TRUE(alerts.boxes.empty());
     EXPECT_EQ(layerCount(), liveLayers);
@@ -601,4 +634,97 @@ TEST_F(TpSketchWindowControllerTest, RecordedFileCommandsReplayWithoutAsking)
     EXPECT_EQ(narrow(controller.document()->path()), replayed);
     ASSERT_TRUE(exists(replayed));
     EXPECT_EQ(std::filesystem::file_size(replayed), std::filesystem::file_size(live));
+}
+
+namespace {
+
+// A capture of the given size that counts its trips to the clipboard.
+class FakeCapture final : public TpSketchSnapshotImage {
+public:
+    explicit FakeCapture(aw::Reference<ilSPMemoryImg> image) : m_image(std::move(image)) {}
+    bool copyToClipboard() override
+    {
+        ++clipboardCopies;
+        return true;
+    }
+    aw::Reference<ilSPMemoryImg> copyToMemoryImage() override { return m_image; }
+    bool isValid() override { return static_cast<bool>(m_image); }
+    int clipboardCopies = 0;
+
+private:
+    aw::Reference<ilSPMemoryImg> m_image;
+};
+
+} // namespace
+
+TEST_F(TpSketchWindowControllerTest, SnapshotReplacesTheDrawingUnlessTheUserKeepsIt)
+{
+    editedDrawing();
+    TpSketchDocument* drawing = controller.document();
+    FakeCapture capture(filledImage(20, 10, DocumentTestSupport::kBlue));
+    controller.saveAnswers = {-1};
+    EXPECT_FALSE(controller.onOpenSnapshot(capture));
+    EXPECT_EQ(controller.prompts, (std::vector<std::string>{"save changes 3"}));
+    EXPECT_EQ(capture.clipboardCopies, 1);
+    EXPECT_EQ(controller.document(), drawing);
+    EXPECT_FALSE(links.canvas.isLayerStackBusy());
+
+    // (The fake canvas controller reads a capture once: its canvas is made at the capture's size.)
+    makeCanvas(20, 10);
+    controller.saveAnswers = {0};
+    ASSERT_TRUE(controller.onOpenSnapshot(capture));
+    EXPECT_EQ(capture.clipboardCopies, 1);
+    EXPECT_NE(controller.document(), drawing);
+    EXPECT_TRUE(controller.document()->isFromSnapshot());
+    ASSERT_EQ(layerCount(), 2);
+    EXPECT_STREQ(PaintCore.GetLayerName(1, shownStack()), TpSketchSnapshotImage::getSnapshotLayerName());
+
+    FakeCapture empty(nullptr);
+    EXPECT_FALSE(controller.onOpenSnapshot(empty));
+    EXPECT_EQ(empty.clipboardCopies, 0);
+}
+
+TEST_F(TpSketchWindowControllerTest, AFileHandedOverIsRecordedAsAnOpen)
+{
+    ASSERT_TRUE(controller.doFileNew(nullptr));
+    const std::string file = someFile("handed.qvx");
+    awPlaybackManager* playback = awPlaybackManager::instance();
+    playback->startRecording();
+    ASSERT_TRUE(controller.onOpenFile(wide(file)));
+    playback->stopRecording();
+    EXPECT_EQ(narrow(controller.document()->path()), file);
+    ASSERT_EQ(playback->getActions().numItems(), 1);
+    auto* open = dynamic_cast<TpOpenFileAction*>(playback->getActions().at(0));
+    ASSERT_NE(open, nullptr);
+    EXPECT_FALSE(open->openAsTemplate());
+    // While the canvas is busy nothing is taken.
+    links.canvas.setLayerStackBusy(true);
+    EXPECT_FALSE(controller.onOpenFile(wide(file)));
+    links.canvas.setLayerStackBusy(false);
+}
+
+TEST_F(TpSketchWindowControllerTest, ReplayedTemplateOpenStaysATemplate)
+{
+    ASSERT_TRUE(controller.doFileNew(nullptr));
+    const std::string file = someFile("pattern.qvx");
+    auto* action = new TpOpenFileAction;
+    action->setFileToOpen(awOS::Filename(wide(file)));
+    action->setOpenAsTemplate(true);
+    EXPECT_EQ(replay({action}), 0);
+    TpSketchDocument* opened = controller.document();
+    EXPECT_TRUE(opened->isTemplate());
+    EXPECT_FALSE(opened->isTarvex());
+    EXPECT_TRUE(opened->path().isEmpty());
+    EXPECT_EQ(narrow(opened->sourcePath()), file);
+    EXPECT_EQ(narrow(TpSketchWindowController::lastTemplateDirectory()), work.path());
+    EXPECT_EQ(narrow(TpSketchWindowController::lastDirectory()), work.path());
+
+    // The general reset forgets the folders and the proposed name.
+    *awUserPreferenceString::sGet(L"Last Save File Name") = L"kept.tif";
+    awPersistentData::reset(awPersistentData::eResetBrushPalette);
+    EXPECT_EQ(narrow(TpSketchWindowController::lastDirectory()), work.path());
+    awPersistentData::reset(8);
+    EXPECT_TRUE(TpSketchWindowController::lastDirectory().isEmpty());
+    EXPECT_TRUE(TpSketchWindowController::lastTemplateDirectory().isEmpty());
+    EXPECT_TRUE(TpSketchWindowController::lastSaveFileName().isEmpty());
 }
