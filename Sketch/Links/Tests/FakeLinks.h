@@ -86,7 +86,7 @@ public:
     void requestRenewCanvasTextures() override { ++textureRenewals; }
     void onActualSize(bool) override { ++actualSizes; }
     // Counted under both names the tests read.
-    void onFitToView() override { ++fitsToView, ++fits; }
+    void onFitToView() override { ++fitsToView; }
     void setLagoonState(bool isNub, bool isFullScreen, bool isLeftHanded) override
     {
         lagoonStates.push_back({isNub, isFullScreen, isLeftHanded});
