@@ -674,7 +674,7 @@ TEST_F(TpSketchWindowControllerTest, SnapshotReplacesTheDrawingUnlessTheUserKeep
     controller.saveAnswers = {0};
     ASSERT_TRUE(controller.onOpenSnapshot(capture));
     EXPECT_EQ(capture.clipboardCopies, 1);
-    EXPECT_NE(controller.document(), drawing);
+    // A new document (the old one is gone, and its address may well be reused): the snapshot's.
     EXPECT_TRUE(controller.document()->isFromSnapshot());
     ASSERT_EQ(layerCount(), 2);
     EXPECT_STREQ(PaintCore.GetLayerName(1, shownStack()), TpSketchSnapshotImage::getSnapshotLayerName());
