@@ -3,6 +3,7 @@
 // events a recording file writes and reads.
 #include "TpStrokeDeltaEvent.h"
 #include "TpStrokePointEvent.h"
+#include "awBenchAllocations.h"
 #include "awDictionary.h"
 #include "awPersistentAction.h"
 #include "awPlaybackManager.h"
@@ -15,38 +16,9 @@
 #include <new>
 #include <vector>
 
-#if !VQ_ROUTE_GLOBAL_NEW
-// Counts the allocations of the timed loops. Builds that route operator new through the
-// paint-core memory manager (release builds) report no count: configure with
-// -DVQ_ROUTE_GLOBAL_NEW=OFF to see it.
-namespace {
-std::atomic<long> s_allocations{0};
-// Out of line, so that the compiler does not see free() meet a pointer from operator new.
-__attribute__((noinline)) void releaseBlock(void* p) { std::free(p); }
-}
-void* operator new(std::size_t size)
-{
-    s_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-// The nothrow form too (std::stable_sort's buffer): otherwise its block would come from the
-// runtime's allocator and meet free() here.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    s_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void operator delete(void* p) noexcept { releaseBlock(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { releaseBlock(p); }
-void operator delete(void* p, std::size_t) noexcept { releaseBlock(p); }
-#define VQ_BENCH_ALLOCATIONS() s_allocations.load(std::memory_order_relaxed)
-constexpr bool kCountsAllocations = true;
-#else
-#define VQ_BENCH_ALLOCATIONS() 0L
-constexpr bool kCountsAllocations = false;
-#endif
+// Allocations are counted by Base_BenchSupport (none in builds that route operator new).
+#define VQ_BENCH_ALLOCATIONS() awBench::allocationCount()
+constexpr bool kCountsAllocations = awBench::kCountsAllocations;
 
 namespace {
 

@@ -16,6 +16,8 @@
 #include "awActionIO.h"
 #include "awPlaybackManager.h"
 
+#include "awBenchAllocations.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -26,36 +28,6 @@
 #include <new>
 #include <string>
 
-#if !VQ_ROUTE_GLOBAL_NEW
-// Counts the allocations of the timed loops. Builds that route operator new through the
-// paint-core memory manager (release builds) report no count: configure with
-// -DVQ_ROUTE_GLOBAL_NEW=OFF to see it.
-namespace {
-std::atomic<long> s_allocations{0};
-// Out of line, so the compiler does not pair the free with the replaced operator new.
-__attribute__((noinline)) void releaseBrushBenchBlock(void* p) { std::free(p); }
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    ++s_allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    ++s_allocations;
-    return std::malloc(size ? size : 1);
-}
-void operator delete(void* p) noexcept { releaseBrushBenchBlock(p); }
-void operator delete(void* p, std::size_t) noexcept { releaseBrushBenchBlock(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { releaseBrushBenchBlock(p); }
-#else
-namespace {
-std::atomic<long> s_allocations{0};
-} // namespace
-#endif
 
 namespace {
 
@@ -114,10 +86,10 @@ void sampleToUpdateRegion(benchmark::State& state, const awBrushPreset& preset)
     long allocations = 0;
     for (auto _ : state) {
         x = x > 1400.0f ? 200.0f : x + 3.0f;
-        const long before = s_allocations.load();
+        const long before = awBench::allocationCount();
         canvas.controller->penDragInView(BrushCanvas::pen(x, 600.0f + 40.0f * std::sin(x * 0.01f)));
         benchmark::DoNotOptimize(PaintCore.GetUpdateRegion(PaintManager::kCurrentSlot));
-        allocations += s_allocations.load() - before - 1; // the recorded event itself
+        allocations += awBench::allocationCount() - before - 1; // the recorded event itself
     }
     canvas.controller->penUpInView(BrushCanvas::pen(x, 600.0f));
     state.counters["allocs_per_sample"] =

@@ -11,6 +11,8 @@
 
 #include "PaintManager.h"
 
+#include "awBenchAllocations.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -20,33 +22,8 @@
 #include <new>
 #include <vector>
 
-#if !VQ_ROUTE_GLOBAL_NEW
-// Counts the allocations of the timed loops. Builds that route operator new through the
-// paint-core memory manager (release builds) report no count: configure with
-// -DVQ_ROUTE_GLOBAL_NEW=OFF to see it.
-namespace {
-std::atomic<long> s_toolAllocations{0};
-__attribute__((noinline)) void releaseToolBlock(void* p) { std::free(p); }
-} // namespace
-void* operator new(std::size_t size)
-{
-    s_toolAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    s_toolAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void operator delete(void* p) noexcept { releaseToolBlock(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { releaseToolBlock(p); }
-void operator delete(void* p, std::size_t) noexcept { releaseToolBlock(p); }
-#define VQ_TOOL_ALLOCATIONS() s_toolAllocations.load(std::memory_order_relaxed)
-#else
-#define VQ_TOOL_ALLOCATIONS() 0L
-#endif
+// Allocations are counted by Base_BenchSupport (none in builds that route operator new).
+#define VQ_TOOL_ALLOCATIONS() awBench::allocationCount()
 
 namespace {
 // A brush-like tool listening to every pen signal while current.
