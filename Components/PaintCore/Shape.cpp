@@ -12,6 +12,7 @@
 
 #include "ShapeWarpRenderer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -77,7 +78,7 @@ void Shape::SetName(const char* name)
 {
     std::memset(m_name, 0, sizeof m_name);
     if (name)
-        std::strncpy(m_name, name, kNameBytes - 1);
+        std::memcpy(m_name, name, std::min<std::size_t>(std::strlen(name), kNameBytes - 1));
 }
 
 bool Shape::IsWarp() const { return m_parms && m_parms->GetShapeType() == eWarpShape; }
