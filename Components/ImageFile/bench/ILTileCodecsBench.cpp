@@ -35,6 +35,10 @@ void BM_UnpackTile(benchmark::State& state)
     ILfindcompressor(std::uint32_t(compression), nullptr, &pack, &unpack);
     const auto packed = pack(pixels.data(), g);
     std::vector<std::uint8_t> out(pixels.size());
+    if (unpack(packed.data(), std::int64_t(packed.size()), out.data(), g) != std::int64_t(out.size()) || out != pixels) {
+        state.SkipWithError("the tile does not decode to what was packed");
+        return;
+    }
     for (auto _ : state)
         benchmark::DoNotOptimize(unpack(packed.data(), std::int64_t(packed.size()), out.data(), g));
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(out.size()));
