@@ -112,6 +112,13 @@ void TpQtApplication::installSignalHandlers()
 
 int TpQtApplication::run(const std::vector<std::string>& files)
 {
+    if (start(files))
+        exec();
+    return finish();
+}
+
+bool TpQtApplication::start(const std::vector<std::string>& files)
+{
     TpApplication* app = TpApplication::theOne();
     // Files given at launch are opened once the first document exists.
     for (const std::string& file : files)
@@ -151,21 +158,26 @@ int TpQtApplication::run(const std::vector<std::string>& files)
 
     installSignalHandlers();
     TpTestHarness* harness = TpTestHarness::theOne();
-    int status = 0;
+    m_status = 0;
     if (!app->startup()) {
         if (harness->testRan()) {
-            status = harness->status();
+            m_status = harness->status();
         } else {
             std::fprintf(stderr, "velloquine: cannot start: the drawing window could not be made\n");
-            status = kStartFailed;
+            m_status = kStartFailed;
         }
-    } else {
-        exec();
-        if (harness->testRan())
-            status = harness->status();
+        return false;
     }
-    app->shutdown();
-    return status;
+    return true;
+}
+
+int TpQtApplication::finish()
+{
+    TpTestHarness* harness = TpTestHarness::theOne();
+    if (harness->testRan())
+        m_status = harness->status();
+    TpApplication::theOne()->shutdown();
+    return m_status;
 }
 
 bool TpQtApplication::focusWantsKeys()

@@ -27,6 +27,14 @@ public:
     // Opens files (the command line's), starts, runs the event loop when the application is to
     // keep running, shuts down; the process status.
     int run(const std::vector<std::string>& files);
+    // run() in its steps, for programs that drive the started application themselves (the
+    // recording generator of the tests): start() opens the files and runs the start-up, and
+    // answers whether the application is to keep running; finish() shuts down and answers the
+    // process status.
+    bool start(const std::vector<std::string>& files);
+    int finish();
+    // The drawing window's controller while the application runs, else null.
+    TpHeadlessWindowController* windowController() const { return m_windowController.get(); }
 
     bool notify(QObject* receiver, QEvent* event) override;
 
@@ -45,4 +53,5 @@ private:
     std::unique_ptr<TpHeadlessWindowController> m_windowController;
     std::unique_ptr<TpBrush> m_brushTool;
     QSocketNotifier* m_signalNotifier = nullptr;
+    int m_status = 0;
 };

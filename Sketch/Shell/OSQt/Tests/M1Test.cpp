@@ -3,6 +3,7 @@
 
 #include "ProgramRun.h"
 #include "awTestFiles.h"
+#include "awTestImageCompare.h"
 #include "awTestTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,33 +22,74 @@ std::string recording(const char* name) { return std::string(TESTDATA_DIR) + "/"
 
 struct TiffDirectory {
     uint32_t width = 0, height = 0, subfile = 0;
-    std::string software, pageName;
+    std::string software, pageName, model;
+    float x = 0, y = 0;        // the position tags: a layer's place on the canvas
+    bool bottomUp = false;     // the first row stored is the bottom one
+    std::vector<uint8_t> rgba; // the pixels in stored order, four bytes each; empty when unreadable
+
+    awTest::RgbaView view() const
+    {
+        return awTest::RgbaView{rgba.data(), int(width), int(height), 4 * std::ptrdiff_t(width), bottomUp};
+    }
 };
 
-TiffDirectory readFields(TIFF* tif)
+std::string textField(TIFF* tif, uint32_t tag)
+{
+    char* text = nullptr;
+    return TIFFGetField(tif, tag, &text) && text ? std::string(text) : std::string();
+}
+
+// The pixels of an 8-bit directory of three or four samples, expanded to RGBA.
+std::vector<uint8_t> readPixels(TIFF* tif, uint32_t width, uint32_t height)
+{
+    uint16_t bits = 0, samples = 0, planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    if (bits != 8 || (samples != 3 && samples != 4) || planar != PLANARCONFIG_CONTIG || width == 0)
+        return {};
+    std::vector<uint8_t> row(TIFFScanlineSize(tif));
+    if (row.size() < size_t(width) * samples)
+        return {};
+    std::vector<uint8_t> rgba(size_t(width) * height * 4, 255);
+    for (uint32_t r = 0; r < height; ++r) {
+        if (TIFFReadScanline(tif, row.data(), r, 0) < 0)
+            return {};
+        for (uint32_t c = 0; c < width; ++c)
+            for (uint16_t k = 0; k < samples; ++k)
+                rgba[(size_t(r) * width + c) * 4 + k] = row[size_t(c) * samples + k];
+    }
+    return rgba;
+}
+
+TiffDirectory readFields(TIFF* tif, bool withPixels)
 {
     TiffDirectory d;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &d.width);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &d.height);
     TIFFGetField(tif, TIFFTAG_SUBFILETYPE, &d.subfile);
-    char* text = nullptr;
-    if (TIFFGetField(tif, TIFFTAG_SOFTWARE, &text) && text)
-        d.software = text;
-    text = nullptr;
-    if (TIFFGetField(tif, TIFFTAG_PAGENAME, &text) && text)
-        d.pageName = text;
+    d.software = textField(tif, TIFFTAG_SOFTWARE);
+    d.pageName = textField(tif, TIFFTAG_PAGENAME);
+    d.model = textField(tif, TIFFTAG_MODEL);
+    TIFFGetField(tif, TIFFTAG_XPOSITION, &d.x);
+    TIFFGetField(tif, TIFFTAG_YPOSITION, &d.y);
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    d.bottomUp = orientation == ORIENTATION_BOTLEFT;
+    if (withPixels)
+        d.rgba = readPixels(tif, d.width, d.height);
     return d;
 }
 
 // The main directories, each followed by its sub-directories (thumbnail and layers).
-std::vector<TiffDirectory> readDirectories(const std::string& path)
+std::vector<TiffDirectory> readDirectories(const std::string& path, bool withPixels = false)
 {
     std::vector<TiffDirectory> dirs;
     TIFF* tif = TIFFOpen(path.c_str(), "r");
     if (!tif)
         return dirs;
     for (tdir_t main = 0; TIFFSetDirectory(tif, main); ++main) {
-        dirs.push_back(readFields(tif));
+        dirs.push_back(readFields(tif, withPixels));
         uint16_t count = 0;
         uint64_t* offsets = nullptr;
         std::vector<uint64_t> subs;
@@ -54,10 +97,58 @@ std::vector<TiffDirectory> readDirectories(const std::string& path)
             subs.assign(offsets, offsets + count);
         for (uint64_t offset : subs)
             if (TIFFSetSubDirectory(tif, offset))
-                dirs.push_back(readFields(tif));
+                dirs.push_back(readFields(tif, withPixels));
     }
     TIFFClose(tif);
     return dirs;
+}
+
+// A layer directory laid on a transparent canvas of the composite's size at its position (rows
+// counted from the bottom, as the layer's own rows are stored), so that a reference shows the
+// layer where it is in the drawing. Layer strips hold each pixel blue first (the format's own
+// order, under RGB tags): the canvas gets the drawing's red, green, blue, alpha.
+TiffDirectory onCanvas(const TiffDirectory& layer, uint32_t width, uint32_t height)
+{
+    TiffDirectory canvas;
+    canvas.width = width;
+    canvas.height = height;
+    canvas.bottomUp = true;
+    canvas.rgba.assign(size_t(width) * height * 4, 0);
+    const int x0 = int(layer.x), y0 = int(layer.y);
+    for (uint32_t r = 0; r < layer.height; ++r) {
+        // The layer row r counted from the bottom of the layer.
+        const uint32_t stored = layer.bottomUp ? r : layer.height - 1 - r;
+        const int y = y0 + int(r);
+        if (y < 0 || y >= int(height))
+            continue;
+        for (uint32_t c = 0; c < layer.width; ++c) {
+            const int x = x0 + int(c);
+            if (x < 0 || x >= int(width))
+                continue;
+            const uint8_t* from = &layer.rgba[(size_t(stored) * layer.width + c) * 4];
+            uint8_t* to = &canvas.rgba[(size_t(y) * width + x) * 4];
+            to[0] = from[2];
+            to[1] = from[1];
+            to[2] = from[0];
+            to[3] = from[3];
+        }
+    }
+    return canvas;
+}
+
+// The picture equals the committed reference; without a reference the picture is kept in the
+// test output folder, to be looked at and committed.
+::testing::AssertionResult matchesReference(const TiffDirectory& picture, const std::string& reference)
+{
+    if (picture.rgba.empty())
+        return ::testing::AssertionFailure() << "the pixels of " << reference << " could not be read";
+    const std::string path = recording(reference.c_str());
+    if (!awTest::exists(path)) {
+        const std::string kept = awTest::testOutputFolder() + "/" + reference;
+        awTest::writePng(kept, picture.view());
+        return ::testing::AssertionFailure() << "no reference " << path << "; the picture made is " << kept;
+    }
+    return awTest::rgbaMatchesPng(picture.view(), path, reference);
 }
 
 } // namespace
@@ -138,4 +229,49 @@ TEST(M1, BadInputEndsWithItsStatusAndMessage)
         const std::string leftovers = "ls -A '" + folder.path() + "' | grep -v -e '^out.tif$' -e '^.stderr$' -e '^.data$' -e '^.run$'";
         EXPECT_NE(std::system(leftovers.c_str()), 0) << "a temporary file was left in " << folder.path();
     }
+}
+
+TEST(M1, RecordedStrokesPlayedHeadlessGiveTheReferencePictures)
+{
+    awTest::TempFolder folder;
+    const ProgramRun run =
+        runVelloquine(folder.path(), "--testrecording '" + recording("new-strokes.xml") + "' --testsaveimage out.tif");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("\nElipseTime="), std::string::npos) << run.out;
+    const std::vector<TiffDirectory> dirs = readDirectories(folder.path() + "/out.tif", true);
+    ASSERT_EQ(dirs.size(), 3u) << "composite, thumbnail, one layer";
+    EXPECT_EQ(dirs[0].width, 640u);
+    EXPECT_EQ(dirs[0].height, 480u);
+    EXPECT_EQ(dirs[1].pageName, "Thumbnail");
+    // Three strokes, flipped upside down; the fourth stroke was undone.
+    EXPECT_TRUE(matchesReference(dirs[0], "new-strokes-composite.png"));
+    EXPECT_TRUE(matchesReference(onCanvas(dirs[2], 640, 480), "new-strokes-layer.png"));
+}
+
+TEST(M1, AnOpenedTwoLayerDrawingKeepsItsLayersAndTakesTheStrokeOnTheUpperOne)
+{
+    awTest::TempFolder folder;
+    // The recording names the file relative to the folder it is played in.
+    std::filesystem::copy_file(recording("two-layers.tif"), folder.path() + "/two-layers.tif");
+    const ProgramRun run =
+        runVelloquine(folder.path(), "--testrecording '" + recording("open-strokes.xml") + "' --testsaveimage out.tif");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    // A drawing this small has no thumbnail: the composite, then the layers bottom first.
+    const std::vector<TiffDirectory> before = readDirectories(recording("two-layers.tif"), true);
+    const std::vector<TiffDirectory> after = readDirectories(folder.path() + "/out.tif", true);
+    ASSERT_EQ(before.size(), 3u) << "composite, two layers";
+    ASSERT_EQ(after.size(), 3u) << "composite, two layers";
+    EXPECT_EQ(after[0].width, 320u);
+    EXPECT_EQ(after[0].height, 240u);
+    EXPECT_EQ(after[1].pageName, "Paper wash");
+    EXPECT_EQ(after[2].pageName, "Ink");
+    for (size_t layer : {1u, 2u}) {
+        SCOPED_TRACE(before[layer].pageName);
+        EXPECT_EQ(after[layer].pageName, before[layer].pageName);
+        EXPECT_EQ(after[layer].model, before[layer].model) << "opacity, visibility, lock, blend mode";
+    }
+    // The lower layer as it was; the stroke on the upper one.
+    EXPECT_TRUE(awTest::rgbaEqual(onCanvas(after[1], 320, 240).view(), onCanvas(before[1], 320, 240).view(), "lower layer"));
+    EXPECT_NE(onCanvas(after[2], 320, 240).rgba, onCanvas(before[2], 320, 240).rgba);
+    EXPECT_TRUE(matchesReference(onCanvas(after[2], 320, 240), "open-strokes-upper-layer.png"));
 }
