@@ -12,6 +12,7 @@
 // controller is the current one until it is destroyed. Main thread only.
 
 #include "TpCanvasLink.h"
+#include "TpKeyEvent.h"
 #include "TpPenEvent.h"
 #include "TpScrollBarMessage.h"
 
@@ -100,6 +101,9 @@ public:
     // A wheel step at the view pixel (x, y): nothing during a brush stroke or while the brush
     // resize tool is current; otherwise a zoom when asked.
     virtual void onMouseWheel(int x, int y, int delta, bool zoom);
+    // A key the application offers the canvas before anything else takes it; true when the canvas
+    // used it (a hotkey). The canvas window's controller answers; without one no key is used.
+    virtual bool handleKeyEvent(const TpKeyEvent&) { return false; }
     virtual void getXFormState(float& scale, float& rotation, float& pivotX, float& pivotY, float& offsetX,
                                float& offsetY);
     virtual void InvXformCoords(float& x, float& y);

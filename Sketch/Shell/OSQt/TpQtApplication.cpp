@@ -9,6 +9,7 @@
 #include "TpHeadlessWindowController.h"
 #include "TpHostCallbacks.h"
 #include "TpPaintCoreCommand.h"
+#include "TpQtEventRouter.h"
 #include "TpQtMessagePump.h"
 #include "TpQtVersionManager.h"
 #include "TpSketchToolManager.h"
@@ -19,12 +20,7 @@
 #include "awQtRunLoop.h"
 #include "awStringLocale.h"
 
-#include <QAbstractSpinBox>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QSocketNotifier>
-#include <QTextEdit>
 
 #include <csignal>
 #include <cstdio>
@@ -180,25 +176,10 @@ int TpQtApplication::finish()
     return m_status;
 }
 
-bool TpQtApplication::focusWantsKeys()
-{
-    QWidget* focus = QApplication::focusWidget();
-    return qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) ||
-           qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus);
-}
-
 bool TpQtApplication::notify(QObject* receiver, QEvent* event)
 {
-    // Keys typed into a text field, or while a modal window is up, are never canvas hotkeys; the
-    // canvas takes the others once its window exists. Until then every event goes its usual way.
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-        if (QApplication::activeModalWidget() || focusWantsKeys())
-            return QApplication::notify(receiver, event);
-        break;
-    default:
-        break;
-    }
+    // Tablet events and hotkeys first; what they take goes no further.
+    if (event && TpQtEventRouter::sRoute(*event))
+        return true;
     return QApplication::notify(receiver, event);
 }

@@ -36,6 +36,7 @@ public:
     // The drawing window's controller while the application runs, else null.
     TpHeadlessWindowController* windowController() const { return m_windowController.get(); }
 
+    // Routes tablet events and hotkeys first (TpQtEventRouter).
     bool notify(QObject* receiver, QEvent* event) override;
 
     // The engine's set-up: host table, paint manager, canvas limits, undo records joining the
@@ -44,8 +45,6 @@ public:
 
 private:
     void installSignalHandlers();
-    // Whether the focused widget takes typed text itself (a text field), so keys are not hotkeys.
-    static bool focusWantsKeys();
 
     bool m_headless;
     std::unique_ptr<awConsoleLogWriter> m_logWriter;

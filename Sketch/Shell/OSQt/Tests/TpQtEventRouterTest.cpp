@@ -1,0 +1,153 @@
+// Tablet events and keys before Qt delivers them: keys become the canvas's key events and reach
+// the current canvas controller unless a text field has the focus; tablet events reach the
+// installed tablet handler. What either takes goes no further.
+
+#include "TpQtEventRouter.h"
+
+#include "TpMemoryZazevaDeroController.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointingDevice>
+#include <QTabletEvent>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// The canvas controller of the moment, keeping the keys it is offered.
+class KeyTakingController final : public TpMemoryZazevaDeroController {
+public:
+    bool handleKeyEvent(const TpKeyEvent& key) override
+    {
+        offered.push_back(key);
+        return takes;
+    }
+    std::vector<TpKeyEvent> offered;
+    bool takes = true;
+};
+
+// Each test that needs the application makes its own, as the other tests of this program do.
+struct TestApplication {
+    int argc = 1;
+    char name[20] = "TpQtEventRouterTest";
+    char* argv[2] = {name, nullptr};
+    QApplication app{argc, argv};
+};
+
+QTabletEvent tabletPress()
+{
+    return QTabletEvent(QEvent::TabletPress, QPointingDevice::primaryPointingDevice(), QPointF(10, 10), QPointF(10, 10),
+                        0.5, 0, 0, 0, 0, 0, Qt::NoModifier, Qt::LeftButton, Qt::LeftButton);
+}
+
+} // namespace
+
+TEST(TpQtEventRouter, KeysBecomeTheCanvassKeyEvents)
+{
+    // Key events name their keyboard, which the application owns.
+    TestApplication application;
+    struct Case {
+        const char* what;
+        QEvent::Type type;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        bool autoRepeat;
+        TpKeyEvent::Type expectedType;
+        std::uint32_t expectedKey;
+        std::uint32_t expectedModifiers;
+    };
+    const Case cases[] = {
+        {"shifted letter", QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier, "A", false, TpKeyEvent::eKeyDown, 'a',
+         TpKeyEvent::eShift},
+        {"Ctrl is the shortcut key", QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "", false,
+         TpKeyEvent::eKeyDown, 'z', TpKeyEvent::eCommand | TpKeyEvent::eShift},
+        {"Alt is Option", QEvent::KeyPress, Qt::Key_BracketLeft, Qt::AltModifier, "[", false, TpKeyEvent::eKeyDown,
+         '[', TpKeyEvent::eOption},
+        {"Meta is Control", QEvent::KeyPress, Qt::Key_J, Qt::MetaModifier, "j", false, TpKeyEvent::eKeyDown, 'j',
+         TpKeyEvent::eControl},
+        {"digit held down", QEvent::KeyPress, Qt::Key_9, Qt::NoModifier, "9", true, TpKeyEvent::eKeyDown, '9', 0},
+        {"space released", QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ", false, TpKeyEvent::eKeyUp,
+         TpKeyEvent::eKeySpace, 0},
+        {"tab", QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, "\t", false, TpKeyEvent::eKeyDown, TpKeyEvent::eKeyTab, 0},
+        {"keypad enter", QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier, "\r", false, TpKeyEvent::eKeyDown,
+         TpKeyEvent::eKeyReturn, 0},
+        {"forward delete", QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, "", false, TpKeyEvent::eKeyDown,
+         TpKeyEvent::eKeyForwardDelete, 0},
+        {"page down", QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier, "", false, TpKeyEvent::eKeyDown,
+         TpKeyEvent::eKeyPageDown, 0},
+        {"function key", QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier, "", false, TpKeyEvent::eKeyDown,
+         TpKeyEvent::eKeyOther, 0},
+        // A modifier key's own event carries the modifiers from before it (as the window system
+        // reports them); the canvas gets those after it.
+        {"Alt pressed alone", QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier, "", false, TpKeyEvent::eModifiersChanged,
+         TpKeyEvent::eKeyNone, TpKeyEvent::eOption},
+        {"Shift let go", QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier, "", false, TpKeyEvent::eModifiersChanged,
+         TpKeyEvent::eKeyNone, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QKeyEvent event(c.type, c.key, c.modifiers, c.text, c.autoRepeat);
+        TpKeyEvent key;
+        ASSERT_TRUE(TpQtEventRouter::sToKeyEvent(event, key));
+        EXPECT_EQ(key.type, c.expectedType);
+        EXPECT_EQ(key.key, c.expectedKey);
+        EXPECT_EQ(key.modifiers, c.expectedModifiers);
+        EXPECT_EQ(key.repeat, c.autoRepeat);
+    }
+}
+
+TEST(TpQtEventRouter, KeysGoToTheCanvasUnlessATextFieldHasTheFocus)
+{
+    TestApplication application;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_E, Qt::NoModifier, "e");
+    // No canvas: nothing takes the key.
+    EXPECT_FALSE(TpQtEventRouter::sRoute(press));
+    {
+        KeyTakingController canvas;
+        EXPECT_TRUE(TpQtEventRouter::sRoute(press));
+        ASSERT_EQ(canvas.offered.size(), 1u);
+        EXPECT_EQ(canvas.offered[0].key, std::uint32_t('e'));
+        // A key the canvas has no use for goes on to the window.
+        canvas.takes = false;
+        EXPECT_FALSE(TpQtEventRouter::sRoute(press));
+
+        // Typing into a text field is never a hotkey.
+        canvas.takes = true;
+        QLineEdit field;
+        field.show();
+        field.activateWindow();
+        field.setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), &field);
+        canvas.offered.clear();
+        EXPECT_FALSE(TpQtEventRouter::sRoute(press));
+        EXPECT_TRUE(canvas.offered.empty());
+    }
+    // Events other than keys and tablet events are never taken.
+    QEvent other(QEvent::Wheel);
+    EXPECT_FALSE(TpQtEventRouter::sRoute(other));
+}
+
+TEST(TpQtEventRouter, TabletEventsGoToTheTabletHandlerFirst)
+{
+    TestApplication application;
+    QTabletEvent press = tabletPress();
+    EXPECT_FALSE(TpQtEventRouter::sRoute(press)) << "no handler: delivered as usual";
+    std::vector<qreal> pressures;
+    bool take = true;
+    TpQtEventRouter::sSetTabletHandler([&](QTabletEvent& event) {
+        pressures.push_back(event.pressure());
+        return take;
+    });
+    EXPECT_TRUE(TpQtEventRouter::sRoute(press));
+    take = false;
+    EXPECT_FALSE(TpQtEventRouter::sRoute(press));
+    EXPECT_EQ(pressures, (std::vector<qreal>{0.5, 0.5}));
+    TpQtEventRouter::sSetTabletHandler(nullptr);
+    EXPECT_FALSE(TpQtEventRouter::sRoute(press));
+}

@@ -1,0 +1,152 @@
+#include "TpQtEventRouter.h"
+
+#include "TpZazevaDeroController.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabletEvent>
+#include <QTextEdit>
+
+namespace {
+
+TpQtEventRouter::TabletHandler& tabletHandler()
+{
+    static TpQtEventRouter::TabletHandler s_handler;
+    return s_handler;
+}
+
+bool isModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_CapsLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::uint32_t keyCode(const QKeyEvent& event)
+{
+    switch (event.key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return TpKeyEvent::eKeyTab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return TpKeyEvent::eKeyReturn;
+    case Qt::Key_Escape:
+        return TpKeyEvent::eKeyEscape;
+    case Qt::Key_Space:
+        return TpKeyEvent::eKeySpace;
+    case Qt::Key_Delete:
+        return TpKeyEvent::eKeyForwardDelete;
+    case Qt::Key_Backspace:
+        return TpKeyEvent::eKeyBackspace;
+    case Qt::Key_PageUp:
+        return TpKeyEvent::eKeyPageUp;
+    case Qt::Key_PageDown:
+        return TpKeyEvent::eKeyPageDown;
+    case Qt::Key_Home:
+        return TpKeyEvent::eKeyHome;
+    case Qt::Key_End:
+        return TpKeyEvent::eKeyEnd;
+    case Qt::Key_Left:
+        return TpKeyEvent::eKeyArrowLeft;
+    case Qt::Key_Right:
+        return TpKeyEvent::eKeyArrowRight;
+    case Qt::Key_Up:
+        return TpKeyEvent::eKeyArrowUp;
+    case Qt::Key_Down:
+        return TpKeyEvent::eKeyArrowDown;
+    default:
+        break;
+    }
+    // Letters by their key, whatever Shift or Ctrl made of the text; other keys by the character
+    // they type (the digit row, brackets).
+    const int key = event.key();
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return static_cast<std::uint32_t>('a' + (key - Qt::Key_A));
+    if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde)
+        return static_cast<std::uint32_t>(key);
+    const QString text = event.text();
+    if (text.size() == 1 && text.at(0).isPrint())
+        return text.at(0).toLower().unicode();
+    return TpKeyEvent::eKeyOther;
+}
+
+std::uint32_t modifierBits(Qt::KeyboardModifiers modifiers)
+{
+    std::uint32_t bits = 0;
+    if (modifiers & Qt::ShiftModifier)
+        bits |= TpKeyEvent::eShift;
+    if (modifiers & Qt::ControlModifier)
+        bits |= TpKeyEvent::eCommand;
+    if (modifiers & Qt::AltModifier)
+        bits |= TpKeyEvent::eOption;
+    if (modifiers & Qt::MetaModifier)
+        bits |= TpKeyEvent::eControl;
+    return bits;
+}
+
+} // namespace
+
+void TpQtEventRouter::sSetTabletHandler(TabletHandler handler) { tabletHandler() = std::move(handler); }
+
+bool TpQtEventRouter::sToKeyEvent(const QKeyEvent& event, TpKeyEvent& key)
+{
+    if (event.type() != QEvent::KeyPress && event.type() != QEvent::KeyRelease)
+        return false;
+    key = TpKeyEvent();
+    key.modifiers = modifierBits(event.modifiers());
+    if (isModifierKey(event.key())) {
+        key.type = TpKeyEvent::eModifiersChanged;
+        return true;
+    }
+    key.type = event.type() == QEvent::KeyPress ? TpKeyEvent::eKeyDown : TpKeyEvent::eKeyUp;
+    key.key = keyCode(event);
+    key.repeat = event.isAutoRepeat();
+    return true;
+}
+
+bool TpQtEventRouter::sKeysWantedElsewhere()
+{
+    if (QApplication::activeModalWidget())
+        return true;
+    QWidget* focus = QApplication::focusWidget();
+    return qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) ||
+           qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus);
+}
+
+bool TpQtEventRouter::sRoute(QEvent& event)
+{
+    switch (event.type()) {
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::TabletEnterProximity:
+    case QEvent::TabletLeaveProximity: {
+        const TabletHandler& handler = tabletHandler();
+        return handler && handler(static_cast<QTabletEvent&>(event));
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        if (sKeysWantedElsewhere())
+            return false;
+        TpZazevaDeroController* canvas = TpZazevaDeroController::currentZazevaDeroController();
+        TpKeyEvent key;
+        return canvas && sToKeyEvent(static_cast<QKeyEvent&>(event), key) && canvas->handleKeyEvent(key);
+    }
+    default:
+        return false;
+    }
+}

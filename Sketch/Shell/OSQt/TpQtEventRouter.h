@@ -1,0 +1,29 @@
+#pragma once
+// What the application does with an event before Qt delivers it: tablet events go to the tablet
+// handler first (the tablet manager, once installed), and keys to the current canvas controller
+// as hotkeys, except while a modal window is up or the focused widget takes typed text itself. An
+// event taken there goes no further. Main thread only.
+
+#include "TpKeyEvent.h"
+
+#include <functional>
+
+class QEvent;
+class QKeyEvent;
+class QTabletEvent;
+
+class TpQtEventRouter {
+public:
+    // True when the handler took the event. An empty function removes the handler.
+    using TabletHandler = std::function<bool(QTabletEvent&)>;
+    static void sSetTabletHandler(TabletHandler handler);
+
+    // True when the event was taken and must not be delivered.
+    static bool sRoute(QEvent& event);
+
+    // The canvas's view of a key event; false for events that are not key events.
+    static bool sToKeyEvent(const QKeyEvent& event, TpKeyEvent& key);
+    // Whether the keys belong to a window rather than to the canvas: a modal window is up, or the
+    // focused widget is a text field.
+    static bool sKeysWantedElsewhere();
+};
