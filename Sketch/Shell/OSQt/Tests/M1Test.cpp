@@ -240,9 +240,12 @@ TEST(M1, RecordedStrokesPlayedHeadlessGiveTheReferencePictures)
     EXPECT_NE(run.out.find("\nElipseTime="), std::string::npos) << run.out;
     const std::vector<TiffDirectory> dirs = readDirectories(folder.path() + "/out.tif", true);
     ASSERT_EQ(dirs.size(), 3u) << "composite, thumbnail, one layer";
+    EXPECT_EQ(dirs[0].software, "Orbel MultiLayer TIFF V1.1");
     EXPECT_EQ(dirs[0].width, 640u);
     EXPECT_EQ(dirs[0].height, 480u);
     EXPECT_EQ(dirs[1].pageName, "Thumbnail");
+    EXPECT_EQ(dirs[1].width, 192u);
+    EXPECT_EQ(dirs[1].height, 144u);
     // Three strokes, flipped upside down; the fourth stroke was undone.
     EXPECT_TRUE(matchesReference(dirs[0], "new-strokes-composite.png"));
     EXPECT_TRUE(matchesReference(onCanvas(dirs[2], 640, 480), "new-strokes-layer.png"));
