@@ -82,6 +82,15 @@ public:
     // The tool palette or the tool pane, whichever is in use, marks the tool with the id on or off.
     virtual void onToolChanged(int, bool) {}
 
+    // --- The layer panel's commands as the menus reach them; false without a layer panel.
+    enum LayerTest { eCanDeleteLayer = 0,
+                     eCanMergeLayerWithBelow,
+                     eCanMergeAll,
+                     eCanEditTextLayer };
+    virtual bool layerTest(LayerTest) { return false; }
+    // Adds a new layer as the panel's own New Layer command does; false when it could not.
+    virtual bool addNewLayer() { return false; }
+
     // Not owned; null removes the link.
     static void sInstall(TpPanelLink* link);
     static TpPanelLink* sInstalled();

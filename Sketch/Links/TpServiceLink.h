@@ -1,8 +1,9 @@
 #pragma once
 // What the menus need of the services that live in libraries above or beside the shell: the
-// dialogs (pen pressure, steady stroke, preferences, about box, loop parameters), the colour
-// editor and marker-colour library, the pads, mail, the help viewer, web links and the update
-// and notification checks. Each owner installs the link at start-up; a service the installed
+// dialogs (pen pressure, steady stroke, preferences, about box, loop parameters, canvas size, image
+// size, image colours), the colour editor and marker-colour library, the pads, the canvas
+// viewer's coordinates overlay and the lagoon's hot-spot markers, mail, the help viewer, web links
+// and the update and notification checks. Each owner installs the link at start-up; a service the installed
 // link does not offer (and every service while none is installed) answers false to canPerform,
 // so its menu item is disabled rather than inert. Main thread only.
 
@@ -28,6 +29,11 @@ public:
         eCheckForUpdateNow,
         eCheckForUpdates,
         eRemoveMailFiles,
+        eCanvasSizeDialog, // runCanvasSizeDialog
+        eImageSizeDialog,  // runImageSizeDialog
+        eImageColorDialog, // runImageColorDialog
+        eCoordsOverlay,    // toggles
+        eHotspotOverlay,   // toggles
         eServiceCount
     };
 
@@ -42,6 +48,47 @@ public:
     virtual bool isBrushCaptureRunning() { return false; }
     // The loop dialog edits both values in place; false when the user cancelled.
     virtual bool editLoopParameters(int&, float&) { return false; }
+
+    // --- The image dialogs, run modally; each answers true when the user pressed OK (false for
+    // Cancel and while the dialog is not offered). Sizes are pixels; units are the values of
+    // TpUnits::ResolutionUnit (the dialog converts them to its own).
+    struct CanvasSizeDialog {
+        // In: the canvas and the document's resolution.
+        int width = 0;
+        int height = 0;
+        float resolution = 0.0f;
+        int resolutionUnit = 0;
+        // Out: the size asked for and the side kept in place each way (negative the low edge, 0
+        // the centre, positive the high edge).
+        float newWidth = 0.0f;
+        float newHeight = 0.0f;
+        int anchorX = 0;
+        int anchorY = 0;
+    };
+    virtual bool runCanvasSizeDialog(CanvasSizeDialog&) { return false; }
+    struct ImageSizeDialog {
+        // In: the canvas, the document's resolution and unit, and that resolution in pixels per
+        // inch.
+        int width = 0;
+        int height = 0;
+        float resolution = 0.0f;
+        int resolutionUnit = 0;
+        float pixelsPerInch = 0.0f;
+        // Out: the size, resolution and unit asked for.
+        float newWidth = 0.0f;
+        float newHeight = 0.0f;
+        float newResolution = 0.0f;
+        int newResolutionUnit = 0;
+    };
+    virtual bool runImageSizeDialog(ImageSizeDialog&) { return false; }
+    // Kind 0 brightness and contrast (values 0 and 1), 1 hue, saturation and lightness, 2 colour
+    // balance (three values and the flag).
+    struct ImageColorDialog {
+        int kind = 0;
+        float values[3] = {0.0f, 0.0f, 0.0f};
+        bool flag = false;
+    };
+    virtual bool runImageColorDialog(ImageColorDialog&) { return false; }
 
     // Not owned; null removes the link.
     static void sInstall(TpServiceLink* link);

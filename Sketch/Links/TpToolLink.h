@@ -37,6 +37,7 @@ enum TpToolId : int {
     eToolBrushResize = 11,
     eToolSymmetry = 15,
     eToolCrop = 16,
+    eToolSmudge = 21,
     eToolWarp = 23,
     // The canvas controller's routing.
     eToolMarkingMenu = 1,
@@ -283,6 +284,10 @@ public:
     virtual void deactivateShapeTools() {}
     // Ends the current tool's work (its exit operation).
     virtual void exitCurrentTool() {}
+    // Switches symmetry off and ends the active guide.
+    virtual void exitModalessTools() {}
+    // Ends the active ruler or ellipse guide.
+    virtual void deactivateEllipseRulerTools() {}
 
     // The pen signals of the tools.
     static TpPenSignals& sPenSignals();

@@ -1,5 +1,6 @@
 #include "TpSketchMenuManager.h"
 
+#include "PCoreMemMgr.h"
 #include "PaintManager.h"
 #include "TpApplication.h"
 #include "TpDocumentManager.h"
@@ -9,6 +10,7 @@
 #include "TpSketchWindowController.h"
 #include "TpToolLink.h"
 #include "TpXFormMatrix.h"
+#include "TpZazevaDeroController.h"
 #include "awAction.h"
 #include "awActionFactory.h"
 #include "awDictionary.h"
@@ -30,9 +32,34 @@ namespace {
 constexpr int kCurrent = -2;
 // The window-layout reset.
 constexpr awPersistentData::PrefResetType kResetWindowLayout = 16;
-// TpImageColorAction's kinds.
+// TpImageColorAction's kinds of the two adjustments without a dialog.
 constexpr int kColorGrayscale = 3;
 constexpr int kColorInvert = 4;
+
+void togglePanel(TpPanelLink::Panel panel)
+{
+    if (TpPanelLink* panels = TpPanelLink::sInstalled()) {
+        if (panels->isVisible(panel))
+            panels->hide(panel);
+        else
+            panels->show(panel);
+    }
+}
+
+bool isPanelShown(TpPanelLink::Panel panel)
+{
+    TpPanelLink* panels = TpPanelLink::sInstalled();
+    return panels != nullptr && panels->isVisible(panel);
+}
+
+bool layerPanelTest(TpPanelLink::LayerTest test)
+{
+    TpPanelLink* panels = TpPanelLink::sInstalled();
+    return panels != nullptr && panels->layerTest(test);
+}
+
+// Flips a toggled service: shown ones are hidden, hidden ones shown.
+void toggleService(TpServiceLink::Service service) { (void)TpServiceLink::sPerform(service); }
 
 awDictionary* flags(std::initializer_list<std::pair<const wchar_t*, bool>> values)
 {
@@ -84,16 +111,12 @@ bool TpSketchMenuManager::saveCopyOfCurrentDocument(const awString::IString& pat
 
 bool TpSketchMenuManager::issue(const char* name, awDictionary* properties)
 {
-    awAction* action = awActionFactory::instance()->createAction(name, properties, {});
-    if (properties)
-        properties->release();
-    if (!action)
-        return false;
-    awPlaybackManager::instance()->addAction(action, true);
-    return true;
+    return TpSketchWindowController::sIssueAction(name, properties);
 }
 
-bool TpSketchMenuManager::canIssue(const char* name) { return awActionFactory::instance()->isRegistered(name); }
+bool TpSketchMenuManager::canIssue(const char* name) { return TpSketchWindowController::sCanIssueAction(name); }
+
+TpSketchWindowController* TpSketchMenuManager::window() { return TpApplication::theOne()->windowController(); }
 
 void TpSketchMenuManager::leaveToolModes() { TpToolLink::sExitProblemModes(true); }
 
@@ -201,6 +224,19 @@ void TpSketchMenuManager::onFileSendMail()
 bool TpSketchMenuManager::canFileSendMail() const
 {
     return documentState().exists && TpServiceLink::sCanPerform(TpServiceLink::eSendMail);
+}
+
+void TpSketchMenuManager::onFileAddImage()
+{
+    if (canFileAddImage())
+        (void)window()->onAddImage();
+}
+
+bool TpSketchMenuManager::canFileAddImage() const
+{
+    // The picture is pasted through the rectangle selection (or the lasso when current).
+    return window() != nullptr && TpToolLink::sTool<TpSelectRole>(eToolRectSelect) != nullptr &&
+           documentState().exists && currentLayerEditable();
 }
 
 // --- Edit
@@ -335,13 +371,16 @@ bool TpSketchMenuManager::canImageCrop() const { return selectionExists(); }
 
 void TpSketchMenuManager::onImageTransformCrop()
 {
-    TpToolLink* link = TpToolLink::sInstalled();
-    if (!link)
+    if (!canImageTransformCrop())
         return;
+    TpToolLink* link = TpToolLink::sInstalled();
     link->deactivateShapeTools();
+    link->exitModalessTools();
     leaveToolModes();
     link->makeToolCurrent(eToolCrop);
 }
+
+bool TpSketchMenuManager::canImageTransformCrop() const { return TpToolLink::sTool<TpToolRole>(eToolCrop) != nullptr; }
 
 void TpSketchMenuManager::issueRotate(bool right)
 {
@@ -411,16 +450,36 @@ void TpSketchMenuManager::onLayerMirror()
 
 bool TpSketchMenuManager::canLayerMirror() const { return canLayerVerticalFlip(); }
 
+void TpSketchMenuManager::onCanvasSize()
+{
+    if (canCanvasSize())
+        (void)window()->onCanvasSize();
+}
+
+bool TpSketchMenuManager::canCanvasSize() const
+{
+    return window() != nullptr && canIssue("CanvasSize") &&
+           TpServiceLink::sCanPerform(TpServiceLink::eCanvasSizeDialog) && documentState().exists;
+}
+
+void TpSketchMenuManager::onImageSize()
+{
+    if (canImageSize())
+        (void)window()->onImageSize();
+}
+
+bool TpSketchMenuManager::canImageSize() const
+{
+    return window() != nullptr && canIssue("ImageSize") && TpServiceLink::sCanPerform(TpServiceLink::eImageSizeDialog) &&
+           documentState().exists;
+}
+
 void TpSketchMenuManager::issueImageColor(int type)
 {
     if (!canImageColorAdjust())
         return;
     leaveToolModes();
-    awDictionary* properties = flags({{L"parm4", false}});
-    properties->setValueForKey(L"type", new awNumberValue(type));
-    for (const wchar_t* key : {L"parm1", L"parm2", L"parm3"})
-        properties->setValueForKey(key, new awNumberValue(0.0f));
-    issue("ImageColor", properties);
+    (void)TpSketchWindowController::sIssueImageColor(type, 0.0f, 0.0f, 0.0f, false);
 }
 
 void TpSketchMenuManager::onImageColorGrayscale() { issueImageColor(kColorGrayscale); }
@@ -432,6 +491,77 @@ bool TpSketchMenuManager::canImageColorAdjust() const
     const DocumentState state = documentState();
     return canIssue("ImageColor") && state.exists && !state.empty && currentLayerEditable() && !selectionExists();
 }
+
+void TpSketchMenuManager::onImageColorBC()
+{
+    if (canImageColorDialog())
+        (void)window()->onImageColorBC();
+}
+
+void TpSketchMenuManager::onImageColorHS()
+{
+    if (canImageColorDialog())
+        (void)window()->onImageColorHS();
+}
+
+void TpSketchMenuManager::onImageColorBalance()
+{
+    if (canImageColorDialog())
+        (void)window()->onImageColorBalance();
+}
+
+bool TpSketchMenuManager::canImageColorDialog() const
+{
+    return window() != nullptr && TpServiceLink::sCanPerform(TpServiceLink::eImageColorDialog) &&
+           canImageColorAdjust();
+}
+
+void TpSketchMenuManager::toggleSymmetry(bool horizontal)
+{
+    if (!canDoSymmetry())
+        return;
+    leaveToolModes();
+    TpZazevaDeroController* canvas = TpZazevaDeroController::currentZazevaDeroController();
+    if (horizontal)
+        canvas->toggleXSymmetry();
+    else
+        canvas->toggleYSymmetry();
+    if (TpSymmetryRole* symmetry = TpToolLink::sTool<TpSymmetryRole>(eToolSymmetry)) {
+        if (symmetry->isInitialized())
+            symmetry->updateSymmetry(true);
+        else
+            (void)symmetry->init();
+    }
+}
+
+void TpSketchMenuManager::onToggleXSymmetry() { toggleSymmetry(true); }
+
+void TpSketchMenuManager::onToggleYSymmetry() { toggleSymmetry(false); }
+
+bool TpSketchMenuManager::canDoSymmetry() const
+{
+    return TpZazevaDeroController::currentZazevaDeroController() != nullptr && documentState().exists;
+}
+
+bool TpSketchMenuManager::isXSymmetryON() const { return PaintCore.m_xSymmetry; }
+
+bool TpSketchMenuManager::isYSymmetryON() const { return PaintCore.m_ySymmetry; }
+
+void TpSketchMenuManager::onSmudgeToolInvoked()
+{
+    if (canSmudgeToolInvoked() && !TpToolLink::sInstalled()->isToolActive(eToolSmudge))
+        TpToolLink::sInstalled()->makeToolCurrent(eToolSmudge);
+}
+
+bool TpSketchMenuManager::canSmudgeToolInvoked() const { return TpToolLink::sTool<TpToolRole>(eToolSmudge) != nullptr; }
+
+bool TpSketchMenuManager::canDeleteLayer() const { return layerPanelTest(TpPanelLink::eCanDeleteLayer); }
+
+bool TpSketchMenuManager::canMergeLayerWithBelow() const { return layerPanelTest(TpPanelLink::eCanMergeLayerWithBelow); }
+
+bool TpSketchMenuManager::canMergeAll() const { return layerPanelTest(TpPanelLink::eCanMergeAll); }
+
+bool TpSketchMenuManager::canEditTextLayer() const { return layerPanelTest(TpPanelLink::eCanEditTextLayer); }
 
 // --- Window
 
@@ -475,6 +605,14 @@ bool TpSketchMenuManager::canWindowToggle(int service) const
 {
     return TpServiceLink::sCanPerform(static_cast<TpServiceLink::Service>(service));
 }
+
+void TpSketchMenuManager::onWindowToolBar() { togglePanel(TpPanelLink::eToolPalette); }
+bool TpSketchMenuManager::isWindowToolBarToggle() const { return isPanelShown(TpPanelLink::eToolPalette); }
+void TpSketchMenuManager::onWindowLayerEditor() { togglePanel(TpPanelLink::eLayersEditor); }
+bool TpSketchMenuManager::isWindowLayerEditorToggle() const { return isPanelShown(TpPanelLink::eLayersEditor); }
+void TpSketchMenuManager::onWindowBrushPalette() { togglePanel(TpPanelLink::eBrushPalette); }
+bool TpSketchMenuManager::isWindowBrushPaletteToggle() const { return isPanelShown(TpPanelLink::eBrushPalette); }
+bool TpSketchMenuManager::canWindowPanelToggle() const { return TpPanelLink::sInstalled() != nullptr; }
 
 void TpSketchMenuManager::onWindowDefaultLayout() { awPersistentData::reset(kResetWindowLayout); }
 
@@ -544,10 +682,27 @@ void TpSketchMenuManager::onActionPlayback()
 bool TpSketchMenuManager::canActionPlayback() const
 {
     awPlaybackManager* playback = awPlaybackManager::instance();
-    return playback->getActions().numItems() > 0 && canActionLoadRecording();
+    return playback->getActions().numItems() > 0 && canActionStartRecording();
 }
 
-bool TpSketchMenuManager::canActionLoadRecording() const { return canActionStartRecording(); }
+void TpSketchMenuManager::onActionSaveRecording()
+{
+    if (canActionSaveRecording())
+        window()->onSaveRecording();
+}
+
+bool TpSketchMenuManager::canActionSaveRecording() const { return window() != nullptr && canActionPlayback(); }
+
+void TpSketchMenuManager::onActionLoadRecording()
+{
+    if (canActionLoadRecording())
+        window()->onLoadRecording();
+}
+
+bool TpSketchMenuManager::canActionLoadRecording() const
+{
+    return window() != nullptr && canActionStartRecording();
+}
 
 void TpSketchMenuManager::onActionLoopParameters()
 {
@@ -567,6 +722,43 @@ void TpSketchMenuManager::onPrototypeNewFromTemplate()
     leaveToolModes();
     issue("OpenFile", flags({{L"openAsTemplate", true}}));
 }
+
+void TpSketchMenuManager::onPrototypeToggleCoords() { toggleService(TpServiceLink::eCoordsOverlay); }
+
+bool TpSketchMenuManager::canPrototypeToggleCoords() const
+{
+    return TpServiceLink::sCanPerform(TpServiceLink::eCoordsOverlay);
+}
+
+bool TpSketchMenuManager::isPrototypeToggleCoords() const { return TpServiceLink::sIsShown(TpServiceLink::eCoordsOverlay); }
+
+void TpSketchMenuManager::onPrototypeToggleHotspots() { toggleService(TpServiceLink::eHotspotOverlay); }
+
+bool TpSketchMenuManager::canPrototypeToggleHotspots() const
+{
+    return TpServiceLink::sCanPerform(TpServiceLink::eHotspotOverlay);
+}
+
+bool TpSketchMenuManager::isPrototypeToggleHotspots() const
+{
+    return TpServiceLink::sIsShown(TpServiceLink::eHotspotOverlay);
+}
+
+void TpSketchMenuManager::onPrototypeTogglePresentationMode()
+{
+    if (TpSketchWindowController* controller = window())
+        controller->setPresentationMode(!controller->isPresentationMode());
+}
+
+bool TpSketchMenuManager::canPrototypeTogglePresentationMode() const { return window() != nullptr; }
+
+bool TpSketchMenuManager::isPrototypeTogglePresentationMode() const
+{
+    TpSketchWindowController* controller = window();
+    return controller != nullptr && controller->isPresentationMode();
+}
+
+void TpSketchMenuManager::onDebugDumpMemory() { PCoreMemMgr::dump(); }
 
 awString::IString TpSketchMenuManager::saveAsTmpTiffFile()
 {

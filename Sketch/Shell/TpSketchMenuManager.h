@@ -2,11 +2,14 @@
 // The portable handlers of the application's menu commands: for each command an on operation
 // that carries it out and, where the item can be disabled or shows a check mark, a can or is
 // test. Most commands hand an action, made by its registered name, to the playback manager, so
-// that they are recorded and played back; the dialogs, panels, help and web links are reached
-// through TpServiceLink and the tools through TpToolLink.
+// that they are recorded and played back; the commands that ask first (add image, canvas and
+// image size, the colour dialogs, recordings) go to the window controller. The dialogs, overlays,
+// help and web links are reached through TpServiceLink, the panels and the layer panel's tests
+// through TpPanelLink, the tools through TpToolLink.
 //
 // An item whose supplier is missing (its action not registered, its service not offered, no
-// tool manager) is disabled: its test answers false and its operation does nothing. The state of
+// tool manager, no window controller, no canvas controller) is disabled: its test answers false
+// and its operation does nothing. The state of
 // the document and of the current layer is read through the protected queries, which tests
 // replace. Main thread only.
 
@@ -14,6 +17,7 @@
 
 class awDictionary;
 class TpSelectRole;
+class TpSketchWindowController;
 
 class TpSketchMenuManager {
 public:
@@ -46,6 +50,8 @@ public:
     bool canFileRevert() const;
     void onFileSendMail();
     bool canFileSendMail() const;
+    void onFileAddImage();
+    bool canFileAddImage() const;
 
     // --- Edit
     void onEditUndo();
@@ -77,6 +83,7 @@ public:
     void onImageCrop();
     bool canImageCrop() const;
     void onImageTransformCrop();
+    bool canImageTransformCrop() const;
     void onImageRotateLeft();
     bool canImageRotateLeft() const;
     void onImageRotateRight();
@@ -89,9 +96,31 @@ public:
     bool canLayerVerticalFlip() const;
     void onLayerMirror();
     bool canLayerMirror() const;
+    void onCanvasSize();
+    bool canCanvasSize() const;
+    void onImageSize();
+    bool canImageSize() const;
     void onImageColorGrayscale();
     void onImageColorInvert();
     bool canImageColorAdjust() const;
+    // Brightness and contrast, hue and saturation, colour balance: canImageColorAdjust and the
+    // colour dialog offered.
+    void onImageColorBC();
+    void onImageColorHS();
+    void onImageColorBalance();
+    bool canImageColorDialog() const;
+    void onToggleXSymmetry();
+    void onToggleYSymmetry();
+    bool canDoSymmetry() const;
+    bool isXSymmetryON() const;
+    bool isYSymmetryON() const;
+    void onSmudgeToolInvoked();
+    bool canSmudgeToolInvoked() const;
+    // The layer panel's tests, for the marking menus.
+    bool canDeleteLayer() const;
+    bool canMergeLayerWithBelow() const;
+    bool canMergeAll() const;
+    bool canEditTextLayer() const;
 
     // --- Window
     void onWindowLagoon();
@@ -106,6 +135,14 @@ public:
     void onWindowFerloLibrary();
     bool isWindowFerloLibraryToggle() const;
     bool canWindowToggle(int service) const;
+    // The tool, layer and brush panes (or palettes): enabled with a panel link.
+    void onWindowToolBar();
+    bool isWindowToolBarToggle() const;
+    void onWindowLayerEditor();
+    bool isWindowLayerEditorToggle() const;
+    void onWindowBrushPalette();
+    bool isWindowBrushPaletteToggle() const;
+    bool canWindowPanelToggle() const;
     void onWindowDefaultLayout();
 
     // --- Help: every item is enabled when its service is offered.
@@ -128,13 +165,29 @@ public:
     bool canActionStop() const;
     void onActionPlayback();
     bool canActionPlayback() const;
+    void onActionSaveRecording();
+    bool canActionSaveRecording() const;
+    void onActionLoadRecording();
     bool canActionLoadRecording() const;
     void onActionLoopParameters();
     bool canActionLoopParameters() const;
 
     // --- Prototype and debug
     void onPrototypeNewFromTemplate();
+    void onPrototypeToggleCoords();
+    bool canPrototypeToggleCoords() const;
+    bool isPrototypeToggleCoords() const;
+    void onPrototypeToggleHotspots();
+    bool canPrototypeToggleHotspots() const;
+    bool isPrototypeToggleHotspots() const;
+    void onPrototypeTogglePresentationMode();
+    bool canPrototypeTogglePresentationMode() const;
+    bool isPrototypeTogglePresentationMode() const;
+    void onDebugPaintCoreInfo() {}
+    void onDebugTracePersistentDataIO() {}
     bool isDebugTracePersistentDataIO() const { return false; }
+    // Prints the paint-core memory manager's report.
+    void onDebugDumpMemory();
 
     // The file handed to the sibling design application: a copy of the current document saved
     // under the exchange name made from its path. Empty without a document, without an exchange
@@ -163,12 +216,14 @@ private:
     // the playback manager; false when nobody registered the name.
     static bool issue(const char* name, awDictionary* properties = nullptr);
     static bool canIssue(const char* name);
+    static TpSketchWindowController* window();
     static void leaveToolModes();
     // The current tool when it is the rectangle or lasso selection, else null.
     static TpSelectRole* selectTool();
     static bool selectionExists();
     void issueFlip(bool vertical, bool layerOnly);
     void issueImageColor(int type);
+    void toggleSymmetry(bool horizontal);
     void issueRotate(bool right);
     // Takes the lasso when current, else makes the rectangle selection current and takes it.
     static TpSelectRole* takeSelectionTool();

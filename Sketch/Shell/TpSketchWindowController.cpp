@@ -1,6 +1,7 @@
 #include "TpSketchWindowController.h"
 
 #include "PaintManager.h"
+#include "TpAddImageAction.h"
 #include "TpCanvasLink.h"
 #include "TpDocumentManager.h"
 #include "TpFileMessages.h"
@@ -27,6 +28,8 @@ const wchar_t* const kLastDirectory = L"Last Directory";
 const wchar_t* const kLastSaveFileName = L"Last Save File Name";
 const wchar_t* const kLastTemplateDirectory = L"Last Template Directory";
 const wchar_t* const kLastAddImageDirectory = L"Last Add Image Directory";
+// The document's preference: an added image goes into a new layer.
+const wchar_t* const kImportIntoNewLayer = L"Import a image into a new layer";
 constexpr int kRecentFiles = 5;
 
 // The panels a close hides and the next new document shows again, in the order they are hidden.
@@ -316,17 +319,11 @@ bool TpSketchWindowController::doFileOpen(TpOpenFileAction* action)
         return false;
     const awString::IString path = file.path();
 
-    const awString::IString title = TpFileMessages::sWithPath("Couldn't open the file \"%S\".", path);
-    const awString::IString message = TpFileMessages::sLocalized(
-        "This is not a valid image file, its format or its size is not supported, or you may not have read "
-        "permission for it.");
-
     awFileMetadata metadata;
     metadata.xResolution = metadata.yResolution = 100.0;
     metadata.resolutionUnit = 2;
     if (!files().getFileMetadata(file, metadata) || !PaintCore.isValidSize(metadata.width, metadata.height)) {
-        TpFileMessages::sShow(title, message, awAlertMessage::eInformational, awAlertMessage::eButtonsOK,
-                              awAlertMessage::eOK);
+        showUnreadableFile(path);
         // The old drawing is closed already: the window gets a new empty one.
         busyMark.stop();
         (void)doFileNew(nullptr);
@@ -376,12 +373,19 @@ bool TpSketchWindowController::doFileOpen(TpOpenFileAction* action)
     if (!showWindow())
         return false;
     if (!cancelled && failed)
-        TpFileMessages::sShow(title, message, awAlertMessage::eInformational, awAlertMessage::eButtonsOK,
-                              awAlertMessage::eOK);
+        showUnreadableFile(path);
     TpToolLink::sOnCurrentLayerChanged();
     // A file that could not be read is a failed open (a replay counts it), though the window
     // shows an empty drawing.
     return cancelled || !failed;
+}
+
+void TpSketchWindowController::showUnreadableFile(const awString::IString& path)
+{
+    TpFileMessages::sShow(TpFileMessages::sWithPath("Couldn't open the file \"%S\".", path),
+                          TpFileMessages::sLocalized("This is not a valid image file, its format or its size is not "
+                                                     "supported, or you may not have read permission for it."),
+                          awAlertMessage::eInformational, awAlertMessage::eButtonsOK, awAlertMessage::eOK);
 }
 
 bool TpSketchWindowController::open(const awString::IString& path)
@@ -541,6 +545,46 @@ bool TpSketchWindowController::onOpenSnapshot(TpSketchSnapshotImage& image)
     if (TpPanelLink* panels = TpPanelLink::sInstalled())
         panels->show(TpPanelLink::eLayersEditor);
     return showWindow();
+}
+
+// --- Add image
+
+bool TpSketchWindowController::onAddImage()
+{
+    if (m_document == nullptr)
+        return false;
+    awString::IString folder = lastAddImageDirectory();
+    if (folder.isEmpty())
+        folder = files().defaultImagesDirectory();
+    awString::IString path;
+    if (!promptForOpenFile(folder, path, TpFileMessages::sLocalized("Add Image")) || path.isEmpty())
+        return false;
+
+    awFileMetadata metadata;
+    if (!files().getFileMetadata(awOS::Filename(path), metadata) ||
+        !PaintCore.isValidSize(metadata.width, metadata.height)) {
+        showUnreadableFile(path);
+        return false;
+    }
+    if (!isCloudFile(path))
+        folderPreference(kLastAddImageDirectory) = folderOf(path);
+
+    // The picture arrives as a floating selection: pending tool work is committed, the guides
+    // and shape tools make way, and the lasso (when current) or the rectangle selection takes it.
+    TpToolLink::sExitProblemModes(true);
+    if (TpToolLink* tools = TpToolLink::sInstalled()) {
+        tools->deactivateEllipseRulerTools();
+        if (tools->lineShapeToolIsActive())
+            tools->deactivateShapeTools();
+        if (!tools->isToolActive(eToolLassoSelect))
+            tools->makeToolCurrent(eToolRectSelect);
+    }
+    if (*awUserPreferenceBool::sCreate(kImportIntoNewLayer, false))
+        if (TpPanelLink* panels = TpPanelLink::sInstalled())
+            (void)panels->addNewLayer();
+
+    awPlaybackManager::instance()->addAction(new TpAddImageAction(path), true);
+    return true;
 }
 
 // --- Recent files

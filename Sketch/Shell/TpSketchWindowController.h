@@ -18,6 +18,7 @@
 #include <vector>
 
 class TpAddImageAction;
+class awDictionary;
 class TpFileNewAction;
 class TpFileNextAction;
 class TpFilePrevAction;
@@ -124,6 +125,43 @@ public:
     virtual bool saveDocumentAs(const awString::IString& path, bool showErrors);
     virtual bool saveCopyOfDocumentAs(const awString::IString& path, bool showErrors);
 
+    // --- Images, image commands and recordings (the menu commands that ask first). Each asks,
+    // then records and performs the matching action with the answers, so that a replay needs no
+    // dialog. The image dialogs are the dialogs library's, reached through TpServiceLink; while
+    // none is offered they answer false and nothing happens.
+    // Adds a chosen image file to the drawing (an Add Image action); false without a document,
+    // when no file was chosen, or for a file that cannot be read or is too large (reported).
+    bool onAddImage();
+    // The dialog's result: true when the user pressed OK. A size or a colour change that
+    // changes nothing records nothing.
+    bool onCanvasSize();
+    bool onImageSize();
+    bool onImageColorBC();
+    bool onImageColorHS();
+    bool onImageColorBalance();
+    // Load a recording into the playback manager, or save its recorded actions, in the file the
+    // user chooses; a failure is reported.
+    void onLoadRecording();
+    void onSaveRecording();
+
+    // --- Window state and the canvas view's events
+    // Updates the title, which shows the level as a percentage.
+    void setZoomLevel(float level);
+    float zoomLevel() const { return m_zoomLevel; }
+    void onSetCursor();
+    // Handed on to the canvas controller's wheel (as its position and delta), unless a brush
+    // stroke is being drawn or the brush resize tool is current.
+    void onMouseWheel(int dx, int dy, unsigned int modifiers);
+    virtual void setFocus() {}
+
+    // Makes the action registered under name with properties (released here; may be null) and
+    // hands it to the playback manager to be recorded and performed; false when nobody
+    // registered the name.
+    static bool sIssueAction(const char* name, awDictionary* properties = nullptr);
+    static bool sCanIssueAction(const char* name);
+    // An "ImageColor" action of kind (0 to 4) with its three values and flag.
+    static bool sIssueImageColor(int kind, float first, float second, float third, bool flag);
+
     // --- Recent files and state
     // Puts path last (newest) among the five recent files, once (ignoring case).
     static void addMRU(const awString::IString& path);
@@ -153,9 +191,13 @@ private:
     bool newDocumentOnCanvas(TpFileNewAction* action);
     bool doFileStep(TpFileNewAction* action, bool next);
     bool saveWith(int kind, const awString::IString& path, bool showErrors);
+    // The message of a file that cannot be opened or added (none during playback).
+    static void showUnreadableFile(const awString::IString& path);
+    bool onImageColor(int kind);
 
     bool m_fullScreen = false;
     bool m_presentationMode = false;
+    float m_zoomLevel = 1.0f;
     bool m_panelsToRestore = true;
     // The brush palette, brush editor, layers editor, tool palette and marker colour library.
     bool m_panelVisible[5] = {};

@@ -71,14 +71,24 @@ public:
                : id == eToolRectSelect ? static_cast<TpToolRole*>(&rectangle)
                                        : nullptr;
     }
-    void exitProblemModes(bool) override {}
+    void exitProblemModes(bool) override { steps.push_back("commit"); }
     void onUndo() override {}
     void onRedo() override {}
     void onCurrentLayerChanged() override {}
     bool isToolActive(int id) override { return id == current; }
+    bool lineShapeToolIsActive() override { return shapeToolOn; }
+    void deactivateShapeTools() override { steps.push_back("shapes off"); }
+    void deactivateEllipseRulerTools() override { steps.push_back("guides off"); }
+    void makeToolCurrent(int id) override
+    {
+        current = id;
+        steps.push_back("tool " + std::to_string(id));
+    }
     PastingTool lasso{eToolLassoSelect};
     PastingTool rectangle{eToolRectSelect};
     int current = eToolBrush;
+    bool shapeToolOn = false;
+    std::vector<std::string> steps;
 };
 
 } // namespace addimagetest
@@ -177,4 +187,81 @@ TEST_F(TpAddImageActionTest, LayeredFilePastesTheCompositeOfItsLayers)
     TpAddImageAction flat(wide(png));
     ASSERT_TRUE(flat.performAction());
     EXPECT_EQ(tools.rectangle.firstPixel, DocumentTestSupport::kBlue);
+}
+
+TEST_F(TpAddImageActionTest, AddImageCommandKeepsTheLassoElseTakesTheRectangleSelection)
+{
+    ASSERT_TRUE(controller.doFileNew(nullptr));
+    const std::string file = picture();
+    const std::string startFolder = narrow(awImageFileManager::makeMeTheOne()->defaultImagesDirectory());
+    awPlaybackManager* playback = awPlaybackManager::instance();
+    playback->startRecording();
+    struct Case {
+        int current;
+        bool shapeToolOn;
+        std::vector<std::string> steps;
+    };
+    const Case cases[] = {
+        {eToolLassoSelect, false, {"commit", "guides off"}},
+        {eToolBrush, true, {"commit", "guides off", "shapes off", "tool 2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.current);
+        tools.current = c.current;
+        tools.shapeToolOn = c.shapeToolOn;
+        tools.steps.clear();
+        controller.openFiles.push_back(file);
+        ASSERT_TRUE(controller.onAddImage());
+        EXPECT_EQ(tools.steps, c.steps);
+        EXPECT_EQ(tools.lasso.pastes, c.current == eToolLassoSelect ? 1 : 0);
+        EXPECT_EQ(tools.rectangle.pastes, c.current == eToolLassoSelect ? 0 : 1);
+        tools.lasso.pastes = tools.rectangle.pastes = 0;
+    }
+    playback->stopRecording();
+    // Both recorded with the file, so that a replay asks nothing.
+    ASSERT_EQ(playback->getActions().numItems(), 2);
+    for (int i = 0; i < 2; ++i) {
+        auto* action = dynamic_cast<TpAddImageAction*>(playback->getActions().at(i));
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(narrow(action->filePath()), file);
+    }
+    // The second prompt starts where the first file was.
+    const std::string folder = std::filesystem::path(file).parent_path().string();
+    EXPECT_EQ(controller.prompts, (std::vector<std::string>{"open in " + startFolder + " titled Add Image",
+                                                            "open in " + folder + " titled Add Image"}));
+    EXPECT_EQ(narrow(TpSketchWindowController::lastAddImageDirectory()), folder);
+    EXPECT_TRUE(alerts.boxes.empty());
+}
+
+TEST_F(TpAddImageActionTest, AddImageCommandReportsAnUnreadableOrOversizeFileAndRecordsNothing)
+{
+    ASSERT_TRUE(controller.doFileNew(nullptr));
+    tools.steps.clear();
+    const std::string missing = work / "missing.png";
+    // One pixel wider than any canvas may be.
+    const std::string wide = work / "wide.png";
+    {
+        aw::Reference<ilSPMemoryImg> image = filledImage(30001, 1, DocumentTestSupport::kBlue);
+        ASSERT_TRUE(awImageFileManager::makeMeTheOne()->saveFlattenedImageToFile(
+            *image, awOS::Filename(WindowControllerTestSupport::wide(wide)), "PNG", nullptr));
+    }
+    awPlaybackManager* playback = awPlaybackManager::instance();
+    playback->startRecording();
+    controller.openFiles = {"", missing, wide};
+    EXPECT_FALSE(controller.onAddImage()); // cancelled
+    EXPECT_FALSE(controller.onAddImage());
+    EXPECT_FALSE(controller.onAddImage());
+    // No tool was touched.
+    EXPECT_TRUE(tools.steps.empty());
+    ASSERT_TRUE(controller.closeDocument(true));
+    EXPECT_FALSE(controller.onAddImage()); // no document: not even asked
+    playback->stopRecording();
+
+    EXPECT_EQ(playback->getActions().numItems(), 0);
+    EXPECT_EQ(controller.prompts.size(), 3u);
+    const std::string message = "This is not a valid image file, its format or its size is not supported, or you may "
+                                "not have read permission for it.";
+    EXPECT_EQ(alerts.boxes, (std::vector<std::string>{"Couldn't open the file \"" + missing + "\". | " + message,
+                                                      "Couldn't open the file \"" + wide + "\". | " + message}));
+    EXPECT_TRUE(TpSketchWindowController::lastAddImageDirectory().isEmpty());
 }

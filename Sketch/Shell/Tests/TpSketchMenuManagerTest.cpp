@@ -1,6 +1,9 @@
 #include "TpSketchMenuManager.h"
 
 #include "TpApplication.h"
+#include "TpMemoryZazevaDeroController.h"
+#include "TpPanelLink.h"
+#include "TpSketchWindowController.h"
 
 #include "ActionTestSupport.h"
 #include "FakeLinks.h"
@@ -138,6 +141,15 @@ public:
     int updates = 0;
 };
 
+class PlainTool final : public TpToolRole {
+public:
+    explicit PlainTool(int id) : m_id(id) {}
+    int getToolName() const override { return m_id; }
+
+private:
+    int m_id;
+};
+
 class FakeTools final : public TpToolLink {
 public:
     TpToolRole* getTool(int id) override
@@ -146,9 +158,12 @@ public:
         case eToolRectSelect: return &rect;
         case eToolLassoSelect: return &lasso;
         case eToolSymmetry: return &symmetry;
+        case eToolCrop: return cropAndSmudge ? &crop : nullptr;
+        case eToolSmudge: return cropAndSmudge ? &smudge : nullptr;
         default: return nullptr;
         }
     }
+    void exitModalessTools() override { ++modelessExits; }
     void exitProblemModes(bool) override { ++exits; }
     void onUndo() override { ++undos; }
     void onRedo() override {}
@@ -164,7 +179,9 @@ public:
     int current = eToolBrush;
     FakeSelect rect{eToolRectSelect}, lasso{eToolLassoSelect};
     FakeSymmetry symmetry;
-    int exits = 0, undos = 0, shapeOffs = 0;
+    PlainTool crop{eToolCrop}, smudge{eToolSmudge};
+    bool cropAndSmudge = false; // the tool manager has not got them yet
+    int exits = 0, undos = 0, shapeOffs = 0, modelessExits = 0;
     std::vector<int> activations;
 };
 
@@ -461,4 +478,247 @@ TEST_F(TpSketchMenuManagerTest, TheLagoonItemTogglesTheNubForTheUsersHand)
     EXPECT_EQ(s_issued, (std::vector<std::string>{"Nub isFullScreen=0 isLeftHanded=1 isNub=1",
                                                   "Nub isFullScreen=0 isLeftHanded=1 isNub=0"}));
     TpApplication::destroy();
+}
+
+namespace {
+
+// A window controller that only logs the prompts the menus lead to.
+class MenuWindow final : public TpSketchWindowController {
+public:
+    MenuWindow() { TpApplication::theOne()->setWindowController(this); }
+    ~MenuWindow() override { TpApplication::theOne()->setWindowController(nullptr); }
+    bool init() override { return true; }
+    bool showWindow() override { return true; }
+    void closeWindow() override {}
+    int promptToSaveChanges(CloseDocumentReason) override { return eAnswerCancel; }
+    bool promptForOpenFile(const awString::IString&, awString::IString&, const awString::IString&) override
+    {
+        return false;
+    }
+    bool promptForSaveFile(const awString::IString&, const awString::IString&, awString::IString&, bool) override
+    {
+        return false;
+    }
+    void makeWindowFullScreen(bool) override {}
+    void updateWindowTitle() override {}
+    bool promptForOpenRecordingFile(awString::IString&) override
+    {
+        prompts.push_back("open recording");
+        return false;
+    }
+    bool promptForSaveRecordingFile(awString::IString&) override
+    {
+        prompts.push_back("save recording");
+        return false;
+    }
+    std::vector<std::string> prompts;
+};
+
+// Every service offered; the two overlays toggle.
+class ToggleServices final : public TpServiceLink {
+public:
+    ToggleServices() { TpServiceLink::sInstall(this); }
+    ~ToggleServices() override { TpServiceLink::sInstall(nullptr); }
+    bool canPerform(Service) override { return true; }
+    void perform(Service service, const awString::IString&) override { shown[service] = !shown[service]; }
+    bool isShown(Service service) override { return shown[service]; }
+    std::map<Service, bool> shown;
+};
+
+// A layer panel that answers the layer tests the test allows.
+class LayerPanel final : public TpPanelLink {
+public:
+    bool isVisible(Panel) override { return false; }
+    void show(Panel) override {}
+    void hide(Panel) override {}
+    void persistVisible(Panel) override {}
+    bool isLagoonNub() override { return false; }
+    void setLagoonNub(bool) override {}
+    void updateUndoConnection() override {}
+    void refreshLayerPanel() override {}
+    void setUpdatesBlocked(bool, bool) override {}
+    void onActiveLayerChanged(int) override {}
+    void setText(LayerTextObj*) override {}
+    bool layerTest(LayerTest test) override { return allowed.count(test) != 0; }
+    std::map<LayerTest, bool> allowed;
+};
+
+constexpr char kMenuCanvasSize[] = "CanvasSize";
+constexpr char kMenuImageSize[] = "ImageSize";
+
+} // namespace
+
+TEST_F(TpSketchMenuManagerTest, ItemsWithoutTheirSupplierAreDisabledAndDoNothing)
+{
+    using Test = bool (TpSketchMenuManager::*)() const;
+    const struct {
+        const char* item;
+        Test test;
+        bool needsDocument;
+    } items[] = {
+        {"add image", &TpSketchMenuManager::canFileAddImage, true},
+        {"canvas size", &TpSketchMenuManager::canCanvasSize, true},
+        {"image size", &TpSketchMenuManager::canImageSize, true},
+        {"colour dialogs", &TpSketchMenuManager::canImageColorDialog, true},
+        {"symmetry", &TpSketchMenuManager::canDoSymmetry, true},
+        {"transform crop", &TpSketchMenuManager::canImageTransformCrop, false},
+        {"smudge", &TpSketchMenuManager::canSmudgeToolInvoked, false},
+        {"delete layer", &TpSketchMenuManager::canDeleteLayer, false},
+        {"merge down", &TpSketchMenuManager::canMergeLayerWithBelow, false},
+        {"merge all", &TpSketchMenuManager::canMergeAll, false},
+        {"edit text layer", &TpSketchMenuManager::canEditTextLayer, false},
+        {"load recording", &TpSketchMenuManager::canActionLoadRecording, false},
+        {"coordinates", &TpSketchMenuManager::canPrototypeToggleCoords, false},
+        {"hot spots", &TpSketchMenuManager::canPrototypeToggleHotspots, false},
+        {"presentation mode", &TpSketchMenuManager::canPrototypeTogglePresentationMode, false},
+    };
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.item);
+        EXPECT_FALSE((menus.*item.test)());
+    }
+    // The operations of disabled items change nothing.
+    PaintCore.m_xSymmetry = false;
+    menus.onToggleXSymmetry();
+    menus.onSmudgeToolInvoked();
+    menus.onImageTransformCrop();
+    menus.onPrototypeToggleCoords();
+    menus.onActionLoadRecording();
+    EXPECT_FALSE(menus.isXSymmetryON());
+    EXPECT_FALSE(menus.isPrototypeToggleCoords());
+    EXPECT_TRUE(tools.activations.empty());
+    EXPECT_EQ(tools.exits + tools.modelessExits, 0);
+
+    // Every supplier: the window, the dialogs and overlays, the actions, the crop and smudge
+    // tools, the layer panel and the canvas controller.
+    MenuWindow window;
+    ToggleServices services;
+    awActionFactory::instance()->registerAction(kMenuCanvasSize, &recordIssue<kMenuCanvasSize>);
+    awActionFactory::instance()->registerAction(kMenuImageSize, &recordIssue<kMenuImageSize>);
+    tools.cropAndSmudge = true;
+    LayerPanel panel;
+    for (auto test : {TpPanelLink::eCanDeleteLayer, TpPanelLink::eCanMergeLayerWithBelow, TpPanelLink::eCanMergeAll,
+                      TpPanelLink::eCanEditTextLayer})
+        panel.allowed[test] = true;
+    TpPanelLink::sInstall(&panel);
+    TpMemoryZazevaDeroController canvas;
+    TpCanvasLink::sInstall(&links.canvas);
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.item);
+        EXPECT_TRUE((menus.*item.test)());
+        menus.document.exists = false;
+        EXPECT_EQ((menus.*item.test)(), !item.needsDocument);
+        menus.document.exists = true;
+    }
+    // A layer test the panel refuses.
+    panel.allowed.erase(TpPanelLink::eCanMergeAll);
+    EXPECT_FALSE(menus.canMergeAll());
+    EXPECT_TRUE(menus.canDeleteLayer());
+    TpPanelLink::sInstall(&links.panels);
+}
+
+TEST_F(TpSketchMenuManagerTest, SymmetryTogglesTheEngineAndBringsTheGuideUp)
+{
+    TpMemoryZazevaDeroController canvas;
+    TpCanvasLink::sInstall(&links.canvas);
+    PaintCore.m_xSymmetry = PaintCore.m_ySymmetry = false;
+    tools.symmetry.initialized = false;
+    menus.onToggleXSymmetry();
+    EXPECT_TRUE(menus.isXSymmetryON());
+    EXPECT_FALSE(menus.isYSymmetryON());
+    // The guide was off: switched on, not updated.
+    EXPECT_TRUE(tools.symmetry.initialized);
+    EXPECT_EQ(tools.symmetry.updates, 0);
+    menus.onToggleYSymmetry();
+    menus.onToggleXSymmetry();
+    EXPECT_FALSE(menus.isXSymmetryON());
+    EXPECT_TRUE(menus.isYSymmetryON());
+    EXPECT_EQ(tools.symmetry.updates, 2);
+    EXPECT_EQ(tools.exits, 3);
+    PaintCore.m_xSymmetry = PaintCore.m_ySymmetry = false;
+}
+
+TEST_F(TpSketchMenuManagerTest, PanesToggleThroughThePanelLink)
+{
+    const struct {
+        void (TpSketchMenuManager::*toggle)();
+        bool (TpSketchMenuManager::*shown)() const;
+        TpPanelLink::Panel panel;
+    } panes[] = {
+        {&TpSketchMenuManager::onWindowToolBar, &TpSketchMenuManager::isWindowToolBarToggle, TpPanelLink::eToolPalette},
+        {&TpSketchMenuManager::onWindowLayerEditor, &TpSketchMenuManager::isWindowLayerEditorToggle,
+         TpPanelLink::eLayersEditor},
+        {&TpSketchMenuManager::onWindowBrushPalette, &TpSketchMenuManager::isWindowBrushPaletteToggle,
+         TpPanelLink::eBrushPalette},
+    };
+    EXPECT_TRUE(menus.canWindowPanelToggle());
+    for (const auto& pane : panes) {
+        SCOPED_TRACE(pane.panel);
+        EXPECT_FALSE((menus.*pane.shown)());
+        (menus.*pane.toggle)();
+        EXPECT_TRUE(links.panels.visible[pane.panel]);
+        EXPECT_TRUE((menus.*pane.shown)());
+        (menus.*pane.toggle)();
+        EXPECT_FALSE(links.panels.visible[pane.panel]);
+    }
+    TpPanelLink::sInstall(nullptr);
+    EXPECT_FALSE(menus.canWindowPanelToggle());
+    menus.onWindowToolBar();
+    EXPECT_FALSE(menus.isWindowToolBarToggle());
+    TpPanelLink::sInstall(&links.panels);
+}
+
+TEST_F(TpSketchMenuManagerTest, SmudgeAndTransformCropSwitchTools)
+{
+    tools.cropAndSmudge = true;
+    menus.onSmudgeToolInvoked();
+    // Already current: not activated again.
+    menus.onSmudgeToolInvoked();
+    EXPECT_EQ(tools.activations, std::vector<int>{eToolSmudge});
+
+    menus.onImageTransformCrop();
+    EXPECT_EQ(tools.shapeOffs, 1);
+    EXPECT_EQ(tools.modelessExits, 1);
+    EXPECT_EQ(tools.exits, 1);
+    EXPECT_EQ(tools.activations, (std::vector<int>{eToolSmudge, eToolCrop}));
+}
+
+TEST_F(TpSketchMenuManagerTest, PrototypeTogglesAndRecordingsReachTheirOwners)
+{
+    MenuWindow window;
+    ToggleServices services;
+    const struct {
+        void (TpSketchMenuManager::*toggle)();
+        bool (TpSketchMenuManager::*checked)() const;
+    } toggles[] = {
+        {&TpSketchMenuManager::onPrototypeToggleCoords, &TpSketchMenuManager::isPrototypeToggleCoords},
+        {&TpSketchMenuManager::onPrototypeToggleHotspots, &TpSketchMenuManager::isPrototypeToggleHotspots},
+        {&TpSketchMenuManager::onPrototypeTogglePresentationMode,
+         &TpSketchMenuManager::isPrototypeTogglePresentationMode},
+    };
+    for (const auto& toggle : toggles) {
+        EXPECT_FALSE((menus.*toggle.checked)());
+        (menus.*toggle.toggle)();
+        EXPECT_TRUE((menus.*toggle.checked)());
+        (menus.*toggle.toggle)();
+        EXPECT_FALSE((menus.*toggle.checked)());
+    }
+    menus.onPrototypeTogglePresentationMode();
+    EXPECT_TRUE(window.isPresentationMode());
+
+    // Saving needs something recorded; loading needs the recorder idle.
+    awPlaybackManager* playback = awPlaybackManager::instance();
+    EXPECT_FALSE(menus.canActionSaveRecording());
+    menus.onActionSaveRecording();
+    EXPECT_TRUE(window.prompts.empty());
+    awActionList list;
+    list.addAction(new RecordedAction("Recorded"));
+    playback->setActions(list);
+    EXPECT_TRUE(menus.canActionSaveRecording());
+    menus.onActionSaveRecording();
+    menus.onActionLoadRecording();
+    EXPECT_EQ(window.prompts, (std::vector<std::string>{"save recording", "open recording"}));
+    playback->startRecording();
+    EXPECT_FALSE(menus.canActionLoadRecording());
+    EXPECT_FALSE(menus.canActionSaveRecording());
+    playback->stopRecording();
 }

@@ -71,9 +71,10 @@ public:
         prompt("save changes " + std::to_string(reason));
         return takeFront(saveAnswers, 0);
     }
-    bool promptForOpenFile(const awString::IString& folder, awString::IString& path, const awString::IString&) override
+    bool promptForOpenFile(const awString::IString& folder, awString::IString& path,
+                           const awString::IString& title) override
     {
-        prompt("open in " + narrow(folder));
+        prompt("open in " + narrow(folder) + (title.isEmpty() ? std::string() : " titled " + narrow(title)));
         path = wide(takeFront(openFiles, std::string()));
         return !path.isEmpty();
     }
@@ -86,13 +87,24 @@ public:
     }
     void makeWindowFullScreen(bool) override {}
     void updateWindowTitle() override { ++titleUpdates; }
-    bool promptForOpenRecordingFile(awString::IString&) override { return false; }
-    bool promptForSaveRecordingFile(awString::IString&) override { return false; }
+    bool promptForOpenRecordingFile(awString::IString& path) override
+    {
+        prompt("open recording");
+        path = wide(takeFront(recordingFiles, std::string()));
+        return !path.isEmpty();
+    }
+    bool promptForSaveRecordingFile(awString::IString& path) override
+    {
+        prompt("save recording");
+        path = wide(takeFront(recordingFiles, std::string()));
+        return !path.isEmpty();
+    }
 
     std::vector<std::string> prompts;
     std::deque<int> saveAnswers;
     std::deque<std::string> openFiles;
     std::deque<std::string> saveFiles;
+    std::deque<std::string> recordingFiles; // the answers of both recording prompts
     int titleUpdates = 0;
 
 private:
