@@ -80,8 +80,8 @@ public:
     // Commits a pending crop and polyline (Return).
     void commitCommand();
     // Symmetry off, the active guide ended.
-    void exitModalessTools();
-    void deactivateEllipseRulerTools();
+    void exitModalessTools() override;
+    void deactivateEllipseRulerTools() override;
     // Makes a selection ready to transform, or a crop ready to update, current again; true when
     // it did.
     bool activateSelectToolIfNecessary();

@@ -157,6 +157,11 @@ protected:
         (void)controller.closeDocument(true);
         links.canvas.onSetDocument = nullptr;
         awPersistentData::reset(awPersistentData::eResetAllPreferences);
+        // Every preference back at its default (recent files, remembered answers), so that no
+        // test sees what one before it left when the tests share a process.
+        for (auto& entry : awUserPreference::sPreferenceMap())
+            if (entry.second)
+                entry.second->reset();
         DocumentFixture::TearDown();
     }
 
