@@ -2,15 +2,19 @@
 
 #include "TpActualSizeAction.h"
 #include "TpBrushResizeAction.h"
+#include "TpChangeBrushAction.h"
+#include "TpChangeColorAction.h"
 #include "TpClearAction.h"
 #include "TpCopyAction.h"
 #include "TpCropAction.h"
 #include "TpCutAction.h"
+#include "TpDisplayEditorsAction.h"
 #include "TpFlipAction.h"
 #include "TpFlipBrushAction.h"
 #include "TpFloodFillAction.h"
 #include "TpImageColorAction.h"
 #include "TpLassoAction.h"
+#include "TpLastBrushAction.h"
 #include "TpNubAction.h"
 #include "TpPanZoomAction.h"
 #include "TpRotateAction.h"
@@ -57,6 +61,10 @@ const CatalogueEntry* catalogue(std::size_t& count)
         entry<TpLassoAction>(),
         entry<TpCropAction>(),
         entry<TpScrollAction>(),
+        entry<TpChangeColorAction>(),
+        entry<TpChangeBrushAction>(),
+        entry<TpLastBrushAction>(),
+        entry<TpDisplayEditorsAction>(),
     };
     count = sizeof entries / sizeof entries[0];
     return entries;

@@ -13,6 +13,7 @@
 #include "awActionFactory.h"
 
 #include "ImagePaintObj.h"
+#include "PaintColor.h"
 #include "awPlaybackManager.h"
 #include "ilColorAdjustImg.h"
 #include "ilSPMemoryImg.h"
@@ -43,6 +44,17 @@ public:
     bool DoFlip() override { return TpBrush::DoFlip(); }
     bool DoUnflip() override { return TpBrush::DoUnflip(); }
     unsigned getQueueHead() override { return TpBrush::queueHead(); }
+    void setColor(const PaintColor& colour) override
+    {
+        if (TpBrush* tool = TpBrush::sTool()) {
+            const float rgba[4] = {colour.r, colour.g, colour.b, colour.a};
+            tool->setColor(rgba);
+        }
+    }
+    void setLastNonEraser() override { TpBrush::setLastNonEraser(); }
+    bool SetAndEnqueueBrush(std::uint32_t id) override { return TpBrush::SetAndEnqueueBrush(id); }
+    bool ToggleBrush() override { return TpBrush::ToggleBrush(); }
+    int getCaptureMode() override { return TpBrush::sm_captureMode; }
 };
 BrushToolLink s_link;
 

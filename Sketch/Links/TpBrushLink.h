@@ -3,7 +3,10 @@
 // link at start-up; until then (and in tests that install none) callers fall back to the stock
 // 2B pencil, which is also what the brush tool answers before any preset was made effective.
 
+#include <cstdint>
+
 class awBrushPreset;
+struct PaintColor;
 
 class TpBrushLink {
 public:
@@ -17,6 +20,22 @@ public:
     virtual bool DoUnflip() { return false; }
     // The id of the brush chosen last (0 before any).
     virtual unsigned getQueueHead() { return 0; }
+
+    // --- The colour and brush choices of the recorded actions. Without a brush tool nothing
+    // changes and the answers are false.
+    // The paint colour of the brush tool's strokes (not premultiplied, 0 to 1).
+    virtual void setColor(const PaintColor&) {}
+    // After a colour choice: when the current brush is an eraser, the last brush that is not one
+    // becomes current again.
+    virtual void setLastNonEraser() {}
+    // Chooses the brush with the id (an id the brush library lacks chooses brush 0) and queues
+    // it as the current brush; false when the library lacks that brush too.
+    virtual bool SetAndEnqueueBrush(std::uint32_t) { return false; }
+    // Chooses the brush chosen before the current one; false as SetAndEnqueueBrush.
+    virtual bool ToggleBrush() { return false; }
+    // 0 none, 1 tip shape, 2 texture: the brush editor is capturing a new brush, and no other
+    // brush may be chosen until it is done.
+    virtual int getCaptureMode() { return 0; }
 
     // Not owned; null removes the link.
     static void sInstall(TpBrushLink* link);

@@ -4,6 +4,7 @@
 #include "CommandTestSupport.h"
 #include "LayerTestSupport.h"
 #include "LoggingTools.h"
+#include "PropertyTestSupport.h"
 #include "RecordingTestSupport.h"
 #include "TpActualSizeAction.h"
 #include "TpClearAction.h"
@@ -39,26 +40,11 @@
 
 namespace TpActionCatalogueTestLocal {
 
+using propertytest::dict;
+using propertytest::floats;
 using recordingtest::difference;
 using recordingtest::sameAction;
 using recordingtest::wide;
-
-awDictionary* dict(std::initializer_list<std::pair<const wchar_t*, awValue*>> entries)
-{
-    auto* d = new awDictionary;
-    d->retain();
-    for (const auto& [key, value] : entries)
-        d->setValueForKey(key, value);
-    return d;
-}
-
-awArray* floats(std::initializer_list<float> values)
-{
-    auto* array = new awArray;
-    for (float v : values)
-        array->addValue(new awNumberValue(v));
-    return array;
-}
 
 aw::vector<awActionEvent*> dragEvents(bool selection)
 {
@@ -142,6 +128,11 @@ std::vector<CatalogueCase> everyName()
         {"Lasso", nullptr, select},
         {"Crop", nullptr, select},
         {"Scroll", nullptr, scrollEvents},
+        {"ChangeColor", [] { return dict({{L"color", floats({0.1f, 0.2f, 0.3f, 0.4f})}}); }, none},
+        {"ChangeBrush", [] { return dict({{L"brushType", new awNumberValue(4000000000u)}}); }, none},
+        {"LastBrush", [] { return dict({{L"toggleBrush", new awNumberValue(true)}}); }, none},
+        {"DisplayEditors",
+         [] { return dict({{L"whichEditor", new awNumberValue(4)}, {L"show", new awNumberValue(false)}}); }, none},
         {"Undo", nullptr, none},
         {"Redo", nullptr, none},
     };

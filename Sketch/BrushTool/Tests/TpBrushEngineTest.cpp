@@ -1,6 +1,6 @@
 // The brush tool on the real engine, headless: pen samples through the memory canvas controller
 // paint the current layer; a recording of the strokes replayed into a new canvas paints the
-// same pixels.
+// same pixels; each stroke is one step of the document's undo history.
 
 #include "CanvasTestSupport.h"
 
@@ -13,12 +13,21 @@
 #include "TpBrushAction.h"
 #include "TpBrushPresets.h"
 
+#include "PntUndoList.h"
+#include "PntUndoOper.h"
+#include "TpDocumentManager.h"
 #include "TpEventFactory.h"
+#include "TpPaintCoreCommand.h"
+#include "TpRedoAction.h"
+#include "TpSketchDocument.h"
+#include "TpUndoAction.h"
 #include "awActionIO.h"
 #include "awActionList.h"
 #include "awPlaybackManager.h"
 #include "awPlaybackStats.h"
 #include "awTestTempFolder.h"
+#include "awUndoGroup.h"
+#include "awUndoManager.h"
 
 #include <gtest/gtest.h>
 
@@ -160,4 +169,61 @@ TEST_F(TpBrushEngine, ALiveEraserStrokeReplayedUnderAnotherBrushErasesTheSamePix
     awPlaybackStats stats;
     EXPECT_TRUE(manager->playback(stats));
     EXPECT_EQ(layerBytes(), live);
+}
+
+TEST_F(TpBrushEngine, EachStrokeIsOneUndoStep)
+{
+    // The application's bridge from the engine's undo records to the document's undo groups, as
+    // start-up installs it; the list stays the process's.
+    if (PntUndoDB() == nullptr) {
+        ASSERT_TRUE(SetupPntUndoList(&TpPaintCoreCommand::addUndoOperCallback));
+    }
+    ASSERT_NE(PaintUndoList(), nullptr);
+    ASSERT_EQ(PaintUndoList()->GetCallback(), &TpPaintCoreCommand::addUndoOperCallback);
+    startCanvas();
+    TpSketchDocument* document = TpDocumentManager::theOne()->createNewSketchDocument();
+    struct ReleaseDocument {
+        TpSketchDocument* document;
+        ~ReleaseDocument()
+        {
+            (void)TpDocumentManager::theOne()->releaseSketchDocument(document);
+            PaintUndoList()->FlushUndoDatabase();
+        }
+    } release{document};
+    awUndo::Manager* undo = document->undoManager();
+    ASSERT_NE(undo, nullptr);
+    paintBlack();
+
+    // Crossing strokes, the second a mouse's (its first sample held back for the pressure ramp):
+    // an undo that took more or less than its own stroke shows.
+    const std::vector<std::vector<PenRow>> strokes = {
+        {{100, 100, 0.5f, 0}, {160, 130, 0.8f, 10}, {220, 160, 0.7f, 10}, {280, 190, 0.6f, 10}},
+        {{120, 200, 1.0f, 200}, {180, 150, 1.0f, 10}, {240, 110, 1.0f, 10}, {300, 80, 1.0f, 10}},
+        {{200, 60, 0.3f, 200}, {200, 120, 1.0f, 10}, {205, 180, 0.8f, 10}, {210, 240, 0.5f, 10}},
+    };
+    std::vector<std::vector<unsigned char>> after = {layerBytes()};
+    for (const auto& s : strokes) {
+        stroke(s);
+        after.push_back(layerBytes());
+        ASSERT_NE(after.back(), after[after.size() - 2]) << "stroke " << after.size() - 1 << " painted nothing";
+    }
+    ASSERT_EQ(undo->getNumGroups(false), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(undo->getGroup(i)->getName(), "GenericPaintCore");
+        EXPECT_EQ(undo->getGroup(i)->getNumCommands(), 1);
+    }
+    EXPECT_EQ(PaintUndoList()->GetCount(), 3);
+
+    for (std::size_t i = strokes.size(); i > 0; --i) {
+        SCOPED_TRACE(i);
+        TpUndoAction::OnUndo();
+        EXPECT_TRUE(layerBytes() == after[i - 1]) << "undo of stroke " << i << " left other pixels";
+    }
+    EXPECT_FALSE(undo->undoAvailable());
+    for (std::size_t i = 1; i <= strokes.size(); ++i) {
+        SCOPED_TRACE(i);
+        TpRedoAction::OnRedo();
+        EXPECT_TRUE(layerBytes() == after[i]) << "redo of stroke " << i << " left other pixels";
+    }
 }

@@ -1,8 +1,12 @@
 #include "RecordingStrokeCalls.h"
 
 #include "TpBrushLink.h"
+#include "TpChangeBrushAction.h"
+#include "TpChangeColorAction.h"
+#include "TpLastBrushAction.h"
 
 #include "ImagePaintObj.h"
+#include "PaintManager.h"
 #include "TpMemoryZazevaDeroController.h"
 #include "TpSketchToolManager.h"
 
@@ -231,4 +235,35 @@ TEST_F(TpBrushSwitching, ThePenEndsTurnThroughTheFlipAction)
     TpToolLink::sPenSignals().penUnflipSignal.send();
     EXPECT_EQ(TpBrush::effectiveBrushId(), 5u);
     EXPECT_TRUE(tool.exit());
+}
+
+TEST_F(TpBrushSwitching, TheColourAndBrushActionsReachTheTool)
+{
+    TpBrush tool; // the brush link the actions use
+    TpBrush::SetAndEnqueueBrush(5);
+    TpBrush::SetAndEnqueueBrush(TpBrush::kEraserId);
+    const PaintColor red{1, 0, 0, 1};
+    EXPECT_TRUE(TpChangeColorAction(red, nullptr).performAction());
+    // The eraser leaves for the last brush that is not one.
+    EXPECT_EQ(TpBrush::queueHead(), 5u);
+    EXPECT_EQ(TpBrush::queueTail(), TpBrush::kEraserId);
+    EXPECT_EQ(TpBrush::effectiveBrushId(), 5u);
+    EXPECT_EQ(TpBrush::GetBrushPreset(), registryPreset(5));
+    EXPECT_EQ(std::vector<float>(tool.color(), tool.color() + 4), (std::vector<float>{1, 0, 0, 1}));
+    const float* engine = PaintCore.GetBrushParameters()->color;
+    EXPECT_EQ((PaintColor{engine[0], engine[1], engine[2], engine[3]}), red);
+
+    EXPECT_TRUE(TpChangeBrushAction(7).performAction());
+    EXPECT_EQ(TpBrush::queueHead(), 7u);
+    EXPECT_EQ(TpBrush::queueTail(), 5u);
+    EXPECT_TRUE(TpLastBrushAction(true).performAction());
+    EXPECT_EQ(TpBrush::effectiveBrushId(), 5u);
+    // The id a recording without "brushType" asks for: brush 0.
+    EXPECT_TRUE(TpChangeBrushAction(TpChangeBrushAction::kNoBrush).performAction());
+    EXPECT_EQ(TpBrush::queueHead(), 0u);
+
+    // While the editor captures a brush, the brush stays.
+    TpBrush::sm_captureMode = 1;
+    EXPECT_FALSE(TpChangeBrushAction(3).performAction());
+    EXPECT_EQ(TpBrush::queueHead(), 0u);
 }

@@ -92,8 +92,11 @@ void sampleToUpdateRegion(benchmark::State& state, const awBrushPreset& preset)
         allocations += awBench::allocationCount() - before - 1; // the recorded event itself
     }
     canvas.controller->penUpInView(BrushCanvas::pen(x, 600.0f));
-    state.counters["allocs_per_sample"] =
-        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    // Where operator new goes to the paint-core memory manager nothing is counted, and the event
+    // taken off would show as -1.
+    if (awBench::kCountsAllocations)
+        state.counters["allocs_per_sample"] =
+            benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
 
 void BM_SamplePencil2B(benchmark::State& state) { sampleToUpdateRegion(state, awBrushPreset::pencil2B); }

@@ -16,6 +16,13 @@ const awBrushPreset& FakeBrushLink::GetBrushPreset()
     return *m_preset;
 }
 
+std::string FakeBrushLink::describe(const PaintColor& colour)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%g %g %g %g", colour.r, colour.g, colour.b, colour.a);
+    return text;
+}
+
 ScopedFakeLinks::ScopedFakeLinks()
 {
     TpBrushLink::sInstall(&brush);

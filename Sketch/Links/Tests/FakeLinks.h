@@ -31,6 +31,26 @@ public:
     }
     std::vector<bool> flips;
 
+    // The colour and brush choices, each call in order; the brush calls answer brushAnswer.
+    void setColor(const PaintColor& colour) override { choices.push_back("setColor " + describe(colour)); }
+    void setLastNonEraser() override { choices.emplace_back("setLastNonEraser"); }
+    bool SetAndEnqueueBrush(std::uint32_t id) override
+    {
+        choices.push_back("SetAndEnqueueBrush " + std::to_string(id));
+        return brushAnswer;
+    }
+    bool ToggleBrush() override
+    {
+        choices.emplace_back("ToggleBrush");
+        return brushAnswer;
+    }
+    int getCaptureMode() override { return captureMode; }
+    std::vector<std::string> choices;
+    bool brushAnswer = true;
+    int captureMode = 0;
+    // "r g b a" with %g.
+    static std::string describe(const PaintColor& colour);
+
 private:
     const awBrushPreset* m_preset = nullptr;
     int m_calls = 0;
