@@ -6,6 +6,7 @@
 #include "TpBrushStrokeCalls.h"
 #include "TpFlipBrushAction.h"
 #include "TpPaintCoreStrokeCalls.h"
+#include "TpPanelLink.h"
 #include "TpPenEvent.h"
 #include "TpSketchToolManager.h"
 #include "TpSnapTool.h"
@@ -143,10 +144,40 @@ bool TpBrush::init()
     if (m_action == nullptr)
         m_action = new TpBrushAction(true);
     DoCursor(0, 0);
+    setPadsEnabled(true);
     return true;
 }
 
 bool TpBrush::exit()
+{
+    setPadsEnabled(false);
+    return leave();
+}
+
+// Keeps the pads while the brush-resize pad's own momentary tool is what paused the brush.
+void TpBrush::pause()
+{
+    TpToolLink* tools = TpToolLink::sInstalled();
+    if (!(tools && tools->isMomentaryToolActive(eToolBrushResize)))
+        setPadsEnabled(false);
+    (void)leave();
+}
+
+void TpBrush::setPadsEnabled(bool enabled)
+{
+    if (TpPanelLink* panels = TpPanelLink::sInstalled())
+        panels->setPadsEnabled(enabled);
+}
+
+bool TpBrush::offerToPads(int phase, const TpPenEvent& event)
+{
+    TpPanelLink* panels = TpPanelLink::sInstalled();
+    const auto penPhase = static_cast<TpPanelLink::PenPhase>(phase);
+    return panels && (panels->offerPen(TpPanelLink::eBrushResizePadTarget, penPhase, event) ||
+                      panels->offerPen(TpPanelLink::eColorPadTarget, penPhase, event));
+}
+
+bool TpBrush::leave()
 {
     if (hookedUpSignals()) {
         m_signalClient.disconnectAll();
@@ -161,12 +192,13 @@ bool TpBrush::exit()
     return true;
 }
 
-void TpBrush::pause() { exit(); }
-
 // --- Pen handlers
 
 void TpBrush::OnPenDown(const TpPenEvent& event)
 {
+    // A pen put down on the brush-resize pad or the colour pad works the pad, not the canvas.
+    if (offerToPads(TpPanelLink::ePenDown, event))
+        return;
     m_penDown = true;
     const float x = event.x * event.viewScale;
     const float y = event.y * event.viewScale;
@@ -200,6 +232,10 @@ void TpBrush::OnPenUp(const TpPenEvent& event)
 
 void TpBrush::OnPenMoveInAir(const TpPenEvent& event)
 {
+    if (offerToPads(TpPanelLink::ePenMoveInAir, event)) {
+        clearPreview();
+        return;
+    }
     DoCursor(0, 0);
     TpBrushStrokeCalls& calls = sCalls();
     if (calls.isCurrentLayerLocked() || !calls.isCurrentLayerVisible() || calls.isCurrentLayerText())

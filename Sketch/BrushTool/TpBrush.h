@@ -44,8 +44,9 @@ public:
     int getToolName() const override { return 0; }
     awString::IString getToolNameString() const override { return awString::IString(L"BrushTool"); }
 
-    // --- Life cycle: init connects the pen signals and makes the action; exit and pause
-    // disconnect them and hand the action to the playback manager.
+    // --- Life cycle: init connects the pen signals, makes the action and enables the pads;
+    // exit and pause disconnect them and hand the action to the playback manager, and disable
+    // the pads (a pause for the brush-resize pad's own momentary tool keeps them).
     bool init() override;
     bool exit() override;
     void pause() override;
@@ -113,6 +114,12 @@ public:
     static TpBrushStrokeCalls& sCalls();
 
 private:
+    // exit() and pause() without the pads: unhooks the pen and hands the action back.
+    bool leave();
+    // Whether the brush-resize pad or, after it, the colour pad took the sample (phase: a
+    // TpPanelLink::PenPhase).
+    static bool offerToPads(int phase, const TpPenEvent& event);
+    static void setPadsEnabled(bool enabled);
     // Lays one sample: guide or line constraint, radius and opacity from the pressure.
     void doDrag(float x, float y, float pressure);
     // False when the line constraint drops the sample; (x, y) view pixels in and out.

@@ -73,6 +73,9 @@ public:
     }
     // The view was resized: the lagoon and the pads take their places again.
     virtual void onCanvasViewResized() {}
+    // The brush-resize pad and the colour pad take the pen only while enabled: the brush tool
+    // enables them while it is current.
+    virtual void setPadsEnabled(bool) {}
 
     // --- The canvas tools' notifications.
     // Whether the lagoon lies under the screen position (pixels); false without a lagoon.

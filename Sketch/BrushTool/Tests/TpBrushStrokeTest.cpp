@@ -1,3 +1,5 @@
+#include "FakeLinks.h"
+#include "FakeToolLink.h"
 #include "RecordingStrokeCalls.h"
 
 #include "TpSnapTool.h"
@@ -352,4 +354,61 @@ TEST_F(TpBrushStroke, HueJitterStaysWithinItsRangeAroundThePaintColour)
         }
     }
     EXPECT_GT(moved, 0) << "the hue is jittered";
+}
+
+TEST_F(TpBrushStroke, ThePadsTakeThePenBeforeTheCanvasWhileTheToolIsCurrent)
+{
+    FakePanelLink panels;
+    TpPanelLink::sInstall(&panels);
+    ASSERT_TRUE(tool.init());
+    EXPECT_EQ(panels.padsEnabled, (std::vector<bool>{true}));
+    const TpPenEvent pen(20, 20, 0.5f, 0, TpPenEvent::eDeviceTablet, 1.0f);
+    using Offer = std::pair<TpPanelLink::PenTarget, TpPanelLink::PenPhase>;
+    const struct {
+        const char* what;
+        TpPanelLink::PenTarget taker;
+        std::vector<Offer> offers;
+    } cases[] = {
+        {"brush-resize pad", TpPanelLink::eBrushResizePadTarget, {{TpPanelLink::eBrushResizePadTarget, TpPanelLink::ePenDown}}},
+        {"colour pad", TpPanelLink::eColorPadTarget, {{TpPanelLink::eBrushResizePadTarget, TpPanelLink::ePenDown}, {TpPanelLink::eColorPadTarget, TpPanelLink::ePenDown}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        panels.offers.clear();
+        panels.takesPen[TpPanelLink::eBrushResizePadTarget] = c.taker == TpPanelLink::eBrushResizePadTarget;
+        panels.takesPen[TpPanelLink::eColorPadTarget] = c.taker == TpPanelLink::eColorPadTarget;
+        tool.OnPenDown(pen);
+        tool.OnPenUp(pen);
+        EXPECT_EQ(panels.offers, c.offers);
+        EXPECT_EQ(engine.strokes, 0) << "a pen on a pad starts no stroke";
+        // Hovering over a pad shows no preview dab.
+        tool.OnPenMoveInAir(pen);
+        EXPECT_TRUE(engine.previews.empty());
+    }
+    // Neither pad under the pen: the stroke and the preview are the canvas's.
+    panels.takesPen[TpPanelLink::eBrushResizePadTarget] = panels.takesPen[TpPanelLink::eColorPadTarget] = false;
+    tool.OnPenDown(pen);
+    EXPECT_EQ(engine.strokes, 1);
+    tool.OnPenUp(pen);
+    tool.OnPenMoveInAir(pen);
+    EXPECT_EQ(engine.previews.size(), 1u);
+
+    ASSERT_TRUE(tool.exit());
+    EXPECT_EQ(panels.padsEnabled, (std::vector<bool>{true, false}));
+
+    // Paused for the brush-resize pad's own momentary tool, the pads stay; for any other, not.
+    FakeToolLink tools;
+    TpToolLink::sInstall(&tools);
+    for (const int momentary : {int(eToolBrushResize), int(eToolPanZoom)}) {
+        SCOPED_TRACE(momentary);
+        panels.padsEnabled.clear();
+        tools.momentaryTool = momentary;
+        ASSERT_TRUE(tool.init());
+        tool.pause();
+        const std::vector<bool> expected =
+            momentary == eToolBrushResize ? std::vector<bool>{true} : std::vector<bool>{true, false};
+        EXPECT_EQ(panels.padsEnabled, expected);
+    }
+    TpToolLink::sInstall(nullptr);
+    TpPanelLink::sInstall(nullptr);
 }

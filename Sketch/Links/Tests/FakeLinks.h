@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class FakeBrushLink final : public TpBrushLink {
@@ -175,8 +176,18 @@ public:
     void setUpdatesBlocked(bool blocked, bool) override { updatesBlocked.push_back(blocked); }
     void onActiveLayerChanged(int layer) override { activeLayers.push_back(layer); }
     void setText(LayerTextObj* text) override { texts.push_back(text); }
+    // The targets in takesPen take every sample offered to them; each offer is kept.
+    bool offerPen(PenTarget target, PenPhase phase, const TpPenEvent&) override
+    {
+        offers.push_back({target, phase});
+        return takesPen[target];
+    }
+    void setPadsEnabled(bool enabled) override { padsEnabled.push_back(enabled); }
 
     bool visible[ePanelCount] = {};
+    bool takesPen[3] = {};
+    std::vector<std::pair<PenTarget, PenPhase>> offers;
+    std::vector<bool> padsEnabled;
     bool nub = false;
     std::vector<Panel> persisted;
     int undoRefreshes = 0;

@@ -18,7 +18,9 @@ public:
     void onUndo() override { ++undoCalls; }
     void onRedo() override { ++redoCalls; }
     void onCurrentLayerChanged() override { ++currentLayerChangedCalls; }
+    int momentaryToolId() override { return momentaryTool; }
 
+    int momentaryTool = -1; // the id of the tool a held key made current, -1 for none
     int exitProblemModesCalls = 0;
     int undoCalls = 0;
     int redoCalls = 0;
