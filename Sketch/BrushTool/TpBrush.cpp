@@ -141,6 +141,7 @@ bool TpBrush::init()
         pens.penMoveOverLagoonSignal.connect(client, [this](const TpPenEvent&) { clearPreview(); });
         setHookedUpSignals(true);
     }
+    UpdateCurrentToolIcon();
     if (m_action == nullptr)
         m_action = new TpBrushAction(true);
     DoCursor(0, 0);
@@ -578,6 +579,73 @@ void TpBrush::OnMoveInAir(float x, float y)
     calls.BrushPreviewPoint(x, y, q.minRadius, flow, q.squish, q.angle);
 }
 
+// --- Tool icon
+
+awString::IString TpBrush::getIconId() { return GetBrushPicId(sm_queueHead); }
+
+awString::IString TpBrush::GetBrushPicId(std::uint32_t id)
+{
+    TpBrushPresets* registry = TpBrushPresets::theOne();
+    const std::int32_t media = registry->isValid(id) ? registry->getPresetById(id).mediaType : awBrushPreset::ePencil;
+    switch (media) {
+    case awBrushPreset::ePen:
+        return L"modeIndicator_pen.png";
+    case awBrushPreset::eBrush:
+        return L"modeIndicator_brush.png";
+    case awBrushPreset::eAirbrush:
+        return L"modeIndicator_airbrush.png";
+    case awBrushPreset::eMarker:
+        return L"modeIndicator_marker.png";
+    case awBrushPreset::eSmear:
+    case awBrushPreset::eSmudge:
+    case awBrushPreset::eSyntheticPaint:
+        return L"modeIndicator_smear.png";
+    case awBrushPreset::eEraser:
+        return L"modeIndicator_hardEraser.png";
+    case awBrushPreset::eChiselTip:
+        return L"modeIndicator_chisel.png";
+    case awBrushPreset::eFeltPen:
+        return L"modeIndicator_felt.png";
+    case awBrushPreset::eSoftEraser:
+        return L"modeIndicator_softEraser.png";
+    case awBrushPreset::eFloodFill:
+        return L"modeIndicator_floodFill.png";
+    case awBrushPreset::eFloodFillAll:
+        return L"modeIndicator_floodFillAll.png";
+    case awBrushPreset::eBlur:
+        return L"modeIndicator_brushBlur.png";
+    case awBrushPreset::eSharpen:
+        return L"modeIndicator_brushSharpen.png";
+    case awBrushPreset::eFerloOval:
+        return L"modeIndicator_ferlo_oval.png";
+    case awBrushPreset::eFerloSquareFine:
+        return L"modeIndicator_ferlo_square_fine.png";
+    case awBrushPreset::eFerloSquareMedium:
+        return L"modeIndicator_ferlo_square_medium.png";
+    case awBrushPreset::eFerloWide:
+        return L"modeIndicator_ferlo_wide.png";
+    case awBrushPreset::eFerloMultiliner:
+        return L"modeIndicator_ferlo_multiliner.png";
+    case awBrushPreset::eFerloFODrawingPen:
+        return L"modeIndicator_ferlo_multilinerSP.png";
+    case awBrushPreset::eCustom:
+        return L"modeIndicator_customBrush.png";
+    default:
+        return L"modeIndicator_pencil.png";
+    }
+}
+
+// Brushes have no personalised icons yet, so a custom brush shows the custom-brush picture
+// rather than one composed from its own icon.
+void TpBrush::UpdateCurrentToolIcon()
+{
+    TpToolLink* tools = TpToolLink::sInstalled();
+    TpPanelLink* panels = TpPanelLink::sInstalled();
+    if (tools == nullptr || panels == nullptr || !tools->isToolActive(0))
+        return;
+    panels->setCurrentToolIcon(GetBrushPicId(sm_effectiveBrushId));
+}
+
 // --- Brush switching
 
 void TpBrush::sResetSwitching()
@@ -609,6 +677,7 @@ bool TpBrush::SetAndEnqueueBrush(std::uint32_t id)
         return true;
     sm_effectiveBrushId = id;
     SetEffectiveBrush(brush);
+    UpdateCurrentToolIcon();
     return true;
 }
 
@@ -627,6 +696,7 @@ bool TpBrush::DoFlip()
         return false;
     sm_effectiveBrushId = kEraserId;
     SetEffectiveBrush(eraser);
+    UpdateCurrentToolIcon();
     sm_upsideDown = true;
     return true;
 }
@@ -638,6 +708,7 @@ bool TpBrush::DoUnflip()
         return false;
     sm_effectiveBrushId = sm_queueHead;
     SetEffectiveBrush(head);
+    UpdateCurrentToolIcon();
     sm_upsideDown = false;
     return true;
 }

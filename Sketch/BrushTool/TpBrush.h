@@ -43,6 +43,13 @@ public:
 
     int getToolName() const override { return 0; }
     awString::IString getToolNameString() const override { return awString::IString(L"BrushTool"); }
+    // The icon of the brush chosen last (GetBrushPicId of the queue head).
+    awString::IString getIconId() override;
+    // The icon resource of the registry brush with the id, by its media type
+    // ("modeIndicator_pencil.png" for a brush the registry lacks).
+    static awString::IString GetBrushPicId(std::uint32_t id);
+    // The lagoon shows the effective brush's icon, while the brush tool is the current tool.
+    static void UpdateCurrentToolIcon();
 
     // --- Life cycle: init connects the pen signals, makes the action and enables the pads;
     // exit and pause disconnect them and hand the action to the playback manager, and disable

@@ -1,3 +1,5 @@
+#include "FakeLinks.h"
+#include "FakeToolLink.h"
 #include "RecordingStrokeCalls.h"
 
 #include "TpBrushLink.h"
@@ -266,4 +268,33 @@ TEST_F(TpBrushSwitching, TheColourAndBrushActionsReachTheTool)
     TpBrush::sm_captureMode = 1;
     EXPECT_FALSE(TpChangeBrushAction(3).performAction());
     EXPECT_EQ(TpBrush::queueHead(), 0u);
+}
+
+TEST_F(TpBrushSwitching, TheLagoonShowsTheEffectiveBrushsIconWhileTheBrushToolIsCurrent)
+{
+    FakeToolLink tools;
+    FakePanelLink panels;
+    TpToolLink::sInstall(&tools);
+    TpPanelLink::sInstall(&panels);
+    // Another tool is current: the lagoon shows that tool's icon, not the brush's.
+    tools.activeTool = 2;
+    TpBrush::SetAndEnqueueBrush(3);
+    EXPECT_TRUE(panels.toolIcons.empty());
+
+    tools.activeTool = 0;
+    TpBrush::SetAndEnqueueBrush(5);
+    TpBrush::DoFlip();
+    TpBrush::SetAndEnqueueBrush(12); // chosen while flipped: the eraser stays effective
+    TpBrush::DoUnflip();
+    TpBrush::SetAndEnqueueBrush(4242); // unknown: brush 0
+    EXPECT_EQ(panels.toolIcons, (std::vector<std::string>{"modeIndicator_brush.png", "modeIndicator_hardEraser.png",
+                                                          "modeIndicator_brushBlur.png", "modeIndicator_pencil.png"}));
+    // The table by media type, and a brush the registry lacks.
+    EXPECT_EQ(TpBrush::GetBrushPicId(3).asUTF8(), std::string("modeIndicator_airbrush.png"));
+    EXPECT_EQ(TpBrush::GetBrushPicId(6).asUTF8(), std::string("modeIndicator_floodFill.png"));
+    EXPECT_EQ(TpBrush::GetBrushPicId(7).asUTF8(), std::string("modeIndicator_floodFillAll.png"));
+    EXPECT_EQ(TpBrush::GetBrushPicId(20).asUTF8(), std::string("modeIndicator_pencil.png")) << "disabled";
+    EXPECT_EQ(TpBrush::GetBrushPicId(99).asUTF8(), std::string("modeIndicator_pencil.png"));
+    TpPanelLink::sInstall(nullptr);
+    TpToolLink::sInstall(nullptr);
 }

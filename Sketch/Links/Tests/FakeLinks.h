@@ -183,11 +183,13 @@ public:
         return takesPen[target];
     }
     void setPadsEnabled(bool enabled) override { padsEnabled.push_back(enabled); }
+    void setCurrentToolIcon(const awString::IString& name) override { toolIcons.push_back(name.asUTF8()); }
 
     bool visible[ePanelCount] = {};
     bool takesPen[3] = {};
     std::vector<std::pair<PenTarget, PenPhase>> offers;
     std::vector<bool> padsEnabled;
+    std::vector<std::string> toolIcons;
     bool nub = false;
     std::vector<Panel> persisted;
     int undoRefreshes = 0;
