@@ -3,6 +3,7 @@
 #include "TpActionRegistration.h"
 #include "TpActionSupport.h"
 #include "TpBrushLink.h"
+#include "TpPanelLink.h"
 #include "TpServiceLink.h"
 #include "awNumberValue.h"
 #include "awPlaybackManager.h"
@@ -41,7 +42,9 @@ bool TpChangeBrushAction::performAction()
             (void)TpServiceLink::sPerform(TpServiceLink::eBrushCaptureWarning);
         return false;
     }
-    // The brush pane or palette, the brush editor and the pen-pressure settings have no link yet
-    // through which they could be told of the new brush.
-    return brush->SetAndEnqueueBrush(m_brushId);
+    if (!brush->SetAndEnqueueBrush(m_brushId))
+        return false;
+    TpPanelLink::sNotifyBrushChanged();
+    (void)TpServiceLink::sPerform(TpServiceLink::eResetPenPressure);
+    return true;
 }

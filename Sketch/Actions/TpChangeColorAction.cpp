@@ -4,6 +4,7 @@
 #include "TpActionRegistration.h"
 #include "TpActionSupport.h"
 #include "TpBrushLink.h"
+#include "TpPanelLink.h"
 #include "awArray.h"
 #include "awNumberValue.h"
 
@@ -64,7 +65,6 @@ bool TpChangeColorAction::performAction()
     brush->setColor(m_color);
     PaintCore.SetColor(m_color, true);
     brush->setLastNonEraser();
-    // The colour pad, the lagoon, the colour and brush editors, the brush pane or palette and the
-    // marker-colour library have no link yet through which they could be told.
+    TpPanelLink::sNotifyColorChanged(m_color, m_source);
     return true;
 }

@@ -3,6 +3,8 @@
 #include "TpActionRegistration.h"
 #include "TpActionSupport.h"
 #include "TpBrushLink.h"
+#include "TpPanelLink.h"
+#include "TpServiceLink.h"
 
 TpLastBrushAction::TpLastBrushAction() = default;
 
@@ -33,7 +35,7 @@ bool TpLastBrushAction::performAction()
         if (!brush || !brush->ToggleBrush())
             return false;
     }
-    // The brush editor, the brush pane or palette and the pen-pressure settings have no link yet
-    // through which they could be refreshed.
+    TpPanelLink::sNotifyBrushChanged();
+    (void)TpServiceLink::sPerform(TpServiceLink::eResetPenPressure);
     return true;
 }

@@ -724,6 +724,7 @@ void TpBrush::setLastNonEraser()
         sm_queueTail = sm_queueHead;
         sm_queueHead = sm_lastNonEraserId;
     }
+    TpPanelLink::sNotifyBrushChanged();
     if (!sm_upsideDown)
         SetAndEnqueueBrush(sm_lastNonEraserId);
 }

@@ -33,3 +33,15 @@ void TpPanelLink::sSetText(LayerTextObj* text)
     if (s_installedPanelLink)
         s_installedPanelLink->setText(text);
 }
+
+void TpPanelLink::sNotifyBrushChanged()
+{
+    if (s_installedPanelLink)
+        s_installedPanelLink->notifyBrushChanged();
+}
+
+void TpPanelLink::sNotifyColorChanged(const PaintColor& color, void* source)
+{
+    if (s_installedPanelLink)
+        s_installedPanelLink->notifyColorChanged(color, source);
+}

@@ -7,6 +7,7 @@
 #include "awStringIString.h"
 
 class LayerTextObj;
+struct PaintColor;
 class TpPenEvent;
 
 class TpPanelLink {
@@ -84,6 +85,12 @@ public:
     virtual void setCurrentToolIcon(const awString::IString&) {}
     // The tool palette or the tool pane, whichever is in use, marks the tool with the id on or off.
     virtual void onToolChanged(int, bool) {}
+    // The brush chosen changed: the brush pane or palette and the brush editor show the new one.
+    virtual void notifyBrushChanged() {}
+    // The paint colour changed: the colour pad, the lagoon, the colour and brush editors, the
+    // brush pane or palette and the marker-colour library show it. source is the control that
+    // made the change (null for none), so that it can tell its own change.
+    virtual void notifyColorChanged(const PaintColor&, void* /*source*/) {}
 
     // --- The layer panel's commands as the menus reach them; false without a layer panel.
     enum LayerTest { eCanDeleteLayer = 0,
@@ -102,4 +109,6 @@ public:
     static void sSetUpdatesBlocked(bool blocked, bool flag);
     static void sOnActiveLayerChanged(int layer);
     static void sSetText(LayerTextObj* text);
+    static void sNotifyBrushChanged();
+    static void sNotifyColorChanged(const PaintColor& color, void* source);
 };

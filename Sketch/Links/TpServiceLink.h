@@ -34,6 +34,7 @@ public:
         eImageColorDialog, // runImageColorDialog
         eCoordsOverlay,    // toggles
         eHotspotOverlay,   // toggles
+        eResetPenPressure, // the pen-pressure settings start again for a newly chosen brush
         eServiceCount
     };
 

@@ -172,8 +172,13 @@ TEST_F(TpColorBrushActions, AColourIsRecordedWithAlphaOnlyWhenNotOpaque)
 TEST_F(TpColorBrushActions, AColourReachesTheBrushToolAndTheEngine)
 {
     const PaintColor colour{0.25f, 0.5f, 0.75f, 1.0f};
-    EXPECT_TRUE(TpChangeColorAction(colour, nullptr).performAction());
+    int picker = 0; // the control that made the change
+    EXPECT_TRUE(TpChangeColorAction(colour, &picker).performAction());
     EXPECT_EQ(links.brush.choices, (std::vector<std::string>{"setColor 0.25 0.5 0.75 1", "setLastNonEraser"}));
+    // The panels are told, with the control that changed the colour.
+    ASSERT_EQ(links.panels.colorChanges.size(), 1u);
+    EXPECT_EQ(links.panels.colorChanges[0].first, colour);
+    EXPECT_EQ(links.panels.colorChanges[0].second, &picker);
     const float* engine = PaintCore.GetBrushParameters()->color;
     EXPECT_EQ((PaintColor{engine[0], engine[1], engine[2], engine[3]}), colour);
 
@@ -203,10 +208,12 @@ TEST_F(TpColorBrushActions, ABrushChoiceQueuesTheBrushUnlessACaptureRuns)
 
     EXPECT_TRUE(TpChangeBrushAction(7).performAction());
     EXPECT_EQ(links.brush.choices, (std::vector<std::string>{"SetAndEnqueueBrush 4294967295", "SetAndEnqueueBrush 7"}));
+    EXPECT_EQ(links.panels.brushChanges, 2) << "the brush panels show each choice";
 
-    // The library lacks the brush and brush 0: refused.
+    // The library lacks the brush and brush 0: refused, and the panels keep what they show.
     links.brush.brushAnswer = false;
     EXPECT_FALSE(TpChangeBrushAction(7).performAction());
+    EXPECT_EQ(links.panels.brushChanges, 2);
 
     // A capture runs: the warning, and the brush stays.
     links.brush.brushAnswer = true;
@@ -251,8 +258,10 @@ TEST_F(TpColorBrushActions, LastBrushTogglesOnlyWhenAsked)
 
     EXPECT_TRUE(loaded->performAction());
     EXPECT_TRUE(links.brush.choices.empty());
+    EXPECT_EQ(links.panels.brushChanges, 1) << "the brush displays are refreshed either way";
     EXPECT_TRUE(toggling->performAction());
     EXPECT_EQ(links.brush.choices, std::vector<std::string>{"ToggleBrush"});
+    EXPECT_EQ(links.panels.brushChanges, 2);
     links.brush.brushAnswer = false;
     EXPECT_FALSE(toggling->performAction());
 

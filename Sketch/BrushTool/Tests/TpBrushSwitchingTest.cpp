@@ -242,10 +242,14 @@ TEST_F(TpBrushSwitching, ThePenEndsTurnThroughTheFlipAction)
 TEST_F(TpBrushSwitching, TheColourAndBrushActionsReachTheTool)
 {
     TpBrush tool; // the brush link the actions use
+    FakePanelLink panels;
+    TpPanelLink::sInstall(&panels);
     TpBrush::SetAndEnqueueBrush(5);
     TpBrush::SetAndEnqueueBrush(TpBrush::kEraserId);
     const PaintColor red{1, 0, 0, 1};
     EXPECT_TRUE(TpChangeColorAction(red, nullptr).performAction());
+    EXPECT_EQ(panels.brushChanges, 1) << "the brush panels show the brush the colour brought back";
+    EXPECT_EQ(panels.colorChanges.size(), 1u);
     // The eraser leaves for the last brush that is not one.
     EXPECT_EQ(TpBrush::queueHead(), 5u);
     EXPECT_EQ(TpBrush::queueTail(), TpBrush::kEraserId);
@@ -268,6 +272,7 @@ TEST_F(TpBrushSwitching, TheColourAndBrushActionsReachTheTool)
     TpBrush::sm_captureMode = 1;
     EXPECT_FALSE(TpChangeBrushAction(3).performAction());
     EXPECT_EQ(TpBrush::queueHead(), 0u);
+    TpPanelLink::sInstall(nullptr);
 }
 
 TEST_F(TpBrushSwitching, TheLagoonShowsTheEffectiveBrushsIconWhileTheBrushToolIsCurrent)

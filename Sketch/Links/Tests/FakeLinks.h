@@ -2,6 +2,7 @@
 // Fakes of the links, for the tests of the application's libraries. Each counts its calls and
 // answers what the test set; ScopedFakeLinks installs them for one test and removes them after.
 
+#include "PaintColor.h"
 #include "TpBrushLink.h"
 #include "TpCanvasLink.h"
 #include "TpPaintEngineLink.h"
@@ -184,12 +185,16 @@ public:
     }
     void setPadsEnabled(bool enabled) override { padsEnabled.push_back(enabled); }
     void setCurrentToolIcon(const awString::IString& name) override { toolIcons.push_back(name.asUTF8()); }
+    void notifyBrushChanged() override { ++brushChanges; }
+    void notifyColorChanged(const PaintColor& color, void* source) override { colorChanges.push_back({color, source}); }
 
     bool visible[ePanelCount] = {};
     bool takesPen[3] = {};
     std::vector<std::pair<PenTarget, PenPhase>> offers;
     std::vector<bool> padsEnabled;
     std::vector<std::string> toolIcons;
+    int brushChanges = 0;
+    std::vector<std::pair<PaintColor, void*>> colorChanges;
     bool nub = false;
     std::vector<Panel> persisted;
     int undoRefreshes = 0;
