@@ -10,6 +10,7 @@
 #include "TpProgressDisplay.h"
 
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -185,6 +186,7 @@ public:
     }
     void setPadsEnabled(bool enabled) override { padsEnabled.push_back(enabled); }
     void setCurrentToolIcon(const awString::IString& name) override { toolIcons.push_back(name.asUTF8()); }
+    bool layerTest(LayerTest test) override { return allowedLayerTests.count(test) != 0; }
     void notifyBrushChanged() override { ++brushChanges; }
     void notifyColorChanged(const PaintColor& color, void* source) override { colorChanges.push_back({color, source}); }
 
@@ -193,6 +195,7 @@ public:
     std::vector<std::pair<PenTarget, PenPhase>> offers;
     std::vector<bool> padsEnabled;
     std::vector<std::string> toolIcons;
+    std::set<LayerTest> allowedLayerTests; // the layer panel's tests that answer true
     int brushChanges = 0;
     std::vector<std::pair<PaintColor, void*>> colorChanges;
     bool nub = false;

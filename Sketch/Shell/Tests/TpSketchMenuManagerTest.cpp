@@ -525,24 +525,6 @@ public:
     std::map<Service, bool> shown;
 };
 
-// A layer panel that answers the layer tests the test allows.
-class LayerPanel final : public TpPanelLink {
-public:
-    bool isVisible(Panel) override { return false; }
-    void show(Panel) override {}
-    void hide(Panel) override {}
-    void persistVisible(Panel) override {}
-    bool isLagoonNub() override { return false; }
-    void setLagoonNub(bool) override {}
-    void updateUndoConnection() override {}
-    void refreshLayerPanel() override {}
-    void setUpdatesBlocked(bool, bool) override {}
-    void onActiveLayerChanged(int) override {}
-    void setText(LayerTextObj*) override {}
-    bool layerTest(LayerTest test) override { return allowed.count(test) != 0; }
-    std::map<LayerTest, bool> allowed;
-};
-
 constexpr char kMenuCanvasSize[] = "CanvasSize";
 constexpr char kMenuImageSize[] = "ImageSize";
 
@@ -595,11 +577,8 @@ TEST_F(TpSketchMenuManagerTest, ItemsWithoutTheirSupplierAreDisabledAndDoNothing
     awActionFactory::instance()->registerAction(kMenuCanvasSize, &recordIssue<kMenuCanvasSize>);
     awActionFactory::instance()->registerAction(kMenuImageSize, &recordIssue<kMenuImageSize>);
     tools.cropAndSmudge = true;
-    LayerPanel panel;
-    for (auto test : {TpPanelLink::eCanDeleteLayer, TpPanelLink::eCanMergeLayerWithBelow, TpPanelLink::eCanMergeAll,
-                      TpPanelLink::eCanEditTextLayer})
-        panel.allowed[test] = true;
-    TpPanelLink::sInstall(&panel);
+    links.panels.allowedLayerTests = {TpPanelLink::eCanDeleteLayer, TpPanelLink::eCanMergeLayerWithBelow,
+                                      TpPanelLink::eCanMergeAll, TpPanelLink::eCanEditTextLayer};
     TpMemoryZazevaDeroController canvas;
     TpCanvasLink::sInstall(&links.canvas);
     for (const auto& item : items) {
@@ -610,10 +589,9 @@ TEST_F(TpSketchMenuManagerTest, ItemsWithoutTheirSupplierAreDisabledAndDoNothing
         menus.document.exists = true;
     }
     // A layer test the panel refuses.
-    panel.allowed.erase(TpPanelLink::eCanMergeAll);
+    links.panels.allowedLayerTests.erase(TpPanelLink::eCanMergeAll);
     EXPECT_FALSE(menus.canMergeAll());
     EXPECT_TRUE(menus.canDeleteLayer());
-    TpPanelLink::sInstall(&links.panels);
 }
 
 TEST_F(TpSketchMenuManagerTest, SymmetryTogglesTheEngineAndBringsTheGuideUp)
