@@ -32,6 +32,7 @@ aw::Reference<TpBrushPreset> TpBrush::sm_brushPreset;
 bool TpBrush::sm_upsideDown = false;
 bool TpBrush::sm_diagonalConstraint = false;
 int TpBrush::sm_captureMode = 0;
+bool TpBrush::sm_newCaptured = false;
 
 namespace {
 
@@ -655,6 +656,7 @@ void TpBrush::sResetSwitching()
     sm_upsideDown = false;
     sm_diagonalConstraint = false;
     sm_captureMode = 0;
+    sm_newCaptured = false;
 }
 
 bool TpBrush::SetAndEnqueueBrush(std::uint32_t id)
@@ -675,6 +677,14 @@ bool TpBrush::SetAndEnqueueBrush(std::uint32_t id)
     }
     if (sm_upsideDown)
         return true;
+    // A capture made with the brush in force is kept under its texture name before it goes.
+    if (sm_newCaptured && sm_brushPreset && !sm_brushPreset->getPreset().textureName.isEmpty()) {
+        const awBrushPreset& captured = sm_brushPreset->getPreset();
+        if (TpPanelLink* editor = TpPanelLink::sInstalled())
+            if (aw::Reference<ilSPMemoryImg> image = getBrushTexture(captured.textureType))
+                editor->saveBrushTexture(image.get(), captured.textureName, captured.textureType);
+        sm_newCaptured = false;
+    }
     sm_effectiveBrushId = id;
     SetEffectiveBrush(brush);
     UpdateCurrentToolIcon();
@@ -813,9 +823,50 @@ void TpBrush::GetParmsFromPreset(const awBrushPreset& preset, BrushParameters& b
         brush.smudgeStrength = preset.strength;
         brush.smudgeBlending = preset.blending;
     }
-    // No texture library yet: a preset's texture name finds no image, leaving both cleared.
+    // The texture or tip shape the preset names, from the brush editor's library; without one
+    // (or without the editor) both stay cleared.
     brush.SetBrushShape(nullptr);
     brush.SetBrushTexture(nullptr);
+    if (!preset.textureName.isEmpty())
+        if (TpPanelLink* editor = TpPanelLink::sInstalled()) {
+            aw::Reference<ilSPMemoryImg> image = editor->loadBrushTexture(preset.textureName);
+            setBrushTexture(brush, image.get(), preset.textureType);
+        }
+}
+
+aw::Reference<ilSPMemoryImg> TpBrush::getBrushTexture(const awString::IString& textureType)
+{
+    const BrushParameters brush = sCalls().GetBrushParameters();
+    ImagePaintObj* texture = brush.GetBrushTexture();
+    if (textureType.compareNoCase(awString::IString(L"shape")) != 0 && texture && texture->image(0, 0)) {
+        ilImage* source = texture->image(0, 0);
+        const int w = source->getWidth();
+        const int h = source->getHeight();
+        std::vector<unsigned char> rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u);
+        if (w <= 0 || h <= 0 || source->getNumChans() != 4 ||
+            source->getTile3D(0, 0, 0, w, h, 1, rgba.data()) != ilStatusOK)
+            return {};
+        aw::Reference<ilSPMemoryImg> copy(new ilSPMemoryImg(ilSize(w, h, 1, 4), ilUChar, ilInterleaved));
+        (void)copy->setTile3D(0, 0, 0, w, h, 1, rgba.data());
+        return copy;
+    }
+    ImagePaintObj* shape = brush.GetBrushShape();
+    ilImage* source = shape ? shape->image(0, 0) : nullptr;
+    if (!source)
+        return {};
+    const int w = source->getWidth();
+    const int h = source->getHeight();
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    if (w <= 0 || h <= 0 || source->getNumChans() != 1 || source->getTile3D(0, 0, 0, w, h, 1, bytes.data()) != ilStatusOK)
+        return {};
+    std::vector<unsigned char> rgba(bytes.size() * 4u);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        rgba[i * 4u] = rgba[i * 4u + 1] = rgba[i * 4u + 2] = bytes[i];
+        rgba[i * 4u + 3] = 255;
+    }
+    aw::Reference<ilSPMemoryImg> grey(new ilSPMemoryImg(ilSize(w, h, 1, 4), ilUChar, ilInterleaved));
+    (void)grey->setTile3D(0, 0, 0, w, h, 1, rgba.data());
+    return grey;
 }
 
 void TpBrush::setBrushTexture(BrushParameters& brush, ilSPMemoryImg* image, const awString::IString& textureType)

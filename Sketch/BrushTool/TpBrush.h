@@ -101,6 +101,9 @@ public:
     // Sets image into brush as its texture, or as a one-channel tip shape when textureType is
     // "shape" in any case; nothing for null.
     static void setBrushTexture(BrushParameters& brush, ilSPMemoryImg* image, const awString::IString& textureType);
+    // A four-channel copy of the engine's texture (textureType not "shape") or, failing that, of
+    // its tip shape as grey (v, v, v, 255); null when the engine has neither.
+    static aw::Reference<ilSPMemoryImg> getBrushTexture(const awString::IString& textureType);
 
     static std::uint32_t queueHead() { return sm_queueHead; }
     static std::uint32_t queueTail() { return sm_queueTail; }
@@ -114,6 +117,9 @@ public:
     static bool sm_diagonalConstraint;
     // 0 none, 1 tip shape, 2 texture: a pen-down captures instead of painting.
     static int sm_captureMode;
+    // A captured shape or texture is in the engine and not saved yet: choosing another brush
+    // saves it under the effective preset's texture name first.
+    static bool sm_newCaptured;
 
     // The calls into the engine and view; the real engine's without an installed one. Not owned;
     // null goes back to the real one.

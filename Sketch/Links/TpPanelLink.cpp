@@ -1,5 +1,7 @@
 #include "TpPanelLink.h"
 
+#include "ilSPMemoryImg.h"
+
 namespace {
 TpPanelLink* s_installedPanelLink = nullptr;
 }
@@ -45,3 +47,7 @@ void TpPanelLink::sNotifyColorChanged(const PaintColor& color, void* source)
     if (s_installedPanelLink)
         s_installedPanelLink->notifyColorChanged(color, source);
 }
+
+aw::Reference<ilSPMemoryImg> TpPanelLink::loadBrushTexture(const awString::IString&) { return {}; }
+
+void TpPanelLink::saveBrushTexture(ilSPMemoryImg*, const awString::IString&, const awString::IString&) {}

@@ -4,9 +4,11 @@
 // start, and refreshing the undo and redo buttons. The user interface installs its link at
 // start-up; without one nothing is visible and every request does nothing. Main thread only.
 
+#include "awReference.h"
 #include "awStringIString.h"
 
 class LayerTextObj;
+class ilSPMemoryImg;
 struct PaintColor;
 class TpPenEvent;
 
@@ -91,6 +93,13 @@ public:
     // brush pane or palette and the marker-colour library show it. source is the control that
     // made the change (null for none), so that it can tell its own change.
     virtual void notifyColorChanged(const PaintColor&, void* /*source*/) {}
+
+    // --- The brush editor's textures: the paper textures and tip shapes that presets name.
+    // The four-channel image kept under name; null when there is none (and without an editor).
+    virtual aw::Reference<ilSPMemoryImg> loadBrushTexture(const awString::IString& name);
+    // Keeps image (four channels) under name, as a tip shape when type is "shape" in any case,
+    // else as a paper texture; nothing without an editor.
+    virtual void saveBrushTexture(ilSPMemoryImg* image, const awString::IString& name, const awString::IString& type);
 
     // --- The layer panel's commands as the menus reach them; false without a layer panel.
     enum LayerTest { eCanDeleteLayer = 0,

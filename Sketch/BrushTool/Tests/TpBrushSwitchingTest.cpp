@@ -188,6 +188,54 @@ TEST_F(TpBrushSwitching, ShapeTextureBecomesAOneChannelTip)
     EXPECT_EQ(textured.GetBrushShape(), nullptr);
 }
 
+TEST_F(TpBrushSwitching, PresetTexturesComeFromTheEditorsLibraryAndACaptureIsKeptBeforeTheBrushChanges)
+{
+    FakePanelLink editor;
+    TpPanelLink::sInstall(&editor);
+    aw::Reference<ilSPMemoryImg> paper(new ilSPMemoryImg(ilSize(2, 1, 1, 4), ilUChar, ilInterleaved));
+    unsigned char pixels[8] = {7, 1, 2, 3, 9, 4, 5, 6};
+    ASSERT_EQ(paper->setTile3D(0, 0, 0, 2, 1, 1, pixels), ilStatusOK);
+    editor.textures["paper"] = paper;
+
+    // A preset naming a texture the library holds gets it; one naming a missing texture, none.
+    awBrushPreset textured = awBrushPreset::brushMedium;
+    textured.textureName = L"paper";
+    textured.textureType = L"texture";
+    TpBrush::SetEffectiveBrushPreset(textured);
+    ASSERT_NE(engine.brush.GetBrushTexture(), nullptr);
+    EXPECT_EQ(engine.brush.GetBrushTexture()->image(0, 0), paper.get());
+    aw::Reference<ilSPMemoryImg> copy = TpBrush::getBrushTexture(L"texture");
+    ASSERT_TRUE(copy);
+    unsigned char copied[8] = {};
+    ASSERT_EQ(copy->getTile3D(0, 0, 0, 2, 1, 1, copied), ilStatusOK);
+    EXPECT_TRUE(std::equal(pixels, pixels + 8, copied));
+    textured.textureName = L"gone";
+    TpBrush::SetEffectiveBrushPreset(textured);
+    EXPECT_EQ(engine.brush.GetBrushTexture(), nullptr);
+    EXPECT_FALSE(TpBrush::getBrushTexture(L"texture")) << "nothing in the engine";
+
+    // A tip shape captured with a "shape" preset in force is saved under its name, as grey, when
+    // another brush is chosen; once.
+    awBrushPreset tipped = awBrushPreset::brushMedium;
+    tipped.textureName = L"my tip";
+    tipped.textureType = L"shape";
+    editor.textures["my tip"] = paper;
+    TpBrush::SetEffectiveBrushPreset(tipped);
+    ASSERT_NE(engine.brush.GetBrushShape(), nullptr);
+    TpBrush::sm_newCaptured = true;
+    editor.textures.erase("my tip");
+    EXPECT_TRUE(TpBrush::SetAndEnqueueBrush(5));
+    EXPECT_FALSE(TpBrush::sm_newCaptured);
+    EXPECT_EQ(editor.savedTextures, std::vector<std::string>{"my tip shape"});
+    ASSERT_EQ(editor.textures.count("my tip"), 1u);
+    unsigned char grey[8] = {};
+    ASSERT_EQ(editor.textures["my tip"]->getTile3D(0, 0, 0, 2, 1, 1, grey), ilStatusOK);
+    EXPECT_EQ(std::vector<unsigned char>(grey, grey + 8), (std::vector<unsigned char>{7, 7, 7, 255, 9, 9, 9, 255}));
+    EXPECT_TRUE(TpBrush::SetAndEnqueueBrush(3));
+    EXPECT_EQ(editor.savedTextures.size(), 1u);
+    TpPanelLink::sInstall(nullptr);
+}
+
 TEST_F(TpBrushSwitching, TheToolIsTheBrushLink)
 {
     TpBrush tool;

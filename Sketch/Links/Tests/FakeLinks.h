@@ -10,6 +10,7 @@
 #include "TpProgressDisplay.h"
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -188,6 +189,16 @@ public:
     void setCurrentToolIcon(const awString::IString& name) override { toolIcons.push_back(name.asUTF8()); }
     bool layerTest(LayerTest test) override { return allowedLayerTests.count(test) != 0; }
     void notifyBrushChanged() override { ++brushChanges; }
+    aw::Reference<ilSPMemoryImg> loadBrushTexture(const awString::IString& name) override
+    {
+        const auto found = textures.find(name.asUTF8());
+        return found != textures.end() ? found->second : aw::Reference<ilSPMemoryImg>();
+    }
+    void saveBrushTexture(ilSPMemoryImg* image, const awString::IString& name, const awString::IString& type) override
+    {
+        savedTextures.push_back(std::string(name.asUTF8()) + " " + type.asUTF8());
+        textures[name.asUTF8()] = aw::Reference<ilSPMemoryImg>(image);
+    }
     void notifyColorChanged(const PaintColor& color, void* source) override { colorChanges.push_back({color, source}); }
 
     bool visible[ePanelCount] = {};
@@ -197,6 +208,8 @@ public:
     std::vector<std::string> toolIcons;
     std::set<LayerTest> allowedLayerTests; // the layer panel's tests that answer true
     int brushChanges = 0;
+    std::map<std::string, aw::Reference<ilSPMemoryImg>> textures; // the brush editor's library
+    std::vector<std::string> savedTextures;                       // "name type" of each save
     std::vector<std::pair<PaintColor, void*>> colorChanges;
     bool nub = false;
     std::vector<Panel> persisted;
