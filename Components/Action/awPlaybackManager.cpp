@@ -57,8 +57,9 @@ void awPlaybackManager::interruptCurrent(Keep keep)
     awAction* segment = m_currentPersistent->interruptAction();
     if (!segment)
         return;
-    const bool stamped = segment->startTime() >= 0.0f;
-    if ((keep == eKeepWhenRecordable && recordable(segment)) || (keep == eKeepWhenStamped && stamped))
+    // A piece without events replays as nothing: only pieces with input are worth keeping.
+    const bool stamped = segment->startTime() >= 0.0f && segment->numEvents() > 0;
+    if ((keep == eKeepWhenRecordable && recordable(segment) && stamped) || (keep == eKeepWhenStamped && stamped))
         m_recorded.addAction(segment);
     else
         awAction::destroy(segment);
@@ -114,7 +115,7 @@ void awPlaybackManager::addAction(awAction* action, bool perform)
         m_registered.erase(registered);
         if (action == m_currentPersistent) {
             m_currentPersistent = nullptr;
-            if (recordable(action)) {
+            if (recordable(action) && action->numEvents() > 0) {
                 m_recorded.addAction(action);
                 return;
             }

@@ -196,6 +196,34 @@ TEST(awPlaybackManager, RegisteredActionHandedBackIsRecordedOnceAndNotPerformed)
     EXPECT_FLOAT_EQ(gesture->startTime(), 1.0f);
 }
 
+TEST(awPlaybackManager, PiecesWithoutInputAreNotRecorded)
+{
+    ScopedActionSeams seams;
+    ActionLog log;
+    awPlaybackManager* manager = awPlaybackManager::instance();
+    manager->startRecording();
+    auto* tool = new FakePersistentAction(&log, "tool", true);
+    tool->inputEvent(new FakeEvent("e1"));
+    seams.time.advance(1.0);
+    // Commands after the tool's run: the run is recorded once, the tool's emptiness never.
+    manager->addAction(new FakeAction(&log, "first"), true);
+    seams.time.advance(1.0);
+    manager->addAction(new FakeAction(&log, "second"), true);
+    manager->stopRecording();
+    std::vector<std::string> recorded;
+    for (int i = 0; i < manager->getActions().numItems(); ++i)
+        recorded.push_back(manager->getActions().at(i)->stringName().asChar());
+    EXPECT_EQ(recorded, (std::vector<std::string>{"FakePersistent", "FakeAction", "FakeAction"}));
+
+    // Handed back by its tool with nothing since the last command: not recorded either.
+    manager->startRecording();
+    tool->inputEvent(new FakeEvent("e2"));
+    manager->addAction(new FakeAction(&log, "third"), true);
+    manager->addAction(tool, false);
+    manager->stopRecording();
+    EXPECT_EQ(manager->getActions().numItems(), 2);
+}
+
 TEST(awPlaybackManager, ReplaysEventTimingAndFinishesAnOpenGestureWhenStopped)
 {
     ScopedActionSeams seams;

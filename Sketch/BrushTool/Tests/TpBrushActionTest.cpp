@@ -155,3 +155,36 @@ TEST_F(TpBrushActionTest, TheFactoryKnowsTheBrushAction)
     EXPECT_TRUE(awPlaybackManager::instance()->isRegistered(made));
     awAction::destroy(made);
 }
+
+TEST(TpBrushRecording, TheToolLeavesNoEmptyBrushActionInTheRecording)
+{
+    actiontest::ScopedActionSeams seams;
+    RecordingStrokeCalls engine;
+    FakePaintEngineLink paintColour;
+    TpPaintEngineLink::sInstall(&paintColour);
+    actiontest::ActionLog log;
+    awPlaybackManager* manager = awPlaybackManager::instance();
+    TpBrush tool;
+    ASSERT_TRUE(tool.init());
+    manager->startRecording();
+    // A stroke, a command that ends its run, and the tool put away with nothing drawn since.
+    tool.action()->down(10, 10, 0);
+    seams.time.advance(0.01);
+    tool.action()->drag(12, 10, 0.5f);
+    tool.action()->up(12, 10);
+    manager->addAction(new actiontest::FakeAction(&log, "command"), true);
+    ASSERT_TRUE(tool.exit());
+    // And a tool that drew nothing at all while recording.
+    ASSERT_TRUE(tool.init());
+    ASSERT_TRUE(tool.exit());
+    manager->stopRecording();
+    std::vector<std::string> recorded;
+    for (int i = 0; i < manager->getActions().numItems(); ++i) {
+        awAction* a = manager->getActions().at(i);
+        recorded.push_back(std::string(a->stringName().asChar()) + " " + std::to_string(a->numEvents()));
+    }
+    EXPECT_EQ(recorded, (std::vector<std::string>{"Brush 3", "FakeAction 0"}));
+    manager->startRecording(); // drops the recording
+    manager->stopRecording();
+    TpPaintEngineLink::sInstall(nullptr);
+}
