@@ -357,20 +357,9 @@ TEST_F(TpCommandCatalogueTest, WarpStateCachesAndRestoresTheEngine)
 }
 
 namespace {
-class FakeSelectTool final : public TpSelectRole {
+class FakeSelectTool final : public NullSelectTool {
 public:
-    int getToolName() const override { return eToolLassoSelect; }
-    bool isRegionSelected() override { return false; }
-    void onClear() override {}
-    void onCopy() override {}
-    void onDeepCopy() override {}
-    void onCut() override {}
-    void onPaste() override {}
-    void onSelectAll() override {}
-    void onCrop() override {}
-    void performPaste(ilSPMemoryImg*) override {}
-    void performSelectAll() override {}
-    void performCrop() override {}
+    FakeSelectTool() : NullSelectTool(eToolLassoSelect) {}
     void setSelMaskImg(ilSmartImage* i) override { mask = i; }
     void setOrigLayerImg(ilSmartImage* i) override { orig = i; }
     TpSelectState* getSelectState() override { return state.clone(); }
@@ -386,16 +375,6 @@ public:
         inverse.set(i);
     }
     void updateProxyImage(TpXFormMatrix& x) override { proxies.push_back(x.tx()); }
-    void onStart() override {}
-    void onEnd() override {}
-    void onDown(float, float) override {}
-    void onDrag(float, float) override {}
-    void onUp(float, float) override {}
-    void newUndoOp(const char*) override {}
-    void finishUndoOp() override {}
-    bool isTransformMode() override { return false; }
-    void performBakeDown() override {}
-    void performEndUpdation() override {}
     ilSmartImage* mask = nullptr;
     ilSmartImage* orig = nullptr;
     TpSelectState state;

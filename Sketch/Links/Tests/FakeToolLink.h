@@ -42,6 +42,35 @@ public:
     int updates = 0;
 };
 
+// A selection tool with the id that selects nothing and does nothing: the base of the tests'
+// selection tools, which override only the calls they watch.
+class NullSelectTool : public TpSelectRole {
+public:
+    explicit NullSelectTool(int id) : m_id(id) {}
+    int getToolName() const override { return m_id; }
+    bool isRegionSelected() override { return false; }
+    void onClear() override {}
+    void onCopy() override {}
+    void onDeepCopy() override {}
+    void onCut() override {}
+    void onPaste() override {}
+    void onSelectAll() override {}
+    void onCrop() override {}
+    void performPaste(ilSPMemoryImg*) override {}
+    void performSelectAll() override {}
+    void performCrop() override {}
+    void setSelMaskImg(ilSmartImage*) override {}
+    void setOrigLayerImg(ilSmartImage*) override {}
+    TpSelectState* getSelectState() override { return nullptr; }
+    void setSelectState(TpSelectState*) override {}
+    void getXForm(TpXFormMatrix&, TpXFormMatrix&) override {}
+    void setXForm(TpXFormMatrix&, TpXFormMatrix&) override {}
+    void updateProxyImage(TpXFormMatrix&) override {}
+
+private:
+    int m_id;
+};
+
 class ScopedFakeToolLink {
 public:
     ScopedFakeToolLink() { TpToolLink::sInstall(&link); }

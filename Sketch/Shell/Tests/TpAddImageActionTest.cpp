@@ -1,5 +1,6 @@
 #include "WindowControllerTestSupport.h"
 
+#include "FakeToolLink.h"
 #include "TpAddImageAction.h"
 #include "TpToolLink.h"
 
@@ -12,18 +13,9 @@ using namespace WindowControllerTestSupport;
 namespace addimagetest {
 
 // A selection tool that only counts its pastes.
-class PastingTool final : public TpSelectRole {
+class PastingTool final : public NullSelectTool {
 public:
-    explicit PastingTool(int id) : m_id(id) {}
-    int getToolName() const override { return m_id; }
-    bool isRegionSelected() override { return false; }
-    void onClear() override {}
-    void onCopy() override {}
-    void onDeepCopy() override {}
-    void onCut() override {}
-    void onPaste() override {}
-    void onSelectAll() override {}
-    void onCrop() override {}
+    explicit PastingTool(int id) : NullSelectTool(id) {}
     void performPaste(ilSPMemoryImg* image) override
     {
         ++pastes;
@@ -33,31 +25,9 @@ public:
             firstPixel = *static_cast<const std::uint32_t*>(image->getDataPtr());
         }
     }
-    void performSelectAll() override {}
-    void performCrop() override {}
-    void setSelMaskImg(ilSmartImage*) override {}
-    void setOrigLayerImg(ilSmartImage*) override {}
-    TpSelectState* getSelectState() override { return nullptr; }
-    void setSelectState(TpSelectState*) override {}
-    void getXForm(TpXFormMatrix&, TpXFormMatrix&) override {}
-    void setXForm(TpXFormMatrix&, TpXFormMatrix&) override {}
-    void updateProxyImage(TpXFormMatrix&) override {}
-    void onStart() override {}
-    void onEnd() override {}
-    void onDown(float, float) override {}
-    void onDrag(float, float) override {}
-    void onUp(float, float) override {}
-    void newUndoOp(const char*) override {}
-    void finishUndoOp() override {}
-    bool isTransformMode() override { return false; }
-    void performBakeDown() override {}
-    void performEndUpdation() override {}
     int pastes = 0;
     int width = 0, height = 0;
     std::uint32_t firstPixel = 0;
-
-private:
-    int m_id;
 };
 
 // The two selection tools, one of them (or another tool) current.

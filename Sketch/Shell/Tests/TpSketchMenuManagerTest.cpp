@@ -1,5 +1,6 @@
 #include "TpSketchMenuManager.h"
 
+#include "FakeToolLink.h"
 #include "TpApplication.h"
 #include "TpMemoryZazevaDeroController.h"
 #include "TpPanelLink.h"
@@ -86,49 +87,22 @@ void registerRecorders()
 
 } // namespace
 
-class FakeSelect final : public TpSelectRole {
+class FakeSelect final : public NullSelectTool {
 public:
-    explicit FakeSelect(int id) : m_id(id) {}
-    int getToolName() const override { return m_id; }
+    explicit FakeSelect(int id) : NullSelectTool(id) {}
     bool isRegionSelected() override { return selected; }
-    void onClear() override {}
-    void onCopy() override {}
-    void onDeepCopy() override {}
-    void onCut() override {}
     void onPaste() override { ++pastes; }
     void onSelectAll() override { ++selectAlls; }
     void onCrop() override { ++crops; }
-    void performPaste(ilSPMemoryImg*) override {}
-    void performSelectAll() override {}
-    void performCrop() override {}
-    void setSelMaskImg(ilSmartImage*) override {}
-    void setOrigLayerImg(ilSmartImage*) override {}
-    TpSelectState* getSelectState() override { return nullptr; }
-    void setSelectState(TpSelectState*) override {}
     void getXForm(TpXFormMatrix& xform, TpXFormMatrix& inverse) override
     {
         xform = transform;
         inverse = TpXFormMatrix();
     }
-    void setXForm(TpXFormMatrix&, TpXFormMatrix&) override {}
-    void updateProxyImage(TpXFormMatrix&) override {}
-    void onStart() override {}
-    void onEnd() override {}
-    void onDown(float, float) override {}
-    void onDrag(float, float) override {}
-    void onUp(float, float) override {}
-    void newUndoOp(const char*) override {}
-    void finishUndoOp() override {}
-    bool isTransformMode() override { return false; }
-    void performBakeDown() override {}
-    void performEndUpdation() override {}
 
     bool selected = false;
     TpXFormMatrix transform;
     int pastes = 0, selectAlls = 0, crops = 0;
-
-private:
-    int m_id;
 };
 
 class FakeSymmetry final : public TpSymmetryRole {

@@ -1,6 +1,7 @@
 #include "TpSketchToolManager.h"
 #include "TpTool.h"
 
+#include "FakeToolLink.h"
 #include "ToolsTestSupport.h"
 
 #include "TpBrushLink.h"
@@ -62,9 +63,9 @@ private:
 };
 
 // The rectangle, lasso and crop tools.
-class FakeSelectTool final : public FakeTool, public TpSelectRole {
+class FakeSelectTool final : public FakeTool, public NullSelectTool {
 public:
-    using FakeTool::FakeTool;
+    FakeSelectTool(TpSketchToolManager* manager, int id) : FakeTool(manager, id), NullSelectTool(id) {}
     int getToolName() const override { return FakeTool::getToolName(); }
     bool isRegionSelected() override { return regionSelected; }
     bool isReadyToTransform() override { return readyToXform; }
@@ -76,33 +77,6 @@ public:
     bool restoreState() override { return ++restores, restoreAnswer; }
     void clearState() override { ++clears; }
     void refreshProxyImage() override { ++proxyRefreshes; }
-    void onClear() override {}
-    void onCopy() override {}
-    void onDeepCopy() override {}
-    void onCut() override {}
-    void onPaste() override {}
-    void onSelectAll() override {}
-    void onCrop() override {}
-    void performPaste(ilSPMemoryImg*) override {}
-    void performSelectAll() override {}
-    void performCrop() override {}
-    void setSelMaskImg(ilSmartImage*) override {}
-    void setOrigLayerImg(ilSmartImage*) override {}
-    TpSelectState* getSelectState() override { return nullptr; }
-    void setSelectState(TpSelectState*) override {}
-    void getXForm(TpXFormMatrix&, TpXFormMatrix&) override {}
-    void setXForm(TpXFormMatrix&, TpXFormMatrix&) override {}
-    void updateProxyImage(TpXFormMatrix&) override {}
-    void onStart() override {}
-    void onEnd() override {}
-    void onDown(float, float) override {}
-    void onDrag(float, float) override {}
-    void onUp(float, float) override {}
-    void newUndoOp(const char*) override {}
-    void finishUndoOp() override {}
-    bool isTransformMode() override { return false; }
-    void performBakeDown() override {}
-    void performEndUpdation() override {}
 
     void reset()
     {
