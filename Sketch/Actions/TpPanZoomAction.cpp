@@ -14,21 +14,6 @@ TpPanZoomRole* TpPanZoomAction::tool() { return TpToolLink::sTool<TpPanZoomRole>
 
 bool TpPanZoomAction::hasTool() { return tool() != nullptr; }
 
-awDictionary* TpPanZoomAction::properties()
-{
-    awDictionary* properties = TpActionSupport::startProperties(awPersistentAction::properties());
-    TpActionSupport::setInt(properties, L"puckOffsetX", m_puckOffsetX);
-    TpActionSupport::setInt(properties, L"puckOffsetY", m_puckOffsetY);
-    return properties;
-}
-
-void TpPanZoomAction::setProperties(awDictionary* properties)
-{
-    awPersistentAction::setProperties(properties);
-    TpActionSupport::readInt(properties, L"puckOffsetX", m_puckOffsetX);
-    TpActionSupport::readInt(properties, L"puckOffsetY", m_puckOffsetY);
-}
-
 void TpPanZoomAction::executeBegin(TpSimpleFloatEvent*)
 {
     TpPanZoomRole* tool = TpPanZoomAction::tool();

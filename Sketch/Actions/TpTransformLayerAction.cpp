@@ -14,21 +14,6 @@ TpTransformLayerRole* TpTransformLayerAction::tool() { return TpToolLink::sTool<
 
 bool TpTransformLayerAction::hasTool() { return tool() != nullptr; }
 
-awDictionary* TpTransformLayerAction::properties()
-{
-    awDictionary* properties = TpActionSupport::startProperties(awPersistentAction::properties());
-    TpActionSupport::setInt(properties, L"puckOffsetX", m_puckOffsetX);
-    TpActionSupport::setInt(properties, L"puckOffsetY", m_puckOffsetY);
-    return properties;
-}
-
-void TpTransformLayerAction::setProperties(awDictionary* properties)
-{
-    awPersistentAction::setProperties(properties);
-    TpActionSupport::readInt(properties, L"puckOffsetX", m_puckOffsetX);
-    TpActionSupport::readInt(properties, L"puckOffsetY", m_puckOffsetY);
-}
-
 void TpTransformLayerAction::executeBegin(TpSimpleFloatEvent*)
 {
     TpTransformLayerRole* tool = TpTransformLayerAction::tool();
