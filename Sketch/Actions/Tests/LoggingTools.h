@@ -2,6 +2,7 @@
 // Tools that log every call they get ("onDown 10 20", "performScroll 1 2 0.5"), for the tests of
 // the actions that drive them. Points are logged as received (screen coordinates).
 
+#include "FakeToolLink.h"
 #include "TpToolLink.h"
 
 #include <cstdio>
@@ -19,10 +20,12 @@ struct ToolCallLog {
     }
 };
 
-class LoggingSelectionTool final : public TpSelectRole {
+class LoggingSelectionTool final : public NullSelectTool {
 public:
-    LoggingSelectionTool(int id, ToolCallLog& log, bool region = false) : regionSelected(region), m_id(id), m_log(log) {}
-    int getToolName() const override { return m_id; }
+    LoggingSelectionTool(int id, ToolCallLog& log, bool region = false)
+        : NullSelectTool(id), regionSelected(region), m_log(log)
+    {
+    }
     bool isRegionSelected() override { return regionSelected; }
     void onClear() override { m_log.add(tagged("onClear").c_str()); }
     void onCopy() override { m_log.add(tagged("onCopy").c_str()); }
@@ -34,13 +37,6 @@ public:
     void performPaste(ilSPMemoryImg* image) override { m_log.add(image ? "performPaste image" : "performPaste"); }
     void performSelectAll() override { m_log.add("performSelectAll"); }
     void performCrop() override { m_log.add("performCrop"); }
-    void setSelMaskImg(ilSmartImage*) override {}
-    void setOrigLayerImg(ilSmartImage*) override {}
-    TpSelectState* getSelectState() override { return nullptr; }
-    void setSelectState(TpSelectState*) override {}
-    void getXForm(TpXFormMatrix&, TpXFormMatrix&) override {}
-    void setXForm(TpXFormMatrix&, TpXFormMatrix&) override {}
-    void updateProxyImage(TpXFormMatrix&) override {}
     void onStart() override { m_log.add("onStart"); }
     void onEnd() override { m_log.add("onEnd"); }
     void onDown(float x, float y) override { m_log.add("onDown", x, y); }
@@ -56,8 +52,7 @@ public:
     bool transformMode = false;
 
 private:
-    std::string tagged(const char* what) const { return std::string(what) + " by " + std::to_string(m_id); }
-    int m_id;
+    std::string tagged(const char* what) const { return std::string(what) + " by " + std::to_string(getToolName()); }
     ToolCallLog& m_log;
 };
 
