@@ -7,11 +7,14 @@
 # THREADS gives the tests its filter selects the CTest label "threads" ("awTimer.*:awRunLoop.*",
 # "PCoreMemMgr.*Thread*", or "*" for all of them); scripts/test runs those again under
 # ThreadSanitizer, building only the executables of the target vq_threads_tests.
+# GL gives the tests its filter selects (a GoogleTest filter, as THREADS) the CTest label "gl" and
+# the platform xcb: they need a real X display and OpenGL, and scripts/test runs them under one
+# xvfb-run. They skip without a display unless VQ_REQUIRE_GL is set (awTestDisplay.h).
 #
 #   vq_add_bench(<Component> SOURCES a.cpp LIBS lib1)
 # builds <Component>_bench (never run by CTest).
 function(vq_add_tests name)
-  cmake_parse_arguments(T "QT;GUI" "DATA;MAIN;THREADS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;GUI" "DATA;MAIN;THREADS;GL" "SOURCES;LIBS" ${ARGN})
   if(NOT VQ_BUILD_TESTS)
     return()
   endif()
@@ -29,7 +32,15 @@ function(vq_add_tests name)
     set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
   set(discovery TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
-  if(T_THREADS)
+  if(T_GL AND T_THREADS)
+    message(FATAL_ERROR "vq_add_tests(${name}): GL and THREADS do not combine; put the GL tests in their own executable")
+  endif()
+  if(T_GL)
+    gtest_discover_tests(${name}_tests ${discovery} TEST_FILTER "-${T_GL}" TEST_LIST ${name}_UNLABELLED_TESTS
+                         PROPERTIES TIMEOUT 300 ${props})
+    gtest_discover_tests(${name}_tests ${discovery} TEST_FILTER "${T_GL}" TEST_LIST ${name}_GL_TESTS
+                         PROPERTIES TIMEOUT 300 LABELS gl ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+  elseif(T_THREADS)
     # Two discoveries over one executable: the tests outside the filter, then those inside it
     # with the label. A filter that starts with "-" keeps everything but what it names.
     gtest_discover_tests(${name}_tests ${discovery} TEST_FILTER "-${T_THREADS}" TEST_LIST ${name}_UNLABELLED_TESTS

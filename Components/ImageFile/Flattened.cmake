@@ -16,6 +16,6 @@ list(APPEND imagefile_test_sources
 list(APPEND imagefile_bench_sources
   bench/awQuickTimeImageIOBench.cpp
 )
-list(APPEND imagefile_libs Base_Desktop Base_OS Image PNG::PNG JPEG::JPEG GIF::GIF TIFF::TIFF)
+list(APPEND imagefile_libs Desktop Base_OS Image PNG::PNG JPEG::JPEG GIF::GIF TIFF::TIFF)
 # The tests read what was written with the libraries themselves, not through our decoders.
 list(APPEND imagefile_test_libs PNG::PNG TIFF::TIFF)

@@ -22,4 +22,4 @@ if(NOT TARGET PaintCoreTestData)
   target_compile_definitions(PaintCoreTestData INTERFACE
     PAINTCORE_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/testdata/PaintCore")
 endif()
-list(APPEND paintcore_test_libs PaintCoreTestData Base_TestSupport Base_Desktop)
+list(APPEND paintcore_test_libs PaintCoreTestData Base_TestSupport Desktop)

@@ -9,6 +9,7 @@
 #include "awQtResourceManager.h"
 #include "awQtString.h"
 #include "awQtToolTip.h"
+#include "awTestDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -162,7 +163,7 @@ TEST(awQtAlertBackend, OnARealDisplayTheBoxAnswersTheButtonClicked)
     awQtDesktop::install();
     if (awQtDesktop::alertBackend().isHeadless()) {
         awQtDesktop::uninstall();
-        GTEST_SKIP() << "needs a display (run under xvfb-run with QT_QPA_PLATFORM=xcb)";
+        VQ_SKIP_WITHOUT_DISPLAY("needs a display");
     }
     // Yes, No, Cancel with the default Cancel lays out Cancel, No, Yes: the third button is Yes.
     // No resources beside the test program: every button title is its key.

@@ -1,0 +1,28 @@
+#pragma once
+// For tests that need a real X display or an OpenGL context (CTest label "gl"). Where there is
+// none the test skips and names the way to run it; with VQ_REQUIRE_GL set (scripts/test's run under
+// xvfb-run, and so CI) the same absence fails the test, so a broken display never passes silently.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace awTest {
+
+inline bool displayRequired()
+{
+    const char* v = std::getenv("VQ_REQUIRE_GL");
+    return v && *v && std::strcmp(v, "0") != 0;
+}
+
+} // namespace awTest
+
+// Use inside a TEST body, where `why` names what is missing ("no OpenGL context").
+#define VQ_SKIP_WITHOUT_DISPLAY(why)                                                                  \
+    do {                                                                                           \
+        if (awTest::displayRequired())                                                             \
+            FAIL() << (why) << " (VQ_REQUIRE_GL is set: a display and OpenGL are required)";      \
+        else                                                                                       \
+            GTEST_SKIP() << (why) << ": run under xvfb-run -a with QT_QPA_PLATFORM=xcb (label gl)"; \
+    } while (false)
