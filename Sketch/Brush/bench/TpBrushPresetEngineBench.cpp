@@ -75,6 +75,7 @@ public:
     {
         if (awXML::StringIs(localName, L"brush")) {
             ++brushes;
+            last = P();
             return true;
         }
         if (awBrushPresetContentHandler::readPresetElement(localName, attributes, &last))
