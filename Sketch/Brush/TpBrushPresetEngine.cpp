@@ -1,7 +1,7 @@
 #include "TpBrushPresetEngine.h"
 
 #include "awNumberFormatter.h"
-#include "awResourceManager.h"
+#include "TpBrushText.h"
 
 #include <algorithm>
 #include <array>
@@ -241,17 +241,6 @@ void applySmudge(P& preset, SP::EStampBlendStyle style)
     preset.smear = false;
 }
 
-void setMeta(P& preset, const wchar_t* name, float value, float min, float max, float step)
-{
-    preset.metaParameters[awString::IString(name)] = MetaParameter{value, min, max, step};
-}
-
-awString::IString localized(const wchar_t* key)
-{
-    const awString::IString text(key);
-    return awResourceManager::_theOne != nullptr ? awResourceManager::_theOne->localizedString(text) : text;
-}
-
 bool sameName(const wchar_t* a, const wchar_t* b) { return wcsicmp(a, b) == 0; }
 
 } // namespace
@@ -266,13 +255,13 @@ const awBrushPreset& TpBrushPresetEngine::sSoftEraser()
 awBrushPreset TpBrushPresetEngine::brushDefaultForMediaType(awBrushPreset::eMediaType type)
 {
     P preset;
-    const auto size = [&](float value, float min, float max) { setMeta(preset, SIZE_META_PARAMETER_NAME, value, min, max, 0.1f); };
-    const auto percent = [&](const wchar_t* name, float value) { setMeta(preset, name, value, 0.01f, 1, 0.01f); };
+    const auto size = [&](float value, float min, float max) { preset.setMetaParameter(SIZE_META_PARAMETER_NAME, value, min, max, 0.1f); };
+    const auto percent = [&](const wchar_t* name, float value) { preset.setMetaParameter(name, value, 0.01f, 1, 0.01f); };
     const auto smudges = [&](const P& base, float sizeValue, float strength, const wchar_t* texture) {
         preset = base;
         size(sizeValue, 2, 255);
-        setMeta(preset, SMUDGE_STRENGTH_META_PARAMETER_NAME, strength, 0, 1, 0.01f);
-        setMeta(preset, SMUDGE_BLENDING_META_PARAMETER_NAME, 0.8f, 0, 1, 0.01f);
+        preset.setMetaParameter(SMUDGE_STRENGTH_META_PARAMETER_NAME, strength, 0, 1, 0.01f);
+        preset.setMetaParameter(SMUDGE_BLENDING_META_PARAMETER_NAME, 0.8f, 0, 1, 0.01f);
         preset.textureName = texture;
         preset.textureType = L"shape";
     };
@@ -299,7 +288,7 @@ awBrushPreset TpBrushPresetEngine::brushDefaultForMediaType(awBrushPreset::eMedi
     case P::eMarker:
         preset = P::markerLarge;
         size(16, 2, 80);
-        setMeta(preset, SLANT_META_PARAMETER_NAME, 120, 0, 180, 1);
+        preset.setMetaParameter(SLANT_META_PARAMETER_NAME, 120, 0, 180, 1);
         preset.strokeParms.scaleSaturation = true;
         break;
     case P::eSmear:
@@ -315,7 +304,7 @@ awBrushPreset TpBrushPresetEngine::brushDefaultForMediaType(awBrushPreset::eMedi
     case P::eChiselTip:
         preset = P::chiselTip;
         size(6, 2, 24);
-        setMeta(preset, SLANT_META_PARAMETER_NAME, 41, 0, 180, 1);
+        preset.setMetaParameter(SLANT_META_PARAMETER_NAME, 41, 0, 180, 1);
         break;
     case P::eFeltPen:
         preset = P::feltPen;
@@ -330,18 +319,18 @@ awBrushPreset TpBrushPresetEngine::brushDefaultForMediaType(awBrushPreset::eMedi
     case P::eFloodFill:
     case P::eFloodFillAll:
         preset = type == P::eFloodFill ? P::floodFill : P::floodFillAll;
-        setMeta(preset, TOLERANCE_META_PARAMETER_NAME, 10, 1, 255, 1);
+        preset.setMetaParameter(TOLERANCE_META_PARAMETER_NAME, 10, 1, 255, 1);
         break;
     case P::eBlur:
         preset = P::brushBlur;
         size(24, 2, 255);
-        setMeta(preset, STRENGTH_META_PARAMETER_NAME, 20, 0.1f, 32, 0.1f);
+        preset.setMetaParameter(STRENGTH_META_PARAMETER_NAME, 20, 0.1f, 32, 0.1f);
         break;
     case P::eSharpen:
         preset = P::brushSharpen;
         size(24, 2, 255);
-        setMeta(preset, STRENGTH_META_PARAMETER_NAME, 2.5f, 1, 4, 0.1f);
-        setMeta(preset, SHARPNESS_META_PARAMETER_NAME, 5, 1, 10, 0.1f);
+        preset.setMetaParameter(STRENGTH_META_PARAMETER_NAME, 2.5f, 1, 4, 0.1f);
+        preset.setMetaParameter(SHARPNESS_META_PARAMETER_NAME, 5, 1, 10, 0.1f);
         break;
     case P::eSmudge:
         smudges(P::brushSmudge, 24, 0.4f, L"Web.tif");
@@ -372,9 +361,9 @@ awString::IString TpBrushPresetEngine::labelForMediaType(awBrushPreset::eMediaTy
         L"Flood Fill",   L"Flood Fill All Visible Layers",    L"Blur",           L"Sharpen",
     };
     if (type == P::eCustom)
-        return localized(L"Do-It-Yourself Brush");
+        return TpBrushText::localized(L"Do-It-Yourself Brush");
     if (type >= 0 && static_cast<std::size_t>(type) < std::size(keys))
-        return localized(keys[type]);
+        return TpBrushText::localized(keys[type]);
     return awString::IString();
 }
 
@@ -525,7 +514,7 @@ const wchar_t* TpBrushPresetEngine::metaParameterForMediaType(awBrushPreset::eMe
     }
     if (index < 0 || index >= static_cast<int>(slots.size()) || slots[index].name == nullptr)
         return nullptr;
-    label = localized(slots[index].label);
+    label = TpBrushText::localized(slots[index].label);
     return slots[index].name;
 }
 
@@ -658,30 +647,30 @@ awBrushPreset TpBrushPresetEngine::brushDefaultForTextureType(int type)
              static_cast<BP::BrushProfileType>(r.profile), r.minRadius, r.maxRadius, r.minOpacity, r.maxOpacity, r.squish,
              r.angle, paintOpacity, false, eraser, P::eCustom, SP::ePaint);
     const auto size = [&](float value, float min, float max) {
-        setMeta(preset, SIZE_META_PARAMETER_NAME, r.metaSize != 0 ? r.metaSize : value, min, max, 0.1f);
+        preset.setMetaParameter(SIZE_META_PARAMETER_NAME, r.metaSize != 0 ? r.metaSize : value, min, max, 0.1f);
     };
     switch (r.meta) {
     case kP: size(5.808264f, 0.1f, 14); break;
     case kB:
-        setMeta(preset, OPACITY_META_PARAMETER_NAME, 0.95f, 0.01f, 1, 0.01f);
+        preset.setMetaParameter(OPACITY_META_PARAMETER_NAME, 0.95f, 0.01f, 1, 0.01f);
         size(24, 2, 255);
         break;
     case kA:
-        setMeta(preset, FLOW_META_PARAMETER_NAME, 0.1f, 0.01f, 1, 0.01f);
+        preset.setMetaParameter(FLOW_META_PARAMETER_NAME, 0.1f, 0.01f, 1, 0.01f);
         size(50, 5, 255);
         break;
     case kE:
-        setMeta(preset, FLOW_META_PARAMETER_NAME, 0.35f, 0.01f, 1, 0.01f);
+        preset.setMetaParameter(FLOW_META_PARAMETER_NAME, 0.35f, 0.01f, 1, 0.01f);
         size(25, 5, 255);
         break;
     case kM:
         size(16, 2, 80);
-        setMeta(preset, SLANT_META_PARAMETER_NAME, 120, 0, 180, 1);
+        preset.setMetaParameter(SLANT_META_PARAMETER_NAME, 120, 0, 180, 1);
         break;
     case kF: size(3.5f, 1, 20); break;
     case kT:
         size(6, 2, 24);
-        setMeta(preset, SLANT_META_PARAMETER_NAME, 41, 0, 180, 1);
+        preset.setMetaParameter(SLANT_META_PARAMETER_NAME, 41, 0, 180, 1);
         break;
     }
     preset.personalizedIcon = r.icon;
@@ -720,10 +709,10 @@ awBrushPreset TpBrushPresetEngine::brushDefaultForFerloType(awBrushPreset::eMedi
         // The engine values are the first row of the pen's size table already: nothing to derive.
         P preset(r.spacingBias, 0, 0, true, true, false, static_cast<BP::BrushProfileType>(r.profile), r.minRadius,
                  r.maxRadius, r.minOpacity, r.maxOpacity, 1, 0, 1, false, false, r.type, SP::ePaint);
-        setMeta(preset, SIZE_META_PARAMETER_NAME, r.size, r.sizeMin, r.sizeMax, 1);
-        setMeta(preset, WETNESS_META_PARAMETER_NAME, 1, 0, 1, 0.01f);
+        preset.setMetaParameter(SIZE_META_PARAMETER_NAME, r.size, r.sizeMin, r.sizeMax, 1);
+        preset.setMetaParameter(WETNESS_META_PARAMETER_NAME, 1, 0, 1, 0.01f);
         if (type == P::eFerloSquareMedium || type == P::eFerloWide)
-            setMeta(preset, SLANT_META_PARAMETER_NAME, 0, 0, 180, 1);
+            preset.setMetaParameter(SLANT_META_PARAMETER_NAME, 0, 0, 180, 1);
         preset.personalizedIcon = r.icon;
         if (r.texture != nullptr) {
             preset.textureName = r.texture;

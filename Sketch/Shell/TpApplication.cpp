@@ -1,6 +1,7 @@
 #include "TpApplication.h"
 
 #include "TpAppVersion.h"
+#include "TpBrushLibraryIO.h"
 #include "TpPanelLink.h"
 #include "TpSketchMenuManager.h"
 #include "TpTestHarness.h"
@@ -68,10 +69,16 @@ TpApplication::TpApplication()
       m_enableColorBrightnessOnly(awUserPreferenceBool::sCreate(kEnableColorBrightnessOnly, false)),
       m_enableColorSaturationOnly(awUserPreferenceBool::sCreate(kEnableColorSaturationOnly, false))
 {
-    // The preference file now; the lagoon, brush-preset and marker-colour files join with the
-    // libraries that define them.
+    // The preference file, then the brush library (read after the preferences it may depend on);
+    // the lagoon and marker-colour files join with the libraries that define them.
     addUserDataFile({ePreferenceFile, [] { return std::unique_ptr<awPersistentDataIO>(new awUserPreferenceIO()); },
                      []() -> awPersistentDataMap& { return awUserPreference::sPreferenceMap(); }, true});
+    addUserDataFile({eBrushPresetFile, [] { return std::unique_ptr<awPersistentDataIO>(new TpBrushLibraryIO()); },
+                     []() -> awPersistentDataMap& {
+                         static awPersistentDataMap unused; // the library keeps its own state
+                         return unused;
+                     },
+                     true});
     awPersistentData::registerResetHandler(this);
 }
 

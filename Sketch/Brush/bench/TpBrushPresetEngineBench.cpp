@@ -1,6 +1,8 @@
 // The brush editor re-derives a preset on every slider move, and the brush library writes and
 // reads every preset at start and quit: both must stay far below a frame.
 #include "TpBrushPresetEngine.h"
+#include "TpBrushPresets.h"
+#include "awBenchAllocations.h"
 #include "awBrushPresetContentHandler.h"
 #include "awBrushPresetIO.h"
 #include "awXMLConvert.h"
@@ -127,5 +129,41 @@ void BM_ReadThousandPresets(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_ReadThousandPresets)->Unit(benchmark::kMillisecond);
+
+// The factory library as a first start builds it (eight groups, 101 brushes).
+void BM_BuildStockLibrary(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TpBrushPresets library;
+        library.initStockBrushes();
+        library.initQuickBrushes();
+        if (library.getGroupCount() != 8 || library.getQuickBrushCount() != 36) {
+            state.SkipWithError("the stock library is not the eight groups");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_BuildStockLibrary)->Unit(benchmark::kMicrosecond);
+
+// The brush tool's lookup on every pen sample: the stored values, never a copy.
+void BM_GetPresetById(benchmark::State& state)
+{
+    TpBrushPresets library;
+    library.initStockBrushes();
+    if (&library.getPresetById(105) != &library.getBrushById(105)->getPreset()) {
+        state.SkipWithError("the lookup copied the preset");
+        return;
+    }
+    const std::uint32_t ids[] = {0, 5, 18, 105, 151, 250, 777};
+    std::size_t i = 0;
+    const long before = awBench::allocationCount();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(&library.getPresetById(ids[i]));
+        i = (i + 1) % std::size(ids);
+    }
+    if (awBench::kCountsAllocations)
+        state.counters["allocations"] = static_cast<double>(awBench::allocationCount() - before);
+}
+BENCHMARK(BM_GetPresetById);
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "ActionTestSupport.h"
 #include "FakeLinks.h"
+#include "TpBrushPresets.h"
 #include "awActionFactory.h"
 #include "awDictionary.h"
 #include "awNumberValue.h"
@@ -179,7 +180,10 @@ TEST_F(TpApplicationTest, UserDataFilesAreWrittenAndReadInThePreferenceFolder)
     EXPECT_EQ(*app->penPressureMultiplier(), 2.5f);
     *app->penPressureMultiplier() = 1.0f;
 
-    // The other files join with their owners; until then they are neither read nor written.
+    // The brush library is built at start-up but its file is not written yet; the other files
+    // join with their owners, and until then they are neither read nor written.
+    EXPECT_GE(TpBrushPresets::theOne()->getGroupCount(), 8);
+    EXPECT_EQ(TpBrushPresets::theOne()->getQuickBrushCount(), 36);
     EXPECT_FALSE(app->storeBrushPreferences());
     EXPECT_FALSE(app->storeLagoonPreferences());
     EXPECT_FALSE(app->readLagoonPreferences());
@@ -195,5 +199,5 @@ TEST_F(TpApplicationTest, UserDataFilesAreWrittenAndReadInThePreferenceFolder)
     EXPECT_TRUE(app->storeLagoonPreferences());
     EXPECT_TRUE(awTest::exists(data / "Varnholt/Velloquine Pro/6.0/lagoonMenus.xml"));
     EXPECT_TRUE(app->readLagoonPreferences());
-    EXPECT_EQ(app->userDataFiles().size(), 2u);
+    EXPECT_EQ(app->userDataFiles().size(), 3u);
 }
