@@ -1,12 +1,20 @@
 #include "TpBrushLibraryIO.h"
 
+#include "TpBrushPresetIO.h"
 #include "TpBrushPresetIconManager.h"
 #include "TpBrushPresets.h"
 #include "TpCustomBrushManager.h"
 
+#include "awOSFileUtils.h"
+
+#include <cstdio>
+
 TpBrushLibraryIO::TpBrushLibraryIO() { fileName = awOS::Filename(awString::IString(L"brushPresets.xml")); }
 
-bool TpBrushLibraryIO::write(const awPersistentDataMap&) const { return false; }
+bool TpBrushLibraryIO::write(const awPersistentDataMap&) const
+{
+    return TpBrushPresetIO(false).write(*TpBrushPresets::theOne(), fileName.path());
+}
 
 bool TpBrushLibraryIO::read(awPersistentDataMap&) const
 {
@@ -16,6 +24,19 @@ bool TpBrushLibraryIO::read(awPersistentDataMap&) const
         TpCustomBrushManager::sInstance().setPreferenceFolder(folder);
     }
     TpBrushPresets* library = TpBrushPresets::theOne();
+    bool readWhole = true;
+    bool keptBad = false;
+    if (awOS::doesFileExist(fileName)) {
+        TpBrushPresets scratch;
+        if (TpBrushPresetIO(false).read(scratch, fileName.path())) {
+            library->takeLibrary(scratch);
+        } else {
+            readWhole = false;
+            awString::IString bad = fileName.path();
+            bad.append(L".bad");
+            keptBad = std::rename(fileName.path().asUTF8(), bad.asUTF8()) == 0;
+        }
+    }
     if (library->getQuickBrushCount() > 0) {
         library->mergePresetsWithUserSetting();
     } else {
@@ -23,5 +44,8 @@ bool TpBrushLibraryIO::read(awPersistentDataMap&) const
         library->initQuickBrushes();
     }
     library->addCustomBrushesToMM();
-    return true;
+    // The damaged file is kept aside; a valid one takes its place now, not only at quit.
+    if (keptBad)
+        TpBrushPresetIO(false).write(*library, fileName.path());
+    return readWhole;
 }

@@ -159,6 +159,39 @@ public:
     // The brush to select instead of id when it (deletedGroup -1) or group deletedGroup goes.
     std::uint32_t getNextBrush(std::uint32_t id, int deletedGroup) const;
 
+    // --- The user's brushes. newId must be 0 for a fresh id (10001 up); another value becomes the
+    // new brush's id. Fresh ids end below kIdLimit: past that, creation answers false.
+    static constexpr std::uint32_t kIdLimit = 2147483647u;
+    // A do-it-yourself brush from the factory brush (or paint template) of a media type, with a
+    // private copy of its texture. False for a type without one, or an invalid group.
+    bool addBrush(int group, awBrushPreset::eMediaType type, std::uint32_t& newId);
+    // A copy of brush sourceId: as a do-it-yourself brush, or keeping its type and named "... copy".
+    bool addBrush(int group, std::uint32_t& newId, std::uint32_t sourceId, bool asDoItYourself);
+    // The panels' copy: false for an invalid or full group or an unknown source; with a beforeId,
+    // the copy is then moved in front of it (false, the copy staying at the end, when it cannot be).
+    bool copyBrush(std::uint32_t sourceId, std::uint32_t& newId, int group, std::uint32_t beforeId, bool keepMediaType,
+                   bool asDoItYourself);
+    // The common creation step: names, texture copy, id, the new brush placed at the group's end
+    // and given its marking-menu command. False for an invalid group or no id left.
+    bool createBrush(int group, awBrushPreset values, awBrushPreset defaults, std::uint32_t& newId, bool copyName,
+                     bool copyTexture, const awString::IString& name);
+    // A brush read from a file into group (taken by the registry: the caller's reference is
+    // released by the caller). With freshId it gets a new id; otherwise a known id takes the read
+    // values over and the read brush is dropped. False for a null brush, an invalid group, or no
+    // fresh id left.
+    bool addBrush(int group, TpBrushPreset* preset, bool freshId);
+    // Renames a brush (forbidden characters removed) and updates its marking-menu command.
+    void setBrushDisplayName(std::uint32_t id, const awString::IString& name);
+    // The marking-menu data of every brush of 10000 up, by brush id.
+    void getCustomMMData(std::map<std::uint32_t, CustomBrushMMData>& out) const;
+    // Copies the texture textureName of folder into the user's textures under a new unique name
+    // ("<UUID>.tif"), which it answers; empty when there was nothing to copy.
+    static awString::IString copyBrushTexture(const awString::IString& folder, const awString::IString& textureName,
+                                              const awString::IString& textureType);
+    // Takes the groups, quick list and brushes of other (a library read whole), replacing this
+    // library's; custom ids continue above both.
+    void takeLibrary(TpBrushPresets& other);
+
     // --- Marking-menu commands of brushes
     // The icon name without everything up to and including its first "palette_".
     static awString::IString getIconBaseNameFromPersonalizedName(const awString::IString& icon);

@@ -180,11 +180,12 @@ TEST_F(TpApplicationTest, UserDataFilesAreWrittenAndReadInThePreferenceFolder)
     EXPECT_EQ(*app->penPressureMultiplier(), 2.5f);
     *app->penPressureMultiplier() = 1.0f;
 
-    // The brush library is built at start-up but its file is not written yet; the other files
+    // The brush library is built at start-up and stored beside the preferences; the other files
     // join with their owners, and until then they are neither read nor written.
     EXPECT_GE(TpBrushPresets::theOne()->getGroupCount(), 8);
     EXPECT_EQ(TpBrushPresets::theOne()->getQuickBrushCount(), 36);
-    EXPECT_FALSE(app->storeBrushPreferences());
+    EXPECT_TRUE(app->storeBrushPreferences());
+    EXPECT_TRUE(awTest::exists(data / "Varnholt/Velloquine Pro/6.0/brushPresets.xml"));
     EXPECT_FALSE(app->storeLagoonPreferences());
     EXPECT_FALSE(app->readLagoonPreferences());
     static awPersistentDataMap lagoonMap;
