@@ -200,5 +200,5 @@ TEST_F(TpApplicationTest, UserDataFilesAreWrittenAndReadInThePreferenceFolder)
     EXPECT_TRUE(app->storeLagoonPreferences());
     EXPECT_TRUE(awTest::exists(data / "Varnholt/Velloquine Pro/6.0/lagoonMenus.xml"));
     EXPECT_TRUE(app->readLagoonPreferences());
-    EXPECT_EQ(app->userDataFiles().size(), 3u);
+    EXPECT_EQ(app->userDataFiles().size(), 4u);
 }
