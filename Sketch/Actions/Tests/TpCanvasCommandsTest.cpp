@@ -10,6 +10,8 @@
 #include "TpThreadedTaskScaleCanvas.h"
 #include "TpUndoAction.h"
 #include "ViewerParms.h"
+#include "awUtilIdleTask.h"
+#include "awUtilIdleTasks.h"
 
 using PaintManagerTestSupport::anyNonZero;
 
@@ -362,4 +364,73 @@ TEST_F(TpCanvasCommandsThreads, ScaleRunsOnTheWorkerWithItsRecordsInTheGroup)
     TpRedoAction::OnRedo();
     EXPECT_EQ(displaySize(), (std::pair<int, int>(96, 72)));
     EXPECT_TRUE(allLayerPixels(area) == scaled);
+}
+
+namespace {
+
+// The canvas view's pulse as an idle task: it ticks the host's timers whenever the main thread
+// pumps the idle tasks, which the job runner does while the worker owns the engine.
+class HostPulseTask final : public awUtil::IdleTask {
+public:
+    explicit HostPulseTask(FakePaintHost& host) : m_host(host) {}
+    void onIdle() override
+    {
+        m_host.pulse();
+        ++pulses;
+    }
+    int pulses = 0;
+
+private:
+    FakePaintHost& m_host;
+};
+
+// A host timer that notes whether it ran while the canvas was busy.
+struct TimerProbe {
+    FakeCanvasLink* canvas;
+    int runs = 0, runsWhileBusy = 0;
+    static void sRun(void* data)
+    {
+        auto* probe = static_cast<TimerProbe*>(data);
+        ++probe->runs;
+        probe->runsWhileBusy += probe->canvas->isLayerStackBusy() ? 1 : 0;
+    }
+};
+
+} // namespace
+
+// The engine's timers (the thumbnail's and the marching ants') are due when a scale job starts,
+// and the main thread keeps pulsing them while the worker scales: none may run until the job has
+// ended (under ThreadSanitizer a timer that ran would race with the layers the worker changes).
+TEST_F(TpCanvasCommandsThreads, EngineTimersWaitWhileAScaleJobOwnsTheEngine)
+{
+    PaintCore.m_selectionDrawStyle = 1; // the canvas made next shows its selection with marching ants
+    paintedCanvas(64, 48);
+    PaintCore.m_selectionDrawStyle = 0;
+    LayerStack* stack = PaintCore.GetCurrentLayerStackPtr_Private_();
+    ASSERT_GT(stack->GetMarchingAntsTimer(), 0);
+    PaintCore.StartThumbnailUpdateTimer();
+
+    // A timer of the test's own beside them.
+    TimerProbe probe{&links->canvas};
+    const int probeTimer = host->timers().start(host->now(), 10, &TimerProbe::sRun, &probe);
+    ASSERT_GT(probeTimer, 0);
+    host->setNow(host->now() + 10.0); // everything due; the pulses come from the idle task
+
+    aw::Reference<HostPulseTask> pulse(new HostPulseTask(*host));
+    awUtil::getIdleTasks().add(pulse);
+    const ilTile oldTile = canvasTile();
+    const bool scaled = TpScaleCanvasCommand::performCommand(oldTile, 100.0f, TpUnits::ePixelsPerInch,
+                                                             ilTile(oldTile.x, oldTile.y, 0, 96, 72, 1), 100.0f,
+                                                             TpUnits::ePixelsPerInch, nullptr);
+    awUtil::getIdleTasks().remove(pulse);
+    ASSERT_TRUE(scaled);
+    EXPECT_TRUE(someRecordsOffTheMainThread());
+    EXPECT_GT(pulse->pulses, 0);
+    EXPECT_EQ(probe.runsWhileBusy, 0);
+    EXPECT_EQ(probe.runs, 0);
+
+    // Once the job has ended the timers run again.
+    host->pulse();
+    EXPECT_EQ(probe.runs, 1);
+    host->timers().stop(probeTimer);
 }
