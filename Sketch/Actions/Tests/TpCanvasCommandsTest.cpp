@@ -13,6 +13,8 @@
 #include "awUtilIdleTask.h"
 #include "awUtilIdleTasks.h"
 
+#include <functional>
+
 using PaintManagerTestSupport::anyNonZero;
 
 namespace {
@@ -433,4 +435,84 @@ TEST_F(TpCanvasCommandsThreads, EngineTimersWaitWhileAScaleJobOwnsTheEngine)
     host->pulse();
     EXPECT_EQ(probe.runs, 1);
     host->timers().stop(probeTimer);
+}
+
+// Strokes between canvas flips, a layer flip, a scale and turns both ways: every undo and redo
+// gives back each step's layers byte for byte; then the oldest groups leave the history one by
+// one (their records fold into the images after them) without changing the canvas or the undo
+// that remains, and closing the history drops the rest. A valid history never reports a broken
+// image chain.
+TEST_F(TpCanvasCommandsThreads, UndoAndRedoAcrossFlipsScalesAndTurnsGiveEveryStepBack)
+{
+    paintedCanvas(48, 32);
+    const ilTile area(-40, -40, 0, 160, 160, 1);
+    int strokes = 0;
+    auto stroke = [&strokes] {
+        ++strokes;
+        setBrush(2, 2, 1, 1, strokes % 2 ? 1.0f : 0.0f, 0.5f, 0.0f);
+        return paintLine(float(3 * strokes), 4.0f, 20.0f, float(2 + 3 * strokes), 2);
+    };
+    auto scale = [] {
+        const ilTile oldTile = canvasTile();
+        return TpScaleCanvasCommand::performCommand(oldTile, 100.0f, TpUnits::ePixelsPerInch,
+                                                    ilTile(oldTile.x, oldTile.y, 0, oldTile.nx * 3 / 2,
+                                                           oldTile.ny * 3 / 2, 1),
+                                                    100.0f, TpUnits::ePixelsPerInch, nullptr);
+    };
+    const std::vector<std::pair<const char*, std::function<bool()>>> steps = {
+        {"stroke", stroke},
+        {"flip canvas", [] { return TpFlipCommand::performCommand(false, false); }},
+        {"stroke", stroke},
+        {"stroke", stroke},
+        {"scale", scale},
+        {"stroke", stroke},
+        {"turn right", [] { return TpRotateCommand::performCommand(true); }},
+        {"stroke", stroke},
+        {"flip layer", [] { return TpFlipCommand::performCommand(true, true); }},
+        {"stroke", stroke},
+        {"flip canvas vertically", [] { return TpFlipCommand::performCommand(true, false); }},
+        {"turn left", [] { return TpRotateCommand::performCommand(false); }},
+        {"stroke", stroke},
+    };
+
+    testing::internal::CaptureStdout();
+    std::vector<CanvasState> states{state(area)};
+    for (const auto& [name, perform] : steps) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(perform());
+        states.push_back(state(area));
+        EXPECT_FALSE(states.back().pixels == states[states.size() - 2].pixels);
+    }
+    const int groups = manager->getNumGroups(false);
+    ASSERT_EQ(groups, static_cast<int>(steps.size()));
+    for (int i = groups; i > 0; --i) {
+        SCOPED_TRACE(testing::Message() << "undo to step " << i - 1);
+        TpUndoAction::OnUndo();
+        expectState(state(area), states[static_cast<std::size_t>(i - 1)]);
+    }
+    for (int i = 1; i <= groups; ++i) {
+        SCOPED_TRACE(testing::Message() << "redo step " << i);
+        TpRedoAction::OnRedo();
+        expectState(state(area), states[static_cast<std::size_t>(i)]);
+    }
+    // The oldest groups go one at a time, as a full history drops them.
+    for (int limit = groups; limit > 1; --limit) {
+        SCOPED_TRACE(testing::Message() << "history of " << limit - 1 << " groups");
+        manager->setUndoGroupLimit(limit);
+        (void)manager->newGroup("Trim");
+        manager->deleteLastGroup();
+        EXPECT_EQ(manager->getNumGroups(false), limit - 1);
+        expectState(state(area), states.back());
+    }
+    ASSERT_EQ(manager->getNumGroups(false), 1);
+    TpUndoAction::OnUndo();
+    expectState(state(area), states[states.size() - 2]);
+    TpRedoAction::OnRedo();
+    expectState(state(area), states.back());
+    (void)TpDocumentManager::theOne()->releaseSketchDocument(document);
+    document = nullptr;
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("Broken ilImage Chain"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Invalid ilImage"), std::string::npos) << out;
+    EXPECT_EQ(PaintUndoList()->GetCount(), 0);
 }
