@@ -485,30 +485,33 @@ TEST_F(TpCanvasCommandsThreads, UndoAndRedoAcrossFlipsScalesAndTurnsGiveEverySte
     }
     const int groups = manager->getNumGroups(false);
     ASSERT_EQ(groups, static_cast<int>(steps.size()));
-    for (int i = groups; i > 0; --i) {
-        SCOPED_TRACE(testing::Message() << "undo to step " << i - 1);
-        TpUndoAction::OnUndo();
-        expectState(state(area), states[static_cast<std::size_t>(i - 1)]);
-    }
-    for (int i = 1; i <= groups; ++i) {
-        SCOPED_TRACE(testing::Message() << "redo step " << i);
-        TpRedoAction::OnRedo();
-        expectState(state(area), states[static_cast<std::size_t>(i)]);
-    }
-    // The oldest groups go one at a time, as a full history drops them.
+    // Undoes every group the history holds and redoes them, comparing each step's layers.
+    auto undoAndRedoAll = [&] {
+        const int kept = manager->getNumGroups(false);
+        for (int i = groups; i > groups - kept; --i) {
+            SCOPED_TRACE(testing::Message() << "undo to step " << i - 1);
+            TpUndoAction::OnUndo();
+            expectState(state(area), states[static_cast<std::size_t>(i - 1)]);
+        }
+        for (int i = groups - kept + 1; i <= groups; ++i) {
+            SCOPED_TRACE(testing::Message() << "redo step " << i);
+            TpRedoAction::OnRedo();
+            expectState(state(area), states[static_cast<std::size_t>(i)]);
+        }
+    };
+    undoAndRedoAll();
+    // The oldest groups go one at a time, as a full history drops them; what is left still undoes
+    // and redoes step by step.
     for (int limit = groups; limit > 1; --limit) {
         SCOPED_TRACE(testing::Message() << "history of " << limit - 1 << " groups");
         manager->setUndoGroupLimit(limit);
         (void)manager->newGroup("Trim");
         manager->deleteLastGroup();
-        EXPECT_EQ(manager->getNumGroups(false), limit - 1);
+        ASSERT_EQ(manager->getNumGroups(false), limit - 1);
         expectState(state(area), states.back());
+        if (limit - 1 == groups / 2 || limit - 1 == 1)
+            undoAndRedoAll();
     }
-    ASSERT_EQ(manager->getNumGroups(false), 1);
-    TpUndoAction::OnUndo();
-    expectState(state(area), states[states.size() - 2]);
-    TpRedoAction::OnRedo();
-    expectState(state(area), states.back());
     (void)TpDocumentManager::theOne()->releaseSketchDocument(document);
     document = nullptr;
     const std::string out = testing::internal::GetCapturedStdout();
