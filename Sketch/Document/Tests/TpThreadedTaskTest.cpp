@@ -13,14 +13,18 @@ using TaskInfo = awUtil::AsyncTaskProgress::TaskInfo;
 namespace {
 
 // A job that reports a size (when given one), optionally waits to be cancelled, and notes what
-// it saw of the paged images' mode and the canvas's busy flag while it ran.
+// it saw of the paged images' mode and the canvas's busy flag while it ran. Once it has reported
+// it runs on until the runner has polled again, as a real job would while the runner looks:
+// without that, how fast the worker ends decides whether the runner ever sees it started.
 class ProbeJob final : public TpThreadedTaskWithProgress {
 public:
     void run(awUtil::AsyncTaskProgress* progress) override
     {
         multiThreadingWhileRunning = ilSmartImage::startedMultiThreading();
-        if (report)
+        if (report) {
             progress->start(info);
+            polledWhileStarted = ManualRunnerClock::waitForThePoll();
+        }
         while (waitForCancel && !progress->cancelled())
             std::this_thread::yield();
         ran = true;
@@ -32,6 +36,7 @@ public:
     TaskInfo info;
     bool waitForCancel = false;
     bool ran = false;
+    bool polledWhileStarted = false;
     bool multiThreadingWhileRunning = true;
 };
 
@@ -86,6 +91,7 @@ TEST_F(TpThreadedTaskTest, RunnerShowsTheDialogOnlyForJobsThatStartedBig)
         job.info = c.info;
         EXPECT_EQ(job.start(), awUtil::AsyncTaskProgress::eNotFinished);
         EXPECT_TRUE(job.ran);
+        EXPECT_EQ(job.polledWhileStarted, c.report);
         EXPECT_EQ(links.progress.shows, c.shows);
     }
     EXPECT_EQ(links.progress.titles, (std::vector<std::string>{"Probing..."}));
