@@ -192,6 +192,21 @@ public:
     // library's; custom ids continue above both.
     void takeLibrary(TpBrushPresets& other);
 
+    // --- Exchange: a group as a zip archive of its XML file and the textures its brushes use.
+    // False for an invalid group, or when the archive could not be made whole (no zip tool, a
+    // file that could not be added).
+    bool exportCustomBrush(int group, const awString::IString& path) const;
+    bool exportByUsingZip(int group, const awString::IString& path) const;
+    // Imports an archive (suffix "zip", any case) or a plain XML brush file as new groups at the
+    // library's end, every brush with a fresh id and a private copy of its texture. True when an
+    // imported group holds a brush.
+    bool doImportCustomGroupFromFile(const awString::IString& path);
+    // The import, its last group then moved after group `after` (-1: to the front).
+    bool importCustomGroup(const awString::IString& path, int after);
+    // The import, its brushes then moved into group `group` as far as it has room; an emptied
+    // imported group is deleted.
+    bool importCustomBrush(const awString::IString& path, int group);
+
     // --- Marking-menu commands of brushes
     // The icon name without everything up to and including its first "palette_".
     static awString::IString getIconBaseNameFromPersonalizedName(const awString::IString& icon);
