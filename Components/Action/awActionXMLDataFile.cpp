@@ -48,8 +48,10 @@ public:
     AttachmentStaging(const awString::IString& folder, const awString::IString& recordingName)
         : m_folder(folder.length() == 0 ? std::string(".") : std::string(folder.asUTF8()))
     {
-        std::string pattern = m_folder + "/" + awOS::temporaryNameStem("." + std::string(recordingName.asUTF8()) + "-vq") +
-                              "XXXXXX";
+        // The folders of a killed save of this recording go first.
+        const std::string prefix = "." + std::string(recordingName.asUTF8()) + "-vq";
+        (void)awOS::removeStaleTemporaryFolders(m_folder, prefix);
+        std::string pattern = m_folder + "/" + awOS::temporaryNameStem(prefix) + "XXXXXX";
         if (::mkdtemp(pattern.data()))
             m_path = pattern;
     }

@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace awActionIOTestLocal {
@@ -524,8 +526,16 @@ TEST_F(RecordingFile, APlainSaveFailingPartwayKeepsTheOldAttachments)
         ASSERT_TRUE(awActionIO::instance()->loadActionsFromFile(wide(xml)));
         EXPECT_EQ(manager().getActions().numItems(), static_cast<int>(c.old.size()));
     }
-    // A save that succeeds moves its attachments in and leaves nothing else.
+    // A save that succeeds moves its attachments in and leaves nothing else; the folder of a
+    // killed save of the same recording goes too.
     awTest::TempFolder folder;
+    const pid_t killedSave = ::fork();
+    if (killedSave == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(killedSave, nullptr, 0), killedSave);
+    const std::string stale = folder / (".fine.xml-vq" + std::to_string(killedSave) + "-aB3xYz");
+    ASSERT_EQ(::mkdir(stale.c_str(), 0700), 0);
+    ASSERT_TRUE(awTest::writeFile(stale + "/00000001.tif", "half"));
     install(carrying({recordingtest::testPicture(4, 4, 1)}), 1.0f);
     ASSERT_TRUE(awActionIO::instance()->saveActionsToFile(wide(folder / "fine.xml")));
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"00000001.tif", "fine.xml"}));

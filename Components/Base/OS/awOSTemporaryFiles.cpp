@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <dirent.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,7 +45,12 @@ std::string awOS::temporaryNameStem(const std::string& prefix)
     return prefix + std::to_string(::getpid()) + "-";
 }
 
-int awOS::removeStaleTemporaries(const std::string& folder, const std::string& prefix, const std::string& suffix)
+namespace {
+
+// Calls remove(path, status) for each entry of folder named as a stale temporary of this user;
+// answers how many it removed.
+template <typename Remove>
+int removeStaleEntries(const std::string& folder, const std::string& prefix, const std::string& suffix, Remove remove)
 {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
@@ -57,10 +63,34 @@ int awOS::removeStaleTemporaries(const std::string& folder, const std::string& p
             continue;
         const std::string path = folder + "/" + name;
         struct stat st;
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-            ::unlink(path.c_str()) == 0)
+        if (::lstat(path.c_str(), &st) == 0 && st.st_uid == ::geteuid() && remove(path, st))
             ++removed;
     }
     ::closedir(dir);
     return removed;
+}
+
+int temporaryTreeRemoveOne(const char* path, const struct stat*, int type, struct FTW*)
+{
+    (void)(type == FTW_DP ? ::rmdir(path) : ::unlink(path));
+    return 0;
+}
+
+} // namespace
+
+int awOS::removeStaleTemporaries(const std::string& folder, const std::string& prefix, const std::string& suffix)
+{
+    return removeStaleEntries(folder, prefix, suffix, [](const std::string& path, const struct stat& st) {
+        return S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0;
+    });
+}
+
+int awOS::removeStaleTemporaryFolders(const std::string& folder, const std::string& prefix)
+{
+    return removeStaleEntries(folder, prefix, "", [](const std::string& path, const struct stat& st) {
+        if (!S_ISDIR(st.st_mode))
+            return false;
+        (void)::nftw(path.c_str(), temporaryTreeRemoveOne, 16, FTW_DEPTH | FTW_PHYS);
+        return ::access(path.c_str(), F_OK) != 0;
+    });
 }

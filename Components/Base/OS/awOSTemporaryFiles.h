@@ -15,5 +15,8 @@ std::string temporaryNameStem(const std::string& prefix);
 // exists (never this process's own); answers how many it removed. A folder that cannot be read
 // removes nothing.
 int removeStaleTemporaries(const std::string& folder, const std::string& prefix, const std::string& suffix);
+// The same for temporary folders (named so, without a suffix), each removed with everything in
+// it; symbolic links inside are removed, never followed.
+int removeStaleTemporaryFolders(const std::string& folder, const std::string& prefix);
 
 } // namespace awOS

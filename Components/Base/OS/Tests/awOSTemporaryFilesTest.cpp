@@ -65,6 +65,28 @@ TEST(awOSTemporaryFiles, OnlyTheTemporariesOfEndedProcessesAreRemoved)
     EXPECT_EQ(awOS::removeStaleTemporaries(dir / "missing", ".a-vq", ".tif"), 0);
 }
 
+TEST(awOSTemporaryFiles, StaleFoldersGoWithWhatTheyHold)
+{
+    awTest::TempFolder dir;
+    awTest::TempFolder outside;
+    const std::string gone = std::to_string(endedProcessId());
+    const std::string stale = dir / (".r.xml-vq" + gone + "-Xy12ab");
+    const std::string running = dir / (".r.xml-vq" + std::to_string(::getpid()) + "-Xy12ab");
+    for (const std::string& folder : {stale, running, stale + "/inner"})
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_TRUE(awTest::writeFile(stale + "/inner/00000001.tif", "x"));
+    ASSERT_TRUE(awTest::writeFile(outside / "kept", "kept"));
+    ASSERT_EQ(::symlink(outside.path().c_str(), (stale + "/link").c_str()), 0);
+    // A file of that shape is not a temporary folder.
+    ASSERT_TRUE(awTest::writeFile(dir / (".r.xml-vq" + gone + "-file"), "x"));
+
+    EXPECT_EQ(awOS::removeStaleTemporaryFolders(dir.path(), ".r.xml-vq"), 1);
+    std::vector<std::string> expected = {".r.xml-vq" + gone + "-file", running.substr(running.rfind('/') + 1)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dir.entries(), expected);
+    EXPECT_EQ(awTest::readFile(outside / "kept"), "kept");
+}
+
 TEST(awOSTemporaryFiles, OtherUsersTemporariesStay)
 {
     if (::geteuid() != 0)
