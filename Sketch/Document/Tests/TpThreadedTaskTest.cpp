@@ -186,16 +186,19 @@ TEST_F(TpThreadedTaskTest, SaveJobPutsTheFileInPlaceOnlyWhenComplete)
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(work.entries(), (std::vector<std::string>{"drawing.tif"}));
 
-    // A target in another, missing folder cannot take the file: status 1, the file kept.
-    temporary = TpFileReplacement::sMakeTemporary(target);
-    {
-        TpThreadedTaskSaveFile job(composite, slot, nullptr, awOS::Filename(wide(temporary)),
-                                   wide(work / "gone/drawing.tif"), "TIFF", true);
-        EXPECT_EQ(job.start(), awUtil::AsyncTaskProgress::eFailed);
+    // A target in another, missing folder cannot take the file (status 1); a folder in the
+    // target's place is refused before anything is written. Neither leaves its temporary file.
+    ASSERT_EQ(::mkdir((work / "folder.tif").c_str(), 0755), 0);
+    for (const std::string& unreachable : {work / "gone/drawing.tif", work / "folder.tif"}) {
+        SCOPED_TRACE(unreachable);
+        temporary = TpFileReplacement::sMakeTemporary(target);
+        TpThreadedTaskSaveFile job(composite, slot, nullptr, awOS::Filename(wide(temporary)), wide(unreachable),
+                                   "TIFF", true);
+        (void)job.start();
         EXPECT_FALSE(job.isSucceeded());
+        EXPECT_FALSE(awTest::exists(temporary));
     }
-    EXPECT_TRUE(awTest::exists(temporary));
-    ::unlink(temporary.c_str());
+    ASSERT_EQ(::rmdir((work / "folder.tif").c_str()), 0);
 
     // Writing straight to the target (the same name in another case) moves nothing.
     const std::string direct = work / "Direct.tif";
