@@ -14,6 +14,7 @@
 #include <mutex>
 #include <new>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -232,6 +233,16 @@ SwapFile::~SwapFile()
 {
     Kill();
     m_signature = kDead;
+}
+
+std::uint64_t SwapFile::sFolderSpaceLeft()
+{
+    char folder[4096];
+    swapFolder(folder, sizeof(folder));
+    struct statvfs vfs;
+    if (::statvfs(folder, &vfs) != 0)
+        return 0;
+    return static_cast<std::uint64_t>(vfs.f_bavail) * static_cast<std::uint64_t>(vfs.f_frsize);
 }
 
 int SwapFile::Init()
