@@ -5,11 +5,10 @@
 // it after the decode).
 
 #include "FlatPictureCodecsImpl.h"
+#include "FuzzInputFile.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -53,21 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // The TIFF decoder and the header reads go through a file.
-    char name[] = "/tmp/fuzzFlatPictureXXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0)
-        return 0;
-    const bool written = write(fd, data, size) == static_cast<ssize_t>(size);
-    close(fd);
-    if (written) {
+    const FuzzInputFile file("fuzzFlatPicture", data, size);
+    if (file.ok()) {
         int width = -1, height = -1;
-        if (readDimension(name, width, height) && (width < 1 || height < 1))
+        if (readDimension(file.path(), width, height) && (width < 1 || height < 1))
             __builtin_trap();
         if (kind == Kind::eTIFF) {
             Decoded decoded;
-            checkDecoded(decodeTiff(name, decoded), decoded, false);
+            checkDecoded(decodeTiff(file.path(), decoded), decoded, false);
         }
     }
-    unlink(name);
     return 0;
 }

@@ -96,6 +96,21 @@ std::vector<std::string> tree(const std::string& folder)
     return result;
 }
 
+// The archive is refused whole: nothing comes out by either call. listed: its directory reads.
+void expectRefusedWhole(const std::string& bytes, bool listed)
+{
+    TempFolder tmp;
+    awTest::writeFile(tmp / "x.zip", bytes);
+    std::vector<awZIPFile::Entry> entries;
+    EXPECT_EQ(awZIPFile::listEntries(utf8(tmp / "x.zip"), entries), listed);
+    std::unique_ptr<awZIPFile> zip(awZIPFile::createInstance(utf8(tmp / "x.zip")));
+    EXPECT_FALSE(zip->extractFilesTo(utf8(tmp / "out")));
+    if (!entries.empty()) {
+        EXPECT_FALSE(zip->extractFileTo(utf8(entries.front().name), utf8(tmp / "out")));
+    }
+    EXPECT_FALSE(fs::exists(tmp / "out"));
+}
+
 }  // namespace
 
 TEST(awZIPFile, ArchivesAreFlatAndAnEntryOfTheSameBaseNameIsReplaced)
@@ -242,14 +257,7 @@ TEST(awZIPFile, ArchivesThatUnpackPastTheirBoundAreRefused)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder work;
-        awTest::writeFile(work / "x.zip", c.bytes);
-        std::vector<awZIPFile::Entry> entries;
-        EXPECT_TRUE(awZIPFile::listEntries(utf8(work / "x.zip"), entries));
-        std::unique_ptr<awZIPFile> zip(awZIPFile::createInstance(utf8(work / "x.zip")));
-        EXPECT_FALSE(zip->extractFilesTo(utf8(work / "out")));
-        EXPECT_FALSE(zip->extractFileTo(utf8(entries.front().name), utf8(work / "out")));
-        EXPECT_FALSE(fs::exists(work / "out"));
+        expectRefusedWhole(c.bytes, true);
     }
     // What the directory lists is read, ZIP64 field included.
     std::vector<awZIPFile::Entry> entries;
@@ -292,13 +300,7 @@ TEST(awZIPFile, DamagedDirectoriesAreRefused)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder tmp;
-        awTest::writeFile(tmp / "x.zip", c.bytes);
-        std::vector<awZIPFile::Entry> entries;
-        EXPECT_FALSE(awZIPFile::listEntries(utf8(tmp / "x.zip"), entries));
-        std::unique_ptr<awZIPFile> zip(awZIPFile::createInstance(utf8(tmp / "x.zip")));
-        EXPECT_FALSE(zip->extractFilesTo(utf8(tmp / "out")));
-        EXPECT_FALSE(fs::exists(tmp / "out/a.txt"));
+        expectRefusedWhole(c.bytes, false);
     }
 }
 
