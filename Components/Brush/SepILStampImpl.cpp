@@ -13,6 +13,38 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+#if defined(__SSE2__)
+// (above[j] * wy0 + below[j] * wy1) >> 16 for the columns j of whole groups of eight: the two
+// 32-bit products as high and low halves, the low halves' carry added to the high ones.
+// Returns the number of columns done.
+int shiftMixColumns8(const std::uint16_t* above, const std::uint16_t* below, unsigned wy0, unsigned wy1,
+                     std::uint8_t* row, int count)
+{
+    const __m128i w0 = _mm_set1_epi16(static_cast<short>(wy0)), w1 = _mm_set1_epi16(static_cast<short>(wy1));
+    const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
+    int j = 0;
+    for (; j + 8 <= count; j += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + j));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + j));
+        const __m128i loA = _mm_mullo_epi16(a, w0), hiA = _mm_mulhi_epu16(a, w0);
+        const __m128i loB = _mm_mullo_epi16(b, w1), hiB = _mm_mulhi_epu16(b, w1);
+        const __m128i lo = _mm_add_epi16(loA, loB);
+        // The low halves carried where their sum came out below either of them (unsigned).
+        const __m128i carry = _mm_cmpgt_epi16(_mm_xor_si128(loA, bias), _mm_xor_si128(lo, bias));
+        const __m128i mixed = _mm_sub_epi16(_mm_add_epi16(hiA, hiB), carry);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row + j), _mm_packus_epi16(mixed, mixed));
+    }
+    return j;
+}
+#endif
+
+} // namespace
 
 SepILStampImpl::SepILStampImpl(Stamp* stamp, PaintOps& painter) : ILStampImpl(nullptr, painter) { (void)implement(stamp); }
 
@@ -151,12 +183,8 @@ void SepILStampImpl::make_src_img_(int size)
     }
 }
 
-void SepILStampImpl::shiftCoverage(ilImage* coverage, int w, int h, int bx, int by)
+void SepILStampImpl::shiftCoverage(ILStampImg* coverage, int w, int h, int bx, int by)
 {
-    const int pw = w + 2, ph = h + 2;
-    m_padded.assign(static_cast<std::size_t>(pw) * ph, 0);
-    // The buffer's box starts one pixel before the coverage: it lands at (1, 1).
-    (void)coverage->getSubTile3D(0, 0, 0, w, h, 1, m_padded.data(), -1, -1, 0, pw, ph, 1);
     const int sw = w + 1, sh = h + 1;
     if (!m_shifted || m_shifted->getWidth() != sw || m_shifted->getHeight() != sh) {
         ilImage::sRelease(m_shifted);
@@ -166,17 +194,37 @@ void SepILStampImpl::shiftCoverage(ilImage* coverage, int w, int h, int bx, int 
     auto* out = static_cast<std::uint8_t*>(m_shifted->getDataPtr());
     if (!out)
         return;
+    // The coverage read in place, with a border of one zero pixel around it (none at all when it
+    // cannot be drawn): padded pixel (i, j) is coverage pixel (i - 1, j - 1).
+    const std::uint8_t* in = w >= 1 ? coverage->pixels() : nullptr;
     const unsigned wx0 = static_cast<unsigned>(bx + 1), wx1 = static_cast<unsigned>(255 - bx);
     const unsigned wy0 = static_cast<unsigned>(by + 1), wy1 = static_cast<unsigned>(255 - by);
-    for (int i = 0; i < sh; ++i) {
-        const std::uint8_t* p0 = m_padded.data() + static_cast<std::size_t>(i) * pw;
-        const std::uint8_t* p1 = p0 + pw;
-        std::uint8_t* row = out + static_cast<std::size_t>(i) * sw;
-        for (int j = 0; j < sw; ++j) {
-            const unsigned a = p0[j] * wx0 + p0[j + 1] * wx1;
-            const unsigned b = p1[j] * wx0 + p1[j + 1] * wx1;
-            row[j] = static_cast<std::uint8_t>((a * wy0 + b * wy1) >> 16);
+    // Each padded row's horizontal mix serves two output rows: below it and above it.
+    m_rowMix.resize(std::size_t(2) * std::size_t(sw));
+    std::uint16_t* above = m_rowMix.data();
+    std::uint16_t* below = above + sw;
+    const auto mixRow = [&](int i, std::uint16_t* mix) {
+        if (!in || i < 1 || i > h) {
+            std::fill(mix, mix + sw, std::uint16_t(0));
+            return;
         }
+        const std::uint8_t* row = in + std::size_t(i - 1) * std::size_t(w);
+        mix[0] = static_cast<std::uint16_t>(row[0] * wx1); // padded column 0 is zero
+        for (int j = 1; j < w; ++j)
+            mix[j] = static_cast<std::uint16_t>(row[j - 1] * wx0 + row[j] * wx1);
+        mix[w] = static_cast<std::uint16_t>(row[w - 1] * wx0); // padded column w + 1 is zero
+    };
+    mixRow(0, above);
+    for (int i = 0; i < sh; ++i) {
+        mixRow(i + 1, below);
+        std::uint8_t* row = out + static_cast<std::size_t>(i) * sw;
+        int j = 0;
+#if defined(__SSE2__)
+        j = shiftMixColumns8(above, below, wy0, wy1, row, sw);
+#endif
+        for (; j < sw; ++j)
+            row[j] = static_cast<std::uint8_t>((above[j] * wy0 + below[j] * wy1) >> 16);
+        std::swap(above, below);
     }
 }
 

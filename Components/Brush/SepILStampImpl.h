@@ -77,7 +77,7 @@ private:
     void makeDabSource(int channels);
     void makeCoverageStamp();
     // The coverage image moved by (bx, by) / 255 pixel into the shifted coverage.
-    void shiftCoverage(ilImage* coverage, int w, int h, int bx, int by);
+    void shiftCoverage(ILStampImg* coverage, int w, int h, int bx, int by);
     // Fills the dab source buffer for a dab of w x h at (left, top); false when it stays unused.
     bool fillDabSource(int left, int top, int w, int h);
     void fillTexture(ilImage* source, int w, int h);
@@ -89,7 +89,7 @@ private:
     ilSPMemoryImg* m_oneColor = nullptr;  // one reference
     ilSPMemoryImg* m_dabSource = nullptr; // one reference
     ilSPMemoryImg* m_shifted = nullptr;   // one reference
-    std::vector<std::uint8_t> m_padded;   // the coverage with a border of one zero pixel
+    std::vector<std::uint16_t> m_rowMix;  // two rows of the coverage mixed across, for the shift
     std::vector<std::uint32_t> m_rotated;
     int m_textureTurn = 0;
 };

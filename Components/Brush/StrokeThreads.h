@@ -6,7 +6,9 @@
 // page memory that the painting thread locked for them.
 //
 // The count comes from the environment variable VQ_THREADS at first use (1: the one-core path,
-// no helper threads; unset or not a number: the machine's hardware threads, at most 8).
+// no helper threads; unset or not a number: the machine's hardware threads, at most 8). The
+// helpers are made at the first split run and live as long as the process; between runs they
+// spin a short while (the dabs of a stroke follow closely), then sleep.
 // Tests and benchmarks may set it; the count is changed only between strokes.
 
 #include <cstdint>
@@ -22,3 +24,6 @@ constexpr int kMaxStrokeThreads = 64;
 // taking part, and returns when all are done. With one thread, or count 1, it all runs on the
 // calling thread in order. Not re-entrant: called from the painting thread only.
 void StrokeThreadsRun(int count, void (*task)(void* context, int index), void* context);
+
+// How many runs were handed to the helper threads since the process started.
+std::int64_t StrokeThreadsSplitRuns();

@@ -38,6 +38,7 @@ if(TARGET Brush_tests)
     Tests/TimerStampStrokeImplTest.cpp
     Tests/TpressureFilterTest.cpp
     Tests/StrokeEndToEndTest.cpp
+    Tests/StrokeThreadsTest.cpp
   )
   target_link_libraries(Brush_tests PRIVATE Brush_testsupport Base_TestSupport)
 endif()
