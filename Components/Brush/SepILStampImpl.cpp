@@ -5,6 +5,7 @@
 #include "PaintOps.h"
 #include "SoftPaintOps.h"
 #include "Stamp.h"
+#include "StrokeThreads.h"
 
 #include "ilConstImg.h"
 #include "ilPixel.h"
@@ -192,30 +193,51 @@ void SepILStampImpl::shiftCoverage(ILStampImg* coverage, int w, int h, int bx, i
         m_shifted->ref();
     }
     auto* out = static_cast<std::uint8_t*>(m_shifted->getDataPtr());
-    if (!out)
+    if (!out || w > kMaxShiftedSide || h > kMaxShiftedSide)
         return;
     // The coverage read in place, with a border of one zero pixel around it (none at all when it
     // cannot be drawn): padded pixel (i, j) is coverage pixel (i - 1, j - 1).
-    const std::uint8_t* in = w >= 1 ? coverage->pixels() : nullptr;
-    const unsigned wx0 = static_cast<unsigned>(bx + 1), wx1 = static_cast<unsigned>(255 - bx);
-    const unsigned wy0 = static_cast<unsigned>(by + 1), wy1 = static_cast<unsigned>(255 - by);
+    const ShiftJob job{w >= 1 ? coverage->pixels() : nullptr, w, h, static_cast<unsigned>(bx + 1),
+                       static_cast<unsigned>(255 - bx), static_cast<unsigned>(by + 1), static_cast<unsigned>(255 - by), out};
+    // A large dab's rows in bands on the stroke threads; each output row depends on two input rows only.
+    const int bands = sw * sh >= kShiftApartPixels ? std::min(StrokeThreadCount(), sh / 8) : 1;
+    if (bands <= 1) {
+        job.rows(0, sh);
+        return;
+    }
+    struct Bands {
+        const ShiftJob* job;
+        int rows, last;
+    } run{&job, (sh + bands - 1) / bands, sh};
+    StrokeThreadsRun(bands, [](void* context, int band) {
+        const Bands& b = *static_cast<const Bands*>(context);
+        b.job->rows(band * b.rows, std::min(b.last, (band + 1) * b.rows));
+    }, &run);
+}
+
+void SepILStampImpl::ShiftJob::mixRow(int i, std::uint16_t* mix) const
+{
+    const int sw = w + 1;
+    if (!in || i < 1 || i > h) {
+        std::fill(mix, mix + sw, std::uint16_t(0));
+        return;
+    }
+    const std::uint8_t* row = in + std::size_t(i - 1) * std::size_t(w);
+    mix[0] = static_cast<std::uint16_t>(row[0] * wx1); // padded column 0 is zero
+    for (int j = 1; j < w; ++j)
+        mix[j] = static_cast<std::uint16_t>(row[j - 1] * wx0 + row[j] * wx1);
+    mix[w] = static_cast<std::uint16_t>(row[w - 1] * wx0); // padded column w + 1 is zero
+}
+
+void SepILStampImpl::ShiftJob::rows(int first, int end) const
+{
+    const int sw = w + 1;
     // Each padded row's horizontal mix serves two output rows: below it and above it.
-    m_rowMix.resize(std::size_t(2) * std::size_t(sw));
-    std::uint16_t* above = m_rowMix.data();
-    std::uint16_t* below = above + sw;
-    const auto mixRow = [&](int i, std::uint16_t* mix) {
-        if (!in || i < 1 || i > h) {
-            std::fill(mix, mix + sw, std::uint16_t(0));
-            return;
-        }
-        const std::uint8_t* row = in + std::size_t(i - 1) * std::size_t(w);
-        mix[0] = static_cast<std::uint16_t>(row[0] * wx1); // padded column 0 is zero
-        for (int j = 1; j < w; ++j)
-            mix[j] = static_cast<std::uint16_t>(row[j - 1] * wx0 + row[j] * wx1);
-        mix[w] = static_cast<std::uint16_t>(row[w - 1] * wx0); // padded column w + 1 is zero
-    };
-    mixRow(0, above);
-    for (int i = 0; i < sh; ++i) {
+    std::uint16_t mixes[2 * (kMaxShiftedSide + 1)];
+    std::uint16_t* above = mixes;
+    std::uint16_t* below = mixes + kMaxShiftedSide + 1;
+    mixRow(first, above);
+    for (int i = first; i < end; ++i) {
         mixRow(i + 1, below);
         std::uint8_t* row = out + static_cast<std::size_t>(i) * sw;
         int j = 0;

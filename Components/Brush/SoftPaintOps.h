@@ -287,19 +287,22 @@ private:
     // The page walk at unit scale and with index maps; cov* describe the coverage (may be null).
     ilStatus blendUnit(const ilTile& clipped, int x, int y, int w, int h, ilImage* source, int sx0, int sy0,
                        std::uint32_t writeMask);
-    // A target page of a blend split over the stroke threads, locked for it.
+    // A part of a target page (locked for it) in a blend split over the stroke threads.
     struct ApartBlock {
         void* target;
-        std::int64_t px, py;
-        ilTile block;
+        std::int64_t px, py; // the page's origin
+        ilTile block;        // the part, in target coordinates
         bool dithered; // reported by its blend (BlendDitherReportTo)
     };
     // Whether a blend may run its target pages side by side: more than one stroke thread and
     // only painter state that the blend reads.
     bool blendsPagesApart_() const;
-    // The blend of clipped split by target page over the stroke threads, blendBlock(block,
-    // source page) for each, when it covers several target pages (at most kHeldTargetPages) and
-    // one source page holds all of valid. Nothing (no pixel changed) when it does not apply.
+    // The blend of clipped split into bands of rows by target page over the stroke threads,
+    // blendBlock(part, source page) for each, when it covers at least kApartMinPixels and at most
+    // kHeldTargetPages target pages, and one source page holds all of valid. Nothing (no pixel
+    // changed) when it does not apply.
+    static constexpr std::int64_t kApartMinPixels = 64 * 64;
+    static constexpr int kApartMinBandRows = 8;
     template <class BlendBlock>
     std::optional<ilStatus> blendUnitApart_(const ilTile& clipped, const ilTile& valid, ilImage* source,
                                             BlendBlock blendBlock);

@@ -649,9 +649,10 @@ std::optional<ilStatus> SoftPaintOps::blendUnitApart_(const ilTile& clipped, con
     const std::int64_t pagesAcross = (rectFloorTo(std::int64_t(clipped.x) + clipped.nx - 1, tpw) - rectFloorTo(clipped.x, tpw)) / tpw + 1;
     const std::int64_t pagesDown = (rectFloorTo(std::int64_t(clipped.y) + clipped.ny - 1, tph) - rectFloorTo(clipped.y, tph)) / tph + 1;
     const std::int64_t pages = pagesAcross * pagesDown;
-    // A source or coverage that is the target itself would be read where other threads write.
-    if (pages < 2 || pages > kHeldTargetPages || valid.empty() || source == m_target || m_srcAlphaImg == m_target ||
-        !blendsPagesApart_())
+    // A source or coverage that is the target itself would be read where other threads write. A
+    // small blend costs less than waking the helpers.
+    if (pages > kHeldTargetPages || std::int64_t(clipped.nx) * clipped.ny < kApartMinPixels ||
+        valid.empty() || source == m_target || m_srcAlphaImg == m_target || !blendsPagesApart_())
         return std::nullopt;
     // One source page under the whole source rectangle (a dab image is one page); else the walk
     // of source pages stays on this thread.
@@ -675,10 +676,20 @@ std::optional<ilStatus> SoftPaintOps::blendUnitApart_(const ilTile& clipped, con
         holdTargetPages(false);
         holdTargetPages(true);
     }
+    // Each page's block cut into the rows of one band per thread: the bands of a dab are about
+    // equal whichever way it falls on the pages. A target pixel is in one part only, and it is
+    // blended just as the whole block would blend it.
+    const int bands = std::min(StrokeThreadCount(), std::max(1, clipped.ny / kApartMinBandRows));
+    const int bandRows = (clipped.ny + bands - 1) / bands;
     m_apartBlocks.clear();
     st = rectForEachTargetPage(m_target, nullptr, nullptr, clipped, this,
                                [&](const RectTargetPages& p, std::int64_t px, std::int64_t py, const ilTile& block) {
-                                   m_apartBlocks.push_back({p.target(), px, py, block, false});
+                                   for (int band = 0; band < bands; ++band) {
+                                       const ilTile rows(block.x, clipped.y + band * bandRows, 0, block.nx, bandRows, 1);
+                                       const ilTile part(block, rows);
+                                       if (!part.empty())
+                                           m_apartBlocks.push_back({p.target(), px, py, part, false});
+                                   }
                                    return ilStatusOK;
                                });
     if (st == ilStatusOK) {
