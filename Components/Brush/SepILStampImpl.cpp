@@ -21,16 +21,17 @@
 namespace {
 
 #if defined(__SSE2__)
-// (above[j] * wy0 + below[j] * wy1) >> 16 for the columns j of whole groups of eight: the two
-// 32-bit products as high and low halves, the low halves' carry added to the high ones.
-// Returns the number of columns done.
+// (above[j] * wy0 + below[j] * wy1) >> 16 for the columns j in groups of eight: the two 32-bit
+// products as high and low halves, the low halves' carry added to the high ones. Returns the
+// number of columns done: all of them, or none for fewer than eight.
 int shiftMixColumns8(const std::uint16_t* above, const std::uint16_t* below, unsigned wy0, unsigned wy1,
                      std::uint8_t* row, int count)
 {
     const __m128i w0 = _mm_set1_epi16(static_cast<short>(wy0)), w1 = _mm_set1_epi16(static_cast<short>(wy1));
     const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
-    int j = 0;
-    for (; j + 8 <= count; j += 8) {
+    // The last group overlaps the one before it where count is not a multiple of eight: its
+    // columns come out the same twice.
+    const auto group = [&](int j) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + j));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + j));
         const __m128i loA = _mm_mullo_epi16(a, w0), hiA = _mm_mulhi_epu16(a, w0);
@@ -40,8 +41,15 @@ int shiftMixColumns8(const std::uint16_t* above, const std::uint16_t* below, uns
         const __m128i carry = _mm_cmpgt_epi16(_mm_xor_si128(loA, bias), _mm_xor_si128(lo, bias));
         const __m128i mixed = _mm_sub_epi16(_mm_add_epi16(hiA, hiB), carry);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(row + j), _mm_packus_epi16(mixed, mixed));
-    }
-    return j;
+    };
+    if (count < 8)
+        return 0;
+    int j = 0;
+    for (; j + 8 <= count; j += 8)
+        group(j);
+    if (j < count)
+        group(count - 8);
+    return count;
 }
 #endif
 
