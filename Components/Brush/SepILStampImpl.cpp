@@ -240,13 +240,15 @@ void SepILStampImpl::ShiftJob::mixRow(int i, std::uint16_t* mix) const
 void SepILStampImpl::ShiftJob::rows(int first, int end) const
 {
     const int sw = w + 1;
-    // Each padded row's horizontal mix serves two output rows: below it and above it.
-    std::uint16_t mixes[2 * (kMaxShiftedSide + 1)];
-    std::uint16_t* above = mixes;
-    std::uint16_t* below = mixes + kMaxShiftedSide + 1;
-    mixRow(first, above);
+    // Every padded row's horizontal mix first, then the rows below: a row's mix read right after
+    // it was written piecewise would wait on the stores (the loads are wider than the stores).
+    constexpr int kStride = kMaxShiftedSide + 1;
+    std::uint16_t mixes[(kMaxShiftedSide + 2) * kStride];
+    for (int i = first; i <= end; ++i)
+        mixRow(i, mixes + std::size_t(i - first) * kStride);
     for (int i = first; i < end; ++i) {
-        mixRow(i + 1, below);
+        const std::uint16_t* above = mixes + std::size_t(i - first) * kStride;
+        const std::uint16_t* below = above + kStride;
         std::uint8_t* row = out + static_cast<std::size_t>(i) * sw;
         int j = 0;
 #if defined(__SSE2__)
@@ -254,7 +256,6 @@ void SepILStampImpl::ShiftJob::rows(int first, int end) const
 #endif
         for (; j < sw; ++j)
             row[j] = static_cast<std::uint8_t>((above[j] * wy0 + below[j] * wy1) >> 16);
-        std::swap(above, below);
     }
 }
 

@@ -29,6 +29,9 @@ std::int64_t rectFloorTo(std::int64_t v, int step)
 {
     if (step < 1)
         return v;
+    // Page sizes are powers of two: a mask rounds toward minus infinity in two's complement.
+    if ((step & (step - 1)) == 0)
+        return v & ~std::int64_t(step - 1);
     std::int64_t q = v / step;
     if (v % step != 0 && v < 0)
         --q;
@@ -645,14 +648,16 @@ template <class BlendBlock>
 std::optional<ilStatus> SoftPaintOps::blendUnitApart_(const ilTile& clipped, const ilTile& valid, ilImage* source,
                                                       BlendBlock blendBlock)
 {
+    // A small blend costs less than waking the helpers. A source or coverage that is the target
+    // itself would be read where other threads write.
+    if (std::int64_t(clipped.nx) * clipped.ny < kApartMinPixels || valid.empty() || source == m_target ||
+        m_srcAlphaImg == m_target || !blendsPagesApart_())
+        return std::nullopt;
     const int tpw = m_target->getPageSizeX(), tph = m_target->getPageSizeY();
     const std::int64_t pagesAcross = (rectFloorTo(std::int64_t(clipped.x) + clipped.nx - 1, tpw) - rectFloorTo(clipped.x, tpw)) / tpw + 1;
     const std::int64_t pagesDown = (rectFloorTo(std::int64_t(clipped.y) + clipped.ny - 1, tph) - rectFloorTo(clipped.y, tph)) / tph + 1;
     const std::int64_t pages = pagesAcross * pagesDown;
-    // A source or coverage that is the target itself would be read where other threads write. A
-    // small blend costs less than waking the helpers.
-    if (pages > kHeldTargetPages || std::int64_t(clipped.nx) * clipped.ny < kApartMinPixels ||
-        valid.empty() || source == m_target || m_srcAlphaImg == m_target || !blendsPagesApart_())
+    if (pages > kHeldTargetPages)
         return std::nullopt;
     // One source page under the whole source rectangle (a dab image is one page); else the walk
     // of source pages stays on this thread.
