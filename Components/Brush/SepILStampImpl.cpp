@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -232,7 +233,21 @@ void SepILStampImpl::ShiftJob::mixRow(int i, std::uint16_t* mix) const
     }
     const std::uint8_t* row = in + std::size_t(i - 1) * std::size_t(w);
     mix[0] = static_cast<std::uint16_t>(row[0] * wx1); // padded column 0 is zero
-    for (int j = 1; j < w; ++j)
+    int j = 1;
+#if defined(__SSE2__)
+    // Eight columns at a time while both neighbours lie in the row.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i w0 = _mm_set1_epi16(static_cast<short>(wx0)), w1 = _mm_set1_epi16(static_cast<short>(wx1));
+    for (; j + 8 <= w; j += 8) {
+        std::uint64_t left = 0, right = 0;
+        std::memcpy(&left, row + j - 1, 8);
+        std::memcpy(&right, row + j, 8);
+        const __m128i l = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(left)), zero);
+        const __m128i r = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(right)), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(mix + j), _mm_add_epi16(_mm_mullo_epi16(l, w0), _mm_mullo_epi16(r, w1)));
+    }
+#endif
+    for (; j < w; ++j)
         mix[j] = static_cast<std::uint16_t>(row[j - 1] * wx0 + row[j] * wx1);
     mix[w] = static_cast<std::uint16_t>(row[w - 1] * wx0); // padded column w + 1 is zero
 }
