@@ -170,8 +170,17 @@ void StrokeThreadsRun(int count, void (*task)(void* context, int index), void* c
             task(context, i);
         return;
     }
+    // One run at a time: a second painting thread (painters are main-thread objects, but a
+    // blend on another thread must not corrupt a run) does its items itself.
+    static std::atomic<bool> busy{false};
+    if (busy.exchange(true, std::memory_order_acquire)) {
+        for (int i = 0; i < count; ++i)
+            task(context, i);
+        return;
+    }
     splitRuns.fetch_add(1, std::memory_order_relaxed);
     StrokePool::sGet().run(count, threads, task, context);
+    busy.store(false, std::memory_order_release);
 }
 
 std::int64_t StrokeThreadsSplitRuns() { return splitRuns.load(std::memory_order_relaxed); }

@@ -22,7 +22,7 @@ constexpr int kMaxStrokeThreads = 64;
 
 // Runs task(context, i) for every i in [0, count) on the stroke threads, the calling thread
 // taking part, and returns when all are done. With one thread, or count 1, it all runs on the
-// calling thread in order. Not re-entrant: called from the painting thread only.
+// calling thread in order; so does a run asked for while another thread's run is under way.
 void StrokeThreadsRun(int count, void (*task)(void* context, int index), void* context);
 
 // How many runs were handed to the helper threads since the process started.

@@ -132,6 +132,26 @@ TEST(StrokeThreads, EveryItemRunsOnceWhateverTheThreadCount)
     }
 }
 
+TEST(StrokeThreads, RunsFromTwoThreadsAtOnceEachDoAllTheirItems)
+{
+    StrokeThreadsScope scope(4);
+    constexpr int kItems = 40, kRounds = 200;
+    std::vector<std::atomic<int>> first(kItems), second(kItems);
+    const auto runs = [](std::vector<std::atomic<int>>* counts) {
+        for (int round = 0; round < kRounds; ++round)
+            StrokeThreadsRun(kItems, [](void* p, int i) {
+                (*static_cast<std::vector<std::atomic<int>>*>(p))[static_cast<std::size_t>(i)].fetch_add(1);
+            }, counts);
+    };
+    std::thread other(runs, &second);
+    runs(&first);
+    other.join();
+    for (int i = 0; i < kItems; ++i) {
+        ASSERT_EQ(first[static_cast<std::size_t>(i)].load(), kRounds);
+        ASSERT_EQ(second[static_cast<std::size_t>(i)].load(), kRounds);
+    }
+}
+
 TEST(StrokeThreads, TheCountFollowsTheSetterWithinItsRange)
 {
     StrokeThreadsScope scope(3);
