@@ -77,14 +77,21 @@ public:
         }
         while (claimAndRun(m_generation)) {
         }
-        while (m_done.load(std::memory_order_acquire) < count)
-            spinPause();
+        // A helper may have been put off its core with an item in hand: after a short spin the
+        // wait gives way, so that on a busy machine the helper gets to finish it.
+        for (int spins = 0; m_done.load(std::memory_order_acquire) < count; ++spins) {
+            if (spins < kSpinsBeforeYield)
+                spinPause();
+            else
+                std::this_thread::yield();
+        }
     }
 
 private:
     static constexpr int kMaxHelpers = kMaxStrokeThreads - 1;
     static constexpr std::uint64_t kGenerationMask = (std::uint64_t(1) << 24) - 1;
     static constexpr auto kSpin = std::chrono::microseconds(200);
+    static constexpr int kSpinsBeforeYield = 2000;
 
     static std::uint64_t generationOf(std::uint64_t word) { return word >> 40; }
     static int helpersOf(std::uint64_t word) { return static_cast<int>((word >> 32) & 0xFF); }
