@@ -7,7 +7,9 @@ namespace awUI {
 
 namespace {
 
-enum class DockEdge { eNone, eLeftOrBottom, eRightOrTop };
+enum class DockEdge { eNone,
+                      eLeftOrBottom,
+                      eRightOrTop };
 
 // Which edge the docked window's x follows.
 DockEdge xEdge(int pos)

@@ -33,7 +33,9 @@ public:
         eTopRight = 64,
         eBottomRight = 128,
     };
-    enum EWindowClass : int { eFakeMainWindow = 0, eFakeScreenWindow = 1, eOtherWindow = 2 };
+    enum EWindowClass : int { eFakeMainWindow = 0,
+                              eFakeScreenWindow = 1,
+                              eOtherWindow = 2 };
 
     DockAttribute(Window* window, EDockKind kind, int pos);
 

@@ -33,7 +33,10 @@ private:
 
 class InputEvent : public Event {
 public:
-    enum EModifier : int { eShift = 1, eControl = 2, eOption = 4, eCommand = 8 };
+    enum EModifier : int { eShift = 1,
+                           eControl = 2,
+                           eOption = 4,
+                           eCommand = 8 };
 
     explicit InputEvent(int modifiers) : m_modifiers(modifiers) {}
     int getModifiers() const { return m_modifiers; }
@@ -98,7 +101,10 @@ protected:
 
 class MouseEvent : public PositionEvent {
 public:
-    enum Button : int { eNone = 0, eLeft = 1, eOther = 2, eRight = 4 };
+    enum Button : int { eNone = 0,
+                        eLeft = 1,
+                        eOther = 2,
+                        eRight = 4 };
 
     MouseEvent() = default;
     MouseEvent(awLinear::Point2 const& local, awLinear::Point2 const& window, awLinear::Point2 const& screen,

@@ -8,8 +8,8 @@
 // dropping the timer from inside its own tick would delete the platform timer while it is
 // calling out.
 
-#include "awReference.h"
 #include "awRTBSignal.h"
+#include "awReference.h"
 #include "awUIEvent.h"
 
 #include <optional>

@@ -47,8 +47,8 @@ TEST(awUIDockAttribute, OffsetsFollowThePositionsEdges)
     const awUI::Rectangle target(0, 0, 800, 600), docked(700, 300, 100, 200), grown(0, 0, 1000, 700);
     const struct {
         int pos;
-        double dx, dy;            // offsets from target
-        double x, y;              // docked origin once the target has grown
+        double dx, dy; // offsets from target
+        double x, y;   // docked origin once the target has grown
     } cases[] = {
         {DockAttribute::eRight, 0, -100, 900, 400},
         {DockAttribute::eTopRight, 0, -100, 900, 400},

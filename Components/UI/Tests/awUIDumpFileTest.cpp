@@ -1,8 +1,8 @@
 // Dump lines: numbering, indentation, entities written once, class names from type names.
 
+#include "awUIDumpFile.h"
 #include "awStringCString.h"
 #include "awUICursor.h"
-#include "awUIDumpFile.h"
 #include "awUIRectangle.h"
 
 #include <gtest/gtest.h>
@@ -78,14 +78,16 @@ TEST(awUIDumpFile, WritesAnEntityOnceAndNamesItsLineAfterwards)
     const std::string a = address;
     const std::string text = dumped(f);
     const std::string expectedStart = "00000: start\n"
-                                      "00001: entity awUI::Cursor \"cross\" (refs = 1, ptr = " + a + ")\n"
-                                      "00002: | name: com.vrnh.qvx.cursors.cross\n"
-                                      "00003: | resource name: \n"
-                                      "00004: | hotspot: (0.000000, 0.000000)\n"
-                                      "00005: | size: (0.000000, 0.000000)\n"
-                                      "00006: | valid: false\n"
-                                      "00007: | entity awUI::Cursor (refs = 1, ptr = " + a + ") written on line 1\n"
-                                      "00008: Rectangle ";
+                                      "00001: entity awUI::Cursor \"cross\" (refs = 1, ptr = " +
+                                      a + ")\n"
+                                          "00002: | name: com.vrnh.qvx.cursors.cross\n"
+                                          "00003: | resource name: \n"
+                                          "00004: | hotspot: (0.000000, 0.000000)\n"
+                                          "00005: | size: (0.000000, 0.000000)\n"
+                                          "00006: | valid: false\n"
+                                          "00007: | entity awUI::Cursor (refs = 1, ptr = " +
+                                      a + ") written on line 1\n"
+                                          "00008: Rectangle ";
     EXPECT_EQ(text.substr(0, expectedStart.size()), expectedStart);
     EXPECT_NE(text.find(":\n00009: | Origin = (1.000000, 2.000000)\n00010: | Size = (3.000000, 4.000000)\n"),
               std::string::npos);

@@ -1,8 +1,8 @@
 // The deferred dispatch of pointer moves with the timer fired by hand: only the latest move of
 // a burst is delivered, presses and releases flush it first, enter and leave wait for it.
 
-#include "awUIEvent.h"
 #include "awUIEventDeferDispatchCenter.h"
+#include "awUIEvent.h"
 #include "awUIRecordingFactory.h"
 #include "awUITimer.h"
 #include "awUIWindowInteractionHandler.h"

@@ -1,7 +1,7 @@
 // The button model of mouse events, wheel events, dispatch and the debugui lines.
 
-#include "awOSAppOutput.h"
 #include "awUIEvent.h"
+#include "awOSAppOutput.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Composition of pane pictures: colour fills, drawing and tiling, pixel by pixel.
 
+#include "awUIImageUtil.h"
 #include "ImageBlender.h"
 #include "awUIColor.h"
-#include "awUIImageUtil.h"
 #include "awUIRectangle.h"
 #include "ilSPMemoryImg.h"
 

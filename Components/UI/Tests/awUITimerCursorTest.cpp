@@ -96,8 +96,8 @@ TEST(awUICursor, SetRealizesLoadsOnceAndRemembersTheOutcome)
 
 TEST(awUICursor, KindsNamesAndPictureCursors)
 {
-    const char* names[] = {"com.vrnh.qvx.cursors.arrow",     "com.vrnh.qvx.cursors.cross",
-                           "com.vrnh.qvx.cursors.ibeam",     "com.vrnh.qvx.cursors.pointHand",
+    const char* names[] = {"com.vrnh.qvx.cursors.arrow", "com.vrnh.qvx.cursors.cross",
+                           "com.vrnh.qvx.cursors.ibeam", "com.vrnh.qvx.cursors.pointHand",
                            "com.vrnh.qvx.cursors.leftRightResize", "com.vrnh.qvx.cursors.upDownResize"};
     for (int kind = 0; kind < 6; ++kind) {
         SCOPED_TRACE(kind);
