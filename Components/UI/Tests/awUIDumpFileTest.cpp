@@ -3,7 +3,11 @@
 #include "awUIDumpFile.h"
 #include "awStringCString.h"
 #include "awUICursor.h"
+#include "awUIRecordingFactory.h"
 #include "awUIRectangle.h"
+#include "awUITestStream.h"
+#include "awUITimer.h"
+#include "awUIToolkitImpl.h"
 
 #include <gtest/gtest.h>
 
@@ -11,19 +15,6 @@
 #include <string>
 
 namespace {
-
-// The dump's text so far.
-std::string dumped(std::FILE* f)
-{
-    std::fflush(f);
-    std::rewind(f);
-    std::string text;
-    char buffer[512];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        text.append(buffer, n);
-    return text;
-}
 
 std::string demangled(char const* name)
 {
@@ -57,7 +48,7 @@ TEST(awUIDumpFile, NumbersAndIndentsLines)
     file.printf(3, "b");
     file.printf(3, "c\n\n");
     file.printf(1, "%s=%d\n", "x", 4);
-    EXPECT_EQ(dumped(f), "00000: a\n00001: |   | b00001: |   | c\n\n00002: | x=4\n");
+    EXPECT_EQ(awUITest::streamText(f), "00000: a\n00001: |   | b00001: |   | c\n\n00002: | x=4\n");
     EXPECT_EQ(file.lineNumber(), 3);
     std::fclose(f);
 }
@@ -76,7 +67,7 @@ TEST(awUIDumpFile, WritesAnEntityOnceAndNamesItsLineAfterwards)
     char address[32];
     std::snprintf(address, sizeof address, "%p", static_cast<void*>(cursor.get()));
     const std::string a = address;
-    const std::string text = dumped(f);
+    const std::string text = awUITest::streamText(f);
     const std::string expectedStart = "00000: start\n"
                                       "00001: entity awUI::Cursor \"cross\" (refs = 1, ptr = " +
                                       a + ")\n"
@@ -91,5 +82,21 @@ TEST(awUIDumpFile, WritesAnEntityOnceAndNamesItsLineAfterwards)
     EXPECT_EQ(text.substr(0, expectedStart.size()), expectedStart);
     EXPECT_NE(text.find(":\n00009: | Origin = (1.000000, 2.000000)\n00010: | Size = (3.000000, 4.000000)\n"),
               std::string::npos);
+    std::fclose(f);
+}
+
+TEST(awUIDumpFile, ImplementationsNameTheirClassAndAddress)
+{
+    awUI::RecordingFactory factory;
+    aw::Reference<awUI::Timer> timer(new awUI::Timer(1));
+    timer->start();
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    awUI::DumpFile file(f);
+    timer->getToolkitImpl()->dump(file, 1);
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "00000: | ToolkitImpl awUI::RecordingFactory::FakeTimerImpl (ptr = %p)\n",
+                  static_cast<void*>(timer->getToolkitImpl()));
+    EXPECT_EQ(awUITest::streamText(f), expected);
     std::fclose(f);
 }

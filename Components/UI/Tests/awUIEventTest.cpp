@@ -2,6 +2,7 @@
 
 #include "awUIEvent.h"
 #include "awOSAppOutput.h"
+#include "awUITestStream.h"
 
 #include <gtest/gtest.h>
 
@@ -32,17 +33,7 @@ public:
         stream().setLevel(0);
         std::fclose(m_file);
     }
-    std::string text()
-    {
-        std::fflush(m_file);
-        std::rewind(m_file);
-        std::string out;
-        char buffer[512];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, m_file)) > 0)
-            out.append(buffer, n);
-        return out;
-    }
+    std::string text() { return awUITest::streamText(m_file); }
 
 private:
     static awOS::AppOutputStream& stream() { return awOS::AppOutput::getInstance().stream(3); }

@@ -28,8 +28,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <typeinfo>
 #include <fcntl.h>
+#include <typeinfo>
 #include <unistd.h>
 
 namespace {
