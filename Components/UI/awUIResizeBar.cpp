@@ -1,5 +1,6 @@
+#include "awUIResizeBar.h"
+
 #include "awUIEvent.h"
-#include "awUIScrollBar.h"
 #include "awUIWindow.h"
 
 #include <algorithm>

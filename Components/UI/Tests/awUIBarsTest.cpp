@@ -5,6 +5,7 @@
 #include "awUIEvent.h"
 #include "awUIImageUtil.h"
 #include "awUIRecordingFactory.h"
+#include "awUIResizeBar.h"
 #include "awUIScrollBar.h"
 #include "awUIWindow.h"
 

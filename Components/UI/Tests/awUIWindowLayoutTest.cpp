@@ -3,6 +3,7 @@
 
 #include "awUIColor.h"
 #include "awUIImage.h"
+#include "awUIImageUtil.h"
 #include "awUIMessage.h"
 #include "awUIRecordingFactory.h"
 #include "awUIWindow.h"
@@ -155,6 +156,14 @@ TEST(awUIWindowLayoutItemRep, StatesAndGenericUpdate)
     EXPECT_EQ(g->image(), nullptr);
     EXPECT_EQ(g->color(), red.get()); // state colours stay
     EXPECT_EQ(awUI::GenericLayoutItemRep::asGenericLayoutItemRep(rep.get()), nullptr);
+
+    // Memory images are wrapped at scale 1; a missing one stays missing.
+    aw::Reference<awUI::Image> source = awUI::awUIImageUtil::create(2, 2, nullptr);
+    g->setImages(source->memImg(), nullptr, nullptr, nullptr);
+    g->setState(WindowLayoutItemRep::eNormal);
+    ASSERT_NE(g->stateImage(), nullptr);
+    EXPECT_EQ(g->stateImage()->memImg(), source->memImg());
+    EXPECT_EQ(g->stateImage()->scaleFactor(), 1.0f);
 }
 
 TEST(awUIWindowLayout, HitsReachTheDeepestItemOrTheHitableLayout)
