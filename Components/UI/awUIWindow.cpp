@@ -363,8 +363,9 @@ void FakeMainWindow::onInit()
 
 WindowManager* WindowManager::instance()
 {
-    static WindowManager manager;
-    return &manager;
+    // Never destroyed: windows held by static objects unregister during exit, in any order.
+    static WindowManager* manager = new WindowManager;
+    return manager;
 }
 
 void WindowManager::regWindow(Window* window)
