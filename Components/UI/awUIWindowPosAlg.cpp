@@ -25,8 +25,14 @@ struct DockBand {
 };
 
 constexpr DockAttribute::EDockPos kPositions[] = {
-    DockAttribute::eTop,        DockAttribute::eBottom,      DockAttribute::eLeft,     DockAttribute::eRight,
-    DockAttribute::eTopLeft,    DockAttribute::eBottomLeft,  DockAttribute::eTopRight, DockAttribute::eBottomRight,
+    DockAttribute::eTop,
+    DockAttribute::eBottom,
+    DockAttribute::eLeft,
+    DockAttribute::eRight,
+    DockAttribute::eTopLeft,
+    DockAttribute::eBottomLeft,
+    DockAttribute::eTopRight,
+    DockAttribute::eBottomRight,
 };
 
 aw::vector<DockBand> dockBands(WindowPosDockAlg& alg, WindowDockStyle& style, int distance)
@@ -250,7 +256,10 @@ awLinear::Point2 ResizeVisitContext::moveChild(awLinear::Point2 const& pos)
     switch (m_orientation) {
     case R::eCentreXTop: sy = m_dh; break;
     case R::eCentreYRight: sx = m_dw; break;
-    case R::eRightTop: sx = m_dw; sy = m_dh; break;
+    case R::eRightTop:
+        sx = m_dw;
+        sy = m_dh;
+        break;
     case R::eLeftTop: sy = m_dh; break;
     case R::eRightBottom: sx = m_dw; break;
     default: break;

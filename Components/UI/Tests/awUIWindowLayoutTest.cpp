@@ -1,13 +1,13 @@
 // The layout tree: sizes and positions of rows and columns, item messages, representation
 // states, hit tests through nested layouts and finding items by name.
 
+#include "awUIWindowLayout.h"
 #include "awUIColor.h"
 #include "awUIImage.h"
 #include "awUIImageUtil.h"
 #include "awUIMessage.h"
 #include "awUIRecordingFactory.h"
 #include "awUIWindow.h"
-#include "awUIWindowLayout.h"
 
 #include <gtest/gtest.h>
 

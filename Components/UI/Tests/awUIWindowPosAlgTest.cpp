@@ -1,12 +1,12 @@
 // Placement: snapping and docking panels to the fake main window's dock region, carrying
 // docked panels along, docking on request, and the resize and scroll of layout contents.
 
+#include "awUIWindowPosAlg.h"
 #include "awUIRecordingFactory.h"
 #include "awUIToolkitImpl.h"
 #include "awUIWindow.h"
 #include "awUIWindowDockStyle.h"
 #include "awUIWindowDockTargets.h"
-#include "awUIWindowPosAlg.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,7 @@ TEST_F(awUIDockingPane, TopSnapsWithinTheSensitiveDistanceWhateverTheX)
 {
     for (double x : {300.0, -4000.0, 5000.0}) {
         pane.setFrame(Rectangle(x, 500, 100, 200)); // top 700
-        double dx = 37, dy = 70;                   // top would come to 770, 8 below 778
+        double dx = 37, dy = 70;                    // top would come to 770, 8 below 778
         EXPECT_TRUE(pane.allowMove(dx, dy));
         EXPECT_EQ(dx, 37);
         EXPECT_EQ(dy, 78);
@@ -142,10 +142,14 @@ TEST(awUIWindowLayoutResizeAlg, OrientationFromTheEdgesThatStayed)
     };
     using R = awUI::WindowLayoutResizeAlg;
     const Case cases[] = {
-        {Rectangle(-5, 0, 110, 60), R::eCentreXBottom}, {Rectangle(-5, -10, 110, 60), R::eCentreXTop},
-        {Rectangle(0, -5, 120, 60), R::eCentreYLeft},   {Rectangle(-10, -5, 110, 60), R::eCentreYRight},
-        {Rectangle(0, 0, 120, 70), R::eLeftBottom},     {Rectangle(-20, -20, 120, 70), R::eRightTop},
-        {Rectangle(0, -20, 120, 70), R::eLeftTop},      {Rectangle(-20, 0, 120, 70), R::eRightBottom},
+        {Rectangle(-5, 0, 110, 60), R::eCentreXBottom},
+        {Rectangle(-5, -10, 110, 60), R::eCentreXTop},
+        {Rectangle(0, -5, 120, 60), R::eCentreYLeft},
+        {Rectangle(-10, -5, 110, 60), R::eCentreYRight},
+        {Rectangle(0, 0, 120, 70), R::eLeftBottom},
+        {Rectangle(-20, -20, 120, 70), R::eRightTop},
+        {Rectangle(0, -20, 120, 70), R::eLeftTop},
+        {Rectangle(-20, 0, 120, 70), R::eRightBottom},
         {Rectangle(3, 7, 120, 70), R::eNone},
     };
     for (Case const& c : cases)

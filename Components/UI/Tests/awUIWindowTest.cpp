@@ -1,9 +1,9 @@
 // Windows: realizing through the factory, the hit point rule, the scale factor, forwarding to
 // the implementation with and without one, and the registry.
 
+#include "awUIWindow.h"
 #include "awUIRecordingFactory.h"
 #include "awUIToolkitImpl.h"
-#include "awUIWindow.h"
 #include "awUIWindowLayout.h"
 
 #include <gtest/gtest.h>
