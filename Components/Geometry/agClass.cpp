@@ -16,34 +16,41 @@ ag_class_record* sClassTable[AG_CLASS_TABLE_SIZE] = {};
 
 // ---- The abstract classes: an object is its class id alone.
 
-template <int Id> struct Abstract;
-template <> struct Abstract<AG_OB_ID> {
+template <int Id>
+struct Abstract;
+template <>
+struct Abstract<AG_OB_ID> {
     static constexpr int parent = 0;
     static constexpr const char* name = "AG_OB";
     static constexpr const char* checkMessage = "1: The AG_OB object class record is corrupt.";
 };
-template <> struct Abstract<AG_GOB_ID> {
+template <>
+struct Abstract<AG_GOB_ID> {
     static constexpr int parent = AG_OB_ID;
     static constexpr const char* name = "AG_GOB";
     static constexpr const char* checkMessage = "1: The AG_GOB object class record is corrupt.";
 };
-template <> struct Abstract<AG_POB_ID> {
+template <>
+struct Abstract<AG_POB_ID> {
     static constexpr int parent = AG_GOB_ID;
     static constexpr const char* name = "AG_POB";
     static constexpr const char* checkMessage = "1: The AG_POB object class record is corrupt.";
 };
-template <> struct Abstract<AG_POB1_ID> {
+template <>
+struct Abstract<AG_POB1_ID> {
     static constexpr int parent = AG_POB_ID;
     static constexpr const char* name = "AG_POB1";
     static constexpr const char* checkMessage = "1: The AG_POB1 class record has been corrupted.";
 };
-template <> struct Abstract<AG_POB2_ID> {
+template <>
+struct Abstract<AG_POB2_ID> {
     static constexpr int parent = AG_POB_ID;
     static constexpr const char* name = "AG_POB2";
     static constexpr const char* checkMessage = "1: The AG_POB2 class record has been corrupted.";
 };
 
-template <int Id> const ag_message_tables* abstractMessages()
+template <int Id>
+const ag_message_tables* abstractMessages()
 {
     static char checkCount[100];
     static char compareCount[100];
@@ -56,28 +63,32 @@ template <int Id> const ag_message_tables* abstractMessages()
     return &tables;
 }
 
-template <int Id> int abstractCheck(ag_ob* object)
+template <int Id>
+int abstractCheck(ag_ob* object)
 {
     return ag_check_class_rec(ag_id_object(object), Abstract<Id>::parent, Abstract<Id>::name,
                               static_cast<int>(sizeof(ag_ob))) == 0
                ? 0
                : 1;
 }
-template <int Id> int abstractCheckPrint(ag_ob* object, int indent)
+template <int Id>
+int abstractCheckPrint(ag_ob* object, int indent)
 {
     if (abstractCheck<Id>(object) == 0)
         return 0;
     ag_print_message(object, 1, indent);
     return 100;
 }
-template <int Id> ag_ob* abstractCreate()
+template <int Id>
+ag_ob* abstractCreate()
 {
     auto* object = static_cast<ag_ob*>(ag_al_mem(sizeof(ag_ob)));
     if (object)
         object->type = Id;
     return object;
 }
-template <int Id> ag_ob* abstractCopy(ag_ob*) { return ag_create(Id); }
+template <int Id>
+ag_ob* abstractCopy(ag_ob*) { return ag_create(Id); }
 int abstractCompare(ag_ob*, ag_ob*) { return 0; }
 int abstractDelete(ag_ob** object)
 {
@@ -115,7 +126,8 @@ int abstractSpanCount2(ag_ob*, int* countU, int* countV)
 int abstractSpanVector2(ag_ob*, double*, double*) { return -1; }
 ag_ob* abstractIsoCurve(ag_ob*, double, int) { return nullptr; }
 
-template <int Id> void fillAbstractOb(ag_class_record& r)
+template <int Id>
+void fillAbstractOb(ag_class_record& r)
 {
     r.parent = Abstract<Id>::parent;
     r.name = Abstract<Id>::name;
@@ -136,7 +148,8 @@ template <int Id> void fillAbstractOb(ag_class_record& r)
     r.size_of = &abstractSize;
     r.display = &abstractNone;
 }
-template <int Id> void fillAbstractGob(ag_class_record_gob& r)
+template <int Id>
+void fillAbstractGob(ag_class_record_gob& r)
 {
     fillAbstractOb<Id>(r);
     r.box = &abstractBox;
@@ -146,7 +159,8 @@ template <int Id> void fillAbstractGob(ag_class_record_gob& r)
     r.transform = &abstractTransform;
     r.translate = &abstractVector;
 }
-template <int Id> void fillAbstractPob(ag_class_record_pob& r, int domainDim)
+template <int Id>
+void fillAbstractPob(ag_class_record_pob& r, int domainDim)
 {
     fillAbstractGob<Id>(r);
     r.close_point = &abstractClosePoint;
@@ -175,7 +189,10 @@ int pendingTInDomain2(ag_ob*, double, double) { return -1; }
 int pendingEval2(double, double, ag_ob*, int, int, double**) { return -1; }
 int pendingSpanCount2(ag_ob*, int*, int*) { return -1; }
 
-enum class Level { ob, gob, pob1, pob2 };
+enum class Level { ob,
+                   gob,
+                   pob1,
+                   pob2 };
 
 void fillPendingOb(ag_class_record& r, int parent, const char* name)
 {

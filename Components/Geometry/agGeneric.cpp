@@ -18,7 +18,8 @@ const ag_class_record* recordOf(const ag_ob* object)
 }
 
 // The record of the object's class when it descends from the given abstract class.
-template <class Record> const Record* levelOf(const ag_ob* object, int level)
+template <class Record>
+const Record* levelOf(const ag_ob* object, int level)
 {
     if (!object)
         return nullptr;
@@ -35,7 +36,8 @@ const ag_class_record_pob2* pob2Of(const ag_ob* o) { return levelOf<ag_class_rec
 
 // A work vector: on the stack up to Inline doubles, from ag_al_dbl beyond. data is null when that
 // allocation failed.
-template <int Inline> class WorkVector {
+template <int Inline>
+class WorkVector {
 public:
     explicit WorkVector(int n) : m_n(n), m_data(n <= Inline ? m_inline : ag_al_dbl(n))
     {

@@ -8,11 +8,11 @@
 #include "agTypes.h"
 
 // OB level.
-int ag_check(ag_ob* object);           // -1 null, -2 id 0, -3 no such class, -4 no check method
-int ag_compare(ag_ob* a, ag_ob* b);    // compare numbers leave offset by 500
+int ag_check(ag_ob* object);        // -1 null, -2 id 0, -3 no such class, -4 no check method
+int ag_compare(ag_ob* a, ag_ob* b); // compare numbers leave offset by 500
 ag_ob* ag_copy(ag_ob* object);
 ag_ob* ag_create(int id);
-int ag_delete(ag_ob** object);         // always 0; clears the caller's pointer once deleted
+int ag_delete(ag_ob** object); // always 0; clears the caller's pointer once deleted
 ag_ob* ag_next(ag_ob* object);
 ag_ob* ag_prev(ag_ob* object);
 ag_ob* ag_owner(ag_ob* object);

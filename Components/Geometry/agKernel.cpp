@@ -107,8 +107,8 @@ void setTolerances()
     AG_tol_machsqrt = 0x1p-26;
     AG_tol_dist = 1e-06;
     AG_tol_dist2 = 1e-12;
-    AG_tol_dist10 = 10.0 * AG_tol_dist; // one ulp below the double nearest 1e-05, as stored files expect
-    AG_tol_ortho = 0x1.1df37c4954c21p-7; // sin 0.5 degree
+    AG_tol_dist10 = 10.0 * AG_tol_dist;   // one ulp below the double nearest 1e-05, as stored files expect
+    AG_tol_ortho = 0x1.1df37c4954c21p-7;  // sin 0.5 degree
     AG_tol_parall = 0x1.fffb02599c9cdp-1; // cos 0.5 degree
     AG_tol_ortho2 = AG_tol_ortho * AG_tol_ortho;
     AG_tol_knot = 1e-10;

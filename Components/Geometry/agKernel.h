@@ -53,7 +53,8 @@ void ag_dal_dbl(double** array, int n);
 int ag_check_abort();
 
 // Frees through ag_dal_mem and clears the caller's typed pointer.
-template <class T> void ag_dal(T*& block, std::size_t bytes)
+template <class T>
+void ag_dal(T*& block, std::size_t bytes)
 {
     void* raw = block;
     ag_dal_mem(&raw, bytes);

@@ -51,7 +51,8 @@ namespace {
 std::uint32_t swapBytes(std::uint32_t word) { return __builtin_bswap32(word); }
 std::uint64_t swapBytes(std::uint64_t word) { return __builtin_bswap64(word); }
 
-template <class Word> Word toStreamOrder(Word word)
+template <class Word>
+Word toStreamOrder(Word word)
 {
     if constexpr (std::endian::native == std::endian::little)
         return swapBytes(word);
@@ -59,7 +60,8 @@ template <class Word> Word toStreamOrder(Word word)
         return word;
 }
 
-template <class Value, class Word> int readValues(Value* buffer, int n, void* stream)
+template <class Value, class Word>
+int readValues(Value* buffer, int n, void* stream)
 {
     static_assert(sizeof(Value) == sizeof(Word));
     if (n <= 0 || !buffer || !ag_fread)
@@ -76,7 +78,8 @@ template <class Value, class Word> int readValues(Value* buffer, int n, void* st
     return static_cast<int>(read);
 }
 
-template <class Value, class Word> int writeValues(const Value* buffer, int n, void* stream)
+template <class Value, class Word>
+int writeValues(const Value* buffer, int n, void* stream)
 {
     if (n <= 0 || !buffer || !ag_fwrite)
         return 0;

@@ -605,8 +605,8 @@ double ag_d2_linlin(const double* p, const double* u, double a, const double* q,
         result = segmentGap2(d, u, sc, v, tc, n);
     } else {
         *parallel = 1;
-        const double atStart = dU;         // t = 0
-        const double atEnd = dU + c * b;   // t = b
+        const double atStart = dU;       // t = 0
+        const double atEnd = dU + c * b; // t = b
         const bool startIsLow = atStart <= atEnd;
         const double lo = startIsLow ? atStart : atEnd;
         const double hi = startIsLow ? atEnd : atStart;

@@ -54,7 +54,7 @@ int ag_V_Pw_to_real(const double* pw, double* p, int n);
 int ag_V_Pw_to_hom(const double* p, double* pw, int n);
 
 // Unit vectors.
-int ag_V_norm(double* a, int n);                          // 1, or 0 for a vector too short
+int ag_V_norm(double* a, int n);                               // 1, or 0 for a vector too short
 int ag_V_unit(const double* a, double* b, int n, int* status); // status -1 for a vector too short
 int ag_V_unit_eps(const double* a, double* b, int n, double eps);
 void ag_V_basis_3d(const double* a, double* u, double* v, double* w);

@@ -16,7 +16,14 @@ namespace {
 
 agTestCalls sCalls;
 
-template <class T> T* as(ag_ob* object) { return reinterpret_cast<T*>(object); }
+template <class T>
+T* as(ag_ob* object) { return reinterpret_cast<T*>(object); }
+
+// Compares bits, not values: a round trip through the stream keeps NaNs and signed zeros.
+bool sameBits(const double* a, const double* b, int n)
+{
+    return std::memcmp(a, b, sizeof(double) * static_cast<std::size_t>(n)) == 0;
+}
 
 // ---- Segment
 
@@ -58,11 +65,10 @@ int segmentCompare(ag_ob* a, ag_ob* b)
     const agTestSegment* y = as<agTestSegment>(b);
     if (x->dim != y->dim)
         return 1;
-    if (x->t0 != y->t0 || x->t1 != y->t1)
+    const std::size_t point = sizeof(double) * static_cast<std::size_t>(x->dim > 0 ? x->dim : 0);
+    if (!sameBits(&x->t0, &y->t0, 1) || !sameBits(&x->t1, &y->t1, 1) || std::memcmp(x->p0, y->p0, point) != 0 ||
+        std::memcmp(x->p1, y->p1, point) != 0)
         return 2;
-    for (int i = 0; i < x->dim; ++i)
-        if (x->p0[i] != y->p0[i] || x->p1[i] != y->p1[i])
-            return 2;
     return 0;
 }
 ag_ob* segmentCreate() { return reinterpret_cast<ag_ob*>(newSegment()); }
@@ -320,10 +326,7 @@ int planeCompare(ag_ob* a, ag_ob* b)
 {
     const agTestPlane* x = as<agTestPlane>(a);
     const agTestPlane* y = as<agTestPlane>(b);
-    for (int i = 0; i < 3; ++i)
-        if (x->origin[i] != y->origin[i] || x->eu[i] != y->eu[i] || x->ev[i] != y->ev[i])
-            return 1;
-    return 0;
+    return sameBits(x->origin, y->origin, 3) && sameBits(x->eu, y->eu, 3) && sameBits(x->ev, y->ev, 3) ? 0 : 1;
 }
 ag_ob* planeCreate() { return reinterpret_cast<ag_ob*>(newPlane()); }
 ag_ob* planeCopy(ag_ob* o)
