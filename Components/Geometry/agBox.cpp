@@ -105,15 +105,25 @@ int ag_box_Xover(const ag_mmbox* a, const ag_mmbox* b, double eps, int dim)
     return 1;
 }
 
+namespace {
+
+// How far coordinate i of p lies outside the box (0 inside).
+double gapOutside(const ag_mmbox* a, const double* p, int i)
+{
+    if (p[i] < a->min[i])
+        return a->min[i] - p[i];
+    if (p[i] > a->max[i])
+        return p[i] - a->max[i];
+    return 0.0;
+}
+
+} // namespace
+
 double ag_box_Vld2(const ag_mmbox* a, const double* p, int dim)
 {
     double sum = 0.0;
     for (int i = 0; i < dim; ++i) {
-        double d = 0.0;
-        if (p[i] < a->min[i])
-            d = a->min[i] - p[i];
-        else if (p[i] > a->max[i])
-            d = p[i] - a->max[i];
+        const double d = gapOutside(a, p, i);
         sum += d * d;
     }
     return sum;
@@ -137,11 +147,7 @@ int ag_box_pt_eps2(const ag_mmbox* a, const double* p, double eps2, int dim)
 {
     double sum = 0.0;
     for (int i = 0; i < dim; ++i) {
-        double d = 0.0;
-        if (p[i] < a->min[i])
-            d = a->min[i] - p[i];
-        else if (p[i] > a->max[i])
-            d = p[i] - a->max[i];
+        const double d = gapOutside(a, p, i);
         sum += d * d;
         if (sum > eps2)
             return 0;

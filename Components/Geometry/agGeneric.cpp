@@ -475,18 +475,30 @@ int ag_span_vector(ag_ob* object, double* breaks)
     return record->span_vector(object, breaks);
 }
 
+namespace {
+
+// The domain [t0, t1] of a one-parameter object and the knot tolerance scaled to its length.
+struct Domain1 {
+    double t0, t1, tol;
+};
+bool domainOf(const ag_class_record_pob1* record, ag_ob* object, Domain1& domain)
+{
+    double bounds[2];
+    if (record->domain(object, bounds) < 0)
+        return false;
+    domain = {bounds[0], bounds[1], std::fabs(bounds[1] - bounds[0]) * AG_tol_knot};
+    return true;
+}
+
+} // namespace
+
 ag_ob* ag_divide1(ag_ob* object, double t)
 {
     const ag_class_record_pob1* record = pob1Of(object);
-    if (!record)
+    Domain1 d;
+    if (!record || !domainOf(record, object, d) || t <= d.t0 + d.tol)
         return nullptr;
-    double bounds[2];
-    if (record->domain(object, bounds) < 0)
-        return nullptr;
-    const double c = std::fabs(bounds[1] - bounds[0]) * AG_tol_knot;
-    if (t <= bounds[0] + c)
-        return nullptr;
-    if (t >= bounds[1] - c)
+    if (t >= d.t1 - d.tol)
         return object;
     return record->divide(object, t);
 }
@@ -494,39 +506,25 @@ ag_ob* ag_divide1(ag_ob* object, double t)
 ag_ob* ag_trim1(ag_ob* object, double a, double b)
 {
     const ag_class_record_pob1* record = pob1Of(object);
-    if (!record)
-        return nullptr;
-    double bounds[2];
-    if (record->domain(object, bounds) < 0)
-        return nullptr;
-    const double t0 = bounds[0], t1 = bounds[1];
-    const double c = std::fabs(t1 - t0) * AG_tol_knot;
-    if (c >= b - a)
+    Domain1 whole;
+    if (!record || !domainOf(record, object, whole) || whole.tol >= b - a)
         return nullptr;
     ag_ob* piece = ag_copy(object);
     if (!piece)
         return nullptr;
-    if (t0 + c < a && a < t1 - c) {
-        if (record->domain(piece, bounds) >= 0) {
-            const double h = std::fabs(bounds[1] - bounds[0]) * AG_tol_knot;
-            if (a > bounds[0] + h && a < bounds[1] - h) {
-                ag_ob* before = record->divide(piece, a);
-                if (before != piece)
-                    (void)ag_delete(&before);
-            }
-        }
+    Domain1 d;
+    if (whole.t0 + whole.tol < a && a < whole.t1 - whole.tol && domainOf(record, piece, d) && a > d.t0 + d.tol &&
+        a < d.t1 - d.tol) {
+        ag_ob* before = record->divide(piece, a);
+        if (before != piece)
+            (void)ag_delete(&before);
     }
-    if (t0 + c < b && b < t1 - c) {
-        if (record->domain(piece, bounds) < 0) {
+    if (whole.t0 + whole.tol < b && b < whole.t1 - whole.tol) {
+        if (!domainOf(record, piece, d) || b <= d.t0 + d.tol) {
             (void)ag_delete(&piece);
             return nullptr;
         }
-        const double h = std::fabs(bounds[1] - bounds[0]) * AG_tol_knot;
-        if (b <= bounds[0] + h) {
-            (void)ag_delete(&piece);
-            return nullptr;
-        }
-        if (b < bounds[1] - h) {
+        if (b < d.t1 - d.tol) {
             ag_ob* before = record->divide(piece, b);
             if (!before) {
                 (void)ag_delete(&piece);
