@@ -263,6 +263,33 @@ TEST_F(agStreamTest, BoxStreamForms)
     EXPECT_EQ(ag_box_write(nullptr, 2, nullptr), -1);
 }
 
+TEST_F(agStreamTest, FailedAllocationFailsTheRead)
+{
+    Bytes pob1;
+    append(pob1, "AG_POB1");
+    const double p0[2] = {0, 0}, p1[2] = {1, 1};
+    ag_ob* segment = reinterpret_cast<ag_ob*>(agTestMakeSegment(2, p0, p1));
+    ASSERT_NE(ag_box(segment), nullptr);
+    agTestMemoryStream withBox;
+    ASSERT_EQ(ag_write(segment, &withBox), 0);
+    ag_delete(&segment);
+    ag_cleanup(); // no kept boxes: the read must allocate its box
+    for (int successes : {0, 1, 2, 3}) {
+        SCOPED_TRACE(successes);
+        agTestCountingAllocator counter;
+        agTestCountingAllocator::failAfter(successes);
+        agTestMemoryStream abstract{pob1, 0};
+        ag_ob* object = ag_read(&abstract);
+        EXPECT_EQ(object != nullptr, successes >= 1);
+        ag_delete(&object);
+        agTestCountingAllocator::failAfter(successes);
+        agTestMemoryStream stream{withBox.bytes, 0};
+        EXPECT_EQ(ag_read(&stream), nullptr); // the object and its box need four blocks
+        agTestCountingAllocator::failAfter(-1);
+        EXPECT_EQ(counter.allocations(), counter.frees());
+    }
+}
+
 TEST_F(agStreamTest, NestingIsLimited)
 {
     auto nested = [](int depth) {
