@@ -293,6 +293,20 @@ TEST_F(agGenericTest, SurfaceNormalsAndIsoCurves)
     ag_delete(&iso);
 }
 
+TEST_F(agGenericTest, NormalAtACollapsedSideFollowsTheApproach)
+{
+    reinterpret_cast<agTestPlane*>(plane())->pinched = 1;
+    double normal[3];
+    // At the corner (0, 0) Pu vanishes: the normal is the limit along the approach.
+    EXPECT_EQ(ag_eval2_normal(0.0, 0.0, m_plane, 1, normal), 1);
+    EXPECT_EQ(normal[0], 0.0);
+    EXPECT_EQ(normal[1], 0.0);
+    EXPECT_EQ(normal[2], 1.0);
+    EXPECT_EQ(agTestCallCounts().lastEvalN, 2);
+    EXPECT_EQ(ag_eval2_normal(0.25, 0.5, m_plane, 1, normal), 0);
+    EXPECT_EQ(normal[2], 1.0);
+}
+
 TEST_F(agGenericTest, SurfaceDisplayDrawsOnlyInnerLines)
 {
     EXPECT_EQ(ag_display_density_get(), 0);

@@ -436,14 +436,17 @@ int planeEval(double u, double v, ag_ob* o, int, int n, double** result)
     ++sCalls.eval;
     sCalls.lastEvalN = n;
     const agTestPlane* p = as<agTestPlane>(o);
+    // Coefficients of eu and ev in P, Pu, Pv, Puu, Puv, Pvv.
+    const double plain[6][2] = {{u, v}, {1, 0}, {0, 1}, {0, 0}, {0, 0}, {0, 0}};
+    const double pinched[6][2] = {{u * v, v}, {v, 0}, {u, 1}, {0, 0}, {1, 0}, {0, 0}};
+    const double(*coefficients)[2] = p->pinched ? pinched : plain;
     const int outputs = (n + 1) * (n + 2) / 2;
-    for (int k = 0; k < outputs; ++k) {
+    for (int k = 0; k < outputs && k < 6; ++k) {
         double* out = result[k];
         if (!out)
             continue;
         for (int i = 0; i < 3; ++i)
-            out[i] = k == 0 ? p->origin[i] + u * p->eu[i] + v * p->ev[i]
-                            : (k == 1 ? p->eu[i] : (k == 2 ? p->ev[i] : 0.0));
+            out[i] = (k == 0 ? p->origin[i] : 0.0) + coefficients[k][0] * p->eu[i] + coefficients[k][1] * p->ev[i];
     }
     // At the inner u break the derivatives may jump (they do not: the test asks the generic code).
     return u == 0.5 ? 1 : 0;

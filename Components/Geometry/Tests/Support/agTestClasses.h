@@ -23,6 +23,7 @@ struct agTestSegment {
 };
 
 // P(u, v) = origin + u eu + v ev over [0, 1] x [0, 1], two spans in u (break 0.5), one in v.
+// Pinched, P(u, v) = origin + u v eu + v ev: the side v = 0 collapses into the origin.
 // Stream payload: origin, eu, ev (3 doubles each), the box in its owner form.
 struct agTestPlane {
     std::int32_t type;
@@ -30,6 +31,7 @@ struct agTestPlane {
     double eu[3];
     double ev[3];
     ag_mmbox* box;
+    int pinched; // not streamed
 };
 
 // Stream payload: int 0 (empty) or 1 followed by one framed object.
