@@ -110,10 +110,6 @@ int awQtMarkMenu::commandSelectedByUser(float x, float y, bool shouldPreview)
                                   canvas);
     InputFilter filter(m_view);
     qApp->installEventFilter(&filter);
-    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &filter, [this](Qt::ApplicationState state) {
-        if (state != Qt::ApplicationActive && m_view)
-            m_view->cancel();
-    });
 
     m_view->popUp();
     if (s_viewShownHook)

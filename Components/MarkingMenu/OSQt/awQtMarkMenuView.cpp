@@ -5,6 +5,7 @@
 #include "awQtMarkSettings.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -58,6 +59,8 @@ awQtMarkMenuView::awQtMarkMenuView(awMarkMenu* menu, QPointF centre, bool should
     m_trailingTimer.setInterval(m_gestureStayTimeMs);
     connect(&m_gestureTimer, &QTimer::timeout, this, [this] { displayItems(); });
     connect(&m_trailingTimer, &QTimer::timeout, this, [this] { cleanAndDestroy(); });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) { applicationStateChanged(state); });
     m_gestureTimer.start();
 }
 
@@ -246,6 +249,12 @@ void awQtMarkMenuView::cancel()
         return;
     m_cancelled = true;
     cleanAndDestroy();
+}
+
+void awQtMarkMenuView::applicationStateChanged(Qt::ApplicationState state)
+{
+    if (state != Qt::ApplicationActive)
+        cancel();
 }
 
 void awQtMarkMenuView::cleanAndDestroy()

@@ -30,6 +30,8 @@ public:
 
     void popUp();                      // shows the view and grabs the mouse
     void cancel();                     // ends the interaction answering 0
+    // Another application taking over cancels (QGuiApplication::applicationStateChanged).
+    void applicationStateChanged(Qt::ApplicationState state);
     void clobberItem(QRectF boxAroundCentre);  // y up, relative to the centre
 
     bool isClosed() const { return m_closed; }

@@ -170,9 +170,10 @@ TEST(awQtMarkMenu, CancellingAnswersZeroAndReleasesThePenOnce)
             QApplication::sendEvent(qApp, &leave);
         },
         [](awQtMarkMenuView& view) { view.close(); },
+        [](awQtMarkMenuView& view) { view.applicationStateChanged(Qt::ApplicationInactive); },
     };
-    const char* names[] = {"Escape", "grab loss", "leaving proximity", "Qt closing the pop-up"};
-    for (int i = 0; i < 4; ++i) {
+    const char* names[] = {"Escape", "grab loss", "leaving proximity", "Qt closing the pop-up", "deactivation"};
+    for (int i = 0; i < 5; ++i) {
         for (bool afterRelease : {false, true}) {
             if (afterRelease && i == 2)
                 continue;  // leaving proximity after the release is no loss
