@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using namespace awMarkTest;

@@ -5,6 +5,7 @@
 #include "awMarkMenu.h"
 
 #include <QColor>
+#include <QEvent>
 #include <QImage>
 #include <QPointF>
 #include <QString>
