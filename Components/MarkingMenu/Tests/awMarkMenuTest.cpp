@@ -167,6 +167,21 @@ TEST(awMarkMenu, ADisabledItemBecomesCurrentButNeverSelected)
     EXPECT_EQ(menu->selectedItem(), north);
 }
 
+TEST(awMarkMenu, ClassDefaultsApplyToMenusMadeAfterwards)
+{
+    const float hole = awMarkMenu::gDefaultHoleRadius;
+    std::unique_ptr<awMarkMenu> before(awMarkMenu::create());
+    awMarkMenu::gDefaultHoleRadius = 50.0f;
+    std::unique_ptr<awMarkMenu> after(awMarkMenu::create());
+    awMarkMenu::gDefaultHoleRadius = hole;
+    EXPECT_EQ(before->holeRadius(), 36.0f);
+    EXPECT_EQ(after->holeRadius(), 50.0f);
+    EXPECT_FLOAT_EQ(after->addImageItem(L"n", L"", L"", L"", 1, 0)->position().distance(), 50.0f);
+    EXPECT_EQ(before->name(), awString::IString(L"untitled"));
+    EXPECT_EQ(before->deactivationRadius(), 250.0f);
+    EXPECT_EQ(before->activationRadius(), 25.0f);
+}
+
 TEST(awPortableMarkMenu, AnswersScriptedCommandsThenZero)
 {
     awPortableMarkMenu::clearCalls();

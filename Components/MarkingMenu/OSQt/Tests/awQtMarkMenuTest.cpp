@@ -234,3 +234,23 @@ TEST(awQtMarkMenu, TheLineHasItsColoursAndTheSettingsWin)
         view.cancel();
     });
 }
+
+// While marking, the pointed item shows at the end of the line only when the settings ask for it;
+// after the release it always does.
+TEST(awQtMarkMenu, TheItemAtTheEndOfTheLineFollowsTheSetting)
+{
+    for (bool duringGesture : {false, true}) {
+        SCOPED_TRACE(duringGesture);
+        ScopedSettings settings({{QStringLiteral("MMShouldDrawItemDuringGesture"), duringGesture}});
+        Interaction run;
+        (void)run.run([&](awQtMarkMenuView& view) {
+            sendPen(&view, Pen::eMouse, QEvent::MouseButtonPress, kCentre);
+            sendPen(&view, Pen::eMouse, QEvent::MouseMove, kCentre + QPointF(0, -150));
+            const QColor atEnd = view.grab().toImage().pixelColor(320, 175);
+            EXPECT_EQ(atEnd == QColor(Qt::green), duringGesture);  // the selected picture
+            sendPen(&view, Pen::eMouse, QEvent::MouseButtonRelease, kCentre + QPointF(0, -150));
+            EXPECT_EQ(view.grab().toImage().pixelColor(320, 175), QColor(Qt::green));
+            view.fireTrailingTimer();
+        });
+    }
+}
