@@ -660,7 +660,8 @@ aw::Reference<ilSPMemoryImg> composeToolIcon(const awString::IString& iconName, 
         icon = icons.loadImage(iconName);
     if (!icon)
         return {};
-    awResourceManager::makeMeTheOne();
+    if (awResourceManager::_theOne == nullptr)
+        awResourceManager::makeMeTheOne();
     aw::Reference<ilSPMemoryImg> frame = awResourceManager::_theOne->loadImage(
         awString::IString(pass == 1 ? L"modeIndicator_outline@2x.png" : L"modeIndicator_outline.png"));
     if (!frame || icon->getNumChans() != 4)
@@ -728,7 +729,8 @@ void TpBrush::UpdateCurrentToolIcon()
         awString::IString name(L"modeIndicator_");
         name.append(TpBrushPresets::getIconBaseNameFromPersonalizedName(preset.personalizedIcon));
         name.append(L".png");
-        awResourceManager::makeMeTheOne();
+        if (awResourceManager::_theOne == nullptr)
+            awResourceManager::makeMeTheOne();
         if (awResourceManager::_theOne->loadImage(name)) {
             panels->setCurrentToolIcon(name);
             return;

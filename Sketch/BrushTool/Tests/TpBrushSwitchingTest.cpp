@@ -3,6 +3,7 @@
 #include "RecordingStrokeCalls.h"
 
 #include "TpBrushLink.h"
+#include "TpBrushPresetIconManager.h"
 #include "TpCustomBrushManager.h"
 #include "TpChangeBrushAction.h"
 #include "TpChangeColorAction.h"
@@ -12,6 +13,8 @@
 #include "PaintManager.h"
 #include "TpMemoryZazevaDeroController.h"
 #include "TpSketchToolManager.h"
+#include "awFolderResourceManager.h"
+#include "awImageFileManager.h"
 #include "awTestFiles.h"
 #include "awTestTempFolder.h"
 
@@ -366,4 +369,63 @@ TEST_F(TpBrushSwitching, TheLagoonShowsTheEffectiveBrushsIconWhileTheBrushToolIs
     EXPECT_EQ(TpBrush::GetBrushPicId(99).asUTF8(), std::string("modeIndicator_pencil.png"));
     TpPanelLink::sInstall(nullptr);
     TpToolLink::sInstall(nullptr);
+}
+
+namespace {
+// A square picture of side pixels painted (opaque red) only in the rectangle given.
+bool writeIcon(const std::string& path, int side, int x0, int y0, int w, int h)
+{
+    aw::Reference<ilSPMemoryImg> image(new ilSPMemoryImg(ilSize(side, side, 1, 4), ilUChar, ilInterleaved));
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(side * side), 0);
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+            pixels[static_cast<std::size_t>(y * side + x)] = 0xFF0000FFu;
+    (void)image->setTile3D(0, 0, 0, side, side, 1, pixels.data());
+    return awImageFileManager::makeMeTheOne()->saveFlattenedImageToFile(
+        *image, awOS::Filename(awString::IString(path.c_str(), awString::eUTF8)), awString::CString("png"), nullptr);
+}
+} // namespace
+
+TEST_F(TpBrushSwitching, PersonalAndCustomBrushesShowTheirOwnIcons)
+{
+    awTest::TempFolder resources;
+    awTest::TempFolder preferences;
+    ASSERT_TRUE(writeIcon(resources / "modeIndicator_outline.png", 40, 0, 0, 40, 40));
+    ASSERT_TRUE(writeIcon(resources / "modeIndicator_outline@2x.png", 80, 0, 0, 80, 80));
+    ASSERT_TRUE(writeIcon(resources / "modeIndicator_star.png", 40, 0, 0, 40, 40));
+    awFolderResourceManager folder(awString::IString(resources.path().c_str(), awString::eUTF8));
+    awResourceManager* before = awResourceManager::_theOne;
+    awResourceManager::_theOne = &folder;
+    TpBrushPresetIconManager& icons = TpBrushPresetIconManager::sInstance();
+    icons.setPreferenceFolder(awString::IString(preferences.path().c_str(), awString::eUTF8));
+    ASSERT_TRUE(writeIcon(preferences / "BrushPresetIcons/mine.png", 40, 10, 10, 8, 4));
+
+    TpBrushPresets* registry = TpBrushPresets::theOne();
+    awBrushPreset star = awBrushPreset::pencil2B;
+    star.cmdId = 10001;
+    star.personalizedIcon = L"palette_star";
+    awBrushPreset mine = awBrushPreset::pencil2B;
+    mine.cmdId = 10002;
+    mine.mediaType = awBrushPreset::eCustom;
+    mine.personalizedIcon = L"mine";
+    registry->addPresetToGroup(registry->getGroup(0), new TpBrushPreset(star));
+    registry->addPresetToGroup(registry->getGroup(0), new TpBrushPreset(mine));
+
+    FakeToolLink tools;
+    FakePanelLink panels;
+    TpToolLink::sInstall(&tools);
+    TpPanelLink::sInstall(&panels);
+    tools.activeTool = 0;
+    TpBrush::SetAndEnqueueBrush(10001);
+    TpBrush::SetAndEnqueueBrush(10002);
+    EXPECT_EQ(panels.toolIcons, (std::vector<std::string>{"modeIndicator_star.png", "composed 40x40 80x80"}));
+    // The 8 x 4 painted part is scaled to 20 across and centred in the frame, over it.
+    ASSERT_TRUE(panels.composedIcon);
+    std::vector<std::uint32_t> composed(40 * 40);
+    ASSERT_EQ(panels.composedIcon->getTile3D(0, 0, 0, 40, 40, 1, composed.data()), ilStatusOK);
+    EXPECT_EQ(composed[20 * 40 + 20], 0xFF0000FFu);
+    TpPanelLink::sInstall(nullptr);
+    TpToolLink::sInstall(nullptr);
+    icons.setPreferenceFolder(awString::IString());
+    awResourceManager::_theOne = before;
 }
