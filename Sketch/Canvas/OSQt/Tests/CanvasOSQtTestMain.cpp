@@ -7,7 +7,39 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <dlfcn.h>
+
+namespace {
+// The OpenGL driver is unloaded when the application closes its display; LeakSanitizer then finds
+// what the driver keeps until exit without a library to name it by. Made resident, its frames
+// stay readable and its process-lifetime objects are matched by scripts/lsan.supp.
+void keepGLDriverLoaded()
+{
+    QOpenGLContext probe;
+    if (!probe.create())
+        return;
+    std::FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (!maps)
+        return;
+    char line[4096];
+    while (std::fgets(line, sizeof line, maps)) {
+        const char* path = std::strchr(line, '/');
+        if (!path || !(std::strstr(path, "dri") || std::strstr(path, "gallium") || std::strstr(path, "GLX") ||
+                       std::strstr(path, "LLVM")))
+            continue;
+        std::string file(path);
+        while (!file.empty() && (file.back() == '\n' || file.back() == ' '))
+            file.pop_back();
+        (void)dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+    std::fclose(maps);
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -23,10 +55,7 @@ int main(int argc, char** argv)
     format.setAlphaBufferSize(8);
     QSurfaceFormat::setDefaultFormat(format);
     QGuiApplication app(argc, argv);
-    // One context lives as long as the process: without it the OpenGL driver is unloaded when a
-    // test's context goes, and what it keeps for the display is then reported as leaked.
-    static QOpenGLContext* s_driverKeeper = new QOpenGLContext;
-    (void)s_driverKeeper->create();
+    keepGLDriverLoaded();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
