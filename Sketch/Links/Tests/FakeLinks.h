@@ -186,6 +186,7 @@ public:
         return takesPen[target];
     }
     void setPadsEnabled(bool enabled) override { padsEnabled.push_back(enabled); }
+    bool isPenOverLagoon(int, int) override { return penOverLagoon; }
     void setCurrentToolIcon(const awString::IString& name) override { toolIcons.push_back(name.asUTF8()); }
     bool layerTest(LayerTest test) override { return allowedLayerTests.count(test) != 0; }
     void notifyBrushChanged() override { ++brushChanges; }
@@ -212,6 +213,7 @@ public:
     std::vector<std::string> savedTextures;                       // "name type" of each save
     std::vector<std::pair<PaintColor, void*>> colorChanges;
     bool nub = false;
+    bool penOverLagoon = false;
     std::vector<Panel> persisted;
     int undoRefreshes = 0;
     int layerPanelRefreshes = 0;
