@@ -107,6 +107,14 @@ protected:
         PaintCore.DamageRegion(canvas, PaintManager::kCurrentSlot);
         view->viewer()->PaintHandler(area, false, false);
     }
+    // The scene, stroke first, on both viewers, painted.
+    void paintScene(LayerStackScene::Scene& scene)
+    {
+        LayerStackScene::paintStroke();
+        scene.install(glViewer);
+        scene.install(view->viewer());
+        paintBoth();
+    }
     void expectSameFrames(const char* screenshot)
     {
         const std::vector<std::uint32_t> frame = gl.readBack();
@@ -123,11 +131,8 @@ protected:
 TEST_F(TpQtLayerStackViewGL, TheSceneReadsBackAsTheMemoryViewerDrawsIt)
 {
     makeViewers();
-    LayerStackScene::paintStroke();
     LayerStackScene::Scene scene;
-    scene.install(glViewer);
-    scene.install(view->viewer());
-    paintBoth();
+    paintScene(scene);
     EXPECT_GT(glViewer->uploadCount(), 0);
     expectSameFrames("gl_scene.png");
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -145,11 +150,8 @@ TEST_F(TpQtLayerStackViewGL, OnATransparentGroundTheChecksMatchToo)
     makeViewers();
     PaintCore.SetBackgroundColor(PaintColor{0.0f, 0.0f, 0.0f, 0.0f}, PaintManager::kCurrentSlot, true);
     PaintCore.ClearCurrentLayer(PaintManager::kCurrentSlot);
-    LayerStackScene::paintStroke();
     LayerStackScene::Scene scene;
-    scene.install(glViewer);
-    scene.install(view->viewer());
-    paintBoth();
+    paintScene(scene);
     const std::vector<std::uint32_t> frame = gl.readBack();
     EXPECT_EQ(frame[0], 0xFFFF0000u) << "the overlay past the corner";
     EXPECT_EQ(frame[static_cast<std::size_t>(kCheckRow * gl.width() + 1)], 0xFF9F9F9Fu) << "a veiled grey check";
@@ -160,11 +162,8 @@ TEST_F(TpQtLayerStackViewGL, OnATransparentGroundTheChecksMatchToo)
 TEST_F(TpQtLayerStackViewGL, AnEmptyUpdateRegionUploadsNothingAndStillDrawsAll)
 {
     makeViewers();
-    LayerStackScene::paintStroke();
     LayerStackScene::Scene scene;
-    scene.install(glViewer);
-    scene.install(view->viewer());
-    paintBoth();
+    paintScene(scene);
     const std::vector<std::uint32_t> first = gl.readBack();
     const long uploads = TpCanvasGLTextureManager::instance().uploadCount();
     ilTile area;
