@@ -18,8 +18,8 @@
 #include "ImagePaintObj.h"
 #include "PaintColor.h"
 #include "awPlaybackManager.h"
-#include "ilColorAdjustImg.h"
 #include "awUserPreference.h"
+#include "ilColorAdjustImg.h"
 #include "ilSPMemoryImg.h"
 
 #include <algorithm>

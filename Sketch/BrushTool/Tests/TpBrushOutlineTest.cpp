@@ -58,11 +58,16 @@ TEST_F(TpBrushOutline, FaintSmearingAndErasingBrushesWantItOthersOnlyWhenForced)
         const awBrushPreset& preset;
         bool wanted;
     } cases[] = {
-        {"airbrushFine", awBrushPreset::airbrushFine, true},   {"airbrushSmall", awBrushPreset::airbrushSmall, true},
-        {"airbrushMedium", awBrushPreset::airbrushMedium, true}, {"airbrushLarge", awBrushPreset::airbrushLarge, true},
-        {"smearMedium", awBrushPreset::smearMedium, true},     {"eraserMedium", awBrushPreset::eraserMedium, true},
-        {"brushBlur", awBrushPreset::brushBlur, true},         {"brushSharpen", awBrushPreset::brushSharpen, true},
-        {"brushMedium", awBrushPreset::brushMedium, false},    {"markerFine", awBrushPreset::markerFine, false},
+        {"airbrushFine", awBrushPreset::airbrushFine, true},
+        {"airbrushSmall", awBrushPreset::airbrushSmall, true},
+        {"airbrushMedium", awBrushPreset::airbrushMedium, true},
+        {"airbrushLarge", awBrushPreset::airbrushLarge, true},
+        {"smearMedium", awBrushPreset::smearMedium, true},
+        {"eraserMedium", awBrushPreset::eraserMedium, true},
+        {"brushBlur", awBrushPreset::brushBlur, true},
+        {"brushSharpen", awBrushPreset::brushSharpen, true},
+        {"brushMedium", awBrushPreset::brushMedium, false},
+        {"markerFine", awBrushPreset::markerFine, false},
         {"pencil2B", awBrushPreset::pencil2B, false},
     };
     for (const auto& c : cases) {
@@ -89,8 +94,12 @@ TEST_F(TpBrushOutline, TheRadiusRangeWidensWhileForced)
         float radius, zoom;
         bool shown, shownForced;
     } cases[] = {
-        {1.5f, 1.0f, false, true}, {700.0f, 1.0f, false, true}, {900.0f, 1.0f, false, false},
-        {10.0f, 1.0f, true, true}, {1.5f, 2.0f, true, true},    {400.0f, 2.0f, false, true},
+        {1.5f, 1.0f, false, true},
+        {700.0f, 1.0f, false, true},
+        {900.0f, 1.0f, false, false},
+        {10.0f, 1.0f, true, true},
+        {1.5f, 2.0f, true, true},
+        {400.0f, 2.0f, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.radius << " at zoom " << c.zoom);

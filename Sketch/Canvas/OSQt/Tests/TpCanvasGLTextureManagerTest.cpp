@@ -1,11 +1,11 @@
 // The canvas textures on a real context: renewing clears and keeps them, a seam pixel reaches
 // both tiles, and the canvas drawn at zoom 1 reads back as its bytes.
 
-#include "GLTestContext.h"
 #include "TpCanvasGLTextureManager.h"
+#include "GLTestContext.h"
 
-#include "awTestDisplay.h"
 #include "awReference.h"
+#include "awTestDisplay.h"
 #include "ilSPMemoryImg.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // edge, puck, interface overlay, selected square) painted by both, read back and compared within
 // 1 per channel, on a white and on a transparent ground; and what a paint uploads.
 
+#include "TpQtLayerStackView.h"
 #include "CanvasTestSupport.h"
 #include "GLTestContext.h"
 #include "LayerStackScene.h"
 #include "TpCanvasGLTextureManager.h"
-#include "TpQtLayerStackView.h"
 
 #include "awTestDisplay.h"
 

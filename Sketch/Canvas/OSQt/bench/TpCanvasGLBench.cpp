@@ -2,6 +2,7 @@
 // largest canvas with and without checks, and five faded overlays composed at paint time.
 #include "TpCanvasGLTextureManager.h"
 #include "TpLSVBase.h"
+#include "TpQtLayerStackView.h"
 
 #include "ilSPMemoryImg.h"
 
@@ -21,6 +22,7 @@ namespace {
 // One application and compatibility context for the whole run, drawing into a 1920 x 1200 target.
 bool benchContext()
 {
+    // Made once and never destroyed: they last until the process ends, after the benchmarks.
     static bool s_ready = [] {
         static int argc = 1;
         static char name[] = "Sketch_Canvas_OSQt_bench";
@@ -29,18 +31,18 @@ bool benchContext()
         format.setVersion(2, 1);
         format.setProfile(QSurfaceFormat::CompatibilityProfile);
         QSurfaceFormat::setDefaultFormat(format);
-        static QGuiApplication app(argc, argv);
-        static QOpenGLContext context;
-        static QOffscreenSurface surface;
-        if (!context.create())
+        new QGuiApplication(argc, argv);
+        auto* context = new QOpenGLContext;
+        auto* surface = new QOffscreenSurface;
+        if (!context->create())
             return false;
-        surface.setFormat(context.format());
-        surface.create();
-        if (!context.makeCurrent(&surface))
+        surface->setFormat(context->format());
+        surface->create();
+        if (!context->makeCurrent(surface))
             return false;
-        static QOpenGLFramebufferObject target(1920, 1200, QOpenGLFramebufferObject::NoAttachment, GL_TEXTURE_2D,
-                                               GL_RGBA8);
-        target.bind();
+        auto* target = new QOpenGLFramebufferObject(1920, 1200, QOpenGLFramebufferObject::NoAttachment,
+                                                    GL_TEXTURE_2D, GL_RGBA8);
+        target->bind();
         glViewport(0, 0, 1920, 1200);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
@@ -71,13 +73,12 @@ void BM_Upload(benchmark::State& state)
     (void)manager.renewTextures(2880, 1800, 1);
     auto canvas = opaqueImage(2880, 1800, 0xFF336699u);
     for (auto _ : state) {
-        manager.updateTextureContents(100, 100, width, height, canvas.get(), 100, 100);
+        manager.updateTextureContents(0, 0, width, height, canvas.get(), 0, 0);
         glFinish();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(width) * height * 4);
 }
-BENCHMARK(BM_Upload)->Args({64, 64})->Args({512, 512})->Args({2880 - 200, 1800 - 200})->Args({2880, 1800})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Upload)->Args({64, 64})->Args({512, 512})->Args({2880, 1800})->Unit(benchmark::kMicrosecond);
 
 void BM_FrameOfTheLargestCanvas(benchmark::State& state)
 {
@@ -108,4 +109,34 @@ void BM_FiveFadedOverlaysPrepared(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 5);
 }
 BENCHMARK(BM_FiveFadedOverlaysPrepared)->Unit(benchmark::kMicrosecond);
+
+void BM_PaintWithFiveFadedOverlays(benchmark::State& state)
+{
+    if (!benchContext()) {
+        state.SkipWithError("no OpenGL context: run under xvfb-run with QT_QPA_PLATFORM=xcb");
+        return;
+    }
+    // A viewer of no engine stack: the paint is the clear, the canvas tiles and the overlays.
+    ViewerParms parms;
+    parms.viewerImage = opaqueImage(1920, 1200, 0xFFFFFFFFu);
+    parms.screenImage = opaqueImage(1920, 1200, 0);
+    auto* viewer = new TpQtLayerStackView(-1, parms);
+    viewer->ref();
+    viewer->renewCanvasTextures();
+    auto overlay = opaqueImage(401, 401, 0xFF336699u);
+    const bool prepared = state.range(0) != 0;
+    for (int i = 0; i < 5; ++i) {
+        const unsigned id = viewer->addManipOverlay(overlay.get(), 100 + 300 * i, 400, false, 0.5f, false);
+        if (prepared)
+            (void)viewer->setManipOverlayOpacity(id, 0.5f, true);
+    }
+    ilTile area;
+    for (auto _ : state) {
+        viewer->PaintHandler(area, false, false);
+        glFinish();
+    }
+    state.SetLabel(prepared ? "prepared" : "unprepared");
+    viewer->unref();
+}
+BENCHMARK(BM_PaintWithFiveFadedOverlays)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace
