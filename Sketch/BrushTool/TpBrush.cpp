@@ -2,8 +2,10 @@
 
 #include "TpBrushAction.h"
 #include "TpBrushLink.h"
+#include "TpBrushPresetIconManager.h"
 #include "TpBrushPresets.h"
 #include "TpBrushStrokeCalls.h"
+#include "TpCustomBrushManager.h"
 #include "TpFlipBrushAction.h"
 #include "TpLSVBase.h"
 #include "TpOverlayDrawing.h"
@@ -15,9 +17,11 @@
 
 #include "awActionFactory.h"
 
+#include "ImageBlender.h"
 #include "ImagePaintObj.h"
 #include "PaintColor.h"
 #include "awPlaybackManager.h"
+#include "awResourceManager.h"
 #include "awUserPreference.h"
 #include "ilColorAdjustImg.h"
 #include "ilSPMemoryImg.h"
@@ -757,15 +761,105 @@ awString::IString TpBrush::GetBrushPicId(std::uint32_t id)
     }
 }
 
-// Brushes have no personalised icons yet, so a custom brush shows the custom-brush picture
-// rather than one composed from its own icon.
+namespace {
+
+// The brush's library icon set in the mode-indicator frame, side `size` pixels inside it: the
+// icon cropped to what it paints, scaled to fit, laid over a copy of the frame. Null when the
+// icon or the frame cannot be had. pass 1 is the double-resolution picture.
+aw::Reference<ilSPMemoryImg> composeToolIcon(const awString::IString& iconName, int pass, float size)
+{
+    TpBrushPresetIconManager& icons = TpBrushPresetIconManager::sInstance();
+    aw::Reference<ilSPMemoryImg> icon;
+    if (pass == 1) {
+        awString::IString doubled = iconName;
+        const std::uint32_t dot = doubled.rfind(L'.');
+        if (dot != awString::IString::npos)
+            doubled.insert(dot, L"@2x");
+        icon = icons.loadImage(doubled);
+    }
+    if (!icon)
+        icon = icons.loadImage(iconName);
+    if (!icon)
+        return {};
+    awResourceManager::makeMeTheOne();
+    aw::Reference<ilSPMemoryImg> frame = awResourceManager::_theOne->loadImage(
+        awString::IString(pass == 1 ? L"modeIndicator_outline@2x.png" : L"modeIndicator_outline.png"));
+    if (!frame || icon->getNumChans() != 4)
+        return {};
+
+    // The bounds of the icon's painted pixels (any byte not zero).
+    const int w = icon->getWidth();
+    const int h = icon->getHeight();
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    if (pixels.empty() || icon->getTile3D(0, 0, 0, w, h, 1, pixels.data()) != ilStatusOK)
+        return {};
+    int left = w, right = -1, bottom = h, top = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                bottom = std::min(bottom, y);
+                top = std::max(top, y);
+            }
+    if (right < left)
+        return {};
+    const int cw = right - left + 1;
+    const int ch = top - bottom + 1;
+    aw::Reference<ilSPMemoryImg> cropped(new ilSPMemoryImg(ilSize(cw, ch, 1, 4), ilUChar, ilInterleaved));
+    for (int y = 0; y < ch; ++y)
+        (void)cropped->setTile3D(0, y, 0, cw, 1, 1,
+                                 &pixels[static_cast<std::size_t>(bottom + y) * static_cast<std::size_t>(w) +
+                                         static_cast<std::size_t>(left)]);
+    const float scale = size / static_cast<float>(std::max(cw, ch));
+    ilSPMemoryImg* scaledRaw = ScaleImageBilinear(cropped.get(), scale, scale);
+    aw::Reference<ilSPMemoryImg> scaled(scaledRaw);
+    if (scaledRaw != nullptr)
+        ilImage::sRelease(scaledRaw); // the reference above holds it now
+    aw::Reference<ilSPMemoryImg> result(frame->Replicate());
+    if (!scaled || !result)
+        return {};
+    const int sw = scaled->getWidth();
+    const int sh = scaled->getHeight();
+    aw::Reference<ImageBlender> blender(new ImageBlender(result.get()));
+    blender->SetBlendFunc(ImageBlender::eOver);
+    blender->copyTile((result->getWidth() - sw) / 2, (result->getHeight() - sh) / 2, sw, sh, scaled.get(), 0, 0,
+                      nullptr);
+    return result;
+}
+
+} // namespace
+
+// The lagoon shows the media type's picture; a brush with a personal icon shows that icon's
+// picture when there is one, and a custom brush (or a personal icon without a picture) its
+// library icon in the mode-indicator frame.
 void TpBrush::UpdateCurrentToolIcon()
 {
     TpToolLink* tools = TpToolLink::sInstalled();
     TpPanelLink* panels = TpPanelLink::sInstalled();
     if (tools == nullptr || panels == nullptr || !tools->isToolActive(0))
         return;
-    panels->setCurrentToolIcon(GetBrushPicId(sm_effectiveBrushId));
+    TpBrushPresets* registry = TpBrushPresets::theOne();
+    const awBrushPreset& preset = registry->getPresetById(sm_effectiveBrushId);
+    if (preset.mediaType != awBrushPreset::eCustom && preset.personalizedIcon.isEmpty()) {
+        panels->setCurrentToolIcon(GetBrushPicId(sm_effectiveBrushId));
+        return;
+    }
+    if (!preset.personalizedIcon.isEmpty()) {
+        awString::IString name(L"modeIndicator_");
+        name.append(TpBrushPresets::getIconBaseNameFromPersonalizedName(preset.personalizedIcon));
+        name.append(L".png");
+        awResourceManager::makeMeTheOne();
+        if (awResourceManager::_theOne->loadImage(name)) {
+            panels->setCurrentToolIcon(name);
+            return;
+        }
+    }
+    awString::IString normal, over, press, fourth;
+    registry->getBrushIconOverlay(sm_effectiveBrushId, normal, over, press, fourth);
+    const aw::Reference<ilSPMemoryImg> single = composeToolIcon(normal, 0, 20.0f);
+    const aw::Reference<ilSPMemoryImg> doubled = composeToolIcon(normal, 1, 40.0f);
+    panels->setCurrentToolIcon(single.get(), doubled.get());
 }
 
 // --- Brush switching
@@ -801,9 +895,12 @@ bool TpBrush::SetAndEnqueueBrush(std::uint32_t id)
     // A capture made with the brush in force is kept under its texture name before it goes.
     if (sm_newCaptured && sm_brushPreset && !sm_brushPreset->getPreset().textureName.isEmpty()) {
         const awBrushPreset& captured = sm_brushPreset->getPreset();
-        if (TpPanelLink* editor = TpPanelLink::sInstalled())
-            if (aw::Reference<ilSPMemoryImg> image = getBrushTexture(captured.textureType))
+        if (aw::Reference<ilSPMemoryImg> image = getBrushTexture(captured.textureType)) {
+            TpCustomBrushManager::sInstance().saveBrushTexture(image.get(), captured.textureName);
+            // The editor refreshes the brush's icons from the texture just kept.
+            if (TpPanelLink* editor = TpPanelLink::sInstalled())
                 editor->saveBrushTexture(image.get(), captured.textureName, captured.textureType);
+        }
         sm_newCaptured = false;
     }
     sm_effectiveBrushId = id;
@@ -944,15 +1041,14 @@ void TpBrush::GetParmsFromPreset(const awBrushPreset& preset, BrushParameters& b
         brush.smudgeStrength = preset.strength;
         brush.smudgeBlending = preset.blending;
     }
-    // The texture or tip shape the preset names, from the brush editor's library; without one
-    // (or without the editor) both stay cleared.
+    // The texture or tip shape the preset names, from the stock or the user's textures; without
+    // one both stay cleared.
     brush.SetBrushShape(nullptr);
     brush.SetBrushTexture(nullptr);
-    if (!preset.textureName.isEmpty())
-        if (TpPanelLink* editor = TpPanelLink::sInstalled()) {
-            aw::Reference<ilSPMemoryImg> image = editor->loadBrushTexture(preset.textureName);
-            setBrushTexture(brush, image.get(), preset.textureType);
-        }
+    if (!preset.textureName.isEmpty()) {
+        aw::Reference<ilSPMemoryImg> image = TpCustomBrushManager::sInstance().loadBrushTexture(preset.textureName);
+        setBrushTexture(brush, image.get(), preset.textureType);
+    }
 }
 
 aw::Reference<ilSPMemoryImg> TpBrush::getBrushTexture(const awString::IString& textureType)

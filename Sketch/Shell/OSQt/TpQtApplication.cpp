@@ -19,12 +19,17 @@
 #include "awQtDesktop.h"
 #include "awQtRunLoop.h"
 #include "awStringLocale.h"
+#include "awUIFactory.h"
+
+#include <cxxabi.h>
 
 #include <QSocketNotifier>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <typeinfo>
 #include <unistd.h>
 
 namespace {
@@ -55,6 +60,10 @@ TpQtApplication::TpQtApplication(int& argc, char** argv, bool headless)
     awLog::setLogWriter(m_logWriter.get());
     awLog::enable();
     awLog::enableCategory("ZazevaDero");
+    awLog::enableCategory("Application");
+    // Until the Qt back end's factory exists, only a headless run installs one.
+    if (headless && !awUI::Factory::getInstance())
+        m_uiFactory = std::make_unique<awUI::Factory>(true);
     awQtDesktop::install(headless);
     awQtRunLoop::sInstall();
     TpQtVersionManager::makeMeTheOne();
@@ -78,6 +87,7 @@ TpQtApplication::~TpQtApplication()
             fd = -1;
         }
     awQtDesktop::uninstall();
+    m_uiFactory.reset();
     awLog::disable();
     awLog::setLogWriter(nullptr);
 }
@@ -99,7 +109,9 @@ void TpQtApplication::installSignalHandlers()
         char byte;
         while (::read(s_signalPipe[0], &byte, 1) > 0) {
         }
-        // A signal quits without the save prompt: nobody may be there to answer it.
+        // A signal quits without the save prompt: nobody may be there to answer it. A test run
+        // (whose playback pumps these events before the event loop runs) stops and saves nothing.
+        TpTestHarness::theOne()->interrupt();
         quit();
     });
     std::signal(SIGINT, quitOnSignal);
@@ -178,8 +190,18 @@ int TpQtApplication::finish()
 
 bool TpQtApplication::notify(QObject* receiver, QEvent* event)
 {
-    // Tablet events and hotkeys first; what they take goes no further.
-    if (event && TpQtEventRouter::sRoute(*event))
-        return true;
-    return QApplication::notify(receiver, event);
+    try {
+        // Tablet events and hotkeys first; what they take goes no further.
+        if (event && TpQtEventRouter::sRoute(*event))
+            return true;
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        // A failed handler loses its event, not the user's drawing.
+        int status = 0;
+        char* type = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
+        awLog::log("Application", "event %d not handled: %s thrown: %s", event ? static_cast<int>(event->type()) : 0,
+                   status == 0 && type ? type : typeid(e).name(), e.what());
+        std::free(type);
+        return false;
+    }
 }
