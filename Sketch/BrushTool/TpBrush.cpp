@@ -7,6 +7,8 @@
 #include "TpBrushStrokeCalls.h"
 #include "TpCustomBrushManager.h"
 #include "TpFlipBrushAction.h"
+#include "TpLSVBase.h"
+#include "TpOverlayDrawing.h"
 #include "TpPaintCoreStrokeCalls.h"
 #include "TpPanelLink.h"
 #include "TpPenEvent.h"
@@ -20,12 +22,14 @@
 #include "PaintColor.h"
 #include "awPlaybackManager.h"
 #include "awResourceManager.h"
+#include "awUserPreference.h"
 #include "ilColorAdjustImg.h"
 #include "ilSPMemoryImg.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 std::uint32_t TpBrush::sm_queueHead = 0;
@@ -65,6 +69,13 @@ public:
 BrushToolLink s_link;
 
 // The simulated pressure of a mouse stroke's first samples.
+// The outline preferences, in the order a reset puts them back.
+constexpr const wchar_t* kDisplayBrushOutline = L"Display Brush Outline";
+constexpr const wchar_t* kDisplayBrushOutlineForSmear = L"Display Brush Outline For Smear";
+constexpr const wchar_t* kDisplayBrushOutlineForEraser = L"Display Brush Outline For Eraser";
+constexpr const wchar_t* kDisplayBrushOutlineForShape = L"Display Brush Outline For Shape";
+constexpr const wchar_t* kDisplayBrushOutlineForBlur = L"Display Brush Outline For Blur";
+
 constexpr float kPressureRamp[6] = {0.05f, 0.1f, 0.25f, 0.5f, 0.813f, 0.9f};
 
 float clamp01(float p) { return p < 0.0f ? 0.0f : (p > 1.0f ? 1.0f : p); }
@@ -84,14 +95,23 @@ float snapUnit(float v)
 
 TpBrushStrokeCalls::~TpBrushStrokeCalls() = default;
 
-TpBrush::TpBrush(TpSketchToolManager* manager) : TpTool(manager)
+TpBrush::TpBrush(TpSketchToolManager* manager)
+    : TpTool(manager),
+      m_showOutline(awUserPreferenceBool::sCreate(kDisplayBrushOutline, true)),
+      m_showOutlineForSmear(awUserPreferenceBool::sCreate(kDisplayBrushOutlineForSmear, true)),
+      m_showOutlineForEraser(awUserPreferenceBool::sCreate(kDisplayBrushOutlineForEraser, true)),
+      m_showOutlineForShape(awUserPreferenceBool::sCreate(kDisplayBrushOutlineForShape, true)),
+      m_showOutlineForBlur(awUserPreferenceBool::sCreate(kDisplayBrushOutlineForBlur, true))
 {
     s_tool = this;
     TpBrushLink::sInstall(&s_link);
+    awPersistentData::registerResetHandler(this);
 }
 
 TpBrush::~TpBrush()
 {
+    awPersistentData::revokeResetHandler(this);
+    removeOutline();
     m_signalClient.disconnectAll();
     delete m_action;
     if (s_tool == this)
@@ -156,6 +176,7 @@ bool TpBrush::init()
 
 bool TpBrush::exit()
 {
+    removeOutline();
     setPadsEnabled(false);
     return leave();
 }
@@ -163,6 +184,7 @@ bool TpBrush::exit()
 // Keeps the pads while the brush-resize pad's own momentary tool is what paused the brush.
 void TpBrush::pause()
 {
+    removeOutline();
     TpToolLink* tools = TpToolLink::sInstalled();
     if (!(tools && tools->isMomentaryToolActive(eToolBrushResize)))
         setPadsEnabled(false);
@@ -281,6 +303,7 @@ void TpBrush::setColor(const float rgba[4]) { std::copy(rgba, rgba + 4, m_color)
 
 void TpBrush::OnDown(float x, float y, unsigned modifiers)
 {
+    removeOutline();
     TpBrushStrokeCalls& calls = sCalls();
     calls.toLayerStack(x, y);
     m_sampleCount = 0;
@@ -576,12 +599,110 @@ void TpBrush::OnMoveInAir(float x, float y)
         std::copy(m_color, m_color + 4, brush.color);
     calls.SetPaintApplication(0);
     calls.SetBrushParameters(brush, true);
+    TpPanelLink* panels = TpPanelLink::sInstalled();
+    if (panels && panels->isPenOverLagoon(static_cast<int>(x), static_cast<int>(y)))
+        removeOutline();
+    else
+        updatePreviewOutline();
+    TpLSVBase* viewer = calls.viewer();
+    // The overlay moves after the preview dab, in one repaint.
+    if (m_outlineImage && viewer)
+        viewer->BlockRedraw(true);
     const int style = calls.GetStrokeParameters().stampBlendStyle;
-    if (sm_captureMode != 0 || style == StrokeParameters::eSmudge || style == StrokeParameters::eMarkerColorless)
+    if (sm_captureMode == 0 && style != StrokeParameters::eSmudge && style != StrokeParameters::eMarkerColorless) {
+        const float k = q.strokeParms.useMarkerBlend ? 3.33f : 1.0f;
+        const float flow = std::min(1.0f, q.maxOpacity / q.strokeParms.spacingBias * k);
+        calls.BrushPreviewPoint(x, y, q.minRadius, flow, q.squish, q.angle);
+    }
+    if (!m_outlineImage || !viewer)
         return;
-    const float k = q.strokeParms.useMarkerBlend ? 3.33f : 1.0f;
-    const float flow = std::min(1.0f, q.maxOpacity / q.strokeParms.spacingBias * k);
-    calls.BrushPreviewPoint(x, y, q.minRadius, flow, q.squish, q.angle);
+    const float z = calls.zoom();
+    const int left = static_cast<int>(x + 0.5f - m_outlineImage->getWidth() / 2 - z / 2);
+    const int top = static_cast<int>(y + 1.5f - m_outlineImage->getHeight() / 2 - z / 2);
+    viewer->BlockRedraw(false);
+    if (viewer->isAManipOverlay(m_outlineImage.get()))
+        (void)viewer->setManipOverlayOffset(m_outlineImage.get(), left, top, true);
+    else
+        (void)viewer->addManipOverlay(m_outlineImage.get(), left, top, true, 1.0f, true);
+}
+
+// --- Hover outline
+
+bool TpBrush::isOutlineWanted(const awBrushPreset& p) const
+{
+    const float k = p.strokeParms.useMarkerBlend ? 3.33f : 1.0f;
+    const float flow = p.maxOpacity / p.strokeParms.spacingBias * k;
+    const int style = p.strokeParms.stampBlendStyle;
+    return (p.smear && *m_showOutlineForSmear) ||
+           ((style == StrokeParameters::eSmudge || style == StrokeParameters::eMarkerColorless) &&
+            *m_showOutlineForSmear) ||
+           (flow < 0.15f && *m_showOutline) || (p.paintOpacity < 0.2f && *m_showOutlineForEraser) ||
+           (p.mediaType == awBrushPreset::eBlur && *m_showOutlineForBlur) ||
+           (p.mediaType == awBrushPreset::eSharpen && *m_showOutlineForShape) || m_forceOutline ||
+           sm_captureMode != 0;
+}
+
+void TpBrush::removeOutline()
+{
+    if (!m_outlineImage)
+        return;
+    if (TpLSVBase* viewer = sCalls().viewer())
+        (void)viewer->removeManipOverlay(m_outlineImage.get(), true, true);
+    m_outlineImage = nullptr;
+}
+
+void TpBrush::updatePreviewOutline()
+{
+    const awBrushPreset& q = GetBrushPreset();
+    const float radius = q.maxRadius * sCalls().zoom();
+    const float largest = m_forceOutline ? 896.0f : 640.0f, smallest = m_forceOutline ? 1.0f : 2.0f;
+    if (radius > largest || radius < smallest || !isOutlineWanted(q)) {
+        removeOutline();
+        return;
+    }
+    if (m_outlineImage && radius == m_outlineRadius && q.squish == m_outlineSquish && q.angle == m_outlineAngle)
+        return;
+    m_outlineRadius = radius;
+    m_outlineSquish = q.squish;
+    m_outlineAngle = q.angle;
+    // Always odd, so that the centre is a pixel's centre.
+    int side = static_cast<int>(2.0f * radius + 4.5f);
+    if (side % 2 == 0)
+        ++side;
+    const float centre = side * 0.5f;
+    aw::Reference<ilSPMemoryImg> image = m_outlineImage;
+    if (!image || image->getWidth() != side || image->getHeight() != side)
+        image = new ilSPMemoryImg(ilSize(side, side, 1, 4), ilUChar, ilInterleaved);
+    else
+        std::memset(image->getDataPtr(), 0, static_cast<std::size_t>(side) * side * 4u);
+    TpOverlayDrawing& drawing = TpOverlayDrawing::sInstalled();
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f}, black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    drawing.strokeEllipse(image.get(), centre, centre, radius - 0.5f, q.squish, q.angle, white, 1.0f);
+    drawing.strokeEllipse(image.get(), centre, centre, radius + 0.5f, q.squish, q.angle, black, 1.0f);
+    if (image != m_outlineImage) {
+        TpLSVBase* viewer = sCalls().viewer();
+        if (m_outlineImage && viewer && viewer->isAManipOverlay(m_outlineImage.get()))
+            (void)viewer->swapManipOverlayImages(m_outlineImage.get(), image.get(), false);
+        m_outlineImage = image;
+    }
+}
+
+bool TpBrush::forceOutlineOn(bool on)
+{
+    const bool previous = m_forceOutline;
+    m_forceOutline = on;
+    if (!on && m_outlineImage && !isOutlineWanted(GetBrushPreset()))
+        removeOutline();
+    return previous;
+}
+
+void TpBrush::OnToResetData(awPersistentData::PrefResetType type)
+{
+    if (!(type & 1u))
+        return;
+    for (const wchar_t* key : {kDisplayBrushOutline, kDisplayBrushOutlineForSmear, kDisplayBrushOutlineForEraser,
+                               kDisplayBrushOutlineForShape, kDisplayBrushOutlineForBlur})
+        awUserPreference::reset(key);
 }
 
 // --- Tool icon
