@@ -186,6 +186,31 @@ TEST_F(awUIVerticalScrollBar, UpdatePassDrawsTheThumbAtItsPlace)
     EXPECT_EQ(pixels[50 * 16 + 5], 0u);
 }
 
+TEST(awUIScrollBar, HorizontalThumbFollowsThePointer)
+{
+    awUI::RecordingFactory factory;
+    awUI::PanelWindow window;
+    auto* bar = new awUI::ScrollBar(&window, "bar", awUI::WindowLayout::eHorizontal);
+    window.rootLayout()->addItem(bar);
+    bar->setSize(200);
+    bar->setContentSize(800);
+    bar->setValue(0.5);
+    bar->update();
+    window.rootLayout()->calcAndUpdateLayoutRect();
+    EXPECT_EQ(bar->thumbLength(), 50);
+    EXPECT_EQ(bar->position(), 75);
+    EXPECT_EQ(bar->slider()->getFrame(), awUI::Rectangle(75, 1, 50, 16));
+    EXPECT_EQ(bar->prevPage()->getFrame(), awUI::Rectangle(0, 1, 75, 14));
+    EXPECT_EQ(bar->nextPage()->getFrame(), awUI::Rectangle(125, 1, 75, 14));
+    EXPECT_EQ(bar->sliderEnd()->getFrame(), awUI::Rectangle(45, 0, 5, 14));
+    MouseEvent e = barPress(100, 8);
+    ASSERT_TRUE(bar->onMouseEvent(e));
+    e = barDrag(110.7, 30);
+    bar->onMouseEvent(e);
+    EXPECT_EQ(bar->position(), 85);
+    EXPECT_FLOAT_EQ(bar->value(), 85.0f / 150.0f);
+}
+
 TEST(awUIResizeBar, ReportsSizesWithinTheLimitsOnlyWhenTheyChange)
 {
     awUI::RecordingFactory factory;

@@ -177,7 +177,8 @@ TEST(awUIWindowLayout, HitsReachTheDeepestItemOrTheHitableLayout)
     child->setFrame(Rectangle(5, 5, 10, 10));
     WindowLayoutItem* plain = root->addItem(new WindowLayoutItem("plain"));
     plain->setFrame(Rectangle(70, 0, 10, 10));
-    root->setSize(100, 100);
+    // The root keeps the window's screen frame; hits are in the window's own coordinates.
+    t.window.setFrame(Rectangle(500, 300, 100, 100));
 
     EXPECT_EQ(t.window.hit(awLinear::Point2(16, 16)), child);
     EXPECT_EQ(t.window.hit(awLinear::Point2(40, 40)), panel);
