@@ -1,0 +1,230 @@
+// The warp render through a real paint engine: a 256 by 256 layer with an offset, rendered through
+// an unmoved and a moved quad, cancelled and committed; the triangle bands; quads without a grid.
+
+#include "PaintManagerTestSupport.h"
+#include "LayerTestSupport.h"
+#include "WarpEngine.h"
+#include "ilAWTiledImage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+using namespace PaintManagerTestSupport;
+using awLinear::PointFlt;
+
+namespace {
+
+constexpr int kLayerSide = 256;
+constexpr int kOffsetX = 12, kOffsetY = 7;
+// Everything a render may touch in these tests.
+const ilTile kWorld(-64, -64, 0, 512, 512, 1);
+
+// An opaque pattern that differs at every pixel, in layer coordinates.
+std::uint32_t renderPattern(int x, int y) { return LayerTestSupport::patternValue(x * 3 + y, y * 5 + x); }
+
+PointFlt renderPt(float x, float y) { return PointFlt(x, y, 0.0f); }
+
+} // namespace
+
+class WarpEngineRender : public PaintManagerFixture {
+protected:
+    void SetUp() override
+    {
+        PaintManagerFixture::SetUp();
+        slot = addCanvas(400, 400, 0);
+        ASSERT_GE(slot, 0);
+        stack = PaintCore.GetLayerStack(slot);
+        const int index = stack->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, kOffsetX,
+                                          kOffsetY, false);
+        layer = stack->GetLayerFromIndex(index);
+        ASSERT_NE(layer, nullptr);
+        LayerTestSupport::writePixels(layer->GetImage(), ilTile(0, 0, 0, kLayerSide, kLayerSide, 1), renderPattern);
+        int x = 0, y = 0;
+        layer->GetOffset(x, y);
+        offsetBefore = {x, y};
+        // What the layer shows, in layer-stack pixels, before any warp.
+        original = shownPixels();
+    }
+
+    // The layer's pixels over kWorld as the stack shows them (the offset applied).
+    std::vector<std::uint32_t> shownPixels()
+    {
+        int x = 0, y = 0;
+        layer->GetOffset(x, y);
+        return readPixels(layer->GetImage(), ilTile(kWorld.x - x, kWorld.y - y, 0, kWorld.nx, kWorld.ny, 1));
+    }
+    std::uint32_t shownAt(const std::vector<std::uint32_t>& pixels, int x, int y)
+    {
+        return pixels[std::size_t(y - kWorld.y) * std::size_t(kWorld.nx) + std::size_t(x - kWorld.x)];
+    }
+
+    // The manipulator's start: the content tile as sample tile and quad, the nearest filter, the
+    // snapshot.
+    void beginOnContent()
+    {
+        ASSERT_TRUE(WarpEngine::getInitWarpImageBounds(content));
+        engine.setSampleTile(content);
+        moveQuad(0, 0);
+        engine.setResampleFilter(eNearest, 4, 4);
+        engine.setInInteraction(true);
+        ASSERT_TRUE(engine.beginWarp());
+        ASSERT_NE(engine.getSampleImage(), nullptr);
+    }
+    void moveQuad(float dx, float dy)
+    {
+        const float x0 = float(content.x) + dx, y0 = float(content.y) + dy;
+        const float x1 = x0 + float(content.nx), y1 = y0 + float(content.ny);
+        engine.setBoundaryPoints(renderPt(x0, y1), renderPt(x0, y0), renderPt(x1, y0), renderPt(x1, y1));
+    }
+
+    int slot = -1;
+    LayerStack* stack = nullptr;
+    Layer* layer = nullptr;
+    std::pair<int, int> offsetBefore;
+    std::vector<std::uint32_t> original;
+    ilTile content;
+    WarpEngine engine;
+};
+
+TEST_F(WarpEngineRender, UnmovedQuadReproducesTheLayerAndRendersOnlyWhenSomethingChanged)
+{
+    ASSERT_NE(offsetBefore, std::make_pair(0, 0)) << "the fixture's layer must have an offset";
+    beginOnContent();
+    EXPECT_EQ(content, ilTile(kOffsetX, kOffsetY, 0, kLayerSide, kLayerSide, 1));
+    ilTile tile;
+    ASSERT_TRUE(engine.doWarp(tile));
+    EXPECT_EQ(tile, content);
+    EXPECT_EQ(shownPixels(), original);
+    ilTile again;
+    EXPECT_FALSE(engine.doWarp(again));
+    // A new filter renders again.
+    engine.setResampleFilter(eBilinear, 4, 4);
+    EXPECT_TRUE(engine.doWarp(again));
+}
+
+TEST_F(WarpEngineRender, CancelAfterSeveralRendersRestoresTheLayer)
+{
+    beginOnContent();
+    ilTile tile;
+    const float moves[][2] = {{30, 0}, {45, -10}, {-20, 25}, {30, 0}};
+    for (const auto& m : moves) {
+        moveQuad(m[0], m[1]);
+        ASSERT_TRUE(engine.doWarp(tile));
+    }
+    EXPECT_NE(shownPixels(), original);
+    ASSERT_TRUE(engine.bakeWarp(false));
+    EXPECT_EQ(engine.getSampleImage(), nullptr);
+    EXPECT_EQ(shownPixels(), original);
+    layer->ShrinkBounds(true, false);
+    int x = 0, y = 0;
+    layer->GetOffset(x, y);
+    ilTile bounds = layer->getLayerBounds(false);
+    bounds.x += x;
+    bounds.y += y;
+    EXPECT_EQ(bounds, content);
+}
+
+TEST_F(WarpEngineRender, CommitKeepsOnlyTheWarpedContent)
+{
+    beginOnContent();
+    ilImage* before = layer->GetImage();
+    ilTile tile;
+    moveQuad(30, 0);
+    ASSERT_TRUE(engine.doWarp(tile));
+    moveQuad(30, 0);
+    engine.setResampleFilter(eNearest, 4, 4);
+    int ox = 0, oy = 0;
+    layer->GetOffset(ox, oy);
+    ASSERT_TRUE(engine.bakeWarp(true));
+    EXPECT_NE(layer->GetImage(), before);
+    EXPECT_EQ(layer->GetImage()->getClassNum(), 100);
+    int x = 0, y = 0;
+    layer->GetOffset(x, y);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(ox, oy));
+
+    const std::vector<std::uint32_t> shown = shownPixels();
+    int mismatches = 0, outside = 0;
+    for (int py = kWorld.y; py < kWorld.y + kWorld.ny; ++py)
+        for (int px = kWorld.x; px < kWorld.x + kWorld.nx; ++px) {
+            const bool inQuad = px >= content.x + 30 && px < content.x + 30 + content.nx && py >= content.y &&
+                                py < content.y + content.ny;
+            if (inQuad)
+                mismatches += shownAt(shown, px, py) != shownAt(original, px - 30, py);
+            else
+                outside += shownAt(shown, px, py) != 0u;
+        }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(engine.outputImage(), nullptr);
+    EXPECT_EQ(engine.getSampleImage(), nullptr);
+}
+
+TEST_F(WarpEngineRender, LanczosCommitOfAnUnmovedQuadStaysWithinOne)
+{
+    beginOnContent();
+    engine.setInInteraction(false);
+    engine.setResampleFilter(eLanczos, 4, 4);
+    ilTile tile;
+    ASSERT_TRUE(engine.doWarp(tile));
+    ASSERT_TRUE(engine.bakeWarp(true));
+    const std::vector<std::uint32_t> shown = shownPixels();
+    int worst = 0;
+    for (std::size_t k = 0; k < shown.size(); ++k)
+        for (int c = 0; c < 4; ++c)
+            worst = std::max(worst, std::abs(int((shown[k] >> (8 * c)) & 0xFFu) - int((original[k] >> (8 * c)) & 0xFFu)));
+    EXPECT_LE(worst, 1);
+}
+
+TEST_F(WarpEngineRender, FortyRowsOfCellsAreDrawnInBands)
+{
+    beginOnContent();
+    // 40 by 160 pixels after the drag: 10 by 40 cells.
+    engine.setInInteraction(false);
+    engine.setBoundaryPoints(renderPt(20, 180), renderPt(20, 20), renderPt(60, 20), renderPt(60, 180));
+    std::vector<std::size_t> bands;
+    engine.setBandObserverForTest([&](std::size_t triangles) { bands.push_back(triangles); });
+    ilTile tile;
+    ASSERT_TRUE(engine.doWarp(tile));
+    ASSERT_EQ(engine.columns(), 11);
+    ASSERT_EQ(engine.rows(), 41);
+    const std::vector<std::size_t> expected = {1 * 20, 16 * 20, 16 * 20, 7 * 20};
+    EXPECT_EQ(bands, expected);
+}
+
+TEST_F(WarpEngineRender, QuadsWithoutAGridRenderNothing)
+{
+    const float nan = std::nanf("");
+    const struct { const char* name; PointFlt c11; } quads[] = {
+        {"corner at a million", renderPt(1e6f, 1e6f)},
+        {"corner not a number", renderPt(nan, 300)},
+    };
+    beginOnContent();
+    ilTile tile;
+    ASSERT_TRUE(engine.doWarp(tile));
+    for (const auto& q : quads) {
+        SCOPED_TRACE(q.name);
+        engine.setBoundaryPoints(renderPt(12, 263), renderPt(12, 7), renderPt(268, 7), q.c11);
+        ilTile none;
+        EXPECT_FALSE(engine.doWarp(none));
+        EXPECT_EQ(engine.rows(), 0);
+        EXPECT_TRUE(engine.gridPoints().empty());
+        EXPECT_EQ(shownPixels(), original);
+    }
+}
+
+TEST_F(WarpEngineRender, NoSampleNoRender)
+{
+    ilTile tile;
+    EXPECT_FALSE(engine.doWarp(tile));
+    ASSERT_TRUE(WarpEngine::getInitWarpImageBounds(content));
+    engine.setSampleTile(content);
+    moveQuad(10, 0);
+    EXPECT_FALSE(engine.doWarp(tile));
+    EXPECT_TRUE(engine.bakeWarp(true));
+    EXPECT_TRUE(engine.bakeWarp(false));
+    EXPECT_EQ(shownPixels(), original);
+}
