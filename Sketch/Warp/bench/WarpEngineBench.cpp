@@ -29,8 +29,8 @@ using awLinear::PointFlt;
 void warpBenchQuad(WarpEngine& engine, float x, float y, float side)
 {
     const float skew = side * 0.05f;
-    engine.setBoundaryPoints(PointFlt(x + skew, y + side, 0), PointFlt(x, y, 0), PointFlt(x + side, y + skew, 0),
-                             PointFlt(x + side - skew, y + side - skew, 0));
+    engine.setBoundaryPoints(PointFlt(x + skew, y + side, 0.0f), PointFlt(x, y, 0.0f), PointFlt(x + side, y + skew, 0.0f),
+                             PointFlt(x + side - skew, y + side - skew, 0.0f));
 }
 
 double warpPeakMegabytes()
