@@ -20,11 +20,13 @@
 
 namespace {
 
-// Transparent: the fill of every render and of the image a commit makes.
-const ilPixel& warpTransparentPixel()
+// Transparent: the fill of every render. A mask layer's one-channel content renders into a
+// one-channel image, since the resampler draws only between images of one pixel size.
+const ilPixel& warpTransparentPixel(int channels)
 {
-    static const ilPixel pixel(ilUChar, 4);
-    return pixel;
+    static const ilPixel colour(ilUChar, 4);
+    static const ilPixel mask(ilUChar, 1);
+    return channels == 1 ? mask : colour;
 }
 
 Layer* warpCurrentLayer(LayerStack** stackOut = nullptr)
@@ -131,7 +133,7 @@ bool WarpEngine::doWarp(ilTile& tile)
         return false;
 
     const aw::Reference<ResampleFilter> filter = _ensureCreateResampleFilter();
-    const aw::Reference<ilAWTiledImage> output(new ilAWTiledImage(tile, warpTransparentPixel()));
+    const aw::Reference<ilAWTiledImage> output(new ilAWTiledImage(tile, warpTransparentPixel(sample->getNumChans())));
     PolygonShader shader;
     if (!shader.init(aw::Reference<ilImage>(sample.get()), m_sampleTile, aw::Reference<ilImage>(output.get()), tile))
         return false;

@@ -228,3 +228,24 @@ TEST_F(WarpEngineRender, NoSampleNoRender)
     EXPECT_TRUE(engine.bakeWarp(false));
     EXPECT_EQ(shownPixels(), original);
 }
+
+TEST_F(WarpEngineRender, MaskLayerWarpsThroughOneChannelPixels)
+{
+    const int index = stack->AddLayer(nullptr, nullptr, true, false, false, false, 0, -2, false, 0, 0, false);
+    layer = stack->GetLayerFromIndex(index);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->GetImage()->getNumChans(), 1);
+    LayerTestSupport::writePixels(layer->GetImage(), ilTile(20, 30, 0, 100, 80, 1),
+                                  [](int x, int y) { return std::uint32_t((x * 7 + y * 3) % 251 + 1); });
+    original = shownPixels();
+    beginOnContent();
+    ilTile tile;
+    ASSERT_TRUE(engine.doWarp(tile));
+    EXPECT_EQ(shownPixels(), original);
+    moveQuad(0, 25);
+    ASSERT_TRUE(engine.doWarp(tile));
+    const std::vector<std::uint32_t> moved = shownPixels();
+    EXPECT_EQ(shownAt(moved, 50, 75), shownAt(original, 50, 50));
+    ASSERT_TRUE(engine.bakeWarp(false));
+    EXPECT_EQ(shownPixels(), original);
+}
