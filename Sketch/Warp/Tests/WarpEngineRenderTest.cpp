@@ -2,6 +2,7 @@
 // an unmoved and a moved quad, cancelled and committed; the triangle bands; quads without a grid.
 
 #include "PaintManagerTestSupport.h"
+#include "TpWarpCommandState.h"
 #include "LayerTestSupport.h"
 #include "WarpEngine.h"
 #include "ilAWTiledImage.h"
@@ -247,5 +248,34 @@ TEST_F(WarpEngineRender, MaskLayerWarpsThroughOneChannelPixels)
     const std::vector<std::uint32_t> moved = shownPixels();
     EXPECT_EQ(shownAt(moved, 50, 75), shownAt(original, 50, 50));
     ASSERT_TRUE(engine.bakeWarp(false));
+    EXPECT_EQ(shownPixels(), original);
+}
+
+TEST_F(WarpEngineRender, RecordedStateShowsTheSameWarpAgain)
+{
+    // What an undone and redone warp relies on: a fresh engine given the recorded state renders
+    // exactly what the first one showed.
+    beginOnContent();
+    engine.setBoundaryPoints(renderPt(20, 280), renderPt(5, 0), renderPt(250, 30), renderPt(290, 260));
+    float u = 0, v = 0;
+    ASSERT_TRUE(engine.setBias(renderPt(140, 120), u, v, true));
+    ilTile tile;
+    ASSERT_TRUE(engine.doWarp(tile));
+    const std::vector<std::uint32_t> warped = shownPixels();
+    aw::Reference<TpWarpCommandState> state(new TpWarpCommandState());
+    ASSERT_TRUE(state->cache(&engine));
+    ASSERT_TRUE(engine.bakeWarp(false));
+    ASSERT_EQ(shownPixels(), original);
+
+    WarpEngine again;
+    again.setInInteraction(true);
+    ASSERT_TRUE(state->restore(&again));
+    ilTile againTile;
+    ASSERT_TRUE(again.doWarp(againTile));
+    EXPECT_EQ(againTile, tile);
+    EXPECT_NEAR(again.biasU(), engine.biasU(), 1e-5);
+    EXPECT_NEAR(again.biasV(), engine.biasV(), 1e-5);
+    EXPECT_EQ(shownPixels(), warped);
+    ASSERT_TRUE(again.bakeWarp(false));
     EXPECT_EQ(shownPixels(), original);
 }
