@@ -162,6 +162,7 @@ private:
     int m_rows = 0;
     aw::Reference<ilSIDImage> m_sample;
     aw::Reference<ilAWTiledImage> m_output;
+    ilTile m_outputTile; // where m_output was drawn and written into the layer
     bool m_gridDirty = false;
     bool m_outputDirty = false;
     bool m_inInteraction = false;

@@ -146,6 +146,7 @@ bool WarpEngine::doWarp(ilTile& tile)
     if (!m_inInteraction)
         PaintCore.ForceUpdate();
     m_output = output;
+    m_outputTile = tile;
     return true;
 }
 
@@ -200,9 +201,12 @@ bool WarpEngine::endWarp()
 
 bool WarpEngine::bakeWarp(bool commit)
 {
+    // The layer shows the last render where it was drawn: the grid may have moved since (a grip
+    // dragged on without a render, or to where no grid can be built).
+    const ilTile shown = m_output ? warpUnion(getBoundTile(), m_outputTile) : getBoundTile();
     if (!commit) {
         if (m_sample)
-            writeImageToLayer(m_sampleTile, m_sample.get(), getBoundTile());
+            writeImageToLayer(m_sampleTile, m_sample.get(), shown);
         m_sample = nullptr;
         m_output = nullptr;
         return true;
@@ -212,11 +216,11 @@ bool WarpEngine::bakeWarp(bool commit)
         return true;
     }
     if (m_sample)
-        writeImageToLayer(m_sampleTile, m_sample.get(), getBoundTile());
+        writeImageToLayer(m_sampleTile, m_sample.get(), shown);
     LayerStack* stack = nullptr;
     Layer* layer = warpCurrentLayer(&stack);
     if (layer) {
-        const ilTile tile = getBoundTile();
+        const ilTile tile = m_outputTile;
         const ilPixel fill = m_output->getFill();
         const aw::Reference<ilSmartImage> image(new ilSmartImage(fill));
         if (!m_sampleTile.empty())
@@ -233,7 +237,7 @@ bool WarpEngine::bakeWarp(bool commit)
         if (painter)
             painter->retarget(image.get(), true, true);
         layer->SetOffset(offsetX, offsetY);
-        PaintCore.DamageRegion(tile, PaintManager::kCurrentSlot);
+        PaintCore.DamageRegion(shown, PaintManager::kCurrentSlot);
         PaintCore.DamageRegion(m_sampleTile, PaintManager::kCurrentSlot);
         PaintCore.ForceUpdate();
         PaintCore.StartThumbnailUpdateTimer();

@@ -279,3 +279,33 @@ TEST_F(WarpEngineRender, RecordedStateShowsTheSameWarpAgain)
     ASSERT_TRUE(again.bakeWarp(false));
     EXPECT_EQ(shownPixels(), original);
 }
+
+TEST_F(WarpEngineRender, BakeAfterTheGridMovedOnUsesWhatTheLayerShows)
+{
+    // The last render stays in the layer while the grips go on to a place without a grid, or
+    // move without a render: cancel still clears it, commit keeps it.
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "commit" : "cancel");
+        beginOnContent();
+        ilTile tile;
+        moveQuad(40, 0);
+        ASSERT_TRUE(engine.doWarp(tile));
+        const std::vector<std::uint32_t> rendered = shownPixels();
+        engine.setBoundaryPoints(renderPt(52, 263), renderPt(52, 7), renderPt(308, 7), renderPt(std::nanf(""), 0));
+        ilTile none;
+        EXPECT_FALSE(engine.doWarp(none));
+        ASSERT_TRUE(engine.bakeWarp(commit));
+        EXPECT_EQ(shownPixels(), commit ? rendered : original);
+        if (commit)
+            return;
+        // Moved without a render: the grid is rebuilt for the bias grip only.
+        beginOnContent();
+        moveQuad(40, 0);
+        ASSERT_TRUE(engine.doWarp(tile));
+        moveQuad(-30, 10);
+        PointFlt grip;
+        ASSERT_TRUE(engine.getBiasPosition(grip));
+        ASSERT_TRUE(engine.bakeWarp(false));
+        EXPECT_EQ(shownPixels(), original);
+    }
+}
