@@ -91,8 +91,10 @@ void WarpEngine::updateSampleImage()
     layer->NormalizeLayerOffset();
     layer->ShrinkBounds(false, false);
     ilImage* image = layer->GetImage();
+    // Over the sample tile, which the render reads and a cancel writes back: a quad already
+    // moved off the content when the warp begins would otherwise leave part of it out.
     if (warpIsPaged(image))
-        m_sample = new ilAWTiledImage(image, getBoundTile());
+        m_sample = new ilAWTiledImage(image, m_sampleTile.empty() ? getBoundTile() : m_sampleTile);
     m_outputDirty = true;
 }
 

@@ -309,3 +309,17 @@ TEST_F(WarpEngineRender, BakeAfterTheGridMovedOnUsesWhatTheLayerShows)
         EXPECT_EQ(shownPixels(), original);
     }
 }
+
+TEST_F(WarpEngineRender, SnapshotHoldsTheWholeContentWhenTheQuadStartsElsewhere)
+{
+    ASSERT_TRUE(WarpEngine::getInitWarpImageBounds(content));
+    engine.setSampleTile(content);
+    moveQuad(100, 60);
+    ASSERT_TRUE(engine.beginWarp());
+    ilTile tile;
+    ASSERT_TRUE(engine.doWarp(tile));
+    const std::vector<std::uint32_t> shown = shownPixels();
+    EXPECT_EQ(shownAt(shown, content.x + 150, content.y + 100), shownAt(original, content.x + 50, content.y + 40));
+    ASSERT_TRUE(engine.bakeWarp(false));
+    EXPECT_EQ(shownPixels(), original);
+}
