@@ -153,7 +153,8 @@ public:
     virtual void setBoundaryPoints(const awLinear::PointFlt& p0, const awLinear::PointFlt& p1,
                                    const awLinear::PointFlt& p2, const awLinear::PointFlt& p3) = 0;
     virtual bool getBiasPosition(awLinear::PointFlt& p) = 0;
-    virtual void setBias(const awLinear::PointFlt& p, float& u, float& v, bool update) = 0;
+    // False when no cell of the mesh holds p: the bias keeps its place.
+    virtual bool setBias(const awLinear::PointFlt& p, float& u, float& v, bool update) = 0;
 };
 
 // The warp tool (23).
