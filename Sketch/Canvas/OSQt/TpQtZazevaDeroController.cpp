@@ -3,6 +3,7 @@
 #include "TpQtZazevaDero.h"
 
 #include "TpCanvasWindow.h"
+#include "TpHotkeyLink.h"
 #include "TpLSVBase.h"
 #include "TpTabletManager.h"
 #include "TpToolLink.h"
@@ -245,6 +246,15 @@ void TpQtZazevaDeroController::getScrollBarSizes(int& w, int& h)
 // --- Keys
 
 bool TpQtZazevaDeroController::handleKeyEvent(const TpKeyEvent& key) { return m_keyMap.handleKeyEvent(key); }
+
+bool TpQtZazevaDeroController::wantsKey(const TpKeyEvent& key)
+{
+    if (key.type != TpKeyEvent::eKeyDown || !TpHotkeyLink::sInstalled())
+        return false;
+    if (TpHotkeyKeyMap::instantaneousCode(key.key, key.modifiers) != -1)
+        return true;
+    return !(key.modifiers & TpKeyEvent::eCommand) && TpHotkeyKeyMap::clutchCode(key.key) != -1;
+}
 
 // --- Cursors and tool tip
 
