@@ -20,7 +20,9 @@
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QTabletEvent>
+#include <QScreen>
 #include <QUrl>
+#include <QWindow>
 #include <QWheelEvent>
 
 #include <GL/gl.h>
@@ -82,9 +84,18 @@ TpQtZazevaDero::~TpQtZazevaDero()
         m_controller->detachView();
 }
 
-int TpQtZazevaDero::widthInPixel() const { return static_cast<int>(std::lround(width() * devicePixelRatioF())); }
+float TpQtZazevaDero::viewScale() const
+{
+    // An unshown widget answers 1 whatever the screen: the canvas is made before it is shown.
+    const QWidget* top = window();
+    if (!top->windowHandle() && screen())
+        return static_cast<float>(screen()->devicePixelRatio());
+    return static_cast<float>(devicePixelRatioF());
+}
 
-int TpQtZazevaDero::heightInPixel() const { return static_cast<int>(std::lround(height() * devicePixelRatioF())); }
+int TpQtZazevaDero::widthInPixel() const { return static_cast<int>(std::lround(width() * viewScale())); }
+
+int TpQtZazevaDero::heightInPixel() const { return static_cast<int>(std::lround(height() * viewScale())); }
 
 bool TpQtZazevaDero::createCanvas()
 {

@@ -49,7 +49,8 @@ public:
     int viewHeight() const { return height(); }
     int widthInPixel() const;
     int heightInPixel() const;
-    float viewScale() const { return static_cast<float>(devicePixelRatioF()); }
+    // Backing pixels per unit: the window's, or before the window exists its screen's.
+    float viewScale() const;
 
     void damageRegion(const ilTile& pixels, bool displayNow) override;
     void redrawTile(const ilTile& pixels) { damageRegion(pixels, false); }

@@ -158,7 +158,7 @@ void TpQtZazevaDeroController::getWindowRectangle(int& x, int& y, int& w, int& h
     if (!m_view)
         return;
     const QRect frame = m_view->window()->frameGeometry();
-    const qreal scale = m_view->devicePixelRatioF();
+    const qreal scale = m_view->viewScale();
     x = static_cast<int>(frame.x() * scale);
     y = static_cast<int>(frame.y() * scale);
     w = static_cast<int>(frame.width() * scale);

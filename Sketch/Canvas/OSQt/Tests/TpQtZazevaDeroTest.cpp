@@ -91,6 +91,18 @@ TEST_F(TpQtZazevaDeroTest, ATabletDragBecomesPenSamplesInViewUnitsYUp)
     }
 }
 
+TEST_F(TpQtZazevaDeroTest, CullingIsOffDuringAStrokeAndOnAgainAtPenUp)
+{
+    makeCanvas(200, 100);
+    controller->setCullingEnabled(false); // as the brush asks at the start of a stroke
+    EXPECT_FALSE(QCoreApplication::testAttribute(Qt::AA_CompressHighFrequencyEvents));
+    EXPECT_FALSE(QCoreApplication::testAttribute(Qt::AA_CompressTabletEvents));
+    EXPECT_FALSE(controller->isCullingEnabled());
+    tabletStroke(view.get(), QPointF(10, 10), QPointF(20, 20), 2);
+    EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_CompressHighFrequencyEvents));
+    EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_CompressTabletEvents));
+}
+
 TEST_F(TpQtZazevaDeroTest, EveryTabletMoveWithTheTipDownIsOneDragAndHoveringMovesInAir)
 {
     makeCanvas(200, 100);
