@@ -10,9 +10,12 @@
 #include "BrushParameters.h"
 #include "TpLSVBase.h"
 #include "awTestDisplay.h"
+#include "awTestTempFolder.h"
 #include "awUserPreference.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QPrinter>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPointingDevice>
@@ -221,6 +224,36 @@ TEST_F(TpQtZazevaDeroTest, ADropWithAnUnreadableFileIsRefusedWhole)
     EXPECT_FALSE(controller->canDropFilenames({IString(L"/tmp/a.tif"), IString(L"/tmp/notes.txt")}));
     EXPECT_TRUE(controller->canDropFilenames({}));
     EXPECT_FALSE(controller->onDropFilenames({IString(L"/tmp/a.tif")})) << "no window controller takes it";
+}
+
+TEST(TpQtZazevaDeroPrint, TheCanvasTakesTheWholePageWidthOrHeight)
+{
+    const struct {
+        QSizeF page;
+        QSize canvas;
+        QRectF expected;
+    } cases[] = {
+        {{600, 800}, {640, 480}, {0, 0, 600, 450}},
+        {{600, 800}, {300, 800}, {0, 0, 300, 800}},
+        {{600, 800}, {0, 480}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.canvas.width());
+        EXPECT_EQ(TpQtZazevaDero::printRectForPage(c.page, c.canvas), c.expected);
+    }
+}
+
+TEST_F(TpQtZazevaDeroTest, PrintsTheCanvasOnOnePage)
+{
+    makeCanvas(120, 80);
+    awTest::TempFolder folder;
+    const QString pdf = QString::fromStdString(folder.path() + "/canvas.pdf");
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    EXPECT_EQ(view->printJobTitle(), QStringLiteral("Untitled"));
+    ASSERT_TRUE(view->printTo(printer));
+    EXPECT_GT(QFileInfo(pdf).size(), 500);
 }
 
 // --- On a real display (label gl)
