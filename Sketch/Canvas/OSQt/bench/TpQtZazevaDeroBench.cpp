@@ -1,7 +1,8 @@
 // The canvas window's latency, by hand on a display (xvfb-run -a -s "-screen 0 1920x1200x24"
-// with QT_QPA_PLATFORM=xcb): a tablet sample sent to the canvas view until the frame that shows
-// its dab has been swapped (frameSwapped). Reported as the median and the 99th percentile in
-// milliseconds; the flush rule holds a paint that follows a flush until the next 1/30 s tick.
+// with QT_QPA_PLATFORM=xcb): one tablet sample of a stroke sent to the canvas view until the next
+// frame has been swapped (frameSwapped), the next sample only after that. Reported as the median
+// and the 99th percentile in milliseconds. An isolated sample is the slow case: the engine's
+// stroke redraw timer comes due at one 1/30 s tick and shows the dab at the next.
 
 #include "TpQtZazevaDero.h"
 #include "TpQtZazevaDeroController.h"
@@ -88,10 +89,9 @@ void BM_TabletSampleToSwappedFrame(benchmark::State& state)
         QTimer::singleShot(1000, &loop, &QEventLoop::quit);
         QElapsedTimer clock;
         clock.start();
+        // The dab reaches the screen through the engine's timed stroke updates, which run on the
+        // view's ticks, and the flush rule.
         sendTablet(&view, QEvent::TabletMove, at, Qt::NoButton, Qt::LeftButton);
-        // Engine paints reach the screen through the view's ticks and Qt's frames.
-        PaintCore.UpdateImagePlaneBits(true, true);
-        PaintCore.ForceUpdate();
         if (!swapped)
             loop.exec();
         QObject::disconnect(connection);
