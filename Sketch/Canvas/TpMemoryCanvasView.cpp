@@ -1,6 +1,7 @@
 #include "TpMemoryCanvasView.h"
 
 #include "TpEngineTimers.h"
+#include "TpCanvasViewSupport.h"
 #include "TpHostCallbacks.h"
 #include "TpMemoryLayerStackView.h"
 #include "TpZazevaDeroController.h"
@@ -14,15 +15,6 @@
 #include <cmath>
 #include <cstdint>
 
-namespace {
-aw::Reference<ilSPMemoryImg> whiteImage(int width, int height)
-{
-    aw::Reference<ilSPMemoryImg> image(new ilSPMemoryImg(ilSize(width, height, 1, 4), ilUChar, ilInterleaved));
-    const std::uint32_t white = 0xFFFFFFFFu;
-    (void)image->fillTile3D(0, 0, 0, width, height, 1, &white);
-    return image;
-}
-} // namespace
 
 TpMemoryCanvasView::TpMemoryCanvasView(int width, int height, float viewScale)
     : m_width(width), m_height(height), m_viewScale(viewScale > 0.0f ? viewScale : 1.0f)
@@ -43,36 +35,11 @@ int TpMemoryCanvasView::heightInPixel() const { return static_cast<int>(std::lro
 bool TpMemoryCanvasView::createCanvas()
 {
     const int w = widthInPixel(), h = heightInPixel();
-    ViewerParms parms;
-    // The viewer uploads canvas pixels (the composite), not the engine's rendering of the screen.
-    parms.updateImage = false;
-    parms.viewerImage = whiteImage(w, h);
-    m_frameBuffer = whiteImage(w, h);
-    m_frameWidth = w;
-    m_frameHeight = h;
-    parms.screenImage = m_frameBuffer;
-    parms.view = static_cast<TpCanvasViewBase*>(this);
-    m_handle = PaintCore.AddLayerStack(parms);
+    m_handle = TpCanvasViewSupport::createLayerStack(this, w, h, m_frameBuffer);
     if (m_handle < 0)
         return false;
-    (void)PaintCore.AddLayer(nullptr, nullptr, false, false, false, PaintManager::kCurrentSlot, false, 0, 0, -2, true,
-                             false, false);
-    PaintCore.SetVirtualFrameBuffer(static_cast<unsigned*>(m_frameBuffer->getDataPtr()), w, h, PaintManager::kCurrentSlot);
-    PaintCore.ClearCurrentLayer(PaintManager::kCurrentSlot);
-    PaintCore.DamageRegion(ilTile(0, 0, 0, w, h, 1), PaintManager::kCurrentSlot);
-    PaintCore.UpdateImagePlaneBits(true, true);
-    PaintCore.ForceUpdate();
-    PaintCore.SetBackgroundColor(PaintColor{1.0f, 1.0f, 1.0f, 1.0f}, PaintManager::kCurrentSlot, true);
-
-    StrokeParameters stroke = *PaintCore.GetStrokeParameters();
-    TpHostCallbacks::sOpeningStroke(stroke);
-    PaintCore.SetStrokeParameters(stroke);
-    BrushParameters brush = *PaintCore.GetBrushParameters();
-    TpHostCallbacks::sOpeningBrush(brush);
-    PaintCore.SetBrushParameters(brush, true);
-    PaintCore.SetDisplayUpdate(PaintManager::kCurrentSlot, true, true);
-    PaintCore.FlushUndoQueue();
-
+    m_frameWidth = w;
+    m_frameHeight = h;
     m_flush.armFirstPaint();
     return true;
 }
@@ -109,7 +76,7 @@ TpMemoryLayerStackView* TpMemoryCanvasView::viewer() const
 
 void TpMemoryCanvasView::tick()
 {
-    if (TpCanvasFlushRule::isTickSkipped(m_controller && m_controller->isLayerStackBusy()))
+    if (m_controller && m_controller->isLayerStackBusy())
         return;
     SID_Timer(TpEngineTimers::get_time());
     m_flush.tick();
@@ -129,12 +96,8 @@ void TpMemoryCanvasView::display()
 {
     if (m_needsDisplay.empty())
         return;
-    ilTile area(m_needsDisplay, ilTile(0, 0, 0, widthInPixel(), heightInPixel(), 1));
+    const ilTile area = TpCanvasViewSupport::displayArea(m_needsDisplay, widthInPixel(), heightInPixel());
     m_needsDisplay = ilTile(0, 0, 0, 0, 0, 1);
-    // The engine's token tile (100, 100) may lie beyond a small view; it still asks for a paint,
-    // which covers whatever the engine marked.
-    if (area.empty())
-        area = ilTile(0, 0, 0, 1, 1, 1);
     OurDrawPixels(area);
 }
 
@@ -142,23 +105,13 @@ void TpMemoryCanvasView::redrawAll()
 {
     if (isRedrawBlocked())
         return;
-    int x = 0, y = 0, w = 0, h = 0;
-    PaintCore.GetCanvasBounds(x, y, w, h, PaintManager::kCurrentSlot);
-    PaintCore.DamageRegion(ilTile(x, y, 0, w, h, 1), PaintManager::kCurrentSlot);
+    TpCanvasViewSupport::damageWholeCanvas();
     redrawAllNoDamage();
 }
 
 void TpMemoryCanvasView::redrawAllNoDamage() { damageRegion(ilTile(0, 0, 0, widthInPixel(), heightInPixel(), 1), true); }
 
-bool TpMemoryCanvasView::blockRedraw(bool block)
-{
-    TpMemoryLayerStackView* v = viewer();
-    if (!v)
-        return false;
-    const bool previous = v->IsRedrawBlocked();
-    v->BlockRedraw(block);
-    return previous;
-}
+bool TpMemoryCanvasView::blockRedraw(bool block) { return TpCanvasViewSupport::blockRedraw(viewer(), block); }
 
 bool TpMemoryCanvasView::isRedrawBlocked() const
 {
@@ -176,13 +129,9 @@ void TpMemoryCanvasView::OurDrawPixels(const ilTile& pixels)
     const int w = widthInPixel(), h = heightInPixel();
     const bool resized = w != m_frameWidth || h != m_frameHeight;
     if (resized) {
-        m_frameBuffer = new ilSPMemoryImg(ilSize(w, h, 1, 4), ilUChar, ilInterleaved);
+        m_frameBuffer = TpCanvasViewSupport::renewFrameBuffer(*v, m_handle, w, h);
         m_frameWidth = w;
         m_frameHeight = h;
-        ViewerParms parms = v->parms();
-        parms.screenImage = m_frameBuffer;
-        PaintCore.SetViewerParms(parms, m_handle);
-        PaintCore.SetVirtualFrameBuffer(static_cast<unsigned*>(m_frameBuffer->getDataPtr()), w, h, m_handle);
     }
     if (m_controller)
         m_controller->validateCanvasTextures();

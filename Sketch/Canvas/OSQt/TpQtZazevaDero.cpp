@@ -3,6 +3,7 @@
 #include "TpQtTabletManager.h"
 #include "TpQtZazevaDeroController.h"
 
+#include "TpCanvasViewSupport.h"
 #include "TpEngineTimers.h"
 #include "TpHostCallbacks.h"
 #include "TpLSVBase.h"
@@ -39,14 +40,6 @@
 #include <list>
 
 namespace {
-aw::Reference<ilSPMemoryImg> whiteFrame(int width, int height)
-{
-    aw::Reference<ilSPMemoryImg> image(new ilSPMemoryImg(ilSize(width, height, 1, 4), ilUChar, ilInterleaved));
-    const std::uint32_t white = 0xFFFFFFFFu;
-    (void)image->fillTile3D(0, 0, 0, width, height, 1, &white);
-    return image;
-}
-
 // Shift and the Meta key (the pen's Control bit); Ctrl and Alt are the keyboard's own.
 std::uint32_t penModifiers(Qt::KeyboardModifiers modifiers)
 {
@@ -108,33 +101,11 @@ bool TpQtZazevaDero::createCanvas()
 {
     const int w = std::max(1, widthInPixel()), h = std::max(1, heightInPixel());
     TpHostCallbacks::sNoteViewSize(w, h);
-    ViewerParms parms;
-    parms.updateImage = false;
-    parms.viewerImage = whiteFrame(w, h);
-    m_frameBuffer = whiteFrame(w, h);
-    m_frameWidth = w;
-    m_frameHeight = h;
-    parms.screenImage = m_frameBuffer;
-    parms.view = static_cast<TpCanvasViewBase*>(this);
-    m_handle = PaintCore.AddLayerStack(parms);
+    m_handle = TpCanvasViewSupport::createLayerStack(this, w, h, m_frameBuffer);
     if (m_handle < 0)
         return false;
-    (void)PaintCore.AddLayer(nullptr, nullptr, false, false, false, PaintManager::kCurrentSlot, false, 0, 0, -2, true,
-                             false, false);
-    PaintCore.SetVirtualFrameBuffer(static_cast<unsigned*>(m_frameBuffer->getDataPtr()), w, h, PaintManager::kCurrentSlot);
-    PaintCore.ClearCurrentLayer(PaintManager::kCurrentSlot);
-    PaintCore.DamageRegion(ilTile(0, 0, 0, w, h, 1), PaintManager::kCurrentSlot);
-    PaintCore.UpdateImagePlaneBits(true, true);
-    PaintCore.ForceUpdate();
-    PaintCore.SetBackgroundColor(PaintColor{1.0f, 1.0f, 1.0f, 1.0f}, PaintManager::kCurrentSlot, true);
-    StrokeParameters stroke = *PaintCore.GetStrokeParameters();
-    TpHostCallbacks::sOpeningStroke(stroke);
-    PaintCore.SetStrokeParameters(stroke);
-    BrushParameters brush = *PaintCore.GetBrushParameters();
-    TpHostCallbacks::sOpeningBrush(brush);
-    PaintCore.SetBrushParameters(brush, true);
-    PaintCore.SetDisplayUpdate(PaintManager::kCurrentSlot, true, true);
-    PaintCore.FlushUndoQueue();
+    m_frameWidth = w;
+    m_frameHeight = h;
     m_flush.armFirstPaint();
     m_timer.start();
     return true;
@@ -176,11 +147,8 @@ void TpQtZazevaDero::display()
     m_displayScheduled = false;
     if (m_needsDisplay.empty())
         return;
-    ilTile area(m_needsDisplay, ilTile(0, 0, 0, widthInPixel(), heightInPixel(), 1));
+    const ilTile area = TpCanvasViewSupport::displayArea(m_needsDisplay, widthInPixel(), heightInPixel());
     m_needsDisplay = ilTile(0, 0, 0, 0, 0, 1);
-    // The engine's token tile may lie beyond a small view; it still asks for a paint.
-    if (area.empty())
-        area = ilTile(0, 0, 0, 1, 1, 1);
     OurDrawPixels(area);
 }
 
@@ -194,13 +162,9 @@ void TpQtZazevaDero::OurDrawPixels(const ilTile& pixels)
     const int w = widthInPixel(), h = heightInPixel();
     const bool resized = w != m_frameWidth || h != m_frameHeight;
     if (resized && w > 0 && h > 0) {
-        m_frameBuffer = new ilSPMemoryImg(ilSize(w, h, 1, 4), ilUChar, ilInterleaved);
+        m_frameBuffer = TpCanvasViewSupport::renewFrameBuffer(*v, m_handle, w, h);
         m_frameWidth = w;
         m_frameHeight = h;
-        ViewerParms parms = v->parms();
-        parms.screenImage = m_frameBuffer;
-        PaintCore.SetViewerParms(parms, m_handle);
-        PaintCore.SetVirtualFrameBuffer(static_cast<unsigned*>(m_frameBuffer->getDataPtr()), w, h, m_handle);
     }
     m_controller->validateCanvasTextures();
     ilTile area = pixels;
@@ -230,23 +194,13 @@ void TpQtZazevaDero::redrawAll()
 {
     if (isRedrawBlocked())
         return;
-    int x = 0, y = 0, w = 0, h = 0;
-    PaintCore.GetCanvasBounds(x, y, w, h, PaintManager::kCurrentSlot);
-    PaintCore.DamageRegion(ilTile(x, y, 0, w, h, 1), PaintManager::kCurrentSlot);
+    TpCanvasViewSupport::damageWholeCanvas();
     redrawAllNoDamage();
 }
 
 void TpQtZazevaDero::redrawAllNoDamage() { damageRegion(ilTile(0, 0, 0, widthInPixel(), heightInPixel(), 1), true); }
 
-bool TpQtZazevaDero::blockRedraw(bool block)
-{
-    TpLSVBase* v = viewer();
-    if (!v)
-        return false;
-    const bool previous = v->IsRedrawBlocked();
-    v->BlockRedraw(block);
-    return previous;
-}
+bool TpQtZazevaDero::blockRedraw(bool block) { return TpCanvasViewSupport::blockRedraw(viewer(), block); }
 
 bool TpQtZazevaDero::isRedrawBlocked() const
 {
