@@ -3,7 +3,6 @@
 #include "TpQtTabletManager.h"
 #include "TpQtZazevaDeroController.h"
 
-#include "TpCanvasViewSupport.h"
 #include "TpEngineTimers.h"
 #include "TpHostCallbacks.h"
 #include "TpLSVBase.h"
@@ -99,113 +98,34 @@ int TpQtZazevaDero::heightInPixel() const { return static_cast<int>(std::lround(
 
 bool TpQtZazevaDero::createCanvas()
 {
-    const int w = std::max(1, widthInPixel()), h = std::max(1, heightInPixel());
-    TpHostCallbacks::sNoteViewSize(w, h);
-    m_handle = TpCanvasViewSupport::createLayerStack(this, w, h, m_frameBuffer);
-    if (m_handle < 0)
+    TpHostCallbacks::sNoteViewSize(widthInPixel(), heightInPixel());
+    if (widthInPixel() <= 0 || heightInPixel() <= 0 || !createLayerStack())
         return false;
-    m_frameWidth = w;
-    m_frameHeight = h;
-    m_flush.armFirstPaint();
     m_timer.start();
     return true;
 }
 
-bool TpQtZazevaDero::isCurrentLayerStack() const
-{
-    return m_controller && m_handle >= 0 && PaintCore.GetCurrentLayerStack() == m_handle;
-}
+TpZazevaDeroController* TpQtZazevaDero::viewController() const { return m_controller; }
 
-TpLSVBase* TpQtZazevaDero::viewer() const
-{
-    return m_handle >= 0 ? static_cast<TpLSVBase*>(PaintCore.GetViewer(m_handle)) : nullptr;
-}
+bool TpQtZazevaDero::takesInput() const { return m_controller && isCurrentLayerStack(); }
 
 bool TpQtZazevaDero::layerStackBusy() const { return m_controller && m_controller->isLayerStackBusy(); }
 
-// --- Redraw and the flush rule
-
-void TpQtZazevaDero::damageRegion(const ilTile& pixels, bool displayNow)
-{
-    m_needsDisplay = ilTileUnion(m_needsDisplay, ilTile(pixels.x, pixels.y, 0, pixels.nx, pixels.ny, 1));
-    if (displayNow)
-        display();
-    else
-        scheduleDisplay();
-}
-
-void TpQtZazevaDero::scheduleDisplay()
+void TpQtZazevaDero::displayLater()
 {
     if (m_displayScheduled)
         return;
     m_displayScheduled = true;
-    QTimer::singleShot(0, this, [this] { display(); });
+    QTimer::singleShot(0, this, [this] {
+        m_displayScheduled = false;
+        display();
+    });
 }
 
-void TpQtZazevaDero::display()
-{
-    m_displayScheduled = false;
-    if (m_needsDisplay.empty())
-        return;
-    const ilTile area = TpCanvasViewSupport::displayArea(m_needsDisplay, widthInPixel(), heightInPixel());
-    m_needsDisplay = ilTile(0, 0, 0, 0, 0, 1);
-    OurDrawPixels(area);
-}
-
-void TpQtZazevaDero::OurDrawPixels(const ilTile& pixels)
-{
-    if (layerStackBusy() || !isCurrentLayerStack())
-        return;
-    TpLSVBase* v = viewer();
-    if (!v || pixels.nx <= 0 || pixels.ny <= 0)
-        return;
-    const int w = widthInPixel(), h = heightInPixel();
-    const bool resized = w != m_frameWidth || h != m_frameHeight;
-    if (resized && w > 0 && h > 0) {
-        m_frameBuffer = TpCanvasViewSupport::renewFrameBuffer(*v, m_handle, w, h);
-        m_frameWidth = w;
-        m_frameHeight = h;
-    }
-    m_controller->validateCanvasTextures();
-    ilTile area = pixels;
-    v->PaintHandler(area, false, false);
-    if (m_flush.afterPaint(pixels, v->IsRedrawBlocked(), resized))
-        requestFrame();
-}
-
-void TpQtZazevaDero::requestFrame()
+void TpQtZazevaDero::flushed()
 {
     ++m_frameRequests;
     update();
-}
-
-void TpQtZazevaDero::timerUpdate()
-{
-    if (layerStackBusy())
-        return;
-    SID_Timer(TpEngineTimers::get_time());
-    m_flush.tick();
-    if (m_flush.hasPending())
-        redrawTile(m_flush.pending());
-    display();
-}
-
-void TpQtZazevaDero::redrawAll()
-{
-    if (isRedrawBlocked())
-        return;
-    TpCanvasViewSupport::damageWholeCanvas();
-    redrawAllNoDamage();
-}
-
-void TpQtZazevaDero::redrawAllNoDamage() { damageRegion(ilTile(0, 0, 0, widthInPixel(), heightInPixel(), 1), true); }
-
-bool TpQtZazevaDero::blockRedraw(bool block) { return TpCanvasViewSupport::blockRedraw(viewer(), block); }
-
-bool TpQtZazevaDero::isRedrawBlocked() const
-{
-    TpLSVBase* v = viewer();
-    return v && v->IsRedrawBlocked();
 }
 
 // --- OpenGL
@@ -215,7 +135,7 @@ void TpQtZazevaDero::initializeGL() {}
 void TpQtZazevaDero::resizeGL(int, int)
 {
     TpHostCallbacks::sNoteViewSize(widthInPixel(), heightInPixel());
-    m_flush.tick(); // the next paint may show
+    noteReshape();
     if (m_controller)
         m_controller->onResized(widthInPixel(), heightInPixel());
 }
@@ -306,7 +226,7 @@ void TpQtZazevaDero::penMove(const TpPenEvent& sample)
 void TpQtZazevaDero::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
-    if (!isCurrentLayerStack())
+    if (!takesInput())
         return;
     const TpPenEvent::InputDeviceType device =
         m_tabletPointerIsInUse ? TpPenEvent::eDeviceTablet : TpPenEvent::eDeviceMouse;
@@ -321,7 +241,7 @@ void TpQtZazevaDero::mousePressEvent(QMouseEvent* event)
 void TpQtZazevaDero::mouseMoveEvent(QMouseEvent* event)
 {
     event->accept();
-    if (!isCurrentLayerStack())
+    if (!takesInput())
         return;
     const TpPenEvent::InputDeviceType device =
         m_tabletPointerIsInUse ? TpPenEvent::eDeviceTablet : TpPenEvent::eDeviceMouse;
@@ -335,7 +255,7 @@ void TpQtZazevaDero::mouseMoveEvent(QMouseEvent* event)
 void TpQtZazevaDero::mouseReleaseEvent(QMouseEvent* event)
 {
     event->accept();
-    if (!isCurrentLayerStack() || event->button() != Qt::LeftButton)
+    if (!takesInput() || event->button() != Qt::LeftButton)
         return;
     const TpPenEvent::InputDeviceType device =
         m_tabletPointerIsInUse ? TpPenEvent::eDeviceTablet : TpPenEvent::eDeviceMouse;
@@ -346,7 +266,7 @@ void TpQtZazevaDero::tabletEvent(QTabletEvent* event)
 {
     // Taken: Qt then makes no mouse events of it, so each sample reaches the canvas once.
     event->accept();
-    if (!isCurrentLayerStack())
+    if (!takesInput())
         return;
     const float pressure = TpQtTabletManager::pressureOf(*event);
     const auto sample = [&](float p) {
