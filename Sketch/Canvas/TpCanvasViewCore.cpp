@@ -130,7 +130,9 @@ void TpCanvasViewCore::OurDrawPixels(const ilTile& pixels)
     if (TpZazevaDeroController* controller = viewController())
         controller->validateCanvasTextures();
     ilTile area = pixels;
+    beginViewerPaint();
     v->PaintHandler(area, false, false);
+    endViewerPaint();
     if (m_flush.afterPaint(pixels, v->IsRedrawBlocked(), resized))
         flushed();
 }

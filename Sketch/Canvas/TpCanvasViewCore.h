@@ -67,6 +67,10 @@ protected:
     virtual void displayLater() {}
     // The flush rule let a paint show.
     virtual void flushed() {}
+    // Around the viewer's paint: a window whose viewer draws with OpenGL makes its context
+    // current (and its framebuffer bound) for it.
+    virtual void beginViewerPaint() {}
+    virtual void endViewerPaint() {}
 
 private:
     bool layerStackBusy() const;

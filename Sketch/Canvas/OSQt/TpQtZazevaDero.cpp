@@ -128,6 +128,24 @@ void TpQtZazevaDero::flushed()
     update();
 }
 
+bool TpQtZazevaDero::viewerDrawsWithGL() const
+{
+    TpLSVBase* v = viewer();
+    return v && !dynamic_cast<TpMemoryLayerStackView*>(v);
+}
+
+void TpQtZazevaDero::beginViewerPaint()
+{
+    if (viewerDrawsWithGL())
+        makeCurrent();
+}
+
+void TpQtZazevaDero::endViewerPaint()
+{
+    if (viewerDrawsWithGL())
+        doneCurrent();
+}
+
 // --- OpenGL
 
 void TpQtZazevaDero::initializeGL() {}
@@ -149,6 +167,10 @@ ilSPMemoryImg* TpQtZazevaDero::shownImage() const
 
 void TpQtZazevaDero::paintGL()
 {
+    // An OpenGL viewer has drawn into this framebuffer already; a framebuffer made anew for a
+    // new size is filled by the repaint the resize asked for.
+    if (viewerDrawsWithGL())
+        return;
     const int w = widthInPixel(), h = heightInPixel();
     glViewport(0, 0, w, h);
     glDisable(GL_BLEND);
@@ -161,8 +183,8 @@ void TpQtZazevaDero::paintGL()
         glClear(GL_COLOR_BUFFER_BIT);
         return;
     }
-    // Interim until the GL layer-stack viewer is merged: the memory viewer's screen picture is
-    // drawn pixel for pixel: row 0 at the bottom, as GL counts rows, red in the low byte.
+    // The memory viewer's screen picture, pixel for pixel: row 0 at the bottom, as GL counts
+    // rows, red in the low byte.
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(0.0, w, 0.0, h, -1.0, 1.0);

@@ -12,6 +12,7 @@
 
 #include "TpEngineTimers.h"
 #include "TpHostCallbacks.h"
+#include "TpPanelLink.h"
 #include "TpSketchMenuManager.h"
 #include "TpSketchWindowController.h"
 
@@ -83,6 +84,23 @@ public:
         return state;
     }
     bool canUndo = true, canRedo = true;
+};
+
+// The floating editors: shown or hidden, each change logged.
+class Editors final : public TpPanelLink {
+public:
+    bool isVisible(Panel panel) override { return visible[panel]; }
+    void show(Panel panel) override { visible[panel] = true, log().push_back("show " + std::to_string(panel)); }
+    void hide(Panel panel) override { visible[panel] = false, log().push_back("hide " + std::to_string(panel)); }
+    void persistVisible(Panel) override {}
+    bool isLagoonNub() override { return false; }
+    void setLagoonNub(bool) override {}
+    void updateUndoConnection() override {}
+    void refreshLayerPanel() override {}
+    void setUpdatesBlocked(bool, bool) override {}
+    void onActiveLayerChanged(int) override {}
+    void setText(LayerTextObj*) override {}
+    bool visible[ePanelCount] = {};
 };
 
 // The window controller's side: the close question answered from a flag, the rest inert.
@@ -320,6 +338,19 @@ TEST_F(TpQtSketchWindowTest, FullScreenTwiceIsOneChangeAndTheCloseBoxAsksTheCont
     EXPECT_TRUE(window->isVisible());
     parent.mayClose = true;
     EXPECT_TRUE(window->close());
+}
+
+TEST_F(TpQtSketchWindowTest, MinimisingHidesTheVisibleEditorsAndRestoringShowsThemAgain)
+{
+    Editors editors;
+    TpPanelLink::sInstall(&editors);
+    editors.visible[TpPanelLink::eColorEditor] = true;
+    log().clear();
+    window->setWindowState(Qt::WindowMinimized);
+    window->setWindowState(Qt::WindowNoState);
+    TpPanelLink::sInstall(nullptr);
+    const std::string colour = std::to_string(TpPanelLink::eColorEditor);
+    EXPECT_EQ(log(), (std::vector<std::string>{"hide " + colour, "show " + colour})) << "the layers editor was hidden";
 }
 
 TEST_F(TpQtSketchWindowTest, TheWindowControllersWheelZoomsAsTheViewsDoes)
