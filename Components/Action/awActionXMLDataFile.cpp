@@ -5,7 +5,9 @@
 #include "awActionFactory.h"
 #include "awDictionary.h"
 #include "awEventFactory.h"
+#include "awOSFile.h"
 #include "awOSFilename.h"
+#include "awOSTemporaryFiles.h"
 #include "awValueXML.h"
 #include "awVector.h"
 #include "awXMLConvert.h"
@@ -14,7 +16,13 @@
 #include "awXMLSAXXMLReader.h"
 #include "awXMLXMLFileWriter.h"
 
+#include <cstdlib>
+#include <dirent.h>
 #include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -30,6 +38,85 @@ awString::IString secondsText(float seconds)
 }
 
 // --- Writing
+
+// A folder beside the recording (".<name>-vq<pid>-XXXXXX", so that the moves stay within one file
+// system) that takes a save's attachments until the XML is whole, then moves them in. The old
+// attachments they replace wait in it until the XML is in place too, so that a failure at the
+// last step puts them back. Removed with what is left in it when the object goes.
+class AttachmentStaging {
+public:
+    AttachmentStaging(const awString::IString& folder, const awString::IString& recordingName)
+        : m_folder(folder.length() == 0 ? std::string(".") : std::string(folder.asUTF8()))
+    {
+        // The folders of a killed save of this recording go first.
+        const std::string prefix = "." + std::string(recordingName.asUTF8()) + "-vq";
+        (void)awOS::removeStaleTemporaryFolders(m_folder, prefix);
+        std::string pattern = m_folder + "/" + awOS::temporaryNameStem(prefix) + "XXXXXX";
+        if (::mkdtemp(pattern.data()))
+            m_path = pattern;
+    }
+    ~AttachmentStaging()
+    {
+        if (!m_path.empty())
+            (void)awOS::File(awString::IString(m_path.c_str(), awString::eUTF8))
+                .deleteSelf(awOS::File::eDeleteRecursive); // nothing more to do if it stays
+    }
+    AttachmentStaging(const AttachmentStaging&) = delete;
+    AttachmentStaging& operator=(const AttachmentStaging&) = delete;
+
+    bool valid() const { return !m_path.empty(); }
+    awString::IString path() const { return awString::IString(m_path.c_str(), awString::eUTF8); }
+
+    // Moves the written attachments over the recording's own, keeping the replaced ones; false
+    // (and everything put back) when one cannot be moved, as when a folder is in its place.
+    bool moveIn()
+    {
+        for (const std::string& file : written()) {
+            const std::string target = m_folder + "/" + file;
+            struct stat st;
+            const bool existed = ::lstat(target.c_str(), &st) == 0;
+            if (existed && (S_ISDIR(st.st_mode) || ::rename(target.c_str(), (m_path + "/old-" + file).c_str()) != 0)) {
+                putBack();
+                return false;
+            }
+            m_moved.push_back({file, existed});
+            if (::rename((m_path + "/" + file).c_str(), target.c_str()) != 0) {
+                putBack();
+                return false;
+            }
+        }
+        return true;
+    }
+    // Puts back the attachments moveIn replaced and removes the ones it added.
+    void putBack()
+    {
+        for (auto it = m_moved.rbegin(); it != m_moved.rend(); ++it) {
+            const std::string target = m_folder + "/" + it->first;
+            if (it->second)
+                (void)::rename((m_path + "/old-" + it->first).c_str(), target.c_str());
+            else
+                (void)::unlink(target.c_str());
+        }
+        m_moved.clear();
+    }
+
+private:
+    std::vector<std::string> written() const
+    {
+        std::vector<std::string> names;
+        if (DIR* dir = ::opendir(m_path.c_str())) {
+            while (const dirent* entry = ::readdir(dir))
+                if (entry->d_name[0] != '.')
+                    names.push_back(entry->d_name);
+            ::closedir(dir);
+        }
+        return names;
+    }
+
+    std::string m_folder;
+    std::string m_path;
+    std::vector<std::pair<std::string, bool>> m_moved; // name, whether an old file was replaced
+};
 
 bool writeEvent(awXML::XMLFileWriter& writer, awValueXML::AttachmentsHandler& attachments, awActionEvent& event)
 {
@@ -367,7 +454,15 @@ bool awActionXMLDataFile::write(awActionList& list)
     awXML::XMLFileWriter writer;
     if (!writer.open(m_path))
         return false;
-    awValueXML::AttachmentsHandler attachments(recordingFolder(m_path));
+    // The attachments are written to a folder of their own and moved in only once the XML is
+    // whole: a save that fails partway leaves the old recording's attachments as they were.
+    AttachmentStaging staging(recordingFolder(m_path), awOS::Filename(m_path).basename());
+    if (!staging.valid()) {
+        writer.discard();
+        (void)writer.close();
+        return false;
+    }
+    awValueXML::AttachmentsHandler attachments(staging.path());
     bool valuesOk = true;
     writer.beginDocument();
     writer.beginElement(L"recording");
@@ -384,7 +479,10 @@ bool awActionXMLDataFile::write(awActionList& list)
     // recording stays instead.
     if (!valuesOk)
         writer.discard();
-    return writer.close() && valuesOk;
+    const bool replaced = writer.close([&] { return staging.moveIn(); });
+    if (!replaced)
+        staging.putBack();
+    return replaced && valuesOk;
 }
 
 bool awActionXMLDataFile::read()

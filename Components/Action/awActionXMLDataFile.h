@@ -34,9 +34,10 @@ public:
     awActionXMLDataFile& operator=(const awActionXMLDataFile&) = delete;
 
     // Writes the whole document for list and the held duration, with the attachments beside it.
-    // The old file is replaced only by a complete one: false, and the old file left whole, when
-    // the file cannot be opened, written or closed, or some value (an image attachment) could
-    // not be saved.
+    // The old file is replaced only by a complete one: false, and the old file and attachments
+    // left whole, when the file cannot be opened, written or closed, or some value (an image
+    // attachment) could not be saved or moved in. The attachments are written in a folder of
+    // their own beside the file and moved in just before the file takes its place.
     bool write(awActionList& list);
     // Parses the file. True when it was read whole: the list holds the actions read and the
     // duration is set. False when the parser stopped (the reason printed on standard output as

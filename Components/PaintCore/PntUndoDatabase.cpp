@@ -20,13 +20,7 @@ bool PntUndoDatabase::AddUndoOperation(aw::Reference<PntUndoOper> record)
 
 bool PntUndoDatabase::FlushUndoDatabase()
 {
-    // Only the oldest record can fold into the images before it: the search for a later record's
-    // successor starts at the second record of the list and would find the record itself or an
-    // older one, whose chains it would break. The list is emptied right after in any case.
-    if (!m_records.empty()) {
-        const aw::Reference<PntUndoOper> oldest = m_records.front();
-        oldest->Archive(this);
-    }
+    // Nothing is archived: a fold keeps the records after the folded one whole, and none stays.
     Records dropped;
     dropped.swap(m_records);
     dropped.clear();

@@ -25,7 +25,7 @@ public:
 
     // Appends the record at the new end; true.
     virtual bool AddUndoOperation(aw::Reference<PntUndoOper> record);
-    // Archives the oldest record, then releases every record; true.
+    // Releases every record without archiving any; true.
     virtual bool FlushUndoDatabase();
     // That record's GetBytesUsed(), 0 when the list holds no record with the number.
     virtual std::size_t GetBytesUsed(std::uint32_t serial);

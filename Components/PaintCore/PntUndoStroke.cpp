@@ -49,8 +49,21 @@ constexpr FoldMessages kStencilFold{"Invalid ilImage (stencil)", "PaintCore:Undo
 
 void say(const char* text) { std::printf("%s\n", text); }
 
-// Folds archived (this record's image) into its seed through successor (the next record's
-// image, seeded by archived); successorSeedHeld follows the successor's seed.
+// The image of successor's seed chain that archived seeds, or null when the chain never reaches
+// archived. It is successor itself unless a whole-canvas record (a flip, a turn) came between the
+// two records: that record's canvas keeps the archived image, and the layer it left to the later
+// edits reads through it from an image of its own.
+ilSmartImage* chainLinkSeededBy(ilSmartImage* successor, ilSmartImage* archived)
+{
+    for (ilSmartImage* link = successor; link; link = asPaged(link->GetSeedImage()))
+        if (link->GetSeedImage() == archived)
+            return link;
+    return nullptr;
+}
+
+// Folds archived (this record's image) into its seed through the image that archived seeds in
+// the successor's chain (successor's own image, or one in between); successorSeedHeld follows the
+// successor's seed when it is the successor's own image that moves.
 void foldImage(ilSmartImage* archived, ilSmartImage* successor, ilImage*& successorSeedHeld, const FoldMessages& m)
 {
     if (!archived || !successor) {
@@ -60,15 +73,25 @@ void foldImage(ilSmartImage* archived, ilSmartImage* successor, ilImage*& succes
     ilImage* seed = archived->GetSeedImage();
     if (!seed || !asPaged(seed))
         say(m.noSeed);
-    if (successor->GetSeedImage() != archived) {
+    if (!successor->GetSeedImage()) {
+        // Every record seeds its image from the layer's: this one could put nothing back.
         say(m.broken);
         archived->ReferenceSeedPages(nullptr);
         return;
     }
-    if (!successor->CollapseSeed()) {
+    ilSmartImage* link = chainLinkSeededBy(successor, archived);
+    if (!link) {
+        // The layer took an image of its own between the two records (a whole-layer proxy moves
+        // its content into a fresh image, as the scale does): nothing after reads through this
+        // record's images, so there is nothing to fold.
+        return;
+    }
+    if (!link->CollapseSeed()) {
         say(m.collapseFailed);
         return;
     }
+    if (link != successor)
+        return;
     // The successor's count on its seed moves with it.
     ilImage* newSeed = successor->GetSeedImage();
     if (newSeed)

@@ -11,6 +11,10 @@
 
 #include <cstdint>
 
+namespace awXML {
+class XMLFileWriter;
+}
+
 class TpBrushPreset {
 public:
     TpBrushPreset() = default;
@@ -40,12 +44,23 @@ public:
     void setIconBaseName(const awString::IString& name) { m_iconBaseName = name; }
     // The user's name for the brush: the current settings' personalized name.
     void setDisplayName(const awString::IString& name) { m_preset.personalizedName = name; }
-    // The personalized name, else the internal name, else the media type's name.
+    // The personalized name as it is, else the localized internal name, else the localized
+    // "Do-It-Yourself Brush" for a custom brush or the media type's name.
     awString::IString getDisplayName() const;
     awString::IString getMediaTypeName() const { return m_preset.mediaTypeName(); }
+    // The localized category the library shows ("Marker", "Eraser", "Smudge", "Standard", ...).
+    awString::IString getBrushDisplayTypeName() const;
+    // The normal, hovered and pressed icon file names: the personalized icon when it loads, else
+    // the texture's icon when the brush shows it and it loads, else the stock icon base name,
+    // else the media type's icon. The fourth name is left alone.
+    void getImageRes(awString::IString& normal, awString::IString& over, awString::IString& press,
+                     awString::IString& unused) const;
 
     // A new brush (count 0) with copies of both settings and both names.
     TpBrushPreset* clone() const;
+    // "brush" named by the internal name: the current settings' elements, then "default" holding
+    // the default settings' elements.
+    void write(awXML::XMLFileWriter* writer) const;
 
 private:
     awBrushPreset m_preset;

@@ -60,6 +60,12 @@ public:
     // Pen pressure changes the dab: the radius or the opacity range is not a single value.
     bool respondsToPressure() const { return minRadius != maxRadius || minOpacity != maxOpacity; }
 
+    // Creates or overwrites one meta-parameter entry.
+    void setMetaParameter(const wchar_t* name, float value, float min, float max, float step)
+    {
+        metaParameters[awString::IString(name)] = MetaParameter{value, min, max, step};
+    }
+
     bool operator==(const awBrushPreset&) const = default;
 
     awStrokeParms strokeParms;

@@ -3,7 +3,9 @@
 // (ids 1 to 64, -1 when full), run only when somebody ticks them with SID_Timer (the canvas
 // view's 1/30 s tick, the viewer's TimeToUpdate during strokes). Starts and ticks read one clock,
 // get_time(): a monotonic clock in seconds, which tests replace. A wall clock would stall every
-// timer when set back and fire them all at once when set forward. Main thread only.
+// timer when set back and fire them all at once when set forward. Ticks come from the main thread;
+// while a job runs on the background worker the engine starts and stops timers from there, and
+// the job runner holds every timer (HostTimerTable::Hold) until the job has ended.
 
 #include "HostTimerTable.h"
 

@@ -1,6 +1,7 @@
 #include "TpFileReplacement.h"
 
 #include "awLog.h"
+#include "awOSTemporaryFiles.h"
 
 #include <cerrno>
 #include <climits>
@@ -50,8 +51,13 @@ mode_t replacementUmask()
     return 022;
 }
 
-// mkstemps in folder under ".<base>-XXXXXX<suffix>"; empty when the folder refuses.
-std::string replacementTemporaryIn(const std::string& folder, const std::string& target)
+// What every temporary name for target starts and ends with: ".<trunk>-vq" and the suffix (the
+// process id and the unique part go between).
+struct ReplacementNameParts {
+    std::string prefix, suffix;
+};
+
+ReplacementNameParts replacementNameParts(const std::string& target)
 {
     const std::string base = replacementBaseOf(target);
     const std::size_t dot = base.rfind('.');
@@ -59,19 +65,29 @@ std::string replacementTemporaryIn(const std::string& folder, const std::string&
     if (suffix.size() > 16)
         suffix.clear();
     // The name stays within the folder's limit of 255 bytes however long the target's is: the
-    // trunk is cut, at the start of a UTF-8 character.
+    // trunk is cut, at the start of a UTF-8 character. Room for ".", "-vq", the id (10 digits),
+    // "-XXXXXX" and the suffix.
     std::string trunk = base.substr(0, base.size() - suffix.size());
-    constexpr std::size_t kLongestTrunk = 255 - 8 - 16;
+    constexpr std::size_t kLongestTrunk = 255 - 1 - 3 - 10 - 7 - 16;
     if (trunk.size() > kLongestTrunk) {
         std::size_t cut = kLongestTrunk;
         while (cut > 0 && (static_cast<unsigned char>(trunk[cut]) & 0xC0u) == 0x80u)
             --cut;
         trunk.resize(cut);
     }
-    std::string pattern = folder + "/." + trunk + "-XXXXXX" + suffix;
+    return {"." + trunk + "-vq", suffix};
+}
+
+// mkstemps in folder under ".<trunk>-vq<pid>-XXXXXX<suffix>"; empty when the folder refuses.
+// The temporaries of target that a killed save left there go first.
+std::string replacementTemporaryIn(const std::string& folder, const std::string& target)
+{
+    const ReplacementNameParts parts = replacementNameParts(target);
+    (void)awOS::removeStaleTemporaries(folder, parts.prefix, parts.suffix);
+    std::string pattern = folder + "/" + awOS::temporaryNameStem(parts.prefix) + "XXXXXX" + parts.suffix;
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    const int fd = ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+    const int fd = ::mkostemps(name.data(), static_cast<int>(parts.suffix.size()), O_CLOEXEC);
     if (fd < 0)
         return {};
     ::close(fd);
@@ -149,6 +165,10 @@ std::string TpFileReplacement::sResolveTarget(const std::string& target)
 
 std::string TpFileReplacement::sMakeTemporary(const std::string& target)
 {
+    // A folder is never replaced by a file: refused before anything is written.
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return {};
     std::string temporary = replacementTemporaryIn(replacementFolderOf(target), target);
     if (!temporary.empty())
         return temporary;
@@ -177,10 +197,25 @@ bool TpFileReplacement::sReplace(const std::string& temporary, const std::string
         return synced && ::chmod(temporary.c_str(), mode) == 0 && ::rename(temporary.c_str(), target.c_str()) == 0;
     }
     awLog::log("save", "%s: its folder takes no new file; saved by copying over it (not atomic)", target.c_str());
-    if (!replacementCopyOver(temporary, target))
+    // The old bytes are kept aside until the new ones are whole, and put back if they are not.
+    const std::string cache = sCacheFolder();
+    const std::string kept = cache.empty() ? std::string() : replacementTemporaryIn(cache, target);
+    if (kept.empty())
         return false;
-    ::unlink(temporary.c_str());
-    return true;
+    if (!replacementCopyOver(target, kept)) {
+        ::unlink(kept.c_str());
+        return false;
+    }
+    if (replacementCopyOver(temporary, target)) {
+        ::unlink(kept.c_str());
+        ::unlink(temporary.c_str());
+        return true;
+    }
+    if (replacementCopyOver(kept, target))
+        ::unlink(kept.c_str());
+    else
+        awLog::log("save", "%s: damaged by a failed save; its old contents are in %s", target.c_str(), kept.c_str());
+    return false;
 }
 
 std::string TpFileReplacement::sCacheFolder()

@@ -74,9 +74,11 @@ TpSketchDocument::TpSketchDocument()
 
 TpSketchDocument::~TpSketchDocument()
 {
+    // The paint records go first, all at once: the commands that go after them then have none
+    // left to fold into the images before them, which would be work for nothing.
+    PaintCore.FlushUndoQueue();
     if (awUndo::Manager* manager = undoManager())
         manager->clearAllGroups();
-    PaintCore.FlushUndoQueue();
     // The install slot owns the manager: installing none deletes it.
     if (undoManager()) {
         awUndo::installManager(nullptr);
@@ -92,12 +94,13 @@ TpSketchDocument::~TpSketchDocument()
 
 void TpSketchDocument::InitUndo()
 {
+    // Installing the manager ends the history of the one before (see the destructor).
+    PaintCore.FlushUndoQueue();
     m_undoManager = awUndo::newManager();
     m_undoManager->setUndoGroupLimit(static_cast<int>(*m_undoQueueSize));
     awUndo::installManager(m_undoManager);
     s_undoOwner = this;
     m_undoManager->clearAllGroups();
-    PaintCore.FlushUndoQueue();
     updateUndoRedoStatus();
 }
 
@@ -108,9 +111,9 @@ awUndo::Manager* TpSketchDocument::undoManager() const
 
 void TpSketchDocument::FlushUndoQueue()
 {
+    PaintCore.FlushUndoQueue(); // first, as in the destructor
     if (awUndo::Manager* manager = undoManager())
         manager->clearAllGroups();
-    PaintCore.FlushUndoQueue();
 }
 
 void TpSketchDocument::updateUndoRedoStatus()

@@ -179,12 +179,13 @@ bool TpSketchDocument::saveLayeredImageToFile(TpSketchDocument& doc, ilSPMemoryI
                                 awOS::Filename(awString::IString(temporary.c_str(), awString::eUTF8)), resolvedTarget,
                                 tag, newPath);
     const int status = task.start();
-    if (status == awUtil::AsyncTaskProgress::eCancelled) {
-        doc.m_cancelled = true;
+    const bool saved = status == awUtil::AsyncTaskProgress::eSucceeded && task.isSucceeded();
+    // The temporary file's name is ours alone: whatever stopped the save (a cancel, a job that
+    // never ran), it goes.
+    if (!saved)
         ::unlink(temporary.c_str());
-        return false;
-    }
-    return status == awUtil::AsyncTaskProgress::eSucceeded && task.isSucceeded();
+    doc.m_cancelled = status == awUtil::AsyncTaskProgress::eCancelled;
+    return saved;
 }
 
 bool TpSketchDocument::saveAs(const awString::IString& path)

@@ -1,5 +1,6 @@
 #include "TpThreadedTaskRunner.h"
 
+#include "HostTimerTable.h"
 #include "TpCanvasLink.h"
 #include "TpSketchDocument.h"
 #include "TpThreadedTask.h"
@@ -31,6 +32,9 @@ int TpThreadedTaskRunner::run()
     const bool multiThreading = ilSmartImage::startedMultiThreading();
     ilSmartImage::startMultiThreading(false);
     TpLayerStackBusy busy;
+    // The idle tasks run below on this thread; the engine's timers would have them touch the
+    // layers the worker is changing.
+    const HostTimerTable::Hold timersHeld;
 
     aw::Reference<TpThreadedTask> task(new TpThreadedTask(m_job));
     m_task = task.get();

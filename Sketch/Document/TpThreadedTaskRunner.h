@@ -1,8 +1,8 @@
 #pragma once
 // The waiting side of a job, on the main thread: it hands the job to the background worker,
-// keeps the canvas marked busy and the paged images out of multithreading mode meanwhile, runs
-// the idle tasks (where the worker's completion arrives) between sleeps, and shows the progress
-// dialog when the job turns out to be big. Lives only inside TpThreadedTaskWithProgress::start().
+// keeps the canvas marked busy, the engine's timers held and the paged images out of
+// multithreading mode meanwhile, runs the idle tasks (where the worker's completion arrives)
+// between sleeps, and shows the progress dialog when the job turns out to be big. Lives only inside TpThreadedTaskWithProgress::start().
 
 #include "TpProgressDisplay.h"
 #include "awRTBSignalClient.h"

@@ -4,6 +4,7 @@
 #include "awImageFileManager.h"
 #include "ilSPMemoryImg.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 TpThreadedTaskSaveFile::TpThreadedTaskSaveFile(aw::Reference<ilSPMemoryImg> image, int stack, awFileMetadata* metadata,
@@ -19,7 +20,10 @@ TpThreadedTaskSaveFile::~TpThreadedTaskSaveFile() = default;
 void TpThreadedTaskSaveFile::run(awUtil::AsyncTaskProgress* progress)
 {
     const std::string temporary = m_temporary.path().asUTF8();
-    if (!m_image) {
+    // A folder in the target's place could never take the file: refused before any pixel is
+    // written.
+    struct stat st;
+    if (!m_image || (::stat(m_target.asUTF8(), &st) == 0 && S_ISDIR(st.st_mode))) {
         m_succeeded = false;
         ::unlink(temporary.c_str());
         return;
@@ -35,6 +39,7 @@ void TpThreadedTaskSaveFile::run(awUtil::AsyncTaskProgress* progress)
     if (m_temporary.path().compareNoCase(m_target) == 0)
         return;
     if (!TpFileReplacement::sReplace(temporary, m_target.asUTF8())) {
+        ::unlink(temporary.c_str());
         if (progress)
             progress->setStatus(awUtil::AsyncTaskProgress::eFailed);
         m_succeeded = false;

@@ -1,9 +1,9 @@
 #pragma once
 // Writes a layer stack with its composite to a temporary file on the background worker and,
 // once the file is complete, puts it in the target's place (TpFileReplacement). A failed or
-// cancelled write deletes the temporary file and leaves the target as it was; once the file is
-// written the job can no longer be cancelled. A failed replacement keeps the temporary file, so
-// that the written document is not lost, and fails with status 1.
+// cancelled write, a failed replacement and a target that is a folder (refused before anything
+// is written) delete the temporary file and leave the target as it was; once the file is
+// written the job can no longer be cancelled. A failed replacement fails with status 1.
 //
 // The caller counts the save as done only when start() returns 0 and isSucceeded() is true.
 

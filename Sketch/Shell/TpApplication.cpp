@@ -1,6 +1,10 @@
 #include "TpApplication.h"
 
 #include "TpAppVersion.h"
+#include "TpBrushLibraryIO.h"
+#include "TpBrushPresets.h"
+#include "awFerloPreset.h"
+#include "awFerloPresetIO.h"
 #include "TpPanelLink.h"
 #include "TpSketchMenuManager.h"
 #include "TpTestHarness.h"
@@ -57,6 +61,21 @@ void TpApplication::destroy()
     s_application = nullptr;
 }
 
+namespace {
+
+// The marker colours are read for whatever the file holds: a first start has none, and a damaged
+// file keeps the colours read before the damage. Neither makes the start-up's reading fail.
+class MarkerColorFileIO final : public awFerloPresetIO {
+public:
+    bool read(awPersistentDataMap& map) const override
+    {
+        (void)awFerloPresetIO::read(map);
+        return true;
+    }
+};
+
+} // namespace
+
 TpApplication::TpApplication()
     : m_penPressureMultiplier(awUserPreferenceFloat::sCreate(kPenPressureMultiplier, 1.0f)),
       m_steadyStrokeSmoothness(awUserPreferenceFloat::sCreate(kSteadyStrokeSmoothness, 0.2f)),
@@ -68,10 +87,19 @@ TpApplication::TpApplication()
       m_enableColorBrightnessOnly(awUserPreferenceBool::sCreate(kEnableColorBrightnessOnly, false)),
       m_enableColorSaturationOnly(awUserPreferenceBool::sCreate(kEnableColorSaturationOnly, false))
 {
-    // The preference file now; the lagoon, brush-preset and marker-colour files join with the
-    // libraries that define them.
+    // The preference file, then the brush library (read after the preferences it may depend on)
+    // and the marker colours; the lagoon file joins with the library that defines it.
     addUserDataFile({ePreferenceFile, [] { return std::unique_ptr<awPersistentDataIO>(new awUserPreferenceIO()); },
                      []() -> awPersistentDataMap& { return awUserPreference::sPreferenceMap(); }, true});
+    addUserDataFile({eBrushPresetFile, [] { return std::unique_ptr<awPersistentDataIO>(new TpBrushLibraryIO()); },
+                     []() -> awPersistentDataMap& {
+                         static awPersistentDataMap unused; // the library keeps its own state
+                         return unused;
+                     },
+                     true});
+    // The user's marker colours, read after the brushes; the colour library uses what it finds.
+    addUserDataFile({eMarkerColorFile, [] { return std::unique_ptr<awPersistentDataIO>(new MarkerColorFileIO()); },
+                     []() -> awPersistentDataMap& { return awFerloPreset::sFerloPresetMap(); }, true});
     awPersistentData::registerResetHandler(this);
 }
 
@@ -266,6 +294,10 @@ bool TpApplication::startup()
     if (!m_startupFile.isEmpty() && m_hooks.openFile)
         m_hooks.openFile(m_startupFile);
     run(m_hooks.restorePanels);
+    // A stored library that had to take the marker-colour group got a new quick list, which the
+    // saved window layout does not fit: the layout starts over once.
+    if (TpBrushPresets::theOne()->quickBrushesReset())
+        awPersistentData::reset(awPersistentData::eResetWindowLayout);
     run(m_hooks.connectDevices);
     run(m_hooks.startUpdateChecks);
     return true;

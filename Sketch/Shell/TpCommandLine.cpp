@@ -31,7 +31,7 @@ std::string TpCommandLine::usage(const char* argv0)
            "  --testsaveimage=FILE    Save the results of the above test to FILE.\n\n";
 }
 
-TpCommandLine::Outcome TpCommandLine::parse(int argc, char** argv, std::ostream& out)
+TpCommandLine::Outcome TpCommandLine::parse(int argc, char** argv, std::ostream& out, std::ostream& err)
 {
     // A copy without the first revisions-debug pair; getopt may reorder the copy, never argv.
     std::vector<char*> args;
@@ -80,6 +80,13 @@ TpCommandLine::Outcome TpCommandLine::parse(int argc, char** argv, std::ostream&
         TpVersionManager::makeMeTheOne();
         out << TpVersionManager::_theOne->consoleVersionString().asUTF8();
         outcome.exitNow = true;
+    } else if (TpTestHarness* harness = TpTestHarness::theOne();
+               harness->recordingFile().isEmpty() && !harness->saveImageFile().isEmpty()) {
+        // Nothing would ever be played or saved, and without a display nobody could end the wait.
+        err << "velloquine: " << harness->saveImageFile().asUTF8()
+            << ": no recording to play (--testrecording FILE is missing); nothing saved" << std::endl;
+        outcome.exitNow = true;
+        outcome.status = TpTestHarness::eLoadFailed;
     }
     out.flush();
     return outcome;

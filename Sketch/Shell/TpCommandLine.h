@@ -12,15 +12,17 @@
 namespace TpCommandLine {
 
 struct Outcome {
-    // True when the process ends now (usage or version printed) with status.
+    // True when the process ends now (usage or version printed, or a test option without its
+    // recording) with status.
     bool exitNow = false;
     int status = 0;
     // The arguments that are not options, in order: the files to open.
     std::vector<std::string> files;
 };
 
-// Parses argv (left unchanged) and prints usage or version to out.
-Outcome parse(int argc, char** argv, std::ostream& out);
+// Parses argv (left unchanged) and prints usage or version to out. A save-image file without a
+// recording ends the process too: one line on err and status 2 (TpTestHarness::eLoadFailed).
+Outcome parse(int argc, char** argv, std::ostream& out, std::ostream& err);
 
 // The usage text for the program path argv0 (its part after the last '/').
 std::string usage(const char* argv0);

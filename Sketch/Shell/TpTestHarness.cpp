@@ -38,6 +38,8 @@ int TpTestHarness::Steps::playback()
     return stats.numErrors();
 }
 
+void TpTestHarness::Steps::stopPlayback() { awPlaybackManager::instance()->stopPlayback(); }
+
 bool TpTestHarness::Steps::saveAs(const awString::IString& path)
 {
     TpSketchDocument* document = TpDocumentManager::theOne()->currentSketchDocument();
@@ -76,8 +78,15 @@ void TpTestHarness::reset()
     m_saveImageFile = awString::IString();
     m_status = eSucceeded;
     m_ran = false;
+    m_interrupted = false;
     setSteps(nullptr);
     setStreams(nullptr, nullptr);
+}
+
+void TpTestHarness::interrupt()
+{
+    m_interrupted = true;
+    m_steps->stopPlayback();
 }
 
 void TpTestHarness::fail(Status status, const awString::IString& file, const std::string& reason)
@@ -99,11 +108,15 @@ bool TpTestHarness::performTestAtStartup()
     }
     m_steps->startClock();
     int errors = 0;
-    for (int run = 0; run < m_repeatCount; ++run) {
+    for (int run = 0; run < m_repeatCount && !m_interrupted; ++run) {
         m_steps->setPlaybackSpeed(m_playbackSpeed);
         errors = m_steps->playback();
     }
     // Only a clean run is saved: a half-played drawing under the result's name would pass for one.
+    if (m_interrupted) {
+        fail(eInterrupted, m_recordingFile, "interrupted by a signal; nothing saved");
+        return false;
+    }
     if (errors != 0)
         fail(ePlaybackFailed, m_recordingFile, std::to_string(errors) + " action(s) failed during playback");
     else if (!m_saveImageFile.isEmpty() && !m_steps->saveAs(m_saveImageFile))

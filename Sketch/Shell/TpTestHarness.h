@@ -6,7 +6,8 @@
 // A run that ends the application ends it with a status that tells what happened: 0 only when
 // the recording loaded, every action played and the save succeeded; otherwise eLoadFailed,
 // ePlaybackFailed or eSaveFailed, with one line on standard error naming the file and the
-// reason. The steps go through Steps, which tests replace. Main thread only.
+// reason; eInterrupted when a quit signal came first (nothing is saved then). The steps go
+// through Steps, which tests replace. Main thread only.
 
 #include "awActionClock.h"
 #include "awStringIString.h"
@@ -20,7 +21,8 @@ public:
     enum Status { eSucceeded = 0,
                   eLoadFailed = 2,
                   ePlaybackFailed = 3,
-                  eSaveFailed = 4 };
+                  eSaveFailed = 4,
+                  eInterrupted = 5 };
 
     // What a run does, one call per step; the default performs them on the current canvas
     // controller, playback manager and document.
@@ -33,6 +35,8 @@ public:
         virtual void setPlaybackSpeed(float speed);
         // One run of the loaded recording; the number of actions that failed.
         virtual int playback();
+        // Makes the running playback stop at its next event.
+        virtual void stopPlayback();
         virtual bool saveAs(const awString::IString& path);
         // Seconds since startClock.
         virtual void startClock();
@@ -57,6 +61,10 @@ public:
     bool haveTestToPerformAtStartup() const { return !m_recordingFile.isEmpty(); }
     // Runs the test; true when the application is to keep running (no save-image file).
     bool performTestAtStartup();
+    // From the quit signals (SIGINT, SIGTERM): a test running stops its playback at the next
+    // event, saves nothing and asks to end with eInterrupted; one not started yet never plays.
+    void interrupt();
+    bool wasInterrupted() const { return m_interrupted; }
     // The status the application ends with after a run that asked to end.
     Status status() const { return m_status; }
     // Whether the quit that follows a run skips the save prompt (always, once a test ran).
@@ -81,6 +89,7 @@ private:
     int m_repeatCount = 1;
     Status m_status = eSucceeded;
     bool m_ran = false;
+    bool m_interrupted = false;
     std::unique_ptr<Steps> m_steps;
     std::ostream* m_out = nullptr;
     std::ostream* m_err = nullptr;

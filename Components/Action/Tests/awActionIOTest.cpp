@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace awActionIOTestLocal {
@@ -476,6 +478,67 @@ TEST_F(RecordingFile, AnUnwritableAttachmentFailsTheSaveAndKeepsTheOldFile)
         ::setenv("TMPDIR", m_scratch.c_str(), 1);
     }
     EXPECT_EQ(m_tmp.entries(), (std::vector<std::string>{"00000001.tif", "keep.xml", "keep.zip", "not-a-folder", "scratch"}));
+}
+
+TEST_F(RecordingFile, APlainSaveFailingPartwayKeepsTheOldAttachments)
+{
+    using Picture = aw::Reference<ilSPMemoryImg>;
+    struct Case {
+        const char* what;
+        bool folderInTheWay;      // a folder where the second attachment goes
+        std::vector<Picture> old; // the saved recording's pictures
+        std::vector<Picture> next;
+    };
+    const Case cases[] = {
+        // The second picture cannot be saved after the first was written.
+        {"second picture missing", false, {recordingtest::testPicture(4, 4, 1), recordingtest::testPicture(6, 2, 2)}, {recordingtest::testPicture(3, 3, 3), Picture()}},
+        // Both are written but the second cannot be moved in after the first was.
+        {"second place taken", true, {recordingtest::testPicture(4, 4, 1)}, {recordingtest::testPicture(3, 3, 3), recordingtest::testPicture(5, 5, 4)}},
+    };
+    const auto carrying = [](const std::vector<Picture>& pictures) {
+        std::vector<awAction*> actions;
+        for (std::size_t i = 0; i < pictures.size(); ++i)
+            actions.push_back(carrier(dict({{L"image", new awImageValue(pictures[i].get())}}), float(i)));
+        return actions;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        awTest::TempFolder folder;
+        const std::string xml = folder / "keep.xml";
+        install(carrying(c.old), 2.0f);
+        ASSERT_TRUE(awActionIO::instance()->saveActionsToFile(wide(xml)));
+        std::vector<std::string> before = {awTest::readFile(xml)};
+        for (std::size_t i = 1; i <= c.old.size(); ++i)
+            before.push_back(awTest::readFile(folder / ("0000000" + std::to_string(i) + ".tif")));
+        if (c.folderInTheWay) {
+            ASSERT_EQ(::mkdir((folder / "00000002.tif").c_str(), 0700), 0);
+        }
+        const std::vector<std::string> entries = folder.entries();
+
+        install(carrying(c.next), 2.0f);
+        EXPECT_FALSE(awActionIO::instance()->saveActionsToFile(wide(xml)));
+        std::vector<std::string> after = {awTest::readFile(xml)};
+        for (std::size_t i = 1; i <= c.old.size(); ++i)
+            after.push_back(awTest::readFile(folder / ("0000000" + std::to_string(i) + ".tif")));
+        EXPECT_TRUE(after == before) << "the old recording changed";
+        // Nothing added: no new attachment, no temporary file or folder.
+        EXPECT_EQ(folder.entries(), entries);
+        ASSERT_TRUE(awActionIO::instance()->loadActionsFromFile(wide(xml)));
+        EXPECT_EQ(manager().getActions().numItems(), static_cast<int>(c.old.size()));
+    }
+    // A save that succeeds moves its attachments in and leaves nothing else; the folder of a
+    // killed save of the same recording goes too.
+    awTest::TempFolder folder;
+    const pid_t killedSave = ::fork();
+    if (killedSave == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(killedSave, nullptr, 0), killedSave);
+    const std::string stale = folder / (".fine.xml-vq" + std::to_string(killedSave) + "-aB3xYz");
+    ASSERT_EQ(::mkdir(stale.c_str(), 0700), 0);
+    ASSERT_TRUE(awTest::writeFile(stale + "/00000001.tif", "half"));
+    install(carrying({recordingtest::testPicture(4, 4, 1)}), 1.0f);
+    ASSERT_TRUE(awActionIO::instance()->saveActionsToFile(wide(folder / "fine.xml")));
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"00000001.tif", "fine.xml"}));
 }
 
 TEST_F(RecordingFile, APackageWhoseAttachmentFailsKeepsTheOldPackage)

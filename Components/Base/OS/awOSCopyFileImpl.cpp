@@ -1,5 +1,7 @@
 #include "awOSCopyFileImpl.h"
 
+#include "awOSTemporaryFiles.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -105,9 +107,11 @@ CopyFileOutcomeImpl replaceFile(int in, const std::string& target, const struct 
     if (::access(target.c_str(), W_OK) != 0)
         return {CopyFileOutcomeImpl::eTargetCreate, errno};
 
-    // ".<name>.XXXXXX", with the name cut so that the whole stays within the system's limit of
-    // 255 bytes for one component.
-    std::string temp = folderOf(target) + "/." + lastComponentOf(target).substr(0, 200) + ".XXXXXX";
+    // ".<name>.vq<pid>-XXXXXX", with the name cut so that the whole stays within the system's
+    // limit of 255 bytes for one component. The replacements a killed copy left go first.
+    const std::string prefix = "." + lastComponentOf(target).substr(0, 200) + ".vq";
+    (void)removeStaleTemporaries(folderOf(target), prefix, "");
+    std::string temp = folderOf(target) + "/" + temporaryNameStem(prefix) + "XXXXXX";
     const int out = ::mkostemp(temp.data(), O_CLOEXEC);
     if (out < 0)
         return {CopyFileOutcomeImpl::eTargetCreate, errno};

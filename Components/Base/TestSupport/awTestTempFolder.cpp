@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <ftw.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace awTest {
 
@@ -28,25 +30,85 @@ int removeEntry(const char* path, const struct stat*, int, struct FTW*)
     return 0;
 }
 
+// Removes the tree at path without following links.
+void removeTree(const std::string& path)
+{
+    // FTW_PHYS: a link is removed as a link; what it points at is not the test's to delete.
+    ::nftw(path.c_str(), &makeFolderWritable, 16, FTW_PHYS);
+    ::nftw(path.c_str(), &removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+// The folders alive, with the process that made each, for the exit handler. Never destroyed:
+// exit() may run the handler after static destructors have begun.
+struct LiveFolder {
+    const TempFolder* folder;
+    std::string path;
+    pid_t maker;
+};
+struct LiveFolders {
+    std::mutex lock;
+    std::vector<LiveFolder> folders;
+};
+
+LiveFolders& liveFolders()
+{
+    static LiveFolders* const live = new LiveFolders;
+    return *live;
+}
+
+// At exit(), a folder still alive was never unwound: a death test's child ends that way. A
+// forked child's copies of its parent's folders are the parent's to remove.
+void removeFoldersLeftAtExit()
+{
+    LiveFolders& live = liveFolders();
+    std::vector<LiveFolder> left;
+    {
+        const std::lock_guard<std::mutex> guard(live.lock);
+        left.swap(live.folders);
+    }
+    for (const LiveFolder& f : left)
+        if (f.maker == ::getpid())
+            removeTree(f.path);
+}
+
+void registerFolder(const TempFolder* folder)
+{
+    static const bool handlerInstalled = std::atexit(&removeFoldersLeftAtExit) == 0;
+    (void)handlerInstalled;
+    LiveFolders& live = liveFolders();
+    const std::lock_guard<std::mutex> guard(live.lock);
+    live.folders.push_back(LiveFolder{folder, folder->path(), ::getpid()});
+}
+
+void unregisterFolder(const TempFolder* folder)
+{
+    LiveFolders& live = liveFolders();
+    const std::lock_guard<std::mutex> guard(live.lock);
+    live.folders.erase(std::remove_if(live.folders.begin(), live.folders.end(),
+                                      [folder](const LiveFolder& f) { return f.folder == folder; }),
+                       live.folders.end());
+}
+
 } // namespace
 
 TempFolder::TempFolder(const char* prefix)
 {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + (prefix ? prefix : "vqTest") + ".XXXXXX";
-    if (::mkdtemp(pattern.data()))
+    if (::mkdtemp(pattern.data())) {
         m_path = pattern;
-    else
+        registerFolder(this);
+    } else {
         ADD_FAILURE() << "cannot make a temporary folder from " << pattern;
+    }
 }
 
 TempFolder::~TempFolder()
 {
     if (m_path.empty())
         return;
-    // FTW_PHYS: a link is removed as a link; what it points at is not the test's to delete.
-    ::nftw(m_path.c_str(), &makeFolderWritable, 16, FTW_PHYS);
-    ::nftw(m_path.c_str(), &removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    unregisterFolder(this);
+    removeTree(m_path);
 }
 
 std::vector<std::string> TempFolder::entries() const

@@ -3,7 +3,11 @@
 // with everything in it when the object goes. Removal walks the tree itself, without following
 // symbolic links and without the code under test, and first makes every folder writable again, so
 // a test may leave read-only folders behind. A folder that cannot be made fails the test at once
-// (ADD_FAILURE) and leaves path() empty. One thread.
+// (ADD_FAILURE) and leaves path() empty. One thread per folder.
+//
+// A process that ends with exit() while folders it made are alive (a death test's child, which
+// runs the test again up to the statement and never unwinds it) removes them at exit; folders a
+// forked child inherited stay for the process that made them.
 
 #include <string>
 #include <vector>

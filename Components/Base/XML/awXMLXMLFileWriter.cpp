@@ -1,5 +1,7 @@
 #include "awXMLXMLFileWriter.h"
 
+#include "awOSTemporaryFiles.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -61,7 +63,7 @@ public:
     ~Impl() { finish(); }
 
     bool open(const awString::IString& path);
-    bool finish();
+    bool finish(const std::function<bool()>* beforeReplacing = nullptr);
 
     bool write(const std::string& text)
     {
@@ -111,10 +113,13 @@ bool XMLFileWriter::Impl::open(const awString::IString& path)
     const std::size_t slash = m_path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : m_path.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? m_path : m_path.substr(slash + 1);
+    // The temporaries a killed writer of this file left go first.
+    const std::string prefix = "." + base + ".tmp";
+    (void)awOS::removeStaleTemporaries(folder.empty() ? std::string(".") : folder.substr(0, folder.size() - 1), prefix,
+                                       "");
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        m_tempPath = folder + "." + base + ".tmp" + std::to_string(::getpid()) + "-" +
-                     std::to_string(g_tempCounter.fetch_add(1));
+        m_tempPath = folder + awOS::temporaryNameStem(prefix) + std::to_string(g_tempCounter.fetch_add(1));
         // 0666 before the process's mask, as a newly made file would get.
         fd = ::open(m_tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
@@ -164,7 +169,7 @@ bool XMLFileWriter::Impl::closeAllElements()
 }
 
 // Closes the elements and the file and puts it in place; true only when all of it reached the disk.
-bool XMLFileWriter::Impl::finish()
+bool XMLFileWriter::Impl::finish(const std::function<bool()>* beforeReplacing)
 {
     if (!m_file)
         return false;
@@ -176,6 +181,8 @@ bool XMLFileWriter::Impl::finish()
     if (std::fclose(m_file) != 0)
         ok = false;
     m_file = nullptr;
+    if (ok && beforeReplacing && *beforeReplacing && !(*beforeReplacing)())
+        ok = false;
     if (ok && ::rename(m_tempPath.c_str(), m_path.c_str()) != 0)
         ok = false;
     if (!ok) {
@@ -285,6 +292,11 @@ bool XMLFileWriter::endDocument()
 bool XMLFileWriter::close()
 {
     return m_impl->finish();
+}
+
+bool XMLFileWriter::close(const std::function<bool()>& beforeReplacing)
+{
+    return m_impl->finish(&beforeReplacing);
 }
 
 void XMLFileWriter::discard()

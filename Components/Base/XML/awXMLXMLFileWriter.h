@@ -2,6 +2,7 @@
 
 #include "awStringIString.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,7 +16,9 @@ namespace awXML {
 //
 // The file is written beside its final place under a temporary name and renamed over the old
 // file by close() only when every write, the flush to disk and the close succeeded; on any
-// failure the old file stays whole and close() answers false. Every operation answers false when
+// failure the old file stays whole and close() answers false. The temporary name carries the
+// process id (".<name>.tmp<pid>-<n>"), so that opening the file again removes the temporaries a
+// killed writer left. Every operation answers false when
 // it is called out of order or its output failed. Used by one thread at a time.
 //
 //     XMLFileWriter w;
@@ -50,6 +53,10 @@ public:
     // Closes every open element and the file and puts it in place. True only when the whole
     // file reached the disk and replaced the old one.
     bool close();
+    // close(), calling beforeReplacing once the whole file has reached the disk and just before
+    // it replaces the old one (never for a file given up); when it answers false the file is
+    // given up too. For writers that put companion files in place together with the file.
+    bool close(const std::function<bool()>& beforeReplacing);
     // Gives the file up: what was written so far is never put in place, so close() answers false
     // and leaves the old file whole. For writers whose own content failed (a part that could not
     // be saved) although every byte of the XML reached the file.

@@ -139,3 +139,30 @@ TEST(HostTimerTable, CallbacksMayStopThemselvesAndStartOthers)
     starting.tick(1.02);
     EXPECT_EQ(b.startedRuns, 2);
 }
+
+// While a job owns the engine no timer runs, on any table; what fell due runs at the first tick
+// after the last hold, once.
+TEST(HostTimerTable, HeldTablesRunNothingUntilTheLastHoldEnds)
+{
+    HostTimerTable table, other;
+    int runs = 0, otherRuns = 0;
+    (void)table.start(0.0, 10, &timerCount, &runs);
+    (void)other.start(0.0, 10, &timerCount, &otherRuns);
+    {
+        const HostTimerTable::Hold outer;
+        {
+            const HostTimerTable::Hold inner;
+            EXPECT_TRUE(HostTimerTable::sHeld());
+            table.tick(1.0);
+        }
+        table.tick(2.0);
+        other.tick(2.0);
+        EXPECT_EQ(runs, 0);
+        EXPECT_EQ(otherRuns, 0);
+    }
+    EXPECT_FALSE(HostTimerTable::sHeld());
+    table.tick(3.0);
+    other.tick(3.0);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(otherRuns, 1);
+}

@@ -3,15 +3,14 @@
 #include "PCoreChunkBlockAllocator.h"
 #include "SidHostCallbacks.h"
 #include "SmartImageFlags.h"
+#include "awOSFileSizeSignal.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <csignal>
 #include <fcntl.h>
-#include <mutex>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -181,24 +180,6 @@ void swapFolder(char* out, std::size_t size)
     std::snprintf(out, size, "%s", tmp && tmp[0] ? tmp : "/tmp");
 }
 
-// A write past the process's file-size limit (ulimit -f) raises SIGXFSZ, whose default action
-// ends the process and everything it holds in memory. Ignored, the write fails with EFBIG and
-// takes the failed-write path like a full disk. A handler someone installed is left alone.
-void swapIgnoreFileSizeSignal()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        struct sigaction current;
-        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
-            !(current.sa_flags & SA_SIGINFO)) {
-            struct sigaction ignore = {};
-            ignore.sa_handler = SIG_IGN;
-            sigemptyset(&ignore.sa_mask);
-            ::sigaction(SIGXFSZ, &ignore, nullptr);
-        }
-    });
-}
-
 PCoreChunkBlockAllocator& swapObjectPool()
 {
     static PCoreChunkBlockAllocator pool(sizeof(SwapFileObject), 64);
@@ -238,7 +219,7 @@ int SwapFile::Init()
 {
     if (m_open)
         return m_descriptor;
-    swapIgnoreFileSizeSignal();
+    awOS::ignoreFileSizeSignal();
     char folder[sizeof(m_path)];
     swapFolder(folder, sizeof(folder));
     const int n = std::snprintf(m_path, sizeof(m_path), "%s/SIDXXXXXX", folder);

@@ -159,7 +159,7 @@ TEST_F(PntUndoTest, FlushingTheOldestFoldsItIntoTheImagesBefore)
     EXPECT_EQ(layerPixels(layer, kArea), afterThird);
 }
 
-TEST_F(PntUndoTest, WholeListFlushArchivesOnlyTheOldest)
+TEST_F(PntUndoTest, WholeListFlushArchivesNothing)
 {
     ASSERT_TRUE(paintLine(10, 10, 60, 10, 3.0f));
     ASSERT_TRUE(paintLine(10, 40, 60, 40, 3.0f));
@@ -176,7 +176,7 @@ TEST_F(PntUndoTest, WholeListFlushArchivesOnlyTheOldest)
     undoList().AddUndoOperation(a);
     undoList().AddUndoOperation(b);
     undoList().FlushUndoDatabase();
-    EXPECT_EQ(a->archives, 1);
+    EXPECT_EQ(a->archives, 0); // folding into images that all go is work for nothing
     EXPECT_EQ(b->archives, 0);
 }
 

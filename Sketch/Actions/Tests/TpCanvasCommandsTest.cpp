@@ -10,6 +10,10 @@
 #include "TpThreadedTaskScaleCanvas.h"
 #include "TpUndoAction.h"
 #include "ViewerParms.h"
+#include "awUtilIdleTask.h"
+#include "awUtilIdleTasks.h"
+
+#include <functional>
 
 using PaintManagerTestSupport::anyNonZero;
 
@@ -362,4 +366,156 @@ TEST_F(TpCanvasCommandsThreads, ScaleRunsOnTheWorkerWithItsRecordsInTheGroup)
     TpRedoAction::OnRedo();
     EXPECT_EQ(displaySize(), (std::pair<int, int>(96, 72)));
     EXPECT_TRUE(allLayerPixels(area) == scaled);
+}
+
+namespace {
+
+// The canvas view's pulse as an idle task: it ticks the host's timers whenever the main thread
+// pumps the idle tasks, which the job runner does while the worker owns the engine.
+class HostPulseTask final : public awUtil::IdleTask {
+public:
+    explicit HostPulseTask(FakePaintHost& host) : m_host(host) {}
+    void onIdle() override
+    {
+        m_host.pulse();
+        ++pulses;
+    }
+    int pulses = 0;
+
+private:
+    FakePaintHost& m_host;
+};
+
+// A host timer that notes whether it ran while the canvas was busy.
+struct TimerProbe {
+    FakeCanvasLink* canvas;
+    int runs = 0, runsWhileBusy = 0;
+    static void sRun(void* data)
+    {
+        auto* probe = static_cast<TimerProbe*>(data);
+        ++probe->runs;
+        probe->runsWhileBusy += probe->canvas->isLayerStackBusy() ? 1 : 0;
+    }
+};
+
+} // namespace
+
+// The engine's timers (the thumbnail's and the marching ants') are due when a scale job starts,
+// and the main thread keeps pulsing them while the worker scales: none may run until the job has
+// ended (under ThreadSanitizer a timer that ran would race with the layers the worker changes).
+TEST_F(TpCanvasCommandsThreads, EngineTimersWaitWhileAScaleJobOwnsTheEngine)
+{
+    PaintCore.m_selectionDrawStyle = 1; // the canvas made next shows its selection with marching ants
+    paintedCanvas(64, 48);
+    PaintCore.m_selectionDrawStyle = 0;
+    LayerStack* stack = PaintCore.GetCurrentLayerStackPtr_Private_();
+    ASSERT_GT(stack->GetMarchingAntsTimer(), 0);
+    PaintCore.StartThumbnailUpdateTimer();
+
+    // A timer of the test's own beside them.
+    TimerProbe probe{&links->canvas};
+    const int probeTimer = host->timers().start(host->now(), 10, &TimerProbe::sRun, &probe);
+    ASSERT_GT(probeTimer, 0);
+    host->setNow(host->now() + 10.0); // everything due; the pulses come from the idle task
+
+    aw::Reference<HostPulseTask> pulse(new HostPulseTask(*host));
+    awUtil::getIdleTasks().add(pulse);
+    const ilTile oldTile = canvasTile();
+    const bool scaled = TpScaleCanvasCommand::performCommand(oldTile, 100.0f, TpUnits::ePixelsPerInch,
+                                                             ilTile(oldTile.x, oldTile.y, 0, 96, 72, 1), 100.0f,
+                                                             TpUnits::ePixelsPerInch, nullptr);
+    awUtil::getIdleTasks().remove(pulse);
+    ASSERT_TRUE(scaled);
+    EXPECT_TRUE(someRecordsOffTheMainThread());
+    EXPECT_GT(pulse->pulses, 0);
+    EXPECT_EQ(probe.runsWhileBusy, 0);
+    EXPECT_EQ(probe.runs, 0);
+
+    // Once the job has ended the timers run again.
+    host->pulse();
+    EXPECT_EQ(probe.runs, 1);
+    host->timers().stop(probeTimer);
+}
+
+// Strokes between canvas flips, a layer flip, a scale and turns both ways: every undo and redo
+// gives back each step's layers byte for byte; then the oldest groups leave the history one by
+// one (their records fold into the images after them) without changing the canvas or the undo
+// that remains, and closing the history drops the rest. A valid history never reports a broken
+// image chain.
+TEST_F(TpCanvasCommandsThreads, UndoAndRedoAcrossFlipsScalesAndTurnsGiveEveryStepBack)
+{
+    paintedCanvas(48, 32);
+    const ilTile area(-40, -40, 0, 160, 160, 1);
+    int strokes = 0;
+    auto stroke = [&strokes] {
+        ++strokes;
+        setBrush(2, 2, 1, 1, strokes % 2 ? 1.0f : 0.0f, 0.5f, 0.0f);
+        return paintLine(float(3 * strokes), 4.0f, 20.0f, float(2 + 3 * strokes), 2);
+    };
+    auto scale = [] {
+        const ilTile oldTile = canvasTile();
+        return TpScaleCanvasCommand::performCommand(oldTile, 100.0f, TpUnits::ePixelsPerInch,
+                                                    ilTile(oldTile.x, oldTile.y, 0, oldTile.nx * 3 / 2,
+                                                           oldTile.ny * 3 / 2, 1),
+                                                    100.0f, TpUnits::ePixelsPerInch, nullptr);
+    };
+    const std::vector<std::pair<const char*, std::function<bool()>>> steps = {
+        {"stroke", stroke},
+        {"flip canvas", [] { return TpFlipCommand::performCommand(false, false); }},
+        {"stroke", stroke},
+        {"stroke", stroke},
+        {"scale", scale},
+        {"stroke", stroke},
+        {"turn right", [] { return TpRotateCommand::performCommand(true); }},
+        {"stroke", stroke},
+        {"flip layer", [] { return TpFlipCommand::performCommand(true, true); }},
+        {"stroke", stroke},
+        {"flip canvas vertically", [] { return TpFlipCommand::performCommand(true, false); }},
+        {"turn left", [] { return TpRotateCommand::performCommand(false); }},
+        {"stroke", stroke},
+    };
+
+    testing::internal::CaptureStdout();
+    std::vector<CanvasState> states{state(area)};
+    for (const auto& [name, perform] : steps) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(perform());
+        states.push_back(state(area));
+        EXPECT_FALSE(states.back().pixels == states[states.size() - 2].pixels);
+    }
+    const int groups = manager->getNumGroups(false);
+    ASSERT_EQ(groups, static_cast<int>(steps.size()));
+    // Undoes every group the history holds and redoes them, comparing each step's layers.
+    auto undoAndRedoAll = [&] {
+        const int kept = manager->getNumGroups(false);
+        for (int i = groups; i > groups - kept; --i) {
+            SCOPED_TRACE(testing::Message() << "undo to step " << i - 1);
+            TpUndoAction::OnUndo();
+            expectState(state(area), states[static_cast<std::size_t>(i - 1)]);
+        }
+        for (int i = groups - kept + 1; i <= groups; ++i) {
+            SCOPED_TRACE(testing::Message() << "redo step " << i);
+            TpRedoAction::OnRedo();
+            expectState(state(area), states[static_cast<std::size_t>(i)]);
+        }
+    };
+    undoAndRedoAll();
+    // The oldest groups go one at a time, as a full history drops them; what is left still undoes
+    // and redoes step by step.
+    for (int limit = groups; limit > 1; --limit) {
+        SCOPED_TRACE(testing::Message() << "history of " << limit - 1 << " groups");
+        manager->setUndoGroupLimit(limit);
+        (void)manager->newGroup("Trim");
+        manager->deleteLastGroup();
+        ASSERT_EQ(manager->getNumGroups(false), limit - 1);
+        expectState(state(area), states.back());
+        if (limit - 1 == groups / 2 || limit - 1 == 1)
+            undoAndRedoAll();
+    }
+    (void)TpDocumentManager::theOne()->releaseSketchDocument(document);
+    document = nullptr;
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("Broken ilImage Chain"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Invalid ilImage"), std::string::npos) << out;
+    EXPECT_EQ(PaintUndoList()->GetCount(), 0);
 }

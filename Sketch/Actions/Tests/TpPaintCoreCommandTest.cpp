@@ -136,6 +136,35 @@ TEST_F(TpPaintCoreCommandTest, RefreshingUndoRedrawsOnce)
     EXPECT_EQ(host->calls(1), redraws + 2);
 }
 
+// Closing a drawing drops its whole paint history at once: no record folds its changes into the
+// images before it (work for nothing, and the images before the first stroke stay as they were).
+TEST_F(TpPaintCoreCommandTest, ClosingTheDrawingDropsEveryRecordWithoutFolding)
+{
+    for (const bool close : {true, false}) {
+        SCOPED_TRACE(close ? "document closed" : "history flushed");
+        (void)addCanvas(64, 64);
+        int x = 0, y = 0;
+        const aw::Reference<ilSmartImage> first(PaintCore.GetRawLayerImage(x, y, PaintCore.GetLayerHandle(1, PaintManager::kCurrentSlot)));
+        ASSERT_TRUE(first);
+        const auto untouched = PaintManagerTestSupport::readPixels(first.get(), kArea);
+        setBrush(4, 4, 1, 1);
+        ASSERT_TRUE(paintLine(10, 10, 50, 10, 4));
+        ASSERT_TRUE(paintLine(10, 30, 50, 30, 4));
+        ASSERT_EQ(PaintUndoList()->GetCount(), 2);
+
+        if (close) {
+            (void)TpDocumentManager::theOne()->releaseSketchDocument(document);
+            document = TpDocumentManager::theOne()->createNewSketchDocument();
+            manager = awUndo::getInstalledManager();
+        } else {
+            document->FlushUndoQueue();
+        }
+        EXPECT_EQ(PaintUndoList()->GetCount(), 0);
+        EXPECT_EQ(manager->getNumGroups(false), 0);
+        EXPECT_TRUE(PaintManagerTestSupport::readPixels(first.get(), kArea) == untouched);
+    }
+}
+
 TEST(TpUndoAction, RegisteredUnderTheirNames)
 {
     for (const char* name : {"Undo", "Redo"}) {

@@ -136,7 +136,7 @@ TEST_F(TpBrushPresetsTest, DeleteAndResetKeepHeldBrushesAlive)
     EXPECT_EQ(held->getPreset().paintOpacity, 0.0f);
 
     registry.addQuickBrush(0);
-    registry.reset();
+    registry.clearLibrary();
     EXPECT_EQ(registry.getGroupCount(), 0);
     EXPECT_EQ(registry.getQuickBrushCount(), 0);
     EXPECT_FALSE(registry.isValid(0));

@@ -25,13 +25,13 @@ public:
     {
         TpBrush::sInstallCalls(this);
         TpBrush::sResetSwitching();
-        TpBrushPresets::theOne()->reset();
+        TpBrushPresets::theOne()->clearLibrary();
     }
     ~RecordingStrokeCalls() override
     {
         TpBrush::sInstallCalls(nullptr);
         TpBrush::sResetSwitching();
-        TpBrushPresets::theOne()->reset();
+        TpBrushPresets::theOne()->clearLibrary();
     }
 
     BrushParameters GetBrushParameters() override { return brush; }

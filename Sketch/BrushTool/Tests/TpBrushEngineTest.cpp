@@ -41,7 +41,7 @@ protected:
     {
         tool.reset();
         TpBrush::sResetSwitching();
-        TpBrushPresets::theOne()->reset();
+        TpBrushPresets::theOne()->clearLibrary();
         CanvasFixture::TearDown();
     }
     void startCanvas()

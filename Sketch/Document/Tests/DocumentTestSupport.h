@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the document and file-task tests: a canvas in a paint manager slot on the engine's
 // fake host, the application's links as fakes (the canvas controller over that slot), a data,
-// cache and work folder of the test's own, a runner that never waits for the clock, and
+// cache and work folder of the test's own, a runner on a manual clock, and
 // recording formats that the test registers with the image file manager.
 
 #include "FakeLinks.h"
@@ -35,8 +35,34 @@ namespace DocumentTestSupport {
 
 inline awString::IString wide(const std::string& text) { return awString::IString(text.c_str(), awString::eUTF8); }
 
-// The runner's pause: only lets the worker run.
-inline void yieldInsteadOfSleeping(int) { std::this_thread::yield(); }
+// The runner's clock in the tests: a pause moves it on by the pause at once and only lets the
+// worker run. A job that must be seen by the runner while it runs waits for the next pause.
+class ManualRunnerClock {
+public:
+    // Milliseconds the runner has paused since the process started.
+    static long long now() { return elapsed().load(); }
+    static void pause(int milliseconds)
+    {
+        elapsed() += milliseconds;
+        std::this_thread::yield();
+    }
+    // On the worker: returns once the runner has paused after the call (bounded, so that a
+    // runner that stopped polling fails the test instead of hanging it).
+    static bool waitForThePoll()
+    {
+        const long long start = now();
+        for (int i = 0; i < 200000 && now() == start; ++i)
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        return now() != start;
+    }
+
+private:
+    static std::atomic<long long>& elapsed()
+    {
+        static std::atomic<long long> ms{0};
+        return ms;
+    }
+};
 
 // What a recording format was handed by its last save.
 struct SavedDocument {
@@ -178,7 +204,7 @@ protected:
     void SetUp() override
     {
         LayerStackFixture::SetUp();
-        m_previousSleep = TpThreadedTaskRunner::sSetSleep(&yieldInsteadOfSleeping);
+        m_previousSleep = TpThreadedTaskRunner::sSetSleep(&ManualRunnerClock::pause);
         recordingFormats().resetAll();
     }
     void TearDown() override

@@ -9,13 +9,27 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 std::size_t replacementBaseLength(const std::string& path) { return path.size() - path.rfind('/') - 1; }
+
+// The names in folder, sorted; empty when it cannot be read.
+std::vector<std::string> replacementTestEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 } // namespace
 
@@ -143,4 +157,72 @@ TEST(TpFileReplacement, FolderThatRefusesNewFilesFallsBackToACopy)
     ASSERT_TRUE(outcome.ran);
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(awTest::readFile(target), "new");
+    // The copy of the old bytes is gone with the temporary file.
+    EXPECT_EQ(replacementTestEntries(caches / "Velloquine Pro"), std::vector<std::string>{});
+}
+
+TEST(TpFileReplacement, AFailedCopyOverPutsTheOldBytesBack)
+{
+    awTest::TempFolder dir;
+    awTest::TempFolder caches;
+    awTest::ScopedEnv cacheHome("XDG_CACHE_HOME", caches.path().c_str());
+    const std::string target = dir / "drawing.tif";
+    std::string oldBytes, newBytes;
+    for (int i = 0; i < 3000; ++i)
+        oldBytes.push_back(static_cast<char>(i * 7 + 1));
+    for (int i = 0; i < 9000; ++i)
+        newBytes.push_back(static_cast<char>(i * 13 + 5));
+    ASSERT_TRUE(awTest::writeFile(target, oldBytes));
+    // Written in the cache folder, as when the target's folder takes no new file.
+    const std::string cache = TpFileReplacement::sCacheFolder();
+    ASSERT_FALSE(cache.empty());
+    const std::string temporary = cache + "/incoming.tif";
+    ASSERT_TRUE(awTest::writeFile(temporary, newBytes));
+
+    // The disk fills mid-copy: the old bytes (and their copy aside) fit under the limit, the new
+    // ones do not.
+    const awTest::ChildOutcome outcome =
+        awTest::runInChild([&] { return TpFileReplacement::sReplace(temporary, target) ? 1 : 0; },
+                           awTest::ChildLimits{4096, false});
+    ASSERT_TRUE(outcome.ran);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_TRUE(awTest::readFile(target) == oldBytes) << "the old file was damaged";
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"drawing.tif"});
+    // Only the caller's temporary is left, for the caller to remove.
+    EXPECT_EQ(replacementTestEntries(cache), std::vector<std::string>{"incoming.tif"});
+}
+
+TEST(TpFileReplacement, TemporariesOfAKilledSaveGoWithTheNextSave)
+{
+    awTest::TempFolder dir;
+    const std::string target = dir / "drawing.tif";
+    ASSERT_TRUE(awTest::writeFile(target, "old"));
+    // A save killed while writing its temporary file.
+    const awTest::ChildOutcome killed = awTest::runInChild([&] {
+        const std::string temporary = TpFileReplacement::sMakeTemporary(target);
+        if (temporary.empty() || !awTest::writeFile(temporary, "half"))
+            return 1;
+        ::raise(SIGKILL);
+        return 2;
+    });
+    ASSERT_EQ(killed.signal, SIGKILL);
+    ASSERT_EQ(dir.entries().size(), 2u);
+    // Another save of the same drawing still running keeps its temporary.
+    const std::string running = TpFileReplacement::sMakeTemporary(target);
+    ASSERT_FALSE(running.empty());
+    const std::string next = TpFileReplacement::sMakeTemporary(target);
+    ASSERT_FALSE(next.empty());
+    std::vector<std::string> expected = {"drawing.tif", running.substr(running.rfind('/') + 1),
+                                         next.substr(next.rfind('/') + 1)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dir.entries(), expected);
+}
+
+TEST(TpFileReplacement, AFolderIsNeverATarget)
+{
+    awTest::TempFolder dir;
+    const std::string target = dir / "out.tif";
+    ASSERT_EQ(::mkdir(target.c_str(), 0755), 0);
+    EXPECT_EQ(TpFileReplacement::sMakeTemporary(target), "");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"out.tif"});
 }

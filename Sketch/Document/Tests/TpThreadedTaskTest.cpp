@@ -13,14 +13,18 @@ using TaskInfo = awUtil::AsyncTaskProgress::TaskInfo;
 namespace {
 
 // A job that reports a size (when given one), optionally waits to be cancelled, and notes what
-// it saw of the paged images' mode and the canvas's busy flag while it ran.
+// it saw of the paged images' mode and the canvas's busy flag while it ran. Once it has reported
+// it runs on until the runner has polled again, as a real job would while the runner looks:
+// without that, how fast the worker ends decides whether the runner ever sees it started.
 class ProbeJob final : public TpThreadedTaskWithProgress {
 public:
     void run(awUtil::AsyncTaskProgress* progress) override
     {
         multiThreadingWhileRunning = ilSmartImage::startedMultiThreading();
-        if (report)
+        if (report) {
             progress->start(info);
+            polledWhileStarted = ManualRunnerClock::waitForThePoll();
+        }
         while (waitForCancel && !progress->cancelled())
             std::this_thread::yield();
         ran = true;
@@ -32,6 +36,7 @@ public:
     TaskInfo info;
     bool waitForCancel = false;
     bool ran = false;
+    bool polledWhileStarted = false;
     bool multiThreadingWhileRunning = true;
 };
 
@@ -86,6 +91,7 @@ TEST_F(TpThreadedTaskTest, RunnerShowsTheDialogOnlyForJobsThatStartedBig)
         job.info = c.info;
         EXPECT_EQ(job.start(), awUtil::AsyncTaskProgress::eNotFinished);
         EXPECT_TRUE(job.ran);
+        EXPECT_EQ(job.polledWhileStarted, c.report);
         EXPECT_EQ(links.progress.shows, c.shows);
     }
     EXPECT_EQ(links.progress.titles, (std::vector<std::string>{"Probing..."}));
@@ -180,16 +186,19 @@ TEST_F(TpThreadedTaskTest, SaveJobPutsTheFileInPlaceOnlyWhenComplete)
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(work.entries(), (std::vector<std::string>{"drawing.tif"}));
 
-    // A target in another, missing folder cannot take the file: status 1, the file kept.
-    temporary = TpFileReplacement::sMakeTemporary(target);
-    {
-        TpThreadedTaskSaveFile job(composite, slot, nullptr, awOS::Filename(wide(temporary)),
-                                   wide(work / "gone/drawing.tif"), "TIFF", true);
-        EXPECT_EQ(job.start(), awUtil::AsyncTaskProgress::eFailed);
+    // A target in another, missing folder cannot take the file (status 1); a folder in the
+    // target's place is refused before anything is written. Neither leaves its temporary file.
+    ASSERT_EQ(::mkdir((work / "folder.tif").c_str(), 0755), 0);
+    for (const std::string& unreachable : {work / "gone/drawing.tif", work / "folder.tif"}) {
+        SCOPED_TRACE(unreachable);
+        temporary = TpFileReplacement::sMakeTemporary(target);
+        TpThreadedTaskSaveFile job(composite, slot, nullptr, awOS::Filename(wide(temporary)), wide(unreachable),
+                                   "TIFF", true);
+        (void)job.start();
         EXPECT_FALSE(job.isSucceeded());
+        EXPECT_FALSE(awTest::exists(temporary));
     }
-    EXPECT_TRUE(awTest::exists(temporary));
-    ::unlink(temporary.c_str());
+    ASSERT_EQ(::rmdir((work / "folder.tif").c_str()), 0);
 
     // Writing straight to the target (the same name in another case) moves nothing.
     const std::string direct = work / "Direct.tif";

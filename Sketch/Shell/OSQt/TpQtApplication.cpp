@@ -107,7 +107,9 @@ void TpQtApplication::installSignalHandlers()
         char byte;
         while (::read(s_signalPipe[0], &byte, 1) > 0) {
         }
-        // A signal quits without the save prompt: nobody may be there to answer it.
+        // A signal quits without the save prompt: nobody may be there to answer it. A test run
+        // (whose playback pumps these events before the event loop runs) stops and saves nothing.
+        TpTestHarness::theOne()->interrupt();
         quit();
     });
     std::signal(SIGINT, quitOnSignal);

@@ -5,6 +5,7 @@
 #include "TpCommandLine.h"
 #include "TpQtApplication.h"
 #include "TpTestHarness.h"
+#include "awOSFileSizeSignal.h"
 
 #include <QSurfaceFormat>
 
@@ -13,7 +14,9 @@
 
 int main(int argc, char** argv)
 {
-    const TpCommandLine::Outcome outcome = TpCommandLine::parse(argc, argv, std::cout);
+    // A write past a file-size limit then fails (a save reports status 4) instead of killing us.
+    awOS::ignoreFileSizeSignal();
+    const TpCommandLine::Outcome outcome = TpCommandLine::parse(argc, argv, std::cout, std::cerr);
     if (outcome.exitNow)
         return outcome.status;
 

@@ -2,6 +2,7 @@
 
 #include "ActionTestSupport.h"
 #include "FakeLinks.h"
+#include "TpBrushPresets.h"
 #include "awActionFactory.h"
 #include "awDictionary.h"
 #include "awNumberValue.h"
@@ -179,8 +180,12 @@ TEST_F(TpApplicationTest, UserDataFilesAreWrittenAndReadInThePreferenceFolder)
     EXPECT_EQ(*app->penPressureMultiplier(), 2.5f);
     *app->penPressureMultiplier() = 1.0f;
 
-    // The other files join with their owners; until then they are neither read nor written.
-    EXPECT_FALSE(app->storeBrushPreferences());
+    // The brush library is built at start-up and stored beside the preferences; the other files
+    // join with their owners, and until then they are neither read nor written.
+    EXPECT_GE(TpBrushPresets::theOne()->getGroupCount(), 8);
+    EXPECT_EQ(TpBrushPresets::theOne()->getQuickBrushCount(), 36);
+    EXPECT_TRUE(app->storeBrushPreferences());
+    EXPECT_TRUE(awTest::exists(data / "Varnholt/Velloquine Pro/6.0/brushPresets.xml"));
     EXPECT_FALSE(app->storeLagoonPreferences());
     EXPECT_FALSE(app->readLagoonPreferences());
     static awPersistentDataMap lagoonMap;
@@ -195,5 +200,5 @@ TEST_F(TpApplicationTest, UserDataFilesAreWrittenAndReadInThePreferenceFolder)
     EXPECT_TRUE(app->storeLagoonPreferences());
     EXPECT_TRUE(awTest::exists(data / "Varnholt/Velloquine Pro/6.0/lagoonMenus.xml"));
     EXPECT_TRUE(app->readLagoonPreferences());
-    EXPECT_EQ(app->userDataFiles().size(), 2u);
+    EXPECT_EQ(app->userDataFiles().size(), 4u);
 }

@@ -13,7 +13,7 @@ namespace {
 
 struct Parsed {
     TpCommandLine::Outcome outcome;
-    std::string out;
+    std::string out, err;
     std::string recording, saveImage;
     std::vector<std::string> argvAfter;
 };
@@ -25,10 +25,11 @@ Parsed parseArgs(std::vector<std::string> args)
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::ostringstream out;
+    std::ostringstream out, err;
     Parsed parsed;
-    parsed.outcome = TpCommandLine::parse(static_cast<int>(args.size()), argv.data(), out);
+    parsed.outcome = TpCommandLine::parse(static_cast<int>(args.size()), argv.data(), out, err);
     parsed.out = out.str();
+    parsed.err = err.str();
     parsed.recording = TpTestHarness::theOne()->recordingFile().asUTF8();
     parsed.saveImage = TpTestHarness::theOne()->saveImageFile().asUTF8();
     for (size_t i = 0; i < args.size(); ++i)
@@ -83,11 +84,18 @@ TEST(TpCommandLine, TestOptionsAndTheRevisionsDebugPair)
         const char* what;
         std::vector<std::string> args;
         std::string recording, saveImage;
-        bool version;
+        bool exitNow;
+        int status = 0;
+        std::string err = "";
     };
+    const std::string noRecording = "velloquine: out.tif: no recording to play (--testrecording FILE is missing); "
+                                    "nothing saved\n";
     const Case cases[] = {
         {"both", {"v", "--testrecording=r.xml", "--testsaveimage", "out.tif"}, "r.xml", "out.tif", false},
-        {"save image alone", {"v", "--testsaveimage=out.tif"}, "", "out.tif", false},
+        // A save image without a recording would wait for ever: one line and status 2.
+        {"save image alone", {"v", "--testsaveimage=out.tif"}, "", "out.tif", true, 2, noRecording},
+        {"save image with the recording as a file", {"v", "--testsaveimage", "out.tif", "r.xml"}, "", "out.tif", true, 2, noRecording},
+        {"help first", {"v", "--testsaveimage=out.tif", "-h"}, "", "out.tif", true},
         {"missing argument", {"v", "--testrecording"}, "", "", false},
         // The first pair is invisible to the parser, value included.
         {"pair hides its value", {"v", "-NSDocumentRevisionsDebugMode", "--testrecording=r.xml"}, "", "", false},
@@ -109,7 +117,9 @@ TEST(TpCommandLine, TestOptionsAndTheRevisionsDebugPair)
         const Parsed parsed = parseArgs(c.args);
         EXPECT_EQ(parsed.recording, c.recording);
         EXPECT_EQ(parsed.saveImage, c.saveImage);
-        EXPECT_EQ(parsed.outcome.exitNow, c.version);
+        EXPECT_EQ(parsed.outcome.exitNow, c.exitNow);
+        EXPECT_EQ(parsed.outcome.status, c.status);
+        EXPECT_EQ(parsed.err, c.err);
         EXPECT_EQ(parsed.argvAfter, c.args);
     }
 }

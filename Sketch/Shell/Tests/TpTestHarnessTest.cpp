@@ -14,6 +14,8 @@ struct FakeSteps final : TpTestHarness::Steps {
     bool loads = true;
     int errors = 0;
     bool saves = true;
+    // Where a quit signal arrives (the playback pumps the events that deliver it): "load", "play".
+    std::string signalDuring;
     explicit FakeSteps(std::vector<std::string>* l) : log(l) {}
 
     void resizeCanvasImage(int w, int h) override { log->push_back("resize " + std::to_string(w) + "x" + std::to_string(h)); }
@@ -21,14 +23,19 @@ struct FakeSteps final : TpTestHarness::Steps {
     bool loadRecording(const awString::IString& path) override
     {
         log->push_back(std::string("load ") + path.asUTF8());
+        if (signalDuring == "load")
+            TpTestHarness::theOne()->interrupt();
         return loads;
     }
     void setPlaybackSpeed(float speed) override { log->push_back("speed " + std::to_string(speed)); }
     int playback() override
     {
         log->push_back("play");
+        if (signalDuring == "play")
+            TpTestHarness::theOne()->interrupt();
         return errors;
     }
+    void stopPlayback() override { log->push_back("stop"); }
     bool saveAs(const awString::IString& path) override
     {
         log->push_back(std::string("save ") + path.asUTF8());
@@ -53,6 +60,7 @@ TEST(TpTestHarness, RunsItsStepsInOrderAndEndsWithTheStatusOfWhatFailed)
         std::vector<std::string> calls;
         std::string err;
         bool timeLine;
+        std::string signalDuring = "";
     };
     const std::vector<std::string> full = {"resize 1680x1050", "fit", "load rec.xml", "clock",
                                            "speed 1.000000", "play", "save out.tif"};
@@ -67,6 +75,11 @@ TEST(TpTestHarness, RunsItsStepsInOrderAndEndsWithTheStatusOfWhatFailed)
          "velloquine: rec.xml: 2 action(s) failed during playback\n", true},
         {"save fails", true, 0, false, L"out.tif", false, TpTestHarness::eSaveFailed, full,
          "velloquine: out.tif: the drawing cannot be saved\n", true},
+        // A quit signal stops the playback, saves nothing and ends the run, with or without a
+        // save image.
+        {"signal during playback", true, 0, true, L"out.tif", false, TpTestHarness::eInterrupted, {"resize 1680x1050", "fit", "load rec.xml", "clock", "speed 1.000000", "play", "stop"}, "velloquine: rec.xml: interrupted by a signal; nothing saved\n", false, "play"},
+        {"signal during playback, no save image", true, 0, true, L"", false, TpTestHarness::eInterrupted, {"resize 1680x1050", "fit", "load rec.xml", "clock", "speed 1.000000", "play", "stop"}, "velloquine: rec.xml: interrupted by a signal; nothing saved\n", false, "play"},
+        {"signal before playback", true, 0, true, L"out.tif", false, TpTestHarness::eInterrupted, {"resize 1680x1050", "fit", "load rec.xml", "stop", "clock"}, "velloquine: rec.xml: interrupted by a signal; nothing saved\n", false, "load"},
     };
     TpTestHarness* harness = TpTestHarness::theOne();
     for (const Case& c : cases) {
@@ -77,6 +90,7 @@ TEST(TpTestHarness, RunsItsStepsInOrderAndEndsWithTheStatusOfWhatFailed)
         steps->loads = c.loads;
         steps->errors = c.errors;
         steps->saves = c.saves;
+        steps->signalDuring = c.signalDuring;
         harness->setSteps(std::move(steps));
         std::ostringstream out, err;
         harness->setStreams(&out, &err);
@@ -89,6 +103,7 @@ TEST(TpTestHarness, RunsItsStepsInOrderAndEndsWithTheStatusOfWhatFailed)
         EXPECT_EQ(err.str(), c.err);
         EXPECT_EQ(out.str(), c.timeLine ? "\nElipseTime=1.500000\n" : "");
         EXPECT_TRUE(harness->testRan());
+        EXPECT_EQ(harness->wasInterrupted(), !c.signalDuring.empty());
     }
     harness->reset();
     EXPECT_FALSE(harness->haveTestToPerformAtStartup());

@@ -651,7 +651,7 @@ public:
 TEST_F(TpSketchToolManagerTest, ToolForSelectedBrushFollowsTheBrushsMedium)
 {
     TpBrushPresets* presets = TpBrushPresets::theOne();
-    presets->reset();
+    presets->clearLibrary();
     int g = -1;
     presets->addGroup(awString::IString(L"Tools test"), g, false);
     auto add = [&](std::uint32_t id, awBrushPreset::eMediaType medium) {
@@ -680,7 +680,7 @@ TEST_F(TpSketchToolManagerTest, ToolForSelectedBrushFollowsTheBrushsMedium)
         EXPECT_EQ(manager->isFloodFillActive(), c.tool != 0);
     }
     TpBrushLink::sInstall(nullptr);
-    presets->reset();
+    presets->clearLibrary();
 }
 
 namespace sketch_tool_manager_test {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -78,11 +79,19 @@ TEST(awOSFileCopy, CopiesAndReplacesOnlyWhenAllowed)
     EXPECT_TRUE(awTest::exists(dir / "empty2"));
     EXPECT_EQ(awTest::readFile(dir / "empty2"), "");
 
-    // Overwrite replaces the content and keeps the old file's permissions.
+    // Overwrite replaces the content and keeps the old file's permissions; the replacement a
+    // killed copy over it left goes too.
     awTest::writeFile(dir / "old", "old");
+    const pid_t killedCopy = ::fork();
+    if (killedCopy == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(killedCopy, nullptr, 0), killedCopy);
+    const std::string stale = dir / (".old.vq" + std::to_string(killedCopy) + "-aB3xYz");
+    awTest::writeFile(stale, "half");
     ::chmod((dir / "old").c_str(), 0640);
     ASSERT_EQ(awOS::fileCopy(fn(dir / "src"), fn(dir / "old"), true).code(), 0);
     EXPECT_EQ(awTest::readFile(dir / "old"), big);
+    EXPECT_FALSE(awTest::exists(stale));
     struct stat info;
     ASSERT_EQ(::stat((dir / "old").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);

@@ -66,3 +66,28 @@ TEST(TempFolder, RemovesFoldersTheTestMadeReadOnly)
     ASSERT_TRUE(outcome.ran);
     EXPECT_EQ(outcome.exitCode, 0);
 }
+
+// A death test's child in the threadsafe style runs the test again up to the statement and ends
+// with exit(), never unwinding: the folders it made on the way (a fixture's caches folder) go
+// with it, while a forked child leaves its parent's folders alone.
+TEST(TempFolder, AChildThatExitsRemovesItsOwnFoldersButNotItsParents)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    awTest::TempFolder outer("vqDeathTest");
+    const awTest::ScopedEnv tmp("TMPDIR", outer.path().c_str());
+    awTest::TempFolder fixtureCaches("vqpages");
+    ASSERT_TRUE(awTest::writeFile(fixtureCaches / "swap", "pages"));
+    EXPECT_EXIT(
+        {
+            awTest::TempFolder inner("vqInner");
+            (void)awTest::writeFile(inner / "file", "x");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    // The child made its own outer folder inside this one: nothing of it may remain.
+    EXPECT_EQ(outer.entries(), std::vector<std::string>{fixtureCaches.path().substr(outer.path().size() + 1)});
+
+    const awTest::ChildOutcome forked = awTest::runInChild([]() -> int { std::exit(0); });
+    ASSERT_TRUE(forked.ran);
+    EXPECT_EQ(awTest::readFile(fixtureCaches / "swap"), "pages");
+}

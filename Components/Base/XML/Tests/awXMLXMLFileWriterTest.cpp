@@ -248,6 +248,66 @@ TEST(XMLFileWriter, ADiscardedFileLeavesTheOldOneAndNoTemporary)
     EXPECT_FALSE(w.isOpen());
 }
 
+TEST(XMLFileWriter, TheStepBeforeReplacingSeesTheWholeFileAndMayRefuse)
+{
+    TempFolder tmp;
+    const std::string path = (tmp / "recording.xml");
+    for (const bool agree : {false, true}) {
+        SCOPED_TRACE(agree);
+        writeFile(path, "old contents");
+        awXML::XMLFileWriter w;
+        ASSERT_TRUE(w.open(IString(path.c_str(), awString::eUTF8)));
+        w.beginDocument();
+        w.beginElement(IString(L"r"));
+        std::string whole;
+        int calls = 0;
+        EXPECT_EQ(w.close([&] {
+            ++calls;
+            // The new file is complete on disk, the old one still in place.
+            for (const auto& entry : std::filesystem::directory_iterator(tmp.path()))
+                if (entry.path() != path)
+                    whole = readFile(entry.path().string());
+            return agree && readFile(path) == "old contents";
+        }),
+                  agree);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(whole, kDeclaration + "<r/>\n");
+        EXPECT_EQ(readFile(path), agree ? kDeclaration + "<r/>\n" : "old contents");
+        EXPECT_EQ(filesIn(tmp.path()), 1);
+    }
+    // Never called for a file given up.
+    awXML::XMLFileWriter w;
+    ASSERT_TRUE(w.open(IString(path.c_str(), awString::eUTF8)));
+    w.discard();
+    bool called = false;
+    EXPECT_FALSE(w.close([&] { return called = true; }));
+    EXPECT_FALSE(called);
+}
+
+TEST(XMLFileWriter, TemporariesOfAKilledWriterGoWhenTheFileIsWrittenAgain)
+{
+    TempFolder tmp;
+    const std::string path = (tmp / "prefs.xml");
+    writeFile(path, "old contents");
+    // A writer killed after open.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        awXML::XMLFileWriter w;
+        const bool opened = w.open(IString(path.c_str(), awString::eUTF8));
+        ::_exit(opened && w.beginDocument() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(filesIn(tmp.path()), 2);
+    {
+        awXML::XMLFileWriter w;
+        ASSERT_TRUE(w.open(IString(path.c_str(), awString::eUTF8)));
+        EXPECT_TRUE(w.close());
+    }
+    EXPECT_EQ(filesIn(tmp.path()), 1);
+}
+
 TEST(XMLFileWriter, ReplacesTheFileBehindASymbolicLink)
 {
     TempFolder tmp;

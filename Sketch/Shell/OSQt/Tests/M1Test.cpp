@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -183,52 +184,112 @@ TEST(M1, ANewDrawingPlayedHeadlessIsSavedAsLayeredTiff)
     }
 }
 
+namespace {
+
+// No temporary file left anywhere the program writes: beside the result, in its caches.
+void expectNoTemporaryLeft(const std::string& folder)
+{
+    const std::string leftovers = "ls -A '" + folder +
+                                  "' | grep -v -e '^out.tif$' -e '^.stderr$' -e '^.data$' -e '^.cache$' -e '^.run$'";
+    EXPECT_NE(std::system(leftovers.c_str()), 0) << "a temporary file was left in " << folder;
+    const std::string cached = "test -z \"$(find '" + folder + "/.cache' -type f 2>/dev/null)\"";
+    EXPECT_EQ(std::system(cached.c_str()), 0) << "a temporary file was left in " << folder << "/.cache";
+}
+
+} // namespace
+
 TEST(M1, BadInputEndsWithItsStatusAndMessage)
 {
+    enum Before { eNothing,
+                  eOldFile,
+                  eFolder }; // what is at out.tif before the run
     struct Case {
         const char* what;
         std::string args;
         std::string prefix; // shell words run before the program (limits)
-        bool oldFile;       // an out.tif is there before the run
+        Before before;
         int status;
         std::string err, out; // expected within standard error and output
+        int errLines = 1;
     };
     const std::string missing = "nowhere/missing.xml";
+    const std::string noRecording = "velloquine: out.tif: no recording to play (--testrecording FILE is missing)";
     const Case cases[] = {
-        {"missing recording", "--testrecording " + missing + " --testsaveimage out.tif", "", false, 2,
+        {"missing recording", "--testrecording " + missing + " --testsaveimage out.tif", "", eNothing, 2,
          "velloquine: " + missing + ": the recording cannot be loaded", ""},
-        {"truncated XML", "--testrecording '" + recording("truncated.xml") + "' --testsaveimage out.tif", "", false, 2,
+        {"truncated XML", "--testrecording '" + recording("truncated.xml") + "' --testsaveimage out.tif", "", eNothing, 2,
          "truncated.xml: the recording cannot be loaded", "fatal error"},
         {"unknown action", "--testrecording '" + recording("unknown-action.xml") + "' --testsaveimage out.tif", "",
-         false, 2, "the recording cannot be loaded", "invalid action type: Foo"},
+         eNothing, 2, "the recording cannot be loaded", "invalid action type: Foo"},
+        // A test option without its recording would wait for ever without a display.
+        {"save image without a recording", "--testsaveimage out.tif", "", eNothing, 2, noRecording, ""},
+        {"recording option misspelt", "--testrecroding '" + recording("file-new.xml") + "' --testsaveimage out.tif", "",
+         eNothing, 2, noRecording, "", 2},
         {"folder of the result missing",
-         "--testrecording '" + recording("file-new.xml") + "' --testsaveimage gone/out.tif", "", false, 4,
+         "--testrecording '" + recording("file-new.xml") + "' --testsaveimage gone/out.tif", "", eNothing, 4,
          "velloquine: gone/out.tif: the drawing cannot be saved", ""},
         {"file size limit", "--testrecording '" + recording("file-new.xml") + "' --testsaveimage out.tif",
-         "trap '' XFSZ; ulimit -f 8;", true, 4, "velloquine: out.tif: the drawing cannot be saved", ""},
+         "trap '' XFSZ; ulimit -f 8;", eOldFile, 4, "velloquine: out.tif: the drawing cannot be saved", ""},
+        // The signal at its default action: the program ignores it itself.
+        {"file size limit, signal at its default", "--testrecording '" + recording("file-new.xml") + "' --testsaveimage out.tif", "ulimit -f 8;", eOldFile, 4, "velloquine: out.tif: the drawing cannot be saved",
+         ""},
+        {"result is a folder", "--testrecording '" + recording("file-new.xml") + "' --testsaveimage out.tif", "",
+         eFolder, 4, "velloquine: out.tif: the drawing cannot be saved", ""},
     };
     const std::string oldBytes = "not a drawing yet, and must stay exactly so\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         awTest::TempFolder folder;
         const std::string out = folder.path() + "/out.tif";
-        if (c.oldFile)
+        if (c.before == eOldFile)
             awTest::writeFile(out, oldBytes);
+        if (c.before == eFolder) {
+            ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
+        }
         const ProgramRun run = runVelloquine(folder.path(), c.args, c.prefix);
         EXPECT_EQ(run.status, c.status) << run.out << run.err;
         EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
         EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
-        // One line on standard error, and never a report of success.
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-        if (c.oldFile) {
+        // One line on standard error (and the parser's own for an unknown option), and never a
+        // report of success.
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), c.errLines) << run.err;
+        if (c.before == eOldFile) {
             EXPECT_EQ(awTest::readFile(out), oldBytes);
+        } else if (c.before == eFolder) {
+            EXPECT_TRUE(std::filesystem::is_empty(out));
         } else {
             EXPECT_FALSE(awTest::exists(out));
         }
-        // No temporary file left beside the result.
-        const std::string leftovers = "ls -A '" + folder.path() + "' | grep -v -e '^out.tif$' -e '^.stderr$' -e '^.data$' -e '^.run$'";
-        EXPECT_NE(std::system(leftovers.c_str()), 0) << "a temporary file was left in " << folder.path();
+        expectNoTemporaryLeft(folder.path());
     }
+}
+
+// A quit signal during a headless playback (of a recording whose only action would come after
+// 30 years) stops it at the next event, saves nothing, and ends with the status of an
+// interrupted run.
+TEST(M1, ASignalDuringPlaybackStopsItAndSavesNothing)
+{
+    awTest::TempFolder folder, recordings;
+    const std::string forever = recordings / "forever.xml";
+    ASSERT_TRUE(awTest::writeFile(
+        forever,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<recording version=\"1.2\">"
+        "<duration>1000000001.000000</duration><actions><action><type>FileNew</type><start>1000000000.000000</start>"
+        "</action></actions></recording>\n"));
+    // SIGTERM goes once the program has its handler (SigCgt, bit 15); a watchdog ends a program
+    // that ignores it, so that the test fails instead of hanging.
+    const std::string command =
+        velloquineCommand(folder.path(), "--testrecording '" + forever + "' --testsaveimage out.tif") +
+        " & pid=$!; (trap 'kill $s; exit' TERM; sleep 60 & s=$!; wait $s; kill -KILL $pid) >/dev/null 2>&1 & "
+        "watchdog=$!; n=0; "
+        "while [ $n -lt 6000 ]; do mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' /proc/$pid/status 2>/dev/null); "
+        "[ -n \"$mask\" ] && [ $(( 0x$mask & 0x4000 )) -ne 0 ] && break; n=$((n + 1)); sleep 0.01; done; "
+        "kill -TERM $pid; wait $pid; status=$?; kill $watchdog 2>/dev/null; exit $status";
+    const ProgramRun run = runInProgramFolder(folder.path(), command);
+    EXPECT_EQ(run.status, 5) << run.out << run.err;
+    EXPECT_EQ(run.err, "velloquine: " + forever + ": interrupted by a signal; nothing saved\n");
+    EXPECT_FALSE(awTest::exists(folder / "out.tif"));
+    expectNoTemporaryLeft(folder.path());
 }
 
 TEST(M1, RecordedStrokesPlayedHeadlessGiveTheReferencePictures)

@@ -1,7 +1,7 @@
 #pragma once
 // Runs the program velloquine as a child through the shell, in a folder of the test, with no
-// display variables and no platform chosen; its user data and Qt's runtime folder inside that
-// folder. prefix: shell words run first (limits, traps).
+// display variables and no platform chosen; its user data, caches and Qt's runtime folder inside
+// that folder (".data", ".cache", ".run"). prefix: shell words run first (limits, traps).
 
 #include "awTestFiles.h"
 
@@ -14,16 +14,22 @@ struct ProgramRun {
     std::string out, err;
 };
 
-inline ProgramRun runVelloquine(const std::string& folder, const std::string& args, const std::string& prefix = "")
+// The shell words that start the program with args, its standard error going to FOLDER/.stderr.
+inline std::string velloquineCommand(const std::string& folder, const std::string& args)
 {
-    const std::string errFile = folder + "/.stderr";
+    return "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_DATA_HOME='" + folder + "/.data' XDG_CACHE_HOME='" +
+           folder + "/.cache' XDG_RUNTIME_DIR='" + folder + "/.run' '" + VQ_VELLOQUINE + "' " + args + " 2>'" + folder +
+           "/.stderr'";
+}
+
+// Runs command (the shell words of velloquineCommand and any around them) in folder and
+// collects what the program said.
+inline ProgramRun runInProgramFolder(const std::string& folder, const std::string& command)
+{
     // A private runtime folder, so that Qt has nothing to warn about on standard error.
-    const std::string command = "cd '" + folder + "' && mkdir -p -m 700 .run && " + prefix +
-                                " env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_DATA_HOME='" + folder +
-                                "/.data' XDG_RUNTIME_DIR='" + folder + "/.run' '" + VQ_VELLOQUINE + "' " + args +
-                                " 2>'" + errFile + "'";
+    const std::string full = "cd '" + folder + "' && mkdir -p -m 700 .run && " + command;
     ProgramRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
+    FILE* pipe = ::popen(full.c_str(), "r");
     if (!pipe)
         return run;
     char buffer[4096];
@@ -32,6 +38,11 @@ inline ProgramRun runVelloquine(const std::string& folder, const std::string& ar
         run.out.append(buffer, n);
     const int wstatus = ::pclose(pipe);
     run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    run.err = awTest::readFile(errFile);
+    run.err = awTest::readFile(folder + "/.stderr");
     return run;
+}
+
+inline ProgramRun runVelloquine(const std::string& folder, const std::string& args, const std::string& prefix = "")
+{
+    return runInProgramFolder(folder, prefix + " " + velloquineCommand(folder, args));
 }

@@ -1,0 +1,44 @@
+#include "TpBrushFolderFile.h"
+
+#include "awOSDirectoryIterator.h"
+#include "awOSFileUtils.h"
+
+namespace TpBrushFolderFile {
+
+bool isPlainFileName(const awString::IString& name)
+{
+    if (name.length() == 0 || name.find(L'/') != awString::IString::npos)
+        return false;
+    return name.compare(awString::IString(L".")) != 0 && name.compare(awString::IString(L"..")) != 0;
+}
+
+void makeFolder(const awString::IString& folder)
+{
+    if (folder.length() != 0 && !awOS::doesFileExist(awOS::Filename(folder)))
+        (void)awOS::Filename(folder).makeDir();
+}
+
+bool find(const awString::IString& folder, const awString::IString& name, awOS::Filename& file)
+{
+    file = awOS::Filename(folder, name);
+    if (folder.length() == 0 || !isPlainFileName(name))
+        return false;
+    if (awOS::doesFileExist(file))
+        return true;
+    const awOS::Filename root(folder);
+    for (awOS::DirectoryIterator it(root.path()); it.valid(); it.next()) {
+        const awOS::Filename entry(it.getName());
+        if (entry.path().compare(root.path()) == 0)
+            continue; // the folder itself: its children come next
+        if (it.onDirectory())
+            it.prune();
+        else if (it.onFile() && entry.basename().compareNoCase(name) == 0) {
+            file = entry;
+            return true;
+        }
+    }
+    file = awOS::Filename(folder, name);
+    return false;
+}
+
+} // namespace TpBrushFolderFile

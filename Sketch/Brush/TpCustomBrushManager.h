@@ -1,0 +1,53 @@
+#pragma once
+// Where brush textures and exported custom brushes live: the stock textures among the
+// application's resources ("BrushPresetTextures") and the user's own textures and custom-brush
+// files under the preference folder, which the shell hands over at start-up
+// (setPreferenceFolder). Reads, writes and copies the textures. Main thread only.
+
+#include "awOSFilename.h"
+
+#include "awReference.h"
+#include "awStringIString.h"
+
+class ilSPMemoryImg;
+
+class TpCustomBrushManager {
+public:
+    TpCustomBrushManager();
+    virtual ~TpCustomBrushManager();
+    TpCustomBrushManager(const TpCustomBrushManager&) = delete;
+    TpCustomBrushManager& operator=(const TpCustomBrushManager&) = delete;
+
+    static TpCustomBrushManager* _theOne;
+    static void makeMeTheOne();
+    static TpCustomBrushManager& sInstance();
+
+    // The stock textures (the name is historical).
+    virtual awString::IString commonIconsDirectory();
+    virtual awString::IString userBrushesDirectory();
+    virtual awString::IString userTexturesDirectory();
+    // The folder the custom-brush export and import panels start in.
+    virtual void setUserBrushesDirectory(const awString::IString& path);
+
+    void setCommonTexturesDirectory(const awString::IString& folder);
+    // The user's textures and custom brushes folders below it are made when missing.
+    void setPreferenceFolder(const awString::IString& folder);
+
+    // The texture's file: the stock one when there is one, else the user's; false when neither
+    // exists (file then names where the user's would be).
+    bool getBrushTextureFile(const awString::IString& name, awOS::Filename& file);
+    // The texture image, or null.
+    aw::Reference<ilSPMemoryImg> loadBrushTexture(const awString::IString& name);
+    // Writes image as TIFF where getBrushTextureFile points (a stock texture of that name is
+    // written over, when its folder lets it); the writer's answer.
+    bool saveBrushTexture(ilSPMemoryImg* image, const awString::IString& name);
+    // Copies sourceFolder/sourceName to targetFolder/targetName when the source exists.
+    void copyBrushTexture(const awString::IString& sourceName, const awString::IString& targetName,
+                          const awString::IString& targetFolder, const awString::IString& sourceFolder);
+
+private:
+    awString::IString m_commonFolder;
+    bool m_commonFolderSet = false;
+    awString::IString m_userTextures;
+    awString::IString m_userBrushes;
+};
