@@ -3,7 +3,6 @@
 #include "TpQtTabletManager.h"
 #include "TpQtZazevaDeroController.h"
 
-#include "TpEngineTimers.h"
 #include "TpHostCallbacks.h"
 #include "TpLSVBase.h"
 #include "TpMemoryLayerStackView.h"
@@ -11,25 +10,23 @@
 #include "TpToolLink.h"
 
 #include "PaintManager.h"
-#include "ViewerParms.h"
 #include "awQtImageConversions.h"
-#include "ilTileUnion.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QFileInfo>
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QTabletEvent>
 #include <QScreen>
+#include <QTabletEvent>
 #include <QUrl>
-#include <QWindow>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <GL/gl.h>
 
