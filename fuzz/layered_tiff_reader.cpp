@@ -3,6 +3,7 @@
 // a TIFF) or with one empty layer; an accepted one gives a document within the canvas limits, and
 // a flattened picture with pixels of its size. The text-layer block decoder gets the bytes too.
 
+#include "FuzzInputFile.h"
 #include "LayerStack.h"
 #include "PaintManager.h"
 #include "ViewerParms.h"
@@ -34,14 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     awLayeredTiffLayout::TextBlock block;
     (void)awLayeredTiffLayout::decodeTextBlock(data, size, block);
 
-    char name[] = "/tmp/fuzzLayeredTiffXXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0)
-        return 0;
-    const bool written = write(fd, data, size) == static_cast<ssize_t>(size);
-    close(fd);
-    if (written) {
-        const awOS::Filename file(awString::IString(name, awString::eUTF8));
+    const FuzzInputFile input("fuzzLayeredTiff", data, size);
+    if (input.ok()) {
+        const awOS::Filename file(awString::IString(input.path().c_str(), awString::eUTF8));
         awLayeredTiffIO* tiff = awLayeredTiffIO::Instance_();
         const bool undo = PaintCore.SuspendUndo(true);
         ViewerParms parms;
@@ -76,6 +72,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         PaintCore.DeleteLayerStack(slot);
         PaintCore.SuspendUndo(undo);
     }
-    unlink(name);
     return 0;
 }

@@ -8,7 +8,13 @@
 #include "awPlaybackManager.h"
 #include "awZIPFile.h"
 
+#include <cctype>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -74,13 +80,67 @@ bool writePlain(const awString::IString& path)
     return file.write(manager->getActions());
 }
 
+// The values of the path attributes in the recording's text (image attachments), entities of
+// the five predefined kinds replaced.
+std::set<std::string> namedAttachments(const std::string& xml)
+{
+    static const std::pair<const char*, char> kEntities[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    std::set<std::string> names;
+    for (std::size_t at = xml.find("path"); at != std::string::npos; at = xml.find("path", at + 4)) {
+        std::size_t p = at + 4;
+        while (p < xml.size() && std::isspace(static_cast<unsigned char>(xml[p])))
+            ++p;
+        if (p >= xml.size() || xml[p] != '=')
+            continue;
+        ++p;
+        while (p < xml.size() && std::isspace(static_cast<unsigned char>(xml[p])))
+            ++p;
+        if (p >= xml.size() || (xml[p] != '"' && xml[p] != '\''))
+            continue;
+        const std::size_t end = xml.find(xml[p], p + 1);
+        if (end == std::string::npos)
+            break;
+        std::string name;
+        for (std::size_t i = p + 1; i < end;) {
+            bool replaced = false;
+            for (const auto& [entity, c] : kEntities)
+                if (xml.compare(i, std::strlen(entity), entity) == 0) {
+                    name += c;
+                    i += std::strlen(entity);
+                    replaced = true;
+                    break;
+                }
+            if (!replaced)
+                name += xml[i++];
+        }
+        names.insert(name);
+    }
+    return names;
+}
+
+// Unpacks only the recording and the attachments it names: a package may hold anything else,
+// and its listed sizes are checked against the package's own before anything is unpacked
+// (awZIPFile).
 bool readPackage(const awString::IString& path)
 {
     ScratchFolder scratch;
     if (!scratch.valid())
         return false;
     std::unique_ptr<awZIPFile> archive(awZIPFile::createInstance(path));
-    if (!archive || !archive->extractFilesTo(scratch.path()))
+    if (!archive || !archive->extractFileTo(awString::IString(kPackagedName), scratch.path()))
+        return false;
+    std::vector<awZIPFile::Entry> entries;
+    if (!awZIPFile::listEntries(path, entries))
+        return false;
+    std::ifstream in(scratch.file(kPackagedName).asUTF8(), std::ios::binary);
+    const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::set<std::string> named = namedAttachments(xml);
+    std::vector<awString::IString> attachments;
+    for (const awZIPFile::Entry& entry : entries)
+        if (named.count(entry.name) && entry.name != awString::IString(kPackagedName).asUTF8())
+            attachments.emplace_back(entry.name.c_str(), awString::eUTF8);
+    if (!attachments.empty() && !archive->extractEntriesTo(attachments, scratch.path()))
         return false;
     return readPlain(scratch.file(kPackagedName));
 }

@@ -3,6 +3,20 @@
 std::uint32_t BlendDitherCounter = 0;
 bool BlendDitherUsed = false;
 
+namespace {
+thread_local bool* ditherReport = nullptr;
+}
+
+void BlendDitherNoteUsed()
+{
+    if (ditherReport)
+        *ditherReport = true;
+    else
+        BlendDitherUsed = true;
+}
+
+void BlendDitherReportTo(bool* flag) { ditherReport = flag; }
+
 void BlendDitherAdvance()
 {
     if (!BlendDitherUsed)

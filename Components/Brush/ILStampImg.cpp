@@ -563,6 +563,16 @@ void ILStampImg::generate_img()
 // ---------------------------------------------------------------------------------------------
 // Reads
 
+const std::uint8_t* ILStampImg::pixels()
+{
+    if (resetCheck() != ilStatusOK)
+        return nullptr;
+    generate_img();
+    if (m_status != ilStatusOK)
+        return nullptr;
+    return static_cast<const std::uint8_t*>(m_data);
+}
+
 ilStatus ILStampImg::getSubTile3D(int x, int y, int z, int nx, int ny, int nz, void* buf, int bx, int by, int bz,
                                   int bnx, int bny, int bnz, const ilConfig* cfg)
 {

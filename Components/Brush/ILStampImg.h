@@ -112,6 +112,10 @@ public:
     const ProfileLut* get_profile_lut() const { return m_lut; }
     const std::uint16_t* get_scaling_table() const { return m_scaling.data(); }
     const std::uint16_t* get_current_profile() const { return m_currentProfile.data(); }
+    // The whole dab, drawn first if it is not yet: getHeight() rows of getWidth() pixels of
+    // getNumChans() bytes, as getSubTile3D of the whole image would deliver them. Null when the
+    // image cannot be drawn (a read would fail). Valid until the stamp or the image changes.
+    const std::uint8_t* pixels();
 
 protected:
     // The recompute: the dirty tables, the dab matrix, the size, then the generator choice.

@@ -5,6 +5,7 @@
 #include "PaintOps.h"
 #include "SoftPaintOps.h"
 #include "Stamp.h"
+#include "StrokeThreads.h"
 
 #include "ilConstImg.h"
 #include "ilPixel.h"
@@ -13,6 +14,47 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+#if defined(__SSE2__)
+// (above[j] * wy0 + below[j] * wy1) >> 16 for the columns j in groups of eight: the two 32-bit
+// products as high and low halves, the low halves' carry added to the high ones. Returns the
+// number of columns done: all of them, or none for fewer than eight.
+int shiftMixColumns8(const std::uint16_t* above, const std::uint16_t* below, unsigned wy0, unsigned wy1,
+                     std::uint8_t* row, int count)
+{
+    const __m128i w0 = _mm_set1_epi16(static_cast<short>(wy0)), w1 = _mm_set1_epi16(static_cast<short>(wy1));
+    const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
+    // The last group overlaps the one before it where count is not a multiple of eight: its
+    // columns come out the same twice.
+    const auto group = [&](int j) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + j));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + j));
+        const __m128i loA = _mm_mullo_epi16(a, w0), hiA = _mm_mulhi_epu16(a, w0);
+        const __m128i loB = _mm_mullo_epi16(b, w1), hiB = _mm_mulhi_epu16(b, w1);
+        const __m128i lo = _mm_add_epi16(loA, loB);
+        // The low halves carried where their sum came out below either of them (unsigned).
+        const __m128i carry = _mm_cmpgt_epi16(_mm_xor_si128(loA, bias), _mm_xor_si128(lo, bias));
+        const __m128i mixed = _mm_sub_epi16(_mm_add_epi16(hiA, hiB), carry);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row + j), _mm_packus_epi16(mixed, mixed));
+    };
+    if (count < 8)
+        return 0;
+    int j = 0;
+    for (; j + 8 <= count; j += 8)
+        group(j);
+    if (j < count)
+        group(count - 8);
+    return count;
+}
+#endif
+
+} // namespace
 
 SepILStampImpl::SepILStampImpl(Stamp* stamp, PaintOps& painter) : ILStampImpl(nullptr, painter) { (void)implement(stamp); }
 
@@ -151,12 +193,8 @@ void SepILStampImpl::make_src_img_(int size)
     }
 }
 
-void SepILStampImpl::shiftCoverage(ilImage* coverage, int w, int h, int bx, int by)
+void SepILStampImpl::shiftCoverage(ILStampImg* coverage, int w, int h, int bx, int by)
 {
-    const int pw = w + 2, ph = h + 2;
-    m_padded.assign(static_cast<std::size_t>(pw) * ph, 0);
-    // The buffer's box starts one pixel before the coverage: it lands at (1, 1).
-    (void)coverage->getSubTile3D(0, 0, 0, w, h, 1, m_padded.data(), -1, -1, 0, pw, ph, 1);
     const int sw = w + 1, sh = h + 1;
     if (!m_shifted || m_shifted->getWidth() != sw || m_shifted->getHeight() != sh) {
         ilImage::sRelease(m_shifted);
@@ -164,19 +202,75 @@ void SepILStampImpl::shiftCoverage(ilImage* coverage, int w, int h, int bx, int 
         m_shifted->ref();
     }
     auto* out = static_cast<std::uint8_t*>(m_shifted->getDataPtr());
-    if (!out)
+    if (!out || w > kMaxShiftedSide || h > kMaxShiftedSide)
         return;
-    const unsigned wx0 = static_cast<unsigned>(bx + 1), wx1 = static_cast<unsigned>(255 - bx);
-    const unsigned wy0 = static_cast<unsigned>(by + 1), wy1 = static_cast<unsigned>(255 - by);
-    for (int i = 0; i < sh; ++i) {
-        const std::uint8_t* p0 = m_padded.data() + static_cast<std::size_t>(i) * pw;
-        const std::uint8_t* p1 = p0 + pw;
+    // The coverage read in place, with a border of one zero pixel around it (none at all when it
+    // cannot be drawn): padded pixel (i, j) is coverage pixel (i - 1, j - 1).
+    const ShiftJob job{w >= 1 ? coverage->pixels() : nullptr, w, h, static_cast<unsigned>(bx + 1),
+                       static_cast<unsigned>(255 - bx), static_cast<unsigned>(by + 1), static_cast<unsigned>(255 - by), out};
+    // A large dab's rows in bands on the stroke threads; each output row depends on two input rows only.
+    const int bands = sw * sh >= kShiftApartPixels ? std::min(StrokeThreadCount(), sh / 8) : 1;
+    if (bands <= 1) {
+        job.rows(0, sh);
+        return;
+    }
+    struct Bands {
+        const ShiftJob* job;
+        int rows, last;
+    } run{&job, (sh + bands - 1) / bands, sh};
+    StrokeThreadsRun(bands, [](void* context, int band) {
+        const Bands& b = *static_cast<const Bands*>(context);
+        b.job->rows(band * b.rows, std::min(b.last, (band + 1) * b.rows));
+    }, &run);
+}
+
+void SepILStampImpl::ShiftJob::mixRow(int i, std::uint16_t* mix) const
+{
+    const int sw = w + 1;
+    if (!in || i < 1 || i > h) {
+        std::fill(mix, mix + sw, std::uint16_t(0));
+        return;
+    }
+    const std::uint8_t* row = in + std::size_t(i - 1) * std::size_t(w);
+    mix[0] = static_cast<std::uint16_t>(row[0] * wx1); // padded column 0 is zero
+    int j = 1;
+#if defined(__SSE2__)
+    // Eight columns at a time while both neighbours lie in the row.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i w0 = _mm_set1_epi16(static_cast<short>(wx0)), w1 = _mm_set1_epi16(static_cast<short>(wx1));
+    for (; j + 8 <= w; j += 8) {
+        std::uint64_t left = 0, right = 0;
+        std::memcpy(&left, row + j - 1, 8);
+        std::memcpy(&right, row + j, 8);
+        const __m128i l = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(left)), zero);
+        const __m128i r = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(right)), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(mix + j), _mm_add_epi16(_mm_mullo_epi16(l, w0), _mm_mullo_epi16(r, w1)));
+    }
+#endif
+    for (; j < w; ++j)
+        mix[j] = static_cast<std::uint16_t>(row[j - 1] * wx0 + row[j] * wx1);
+    mix[w] = static_cast<std::uint16_t>(row[w - 1] * wx0); // padded column w + 1 is zero
+}
+
+void SepILStampImpl::ShiftJob::rows(int first, int end) const
+{
+    const int sw = w + 1;
+    // Every padded row's horizontal mix first, then the rows below: a row's mix read right after
+    // it was written piecewise would wait on the stores (the loads are wider than the stores).
+    constexpr int kStride = kMaxShiftedSide + 1;
+    std::uint16_t mixes[(kMaxShiftedSide + 2) * kStride];
+    for (int i = first; i <= end; ++i)
+        mixRow(i, mixes + std::size_t(i - first) * kStride);
+    for (int i = first; i < end; ++i) {
+        const std::uint16_t* above = mixes + std::size_t(i - first) * kStride;
+        const std::uint16_t* below = above + kStride;
         std::uint8_t* row = out + static_cast<std::size_t>(i) * sw;
-        for (int j = 0; j < sw; ++j) {
-            const unsigned a = p0[j] * wx0 + p0[j + 1] * wx1;
-            const unsigned b = p1[j] * wx0 + p1[j + 1] * wx1;
-            row[j] = static_cast<std::uint8_t>((a * wy0 + b * wy1) >> 16);
-        }
+        int j = 0;
+#if defined(__SSE2__)
+        j = shiftMixColumns8(above, below, wy0, wy1, row, sw);
+#endif
+        for (; j < sw; ++j)
+            row[j] = static_cast<std::uint8_t>((above[j] * wy0 + below[j] * wy1) >> 16);
     }
 }
 

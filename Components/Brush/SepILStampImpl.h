@@ -77,7 +77,21 @@ private:
     void makeDabSource(int channels);
     void makeCoverageStamp();
     // The coverage image moved by (bx, by) / 255 pixel into the shifted coverage.
-    void shiftCoverage(ilImage* coverage, int w, int h, int bx, int by);
+    void shiftCoverage(ILStampImg* coverage, int w, int h, int bx, int by);
+    // One shift: the coverage pixels (w x h, or null for none), the weights of the two columns
+    // and rows mixed, and the (w + 1) x (h + 1) output.
+    struct ShiftJob {
+        const std::uint8_t* in;
+        int w, h;
+        unsigned wx0, wx1, wy0, wy1;
+        std::uint8_t* out;
+        // Padded row i (0 to h + 1) mixed across into w + 1 entries.
+        void mixRow(int i, std::uint16_t* mix) const;
+        // Output rows first to end - 1.
+        void rows(int first, int end) const;
+    };
+    // A shift of at least this many pixels runs in bands on the stroke threads.
+    static constexpr int kShiftApartPixels = 64 * 64;
     // Fills the dab source buffer for a dab of w x h at (left, top); false when it stays unused.
     bool fillDabSource(int left, int top, int w, int h);
     void fillTexture(ilImage* source, int w, int h);
@@ -89,7 +103,6 @@ private:
     ilSPMemoryImg* m_oneColor = nullptr;  // one reference
     ilSPMemoryImg* m_dabSource = nullptr; // one reference
     ilSPMemoryImg* m_shifted = nullptr;   // one reference
-    std::vector<std::uint8_t> m_padded;   // the coverage with a border of one zero pixel
     std::vector<std::uint32_t> m_rotated;
     int m_textureTurn = 0;
 };

@@ -16,6 +16,7 @@ SoftPaintOps::SoftPaintOps(ilImage* target) : PaintOps(target, 0) { rebuildWrite
 
 SoftPaintOps::~SoftPaintOps()
 {
+    holdTargetPages(false);
     releaseStampImpls();
     ilImage::sRelease(m_lowOrderImg);
     ilImage::sRelease(m_stampSourceLow);

@@ -19,6 +19,7 @@
 #include "ilConstImg.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class FeedbackStampImpl;
@@ -168,6 +169,18 @@ public:
     bool update_locked_pages_(ilPage* page, const ilTile& pageBounds, int index, const ilTile& restOfBand,
                               const ilTile& below);
     const PaintList<ilPage*>& heldPages() const { return m_pageList; }
+    // While on, the page walk keeps the target pages it locks for writing (without low-order or
+    // saved twins) locked until holding is turned off, so that the dabs of one draw_stamps call
+    // lock each page once instead of once per dab. Turning it off unlocks them. Pixels are the
+    // same either way: the walk writes into the same page memory.
+    void holdTargetPages(bool on);
+    bool holdsTargetPagesOf(const ilImage* target) const { return m_holdTargetPages && target == m_heldTarget; }
+    // The held target page whose origin is (px, py), or null.
+    ilPage* heldTargetPage(int px, int py) const;
+    // Keeps a page just locked for writing; when kHeldTargetPages are held, those are unlocked
+    // first (no block of the walk is using them between two locks).
+    void keepTargetPage(ilPage* page);
+    static constexpr int kHeldTargetPages = 64;
 
     // --- The blend dispatch
     // Where the rectangle form sends a request, from the pixel types, the write mask, the
@@ -274,6 +287,25 @@ private:
     // The page walk at unit scale and with index maps; cov* describe the coverage (may be null).
     ilStatus blendUnit(const ilTile& clipped, int x, int y, int w, int h, ilImage* source, int sx0, int sy0,
                        std::uint32_t writeMask);
+    // A part of a target page (locked for it) in a blend split over the stroke threads.
+    struct ApartBlock {
+        void* target;
+        std::int64_t px, py; // the page's origin
+        ilTile block;        // the part, in target coordinates
+        bool dithered; // reported by its blend (BlendDitherReportTo)
+    };
+    // Whether a blend may run its target pages side by side: more than one stroke thread and
+    // only painter state that the blend reads.
+    bool blendsPagesApart_() const;
+    // The blend of clipped split into bands of rows by target page over the stroke threads,
+    // blendBlock(part, source page) for each, when it covers at least kApartMinPixels and at most
+    // kHeldTargetPages target pages, and one source page holds all of valid. Nothing (no pixel
+    // changed) when it does not apply.
+    static constexpr std::int64_t kApartMinPixels = 64 * 64;
+    static constexpr int kApartMinBandRows = 8;
+    template <class BlendBlock>
+    std::optional<ilStatus> blendUnitApart_(const ilTile& clipped, const ilTile& valid, ilImage* source,
+                                            BlendBlock blendBlock);
     ilStatus blendScaled(const ilTile& clipped, int x, int y, ilImage* source, int sx0, int sy0,
                          std::uint32_t writeMask, float scaleX, float scaleY);
     // The held page that contains source pixel (u, v), searched from the last, or -1.
@@ -302,6 +334,10 @@ private:
     unsigned m_channelLock = 0;
     bool m_forceSepIl = false;
     PaintList<ilPage*> m_pageList{10};
+    bool m_holdTargetPages = false;
+    std::vector<ilPage*> m_heldTargetPages; // write-locked on m_heldTarget
+    ilImage* m_heldTarget = nullptr;
+    std::vector<ApartBlock> m_apartBlocks;
     // The channel-lock copies, kept from a pre-pass to its post-pass: the target page's rows
     // (m_channelLockSavedRow pixels long) and, with a low-order page, its twin.
     std::vector<std::uint32_t> m_channelLockSaved;

@@ -284,7 +284,7 @@ void blendWithPair(BlendFactor sf, BlendFactor df, bool wide, Body body)
     } else if (is(9, 1)) {
         body(BlendUnder{});
     } else if (is(6, 7)) {
-        BlendDitherUsed = true;
+        BlendDitherNoteUsed();
         BlendPaint pair;
         if (wide)
             pair.v = BlendDither6();

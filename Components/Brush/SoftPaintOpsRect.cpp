@@ -5,6 +5,7 @@
 #include "SoftPaintOps.h"
 
 #include "BlendDither.h"
+#include "StrokeThreads.h"
 #include "ilBuffer.h"
 #include "ilConfig.h"
 #include "ilPage.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -27,6 +29,9 @@ std::int64_t rectFloorTo(std::int64_t v, int step)
 {
     if (step < 1)
         return v;
+    // Page sizes are powers of two: a mask rounds toward minus infinity in two's complement.
+    if ((step & (step - 1)) == 0)
+        return v & ~std::int64_t(step - 1);
     std::int64_t q = v / step;
     if (v % step != 0 && v < 0)
         --q;
@@ -101,13 +106,16 @@ private:
 // writing and the saved copy's for reading. Unlocked in that order when it goes.
 class RectTargetPages {
 public:
-    RectTargetPages(ilImage* target, ilImage* lowOrder, ilImage* saved)
-        : m_target(target), m_lowOrder(lowOrder), m_saved(saved)
+    // holder: the painter that may hold target pages across blends (see holdTargetPages), or null.
+    RectTargetPages(ilImage* target, ilImage* lowOrder, ilImage* saved, SoftPaintOps* holder)
+        : m_target(target), m_lowOrder(lowOrder), m_saved(saved),
+          m_holder(holder && holder->holdsTargetPagesOf(target) && !lowOrder && !saved ? holder : nullptr)
     {
     }
     ~RectTargetPages()
     {
-        unlock(m_target, m_targetPage);
+        if (!m_holder)
+            unlock(m_target, m_targetPage);
         unlock(m_lowOrder, m_lowOrderPage);
         unlock(m_saved, m_savedPage);
     }
@@ -118,9 +126,16 @@ public:
     ilStatus lock(int x, int y)
     {
         ilStatus st = ilStatusOK;
+        if (m_holder) {
+            m_targetPage = m_holder->heldTargetPage(x, y);
+            if (m_targetPage)
+                return st;
+        }
         m_targetPage = SoftPaintOps::lock_image_page_(m_target, x, y, st, SoftPaintOps::kLockWrite);
         if (st || !m_targetPage)
             return st;
+        if (m_holder)
+            m_holder->keepTargetPage(m_targetPage);
         if (m_lowOrder) {
             m_lowOrderPage = SoftPaintOps::lock_image_page_(m_lowOrder, x, y, st, SoftPaintOps::kLockWrite);
             if (st)
@@ -146,6 +161,7 @@ private:
     ilImage* m_target;
     ilImage* m_lowOrder;
     ilImage* m_saved;
+    SoftPaintOps* m_holder;
     ilPage* m_targetPage = nullptr;
     ilPage* m_lowOrderPage = nullptr;
     ilPage* m_savedPage = nullptr;
@@ -185,7 +201,8 @@ private:
 // rectangle in one). Pages without memory are skipped. Stops at the first failed lock or
 // non-zero status of body, and returns it.
 template <class Body>
-ilStatus rectForEachTargetPage(ilImage* target, ilImage* lowOrder, ilImage* saved, const ilTile& clipped, Body body)
+ilStatus rectForEachTargetPage(ilImage* target, ilImage* lowOrder, ilImage* saved, const ilTile& clipped,
+                               SoftPaintOps* holder, Body body)
 {
     const int tpw = target->getPageSizeX(), tph = target->getPageSizeY();
     // The blend reads and writes a twin page in the target page's layout, so only an image paged
@@ -202,7 +219,7 @@ ilStatus rectForEachTargetPage(ilImage* target, ilImage* lowOrder, ilImage* save
     const std::int64_t X2 = std::int64_t(clipped.x) + clipped.nx - 1, Y2 = std::int64_t(clipped.y) + clipped.ny - 1;
     for (std::int64_t py = rectFloorTo(clipped.y, tph); py <= Y2; py += tph) {
         for (std::int64_t px = rectFloorTo(clipped.x, tpw); px <= X2; px += tpw) {
-            RectTargetPages pages(target, lowOrder, saved);
+            RectTargetPages pages(target, lowOrder, saved, holder);
             if (const ilStatus st = pages.lock(static_cast<int>(px), static_cast<int>(py)))
                 return st;
             if (!pages.target())
@@ -463,6 +480,37 @@ int SoftPaintOps::findHeldPage(ilImage* source, int u, int v) const
     return -1;
 }
 
+void SoftPaintOps::holdTargetPages(bool on)
+{
+    if (!on) {
+        for (ilPage* page : m_heldTargetPages)
+            m_heldTarget->unlockPage(page);
+        m_heldTargetPages.clear();
+    }
+    m_heldTarget = on ? m_target : nullptr;
+    m_holdTargetPages = on && m_target;
+}
+
+ilPage* SoftPaintOps::heldTargetPage(int px, int py) const
+{
+    const int pw = m_target->getPageSizeX(), ph = m_target->getPageSizeY();
+    const int x = static_cast<int>(rectFloorTo(px, pw)), y = static_cast<int>(rectFloorTo(py, ph));
+    for (ilPage* page : m_heldTargetPages)
+        if (page->x == x && page->y == y)
+            return page;
+    return nullptr;
+}
+
+void SoftPaintOps::keepTargetPage(ilPage* page)
+{
+    if (static_cast<int>(m_heldTargetPages.size()) >= kHeldTargetPages) {
+        for (ilPage* held : m_heldTargetPages)
+            m_heldTarget->unlockPage(held);
+        m_heldTargetPages.clear();
+    }
+    m_heldTargetPages.push_back(page);
+}
+
 void SoftPaintOps::releaseHeldPages(ilImage* source)
 {
     for (int i = 0; i < m_pageList.getCount(); ++i)
@@ -499,6 +547,14 @@ ilStatus SoftPaintOps::blend_in_place_(int x, int y, int w, int h, ilImage* sour
     return st;
 }
 
+bool SoftPaintOps::blendsPagesApart_() const
+{
+    // Only the state that a block's blend reads and never writes: no channel-lock copies, no
+    // low-order or saved twin pages, no stamp style that carries paint between blends.
+    return m_style == StrokeParameters::ePaint && !m_maskBlend && m_channelLock == 0 && !m_lowOrderImg &&
+           StrokeThreadCount() > 1;
+}
+
 ilStatus SoftPaintOps::blendUnit(const ilTile& clipped, int x, int y, int w, int h, ilImage* source, int sx0, int sy0,
                                  std::uint32_t writeMask)
 {
@@ -514,9 +570,40 @@ ilStatus SoftPaintOps::blendUnit(const ilTile& clipped, int x, int y, int w, int
     const int tpw = m_target->getPageSizeX(), tph = m_target->getPageSizeY();
     const int spw = source->getPageSizeX(), sph = source->getPageSizeY();
     const int tc = m_target->getNumChans(), sc = source->getNumChans();
-    const RectFillPixel fill(source, sc);
+    // The fill value is wanted only where the rectangle reaches past the source.
+    std::optional<RectFillPixel> fill;
+    if (!validT.contains(clipped))
+        fill.emplace(source, sc);
     const std::int64_t X = clipped.x, Y2 = std::int64_t(clipped.y) + clipped.ny - 1;
     const std::int64_t X2 = X + clipped.nx - 1;
+
+    // The overlap of the target block at (px, py) (area: its part inside the source) with one
+    // source page.
+    const auto blendPart = [&](void* tmem, std::int64_t px, std::int64_t py, const ilTile& area, ilPage* spage,
+                               void* lowOrder, void* saved) {
+        const ilTile part(rectMoved(ilTile(spage->x, spage->y, 0, spw, sph, 1), dx, dy), area);
+        if (part.empty() || !spage->isValid())
+            return;
+        const int su = static_cast<int>(part.x - dx), sv = static_cast<int>(part.y - dy);
+        blend_it_switch_(static_cast<int>(part.x - px), static_cast<int>(part.y - py), part.nx, part.ny, tmem, tpw, tc,
+                         writeMask, spage->getData(), spw, sc, su - spage->x, sv - spage->y, cov, coverage.m_stride,
+                         su - coverage.m_x, sv - coverage.m_y, lowOrder, saved);
+    };
+    // Where the rectangle reaches past the source, the source reads as its fill value.
+    const auto blendOutside = [&](void* tmem, std::int64_t px, std::int64_t py, const ilTile& block, void* lowOrder,
+                                  void* saved) {
+        if (fill)
+            fill->blendOutside(*this, block, validT, px, py, tmem, tpw, tc, writeMask, lowOrder, saved);
+    };
+
+    if (const std::optional<ilStatus> st =
+            blendUnitApart_(clipped, valid, source, [&](const ApartBlock& b, ilPage* spage) {
+                const ilTile area(b.block, validT);
+                if (!area.empty())
+                    blendPart(b.target, b.px, b.py, area, spage, nullptr, nullptr);
+                blendOutside(b.target, b.px, b.py, b.block, nullptr, nullptr);
+            }))
+        return *st;
 
     auto blendBlock = [&](const RectTargetPages& pages, std::int64_t px, std::int64_t py, const ilTile& block) -> ilStatus {
         void* tmem = pages.target();
@@ -543,26 +630,99 @@ ilStatus SoftPaintOps::blendUnit(const ilTile& clipped, int x, int y, int w, int
                         if (!spage)
                             continue;
                     }
+                    blendPart(tmem, px, py, area, spage, pages.lowOrder(), pages.saved());
                     const ilTile pageTile(spage->x, spage->y, 0, spw, sph, 1);
-                    const ilTile part(rectMoved(pageTile, dx, dy), area);
-                    if (!part.empty() && spage->isValid()) {
-                        const int su = static_cast<int>(part.x - dx), sv = static_cast<int>(part.y - dy);
-                        blend_it_switch_(static_cast<int>(part.x - px), static_cast<int>(part.y - py), part.nx, part.ny,
-                                         tmem, tpw, tc, writeMask, spage->getData(), spw, sc, su - spage->x,
-                                         sv - spage->y, cov, coverage.m_stride, su - coverage.m_x, sv - coverage.m_y,
-                                         pages.lowOrder(), pages.saved());
-                    }
                     if (!update_locked_pages_(spage, ilTile(pageTile, valid), index, restOfBand, below))
                         source->unlockPage(spage);
                 }
             }
         }
-
-        // Where the rectangle reaches past the source, the source reads as its fill value.
-        fill.blendOutside(*this, block, validT, px, py, tmem, tpw, tc, writeMask, pages.lowOrder(), pages.saved());
+        blendOutside(tmem, px, py, block, pages.lowOrder(), pages.saved());
         return ilStatusOK;
     };
-    return rectForEachTargetPage(m_target, m_lowOrderImg, m_maskBlend ? m_dstCopyImg : nullptr, clipped, blendBlock);
+    return rectForEachTargetPage(m_target, m_lowOrderImg, m_maskBlend ? m_dstCopyImg : nullptr, clipped, this,
+                                 blendBlock);
+}
+
+template <class BlendBlock>
+std::optional<ilStatus> SoftPaintOps::blendUnitApart_(const ilTile& clipped, const ilTile& valid, ilImage* source,
+                                                      BlendBlock blendBlock)
+{
+    // A small blend costs less than waking the helpers. A source or coverage that is the target
+    // itself would be read where other threads write.
+    if (std::int64_t(clipped.nx) * clipped.ny < kApartMinPixels || valid.empty() || source == m_target ||
+        m_srcAlphaImg == m_target || !blendsPagesApart_())
+        return std::nullopt;
+    const int tpw = m_target->getPageSizeX(), tph = m_target->getPageSizeY();
+    const std::int64_t pagesAcross = (rectFloorTo(std::int64_t(clipped.x) + clipped.nx - 1, tpw) - rectFloorTo(clipped.x, tpw)) / tpw + 1;
+    const std::int64_t pagesDown = (rectFloorTo(std::int64_t(clipped.y) + clipped.ny - 1, tph) - rectFloorTo(clipped.y, tph)) / tph + 1;
+    const std::int64_t pages = pagesAcross * pagesDown;
+    if (pages > kHeldTargetPages)
+        return std::nullopt;
+    // One source page under the whole source rectangle (a dab image is one page); else the walk
+    // of source pages stays on this thread.
+    const int spw = source->getPageSizeX(), sph = source->getPageSizeY();
+    if (!ilTile(static_cast<int>(rectFloorTo(valid.x, spw)), static_cast<int>(rectFloorTo(valid.y, sph)), 0, spw, sph, 1)
+             .contains(valid))
+        return std::nullopt;
+    ilStatus st = ilStatusOK;
+    ilPage* spage = lock_image_page_(source, valid.x, valid.y, st, kLockRead);
+    if (!spage)
+        return std::nullopt;
+    if (st || !ilTile(spage->x, spage->y, 0, spw, sph, 1).contains(valid)) {
+        source->unlockPage(spage);
+        return std::nullopt;
+    }
+
+    // Every target page locked here, on this thread, and held until the blend is done: the
+    // held pages make room first so that none of this blend's pages is let go in between.
+    const bool wasHolding = holdsTargetPagesOf(m_target);
+    if (!wasHolding || static_cast<std::int64_t>(m_heldTargetPages.size()) + pages > kHeldTargetPages) {
+        holdTargetPages(false);
+        holdTargetPages(true);
+    }
+    // Each page's block cut into the rows of one band per thread: the bands of a dab are about
+    // equal whichever way it falls on the pages. A target pixel is in one part only, and it is
+    // blended just as the whole block would blend it.
+    const int bands = std::min(StrokeThreadCount(), std::max(1, clipped.ny / kApartMinBandRows));
+    const int bandRows = (clipped.ny + bands - 1) / bands;
+    m_apartBlocks.clear();
+    st = rectForEachTargetPage(m_target, nullptr, nullptr, clipped, this,
+                               [&](const RectTargetPages& p, std::int64_t px, std::int64_t py, const ilTile& block) {
+                                   for (int band = 0; band < bands; ++band) {
+                                       const ilTile rows(block.x, clipped.y + band * bandRows, 0, block.nx, bandRows, 1);
+                                       const ilTile part(block, rows);
+                                       if (!part.empty())
+                                           m_apartBlocks.push_back({p.target(), px, py, part, false});
+                                   }
+                                   return ilStatusOK;
+                               });
+    if (st == ilStatusOK) {
+        struct Run {
+            std::vector<ApartBlock>* blocks;
+            ilPage* spage;
+            BlendBlock* blend;
+        } run{&m_apartBlocks, spage, &blendBlock};
+        StrokeThreadsRun(static_cast<int>(m_apartBlocks.size()), [](void* context, int i) {
+            Run& r = *static_cast<Run*>(context);
+            ApartBlock& b = (*r.blocks)[static_cast<std::size_t>(i)];
+            BlendDitherReportTo(&b.dithered);
+            (*r.blend)(b, r.spage);
+            BlendDitherReportTo(nullptr);
+        }, &run);
+        for (const ApartBlock& b : m_apartBlocks)
+            if (b.dithered)
+                BlendDitherNoteUsed();
+    }
+    // A failed lock leaves the blocks before it unblended, where the walk on one thread would have
+    // blended them: the walk is taken again from the start then, with nothing blended yet.
+    m_apartBlocks.clear();
+    if (!wasHolding)
+        holdTargetPages(false);
+    source->unlockPage(spage);
+    if (st != ilStatusOK)
+        return std::nullopt;
+    return ilStatusOK;
 }
 
 ilStatus SoftPaintOps::blendScaled(const ilTile& clipped, int x, int y, ilImage* source, int sx0, int sy0,
@@ -673,5 +833,5 @@ ilStatus SoftPaintOps::blendScaled(const ilTile& clipped, int x, int y, ilImage*
         fill.blendOutside(*this, block, validPart, px, py, tmem, tpw, tc, writeMask, nullptr, nullptr);
         return ilStatusOK;
     };
-    return rectForEachTargetPage(m_target, nullptr, nullptr, clipped, blendBlock);
+    return rectForEachTargetPage(m_target, nullptr, nullptr, clipped, this, blendBlock);
 }

@@ -82,6 +82,7 @@ int SoftPaintOps::draw_stamps(const Point* points, int count, float (*)())
         return 0;
     StampDrawContext::sGet().setDabsDrawn();
     (void)m_currentImpl->begin_put();
+    holdTargetPages(true);
     ilTile dab, joined;
     int result = 0;
     int drawn = 0;
@@ -95,6 +96,7 @@ int SoftPaintOps::draw_stamps(const Point* points, int count, float (*)())
             update_tile(joined, dab);
     }
     m_currentImpl->end_put();
+    holdTargetPages(false);
     if (drawn > 0)
         tile_was_modified(joined);
     return result;
@@ -110,6 +112,7 @@ int SoftPaintOps::draw_stamps(PointStream& stream, float (*)())
     StampDrawContext& context = StampDrawContext::sGet();
     context.setDabsDrawn();
 
+    holdTargetPages(true);
     bool pointDrawn = false;
     bool haveRect = false;
     ilTile rect, dab;
@@ -155,6 +158,7 @@ int SoftPaintOps::draw_stamps(PointStream& stream, float (*)())
 
     if (pointDrawn)
         m_currentImpl->end_put();
+    holdTargetPages(false);
     if (haveRect)
         tile_was_modified(rect);
     return result;

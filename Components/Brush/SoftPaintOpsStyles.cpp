@@ -250,7 +250,7 @@ bool SoftPaintOps::blendFastPath_(BlendRoute route, const BlendRequest& r)
         if (route != eRouteMarker && r.srcRow <= 0)
             return true;
         prePass();
-        BlendDitherUsed = true;
+        BlendDitherNoteUsed();
         if (route == eRouteMarker) {
             if (r.lowOrder)
                 for (int j = 0; j < r.h; ++j)
@@ -284,7 +284,7 @@ bool SoftPaintOps::blendFastPath_(BlendRoute route, const BlendRequest& r)
 
     case eRoutePaint: {
         prePass();
-        BlendDitherUsed = true;
+        BlendDitherNoteUsed();
         const unsigned v = BlendDither6();
         if (r.srcRow <= 0 || SingleColorStamp_ != 0) {
             const std::uint32_t U = static_cast<const std::uint32_t*>(r.src)[0];

@@ -19,6 +19,7 @@ target_sources(Brush PRIVATE
   StampStrokeImpl.cpp
   TimerStampStrokeImpl.cpp
   TpressureFilter.cpp
+  StrokeThreads.cpp
 )
 
 if(VQ_BUILD_TESTS OR VQ_BUILD_BENCH)
@@ -37,6 +38,7 @@ if(TARGET Brush_tests)
     Tests/TimerStampStrokeImplTest.cpp
     Tests/TpressureFilterTest.cpp
     Tests/StrokeEndToEndTest.cpp
+    Tests/StrokeThreadsTest.cpp
   )
   target_link_libraries(Brush_tests PRIVATE Brush_testsupport Base_TestSupport)
 endif()
@@ -44,6 +46,24 @@ endif()
 if(TARGET Brush_bench)
   target_sources(Brush_bench PRIVATE
     bench/StrokeBench.cpp
+    bench/StrokeWorkload.cpp
   )
   target_link_libraries(Brush_bench PRIVATE Brush_testsupport)
+endif()
+
+# The peer benchmark: the same stroke painted by libmypaint, built only where its development
+# package (and OpenMP, which its threaded surface uses) is installed. Never part of the application.
+if(TARGET Brush_bench)
+  find_package(PkgConfig QUIET)
+  if(PkgConfig_FOUND)
+    pkg_check_modules(LIBMYPAINT QUIET IMPORTED_TARGET libmypaint)
+  endif()
+  find_package(OpenMP QUIET COMPONENTS CXX)
+  if(LIBMYPAINT_FOUND AND OpenMP_CXX_FOUND)
+    add_executable(Brush_peer_bench bench/StrokePeerBench.cpp bench/StrokeWorkload.cpp)
+    target_link_libraries(Brush_peer_bench PRIVATE Brush_testsupport PkgConfig::LIBMYPAINT OpenMP::OpenMP_CXX
+                          benchmark::benchmark_main)
+  else()
+    message(STATUS "Brush_peer_bench: libmypaint-dev or OpenMP not found, the peer benchmark is not built")
+  endif()
 endif()

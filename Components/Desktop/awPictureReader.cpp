@@ -153,11 +153,30 @@ void jpegErrorExit(j_common_ptr cinfo)
 
 void jpegSilence(j_common_ptr, int) {}
 
+// A progressive file may hold any number of scans, each a pass over every coefficient of the
+// picture: thousands cost minutes of processor time for a small file. Real encoders write a
+// dozen or so; beyond this many the file is refused.
+constexpr int kMaxJpegScans = 500;
+
+// libjpeg calls this between the passes of its input; the scans read so far are counted there.
+void jpegLimitScans(j_common_ptr cinfo)
+{
+    if (!cinfo->is_decompressor)
+        return;
+    const auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (dinfo->input_scan_number > kMaxJpegScans) {
+        auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+        std::snprintf(err->message, sizeof err->message, "more than %d scans", kMaxJpegScans);
+        std::longjmp(err->jump, 1);
+    }
+}
+
 // Every object whose life spans the setjmp lives in this record on the heap, so a jump back
 // skips no destructor and clobbers no local.
 struct JpegDecode {
     jpeg_decompress_struct cinfo;
     JpegErrorManager err;
+    jpeg_progress_mgr progress;
     aw::Reference<ilSPMemoryImg> image;
     std::vector<std::uint8_t> row;  // one CMYK row before its conversion
     std::uint32_t width = 0;
@@ -178,6 +197,8 @@ bool runJpeg(JpegDecode& d, const std::uint8_t* data, std::size_t size)
         return false;
     }
     jpeg_create_decompress(&d.cinfo);
+    d.progress.progress_monitor = jpegLimitScans;
+    d.cinfo.progress = &d.progress;
     jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&d.cinfo, TRUE);
     // JFIF density units: 0 aspect ratio only, 1 dots per inch, 2 dots per centimetre.

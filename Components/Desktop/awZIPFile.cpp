@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -58,11 +59,8 @@ private:
 };
 
 // Runs the program with the arguments and answers whether it exited with status 0.
-bool runTool(std::initializer_list<awString::IString> args)
+bool runTool(const aw::vector<awString::IString>& argv)
 {
-    aw::vector<awString::IString> argv;
-    for (const auto& a : args)
-        argv.push_back(a);
     const awOS::ProcessManager::SyncResult result = awOS::ProcessManager::getInstance().startSync(argv, awOS::Filename());
     return result.error.ok() && result.exitStatus == 0;
 }
@@ -105,15 +103,21 @@ bool exists(const awString::IString& path)
     return ::stat(path.asUTF8(), &st) == 0;
 }
 
-// The archive's entries when every one of them is safe to extract.
+// The archive's entries when every one of them is safe to extract and all of them together
+// unpack to no more than the bound for the archive's size.
 bool checkArchive(const awString::IString& archive, std::vector<awZIPFile::Entry>* entriesOut = nullptr)
 {
     std::vector<awZIPFile::Entry> entries;
-    if (!awZIPFile::listEntries(archive, entries))
+    struct stat st;
+    if (!awZIPFile::listEntries(archive, entries) || ::stat(archive.asUTF8(), &st) != 0)
         return false;
-    for (const auto& e : entries)
-        if (awZIPFile::isUnsafeEntry(e))
+    const std::uint64_t bound = awZIPFile::unpackedBound(static_cast<std::uint64_t>(st.st_size));
+    std::uint64_t unpacked = 0;
+    for (const auto& e : entries) {
+        if (awZIPFile::isUnsafeEntry(e) || e.size > bound - unpacked)
             return false;
+        unpacked += e.size;
+    }
     if (entriesOut)
         entriesOut->swap(entries);
     return true;
@@ -178,18 +182,27 @@ public:
 
     bool extractFileTo(const awString::IString& entry, const awString::IString& folder) override
     {
+        return extractEntriesTo({entry}, folder);
+    }
+
+    bool extractEntriesTo(const std::vector<awString::IString>& wanted, const awString::IString& folder) override
+    {
         std::vector<Entry> entries;
-        if (entry.length() == 0 || entry[0] == L'-' || !checkArchive(m_archivePath, &entries))
+        if (wanted.empty() || !checkArchive(m_archivePath, &entries))
             return false;
-        // Only a name the archive holds, and only that one entry: unzip reads its operand as a
-        // pattern, so "*" would unpack everything and "a?.txt" every two-letter match.
-        const std::string wanted(entry.asUTF8());
-        bool held = false;
-        for (const auto& e : entries)
-            held = held || e.name == wanted;
-        if (!held)
-            return false;
-        return runTool({L"/usr/bin/unzip", L"-oqq", asOperand(m_archivePath), literalPattern(entry), L"-d", folder});
+        aw::vector<awString::IString> argv{L"/usr/bin/unzip", L"-oqq", asOperand(m_archivePath)};
+        // Only names the archive holds, and only those entries: unzip reads its operands as
+        // patterns, so "*" would unpack everything and "a?.txt" every two-letter match.
+        for (const awString::IString& entry : wanted) {
+            const std::string name(entry.asUTF8());
+            const bool held = std::any_of(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == name; });
+            if (entry.length() == 0 || entry[0] == L'-' || !held)
+                return false;
+            argv.push_back(literalPattern(entry));
+        }
+        argv.push_back(L"-d");
+        argv.push_back(folder);
+        return runTool(argv);
     }
 };
 
@@ -197,7 +210,22 @@ public:
 
 awZIPFile::~awZIPFile() = default;
 
-awZIPFile* awZIPFile::createInstance(const awString::IString& archivePath) { return new ZIPFileUnix(archivePath); }
+namespace {
+awZIPFile::Maker s_zipMaker = nullptr;
+}
+
+void awZIPFile::sSetMaker(Maker maker) { s_zipMaker = maker; }
+
+awZIPFile* awZIPFile::createInstance(const awString::IString& archivePath)
+{
+    return s_zipMaker ? s_zipMaker(archivePath) : new ZIPFileUnix(archivePath);
+}
+
+std::uint64_t awZIPFile::unpackedBound(std::uint64_t archiveBytes)
+{
+    constexpr std::uint64_t kMostUnpacked = std::uint64_t(2) << 30;
+    return archiveBytes >= kMostUnpacked / 100 ? kMostUnpacked : archiveBytes * 100;
+}
 
 bool awZIPFile::isUnsafeEntry(const Entry& entry)
 {
@@ -276,6 +304,23 @@ bool awZIPFile::listEntries(const awString::IString& archivePath, std::vector<En
         entry.versionMadeBy = le16(&dir[p + 4]);
         entry.externalAttributes = le32(&dir[p + 38]);
         entry.name.assign(reinterpret_cast<const char*>(&dir[p + 46]), nameLen);
+        entry.size = le32(&dir[p + 24]);
+        if (entry.size == 0xFFFFFFFF) {
+            // The size is in the ZIP64 extra field (header 1), whose first value it is.
+            bool found = false;
+            for (std::size_t x = p + 46 + nameLen, end = x + extraLen; x + 4 <= end && !found;) {
+                const std::size_t fieldLen = le16(&dir[x + 2]);
+                if (x + 4 + fieldLen > end)
+                    return false;
+                if (le16(&dir[x]) == 1 && fieldLen >= 8) {
+                    entry.size = le64(&dir[x + 4]);
+                    found = true;
+                }
+                x += 4 + fieldLen;
+            }
+            if (!found)
+                return false;
+        }
         entries.push_back(std::move(entry));
         p += 46 + nameLen + extraLen + commentLen;
     }

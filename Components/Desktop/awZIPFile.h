@@ -7,11 +7,13 @@
 //
 // Before anything is extracted the archive's directory is read and checked: an archive holding
 // an absolute name, a ".." step or a symbolic link is refused whole, so nothing is ever written
-// outside the target folder. Calls block until the program has finished; an object is used by
+// outside the target folder; so is one whose entries unpack, by the sizes its directory lists,
+// to more than unpackedBound of its own size (a few kilobytes can list gigabytes). Calls block until the program has finished; an object is used by
 // one thread at a time.
 
 #include "awStringIString.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,18 +34,29 @@ public:
     // Extracts the one entry into folder; the name is matched literally ("*" is no pattern).
     // False when the archive is unsafe, the entry is not in it, or unzip fails.
     virtual bool extractFileTo(const awString::IString& entry, const awString::IString& folder) = 0;
+    // Extracts those entries (at least one) into folder, names matched literally, in one run of
+    // unzip. False when the archive is unsafe, any entry is not in it, or unzip fails.
+    virtual bool extractEntriesTo(const std::vector<awString::IString>& entries, const awString::IString& folder) = 0;
 
     const awString::IString& archivePath() const { return m_archivePath; }
 
     // A new archive object for the path; the caller deletes it.
     static awZIPFile* createInstance(const awString::IString& archivePath);
+    // Replaces what createInstance makes (null: the zip and unzip programs again). For tests of
+    // callers that must survive a machine without those programs.
+    using Maker = awZIPFile* (*)(const awString::IString& archivePath);
+    static void sSetMaker(Maker maker);
 
     // One entry of an archive's central directory.
     struct Entry {
         std::string name;                // as stored (bytes)
         std::uint32_t externalAttributes = 0;
         std::uint16_t versionMadeBy = 0;
+        std::uint64_t size = 0;          // unpacked, as the directory lists it
     };
+    // What the entries of an archive of archiveBytes may unpack to in all: 100 times its size,
+    // and never more than 2 GiB.
+    static std::uint64_t unpackedBound(std::uint64_t archiveBytes);
     // Reads the names and attributes of every entry from the archive's central directory
     // (ZIP64 archives included). False when the file cannot be read or its directory is damaged.
     static bool listEntries(const awString::IString& archivePath, std::vector<Entry>& entries);

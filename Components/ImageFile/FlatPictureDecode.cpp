@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace FlatPictureCodecs {
 
@@ -133,16 +134,16 @@ bool flatBmpInfo(const std::uint8_t* d, std::size_t n, FlatBmpInfo& info)
     info.xPerMetre = std::int32_t(flatLE32(d + 38));
     info.yPerMetre = std::int32_t(flatLE32(d + 42));
     info.colours = flatLE32(d + 46);
-    if (info.compression == 3 || info.compression == 6) {  // bit fields: masks after a 40-byte header
+    if (info.compression == 3 || info.compression == 6) {
+        // Bit fields: three masks (four with alpha bit fields) right after the first 40 bytes of
+        // the header, inside a longer header or following a 40-byte one. Every mask read lies
+        // within the bytes present; a file that ends before its masks is refused.
         const std::size_t at = 14 + 40;
-        const int count = info.headerSize >= 56 || info.compression == 6 ? 4 : 3;
-        if (info.headerSize >= 52) {
-            for (int i = 0; i < count && i < 4; ++i)
-                info.masks[i] = flatLE32(d + at + std::size_t(i) * 4);
-        } else if (n >= at + 12) {
-            for (int i = 0; i < 3; ++i)
-                info.masks[i] = flatLE32(d + at + std::size_t(i) * 4);
-        }
+        const std::size_t count = info.headerSize >= 56 || info.compression == 6 ? 4 : 3;
+        if (at + count * 4 > n)
+            return false;
+        for (std::size_t i = 0; i < count; ++i)
+            info.masks[i] = flatLE32(d + at + i * 4);
     }
     return true;
 }
@@ -307,46 +308,81 @@ bool decodeGif(const std::vector<std::uint8_t>& bytes, Decoded& out)
             DGifCloseFile(g, &e);
         }
     } closer{gif};
-    // The screen size bounds everything before the frames are decoded.
-    if (!sizeAllowed(gif->SWidth, gif->SHeight))
-        return false;
-    if (DGifSlurp(gif) != GIF_OK || gif->ImageCount < 1)
-        return false;
-    const SavedImage& frame = gif->SavedImages[0];
-    const GifImageDesc& desc = frame.ImageDesc;
-    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-    if (!map || !frame.RasterBits)
+    // Only the first frame is read, record by record: the logical screen bounds the picture by the
+    // canvas limits and the frame by the screen before anything is allocated or decoded, so a
+    // frame that claims more than its screen, or a file of many frames, costs nothing.
+    const int w = gif->SWidth, h = gif->SHeight;
+    if (!sizeAllowed(w, h))
         return false;
     int transparent = -1;
-    GraphicsControlBlock gcb;
-    if (DGifSavedExtensionToGCB(gif, 0, &gcb) == GIF_OK)
-        transparent = gcb.TransparentColor;
-    const int w = gif->SWidth, h = gif->SHeight;
+    for (bool atFrame = false; !atFrame;) {
+        GifRecordType record = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif, &record) != GIF_OK)
+            return false;
+        if (record == IMAGE_DESC_RECORD_TYPE) {
+            atFrame = true;
+        } else if (record == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif, &code, &block) != GIF_OK)
+                return false;
+            GraphicsControlBlock gcb;
+            if (code == GRAPHICS_EXT_FUNC_CODE && block && DGifExtensionToGCB(block[0], block + 1, &gcb) == GIF_OK)
+                transparent = gcb.TransparentColor;
+            while (block)
+                if (DGifGetExtensionNext(gif, &block) != GIF_OK)
+                    return false;
+        } else {
+            return false;  // the end before any frame, or a record that is none
+        }
+    }
+    if (DGifGetImageDesc(gif) != GIF_OK)
+        return false;
+    const GifImageDesc& desc = gif->Image;
+    if (desc.Width < 1 || desc.Height < 1 || desc.Width > w || desc.Height > h)
+        return false;
+    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+    if (!map)
+        return false;
     std::uint8_t* pixels = nullptr;
     aw::Reference<ilSPMemoryImg> image = flatNewPicture(w, h, pixels);
     if (!image)
         return false;
     std::memset(pixels, 0, std::size_t(w) * std::size_t(h) * 4);
-    // The first frame at its place on the screen, clipped to it; the rest of the screen stays
+    // Interlaced frames store every eighth row from 0, every eighth from 4, every fourth from 2,
+    // then every second from 1.
+    struct Pass {
+        int first, step;
+    };
+    static const Pass kInterlaced[] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
+    static const Pass kProgressive[] = {{0, 1}};
+    const Pass* passes = desc.Interlace ? kInterlaced : kProgressive;
+    const int passCount = desc.Interlace ? 4 : 1;
+    std::vector<GifPixelType> line(std::size_t(desc.Width));
+    // The frame at its place on the screen, clipped to it; the rest of the screen stays
     // transparent.
-    for (int y = 0; y < desc.Height; ++y) {
-        const int sy = desc.Top + y;
-        if (sy < 0 || sy >= h)
-            continue;
-        std::uint8_t* row = pixels + std::size_t(h - 1 - sy) * std::size_t(w) * 4;
-        for (int x = 0; x < desc.Width; ++x) {
-            const int sx = desc.Left + x;
-            if (sx < 0 || sx >= w)
+    for (int pass = 0; pass < passCount; ++pass) {
+        for (int y = passes[pass].first; y < desc.Height; y += passes[pass].step) {
+            if (DGifGetLine(gif, line.data(), desc.Width) != GIF_OK)
+                return false;
+            const int sy = desc.Top + y;
+            if (sy < 0 || sy >= h)
                 continue;
-            const int index = frame.RasterBits[std::size_t(y) * std::size_t(desc.Width) + std::size_t(x)];
-            if (index == transparent || index >= map->ColorCount)
-                continue;
-            const GifColorType c = map->Colors[index];
-            std::uint8_t* p = row + std::size_t(sx) * 4;
-            p[0] = c.Red;
-            p[1] = c.Green;
-            p[2] = c.Blue;
-            p[3] = 255;
+            std::uint8_t* row = pixels + std::size_t(h - 1 - sy) * std::size_t(w) * 4;
+            for (int x = 0; x < desc.Width; ++x) {
+                const int sx = desc.Left + x;
+                if (sx < 0 || sx >= w)
+                    continue;
+                const int index = line[std::size_t(x)];
+                if (index == transparent || index >= map->ColorCount)
+                    continue;
+                const GifColorType c = map->Colors[index];
+                std::uint8_t* p = row + std::size_t(sx) * 4;
+                p[0] = c.Red;
+                p[1] = c.Green;
+                p[2] = c.Blue;
+                p[3] = 255;
+            }
         }
     }
     out.image = image;

@@ -12,6 +12,7 @@ list(APPEND imagefile_sources
 )
 list(APPEND imagefile_test_sources
   Tests/awQuickTimeImageIOTest.cpp
+  Tests/FlatHostileFiles.cpp
 )
 list(APPEND imagefile_bench_sources
   bench/awQuickTimeImageIOBench.cpp

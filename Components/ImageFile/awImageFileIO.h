@@ -74,6 +74,11 @@ public:
     virtual aw::Reference<ilSPMemoryImg> readFlattenedImage(const awOS::Filename& file, awString::CString& type,
                                                             awFileMetadata* metadata) = 0;
 
+    // After open(): the file holds layers that this format could not read, so open() answered
+    // without them and the caller falls back on the file's flattened picture (and should say
+    // so). Each open() sets it.
+    bool layersUnreadable() const { return m_layersUnreadable; }
+
     // The suffix (already lower-cased, with its dot: ".tiff") equals an entry of the read (write)
     // suffixes exactly; case counts.
     bool matchReadExtension(const awString::CString& suffix) const;
@@ -89,6 +94,7 @@ protected:
     std::vector<awString::IString> writeFilters;
     std::vector<awString::IString> readExtensions;
     std::vector<awString::IString> writeExtensions;
+    bool m_layersUnreadable = false;
 
 private:
     std::int32_t m_refCount = 0;

@@ -223,21 +223,26 @@ bool awImageFileManager::saveFlattenedImageToFile(ilSPMemoryImg& image, const aw
 aw::Reference<ilSPMemoryImg> awImageFileManager::openImageIntoLayerStack(const awOS::Filename& file, int stack,
                                                                          awString::CString& type, bool& readOnly,
                                                                          awFileMetadata* metadata,
-                                                                         awUtil::AsyncTaskProgress* progress)
+                                                                         awUtil::AsyncTaskProgress* progress,
+                                                                         bool* openedFlattened)
 {
     type = guessImageFileType(file);
     readOnly = true;
+    if (openedFlattened)
+        *openedFlattened = false;
     if (type.isEmpty())
         type = "tiff";
     const awString::CString suffix = typeSuffix(type);
     ilSize size(0, 0, 1, 4);
     bool loaded = false;
+    bool layersUnreadable = false;
     aw::Reference<ilSPMemoryImg> kept;
     for (const aw::Reference<awImageFileIO>& f : m_formats) {
         if (!f->canRead() || !f->supportMultiLayers() || !f->matchReadExtension(suffix))
             continue;
         if (aw::Reference<ilSPMemoryImg> picture = f->open(file, stack, loaded, size, metadata, progress))
             kept = picture;
+        layersUnreadable = layersUnreadable || f->layersUnreadable();
         if (loaded || (progress && progress->cancelled()))
             break;
     }
@@ -261,6 +266,8 @@ aw::Reference<ilSPMemoryImg> awImageFileManager::openImageIntoLayerStack(const a
         PaintCore.DeleteAllLayers(stack);
         PaintCore.AddLayer(picture.get(), nullptr, false, true, true, stack, false, 0, 0, -2, true, false, true);
         readOnly = !writable();
+        if (openedFlattened)
+            *openedFlattened = layersUnreadable;
         canvas = new ilSPMemoryImg(ilSize(picture->getWidth(), picture->getHeight(), 1, 4), ilUChar, ilInterleaved);
     }
     if (progress && canvas && !progress->cancelled())

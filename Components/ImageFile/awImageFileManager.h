@@ -94,10 +94,13 @@ public:
     // The file into the stack: a new blank canvas image (8-bit, 4 channels) of the document's
     // size, or none. type receives the file's type ("tiff" when it has none); readOnly is true
     // unless the type can be written and the file is writable. A file no layered format loads
-    // becomes the stack's one layer. A cancelled open answers none.
+    // becomes the stack's one layer. A cancelled open answers none. openedFlattened (when given)
+    // is set when the file holds layers that its format could not read and its flattened picture
+    // was opened in their place; the caller should say so, lest the layers be saved over.
     aw::Reference<ilSPMemoryImg> openImageIntoLayerStack(const awOS::Filename& file, int stack, awString::CString& type,
                                                          bool& readOnly, awFileMetadata* metadata,
-                                                         awUtil::AsyncTaskProgress* progress);
+                                                         awUtil::AsyncTaskProgress* progress,
+                                                         bool* openedFlattened = nullptr);
     // The stack and its composite to file by the first layered writer of the type (empty:
     // "tiff"), else as a flattened picture of the type.
     bool saveLayeredImageToFile(ilSPMemoryImg& composite, int stack, awFileMetadata* metadata,

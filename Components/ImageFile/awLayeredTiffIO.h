@@ -13,6 +13,7 @@
 #include "awImageFileIO.h"
 
 #include <cstdarg>
+#include <cstdint>
 
 class awLayeredTiffIO : public awImageFileIO {
 public:
@@ -52,9 +53,16 @@ public:
     // A layered file into the stack (layersLoaded true; the picture returned only carries the
     // document's size, without pixels), or any other TIFF as one picture (layersLoaded false).
     // Stack -1 asks for the picture only. On failure: none, and the stack of a slot that was
-    // given is left with one empty layer.
+    // given is left with one empty layer. Layers are refused when a directory or strip is read
+    // twice, or when they would need more memory and swap space than are left (said on standard
+    // error); a layer's pages that hold only its fill value stay absent. A failed read of the
+    // layers of a file that has them sets layersUnreadable().
     aw::Reference<ilSPMemoryImg> openTiffImg(const awOS::Filename& file, int stack, bool& layersLoaded,
                                              awFileMetadata* metadata, awUtil::AsyncTaskProgress* progress);
+
+    // Tests put in what the space left for pages (memory and swap) is taken to be; null restores
+    // the page cache's own answer.
+    static void SetSpaceLeftProbe(std::uint64_t (*probe)());
 
     // The picture with its longer side made `side` pixels (the picture itself when it already is);
     // none for a picture without four channels.

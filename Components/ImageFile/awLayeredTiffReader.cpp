@@ -12,6 +12,7 @@
 #include "awUtilAsyncTaskProgress.h"
 #include "ilSPMemoryImg.h"
 #include "ilSmartImage.h"
+#include "SmartImageCache.h"
 
 #include <tiffio.h>
 
@@ -20,6 +21,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +62,13 @@ const char* attributeText(TIFF* tif, std::uint32_t fallbackTag)
 {
     const char* text = textTag(tif, kTagLayerMetadata);
     return text && *text ? text : textTag(tif, fallbackTag);
+}
+
+std::uint64_t (*gSpaceLeftProbe)() = nullptr;
+
+std::uint64_t spaceLeft()
+{
+    return gSpaceLeftProbe ? gSpaceLeftProbe() : SmartImageCache::GetInstance()->SpaceLeft();
 }
 
 // Layer pixels live in the paged images' plane, -102400 to 102400 on each axis.
@@ -230,10 +240,49 @@ LayerTextObj* readTextObject(TIFF* tif, std::int64_t x, std::int64_t y, TextBloc
     return text;
 }
 
+// Writes one decoded strip (rows of width pixels, placed at x, y) into a layer image, page cell
+// by page cell: a cell that holds only the layer's fill value is not written (its pages stay
+// absent), a cell of one other value becomes solid pages, and only the rest gets page memory.
+// So a layer's memory follows its painted area, not its directory's size.
+bool writeStripCells(ilImage* image, std::uint8_t* strip, std::int64_t x, std::int64_t y, std::uint32_t width,
+                     std::uint32_t rows, const std::uint8_t fill[4])
+{
+    constexpr std::int64_t kCell = ilSmartImage::kPageSide;
+    auto cellStart = [](std::int64_t v) { return v - ((v % kCell) + kCell) % kCell; };
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    for (std::int64_t cy = cellStart(y); cy < y + rows; cy += kCell) {
+        const std::int64_t y0 = std::max(cy, y), y1 = std::min<std::int64_t>(cy + kCell, y + rows);
+        for (std::int64_t cx = cellStart(x); cx < x + width; cx += kCell) {
+            const std::int64_t x0 = std::max(cx, x), x1 = std::min<std::int64_t>(cx + kCell, x + width);
+            const std::uint8_t* first = strip + static_cast<std::size_t>(y0 - y) * rowBytes + static_cast<std::size_t>(x0 - x) * 4;
+            bool uniform = true;
+            for (std::int64_t r = y0; r < y1 && uniform; ++r) {
+                const std::uint8_t* p = strip + static_cast<std::size_t>(r - y) * rowBytes + static_cast<std::size_t>(x0 - x) * 4;
+                for (std::int64_t c = x0; c < x1; ++c, p += 4)
+                    if (std::memcmp(p, first, 4) != 0) {
+                        uniform = false;
+                        break;
+                    }
+            }
+            const int nx = static_cast<int>(x1 - x0), ny = static_cast<int>(y1 - y0);
+            ilStatus status = ilStatusOK;
+            if (!uniform)
+                status = image->setSubTile3D(static_cast<int>(x0), static_cast<int>(y0), 0, nx, ny, 1, strip,
+                                             static_cast<int>(x), static_cast<int>(y), 0, static_cast<int>(width),
+                                             static_cast<int>(rows), 1);
+            else if (std::memcmp(first, fill, 4) != 0)
+                status = image->fillTile3D(static_cast<int>(x0), static_cast<int>(y0), 0, nx, ny, 1, first);
+            if (status != ilStatusOK)
+                return false;
+        }
+    }
+    return true;
+}
+
 // Reads the current directory's strips into image at (x, y), exchanging red and blue back.
 bool readLayerStrips(TIFF* tif, ilImage* image, std::int64_t x, std::int64_t y, std::uint32_t width,
-                     std::uint32_t height, std::uint32_t rowsPerStrip, std::vector<std::uint8_t>& buffer,
-                     awUtil::AsyncTaskProgress* progress, float base, float share)
+                     std::uint32_t height, std::uint32_t rowsPerStrip, const std::uint8_t fill[4],
+                     std::vector<std::uint8_t>& buffer, awUtil::AsyncTaskProgress* progress, float base, float share)
 {
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
     const std::size_t budget = rowBytes * rowsPerStrip;
@@ -251,8 +300,7 @@ bool readLayerStrips(TIFF* tif, ilImage* image, std::int64_t x, std::int64_t y, 
             return false;
         for (std::size_t i = 0; i < wanted; i += 4)
             std::swap(buffer[i], buffer[i + 2]);
-        if (image->setTile3D(static_cast<int>(x), static_cast<int>(y + first), 0, static_cast<int>(width),
-                             static_cast<int>(rows), 1, buffer.data()) != ilStatusOK)
+        if (!writeStripCells(image, buffer.data(), x, y + first, width, rows, fill))
             return false;
         if (progress) {
             if (progress->cancelled())
@@ -283,22 +331,94 @@ bool directorySize(TIFF* tif, std::uint32_t& width, std::uint32_t& height)
     return isValidCanvasSize(width, height);
 }
 
-// Loads the layers; false on any damage or a cancellation.
-bool loadLayers(TIFF* tif, int slot, LayerStack* stack, const StackInfo& info, const std::vector<toff_t>& offsets,
-                awUtil::AsyncTaskProgress* progress, std::uint32_t docWidth, std::uint32_t docHeight)
+// The directories a load reads for one layer: its own and, with an auxiliary image, the next.
+struct PlannedLayer {
+    toff_t offset = 0;
+    toff_t auxOffset = 0;
+    bool aux = false;
+};
+
+// Adds the current directory's strips to those seen; false when one was seen before.
+bool noteStrips(TIFF* tif, std::set<std::uint64_t>& seen)
 {
+    const std::uint32_t strips = TIFFNumberOfStrips(tif);
+    for (std::uint32_t k = 0; k < strips; ++k)
+        if (TIFFGetStrileByteCount(tif, k) > 0 && !seen.insert(TIFFGetStrileOffset(tif, k)).second)
+            return false;
+    return true;
+}
+
+// Walks the layer directories as the load will, before any pixel is read: the directories and
+// their sizes, and what the layers need in all (4 bytes a pixel of every directory). False for
+// a damaged walk, and for a file that reads a directory or a strip twice: a file of our layout
+// never does, and a loop through one directory or one strip read over and over makes a small
+// file cost without end.
+bool planLayers(TIFF* tif, const StackInfo& info, const std::vector<toff_t>& offsets, std::vector<PlannedLayer>& plan,
+                std::uint64_t& bytes)
+{
+    std::set<toff_t> directories;
+    std::set<std::uint64_t> strips;
+    bytes = 0;
+    auto visit = [&](std::size_t index, LayerInfo* attributes) {
+        std::uint32_t width = 0, height = 0;
+        if (index >= offsets.size() || !directories.insert(offsets[index]).second ||
+            TIFFSetSubDirectory(tif, offsets[index]) != 1 || !directorySize(tif, width, height) || !noteStrips(tif, strips))
+            return false;
+        if (attributes)
+            *attributes = parseLayerAttributes(attributeText(tif, TIFFTAG_MODEL));
+        bytes += static_cast<std::uint64_t>(width) * height * 4;
+        return true;
+    };
+    long index = info.thumbnail;
+    for (long j = 0; j < info.layerCount; ++j) {
+        LayerInfo attributes;
+        if (index < 0 || !visit(static_cast<std::size_t>(index), &attributes))
+            return false;
+        PlannedLayer layer;
+        layer.offset = offsets[static_cast<std::size_t>(index)];
+        layer.aux = attributes.aux;
+        if (layer.aux) {
+            if (!visit(static_cast<std::size_t>(index) + 1, nullptr))
+                return false;
+            layer.auxOffset = offsets[static_cast<std::size_t>(index) + 1];
+        }
+        plan.push_back(layer);
+        index += layer.aux ? 2 : 1;
+    }
+    return true;
+}
+
+// Loads the layers; false on any damage, too little space for them, or a cancellation.
+bool loadLayers(TIFF* tif, int slot, LayerStack* stack, const StackInfo& info, const std::vector<toff_t>& offsets,
+                awUtil::AsyncTaskProgress* progress, std::uint32_t docWidth, std::uint32_t docHeight,
+                const awOS::Filename& file)
+{
+    // The main directory's text, read before the walk leaves it.
+    const char* metadata = textTag(tif, kTagXMLMetadata);
+    const std::optional<std::string> stackMetadata = metadata ? std::optional<std::string>(metadata) : std::nullopt;
+    std::vector<PlannedLayer> plan;
+    std::uint64_t needed = 0;
+    if (!planLayers(tif, info, offsets, plan, needed))
+        return false;
+    // Pages that differ from their layer's fill take memory and then swap space: a file whose
+    // layers could not all be kept is refused before any is read.
+    const std::uint64_t left = spaceLeft();
+    if (needed > left) {
+        std::fprintf(stderr, "The layers of %s need %llu MB; only %llu MB of memory and swap space are left.\n",
+                     file.path().asUTF8(), static_cast<unsigned long long>(needed >> 20),
+                     static_cast<unsigned long long>(left >> 20));
+        return false;
+    }
     PaintCore.DeleteAllLayers(slot);
-    PaintCore.SetLayerStackMetadata(textTag(tif, kTagXMLMetadata), slot);
+    PaintCore.SetLayerStackMetadata(stackMetadata ? stackMetadata->c_str() : nullptr, slot);
     if (progress)
         progress->start(awUtil::AsyncTaskProgress::TaskInfo(static_cast<std::int32_t>(docWidth),
                                                             static_cast<std::int32_t>(docHeight),
                                                             static_cast<std::int32_t>(info.layerCount)));
-    const float share = 0.98f / static_cast<float>(info.layerCount);
+    const float share = 0.98f / static_cast<float>(std::max<std::size_t>(plan.size(), 1));
     std::vector<std::uint8_t> buffer;
-    long index = info.thumbnail;
-    for (long j = 0; j < info.layerCount; ++j) {
-        if (index < 0 || static_cast<std::size_t>(index) >= offsets.size() ||
-            TIFFSetSubDirectory(tif, offsets[static_cast<std::size_t>(index)]) != 1)
+    for (std::size_t j = 0; j < plan.size(); ++j) {
+        if (TIFFSetSubDirectory(tif, plan[j].offset) != 1)
             return false;
         const LayerInfo attributes = parseLayerAttributes(attributeText(tif, TIFFTAG_MODEL));
         const char* label = textTag(tif, kTagAdditionalData);
@@ -329,7 +449,7 @@ bool loadLayers(TIFF* tif, int slot, LayerStack* stack, const StackInfo& info, c
                                            static_cast<std::uint8_t>(attributes.fill >> 16),
                                            static_cast<std::uint8_t>(attributes.fill >> 24)};
         aw::Reference<ilSmartImage> image(new ilSmartImage(ilPixel(ilUChar, 4, fillBytes)));
-        if (!readLayerStrips(tif, image.get(), x, y, width, height, rowsPerStrip, buffer,
+        if (!readLayerStrips(tif, image.get(), x, y, width, height, rowsPerStrip, fillBytes, buffer,
                              progress, share * static_cast<float>(j), share))
             return false;
 
@@ -346,11 +466,9 @@ bool loadLayers(TIFF* tif, int slot, LayerStack* stack, const StackInfo& info, c
             layer->SetTextObject(text.get());
         layer->SetOffset(static_cast<float>(offsetX), static_cast<float>(offsetY));
 
-        if (attributes.aux) {
+        if (plan[j].aux) {
             std::uint32_t auxWidth = 0, auxHeight = 0;
-            if (static_cast<std::size_t>(index) + 1 >= offsets.size() ||
-                TIFFSetSubDirectory(tif, offsets[static_cast<std::size_t>(index) + 1]) != 1 ||
-                !directorySize(tif, auxWidth, auxHeight))
+            if (TIFFSetSubDirectory(tif, plan[j].auxOffset) != 1 || !directorySize(tif, auxWidth, auxHeight))
                 return false;
             aw::Reference<ilSPMemoryImg> aux = readRgba(tif, auxWidth, auxHeight, false);
             if (!aux)
@@ -361,7 +479,6 @@ bool loadLayers(TIFF* tif, int slot, LayerStack* stack, const StackInfo& info, c
         stack->AddLayer(layer.get(), -2, false);
         // The stack recomputes some bits of the word when a layer joins; the stored word wins.
         layer->SetLayerFlags(flags);
-        index += attributes.aux ? 2 : 1;
         if (progress) {
             if (progress->cancelled())
                 return false;
@@ -373,6 +490,11 @@ bool loadLayers(TIFF* tif, int slot, LayerStack* stack, const StackInfo& info, c
 
 } // namespace
 
+void awLayeredTiffIO::SetSpaceLeftProbe(std::uint64_t (*probe)())
+{
+    gSpaceLeftProbe = probe;
+}
+
 aw::Reference<ilSPMemoryImg> awLayeredTiffIO::openTiffImg(const awOS::Filename& file, int slot, bool& layersLoaded,
                                                           awFileMetadata* metadata,
                                                           awUtil::AsyncTaskProgress* progress)
@@ -381,12 +503,17 @@ aw::Reference<ilSPMemoryImg> awLayeredTiffIO::openTiffImg(const awOS::Filename& 
     LayerStack* stack = slot == -1 ? nullptr : PaintCore.LayerStackFromHandle(slot);
     awLayeredTiffLayout::installLibraryHooks();
     layersLoaded = false;
+    m_layersUnreadable = false;
     TiffReadHandle handle(file);
     TIFF* tif = handle.get();
     if (!tif)
         return nullptr;
+    StackInfo info;
     auto failure = [&]() -> aw::Reference<ilSPMemoryImg> {
         handle.close();
+        // A file of our layout that announces layers, read for them: the caller falls back on
+        // its flattened picture and says so.
+        m_layersUnreadable = stack && info.layered && info.layerCount > 0 && !(progress && progress->cancelled());
         if (stack) {
             PaintCore.DeleteAllLayers(slot);
             PaintCore.AddLayer(nullptr, nullptr, false, true, true, slot, false, 0, 0, -2, false, false, true);
@@ -401,7 +528,7 @@ aw::Reference<ilSPMemoryImg> awLayeredTiffIO::openTiffImg(const awOS::Filename& 
         return failure();
     if (metadata)
         readMetadata(tif, *metadata);
-    const StackInfo info = examine(tif, height);
+    info = examine(tif, height);
     std::vector<toff_t> offsets;
     if (info.layered && info.layerCount > 0) {
         std::uint16_t count = 0;
@@ -414,7 +541,7 @@ aw::Reference<ilSPMemoryImg> awLayeredTiffIO::openTiffImg(const awOS::Filename& 
     long loaded = 0;
     if (info.layered && info.layerCount > 0 && !offsets.empty() && stack) {
         layersLoaded = true;
-        if (!loadLayers(tif, slot, stack, info, offsets, progress, width, height))
+        if (!loadLayers(tif, slot, stack, info, offsets, progress, width, height, file))
             return failure();
         handle.close();
         stack->SetCurrentLayer(static_cast<int>(std::clamp<long>(info.currentLayer, 1, stack->GetLayerCount())), false,

@@ -130,3 +130,9 @@ void TpPaintCoreStrokeCalls::setInitialBrushId(unsigned id)
     if (TpZazevaDeroController* controller = TpZazevaDeroController::currentZazevaDeroController())
         controller->setInitialBrushId(id);
 }
+
+TpLSVBase* TpPaintCoreStrokeCalls::viewer()
+{
+    TpZazevaDeroController* controller = TpZazevaDeroController::currentZazevaDeroController();
+    return controller ? controller->getLayerStackViewer() : nullptr;
+}

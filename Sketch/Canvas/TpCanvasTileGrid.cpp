@@ -92,8 +92,7 @@ int TpCanvasTileGrid::quads(int x, int y, int width, int height, Quad* out) cons
             const float t0 = static_cast<float>(y0 - j * s + b) * texel, t1 = static_cast<float>(y1 - j * s + b) * texel;
             const float fx0 = static_cast<float>(x0), fx1 = static_cast<float>(x1);
             const float fy0 = static_cast<float>(y0), fy1 = static_cast<float>(y1);
-            out[count++] = Quad{j * m_across + i, {fx0, fx1, fx1, fx0}, {fy0, fy0, fy1, fy1}, {s0, s1, s1, s0},
-                                {t0, t0, t1, t1}};
+            out[count++] = Quad{j * m_across + i, {fx0, fx1, fx1, fx0}, {fy0, fy0, fy1, fy1}, {s0, s1, s1, s0}, {t0, t0, t1, t1}};
         }
     return count;
 }

@@ -127,12 +127,13 @@ void TpCanvasViewCore::OurDrawPixels(const ilTile& pixels)
         m_frameWidth = w;
         m_frameHeight = h;
     }
-    if (TpZazevaDeroController* controller = viewController())
-        controller->validateCanvasTextures();
-    ilTile area = pixels;
-    beginViewerPaint();
-    v->PaintHandler(area, false, false);
-    endViewerPaint();
+    // A viewer that paints in frames renews its textures there, in its context.
+    if (!viewerPaintsInFrames()) {
+        if (TpZazevaDeroController* controller = viewController())
+            controller->validateCanvasTextures();
+        ilTile area = pixels;
+        v->PaintHandler(area, false, false);
+    }
     if (m_flush.afterPaint(pixels, v->IsRedrawBlocked(), resized))
         flushed();
 }

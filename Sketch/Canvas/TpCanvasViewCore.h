@@ -67,10 +67,10 @@ protected:
     virtual void displayLater() {}
     // The flush rule let a paint show.
     virtual void flushed() {}
-    // Around the viewer's paint: a window whose viewer draws with OpenGL makes its context
-    // current (and its framebuffer bound) for it.
-    virtual void beginViewerPaint() {}
-    virtual void endViewerPaint() {}
+    // The viewer paints in the window's frames (an OpenGL viewer, in its context) rather than
+    // when the view displays: a display pass then only decides, by the flush rule, whether a
+    // frame is asked for.
+    virtual bool viewerPaintsInFrames() const { return false; }
 
 private:
     bool layerStackBusy() const;

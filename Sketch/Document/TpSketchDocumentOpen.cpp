@@ -8,11 +8,15 @@
 #include "TpThreadedTaskOpenFile.h"
 #include "awBrushPreset.h"
 #include "awFileMetadata.h"
+#include "awAlertMessage.h"
 #include "awImageFileManager.h"
+#include "awPlaybackManager.h"
+#include "awResourceManager.h"
 #include "awUndoManager.h"
 #include "ilSPMemoryImg.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -26,6 +30,25 @@ aw::Reference<ilSPMemoryImg> openBlankCanvas(int width, int height)
 void* openAddLayer(ilImage* image, int stack)
 {
     return PaintCore.AddLayer(image, nullptr, false, true, true, stack, false, 0, 0, -2, true, false, true);
+}
+
+// The file's layers could not be read and its flattened picture stands in their place: the
+// user must know before saving over the layers. One line on standard error always (what a run
+// without a window shows), and a box in the window unless a recording is playing.
+void openReportFlattened(const awString::IString& file)
+{
+    const awString::IString key(L"The layers of %S could not be read; it was opened flattened.");
+    const awString::IString format =
+        awResourceManager::_theOne ? awResourceManager::_theOne->localizedString(key) : key;
+    awString::IString text;
+    if (text.format(&format, file.asWChar()) < 0)
+        text = format;
+    std::fprintf(stderr, "%s\n", text.asUTF8());
+    std::fflush(stderr);
+    awPlaybackManager* playback = awPlaybackManager::sExisting();
+    if (!playback || !playback->isPlaying())
+        (void)awAlertMessage::showMessageDialog(text, awString::IString(), awAlertMessage::eWarning,
+                                                awAlertMessage::eButtonsOK, awAlertMessage::eOK, awString::IString());
 }
 
 } // namespace
@@ -134,6 +157,8 @@ aw::Reference<ilSPMemoryImg> TpSketchDocument::populateLayerStack(int stack, int
             } else if (status == awUtil::AsyncTaskProgress::eSucceeded) {
                 m_readOnly = !writable;
                 result = task.getCanvasImage();
+                if (result && task.openedFlattened())
+                    openReportFlattened(file);
             }
             settleOpen(static_cast<bool>(result), false);
         }

@@ -14,5 +14,6 @@ TpThreadedTaskOpenFile::~TpThreadedTaskOpenFile() = default;
 void TpThreadedTaskOpenFile::run(awUtil::AsyncTaskProgress* progress)
 {
     m_canvasImage = awImageFileManager::makeMeTheOne()->openImageIntoLayerStack(awOS::Filename(m_file), m_stack,
-                                                                                m_type, m_readOnly, m_metadata, progress);
+                                                                                m_type, m_readOnly, m_metadata, progress,
+                                                                                &m_openedFlattened);
 }

@@ -25,6 +25,8 @@ public:
     aw::Reference<ilSPMemoryImg> getCanvasImage() const { return m_canvasImage; }
     const awString::CString& fileType() const { return m_type; }
     bool readOnly() const { return m_readOnly; }
+    // The file's layers could not be read: its flattened picture was opened in their place.
+    bool openedFlattened() const { return m_openedFlattened; }
 
 private:
     awString::IString m_file;
@@ -33,4 +35,5 @@ private:
     bool m_readOnly;
     awFileMetadata* m_metadata;
     aw::Reference<ilSPMemoryImg> m_canvasImage;
+    bool m_openedFlattened = false;
 };

@@ -96,6 +96,68 @@ def picture_seeds():
     write('picture_reader', 'grey-cut-short.jpg', grey[:len(grey) // 2])
 
 
+# --- flat_picture: GIF, BMP and plain TIFF ------------------------------------------------------
+def bmp(header_size, width, height, bits, compression, pixel_offset, tail=b'', colours=0):
+    """The file header and a DIB header of header_size bytes (zero past its first 40), then tail."""
+    dib = struct.pack('<IiiHHIIiiII', header_size, width, height, 1, bits, compression, 0, 2835, 2835, colours, 0)
+    if header_size > 40:
+        dib += bytes(header_size - 40)
+    return b'BM' + struct.pack('<IHHI', 0, 0, 0, pixel_offset) + dib + tail
+
+
+def gif(width, height, frames):
+    """A GIF89a of a width x height screen, a global table of two colours (black, red), the frames."""
+    return b'GIF89a' + struct.pack('<HHBBB', width, height, 0x80, 0, 0) + bytes([0, 0, 0, 255, 0, 0]) + frames + b';'
+
+
+def gif_frame(left, top, width, height, indices, interlaced=False):
+    """One frame of 2-colour indices, LZW of code size 2 with a clear code before every pixel, so
+    that the code width stays 3 bits."""
+    codes = []
+    for index in indices:
+        codes += [4, index]
+    codes.append(5)
+    bits, count, packed = 0, 0, bytearray()
+    for code in codes:
+        bits |= code << count
+        count += 3
+        while count >= 8:
+            packed.append(bits & 0xFF)
+            bits >>= 8
+            count -= 8
+    if count:
+        packed.append(bits & 0xFF)
+    data = b''.join(bytes([len(packed[i:i + 255])]) + packed[i:i + 255] for i in range(0, len(packed), 255))
+    return (b',' + struct.pack('<HHHHB', left, top, width, height, 0x40 if interlaced else 0) + b'\x02' + data + b'\0')
+
+
+def flat_seeds():
+    here = os.path.join(HERE, '..', 'ImageFile', 'flat')
+    for name in ('clear.gif', 'opaque.gif', 'rgb24.bmp', 'rgba32.bmp', 'rgba.tif', 'planar.tif'):
+        with open(os.path.join(here, name), 'rb') as f:
+            write('flat_picture', name, f.read())
+    transparent = b'!\xf9\x04\x01\x00\x00\x00\x00'  # graphics control: colour 0 is transparent
+    write('flat_picture', 'two-frames.gif', gif(3, 2, transparent + gif_frame(0, 0, 3, 2, [1, 0, 1, 0, 1, 0]) +
+                                                gif_frame(1, 1, 2, 1, [1, 1])))
+    write('flat_picture', 'interlaced.gif', gif(2, 5, gif_frame(0, 0, 2, 5, [1, 0] * 5, interlaced=True)))
+    # Frames larger than their screen: refused before anything is decoded.
+    write('flat_picture', 'frame-beyond-screen.gif', gif(1, 1, gif_frame(0, 0, 2, 2, [1, 1, 1, 1])))
+    write('flat_picture', 'frame-bomb.gif', gif(1, 1, b',' + struct.pack('<HHHHB', 0, 0, 46340, 46340, 0) + b'\x02\x02\x2c\x00\x00'))
+    row = bytes([0, 0, 255, 0, 255, 0, 255, 0, 0]) + bytes(3)
+    write('flat_picture', 'rgb24-top-down.bmp', bmp(40, 3, -1, 24, 0, 54, row))
+    write('flat_picture', 'bitfields565.bmp', bmp(40, 2, 1, 16, 3, 66, struct.pack('<III', 0xF800, 0x07E0, 0x001F) + bytes([0x1F, 0xF8, 0xE0, 0x07])))
+    alpha = bytearray(bmp(56, 1, 1, 32, 3, 70, bytes([1, 2, 3, 128])))
+    alpha[54:70] = struct.pack('<IIII', 0xFF0000, 0xFF00, 0xFF, 0xFF000000)  # masks inside the 56-byte header
+    write('flat_picture', 'alpha-bitfields.bmp', bytes(alpha))
+    write('flat_picture', 'palette4.bmp', bmp(40, 3, 1, 4, 0, 54 + 64, bytes([0, 0, 255, 0]) * 16 + bytes([0x01, 0x20, 0, 0]), colours=16))
+    write('flat_picture', 'mono.bmp', bmp(40, 9, 1, 1, 0, 62, bytes([0, 0, 0, 0, 255, 255, 255, 0]) + bytes([0xAA, 0x80, 0, 0])))
+    write('flat_picture', 'os2-core.bmp', b'BM' + struct.pack('<IHHI', 0, 0, 0, 26 + 6) + struct.pack('<IHHHH', 12, 1, 1, 1, 8) +
+          bytes([9, 9, 9, 200, 100, 50]) + bytes([1, 0, 0, 0]))
+    # The 52-byte header of alpha bit fields that ends the file: its fourth mask is not there.
+    write('flat_picture', 'crash-alpha-mask-past-the-end.bmp', bmp(52, 1, 1, 32, 6, 66))
+    write('flat_picture', 'plain.tif', tiff([tiff_directory(5, 4, (200, 100, 50, 255), [])]))
+
+
 # --- zip_listing: archive directories ----------------------------------------------------------
 def zip_seeds():
     with tempfile.TemporaryDirectory() as tmp:
@@ -357,6 +419,7 @@ def recording_seeds():
 if __name__ == '__main__':
     swap_seeds()
     picture_seeds()
+    flat_seeds()
     zip_seeds()
     strings_seeds()
     xml_seeds()

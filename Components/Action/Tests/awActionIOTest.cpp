@@ -450,6 +450,34 @@ TEST_F(RecordingFile, APackageReachingOutsideItsFolderIsRefused)
     EXPECT_TRUE(scratchLeft().empty());
 }
 
+// A package may hold entries besides the recording and its attachments: only those are
+// unpacked (here the others could not be), and one whose entries list gigabytes is refused.
+TEST_F(RecordingFile, APackageUnpacksOnlyTheRecordingAndTheAttachmentsItNames)
+{
+    aw::Reference<ilSPMemoryImg> picture = recordingtest::testPicture(5, 4, 3);
+    install({carrier(dict({{L"image", new awImageValue(picture.get())}}), 0.5f)}, 1.0f);
+    ASSERT_TRUE(awActionIO::instance()->saveActionsToFile(wide(path("plain.xml"))));
+    const std::string xml = awTest::readFile(path("plain.xml"));
+    const std::string attachment = awTest::readFile(path("00000001.tif"));
+    ASSERT_NE(xml.find("path=\"00000001.tif\""), std::string::npos);
+
+    // An entry the recording does not name, whose stored bytes do not match their checksum.
+    std::string package = craftZip({{"recording.xml", xml}, {"00000001.tif", attachment}, {"junk.bin", "0123456789"}});
+    package[package.find("0123456789")] = 'X';
+    awTest::writeFile(path("extra.zip"), package);
+    install({}, 0.0f);
+    ASSERT_TRUE(awActionIO::instance()->loadActionsFromFile(wide(path("extra.zip"))));
+    ASSERT_EQ(manager().getActions().numItems(), 1);
+    EXPECT_TRUE(scratchLeft().empty());
+
+    // The recording alone while its attachment is missing fails as before.
+    awTest::writeFile(path("missing.zip"), craftZip({{"recording.xml", xml}, {"junk.bin", "x"}}));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(awActionIO::instance()->loadActionsFromFile(wide(path("missing.zip"))));
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(scratchLeft().empty());
+}
+
 TEST_F(RecordingFile, AnUnwritableAttachmentFailsTheSaveAndKeepsTheOldFile)
 {
     for (const char* name : {"keep.xml", "keep.zip"}) {

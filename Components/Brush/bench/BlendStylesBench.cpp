@@ -1,6 +1,8 @@
 // The blend dispatch's fast paths on 128 x 128 blocks (one page), plain kernels against SSE2
 // (items are pixels: items_per_second reads as pixels per second); and the masking painter per
-// streamed dab and for the restore over a 1024 x 1024 union of pages.
+// streamed dab and for the restore over a 1024 x 1024 union of pages. Checked before timing: the
+// SSE2 forms blend the block to the plain kernels' bytes (and change it); the masking painter
+// paints along its line only, and its restore puts back the snapshot where the mask says.
 
 #include "BlendSimd.h"
 #include "MaskingPaintOps.h"
@@ -13,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -130,6 +133,28 @@ void BM_BlendPath(benchmark::State& state)
         coverage = nullptr;
         break;
     }
+    // One blend of fresh copies with the plain kernels and one with the timed form: the same
+    // target, low bytes and (for the styles that carry paint) source.
+    const auto blendCopies = [&](bool withSimd) {
+        auto d = dst, l = low, sc = src;
+        const void* from = source == static_cast<const void*>(src.data()) ? static_cast<const void*>(sc.data()) : source;
+        painter.prepareStampSourceLowBytes(kBlendSide, kBlendSide);
+        BlendSimdEnable(withSimd);
+        painter.blend_it_switch_(0, 0, kBlendSide, kBlendSide, d.data(), kBlendSide, 4, 0xFFFFFFFFu, from, srcRow,
+                                 srcChannels, 0, 0, coverage, kBlendSide, 0, 0, l.data(), maskSource);
+        BlendSimdEnable(simd);
+        d.insert(d.end(), l.begin(), l.end());
+        d.insert(d.end(), sc.begin(), sc.end());
+        return d;
+    };
+    const std::vector<std::uint32_t> reference = blendCopies(false);
+    if (blendCopies(simd) != reference ||
+        std::equal(dst.begin(), dst.end(), reference.begin())) {
+        state.SkipWithError("the blend does not give the plain kernels' block");
+        BlendSimdEnable(true);
+        return;
+    }
+    painter.prepareStampSourceLowBytes(kBlendSide, kBlendSide);
     for (auto _ : state) {
         painter.blend_it_switch_(0, 0, kBlendSide, kBlendSide, dst.data(), kBlendSide, 4, 0xFFFFFFFFu, source, srcRow,
                                  srcChannels, 0, 0, coverage, kBlendSide, 0, 0, low.data(), maskSource);
@@ -214,6 +239,33 @@ void BM_MaskingStreamedDab(benchmark::State& state)
     ilSmartImage* mask = blendBenchMask(1024);
     BlendBenchDabPainter wrapped(layer);
     MaskingPaintOps masking(&wrapped, mask, 0, 0);
+    {
+        // The first dab's centre is painted (and masked or not, changed from blue or kept); far
+        // from the line the layer stays blue.
+        const std::uint32_t blue = 0xFFFF0000u;
+        std::uint32_t before = 0, after = 0, far = 0;
+        (void)layer->getTile3D(20, 20, 0, 1, 1, 1, &before);
+        BlendBenchLine line(64, 14.0f);
+        masking.BeginOperation();
+        (void)masking.draw_stamps(line, nullptr);
+        masking.EndOperation();
+        std::vector<std::uint32_t> row(1024);
+        bool changed = false;
+        for (int y = 0; y < 1024 && !changed; y += 7) {
+            (void)layer->getTile3D(0, y, 0, 1024, 1, 1, row.data());
+            for (std::uint32_t p : row)
+                changed = changed || p != blue;
+        }
+        (void)layer->getTile3D(20, 20, 0, 1, 1, 1, &after);
+        (void)layer->getTile3D(1000, 40, 0, 1, 1, 1, &far);
+        if (before != blue || !changed || far != blue) {
+            state.SkipWithError("the masked dabs did not paint along their line only");
+            ilImage::sRelease(mask);
+            ilImage::sRelease(layer);
+            return;
+        }
+        (void)after;
+    }
     for (auto _ : state) {
         BlendBenchLine line(64, 14.0f);
         masking.BeginOperation();
@@ -234,6 +286,27 @@ void BM_MaskingRestore(benchmark::State& state)
     BlendBenchDabPainter wrapped(layer);
     MaskingPaintOps masking(&wrapped, mask, 0, 0);
     const ilTile all(0, 0, 0, 1024, 1024, 1);
+    {
+        // The mask ramps along each row: a restored row holds both the red fill and pixels the
+        // snapshot brought back.
+        masking.PreMask(all);
+        std::uint32_t red = 0xFF0000FFu;
+        (void)wrapped.rect_fill(0, 0, 1024, 1024, &red, nullptr);
+        masking.DoPostMask(&masking, masking.getRestoreRegion());
+        masking.BeginOperation();
+        masking.EndOperation();
+        std::vector<std::uint32_t> row(1024);
+        (void)layer->getTile3D(0, 0, 0, 1024, 1, 1, row.data());
+        const auto reds = std::count(row.begin(), row.end(), red);
+        if (reds == 0 || reds == static_cast<std::ptrdiff_t>(row.size())) {
+            state.SkipWithError("the restore did not follow the mask");
+            ilImage::sRelease(mask);
+            ilImage::sRelease(layer);
+            return;
+        }
+        const std::uint32_t blue = 0xFFFF0000u;
+        (void)layer->fillTile3D(0, 0, 0, 1024, 1024, 1, &blue);
+    }
     for (auto _ : state) {
         state.PauseTiming();
         masking.PreMask(all);

@@ -1,7 +1,8 @@
 // Cost of one dab image on a dab-cache miss: the key, a private stamp copy, the image's
 // recompute (tables, matrix, size) and its generator, for round and transformed (squish 0.5,
 // angle 30) dabs, one colour and textured. The profile table is shared and built once, as in a
-// stroke.
+// stroke. Checked before timing: the dab covers its centre and leaves its corners clear, and a
+// second miss draws the same bytes.
 #include "BrushProfile.h"
 #include "ILStampImg.h"
 #include "ILStampImgKey.h"
@@ -15,9 +16,25 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
+
+// The pixels of a dab image drawn on a cache miss, as the timed loop draws it.
+std::vector<std::uint8_t> missPixels(Stamp* stamp, int& width, int& height, int& channels)
+{
+    const ILStampImgKey key(stamp, 0.0f, 0.0f, 1);
+    aw::Reference<Stamp> copy(new Stamp(*stamp));
+    ILStampImg dab(copy.get(), &key.getTransform());
+    width = dab.getWidth();
+    height = dab.getHeight();
+    channels = dab.getNumChans();
+    std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height) * std::size_t(channels));
+    if (pixels.empty() || dab.getTile3D(0, 0, 0, width, height, 1, pixels.data()) != ilStatusOK)
+        return {};
+    return pixels;
+}
 
 // A texture of a colour ramp, premultiplied.
 ilSPMemoryImg* rampTexture(int side)
@@ -59,6 +76,15 @@ void BM_DabImageMiss(benchmark::State& state)
     {
         ILStampImg warm(stamp.get()); // builds the class-wide maps and the shared profile table
         (void)warm.getWidth();
+    }
+    int w = 0, h = 0, c = 0;
+    const std::vector<std::uint8_t> first = missPixels(stamp.get(), w, h, c);
+    const std::vector<std::uint8_t> again = missPixels(stamp.get(), w, h, c);
+    // The last channel is the coverage (alpha) of a one-colour or textured dab.
+    const auto alphaAt = [&](int x, int y) { return first[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * std::size_t(c) + std::size_t(c - 1)]; };
+    if (first.empty() || first != again || alphaAt(w / 2, h / 2) == 0 || alphaAt(0, 0) != 0 || alphaAt(w - 1, h - 1) != 0) {
+        state.SkipWithError(("the dab image of radius " + std::to_string(radius) + " is not a dab").c_str());
+        return;
     }
 
     for (auto _ : state) {

@@ -1,6 +1,9 @@
 // The software painter's general kernels on 128 x 128 blocks (one page), and the page walk per
-// dab for dabs of 5 x 5 to 17 x 17 across page corners, at unit scale and scaled.
+// dab for dabs of 5 x 5 to 17 x 17 across page corners, at unit scale and scaled. Checked before
+// timing: a kernel blends the block as it blends its 16 x 16 pieces one by one (and changes it);
+// a dab through the page walk gives the pixels of the same blend straight into one buffer.
 
+#include "BlendDither.h"
 #include "SoftPaintOps.h"
 #include "ilSPMemoryImg.h"
 #include "ilSmartImage.h"
@@ -69,6 +72,20 @@ void BM_Kernel(benchmark::State& state)
     const auto cov = benchNoise<std::uint8_t>(kSide * kSide, 3);
     SoftPaintOps painter(nullptr);
     painter.blend_func(benchSource(path), benchDestination(path));
+    {
+        auto whole = dst, pieces = dst;
+        const int srcRow = one ? 0 : kSide;
+        const std::uint8_t* c = coverage ? cov.data() : nullptr;
+        painter.blend_it_(0, 0, kSide, kSide, whole.data(), kSide, 0xFFFFFFFFu, src.data(), srcRow, 0, 0, c, kSide, 0, 0);
+        for (int y = 0; y < kSide; y += 16)
+            for (int x = 0; x < kSide; x += 16)
+                painter.blend_it_(x, y, 16, 16, pieces.data(), kSide, 0xFFFFFFFFu, src.data(), srcRow, one ? 0 : x,
+                                  one ? 0 : y, c, kSide, coverage && !one ? x : 0, coverage && !one ? y : 0);
+        if (whole != pieces || whole == dst) {
+            state.SkipWithError("the kernel does not blend the block as its pieces");
+            return;
+        }
+    }
     for (auto _ : state) {
         painter.blend_it_(0, 0, kSide, kSide, dst.data(), kSide, 0xFFFFFFFFu, src.data(), one ? 0 : kSide, 0, 0,
                           coverage ? cov.data() : nullptr, kSide, 0, 0);
@@ -117,6 +134,37 @@ void BM_PageWalkPerDab(benchmark::State& state)
     painter.src_alpha_img(alpha);
     const float scale = scaled ? 1.3f : 1.0f;
     const int w = scaled ? static_cast<int>(side * scale) : side;
+    {
+        // The dab over the corner of four pages, through the walk and straight into a copy of the
+        // canvas with the same dither.
+        const int at = 128 - w + side / 2;
+        auto expected = canvas;
+        const std::uint32_t ditherBefore = BlendDitherCounter;
+        const bool usedBefore = BlendDitherUsed;
+        if (painter.rect_copy(at, at, w, w, dab, 0, 0, nullptr, scale, scale) != 0) {
+            state.SkipWithError("the dab was refused");
+            return;
+        }
+        std::vector<std::uint32_t> got(256 * 256);
+        (void)layer->getTile3D(0, 0, 0, 256, 256, 1, got.data());
+        bool same = got != canvas;
+        if (!scaled) {
+            BlendDitherCounter = ditherBefore;
+            BlendDitherUsed = usedBefore;
+            BlendDitherAdvance();
+            painter.blend_it_switch_(at, at, w, w, expected.data(), 256, 4, 0xFFFFFFFFu, dabPixels.data(), side, 4, 0, 0,
+                                     coverage.data(), side, 0, 0, nullptr, nullptr);
+            same = same && got == expected;
+        }
+        (void)layer->setTile3D(0, 0, 0, 256, 256, 1, canvas.data());
+        if (!same) {
+            state.SkipWithError("the page walk blends the dab otherwise than one straight blend");
+            ilImage::sRelease(alpha);
+            ilImage::sRelease(dab);
+            ilImage::sRelease(layer);
+            return;
+        }
+    }
     int step = 0;
     for (auto _ : state) {
         const int offset = step++ % side;

@@ -1,169 +1,230 @@
-// One brush stroke into a 4096 x 4096 paged layer: 1000 pen samples along a Lissajous figure,
-// pen pressure through the pressure filter driving each dab's opacity, a dab every quarter of
-// the radius. Reported: dabs per second and dab area per second (the sum of pi r^2 over the
-// dabs, clipped to the canvas, in Mpixel/s), per profile, radius, pressure hardness and blend
-// style. A second benchmark gives the dab cache's hit rate under angle jitter.
+// One brush stroke into a 4096 x 4096 paged layer (StrokeWorkload.h): 1000 pen samples along a
+// Lissajous figure, pressure as each dab's opacity, a dab every quarter of the radius, the whole
+// canvas in the clip. Reported: dabs per second and dab area per second (the sum of pi r^2 over
+// the dabs, in Mpixel/s), per radius, edge hardness, dab cache (cold: the first stroke in an
+// emptied cache; warm: a stroke after the same one) and stroke threads (VQ_THREADS).
+//
+// Before timing, each benchmark paints the stroke once as the timed loop does and checks its
+// painted area and pixel checksum against the same dabs put one by one on one thread, outside
+// the stroke machinery: a stroke that skipped dabs, or threads that blended out of order, stop
+// the benchmark with an error instead of a figure. (The styles that carry paint from dab to dab
+// are checked against a second stroke and the dab count instead.)
 
-#include "BrushProfile.h"
+#include "StrokeWorkload.h"
+
 #include "FakePaintHost.h"
-#include "FltInterpolate2D.h"
 #include "ILStampImpl.h"
 #include "PaintOps.h"
-#include "Stamp.h"
 #include "StampStrokeImpl.h"
-#include "Stroke.h"
-#include "StrokeParameters.h"
-#include "TpressureFilter.h"
+#include "StrokeThreads.h"
 
-#include "awReference.h"
 #include "ilSmartImage.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
-#include <numbers>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
 
-constexpr int kCanvas = 4096;
-constexpr int kSamples = 1000;
+using namespace strokebench;
 
-struct BenchDabs {
-    std::int64_t count = 0;
-    double area = 0.0;
+// The dabs of the figure and the picture they leave, put one by one on one thread.
+struct Reference {
+    std::vector<Dab> dabs;
+    Picture picture;
 };
-BenchDabs benchDabs;
 
-// The area of the disc of radius r at (x, y) inside the canvas, by columns for the rare disc
-// that reaches past an edge.
-double clippedDiscArea(double x, double y, double r)
+const Reference& strokeReference(float radius, int edgeHardness, StrokeParameters::EStampBlendStyle style)
 {
-    if (x - r >= 0 && y - r >= 0 && x + r <= kCanvas && y + r <= kCanvas)
-        return std::numbers::pi * r * r;
-    double area = 0.0;
-    const double step = std::max(r / 256.0, 1e-3);
-    for (double u = std::max(0.0, x - r); u < std::min<double>(kCanvas, x + r); u += step) {
-        const double du = u + step / 2 - x;
-        const double h = std::sqrt(std::max(0.0, r * r - du * du));
-        area += step * std::max(0.0, std::min<double>(kCanvas, y + h) - std::max(0.0, y - h));
+    static std::map<std::tuple<float, int, int>, Reference> references;
+    const auto key = std::make_tuple(radius, edgeHardness, static_cast<int>(style));
+    auto found = references.find(key);
+    if (found != references.end())
+        return found->second;
+    const int threads = StrokeThreadCount();
+    SetStrokeThreadCount(1);
+    Reference ref;
+    {
+        aw::Reference<ilSmartImage> layer = newLayer();
+        aw::Reference<PaintOps> painter = newPainter(layer.get());
+        painter->SetStampBlendStyle(style);
+        aw::Reference<Stamp> stamp = makeStamp(radius, edgeHardness);
+        resetDither();
+        paintStroke(painter.get(), stamp.get(), radius, &ref.dabs);
     }
-    return area;
-}
-
-void benchRecordDabs(int count, StrokeFeedbackPoint* points)
-{
-    for (int i = 0; i < count; ++i) {
-        ++benchDabs.count;
-        benchDabs.area += clippedDiscArea(points[i].x, points[i].y, points[i].radius);
+    {
+        aw::Reference<ilSmartImage> layer = newLayer();
+        aw::Reference<PaintOps> painter = newPainter(layer.get());
+        painter->SetStampBlendStyle(style);
+        aw::Reference<Stamp> stamp = makeStamp(radius, edgeHardness);
+        resetDither();
+        paintDabs(painter.get(), stamp.get(), ref.dabs);
+        ref.picture = takePicture(layer.get());
     }
+    SetStrokeThreadCount(threads);
+    return references.emplace(key, std::move(ref)).first->second;
 }
 
-// The spacing bias that puts a dab every r / 4 (the stroke spacing is P(r) percent of r).
-double quarterRadiusBias(float r)
+// Whether the one-by-one dabs stand for the stroke: the styles that carry paint from dab to dab
+// (smudge, acrylic, colourless marker) pick up along the stream, so for them the reference is a
+// second stroke instead.
+bool dabsAreTheReference(StrokeParameters::EStampBlendStyle style)
 {
-    const double percent = r < 4.0f    ? (75.0 - 2.37467 * (r - 1.05)) * 0.5
-                           : r < 20.0f ? (75.0 - 2.37467 * (r - 1.05)) * ((r - 4.0) * 0.03125 + 0.5)
-                                       : 30.0;
-    return 25.0 / percent;
+    return style == StrokeParameters::ePaint || style == StrokeParameters::eMarker;
 }
 
-// One stroke of the figure with the given stamp, style and pressure hardness into a new layer.
-void benchStroke(Stamp* stamp, StrokeParameters::EStampBlendStyle style, float hardness, float radius)
+// The stroke's dabs, and the picture of the stroke as the timed loop paints it.
+Picture paintChecked(float radius, int edgeHardness, StrokeParameters::EStampBlendStyle style, bool cold,
+                     std::vector<Dab>& dabs)
 {
-    std::uint32_t zero = 0;
-    aw::Reference<ilSmartImage> layer(new ilSmartImage(ilPixel(ilUChar, 4, &zero)));
-    aw::Reference<PaintOps> painter(new PaintOps(layer.get(), 1));
-    painter->set_application_mode(0, nullptr);
+    aw::Reference<ilSmartImage> layer = newLayer();
+    aw::Reference<PaintOps> painter = newPainter(layer.get());
     painter->SetStampBlendStyle(style);
-    TpressureFilter pressure(0, 65535);
-    pressure.setHardness(hardness);
-    Stroke stroke;
-    stroke.setOmitted(false, false, false, false);
-    aw::Reference<Interpolate2D> path(new FltInterpolate2D(true));
-    StampStrokeImpl impl(&stroke, painter.get(), stamp, path.get(), quarterRadiusBias(radius));
-    impl.setFeedback(&benchRecordDabs);
-    painter->BeginStroke();
-    stroke.BeginStroke();
-    for (int i = 0; i < kSamples; ++i) {
-        const double t = 2.0 * std::numbers::pi * i / kSamples;
-        const float x = static_cast<float>(kCanvas * (0.5 + 0.45 * std::cos(3 * t)));
-        const float y = static_cast<float>(kCanvas * (0.5 + 0.45 * std::sin(2 * t)));
-        const double p = 0.65 - 0.35 * std::cos(3 * t);
-        const float opacity = pressure.getFilteredValue(static_cast<int>(p * 65535.0));
-        (void)stroke.add_point(Stroke::Point(x, y), radius, opacity, 1.0f, 0.0f);
-        if (i == kSamples - 1)
-            stroke.EndStroke();
-        (void)impl.update();
-    }
-    painter->EndStroke();
+    aw::Reference<Stamp> stamp = makeStamp(radius, edgeHardness);
+    if (cold)
+        ILStampImpl::reset_cache();
+    resetDither();
+    paintStroke(painter.get(), stamp.get(), radius, &dabs);
+    return takePicture(layer.get());
 }
 
-aw::Reference<Stamp> benchStamp(BrushProfile::BrushProfileType profile, float radius)
+// Paints the stroke as the timed loop will and compares it with the reference; false (with the
+// benchmark's error set) when they differ.
+bool checkStroke(benchmark::State& state, const Reference& ref, float radius, int edgeHardness,
+                 StrokeParameters::EStampBlendStyle style, bool cold)
 {
-    aw::Reference<Stamp> s(new Stamp);
-    s->set_color(0.8f, 0.1f, 0.1f, 1.0f);
-    s->set_radius(radius);
-    s->setMaxRadius(radius);
-    s->set_profile(MakeProfile(profile, radius));
-    return s;
+    std::vector<Dab> dabs;
+    const Picture got = paintChecked(radius, edgeHardness, style, cold, dabs);
+    Picture expected = ref.picture;
+    if (!dabsAreTheReference(style)) {
+        std::vector<Dab> again;
+        expected = paintChecked(radius, edgeHardness, style, cold, again);
+    }
+    if (dabs.size() != ref.dabs.size() || !(got == expected) || expected.painted == 0) {
+        const std::string what = "stroke differs from its dabs put one by one: " + std::to_string(dabs.size()) +
+                                 " dabs, " + std::to_string(got.painted) + " pixels painted against " +
+                                 std::to_string(ref.dabs.size()) + " and " + std::to_string(expected.painted);
+        state.SkipWithError(what.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The timed loop: a new layer and painter per stroke (made and released outside the timer), the
+// cache emptied before each stroke when cold, filled by the check stroke when warm.
+void timeStrokes(benchmark::State& state, const Reference& ref, float radius, int edgeHardness,
+                 StrokeParameters::EStampBlendStyle style, bool cold)
+{
+    aw::Reference<Stamp> stamp = makeStamp(radius, edgeHardness);
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            aw::Reference<ilSmartImage> layer = newLayer();
+            aw::Reference<PaintOps> painter = newPainter(layer.get());
+            painter->SetStampBlendStyle(style);
+            if (cold)
+                ILStampImpl::reset_cache();
+            state.ResumeTiming();
+            paintStroke(painter.get(), stamp.get(), radius);
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    const double strokes = static_cast<double>(state.iterations());
+    state.counters["dabs/s"] = benchmark::Counter(strokes * static_cast<double>(ref.dabs.size()), benchmark::Counter::kIsRate);
+    state.counters["Mpixel/s"] = benchmark::Counter(strokes * dabArea(ref.dabs) / 1e6, benchmark::Counter::kIsRate);
+    state.counters["dabs"] = static_cast<double>(ref.dabs.size());
 }
 
 void BM_Stroke(benchmark::State& state)
 {
     FakePaintHost::sInstall();
-    const auto profile = static_cast<BrushProfile::BrushProfileType>(state.range(0));
-    const float radius = static_cast<float>(state.range(1));
-    const float hardness = static_cast<float>(state.range(2)) / 100.0f;
-    const auto style = static_cast<StrokeParameters::EStampBlendStyle>(state.range(3));
     SetStrokeImplParms(0, 0, 0, 0, false);
-    ILStampImpl::reset_cache();
-    benchDabs = {};
-    for (auto _ : state) {
-        aw::Reference<Stamp> stamp = benchStamp(profile, radius);
-        benchStroke(stamp.get(), style, hardness, radius);
-    }
-    state.counters["dabs/s"] = benchmark::Counter(static_cast<double>(benchDabs.count), benchmark::Counter::kIsRate);
-    state.counters["Mpixel/s"] = benchmark::Counter(benchDabs.area / 1e6, benchmark::Counter::kIsRate);
-    state.counters["dabs"] = static_cast<double>(benchDabs.count) / static_cast<double>(state.iterations());
+    const float radius = static_cast<float>(state.range(0));
+    const int edgeHardness = static_cast<int>(state.range(1));
+    const bool cold = state.range(2) == 0;
+    const int threads = static_cast<int>(state.range(3));
+    const Reference& ref = strokeReference(radius, edgeHardness, StrokeParameters::ePaint);
+    SetStrokeThreadCount(threads);
+    if (checkStroke(state, ref, radius, edgeHardness, StrokeParameters::ePaint, cold))
+        timeStrokes(state, ref, radius, edgeHardness, StrokeParameters::ePaint, cold);
+    SetStrokeThreadCount(1);
 }
+BENCHMARK(BM_Stroke)
+    ->ArgsProduct({{5, 50, 200}, {100, 50}, {0, 1}, {1, 2, 4, 8}})
+    ->ArgNames({"radius", "hardness", "warm", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-void benchStrokeArgs(benchmark::internal::Benchmark* b)
+// The stamp blend styles other than paint on the same stroke, warm, one thread.
+void BM_StrokeStyle(benchmark::State& state)
 {
-    for (int profile : {BrushProfile::eHardSolid, BrushProfile::eAirbrush})
-        for (int radius : {5, 50, 200})
-            for (int hardness : {100, 50})
-                for (int style : {StrokeParameters::ePaint, StrokeParameters::eMarker, StrokeParameters::eSmudge,
-                                  StrokeParameters::eAcrylic, StrokeParameters::eMarkerColorless})
-                    b->Args({profile, radius, hardness, style});
-    b->ArgNames({"profile", "radius", "hardness", "style"});
-    b->Unit(benchmark::kMillisecond);
+    FakePaintHost::sInstall();
+    SetStrokeImplParms(0, 0, 0, 0, false);
+    SetStrokeThreadCount(1);
+    const float radius = static_cast<float>(state.range(0));
+    const auto style = static_cast<StrokeParameters::EStampBlendStyle>(state.range(1));
+    const Reference& ref = strokeReference(radius, 100, style);
+    if (checkStroke(state, ref, radius, 100, style, false))
+        timeStrokes(state, ref, radius, 100, style, false);
 }
-BENCHMARK(BM_Stroke)->Apply(benchStrokeArgs);
+BENCHMARK(BM_StrokeStyle)
+    ->ArgsProduct({{5, 50},
+                   {StrokeParameters::eMarker, StrokeParameters::eSmudge, StrokeParameters::eAcrylic,
+                    StrokeParameters::eMarkerColorless}})
+    ->ArgNames({"radius", "style"})
+    ->Unit(benchmark::kMillisecond);
 
 // The dab cache under angle jitter: each dab's angle (a multiple of 3 degrees) is a shape of
-// its own, so wider jitter means more shapes to render and keep.
+// its own, so wider jitter means more shapes to render and keep. Checked first: the jittered
+// stroke places as many dabs as the plain one and paints.
 void BM_StrokeAngleJitterCache(benchmark::State& state)
 {
     FakePaintHost::sInstall();
+    SetStrokeThreadCount(1);
     const float radius = static_cast<float>(state.range(0));
     const float jitter = static_cast<float>(state.range(1));
+    SetStrokeImplParms(0, 0, 0, 0, false);
+    const Reference& ref = strokeReference(radius, 100, StrokeParameters::ePaint);
     SetStrokeImplParms(0, jitter, 0, 0, false);
+    aw::Reference<Stamp> stamp = makeStamp(radius, 100);
+    {
+        aw::Reference<ilSmartImage> layer = newLayer();
+        aw::Reference<PaintOps> painter = newPainter(layer.get());
+        std::vector<Dab> dabs;
+        std::srand(1);
+        paintStroke(painter.get(), stamp.get(), radius, &dabs);
+        if (dabs.size() != ref.dabs.size() || takePicture(layer.get()).painted == 0) {
+            state.SkipWithError("the jittered stroke lost dabs");
+            SetStrokeImplParms(0, 0, 0, 0, false);
+            return;
+        }
+    }
     ILStampImpl::reset_cache();
     ILStampImpl::cache_().resetCounters();
-    benchDabs = {};
     for (auto _ : state) {
-        aw::Reference<Stamp> stamp = benchStamp(BrushProfile::eHardSolid, radius);
-        benchStroke(stamp.get(), StrokeParameters::ePaint, 0.5f, radius);
+        state.PauseTiming();
+        {
+            aw::Reference<ilSmartImage> layer = newLayer();
+            aw::Reference<PaintOps> painter = newPainter(layer.get());
+            state.ResumeTiming();
+            paintStroke(painter.get(), stamp.get(), radius);
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
     }
     SetStrokeImplParms(0, 0, 0, 0, false);
     const StampImplCache& cache = ILStampImpl::cache_();
     const double lookups = static_cast<double>(cache.hits() + cache.misses());
     state.counters["hit rate"] = lookups > 0 ? static_cast<double>(cache.hits()) / lookups : 0.0;
     state.counters["entries"] = cache.count();
-    state.counters["dabs/s"] = benchmark::Counter(static_cast<double>(benchDabs.count), benchmark::Counter::kIsRate);
+    state.counters["dabs/s"] = benchmark::Counter(static_cast<double>(state.iterations()) *
+                                                      static_cast<double>(ref.dabs.size()),
+                                                  benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_StrokeAngleJitterCache)
     ->ArgsProduct({{5, 50}, {0, 10, 45, 180}})

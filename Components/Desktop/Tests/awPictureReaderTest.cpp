@@ -20,7 +20,7 @@ namespace {
 // (components 1), written with libjpeg at the best quality. densityUnit and the densities go
 // into its JFIF header.
 std::vector<std::uint8_t> makeJpeg(int width, int height, int components, int densityUnit = 0, int xDensity = 1,
-                                   int yDensity = 1)
+                                   int yDensity = 1, bool progressive = false)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr jerr;
@@ -38,6 +38,8 @@ std::vector<std::uint8_t> makeJpeg(int width, int height, int components, int de
     cinfo.density_unit = static_cast<UINT8>(densityUnit);
     cinfo.X_density = static_cast<UINT16>(xDensity);
     cinfo.Y_density = static_cast<UINT16>(yDensity);
+    if (progressive)
+        jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<unsigned char> row(static_cast<std::size_t>(width * components));
     while (cinfo.next_scanline < cinfo.image_height) {
@@ -180,6 +182,18 @@ TEST(awPictureReader, DamagedFilesAreRejectedWithTheirReason)
     const std::uint32_t crc = awDesktopTest::crc32(wide.substr(12, 17));
     for (int i = 0; i < 4; ++i)
         wide[static_cast<std::size_t>(29 + i)] = static_cast<char>(crc >> (24 - 8 * i));
+    // A progressive JPEG whose last scan is repeated until the file holds 600 scans: each repeat
+    // is read as a pass over the whole picture.
+    const std::vector<std::uint8_t> progressiveBytes = makeJpeg(64, 64, 3, 0, 1, 1, true);
+    const std::string progressive(progressiveBytes.begin(), progressiveBytes.end());
+    const std::size_t lastScan = progressive.rfind("\xFF\xDA");
+    const std::size_t end = progressive.rfind("\xFF\xD9");
+    ASSERT_NE(lastScan, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    std::string manyScans = progressive.substr(0, end);
+    while (manyScans.size() < progressive.size() + 600 * (end - lastScan))
+        manyScans += progressive.substr(lastScan, end - lastScan);
+    manyScans += "\xFF\xD9";
     const struct { const char* name; std::string bytes; int code; } cases[] = {
         {"empty", "", awPictureReader::eUnknownFormat},
         {"text", "hello, world", awPictureReader::eUnknownFormat},
@@ -190,6 +204,7 @@ TEST(awPictureReader, DamagedFilesAreRejectedWithTheirReason)
         {"PNG too wide", wide, awPictureReader::eTooLarge},
         {"JPEG start only", jpeg.substr(0, 3), awPictureReader::eDamaged},
         {"JPEG cut in the header", jpeg.substr(0, 100), awPictureReader::eDamaged},
+        {"JPEG of 600 scans", manyScans, awPictureReader::eDamaged},
     };
     const std::int32_t liveBefore = ilSPMemoryImg::sGetLiveCount();
     for (const auto& c : cases) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ struct CraftedEntry {
     std::string data;
     std::uint32_t unixMode = 0100644;  // regular file
     bool madeOnUnix = true;
+    // The unpacked size the directory lists when not the data's (from 2^32 - 1 on in a ZIP64
+    // extra field).
+    std::uint64_t listedSize = ~std::uint64_t(0);
 };
 
 // A ZIP archive of stored (uncompressed) entries, byte by byte as the format lays them out:
@@ -44,15 +48,22 @@ std::string craftZip(const std::vector<CraftedEntry>& entries)
         put16(out, static_cast<unsigned>(e.name.size())); put16(out, 0);
         out += e.name + e.data;
 
+        const std::uint64_t listed = e.listedSize == ~std::uint64_t(0) ? size : e.listedSize;
+        const bool zip64 = listed >= 0xFFFFFFFFu;
         put32(directory, 0x02014b50);
         put16(directory, e.madeOnUnix ? (3u << 8) | 30u : 20u);
         put16(directory, 10); put16(directory, 0); put16(directory, 0); put16(directory, 0); put16(directory, 0x21);
-        put32(directory, crc); put32(directory, size); put32(directory, size);
-        put16(directory, static_cast<unsigned>(e.name.size())); put16(directory, 0); put16(directory, 0);
+        put32(directory, crc); put32(directory, size);
+        put32(directory, zip64 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(listed));
+        put16(directory, static_cast<unsigned>(e.name.size())); put16(directory, zip64 ? 12 : 0); put16(directory, 0);
         put16(directory, 0); put16(directory, 0);
         put32(directory, e.madeOnUnix ? e.unixMode << 16 : 0);
         put32(directory, offset);
         directory += e.name;
+        if (zip64) {
+            put16(directory, 1); put16(directory, 8);
+            put32(directory, static_cast<std::uint32_t>(listed)); put32(directory, static_cast<std::uint32_t>(listed >> 32));
+        }
     }
     const auto dirOffset = static_cast<std::uint32_t>(out.size());
     out += directory;
@@ -83,6 +94,21 @@ std::vector<std::string> tree(const std::string& folder)
         result.push_back(fs::relative(it->path(), folder).string());
     std::sort(result.begin(), result.end());
     return result;
+}
+
+// The archive is refused whole: nothing comes out by either call. listed: its directory reads.
+void expectRefusedWhole(const std::string& bytes, bool listed)
+{
+    TempFolder tmp;
+    awTest::writeFile(tmp / "x.zip", bytes);
+    std::vector<awZIPFile::Entry> entries;
+    EXPECT_EQ(awZIPFile::listEntries(utf8(tmp / "x.zip"), entries), listed);
+    std::unique_ptr<awZIPFile> zip(awZIPFile::createInstance(utf8(tmp / "x.zip")));
+    EXPECT_FALSE(zip->extractFilesTo(utf8(tmp / "out")));
+    if (!entries.empty()) {
+        EXPECT_FALSE(zip->extractFileTo(utf8(entries.front().name), utf8(tmp / "out")));
+    }
+    EXPECT_FALSE(fs::exists(tmp / "out"));
 }
 
 }  // namespace
@@ -208,6 +234,58 @@ TEST(awZIPFile, ArchivesThatReachOutsideTheTargetAreRefusedWhole)
     EXPECT_EQ(awTest::readFile(tmp / "target/sub/dir/ok.txt"), "deep");
 }
 
+// An archive whose entries unpack past 100 times its size (or past 2 GiB) is refused whole
+// before anything is unpacked, by the sizes its directory lists.
+TEST(awZIPFile, ArchivesThatUnpackPastTheirBoundAreRefused)
+{
+    EXPECT_EQ(awZIPFile::unpackedBound(1000), 100000u);
+    EXPECT_EQ(awZIPFile::unpackedBound(std::uint64_t(1) << 30), std::uint64_t(2) << 30);
+
+    TempFolder tmp;
+    // A 64 MB file of zeros packs into some 64 KB.
+    {
+        std::ofstream(tmp / "zeros.bin").close();
+        fs::resize_file(tmp / "zeros.bin", 64u << 20);
+    }
+    ASSERT_TRUE(std::unique_ptr<awZIPFile>(awZIPFile::createInstance(utf8(tmp / "bomb.zip")))->addFile(utf8(tmp / "zeros.bin")));
+    fs::remove(tmp / "zeros.bin");
+    const struct { const char* name; std::string bytes; } cases[] = {
+        {"64 MB of zeros", awTest::readFile(tmp / "bomb.zip")},
+        {"an entry listing 3 GB", craftZip({{"a.txt", "aaa"}, {"big.bin", "b", 0100644, true, 3000000000u}})},
+        {"an entry listing 8.4 GB in its ZIP64 field", craftZip({{"a.txt", "aaa"}, {"big.bin", "b", 0100644, true, 8400000000u}})},
+        {"many entries listing 1 MB each", craftZip(std::vector<CraftedEntry>(40, {"m.bin", "m", 0100644, true, 1u << 20}))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectRefusedWhole(c.bytes, true);
+    }
+    // What the directory lists is read, ZIP64 field included.
+    std::vector<awZIPFile::Entry> entries;
+    awTest::writeFile(tmp / "listed.zip", craftZip({{"big.bin", "b", 0100644, true, 8400000000u}}));
+    ASSERT_TRUE(awZIPFile::listEntries(utf8(tmp / "listed.zip"), entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].size, 8400000000u);
+    // Within the bound the same kinds of archive unpack.
+    awTest::writeFile(tmp / "fine.zip", craftZip({{"a.txt", "aaa"}, {"b.bin", "b", 0100644, true, 1000}}));
+    std::unique_ptr<awZIPFile> zip(awZIPFile::createInstance(utf8(tmp / "fine.zip")));
+    EXPECT_TRUE(zip->extractFileTo(awString::IString(L"a.txt"), utf8(tmp / "out")));
+    EXPECT_EQ(awTest::readFile(tmp / "out/a.txt"), "aaa");
+}
+
+// Several entries come out of one run of unzip, each name taken literally; a name the archive
+// does not hold fails the whole call.
+TEST(awZIPFile, ExtractEntriesToTakesOnlyTheNamedEntries)
+{
+    TempFolder tmp;
+    awTest::writeFile(tmp / "p.zip", craftZip({{"a.txt", "aaa"}, {"b.txt", "bbb"}, {"c.txt", "ccc"}}));
+    std::unique_ptr<awZIPFile> zip(awZIPFile::createInstance(utf8(tmp / "p.zip")));
+    EXPECT_FALSE(zip->extractEntriesTo({awString::IString(L"a.txt"), awString::IString(L"?.txt")}, utf8(tmp / "out")));
+    EXPECT_FALSE(zip->extractEntriesTo({}, utf8(tmp / "out")));
+    EXPECT_FALSE(fs::exists(tmp / "out"));
+    ASSERT_TRUE(zip->extractEntriesTo({awString::IString(L"a.txt"), awString::IString(L"c.txt")}, utf8(tmp / "out")));
+    EXPECT_EQ(tree(tmp / "out"), (std::vector<std::string>{"a.txt", "c.txt"}));
+}
+
 TEST(awZIPFile, DamagedDirectoriesAreRefused)
 {
     const std::string whole = craftZip({{"a.txt", "aaa"}, {"b.txt", "bbb"}});
@@ -222,13 +300,7 @@ TEST(awZIPFile, DamagedDirectoriesAreRefused)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder tmp;
-        awTest::writeFile(tmp / "x.zip", c.bytes);
-        std::vector<awZIPFile::Entry> entries;
-        EXPECT_FALSE(awZIPFile::listEntries(utf8(tmp / "x.zip"), entries));
-        std::unique_ptr<awZIPFile> zip(awZIPFile::createInstance(utf8(tmp / "x.zip")));
-        EXPECT_FALSE(zip->extractFilesTo(utf8(tmp / "out")));
-        EXPECT_FALSE(fs::exists(tmp / "out/a.txt"));
+        expectRefusedWhole(c.bytes, false);
     }
 }
 

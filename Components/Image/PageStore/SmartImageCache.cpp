@@ -196,6 +196,12 @@ std::uint64_t SmartImageCache::PhysicalMemoryAvail()
     return avail ? (avail() >> 10) : 2048;
 }
 
+std::uint64_t SmartImageCache::SpaceLeft() const
+{
+    const std::uint64_t budget = GetBudget(), inUse = GetBytesInUse();
+    return (budget > inUse ? budget - inUse : 0) + SwapFile::sFolderSpaceLeft();
+}
+
 void SmartImageCache::SetImageCacheSize(std::int64_t bytes)
 {
     const std::lock_guard<std::recursive_mutex> hold(m_mutex);

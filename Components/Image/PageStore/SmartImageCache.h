@@ -133,6 +133,9 @@ public:
     // --- Budget. ---
     std::uint64_t GetBudget() const { return locked(m_budget); }
     std::uint64_t GetBytesInUse() const { return locked(m_bytesInUse); }
+    // Page bytes that can still be kept: what the budget leaves in memory plus the space left for
+    // the swap files.
+    std::uint64_t SpaceLeft() const;
     // The page-cache budget in MB for the host's memory, computed once: see sBudgetMegabytes.
     static int MaxSPImageCacheSize();
     // Budget in MB for a machine of totalMegabytes: total minus a reserve that grows with it

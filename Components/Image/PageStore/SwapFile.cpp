@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -213,6 +214,16 @@ SwapFile::~SwapFile()
 {
     Kill();
     m_signature = kDead;
+}
+
+std::uint64_t SwapFile::sFolderSpaceLeft()
+{
+    char folder[4096];
+    swapFolder(folder, sizeof(folder));
+    struct statvfs vfs;
+    if (::statvfs(folder, &vfs) != 0)
+        return 0;
+    return static_cast<std::uint64_t>(vfs.f_bavail) * static_cast<std::uint64_t>(vfs.f_frsize);
 }
 
 int SwapFile::Init()

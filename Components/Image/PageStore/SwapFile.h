@@ -128,6 +128,10 @@ public:
     };
     static void sSetIO(const IO& io);
 
+    // Bytes an unprivileged process may still write on the file system of the swap folder (0
+    // when the folder cannot be examined).
+    static std::uint64_t sFolderSpaceLeft();
+
 private:
     // A released stretch of the file, kept on the free list of its size.
     struct FreeRegion {

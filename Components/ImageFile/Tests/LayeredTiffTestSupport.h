@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <list>
 #include <optional>
@@ -143,6 +144,57 @@ inline bool patchEntry(std::vector<std::uint8_t>& bytes, std::uint16_t tag, int 
     return false;
 }
 
+// The 32-bit value of the n-th directory entry of tag whose count is 1 (SHORT or LONG); none
+// when there is no such entry.
+inline std::optional<std::uint32_t> entryValue(const std::vector<std::uint8_t>& bytes, std::uint16_t tag, int n)
+{
+    int seen = 0;
+    for (std::size_t i = 8; i + 12 <= bytes.size(); i += 2) {
+        const std::uint16_t t = static_cast<std::uint16_t>(bytes[i] | bytes[i + 1] << 8);
+        const std::uint16_t type = static_cast<std::uint16_t>(bytes[i + 2] | bytes[i + 3] << 8);
+        const bool countIsOne = bytes[i + 4] == 1 && bytes[i + 5] == 0 && bytes[i + 6] == 0 && bytes[i + 7] == 0;
+        if (t != tag || (type != 3 && type != 4) || !countIsOne || seen++ != n)
+            continue;
+        if (type == 3)
+            return static_cast<std::uint32_t>(bytes[i + 8] | bytes[i + 9] << 8);
+        return static_cast<std::uint32_t>(bytes[i + 8] | bytes[i + 9] << 8 | bytes[i + 10] << 16 |
+                                          static_cast<std::uint32_t>(bytes[i + 11]) << 24);
+    }
+    return std::nullopt;
+}
+
+// Makes every entry of the main directory's sub-directory list (tag 330) the first one: the
+// file then names one layer directory again and again.
+inline bool repeatFirstSubDirectory(std::vector<std::uint8_t>& bytes)
+{
+    auto le32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+                                          static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+    };
+    if (bytes.size() < 8)
+        return false;
+    const std::size_t ifd = le32(4);
+    if (ifd + 2 > bytes.size())
+        return false;
+    const std::size_t entries = static_cast<std::size_t>(bytes[ifd] | bytes[ifd + 1] << 8);
+    for (std::size_t e = 0; e < entries && ifd + 2 + e * 12 + 12 <= bytes.size(); ++e) {
+        const std::size_t at = ifd + 2 + e * 12;
+        if ((bytes[at] | bytes[at + 1] << 8) != 330)
+            continue;
+        const std::uint32_t count = le32(at + 4);
+        if (count < 2)
+            return false;
+        const std::size_t list = le32(at + 8);
+        if (list + std::size_t(count) * 4 > bytes.size())
+            return false;
+        for (std::uint32_t k = 1; k < count; ++k)
+            std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(list), bytes.begin() + static_cast<std::ptrdiff_t>(list + 4),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(list + std::size_t(k) * 4));
+        return true;
+    }
+    return false;
+}
+
 // One layer directory of a crafted file.
 struct CraftLayer {
     std::uint32_t width = 4, height = 4;
@@ -152,6 +204,8 @@ struct CraftLayer {
     std::optional<std::uint32_t> textBlockCount; // the count written, when other than the size
     float x = 0.0f, y = 0.0f;
     std::uint32_t pixel = 0xFF336699; // every pixel, as stored (B, G, R, A in the file)
+    // When given, pixel (x, y) of the directory (y from its first row) instead of `pixel`.
+    std::function<std::uint32_t(std::uint32_t x, std::uint32_t y)> pixelAt;
 };
 
 // A crafted file: the main directory, then the layer directories as its sub-directories.
@@ -165,7 +219,8 @@ struct CraftFile {
 };
 
 inline bool writeCraftedDirectory(TIFF* tif, std::uint32_t width, std::uint32_t height, std::uint32_t rows,
-                                  std::uint32_t pixel, int compression)
+                                  std::uint32_t pixel, int compression,
+                                  const std::function<std::uint32_t(std::uint32_t, std::uint32_t)>& pixelAt = nullptr)
 {
     const std::uint16_t extra[1] = {EXTRASAMPLE_ASSOCALPHA};
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
@@ -182,6 +237,10 @@ inline bool writeCraftedDirectory(TIFF* tif, std::uint32_t width, std::uint32_t 
     std::vector<std::uint32_t> strip(static_cast<std::size_t>(width) * stripRows, pixel);
     for (std::uint32_t k = 0, first = 0; first < height; ++k, first += stripRows) {
         const std::uint32_t n = std::min(stripRows, height - first);
+        if (pixelAt)
+            for (std::uint32_t r = 0; r < n; ++r)
+                for (std::uint32_t x = 0; x < width; ++x)
+                    strip[static_cast<std::size_t>(r) * width + x] = pixelAt(x, first + r);
         if (TIFFWriteEncodedStrip(tif, k, strip.data(), static_cast<tmsize_t>(width) * n * 4) < 0)
             return false;
     }
@@ -214,7 +273,7 @@ inline bool writeCrafted(const std::string& file, const CraftFile& c)
             TIFFSetField(tif, awLayeredTiffLayout::kTagBinaryMetadata,
                          l.textBlockCount.value_or(static_cast<std::uint32_t>(l.textBlock.size())), l.textBlock.data());
         ok = writeCraftedDirectory(tif, l.width, l.height, l.rowsPerStrip.value_or(l.height), l.pixel,
-                                   COMPRESSION_ADOBE_DEFLATE) &&
+                                   COMPRESSION_ADOBE_DEFLATE, l.pixelAt) &&
              ok;
     }
     TIFFClose(tif);

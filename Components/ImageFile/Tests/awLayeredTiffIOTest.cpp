@@ -5,6 +5,7 @@
 #include "awTestChildProcess.h"
 #include "awTestTempFolder.h"
 #include "awUtilAsyncTaskProgress.h"
+#include "ilSmartImage.h"
 
 #include <gtest/gtest.h>
 
@@ -556,6 +557,35 @@ TEST_F(LayeredTiffFixture, DamagedFilesFailCleanlyAndLeaveOneEmptyLayer)
         cases.push_back({"position beyond the plane of layer pixels", c, nullptr});
     }
 
+    // Directories and strips read twice: small files that cost without end.
+    cases.push_back({"one layer directory named twice", layered(2), repeatFirstSubDirectory});
+    {
+        CraftFile c = layered();
+        c.subIfdCount = 65535;
+        c.stackAttributes = awLayeredTiffLayout::stackAttributes(65535, 1, 0, false);
+        cases.push_back({"one layer directory named 65535 times", c, repeatFirstSubDirectory});
+    }
+    cases.push_back({"two layers on the same strip", layered(2), [](auto& b) {
+                         const std::optional<std::uint32_t> strip = entryValue(b, 273, 1);
+                         return strip && patchEntry(b, 273, 2, *strip);
+                     }});
+    {
+        // 200 transparent layers of 30000 x 1365 on the strip of the first (a file of a few KB).
+        CraftFile c = layered(200);
+        c.layers[0].width = 30000;
+        c.layers[0].height = 1365;
+        c.layers[0].pixel = 0;
+        cases.push_back({"200 layers of 30000 x 1365 on one strip", c, [](auto& b) {
+                             const std::optional<std::uint32_t> strip = entryValue(b, 273, 1), size = entryValue(b, 279, 1);
+                             bool ok = strip && size;
+                             for (int n = 2; ok && n <= 200; ++n)
+                                 ok = patchEntry(b, 256, n, 30000) && patchEntry(b, 257, n, 1365) &&
+                                      patchEntry(b, 278, n, 1365) && patchEntry(b, 273, n, *strip) &&
+                                      patchEntry(b, 279, n, *size);
+                             return ok;
+                         }});
+    }
+
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string file = dir / "damaged.tif";
@@ -570,6 +600,8 @@ TEST_F(LayeredTiffFixture, DamagedFilesFailCleanlyAndLeaveOneEmptyLayer)
         aw::Reference<ilSPMemoryImg> picture = open(file, loaded);
         EXPECT_FALSE(picture);
         EXPECT_FALSE(loaded);
+        // A document beyond the limits is no layered file read for its layers.
+        EXPECT_EQ(awLayeredTiffIO::Instance_()->layersUnreadable(), std::string(c.what) != "document 2^31 wide");
         ASSERT_EQ(target->GetLayerCount(), 1);
         EXPECT_EQ(target->GetLayerFromIndex(1)->getLayerBounds(false).nx, 0);
     }
@@ -587,6 +619,74 @@ TEST_F(LayeredTiffFixture, DamagedFilesFailCleanlyAndLeaveOneEmptyLayer)
     EXPECT_EQ(target->GetLayerCount(), 2);
     awFileMetadata meta;
     EXPECT_FALSE(awLayeredTiffIO::Instance_()->getFileMetadata(path(junk), meta));
+}
+
+// A layer's pages that hold only its fill value stay absent and a page of one other value is
+// solid, wherever the layer lies: memory follows the painted area.
+TEST_F(LayeredTiffFixture, LayerPagesFollowThePaintedArea)
+{
+    m_width = m_height = 16;
+    CraftFile c;
+    CraftLayer l;
+    l.width = 1024;
+    l.height = 512;
+    l.x = 100.0f;
+    l.y = 60.0f;
+    // Stored B, G, R, A: a 3 x 2 patch at (300, 200) of the directory, and the page cell from
+    // (412, 196) of the image (on the grid) all opaque red; the rest clear.
+    l.pixelAt = [](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+        if (x >= 300 && x < 303 && y >= 200 && y < 202)
+            return 0x80102030u;
+        if (x + 100 >= 512 && x + 100 < 640 && y + 60 >= 256 && y + 60 < 384)
+            return 0xFFFF0000u;
+        return 0;
+    };
+    c.layers.push_back(l);
+    const std::string file = dir / "sparse.tif";
+    ASSERT_TRUE(writeCrafted(file, c));
+    bool loaded = false;
+    ASSERT_TRUE(open(file, loaded));
+    ASSERT_TRUE(loaded);
+    EXPECT_FALSE(awLayeredTiffIO::Instance_()->layersUnreadable());
+    auto* image = dynamic_cast<ilSmartImage*>(target->GetLayerFromIndex(1)->GetImage());
+    ASSERT_NE(image, nullptr);
+    // The patch's page and the red one, not the 9 x 5 pages the directory covers.
+    EXPECT_EQ(image->GetPageGrid().CountPages(), 2);
+    EXPECT_TRUE(image->IsTileSolid(ilTile(512, 256, 0, 128, 128, 1), true));
+    std::uint32_t pixel = 0;
+    ASSERT_EQ(image->getTile3D(400, 260, 0, 1, 1, 1, &pixel), ilStatusOK);
+    EXPECT_EQ(pixel, 0x80302010u); // red and blue exchanged back
+    ASSERT_EQ(image->getTile3D(520, 300, 0, 1, 1, 1, &pixel), ilStatusOK);
+    EXPECT_EQ(pixel, 0xFF0000FFu);
+    ASSERT_EQ(image->getTile3D(403, 260, 0, 1, 1, 1, &pixel), ilStatusOK);
+    EXPECT_EQ(pixel, 0u);
+}
+
+// Layers that would need more memory and swap space than are left are refused before any is
+// read, with a line on standard error; the file is then a layered file whose layers were not read.
+TEST_F(LayeredTiffFixture, LayersBeyondTheSpaceLeftAreRefused)
+{
+    m_width = m_height = 16;
+    CraftFile c;
+    c.layers.assign(2, CraftLayer{}); // 4 x 4 each: 128 bytes in all
+    const std::string file = dir / "two.tif";
+    ASSERT_TRUE(writeCrafted(file, c));
+    struct Probe {
+        static std::uint64_t tooLittle() { return 127; }
+        static std::uint64_t enough() { return 128; }
+    };
+    awLayeredTiffIO::SetSpaceLeftProbe(Probe::tooLittle);
+    testing::internal::CaptureStderr();
+    bool loaded = true;
+    EXPECT_FALSE(open(file, loaded));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("The layers of " + file + " need"), std::string::npos) << said;
+    EXPECT_TRUE(awLayeredTiffIO::Instance_()->layersUnreadable());
+    EXPECT_EQ(target->GetLayerCount(), 1);
+    awLayeredTiffIO::SetSpaceLeftProbe(Probe::enough);
+    EXPECT_TRUE(open(file, loaded));
+    EXPECT_EQ(target->GetLayerCount(), 2);
+    awLayeredTiffIO::SetSpaceLeftProbe(nullptr);
 }
 
 TEST_F(LayeredTiffFixture, WriteCutShortByAFullDiskAnswersFalse)

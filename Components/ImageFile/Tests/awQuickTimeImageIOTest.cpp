@@ -1,3 +1,4 @@
+#include "FlatHostileFiles.h"
 #include "awFileMetadata.h"
 #include "awOSFilename.h"
 #include "awQuickTimeImageIO.h"
@@ -152,6 +153,50 @@ TEST(awQuickTimeImageIO, RefusesWhatItCannotReadExactly)
     EXPECT_TRUE(format.getFileMetadata(awOS::Filename(wide(fixture("rgba.png"))), metadata));
     EXPECT_EQ(metadata.layerCount, 1);
     EXPECT_EQ(metadata.height, 2);
+}
+
+// Each damaged file fails (or, where a good picture is there, opens) without reading past its
+// bytes and without allocating or decoding more than its picture.
+TEST(awQuickTimeImageIO, DamagedFilesFailWithinTheirBytes)
+{
+    awTest::TempFolder dir;
+    awQuickTimeImageIO format;
+    for (const flatHostile::Case& c : flatHostile::damagedFlatPictures()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        const std::string path = dir / "damaged";
+        ASSERT_TRUE(awTest::writeFile(path, c.bytes));
+        aw::Reference<ilSPMemoryImg> image = awQuickTimeImageIO::toIlSPMemoryImg(wide(path), nullptr);
+        EXPECT_EQ(static_cast<bool>(image), c.opens);
+        int w = 0, h = 0;
+        (void)format.getFlattenedImageSize(awOS::Filename(wide(path)), w, h);
+    }
+}
+
+// Only the first frame of a GIF is read, interlaced or not, at its place on the screen.
+TEST(awQuickTimeImageIO, GifReadsTheFirstFrameOnly)
+{
+    // Eight rows of colour indices 0 to 7 in a 1 x 8 frame at (1, 0) of a 2 x 8 screen; the
+    // interlaced file holds rows 0, 4, 2, 6, 1, 3, 5, 7 in that order.
+    std::vector<std::string> rows, interlacedRows;
+    for (int y = 0; y < 8; ++y)
+        rows.push_back(std::string(1, char(y)));
+    for (int y : {0, 4, 2, 6, 1, 3, 5, 7})
+        interlacedRows.push_back(rows[std::size_t(y)]);
+    const std::string second = flatHostile::gifFrame(0, 0, 2, 8, std::vector<std::string>(8, std::string(2, '\x07')));
+    for (bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced ? "interlaced" : "rows in order");
+        awTest::TempFolder dir;
+        const std::string first = flatHostile::gifFrame(1, 0, 1, 8, interlaced ? interlacedRows : rows, interlaced);
+        ASSERT_TRUE(awTest::writeFile(dir / "a.gif", flatHostile::gifFile(2, 8, {first, second}, 8)));
+        aw::Reference<ilSPMemoryImg> image = awQuickTimeImageIO::toIlSPMemoryImg(wide(dir / "a.gif"), nullptr);
+        ASSERT_TRUE(image);
+        for (int y = 0; y < 8; ++y) {
+            // Screen row y is picture row 7 - y; table entry i is (i, 255 - i, 0).
+            EXPECT_EQ(at(*image, 1, 7 - y), (Px{y, 255 - y, 0, 255})) << "row " << y;
+            EXPECT_EQ(at(*image, 0, 7 - y), (Px{0, 0, 0, 0})) << "row " << y;
+        }
+    }
 }
 
 TEST(awQuickTimeImageIO, UnpremultipliesIntoAScratchRow)

@@ -1,5 +1,6 @@
 #include "TpQtZazevaDero.h"
 
+#include "TpQtLayerStackView.h"
 #include "TpQtTabletManager.h"
 #include "TpQtZazevaDeroController.h"
 
@@ -19,6 +20,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
+#include <QOpenGLContext>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -93,8 +95,26 @@ int TpQtZazevaDero::widthInPixel() const { return static_cast<int>(std::lround(w
 
 int TpQtZazevaDero::heightInPixel() const { return static_cast<int>(std::lround(height() * viewScale())); }
 
+namespace {
+// Whether this platform makes OpenGL contexts for widgets (the offscreen one does not).
+bool openGLWidgetsWork()
+{
+    static const bool s_work = [] {
+        const QString platform = QGuiApplication::platformName();
+        if (platform == QStringLiteral("offscreen") || platform == QStringLiteral("minimal"))
+            return false;
+        QOpenGLContext probe;
+        return probe.create();
+    }();
+    return s_work;
+}
+} // namespace
+
 bool TpQtZazevaDero::createCanvas()
 {
+    // The stack's viewer is made with the stack: the OpenGL one where widgets get contexts.
+    if (openGLWidgetsWork())
+        TpQtLayerStackView::sInstall();
     TpHostCallbacks::sNoteViewSize(widthInPixel(), heightInPixel());
     if (widthInPixel() <= 0 || heightInPixel() <= 0 || !createLayerStack())
         return false;
@@ -131,21 +151,19 @@ bool TpQtZazevaDero::viewerDrawsWithGL() const
     return v && !dynamic_cast<TpMemoryLayerStackView*>(v);
 }
 
-void TpQtZazevaDero::beginViewerPaint()
-{
-    if (viewerDrawsWithGL())
-        makeCurrent();
-}
-
-void TpQtZazevaDero::endViewerPaint()
-{
-    if (viewerDrawsWithGL())
-        doneCurrent();
-}
-
 // --- OpenGL
 
-void TpQtZazevaDero::initializeGL() {}
+void TpQtZazevaDero::initializeGL()
+{
+    // The canvas textures live in this context; they go with it.
+    QObject::connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
+        makeCurrent();
+        TpQtLayerStackView::sReleaseContext();
+        doneCurrent();
+    });
+    // What was painted before the context existed is painted at the next display pass.
+    redrawTile(ilTile(0, 0, 0, widthInPixel(), heightInPixel(), 1));
+}
 
 void TpQtZazevaDero::resizeGL(int, int)
 {
@@ -164,10 +182,16 @@ ilSPMemoryImg* TpQtZazevaDero::shownImage() const
 
 void TpQtZazevaDero::paintGL()
 {
-    // An OpenGL viewer has drawn into this framebuffer already; a framebuffer made anew for a
-    // new size is filled by the repaint the resize asked for.
-    if (viewerDrawsWithGL())
+    if (viewerDrawsWithGL()) {
+        // The viewer sets its viewport and projection and paints the whole view.
+        if (layerStackBusy() || !isCurrentLayerStack())
+            return;
+        if (m_controller)
+            m_controller->validateCanvasTextures();
+        ilTile area(0, 0, 0, widthInPixel(), heightInPixel(), 1);
+        viewer()->PaintHandler(area, false, false);
         return;
+    }
     const int w = widthInPixel(), h = heightInPixel();
     glViewport(0, 0, w, h);
     glDisable(GL_BLEND);

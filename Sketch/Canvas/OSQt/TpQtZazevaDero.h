@@ -6,10 +6,9 @@
 // (TpCanvasViewCore's flush rule: at most one frame requested per tick).
 //
 // Units: pen samples are in view units (Qt's logical pixels) from the lower-left corner, y up;
-// backing pixels are units × devicePixelRatioF(). An OpenGL layer-stack viewer paints straight
-// into the widget's framebuffer when the view paints (its factory must be installed before
-// createCanvas makes the stack's viewer); with the memory viewer, paintGL draws its screen
-// picture pixel for pixel. Main thread only.
+// backing pixels are units × devicePixelRatioF(). Where widgets get OpenGL contexts the stack's
+// viewer is the OpenGL one (TpQtLayerStackView), which paints in paintGL; elsewhere (offscreen)
+// it is the memory viewer, whose screen picture paintGL draws pixel for pixel. Main thread only.
 
 #include "TpCanvasViewCore.h"
 
@@ -58,8 +57,8 @@ public:
     const QTimer& timer() const { return m_timer; }
     // Frames asked of Qt (update()) since the canvas was made.
     int frameRequests() const { return m_frameRequests; }
-    // Whether the stack's viewer draws with OpenGL (into this widget's framebuffer, when the
-    // view paints). Otherwise the viewer is the memory one, whose screen picture paintGL draws.
+    // Whether the stack's viewer draws with OpenGL (in paintGL). Otherwise the viewer is the
+    // memory one, whose screen picture paintGL draws.
     bool viewerDrawsWithGL() const;
     // The memory viewer's screen picture that paintGL draws pixel for pixel (the interim path
     // while no OpenGL viewer is installed); null with an OpenGL viewer or nothing to show.
@@ -89,9 +88,8 @@ protected:
     void displayLater() override;
     // A frame asked of Qt.
     void flushed() override;
-    // An OpenGL viewer paints into this widget's framebuffer, its context current.
-    void beginViewerPaint() override;
-    void endViewerPaint() override;
+    // An OpenGL viewer paints in paintGL.
+    bool viewerPaintsInFrames() const override { return viewerDrawsWithGL(); }
 
     void initializeGL() override;
     void resizeGL(int w, int h) override;

@@ -98,8 +98,11 @@ TEST_F(TpLSVBaseOverlayTest, OpacityIsPreparedFromAQuarterUpAndHiddenBelow)
         bool same;
         std::uint32_t alpha;
     } cases[] = {
-        {0.5f, true, false, 142}, {0.1f, false, false, 0},   {1.0f, true, true, 255},
-        {0.13333334f, true, false, 60}, {0.99f, true, false, 252},
+        {0.5f, true, false, 142},
+        {0.1f, false, false, 0},
+        {1.0f, true, true, 255},
+        {0.13333334f, true, false, 60},
+        {0.99f, true, false, 252},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.opacity);

@@ -2,6 +2,7 @@
 // edges, an empty update region and the update-image-only paint.
 
 #include "CanvasTestSupport.h"
+#include "FakeLinks.h"
 #include "LayerStackScene.h"
 
 #include <cstdint>
@@ -20,6 +21,23 @@ std::vector<std::uint32_t> screenPixels(ilSPMemoryImg* image)
     std::memcpy(out.data(), image->getDataPtr(), out.size() * 4);
     return out;
 }
+} // namespace
+
+namespace {
+// A line tool drawing an open stroke along screen row 5.
+class DrawingLineTool final : public TpShapeToolRole {
+public:
+    int getToolName() const override { return eToolLine; }
+    bool isOn() const override { return true; }
+    void OnPenDown(const TpPenEvent&) override {}
+    void OnPenDrag(const TpPenEvent&) override {}
+    bool getOutline(std::vector<float>& points, bool& closed) override
+    {
+        points = {10.5f, 5.5f, 30.5f, 5.5f};
+        closed = false;
+        return true;
+    }
+};
 } // namespace
 
 using TpLayerStackPaintTest = CanvasFixture;
@@ -112,4 +130,34 @@ TEST_F(TpLayerStackPaintTest, TheUpdateImageOnlyPaintDrawsTheUpdateImageItself)
     for (int y = 0; y < kHeight; y += 7)
         for (int x = 0; x < kWidth; x += 5)
             ASSERT_EQ(pixelOfImage(viewer->screen(), x, y), pixelOfImage(update, x, y)) << x << "," << y;
+}
+
+TEST_F(TpLayerStackPaintTest, TheShapeOutlineShowsWhileDrawingUnlessTheLagoonOrTheResizeToolIsUp)
+{
+    makeCanvas(kWidth, kHeight);
+    ScopedFakeToolLink tools;
+    ScopedFakeLinks links;
+    DrawingLineTool line;
+    tools.link.addTool(&line);
+    const struct {
+        const char* name;
+        bool executing, lagoonShowing;
+        int momentary;
+        bool drawn;
+    } cases[] = {
+        {"drawing", true, false, -1, true},
+        {"not drawing", false, false, -1, false},
+        {"lagoon showing", true, true, -1, false},
+        {"brush resize held", true, false, eToolBrushResize, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tools.link.shapeExecuting = c.executing;
+        tools.link.momentaryTool = c.momentary;
+        links.panels.lagoonShown = c.lagoonShowing;
+        view->redrawAll();
+        ilSPMemoryImg* screen = view->viewer()->screen();
+        EXPECT_EQ(pixelOfImage(screen, 10, 5) == 0xFFFFFFFFu && pixelOfImage(screen, 14, 5) == 0xFF000000u, c.drawn);
+        EXPECT_EQ(pixelOfImage(screen, 30, 5), 0xFFFFFFFFu) << "the strip's end is left out";
+    }
 }

@@ -1,6 +1,7 @@
 #include "DocumentTestSupport.h"
 
 #include "TpSketchSnapshotImage.h"
+#include "awAlertMessage.h"
 #include "awBrushPreset.h"
 #include "awTestFiles.h"
 #include "awUndoManager.h"
@@ -353,6 +354,49 @@ TEST_F(TpSketchDocumentTest, UnreadableFileLeavesAnEmptyDocument)
     EXPECT_TRUE(doc.formatTag().isEmpty());
     EXPECT_FALSE(doc.wasCancelled());
     EXPECT_EQ(PaintCore.GetLayerCount(slot), 1);
+}
+
+// A layered file whose layers cannot be read opens as its flattened picture, and says so: one
+// line on standard error and a box.
+TEST_F(TpSketchDocumentTest, UnreadableLayersOpenFlattenedAndSaySo)
+{
+    struct RecordingBackend : awAlertBackend {
+        int run(const Request& request) override
+        {
+            titles.push_back(request.title.asUTF8());
+            return 0;
+        }
+        void beep() override {}
+        std::vector<std::string> titles;
+    } alerts;
+    awAlertMessage::setBackend(&alerts);
+
+    const int slot = makeCanvas(16, 16);
+    TpSketchDocument& doc = newDocument();
+    addFilledLayer(slot, ilTile(0, 0, 0, 16, 16, 1), kRed);
+    addFilledLayer(slot, ilTile(4, 4, 0, 8, 8, 1), kBlue);
+    links.canvas.setCanvasImage(filledImage(16, 16, kRed));
+    const std::string file = work / "two.tif";
+    ASSERT_TRUE(doc.saveAs(wide(file)));
+    // The stack attributes announce more layers than the file has directories for.
+    std::string bytes = awTest::readFile(file);
+    for (std::size_t at = bytes.find("002, 00"); at != std::string::npos; at = bytes.find("002, 00", at))
+        bytes[at + 2] = '7';
+    ASSERT_TRUE(awTest::writeFile(file, bytes));
+
+    const int reopened = makeCanvas(16, 16);
+    TpSketchDocument& again = newDocument();
+    ASSERT_TRUE(again.open(wide(file)));
+    testing::internal::CaptureStderr();
+    aw::Reference<ilSPMemoryImg> canvas = again.populateLayerStack(reopened, 0, 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    awAlertMessage::setBackend(nullptr);
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(PaintCore.GetLayerCount(reopened), 1);
+    EXPECT_EQ(again.path(), wide(file));
+    const std::string line = "The layers of " + file + " could not be read; it was opened flattened.";
+    EXPECT_NE(said.find(line + "\n"), std::string::npos) << said;
+    EXPECT_EQ(alerts.titles, std::vector<std::string>{line});
 }
 
 TEST_F(TpSketchDocumentTest, FailedPenSketchImportStillCountsAChange)

@@ -186,6 +186,17 @@ public:
         return takesPen[target];
     }
     void setPadsEnabled(bool enabled) override { padsEnabled.push_back(enabled); }
+    bool isPenOverLagoon(int, int) override { return penOverLagoon; }
+    // No lagoon unless lagoonShown: then a shown 40 x 40 one.
+    bool lagoonGeometry(int& width, int& height, bool& leftHanded, bool& showing) override
+    {
+        if (!lagoonShown)
+            return TpPanelLink::lagoonGeometry(width, height, leftHanded, showing);
+        width = height = 40;
+        leftHanded = false;
+        showing = true;
+        return true;
+    }
     void setCurrentToolIcon(const awString::IString& name) override { toolIcons.push_back(name.asUTF8()); }
     bool layerTest(LayerTest test) override { return allowedLayerTests.count(test) != 0; }
     void notifyBrushChanged() override { ++brushChanges; }
@@ -212,6 +223,8 @@ public:
     std::vector<std::string> savedTextures;                       // "name type" of each save
     std::vector<std::pair<PaintColor, void*>> colorChanges;
     bool nub = false;
+    bool penOverLagoon = false;
+    bool lagoonShown = false;
     std::vector<Panel> persisted;
     int undoRefreshes = 0;
     int layerPanelRefreshes = 0;

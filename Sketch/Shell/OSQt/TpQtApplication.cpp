@@ -21,12 +21,17 @@
 #include "awQtDesktop.h"
 #include "awQtRunLoop.h"
 #include "awStringLocale.h"
+#include "awUIFactory.h"
+
+#include <cxxabi.h>
 
 #include <QSocketNotifier>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <typeinfo>
 #include <unistd.h>
 
 namespace {
@@ -57,6 +62,10 @@ TpQtApplication::TpQtApplication(int& argc, char** argv, bool headless)
     awLog::setLogWriter(m_logWriter.get());
     awLog::enable();
     awLog::enableCategory("ZazevaDero");
+    awLog::enableCategory("Application");
+    // Until the Qt back end's factory exists, only a headless run installs one.
+    if (headless && !awUI::Factory::getInstance())
+        m_uiFactory = std::make_unique<awUI::Factory>(true);
     awQtDesktop::install(headless);
     awQtRunLoop::sInstall();
     TpQtVersionManager::makeMeTheOne();
@@ -86,6 +95,7 @@ TpQtApplication::~TpQtApplication()
             fd = -1;
         }
     awQtDesktop::uninstall();
+    m_uiFactory.reset();
     awLog::disable();
     awLog::setLogWriter(nullptr);
 }
@@ -188,8 +198,18 @@ int TpQtApplication::finish()
 
 bool TpQtApplication::notify(QObject* receiver, QEvent* event)
 {
-    // Tablet events and hotkeys first; what they take goes no further.
-    if (event && TpQtEventRouter::sRoute(*event))
-        return true;
-    return QApplication::notify(receiver, event);
+    try {
+        // Tablet events and hotkeys first; what they take goes no further.
+        if (event && TpQtEventRouter::sRoute(*event))
+            return true;
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        // A failed handler loses its event, not the user's drawing.
+        int status = 0;
+        char* type = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
+        awLog::log("Application", "event %d not handled: %s thrown: %s", event ? static_cast<int>(event->type()) : 0,
+                   status == 0 && type ? type : typeid(e).name(), e.what());
+        std::free(type);
+        return false;
+    }
 }

@@ -18,6 +18,9 @@ class TpBrush;
 class TpHeadlessWindowController;
 class TpQtMessagePump;
 class awConsoleLogWriter;
+namespace awUI {
+class Factory;
+}
 
 class TpQtApplication final : public QApplication {
 public:
@@ -36,7 +39,9 @@ public:
     // The drawing window's controller while the application runs, else null.
     TpHeadlessWindowController* windowController() const { return m_windowController.get(); }
 
-    // Routes tablet events and hotkeys first (TpQtEventRouter).
+    // Routes tablet events and hotkeys first (TpQtEventRouter). An exception thrown while an
+    // event is delivered ends that delivery only: it is logged (category "Application") and the
+    // application keeps running.
     bool notify(QObject* receiver, QEvent* event) override;
 
     // The engine's set-up: host table, paint manager, canvas limits, undo records joining the
@@ -48,6 +53,9 @@ private:
 
     bool m_headless;
     std::unique_ptr<awConsoleLogWriter> m_logWriter;
+    // The toolkit's factory of a headless run, which realizes nothing, so that panes made at
+    // start-up stay inert. Null when another factory was installed first.
+    std::unique_ptr<awUI::Factory> m_uiFactory;
     std::unique_ptr<TpQtMessagePump> m_pump;
     std::unique_ptr<TpHeadlessWindowController> m_windowController;
     std::unique_ptr<TpBrush> m_brushTool;

@@ -288,7 +288,15 @@ TEST_F(TpQtZazevaDeroGL, AStrokeOnScreenShowsTheEngineFrameBuffer)
     ASSERT_EQ(screen.height(), 480);
     const char* shot = "/tmp/vq-canvas-stroke.png";
     screen.save(QString::fromLatin1(shot));
-    ilSPMemoryImg* frame = view->shownImage();
+    // The memory viewer over the same stack draws what the screen must show.
+    ASSERT_TRUE(view->viewerDrawsWithGL());
+    auto* memory = new TpMemoryLayerStackView(view->layerStackHandle(), view->viewer()->parms());
+    memory->ref();
+    memory->renewCanvasTextures();
+    PaintCore.DamageRegion(ilTile(0, 0, 0, 640, 480, 1), PaintManager::kCurrentSlot);
+    ilTile all;
+    memory->PaintHandler(all, false, false);
+    ilSPMemoryImg* frame = memory->screen();
     ASSERT_NE(frame, nullptr);
     const auto* pixels = static_cast<const std::uint8_t*>(frame->getDataPtr());
     int worst = 0, inked = 0;
@@ -301,6 +309,7 @@ TEST_F(TpQtZazevaDeroGL, AStrokeOnScreenShowsTheEngineFrameBuffer)
         for (int x = 0; x < 640; ++x)
             inked += row[x * 4 + 1] < 128; // the red stroke has little green
     }
+    memory->unref();
     EXPECT_GT(pens.size(), 60u);
     EXPECT_LE(worst, 1) << "screenshot: " << shot;
     EXPECT_GT(inked, 100) << "the stroke is on the screen: " << shot;

@@ -1,0 +1,193 @@
+#include "StrokeThreads.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+int strokeThreadsFromEnvironment()
+{
+    const char* text = std::getenv("VQ_THREADS");
+    if (text && *text) {
+        char* end = nullptr;
+        const long n = std::strtol(text, &end, 10);
+        if (end && *end == '\0' && n >= 1)
+            return static_cast<int>(std::min<long>(n, kMaxStrokeThreads));
+    }
+    const unsigned hardware = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp<unsigned>(hardware, 1u, 8u));
+}
+
+std::atomic<std::int64_t> splitRuns{0};
+
+std::atomic<int>& strokeThreads()
+{
+    static std::atomic<int> count{strokeThreadsFromEnvironment()};
+    return count;
+}
+
+inline void spinPause()
+{
+#if defined(__SSE2__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// The helper threads. A run is published as one 64-bit word: its generation (24 bits), how many
+// helpers take part (8), how many items it has (16) and the next item to claim (16). A helper
+// claims an item by moving the word on by one with a compare-exchange that also checks the
+// generation, so a helper that wakes late never touches a later run's items; the task and
+// context are read only after a successful claim, while the run cannot yet have ended. The
+// painting thread takes items too and returns once the done count reaches the item count.
+//
+// Between dabs the helpers spin for a short while (dabs of a stroke follow within microseconds),
+// then sleep on a condition variable. The pool lives for the whole process.
+class StrokePool {
+public:
+    static StrokePool& sGet()
+    {
+        static StrokePool* pool = new StrokePool; // never destroyed: its helpers sleep until exit
+        return *pool;
+    }
+
+    void run(int count, int threads, void (*task)(void*, int), void* context)
+    {
+        const int helpers = std::min(threads - 1, std::min(count - 1, kMaxHelpers));
+        ensureHelpers(helpers);
+        m_task = task;
+        m_context = context;
+        m_done.store(0, std::memory_order_relaxed);
+        m_generation = (m_generation + 1) & kGenerationMask;
+        const std::uint64_t word = (m_generation << 40) | (std::uint64_t(helpers) << 32) | (std::uint64_t(count) << 16);
+        m_claim.store(word, std::memory_order_seq_cst);
+        if (m_sleepers.load(std::memory_order_seq_cst) > 0) {
+            { std::lock_guard<std::mutex> lock(m_mutex); }
+            m_wake.notify_all();
+        }
+        while (claimAndRun(m_generation)) {
+        }
+        // A helper may have been put off its core with an item in hand: after a short spin the
+        // wait gives way, so that on a busy machine the helper gets to finish it.
+        for (int spins = 0; m_done.load(std::memory_order_acquire) < count; ++spins) {
+            if (spins < kSpinsBeforeYield)
+                spinPause();
+            else
+                std::this_thread::yield();
+        }
+    }
+
+private:
+    static constexpr int kMaxHelpers = kMaxStrokeThreads - 1;
+    static constexpr std::uint64_t kGenerationMask = (std::uint64_t(1) << 24) - 1;
+    static constexpr auto kSpin = std::chrono::microseconds(200);
+    static constexpr int kSpinsBeforeYield = 2000;
+
+    static std::uint64_t generationOf(std::uint64_t word) { return word >> 40; }
+    static int helpersOf(std::uint64_t word) { return static_cast<int>((word >> 32) & 0xFF); }
+    static int countOf(std::uint64_t word) { return static_cast<int>((word >> 16) & 0xFFFF); }
+    static int indexOf(std::uint64_t word) { return static_cast<int>(word & 0xFFFF); }
+
+    // Claims and runs one item of the run of generation; false when it has none left.
+    bool claimAndRun(std::uint64_t generation)
+    {
+        std::uint64_t word = m_claim.load(std::memory_order_acquire);
+        for (;;) {
+            if (generationOf(word) != generation || indexOf(word) >= countOf(word))
+                return false;
+            if (m_claim.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+                break;
+        }
+        m_task(m_context, indexOf(word));
+        m_done.fetch_add(1, std::memory_order_release);
+        return true;
+    }
+
+    void ensureHelpers(int helpers)
+    {
+        while (static_cast<int>(m_started) < helpers) {
+            const int id = static_cast<int>(m_started++);
+            std::thread([this, id] { helperLoop(id); }).detach();
+        }
+    }
+
+    void helperLoop(int id)
+    {
+        std::uint64_t seen = generationOf(m_claim.load(std::memory_order_acquire));
+        for (;;) {
+            std::uint64_t word = m_claim.load(std::memory_order_acquire);
+            const auto spinUntil = std::chrono::steady_clock::now() + kSpin;
+            for (int spins = 0; generationOf(word) == seen; ++spins) {
+                if ((spins & 63) == 63 && std::chrono::steady_clock::now() > spinUntil) {
+                    std::unique_lock<std::mutex> lock(m_mutex);
+                    m_sleepers.fetch_add(1, std::memory_order_seq_cst);
+                    m_wake.wait(lock, [&] {
+                        word = m_claim.load(std::memory_order_seq_cst);
+                        return generationOf(word) != seen;
+                    });
+                    m_sleepers.fetch_sub(1, std::memory_order_relaxed);
+                    break;
+                }
+                spinPause();
+                word = m_claim.load(std::memory_order_acquire);
+            }
+            seen = generationOf(word);
+            if (id < helpersOf(word))
+                while (claimAndRun(seen)) {
+                }
+        }
+    }
+
+    std::atomic<std::uint64_t> m_claim{0};
+    std::atomic<int> m_done{0};
+    std::atomic<int> m_sleepers{0};
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    // Written by the painting thread only, before the run's word is published.
+    void (*m_task)(void*, int) = nullptr;
+    void* m_context = nullptr;
+    std::uint64_t m_generation = 0;
+    unsigned m_started = 0;
+};
+
+} // namespace
+
+int StrokeThreadCount() { return strokeThreads().load(std::memory_order_relaxed); }
+
+void SetStrokeThreadCount(int count)
+{
+    strokeThreads().store(std::clamp(count, 1, kMaxStrokeThreads), std::memory_order_relaxed);
+}
+
+void StrokeThreadsRun(int count, void (*task)(void* context, int index), void* context)
+{
+    const int threads = StrokeThreadCount();
+    if (threads <= 1 || count <= 1 || count > 0xFFFF) {
+        for (int i = 0; i < count; ++i)
+            task(context, i);
+        return;
+    }
+    // One run at a time: a second painting thread (painters are main-thread objects, but a
+    // blend on another thread must not corrupt a run) does its items itself.
+    static std::atomic<bool> busy{false};
+    if (busy.exchange(true, std::memory_order_acquire)) {
+        for (int i = 0; i < count; ++i)
+            task(context, i);
+        return;
+    }
+    splitRuns.fetch_add(1, std::memory_order_relaxed);
+    StrokePool::sGet().run(count, threads, task, context);
+    busy.store(false, std::memory_order_release);
+}
+
+std::int64_t StrokeThreadsSplitRuns() { return splitRuns.load(std::memory_order_relaxed); }

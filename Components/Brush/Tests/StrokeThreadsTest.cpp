@@ -1,0 +1,198 @@
+// Strokes on several threads: the runner hands every item out once, and a stroke whose dabs
+// blend their pages side by side leaves the very bytes (and dither position) of the one-thread
+// stroke.
+
+#include "BlendDither.h"
+#include "FltInterpolate2D.h"
+#include "ILStampImpl.h"
+#include "PainterTestSupport.h"
+#include "Poly1D.h"
+#include "SolidProfile.h"
+#include "StampStrokeImpl.h"
+#include "Stroke.h"
+#include "StrokeThreads.h"
+
+#include "ilSmartImage.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Restores the thread count a test changed.
+class StrokeThreadsScope {
+public:
+    explicit StrokeThreadsScope(int count) : m_was(StrokeThreadCount()) { SetStrokeThreadCount(count); }
+    ~StrokeThreadsScope() { SetStrokeThreadCount(m_was); }
+    StrokeThreadsScope(const StrokeThreadsScope&) = delete;
+    StrokeThreadsScope& operator=(const StrokeThreadsScope&) = delete;
+
+private:
+    int m_was;
+};
+
+constexpr int kFigureSide = 640;
+
+struct StrokeCase {
+    float radius;
+    bool softEdge;     // 1 - x^2 instead of a hard disc
+    bool paintOver;    // application mode 0 (over) instead of the painter's default factors
+};
+
+// Pixels of a stroke of 60 samples along a figure that crosses many page borders, and the dither
+// counter after it.
+struct StrokeResult {
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t ditherCounter = 0;
+};
+
+StrokeResult paintFigure(const StrokeCase& c)
+{
+    ILStampImpl::reset_cache();
+    SetStrokeImplParms(0, 0, 0, 0, false);
+    BlendDitherCounter = 1;
+    BlendDitherUsed = false;
+    std::uint32_t zero = 0;
+    PainterHeld<ilSmartImage> layer(new ilSmartImage(ilPixel(ilUChar, 4, &zero)));
+    aw::Reference<PaintOps> painter(new PaintOps(layer.get(), 1));
+    if (c.paintOver)
+        painter->set_application_mode(0, nullptr);
+    painter->SetBrushClippingRect(ilTile(0, 0, 0, kFigureSide, kFigureSide, 1));
+    aw::Reference<Stamp> stamp(new Stamp);
+    stamp->set_color(0.2f, 0.6f, 0.9f, 1.0f);
+    stamp->set_radius(c.radius);
+    stamp->setMaxRadius(c.radius);
+    if (c.softEdge)
+        stamp->set_profile(new Poly1D(1.0f, 0.0f, -1.0f));
+    else
+        stamp->set_profile(new SolidProfile(1.0f));
+    {
+        Stroke stroke;
+        stroke.setOmitted(false, false, false, false);
+        aw::Reference<Interpolate2D> path(new FltInterpolate2D(true));
+        StampStrokeImpl impl(&stroke, painter.get(), stamp.get(), path.get(), 2.0);
+        painter->BeginStroke();
+        stroke.BeginStroke();
+        constexpr int kSamples = 60;
+        for (int i = 0; i < kSamples; ++i) {
+            const double t = 2.0 * std::numbers::pi * i / kSamples;
+            const float x = static_cast<float>(kFigureSide * (0.5 + 0.3 * std::cos(3 * t)));
+            const float y = static_cast<float>(kFigureSide * (0.5 + 0.3 * std::sin(2 * t)));
+            const float pressure = static_cast<float>(0.65 - 0.35 * std::cos(3 * t));
+            (void)stroke.add_point(Stroke::Point(x, y), c.radius, pressure, 1.0f, 0.0f);
+            if (i == kSamples - 1)
+                stroke.EndStroke();
+            EXPECT_EQ(impl.update(), 0);
+        }
+        painter->EndStroke();
+    }
+    StrokeResult result;
+    result.pixels.resize(std::size_t(kFigureSide) * kFigureSide);
+    EXPECT_EQ(layer->getTile3D(0, 0, 0, kFigureSide, kFigureSide, 1, result.pixels.data()), 0);
+    result.ditherCounter = BlendDitherCounter;
+    return result;
+}
+
+} // namespace
+
+TEST(StrokeThreads, EveryItemRunsOnceWhateverTheThreadCount)
+{
+    struct Case {
+        int threads, items;
+    };
+    for (const Case c : {Case{1, 5}, Case{2, 1}, Case{2, 2}, Case{4, 3}, Case{4, 64}, Case{8, 200}}) {
+        SCOPED_TRACE(testing::Message() << c.threads << " threads, " << c.items << " items");
+        StrokeThreadsScope scope(c.threads);
+        struct Context {
+            std::vector<std::atomic<int>> runs;
+            std::vector<std::thread::id> by;
+        } context{std::vector<std::atomic<int>>(static_cast<std::size_t>(c.items)),
+                  std::vector<std::thread::id>(static_cast<std::size_t>(c.items))};
+        // Many runs in a row: a helper that wakes late must not take a later run's items.
+        for (int round = 0; round < 50; ++round) {
+            StrokeThreadsRun(c.items, [](void* p, int i) {
+                auto& ctx = *static_cast<Context*>(p);
+                ctx.runs[static_cast<std::size_t>(i)].fetch_add(1);
+                ctx.by[static_cast<std::size_t>(i)] = std::this_thread::get_id();
+            }, &context);
+        }
+        for (const auto& n : context.runs)
+            ASSERT_EQ(n.load(), 50);
+        if (c.threads == 1) {
+            for (const auto& id : context.by)
+                EXPECT_EQ(id, std::this_thread::get_id());
+        }
+    }
+}
+
+TEST(StrokeThreads, RunsFromTwoThreadsAtOnceEachDoAllTheirItems)
+{
+    StrokeThreadsScope scope(4);
+    constexpr int kItems = 40, kRounds = 200;
+    std::vector<std::atomic<int>> first(kItems), second(kItems);
+    const auto runs = [](std::vector<std::atomic<int>>* counts) {
+        for (int round = 0; round < kRounds; ++round)
+            StrokeThreadsRun(kItems, [](void* p, int i) {
+                (*static_cast<std::vector<std::atomic<int>>*>(p))[static_cast<std::size_t>(i)].fetch_add(1);
+            }, counts);
+    };
+    std::thread other(runs, &second);
+    runs(&first);
+    other.join();
+    for (int i = 0; i < kItems; ++i) {
+        ASSERT_EQ(first[static_cast<std::size_t>(i)].load(), kRounds);
+        ASSERT_EQ(second[static_cast<std::size_t>(i)].load(), kRounds);
+    }
+}
+
+TEST(StrokeThreads, TheCountFollowsTheSetterWithinItsRange)
+{
+    StrokeThreadsScope scope(3);
+    EXPECT_EQ(StrokeThreadCount(), 3);
+    SetStrokeThreadCount(0);
+    EXPECT_EQ(StrokeThreadCount(), 1);
+    SetStrokeThreadCount(1000);
+    EXPECT_EQ(StrokeThreadCount(), kMaxStrokeThreads);
+}
+
+TEST(StrokeThreads, StrokesOnSeveralThreadsLeaveTheOneThreadBytes)
+{
+    // Radius 5 stays on one page; 40 and 150 cover several, so their blends are split.
+    const StrokeCase cases[] = {
+        {5.0f, false, false}, {40.0f, false, false}, {40.0f, true, true}, {150.0f, true, false}, {150.0f, false, true},
+    };
+    for (const StrokeCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "radius " << c.radius << (c.softEdge ? " soft" : " hard")
+                                        << (c.paintOver ? " over" : ""));
+        StrokeResult one, several;
+        {
+            StrokeThreadsScope scope(1);
+            one = paintFigure(c);
+        }
+        const std::int64_t splitBefore = StrokeThreadsSplitRuns();
+        {
+            StrokeThreadsScope scope(4);
+            several = paintFigure(c);
+        }
+        if (c.radius > 64.0f) {
+            EXPECT_GT(StrokeThreadsSplitRuns(), splitBefore) << "no blend was split";
+        }
+        std::size_t painted = 0;
+        for (std::uint32_t p : one.pixels)
+            painted += p != 0;
+        EXPECT_GT(painted, 1000u);
+        EXPECT_EQ(several.ditherCounter, one.ditherCounter);
+        ASSERT_EQ(several.pixels.size(), one.pixels.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < one.pixels.size(); ++i)
+            differing += several.pixels[i] != one.pixels[i];
+        EXPECT_EQ(differing, 0u);
+    }
+}

@@ -1,0 +1,188 @@
+#include "FlatHostileFiles.h"
+
+#include "awTestFiles.h"
+#include "awTestTempFolder.h"
+
+#include <gif_lib.h>
+#include <tiffio.h>
+
+#include <cstdint>
+
+namespace flatHostile {
+
+namespace {
+
+void putLE16(std::string& s, int v)
+{
+    s += char(v & 0xFF);
+    s += char((v >> 8) & 0xFF);
+}
+
+void putLE32(std::string& s, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        s += char((v >> (8 * i)) & 0xFF);
+}
+
+// The 14-byte file header and a DIB header of headerSize bytes (its first 40 bytes as given,
+// the rest zero), without pixels.
+std::string bmpHeaders(std::uint32_t headerSize, std::int32_t w, std::int32_t h, int bits, std::uint32_t compression,
+                       std::uint32_t pixelOffset, std::uint32_t colours = 0)
+{
+    std::string s = "BM";
+    putLE32(s, 0); // file size: not read
+    putLE32(s, 0);
+    putLE32(s, pixelOffset);
+    putLE32(s, headerSize);
+    putLE32(s, std::uint32_t(w));
+    putLE32(s, std::uint32_t(h));
+    putLE16(s, 1);
+    putLE16(s, bits);
+    putLE32(s, compression);
+    putLE32(s, 0); // image size: not read
+    putLE32(s, 2835);
+    putLE32(s, 2835);
+    putLE32(s, colours);
+    putLE32(s, 0);
+    if (headerSize > 40 && headerSize < 4096)
+        s.append(headerSize - 40, '\0');
+    return s;
+}
+
+int gifWrite(GifFileType* gif, const GifByteType* data, int n)
+{
+    static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(data), std::size_t(n));
+    return n;
+}
+
+// A plain TIFF written by libtiff: w x h RGBA, rows strips of rowsPerStrip rows, each written
+// when writeStrips is set (else the directory claims strips that are not there).
+std::string tiffFile(std::uint32_t w, std::uint32_t h, std::uint32_t rowsPerStrip, bool writeStrips)
+{
+    awTest::TempFolder dir("vqFlatHostile");
+    const std::string path = dir / "t.tif";
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tif)
+        return {};
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 4);
+    const std::uint16_t extra[] = {EXTRASAMPLE_ASSOCALPHA};
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    if (writeStrips) {
+        std::string strip(std::size_t(w) * 4 * rowsPerStrip, '\0');
+        for (std::uint32_t k = 0; k < (h + rowsPerStrip - 1) / rowsPerStrip; ++k)
+            TIFFWriteEncodedStrip(tif, k, strip.data(), tmsize_t(strip.size()));
+    } else {
+        // One small strip for a directory that claims many.
+        std::string strip(std::size_t(w) * 4, '\0');
+        TIFFWriteEncodedStrip(tif, 0, strip.data(), tmsize_t(strip.size()));
+    }
+    TIFFClose(tif);
+    return awTest::readFile(path);
+}
+
+} // namespace
+
+std::string gifFile(int w, int h, const std::vector<std::string>& frames, int colours)
+{
+    int bits = 1;
+    while ((1 << bits) < colours)
+        ++bits;
+    std::string s = "GIF89a";
+    putLE16(s, w);
+    putLE16(s, h);
+    s += char(0x80 | (bits - 1)); // a global table of 2^bits entries
+    s += '\0';
+    s += '\0';
+    for (int i = 0; i < (1 << bits); ++i) {
+        const bool twoColours = bits == 1;
+        s += char(twoColours ? (i ? 255 : 0) : i);
+        s += char(twoColours ? 0 : 255 - i);
+        s += '\0';
+    }
+    for (const std::string& f : frames)
+        s += f;
+    s += ';';
+    return s;
+}
+
+std::string gifFrame(int left, int top, int w, int h, const std::vector<std::string>& rows, bool interlaced)
+{
+    // giflib writes a whole file; the frame is what lies between its header with a global table
+    // of 256 entries (13 + 768 bytes) and its trailer.
+    std::string file;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&file, gifWrite, &error);
+    if (!gif)
+        return {};
+    ColorMapObject* map = GifMakeMapObject(256, nullptr);
+    bool ok = EGifPutScreenDesc(gif, left + w, top + h, 8, 0, map) == GIF_OK &&
+              EGifPutImageDesc(gif, left, top, w, h, interlaced, nullptr) == GIF_OK;
+    for (std::size_t i = 0; ok && i < rows.size(); ++i) {
+        std::string row = rows[i];
+        ok = EGifPutLine(gif, reinterpret_cast<GifPixelType*>(row.data()), int(row.size())) == GIF_OK;
+    }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    if (!ok || file.size() < 13 + 768 + 1)
+        return {};
+    return file.substr(13 + 768, file.size() - (13 + 768) - 1);
+}
+
+std::string gifEmptyFrame(int w, int h)
+{
+    std::string s(1, ',');
+    putLE16(s, 0);
+    putLE16(s, 0);
+    putLE16(s, w);
+    putLE16(s, h);
+    s += '\0';
+    // LZW of code size 2: the clear code (4) and the end code (5) in 3 bits each, then the end
+    // of the data blocks.
+    s += '\x02';
+    s += std::string("\x02\x2C\x00\x00", 4);
+    return s;
+}
+
+std::vector<Case> damagedFlatPictures()
+{
+    std::vector<Case> cases;
+    // --- BMP
+    // The 52-byte header of bit fields with alpha (compression 6) ends the file: its fourth
+    // mask would lie 4 bytes past the end.
+    cases.push_back({"BMP whose alpha mask lies past its end", bmpHeaders(52, 1, 1, 32, 6, 66), false});
+    cases.push_back({"BMP of 40-byte header cut before its masks", bmpHeaders(40, 1, 1, 32, 3, 54), false});
+    cases.push_back({"BMP whose header is longer than the file", bmpHeaders(0xFFFFFFF0u, 1, 1, 24, 0, 54), false});
+    cases.push_back({"BMP core header cut short", bmpHeaders(12, 1, 1, 24, 0, 26).substr(0, 20), false});
+    cases.push_back({"BMP whose pixels lie past its end", bmpHeaders(40, 4, 4, 24, 0, 0xFFFFFF00u) + std::string(48, 'x'), false});
+    cases.push_back({"BMP claiming 30000 x 30000", bmpHeaders(40, 30000, 30000, 24, 0, 54) + std::string(64, 'x'), false});
+    cases.push_back({"BMP of palette past its end", bmpHeaders(40, 2, 2, 8, 0, 54, 0xFFFFFFFFu) + std::string(8, 'x'), false});
+    // --- GIF
+    const std::string pixelRow(4, '\x01');
+    const std::string smallFrame = gifFrame(0, 0, 4, 2, {pixelRow, pixelRow});
+    cases.push_back({"GIF whose frame is larger than its screen", gifFile(1, 1, {gifFrame(0, 0, 2, 2, {"\x01\x01", "\x01\x01"})}), false});
+    cases.push_back({"GIF frame of 46340 x 46340 on a 1 x 1 screen", gifFile(1, 1, {gifEmptyFrame(46340, 46340)}), false});
+    std::vector<std::string> bombs(200, gifEmptyFrame(6000, 6000));
+    cases.push_back({"GIF of 200 frames of 6000 x 6000 on a 64 x 48 screen", gifFile(64, 48, bombs), false});
+    bombs[0] = smallFrame;
+    cases.push_back({"GIF whose frames after the first are damaged", gifFile(4, 2, bombs), true});
+    cases.push_back({"GIF without a frame", gifFile(4, 2, {}), false});
+    cases.push_back({"GIF cut in its first frame", gifFile(4, 2, {smallFrame}).substr(0, 30), false});
+    cases.push_back({"GIF of an empty screen", gifFile(0, 0, {smallFrame}), false});
+    cases.push_back({"GIF screen of 40000 x 1", gifFile(40000, 1, {smallFrame}), false});
+    // --- TIFF
+    // The RGBA reader goes on past strips it cannot read: the picture opens with what is there.
+    cases.push_back({"TIFF whose strips are missing", tiffFile(3000, 1365, 16, false), true});
+    cases.push_back({"TIFF claiming 40000 x 2", tiffFile(40000, 2, 2, true), false});
+    std::string cut = tiffFile(64, 64, 8, true);
+    cases.push_back({"TIFF cut in its strips", cut.substr(0, cut.size() / 3), false});
+    return cases;
+}
+
+} // namespace flatHostile

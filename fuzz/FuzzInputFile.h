@@ -1,0 +1,39 @@
+#pragma once
+// The fuzz input as a file of its own under /tmp, for readers that take a path; removed when
+// the object goes.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unistd.h>
+
+class FuzzInputFile {
+public:
+    // prefix starts the file's name ("/tmp/<prefix>XXXXXX").
+    FuzzInputFile(const char* prefix, const std::uint8_t* data, std::size_t size)
+        : m_path(std::string("/tmp/") + prefix + "XXXXXX")
+    {
+        const int fd = mkstemp(m_path.data());
+        if (fd < 0) {
+            m_path.clear();
+            return;
+        }
+        m_written = write(fd, data, size) == static_cast<ssize_t>(size);
+        close(fd);
+    }
+    ~FuzzInputFile()
+    {
+        if (!m_path.empty())
+            unlink(m_path.c_str());
+    }
+    FuzzInputFile(const FuzzInputFile&) = delete;
+    FuzzInputFile& operator=(const FuzzInputFile&) = delete;
+
+    // The whole input is in the file.
+    bool ok() const { return !m_path.empty() && m_written; }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+    bool m_written = false;
+};
