@@ -60,8 +60,8 @@ public:
     // Whether the stack's viewer draws with OpenGL (in paintGL). Otherwise the viewer is the
     // memory one, whose screen picture paintGL draws.
     bool viewerDrawsWithGL() const;
-    // The memory viewer's screen picture that paintGL draws pixel for pixel (the interim path
-    // while no OpenGL viewer is installed); null with an OpenGL viewer or nothing to show.
+    // The memory viewer's screen picture that paintGL draws pixel for pixel (on platforms
+    // without OpenGL widgets); null with an OpenGL viewer or nothing to show.
     ilSPMemoryImg* shownImage() const;
 
     // --- Printing: one page, the canvas as large as the page allows, centred.
