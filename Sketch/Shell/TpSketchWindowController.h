@@ -149,9 +149,10 @@ public:
     void setZoomLevel(float level);
     float zoomLevel() const { return m_zoomLevel; }
     void onSetCursor();
-    // Handed on to the canvas controller's wheel (as its position and delta), unless a brush
-    // stroke is being drawn or the brush resize tool is current.
-    void onMouseWheel(int dx, int dy, unsigned int modifiers);
+    // Wheel notches (delta, positive away from the user) at the view pixel (x, y), handed on to
+    // the canvas controller's wheel zoom, unless a brush stroke is being drawn or the brush
+    // resize tool is current.
+    void onMouseWheel(int x, int y, int delta);
     virtual void setFocus() {}
 
     // Makes the action registered under name with properties (released here; may be null) and

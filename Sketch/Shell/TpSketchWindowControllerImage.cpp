@@ -234,12 +234,12 @@ void TpSketchWindowController::onSetCursor()
         canvas->setCursor();
 }
 
-void TpSketchWindowController::onMouseWheel(int dx, int dy, unsigned int modifiers)
+void TpSketchWindowController::onMouseWheel(int x, int y, int delta)
 {
     if (PaintCore.InBrushStroke())
         return;
     if (TpToolLink* tools = TpToolLink::sInstalled(); tools != nullptr && tools->isToolActive(eToolBrushResize))
         return;
     if (TpZazevaDeroController* canvas = TpZazevaDeroController::currentZazevaDeroController())
-        canvas->onMouseWheel(dx, dy, static_cast<int>(modifiers), true);
+        canvas->onMouseWheel(x, y, delta, true);
 }

@@ -10,6 +10,8 @@
 #include "TpHostCallbacks.h"
 #include "TpPaintCoreCommand.h"
 #include "TpQtEventRouter.h"
+#include "TpQtHotkeyHandler.h"
+#include "TpQtTabletManager.h"
 #include "TpQtMessagePump.h"
 #include "TpQtVersionManager.h"
 #include "TpSketchToolManager.h"
@@ -73,10 +75,16 @@ TpQtApplication::TpQtApplication(int& argc, char** argv, bool headless)
     initPaintCore();
     m_pump.reset(new TpQtMessagePump());
     awMessagePump::sInstall(m_pump.get());
+    // Pen state from the tablet, and the canvas's keyboard.
+    TpQtTabletManager::startup();
+    TpQtEventRouter::sSetTabletHandler(&TpQtTabletManager::handleEvent);
+    TpQtHotkeyHandler::makeMeTheOne();
 }
 
 TpQtApplication::~TpQtApplication()
 {
+    TpQtEventRouter::sSetTabletHandler(nullptr);
+    TpQtTabletManager::shutdown();
     awMessagePump::sInstall(nullptr);
     m_pump.reset();
     std::signal(SIGINT, SIG_DFL);
