@@ -183,8 +183,9 @@ TEST_F(SwapFileTest, QuickLookForNoiseNeverStoresRawWhatTheCoderWouldCode)
         std::vector<unsigned char> coder(kBigPageBytes);
         const int coderLength = SwapFile::sEncodeRLE(planes.data(), kBigPageBytes, coder.data());
         const int length = big.encodeRLE(c.page.data(), kBigPageBytes);
-        if (c.asTheCoder)
+        if (c.asTheCoder) {
             EXPECT_EQ(length, coderLength);
+        }
         EXPECT_EQ(length == kBigPageBytes, c.raw);
 
         SwapFileObject* object = big.GetSwapFileObj();

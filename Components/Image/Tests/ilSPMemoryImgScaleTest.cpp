@@ -4,6 +4,7 @@
 #include "ilSPMemoryImg.h"
 
 #include "ApplyScaleAndOffset.h"
+#include "ilBands.h"
 #include "ilInterpKernels.h"
 #include "ilSPMemoryImgTestUtil.h"
 
@@ -760,4 +761,37 @@ TEST(ilSPMemoryImg, DisplayFramesKeepTheirRecordedBytes)
     for (std::size_t k = 0; k < hashes.size(); ++k)
         EXPECT_EQ(hashes[k], recorded[k]) << "read " << k / 6 << ", filter " << k / 2 % 3 << ", channels "
                                           << (k % 2 ? 1 : 4);
+}
+
+// The display reads split their rows into bands on worker threads: every band count gives the
+// frame that the calling thread alone reads (and runs under the thread sanitizer).
+TEST(ilSPMemoryImgThreads, FramesReadInBandsMatchTheOneThreadFrame)
+{
+    constexpr int kCanvasW = 901, kCanvasH = 577;
+    constexpr int kFrameW = 300, kFrameH = 211;
+    auto colour = scaleColour(kCanvasW, kCanvasH, scaleFramePixel);
+    auto grey = scaleGrey(kCanvasW, kCanvasH, [](int x, int y) { return scaleFramePixel(x, y) & 0xFF; });
+    for (float zoom : {0.25f, 0.5f, 2.0f, 3.3f}) {
+        for (FilterMethod f : {eFilterPoint, eFilterBilinear, eFilterBicubic}) {
+            for (ilSPMemoryImg* img : {colour.get(), grey.get()}) {
+                SCOPED_TRACE(testing::Message() << "zoom " << zoom << ", filter " << f << ", channels "
+                                                << img->getNumChans());
+                const std::size_t bytes = std::size_t(kFrameW) * kFrameH * std::size_t(img->getNumChans());
+                spTestFilters(*img, f);
+                img->SetScaleAndRotation(zoom, zoom, 0.0f, 0.0f, 0.0f);
+                const float w = kFrameW / zoom, h = kFrameH / zoom;
+                std::vector<std::uint8_t> one(bytes, 0x11);
+                ilSetBandThreads(1);
+                EXPECT_EQ(img->getScaleTile(7.5f, 3.25f, w, h, one.data(), 0, 0, kFrameW, kFrameH), ilStatusOK);
+                for (int threads : {2, 3, 8}) {
+                    ilSetBandThreads(threads);
+                    std::vector<std::uint8_t> banded(bytes, 0x11);  // as one: where no source reaches
+                    EXPECT_EQ(img->getScaleTile(7.5f, 3.25f, w, h, banded.data(), 0, 0, kFrameW, kFrameH),
+                              ilStatusOK);
+                    EXPECT_EQ(banded, one) << threads << " threads";
+                }
+                ilSetBandThreads(0);
+            }
+        }
+    }
 }

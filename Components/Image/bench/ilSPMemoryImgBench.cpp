@@ -7,6 +7,7 @@
 #include "ilSPMemoryImg.h"
 
 #include "QuadSolver.h"
+#include "ilBands.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,7 +39,10 @@ ilSPMemoryImg& spBenchSharedCanvas()
     return *canvas;
 }
 
-// range(0): zoom in hundredths; range(1): filter (0 point, 1 bilinear, 2 bicubic).
+// range(0): zoom in hundredths; range(1): filter (0 point, 1 bilinear, 2 bicubic). The frame is
+// read in bands on every processor; before timing it is checked against the frame read on the
+// calling thread alone, which the frame tests hold to recorded bytes. At zoom 1 every filter
+// reads the same: a copy, labelled so.
 void BM_SPMemoryImgScaledFrame(benchmark::State& state)
 {
     const float zoom = static_cast<float>(state.range(0)) / 100.0f;
@@ -51,15 +55,33 @@ void BM_SPMemoryImgScaledFrame(benchmark::State& state)
     // The part of the canvas that fills the frame, from the canvas's middle.
     const float w = kSpBenchFrameW / zoom, h = kSpBenchFrameH / zoom;
     const float x = (kSpBenchCanvasW - w) * 0.5f, y = (kSpBenchCanvasH - h) * 0.5f;
+    {
+        std::vector<std::uint32_t> oneThread(frame.size(), 0x5A5A5A5Au);
+        ilSetBandThreads(1);
+        const ilStatus st = canvas.getScaleTile(x, y, w, h, oneThread.data(), 0, 0, kSpBenchFrameW, kSpBenchFrameH);
+        ilSetBandThreads(0);
+        std::fill(frame.begin(), frame.end(), 0xA5A5A5A5u);
+        const ilStatus threaded = canvas.getScaleTile(x, y, w, h, frame.data(), 0, 0, kSpBenchFrameW, kSpBenchFrameH);
+        if (st != ilStatusOK || threaded != ilStatusOK || frame != oneThread) {
+            state.SkipWithError("the frame read in bands differs from the frame read on one thread");
+            return;
+        }
+    }
     for (auto _ : state) {
         benchmark::DoNotOptimize(canvas.getScaleTile(x, y, w, h, frame.data(), 0, 0, kSpBenchFrameW, kSpBenchFrameH));
         benchmark::ClobberMemory();
     }
-    state.SetLabel(filter == eFilterPoint ? "point" : filter == eFilterBilinear ? "bilinear" : "bicubic");
+    state.SetLabel(zoom == 1.0f                   ? "copy"
+                   : filter == eFilterPoint    ? "point"
+                   : filter == eFilterBilinear ? "bilinear"
+                                               : "bicubic");
 }
 BENCHMARK(BM_SPMemoryImgScaledFrame)
-    ->ArgsProduct({{25, 100, 330}, {0, 1, 2}})
-    ->Unit(benchmark::kMillisecond);
+    ->ArgsProduct({{25, 50, 200, 330}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// At zoom 1 the filter plays no part: one copy.
+BENCHMARK(BM_SPMemoryImgScaledFrame)->Args({100, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // range(0): the angle in degrees (0 as the baseline of the turned view).
 void BM_SPMemoryImgCanvasRotation(benchmark::State& state)
