@@ -88,7 +88,20 @@ void BM_SPMemoryImgCanvasRotation(benchmark::State& state)
 {
     ilSPMemoryImg& canvas = spBenchSharedCanvas();
     canvas.SetScaleAndRotation(1.0f, 1.0f, float(state.range(0)), 4000.0f, 2500.0f);
-    std::vector<std::uint32_t> frame(std::size_t(kSpBenchFrameW) * kSpBenchFrameH);
+    std::vector<std::uint32_t> frame(std::size_t(kSpBenchFrameW) * kSpBenchFrameH, 0x12345678u);
+    {
+        // Checked once before timing: the turned view fills the frame (the canvas covers it, and
+        // its pixels are opaque).
+        (void)canvas.getCanvasRotateScaleTile(3040.0f, 1960.0f, kSpBenchFrameW, kSpBenchFrameH, frame.data(), 0, 0,
+                                              kSpBenchFrameW, kSpBenchFrameH, true);
+        for (std::uint32_t p : frame) {
+            if ((p >> 24) != 0xFFu) {
+                state.SkipWithError("the turned view leaves part of the frame unfilled");
+                canvas.SetScaleAndRotation(1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+                return;
+            }
+        }
+    }
     for (auto _ : state) {
         benchmark::DoNotOptimize(canvas.getCanvasRotateScaleTile(3040.0f, 1960.0f, kSpBenchFrameW, kSpBenchFrameH,
                                                                  frame.data(), 0, 0, kSpBenchFrameW, kSpBenchFrameH,
@@ -107,7 +120,16 @@ void BM_SPMemoryImgDeform(benchmark::State& state)
     layer->setMinFilter(eFilterBilinear);
     const double bias = static_cast<double>(state.range(0)) / 10.0;
     const Rect8f quad{100, 50, 400, 2000, 1700, 1900, 1990, 120}; // a layer seen in perspective
-    std::vector<std::uint32_t> out(std::size_t(kSide) * kSide);
+    std::vector<std::uint32_t> out(std::size_t(kSide) * kSide, 0);
+    {
+        // Checked once before timing: the deformed layer lands inside the quad (the middle of
+        // the quad shows an opaque pixel) and not outside it (a corner stays as it was).
+        (void)layer->getDeformTile(quad, out.data(), kSide, kSide, 1, bias, bias);
+        if ((out[std::size_t(1000) * kSide + 1000] >> 24) != 0xFFu || out[std::size_t(kSide) * kSide - 1] != 0) {
+            state.SkipWithError("the deformation does not fill the quad alone");
+            return;
+        }
+    }
     for (auto _ : state) {
         benchmark::DoNotOptimize(layer->getDeformTile(quad, out.data(), kSide, kSide, 1, bias, bias));
         benchmark::ClobberMemory();
