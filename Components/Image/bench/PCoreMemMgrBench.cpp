@@ -20,6 +20,19 @@ bool pcoreBenchServes(void* p, unsigned long size, PCoreMemMgr::OwnerKind expect
     return PCoreMemMgr::findOwner(p).kind == expected;
 }
 
+// The same for a general allocation of size, which a size class serves; skips the benchmark
+// with an error otherwise.
+bool pcoreBenchClassServes(benchmark::State& state, unsigned long size)
+{
+    void* probe = PCoreMemMgr::alloc(size);
+    bool const served = pcoreBenchServes(probe, size, PCoreMemMgr::eTinyClass);
+    if (!PCoreMemMgr::free(probe))
+        std::free(probe);
+    if (!served)
+        state.SkipWithError("the manager did not serve the request from a size class");
+    return served;
+}
+
 }  // namespace
 
 // A general allocation and its free through the manager, by request size, with 64 allocations
@@ -30,16 +43,8 @@ static void BM_PCoreAllocFree(benchmark::State& state)
 {
     PCoreMemMgr::startup();
     unsigned long const size = static_cast<unsigned long>(state.range(0));
-    {
-        void* probe = PCoreMemMgr::alloc(size);
-        bool const served = pcoreBenchServes(probe, size, PCoreMemMgr::eTinyClass);
-        if (!PCoreMemMgr::free(probe))
-            std::free(probe);
-        if (!served) {
-            state.SkipWithError("the manager did not serve the request from a size class");
-            return;
-        }
-    }
+    if (!pcoreBenchClassServes(state, size))
+        return;
     std::vector<void*> held(64, nullptr);
     std::size_t next = 0;
     for (auto _ : state) {
@@ -82,16 +87,8 @@ static void BM_PCorePair(benchmark::State& state)
 {
     PCoreMemMgr::startup();
     unsigned long const size = static_cast<unsigned long>(state.range(0));
-    {
-        void* probe = PCoreMemMgr::alloc(size);
-        bool const served = pcoreBenchServes(probe, size, PCoreMemMgr::eTinyClass);
-        if (!PCoreMemMgr::free(probe))
-            std::free(probe);
-        if (!served) {
-            state.SkipWithError("the manager did not serve the request from a size class");
-            return;
-        }
-    }
+    if (!pcoreBenchClassServes(state, size))
+        return;
     for (auto _ : state) {
         void* p = PCoreMemMgr::alloc(size);
         benchmark::DoNotOptimize(p);
