@@ -238,7 +238,7 @@ void pcoreMapMark(void const* p, unsigned long size, std::uint8_t mark)
 // Every size class, and the ordinary 64 KB pages, keep a few free elements per thread, so that
 // most allocations and frees take no lock: a thread takes elements in batches under the lock and
 // gives them back in batches when it holds too many, and all of them when it ends. The batches
-// shrink with the element size, so that a thread holds at most about 3.5 MB (1 MB of it pages).
+// shrink with the element size, so that a thread holds at most about 3 MB (1 MB of it pages).
 // A cached element stays handed out as far as its block knows; the counting inspections and the
 // page-out paths give the calling thread's cache back first (PCoreMemMgr::flushThreadCache).
 constexpr int kPCoreCachedClasses = kPCoreTinyClassCount;
