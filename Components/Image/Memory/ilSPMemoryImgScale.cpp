@@ -16,6 +16,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace ilSPMemoryImgImpl;
 
 namespace {
@@ -368,6 +372,27 @@ ScaleCubicTaps scaleCubicTaps(std::uint32_t entry, std::int32_t size, const std:
     return t;
 }
 
+#if defined(__SSE2__)
+// One horizontal pass of four neighbouring words, the channels as 16-bit lanes: weights of 8 bits
+// summing to 256 keep every sum below 65536, so each lane holds what a lane pair of cubicWords
+// holds, and the result is the same word.
+struct ScaleCubicLaneWeights {
+    __m128i first;   // w0 four times, then w1 four times
+    __m128i second;  // w2, then w3
+};
+
+std::uint32_t scaleCubicWordsAdjacent(const std::uint8_t* pixels, const ScaleCubicLaneWeights& weights)
+{
+    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sum = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(px, zero), weights.first),
+                                _mm_mullo_epi16(_mm_unpackhi_epi8(px, zero), weights.second));
+    sum = _mm_add_epi16(sum, _mm_srli_si128(sum, 8));
+    sum = _mm_srli_epi16(sum, 8);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+}
+#endif
+
 // The horizontal passes of one source row for every output column, kept while the rows below
 // reuse that source row (a magnified read reads each source row for several output rows).
 struct ScaleCubicRowPass {
@@ -393,6 +418,19 @@ void scaleCubicRows(const std::uint8_t* src, int width, int height, const ilSPMe
     }
     const std::int64_t rowBytes = std::int64_t(width) * std::int64_t(sizeof(Px));
     const std::size_t outW = static_cast<std::size_t>(d.outW);
+#if defined(__SSE2__)
+    // Words whose four taps are neighbours (all but the clamped edges) take the lane form.
+    constexpr bool kWords = sizeof(Px) == 4;
+    std::vector<ScaleCubicLaneWeights> laneWeights(kWords ? outW : 0);
+    std::vector<unsigned char> adjacent(kWords ? outW : 0);
+    for (std::size_t i = 0; kWords && i < outW; ++i) {
+        const ScaleCubicTaps& t = cols[i];
+        const auto w = [&](int k) { return static_cast<short>(t.w[k]); };
+        laneWeights[i].first = _mm_set_epi16(w(1), w(1), w(1), w(1), w(0), w(0), w(0), w(0));
+        laneWeights[i].second = _mm_set_epi16(w(3), w(3), w(3), w(3), w(2), w(2), w(2), w(2));
+        adjacent[i] = t.at[1] == t.at[0] + 4 && t.at[2] == t.at[0] + 8 && t.at[3] == t.at[0] + 12;
+    }
+#endif
     ilRunInBands(d.outH, scaleMinBandRows(d.outW), [&](int firstRow, int endRow) {
         ScaleCubicRowPass passes[4];
         for (ScaleCubicRowPass& pass : passes)
@@ -411,6 +449,14 @@ void scaleCubicRows(const std::uint8_t* src, int width, int height, const ilSPMe
             const std::uint8_t* row = src + r * rowBytes;
             for (std::size_t i = 0; i < outW; ++i) {
                 const ScaleCubicTaps& ct = cols[i];
+#if defined(__SSE2__)
+                if constexpr (kWords) {
+                    if (adjacent[i]) {
+                        spare->values[i] = scaleCubicWordsAdjacent(row + ct.at[0], laneWeights[i]);
+                        continue;
+                    }
+                }
+#endif
                 const std::uint32_t p[4] = {loadPx<Px>(row + ct.at[0]), loadPx<Px>(row + ct.at[1]),
                                             loadPx<Px>(row + ct.at[2]), loadPx<Px>(row + ct.at[3])};
                 spare->values[i] = cubic(p, ct.w);
