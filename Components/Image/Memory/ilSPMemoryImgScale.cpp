@@ -470,7 +470,28 @@ void scaleCubicRows(const std::uint8_t* src, int width, int height, const ilSPMe
             for (int k = 0; k < 4; ++k)
                 h[k] = passOf(rt.at[k], rt);
             Px* out = buf + (std::int64_t(d.dstY) + j) * bufW + d.dstX;
-            for (std::size_t i = 0; i < outW; ++i) {
+            std::size_t i = 0;
+#if defined(__SSE2__)
+            if constexpr (kWords) {
+                // The vertical pass of four columns at once: the row's weights are the same for
+                // every column, and the lanes hold what cubicWords' lane pairs hold.
+                const __m128i zero = _mm_setzero_si128();
+                __m128i w[4];
+                for (int k = 0; k < 4; ++k)
+                    w[k] = _mm_set1_epi16(static_cast<short>(rt.w[k]));
+                for (; i + 4 <= outW; i += 4) {
+                    __m128i low = zero, high = zero;
+                    for (int k = 0; k < 4; ++k) {
+                        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h[k] + i));
+                        low = _mm_add_epi16(low, _mm_mullo_epi16(_mm_unpacklo_epi8(words, zero), w[k]));
+                        high = _mm_add_epi16(high, _mm_mullo_epi16(_mm_unpackhi_epi8(words, zero), w[k]));
+                    }
+                    const __m128i packed = _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
+                }
+            }
+#endif
+            for (; i < outW; ++i) {
                 const std::uint32_t h4[4] = {h[0][i], h[1][i], h[2][i], h[3][i]};
                 out[i] = static_cast<Px>(cubic(h4, rt.w));
             }
