@@ -73,7 +73,7 @@ bool TpMemoryCanvasView::createCanvas()
     PaintCore.SetDisplayUpdate(PaintManager::kCurrentSlot, true, true);
     PaintCore.FlushUndoQueue();
 
-    m_timerUpdateCount = 1000;
+    m_flush.armFirstPaint();
     return true;
 }
 
@@ -82,7 +82,7 @@ void TpMemoryCanvasView::setSize(int width, int height)
     m_width = width;
     m_height = height;
     TpHostCallbacks::sNoteViewSize(widthInPixel(), heightInPixel());
-    ++m_timerUpdateCount;
+    m_flush.tick(); // a reshape lets the next paint show
     if (m_controller)
         m_controller->onResized(widthInPixel(), heightInPixel());
 }
@@ -109,12 +109,12 @@ TpMemoryLayerStackView* TpMemoryCanvasView::viewer() const
 
 void TpMemoryCanvasView::tick()
 {
-    if (m_controller && m_controller->isLayerStackBusy())
+    if (TpCanvasFlushRule::isTickSkipped(m_controller && m_controller->isLayerStackBusy()))
         return;
     SID_Timer(TpEngineTimers::get_time());
-    ++m_timerUpdateCount;
-    if (!m_pending.empty())
-        redrawTile(m_pending);
+    m_flush.tick();
+    if (m_flush.hasPending())
+        redrawTile(m_flush.pending());
     display();
 }
 
@@ -188,12 +188,5 @@ void TpMemoryCanvasView::OurDrawPixels(const ilTile& pixels)
         m_controller->validateCanvasTextures();
     ilTile area = pixels;
     v->PaintHandler(area, false, false);
-    if (v->IsRedrawBlocked() || resized || m_timerUpdateCount < 1) {
-        // Held for the next tick; what several paints left is united, not replaced.
-        m_pending = ilTileUnion(m_pending, ilTile(pixels.x, pixels.y, 0, pixels.nx, pixels.ny, 1));
-    } else {
-        ++m_flushes;
-        m_timerUpdateCount = 0;
-        m_pending = ilTile(0, 0, 0, 0, 0, 1);
-    }
+    (void)m_flush.afterPaint(pixels, v->IsRedrawBlocked(), resized); // in memory a flush shows nothing more
 }

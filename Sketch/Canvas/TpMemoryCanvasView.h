@@ -5,6 +5,7 @@
 // between two ticks are united into the pending region, which the next tick displays again.
 // tick() is the timer's work and may be called directly (tests drive it on a manual clock).
 
+#include "TpCanvasFlushRule.h"
 #include "TpCanvasViewBase.h"
 
 #include "awReference.h"
@@ -58,9 +59,9 @@ public:
     void display();
     void OurDrawPixels(const ilTile& pixels);
 
-    int flushCount() const { return m_flushes; }
-    const ilTile& pendingRect() const { return m_pending; }
-    int timerUpdateCount() const { return m_timerUpdateCount; }
+    int flushCount() const { return m_flush.flushCount(); }
+    const ilTile& pendingRect() const { return m_flush.pending(); }
+    int timerUpdateCount() const { return m_flush.ticksSinceFlush(); }
 
 private:
     int m_width, m_height;
@@ -69,9 +70,7 @@ private:
     TpZazevaDeroController* m_controller = nullptr;
     aw::Reference<ilSPMemoryImg> m_frameBuffer;
     int m_frameWidth = 0, m_frameHeight = 0; // the pixel size the frame buffer was made for
-    int m_timerUpdateCount = 0;
-    int m_flushes = 0;
-    ilTile m_pending{0, 0, 0, 0, 0, 1};
+    TpCanvasFlushRule m_flush;
     ilTile m_needsDisplay{0, 0, 0, 0, 0, 1};
     std::unique_ptr<awTimer> m_timer;
 };

@@ -11,7 +11,11 @@
 #include "TpToolLink.h"
 
 #include "PaintManager.h"
+#include "awActionFactory.h"
 #include "awBusyCursor.h"
+#include "awDictionary.h"
+#include "awNumberValue.h"
+#include "awPlaybackManager.h"
 #include "awUserPreference.h"
 
 #include <cmath>
@@ -621,6 +625,34 @@ void TpZazevaDeroController::doPan(float dx, float dy)
 void TpZazevaDeroController::toggleXSymmetry() { PaintCore.m_xSymmetry = !PaintCore.m_xSymmetry; }
 
 void TpZazevaDeroController::toggleYSymmetry() { PaintCore.m_ySymmetry = !PaintCore.m_ySymmetry; }
+
+namespace {
+// Records and performs the registered action; nothing when nobody registered it.
+void recordAction(const char* name, awDictionary* properties)
+{
+    awAction* action = awActionFactory::instance()->createAction(name, properties, {});
+    properties->release();
+    if (action)
+        awPlaybackManager::instance()->addAction(action, true);
+}
+} // namespace
+
+void TpZazevaDeroController::createLagoon()
+{
+    const auto brushId = static_cast<std::uint32_t>(*m_initialBrushId);
+    const awBrushPreset& preset = TpBrushPresets::theOne()->getPresetById(brushId);
+    // Starting with an eraser or a smear brush would leave the first stroke invisible.
+    const bool invisibleStart = preset.paintOpacity == 0.0f || preset.smear;
+    auto* brush = new awDictionary();
+    brush->setValueForKey(L"brushType", new awNumberValue(invisibleStart ? 0u : brushId));
+    recordAction("ChangeBrush", brush);
+
+    auto* nub = new awDictionary();
+    nub->setValueForKey(L"isNub", new awNumberValue(*m_isNub));
+    nub->setValueForKey(L"isFullScreen", new awNumberValue(*m_isFullScreen));
+    nub->setValueForKey(L"isLeftHanded", new awNumberValue(*awTypedUserPreference<bool>::sGet(L"Left Handed")));
+    recordAction("Nub", nub);
+}
 
 void TpZazevaDeroController::onMouseWheel(int x, int y, int delta, bool zoom)
 {

@@ -125,6 +125,11 @@ public:
     void validateCanvasTextures();
     bool renewCanvasTexturesPending() const { return m_renewCanvasTextures; }
     void setLagoonState(bool nub, bool fullScreen, bool leftHanded);
+    // Once, when the window's controller binds its view: the start-up brush ("InitialBrushID",
+    // brush 0 in place of an eraser or a smear brush) and the lagoon's nub, full-screen and hand
+    // state are recorded as "ChangeBrush" and "Nub" actions, so the previous run's state comes
+    // back through the ordinary recordable path. The lagoon itself comes with the panels.
+    void createLagoon();
 
     // --- The canvas link's viewer calls
     int GetLayerStackHandle() override { return layerStackHandle(); }

@@ -86,6 +86,8 @@ public:
     // click from opening a marking menu; the crop overlay follows the view.
     virtual bool isReadyToTransform() { return false; }
     virtual void updateOverlayPosition() {}
+    // The hotkeys wait while the pen drags a selection.
+    virtual bool isDragging() { return false; }
     // --- The selection gesture, as the selection actions record and replay it (screen points).
     // The selection tools override all of these; a tool without the gesture ignores it.
     virtual void onStart() {}
@@ -183,6 +185,11 @@ public:
     virtual void OnDown(float x, float y) = 0;
     virtual void OnDrag(float x, float y) = 0;
     virtual void OnUp(float x, float y) = 0;
+    // The hotkeys' calls: the brush one step larger or smaller; the pad's hotkey held and
+    // released (it arms the pad only while the brush is the current tool). No-ops by default.
+    virtual void resizeBrush(bool /*larger*/) {}
+    virtual void OnHotKeyDown() {}
+    virtual void OnHotKeyUp() {}
 };
 
 // The scroll tool (3). Orientation and part are the scroll bar's values.
