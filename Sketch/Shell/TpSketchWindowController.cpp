@@ -536,7 +536,7 @@ bool TpSketchWindowController::onOpenFile(const awString::IString& path)
     return false;
 }
 
-bool TpSketchWindowController::onDropFiles(std::list<awString::IString> dropped)
+bool TpSketchWindowController::onDropFiles(const std::list<awString::IString>& dropped)
 {
     if (dropped.empty())
         return false;

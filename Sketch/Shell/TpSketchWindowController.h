@@ -70,6 +70,8 @@ public:
     // Enters or leaves full screen; answers whether the window is full screen afterwards.
     virtual bool makeWindowFullScreen(bool fullScreen) = 0;
     virtual void updateWindowTitle() = 0;
+    // The canvas tells the document's edited state: the window's edited mark. Nothing here.
+    void setDocumentEdited(bool) override {}
     virtual bool promptForOpenRecordingFile(awString::IString& path) = 0;
     virtual bool promptForSaveRecordingFile(awString::IString& path) = 0;
     // Turns a text layer the chosen format cannot keep into pixels; false when that failed.
@@ -96,8 +98,8 @@ public:
     // A file handed to the application or dropped on the window: recorded and performed as an
     // Open; false (with a message) for a kind of file that cannot be read.
     bool onOpenFile(const awString::IString& path);
-    // Only one file at a time.
-    bool onDropFiles(std::list<awString::IString> files);
+    // Files dropped on the canvas: only one file at a time.
+    bool onDropFiles(const std::list<awString::IString>& files) override;
     // A screen capture replaces the drawing; when the drawing may not be closed, the capture
     // goes to the clipboard instead.
     bool onOpenSnapshot(TpSketchSnapshotImage& image);

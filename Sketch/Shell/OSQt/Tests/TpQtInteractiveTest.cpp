@@ -513,3 +513,99 @@ TEST(TpQtSystemFileBrowserControllerImpl, OptionsDialogEditsTheExportSettings)
     EXPECT_EQ(settings.pngCompression, 6);
     settings = old;
 }
+
+// --- The window controller
+
+#include "TpQtSketchWindowController.h"
+#include "awAlertMessage.h"
+
+#include <QMainWindow>
+
+namespace {
+
+class AnsweringAlerts final : public awAlertBackend {
+public:
+    AnsweringAlerts() { awAlertMessage::setBackend(this); }
+    ~AnsweringAlerts() override { awAlertMessage::setBackend(nullptr); }
+    int run(const Request& request) override
+    {
+        titles.push_back(request.title.asUTF8());
+        return press;
+    }
+    void beep() override {}
+    int press = 0;
+    std::vector<std::string> titles;
+};
+
+} // namespace
+
+TEST(TpQtSketchWindowController, TitleFullScreenPromptsAndMenus)
+{
+    InteractiveApp app;
+    TpQtSketchWindowController controller;
+    ASSERT_TRUE(controller.init());
+    QWidget* window = controller.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Untitled @ 100.0 %[*]");
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_TRUE(window->windowFilePath().isEmpty());
+    controller.setDocumentEdited(true);
+    EXPECT_TRUE(window->isWindowModified());
+
+    // The canvas reaches the window through TpCanvasWindow.
+    ASSERT_EQ(TpCanvasWindow::sInstalled(), &controller);
+    TpCanvasWindow::sInstalled()->setZoomLevel(0.198f);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Untitled @ 19.8 %[*]");
+    EXPECT_TRUE(controller.showWindow());
+    TpCanvasWindow::sInstalled()->setFullScreen(true);
+    EXPECT_TRUE(window->isFullScreen());
+    EXPECT_TRUE(controller.isFullScreen());
+    TpCanvasWindow::sInstalled()->setFullScreen(false);
+    EXPECT_FALSE(window->isFullScreen());
+    EXPECT_FALSE(controller.isFullScreen());
+
+    // The menu bar is pruned at start-up; the services and the system panels are installed.
+    auto* main = qobject_cast<QMainWindow*>(window);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->menuBar(), controller.menus()->menuBar());
+    EXPECT_EQ(controller.menus()->action("onHelpReportBug"), nullptr);
+    EXPECT_TRUE(TpServiceLink::sCanPerform(TpServiceLink::eHelpIndex));
+    EXPECT_FALSE(controller.isCloudFile(awString::IString(L"/a.tif")));
+
+    AnsweringAlerts alerts;
+    alerts.press = 2;
+    EXPECT_EQ(controller.promptToSaveChanges(TpSketchWindowController::eCloseWindow), -1);
+    alerts.press = 0;
+    EXPECT_EQ(controller.promptToSaveChanges(TpSketchWindowController::eCloseForRevert), 0);
+    EXPECT_EQ(alerts.titles, (std::vector<std::string>{"Do you want to save changes to this document before closing?",
+                                                       "Revert to saved version of this document?"}));
+}
+
+TEST(TpQtSketchWindowController, RecordingPanelsAskForZipOrXml)
+{
+    InteractiveApp app;
+    awTest::TempFolder folder("vqRecordings");
+    TpQtSketchWindowController controller;
+    ASSERT_TRUE(controller.init());
+    QStringList filters;
+    TpQtSketchWindowController::sSetRecordingPanelHook([&](QWidget& widget) {
+        auto& panel = static_cast<QFileDialog&>(widget);
+        filters = panel.nameFilters();
+        panel.setDirectory(QString::fromStdString(folder.path()));
+        whenShown<QFileDialog>(panel, [](QFileDialog& shown) {
+            QLineEdit* name = nameField(shown);
+            ASSERT_NE(name, nullptr);
+            QTest::keyClicks(name, QStringLiteral("take"));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+    });
+    awString::IString path;
+    ASSERT_TRUE(controller.promptForSaveRecordingFile(path));
+    EXPECT_EQ(std::string(path.asUTF8()), folder / "take.xml");
+    ASSERT_EQ(filters.size(), 1);
+    EXPECT_TRUE(filters[0].contains("*.zip") && filters[0].contains("*.xml"));
+    TpQtSketchWindowController::sSetRecordingPanelHook(
+        [](QWidget& widget) { whenShown<QFileDialog>(static_cast<QFileDialog&>(widget), [](QFileDialog& s) { s.reject(); }); });
+    EXPECT_FALSE(controller.promptForOpenRecordingFile(path));
+    TpQtSketchWindowController::sSetRecordingPanelHook(nullptr);
+}

@@ -1,0 +1,145 @@
+#include "TpQtSketchWindowController.h"
+
+#include "TpFileMessages.h"
+#include "TpQtServiceLink.h"
+#include "TpQtSketchMenuDispatcher.h"
+#include "TpQtSystemFileBrowserControllerImpl.h"
+#include "TpSketchDocument.h"
+#include "TpSketchWindowTexts.h"
+#include "TpVersionManager.h"
+#include "awQtString.h"
+
+#include <QFileDialog>
+#include <QLayout>
+#include <QMainWindow>
+#include <QMenuBar>
+
+namespace {
+
+TpQtSketchWindowController::WindowFactory& windowFactory()
+{
+    static TpQtSketchWindowController::WindowFactory factory;
+    return factory;
+}
+
+std::function<void(QWidget&)>& recordingPanelHook()
+{
+    static std::function<void(QWidget&)> hook;
+    return hook;
+}
+
+} // namespace
+
+void TpQtSketchWindowController::sSetWindowFactory(WindowFactory factory) { windowFactory() = std::move(factory); }
+
+void TpQtSketchWindowController::sSetRecordingPanelHook(std::function<void(QWidget&)> hook)
+{
+    recordingPanelHook() = std::move(hook);
+}
+
+TpQtSketchWindowController::TpQtSketchWindowController() : m_services(std::make_unique<TpQtServiceLink>()) {}
+
+TpQtSketchWindowController::~TpQtSketchWindowController()
+{
+    TpQtSystemFileBrowserControllerImpl::sUninstall();
+    m_window.reset();
+}
+
+bool TpQtSketchWindowController::init()
+{
+    QWidget* window = windowFactory() ? windowFactory()(*this) : new QMainWindow;
+    if (window == nullptr)
+        return false;
+    m_window.reset(window);
+    auto* bar = new QMenuBar(window);
+    if (auto* main = qobject_cast<QMainWindow*>(window))
+        main->setMenuBar(bar);
+    else if (window->layout() != nullptr)
+        window->layout()->setMenuBar(bar);
+    m_menus = new TpQtSketchMenuDispatcher(bar);
+    TpVersionManager::makeMeTheOne();
+    m_menus->prepareAtStartup(awQtString::fromIString(TpVersionManager::_theOne->productName()), QString());
+    TpQtSystemFileBrowserControllerImpl::sInstall(window);
+    updateWindowTitle();
+    return true;
+}
+
+bool TpQtSketchWindowController::showWindow()
+{
+    if (!m_window)
+        return false;
+    if (!m_window->isVisible())
+        m_window->show();
+    return true;
+}
+
+void TpQtSketchWindowController::setFocus()
+{
+    if (m_window) {
+        m_window->raise();
+        m_window->activateWindow();
+    }
+}
+
+int TpQtSketchWindowController::promptToSaveChanges(CloseDocumentReason reason)
+{
+    return TpSketchWindowTexts::askSaveChanges(reason);
+}
+
+bool TpQtSketchWindowController::makeWindowFullScreen(bool fullScreen)
+{
+    if (!m_window)
+        return false;
+    if (fullScreen != m_window->isFullScreen()) {
+        if (fullScreen)
+            m_window->showFullScreen();
+        else
+            m_window->showNormal();
+    }
+    return m_window->isFullScreen();
+}
+
+void TpQtSketchWindowController::updateWindowTitle()
+{
+    if (!m_window)
+        return;
+    // Qt shows the edited mark where the title holds "[*]".
+    m_window->setWindowTitle(awQtString::fromIString(windowTitleText()) + QStringLiteral("[*]"));
+    TpSketchDocument* current = document();
+    m_window->setWindowFilePath(current != nullptr ? awQtString::fromIString(current->path()) : QString());
+    m_window->setWindowModified(current != nullptr && current->isDirty());
+}
+
+void TpQtSketchWindowController::setDocumentEdited(bool edited)
+{
+    if (m_window)
+        m_window->setWindowModified(edited);
+}
+
+bool TpQtSketchWindowController::runRecordingPanel(bool save, awString::IString& path)
+{
+    QFileDialog panel(m_window.get());
+    panel.setOption(QFileDialog::DontUseNativeDialog, true);
+    panel.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    panel.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    panel.setNameFilter(awQtString::fromIString(TpFileMessages::sLocalized("Recordings")) +
+                        QStringLiteral(" (*.zip *.xml *.ZIP *.XML)"));
+    if (save)
+        panel.setDefaultSuffix(QStringLiteral("xml"));
+    if (recordingPanelHook())
+        recordingPanelHook()(panel);
+    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
+        return false;
+    path = awQtString::toIString(panel.selectedFiles().first());
+    return !path.isEmpty();
+}
+
+bool TpQtSketchWindowController::promptForOpenRecordingFile(awString::IString& path)
+{
+    return runRecordingPanel(false, path);
+}
+
+bool TpQtSketchWindowController::promptForSaveRecordingFile(awString::IString& path)
+{
+    return runRecordingPanel(true, path);
+}
