@@ -8,6 +8,8 @@
 #include "TpEventFactory.h"
 #include "TpHeadlessWindowController.h"
 #include "TpHostCallbacks.h"
+#include "TpModelessDialogManager.h"
+#include "TpQtSketchWindowController.h"
 #include "TpPaintCoreCommand.h"
 #include "TpQtEventRouter.h"
 #include "TpQtMessagePump.h"
@@ -121,14 +123,9 @@ bool TpQtApplication::start(const std::vector<std::string>& files)
         app->openFile(awString::IString(file.c_str(), awString::eUTF8));
 
     TpApplication::Hooks hooks;
-    // The window: in memory only, until the canvas window exists.
     hooks.createWindowController = [this, app] {
-        m_windowController = std::make_unique<TpHeadlessWindowController>(TpTestHarness::theOne()->displayWidth(),
-                                                                          TpTestHarness::theOne()->displayHeight());
-        if (!m_windowController->init()) {
-            m_windowController.reset();
+        if (!makeWindowController())
             return false;
-        }
         app->setWindowController(m_windowController.get());
         // The tools, over the canvas controller just made; the brush tool, which recorded Brush
         // actions paint with.
@@ -145,6 +142,7 @@ bool TpQtApplication::start(const std::vector<std::string>& files)
         return m_windowController && m_windowController->onOpenFile(path);
     };
     hooks.closeForQuit = [this] { return !m_windowController || m_windowController->onWindowClose(true); };
+    hooks.restorePanels = [] { TpModelessDialogManager::theOne().restoreStatesAtStartup(); };
     hooks.stopEngineTimers = [] { PaintCore.StopTimers(); };
     hooks.deleteAllTools = [] {
         if (TpSketchToolManager::inited())
@@ -162,6 +160,27 @@ bool TpQtApplication::start(const std::vector<std::string>& files)
             std::fprintf(stderr, "velloquine: cannot start: the drawing window could not be made\n");
             m_status = kStartFailed;
         }
+        return false;
+    }
+    return true;
+}
+
+bool TpQtApplication::makeWindowController()
+{
+    // The interactive window needs its canvas window (the installed factory's); until one is
+    // installed, and without a display or in a test run, the drawing lives in memory.
+    m_interactive = !m_headless && TpQtSketchWindowController::sHasWindowFactory();
+    if (m_interactive) {
+        // Quitting goes through the save prompt (TpApplication::shouldTerminate), never through
+        // the last window closing.
+        setQuitOnLastWindowClosed(false);
+        m_windowController = std::make_unique<TpQtSketchWindowController>();
+    } else {
+        m_windowController = std::make_unique<TpHeadlessWindowController>(TpTestHarness::theOne()->displayWidth(),
+                                                                          TpTestHarness::theOne()->displayHeight());
+    }
+    if (!m_windowController->init()) {
+        m_windowController.reset();
         return false;
     }
     return true;

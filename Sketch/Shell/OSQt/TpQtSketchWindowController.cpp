@@ -1,5 +1,6 @@
 #include "TpQtSketchWindowController.h"
 
+#include "TpApplication.h"
 #include "TpFileMessages.h"
 #include "TpQtServiceLink.h"
 #include "TpQtSketchMenuDispatcher.h"
@@ -9,6 +10,8 @@
 #include "TpVersionManager.h"
 #include "awQtString.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QLayout>
 #include <QMainWindow>
@@ -28,7 +31,26 @@ std::function<void(QWidget&)>& recordingPanelHook()
     return hook;
 }
 
+// The window's close box quits the application through the save prompt; Cancel keeps it.
+class CloseBoxQuits final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close)
+            return QObject::eventFilter(watched, event);
+        if (TpApplication::theOne()->shouldTerminate()) {
+            QCoreApplication::quit();
+            return false;
+        }
+        event->ignore();
+        return true;
+    }
+};
+
 } // namespace
+
+bool TpQtSketchWindowController::sHasWindowFactory() { return static_cast<bool>(windowFactory()); }
 
 void TpQtSketchWindowController::sSetWindowFactory(WindowFactory factory) { windowFactory() = std::move(factory); }
 
@@ -51,6 +73,7 @@ bool TpQtSketchWindowController::init()
     if (window == nullptr)
         return false;
     m_window.reset(window);
+    window->installEventFilter(new CloseBoxQuits(window));
     auto* bar = new QMenuBar(window);
     if (auto* main = qobject_cast<QMainWindow*>(window))
         main->setMenuBar(bar);

@@ -21,6 +21,7 @@ public:
     // failed. The window is owned by the controller.
     using WindowFactory = std::function<QWidget*(TpQtSketchWindowController&)>;
     static void sSetWindowFactory(WindowFactory factory);
+    static bool sHasWindowFactory();
 
     TpQtSketchWindowController();
     ~TpQtSketchWindowController() override;
