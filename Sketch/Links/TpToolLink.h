@@ -280,6 +280,9 @@ public:
     bool isMomentaryToolActive(int id) { return momentaryToolId() == id; }
     // A flood-fill tool is current.
     virtual bool isFloodFillActive() { return false; }
+    // The simulated pen (a held key) is down: the view takes pointer moves as drags and ignores
+    // real presses.
+    virtual bool fakePenIsDown() { return false; }
     // One of the line, rectangle, oval and polyline tools is on; and is drawing its shape.
     virtual bool lineShapeToolIsActive() { return false; }
     virtual bool lineShapeToolIsExecuting() { return false; }

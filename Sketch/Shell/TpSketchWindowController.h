@@ -161,8 +161,9 @@ public:
     // The canvas may be rotated: the application's setting in force.
     bool rotateCanvasInForce() override;
     void onSetCursor();
-    // Handed on to the canvas controller's wheel zoom (view pixels and notches), unless a brush
-    // stroke is being drawn or the brush resize tool is current.
+    // Wheel notches (delta, positive away from the user) at the view pixel (x, y), handed on to
+    // the canvas controller's wheel zoom, unless a brush stroke is being drawn or the brush
+    // resize tool is current.
     void onMouseWheel(int x, int y, int delta);
     virtual void setFocus() {}
 

@@ -1,0 +1,499 @@
+#include "TpQtZazevaDero.h"
+
+#include "TpQtTabletManager.h"
+#include "TpQtZazevaDeroController.h"
+
+#include "TpEngineTimers.h"
+#include "TpHostCallbacks.h"
+#include "TpLSVBase.h"
+#include "TpMemoryLayerStackView.h"
+#include "TpTabletManager.h"
+
+#include "PaintManager.h"
+#include "ViewerParms.h"
+#include "ilTileUnion.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QTabletEvent>
+#include <QUrl>
+#include <QWheelEvent>
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdint>
+#include <list>
+
+namespace {
+aw::Reference<ilSPMemoryImg> whiteFrame(int width, int height)
+{
+    aw::Reference<ilSPMemoryImg> image(new ilSPMemoryImg(ilSize(width, height, 1, 4), ilUChar, ilInterleaved));
+    const std::uint32_t white = 0xFFFFFFFFu;
+    (void)image->fillTile3D(0, 0, 0, width, height, 1, &white);
+    return image;
+}
+
+// Shift and the Meta key (the pen's Control bit); Ctrl and Alt are the keyboard's own.
+std::uint32_t penModifiers(Qt::KeyboardModifiers modifiers)
+{
+    std::uint32_t bits = 0;
+    if (modifiers & Qt::ShiftModifier)
+        bits |= TpPenEvent::eModifierShift;
+    if (modifiers & Qt::MetaModifier)
+        bits |= TpPenEvent::eModifierControl;
+    return bits;
+}
+
+std::list<awString::IString> localFiles(const QMimeData* data)
+{
+    std::list<awString::IString> files;
+    if (!data)
+        return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            files.emplace_back(url.toLocalFile().toStdWString().c_str());
+    return files;
+}
+} // namespace
+
+TpQtZazevaDero::TpQtZazevaDero(QWidget* parent) : QOpenGLWidget(parent)
+{
+    setMouseTracking(true);
+    setTabletTracking(true); // hovering pens move in the air
+    setAcceptDrops(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_AcceptTouchEvents, false);
+    m_timer.setInterval(kTickMilliseconds);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_timer, &QTimer::timeout, this, [this] { timerUpdate(); });
+    if (TpTabletManager* tablet = TpTabletManager::instance())
+        tablet->pointerChangedSignal.connect(m_tabletClient, [this] { tabletPointerChanged(); });
+}
+
+TpQtZazevaDero::~TpQtZazevaDero()
+{
+    m_timer.stop();
+    if (m_controller)
+        m_controller->detachView();
+}
+
+int TpQtZazevaDero::widthInPixel() const { return static_cast<int>(std::lround(width() * devicePixelRatioF())); }
+
+int TpQtZazevaDero::heightInPixel() const { return static_cast<int>(std::lround(height() * devicePixelRatioF())); }
+
+bool TpQtZazevaDero::createCanvas()
+{
+    const int w = std::max(1, widthInPixel()), h = std::max(1, heightInPixel());
+    TpHostCallbacks::sNoteViewSize(w, h);
+    ViewerParms parms;
+    parms.updateImage = false;
+    parms.viewerImage = whiteFrame(w, h);
+    m_frameBuffer = whiteFrame(w, h);
+    m_frameWidth = w;
+    m_frameHeight = h;
+    parms.screenImage = m_frameBuffer;
+    parms.view = static_cast<TpCanvasViewBase*>(this);
+    m_handle = PaintCore.AddLayerStack(parms);
+    if (m_handle < 0)
+        return false;
+    (void)PaintCore.AddLayer(nullptr, nullptr, false, false, false, PaintManager::kCurrentSlot, false, 0, 0, -2, true,
+                             false, false);
+    PaintCore.SetVirtualFrameBuffer(static_cast<unsigned*>(m_frameBuffer->getDataPtr()), w, h, PaintManager::kCurrentSlot);
+    PaintCore.ClearCurrentLayer(PaintManager::kCurrentSlot);
+    PaintCore.DamageRegion(ilTile(0, 0, 0, w, h, 1), PaintManager::kCurrentSlot);
+    PaintCore.UpdateImagePlaneBits(true, true);
+    PaintCore.ForceUpdate();
+    PaintCore.SetBackgroundColor(PaintColor{1.0f, 1.0f, 1.0f, 1.0f}, PaintManager::kCurrentSlot, true);
+    StrokeParameters stroke = *PaintCore.GetStrokeParameters();
+    TpHostCallbacks::sOpeningStroke(stroke);
+    PaintCore.SetStrokeParameters(stroke);
+    BrushParameters brush = *PaintCore.GetBrushParameters();
+    TpHostCallbacks::sOpeningBrush(brush);
+    PaintCore.SetBrushParameters(brush, true);
+    PaintCore.SetDisplayUpdate(PaintManager::kCurrentSlot, true, true);
+    PaintCore.FlushUndoQueue();
+    m_flush.armFirstPaint();
+    m_timer.start();
+    return true;
+}
+
+bool TpQtZazevaDero::isCurrentLayerStack() const
+{
+    return m_controller && m_handle >= 0 && PaintCore.GetCurrentLayerStack() == m_handle;
+}
+
+TpLSVBase* TpQtZazevaDero::viewer() const
+{
+    return m_handle >= 0 ? static_cast<TpLSVBase*>(PaintCore.GetViewer(m_handle)) : nullptr;
+}
+
+bool TpQtZazevaDero::layerStackBusy() const { return m_controller && m_controller->isLayerStackBusy(); }
+
+// --- Redraw and the flush rule
+
+void TpQtZazevaDero::damageRegion(const ilTile& pixels, bool displayNow)
+{
+    m_needsDisplay = ilTileUnion(m_needsDisplay, ilTile(pixels.x, pixels.y, 0, pixels.nx, pixels.ny, 1));
+    if (displayNow)
+        display();
+    else
+        scheduleDisplay();
+}
+
+void TpQtZazevaDero::scheduleDisplay()
+{
+    if (m_displayScheduled)
+        return;
+    m_displayScheduled = true;
+    QTimer::singleShot(0, this, [this] { display(); });
+}
+
+void TpQtZazevaDero::display()
+{
+    m_displayScheduled = false;
+    if (m_needsDisplay.empty())
+        return;
+    ilTile area(m_needsDisplay, ilTile(0, 0, 0, widthInPixel(), heightInPixel(), 1));
+    m_needsDisplay = ilTile(0, 0, 0, 0, 0, 1);
+    // The engine's token tile may lie beyond a small view; it still asks for a paint.
+    if (area.empty())
+        area = ilTile(0, 0, 0, 1, 1, 1);
+    OurDrawPixels(area);
+}
+
+void TpQtZazevaDero::OurDrawPixels(const ilTile& pixels)
+{
+    if (layerStackBusy() || !isCurrentLayerStack())
+        return;
+    TpLSVBase* v = viewer();
+    if (!v || pixels.nx <= 0 || pixels.ny <= 0)
+        return;
+    const int w = widthInPixel(), h = heightInPixel();
+    const bool resized = w != m_frameWidth || h != m_frameHeight;
+    if (resized && w > 0 && h > 0) {
+        m_frameBuffer = new ilSPMemoryImg(ilSize(w, h, 1, 4), ilUChar, ilInterleaved);
+        m_frameWidth = w;
+        m_frameHeight = h;
+        ViewerParms parms = v->parms();
+        parms.screenImage = m_frameBuffer;
+        PaintCore.SetViewerParms(parms, m_handle);
+        PaintCore.SetVirtualFrameBuffer(static_cast<unsigned*>(m_frameBuffer->getDataPtr()), w, h, m_handle);
+    }
+    m_controller->validateCanvasTextures();
+    ilTile area = pixels;
+    v->PaintHandler(area, false, false);
+    if (m_flush.afterPaint(pixels, v->IsRedrawBlocked(), resized))
+        requestFrame();
+}
+
+void TpQtZazevaDero::requestFrame()
+{
+    ++m_frameRequests;
+    update();
+}
+
+void TpQtZazevaDero::timerUpdate()
+{
+    if (layerStackBusy())
+        return;
+    SID_Timer(TpEngineTimers::get_time());
+    m_flush.tick();
+    if (m_flush.hasPending())
+        redrawTile(m_flush.pending());
+    display();
+}
+
+void TpQtZazevaDero::redrawAll()
+{
+    if (isRedrawBlocked())
+        return;
+    int x = 0, y = 0, w = 0, h = 0;
+    PaintCore.GetCanvasBounds(x, y, w, h, PaintManager::kCurrentSlot);
+    PaintCore.DamageRegion(ilTile(x, y, 0, w, h, 1), PaintManager::kCurrentSlot);
+    redrawAllNoDamage();
+}
+
+void TpQtZazevaDero::redrawAllNoDamage() { damageRegion(ilTile(0, 0, 0, widthInPixel(), heightInPixel(), 1), true); }
+
+bool TpQtZazevaDero::blockRedraw(bool block)
+{
+    TpLSVBase* v = viewer();
+    if (!v)
+        return false;
+    const bool previous = v->IsRedrawBlocked();
+    v->BlockRedraw(block);
+    return previous;
+}
+
+bool TpQtZazevaDero::isRedrawBlocked() const
+{
+    TpLSVBase* v = viewer();
+    return v && v->IsRedrawBlocked();
+}
+
+// --- OpenGL
+
+void TpQtZazevaDero::initializeGL() {}
+
+void TpQtZazevaDero::resizeGL(int, int)
+{
+    TpHostCallbacks::sNoteViewSize(widthInPixel(), heightInPixel());
+    m_flush.tick(); // the next paint may show
+    if (m_controller)
+        m_controller->onResized(widthInPixel(), heightInPixel());
+}
+
+ilSPMemoryImg* TpQtZazevaDero::shownImage() const
+{
+    auto* memoryViewer = dynamic_cast<TpMemoryLayerStackView*>(viewer());
+    ilSPMemoryImg* screen = memoryViewer ? memoryViewer->screen() : nullptr;
+    return screen && screen->getWidth() == widthInPixel() && screen->getHeight() == heightInPixel() ? screen : nullptr;
+}
+
+void TpQtZazevaDero::paintGL()
+{
+    const int w = widthInPixel(), h = heightInPixel();
+    glViewport(0, 0, w, h);
+    glDisable(GL_BLEND);
+    glDisable(GL_DITHER);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    ilSPMemoryImg* shown = layerStackBusy() ? nullptr : shownImage();
+    if (!shown) {
+        glClearColor(0.2f, 0.2f, 0.2f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    // Interim until the GL layer-stack viewer is merged: the memory viewer's screen picture is
+    // drawn pixel for pixel: row 0 at the bottom, as GL counts rows, red in the low byte.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, w, 0.0, h, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glPixelZoom(1.0f, 1.0f);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glRasterPos2i(0, 0);
+    glDrawPixels(w, h, GL_RGBA, GL_UNSIGNED_BYTE, shown->getDataPtr());
+    (void)glGetError();
+}
+
+// --- Pen input
+
+TpPenEvent TpQtZazevaDero::penEvent(QPointF position, float pressure, Qt::KeyboardModifiers modifiers,
+                                    TpPenEvent::InputDeviceType device) const
+{
+    return TpPenEvent(static_cast<float>(position.x()), static_cast<float>(height() - position.y()), pressure,
+                      penModifiers(modifiers), device, viewScale());
+}
+
+void TpQtZazevaDero::penDown(const TpPenEvent& sample)
+{
+    m_mouseIsDown = true;
+    if (m_controller->isFakeMouseDown())
+        return;
+    m_controller->track(sample);
+    m_controller->onPenDown(sample);
+}
+
+void TpQtZazevaDero::penDrag(const TpPenEvent& sample)
+{
+    if (!m_mouseIsDown)
+        return;
+    m_controller->track(sample);
+    m_controller->onPenDrag(sample);
+}
+
+void TpQtZazevaDero::penUp(const TpPenEvent& sample)
+{
+    if (!m_mouseIsDown)
+        return;
+    m_mouseIsDown = false;
+    if (m_controller->isFakeMouseDown())
+        return;
+    m_controller->setCullingEnabled(true);
+    m_controller->track(sample);
+    m_controller->onPenUp(sample);
+}
+
+void TpQtZazevaDero::penMove(const TpPenEvent& sample)
+{
+    m_controller->track(sample);
+    if (m_controller->isFakeMouseDown())
+        m_controller->onPenDrag(sample);
+    else
+        m_controller->onPenMoveInAir(sample);
+}
+
+void TpQtZazevaDero::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (!isCurrentLayerStack())
+        return;
+    const TpPenEvent::InputDeviceType device =
+        m_tabletPointerIsInUse ? TpPenEvent::eDeviceTablet : TpPenEvent::eDeviceMouse;
+    if (event->button() == Qt::RightButton) {
+        m_controller->onRightMouseDown(penEvent(event->position(), 0.0f, event->modifiers(), device));
+        return;
+    }
+    if (event->button() == Qt::LeftButton)
+        penDown(penEvent(event->position(), 1.0f, event->modifiers(), device));
+}
+
+void TpQtZazevaDero::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (!isCurrentLayerStack())
+        return;
+    const TpPenEvent::InputDeviceType device =
+        m_tabletPointerIsInUse ? TpPenEvent::eDeviceTablet : TpPenEvent::eDeviceMouse;
+    const TpPenEvent sample = penEvent(event->position(), 1.0f, event->modifiers(), device);
+    if (m_mouseIsDown)
+        penDrag(sample);
+    else
+        penMove(sample);
+}
+
+void TpQtZazevaDero::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (!isCurrentLayerStack() || event->button() != Qt::LeftButton)
+        return;
+    const TpPenEvent::InputDeviceType device =
+        m_tabletPointerIsInUse ? TpPenEvent::eDeviceTablet : TpPenEvent::eDeviceMouse;
+    penUp(penEvent(event->position(), 1.0f, event->modifiers(), device));
+}
+
+void TpQtZazevaDero::tabletEvent(QTabletEvent* event)
+{
+    // Taken: Qt then makes no mouse events of it, so each sample reaches the canvas once.
+    event->accept();
+    if (!isCurrentLayerStack())
+        return;
+    const float pressure = TpQtTabletManager::pressureOf(*event);
+    const auto sample = [&](float p) {
+        return penEvent(event->position(), p, event->modifiers(), TpPenEvent::eDeviceTablet);
+    };
+    switch (event->type()) {
+    case QEvent::TabletPress:
+        if (event->button() == Qt::RightButton)
+            m_controller->onRightMouseDown(sample(0.0f));
+        else if (event->button() == Qt::LeftButton)
+            penDown(sample(pressure));
+        break;
+    case QEvent::TabletMove:
+        // A pressure change without movement is a move too: every sample with the tip down drags.
+        if (m_mouseIsDown)
+            penDrag(sample(pressure));
+        else
+            penMove(sample(1.0f));
+        break;
+    case QEvent::TabletRelease:
+        if (event->button() == Qt::LeftButton)
+            penUp(sample(pressure));
+        break;
+    default:
+        break;
+    }
+}
+
+void TpQtZazevaDero::tabletPointerChanged()
+{
+    if (!m_controller || QApplication::activeModalWidget())
+        return;
+    m_tabletPointerIsInUse = TpTabletManager::isPointerInUse();
+    const bool eraser = TpTabletManager::isPointerEraser();
+    if (eraser == m_tabletPointerIsEraser)
+        return;
+    m_tabletPointerIsEraser = eraser;
+    if (eraser)
+        m_controller->onPenFlip();
+    else
+        m_controller->onPenUnflip();
+}
+
+void TpQtZazevaDero::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    if (!m_controller)
+        return;
+    const float scale = viewScale();
+    const QPointF at = event->position();
+    const int x = static_cast<int>(at.x() * scale);
+    const int y = static_cast<int>((height() - at.y()) * scale);
+    // A touchpad scroll (with a phase) pans with the fingers; a wheel zooms by whole notches.
+    if (event->phase() != Qt::NoScrollPhase && !event->pixelDelta().isNull()) {
+        m_controller->doPan(static_cast<float>(event->pixelDelta().x() * scale),
+                            static_cast<float>(-event->pixelDelta().y() * scale));
+        return;
+    }
+    m_wheelNotches += event->angleDelta().y() / 120.0;
+    const int notches = static_cast<int>(std::trunc(m_wheelNotches));
+    if (notches == 0)
+        return;
+    m_wheelNotches -= notches;
+    m_controller->onMouseWheel(x, y, notches, true);
+}
+
+bool TpQtZazevaDero::event(QEvent* event)
+{
+    if (event->type() == QEvent::NativeGesture && m_controller) {
+        auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        const float scale = viewScale();
+        const int x = static_cast<int>(gesture->position().x() * scale);
+        const int y = static_cast<int>((height() - gesture->position().y()) * scale);
+        switch (gesture->gestureType()) {
+        case Qt::BeginNativeGesture:
+            m_gestureActive = true;
+            break;
+        case Qt::EndNativeGesture:
+            m_gestureActive = false;
+            break;
+        case Qt::ZoomNativeGesture:
+            m_controller->doZoom(static_cast<float>(static_cast<int>(gesture->value() * 100.0)), x, y);
+            break;
+        case Qt::RotateNativeGesture: {
+            const double degrees = gesture->value();
+            m_controller->canvasRotate(degrees > 0.0, static_cast<float>(std::fabs(degrees)));
+            break;
+        }
+        default:
+            break;
+        }
+        event->accept();
+        return true;
+    }
+    return QOpenGLWidget::event(event);
+}
+
+void TpQtZazevaDero::enterEvent(QEnterEvent* event)
+{
+    // The keys follow the pointer onto the canvas, as panels take them when it is over them.
+    if (!QApplication::activeModalWidget())
+        setFocus(Qt::MouseFocusReason);
+    QOpenGLWidget::enterEvent(event);
+}
+
+void TpQtZazevaDero::dragEnterEvent(QDragEnterEvent* event)
+{
+    const std::list<awString::IString> files = localFiles(event->mimeData());
+    if (m_controller && !files.empty() && m_controller->canDropFilenames(files))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TpQtZazevaDero::dropEvent(QDropEvent* event)
+{
+    const std::list<awString::IString> files = localFiles(event->mimeData());
+    if (m_controller && m_controller->onDropFilenames(files))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}

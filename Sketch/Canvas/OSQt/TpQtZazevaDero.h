@@ -1,0 +1,122 @@
+#pragma once
+// The canvas view of the drawing window: an OpenGL widget that makes the window's layer stack,
+// shows the frame buffer its layer-stack viewer paints, turns mouse, tablet, wheel and gesture
+// events into pen samples and view changes for its controller (TpQtZazevaDeroController), takes
+// file drops, and runs the 1/30 s timer that drives the engine timers and the screen flush
+// (TpCanvasFlushRule: at most one frame requested per tick).
+//
+// Units: pen samples are in view units (Qt's logical pixels) from the lower-left corner, y up;
+// backing pixels are units × devicePixelRatioF(). paintGL draws the viewer's frame buffer pixel
+// for pixel. Main thread only.
+
+#include "TpCanvasFlushRule.h"
+#include "TpCanvasViewBase.h"
+
+#include "TpPenEvent.h"
+
+#include "awRTBSignalClient.h"
+#include "awReference.h"
+#include "ilSPMemoryImg.h"
+#include "ilTile.h"
+
+#include <QOpenGLWidget>
+#include <QTimer>
+
+class TpLSVBase;
+class TpQtZazevaDeroController;
+
+class TpQtZazevaDero : public QOpenGLWidget, public TpCanvasViewBase {
+public:
+    static constexpr int kTickMilliseconds = 33; // 1/30 s
+
+    explicit TpQtZazevaDero(QWidget* parent = nullptr);
+    ~TpQtZazevaDero() override;
+
+    // The stack with one cleared layer, white canvas and frame buffer of the view's pixel size,
+    // the opening brush, the first paint showing at once, and the timer running. False when no
+    // stack slot is free. Once per view.
+    bool createCanvas();
+    void setController(TpQtZazevaDeroController* controller) { m_controller = controller; }
+    TpQtZazevaDeroController* controller() const { return m_controller; }
+
+    int layerStackHandle() const { return m_handle; }
+    bool isCurrentLayerStack() const;
+    bool isMouseDown() const { return m_mouseIsDown; }
+    TpLSVBase* viewer() const;
+
+    // Sizes: view units, and backing pixels.
+    int viewWidth() const { return width(); }
+    int viewHeight() const { return height(); }
+    int widthInPixel() const;
+    int heightInPixel() const;
+    float viewScale() const { return static_cast<float>(devicePixelRatioF()); }
+
+    void damageRegion(const ilTile& pixels, bool displayNow) override;
+    void redrawTile(const ilTile& pixels) { damageRegion(pixels, false); }
+    void redrawAll();
+    void redrawAllNoDamage();
+    bool blockRedraw(bool block);
+    bool isRedrawBlocked() const;
+    // Paints the regions marked as needing display through the viewer (also run from the event
+    // loop after a damage that did not ask for display at once).
+    void display();
+    // The viewer paints the pixels into the frame buffer; the flush rule says whether a frame
+    // is requested now or the region waits for the next tick.
+    void OurDrawPixels(const ilTile& pixels);
+    // The timer's work: nothing while busy; the engine timers; the pending region again.
+    void timerUpdate();
+
+    const QTimer& timer() const { return m_timer; }
+    const TpCanvasFlushRule& flushRule() const { return m_flush; }
+    // Frames asked of Qt (update()) since the canvas was made.
+    int frameRequests() const { return m_frameRequests; }
+    // The engine's frame buffer (the view's backing pixels, row 0 at the bottom).
+    ilSPMemoryImg* frameBuffer() const { return m_frameBuffer.get(); }
+    // What paintGL draws. Interim, until the GL layer-stack viewer is installed: the memory
+    // viewer's screen picture, uploaded pixel for pixel; null when there is nothing to show.
+    ilSPMemoryImg* shownImage() const;
+
+    // A sample at a widget position (logical pixels, y down) in view units, y up.
+    TpPenEvent penEvent(QPointF position, float pressure, Qt::KeyboardModifiers modifiers,
+                        TpPenEvent::InputDeviceType device) const;
+
+protected:
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void tabletEvent(QTabletEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void penDown(const TpPenEvent& sample);
+    void penDrag(const TpPenEvent& sample);
+    void penUp(const TpPenEvent& sample);
+    void penMove(const TpPenEvent& sample);
+    void tabletPointerChanged();
+    void requestFrame();
+    void scheduleDisplay();
+    bool layerStackBusy() const;
+
+    TpQtZazevaDeroController* m_controller = nullptr;
+    int m_handle = -1;
+    aw::Reference<ilSPMemoryImg> m_frameBuffer;
+    int m_frameWidth = 0, m_frameHeight = 0;
+    TpCanvasFlushRule m_flush;
+    ilTile m_needsDisplay{0, 0, 0, 0, 0, 1};
+    bool m_displayScheduled = false;
+    int m_frameRequests = 0;
+    QTimer m_timer;
+    bool m_mouseIsDown = false;
+    bool m_tabletPointerIsEraser = false;
+    bool m_tabletPointerIsInUse = false;
+    bool m_gestureActive = false;
+    double m_wheelNotches = 0.0; // fractions of a notch not yet handed on
+    awRTB::SignalClient m_tabletClient;
+};
