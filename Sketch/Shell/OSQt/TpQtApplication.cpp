@@ -9,6 +9,7 @@
 #include "TpHeadlessWindowController.h"
 #include "TpHostCallbacks.h"
 #include "TpModelessDialogManager.h"
+#include "TpQtCanvasHostWindow.h"
 #include "TpQtSketchWindowController.h"
 #include "TpPaintCoreCommand.h"
 #include "TpQtEventRouter.h"
@@ -44,6 +45,10 @@ extern "C" void quitOnSignal(int)
 // The largest canvas: pixels a side and pixels in all.
 constexpr int kCanvasMaxSide = 30000;
 constexpr int kCanvasMaxArea = 40960000;
+
+// The canvas view of a new interactive window, in view units.
+constexpr int kInteractiveViewWidth = 800;
+constexpr int kInteractiveViewHeight = 600;
 
 // Status of a start that failed before any test ran.
 constexpr int kStartFailed = 1;
@@ -169,6 +174,10 @@ bool TpQtApplication::makeWindowController()
 {
     // The interactive window needs its canvas window (the installed factory's); until one is
     // installed, and without a display or in a test run, the drawing lives in memory.
+    if (!m_headless && !TpQtSketchWindowController::sHasWindowFactory())
+        TpQtSketchWindowController::sSetWindowFactory([](TpQtSketchWindowController&) -> QWidget* {
+            return TpQtCanvasHostWindow::create(kInteractiveViewWidth, kInteractiveViewHeight);
+        });
     m_interactive = !m_headless && TpQtSketchWindowController::sHasWindowFactory();
     if (m_interactive) {
         // Quitting goes through the save prompt (TpApplication::shouldTerminate), never through

@@ -80,6 +80,9 @@ bool TpQtSketchWindowController::init()
     else if (window->layout() != nullptr)
         window->layout()->setMenuBar(bar);
     m_menus = new TpQtSketchMenuDispatcher(bar);
+    // The window takes the size its canvas asks for, the menu bar included.
+    if (window->sizeHint().isValid())
+        window->resize(window->sizeHint());
     TpVersionManager::makeMeTheOne();
     m_menus->prepareAtStartup(awQtString::fromIString(TpVersionManager::_theOne->productName()), QString());
     TpQtSystemFileBrowserControllerImpl::sInstall(window);

@@ -1,0 +1,83 @@
+// The interactive program end to end on a real display (label gl): the driver uses velloquine's
+// start-up and window as a person would (M2InteractiveDriver.cpp) in two runs, the second opening
+// what the first saved; the saved file is read back with libtiff.
+
+#include "LayeredTiffReading.h"
+#include "awTestDisplay.h"
+#include "awTestFiles.h"
+#include "awTestImageCompare.h"
+#include "awTestTempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+
+using namespace layeredtiff;
+
+namespace {
+
+struct DriverRun {
+    int status = -1;
+    std::string out;
+};
+
+// One run of the driver in folder, with its own user data and Qt runtime folder.
+DriverRun runDriver(const std::string& folder, const char* phase)
+{
+    const std::string command = "cd '" + folder + "' && mkdir -p -m 700 .run && env XDG_DATA_HOME='" + folder +
+                                "/.data' XDG_RUNTIME_DIR='" + folder + "/.run' QT_QPA_PLATFORM=xcb '" +
+                                VQ_M2_DRIVER + "' " + phase + " '" + folder + "' 2>&1";
+    DriverRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.out.append(buffer, n);
+    const int wstatus = ::pclose(pipe);
+    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    return run;
+}
+
+} // namespace
+
+TEST(M2, Interactive)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqM2");
+
+    const DriverRun paint = runDriver(folder.path(), "paint");
+    EXPECT_EQ(paint.status, 0) << paint.out;
+    EXPECT_EQ(paint.out.find("FAIL"), std::string::npos) << paint.out;
+
+    // The saved drawing: its composite is the engine's, and it has one layer.
+    const std::vector<TiffDirectory> dirs = readDirectories(folder / "out.tif", true);
+    ASSERT_GE(dirs.size(), 2u) << "composite and at least one layer";
+    int layers = 0;
+    for (std::size_t i = 1; i < dirs.size(); ++i)
+        layers += dirs[i].pageName != "Thumbnail";
+    EXPECT_EQ(layers, 1);
+    awTest::RgbaPicture engine;
+    ASSERT_TRUE(awTest::readPng(folder / "composite.png", engine));
+    ASSERT_EQ(int(dirs[0].width), engine.width);
+    ASSERT_EQ(int(dirs[0].height), engine.height);
+    int worst = 0;
+    const awTest::RgbaView saved = dirs[0].view();
+    for (int y = 0; y < engine.height; ++y) {
+        const int savedRow = saved.bottomUp ? engine.height - 1 - y : y;
+        for (int x = 0; x < engine.width * 4; ++x)
+            if (x % 4 != 3)
+                worst = std::max(worst, std::abs(int(saved.pixels[savedRow * saved.rowBytes + x]) -
+                                                 int(engine.pixels[std::size_t(y) * engine.width * 4 + x])));
+    }
+    EXPECT_LE(worst, 1) << "the saved composite against the engine's, in " << folder.path();
+
+    const DriverRun reopen = runDriver(folder.path(), "reopen");
+    EXPECT_EQ(reopen.status, 0) << reopen.out;
+    EXPECT_EQ(reopen.out.find("FAIL"), std::string::npos) << reopen.out;
+}
