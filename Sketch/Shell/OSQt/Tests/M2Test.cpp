@@ -3,6 +3,7 @@
 // what the first saved; the saved file is read back with libtiff.
 
 #include "LayeredTiffReading.h"
+#include "ProgramRun.h"
 #include "awTestDisplay.h"
 #include "awTestFiles.h"
 #include "awTestImageCompare.h"
@@ -10,37 +11,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 
 using namespace layeredtiff;
 
 namespace {
 
-struct DriverRun {
-    int status = -1;
-    std::string out;
-};
-
-// One run of the driver in folder, with its own user data and Qt runtime folder.
-DriverRun runDriver(const std::string& folder, const char* phase)
+// One run of the driver in folder, with its own user data and Qt runtime folder; standard error
+// joins the output.
+ProgramRun runDriver(const std::string& folder, const char* phase)
 {
-    const std::string command = "cd '" + folder + "' && mkdir -p -m 700 .run && env XDG_DATA_HOME='" + folder +
-                                "/.data' XDG_RUNTIME_DIR='" + folder + "/.run' QT_QPA_PLATFORM=xcb '" +
-                                VQ_M2_DRIVER + "' " + phase + " '" + folder + "' 2>&1";
-    DriverRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.out.append(buffer, n);
-    const int wstatus = ::pclose(pipe);
-    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    return run;
+    return runShellCommand("cd '" + folder + "' && mkdir -p -m 700 .run && env XDG_DATA_HOME='" + folder +
+                           "/.data' XDG_RUNTIME_DIR='" + folder + "/.run' QT_QPA_PLATFORM=xcb '" + VQ_M2_DRIVER +
+                           "' " + phase + " '" + folder + "' 2>&1");
 }
 
 } // namespace
@@ -51,7 +35,7 @@ TEST(M2, Interactive)
         VQ_SKIP_WITHOUT_DISPLAY("no X display");
     awTest::TempFolder folder("vqM2");
 
-    const DriverRun paint = runDriver(folder.path(), "paint");
+    const ProgramRun paint = runDriver(folder.path(), "paint");
     EXPECT_EQ(paint.status, 0) << paint.out;
     EXPECT_EQ(paint.out.find("FAIL"), std::string::npos) << paint.out;
 
@@ -77,7 +61,7 @@ TEST(M2, Interactive)
     }
     EXPECT_LE(worst, 1) << "the saved composite against the engine's, in " << folder.path();
 
-    const DriverRun reopen = runDriver(folder.path(), "reopen");
+    const ProgramRun reopen = runDriver(folder.path(), "reopen");
     EXPECT_EQ(reopen.status, 0) << reopen.out;
     EXPECT_EQ(reopen.out.find("FAIL"), std::string::npos) << reopen.out;
 }

@@ -14,14 +14,9 @@ struct ProgramRun {
     std::string out, err;
 };
 
-inline ProgramRun runVelloquine(const std::string& folder, const std::string& args, const std::string& prefix = "")
+// Runs a shell command; its standard output and exit status.
+inline ProgramRun runShellCommand(const std::string& command)
 {
-    const std::string errFile = folder + "/.stderr";
-    // A private runtime folder, so that Qt has nothing to warn about on standard error.
-    const std::string command = "cd '" + folder + "' && mkdir -p -m 700 .run && " + prefix +
-                                " env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_DATA_HOME='" + folder +
-                                "/.data' XDG_RUNTIME_DIR='" + folder + "/.run' '" + VQ_VELLOQUINE + "' " + args +
-                                " 2>'" + errFile + "'";
     ProgramRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
@@ -32,6 +27,18 @@ inline ProgramRun runVelloquine(const std::string& folder, const std::string& ar
         run.out.append(buffer, n);
     const int wstatus = ::pclose(pipe);
     run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    return run;
+}
+
+inline ProgramRun runVelloquine(const std::string& folder, const std::string& args, const std::string& prefix = "")
+{
+    const std::string errFile = folder + "/.stderr";
+    // A private runtime folder, so that Qt has nothing to warn about on standard error.
+    const std::string command = "cd '" + folder + "' && mkdir -p -m 700 .run && " + prefix +
+                                " env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_DATA_HOME='" + folder +
+                                "/.data' XDG_RUNTIME_DIR='" + folder + "/.run' '" + VQ_VELLOQUINE + "' " + args +
+                                " 2>'" + errFile + "'";
+    ProgramRun run = runShellCommand(command);
     run.err = awTest::readFile(errFile);
     return run;
 }
