@@ -425,8 +425,8 @@ bool TpZazevaDeroController::setLayerStackBusy(bool busy)
 void TpZazevaDeroController::validateCanvasTextures()
 {
     if (m_renewCanvasTextures)
-        if (auto* viewer = dynamic_cast<TpMemoryLayerStackView*>(getLayerStackViewer()))
-            viewer->renewCanvasCopy();
+        if (TpLSVBase* viewer = getLayerStackViewer())
+            viewer->renewCanvasTextures();
     m_renewCanvasTextures = false;
 }
 

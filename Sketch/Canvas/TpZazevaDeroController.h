@@ -104,6 +104,9 @@ public:
     // A key the application offers the canvas before anything else takes it; true when the canvas
     // used it (a hotkey). The canvas window's controller answers; without one no key is used.
     virtual bool handleKeyEvent(const TpKeyEvent&) { return false; }
+    // Whether a key going down would be a hotkey of the canvas (asked before menu shortcuts, so
+    // that Command-Z reaches handleKeyEvent); nothing changes.
+    virtual bool wantsKey(const TpKeyEvent&) { return false; }
     virtual void getXFormState(float& scale, float& rotation, float& pivotX, float& pivotY, float& offsetX,
                                float& offsetY);
     virtual void InvXformCoords(float& x, float& y);

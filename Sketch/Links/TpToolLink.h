@@ -15,6 +15,8 @@
 
 #include "TpPenSignals.h"
 
+#include <vector>
+
 class TpSelectState;
 class TpXFormMatrix;
 class TpTransformLayerCommand;
@@ -116,6 +118,11 @@ public:
     virtual void clearState() {}
     // Rebuilds the proxy image of the selection after the engine began proxy mode.
     virtual void refreshProxyImage() {}
+    // --- What the viewer draws. The selection's outline as x, y pairs of canvas pixels (y
+    // counted down from the view's top); false when there is none to draw.
+    virtual bool getSelectPts(std::vector<float>&) { return false; }
+    // The crop tool's region, canvas pixels; empty without one.
+    virtual ilTile getRegion() { return ilTile(); }
 };
 
 // The layer transform tool (4).
@@ -256,6 +263,13 @@ public:
     virtual bool isReady() { return false; }
     virtual void BakeDown() {}
     virtual void commitPolyline() {}
+    // The shape being drawn, as x, y pairs of screen pixels, and whether it closes; false (the
+    // default) when the tool has no outline to show.
+    virtual bool getOutline(std::vector<float>&, bool& closed)
+    {
+        closed = false;
+        return false;
+    }
 };
 
 class TpToolLink {

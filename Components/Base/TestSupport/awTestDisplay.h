@@ -7,8 +7,27 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
+
+#include <dlfcn.h>
 
 namespace awTest {
+
+// Mesa's driver keeps process-wide state in its own globals and is unloaded when the GL library
+// closes; LeakSanitizer, running at exit, would then call that state lost. Call this while the
+// driver is loaded (before the application object goes): it stays loaded, its state reachable.
+inline void keepOpenGLDriversLoaded()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        const std::size_t slash = line.find('/');
+        if (slash == std::string::npos || line.find("_dri.so") == std::string::npos)
+            continue;
+        (void)dlopen(line.substr(slash).c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+}
 
 inline bool displayRequired()
 {

@@ -8,9 +8,11 @@
 #include "TpLSVBase.h"
 #include "TpMemoryLayerStackView.h"
 #include "TpTabletManager.h"
+#include "TpToolLink.h"
 
 #include "PaintManager.h"
 #include "ViewerParms.h"
+#include "awQtImageConversions.h"
 #include "ilTileUnion.h"
 
 #include <QApplication>
@@ -18,15 +20,22 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QFileInfo>
 #include <QNativeGestureEvent>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTabletEvent>
+#include <QScreen>
 #include <QUrl>
+#include <QWindow>
 #include <QWheelEvent>
 
 #include <GL/gl.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <list>
 
 namespace {
@@ -82,9 +91,18 @@ TpQtZazevaDero::~TpQtZazevaDero()
         m_controller->detachView();
 }
 
-int TpQtZazevaDero::widthInPixel() const { return static_cast<int>(std::lround(width() * devicePixelRatioF())); }
+float TpQtZazevaDero::viewScale() const
+{
+    // An unshown widget answers 1 whatever the screen: the canvas is made before it is shown.
+    const QWidget* top = window();
+    if (!top->windowHandle() && screen())
+        return static_cast<float>(screen()->devicePixelRatio());
+    return static_cast<float>(devicePixelRatioF());
+}
 
-int TpQtZazevaDero::heightInPixel() const { return static_cast<int>(std::lround(height() * devicePixelRatioF())); }
+int TpQtZazevaDero::widthInPixel() const { return static_cast<int>(std::lround(width() * viewScale())); }
+
+int TpQtZazevaDero::heightInPixel() const { return static_cast<int>(std::lround(height() * viewScale())); }
 
 bool TpQtZazevaDero::createCanvas()
 {
@@ -496,4 +514,59 @@ void TpQtZazevaDero::dropEvent(QDropEvent* event)
         event->acceptProposedAction();
     else
         event->ignore();
+}
+
+// --- Printing
+
+QRectF TpQtZazevaDero::printRectForPage(QSizeF page, QSize canvas)
+{
+    if (canvas.isEmpty() || page.isEmpty())
+        return {};
+    const double cw = canvas.width(), ch = canvas.height();
+    if (page.height() / ch > page.width() / cw)
+        return QRectF(0, 0, page.width(), ch * page.width() / cw);
+    return QRectF(0, 0, cw * page.height() / ch, page.height());
+}
+
+QString TpQtZazevaDero::printJobTitle() const
+{
+    const QString file = window()->windowFilePath();
+    return file.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(file).fileName();
+}
+
+bool TpQtZazevaDero::printTo(QPrinter& printer)
+{
+    TpToolLink::sExitProblemModes(true);
+    PaintCore.UpdateImagePlaneBits(true, true);
+    TpLSVBase* v = viewer();
+    ilSPMemoryImg* canvas = v ? v->GetCanvasImage() : nullptr;
+    if (!canvas || canvas->getWidth() <= 0 || canvas->getHeight() <= 0)
+        return false;
+    printer.setDocName(printJobTitle());
+    // A copy made opaque: paper has no transparency.
+    aw::Reference<ilSPMemoryImg> copy(new ilSPMemoryImg(ilSize(canvas->getWidth(), canvas->getHeight(), 1, 4), ilUChar,
+                                                        ilInterleaved));
+    std::memcpy(copy->getDataPtr(), canvas->getDataPtr(),
+                static_cast<std::size_t>(canvas->getWidth()) * canvas->getHeight() * 4);
+    auto* px = static_cast<std::uint32_t*>(copy->getDataPtr());
+    for (std::size_t i = 0, n = static_cast<std::size_t>(canvas->getWidth()) * canvas->getHeight(); i < n; ++i)
+        px[i] |= 0xFF000000u;
+    const QImage image = awQtImageConversions::fromIlSPMemoryImg(copy.get(), false, false, false, true);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+    QRectF target = printRectForPage(page.size(), image.size());
+    target.moveCenter(QRectF(QPointF(0, 0), page.size()).center());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, image);
+    return painter.end();
+}
+
+void TpQtZazevaDero::print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        (void)printTo(printer); // a refused printer shows its own message
 }

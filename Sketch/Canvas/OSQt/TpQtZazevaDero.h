@@ -22,6 +22,7 @@
 #include <QOpenGLWidget>
 #include <QTimer>
 
+class QPrinter;
 class TpLSVBase;
 class TpQtZazevaDeroController;
 
@@ -49,7 +50,8 @@ public:
     int viewHeight() const { return height(); }
     int widthInPixel() const;
     int heightInPixel() const;
-    float viewScale() const { return static_cast<float>(devicePixelRatioF()); }
+    // Backing pixels per unit: the window's, or before the window exists its screen's.
+    float viewScale() const;
 
     void damageRegion(const ilTile& pixels, bool displayNow) override;
     void redrawTile(const ilTile& pixels) { damageRegion(pixels, false); }
@@ -75,6 +77,18 @@ public:
     // What paintGL draws. Interim, until the GL layer-stack viewer is installed: the memory
     // viewer's screen picture, uploaded pixel for pixel; null when there is nothing to show.
     ilSPMemoryImg* shownImage() const;
+
+    // --- Printing: one page, the canvas as large as the page allows, centred.
+    // The canvas's rectangle on a page of that size (at the origin): the page's whole width or
+    // height, the canvas's proportions kept; empty for an empty canvas.
+    static QRectF printRectForPage(QSizeF page, QSize canvas);
+    // The represented file's name, or "Untitled".
+    QString printJobTitle() const;
+    // Commits pending tool edits, then prints the canvas on printer; false when there is no
+    // canvas or the printer cannot be drawn on.
+    bool printTo(QPrinter& printer);
+    // Asks with the system's print dialog, then prints.
+    void print();
 
     // A sample at a widget position (logical pixels, y down) in view units, y up.
     TpPenEvent penEvent(QPointF position, float pressure, Qt::KeyboardModifiers modifiers,

@@ -3,6 +3,7 @@
 #include "TpQtZazevaDero.h"
 
 #include "TpCanvasWindow.h"
+#include "TpHotkeyLink.h"
 #include "TpLSVBase.h"
 #include "TpTabletManager.h"
 #include "TpToolLink.h"
@@ -157,7 +158,7 @@ void TpQtZazevaDeroController::getWindowRectangle(int& x, int& y, int& w, int& h
     if (!m_view)
         return;
     const QRect frame = m_view->window()->frameGeometry();
-    const qreal scale = m_view->devicePixelRatioF();
+    const qreal scale = m_view->viewScale();
     x = static_cast<int>(frame.x() * scale);
     y = static_cast<int>(frame.y() * scale);
     w = static_cast<int>(frame.width() * scale);
@@ -245,6 +246,15 @@ void TpQtZazevaDeroController::getScrollBarSizes(int& w, int& h)
 // --- Keys
 
 bool TpQtZazevaDeroController::handleKeyEvent(const TpKeyEvent& key) { return m_keyMap.handleKeyEvent(key); }
+
+bool TpQtZazevaDeroController::wantsKey(const TpKeyEvent& key)
+{
+    if (key.type != TpKeyEvent::eKeyDown || !TpHotkeyLink::sInstalled())
+        return false;
+    if (TpHotkeyKeyMap::instantaneousCode(key.key, key.modifiers) != -1)
+        return true;
+    return !(key.modifiers & TpKeyEvent::eCommand) && TpHotkeyKeyMap::clutchCode(key.key) != -1;
+}
 
 // --- Cursors and tool tip
 

@@ -95,6 +95,7 @@ public:
 
     // --- Keys: the hotkey key map's handling (true when the canvas used the key).
     bool handleKeyEvent(const TpKeyEvent& key) override;
+    bool wantsKey(const TpKeyEvent& key) override;
     TpHotkeyKeyMap& keyMap() { return m_keyMap; }
 
     // --- Cursors: the picture of each cursor id ("brushCursor.png" for 0 when "Show Brush

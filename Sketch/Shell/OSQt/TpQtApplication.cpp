@@ -9,10 +9,12 @@
 #include "TpHeadlessWindowController.h"
 #include "TpHostCallbacks.h"
 #include "TpModelessDialogManager.h"
-#include "TpQtCanvasHostWindow.h"
+#include "TpQtSketchWindow.h"
 #include "TpQtSketchWindowController.h"
 #include "TpPaintCoreCommand.h"
 #include "TpQtEventRouter.h"
+#include "TpQtHotkeyHandler.h"
+#include "TpQtTabletManager.h"
 #include "TpQtMessagePump.h"
 #include "TpQtVersionManager.h"
 #include "TpSketchToolManager.h"
@@ -71,10 +73,16 @@ TpQtApplication::TpQtApplication(int& argc, char** argv, bool headless)
     initPaintCore();
     m_pump.reset(new TpQtMessagePump());
     awMessagePump::sInstall(m_pump.get());
+    // Pen state from the tablet, and the canvas's keyboard.
+    TpQtTabletManager::startup();
+    TpQtEventRouter::sSetTabletHandler(&TpQtTabletManager::handleEvent);
+    TpQtHotkeyHandler::makeMeTheOne();
 }
 
 TpQtApplication::~TpQtApplication()
 {
+    TpQtEventRouter::sSetTabletHandler(nullptr);
+    TpQtTabletManager::shutdown();
     awMessagePump::sInstall(nullptr);
     m_pump.reset();
     std::signal(SIGINT, SIG_DFL);
@@ -175,8 +183,11 @@ bool TpQtApplication::makeWindowController()
     // The interactive window needs its canvas window (the installed factory's); until one is
     // installed, and without a display or in a test run, the drawing lives in memory.
     if (!m_headless && !TpQtSketchWindowController::sHasWindowFactory())
-        TpQtSketchWindowController::sSetWindowFactory([](TpQtSketchWindowController&) -> QWidget* {
-            return TpQtCanvasHostWindow::create(kInteractiveViewWidth, kInteractiveViewHeight);
+        TpQtSketchWindowController::sSetWindowFactory([](TpQtSketchWindowController& controller) -> QWidget* {
+            // The canvas area; the window controller adds the menu bar's height.
+            auto window = std::make_unique<TpQtSketchWindow>(&controller);
+            window->resize(kInteractiveViewWidth, kInteractiveViewHeight);
+            return window->createWindow() ? window.release() : nullptr;
         });
     m_interactive = !m_headless && TpQtSketchWindowController::sHasWindowFactory();
     if (m_interactive) {

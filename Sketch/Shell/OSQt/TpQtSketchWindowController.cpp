@@ -4,6 +4,7 @@
 #include "TpFileMessages.h"
 #include "TpQtServiceLink.h"
 #include "TpQtSketchMenuDispatcher.h"
+#include "TpQtSketchWindow.h"
 #include "TpQtSystemFileBrowserControllerImpl.h"
 #include "TpSketchDocument.h"
 #include "TpSketchWindowTexts.h"
@@ -80,28 +81,39 @@ bool TpQtSketchWindowController::init()
     else if (window->layout() != nullptr)
         window->layout()->setMenuBar(bar);
     m_menus = new TpQtSketchMenuDispatcher(bar);
-    // The window takes the size its canvas asks for, the menu bar included.
-    if (window->sizeHint().isValid())
-        window->resize(window->sizeHint());
+    // The canvas keeps the size it was given: the window grows by the menu bar.
+    window->resize(window->width(), window->height() + bar->sizeHint().height());
     TpVersionManager::makeMeTheOne();
     m_menus->prepareAtStartup(awQtString::fromIString(TpVersionManager::_theOne->productName()), QString());
     TpQtSystemFileBrowserControllerImpl::sInstall(window);
     updateWindowTitle();
-    return true;
+    // Shown now, so that the canvas has its size (a hidden window lays nothing out) before the
+    // first new drawing takes the view's size.
+    return showWindow();
+}
+
+TpQtSketchWindow* TpQtSketchWindowController::sketchWindow() const
+{
+    return dynamic_cast<TpQtSketchWindow*>(m_window.get());
 }
 
 bool TpQtSketchWindowController::showWindow()
 {
     if (!m_window)
         return false;
-    if (!m_window->isVisible())
-        m_window->show();
+    if (m_window->isVisible())
+        return true;
+    if (TpQtSketchWindow* sketch = sketchWindow())
+        return sketch->showWindow();
+    m_window->show();
     return true;
 }
 
 void TpQtSketchWindowController::setFocus()
 {
-    if (m_window) {
+    if (TpQtSketchWindow* sketch = sketchWindow()) {
+        sketch->setCanvasFocus();
+    } else if (m_window) {
         m_window->raise();
         m_window->activateWindow();
     }
@@ -116,6 +128,10 @@ bool TpQtSketchWindowController::makeWindowFullScreen(bool fullScreen)
 {
     if (!m_window)
         return false;
+    if (TpQtSketchWindow* sketch = sketchWindow()) {
+        (void)(fullScreen ? sketch->setFullScreenOn() : sketch->setFullScreenOff());
+        return sketch->isFullScreenOn();
+    }
     if (fullScreen != m_window->isFullScreen()) {
         if (fullScreen)
             m_window->showFullScreen();

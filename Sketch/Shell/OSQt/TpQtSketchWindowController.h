@@ -14,6 +14,7 @@
 class QWidget;
 class TpQtServiceLink;
 class TpQtSketchMenuDispatcher;
+class TpQtSketchWindow;
 
 class TpQtSketchWindowController final : public TpSketchWindowController {
 public:
@@ -46,6 +47,8 @@ public:
     static void sSetRecordingPanelHook(std::function<void(QWidget&)> hook);
 
 private:
+    // The drawing window when the factory made one (else null: a plain window in tests).
+    TpQtSketchWindow* sketchWindow() const;
     bool runRecordingPanel(bool save, awString::IString& path);
 
     std::unique_ptr<QWidget> m_window;

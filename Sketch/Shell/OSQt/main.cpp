@@ -6,6 +6,8 @@
 #include "TpQtApplication.h"
 #include "TpTestHarness.h"
 
+#include <QSurfaceFormat>
+
 #include <cstdlib>
 #include <iostream>
 
@@ -23,6 +25,15 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
     PCoreMemMgr::startup();
+    // The canvas draws with the fixed-function pipeline, and never waits for the display's
+    // refresh: the flush rule paces its frames. Set before the application makes any context.
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setVersion(2, 1);
+    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    format.setSwapInterval(0);
+    QSurfaceFormat::setDefaultFormat(format);
     TpQtApplication app(argc, argv, headless);
     return app.run(outcome.files);
 }

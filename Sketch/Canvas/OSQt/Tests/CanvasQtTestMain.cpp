@@ -1,33 +1,14 @@
 // The Qt canvas tests' program: the offscreen platform unless a display was asked for (the
 // tests labelled gl run on xcb under xvfb-run); without a display the GL tests skip.
 
+#include "awTestDisplay.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <string>
-
-#include <dlfcn.h>
-
-namespace {
-// Mesa's driver keeps its process-wide state in its own globals and is unloaded when the GL
-// library closes; LeakSanitizer, running later, would call that state lost. Pinning the loaded
-// driver keeps it reachable to the end.
-void pinOpenGLDrivers()
-{
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line)) {
-        const std::size_t slash = line.find('/');
-        if (slash == std::string::npos || line.find("_dri.so") == std::string::npos)
-            continue;
-        (void)dlopen(line.substr(slash).c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    }
-}
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -37,6 +18,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
-    pinOpenGLDrivers();
+    awTest::keepOpenGLDriversLoaded();
     return result;
 }

@@ -10,9 +10,12 @@
 #include "BrushParameters.h"
 #include "TpLSVBase.h"
 #include "awTestDisplay.h"
+#include "awTestTempFolder.h"
 #include "awUserPreference.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QPrinter>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPointingDevice>
@@ -89,6 +92,18 @@ TEST_F(TpQtZazevaDeroTest, ATabletDragBecomesPenSamplesInViewUnitsYUp)
         tabletStroke(view.get(), QPointF(10, 20), QPointF(12, 20), 1, alone);
         EXPECT_EQ(pens.front().event.modifiers, 0u) << alone;
     }
+}
+
+TEST_F(TpQtZazevaDeroTest, CullingIsOffDuringAStrokeAndOnAgainAtPenUp)
+{
+    makeCanvas(200, 100);
+    controller->setCullingEnabled(false); // as the brush asks at the start of a stroke
+    EXPECT_FALSE(QCoreApplication::testAttribute(Qt::AA_CompressHighFrequencyEvents));
+    EXPECT_FALSE(QCoreApplication::testAttribute(Qt::AA_CompressTabletEvents));
+    EXPECT_FALSE(controller->isCullingEnabled());
+    tabletStroke(view.get(), QPointF(10, 10), QPointF(20, 20), 2);
+    EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_CompressHighFrequencyEvents));
+    EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_CompressTabletEvents));
 }
 
 TEST_F(TpQtZazevaDeroTest, EveryTabletMoveWithTheTipDownIsOneDragAndHoveringMovesInAir)
@@ -209,6 +224,36 @@ TEST_F(TpQtZazevaDeroTest, ADropWithAnUnreadableFileIsRefusedWhole)
     EXPECT_FALSE(controller->canDropFilenames({IString(L"/tmp/a.tif"), IString(L"/tmp/notes.txt")}));
     EXPECT_TRUE(controller->canDropFilenames({}));
     EXPECT_FALSE(controller->onDropFilenames({IString(L"/tmp/a.tif")})) << "no window controller takes it";
+}
+
+TEST(TpQtZazevaDeroPrint, TheCanvasTakesTheWholePageWidthOrHeight)
+{
+    const struct {
+        QSizeF page;
+        QSize canvas;
+        QRectF expected;
+    } cases[] = {
+        {{600, 800}, {640, 480}, {0, 0, 600, 450}},
+        {{600, 800}, {300, 800}, {0, 0, 300, 800}},
+        {{600, 800}, {0, 480}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.canvas.width());
+        EXPECT_EQ(TpQtZazevaDero::printRectForPage(c.page, c.canvas), c.expected);
+    }
+}
+
+TEST_F(TpQtZazevaDeroTest, PrintsTheCanvasOnOnePage)
+{
+    makeCanvas(120, 80);
+    awTest::TempFolder folder;
+    const QString pdf = QString::fromStdString(folder.path() + "/canvas.pdf");
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    EXPECT_EQ(view->printJobTitle(), QStringLiteral("Untitled"));
+    ASSERT_TRUE(view->printTo(printer));
+    EXPECT_GT(QFileInfo(pdf).size(), 500);
 }
 
 // --- On a real display (label gl)

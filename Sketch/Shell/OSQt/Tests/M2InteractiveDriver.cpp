@@ -33,6 +33,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdio>
 #include <dlfcn.h>
 #include <cstring>
@@ -155,24 +156,36 @@ private:
         return worst;
     }
 
-    // The screenshot against the engine's picture of the canvas in the view (GetCanvasImage).
+    // The screenshot against the engine's picture of the canvas (GetCanvasImage, canvas pixels)
+    // wherever the view transform shows a canvas pixel; at actual size one pixel each.
     void checkAgainstEngine(const QImage& shot, const char* what)
     {
         TpLSVBase* viewer = m_view->viewer();
         ilSPMemoryImg* canvas = viewer ? viewer->GetCanvasImage() : nullptr;
-        if (!canvas || canvas->getWidth() != shot.width() || canvas->getHeight() != shot.height()) {
-            check(false, std::string(what) + ": the engine's canvas image has the view's size");
+        if (!canvas) {
+            check(false, std::string(what) + ": the engine has a canvas image");
             return;
         }
+        const TpViewAffine toView = TpViewAffine::sFromTransform(viewer->viewTransform());
         const auto* pixels = static_cast<const std::uint8_t*>(canvas->getDataPtr());
-        const int w = shot.width(), h = shot.height();
-        QImage engine(w, h, QImage::Format_RGBA8888);
-        for (int y = 0; y < h; ++y) // the engine's row 0 is the bottom one
-            std::memcpy(engine.scanLine(h - 1 - y), pixels + std::size_t(y) * w * 4, std::size_t(w) * 4);
-        engine.save(QString::fromStdString(m_folder + "/engine-" + what + ".png"));
-        const int worst = worstDifference(shot, engine);
-        check(worst <= 1, std::string(what) + ": the screenshot equals GetCanvasImage within 1 (worst " +
-                              std::to_string(worst) + ")");
+        const int cw = canvas->getWidth(), ch = canvas->getHeight();
+        int worst = 0, compared = 0;
+        for (int y = 0; y < ch; ++y) // the engine's row 0 is the bottom one, as the view's y
+            for (int x = 0; x < cw; ++x) {
+                double vx = x + 0.5, vy = y + 0.5;
+                toView.apply(vx, vy);
+                const int sx = static_cast<int>(std::floor(vx)), sy = shot.height() - 1 - static_cast<int>(std::floor(vy));
+                if (sx < 0 || sy < 0 || sx >= shot.width() || sy >= shot.height())
+                    continue;
+                ++compared;
+                const uchar* shown = shot.constScanLine(sy) + sx * 4;
+                const std::uint8_t* engine = pixels + (std::size_t(y) * cw + x) * 4;
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max(worst, std::abs(int(shown[c]) - int(engine[c])));
+            }
+        check(compared > 0 && worst <= 1, std::string(what) + ": the screenshot equals GetCanvasImage within 1 where " +
+                                              "the canvas shows (" + std::to_string(compared) + " pixels, worst " +
+                                              std::to_string(worst) + ")");
     }
 
     void saveComposite()
