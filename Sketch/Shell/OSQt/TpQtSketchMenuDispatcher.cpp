@@ -3,6 +3,8 @@
 #include "TpApplication.h"
 #include "TpFileMessages.h"
 #include "TpServiceLink.h"
+#include "TpQtZazevaDero.h"
+#include "TpQtZazevaDeroController.h"
 #include "TpSketchMenuManager.h"
 #include "awQtString.h"
 
@@ -28,6 +30,13 @@ const char* const kHelpTitle = " Help";
 const char* const kMenuTitles[D::eMenuCount] = {"&File", "&Edit", "&Image", "&Window", "&Action", "&Help"};
 
 QString localized(const char* text) { return awQtString::fromIString(TpFileMessages::sLocalized(text)); }
+
+// The canvas view that prints: the current canvas controller's, on this platform.
+TpQtZazevaDero* printingCanvas()
+{
+    auto* canvas = dynamic_cast<TpQtZazevaDeroController*>(TpZazevaDeroController::currentZazevaDeroController());
+    return canvas != nullptr ? canvas->canvasView() : nullptr;
+}
 
 } // namespace
 
@@ -176,8 +185,10 @@ bool TpQtSketchMenuDispatcher::isEnabled(const Row& row) const
     const Manager* menus = manager();
     if (std::string(row.command) == "quit")
         return true;
-    if (std::string(row.command) == "print" || menus == nullptr)
-        return false; // no printing yet: the canvas view does not print
+    if (std::string(row.command) == "print")
+        return printingCanvas() != nullptr;
+    if (menus == nullptr)
+        return false;
     if (row.enabled != nullptr)
         return (menus->*row.enabled)();
     if (row.service >= 0)
@@ -192,6 +203,10 @@ void TpQtSketchMenuDispatcher::dispatch(const Row& row)
     if (std::string(row.command) == "quit") {
         if (TpApplication::theOne()->shouldTerminate())
             QCoreApplication::quit();
+        return;
+    }
+    if (std::string(row.command) == "print") {
+        printingCanvas()->print();
         return;
     }
     Manager* menus = manager();

@@ -300,7 +300,7 @@ TEST(TpQtSketchMenuDispatcher, StatesFollowTheQueriesAndDisabledSymmetryKeepsIts
     emit menus.menu(D::eImageMenu)->aboutToHide();
     EXPECT_TRUE(symmetry->isEnabled());
 
-    // The undo and redo items show their shortcuts; print has no supplier yet.
+    // The undo and redo items show their shortcuts; print needs a canvas view.
     EXPECT_EQ(menus.action("onEditUndo")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
     EXPECT_EQ(menus.action("onEditRedo")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
     emit menus.menu(D::eFileMenu)->aboutToShow();
