@@ -358,6 +358,31 @@ TEST(TpQtServiceLink, OffersHelpAndWebLinksOnly)
     EXPECT_EQ(std::string(TpQtServiceLink::urlFor(awString::IString(L"Design")).asUTF8()), "https://velloquine.example/");
     EXPECT_NE(std::string(TpQtServiceLink::urlFor(awString::IString(L"design")).asUTF8()), "https://velloquine.example/");
 
+    // The coordinates item switches the canvas viewer's overlay (its own answer, installed by
+    // the viewer's library); without a viewer it is disabled.
+    struct Coords final : TpServiceLink::CoordsOverlay {
+        bool available() override { return true; }
+        bool isShown() override { return shown; }
+        void toggle() override
+        {
+            shown = !shown;
+            ++toggles;
+        }
+        bool shown = false;
+        int toggles = 0;
+    } coords;
+    emit menus.menu(D::eWindowMenu)->aboutToShow();
+    EXPECT_FALSE(menus.action("onToggleCoords")->isEnabled());
+    TpServiceLink::sInstallCoordsOverlay(&coords);
+    emit menus.menu(D::eWindowMenu)->aboutToShow();
+    EXPECT_TRUE(menus.action("onToggleCoords")->isEnabled());
+    EXPECT_FALSE(menus.action("onToggleCoords")->isChecked());
+    menus.action("onToggleCoords")->trigger();
+    EXPECT_EQ(coords.toggles, 1);
+    emit menus.menu(D::eWindowMenu)->aboutToShow();
+    EXPECT_TRUE(menus.action("onToggleCoords")->isChecked());
+    TpServiceLink::sInstallCoordsOverlay(nullptr);
+
     // The help book the index opens is shipped beside the program.
     EXPECT_TRUE(std::filesystem::exists(VQ_HELP_INDEX)) << VQ_HELP_INDEX;
 }
