@@ -10,8 +10,11 @@
 #include "TpSketchWindowTexts.h"
 #include "TpVersionManager.h"
 #include "awQtString.h"
+#include "awUserPreference.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QLayout>
@@ -60,7 +63,20 @@ void TpQtSketchWindowController::sSetRecordingPanelHook(std::function<void(QWidg
     recordingPanelHook() = std::move(hook);
 }
 
-TpQtSketchWindowController::TpQtSketchWindowController() : m_services(std::make_unique<TpQtServiceLink>()) {}
+TpQtSketchWindowController::TpQtSketchWindowController() : m_services(std::make_unique<TpQtServiceLink>())
+{
+    // Which panel (the system's or the gallery's) asked last; kept for the gallery.
+    (void)awUserPreferenceInt::sCreate(L"Last Open Save Panel", 1);
+}
+
+void TpQtSketchWindowController::OnToUpdateUI(awPersistentData::PrefResetType type)
+{
+    if ((type & 8) == 0 || !m_window)
+        return;
+    setFullScreen(false);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        m_window->setGeometry(screen->availableGeometry());
+}
 
 TpQtSketchWindowController::~TpQtSketchWindowController()
 {

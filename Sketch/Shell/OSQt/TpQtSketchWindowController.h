@@ -30,6 +30,9 @@ public:
     // The window (the factory's, else a plain main window) with its menu bar; false when the
     // window could not be made.
     bool init() override;
+    // A reset of the general group (bit 8) puts the window back in the normal interface mode:
+    // out of full screen, on the first screen's available area.
+    void OnToUpdateUI(awPersistentData::PrefResetType type) override;
     bool showWindow() override;
     void closeWindow() override {}
     void setFocus() override;

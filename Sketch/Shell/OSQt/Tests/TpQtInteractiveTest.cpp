@@ -588,6 +588,12 @@ TEST(TpQtSketchWindowController, TitleFullScreenPromptsAndMenus)
     TpCanvasWindow::sInstalled()->setFullScreen(false);
     EXPECT_FALSE(window->isFullScreen());
     EXPECT_FALSE(controller.isFullScreen());
+    // A general reset puts the window back: out of full screen, on the screen's free area.
+    TpCanvasWindow::sInstalled()->setFullScreen(true);
+    awPersistentData::reset(8);
+    EXPECT_FALSE(window->isFullScreen());
+    EXPECT_FALSE(controller.isFullScreen());
+    EXPECT_EQ(*awUserPreferenceInt::sGet(L"Last Open Save Panel"), 1);
 
     // The menu bar is pruned at start-up; the services and the system panels are installed.
     auto* main = qobject_cast<QMainWindow*>(window);
