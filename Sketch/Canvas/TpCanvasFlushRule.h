@@ -12,9 +12,8 @@ public:
     // After the canvas is made: the first paint shows at once.
     void armFirstPaint() { m_ticksSinceFlush = 1000; }
     // A timer tick (or a reshape, which lets the next paint show). A view skips its whole tick
-    // while the layer stack is busy (isTickSkipped), engine timers included, and counts it
-    // after the engine timers ran, so a paint they cause waits for the next tick.
-    static bool isTickSkipped(bool layerStackBusy) { return layerStackBusy; }
+    // while the layer stack is busy, engine timers included, and counts it after the engine
+    // timers ran, so a paint they cause waits for the tick's own redraw of what is pending.
     void tick() { ++m_ticksSinceFlush; }
     // After the viewer painted pixels: true when the view is to show them now (and the rule
     // starts counting afresh); false when they are held (united into the pending region).

@@ -946,3 +946,32 @@ void TpZazevaDeroController::onFreeTransformEnd(bool redraw)
     if (redraw)
         redrawAllNoDamage();
 }
+
+// ---------------------------------------------------------------------------------------------
+// The canvas image of the viewer
+
+void TpZazevaDeroController::getCanvasSize(int& w, int& h)
+{
+    ilSPMemoryImg* image = getCanvasImage();
+    w = image ? image->getWidth() : 0;
+    h = image ? image->getHeight() : 0;
+}
+
+ilSPMemoryImg* TpZazevaDeroController::getCanvasImage()
+{
+    TpLSVBase* viewer = getLayerStackViewer();
+    return viewer ? viewer->GetCanvasImage() : nullptr;
+}
+
+void TpZazevaDeroController::setCanvasImage(ilSPMemoryImg* image)
+{
+    TpLSVBase* viewer = getLayerStackViewer();
+    if (!viewer)
+        return;
+    ViewerParms parms = viewer->parms();
+    parms.viewerImage = image;
+    PaintCore.SetViewerParms(parms, PaintManager::kCurrentSlot);
+    if (image)
+        PaintCore.DamageRegion(ilTile(0, 0, 0, image->getWidth(), image->getHeight(), 1), PaintManager::kCurrentSlot);
+    PaintCore.ForceUpdate();
+}

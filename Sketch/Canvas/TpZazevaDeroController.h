@@ -157,9 +157,12 @@ public:
     virtual float viewScale();
     virtual void getViewSizeNoScrollBars(int& width, int& height) = 0;
     virtual void convertViewportToScreenCoord(float& x, float& y) = 0;
-    virtual void getCanvasSize(int& width, int& height) = 0;
-    virtual ilSPMemoryImg* getCanvasImage() = 0;
-    virtual void setCanvasImage(ilSPMemoryImg* image) = 0;
+    // The canvas image of the viewer's parameters (null and 0 by 0 without a viewer).
+    virtual void getCanvasSize(int& width, int& height);
+    virtual ilSPMemoryImg* getCanvasImage();
+    // Replaces it (the viewer holds the new one), tells the engine, damages the whole image and
+    // forces an engine update.
+    virtual void setCanvasImage(ilSPMemoryImg* image);
     virtual int layerStackHandle() = 0;
     virtual TpLSVBase* getLayerStackViewer();
     virtual void setCursor() {}

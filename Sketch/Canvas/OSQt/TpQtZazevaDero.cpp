@@ -39,14 +39,6 @@
 #include <list>
 
 namespace {
-aw::Reference<ilSPMemoryImg> whiteFrame(int width, int height)
-{
-    aw::Reference<ilSPMemoryImg> image(new ilSPMemoryImg(ilSize(width, height, 1, 4), ilUChar, ilInterleaved));
-    const std::uint32_t white = 0xFFFFFFFFu;
-    (void)image->fillTile3D(0, 0, 0, width, height, 1, &white);
-    return image;
-}
-
 // Shift and the Meta key (the pen's Control bit); Ctrl and Alt are the keyboard's own.
 std::uint32_t penModifiers(Qt::KeyboardModifiers modifiers)
 {
@@ -106,152 +98,34 @@ int TpQtZazevaDero::heightInPixel() const { return static_cast<int>(std::lround(
 
 bool TpQtZazevaDero::createCanvas()
 {
-    const int w = std::max(1, widthInPixel()), h = std::max(1, heightInPixel());
-    TpHostCallbacks::sNoteViewSize(w, h);
-    ViewerParms parms;
-    parms.updateImage = false;
-    parms.viewerImage = whiteFrame(w, h);
-    m_frameBuffer = whiteFrame(w, h);
-    m_frameWidth = w;
-    m_frameHeight = h;
-    parms.screenImage = m_frameBuffer;
-    parms.view = static_cast<TpCanvasViewBase*>(this);
-    m_handle = PaintCore.AddLayerStack(parms);
-    if (m_handle < 0)
+    TpHostCallbacks::sNoteViewSize(widthInPixel(), heightInPixel());
+    if (widthInPixel() <= 0 || heightInPixel() <= 0 || !createLayerStack())
         return false;
-    (void)PaintCore.AddLayer(nullptr, nullptr, false, false, false, PaintManager::kCurrentSlot, false, 0, 0, -2, true,
-                             false, false);
-    PaintCore.SetVirtualFrameBuffer(static_cast<unsigned*>(m_frameBuffer->getDataPtr()), w, h, PaintManager::kCurrentSlot);
-    PaintCore.ClearCurrentLayer(PaintManager::kCurrentSlot);
-    PaintCore.DamageRegion(ilTile(0, 0, 0, w, h, 1), PaintManager::kCurrentSlot);
-    PaintCore.UpdateImagePlaneBits(true, true);
-    PaintCore.ForceUpdate();
-    PaintCore.SetBackgroundColor(PaintColor{1.0f, 1.0f, 1.0f, 1.0f}, PaintManager::kCurrentSlot, true);
-    StrokeParameters stroke = *PaintCore.GetStrokeParameters();
-    TpHostCallbacks::sOpeningStroke(stroke);
-    PaintCore.SetStrokeParameters(stroke);
-    BrushParameters brush = *PaintCore.GetBrushParameters();
-    TpHostCallbacks::sOpeningBrush(brush);
-    PaintCore.SetBrushParameters(brush, true);
-    PaintCore.SetDisplayUpdate(PaintManager::kCurrentSlot, true, true);
-    PaintCore.FlushUndoQueue();
-    m_flush.armFirstPaint();
     m_timer.start();
     return true;
 }
 
-bool TpQtZazevaDero::isCurrentLayerStack() const
-{
-    return m_controller && m_handle >= 0 && PaintCore.GetCurrentLayerStack() == m_handle;
-}
+TpZazevaDeroController* TpQtZazevaDero::viewController() const { return m_controller; }
 
-TpLSVBase* TpQtZazevaDero::viewer() const
-{
-    return m_handle >= 0 ? static_cast<TpLSVBase*>(PaintCore.GetViewer(m_handle)) : nullptr;
-}
+bool TpQtZazevaDero::takesInput() const { return m_controller && isCurrentLayerStack(); }
 
 bool TpQtZazevaDero::layerStackBusy() const { return m_controller && m_controller->isLayerStackBusy(); }
 
-// --- Redraw and the flush rule
-
-void TpQtZazevaDero::damageRegion(const ilTile& pixels, bool displayNow)
-{
-    m_needsDisplay = ilTileUnion(m_needsDisplay, ilTile(pixels.x, pixels.y, 0, pixels.nx, pixels.ny, 1));
-    if (displayNow)
-        display();
-    else
-        scheduleDisplay();
-}
-
-void TpQtZazevaDero::scheduleDisplay()
+void TpQtZazevaDero::displayLater()
 {
     if (m_displayScheduled)
         return;
     m_displayScheduled = true;
-    QTimer::singleShot(0, this, [this] { display(); });
+    QTimer::singleShot(0, this, [this] {
+        m_displayScheduled = false;
+        display();
+    });
 }
 
-void TpQtZazevaDero::display()
-{
-    m_displayScheduled = false;
-    if (m_needsDisplay.empty())
-        return;
-    ilTile area(m_needsDisplay, ilTile(0, 0, 0, widthInPixel(), heightInPixel(), 1));
-    m_needsDisplay = ilTile(0, 0, 0, 0, 0, 1);
-    // The engine's token tile may lie beyond a small view; it still asks for a paint.
-    if (area.empty())
-        area = ilTile(0, 0, 0, 1, 1, 1);
-    OurDrawPixels(area);
-}
-
-void TpQtZazevaDero::OurDrawPixels(const ilTile& pixels)
-{
-    if (layerStackBusy() || !isCurrentLayerStack())
-        return;
-    TpLSVBase* v = viewer();
-    if (!v || pixels.nx <= 0 || pixels.ny <= 0)
-        return;
-    const int w = widthInPixel(), h = heightInPixel();
-    const bool resized = w != m_frameWidth || h != m_frameHeight;
-    if (resized && w > 0 && h > 0) {
-        m_frameBuffer = new ilSPMemoryImg(ilSize(w, h, 1, 4), ilUChar, ilInterleaved);
-        m_frameWidth = w;
-        m_frameHeight = h;
-        ViewerParms parms = v->parms();
-        parms.screenImage = m_frameBuffer;
-        PaintCore.SetViewerParms(parms, m_handle);
-        PaintCore.SetVirtualFrameBuffer(static_cast<unsigned*>(m_frameBuffer->getDataPtr()), w, h, m_handle);
-    }
-    m_controller->validateCanvasTextures();
-    ilTile area = pixels;
-    v->PaintHandler(area, false, false);
-    if (m_flush.afterPaint(pixels, v->IsRedrawBlocked(), resized))
-        requestFrame();
-}
-
-void TpQtZazevaDero::requestFrame()
+void TpQtZazevaDero::flushed()
 {
     ++m_frameRequests;
     update();
-}
-
-void TpQtZazevaDero::timerUpdate()
-{
-    if (layerStackBusy())
-        return;
-    SID_Timer(TpEngineTimers::get_time());
-    m_flush.tick();
-    if (m_flush.hasPending())
-        redrawTile(m_flush.pending());
-    display();
-}
-
-void TpQtZazevaDero::redrawAll()
-{
-    if (isRedrawBlocked())
-        return;
-    int x = 0, y = 0, w = 0, h = 0;
-    PaintCore.GetCanvasBounds(x, y, w, h, PaintManager::kCurrentSlot);
-    PaintCore.DamageRegion(ilTile(x, y, 0, w, h, 1), PaintManager::kCurrentSlot);
-    redrawAllNoDamage();
-}
-
-void TpQtZazevaDero::redrawAllNoDamage() { damageRegion(ilTile(0, 0, 0, widthInPixel(), heightInPixel(), 1), true); }
-
-bool TpQtZazevaDero::blockRedraw(bool block)
-{
-    TpLSVBase* v = viewer();
-    if (!v)
-        return false;
-    const bool previous = v->IsRedrawBlocked();
-    v->BlockRedraw(block);
-    return previous;
-}
-
-bool TpQtZazevaDero::isRedrawBlocked() const
-{
-    TpLSVBase* v = viewer();
-    return v && v->IsRedrawBlocked();
 }
 
 // --- OpenGL
@@ -261,7 +135,7 @@ void TpQtZazevaDero::initializeGL() {}
 void TpQtZazevaDero::resizeGL(int, int)
 {
     TpHostCallbacks::sNoteViewSize(widthInPixel(), heightInPixel());
-    m_flush.tick(); // the next paint may show
+    noteReshape();
     if (m_controller)
         m_controller->onResized(widthInPixel(), heightInPixel());
 }
@@ -352,7 +226,7 @@ void TpQtZazevaDero::penMove(const TpPenEvent& sample)
 void TpQtZazevaDero::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
-    if (!isCurrentLayerStack())
+    if (!takesInput())
         return;
     const TpPenEvent::InputDeviceType device =
         m_tabletPointerIsInUse ? TpPenEvent::eDeviceTablet : TpPenEvent::eDeviceMouse;
@@ -367,7 +241,7 @@ void TpQtZazevaDero::mousePressEvent(QMouseEvent* event)
 void TpQtZazevaDero::mouseMoveEvent(QMouseEvent* event)
 {
     event->accept();
-    if (!isCurrentLayerStack())
+    if (!takesInput())
         return;
     const TpPenEvent::InputDeviceType device =
         m_tabletPointerIsInUse ? TpPenEvent::eDeviceTablet : TpPenEvent::eDeviceMouse;
@@ -381,7 +255,7 @@ void TpQtZazevaDero::mouseMoveEvent(QMouseEvent* event)
 void TpQtZazevaDero::mouseReleaseEvent(QMouseEvent* event)
 {
     event->accept();
-    if (!isCurrentLayerStack() || event->button() != Qt::LeftButton)
+    if (!takesInput() || event->button() != Qt::LeftButton)
         return;
     const TpPenEvent::InputDeviceType device =
         m_tabletPointerIsInUse ? TpPenEvent::eDeviceTablet : TpPenEvent::eDeviceMouse;
@@ -392,7 +266,7 @@ void TpQtZazevaDero::tabletEvent(QTabletEvent* event)
 {
     // Taken: Qt then makes no mouse events of it, so each sample reaches the canvas once.
     event->accept();
-    if (!isCurrentLayerStack())
+    if (!takesInput())
         return;
     const float pressure = TpQtTabletManager::pressureOf(*event);
     const auto sample = [&](float p) {

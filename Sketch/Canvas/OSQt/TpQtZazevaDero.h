@@ -3,14 +3,13 @@
 // shows the frame buffer its layer-stack viewer paints, turns mouse, tablet, wheel and gesture
 // events into pen samples and view changes for its controller (TpQtZazevaDeroController), takes
 // file drops, and runs the 1/30 s timer that drives the engine timers and the screen flush
-// (TpCanvasFlushRule: at most one frame requested per tick).
+// (TpCanvasViewCore's flush rule: at most one frame requested per tick).
 //
 // Units: pen samples are in view units (Qt's logical pixels) from the lower-left corner, y up;
 // backing pixels are units × devicePixelRatioF(). paintGL draws the viewer's frame buffer pixel
 // for pixel. Main thread only.
 
-#include "TpCanvasFlushRule.h"
-#include "TpCanvasViewBase.h"
+#include "TpCanvasViewCore.h"
 
 #include "TpPenEvent.h"
 
@@ -26,7 +25,7 @@ class QPrinter;
 class TpLSVBase;
 class TpQtZazevaDeroController;
 
-class TpQtZazevaDero : public QOpenGLWidget, public TpCanvasViewBase {
+class TpQtZazevaDero : public QOpenGLWidget, public TpCanvasViewCore {
 public:
     static constexpr int kTickMilliseconds = 33; // 1/30 s
 
@@ -40,10 +39,8 @@ public:
     void setController(TpQtZazevaDeroController* controller) { m_controller = controller; }
     TpQtZazevaDeroController* controller() const { return m_controller; }
 
-    int layerStackHandle() const { return m_handle; }
-    bool isCurrentLayerStack() const;
     bool isMouseDown() const { return m_mouseIsDown; }
-    TpLSVBase* viewer() const;
+    TpLSVBase* viewer() const { return stackViewer(); }
 
     // Sizes: view units, and backing pixels.
     int viewWidth() const { return width(); }
@@ -53,27 +50,12 @@ public:
     // Backing pixels per unit: the window's, or before the window exists its screen's.
     float viewScale() const;
 
-    void damageRegion(const ilTile& pixels, bool displayNow) override;
-    void redrawTile(const ilTile& pixels) { damageRegion(pixels, false); }
-    void redrawAll();
-    void redrawAllNoDamage();
-    bool blockRedraw(bool block);
-    bool isRedrawBlocked() const;
-    // Paints the regions marked as needing display through the viewer (also run from the event
-    // loop after a damage that did not ask for display at once).
-    void display();
-    // The viewer paints the pixels into the frame buffer; the flush rule says whether a frame
-    // is requested now or the region waits for the next tick.
-    void OurDrawPixels(const ilTile& pixels);
-    // The timer's work: nothing while busy; the engine timers; the pending region again.
-    void timerUpdate();
+    // The timer's work (TpCanvasViewCore::tick), as the QTimer runs it.
+    void timerUpdate() { tick(); }
 
     const QTimer& timer() const { return m_timer; }
-    const TpCanvasFlushRule& flushRule() const { return m_flush; }
     // Frames asked of Qt (update()) since the canvas was made.
     int frameRequests() const { return m_frameRequests; }
-    // The engine's frame buffer (the view's backing pixels, row 0 at the bottom).
-    ilSPMemoryImg* frameBuffer() const { return m_frameBuffer.get(); }
     // What paintGL draws. Interim, until the GL layer-stack viewer is installed: the memory
     // viewer's screen picture, uploaded pixel for pixel; null when there is nothing to show.
     ilSPMemoryImg* shownImage() const;
@@ -95,6 +77,14 @@ public:
                         TpPenEvent::InputDeviceType device) const;
 
 protected:
+    int pixelWidth() const override { return widthInPixel(); }
+    int pixelHeight() const override { return heightInPixel(); }
+    TpZazevaDeroController* viewController() const override;
+    // A display pass from the event loop, once however many damages come before it.
+    void displayLater() override;
+    // A frame asked of Qt.
+    void flushed() override;
+
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
@@ -114,16 +104,11 @@ private:
     void penUp(const TpPenEvent& sample);
     void penMove(const TpPenEvent& sample);
     void tabletPointerChanged();
-    void requestFrame();
-    void scheduleDisplay();
     bool layerStackBusy() const;
+    // A controller is bound and the engine's current stack is this view's: pen input counts.
+    bool takesInput() const;
 
     TpQtZazevaDeroController* m_controller = nullptr;
-    int m_handle = -1;
-    aw::Reference<ilSPMemoryImg> m_frameBuffer;
-    int m_frameWidth = 0, m_frameHeight = 0;
-    TpCanvasFlushRule m_flush;
-    ilTile m_needsDisplay{0, 0, 0, 0, 0, 1};
     bool m_displayScheduled = false;
     int m_frameRequests = 0;
     QTimer m_timer;

@@ -195,34 +195,6 @@ void TpQtZazevaDeroController::setDocumentIsDirty(bool dirty)
         window->setDocumentEdited(dirty);
 }
 
-// --- The canvas image
-
-void TpQtZazevaDeroController::getCanvasSize(int& w, int& h)
-{
-    ilSPMemoryImg* image = getCanvasImage();
-    w = image ? image->getWidth() : 0;
-    h = image ? image->getHeight() : 0;
-}
-
-ilSPMemoryImg* TpQtZazevaDeroController::getCanvasImage()
-{
-    TpLSVBase* viewer = getLayerStackViewer();
-    return viewer ? viewer->GetCanvasImage() : nullptr;
-}
-
-void TpQtZazevaDeroController::setCanvasImage(ilSPMemoryImg* image)
-{
-    TpLSVBase* viewer = getLayerStackViewer();
-    if (!viewer)
-        return;
-    ViewerParms parms = viewer->parms();
-    parms.viewerImage = image;
-    PaintCore.SetViewerParms(parms, PaintManager::kCurrentSlot);
-    if (image)
-        PaintCore.DamageRegion(ilTile(0, 0, 0, image->getWidth(), image->getHeight(), 1), PaintManager::kCurrentSlot);
-    PaintCore.ForceUpdate();
-}
-
 // --- Scroll bars
 
 void TpQtZazevaDeroController::setScrollBars(float hPos, float hProp, float vPos, float vProp)

@@ -82,9 +82,6 @@ public:
     void setCullingEnabled(bool on) override;
     bool isCullingEnabled() override;
     void resetPressureRange() override;
-    void getCanvasSize(int& width, int& height) override;
-    ilSPMemoryImg* getCanvasImage() override;
-    void setCanvasImage(ilSPMemoryImg* image) override;
     int layerStackHandle() override;
     void setScrollBars(float hPos, float hProp, float vPos, float vProp) override;
     void getScrollBarPositions(float& h, float& v) override;

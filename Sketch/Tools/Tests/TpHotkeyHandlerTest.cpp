@@ -5,6 +5,7 @@
 #include "TpSketchToolManager.h"
 #include "TpTool.h"
 
+#include "HotkeyTestTools.h"
 #include "ToolsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,60 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace hotkeytest {
-std::vector<std::string>& calls()
-{
-    static std::vector<std::string> s_calls;
-    return s_calls;
-}
-
-// A canvas tool that goes on and off; the eyedropper, pan/zoom and layer transform carry their
-// hotkey codes.
-class HotkeyTool : public TpTool {
-public:
-    HotkeyTool(TpSketchToolManager* manager, int id) : TpTool(manager), m_id(id)
-    {
-        m_hotkey = id == eToolEyedropper ? 1 : id == eToolPanZoom ? 2 : id == eToolTransformLayer ? 3 : 0;
-    }
-    bool init() override { return setActive(), true; }
-    bool exit() override { return setInActive(), true; }
-    int getToolName() const override { return m_id; }
-    awString::IString getToolNameString() const override { return awString::IString(L"HotkeyTool"); }
-
-private:
-    int m_id;
-};
-
-class MenuTool final : public HotkeyTool, public TpMarkingMenuRole {
-public:
-    using HotkeyTool::HotkeyTool;
-    int getToolName() const override { return HotkeyTool::getToolName(); }
-    void* getMM(int) override { return nullptr; }
-    void checkMMState(void*) override {}
-    int popUp(void*, float, float) override { return 0; }
-    void OnMMCmd(int command) override { calls().push_back("cmd " + std::to_string(command)); }
-};
-
-class ResizeTool final : public HotkeyTool, public TpBrushResizeRole {
-public:
-    using HotkeyTool::HotkeyTool;
-    int getToolName() const override { return HotkeyTool::getToolName(); }
-    void OnStart(float, float) override {}
-    void OnDown(float, float) override {}
-    void OnDrag(float, float) override {}
-    void OnUp(float, float) override {}
-    void resizeBrush(bool larger) override { calls().push_back(larger ? "larger" : "smaller"); }
-    void OnHotKeyDown() override { calls().push_back("pad down"); }
-    void OnHotKeyUp() override { calls().push_back("pad up"); }
-};
-
-template <class Tool, int Id>
-awTool* make(const TpSketchToolManager::FactoryArgs& args)
-{
-    return new Tool(args.manager, Id);
-}
-} // namespace hotkeytest
-using namespace hotkeytest;
+using hotkeytools::calls;
 
 class TpHotkeyHandlerTest : public ToolCanvasFixture {
 protected:
@@ -73,13 +21,7 @@ protected:
     {
         makeCanvas(200, 100);
         calls().clear();
-        TpSketchToolManager::sUnregisterAll();
-        TpSketchToolManager::sRegisterTool(eToolBrush, make<HotkeyTool, eToolBrush>);
-        TpSketchToolManager::sRegisterTool(eToolMarkingMenu, make<MenuTool, eToolMarkingMenu>);
-        TpSketchToolManager::sRegisterTool(eToolEyedropper, make<HotkeyTool, eToolEyedropper>);
-        TpSketchToolManager::sRegisterTool(eToolPanZoom, make<HotkeyTool, eToolPanZoom>);
-        TpSketchToolManager::sRegisterTool(eToolTransformLayer, make<HotkeyTool, eToolTransformLayer>);
-        TpSketchToolManager::sRegisterTool(eToolBrushResize, make<ResizeTool, eToolBrushResize>);
+        hotkeytools::registerHotkeyTools();
         tools = TpSketchToolManager::instance();
         handler = std::make_unique<TpHotkeyHandler>(tools);
     }

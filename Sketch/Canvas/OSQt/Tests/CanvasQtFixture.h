@@ -5,8 +5,7 @@
 #include "TpQtZazevaDero.h"
 #include "TpQtZazevaDeroController.h"
 
-#include "TpEngineTimers.h"
-#include "TpHostCallbacks.h"
+#include "../../Tests/CanvasTestSupport.h"
 #include "TpToolLink.h"
 
 #include "PaintManager.h"
@@ -19,12 +18,8 @@
 #include <vector>
 
 namespace canvasqt {
-inline double& clockNow()
-{
-    static double s_now = 100.0;
-    return s_now;
-}
-inline double manualClock() { return clockNow(); }
+using CanvasTestSupport::clockNow;
+using CanvasTestSupport::manualClock;
 
 struct PenRecord {
     std::string kind;

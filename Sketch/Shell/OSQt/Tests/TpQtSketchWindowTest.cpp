@@ -8,13 +8,12 @@
 #include "TpQtZazevaDero.h"
 
 #include "../../../Canvas/Tests/ManualRunLoop.h"
+#include "../../../Tools/Tests/HotkeyTestTools.h"
 
 #include "TpEngineTimers.h"
 #include "TpHostCallbacks.h"
 #include "TpSketchMenuManager.h"
-#include "TpSketchToolManager.h"
 #include "TpSketchWindowController.h"
-#include "TpTool.h"
 
 #include "PaintManager.h"
 #include "awActionFactory.h"
@@ -38,11 +37,9 @@
 #include <vector>
 
 namespace sketchwindowtest {
-std::vector<std::string>& log()
-{
-    static std::vector<std::string> s_log;
-    return s_log;
-}
+// Everything the test watches, in order: undo and redo issued, strokes, close questions, and the
+// commands the fake tools are handed.
+std::vector<std::string>& log() { return hotkeytools::calls(); }
 
 // The application as velloquine's: every event passes the router first.
 class RoutingApplication final : public QApplication {
@@ -88,49 +85,6 @@ public:
     bool canUndo = true, canRedo = true;
 };
 
-// A canvas tool; the eyedropper and pan/zoom carry their hotkeys.
-class KeyTool : public TpTool {
-public:
-    KeyTool(TpSketchToolManager* manager, int id) : TpTool(manager), m_id(id)
-    {
-        m_hotkey = id == eToolEyedropper ? 1 : id == eToolPanZoom ? 2 : 0;
-    }
-    bool init() override { return setActive(), true; }
-    bool exit() override { return setInActive(), true; }
-    int getToolName() const override { return m_id; }
-    awString::IString getToolNameString() const override { return awString::IString(L"KeyTool"); }
-
-private:
-    int m_id;
-};
-
-class KeyMenus final : public KeyTool, public TpMarkingMenuRole {
-public:
-    using KeyTool::KeyTool;
-    int getToolName() const override { return KeyTool::getToolName(); }
-    void* getMM(int) override { return nullptr; }
-    void checkMMState(void*) override {}
-    int popUp(void*, float, float) override { return 0; }
-    void OnMMCmd(int command) override { log().push_back("cmd " + std::to_string(command)); }
-};
-
-class KeyResize final : public KeyTool, public TpBrushResizeRole {
-public:
-    using KeyTool::KeyTool;
-    int getToolName() const override { return KeyTool::getToolName(); }
-    void OnStart(float, float) override {}
-    void OnDown(float, float) override {}
-    void OnDrag(float, float) override {}
-    void OnUp(float, float) override {}
-    void resizeBrush(bool larger) override { log().push_back(larger ? "larger" : "smaller"); }
-};
-
-template <class Tool, int Id>
-awTool* make(const TpSketchToolManager::FactoryArgs& args)
-{
-    return new Tool(args.manager, Id);
-}
-
 // The window controller's side: the close question answered from a flag, the rest inert.
 class WindowController final : public TpSketchWindowController {
 public:
@@ -174,12 +128,7 @@ protected:
         PaintCore.InitPaintManager();
         awActionFactory::instance()->registerAction("Undo", &logUndo);
         awActionFactory::instance()->registerAction("Redo", &logRedo);
-        TpSketchToolManager::sUnregisterAll();
-        TpSketchToolManager::sRegisterTool(eToolBrush, make<KeyTool, eToolBrush>);
-        TpSketchToolManager::sRegisterTool(eToolMarkingMenu, make<KeyMenus, eToolMarkingMenu>);
-        TpSketchToolManager::sRegisterTool(eToolEyedropper, make<KeyTool, eToolEyedropper>);
-        TpSketchToolManager::sRegisterTool(eToolPanZoom, make<KeyTool, eToolPanZoom>);
-        TpSketchToolManager::sRegisterTool(eToolBrushResize, make<KeyResize, eToolBrushResize>);
+        hotkeytools::registerHotkeyTools();
 
         window = std::make_unique<TpQtSketchWindow>(&parent);
         window->resize(640, 480);
@@ -190,8 +139,11 @@ protected:
         undoItem->setShortcut(QKeySequence::Undo);
         QObject::connect(undoItem, &QAction::triggered, [] { log().push_back("menu undo"); });
         TpToolLink::sPenSignals().penDownSignal.connect(client, [](const TpPenEvent&) { log().push_back("stroke"); });
-        window->showWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        // Made active for Qt without asking the X server for the focus: tests run side by side on
+        // one Xvfb without a window manager, and a focus request would take it from the others.
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::setActiveWindow(window.get());
         canvas()->setFocus();
     }
     void TearDown() override
