@@ -4,10 +4,12 @@
 #include "TpSketchWindowController.h"
 
 #include "PaintManager.h"
+#include "TpApplication.h"
 #include "TpCanvasLink.h"
 #include "TpFileMessages.h"
 #include "TpServiceLink.h"
 #include "TpSketchDocument.h"
+#include "TpSketchWindowTexts.h"
 #include "TpToolLink.h"
 #include "TpUnits.h"
 #include "TpZazevaDeroController.h"
@@ -227,6 +229,19 @@ void TpSketchWindowController::setZoomLevel(float level)
     m_zoomLevel = level;
     updateWindowTitle();
 }
+
+awString::IString TpSketchWindowController::windowTitleText() const
+{
+    const bool named = m_document != nullptr && !m_document->path().isEmpty();
+    const awString::IString& path = named ? m_document->path() : awString::IString();
+    return TpSketchWindowTexts::windowTitle(named ? TpSketchWindowTexts::displayName(path) : awString::IString(),
+                                            named && m_document->isReadOnly(), named && isCloudFile(path),
+                                            m_zoomLevel);
+}
+
+void TpSketchWindowController::setFullScreen(bool on) { m_fullScreen = makeWindowFullScreen(on); }
+
+bool TpSketchWindowController::rotateCanvasInForce() { return TpApplication::theOne()->rotateCanvasInForce(); }
 
 void TpSketchWindowController::onSetCursor()
 {
