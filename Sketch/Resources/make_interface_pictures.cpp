@@ -2,6 +2,7 @@
 // "resources" beside the program). Status 0 when all were written, 1 otherwise (one line on
 // standard error).
 
+#include "TpBrushPictures.h"
 #include "TpInterfacePictures.h"
 
 #include <cstdio>
@@ -12,7 +13,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: make_interface_pictures FOLDER\n");
         return 1;
     }
-    const awUtil::Error error = TpInterfacePictures::writeAll(awString::IString(argv[1], awString::eUTF8));
+    const awString::IString folder(argv[1], awString::eUTF8);
+    awUtil::Error error = TpInterfacePictures::writeAll(folder);
+    if (!error.failed())
+        error = TpBrushPictures::writeAll(folder);
     if (error.failed()) {
         std::fprintf(stderr, "make_interface_pictures: %s\n", error.message());
         return 1;
