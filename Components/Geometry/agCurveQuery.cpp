@@ -7,34 +7,12 @@
 #include "agKernel.h"
 #include "agSplineEval.h"
 #include "agVector.h"
+#include "agWorkVectorImpl.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-// A vector of n doubles: on the stack up to Local, else from the allocation hook.
-template <int Local>
-class QueryVector {
-public:
-    explicit QueryVector(int n)
-        : m_n(n), m_data(n <= Local ? m_local : ag_al_dbl(n))
-    {
-    }
-    ~QueryVector()
-    {
-        if (m_data != m_local)
-            ag_dal_dbl(&m_data, m_n);
-    }
-    QueryVector(const QueryVector&) = delete;
-    QueryVector& operator=(const QueryVector&) = delete;
-    double* data() { return m_data; }
-
-private:
-    double m_local[Local];
-    int m_n;
-    double* m_data;
-};
 
 const ag_cnode* nthNode(const ag_cnode* node, int steps)
 {
@@ -180,8 +158,8 @@ int ag_q_crv_clsd(ag_curve* curve)
 {
     if (!curve || !curve->bs0 || curve->dim < 1)
         return 0;
-    QueryVector<16> start(curve->dim);
-    QueryVector<16> end(curve->dim);
+    agWorkVector<16> start(curve->dim);
+    agWorkVector<16> end(curve->dim);
     if (!start.data() || !end.data())
         return 0;
     ag_spline* last = curve->bs0->prev ? curve->bs0->prev : curve->bs0;
@@ -194,7 +172,7 @@ int ag_q_pt_on_crv_soe(const double* P, ag_curve* curve, double d, double* t)
 {
     if (!P || !curve || !curve->bs0 || curve->dim < 1)
         return 0;
-    QueryVector<16> end(curve->dim);
+    agWorkVector<16> end(curve->dim);
     if (!end.data())
         return 0;
     if (ag_set_pt_soe_crv(curve, 0, end.data()) == 0 && ag_q_dist(P, end.data(), d, curve->dim)) {
@@ -274,7 +252,7 @@ int ag_q_bs2_G1(ag_spline* a, ag_spline* b)
     if (!a || !b || a->dim != b->dim || a->dim < 1)
         return 0;
     const int dim = a->dim;
-    QueryVector<16> end(dim), start(dim), d1(dim), d2(dim);
+    agWorkVector<16> end(dim), start(dim), d1(dim), d2(dim);
     if (!end.data() || !start.data() || !d1.data() || !d2.data())
         return 0;
     if (ag_set_pt_soe_bs(a, 1, end.data()) != 0 || ag_set_pt_soe_bs(b, 0, start.data()) != 0 ||
@@ -466,7 +444,7 @@ int ag_q_bsp(ag_ob* object, double knotTol, double distTol)
                 return AG_FORM_PERIODIC;
         }
     }
-    QueryVector<16> start(dim), end(dim);
+    agWorkVector<16> start(dim), end(dim);
     if (!start.data() || !end.data())
         return 0;
     // Held open while evaluating so that the ends do not wrap onto each other.

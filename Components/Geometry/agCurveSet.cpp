@@ -6,33 +6,12 @@
 #include "agKernel.h"
 #include "agSplineEval.h"
 #include "agVector.h"
+#include "agWorkVectorImpl.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-// A curve's or spline's end point with the curve's dimension, on the stack up to 16 doubles.
-class EndPoint {
-public:
-    explicit EndPoint(int n)
-        : m_n(n), m_data(n <= 16 ? m_local : ag_al_dbl(n))
-    {
-    }
-    ~EndPoint()
-    {
-        if (m_data != m_local)
-            ag_dal_dbl(&m_data, m_n);
-    }
-    EndPoint(const EndPoint&) = delete;
-    EndPoint& operator=(const EndPoint&) = delete;
-    double* data() { return m_data; }
-
-private:
-    double m_local[16];
-    int m_n;
-    double* m_data;
-};
 
 ag_spline* lastSpline(const ag_curve* curve) { return curve->bs0->prev ? curve->bs0->prev : curve->bs0; }
 
@@ -115,7 +94,7 @@ int ag_set_form_crv(ag_curve* curve)
     double kt2 = AG_tol_knot2;
     bool tiny = false;
     const int dim = curve->dim;
-    EndPoint boxMin(dim), boxMax(dim), end(dim), start(dim), first(dim);
+    agWorkVector<16> boxMin(dim), boxMax(dim), end(dim), start(dim), first(dim);
     if (!boxMin.data() || !boxMax.data() || !end.data() || !start.data() || !first.data())
         return curve->form;
     if (ag_box_get(reinterpret_cast<ag_ob*>(curve), boxMin.data(), boxMax.data()) == 0) {

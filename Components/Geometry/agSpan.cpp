@@ -89,25 +89,35 @@ int ag_find_cnode(double t, ag_spline* bs)
     return 1;
 }
 
-int ag_find_bs(double t, ag_curve* curve)
+namespace {
+
+// The curve lookups differ only in their tie rules at the cursor's ends. Each steps from the cursor
+// along the ring while its condition holds; stepping forward onto bs0, or back from it, leaves
+// the cursor on `forwardMiss` or bs0 and answers 0.
+struct RingRules {
+    bool (*beyondEnd)(double t, double end);     // step forward while this holds
+    bool (*beforeStart)(double t, double start); // step back while this holds
+    bool missForwardOnLast;                      // a forward miss leaves the last spline, not bs0
+};
+
+int findOnRing(double t, ag_curve* curve, const RingRules& rules)
 {
     if (!curve || !curve->bs0)
         return 0;
     ag_spline* p = curve->bs ? curve->bs : curve->bs0;
-    if (!wrapSplineT(p, &t)) {
-        curve->bs = p;
+    curve->bs = p;
+    if (!wrapSplineT(p, &t))
         return 0;
-    }
-    if (t > endKnot(p)) {
-        while (endKnot(p) < t) {
+    if (rules.beyondEnd(t, endKnot(p))) {
+        while (rules.beyondEnd(t, endKnot(p))) {
             p = p->next;
             if (p == curve->bs0) {
-                curve->bs = curve->bs0->prev;
+                curve->bs = rules.missForwardOnLast ? curve->bs0->prev : curve->bs0;
                 return 0;
             }
         }
-    } else if (t < startKnot(p)) {
-        while (t < startKnot(p)) {
+    } else if (rules.beforeStart(t, startKnot(p))) {
+        while (rules.beforeStart(t, startKnot(p))) {
             if (p == curve->bs0) {
                 curve->bs = p;
                 return 0;
@@ -119,65 +129,18 @@ int ag_find_bs(double t, ag_curve* curve)
     return 1;
 }
 
-int ag_find_bs_l(double t, ag_curve* curve)
-{
-    if (!curve || !curve->bs0)
-        return 0;
-    ag_spline* p = curve->bs ? curve->bs : curve->bs0;
-    if (!wrapSplineT(p, &t)) {
-        curve->bs = p;
-        return 0;
-    }
-    if (t > endKnot(p)) {
-        while (endKnot(p) < t) {
-            p = p->next;
-            if (p == curve->bs0) {
-                curve->bs = p;
-                return 0;
-            }
-        }
-    } else if (t <= startKnot(p)) {
-        while (!(startKnot(p) < t)) {
-            if (p == curve->bs0) {
-                curve->bs = p;
-                return 0;
-            }
-            p = p->prev;
-        }
-    }
-    curve->bs = p;
-    return 1;
-}
+bool after(double t, double knot) { return t > knot; }
+bool atOrAfter(double t, double knot) { return t >= knot; }
+bool before(double t, double knot) { return t < knot; }
+bool atOrBefore(double t, double knot) { return t <= knot; }
 
-int ag_find_bs_r(double t, ag_curve* curve)
-{
-    if (!curve || !curve->bs0)
-        return 0;
-    ag_spline* p = curve->bs ? curve->bs : curve->bs0;
-    if (!wrapSplineT(p, &t)) {
-        curve->bs = p;
-        return 0;
-    }
-    if (t >= endKnot(p)) {
-        while (!(endKnot(p) > t)) {
-            p = p->next;
-            if (p == curve->bs0) {
-                curve->bs = p;
-                return 0;
-            }
-        }
-    } else if (t < startKnot(p)) {
-        while (t < startKnot(p)) {
-            if (p == curve->bs0) {
-                curve->bs = p;
-                return 0;
-            }
-            p = p->prev;
-        }
-    }
-    curve->bs = p;
-    return 1;
-}
+} // namespace
+
+int ag_find_bs(double t, ag_curve* curve) { return findOnRing(t, curve, {&after, &before, true}); }
+// A joint belongs to the left spline: a t on a start knot moves back.
+int ag_find_bs_l(double t, ag_curve* curve) { return findOnRing(t, curve, {&after, &atOrBefore, false}); }
+// A joint belongs to the right spline: a t on an end knot moves forward.
+int ag_find_bs_r(double t, ag_curve* curve) { return findOnRing(t, curve, {&atOrAfter, &before, false}); }
 
 int ag_n_sp_in_bs(const ag_spline* bs)
 {

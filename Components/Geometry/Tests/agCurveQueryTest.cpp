@@ -3,6 +3,7 @@
 #include "agGeneric.h"
 #include "agKernel.h"
 #include "agSplineEval.h"
+#include "agSplineFixture.h"
 #include "agTestClasses.h"
 #include "agVector.h"
 
@@ -13,34 +14,13 @@
 
 namespace {
 
-class agCurveQueryTest : public ::testing::Test {
+class agCurveQueryTest : public agSplineFixture {
 protected:
-    void SetUp() override { agTestRegisterClasses(); }
-    void TearDown() override
-    {
-        for (ag_spline*& bs : m_splines)
-            ag_db_bs(&bs);
-        ag_db_crv(&m_curve);
-        ag_cleanup();
-    }
-    ag_spline* array(int m, int n, const double* knots, const double* P, int dim, int rational = 0)
-    {
-        int error = 0;
-        ag_spline* bs = ag_bs_array(m, n, knots, 0, P, dim, rational, &error);
-        EXPECT_NE(bs, nullptr) << error;
-        m_splines.push_back(bs);
-        return bs;
-    }
     // A curve owning two linked splines.
     ag_curve* twoPieceCurve(ag_spline* a, ag_spline* b)
     {
-        a->next = a->prev = b;
-        b->next = b->prev = a;
-        m_curve = ag_bld_crv(a->dim);
-        m_curve->bs0 = a;
-        m_curve->nbs = 2;
-        m_splines.clear();
-        return m_curve;
+        link(a, b);
+        return curveOf(a, 2);
     }
     // A clamped cubic through a full circle of radius 2 (closed, not periodic).
     ag_spline* closedCubic()
@@ -54,9 +34,6 @@ protected:
         P[17] = P[1];
         return array(3, 6, nullptr, P.data(), 2);
     }
-
-    std::vector<ag_spline*> m_splines;
-    ag_curve* m_curve = nullptr;
 };
 
 TEST_F(agCurveQueryTest, PointAndVectorTests)
@@ -199,10 +176,7 @@ TEST_F(agCurveQueryTest, ClosedTestServesDimensionsBeyondTheLocalBuffer)
         P[40 + i] = -i;
     }
     ag_spline* bs = array(3, 1, nullptr, P.data(), 20);
-    m_curve = ag_bld_crv(20);
-    m_curve->bs0 = bs;
-    m_curve->nbs = 1;
-    m_splines.clear();
+    curveOf(bs, 1);
     EXPECT_EQ(ag_q_crv_clsd(m_curve), 1);
     double end[20];
     EXPECT_EQ(ag_q_crv_soe(m_curve, 1, end), 0);

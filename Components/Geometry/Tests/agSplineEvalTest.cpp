@@ -3,6 +3,7 @@
 #include "agCurveQuery.h"
 #include "agGeneric.h"
 #include "agKernel.h"
+#include "agSplineFixture.h"
 #include "agTestClasses.h"
 
 #include <gtest/gtest.h>
@@ -13,30 +14,8 @@
 
 namespace {
 
-class agSplineEvalTest : public ::testing::Test {
+class agSplineEvalTest : public agSplineFixture {
 protected:
-    void SetUp() override { agTestRegisterClasses(); }
-    void TearDown() override
-    {
-        for (ag_spline*& bs : m_splines)
-            ag_db_bs(&bs);
-        ag_db_crv(&m_curve);
-        ag_cleanup();
-    }
-
-    ag_spline* keep(ag_spline* bs)
-    {
-        EXPECT_NE(bs, nullptr);
-        m_splines.push_back(bs);
-        return bs;
-    }
-    ag_spline* array(int m, int n, const double* knots, const double* P, int dim, int rational = 0)
-    {
-        int error = 0;
-        ag_spline* bs = ag_bs_array(m, n, knots, 0, P, dim, rational, &error);
-        EXPECT_EQ(error, 0);
-        return keep(bs);
-    }
     // The cubic of the hand-worked example: clamped knots 0,0,0,1,2,3,4,4,4.
     ag_spline* handCubic()
     {
@@ -57,25 +36,6 @@ protected:
         bs->form = AG_FORM_INVALID;
         return bs;
     }
-    ag_curve* curveOf(ag_spline* first, int count)
-    {
-        m_curve = ag_bld_crv(first->dim);
-        m_curve->bs0 = first;
-        m_curve->nbs = count;
-        // The curve owns the ring from now on.
-        for (ag_spline*& bs : m_splines)
-            bs = nullptr;
-        m_splines.clear();
-        return m_curve;
-    }
-    static void link(ag_spline* a, ag_spline* b)
-    {
-        a->next = a->prev = b;
-        b->next = b->prev = a;
-    }
-
-    std::vector<ag_spline*> m_splines;
-    ag_curve* m_curve = nullptr;
 };
 
 TEST_F(agSplineEvalTest, DeBoorMatchesTheHandWorkedCubicFromBothSides)
