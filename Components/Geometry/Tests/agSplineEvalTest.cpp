@@ -105,6 +105,63 @@ TEST_F(agSplineEvalTest, PointListAskingForMoreOrdersThanTheWorkRowsIsSafe)
     EXPECT_NEAR(data[0][0] * data[0][0] + data[0][1] * data[0][1], 1.0, 1e-14);
 }
 
+TEST_F(agSplineEvalTest, SpanEvaluationFailures)
+{
+    double p[2] = {7, 7};
+    double* result[1] = {p};
+    EXPECT_EQ(ag_eval_span_n(0.5, 0, nullptr, result), -4);
+    ag_cpoint entry{nullptr, nullptr, p};
+    EXPECT_EQ(ag_eval_span(0.5, 0, nullptr, &entry), -4);
+
+    // A cursor on an empty span writes nothing.
+    const double knots[6] = {0, 0, 1, 1, 2, 2};
+    ag_spline* bs = array(2, 3, knots, nullptr, 2);
+    bs->node = bs->node0->next;
+    EXPECT_EQ(ag_eval_span_n(1.0, 0, bs, result), -1);
+    EXPECT_EQ(p[0], 7.0);
+
+    // A weight of 0 at t: the homogeneous values come out undivided.
+    const double P[9] = {1, 0, 1, 5, 5, -1, 0, 1, 1};
+    ag_spline* zero = array(2, 1, nullptr, P, 2, 1);
+    EXPECT_EQ(ag_eval_span_n(0.5, 0, zero, result), -1);
+}
+
+TEST_F(agSplineEvalTest, WideSplinesWorkOutsideTheStackBlock)
+{
+    // 2000 coordinates: the working rows exceed 64 KiB and come from the scratch hook.
+    const int dim = 2000;
+    std::vector<double> P(2 * dim);
+    for (int i = 0; i < dim; ++i) {
+        P[i] = i;
+        P[dim + i] = -i;
+    }
+    ag_spline* bs = array(1, 1, nullptr, P.data(), dim);
+    std::vector<double> p(dim), d(dim);
+    double* result[2] = {p.data(), d.data()};
+    ASSERT_EQ(ag_eval_span_n(0.25, 1, bs, result), 0);
+    EXPECT_DOUBLE_EQ(p[1999], 1999 * 0.5);
+    EXPECT_DOUBLE_EQ(d[1999], -2 * 1999.0);
+}
+
+TEST_F(agSplineEvalTest, HomogeneousAndRealRationalSplinesAgree)
+{
+    const double P[12] = {0, 0, 1, 1, 2, 0.5, 3, 1, 2, 4, 0, 1};
+    ag_spline* real = array(3, 1, nullptr, P, 2, 1);
+    auto* hom = reinterpret_cast<ag_spline*>(ag_copy(reinterpret_cast<ag_ob*>(real)));
+    keep(hom);
+    ag_bs_to_hom(hom);
+    double a[3][2], b[3][2];
+    double* ra[3] = {a[0], a[1], a[2]};
+    double* rb[3] = {b[0], b[1], b[2]};
+    for (double t : {0.0, 0.3, 0.5, 0.9, 1.0}) {
+        ASSERT_EQ(ag_eval_span_n(t, 2, real, ra), 0);
+        ASSERT_EQ(ag_eval_span_n(t, 2, hom, rb), 0);
+        for (int k = 0; k < 3; ++k)
+            for (int c = 0; c < 2; ++c)
+                EXPECT_NEAR(a[k][c], b[k][c], 1e-12) << t << " " << k;
+    }
+}
+
 TEST_F(agSplineEvalTest, EvalMethodReportsJumpsAtKnotsAndWrapsPeriodicSplines)
 {
     auto* ob = reinterpret_cast<ag_ob*>(handCubic());
@@ -121,6 +178,13 @@ TEST_F(agSplineEvalTest, EvalMethodReportsJumpsAtKnotsAndWrapsPeriodicSplines)
     ASSERT_GE(ag_eval1_0(1.0, reinterpret_cast<ag_ob*>(periodic), b), 0);
     EXPECT_NEAR(a[0], b[0], 1e-14);
     EXPECT_NEAR(a[1], b[1], 1e-14);
+
+    // From the left at the start of a closed spline: the end of its last span.
+    double left[2], end[2];
+    ASSERT_GE(ag_evalb1_0(0.0, reinterpret_cast<ag_ob*>(periodic), left), 0);
+    ASSERT_GE(ag_eval1_0(4.0 - 1e-9, reinterpret_cast<ag_ob*>(periodic), end), 0);
+    EXPECT_NEAR(left[0], end[0], 1e-7);
+    EXPECT_NEAR(left[1], end[1], 1e-7);
 }
 
 TEST_F(agSplineEvalTest, SpanLookupKeepsTheCursorAndFollowsTheTieRules)

@@ -5,6 +5,7 @@
 #include "agGeneric.h"
 #include "agKernel.h"
 #include "agTestClasses.h"
+#include "agTestStream.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,37 @@ TEST_F(agSplineTest, BuildersLinkIntoRingsAndCopiesOwnTheirKnots)
     EXPECT_EQ(ag_domain(reinterpret_cast<ag_ob*>(bare), domain), -1);
     EXPECT_EQ(domain[1], 0.0);
     ag_db_bs(&bare);
+}
+
+TEST_F(agSplineTest, BuildersAndCopyFailCleanlyAtEveryAllocation)
+{
+    const double knots[8] = {0, 0, 0, 1, 1, 2, 3, 3};
+    const double P[18] = {0, 0, 1, 1, 1, 1, 2, 0, 1, 3, 1, 2, 4, 0, 1, 5, 1, 1};
+    bool built = false;
+    for (int successes = 0; !built && successes < 200; ++successes) {
+        SCOPED_TRACE(successes);
+        agTestCountingAllocator counting;
+        agTestCountingAllocator::failAfter(successes);
+        int error = 0;
+        ag_spline* bs = ag_bs_array(3, 3, knots, 0, P, 2, 1, &error);
+        if (!bs) {
+            EXPECT_EQ(error, -4);
+        } else {
+            agTestCountingAllocator::failAfter(-1);
+            ag_ob* copy = nullptr;
+            // The copy fails at each of its own allocations in turn before it succeeds.
+            for (int copySuccesses = 0; !copy; ++copySuccesses) {
+                agTestCountingAllocator::failAfter(copySuccesses);
+                copy = ag_copy(reinterpret_cast<ag_ob*>(bs));
+            }
+            agTestCountingAllocator::failAfter(-1);
+            ag_delete(&copy);
+            ag_db_bs(&bs);
+            built = true;
+        }
+        EXPECT_EQ(agTestCountingAllocator::allocations(), agTestCountingAllocator::frees());
+    }
+    EXPECT_TRUE(built);
 }
 
 TEST_F(agSplineTest, NodeDestroyersFreeSharedKnotsOnce)
