@@ -215,9 +215,8 @@ int ag_set_crv_t(ag_curve* curve, double* t)
     }
     const double tlo = startKnot(curve->bs0);
     const double thi = endKnot(lastBs);
-    if (ag_get_form_crv(curve) > 0 || (curve->nbs == 1 && ag_get_form_bs(curve->bs0) > 0)) {
-        wrapPeriodic(tlo, thi, t);
-    }
+    if (ag_get_form_crv(curve) > 0 || (curve->nbs == 1 && ag_get_form_bs(curve->bs0) > 0))
+        ag_period_shift(tlo, thi, t);
     const double tv = *t;
     if (curve->nbs <= 1) {
         bs = curve->bs0;
