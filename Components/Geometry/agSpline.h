@@ -112,7 +112,7 @@ ag_spline* ag_bld_bs_won(int dim, ag_spline* next, ag_spline* prev, int ctype, i
 // An open spline from arrays: knots (n + 2m - 1 values or null for 0..n clamped), control points
 // stride doubles apart (below 1: packed) with a weight after each when rational (then rat 1), or
 // (i, 0, ..) when P is null. Error -1 for m < 1, -2 for n < 1, -3 for knots descending, too short
-// a domain or a run longer than m, -4 when allocation fails; null then.
+// a domain or a run longer than m, -4 for dim < 1 or a failed allocation; null then.
 ag_spline* ag_bs_array(int m, int n, const double* knots, int stride, const double* P, int dim, int rational,
                        int* error);
 int ag_db_bs(ag_spline** bs);

@@ -215,7 +215,7 @@ int splineEval(double t, ag_ob* object, int side, int n, double** result)
 {
     ag_spline* bs = asSpline(object);
     double d[2];
-    if (splineDomain(object, d) != 0 || !bs->node0->next)
+    if (splineDomain(object, d) != 0 || !bs->node0 || !bs->noden || !bs->node0->next || !bs->node0->t)
         return -1;
     const bool closed = ag_get_form_bs(bs) > 0;
     if (closed)
