@@ -8,41 +8,12 @@
 #include "agTypes.h"
 
 enum : int {
-    AG_OB_ID = 1,
-    AG_GOB_ID,
-    AG_POB_ID,
-    AG_POB1_ID,
-    AG_POB2_ID,
-    AG_LIST_ID,
-    AG_POINT_ID,
-    AG_CP_LIST_ID,
-    AG_CPL_LIST_ID,
-    AG_SP_ARRAY_ID,
-    AG_SPLINE_ID,
-    AG_CURVE_ID,
-    AG_CRVS_LIST_ID,
-    AG_XCC_HEADER_ID,
-    AG_MESH_ID,
-    AG_MESHVERTEX_ID,
-    AG_MESHEDGE_ID,
-    AG_MESHFACE_ID,
-    AG_TRIBEZIER_ID,
-    AG_SURFACE_ID,
-    AG_SRFS_LIST_ID,
-    AG_XCS_HEADER_ID,
-    AG_XSS_3D_HEADER_ID,
-    AG_XSS_HEADER_ID,
-    AG_TEDGE_ID,
-    AG_BOUNDARY_ID,
-    AG_FACE_ID,
-    AG_SHELL_ID,
-    AG_PART_ID,
-    AG_ASSEMBLY_ID,
-    AG_XFF_HEADER_ID,
-    AG_PLATE_ID,
-    AG_TSS_MESH_ID,
-    AG_COMPACT_SURFACE_ID,
-    AG_COMPACT_SPLINE_ID,
+    AG_OB_ID = 1, AG_GOB_ID, AG_POB_ID, AG_POB1_ID, AG_POB2_ID, AG_LIST_ID, AG_POINT_ID, AG_CP_LIST_ID,
+    AG_CPL_LIST_ID, AG_SP_ARRAY_ID, AG_SPLINE_ID, AG_CURVE_ID, AG_CRVS_LIST_ID, AG_XCC_HEADER_ID, AG_MESH_ID,
+    AG_MESHVERTEX_ID, AG_MESHEDGE_ID, AG_MESHFACE_ID, AG_TRIBEZIER_ID, AG_SURFACE_ID, AG_SRFS_LIST_ID,
+    AG_XCS_HEADER_ID, AG_XSS_3D_HEADER_ID, AG_XSS_HEADER_ID, AG_TEDGE_ID, AG_BOUNDARY_ID, AG_FACE_ID,
+    AG_SHELL_ID, AG_PART_ID, AG_ASSEMBLY_ID, AG_XFF_HEADER_ID, AG_PLATE_ID, AG_TSS_MESH_ID,
+    AG_COMPACT_SURFACE_ID, AG_COMPACT_SPLINE_ID,
     AG_CLASS_TABLE_SIZE = 64
 };
 
@@ -55,75 +26,75 @@ struct ag_message_tables {
 
 // OB level: entries 0 to 22.
 struct ag_class_record {
-    int parent;                                    // 0: parent class id, 0 for AG_OB
-    const char* name;                              // 1
-    const void* reserved2;                         // 2
-    int size;                                      // 3: sizeof the class's object record
-    const ag_message_tables* messages;             // 4: null for a class without tables
-    int (*check)(ag_ob* object);                   // 5: 0 or the first failing message number
-    int (*check_print)(ag_ob* object, int indent); // 6: 100 when a check failed, else 0
-    int (*compare)(ag_ob* a, ag_ob* b);            // 7
-    ag_ob* (*copy)(ag_ob* object);                 // 8
-    ag_ob* (*create)();                            // 9
-    int (*del)(ag_ob** object);                    // 10: clears the caller's pointer
-    int (*print)(ag_ob* object, int level);        // 11
-    int (*read)(void* stream, ag_ob* object);      // 12: 0 or non-zero on failure
-    int (*write)(ag_ob* object, void* stream);     // 13
-    ag_ob* (*next)(ag_ob* object);                 // 14
-    ag_ob* (*prev)(ag_ob* object);                 // 15
-    ag_ob* (*owner)(ag_ob* object);                // 16
-    ag_ob* (*index)(ag_ob* object, int index);     // 17
-    int (*count)(ag_ob* object);                   // 18
-    int (*size_of)(ag_ob* object);                 // 19: bytes with all it owns
-    int (*display)(ag_ob* object);                 // 20
+    int parent;                        // 0: parent class id, 0 for AG_OB
+    const char* name;                  // 1
+    const void* reserved2;             // 2
+    int size;                          // 3: sizeof the class's object record
+    const ag_message_tables* messages; // 4: null for a class without tables
+    int (*check)(ag_ob* object);                      // 5: 0 or the first failing message number
+    int (*check_print)(ag_ob* object, int indent);    // 6: 100 when a check failed, else 0
+    int (*compare)(ag_ob* a, ag_ob* b);               // 7
+    ag_ob* (*copy)(ag_ob* object);                    // 8
+    ag_ob* (*create)();                               // 9
+    int (*del)(ag_ob** object);                       // 10: clears the caller's pointer
+    int (*print)(ag_ob* object, int level);           // 11
+    int (*read)(void* stream, ag_ob* object);         // 12: 0 or non-zero on failure
+    int (*write)(ag_ob* object, void* stream);        // 13
+    ag_ob* (*next)(ag_ob* object);                    // 14
+    ag_ob* (*prev)(ag_ob* object);                    // 15
+    ag_ob* (*owner)(ag_ob* object);                   // 16
+    ag_ob* (*index)(ag_ob* object, int index);        // 17
+    int (*count)(ag_ob* object);                      // 18
+    int (*size_of)(ag_ob* object);                    // 19: bytes with all it owns
+    int (*display)(ag_ob* object);                    // 20
     const void* reserved21;
     const void* reserved22;
 };
 
 // GOB level: entries 23 to 35.
 struct ag_class_record_gob : ag_class_record {
-    ag_mmbox* (*box)(ag_ob* object);                             // 23
-    int (*boxdel)(ag_ob* object);                                // 24
-    int (*box_get)(ag_ob* object, double* min, double* max);     // 25
-    int (*box_set)(ag_ob* object, double* min, double* max);     // 26
-    int (*dim)(ag_ob* object);                                   // 27
-    int (*mirror)(ag_ob* object, double* point, double* normal); // 28
-    int (*scale)(ag_ob* object, double* centre, double factor);  // 29
-    int (*transform)(ag_ob* object, double** matrix);            // 30: dim+1 rows of dim+1
-    int (*translate)(ag_ob* object, double* vector);             // 31
+    ag_mmbox* (*box)(ag_ob* object);                               // 23
+    int (*boxdel)(ag_ob* object);                                  // 24
+    int (*box_get)(ag_ob* object, double* min, double* max);       // 25
+    int (*box_set)(ag_ob* object, double* min, double* max);       // 26
+    int (*dim)(ag_ob* object);                                     // 27
+    int (*mirror)(ag_ob* object, double* point, double* normal);   // 28
+    int (*scale)(ag_ob* object, double* centre, double factor);    // 29
+    int (*transform)(ag_ob* object, double** matrix);              // 30: dim+1 rows of dim+1
+    int (*translate)(ag_ob* object, double* vector);               // 31
     const void* reserved32[4];
 };
 
 // POB level: entries 36 to 42.
 struct ag_class_record_pob : ag_class_record_gob {
-    int (*close_point)(ag_ob* object, double* point, double* parameter);          // 36
-    int (*domain)(ag_ob* object, double* bounds);                                 // 37
-    int domain_dim;                                                               // 38: a value
+    int (*close_point)(ag_ob* object, double* point, double* parameter);        // 36
+    int (*domain)(ag_ob* object, double* bounds);                                // 37
+    int domain_dim;                                                              // 38: a value
     int (*point_on)(ag_ob* object, double* point, double tol, double* parameter); // 39
     const void* reserved40[3];
 };
 
 // POB1 level (one-parameter objects): entries 43 to 51.
 struct ag_class_record_pob1 : ag_class_record_pob {
-    int (*t_in_domain)(ag_ob* object, double t);                            // 43
-    int (*eval)(double t, ag_ob* object, int side, int n, double** result); // 44
-    int (*span_count)(ag_ob* object);                                       // 45
-    int (*span_vector)(ag_ob* object, double* breaks);                      // 46
+    int (*t_in_domain)(ag_ob* object, double t);                                  // 43
+    int (*eval)(double t, ag_ob* object, int side, int n, double** result);       // 44
+    int (*span_count)(ag_ob* object);                                             // 45
+    int (*span_vector)(ag_ob* object, double* breaks);                            // 46
     const void* reserved47;
-    ag_ob* (*divide)(ag_ob* object, double t); // 48
-    const void* iso_curve;                     // 49: 0 here
+    ag_ob* (*divide)(ag_ob* object, double t);                                    // 48
+    const void* iso_curve;                                                        // 49: 0 here
     const void* reserved50[2];
 };
 
 // POB2 level (two-parameter objects): entries 43 to 51.
 struct ag_class_record_pob2 : ag_class_record_pob {
-    int (*t_in_domain)(ag_ob* object, double u, double v);                                // 43
+    int (*t_in_domain)(ag_ob* object, double u, double v);                              // 43
     int (*eval)(double u, double v, ag_ob* object, int quadrant, int n, double** result); // 44
-    int (*span_count)(ag_ob* object, int* count_u, int* count_v);                         // 45
-    int (*span_vector)(ag_ob* object, double* breaks_u, double* breaks_v);                // 46
+    int (*span_count)(ag_ob* object, int* count_u, int* count_v);                      // 45
+    int (*span_vector)(ag_ob* object, double* breaks_u, double* breaks_v);             // 46
     const void* reserved47;
-    const void* divide;                                              // 48: 0 here
-    ag_ob* (*iso_curve)(ag_ob* object, double value, int direction); // 49
+    const void* divide;                                                                 // 48: 0 here
+    ag_ob* (*iso_curve)(ag_ob* object, double value, int direction);                   // 49
     const void* reserved50[2];
 };
 

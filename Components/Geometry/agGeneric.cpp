@@ -2,12 +2,11 @@
 
 #include "agGeneric.h"
 
-#include "agWorkVectorImpl.h"
-
 #include "agBox.h"
 #include "agClass.h"
 #include "agKernel.h"
 #include "agVector.h"
+#include "agWorkVectorImpl.h"
 
 #include <cmath>
 

@@ -226,11 +226,8 @@ TEST_F(agStreamTest, BoxStreamForms)
         const char* name;
         Bytes bytes;
     } refused[] = {
-        {"no count", {0, 0}},
-        {"count 0", boxBytes(0, 0)},
-        {"count -1", boxBytes(-1, 2)},
-        {"count 2^31 - 1", boxBytes(2147483647, 8)},
-        {"count 17", boxBytes(17, 34)},
+        {"no count", {0, 0}},   {"count 0", boxBytes(0, 0)}, {"count -1", boxBytes(-1, 2)},
+        {"count 2^31 - 1", boxBytes(2147483647, 8)}, {"count 17", boxBytes(17, 34)},
         {"short corner", boxBytes(2, 3)},
     };
     for (const auto& c : refused) {
