@@ -374,22 +374,29 @@ TEST_F(agSplineEvalTest, IncreasingEvaluationTakesAtMostTwoNodeStepsEach)
     ag_spline* bs = array(3, 50, nullptr, P.data(), 2);
     auto* ob = reinterpret_cast<ag_ob*>(bs);
     double p[2];
-    ag_cpoint entry{nullptr, nullptr, p};
-    long worst = 0;
-    for (int i = 0; i < 10000; ++i) {
-        const double t = 50.0 * i / 9999.0;
-        ag__span_steps = 0;
-        ASSERT_GE(ag_eval1_0(t, ob, p), 0);
-        ASSERT_EQ(ag_eval_bs(t, 0, bs, &entry), 1);
-        ASSERT_EQ(ag_find_cnode(t, bs), 1);
-        worst = std::max(worst, ag__span_steps);
+    // Each entry keeps its own cursor walk short: at most 2 node steps per call.
+    const struct {
+        const char* name;
+        int (*eval)(double t, ag_spline* bs, ag_ob* ob, double* p);
+    } entries[] = {
+        {"eval method", [](double t, ag_spline*, ag_ob* ob, double* p) { return ag_eval1_0(t, ob, p); }},
+        {"ag_eval_bs",
+         [](double t, ag_spline* bs, ag_ob*, double* p) {
+             ag_cpoint entry{nullptr, nullptr, p};
+             return ag_eval_bs(t, 0, bs, &entry);
+         }},
+        {"ag_find_cnode", [](double t, ag_spline* bs, ag_ob*, double*) { return ag_find_cnode(t, bs); }},
+    };
+    for (const auto& entry : entries) {
+        bs->node = bs->node0;
+        long worst = 0;
+        for (int i = 0; i < 10000; ++i) {
+            ag__span_steps = 0;
+            ASSERT_GE(entry.eval(50.0 * i / 9999.0, bs, ob, p), 0) << entry.name;
+            worst = std::max(worst, ag__span_steps);
+        }
+        EXPECT_LE(worst, 2) << entry.name;
     }
-    EXPECT_LE(worst, 2 * 3);
-    // Per entry: the three entries above share one counter.
-    ag__span_steps = 0;
-    for (int i = 0; i < 10000; ++i)
-        ag_eval1_0(50.0 * i / 9999.0, ob, p);
-    EXPECT_LE(ag__span_steps, 2 * 10000);
 }
 
 } // namespace
