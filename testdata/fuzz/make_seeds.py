@@ -418,7 +418,7 @@ def recording_seeds():
 
 # --- geometry_object_reader: kernel object stream -------------------------------------------------
 # One framed object: the class name and a zero byte, then the payload; ints and doubles big-endian.
-# Until the kernel classes land, the seeds use the abstract classes and the test classes of
+# Until the kernel classes are readable, the seeds use the abstract classes and the test classes of
 # Geometry_testsupport (AG_TEST_SEGMENT: int dim, t0, t1, p0, p1, box; AG_TEST_PLANE: origin, eu,
 # ev, box; AG_TEST_NEST: int 0 or 1 and one nested object). A box is an int count and two corners.
 def geometry_seeds():
@@ -448,6 +448,9 @@ def geometry_seeds():
     write('geometry_object_reader', 'name-without-zero', b'AG_POB1')
     write('geometry_object_reader', 'box-count-huge', name('AG_TEST_SEGMENT') + ints(2) + doubles(0, 1, 0, 0, 3, 4) + ints(0x7fffffff) + doubles(0, 0))
     write('geometry_object_reader', 'box-short-corner', segment[:-12])
+    # Splines and curves can be made but not yet read: the fresh record is deleted again.
+    write('geometry_object_reader', 'spline-not-yet-readable', name('AG_SPLINE') + ints(11, 2, 3, 1, 0, 0))
+    write('geometry_object_reader', 'curve-not-yet-readable', name('AG_CURVE') + ints(2, 0, 1) + name('AG_SPLINE'))
     write('geometry_object_reader', 'nested-too-deep', (name('AG_TEST_NEST') + ints(1)) * 300 + name('AG_TEST_NEST') + ints(0))
 
 
