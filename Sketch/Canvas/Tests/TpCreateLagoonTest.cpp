@@ -51,7 +51,7 @@ protected:
         awActionFactory::instance()->registerAction("ChangeBrush", &noteBrush);
         awActionFactory::instance()->registerAction("Nub", &noteNub);
         TpBrushPresets* presets = TpBrushPresets::theOne();
-        presets->reset();
+        presets->clearLibrary();
         int g = -1;
         presets->addGroup(awString::IString(L"Start"), g, false);
         const struct {
@@ -71,7 +71,7 @@ protected:
     }
     void TearDown() override
     {
-        TpBrushPresets::theOne()->reset();
+        TpBrushPresets::theOne()->clearLibrary();
         *awTypedUserPreference<bool>::sGet(L"IsFullScreen") = false;
         *awTypedUserPreference<bool>::sGet(L"IsNub") = false;
     }
@@ -92,4 +92,30 @@ TEST_F(TpCreateLagoonTest, AnEraserOrSmearStartsAsBrushZeroAndTheLagoonStateIsRe
         controller.createLagoon();
         EXPECT_EQ(recorded(), (std::vector<std::string>{c.brush, "Nub 010"}));
     }
+}
+
+TEST_F(TpCreateLagoonTest, WithTheFactoryLibraryAStoredBrushOutsideItOrAnEraserStartsAsThePencil)
+{
+    TpBrushPresets* presets = TpBrushPresets::theOne();
+    presets->clearLibrary();
+    presets->initStockBrushes();
+    presets->initQuickBrushes();
+    const struct {
+        unsigned stored;
+        const char* brush;
+    } cases[] = {{400, "ChangeBrush 0"}, {10, "ChangeBrush 0"}, {11, "ChangeBrush 0"}, {7, "ChangeBrush 0"},
+                 {5, "ChangeBrush 5"}, {105, "ChangeBrush 105"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        recorded().clear();
+        {
+            TpMemoryZazevaDeroController previous; // the last run stored its brush
+            previous.setInitialBrushId(c.stored);
+        }
+        TpMemoryZazevaDeroController controller;
+        controller.createLagoon();
+        ASSERT_FALSE(recorded().empty());
+        EXPECT_EQ(recorded().front(), c.brush);
+    }
+    EXPECT_NEAR(presets->getPresetById(0).maxRadius, 2.1f, 1e-5) << "the library pencil";
 }
