@@ -1,0 +1,7 @@
+# The PSD format: the reader library (vrnh::libPSD), the writer and the import into a layer stack.
+# Included by Components/ImageFile/CMakeLists.txt, so paths are relative to Components/ImageFile.
+list(APPEND imagefile_sources
+  PSD/libPSD.cpp
+  PSD/awPhotoshopFileExporter.cpp
+  PSD/awPhotoshopFileImporter.cpp
+)
