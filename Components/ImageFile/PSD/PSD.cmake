@@ -5,3 +5,9 @@ list(APPEND imagefile_sources
   PSD/awPhotoshopFileExporter.cpp
   PSD/awPhotoshopFileImporter.cpp
 )
+list(APPEND imagefile_test_sources
+  Tests/PsdTestFiles.cpp
+  Tests/libPSDTest.cpp
+  Tests/awPhotoshopFileExporterTest.cpp
+  Tests/awPhotoshopFileImporterTest.cpp
+)

@@ -164,10 +164,8 @@ bool awPhotoshopFileExporter::savePSDImg(ilSPMemoryImg& composite, const awOS::F
     if (std::fclose(m_file) != 0)
         m_ok = false;
     m_file = nullptr;
-    if (!m_ok) {
-        std::remove(file.c_str());
+    if (!m_ok)
         return false;
-    }
     if (progress && !cancelled())
         progress->setStatus(awUtil::AsyncTaskProgress::eSucceeded);
     return true;

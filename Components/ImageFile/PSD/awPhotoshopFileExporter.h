@@ -5,8 +5,8 @@
 // label in its record. One exporter serves one save. Only one canvas-sized scratch image and one
 // plane are held, whatever the layer count; the channel lengths are patched in at the end.
 //
-// A save that fails in any write, seek or close answers false and removes what it wrote, so a
-// full disk is never reported as a written file.
+// A save that fails in any write, seek or close answers false, so a full disk is never reported
+// as a written file (the caller then keeps the user's file and drops the incomplete one).
 
 #include "awFileMetadata.h"
 
