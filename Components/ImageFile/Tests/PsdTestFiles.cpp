@@ -221,7 +221,7 @@ awOS::Filename filename(const std::string& path)
     return awOS::Filename(awString::IString(path.c_str(), awString::eUTF8));
 }
 
-std::string fixture(const std::string& name)
+std::string psdFixture(const std::string& name)
 {
     return std::string(TESTDATA_DIR) + "/psd/" + name;
 }

@@ -81,7 +81,7 @@ void writeFile(const std::string& path, const Bytes& bytes);
 Bytes readFile(const std::string& path);
 awOS::Filename filename(const std::string& path);
 // testdata/ImageFile/psd/<name>.
-std::string fixture(const std::string& name);
+std::string psdFixture(const std::string& name);
 
 // Canvases in the paint manager's slots, as the PSD writer and importer address them.
 class PsdEngineFixture : public LayerStackTestSupport::LayerStackFixture {

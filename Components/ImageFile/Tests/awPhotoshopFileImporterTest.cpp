@@ -247,3 +247,38 @@ TEST_F(PsdImporterTest, RefusedFiles)
         EXPECT_EQ(PaintCore.GetLayerCount(slot), 0);
     }
 }
+
+// Files written by ImageMagick (testdata/ImageFile/psd/README) open with their names and pixels.
+TEST_F(PsdImporterTest, ImageMagickFilesOpenHere)
+{
+    for (const char* name : {"layered-rle.psd", "layered-zip.psd"}) {
+        SCOPED_TRACE(name);
+        bool loaded = false;
+        const int slot = importFile(psdFixture(name), 8, 6, loaded);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(m_size, ilSize(8, 6, 1, 4));
+        ASSERT_EQ(PaintCore.GetLayerCount(slot), 2);
+        const char* names[] = {"Sky", "Trees"};
+        const char* sources[] = {"sky.rgba", "trees.rgba"};
+        for (int index = 1; index <= 2; ++index) {
+            SCOPED_TRACE(names[index - 1]);
+            EXPECT_STREQ(PaintCore.GetLayerName(index, slot), names[index - 1]);
+            EXPECT_TRUE(PaintCore.isLayerActive(index, slot));
+            EXPECT_FLOAT_EQ(PaintCore.GetLayerOpacity(index, slot), 1.0f);
+            const Bytes source = readFile(psdFixture(sources[index - 1]));
+            ASSERT_EQ(source.size(), 8u * 6u * 4u);
+            for (int y = 0; y < 6; ++y)
+                for (int x = 0; x < 8; ++x) {
+                    const std::uint8_t* s = &source[(std::size_t(y) * 8 + x) * 4];
+                    const std::uint32_t got = pixel(slot, index, x, 5 - y);
+                    EXPECT_NEAR(got >> 24, s[3], 1);
+                    for (int c = 0; c < 3; ++c)
+                        EXPECT_NEAR((got >> (8 * c)) & 0xFF, (s[c] * s[3] + 127) / 255, 1)
+                            << "x " << x << " y " << y << " channel " << c;
+                }
+        }
+    }
+    bool loaded = true;
+    importFile(psdFixture("rgb16.psd"), 8, 6, loaded);
+    EXPECT_FALSE(loaded);
+}
