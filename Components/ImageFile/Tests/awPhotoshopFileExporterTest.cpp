@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 using namespace PsdTestFiles;
+using LayerStackTestSupport::addLayer;
 using LayerStackTestSupport::readAll;
 
 namespace {
