@@ -41,15 +41,16 @@ void decodeAll(const char* path)
             const PSDLayerMeta* record = PSDGetLayerMeta(file, i);
             if (!record || record->width() < 0 || record->height() < 0)
                 __builtin_trap();
-            const std::int64_t bytes = record->pixelCount() * (meta->depth == 16 ? 2 : 1);
-            if (bytes < 1 || bytes > kPlaneCap)
+            const std::int64_t pixels = record->pixelCount();
+            if (pixels < 1 || pixels > kPlaneCap)
                 continue;
+            const std::int64_t bytes = pixels * (meta->depth == 16 ? 2 : 1);
             plane.assign(static_cast<std::size_t>(bytes), 0);
             for (unsigned c = 0; c < record->channels.size(); ++c)
                 (void)PSDReadChannelImageData(file, i, c, plane.data(), plane.size());
         }
-        const std::int64_t composite = std::int64_t(meta->rows) * meta->columns * (meta->channels ? 1 : 0);
-        if (composite >= 1 && composite <= kPlaneCap) {
+        const std::uint64_t composite = std::uint64_t(meta->rows) * meta->columns;
+        if (meta->rows <= kPlaneCap && meta->columns <= kPlaneCap && composite >= 1 && composite <= kPlaneCap) {
             plane.assign(static_cast<std::size_t>(composite) * 3, 0);
             (void)PSDReadCompositeImageData(file, meta->columns, meta->rows, plane.data(), plane.size());
         }

@@ -20,3 +20,6 @@ if(VQ_BUILD_TESTS AND TARGET ImageFile_enginetestsupport)
   gtest_discover_tests(ImageFilePsdInterop_tests TEST_PREFIX "ImageFile." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300 LABELS interop)
 endif()
+list(APPEND imagefile_bench_sources
+  bench/PsdBench.cpp
+)

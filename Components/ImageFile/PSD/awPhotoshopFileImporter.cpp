@@ -94,7 +94,8 @@ ilSize awPhotoshopFileImporter::openPSDImage(const awOS::Filename& path, int sta
         if (!record)
             return {};
         const std::int64_t w = record->width(), h = record->height();
-        if (w * h > 0 && (w > INT_MAX || h > INT_MAX || !PaintCore.isValidSize(static_cast<int>(w), static_cast<int>(h))))
+        const bool empty = w == 0 || h == 0;
+        if (!empty && (w > INT_MAX || h > INT_MAX || !PaintCore.isValidSize(static_cast<int>(w), static_cast<int>(h))))
             return {};
         auto layer = std::make_unique<ImportedLayer>();
         layer->channelCount = record->channelCount;
@@ -106,8 +107,8 @@ ilSize awPhotoshopFileImporter::openPSDImage(const awOS::Filename& path, int sta
         layer->right = record->right;
         layer->opacity = static_cast<float>(record->opacity / 255.0);
         layer->recordIndex = i;
-        layer->width = static_cast<std::uint32_t>(w * h > 0 ? w : 0);
-        layer->height = static_cast<std::uint32_t>(w * h > 0 ? h : 0);
+        layer->width = static_cast<std::uint32_t>(empty ? 0 : w);
+        layer->height = static_cast<std::uint32_t>(empty ? 0 : h);
         m_layers.push_back(std::move(layer));
     }
     if (m_layers.empty()) {

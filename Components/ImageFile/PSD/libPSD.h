@@ -119,7 +119,12 @@ struct PSDLayerMeta {
 
     std::int64_t width() const { return std::int64_t(right) - left; }
     std::int64_t height() const { return std::int64_t(bottom) - top; }
-    std::int64_t pixelCount() const { return width() * height(); }
+    // width x height; INT64_MAX when that would not fit (each side may reach 2^32 - 1).
+    std::int64_t pixelCount() const
+    {
+        const std::int64_t w = width(), h = height();
+        return h != 0 && w > INT64_MAX / h ? INT64_MAX : w * h;
+    }
     // 0 "norm", 1 "mul ", 2 "dark", 3 "diff", ... 22 "hMix"; 23 for any other key.
     int getBlendingType() const;
 };
