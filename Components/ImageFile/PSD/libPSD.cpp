@@ -759,7 +759,8 @@ bool PSDReadChannelImageData(PSDFile* file, unsigned int layer, unsigned int cha
     const std::uint64_t expected = rowBytes * height;
     switch (compression) {
     case 0:
-        std::memcpy(out, data.data(), std::min<std::size_t>(len, data.size()));
+        if (!data.empty())
+            std::memcpy(out, data.data(), std::min<std::size_t>(len, data.size()));
         return true;
     case 1:
         return unpackRows(data.data(), data.size(), height, rowBytes, out, len, false);
