@@ -282,3 +282,47 @@ TEST_F(PsdImporterTest, ImageMagickFilesOpenHere)
     importFile(psdFixture("rgb16.psd"), 8, 6, loaded);
     EXPECT_FALSE(loaded);
 }
+
+// A file written by GIMP (testdata/ImageFile/psd/README): names, opacity, visibility, modes and
+// pixels as GIMP saved them.
+TEST_F(PsdImporterTest, GimpFileOpensHere)
+{
+    bool loaded = false;
+    const int slot = importFile(psdFixture("gimp-rle.psd"), 8, 6, loaded);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(PaintCore.GetLayerCount(slot), 6);
+    struct Expected {
+        const char* name;
+        const char* source;
+        PSDBlendMode mode;
+        float opacity;
+        bool visible;
+    };
+    const Expected layers[] = {
+        {"Trees", "trees.rgba", kPSDNormal, 1.0f, true},
+        {"Gr\xC3\xBC\xC3\x9F" "e", "sky.rgba", kPSDMultiply, 102.0f / 255.0f, true},
+        {"Hidden", "trees.rgba", kPSDScreen, 1.0f, false},
+        {"Overlay", "sky.rgba", kPSDOverlay, 1.0f, true},
+        {"Addition", "sky.rgba", kPSDAdd, 1.0f, true},
+        {"Darken", "trees.rgba", kPSDNormal, 1.0f, true},
+    };
+    for (int index = 1; index <= 6; ++index) {
+        const Expected& e = layers[index - 1];
+        SCOPED_TRACE(e.name);
+        EXPECT_STREQ(PaintCore.GetLayerName(index, slot), e.name);
+        EXPECT_EQ(PaintCore.GetLayerBlendMode(PaintCore.GetLayerHandle(index, slot), slot), e.mode);
+        EXPECT_FLOAT_EQ(PaintCore.GetLayerOpacity(index, slot), e.opacity);
+        EXPECT_EQ(PaintCore.isLayerActive(index, slot), e.visible);
+        const Bytes source = readFile(psdFixture(e.source));
+        ASSERT_EQ(source.size(), 8u * 6u * 4u);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const std::uint8_t* s = &source[(std::size_t(y) * 8 + x) * 4];
+                const std::uint32_t got = pixel(slot, index, x, 5 - y);
+                EXPECT_NEAR(got >> 24, s[3], 1);
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_NEAR((got >> (8 * c)) & 0xFF, (s[c] * s[3] + 127) / 255, 1)
+                        << "x " << x << " y " << y << " channel " << c;
+            }
+    }
+}

@@ -13,4 +13,4 @@ $C -size 8x6 gradient:red-blue -depth 16 -compress RLE rgb16.psd
 $C sky.png -depth 8 rgba:sky.rgba
 $C trees.png -alpha set -depth 8 rgba:trees.rgba
 $C composite.png -alpha set -depth 8 rgba:composite.rgba
-rm -f sky.png trees.png composite.png
+rm -f composite.png
