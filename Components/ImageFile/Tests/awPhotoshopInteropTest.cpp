@@ -1,6 +1,6 @@
-// Our PSD files in another program: Debian's ImageMagick reads what the writer made. Labelled
-// interop; the test needs /usr/bin/identify and /usr/bin/convert (scripts/deps.sh installs them)
-// and fails without them.
+// Our PSD files in other programs: Debian's ImageMagick and GIMP (in batch mode) read what the
+// writer made. Labelled interop; the tests need /usr/bin/identify, /usr/bin/convert and
+// gimp-console (scripts/deps.sh installs them) and fail without them.
 #include "PSD/awPhotoshopFileExporter.h"
 #include "PsdTestFiles.h"
 
@@ -110,4 +110,52 @@ TEST_F(PsdInteropTest, ImageMagickReadsOurLayers)
     const std::size_t at = (std::size_t(2) * kWidth + 1) * 4;
     EXPECT_EQ(static_cast<std::uint8_t>(layer[at]), 128);
     EXPECT_EQ(static_cast<std::uint8_t>(layer[at + 3]), 128);
+}
+
+TEST_F(PsdInteropTest, GimpReadsOurLayers)
+{
+    constexpr int kWidth = 6, kHeight = 3;
+    const int slot = newSlot(kWidth, kHeight);
+    LayerStack* stack = PaintCore.GetLayerStack(slot);
+    const auto solid = [&](std::uint32_t pixel) {
+        return addLayer(stack, ilTile(0, 0, 0, kWidth, kHeight, 1), [pixel](int, int) { return pixel; });
+    };
+    Layer* sky = solid(rgba(200, 100, 50, 255));
+    sky->SetLayerName("Sky");
+    sky->SetLayerBlendMode(kPSDMultiply);
+    sky->SetOpacity(0.5f);
+    Layer* trees = solid(rgba(10, 90, 20, 255));
+    trees->SetLayerName("Trees");
+    trees->SetLayerBlendMode(kPSDScreen);
+    trees->SetVisible(false);
+    Layer* clouds = solid(rgba(64, 64, 64, 128));
+    clouds->SetLayerName("Clouds");
+    clouds->SetLayerBlendMode(kPSDOverlay);
+    aw::Reference<ilSPMemoryImg> composite(new ilSPMemoryImg(ilSize(kWidth, kHeight, 1, 4), ilUChar, ilInterleaved));
+    std::fill_n(static_cast<std::uint32_t*>(composite->getDataPtr()), kWidth * kHeight, rgba(9, 9, 9, 255));
+    const std::string file = dir / "ours.psd";
+    awPhotoshopFileExporter exporter;
+    ASSERT_TRUE(exporter.savePSDImg(*composite, filename(file), slot, nullptr, false, nullptr));
+
+    // GIMP lists layers top first: name, opacity in per cent, visibility, layer mode.
+    const std::string script =
+        "(begin (gimp-message-set-handler 1) (let* ((image (car (gimp-file-load RUN-NONINTERACTIVE \"" + file +
+        "\" \"" + file +
+        "\"))) (layers (cadr (gimp-image-get-layers image)))) (let loop ((i 0)) (if (< i (vector-length layers)) "
+        "(let ((l (vector-ref layers i))) (gimp-message (string-append \"LAYER|\" (car (gimp-item-get-name l)) "
+        "\"|\" (number->string (car (gimp-layer-get-opacity l))) \"|\" (number->string (car (gimp-item-get-visible l))) "
+        "\"|\" (number->string (car (gimp-layer-get-mode l))) \"|\")) (loop (+ i 1)))))))";
+    const std::string home = dir / "gimp-home";
+    const std::string output = run("mkdir -p '" + home + "' && HOME='" + home + "' gimp-console -i -d -f -b '" + script +
+                                   "' -b '(gimp-quit 0)' 2>&1");
+    std::vector<std::string> layers;
+    for (std::size_t at = output.find("LAYER|"); at != std::string::npos; at = output.find("LAYER|", at + 1))
+        layers.push_back(output.substr(at + 6, output.find('\n', at) - at - 6));
+    ASSERT_EQ(layers.size(), 3u) << output;
+    // GIMP 2.10's modes: overlay 23, multiply 30, screen 31.
+    EXPECT_EQ(layers[0], "Clouds|100.0|1|23|");
+    EXPECT_EQ(layers[1], "Trees|100.0|0|31|");
+    ASSERT_EQ(layers[2].substr(0, 4), "Sky|");
+    EXPECT_NEAR(std::stod(layers[2].substr(4)), 49.8, 0.5);
+    EXPECT_EQ(layers[2].substr(layers[2].find('|', 4)), "|1|30|");
 }
