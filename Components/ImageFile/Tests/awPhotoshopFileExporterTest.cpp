@@ -215,6 +215,20 @@ TEST_F(PsdExporterTest, PackBitsRows)
     }
 }
 
+TEST_F(PsdExporterTest, OddRowsGetTheNoOperationByte)
+{
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    awPhotoshopFileExporter exporter;
+    const std::uint8_t plane[2] = {0x0A, 0x0B};
+    EXPECT_EQ(exporter.WritePackBitsChannel(2, plane, 1, file, true), 8);
+    std::rewind(file);
+    Bytes written(16);
+    written.resize(std::fread(written.data(), 1, written.size(), file));
+    std::fclose(file);
+    EXPECT_EQ(written, (Bytes{0x00, 0x01, 0x00, 0x04, 0x01, 0x0A, 0x0B, 0x80}));
+}
+
 TEST_F(PsdExporterTest, PackedRowsUnpackToTheirSource)
 {
     // Every mix of short runs and literals the packer meets, checked by unpacking.

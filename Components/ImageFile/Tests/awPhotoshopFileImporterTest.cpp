@@ -326,3 +326,22 @@ TEST_F(PsdImporterTest, GimpFileOpensHere)
             }
     }
 }
+
+// A cancelled import stops after the layer it was in and still makes the previous stack current.
+TEST_F(PsdImporterTest, CancelStopsAndRestoresTheCurrentStack)
+{
+    Document doc;
+    doc.layers = {solidRecord(3, 2, {{0, 1}}), solidRecord(3, 2, {{0, 2}})};
+    const std::string file = dir / "cancel.psd";
+    writeFile(file, build(doc));
+    const int slot = newSlot(3, 2);
+    const int before = newSlot(3, 2);
+    PaintCore.SetCurrentLayerStack(before);
+    awUtil::AsyncTaskProgress progress;
+    progress.cancel();
+    awPhotoshopFileImporter importer;
+    bool loaded = true;
+    importer.openPSDImage(filename(file), slot, loaded, nullptr, &progress);
+    EXPECT_EQ(PaintCore.GetCurrentLayerStack(), before);
+    EXPECT_LT(PaintCore.GetLayerCount(slot), 2);
+}
