@@ -210,7 +210,16 @@ public:
 
 awZIPFile::~awZIPFile() = default;
 
-awZIPFile* awZIPFile::createInstance(const awString::IString& archivePath) { return new ZIPFileUnix(archivePath); }
+namespace {
+awZIPFile::Maker s_zipMaker = nullptr;
+}
+
+void awZIPFile::sSetMaker(Maker maker) { s_zipMaker = maker; }
+
+awZIPFile* awZIPFile::createInstance(const awString::IString& archivePath)
+{
+    return s_zipMaker ? s_zipMaker(archivePath) : new ZIPFileUnix(archivePath);
+}
 
 std::uint64_t awZIPFile::unpackedBound(std::uint64_t archiveBytes)
 {

@@ -42,6 +42,10 @@ public:
 
     // A new archive object for the path; the caller deletes it.
     static awZIPFile* createInstance(const awString::IString& archivePath);
+    // Replaces what createInstance makes (null: the zip and unzip programs again). For tests of
+    // callers that must survive a machine without those programs.
+    using Maker = awZIPFile* (*)(const awString::IString& archivePath);
+    static void sSetMaker(Maker maker);
 
     // One entry of an archive's central directory.
     struct Entry {

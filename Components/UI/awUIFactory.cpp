@@ -1,6 +1,7 @@
 #include "awUIFactory.h"
 
 #include "awUIError.h"
+#include "awUIWindow.h"
 
 namespace awUI {
 
@@ -82,7 +83,7 @@ ToolkitWebBrowserImpl* Factory::realizeWebBrowser(WebBrowser*)
 
 Window* Factory::fakeMainWindowTarget()
 {
-    return nullptr;
+    return fakeMainWindow();
 }
 
 } // namespace awUI

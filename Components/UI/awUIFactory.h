@@ -55,8 +55,7 @@ public:
     virtual ToolkitEditBoxImpl* realizeEditBox(EditBox* box);
     virtual ToolkitWebBrowserImpl* realizeWebBrowser(WebBrowser* browser);
     // The fake main window as the Window it is, for the docking records that compare windows
-    // with it; null here. A factory that keeps a fake main window answers it (the conversion
-    // needs the window's class, which lies above this library).
+    // with it: fakeMainWindow() here.
     virtual Window* fakeMainWindowTarget();
 
     int cachedCursorCount() const { return m_cursors.size(); }

@@ -303,7 +303,8 @@ aw::Reference<ilSPMemoryImg> TpBrushPresetIconManager::loadOneResolution(const I
 {
     aw::Reference<ilSPMemoryImg> image;
     if (isResourceIconName(name)) {
-        awResourceManager::makeMeTheOne();
+        if (awResourceManager::_theOne == nullptr)
+            awResourceManager::makeMeTheOne();
         return awResourceManager::_theOne->loadImage(name);
     }
     awOS::Filename file;
@@ -320,7 +321,8 @@ aw::Reference<ilSPMemoryImg> TpBrushPresetIconManager::loadImage(const IString& 
 {
     if (name.length() == 0)
         return aw::Reference<ilSPMemoryImg>();
-    awResourceManager::makeMeTheOne();
+    if (awResourceManager::_theOne == nullptr)
+        awResourceManager::makeMeTheOne();
     awResourceManager* resources = awResourceManager::_theOne;
     const bool highResolution = resources->mode() == eHighResolution;
     // Resource pictures get their "@2x" variant from the resource manager itself.

@@ -2,9 +2,13 @@
 
 #include "TpBrushAction.h"
 #include "TpBrushLink.h"
+#include "TpBrushPresetIconManager.h"
 #include "TpBrushPresets.h"
 #include "TpBrushStrokeCalls.h"
+#include "TpCustomBrushManager.h"
 #include "TpFlipBrushAction.h"
+#include "TpLSVBase.h"
+#include "TpOverlayDrawing.h"
 #include "TpPaintCoreStrokeCalls.h"
 #include "TpPanelLink.h"
 #include "TpPenEvent.h"
@@ -13,15 +17,19 @@
 
 #include "awActionFactory.h"
 
+#include "ImageBlender.h"
 #include "ImagePaintObj.h"
 #include "PaintColor.h"
 #include "awPlaybackManager.h"
+#include "awResourceManager.h"
+#include "awUserPreference.h"
 #include "ilColorAdjustImg.h"
 #include "ilSPMemoryImg.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 std::uint32_t TpBrush::sm_queueHead = 0;
@@ -61,6 +69,13 @@ public:
 BrushToolLink s_link;
 
 // The simulated pressure of a mouse stroke's first samples.
+// The outline preferences, in the order a reset puts them back.
+constexpr const wchar_t* kDisplayBrushOutline = L"Display Brush Outline";
+constexpr const wchar_t* kDisplayBrushOutlineForSmear = L"Display Brush Outline For Smear";
+constexpr const wchar_t* kDisplayBrushOutlineForEraser = L"Display Brush Outline For Eraser";
+constexpr const wchar_t* kDisplayBrushOutlineForShape = L"Display Brush Outline For Shape";
+constexpr const wchar_t* kDisplayBrushOutlineForBlur = L"Display Brush Outline For Blur";
+
 constexpr float kPressureRamp[6] = {0.05f, 0.1f, 0.25f, 0.5f, 0.813f, 0.9f};
 
 float clamp01(float p) { return p < 0.0f ? 0.0f : (p > 1.0f ? 1.0f : p); }
@@ -80,14 +95,23 @@ float snapUnit(float v)
 
 TpBrushStrokeCalls::~TpBrushStrokeCalls() = default;
 
-TpBrush::TpBrush(TpSketchToolManager* manager) : TpTool(manager)
+TpBrush::TpBrush(TpSketchToolManager* manager)
+    : TpTool(manager),
+      m_showOutline(awUserPreferenceBool::sCreate(kDisplayBrushOutline, true)),
+      m_showOutlineForSmear(awUserPreferenceBool::sCreate(kDisplayBrushOutlineForSmear, true)),
+      m_showOutlineForEraser(awUserPreferenceBool::sCreate(kDisplayBrushOutlineForEraser, true)),
+      m_showOutlineForShape(awUserPreferenceBool::sCreate(kDisplayBrushOutlineForShape, true)),
+      m_showOutlineForBlur(awUserPreferenceBool::sCreate(kDisplayBrushOutlineForBlur, true))
 {
     s_tool = this;
     TpBrushLink::sInstall(&s_link);
+    awPersistentData::registerResetHandler(this);
 }
 
 TpBrush::~TpBrush()
 {
+    awPersistentData::revokeResetHandler(this);
+    removeOutline();
     m_signalClient.disconnectAll();
     delete m_action;
     if (s_tool == this)
@@ -152,6 +176,7 @@ bool TpBrush::init()
 
 bool TpBrush::exit()
 {
+    removeOutline();
     setPadsEnabled(false);
     return leave();
 }
@@ -159,6 +184,7 @@ bool TpBrush::exit()
 // Keeps the pads while the brush-resize pad's own momentary tool is what paused the brush.
 void TpBrush::pause()
 {
+    removeOutline();
     TpToolLink* tools = TpToolLink::sInstalled();
     if (!(tools && tools->isMomentaryToolActive(eToolBrushResize)))
         setPadsEnabled(false);
@@ -277,6 +303,7 @@ void TpBrush::setColor(const float rgba[4]) { std::copy(rgba, rgba + 4, m_color)
 
 void TpBrush::OnDown(float x, float y, unsigned modifiers)
 {
+    removeOutline();
     TpBrushStrokeCalls& calls = sCalls();
     calls.toLayerStack(x, y);
     m_sampleCount = 0;
@@ -572,12 +599,110 @@ void TpBrush::OnMoveInAir(float x, float y)
         std::copy(m_color, m_color + 4, brush.color);
     calls.SetPaintApplication(0);
     calls.SetBrushParameters(brush, true);
+    TpPanelLink* panels = TpPanelLink::sInstalled();
+    if (panels && panels->isPenOverLagoon(static_cast<int>(x), static_cast<int>(y)))
+        removeOutline();
+    else
+        updatePreviewOutline();
+    TpLSVBase* viewer = calls.viewer();
+    // The overlay moves after the preview dab, in one repaint.
+    if (m_outlineImage && viewer)
+        viewer->BlockRedraw(true);
     const int style = calls.GetStrokeParameters().stampBlendStyle;
-    if (sm_captureMode != 0 || style == StrokeParameters::eSmudge || style == StrokeParameters::eMarkerColorless)
+    if (sm_captureMode == 0 && style != StrokeParameters::eSmudge && style != StrokeParameters::eMarkerColorless) {
+        const float k = q.strokeParms.useMarkerBlend ? 3.33f : 1.0f;
+        const float flow = std::min(1.0f, q.maxOpacity / q.strokeParms.spacingBias * k);
+        calls.BrushPreviewPoint(x, y, q.minRadius, flow, q.squish, q.angle);
+    }
+    if (!m_outlineImage || !viewer)
         return;
-    const float k = q.strokeParms.useMarkerBlend ? 3.33f : 1.0f;
-    const float flow = std::min(1.0f, q.maxOpacity / q.strokeParms.spacingBias * k);
-    calls.BrushPreviewPoint(x, y, q.minRadius, flow, q.squish, q.angle);
+    const float z = calls.zoom();
+    const int left = static_cast<int>(x + 0.5f - m_outlineImage->getWidth() / 2 - z / 2);
+    const int top = static_cast<int>(y + 1.5f - m_outlineImage->getHeight() / 2 - z / 2);
+    viewer->BlockRedraw(false);
+    if (viewer->isAManipOverlay(m_outlineImage.get()))
+        (void)viewer->setManipOverlayOffset(m_outlineImage.get(), left, top, true);
+    else
+        (void)viewer->addManipOverlay(m_outlineImage.get(), left, top, true, 1.0f, true);
+}
+
+// --- Hover outline
+
+bool TpBrush::isOutlineWanted(const awBrushPreset& p) const
+{
+    const float k = p.strokeParms.useMarkerBlend ? 3.33f : 1.0f;
+    const float flow = p.maxOpacity / p.strokeParms.spacingBias * k;
+    const int style = p.strokeParms.stampBlendStyle;
+    return (p.smear && *m_showOutlineForSmear) ||
+           ((style == StrokeParameters::eSmudge || style == StrokeParameters::eMarkerColorless) &&
+            *m_showOutlineForSmear) ||
+           (flow < 0.15f && *m_showOutline) || (p.paintOpacity < 0.2f && *m_showOutlineForEraser) ||
+           (p.mediaType == awBrushPreset::eBlur && *m_showOutlineForBlur) ||
+           (p.mediaType == awBrushPreset::eSharpen && *m_showOutlineForShape) || m_forceOutline ||
+           sm_captureMode != 0;
+}
+
+void TpBrush::removeOutline()
+{
+    if (!m_outlineImage)
+        return;
+    if (TpLSVBase* viewer = sCalls().viewer())
+        (void)viewer->removeManipOverlay(m_outlineImage.get(), true, true);
+    m_outlineImage = nullptr;
+}
+
+void TpBrush::updatePreviewOutline()
+{
+    const awBrushPreset& q = GetBrushPreset();
+    const float radius = q.maxRadius * sCalls().zoom();
+    const float largest = m_forceOutline ? 896.0f : 640.0f, smallest = m_forceOutline ? 1.0f : 2.0f;
+    if (radius > largest || radius < smallest || !isOutlineWanted(q)) {
+        removeOutline();
+        return;
+    }
+    if (m_outlineImage && radius == m_outlineRadius && q.squish == m_outlineSquish && q.angle == m_outlineAngle)
+        return;
+    m_outlineRadius = radius;
+    m_outlineSquish = q.squish;
+    m_outlineAngle = q.angle;
+    // Always odd, so that the centre is a pixel's centre.
+    int side = static_cast<int>(2.0f * radius + 4.5f);
+    if (side % 2 == 0)
+        ++side;
+    const float centre = side * 0.5f;
+    aw::Reference<ilSPMemoryImg> image = m_outlineImage;
+    if (!image || image->getWidth() != side || image->getHeight() != side)
+        image = new ilSPMemoryImg(ilSize(side, side, 1, 4), ilUChar, ilInterleaved);
+    else
+        std::memset(image->getDataPtr(), 0, static_cast<std::size_t>(side) * side * 4u);
+    TpOverlayDrawing& drawing = TpOverlayDrawing::sInstalled();
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f}, black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    drawing.strokeEllipse(image.get(), centre, centre, radius - 0.5f, q.squish, q.angle, white, 1.0f);
+    drawing.strokeEllipse(image.get(), centre, centre, radius + 0.5f, q.squish, q.angle, black, 1.0f);
+    if (image != m_outlineImage) {
+        TpLSVBase* viewer = sCalls().viewer();
+        if (m_outlineImage && viewer && viewer->isAManipOverlay(m_outlineImage.get()))
+            (void)viewer->swapManipOverlayImages(m_outlineImage.get(), image.get(), false);
+        m_outlineImage = image;
+    }
+}
+
+bool TpBrush::forceOutlineOn(bool on)
+{
+    const bool previous = m_forceOutline;
+    m_forceOutline = on;
+    if (!on && m_outlineImage && !isOutlineWanted(GetBrushPreset()))
+        removeOutline();
+    return previous;
+}
+
+void TpBrush::OnToResetData(awPersistentData::PrefResetType type)
+{
+    if (!(type & 1u))
+        return;
+    for (const wchar_t* key : {kDisplayBrushOutline, kDisplayBrushOutlineForSmear, kDisplayBrushOutlineForEraser,
+                               kDisplayBrushOutlineForShape, kDisplayBrushOutlineForBlur})
+        awUserPreference::reset(key);
 }
 
 // --- Tool icon
@@ -636,15 +761,107 @@ awString::IString TpBrush::GetBrushPicId(std::uint32_t id)
     }
 }
 
-// Brushes have no personalised icons yet, so a custom brush shows the custom-brush picture
-// rather than one composed from its own icon.
+namespace {
+
+// The brush's library icon set in the mode-indicator frame, side `size` pixels inside it: the
+// icon cropped to what it paints, scaled to fit, laid over a copy of the frame. Null when the
+// icon or the frame cannot be had. pass 1 is the double-resolution picture.
+aw::Reference<ilSPMemoryImg> composeToolIcon(const awString::IString& iconName, int pass, float size)
+{
+    TpBrushPresetIconManager& icons = TpBrushPresetIconManager::sInstance();
+    aw::Reference<ilSPMemoryImg> icon;
+    if (pass == 1) {
+        awString::IString doubled = iconName;
+        const std::uint32_t dot = doubled.rfind(L'.');
+        if (dot != awString::IString::npos)
+            doubled.insert(dot, L"@2x");
+        icon = icons.loadImage(doubled);
+    }
+    if (!icon)
+        icon = icons.loadImage(iconName);
+    if (!icon)
+        return {};
+    if (awResourceManager::_theOne == nullptr)
+        awResourceManager::makeMeTheOne();
+    aw::Reference<ilSPMemoryImg> frame = awResourceManager::_theOne->loadImage(
+        awString::IString(pass == 1 ? L"modeIndicator_outline@2x.png" : L"modeIndicator_outline.png"));
+    if (!frame || icon->getNumChans() != 4)
+        return {};
+
+    // The bounds of the icon's painted pixels (any byte not zero).
+    const int w = icon->getWidth();
+    const int h = icon->getHeight();
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    if (pixels.empty() || icon->getTile3D(0, 0, 0, w, h, 1, pixels.data()) != ilStatusOK)
+        return {};
+    int left = w, right = -1, bottom = h, top = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                bottom = std::min(bottom, y);
+                top = std::max(top, y);
+            }
+    if (right < left)
+        return {};
+    const int cw = right - left + 1;
+    const int ch = top - bottom + 1;
+    aw::Reference<ilSPMemoryImg> cropped(new ilSPMemoryImg(ilSize(cw, ch, 1, 4), ilUChar, ilInterleaved));
+    for (int y = 0; y < ch; ++y)
+        (void)cropped->setTile3D(0, y, 0, cw, 1, 1,
+                                 &pixels[static_cast<std::size_t>(bottom + y) * static_cast<std::size_t>(w) +
+                                         static_cast<std::size_t>(left)]);
+    const float scale = size / static_cast<float>(std::max(cw, ch));
+    ilSPMemoryImg* scaledRaw = ScaleImageBilinear(cropped.get(), scale, scale);
+    aw::Reference<ilSPMemoryImg> scaled(scaledRaw);
+    if (scaledRaw != nullptr)
+        ilImage::sRelease(scaledRaw); // the reference above holds it now
+    aw::Reference<ilSPMemoryImg> result(frame->Replicate());
+    if (!scaled || !result)
+        return {};
+    const int sw = scaled->getWidth();
+    const int sh = scaled->getHeight();
+    aw::Reference<ImageBlender> blender(new ImageBlender(result.get()));
+    blender->SetBlendFunc(ImageBlender::eOver);
+    blender->copyTile((result->getWidth() - sw) / 2, (result->getHeight() - sh) / 2, sw, sh, scaled.get(), 0, 0,
+                      nullptr);
+    return result;
+}
+
+} // namespace
+
+// The lagoon shows the media type's picture; a brush with a personal icon shows that icon's
+// picture when there is one, and a custom brush (or a personal icon without a picture) its
+// library icon in the mode-indicator frame.
 void TpBrush::UpdateCurrentToolIcon()
 {
     TpToolLink* tools = TpToolLink::sInstalled();
     TpPanelLink* panels = TpPanelLink::sInstalled();
     if (tools == nullptr || panels == nullptr || !tools->isToolActive(0))
         return;
-    panels->setCurrentToolIcon(GetBrushPicId(sm_effectiveBrushId));
+    TpBrushPresets* registry = TpBrushPresets::theOne();
+    const awBrushPreset& preset = registry->getPresetById(sm_effectiveBrushId);
+    if (preset.mediaType != awBrushPreset::eCustom && preset.personalizedIcon.isEmpty()) {
+        panels->setCurrentToolIcon(GetBrushPicId(sm_effectiveBrushId));
+        return;
+    }
+    if (!preset.personalizedIcon.isEmpty()) {
+        awString::IString name(L"modeIndicator_");
+        name.append(TpBrushPresets::getIconBaseNameFromPersonalizedName(preset.personalizedIcon));
+        name.append(L".png");
+        if (awResourceManager::_theOne == nullptr)
+            awResourceManager::makeMeTheOne();
+        if (awResourceManager::_theOne->loadImage(name)) {
+            panels->setCurrentToolIcon(name);
+            return;
+        }
+    }
+    awString::IString normal, over, press, fourth;
+    registry->getBrushIconOverlay(sm_effectiveBrushId, normal, over, press, fourth);
+    const aw::Reference<ilSPMemoryImg> single = composeToolIcon(normal, 0, 20.0f);
+    const aw::Reference<ilSPMemoryImg> doubled = composeToolIcon(normal, 1, 40.0f);
+    panels->setCurrentToolIcon(single.get(), doubled.get());
 }
 
 // --- Brush switching
@@ -680,9 +897,12 @@ bool TpBrush::SetAndEnqueueBrush(std::uint32_t id)
     // A capture made with the brush in force is kept under its texture name before it goes.
     if (sm_newCaptured && sm_brushPreset && !sm_brushPreset->getPreset().textureName.isEmpty()) {
         const awBrushPreset& captured = sm_brushPreset->getPreset();
-        if (TpPanelLink* editor = TpPanelLink::sInstalled())
-            if (aw::Reference<ilSPMemoryImg> image = getBrushTexture(captured.textureType))
+        if (aw::Reference<ilSPMemoryImg> image = getBrushTexture(captured.textureType)) {
+            TpCustomBrushManager::sInstance().saveBrushTexture(image.get(), captured.textureName);
+            // The editor refreshes the brush's icons from the texture just kept.
+            if (TpPanelLink* editor = TpPanelLink::sInstalled())
                 editor->saveBrushTexture(image.get(), captured.textureName, captured.textureType);
+        }
         sm_newCaptured = false;
     }
     sm_effectiveBrushId = id;
@@ -823,15 +1043,14 @@ void TpBrush::GetParmsFromPreset(const awBrushPreset& preset, BrushParameters& b
         brush.smudgeStrength = preset.strength;
         brush.smudgeBlending = preset.blending;
     }
-    // The texture or tip shape the preset names, from the brush editor's library; without one
-    // (or without the editor) both stay cleared.
+    // The texture or tip shape the preset names, from the stock or the user's textures; without
+    // one both stay cleared.
     brush.SetBrushShape(nullptr);
     brush.SetBrushTexture(nullptr);
-    if (!preset.textureName.isEmpty())
-        if (TpPanelLink* editor = TpPanelLink::sInstalled()) {
-            aw::Reference<ilSPMemoryImg> image = editor->loadBrushTexture(preset.textureName);
-            setBrushTexture(brush, image.get(), preset.textureType);
-        }
+    if (!preset.textureName.isEmpty()) {
+        aw::Reference<ilSPMemoryImg> image = TpCustomBrushManager::sInstance().loadBrushTexture(preset.textureName);
+        setBrushTexture(brush, image.get(), preset.textureType);
+    }
 }
 
 aw::Reference<ilSPMemoryImg> TpBrush::getBrushTexture(const awString::IString& textureType)

@@ -14,6 +14,7 @@
 
 #include "BrushParameters.h"
 #include "StrokeParameters.h"
+#include "awPreferenceResetEventHandler.h"
 #include "awRTBSignal.h"
 #include "awReference.h"
 
@@ -24,7 +25,7 @@ class TpBrushStrokeCalls;
 class TpPenEvent;
 class ilSPMemoryImg;
 
-class TpBrush : public TpTool {
+class TpBrush : public TpTool, public awPreferenceResetEventHandler {
 public:
     // The brush id of the standard hard eraser, the end the flipped pen paints with.
     static constexpr std::uint32_t kEraserId = 10;
@@ -78,6 +79,23 @@ public:
     void OnDrag(float x, float y, float pressure);
     void OnUp();
     void OnMoveInAir(float x, float y);
+
+    // --- The hover outline: a white ring inside a black one, the brush's radius on screen,
+    // squished and turned like its dab, shown as a viewer overlay while the pen hovers.
+    // Whether the preset wants one (faint, smearing, erasing, blur and sharpen brushes, each by
+    // its preference; always while forced or capturing).
+    bool isOutlineWanted(const awBrushPreset& preset) const;
+    // Draws the outline image for the effective brush at the current zoom, or removes it when
+    // not wanted or its radius is out of range (2 to 640 view pixels; 1 to 896 while forced).
+    void updatePreviewOutline();
+    // The brush-resize tool shows the outline while it resizes; answers the previous value.
+    bool forceOutlineOn(bool on);
+    // Removes the outline overlay and drops its image.
+    void removeOutline();
+    ilSPMemoryImg* outlineImage() const { return m_outlineImage.get(); }
+    // A reset of the brush palette's settings (bit 0) puts the five outline preferences back.
+    void OnToResetData(awPersistentData::PrefResetType type) override;
+    void OnToUpdateUI(awPersistentData::PrefResetType) override {}
 
     // The paint colour, red, green, blue, alpha 0 to 1.
     void setColor(const float rgba[4]);
@@ -142,6 +160,16 @@ private:
     void jitterColor(const StrokeParameters& stroke, float out[4]) const;
 
     TpBrushAction* m_action = nullptr;
+    aw::Reference<ilSPMemoryImg> m_outlineImage;
+    float m_outlineRadius = 0.0f;
+    float m_outlineSquish = 1.0f;
+    float m_outlineAngle = 0.0f;
+    bool m_forceOutline = false;
+    bool* m_showOutline;
+    bool* m_showOutlineForSmear;
+    bool* m_showOutlineForEraser;
+    bool* m_showOutlineForShape;
+    bool* m_showOutlineForBlur;
     int m_sampleCount = 0;
     float m_previousPoint[2] = {0, 0};
     float m_lastPoint[2] = {0, 0};

@@ -10,6 +10,7 @@
 #include "awReference.h"
 
 class ilSPMemoryImg;
+class TpLSVBase;
 
 class TpBrushStrokeCalls {
 public:
@@ -64,4 +65,6 @@ public:
     virtual void warnEmptyLayer() = 0;
     // The brush to start with at the next launch.
     virtual void setInitialBrushId(unsigned id) = 0;
+    // The viewer of the current canvas, which shows the outline overlay; null without one.
+    virtual TpLSVBase* viewer() { return nullptr; }
 };

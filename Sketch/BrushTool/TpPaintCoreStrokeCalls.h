@@ -49,4 +49,5 @@ public:
     void warnCurrentBrushIsInvalid() override;
     void warnEmptyLayer() override;
     void setInitialBrushId(unsigned id) override;
+    TpLSVBase* viewer() override;
 };

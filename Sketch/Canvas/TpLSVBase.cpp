@@ -3,10 +3,20 @@
 #include "TpCanvasViewBase.h"
 #include "TpEngineTimers.h"
 #include "TpMemoryLayerStackView.h"
+#include "TpOverlayDrawing.h"
+#include "TpZazevaDeroController.h"
 
 #include "PaintManager.h"
 #include "PntHostCallbacks.h"
+#include "TpPanelLink.h"
+#include "TpServiceLink.h"
+#include "TpToolLink.h"
 #include "ilSmartImage.h"
+#include "ilTileUnion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 namespace {
 // The size the engine assumes for a viewer image it cannot see.
@@ -21,7 +31,111 @@ aw::Reference<ilSPMemoryImg> frameBufferOf(int width, int height)
     // Zero-filled at construction.
     return aw::Reference<ilSPMemoryImg>(new ilSPMemoryImg(ilSize(width, height, 1, 4), ilUChar, ilInterleaved));
 }
+
+// Opacities at which an overlay is drawn as it is, or not at all.
+constexpr float kOpaqueOverlay = 0.996f;
+constexpr float kInvisibleOverlay = 0.13333334f;
+
+ilTile imageBounds(ilSPMemoryImg* image)
+{
+    return image ? ilTile(0, 0, 0, image->getWidth(), image->getHeight(), 1) : ilTile();
+}
+
+ilTile grownBy(const ilTile& tile, int pixels)
+{
+    return ilTile(tile.x - pixels, tile.y - pixels, tile.z, tile.nx + 2 * pixels, tile.ny + 2 * pixels, tile.nz);
+}
+
+// The coordinates overlay of the current canvas's viewer, for the menu.
+class ViewerCoordsOverlay final : public TpServiceLink::CoordsOverlay {
+public:
+    bool available() override { return viewer() != nullptr; }
+    bool isShown() override
+    {
+        TpLSVBase* v = viewer();
+        return v && v->isCoordsOverlayShown();
+    }
+    void toggle() override
+    {
+        if (TpLSVBase* v = viewer())
+            v->showCoordsOverlay(!v->isCoordsOverlayShown());
+    }
+
+private:
+    static TpLSVBase* viewer()
+    {
+        TpZazevaDeroController* controller = TpZazevaDeroController::currentZazevaDeroController();
+        return controller ? controller->getLayerStackViewer() : nullptr;
+    }
+};
+ViewerCoordsOverlay s_coordsOverlayAnswer;
 } // namespace
+
+TpViewAffine TpViewAffine::sFromTransform(const LayerStackTransform& t)
+{
+    // translate(centre) scale(s) rotate(angle) translate(-centre / s) translate(-offset / s).
+    const double radians = static_cast<double>(t.rotation) * 3.14159265358979323846 / 180.0;
+    const double cs = std::cos(radians), sn = std::sin(radians);
+    const double sx = t.scaleX, sy = t.scaleX;
+    TpViewAffine m;
+    m.a = sx * cs, m.b = sy * sn, m.c = -sx * sn, m.d = sy * cs;
+    const double px = -(static_cast<double>(t.centerX) + t.offsetX), py = -(static_cast<double>(t.centerY) + t.offsetY);
+    m.tx = t.centerX + (cs * px - sn * py);
+    m.ty = t.centerY + (sn * px + cs * py);
+    return m;
+}
+
+TpViewAffine TpViewAffine::translated(double x, double y) const
+{
+    TpViewAffine m = *this;
+    m.tx += a * x + c * y;
+    m.ty += b * x + d * y;
+    return m;
+}
+
+void TpViewAffine::apply(double& x, double& y) const
+{
+    const double nx = a * x + c * y + tx;
+    y = b * x + d * y + ty;
+    x = nx;
+}
+
+bool TpViewAffine::inverse(TpViewAffine& out) const
+{
+    const double det = a * d - b * c;
+    if (!std::isfinite(det) || std::fabs(det) < 1e-12)
+        return false;
+    out.a = d / det, out.b = -b / det, out.c = -c / det, out.d = a / det;
+    out.tx = -(out.a * tx + out.c * ty);
+    out.ty = -(out.b * tx + out.d * ty);
+    return true;
+}
+
+aw::Reference<ilSPMemoryImg> preprocessOpacity(ilSPMemoryImg* image, float opacity)
+{
+    if (!image)
+        return nullptr;
+    if (opacity > kOpaqueOverlay)
+        return aw::Reference<ilSPMemoryImg>(image);
+    if (opacity < kInvisibleOverlay)
+        return nullptr;
+    float alpha = static_cast<float>(static_cast<int>(opacity * 225.0f + 30.0f) & 255) / 255.0f;
+    if (alpha < 0.0001f)
+        alpha = 0.0f;
+    if (alpha > 0.9999f)
+        alpha = 1.0f;
+    // Every premultiplied channel times alpha, rounded: a full channel keeps the whole alpha byte
+    // (the blender's mask-in rule truncates 255 x 142 / 255 to 141).
+    const std::uint32_t factor = static_cast<std::uint32_t>(static_cast<int>(alpha * 255.0f + 0.5f));
+    aw::Reference<ilSPMemoryImg> copy(new ilSPMemoryImg(image));
+    if (copy->getDataPtr() == nullptr || image->getNumChans() != 4)
+        return nullptr;
+    auto* bytes = static_cast<std::uint8_t*>(copy->getDataPtr());
+    const std::size_t count = static_cast<std::size_t>(copy->getWidth()) * copy->getHeight() * 4u;
+    for (std::size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<std::uint8_t>((bytes[i] * factor + 127u) / 255u);
+    return copy;
+}
 
 TpCanvasViewBase::~TpCanvasViewBase() = default;
 
@@ -31,12 +145,14 @@ int TpLSVBase::sm_scrollerWidth = 15;
 TpLSVBase::TpLSVBase(int layerStackHandle, const ViewerParms& parms) : m_handle(layerStackHandle)
 {
     setParms(parms);
+    TpServiceLink::sInstallCoordsOverlay(&s_coordsOverlayAnswer);
 }
 
 TpLSVBase::~TpLSVBase()
 {
     if (m_updateTimer != 0)
         PntHost::stopTimer(m_updateTimer);
+    removeAllManipOverlays();
 }
 
 void TpLSVBase::unref()
@@ -191,4 +307,421 @@ void TpLSVBase::sInstallFactory(Factory factory) { s_viewerFactory = factory ? f
 TpLSVBase* TpLSVBase::sCreate(int layerStackHandle, const ViewerParms& parms)
 {
     return s_viewerFactory(layerStackHandle, parms);
+}
+
+// --- Overlays
+
+ilTile TpLSVBase::OverlayInfo::bounds() const
+{
+    if (overrideBounds.nx > 0 && overrideBounds.ny > 0)
+        return overrideBounds;
+    if (!image)
+        return ilTile();
+    return ilTile(x, y, 0, image->getWidth(), image->getHeight(), 1);
+}
+
+TpLSVBase::OverlayInfo* TpLSVBase::findOverlay(unsigned id) const
+{
+    if (id == 0)
+        return nullptr;
+    for (const auto& o : m_overlays)
+        if (o->id == id)
+            return o.get();
+    return nullptr;
+}
+
+TpLSVBase::OverlayInfo* TpLSVBase::findOverlay(ilSPMemoryImg* image) const
+{
+    if (!image)
+        return nullptr;
+    for (const auto& o : m_overlays)
+        if (o->image.get() == image)
+            return o.get();
+    return nullptr;
+}
+
+void TpLSVBase::sortOverlays()
+{
+    std::stable_sort(m_overlays.begin(), m_overlays.end(),
+                     [](const auto& l, const auto& r) { return l->z < r->z; });
+}
+
+unsigned TpLSVBase::addManipOverlay(ilSPMemoryImg* image, int x, int y, bool redrawNow, float opacity,
+                                    bool invalidate)
+{
+    if (!image)
+        return 0;
+    auto overlay = std::make_unique<OverlayInfo>();
+    overlay->image = image;
+    overlay->x = x, overlay->y = y;
+    overlay->opacity = opacity;
+    overlay->z = m_overlays.empty() ? INT32_MIN : m_overlays.back()->z + (m_overlays.back()->z < INT32_MAX ? 1 : 0);
+    // A counter, not the record's address: ids are never 0 and never come back.
+    overlay->id = m_nextOverlayId++;
+    if (m_nextOverlayId == 0)
+        m_nextOverlayId = 1;
+    OverlayInfo* added = overlay.get();
+    m_overlays.push_back(std::move(overlay));
+    sortOverlays();
+    if (invalidate)
+        invalidateTile(added->bounds(), redrawNow);
+    return added->id;
+}
+
+bool TpLSVBase::removeOverlay(OverlayInfo* overlay, bool redrawNow, bool invalidate)
+{
+    if (!overlay)
+        return false;
+    const ilTile bounds = overlay->bounds();
+    m_overlays.erase(std::find_if(m_overlays.begin(), m_overlays.end(),
+                                  [overlay](const auto& o) { return o.get() == overlay; }));
+    if (invalidate)
+        invalidateTile(bounds, redrawNow);
+    return true;
+}
+
+bool TpLSVBase::removeManipOverlay(unsigned& id, bool redrawNow, bool invalidate)
+{
+    if (!removeOverlay(findOverlay(id), redrawNow, invalidate))
+        return false;
+    id = 0;
+    return true;
+}
+
+bool TpLSVBase::removeManipOverlay(ilSPMemoryImg* image, bool redrawNow, bool invalidate)
+{
+    return removeOverlay(findOverlay(image), redrawNow, invalidate);
+}
+
+void TpLSVBase::removeAllManipOverlays() { m_overlays.clear(); }
+
+bool TpLSVBase::moveOverlay(OverlayInfo* overlay, int x, int y, bool force, bool enclose)
+{
+    if (!overlay || (!force && overlay->x == x && overlay->y == y))
+        return false;
+    const ilTile before = overlay->bounds();
+    overlay->x = x, overlay->y = y;
+    ilTile area = grownBy(ilTileUnion(before, overlay->bounds()), 2);
+    if (enclose)
+        if (const LayerStackTransform* t = PaintCore.GetLayerStackTransform(PaintManager::kCurrentSlot))
+            if (t->rotation != 0.0f)
+                getEnclosingTile(area, *t, false);
+    invalidateTile(area, force);
+    return true;
+}
+
+bool TpLSVBase::setManipOverlayOffset(unsigned id, int x, int y, bool force)
+{
+    return moveOverlay(findOverlay(id), x, y, force, true);
+}
+
+bool TpLSVBase::setManipOverlayOffset(ilSPMemoryImg* image, int x, int y, bool force)
+{
+    return moveOverlay(findOverlay(image), x, y, force, false);
+}
+
+bool TpLSVBase::setOverlayOpacity(OverlayInfo* overlay, float opacity, bool force)
+{
+    if (!overlay || (!force && overlay->opacity == opacity))
+        return false;
+    overlay->opacity = opacity;
+    overlay->opacityImage = preprocessOpacity(overlay->image.get(), opacity);
+    invalidateTile(overlay->bounds(), force);
+    return true;
+}
+
+bool TpLSVBase::setManipOverlayOpacity(unsigned id, float opacity, bool force)
+{
+    return setOverlayOpacity(findOverlay(id), opacity, force);
+}
+
+bool TpLSVBase::setManipOverlayOpacity(ilSPMemoryImg* image, float opacity, bool force)
+{
+    return setOverlayOpacity(findOverlay(image), opacity, force);
+}
+
+bool TpLSVBase::setManipOverlayZPosition(unsigned id, int z, bool redrawNow)
+{
+    OverlayInfo* overlay = findOverlay(id);
+    if (!overlay || overlay->z == z)
+        return false;
+    overlay->z = z;
+    sortOverlays();
+    invalidateTile(overlay->bounds(), redrawNow);
+    return true;
+}
+
+bool TpLSVBase::setManipOverlayOverrideBounds(unsigned id, const ilTile& bounds, bool redrawNow)
+{
+    OverlayInfo* overlay = findOverlay(id);
+    if (!overlay)
+        return false;
+    const ilTile before = overlay->bounds();
+    overlay->overrideBounds = bounds;
+    invalidateTile(ilTileUnion(before, overlay->bounds()), redrawNow);
+    return true;
+}
+
+bool TpLSVBase::swapOverlayImage(OverlayInfo* overlay, ilSPMemoryImg* newImage, bool redrawNow)
+{
+    if (!overlay || !newImage)
+        return false;
+    const ilTile before = overlay->bounds();
+    overlay->image = newImage;
+    overlay->opacityImage = nullptr;
+    invalidateTile(ilTileUnion(before, overlay->bounds()), redrawNow);
+    return true;
+}
+
+bool TpLSVBase::swapManipOverlayImages(unsigned id, ilSPMemoryImg* newImage, bool redrawNow)
+{
+    return swapOverlayImage(findOverlay(id), newImage, redrawNow);
+}
+
+bool TpLSVBase::swapManipOverlayImages(ilSPMemoryImg* oldImage, ilSPMemoryImg* newImage, bool redrawNow)
+{
+    return swapOverlayImage(findOverlay(oldImage), newImage, redrawNow);
+}
+
+bool TpLSVBase::getManipOverlay(int index, ilSPMemoryImg*& image, int& x, int& y, ilTile& bounds, float& opacity,
+                                int& z) const
+{
+    if (index < 0 || index >= static_cast<int>(m_overlays.size()))
+        return false;
+    const OverlayInfo& o = *m_overlays[static_cast<std::size_t>(index)];
+    image = o.opacityImage ? o.opacityImage.get() : o.image.get();
+    opacity = o.opacityImage ? 1.0f : o.opacity;
+    x = o.x, y = o.y;
+    bounds = o.bounds();
+    z = o.z;
+    return true;
+}
+
+bool TpLSVBase::getManipOverlayInformation(unsigned id, ilSPMemoryImg** image, int& x, int& y, ilTile& bounds,
+                                           float& opacity, int& z) const
+{
+    const OverlayInfo* o = findOverlay(id);
+    if (!o)
+        return false;
+    if (image)
+        *image = o->image.get();
+    x = o->x, y = o->y;
+    bounds = o->bounds();
+    opacity = o->opacity;
+    z = o->z;
+    return true;
+}
+
+bool TpLSVBase::getManipOverlayInformation(ilSPMemoryImg* image, int& x, int& y, ilTile& bounds, float& opacity,
+                                           int& z) const
+{
+    const OverlayInfo* o = findOverlay(image);
+    return o && getManipOverlayInformation(o->id, nullptr, x, y, bounds, opacity, z);
+}
+
+bool TpLSVBase::isAManipOverlay(ilSPMemoryImg* image) const { return findOverlay(image) != nullptr; }
+
+void TpLSVBase::getEnclosingTile(ilTile& tile, const LayerStackTransform& transform, bool inverse)
+{
+    const int cx = static_cast<int>(transform.centerX), cy = static_cast<int>(transform.centerY);
+    const double x = tile.x - cx, y = tile.y - cy;
+    const double angle = (inverse ? 1.0 : -1.0) * transform.rotation * 3.14159265358979323846 / 180.0;
+    const double cs = std::cos(angle), sn = std::sin(angle);
+    const double xs[4] = {x, x + tile.nx, x, x + tile.nx};
+    const double ys[4] = {y, y, y + tile.ny, y + tile.ny};
+    double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
+    for (int i = 0; i < 4; ++i) {
+        const double rx = xs[i] * cs - ys[i] * sn, ry = xs[i] * sn + ys[i] * cs;
+        minX = std::min(minX, rx), maxX = std::max(maxX, rx);
+        minY = std::min(minY, ry), maxY = std::max(maxY, ry);
+    }
+    tile.nx = static_cast<int>(maxX - minX + 1.0);
+    tile.ny = static_cast<int>(maxY - minY + 1.0);
+    // Floored: truncating a negative minimum toward zero would lose that side's row or column.
+    // The sine and cosine of right angles are not exact: a whole minimum must not drop a pixel.
+    constexpr double kSlack = 1e-9;
+    tile.x = static_cast<int>(std::floor(minX + kSlack)) + cx;
+    tile.y = static_cast<int>(std::floor(minY + kSlack)) + cy;
+}
+
+void TpLSVBase::showCoordsOverlay(bool show)
+{
+    if (show == m_showCoords)
+        return;
+    m_showCoords = show;
+    invalidateTile(viewerScreenBounds(), true);
+}
+
+void TpLSVBase::updateFPSImg(bool show, unsigned framesPerSecond, const ilTile& screen)
+{
+    if (!show) {
+        if (m_fpsImage) {
+            removeManipOverlay(m_fpsImage.get(), false, false);
+            m_fpsImage = nullptr;
+        }
+        return;
+    }
+    if (m_fpsImage && framesPerSecond == m_lastFps)
+        return;
+    m_lastFps = framesPerSecond;
+    char text[32];
+    std::snprintf(text, sizeof text, "FPS: %u", framesPerSecond);
+    TpOverlayDrawing& drawing = TpOverlayDrawing::sInstalled();
+    if (m_fpsImage) {
+        removeManipOverlay(m_fpsImage.get(), false, false);
+    } else {
+        // Sized for two digits.
+        int width = 0, height = 0;
+        drawing.textSize("FPS: 99", width, height);
+        m_fpsImage = new ilSPMemoryImg(ilSize(std::max(width, 1), std::max(height, 1), 1, 4), ilUChar, ilInterleaved);
+    }
+    drawing.drawText(m_fpsImage.get(), text);
+    addManipOverlay(m_fpsImage.get(), screen.nx - m_fpsImage->getWidth(), screen.ny - m_fpsImage->getHeight(), false,
+                    1.0f, false);
+}
+
+// --- Paint
+
+void TpLSVBase::PaintHandler(ilTile&, bool drawUpdateImageOnly, bool)
+{
+    ++m_paints;
+    const bool blocked = m_redrawBlocked;
+    PaintCore.BeginScreenUpdate(m_handle);
+    const ilTile screen = viewerScreenBounds();
+    int stackX = 0, stackY = 0;
+    PaintCore.GetLayerStackOffset(stackX, stackY, m_handle);
+
+    beginFrame(screen);
+    clearView();
+    if (!blocked) {
+        ilTile region = PaintCore.GetUpdateRegion(m_handle);
+        region.x += stackX;
+        region.y += stackY;
+        if (region.nx > 0 && region.ny > 0 && region.nz > 0) {
+            if (ilSPMemoryImg* update = PaintCore.GetUpdateImage(m_handle, m_parms.updateImage)) {
+                const ilTile upload(ilTile(region.x, region.y, 0, region.nx, region.ny, 1), imageBounds(update));
+                if (!upload.empty()) {
+                    uploadCanvas(upload, update);
+                    ++m_uploads;
+                }
+            }
+        }
+        if (const LayerStackTransform* t = PaintCore.GetLayerStackTransform(m_handle))
+            m_viewTransform = *t;
+    }
+    const TpViewAffine view = TpViewAffine::sFromTransform(m_viewTransform);
+    loadTransform(view);
+
+    ilTile drawn;
+    if (drawUpdateImageOnly) {
+        ilSPMemoryImg* update = blocked ? nullptr : PaintCore.GetUpdateImage(m_handle, m_parms.updateImage);
+        drawn = imageBounds(update);
+        if (!drawn.empty())
+            drawPixels(drawn.x, drawn.y, drawn.nx, drawn.ny, update, drawn.x, drawn.y, false);
+        else
+            drawn = canvasTextureBounds();
+    } else {
+        drawn = canvasTextureBounds();
+        const PaintColor* ground = PaintCore.GetBackgroundColor(m_handle);
+        // Packed as the engine packs colours: only transparent black shows the checks.
+        const auto byte = [](float v) { return static_cast<unsigned>(static_cast<int>(v * 255.0f + 0.5f)) & 255u; };
+        const bool checks = ground && (byte(ground->r) | byte(ground->g) | byte(ground->b) | byte(ground->a)) == 0;
+        drawCanvasTiles(drawn, checks);
+    }
+
+    if (auto* crop = TpToolLink::sTool<TpSelectRole>(eToolCrop); crop && crop->isCropRegionSelected()) {
+        ilTile region = crop->getRegion();
+        region.x += stackX;
+        region.y += stackY;
+        drawCropMask(region, drawn);
+    }
+
+    const TpViewAffine canvasToScreen = view.translated(stackX, stackY);
+    loadTransform(canvasToScreen);
+    drawSelectionOutline(canvasToScreen);
+    loadTransform(TpViewAffine());
+    drawShapeOutline();
+
+    paintManipOverlays(screen, false);
+    drawScreenImage(m_puck.get(), m_puckX, m_puckY, screen);
+    drawScreenImage(m_uiOverlay.get(), m_overlayX, m_overlayY, screen);
+    drawScreenImage(m_puckOutline.get(), m_puckX, m_puckY, screen);
+    endFrame();
+
+    PaintCore.EndScreenUpdate(m_handle);
+    m_parms.fullRedraw = false;
+}
+
+void TpLSVBase::drawSelectionOutline(const TpViewAffine&)
+{
+    TpZazevaDeroController* controller = TpZazevaDeroController::currentZazevaDeroController();
+    const float height = controller ? static_cast<float>(controller->height()) : static_cast<float>(viewerScreenBounds().ny);
+    for (int id : {eToolRectSelect, eToolLassoSelect, eToolCrop}) {
+        auto* tool = TpToolLink::sTool<TpSelectRole>(id);
+        m_outlinePoints.clear();
+        if (!tool || !tool->getSelectPts(m_outlinePoints))
+            continue;
+        for (std::size_t i = 1; i < m_outlinePoints.size(); i += 2)
+            m_outlinePoints[i] = height - m_outlinePoints[i];
+        drawAnts(m_outlinePoints.data(), static_cast<int>(m_outlinePoints.size() / 2), true);
+        return;
+    }
+}
+
+void TpLSVBase::drawShapeOutline()
+{
+    TpToolLink* tools = TpToolLink::sInstalled();
+    if (!tools || !tools->lineShapeToolIsExecuting() || tools->isMomentaryToolActive(eToolBrushResize))
+        return;
+    if (TpPanelLink* panels = TpPanelLink::sInstalled()) {
+        int width = 0, height = 0;
+        bool leftHanded = false, showing = false;
+        if (panels->lagoonGeometry(width, height, leftHanded, showing) && showing)
+            return;
+    }
+    if (PaintCore.isTextLayer(PaintManager::kCurrentSlot, PaintManager::kCurrentSlot))
+        return;
+    for (int id : {eToolLine, eToolRectangle, eToolOval, eToolPolyline}) {
+        auto* shape = TpToolLink::sTool<TpShapeToolRole>(id);
+        if (!shape || !shape->isOn())
+            continue;
+        bool closed = false;
+        m_outlinePoints.clear();
+        if (shape->getOutline(m_outlinePoints, closed) && m_outlinePoints.size() >= 2)
+            drawAnts(m_outlinePoints.data(), static_cast<int>(m_outlinePoints.size() / 2), closed);
+        return;
+    }
+}
+
+void TpLSVBase::drawScreenImage(ilSPMemoryImg* image, int x, int y, const ilTile& screen)
+{
+    if (!image)
+        return;
+    const ilTile clip(ilTile(x, y, 0, image->getWidth(), image->getHeight(), 1), screen);
+    if (!clip.empty())
+        drawPixels(clip.x, clip.y, clip.nx, clip.ny, image, clip.x - x, clip.y - y, true);
+}
+
+void TpLSVBase::paintManipOverlays(const ilTile& screen, bool above)
+{
+    for (int i = 0;; ++i) {
+        ilSPMemoryImg* image = nullptr;
+        int x = 0, y = 0, z = 0;
+        ilTile bounds;
+        float opacity = 1.0f;
+        if (!getManipOverlay(i, image, x, y, bounds, opacity, z))
+            return;
+        if ((z < 0) == above || !image)
+            continue;
+        // Override bounds may reach past the image: only its own pixels are drawn.
+        const ilTile clip(ilTile(bounds, ilTile(x, y, 0, image->getWidth(), image->getHeight(), 1)), screen);
+        if (clip.empty() || opacity < kInvisibleOverlay)
+            continue;
+        if (opacity > kOpaqueOverlay) {
+            drawPixels(clip.x, clip.y, clip.nx, clip.ny, image, clip.x - x, clip.y - y, true);
+            continue;
+        }
+        aw::Reference<ilSPMemoryImg> faded = preprocessOpacity(image, opacity);
+        drawPixels(clip.x, clip.y, clip.nx, clip.ny, faded.get(), clip.x - x, clip.y - y, true);
+    }
 }

@@ -8,6 +8,12 @@
 // last unref.
 // Viewers are made by the installed factory (sInstallFactory); the default makes the in-memory
 // viewer. Main thread only.
+//
+// The base also keeps the tools' overlay images (drawn over the canvas in screen pixels, in z
+// order), the frame-rate overlay and the coordinates-overlay switch, and paints: one paint is
+// written here against a small drawing interface (clear, upload, transform, canvas tiles, pixels,
+// ants, crop mask) that each back end implements, so the memory viewer and the OpenGL viewer
+// draw the same scene.
 
 #include "LayerStackTransform.h"
 #include "ViewerParms.h"
@@ -17,9 +23,28 @@
 #include "ilTile.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class ilSmartImage;
 class TpCanvasViewBase;
+
+// A 2-D affine map, x' = a x + c y + tx, y' = b x + d y + ty: the model-view of a paint step.
+struct TpViewAffine {
+    double a = 1.0, b = 0.0, c = 0.0, d = 1.0, tx = 0.0, ty = 0.0;
+    // The view transform: a canvas point p lands at the rotation of (scale p - offset) about
+    // the rotation centre.
+    static TpViewAffine sFromTransform(const LayerStackTransform& t);
+    // This map after a translation by (x, y) (applied to points first).
+    TpViewAffine translated(double x, double y) const;
+    void apply(double& x, double& y) const;
+    // The inverse; false when the map is singular.
+    bool inverse(TpViewAffine& out) const;
+};
+
+// Opacity made part of an overlay image: above 0.996 the image itself, below 0.13333334 null
+// (not drawn), else a copy with every channel scaled by ((int)(opacity * 225 + 30) & 255) / 255.
+aw::Reference<ilSPMemoryImg> preprocessOpacity(ilSPMemoryImg* image, float opacity);
 
 class TpLSVBase {
 public:
@@ -40,7 +65,9 @@ public:
     // Asks the view to display the token tile (100, 100, 1 x 1): the paint covers whatever the
     // engine marked. At once unless redraw is blocked.
     virtual void ForceUpdate();
-    virtual void PaintHandler(ilTile& area, bool drawUpdateImageOnly, bool) = 0;
+    // One paint through the back end's drawing. drawUpdateImageOnly draws the engine's update
+    // image instead of the canvas textures. The area and the last flag are not used.
+    void PaintHandler(ilTile& area, bool drawUpdateImageOnly, bool);
     virtual void ForceSelMaskUpdate(bool) {}
     // A repeating timer that forces updates during a stroke; a second begin ends the first.
     virtual void BeginTimerBasedUpdate(int milliseconds);
@@ -98,6 +125,59 @@ public:
     const LayerStackTransform& viewTransform() const { return m_viewTransform; }
     int updateTimerId() const { return m_updateTimer; }
 
+    // The canvas textures made again, cleared, at the viewer image's size; what was shown has to
+    // be uploaded again.
+    virtual void renewCanvasTextures() = 0;
+
+    // --- Overlays: images drawn over the canvas at screen positions, in ascending z order.
+    // redrawNow goes to invalidateTile as its redraw flag (false invalidates nothing).
+    // The new overlay's id (never 0, never reused), or 0 for a null image. Its z is one above the
+    // highest (the smallest int for the first); opacity applies at paint time until set.
+    unsigned addManipOverlay(ilSPMemoryImg* image, int x, int y, bool redrawNow, float opacity, bool invalidate);
+    // The id form zeroes the caller's id. False when nothing matches.
+    bool removeManipOverlay(unsigned& id, bool redrawNow, bool invalidate);
+    bool removeManipOverlay(ilSPMemoryImg* image, bool redrawNow, bool invalidate);
+    void removeAllManipOverlays();
+    // Moves an overlay: without force, one already there does not match. Invalidates the union
+    // of the bounds before and after, grown by 2, with force as redrawNow; the id form takes its
+    // enclosing tile under the view's rotation.
+    bool setManipOverlayOffset(unsigned id, int x, int y, bool force);
+    bool setManipOverlayOffset(ilSPMemoryImg* image, int x, int y, bool force);
+    // Prepares the image for the opacity (preprocessOpacity); an unchanged opacity does not match
+    // unless force.
+    bool setManipOverlayOpacity(unsigned id, float opacity, bool force);
+    bool setManipOverlayOpacity(ilSPMemoryImg* image, float opacity, bool force);
+    bool setManipOverlayZPosition(unsigned id, int z, bool redrawNow);
+    // Bounds with a width and height above 0 replace the image's.
+    bool setManipOverlayOverrideBounds(unsigned id, const ilTile& bounds, bool redrawNow);
+    // The new image replaces the old; the prepared opacity image is dropped.
+    bool swapManipOverlayImages(unsigned id, ilSPMemoryImg* newImage, bool redrawNow);
+    bool swapManipOverlayImages(ilSPMemoryImg* oldImage, ilSPMemoryImg* newImage, bool redrawNow);
+    // By z order: the prepared image with opacity 1 when there is one, else the image with its
+    // stored opacity. False past the end. No reference for the caller.
+    bool getManipOverlay(int index, ilSPMemoryImg*& image, int& x, int& y, ilTile& bounds, float& opacity,
+                         int& z) const;
+    // The overlay's own image, position, bounds, stored opacity and z.
+    bool getManipOverlayInformation(unsigned id, ilSPMemoryImg** image, int& x, int& y, ilTile& bounds,
+                                    float& opacity, int& z) const;
+    bool getManipOverlayInformation(ilSPMemoryImg* image, int& x, int& y, ilTile& bounds, float& opacity,
+                                    int& z) const;
+    bool isAManipOverlay(ilSPMemoryImg* image) const;
+    int manipOverlayCount() const { return static_cast<int>(m_overlays.size()); }
+    // The tile enclosing tile turned about the transform's centre (by minus its angle, or by the
+    // angle when inverse).
+    static void getEnclosingTile(ilTile& tile, const LayerStackTransform& transform, bool inverse);
+    // The menu's coordinates switch: a change redraws the whole screen at once.
+    void showCoordsOverlay(bool show);
+    bool isCoordsOverlayShown() const { return m_showCoords; }
+    // The frame-rate text at the screen's top right (no invalidation); show false removes it.
+    void updateFPSImg(bool show, unsigned framesPerSecond, const ilTile& screen);
+    ilSPMemoryImg* fpsImage() const { return m_fpsImage.get(); }
+
+    // Canvas rectangles uploaded by paints so far.
+    int uploadCount() const { return m_uploads; }
+    int paintCount() const { return m_paints; }
+
     static void sInstallFactory(Factory factory);
     // A new viewer (no reference yet) of the installed kind.
     static TpLSVBase* sCreate(int layerStackHandle, const ViewerParms& parms);
@@ -111,11 +191,71 @@ protected:
     // Hands the parameters to the engine after the frame buffer changed.
     void notifyEngineOfViewerImage();
 
+    // --- The drawing a paint is made of; screen pixels have their origin at the lower left.
+    // Starts a frame of the screen's size (the drawing state is the back end's own).
+    virtual void beginFrame(const ilTile& screen) = 0;
+    virtual void endFrame() {}
+    // Grey (0.5, 0.5, 0.5, 1) over the whole screen.
+    virtual void clearView() = 0;
+    // The canvas rectangle of image (at the same position in it) into the canvas textures.
+    virtual void uploadCanvas(const ilTile& rect, ilSPMemoryImg* image) = 0;
+    // The model-view of the following steps.
+    virtual void loadTransform(const TpViewAffine& transform) = 0;
+    // The canvas textures over the canvas rectangle, replacing what is below, or composed over
+    // 8 x 8 checks (white at the lower left, 75 % grey) when checks.
+    virtual void drawCanvasTiles(const ilTile& rect, bool checks) = 0;
+    // Pixels of image from (sourceX, sourceY), width by height, at the raster position (x, y)
+    // under the model-view (a negative x or y moves from (0, 0) in screen pixels), one pixel per
+    // screen pixel; blend: premultiplied over, else copied.
+    virtual void drawPixels(int x, int y, int width, int height, ilSPMemoryImg* image, int sourceX, int sourceY,
+                            bool blend) = 0;
+    // A marching-ants line through points (x, y pairs) under the model-view: black with the
+    // first stipple pattern, then white with the second, one pixel wide.
+    virtual void drawAnts(const float* points, int count, bool closed) = 0;
+    // The drawn area outside the crop region veiled with (0.25, 0.25, 0.25, 0.5), blended over.
+    virtual void drawCropMask(const ilTile& crop, const ilTile& drawn) = 0;
+    // The canvas rectangle the textures cover (origin 0).
+    virtual ilTile canvasTextureBounds() const = 0;
+
+    // Draws the overlays with a negative z (above false) or the others, clipped to screen.
+    void paintManipOverlays(const ilTile& screen, bool above);
+
     int m_handle;
     ViewerParms m_parms;
     LayerStackTransform m_viewTransform;
 
 private:
+    struct OverlayInfo {
+        aw::Reference<ilSPMemoryImg> image;
+        aw::Reference<ilSPMemoryImg> opacityImage;
+        int x = 0, y = 0;
+        float opacity = 1.0f;
+        int z = 0;
+        ilTile overrideBounds;
+        unsigned id = 0;
+        ilTile bounds() const;
+    };
+    OverlayInfo* findOverlay(unsigned id) const;
+    OverlayInfo* findOverlay(ilSPMemoryImg* image) const;
+    void sortOverlays();
+    bool moveOverlay(OverlayInfo* overlay, int x, int y, bool force, bool enclose);
+    bool setOverlayOpacity(OverlayInfo* overlay, float opacity, bool force);
+    bool swapOverlayImage(OverlayInfo* overlay, ilSPMemoryImg* newImage, bool redrawNow);
+    bool removeOverlay(OverlayInfo* overlay, bool redrawNow, bool invalidate);
+    // One screen image drawn blended where it meets the screen.
+    void drawScreenImage(ilSPMemoryImg* image, int x, int y, const ilTile& screen);
+    void drawSelectionOutline(const TpViewAffine& canvasToScreen);
+    void drawShapeOutline();
+
+    std::vector<std::unique_ptr<OverlayInfo>> m_overlays;
+    unsigned m_nextOverlayId = 1;
+    bool m_showCoords = false;
+    aw::Reference<ilSPMemoryImg> m_fpsImage;
+    unsigned m_lastFps = 0;
+    int m_uploads = 0;
+    int m_paints = 0;
+    std::vector<float> m_outlinePoints;
+
     int m_refCount = 0;
     aw::Reference<ilSPMemoryImg> m_uiOverlay, m_puck, m_puckOutline, m_brushResizePad, m_colorPad;
     int m_puckX = 0, m_puckY = 0;

@@ -85,6 +85,9 @@ public:
     virtual bool isPenOverLagoon(int, int) { return false; }
     // The lagoon shows the named icon as the current tool's.
     virtual void setCurrentToolIcon(const awString::IString&) {}
+    // The lagoon shows these pictures as the current tool's icon, at normal and double
+    // resolution (either may be null).
+    virtual void setCurrentToolIcon(ilSPMemoryImg* /*normal*/, ilSPMemoryImg* /*doubled*/) {}
     // The tool palette or the tool pane, whichever is in use, marks the tool with the id on or off.
     virtual void onToolChanged(int, bool) {}
     // The brush chosen changed: the brush pane or palette and the brush editor show the new one.
@@ -109,6 +112,11 @@ public:
     virtual bool layerTest(LayerTest) { return false; }
     // Adds a new layer as the panel's own New Layer command does; false when it could not.
     virtual bool addNewLayer() { return false; }
+    // The layer above or below the current one becomes current; the current layer is merged
+    // into the one below it. Nothing without a layer panel.
+    virtual void selectUpperLayer() {}
+    virtual void selectLowerLayer() {}
+    virtual void mergeLayerWithBelow() {}
 
     // Not owned; null removes the link.
     static void sInstall(TpPanelLink* link);

@@ -91,6 +91,19 @@ public:
     };
     virtual bool runImageColorDialog(ImageColorDialog&) { return false; }
 
+    // The coordinates overlay is the canvas viewer's own switch: the viewer's library installs
+    // this answer, which serves eCoordsOverlay before (and without) any installed link.
+    class CoordsOverlay {
+    public:
+        virtual ~CoordsOverlay();
+        // Whether there is a viewer to switch.
+        virtual bool available() = 0;
+        virtual bool isShown() = 0;
+        virtual void toggle() = 0;
+    };
+    // Not owned; null removes it.
+    static void sInstallCoordsOverlay(CoordsOverlay* answer);
+
     // Not owned; null removes the link.
     static void sInstall(TpServiceLink* link);
     static TpServiceLink* sInstalled();

@@ -495,6 +495,42 @@ def psd_seeds():
     for name in ('layered-rle.psd', 'layered-zip.psd', 'rgb16.psd'):
         with open(os.path.join(HERE, '..', 'ImageFile', 'psd', name), 'rb') as f:
             write('psd_reader', 'imagemagick-' + name[:-4], f.read())
+# --- geometry_object_reader: kernel object stream -------------------------------------------------
+# One framed object: the class name and a zero byte, then the payload; ints and doubles big-endian.
+# Until the kernel classes are readable, the seeds use the abstract classes and the test classes of
+# Geometry_testsupport (AG_TEST_SEGMENT: int dim, t0, t1, p0, p1, box; AG_TEST_PLANE: origin, eu,
+# ev, box; AG_TEST_NEST: int 0 or 1 and one nested object). A box is an int count and two corners.
+def geometry_seeds():
+    def name(text):
+        return text.encode() + b'\0'
+
+    def ints(*values):
+        return b''.join(struct.pack('>i', v) for v in values)
+
+    def doubles(*values):
+        return b''.join(struct.pack('>d', v) for v in values)
+
+    def box(*corners):
+        return ints(len(corners) // 2) + doubles(*corners)
+
+    segment = name('AG_TEST_SEGMENT') + ints(2) + doubles(0, 1, 0, 0, 3, 4) + box(0, 0, 3, 4)
+    plane = name('AG_TEST_PLANE') + doubles(0, 0, 0, 2, 0, 0, 0, 3, 0) + ints(0)
+    write('geometry_object_reader', 'pob1', name('AG_POB1'))
+    write('geometry_object_reader', 'pob2-then-more', name('AG_POB2') + b'rest')
+    write('geometry_object_reader', 'segment-with-box', segment)
+    write('geometry_object_reader', 'segment-without-box', name('AG_TEST_SEGMENT') + ints(1) + doubles(-1, 1, 5, 6) + ints(0))
+    write('geometry_object_reader', 'plane', plane)
+    write('geometry_object_reader', 'nest-of-three', (name('AG_TEST_NEST') + ints(1)) * 2 + segment)
+    write('geometry_object_reader', 'nest-empty', name('AG_TEST_NEST') + ints(0))
+    write('geometry_object_reader', 'list-before-lists', name('AG_LIST') + ints(0))
+    write('geometry_object_reader', 'unknown-class', name('AG_FOO'))
+    write('geometry_object_reader', 'name-without-zero', b'AG_POB1')
+    write('geometry_object_reader', 'box-count-huge', name('AG_TEST_SEGMENT') + ints(2) + doubles(0, 1, 0, 0, 3, 4) + ints(0x7fffffff) + doubles(0, 0))
+    write('geometry_object_reader', 'box-short-corner', segment[:-12])
+    # Splines and curves can be made but not yet read: the fresh record is deleted again.
+    write('geometry_object_reader', 'spline-not-yet-readable', name('AG_SPLINE') + ints(11, 2, 3, 1, 0, 0))
+    write('geometry_object_reader', 'curve-not-yet-readable', name('AG_CURVE') + ints(2, 0, 1) + name('AG_SPLINE'))
+    write('geometry_object_reader', 'nested-too-deep', (name('AG_TEST_NEST') + ints(1)) * 300 + name('AG_TEST_NEST') + ints(0))
 
 
 if __name__ == '__main__':
@@ -508,3 +544,4 @@ if __name__ == '__main__':
     layered_tiff_seeds()
     recording_seeds()
     psd_seeds()
+    geometry_seeds()

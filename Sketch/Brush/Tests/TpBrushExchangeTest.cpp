@@ -192,3 +192,33 @@ TEST_F(TpBrushExchange, AnImportCutShortKeepsWhatItReadButFails)
     EXPECT_EQ(library.getBrushCount(groups), 1) << "the first group stays";
     EXPECT_FALSE(library.importCustomGroup(exPath(files / "missing.zip"), 0));
 }
+
+namespace {
+// An archive as a machine without the zip and unzip programs has it: nothing can be added or
+// unpacked.
+class NoZipTool final : public awZIPFile {
+public:
+    using awZIPFile::awZIPFile;
+    bool create() override { return true; }
+    bool close() override { return true; }
+    bool addFile(const IString&) override { return false; }
+    bool extractFilesTo(const IString&) override { return false; }
+    bool extractFileTo(const IString&, const IString&) override { return false; }
+    bool extractEntriesTo(const std::vector<IString>&, const IString&) override { return false; }
+};
+} // namespace
+
+TEST_F(TpBrushExchange, WithoutTheZipProgramsNothingIsExportedOrImported)
+{
+    addTextured(mine, L"Web.tif");
+    const std::string made = files / "made.zip";
+    ASSERT_TRUE(library.exportCustomBrush(mine, exPath(made)));
+    awZIPFile::sSetMaker([](const IString& path) -> awZIPFile* { return new NoZipTool(path); });
+    const std::string archive = files / "none.zip";
+    const int groups = library.getGroupCount();
+    EXPECT_FALSE(library.exportCustomBrush(mine, exPath(archive)));
+    EXPECT_FALSE(library.importCustomGroup(exPath(made), 0));
+    awZIPFile::sSetMaker(nullptr);
+    EXPECT_FALSE(awOS::doesFileExist(awOS::Filename(exPath(archive))));
+    EXPECT_EQ(library.getGroupCount(), groups);
+}

@@ -115,6 +115,7 @@ public:
     void warnCurrentBrushIsInvalid() override { warnings.push_back("invalid brush"); }
     void warnEmptyLayer() override { warnings.push_back("empty layer"); }
     void setInitialBrushId(unsigned id) override { initialBrushId = id; }
+    TpLSVBase* viewer() override { return outlineViewer; }
 
     // The calls to the engine, by name, in order (stroke points and previews apart).
     std::vector<std::string> log;
@@ -134,6 +135,7 @@ public:
     float zoomFactor = 1.0f;
     int cursor = -1;
     unsigned initialBrushId = 9999;
+    TpLSVBase* outlineViewer = nullptr; // not owned
 };
 
 // Places the stock presets into one group of the registry under the ids the tests use: 0 pencil,

@@ -3,6 +3,8 @@
 #include "RecordingStrokeCalls.h"
 
 #include "TpBrushLink.h"
+#include "TpBrushPresetIconManager.h"
+#include "TpCustomBrushManager.h"
 #include "TpChangeBrushAction.h"
 #include "TpChangeColorAction.h"
 #include "TpLastBrushAction.h"
@@ -11,8 +13,14 @@
 #include "PaintManager.h"
 #include "TpMemoryZazevaDeroController.h"
 #include "TpSketchToolManager.h"
+#include "awFolderResourceManager.h"
+#include "awImageFileManager.h"
+#include "awTestFiles.h"
+#include "awTestTempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using brushtest::RecordingStrokeCalls;
 using brushtest::registerStockBrushes;
@@ -188,52 +196,63 @@ TEST_F(TpBrushSwitching, ShapeTextureBecomesAOneChannelTip)
     EXPECT_EQ(textured.GetBrushShape(), nullptr);
 }
 
-TEST_F(TpBrushSwitching, PresetTexturesComeFromTheEditorsLibraryAndACaptureIsKeptBeforeTheBrushChanges)
+TEST_F(TpBrushSwitching, PresetTexturesComeFromTheTextureFoldersAndACaptureIsKeptBeforeTheBrushChanges)
 {
+    awTest::TempFolder stock;
+    awTest::TempFolder preferences;
+    TpCustomBrushManager& textures = TpCustomBrushManager::sInstance();
+    textures.setCommonTexturesDirectory(awString::IString(stock.path().c_str(), awString::eUTF8));
+    textures.setPreferenceFolder(awString::IString(preferences.path().c_str(), awString::eUTF8));
     FakePanelLink editor;
     TpPanelLink::sInstall(&editor);
     aw::Reference<ilSPMemoryImg> paper(new ilSPMemoryImg(ilSize(2, 1, 1, 4), ilUChar, ilInterleaved));
-    unsigned char pixels[8] = {7, 1, 2, 3, 9, 4, 5, 6};
+    unsigned char pixels[8] = {7, 1, 2, 255, 9, 4, 5, 255};
     ASSERT_EQ(paper->setTile3D(0, 0, 0, 2, 1, 1, pixels), ilStatusOK);
-    editor.textures["paper"] = paper;
+    ASSERT_TRUE(textures.saveBrushTexture(paper.get(), awString::IString(L"paper.tif")));
 
-    // A preset naming a texture the library holds gets it; one naming a missing texture, none.
+    // A preset naming a texture that exists gets it; one naming a missing texture, none.
     awBrushPreset textured = awBrushPreset::brushMedium;
-    textured.textureName = L"paper";
+    textured.textureName = L"paper.tif";
     textured.textureType = L"texture";
     TpBrush::SetEffectiveBrushPreset(textured);
     ASSERT_NE(engine.brush.GetBrushTexture(), nullptr);
-    EXPECT_EQ(engine.brush.GetBrushTexture()->image(0, 0), paper.get());
+    unsigned char loaded[8] = {};
+    ASSERT_EQ(engine.brush.GetBrushTexture()->image(0, 0)->getTile3D(0, 0, 0, 2, 1, 1, loaded), ilStatusOK);
+    EXPECT_TRUE(std::equal(pixels, pixels + 8, loaded));
     aw::Reference<ilSPMemoryImg> copy = TpBrush::getBrushTexture(L"texture");
     ASSERT_TRUE(copy);
     unsigned char copied[8] = {};
     ASSERT_EQ(copy->getTile3D(0, 0, 0, 2, 1, 1, copied), ilStatusOK);
     EXPECT_TRUE(std::equal(pixels, pixels + 8, copied));
-    textured.textureName = L"gone";
+    textured.textureName = L"gone.tif";
     TpBrush::SetEffectiveBrushPreset(textured);
     EXPECT_EQ(engine.brush.GetBrushTexture(), nullptr);
     EXPECT_FALSE(TpBrush::getBrushTexture(L"texture")) << "nothing in the engine";
 
     // A tip shape captured with a "shape" preset in force is saved under its name, as grey, when
-    // another brush is chosen; once.
+    // another brush is chosen; once. The editor is told, to refresh the brush's icons.
+    ASSERT_TRUE(textures.saveBrushTexture(paper.get(), awString::IString(L"my tip.tif")));
+    const std::string tipFile = preferences / "BrushTextures/my tip.tif";
     awBrushPreset tipped = awBrushPreset::brushMedium;
-    tipped.textureName = L"my tip";
+    tipped.textureName = L"my tip.tif";
     tipped.textureType = L"shape";
-    editor.textures["my tip"] = paper;
     TpBrush::SetEffectiveBrushPreset(tipped);
     ASSERT_NE(engine.brush.GetBrushShape(), nullptr);
+    ASSERT_EQ(std::remove(tipFile.c_str()), 0);
     TpBrush::sm_newCaptured = true;
-    editor.textures.erase("my tip");
     EXPECT_TRUE(TpBrush::SetAndEnqueueBrush(5));
     EXPECT_FALSE(TpBrush::sm_newCaptured);
-    EXPECT_EQ(editor.savedTextures, std::vector<std::string>{"my tip shape"});
-    ASSERT_EQ(editor.textures.count("my tip"), 1u);
+    EXPECT_EQ(editor.savedTextures, std::vector<std::string>{"my tip.tif shape"});
+    aw::Reference<ilSPMemoryImg> kept = textures.loadBrushTexture(awString::IString(L"my tip.tif"));
+    ASSERT_TRUE(kept);
     unsigned char grey[8] = {};
-    ASSERT_EQ(editor.textures["my tip"]->getTile3D(0, 0, 0, 2, 1, 1, grey), ilStatusOK);
+    ASSERT_EQ(kept->getTile3D(0, 0, 0, 2, 1, 1, grey), ilStatusOK);
     EXPECT_EQ(std::vector<unsigned char>(grey, grey + 8), (std::vector<unsigned char>{7, 7, 7, 255, 9, 9, 9, 255}));
     EXPECT_TRUE(TpBrush::SetAndEnqueueBrush(3));
     EXPECT_EQ(editor.savedTextures.size(), 1u);
     TpPanelLink::sInstall(nullptr);
+    textures.setCommonTexturesDirectory(awString::IString());
+    textures.setPreferenceFolder(awString::IString());
 }
 
 TEST_F(TpBrushSwitching, TheToolIsTheBrushLink)
@@ -350,4 +369,63 @@ TEST_F(TpBrushSwitching, TheLagoonShowsTheEffectiveBrushsIconWhileTheBrushToolIs
     EXPECT_EQ(TpBrush::GetBrushPicId(99).asUTF8(), std::string("modeIndicator_pencil.png"));
     TpPanelLink::sInstall(nullptr);
     TpToolLink::sInstall(nullptr);
+}
+
+namespace {
+// A square picture of side pixels painted (opaque red) only in the rectangle given.
+bool writeIcon(const std::string& path, int side, int x0, int y0, int w, int h)
+{
+    aw::Reference<ilSPMemoryImg> image(new ilSPMemoryImg(ilSize(side, side, 1, 4), ilUChar, ilInterleaved));
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(side * side), 0);
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+            pixels[static_cast<std::size_t>(y * side + x)] = 0xFF0000FFu;
+    (void)image->setTile3D(0, 0, 0, side, side, 1, pixels.data());
+    return awImageFileManager::makeMeTheOne()->saveFlattenedImageToFile(
+        *image, awOS::Filename(awString::IString(path.c_str(), awString::eUTF8)), awString::CString("png"), nullptr);
+}
+} // namespace
+
+TEST_F(TpBrushSwitching, PersonalAndCustomBrushesShowTheirOwnIcons)
+{
+    awTest::TempFolder resources;
+    awTest::TempFolder preferences;
+    ASSERT_TRUE(writeIcon(resources / "modeIndicator_outline.png", 40, 0, 0, 40, 40));
+    ASSERT_TRUE(writeIcon(resources / "modeIndicator_outline@2x.png", 80, 0, 0, 80, 80));
+    ASSERT_TRUE(writeIcon(resources / "modeIndicator_star.png", 40, 0, 0, 40, 40));
+    awFolderResourceManager folder(awString::IString(resources.path().c_str(), awString::eUTF8));
+    awResourceManager* before = awResourceManager::_theOne;
+    awResourceManager::_theOne = &folder;
+    TpBrushPresetIconManager& icons = TpBrushPresetIconManager::sInstance();
+    icons.setPreferenceFolder(awString::IString(preferences.path().c_str(), awString::eUTF8));
+    ASSERT_TRUE(writeIcon(preferences / "BrushPresetIcons/mine.png", 40, 10, 10, 8, 4));
+
+    TpBrushPresets* registry = TpBrushPresets::theOne();
+    awBrushPreset star = awBrushPreset::pencil2B;
+    star.cmdId = 10001;
+    star.personalizedIcon = L"palette_star";
+    awBrushPreset mine = awBrushPreset::pencil2B;
+    mine.cmdId = 10002;
+    mine.mediaType = awBrushPreset::eCustom;
+    mine.personalizedIcon = L"mine";
+    registry->addPresetToGroup(registry->getGroup(0), new TpBrushPreset(star));
+    registry->addPresetToGroup(registry->getGroup(0), new TpBrushPreset(mine));
+
+    FakeToolLink tools;
+    FakePanelLink panels;
+    TpToolLink::sInstall(&tools);
+    TpPanelLink::sInstall(&panels);
+    tools.activeTool = 0;
+    TpBrush::SetAndEnqueueBrush(10001);
+    TpBrush::SetAndEnqueueBrush(10002);
+    EXPECT_EQ(panels.toolIcons, (std::vector<std::string>{"modeIndicator_star.png", "composed 40x40 80x80"}));
+    // The 8 x 4 painted part is scaled to 20 across and centred in the frame, over it.
+    ASSERT_TRUE(panels.composedIcon);
+    std::vector<std::uint32_t> composed(40 * 40);
+    ASSERT_EQ(panels.composedIcon->getTile3D(0, 0, 0, 40, 40, 1, composed.data()), ilStatusOK);
+    EXPECT_EQ(composed[20 * 40 + 20], 0xFF0000FFu);
+    TpPanelLink::sInstall(nullptr);
+    TpToolLink::sInstall(nullptr);
+    icons.setPreferenceFolder(awString::IString());
+    awResourceManager::_theOne = before;
 }

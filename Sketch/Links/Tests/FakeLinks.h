@@ -7,6 +7,7 @@
 #include "TpCanvasLink.h"
 #include "TpPaintEngineLink.h"
 #include "TpPanelLink.h"
+#include "ilSPMemoryImg.h"
 #include "TpProgressDisplay.h"
 
 #include <functional>
@@ -186,7 +187,27 @@ public:
         return takesPen[target];
     }
     void setPadsEnabled(bool enabled) override { padsEnabled.push_back(enabled); }
+    bool isPenOverLagoon(int, int) override { return penOverLagoon; }
+    // No lagoon unless lagoonShown: then a shown 40 x 40 one.
+    bool lagoonGeometry(int& width, int& height, bool& leftHanded, bool& showing) override
+    {
+        if (!lagoonShown)
+            return TpPanelLink::lagoonGeometry(width, height, leftHanded, showing);
+        width = height = 40;
+        leftHanded = false;
+        showing = true;
+        return true;
+    }
     void setCurrentToolIcon(const awString::IString& name) override { toolIcons.push_back(name.asUTF8()); }
+    // A composed icon is logged by the pictures' sizes: "composed 40x40 80x80" (0x0 for none).
+    void setCurrentToolIcon(ilSPMemoryImg* normal, ilSPMemoryImg* doubled) override
+    {
+        const auto size = [](ilSPMemoryImg* image) {
+            return image ? std::to_string(image->getWidth()) + "x" + std::to_string(image->getHeight()) : std::string("0x0");
+        };
+        toolIcons.push_back("composed " + size(normal) + " " + size(doubled));
+        composedIcon = aw::Reference<ilSPMemoryImg>(normal);
+    }
     bool layerTest(LayerTest test) override { return allowedLayerTests.count(test) != 0; }
     void notifyBrushChanged() override { ++brushChanges; }
     aw::Reference<ilSPMemoryImg> loadBrushTexture(const awString::IString& name) override
@@ -206,12 +227,15 @@ public:
     std::vector<std::pair<PenTarget, PenPhase>> offers;
     std::vector<bool> padsEnabled;
     std::vector<std::string> toolIcons;
+    aw::Reference<ilSPMemoryImg> composedIcon; // the last composed normal-size icon
     std::set<LayerTest> allowedLayerTests; // the layer panel's tests that answer true
     int brushChanges = 0;
     std::map<std::string, aw::Reference<ilSPMemoryImg>> textures; // the brush editor's library
     std::vector<std::string> savedTextures;                       // "name type" of each save
     std::vector<std::pair<PaintColor, void*>> colorChanges;
     bool nub = false;
+    bool penOverLagoon = false;
+    bool lagoonShown = false;
     std::vector<Panel> persisted;
     int undoRefreshes = 0;
     int layerPanelRefreshes = 0;

@@ -20,9 +20,11 @@ public:
     void onCurrentLayerChanged() override { ++currentLayerChangedCalls; }
     int momentaryToolId() override { return momentaryTool; }
     bool isToolActive(int id) override { return id == activeTool; }
+    bool lineShapeToolIsExecuting() override { return shapeExecuting; }
 
     int momentaryTool = -1; // the id of the tool a held key made current, -1 for none
     int activeTool = -1;    // the id of the current tool, -1 for none
+    bool shapeExecuting = false;
     int exitProblemModesCalls = 0;
     int undoCalls = 0;
     int redoCalls = 0;

@@ -3,6 +3,7 @@
 #include "awUIRectangle.h"
 #include "awUITimer.h"
 #include "awUIToolkitImpl.h"
+#include "awUIWindow.h"
 
 #include <algorithm>
 
@@ -141,6 +142,11 @@ RecordingFactory::~RecordingFactory()
     onExit();
     for (FakeTimerImpl* timer : m_timers)
         timer->m_factory = nullptr;
+}
+
+FakeMainWindow* RecordingFactory::fakeMainWindow()
+{
+    return dynamic_cast<FakeMainWindow*>(m_fakeMainWindow);
 }
 
 int RecordingFactory::count(std::string const& prefix) const

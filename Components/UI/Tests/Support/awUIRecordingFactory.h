@@ -23,6 +23,8 @@ public:
     ToolkitEditBoxImpl* realizeEditBox(EditBox* box) override;
     ToolkitWebBrowserImpl* realizeWebBrowser(WebBrowser* browser) override;
     Window* fakeMainWindowTarget() override { return m_fakeMainWindow; }
+    // The target set, when it is a fake main window.
+    FakeMainWindow* fakeMainWindow() override;
     Window* fakeScreen() override { return m_fakeScreen; }
 
     // Every realize and ...Impl call in order.

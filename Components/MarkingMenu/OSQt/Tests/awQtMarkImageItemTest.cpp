@@ -1,0 +1,164 @@
+#include "awQtMarkImageItem.h"
+#include "awQtMarkMenu.h"
+#include "awQtMarkMenuView.h"
+#include "awQtMarkRender.h"
+#include "awQtMarkTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QScreen>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace awMarkTest;
+
+namespace {
+
+std::unique_ptr<awQtMarkImageItem> makeItem(const wchar_t* normal, const wchar_t* selected, const wchar_t* disabled,
+                                            const wchar_t* tooltip = L"tip", int compass = 0)
+{
+    auto* item = dynamic_cast<awQtMarkImageItem*>(
+        awMarkImageItem::create(normal, selected, disabled, tooltip, 1, awMarkPosition(compass, 36.0f), nullptr));
+    EXPECT_NE(item, nullptr);  // the Qt maker is installed
+    return std::unique_ptr<awQtMarkImageItem>(item);
+}
+
+QColor colourOf(const QImage& image) { return image.pixelColor(image.width() / 2, image.height() / 2); }
+
+// A view of the menu centred on the Qt screen point, its item at compass `current` made current
+// and the items shown; the tooltip of that item is drawn.
+void showWithCurrent(awMarkMenu& menu, int current, QPointF centre, const std::function<void(awQtMarkMenuView&)>& check)
+{
+    awQtMarkMenuView view(&menu, centre, false, nullptr, nullptr);
+    view.popUp();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    float x = 0, y = 0;
+    menu.itemAtCompass(current)->getCenter().getPosition(x, y);
+    sendPen(&view, Pen::eMouse, QEvent::MouseButtonPress, QPointF(320.0 + x, 320.0 - y));
+    view.fireGestureTimer();
+    check(view);
+    view.cancel();
+}
+
+}  // namespace
+
+TEST(awQtMarkImageItem, MissingPicturesFallBackToTheWindowIconAndTheNormalPicture)
+{
+    ColourLoader loader;
+    QImage icon(32, 32, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::magenta);
+    const QIcon previous = QApplication::windowIcon();
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+
+    std::unique_ptr<awQtMarkImageItem> missing = makeItem(L"none.png", L"", L"gone.png");
+    for (int state = 0; state < 3; ++state) {
+        SCOPED_TRACE(state);
+        EXPECT_EQ(colourOf(missing->imageForState(state)), QColor(Qt::magenta));
+    }
+    EXPECT_EQ(missing->width(), 32.0f);
+
+    std::unique_ptr<awQtMarkImageItem> noSelected = makeItem(L"red.png", L"", L"blue.png");
+    EXPECT_EQ(colourOf(noSelected->imageForState(awMarkItem::eSelected)), QColor(Qt::red));
+    EXPECT_EQ(colourOf(noSelected->imageForState(awMarkItem::eDisabled)), QColor(Qt::blue));
+
+    // Drawn selected, the item shows its normal picture at its box.
+    QImage canvas(200, 200, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter painter(&canvas);
+        awQtMarkRender render(&painter, 100.0f, 100.0f, 200.0f);
+        noSelected->setSelectionState(awMarkItem::eSelected);
+        noSelected->draw(render, false);
+    }
+    // East, not tight: centre 36 + 16 = 52 right of the middle.
+    EXPECT_EQ(canvas.pixelColor(152, 100), QColor(Qt::red));
+    EXPECT_EQ(canvas.pixelColor(135, 100).alpha(), 0);
+    QApplication::setWindowIcon(previous);
+}
+
+TEST(awQtMarkImageItem, SettingTheSameNameLoadsNothing)
+{
+    ColourLoader loader;
+    std::unique_ptr<awQtMarkImageItem> item = makeItem(L"red.png", L"green.png", L"blue.png");
+    const int calls = ColourLoader::calls();
+    item->setNormalImageName(L"red.png");
+    item->setSelectedImageName(L"green.png");
+    item->setDisabledImageName(L"blue.png");
+    EXPECT_EQ(ColourLoader::calls(), calls);
+    item->setNormalImageName(L"blue.png");
+    EXPECT_GT(ColourLoader::calls(), calls);
+    EXPECT_EQ(colourOf(item->imageForState(awMarkItem::eNormal)), QColor(Qt::blue));
+    EXPECT_EQ(item->name(), awString::IString(L"blue.png"));
+}
+
+TEST(awQtMarkImageItem, DrawRepeatZeroDrawsTheBoxWithoutText)
+{
+    ColourLoader loader;
+    for (int repeat : {0, 1}) {
+        SCOPED_TRACE(repeat);
+        ScopedSettings settings({{QStringLiteral("MMTooltipTextDrawRepeat"), repeat}});
+        std::unique_ptr<awQtMarkImageItem> item = makeItem(L"red.png", L"", L"", L"Brushes WWW", 4);
+        QImage canvas(400, 400, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        {
+            QPainter painter(&canvas);
+            awQtMarkRender render(&painter, 200.0f, 200.0f, 400.0f);
+            item->draw(render, true);
+        }
+        EXPECT_EQ(item->lastTooltipTextDraws(), repeat);
+        const QRectF box = item->lastTooltipBox();
+        ASSERT_GT(box.width(), 10.0);
+        // Inside the border, in Qt's rows: the background alone, or text on it.
+        int notBackground = 0;
+        const QRect inner = QRectF(box.x() + 2, 400 - box.bottom() + 2, box.width() - 4, box.height() - 4).toAlignedRect();
+        for (int y = inner.top(); y < inner.bottom(); ++y)
+            for (int x = inner.left(); x < inner.right(); ++x)
+                notBackground += !sameColour(canvas.pixelColor(x, y), QColor(251, 251, 198));
+        if (repeat == 0)
+            EXPECT_EQ(notBackground, 0);
+        else
+            EXPECT_GT(notBackground, 10);
+        // The outer half of the border's left edge, beside the box at mid height (the fill covers
+        // the inner half).
+        QColor outside = canvas.pixelColor(int(box.x()) - 1, int(400 - box.center().y()));
+        EXPECT_GT(outside.alpha(), 0);
+        outside.setAlpha(255);
+        EXPECT_TRUE(sameColour(outside, QColor(194, 194, 194), 2)) << outside.name().toStdString();
+    }
+}
+
+TEST(awQtMarkImageItem, TooltipsStayOnTheScreenAndInsideTheView)
+{
+    ColourLoader loader;
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    {
+        SCOPED_TRACE("near the right edge of the screen");
+        std::unique_ptr<awMarkMenu> menu = eightItemMenu();
+        // The pen 10 points from the right edge; the north-east item's box would leave the screen.
+        showWithCurrent(*menu, 2, QPointF(screen.right() - 10, screen.center().y()), [&](awQtMarkMenuView& view) {
+            auto* item = dynamic_cast<awQtMarkImageItem*>(menu->itemAtCompass(2));
+            const QRectF box = item->lastTooltipBox();
+            ASSERT_GT(box.width(), 0.0);
+            const QPointF topLeftOnScreen = view.mapToGlobal(QPointF(box.x(), 640.0 - box.bottom()));
+            EXPECT_LE(topLeftOnScreen.x() + box.width(), screen.left() + screen.width() + 0.01);
+            EXPECT_GE(topLeftOnScreen.x() + box.width(), screen.left() + screen.width() - 0.01);
+        });
+    }
+    {
+        SCOPED_TRACE("leaving the view");
+        std::unique_ptr<awMarkMenu> menu(awMarkMenu::create());
+        (void)menu->addImageItem(L"red.png", L"", L"", L"A tooltip long enough to leave the view on its right", 1, 0);
+        showWithCurrent(*menu, 0, QPointF(screen.center()), [&](awQtMarkMenuView&) {
+            auto* item = dynamic_cast<awQtMarkImageItem*>(menu->itemAtCompass(0));
+            const float tw = float(item->createTooltipText().size.width());
+            EXPECT_GT(320.0f + item->left() + 32.0f - 5.0f + tw, 640.0f);
+            EXPECT_FLOAT_EQ(float(item->lastTooltipBox().x()), 2.0f * 320.0f - tw - 32.0f);
+        });
+    }
+}

@@ -1,0 +1,109 @@
+// The pop-up on a real X display (label gl, under Xvfb): the window the X server shows must hold
+// what the view painted, for a quick mark and for a menu opened by a resting pen.
+#include "awQtMarkMenu.h"
+#include "awQtMarkMenuView.h"
+#include "awQtMarkTestSupport.h"
+#include "awTestDisplay.h"
+#include "awTestTempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+using namespace awMarkTest;
+
+namespace {
+
+constexpr QPointF kPopUpCentre(320.0, 320.0);
+
+// Screenshots go to VQ_SCREENSHOT_DIR when set (to look at them), else to a folder removed
+// after the test.
+std::string screenshotPath(const awTest::TempFolder& folder, const char* name)
+{
+    const char* dir = std::getenv("VQ_SCREENSHOT_DIR");
+    return (dir && *dir ? std::string(dir) : folder.path()) + "/" + name;
+}
+
+// The screen under the view against what the view paints. Only opaque pixels are compared: with
+// no compositor the X server shows a translucent pixel's colour without blending it.
+int opaquePixelsDifferingOnScreen(awQtMarkMenuView& view, const std::string& savePath)
+{
+    const QImage painted = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage onScreen = QGuiApplication::primaryScreen()
+                                ->grabWindow(0, view.x(), view.y(), view.width(), view.height())
+                                .toImage()
+                                .convertToFormat(QImage::Format_ARGB32);
+    EXPECT_TRUE(onScreen.save(QString::fromStdString(savePath)));
+    std::printf("screenshot: %s\n", savePath.c_str());
+    int opaque = 0, differing = 0;
+    for (int y = 0; y < painted.height() && y < onScreen.height(); ++y) {
+        for (int x = 0; x < painted.width() && x < onScreen.width(); ++x) {
+            const QColor p = painted.pixelColor(x, y);
+            if (p.alpha() != 255)
+                continue;
+            ++opaque;
+            QColor s = onScreen.pixelColor(x, y);
+            s.setAlpha(255);
+            differing += !sameColour(p, s);
+        }
+    }
+    EXPECT_GT(opaque, 100);
+    return differing;
+}
+
+}  // namespace
+
+TEST(awQtMarkMenuOnDisplay, AQuickMarkAndARestingPenOnTheRealPopUp)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqMarkScreens");
+    ColourLoader loader;
+    std::unique_ptr<awMarkMenu> menu = eightItemMenu();
+    CanvasWindow canvas;
+    canvas.setGeometry(100, 100, 900, 700);
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    awQtMarkMenu::setCanvasWindow(&canvas);
+    const QPointF pen = yUpScreenPoint(canvas.mapToGlobal(QPointF(450, 350)));
+
+    // A quick mark north-east with the mouse: no items, the line and the chosen item at its end.
+    awQtMarkMenu::setViewShownHook([&](awQtMarkMenuView& view) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        sendPen(&view, Pen::eMouse, QEvent::MouseButtonPress, kPopUpCentre);
+        sendPen(&view, Pen::eMouse, QEvent::MouseMove, kPopUpCentre + QPointF(60, -60));
+        sendPen(&view, Pen::eMouse, QEvent::MouseMove, kPopUpCentre + QPointF(140, -140));
+        sendPen(&view, Pen::eMouse, QEvent::MouseButtonRelease, kPopUpCentre + QPointF(140, -140));
+        EXPECT_EQ(view.itemsDrawnInLastFrame(), 0);
+        EXPECT_EQ(opaquePixelsDifferingOnScreen(view, screenshotPath(folder, "markmenu-quick-mark.png")), 0);
+        view.fireTrailingTimer();
+    });
+    EXPECT_EQ(menu->commandSelectedByUser(float(pen.x()), float(pen.y()), false), 502);
+    QCoreApplication::sendPostedEvents(&canvas, QEvent::MouseButtonRelease);
+    EXPECT_EQ(canvas.releases, 1);
+
+    // The pen rests, the menu opens, the pen moves onto the north-west item and lifts.
+    awQtMarkMenu::setViewShownHook([&](awQtMarkMenuView& view) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        sendPen(&view, Pen::eTablet, QEvent::MouseButtonPress, kPopUpCentre);
+        view.fireGestureTimer();
+        sendPen(&view, Pen::eTablet, QEvent::MouseMove, kPopUpCentre + QPointF(-60, -60));
+        view.repaint();
+        EXPECT_EQ(view.itemsDrawnInLastFrame(), 8);
+        EXPECT_EQ(opaquePixelsDifferingOnScreen(view, screenshotPath(folder, "markmenu-pen-rest.png")), 0);
+        sendPen(&view, Pen::eTablet, QEvent::MouseButtonRelease, kPopUpCentre + QPointF(-60, -60));
+        EXPECT_TRUE(view.isClosed());
+    });
+    EXPECT_EQ(menu->commandSelectedByUser(float(pen.x()), float(pen.y()), false), 506);
+    QCoreApplication::sendPostedEvents(&canvas, QEvent::MouseButtonRelease);
+    EXPECT_EQ(canvas.releases, 2);
+
+    awQtMarkMenu::setViewShownHook(nullptr);
+    awQtMarkMenu::setCanvasWindow(nullptr);
+}

@@ -1,0 +1,256 @@
+#include "awQtMarkMenu.h"
+#include "awQtMarkMenuView.h"
+#include "awQtMarkTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointingDevice>
+#include <QTabletEvent>
+#include <QTest>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+
+using namespace awMarkTest;
+
+namespace {
+
+constexpr QPointF kCentre(320.0, 320.0);  // of the view, Qt coordinates
+
+// One interaction on a fresh eight-item menu with a canvas window; `drive` runs once the pop-up
+// is up. Answers the command; the canvas's counts are kept in `canvas`.
+struct Interaction {
+    ColourLoader loader;
+    std::unique_ptr<awMarkMenu> menu = eightItemMenu();
+    CanvasWindow canvas;
+
+    Interaction()
+    {
+        canvas.show();
+        awQtMarkMenu::setCanvasWindow(&canvas);
+    }
+    ~Interaction()
+    {
+        awQtMarkMenu::setCanvasWindow(nullptr);
+        awQtMarkMenu::setViewShownHook(nullptr);
+    }
+    int run(std::function<void(awQtMarkMenuView&)> drive, bool preview = false, QPointF at = QPointF(400, 300))
+    {
+        // Painting needs the window exposed; offscreen that takes one pass of the event loop.
+        awQtMarkMenu::setViewShownHook([drive = std::move(drive)](awQtMarkMenuView& view) {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+            drive(view);
+        });
+        const QPointF yUp = yUpScreenPoint(at);
+        const int command = menu->commandSelectedByUser(float(yUp.x()), float(yUp.y()), preview);
+        QCoreApplication::sendPostedEvents(&canvas, QEvent::MouseButtonRelease);
+        return command;
+    }
+};
+
+double length(QPointF p) { return std::hypot(p.x(), p.y()); }
+
+}  // namespace
+
+TEST(awQtMarkMenu, AFlickBeforeTheGestureTickAnswersTheItemWithoutShowingItems)
+{
+    for (Pen pen : {Pen::eMouse, Pen::eTablet}) {
+        SCOPED_TRACE(pen == Pen::eMouse ? "mouse" : "tablet");
+        Interaction run;
+        bool checked = false;
+        const int command = run.run([&](awQtMarkMenuView& view) {
+            EXPECT_EQ(view.geometry().center() + QPoint(1, 1), QPoint(400, 300));  // centred on the pen
+            EXPECT_TRUE(view.isGestureTimerActive());
+            sendPen(&view, pen, QEvent::MouseButtonPress, kCentre);
+            sendPen(&view, pen, QEvent::MouseMove, kCentre + QPointF(0, -150));
+            sendPen(&view, pen, QEvent::MouseMove, kCentre + QPointF(0, -300));
+            sendPen(&view, pen, QEvent::MouseButtonRelease, kCentre + QPointF(0, -300));
+            EXPECT_FALSE(view.isClosed());  // the mark stays for the stay time
+            EXPECT_TRUE(view.isTrailingTimerActive());
+            EXPECT_GE(view.framesPainted(), 1);
+            EXPECT_EQ(view.itemsDrawnInLastFrame(), 0);
+            EXPECT_TRUE(view.lineDrawnInLastFrame());
+            EXPECT_NEAR(length(view.lineEnd()), 267.0, 0.01);
+            EXPECT_NEAR(view.lineEnd().x(), 0.0, 1e-9);
+            view.fireTrailingTimer();
+            EXPECT_TRUE(view.isClosed());
+            checked = true;
+        });
+        EXPECT_TRUE(checked);
+        EXPECT_EQ(command, 504);
+        EXPECT_EQ(run.canvas.releases, 1);
+        EXPECT_EQ(run.menu->currentItem(), run.menu->itemAtCompass(4));  // kept after the interaction
+    }
+}
+
+TEST(awQtMarkMenu, TheGestureTickShowsTheItemsAndTinyMovesRedrawNothing)
+{
+    Interaction run;
+    const int command = run.run([&](awQtMarkMenuView& view) {
+        sendPen(&view, Pen::eMouse, QEvent::MouseButtonPress, kCentre);
+        view.fireGestureTimer();
+        EXPECT_FALSE(view.isGesturing());
+        EXPECT_EQ(run.menu->deactivationRadius(), 250.0f);
+        EXPECT_EQ(view.itemsDrawnInLastFrame(), 8);
+        sendPen(&view, Pen::eMouse, QEvent::MouseMove, kCentre + QPointF(100, 0));
+        QCoreApplication::processEvents();
+        const int frames = view.framesPainted();
+        awMarkItem* current = run.menu->currentItem();
+        sendPen(&view, Pen::eMouse, QEvent::MouseMove, kCentre + QPointF(101, -1));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view.framesPainted(), frames);
+        EXPECT_EQ(run.menu->currentItem(), current);
+        sendPen(&view, Pen::eMouse, QEvent::MouseButtonRelease, kCentre + QPointF(101, -1));
+        EXPECT_TRUE(view.isClosed());  // menu mode closes at once
+    });
+    EXPECT_EQ(command, 500);
+    EXPECT_EQ(run.canvas.releases, 1);
+}
+
+TEST(awQtMarkMenu, AReleaseOutOfBoundsOrOverADisabledItemAnswersZeroAndClosesAtOnce)
+{
+    const struct { const char* name; QPointF to; bool disableNorth; } cases[] = {
+        {"beyond 250", QPointF(0, -260), false},
+        {"over a disabled item", QPointF(0, -100), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Interaction run;
+        if (c.disableNorth)
+            run.menu->itemAtCompass(4)->setSelectionState(awMarkItem::eDisabled);
+        const int command = run.run([&](awQtMarkMenuView& view) {
+            sendPen(&view, Pen::eMouse, QEvent::MouseButtonPress, kCentre);
+            view.fireGestureTimer();
+            sendPen(&view, Pen::eMouse, QEvent::MouseMove, kCentre + c.to);
+            sendPen(&view, Pen::eMouse, QEvent::MouseButtonRelease, kCentre + c.to);
+            EXPECT_TRUE(view.isClosed());
+        });
+        EXPECT_EQ(command, 0);
+        EXPECT_EQ(run.canvas.releases, 1);
+    }
+}
+
+TEST(awQtMarkMenu, APressAndReleaseWithPreviewShowsTheItemsUntilTheTrailingTick)
+{
+    Interaction run;
+    const int command = run.run(
+        [&](awQtMarkMenuView& view) {
+            sendPen(&view, Pen::eMouse, QEvent::MouseButtonPress, kCentre);
+            sendPen(&view, Pen::eMouse, QEvent::MouseButtonRelease, kCentre);
+            EXPECT_FALSE(view.isClosed());
+            EXPECT_EQ(view.itemsDrawnInLastFrame(), 8);
+            EXPECT_TRUE(view.isTrailingTimerActive());
+            view.fireTrailingTimer();
+            EXPECT_TRUE(view.isClosed());
+        },
+        true);
+    EXPECT_EQ(command, 0);
+}
+
+// Every way of losing the pen ends the interaction with 0 and exactly one release on the canvas,
+// also when it comes after the real release.
+TEST(awQtMarkMenu, CancellingAnswersZeroAndReleasesThePenOnce)
+{
+    const std::function<void(awQtMarkMenuView&)> cancels[] = {
+        [](awQtMarkMenuView& view) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&view, &escape);
+        },
+        [](awQtMarkMenuView& view) {
+            QEvent grabLoss(QEvent::UngrabMouse);
+            QApplication::sendEvent(&view, &grabLoss);
+        },
+        [](awQtMarkMenuView&) {
+            QTabletEvent leave(QEvent::TabletLeaveProximity, QPointingDevice::primaryPointingDevice(), QPointF(),
+                               QPointF(), 0.0, 0.0f, 0.0f, 0.0f, 0.0, 0.0f, Qt::NoModifier, Qt::NoButton, Qt::NoButton);
+            QApplication::sendEvent(qApp, &leave);
+        },
+        [](awQtMarkMenuView& view) { view.close(); },
+        [](awQtMarkMenuView& view) { view.applicationStateChanged(Qt::ApplicationInactive); },
+    };
+    const char* names[] = {"Escape", "grab loss", "leaving proximity", "Qt closing the pop-up", "deactivation"};
+    for (int i = 0; i < 5; ++i) {
+        for (bool afterRelease : {false, true}) {
+            if (afterRelease && i == 2)
+                continue;  // leaving proximity after the release is no loss
+            SCOPED_TRACE(std::string(names[i]) + (afterRelease ? " after the release" : " while down"));
+            Interaction run;
+            const int command = run.run([&](awQtMarkMenuView& view) {
+                sendPen(&view, Pen::eMouse, QEvent::MouseButtonPress, kCentre);
+                sendPen(&view, Pen::eMouse, QEvent::MouseMove, kCentre + QPointF(0, -100));
+                if (afterRelease)
+                    sendPen(&view, Pen::eMouse, QEvent::MouseButtonRelease, kCentre + QPointF(0, -100));
+                cancels[i](view);
+                EXPECT_TRUE(view.isClosed());
+                EXPECT_TRUE(view.wasCancelled());
+            });
+            EXPECT_EQ(command, 0);
+            EXPECT_EQ(run.canvas.releases, 1);
+        }
+    }
+}
+
+TEST(awQtMarkMenu, InputForOtherWindowsIsSwallowedWhileTheMenuRuns)
+{
+    Interaction run;
+    (void)run.run([&](awQtMarkMenuView& view) {
+        sendPen(&run.canvas, Pen::eMouse, QEvent::MouseButtonPress, QPointF(10, 10));
+        view.cancel();
+    });
+    EXPECT_EQ(run.canvas.presses, 0);
+}
+
+TEST(awQtMarkMenu, TheLineHasItsColoursAndTheSettingsWin)
+{
+    {
+        Interaction run;
+        (void)run.run([&](awQtMarkMenuView& view) {
+            EXPECT_TRUE(sameColour(view.lineColour(), QColor(45, 68, 99)));
+            EXPECT_TRUE(sameColour(view.haloColour(), QColor::fromRgbF(1, 1, 1, 0.5)));
+            EXPECT_EQ(view.lineThickness(), 3.0f);
+            EXPECT_EQ(view.haloThickness(), 1.0f);
+            EXPECT_EQ(view.gestureTimeMs(), 100);
+            sendPen(&view, Pen::eMouse, QEvent::MouseButtonPress, kCentre);
+            sendPen(&view, Pen::eMouse, QEvent::MouseMove, kCentre + QPointF(0, -200));
+            const QImage frame = view.grab().toImage();
+            EXPECT_TRUE(sameColour(frame.pixelColor(320, 200), QColor(45, 68, 99)));  // on the line
+            // The halo reaches one point beyond each side of the 3-point line, and no further.
+            EXPECT_GT(frame.pixelColor(322, 200).alpha(), 0);
+            EXPECT_EQ(frame.pixelColor(323, 200).alpha(), 0);
+            view.cancel();
+        });
+    }
+    ScopedSettings settings({{QStringLiteral("MMLineWidth"), 5.0}, {QStringLiteral("MMLineColorR"), 1.0},
+                             {QStringLiteral("MMGestureTimeMS"), 0.25}});
+    Interaction run;
+    (void)run.run([&](awQtMarkMenuView& view) {
+        EXPECT_EQ(view.lineThickness(), 5.0f);
+        EXPECT_TRUE(sameColour(view.lineColour(), QColor(255, 68, 99)));
+        EXPECT_EQ(view.gestureTimeMs(), 250);
+        view.cancel();
+    });
+}
+
+// While marking, the pointed item shows at the end of the line only when the settings ask for it;
+// after the release it always does.
+TEST(awQtMarkMenu, TheItemAtTheEndOfTheLineFollowsTheSetting)
+{
+    for (bool duringGesture : {false, true}) {
+        SCOPED_TRACE(duringGesture);
+        ScopedSettings settings({{QStringLiteral("MMShouldDrawItemDuringGesture"), duringGesture}});
+        Interaction run;
+        (void)run.run([&](awQtMarkMenuView& view) {
+            sendPen(&view, Pen::eMouse, QEvent::MouseButtonPress, kCentre);
+            sendPen(&view, Pen::eMouse, QEvent::MouseMove, kCentre + QPointF(0, -150));
+            const QColor atEnd = view.grab().toImage().pixelColor(320, 175);
+            EXPECT_EQ(atEnd == QColor(Qt::green), duringGesture);  // the selected picture
+            sendPen(&view, Pen::eMouse, QEvent::MouseButtonRelease, kCentre + QPointF(0, -150));
+            EXPECT_EQ(view.grab().toImage().pixelColor(320, 175), QColor(Qt::green));
+            view.fireTrailingTimer();
+        });
+    }
+}

@@ -1,0 +1,207 @@
+#include "awQtMarkImageItem.h"
+
+#include "awQtMarkCallbacks.h"
+#include "awQtMarkSettings.h"
+#include "awQtString.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QScreen>
+#include <QToolTip>
+#include <QWidget>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+QImage loadMarkImage(const awString::IString& name) { return awQtMarkCallbacks::imageLoaderCallBack()(name); }
+
+// The stand-in for a missing picture: the application's window icon at the usual item size.
+QImage applicationIconImage()
+{
+    const QIcon icon = QApplication::windowIcon();
+    QImage image = icon.isNull() ? QImage() : icon.pixmap(32, 32).toImage();
+    if (image.isNull()) {
+        image = QImage(32, 32, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+    }
+    return image;
+}
+
+}  // namespace
+
+awQtMarkImageItem::awQtMarkImageItem(const awString::IString& normal, const awString::IString& selected,
+                                     const awString::IString& disabled, const awString::IString& tooltip,
+                                     int command, const awMarkPosition& position, void* userData)
+    : awMarkImageItem(normal, selected, disabled, tooltip, command, position, userData)
+{
+    loadImages();
+    m_tooltipText = createTooltipText();
+}
+
+awMarkImageItem* awQtMarkImageItem::make(const awString::IString& normal, const awString::IString& selected,
+                                         const awString::IString& disabled, const awString::IString& tooltip,
+                                         int command, const awMarkPosition& position, void* userData)
+{
+    return new awQtMarkImageItem(normal, selected, disabled, tooltip, command, position, userData);
+}
+
+void awQtMarkImageItem::loadImages()
+{
+    QImage normal = loadMarkImage(normalImageName());
+    if (normal.isNull())
+        normal = applicationIconImage();
+    QImage disabled = loadMarkImage(disabledImageName());
+    QImage selected = loadMarkImage(selectedImageName());
+    m_images[eNormal].image = normal;
+    m_images[eDisabled].image = disabled.isNull() ? normal : disabled;
+    m_images[eSelected].image = selected.isNull() ? normal : selected;
+}
+
+float awQtMarkImageItem::width() const { return float(m_images[eNormal].image.deviceIndependentSize().width()); }
+float awQtMarkImageItem::height() const { return float(m_images[eNormal].image.deviceIndependentSize().height()); }
+
+awMarkImageItem* awQtMarkImageItem::setNormalImageName(const awString::IString& name)
+{
+    if (name == normalImageName())
+        return this;
+    awMarkImageItem::setNormalImageName(name);
+    loadImages();
+    return this;
+}
+
+awMarkImageItem* awQtMarkImageItem::setSelectedImageName(const awString::IString& name)
+{
+    if (name == selectedImageName())
+        return this;
+    awMarkImageItem::setSelectedImageName(name);
+    loadImages();
+    return this;
+}
+
+awMarkImageItem* awQtMarkImageItem::setDisabledImageName(const awString::IString& name)
+{
+    if (name == disabledImageName())
+        return this;
+    awMarkImageItem::setDisabledImageName(name);
+    loadImages();
+    return this;
+}
+
+awMarkItem* awQtMarkImageItem::setTooltip(const awString::IString& tooltip)
+{
+    awMarkImageItem::setTooltip(tooltip);
+    m_tooltipText = createTooltipText();
+    return this;
+}
+
+awQtMarkImageItem::TooltipText awQtMarkImageItem::createTooltipText() const
+{
+    using namespace awQtMarkSettings;
+    const std::unique_ptr<QSettings> settings(open());
+    TooltipText t;
+    t.text = awQtString::fromIString(tooltip());
+    t.usesShadow = boolValue(*settings, QStringLiteral("MMTooltipUsesShadows"), false);
+    // The shadow colour is read from the window-size key's colour components; the name is the
+    // stored key, kept as it is.
+    t.shadowColor = colorForKey(*settings, QStringLiteral("MMWindowSize"), QColor(0, 0, 0));
+    t.shadowOffset = QPointF(floatValue(*settings, QStringLiteral("MMTooltipShadowOffsetX"), 0.0f),
+                             floatValue(*settings, QStringLiteral("MMTooltipShadowOffsetY"), -1.0f));
+    t.shadowBlurRadius = floatValue(*settings, QStringLiteral("MMTooltipShadowBlurRadius"), 3.0f);
+    t.color = colorForKey(*settings, QStringLiteral("MMTooltipTextColor"), QColor(0, 0, 0));
+    t.background = colorForKey(*settings, QStringLiteral("MMTooltipTextBackColor"), QColor(251, 251, 198));
+    t.font = QToolTip::font();
+    const QVariant family = settings->value(QStringLiteral("MMTooltipTextFont"));
+    const QVariant size = settings->value(QStringLiteral("MMTooltipTextSize"));
+    if (family.isValid() && size.isValid() && size.toDouble() > 0.0) {
+        t.font = QFont(family.toString());
+        t.font.setPointSizeF(size.toDouble());
+    }
+    t.size = QFontMetricsF(t.font).size(0, t.text);
+    return t;
+}
+
+void awQtMarkImageItem::drawSelf(awMarkRender& render, bool withTooltip)
+{
+    render.drawImage(&m_images[selectionState()], left(), bottom());
+    if (withTooltip)
+        drawTooltip(render);
+}
+
+void awQtMarkImageItem::drawGestureSelection(float x, float y, awMarkRender& render)
+{
+    const awMarkImage& image = m_images[selectionState()];
+    const QSizeF size = image.image.deviceIndependentSize();
+    render.drawImage(&image, x - float(size.width()) / 2.0f, y - float(size.height()) / 2.0f);
+}
+
+void awQtMarkImageItem::drawTooltip(awMarkRender& render)
+{
+    using namespace awQtMarkSettings;
+    // A box without words would only cover the canvas.
+    if (m_tooltipText.text.isEmpty())
+        return;
+    const std::unique_ptr<QSettings> settings(open());
+    auto* qtRender = dynamic_cast<awQtMarkRender*>(&render);
+    const float ox = qtRender ? qtRender->xOffset() : 0.0f;
+    const float oy = qtRender ? qtRender->yOffset() : 0.0f;
+    const float w = width();
+    const float tw = float(m_tooltipText.size.width());
+    const float th = float(m_tooltipText.size.height());
+    const float paddingH = floatValue(*settings, QStringLiteral("MMTooltipPaddingH"), 3.0f);
+    const float paddingV = floatValue(*settings, QStringLiteral("MMTooltipPaddingV"), 2.0f);
+
+    // All in view coordinates, y up.
+    const float x1 = ox + left() + w - 5.0f;
+    const float y1 = oy + bottom() + 5.0f - th;
+    QRectF box(x1 - paddingH, y1 - paddingV, tw + 2.0f * paddingH, th + 2.0f * paddingV);
+
+    if (qtRender && qtRender->view()) {
+        QWidget* view = qtRender->view();
+        const QPointF topLeft(box.x(), qtRender->toQtY(float(box.y() + box.height())));
+        QPointF global = view->mapToGlobal(topLeft);
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        global.setX(std::clamp(global.x(), qreal(screen.left()), qreal(screen.left() + screen.width()) - box.width()));
+        global.setY(std::clamp(global.y(), qreal(screen.top()), qreal(screen.top() + screen.height()) - box.height()));
+        const QPointF back = view->mapFromGlobal(global);
+        box.moveTo(back.x(), qtRender->toQtY(float(back.y())) - box.height());
+    }
+    if (x1 + tw > 2.0f * ox)
+        box.moveLeft(2.0f * ox - tw - w);
+
+    const int repeat = settings->value(QStringLiteral("MMTooltipTextDrawRepeat"), 1).toInt();
+    m_lastTooltipBox = box;
+    m_lastTooltipTextDraws = std::max(repeat, 0);
+
+    QPainter* painter = qtRender ? qtRender->painter() : nullptr;
+    if (!painter)
+        return;
+    const QRectF qtBox(box.x(), qtRender->toQtY(float(box.y() + box.height())), box.width(), box.height());
+    painter->save();
+    // Antialiased, the border is centred on the box's edge and the fill then covers its inner half.
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    if (boolValue(*settings, QStringLiteral("MMTooltipShouldDrawBorder"), true)) {
+        const QColor border = colorForKey(*settings, QStringLiteral("MMTooltipBorderColor"), QColor(194, 194, 194));
+        painter->setPen(QPen(border, floatValue(*settings, QStringLiteral("MMTooltipBorderSize"), 1.0f)));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(qtBox);
+    }
+    if (boolValue(*settings, QStringLiteral("MMTooltipShouldDrawBackground"), true))
+        painter->fillRect(qtBox, m_tooltipText.background);
+    const QRectF textRect(qtBox.x() + paddingH, qtBox.y() + paddingV, tw, th);
+    painter->setFont(m_tooltipText.font);
+    for (int i = 0; i < repeat; ++i) {
+        if (m_tooltipText.usesShadow) {
+            painter->setPen(m_tooltipText.shadowColor);
+            painter->drawText(textRect.translated(m_tooltipText.shadowOffset.x(), -m_tooltipText.shadowOffset.y()),
+                              Qt::AlignLeft | Qt::AlignTop, m_tooltipText.text);
+        }
+        painter->setPen(m_tooltipText.color);
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop, m_tooltipText.text);
+    }
+    painter->restore();
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The Qt image item: its three pictures (normal, disabled, selected, indexed by the selection
+// state) come from awQtMarkCallbacks' loader; a missing normal picture becomes the application's
+// window icon and a missing disabled or selected one the normal picture. It draws its tooltip box
+// beside itself when it is the current item. Owned by its menu; main thread only.
+
+#include "awMarkImageItem.h"
+#include "awQtMarkRender.h"
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QString>
+
+class awQtMarkImageItem final : public awMarkImageItem {
+public:
+    // The tooltip text with the look the "MMTooltip..." keys give it.
+    struct TooltipText {
+        QString text;
+        QFont font;
+        QColor color;
+        QColor background;
+        bool usesShadow = false;
+        QColor shadowColor;
+        QPointF shadowOffset;  // y up
+        float shadowBlurRadius = 3.0f;
+        QSizeF size;           // of the text, points
+    };
+
+    awQtMarkImageItem(const awString::IString& normal, const awString::IString& selected,
+                      const awString::IString& disabled, const awString::IString& tooltip, int command,
+                      const awMarkPosition& position, void* userData);
+
+    // The maker awMarkImageItem::create() calls once awQtMarkMenu::install() ran.
+    static awMarkImageItem* make(const awString::IString& normal, const awString::IString& selected,
+                                 const awString::IString& disabled, const awString::IString& tooltip,
+                                 int command, const awMarkPosition& position, void* userData);
+
+    float width() const override;    // of the normal picture, points
+    float height() const override;
+    void drawSelf(awMarkRender& render, bool withTooltip) override;
+    void drawGestureSelection(float x, float y, awMarkRender& render) override;
+    awMarkItem* setTooltip(const awString::IString& tooltip) override;
+    awMarkImageItem* setNormalImageName(const awString::IString& name) override;
+    awMarkImageItem* setSelectedImageName(const awString::IString& name) override;
+    awMarkImageItem* setDisabledImageName(const awString::IString& name) override;
+
+    TooltipText createTooltipText() const;
+    const QImage& imageForState(int state) const { return m_images[state].image; }
+
+    // What the last tooltip drawing did: the box in view coordinates, y up, and how often the
+    // text was drawn into it.
+    QRectF lastTooltipBox() const { return m_lastTooltipBox; }
+    int lastTooltipTextDraws() const { return m_lastTooltipTextDraws; }
+
+private:
+    void loadImages();
+    void drawTooltip(awMarkRender& render);
+
+    awMarkImage m_images[3];  // by selection state: normal, disabled, selected
+    TooltipText m_tooltipText;
+    QRectF m_lastTooltipBox;
+    int m_lastTooltipTextDraws = 0;
+};

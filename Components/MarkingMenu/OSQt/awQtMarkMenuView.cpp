@@ -1,0 +1,357 @@
+#include "awQtMarkMenuView.h"
+
+#include "awMarkMenu.h"
+#include "awQtMarkRender.h"
+#include "awQtMarkSettings.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTabletEvent>
+#include <QWindow>
+
+#include <cmath>
+#include <memory>
+#include <utility>
+
+namespace {
+
+// The longest line by default: half the window less the line cap and a margin for the item
+// drawn at its end.
+constexpr float kDefaultMaxLineLength = awQtMarkMenuView::kWindowWidth / 2.0f - awQtMarkMenuView::kLineCapRadius - 50.0f;
+// A move shorter than this (squared, points) since the line was last drawn changes nothing.
+constexpr double kMinMoveSquared = 4.0;
+
+double squaredDistance(QPointF a, QPointF b)
+{
+    const QPointF d = a - b;
+    return d.x() * d.x() + d.y() * d.y();
+}
+
+}  // namespace
+
+awQtMarkMenuView::awQtMarkMenuView(awMarkMenu* menu, QPointF centre, bool shouldPreview,
+                                   std::function<void()> onClose, QWidget* transientParent)
+    : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
+      m_menu(menu),
+      m_onClose(std::move(onClose)),
+      m_centreOnScreen(centre),
+      m_shouldShowPreview(shouldPreview)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    readSettings();
+    resize(kWindowWidth, kWindowWidth);
+    move(qRound(centre.x()) - kWindowWidth / 2, qRound(centre.y()) - kWindowWidth / 2);
+    if (transientParent && transientParent->window()->windowHandle()) {
+        winId();
+        windowHandle()->setTransientParent(transientParent->window()->windowHandle());
+    }
+
+    m_centre = QPointF(kWindowWidth / 2.0, kWindowWidth / 2.0);
+    m_cursor = m_lastCursor = m_endPoint = m_lastEndPoint = m_centre;
+    m_menu->setDeactivationRadius(awMarkMenu::kGestureDeactivationRadius);
+
+    m_gestureTimer.setSingleShot(true);
+    m_trailingTimer.setSingleShot(true);
+    m_trailingTimer.setInterval(m_gestureStayTimeMs);
+    connect(&m_gestureTimer, &QTimer::timeout, this, [this] { displayItems(); });
+    connect(&m_trailingTimer, &QTimer::timeout, this, [this] { cleanAndDestroy(); });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) { applicationStateChanged(state); });
+    m_gestureTimer.start();
+}
+
+awQtMarkMenuView::~awQtMarkMenuView()
+{
+    m_gestureTimer.stop();
+    m_trailingTimer.stop();
+    if (mouseGrabber() == this)
+        releaseMouse();
+}
+
+void awQtMarkMenuView::readSettings()
+{
+    using namespace awQtMarkSettings;
+    const std::unique_ptr<QSettings> settings(open());
+    // "MMWindowSize" sized a first frame that the window then replaced; the window is always
+    // 640 points, so the key changes nothing.
+    m_lineColour = colorForKey(*settings, QStringLiteral("MMLineColor"), QColor::fromRgbF(45 / 255.0f, 68 / 255.0f, 99 / 255.0f, 1.0f));
+    m_lineThickness = floatValue(*settings, QStringLiteral("MMLineWidth"), 3.0f);
+    m_haloColour = colorForKey(*settings, QStringLiteral("MMHaloColor"), QColor::fromRgbF(1.0f, 1.0f, 1.0f, 0.5f));
+    m_haloThickness = floatValue(*settings, QStringLiteral("MMLineHaloWidth"), 1.0f);
+    m_maxMenuLineLength = floatValue(*settings, QStringLiteral("MMLineMaxLength"), kDefaultMaxLineLength);
+    m_maxMenuLineLengthSquared = m_maxMenuLineLength * m_maxMenuLineLength;
+    // Both time keys hold seconds despite their names.
+    const float defaultSeconds = awMarkMenu::kShowItemsTimerDelay / 1000.0f;
+    const float stayDefaultSeconds = awMarkMenu::kShowGesturedItemTimerDelay / 1000.0f;
+    m_gestureTimer.setInterval(qRound(1000.0f * floatValue(*settings, QStringLiteral("MMGestureTimeMS"), defaultSeconds)));
+    m_gestureStayTimeMs = qRound(1000.0f * floatValue(*settings, QStringLiteral("MMGestureStayTimeMS"), stayDefaultSeconds));
+    m_shouldAlwaysDrawItemAtEndOfLine = boolValue(*settings, QStringLiteral("MMShouldDrawItemDuringGesture"), false);
+}
+
+void awQtMarkMenuView::popUp()
+{
+    show();
+    raise();
+    setFocus(Qt::PopupFocusReason);
+    grabMouse();
+}
+
+QPointF awQtMarkMenuView::cursorOnScreen() const
+{
+    return mapToGlobal(QPointF(m_cursor.x(), height() - m_cursor.y()));
+}
+
+QPointF awQtMarkMenuView::toModel(QPointF viewPoint) const { return viewPoint - m_centre; }
+
+void awQtMarkMenuView::fireGestureTimer()
+{
+    if (!m_gestureTimer.isActive())
+        return;
+    m_gestureTimer.stop();
+    displayItems();
+}
+
+void awQtMarkMenuView::fireTrailingTimer()
+{
+    if (!m_trailingTimer.isActive())
+        return;
+    m_trailingTimer.stop();
+    cleanAndDestroy();
+}
+
+bool awQtMarkMenuView::event(QEvent* event)
+{
+    if (event->type() == QEvent::UngrabMouse) {
+        cancel();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void awQtMarkMenuView::mousePressEvent(QMouseEvent* event)
+{
+    if (m_acceptingMouseEvents)
+        penDown(event->position(), event->button());
+    event->accept();
+}
+
+void awQtMarkMenuView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_acceptingMouseEvents && event->buttons() != Qt::NoButton)
+        penMoved(event->position());
+    event->accept();
+}
+
+void awQtMarkMenuView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_acceptingMouseEvents)
+        penUp();
+    event->accept();
+}
+
+void awQtMarkMenuView::tabletEvent(QTabletEvent* event)
+{
+    if (m_acceptingMouseEvents) {
+        switch (event->type()) {
+        case QEvent::TabletPress:
+            penDown(event->position(), event->button() == Qt::NoButton ? Qt::LeftButton : event->button());
+            break;
+        case QEvent::TabletMove:
+            if (event->buttons() != Qt::NoButton)
+                penMoved(event->position());
+            break;
+        case QEvent::TabletRelease:
+            penUp();
+            break;
+        default:
+            break;
+        }
+    }
+    event->accept();
+}
+
+void awQtMarkMenuView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        cancel();
+    event->accept();
+}
+
+void awQtMarkMenuView::closeEvent(QCloseEvent* event)
+{
+    // Qt closes a pop-up on its own (a press outside it, another pop-up); that ends the
+    // interaction like a cancel rather than leaving the loop waiting.
+    cancel();
+    event->accept();
+}
+
+void awQtMarkMenuView::penDown(QPointF qtPoint, Qt::MouseButton button)
+{
+    m_penButton = button;
+    m_cursor = QPointF(qtPoint.x(), height() - qtPoint.y());
+    selectEventPoint();
+}
+
+void awQtMarkMenuView::penMoved(QPointF qtPoint)
+{
+    m_cursor = QPointF(qtPoint.x(), height() - qtPoint.y());
+    if (squaredDistance(m_cursor, m_lastCursor) < kMinMoveSquared)
+        return;
+    selectEventPoint();
+    // While marking, the items show only once the pen has rested for the gesture time.
+    if (!m_menu->areItemsShowing())
+        m_gestureTimer.start();
+    m_wasDragged = true;
+    update();
+}
+
+void awQtMarkMenuView::penUp()
+{
+    m_acceptingMouseEvents = false;
+    if (!m_isGesturing) {
+        cleanAndDestroy();
+        return;
+    }
+    if (!m_wasDragged && m_shouldShowPreview)
+        displayItems();
+    if (!m_shouldAlwaysDrawItemAtEndOfLine) {
+        m_menuIsDirty = true;
+        repaint();  // the chosen item at the end of the line, now
+    }
+    m_gestureTimer.stop();
+    m_trailingTimer.start(m_gestureStayTimeMs);
+}
+
+void awQtMarkMenuView::selectEventPoint()
+{
+    const QPointF p = toModel(m_cursor);
+    m_menu->selectItemAt(float(p.x()), float(p.y()), false);
+}
+
+void awQtMarkMenuView::displayItems()
+{
+    if (!m_isGesturing)
+        return;
+    m_isGesturing = false;
+    m_menu->setDeactivationRadius(awMarkMenu::gDefaultDeactivationRadius);
+    m_menu->showItems();
+    m_menuIsDirty = true;
+    repaint();
+}
+
+void awQtMarkMenuView::cancel()
+{
+    if (m_closed)
+        return;
+    m_cancelled = true;
+    cleanAndDestroy();
+}
+
+void awQtMarkMenuView::applicationStateChanged(Qt::ApplicationState state)
+{
+    if (state != Qt::ApplicationActive)
+        cancel();
+}
+
+void awQtMarkMenuView::cleanAndDestroy()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_gestureTimer.stop();
+    m_trailingTimer.stop();
+    if (mouseGrabber() == this)
+        releaseMouse();
+    hide();
+    if (m_onClose)
+        m_onClose();
+}
+
+void awQtMarkMenuView::clobberItem(QRectF box)
+{
+    const QRectF inView(m_centre.x() + box.x(), height() - (m_centre.y() + box.y() + box.height()), box.width(),
+                        box.height());
+    update(inView.toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
+void awQtMarkMenuView::calculateLineEnd()
+{
+    QPointF d = m_cursor - m_centre;
+    const double lengthSquared = d.x() * d.x() + d.y() * d.y();
+    if (lengthSquared > double(m_maxMenuLineLengthSquared)) {
+        const double scale = double(m_maxMenuLineLength) / std::sqrt(lengthSquared);
+        if (std::fabs(d.x()) >= 0.1)
+            d.setX(d.x() * scale);
+        if (std::fabs(d.y()) >= 0.1)
+            d.setY(d.y() * scale);
+    }
+    m_endPoint = m_centre + d;
+}
+
+void awQtMarkMenuView::paintEvent(QPaintEvent*)
+{
+    // Qt clears a translucent window before each paint, so unlike a retained view this one
+    // cannot skip a frame here; short moves are dropped before they ask for one (penMoved).
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(rect(), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setRenderHint(QPainter::Antialiasing);
+    ++m_framesPainted;
+    m_menuIsDirty = false;
+    m_lineDrawnInLastFrame = false;
+    calculateLineEnd();
+    m_itemsDrawnInLastFrame = m_menu->areItemsShowing() ? drawItems(painter) : 0;
+    if (m_menu->isOutOfBounds() && !m_isGesturing)
+        return;
+    drawLine(painter);
+    if (!m_acceptingMouseEvents || (m_shouldAlwaysDrawItemAtEndOfLine && m_isGesturing))
+        drawItemAtEndOfLine(painter);
+}
+
+int awQtMarkMenuView::drawItems(QPainter& painter)
+{
+    awQtMarkRender render(&painter, float(m_centre.x()), float(m_centre.y()), float(height()), this);
+    awMarkItem* current = m_menu->currentItem();
+    int drawn = 0;
+    for (int i = 0; i < m_menu->itemCount(); ++i) {
+        awMarkItem* item = m_menu->item(i);
+        if (item == current || !item->isVisible())
+            continue;
+        item->draw(render, false);
+        ++drawn;
+    }
+    // The current item last, so its tooltip lies over its neighbours.
+    if (current && current->isVisible()) {
+        current->draw(render, true);
+        ++drawn;
+    }
+    return drawn;
+}
+
+void awQtMarkMenuView::drawLine(QPainter& painter)
+{
+    const QPointF from(m_centre.x(), height() - m_centre.y());
+    const QPointF to(m_endPoint.x(), height() - m_endPoint.y());
+    painter.setPen(QPen(m_haloColour, m_lineThickness + 2.0f * m_haloThickness, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(from, to);
+    painter.setPen(QPen(m_lineColour, m_lineThickness, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(from, to);
+    m_lineDrawnInLastFrame = true;
+    m_lastCursor = m_cursor;
+    m_lastEndPoint = m_endPoint;
+}
+
+void awQtMarkMenuView::drawItemAtEndOfLine(QPainter& painter)
+{
+    awMarkItem* current = m_menu->currentItem();
+    if (!current)
+        return;
+    awQtMarkRender render(&painter, float(m_centre.x()), float(m_centre.y()), float(height()), this);
+    const QPointF end = toModel(m_endPoint);
+    current->drawGestureSelection(float(end.x()), float(end.y()), render);
+}

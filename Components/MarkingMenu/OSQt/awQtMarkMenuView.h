@@ -1,0 +1,116 @@
+#pragma once
+// The pop-up of one marking-menu interaction: a frameless, translucent Qt::Popup, 640 points
+// square, centred on the pen. It draws the mark line, the items and the current item's tooltip,
+// and turns pen moves into model calls (relative to its centre, y up). Made and deleted by
+// awQtMarkMenu for each interaction; main thread only.
+//
+// Gesture mode (items hidden, deactivation radius 10000) becomes menu mode when the pen rests for
+// the gesture time; a release in menu mode closes at once, one in gesture mode after the stay time
+// (the result stays drawn at the end of the line). Escape, grab loss, deactivation and the pen
+// leaving proximity cancel: the interaction answers 0.
+
+#include <QColor>
+#include <QPointF>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+class awMarkMenu;
+
+class awQtMarkMenuView final : public QWidget {
+public:
+    static constexpr int kWindowWidth = 640;   // points
+    static constexpr float kLineCapRadius = 3.0f;
+
+    // centre is the pen point in Qt's global coordinates; onClose runs once, when the view closes.
+    awQtMarkMenuView(awMarkMenu* menu, QPointF centre, bool shouldPreview, std::function<void()> onClose,
+                     QWidget* transientParent);
+    ~awQtMarkMenuView() override;
+
+    void popUp();                      // shows the view and grabs the mouse
+    void cancel();                     // ends the interaction answering 0
+    // Another application taking over cancels (QGuiApplication::applicationStateChanged).
+    void applicationStateChanged(Qt::ApplicationState state);
+    void clobberItem(QRectF boxAroundCentre);  // y up, relative to the centre
+
+    bool isClosed() const { return m_closed; }
+    bool wasCancelled() const { return m_cancelled; }
+    bool isGesturing() const { return m_isGesturing; }
+    bool isAcceptingMouseEvents() const { return m_acceptingMouseEvents; }
+    Qt::MouseButton penButton() const { return m_penButton; }
+    QPointF centreOnScreen() const { return m_centreOnScreen; }
+    QPointF cursorOnScreen() const;    // the pen's last point, Qt global coordinates
+
+    // The timers fire through these, so tests need not wait; each does nothing unless its timer
+    // is running.
+    bool isGestureTimerActive() const { return m_gestureTimer.isActive(); }
+    bool isTrailingTimerActive() const { return m_trailingTimer.isActive(); }
+    void fireGestureTimer();
+    void fireTrailingTimer();
+
+    // What the drawing did, for tests: frames painted, items drawn in the last one, whether it
+    // drew the line, and the line's end relative to the centre (y up).
+    int framesPainted() const { return m_framesPainted; }
+    int itemsDrawnInLastFrame() const { return m_itemsDrawnInLastFrame; }
+    bool lineDrawnInLastFrame() const { return m_lineDrawnInLastFrame; }
+    QPointF lineEnd() const { return m_endPoint - m_centre; }
+    QColor lineColour() const { return m_lineColour; }
+    QColor haloColour() const { return m_haloColour; }
+    float lineThickness() const { return m_lineThickness; }
+    float haloThickness() const { return m_haloThickness; }
+    float maxLineLength() const { return m_maxMenuLineLength; }
+    int gestureTimeMs() const { return m_gestureTimer.interval(); }
+
+protected:
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void tabletEvent(QTabletEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void readSettings();
+    QPointF toModel(QPointF viewPoint) const;    // y-up point of the view
+    void penDown(QPointF qtPoint, Qt::MouseButton button);
+    void penMoved(QPointF qtPoint);
+    void penUp();
+    void selectEventPoint();
+    void displayItems();
+    void cleanAndDestroy();
+    void calculateLineEnd();
+    int drawItems(QPainter& painter);
+    void drawLine(QPainter& painter);
+    void drawItemAtEndOfLine(QPainter& painter);
+
+    awMarkMenu* m_menu;
+    std::function<void()> m_onClose;
+    QTimer m_trailingTimer;
+    QTimer m_gestureTimer;
+    QPointF m_centre;                // view coordinates, y up
+    QPointF m_centreOnScreen;        // Qt global coordinates
+    QPointF m_lastCursor, m_lastEndPoint;
+    QPointF m_cursor, m_endPoint;    // view coordinates, y up
+    bool m_shouldShowPreview;
+    bool m_isGesturing = true;
+    bool m_menuIsDirty = true;
+    bool m_wasDragged = false;
+    bool m_acceptingMouseEvents = true;
+    bool m_closed = false;
+    bool m_cancelled = false;
+    Qt::MouseButton m_penButton = Qt::LeftButton;
+    QColor m_lineColour;
+    QColor m_haloColour;
+    float m_lineThickness = 3.0f;
+    float m_haloThickness = 1.0f;
+    float m_maxMenuLineLength = 267.0f;
+    float m_maxMenuLineLengthSquared = 267.0f * 267.0f;
+    int m_gestureStayTimeMs = 100;
+    bool m_shouldAlwaysDrawItemAtEndOfLine = false;
+    int m_framesPainted = 0;
+    int m_itemsDrawnInLastFrame = 0;
+    bool m_lineDrawnInLastFrame = false;
+};

@@ -1,0 +1,163 @@
+// One paint through the memory back end: the crop veil, the selection's ants, overlays at the
+// edges, an empty update region and the update-image-only paint.
+
+#include "CanvasTestSupport.h"
+#include "FakeLinks.h"
+#include "LayerStackScene.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+std::uint32_t pixelOfImage(ilSPMemoryImg* image, int x, int y)
+{
+    return static_cast<const std::uint32_t*>(image->getDataPtr())[static_cast<std::size_t>(y) * image->getWidth() + x];
+}
+
+std::vector<std::uint32_t> screenPixels(ilSPMemoryImg* image)
+{
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(image->getWidth()) * image->getHeight());
+    std::memcpy(out.data(), image->getDataPtr(), out.size() * 4);
+    return out;
+}
+} // namespace
+
+namespace {
+// A line tool drawing an open stroke along screen row 5.
+class DrawingLineTool final : public TpShapeToolRole {
+public:
+    int getToolName() const override { return eToolLine; }
+    bool isOn() const override { return true; }
+    void OnPenDown(const TpPenEvent&) override {}
+    void OnPenDrag(const TpPenEvent&) override {}
+    bool getOutline(std::vector<float>& points, bool& closed) override
+    {
+        points = {10.5f, 5.5f, 30.5f, 5.5f};
+        closed = false;
+        return true;
+    }
+};
+} // namespace
+
+using TpLayerStackPaintTest = CanvasFixture;
+using namespace LayerStackScene;
+
+TEST_F(TpLayerStackPaintTest, TheCropVeilDarkensWhiteOutsideTheRegionOnly)
+{
+    makeCanvas(kWidth, kHeight);
+    Scene scene;
+    view->redrawAll();
+    ilSPMemoryImg* screen = view->viewer()->screen();
+    EXPECT_EQ(pixelOfImage(screen, kCropX + 5, kCropY + 5), 0xFFFFFFFFu) << "inside";
+    EXPECT_EQ(pixelOfImage(screen, kCropX + 5, kCropY - 1), 0xFFBFBFBFu) << "below";
+    EXPECT_EQ(pixelOfImage(screen, kCropX + kCropWidth, kCropY + 5), 0xFFBFBFBFu) << "right";
+    EXPECT_EQ(pixelOfImage(screen, 90, 60), 0xFFBFBFBFu) << "far corner";
+}
+
+TEST_F(TpLayerStackPaintTest, ASelectionEdgeAlternatesWhiteAndBlackEveryFourPixels)
+{
+    makeCanvas(kWidth, kHeight);
+    Scene scene;
+    view->redrawAll();
+    ilSPMemoryImg* screen = view->viewer()->screen();
+    // The top edge in view coordinates is the row kHeight - 41 from the bottom, from x 60 on.
+    const int row = kHeight - 41;
+    for (int i = 0; i < 24; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pixelOfImage(screen, 60 + i, row), (i / 4) % 2 == 0 ? 0xFFFFFFFFu : 0xFF000000u);
+    }
+    // The ants crawl: one turn shifts the dashes by a pixel.
+    view->viewer()->marchAntsTrigger();
+    view->redrawAll();
+    EXPECT_EQ(pixelOfImage(view->viewer()->screen(), 60, row), 0xFF000000u);
+    for (int i = 0; i < 15; ++i)
+        view->viewer()->marchAntsTrigger();
+}
+
+TEST_F(TpLayerStackPaintTest, OverlaysPuckAndInterfaceAreDrawnOverTheCanvasAlsoPastTheEdge)
+{
+    makeCanvas(kWidth, kHeight);
+    Scene scene;
+    scene.install(view->viewer());
+    view->redrawAll();
+    ilSPMemoryImg* screen = view->viewer()->screen();
+    EXPECT_EQ(pixelOfImage(screen, 0, 0), 0xFFFF0000u) << "the part of the overlay past the corner is cut away";
+    EXPECT_EQ(pixelOfImage(screen, 6, 8), 0xFFFF0000u);
+    EXPECT_NE(pixelOfImage(screen, 7, 9), 0xFFFF0000u);
+    // Premultiplied over: half-transparent green over white.
+    const std::uint32_t half = pixelOfImage(screen, 31, 21);
+    EXPECT_EQ((half >> 8) & 0xFFu, 0x40u + (0xFFu * 0x7Fu + 127u) / 255u) << "inside the crop region";
+    // Opacity 0.5 at paint time: alpha 142 of yellow over veiled white.
+    EXPECT_EQ(pixelOfImage(screen, 51, 5) >> 16 & 0xFFu, (0xBFu * 113u + 127u) / 255u);
+    EXPECT_EQ(pixelOfImage(screen, 0, 50), 0xFF336699u) << "the interface overlay";
+    EXPECT_EQ(pixelOfImage(screen, 70, 30), 0xFF000000u) << "the puck outline over the puck";
+    EXPECT_NE(pixelOfImage(screen, 73, 30), pixelOfImage(screen, 90, 30)) << "the puck";
+}
+
+TEST_F(TpLayerStackPaintTest, AnEmptyUpdateRegionUploadsNothingAndStillDrawsAll)
+{
+    makeCanvas(kWidth, kHeight);
+    paintStroke();
+    Scene scene;
+    scene.install(view->viewer());
+    view->redrawAll();
+    TpMemoryLayerStackView* viewer = view->viewer();
+    const int uploads = viewer->uploadCount();
+    const std::vector<std::uint32_t> first = screenPixels(viewer->screen());
+    ilTile area;
+    viewer->PaintHandler(area, false, false);
+    EXPECT_EQ(viewer->uploadCount(), uploads);
+    EXPECT_TRUE(viewer->lastUpload().empty());
+    EXPECT_EQ(screenPixels(viewer->screen()), first);
+}
+
+TEST_F(TpLayerStackPaintTest, TheUpdateImageOnlyPaintDrawsTheUpdateImageItself)
+{
+    makeCanvas(kWidth, kHeight);
+    paintStroke();
+    PaintCore.UpdateImagePlaneBits(true, true);
+    TpMemoryLayerStackView* viewer = view->viewer();
+    // The canvas textures are cleared: only the update image can show the stroke.
+    controller->requestRenewCanvasTextures();
+    controller->validateCanvasTextures();
+    ilTile area;
+    viewer->PaintHandler(area, true, false);
+    // The update image is the frame buffer the engine composited into; the textures are clear.
+    ilSPMemoryImg* update = viewer->GetCanvasImage();
+    EXPECT_EQ(viewer->canvasCopy()->getWidth(), kWidth);
+    EXPECT_EQ(*static_cast<std::uint32_t*>(viewer->canvasCopy()->getDataPtr()), 0u);
+    for (int y = 0; y < kHeight; y += 7)
+        for (int x = 0; x < kWidth; x += 5)
+            ASSERT_EQ(pixelOfImage(viewer->screen(), x, y), pixelOfImage(update, x, y)) << x << "," << y;
+}
+
+TEST_F(TpLayerStackPaintTest, TheShapeOutlineShowsWhileDrawingUnlessTheLagoonOrTheResizeToolIsUp)
+{
+    makeCanvas(kWidth, kHeight);
+    ScopedFakeToolLink tools;
+    ScopedFakeLinks links;
+    DrawingLineTool line;
+    tools.link.addTool(&line);
+    const struct {
+        const char* name;
+        bool executing, lagoonShowing;
+        int momentary;
+        bool drawn;
+    } cases[] = {
+        {"drawing", true, false, -1, true},
+        {"not drawing", false, false, -1, false},
+        {"lagoon showing", true, true, -1, false},
+        {"brush resize held", true, false, eToolBrushResize, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tools.link.shapeExecuting = c.executing;
+        tools.link.momentaryTool = c.momentary;
+        links.panels.lagoonShown = c.lagoonShowing;
+        view->redrawAll();
+        ilSPMemoryImg* screen = view->viewer()->screen();
+        EXPECT_EQ(pixelOfImage(screen, 10, 5) == 0xFFFFFFFFu && pixelOfImage(screen, 14, 5) == 0xFF000000u, c.drawn);
+        EXPECT_EQ(pixelOfImage(screen, 30, 5), 0xFFFFFFFFu) << "the strip's end is left out";
+    }
+}

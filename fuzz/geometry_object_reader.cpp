@@ -1,0 +1,41 @@
+// The geometry kernel's object reader over any bytes: read one framed object, check it, write it,
+// read the written bytes back and compare both the objects and the bytes, then delete both. The
+// test classes of Geometry_testsupport (a segment and a patch with boxes, a nesting container)
+// stand in for the kernel classes until those land, so box counts and nesting depth are reached.
+
+#include "agClass.h"
+#include "agGeneric.h"
+#include "agStream.h"
+#include "agTestClasses.h"
+#include "agTestStream.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const bool registered = [] {
+        agTestRegisterClasses();
+        static agTestMemoryHooks hooks; // for the life of the process
+        return true;
+    }();
+    (void)registered;
+
+    agTestMemoryStream input{{data, data + size}, 0};
+    ag_ob* object = ag_read(&input);
+    if (!object)
+        return 0;
+    (void)ag_check(object);
+    agTestMemoryStream written;
+    if (ag_write(object, &written) != 0)
+        __builtin_trap();
+    ag_ob* again = ag_read(&written);
+    if (!again || ag_compare(object, again) != 0)
+        __builtin_trap();
+    agTestMemoryStream rewritten;
+    if (ag_write(again, &rewritten) != 0 || rewritten.bytes != written.bytes)
+        __builtin_trap();
+    ag_delete(&again);
+    ag_delete(&object);
+    return 0;
+}
