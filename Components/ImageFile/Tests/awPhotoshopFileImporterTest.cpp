@@ -56,6 +56,21 @@ protected:
         EXPECT_EQ(layer->GetImage()->getTile3D(x, y, 0, 1, 1, 1, &p), ilStatusOK);
         return p;
     }
+    // The 8 x 6 layer equals, within 1, the premultiplied straight RGBA source of the fixtures.
+    static void expectPremultipliedSource(int slot, int index, const char* sourceName)
+    {
+        const Bytes source = readFile(psdFixture(sourceName));
+        ASSERT_EQ(source.size(), 8u * 6u * 4u);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const std::uint8_t* s = &source[(std::size_t(y) * 8 + x) * 4];
+                const std::uint32_t got = pixel(slot, index, x, 5 - y);
+                EXPECT_NEAR(got >> 24, s[3], 1);
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_NEAR((got >> (8 * c)) & 0xFF, (s[c] * s[3] + 127) / 255, 1)
+                        << "x " << x << " y " << y << " channel " << c;
+            }
+    }
     ilSize m_size;
 };
 
@@ -265,17 +280,7 @@ TEST_F(PsdImporterTest, ImageMagickFilesOpenHere)
             EXPECT_STREQ(PaintCore.GetLayerName(index, slot), names[index - 1]);
             EXPECT_TRUE(PaintCore.isLayerActive(index, slot));
             EXPECT_FLOAT_EQ(PaintCore.GetLayerOpacity(index, slot), 1.0f);
-            const Bytes source = readFile(psdFixture(sources[index - 1]));
-            ASSERT_EQ(source.size(), 8u * 6u * 4u);
-            for (int y = 0; y < 6; ++y)
-                for (int x = 0; x < 8; ++x) {
-                    const std::uint8_t* s = &source[(std::size_t(y) * 8 + x) * 4];
-                    const std::uint32_t got = pixel(slot, index, x, 5 - y);
-                    EXPECT_NEAR(got >> 24, s[3], 1);
-                    for (int c = 0; c < 3; ++c)
-                        EXPECT_NEAR((got >> (8 * c)) & 0xFF, (s[c] * s[3] + 127) / 255, 1)
-                            << "x " << x << " y " << y << " channel " << c;
-                }
+            expectPremultipliedSource(slot, index, sources[index - 1]);
         }
     }
     bool loaded = true;
@@ -313,17 +318,7 @@ TEST_F(PsdImporterTest, GimpFileOpensHere)
         EXPECT_EQ(PaintCore.GetLayerBlendMode(PaintCore.GetLayerHandle(index, slot), slot), e.mode);
         EXPECT_FLOAT_EQ(PaintCore.GetLayerOpacity(index, slot), e.opacity);
         EXPECT_EQ(PaintCore.isLayerActive(index, slot), e.visible);
-        const Bytes source = readFile(psdFixture(e.source));
-        ASSERT_EQ(source.size(), 8u * 6u * 4u);
-        for (int y = 0; y < 6; ++y)
-            for (int x = 0; x < 8; ++x) {
-                const std::uint8_t* s = &source[(std::size_t(y) * 8 + x) * 4];
-                const std::uint32_t got = pixel(slot, index, x, 5 - y);
-                EXPECT_NEAR(got >> 24, s[3], 1);
-                for (int c = 0; c < 3; ++c)
-                    EXPECT_NEAR((got >> (8 * c)) & 0xFF, (s[c] * s[3] + 127) / 255, 1)
-                        << "x " << x << " y " << y << " channel " << c;
-            }
+        expectPremultipliedSource(slot, index, e.source);
     }
 }
 

@@ -56,23 +56,39 @@ std::vector<std::string> values(const std::string& text, const std::string& key)
 
 } // namespace
 
-class PsdInteropTest : public PsdEngineFixture {};
+class PsdInteropTest : public PsdEngineFixture {
+protected:
+    // A canvas whose two bottom layers are "Sky" (multiply, opacity 0.5) and "Trees" (screen).
+    LayerStack* skyAndTrees(int width, int height)
+    {
+        m_slot = newSlot(width, height);
+        m_width = width;
+        m_height = height;
+        LayerStack* stack = PaintCore.GetLayerStack(m_slot);
+        Layer* sky = solid(rgba(200, 100, 50, 255));
+        sky->SetLayerName("Sky");
+        sky->SetLayerBlendMode(kPSDMultiply);
+        sky->SetOpacity(0.5f);
+        m_trees = solid(rgba(10, 90, 20, 255));
+        m_trees->SetLayerName("Trees");
+        m_trees->SetLayerBlendMode(kPSDScreen);
+        return stack;
+    }
+    Layer* solid(std::uint32_t pixel)
+    {
+        return addLayer(PaintCore.GetLayerStack(m_slot), ilTile(0, 0, 0, m_width, m_height, 1),
+                        [pixel](int, int) { return pixel; });
+    }
+    int m_slot = -1;
+    int m_width = 0, m_height = 0;
+    Layer* m_trees = nullptr;
+};
 
 TEST_F(PsdInteropTest, ImageMagickReadsOurLayers)
 {
     constexpr int kWidth = 5, kHeight = 4;
-    const int slot = newSlot(kWidth, kHeight);
-    LayerStack* stack = PaintCore.GetLayerStack(slot);
-    const auto solid = [&](std::uint32_t pixel) {
-        return addLayer(stack, ilTile(0, 0, 0, kWidth, kHeight, 1), [pixel](int, int) { return pixel; });
-    };
-    Layer* sky = solid(rgba(200, 100, 50, 255));
-    sky->SetLayerName("Sky");
-    sky->SetLayerBlendMode(kPSDMultiply);
-    sky->SetOpacity(0.5f);
-    Layer* trees = solid(rgba(10, 90, 20, 255));
-    trees->SetLayerName("Trees");
-    trees->SetLayerBlendMode(kPSDScreen);
+    LayerStack* stack = skyAndTrees(kWidth, kHeight);
+    const int slot = m_slot;
     Layer* clouds = addLayer(stack, ilTile(1, 1, 0, 2, 2, 1), [](int, int) { return rgba(64, 64, 64, 128); });
     clouds->SetLayerName("Clouds");
     clouds->SetLayerBlendMode(kPSDOverlay);
@@ -115,19 +131,9 @@ TEST_F(PsdInteropTest, ImageMagickReadsOurLayers)
 TEST_F(PsdInteropTest, GimpReadsOurLayers)
 {
     constexpr int kWidth = 6, kHeight = 3;
-    const int slot = newSlot(kWidth, kHeight);
-    LayerStack* stack = PaintCore.GetLayerStack(slot);
-    const auto solid = [&](std::uint32_t pixel) {
-        return addLayer(stack, ilTile(0, 0, 0, kWidth, kHeight, 1), [pixel](int, int) { return pixel; });
-    };
-    Layer* sky = solid(rgba(200, 100, 50, 255));
-    sky->SetLayerName("Sky");
-    sky->SetLayerBlendMode(kPSDMultiply);
-    sky->SetOpacity(0.5f);
-    Layer* trees = solid(rgba(10, 90, 20, 255));
-    trees->SetLayerName("Trees");
-    trees->SetLayerBlendMode(kPSDScreen);
-    trees->SetVisible(false);
+    skyAndTrees(kWidth, kHeight);
+    const int slot = m_slot;
+    m_trees->SetVisible(false);
     Layer* clouds = solid(rgba(64, 64, 64, 128));
     clouds->SetLayerName("Clouds");
     clouds->SetLayerBlendMode(kPSDOverlay);
