@@ -63,7 +63,8 @@ bool TpQtZazevaDeroController::init(TpQtZazevaDero* view, TpQtScrollerHost* scro
     m_scrollers = scrollers;
     view->setController(this);
     onResized(view->widthInPixel(), view->heightInPixel());
-    createLagoon();
+    // The lagoon's start-up actions wait for the brush tool, which the application makes over
+    // this controller (TpQtApplication); it calls createLagoon() then.
     setCursor();
     return true;
 }

@@ -18,6 +18,7 @@
 #include "TpQtMessagePump.h"
 #include "TpQtVersionManager.h"
 #include "TpSketchToolManager.h"
+#include "TpZazevaDeroController.h"
 #include "TpTestHarness.h"
 #include "awConsoleLogWriter.h"
 #include "awLog.h"
@@ -156,6 +157,11 @@ bool TpQtApplication::start(const std::vector<std::string>& files)
         // actions paint with.
         TpSketchToolManager::instance();
         m_brushTool = std::make_unique<TpBrush>();
+        // The previous run's brush and lagoon state, now that the brush tool can take them (the
+        // window's canvas only: recordings set their own brush).
+        if (m_interactive)
+            if (TpZazevaDeroController* canvas = TpZazevaDeroController::currentZazevaDeroController())
+                canvas->createLagoon();
         return true;
     };
     hooks.destroyWindowController = [this, app] {

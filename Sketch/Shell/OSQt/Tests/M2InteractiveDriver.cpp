@@ -7,11 +7,16 @@
 //                                          FOLDER/out.tif through the dialog, Quit
 //     m2_interactive_driver reopen FOLDER   File > Open FOLDER/out.tif, a stroke, Quit answered
 //                                          Cancel, then Don't Save
+//     m2_interactive_driver brushes FOLDER  a tablet stroke at pressure 0.5 with the start-up brush,
+//                                          Save As FOLDER/brushes.tif, the library's shape into
+//                                          FOLDER/library.txt, Quit
 //
 // Exit status: 0 when every check passed, 1 otherwise, 2 when the application did not start.
 
 #include "PCoreMemMgr.h"
 #include "PaintManager.h"
+#include "TpBrushLink.h"
+#include "TpBrushPresets.h"
 #include "TpLSVBase.h"
 #include "TpQtApplication.h"
 #include "TpQtSketchMenuDispatcher.h"
@@ -93,7 +98,8 @@ void sendTablet(QWidget* view, QEvent::Type type, QPointF at, double pressure, Q
 
 class Driver {
 public:
-    Driver(TpQtApplication& app, std::string folder, bool paint) : m_app(app), m_folder(std::move(folder)), m_paint(paint)
+    enum Phase { ePaint, eReopen, eBrushes };
+    Driver(TpQtApplication& app, std::string folder, Phase phase) : m_app(app), m_folder(std::move(folder)), m_phase(phase)
     {
         awAlertMessage::setBackend(&m_alerts);
     }
@@ -120,10 +126,12 @@ public:
         check(QTest::qWaitForWindowActive(controller->window()), "the window is active");
         check(m_view->width() == 800 && m_view->height() == 600,
               "the view is 800 x 600, is " + std::to_string(m_view->width()) + " x " + std::to_string(m_view->height()));
-        if (m_paint)
+        if (m_phase == ePaint)
             paintRun();
-        else
+        else if (m_phase == eReopen)
             reopenRun();
+        else
+            brushesRun();
     }
 
 private:
@@ -310,9 +318,45 @@ private:
         menuItem("quit")->trigger();
     }
 
+    // The brush the start-up made effective paints one stroke; the library as it stands is
+    // described for the test, which compares the runs.
+    void brushesRun()
+    {
+        const TpBrushPresets* library = TpBrushPresets::theOne();
+        std::string shape = std::to_string(library->getGroupCount()) + " groups, " +
+                            std::to_string(library->getQuickBrushCount()) + " quick, last custom " +
+                            std::to_string(library->lastCustomId()) + "\n";
+        for (int g = 0; g < library->getGroupCount(); ++g) {
+            shape += std::string(library->getGroup(g)->getName().asUTF8()) + ":";
+            for (int i = 0; i < library->getBrushCount(g); ++i)
+                shape += " " + std::to_string(library->getId(g, i));
+            shape += "\n";
+        }
+        // The start-up made the library's brush 0 effective, with its values.
+        TpBrushLink* brush = TpBrushLink::sInstalled();
+        check(brush && brush->getQueueHead() == 0 &&
+                  brush->GetBrushPreset() == TpBrushPresets::theOne()->getPresetById(0),
+              "the start-up brush is the library's brush 0");
+        if (std::FILE* file = std::fopen((m_folder + "/library.txt").c_str(), "w")) {
+            std::fputs(shape.c_str(), file);
+            std::fclose(file);
+        }
+        const QImage blank = grab("b0-blank");
+        tabletStroke(QPointF(150, 300), QPointF(650, 300), 50, 0.5, 0.5);
+        const QImage stroke = grab("b1-stroke");
+        checkAgainstEngine(stroke, "brush stroke");
+        check(worstDifference(stroke, blank) > 64, "the stroke shows");
+        // A new name each run, as the panel would ask before replacing the earlier run's file.
+        std::remove((m_folder + "/brushes.tif").c_str());
+        answerNextPanel("brushes");
+        menuItem("onFileSaveAs")->trigger();
+        check(QFileInfo::exists(QString::fromStdString(m_folder + "/brushes.tif")), "Save As wrote brushes.tif");
+        menuItem("quit")->trigger();
+    }
+
     TpQtApplication& m_app;
     std::string m_folder;
-    bool m_paint;
+    Phase m_phase;
     ScriptedAlerts m_alerts;
     TpQtSketchWindowController* m_controller = nullptr;
     TpQtZazevaDero* m_view = nullptr;
@@ -322,12 +366,13 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 || (std::string(argv[1]) != "paint" && std::string(argv[1]) != "reopen")) {
-        std::fprintf(stderr, "usage: %s paint|reopen FOLDER\n", argv[0]);
+    const std::string phaseName = argc == 3 ? argv[1] : "";
+    if (phaseName != "paint" && phaseName != "reopen" && phaseName != "brushes") {
+        std::fprintf(stderr, "usage: %s paint|reopen|brushes FOLDER\n", argv[0]);
         return 2;
     }
     const std::string folder = argv[2];
-    const bool paint = std::string(argv[1]) == "paint";
+    const Driver::Phase phase = phaseName == "paint" ? Driver::ePaint : phaseName == "reopen" ? Driver::eReopen : Driver::eBrushes;
     // The software GL driver is unloaded before LeakSanitizer looks at exit, and what it still
     // held from its own globals then looks leaked; kept mapped, it is reached as it should be.
     for (const char* driver : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
@@ -337,7 +382,7 @@ int main(int argc, char** argv)
     TpQtApplication app(qtArgc, argv, false);
     if (!app.start({}))
         return 2;
-    Driver driver(app, folder, paint);
+    Driver driver(app, folder, phase);
     QTimer::singleShot(0, &app, [&driver] { driver.run(); });
     app.exec();
     const int status = app.finish();

@@ -27,7 +27,70 @@ ProgramRun runDriver(const std::string& folder, const char* phase)
                            "' " + phase + " '" + folder + "' 2>&1");
 }
 
+std::string m2Reference(const char* name) { return std::string(TESTDATA_DIR) + "/../m2/" + name; }
+
+// The drawing's one layer, laid on its canvas, equals the committed reference; without one the
+// picture is kept in the test output folder, to be looked at and committed.
+::testing::AssertionResult layerMatches(const std::string& file, const char* reference)
+{
+    const std::vector<TiffDirectory> dirs = readDirectories(file, true);
+    std::vector<const TiffDirectory*> layers;
+    for (std::size_t i = 1; i < dirs.size(); ++i)
+        if (dirs[i].pageName != "Thumbnail")
+            layers.push_back(&dirs[i]);
+    if (dirs.empty() || layers.size() != 1)
+        return ::testing::AssertionFailure() << file << " holds " << layers.size() << " layers, not 1";
+    const TiffDirectory layer = onCanvas(*layers[0], dirs[0].width, dirs[0].height);
+    const std::string path = m2Reference(reference);
+    if (!awTest::exists(path)) {
+        const std::string kept = awTest::testOutputFolder() + "/" + reference;
+        awTest::writePng(kept, layer.view());
+        return ::testing::AssertionFailure() << "no reference " << path << "; the picture made is " << kept;
+    }
+    return awTest::rgbaMatchesPng(layer.view(), path, reference);
+}
+
 } // namespace
+
+// The brush library on a real display: a first start builds it and paints with its pencil; quit
+// stores it; the next start reads it back whole; a library file the user's brush 0 was changed in
+// paints that brush.
+TEST(M2, Brushes)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqM2b");
+    const std::string data = folder / ".data/Varnholt/Velloquine Pro/6.0";
+
+    const ProgramRun first = runDriver(folder.path(), "brushes");
+    EXPECT_EQ(first.status, 0) << first.out;
+    EXPECT_EQ(first.out.find("FAIL"), std::string::npos) << first.out;
+    const std::string library = awTest::readFile(folder / "library.txt");
+    EXPECT_EQ(library.substr(0, library.find('\n')), "8 groups, 36 quick, last custom 10000");
+    EXPECT_TRUE(layerMatches(folder / "brushes.tif", "brushes-pencil-layer.png"));
+    const std::string stored = awTest::readFile(data + "/brushPresets.xml");
+    ASSERT_FALSE(stored.empty()) << "quit stores the library";
+    EXPECT_TRUE(awTest::exists(data + "/ferloPresets.xml")) << "and the marker colours";
+
+    const ProgramRun second = runDriver(folder.path(), "brushes");
+    EXPECT_EQ(second.status, 0) << second.out;
+    EXPECT_EQ(awTest::readFile(folder / "library.txt"), library) << "the second start reads the same library";
+    EXPECT_TRUE(layerMatches(folder / "brushes.tif", "brushes-pencil-layer.png"));
+
+    // The user's file with brush 0 grown to a radius of 8.
+    const std::string pencil = "<brush name=\"Pencil\">";
+    const std::size_t at = stored.find(pencil);
+    ASSERT_NE(at, std::string::npos);
+    std::string edited = stored;
+    const std::size_t radius = edited.find("maxRadius=\"", at);
+    ASSERT_NE(radius, std::string::npos);
+    const std::size_t end = edited.find('"', radius + 11);
+    edited.replace(radius + 11, end - (radius + 11), "8.000000");
+    ASSERT_TRUE(awTest::writeFile(data + "/brushPresets.xml", edited));
+    const ProgramRun third = runDriver(folder.path(), "brushes");
+    EXPECT_EQ(third.status, 0) << third.out;
+    EXPECT_TRUE(layerMatches(folder / "brushes.tif", "brushes-radius8-layer.png"));
+}
 
 TEST(M2, Interactive)
 {
