@@ -175,21 +175,19 @@ bool InkMLDefinitions::DeSerialize(const TiXmlNode& node)
             definitionsLog("failed to find id attbiute for trace context", Logger::WARNING);
             return false;
         }
+        // A reference is "#" and the id; without the attribute the id is empty.
+        auto referencedId = [&element](const char* attribute, std::string& id) {
+            const char* ref = element.Attribute(attribute);
+            if (ref && ref[0] != '#') {
+                definitionsLog(std::string("invalid ") + attribute + " value found", Logger::SEVERE);
+                return false;
+            }
+            id = ref ? ref + 1 : "";
+            return true;
+        };
         std::string brushId, formatId;
-        if (const char* ref = element.Attribute("brushRef")) {
-            if (ref[0] != '#') {
-                definitionsLog("invalid brushRef value found", Logger::SEVERE);
-                return false;
-            }
-            brushId = ref + 1;
-        }
-        if (const char* ref = element.Attribute("traceFormatRef")) {
-            if (ref[0] != '#') {
-                definitionsLog("invalid traceFormatRef value found", Logger::SEVERE);
-                return false;
-            }
-            formatId = ref + 1;
-        }
+        if (!referencedId("brushRef", brushId) || !referencedId("traceFormatRef", formatId))
+            return false;
         Brush* brush = nullptr;
         for (Brush& b : brushes)
             if (b.id == brushId) {
