@@ -173,10 +173,19 @@ bool DocumentSerializer::Serialize(const char* path, InkMLDefinitions& definitio
 
 bool DocumentSerializer::DeSerialize(const char* path, InkMLDefinitions& definitions)
 {
+    // Texts are taken byte for byte, whatever the declaration says: the parser's UTF-8 mode
+    // reads a byte that is no proper UTF-8 as the start of a longer sequence and loses what
+    // follows, so a text read and written back would not read again.
+    static const char utf8Mark[] = "\xEF\xBB\xBF";
     std::string bytes;
     TiXmlDocument xml;
-    if (!inkReadFile(path, bytes) || inkNestingDepth(bytes, kMaxElementDepth) > kMaxElementDepth ||
-        (xml.Parse(bytes.c_str(), nullptr, TIXML_ENCODING_UNKNOWN), xml.Error())) {
+    bool parsed = inkReadFile(path, bytes) && inkNestingDepth(bytes, kMaxElementDepth) <= kMaxElementDepth;
+    if (parsed) {
+        const std::size_t start = bytes.compare(0, 3, utf8Mark) == 0 ? 3 : 0;
+        xml.Parse(bytes.c_str() + start, nullptr, TIXML_ENCODING_LEGACY);
+        parsed = !xml.Error();
+    }
+    if (!parsed) {
         Logger::WriteLog("DocumentSerializer", "DeSerialize", "failed to load document from file ", Logger::WARNING);
         return false;
     }

@@ -171,6 +171,21 @@ TEST_F(InkMLTest, WrittenDocumentReadsBack)
     EXPECT_EQ(defs.contexts[0].traceFormat.value, &defs.traceFormats[0]);
 }
 
+TEST_F(InkMLTest, TextsRoundTripByteForByte)
+{
+    // A byte that is no proper UTF-8, UTF-8 itself, and a file that starts with the UTF-8 mark.
+    const auto reader = read("\xEF\xBB\xBF<ink><annotation type=\"t\">a\xF4</annotation>"
+                             "<annotation type=\"u\">\xC3\xA9t\xC3\xA9</annotation></ink>");
+    ASSERT_TRUE(loaded);
+    Vuva::Document& doc = *reader->document();
+    EXPECT_EQ(doc.annotations.at("t"), "a\xF4");
+    EXPECT_EQ(doc.annotations.at("u"), "\xC3\xA9t\xC3\xA9");
+    ASSERT_TRUE(Vuva::DocumentSerializer(doc).Serialize(path("again.wac").c_str(), *reader->definitions()));
+    Vuva::DocumentReader again(path("again.wac").c_str());
+    ASSERT_TRUE(again.readDocFromFile());
+    EXPECT_EQ(again.document()->annotations, doc.annotations);
+}
+
 TEST_F(InkMLTest, EmptyDocumentWritesOnlyDefinitionsAndAnnotations)
 {
     Vuva::Document document;
