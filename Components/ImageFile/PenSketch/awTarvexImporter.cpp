@@ -14,6 +14,7 @@
 #include "ilSPMemoryImg.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 namespace {
@@ -133,8 +134,11 @@ void awTarvexImporter::parseDocumentData(int stack, Vuva::Document& document)
         if (!layer.elements.empty()) {
             hw = static_cast<float>(W * 0.5);
             hh = static_cast<float>(H * 0.5);
-            // Without extent there is nothing to fit: the sketch keeps its own scale.
+            // Without extent there is nothing to fit: the sketch keeps its own scale (also when
+            // the extent is too small for a finite scale).
             s = extent > 0.0f ? static_cast<float>(std::min(W, H)) / extent : 1.0f;
+            if (!std::isfinite(s))
+                s = 1.0f;
         }
         for (const Vuva::Stroke& stroke : layer.elements) {
             aw::vector<StrokePointData> points;
