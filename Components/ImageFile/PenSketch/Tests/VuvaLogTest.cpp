@@ -83,7 +83,10 @@ TEST_F(VuvaLogTest, TheLineAfterTheSizeLimitStartsTheFileAnew)
     EXPECT_NE(written[0].find("SEVERE alone\tC::f()"), std::string::npos);
 }
 
-TEST_F(VuvaLogTest, TwoThreadsWriteTwoWholeLinesEach)
+// Run again under ThreadSanitizer (the "Threads" suites).
+using VuvaLogThreads = VuvaLogTest;
+
+TEST_F(VuvaLogThreads, TwoThreadsWriteWholeLines)
 {
     const std::string a(5000, 'a'), b(5000, 'b');
     auto writer = [](const std::string* text) {
@@ -99,7 +102,7 @@ TEST_F(VuvaLogTest, TwoThreadsWriteTwoWholeLinesEach)
         EXPECT_TRUE(line.find(a) != std::string::npos || line.find(b) != std::string::npos);
 }
 
-TEST(VuvaThreadMutexTest, TheSameThreadLocksTwiceAndFreesItWithTwoReleases)
+TEST(VuvaMutexThreads, TheSameThreadLocksTwiceAndFreesItWithTwoReleases)
 {
     Vuva::ThreadMutex mutex;
     EXPECT_TRUE(mutex.Acquire());

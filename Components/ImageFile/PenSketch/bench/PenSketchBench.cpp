@@ -20,14 +20,14 @@
 namespace {
 
 // 4 layers of 100 strokes of 500 points.
-constexpr int kLayers = 4, kStrokes = 100, kPoints = 500;
-constexpr double kPointCount = double(kLayers) * kStrokes * kPoints;
+constexpr int kSketchLayers = 4, kSketchStrokes = 100, kSketchPoints = 500;
+constexpr double kSketchPointCount = double(kSketchLayers) * kSketchStrokes * kSketchPoints;
 
 const std::string& sketchFile()
 {
     static const std::string path = [] {
         const std::string p = "/tmp/vq-bench-sketch-" + std::to_string(getpid()) + ".wpi";
-        std::ofstream(p, std::ios::binary) << WpiBytes::sketch(kLayers, kStrokes, kPoints);
+        std::ofstream(p, std::ios::binary) << WpiBytes::sketch(kSketchLayers, kSketchStrokes, kSketchPoints);
         std::atexit([] { std::remove(("/tmp/vq-bench-sketch-" + std::to_string(getpid()) + ".wpi").c_str()); });
         return p;
     }();
@@ -40,7 +40,7 @@ void BM_WpiParse(benchmark::State& state)
         Vuva::WpiParser parser(sketchFile().c_str());
         benchmark::DoNotOptimize(parser.document()->elements.size());
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(double(state.iterations()) * kPointCount));
+    state.SetItemsProcessed(static_cast<std::int64_t>(double(state.iterations()) * kSketchPointCount));
     // What a point costs in the model, as its stroke holds it.
     state.counters["model_bytes_per_point"] = double(sizeof(Vuva::Point));
 }
@@ -68,7 +68,7 @@ void BM_WpiImport(benchmark::State& state)
         state.ResumeTiming();
     }
     PaintCore.SuspendUndo(undo);
-    state.SetItemsProcessed(static_cast<std::int64_t>(double(state.iterations()) * kPointCount));
+    state.SetItemsProcessed(static_cast<std::int64_t>(double(state.iterations()) * kSketchPointCount));
 }
 BENCHMARK(BM_WpiImport)->Unit(benchmark::kMillisecond)->Iterations(2);
 
