@@ -87,6 +87,20 @@ TEST_F(awTarvexImporterTest, SketchIsCentredScaledAndMirrored)
         EXPECT_EQ(pixel(layer, x, y), 0u) << x << ", " << y;
 }
 
+TEST_F(awTarvexImporterTest, InkMLFilesPaintToo)
+{
+    makeCanvas(100, 100);
+    Layer* layer = stack->GetCurrentLayerPtr();
+    // 0..200 by 0..100 on 100 x 100: scale 0.5, the centre point at (50, 50).
+    const std::string ink = "<ink><tracegroup id=\"layer0\"><trace contextRef=\"#c\">0 0 0 1023,200 100 0 1023</trace>"
+                            "<trace contextRef=\"#c\">100 50 0 1023</trace></tracegroup></ink>";
+    awString::CString kind("WAC");
+    awTarvexImporter().openTarvexFile(file("s.wac", ink), slot, kind, 1.0f, 0.0f);
+    EXPECT_NE(pixel(layer, 50, 50), 0u);
+    EXPECT_NE(pixel(layer, 25, 62), 0u); // on the line from (0, 75) to (100, 25)
+    EXPECT_EQ(pixel(layer, 25, 38), 0u);
+}
+
 TEST_F(awTarvexImporterTest, OnePenLayerPerEngineLayer)
 {
     makeCanvas(200, 200);
