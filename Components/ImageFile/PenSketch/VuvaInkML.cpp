@@ -1,6 +1,8 @@
 #include "VuvaInkML.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -28,23 +30,48 @@ void inkAnnotationsOut(TiXmlNode& node, const std::map<std::string, std::string>
             ->SetAttribute("type", type.c_str());
 }
 
-// The deepest element nesting of an XML text, counted coarsely (comments, declarations and
-// quoted '<' may be miscounted, only ever upwards for the texts that matter); it stops counting
-// once past limit.
+// The deepest element nesting of an XML text, read as the XML parser reads it: quoted
+// attribute values, comments, CDATA sections, declarations and other "<!" or "<?" markup do not
+// count. It stops counting once past limit.
 int inkNestingDepth(const std::string& text, int limit)
 {
     int depth = 0, deepest = 0;
-    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] == '<') {
-            const char next = text[i + 1];
-            if (next == '/')
-                --depth;
-            else if (next != '?' && next != '!')
-                deepest = std::max(deepest, ++depth);
-        } else if (text[i] == '/' && text[i + 1] == '>') {
-            --depth;
+    const std::size_t n = text.size();
+    auto skipPast = [&text](std::size_t from, const char* end) {
+        const std::size_t at = text.find(end, from);
+        return at == std::string::npos ? std::string::npos : at + std::strlen(end);
+    };
+    std::size_t i = 0;
+    while (i < n && deepest <= limit) {
+        if (text[i] != '<') {
+            ++i;
+            continue;
         }
-        if (deepest > limit)
+        if (text.compare(i, 4, "<!--") == 0) {
+            i = skipPast(i + 4, "-->");
+        } else if (text.compare(i, 9, "<![CDATA[") == 0) {
+            i = skipPast(i + 9, "]]>");
+        } else if (i + 1 < n && (text[i + 1] == '!' || text[i + 1] == '?')) {
+            i = skipPast(i + 2, ">");
+        } else if (i + 1 < n && text[i + 1] == '/') {
+            depth = std::max(0, depth - 1);
+            i = skipPast(i + 2, ">");
+        } else {
+            // An opening tag: its quoted values may hold '>' and "/>".
+            std::size_t j = i + 1;
+            while (j < n && text[j] != '>') {
+                if (text[j] == '"' || text[j] == '\'') {
+                    const std::size_t close = text.find(text[j], j + 1);
+                    j = close == std::string::npos ? n : close + 1;
+                } else {
+                    ++j;
+                }
+            }
+            if (j >= n || text[j - 1] != '/')
+                deepest = std::max(deepest, ++depth);
+            i = j >= n ? std::string::npos : j + 1;
+        }
+        if (i == std::string::npos)
             break;
     }
     return deepest;

@@ -293,15 +293,18 @@ TEST_F(InkMLTest, DamagedFilesDoNotLoad)
         std::string file;
         const char* logged;
     };
-    std::string nested;
-    for (int i = 0; i < 100000; ++i)
+    std::string nested, quoted;
+    for (int i = 0; i < 100000; ++i) {
         nested += "<a>";
+        quoted += "<a b=\"/>\" c='>'><!-- </a> --><![CDATA[</a>]]>";
+    }
     const Case cases[] = {
         {"not XML", "not xml at all <", "WARNING failed to load document from file \tDocumentSerializer::DeSerialize()"},
         {"unclosed element", "<ink><tracegroup>", "failed to load document from file "},
         {"empty file", "", "failed to load document from file "},
         {"no ink", "<?xml version=\"1.0\" ?><pen/>", "WARNING invalid doc format - no ink tag found \t"},
         {"nesting far too deep", "<ink>" + nested, "failed to load document from file "},
+        {"nesting hidden behind quotes, comments and CDATA", "<ink>" + quoted, "failed to load document from file "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
