@@ -4,6 +4,7 @@
 #include "awFileMetadata.h"
 #include "awFileSystemManager.h"
 #include "IFF/awIffFileIO.h"
+#include "PenSketch/awTarvexImporter.h"
 #include "awLayeredTiffIO.h"
 #include "awUtilAsyncTaskProgress.h"
 #include "ilSPMemoryImg.h"
@@ -53,6 +54,7 @@ awImageFileManager::awImageFileManager(bool withPictureFormats)
     if (withPictureFormats) {
         addFormat(eRankFlattened, new awQuickTimeImageIO);
         addFormat(eRankIff, new awIffFileIO);
+        addFormat(eRankPenSketch, new awTarvexImporter);
     }
 }
 
@@ -288,11 +290,16 @@ bool awImageFileManager::saveLayeredImageToFile(ilSPMemoryImg& composite, int st
     return ok;
 }
 
-aw::Reference<ilSPMemoryImg> awImageFileManager::openTarvexIntoLayerStack(const awOS::Filename& file, int,
-                                                                          awString::CString& type, float, float)
+aw::Reference<ilSPMemoryImg> awImageFileManager::openTarvexIntoLayerStack(const awOS::Filename& file, int stack,
+                                                                          awString::CString& type, float squish,
+                                                                          float angle)
 {
     type = guessImageFileType(file);
-    return nullptr;
+    awTarvexImporter importer;
+    const ilSize size = importer.openTarvexFile(file, stack, type, squish, angle);
+    if (size.x <= 0 || size.y <= 0)
+        return nullptr;
+    return aw::Reference<ilSPMemoryImg>(new ilSPMemoryImg(ilSize(size.x, size.y, 1, 4), ilUChar, ilInterleaved));
 }
 
 bool awImageFileManager::getSortedImageFilesForDirectory(const awString::IString& folder,

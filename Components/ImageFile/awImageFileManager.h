@@ -41,8 +41,8 @@ public:
     };
 
     // Registers the formats that exist: the layered TIFF format and, unless asked not to (tests of
-    // the registry itself), the single-picture formats (our PNG, JPEG, GIF, BMP and TIFF codecs)
-    // and IFF.
+    // the registry itself), the single-picture formats (our PNG, JPEG, GIF, BMP and TIFF codecs),
+    // IFF and the pen sketches.
     explicit awImageFileManager(bool withPictureFormats = true);
     virtual ~awImageFileManager() = default;
     awImageFileManager(const awImageFileManager&) = delete;
@@ -106,7 +106,10 @@ public:
     bool saveLayeredImageToFile(ilSPMemoryImg& composite, int stack, awFileMetadata* metadata,
                                 const awOS::Filename& file, const awString::CString& type, bool option,
                                 awUtil::AsyncTaskProgress* progress);
-    // Pen sketches into a stack; none until the pen-sketch importer is registered.
+    // A pen sketch (".wpi", ".wac") drawn into the stack, which must be the current one, as brush
+    // strokes with the stamp squish and angle (awTarvexImporter): a new blank canvas image of the
+    // current canvas's size, also when the file could not be read (nothing is drawn then); none
+    // for a canvas with a zero side.
     aw::Reference<ilSPMemoryImg> openTarvexIntoLayerStack(const awOS::Filename& file, int stack, awString::CString& type,
                                                           float squish, float angle);
 

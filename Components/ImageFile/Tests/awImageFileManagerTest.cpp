@@ -1,6 +1,7 @@
 #include "awImageFileManager.h"
 #include "LayeredTiffTestSupport.h"
 #include "PaintManager.h"
+#include "PenSketch/awTarvexImporter.h"
 #include "ViewerParms.h"
 #include "awFileMetadata.h"
 #include "awTestTempFolder.h"
@@ -81,8 +82,9 @@ TEST_F(awImageFileManagerTest, TypesBySuffixAndBySignature)
 
 TEST_F(awImageFileManagerTest, RegistryAnswersByType)
 {
-    // Layered TIFF, then single pictures, then IFF.
-    ASSERT_EQ(manager.formats().size(), 3u);
+    // Layered TIFF, then single pictures, then IFF, then the pen sketches.
+    ASSERT_EQ(manager.formats().size(), 4u);
+    EXPECT_TRUE(dynamic_cast<awTarvexImporter*>(manager.formats().back().get()));
     EXPECT_EQ(manager.formats()[0].get(), awLayeredTiffIO::Instance_());
     EXPECT_TRUE(dynamic_cast<awQuickTimeImageIO*>(manager.formats()[1].get()));
     EXPECT_EQ(manager.flattenedFormats()[0].get(), manager.formats()[1].get());

@@ -399,25 +399,42 @@ TEST_F(TpSketchDocumentTest, UnreadableLayersOpenFlattenedAndSaySo)
     EXPECT_EQ(alerts.titles, std::vector<std::string>{line});
 }
 
-TEST_F(TpSketchDocumentTest, FailedPenSketchImportStillCountsAChange)
+TEST_F(TpSketchDocumentTest, PenSketchOpensAsATemplateAndCountsAChange)
 {
-    const int slot = makeCanvas(32, 32);
-    links.brush.setPreset(&awBrushPreset::pencil2B);
-    const std::string file = work / "notes.wac";
-    ASSERT_TRUE(awTest::writeFile(file, "<ink/>"));
-    EXPECT_TRUE(TpSketchDocument::isTarvexFile(wide(file)));
-    EXPECT_FALSE(TpSketchDocument::isTarvexFile(wide(work / "notes.tif")));
-    TpSketchDocument& doc = newDocument();
-    ASSERT_TRUE(doc.openTarvexFile(wide(file)));
-    EXPECT_TRUE(doc.isTarvex());
-    (void)doc.populateLayerStack(slot, 0, 0);
-    EXPECT_EQ(doc.dirtyCount(), 1);
-    EXPECT_TRUE(doc.path().isEmpty());
-    EXPECT_TRUE(doc.sourcePath().isEmpty());
-    EXPECT_TRUE(doc.formatTag().isEmpty());
-    EXPECT_FALSE(doc.isTemplate());
-    EXPECT_EQ(links.brush.calls(), 1);
-    EXPECT_EQ(PaintCore.GetLayerCount(slot), 1);
+    // A pen file always gives the canvas: one engine layer per pen layer, or the one empty layer
+    // for a sketch without layers (or one that could not be read).
+    struct Case {
+        const char* content;
+        int layers;
+    };
+    const Case cases[] = {
+        {"<ink><tracegroup id=\"layer0\"><trace contextRef=\"#c\">0 0,10 10</trace></tracegroup>"
+         "<tracegroup id=\"layer1\"><trace contextRef=\"#c\">5 5,10 0</trace></tracegroup></ink>",
+         2},
+        {"<ink/>", 1},
+        {"not a pen file", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        const int slot = makeCanvas(32, 32);
+        links.brush.setPreset(&awBrushPreset::pencil2B);
+        const std::string file = work / "notes.wac";
+        ASSERT_TRUE(awTest::writeFile(file, c.content));
+        EXPECT_TRUE(TpSketchDocument::isTarvexFile(wide(file)));
+        EXPECT_FALSE(TpSketchDocument::isTarvexFile(wide(work / "notes.tif")));
+        TpSketchDocument& doc = newDocument();
+        ASSERT_TRUE(doc.openTarvexFile(wide(file)));
+        EXPECT_TRUE(doc.isTarvex());
+        const int calls = links.brush.calls();
+        EXPECT_TRUE(doc.populateLayerStack(slot, 0, 0));
+        EXPECT_EQ(doc.dirtyCount(), 1);
+        EXPECT_TRUE(doc.path().isEmpty());
+        EXPECT_EQ(doc.sourcePath(), wide(file));
+        EXPECT_TRUE(doc.formatTag().isEmpty());
+        EXPECT_TRUE(doc.isTemplate());
+        EXPECT_EQ(links.brush.calls(), calls + 1);
+        EXPECT_EQ(PaintCore.GetLayerCount(slot), c.layers);
+    }
 }
 
 TEST_F(TpSketchDocumentTest, FormatsWithoutTransparencyGetAWhiteGround)

@@ -1,0 +1,198 @@
+#include "awTarvexImporter.h"
+
+#include "Layer.h"
+#include "LayerStack.h"
+#include "PaintCoreHost.h"
+#include "PaintManager.h"
+#include "VuvaInkML.h"
+#include "ViewerParms.h"
+#include "VuvaWpi.h"
+#include "awFileMetadata.h"
+#include "awImageFileManager.h"
+#include "awOSFilename.h"
+#include "ilPixel.h"
+#include "ilSPMemoryImg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+namespace {
+
+ilSize currentCanvasSize()
+{
+    int x = 0, y = 0, width = 0, height = 0;
+    PaintCore.GetCanvasBounds(x, y, width, height, PaintManager::kCurrentSlot);
+    return ilSize(width, height, 1, 4);
+}
+
+awString::CString penFileKind(const awOS::Filename& file)
+{
+    awImageFileManager* manager =
+        awImageFileManager::_theOne ? awImageFileManager::_theOne : awImageFileManager::makeMeTheOne();
+    return manager->guessImageFileType(file);
+}
+
+} // namespace
+
+awTarvexImporter::awTarvexImporter()
+{
+    readExtensions.emplace_back(L".wac");
+    readExtensions.emplace_back(L".wpi");
+}
+
+bool awTarvexImporter::getFileMetadata(const awOS::Filename& file, awFileMetadata& metadata) const
+{
+    const awString::CString kind = penFileKind(file);
+    const std::string path = file.path().asUTF8();
+    int layers = 0;
+    bool answer = false;
+    if (kind == awString::CString("WPI")) {
+        Vuva::WpiParser parser(path.c_str());
+        if (parser.document()->loaded.value)
+            layers = static_cast<int>(parser.document()->elements.size());
+        answer = true;
+    } else if (kind == awString::CString("WAC")) {
+        Vuva::DocumentReader reader(path.c_str());
+        if (reader.readDocFromFile()) {
+            layers = static_cast<int>(reader.document()->elements.size());
+            answer = true;
+        }
+    }
+    metadata.width = 100;
+    metadata.height = 100;
+    metadata.layerCount = layers;
+    return answer;
+}
+
+aw::Reference<ilSPMemoryImg> awTarvexImporter::open(const awOS::Filename&, int, bool&, ilSize&, awFileMetadata*,
+                                                    awUtil::AsyncTaskProgress*)
+{
+    return {};
+}
+
+bool awTarvexImporter::save(ilSPMemoryImg&, const awOS::Filename&, int, awFileMetadata*, bool,
+                            awUtil::AsyncTaskProgress*)
+{
+    return false;
+}
+
+bool awTarvexImporter::getFlattenedImageSize(const awOS::Filename&, int& width, int& height)
+{
+    const ilSize size = currentCanvasSize();
+    width = size.x;
+    height = size.y;
+    return true;
+}
+
+ilSize awTarvexImporter::openTarvexFile(const awOS::Filename& file, int stack, awString::CString& kind, float squish_,
+                                       float angle_)
+{
+    squish = squish_;
+    angle = angle_;
+    const std::string path = file.path().asUTF8();
+    if (kind == awString::CString("WPI")) {
+        Vuva::SmartPointer<Vuva::WpiDocument> document;
+        {
+            Vuva::WpiParser parser(path.c_str());
+            document = parser.document();
+        }
+        parseDocumentData(stack, *document);
+        document.Release();
+    } else if (kind == awString::CString("WAC")) {
+        Vuva::DocumentReader reader(path.c_str());
+        if (reader.readDocFromFile()) {
+            const Vuva::SmartPointer<Vuva::Document> document = reader.document();
+            const Vuva::SmartPointer<Vuva::InkMLDefinitions> definitions = reader.definitions();
+            parseDocumentData(stack, *document);
+        }
+    }
+    return currentCanvasSize();
+}
+
+void awTarvexImporter::parseDocumentData(int stack, Vuva::Document& document)
+{
+    if (!document.loaded.value)
+        return;
+    int canvasX = 0, canvasY = 0, W = 0, H = 0;
+    PaintCore.GetCanvasBounds(canvasX, canvasY, W, H, PaintManager::kCurrentSlot);
+    const Vuva::Point& low = document.bindingRectangle.minCorner.value;
+    const Vuva::Point& high = document.bindingRectangle.maxCorner.value;
+    std::cout << "there are " << document.elements.size() << " layers in this document" << std::endl;
+    if (document.elements.empty())
+        return;
+
+    const auto sw = static_cast<float>(high.x.value - low.x.value);
+    const auto sh = static_cast<float>(high.y.value - low.y.value);
+    const float extent = std::max(sw, sh);
+    const auto cx = static_cast<float>(static_cast<double>(sw) * 0.5 + low.x.value);
+    const auto cy = static_cast<float>(static_cast<double>(sh) * 0.5 + low.y.value);
+
+    std::size_t remaining = document.elements.size();
+    for (const Vuva::Layer& layer : document.elements) {
+        float hw = 0.0f, hh = 0.0f, s = 1.0f;
+        if (!layer.elements.empty()) {
+            hw = static_cast<float>(W * 0.5);
+            hh = static_cast<float>(H * 0.5);
+            // Without extent there is nothing to fit: the sketch keeps its own scale (also when
+            // the extent is too small for a finite scale).
+            s = extent > 0.0f ? static_cast<float>(std::min(W, H)) / extent : 1.0f;
+            if (!std::isfinite(s))
+                s = 1.0f;
+        }
+        for (const Vuva::Stroke& stroke : layer.elements) {
+            aw::vector<StrokePointData> points;
+            for (const Vuva::Point& p : stroke.elements) {
+                StrokePointData point;
+                point.x = static_cast<float>((p.x.value - cx) * s + hw);
+                point.y = static_cast<float>(hh - (p.y.value - cy) * s);
+                point.pressure = static_cast<float>(p.pressure.value / 1023.0);
+                points.push_back(point);
+            }
+            // The engine lays dabs between samples: a lone pen tap is handed over twice, so that
+            // it leaves its dot.
+            if (points.size() == 1)
+                points.push_back(points[0]);
+            PaintCore.drawPaintCorePath(points, squish, angle);
+        }
+        if (--remaining > 0)
+            (void)PaintCore.AddLayer(nullptr, nullptr, false, false, true, stack, false, 0, 0, -2, true, false, false);
+    }
+}
+
+aw::Reference<ilSPMemoryImg> awTarvexImporter::readFlattenedImage(const awOS::Filename& file, awString::CString& kind,
+                                                                  awFileMetadata*)
+{
+    const int previous = PaintCore.GetCurrentLayerStack();
+    const bool undoWasSuspended = PaintCore.SuspendUndo(true);
+    ViewerParms parms;
+    if (ViewerParms* current = previous >= 0 ? PaintCore.GetViewerParms(previous) : nullptr)
+        parms = *current;
+    const int scratch = PaintCore.AddLayerStack(parms);
+    if (scratch < 0) {
+        PaintCore.SuspendUndo(undoWasSuspended);
+        return {};
+    }
+    PaintCore.SetCurrentLayerStack(scratch);
+    (void)PaintCore.AddLayer(nullptr, nullptr, false, false, false, scratch, false, 0, 0, -2, true, false, false);
+    const ilSize size = openTarvexFile(file, scratch, kind, 1.0f, 0.0f);
+
+    aw::Reference<ilSPMemoryImg> image;
+    if (size.x != 0 && size.y != 0) {
+        LayerStack* stack = PaintCore.GetLayerStack(scratch);
+        stack->MergeAllLayers(false);
+        image = new ilSPMemoryImg(size, ilUChar, ilInterleaved);
+        const unsigned char zeros[4] = {0, 0, 0, 0};
+        (void)image->setFill(ilPixel(ilUChar, 4, zeros));
+        if (Layer* merged = stack->GetCurrentLayerPtr())
+            (void)image->copyTile3D(0, 0, 0, size.x, size.y, 1, merged->GetImage(), 0, 0, 0, nullptr, 1);
+    }
+    if (previous >= 0)
+        PaintCore.SetCurrentLayerStack(previous);
+    // The stack was made here, so the host's count on its viewer is ours to drop after it.
+    void* viewer = PaintCore.GetViewer(scratch);
+    PaintCore.DeleteLayerStack(scratch);
+    PaintCoreHost::unReferenceViewer(viewer);
+    PaintCore.SuspendUndo(undoWasSuspended);
+    return image;
+}

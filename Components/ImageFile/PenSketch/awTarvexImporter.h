@@ -1,0 +1,52 @@
+#pragma once
+// Digital-pen sketches (".wpi" packet files and ".wac" InkML files) as an image format: the pen
+// document is fitted into the current canvas and every pen stroke replayed as a brush stroke
+// through PaintCore, one engine layer per pen layer. Read only.
+//
+// The sketch is centred on the canvas, scaled uniformly so that its larger extent fills the
+// canvas's smaller side, and mirrored vertically (pen y grows downwards). A sketch without
+// extent (one point, or all points equal) is drawn at scale 1, so it lands on the centre.
+// Pressure 1023 paints at full pressure. The engine paints into the current layer stack, so
+// openTarvexFile's stack must be the current one; its current layer takes the first pen layer,
+// and a new layer above it is added for each further pen layer (with an undo record).
+// Failures (unreadable or damaged files) draw nothing; the reasons go to the pen library's log.
+
+#include "awImageFileIO.h"
+
+namespace Vuva {
+class Document;
+}
+
+class awTarvexImporter : public awImageFileIO {
+public:
+    awTarvexImporter();
+
+    bool canRead() const override { return true; }
+    bool canWrite() const override { return false; }
+    bool willLoseData(int) const override { return true; }
+    bool supportMultiLayers() const override { return true; }
+    // width and height 100, layerCount the number of pen layers (0 when unreadable); false for
+    // other kinds and unreadable WAC files, true for every WPI file.
+    bool getFileMetadata(const awOS::Filename& file, awFileMetadata& metadata) const override;
+    // Pen files enter through openTarvexFile: nothing is read here.
+    aw::Reference<ilSPMemoryImg> open(const awOS::Filename& file, int stack, bool& layersLoaded, ilSize& size,
+                                      awFileMetadata* metadata, awUtil::AsyncTaskProgress* progress) override;
+    bool save(ilSPMemoryImg& composite, const awOS::Filename& file, int stack, awFileMetadata* metadata, bool option,
+              awUtil::AsyncTaskProgress* progress) override;
+    // The current canvas's size; the file is not opened.
+    bool getFlattenedImageSize(const awOS::Filename& file, int& width, int& height) override;
+    // The sketch drawn into a scratch stack and merged; the current stack and the undo state stay
+    // as they were. None without a scratch stack or for a canvas with a zero side.
+    aw::Reference<ilSPMemoryImg> readFlattenedImage(const awOS::Filename& file, awString::CString& kind,
+                                                    awFileMetadata* metadata) override;
+
+    // Draws the file of kind "WPI" or "WAC" into the current stack with the stamp squish and
+    // angle; answers the current canvas's size whatever the file held.
+    ilSize openTarvexFile(const awOS::Filename& file, int stack, awString::CString& kind, float squish, float angle);
+    // Draws a loaded document; stack receives the layers added.
+    void parseDocumentData(int stack, Vuva::Document& document);
+
+private:
+    float angle = 0.0f;
+    float squish = 1.0f;
+};
