@@ -273,7 +273,7 @@ std::int64_t awPhotoshopFileExporter::WriteLayerRecord(unsigned int i)
     const char* engineName = PaintCore.GetLayerName(index, -2);
     std::string name = engineName ? engineName : "";
     if (name.empty()) {
-        char fallback[16];
+        char fallback[24]; // room for any int
         std::snprintf(fallback, sizeof fallback, "Layer %03d", index);
         name = fallback;
     }

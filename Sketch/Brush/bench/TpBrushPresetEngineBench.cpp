@@ -1,6 +1,7 @@
 // The brush editor re-derives a preset on every slider move, and the brush library writes and
 // reads every preset at start and quit: both must stay far below a frame.
 #include "TpBrushPresetEngine.h"
+#include "TpBrushPresetIO.h"
 #include "TpBrushPresets.h"
 #include "awBenchAllocations.h"
 #include "awBrushPresetContentHandler.h"
@@ -165,5 +166,62 @@ void BM_GetPresetById(benchmark::State& state)
         state.counters["allocations"] = static_cast<double>(awBench::allocationCount() - before);
 }
 BENCHMARK(BM_GetPresetById);
+
+// The brush library file at its largest: 36 groups of 36 brushes, written and read back whole.
+TpBrushPresets& fullLibrary()
+{
+    static TpBrushPresets* library = [] {
+        auto* made = new TpBrushPresets;
+        for (int g = 0; g < 36; ++g) {
+            int index = 0;
+            made->addGroup(IString(), index, false);
+            for (int i = 0; i < 36; ++i) {
+                std::uint32_t id = 0;
+                made->addBrush(index, static_cast<P::eMediaType>(i % 14), id);
+            }
+        }
+        return made;
+    }();
+    return *library;
+}
+
+void BM_WriteFullLibrary(benchmark::State& state)
+{
+    const std::string path = benchPath();
+    for (auto _ : state) {
+        if (!TpBrushPresetIO(false).write(fullLibrary(), IString(path.c_str(), awString::eUTF8))) {
+            state.SkipWithError("the library file could not be written");
+            return;
+        }
+    }
+    std::remove(path.c_str());
+    state.SetItemsProcessed(state.iterations() * 36 * 36);
+}
+BENCHMARK(BM_WriteFullLibrary)->Unit(benchmark::kMillisecond);
+
+void BM_ReadFullLibrary(benchmark::State& state)
+{
+    const std::string path = benchPath();
+    const IString file(path.c_str(), awString::eUTF8);
+    if (!TpBrushPresetIO(false).write(fullLibrary(), file)) {
+        state.SkipWithError("the library file could not be written");
+        return;
+    }
+    {
+        // Read back before timing: every group and brush comes back.
+        TpBrushPresets check;
+        if (!TpBrushPresetIO(false).read(check, file) || check.getGroupCount() != 36 || check.getBrushCount(35) != 36) {
+            state.SkipWithError("the library did not read back whole");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        TpBrushPresets library;
+        benchmark::DoNotOptimize(TpBrushPresetIO(false).read(library, file));
+    }
+    std::remove(path.c_str());
+    state.SetItemsProcessed(state.iterations() * 36 * 36);
+}
+BENCHMARK(BM_ReadFullLibrary)->Unit(benchmark::kMillisecond);
 
 } // namespace
