@@ -3,6 +3,7 @@
 
 #include "PCoreMemMgr.h"
 #include "TpCommandLine.h"
+#include "TpHVQInfo.h"
 #include "TpQtApplication.h"
 #include "TpTestHarness.h"
 #include "awOSFileSizeSignal.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
     PCoreMemMgr::startup();
+    TpHVQInfo::enableForThisProcess();
     TpQtApplication app(argc, argv, headless);
     return app.run(outcome.files);
 }
