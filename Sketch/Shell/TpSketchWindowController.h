@@ -17,6 +17,7 @@
 #include <list>
 #include <vector>
 
+class TpAboutBoxController;
 class TpAddImageAction;
 class awDictionary;
 class TpFileNewAction;
@@ -174,6 +175,9 @@ public:
     bool isFullScreen() const { return m_fullScreen; }
     void setFullScreen(bool on) { m_fullScreen = on; }
     bool panelsToRestore() const { return m_panelsToRestore; }
+    // The about box shown over this window while it runs, else null (not owned).
+    void setAboutBoxController(TpAboutBoxController* box) { m_aboutBox = box; }
+    TpAboutBoxController* aboutBoxController() const { return m_aboutBox; }
 
     static const awString::IString& lastDirectory();
     static const awString::IString& lastSaveFileName();
@@ -202,4 +206,5 @@ private:
     // The brush palette, brush editor, layers editor, tool palette and marker colour library.
     bool m_panelVisible[5] = {};
     TpSketchDocument* m_document = nullptr;
+    TpAboutBoxController* m_aboutBox = nullptr;
 };
