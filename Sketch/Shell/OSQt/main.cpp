@@ -5,6 +5,7 @@
 #include "TpCommandLine.h"
 #include "TpHVQInfo.h"
 #include "TpQtApplication.h"
+#include "TpQtDialogs.h"
 #include "TpTestHarness.h"
 #include "awOSFileSizeSignal.h"
 
@@ -29,5 +30,6 @@ int main(int argc, char** argv)
     PCoreMemMgr::startup();
     TpHVQInfo::enableForThisProcess();
     TpQtApplication app(argc, argv, headless);
+    TpQtDialogs::sRegister(headless);
     return app.run(outcome.files);
 }
