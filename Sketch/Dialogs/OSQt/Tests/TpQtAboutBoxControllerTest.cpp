@@ -3,6 +3,9 @@
 #include "TpQtDialogsTestSupport.h"
 #include "TpQtProgressController.h"
 #include "awFolderResourceManager.h"
+#include "awHVQHVQClient.h"
+#include "awHVQIHVQInfo.h"
+#include "awTestChildProcess.h"
 #include "awTestDisplay.h"
 #include "awTestFiles.h"
 #include "awTestTempFolder.h"
@@ -19,6 +22,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -111,6 +116,56 @@ TEST(TpQtDialogsOnDisplay, TheAboutBoxAndTheProgressDialogOnARealScreen)
     });
     EXPECT_TRUE(TpProgressController::showDialog(nullptr, &job));
     TpProgressController::sSetFactory(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The crash report's trial from the about box, in a child: the client reports into a test folder
+// through the stand-in sender.
+class TrialInfo final : public awHVQ::IHVQInfo {
+public:
+    explicit TrialInfo(std::string data) : m_data(std::move(data)) {}
+    awString::IString getProductName() const override { return L"Velloquine Pro"; }
+    awString::IString getBinPath() const override { return awString::IString(VQ_HVQPOST_DIR, awString::eUTF8); }
+    awString::IString getConfigurePath() const override { return awString::IString(m_data.c_str(), awString::eUTF8); }
+    bool ingoreSendReport() const override { return false; }
+    awString::IString getBuildVersion() const override { return {}; }
+    awString::IString getRegistryVersion() const override { return L"6.0"; }
+    awString::IString getRegistryPath() const override { return {}; }
+    awString::IString getResourcePath() const override { return {}; }
+    awString::IString getAppIconPath() const override { return {}; }
+    int getAppIconID() const override { return 0; }
+    int getLocaleID() const override { return 1033; }
+
+private:
+    std::string m_data;
+};
+
+[[noreturn]] void endAfterReport() { ::_exit(255); }
+
+TEST(TpQtAboutBoxController, WithTheCrashTrialSetClosingTheBoxRunsTheWholeCrashReport)
+{
+    AboutResources resources;
+    awTest::TempFolder data;
+    const awTest::ChildOutcome outcome = awTest::runInChild([&] {
+        static TrialInfo info(data.path());
+        awHVQ::HVQClient::getHVQClient()->initialize(&info, &endAfterReport);
+        ::setenv("QVX_HVQ_TEST", "", 1);
+        QTimer::singleShot(0, [] {
+            if (TpQtAboutBoxController* shown = shownAboutBox())
+                QTest::mouseClick(shown->okButton(), Qt::LeftButton);
+        });
+        TpAboutBoxController::showDialog(nullptr);
+        return 3; // the crash path never comes back
+    });
+    ASSERT_TRUE(outcome.ran);
+    EXPECT_EQ(outcome.exitCode, 255);
+    EXPECT_EQ(awTest::readFile(data / "HVQConfigure").rfind("CrashCount=1\nSessionStartCount=1\nCleanCloseCount=0\n", 0), 0u);
+    const std::string record = awTest::readFile(data / "hvqpost-report.txt");
+    EXPECT_EQ(record.rfind(std::string(VQ_HVQPOST_DIR) + "/hvqpost\n-CALUPTIME\n", 0), 0u) << record;
+    EXPECT_NE(record.find("\n-COUNT\n1\n-FORCEQUIT\ntrue\n-SANDBOX\nfalse\n"), std::string::npos) << record;
 }
 
 } // namespace
