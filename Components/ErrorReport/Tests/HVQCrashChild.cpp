@@ -9,7 +9,7 @@
 
 #include "HVQCrashChildWraps.h"
 #include "awHVQHVQClient.h"
-#include "awHVQIHVQInfo.h"
+#include "HVQTestInfo.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -19,26 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-class ChildInfo final : public awHVQ::IHVQInfo {
-public:
-    ChildInfo(const char* bin, const char* data) : m_bin(bin), m_data(data) {}
-    awString::IString getProductName() const override { return L"Velloquine Pro"; }
-    awString::IString getBinPath() const override { return awString::IString(m_bin, awString::eUTF8); }
-    awString::IString getConfigurePath() const override { return awString::IString(m_data, awString::eUTF8); }
-    bool ingoreSendReport() const override { return std::getenv("QVX_TURN_OFF_HVQ") != nullptr; }
-    awString::IString getBuildVersion() const override { return L"A101-431101"; }
-    awString::IString getRegistryVersion() const override { return L"6.0"; }
-    awString::IString getRegistryPath() const override { return {}; }
-    awString::IString getResourcePath() const override { return {}; }
-    awString::IString getAppIconPath() const override { return {}; }
-    int getAppIconID() const override { return 0; }
-    int getLocaleID() const override { return 1033; }
-
-private:
-    const char* m_bin;
-    const char* m_data;
-};
 
 __attribute__((no_sanitize("address", "undefined"), noinline)) void fault()
 {
@@ -70,7 +50,7 @@ int main(int argc, char** argv)
     if (argc != 4)
         return 2;
     const std::string mode = argv[1];
-    static ChildInfo info(argv[2], argv[3]);
+    static HVQTestInfo info(argv[2], argv[3]);
     awHVQ::HVQClient* client = awHVQ::HVQClient::getHVQClient();
     client->initialize(&info, &endAfterReport);
 

@@ -1,6 +1,7 @@
 #include "TpProgressController.h"
 
 #include "TpProgressDisplay.h"
+#include "TpScriptedProgressSource.h"
 #include "awUtilIdleTask.h"
 #include "awUtilIdleTasks.h"
 
@@ -46,22 +47,6 @@ private:
     bool m_running = false;
 };
 
-class ScriptedSource final : public TpProgressSource {
-public:
-    float progress = 0.0f;
-    bool finished = false;
-    bool cancellable = true;
-    int cancels = 0;
-
-    awString::IString getTitle() const override { return L"Saving"; }
-    float getProgress() const override { return progress; }
-    bool isFinished() const override { return finished; }
-    bool enableCancelButton() const override { return cancellable; }
-    bool cancelled() const override { return cancels > 0; }
-    void cancel() override { ++cancels; }
-    void tick() override { ADD_FAILURE() << "the dialog runs the idle tasks itself, never the source's sleeping tick"; }
-};
-
 class LoggingIdleTask final : public awUtil::IdleTask {
 public:
     LoggingIdleTask(std::vector<std::string>& log, std::string name) : m_log(log), m_name(std::move(name)) {}
@@ -89,7 +74,7 @@ using TpProgressControllerTest = ProgressFixture;
 TEST_F(TpProgressControllerTest, ASourceFinishedBeforeTheFirstTickEndsTheRunThere)
 {
     RecordingProgressView view;
-    ScriptedSource source;
+    TpScriptedProgressSource source;
     source.finished = true;
     source.progress = 1.0f;
     view.setRunner(&source);
@@ -104,7 +89,7 @@ TEST_F(TpProgressControllerTest, ProgressFollowsTheSourceAndEachTickRunsOneIdleT
     for (const char* name : {"first", "second", "third"})
         awUtil::getIdleTasks().add(aw::Reference<awUtil::IdleTask>(new LoggingIdleTask(idleLog, name)));
     RecordingProgressView view;
-    ScriptedSource source;
+    TpScriptedProgressSource source;
     view.beforeTick = [&](int tick) {
         source.progress = 0.25f * static_cast<float>(tick - 1);
         EXPECT_EQ(idleLog.size(), static_cast<std::size_t>(tick - 1)) << "one idle task per tick";
@@ -121,7 +106,7 @@ TEST_F(TpProgressControllerTest, ProgressFollowsTheSourceAndEachTickRunsOneIdleT
 TEST_F(TpProgressControllerTest, CancelStaysDisabledForAJobThatForbidsIt)
 {
     RecordingProgressView view;
-    ScriptedSource source;
+    TpScriptedProgressSource source;
     source.cancellable = false;
     view.beforeTick = [&](int tick) { source.finished = tick == 2; };
     view.setRunner(&source);
@@ -133,7 +118,7 @@ TEST_F(TpProgressControllerTest, CancelStaysDisabledForAJobThatForbidsIt)
 TEST_F(TpProgressControllerTest, CancelAsksOnceFreezesTheBarAndTheRunEndsWhenTheJobHasWoundUp)
 {
     RecordingProgressView view;
-    ScriptedSource source;
+    TpScriptedProgressSource source;
     view.beforeTick = [&](int tick) {
         source.progress = 0.1f * static_cast<float>(tick);
         if (tick == 2 || tick == 3) {
@@ -151,7 +136,7 @@ TEST_F(TpProgressControllerTest, CancelAsksOnceFreezesTheBarAndTheRunEndsWhenThe
 
 TEST_F(TpProgressControllerTest, ShowDialogClearsTheOneAndWithoutASourceCancelEndsTheRun)
 {
-    ScriptedSource source;
+    TpScriptedProgressSource source;
     source.finished = true;
     EXPECT_TRUE(TpProgressController::showDialog(nullptr, &source));
     EXPECT_EQ(TpProgressController::sm_theOne, nullptr);
@@ -168,7 +153,7 @@ TEST_F(TpProgressControllerTest, ShowDialogClearsTheOneAndWithoutASourceCancelEn
 
 TEST_F(TpProgressControllerTest, TheDisplayShowsTheDialogForTheJob)
 {
-    ScriptedSource source;
+    TpScriptedProgressSource source;
     source.finished = true;
     s_lastView = nullptr;
     TpProgressController::sDisplay()->showDialog(source);

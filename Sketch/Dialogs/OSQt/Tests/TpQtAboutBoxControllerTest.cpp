@@ -1,10 +1,10 @@
 #include "TpQtAboutBoxController.h"
 
-#include "TpQtDialogsTestSupport.h"
+#include "TpScriptedProgressSource.h"
 #include "TpQtProgressController.h"
 #include "awFolderResourceManager.h"
 #include "awHVQHVQClient.h"
-#include "awHVQIHVQInfo.h"
+#include "HVQTestInfo.h"
 #include "awTestChildProcess.h"
 #include "awTestDisplay.h"
 #include "awTestFiles.h"
@@ -102,7 +102,7 @@ TEST(TpQtDialogsOnDisplay, TheAboutBoxAndTheProgressDialogOnARealScreen)
     TpAboutBoxController::showDialog(nullptr);
 
     TpQtProgressController::sInstall();
-    ScriptedJob job;
+    TpScriptedProgressSource job;
     QTimer::singleShot(0, [&] {
         auto* shown = dynamic_cast<TpQtProgressController*>(TpProgressController::sm_theOne);
         ASSERT_NE(shown, nullptr);
@@ -122,35 +122,15 @@ TEST(TpQtDialogsOnDisplay, TheAboutBoxAndTheProgressDialogOnARealScreen)
 
 namespace {
 
-// The crash report's trial from the about box, in a child: the client reports into a test folder
-// through the stand-in sender.
-class TrialInfo final : public awHVQ::IHVQInfo {
-public:
-    explicit TrialInfo(std::string data) : m_data(std::move(data)) {}
-    awString::IString getProductName() const override { return L"Velloquine Pro"; }
-    awString::IString getBinPath() const override { return awString::IString(VQ_HVQPOST_DIR, awString::eUTF8); }
-    awString::IString getConfigurePath() const override { return awString::IString(m_data.c_str(), awString::eUTF8); }
-    bool ingoreSendReport() const override { return false; }
-    awString::IString getBuildVersion() const override { return {}; }
-    awString::IString getRegistryVersion() const override { return L"6.0"; }
-    awString::IString getRegistryPath() const override { return {}; }
-    awString::IString getResourcePath() const override { return {}; }
-    awString::IString getAppIconPath() const override { return {}; }
-    int getAppIconID() const override { return 0; }
-    int getLocaleID() const override { return 1033; }
-
-private:
-    std::string m_data;
-};
-
 [[noreturn]] void endAfterReport() { ::_exit(255); }
 
+// In a child: the client reports into a test folder through the stand-in sender.
 TEST(TpQtAboutBoxController, WithTheCrashTrialSetClosingTheBoxRunsTheWholeCrashReport)
 {
     AboutResources resources;
     awTest::TempFolder data;
     const awTest::ChildOutcome outcome = awTest::runInChild([&] {
-        static TrialInfo info(data.path());
+        static HVQTestInfo info(VQ_HVQPOST_DIR, data.path());
         awHVQ::HVQClient::getHVQClient()->initialize(&info, &endAfterReport);
         ::setenv("QVX_HVQ_TEST", "", 1);
         QTimer::singleShot(0, [] {

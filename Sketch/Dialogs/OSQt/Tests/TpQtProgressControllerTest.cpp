@@ -1,6 +1,6 @@
 #include "TpQtProgressController.h"
 
-#include "TpQtDialogsTestSupport.h"
+#include "TpScriptedProgressSource.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ TpQtProgressController* shownProgressDialog() { return dynamic_cast<TpQtProgress
 TEST(TpQtProgressController, CancelClickedThenTheJobWindsUpAndTheDialogEnds)
 {
     TpQtProgressController::sInstall();
-    ScriptedJob job;
+    TpScriptedProgressSource job;
     bool checked = false;
     // Runs inside the dialog's modal loop; the ticks are given by hand.
     QTimer::singleShot(0, [&] {
@@ -54,7 +54,7 @@ TEST(TpQtProgressController, CancelClickedThenTheJobWindsUpAndTheDialogEnds)
 TEST(TpQtProgressController, AJobThatForbidsCancellingKeepsTheButtonDisabled)
 {
     TpQtProgressController::sInstall();
-    ScriptedJob job;
+    TpScriptedProgressSource job;
     job.cancellable = false;
     QTimer::singleShot(0, [&] {
         TpQtProgressController* shown = shownProgressDialog();

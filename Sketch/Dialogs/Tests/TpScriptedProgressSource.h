@@ -1,9 +1,13 @@
 #pragma once
-// A job the progress dialog tests script by hand.
+// A job the progress dialog tests script by hand: its progress, end and cancel permission are
+// set by the test; cancel() is counted. The dialog runs the idle tasks itself, so the job's own
+// sleeping tick() must never be called.
 
 #include "TpProgressDisplay.h"
 
-class ScriptedJob final : public TpProgressSource {
+#include <gtest/gtest.h>
+
+class TpScriptedProgressSource final : public TpProgressSource {
 public:
     float progress = 0.0f;
     bool finished = false;
@@ -16,5 +20,5 @@ public:
     bool enableCancelButton() const override { return cancellable; }
     bool cancelled() const override { return cancels > 0; }
     void cancel() override { ++cancels; }
-    void tick() override {}
+    void tick() override { ADD_FAILURE() << "the dialog runs the idle tasks itself, never the job's sleeping tick"; }
 };
