@@ -1,5 +1,7 @@
 #include "TpAboutBoxController.h"
 
+#include "TpApplication.h"
+#include "TpServiceOffer.h"
 #include "TpSketchWindowController.h"
 #include "TpVersionManager.h"
 #include "awResourceManager.h"
@@ -94,5 +96,13 @@ TpAboutBoxController* TpAboutBoxController::create(TpSketchWindowController* win
 }
 
 void TpAboutBoxController::sSetFactory(Factory factory) { s_aboutFactory = factory; }
+
+void TpAboutBoxController::sOfferToMenus()
+{
+    TpServiceOffer::sOffer(TpServiceLink::eAboutBox, [] {
+        TpApplication* app = TpApplication::theOne();
+        showDialog(app ? app->windowController() : nullptr);
+    });
+}
 
 void TpAboutBoxController::sForgetCopyright() { s_copyright.reset(); }

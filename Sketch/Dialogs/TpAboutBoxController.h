@@ -36,6 +36,8 @@ public:
 
     // Shows the box over window (may be null) until it is closed.
     static void showDialog(TpSketchWindowController* window);
+    // Offers the box to the menus (TpServiceLink::eAboutBox), shown over the application's window.
+    static void sOfferToMenus();
     // The platform's box (null until a factory is installed).
     static TpAboutBoxController* create(TpSketchWindowController* window);
     using Factory = TpAboutBoxController* (*)(TpSketchWindowController*);

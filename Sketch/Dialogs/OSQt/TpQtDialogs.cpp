@@ -1,7 +1,6 @@
 #include "TpQtDialogs.h"
 
 #include "TpApplication.h"
-#include "TpDialogsServiceLink.h"
 #include "TpGraphicsCheck.h"
 #include "TpProgressDisplay.h"
 #include "TpQtAboutBoxController.h"
@@ -30,7 +29,7 @@ void TpQtDialogs::sRegister(bool headless)
 {
     TpQtAboutBoxController::sInstall();
     TpQtProgressController::sInstall();
-    TpDialogsServiceLink::sInstallInFront();
+    TpAboutBoxController::sOfferToMenus();
     if (headless)
         return;
     TpProgressDisplay::sInstall(TpProgressController::sDisplay());

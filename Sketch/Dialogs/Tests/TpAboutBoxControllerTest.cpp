@@ -1,5 +1,6 @@
 #include "TpAboutBoxController.h"
 
+#include "TpServiceOffer.h"
 #include "awFolderResourceManager.h"
 #include "awTestFiles.h"
 #include "awTestTempFolder.h"
@@ -83,6 +84,41 @@ TEST(TpAboutBoxControllerDeathTest, TheCrashTrialRaisesSigillAfterTheBoxCloses)
         },
         ::testing::KilledBySignal(SIGILL), "");
     TpAboutBoxController::sSetFactory(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+class LoopOnlyLink final : public TpServiceLink {
+public:
+    int performed = 0;
+    bool canPerform(Service service) override { return service == eLoopParametersDialog; }
+    void perform(Service, const awString::IString&) override { ++performed; }
+};
+
+TEST(TpAboutBoxController, OfferedToTheMenusWhateverLinkIsInstalled)
+{
+    TpAboutBoxController::sSetFactory(makeRecordingBox);
+    RecordingAboutBox::s_shown.clear();
+    LoopOnlyLink link;
+    TpServiceLink::sInstall(&link);
+    EXPECT_FALSE(TpServiceLink::sCanPerform(TpServiceLink::eAboutBox));
+    TpAboutBoxController::sOfferToMenus();
+    EXPECT_TRUE(TpServiceLink::sCanPerform(TpServiceLink::eAboutBox));
+    EXPECT_TRUE(TpServiceLink::sCanPerform(TpServiceLink::eLoopParametersDialog));
+    EXPECT_TRUE(TpServiceLink::sPerform(TpServiceLink::eAboutBox));
+    EXPECT_EQ(RecordingAboutBox::s_shown.size(), 2u); // shown, closed
+    EXPECT_EQ(link.performed, 0);
+    // A link installed later does not hide it.
+    LoopOnlyLink later;
+    TpServiceLink::sInstall(&later);
+    EXPECT_TRUE(TpServiceLink::sCanPerform(TpServiceLink::eAboutBox));
+
+    TpServiceOffer::sOffer(TpServiceLink::eAboutBox, nullptr);
+    TpServiceLink::sInstall(nullptr);
+    TpAboutBoxController::sSetFactory(nullptr);
+    TpAboutBoxController::sForgetCopyright();
 }
 
 } // namespace
