@@ -229,6 +229,20 @@ void fillPendingPob(ag_class_record_pob& r, int parent, const char* name, int do
     r.point_on = &pendingPointOn;
 }
 
+} // namespace
+
+void ag__fill_pending_pob1(ag_class_record_pob1& r, int parent, const char* name)
+{
+    fillPendingPob(r, parent, name, 1);
+    r.t_in_domain = &pendingTInDomain1;
+    r.eval = &pendingEval1;
+    r.span_count = &pendingInt;
+    r.span_vector = &pendingVector;
+    r.divide = &abstractDivide;
+}
+
+namespace {
+
 void registerPending(ag_class_record** table, int id, const char* name, int parent, Level level)
 {
     static ag_class_record sOb[AG_CLASS_TABLE_SIZE];
@@ -245,17 +259,10 @@ void registerPending(ag_class_record** table, int id, const char* name, int pare
         fillPendingGob(sGob[id], parent, name);
         record = &sGob[id];
         break;
-    case Level::pob1: {
-        ag_class_record_pob1& r = sPob1[id];
-        fillPendingPob(r, parent, name, 1);
-        r.t_in_domain = &pendingTInDomain1;
-        r.eval = &pendingEval1;
-        r.span_count = &pendingInt;
-        r.span_vector = &pendingVector;
-        r.divide = &abstractDivide;
-        record = &r;
+    case Level::pob1:
+        ag__fill_pending_pob1(sPob1[id], parent, name);
+        record = &sPob1[id];
         break;
-    }
     case Level::pob2: {
         ag_class_record_pob2& r = sPob2[id];
         fillPendingPob(r, parent, name, 2);
@@ -364,8 +371,6 @@ void ag__register_POINT_ID(ag_class_record** t) { registerPending(t, AG_POINT_ID
 void ag__register_CP_LIST_ID(ag_class_record** t) { registerPending(t, AG_CP_LIST_ID, "AG_CP_LIST", AG_GOB_ID, Level::gob); }
 void ag__register_CPL_LIST_ID(ag_class_record** t) { registerPending(t, AG_CPL_LIST_ID, "AG_CPL_LIST", AG_GOB_ID, Level::gob); }
 void ag__register_SP_ARRAY_ID(ag_class_record** t) { registerPending(t, AG_SP_ARRAY_ID, "AG_SP_ARRAY", AG_GOB_ID, Level::gob); }
-void ag__register_SPLINE_ID(ag_class_record** t) { registerPending(t, AG_SPLINE_ID, "AG_SPLINE", AG_POB1_ID, Level::pob1); }
-void ag__register_CURVE_ID(ag_class_record** t) { registerPending(t, AG_CURVE_ID, "AG_CURVE", AG_POB1_ID, Level::pob1); }
 void ag__register_CRVS_LIST_ID(ag_class_record** t) { registerPending(t, AG_CRVS_LIST_ID, "AG_CRVS_LIST", AG_GOB_ID, Level::gob); }
 void ag__register_XCC_HEADER_ID(ag_class_record** t) { registerPending(t, AG_XCC_HEADER_ID, "AG_XCC_HEADER", AG_OB_ID, Level::ob); }
 void ag__register_MESH_ID(ag_class_record** t) { registerPending(t, AG_MESH_ID, "AG_MESH", AG_GOB_ID, Level::gob); }

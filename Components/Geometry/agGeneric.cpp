@@ -6,6 +6,7 @@
 #include "agClass.h"
 #include "agKernel.h"
 #include "agVector.h"
+#include "agWorkVectorImpl.h"
 
 #include <cmath>
 
@@ -33,31 +34,6 @@ const ag_class_record_gob* gobOf(const ag_ob* o) { return levelOf<ag_class_recor
 const ag_class_record_pob* pobOf(const ag_ob* o) { return levelOf<ag_class_record_pob>(o, AG_POB_ID); }
 const ag_class_record_pob1* pob1Of(const ag_ob* o) { return levelOf<ag_class_record_pob1>(o, AG_POB1_ID); }
 const ag_class_record_pob2* pob2Of(const ag_ob* o) { return levelOf<ag_class_record_pob2>(o, AG_POB2_ID); }
-
-// A work vector: on the stack up to Inline doubles, from ag_al_dbl beyond. data is null when that
-// allocation failed.
-template <int Inline>
-class WorkVector {
-public:
-    explicit WorkVector(int n) : m_n(n), m_data(n <= Inline ? m_inline : ag_al_dbl(n))
-    {
-        if (m_data)
-            ag_V_zero(m_data, n);
-    }
-    ~WorkVector()
-    {
-        if (m_data && m_data != m_inline)
-            ag_dal_dbl(&m_data, m_n);
-    }
-    WorkVector(const WorkVector&) = delete;
-    WorkVector& operator=(const WorkVector&) = delete;
-    double* data() { return m_data; }
-
-private:
-    double m_inline[Inline > 0 ? Inline : 1];
-    int m_n;
-    double* m_data;
-};
 
 constexpr double kDegreesToRadians = 0.017453292519943295;
 
@@ -389,8 +365,8 @@ int ag_eval1_0tk(double t, ag_ob* object, int side, double* p, double* tangent, 
         ag_V_zero(tangent, dim);
     if (curvature)
         ag_V_zero(curvature, dim);
-    WorkVector<6> d1(dim);
-    WorkVector<6> d2(dim);
+    agWorkVector<6> d1(dim);
+    agWorkVector<6> d2(dim);
     if (!d1.data() || !d2.data())
         return -1;
     double* result[3] = {p, d1.data(), n == 2 ? d2.data() : nullptr};
@@ -444,7 +420,7 @@ int ag_tk_2der(const double* d1, const double* d2, double eps, int n, double* ta
             ag_V_zero(curvature, n);
         return 1;
     }
-    WorkVector<11> work(tangent ? 0 : n);
+    agWorkVector<11> work(tangent ? 0 : n);
     double* t = tangent ? tangent : work.data();
     if (!t)
         return -1;
@@ -543,8 +519,8 @@ namespace {
 
 bool tangentsMeet(ag_ob* object, double t, int dim, double limit)
 {
-    WorkVector<16> right(dim);
-    WorkVector<16> left(dim);
+    agWorkVector<16> right(dim);
+    agWorkVector<16> left(dim);
     if (!right.data() || !left.data())
         return false;
     if (ag_eval1_t(t, object, right.data()) < 0 || ag_evalb1_t(t, object, left.data()) < 0)
@@ -576,7 +552,7 @@ int ag_q_G1(ag_ob* object)
         const int spans = ag_span_count(object);
         if (spans <= 1)
             return spans == 1 ? 1 : 0;
-        WorkVector<128> breaks(spans + 1);
+        agWorkVector<128> breaks(spans + 1);
         if (!breaks.data() || ag_span_vector(object, breaks.data()) < 0)
             return 0;
         for (int i = 1; i < spans; ++i)
@@ -590,10 +566,10 @@ int ag_q_G1(ag_ob* object)
             return 0;
         if (spansU == 1 && spansV == 1)
             return 1;
-        WorkVector<128> breaksU(spansU + 1);
-        WorkVector<128> breaksV(spansV + 1);
-        WorkVector<128> us(spansU);
-        WorkVector<128> vs(spansV);
+        agWorkVector<128> breaksU(spansU + 1);
+        agWorkVector<128> breaksV(spansV + 1);
+        agWorkVector<128> us(spansU);
+        agWorkVector<128> vs(spansV);
         if (!breaksU.data() || !breaksV.data() || !us.data() || !vs.data() ||
             ag_span2_vector(object, breaksU.data(), breaksV.data()) < 0)
             return 0;
@@ -620,8 +596,8 @@ int ag_q_G1_at_t(ag_ob* object, double t, double tol)
     const int dim = ag_dim(object);
     if (dim <= 0)
         return 0;
-    WorkVector<16> right(dim);
-    WorkVector<16> left(dim);
+    agWorkVector<16> right(dim);
+    agWorkVector<16> left(dim);
     if (!right.data() || !left.data())
         return 0;
     const int status = ag_eval1_t(t, object, right.data());
@@ -675,7 +651,7 @@ int ag_eval2_1normal(double u, double v, ag_ob* object, int quadrant, double* p,
         return -1;
     // The cross products read three coordinates: work vectors are never shorter.
     const int size = dim > 3 ? dim : 3;
-    WorkVector<16> point(size), du(size), dv(size), duu(size), duv(size), dvv(size);
+    agWorkVector<16> point(size), du(size), dv(size), duu(size), duv(size), dvv(size);
     if (!point.data() || !du.data() || !dv.data() || !duu.data() || !duv.data() || !dvv.data())
         return -1;
     double* first[3] = {p ? p : point.data(), du.data(), dv.data()};
@@ -775,8 +751,8 @@ int ag_display_pob2(ag_ob* object)
         return -1;
     if (spansU <= 0 || spansV <= 0)
         return spansU < 0 || spansV < 0 ? -1 : 0;
-    WorkVector<129> breaksU(spansU + 1);
-    WorkVector<129> breaksV(spansV + 1);
+    agWorkVector<129> breaksU(spansU + 1);
+    agWorkVector<129> breaksV(spansV + 1);
     if (!breaksU.data() || !breaksV.data() || record->span_vector(object, breaksU.data(), breaksV.data()) < 0)
         return -1;
     const int density = ag_display_density_get();

@@ -102,7 +102,11 @@ void TpPaintCoreStrokeCalls::setCursor(int id)
     if (TpZazevaDeroController* controller = TpZazevaDeroController::currentZazevaDeroController())
         controller->setCurrentCursor(id);
 }
-void TpPaintCoreStrokeCalls::setCullingEnabled(bool) {}
+void TpPaintCoreStrokeCalls::setCullingEnabled(bool on)
+{
+    if (TpZazevaDeroController* controller = TpZazevaDeroController::currentZazevaDeroController())
+        controller->setCullingEnabled(on);
+}
 bool TpPaintCoreStrokeCalls::isPlayingBack() { return awPlaybackManager::instance()->isPlaying(); }
 void TpPaintCoreStrokeCalls::warnEraserIsInvalid()
 {

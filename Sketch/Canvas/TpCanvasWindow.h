@@ -1,8 +1,13 @@
 #pragma once
 // What the canvas controller needs of the drawing window's controller: showing the zoom level,
-// entering or leaving full screen, and whether canvas rotation is in force (the setting as read
-// at start-up). The window controller installs itself; without one nothing is shown and the
+// entering or leaving full screen, whether canvas rotation is in force (the setting as read
+// at start-up), the window's edited mark, files dropped on the canvas and the mouse wheel. The
+// window controller installs itself; without one nothing is shown, no drop is taken and the
 // canvas may be rotated. Main thread only.
+
+#include "awStringIString.h"
+
+#include <list>
 
 class TpCanvasWindow {
 public:
@@ -10,6 +15,10 @@ public:
     virtual void setZoomLevel(float scale) = 0;
     virtual void setFullScreen(bool fullScreen) = 0;
     virtual bool rotateCanvasInForce() = 0;
+    // The window's edited mark (the document has unsaved changes).
+    virtual void setDocumentEdited(bool) {}
+    // Files dropped on the canvas, in the order the drag named them; true when they were taken.
+    virtual bool onDropFiles(const std::list<awString::IString>&) { return false; }
 
     // Not owned; null removes it.
     static void sInstall(TpCanvasWindow* window);

@@ -102,32 +102,6 @@ void TpMemoryZazevaDeroController::getWindowRectangle(int& x, int& y, int& width
     x = m_window[0], y = m_window[1], width = m_window[2], height = m_window[3];
 }
 
-void TpMemoryZazevaDeroController::getCanvasSize(int& w, int& h)
-{
-    ilSPMemoryImg* image = getCanvasImage();
-    w = image ? image->getWidth() : 0;
-    h = image ? image->getHeight() : 0;
-}
-
-ilSPMemoryImg* TpMemoryZazevaDeroController::getCanvasImage()
-{
-    TpLSVBase* viewer = getLayerStackViewer();
-    return viewer ? viewer->GetCanvasImage() : nullptr;
-}
-
-void TpMemoryZazevaDeroController::setCanvasImage(ilSPMemoryImg* image)
-{
-    TpLSVBase* viewer = getLayerStackViewer();
-    if (!viewer)
-        return;
-    ViewerParms parms = viewer->parms();
-    parms.viewerImage = image;
-    PaintCore.SetViewerParms(parms, PaintManager::kCurrentSlot);
-    if (image)
-        PaintCore.DamageRegion(ilTile(0, 0, 0, image->getWidth(), image->getHeight(), 1), PaintManager::kCurrentSlot);
-    PaintCore.ForceUpdate();
-}
-
 int TpMemoryZazevaDeroController::layerStackHandle() { return m_view ? m_view->layerStackHandle() : -1; }
 
 void TpMemoryZazevaDeroController::setScrollBars(float hPos, float hProp, float vPos, float vProp)

@@ -50,9 +50,6 @@ public:
     int MakeNewLayerStack(int, int) override { return 0; }
     void setCullingEnabled(bool on) override { m_culling = on; }
     bool isCullingEnabled() override { return m_culling; }
-    void getCanvasSize(int& width, int& height) override;
-    ilSPMemoryImg* getCanvasImage() override;
-    void setCanvasImage(ilSPMemoryImg* image) override;
     int layerStackHandle() override;
     void setScrollBars(float hPos, float hProp, float vPos, float vProp) override;
     void getScrollBarPositions(float& h, float& v) override { h = m_scroll[0], v = m_scroll[2]; }

@@ -11,7 +11,11 @@
 #include "TpToolLink.h"
 
 #include "PaintManager.h"
+#include "awActionFactory.h"
 #include "awBusyCursor.h"
+#include "awDictionary.h"
+#include "awNumberValue.h"
+#include "awPlaybackManager.h"
 #include "awUserPreference.h"
 
 #include <cmath>
@@ -622,6 +626,34 @@ void TpZazevaDeroController::toggleXSymmetry() { PaintCore.m_xSymmetry = !PaintC
 
 void TpZazevaDeroController::toggleYSymmetry() { PaintCore.m_ySymmetry = !PaintCore.m_ySymmetry; }
 
+namespace {
+// Records and performs the registered action; nothing when nobody registered it.
+void recordAction(const char* name, awDictionary* properties)
+{
+    awAction* action = awActionFactory::instance()->createAction(name, properties, {});
+    properties->release();
+    if (action)
+        awPlaybackManager::instance()->addAction(action, true);
+}
+} // namespace
+
+void TpZazevaDeroController::createLagoon()
+{
+    const auto brushId = static_cast<std::uint32_t>(*m_initialBrushId);
+    const awBrushPreset& preset = TpBrushPresets::theOne()->getPresetById(brushId);
+    // Starting with an eraser or a smear brush would leave the first stroke invisible.
+    const bool invisibleStart = preset.paintOpacity == 0.0f || preset.smear;
+    auto* brush = new awDictionary();
+    brush->setValueForKey(L"brushType", new awNumberValue(invisibleStart ? 0u : brushId));
+    recordAction("ChangeBrush", brush);
+
+    auto* nub = new awDictionary();
+    nub->setValueForKey(L"isNub", new awNumberValue(*m_isNub));
+    nub->setValueForKey(L"isFullScreen", new awNumberValue(*m_isFullScreen));
+    nub->setValueForKey(L"isLeftHanded", new awNumberValue(*awTypedUserPreference<bool>::sGet(L"Left Handed")));
+    recordAction("Nub", nub);
+}
+
 void TpZazevaDeroController::onMouseWheel(int x, int y, int delta, bool zoom)
 {
     if (PaintCore.InBrushStroke() || brushResizeIsCurrent())
@@ -913,4 +945,33 @@ void TpZazevaDeroController::onFreeTransformEnd(bool redraw)
     }
     if (redraw)
         redrawAllNoDamage();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The canvas image of the viewer
+
+void TpZazevaDeroController::getCanvasSize(int& w, int& h)
+{
+    ilSPMemoryImg* image = getCanvasImage();
+    w = image ? image->getWidth() : 0;
+    h = image ? image->getHeight() : 0;
+}
+
+ilSPMemoryImg* TpZazevaDeroController::getCanvasImage()
+{
+    TpLSVBase* viewer = getLayerStackViewer();
+    return viewer ? viewer->GetCanvasImage() : nullptr;
+}
+
+void TpZazevaDeroController::setCanvasImage(ilSPMemoryImg* image)
+{
+    TpLSVBase* viewer = getLayerStackViewer();
+    if (!viewer)
+        return;
+    ViewerParms parms = viewer->parms();
+    parms.viewerImage = image;
+    PaintCore.SetViewerParms(parms, PaintManager::kCurrentSlot);
+    if (image)
+        PaintCore.DamageRegion(ilTile(0, 0, 0, image->getWidth(), image->getHeight(), 1), PaintManager::kCurrentSlot);
+    PaintCore.ForceUpdate();
 }

@@ -104,6 +104,9 @@ public:
     // A key the application offers the canvas before anything else takes it; true when the canvas
     // used it (a hotkey). The canvas window's controller answers; without one no key is used.
     virtual bool handleKeyEvent(const TpKeyEvent&) { return false; }
+    // Whether a key going down would be a hotkey of the canvas (asked before menu shortcuts, so
+    // that Command-Z reaches handleKeyEvent); nothing changes.
+    virtual bool wantsKey(const TpKeyEvent&) { return false; }
     virtual void getXFormState(float& scale, float& rotation, float& pivotX, float& pivotY, float& offsetX,
                                float& offsetY);
     virtual void InvXformCoords(float& x, float& y);
@@ -125,6 +128,11 @@ public:
     void validateCanvasTextures();
     bool renewCanvasTexturesPending() const { return m_renewCanvasTextures; }
     void setLagoonState(bool nub, bool fullScreen, bool leftHanded);
+    // Once, when the window's controller binds its view: the start-up brush ("InitialBrushID",
+    // brush 0 in place of an eraser or a smear brush) and the lagoon's nub, full-screen and hand
+    // state are recorded as "ChangeBrush" and "Nub" actions, so the previous run's state comes
+    // back through the ordinary recordable path. The lagoon itself comes with the panels.
+    void createLagoon();
 
     // --- The canvas link's viewer calls
     int GetLayerStackHandle() override { return layerStackHandle(); }
@@ -149,9 +157,12 @@ public:
     virtual float viewScale();
     virtual void getViewSizeNoScrollBars(int& width, int& height) = 0;
     virtual void convertViewportToScreenCoord(float& x, float& y) = 0;
-    virtual void getCanvasSize(int& width, int& height) = 0;
-    virtual ilSPMemoryImg* getCanvasImage() = 0;
-    virtual void setCanvasImage(ilSPMemoryImg* image) = 0;
+    // The canvas image of the viewer's parameters (null and 0 by 0 without a viewer).
+    virtual void getCanvasSize(int& width, int& height);
+    virtual ilSPMemoryImg* getCanvasImage();
+    // Replaces it (the viewer holds the new one), tells the engine, damages the whole image and
+    // forces an engine update.
+    virtual void setCanvasImage(ilSPMemoryImg* image);
     virtual int layerStackHandle() = 0;
     virtual TpLSVBase* getLayerStackViewer();
     virtual void setCursor() {}

@@ -36,6 +36,8 @@ public:
     // 0 none, 1 tip shape, 2 texture: the brush editor is capturing a new brush, and no other
     // brush may be chosen until it is done.
     virtual int getCaptureMode() { return 0; }
+    // Strokes kept to the diagonals while the hotkey is held; nothing until the brush answers.
+    virtual void setDiagonalConstraint(bool) {}
 
     // Not owned; null removes the link.
     static void sInstall(TpBrushLink* link);

@@ -112,6 +112,11 @@ public:
     virtual bool layerTest(LayerTest) { return false; }
     // Adds a new layer as the panel's own New Layer command does; false when it could not.
     virtual bool addNewLayer() { return false; }
+    // The layer above or below the current one becomes current; the current layer is merged
+    // into the one below it. Nothing without a layer panel.
+    virtual void selectUpperLayer() {}
+    virtual void selectLowerLayer() {}
+    virtual void mergeLayerWithBelow() {}
 
     // Not owned; null removes the link.
     static void sInstall(TpPanelLink* link);

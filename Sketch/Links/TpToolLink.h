@@ -88,6 +88,8 @@ public:
     // click from opening a marking menu; the crop overlay follows the view.
     virtual bool isReadyToTransform() { return false; }
     virtual void updateOverlayPosition() {}
+    // The hotkeys wait while the pen drags a selection.
+    virtual bool isDragging() { return false; }
     // --- The selection gesture, as the selection actions record and replay it (screen points).
     // The selection tools override all of these; a tool without the gesture ignores it.
     virtual void onStart() {}
@@ -153,7 +155,8 @@ public:
     virtual void setBoundaryPoints(const awLinear::PointFlt& p0, const awLinear::PointFlt& p1,
                                    const awLinear::PointFlt& p2, const awLinear::PointFlt& p3) = 0;
     virtual bool getBiasPosition(awLinear::PointFlt& p) = 0;
-    virtual void setBias(const awLinear::PointFlt& p, float& u, float& v, bool update) = 0;
+    // False when no cell of the mesh holds p: the bias keeps its place.
+    virtual bool setBias(const awLinear::PointFlt& p, float& u, float& v, bool update) = 0;
 };
 
 // The warp tool (23).
@@ -190,6 +193,11 @@ public:
     virtual void OnDown(float x, float y) = 0;
     virtual void OnDrag(float x, float y) = 0;
     virtual void OnUp(float x, float y) = 0;
+    // The hotkeys' calls: the brush one step larger or smaller; the pad's hotkey held and
+    // released (it arms the pad only while the brush is the current tool). No-ops by default.
+    virtual void resizeBrush(bool /*larger*/) {}
+    virtual void OnHotKeyDown() {}
+    virtual void OnHotKeyUp() {}
 };
 
 // The scroll tool (3). Orientation and part are the scroll bar's values.
@@ -287,6 +295,9 @@ public:
     bool isMomentaryToolActive(int id) { return momentaryToolId() == id; }
     // A flood-fill tool is current.
     virtual bool isFloodFillActive() { return false; }
+    // The simulated pen (a held key) is down: the view takes pointer moves as drags and ignores
+    // real presses.
+    virtual bool fakePenIsDown() { return false; }
     // One of the line, rectangle, oval and polyline tools is on; and is drawing its shape.
     virtual bool lineShapeToolIsActive() { return false; }
     virtual bool lineShapeToolIsExecuting() { return false; }

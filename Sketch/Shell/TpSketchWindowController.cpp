@@ -4,6 +4,7 @@
 #include "TpAddImageAction.h"
 #include "TpCanvasLink.h"
 #include "TpDocumentManager.h"
+#include "TpFileBrowserController.h"
 #include "TpFileMessages.h"
 #include "TpFileNewAction.h"
 #include "TpFileNextAction.h"
@@ -64,12 +65,18 @@ TpSketchWindowController::TpSketchWindowController()
     for (const wchar_t* key : {kLastDirectory, kLastSaveFileName, kLastTemplateDirectory, kLastAddImageDirectory})
         (void)folderPreference(key);
     awPersistentData::registerResetHandler(this);
+    TpCanvasWindow::sInstall(this);
     if (TpPanelLink* panels = TpPanelLink::sInstalled())
         for (int i = 0; i < 5; ++i)
             m_panelVisible[i] = panels->isVisible(kClosePanels[i]);
 }
 
-TpSketchWindowController::~TpSketchWindowController() { awPersistentData::revokeResetHandler(this); }
+TpSketchWindowController::~TpSketchWindowController()
+{
+    if (TpCanvasWindow::sInstalled() == this)
+        TpCanvasWindow::sInstall(nullptr);
+    awPersistentData::revokeResetHandler(this);
+}
 
 void TpSketchWindowController::OnToResetData(awPersistentData::PrefResetType resetType)
 {
@@ -91,6 +98,29 @@ const awString::IString& TpSketchWindowController::lastAddImageDirectory()
 }
 
 bool TpSketchWindowController::isCloudFile(const awString::IString&) const { return false; }
+
+bool TpSketchWindowController::promptForOpenFile(const awString::IString& folder, awString::IString& path,
+                                                 const awString::IString&)
+{
+    TpFileBrowserController browser;
+    browser.setDefaultDirectory(folder);
+    if (!browser.showOpen())
+        return false;
+    path = browser.getFilePath();
+    return true;
+}
+
+bool TpSketchWindowController::promptForSaveFile(const awString::IString& folder, const awString::IString& name,
+                                                 awString::IString& path, bool asCopy)
+{
+    TpFileBrowserController browser;
+    browser.setDefaultDirectory(folder);
+    browser.setDefaultName(name);
+    if (!browser.showSave(asCopy))
+        return false;
+    path = browser.getFilePath();
+    return true;
+}
 
 bool TpSketchWindowController::setDocument(const awString::IString&)
 {
@@ -506,7 +536,7 @@ bool TpSketchWindowController::onOpenFile(const awString::IString& path)
     return false;
 }
 
-bool TpSketchWindowController::onDropFiles(std::list<awString::IString> dropped)
+bool TpSketchWindowController::onDropFiles(const std::list<awString::IString>& dropped)
 {
     if (dropped.empty())
         return false;

@@ -11,6 +11,7 @@
 // operations). The canvas view, the panels and the tools are reached through their links.
 // Main thread only.
 
+#include "TpCanvasWindow.h"
 #include "awPreferenceResetEventHandler.h"
 #include "awStringIString.h"
 
@@ -29,7 +30,8 @@ class TpSaveFileAsAction;
 class TpSketchDocument;
 class TpSketchSnapshotImage;
 
-class TpSketchWindowController : public awPreferenceResetEventHandler {
+// The controller is the canvas's TpCanvasWindow: the newest one made installs itself.
+class TpSketchWindowController : public awPreferenceResetEventHandler, public TpCanvasWindow {
 public:
     // Why the document is to be closed; the save-changes prompt words its question after it.
     enum CloseDocumentReason {
@@ -59,14 +61,18 @@ public:
     virtual void closeWindow() = 0;
     // 1 save, 0 don't save, -1 cancel.
     virtual int promptToSaveChanges(CloseDocumentReason reason) = 0;
-    // The file chosen in the open dialog starting in folder; false when none was chosen.
+    // The file chosen in the open dialog starting in folder (TpFileBrowserController); false when
+    // none was chosen. The title is not used.
     virtual bool promptForOpenFile(const awString::IString& folder, awString::IString& path,
-                                   const awString::IString& title) = 0;
+                                   const awString::IString& title);
     // The file chosen in the save dialog proposing name in folder; asCopy words it as Save a Copy.
     virtual bool promptForSaveFile(const awString::IString& folder, const awString::IString& name,
-                                   awString::IString& path, bool asCopy) = 0;
-    virtual void makeWindowFullScreen(bool fullScreen) = 0;
+                                   awString::IString& path, bool asCopy);
+    // Enters or leaves full screen; answers whether the window is full screen afterwards.
+    virtual bool makeWindowFullScreen(bool fullScreen) = 0;
     virtual void updateWindowTitle() = 0;
+    // The canvas tells the document's edited state: the window's edited mark. Nothing here.
+    void setDocumentEdited(bool) override {}
     virtual bool promptForOpenRecordingFile(awString::IString& path) = 0;
     virtual bool promptForSaveRecordingFile(awString::IString& path) = 0;
     // Turns a text layer the chosen format cannot keep into pixels; false when that failed.
@@ -93,8 +99,8 @@ public:
     // A file handed to the application or dropped on the window: recorded and performed as an
     // Open; false (with a message) for a kind of file that cannot be read.
     bool onOpenFile(const awString::IString& path);
-    // Only one file at a time.
-    bool onDropFiles(std::list<awString::IString> files);
+    // Files dropped on the canvas: only one file at a time.
+    bool onDropFiles(const std::list<awString::IString>& files) override;
     // A screen capture replaces the drawing; when the drawing may not be closed, the capture
     // goes to the clipboard instead.
     bool onOpenSnapshot(TpSketchSnapshotImage& image);
@@ -147,12 +153,19 @@ public:
 
     // --- Window state and the canvas view's events
     // Updates the title, which shows the level as a percentage.
-    void setZoomLevel(float level);
+    void setZoomLevel(float level) override;
     float zoomLevel() const { return m_zoomLevel; }
+    // The title the window shows: the document's name (TpSketchWindowTexts) and the zoom level.
+    awString::IString windowTitleText() const;
+    // The canvas asks for full screen: the window is asked, and what it reports is kept.
+    void setFullScreen(bool on) override;
+    // The canvas may be rotated: the application's setting in force.
+    bool rotateCanvasInForce() override;
     void onSetCursor();
-    // Handed on to the canvas controller's wheel (as its position and delta), unless a brush
-    // stroke is being drawn or the brush resize tool is current.
-    void onMouseWheel(int dx, int dy, unsigned int modifiers);
+    // Wheel notches (delta, positive away from the user) at the view pixel (x, y), handed on to
+    // the canvas controller's wheel zoom, unless a brush stroke is being drawn or the brush
+    // resize tool is current.
+    void onMouseWheel(int x, int y, int delta);
     virtual void setFocus() {}
 
     // Makes the action registered under name with properties (released here; may be null) and
@@ -173,7 +186,6 @@ public:
     bool isPresentationMode() const { return m_presentationMode; }
     void setPresentationMode(bool on) { m_presentationMode = on; }
     bool isFullScreen() const { return m_fullScreen; }
-    void setFullScreen(bool on) { m_fullScreen = on; }
     bool panelsToRestore() const { return m_panelsToRestore; }
     // The about box shown over this window while it runs, else null (not owned).
     void setAboutBoxController(TpAboutBoxController* box) { m_aboutBox = box; }

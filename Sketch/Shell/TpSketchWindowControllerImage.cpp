@@ -4,10 +4,12 @@
 #include "TpSketchWindowController.h"
 
 #include "PaintManager.h"
+#include "TpApplication.h"
 #include "TpCanvasLink.h"
 #include "TpFileMessages.h"
 #include "TpServiceLink.h"
 #include "TpSketchDocument.h"
+#include "TpSketchWindowTexts.h"
 #include "TpToolLink.h"
 #include "TpUnits.h"
 #include "TpZazevaDeroController.h"
@@ -228,18 +230,31 @@ void TpSketchWindowController::setZoomLevel(float level)
     updateWindowTitle();
 }
 
+awString::IString TpSketchWindowController::windowTitleText() const
+{
+    const bool named = m_document != nullptr && !m_document->path().isEmpty();
+    const awString::IString& path = named ? m_document->path() : awString::IString();
+    return TpSketchWindowTexts::windowTitle(named ? TpSketchWindowTexts::displayName(path) : awString::IString(),
+                                            named && m_document->isReadOnly(), named && isCloudFile(path),
+                                            m_zoomLevel);
+}
+
+void TpSketchWindowController::setFullScreen(bool on) { m_fullScreen = makeWindowFullScreen(on); }
+
+bool TpSketchWindowController::rotateCanvasInForce() { return TpApplication::theOne()->rotateCanvasInForce(); }
+
 void TpSketchWindowController::onSetCursor()
 {
     if (TpZazevaDeroController* canvas = TpZazevaDeroController::currentZazevaDeroController())
         canvas->setCursor();
 }
 
-void TpSketchWindowController::onMouseWheel(int dx, int dy, unsigned int modifiers)
+void TpSketchWindowController::onMouseWheel(int x, int y, int delta)
 {
     if (PaintCore.InBrushStroke())
         return;
     if (TpToolLink* tools = TpToolLink::sInstalled(); tools != nullptr && tools->isToolActive(eToolBrushResize))
         return;
     if (TpZazevaDeroController* canvas = TpZazevaDeroController::currentZazevaDeroController())
-        canvas->onMouseWheel(dx, dy, static_cast<int>(modifiers), true);
+        canvas->onMouseWheel(x, y, delta, true);
 }

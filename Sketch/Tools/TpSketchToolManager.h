@@ -91,6 +91,7 @@ public:
     void fakePenDown();
     void fakePenUp();
     bool isFakePenDown() const { return m_fakePenDown; }
+    bool fakePenIsDown() override { return m_fakePenDown; }
 
     // The current select tool's state.
     bool preserveSelectState();

@@ -416,9 +416,88 @@ def recording_seeds():
     write('recording_reader', 'cut-short', whole[:len(whole) * 2 // 3])
 
 
+# --- psd_reader: PSD documents ------------------------------------------------------------------
+# Header, colour mode data, image resources, layer records with their channels, global mask info,
+# then the merged image. All integers big-endian.
+def psd_block(key, data):
+    return b'8BIM' + key + struct.pack('>I', len(data)) + data + (b'\0' if len(data) % 2 else b'')
+
+
+def psd_record(width, height, channels, key=b'norm', opacity=255, flags=0, name=b'Layer', blocks=b'',
+               top=0, left=0, mask=b''):
+    rec = struct.pack('>iiiiH', top, left, top + height, left + width, len(channels))
+    for cid, data in channels:
+        rec += struct.pack('>hI', cid, len(data))
+    field = bytes([len(name)]) + name
+    field += b'\0' * (-len(field) % 4)
+    extra = struct.pack('>I', len(mask)) + mask + struct.pack('>I', 0) + field + blocks
+    rec += b'8BIM' + key + bytes([opacity, 0, flags, 0]) + struct.pack('>I', len(extra)) + extra
+    return rec
+
+
+def psd(width, height, records, composite=None, channels=3, depth=8, mode=3, resources=b'', count=None):
+    out = b'8BPS' + struct.pack('>H6xHIIHH', 1, channels, height, width, depth, mode)
+    out += struct.pack('>I', 0) + struct.pack('>I', len(resources)) + resources
+    info = b''
+    if records:
+        info = struct.pack('>h', len(records) if count is None else count)
+        info += b''.join(r for r, _ in records)
+        info += b''.join(d for _, chans in records for _, d in chans)
+    section = struct.pack('>I', len(info)) + info + struct.pack('>I', 0)
+    out += struct.pack('>I', len(section)) + section
+    if composite is None:
+        composite = struct.pack('>H', 0) + bytes(width * height * channels * depth // 8)
+    return out + composite
+
+
+def psd_layer(width, height, channels, **kw):
+    return (psd_record(width, height, channels, **kw), channels)
+
+
+def rle_rows(rows):
+    return struct.pack('>H', 1) + b''.join(struct.pack('>H', len(r)) for r in rows) + b''.join(rows)
+
+
+def psd_seeds():
+    w, h = 4, 3
+    plane = bytes(range(w * h))
+    raw = struct.pack('>H', 0) + plane
+    rle = rle_rows([bytes([0xFD, 7])] * h)
+    literal = rle_rows([bytes([3]) + plane[r * w:(r + 1) * w] for r in range(h)])
+    zipped = struct.pack('>H', 2) + zlib.compress(plane)
+    predicted = bytearray(plane)
+    for r in range(h):
+        for x in range(w - 1, 0, -1):
+            predicted[r * w + x] = (predicted[r * w + x] - predicted[r * w + x - 1]) & 0xFF
+    zip_pred = struct.pack('>H', 3) + zlib.compress(bytes(predicted))
+    rgba = [(-1, rle), (0, raw), (1, literal), (2, zipped)]
+    resources = b'8BIM' + struct.pack('>HHI', 1005, 0, 16) + struct.pack('>IHHIHH', 72 << 16, 1, 1, 72 << 16, 1, 1)
+    luni = psd_block(b'luni', struct.pack('>I', 3) + struct.pack('>HHH', 0x47, 0xFC, 0x6E) + b'\0\0')
+    write('psd_reader', 'layers', psd(w, h, [
+        psd_layer(w, h, rgba, name=b'Sky', blocks=psd_block(b'lclr', bytes([0, 4, 0, 0, 0, 0, 0, 0]))),
+        psd_layer(w, h, [(0, raw), (1, zip_pred), (2, raw)], key=b'mul ', opacity=127, flags=0x2B, blocks=luni),
+        psd_layer(2, 2, [(0, struct.pack('>H', 0) + bytes(4))], top=-1, left=3, key=b'scrn'),
+    ], resources=resources))
+    composite = rle_rows([bytes([0xFD, 9])] * (h * 3))
+    write('psd_reader', 'flattened-rle', psd(w, h, [], composite=composite))
+    write('psd_reader', 'flattened-zip', psd(w, h, [], composite=struct.pack('>H', 2) + zlib.compress(plane * 3)))
+    write('psd_reader', 'grey', psd(w, h, [psd_layer(w, h, [(0, raw), (-1, rle)])], channels=1, mode=1))
+    samples16 = b''.join(struct.pack('>H', v * 257) for v in plane)
+    write('psd_reader', 'depth-16', psd(w, h, [psd_layer(w, h, [(0, struct.pack('>H', 2) + zlib.compress(samples16))])],
+                                        depth=16))
+    write('psd_reader', 'layers-cut-short', psd(w, h, [psd_layer(w, h, rgba)])[:150])
+    write('psd_reader', 'count-32767', psd(w, h, [psd_layer(w, h, rgba)], count=32767))
+    write('psd_reader', 'mask-length-10', psd(w, h, [psd_layer(w, h, rgba, mask=bytes(10))]))
+    write('psd_reader', 'literal-past-the-data', psd(w, h, [psd_layer(w, h, [(0, rle_rows([bytes([9, 1])] * h))])]))
+    write('psd_reader', 'compression-7', psd(w, h, [psd_layer(w, h, [(0, struct.pack('>H', 7) + plane)])]))
+    write('psd_reader', 'bad-deflate', psd(w, h, [psd_layer(w, h, [(0, struct.pack('>HHH', 2, 0x789C, 0xFFFF))])]))
+    # ImageMagick's own files (testdata/ImageFile/psd/README).
+    for name in ('layered-rle.psd', 'layered-zip.psd', 'rgb16.psd'):
+        with open(os.path.join(HERE, '..', 'ImageFile', 'psd', name), 'rb') as f:
+            write('psd_reader', 'imagemagick-' + name[:-4], f.read())
 # --- geometry_object_reader: kernel object stream -------------------------------------------------
 # One framed object: the class name and a zero byte, then the payload; ints and doubles big-endian.
-# Until the kernel classes land, the seeds use the abstract classes and the test classes of
+# Until the kernel classes are readable, the seeds use the abstract classes and the test classes of
 # Geometry_testsupport (AG_TEST_SEGMENT: int dim, t0, t1, p0, p1, box; AG_TEST_PLANE: origin, eu,
 # ev, box; AG_TEST_NEST: int 0 or 1 and one nested object). A box is an int count and two corners.
 def geometry_seeds():
@@ -448,6 +527,9 @@ def geometry_seeds():
     write('geometry_object_reader', 'name-without-zero', b'AG_POB1')
     write('geometry_object_reader', 'box-count-huge', name('AG_TEST_SEGMENT') + ints(2) + doubles(0, 1, 0, 0, 3, 4) + ints(0x7fffffff) + doubles(0, 0))
     write('geometry_object_reader', 'box-short-corner', segment[:-12])
+    # Splines and curves can be made but not yet read: the fresh record is deleted again.
+    write('geometry_object_reader', 'spline-not-yet-readable', name('AG_SPLINE') + ints(11, 2, 3, 1, 0, 0))
+    write('geometry_object_reader', 'curve-not-yet-readable', name('AG_CURVE') + ints(2, 0, 1) + name('AG_SPLINE'))
     write('geometry_object_reader', 'nested-too-deep', (name('AG_TEST_NEST') + ints(1)) * 300 + name('AG_TEST_NEST') + ints(0))
 
 
@@ -476,5 +558,6 @@ if __name__ == '__main__':
     iff_seeds()
     layered_tiff_seeds()
     recording_seeds()
+    psd_seeds()
     geometry_seeds()
     hvq_counter_seeds()

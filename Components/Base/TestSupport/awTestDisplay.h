@@ -7,8 +7,32 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
+
+#include <dlfcn.h>
 
 namespace awTest {
+
+// Mesa's driver keeps process-wide state in its own globals and is unloaded when the application
+// closes its display; LeakSanitizer, running at exit, would then call that state lost, with no
+// library to name it by. Call this while the driver is loaded (after a context was made, before
+// the application object goes): it stays resident, its state reachable.
+inline void keepOpenGLDriversLoaded()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        const std::size_t slash = line.find('/');
+        if (slash == std::string::npos)
+            continue;
+        const bool driver = line.find("dri", slash) != std::string::npos || line.find("gallium", slash) != std::string::npos ||
+                            line.find("GLX", slash) != std::string::npos || line.find("LLVM", slash) != std::string::npos;
+        if (!driver)
+            continue;
+        (void)dlopen(line.substr(slash).c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+}
 
 inline bool displayRequired()
 {

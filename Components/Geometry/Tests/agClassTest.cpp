@@ -151,6 +151,8 @@ TEST_F(agClassTest, AbstractObjectsAnswerTheirDefaults)
 TEST_F(agClassTest, ClassesNotYetBuiltMakeNothing)
 {
     for (int id = AG_LIST_ID; id <= AG_COMPACT_SPLINE_ID; ++id) {
+        if (id == AG_SPLINE_ID || id == AG_CURVE_ID)
+            continue; // built (agSplineTest)
         SCOPED_TRACE(ag_name(id));
         EXPECT_EQ(ag_create(id), nullptr);
         ag_ob object{id};

@@ -235,11 +235,15 @@ void pcoreMapMark(void const* p, unsigned long size, std::uint8_t mark)
 }
 
 // ---- Thread caches ------------------------------------------------------------------------
-// The small size classes (32 to 4096 bytes) keep a few free elements per thread, so that most
-// allocations and frees take no lock: a thread takes elements from its class in batches under
-// the lock and gives them back in batches when it holds too many, and all of them when it ends.
-constexpr int kPCoreCachedClasses = 5;
-constexpr int kPCoreBatch[kPCoreCachedClasses] = {64, 64, 32, 16, 8};
+// Every size class, and the ordinary 64 KB pages, keep a few free elements per thread, so that
+// most allocations and frees take no lock: a thread takes elements in batches under the lock and
+// gives them back in batches when it holds too many, and all of them when it ends. The batches
+// shrink with the element size, so that a thread holds at most about 3 MB (1 MB of it pages).
+// A cached element stays handed out as far as its block knows; the counting inspections and the
+// page-out paths give the calling thread's cache back first (PCoreMemMgr::flushThreadCache).
+constexpr int kPCoreCachedClasses = kPCoreTinyClassCount;
+constexpr int kPCoreBatch[kPCoreCachedClasses] = {64, 64, 32, 16, 8, 4, 4, 2};
+constexpr int kPCorePageBatch = 8;
 
 struct PCoreThreadBin {
     void* head;
@@ -251,6 +255,7 @@ enum PCoreCacheState { ePCoreCacheUnused = 0, ePCoreCacheActive = 1, ePCoreCache
 // Trivially constructed and destroyed: the fast path reads it with no initialisation check.
 struct PCoreThreadCache {
     PCoreThreadBin bins[kPCoreCachedClasses];
+    PCoreThreadBin pages;  // ordinary (not fixed) 64 KB pages
     int state;
 };
 constinit thread_local PCoreThreadCache t_pcoreCache{};
@@ -510,6 +515,7 @@ PCoreMemBlockAllocator* PCoreMemMgr::findBigAllocator(void const* p, int& index)
 
 bool PCoreMemMgr::emptyByPageOut(PCoreMemBlockAllocator* a)
 {
+    flushThreadCache();
     if (a->numAllocated() == 0)
         return true;
     auto const pageOutRange = g_pcore.hooks.pageOutRange;
@@ -711,15 +717,69 @@ void pcoreReturnFromBin(int c, int count)
     }
 }
 
-void pcoreFlushThreadCache()
+void pcorePushOnBin(PCoreThreadBin& bin, void* p)
+{
+    *static_cast<void**>(p) = bin.head;
+    bin.head = p;
+    ++bin.count;
+}
+
+void* pcorePopFromBin(PCoreThreadBin& bin)
+{
+    void* p = bin.head;
+    if (p) {
+        bin.head = *static_cast<void**>(p);
+        --bin.count;
+    }
+    return p;
+}
+
+// Caller holds the lock: gives up to count cached pages back to their blocks. The cache is
+// marked gone meanwhile, so that freeBigPage takes them to their blocks instead of the bin.
+void pcoreReturnPages(int count)
+{
+    PCoreThreadCache& cache = t_pcoreCache;
+    int const state = cache.state;
+    cache.state = ePCoreCacheGone;
+    while (count-- > 0) {
+        void* p = pcorePopFromBin(cache.pages);
+        if (!p)
+            break;
+        PCoreMemMgr::freeBigPage(p, false);
+    }
+    cache.state = state;
+}
+
+// Gives back everything the calling thread's cache holds; ending says the thread is ending, after
+// which its allocations and frees take the locked path.
+void pcoreEmptyThreadCache(bool ending)
 {
     PCoreThreadCache& cache = t_pcoreCache;
     if (cache.state == ePCoreCacheActive && g_pcore.mutex) {
         PCoreMemMgrLock lock;
         for (int c = 0; c < kPCoreCachedClasses; ++c)
             pcoreReturnFromBin(c, cache.bins[c].count);
+        pcoreReturnPages(cache.pages.count);
     }
-    cache.state = ePCoreCacheGone;
+    if (ending)
+        cache.state = ePCoreCacheGone;
+}
+
+void pcoreFlushThreadCache() { pcoreEmptyThreadCache(true); }
+
+// Makes the calling thread's cache usable; false once the thread is ending (its cache is gone).
+bool pcoreActivateCache()
+{
+    PCoreThreadCache& cache = t_pcoreCache;
+    if (cache.state == ePCoreCacheGone)
+        return false;
+    if (cache.state == ePCoreCacheUnused) {
+        // The first use of the owner makes it, which registers the flush at thread exit.
+        PCoreThreadCacheOwner* volatile owner = &t_pcoreCacheOwner;
+        (void)owner;
+        cache.state = ePCoreCacheActive;
+    }
+    return true;
 }
 
 // The slow half of a cached allocation: a batch of the class's elements for this thread's bin.
@@ -727,14 +787,8 @@ void pcoreFlushThreadCache()
 void* pcoreRefill(int c)
 {
     PCoreThreadCache& cache = t_pcoreCache;
-    if (cache.state == ePCoreCacheGone)
+    if (!pcoreActivateCache())
         return nullptr;
-    if (cache.state == ePCoreCacheUnused) {
-        // The first use of the owner makes it, which registers the flush at thread exit.
-        PCoreThreadCacheOwner* volatile owner = &t_pcoreCacheOwner;
-        (void)owner;
-        cache.state = ePCoreCacheActive;
-    }
     PCoreMemMgrLock lock;
     PCoreTinyBlockAllocator* tiny = g_pcore.s_tinyBlockAllocators[c];
     void* first = tiny ? tiny->alloc() : nullptr;
@@ -923,6 +977,20 @@ void PCoreMemMgr::freeBigPage(void* p, bool fixed)
         std::free(p);
         return;
     }
+    // An ordinary page goes to the thread's bin; a page asked for as fixed never came from the
+    // bin (its block, fixed or not, decides under the lock where it belongs). Inside a page-out
+    // hook pages go straight to their blocks: the hook may be emptying that block.
+    PCoreThreadCache& cache = t_pcoreCache;
+    if (!fixed && !t_pcoreInHook && cache.state == ePCoreCacheActive &&
+        pcoreMapLookup(p) == kPCoreMapOther) {
+        assert((reinterpret_cast<std::uintptr_t>(p) & (kPCoreBigPage - 1)) == 0);
+        pcorePushOnBin(cache.pages, p);
+        if (cache.pages.count > 2 * kPCorePageBatch) {
+            PCoreMemMgrLock lock;
+            pcoreReturnPages(kPCorePageBatch);
+        }
+        return;
+    }
     PCoreMemMgrLock lock;
     if (!freeToBlock(p, fixed))
         std::free(p);
@@ -1013,6 +1081,27 @@ void* PCoreMemMgr::allocBigPage(bool pageOutAllowed, bool fixed)
 {
     if (!pcoreStarted())
         return pcoreSystemAlloc(kPCoreBigPage);
+    // A page-out hook takes its pages from the blocks, so that no page it moves or frees waits
+    // in the bin of the thread that pages out.
+    PCoreThreadCache& cache = t_pcoreCache;
+    if (!fixed && !t_pcoreInHook) {
+        if (void* p = pcorePopFromBin(cache.pages))
+            return p;
+        if (pcoreActivateCache()) {
+            // A batch without page-out: the first is served, the rest wait in the bin in the
+            // order the blocks served them.
+            PCoreMemMgrLock lock;
+            init();
+            void* batch[kPCorePageBatch] = {};
+            int served = 0;
+            while (served < kPCorePageBatch && (batch[served] = allocOrdinaryPage()))
+                ++served;
+            for (int k = served - 1; k > 0; --k)
+                pcorePushOnBin(cache.pages, batch[k]);
+            if (served > 0)
+                return batch[0];
+        }
+    }
     PCoreMemMgrLock lock;
     PCoreScopeIf const scope(pageOutAllowed);
     init();
@@ -1037,6 +1126,15 @@ void* PCoreMemMgr::allocBigPage(bool pageOutAllowed, bool fixed)
                 return p;
         }
     }
+    if (void* p = allocOrdinaryPage())
+        return p;
+    if (pageOutAllowed && pageOutPermitted() && g_pcore.hooks.pageOutForBigPage)
+        return pcoreRunHook(g_pcore.hooks.pageOutForBigPage);
+    return nullptr;
+}
+
+void* PCoreMemMgr::allocOrdinaryPage()
+{
     for (PCoreMemBlockAllocator* a = g_pcore.lists[eFreeList].head; a; a = a->m_next) {
         if (a->frozenAlloc())
             continue;
@@ -1065,8 +1163,6 @@ void* PCoreMemMgr::allocBigPage(bool pageOutAllowed, bool fixed)
                 return p;
         }
     }
-    if (pageOutAllowed && pageOutPermitted() && g_pcore.hooks.pageOutForBigPage)
-        return pcoreRunHook(g_pcore.hooks.pageOutForBigPage);
     return nullptr;
 }
 
@@ -1076,6 +1172,7 @@ bool PCoreMemMgr::pageOutAll()
 {
     if (!pcoreStarted())
         return true;
+    flushThreadCache();
     PCoreCacheEntry const entry;
     PCoreMemMgrLock lock;
     PCoreScopeIf const scope(true);
@@ -1086,6 +1183,8 @@ bool PCoreMemMgr::pageOutAll()
     }
     return true;
 }
+
+void PCoreMemMgr::flushThreadCache() { pcoreEmptyThreadCache(false); }
 
 PCoreMemMgr::PageOutScope::PageOutScope() { ++t_pcorePageOutScopes; }
 
@@ -1127,6 +1226,7 @@ unsigned long PCoreMemMgr::pageMemory()
 {
     if (!pcoreStarted())
         return 0;
+    flushThreadCache();
     PCoreMemMgrLock lock;
     unsigned long bytes = 0;
     for (int slot = 0; slot < g_pcore.s_bigAllocatorCount; ++slot) {
@@ -1141,6 +1241,7 @@ unsigned long PCoreMemMgr::releaseFreeBlocks()
 {
     if (!pcoreStarted())
         return 0;
+    flushThreadCache();
     PCoreMemMgrLock lock;
     unsigned long released = 0;
     for (PCoreMemBlockAllocator* a = g_pcore.lists[eEmptyList].head; a; a = a->m_next) {
@@ -1308,6 +1409,7 @@ int PCoreMemMgr::listLength(AllocatorList list)
 {
     if (!pcoreStarted())
         return 0;
+    flushThreadCache();
     PCoreMemMgrLock lock;
     return g_pcore.lists[list].count;
 }
@@ -1316,6 +1418,7 @@ PCoreMemBlockAllocator const* PCoreMemMgr::listEntry(AllocatorList list, int ind
 {
     if (!pcoreStarted())
         return nullptr;
+    flushThreadCache();
     PCoreMemMgrLock lock;
     PCoreMemBlockAllocator const* a = g_pcore.lists[list].head;
     while (a && index-- > 0)

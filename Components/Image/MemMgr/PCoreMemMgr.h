@@ -20,10 +20,13 @@ class PCoreTinyBlockAllocator;
 // A static class, started once by the process entry. Any thread: one recursive mutex serialises
 // every operation on the tables and lists (recursive because page-out runs back through the page
 // cache, which allocates and frees); the block allocators' own mutexes are always taken after it.
-// The size classes up to 4096 bytes keep a cache per thread, so that most general allocations and
-// frees of small sizes take no lock: a thread takes its class's elements in batches, gives them
-// back in batches when it holds too many, and gives back all it holds when it ends. Which block an
-// address belongs to is read from a map of the address space by 2 MB granules, without the lock.
+// Every size class and the ordinary (not fixed) 64 KB pages keep a cache per thread, so that most
+// general allocations, page requests and frees take no lock and threads do not queue on it: a
+// thread takes elements in batches, gives them back in batches when it holds too many, and gives
+// back all it holds when it ends. Which block an address belongs to is read from a map of the
+// address space by 2 MB granules, without the lock. An element in a thread's cache still counts
+// as handed out in its block: the counting inspections and page-out give the calling thread's
+// cache back first (see flushThreadCache).
 // Before startup() every call uses the system allocator.
 class PCoreMemMgr {
 public:
@@ -88,6 +91,11 @@ public:
     // The block allocator whose block holds p; index receives the position p would take in the
     // address-sorted table.
     static PCoreMemBlockAllocator* findBigAllocator(void const* p, int& index);
+
+    // Gives what the calling thread's cache holds back to the size classes and blocks. pageMemory,
+    // listLength, listEntry, releaseFreeBlocks, pageOutAll and emptying a block by page-out call
+    // it first; the caches of other threads stay (at most a few MB each).
+    static void flushThreadCache();
 
     // Pages out every page held in blocks that are neither fixed nor whole-block allocations;
     // true when they all became empty.
@@ -203,6 +211,9 @@ private:
     static PCoreMemBlockAllocator* firstEmpty2MB();
     static PCoreMemBlockAllocator* takeForFixedPages();
     static void* serveOrdinary(PCoreMemBlockAllocator* allocator);
+    // Caller holds the lock: one page from the ordinary blocks, a new block if need be; never
+    // pages out. Null when no block can serve.
+    static void* allocOrdinaryPage();
     static void insertSorted(PCoreMemBlockAllocator* allocator);
     // Links an allocator that is on no list at the head or the tail of a list.
     static void pushOnto(int list, PCoreMemBlockAllocator* allocator, bool atHead);

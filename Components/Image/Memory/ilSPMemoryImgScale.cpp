@@ -3,6 +3,7 @@
 #include "ilSPMemoryImg.h"
 
 #include "ApplyScaleAndOffset.h"
+#include "ilBands.h"
 #include "ilInterpKernels.h"
 #include "ilSPMemoryImgImpl.h"
 
@@ -10,9 +11,14 @@
 #include "awReference.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace ilSPMemoryImgImpl;
 
@@ -49,6 +55,11 @@ std::int64_t scaleClampedPos(const ScaleAxisSteps& s, int i, int size)
         p = 0;
     return p < top ? p : top;
 }
+
+// Rows per band of a scaled read at least: about 16384 output pixels, so that a thread is only
+// started for work that outweighs starting it (a display frame splits into a band per
+// processor, a thumbnail stays on the calling thread).
+int scaleMinBandRows(int outW) { return std::max(4, 16384 / std::max(1, outW)); }
 
 // The 24.8 entry of a map for destination index k; an index the map does not cover takes the
 // nearest entry, so rounding differences at the rectangle's edge cannot read past the map.
@@ -210,12 +221,15 @@ void scalePointRows(const std::uint8_t* src, int width, int height, const DestRe
     std::vector<std::int64_t> cols(static_cast<std::size_t>(d.outW));
     for (int i = 0; i < d.outW; ++i)
         cols[static_cast<std::size_t>(i)] = (scaleClampedPos(ax, i, width) >> 16) * std::int64_t(sizeof(Px));
-    for (int j = 0; j < d.outH; ++j) {
-        const std::uint8_t* row = src + (scaleClampedPos(ay, j, height) >> 16) * std::int64_t(width) * std::int64_t(sizeof(Px));
-        Px* out = buf + (std::int64_t(d.dstY) + j) * bufW + d.dstX;
-        for (int i = 0; i < d.outW; ++i)
-            std::memcpy(out + i, row + cols[static_cast<std::size_t>(i)], sizeof(Px));
-    }
+    ilRunInBands(d.outH, scaleMinBandRows(d.outW), [&](int firstRow, int endRow) {
+        for (int j = firstRow; j < endRow; ++j) {
+            const std::uint8_t* row =
+                src + (scaleClampedPos(ay, j, height) >> 16) * std::int64_t(width) * std::int64_t(sizeof(Px));
+            Px* out = buf + (std::int64_t(d.dstY) + j) * bufW + d.dstX;
+            for (int i = 0; i < d.outW; ++i)
+                std::memcpy(out + i, row + cols[static_cast<std::size_t>(i)], sizeof(Px));
+        }
+    });
 }
 
 } // namespace
@@ -266,33 +280,36 @@ ilStatus ilSPMemoryImg::scaleTileBilinear(float x, float y, float w, float h, un
     }
     const auto* src = static_cast<const std::uint8_t*>(m_data);
     const std::int64_t rowBytes = std::int64_t(m_size.x) * 4;
-    BeginInterp();
-    for (int j = 0; j < d.outH; ++j) {
-        const std::int64_t p = scaleClampedPos(ay, j, m_size.y);
-        const std::int64_t r = p >> 16;
-        // The last row blends with nothing below it.
-        const bool last = r + 1 >= m_size.y;
-        const unsigned fy = last ? 0u : static_cast<unsigned>((p >> 8) & 0xFF);
-        const std::uint8_t* top = src + r * rowBytes;
-        const std::uint8_t* bottom = last ? top : top + rowBytes;
-        unsigned* out = buf + (std::int64_t(d.dstY) + j) * bufW + d.dstX;
-        if (fy == 0) {
-            // The row below weighs nothing (the blend gives t * 256 >> 8 = t): reading only
-            // this row halves the memory a reduction by whole steps walks through.
+    const int height = m_size.y;
+    ilRunInBands(d.outH, scaleMinBandRows(d.outW), [&](int firstRow, int endRow) {
+        BeginInterp();
+        for (int j = firstRow; j < endRow; ++j) {
+            const std::int64_t p = scaleClampedPos(ay, j, height);
+            const std::int64_t r = p >> 16;
+            // The last row blends with nothing below it.
+            const bool last = r + 1 >= height;
+            const unsigned fy = last ? 0u : static_cast<unsigned>((p >> 8) & 0xFF);
+            const std::uint8_t* top = src + r * rowBytes;
+            const std::uint8_t* bottom = last ? top : top + rowBytes;
+            unsigned* out = buf + (std::int64_t(d.dstY) + j) * bufW + d.dstX;
+            if (fy == 0) {
+                // The row below weighs nothing (the blend gives t * 256 >> 8 = t): reading only
+                // this row halves the memory a reduction by whole steps walks through.
+                for (int i = 0; i < d.outW; ++i) {
+                    const Col& c = cols[static_cast<std::size_t>(i)];
+                    const std::uint32_t left = load32(top + c.left);
+                    store32(out + i, c.fx == 0 ? left : ilBilinearWord(left, load32(top + c.right), 0, 0, c.fx, 0));
+                }
+                continue;
+            }
             for (int i = 0; i < d.outW; ++i) {
                 const Col& c = cols[static_cast<std::size_t>(i)];
-                const std::uint32_t left = load32(top + c.left);
-                store32(out + i, c.fx == 0 ? left : ilBilinearWord(left, load32(top + c.right), 0, 0, c.fx, 0));
+                store32(out + i, ilBilinearWord(load32(top + c.left), load32(top + c.right), load32(bottom + c.left),
+                                                load32(bottom + c.right), c.fx, fy));
             }
-            continue;
         }
-        for (int i = 0; i < d.outW; ++i) {
-            const Col& c = cols[static_cast<std::size_t>(i)];
-            store32(out + i, ilBilinearWord(load32(top + c.left), load32(top + c.right), load32(bottom + c.left),
-                                            load32(bottom + c.right), c.fx, fy));
-        }
-    }
-    EndInterp();
+        EndInterp();
+    });
     return ilStatusOK;
 }
 
@@ -316,21 +333,24 @@ ilStatus ilSPMemoryImg::scaleTileBilinear(float x, float y, float w, float h, un
         cols[static_cast<std::size_t>(i)] = {c, std::min(c + 1, lastCol), e & 0xFFu};
     }
     const auto* src = static_cast<const std::uint8_t*>(m_data);
-    for (int j = 0; j < d.outH; ++j) {
-        const std::uint32_t e = scaleMapEntry(m_vMap, std::int64_t(d.outY) + j);
-        const std::int32_t r = std::min<std::int32_t>(static_cast<std::int32_t>(e >> 8), lastRow);
-        const std::uint8_t* top = src + std::int64_t(r) * m_size.x;
-        const std::uint8_t* bottom = src + std::int64_t(std::min(r + 1, lastRow)) * m_size.x;
-        const unsigned fy = e & 0xFFu, gy = 256u - fy;
-        unsigned char* out = buf + (std::int64_t(d.dstY) + j) * bufW + d.dstX;
-        for (int i = 0; i < d.outW; ++i) {
-            const Col& c = cols[static_cast<std::size_t>(i)];
-            const unsigned gx = 256u - c.fx;
-            out[i] = static_cast<unsigned char>(
-                ((top[c.left] * gx + top[c.right] * c.fx) * gy + (bottom[c.left] * gx + bottom[c.right] * c.fx) * fy) >>
-                16);
+    const int width = m_size.x;
+    ilRunInBands(d.outH, scaleMinBandRows(d.outW), [&](int firstRow, int endRow) {
+        for (int j = firstRow; j < endRow; ++j) {
+            const std::uint32_t e = scaleMapEntry(m_vMap, std::int64_t(d.outY) + j);
+            const std::int32_t r = std::min<std::int32_t>(static_cast<std::int32_t>(e >> 8), lastRow);
+            const std::uint8_t* top = src + std::int64_t(r) * width;
+            const std::uint8_t* bottom = src + std::int64_t(std::min(r + 1, lastRow)) * width;
+            const unsigned fy = e & 0xFFu, gy = 256u - fy;
+            unsigned char* out = buf + (std::int64_t(d.dstY) + j) * bufW + d.dstX;
+            for (int i = 0; i < d.outW; ++i) {
+                const Col& c = cols[static_cast<std::size_t>(i)];
+                const unsigned gx = 256u - c.fx;
+                out[i] = static_cast<unsigned char>(((top[c.left] * gx + top[c.right] * c.fx) * gy +
+                                                     (bottom[c.left] * gx + bottom[c.right] * c.fx) * fy) >>
+                                                    16);
+            }
         }
-    }
+    });
     return ilStatusOK;
 }
 
@@ -352,8 +372,38 @@ ScaleCubicTaps scaleCubicTaps(std::uint32_t entry, std::int32_t size, const std:
     return t;
 }
 
+#if defined(__SSE2__)
+// One horizontal pass of four neighbouring words, the channels as 16-bit lanes: weights of 8 bits
+// summing to 256 keep every sum below 65536, so each lane holds what a lane pair of cubicWords
+// holds, and the result is the same word.
+struct ScaleCubicLaneWeights {
+    __m128i first;   // w0 four times, then w1 four times
+    __m128i second;  // w2, then w3
+};
+
+std::uint32_t scaleCubicWordsAdjacent(const std::uint8_t* pixels, const ScaleCubicLaneWeights& weights)
+{
+    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sum = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(px, zero), weights.first),
+                                _mm_mullo_epi16(_mm_unpackhi_epi8(px, zero), weights.second));
+    sum = _mm_add_epi16(sum, _mm_srli_si128(sum, 8));
+    sum = _mm_srli_epi16(sum, 8);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+}
+#endif
+
+// The horizontal passes of one source row for every output column, kept while the rows below
+// reuse that source row (a magnified read reads each source row for several output rows).
+struct ScaleCubicRowPass {
+    std::int64_t row = -1;
+    std::vector<std::uint32_t> values;
+};
+
 // The separable bicubic sum into bytes or words: per output, four horizontal passes over the
-// neighbour rows, then one vertical pass, each (sum of value * weight) >> 8 per channel.
+// neighbour rows, then one vertical pass, each (sum of value * weight) >> 8 per channel. The
+// horizontal pass of a source row does not depend on the output row, so each band computes it
+// once per source row and keeps the last four.
 template <class Px, class Cubic>
 void scaleCubicRows(const std::uint8_t* src, int width, int height, const ilSPMemoryImg::ScaleMap& hMap,
                     const ilSPMemoryImg::ScaleMap& vMap, const DestRect& d, Px* buf, int bufW, Cubic cubic)
@@ -367,24 +417,95 @@ void scaleCubicRows(const std::uint8_t* src, int width, int height, const ilSPMe
             a *= std::int64_t(sizeof(Px));
     }
     const std::int64_t rowBytes = std::int64_t(width) * std::int64_t(sizeof(Px));
-    for (int j = 0; j < d.outH; ++j) {
-        const ScaleCubicTaps rt = scaleCubicTaps(scaleMapEntry(vMap, std::int64_t(d.outY) + j), height, table);
-        const std::uint8_t* rows[4];
-        for (int k = 0; k < 4; ++k)
-            rows[k] = src + rt.at[k] * rowBytes;
-        Px* out = buf + (std::int64_t(d.dstY) + j) * bufW + d.dstX;
-        for (int i = 0; i < d.outW; ++i) {
-            const ScaleCubicTaps& ct = cols[static_cast<std::size_t>(i)];
-            std::uint32_t h4[4];
-            for (int k = 0; k < 4; ++k) {
-                const std::uint32_t p[4] = {loadPx<Px>(rows[k] + ct.at[0]), loadPx<Px>(rows[k] + ct.at[1]),
-                                            loadPx<Px>(rows[k] + ct.at[2]), loadPx<Px>(rows[k] + ct.at[3])};
-                h4[k] = cubic(p, ct.w);
-            }
-            out[i] = static_cast<Px>(cubic(h4, rt.w));
-        }
+    const std::size_t outW = static_cast<std::size_t>(d.outW);
+#if defined(__SSE2__)
+    // Words whose four taps are neighbours (all but the clamped edges) take the lane form.
+    constexpr bool kWords = sizeof(Px) == 4;
+    std::vector<ScaleCubicLaneWeights> laneWeights(kWords ? outW : 0);
+    std::vector<unsigned char> adjacent(kWords ? outW : 0);
+    for (std::size_t i = 0; kWords && i < outW; ++i) {
+        const ScaleCubicTaps& t = cols[i];
+        const auto w = [&](int k) { return static_cast<short>(t.w[k]); };
+        laneWeights[i].first = _mm_set_epi16(w(1), w(1), w(1), w(1), w(0), w(0), w(0), w(0));
+        laneWeights[i].second = _mm_set_epi16(w(3), w(3), w(3), w(3), w(2), w(2), w(2), w(2));
+        adjacent[i] = t.at[1] == t.at[0] + 4 && t.at[2] == t.at[0] + 8 && t.at[3] == t.at[0] + 12;
     }
+#endif
+    ilRunInBands(d.outH, scaleMinBandRows(d.outW), [&](int firstRow, int endRow) {
+        ScaleCubicRowPass passes[4];
+        for (ScaleCubicRowPass& pass : passes)
+            pass.values.resize(outW);
+        // The pass of source row r: a kept one, else computed into a slot no tap of this output
+        // row needs (at most four distinct rows are needed, so one is always free).
+        const auto passOf = [&](std::int64_t r, const ScaleCubicTaps& rt) -> const std::uint32_t* {
+            ScaleCubicRowPass* spare = nullptr;
+            for (ScaleCubicRowPass& pass : passes) {
+                if (pass.row == r)
+                    return pass.values.data();
+                if (!spare && std::find(std::begin(rt.at), std::end(rt.at), pass.row) == std::end(rt.at))
+                    spare = &pass;
+            }
+            assert(spare);
+            const std::uint8_t* row = src + r * rowBytes;
+            for (std::size_t i = 0; i < outW; ++i) {
+                const ScaleCubicTaps& ct = cols[i];
+#if defined(__SSE2__)
+                if constexpr (kWords) {
+                    if (adjacent[i]) {
+                        spare->values[i] = scaleCubicWordsAdjacent(row + ct.at[0], laneWeights[i]);
+                        continue;
+                    }
+                }
+#endif
+                const std::uint32_t p[4] = {loadPx<Px>(row + ct.at[0]), loadPx<Px>(row + ct.at[1]),
+                                            loadPx<Px>(row + ct.at[2]), loadPx<Px>(row + ct.at[3])};
+                spare->values[i] = cubic(p, ct.w);
+            }
+            spare->row = r;
+            return spare->values.data();
+        };
+        for (int j = firstRow; j < endRow; ++j) {
+            const ScaleCubicTaps rt = scaleCubicTaps(scaleMapEntry(vMap, std::int64_t(d.outY) + j), height, table);
+            const std::uint32_t* h[4];
+            for (int k = 0; k < 4; ++k)
+                h[k] = passOf(rt.at[k], rt);
+            Px* out = buf + (std::int64_t(d.dstY) + j) * bufW + d.dstX;
+            std::size_t i = 0;
+#if defined(__SSE2__)
+            if constexpr (kWords) {
+                // The vertical pass of four columns at once: the row's weights are the same for
+                // every column, and the lanes hold what cubicWords' lane pairs hold.
+                const __m128i zero = _mm_setzero_si128();
+                __m128i w[4];
+                for (int k = 0; k < 4; ++k)
+                    w[k] = _mm_set1_epi16(static_cast<short>(rt.w[k]));
+                for (; i + 4 <= outW; i += 4) {
+                    __m128i low = zero, high = zero;
+                    for (int k = 0; k < 4; ++k) {
+                        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h[k] + i));
+                        low = _mm_add_epi16(low, _mm_mullo_epi16(_mm_unpacklo_epi8(words, zero), w[k]));
+                        high = _mm_add_epi16(high, _mm_mullo_epi16(_mm_unpackhi_epi8(words, zero), w[k]));
+                    }
+                    const __m128i packed = _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
+                }
+            }
+#endif
+            for (; i < outW; ++i) {
+                const std::uint32_t h4[4] = {h[0][i], h[1][i], h[2][i], h[3][i]};
+                out[i] = static_cast<Px>(cubic(h4, rt.w));
+            }
+        }
+    });
 }
+
+// The passes as types rather than function pointers, so that each band's loops inline them.
+struct ScaleCubicWords {
+    std::uint32_t operator()(const std::uint32_t p[4], const std::uint32_t w[4]) const { return cubicWords(p, w); }
+};
+struct ScaleCubicBytes {
+    std::uint32_t operator()(const std::uint32_t p[4], const std::uint32_t w[4]) const { return cubicBytes(p, w); }
+};
 
 } // namespace
 
@@ -394,7 +515,7 @@ ilStatus ilSPMemoryImg::scaleTileBicubic(float x, float y, float w, float h, uns
     DestRect d;
     if (destRectFor(x, y, w, h, dstX, dstY, bufW, bufH, d) && m_hMap.map && m_vMap.map)
         scaleCubicRows(static_cast<const std::uint8_t*>(m_data), m_size.x, m_size.y, m_hMap, m_vMap, d, buf, bufW,
-                       cubicWords);
+                       ScaleCubicWords());
     return ilStatusOK;
 }
 
@@ -404,7 +525,7 @@ ilStatus ilSPMemoryImg::scaleTileBicubic(float x, float y, float w, float h, uns
     DestRect d;
     if (destRectFor(x, y, w, h, dstX, dstY, bufW, bufH, d) && m_hMap.map && m_vMap.map)
         scaleCubicRows(static_cast<const std::uint8_t*>(m_data), m_size.x, m_size.y, m_hMap, m_vMap, d, buf, bufW,
-                       cubicBytes);
+                       ScaleCubicBytes());
     return ilStatusOK;
 }
 

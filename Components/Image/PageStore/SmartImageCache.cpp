@@ -296,9 +296,11 @@ void* SmartImageCache::obtainPageMemory(bool big)
     solidScanDownTo(budget - budget / 4, 0);
 
     const std::uint64_t incoming = big ? kBigPageBytes : kSmallPageBytes;
-    if (!PCoreMemMgr::wasStartedup() && m_fixedBudget) {
+    if (PCoreMemMgr::wasStartedup() || m_fixedBudget) {
+        // With the memory manager started the budget holds as set: the manager pages out only
+        // when its blocks are full, which is far beyond a budget the application chose.
         trimToBudget(incoming);
-    } else if (!PCoreMemMgr::wasStartedup() && m_bytesInUse >= m_budget) {
+    } else if (m_bytesInUse >= m_budget) {
         // Grow by 16 MB while the machine has memory to spare (64-bit: machines have more than
         // 4 GB), else page out down to the budget.
         const std::uint64_t avail = PhysicalMemoryAvail();

@@ -4,10 +4,10 @@
 // ones lazily through the scan list, and holds page memory under a byte budget derived from the
 // host's memory size.
 //
-// Page memory comes from the paint-core memory manager (PCoreMemMgr). Once the manager has
-// started, page-out under memory pressure is driven by the manager through the page-out hooks
-// that the cache installs when it is made; before that (and in tests) the cache pages out itself
-// when the memory in use reaches the budget.
+// Page memory comes from the paint-core memory manager (PCoreMemMgr). The cache pages out itself
+// when the memory in use reaches the budget; once the manager has started, the budget stays as
+// set (before, it grows while the machine has memory to spare). The manager also pages out,
+// through the page-out hooks that the cache installs when it is made, when its blocks are full.
 //
 // Lists (all linked through the records, insertion at the head):
 //  - big and small in-memory lists: unretained 4-byte and 1-byte records in memory, most

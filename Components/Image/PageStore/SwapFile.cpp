@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -442,12 +443,63 @@ int SwapFile::sDecodeRLE(const unsigned char* in, int inLength, unsigned char* o
     return o;
 }
 
+namespace {
+
+// Pixels (or bytes, without planes) of each sample that swapLooksIncompressible looks at.
+constexpr int kSwapSampleLength = 1024;
+
+// Whether coding the record would not pay, judged from samples of the first half (what the coder
+// must at least halve): when no sample holds a run of four equal bytes, the record is taken as
+// noise (photographs, textures) and stored raw at once, instead of splitting planes and coding
+// half of it first. A sample without such a run cannot code shorter (a run of two or three saves
+// nothing once the literal around it is split), so only records that look like noise in every
+// sample skip the coder; any other goes to the coder, which decides as before. With planes the
+// samples are planes 0 and 1 (the first half) at two places in the page, read from the pixels:
+// byte k of four neighbouring pixels is equal when byte k of their differences is zero.
+bool swapLooksIncompressible(const unsigned char* data, int n, bool planes)
+{
+    if (planes) {
+        const int pixels = n / 4;
+        if (pixels < 4 * kSwapSampleLength)
+            return false;
+        for (const int first : {pixels / 4 - kSwapSampleLength / 2, 3 * pixels / 4 - kSwapSampleLength / 2}) {
+            std::uint32_t w[4];
+            std::memcpy(w, data + 4 * first, sizeof(w) - sizeof(w[0]));
+            for (int i = first + 3; i < first + kSwapSampleLength; ++i) {
+                std::memcpy(&w[3], data + 4 * i, sizeof(w[3]));
+                const std::uint32_t differs = (w[0] ^ w[1]) | (w[1] ^ w[2]) | (w[2] ^ w[3]);
+                if ((differs & 0xffu) == 0 || (differs & 0xff00u) == 0)
+                    return false;
+                w[0] = w[1];
+                w[1] = w[2];
+                w[2] = w[3];
+            }
+        }
+        return true;
+    }
+    const int half = n / 2;
+    if (half < 4 * kSwapSampleLength)
+        return false;
+    for (const int first : {half / 4 - kSwapSampleLength / 2, 3 * half / 4 - kSwapSampleLength / 2}) {
+        for (int i = first + 3; i < first + kSwapSampleLength; ++i) {
+            if (data[i] == data[i - 1] && data[i - 1] == data[i - 2] && data[i - 2] == data[i - 3])
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 int SwapFile::encodeRLE(const unsigned char* data, int n)
 {
     if (n <= 0 || n > kMaxRecordBytes)
         return n;
+    const bool planes = m_planes && n % 4 == 0;
+    if (swapLooksIncompressible(data, n, planes))
+        return n;
     const unsigned char* source = data;
-    if (m_planes && n % 4 == 0) {
+    if (planes) {
         swapSplitPlanes(data, g_swapPlanes, n);
         source = g_swapPlanes;
     }

@@ -96,8 +96,9 @@ public:
 
     // Codes n bytes (at most kMaxRecordBytes; split into planes first when planes are on) into
     // the process-wide coded-record buffer (codedRecord()). Returns the coded length, or n when
-    // coding does not pay: it gives up when it cannot halve the first half of the data or comes
-    // within 128 bytes of n.
+    // coding does not pay: at once when samples of the first half (planes 0 and 1 with planes)
+    // hold no run of four equal bytes, else when it cannot halve the first half of the data or
+    // comes within 128 bytes of n.
     int encodeRLE(const unsigned char* data, int n);
     static const unsigned char* codedRecord();
     // The run-length code itself, without planes: codes n bytes into out (room for n bytes).

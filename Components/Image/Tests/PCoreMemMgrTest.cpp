@@ -511,6 +511,7 @@ TEST(PCoreMemMgr, FullBlocksMakeThePageCachePageOut)
         for (auto it = cache.pages.begin(); first->numFreed() < 30;) {
             if (PCoreMemMgr::findOwner(*it).slot == 0) {
                 PCoreMemMgr::freeBigPage(*it, false);
+                PCoreMemMgr::flushThreadCache();  // to the block now, not the thread's bin
                 it = cache.pages.erase(it);
             } else {
                 ++it;
@@ -828,5 +829,98 @@ TEST(PCoreMemMgrThreads, ThreadsAllocatingAndFreeingCorruptNothing)
             EXPECT_GT(a->numAllocated(), 0);
             EXPECT_FALSE(a->isFull());
         }
+    });
+}
+
+// Pages and 100 KB blocks pass between threads: each thread frees what its neighbour allocated,
+// into its own cache. Nothing is lost or served twice, and when the threads end every page and
+// element is back in its block.
+TEST(PCoreMemMgrThreads, PagesAndLargeBlocksFreedOnOtherThreadsAllComeBack)
+{
+    mgrTestInFreshProcess([] {
+        PCoreMemMgr::startup();
+        (void)PCoreMemMgr::setUseSystemOperator(true);
+        auto largestClassInUse = [] {
+            long total = 0;
+            for (PCoreTinyBlockAllocator const* a = PCoreMemMgr::tinyAllocator(7); a; a = a->next())
+                total += a->numAllocated();
+            return total;
+        };
+        unsigned long const pagesBefore = PCoreMemMgr::pageMemory();
+        long const largeBefore = largestClassInUse();
+        constexpr int kThreads = 8;
+        constexpr int kRounds = 200;
+        constexpr int kPerRound = 24;
+        constexpr unsigned long kLarge = 100000;
+
+        struct Mailbox {
+            std::mutex lock;
+            std::vector<void*> pages;
+            std::vector<void*> large;
+        };
+        std::vector<Mailbox> boxes(kThreads);
+        std::vector<int> damaged(kThreads, 0);
+        auto worker = [&](int id) {
+            Mailbox& mine = boxes[static_cast<std::size_t>(id)];
+            Mailbox& next = boxes[static_cast<std::size_t>((id + 1) % kThreads)];
+            for (int round = 0; round < kRounds; ++round) {
+                std::vector<void*> pages;
+                std::vector<void*> large;
+                for (int k = 0; k < kPerRound; ++k) {
+                    auto* page = static_cast<unsigned char*>(PCoreMemMgr::allocBigPage(false, false));
+                    auto* block = static_cast<unsigned char*>(PCoreMemMgr::alloc(kLarge));
+
+                    if (!page || !block) {
+                        ++damaged[static_cast<std::size_t>(id)];
+                        continue;
+                    }
+                    std::memset(page, id + 1, kMgrTestPage);
+                    std::memset(block, id + 1, kLarge);
+                    pages.push_back(page);
+                    large.push_back(block);
+                }
+                {
+                    std::lock_guard<std::mutex> guard(next.lock);
+                    next.pages.insert(next.pages.end(), pages.begin(), pages.end());
+                    next.large.insert(next.large.end(), large.begin(), large.end());
+                }
+                std::lock_guard<std::mutex> guard(mine.lock);
+                int const from = (id + kThreads - 1) % kThreads + 1;
+                for (void* p : mine.pages) {
+                    auto* bytes = static_cast<unsigned char*>(p);
+                    if (bytes[0] != from || bytes[kMgrTestPage - 1] != from)
+                        ++damaged[static_cast<std::size_t>(id)];
+                    PCoreMemMgr::freeBigPage(p, false);
+                }
+                for (void* p : mine.large) {
+                    auto* bytes = static_cast<unsigned char*>(p);
+                    if (bytes[0] != from || bytes[kLarge - 1] != from)
+                        ++damaged[static_cast<std::size_t>(id)];
+                    if (!PCoreMemMgr::free(p))
+                        std::free(p);
+                }
+                mine.pages.clear();
+                mine.large.clear();
+            }
+        };
+        std::vector<std::thread> threads;
+        for (int id = 0; id < kThreads; ++id)
+            threads.emplace_back(worker, id);
+        for (std::thread& t : threads)
+            t.join();
+        // What the last rounds left in the mailboxes is freed here, on this thread.
+        for (Mailbox& box : boxes) {
+            for (void* p : box.pages)
+                PCoreMemMgr::freeBigPage(p, false);
+            for (void* p : box.large) {
+                if (!PCoreMemMgr::free(p))
+                    std::free(p);
+            }
+        }
+        for (int id = 0; id < kThreads; ++id)
+            EXPECT_EQ(damaged[static_cast<std::size_t>(id)], 0) << id;
+        EXPECT_EQ(PCoreMemMgr::pageMemory(), pagesBefore);
+        PCoreMemMgr::flushThreadCache();
+        EXPECT_EQ(largestClassInUse(), largeBefore);
     });
 }

@@ -401,6 +401,39 @@ TEST_F(SmartImageCacheTest, TrimmingGivesEmptyBlocksBackToTheSystem)
     });
 }
 
+// With the memory manager started (as in the application), the budget the application sets
+// holds: pages beyond it go to the swap files as they are written, although the manager's blocks
+// could hold them all, and each comes back as written.
+TEST_F(SmartImageCacheTest, TheApplicationsBudgetHoldsWithTheMemoryManagerStarted)
+{
+    mgrTestInFreshProcess([this] {
+        PCoreMemMgr::startup();
+        const std::uint64_t budget = std::uint64_t(32) << 20;  // the smallest the cache takes
+        m_cache->SetImageCacheSize(static_cast<std::int64_t>(budget));
+        ASSERT_EQ(m_cache->GetBudget(), budget);
+        constexpr int kPages = 2048;  // 128 MB of pixels: four times the budget
+        const int writesBefore = m_cache->GetSwapWrites();
+        // A page no solid test can collapse, different in every page.
+        auto fill = [](std::uint32_t* words, int page) {
+            for (int k = 0; k < kBigPageBytes / 4; ++k)
+                words[k] = static_cast<std::uint32_t>(page) * 2654435761u + static_cast<std::uint32_t>(k) * 40503u;
+        };
+        cacheTestSlots slots(kPages, 4);
+        for (int i = 0; i < kPages; ++i) {
+            slots[i].Realize(SmartImgPage::eOverwrite);
+            fill(slots[i].GetPageData()->bigPixels(), i);
+            ASSERT_LE(m_cache->GetBytesInUse(), m_baseBytes + budget) << "page " << i;
+        }
+        EXPECT_GE(m_cache->GetSwapWrites() - writesBefore, kPages - static_cast<int>(budget / kBigPageBytes));
+        std::vector<std::uint32_t> expected(kBigPageBytes / 4);
+        for (int i = 0; i < kPages; i += 97) {
+            slots[i].Realize(SmartImgPage::eRead);
+            fill(expected.data(), i);
+            EXPECT_EQ(std::memcmp(slots[i].GetPageData()->bigPixels(), expected.data(), kBigPageBytes), 0) << i;
+        }
+    });
+}
+
 // A limit on the file size (ulimit -f) fails the swap write past it with EFBIG instead of
 // killing the process with SIGXFSZ: the page-out is reported once, the pages stay in memory, and
 // every pixel reads back right. Run in a process of its own, which the limit and the signal's

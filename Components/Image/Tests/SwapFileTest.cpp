@@ -125,6 +125,80 @@ TEST_F(SwapFileTest, RunLengthCodeOfTheDocumentedExamples)
     EXPECT_EQ(small.encodeRLE(alternating.data(), kSmallPageBytes), kSmallPageBytes);
 }
 
+// Noise is stored raw without being coded first, but a page that the coder itself would code
+// (run on the planes, without the quick look at samples) still is, whatever part of it is
+// noise, unless it is noise just where the samples look; and every page, coded or raw, reads
+// back byte for byte.
+TEST_F(SwapFileTest, QuickLookForNoiseNeverStoresRawWhatTheCoderWouldCode)
+{
+    auto noise = [](std::uint32_t seed, bool opaque) {
+        std::vector<unsigned char> page(kBigPageBytes);
+        std::mt19937 random(seed);
+        for (std::size_t i = 0; i < page.size(); ++i)
+            page[i] = opaque && i % 4 == 3 ? 0xff : static_cast<unsigned char>(random());
+        return page;
+    };
+    // Noise with rows [from, to) of the 128 x 128 page transparent.
+    auto clearRows = [&](int from, int to) {
+        std::vector<unsigned char> page = noise(7, false);
+        std::fill(page.begin() + from * 512, page.begin() + to * 512, static_cast<unsigned char>(0));
+        return page;
+    };
+    // Noise in the blue and green bytes only where the samples look, flat elsewhere.
+    auto noiseUnderSamples = [&] {
+        std::vector<unsigned char> page(kBigPageBytes, 0);
+        const std::vector<unsigned char> source = noise(8, false);
+        for (int pixel : {3584, 11776}) {
+            for (int i = 0; i < 1024; ++i) {
+                page[static_cast<std::size_t>(4 * (pixel + i))] = source[static_cast<std::size_t>(4 * (pixel + i))];
+                page[static_cast<std::size_t>(4 * (pixel + i) + 1)] = source[static_cast<std::size_t>(4 * (pixel + i) + 1)];
+            }
+        }
+        return page;
+    };
+    const struct {
+        const char* name;
+        std::vector<unsigned char> page;
+        bool raw;
+        bool asTheCoder;  // stored as the coder alone would store it
+    } cases[] = {
+        {"noise", noise(1, false), true, true},
+        {"opaque noise (flat alpha)", noise(2, true), true, true},
+        {"transparent", std::vector<unsigned char>(kBigPageBytes, 0), false, true},
+        {"mostly transparent", pageStorageMakePage(PageKind::eMostlyTransparent, true, 3), false, true},
+        {"half opaque", swapTestHalfOpaquePage(), false, true},
+        {"noise, top three quarters transparent", clearRows(0, 96), false, true},
+        {"noise, bottom three quarters transparent", clearRows(32, 128), false, true},
+        {"noise, one transparent row", clearRows(40, 41), true, true},
+        // The price of the quick look: flat everywhere else, yet stored raw.
+        {"noise only under the samples", noiseUnderSamples(), true, false},
+    };
+    SwapFile big;
+    swapTestMakeBig(big);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> planes(kBigPageBytes);
+        for (int i = 0; i < kBigPageBytes; ++i)
+            planes[static_cast<std::size_t>((i % 4) * (kBigPageBytes / 4) + i / 4)] = c.page[static_cast<std::size_t>(i)];
+        std::vector<unsigned char> coder(kBigPageBytes);
+        const int coderLength = SwapFile::sEncodeRLE(planes.data(), kBigPageBytes, coder.data());
+        const int length = big.encodeRLE(c.page.data(), kBigPageBytes);
+        if (c.asTheCoder) {
+            EXPECT_EQ(length, coderLength);
+        }
+        EXPECT_EQ(length == kBigPageBytes, c.raw);
+
+        SwapFileObject* object = big.GetSwapFileObj();
+        ASSERT_NE(object, nullptr);
+        ASSERT_EQ(big.Write(object, c.page.data()), 0);
+        EXPECT_EQ(object->m_storedLength, length);
+        std::vector<unsigned char> back(kBigPageBytes);
+        ASSERT_EQ(big.Read(object, back.data()), kBigPageBytes);
+        EXPECT_EQ(back, c.page);
+        big.ReleaseSwapFileObj(object);
+    }
+}
+
 TEST_F(SwapFileTest, DecoderRejectsDamagedStreamsWithoutWritingPastItsRecord)
 {
     constexpr int kCapacity = 16;

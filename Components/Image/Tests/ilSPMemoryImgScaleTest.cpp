@@ -4,6 +4,7 @@
 #include "ilSPMemoryImg.h"
 
 #include "ApplyScaleAndOffset.h"
+#include "ilBands.h"
 #include "ilInterpKernels.h"
 #include "ilSPMemoryImgTestUtil.h"
 
@@ -674,4 +675,126 @@ TEST(ScaleImageBilinear, SizesAndCopies)
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none->getXsize(), 0);
     ilImage::sRelease(none);
+}
+
+namespace {
+
+// FNV-1a over a frame's bytes.
+std::uint64_t scaleFrameHash(const void* data, std::size_t bytes)
+{
+    std::uint64_t h = 1469598103934665603ull;
+    for (std::size_t i = 0; i < bytes; ++i) {
+        h ^= static_cast<const unsigned char*>(data)[i];
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// A canvas with gradients, a fine pattern and hard edges, every channel different.
+std::uint32_t scaleFramePixel(int x, int y)
+{
+    const std::uint32_t noise = (std::uint32_t(x) * 2654435761u) ^ (std::uint32_t(y) * 40503u);
+    const std::uint32_t band = ((x / 37 + y / 23) & 1) ? 0xFFu : 0x10u;
+    return (((noise >> 7) & 0xFFu) << 24) | (band << 16) | (std::uint32_t((x * 3 + y) & 0xFF) << 8) |
+           std::uint32_t((y * 255 / 701) & 0xFF);
+}
+
+} // namespace
+
+// The display reads frame by frame: the frames of every filter at the display's zooms, from
+// whole and odd (fractional) origins, through both forms of the read, with a destination
+// offset and past the image's edges, in colour and grey, keep the bytes they were recorded with
+// (FNV-1a of each frame, from the row-by-row reads before the reads ran in bands on threads).
+TEST(ilSPMemoryImg, DisplayFramesKeepTheirRecordedBytes)
+{
+    constexpr int kCanvasW = 1103, kCanvasH = 701;
+    constexpr int kFrameW = 389, kFrameH = 223;
+    auto colour = scaleColour(kCanvasW, kCanvasH, scaleFramePixel);
+    auto grey = scaleGrey(kCanvasW, kCanvasH, [](int x, int y) { return scaleFramePixel(x, y) >> 24; });
+    const struct {
+        float zoom;
+        float x, y;  // source origin
+        // The nine-argument read's destination offset (the display's form); -1: the seven-argument
+        // read, which places the frame at the scaled origin and so is read from near the origin.
+        int dstX, dstY;
+    } reads[] = {
+        {0.25f, 0.0f, 0.0f, -1, -1}, {0.25f, 37.3f, 51.7f, 0, 0}, {0.25f, 13.0f, 9.0f, 7, 3},
+        {0.5f, 0.0f, 0.0f, -1, -1},  {0.5f, 101.9f, 33.1f, 0, 0},  {0.5f, 3.5f, 5.5f, 11, 0},
+        {2.0f, 0.0f, 0.0f, -1, -1},  {2.0f, 211.3f, 97.7f, 0, 0},  {2.0f, 999.0f, 650.0f, 0, 0},
+        {3.3f, 0.0f, 0.0f, -1, -1},  {3.3f, 17.7f, 401.3f, 0, 0},  {3.3f, 1033.5f, 655.25f, 5, 9},
+        {3.3f, 301.0f, 203.0f, 0, 0}, {3.3f, 0.5f, 0.5f, -1, -1},
+    };
+    const FilterMethod filters[] = {eFilterPoint, eFilterBilinear, eFilterBicubic};
+    std::vector<std::uint64_t> hashes;
+    for (const auto& r : reads) {
+        for (FilterMethod f : filters) {
+            for (ilSPMemoryImg* img : {colour.get(), grey.get()}) {
+                const int bytesPerPixel = img == colour.get() ? 4 : 1;
+                spTestFilters(*img, f);
+                img->SetScaleAndRotation(r.zoom, r.zoom, 0.0f, 0.0f, 0.0f);
+                std::vector<std::uint8_t> frame(std::size_t(kFrameW) * kFrameH * bytesPerPixel, 0x5A);
+                const float w = kFrameW / r.zoom, h = kFrameH / r.zoom;
+                const ilStatus st = r.dstX < 0
+                                        ? img->getScaleTile(r.x, r.y, w, h, frame.data(), kFrameW, kFrameH)
+                                        : img->getScaleTile(r.x, r.y, w, h, frame.data(), r.dstX, r.dstY, kFrameW,
+                                                            kFrameH);
+                EXPECT_EQ(st, ilStatusOK);
+                hashes.push_back(scaleFrameHash(frame.data(), frame.size()));
+            }
+        }
+    }
+    // Per read: point, bilinear, bicubic, each in colour then grey.
+    const std::uint64_t recorded[] = {
+        0x0981a3866d954c07ull, 0x3006d22a68aff72bull, 0x0981a3866d954c07ull, 0x6295171d44f268b1ull, 0x26322e198f5ca27aull, 0x6295171d44f268b1ull,
+        0x0ecb6db63a63bc4bull, 0xa119923e53a7ca6bull, 0x0ecb6db63a63bc4bull, 0x45c6197dd08c5b0dull, 0xffb7e19a65b28914ull, 0x7ee87fb90f7e2bcbull,
+        0x17f5913caaada071ull, 0x74f55d48afd563a6ull, 0x17f5913caaada071ull, 0xce39a96b0a2333caull, 0x6af33e138612ef80ull, 0x56da48bc5ef8d81dull,
+        0xe35c50e08a634228ull, 0x67c2362920d89558ull, 0xe35c50e08a634228ull, 0x0c10d7050543ef1eull, 0x01aa0d3b7591ebc0ull, 0x0c10d7050543ef1eull,
+        0x8d7d796bd9c714a5ull, 0x3f07ab9f54a4afe4ull, 0x8d7d796bd9c714a5ull, 0x0b0fb68efcda332aull, 0x0358c18d73376681ull, 0x1f1f20ba2bcd28ceull,
+        0xf3e15c39dfa9b52bull, 0xeacba6721da24f85ull, 0xf3e15c39dfa9b52bull, 0xe58ef12167a28bddull, 0x909b4d211d85d423ull, 0x6e02ed954cfd1feeull,
+        0x921ad5052e453923ull, 0x5ce0ae17da20d974ull, 0xce12f83779be3f61ull, 0xf06ee85afcb7f7f1ull, 0x5b9c9052a55f1617ull, 0xf06ee85afcb7f7f1ull,
+        0x9aea585a68e3c235ull, 0xcd26d479f2d00ec1ull, 0xadea13c50f573086ull, 0x70379cb0f9645a50ull, 0xa81c190b6d8ae877ull, 0x9b0753acd0f1fa4bull,
+        0xa43fad89a37dd343ull, 0x562c991a086b078full, 0xb71e81d635dcd197ull, 0x4b496797b1d6a867ull, 0x95f74528894aeac3ull, 0x72e09e22f883d890ull,
+        0x9db005b20de92ea5ull, 0xca835d4397602e80ull, 0x0baa23a0ec0b3cafull, 0x0111ab2dd5785c62ull, 0x46e9048a98563dedull, 0x0111ab2dd5785c62ull,
+        0x419d0e6a66cc4fe1ull, 0xfe38dd88aebbe492ull, 0x4ea28455b122c49full, 0xaab554e0403e8e1dull, 0xe977d48ae462fed2ull, 0x23b38a6791860321ull,
+        0xac6280e2dbdf0265ull, 0x0e697383cdae47dcull, 0xd8525af4e0c0eec8ull, 0xf07cc535c183753eull, 0x517416dbe3721e88ull, 0x2d96693dab3f7c77ull,
+        0x04324e49ba2a9f44ull, 0x2dfcb06f52d64cb2ull, 0x554a928f19188350ull, 0xc103ab2310eecd42ull, 0x0f9d598f6de7b3caull, 0x778377e81c581243ull,
+        0x9c5df377c3ee4a11ull, 0x9b7ed77ffefc3c9aull, 0xf49d604dc35f8e25ull, 0x011bad1c45cee524ull, 0x94853e41c3872635ull, 0x011bad1c45cee524ull,
+    };
+    ASSERT_EQ(std::size(recorded), hashes.size());
+    for (std::size_t k = 0; k < hashes.size(); ++k)
+        EXPECT_EQ(hashes[k], recorded[k]) << "read " << k / 6 << ", filter " << k / 2 % 3 << ", channels "
+                                          << (k % 2 ? 1 : 4);
+}
+
+// The display reads split their rows into bands on worker threads: every band count gives the
+// frame that the calling thread alone reads (and runs under the thread sanitizer).
+TEST(ilSPMemoryImgThreads, FramesReadInBandsMatchTheOneThreadFrame)
+{
+    constexpr int kCanvasW = 901, kCanvasH = 577;
+    constexpr int kFrameW = 300, kFrameH = 211;
+    auto colour = scaleColour(kCanvasW, kCanvasH, scaleFramePixel);
+    auto grey = scaleGrey(kCanvasW, kCanvasH, [](int x, int y) { return scaleFramePixel(x, y) & 0xFF; });
+    for (float zoom : {0.25f, 0.5f, 2.0f, 3.3f}) {
+        for (FilterMethod f : {eFilterPoint, eFilterBilinear, eFilterBicubic}) {
+            for (ilSPMemoryImg* img : {colour.get(), grey.get()}) {
+                SCOPED_TRACE(testing::Message() << "zoom " << zoom << ", filter " << f << ", channels "
+                                                << img->getNumChans());
+                const std::size_t bytes = std::size_t(kFrameW) * kFrameH * std::size_t(img->getNumChans());
+                spTestFilters(*img, f);
+                img->SetScaleAndRotation(zoom, zoom, 0.0f, 0.0f, 0.0f);
+                const float w = kFrameW / zoom, h = kFrameH / zoom;
+                std::vector<std::uint8_t> one(bytes, 0x11);
+                ilSetBandThreads(1);
+                EXPECT_EQ(img->getScaleTile(7.5f, 3.25f, w, h, one.data(), 0, 0, kFrameW, kFrameH), ilStatusOK);
+                for (int threads : {2, 3, 8}) {
+                    ilSetBandThreads(threads);
+                    std::vector<std::uint8_t> banded(bytes, 0x11);  // as one: where no source reaches
+                    EXPECT_EQ(img->getScaleTile(7.5f, 3.25f, w, h, banded.data(), 0, 0, kFrameW, kFrameH),
+                              ilStatusOK);
+                    EXPECT_EQ(banded, one) << threads << " threads";
+                }
+                ilSetBandThreads(0);
+            }
+        }
+    }
 }

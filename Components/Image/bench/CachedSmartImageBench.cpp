@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -24,6 +25,15 @@ void BM_CachedSmartImageGetPixel(benchmark::State& state)
     (void)layer->fillTile3D(0, 0, 0, 33 * 128, 256, 1, &paper);
     {
         CachedSmartImage cache(layer, 0, 0);
+        // Checked once before timing: the reads give the layer's pixel.
+        const auto pixelAt = [&](int x) {
+            std::uint32_t word = 0;
+            if (const unsigned char* p = cache.GetPixel(x, 17))
+                std::memcpy(&word, p, sizeof word);
+            return word;
+        };
+        if (pixelAt(5) != paper || pixelAt(32 * 128 + 5) != paper)
+            state.SkipWithError("the cached read does not give the layer's pixel");
         std::int64_t calls = 0;
         int step = 0;
         for (auto _ : state) {

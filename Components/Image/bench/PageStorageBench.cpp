@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -69,12 +70,28 @@ void benchConfigureBig(SwapFile& file)
     file.setCompress(true);
 }
 
+// Checked once before timing: a record written and read back gives the page.
+bool benchRoundTrips(SwapFile& file, const std::vector<unsigned char>& page)
+{
+    SwapFileObject* object = file.GetSwapFileObj();
+    std::vector<unsigned char> back(kBigPageBytes);
+    const bool same = object && file.Write(object, page.data()) == 0 &&
+                      file.Read(object, back.data()) == kBigPageBytes && back == page;
+    file.ReleaseSwapFileObj(object);
+    return same;
+}
+
 void BM_RunLengthEncode(benchmark::State& state)
 {
     const int kind = static_cast<int>(state.range(0));
     const std::vector<unsigned char> page = benchPage(kind, 1);
     SwapFile file;
     benchConfigureBig(file);
+    const int coded = file.encodeRLE(page.data(), kBigPageBytes);
+    if ((kind == eBenchNoise) != (coded == kBigPageBytes) || !benchRoundTrips(file, page)) {
+        state.SkipWithError("the page does not code as its kind should, or its code does not decode");
+        return;
+    }
     for (auto _ : state)
         benchmark::DoNotOptimize(file.encodeRLE(page.data(), kBigPageBytes));
     state.SetBytesProcessed(state.iterations() * kBigPageBytes);
@@ -93,6 +110,22 @@ void BM_RunLengthDecode(benchmark::State& state)
         coded < kBigPageBytes ? std::vector<unsigned char>(SwapFile::codedRecord(), SwapFile::codedRecord() + coded)
                               : benchLiteralCode(page.data(), kBigPageBytes);
     std::vector<unsigned char> out(kBigPageBytes);
+    {
+        // The stream decodes to a record that codes back to the same stream (the noise stream,
+        // literal packets of the page itself, decodes to the page).
+        const int decoded =
+            SwapFile::sDecodeRLE(stream.data(), static_cast<int>(stream.size()), out.data(), kBigPageBytes);
+        std::vector<unsigned char> again(kBigPageBytes);
+        const bool same = decoded == kBigPageBytes &&
+                          (coded == kBigPageBytes
+                               ? out == page
+                               : SwapFile::sEncodeRLE(out.data(), kBigPageBytes, again.data()) == coded &&
+                                     std::equal(stream.begin(), stream.end(), again.begin()));
+        if (!same) {
+            state.SkipWithError("the stream does not decode to its record");
+            return;
+        }
+    }
     for (auto _ : state) {
         benchmark::DoNotOptimize(
             SwapFile::sDecodeRLE(stream.data(), static_cast<int>(stream.size()), out.data(), kBigPageBytes));
@@ -115,6 +148,10 @@ void BM_PageOut(benchmark::State& state)
         pages.push_back(benchPage(kind, static_cast<std::uint32_t>(i)));
     SwapFile file;
     benchConfigureBig(file);
+    if (!benchRoundTrips(file, pages[0])) {
+        state.SkipWithError("a page written to the swap file does not read back");
+        return;
+    }
     std::vector<SwapFileObject*> objects(kBenchPages);
     for (auto _ : state) {
         for (int i = 0; i < kBenchPages; ++i) {
@@ -132,6 +169,38 @@ void BM_PageOut(benchmark::State& state)
 }
 BENCHMARK(BM_PageOut)->DenseRange(0, 2)->UseRealTime();
 
+// What BM_PageOut sets itself beside: the same 64 pages written raw with pwrite at the same
+// offsets of the same kind of file (the swap file's own descriptor), no coding.
+void BM_PageOutRawPwrite(benchmark::State& state)
+{
+    std::vector<std::vector<unsigned char>> pages;
+    for (int i = 0; i < kBenchPages; ++i)
+        pages.push_back(benchPage(eBenchNoise, static_cast<std::uint32_t>(i)));
+    SwapFile file;
+    benchConfigureBig(file);
+    const int fd = file.Init();
+    std::vector<unsigned char> back(kBigPageBytes);
+    if (fd < 0 || ::pwrite(fd, pages[0].data(), kBigPageBytes, 0) != kBigPageBytes ||
+        ::pread(fd, back.data(), kBigPageBytes, 0) != kBigPageBytes || back != pages[0]) {
+        state.SkipWithError("a raw page does not read back");
+        return;
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < kBenchPages; ++i) {
+            const off_t offset = static_cast<off_t>(i) * kBigPageBytes;
+            if (::pwrite(fd, pages[static_cast<std::size_t>(i)].data(), kBigPageBytes, offset) != kBigPageBytes)
+                state.SkipWithError("pwrite failed");
+        }
+        state.PauseTiming();
+        if (::ftruncate(fd, 0) != 0)
+            state.SkipWithError("ftruncate failed");
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * kBenchPages * kBigPageBytes);
+    state.SetLabel("noise, raw");
+}
+BENCHMARK(BM_PageOutRawPwrite)->UseRealTime();
+
 // Page-in: the same 64 records read back in file order, through the read-ahead buffer.
 void BM_PageIn(benchmark::State& state)
 {
@@ -142,10 +211,19 @@ void BM_PageIn(benchmark::State& state)
     for (int i = 0; i < kBenchPages; ++i) {
         const std::vector<unsigned char> page = benchPage(kind, static_cast<std::uint32_t>(i));
         objects.push_back(file.GetSwapFileObj());
-        if (file.Write(objects.back(), page.data()) != 0)
+        if (file.Write(objects.back(), page.data()) != 0) {
             state.SkipWithError("swap write failed");
+            return;
+        }
     }
     std::vector<unsigned char> page(kBigPageBytes);
+    for (int i = 0; i < kBenchPages; ++i) {
+        if (file.Read(objects[static_cast<std::size_t>(i)], page.data()) != kBigPageBytes ||
+            page != benchPage(kind, static_cast<std::uint32_t>(i))) {
+            state.SkipWithError("a record does not read back as the page written");
+            return;
+        }
+    }
     for (auto _ : state) {
         for (SwapFileObject* object : objects)
             benchmark::DoNotOptimize(file.Read(object, page.data()));

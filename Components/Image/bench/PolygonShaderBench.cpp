@@ -40,6 +40,18 @@ aw::Reference<ilSmartImage> shaderBenchLayer(bool noise)
     return layer;
 }
 
+// Checked once before timing by the copies: both images hold the same pixels, row by row.
+bool shaderBenchSame(ilImage& a, ilImage& b)
+{
+    std::vector<std::uint32_t> rowA(kShaderBenchSide), rowB(kShaderBenchSide);
+    for (int y = 0; y < kShaderBenchSide; ++y) {
+        if (a.getTile3D(0, y, 0, kShaderBenchSide, 1, 1, rowA.data()) != ilStatusOK ||
+            b.getTile3D(0, y, 0, kShaderBenchSide, 1, 1, rowB.data()) != ilStatusOK || rowA != rowB)
+            return false;
+    }
+    return true;
+}
+
 void BM_TwoTriangleTransform(benchmark::State& state)
 {
     const auto type = static_cast<EResampleFilterType>(state.range(0));
@@ -58,15 +70,34 @@ void BM_TwoTriangleTransform(benchmark::State& state)
     const ilTile dstRect(-1, -1, 0, w + 3, h + 3, 1);
     const double drawn = 0.7 * 0.7 * kShaderBenchSide * double(kShaderBenchSide);
 
-    double pixels = 0;
-    for (auto _ : state) {
+    const auto transform = [&](bool inBands) {
         aw::Reference<ilAWTiledImage> destination(new ilAWTiledImage(dstRect, NullPixel));
         aw::Reference<PolygonShader> shader(new PolygonShader());
-        shader->enableThreaded(threaded);
+        shader->enableThreaded(inBands);
         (void)shader->init(aw::Reference<ilImage>(source.get()), bounds, aw::Reference<ilImage>(destination.get()), dstRect);
         (void)shader->beginDraw(0, 0, false, createResampleFilter(type, ResampleFilter::eClampToEdge));
         shader->drawCoordTriangles(triangles);
         shader->endDraw();
+        return destination;
+    };
+    {
+        // Checked once before timing: the bands draw the frame the calling thread draws alone,
+        // and the layer's middle lands opaque (the noise is opaque) at the frame's middle.
+        const auto pixelsOf = [&](const aw::Reference<ilAWTiledImage>& image) {
+            std::vector<std::uint32_t> all(std::size_t(dstRect.nx) * dstRect.ny);
+            (void)image->getTile3D(dstRect.x, dstRect.y, 0, dstRect.nx, dstRect.ny, 1, all.data());
+            return all;
+        };
+        const std::vector<std::uint32_t> alone = pixelsOf(transform(false));
+        const std::uint32_t middle = alone[std::size_t(dstRect.ny / 2) * dstRect.nx + dstRect.nx / 2];
+        if ((middle >> 24) != 0xFFu || pixelsOf(transform(true)) != alone) {
+            state.SkipWithError("the transform does not draw the layer, or the bands draw another frame");
+            return;
+        }
+    }
+    double pixels = 0;
+    for (auto _ : state) {
+        aw::Reference<ilAWTiledImage> destination = transform(threaded);
         benchmark::DoNotOptimize(destination.get());
         pixels += drawn;
     }
@@ -77,6 +108,13 @@ void BM_PageCopyIntoTiles(benchmark::State& state)
 {
     aw::Reference<ilSmartImage> layer = shaderBenchLayer(state.range(0) != 0);
     const ilTile bounds(0, 0, 0, kShaderBenchSide, kShaderBenchSide, 1);
+    {
+        aw::Reference<ilAWTiledImage> tiled(new ilAWTiledImage(ilSize(kShaderBenchSide, kShaderBenchSide, 1, 4), NullPixel));
+        if (tiled->copyFromSmartImage(layer.get(), bounds) != ilStatusOK || !shaderBenchSame(*layer, *tiled)) {
+            state.SkipWithError("the tiles do not hold the layer's pixels");
+            return;
+        }
+    }
     for (auto _ : state) {
         aw::Reference<ilAWTiledImage> tiled(new ilAWTiledImage(ilSize(kShaderBenchSide, kShaderBenchSide, 1, 4), NullPixel));
         benchmark::DoNotOptimize(tiled->copyFromSmartImage(layer.get(), bounds));
@@ -91,6 +129,13 @@ void BM_PageCopyIntoPages(benchmark::State& state)
     aw::Reference<ilAWTiledImage> tiled(new ilAWTiledImage(ilSize(kShaderBenchSide, kShaderBenchSide, 1, 4), NullPixel));
     (void)tiled->copyFromSmartImage(layer.get(), bounds);
     const std::uint32_t transparent = 0;
+    {
+        aw::Reference<ilSmartImage> target(new ilSmartImage(ilPixel(ilUChar, 4, &transparent)));
+        if (tiled->copyToSmartImage(target.get(), bounds) != ilStatusOK || !shaderBenchSame(*layer, *target)) {
+            state.SkipWithError("the pages do not hold the tiles' pixels");
+            return;
+        }
+    }
     for (auto _ : state) {
         aw::Reference<ilSmartImage> target(new ilSmartImage(ilPixel(ilUChar, 4, &transparent)));
         benchmark::DoNotOptimize(tiled->copyToSmartImage(target.get(), bounds));

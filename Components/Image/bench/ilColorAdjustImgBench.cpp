@@ -57,6 +57,9 @@ std::unique_ptr<ilColorAdjustImg> adjustBenchImage()
 
 using AdjustBenchSetup = std::function<void(ColorAdjustParm&)>;
 
+// The adjustment works in place, so every timed call starts again from the layer's pixels
+// (restored outside the timer). Checked once before timing: the adjustment changes the layer, and
+// two adjustments of the same pixels give the same words.
 void BM_ColorAdjust(benchmark::State& state, AdjustBenchSetup setup)
 {
     auto image = adjustBenchImage();
@@ -64,13 +67,41 @@ void BM_ColorAdjust(benchmark::State& state, AdjustBenchSetup setup)
     setup(parm);
     aw::Reference<ImageAnalysisData> analysis(
         new ImageAnalysisData(static_cast<const unsigned*>(image->getDataPtr()), kAdjustBenchSide, kAdjustBenchSide));
-    for (auto _ : state)
+    const auto& original = adjustBenchPixels();
+    auto* words = static_cast<std::uint32_t*>(image->getDataPtr());
+    const std::size_t bytes = original.size() * 4;
+    image->ColorAdjust(&parm, analysis);
+    const std::vector<std::uint32_t> first(words, words + original.size());
+    std::memcpy(words, original.data(), bytes);
+    image->ColorAdjust(&parm, analysis);
+    if (first == original) {
+        state.SkipWithError("the adjustment changes nothing");
+        return;
+    }
+    if (std::memcmp(words, first.data(), bytes) != 0) {
+        state.SkipWithError("the adjustment does not change the same pixels the same way twice");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(words, original.data(), bytes);
+        state.ResumeTiming();
         image->ColorAdjust(&parm, analysis);
+    }
 }
 
 void BM_ImageAnalysis(benchmark::State& state)
 {
     const auto& pixels = adjustBenchPixels();
+    {
+        // Checked once before timing: the analysis covers every pixel of the layer.
+        aw::Reference<ImageAnalysisData> analysis(new ImageAnalysisData(pixels.data(), kAdjustBenchSide, kAdjustBenchSide));
+        if (!analysis->Matches(kAdjustBenchSide, kAdjustBenchSide) ||
+            analysis->GetPixelCount() != std::uint64_t(kAdjustBenchSide) * kAdjustBenchSide) {
+            state.SkipWithError("the analysis is not of the layer");
+            return;
+        }
+    }
     for (auto _ : state) {
         aw::Reference<ImageAnalysisData> analysis(new ImageAnalysisData(pixels.data(), kAdjustBenchSide, kAdjustBenchSide));
         benchmark::DoNotOptimize(analysis.get());

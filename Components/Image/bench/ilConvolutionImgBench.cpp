@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -47,6 +48,25 @@ void BM_ConvolveImage4(benchmark::State& state)
         state.SkipWithError("no fixed weights");
         return;
     }
+    {
+        // Checked once before timing: the kernel's weights sum to 1, so a uniform image stays
+        // as it was (the reference row; within one step for the floating-point path's rounding).
+        std::vector<std::uint32_t> other(src.size());
+        const std::vector<std::uint32_t> uniform(src.size(), 0xFF405060u);
+        if (fixed)
+            ConvolveImage4_(other.data(), uniform.data(), kernel.GetFixedWeights(), side, kConvBenchSide, kConvBenchSide);
+        else
+            ConvolveImage4(other.data(), uniform.data(), kernel.GetWeights(), side, kConvBenchSide, kConvBenchSide);
+        const std::size_t middle = std::size_t(kConvBenchSide / 2) * kConvBenchSide + kConvBenchSide / 2;
+        bool flat = true;
+        for (std::size_t i = middle; i < middle + 64; ++i)
+            for (int shift = 0; shift < 32; shift += 8)
+                flat = flat && std::abs(int((other[i] >> shift) & 0xFFu) - int((uniform[i] >> shift) & 0xFFu)) <= 1;
+        if (!flat) {
+            state.SkipWithError("the convolution changes a uniform image");
+            return;
+        }
+    }
     for (auto _ : state) {
         if (fixed)
             ConvolveImage4_(dst.data(), src.data(), kernel.GetFixedWeights(), side, kConvBenchSide, kConvBenchSide);
@@ -68,6 +88,21 @@ void BM_FastBlurImage(benchmark::State& state)
         mask[i] = static_cast<std::uint8_t>(words[i]);
     std::vector<std::uint32_t> dst(words.size());
     std::vector<std::uint8_t> maskOut(words.size());
+    {
+        // Checked once before timing: a uniform image stays uniform (the reference row).
+        const std::vector<std::uint32_t> uniform(words.size(), 0xFF405060u);
+        const std::vector<std::uint8_t> uniformMask(words.size(), 0x60);
+        const bool done = colour ? FastBlurImage4(dst.data(), uniform.data(), side, kConvBenchSide, kConvBenchSide)
+                                 : FastBlurImage1(maskOut.data(), uniformMask.data(), side, kConvBenchSide, kConvBenchSide);
+        const std::size_t middle = std::size_t(kConvBenchSide / 2) * kConvBenchSide;
+        bool flat = done;
+        for (std::size_t i = middle; flat && i < middle + kConvBenchSide; ++i)
+            flat = colour ? dst[i] == uniform[i] : maskOut[i] == uniformMask[i];
+        if (!flat) {
+            state.SkipWithError("the blur changes a uniform image");
+            return;
+        }
+    }
     for (auto _ : state) {
         const bool done = colour ? FastBlurImage4(dst.data(), words.data(), side, kConvBenchSide, kConvBenchSide)
                                  : FastBlurImage1(maskOut.data(), mask.data(), side, kConvBenchSide, kConvBenchSide);

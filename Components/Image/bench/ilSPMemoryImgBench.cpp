@@ -7,6 +7,7 @@
 #include "ilSPMemoryImg.h"
 
 #include "QuadSolver.h"
+#include "ilBands.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,7 +39,10 @@ ilSPMemoryImg& spBenchSharedCanvas()
     return *canvas;
 }
 
-// range(0): zoom in hundredths; range(1): filter (0 point, 1 bilinear, 2 bicubic).
+// range(0): zoom in hundredths; range(1): filter (0 point, 1 bilinear, 2 bicubic). The frame is
+// read in bands on every processor; before timing it is checked against the frame read on the
+// calling thread alone, which the frame tests hold to recorded bytes. At zoom 1 every filter
+// reads the same: a copy, labelled so.
 void BM_SPMemoryImgScaledFrame(benchmark::State& state)
 {
     const float zoom = static_cast<float>(state.range(0)) / 100.0f;
@@ -51,22 +55,53 @@ void BM_SPMemoryImgScaledFrame(benchmark::State& state)
     // The part of the canvas that fills the frame, from the canvas's middle.
     const float w = kSpBenchFrameW / zoom, h = kSpBenchFrameH / zoom;
     const float x = (kSpBenchCanvasW - w) * 0.5f, y = (kSpBenchCanvasH - h) * 0.5f;
+    {
+        std::vector<std::uint32_t> oneThread(frame.size(), 0x5A5A5A5Au);
+        ilSetBandThreads(1);
+        const ilStatus st = canvas.getScaleTile(x, y, w, h, oneThread.data(), 0, 0, kSpBenchFrameW, kSpBenchFrameH);
+        ilSetBandThreads(0);
+        std::fill(frame.begin(), frame.end(), 0xA5A5A5A5u);
+        const ilStatus threaded = canvas.getScaleTile(x, y, w, h, frame.data(), 0, 0, kSpBenchFrameW, kSpBenchFrameH);
+        if (st != ilStatusOK || threaded != ilStatusOK || frame != oneThread) {
+            state.SkipWithError("the frame read in bands differs from the frame read on one thread");
+            return;
+        }
+    }
     for (auto _ : state) {
         benchmark::DoNotOptimize(canvas.getScaleTile(x, y, w, h, frame.data(), 0, 0, kSpBenchFrameW, kSpBenchFrameH));
         benchmark::ClobberMemory();
     }
-    state.SetLabel(filter == eFilterPoint ? "point" : filter == eFilterBilinear ? "bilinear" : "bicubic");
+    state.SetLabel(zoom == 1.0f                   ? "copy"
+                   : filter == eFilterPoint    ? "point"
+                   : filter == eFilterBilinear ? "bilinear"
+                                               : "bicubic");
 }
 BENCHMARK(BM_SPMemoryImgScaledFrame)
-    ->ArgsProduct({{25, 100, 330}, {0, 1, 2}})
-    ->Unit(benchmark::kMillisecond);
+    ->ArgsProduct({{25, 50, 200, 330}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// At zoom 1 the filter plays no part: one copy.
+BENCHMARK(BM_SPMemoryImgScaledFrame)->Args({100, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // range(0): the angle in degrees (0 as the baseline of the turned view).
 void BM_SPMemoryImgCanvasRotation(benchmark::State& state)
 {
     ilSPMemoryImg& canvas = spBenchSharedCanvas();
     canvas.SetScaleAndRotation(1.0f, 1.0f, float(state.range(0)), 4000.0f, 2500.0f);
-    std::vector<std::uint32_t> frame(std::size_t(kSpBenchFrameW) * kSpBenchFrameH);
+    std::vector<std::uint32_t> frame(std::size_t(kSpBenchFrameW) * kSpBenchFrameH, 0x12345678u);
+    {
+        // Checked once before timing: the turned view fills the frame (the canvas covers it, and
+        // its pixels are opaque).
+        (void)canvas.getCanvasRotateScaleTile(3040.0f, 1960.0f, kSpBenchFrameW, kSpBenchFrameH, frame.data(), 0, 0,
+                                              kSpBenchFrameW, kSpBenchFrameH, true);
+        for (std::uint32_t p : frame) {
+            if ((p >> 24) != 0xFFu) {
+                state.SkipWithError("the turned view leaves part of the frame unfilled");
+                canvas.SetScaleAndRotation(1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+                return;
+            }
+        }
+    }
     for (auto _ : state) {
         benchmark::DoNotOptimize(canvas.getCanvasRotateScaleTile(3040.0f, 1960.0f, kSpBenchFrameW, kSpBenchFrameH,
                                                                  frame.data(), 0, 0, kSpBenchFrameW, kSpBenchFrameH,
@@ -85,7 +120,16 @@ void BM_SPMemoryImgDeform(benchmark::State& state)
     layer->setMinFilter(eFilterBilinear);
     const double bias = static_cast<double>(state.range(0)) / 10.0;
     const Rect8f quad{100, 50, 400, 2000, 1700, 1900, 1990, 120}; // a layer seen in perspective
-    std::vector<std::uint32_t> out(std::size_t(kSide) * kSide);
+    std::vector<std::uint32_t> out(std::size_t(kSide) * kSide, 0);
+    {
+        // Checked once before timing: the deformed layer lands inside the quad (the middle of
+        // the quad shows an opaque pixel) and not outside it (a corner stays as it was).
+        (void)layer->getDeformTile(quad, out.data(), kSide, kSide, 1, bias, bias);
+        if ((out[std::size_t(1000) * kSide + 1000] >> 24) != 0xFFu || out[std::size_t(kSide) * kSide - 1] != 0) {
+            state.SkipWithError("the deformation does not fill the quad alone");
+            return;
+        }
+    }
     for (auto _ : state) {
         benchmark::DoNotOptimize(layer->getDeformTile(quad, out.data(), kSide, kSide, 1, bias, bias));
         benchmark::ClobberMemory();

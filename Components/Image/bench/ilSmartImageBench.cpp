@@ -60,6 +60,18 @@ void BM_SmartImageStrokeDabs(benchmark::State& state)
     for (std::uint32_t tint = 0; tint < 8; ++tint)
         dabs.push_back(smartBenchDab(side, 0x203040u * (tint + 1)));
 
+    {
+        // Checked once before timing: a dab written lands with its pixels where it was put.
+        const auto& [x, y] = positions[positions.size() / 2];
+        std::vector<std::uint32_t> back(dabs[0].size());
+        (void)layer->setSubTile3D(x, y, 0, side, side, 1, dabs[0].data(), x, y, 0, side, side, 1);
+        if (layer->getSubTile3D(x, y, 0, side, side, 1, back.data(), x, y, 0, side, side, 1) != ilStatusOK ||
+            back != dabs[0]) {
+            state.SkipWithError("a dab does not read back as written");
+            ilImage::sRelease(layer);
+            return;
+        }
+    }
     std::int64_t written = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -258,10 +258,11 @@ public:
         p = bias;
         return true;
     }
-    void setBias(const awLinear::PointFlt& p, float& u, float& v, bool) override
+    bool setBias(const awLinear::PointFlt& p, float& u, float& v, bool) override
     {
         bias = p;
         biasArgs = {u, v};
+        return true;
     }
     aw::Reference<ilSIDImage> image;
     ilTile tile;

@@ -30,7 +30,7 @@ public:
     {
         return false;
     }
-    void makeWindowFullScreen(bool) override {}
+    bool makeWindowFullScreen(bool) override { return false; }
     void updateWindowTitle() override {}
     bool promptForOpenRecordingFile(awString::IString&) override { return false; }
     bool promptForSaveRecordingFile(awString::IString&) override { return false; }

@@ -9,8 +9,13 @@
 #include "TpHVQInfo.h"
 #include "TpHeadlessWindowController.h"
 #include "TpHostCallbacks.h"
+#include "TpModelessDialogManager.h"
+#include "TpQtSketchWindow.h"
+#include "TpQtSketchWindowController.h"
 #include "TpPaintCoreCommand.h"
 #include "TpQtEventRouter.h"
+#include "TpQtHotkeyHandler.h"
+#include "TpQtTabletManager.h"
 #include "TpQtMessagePump.h"
 #include "TpQtVersionManager.h"
 #include "TpSketchToolManager.h"
@@ -49,6 +54,10 @@ extern "C" void quitOnSignal(int)
 constexpr int kCanvasMaxSide = 30000;
 constexpr int kCanvasMaxArea = 40960000;
 
+// The canvas view of a new interactive window, in view units.
+constexpr int kInteractiveViewWidth = 800;
+constexpr int kInteractiveViewHeight = 600;
+
 // Status of a start that failed before any test ran.
 constexpr int kStartFailed = 1;
 
@@ -75,10 +84,16 @@ TpQtApplication::TpQtApplication(int& argc, char** argv, bool headless)
     initPaintCore();
     m_pump.reset(new TpQtMessagePump());
     awMessagePump::sInstall(m_pump.get());
+    // Pen state from the tablet, and the canvas's keyboard.
+    TpQtTabletManager::startup();
+    TpQtEventRouter::sSetTabletHandler(&TpQtTabletManager::handleEvent);
+    TpQtHotkeyHandler::makeMeTheOne();
 }
 
 TpQtApplication::~TpQtApplication()
 {
+    TpQtEventRouter::sSetTabletHandler(nullptr);
+    TpQtTabletManager::shutdown();
     awMessagePump::sInstall(nullptr);
     m_pump.reset();
     std::signal(SIGINT, SIG_DFL);
@@ -135,14 +150,9 @@ bool TpQtApplication::start(const std::vector<std::string>& files)
         app->openFile(awString::IString(file.c_str(), awString::eUTF8));
 
     TpApplication::Hooks hooks;
-    // The window: in memory only, until the canvas window exists.
     hooks.createWindowController = [this, app] {
-        m_windowController = std::make_unique<TpHeadlessWindowController>(TpTestHarness::theOne()->displayWidth(),
-                                                                          TpTestHarness::theOne()->displayHeight());
-        if (!m_windowController->init()) {
-            m_windowController.reset();
+        if (!makeWindowController())
             return false;
-        }
         app->setWindowController(m_windowController.get());
         // The tools, over the canvas controller just made; the brush tool, which recorded Brush
         // actions paint with.
@@ -159,6 +169,7 @@ bool TpQtApplication::start(const std::vector<std::string>& files)
         return m_windowController && m_windowController->onOpenFile(path);
     };
     hooks.closeForQuit = [this] { return !m_windowController || m_windowController->onWindowClose(true); };
+    hooks.restorePanels = [] { TpModelessDialogManager::theOne().restoreStatesAtStartup(); };
     hooks.stopEngineTimers = [] { PaintCore.StopTimers(); };
     hooks.deleteAllTools = [] {
         if (TpSketchToolManager::inited())
@@ -176,6 +187,34 @@ bool TpQtApplication::start(const std::vector<std::string>& files)
             std::fprintf(stderr, "velloquine: cannot start: the drawing window could not be made\n");
             m_status = kStartFailed;
         }
+        return false;
+    }
+    return true;
+}
+
+bool TpQtApplication::makeWindowController()
+{
+    // The interactive window needs its canvas window (the installed factory's); until one is
+    // installed, and without a display or in a test run, the drawing lives in memory.
+    if (!m_headless && !TpQtSketchWindowController::sHasWindowFactory())
+        TpQtSketchWindowController::sSetWindowFactory([](TpQtSketchWindowController& controller) -> QWidget* {
+            // The canvas area; the window controller adds the menu bar's height.
+            auto window = std::make_unique<TpQtSketchWindow>(&controller);
+            window->resize(kInteractiveViewWidth, kInteractiveViewHeight);
+            return window->createWindow() ? window.release() : nullptr;
+        });
+    m_interactive = !m_headless && TpQtSketchWindowController::sHasWindowFactory();
+    if (m_interactive) {
+        // Quitting goes through the save prompt (TpApplication::shouldTerminate), never through
+        // the last window closing.
+        setQuitOnLastWindowClosed(false);
+        m_windowController = std::make_unique<TpQtSketchWindowController>();
+    } else {
+        m_windowController = std::make_unique<TpHeadlessWindowController>(TpTestHarness::theOne()->displayWidth(),
+                                                                          TpTestHarness::theOne()->displayHeight());
+    }
+    if (!m_windowController->init()) {
+        m_windowController.reset();
         return false;
     }
     return true;

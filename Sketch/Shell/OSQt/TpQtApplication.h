@@ -3,7 +3,9 @@
 // undo bridge), the desktop services and the message pump, drives TpApplication's start-up and
 // shutdown around Qt's event loop, and quits through the normal shutdown on SIGINT and SIGTERM.
 //
-// Without a display (or in a test run) it runs offscreen with alerts that never block. The
+// With a display and no test option the drawing window is the interactive one
+// (TpQtSketchWindowController, once a window factory is installed); without a display (or in a
+// test run) it runs offscreen, in memory, with alerts that never block. The
 // process status: 0, or the start-up test's status (2, 3 or 4), or 1 when the application
 // could not start. Main thread only.
 
@@ -15,7 +17,7 @@
 
 class QSocketNotifier;
 class TpBrush;
-class TpHeadlessWindowController;
+class TpSketchWindowController;
 class TpQtMessagePump;
 class awConsoleLogWriter;
 namespace awUI {
@@ -37,7 +39,9 @@ public:
     bool start(const std::vector<std::string>& files);
     int finish();
     // The drawing window's controller while the application runs, else null.
-    TpHeadlessWindowController* windowController() const { return m_windowController.get(); }
+    TpSketchWindowController* windowController() const { return m_windowController.get(); }
+    // Whether the drawing window is the interactive one.
+    bool isInteractive() const { return m_interactive; }
 
     // Routes tablet events and hotkeys first (TpQtEventRouter). An exception thrown while an
     // event is delivered ends that delivery only: it is logged (category "Application") and the
@@ -57,7 +61,10 @@ private:
     // start-up stay inert. Null when another factory was installed first.
     std::unique_ptr<awUI::Factory> m_uiFactory;
     std::unique_ptr<TpQtMessagePump> m_pump;
-    std::unique_ptr<TpHeadlessWindowController> m_windowController;
+    bool makeWindowController();
+
+    bool m_interactive = false;
+    std::unique_ptr<TpSketchWindowController> m_windowController;
     std::unique_ptr<TpBrush> m_brushTool;
     QSocketNotifier* m_signalNotifier = nullptr;
     int m_status = 0;

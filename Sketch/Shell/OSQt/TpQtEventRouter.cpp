@@ -109,6 +109,26 @@ bool TpQtEventRouter::sToKeyEvent(const QKeyEvent& event, TpKeyEvent& key)
     key = TpKeyEvent();
     key.modifiers = modifierBits(event.modifiers());
     if (isModifierKey(event.key())) {
+        // The modifiers after the change: platforms differ in whether a modifier key's own event
+        // already counts it.
+        std::uint32_t own = 0;
+        switch (event.key()) {
+        case Qt::Key_Shift:
+            own = TpKeyEvent::eShift;
+            break;
+        case Qt::Key_Control:
+            own = TpKeyEvent::eCommand;
+            break;
+        case Qt::Key_Alt:
+            own = TpKeyEvent::eOption;
+            break;
+        case Qt::Key_Meta:
+            own = TpKeyEvent::eControl;
+            break;
+        default:
+            break;
+        }
+        key.modifiers = event.type() == QEvent::KeyPress ? key.modifiers | own : key.modifiers & ~own;
         key.type = TpKeyEvent::eModifiersChanged;
         return true;
     }
@@ -137,6 +157,24 @@ bool TpQtEventRouter::sRoute(QEvent& event)
     case QEvent::TabletLeaveProximity: {
         const TabletHandler& handler = tabletHandler();
         return handler && handler(static_cast<QTabletEvent&>(event));
+    }
+    case QEvent::ShortcutOverride: {
+        // Menu shortcuts fire before key delivery: a key the canvas takes as a hotkey is claimed
+        // here, so it arrives as a key press (and the menu's shortcut stays quiet).
+        if (sKeysWantedElsewhere())
+            return false;
+        TpZazevaDeroController* canvas = TpZazevaDeroController::currentZazevaDeroController();
+        auto& keyEvent = static_cast<QKeyEvent&>(event);
+        TpKeyEvent key;
+        if (!canvas || isModifierKey(keyEvent.key()))
+            return false;
+        key.type = TpKeyEvent::eKeyDown;
+        key.key = keyCode(keyEvent);
+        key.modifiers = modifierBits(keyEvent.modifiers());
+        if (!canvas->wantsKey(key))
+            return false;
+        event.accept();
+        return true;
     }
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {

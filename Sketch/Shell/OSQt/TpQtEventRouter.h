@@ -2,7 +2,8 @@
 // What the application does with an event before Qt delivers it: tablet events go to the tablet
 // handler first (the tablet manager, once installed), and keys to the current canvas controller
 // as hotkeys, except while a modal window is up or the focused widget takes typed text itself. An
-// event taken there goes no further. Main thread only.
+// event taken there goes no further. A key the canvas would take is claimed at its shortcut
+// check, so that menu shortcuts (Ctrl+Z) do not fire before it arrives. Main thread only.
 
 #include "TpKeyEvent.h"
 

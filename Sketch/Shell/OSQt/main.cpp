@@ -9,6 +9,8 @@
 #include "TpTestHarness.h"
 #include "awOSFileSizeSignal.h"
 
+#include <QSurfaceFormat>
+
 #include <cstdlib>
 #include <iostream>
 
@@ -29,6 +31,15 @@ int main(int argc, char** argv)
 
     PCoreMemMgr::startup();
     TpHVQInfo::enableForThisProcess();
+    // The canvas draws with the fixed-function pipeline, and never waits for the display's
+    // refresh: the flush rule paces its frames. Set before the application makes any context.
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setVersion(2, 1);
+    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    format.setSwapInterval(0);
+    QSurfaceFormat::setDefaultFormat(format);
     TpQtApplication app(argc, argv, headless);
     TpQtDialogs::sRegister(headless);
     return app.run(outcome.files);

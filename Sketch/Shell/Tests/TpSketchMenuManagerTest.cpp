@@ -473,7 +473,7 @@ public:
     {
         return false;
     }
-    void makeWindowFullScreen(bool) override {}
+    bool makeWindowFullScreen(bool) override { return false; }
     void updateWindowTitle() override {}
     bool promptForOpenRecordingFile(awString::IString&) override
     {

@@ -85,7 +85,7 @@ public:
         path = wide(takeFront(saveFiles, std::string()));
         return !path.isEmpty();
     }
-    void makeWindowFullScreen(bool) override {}
+    bool makeWindowFullScreen(bool) override { return false; }
     void updateWindowTitle() override { ++titleUpdates; }
     bool promptForOpenRecordingFile(awString::IString& path) override
     {

@@ -14,6 +14,22 @@ struct ProgramRun {
     std::string out, err;
 };
 
+// Runs a shell command; its standard output and exit status.
+inline ProgramRun runShellCommand(const std::string& command)
+{
+    ProgramRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.out.append(buffer, n);
+    const int wstatus = ::pclose(pipe);
+    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    return run;
+}
+
 // The shell words that start the program with args, its standard error going to FOLDER/.stderr.
 inline std::string velloquineCommand(const std::string& folder, const std::string& args)
 {
@@ -27,17 +43,7 @@ inline std::string velloquineCommand(const std::string& folder, const std::strin
 inline ProgramRun runInProgramFolder(const std::string& folder, const std::string& command)
 {
     // A private runtime folder, so that Qt has nothing to warn about on standard error.
-    const std::string full = "cd '" + folder + "' && mkdir -p -m 700 .run && " + command;
-    ProgramRun run;
-    FILE* pipe = ::popen(full.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.out.append(buffer, n);
-    const int wstatus = ::pclose(pipe);
-    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    ProgramRun run = runShellCommand("cd '" + folder + "' && mkdir -p -m 700 .run && " + command);
     run.err = awTest::readFile(folder + "/.stderr");
     return run;
 }

@@ -1,0 +1,18 @@
+# SplineEval: the spline and curve records and builders, span lookup, B-spline evaluation, and the
+# curve queries and setters (forms, end points, point lists).
+list(APPEND geometry_sources
+  agSpline.cpp
+  agSplineClass.cpp
+  agSpan.cpp
+  agSplineEval.cpp
+  agCurveQuery.cpp
+  agCurveSet.cpp
+)
+list(APPEND geometry_test_sources
+  Tests/agSplineTest.cpp
+  Tests/agSplineEvalTest.cpp
+  Tests/agCurveQueryTest.cpp
+)
+list(APPEND geometry_bench_sources
+  bench/agSplineEvalBench.cpp
+)

@@ -1,0 +1,137 @@
+#pragma once
+// The B-spline curve records of the geometry kernel (a spline and its chain of nodes, a curve as a
+// ring of splines, a curve-list element, a point-list entry), their builders and destroyers, and
+// the knot and weight helpers the evaluators share. Records come from the allocation hooks and
+// are freed by the destroyers, which clear the caller's pointer. Not thread-safe: a spline's
+// span cursor and a curve's spline cursor are written by every lookup.
+
+#include "agTypes.h"
+
+#include <cstdint>
+
+// Curve types (ctype).
+enum : int {
+    AG_CTYPE_GENERAL = 0,
+    AG_LINE = 1,
+    AG_PARABOLA = 2,
+    AG_CIRCLE = 3,
+    AG_ELLIPSE = 4,
+    AG_HYPERBOLA = 5,
+    AG_C2_CUBIC = 10,
+    AG_POWER = 101,
+    AG_POWER01 = 102,
+    AG_BEZIER = 103,
+    AG_BEZIER01 = 104,
+    AG_POWER_STD = 105,
+};
+
+// Forms of splines and curves.
+enum : int {
+    AG_FORM_INVALID = -2, // not computed yet
+    AG_FORM_BROKEN = -1,  // a curve whose splines do not join end to start
+    AG_FORM_OPEN = 0,
+    AG_FORM_CLOSED = 1,
+    AG_FORM_PERIODIC = 2, // closed with periodic control data
+};
+
+// One node of a spline's chain. Pw: dim doubles plus the weight when the spline is rational, null
+// left of node0. t: one double, shared by consecutive nodes with equal knots (multiplicity).
+struct ag_cnode {
+    ag_cnode* next;
+    ag_cnode* prev;
+    double* Pw;
+    double* t;
+};
+
+// A B-spline of degree m with n spans: 2m + n - 1 nodes, node0 with m - 1 nodes on its left,
+// noden n steps right of node0 with m - 1 on its right. next and prev ring the splines of one
+// curve (a lone spline links to itself). rat: 0 polynomial, 1 real coordinates then the weight,
+// -1 coordinates multiplied by the weight, then the weight. node: the span cursor.
+struct ag_spline {
+    std::int32_t type;
+    ag_spline* next;
+    ag_spline* prev;
+    int ctype;
+    int dim;
+    int m;
+    int n;
+    int rat;
+    int form;
+    ag_cnode* node0;
+    ag_cnode* noden;
+    ag_cnode* node;
+    ag_mmbox* box;
+    void* sub_str; // pre-computed data and the like; nothing attaches any yet
+};
+
+// A curve: nbs splines ringed from bs0, each domain starting where the previous one ends.
+// bs: the spline cursor. Owns its splines and box.
+struct ag_curve {
+    std::int32_t type;
+    int dim;
+    int nbs;
+    int form;
+    ag_spline* bs0;
+    ag_spline* bs;
+    ag_mmbox* box;
+};
+
+// One element of a curve list (no class id); owns its curve.
+struct AG_CRVS {
+    AG_CRVS* next;
+    AG_CRVS* prev;
+    ag_ob* crv;
+};
+
+// A point-list entry: entry k of a list receives the k-th derivative in P (skipped when null).
+struct ag_cpoint {
+    ag_cpoint* next;
+    ag_cpoint* prev;
+    double* P;
+};
+
+// Doubles per control point.
+inline int ag_bs_point_len(const ag_spline* bs) { return bs->dim + (bs->rat != 0 ? 1 : 0); }
+
+// Nodes. ag_bld_cnd links the new node between prev and next (either may be null); null when
+// allocation fails. ag_db_cnd unlinks and frees one node with its control point (count doubles)
+// and its knot unless a neighbour shares it; ag_db_cnd_l frees the node's whole chain, every
+// shared knot once. Both clear the caller's pointer.
+ag_cnode* ag_bld_cnd(ag_cnode* next, ag_cnode* prev, double* Pw, double* t);
+void ag_db_cnd(ag_cnode** node, int count);
+void ag_db_cnd_l(ag_cnode** node, int count);
+
+// Splines. Linked between prev and next (one missing is taken from the other's link; both null:
+// a ring of one). ag_bld_bs_kn with knots non-zero numbers node0 .. noden 0, 1, .., n and fills
+// the outer knots (continued for form 2, shared with the end nodes otherwise); without it every
+// knot pointer is null. ag_bld_bs_won makes the record without nodes. Null when allocation fails.
+ag_spline* ag_bld_bs(int dim, ag_spline* next, ag_spline* prev, int ctype, int m, int n, int rat, int form);
+ag_spline* ag_bld_bs_kn(int dim, ag_spline* next, ag_spline* prev, int ctype, int m, int n, int rat, int form,
+                        int knots);
+ag_spline* ag_bld_bs_won(int dim, ag_spline* next, ag_spline* prev, int ctype, int m, int n, int rat, int form);
+// An open spline from arrays: knots (n + 2m - 1 values or null for 0..n clamped), control points
+// stride doubles apart (below 1: packed) with a weight after each when rational (then rat 1), or
+// (i, 0, ..) when P is null. Error -1 for m < 1, -2 for n < 1, -3 for knots descending, too short
+// a domain or a run longer than m, -4 for dim < 1 or a failed allocation; null then.
+ag_spline* ag_bs_array(int m, int n, const double* knots, int stride, const double* P, int dim, int rational,
+                       int* error);
+int ag_db_bs(ag_spline** bs);
+
+// Curves: an empty curve of form -2 (the caller sets nbs, bs0 and bs); ag_db_crv frees it with its
+// splines.
+ag_curve* ag_bld_crv(int dim);
+int ag_db_crv(ag_curve** curve);
+
+// Knots. ag_mlt_kn_bs: the length of the node's run of shared knot pointers (0 for a null node or
+// knot). ag_set_bs_dup_kn gives target (same m and n) new knots with the source's values and
+// sharing, overwriting (not freeing) its pointers; answers the last pointer given, null on failure.
+int ag_mlt_kn_bs(const ag_cnode* node);
+double* ag_set_bs_dup_kn(const ag_spline* source, ag_spline* target);
+
+// Weights: real rational (rat 1) to homogeneous (rat -1) and back. A weight of exactly 0 or 1 is
+// left undivided on the way back.
+void ag_bs_to_hom(ag_spline* bs);
+ag_spline* ag_bs_to_real(ag_spline* bs);
+
+// 1 when the spline carries pre-computed span data; nothing attaches any yet, so always 0.
+int ag_q_bs_prc(const ag_spline* bs);

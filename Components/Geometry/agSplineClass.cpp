@@ -1,0 +1,378 @@
+// The class records of AG_SPLINE and AG_CURVE with the methods that have landed: a spline can be
+// made, copied, deleted, boxed from its control points, asked for its domain and spans and
+// evaluated; a curve can be made and deleted. Every other method still refuses (see
+// ag__fill_pending_pob1), so neither class can be read from a stream yet.
+
+#include "agSpline.h"
+
+#include "agBox.h"
+#include "agClass.h"
+#include "agCurveQuery.h"
+#include "agKernel.h"
+#include "agSplineEval.h"
+#include "agVector.h"
+
+#include <cmath>
+
+namespace {
+
+ag_spline* asSpline(ag_ob* object) { return reinterpret_cast<ag_spline*>(object); }
+
+ag_ob* splineCreate()
+{
+    auto* bs = static_cast<ag_spline*>(ag_al_mem(sizeof(ag_spline)));
+    if (!bs)
+        return nullptr;
+    *bs = ag_spline{};
+    bs->type = AG_SPLINE_ID;
+    bs->next = bs->prev = bs;
+    bs->form = AG_FORM_INVALID;
+    return reinterpret_cast<ag_ob*>(bs);
+}
+
+int splineDelete(ag_ob** object)
+{
+    ag_spline* bs = asSpline(*object);
+    ag_db_mmbox(&bs->box, bs->dim);
+    if (bs->next && bs->next != bs)
+        bs->next->prev = bs->prev;
+    if (bs->prev && bs->prev != bs)
+        bs->prev->next = bs->next;
+    ag_db_cnd_l(&bs->node0, ag_bs_point_len(bs));
+    bs->noden = bs->node = nullptr;
+    ag_dal(*object, sizeof(ag_spline));
+    return 0;
+}
+
+ag_ob* splineCopy(ag_ob* object)
+{
+    const ag_spline* source = asSpline(object);
+    ag_spline* copy = nullptr;
+    if (!source->node0) {
+        copy = ag_bld_bs_won(source->dim, nullptr, nullptr, source->ctype, source->m, source->n, source->rat,
+                             source->form);
+    } else {
+        copy = ag_bld_bs_kn(source->dim, nullptr, nullptr, source->ctype, source->m, source->n, source->rat,
+                            source->form, 0);
+        if (copy && !ag_set_bs_dup_kn(source, copy))
+            ag_db_bs(&copy);
+        if (copy) {
+            const int len = ag_bs_point_len(source);
+            for (const ag_cnode *s = source->node0, *d = copy->node0; s && d; s = s->next, d = d->next)
+                ag_V_copy(s->Pw, d->Pw, len);
+            copy->node = copy->node0;
+        }
+    }
+    if (copy && source->box) {
+        copy->box = ag_bld_mmbox(source->dim);
+        if (copy->box)
+            ag_box_copy(source->box, copy->box, source->dim);
+        else
+            ag_db_bs(&copy);
+    }
+    return reinterpret_cast<ag_ob*>(copy);
+}
+
+// The box of the control points. A homogeneous spline with a weight of 0 or less needs the
+// subdivision of its spans, which comes with the division of splines; until then it has no box.
+ag_mmbox* splineBox(ag_ob* object)
+{
+    ag_spline* bs = asSpline(object);
+    if (bs->dim < 1)
+        return nullptr;
+    if (!bs->box && !(bs->box = ag_bld_mmbox(bs->dim)))
+        return nullptr;
+    if (ag_q_box_valid(bs->box))
+        return bs->box;
+    if (bs->ctype == AG_POWER || bs->ctype == AG_POWER01 || bs->ctype == AG_POWER_STD || !bs->node0)
+        return nullptr;
+    double local[10];
+    double* point = bs->dim <= 10 ? local : ag_al_dbl(bs->dim);
+    if (!point)
+        return nullptr;
+    bool joined = false;
+    for (const ag_cnode* p = bs->node0; p; p = p->next) {
+        if (!p->Pw) {
+            joined = false;
+            break;
+        }
+        if (bs->rat < 0) {
+            const double w = p->Pw[bs->dim];
+            if (!(w > 0.0)) {
+                joined = false;
+                break;
+            }
+            for (int k = 0; k < bs->dim; ++k)
+                point[k] = p->Pw[k] / w;
+        } else {
+            ag_V_copy(p->Pw, point, bs->dim);
+        }
+        ag_box_V_join(joined ? bs->box : nullptr, point, bs->box, bs->dim);
+        joined = true;
+    }
+    if (point != local)
+        ag_dal_dbl(&point, bs->dim);
+    if (!joined) {
+        bs->box->min[0] = 1.0;
+        bs->box->max[0] = -1.0;
+        return nullptr;
+    }
+    return bs->box;
+}
+
+int splineBoxdel(ag_ob* object)
+{
+    ag_spline* bs = asSpline(object);
+    if (bs->box) {
+        bs->box->min[0] = 1.0;
+        bs->box->max[0] = -1.0;
+    }
+    return 0;
+}
+
+int splineBoxGet(ag_ob* object, double* min, double* max)
+{
+    const ag_mmbox* box = splineBox(object);
+    if (!box)
+        return -1;
+    const int dim = asSpline(object)->dim;
+    if (min)
+        ag_V_copy(box->min, min, dim);
+    if (max)
+        ag_V_copy(box->max, max, dim);
+    return 0;
+}
+
+int splineBoxSet(ag_ob* object, double* min, double* max)
+{
+    ag_spline* bs = asSpline(object);
+    if (!bs->box && !(bs->box = ag_bld_mmbox(bs->dim)))
+        return -1;
+    if (min)
+        ag_V_copy(min, bs->box->min, bs->dim);
+    if (max)
+        ag_V_copy(max, bs->box->max, bs->dim);
+    return 0;
+}
+
+int splineDim(ag_ob* object) { return asSpline(object)->dim; }
+
+int splineDomain(ag_ob* object, double* bounds)
+{
+    const ag_spline* bs = asSpline(object);
+    if (bs->ctype == AG_POWER01 || bs->ctype == AG_BEZIER01) {
+        bounds[0] = 0.0;
+        bounds[1] = 1.0;
+        return 0;
+    }
+    if (!bs->node0 || !bs->noden || !bs->node0->t || !bs->noden->t) {
+        bounds[0] = bounds[1] = 0.0;
+        return -1;
+    }
+    bounds[0] = *bs->node0->t;
+    bounds[1] = *bs->noden->t;
+    return 0;
+}
+
+int splineTInDomain(ag_ob* object, double t)
+{
+    double d[2];
+    if (splineDomain(object, d) != 0)
+        return -1;
+    if (ag_get_form_bs(asSpline(object)) > 0)
+        return 1;
+    const double e = std::abs((d[0] - d[1]) * AG_tol_knot);
+    if (t < d[0] - e || t > d[1] + e)
+        return 0;
+    if (t < d[0] || t > d[1])
+        return 3;
+    if (t <= d[0] + e || t >= d[1] - e)
+        return 2;
+    return 1;
+}
+
+// The last node of the run of nodes sharing node's knot pointer.
+ag_cnode* runEnd(ag_cnode* node)
+{
+    while (node->next && node->next->t == node->t)
+        node = node->next;
+    return node;
+}
+
+// The nearest node left of node that begins a non-empty span.
+ag_cnode* previousSpan(ag_cnode* node, const ag_cnode* node0)
+{
+    ag_cnode* p = node;
+    while (p != node0 && p->prev) {
+        p = p->prev;
+        if (p->t != p->next->t)
+            return p;
+    }
+    return p;
+}
+
+int splineEval(double t, ag_ob* object, int side, int n, double** result)
+{
+    ag_spline* bs = asSpline(object);
+    double d[2];
+    if (splineDomain(object, d) != 0 || !bs->node0 || !bs->noden || !bs->node0->next || !bs->node0->t)
+        return -1;
+    const bool closed = ag_get_form_bs(bs) > 0;
+    if (closed)
+        ag_period_shift(d[0], d[1], &t);
+    if (!std::isfinite(t))
+        return -1;
+    ag_cnode* const last = bs->n == 1 ? bs->node0 : bs->noden->prev;
+    ag_cnode* s = bs->node0;
+    if (bs->n > 1 && !(t < *bs->node0->next->t)) {
+        if (t >= *last->t) {
+            s = last;
+        } else {
+            s = bs->node && bs->node->Pw ? bs->node : bs->node0;
+            while (s != bs->node0 && *s->t > t) {
+                s = s->prev;
+                ++ag__span_steps;
+            }
+            while (s != last && t >= *s->next->t) {
+                s = s->next;
+                ++ag__span_steps;
+            }
+        }
+        s = runEnd(s);
+        if (s == bs->noden)
+            s = last;
+    }
+    const double h = (d[1] - d[0]) * AG_tol_mach;
+    const bool atLeft = std::abs(t - *s->t) <= h && (closed || s->t != bs->node0->t);
+    const bool atRight = !atLeft && std::abs(t - *s->next->t) <= h && (closed || s->next->t != bs->noden->t);
+    int k = -1;
+    if (side >= 0 && atRight) {
+        if (s->next->t == bs->noden->t) {
+            t = d[0];
+            s = bs->node0;
+            k = ag_mlt_kn_bs(s);
+        } else {
+            s = runEnd(s->next);
+            k = ag_mlt_kn_bs(s);
+        }
+    } else if (side < 0 && atLeft) {
+        if (s->t == bs->node0->t) {
+            t = d[1];
+            s = previousSpan(bs->noden, bs->node0);
+            k = ag_mlt_kn_bs(bs->noden);
+        } else {
+            k = ag_mlt_kn_bs(s);
+            s = previousSpan(s, bs->node0);
+        }
+    } else if (atLeft) {
+        k = ag_mlt_kn_bs(s);
+    } else if (atRight) {
+        k = ag_mlt_kn_bs(s->next);
+    }
+    bs->node = s;
+    if (ag_eval_span_n(t, n, bs, result) != 0)
+        return -1;
+    return k >= 0 && bs->m - k < n ? 1 : 0;
+}
+
+int splineSpanCount(ag_ob* object)
+{
+    const ag_spline* bs = asSpline(object);
+    if (bs->n <= 2 || !bs->node0)
+        return bs->n;
+    int empty = 0;
+    const ag_cnode* p = bs->node0->next;
+    for (int i = 1; i <= bs->n - 2 && p && p->next; ++i, p = p->next)
+        if (p->t == p->next->t)
+            ++empty;
+    return bs->n - empty;
+}
+
+int splineSpanVector(ag_ob* object, double* values)
+{
+    const ag_spline* bs = asSpline(object);
+    if (!bs->node0 || !bs->noden)
+        return -1;
+    int count = 0;
+    for (const ag_cnode* p = bs->node0;; p = p->next) {
+        if (!p->t)
+            return -1;
+        if (p == bs->node0 || p->t != p->prev->t)
+            values[count++] = *p->t;
+        if (p == bs->noden || !p->next)
+            break;
+    }
+    return count;
+}
+
+// ---- Curves.
+
+ag_ob* curveCreate()
+{
+    auto* curve = static_cast<ag_curve*>(ag_al_mem(sizeof(ag_curve)));
+    if (!curve)
+        return nullptr;
+    *curve = ag_curve{};
+    curve->type = AG_CURVE_ID;
+    curve->form = AG_FORM_INVALID;
+    return reinterpret_cast<ag_ob*>(curve);
+}
+
+int curveDelete(ag_ob** object)
+{
+    auto* curve = reinterpret_cast<ag_curve*>(*object);
+    ag_db_mmbox(&curve->box, curve->dim);
+    int result = 0;
+    if (ag_spline* bs = curve->bs0) {
+        if (bs->prev)
+            bs->prev->next = nullptr;
+        while (bs) {
+            ag_spline* next = bs->next;
+            bs->next = bs->prev = nullptr;
+            if (ag_db_bs(&bs) != 0)
+                result = -1;
+            bs = next;
+        }
+    }
+    ag_dal(*object, sizeof(ag_curve));
+    return result;
+}
+
+} // namespace
+
+void ag__register_SPLINE_ID(ag_class_record** table)
+{
+    static ag_class_record_pob1 record = [] {
+        ag_class_record_pob1 r{};
+        ag__fill_pending_pob1(r, AG_POB1_ID, "AG_SPLINE");
+        r.size = static_cast<int>(sizeof(ag_spline));
+        r.create = &splineCreate;
+        r.copy = &splineCopy;
+        r.del = &splineDelete;
+        r.box = &splineBox;
+        r.boxdel = &splineBoxdel;
+        r.box_get = &splineBoxGet;
+        r.box_set = &splineBoxSet;
+        r.dim = &splineDim;
+        r.domain = &splineDomain;
+        r.t_in_domain = &splineTInDomain;
+        r.eval = &splineEval;
+        r.span_count = &splineSpanCount;
+        r.span_vector = &splineSpanVector;
+        return r;
+    }();
+    table[AG_SPLINE_ID] = &record;
+}
+
+void ag__register_CURVE_ID(ag_class_record** table)
+{
+    static ag_class_record_pob1 record = [] {
+        ag_class_record_pob1 r{};
+        ag__fill_pending_pob1(r, AG_POB1_ID, "AG_CURVE");
+        r.size = static_cast<int>(sizeof(ag_curve));
+        r.create = &curveCreate;
+        r.del = &curveDelete;
+        return r;
+    }();
+    table[AG_CURVE_ID] = &record;
+}

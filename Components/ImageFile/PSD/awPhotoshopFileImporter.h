@@ -1,0 +1,72 @@
+#pragma once
+// Turns a PSD file into the layers of one engine layer stack, and answers the canvas size of a PSD
+// and its merged image. Only 8-bit grey or RGB files are read. Each layer record becomes one layer
+// with its name, opacity, visibility, lock, colour label and one of five blend modes (multiply,
+// linear dodge, screen, overlay; anything else is normal); masks, clipping, groups and effects
+// are not carried over. A file without layer records comes in as one opaque layer "CompositeImage".
+//
+// A layer's planes are decoded at the layer's own size and turned into pixels 128 rows at a time,
+// so the peak memory is one layer's planes and one band. The stack that was current before the
+// call is current again after it, however the call ends.
+
+#include "awReference.h"
+#include "awStringCString.h"
+#include "ilTile.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class ilSPMemoryImg;
+struct awFileMetadata;
+namespace awOS {
+class Filename;
+}
+namespace awUtil {
+class AsyncTaskProgress;
+}
+
+class awPhotoshopFileImporter {
+public:
+    // One layer between the file and the engine.
+    struct ImportedLayer {
+        std::uint32_t channelCount = 0;
+        const char* name = nullptr; // owned by the open file, or "CompositeImage"
+        std::uint32_t blendingType = 0;
+        std::int32_t top = 0, left = 0, bottom = 0, right = 0;
+        float opacity = 1.0f;
+        std::uint32_t recordIndex = 0;
+        std::uint32_t width = 0, height = 0;
+        // width x height bytes each, rows from the top; empty when the layer has no such channel.
+        std::vector<std::uint8_t> blue, green, red, transparency;
+    };
+
+    awPhotoshopFileImporter() = default;
+    virtual ~awPhotoshopFileImporter();
+    awPhotoshopFileImporter(const awPhotoshopFileImporter&) = delete;
+    awPhotoshopFileImporter& operator=(const awPhotoshopFileImporter&) = delete;
+
+    // Whether colours are multiplied by transparency on the way in (on by default).
+    void setPremultiplyAlpha(bool on) { m_premultiply = on; }
+
+    // Replaces the layers of stack `stack` by the file's. The canvas size (width, height, 1, 4)
+    // when layers came in (layersLoaded true), else a size of 0 with the layers untouched when the
+    // file was refused before any was removed.
+    ilSize openPSDImage(const awOS::Filename& path, int stack, bool& layersLoaded, awFileMetadata* metadata,
+                        awUtil::AsyncTaskProgress* progress);
+    // The canvas size of a readable PSD; width and height are left as they were otherwise.
+    void getPSDImageSize(const awOS::Filename& path, int& width, int& height);
+    // The merged image as opaque RGBA with the bottom row first, or none.
+    aw::Reference<ilSPMemoryImg> readFlattenedImage(const awOS::Filename& path, awString::CString& type,
+                                                    awFileMetadata* metadata);
+
+    // Rows per band when layers are turned into pixels.
+    static constexpr std::uint32_t kBandRows = 128;
+
+private:
+    std::vector<std::unique_ptr<ImportedLayer>> m_layers;
+    std::uint32_t m_layerCount = 0;
+    std::uint32_t m_width = 0;
+    std::uint32_t m_height = 0;
+    bool m_premultiply = true;
+};

@@ -1,0 +1,316 @@
+// The Qt canvas view as a person uses it: tablet, mouse and wheel events sent to the real widget,
+// the flush rule's frame requests, cursors and drops; and (label gl, under Xvfb) what the screen
+// shows compared with the engine's frame buffer.
+
+#include "CanvasQtFixture.h"
+
+#include "TpQtTabletManager.h"
+#include "TpTabletManager.h"
+
+#include "BrushParameters.h"
+#include "TpLSVBase.h"
+#include "awTestDisplay.h"
+#include "awTestTempFolder.h"
+#include "awUserPreference.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPointingDevice>
+#include <QTabletEvent>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+const QPointingDevice* tabletPen(QPointingDevice::PointerType type = QPointingDevice::PointerType::Pen)
+{
+    static const QPointingDevice* s_pen =
+        new QPointingDevice(QStringLiteral("test pen"), 7, QInputDevice::DeviceType::Stylus,
+                            QPointingDevice::PointerType::Pen, QInputDevice::Capability::Position |
+                                                                   QInputDevice::Capability::Pressure,
+                            1, 3);
+    static const QPointingDevice* s_eraser =
+        new QPointingDevice(QStringLiteral("test eraser"), 8, QInputDevice::DeviceType::Stylus,
+                            QPointingDevice::PointerType::Eraser, QInputDevice::Capability::Position |
+                                                                      QInputDevice::Capability::Pressure,
+                            1, 3);
+    return type == QPointingDevice::PointerType::Eraser ? s_eraser : s_pen;
+}
+
+void sendTablet(QWidget* widget, QEvent::Type type, QPointF at, double pressure, Qt::KeyboardModifiers modifiers = {},
+                Qt::MouseButton button = Qt::NoButton, Qt::MouseButtons buttons = Qt::NoButton,
+                QPointingDevice::PointerType pointer = QPointingDevice::PointerType::Pen)
+{
+    QTabletEvent event(type, tabletPen(pointer), at, widget->mapToGlobal(at), pressure, 0.0f, 0.0f, 0.0f, 0.0, 0.0f,
+                       modifiers, button, buttons);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+void tabletStroke(QWidget* widget, QPointF from, QPointF to, int moves, Qt::KeyboardModifiers modifiers = {},
+                  double p0 = 0.3, double p1 = 0.8)
+{
+    sendTablet(widget, QEvent::TabletPress, from, p0, modifiers, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= moves; ++i) {
+        const double t = static_cast<double>(i) / moves;
+        sendTablet(widget, QEvent::TabletMove, from + (to - from) * t, p0 + (p1 - p0) * t, modifiers, Qt::NoButton,
+                   Qt::LeftButton);
+    }
+    sendTablet(widget, QEvent::TabletRelease, to, p1, modifiers, Qt::LeftButton, Qt::NoButton);
+}
+
+void wheel(QWidget* widget, QPointF at, int angle)
+{
+    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(widget, &event);
+}
+} // namespace
+
+using TpQtZazevaDeroTest = CanvasQtFixture;
+
+TEST_F(TpQtZazevaDeroTest, ATabletDragBecomesPenSamplesInViewUnitsYUp)
+{
+    makeCanvas(200, 100);
+    tabletStroke(view.get(), QPointF(10, 20), QPointF(60, 30), 5, Qt::ShiftModifier | Qt::MetaModifier);
+    ASSERT_EQ(kinds(), (std::vector<std::string>{"down", "drag", "drag", "drag", "drag", "drag", "up"}));
+    const TpPenEvent& down = pens.front().event;
+    EXPECT_EQ(down.device, TpPenEvent::eDeviceTablet);
+    EXPECT_FLOAT_EQ(down.x, 10.0f);
+    EXPECT_FLOAT_EQ(down.y, 80.0f) << "y = height - y";
+    EXPECT_EQ(down.modifiers, 3u) << "Shift and Meta (the pen's Control)";
+    EXPECT_NEAR(down.pressure, 0.3f, 1e-4f) << "raw / 65535 without a tablet manager";
+    EXPECT_NEAR(pens.back().event.pressure, 0.8f, 1e-4f);
+
+    for (Qt::KeyboardModifier alone : {Qt::ControlModifier, Qt::AltModifier}) {
+        pens.clear();
+        tabletStroke(view.get(), QPointF(10, 20), QPointF(12, 20), 1, alone);
+        EXPECT_EQ(pens.front().event.modifiers, 0u) << alone;
+    }
+}
+
+TEST_F(TpQtZazevaDeroTest, CullingIsOffDuringAStrokeAndOnAgainAtPenUp)
+{
+    makeCanvas(200, 100);
+    controller->setCullingEnabled(false); // as the brush asks at the start of a stroke
+    EXPECT_FALSE(QCoreApplication::testAttribute(Qt::AA_CompressHighFrequencyEvents));
+    EXPECT_FALSE(QCoreApplication::testAttribute(Qt::AA_CompressTabletEvents));
+    EXPECT_FALSE(controller->isCullingEnabled());
+    tabletStroke(view.get(), QPointF(10, 10), QPointF(20, 20), 2);
+    EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_CompressHighFrequencyEvents));
+    EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_CompressTabletEvents));
+}
+
+TEST_F(TpQtZazevaDeroTest, EveryTabletMoveWithTheTipDownIsOneDragAndHoveringMovesInAir)
+{
+    makeCanvas(200, 100);
+    tabletStroke(view.get(), QPointF(10, 10), QPointF(110, 60), 100);
+    int drags = 0;
+    for (const auto& p : pens)
+        drags += p.kind == "drag";
+    EXPECT_EQ(drags, 100);
+
+    pens.clear();
+    sendTablet(view.get(), QEvent::TabletMove, QPointF(30, 40), 0.0);
+    ASSERT_EQ(kinds(), (std::vector<std::string>{"air"}));
+    EXPECT_EQ(pens[0].event.pressure, 1.0f);
+    EXPECT_FALSE(view->isMouseDown());
+}
+
+TEST_F(TpQtZazevaDeroTest, TheEraserEndFlipsOnceAndTurningBackUnflipsOnce)
+{
+    TpQtTabletManager::startup();
+    makeCanvas(200, 100);
+    auto proximity = [this](QEvent::Type type, QPointingDevice::PointerType pointer) {
+        QTabletEvent event(type, tabletPen(pointer), QPointF(), QPointF(), 0.0, 0.0f, 0.0f, 0.0f, 0.0, 0.0f, {},
+                           Qt::NoButton, Qt::NoButton);
+        EXPECT_TRUE(TpQtTabletManager::handleEvent(event));
+    };
+    proximity(QEvent::TabletEnterProximity, QPointingDevice::PointerType::Eraser);
+    proximity(QEvent::TabletEnterProximity, QPointingDevice::PointerType::Eraser);
+    proximity(QEvent::TabletLeaveProximity, QPointingDevice::PointerType::Eraser);
+    proximity(QEvent::TabletEnterProximity, QPointingDevice::PointerType::Pen);
+    EXPECT_EQ(kinds(), (std::vector<std::string>{"flip", "unflip"}));
+    // A sample now goes through the filter once, and tells the tablet manager.
+    sendTablet(view.get(), QEvent::TabletMove, QPointF(5, 5), 0.5);
+    EXPECT_EQ(pens.back().event.device, TpPenEvent::eDeviceTablet);
+    TpQtTabletManager::shutdown();
+}
+
+TEST_F(TpQtZazevaDeroTest, TheFirstPaintShowsAtOnceAndAtMostOneFrameFollowsEachTick)
+{
+    makeCanvas(200, 100);
+    EXPECT_EQ(view->timer().interval(), 33);
+    EXPECT_EQ(view->timer().timerType(), Qt::PreciseTimer);
+    EXPECT_TRUE(view->timer().isActive());
+    EXPECT_TRUE(view->timer().isSingleShot() == false);
+
+    EXPECT_EQ(view->frameRequests(), 1) << "the first paint (the controller taking the view's size) at once";
+    const int before = view->frameRequests();
+    // 100 paints over one second of ticks (30, on the test's clock).
+    for (int paint = 0; paint < 100; ++paint) {
+        view->damageRegion(ilTile(paint, 0, 0, 4, 4, 1), true);
+        if (paint % 10 == 9)
+            for (int t = 0; t < 3; ++t) {
+                canvasqt::clockNow() += 1.0 / 30;
+                view->timerUpdate();
+            }
+    }
+    EXPECT_LE(view->frameRequests() - before, 31);
+    EXPECT_GE(view->frameRequests() - before, 2);
+}
+
+TEST_F(TpQtZazevaDeroTest, OneWheelNotchZoomsAboutThePointer)
+{
+    makeCanvas(400, 300);
+    const LayerStackTransform t0 = transform();
+    wheel(view.get(), QPointF(100, 300 - 50), 120); // view pixel (100, 50), y up
+    const LayerStackTransform t1 = transform();
+    EXPECT_NEAR(t1.scaleX / t0.scaleX, 1.02f, 1e-4f);
+    // The canvas point under the pointer stays within a pixel.
+    float x = 100, y = 50;
+    t0.InvXformCoords(x, y, LayerStackTransform::eScaleAlways, false);
+    t1.XformCoords(x, y, LayerStackTransform::eScaleAlways, false);
+    EXPECT_NEAR(x, 100.0f, 1.0f);
+    EXPECT_NEAR(y, 50.0f, 1.0f);
+
+    wheel(view.get(), QPointF(100, 250), 60); // half a notch waits for the other half
+    EXPECT_EQ(transform().scaleX, t1.scaleX);
+    for (int i = 0; i < 67; ++i)
+        wheel(view.get(), QPointF(100, 250), 60);
+    EXPECT_NEAR(transform().scaleX / t0.scaleX, 2.0f, 0.02f) << "35 notches";
+
+    PaintCore.m_inBrushStroke = true;
+    const float during = transform().scaleX;
+    wheel(view.get(), QPointF(100, 250), 120);
+    PaintCore.m_inBrushStroke = false;
+    EXPECT_EQ(transform().scaleX, during);
+}
+
+TEST_F(TpQtZazevaDeroTest, CursorZeroWithoutTheBrushCursorIsEmpty)
+{
+    makeCanvas(100, 100);
+    int hotX = 0, hotY = 0;
+    EXPECT_EQ(TpQtZazevaDeroController::cursorImageName(0, true, hotX, hotY), QStringLiteral("brushCursor.png"));
+    EXPECT_EQ(hotX, 9);
+    EXPECT_EQ(TpQtZazevaDeroController::cursorImageName(16, true, hotX, hotY), QStringLiteral("warp_rotateCursor.png"));
+    EXPECT_TRUE(TpQtZazevaDeroController::cursorImageName(9, true, hotX, hotY).isEmpty()) << "the arrow";
+    int32_t* show = awTypedUserPreference<std::int32_t>::sCreate(L"Show Brush Cursor", 1);
+    *show = 0;
+    controller->setCurrentCursor(0);
+    controller->setCursor();
+    EXPECT_EQ(TpQtZazevaDeroController::cursorImageName(0, false, hotX, hotY), QStringLiteral("emptyCursor.png"));
+    EXPECT_TRUE(controller->currentQCursor().shape() == Qt::BlankCursor ||
+                controller->currentQCursor().shape() == Qt::BitmapCursor);
+    *show = 1;
+    controller->setCurrentCursor(9);
+    controller->setCursor();
+    EXPECT_EQ(controller->currentQCursor().shape(), Qt::ArrowCursor);
+    controller->setCurrentCursor(40); // no such cursor: kept
+    controller->setCursor();
+    EXPECT_EQ(controller->currentQCursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(TpQtZazevaDeroTest, ADropWithAnUnreadableFileIsRefusedWhole)
+{
+    makeCanvas(100, 100);
+    using awString::IString;
+    EXPECT_TRUE(controller->canDropFilenames({IString(L"/tmp/a.tif")}));
+    EXPECT_FALSE(controller->canDropFilenames({IString(L"/tmp/a.tif"), IString(L"/tmp/notes.txt")}));
+    EXPECT_TRUE(controller->canDropFilenames({}));
+    EXPECT_FALSE(controller->onDropFilenames({IString(L"/tmp/a.tif")})) << "no window controller takes it";
+}
+
+TEST(TpQtZazevaDeroPrint, TheCanvasTakesTheWholePageWidthOrHeight)
+{
+    const struct {
+        QSizeF page;
+        QSize canvas;
+        QRectF expected;
+    } cases[] = {
+        {{600, 800}, {640, 480}, {0, 0, 600, 450}},
+        {{600, 800}, {300, 800}, {0, 0, 300, 800}},
+        {{600, 800}, {0, 480}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.canvas.width());
+        EXPECT_EQ(TpQtZazevaDero::printRectForPage(c.page, c.canvas), c.expected);
+    }
+}
+
+TEST_F(TpQtZazevaDeroTest, PrintsTheCanvasOnOnePage)
+{
+    makeCanvas(120, 80);
+    awTest::TempFolder folder;
+    const QString pdf = QString::fromStdString(folder.path() + "/canvas.pdf");
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    EXPECT_EQ(view->printJobTitle(), QStringLiteral("Untitled"));
+    ASSERT_TRUE(view->printTo(printer));
+    EXPECT_GT(QFileInfo(pdf).size(), 500);
+}
+
+// --- On a real display (label gl)
+
+using TpQtZazevaDeroGL = CanvasQtFixture;
+
+TEST_F(TpQtZazevaDeroGL, AStrokeOnScreenShowsTheEngineFrameBuffer)
+{
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    makeCanvas(640, 480);
+    // The brush's part, as small as it gets: the pen samples the view sends lay engine dabs.
+    BrushParameters brush = *PaintCore.GetBrushParameters();
+    brush.color[0] = 0.8f, brush.color[1] = 0.1f, brush.color[2] = 0.1f, brush.color[3] = 1.0f;
+    brush.minRadius = 2.0f, brush.maxRadius = 6.0f;
+    brush.minOpacity = brush.maxOpacity = 1.0f;
+    PaintCore.SetBrushParameters(brush, true);
+    auto dab = [](const TpPenEvent& e) { PaintCore.AddStrokePoint(e.x, e.y, 2.0f + 4.0f * e.pressure, 1.0f, 1.0f, 0.0f, false, false); };
+    TpPenSignals& penSignals = TpToolLink::sPenSignals();
+    penSignals.penDownSignal.connect(client, [dab](const TpPenEvent& e) { PaintCore.BeginBrushStroke(); dab(e); });
+    penSignals.penDragSignal.connect(client, dab);
+    penSignals.penUpSignal.connect(client, [dab](const TpPenEvent& e) { dab(e); PaintCore.EndBrushStroke(); });
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    tabletStroke(view.get(), QPointF(100, 100), QPointF(500, 380), 60);
+    PaintCore.UpdateImagePlaneBits(true, true);
+    view->redrawAll();
+    for (int t = 0; t < 3; ++t)
+        view->timerUpdate();
+    QImage screen = view->grabFramebuffer().convertToFormat(QImage::Format_RGBA8888);
+    ASSERT_EQ(screen.width(), 640);
+    ASSERT_EQ(screen.height(), 480);
+    const char* shot = "/tmp/vq-canvas-stroke.png";
+    screen.save(QString::fromLatin1(shot));
+    // The memory viewer over the same stack draws what the screen must show.
+    ASSERT_TRUE(view->viewerDrawsWithGL());
+    auto* memory = new TpMemoryLayerStackView(view->layerStackHandle(), view->viewer()->parms());
+    memory->ref();
+    memory->renewCanvasTextures();
+    PaintCore.DamageRegion(ilTile(0, 0, 0, 640, 480, 1), PaintManager::kCurrentSlot);
+    ilTile all;
+    memory->PaintHandler(all, false, false);
+    ilSPMemoryImg* frame = memory->screen();
+    ASSERT_NE(frame, nullptr);
+    const auto* pixels = static_cast<const std::uint8_t*>(frame->getDataPtr());
+    int worst = 0, inked = 0;
+    for (int y = 0; y < 480; ++y) {
+        const std::uint8_t* row = screen.constScanLine(479 - y); // the frame buffer's row 0 is the bottom
+        for (int x = 0; x < 640 * 4; ++x) {
+            const int diff = std::abs(int(row[x]) - int(pixels[(y * 640) * 4 + x]));
+            worst = std::max(worst, (x % 4 == 3) ? 0 : diff);
+        }
+        for (int x = 0; x < 640; ++x)
+            inked += row[x * 4 + 1] < 128; // the red stroke has little green
+    }
+    memory->unref();
+    EXPECT_GT(pens.size(), 60u);
+    EXPECT_LE(worst, 1) << "screenshot: " << shot;
+    EXPECT_GT(inked, 100) << "the stroke is on the screen: " << shot;
+}

@@ -1,0 +1,489 @@
+#include "TpQtZazevaDero.h"
+
+#include "TpQtLayerStackView.h"
+#include "TpQtTabletManager.h"
+#include "TpQtZazevaDeroController.h"
+
+#include "TpHostCallbacks.h"
+#include "TpLSVBase.h"
+#include "TpMemoryLayerStackView.h"
+#include "TpTabletManager.h"
+#include "TpToolLink.h"
+
+#include "PaintManager.h"
+#include "awQtImageConversions.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QOpenGLContext>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QTabletEvent>
+#include <QUrl>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <list>
+
+namespace {
+// Shift and the Meta key (the pen's Control bit); Ctrl and Alt are the keyboard's own.
+std::uint32_t penModifiers(Qt::KeyboardModifiers modifiers)
+{
+    std::uint32_t bits = 0;
+    if (modifiers & Qt::ShiftModifier)
+        bits |= TpPenEvent::eModifierShift;
+    if (modifiers & Qt::MetaModifier)
+        bits |= TpPenEvent::eModifierControl;
+    return bits;
+}
+
+std::list<awString::IString> localFiles(const QMimeData* data)
+{
+    std::list<awString::IString> files;
+    if (!data)
+        return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            files.emplace_back(url.toLocalFile().toStdWString().c_str());
+    return files;
+}
+} // namespace
+
+TpQtZazevaDero::TpQtZazevaDero(QWidget* parent) : QOpenGLWidget(parent)
+{
+    setMouseTracking(true);
+    setTabletTracking(true); // hovering pens move in the air
+    setAcceptDrops(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_AcceptTouchEvents, false);
+    m_timer.setInterval(kTickMilliseconds);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_timer, &QTimer::timeout, this, [this] { timerUpdate(); });
+    if (TpTabletManager* tablet = TpTabletManager::instance())
+        tablet->pointerChangedSignal.connect(m_tabletClient, [this] { tabletPointerChanged(); });
+}
+
+TpQtZazevaDero::~TpQtZazevaDero()
+{
+    m_timer.stop();
+    if (m_controller)
+        m_controller->detachView();
+}
+
+float TpQtZazevaDero::viewScale() const
+{
+    // An unshown widget answers 1 whatever the screen: the canvas is made before it is shown.
+    const QWidget* top = window();
+    if (!top->windowHandle() && screen())
+        return static_cast<float>(screen()->devicePixelRatio());
+    return static_cast<float>(devicePixelRatioF());
+}
+
+int TpQtZazevaDero::widthInPixel() const { return static_cast<int>(std::lround(width() * viewScale())); }
+
+int TpQtZazevaDero::heightInPixel() const { return static_cast<int>(std::lround(height() * viewScale())); }
+
+namespace {
+// Whether this platform makes OpenGL contexts for widgets (the offscreen one does not).
+bool openGLWidgetsWork()
+{
+    static const bool s_work = [] {
+        const QString platform = QGuiApplication::platformName();
+        if (platform == QStringLiteral("offscreen") || platform == QStringLiteral("minimal"))
+            return false;
+        QOpenGLContext probe;
+        return probe.create();
+    }();
+    return s_work;
+}
+} // namespace
+
+bool TpQtZazevaDero::createCanvas()
+{
+    // The stack's viewer is made with the stack: the OpenGL one where widgets get contexts.
+    if (openGLWidgetsWork())
+        TpQtLayerStackView::sInstall();
+    TpHostCallbacks::sNoteViewSize(widthInPixel(), heightInPixel());
+    if (widthInPixel() <= 0 || heightInPixel() <= 0 || !createLayerStack())
+        return false;
+    m_timer.start();
+    return true;
+}
+
+TpZazevaDeroController* TpQtZazevaDero::viewController() const { return m_controller; }
+
+bool TpQtZazevaDero::takesInput() const { return m_controller && isCurrentLayerStack(); }
+
+bool TpQtZazevaDero::layerStackBusy() const { return m_controller && m_controller->isLayerStackBusy(); }
+
+void TpQtZazevaDero::displayLater()
+{
+    if (m_displayScheduled)
+        return;
+    m_displayScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_displayScheduled = false;
+        display();
+    });
+}
+
+void TpQtZazevaDero::flushed()
+{
+    ++m_frameRequests;
+    update();
+}
+
+bool TpQtZazevaDero::viewerDrawsWithGL() const
+{
+    TpLSVBase* v = viewer();
+    return v && !dynamic_cast<TpMemoryLayerStackView*>(v);
+}
+
+// --- OpenGL
+
+void TpQtZazevaDero::initializeGL()
+{
+    // The canvas textures live in this context; they go with it.
+    QObject::connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
+        makeCurrent();
+        TpQtLayerStackView::sReleaseContext();
+        doneCurrent();
+    });
+    // What was painted before the context existed is painted at the next display pass.
+    redrawTile(ilTile(0, 0, 0, widthInPixel(), heightInPixel(), 1));
+}
+
+void TpQtZazevaDero::resizeGL(int, int)
+{
+    TpHostCallbacks::sNoteViewSize(widthInPixel(), heightInPixel());
+    noteReshape();
+    if (m_controller)
+        m_controller->onResized(widthInPixel(), heightInPixel());
+}
+
+ilSPMemoryImg* TpQtZazevaDero::shownImage() const
+{
+    auto* memoryViewer = dynamic_cast<TpMemoryLayerStackView*>(viewer());
+    ilSPMemoryImg* screen = memoryViewer ? memoryViewer->screen() : nullptr;
+    return screen && screen->getWidth() == widthInPixel() && screen->getHeight() == heightInPixel() ? screen : nullptr;
+}
+
+void TpQtZazevaDero::paintGL()
+{
+    if (viewerDrawsWithGL()) {
+        // The viewer sets its viewport and projection and paints the whole view.
+        if (layerStackBusy() || !isCurrentLayerStack())
+            return;
+        if (m_controller)
+            m_controller->validateCanvasTextures();
+        ilTile area(0, 0, 0, widthInPixel(), heightInPixel(), 1);
+        viewer()->PaintHandler(area, false, false);
+        return;
+    }
+    const int w = widthInPixel(), h = heightInPixel();
+    glViewport(0, 0, w, h);
+    glDisable(GL_BLEND);
+    glDisable(GL_DITHER);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    ilSPMemoryImg* shown = layerStackBusy() ? nullptr : shownImage();
+    if (!shown) {
+        glClearColor(0.2f, 0.2f, 0.2f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    // The memory viewer's screen picture, pixel for pixel: row 0 at the bottom, as GL counts
+    // rows, red in the low byte.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, w, 0.0, h, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glPixelZoom(1.0f, 1.0f);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glRasterPos2i(0, 0);
+    glDrawPixels(w, h, GL_RGBA, GL_UNSIGNED_BYTE, shown->getDataPtr());
+    (void)glGetError();
+}
+
+// --- Pen input
+
+TpPenEvent TpQtZazevaDero::penEvent(QPointF position, float pressure, Qt::KeyboardModifiers modifiers,
+                                    TpPenEvent::InputDeviceType device) const
+{
+    return TpPenEvent(static_cast<float>(position.x()), static_cast<float>(height() - position.y()), pressure,
+                      penModifiers(modifiers), device, viewScale());
+}
+
+void TpQtZazevaDero::penDown(const TpPenEvent& sample)
+{
+    m_mouseIsDown = true;
+    if (m_controller->isFakeMouseDown())
+        return;
+    m_controller->track(sample);
+    m_controller->onPenDown(sample);
+}
+
+void TpQtZazevaDero::penDrag(const TpPenEvent& sample)
+{
+    if (!m_mouseIsDown)
+        return;
+    m_controller->track(sample);
+    m_controller->onPenDrag(sample);
+}
+
+void TpQtZazevaDero::penUp(const TpPenEvent& sample)
+{
+    if (!m_mouseIsDown)
+        return;
+    m_mouseIsDown = false;
+    if (m_controller->isFakeMouseDown())
+        return;
+    m_controller->setCullingEnabled(true);
+    m_controller->track(sample);
+    m_controller->onPenUp(sample);
+}
+
+void TpQtZazevaDero::penMove(const TpPenEvent& sample)
+{
+    m_controller->track(sample);
+    if (m_controller->isFakeMouseDown())
+        m_controller->onPenDrag(sample);
+    else
+        m_controller->onPenMoveInAir(sample);
+}
+
+void TpQtZazevaDero::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (!takesInput())
+        return;
+    const TpPenEvent::InputDeviceType device =
+        m_tabletPointerIsInUse ? TpPenEvent::eDeviceTablet : TpPenEvent::eDeviceMouse;
+    if (event->button() == Qt::RightButton) {
+        m_controller->onRightMouseDown(penEvent(event->position(), 0.0f, event->modifiers(), device));
+        return;
+    }
+    if (event->button() == Qt::LeftButton)
+        penDown(penEvent(event->position(), 1.0f, event->modifiers(), device));
+}
+
+void TpQtZazevaDero::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (!takesInput())
+        return;
+    const TpPenEvent::InputDeviceType device =
+        m_tabletPointerIsInUse ? TpPenEvent::eDeviceTablet : TpPenEvent::eDeviceMouse;
+    const TpPenEvent sample = penEvent(event->position(), 1.0f, event->modifiers(), device);
+    if (m_mouseIsDown)
+        penDrag(sample);
+    else
+        penMove(sample);
+}
+
+void TpQtZazevaDero::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (!takesInput() || event->button() != Qt::LeftButton)
+        return;
+    const TpPenEvent::InputDeviceType device =
+        m_tabletPointerIsInUse ? TpPenEvent::eDeviceTablet : TpPenEvent::eDeviceMouse;
+    penUp(penEvent(event->position(), 1.0f, event->modifiers(), device));
+}
+
+void TpQtZazevaDero::tabletEvent(QTabletEvent* event)
+{
+    // Taken: Qt then makes no mouse events of it, so each sample reaches the canvas once.
+    event->accept();
+    if (!takesInput())
+        return;
+    const float pressure = TpQtTabletManager::pressureOf(*event);
+    const auto sample = [&](float p) {
+        return penEvent(event->position(), p, event->modifiers(), TpPenEvent::eDeviceTablet);
+    };
+    switch (event->type()) {
+    case QEvent::TabletPress:
+        if (event->button() == Qt::RightButton)
+            m_controller->onRightMouseDown(sample(0.0f));
+        else if (event->button() == Qt::LeftButton)
+            penDown(sample(pressure));
+        break;
+    case QEvent::TabletMove:
+        // A pressure change without movement is a move too: every sample with the tip down drags.
+        if (m_mouseIsDown)
+            penDrag(sample(pressure));
+        else
+            penMove(sample(1.0f));
+        break;
+    case QEvent::TabletRelease:
+        if (event->button() == Qt::LeftButton)
+            penUp(sample(pressure));
+        break;
+    default:
+        break;
+    }
+}
+
+void TpQtZazevaDero::tabletPointerChanged()
+{
+    if (!m_controller || QApplication::activeModalWidget())
+        return;
+    m_tabletPointerIsInUse = TpTabletManager::isPointerInUse();
+    const bool eraser = TpTabletManager::isPointerEraser();
+    if (eraser == m_tabletPointerIsEraser)
+        return;
+    m_tabletPointerIsEraser = eraser;
+    if (eraser)
+        m_controller->onPenFlip();
+    else
+        m_controller->onPenUnflip();
+}
+
+void TpQtZazevaDero::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    if (!m_controller)
+        return;
+    const float scale = viewScale();
+    const QPointF at = event->position();
+    const int x = static_cast<int>(at.x() * scale);
+    const int y = static_cast<int>((height() - at.y()) * scale);
+    // A touchpad scroll (with a phase) pans with the fingers; a wheel zooms by whole notches.
+    if (event->phase() != Qt::NoScrollPhase && !event->pixelDelta().isNull()) {
+        m_controller->doPan(static_cast<float>(event->pixelDelta().x() * scale),
+                            static_cast<float>(-event->pixelDelta().y() * scale));
+        return;
+    }
+    m_wheelNotches += event->angleDelta().y() / 120.0;
+    const int notches = static_cast<int>(std::trunc(m_wheelNotches));
+    if (notches == 0)
+        return;
+    m_wheelNotches -= notches;
+    m_controller->onMouseWheel(x, y, notches, true);
+}
+
+bool TpQtZazevaDero::event(QEvent* event)
+{
+    if (event->type() == QEvent::NativeGesture && m_controller) {
+        auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        const float scale = viewScale();
+        const int x = static_cast<int>(gesture->position().x() * scale);
+        const int y = static_cast<int>((height() - gesture->position().y()) * scale);
+        switch (gesture->gestureType()) {
+        case Qt::BeginNativeGesture:
+            m_gestureActive = true;
+            break;
+        case Qt::EndNativeGesture:
+            m_gestureActive = false;
+            break;
+        case Qt::ZoomNativeGesture:
+            m_controller->doZoom(static_cast<float>(static_cast<int>(gesture->value() * 100.0)), x, y);
+            break;
+        case Qt::RotateNativeGesture: {
+            const double degrees = gesture->value();
+            m_controller->canvasRotate(degrees > 0.0, static_cast<float>(std::fabs(degrees)));
+            break;
+        }
+        default:
+            break;
+        }
+        event->accept();
+        return true;
+    }
+    return QOpenGLWidget::event(event);
+}
+
+void TpQtZazevaDero::enterEvent(QEnterEvent* event)
+{
+    // The keys follow the pointer onto the canvas, as panels take them when it is over them.
+    if (!QApplication::activeModalWidget())
+        setFocus(Qt::MouseFocusReason);
+    QOpenGLWidget::enterEvent(event);
+}
+
+void TpQtZazevaDero::dragEnterEvent(QDragEnterEvent* event)
+{
+    const std::list<awString::IString> files = localFiles(event->mimeData());
+    if (m_controller && !files.empty() && m_controller->canDropFilenames(files))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TpQtZazevaDero::dropEvent(QDropEvent* event)
+{
+    const std::list<awString::IString> files = localFiles(event->mimeData());
+    if (m_controller && m_controller->onDropFilenames(files))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+// --- Printing
+
+QRectF TpQtZazevaDero::printRectForPage(QSizeF page, QSize canvas)
+{
+    if (canvas.isEmpty() || page.isEmpty())
+        return {};
+    const double cw = canvas.width(), ch = canvas.height();
+    if (page.height() / ch > page.width() / cw)
+        return QRectF(0, 0, page.width(), ch * page.width() / cw);
+    return QRectF(0, 0, cw * page.height() / ch, page.height());
+}
+
+QString TpQtZazevaDero::printJobTitle() const
+{
+    const QString file = window()->windowFilePath();
+    return file.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(file).fileName();
+}
+
+bool TpQtZazevaDero::printTo(QPrinter& printer)
+{
+    TpToolLink::sExitProblemModes(true);
+    PaintCore.UpdateImagePlaneBits(true, true);
+    TpLSVBase* v = viewer();
+    ilSPMemoryImg* canvas = v ? v->GetCanvasImage() : nullptr;
+    if (!canvas || canvas->getWidth() <= 0 || canvas->getHeight() <= 0)
+        return false;
+    printer.setDocName(printJobTitle());
+    // A copy made opaque: paper has no transparency.
+    aw::Reference<ilSPMemoryImg> copy(new ilSPMemoryImg(ilSize(canvas->getWidth(), canvas->getHeight(), 1, 4), ilUChar,
+                                                        ilInterleaved));
+    std::memcpy(copy->getDataPtr(), canvas->getDataPtr(),
+                static_cast<std::size_t>(canvas->getWidth()) * canvas->getHeight() * 4);
+    auto* px = static_cast<std::uint32_t*>(copy->getDataPtr());
+    for (std::size_t i = 0, n = static_cast<std::size_t>(canvas->getWidth()) * canvas->getHeight(); i < n; ++i)
+        px[i] |= 0xFF000000u;
+    const QImage image = awQtImageConversions::fromIlSPMemoryImg(copy.get(), false, false, false, true);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+    QRectF target = printRectForPage(page.size(), image.size());
+    target.moveCenter(QRectF(QPointF(0, 0), page.size()).center());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, image);
+    return painter.end();
+}
+
+void TpQtZazevaDero::print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        (void)printTo(printer); // a refused printer shows its own message
+}

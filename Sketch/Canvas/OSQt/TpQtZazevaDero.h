@@ -1,0 +1,127 @@
+#pragma once
+// The canvas view of the drawing window: an OpenGL widget that makes the window's layer stack,
+// shows the frame buffer its layer-stack viewer paints, turns mouse, tablet, wheel and gesture
+// events into pen samples and view changes for its controller (TpQtZazevaDeroController), takes
+// file drops, and runs the 1/30 s timer that drives the engine timers and the screen flush
+// (TpCanvasViewCore's flush rule: at most one frame requested per tick).
+//
+// Units: pen samples are in view units (Qt's logical pixels) from the lower-left corner, y up;
+// backing pixels are units × devicePixelRatioF(). Where widgets get OpenGL contexts the stack's
+// viewer is the OpenGL one (TpQtLayerStackView), which paints in paintGL; elsewhere (offscreen)
+// it is the memory viewer, whose screen picture paintGL draws pixel for pixel. Main thread only.
+
+#include "TpCanvasViewCore.h"
+
+#include "TpPenEvent.h"
+
+#include "awRTBSignalClient.h"
+#include "awReference.h"
+#include "ilSPMemoryImg.h"
+#include "ilTile.h"
+
+#include <QOpenGLWidget>
+#include <QTimer>
+
+class QPrinter;
+class TpLSVBase;
+class TpQtZazevaDeroController;
+
+class TpQtZazevaDero : public QOpenGLWidget, public TpCanvasViewCore {
+public:
+    static constexpr int kTickMilliseconds = 33; // 1/30 s
+
+    explicit TpQtZazevaDero(QWidget* parent = nullptr);
+    ~TpQtZazevaDero() override;
+
+    // The stack with one cleared layer, white canvas and frame buffer of the view's pixel size,
+    // the opening brush, the first paint showing at once, and the timer running. False when no
+    // stack slot is free. Once per view.
+    bool createCanvas();
+    void setController(TpQtZazevaDeroController* controller) { m_controller = controller; }
+    TpQtZazevaDeroController* controller() const { return m_controller; }
+
+    bool isMouseDown() const { return m_mouseIsDown; }
+    TpLSVBase* viewer() const { return stackViewer(); }
+
+    // Sizes: view units, and backing pixels.
+    int viewWidth() const { return width(); }
+    int viewHeight() const { return height(); }
+    int widthInPixel() const;
+    int heightInPixel() const;
+    // Backing pixels per unit: the window's, or before the window exists its screen's.
+    float viewScale() const;
+
+    // The timer's work (TpCanvasViewCore::tick), as the QTimer runs it.
+    void timerUpdate() { tick(); }
+
+    const QTimer& timer() const { return m_timer; }
+    // Frames asked of Qt (update()) since the canvas was made.
+    int frameRequests() const { return m_frameRequests; }
+    // Whether the stack's viewer draws with OpenGL (in paintGL). Otherwise the viewer is the
+    // memory one, whose screen picture paintGL draws.
+    bool viewerDrawsWithGL() const;
+    // The memory viewer's screen picture that paintGL draws pixel for pixel (on platforms
+    // without OpenGL widgets); null with an OpenGL viewer or nothing to show.
+    ilSPMemoryImg* shownImage() const;
+
+    // --- Printing: one page, the canvas as large as the page allows, centred.
+    // The canvas's rectangle on a page of that size (at the origin): the page's whole width or
+    // height, the canvas's proportions kept; empty for an empty canvas.
+    static QRectF printRectForPage(QSizeF page, QSize canvas);
+    // The represented file's name, or "Untitled".
+    QString printJobTitle() const;
+    // Commits pending tool edits, then prints the canvas on printer; false when there is no
+    // canvas or the printer cannot be drawn on.
+    bool printTo(QPrinter& printer);
+    // Asks with the system's print dialog, then prints.
+    void print();
+
+    // A sample at a widget position (logical pixels, y down) in view units, y up.
+    TpPenEvent penEvent(QPointF position, float pressure, Qt::KeyboardModifiers modifiers,
+                        TpPenEvent::InputDeviceType device) const;
+
+protected:
+    int pixelWidth() const override { return widthInPixel(); }
+    int pixelHeight() const override { return heightInPixel(); }
+    TpZazevaDeroController* viewController() const override;
+    // A display pass from the event loop, once however many damages come before it.
+    void displayLater() override;
+    // A frame asked of Qt.
+    void flushed() override;
+    // An OpenGL viewer paints in paintGL.
+    bool viewerPaintsInFrames() const override { return viewerDrawsWithGL(); }
+
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void tabletEvent(QTabletEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void penDown(const TpPenEvent& sample);
+    void penDrag(const TpPenEvent& sample);
+    void penUp(const TpPenEvent& sample);
+    void penMove(const TpPenEvent& sample);
+    void tabletPointerChanged();
+    bool layerStackBusy() const;
+    // A controller is bound and the engine's current stack is this view's: pen input counts.
+    bool takesInput() const;
+
+    TpQtZazevaDeroController* m_controller = nullptr;
+    bool m_displayScheduled = false;
+    int m_frameRequests = 0;
+    QTimer m_timer;
+    bool m_mouseIsDown = false;
+    bool m_tabletPointerIsEraser = false;
+    bool m_tabletPointerIsInUse = false;
+    bool m_gestureActive = false;
+    double m_wheelNotches = 0.0; // fractions of a notch not yet handed on
+    awRTB::SignalClient m_tabletClient;
+};

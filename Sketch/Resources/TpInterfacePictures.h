@@ -1,0 +1,29 @@
+#pragma once
+// The interface pictures the program ships, drawn from a few strokes each rather than kept as
+// binary files: the 17 canvas cursors (and the empty one), each at scale 1 and at scale 2 (the
+// "@2x" picture), with the hot spots the canvas controller uses (scale 1 units). The build runs
+// make_interface_pictures, which writes them as PNG files into the "resources" folder beside
+// the program. Any thread; nothing is shared.
+
+#include "awStringIString.h"
+#include "awUtilError.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TpPicture {
+    std::string name; // file name, "@2x" included for scale 2
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels; // top row first, RGBA bytes (red lowest), straight alpha
+};
+
+namespace TpInterfacePictures {
+// Every cursor picture at the scale (1 or 2).
+std::vector<TpPicture> cursors(int scale);
+// Writes picture as a PNG file (8-bit RGBA, no interlace). Codes: 1 the file cannot be written.
+[[nodiscard]] awUtil::Error writePNG(const TpPicture& picture, const awString::IString& path);
+// Every picture at both scales into folder (made when missing); a file whose bytes are already
+// these is left alone, so a rebuild touches nothing. Codes: 1 as writePNG, 2 no folder.
+[[nodiscard]] awUtil::Error writeAll(const awString::IString& folder);
+} // namespace TpInterfacePictures

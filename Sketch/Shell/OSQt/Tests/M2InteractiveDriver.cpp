@@ -1,0 +1,347 @@
+// Uses the interactive application as a person would, for the test M2.Interactive: velloquine's
+// own start-up on a real display, then mouse, tablet and key events and the file panels driven
+// with QTest. It writes what it saw into a folder (screenshots of the canvas, the engine's
+// composite) and prints one line per failed check; the test reads both.
+//
+//     m2_interactive_driver paint  FOLDER   a mouse and a tablet stroke, undo and redo, Save As
+//                                          FOLDER/out.tif through the dialog, Quit
+//     m2_interactive_driver reopen FOLDER   File > Open FOLDER/out.tif, a stroke, Quit answered
+//                                          Cancel, then Don't Save
+//
+// Exit status: 0 when every check passed, 1 otherwise, 2 when the application did not start.
+
+#include "PCoreMemMgr.h"
+#include "PaintManager.h"
+#include "TpLSVBase.h"
+#include "TpQtApplication.h"
+#include "TpQtSketchMenuDispatcher.h"
+#include "TpQtSketchWindowController.h"
+#include "TpQtSystemFileBrowserControllerImpl.h"
+#include "TpQtZazevaDero.h"
+#include "TpSketchDocument.h"
+#include "TpSketchWindowController.h"
+#include "awAlertMessage.h"
+#include "ilSPMemoryImg.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QPointingDevice>
+#include <QTabletEvent>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <cstdio>
+#include <dlfcn.h>
+#include <cstring>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+int s_failures = 0;
+
+void check(bool ok, const std::string& what)
+{
+    if (!ok) {
+        ++s_failures;
+        std::printf("FAIL: %s\n", what.c_str());
+    } else {
+        std::printf("ok: %s\n", what.c_str());
+    }
+    std::fflush(stdout);
+}
+
+// Answers message boxes from a script and keeps their titles.
+class ScriptedAlerts final : public awAlertBackend {
+public:
+    int run(const Request& request) override
+    {
+        titles.push_back(request.title.asUTF8());
+        const awAlertMessage::Button wanted = answers.empty() ? request.buttons[0] : answers.front();
+        if (!answers.empty())
+            answers.erase(answers.begin());
+        for (int i = 0; i < request.count; ++i)
+            if (request.buttons[i] == wanted)
+                return i;
+        return 0;
+    }
+    void beep() override {}
+    std::vector<std::string> titles;
+    std::vector<awAlertMessage::Button> answers;
+};
+
+const QPointingDevice* tabletPen()
+{
+    static const QPointingDevice pen(QStringLiteral("m2 pen"), 4242, QInputDevice::DeviceType::Stylus,
+                                     QPointingDevice::PointerType::Pen,
+                                     QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
+    return &pen;
+}
+
+void sendTablet(QWidget* view, QEvent::Type type, QPointF at, double pressure, Qt::MouseButton button,
+                Qt::MouseButtons buttons)
+{
+    QTabletEvent event(type, tabletPen(), at, view->mapToGlobal(at), pressure, 0.0f, 0.0f, 0.0f, 0.0, 0.0f,
+                       Qt::NoModifier, button, buttons);
+    QApplication::sendEvent(view, &event);
+}
+
+class Driver {
+public:
+    Driver(TpQtApplication& app, std::string folder, bool paint) : m_app(app), m_folder(std::move(folder)), m_paint(paint)
+    {
+        awAlertMessage::setBackend(&m_alerts);
+    }
+    ~Driver() { awAlertMessage::setBackend(nullptr); }
+
+    void run()
+    {
+        auto* controller = dynamic_cast<TpQtSketchWindowController*>(m_app.windowController());
+        check(controller != nullptr && m_app.isInteractive(), "the interactive window controller runs");
+        if (controller == nullptr) {
+            QCoreApplication::exit(1);
+            return;
+        }
+        m_controller = controller;
+        m_view = controller->window()->findChild<TpQtZazevaDero*>();
+        check(m_view != nullptr, "the window holds the canvas view");
+        if (m_view == nullptr) {
+            QCoreApplication::exit(1);
+            return;
+        }
+        check(QTest::qWaitForWindowExposed(controller->window()), "the window is shown");
+        // Keys reach the menus' shortcuts only in the active window.
+        controller->window()->activateWindow();
+        check(QTest::qWaitForWindowActive(controller->window()), "the window is active");
+        check(m_view->width() == 800 && m_view->height() == 600,
+              "the view is 800 x 600, is " + std::to_string(m_view->width()) + " x " + std::to_string(m_view->height()));
+        if (m_paint)
+            paintRun();
+        else
+            reopenRun();
+    }
+
+private:
+    QImage grab(const char* name)
+    {
+        PaintCore.UpdateImagePlaneBits(true, true);
+        m_view->redrawAll();
+        for (int t = 0; t < 3; ++t) {
+            m_view->timerUpdate();
+            QCoreApplication::processEvents();
+        }
+        QImage shot = m_view->grabFramebuffer().convertToFormat(QImage::Format_RGBA8888);
+        shot.save(QString::fromStdString(m_folder + "/" + name + ".png"));
+        return shot;
+    }
+
+    // The most any channel differs, and where.
+    static int worstDifference(const QImage& a, const QImage& b)
+    {
+        if (a.size() != b.size())
+            return 256;
+        int worst = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            const uchar* ra = a.constScanLine(y);
+            const uchar* rb = b.constScanLine(y);
+            for (int x = 0; x < a.width() * 4; ++x)
+                if (x % 4 != 3)
+                    worst = std::max(worst, std::abs(int(ra[x]) - int(rb[x])));
+        }
+        return worst;
+    }
+
+    // The screenshot against the engine's picture of the canvas (GetCanvasImage, canvas pixels)
+    // wherever the view transform shows a canvas pixel; at actual size one pixel each.
+    void checkAgainstEngine(const QImage& shot, const char* what)
+    {
+        TpLSVBase* viewer = m_view->viewer();
+        ilSPMemoryImg* canvas = viewer ? viewer->GetCanvasImage() : nullptr;
+        if (!canvas) {
+            check(false, std::string(what) + ": the engine has a canvas image");
+            return;
+        }
+        const TpViewAffine toView = TpViewAffine::sFromTransform(viewer->viewTransform());
+        const auto* pixels = static_cast<const std::uint8_t*>(canvas->getDataPtr());
+        const int cw = canvas->getWidth(), ch = canvas->getHeight();
+        int worst = 0, compared = 0;
+        for (int y = 0; y < ch; ++y) // the engine's row 0 is the bottom one, as the view's y
+            for (int x = 0; x < cw; ++x) {
+                double vx = x + 0.5, vy = y + 0.5;
+                toView.apply(vx, vy);
+                const int sx = static_cast<int>(std::floor(vx)), sy = shot.height() - 1 - static_cast<int>(std::floor(vy));
+                if (sx < 0 || sy < 0 || sx >= shot.width() || sy >= shot.height())
+                    continue;
+                ++compared;
+                const uchar* shown = shot.constScanLine(sy) + sx * 4;
+                const std::uint8_t* engine = pixels + (std::size_t(y) * cw + x) * 4;
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max(worst, std::abs(int(shown[c]) - int(engine[c])));
+            }
+        check(compared > 0 && worst <= 1, std::string(what) + ": the screenshot equals GetCanvasImage within 1 where " +
+                                              "the canvas shows (" + std::to_string(compared) + " pixels, worst " +
+                                              std::to_string(worst) + ")");
+    }
+
+    void saveComposite()
+    {
+        aw::Reference<ilSPMemoryImg> composite = PaintCore.GetCompositeImage(PaintManager::kCurrentSlot);
+        if (!composite) {
+            check(false, "the engine gives its composite");
+            return;
+        }
+        const int w = composite->getWidth(), h = composite->getHeight();
+        const auto* pixels = static_cast<const std::uint8_t*>(composite->getDataPtr());
+        QImage out(w, h, QImage::Format_RGBA8888);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(out.scanLine(h - 1 - y), pixels + std::size_t(y) * w * 4, std::size_t(w) * 4);
+        out.save(QString::fromStdString(m_folder + "/composite.png"));
+    }
+
+    void mouseStroke(QPoint from, QPoint to, int steps)
+    {
+        QTest::mousePress(m_view, Qt::LeftButton, Qt::NoModifier, from);
+        for (int i = 1; i <= steps; ++i)
+            QTest::mouseMove(m_view, from + (to - from) * i / steps);
+        QTest::mouseRelease(m_view, Qt::LeftButton, Qt::NoModifier, to);
+    }
+
+    void tabletStroke(QPointF from, QPointF to, int steps, double p0, double p1)
+    {
+        sendTablet(m_view, QEvent::TabletPress, from, p0, Qt::LeftButton, Qt::LeftButton);
+        for (int i = 1; i <= steps; ++i) {
+            const double t = double(i) / steps;
+            sendTablet(m_view, QEvent::TabletMove, from + (to - from) * t, p0 + (p1 - p0) * t, Qt::NoButton,
+                       Qt::LeftButton);
+        }
+        sendTablet(m_view, QEvent::TabletRelease, to, p1, Qt::LeftButton, Qt::NoButton);
+    }
+
+    // Types name into the next file panel and accepts it.
+    void answerNextPanel(const std::string& name)
+    {
+        TpQtSystemFileBrowserControllerImpl::sSetDialogHook([this, name](QFileDialog& dialog) {
+            dialog.setDirectory(QString::fromStdString(m_folder));
+            QTimer::singleShot(0, &dialog, [&dialog, name] {
+                auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (!field) {
+                    check(false, "the file panel has its name field");
+                    dialog.reject();
+                    return;
+                }
+                field->clear();
+                QTest::keyClicks(field, QString::fromStdString(name));
+                QTest::keyClick(field, Qt::Key_Return);
+            });
+        });
+    }
+
+    QAction* menuItem(const char* command) { return m_controller->menus()->action(command); }
+
+    void paintRun()
+    {
+        const QImage blank = grab("0-blank");
+        checkAgainstEngine(blank, "blank");
+        mouseStroke(QPoint(150, 150), QPoint(450, 300), 30);
+        const QImage mouse = grab("1-mouse");
+        checkAgainstEngine(mouse, "mouse");
+        check(worstDifference(mouse, blank) > 64, "the mouse stroke shows");
+        tabletStroke(QPointF(200, 450), QPointF(650, 250), 40, 0.2, 0.9);
+        const QImage tablet = grab("2-tablet");
+        checkAgainstEngine(tablet, "tablet");
+        check(worstDifference(tablet, mouse) > 64, "the tablet stroke shows");
+
+        QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier);
+        const QImage undone = grab("3-undone");
+        check(worstDifference(undone, mouse) <= 1, "Ctrl+Z gives the picture before the tablet stroke (worst " +
+                                                      std::to_string(worstDifference(undone, mouse)) + ")");
+        QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        const QImage redone = grab("4-redone");
+        check(worstDifference(redone, tablet) <= 1, "Ctrl+Shift+Z gives it back (worst " +
+                                                       std::to_string(worstDifference(redone, tablet)) + ")");
+
+        answerNextPanel("out");
+        QAction* saveAs = menuItem("onFileSaveAs");
+        check(saveAs != nullptr, "File > Save As exists");
+        if (saveAs)
+            saveAs->trigger();
+        const std::string out = m_folder + "/out.tif";
+        check(QFileInfo::exists(QString::fromStdString(out)), "Save As wrote out.tif");
+        saveComposite();
+        const std::string title = m_controller->window()->windowTitle().toStdString();
+        check(title == "out.tif @ 100.0 %[*]", "the title names the file: " + title);
+        check(!m_controller->window()->isWindowModified(), "no edited mark after the save");
+
+        const std::size_t asked = m_alerts.titles.size();
+        menuItem("quit")->trigger();
+        check(m_alerts.titles.size() == asked, "Quit asks nothing after a save");
+    }
+
+    void reopenRun()
+    {
+        answerNextPanel("out.tif");
+        menuItem("onFileOpen")->trigger();
+        const std::string title = m_controller->window()->windowTitle().toStdString();
+        check(title == "out.tif @ 100.0 %[*]", "the title names the opened file: " + title);
+        const QImage opened = grab("5-opened");
+        checkAgainstEngine(opened, "opened");
+        QImage before(QString::fromStdString(m_folder + "/4-redone.png"));
+        before = before.convertToFormat(QImage::Format_RGBA8888);
+        const int worst = worstDifference(opened, before);
+        check(worst <= 1, "the opened drawing shows as it was saved (worst " + std::to_string(worst) + ")");
+
+        mouseStroke(QPoint(100, 500), QPoint(700, 520), 20);
+        (void)grab("6-edited");
+        check(m_controller->document() && m_controller->document()->isDirty(), "the stroke edits the drawing");
+        m_alerts.answers = {awAlertMessage::eCancel};
+        m_alerts.titles.clear();
+        menuItem("quit")->trigger();
+        QCoreApplication::processEvents();
+        check(m_alerts.titles == std::vector<std::string>{"Do you want to save changes to this document before closing?"},
+              "Quit asks about the edited drawing (reason 0)");
+        check(m_controller->document() != nullptr && m_controller->window()->isVisible(),
+              "Cancel keeps the drawing and the window");
+        m_alerts.answers = {awAlertMessage::eNo};
+        menuItem("quit")->trigger();
+    }
+
+    TpQtApplication& m_app;
+    std::string m_folder;
+    bool m_paint;
+    ScriptedAlerts m_alerts;
+    TpQtSketchWindowController* m_controller = nullptr;
+    TpQtZazevaDero* m_view = nullptr;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 || (std::string(argv[1]) != "paint" && std::string(argv[1]) != "reopen")) {
+        std::fprintf(stderr, "usage: %s paint|reopen FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::string folder = argv[2];
+    const bool paint = std::string(argv[1]) == "paint";
+    // The software GL driver is unloaded before LeakSanitizer looks at exit, and what it still
+    // held from its own globals then looks leaked; kept mapped, it is reached as it should be.
+    for (const char* driver : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        (void)::dlopen(driver, RTLD_NOW | RTLD_NODELETE);
+    int qtArgc = 1;
+    PCoreMemMgr::startup();
+    TpQtApplication app(qtArgc, argv, false);
+    if (!app.start({}))
+        return 2;
+    Driver driver(app, folder, paint);
+    QTimer::singleShot(0, &app, [&driver] { driver.run(); });
+    app.exec();
+    const int status = app.finish();
+    if (status != 0)
+        check(false, "the application ended with status " + std::to_string(status));
+    return s_failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,325 @@
+// The warp render through a real paint engine: a 256 by 256 layer with an offset, rendered through
+// an unmoved and a moved quad, cancelled and committed; the triangle bands; quads without a grid.
+
+#include "PaintManagerTestSupport.h"
+#include "TpWarpCommandState.h"
+#include "LayerTestSupport.h"
+#include "WarpEngine.h"
+#include "ilAWTiledImage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+using namespace PaintManagerTestSupport;
+using awLinear::PointFlt;
+
+namespace {
+
+constexpr int kLayerSide = 256;
+constexpr int kOffsetX = 12, kOffsetY = 7;
+// Everything a render may touch in these tests.
+const ilTile kWorld(-64, -64, 0, 512, 512, 1);
+
+// An opaque pattern that differs at every pixel, in layer coordinates.
+std::uint32_t renderPattern(int x, int y) { return LayerTestSupport::patternValue(x * 3 + y, y * 5 + x); }
+
+PointFlt renderPt(float x, float y) { return PointFlt(x, y, 0.0f); }
+
+} // namespace
+
+class WarpEngineRender : public PaintManagerFixture {
+protected:
+    void SetUp() override
+    {
+        PaintManagerFixture::SetUp();
+        slot = addCanvas(400, 400, 0);
+        ASSERT_GE(slot, 0);
+        stack = PaintCore.GetLayerStack(slot);
+        const int index = stack->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, kOffsetX,
+                                          kOffsetY, false);
+        layer = stack->GetLayerFromIndex(index);
+        ASSERT_NE(layer, nullptr);
+        LayerTestSupport::writePixels(layer->GetImage(), ilTile(0, 0, 0, kLayerSide, kLayerSide, 1), renderPattern);
+        int x = 0, y = 0;
+        layer->GetOffset(x, y);
+        offsetBefore = {x, y};
+        // What the layer shows, in layer-stack pixels, before any warp.
+        original = shownPixels();
+    }
+
+    // The layer's pixels over kWorld as the stack shows them (the offset applied).
+    std::vector<std::uint32_t> shownPixels()
+    {
+        int x = 0, y = 0;
+        layer->GetOffset(x, y);
+        return readPixels(layer->GetImage(), ilTile(kWorld.x - x, kWorld.y - y, 0, kWorld.nx, kWorld.ny, 1));
+    }
+    std::uint32_t shownAt(const std::vector<std::uint32_t>& pixels, int x, int y)
+    {
+        return pixels[std::size_t(y - kWorld.y) * std::size_t(kWorld.nx) + std::size_t(x - kWorld.x)];
+    }
+
+    // The manipulator's start: the content tile as sample tile and quad, the nearest filter, the
+    // snapshot.
+    void beginOnContent()
+    {
+        ASSERT_TRUE(WarpEngine::getInitWarpImageBounds(content));
+        engine.setSampleTile(content);
+        moveQuad(0, 0);
+        engine.setResampleFilter(eNearest, 4, 4);
+        engine.setInInteraction(true);
+        ASSERT_TRUE(engine.beginWarp());
+        ASSERT_NE(engine.getSampleImage(), nullptr);
+    }
+    void moveQuad(float dx, float dy)
+    {
+        const float x0 = float(content.x) + dx, y0 = float(content.y) + dy;
+        const float x1 = x0 + float(content.nx), y1 = y0 + float(content.ny);
+        engine.setBoundaryPoints(renderPt(x0, y1), renderPt(x0, y0), renderPt(x1, y0), renderPt(x1, y1));
+    }
+
+    int slot = -1;
+    LayerStack* stack = nullptr;
+    Layer* layer = nullptr;
+    std::pair<int, int> offsetBefore;
+    std::vector<std::uint32_t> original;
+    ilTile content;
+    WarpEngine engine;
+};
+
+TEST_F(WarpEngineRender, UnmovedQuadReproducesTheLayerAndRendersOnlyWhenSomethingChanged)
+{
+    ASSERT_NE(offsetBefore, std::make_pair(0, 0)) << "the fixture's layer must have an offset";
+    beginOnContent();
+    EXPECT_EQ(content, ilTile(kOffsetX, kOffsetY, 0, kLayerSide, kLayerSide, 1));
+    ilTile tile;
+    ASSERT_TRUE(engine.doWarp(tile));
+    EXPECT_EQ(tile, content);
+    EXPECT_EQ(shownPixels(), original);
+    ilTile again;
+    EXPECT_FALSE(engine.doWarp(again));
+    // A new filter renders again.
+    engine.setResampleFilter(eBilinear, 4, 4);
+    EXPECT_TRUE(engine.doWarp(again));
+}
+
+TEST_F(WarpEngineRender, CancelAfterSeveralRendersRestoresTheLayer)
+{
+    beginOnContent();
+    ilTile tile;
+    const float moves[][2] = {{30, 0}, {45, -10}, {-20, 25}, {30, 0}};
+    for (const auto& m : moves) {
+        moveQuad(m[0], m[1]);
+        ASSERT_TRUE(engine.doWarp(tile));
+    }
+    EXPECT_NE(shownPixels(), original);
+    ASSERT_TRUE(engine.bakeWarp(false));
+    EXPECT_EQ(engine.getSampleImage(), nullptr);
+    EXPECT_EQ(shownPixels(), original);
+    layer->ShrinkBounds(true, false);
+    int x = 0, y = 0;
+    layer->GetOffset(x, y);
+    ilTile bounds = layer->getLayerBounds(false);
+    bounds.x += x;
+    bounds.y += y;
+    EXPECT_EQ(bounds, content);
+}
+
+TEST_F(WarpEngineRender, CommitKeepsOnlyTheWarpedContent)
+{
+    beginOnContent();
+    ilImage* before = layer->GetImage();
+    ilTile tile;
+    moveQuad(30, 0);
+    ASSERT_TRUE(engine.doWarp(tile));
+    moveQuad(30, 0);
+    engine.setResampleFilter(eNearest, 4, 4);
+    int ox = 0, oy = 0;
+    layer->GetOffset(ox, oy);
+    ASSERT_TRUE(engine.bakeWarp(true));
+    EXPECT_NE(layer->GetImage(), before);
+    EXPECT_EQ(layer->GetImage()->getClassNum(), 100);
+    int x = 0, y = 0;
+    layer->GetOffset(x, y);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(ox, oy));
+
+    const std::vector<std::uint32_t> shown = shownPixels();
+    int mismatches = 0, outside = 0;
+    for (int py = kWorld.y; py < kWorld.y + kWorld.ny; ++py)
+        for (int px = kWorld.x; px < kWorld.x + kWorld.nx; ++px) {
+            const bool inQuad = px >= content.x + 30 && px < content.x + 30 + content.nx && py >= content.y &&
+                                py < content.y + content.ny;
+            if (inQuad)
+                mismatches += shownAt(shown, px, py) != shownAt(original, px - 30, py);
+            else
+                outside += shownAt(shown, px, py) != 0u;
+        }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(engine.outputImage(), nullptr);
+    EXPECT_EQ(engine.getSampleImage(), nullptr);
+}
+
+TEST_F(WarpEngineRender, LanczosCommitOfAnUnmovedQuadStaysWithinOne)
+{
+    beginOnContent();
+    engine.setInInteraction(false);
+    engine.setResampleFilter(eLanczos, 4, 4);
+    ilTile tile;
+    ASSERT_TRUE(engine.doWarp(tile));
+    ASSERT_TRUE(engine.bakeWarp(true));
+    const std::vector<std::uint32_t> shown = shownPixels();
+    int worst = 0;
+    for (std::size_t k = 0; k < shown.size(); ++k)
+        for (int c = 0; c < 4; ++c)
+            worst = std::max(worst, std::abs(int((shown[k] >> (8 * c)) & 0xFFu) - int((original[k] >> (8 * c)) & 0xFFu)));
+    EXPECT_LE(worst, 1);
+}
+
+TEST_F(WarpEngineRender, FortyRowsOfCellsAreDrawnInBands)
+{
+    beginOnContent();
+    // 40 by 160 pixels after the drag: 10 by 40 cells.
+    engine.setInInteraction(false);
+    engine.setBoundaryPoints(renderPt(20, 180), renderPt(20, 20), renderPt(60, 20), renderPt(60, 180));
+    std::vector<std::size_t> bands;
+    engine.setBandObserverForTest([&](std::size_t triangles) { bands.push_back(triangles); });
+    ilTile tile;
+    ASSERT_TRUE(engine.doWarp(tile));
+    ASSERT_EQ(engine.columns(), 11);
+    ASSERT_EQ(engine.rows(), 41);
+    const std::vector<std::size_t> expected = {1 * 20, 16 * 20, 16 * 20, 7 * 20};
+    EXPECT_EQ(bands, expected);
+}
+
+TEST_F(WarpEngineRender, QuadsWithoutAGridRenderNothing)
+{
+    const float nan = std::nanf("");
+    const struct { const char* name; PointFlt c11; } quads[] = {
+        {"corner at a million", renderPt(1e6f, 1e6f)},
+        {"corner not a number", renderPt(nan, 300)},
+    };
+    beginOnContent();
+    ilTile tile;
+    ASSERT_TRUE(engine.doWarp(tile));
+    for (const auto& q : quads) {
+        SCOPED_TRACE(q.name);
+        engine.setBoundaryPoints(renderPt(12, 263), renderPt(12, 7), renderPt(268, 7), q.c11);
+        ilTile none;
+        EXPECT_FALSE(engine.doWarp(none));
+        EXPECT_EQ(engine.rows(), 0);
+        EXPECT_TRUE(engine.gridPoints().empty());
+        EXPECT_EQ(shownPixels(), original);
+    }
+}
+
+TEST_F(WarpEngineRender, NoSampleNoRender)
+{
+    ilTile tile;
+    EXPECT_FALSE(engine.doWarp(tile));
+    ASSERT_TRUE(WarpEngine::getInitWarpImageBounds(content));
+    engine.setSampleTile(content);
+    moveQuad(10, 0);
+    EXPECT_FALSE(engine.doWarp(tile));
+    EXPECT_TRUE(engine.bakeWarp(true));
+    EXPECT_TRUE(engine.bakeWarp(false));
+    EXPECT_EQ(shownPixels(), original);
+}
+
+TEST_F(WarpEngineRender, MaskLayerWarpsThroughOneChannelPixels)
+{
+    const int index = stack->AddLayer(nullptr, nullptr, true, false, false, false, 0, -2, false, 0, 0, false);
+    layer = stack->GetLayerFromIndex(index);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->GetImage()->getNumChans(), 1);
+    LayerTestSupport::writePixels(layer->GetImage(), ilTile(20, 30, 0, 100, 80, 1),
+                                  [](int x, int y) { return std::uint32_t((x * 7 + y * 3) % 251 + 1); });
+    original = shownPixels();
+    beginOnContent();
+    ilTile tile;
+    ASSERT_TRUE(engine.doWarp(tile));
+    EXPECT_EQ(shownPixels(), original);
+    moveQuad(0, 25);
+    ASSERT_TRUE(engine.doWarp(tile));
+    const std::vector<std::uint32_t> moved = shownPixels();
+    EXPECT_EQ(shownAt(moved, 50, 75), shownAt(original, 50, 50));
+    ASSERT_TRUE(engine.bakeWarp(false));
+    EXPECT_EQ(shownPixels(), original);
+}
+
+TEST_F(WarpEngineRender, RecordedStateShowsTheSameWarpAgain)
+{
+    // What an undone and redone warp relies on: a fresh engine given the recorded state renders
+    // exactly what the first one showed.
+    beginOnContent();
+    engine.setBoundaryPoints(renderPt(20, 280), renderPt(5, 0), renderPt(250, 30), renderPt(290, 260));
+    float u = 0, v = 0;
+    ASSERT_TRUE(engine.setBias(renderPt(140, 120), u, v, true));
+    ilTile tile;
+    ASSERT_TRUE(engine.doWarp(tile));
+    const std::vector<std::uint32_t> warped = shownPixels();
+    aw::Reference<TpWarpCommandState> state(new TpWarpCommandState());
+    ASSERT_TRUE(state->cache(&engine));
+    ASSERT_TRUE(engine.bakeWarp(false));
+    ASSERT_EQ(shownPixels(), original);
+
+    WarpEngine again;
+    again.setInInteraction(true);
+    ASSERT_TRUE(state->restore(&again));
+    ilTile againTile;
+    ASSERT_TRUE(again.doWarp(againTile));
+    EXPECT_EQ(againTile, tile);
+    EXPECT_NEAR(again.biasU(), engine.biasU(), 1e-5);
+    EXPECT_NEAR(again.biasV(), engine.biasV(), 1e-5);
+    EXPECT_EQ(shownPixels(), warped);
+    ASSERT_TRUE(again.bakeWarp(false));
+    EXPECT_EQ(shownPixels(), original);
+}
+
+TEST_F(WarpEngineRender, BakeAfterTheGridMovedOnUsesWhatTheLayerShows)
+{
+    // The last render stays in the layer while the grips go on to a place without a grid, or
+    // move without a render: cancel still clears it, commit keeps it.
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "commit" : "cancel");
+        beginOnContent();
+        ilTile tile;
+        moveQuad(40, 0);
+        ASSERT_TRUE(engine.doWarp(tile));
+        const std::vector<std::uint32_t> rendered = shownPixels();
+        engine.setBoundaryPoints(renderPt(52, 263), renderPt(52, 7), renderPt(308, 7), renderPt(std::nanf(""), 0));
+        ilTile none;
+        EXPECT_FALSE(engine.doWarp(none));
+        ASSERT_TRUE(engine.bakeWarp(commit));
+        EXPECT_EQ(shownPixels(), commit ? rendered : original);
+        if (commit)
+            return;
+        // Moved without a render: the grid is rebuilt for the bias grip only.
+        beginOnContent();
+        moveQuad(40, 0);
+        ASSERT_TRUE(engine.doWarp(tile));
+        moveQuad(-30, 10);
+        PointFlt grip;
+        ASSERT_TRUE(engine.getBiasPosition(grip));
+        ASSERT_TRUE(engine.bakeWarp(false));
+        EXPECT_EQ(shownPixels(), original);
+    }
+}
+
+TEST_F(WarpEngineRender, SnapshotHoldsTheWholeContentWhenTheQuadStartsElsewhere)
+{
+    ASSERT_TRUE(WarpEngine::getInitWarpImageBounds(content));
+    engine.setSampleTile(content);
+    moveQuad(100, 60);
+    ASSERT_TRUE(engine.beginWarp());
+    ilTile tile;
+    ASSERT_TRUE(engine.doWarp(tile));
+    const std::vector<std::uint32_t> shown = shownPixels();
+    EXPECT_EQ(shownAt(shown, content.x + 150, content.y + 100), shownAt(original, content.x + 50, content.y + 40));
+    ASSERT_TRUE(engine.bakeWarp(false));
+    EXPECT_EQ(shownPixels(), original);
+}

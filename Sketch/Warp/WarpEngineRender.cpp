@@ -1,0 +1,251 @@
+// The snapshot, the render pass through the grid's triangles, the layer write, commit and cancel.
+
+#include "DrawCoordTrianglesTask.h"
+#include "Layer.h"
+#include "LayerStack.h"
+#include "PaintManager.h"
+#include "PaintOps.h"
+#include "PolygonShader.h"
+#include "WarpEngine.h"
+#include "ilAWTiledImage.h"
+#include "ilSmartImage.h"
+
+#include "awOSStopWatch.h"
+#include "awUtilThreadedTaskQueue.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Transparent: the fill of every render. A mask layer's one-channel content renders into a
+// one-channel image, since the resampler draws only between images of one pixel size.
+const ilPixel& warpTransparentPixel(int channels)
+{
+    static const ilPixel colour(ilUChar, 4);
+    static const ilPixel mask(ilUChar, 1);
+    return channels == 1 ? mask : colour;
+}
+
+Layer* warpCurrentLayer(LayerStack** stackOut = nullptr)
+{
+    LayerStack* stack = PaintCore.GetCurrentLayerStackPtr_Private_();
+    if (stackOut)
+        *stackOut = stack;
+    return stack ? stack->GetCurrentLayerPtr() : nullptr;
+}
+
+// The layer's content tile in layer-stack pixels, its offset first moved into the pixels.
+ilTile warpContentTile(Layer* layer)
+{
+    layer->NormalizeLayerOffset();
+    layer->ShrinkBounds(false, false);
+    ilTile tile = layer->getLayerBounds(false);
+    int dx = 0, dy = 0;
+    layer->GetOffset(dx, dy);
+    tile.x += dx;
+    tile.y += dy;
+    return tile;
+}
+
+ilTile warpUnion(const ilTile& a, const ilTile& b)
+{
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
+    const std::int64_t x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const std::int64_t x1 = std::max(std::int64_t(a.x) + a.nx, std::int64_t(b.x) + b.nx);
+    const std::int64_t y1 = std::max(std::int64_t(a.y) + a.ny, std::int64_t(b.y) + b.ny);
+    return ilTile(int(x0), int(y0), 0, int(std::min<std::int64_t>(x1 - x0, INT32_MAX)),
+                  int(std::min<std::int64_t>(y1 - y0, INT32_MAX)), 1);
+}
+
+bool warpIsPaged(ilImage* image) { return image && image->getClassNum() == ilSmartImage::kClassNumber; }
+
+} // namespace
+
+bool WarpEngine::getInitWarpImageBounds(ilTile& tile)
+{
+    Layer* layer = warpCurrentLayer();
+    if (!layer)
+        return false;
+    tile = warpContentTile(layer);
+    return true;
+}
+
+bool WarpEngine::beginWarp()
+{
+    rebuildDirtyGrid();
+    updateSampleImage();
+    return true;
+}
+
+void WarpEngine::updateSampleImage()
+{
+    Layer* layer = warpCurrentLayer();
+    if (!layer || m_sample)
+        return;
+    layer->NormalizeLayerOffset();
+    layer->ShrinkBounds(false, false);
+    ilImage* image = layer->GetImage();
+    // Over the sample tile, which the render reads and a cancel writes back: a quad already
+    // moved off the content when the warp begins would otherwise leave part of it out.
+    if (warpIsPaged(image))
+        m_sample = new ilAWTiledImage(image, m_sampleTile.empty() ? getBoundTile() : m_sampleTile);
+    m_outputDirty = true;
+}
+
+void WarpEngine::writeImageToLayer(const ilTile& destination, ilImage* image, const ilTile& clear)
+{
+    LayerStack* stack = nullptr;
+    Layer* layer = warpCurrentLayer(&stack);
+    if (!layer || !image)
+        return;
+    ilImage* target = layer->GetImage();
+    if (!warpIsPaged(target) || target->getWidth() <= 0 || target->getHeight() <= 0)
+        return;
+    if (!clear.empty()) {
+        const ilPixel fill = target->getFill();
+        (void)target->fillTile3D(clear.x, clear.y, 0, clear.nx, clear.ny, 1, fill.getData());
+    }
+    if (!destination.empty())
+        (void)target->copyTile3D(destination.x, destination.y, 0, destination.nx, destination.ny, 1, image,
+                                 destination.x, destination.y, 0, nullptr, 1);
+    PaintCore.DamageRegion(destination, PaintManager::kCurrentSlot);
+    PaintCore.DamageRegion(clear, PaintManager::kCurrentSlot);
+    PaintCore.ForceUpdate();
+}
+
+bool WarpEngine::doWarp(ilTile& tile)
+{
+    const aw::Reference<ilSIDImage> sample = m_sample;
+    if (!sample || m_sampleTile.empty())
+        return false;
+    ilTile clear = m_sampleTile;
+    if (Layer* layer = warpCurrentLayer())
+        clear = warpUnion(warpContentTile(layer), m_sampleTile);
+    if (!rebuildDirtyGrid() && !m_outputDirty)
+        return false;
+    m_outputDirty = false;
+    tile = getBoundTile();
+    if (tile.empty() || m_rows < 2 || m_columns < 2)
+        return false;
+
+    const aw::Reference<ResampleFilter> filter = _ensureCreateResampleFilter();
+    const aw::Reference<ilAWTiledImage> output(new ilAWTiledImage(tile, warpTransparentPixel(sample->getNumChans())));
+    PolygonShader shader;
+    if (!shader.init(aw::Reference<ilImage>(sample.get()), m_sampleTile, aw::Reference<ilImage>(output.get()), tile))
+        return false;
+    if (shader.beginDraw(0, 0, true, filter) == ilStatusBadInput)
+        return false;
+    _doWarp(shader);
+    shader.endDraw();
+
+    writeImageToLayer(tile, output.get(), clear);
+    if (!m_inInteraction)
+        PaintCore.ForceUpdate();
+    m_output = output;
+    m_outputTile = tile;
+    return true;
+}
+
+void WarpEngine::_doWarp(PolygonShader& shader)
+{
+    if (m_rows < 2 || m_columns < 2)
+        return;
+    awUtil::ThreadedTaskQueue& queue = awUtil::ThreadedTaskQueue::get();
+    queue.beginBatch();
+    shader.enableThreaded(false);
+    awOS::StopWatch watch;
+    watch.start();
+
+    const int pixelBytes = m_sample && m_sample->getNumChans() == 1 ? 1 : 4;
+    const std::size_t reserve = std::size_t(32) * std::size_t(m_columns);
+    const auto at = [this](int r, int c) { return std::size_t(r) * std::size_t(m_columns) + std::size_t(c); };
+    const auto vertex = [this](std::size_t k) {
+        PolygonShader::Vertex v;
+        v.x = m_points[k].x;
+        v.y = m_points[k].y;
+        v.w = 1.0;
+        v.u = m_uv[k].x;
+        v.v = m_uv[k].y;
+        return v;
+    };
+    std::unique_ptr<DrawCoordTrianglesTask> task;
+    for (int r = 0; r + 1 < m_rows; ++r) {
+        if (!task)
+            task = std::make_unique<DrawCoordTrianglesTask>(&shader, pixelBytes, reserve, &m_bandObserver);
+        for (int c = 0; c + 1 < m_columns; ++c) {
+            const PolygonShader::Vertex p00 = vertex(at(r, c)), p10 = vertex(at(r, c + 1)),
+                                        p01 = vertex(at(r + 1, c)), p11 = vertex(at(r + 1, c + 1));
+            task->add({{p00, p10, p11}});
+            task->add({{p00, p11, p01}});
+        }
+        // Row 0 alone, then bands of kRowsPerBand rows: each task's triangle list stays small.
+        if (r % kRowsPerBand == 0)
+            queue.addTask(task.release());
+    }
+    if (task)
+        queue.addTask(task.release());
+    queue.endBatch();
+    queue.reset();
+    std::printf("totally drawCoordTriangles <%d, %d> time_cost: %f \n", m_rows, m_columns, watch.stop());
+}
+
+bool WarpEngine::endWarp()
+{
+    PaintCore.ForceUpdate();
+    return true;
+}
+
+bool WarpEngine::bakeWarp(bool commit)
+{
+    // The layer shows the last render where it was drawn: the grid may have moved since (a grip
+    // dragged on without a render, or to where no grid can be built).
+    const ilTile shown = m_output ? warpUnion(getBoundTile(), m_outputTile) : getBoundTile();
+    if (!commit) {
+        if (m_sample)
+            writeImageToLayer(m_sampleTile, m_sample.get(), shown);
+        m_sample = nullptr;
+        m_output = nullptr;
+        return true;
+    }
+    if (!m_output) {
+        m_sample = nullptr;
+        return true;
+    }
+    if (m_sample)
+        writeImageToLayer(m_sampleTile, m_sample.get(), shown);
+    LayerStack* stack = nullptr;
+    Layer* layer = warpCurrentLayer(&stack);
+    if (layer) {
+        const ilTile tile = m_outputTile;
+        const ilPixel fill = m_output->getFill();
+        const aw::Reference<ilSmartImage> image(new ilSmartImage(fill));
+        if (!m_sampleTile.empty())
+            (void)image->fillTile3D(m_sampleTile.x, m_sampleTile.y, 0, m_sampleTile.nx, m_sampleTile.ny, 1,
+                                    fill.getData());
+        (void)image->copyTile3D(tile.x, tile.y, 0, tile.nx, tile.ny, 1, m_output.get(), tile.x, tile.y, 0, nullptr, 1);
+        float offsetX = 0.0f, offsetY = 0.0f;
+        layer->GetOffset(offsetX, offsetY);
+        // The stack's painter knows the old image only by address: it is taken while that image
+        // is alive, and the image is held until the painter has moved to the new one.
+        PaintOps* painter = stack->GetCurrentLayerPainter();
+        const aw::Reference<ilImage> old(layer->GetImage());
+        layer->SetImage(image.get());
+        if (painter)
+            painter->retarget(image.get(), true, true);
+        layer->SetOffset(offsetX, offsetY);
+        PaintCore.DamageRegion(shown, PaintManager::kCurrentSlot);
+        PaintCore.DamageRegion(m_sampleTile, PaintManager::kCurrentSlot);
+        PaintCore.ForceUpdate();
+        PaintCore.StartThumbnailUpdateTimer();
+        stack->NotifyLayerChanged(layer);
+    }
+    m_output = nullptr;
+    m_sample = nullptr;
+    return true;
+}
