@@ -139,23 +139,21 @@ TEST(HVQClientOSLinux, MissingSenderStillEndsThroughTheCleanUp)
     EXPECT_EQ(data.entries(), std::vector<std::string>{"HVQConfigure"});
 }
 
-TEST(HVQClientOSLinux, FaultInsideTheHandlerEndsTheProcess)
+TEST(HVQClientOSLinux, FaultsThatStillReport)
 {
-    awTest::TempFolder data;
-    // The clean-up function faults after the report was handed over.
-    const ChildResult result = runCrashChild("fault-cleanup", VQ_HVQPOST_DIR, data.path());
-    EXPECT_EQ(result.status, 254);
-    expectCounts(data / "HVQConfigure", 1, 1, 0);
-    EXPECT_EQ(readRecordLines(data / "hvqpost-report.txt").size(), 17u);
-}
-
-TEST(HVQClientOSLinux, StackOverflowIsReported)
-{
-    awTest::TempFolder data;
-    const ChildResult result = runCrashChild("stack-overflow", VQ_HVQPOST_DIR, data.path());
-    EXPECT_EQ(result.status, 255);
-    expectCounts(data / "HVQConfigure", 1, 1, 0);
-    EXPECT_EQ(readRecordLines(data / "hvqpost-report.txt").size(), 17u);
+    const struct { const char* mode; int status; } cases[] = {
+        // The clean-up function faults after the report was handed over: the handler ends it.
+        {"fault-cleanup", 254},
+        // The handler runs on its own stack.
+        {"stack-overflow", 255},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        awTest::TempFolder data;
+        EXPECT_EQ(runCrashChild(c.mode, VQ_HVQPOST_DIR, data.path()).status, c.status);
+        expectCounts(data / "HVQConfigure", 1, 1, 0);
+        EXPECT_EQ(readRecordLines(data / "hvqpost-report.txt").size(), 17u);
+    }
 }
 
 } // namespace
