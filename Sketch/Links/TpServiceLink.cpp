@@ -1,9 +1,23 @@
 #include "TpServiceLink.h"
 
+#include "TpServiceOffer.h"
+
 namespace {
 TpServiceLink* s_installedServiceLink = nullptr;
 TpServiceLink::CoordsOverlay* s_coordsOverlay = nullptr;
+TpServiceOffer::Performer s_offeredServices[TpServiceLink::eServiceCount] = {};
 } // namespace
+
+void TpServiceOffer::sOffer(TpServiceLink::Service service, Performer performer)
+{
+    if (service >= 0 && service < TpServiceLink::eServiceCount)
+        s_offeredServices[service] = performer;
+}
+
+TpServiceOffer::Performer TpServiceOffer::sOffered(TpServiceLink::Service service)
+{
+    return service >= 0 && service < TpServiceLink::eServiceCount ? s_offeredServices[service] : nullptr;
+}
 
 TpServiceLink::CoordsOverlay::~CoordsOverlay() = default;
 
@@ -17,6 +31,8 @@ TpServiceLink* TpServiceLink::sInstalled() { return s_installedServiceLink; }
 
 bool TpServiceLink::sCanPerform(Service service)
 {
+    if (TpServiceOffer::sOffered(service))
+        return true;
     if (service == eCoordsOverlay && s_coordsOverlay)
         return s_coordsOverlay->available();
     return s_installedServiceLink && s_installedServiceLink->canPerform(service);
@@ -24,6 +40,10 @@ bool TpServiceLink::sCanPerform(Service service)
 
 bool TpServiceLink::sPerform(Service service, const awString::IString& argument)
 {
+    if (TpServiceOffer::Performer offered = TpServiceOffer::sOffered(service)) {
+        offered();
+        return true;
+    }
     if (!sCanPerform(service))
         return false;
     if (service == eCoordsOverlay && s_coordsOverlay) {

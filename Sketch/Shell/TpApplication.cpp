@@ -164,9 +164,14 @@ bool TpApplication::writeEntry(UserDataFile file) const
 bool TpApplication::loadPersistentData() const
 {
     bool all = true;
-    for (const UserDataEntry& e : m_userData)
-        if (e.readAtStartup && !readEntry(e))
+    for (const UserDataEntry& e : m_userData) {
+        if (!e.readAtStartup)
+            continue;
+        if (readEntry(e))
+            m_userDataRead = true;
+        else
             all = false;
+    }
     return all;
 }
 

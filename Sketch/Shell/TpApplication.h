@@ -99,6 +99,8 @@ public:
     const std::vector<UserDataEntry>& userDataFiles() const { return m_userData; }
     // Reads every entry read at start-up; true when all were read.
     bool loadPersistentData() const;
+    // Whether the start-up read any user-data file: false on a user's first start.
+    bool userDataRead() const { return m_userDataRead; }
     // Each writes (reads) its file; false when the file has no entry or the write (read) failed.
     bool storeUserPreferences() const;
     bool storeBrushPreferences() const;
@@ -154,6 +156,7 @@ private:
     bool m_remembered[8] = {};
     bool m_rememberedNub = false;
     bool m_started = false;
+    mutable bool m_userDataRead = false;
     float* m_penPressureMultiplier;
     float* m_steadyStrokeSmoothness;
     bool* m_leftHanded;

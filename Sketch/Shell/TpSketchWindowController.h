@@ -18,6 +18,7 @@
 #include <list>
 #include <vector>
 
+class TpAboutBoxController;
 class TpAddImageAction;
 class awDictionary;
 class TpFileNewAction;
@@ -186,6 +187,9 @@ public:
     void setPresentationMode(bool on) { m_presentationMode = on; }
     bool isFullScreen() const { return m_fullScreen; }
     bool panelsToRestore() const { return m_panelsToRestore; }
+    // The about box shown over this window while it runs, else null (not owned).
+    void setAboutBoxController(TpAboutBoxController* box) { m_aboutBox = box; }
+    TpAboutBoxController* aboutBoxController() const { return m_aboutBox; }
 
     static const awString::IString& lastDirectory();
     static const awString::IString& lastSaveFileName();
@@ -214,4 +218,5 @@ private:
     // The brush palette, brush editor, layers editor, tool palette and marker colour library.
     bool m_panelVisible[5] = {};
     TpSketchDocument* m_document = nullptr;
+    TpAboutBoxController* m_aboutBox = nullptr;
 };

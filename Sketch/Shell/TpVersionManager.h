@@ -40,7 +40,6 @@ public:
     static void installManager(TpVersionManager* manager);
     static TpVersionManager* _theOne;
 
-protected:
     // The folder holding the running program; empty when it cannot be found.
     static awString::IString programFolder();
 

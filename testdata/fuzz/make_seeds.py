@@ -533,6 +533,21 @@ def geometry_seeds():
     write('geometry_object_reader', 'nested-too-deep', (name('AG_TEST_NEST') + ints(1)) * 300 + name('AG_TEST_NEST') + ints(0))
 
 
+# --- hvq_counter_file: the error-report counter file "HVQConfigure" ------------------------------
+# Five lines "key=decimal" in a fixed order; reading stops at the first line that does not match.
+def hvq_counter_seeds():
+    good = b'CrashCount=1\nSessionStartCount=2\nCleanCloseCount=1\nUpTime=340\nCalUpTime=5000000000\n'
+    write('hvq_counter_file', 'well-formed', good)
+    write('hvq_counter_file', 'first-two-lines', good[:good.index(b'CleanClose')])
+    write('hvq_counter_file', 'no-equals', b'CrashCount 1\n')
+    write('hvq_counter_file', 'trailing-letters', b'CrashCount=12abc\nSessionStartCount=2\n')
+    write('hvq_counter_file', 'count-past-2-32', b'CrashCount=4294967296\n')
+    write('hvq_counter_file', 'negative-count', b'CrashCount=-2147483648\nSessionStartCount=-1\n')
+    write('hvq_counter_file', 'time-past-2-63', good.replace(b'340', b'9223372036854775808'))
+    write('hvq_counter_file', 'crlf-and-blanks', good.replace(b'\n', b'\r\n\n '))
+    write('hvq_counter_file', 'binary', bytes(range(256)))
+
+
 if __name__ == '__main__':
     swap_seeds()
     picture_seeds()
@@ -545,3 +560,4 @@ if __name__ == '__main__':
     recording_seeds()
     psd_seeds()
     geometry_seeds()
+    hvq_counter_seeds()

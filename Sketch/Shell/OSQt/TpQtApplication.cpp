@@ -6,6 +6,7 @@
 #include "TpApplication.h"
 #include "TpBrush.h"
 #include "TpEventFactory.h"
+#include "TpHVQInfo.h"
 #include "TpHeadlessWindowController.h"
 #include "TpHostCallbacks.h"
 #include "TpModelessDialogManager.h"
@@ -80,6 +81,7 @@ TpQtApplication::TpQtApplication(int& argc, char** argv, bool headless)
     TpEventFactory::sInstall();
     // The recorded actions a recording may hold, registered here so the program keeps them all.
     TpActionCatalogue::sRegisterAll();
+    TpHVQInfo::startErrorReport(); // before the engine: a crash while it starts is reported
     initPaintCore();
     m_pump.reset(new TpQtMessagePump());
     awMessagePump::sInstall(m_pump.get());
@@ -230,6 +232,7 @@ int TpQtApplication::finish()
     if (harness->testRan())
         m_status = harness->status();
     TpApplication::theOne()->shutdown();
+    TpHVQInfo::finishErrorReport(); // the clean close, counted once everything is down
     return m_status;
 }
 

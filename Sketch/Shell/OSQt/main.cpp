@@ -3,7 +3,9 @@
 
 #include "PCoreMemMgr.h"
 #include "TpCommandLine.h"
+#include "TpHVQInfo.h"
 #include "TpQtApplication.h"
+#include "TpQtDialogs.h"
 #include "TpTestHarness.h"
 #include "awOSFileSizeSignal.h"
 
@@ -28,6 +30,7 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
     PCoreMemMgr::startup();
+    TpHVQInfo::enableForThisProcess();
     // The canvas draws with the fixed-function pipeline, and never waits for the display's
     // refresh: the flush rule paces its frames. Set before the application makes any context.
     QSurfaceFormat format;
@@ -38,5 +41,6 @@ int main(int argc, char** argv)
     format.setSwapInterval(0);
     QSurfaceFormat::setDefaultFormat(format);
     TpQtApplication app(argc, argv, headless);
+    TpQtDialogs::sRegister(headless);
     return app.run(outcome.files);
 }

@@ -1,0 +1,41 @@
+#include "TpQtDialogs.h"
+
+#include "TpApplication.h"
+#include "TpGraphicsCheck.h"
+#include "TpProgressDisplay.h"
+#include "TpQtAboutBoxController.h"
+#include "TpQtProgressController.h"
+#include "TpTestHarness.h"
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QTimer>
+
+std::string TpQtDialogs::openGLRenderer()
+{
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    if (!surface.isValid() || !context.create() || !context.makeCurrent(&surface))
+        return {};
+    const auto* renderer = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+    std::string name = renderer ? renderer : "";
+    context.doneCurrent();
+    return name;
+}
+
+void TpQtDialogs::sRegister(bool headless)
+{
+    TpQtAboutBoxController::sInstall();
+    TpQtProgressController::sInstall();
+    TpAboutBoxController::sOfferToMenus();
+    if (headless)
+        return;
+    TpProgressDisplay::sInstall(TpProgressController::sDisplay());
+    QTimer::singleShot(0, [] {
+        const TpTestHarness* harness = TpTestHarness::theOne();
+        const bool testRun = !harness->recordingFile().isEmpty() || !harness->saveImageFile().isEmpty();
+        (void)TpGraphicsCheck::run(!TpApplication::theOne()->userDataRead(), false, testRun, openGLRenderer);
+    });
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The program's registration of this library's Qt dialogs: the about box (offered to the menus
+// as eAboutBox), the progress dialog as the job runner's display, and the graphics check, which
+// runs once the event loop has started (after the start-up, so a start-up test never meets it).
+// Headless runs register nothing: their jobs wait without a dialog. Main thread, once, after the
+// QApplication exists.
+
+#include <string>
+
+namespace TpQtDialogs {
+
+void sRegister(bool headless);
+
+// GL_RENDERER of an offscreen OpenGL context; empty when none can be made.
+std::string openGLRenderer();
+
+} // namespace TpQtDialogs

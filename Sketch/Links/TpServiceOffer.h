@@ -1,0 +1,17 @@
+#pragma once
+// Services that a library performs on its own, whatever link is installed and whenever it is
+// installed (the about box of the dialogs library): TpServiceLink::sCanPerform answers true for
+// them and sPerform runs them before asking the installed link. Main thread.
+
+#include "TpServiceLink.h"
+
+namespace TpServiceOffer {
+
+using Performer = void (*)();
+
+// Offers service; null withdraws it.
+void sOffer(TpServiceLink::Service service, Performer performer);
+// The performer offered for service, or null.
+Performer sOffered(TpServiceLink::Service service);
+
+} // namespace TpServiceOffer

@@ -1,0 +1,82 @@
+// The program's error reporting end to end: velloquine run as a child with a private data folder,
+// its stand-in report sender hvqpost beside it.
+
+#include "ProgramRun.h"
+#include "awTestFiles.h"
+#include "awTestTempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// The counter file the run left in its user data folder, or "" when there is none.
+std::string findCounterFile(const std::string& folder)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder + "/.data", error))
+        if (entry.path().filename() == "HVQConfigure")
+            return entry.path().string();
+    return {};
+}
+
+// Starts a test run that would play for 30 years, waits until it handles SIGTERM (SigCgt bit 15),
+// sends it `signal` and answers the shell words; a watchdog ends a program that ignores it.
+std::string signalledRunCommand(const std::string& folder, const std::string& recording, const char* signal)
+{
+    return velloquineCommand(folder, "--testrecording '" + recording + "' --testsaveimage out.tif") +
+           " & pid=$!; (trap 'kill $s; exit' TERM; sleep 60 & s=$!; wait $s; kill -KILL $pid) >/dev/null 2>&1 & "
+           "watchdog=$!; n=0; "
+           "while [ $n -lt 6000 ]; do mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' /proc/$pid/status 2>/dev/null); "
+           "[ -n \"$mask\" ] && [ $(( 0x$mask & 0x4000 )) -ne 0 ] && break; n=$((n + 1)); sleep 0.01; done; "
+           "kill -" + std::string(signal) + " $pid; wait $pid; status=$?; kill $watchdog 2>/dev/null; exit $status";
+}
+
+std::string writeForeverRecording(const std::string& folder)
+{
+    const std::string path = folder + "/forever.xml";
+    EXPECT_TRUE(awTest::writeFile(
+        path, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<recording version=\"1.2\">"
+              "<duration>1000000001.000000</duration><actions><action><type>FileNew</type><start>1000000000.000000"
+              "</start></action></actions></recording>\n"));
+    return path;
+}
+
+TEST(VelloquineCrashReport, TerminationIsACleanClose)
+{
+    awTest::TempFolder folder, recordings;
+    const ProgramRun run =
+        runInProgramFolder(folder.path(), signalledRunCommand(folder.path(), writeForeverRecording(recordings.path()), "TERM"));
+    EXPECT_EQ(run.status, 5) << run.out << run.err;
+    const std::string counters = findCounterFile(folder.path());
+    ASSERT_FALSE(counters.empty());
+    EXPECT_EQ(awTest::readFile(counters).rfind("CrashCount=0\nSessionStartCount=1\nCleanCloseCount=1\nUpTime=", 0), 0u)
+        << awTest::readFile(counters);
+    EXPECT_FALSE(awTest::exists(std::filesystem::path(counters).parent_path() / "hvqpost-report.txt"));
+}
+
+TEST(VelloquineCrashReport, ASegfaultIsCountedAndReported)
+{
+    awTest::TempFolder folder, recordings;
+    const ProgramRun run =
+        runInProgramFolder(folder.path(), signalledRunCommand(folder.path(), writeForeverRecording(recordings.path()), "SEGV"));
+    EXPECT_EQ(run.status, 255) << run.out << run.err;
+    const std::string sender = std::filesystem::path(VQ_VELLOQUINE).parent_path() / "hvqpost";
+    EXPECT_NE(run.out.find("Application Crashed\r\nSend report!\r\n" + sender + "\r\n"), std::string::npos) << run.out;
+    const std::string counters = findCounterFile(folder.path());
+    ASSERT_FALSE(counters.empty());
+    EXPECT_EQ(awTest::readFile(counters).rfind("CrashCount=1\nSessionStartCount=1\nCleanCloseCount=0\nUpTime=", 0), 0u)
+        << awTest::readFile(counters);
+    const std::string record = awTest::readFile(std::filesystem::path(counters).parent_path() / "hvqpost-report.txt");
+    EXPECT_EQ(record.rfind(sender + "\n-CALUPTIME\n", 0), 0u) << record;
+    EXPECT_NE(record.find("\n-APPXML\n<ProductInformation name=\"Velloquine Pro\" build_version=\"6.0\" bundle_name=\"Velloquine Pro\" "
+                          "session_start_count=\"1\" session_clean_close_count=\"0\" "),
+              std::string::npos)
+        << record;
+    EXPECT_NE(record.find("\n-APPLOCALEID\n1033\n-TEMPFILELOCATION\n"), std::string::npos) << record;
+    EXPECT_NE(record.find("\n-COUNT\n1\n-FORCEQUIT\ntrue\n-SANDBOX\nfalse\n"), std::string::npos) << record;
+}
+
+} // namespace
