@@ -291,12 +291,44 @@ awUtil::Error TpInterfacePictures::writePNG(const TpPicture& picture, const awSt
     return {};
 }
 
+TpPicture TpInterfacePictures::banner(int scale)
+{
+    TpPicture picture;
+    picture.name = scale == 2 ? "BannerLogoOEM@2x.png" : "BannerLogoOEM.png";
+    picture.width = 480 * scale;
+    picture.height = 120 * scale;
+    picture.pixels.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
+    const float w = static_cast<float>(picture.width), h = static_cast<float>(picture.height);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
+            // A stroke along a gentle wave, thickest in the middle as a pen pressed harder.
+            const float centre = h * (0.5f + 0.22f * std::sin(u * 2.0f * kPi * 1.2f));
+            const float half = h * (0.02f + 0.09f * std::sin(u * kPi));
+            const float cover = std::clamp(half + 0.5f - std::fabs(y + 0.5f - centre), 0.0f, 1.0f);
+            const float r = 236 - 40 * u, g = 240 - 20 * v, b = 250;
+            const float sr = 40 + 120 * u, sg = 60, sb = 140 - 60 * u;
+            const auto mix = [cover](float a, float bb) {
+                return static_cast<std::uint32_t>(a + (bb - a) * cover + 0.5f);
+            };
+            picture.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) + static_cast<std::size_t>(x)] =
+                mix(r, sr) | (mix(g, sg) << 8) | (mix(b, sb) << 16) | (255u << 24);
+        }
+    return picture;
+}
+
 awUtil::Error TpInterfacePictures::writeAll(const awString::IString& folder)
 {
     std::error_code error;
     std::filesystem::create_directories(folder.asUTF8(), error);
     if (!std::filesystem::is_directory(folder.asUTF8(), error))
         return awUtil::Error(2, "Cannot make the folder \"%s\"", folder.asUTF8());
+    for (int scale : {1, 2}) {
+        const TpPicture picture = banner(scale);
+        const std::string path = std::string(folder.asUTF8()) + "/" + picture.name;
+        if (awUtil::Error e = writePNG(picture, awString::IString(path.c_str(), awString::eUTF8)); e.failed())
+            return e;
+    }
     for (int scale : {1, 2})
         for (const TpPicture& picture : cursors(scale)) {
             const std::string path = std::string(folder.asUTF8()) + "/" + picture.name;

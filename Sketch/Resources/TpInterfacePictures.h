@@ -21,6 +21,9 @@ struct TpPicture {
 namespace TpInterfacePictures {
 // Every cursor picture at the scale (1 or 2).
 std::vector<TpPicture> cursors(int scale);
+// The about box's banner "BannerLogoOEM.png" (480 x 120 points) at the scale: a wash of colour
+// and one pressure stroke across it.
+TpPicture banner(int scale);
 // Writes picture as a PNG file (8-bit RGBA, no interlace). Codes: 1 the file cannot be written.
 [[nodiscard]] awUtil::Error writePNG(const TpPicture& picture, const awString::IString& path);
 // Every picture at both scales into folder (made when missing); a file whose bytes are already

@@ -4,8 +4,10 @@
 
 #include "TpInterfacePictures.h"
 
+#include "awFolderResourceManager.h"
 #include "awPictureReader.h"
 #include "awTestTempFolder.h"
+#include "ilSPMemoryImg.h"
 
 #include <gtest/gtest.h>
 
@@ -73,4 +75,18 @@ TEST(TpInterfacePictures, WrittenPicturesReadBackAndStayWhenUnchanged)
 
     const std::string notAFolder = resources + "/zoomCursor.png/inside";
     EXPECT_EQ(TpInterfacePictures::writeAll(awString::IString(notAFolder.c_str(), awString::eUTF8)).code(), 2);
+}
+
+TEST(TpInterfacePictures, TheAboutBoxBannerIsWrittenAtBothScales)
+{
+    awTest::TempFolder folder;
+    ASSERT_FALSE(TpInterfacePictures::writeAll(awString::IString(folder.path().c_str(), awString::eUTF8)).failed());
+    awFolderResourceManager resources(awString::IString(folder.path().c_str(), awString::eUTF8));
+    aw::Reference<ilSPMemoryImg> banner = resources.loadImage(awString::IString(L"BannerLogoOEM.png"));
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(banner->getWidth(), 480);
+    EXPECT_EQ(banner->getHeight(), 120);
+    aw::Reference<ilSPMemoryImg> doubled = resources.loadImage(awString::IString(L"BannerLogoOEM@2x.png"));
+    ASSERT_TRUE(doubled);
+    EXPECT_EQ(doubled->getWidth(), 960);
 }
