@@ -5,6 +5,7 @@
 #include "TpToolLink.h"
 
 #include <map>
+#include <vector>
 
 class FakeToolLink final : public TpToolLink {
 public:
@@ -21,6 +22,7 @@ public:
     int momentaryToolId() override { return momentaryTool; }
     bool isToolActive(int id) override { return id == activeTool; }
     bool lineShapeToolIsExecuting() override { return shapeExecuting; }
+    void refreshToolCursor(int id) override { cursorRefreshes.push_back(id); }
 
     int momentaryTool = -1; // the id of the tool a held key made current, -1 for none
     int activeTool = -1;    // the id of the current tool, -1 for none
@@ -29,6 +31,7 @@ public:
     int undoCalls = 0;
     int redoCalls = 0;
     int currentLayerChangedCalls = 0;
+    std::vector<int> cursorRefreshes; // the ids asked to show their cursor again
 
 private:
     std::map<int, TpToolRole*> m_tools;
