@@ -711,7 +711,7 @@ std::string RTFController::writeBytes(const LayerTextObj* text)
         appendFormatted(out, "{\\f%d\\fnil", static_cast<int>(f));
         appendFormatted(out, "\\fcharset%d ", fonts[f].charset);
         for (unsigned char byte : fonts[f].bytes) {
-            if (byte >= 0x80)
+            if (byte >= 0x80 || byte == '\r' || byte == '\n')
                 appendEscapedByte(out, byte);
             else if (byte == '\\' || byte == '{' || byte == '}')
                 (out += '\\') += static_cast<char>(byte);
@@ -727,8 +727,12 @@ std::string RTFController::writeBytes(const LayerTextObj* text)
         appendFormatted(out, "\\blue%d;", c.blue);
     }
     out += "}\n\\viewkind4\\uc1\\pard";
+    // A run's text needs a space before it only where a control word (or a "\uN?", whose
+    // reader takes one space after the "?") would otherwise run into it.
+    bool afterControlWord = true;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const StringInfo& run = runs[i];
+        const std::size_t lengthBefore = out.size();
         if (i == 0) {
             appendFormatted(out, "\\cf%d", run.color);
             if (run.underline)
@@ -758,19 +762,24 @@ std::string RTFController::writeBytes(const LayerTextObj* text)
             if (run.size != before.size)
                 appendFormatted(out, "\\fs%d", run.size * 2);
         }
-        if (run.unicode) {
+        if (out.size() != lengthBefore)
+            afterControlWord = true;
+        if (run.unicode && !run.characters.empty()) {
             for (std::int32_t cp : run.characters) {
                 if (cp == 10)
                     out += "\\par";
                 else
                     appendFormatted(out, "\\u%d?", cp);
             }
+            afterControlWord = true;
         } else if (!run.characters.empty()) {
-            if (run.characters.front() < 0x80)
+            if (afterControlWord && run.characters.front() < 0x80)
                 out += ' ';
+            afterControlWord = false;
             for (std::int32_t value : run.characters) {
                 const auto byte = static_cast<unsigned char>(value);
-                if (byte >= 0x80)
+                // A carriage return as it is would be taken for a line break of the file.
+                if (byte >= 0x80 || byte == '\r')
                     appendEscapedByte(out, byte);
                 else if (byte == '\n')
                     out += "\\par\n";

@@ -111,6 +111,7 @@ TEST(RTFController, WhatTextsSurviveTheRoundTrip)
     const Case cases[] = {
         {"braces and backslashes", {"a{b}c\\d"}},
         {"a line feed inside", {"one\ntwo"}},
+        {"a carriage return inside", {"one\r\ntwo\r"}},
         {"code page characters", {"caf\xC3\xA9 \xE2\x82\xAC"}},
         {"text the code page cannot hold", {"\xE6\x97\xA5\xE6\x9C\xAC x"}},
         {"characters past 16 bits", {"\xF0\x9F\x98\x80"}},
@@ -123,6 +124,16 @@ TEST(RTFController, WhatTextsSurviveTheRoundTrip)
         EXPECT_EQ(std::string(back->getTextString(0)), c.run.text) << c.name;
         EXPECT_EQ(std::string(back->getTextStyle(0)->fontName), c.run.font) << c.name;
         EXPECT_EQ(back->getTextStyle(0)->charSet, c.run.charset) << c.name;
+    }
+    // Neighbouring runs of one style, the second starting after a control symbol or a code point.
+    for (const char* second : {"x", " x"}) {
+        const std::string rtf =
+            RTFController::writeBytes(textOf({{"a{", "F"}, {second, "F"}, {"\xE6\x97\xA5", "F"}, {second, "F"}}).get());
+        std::string joined;
+        aw::Reference<LayerTextObj> back = read(rtf);
+        for (const std::string& t : texts(*back))
+            joined += t;
+        EXPECT_EQ(joined, std::string("a{") + second + "\xE6\x97\xA5" + second) << rtf;
     }
     const std::string unconvertible = RTFController::writeBytes(textOf({{"\xE6\x97\xA5\xE6\x9C\xAC"}}).get());
     EXPECT_NE(unconvertible.find("\\u26085?\\u26412?"), std::string::npos);
