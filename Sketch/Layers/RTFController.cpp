@@ -765,8 +765,12 @@ std::string RTFController::writeBytes(const LayerTextObj* text)
         if (out.size() != lengthBefore)
             afterControlWord = true;
         if (run.unicode && !run.characters.empty()) {
-            for (std::int32_t cp : run.characters) {
-                if (cp == 10)
+            for (std::size_t c = 0; c < run.characters.size(); ++c) {
+                const std::int32_t cp = run.characters[c];
+                // A paragraph mark reads back as a byte run of its own, and one that ends the
+                // text would be dropped as the closing mark: the last character stays a code point.
+                const bool endsText = i + 1 == runs.size() && c + 1 == run.characters.size();
+                if (cp == 10 && !endsText)
                     out += "\\par";
                 else
                     appendFormatted(out, "\\u%d?", cp);

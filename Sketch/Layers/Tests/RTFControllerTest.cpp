@@ -114,14 +114,18 @@ TEST(RTFController, WhatTextsSurviveTheRoundTrip)
         {"a carriage return inside", {"one\r\ntwo\r"}},
         {"code page characters", {"caf\xC3\xA9 \xE2\x82\xAC"}},
         {"text the code page cannot hold", {"\xE6\x97\xA5\xE6\x9C\xAC x"}},
+        {"and ends in a line feed", {"\xE6\x97\xA5\n\xE6\x9C\xAC\n"}},
         {"characters past 16 bits", {"\xF0\x9F\x98\x80"}},
         {"a Shift-JIS font", {"\xE6\x97\xA5\xE6\x9C\xAC", "MS Gothic", 12, 0, 0, 0, false, 128}},
         {"a name with braces", {"x", "A{b}\\c;d"}},
     };
     for (const Case& c : cases) {
         aw::Reference<LayerTextObj> back = read(RTFController::writeBytes(textOf({c.run}).get()));
-        ASSERT_EQ(back->getRunCount(), 1) << c.name;
-        EXPECT_EQ(std::string(back->getTextString(0)), c.run.text) << c.name;
+        ASSERT_GE(back->getRunCount(), 1) << c.name;
+        std::string joined; // a paragraph mark inside code points reads as a run of its own
+        for (const std::string& t : texts(*back))
+            joined += t;
+        EXPECT_EQ(joined, c.run.text) << c.name;
         EXPECT_EQ(std::string(back->getTextStyle(0)->fontName), c.run.font) << c.name;
         EXPECT_EQ(back->getTextStyle(0)->charSet, c.run.charset) << c.name;
     }
