@@ -17,8 +17,11 @@
 #include "TpQtHotkeyHandler.h"
 #include "TpQtTabletManager.h"
 #include "TpQtMessagePump.h"
+#include "TpQtServer.h"
+#include "TpQtSketchSnapshotImage.h"
 #include "TpQtVersionManager.h"
 #include "TpSketchToolManager.h"
+#include "TpSnapshotHandover.h"
 #include "TpZazevaDeroController.h"
 #include "TpTestHarness.h"
 #include "awConsoleLogWriter.h"
@@ -32,6 +35,7 @@
 
 #include <QSocketNotifier>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -62,11 +66,20 @@ constexpr int kInteractiveViewHeight = 600;
 // Status of a start that failed before any test ran.
 constexpr int kStartFailed = 1;
 
+std::int64_t systemSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+TpQtApplication::Clock s_clock = nullptr;
+
 } // namespace
 
 TpQtApplication::TpQtApplication(int& argc, char** argv, bool headless)
     : QApplication(argc, argv), m_headless(headless), m_logWriter(new awConsoleLogWriter())
 {
+    m_startupTime = s_clock ? s_clock() : systemSeconds();
     awString::setUpProcessLocale();
     awLog::setLogWriter(m_logWriter.get());
     awLog::enable();
@@ -195,7 +208,33 @@ bool TpQtApplication::start(const std::vector<std::string>& files)
         }
         return false;
     }
+    // The companion programs' socket, then a capture that waited for the application to start.
+    m_server = std::make_unique<TpQtServer>();
+    m_server->setSnapshotReceiver([this] { onReceivedSnapshot(m_server.get()); });
+    if (!m_server->start())
+        m_server.reset();
+    onReceivedSnapshot(this);
     return true;
+}
+
+void TpQtApplication::sSetClock(Clock clock) { s_clock = clock; }
+
+void TpQtApplication::onReceivedSnapshot(QObject* sender)
+{
+    if (!m_windowController)
+        return;
+    TpQtSketchSnapshotImage capture;
+    if (!capture.isValid())
+        return;
+    const auto from = sender == this ? TpSnapshotHandover::eAtLaunch : TpSnapshotHandover::eAnnounced;
+    TpSnapshotHandover::handle(*m_windowController, capture, capture.time(), from, m_startupTime, [this] {
+        if (!m_interactive)
+            return;
+        if (QWidget* window = static_cast<TpQtSketchWindowController*>(m_windowController.get())->window()) {
+            window->raise();
+            window->activateWindow();
+        }
+    });
 }
 
 bool TpQtApplication::makeWindowController()
@@ -228,6 +267,8 @@ bool TpQtApplication::makeWindowController()
 
 int TpQtApplication::finish()
 {
+    // The companion programs find nobody from here on.
+    m_server.reset();
     TpTestHarness* harness = TpTestHarness::theOne();
     if (harness->testRan())
         m_status = harness->status();
