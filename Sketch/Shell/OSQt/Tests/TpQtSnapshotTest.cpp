@@ -91,6 +91,14 @@ private:
     awTest::ScopedEnv m_data;
 };
 
+sockaddr_un unixAddress(const std::string& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    return address;
+}
+
 struct SnapshotQtApp {
     int argc = 1;
     char name[24] = "TpQtSnapshotTest";
@@ -128,10 +136,8 @@ private:
     void run(const std::string& path, const std::string& bytes, bool waitForClose)
     {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        const sockaddr_un address = unixAddress(path);
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
             m_connected = true;
             std::size_t sent = 0;
             while (sent < bytes.size()) {
@@ -371,10 +377,8 @@ TEST(TpQtServer, ASecondInstanceStaysOutAndAStaleSocketIsTakenOver)
 
     // A program that ended without closing its socket left the file behind.
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, folders.socket().c_str(), sizeof address.sun_path - 1);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const sockaddr_un address = unixAddress(folders.socket());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     ::close(fd);
     ASSERT_TRUE(std::filesystem::exists(folders.socket()));
     TpQtServer server;
@@ -478,10 +482,8 @@ TEST(TpQtApplicationSnapshot, ASecondInstanceRunsWithoutAServer)
     CaptureFolders folders;
     // Another instance listening on the socket.
     const int other = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, folders.socket().c_str(), sizeof address.sun_path - 1);
-    ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const sockaddr_un address = unixAddress(folders.socket());
+    ASSERT_EQ(::bind(other, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::listen(other, 4), 0);
     {
         StartedApplication run;
