@@ -20,6 +20,7 @@
 #include "TpQtServer.h"
 #include "TpQtSketchSnapshotImage.h"
 #include "TpQtVersionManager.h"
+#include "TpQtWeb.h"
 #include "TpSketchToolManager.h"
 #include "TpSnapshotHandover.h"
 #include "TpZazevaDeroController.h"
@@ -91,6 +92,7 @@ TpQtApplication::TpQtApplication(int& argc, char** argv, bool headless)
     awQtDesktop::install(headless);
     awQtRunLoop::sInstall();
     TpQtVersionManager::makeMeTheOne();
+    TpQtWeb::makeMeTheOne();
     TpEventFactory::sInstall();
     // The recorded actions a recording may hold, registered here so the program keeps them all.
     TpActionCatalogue::sRegisterAll();
