@@ -5,6 +5,7 @@
 #include "TpActionCatalogue.h"
 #include "TpApplication.h"
 #include "TpBrush.h"
+#include "TpCanvasLink.h"
 #include "TpEventFactory.h"
 #include "TpHVQInfo.h"
 #include "TpHeadlessWindowController.h"
@@ -35,6 +36,7 @@
 #include <cxxabi.h>
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <chrono>
 #include <csignal>
@@ -225,6 +227,18 @@ void TpQtApplication::onReceivedSnapshot(QObject* sender)
 {
     if (!m_windowController)
         return;
+    // Taking the capture tells its program it arrived; while the drawing cannot be replaced it
+    // would be lost, so it stays in the folder until then.
+    if (sender != this && (QApplication::activeModalWidget() || TpCanvasLink::sLayerStackBusy())) {
+        if (!m_snapshotRetry) {
+            m_snapshotRetry = new QTimer(this);
+            m_snapshotRetry->setSingleShot(true);
+            m_snapshotRetry->setInterval(kSnapshotRetryMilliseconds);
+            connect(m_snapshotRetry, &QTimer::timeout, this, [this] { onReceivedSnapshot(m_snapshotRetry); });
+        }
+        m_snapshotRetry->start();
+        return;
+    }
     TpQtSketchSnapshotImage capture;
     if (!capture.isValid())
         return;
@@ -271,6 +285,8 @@ int TpQtApplication::finish()
 {
     // The companion programs find nobody from here on.
     m_server.reset();
+    if (m_snapshotRetry)
+        m_snapshotRetry->stop();
     TpTestHarness* harness = TpTestHarness::theOne();
     if (harness->testRan())
         m_status = harness->status();

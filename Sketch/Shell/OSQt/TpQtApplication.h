@@ -17,6 +17,7 @@
 #include <vector>
 
 class QSocketNotifier;
+class QTimer;
 class TpBrush;
 class TpSketchWindowController;
 class TpQtMessagePump;
@@ -57,7 +58,9 @@ public:
     // A screen capture is waiting in the capture program's hand-over folder: sender is this
     // application for the check at the end of start-up, the server when the capture program
     // announced it (TpSnapshotHandover says what becomes of it). Nothing without a window
-    // controller or a valid capture.
+    // controller or a valid capture. An announced capture is left waiting while a modal window
+    // is up or a file command has the drawing, and taken once neither is (checked every
+    // kSnapshotRetryMilliseconds).
     void onReceivedSnapshot(QObject* sender);
     // The local socket of the companion programs while the application runs (null when it could
     // not listen, and before start and after finish).
@@ -68,6 +71,7 @@ public:
     // system's. For tests, before the application is made.
     using Clock = std::int64_t (*)();
     static void sSetClock(Clock clock);
+    static constexpr int kSnapshotRetryMilliseconds = 250;
 
 private:
     void installSignalHandlers();
@@ -86,5 +90,6 @@ private:
     QSocketNotifier* m_signalNotifier = nullptr;
     std::int64_t m_startupTime = 0;
     std::unique_ptr<TpQtServer> m_server;
+    QTimer* m_snapshotRetry = nullptr;
     int m_status = 0;
 };

@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QImage>
 #include <QTest>
 
@@ -475,6 +476,31 @@ TEST(TpQtApplicationSnapshot, AnAnnouncedCaptureOpensAsANewDrawing)
     ASSERT_TRUE(marker.finish());
     QCoreApplication::processEvents();
     EXPECT_EQ(run.document(), snapshot);
+}
+
+TEST(TpQtApplicationSnapshot, ACaptureAnnouncedUnderAModalWindowWaitsForIt)
+{
+    CaptureFolders folders;
+    StartedApplication run;
+    ASSERT_TRUE(run.started());
+    PromptAnswers link;
+    folders.leaveCapture(4, 3, nullptr);
+    QDialog modal;
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.show();
+    ASSERT_NE(QApplication::activeModalWidget(), nullptr);
+
+    CaptureProgram program(folders.socket(), "receiveSnapshot\nupdatePromptResult 1\n");
+    ASSERT_TRUE(program.finish());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !link.answers.empty(); }, 5000));
+    // Still the capture program's: not taken, not opened.
+    EXPECT_TRUE(std::filesystem::exists(folders.handOver() + "/image.png"));
+    EXPECT_FALSE(run.document()->isFromSnapshot());
+
+    modal.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.document()->isFromSnapshot(); }, 5000));
+    expectSnapshotDrawing();
+    EXPECT_EQ(awTest::readFile(folders.handOver() + "/string.txt"), "OK");
 }
 
 TEST(TpQtApplicationSnapshot, ASecondInstanceRunsWithoutAServer)
