@@ -1,5 +1,5 @@
 // The companion programs' messages and the capture's time stamp over any bytes: the line reader
-// (fed in pieces whose size the first byte picks) never keeps a line longer than its limit, a
+// (fed in chunks whose size the first byte picks) never keeps a line longer than its limit, a
 // message it understood reads back the same when written again, and a time stamp it read is
 // written and read back to the same second.
 
@@ -29,11 +29,11 @@ void checkTime(std::string_view text)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const std::size_t piece = size == 0 ? 1 : data[0] % 16 + 1;
+    const std::size_t chunk = size == 0 ? 1 : data[0] % 16 + 1;
     TpSnapshotMessages::LineReader reader;
     std::vector<std::string> lines;
-    for (std::size_t at = 0; at < size; at += piece)
-        if (!reader.feed(bytes.substr(at, piece), lines))
+    for (std::size_t at = 0; at < size; at += chunk)
+        if (!reader.feed(bytes.substr(at, chunk), lines))
             break;
     for (const std::string& line : lines) {
         if (line.size() > TpSnapshotMessages::kMaxLine)

@@ -549,7 +549,7 @@ def hvq_counter_seeds():
 
 
 # --- snapshot_messages: the companion programs' lines and the capture's time stamp -------------
-# The first byte picks the size of the pieces the line reader is fed (its value % 16 + 1).
+# The first byte picks the size of the chunks the line reader is fed (its value % 16 + 1).
 def snapshot_message_seeds():
     write('snapshot_messages', 'messages', b'receiveSnapshot\nupdatePromptResult 2\r\nfoo\n\n')
     write('snapshot_messages', 'prompt-results', b'updatePromptResult -2147483648\nupdatePromptResult 3\n'
