@@ -107,6 +107,20 @@ aw::Reference<ilAWTiledImage> shaderDraw(const aw::Reference<ilAWTiledImage>& so
     return destination;
 }
 
+// The pixels of dstRect after drawing the triangles one after another on this thread alone,
+// with a clamp-to-edge filter of the type.
+std::vector<std::uint32_t> shaderReadOneThread(const aw::Reference<ilAWTiledImage>& source, const ilTile& srcRect,
+                                               const ilTile& dstRect,
+                                               const aw::vector<PolygonShader::CoordTriangle>& triangles,
+                                               EResampleFilterType type)
+{
+    return shaderRead(
+        shaderDraw(source, srcRect, dstRect, triangles, createResampleFilter(type, ResampleFilter::eClampToEdge), 1,
+                   false)
+            .get(),
+        dstRect);
+}
+
 // As shaderDraw (4 channels), drawing tile by tile with run.
 aw::Reference<ilAWTiledImage> shaderDrawByTile(const aw::Reference<ilAWTiledImage>& source, const ilTile& srcRect,
                                                const ilTile& dstRect,
@@ -325,11 +339,7 @@ TEST(PolygonShaderThreads, BandedDrawsMatchTheUnthreadedDraw)
     const auto triangles = shaderTurnedQuad(260, 220, 330, 30.0, 0.7);
     for (EResampleFilterType type : {eNearest, eBilinear, eBicubic}) {
         SCOPED_TRACE(type);
-        const auto one = shaderRead(
-            shaderDraw(source, srcRect, dstRect, triangles, createResampleFilter(type, ResampleFilter::eClampToEdge), 1,
-                       false)
-                .get(),
-            dstRect);
+        const auto one = shaderReadOneThread(source, srcRect, dstRect, triangles, type);
         for (int processors : {1, 2, 3, 8}) {
             SCOPED_TRACE(processors);
             if (processors == 3)
@@ -379,11 +389,7 @@ TEST(PolygonShaderThreads, TileByTileDrawsMatchTheTriangleOrder)
     } runners[] = {{"in order", nullptr}, {"backwards", shaderRunBackwards}, {"four threads", shaderRunOnFourThreads}};
     for (EResampleFilterType type : {eNearest, eBilinear, eBicubic}) {
         SCOPED_TRACE(type);
-        const auto one = shaderRead(
-            shaderDraw(source, srcRect, dstRect, triangles, createResampleFilter(type, ResampleFilter::eClampToEdge), 1,
-                       false)
-                .get(),
-            dstRect);
+        const auto one = shaderReadOneThread(source, srcRect, dstRect, triangles, type);
         for (const auto& r : runners) {
             SCOPED_TRACE(r.name);
             const auto byTile = shaderRead(
