@@ -1,11 +1,11 @@
 // The warp render through a real paint engine: a 256 by 256 layer with an offset, rendered through
 // an unmoved and a moved quad, cancelled and committed; the triangle bands; quads without a grid.
 
+#include "LayerTestSupport.h"
 #include "PaintManagerTestSupport.h"
 #include "PolygonShader.h"
 #include "StrokeThreads.h"
 #include "TpWarpCommandState.h"
-#include "LayerTestSupport.h"
 #include "WarpEngine.h"
 #include "ilAWTiledImage.h"
 
