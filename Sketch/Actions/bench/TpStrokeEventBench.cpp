@@ -83,13 +83,17 @@ void BM_StrokeEventPropertiesRoundTrip(benchmark::State& state)
     }
     TpStrokePointEvent pointSink;
     TpStrokeDeltaEvent deltaSink;
-    for (int i = 0; i < kSamples / 2; i += 997) {
+    // Event i of each kind written to its properties and read back into the sinks.
+    const auto roundTrip = [&](int i) {
         awDictionary* p = points[i]->properties();
         pointSink.setProperties(p);
         p->release();
         awDictionary* d = deltas[i]->properties();
         deltaSink.setProperties(d);
         d->release();
+    };
+    for (int i = 0; i < kSamples / 2; i += 997) {
+        roundTrip(i);
         const TpStrokePointEvent& point = *points[i];
         const TpStrokeDeltaEvent& delta = *deltas[i];
         if (pointSink.x() != point.x() || pointSink.y() != point.y() || pointSink.pressure() != point.pressure() ||
@@ -102,14 +106,8 @@ void BM_StrokeEventPropertiesRoundTrip(benchmark::State& state)
     long allocations = 0;
     for (auto _ : state) {
         const long before = VQ_BENCH_ALLOCATIONS();
-        for (int i = 0; i < kSamples / 2; ++i) {
-            awDictionary* p = points[i]->properties();
-            pointSink.setProperties(p);
-            p->release();
-            awDictionary* d = deltas[i]->properties();
-            deltaSink.setProperties(d);
-            d->release();
-        }
+        for (int i = 0; i < kSamples / 2; ++i)
+            roundTrip(i);
         allocations += VQ_BENCH_ALLOCATIONS() - before;
         benchmark::DoNotOptimize(pointSink.time());
     }
