@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <functional>
 
 namespace {
@@ -155,16 +154,8 @@ std::vector<TpPicture> TpPanePictures::all(int scale)
 
 awUtil::Error TpPanePictures::writeAll(const awString::IString& folder)
 {
-    std::error_code error;
-    std::filesystem::create_directories(folder.asUTF8(), error);
-    if (!std::filesystem::is_directory(folder.asUTF8(), error))
-        return awUtil::Error(2, "Cannot make the folder \"%s\"", folder.asUTF8());
-    for (int scale : {1, 2})
-        for (const TpPicture& picture : all(scale)) {
-            const std::string path = std::string(folder.asUTF8()) + "/" + picture.name;
-            if (awUtil::Error e = TpInterfacePictures::writePNG(picture, awString::IString(path.c_str(), awString::eUTF8));
-                e.failed())
-                return e;
-        }
-    return {};
+    std::vector<TpPicture> pictures = all(1);
+    for (TpPicture& picture : all(2))
+        pictures.push_back(std::move(picture));
+    return TpInterfacePictures::writeInto(folder, pictures);
 }
