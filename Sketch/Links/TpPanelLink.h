@@ -2,7 +2,9 @@
 // What the application shell and the documents need of the panels, pads, editors and the
 // lagoon: whether each is shown, showing and hiding it, remembering its visibility for the next
 // start, and refreshing the undo and redo buttons. The user interface installs its link at
-// start-up; without one nothing is visible and every request does nothing. Main thread only.
+// start-up; without one nothing is visible and every request does nothing. Every operation has an
+// inert default (nothing visible, nothing done), so a part that serves one group of calls
+// overrides only those (see TpPanelLinkRouter). Main thread only.
 
 #include "awReference.h"
 #include "awStringIString.h"
@@ -30,27 +32,27 @@ public:
 
     virtual ~TpPanelLink();
 
-    virtual bool isVisible(Panel panel) = 0;
+    virtual bool isVisible(Panel) { return false; }
     // The two pads toggle: showing or hiding a pad toggles it when it is not already so.
-    virtual void show(Panel panel) = 0;
-    virtual void hide(Panel panel) = 0;
+    virtual void show(Panel) {}
+    virtual void hide(Panel) {}
     // Records panel as visible for the next start (the dialog manager's stored visibility).
-    virtual void persistVisible(Panel panel) = 0;
+    virtual void persistVisible(Panel) {}
     // The lagoon's nub mode (the lagoon folded to its handle).
-    virtual bool isLagoonNub() = 0;
-    virtual void setLagoonNub(bool nub) = 0;
+    virtual bool isLagoonNub() { return false; }
+    virtual void setLagoonNub(bool) {}
     // The lagoon's undo control, the tool palette or the tool pane refresh their undo and redo
     // buttons.
-    virtual void updateUndoConnection() = 0;
+    virtual void updateUndoConnection() {}
 
     // --- The layer panel in use (the floating editor or the docked pane) and the text editor.
     // Reads the layer list again.
-    virtual void refreshLayerPanel() = 0;
+    virtual void refreshLayerPanel() {}
     // Holds the panel's updates back while blocked.
-    virtual void setUpdatesBlocked(bool blocked, bool) = 0;
-    virtual void onActiveLayerChanged(int layer) = 0;
+    virtual void setUpdatesBlocked(bool /*blocked*/, bool) {}
+    virtual void onActiveLayerChanged(int /*layer*/) {}
     // Gives the current text layer the text object.
-    virtual void setText(LayerTextObj* text) = 0;
+    virtual void setText(LayerTextObj*) {}
 
     // --- The lagoon and the two pads as the canvas controller offers them the pen.
     enum PenTarget {

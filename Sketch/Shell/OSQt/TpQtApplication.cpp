@@ -29,6 +29,7 @@
 #include "awConsoleLogWriter.h"
 #include "awLog.h"
 #include "awQtDesktop.h"
+#include "awQtMarkMenu.h"
 #include "awQtRunLoop.h"
 #include "awStringLocale.h"
 #include "awUIFactory.h"
@@ -92,6 +93,8 @@ TpQtApplication::TpQtApplication(int& argc, char** argv, bool headless)
     if (headless && !awUI::Factory::getInstance())
         m_uiFactory = std::make_unique<awUI::Factory>(true);
     awQtDesktop::install(headless);
+    // The marking menus pop up as Qt windows from now on.
+    awQtMarkMenu::install();
     awQtRunLoop::sInstall();
     TpQtVersionManager::makeMeTheOne();
     TpQtWeb::makeMeTheOne();
@@ -198,7 +201,8 @@ bool TpQtApplication::start(const std::vector<std::string>& files)
         if (TpSketchToolManager::inited())
             TpSketchToolManager::instance()->deleteAllTools();
     };
-    app->setHooks(std::move(hooks));
+    // Merged: hooks installed by the libraries registered in main (the marking menus') stay.
+    app->mergeHooks(std::move(hooks));
 
     installSignalHandlers();
     TpTestHarness* harness = TpTestHarness::theOne();

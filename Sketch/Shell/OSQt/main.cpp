@@ -4,6 +4,7 @@
 #include "PCoreMemMgr.h"
 #include "TpCommandLine.h"
 #include "TpHVQInfo.h"
+#include "TpPaneMgr.h"
 #include "TpQtApplication.h"
 #include "TpQtDialogs.h"
 #include "TpTestHarness.h"
@@ -42,5 +43,7 @@ int main(int argc, char** argv)
     QSurfaceFormat::setDefaultFormat(format);
     TpQtApplication app(argc, argv, headless);
     TpQtDialogs::sRegister(headless);
+    // The panes' fake main window and the panel link, before the window exists.
+    TpPaneMgr::sRegister();
     return app.run(outcome.files);
 }
