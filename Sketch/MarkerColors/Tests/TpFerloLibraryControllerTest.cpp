@@ -6,7 +6,9 @@
 #include "FakeToolLink.h"
 #include "TpChangeColorAction.h"
 #include "TpDisplayEditorsAction.h"
+#include "TpFerloPanelPart.h"
 #include "TpModelessDialogManager.h"
+#include "TpPanelLinkRouter.h"
 
 #include "awAction.h"
 #include "awPlaybackManager.h"
@@ -240,4 +242,31 @@ TEST_F(TpFerloLibraryControllerTest, TheRememberedColourIsSelectedAtStartAndClos
     EXPECT_FALSE(TpModelessDialogManager::theOne().getFerloLibraryVisible());
     controller().onClose();
     EXPECT_EQ(recorded(), std::vector<std::string>{"DisplayEditors"});
+}
+
+TEST_F(TpFerloLibraryControllerTest, ThePanelLinkReachesTheLibrary)
+{
+    TpFerloPanelPart::sRegister();
+    TpPanelLinkRouter::sInstall();
+    ASSERT_EQ(TpPanelLink::sInstalled(), &TpPanelLinkRouter::sRouter());
+    controller().setSelected(20004, 1);
+    TpPanelLink::sNotifyColorChanged(PaintColor{0, 0, 0, 1}, &controller());
+    EXPECT_EQ(controller().getSelectedColorId(), 20004) << "its own pick";
+    TpPanelLink::sNotifyColorChanged(PaintColor{0, 0, 0, 1}, nullptr);
+    EXPECT_EQ(controller().getSelectedColorId(), -1) << "another's change";
+
+    TpPanelLink* link = TpPanelLink::sInstalled();
+    EXPECT_FALSE(link->isVisible(TpPanelLink::eMarkerColorLibrary)) << "no window";
+    link->show(TpPanelLink::eMarkerColorLibrary);
+    EXPECT_TRUE(TpModelessDialogManager::theOne().getFerloLibraryVisible());
+    link->hide(TpPanelLink::eMarkerColorLibrary);
+    EXPECT_FALSE(TpModelessDialogManager::theOne().getFerloLibraryVisible());
+    link->persistVisible(TpPanelLink::eMarkerColorLibrary);
+    EXPECT_TRUE(TpModelessDialogManager::theOne().getFerloLibraryVisible());
+    link->hide(TpPanelLink::eColorPad);
+    EXPECT_TRUE(TpModelessDialogManager::theOne().getFerloLibraryVisible()) << "another panel";
+
+    TpFerloPanelPart::sUnregister();
+    TpPanelLinkRouter::sUninstall();
+    EXPECT_EQ(TpPanelLink::sInstalled(), nullptr);
 }

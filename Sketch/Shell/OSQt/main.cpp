@@ -3,6 +3,7 @@
 
 #include "PCoreMemMgr.h"
 #include "TpCommandLine.h"
+#include "TpFerloPanelPart.h"
 #include "TpHVQInfo.h"
 #include "TpPaneMgr.h"
 #include "TpQtApplication.h"
@@ -45,5 +46,6 @@ int main(int argc, char** argv)
     TpQtDialogs::sRegister(headless);
     // The panes' fake main window and the panel link, before the window exists.
     TpPaneMgr::sRegister();
+    TpFerloPanelPart::sRegister();
     return app.run(outcome.files);
 }
