@@ -10,17 +10,18 @@
 #include "TpHeadlessWindowController.h"
 #include "TpHostCallbacks.h"
 #include "TpModelessDialogManager.h"
-#include "TpQtSketchWindow.h"
-#include "TpQtSketchWindowController.h"
 #include "TpPaintCoreCommand.h"
+#include "TpQtDrawImage.h"
 #include "TpQtEventRouter.h"
 #include "TpQtHotkeyHandler.h"
-#include "TpQtTabletManager.h"
 #include "TpQtMessagePump.h"
+#include "TpQtSketchWindow.h"
+#include "TpQtSketchWindowController.h"
+#include "TpQtTabletManager.h"
 #include "TpQtVersionManager.h"
 #include "TpSketchToolManager.h"
-#include "TpZazevaDeroController.h"
 #include "TpTestHarness.h"
+#include "TpZazevaDeroController.h"
 #include "awConsoleLogWriter.h"
 #include "awLog.h"
 #include "awQtDesktop.h"
@@ -87,6 +88,8 @@ TpQtApplication::TpQtApplication(int& argc, char** argv, bool headless)
     awMessagePump::sInstall(m_pump.get());
     // Pen state from the tablet, and the canvas's keyboard.
     TpQtTabletManager::startup();
+    // Overlays, value boxes and text layers are drawn with QPainter.
+    TpQtDrawImage::sInstall();
     TpQtEventRouter::sSetTabletHandler(&TpQtTabletManager::handleEvent);
     TpQtHotkeyHandler::makeMeTheOne();
 }
@@ -94,6 +97,7 @@ TpQtApplication::TpQtApplication(int& argc, char** argv, bool headless)
 TpQtApplication::~TpQtApplication()
 {
     TpQtEventRouter::sSetTabletHandler(nullptr);
+    TpDrawImage::sInstallFactory(nullptr);
     TpQtTabletManager::shutdown();
     awMessagePump::sInstall(nullptr);
     m_pump.reset();
