@@ -7,7 +7,7 @@
 #include "TpPadView.h"
 #include "TpViewGroup.h"
 
-#include "awResourceManager.h"
+#include "PictureResources.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,7 @@ private:
 } // namespace
 
 // The pad's pictures: 95 points square at either resolution.
-class PadPictures final : public awResourceManager {
+class PadPictures final : public PictureResources {
 public:
     aw::Reference<ilSPMemoryImg> loadImage(const IString&) override
     {
@@ -71,15 +71,6 @@ public:
         ++loads;
         return aw::Reference<ilSPMemoryImg>(new ilSPMemoryImg(ilSize(side, side, 1, 4), ilUChar, ilInterleaved));
     }
-    IString loadText(const IString&) override { return {}; }
-    IString localizedString(const IString& key) override { return key; }
-    IString localizedStringWithDefaultValue(const IString& key, const IString&) override { return key; }
-    IString localizedStringFromTable(const IString& key, const IString&) override { return key; }
-    IString localizedStringFromTableWithDefaultValue(const IString& key, const IString&, const IString&) override
-    {
-        return key;
-    }
-    IString pathForResource(const IString&, const IString&, const IString&) override { return {}; }
     int loads = 0;
 };
 

@@ -4,7 +4,6 @@
 #include "CanvasQtFixture.h"
 #include "TpHUD.h"
 #include "TpLSVBase.h"
-#include "TpMemoryLayerStackView.h"
 #include "TpQtDrawImage.h"
 #include "awTestDisplay.h"
 
@@ -43,29 +42,18 @@ TEST_F(TpHUDGL, TheZoomAndAngleBoxOnScreenIsTheMemoryViewersBox)
     screen.save(QString::fromLatin1(shot));
 
     ASSERT_TRUE(view->viewerDrawsWithGL());
-    auto* memory = new TpMemoryLayerStackView(view->layerStackHandle(), view->viewer()->parms());
-    memory->ref();
-    memory->renewCanvasTextures();
-    (void)memory->addManipOverlay(box, boxX, boxY, false, 1.0f, false);
-    PaintCore.DamageRegion(ilTile(0, 0, 0, 640, 480, 1), PaintManager::kCurrentSlot);
-    ilTile all;
-    memory->PaintHandler(all, false, false);
-    ilSPMemoryImg* frame = memory->screen();
-    ASSERT_NE(frame, nullptr);
-    const auto* pixels = static_cast<const std::uint8_t*>(frame->getDataPtr());
-    int worst = 0, boxFill = 0;
-    for (int y = 0; y < 480; ++y) {
-        const std::uint8_t* row = screen.constScanLine(479 - y); // the frame buffer's row 0 is the bottom
-        for (int x = 0; x < 640 * 4; ++x)
-            worst = std::max(worst, (x % 4 == 3) ? 0 : std::abs(int(row[x]) - int(pixels[(y * 640) * 4 + x])));
-        for (int x = 0; x < 640; ++x)
-            boxFill += row[x * 4] == 222 && row[x * 4 + 1] == 230 && row[x * 4 + 2] == 235;
-    }
+    const int worst = differenceFromMemoryViewer(
+        screen, [&](TpLSVBase& memory) { (void)memory.addManipOverlay(box, boxX, boxY, false, 1.0f, false); });
+    int boxFill = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const std::uint8_t* p = screen.constScanLine(y) + x * 4;
+            boxFill += p[0] == 222 && p[1] == 230 && p[2] == 235;
+        }
     const int boxWidth = box->getWidth();
-    memory->removeAllManipOverlays();
-    memory->unref();
     controller->onFreeTransformEnd(true);
     TpDrawImage::sInstallFactory(nullptr);
+    EXPECT_GE(worst, 0);
     EXPECT_LE(worst, 1) << "screenshot: " << shot;
     EXPECT_GT(boxFill, boxWidth * 4) << "the box is on the screen: " << shot;
     EXPECT_GT(boxY, 480 / 2) << "near the top";
