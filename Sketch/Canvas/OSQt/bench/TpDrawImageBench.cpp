@@ -1,5 +1,6 @@
 // Drawing on the canvas's overlay pictures with QPainter (offscreen): a heads-up frame that
-// reuses its image, a pad redrawn while it moves at scales 1 and 2, the steady stroke's
+// reuses its image and its box alone, a pad redrawn while it moves at scales 1 and 2 (both
+// frames include the memory canvas's repaint of the screen, which an overlay move forces), the steady stroke's
 // indicator per drag sample, the brush outline's rings at the largest forced radius, and a text
 // layer of three styled lines at scale 3 laid out and rendered. Microseconds per item, and
 // allocations per item where operator new is counted (-DVQ_ROUTE_GLOBAL_NEW=OFF).
@@ -98,6 +99,22 @@ void BM_HUDFrameReusingItsImage(benchmark::State& state)
     countAllocations(state, allocations);
 }
 BENCHMARK(BM_HUDFrameReusingItsImage)->Unit(benchmark::kMicrosecond);
+
+// The heads-up box redrawn into its image alone, without the viewer's repaint that a frame on
+// the memory canvas includes.
+void BM_HUDBoxRedrawAlone(benchmark::State& state)
+{
+    const awString::IString text(L"Zoom: 150%  Angle: 30\u00B0");
+    aw::Reference<TpDrawImage> image = TpDrawImage::updateTextOverlayImage(nullptr, text, 1.0f);
+    long allocations = 0;
+    for (auto _ : state) {
+        const long before = awBench::allocationCount();
+        benchmark::DoNotOptimize(TpDrawImage::updateTextOverlayImage(image.get(), text, 1.0f));
+        allocations += awBench::allocationCount() - before;
+    }
+    countAllocations(state, allocations);
+}
+BENCHMARK(BM_HUDBoxRedrawAlone)->Unit(benchmark::kMicrosecond);
 
 void BM_PadRedraw(benchmark::State& state)
 {
