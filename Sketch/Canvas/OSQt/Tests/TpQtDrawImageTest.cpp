@@ -236,4 +236,18 @@ TEST_F(TpQtDrawImageTest, TheCanvasLinkRendersATextLayerIntoItsImage)
         redPixels += channel(p, 0) == 255 && channel(p, 3) == 255;
     }
     EXPECT_GT(redPixels, 50);
+
+    // Scaled 3 and unturned: the picture laid out at 3 times the size is the layer's image as it
+    // is (a transform would have added a pixel each way).
+    auto tripled = textObject("A", 40.0f, 3.0f, 0.0f, red);
+    void* large = PaintCore.AddTextLayer(tripled.get(), 10, 10, 0);
+    ASSERT_NE(large, nullptr);
+    float width = 0.0f, height = 0.0f;
+    TpDrawImage::GetTextSize(tripled.get(), width, height, nullptr, nullptr);
+    ASSERT_TRUE(link->RenderText(large));
+    ilSmartImage* largeImage = PaintCore.GetRawLayerImage(x, y, large);
+    ASSERT_NE(largeImage, nullptr);
+    EXPECT_EQ(largeImage->getBounds().nx, static_cast<int>(width));
+    EXPECT_EQ(largeImage->getBounds().ny, static_cast<int>(height));
+    EXPECT_GT(width, 2.5f * bounds.nx);
 }
