@@ -3,9 +3,9 @@
 // its timer at pen-up; the setting comes from "Enable Steady Stroke".
 
 #include "FakeLinks.h"
+#include "OverlayViewer.h"
 #include "RecordingDrawImage.h"
 #include "RecordingStrokeCalls.h"
-#include "TpMemoryLayerStackView.h"
 
 #include "awUserPreference.h"
 
@@ -17,10 +17,6 @@ class TpBrushSteadyIndicator : public ::testing::Test {
 protected:
     TpBrushSteadyIndicator()
     {
-        ViewerParms parms;
-        parms.viewerImage = new ilSPMemoryImg(ilSize(8, 8, 1, 4), ilUChar, ilInterleaved);
-        viewer = new TpMemoryLayerStackView(-1, parms);
-        viewer->ref();
         engine.outlineViewer = viewer;
         engine.zoomFactor = 1.0f;
     }
@@ -28,7 +24,6 @@ protected:
     {
         tool.removeSteadyIndicator();
         tool.removeOutline();
-        viewer->unref();
     }
     bool indicatorAt(int& x, int& y)
     {
@@ -40,9 +35,10 @@ protected:
     }
 
     RecordingDrawImage::Installed recording;
+    brushtest::OverlayViewer overlays;
+    TpMemoryLayerStackView* viewer = overlays.viewer;
     RecordingStrokeCalls engine;
     TpBrush tool;
-    TpMemoryLayerStackView* viewer;
 };
 
 TEST_F(TpBrushSteadyIndicator, ALineFromTheStrokePointToThePenPlacedAboutThatPoint)
