@@ -16,6 +16,7 @@
 // draw the same scene.
 
 #include "LayerStackTransform.h"
+#include "TpDrawImage.h"
 #include "ViewerParms.h"
 
 #include "awReference.h"
@@ -252,7 +253,7 @@ private:
     std::vector<std::unique_ptr<OverlayInfo>> m_overlays;
     unsigned m_nextOverlayId = 1;
     bool m_showCoords = false;
-    aw::Reference<ilSPMemoryImg> m_fpsImage;
+    aw::Reference<TpDrawImage> m_fpsImage;
     unsigned m_lastFps = 0;
     int m_uploads = 0;
     int m_paints = 0;

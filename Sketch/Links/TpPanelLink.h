@@ -85,6 +85,10 @@ public:
     // --- The canvas tools' notifications.
     // Whether the lagoon lies under the screen position (pixels); false without a lagoon.
     virtual bool isPenOverLagoon(int, int) { return false; }
+    // Whether the tool pane is shown with its frame (y rounded, window coordinates y up) above
+    // the middle of the main window, so that heads-up boxes move to the bottom of the view;
+    // palette: the floating tool palette counts too. False without panes.
+    virtual bool isToolPaneInUpperHalf(bool /*palette*/) { return false; }
     // The lagoon shows the named icon as the current tool's.
     virtual void setCurrentToolIcon(const awString::IString&) {}
     // The lagoon shows these pictures as the current tool's icon, at normal and double

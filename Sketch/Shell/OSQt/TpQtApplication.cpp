@@ -14,6 +14,7 @@
 #include "TpQtSketchWindow.h"
 #include "TpQtSketchWindowController.h"
 #include "TpPaintCoreCommand.h"
+#include "TpQtDrawImage.h"
 #include "TpQtEventRouter.h"
 #include "TpQtHotkeyHandler.h"
 #include "TpQtTabletManager.h"
@@ -107,6 +108,8 @@ TpQtApplication::TpQtApplication(int& argc, char** argv, bool headless)
     awMessagePump::sInstall(m_pump.get());
     // Pen state from the tablet, and the canvas's keyboard.
     TpQtTabletManager::startup();
+    // Overlays, value boxes and text layers are drawn with QPainter.
+    TpQtDrawImage::sInstall();
     TpQtEventRouter::sSetTabletHandler(&TpQtTabletManager::handleEvent);
     TpQtHotkeyHandler::makeMeTheOne();
 }
@@ -114,6 +117,7 @@ TpQtApplication::TpQtApplication(int& argc, char** argv, bool headless)
 TpQtApplication::~TpQtApplication()
 {
     TpQtEventRouter::sSetTabletHandler(nullptr);
+    TpDrawImage::sInstallFactory(nullptr);
     TpQtTabletManager::shutdown();
     awMessagePump::sInstall(nullptr);
     m_pump.reset();

@@ -339,27 +339,13 @@ TEST_F(TpQtZazevaDeroGL, AStrokeOnScreenShowsTheEngineFrameBuffer)
     screen.save(QString::fromLatin1(shot));
     // The memory viewer over the same stack draws what the screen must show.
     ASSERT_TRUE(view->viewerDrawsWithGL());
-    auto* memory = new TpMemoryLayerStackView(view->layerStackHandle(), view->viewer()->parms());
-    memory->ref();
-    memory->renewCanvasTextures();
-    PaintCore.DamageRegion(ilTile(0, 0, 0, 640, 480, 1), PaintManager::kCurrentSlot);
-    ilTile all;
-    memory->PaintHandler(all, false, false);
-    ilSPMemoryImg* frame = memory->screen();
-    ASSERT_NE(frame, nullptr);
-    const auto* pixels = static_cast<const std::uint8_t*>(frame->getDataPtr());
-    int worst = 0, inked = 0;
-    for (int y = 0; y < 480; ++y) {
-        const std::uint8_t* row = screen.constScanLine(479 - y); // the frame buffer's row 0 is the bottom
-        for (int x = 0; x < 640 * 4; ++x) {
-            const int diff = std::abs(int(row[x]) - int(pixels[(y * 640) * 4 + x]));
-            worst = std::max(worst, (x % 4 == 3) ? 0 : diff);
-        }
+    const int worst = differenceFromMemoryViewer(screen);
+    int inked = 0;
+    for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
-            inked += row[x * 4 + 1] < 128; // the red stroke has little green
-    }
-    memory->unref();
+            inked += screen.constScanLine(y)[x * 4 + 1] < 128; // the red stroke has little green
     EXPECT_GT(pens.size(), 60u);
+    EXPECT_GE(worst, 0);
     EXPECT_LE(worst, 1) << "screenshot: " << shot;
     EXPECT_GT(inked, 100) << "the stroke is on the screen: " << shot;
 }
