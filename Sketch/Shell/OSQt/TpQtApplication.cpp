@@ -21,6 +21,7 @@
 #include "TpQtServer.h"
 #include "TpQtSketchSnapshotImage.h"
 #include "TpQtVersionManager.h"
+#include "TpQtSandboxService.h"
 #include "TpQtWeb.h"
 #include "TpSketchToolManager.h"
 #include "TpSnapshotHandover.h"
@@ -98,6 +99,7 @@ TpQtApplication::TpQtApplication(int& argc, char** argv, bool headless)
     awQtRunLoop::sInstall();
     TpQtVersionManager::makeMeTheOne();
     TpQtWeb::makeMeTheOne();
+    TpQtSandboxService::makeMeTheOne();
     TpEventFactory::sInstall();
     // The recorded actions a recording may hold, registered here so the program keeps them all.
     TpActionCatalogue::sRegisterAll();
