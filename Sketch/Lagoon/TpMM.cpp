@@ -526,7 +526,12 @@ int TpMM::currentToolId()
 
 unsigned TpMM::toolForSelectedBrush() { return TpSketchToolManager::toolForSelectedBrush(); }
 
-void TpMM::activateBrushOrFillTool() { TpSketchToolManager::activateBrushOrFillTool(); }
+void TpMM::activateBrushOrFillTool()
+{
+    // Never builds a tool manager: without one there is no tool to switch.
+    if (TpSketchToolManager::inited())
+        TpSketchToolManager::activateBrushOrFillTool();
+}
 
 bool TpMM::isFloodFillActive()
 {

@@ -4,6 +4,7 @@
 #include "PCoreMemMgr.h"
 #include "TpCommandLine.h"
 #include "TpHVQInfo.h"
+#include "TpMM.h"
 #include "TpPaneMgr.h"
 #include "TpQtApplication.h"
 #include "TpQtDialogs.h"
@@ -45,5 +46,8 @@ int main(int argc, char** argv)
     TpQtDialogs::sRegister(headless);
     // The panes' fake main window and the panel link, before the window exists.
     TpPaneMgr::sRegister();
+    // The marking-menu tool's factory and the lagoon menu file, before the tools and the user
+    // data exist.
+    TpMM::sRegister();
     return app.run(outcome.files);
 }
