@@ -697,6 +697,11 @@ void TpMM::sRegister()
 {
     TpSketchToolManager::sRegisterTool(eToolMarkingMenu, &makeMarkingMenuTool);
     TpMMControls::sInstallLink();
+    // A renamed or re-iconed custom brush shows its new look in the menus that hold it.
+    TpMMControls::sSetCustomBrushObserver([](const TpMarkingMenuLink::CustomBrushMMData& data) {
+        if (TpMM* menus = sTool())
+            menus->notifyCustomBrushChanged(data);
+    });
     TpApplication* app = TpApplication::theOne();
     app->addUserDataFile({TpApplication::eLagoonMenuFile,
                           [] { return std::unique_ptr<awPersistentDataIO>(new TpLagoonMMIO()); },

@@ -281,6 +281,11 @@ TpMMControls::CustomBrushSource& customBrushSource()
     static TpMMControls::CustomBrushSource source;
     return source;
 }
+std::function<void(const TpMMControls::CustomBrushMMData&)>& customBrushObserver()
+{
+    static std::function<void(const TpMMControls::CustomBrushMMData&)> observer;
+    return observer;
+}
 
 awString::IString localized(const awString::IString& text)
 {
@@ -324,6 +329,8 @@ public:
     {
         TpMMControls::sInit();
         TpMMControls::sAddDIY(data);
+        if (data.cmdId >= TpMMControls::kFirstCustomBrushCommand && customBrushObserver())
+            customBrushObserver()(data);
     }
     void delDIY(std::uint32_t cmdId) override { TpMMControls::sDelDIY(cmdId); }
 };
@@ -500,6 +507,11 @@ void TpMMControls::sInstallLink()
 {
     static CommandTableLink link;
     TpMarkingMenuLink::sInstall(&link);
+}
+
+void TpMMControls::sSetCustomBrushObserver(std::function<void(const CustomBrushMMData&)> observer)
+{
+    customBrushObserver() = std::move(observer);
 }
 
 void TpMMControls::sSetCustomBrushSource(CustomBrushSource source) { customBrushSource() = std::move(source); }

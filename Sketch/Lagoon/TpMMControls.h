@@ -91,8 +91,10 @@ public:
     static int sBrushMapCount();
     static int sDisabledIconCount();
 
-    // Installs the table as the brush library's marking-menu link.
+    // Installs the table as the brush library's marking-menu link. A custom brush the library
+    // enters is also passed to the function set here (the marking-menu tool's menus follow it).
     static void sInstallLink();
+    static void sSetCustomBrushObserver(std::function<void(const CustomBrushMMData&)> observer);
     // Where sSyncDIY takes the custom brushes from: the brush library when empty.
     static void sSetCustomBrushSource(CustomBrushSource source);
     // Forgets every table, so that the next use builds them again (tests).

@@ -250,6 +250,25 @@ TEST_F(TpMMTest, DeletedCustomBrushesGiveWayToThePencil)
     EXPECT_FALSE(tool.isCommandUsed(10004));
 }
 
+TEST_F(TpMMTest, ARenamedCustomBrushShowsItsNewNameWhereverItIs)
+{
+    addCustomBrush(10004);
+    LoggingMM tool;
+    auto* menu = dynamic_cast<TpMarkingMenu*>(tool.getMMenu(1));
+    menu->setIcon(4, 10004);
+    menu->setIcon(0, 10004);
+    TpMMControls::CustomBrushMMData renamed = customBrushes[10004];
+    renamed.name = L"Renamed";
+    customBrushes[10004] = renamed;
+    tool.notifyCustomBrushChanged(renamed);
+    for (int c : {4, 0}) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(std::wstring(menu->item(c)->textId().asWChar()), L"Renamed");
+        EXPECT_EQ(std::wstring(menu->markingMenu()->itemAtCompass(c)->tooltip().asWChar()), L"Renamed");
+    }
+    EXPECT_EQ(menu->markingMenu()->cmdAtCompass(6), 517);
+}
+
 TEST_F(TpMMTest, MenuStateFollowsTheMenuManagersTests)
 {
     LoggingMM tool;
