@@ -516,6 +516,27 @@ void TpMMControls::sSetCustomBrushObserver(std::function<void(const CustomBrushM
 
 void TpMMControls::sSetCustomBrushSource(CustomBrushSource source) { customBrushSource() = std::move(source); }
 
+std::vector<TpMMControls::ImageName> TpMMControls::sImageNames()
+{
+    std::vector<ImageName> names;
+    auto add = [&names](const awString::IString& name, ImageState state, std::uint32_t command) {
+        if (name.isEmpty())
+            return;
+        for (const ImageName& known : names)
+            if (known.name == name)
+                return;
+        names.push_back({name, state, command});
+    };
+    for (const FixedRow& fixed : kFixedRows) {
+        const IconData row = rowFrom(fixed);
+        add(row.icon, eNormalImage, fixed.id);
+        add(row.iconOver, eRollOverImage, fixed.id);
+    }
+    for (const DisabledIcon& disabled : kDisabledIcons)
+        add(awString::IString(disabled.name), eDisabledImage, disabled.id);
+    return names;
+}
+
 void TpMMControls::sResetForTest()
 {
     commandMap().clear();

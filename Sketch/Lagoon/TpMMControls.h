@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <vector>
 
 // One row of the lagoon editor's command list: the label and the row's running position.
 struct TpMMCmdInfo {
@@ -97,6 +98,16 @@ public:
     static void sSetCustomBrushObserver(std::function<void(const CustomBrushMMData&)> observer);
     // Where sSyncDIY takes the custom brushes from: the brush library when empty.
     static void sSetCustomBrushSource(CustomBrushSource source);
+    // Every image name the table can give (normal, roll-over and disabled, of every fixed and
+    // stock brush row, whatever the sandbox answers), each once with the state it is first named
+    // for and the command whose row names it.
+    enum ImageState { eNormalImage = 0, eRollOverImage, eDisabledImage };
+    struct ImageName {
+        awString::IString name;
+        ImageState state;
+        std::uint32_t command;
+    };
+    static std::vector<ImageName> sImageNames();
     // Forgets every table, so that the next use builds them again (tests).
     static void sResetForTest();
 
