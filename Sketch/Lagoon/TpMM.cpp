@@ -169,9 +169,10 @@ void TpMM::readXMLDefinition(bool reload)
         if (reload) {
             TpLagoonMMData::sClear();
             (void)readLagoonFile();  // a missing or damaged file leaves the factory menus below
-            // Menus the file did not give come back from the factory, not as empty definitions.
-            setLagoonFactoryDefaults();
         }
+        // Menus the file did not give (a damaged or older file) come from the factory, never as
+        // empty definitions; stored menus stay as they are.
+        setLagoonFactoryDefaults();
         return;
     }
     setLagoonFactoryDefaults();

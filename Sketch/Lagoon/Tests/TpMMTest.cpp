@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -205,6 +206,26 @@ TEST_F(TpMMTest, AnEmptyStoreGetsTheFactoryDefinitionsAndTheFileAtOnce)
     tool.setupAllMenus(true);
     EXPECT_EQ(tool.menuCount(), 7);
     EXPECT_EQ(TpLagoonMMData::sGet(L"MM3").cmds().size(), 8);
+}
+
+TEST_F(TpMMTest, ADamagedFileAtStartKeepsWhatItGaveAndTheFactoryMenusForTheRest)
+{
+    TpMM::sRegister();
+    TpApplication* app = TpApplication::theOne();
+    const std::string folder = tmp.path() + "/" + app->preferencePath().path().asUTF8();
+    std::filesystem::create_directories(folder);
+    const std::string file = folder + "/LagoonMMDefinition.xml";
+    const std::string damaged = R"(<LagoonMMDefinition version="1.1"><MM name="MM0"><MMTooltip value="Mine"/>)"
+                                R"(<MMCmd value="541"/></MM><MM name="MM1"><MMCmd value="5)";
+    ASSERT_TRUE(awTest::writeFile(file, damaged));
+    EXPECT_FALSE(app->readLagoonPreferences());
+    EXPECT_EQ(awTest::readFile(file + ".bad"), damaged);
+    LoggingMM tool;
+    ASSERT_EQ(tool.menuCount(), 7);
+    EXPECT_EQ(tool.getMMenu(0)->markingMenu()->cmdAtCompass(6), 541);
+    EXPECT_EQ(compassCommands(tool.getMMenu(1)), (std::vector<int>{517, 514, 516, 505, 509, 510, 513, 511}));
+    EXPECT_EQ(std::wstring(TpLagoonMMData::sGet(L"MM0").tooltip().asWChar()), L"Mine");
+    EXPECT_EQ(std::wstring(TpLagoonMMData::sGet(L"MM1").tooltip().asWChar()), L"Brushes");
 }
 
 TEST_F(TpMMTest, ADefinitionWithoutEightIdsGivesItsFactoryMenuInItsOwnPlace)
