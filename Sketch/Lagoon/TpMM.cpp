@@ -386,18 +386,8 @@ void TpMM::dispatch(std::uint32_t k, int id)
     case 513: record(new TpDisplayEditorsAction(kBrushPalette)); refocus(); return;
     case 522: record(new TpChangeBrushAction(12)); activate(6); refocus(); return;
     case 523: record(new TpChangeBrushAction(13)); activate(7); refocus(); return;
-    case 532: {
-        record(new TpUndoAction());
-        if (TpToolLink* tools = TpToolLink::sInstalled())
-            tools->onUndo();
-        return;
-    }
-    case 533: {
-        record(new TpRedoAction());
-        if (TpToolLink* tools = TpToolLink::sInstalled())
-            tools->onRedo();
-        return;
-    }
+    case 532: record(new TpUndoAction()); toolsAfterUndo(false); return;
+    case 533: record(new TpRedoAction()); toolsAfterUndo(true); return;
     case 534: menuCall(eEditClear); return;
     case 535: menuCall(eEditCopy); return;
     case 536:
@@ -456,7 +446,7 @@ void TpMM::dispatch(std::uint32_t k, int id)
     case 607:
         if (!menuCall(k == 606 ? eToggleXSymmetry : eToggleYSymmetry))
             return;
-        if (TpToolLink* tools = TpToolLink::sInstalled(); tools && tools->isToolActive(eToolSymmetry))
+        if (isToolActive(eToolSymmetry))
             activateBrushOrFillTool();
         return;
     case 608: startShapeTool(eToolLine); return;
@@ -538,6 +528,20 @@ bool TpMM::isFloodFillActive()
 {
     TpToolLink* tools = TpToolLink::sInstalled();
     return tools && tools->isFloodFillActive();
+}
+
+bool TpMM::isToolActive(int toolId)
+{
+    TpToolLink* tools = TpToolLink::sInstalled();
+    return tools && tools->isToolActive(toolId);
+}
+
+void TpMM::toolsAfterUndo(bool redo)
+{
+    if (redo)
+        TpToolLink::sOnRedo();
+    else
+        TpToolLink::sOnUndo();
 }
 
 void TpMM::deactivateShapeTools()

@@ -103,6 +103,9 @@ protected:
     virtual unsigned toolForSelectedBrush();
     virtual void activateBrushOrFillTool();
     virtual bool isFloodFillActive();
+    virtual bool isToolActive(int toolId);
+    // The tools re-enter their states after the document's undo (redo false) or redo.
+    virtual void toolsAfterUndo(bool redo);
     virtual void deactivateShapeTools();
     virtual void deactivateEllipseRulerTools();
     virtual void exitModalessTools();

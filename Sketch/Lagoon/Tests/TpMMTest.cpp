@@ -81,6 +81,8 @@ protected:
     unsigned toolForSelectedBrush() override { return selectedBrushTool; }
     void activateBrushOrFillTool() override { log.push_back("activateBrushOrFillTool"); }
     bool isFloodFillActive() override { return floodFill; }
+    bool isToolActive(int toolId) override { return toolId == currentTool; }
+    void toolsAfterUndo(bool redo) override { log.push_back(redo ? "toolsAfterRedo" : "toolsAfterUndo"); }
     void deactivateShapeTools() override { log.push_back("deactivateShapeTools"); }
     void deactivateEllipseRulerTools() override { log.push_back("deactivateEllipseRulerTools"); }
     void exitModalessTools() override { log.push_back("exitModalessTools"); }
@@ -352,6 +354,13 @@ TEST_F(TpMMTest, DispatchTable)
         {585, 0, false, "exitProblemModes|record FileNext"},
         {604, 0, false, "exitProblemModes|guide 13"},
         {606, 0, false, "exitProblemModes|menu XSymmetry"},
+        {607, 15, false, "exitProblemModes|menu YSymmetry|activateBrushOrFillTool"},
+        {532, 0, false, "record Undo|toolsAfterUndo"},
+        {533, 0, false, "record Redo|toolsAfterRedo"},
+        {559, 0, false, "record DisplayEditors|refocus"},
+        {622, 0, false, "exitProblemModes|record DisplayEditors|refocus"},
+        {587, 0, false, "exitProblemModes|record FilePrev"},
+        {552, 0, false, "exitProblemModes|menu ImageMirror"},
         {609, 0, false, "exitProblemModes|shape 18"},
         {612, 0, false,
          "exitProblemModes|deactivateFillBrush|deactivateEllipseRulerTools|deactivateShapeTools|activate 0|"
