@@ -5,6 +5,7 @@
 #include "TpMarkingMenu.h"
 
 #include "TpApplication.h"
+#include "TpSketchToolManager.h"
 
 #include "TpChangeBrushAction.h"
 #include "TpChangeColorAction.h"
@@ -208,6 +209,26 @@ TEST_F(TpMMTest, AnEmptyStoreGetsTheFactoryDefinitionsAndTheFileAtOnce)
     tool.setupAllMenus(true);
     EXPECT_EQ(tool.menuCount(), 7);
     EXPECT_EQ(TpLagoonMMData::sGet(L"MM3").cmds().size(), 8);
+}
+
+TEST_F(TpMMTest, TheRegisteredFactoryMakesToolOneOfTheToolManager)
+{
+    TpSketchToolManager::sUnregisterAll();
+    TpMM::sRegister();
+    TpSketchToolManager* manager = TpSketchToolManager::instance();
+    TpMM* tool = TpMM::sTool();
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(manager->getTool(1), static_cast<awTool*>(tool));
+    EXPECT_EQ(std::wstring(tool->getToolNameString().asWChar()), L"TpMM");
+    EXPECT_NE(TpToolLink::sTool<TpMarkingMenuRole>(eToolMarkingMenu)->getMM(6), nullptr);
+    // The brush library reaches the command table.
+    std::uint32_t command = 0;
+    EXPECT_TRUE(TpMarkingMenuLink::sGetBrushMMCmdId(0, command));
+    EXPECT_EQ(command, 514u);
+    TpSketchToolManager::sDestroyInstance();
+    TpSketchToolManager::sUnregisterAll();
+    TpMarkingMenuLink::sInstall(nullptr);
+    EXPECT_EQ(TpMM::sTool(), nullptr);
 }
 
 TEST_F(TpMMTest, ADamagedFileAtStartKeepsWhatItGaveAndTheFactoryMenusForTheRest)
