@@ -123,6 +123,9 @@ public:
     virtual void selectUpperLayer() {}
     virtual void selectLowerLayer() {}
     virtual void mergeLayerWithBelow() {}
+    // A marking-menu command the layer panel carries out (layer commands, blend modes, colour
+    // labels); it ignores the others. Nothing without a layer panel.
+    virtual void handleLayerMenuSelection(int /*command*/) {}
 
     // Not owned; null removes the link.
     static void sInstall(TpPanelLink* link);

@@ -268,3 +268,9 @@ void TpPanelLinkRouter::mergeLayerWithBelow()
     if (TpPanelLink* p = m_parts[eLayerPart])
         p->mergeLayerWithBelow();
 }
+
+void TpPanelLinkRouter::handleLayerMenuSelection(int command)
+{
+    if (TpPanelLink* p = m_parts[eLayerPart])
+        p->handleLayerMenuSelection(command);
+}

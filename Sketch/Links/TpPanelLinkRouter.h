@@ -71,6 +71,7 @@ public:
     void selectUpperLayer() override;
     void selectLowerLayer() override;
     void mergeLayerWithBelow() override;
+    void handleLayerMenuSelection(int command) override;
 
 private:
     TpPanelLinkRouter() = default;

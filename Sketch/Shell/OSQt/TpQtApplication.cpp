@@ -22,6 +22,7 @@
 #include "TpQtServer.h"
 #include "TpQtSketchSnapshotImage.h"
 #include "TpQtVersionManager.h"
+#include "TpQtSandboxService.h"
 #include "TpQtWeb.h"
 #include "TpSketchToolManager.h"
 #include "TpSnapshotHandover.h"
@@ -99,6 +100,7 @@ TpQtApplication::TpQtApplication(int& argc, char** argv, bool headless)
     awQtRunLoop::sInstall();
     TpQtVersionManager::makeMeTheOne();
     TpQtWeb::makeMeTheOne();
+    TpQtSandboxService::makeMeTheOne();
     TpEventFactory::sInstall();
     // The recorded actions a recording may hold, registered here so the program keeps them all.
     TpActionCatalogue::sRegisterAll();

@@ -15,3 +15,9 @@ awString::IString TpQtSandboxService::convertFileNameInSandBoxCachesDir(const aw
     const QString name = QFileInfo(awQtString::fromIString(path)).fileName();
     return awQtString::toIString(awQtString::fromIString(getSandboxCachesDirectory()) + QLatin1Char('/') + name);
 }
+
+void TpQtSandboxService::makeMeTheOne()
+{
+    static TpQtSandboxService service;
+    install(&service);
+}

@@ -5,6 +5,7 @@
 #include "TpCommandLine.h"
 #include "TpFerloPanelPart.h"
 #include "TpHVQInfo.h"
+#include "TpMM.h"
 #include "TpPaneMgr.h"
 #include "TpQtApplication.h"
 #include "TpQtDialogs.h"
@@ -46,6 +47,9 @@ int main(int argc, char** argv)
     TpQtDialogs::sRegister(headless);
     // The panes' fake main window and the panel link, before the window exists.
     TpPaneMgr::sRegister();
+    // The marking-menu tool's factory and the lagoon menu file, before the tools and the user
+    // data exist.
+    TpMM::sRegister();
     TpFerloPanelPart::sRegister();
     return app.run(outcome.files);
 }

@@ -185,6 +185,8 @@ TEST(M1, RecordedStrokesPlayedHeadlessGiveTheReferencePictures)
         runVelloquine(folder.path(), "--testrecording '" + recording("new-strokes.xml") + "' --testsaveimage out.tif");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("\nElipseTime="), std::string::npos) << run.out;
+    // A first start writes the factory lagoon menus at once.
+    EXPECT_TRUE(awTest::exists(folder.path() + "/.data/Varnholt/Velloquine Pro/6.0/LagoonMMDefinition.xml"));
     const std::vector<TiffDirectory> dirs = readDirectories(folder.path() + "/out.tif", true);
     ASSERT_EQ(dirs.size(), 3u) << "composite, thumbnail, one layer";
     EXPECT_EQ(dirs[0].software, "Orbel MultiLayer TIFF V1.1");
