@@ -5,6 +5,7 @@
 #include "TpActionCatalogue.h"
 #include "TpApplication.h"
 #include "TpBrush.h"
+#include "TpBrushPresetIconManager.h"
 #include "TpCanvasLink.h"
 #include "TpEventFactory.h"
 #include "TpHVQInfo.h"
@@ -31,6 +32,8 @@
 #include "awConsoleLogWriter.h"
 #include "awLog.h"
 #include "awQtDesktop.h"
+#include "awQtImageConversions.h"
+#include "awQtMarkCallbacks.h"
 #include "awQtMarkMenu.h"
 #include "awQtRunLoop.h"
 #include "awStringLocale.h"
@@ -82,6 +85,18 @@ TpQtApplication::Clock s_clock = nullptr;
 
 } // namespace
 
+QImage TpQtApplication::sLoadMarkingMenuImage(const awString::IString& name)
+{
+    if (name.length() == 0)
+        return QImage();
+    QImage image = awQtMarkCallbacks::defaultImageLoader(name);
+    if (!image.isNull())
+        return image;
+    // The user's own brushes show the icons kept with their presets.
+    aw::Reference<ilSPMemoryImg> icon = TpBrushPresetIconManager::sInstance().loadImage(name);
+    return icon ? awQtImageConversions::fromIlSPMemoryImg(icon.get(), false, false, false, true) : QImage();
+}
+
 TpQtApplication::TpQtApplication(int& argc, char** argv, bool headless)
     : QApplication(argc, argv), m_headless(headless), m_logWriter(new awConsoleLogWriter())
 {
@@ -97,6 +112,7 @@ TpQtApplication::TpQtApplication(int& argc, char** argv, bool headless)
     awQtDesktop::install(headless);
     // The marking menus pop up as Qt windows from now on.
     awQtMarkMenu::install();
+    awQtMarkCallbacks::setImageLoaderCallBack(&TpQtApplication::sLoadMarkingMenuImage);
     awQtRunLoop::sInstall();
     TpQtVersionManager::makeMeTheOne();
     TpQtWeb::makeMeTheOne();

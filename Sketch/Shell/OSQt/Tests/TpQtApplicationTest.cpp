@@ -3,6 +3,9 @@
 // portable factory, which realizes nothing, and makes the marking menus Qt pop-ups.
 
 #include "TpQtApplication.h"
+#include "TpBrushPresetIconManager.h"
+#include "awTestImageCompare.h"
+#include "awTestTempFolder.h"
 
 #include "awLog.h"
 #include "awQtMarkMenu.h"
@@ -15,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,4 +90,23 @@ TEST(TpQtApplication, AThrowingHandlerIsLoggedAndTheLoopGoesOn)
         EXPECT_EQ(collector.lines[0], "Application - event 1000 not handled: awUI::ImplError thrown: awUI::ImplError");
     }
     EXPECT_EQ(awUI::Factory::getInstance(), nullptr);
+}
+
+TEST(TpQtApplication, MarkingMenuPicturesComeFromTheResourcesThenTheCustomBrushIcons)
+{
+    awTest::TempFolder preferences;
+    // A custom brush's 40 x 40 icon, kept with the user's presets.
+    std::vector<std::uint8_t> pixels(40 * 40 * 4, 200);
+    std::filesystem::create_directories(preferences / "BrushPresetIcons");
+    ASSERT_TRUE(awTest::writePng(preferences / "BrushPresetIcons/mine.png", awTest::RgbaView{pixels.data(), 40, 40, 160}));
+    TpBrushPresetIconManager& icons = TpBrushPresetIconManager::sInstance();
+    icons.setPreferenceFolder(awString::IString(preferences.path().c_str(), awString::eUTF8));
+
+    EXPECT_TRUE(TpQtApplication::sLoadMarkingMenuImage(awString::IString()).isNull());
+    EXPECT_TRUE(TpQtApplication::sLoadMarkingMenuImage(awString::IString(L"no such picture")).isNull());
+    const QImage mine = TpQtApplication::sLoadMarkingMenuImage(awString::IString(L"mine.png"));
+    ASSERT_FALSE(mine.isNull());
+    EXPECT_EQ(mine.size(), QSize(40, 40));
+    EXPECT_EQ(qRed(mine.pixel(3, 3)), 200);
+    icons.setPreferenceFolder(awString::IString());
 }
