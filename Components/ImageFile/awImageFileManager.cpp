@@ -4,6 +4,9 @@
 #include "awFileMetadata.h"
 #include "awFileSystemManager.h"
 #include "IFF/awIffFileIO.h"
+#include "PSD/awPsdFileIO.h"
+#include "PSD/awQvxFileIO.h"
+#include "TZD/awTzdFileIO.h"
 #include "PenSketch/awTarvexImporter.h"
 #include "awLayeredTiffIO.h"
 #include "awUtilAsyncTaskProgress.h"
@@ -42,6 +45,8 @@ awString::CString typeFromSignature(const awString::IString& path)
         return "GIF";
     if (starts("BM", 2))
         return "BMP";
+    if (starts("8BPS", 4))
+        return "PSD";
     return {};
 }
 
@@ -54,6 +59,9 @@ awImageFileManager::awImageFileManager(bool withPictureFormats)
     if (withPictureFormats) {
         addFormat(eRankFlattened, new awQuickTimeImageIO);
         addFormat(eRankIff, new awIffFileIO);
+        addFormat(eRankPsd, new awPsdFileIO);
+        addFormat(eRankQvx, new awQvxFileIO);
+        addFormat(eRankTzd, new awTzdFileIO);
         addFormat(eRankPenSketch, new awTarvexImporter);
     }
 }

@@ -61,7 +61,7 @@ public:
     // By the suffix alone (any case); empty for an unknown or missing suffix.
     virtual awString::CString guessImageFileType(const awOS::Filename& file);
     // The suffix, then for a file whose suffix gives nothing, its signature bytes (TIFF, JPEG,
-    // PNG, GIF, BMP).
+    // PNG, GIF, BMP, PSD).
     virtual awString::CString guessImageFileType(const awString::IString& path);
     // ".tiff" for "TIFF": the form in which types meet the formats' suffix lists.
     static awString::CString typeSuffix(const awString::CString& type);
