@@ -83,6 +83,26 @@ void awImageFileManager::addFormat(FormatRank rank, awImageFileIO* format)
     m_formats.insert(m_formats.begin() + index, aw::Reference<awImageFileIO>(format));
     if (rank == eRankFlattened && !m_platformImporter)
         m_platformImporter = format;
+    rebuildFlattenedList();
+}
+
+bool awImageFileManager::removeFormat(awImageFileIO* format)
+{
+    for (std::size_t i = 0; i < m_formats.size(); ++i) {
+        if (m_formats[i].get() != format)
+            continue;
+        if (format == m_platformImporter)
+            m_platformImporter = nullptr;
+        m_ranks.erase(m_ranks.begin() + static_cast<std::ptrdiff_t>(i));
+        m_formats.erase(m_formats.begin() + static_cast<std::ptrdiff_t>(i));
+        rebuildFlattenedList();
+        return true;
+    }
+    return false;
+}
+
+void awImageFileManager::rebuildFlattenedList()
+{
     // The platform importer first, then every other format in registry order.
     m_flattenedFormats.clear();
     if (m_platformImporter)

@@ -122,6 +122,18 @@ TEST_F(awImageFileManagerTest, RegistryAnswersByType)
     EXPECT_EQ(ordered.flattenedFormats()[0].get(), importer);
     EXPECT_EQ(ordered.flattenedFormats()[1].get(), awLayeredTiffIO::Instance_());
     EXPECT_EQ(ordered.flattenedFormats()[3].get(), tzd);
+
+    // Taken out, a format leaves both lists; the platform importer too.
+    EXPECT_TRUE(ordered.removeFormat(importer));
+    EXPECT_FALSE(ordered.removeFormat(importer));
+    ASSERT_EQ(ordered.formats().size(), 3u);
+    EXPECT_EQ(ordered.formats()[1].get(), iff);
+    ASSERT_EQ(ordered.flattenedFormats().size(), 3u);
+    EXPECT_EQ(ordered.flattenedFormats()[0].get(), awLayeredTiffIO::Instance_());
+    // A format added later still joins at its rank.
+    auto* psd = new StubFormat(true, false, false);
+    ordered.addFormat(awImageFileManager::eRankPsd, psd);
+    EXPECT_EQ(ordered.formats()[2].get(), psd);
 }
 
 TEST_F(awImageFileManagerTest, ReadableSizeComesFromTheFirstFormatThatTells)
