@@ -8,3 +8,6 @@ list(APPEND imagefile_test_sources
   Tests/awDataStreamTest.cpp
   Tests/awTzdFileIOTest.cpp
 )
+list(APPEND imagefile_bench_sources
+  bench/TzdBench.cpp
+)

@@ -1,12 +1,14 @@
 // A document save end to end: a 4000 by 3000 canvas of 10 full layers composited, written as
 // layered TIFF on the background worker through a temporary file and put in place, with the
 // main thread waiting in the job runner (time per save, the file's size and the process's peak
-// resident memory as counters).
+// resident memory as counters); and the device save of the same canvas as QVX at the largest
+// device size (1536 by 2048, 4 layers: each layer turned, scaled and the top ones merged).
 
 #include "PaintManager.h"
 #include "TpDocumentManager.h"
 #include "TpSketchDocument.h"
 #include "ViewerParms.h"
+#include "awUserPreference.h"
 #include "ilSPMemoryImg.h"
 
 #include <benchmark/benchmark.h>
@@ -77,5 +79,30 @@ void BM_DocumentSave(benchmark::State& state)
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_DocumentSave)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DeviceSave(benchmark::State& state)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vqDeviceSaveBench";
+    std::filesystem::create_directories(folder);
+    ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", folder.c_str(), 1);
+    const int slot = makeDocumentCanvas();
+    TpSketchDocument* document = TpDocumentManager::theOne()->createNewSketchDocument();
+    *awUserPreferenceInt::sCreate(L"Save for iOS Resolution", 4) = 3;
+    const std::string file = (folder / "device.qvx").string();
+    const awString::IString path(file.c_str(), awString::eUTF8);
+    for (auto _ : state) {
+        document->setDirty(true);
+        if (!document->saveAs(path))
+            state.SkipWithError("the save failed");
+    }
+    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(file));
+    state.counters["peak_rss_bytes"] = peakResidentBytes();
+    *awUserPreferenceInt::sCreate(L"Save for iOS Resolution", 4) = 4;
+    TpDocumentManager::theOne()->releaseSketchDocument(document);
+    PaintCore.DeleteLayerStack(slot);
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_DeviceSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
