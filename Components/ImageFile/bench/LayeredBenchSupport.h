@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the layered-format benchmarks: a document-sized canvas of full layers built in an
-// engine slot from a pixel rule, a composite from another, the process's peak resident memory
-// and the files the benchmarks write in the temporary folder.
+// engine slot from a pixel rule, a composite from another, the process's peak resident memory,
+// the files the benchmarks write in the temporary folder and the counters they report.
 
 #include "Layer.h"
 #include "LayerStack.h"
@@ -10,6 +10,8 @@
 #include "awOSFilename.h"
 #include "ilSPMemoryImg.h"
 #include "ilSmartImage.h"
+
+#include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
@@ -75,6 +77,16 @@ aw::Reference<ilSPMemoryImg> makeComposite(PixelRule pixel)
     for (int i = 0; i < kWidth * kHeight; ++i)
         p[i] = pixel(i);
     return composite;
+}
+
+// After a save or open benchmark: the file's size and the peak resident memory as counters, then
+// the canvas slot and the file go.
+inline void finishFileBench(benchmark::State& state, const std::string& file, int slot)
+{
+    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(file));
+    state.counters["peak_rss_bytes"] = peakResidentBytes();
+    PaintCore.DeleteLayerStack(slot);
+    std::filesystem::remove(file);
 }
 
 } // namespace LayeredBenchSupport

@@ -99,10 +99,7 @@ void BM_LayeredTiffSave(benchmark::State& state)
     for (auto _ : state)
         if (!awLayeredTiffIO::Instance_()->saveTiffImg(*composite, name, slot, nullptr, nullptr))
             state.SkipWithError("the save failed");
-    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(file));
-    state.counters["peak_rss_bytes"] = peakResidentBytes();
-    PaintCore.DeleteLayerStack(slot);
-    std::filesystem::remove(file);
+    finishFileBench(state, file, slot);
 }
 BENCHMARK(BM_LayeredTiffSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -129,10 +126,7 @@ void BM_LayeredTiffOpen(benchmark::State& state)
         if (!awLayeredTiffIO::Instance_()->openTiffImg(name, target, loaded, nullptr, nullptr) || !loaded)
             state.SkipWithError("the open failed");
     }
-    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(file));
-    state.counters["peak_rss_bytes"] = peakResidentBytes();
-    PaintCore.DeleteLayerStack(target);
-    std::filesystem::remove(file);
+    finishFileBench(state, file, target);
 }
 BENCHMARK(BM_LayeredTiffOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -58,10 +58,7 @@ void BM_PsdSave(benchmark::State& state)
         if (!exporter.savePSDImg(*composite, filename(file), slot, nullptr, false, nullptr))
             state.SkipWithError("the save failed");
     }
-    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(file));
-    state.counters["peak_rss_bytes"] = peakResidentBytes();
-    PaintCore.DeleteLayerStack(slot);
-    std::filesystem::remove(file);
+    finishFileBench(state, file, slot);
 }
 BENCHMARK(BM_PsdSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -81,10 +78,7 @@ void BM_PsdOpen(benchmark::State& state)
         if (!loaded)
             state.SkipWithError("the open failed");
     }
-    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(file));
-    state.counters["peak_rss_bytes"] = peakResidentBytes();
-    PaintCore.DeleteLayerStack(target);
-    std::filesystem::remove(file);
+    finishFileBench(state, file, target);
 }
 BENCHMARK(BM_PsdOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -48,10 +48,7 @@ void BM_TzdSave(benchmark::State& state)
     for (auto _ : state)
         if (!format.save(*composite, filename(file), slot, nullptr, false, nullptr))
             state.SkipWithError("the save failed");
-    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(file));
-    state.counters["peak_rss_bytes"] = peakResidentBytes();
-    PaintCore.DeleteLayerStack(slot);
-    std::filesystem::remove(file);
+    finishFileBench(state, file, slot);
 }
 BENCHMARK(BM_TzdSave)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -78,10 +75,7 @@ void BM_TzdOpen(benchmark::State& state)
         if (!loaded || PaintCore.GetLayerCount(target) != kLayers)
             state.SkipWithError("the open failed");
     }
-    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(file));
-    state.counters["peak_rss_bytes"] = peakResidentBytes();
-    PaintCore.DeleteLayerStack(target);
-    std::filesystem::remove(file);
+    finishFileBench(state, file, target);
 }
 BENCHMARK(BM_TzdOpen)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -31,6 +31,40 @@ private:
 
 class TpSketchDocumentTest : public DocumentFixture {
 protected:
+    // A document over a 1000 x 500 canvas: layer "left" red on the left half, a blue layer on the
+    // right half, shown so; saved for the device at setting 1.
+    TpSketchDocument& wideDeviceDrawing(int& slot)
+    {
+        slot = makeCanvas(1000, 500);
+        TpSketchDocument& doc = newDocument();
+        addFilledLayer(slot, ilTile(0, 0, 0, 500, 500, 1), kRed);
+        PaintCore.SetLayerName("left", 1, slot);
+        addFilledLayer(slot, ilTile(500, 0, 0, 500, 500, 1), kBlue);
+        aw::Reference<ilSPMemoryImg> composite = filledImage(1000, 500, kRed);
+        for (int y = 0; y < 500; ++y)
+            for (int x = 500; x < 1000; ++x)
+                static_cast<std::uint32_t*>(composite->getDataPtr())[y * 1000 + x] = kBlue;
+        links.canvas.setCanvasImage(composite);
+        *awUserPreferenceInt::sCreate(L"Save for iOS Resolution", 4) = 1;
+        return doc;
+    }
+    // A document over a 40 x 60 canvas of 9 layers: layer k ("Lk", opacity k / 10) fills the
+    // column strip 4k .. 4k + 3; layer 7 is hidden. Saved for the device at setting 0.
+    TpSketchDocument& nineLayerDeviceDrawing(int& slot)
+    {
+        slot = makeCanvas(40, 60);
+        TpSketchDocument& doc = newDocument();
+        for (int k = 1; k <= 9; ++k) {
+            addFilledLayer(slot, ilTile(4 * k, 0, 0, 4, 60, 1), kRed);
+            const std::string name = "L" + std::to_string(k);
+            PaintCore.SetLayerName(name.c_str(), k, slot);
+            PaintCore.SetLayerOpacity(0.1f * static_cast<float>(k), k, slot);
+        }
+        PaintCore.SetLayerActive(false, 7, slot, 0);
+        links.canvas.setCanvasImage(filledImage(40, 60, kRed));
+        *awUserPreferenceInt::sCreate(L"Save for iOS Resolution", 4) = 0;
+        return doc;
+    }
     // The new-canvas preferences a test sets, put back afterwards.
     void setNewCanvas(bool fromWindow, float width, const wchar_t* widthUnit, float height, const wchar_t* heightUnit,
                       float resolution, const wchar_t* resolutionUnit)
@@ -489,18 +523,8 @@ TEST_F(TpSketchDocumentTest, FormatsWithoutTransparencyGetAWhiteGround)
 TEST_F(TpSketchDocumentTest, DeviceSaveTurnsAWideCanvasUpright)
 {
     RecordingFormat& qvx = *recordingFormats().qvx;
-    const int slot = makeCanvas(1000, 500);
-    TpSketchDocument& doc = newDocument();
-    // Left half red, right half blue.
-    addFilledLayer(slot, ilTile(0, 0, 0, 500, 500, 1), kRed);
-    PaintCore.SetLayerName("left", 1, slot);
-    addFilledLayer(slot, ilTile(500, 0, 0, 500, 500, 1), kBlue);
-    aw::Reference<ilSPMemoryImg> composite = filledImage(1000, 500, kRed);
-    for (int y = 0; y < 500; ++y)
-        for (int x = 500; x < 1000; ++x)
-            static_cast<std::uint32_t*>(composite->getDataPtr())[y * 1000 + x] = kBlue;
-    links.canvas.setCanvasImage(composite);
-    *awUserPreferenceInt::sCreate(L"Save for iOS Resolution", 4) = 1;
+    int slot = -1;
+    TpSketchDocument& doc = wideDeviceDrawing(slot);
 
     ASSERT_TRUE(doc.saveAs(wide(work / "device.qvx")));
     const SavedDocument& saved = qvx.saved;
@@ -531,18 +555,8 @@ TEST_F(TpSketchDocumentTest, DeviceSaveTurnsAWideCanvasUpright)
 TEST_F(TpSketchDocumentTest, DeviceSaveMergesTheLayersAboveTheLimit)
 {
     RecordingFormat& qvx = *recordingFormats().qvx;
-    const int slot = makeCanvas(40, 60);
-    TpSketchDocument& doc = newDocument();
-    // Layer k fills the column strip 4k .. 4k + 3; layer 7 is hidden.
-    for (int k = 1; k <= 9; ++k) {
-        addFilledLayer(slot, ilTile(4 * k, 0, 0, 4, 60, 1), kRed);
-        const std::string name = "L" + std::to_string(k);
-        PaintCore.SetLayerName(name.c_str(), k, slot);
-        PaintCore.SetLayerOpacity(0.1f * static_cast<float>(k), k, slot);
-    }
-    PaintCore.SetLayerActive(false, 7, slot, 0);
-    links.canvas.setCanvasImage(filledImage(40, 60, kRed));
-    *awUserPreferenceInt::sCreate(L"Save for iOS Resolution", 4) = 0;
+    int slot = -1;
+    TpSketchDocument& doc = nineLayerDeviceDrawing(slot);
 
     ASSERT_TRUE(doc.saveAs(wide(work / "nine.qvx")));
     const SavedDocument& saved = qvx.saved;
@@ -593,13 +607,8 @@ TEST_F(TpSketchDocumentTest, DeviceSaveWritesAQvxFileThatOpensAgain)
 
     {
         SCOPED_TRACE("1000 x 500 at setting 1");
-        const int slot = makeCanvas(1000, 500);
-        TpSketchDocument& doc = newDocument();
-        addFilledLayer(slot, ilTile(0, 0, 0, 500, 500, 1), kRed);
-        PaintCore.SetLayerName("left", 1, slot);
-        addFilledLayer(slot, ilTile(500, 0, 0, 500, 500, 1), kBlue);
-        links.canvas.setCanvasImage(filledImage(1000, 500, kRed));
-        *awUserPreferenceInt::sCreate(L"Save for iOS Resolution", 4) = 1;
+        int slot = -1;
+        TpSketchDocument& doc = wideDeviceDrawing(slot);
         const std::string file = work / "device.qvx";
         ASSERT_TRUE(doc.saveAs(wide(file)));
 
@@ -617,17 +626,8 @@ TEST_F(TpSketchDocumentTest, DeviceSaveWritesAQvxFileThatOpensAgain)
     }
     {
         SCOPED_TRACE("9 layers at setting 0");
-        const int slot = makeCanvas(40, 60);
-        TpSketchDocument& doc = newDocument();
-        for (int k = 1; k <= 9; ++k) {
-            addFilledLayer(slot, ilTile(4 * k, 0, 0, 4, 60, 1), kRed);
-            const std::string name = "L" + std::to_string(k);
-            PaintCore.SetLayerName(name.c_str(), k, slot);
-            PaintCore.SetLayerOpacity(0.1f * static_cast<float>(k), k, slot);
-        }
-        PaintCore.SetLayerActive(false, 7, slot, 0);
-        links.canvas.setCanvasImage(filledImage(40, 60, kRed));
-        *awUserPreferenceInt::sCreate(L"Save for iOS Resolution", 4) = 0;
+        int slot = -1;
+        TpSketchDocument& doc = nineLayerDeviceDrawing(slot);
         const std::string file = work / "nine.qvx";
         ASSERT_TRUE(doc.saveAs(wide(file)));
 

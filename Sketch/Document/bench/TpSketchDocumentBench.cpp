@@ -57,7 +57,9 @@ int makeDocumentCanvas()
     return slot;
 }
 
-void BM_DocumentSave(benchmark::State& state)
+// Saves the canvas as `name` in a folder of its own, with "Save for iOS Resolution" at
+// deviceSetting (4: no device save).
+void saveDocument(benchmark::State& state, const char* name, int deviceSetting)
 {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vqDocumentSaveBench";
     std::filesystem::create_directories(folder);
@@ -65,31 +67,8 @@ void BM_DocumentSave(benchmark::State& state)
     ::setenv("XDG_CACHE_HOME", folder.c_str(), 1);
     const int slot = makeDocumentCanvas();
     TpSketchDocument* document = TpDocumentManager::theOne()->createNewSketchDocument();
-    const std::string file = (folder / "drawing.tif").string();
-    const awString::IString path(file.c_str(), awString::eUTF8);
-    for (auto _ : state) {
-        document->setDirty(true);
-        if (!document->saveAs(path))
-            state.SkipWithError("the save failed");
-    }
-    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(file));
-    state.counters["peak_rss_bytes"] = peakResidentBytes();
-    TpDocumentManager::theOne()->releaseSketchDocument(document);
-    PaintCore.DeleteLayerStack(slot);
-    std::filesystem::remove_all(folder);
-}
-BENCHMARK(BM_DocumentSave)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_DeviceSave(benchmark::State& state)
-{
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vqDeviceSaveBench";
-    std::filesystem::create_directories(folder);
-    ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", folder.c_str(), 1);
-    const int slot = makeDocumentCanvas();
-    TpSketchDocument* document = TpDocumentManager::theOne()->createNewSketchDocument();
-    *awUserPreferenceInt::sCreate(L"Save for iOS Resolution", 4) = 3;
-    const std::string file = (folder / "device.qvx").string();
+    *awUserPreferenceInt::sCreate(L"Save for iOS Resolution", 4) = deviceSetting;
+    const std::string file = (folder / name).string();
     const awString::IString path(file.c_str(), awString::eUTF8);
     for (auto _ : state) {
         document->setDirty(true);
@@ -102,6 +81,17 @@ void BM_DeviceSave(benchmark::State& state)
     TpDocumentManager::theOne()->releaseSketchDocument(document);
     PaintCore.DeleteLayerStack(slot);
     std::filesystem::remove_all(folder);
+}
+
+void BM_DocumentSave(benchmark::State& state)
+{
+    saveDocument(state, "drawing.tif", 4);
+}
+BENCHMARK(BM_DocumentSave)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DeviceSave(benchmark::State& state)
+{
+    saveDocument(state, "device.qvx", 3);
 }
 BENCHMARK(BM_DeviceSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 
