@@ -4,6 +4,7 @@
 // resident memory as counters); and the device save of the same canvas as QVX at the largest
 // device size (1536 by 2048, 4 layers: each layer turned, scaled and the top ones merged).
 
+#include "FakePaintHost.h"
 #include "PaintManager.h"
 #include "TpDocumentManager.h"
 #include "TpSketchDocument.h"
@@ -58,9 +59,12 @@ int makeDocumentCanvas()
 }
 
 // Saves the canvas as `name` in a folder of its own, with "Save for iOS Resolution" at
-// deviceSetting (4: no device save).
+// deviceSetting (4: no device save). The device save fits the canvas's bounds, which come from a
+// viewer of the canvas's size: the engine's stand-in host makes one.
 void saveDocument(benchmark::State& state, const char* name, int deviceSetting)
 {
+    if (deviceSetting != 4)
+        FakePaintHost::sInstall().setDefaultViewerSize(kWidth, kHeight);
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vqDocumentSaveBench";
     std::filesystem::create_directories(folder);
     ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
@@ -75,11 +79,16 @@ void saveDocument(benchmark::State& state, const char* name, int deviceSetting)
         if (!document->saveAs(path))
             state.SkipWithError("the save failed");
     }
+    if (!std::filesystem::exists(file))
+        return;
     state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(file));
     state.counters["peak_rss_bytes"] = peakResidentBytes();
     *awUserPreferenceInt::sCreate(L"Save for iOS Resolution", 4) = 4;
     TpDocumentManager::theOne()->releaseSketchDocument(document);
+    void* viewer = PaintCore.GetViewer(slot);
     PaintCore.DeleteLayerStack(slot);
+    if (deviceSetting != 4 && viewer)
+        FakePaintHost::sGet().table().UnReferenceViewer(viewer);
     std::filesystem::remove_all(folder);
 }
 
