@@ -391,6 +391,47 @@ TEST_F(awTzdFileIOTest, RefusesDamagedFilesWithoutTouchingTheStack)
     }
 }
 
+// The files of testdata/ImageFile/tzd (README there): a saved file and damaged copies of it.
+TEST_F(awTzdFileIOTest, TestdataFilesOpenOrAreRefused)
+{
+    const struct {
+        const char* name;
+        bool opens;
+        bool compositeReadable;
+    } cases[] = {
+        {"saved-by-writer", true, true},
+        {"cut-in-half", false, false},
+        {"not-zlib", false, false},
+        {"pixel-count-short", false, true},
+        {"record-length-past-the-end", false, false},
+        {"composite-offset-past-the-end", true, false},
+        {"width-minus-one", false, false},
+        {"width-60000", false, true},
+        {"name-count-minus-one", false, false},
+        {"inflates-past-its-bound", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = std::string(TESTDATA_DIR) + "/tzd/" + c.name + ".tzd";
+        bool loaded = !c.opens;
+        ilSize size;
+        const int slot = openInto(path, loaded, size);
+        EXPECT_EQ(loaded, c.opens);
+        ASSERT_EQ(PaintCore.GetLayerCount(slot), c.opens ? 7 : 1);
+        if (c.opens) {
+            EXPECT_STREQ(PaintCore.GetLayerName(1, slot), "half");
+            EXPECT_EQ(canvasPixel(slot, 1, 2, 2), rgba(64, 0, 0, 128));
+            EXPECT_STREQ(PaintCore.GetLayerName(7, slot), "Layer 007");
+        }
+        awString::CString type;
+        aw::Reference<ilSPMemoryImg> flat = format.readFlattenedImage(filename(path), type, nullptr);
+        EXPECT_EQ(static_cast<bool>(flat), c.compositeReadable);
+        if (flat) {
+            EXPECT_EQ(static_cast<std::uint32_t*>(flat->getDataPtr())[0], rgba(64, 0, 0, 128));
+        }
+    }
+}
+
 TEST_F(awTzdFileIOTest, SaveFailsWhenTheDiskIsFull)
 {
     const int slot = newSlot(16, 16);
