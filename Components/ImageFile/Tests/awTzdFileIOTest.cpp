@@ -22,7 +22,7 @@ using namespace PsdTestFiles;
 namespace {
 
 // One layer record as stored, for files made by hand.
-struct TzdLayerSpec {
+struct TzdLayerRecipe {
     std::string name = "layer";
     std::int32_t x = 0, y = 0, width = 2, height = 2;
     std::uint8_t opacity = 100;
@@ -36,16 +36,16 @@ struct TzdLayerSpec {
     Bytes tail = {0, 0, 0, 0, 0, 0, 0}; // mask count, style count, resource count
 };
 
-struct TzdFileSpec {
+struct TzdFileRecipe {
     std::int16_t version = 3;
     std::int32_t width = 4, height = 3;
-    std::vector<TzdLayerSpec> layers;
+    std::vector<TzdLayerRecipe> layers;
     std::optional<std::int16_t> storedCount;
     std::optional<std::uint32_t> compositeOffset;
     std::uint32_t compositeWord = 0xFF405060u;
 };
 
-Bytes tzdRecord(const TzdLayerSpec& l, std::int16_t version)
+Bytes tzdRecord(const TzdLayerRecipe& l, std::int16_t version)
 {
     Bytes r;
     putBE16(r, static_cast<std::uint16_t>(l.nameCount.value_or(static_cast<std::int16_t>(l.name.size()))));
@@ -67,7 +67,7 @@ Bytes tzdRecord(const TzdLayerSpec& l, std::int16_t version)
 }
 
 // The inflated bytes of a file.
-Bytes tzdStream(const TzdFileSpec& f)
+Bytes tzdStream(const TzdFileRecipe& f)
 {
     Bytes s;
     putBE16(s, static_cast<std::uint16_t>(f.version));
@@ -77,7 +77,7 @@ Bytes tzdStream(const TzdFileSpec& f)
     putBE16(s, static_cast<std::uint16_t>(f.storedCount.value_or(static_cast<std::int16_t>(f.layers.size()))));
     if (f.version >= 3)
         putBE32(s, 0);
-    for (const TzdLayerSpec& l : f.layers) {
+    for (const TzdLayerRecipe& l : f.layers) {
         const Bytes r = tzdRecord(l, f.version);
         putBE32(s, l.recordLength.value_or(static_cast<std::uint32_t>(r.size())));
         s.insert(s.end(), r.begin(), r.end());
@@ -155,10 +155,10 @@ std::vector<TzdSavedRecord> savedRecords(const Bytes& s)
 
 class awTzdFileIOTest : public PsdEngineFixture {
 protected:
-    std::string write(const std::string& name, const TzdFileSpec& spec)
+    std::string write(const std::string& name, const TzdFileRecipe& recipe)
     {
         const std::string path = dir / name;
-        writeFile(path, deflated(tzdStream(spec)));
+        writeFile(path, deflated(tzdStream(recipe)));
         return path;
     }
     // Opens path into a new stack that already holds one layer "before".
@@ -185,16 +185,16 @@ TEST_F(awTzdFileIOTest, HandMadeFilesOfEachVersion)
 {
     for (std::int16_t version : {1, 2, 3}) {
         SCOPED_TRACE(version);
-        TzdFileSpec spec;
-        spec.version = version;
-        TzdLayerSpec layer;
+        TzdFileRecipe recipe;
+        recipe.version = version;
+        TzdLayerRecipe layer;
         layer.locked = true;
         layer.opacity = 30;
         layer.blend = 12;
         layer.x = 1;
         layer.y = 0; // the top rows of a 3-row canvas: engine rows 1 and 2
-        spec.layers = {layer};
-        const std::string path = write("v" + std::to_string(version) + ".tzd", spec);
+        recipe.layers = {layer};
+        const std::string path = write("v" + std::to_string(version) + ".tzd", recipe);
 
         bool loaded = false;
         ilSize size;
@@ -320,8 +320,8 @@ TEST_F(awTzdFileIOTest, BlendCodesReadBack)
 
 TEST_F(awTzdFileIOTest, AFileWithoutLayersKeepsTheStack)
 {
-    TzdFileSpec spec;
-    const std::string path = write("empty.tzd", spec);
+    TzdFileRecipe recipe;
+    const std::string path = write("empty.tzd", recipe);
     bool loaded = false;
     ilSize size;
     const int slot = openInto(path, loaded, size);
@@ -333,23 +333,23 @@ TEST_F(awTzdFileIOTest, AFileWithoutLayersKeepsTheStack)
 
 TEST_F(awTzdFileIOTest, RefusesDamagedFilesWithoutTouchingTheStack)
 {
-    const auto oneLayer = [](const std::function<void(TzdLayerSpec&)>& change) {
-        TzdFileSpec spec;
-        spec.layers = {TzdLayerSpec(), TzdLayerSpec()};
-        change(spec.layers[1]);
-        return deflated(tzdStream(spec));
+    const auto oneLayer = [](const std::function<void(TzdLayerRecipe&)>& change) {
+        TzdFileRecipe recipe;
+        recipe.layers = {TzdLayerRecipe(), TzdLayerRecipe()};
+        change(recipe.layers[1]);
+        return deflated(tzdStream(recipe));
     };
-    const auto header = [](const std::function<void(TzdFileSpec&)>& change) {
-        TzdFileSpec spec;
-        spec.layers = {TzdLayerSpec()};
-        change(spec);
-        return deflated(tzdStream(spec));
+    const auto header = [](const std::function<void(TzdFileRecipe&)>& change) {
+        TzdFileRecipe recipe;
+        recipe.layers = {TzdLayerRecipe()};
+        change(recipe);
+        return deflated(tzdStream(recipe));
     };
-    const Bytes whole = oneLayer([](TzdLayerSpec&) {});
+    const Bytes whole = oneLayer([](TzdLayerRecipe&) {});
     // A small file that unpacks far past what its one 2 x 2 layer can hold.
-    TzdFileSpec bombSpec;
-    bombSpec.layers = {TzdLayerSpec()};
-    Bytes bomb = tzdStream(bombSpec);
+    TzdFileRecipe bombRecipe;
+    bombRecipe.layers = {TzdLayerRecipe()};
+    Bytes bomb = tzdStream(bombRecipe);
     bomb.insert(bomb.end(), 64u << 20, 0);
     const struct {
         const char* name;
@@ -361,18 +361,18 @@ TEST_F(awTzdFileIOTest, RefusesDamagedFilesWithoutTouchingTheStack)
         {"not zlib", {'8', 'B', 'P', 'S', 0, 1}, false},
         {"cut stream", Bytes(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)), false},
         {"short header", deflated({0, 3, 0, 0, 0, 0, 0, 4}), false},
-        {"pixel count not w x h x 4", oneLayer([](TzdLayerSpec& l) { l.pixelBytes = 12; }), true},
-        {"width -1", oneLayer([](TzdLayerSpec& l) { l.width = -1; }), false},
-        {"width 60000", oneLayer([](TzdLayerSpec& l) { l.width = 60000; l.height = 0; l.x = 0; }), true},
-        {"outside the plane", oneLayer([](TzdLayerSpec& l) { l.x = 102399; }), true},
-        {"record length past the data", oneLayer([](TzdLayerSpec& l) { l.recordLength = 1000000; }), true},
-        {"record shorter than its fields", oneLayer([](TzdLayerSpec& l) { l.recordLength = 20; }), false},
-        {"name count -1", oneLayer([](TzdLayerSpec& l) { l.nameCount = -1; }), false},
-        {"mask past the record", oneLayer([](TzdLayerSpec& l) { l.tail = {0, 0, 1, 0, 0, 0, 0}; }), true},
-        {"composite offset past the data", header([](TzdFileSpec& f) { f.compositeOffset = 100000; }), false, true},
-        {"canvas 60000 wide", header([](TzdFileSpec& f) { f.width = 60000; }), false},
-        {"negative layer count", header([](TzdFileSpec& f) { f.storedCount = -1; }), false},
-        {"more layers than records", header([](TzdFileSpec& f) { f.storedCount = 3; }), false},
+        {"pixel count not w x h x 4", oneLayer([](TzdLayerRecipe& l) { l.pixelBytes = 12; }), true},
+        {"width -1", oneLayer([](TzdLayerRecipe& l) { l.width = -1; }), false},
+        {"width 60000", oneLayer([](TzdLayerRecipe& l) { l.width = 60000; l.height = 0; l.x = 0; }), true},
+        {"outside the plane", oneLayer([](TzdLayerRecipe& l) { l.x = 102399; }), true},
+        {"record length past the data", oneLayer([](TzdLayerRecipe& l) { l.recordLength = 1000000; }), true},
+        {"record shorter than its fields", oneLayer([](TzdLayerRecipe& l) { l.recordLength = 20; }), false},
+        {"name count -1", oneLayer([](TzdLayerRecipe& l) { l.nameCount = -1; }), false},
+        {"mask past the record", oneLayer([](TzdLayerRecipe& l) { l.tail = {0, 0, 1, 0, 0, 0, 0}; }), true},
+        {"composite offset past the data", header([](TzdFileRecipe& f) { f.compositeOffset = 100000; }), false, true},
+        {"canvas 60000 wide", header([](TzdFileRecipe& f) { f.width = 60000; }), false},
+        {"negative layer count", header([](TzdFileRecipe& f) { f.storedCount = -1; }), false},
+        {"more layers than records", header([](TzdFileRecipe& f) { f.storedCount = 3; }), false},
         {"inflates past its bound", deflated(bomb), false},
     };
     for (const auto& c : cases) {
