@@ -4,6 +4,9 @@
 #include "awFileMetadata.h"
 #include "awFileSystemManager.h"
 #include "IFF/awIffFileIO.h"
+#include "PSD/awPsdFileIO.h"
+#include "PSD/awQvxFileIO.h"
+#include "TZD/awTzdFileIO.h"
 #include "PenSketch/awTarvexImporter.h"
 #include "awLayeredTiffIO.h"
 #include "awUtilAsyncTaskProgress.h"
@@ -42,6 +45,8 @@ awString::CString typeFromSignature(const awString::IString& path)
         return "GIF";
     if (starts("BM", 2))
         return "BMP";
+    if (starts("8BPS", 4))
+        return "PSD";
     return {};
 }
 
@@ -54,6 +59,9 @@ awImageFileManager::awImageFileManager(bool withPictureFormats)
     if (withPictureFormats) {
         addFormat(eRankFlattened, new awQuickTimeImageIO);
         addFormat(eRankIff, new awIffFileIO);
+        addFormat(eRankPsd, new awPsdFileIO);
+        addFormat(eRankQvx, new awQvxFileIO);
+        addFormat(eRankTzd, new awTzdFileIO);
         addFormat(eRankPenSketch, new awTarvexImporter);
     }
 }
@@ -75,6 +83,26 @@ void awImageFileManager::addFormat(FormatRank rank, awImageFileIO* format)
     m_formats.insert(m_formats.begin() + index, aw::Reference<awImageFileIO>(format));
     if (rank == eRankFlattened && !m_platformImporter)
         m_platformImporter = format;
+    rebuildFlattenedList();
+}
+
+bool awImageFileManager::removeFormat(awImageFileIO* format)
+{
+    for (std::size_t i = 0; i < m_formats.size(); ++i) {
+        if (m_formats[i].get() != format)
+            continue;
+        if (format == m_platformImporter)
+            m_platformImporter = nullptr;
+        m_ranks.erase(m_ranks.begin() + static_cast<std::ptrdiff_t>(i));
+        m_formats.erase(m_formats.begin() + static_cast<std::ptrdiff_t>(i));
+        rebuildFlattenedList();
+        return true;
+    }
+    return false;
+}
+
+void awImageFileManager::rebuildFlattenedList()
+{
     // The platform importer first, then every other format in registry order.
     m_flattenedFormats.clear();
     if (m_platformImporter)

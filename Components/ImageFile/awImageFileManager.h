@@ -54,6 +54,9 @@ public:
 
     // Adds a format at its rank's place (after those of the same rank already there).
     void addFormat(FormatRank rank, awImageFileIO* format);
+    // Takes a registered format out of the registry (a test's registry without it); false when
+    // it was not registered.
+    bool removeFormat(awImageFileIO* format);
     const std::vector<aw::Reference<awImageFileIO>>& formats() const { return m_formats; }
     const std::vector<aw::Reference<awImageFileIO>>& flattenedFormats() const { return m_flattenedFormats; }
 
@@ -61,7 +64,7 @@ public:
     // By the suffix alone (any case); empty for an unknown or missing suffix.
     virtual awString::CString guessImageFileType(const awOS::Filename& file);
     // The suffix, then for a file whose suffix gives nothing, its signature bytes (TIFF, JPEG,
-    // PNG, GIF, BMP).
+    // PNG, GIF, BMP, PSD).
     virtual awString::CString guessImageFileType(const awString::IString& path);
     // ".tiff" for "TIFF": the form in which types meet the formats' suffix lists.
     static awString::CString typeSuffix(const awString::CString& type);
@@ -129,6 +132,7 @@ public:
     awQuickTimeImageIO::ExportSettings& exportSettings() { return m_exportSettings; }
 
 private:
+    void rebuildFlattenedList();
     // The first registered format that has the abilities and lists the suffix.
     awImageFileIO* findFormat(const awString::CString& suffix, bool read, bool write, bool multiLayer);
 

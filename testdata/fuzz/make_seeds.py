@@ -495,6 +495,50 @@ def psd_seeds():
     for name in ('layered-rle.psd', 'layered-zip.psd', 'rgb16.psd'):
         with open(os.path.join(HERE, '..', 'ImageFile', 'psd', name), 'rb') as f:
             write('psd_reader', 'imagemagick-' + name[:-4], f.read())
+
+
+# --- tzd_reader: TZD layered files --------------------------------------------------------------
+# One zlib stream of: i16 version, i16 0, i32 width, i32 height, i16 layer count, (version 3) u32
+# composite offset; per layer a u32 length and the record (UTF name, type byte, i32 x, y, width,
+# height, opacity, visible, blend code, (version 2+) locked, u32 pixel bytes, A R G B words rows
+# from the top, u32 mask bytes, style count, i16 resource count); then the composite's words.
+# Laid out exactly as the writer saves (the same fields, order and sizes).
+def tzd_record(name, x, y, width, height, words=None, opacity=100, visible=1, blend=0, locked=0, version=3,
+               pixel_bytes=None, tail=b'\0\0\0\0\0\0\0'):
+    if words is None:
+        words = [0xFF000000 | (i * 0x010203) & 0xFFFFFF for i in range(width * height)]
+    body = struct.pack('>h', len(name)) + name + bytes([0]) + struct.pack('>iiii', x, y, width, height)
+    body += bytes([opacity, visible, blend]) + (bytes([locked]) if version >= 2 else b'')
+    body += struct.pack('>I', len(words) * 4 if pixel_bytes is None else pixel_bytes)
+    body += b''.join(struct.pack('>I', w) for w in words) + tail
+    return struct.pack('>I', len(body)) + body
+
+
+def tzd(width, height, records, version=3, count=None, composite_word=0xFF336699, composite_at=None):
+    head = struct.pack('>hhiih', version, 0, width, height, len(records) if count is None else count)
+    body = b''.join(records)
+    if version < 3:
+        return zlib.compress(head + body)
+    at = len(head) + 4 + len(body) if composite_at is None else composite_at
+    stream = head + struct.pack('>I', at) + body + struct.pack('>I', composite_word) * (width * height)
+    return zlib.compress(stream)
+
+
+def tzd_seeds():
+    half = [0x807F0000, 0xFF102030, 0x00000000, 0x40FFFFFF]
+    write('tzd_reader', 'two-layers', tzd(6, 4, [tzd_record(b'Layer 001', 1, 1, 2, 2, half, opacity=50, blend=10),
+                                                tzd_record(b'top', -1, 2, 3, 3, locked=1, blend=12)]))
+    write('tzd_reader', 'empty-layer', tzd(4, 4, [tzd_record(b'Layer 001', 0, 0, 0, 0, [])]))
+    write('tzd_reader', 'no-layers', tzd(3, 3, []))
+    write('tzd_reader', 'version-1', tzd(4, 3, [tzd_record(b'old', 0, 0, 2, 2, version=1)], version=1))
+    write('tzd_reader', 'version-2', tzd(4, 3, [tzd_record(b'old', 0, 0, 2, 2, version=2, locked=1)], version=2))
+    write('tzd_reader', 'pixel-count-wrong', tzd(4, 4, [tzd_record(b'x', 0, 0, 2, 2, pixel_bytes=12)]))
+    write('tzd_reader', 'composite-past-the-data', tzd(4, 4, [tzd_record(b'x', 0, 0, 1, 1)], composite_at=9999))
+    whole = tzd(5, 5, [tzd_record(b'cut', 0, 0, 4, 4)])
+    write('tzd_reader', 'cut-short', whole[:len(whole) // 2])
+    write('tzd_reader', 'not-zlib', b'8BPS\0\1 not a zlib stream')
+
+
 # --- geometry_object_reader: kernel object stream -------------------------------------------------
 # One framed object: the class name and a zero byte, then the payload; ints and doubles big-endian.
 # Until the kernel classes are readable, the seeds use the abstract classes and the test classes of
@@ -574,6 +618,7 @@ if __name__ == '__main__':
     layered_tiff_seeds()
     recording_seeds()
     psd_seeds()
+    tzd_seeds()
     geometry_seeds()
     hvq_counter_seeds()
     snapshot_message_seeds()

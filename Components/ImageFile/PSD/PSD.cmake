@@ -4,12 +4,15 @@ list(APPEND imagefile_sources
   PSD/libPSD.cpp
   PSD/awPhotoshopFileExporter.cpp
   PSD/awPhotoshopFileImporter.cpp
+  PSD/awPsdFileIO.cpp
+  PSD/awQvxFileIO.cpp
 )
 list(APPEND imagefile_test_sources
   Tests/PsdTestFiles.cpp
   Tests/libPSDTest.cpp
   Tests/awPhotoshopFileExporterTest.cpp
   Tests/awPhotoshopFileImporterTest.cpp
+  Tests/awPsdFileIOTest.cpp
 )
 # Another program reads our files at test time: its own executable, labelled interop (CI runs it).
 if(VQ_BUILD_TESTS AND TARGET ImageFile_enginetestsupport)

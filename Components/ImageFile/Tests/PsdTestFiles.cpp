@@ -1,5 +1,7 @@
 #include "PsdTestFiles.h"
 
+#include "ilSmartImage.h"
+
 #include "ViewerParms.h"
 
 #include <gtest/gtest.h>
@@ -254,6 +256,19 @@ int PsdEngineFixture::newSlot(int width, int height)
     LayerStackTestSupport::viewersMade().push_back(PaintCore.GetViewer(slot));
     slots.push_back(slot);
     return slot;
+}
+
+std::uint32_t PsdEngineFixture::canvasPixel(int slot, int index, int x, int y)
+{
+    int ox = 0, oy = 0, stackX = 0, stackY = 0;
+    ilSmartImage* image = PaintCore.GetRawLayerImage(ox, oy, PaintCore.GetLayerHandle(index, slot));
+    PaintCore.GetLayerStackOffset(stackX, stackY, slot);
+    std::uint32_t p = 0xDEADBEEF;
+    EXPECT_NE(image, nullptr);
+    if (image) {
+        EXPECT_EQ(image->getTile3D(x - ox - stackX, y - oy - stackY, 0, 1, 1, 1, &p), ilStatusOK);
+    }
+    return p;
 }
 
 } // namespace PsdTestFiles

@@ -91,6 +91,8 @@ protected:
     void releaseStacks() override;
     // A new stack of width by height in a free slot.
     int newSlot(int width, int height);
+    // Layer index's pixel (bytes R, G, B, A) at canvas (x, y), wherever the layer's image lies.
+    static std::uint32_t canvasPixel(int slot, int index, int x, int y);
 
     awTest::TempFolder dir;
     std::vector<int> slots;

@@ -67,6 +67,7 @@ TEST_F(awImageFileManagerTest, TypesBySuffixAndBySignature)
                       {{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, "PNG"},
                       {{'G', 'I', 'F', '8', '9', 'a'}, "GIF"},
                       {{'B', 'M', 0, 0}, "BMP"},
+                      {{'8', 'B', 'P', 'S', 0, 1}, "PSD"},
                       {{'h', 'e', 'l', 'l', 'o'}, ""},
                       {{}, ""}};
     for (const auto& c : signatures) {
@@ -82,8 +83,8 @@ TEST_F(awImageFileManagerTest, TypesBySuffixAndBySignature)
 
 TEST_F(awImageFileManagerTest, RegistryAnswersByType)
 {
-    // Layered TIFF, then single pictures, then IFF, then the pen sketches.
-    ASSERT_EQ(manager.formats().size(), 4u);
+    // Layered TIFF, then single pictures, IFF, PSD, QVX, TZD, then the pen sketches.
+    ASSERT_EQ(manager.formats().size(), 7u);
     EXPECT_TRUE(dynamic_cast<awTarvexImporter*>(manager.formats().back().get()));
     EXPECT_EQ(manager.formats()[0].get(), awLayeredTiffIO::Instance_());
     EXPECT_TRUE(dynamic_cast<awQuickTimeImageIO*>(manager.formats()[1].get()));
@@ -96,7 +97,8 @@ TEST_F(awImageFileManagerTest, RegistryAnswersByType)
     EXPECT_FALSE(manager.canWriteImageFileType("IFF"));
     EXPECT_FALSE(manager.canWriteImageFileType("GIF"));
     EXPECT_FALSE(manager.canWriteMultilayerImageFileType("PNG"));
-    EXPECT_FALSE(manager.canReadImageFileType("PSD"));
+    EXPECT_TRUE(manager.canReadImageFileType("PSD"));
+    EXPECT_FALSE(manager.canReadImageFileType("TXT"));
     EXPECT_FALSE(manager.canReadImageFileType(""));
     EXPECT_FALSE(awLayeredTiffIO::Instance_()->matchReadExtension(".TIF"));
     EXPECT_FALSE(manager.setFileTypeIfApplicable(L"/tmp/x.tif", "TIFF"));
@@ -120,6 +122,18 @@ TEST_F(awImageFileManagerTest, RegistryAnswersByType)
     EXPECT_EQ(ordered.flattenedFormats()[0].get(), importer);
     EXPECT_EQ(ordered.flattenedFormats()[1].get(), awLayeredTiffIO::Instance_());
     EXPECT_EQ(ordered.flattenedFormats()[3].get(), tzd);
+
+    // Taken out, a format leaves both lists; the platform importer too.
+    EXPECT_TRUE(ordered.removeFormat(importer));
+    EXPECT_FALSE(ordered.removeFormat(importer));
+    ASSERT_EQ(ordered.formats().size(), 3u);
+    EXPECT_EQ(ordered.formats()[1].get(), iff);
+    ASSERT_EQ(ordered.flattenedFormats().size(), 3u);
+    EXPECT_EQ(ordered.flattenedFormats()[0].get(), awLayeredTiffIO::Instance_());
+    // A format added later still joins at its rank.
+    auto* psd = new StubFormat(true, false, false);
+    ordered.addFormat(awImageFileManager::eRankPsd, psd);
+    EXPECT_EQ(ordered.formats()[2].get(), psd);
 }
 
 TEST_F(awImageFileManagerTest, ReadableSizeComesFromTheFirstFormatThatTells)

@@ -2,18 +2,11 @@
 // layers (time per save or open, the file's size and the process's peak resident memory as
 // counters), and the logical sort of 10000 file names of the next and previous file commands.
 
-#include "Layer.h"
-#include "LayerStack.h"
-#include "PaintManager.h"
-#include "ViewerParms.h"
+#include "LayeredBenchSupport.h"
 #include "awFileSystemManager.h"
 #include "awLayeredTiffIO.h"
-#include "ilSPMemoryImg.h"
-#include "ilSmartImage.h"
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -25,46 +18,24 @@
 
 namespace {
 
-constexpr int kWidth = 4000;
-constexpr int kHeight = 3000;
-constexpr int kLayers = 10;
+using namespace LayeredBenchSupport;
 
-double peakResidentBytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) * 1024.0;
-}
+constexpr int kLayers = 10;
 
 std::string benchFile()
 {
-    return (std::filesystem::temp_directory_path() / "vqLayeredTiffBench.tif").string();
+    return LayeredBenchSupport::benchFile("vqLayeredTiffBench.tif");
 }
 
-// A canvas slot of kLayers full layers: gradients with a little noise, as painted layers compress.
+// kLayers full layers: gradients with a little noise, as painted layers compress.
 int makeCanvas()
 {
-    PaintCore.SuspendUndo(true);
-    ViewerParms parms;
-    const int slot = PaintCore.AddLayerStack(parms);
-    LayerStack* stack = PaintCore.GetLayerStack(slot);
-    std::mt19937 random(11);
-    std::vector<std::uint32_t> row(kWidth);
-    for (int l = 0; l < kLayers; ++l) {
-        aw::Reference<ilSmartImage> image(new ilSmartImage(ilPixel(ilUChar, 4)));
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
-                const std::uint32_t a = 160u + ((x + y + l * 31) & 63u);
-                const std::uint32_t r = ((x >> 4) + (random() & 7u)) % (a + 1);
-                const std::uint32_t g = ((y >> 4) + l * 9) % (a + 1);
-                row[static_cast<std::size_t>(x)] = r | g << 8 | ((r ^ g) % (a + 1)) << 16 | a << 24;
-            }
-            (void)image->setTile3D(0, y, 0, kWidth, 1, 1, row.data());
-        }
-        aw::Reference<Layer> layer(new Layer(image.get(), nullptr, false, false, eLayerFlagsNew, 0, 0));
-        stack->AddLayer(layer.get(), -2, false);
-    }
-    return slot;
+    return LayeredBenchSupport::makeCanvas(kLayers, 11, [](int x, int y, int l, std::mt19937& random) {
+        const std::uint32_t a = 160u + ((x + y + l * 31) & 63u);
+        const std::uint32_t r = ((x >> 4) + (random() & 7u)) % (a + 1);
+        const std::uint32_t g = ((y >> 4) + l * 9) % (a + 1);
+        return r | g << 8 | ((r ^ g) % (a + 1)) << 16 | a << 24;
+    });
 }
 
 // FNV-1a of every layer's pixels, bottom to top: what a save must keep and an open bring back.
@@ -108,11 +79,8 @@ bool savedFileOpensToTheLayers(const awOS::Filename& name, int slot)
 
 aw::Reference<ilSPMemoryImg> makeComposite()
 {
-    aw::Reference<ilSPMemoryImg> composite(new ilSPMemoryImg(ilSize(kWidth, kHeight, 1, 4), ilUChar, ilInterleaved));
-    auto* p = static_cast<std::uint32_t*>(composite->getDataPtr());
-    for (int i = 0; i < kWidth * kHeight; ++i)
-        p[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8 & 0x3F3F3Fu);
-    return composite;
+    return LayeredBenchSupport::makeComposite(
+        [](int i) { return 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8 & 0x3F3F3Fu); });
 }
 
 void BM_LayeredTiffSave(benchmark::State& state)
@@ -131,10 +99,7 @@ void BM_LayeredTiffSave(benchmark::State& state)
     for (auto _ : state)
         if (!awLayeredTiffIO::Instance_()->saveTiffImg(*composite, name, slot, nullptr, nullptr))
             state.SkipWithError("the save failed");
-    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(file));
-    state.counters["peak_rss_bytes"] = peakResidentBytes();
-    PaintCore.DeleteLayerStack(slot);
-    std::filesystem::remove(file);
+    finishFileBench(state, file, slot);
 }
 BENCHMARK(BM_LayeredTiffSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -161,10 +126,7 @@ void BM_LayeredTiffOpen(benchmark::State& state)
         if (!awLayeredTiffIO::Instance_()->openTiffImg(name, target, loaded, nullptr, nullptr) || !loaded)
             state.SkipWithError("the open failed");
     }
-    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(file));
-    state.counters["peak_rss_bytes"] = peakResidentBytes();
-    PaintCore.DeleteLayerStack(target);
-    std::filesystem::remove(file);
+    finishFileBench(state, file, target);
 }
 BENCHMARK(BM_LayeredTiffOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -4,18 +4,11 @@
 // ImageMagick (Debian's /usr/bin/convert) reading and writing the same ten layers as an RLE PSD,
 // timed beside ours.
 
-#include "Layer.h"
-#include "LayerStack.h"
+#include "LayeredBenchSupport.h"
 #include "PSD/awPhotoshopFileExporter.h"
 #include "PSD/awPhotoshopFileImporter.h"
-#include "PaintManager.h"
-#include "ViewerParms.h"
-#include "ilSPMemoryImg.h"
-#include "ilSmartImage.h"
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdint>
@@ -27,60 +20,25 @@
 
 namespace PsdBench {
 
-constexpr int kWidth = 4000;
-constexpr int kHeight = 3000;
+using namespace LayeredBenchSupport;
+
 constexpr int kLayers = 10;
 
-double peakResidentBytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) * 1024.0;
-}
-
-std::string benchFile(const char* name)
-{
-    return (std::filesystem::temp_directory_path() / name).string();
-}
-
-awOS::Filename filename(const std::string& path)
-{
-    return awOS::Filename(awString::IString(path.c_str(), awString::eUTF8));
-}
-
-// A canvas slot of kLayers full layers: soft gradients with a little noise, as painted layers are.
+// kLayers full layers: soft gradients with a little noise, as painted layers are.
 int makeCanvas()
 {
-    PaintCore.SuspendUndo(true);
-    ViewerParms parms;
-    const int slot = PaintCore.AddLayerStack(parms);
-    LayerStack* stack = PaintCore.GetLayerStack(slot);
-    std::mt19937 random(17);
-    std::vector<std::uint32_t> row(kWidth);
-    for (int l = 0; l < kLayers; ++l) {
-        aw::Reference<ilSmartImage> image(new ilSmartImage(ilPixel(ilUChar, 4)));
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
-                const std::uint32_t a = (x / 64 + l) % 5 ? 255u : 128u + ((x + y) & 63u);
-                const std::uint32_t r = ((x >> 5) + ((random() & 15u) == 0 ? 1u : 0u)) % (a + 1);
-                const std::uint32_t g = ((y >> 5) + l * 9) % (a + 1);
-                row[static_cast<std::size_t>(x)] = r | g << 8 | (l * 20u % (a + 1)) << 16 | a << 24;
-            }
-            (void)image->setTile3D(0, y, 0, kWidth, 1, 1, row.data());
-        }
-        aw::Reference<Layer> layer(new Layer(image.get(), nullptr, false, false, eLayerFlagsNew, 0, 0));
-        stack->AddLayer(layer.get(), -2, false);
-    }
-    return slot;
+    return LayeredBenchSupport::makeCanvas(kLayers, 17, [](int x, int y, int l, std::mt19937& random) {
+        const std::uint32_t a = (x / 64 + l) % 5 ? 255u : 128u + ((x + y) & 63u);
+        const std::uint32_t r = ((x >> 5) + ((random() & 15u) == 0 ? 1u : 0u)) % (a + 1);
+        const std::uint32_t g = ((y >> 5) + l * 9) % (a + 1);
+        return r | g << 8 | (l * 20u % (a + 1)) << 16 | a << 24;
+    });
 }
 
 aw::Reference<ilSPMemoryImg> makeComposite()
 {
-    aw::Reference<ilSPMemoryImg> composite(new ilSPMemoryImg(ilSize(kWidth, kHeight, 1, 4), ilUChar, ilInterleaved));
-    auto* p = static_cast<std::uint32_t*>(composite->getDataPtr());
-    for (int i = 0; i < kWidth * kHeight; ++i)
-        p[i] = 0xFF000000u | static_cast<std::uint32_t>((i % kWidth) / 16 * 0x010203u & 0xFFFFFFu);
-    return composite;
+    return LayeredBenchSupport::makeComposite(
+        [](int i) { return 0xFF000000u | static_cast<std::uint32_t>((i % kWidth) / 16 * 0x010203u & 0xFFFFFFu); });
 }
 
 bool saveCanvas(int slot, const std::string& file)
@@ -100,10 +58,7 @@ void BM_PsdSave(benchmark::State& state)
         if (!exporter.savePSDImg(*composite, filename(file), slot, nullptr, false, nullptr))
             state.SkipWithError("the save failed");
     }
-    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(file));
-    state.counters["peak_rss_bytes"] = peakResidentBytes();
-    PaintCore.DeleteLayerStack(slot);
-    std::filesystem::remove(file);
+    finishFileBench(state, file, slot);
 }
 BENCHMARK(BM_PsdSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -123,10 +78,7 @@ void BM_PsdOpen(benchmark::State& state)
         if (!loaded)
             state.SkipWithError("the open failed");
     }
-    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(file));
-    state.counters["peak_rss_bytes"] = peakResidentBytes();
-    PaintCore.DeleteLayerStack(target);
-    std::filesystem::remove(file);
+    finishFileBench(state, file, target);
 }
 BENCHMARK(BM_PsdOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 

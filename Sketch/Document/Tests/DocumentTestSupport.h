@@ -95,9 +95,11 @@ public:
     bool willLoseData(int) const override { return false; }
     bool supportMultiLayers() const override { return true; }
 
-    aw::Reference<ilSPMemoryImg> open(const awOS::Filename&, int stack, bool& layersLoaded, ilSize& size,
-                                      awFileMetadata*, awUtil::AsyncTaskProgress* progress) override
+    aw::Reference<ilSPMemoryImg> open(const awOS::Filename& file, int stack, bool& layersLoaded, ilSize& size,
+                                      awFileMetadata* metadata, awUtil::AsyncTaskProgress* progress) override
     {
+        if (passTo)
+            return passTo->open(file, stack, layersLoaded, size, metadata, progress);
         if (!reportAndWait(progress))
             return nullptr;
         PaintCore.AddLayer(nullptr, nullptr, false, true, false, stack, false, 0, 0, -2, true, false, true);
@@ -105,7 +107,7 @@ public:
         size = ilSize(16, 16, 1, 4);
         return aw::Reference<ilSPMemoryImg>(new ilSPMemoryImg(size, ilUChar, ilInterleaved));
     }
-    bool save(ilSPMemoryImg& composite, const awOS::Filename& file, int stack, awFileMetadata*, bool,
+    bool save(ilSPMemoryImg& composite, const awOS::Filename& file, int stack, awFileMetadata* metadata, bool option,
               awUtil::AsyncTaskProgress* progress) override
     {
         if (!reportAndWait(progress))
@@ -133,6 +135,8 @@ public:
                 (void)raw->getTile3D(0, 0, 0, out.width, out.height, 1, layer.pixels.data());
             out.layers.push_back(std::move(layer));
         }
+        if (passTo)
+            return passTo->save(composite, file, stack, metadata, option, progress);
         std::ofstream(out.file, std::ios::binary | std::ios::trunc) << "recorded";
         return !failWrites;
     }
@@ -149,6 +153,8 @@ public:
     // Waits, after starting the record, until the job is cancelled.
     bool waitForCancel = false;
     bool failWrites = false;
+    // When set, open and save go on to this real format after recording, so the file is real.
+    aw::Reference<awImageFileIO> passTo;
 
 private:
     // False when the job was cancelled while waiting.
@@ -166,8 +172,9 @@ private:
     }
 };
 
-// The recording formats of the process, registered once: layered QVX and TZD. (Single pictures
-// go to the registry's own picture formats, which come first.)
+// The recording formats of the process, registered once: layered QVX and TZD, at the first rank so
+// that they come before the registry's real QVX and TZD formats. (Single pictures go to the
+// registry's own picture formats.)
 struct RecordingFormats {
     RecordingFormat* qvx;
     RecordingFormat* tzd;
@@ -176,6 +183,7 @@ struct RecordingFormats {
         for (RecordingFormat* f : {qvx, tzd}) {
             f->saved = SavedDocument();
             f->reportTask = f->waitForCancel = f->failWrites = false;
+            f->passTo = nullptr;
         }
     }
 };
@@ -185,8 +193,8 @@ inline RecordingFormats& recordingFormats()
     static RecordingFormats formats = [] {
         awImageFileManager* manager = awImageFileManager::makeMeTheOne();
         RecordingFormats f{new RecordingFormat(L".qvx"), new RecordingFormat(L".tzd")};
-        manager->addFormat(awImageFileManager::eRankQvx, f.qvx);
-        manager->addFormat(awImageFileManager::eRankTzd, f.tzd);
+        manager->addFormat(awImageFileManager::eRankLayeredTiff, f.qvx);
+        manager->addFormat(awImageFileManager::eRankLayeredTiff, f.tzd);
         return f;
     }();
     return formats;

@@ -1,4 +1,6 @@
 #include "DocumentTestSupport.h"
+#include "PSD/awQvxFileIO.h"
+#include "ilSmartImage.h"
 
 #include "TpSketchSnapshotImage.h"
 #include "awAlertMessage.h"
@@ -29,6 +31,40 @@ private:
 
 class TpSketchDocumentTest : public DocumentFixture {
 protected:
+    // A document over a 1000 x 500 canvas: layer "left" red on the left half, a blue layer on the
+    // right half, shown so; saved for the device at setting 1.
+    TpSketchDocument& wideDeviceDrawing(int& slot)
+    {
+        slot = makeCanvas(1000, 500);
+        TpSketchDocument& doc = newDocument();
+        addFilledLayer(slot, ilTile(0, 0, 0, 500, 500, 1), kRed);
+        PaintCore.SetLayerName("left", 1, slot);
+        addFilledLayer(slot, ilTile(500, 0, 0, 500, 500, 1), kBlue);
+        aw::Reference<ilSPMemoryImg> composite = filledImage(1000, 500, kRed);
+        for (int y = 0; y < 500; ++y)
+            for (int x = 500; x < 1000; ++x)
+                static_cast<std::uint32_t*>(composite->getDataPtr())[y * 1000 + x] = kBlue;
+        links.canvas.setCanvasImage(composite);
+        *awUserPreferenceInt::sCreate(L"Save for iOS Resolution", 4) = 1;
+        return doc;
+    }
+    // A document over a 40 x 60 canvas of 9 layers: layer k ("Lk", opacity k / 10) fills the
+    // column strip 4k .. 4k + 3; layer 7 is hidden. Saved for the device at setting 0.
+    TpSketchDocument& nineLayerDeviceDrawing(int& slot)
+    {
+        slot = makeCanvas(40, 60);
+        TpSketchDocument& doc = newDocument();
+        for (int k = 1; k <= 9; ++k) {
+            addFilledLayer(slot, ilTile(4 * k, 0, 0, 4, 60, 1), kRed);
+            const std::string name = "L" + std::to_string(k);
+            PaintCore.SetLayerName(name.c_str(), k, slot);
+            PaintCore.SetLayerOpacity(0.1f * static_cast<float>(k), k, slot);
+        }
+        PaintCore.SetLayerActive(false, 7, slot, 0);
+        links.canvas.setCanvasImage(filledImage(40, 60, kRed));
+        *awUserPreferenceInt::sCreate(L"Save for iOS Resolution", 4) = 0;
+        return doc;
+    }
     // The new-canvas preferences a test sets, put back afterwards.
     void setNewCanvas(bool fromWindow, float width, const wchar_t* widthUnit, float height, const wchar_t* heightUnit,
                       float resolution, const wchar_t* resolutionUnit)
@@ -487,18 +523,8 @@ TEST_F(TpSketchDocumentTest, FormatsWithoutTransparencyGetAWhiteGround)
 TEST_F(TpSketchDocumentTest, DeviceSaveTurnsAWideCanvasUpright)
 {
     RecordingFormat& qvx = *recordingFormats().qvx;
-    const int slot = makeCanvas(1000, 500);
-    TpSketchDocument& doc = newDocument();
-    // Left half red, right half blue.
-    addFilledLayer(slot, ilTile(0, 0, 0, 500, 500, 1), kRed);
-    PaintCore.SetLayerName("left", 1, slot);
-    addFilledLayer(slot, ilTile(500, 0, 0, 500, 500, 1), kBlue);
-    aw::Reference<ilSPMemoryImg> composite = filledImage(1000, 500, kRed);
-    for (int y = 0; y < 500; ++y)
-        for (int x = 500; x < 1000; ++x)
-            static_cast<std::uint32_t*>(composite->getDataPtr())[y * 1000 + x] = kBlue;
-    links.canvas.setCanvasImage(composite);
-    *awUserPreferenceInt::sCreate(L"Save for iOS Resolution", 4) = 1;
+    int slot = -1;
+    TpSketchDocument& doc = wideDeviceDrawing(slot);
 
     ASSERT_TRUE(doc.saveAs(wide(work / "device.qvx")));
     const SavedDocument& saved = qvx.saved;
@@ -529,18 +555,8 @@ TEST_F(TpSketchDocumentTest, DeviceSaveTurnsAWideCanvasUpright)
 TEST_F(TpSketchDocumentTest, DeviceSaveMergesTheLayersAboveTheLimit)
 {
     RecordingFormat& qvx = *recordingFormats().qvx;
-    const int slot = makeCanvas(40, 60);
-    TpSketchDocument& doc = newDocument();
-    // Layer k fills the column strip 4k .. 4k + 3; layer 7 is hidden.
-    for (int k = 1; k <= 9; ++k) {
-        addFilledLayer(slot, ilTile(4 * k, 0, 0, 4, 60, 1), kRed);
-        const std::string name = "L" + std::to_string(k);
-        PaintCore.SetLayerName(name.c_str(), k, slot);
-        PaintCore.SetLayerOpacity(0.1f * static_cast<float>(k), k, slot);
-    }
-    PaintCore.SetLayerActive(false, 7, slot, 0);
-    links.canvas.setCanvasImage(filledImage(40, 60, kRed));
-    *awUserPreferenceInt::sCreate(L"Save for iOS Resolution", 4) = 0;
+    int slot = -1;
+    TpSketchDocument& doc = nineLayerDeviceDrawing(slot);
 
     ASSERT_TRUE(doc.saveAs(wide(work / "nine.qvx")));
     const SavedDocument& saved = qvx.saved;
@@ -562,6 +578,71 @@ TEST_F(TpSketchDocumentTest, DeviceSaveMergesTheLayersAboveTheLimit)
         EXPECT_EQ(merged.pixels[static_cast<std::size_t>(300) * 400 + 40 * k + 20], k == 7 ? 0u : kRed);
     }
     EXPECT_EQ(merged.pixels[static_cast<std::size_t>(300) * 400 + 40 * 5 + 20], 0u);
+}
+
+// The two device saves above through the real QVX writer, then opened again as a user would.
+TEST_F(TpSketchDocumentTest, DeviceSaveWritesAQvxFileThatOpensAgain)
+{
+    recordingFormats().qvx->passTo = new awQvxFileIO;
+    const auto pixelAt = [](int slot, int index, int x, int y) {
+        int ox = 0, oy = 0;
+        ilSmartImage* image = PaintCore.GetRawLayerImage(ox, oy, PaintCore.GetLayerHandle(index, slot));
+        std::uint32_t p = 0xDEADBEEF;
+        if (image)
+            (void)image->getTile3D(x - ox, y - oy, 0, 1, 1, 1, &p);
+        return p;
+    };
+    const auto reopen = [&](const std::string& file, int width, int height) {
+        const int slot = makeCanvas(width, height);
+        TpSketchDocument& again = newDocument();
+        EXPECT_TRUE(again.open(wide(file)));
+        aw::Reference<ilSPMemoryImg> canvas = again.populateLayerStack(slot, 0, 0);
+        EXPECT_TRUE(canvas);
+        if (canvas) {
+            EXPECT_EQ(canvas->getWidth(), width);
+            EXPECT_EQ(canvas->getHeight(), height);
+        }
+        return slot;
+    };
+
+    {
+        SCOPED_TRACE("1000 x 500 at setting 1");
+        int slot = -1;
+        TpSketchDocument& doc = wideDeviceDrawing(slot);
+        const std::string file = work / "device.qvx";
+        ASSERT_TRUE(doc.saveAs(wide(file)));
+
+        const int back = reopen(file, 682, 1024);
+        ASSERT_EQ(PaintCore.GetLayerCount(back), 2);
+        EXPECT_STREQ(PaintCore.GetLayerName(1, back), "left");
+        // Upright, 512 wide at (85, 0): the canvas's left half below, its right half above.
+        const struct {
+            int index, x, y;
+            std::uint32_t pixel;
+        } probes[] = {{1, 84, 100, 0u}, {1, 86, 100, kRed}, {1, 300, 100, kRed}, {1, 300, 900, 0u},
+                      {2, 300, 900, kBlue}, {2, 300, 100, 0u}, {2, 597, 900, 0u}, {2, 595, 1000, kBlue}};
+        for (const auto& p : probes)
+            EXPECT_EQ(pixelAt(back, p.index, p.x, p.y), p.pixel) << "layer " << p.index << " at " << p.x << "," << p.y;
+    }
+    {
+        SCOPED_TRACE("9 layers at setting 0");
+        int slot = -1;
+        TpSketchDocument& doc = nineLayerDeviceDrawing(slot);
+        const std::string file = work / "nine.qvx";
+        ASSERT_TRUE(doc.saveAs(wide(file)));
+
+        const int back = reopen(file, 400, 600);
+        ASSERT_EQ(PaintCore.GetLayerCount(back), 6);
+        for (int k = 1; k <= 5; ++k)
+            EXPECT_EQ(std::string(PaintCore.GetLayerName(k, back)), "L" + std::to_string(k));
+        EXPECT_STREQ(PaintCore.GetLayerName(6, back), "L9");
+        EXPECT_NEAR(PaintCore.GetLayerOpacity(6, back), 0.9f, 1.0f / 255);
+        EXPECT_TRUE(PaintCore.isLayerActive(6, back));
+        // Strip k spans device columns 40k .. 40k + 39; the hidden layer 7 was left out.
+        for (int k = 5; k <= 9; ++k)
+            EXPECT_EQ(pixelAt(back, 6, 40 * k + 20, 300), k == 5 || k == 7 ? 0u : kRed) << "strip " << k;
+        EXPECT_EQ(pixelAt(back, 5, 40 * 5 + 20, 300), kRed);
+    }
 }
 
 TEST_F(TpSketchDocumentTest, SaveCopyKeepsTheDocumentAsItWas)

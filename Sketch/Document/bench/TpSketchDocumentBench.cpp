@@ -1,12 +1,15 @@
 // A document save end to end: a 4000 by 3000 canvas of 10 full layers composited, written as
 // layered TIFF on the background worker through a temporary file and put in place, with the
 // main thread waiting in the job runner (time per save, the file's size and the process's peak
-// resident memory as counters).
+// resident memory as counters); and the device save of the same canvas as QVX at the largest
+// device size (1536 by 2048, 4 layers: each layer turned, scaled and the top ones merged).
 
+#include "FakePaintHost.h"
 #include "PaintManager.h"
 #include "TpDocumentManager.h"
 #include "TpSketchDocument.h"
 #include "ViewerParms.h"
+#include "awUserPreference.h"
 #include "ilSPMemoryImg.h"
 
 #include <benchmark/benchmark.h>
@@ -55,27 +58,50 @@ int makeDocumentCanvas()
     return slot;
 }
 
-void BM_DocumentSave(benchmark::State& state)
+// Saves the canvas as `name` in a folder of its own, with "Save for iOS Resolution" at
+// deviceSetting (4: no device save). The device save fits the canvas's bounds, which come from a
+// viewer of the canvas's size: the engine's stand-in host makes one.
+void saveDocument(benchmark::State& state, const char* name, int deviceSetting)
 {
+    if (deviceSetting != 4)
+        FakePaintHost::sInstall().setDefaultViewerSize(kWidth, kHeight);
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vqDocumentSaveBench";
     std::filesystem::create_directories(folder);
     ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
     ::setenv("XDG_CACHE_HOME", folder.c_str(), 1);
     const int slot = makeDocumentCanvas();
     TpSketchDocument* document = TpDocumentManager::theOne()->createNewSketchDocument();
-    const std::string file = (folder / "drawing.tif").string();
+    *awUserPreferenceInt::sCreate(L"Save for iOS Resolution", 4) = deviceSetting;
+    const std::string file = (folder / name).string();
     const awString::IString path(file.c_str(), awString::eUTF8);
     for (auto _ : state) {
         document->setDirty(true);
         if (!document->saveAs(path))
             state.SkipWithError("the save failed");
     }
+    if (!std::filesystem::exists(file))
+        return;
     state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(file));
     state.counters["peak_rss_bytes"] = peakResidentBytes();
+    *awUserPreferenceInt::sCreate(L"Save for iOS Resolution", 4) = 4;
     TpDocumentManager::theOne()->releaseSketchDocument(document);
+    void* viewer = PaintCore.GetViewer(slot);
     PaintCore.DeleteLayerStack(slot);
+    if (deviceSetting != 4 && viewer)
+        FakePaintHost::sGet().table().UnReferenceViewer(viewer);
     std::filesystem::remove_all(folder);
 }
+
+void BM_DocumentSave(benchmark::State& state)
+{
+    saveDocument(state, "drawing.tif", 4);
+}
 BENCHMARK(BM_DocumentSave)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DeviceSave(benchmark::State& state)
+{
+    saveDocument(state, "device.qvx", 3);
+}
+BENCHMARK(BM_DeviceSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

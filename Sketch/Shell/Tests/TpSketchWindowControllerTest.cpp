@@ -102,6 +102,13 @@ TestFormats& testFormats()
     static TestFormats formats = [] {
         awImageFileManager* manager = awImageFileManager::makeMeTheOne();
         TestFormats f{new SizedFormat, new WriteOnlyFormat};
+        // This process's registry reads no PSD, so that PSD is a type written but never read.
+        std::vector<awImageFileIO*> psdReaders;
+        for (const aw::Reference<awImageFileIO>& format : manager->formats())
+            if (format->matchReadExtension(".psd"))
+                psdReaders.push_back(format.get());
+        for (awImageFileIO* reader : psdReaders)
+            manager->removeFormat(reader);
         manager->addFormat(awImageFileManager::eRankLayeredTiff, f.gif);
         manager->addFormat(awImageFileManager::eRankPsd, f.psd);
         return f;

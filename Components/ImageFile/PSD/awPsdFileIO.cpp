@@ -1,0 +1,83 @@
+#include "awPsdFileIO.h"
+
+#include "awFileMetadata.h"
+#include "awOSFilename.h"
+#include "awPhotoshopFileExporter.h"
+#include "awPhotoshopFileImporter.h"
+#include "awStringIString.h"
+#include "ilSPMemoryImg.h"
+#include "libPSD.h"
+
+#include <string>
+
+awPsdFileIO::awPsdFileIO() : awPsdFileIO(true)
+{
+    readFilters.push_back(awString::IString(L"Adobe Photoshop PSD Files (*.psd)|*.psd|"));
+    writeFilters.push_back(awString::IString(L"Adobe Photoshop PSD Files (*.psd)|*.psd|"));
+    readExtensions.push_back(awString::IString(L".psd"));
+    writeExtensions.push_back(awString::IString(L".psd"));
+}
+
+awPsdFileIO::awPsdFileIO(bool straightColour) : m_straightColour(straightColour) {}
+
+bool awPsdFileIO::getFileMetadata(const awOS::Filename& file, awFileMetadata& metadata) const
+{
+    return getFileMetadata(file.path(), metadata);
+}
+
+bool awPsdFileIO::getFileMetadata(const awString::IString& path, awFileMetadata& metadata)
+{
+    using namespace vrnh::libPSD;
+    const std::string name = path.asUTF8();
+    PSDFile* file = PSDOpen(name.c_str(), false);
+    if (!file)
+        return false;
+    const bool ok = PSDGetLastError(file) == kPSDNoError;
+    if (ok) {
+        const PSDFileMeta* meta = PSDGetFileMeta(file);
+        metadata.width = static_cast<std::int32_t>(meta->columns);
+        metadata.height = static_cast<std::int32_t>(meta->rows);
+        metadata.layerCount = static_cast<std::int32_t>(meta->layerCount);
+    }
+    PSDClose(file);
+    return ok;
+}
+
+aw::Reference<ilSPMemoryImg> awPsdFileIO::open(const awOS::Filename& file, int stack, bool& layersLoaded, ilSize& size,
+                                               awFileMetadata* metadata, awUtil::AsyncTaskProgress* progress)
+{
+    awPhotoshopFileImporter importer;
+    importer.setPremultiplyAlpha(m_straightColour);
+    size = importer.openPSDImage(file, stack, layersLoaded, metadata, progress);
+    return {};
+}
+
+bool awPsdFileIO::save(ilSPMemoryImg& composite, const awOS::Filename& file, int stack, awFileMetadata* metadata,
+                       bool option, awUtil::AsyncTaskProgress* progress)
+{
+    awPhotoshopFileExporter exporter;
+    exporter.setUnPremultiplyAlpha(m_straightColour);
+    return exporter.savePSDImg(composite, file, stack, metadata, option, progress);
+}
+
+bool awPsdFileIO::getFlattenedImageSize(const awOS::Filename& file, int& width, int& height)
+{
+    awPhotoshopFileImporter importer;
+    importer.setPremultiplyAlpha(m_straightColour);
+    // The importer leaves the outputs alone when it read nothing: that is a failure, not a size.
+    int w = -1, h = -1;
+    importer.getPSDImageSize(file, w, h);
+    if (w < 0 || h < 0)
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+aw::Reference<ilSPMemoryImg> awPsdFileIO::readFlattenedImage(const awOS::Filename& file, awString::CString& type,
+                                                             awFileMetadata* metadata)
+{
+    awPhotoshopFileImporter importer;
+    importer.setPremultiplyAlpha(m_straightColour);
+    return importer.readFlattenedImage(file, type, metadata);
+}

@@ -1,0 +1,25 @@
+#include "awQvxFileIO.h"
+
+#include "awPhotoshopFileExporter.h"
+#include "awPhotoshopFileImporter.h"
+#include "ilSPMemoryImg.h"
+
+awQvxFileIO::awQvxFileIO() : awPsdFileIO(false)
+{
+    readFilters.push_back(awString::IString(L"Varnholt Velloquine QVX Files (*.qvx)|*.qvx|"));
+    writeFilters.push_back(awString::IString(L"Varnholt Velloquine QVX Files (*.qvx)|*.qvx|"));
+    readExtensions.push_back(awString::IString(L".qvx"));
+    writeExtensions.push_back(awString::IString(L".qvx"));
+}
+
+aw::Reference<ilSPMemoryImg> awQvxFileIO::open(const awOS::Filename& file, int stack, bool& layersLoaded, ilSize& size,
+                                               awFileMetadata* metadata, awUtil::AsyncTaskProgress*)
+{
+    return awPsdFileIO::open(file, stack, layersLoaded, size, metadata, nullptr);
+}
+
+bool awQvxFileIO::save(ilSPMemoryImg& composite, const awOS::Filename& file, int stack, awFileMetadata* metadata,
+                       bool option, awUtil::AsyncTaskProgress*)
+{
+    return awPsdFileIO::save(composite, file, stack, metadata, option, nullptr);
+}

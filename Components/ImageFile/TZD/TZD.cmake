@@ -1,0 +1,13 @@
+# The TZD layered format and the big-endian data stream it is built in. Included by
+# Components/ImageFile/CMakeLists.txt, so paths are relative to Components/ImageFile.
+list(APPEND imagefile_sources
+  TZD/awDataStream.cpp
+  TZD/awTzdFileIO.cpp
+)
+list(APPEND imagefile_test_sources
+  Tests/awDataStreamTest.cpp
+  Tests/awTzdFileIOTest.cpp
+)
+list(APPEND imagefile_bench_sources
+  bench/TzdBench.cpp
+)

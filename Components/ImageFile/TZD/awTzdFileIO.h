@@ -1,0 +1,47 @@
+#pragma once
+// The TZD layered format in the registry: one zlib stream holding, big-endian, a header (version,
+// canvas size, layer count, composite offset), one record per layer from the bottom (name, place
+// and size of the painted pixels, opacity, visibility, blend code, lock, straight-colour A, R, G, B
+// pixels rows from the top) and the composite picture. Files of version 1 and 2 are read too (no
+// composite; version 1 without the lock).
+//
+// A file is checked whole before the stack is touched: a header or record out of the canvas
+// limits or the paged-image plane, a pixel count other than 0 or width x height x 4, a record or
+// composite past the data, or inflation past what the records can hold refuses the file and leaves
+// the layers as they were. Saving answers false unless every byte reached the disk.
+//
+// One adapter serves every TZD load and save of the process; calls keep no state between them and
+// run on one thread at a time (the main thread or the background worker while it waits).
+
+#include "awImageFileIO.h"
+
+#include <cstdint>
+
+class awTzdFileIO : public awImageFileIO {
+public:
+    // The version the writer stamps.
+    static constexpr std::int16_t kVersion = 3;
+
+    awTzdFileIO();
+
+    bool canRead() const override { return true; }
+    bool canWrite() const override { return true; }
+    bool willLoseData(int) const override { return true; }
+    bool supportMultiLayers() const override { return true; }
+    // width, height and layerCount from the header of a version-3 file; false (metadata
+    // untouched) for older versions and damaged files.
+    bool getFileMetadata(const awOS::Filename& file, awFileMetadata& metadata) const override;
+    // Replaces the stack's layers by the file's; answers no picture (the layers are the document).
+    aw::Reference<ilSPMemoryImg> open(const awOS::Filename& file, int stack, bool& layersLoaded, ilSize& size,
+                                      awFileMetadata* metadata, awUtil::AsyncTaskProgress* progress) override;
+    bool save(ilSPMemoryImg& composite, const awOS::Filename& file, int stack, awFileMetadata* metadata, bool option,
+              awUtil::AsyncTaskProgress* progress) override;
+    bool getFlattenedImageSize(const awOS::Filename& file, int& width, int& height) override;
+    // The stored composite (version 3 only), type "TZD".
+    aw::Reference<ilSPMemoryImg> readFlattenedImage(const awOS::Filename& file, awString::CString& type,
+                                                    awFileMetadata* metadata) override;
+
+    // The stored code of an engine blend mode, and the engine mode of a stored code.
+    static std::uint8_t blendCode(int engineMode);
+    static int engineBlendMode(std::uint8_t code);
+};
