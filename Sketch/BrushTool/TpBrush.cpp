@@ -314,6 +314,7 @@ void TpBrush::setColor(const float rgba[4]) { std::copy(rgba, rgba + 4, m_color)
 
 void TpBrush::OnDown(float x, float y, unsigned modifiers)
 {
+    const float x0 = x, y0 = y;
     removeOutline();
     TpBrushStrokeCalls& calls = sCalls();
     calls.toLayerStack(x, y);
@@ -328,8 +329,12 @@ void TpBrush::OnDown(float x, float y, unsigned modifiers)
     m_lineStartAdded = false;
     m_lineDirection = sm_diagonalConstraint ? 1 : 0;
     m_steadyStroke = TpBrushLink::steadyStroke();
-    if (m_steadyStroke)
+    if (m_steadyStroke) {
         m_steadyDistance = steadyStrokeDistance();
+        // The pen-down is the pen's previous position, not where the last stroke left it.
+        m_lastPenPosition[0] = x0;
+        m_lastPenPosition[1] = y0;
+    }
 
     calls.ClearBrushPreview();
     BrushParameters brush = calls.GetBrushParameters();

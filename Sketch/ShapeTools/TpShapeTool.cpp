@@ -70,6 +70,9 @@ bool TpShapeStrokeTool::init()
 
 bool TpShapeStrokeTool::exit()
 {
+    // A shape in progress is dropped: its pen-up, after the tool is on again, would otherwise
+    // paint from the reset start point.
+    m_executing = false;
     m_signalClient.disconnectAll();
     setHookedUpSignals(false);
     setInActive();

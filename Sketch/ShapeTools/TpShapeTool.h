@@ -48,6 +48,7 @@ public:
     // Points back to (0, 0), the pen signals connected, the tool on as the active shape tool,
     // proxy mode ended.
     bool init() override;
+    // Off, dropping a shape in progress.
     bool exit() override;
     bool isShapeTool() const override { return true; }
     bool isOn() const override { return m_active; }

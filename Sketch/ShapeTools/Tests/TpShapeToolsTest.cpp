@@ -6,6 +6,7 @@
 
 #include "ActionTestSupport.h"
 #include "FakeLinks.h"
+#include "RecordingStrokeCalls.h"
 
 #include "PntUndoList.h"
 #include "PntUndoOper.h"
@@ -16,6 +17,7 @@
 #include "TpUndoAction.h"
 #include "awUndoGroup.h"
 #include "awUndoManager.h"
+#include "awUserPreference.h"
 
 #include <gtest/gtest.h>
 
@@ -393,4 +395,98 @@ TEST_F(TpShapeTools, WithTheCrashTestSetALineIsPaintedAndTheProcessEndsOnSignal4
             std::exit(0);
         },
         testing::KilledBySignal(SIGILL), "line painted");
+}
+
+TEST_F(TpShapeTools, HotkeysSwitchTheShapeToolOffAndOnAroundTheirTools)
+{
+    TpHotkeyHandler handler; // the tool manager of the moment
+    const std::vector<unsigned char> blank = layerBytes();
+    auto* line = tool<TpLineTool>(eToolLine);
+    auto* polyline = tool<TpPolylineTool>(eToolPolyline);
+    auto outlineOf = [](TpShapeToolRole* shape) {
+        std::vector<float> xy;
+        bool closed = false;
+        return shape->getOutline(xy, closed) ? xy : std::vector<float>{};
+    };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        std::function<void()> check;
+    } steps[] = {
+        {"space held in the middle of a line",
+         [&] {
+             use(eToolLine);
+             down(10, 10);
+             drag(60, 40);
+             handler.onMomentaryDown(2);
+         },
+         [&] {
+             EXPECT_FALSE(line->isOn());
+             EXPECT_FALSE(tools->lineShapeToolIsExecuting()) << "the outline goes";
+             EXPECT_EQ(tools->momentaryToolId(), eToolPanZoom);
+         }},
+        {"space released",
+         [&] { handler.onMomentaryUp(2); },
+         [&] {
+             EXPECT_TRUE(line->isOn());
+             EXPECT_EQ(outlineOf(line), (std::vector<float>{0, 0, 0, 0}));
+             EXPECT_EQ(tools->momentaryToolId(), -1);
+         }},
+        {"the pen lifted after",
+         [&] { up(60, 40); },
+         [&] { EXPECT_TRUE(layerBytes() == blank) << "the dropped line is not painted"; }},
+        {"v held with a polyline pending",
+         [&] {
+             use(eToolPolyline);
+             tap(100, 100);
+             tap(200, 100);
+             handler.onMomentaryDown(3);
+         },
+         [&] {
+             EXPECT_FALSE(polyline->isReady());
+             EXPECT_FALSE(polyline->isOn());
+             EXPECT_EQ(tools->momentaryToolId(), eToolTransformLayer);
+             EXPECT_TRUE(layerBytes() == blank);
+         }},
+        {"v released under the brush",
+         [&] { handler.onMomentaryUp(3); },
+         [&] {
+             EXPECT_TRUE(polyline->isOn());
+             EXPECT_EQ(tools->momentaryToolId(), -1);
+         }},
+        {"code 19", [&] { handler.onInstantaneous(19); }, [&] { EXPECT_FLOAT_EQ(transform().rotation, 5.0f); }},
+        {"code 18", [&] { handler.onInstantaneous(18); }, [&] { EXPECT_FLOAT_EQ(transform().rotation, 0.0f); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        step.check();
+    }
+    TpHotkeyLink::sInstall(nullptr);
+}
+
+TEST_F(TpShapeTools, TheSmoothToolSteadiesBrushStrokesUntilTheShapeToolsGoOff)
+{
+    brushtest::RecordingStrokeCalls engine;
+    TpBrush brush;
+    TpBrush::SetEffectiveBrushPreset(awBrushPreset::pencil2B);
+    *awUserPreferenceFloat::sCreate(L"Steady Stroke Smoothness", 0.2f) = 0.2f;
+    auto strokeDabs = [&] {
+        engine.dabs.clear();
+        brush.OnDown(100, 100, 0);
+        for (float x : {110.0f, 125.0f, 139.0f})
+            brush.OnDrag(x, 100, 0.5f);
+        const std::size_t laid = engine.dabs.size();
+        brush.OnUp();
+        return laid;
+    };
+    use(eToolSmooth);
+    EXPECT_TRUE(TpBrushLink::steadyStroke());
+    EXPECT_TRUE(tools->lineShapeToolIsActive()) << "it counts as a shape tool";
+    EXPECT_EQ(strokeDabs(), 0u) << "within 40 view pixels of the last point nothing is laid";
+    tools->deactivateShapeTools();
+    EXPECT_FALSE(TpBrushLink::steadyStroke());
+    EXPECT_EQ(strokeDabs(), 3u);
+    tools->reactivateShapeTools();
+    EXPECT_TRUE(TpBrushLink::steadyStroke());
 }
