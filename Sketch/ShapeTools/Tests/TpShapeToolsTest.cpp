@@ -490,3 +490,28 @@ TEST_F(TpShapeTools, TheSmoothToolSteadiesBrushStrokesUntilTheShapeToolsGoOff)
     tools->reactivateShapeTools();
     EXPECT_TRUE(TpBrushLink::steadyStroke());
 }
+
+TEST_F(TpShapeTools, AShapeCommandSwitchesTheOtherShapeToolOffAndMakesTheBrushCurrent)
+{
+    tools->activateTool(eToolPanZoom);
+    const struct {
+        int id;
+        TpShapeTool* active;
+        bool steady;
+    } cases[] = {{eToolLine, tool<TpShapeTool>(eToolLine), false},
+                 {eToolRectangle, tool<TpShapeTool>(eToolRectangle), false},
+                 {eToolSmooth, nullptr, true},
+                 {eToolOval, tool<TpShapeTool>(eToolOval), false},
+                 {eToolBrush, nullptr, false}}; // not a shape tool: every shape tool only goes off
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        use(c.id);
+        EXPECT_EQ(tools->currentTool()->getToolName(), eToolBrush);
+        EXPECT_EQ(TpShapeTool::activeTool(), c.active);
+        EXPECT_EQ(TpBrushLink::steadyStroke(), c.steady);
+        int on = 0;
+        for (int id : {eToolLine, eToolRectangle, eToolOval, eToolPolyline, eToolSmooth})
+            on += tools->getTool(id)->isActive();
+        EXPECT_EQ(on, c.id == eToolBrush ? 0 : 1);
+    }
+}
