@@ -5,14 +5,6 @@
 #include <csignal>
 #include <cstdlib>
 
-void TpLineTool::OnPenDown(const TpPenEvent& event)
-{
-    if (!penDownAllowed(event))
-        return;
-    m_startPoint = m_currentPoint = m_lastDragPoint = screenPoint(event);
-    m_executing = true;
-}
-
 void TpLineTool::OnPenDrag(const TpPenEvent& event)
 {
     if (dragBlocked() || !passesDragFilter(event))

@@ -11,7 +11,6 @@ public:
     int getToolName() const override { return eToolLine; }
     awString::IString getToolNameString() const override { return awString::IString(L"LineTool"); }
 
-    void OnPenDown(const TpPenEvent& event) override;
     void OnPenDrag(const TpPenEvent& event) override;
     void OnPenUp(const TpPenEvent& event) override;
     // The start and the current point, open.

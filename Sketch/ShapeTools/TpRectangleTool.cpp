@@ -6,22 +6,11 @@
 
 #include <cmath>
 
-void TpRectangleTool::OnPenDown(const TpPenEvent& event)
-{
-    if (!penDownAllowed(event))
-        return;
-    m_startPoint = m_currentPoint = m_lastDragPoint = screenPoint(event);
-    m_executing = true;
-}
-
 void TpRectangleTool::OnPenDrag(const TpPenEvent& event)
 {
-    if (dragBlocked() || !passesDragFilter(event))
+    Point before;
+    if (!followCorner(event, before))
         return;
-    const Point before = m_currentPoint;
-    m_currentPoint = screenPoint(event);
-    if (event.modifiers == TpPenEvent::eModifierShift)
-        constrainPoint(m_currentPoint);
     redrawBetween(m_startPoint, before);
 }
 
@@ -69,22 +58,11 @@ void TpOvalTool::clearClip()
     m_clipStart = false;
 }
 
-void TpOvalTool::OnPenDown(const TpPenEvent& event)
-{
-    if (!penDownAllowed(event))
-        return;
-    m_startPoint = m_currentPoint = m_lastDragPoint = screenPoint(event);
-    m_executing = true;
-}
-
 void TpOvalTool::OnPenDrag(const TpPenEvent& event)
 {
-    if (dragBlocked() || !passesDragFilter(event))
+    Point before;
+    if (!followCorner(event, before))
         return;
-    const Point before = m_currentPoint;
-    m_currentPoint = screenPoint(event);
-    if (event.modifiers == TpPenEvent::eModifierShift)
-        constrainPoint(m_currentPoint);
     // The old outline's box: the old pen point and its mirror through the centre.
     redrawBetween(Point(2.0f * m_startPoint.x - before.x, 2.0f * m_startPoint.y - before.y), before);
 }

@@ -14,7 +14,6 @@ public:
     int getToolName() const override { return eToolRectangle; }
     awString::IString getToolNameString() const override { return awString::IString(L"RectangleTool"); }
 
-    void OnPenDown(const TpPenEvent& event) override;
     void OnPenDrag(const TpPenEvent& event) override;
     void OnPenUp(const TpPenEvent& event) override;
     // The four corners from the start point round to the current one, closed.
@@ -32,7 +31,6 @@ public:
     awString::IString getToolNameString() const override { return awString::IString(L"OvalTool"); }
 
     bool init() override;
-    void OnPenDown(const TpPenEvent& event) override;
     void OnPenDrag(const TpPenEvent& event) override;
     void OnPenUp(const TpPenEvent& event) override;
     // 181 points at 2 degree steps, the last equal to the first, closed; none for an oval of no

@@ -118,6 +118,25 @@ bool TpShapeStrokeTool::penDownAllowed(const TpPenEvent& event)
     return true;
 }
 
+void TpShapeStrokeTool::OnPenDown(const TpPenEvent& event)
+{
+    if (!penDownAllowed(event))
+        return;
+    m_startPoint = m_currentPoint = m_lastDragPoint = screenPoint(event);
+    m_executing = true;
+}
+
+bool TpShapeStrokeTool::followCorner(const TpPenEvent& event, Point& before)
+{
+    if (dragBlocked() || !passesDragFilter(event))
+        return false;
+    before = m_currentPoint;
+    m_currentPoint = screenPoint(event);
+    if (event.modifiers == TpPenEvent::eModifierShift)
+        constrainPoint(m_currentPoint);
+    return true;
+}
+
 bool TpShapeStrokeTool::dragBlocked() { return !layerTakesPaint() || PaintCore.InProxy(kCurrent); }
 
 bool TpShapeStrokeTool::passesDragFilter(const TpPenEvent& event)

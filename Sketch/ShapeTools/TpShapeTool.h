@@ -53,7 +53,8 @@ public:
     bool isShapeTool() const override { return true; }
     bool isOn() const override { return m_active; }
 
-    void OnPenDown(const TpPenEvent& event) override = 0;
+    // The line's, rectangle's and oval's: after the checks the shape starts at the pen.
+    void OnPenDown(const TpPenEvent& event) override;
     void OnPenDrag(const TpPenEvent& event) override = 0;
     virtual void OnPenUp(const TpPenEvent& event) = 0;
     virtual void OnPenMoveInAir(const TpPenEvent&) {}
@@ -83,6 +84,9 @@ protected:
     // A tablet drag under one pixel in x and in y from the last one taken is ignored; a taken
     // drag becomes the last one.
     bool passesDragFilter(const TpPenEvent& event);
+    // The drag of the rectangle and oval: the pen's corner follows, made square by Shift alone;
+    // false when the drag is ignored. before: the corner before the drag.
+    bool followCorner(const TpPenEvent& event, Point& before);
     // generateRedraw of the box between two points.
     void redrawBetween(const Point& a, const Point& b);
     // Paints a closed shape; when part of it lies outside what the view shows, the engine's own
