@@ -515,3 +515,44 @@ TEST_F(TpShapeTools, AShapeCommandSwitchesTheOtherShapeToolOffAndMakesTheBrushCu
         EXPECT_EQ(on, c.id == eToolBrush ? 0 : 1);
     }
 }
+
+TEST_F(TpShapeTools, ShiftLinesEachPolylineVertexUpWithThePreviousOne)
+{
+    use(eToolPolyline);
+    auto* polyline = tool<TpPolylineTool>(eToolPolyline);
+    const struct {
+        float x, y;
+        float vx, vy; // the vertex it leaves
+    } taps[] = {{100, 100, 100, 100}, {200, 104, 200, 100}, {196, 180, 200, 180}, {120, 183, 120, 180}};
+    std::vector<float> expected;
+    for (const auto& t : taps) {
+        SCOPED_TRACE(t.x);
+        // The first without Shift: after init it would line up with (0, 0).
+        const unsigned shift = expected.empty() ? 0u : TpPenEvent::eModifierShift;
+        down(t.x, t.y, shift);
+        up(t.x, t.y, shift);
+        expected.insert(expected.end(), {t.vx, t.vy, t.vx, t.vy});
+    }
+    std::vector<float> xy;
+    bool closed = true;
+    ASSERT_TRUE(polyline->getOutline(xy, closed));
+    EXPECT_FALSE(closed);
+    xy.resize(xy.size() - 2); // the rubber band's end
+    EXPECT_EQ(xy, expected);
+}
+
+TEST_F(TpShapeTools, WithSymmetryTheOvalsStrokeStartsInTheHalfOfItsCentre)
+{
+    // Mirrored about the vertical middle (x 320): the centre lies left of it and the oval's
+    // point at angle 0 right of it; the stroke starting there would paint the right half only.
+    PaintCore.m_ySymmetry = true;
+    use(eToolOval);
+    const std::vector<unsigned char> blank = layerBytes();
+    stroke(250, 240, 350, 300);
+    PaintCore.m_ySymmetry = false;
+    EXPECT_EQ(PaintCore.m_ySymmetryRange[0], 0);
+    EXPECT_EQ(PaintCore.m_ySymmetryRange[1], 320);
+    const std::vector<unsigned char> painted = layerBytes();
+    EXPECT_GT(alphaAt(painted, 150, 240), 0) << "the oval's left end";
+    EXPECT_GT(alphaAt(painted, 490, 240), 0) << "and its mirror image";
+}
