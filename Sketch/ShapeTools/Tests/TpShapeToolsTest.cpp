@@ -556,3 +556,33 @@ TEST_F(TpShapeTools, WithSymmetryTheOvalsStrokeStartsInTheHalfOfItsCentre)
     EXPECT_GT(alphaAt(painted, 150, 240), 0) << "the oval's left end";
     EXPECT_GT(alphaAt(painted, 490, 240), 0) << "and its mirror image";
 }
+
+TEST_F(TpShapeTools, ShiftAloneSquaresTheRectangleAndRoundsTheOval)
+{
+    const struct {
+        int id;
+        unsigned modifiers;
+        float width, height; // of the outline dragged from (200, 150) to (260, 170)
+    } cases[] = {{eToolRectangle, TpPenEvent::eModifierShift, 60, 60},
+                 {eToolRectangle, TpPenEvent::eModifierShift | TpPenEvent::eModifierControl, 60, 20},
+                 {eToolRectangle, 0, 60, 20},
+                 {eToolOval, TpPenEvent::eModifierShift, 120, 120},
+                 {eToolOval, TpPenEvent::eModifierShift | TpPenEvent::eModifierControl, 120, 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " " << c.modifiers);
+        use(c.id);
+        down(200, 150);
+        drag(260, 170, c.modifiers);
+        std::vector<float> xy;
+        bool closed = false;
+        ASSERT_TRUE(TpToolLink::sTool<TpShapeToolRole>(c.id)->getOutline(xy, closed));
+        float left = xy[0], right = xy[0], bottom = xy[1], top = xy[1];
+        for (std::size_t i = 0; i < xy.size(); i += 2) {
+            left = std::min(left, xy[i]), right = std::max(right, xy[i]);
+            bottom = std::min(bottom, xy[i + 1]), top = std::max(top, xy[i + 1]);
+        }
+        EXPECT_NEAR(right - left, c.width, 1e-3);
+        EXPECT_NEAR(top - bottom, c.height, 1e-3);
+        up(260, 170, c.modifiers);
+    }
+}
