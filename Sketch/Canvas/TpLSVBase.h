@@ -173,6 +173,8 @@ public:
     // The frame-rate text at the screen's top right (no invalidation); show false removes it.
     void updateFPSImg(bool show, unsigned framesPerSecond, const ilTile& screen);
     ilSPMemoryImg* fpsImage() const { return m_fpsImage.get(); }
+    // The count the frame-rate overlay shows.
+    unsigned lastFramesPerSecond() const { return m_lastFps; }
 
     // Canvas rectangles uploaded by paints so far.
     int uploadCount() const { return m_uploads; }

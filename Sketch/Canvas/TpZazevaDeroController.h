@@ -167,6 +167,8 @@ public:
     virtual TpLSVBase* getLayerStackViewer();
     virtual void setCursor() {}
     virtual void setCullingEnabled(bool) {}
+    // Drops the window's pending input without handling it (between the events of a playback).
+    virtual void pumpMessages() {}
     virtual bool isCullingEnabled() { return true; }
     virtual void cullDragMessages() {}
     virtual void resetPressureRange() {}
