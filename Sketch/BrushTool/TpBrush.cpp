@@ -91,6 +91,17 @@ float snapUnit(float v)
     return v;
 }
 
+// The steady stroke's distance in view pixels: 200 times the smoothness, which the preferences
+// file may hold as anything; outside 0 to 1 it is clamped, not a number is the default.
+float steadyStrokeDistance()
+{
+    constexpr float kDefaultSmoothness = 0.2f;
+    const float smoothness = *awUserPreferenceFloat::sCreate(L"Steady Stroke Smoothness", kDefaultSmoothness);
+    if (std::isnan(smoothness))
+        return 200.0f * kDefaultSmoothness;
+    return 200.0f * std::clamp(smoothness, 0.0f, 1.0f);
+}
+
 } // namespace
 
 TpBrushStrokeCalls::~TpBrushStrokeCalls() = default;
@@ -307,6 +318,7 @@ void TpBrush::setColor(const float rgba[4]) { std::copy(rgba, rgba + 4, m_color)
 
 void TpBrush::OnDown(float x, float y, unsigned modifiers)
 {
+    const float x0 = x, y0 = y;
     removeOutline();
     TpBrushStrokeCalls& calls = sCalls();
     calls.toLayerStack(x, y);
@@ -320,7 +332,12 @@ void TpBrush::OnDown(float x, float y, unsigned modifiers)
     m_lineConstraint = sm_diagonalConstraint || (modifiers & 1u) != 0;
     m_lineStartAdded = false;
     m_lineDirection = sm_diagonalConstraint ? 1 : 0;
+    m_steadyStroke = TpBrushLink::steadyStroke();
     if (m_steadyStroke) {
+        m_steadyDistance = steadyStrokeDistance();
+        // The pen-down is the pen's previous position, not where the last stroke left it.
+        m_lastPenPosition[0] = x0;
+        m_lastPenPosition[1] = y0;
         m_indicatorNeedsUpdate = true;
         m_steadyTimer.start();
     }
@@ -448,8 +465,29 @@ void TpBrush::jitterColor(const StrokeParameters& stroke, float out[4]) const
     out[3] = snapUnit(m_color[3]);
 }
 
+bool TpBrush::steadySample(float& x, float& y)
+{
+    // Compared truncated, as whole pixels; std::trunc, not a cast, so that a damaged recording's
+    // position cannot overflow an integer.
+    if (std::trunc(x) == std::trunc(m_lastPenPosition[0]) && std::trunc(y) == std::trunc(m_lastPenPosition[1]))
+        return false;
+    m_lastPenPosition[0] = x;
+    m_lastPenPosition[1] = y;
+    float lx = m_lastPoint[0], ly = m_lastPoint[1];
+    sCalls().toScreen(lx, ly);
+    const float d = std::hypot(x - lx, y - ly);
+    if (!(d > m_steadyDistance))
+        return false;
+    const float k = 1.0f - m_steadyDistance / d;
+    x = lx + (x - lx) * k;
+    y = ly + (y - ly) * k;
+    return true;
+}
+
 void TpBrush::OnDrag(float x, float y, float pressure)
 {
+    if (m_steadyStroke && !steadySample(x, y))
+        return;
     if (m_sampleCount == 0 && pressure == 1.0f && !m_lineConstraint)
         m_pressureRamp = true;
     const int count = m_sampleCount;

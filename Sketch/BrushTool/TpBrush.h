@@ -171,6 +171,10 @@ private:
     void doDrag(float x, float y, float pressure);
     // False when the line constraint drops the sample; (x, y) view pixels in and out.
     bool constrainToLine(float& x, float& y);
+    // The steady stroke's filter of a drag sample (view pixels in and out): false when it lies
+    // in the pixel of the pen's previous sample or within the steady distance of the last stroke
+    // point; else it is moved to trail the pen by that distance.
+    bool steadySample(float& x, float& y);
     // The stamp source of the smudge and colourless-marker styles, at the pen-down point.
     void prepareBrushTip(const BrushParameters& brush, const StrokeParameters& stroke);
     void jitterColor(const StrokeParameters& stroke, float out[4]) const;
@@ -202,7 +206,12 @@ private:
     int m_stampBlendStyle = 0;
     aw::Reference<ilSPMemoryImg> m_colorlessSource;
     bool m_colorlessSourceValid = false;
+    // The steady stroke: taken from "Enable Steady Stroke" at construction and from
+    // TpBrushLink::steadyStroke() at every pen-down; the pen's last position it saw (view
+    // pixels), its distance in view pixels, and the indicator with its redraw timer.
     bool m_steadyStroke = false;
+    float m_lastPenPosition[2] = {0, 0};
+    float m_steadyDistance = 40.0f;
     awTimer m_steadyTimer;
     bool m_indicatorNeedsUpdate = false;
     aw::Reference<TpDrawImage> m_steadyIndicator;

@@ -39,6 +39,12 @@ public:
     // Strokes kept to the diagonals while the hotkey is held; nothing until the brush answers.
     virtual void setDiagonalConstraint(bool) {}
 
+    // The steady stroke: while raised (by the smooth tool), each brush stroke begun trails the
+    // pen at the distance the "Steady Stroke Smoothness" preference sets. Kept here rather than
+    // in the brush, so the tool that raises it needs no brush.
+    static void setSteadyStroke(bool on);
+    static bool steadyStroke();
+
     // Not owned; null removes the link.
     static void sInstall(TpBrushLink* link);
     static TpBrushLink* sInstalled();

@@ -102,6 +102,8 @@ public:
     // brush pane or palette and the marker-colour library show it. source is the control that
     // made the change (null for none), so that it can tell its own change.
     virtual void notifyColorChanged(const PaintColor&, void* /*source*/) {}
+    // The brush pane or palette gives up a flood-fill brush it has chosen (a shape tool starts).
+    virtual void deactivateFillBrush() {}
 
     // --- The brush editor's textures: the paper textures and tip shapes that presets name.
     // The four-channel image kept under name; null when there is none (and without an editor).

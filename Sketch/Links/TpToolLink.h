@@ -50,6 +50,7 @@ enum TpToolId : int {
     eToolRectangle = 18,
     eToolOval = 19,
     eToolPolyline = 20,
+    eToolSmooth = 24,
 };
 
 class TpToolRole {
@@ -234,6 +235,9 @@ public:
     // none.
     virtual int popUp(void* menu, float screenX, float screenY) = 0;
     virtual void OnMMCmd(int command) = 0;
+    // The lagoon folded to its nub or whole, the window full screen or not, the lagoon on the
+    // left-hand side or not; nothing until the marking-menu tool answers it.
+    virtual void setupNubMenu(bool /*isNub*/, bool /*isFullScreen*/, bool /*isLeftHanded*/) {}
 };
 
 // The eyedropper (9).
@@ -316,6 +320,8 @@ public:
     virtual void exitModalessTools() {}
     // Ends the active ruler or ellipse guide.
     virtual void deactivateEllipseRulerTools() {}
+    // Switches the line, rectangle, oval, polyline or smooth tool (by id) on over the brush.
+    virtual void activateShapeTool(int) {}
 
     // The pen signals of the tools.
     static TpPenSignals& sPenSignals();

@@ -34,13 +34,19 @@ TpBrushResizeRole* brushResize() { return TpToolLink::sTool<TpBrushResizeRole>(e
 
 TpPanelLink* panels() { return TpPanelLink::sInstalled(); }
 
-// The lagoon's nub and the window's full screen through the recordable "Nub" action.
+// The lagoon's nub and the window's full screen: the marking-menu tool's call, which records the
+// "Nub" action; without that tool the action is recorded here.
 void setLagoon(bool nub, bool fullScreen)
 {
+    const bool leftHanded = *awTypedUserPreference<bool>::sGet(L"Left Handed");
+    if (auto* menus = TpToolLink::sTool<TpMarkingMenuRole>(eToolMarkingMenu)) {
+        menus->setupNubMenu(nub, fullScreen, leftHanded);
+        return;
+    }
     auto* properties = new awDictionary();
     properties->setValueForKey(L"isNub", new awNumberValue(nub));
     properties->setValueForKey(L"isFullScreen", new awNumberValue(fullScreen));
-    properties->setValueForKey(L"isLeftHanded", new awNumberValue(*awTypedUserPreference<bool>::sGet(L"Left Handed")));
+    properties->setValueForKey(L"isLeftHanded", new awNumberValue(leftHanded));
     awAction* action = awActionFactory::instance()->createAction("Nub", properties, {});
     properties->release();
     if (action)

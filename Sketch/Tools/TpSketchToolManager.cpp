@@ -362,6 +362,19 @@ void TpSketchToolManager::reactivateShapeTools()
         tool->init();
 }
 
+void TpSketchToolManager::activateShapeTool(int id)
+{
+    deactivateEllipseRulerTools();
+    if (TpPanelLink* panels = TpPanelLink::sInstalled())
+        panels->deactivateFillBrush();
+    deactivateShapeTools();
+    TpTool* tool = canvasTool(id);
+    if (tool == nullptr || !tool->isShapeTool())
+        return;
+    tool->init();
+    activateTool(static_cast<unsigned>(eToolBrush));
+}
+
 unsigned TpSketchToolManager::toolForSelectedBrush()
 {
     TpBrushLink* brushes = TpBrushLink::sInstalled();

@@ -101,6 +101,9 @@ public:
     // Switches the shape tool that is on off, remembering it; and on again under the brush.
     void deactivateShapeTools() override;
     void reactivateShapeTools();
+    // A shape tool's command: the guide ended, the panels' fill brush given up, the shape tool on
+    // off, then the tool with the id on and the brush current (when there is such a shape tool).
+    void activateShapeTool(int id) override;
     // The menus' tool switch (the tool link's).
     void makeToolCurrent(int id) override { activateTool(static_cast<unsigned>(id)); }
     void refreshToolCursor(int id) override;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using brushtest::RecordingStrokeCalls;
 
 class TpBrushSteadyIndicator : public ::testing::Test {
@@ -41,13 +43,19 @@ protected:
     TpBrush tool;
 };
 
+// The application's steady-stroke flag (the smooth tool's), raised for a scope.
+struct SteadyStrokeRaised {
+    SteadyStrokeRaised() { TpBrushLink::setSteadyStroke(true); }
+    ~SteadyStrokeRaised() { TpBrushLink::setSteadyStroke(false); }
+};
+
 TEST_F(TpBrushSteadyIndicator, ALineFromTheStrokePointToThePenPlacedAboutThatPoint)
 {
     EXPECT_FALSE(tool.steadyStroke()) << "off unless the preference is on";
-    tool.setSteadyStroke(true);
+    SteadyStrokeRaised steady;
     tool.OnDown(300.0f, 300.0f, 0);
     EXPECT_TRUE(tool.steadyTimer().isRunning());
-    tool.OnDrag(300.0f, 300.0f, 0.5f);
+    tool.OnDrag(301.0f, 300.0f, 0.5f); // within the steady distance: only the indicator moves
     auto* image = static_cast<RecordingDrawImage*>(tool.steadyIndicatorImage());
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->getWidth(), 401);
@@ -80,7 +88,7 @@ TEST_F(TpBrushSteadyIndicator, ALineFromTheStrokePointToThePenPlacedAboutThatPoi
 
 TEST_F(TpBrushSteadyIndicator, TheRedrawIsForcedOncePerTick)
 {
-    tool.setSteadyStroke(true);
+    auto steady = std::make_unique<SteadyStrokeRaised>();
     tool.OnDown(100.0f, 100.0f, 0);
     EXPECT_TRUE(tool.indicatorNeedsUpdate()) << "forced at the start";
     tool.OnDrag(101.0f, 100.0f, 0.5f);
@@ -93,7 +101,7 @@ TEST_F(TpBrushSteadyIndicator, TheRedrawIsForcedOncePerTick)
     EXPECT_FALSE(tool.indicatorNeedsUpdate());
     tool.OnUp();
 
-    tool.setSteadyStroke(false);
+    steady.reset(); // the smooth tool let go: the next pen-down takes it down
     tool.OnDown(100.0f, 100.0f, 0);
     tool.OnDrag(110.0f, 100.0f, 0.5f);
     EXPECT_EQ(tool.steadyIndicatorImage(), nullptr) << "no indicator without a steady stroke";

@@ -25,6 +25,7 @@
 #include "TpQtVersionManager.h"
 #include "TpQtSandboxService.h"
 #include "TpQtWeb.h"
+#include "TpShapeTool.h"
 #include "TpSketchToolManager.h"
 #include "TpSnapshotHandover.h"
 #include "TpZazevaDeroController.h"
@@ -199,6 +200,7 @@ bool TpQtApplication::start(const std::vector<std::string>& files)
         app->setWindowController(m_windowController.get());
         // The tools, over the canvas controller just made; the brush tool, which recorded Brush
         // actions paint with.
+        TpShapeTool::sRegister();
         TpSketchToolManager::instance();
         m_brushTool = std::make_unique<TpBrush>();
         // The previous run's brush and lagoon state, now that the brush tool can take them (the

@@ -39,6 +39,10 @@ public:
     void checkMMState(void*) override {}
     int popUp(void*, float, float) override { return 0; }
     void OnMMCmd(int command) override { calls().push_back("cmd " + std::to_string(command)); }
+    void setupNubMenu(bool nub, bool fullScreen, bool leftHanded) override
+    {
+        calls().push_back("nub " + std::to_string(nub) + std::to_string(fullScreen) + std::to_string(leftHanded));
+    }
 };
 
 class ResizeTool final : public HotkeyTool, public TpBrushResizeRole {

@@ -8,6 +8,9 @@
 #include "HotkeyTestTools.h"
 #include "ToolsTestSupport.h"
 
+#include "FakeLinks.h"
+#include "awUserPreference.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -138,4 +141,27 @@ TEST_F(TpHotkeyHandlerTest, CommandsGoToTheirReceivers)
     EXPECT_FLOAT_EQ(transform().rotation, 10.0f);
     handler->onInstantaneous(17);
     EXPECT_FLOAT_EQ(transform().rotation, 0.0f);
+}
+
+TEST_F(TpHotkeyHandlerTest, TheNubKeysToggleOneOfTheLagoonsStatesThroughTheMarkingMenuTool)
+{
+    ScopedFakeLinks links;
+    bool& fullScreen = *awTypedUserPreference<bool>::sGet(L"IsFullScreen");
+    bool& leftHanded = *awTypedUserPreference<bool>::sGet(L"Left Handed");
+    const struct {
+        bool nub, fullScreen, leftHanded;
+        int code;
+        const char* call;
+    } cases[] = {{false, false, false, 27, "nub 100"}, {true, false, true, 27, "nub 001"},
+                 {true, false, false, 28, "nub 110"}, {false, true, true, 28, "nub 001"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        links.panels.nub = c.nub;
+        fullScreen = c.fullScreen;
+        leftHanded = c.leftHanded;
+        calls().clear();
+        handler->onInstantaneous(c.code);
+        EXPECT_EQ(calls(), (std::vector<std::string>{c.call}));
+    }
+    fullScreen = leftHanded = false;
 }

@@ -10,6 +10,8 @@
 //     m2_interactive_driver brushes FOLDER  a tablet stroke at pressure 0.5 with the start-up brush,
 //                                          Save As FOLDER/brushes.tif, the library's shape into
 //                                          FOLDER/library.txt, Quit
+//     m2_interactive_driver shapes FOLDER   the line tool on, a mouse drag with its outline, the
+//                                          line, Ctrl+Z, Quit without saving
 //
 // Exit status: 0 when every check passed, 1 otherwise, 2 when the application did not start.
 
@@ -25,6 +27,7 @@
 #include "TpQtZazevaDero.h"
 #include "TpSketchDocument.h"
 #include "TpSketchWindowController.h"
+#include "TpToolLink.h"
 #include "awAlertMessage.h"
 #include "ilSPMemoryImg.h"
 
@@ -33,11 +36,13 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QLineF>
 #include <QPointingDevice>
 #include <QTabletEvent>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <dlfcn.h>
@@ -98,7 +103,7 @@ void sendTablet(QWidget* view, QEvent::Type type, QPointF at, double pressure, Q
 
 class Driver {
 public:
-    enum Phase { ePaint, eReopen, eBrushes };
+    enum Phase { ePaint, eReopen, eBrushes, eShapes };
     Driver(TpQtApplication& app, std::string folder, Phase phase) : m_app(app), m_folder(std::move(folder)), m_phase(phase)
     {
         awAlertMessage::setBackend(&m_alerts);
@@ -130,6 +135,8 @@ public:
             paintRun();
         else if (m_phase == eReopen)
             reopenRun();
+        else if (m_phase == eShapes)
+            shapesRun();
         else
             brushesRun();
     }
@@ -354,6 +361,50 @@ private:
         menuItem("quit")->trigger();
     }
 
+    // The line tool switched on as its lagoon command switches it (the call the command makes),
+    // then used with the mouse.
+    void shapesRun()
+    {
+        const QImage blank = grab("s0-blank");
+        TpToolLink* tools = TpToolLink::sInstalled();
+        check(tools != nullptr && tools->getTool(eToolLine) != nullptr, "the tools include the line tool");
+        if (tools == nullptr)
+            return;
+        tools->activateShapeTool(eToolLine);
+        const QPoint from(150, 150), to(450, 300);
+        QTest::mousePress(m_view, Qt::LeftButton, Qt::NoModifier, from);
+        for (int i = 1; i <= 20; ++i)
+            QTest::mouseMove(m_view, from + (to - from) * i / 20);
+        const QImage dragging = grab("s1-dragging");
+        // The outline: a thin line over the segment, nothing elsewhere; the canvas unpainted.
+        int near = 0, far = 0;
+        const QLineF segment(from, to);
+        for (int y = 0; y < dragging.height(); ++y)
+            for (int x = 0; x < dragging.width(); ++x) {
+                const uchar* a = dragging.constScanLine(y) + x * 4;
+                const uchar* b = blank.constScanLine(y) + x * 4;
+                if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) < 64)
+                    continue;
+                const QPointF p(x + 0.5, y + 0.5), d = segment.p2() - segment.p1();
+                const double t = std::clamp(QPointF::dotProduct(p - segment.p1(), d) / QPointF::dotProduct(d, d), 0.0, 1.0);
+                const QPointF q = segment.p1() + d * t;
+                (std::hypot(p.x() - q.x(), p.y() - q.y()) <= 3.0 ? near : far)++;
+            }
+        check(near > 100 && far == 0, "dragging shows a thin outline along the drag (" + std::to_string(near) +
+                                          " pixels on it, " + std::to_string(far) + " off it)");
+        checkAgainstEngine(blank, "the canvas while dragging");
+        QTest::mouseRelease(m_view, Qt::LeftButton, Qt::NoModifier, to);
+        const QImage line = grab("s2-line");
+        checkAgainstEngine(line, "line");
+        check(worstDifference(line, blank) > 64, "the line shows at the release");
+        QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier);
+        const QImage undone = grab("s3-undone");
+        check(worstDifference(undone, blank) <= 1,
+              "Ctrl+Z removes the line (worst " + std::to_string(worstDifference(undone, blank)) + ")");
+        m_alerts.answers = {awAlertMessage::eNo};
+        menuItem("quit")->trigger();
+    }
+
     TpQtApplication& m_app;
     std::string m_folder;
     Phase m_phase;
@@ -367,12 +418,15 @@ private:
 int main(int argc, char** argv)
 {
     const std::string phaseName = argc == 3 ? argv[1] : "";
-    if (phaseName != "paint" && phaseName != "reopen" && phaseName != "brushes") {
-        std::fprintf(stderr, "usage: %s paint|reopen|brushes FOLDER\n", argv[0]);
+    if (phaseName != "paint" && phaseName != "reopen" && phaseName != "brushes" && phaseName != "shapes") {
+        std::fprintf(stderr, "usage: %s paint|reopen|brushes|shapes FOLDER\n", argv[0]);
         return 2;
     }
     const std::string folder = argv[2];
-    const Driver::Phase phase = phaseName == "paint" ? Driver::ePaint : phaseName == "reopen" ? Driver::eReopen : Driver::eBrushes;
+    const Driver::Phase phase = phaseName == "paint"    ? Driver::ePaint
+                                : phaseName == "reopen" ? Driver::eReopen
+                                : phaseName == "shapes" ? Driver::eShapes
+                                                        : Driver::eBrushes;
     // The software GL driver is unloaded before LeakSanitizer looks at exit, and what it still
     // held from its own globals then looks leaked; kept mapped, it is reached as it should be.
     for (const char* driver : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})

@@ -128,3 +128,15 @@ TEST(M2, Interactive)
     EXPECT_EQ(reopen.status, 0) << reopen.out;
     EXPECT_EQ(reopen.out.find("FAIL"), std::string::npos) << reopen.out;
 }
+
+// The line tool on a real display: dragging shows a thin outline, the release paints the line in
+// the current brush (the screenshot equals the engine's canvas), Ctrl+Z removes it.
+TEST(M2, Shapes)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqM2s");
+    const ProgramRun shapes = runDriver(folder.path(), "shapes");
+    EXPECT_EQ(shapes.status, 0) << shapes.out;
+    EXPECT_EQ(shapes.out.find("FAIL"), std::string::npos) << shapes.out;
+}
