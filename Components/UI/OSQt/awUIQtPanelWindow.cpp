@@ -169,6 +169,11 @@ void QtPanelWindow::hideImpl()
         QtFakeMainWindow::instance()->updateFollower(m_pane);
 }
 
+void QtPanelWindow::closeImpl()
+{
+    delete this;
+}
+
 void QtPanelWindow::setFrameImpl(Rectangle const& frame)
 {
     if (!m_pane)

@@ -36,7 +36,9 @@ public:
     int raiseModalImpl() override;
     void stopModalImpl(int code) override;
     void hideImpl() override;
-    void closeImpl() override {}
+    // The pane goes right after (the pane manager closes panes only to delete them): this
+    // implementation and its widget go now, so no Qt event reaches a deleted panel. Last use.
+    void closeImpl() override;
     void minimizeImpl(bool) override {}
     void setFrameImpl(Rectangle const& frame) override;
     void refreshImpl() override;

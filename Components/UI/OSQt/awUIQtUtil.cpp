@@ -118,4 +118,16 @@ double scaleFactor(QWidget const* widget)
     return widget ? widget->devicePixelRatioF() : 1.0;
 }
 
+bool preferXcbForPanels()
+{
+    auto isSet = [](char const* name) {
+        char const* v = std::getenv(name);
+        return v && *v;
+    };
+    if (isSet("QT_QPA_PLATFORM") || !isSet("WAYLAND_DISPLAY") || !isSet("DISPLAY"))
+        return false;
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    return true;
+}
+
 } // namespace awUIQtUtil

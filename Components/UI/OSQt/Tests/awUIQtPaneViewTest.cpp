@@ -258,3 +258,22 @@ TEST_F(awUIQtPanel, DeactivationAndMinimisingHideTheVisiblePanels)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(awUIQtPanel, ClosingAPanelTakesItsWidgetAlong)
+{
+    aw::Reference<RecordingPanel> panel(new RecordingPanel);
+    panel->setParent(main.get());
+    panel->setFrame(awUI::Rectangle(10, 100, 100, 80));
+    panel->realizeWindow();
+    QPointer<awUI::QtPaneImpl> pane(paneOf(panel.get()));
+    ASSERT_FALSE(pane.isNull());
+    panel->closeWindow();
+    EXPECT_TRUE(pane.isNull());
+    EXPECT_EQ(panel->getToolkitImpl(), nullptr);
+    panel = nullptr;
+    spinUntil([] { return false; }, 5);
+}
+
+} // namespace

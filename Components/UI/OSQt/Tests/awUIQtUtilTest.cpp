@@ -194,3 +194,36 @@ TEST_F(awUIQtEventUtilTest, WheelTakesTheLargerAxisInNotches)
 }
 
 } // namespace
+
+namespace {
+
+TEST(awUIQtUtil, PanelsPreferXcbUnderWaylandUnlessThePlatformIsSet)
+{
+    struct Case {
+        char const* platform;
+        char const* wayland;
+        char const* display;
+        bool chosen;
+        char const* result;
+    } const cases[] = {
+        {nullptr, "wayland-0", ":0", true, "xcb"},
+        {"", "wayland-0", ":0", true, "xcb"},
+        {"wayland", "wayland-0", ":0", false, "wayland"},
+        {"offscreen", "wayland-0", ":0", false, "offscreen"},
+        {nullptr, "wayland-0", nullptr, false, nullptr},
+        {nullptr, nullptr, ":0", false, nullptr},
+    };
+    for (Case const& c : cases) {
+        ScopedEnv platform("QT_QPA_PLATFORM", c.platform);
+        ScopedEnv wayland("WAYLAND_DISPLAY", c.wayland);
+        ScopedEnv display("DISPLAY", c.display);
+        EXPECT_EQ(awUIQtUtil::preferXcbForPanels(), c.chosen) << (c.platform ? c.platform : "(unset)");
+        char const* now = std::getenv("QT_QPA_PLATFORM");
+        if (c.result)
+            EXPECT_STREQ(now, c.result);
+        else
+            EXPECT_TRUE(now == nullptr) << now;
+    }
+}
+
+} // namespace
