@@ -201,7 +201,7 @@ std::optional<QPainterPath> QtPaneView::drawRoundRect(QPainter& painter, QRectF 
     return path;
 }
 
-void QtPaneView::mousePressEvent(QMouseEvent* event)
+void QtPaneView::forwardButton(QMouseEvent* event, bool pressed)
 {
     if (event->button() != Qt::LeftButton) {
         event->ignore();
@@ -212,25 +212,22 @@ void QtPaneView::mousePressEvent(QMouseEvent* event)
         m_window->forwardEvent(e);
     }
     // From the press to its release the pointer belongs to the panel: no enter or leave.
-    m_trackMouseExit = false;
+    m_trackMouseExit = !pressed;
+}
+
+void QtPaneView::mousePressEvent(QMouseEvent* event)
+{
+    forwardButton(event, true);
 }
 
 void QtPaneView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    mousePressEvent(event);
+    forwardButton(event, true);
 }
 
 void QtPaneView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    if (m_window) {
-        MouseEvent e = awUIQtEventUtil::createMouseEvent(m_window, this, *event);
-        m_window->forwardEvent(e);
-    }
-    m_trackMouseExit = true;
+    forwardButton(event, false);
 }
 
 void QtPaneView::mouseMoveEvent(QMouseEvent* event)

@@ -53,6 +53,8 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // Presses and releases of the left button go to the panel at once.
+    void forwardButton(QMouseEvent* event, bool pressed);
     // A rectangle in the view's Qt coordinates (y downwards) from one with y upwards.
     QRectF toViewRect(Rectangle const& rect) const;
     std::optional<QPainterPath> drawBackground(QPainter& painter, QRect const& dirty, bool& rounded);

@@ -1,6 +1,7 @@
 // Panels and their pane views on the offscreen platform: where a panel opens, what marking and
 // resizing do to the picture, how the picture is drawn, where pointer input goes, and who owns a
 // panel the platform closes.
+#include "awTestScopedEnv.h"
 #include "awUIImageUtil.h"
 #include "awUIQtPanelTestSupport.h"
 #include "awUIQtUtil.h"
@@ -41,10 +42,9 @@ bool isGrey(QColor c)
     return c.alpha() > 100 && std::abs(c.red() - c.green()) < 12 && std::abs(c.green() - c.blue()) < 12 && c.red() > 100;
 }
 
-class ScopedHdFactor {
-public:
-    explicit ScopedHdFactor(char const* value) { ::setenv("QVX_HD_FACTOR", value, 1); }
-    ~ScopedHdFactor() { ::unsetenv("QVX_HD_FACTOR"); }
+// The panels' scale as the environment forces it, for one scope.
+struct ScopedHdFactor : awTest::ScopedEnv {
+    explicit ScopedHdFactor(char const* value) : awTest::ScopedEnv("QVX_HD_FACTOR", value) {}
 };
 
 struct awUIQtPanel : ::testing::Test, PanelFixture {};

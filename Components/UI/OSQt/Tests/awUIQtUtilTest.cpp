@@ -2,6 +2,7 @@
 #include "awUIQtEventUtil.h"
 #include "awUIQtFactory.h"
 #include "awUIQtUtil.h"
+#include "awTestScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -10,34 +11,10 @@
 #include <QWidget>
 
 #include <cstdlib>
-#include <optional>
-#include <string>
 
 namespace {
 
-class ScopedEnv {
-public:
-    ScopedEnv(char const* name, char const* value) : m_name(name)
-    {
-        if (char const* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    char const* m_name;
-    std::optional<std::string> m_old;
-};
+using awTest::ScopedEnv;
 
 TEST(awUIQtUtil, ToolkitFramesFlipAgainstThePrimaryScreen)
 {
