@@ -107,9 +107,7 @@ void QtEditBox::setFrameImpl(Rectangle const& frame)
 {
     if (!m_field)
         return;
-    const QRect r = awUIQtUtil::toRectangle(frame);
-    const int parentHeight = m_field->parentWidget() ? m_field->parentWidget()->height() : r.y() + r.height();
-    m_field->setGeometry(r.x(), parentHeight - r.y() - r.height(), r.width(), r.height());
+    m_field->setGeometry(awUIQtUtil::toControlRect(frame, m_field->parentWidget()));
     if (m_field->isVisible())
         m_field->repaint();
 }

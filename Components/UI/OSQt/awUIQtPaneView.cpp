@@ -57,11 +57,6 @@ void QtPaneView::updateFrame(QRectF const& rect)
     setGeometry(0, 0, w, h);
 }
 
-QRectF QtPaneView::toViewRect(Rectangle const& rect) const
-{
-    return QRectF(rect.x(), height() - rect.y() - rect.height(), rect.width(), rect.height());
-}
-
 void QtPaneView::markUpdate(Rectangle const& rect)
 {
     m_updateNeed = true;
@@ -71,8 +66,7 @@ void QtPaneView::markUpdate(Rectangle const& rect)
         return;
     }
     m_dirty.push_back(rect);
-    const QRect snapped = awUIQtUtil::toRectangle(rect);
-    QWidget::update(QRect(snapped.x(), height() - snapped.y() - snapped.height(), snapped.width(), snapped.height()));
+    QWidget::update(awUIQtUtil::toWidgetRect(rect, height()));
 }
 
 void QtPaneView::updateItems()

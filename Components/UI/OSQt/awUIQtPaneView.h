@@ -55,8 +55,6 @@ protected:
 private:
     // Presses and releases of the left button go to the panel at once.
     void forwardButton(QMouseEvent* event, bool pressed);
-    // A rectangle in the view's Qt coordinates (y downwards) from one with y upwards.
-    QRectF toViewRect(Rectangle const& rect) const;
     std::optional<QPainterPath> drawBackground(QPainter& painter, QRect const& dirty, bool& rounded);
     // Mode 0 fills and strokes, 1 strokes (over what is there), 2 clears and fills.
     std::optional<QPainterPath> drawRoundRect(QPainter& painter, QRectF const& rect, int mode, int leftTop,

@@ -46,8 +46,7 @@ int primaryScreenHeight()
 
 QRect toQtScreenRect(awUI::Rectangle const& frame, int screenHeight)
 {
-    const QRect r = toRectangle(frame);
-    return QRect(r.x(), screenHeight - r.y() - r.height(), r.width(), r.height());
+    return toWidgetRect(frame, screenHeight);
 }
 
 QRect toQtScreenRect(awUI::Rectangle const& frame)
@@ -63,6 +62,17 @@ awUI::Rectangle fromQtScreenRect(QRect const& rect, int screenHeight)
 awUI::Rectangle fromQtScreenRect(QRect const& rect)
 {
     return fromQtScreenRect(rect, primaryScreenHeight());
+}
+
+QRect toWidgetRect(awUI::Rectangle const& rect, int height)
+{
+    const QRect r = toRectangle(rect);
+    return QRect(r.x(), height - r.y() - r.height(), r.width(), r.height());
+}
+
+QRect toControlRect(awUI::Rectangle const& frame, QWidget const* parent)
+{
+    return parent ? toWidgetRect(frame, parent->height()) : toRectangle(frame);
 }
 
 awUI::Rectangle& screenFrame(QWidget const* widget, awUI::Rectangle& frame)

@@ -30,6 +30,13 @@ QRect toQtScreenRect(awUI::Rectangle const& frame);
 awUI::Rectangle fromQtScreenRect(QRect const& rect, int screenHeight);
 awUI::Rectangle fromQtScreenRect(QRect const& rect);
 
+// A rectangle in a widget's toolkit coordinates (y upwards from its bottom, as controls and dirty
+// rectangles are given), snapped as toRectangle, in the widget's Qt coordinates: the widget is
+// height points high.
+QRect toWidgetRect(awUI::Rectangle const& rect, int height);
+// A native control's frame in its parent widget; with no parent it keeps its own numbers.
+QRect toControlRect(awUI::Rectangle const& frame, QWidget const* parent);
+
 // The toolkit frame of the screen widget is on (the primary screen when it is null or on
 // none); all zeros without a screen. Returns frame.
 awUI::Rectangle& screenFrame(QWidget const* widget, awUI::Rectangle& frame);

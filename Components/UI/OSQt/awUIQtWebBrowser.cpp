@@ -72,9 +72,7 @@ void QtWebBrowser::realizeImpl()
     QWidget* parent = qtWidgetOf(m_browser->parentWnd());
     m_view = new QWebEngineView(parent);
     m_view->setPage(new BrowserPage(m_view));
-    const QRect r = awUIQtUtil::toRectangle(m_browser->getFrame());
-    const int parentHeight = parent ? parent->height() : r.y() + r.height();
-    m_view->setGeometry(r.x(), parentHeight - r.y() - r.height(), r.width(), r.height());
+    m_view->setGeometry(awUIQtUtil::toControlRect(m_browser->getFrame(), parent));
     if (parent)
         m_view->show();
 }
