@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QHelpEvent>
+#include <QPainterPath>
 #include <QToolTip>
 
 #include <cmath>
@@ -249,7 +250,10 @@ QtPaneImpl::QtPaneImpl(QRect const& qtFrame, QWidget* parent, PanelWindow* windo
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // Without a compositor the transparent corners would show black: they are cut off instead.
+    m_masked = !awUIQtUtil::windowsCanBeTranslucent();
     setGeometry(qtFrame);
+    updateCornerMask();
     updateScaleFactor();
     m_paneView = new QtPaneView(this, QRectF(0, 0, qtFrame.width(), qtFrame.height()), window, impl);
     show();
@@ -404,9 +408,29 @@ void QtPaneImpl::moveEvent(QMoveEvent* event)
         m_impl->handleWindowDimensions();
 }
 
+void QtPaneImpl::updateCornerMask()
+{
+    if (!m_masked || !m_window || !m_window->wndStyle())
+        return;
+    const int* r = m_window->wndStyle()->cornerRadius;
+    const int w = width(), h = height();
+    QPainterPath path;
+    path.moveTo(r[0], 0);
+    path.arcTo(0, 0, 2 * r[0], 2 * r[0], 90, 90);
+    path.lineTo(0, h - r[1]);
+    path.arcTo(0, h - 2 * r[1], 2 * r[1], 2 * r[1], 180, 90);
+    path.lineTo(w - r[3], h);
+    path.arcTo(w - 2 * r[3], h - 2 * r[3], 2 * r[3], 2 * r[3], 270, 90);
+    path.lineTo(w, r[2]);
+    path.arcTo(w - 2 * r[2], 0, 2 * r[2], 2 * r[2], 0, 90);
+    path.closeSubpath();
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
 void QtPaneImpl::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    updateCornerMask();
     if (m_impl)
         m_impl->handleWindowDimensions();
 }

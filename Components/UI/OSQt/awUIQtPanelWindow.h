@@ -85,6 +85,7 @@ public:
     void onDocumentMinimized(bool minimized);
     // The implementation no longer answers for this widget.
     void forgetImpl();
+    bool isMasked() const { return m_masked; }
 
 protected:
     bool event(QEvent* event) override;
@@ -98,9 +99,12 @@ private:
         QString text;
     };
 
+    void updateCornerMask();
+
     QtPanelWindow* m_impl;
     PanelWindow* m_window;
     QtPaneView* m_paneView = nullptr;
+    bool m_masked = false;
     std::vector<Tip> m_tips;
     bool m_inUpdateFrame = false;
     bool m_cachedVisibleOnMinimized = true;

@@ -3,12 +3,16 @@
 #include "awUIColor.h"
 
 #include <QGuiApplication>
+#include <qguiapplication_platform.h>
 #include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
+
+#include <xcb/xcb.h>
 
 namespace awUIQtUtil {
 
@@ -126,6 +130,28 @@ double scaleFactor(QWidget const* widget)
     if (forced > 0.0)
         return forced;
     return widget ? widget->devicePixelRatioF() : 1.0;
+}
+
+bool windowsCanBeTranslucent()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return true;
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return true;
+    // A compositing manager owns the selection _NET_WM_CM_S<screen>.
+    const std::string name = "_NET_WM_CM_S0";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.c_str()), nullptr);
+    if (!atom)
+        return true;
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+    const bool composited = owner && owner->owner != XCB_NONE;
+    std::free(owner);
+    std::free(atom);
+    return composited;
 }
 
 bool preferXcbForPanels()

@@ -54,6 +54,10 @@ double hdFactorOverride();
 // device pixel ratio (1 without a widget).
 double scaleFactor(QWidget const* widget);
 
+// Whether translucent windows show what lies behind them: false on an X display without a
+// compositing manager (panels then cut their corners with a mask), true elsewhere.
+bool windowsCanBeTranslucent();
+
 // Panels are windows of their own that the program places; a Wayland compositor does not let
 // it. So when QT_QPA_PLATFORM is unset (or empty) and both WAYLAND_DISPLAY and DISPLAY are set,
 // QT_QPA_PLATFORM becomes "xcb" (through XWayland). Answers whether it chose. Call before the

@@ -165,3 +165,24 @@ TEST_F(awUIQtOnDisplay, TheScreenShowsThePanesPicture)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(awUIQtOnDisplay, WithoutACompositorTheCornersAreCutByAMask)
+{
+    if (!onDisplay())
+        VQ_SKIP_WITHOUT_DISPLAY("needs an X display");
+    RecordingPanel* panel = makePanel(awUI::Rectangle(300, 300, 120, 90), 10);
+    if (awUIQtUtil::windowsCanBeTranslucent())
+        GTEST_SKIP() << "a compositing manager runs here: corners are translucent, not masked";
+    ASSERT_TRUE(paneOf(panel)->isMasked());
+    const QRegion mask = paneOf(panel)->mask();
+    EXPECT_FALSE(mask.contains(QPoint(0, 0)));
+    EXPECT_FALSE(mask.contains(QPoint(119, 89)));
+    EXPECT_TRUE(mask.contains(QPoint(60, 45)));
+    EXPECT_TRUE(mask.contains(QPoint(60, 0)));
+    implOf(panel)->setFrameImpl(awUI::Rectangle(300, 300, 150, 90));
+    EXPECT_TRUE(paneOf(panel)->mask().contains(QPoint(140, 45))) << "the mask follows the size";
+}
+
+} // namespace
