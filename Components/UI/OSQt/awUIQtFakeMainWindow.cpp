@@ -65,11 +65,12 @@ void QtFakeMainWindow::frameUpdate(bool resized)
 
 void QtFakeMainWindow::attach(QWidget* panel)
 {
-    if (panel->isVisible()) {
-        if (QWindow* handle = panel->windowHandle())
-            handle->setTransientParent(m_window ? m_window->windowHandle() : nullptr);
-        panel->raise();
-    }
+    // A hidden panel is attached when it is raised again.
+    if (!panel->isVisible())
+        return;
+    if (QWindow* handle = panel->windowHandle())
+        handle->setTransientParent(m_window ? m_window->windowHandle() : nullptr);
+    panel->raise();
     m_attached[panel] = true;
 }
 

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QEnterEvent>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPointer>
@@ -216,6 +218,29 @@ TEST_F(awUIQtPanel, TipsComeFromTheItemsUnderThePointer)
     implOf(panel)->refreshTipImpl();
     EXPECT_EQ(paneOf(panel)->tipAt(5, 5), QString("Whole pane"));
     EXPECT_TRUE(paneOf(panel)->tipAt(150, 5).isEmpty());
+    // The pointer resting over the pane asks for its tip.
+    QHelpEvent help(QEvent::ToolTip, QPoint(20, 20), paneOf(panel)->mapToGlobal(QPoint(20, 20)));
+    QCoreApplication::sendEvent(paneOf(panel), &help);
+    EXPECT_EQ(QToolTip::text(), QString("Whole pane"));
+    QToolTip::hideText();
+}
+
+TEST_F(awUIQtPanel, AHiddenFollowerLeavesTheDocumentWindowUntilRaised)
+{
+    RecordingPanel* panel = makePanel(awUI::Rectangle(10, 100, 100, 80));
+    qtMain()->followMoving(paneOf(panel), true, true);
+    ASSERT_TRUE(qtMain()->isAttached(paneOf(panel)));
+    panel->hideWindow();
+    EXPECT_FALSE(qtMain()->isAttached(paneOf(panel)));
+    EXPECT_TRUE(qtMain()->isFollowing(paneOf(panel))) << "the choice is kept";
+    panel->raiseWindow();
+    EXPECT_TRUE(qtMain()->isAttached(paneOf(panel)));
+
+    // Attached without recording: a reactivation leaves it alone.
+    RecordingPanel* other = makePanel(awUI::Rectangle(200, 100, 100, 80));
+    qtMain()->followMoving(paneOf(other), true, false);
+    EXPECT_TRUE(qtMain()->isAttached(paneOf(other)));
+    EXPECT_FALSE(qtMain()->hasFollowerEntry(paneOf(other)));
 }
 
 TEST_F(awUIQtPanel, WithoutADocumentWindowNothingIsMade)
