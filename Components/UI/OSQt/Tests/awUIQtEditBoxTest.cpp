@@ -75,10 +75,16 @@ TEST_F(awUIQtEditBoxTest, EachKeystrokeReportsTheWholeText)
 
 TEST_F(awUIQtEditBoxTest, HidingWhileEditingMovesTheFocusOn)
 {
+    std::vector<bool> editing;
+    awRTB::SignalClient client;
+    box->activatedSignal.connect(client, [&](awUI::EditBox*, bool on) { editing.push_back(on); });
+    impl->field()->clearFocus();
+    editing.clear();
     impl->activateImpl();
     ASSERT_TRUE(spinUntil([&] { return impl->field()->hasFocus(); })) << "the field takes the keyboard";
     impl->hideImpl();
     EXPECT_FALSE(impl->field()->hasFocus());
+    EXPECT_EQ(editing, (std::vector<bool>{true, false})) << "editing began and ended";
     EXPECT_FALSE(impl->field()->isVisible());
     EXPECT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_NE(QApplication::focusWidget(), impl->field());

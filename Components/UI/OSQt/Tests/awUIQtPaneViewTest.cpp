@@ -14,6 +14,7 @@
 #include <QToolTip>
 #include <QImage>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPointer>
 
 #include <cstdlib>
@@ -179,9 +180,12 @@ TEST_F(awUIQtPanel, DragsAreDeferredUnlessThePanelIsModal)
         send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
         enterLeave();
         send(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton);
+        QWheelEvent wheel(QPointF(20, 20), view->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view, &wheel);
         const std::string drag = modal ? "forward:drag" : "defer:drag";
         EXPECT_EQ(panel->calls, (std::vector<std::string>{"forward:initialPress", drag, "forward:finalRelease", "enter",
-                                                          "leave"}))
+                                                          "leave", "wheel"}))
             << "modal " << modal;
     }
 }
