@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QEnterEvent>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QImage>
@@ -58,6 +59,10 @@ TEST_F(awUIQtPanel, OpensAtTheFlippedFrame)
     ASSERT_NE(paneOf(panel), nullptr);
     const int h = awUIQtUtil::primaryScreenHeight();
     EXPECT_EQ(paneOf(panel)->geometry(), QRect(10, h - 400, 200, 300));
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        ASSERT_EQ(h, 1080) << "the test program's offscreen screen";
+        EXPECT_EQ(paneOf(panel)->geometry(), QRect(10, 680, 200, 300));
+    }
     EXPECT_TRUE(paneOf(panel)->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(paneOf(panel)->parentWidget(), &document) << "the document window is the panel's transient parent";
     ASSERT_NE(viewOf(panel)->image(), nullptr);
