@@ -39,6 +39,7 @@
 #include "awQtRunLoop.h"
 #include "awStringLocale.h"
 #include "awUIFactory.h"
+#include "awUIQtFactory.h"
 
 #include <cxxabi.h>
 
@@ -107,9 +108,11 @@ TpQtApplication::TpQtApplication(int& argc, char** argv, bool headless)
     awLog::enable();
     awLog::enableCategory("ZazevaDero");
     awLog::enableCategory("Application");
-    // Until the Qt back end's factory exists, only a headless run installs one.
+    // A headless run realizes no toolkit object; a run with windows gets the Qt back end.
     if (headless && !awUI::Factory::getInstance())
         m_uiFactory = std::make_unique<awUI::Factory>(true);
+    else if (!headless)
+        m_uiFactory = awUI::QtFactory::install();
     awQtDesktop::install(headless);
     // The marking menus pop up as Qt windows from now on.
     awQtMarkMenu::install();

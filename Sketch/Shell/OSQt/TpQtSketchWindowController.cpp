@@ -10,6 +10,8 @@
 #include "TpSketchWindowTexts.h"
 #include "TpVersionManager.h"
 #include "awQtString.h"
+#include "awUIQtFactory.h"
+#include "awUIQtFakeMainWindow.h"
 #include "awUserPreference.h"
 
 #include <QCloseEvent>
@@ -81,6 +83,10 @@ void TpQtSketchWindowController::OnToUpdateUI(awPersistentData::PrefResetType ty
 TpQtSketchWindowController::~TpQtSketchWindowController()
 {
     TpQtSystemFileBrowserControllerImpl::sUninstall();
+    // The panes docked on the window go with it.
+    if (m_window)
+        if (awUI::QtFactory* factory = awUI::QtFactory::getInstance())
+            factory->destroyQtFakeMainWindow();
     m_window.reset();
 }
 
@@ -105,7 +111,11 @@ bool TpQtSketchWindowController::init()
     updateWindowTitle();
     // Shown now, so that the canvas has its size (a hidden window lays nothing out) before the
     // first new drawing takes the view's size.
-    return showWindow();
+    const bool shown = showWindow();
+    // The panes dock on this window from now on.
+    if (awUI::QtFactory* factory = awUI::QtFactory::getInstance())
+        factory->qtFakeMainWindow()->init(window);
+    return shown;
 }
 
 TpQtSketchWindow* TpQtSketchWindowController::sketchWindow() const

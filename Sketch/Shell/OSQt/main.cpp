@@ -11,6 +11,7 @@
 #include "TpQtDialogs.h"
 #include "TpTestHarness.h"
 #include "awOSFileSizeSignal.h"
+#include "awUIQtUtil.h"
 
 #include <QSurfaceFormat>
 
@@ -31,6 +32,8 @@ int main(int argc, char** argv)
     const bool headless = testRun || noDisplay;
     if (headless)
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    else
+        awUIQtUtil::preferXcbForPanels();
 
     PCoreMemMgr::startup();
     TpHVQInfo::enableForThisProcess();

@@ -1,6 +1,7 @@
 // The application's event loop survives a handler that throws: the failure is logged in one
 // line and the next event is delivered. A headless application installs the toolkit's
-// portable factory, which realizes nothing, and makes the marking menus Qt pop-ups.
+// portable factory, which realizes nothing, and makes the marking menus Qt pop-ups; one with
+// windows installs the Qt toolkit factory.
 
 #include "TpQtApplication.h"
 #include "TpBrushPresetIconManager.h"
@@ -12,6 +13,8 @@
 #include "awLogWriter.h"
 #include "awUIError.h"
 #include "awUIFactory.h"
+#include "awUIQtFactory.h"
+#include "awUIToolkitImpl.h"
 
 #include <QEvent>
 #include <QTimer>
@@ -109,4 +112,19 @@ TEST(TpQtApplication, MarkingMenuPicturesComeFromTheResourcesThenTheCustomBrushI
     EXPECT_EQ(mine.size(), QSize(40, 40));
     EXPECT_EQ(qRed(mine.pixel(3, 3)), 200);
     icons.setPreferenceFolder(awString::IString());
+}
+
+TEST(TpQtApplication, WithWindowsTheQtToolkitFactoryIsInstalled)
+{
+    int argc = 1;
+    char name[] = "TpQtApplicationTest";
+    char* argv[] = {name, nullptr};
+    {
+        TpQtApplication app(argc, argv, false);
+        ASSERT_NE(awUI::QtFactory::getInstance(), nullptr);
+        awUI::Timer* none = nullptr;
+        std::unique_ptr<awUI::ToolkitTimerImpl> timer(awUI::Factory::getInstance()->realizeTimer(none));
+        EXPECT_NE(timer, nullptr) << "the Qt factory realizes timers";
+    }
+    EXPECT_EQ(awUI::Factory::getInstance(), nullptr);
 }

@@ -1,0 +1,39 @@
+// The web view's tests: a QApplication able to host the web engine, and the Qt factory. The
+// engine's sandbox cannot run as root; it is turned off only for a CI run as root.
+#include "awUIQtFactory.h"
+#include "awUIQtWebBrowser.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <unistd.h>
+
+// The web engine's own library frees some of its objects through the wrong size; that is its
+// fault, not ours, and would end every run that loads a page.
+extern "C" const char* __asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+
+// What the engine keeps to the end of the process and never frees.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\n";
+}
+
+int main(int argc, char** argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (::getuid() == 0 && std::getenv("CI"))
+        ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    std::unique_ptr<awUI::QtFactory> factory = awUI::QtFactory::install();
+    awUI::QtWebBrowser::install();
+    const int result = RUN_ALL_TESTS();
+    factory.reset();
+    return result;
+}
