@@ -20,6 +20,7 @@
 #include "awNumberValue.h"
 #include "awPlaybackManager.h"
 #include "awStringValue.h"
+#include "awUserPreference.h"
 
 #include <cmath>
 
@@ -239,7 +240,36 @@ awString::IString TpSketchWindowController::windowTitleText() const
                                             m_zoomLevel);
 }
 
-void TpSketchWindowController::setFullScreen(bool on) { m_fullScreen = makeWindowFullScreen(on); }
+bool TpSketchWindowController::setFullScreen(bool on)
+{
+    if (on == m_fullScreen)
+        return true;
+    TpZazevaDeroController* canvas = TpZazevaDeroController::currentZazevaDeroController();
+    float oldX = 0.0f, oldY = 0.0f;
+    bool wasBlocked = false;
+    if (canvas != nullptr) {
+        canvas->convertViewportToScreenCoord(oldX, oldY);
+        wasBlocked = canvas->blockRedraw(true);
+    }
+    if (!makeWindowFullScreen(on)) {
+        if (canvas != nullptr)
+            (void)canvas->blockRedraw(wasBlocked);
+        return false;
+    }
+    if (canvas != nullptr) {
+        // The view's origin moved on the screen with the window's frame: the canvas moves with
+        // it the other way (its offset is subtracted), so the drawing stays where it was.
+        float newX = 0.0f, newY = 0.0f;
+        canvas->convertViewportToScreenCoord(newX, newY);
+        canvas->moveCanvas(newX - oldX, canvas->isScreenCoordYAxisFlipped() ? oldY - newY : newY - oldY);
+        (void)canvas->blockRedraw(wasBlocked);
+        canvas->showScrollBarsIfOn();
+        canvas->redrawAll();
+    }
+    m_fullScreen = on;
+    *awUserPreferenceBool::sGet(L"IsFullScreen") = on;
+    return true;
+}
 
 bool TpSketchWindowController::rotateCanvasInForce() { return TpApplication::theOne()->rotateCanvasInForce(); }
 

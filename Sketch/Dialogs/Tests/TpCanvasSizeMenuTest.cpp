@@ -1,0 +1,102 @@
+// Canvas Size from the menu to the canvas: the menu item, the dialog offered through the service
+// link, the window controller's rounding, the real canvas-size action and its replay.
+
+#include "WindowControllerTestSupport.h"
+
+#include "TpCanvasSizeAction.h"
+#include "TpServiceLink.h"
+#include "TpSketchMenuManager.h"
+#include "TpToolLink.h"
+
+#include <functional>
+
+using namespace WindowControllerTestSupport;
+
+namespace canvassizemenutest {
+
+// The dialogs library as the test scripts it.
+class ScriptedSizeDialog final : public TpServiceLink {
+public:
+    bool canPerform(Service service) override { return service == eCanvasSizeDialog; }
+    void perform(Service, const awString::IString&) override {}
+    bool runCanvasSizeDialog(CanvasSizeDialog& dialog) override { return ++runs, answer(dialog); }
+
+    std::function<bool(CanvasSizeDialog&)> answer;
+    int runs = 0;
+};
+
+class NoTools final : public TpToolLink {
+public:
+    NoTools() { TpToolLink::sInstall(this); }
+    ~NoTools() override { TpToolLink::sInstall(nullptr); }
+    TpToolRole* getTool(int) override { return nullptr; }
+    void exitProblemModes(bool) override {}
+    void onUndo() override {}
+    void onRedo() override {}
+    void onCurrentLayerChanged() override {}
+    bool isToolActive(int) override { return false; }
+};
+
+} // namespace canvassizemenutest
+
+using namespace canvassizemenutest;
+
+class TpCanvasSizeMenuTest : public WindowControllerFixture {
+protected:
+    void SetUp() override
+    {
+        WindowControllerFixture::SetUp();
+        awActionFactory::instance()->registerAction(TpCanvasSizeAction::sName(), &TpCanvasSizeAction::createInstance);
+        ASSERT_TRUE(controller.doFileNew(nullptr));
+    }
+    void TearDown() override
+    {
+        TpServiceLink::sInstall(nullptr);
+        WindowControllerFixture::TearDown();
+    }
+
+    ScriptedSizeDialog dialog;
+    NoTools tools;
+    TpSketchMenuManager menus;
+};
+
+TEST_F(TpCanvasSizeMenuTest, OKRecordsTheRoundedSizeAndItsReplayAsksNothing)
+{
+    EXPECT_FALSE(menus.canCanvasSize());
+    TpServiceLink::sInstall(&dialog);
+    EXPECT_TRUE(menus.canCanvasSize());
+
+    dialog.answer = [](TpServiceLink::CanvasSizeDialog& d) {
+        d.newWidth = 1200.4f;
+        d.newHeight = 800.6f;
+        d.anchorX = -1;
+        d.anchorY = 0;
+        return true;
+    };
+    awPlaybackManager* playback = awPlaybackManager::instance();
+    playback->startRecording();
+    menus.onCanvasSize();
+    playback->stopRecording();
+    EXPECT_EQ(dialog.runs, 1);
+    int w = 0, h = 0;
+    canvasSize(w, h);
+    EXPECT_EQ(w, 1200);
+    EXPECT_EQ(h, 801);
+    ASSERT_EQ(playback->getActions().numItems(), 1);
+    awAction* recorded = playback->getActions().at(0);
+    ASSERT_EQ(std::string(recorded->stringName().asChar()), "CanvasSize");
+    awDictionary* properties = recorded->properties();
+    awAction* again = awActionFactory::instance()->createAction("CanvasSize", properties, {});
+    properties->release();
+
+    // A new drawing of the stored size, not the window's (which is this canvas now).
+    *awUserPreferenceBool::sGet(L"New Canvas Size From Window") = false;
+    ASSERT_TRUE(controller.doFileNew(nullptr));
+    canvasSize(w, h);
+    ASSERT_NE(w, 1200);
+    EXPECT_EQ(replay({again}), 0);
+    canvasSize(w, h);
+    EXPECT_EQ(w, 1200);
+    EXPECT_EQ(h, 801);
+    EXPECT_EQ(dialog.runs, 1);
+}
