@@ -2,10 +2,12 @@
 
 #include "TpFileMessages.h"
 #include "TpServiceLink.h"
+#include "TpServiceOffer.h"
 #include "awNumberFormatter.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace {
@@ -56,9 +58,29 @@ std::string utf8(const awString::IString& text) { return text.asUTF8(); }
 
 } // namespace
 
-void TpCanvasSizeController::sInstallMaker(Maker maker) { s_canvasSizeMaker = maker; }
+void TpCanvasSizeController::sInstallMaker(Maker maker)
+{
+    s_canvasSizeMaker = maker;
+    TpServiceOffer::sOfferCanvasSizeDialog(maker ? &TpCanvasSizeController::sRunDialog : nullptr);
+}
 
 TpCanvasSizeController* TpCanvasSizeController::create() { return s_canvasSizeMaker ? s_canvasSizeMaker() : nullptr; }
+
+bool TpCanvasSizeController::sRunDialog(TpServiceLink::CanvasSizeDialog& record)
+{
+    std::unique_ptr<TpCanvasSizeController> dialog(create());
+    if (!dialog)
+        return false;
+    dialog->setCurrentSize(record.width, record.height);
+    dialog->setResolution(record.resolution, TpUnits::ResolutionUnit(record.resolutionUnit));
+    if (!dialog->doModal())
+        return false;
+    record.newWidth = dialog->newWidth();
+    record.newHeight = dialog->newHeight();
+    record.anchorX = dialog->anchorX();
+    record.anchorY = dialog->anchorY();
+    return true;
+}
 
 TpCanvasSizeController::~TpCanvasSizeController() = default;
 

@@ -6,6 +6,7 @@
 // fields, texts, arrows and alerts) is the platform subclass's; create() makes the one the
 // dialogs' Qt library installed. One controller per opening, owned by the caller. Main thread.
 
+#include "TpServiceLink.h"
 #include "TpUnits.h"
 #include "awStringIString.h"
 
@@ -35,10 +36,14 @@ public:
     static constexpr long long kLargestArea = 40960000;
 
     using Maker = TpCanvasSizeController* (*)();
-    // The maker create() uses; null: none.
+    // The maker create() uses, and the dialog offered to the window controller through the
+    // service link while there is one; null withdraws both.
     static void sInstallMaker(Maker maker);
     // A new controller (the caller's), or null without a maker.
     static TpCanvasSizeController* create();
+    // Runs a new controller on the record's canvas and resolution; on OK fills in the size asked
+    // for (unrounded) and the anchor. False for Cancel or without a maker.
+    static bool sRunDialog(TpServiceLink::CanvasSizeDialog& record);
 
     TpCanvasSizeController() = default;
     virtual ~TpCanvasSizeController();

@@ -6,6 +6,7 @@ namespace {
 TpServiceLink* s_installedServiceLink = nullptr;
 TpServiceLink::CoordsOverlay* s_coordsOverlay = nullptr;
 TpServiceOffer::Performer s_offeredServices[TpServiceLink::eServiceCount] = {};
+TpServiceOffer::CanvasSizeRunner s_canvasSizeRunner = nullptr;
 } // namespace
 
 void TpServiceOffer::sOffer(TpServiceLink::Service service, Performer performer)
@@ -17,6 +18,16 @@ void TpServiceOffer::sOffer(TpServiceLink::Service service, Performer performer)
 TpServiceOffer::Performer TpServiceOffer::sOffered(TpServiceLink::Service service)
 {
     return service >= 0 && service < TpServiceLink::eServiceCount ? s_offeredServices[service] : nullptr;
+}
+
+void TpServiceOffer::sOfferCanvasSizeDialog(CanvasSizeRunner runner) { s_canvasSizeRunner = runner; }
+
+bool TpServiceLink::sRunCanvasSizeDialog(CanvasSizeDialog& dialog)
+{
+    if (s_canvasSizeRunner)
+        return s_canvasSizeRunner(dialog);
+    return s_installedServiceLink && s_installedServiceLink->canPerform(eCanvasSizeDialog) &&
+           s_installedServiceLink->runCanvasSizeDialog(dialog);
 }
 
 TpServiceLink::CoordsOverlay::~CoordsOverlay() = default;
@@ -32,6 +43,8 @@ TpServiceLink* TpServiceLink::sInstalled() { return s_installedServiceLink; }
 bool TpServiceLink::sCanPerform(Service service)
 {
     if (TpServiceOffer::sOffered(service))
+        return true;
+    if (service == eCanvasSizeDialog && s_canvasSizeRunner)
         return true;
     if (service == eCoordsOverlay && s_coordsOverlay)
         return s_coordsOverlay->available();
@@ -50,6 +63,9 @@ bool TpServiceLink::sPerform(Service service, const awString::IString& argument)
         s_coordsOverlay->toggle();
         return true;
     }
+    // An offered dialog runs only through its own call, with its record.
+    if (s_installedServiceLink == nullptr)
+        return false;
     s_installedServiceLink->perform(service, argument);
     return true;
 }

@@ -67,6 +67,8 @@ public:
         int anchorY = 0;
     };
     virtual bool runCanvasSizeDialog(CanvasSizeDialog&) { return false; }
+    // The dialog offered on its own (TpServiceOffer) or else the installed link's.
+    static bool sRunCanvasSizeDialog(CanvasSizeDialog& dialog);
     struct ImageSizeDialog {
         // In: the canvas, the document's resolution and unit, and that resolution in pixels per
         // inch.

@@ -14,4 +14,9 @@ void sOffer(TpServiceLink::Service service, Performer performer);
 // The performer offered for service, or null.
 Performer sOffered(TpServiceLink::Service service);
 
+// The modal size dialogs a library runs itself (TpServiceLink::sRunCanvasSizeDialog); null
+// withdraws it.
+using CanvasSizeRunner = bool (*)(TpServiceLink::CanvasSizeDialog&);
+void sOfferCanvasSizeDialog(CanvasSizeRunner runner);
+
 } // namespace TpServiceOffer

@@ -107,7 +107,6 @@ bool TpSketchWindowController::sIssueImageColor(int kind, float first, float sec
 
 bool TpSketchWindowController::onCanvasSize()
 {
-    TpServiceLink* services = TpServiceLink::sInstalled();
     if (m_document == nullptr || !TpServiceLink::sCanPerform(TpServiceLink::eCanvasSizeDialog))
         return false;
     TpServiceLink::CanvasSizeDialog dialog;
@@ -115,7 +114,7 @@ bool TpSketchWindowController::onCanvasSize()
     TpUnits::ResolutionUnit unit = TpUnits::ePixelsPerInch;
     documentResolution(*m_document, dialog.resolution, unit);
     dialog.resolutionUnit = unit;
-    if (!services->runCanvasSizeDialog(dialog))
+    if (!TpServiceLink::sRunCanvasSizeDialog(dialog))
         return false;
 
     const int width = dialogPixels(dialog.newWidth);

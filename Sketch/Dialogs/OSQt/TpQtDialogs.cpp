@@ -4,6 +4,7 @@
 #include "TpGraphicsCheck.h"
 #include "TpProgressDisplay.h"
 #include "TpQtAboutBoxController.h"
+#include "TpQtCanvasSizeController.h"
 #include "TpQtProgressController.h"
 #include "TpTestHarness.h"
 
@@ -33,6 +34,7 @@ void TpQtDialogs::sRegister(bool headless)
     if (headless)
         return;
     TpProgressDisplay::sInstall(TpProgressController::sDisplay());
+    TpQtCanvasSizeController::sInstall();
     QTimer::singleShot(0, [] {
         const TpTestHarness* harness = TpTestHarness::theOne();
         const bool testRun = !harness->recordingFile().isEmpty() || !harness->saveImageFile().isEmpty();

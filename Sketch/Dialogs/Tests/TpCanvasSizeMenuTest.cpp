@@ -4,11 +4,14 @@
 #include "WindowControllerTestSupport.h"
 
 #include "TpCanvasSizeAction.h"
+#include "TpCanvasSizeController.h"
 #include "TpServiceLink.h"
 #include "TpSketchMenuManager.h"
 #include "TpToolLink.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace WindowControllerTestSupport;
 
@@ -35,6 +38,39 @@ public:
     void onRedo() override {}
     void onCurrentLayerChanged() override {}
     bool isToolActive(int) override { return false; }
+};
+
+// The dialog's own controller with a view that types the width and height, picks the top-right
+// anchor and presses OK (each opening of the dialog runs it once).
+class TypingView final : public TpCanvasSizeController {
+public:
+    static inline std::vector<std::string> s_seen; // the current size each opening showed
+    static TpCanvasSizeController* sMake() { return new TypingView; }
+    bool doModal() override
+    {
+        onInitDialog();
+        onAnchorChanged(1, 1);
+        m_width = 900.0f;
+        m_height = 70.0f;
+        return onOKClicked();
+    }
+    void setCurrentSizeText(const awString::IString& width, const awString::IString& height,
+                            const awString::IString&) override
+    {
+        s_seen.push_back(std::string(width.asUTF8()) + " x " + height.asUTF8());
+    }
+    void setNewSize(float, Unit, float, Unit) override {}
+    void getNewSize(float& width, Unit& widthUnit, float& height, Unit& heightUnit) override
+    {
+        width = m_width, height = m_height, widthUnit = heightUnit = ePixels;
+    }
+    void setNewSizeText(const awString::IString&) override {}
+    void setAnchorArrows(const Arrow*) override {}
+    void showWidthCorrectionMessage(const awString::IString&, const awString::IString&) override {}
+    void showHeightCorrectionMessage(const awString::IString&, const awString::IString&) override {}
+
+private:
+    float m_width = 0.0f, m_height = 0.0f;
 };
 
 } // namespace canvassizemenutest
@@ -99,4 +135,23 @@ TEST_F(TpCanvasSizeMenuTest, OKRecordsTheRoundedSizeAndItsReplayAsksNothing)
     EXPECT_EQ(w, 1200);
     EXPECT_EQ(h, 801);
     EXPECT_EQ(dialog.runs, 1);
+}
+
+TEST_F(TpCanvasSizeMenuTest, TheDialogsOwnControllerIsOfferedWhateverLinkIsInstalled)
+{
+    EXPECT_FALSE(menus.canCanvasSize());
+    TpCanvasSizeController::sInstallMaker(&TypingView::sMake);
+    EXPECT_TRUE(menus.canCanvasSize());
+    int w = 0, h = 0;
+    canvasSize(w, h);
+    TypingView::s_seen.clear();
+    menus.onCanvasSize();
+    EXPECT_EQ(TypingView::s_seen.front(), std::to_string(w) + " pixels x " + std::to_string(h) + " pixels");
+    int nw = 0, nh = 0;
+    canvasSize(nw, nh);
+    EXPECT_EQ(nw, 900);
+    EXPECT_EQ(nh, 70);
+
+    TpCanvasSizeController::sInstallMaker(nullptr);
+    EXPECT_FALSE(menus.canCanvasSize());
 }
