@@ -7,6 +7,7 @@ TpServiceLink* s_installedServiceLink = nullptr;
 TpServiceLink::CoordsOverlay* s_coordsOverlay = nullptr;
 TpServiceOffer::Performer s_offeredServices[TpServiceLink::eServiceCount] = {};
 TpServiceOffer::CanvasSizeRunner s_canvasSizeRunner = nullptr;
+TpServiceOffer::ImageSizeRunner s_imageSizeRunner = nullptr;
 } // namespace
 
 void TpServiceOffer::sOffer(TpServiceLink::Service service, Performer performer)
@@ -30,6 +31,16 @@ bool TpServiceLink::sRunCanvasSizeDialog(CanvasSizeDialog& dialog)
            s_installedServiceLink->runCanvasSizeDialog(dialog);
 }
 
+void TpServiceOffer::sOfferImageSizeDialog(ImageSizeRunner runner) { s_imageSizeRunner = runner; }
+
+bool TpServiceLink::sRunImageSizeDialog(ImageSizeDialog& dialog)
+{
+    if (s_imageSizeRunner)
+        return s_imageSizeRunner(dialog);
+    return s_installedServiceLink && s_installedServiceLink->canPerform(eImageSizeDialog) &&
+           s_installedServiceLink->runImageSizeDialog(dialog);
+}
+
 TpServiceLink::CoordsOverlay::~CoordsOverlay() = default;
 
 void TpServiceLink::sInstallCoordsOverlay(CoordsOverlay* answer) { s_coordsOverlay = answer; }
@@ -44,7 +55,7 @@ bool TpServiceLink::sCanPerform(Service service)
 {
     if (TpServiceOffer::sOffered(service))
         return true;
-    if (service == eCanvasSizeDialog && s_canvasSizeRunner)
+    if ((service == eCanvasSizeDialog && s_canvasSizeRunner) || (service == eImageSizeDialog && s_imageSizeRunner))
         return true;
     if (service == eCoordsOverlay && s_coordsOverlay)
         return s_coordsOverlay->available();

@@ -84,6 +84,7 @@ public:
         int newResolutionUnit = 0;
     };
     virtual bool runImageSizeDialog(ImageSizeDialog&) { return false; }
+    static bool sRunImageSizeDialog(ImageSizeDialog& dialog);
     // Kind 0 brightness and contrast (values 0 and 1), 1 hue, saturation and lightness, 2 colour
     // balance (three values and the flag).
     struct ImageColorDialog {

@@ -18,5 +18,7 @@ Performer sOffered(TpServiceLink::Service service);
 // withdraws it.
 using CanvasSizeRunner = bool (*)(TpServiceLink::CanvasSizeDialog&);
 void sOfferCanvasSizeDialog(CanvasSizeRunner runner);
+using ImageSizeRunner = bool (*)(TpServiceLink::ImageSizeDialog&);
+void sOfferImageSizeDialog(ImageSizeRunner runner);
 
 } // namespace TpServiceOffer

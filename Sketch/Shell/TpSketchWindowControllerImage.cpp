@@ -134,7 +134,6 @@ bool TpSketchWindowController::onCanvasSize()
 
 bool TpSketchWindowController::onImageSize()
 {
-    TpServiceLink* services = TpServiceLink::sInstalled();
     if (m_document == nullptr || !TpServiceLink::sCanPerform(TpServiceLink::eImageSizeDialog))
         return false;
     TpServiceLink::ImageSizeDialog dialog;
@@ -143,7 +142,7 @@ bool TpSketchWindowController::onImageSize()
     documentResolution(*m_document, dialog.resolution, unit);
     dialog.resolutionUnit = unit;
     dialog.pixelsPerInch = TpUnits::convertResolution(dialog.resolution, unit, TpUnits::ePixelsPerInch);
-    if (!services->runImageSizeDialog(dialog))
+    if (!TpServiceLink::sRunImageSizeDialog(dialog))
         return false;
 
     const int width = dialogPixels(dialog.newWidth);
