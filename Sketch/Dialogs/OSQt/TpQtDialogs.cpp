@@ -5,6 +5,7 @@
 #include "TpProgressDisplay.h"
 #include "TpQtAboutBoxController.h"
 #include "TpQtCanvasSizeController.h"
+#include "TpQtImageSizeController.h"
 #include "TpQtProgressController.h"
 #include "TpTestHarness.h"
 
@@ -35,6 +36,7 @@ void TpQtDialogs::sRegister(bool headless)
         return;
     TpProgressDisplay::sInstall(TpProgressController::sDisplay());
     TpQtCanvasSizeController::sInstall();
+    TpQtImageSizeController::sInstall();
     QTimer::singleShot(0, [] {
         const TpTestHarness* harness = TpTestHarness::theOne();
         const bool testRun = !harness->recordingFile().isEmpty() || !harness->saveImageFile().isEmpty();
