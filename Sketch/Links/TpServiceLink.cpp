@@ -8,6 +8,7 @@ TpServiceLink::CoordsOverlay* s_coordsOverlay = nullptr;
 TpServiceOffer::Performer s_offeredServices[TpServiceLink::eServiceCount] = {};
 TpServiceOffer::CanvasSizeRunner s_canvasSizeRunner = nullptr;
 TpServiceOffer::ImageSizeRunner s_imageSizeRunner = nullptr;
+TpServiceOffer::LoopParametersEditor s_loopParametersEditor = nullptr;
 } // namespace
 
 void TpServiceOffer::sOffer(TpServiceLink::Service service, Performer performer)
@@ -41,6 +42,16 @@ bool TpServiceLink::sRunImageSizeDialog(ImageSizeDialog& dialog)
            s_installedServiceLink->runImageSizeDialog(dialog);
 }
 
+void TpServiceOffer::sOfferLoopParametersDialog(LoopParametersEditor editor) { s_loopParametersEditor = editor; }
+
+bool TpServiceLink::sEditLoopParameters(int& loopCount, float& playbackSpeed)
+{
+    if (s_loopParametersEditor)
+        return s_loopParametersEditor(loopCount, playbackSpeed);
+    return s_installedServiceLink && s_installedServiceLink->canPerform(eLoopParametersDialog) &&
+           s_installedServiceLink->editLoopParameters(loopCount, playbackSpeed);
+}
+
 TpServiceLink::CoordsOverlay::~CoordsOverlay() = default;
 
 void TpServiceLink::sInstallCoordsOverlay(CoordsOverlay* answer) { s_coordsOverlay = answer; }
@@ -55,7 +66,8 @@ bool TpServiceLink::sCanPerform(Service service)
 {
     if (TpServiceOffer::sOffered(service))
         return true;
-    if ((service == eCanvasSizeDialog && s_canvasSizeRunner) || (service == eImageSizeDialog && s_imageSizeRunner))
+    if ((service == eCanvasSizeDialog && s_canvasSizeRunner) || (service == eImageSizeDialog && s_imageSizeRunner) ||
+        (service == eLoopParametersDialog && s_loopParametersEditor))
         return true;
     if (service == eCoordsOverlay && s_coordsOverlay)
         return s_coordsOverlay->available();

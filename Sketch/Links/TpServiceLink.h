@@ -49,6 +49,8 @@ public:
     virtual bool isBrushCaptureRunning() { return false; }
     // The loop dialog edits both values in place; false when the user cancelled.
     virtual bool editLoopParameters(int&, float&) { return false; }
+    // The dialog offered on its own (TpServiceOffer) or else the installed link's.
+    static bool sEditLoopParameters(int& loopCount, float& playbackSpeed);
 
     // --- The image dialogs, run modally; each answers true when the user pressed OK (false for
     // Cancel and while the dialog is not offered). Sizes are pixels; units are the values of

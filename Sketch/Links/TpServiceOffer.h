@@ -20,5 +20,8 @@ using CanvasSizeRunner = bool (*)(TpServiceLink::CanvasSizeDialog&);
 void sOfferCanvasSizeDialog(CanvasSizeRunner runner);
 using ImageSizeRunner = bool (*)(TpServiceLink::ImageSizeDialog&);
 void sOfferImageSizeDialog(ImageSizeRunner runner);
+// The loop count and playback speed edited in place (TpServiceLink::sEditLoopParameters).
+using LoopParametersEditor = bool (*)(int&, float&);
+void sOfferLoopParametersDialog(LoopParametersEditor editor);
 
 } // namespace TpServiceOffer

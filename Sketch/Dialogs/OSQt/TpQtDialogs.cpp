@@ -4,6 +4,7 @@
 #include "TpGraphicsCheck.h"
 #include "TpProgressDisplay.h"
 #include "TpQtAboutBoxController.h"
+#include "TpQtActionsController.h"
 #include "TpQtCanvasSizeController.h"
 #include "TpQtImageSizeController.h"
 #include "TpQtProgressController.h"
@@ -37,6 +38,7 @@ void TpQtDialogs::sRegister(bool headless)
     TpProgressDisplay::sInstall(TpProgressController::sDisplay());
     TpQtCanvasSizeController::sInstall();
     TpQtImageSizeController::sInstall();
+    TpQtActionsController::sInstall();
     QTimer::singleShot(0, [] {
         const TpTestHarness* harness = TpTestHarness::theOne();
         const bool testRun = !harness->recordingFile().isEmpty() || !harness->saveImageFile().isEmpty();
