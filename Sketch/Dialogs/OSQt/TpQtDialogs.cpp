@@ -7,6 +7,7 @@
 #include "TpQtActionsController.h"
 #include "TpQtCanvasSizeController.h"
 #include "TpQtImageSizeController.h"
+#include "TpQtPenPanels.h"
 #include "TpQtProgressController.h"
 #include "TpTestHarness.h"
 
@@ -39,6 +40,8 @@ void TpQtDialogs::sRegister(bool headless)
     TpQtCanvasSizeController::sInstall();
     TpQtImageSizeController::sInstall();
     TpQtActionsController::sInstall();
+    TpQtPenPressurePanel::sInstall();
+    TpQtSteadyStrokePanel::sInstall();
     QTimer::singleShot(0, [] {
         const TpTestHarness* harness = TpTestHarness::theOne();
         const bool testRun = !harness->recordingFile().isEmpty() || !harness->saveImageFile().isEmpty();
