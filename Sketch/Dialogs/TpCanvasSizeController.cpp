@@ -1,5 +1,6 @@
 #include "TpCanvasSizeController.h"
 
+#include "TpDialogTexts.h"
 #include "TpFileMessages.h"
 #include "TpServiceLink.h"
 #include "TpServiceOffer.h"
@@ -167,13 +168,7 @@ awString::IString TpCanvasSizeController::formatCorrectionMessage(int size, Unit
             return utf8(percentText(value)) + "%";
         return utf8(TpUnits::localizedStringForLength(value, TpUnits::LengthUnit(unit)));
     };
-    std::string text = utf8(TpFileMessages::sLocalized("A value between %S and %S is required. The nearest value was substituted."));
-    for (const std::string& value : {bound(kSmallestSide), bound(maximum)}) {
-        const std::size_t at = text.find("%S");
-        if (at != std::string::npos)
-            text.replace(at, 2, value);
-    }
-    return awString::IString(text.c_str(), awString::eUTF8);
+    return TpDialogTexts::sValueBetween(bound(kSmallestSide), bound(maximum));
 }
 
 bool TpCanvasSizeController::onSideChanged(bool width, float value)

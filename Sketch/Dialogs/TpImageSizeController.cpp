@@ -1,5 +1,6 @@
 #include "TpImageSizeController.h"
 
+#include "TpDialogTexts.h"
 #include "TpFileMessages.h"
 #include "TpServiceOffer.h"
 #include "awNumberFormatter.h"
@@ -87,8 +88,7 @@ TpImageSizeController::TpImageSizeController()
     : m_invalidWidth(TpFileMessages::sLocalized("Invalid Width")),
       m_invalidHeight(TpFileMessages::sLocalized("Invalid Height")),
       m_invalidResolution(TpFileMessages::sLocalized("Invalid Resolution")),
-      m_pixelDimensions(TpFileMessages::sLocalized("Pixel Dimensions: ")),
-      m_valueBetween(TpFileMessages::sLocalized("A value between %S and %S is required. The nearest value was substituted."))
+      m_pixelDimensions(TpFileMessages::sLocalized("Pixel Dimensions: "))
 {
 }
 
@@ -241,13 +241,7 @@ awString::IString TpImageSizeController::formatCorrectionMessage(float min, floa
             return imageUtf8(sFieldText(value, ePercent)) + "%";
         return imageUtf8(TpUnits::localizedStringForLength(value, lengthUnit(unit)));
     };
-    std::string text = imageUtf8(m_valueBetween);
-    for (const std::string& value : {bound(min), bound(max)}) {
-        const std::size_t at = text.find("%S");
-        if (at != std::string::npos)
-            text.replace(at, 2, value);
-    }
-    return awString::IString(text.c_str(), awString::eUTF8);
+    return TpDialogTexts::sValueBetween(bound(min), bound(max));
 }
 
 // --- Displays
@@ -419,13 +413,7 @@ bool TpImageSizeController::onDocumentSideChanged(bool width, float value, bool 
             const float shown = isPhysical(s.documentUnit) ? TpUnits::convertLength(length, TpUnits::eInch, lengthUnit(s.documentUnit)) : length;
             return isPhysical(s.documentUnit) ? imageUtf8(TpUnits::localizedStringForLength(shown, lengthUnit(s.documentUnit))) : imageUtf8(sFieldText(shown, s.documentUnit));
         };
-        std::string text = imageUtf8(m_valueBetween);
-        for (const std::string& v : {bound(kHighestResolution), bound(kLowestResolution)}) {
-            const std::size_t at = text.find("%S");
-            if (at != std::string::npos)
-                text.replace(at, 2, v);
-        }
-        showCorrectionMessage(s.invalid, awString::IString(text.c_str(), awString::eUTF8));
+        showCorrectionMessage(s.invalid, TpDialogTexts::sValueBetween(bound(kHighestResolution), bound(kLowestResolution)));
         return true;
     }
     setDocumentResolution(m_resolution, m_resolutionUnit);
@@ -466,13 +454,10 @@ bool TpImageSizeController::onDocumentResolutionChanged(float value)
     bool corrected = false;
     if (!validateResolution(&min, &max)) {
         setDocumentResolution(m_resolution, m_resolutionUnit);
-        std::string text = imageUtf8(m_valueBetween);
-        for (float bound : {min, max}) {
-            const std::size_t at = text.find("%S");
-            if (at != std::string::npos)
-                text.replace(at, 2, imageUtf8(TpUnits::localizedStringForResolution(bound, resolutionUnit(m_resolutionUnit))));
-        }
-        showCorrectionMessage(m_invalidResolution, awString::IString(text.c_str(), awString::eUTF8));
+        const auto bound = [this](float value) {
+            return imageUtf8(TpUnits::localizedStringForResolution(value, resolutionUnit(m_resolutionUnit)));
+        };
+        showCorrectionMessage(m_invalidResolution, TpDialogTexts::sValueBetween(bound(min), bound(max)));
         corrected = true;
     }
     updateDimensions();

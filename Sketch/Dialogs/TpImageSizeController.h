@@ -144,5 +144,5 @@ private:
     bool m_keepProportions = true;
     bool m_cancelled = false;
     bool m_resample = true;
-    awString::IString m_invalidWidth, m_invalidHeight, m_invalidResolution, m_pixelDimensions, m_valueBetween;
+    awString::IString m_invalidWidth, m_invalidHeight, m_invalidResolution, m_pixelDimensions;
 };

@@ -2,6 +2,7 @@
 
 #include "TpFileMessages.h"
 #include "TpQtModalDialog.h"
+#include "TpQtUnitMenus.h"
 #include "awAlertMessage.h"
 #include "awQtString.h"
 
@@ -14,18 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr TpCanvasSizeController::Unit kUnitItems[] = {
-    TpCanvasSizeController::ePercent, TpCanvasSizeController::ePixels, TpCanvasSizeController::eInches,
-    TpCanvasSizeController::eCentimeters, TpCanvasSizeController::eMillimeters};
-
-QComboBox* unitMenu()
-{
-    auto* menu = new QComboBox;
-    for (const char* key : {"percent", "pixels", "inches", "cm", "mm"})
-        menu->addItem(awQtString::fromIString(TpFileMessages::sLocalized(key)));
-    return menu;
-}
 
 // The anchor grid's pictures as arrows drawn with text (no picture for the anchor and the
 // empty cells).
@@ -63,12 +52,12 @@ TpQtCanvasSizeController::TpQtCanvasSizeController()
     grid->addWidget(m_newSize, 3, 1, 1, 2);
     grid->addWidget(new QLabel(awQtString::fromIString(TpFileMessages::sLocalized("Width:"))), 4, 0);
     m_width = new QLineEdit;
-    m_widthUnit = unitMenu();
+    m_widthUnit = TpQtUnitMenus::sLengthMenu();
     grid->addWidget(m_width, 4, 1);
     grid->addWidget(m_widthUnit, 4, 2);
     grid->addWidget(new QLabel(awQtString::fromIString(TpFileMessages::sLocalized("Height:"))), 5, 0);
     m_height = new QLineEdit;
-    m_heightUnit = unitMenu();
+    m_heightUnit = TpQtUnitMenus::sLengthMenu();
     grid->addWidget(m_height, 5, 1);
     grid->addWidget(m_heightUnit, 5, 2);
     m_dialog->body()->addLayout(grid);
@@ -133,16 +122,10 @@ void TpQtCanvasSizeController::sInstall()
 
 TpCanvasSizeController::Unit TpQtCanvasSizeController::sUnitForItem(int item)
 {
-    return item >= 0 && item < 5 ? kUnitItems[item] : ePixels;
+    return static_cast<Unit>(TpQtUnitMenus::sLengthUnitForItem(item));
 }
 
-int TpQtCanvasSizeController::sItemForUnit(Unit unit)
-{
-    for (int item = 0; item < 5; ++item)
-        if (kUnitItems[item] == unit)
-            return item;
-    return 1;
-}
+int TpQtCanvasSizeController::sItemForUnit(Unit unit) { return TpQtUnitMenus::sItemForLengthUnit(unit); }
 
 bool TpQtCanvasSizeController::doModal()
 {

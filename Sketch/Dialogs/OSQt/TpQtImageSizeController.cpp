@@ -2,6 +2,7 @@
 
 #include "TpFileMessages.h"
 #include "TpQtModalDialog.h"
+#include "TpQtUnitMenus.h"
 #include "awAlertMessage.h"
 #include "awQtString.h"
 
@@ -14,9 +15,6 @@
 
 namespace {
 
-constexpr TpImageSizeController::Unit kLengthItems[] = {
-    TpImageSizeController::ePercent, TpImageSizeController::ePixels, TpImageSizeController::eInches,
-    TpImageSizeController::eCentimeters, TpImageSizeController::eMillimeters};
 constexpr TpImageSizeController::Unit kResolutionItems[] = {TpImageSizeController::ePixelsPerInch,
                                                             TpImageSizeController::ePixelsPerCentimeter,
                                                             TpImageSizeController::ePixelsPerMillimeter};
@@ -45,7 +43,7 @@ TpQtImageSizeController::TpQtImageSizeController()
     for (int field = 0; field < eFieldCount; ++field) {
         m_fields[field] = new QLineEdit;
         m_menus[field] = field == eResolution ? menuOf({"pixels/inch", "pixels/cm", "pixels/mm"})
-                                              : menuOf({"percent", "pixels", "inches", "cm", "mm"});
+                                              : TpQtUnitMenus::sLengthMenu();
         grid->addWidget(new QLabel(localized(labels[field])), rows[field], 0);
         grid->addWidget(m_fields[field], rows[field], 1);
         grid->addWidget(m_menus[field], rows[field], 2);
@@ -101,16 +99,10 @@ void TpQtImageSizeController::sInstall()
 
 TpImageSizeController::Unit TpQtImageSizeController::sLengthUnitForItem(int item)
 {
-    return item >= 0 && item < 5 ? kLengthItems[item] : ePixels;
+    return static_cast<Unit>(TpQtUnitMenus::sLengthUnitForItem(item));
 }
 
-int TpQtImageSizeController::sItemForLengthUnit(Unit unit)
-{
-    for (int item = 0; item < 5; ++item)
-        if (kLengthItems[item] == unit)
-            return item;
-    return 1;
-}
+int TpQtImageSizeController::sItemForLengthUnit(Unit unit) { return TpQtUnitMenus::sItemForLengthUnit(unit); }
 
 TpImageSizeController::Unit TpQtImageSizeController::sResolutionUnitForItem(int item)
 {

@@ -4,7 +4,7 @@
 #include "TpQtCanvasSizeController.h"
 #include "TpQtModalDialog.h"
 
-#include "awAlertMessage.h"
+#include "QtDialogTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,42 +23,18 @@
 
 namespace {
 
-class CountingAlerts final : public awAlertBackend {
-public:
-    CountingAlerts() { awAlertMessage::setBackend(this); }
-    ~CountingAlerts() override { awAlertMessage::setBackend(nullptr); }
-    int run(const Request& request) override
-    {
-        titles.push_back(request.title.asUTF8());
-        return 0;
-    }
-    void beep() override {}
-    std::vector<std::string> titles;
-};
+using qtdialogtest::CountingAlerts;
 
-// Runs the dialog on a 1000 by 800 canvas at 100 pixels per inch while person acts on it, once
-// the dialog is up; the dialog's answer.
+// Runs the dialog on a 1000 by 800 canvas at 100 pixels per inch while person acts on it.
 bool runWith(TpQtCanvasSizeController& dialog, const std::function<void()>& person)
 {
     dialog.setCurrentSize(1000, 800);
     dialog.setResolution(100.0f, TpUnits::ePixelsPerInch);
-    bool acted = false;
-    QTimer::singleShot(0, [&] {
-        QApplication::setActiveWindow(dialog.dialog());
-        person();
-        acted = true;
-    });
-    const bool accepted = dialog.doModal();
-    EXPECT_TRUE(acted);
-    return accepted;
+    return qtdialogtest::runWhileActing(
+        dialog.dialog(), [&] { return dialog.doModal(); }, person);
 }
 
-void type(QLineEdit* field, const QString& text)
-{
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClicks(field, text);
-}
+void type(QLineEdit* field, const QString& text) { qtdialogtest::typeInto(field, text); }
 
 } // namespace
 

@@ -4,7 +4,7 @@
 #include "TpQtImageSizeController.h"
 #include "TpQtModalDialog.h"
 
-#include "awAlertMessage.h"
+#include "QtDialogTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,40 +22,16 @@
 
 namespace {
 
-class CountingImageAlerts final : public awAlertBackend {
-public:
-    CountingImageAlerts() { awAlertMessage::setBackend(this); }
-    ~CountingImageAlerts() override { awAlertMessage::setBackend(nullptr); }
-    int run(const Request& request) override
-    {
-        titles.push_back(request.title.asUTF8());
-        return 0;
-    }
-    void beep() override {}
-    std::vector<std::string> titles;
-};
+using CountingImageAlerts = qtdialogtest::CountingAlerts;
+using qtdialogtest::typeInto;
 
 // Runs the dialog on a 1024 by 768 canvas at 100 pixels per inch while person acts on it.
 bool runImageSize(TpQtImageSizeController& dialog, const std::function<void()>& person)
 {
     dialog.setCurrentSize(1024, 768);
     dialog.setResolution(100.0f, TpImageSizeController::ePixelsPerInch, 100.0f);
-    bool acted = false;
-    QTimer::singleShot(0, [&] {
-        QApplication::setActiveWindow(dialog.dialog());
-        person();
-        acted = true;
-    });
-    const bool accepted = dialog.doModal();
-    EXPECT_TRUE(acted);
-    return accepted;
-}
-
-void typeInto(QLineEdit* field, const QString& text)
-{
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClicks(field, text);
+    return qtdialogtest::runWhileActing(
+        dialog.dialog(), [&] { return dialog.doModal(); }, person);
 }
 
 } // namespace
