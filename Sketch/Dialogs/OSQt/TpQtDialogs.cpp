@@ -7,6 +7,7 @@
 #include "TpQtActionsController.h"
 #include "TpQtCanvasSizeController.h"
 #include "TpQtImageSizeController.h"
+#include "TpQtNewCustomBrushController.h"
 #include "TpQtPenPanels.h"
 #include "TpQtProgressController.h"
 #include "TpTestHarness.h"
@@ -42,6 +43,7 @@ void TpQtDialogs::sRegister(bool headless)
     TpQtActionsController::sInstall();
     TpQtPenPressurePanel::sInstall();
     TpQtSteadyStrokePanel::sInstall();
+    TpQtNewCustomBrushController::sInstall();
     QTimer::singleShot(0, [] {
         const TpTestHarness* harness = TpTestHarness::theOne();
         const bool testRun = !harness->recordingFile().isEmpty() || !harness->saveImageFile().isEmpty();
