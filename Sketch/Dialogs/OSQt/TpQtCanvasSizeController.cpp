@@ -102,15 +102,8 @@ TpQtCanvasSizeController::TpQtCanvasSizeController()
         if (!isCancelled())
             onNewHeightUnitChanged(sUnitForItem(item));
     });
-    m_dialog->onOK = [this] {
-        // The Changed handlers run here; the fields' own end of editing must not run them again.
-        m_checking = true;
-        const bool close = onOKClicked();
-        m_checking = false;
-        return close;
-    };
-    m_dialog->onCancel = [this] { onCancelClicked(); };
-    m_dialog->onHelp = [this] { onHelpClicked(); };
+    m_dialog->connectController(
+        m_checking, [this] { return onOKClicked(); }, [this] { onCancelClicked(); }, [this] { onHelpClicked(); });
 }
 
 TpQtCanvasSizeController::~TpQtCanvasSizeController() = default;

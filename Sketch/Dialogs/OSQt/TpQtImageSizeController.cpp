@@ -80,14 +80,8 @@ TpQtImageSizeController::TpQtImageSizeController()
         onResampleImageChanged(on);
         enableForResampling(on);
     });
-    m_dialog->onOK = [this] {
-        m_checking = true;
-        const bool close = onOKClicked();
-        m_checking = false;
-        return close;
-    };
-    m_dialog->onCancel = [this] { onCancelClicked(); };
-    m_dialog->onHelp = [this] { onHelpClicked(); };
+    m_dialog->connectController(
+        m_checking, [this] { return onOKClicked(); }, [this] { onCancelClicked(); }, [this] { onHelpClicked(); });
 }
 
 TpQtImageSizeController::~TpQtImageSizeController() = default;

@@ -28,6 +28,19 @@ TpQtModalDialog::TpQtModalDialog(const QString& title, QWidget* parent) : QDialo
     });
 }
 
+void TpQtModalDialog::connectController(bool& checking, std::function<bool()> ok, std::function<void()> cancel,
+                                        std::function<void()> help)
+{
+    onOK = [&checking, ok = std::move(ok)] {
+        checking = true;
+        const bool close = ok();
+        checking = false;
+        return close;
+    };
+    onCancel = std::move(cancel);
+    onHelp = std::move(help);
+}
+
 void TpQtModalDialog::reject()
 {
     if (onCancel)

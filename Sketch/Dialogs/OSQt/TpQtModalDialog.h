@@ -26,6 +26,11 @@ public:
 
     void reject() override;
 
+    // OK, Cancel and Help wired to a controller's handlers. checking is set while OK's checks
+    // run, so that a field's own end of editing (the focus leaving for the button) checks nothing.
+    void connectController(bool& checking, std::function<bool()> ok, std::function<void()> cancel,
+                           std::function<void()> help);
+
 private:
     QVBoxLayout* m_body = nullptr;
     QPushButton* m_ok = nullptr;
