@@ -7,6 +7,7 @@ VQ_PACKAGES=(
   libtiff-dev libtiff-tools libjpeg-dev libpng-dev libgif-dev zlib1g-dev
   libxml2-dev libtinyxml-dev libcurl4-openssl-dev uuid-dev
   zip unzip locales imagemagick gimp
+  fonts-liberation2 fonts-dejavu-core
 )
 
 # Arguments name further packages that only the caller needs (scripts/fuzz: clang).

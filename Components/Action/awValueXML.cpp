@@ -221,7 +221,7 @@ bool awValueXML::ContentHandler::onStartElement(const awString::IString& uri, co
         if (m_state == eInDictValue || m_state == eInArrayValue)
             return fail(L"can't have nested simple values");
         if (awXML::StringIs(localName, L"image")) {
-            m_imagePath = attributes.getValueFromName(awString::IString(), awString::IString(L"path"));
+            m_imagePath = awXML::attributeValue(attributes, L"path");
             if (m_imagePath.length() == 0)
                 return fail(L"missing path attribute");
         }

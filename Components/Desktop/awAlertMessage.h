@@ -71,6 +71,8 @@ public:
         awAlertMessage::Button buttons[3] = {awAlertMessage::eOK, awAlertMessage::eOK, awAlertMessage::eOK};
         awString::IString titles[3];  // localized titles of buttons[0 .. count - 1]
         awString::IString helpAnchor; // empty: no help button
+        // A letter pressed with Ctrl (Command) presses the button: 'A' to 'Z'; 0 for none.
+        char keys[3] = {0, 0, 0};
     };
 
     virtual ~awAlertBackend() = default;

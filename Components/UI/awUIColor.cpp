@@ -1,6 +1,7 @@
 #include "awUIColor.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace awUI {
 
@@ -63,6 +64,24 @@ aw::Reference<Color> Color::fromRGBA(int r, int g, int b, int a)
 bool Color::holdsIntValues() const
 {
     return dynamic_cast<IntValueArray const*>(m_values.get()) != nullptr;
+}
+
+bool Color::same(Color const* other) const
+{
+    if (!other)
+        return false;
+    if (other == this || other->m_values.get() == m_values.get())
+        return true;
+    auto rgba = [](Color const& c, int(&out)[4]) {
+        // Room for arrays of more than four values; only the first four count.
+        std::vector<int> v(std::max(4, c.values()->count()), 0);
+        c.eval(v.data(), c.holdsIntValues() ? 1.0 : 255.0);
+        std::copy(v.begin(), v.begin() + 4, out);
+    };
+    int mine[4], theirs[4];
+    rgba(*this, mine);
+    rgba(*other, theirs);
+    return std::equal(mine, mine + 4, theirs);
 }
 
 } // namespace awUI

@@ -77,6 +77,10 @@ public:
     IValueArray* values() const { return m_values.get(); }
     // True when the values are integers 0 to 255 (else doubles 0 to 1).
     bool holdsIntValues() const;
+    // Whether other shows the same colour: false for null; true for this colour or one sharing
+    // its value array; otherwise both read as four ints 0 to 255 (an integer array as it is,
+    // any other scaled by 255 and rounded) and compared.
+    bool same(Color const* other) const;
 
 private:
     std::unique_ptr<IValueArray> m_values;

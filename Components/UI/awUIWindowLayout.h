@@ -199,7 +199,15 @@ public:
     virtual Color* stateColor() const;
 
     bool isTiledImage() const { return m_drawKind == eTiled; }
+    // The image and colour given for one state (no fallback to the normal one).
+    Image* imageOfState(EState state) const { return m_images[state].get(); }
+    Color* colorOfState(EState state) const { return m_colors[state].get(); }
     static GenericLayoutItemRep* asGenericLayoutItemRep(WindowLayoutItemRep* rep);
+
+protected:
+    // One state's image, for representations that load them lazily during an update; does not
+    // mark dirty.
+    void setImageOfState(EState state, Image* image) { m_images[state] = image; }
 
 private:
     aw::Reference<Image> m_images[4];

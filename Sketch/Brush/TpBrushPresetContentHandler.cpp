@@ -10,15 +10,8 @@ namespace {
 
 using awString::IString;
 
-IString attribute(const awXML::SAXAttributes& attributes, const wchar_t* name)
-{
-    return attributes.getValueFromName(IString(), IString(name));
-}
-
-IString text(const awXML::SAXAttributes& attributes, const wchar_t* name)
-{
-    return awXML::UnescapeAmpersands(attribute(attributes, name));
-}
+using awXML::attributeText;
+using awXML::attributeValue;
 
 // A group's capacity when the file gives none, or none that holds a brush.
 constexpr int kStoredMaxCount = 18;
@@ -64,7 +57,7 @@ bool TpBrushPresetContentHandler::startElement(const IString&, const IString& lo
 {
     if (awXML::StringIs(localName, L"brushPresets")) {
         resetState();
-        const IString version = attribute(attributes, L"version");
+        const IString version = attributeValue(attributes, L"version");
         m_acceptedRoot = version.compare(IString(L"1.2")) == 0 || version.compare(IString(L"1.3")) == 0;
         return m_acceptedRoot;
     }
@@ -72,19 +65,19 @@ bool TpBrushPresetContentHandler::startElement(const IString&, const IString& lo
         m_group = 0;
     } else if (awXML::StringIs(localName, L"group")) {
         int index = -1;
-        m_library.addGroup(text(attributes, L"name"), index, !m_import);
+        m_library.addGroup(attributeText(attributes, L"name"), index, !m_import);
         m_group = index;
         // Anything but an explicit "false" or "no" keeps the group folded.
-        m_library.collapseGroup(index, awXML::StringToBoolean(attribute(attributes, L"collapsed"), true));
-        m_library.setGroupDisplayName(index, text(attributes, L"displayName"));
+        m_library.collapseGroup(index, awXML::StringToBoolean(attributeValue(attributes, L"collapsed"), true));
+        m_library.setGroupDisplayName(index, attributeText(attributes, L"displayName"));
         if (!m_import) {
-            const int maxCount = awXML::StringToInteger(attribute(attributes, L"maxCount"), kStoredMaxCount);
+            const int maxCount = awXML::StringToInteger(attributeValue(attributes, L"maxCount"), kStoredMaxCount);
             m_library.setBrushMaxCount(index, maxCount >= 1 ? maxCount : kStoredMaxCount);
         }
     } else if (awXML::StringIs(localName, L"brush")) {
         m_brush = aw::Reference<TpBrushPreset>(new TpBrushPreset);
-        m_brush->setName(text(attributes, L"name"));
-        const IString displayName = text(attributes, L"displayName");
+        m_brush->setName(attributeText(attributes, L"name"));
+        const IString displayName = attributeText(attributes, L"displayName");
         if (displayName.length() != 0)
             m_brush->setDisplayName(displayName);
         m_target = &m_brush->getPreset();
@@ -96,7 +89,7 @@ bool TpBrushPresetContentHandler::startElement(const IString&, const IString& lo
         m_inQuickGroup = true;
     } else if (awXML::StringIs(localName, L"cmdId")) {
         if (m_inQuickGroup)
-            m_library.addQuickBrush(awXML::StringToUnsignedInteger(attribute(attributes, L"value"), 0));
+            m_library.addQuickBrush(awXML::StringToUnsignedInteger(attributeValue(attributes, L"value"), 0));
     } else {
         awBrushPresetContentHandler::readPresetElement(localName, attributes, m_inDefault ? m_defaultTarget : m_target);
     }

@@ -12,28 +12,20 @@ namespace {
 
 using awString::IString;
 
-IString text(const awXML::SAXAttributes& attributes, const wchar_t* name)
-{
-    return attributes.getValueFromName(IString(), IString(name));
-}
-
-// A string as stored: the reader hands ampersands over escaped.
-IString stringValue(const awXML::SAXAttributes& attributes, const wchar_t* name)
-{
-    return awXML::UnescapeAmpersands(text(attributes, name));
-}
+using awXML::attributeText;
+using awXML::attributeValue;
 
 // A number out of float range ("1e39") parses as infinity; it, like any value that is not a
 // number, takes the field's default, so no brush ever gets an infinite radius from a file.
 float floatValue(const awXML::SAXAttributes& attributes, const wchar_t* name, float defaultValue)
 {
-    const float value = awXML::StringToFloat(text(attributes, name), defaultValue);
+    const float value = awXML::StringToFloat(attributeValue(attributes, name), defaultValue);
     return std::isfinite(value) ? value : defaultValue;
 }
 
 bool boolValue(const awXML::SAXAttributes& attributes, const wchar_t* name)
 {
-    return awXML::StringToBoolean(text(attributes, name), false);
+    return awXML::StringToBoolean(attributeValue(attributes, name), false);
 }
 
 // The code whose name matches value ignoring case, searching codes first..last of nameOf.
@@ -70,11 +62,11 @@ void awBrushPresetContentHandler::readStrokeParams(const awXML::SAXAttributes& a
     s.scaleSaturation = boolValue(attributes, L"scaleSaturation");
     int code = 0;
     // An unknown profile keeps the one the preset had; an unknown blend style falls back to paint.
-    if (codeForName(text(attributes, L"profile"), BrushProfile::eAirbrush, BrushProfile::eCustom,
+    if (codeForName(attributeValue(attributes, L"profile"), BrushProfile::eAirbrush, BrushProfile::eCustom,
                     awStrokeParms::sProfileTypeName, code))
         s.profile = static_cast<BrushProfile::BrushProfileType>(code);
     code = StrokeParameters::ePaint;
-    codeForName(text(attributes, L"stampBlendStyle"), StrokeParameters::ePaint, StrokeParameters::eOilPainting,
+    codeForName(attributeValue(attributes, L"stampBlendStyle"), StrokeParameters::ePaint, StrokeParameters::eOilPainting,
                 awStrokeParms::sStampBlendStyleName, code);
     s.stampBlendStyle = static_cast<StrokeParameters::EStampBlendStyle>(code);
 }
@@ -103,17 +95,17 @@ void awBrushPresetContentHandler::readMediaType(const awXML::SAXAttributes& attr
     if (preset == nullptr)
         return;
     int code = 0;
-    if (codeForName(text(attributes, L"value"), awBrushPreset::eDisabled, awBrushPreset::eCustom,
+    if (codeForName(attributeValue(attributes, L"value"), awBrushPreset::eDisabled, awBrushPreset::eCustom,
                     awBrushPreset::sMediaTypeName, code))
         preset->mediaType = static_cast<awBrushPreset::eMediaType>(code);
-    preset->cmdId = static_cast<std::uint32_t>(awXML::StringToInteger(text(attributes, L"cmdId"), 0));
+    preset->cmdId = static_cast<std::uint32_t>(awXML::StringToInteger(attributeValue(attributes, L"cmdId"), 0));
 }
 
 void awBrushPresetContentHandler::readMetaParams(const awXML::SAXAttributes& attributes, awBrushPreset* preset)
 {
     if (preset == nullptr)
         return;
-    IString name = stringValue(attributes, L"name");
+    IString name = attributeText(attributes, L"name");
     name.toLowerCase();
     preset->metaParameters[name] = MetaParameter{
         floatValue(attributes, L"value", 0),
@@ -127,8 +119,8 @@ void awBrushPresetContentHandler::readPersonalizedIcon(const awXML::SAXAttribute
 {
     if (preset == nullptr)
         return;
-    preset->personalizedName = stringValue(attributes, L"name");
-    preset->personalizedIcon = stringValue(attributes, L"icon");
+    preset->personalizedName = attributeText(attributes, L"name");
+    preset->personalizedIcon = attributeText(attributes, L"icon");
     preset->useTextureIcon = boolValue(attributes, L"useTextureIcon");
 }
 
@@ -136,20 +128,26 @@ void awBrushPresetContentHandler::readTextureInfo(const awXML::SAXAttributes& at
 {
     if (preset == nullptr)
         return;
-    preset->textureType = stringValue(attributes, L"type");
-    preset->textureName = stringValue(attributes, L"name");
+    preset->textureType = attributeText(attributes, L"type");
+    preset->textureName = attributeText(attributes, L"name");
     if (preset->textureName.length() == 0)
-        preset->textureName = stringValue(attributes, L"texturePath");
+        preset->textureName = attributeText(attributes, L"texturePath");
 }
 
 bool awBrushPresetContentHandler::readPresetElement(const awString::IString& localName,
                                                     const awXML::SAXAttributes& attributes, awBrushPreset* preset)
 {
     using Reader = void (*)(const awXML::SAXAttributes&, awBrushPreset*);
-    static const struct { const wchar_t* element; Reader read; } readers[] = {
-        {L"strokeParameters", readStrokeParams}, {L"brushParameters", readBrushParams},
-        {L"mediaType", readMediaType},           {L"metaParameter", readMetaParams},
-        {L"personalized", readPersonalizedIcon}, {L"customBrush", readTextureInfo},
+    static const struct {
+        const wchar_t* element;
+        Reader read;
+    } readers[] = {
+        {L"strokeParameters", readStrokeParams},
+        {L"brushParameters", readBrushParams},
+        {L"mediaType", readMediaType},
+        {L"metaParameter", readMetaParams},
+        {L"personalized", readPersonalizedIcon},
+        {L"customBrush", readTextureInfo},
     };
     for (const auto& r : readers) {
         if (awXML::StringIs(localName, r.element)) {

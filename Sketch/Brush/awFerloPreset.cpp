@@ -1,5 +1,7 @@
 #include "awFerloPreset.h"
 
+#include <string>
+
 namespace {
 
 float channelFromByte(unsigned char byte)
@@ -70,6 +72,39 @@ void awFerloPreset::Get(unsigned char& r, unsigned char& g, unsigned char& b, un
 void awFerloPreset::Set(unsigned char r, unsigned char g, unsigned char b, unsigned char a)
 {
     m_color = PaintColor{channelFromByte(r), channelFromByte(g), channelFromByte(b), channelFromByte(a)};
+}
+
+bool awFerloPreset::sRename(awFerloPreset* record, const awString::IString& newName)
+{
+    awPersistentDataMap& map = sFerloPresetMap();
+    const auto own = record ? map.find(record->name()) : map.end();
+    if (own == map.end() || own->second != record)
+        return false;
+    if (record->name() == newName)
+        return true;
+    map.erase(own);
+    const auto taken = map.find(newName);
+    if (taken != map.end()) {
+        awPersistentData* occupant = taken->second;
+        map.erase(taken);
+        auto* colour = dynamic_cast<awFerloPreset*>(occupant);
+        if (colour == nullptr || !colour->GetEnable()) {
+            delete occupant;
+        } else {
+            awString::IString aside;
+            for (int n = 1;; ++n) {
+                aside = newName;
+                aside += awString::IString(std::to_wstring(n).insert(0, 1, L'~').c_str());
+                if (map.find(aside) == map.end())
+                    break;
+            }
+            colour->setName(aside);
+            map[aside] = colour;
+        }
+    }
+    record->setName(newName);
+    map[newName] = record;
+    return true;
 }
 
 awFerloPreset& awFerloPreset::operator=(const awFerloPreset& other)

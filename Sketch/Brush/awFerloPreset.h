@@ -26,6 +26,12 @@ public:
     static awFerloPreset* sCreate(const awString::IString& name, const awString::IString& groupName,
                                   const awString::IString& baseName);
 
+    // Moves record (one of the map's) to the key newName. A disabled record under that key is
+    // deleted (it is not stored and only waits to be reused); an enabled one moves aside to the
+    // first free "newName~N", so nothing the user keeps is lost. False when record is not in the
+    // map under its name.
+    static bool sRename(awFerloPreset* record, const awString::IString& newName);
+
     const PaintColor& GetColor() const { return m_color; }
     void SetColor(const PaintColor& color) { m_color = color; }
     // Channels as bytes (value * 255 + 0.5, truncated).

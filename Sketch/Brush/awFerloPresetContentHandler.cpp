@@ -3,14 +3,8 @@
 #include "awXMLConvert.h"
 #include "awXMLSAXAttributes.h"
 
-namespace {
-
-awString::IString ferloAttribute(const awXML::SAXAttributes& attributes, const wchar_t* name)
-{
-    return attributes.getValueFromName(awString::IString(), awString::IString(name));
-}
-
-} // namespace
+using awXML::attributeText;
+using awXML::attributeValue;
 
 awFerloPresetContentHandler::awFerloPresetContentHandler() : m_scratch(awString::IString(L"Unnamed")) {}
 
@@ -34,20 +28,20 @@ bool awFerloPresetContentHandler::startElement(const awString::IString&, const a
     if (awXML::StringIs(localName, L"ferloPresets")) {
         resetScratch();
     } else if (awXML::StringIs(localName, L"ferlo")) {
-        m_name = awXML::UnescapeAmpersands(ferloAttribute(attributes, L"name"));
-        m_baseName = awXML::UnescapeAmpersands(ferloAttribute(attributes, L"baseColorName"));
-        m_groupName = awXML::UnescapeAmpersands(ferloAttribute(attributes, L"group"));
+        m_name = attributeText(attributes, L"name");
+        m_baseName = attributeText(attributes, L"baseColorName");
+        m_groupName = attributeText(attributes, L"group");
         m_scratch.SetGroupName(m_groupName);
         m_scratch.SetBaseName(m_baseName);
     } else if (awXML::StringIs(localName, L"color")) {
         // Only the low 8 bits of each channel count.
         const auto channel = [&](const wchar_t* name) {
-            return static_cast<unsigned char>(awXML::StringToUnsignedInteger(ferloAttribute(attributes, name), 0) & 0xFFu);
+            return static_cast<unsigned char>(awXML::StringToUnsignedInteger(attributeValue(attributes, name), 0) & 0xFFu);
         };
         m_scratch.Set(channel(L"r"), channel(L"g"), channel(L"b"), channel(L"a"));
     } else if (awXML::StringIs(localName, L"object")) {
-        m_scratch.SetEnable(awXML::StringToBoolean(ferloAttribute(attributes, L"enable"), false));
-        m_scratch.SetCmdID(awXML::StringToUnsignedInteger(ferloAttribute(attributes, L"cmdId"), 0));
+        m_scratch.SetEnable(awXML::StringToBoolean(attributeValue(attributes, L"enable"), false));
+        m_scratch.SetCmdID(awXML::StringToUnsignedInteger(attributeValue(attributes, L"cmdId"), 0));
     }
     return true;
 }

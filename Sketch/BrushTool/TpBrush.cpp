@@ -6,9 +6,9 @@
 #include "TpBrushPresets.h"
 #include "TpBrushStrokeCalls.h"
 #include "TpCustomBrushManager.h"
+#include "TpDrawImage.h"
 #include "TpFlipBrushAction.h"
 #include "TpLSVBase.h"
-#include "TpOverlayDrawing.h"
 #include "TpPaintCoreStrokeCalls.h"
 #include "TpPanelLink.h"
 #include "TpPenEvent.h"
@@ -101,8 +101,11 @@ TpBrush::TpBrush(TpSketchToolManager* manager)
       m_showOutlineForSmear(awUserPreferenceBool::sCreate(kDisplayBrushOutlineForSmear, true)),
       m_showOutlineForEraser(awUserPreferenceBool::sCreate(kDisplayBrushOutlineForEraser, true)),
       m_showOutlineForShape(awUserPreferenceBool::sCreate(kDisplayBrushOutlineForShape, true)),
-      m_showOutlineForBlur(awUserPreferenceBool::sCreate(kDisplayBrushOutlineForBlur, true))
+      m_showOutlineForBlur(awUserPreferenceBool::sCreate(kDisplayBrushOutlineForBlur, true)),
+      m_steadyStroke(*awUserPreferenceBool::sCreate(L"Enable Steady Stroke", false)),
+      m_steadyTimer(1000 / 30, this, true)
 {
+    m_steadyTimer.setCallback([](awTimer*, void* tool) { static_cast<TpBrush*>(tool)->m_indicatorNeedsUpdate = true; });
     s_tool = this;
     TpBrushLink::sInstall(&s_link);
     awPersistentData::registerResetHandler(this);
@@ -112,6 +115,7 @@ TpBrush::~TpBrush()
 {
     awPersistentData::revokeResetHandler(this);
     removeOutline();
+    removeSteadyIndicator();
     m_signalClient.disconnectAll();
     delete m_action;
     if (s_tool == this)
@@ -316,6 +320,10 @@ void TpBrush::OnDown(float x, float y, unsigned modifiers)
     m_lineConstraint = sm_diagonalConstraint || (modifiers & 1u) != 0;
     m_lineStartAdded = false;
     m_lineDirection = sm_diagonalConstraint ? 1 : 0;
+    if (m_steadyStroke) {
+        m_indicatorNeedsUpdate = true;
+        m_steadyTimer.start();
+    }
 
     calls.ClearBrushPreview();
     BrushParameters brush = calls.GetBrushParameters();
@@ -453,6 +461,8 @@ void TpBrush::OnDrag(float x, float y, float pressure)
         m_pendingSample[1] = y;
         m_pendingSample[2] = pressure;
         m_hasPendingSample = true;
+        if (m_steadyStroke)
+            updateSteadyIndicator(x, y);
         return;
     }
     if (m_hasPendingSample) {
@@ -460,6 +470,8 @@ void TpBrush::OnDrag(float x, float y, float pressure)
         doDrag(m_pendingSample[0], m_pendingSample[1], m_pendingSample[2]);
     }
     doDrag(x, y, pressure);
+    if (m_steadyStroke)
+        updateSteadyIndicator(x, y);
 }
 
 bool TpBrush::constrainToLine(float& x, float& y)
@@ -541,6 +553,7 @@ void TpBrush::doDrag(float x, float y, float pressure)
 
 void TpBrush::OnUp()
 {
+    removeSteadyIndicator();
     TpBrushStrokeCalls& calls = sCalls();
     if (!calls.InBrushStroke()) {
         m_hasPendingSample = false;
@@ -670,21 +683,70 @@ void TpBrush::updatePreviewOutline()
     if (side % 2 == 0)
         ++side;
     const float centre = side * 0.5f;
-    aw::Reference<ilSPMemoryImg> image = m_outlineImage;
+    aw::Reference<TpDrawImage> image = m_outlineImage;
     if (!image || image->getWidth() != side || image->getHeight() != side)
-        image = new ilSPMemoryImg(ilSize(side, side, 1, 4), ilUChar, ilInterleaved);
-    else
-        std::memset(image->getDataPtr(), 0, static_cast<std::size_t>(side) * side * 4u);
-    TpOverlayDrawing& drawing = TpOverlayDrawing::sInstalled();
-    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f}, black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    drawing.strokeEllipse(image.get(), centre, centre, radius - 0.5f, q.squish, q.angle, white, 1.0f);
-    drawing.strokeEllipse(image.get(), centre, centre, radius + 0.5f, q.squish, q.angle, black, 1.0f);
+        image = TpDrawImage::Create(side, side);
+    if (!image)
+        return;
+    image->fillTile(0, 0, side, side, PaintColor{});
+    const PaintColor white{1.0f, 1.0f, 1.0f, 1.0f}, black{0.0f, 0.0f, 0.0f, 1.0f};
+    image->BeginDrawing();
+    image->Circle(centre, centre, radius - 0.5f, q.squish, q.angle, &white, nullptr, 1.0f, nullptr, 0);
+    image->Circle(centre, centre, radius + 0.5f, q.squish, q.angle, &black, nullptr, 1.0f, nullptr, 0);
+    image->EndDrawing();
     if (image != m_outlineImage) {
         TpLSVBase* viewer = sCalls().viewer();
         if (m_outlineImage && viewer && viewer->isAManipOverlay(m_outlineImage.get()))
             (void)viewer->swapManipOverlayImages(m_outlineImage.get(), image.get(), false);
         m_outlineImage = image;
     }
+}
+
+void TpBrush::updateSteadyIndicator(float penX, float penY)
+{
+    constexpr int kSide = 401;
+    constexpr float kCentre = 200.5f;
+    TpBrushStrokeCalls& calls = sCalls();
+    float lx = m_lastPoint[0], ly = m_lastPoint[1];
+    calls.toScreen(lx, ly);
+    if (!m_steadyIndicator || m_steadyIndicator->getWidth() != kSide || m_steadyIndicator->getHeight() != kSide)
+        m_steadyIndicator = TpDrawImage::Create(kSide, kSide);
+    if (!m_steadyIndicator)
+        return;
+    TpDrawImage& image = *m_steadyIndicator;
+    image.fillTile(0, 0, kSide, kSide, PaintColor{});
+    const TpDrawImage::Point line[] = {{kCentre, kCentre}, {kCentre + penX - lx, kCentre + penY - ly}};
+    const PaintColor white{1.0f, 1.0f, 1.0f, 1.0f}, blue{0.5f, 0.5f, 1.0f, 1.0f};
+    const float dash[] = {3.0f, 3.0f};
+    image.BeginDrawing();
+    image.PolyLine(2, line, &white, 1.0f, false, nullptr, 0);
+    image.PolyLine(2, line, &blue, 1.0f, false, dash, 2);
+    image.EndDrawing();
+    TpLSVBase* viewer = calls.viewer();
+    if (!viewer)
+        return;
+    const bool blocked = viewer->IsRedrawBlocked();
+    viewer->BlockRedraw(true);
+    const float z = calls.zoom();
+    const int left = static_cast<int>(lx + 0.5f - kSide / 2 - z / 2);
+    const int top = static_cast<int>(ly + 1.5f - kSide / 2 - z / 2);
+    viewer->BlockRedraw(blocked);
+    if (viewer->isAManipOverlay(&image))
+        (void)viewer->setManipOverlayOffset(&image, left, top, m_indicatorNeedsUpdate);
+    else
+        (void)viewer->addManipOverlay(&image, left, top, m_indicatorNeedsUpdate, 1.0f, true);
+    m_indicatorNeedsUpdate = false;
+}
+
+void TpBrush::removeSteadyIndicator()
+{
+    m_steadyTimer.stop();
+    m_indicatorNeedsUpdate = false;
+    if (!m_steadyIndicator)
+        return;
+    if (TpLSVBase* viewer = sCalls().viewer())
+        (void)viewer->removeManipOverlay(m_steadyIndicator.get(), true, true);
+    m_steadyIndicator = nullptr;
 }
 
 bool TpBrush::forceOutlineOn(bool on)

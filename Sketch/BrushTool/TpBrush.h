@@ -17,11 +17,13 @@
 #include "awPreferenceResetEventHandler.h"
 #include "awRTBSignal.h"
 #include "awReference.h"
+#include "awTimer.h"
 
 #include <cstdint>
 
 class TpBrushAction;
 class TpBrushStrokeCalls;
+class TpDrawImage;
 class TpPenEvent;
 class ilSPMemoryImg;
 
@@ -92,10 +94,24 @@ public:
     bool forceOutlineOn(bool on);
     // Removes the outline overlay and drops its image.
     void removeOutline();
-    ilSPMemoryImg* outlineImage() const { return m_outlineImage.get(); }
+    TpDrawImage* outlineImage() const { return m_outlineImage.get(); }
     // A reset of the brush palette's settings (bit 0) puts the five outline preferences back.
     void OnToResetData(awPersistentData::PrefResetType type) override;
     void OnToUpdateUI(awPersistentData::PrefResetType) override {}
+
+    // --- The steady stroke's indicator: a line from the last stroke point to the pen, white
+    // under blue dashes, while a steady stroke runs. It is moved after every drag sample but
+    // forces a redraw of the viewer at most once per tick of a 1/30 s timer.
+    // Whether strokes are steady ("Enable Steady Stroke" at first).
+    bool steadyStroke() const { return m_steadyStroke; }
+    void setSteadyStroke(bool on) { m_steadyStroke = on; }
+    // Draws the indicator towards the pen (view pixels) and puts it on the viewer.
+    void updateSteadyIndicator(float penX, float penY);
+    // Takes the indicator off the viewer, drops its image and stops the timer.
+    void removeSteadyIndicator();
+    TpDrawImage* steadyIndicatorImage() const { return m_steadyIndicator.get(); }
+    const awTimer& steadyTimer() const { return m_steadyTimer; }
+    bool indicatorNeedsUpdate() const { return m_indicatorNeedsUpdate; }
 
     // The paint colour, red, green, blue, alpha 0 to 1.
     void setColor(const float rgba[4]);
@@ -160,7 +176,7 @@ private:
     void jitterColor(const StrokeParameters& stroke, float out[4]) const;
 
     TpBrushAction* m_action = nullptr;
-    aw::Reference<ilSPMemoryImg> m_outlineImage;
+    aw::Reference<TpDrawImage> m_outlineImage;
     float m_outlineRadius = 0.0f;
     float m_outlineSquish = 1.0f;
     float m_outlineAngle = 0.0f;
@@ -186,6 +202,10 @@ private:
     int m_stampBlendStyle = 0;
     aw::Reference<ilSPMemoryImg> m_colorlessSource;
     bool m_colorlessSourceValid = false;
+    bool m_steadyStroke = false;
+    awTimer m_steadyTimer;
+    bool m_indicatorNeedsUpdate = false;
+    aw::Reference<TpDrawImage> m_steadyIndicator;
 
     static std::uint32_t sm_queueHead;
     static std::uint32_t sm_queueTail;

@@ -1,9 +1,9 @@
 #include "TpLSVBase.h"
 
 #include "TpCanvasViewBase.h"
+#include "TpColor.h"
 #include "TpEngineTimers.h"
 #include "TpMemoryLayerStackView.h"
-#include "TpOverlayDrawing.h"
 #include "TpZazevaDeroController.h"
 
 #include "PaintManager.h"
@@ -564,18 +564,17 @@ void TpLSVBase::updateFPSImg(bool show, unsigned framesPerSecond, const ilTile& 
     if (m_fpsImage && framesPerSecond == m_lastFps)
         return;
     m_lastFps = framesPerSecond;
-    char text[32];
-    std::snprintf(text, sizeof text, "FPS: %u", framesPerSecond);
-    TpOverlayDrawing& drawing = TpOverlayDrawing::sInstalled();
+    awString::IString text;
+    (void)text.format(L"FPS: %u", framesPerSecond);
     if (m_fpsImage) {
         removeManipOverlay(m_fpsImage.get(), false, false);
     } else {
         // Sized for two digits.
-        int width = 0, height = 0;
-        drawing.textSize("FPS: 99", width, height);
-        m_fpsImage = new ilSPMemoryImg(ilSize(std::max(width, 1), std::max(height, 1), 1, 4), ilUChar, ilInterleaved);
+        m_fpsImage = TpDrawImage::updateTextOverlayImage(nullptr, awString::IString(L"FPS: 99"), 1.0f);
+        if (!m_fpsImage)
+            return;
     }
-    drawing.drawText(m_fpsImage.get(), text);
+    (void)TpDrawImage::updateTextOverlayImage(m_fpsImage.get(), text, 1.0f);
     addManipOverlay(m_fpsImage.get(), screen.nx - m_fpsImage->getWidth(), screen.ny - m_fpsImage->getHeight(), false,
                     1.0f, false);
 }
@@ -624,8 +623,7 @@ void TpLSVBase::PaintHandler(ilTile&, bool drawUpdateImageOnly, bool)
         drawn = canvasTextureBounds();
         const PaintColor* ground = PaintCore.GetBackgroundColor(m_handle);
         // Packed as the engine packs colours: only transparent black shows the checks.
-        const auto byte = [](float v) { return static_cast<unsigned>(static_cast<int>(v * 255.0f + 0.5f)) & 255u; };
-        const bool checks = ground && (byte(ground->r) | byte(ground->g) | byte(ground->b) | byte(ground->a)) == 0;
+        const bool checks = ground && TpColor::GetPacked(*ground) == 0u;
         drawCanvasTiles(drawn, checks);
     }
 

@@ -16,6 +16,7 @@
 // draw the same scene.
 
 #include "LayerStackTransform.h"
+#include "TpDrawImage.h"
 #include "ViewerParms.h"
 
 #include "awReference.h"
@@ -173,6 +174,8 @@ public:
     // The frame-rate text at the screen's top right (no invalidation); show false removes it.
     void updateFPSImg(bool show, unsigned framesPerSecond, const ilTile& screen);
     ilSPMemoryImg* fpsImage() const { return m_fpsImage.get(); }
+    // The count the frame-rate overlay shows.
+    unsigned lastFramesPerSecond() const { return m_lastFps; }
 
     // Canvas rectangles uploaded by paints so far.
     int uploadCount() const { return m_uploads; }
@@ -250,7 +253,7 @@ private:
     std::vector<std::unique_ptr<OverlayInfo>> m_overlays;
     unsigned m_nextOverlayId = 1;
     bool m_showCoords = false;
-    aw::Reference<ilSPMemoryImg> m_fpsImage;
+    aw::Reference<TpDrawImage> m_fpsImage;
     unsigned m_lastFps = 0;
     int m_uploads = 0;
     int m_paints = 0;

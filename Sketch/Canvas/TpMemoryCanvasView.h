@@ -35,6 +35,9 @@ public:
     int widthInPixel() const;
     int heightInPixel() const;
     float viewScale() const { return m_viewScale; }
+    // The view moved to a screen of another resolution: the controller hears of it at its next
+    // resize (setSize).
+    void setViewScale(float scale) { m_viewScale = scale; }
     TpMemoryLayerStackView* viewer() const;
 
 protected:

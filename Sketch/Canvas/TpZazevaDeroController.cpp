@@ -1,4 +1,5 @@
 #include "TpZazevaDeroController.h"
+#include "TpHUD.h"
 
 #include "TpBrushPresets.h"
 #include "TpCanvasWindow.h"
@@ -894,6 +895,7 @@ void TpZazevaDeroController::onFreeTransformStart()
     if (TpGuideRole* guide = guideOn())
         guide->showHUD(false);
     emitViewChanged();
+    showZoomAngleHUD(-1.0f, -1.0f);
     if (!s_displayFilterOverridden) {
         PaintCore.OverrideDisplayFilter(true);
         s_displayFilterOverridden = true;
@@ -927,10 +929,26 @@ void TpZazevaDeroController::onFreeTransform(float scale, float offsetX, float o
     } else if (TpSelectRole* crop = cropWithRegion()) {
         crop->updateOverlayPosition();
     }
+    showZoomAngleHUD(scale, rotation);
     quietSignal();
     redrawAllNoDamage();
     scrollBarRefresh();
 }
+
+void TpZazevaDeroController::showZoomAngleHUD(float scale, float angle)
+{
+    if (scale < 0.0f || angle < 0.0f) {
+        const LayerStackTransform t = currentTransform();
+        scale = t.scaleX;
+        angle = t.rotation;
+    }
+    awString::IString text;
+    (void)text.format(L"Zoom: %d%%  Angle: %d\u00B0", static_cast<int>(scale * 100.0f + 0.5f),
+                      static_cast<int>(angle + 0.5f));
+    TpHUD::theOne().show(text);
+}
+
+bool TpZazevaDeroController::RenderText(void* layerHandle) { return TpDrawImage::RenderText(layerHandle); }
 
 void TpZazevaDeroController::onFreeTransformEnd(bool redraw)
 {
@@ -939,6 +957,7 @@ void TpZazevaDeroController::onFreeTransformEnd(bool redraw)
         PaintCore.OverrideDisplayFilter(false);
         s_displayFilterOverridden = false;
     }
+    TpHUD::theOne().hide();
     if (TpGuideRole* guide = guideOn()) {
         guide->updateHUD();
         guide->showHUD(true);

@@ -116,6 +116,9 @@ public:
     virtual void onFreeTransform(float scale, float offsetX, float offsetY, float rotation, float pivotX, float pivotY);
     virtual void onFreeTransformEnd(bool redraw);
     bool isFreeTransformActive() const { return m_freeTransformActive; }
+    // Shows "Zoom: N%  Angle: N°" in the heads-up display; a negative scale or angle shows the
+    // current transform's.
+    void showZoomAngleHUD(float scale, float angle);
 
     // --- Document binding and busy state
     bool setDocument(TpSketchDocument* document, bool deferRedraw, bool populate) override;
@@ -140,8 +143,8 @@ public:
     void RestoreCanvasImage() override;
     void ShrinkCanvasImage() override;
     ilTile GetVFBBounds() override;
-    // Text layers are not rendered yet: false.
-    bool RenderText(void*) override { return false; }
+    // Renders the text layer's runs into its image (TpDrawImage::RenderText).
+    bool RenderText(void* layerHandle) override;
 
     // --- The window system's side
     virtual bool blockRedraw(bool block) override = 0;
@@ -167,6 +170,8 @@ public:
     virtual TpLSVBase* getLayerStackViewer();
     virtual void setCursor() {}
     virtual void setCullingEnabled(bool) {}
+    // Drops the window's pending input without handling it (between the events of a playback).
+    virtual void pumpMessages() {}
     virtual bool isCullingEnabled() { return true; }
     virtual void cullDragMessages() {}
     virtual void resetPressureRange() {}

@@ -2,7 +2,9 @@
 // What the application shell and the documents need of the panels, pads, editors and the
 // lagoon: whether each is shown, showing and hiding it, remembering its visibility for the next
 // start, and refreshing the undo and redo buttons. The user interface installs its link at
-// start-up; without one nothing is visible and every request does nothing. Main thread only.
+// start-up; without one nothing is visible and every request does nothing. Every operation has an
+// inert default (nothing visible, nothing done), so a part that serves one group of calls
+// overrides only those (see TpPanelLinkRouter). Main thread only.
 
 #include "awReference.h"
 #include "awStringCString.h"
@@ -31,27 +33,27 @@ public:
 
     virtual ~TpPanelLink();
 
-    virtual bool isVisible(Panel panel) = 0;
+    virtual bool isVisible(Panel) { return false; }
     // The two pads toggle: showing or hiding a pad toggles it when it is not already so.
-    virtual void show(Panel panel) = 0;
-    virtual void hide(Panel panel) = 0;
+    virtual void show(Panel) {}
+    virtual void hide(Panel) {}
     // Records panel as visible for the next start (the dialog manager's stored visibility).
-    virtual void persistVisible(Panel panel) = 0;
+    virtual void persistVisible(Panel) {}
     // The lagoon's nub mode (the lagoon folded to its handle).
-    virtual bool isLagoonNub() = 0;
-    virtual void setLagoonNub(bool nub) = 0;
+    virtual bool isLagoonNub() { return false; }
+    virtual void setLagoonNub(bool) {}
     // The lagoon's undo control, the tool palette or the tool pane refresh their undo and redo
     // buttons.
-    virtual void updateUndoConnection() = 0;
+    virtual void updateUndoConnection() {}
 
     // --- The layer panel in use (the floating editor or the docked pane) and the text editor.
     // Reads the layer list again.
-    virtual void refreshLayerPanel() = 0;
+    virtual void refreshLayerPanel() {}
     // Holds the panel's updates back while blocked.
-    virtual void setUpdatesBlocked(bool blocked, bool) = 0;
-    virtual void onActiveLayerChanged(int layer) = 0;
+    virtual void setUpdatesBlocked(bool /*blocked*/, bool) {}
+    virtual void onActiveLayerChanged(int /*layer*/) {}
     // Gives the current text layer the text object.
-    virtual void setText(LayerTextObj* text) = 0;
+    virtual void setText(LayerTextObj*) {}
 
     // --- The lagoon and the two pads as the canvas controller offers them the pen.
     enum PenTarget {
@@ -84,6 +86,10 @@ public:
     // --- The canvas tools' notifications.
     // Whether the lagoon lies under the screen position (pixels); false without a lagoon.
     virtual bool isPenOverLagoon(int, int) { return false; }
+    // Whether the tool pane is shown with its frame (y rounded, window coordinates y up) above
+    // the middle of the main window, so that heads-up boxes move to the bottom of the view;
+    // palette: the floating tool palette counts too. False without panes.
+    virtual bool isToolPaneInUpperHalf(bool /*palette*/) { return false; }
     // The lagoon shows the named icon as the current tool's.
     virtual void setCurrentToolIcon(const awString::IString&) {}
     // The lagoon shows these pictures as the current tool's icon, at normal and double
@@ -125,6 +131,9 @@ public:
     virtual void selectUpperLayer() {}
     virtual void selectLowerLayer() {}
     virtual void mergeLayerWithBelow() {}
+    // A marking-menu command the layer panel carries out (layer commands, blend modes, colour
+    // labels); it ignores the others. Nothing without a layer panel.
+    virtual void handleLayerMenuSelection(int /*command*/) {}
 
     // Not owned; null removes the link.
     static void sInstall(TpPanelLink* link);

@@ -99,3 +99,9 @@ bool TpServiceLink::sIsShown(Service service)
         return s_coordsOverlay->isShown();
     return s_installedServiceLink && s_installedServiceLink->isShown(service);
 }
+
+void TpServiceLink::sUpdatePromptResult(int answer)
+{
+    if (s_installedServiceLink)
+        s_installedServiceLink->updatePromptResult(answer);
+}

@@ -51,6 +51,9 @@ public:
     virtual bool editLoopParameters(int&, float&) { return false; }
     // The dialog offered on its own (TpServiceOffer) or else the installed link's.
     static bool sEditLoopParameters(int& loopCount, float& playbackSpeed);
+    // The user's answer to the update prompt (0 to 2), reported by the update program: for the
+    // update checks. Nothing until they are offered.
+    virtual void updatePromptResult(int) {}
 
     // --- The image dialogs, run modally; each answers true when the user pressed OK (false for
     // Cancel and while the dialog is not offered). Sizes are pixels; units are the values of
@@ -117,4 +120,6 @@ public:
     // Performs the service when it can be performed; answers whether it was.
     static bool sPerform(Service service, const awString::IString& argument = awString::IString());
     static bool sIsShown(Service service);
+    // The installed link's updatePromptResult; nothing without a link.
+    static void sUpdatePromptResult(int answer);
 };

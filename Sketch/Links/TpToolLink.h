@@ -305,6 +305,9 @@ public:
     // --- What the menus ask of the tool manager; without one nothing happens.
     // Makes the tool with the id current.
     virtual void makeToolCurrent(int) {}
+    // When the tool with the id is current, it shows its cursor again (the drawing window became
+    // the key window).
+    virtual void refreshToolCursor(int) {}
     // Turns the line, rectangle, oval and polyline tools off.
     virtual void deactivateShapeTools() {}
     // Ends the current tool's work (its exit operation).

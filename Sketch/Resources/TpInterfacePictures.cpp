@@ -317,23 +317,25 @@ TpPicture TpInterfacePictures::banner(int scale)
     return picture;
 }
 
-awUtil::Error TpInterfacePictures::writeAll(const awString::IString& folder)
+awUtil::Error TpInterfacePictures::writeInto(const awString::IString& folder, const std::vector<TpPicture>& pictures)
 {
     std::error_code error;
     std::filesystem::create_directories(folder.asUTF8(), error);
     if (!std::filesystem::is_directory(folder.asUTF8(), error))
         return awUtil::Error(2, "Cannot make the folder \"%s\"", folder.asUTF8());
-    for (int scale : {1, 2}) {
-        const TpPicture picture = banner(scale);
+    for (const TpPicture& picture : pictures) {
         const std::string path = std::string(folder.asUTF8()) + "/" + picture.name;
         if (awUtil::Error e = writePNG(picture, awString::IString(path.c_str(), awString::eUTF8)); e.failed())
             return e;
     }
-    for (int scale : {1, 2})
-        for (const TpPicture& picture : cursors(scale)) {
-            const std::string path = std::string(folder.asUTF8()) + "/" + picture.name;
-            if (awUtil::Error e = writePNG(picture, awString::IString(path.c_str(), awString::eUTF8)); e.failed())
-                return e;
-        }
     return {};
+}
+
+awUtil::Error TpInterfacePictures::writeAll(const awString::IString& folder)
+{
+    std::vector<TpPicture> pictures{banner(1), banner(2)};
+    for (int scale : {1, 2})
+        for (TpPicture& picture : cursors(scale))
+            pictures.push_back(std::move(picture));
+    return writeInto(folder, pictures);
 }

@@ -29,4 +29,6 @@ TpPicture banner(int scale);
 // Every picture at both scales into folder (made when missing); a file whose bytes are already
 // these is left alone, so a rebuild touches nothing. Codes: 1 as writePNG, 2 no folder.
 [[nodiscard]] awUtil::Error writeAll(const awString::IString& folder);
+// The pictures into folder (made when missing), by their names, as writeAll does.
+[[nodiscard]] awUtil::Error writeInto(const awString::IString& folder, const std::vector<TpPicture>& pictures);
 } // namespace TpInterfacePictures

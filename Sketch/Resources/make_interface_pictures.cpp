@@ -4,6 +4,7 @@
 
 #include "TpBrushPictures.h"
 #include "TpInterfacePictures.h"
+#include "TpPanePictures.h"
 
 #include <cstdio>
 
@@ -17,6 +18,8 @@ int main(int argc, char** argv)
     awUtil::Error error = TpInterfacePictures::writeAll(folder);
     if (!error.failed())
         error = TpBrushPictures::writeAll(folder);
+    if (!error.failed())
+        error = TpPanePictures::writeAll(folder);
     if (error.failed()) {
         std::fprintf(stderr, "make_interface_pictures: %s\n", error.message());
         return 1;

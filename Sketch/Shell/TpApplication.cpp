@@ -277,6 +277,27 @@ void run(const std::function<void()>& step)
 
 } // namespace
 
+void TpApplication::mergeHooks(Hooks hooks)
+{
+    auto take = [](auto& installed, auto& given) {
+        if (given)
+            installed = std::move(given);
+    };
+    take(m_hooks.createWindowController, hooks.createWindowController);
+    take(m_hooks.destroyWindowController, hooks.destroyWindowController);
+    take(m_hooks.openFile, hooks.openFile);
+    take(m_hooks.closeForQuit, hooks.closeForQuit);
+    take(m_hooks.restorePanels, hooks.restorePanels);
+    take(m_hooks.connectDevices, hooks.connectDevices);
+    take(m_hooks.disconnectDevices, hooks.disconnectDevices);
+    take(m_hooks.stopEngineTimers, hooks.stopEngineTimers);
+    take(m_hooks.destroyMarkingMenus, hooks.destroyMarkingMenus);
+    take(m_hooks.deleteAllTools, hooks.deleteAllTools);
+    take(m_hooks.startUpdateChecks, hooks.startUpdateChecks);
+    take(m_hooks.shutdownUpdateChecks, hooks.shutdownUpdateChecks);
+    take(m_hooks.makeMenuManager, hooks.makeMenuManager);
+}
+
 bool TpApplication::startup()
 {
     loadPersistentData();
@@ -287,6 +308,8 @@ bool TpApplication::startup()
         m_menuManager.reset();
         return false;
     }
+    for (const auto& step : m_startupSteps)
+        run(step);
     setStarted();
     // The first document is made by a recorded File > New.
     m_menuManager->onFileNew();
@@ -337,6 +360,11 @@ void TpApplication::shutdown()
         m_haveWindowController = false;
         m_menuManager.reset();
     }
+    // What the libraries above made (the panes among them) goes once the window controller is
+    // gone, whether or not the start-up got that far.
+    const auto steps = m_shutdownSteps;
+    for (const auto& step : steps)
+        run(step);
     run(hooks.shutdownUpdateChecks);
     destroy();
 }

@@ -75,6 +75,14 @@ public:
 
     // --- Start-up and shutdown
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    // Installs each hook given; those left empty keep what was installed before (a library
+    // registered at start-up may have installed them).
+    void mergeHooks(Hooks hooks);
+    // Steps of the libraries above the shell, run in the order added: a start-up step right
+    // after the window controller is made (before the first document); a shutdown step after
+    // the window controller and the menu manager are gone, also when the start-up failed.
+    void addStartupStep(std::function<void()> step) { m_startupSteps.push_back(std::move(step)); }
+    void addShutdownStep(std::function<void()> step) { m_shutdownSteps.push_back(std::move(step)); }
     // Reads the user data, makes the menu manager and the window controller, issues File > New,
     // then runs the start-up test (its answer is returned) or opens the start-up file, restores
     // the panels, connects the devices and starts the update checks. False when the application
@@ -171,6 +179,8 @@ private:
     std::function<bool(const awString::IString&)> m_openFile;
     std::vector<UserDataEntry> m_userData;
     Hooks m_hooks;
+    std::vector<std::function<void()>> m_startupSteps;
+    std::vector<std::function<void()>> m_shutdownSteps;
     std::unique_ptr<TpSketchMenuManager> m_menuManager;
     bool m_haveWindowController = false;
     TpSketchWindowController* m_windowController = nullptr;

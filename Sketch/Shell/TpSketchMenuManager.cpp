@@ -9,6 +9,7 @@
 #include "TpSketchDocument.h"
 #include "TpSketchWindowController.h"
 #include "TpToolLink.h"
+#include "TpWeb.h"
 #include "TpXFormMatrix.h"
 #include "TpZazevaDeroController.h"
 #include "awAction.h"
@@ -618,7 +619,7 @@ void TpSketchMenuManager::onWindowDefaultLayout() { awPersistentData::reset(kRes
 
 // --- Help
 
-void TpSketchMenuManager::onHelpContents() { onHelpWebLink(L"help"); }
+void TpSketchMenuManager::onHelpContents() { onHelpWebLink(TpWeb::HELP_LINK); }
 void TpSketchMenuManager::onHelpIndex() { TpServiceLink::sPerform(TpServiceLink::eHelpIndex); }
 void TpSketchMenuManager::onHelpKeyboardShortcuts() { TpServiceLink::sPerform(TpServiceLink::eHelpTopic, L"Help_Hotkeys"); }
 void TpSketchMenuManager::onHelpWhatsNew() { TpServiceLink::sPerform(TpServiceLink::eHelpTopic, L"Help_TopicWhatsNew"); }

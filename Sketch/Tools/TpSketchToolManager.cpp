@@ -242,6 +242,13 @@ void TpSketchToolManager::onUndo()
 
 void TpSketchToolManager::onRedo() { onUndo(); }
 
+void TpSketchToolManager::refreshToolCursor(int id)
+{
+    awTool* current = currentTool();
+    if (current && current == getTool(id))
+        current->DoCursor(0, 0);
+}
+
 bool TpSketchToolManager::isToolActive(int id) { return id >= 0 && awToolManager::isToolActive(static_cast<unsigned>(id)); }
 
 int TpSketchToolManager::momentaryToolId() { return momentaryTool() != nullptr ? momentaryTool()->getToolName() : -1; }

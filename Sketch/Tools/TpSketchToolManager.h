@@ -103,6 +103,7 @@ public:
     void reactivateShapeTools();
     // The menus' tool switch (the tool link's).
     void makeToolCurrent(int id) override { activateTool(static_cast<unsigned>(id)); }
+    void refreshToolCursor(int id) override;
     int lastShapeToolId() const { return m_lastShapeToolId; }
 
     // The tool the chosen brush (the brush tool's queue head) paints with: 6 for a flood fill, 7

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -63,6 +64,26 @@ ilTile warpUnion(const ilTile& a, const ilTile& b)
                   int(std::min<std::int64_t>(y1 - y0, INT32_MAX)), 1);
 }
 
+// The parts of a outside b: up to four boxes (above, below, left and right of b).
+std::vector<ilTile> warpOutside(const ilTile& a, const ilTile& b)
+{
+    const ilTile both(a, b);
+    if (both.empty())
+        return {a};
+    std::vector<ilTile> parts;
+    const auto add = [&](std::int64_t x, std::int64_t y, std::int64_t nx, std::int64_t ny) {
+        if (nx > 0 && ny > 0)
+            parts.emplace_back(int(x), int(y), 0, int(nx), int(ny), 1);
+    };
+    const std::int64_t aRight = std::int64_t(a.x) + a.nx, aBottom = std::int64_t(a.y) + a.ny;
+    const std::int64_t bRight = std::int64_t(both.x) + both.nx, bBottom = std::int64_t(both.y) + both.ny;
+    add(a.x, a.y, a.nx, both.y - std::int64_t(a.y));
+    add(a.x, bBottom, a.nx, aBottom - bBottom);
+    add(a.x, both.y, both.x - std::int64_t(a.x), both.ny);
+    add(bRight, both.y, aRight - bRight, both.ny);
+    return parts;
+}
+
 bool warpIsPaged(ilImage* image) { return image && image->getClassNum() == ilSmartImage::kClassNumber; }
 
 } // namespace
@@ -107,13 +128,22 @@ void WarpEngine::writeImageToLayer(const ilTile& destination, ilImage* image, co
     ilImage* target = layer->GetImage();
     if (!warpIsPaged(target) || target->getWidth() <= 0 || target->getHeight() <= 0)
         return;
-    if (!clear.empty()) {
-        const ilPixel fill = target->getFill();
-        (void)target->fillTile3D(clear.x, clear.y, 0, clear.nx, clear.ny, 1, fill.getData());
+    // The copy replaces every pixel of the destination, so only the rest of clear takes the fill
+    // (filled first, the destination's pages would turn solid only to be made real again).
+    const ilPixel fill = target->getFill();
+    const auto fillTile = [&](const ilTile& t) {
+        (void)target->fillTile3D(t.x, t.y, 0, t.nx, t.ny, 1, fill.getData());
+    };
+    if (!clear.empty())
+        for (const ilTile& part : warpOutside(clear, destination))
+            fillTile(part);
+    if (!destination.empty() &&
+        target->copyTile3D(destination.x, destination.y, 0, destination.nx, destination.ny, 1, image, destination.x,
+                           destination.y, 0, nullptr, 1) != ilStatusOK) {
+        const ilTile both(clear, destination);
+        if (!clear.empty() && !both.empty())
+            fillTile(both);
     }
-    if (!destination.empty())
-        (void)target->copyTile3D(destination.x, destination.y, 0, destination.nx, destination.ny, 1, image,
-                                 destination.x, destination.y, 0, nullptr, 1);
     PaintCore.DamageRegion(destination, PaintManager::kCurrentSlot);
     PaintCore.DamageRegion(clear, PaintManager::kCurrentSlot);
     PaintCore.ForceUpdate();

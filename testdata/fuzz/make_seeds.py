@@ -548,6 +548,21 @@ def hvq_counter_seeds():
     write('hvq_counter_file', 'binary', bytes(range(256)))
 
 
+# --- snapshot_messages: the companion programs' lines and the capture's time stamp -------------
+# The first byte picks the size of the chunks the line reader is fed (its value % 16 + 1).
+def snapshot_message_seeds():
+    write('snapshot_messages', 'messages', b'receiveSnapshot\nupdatePromptResult 2\r\nfoo\n\n')
+    write('snapshot_messages', 'prompt-results', b'updatePromptResult -2147483648\nupdatePromptResult 3\n'
+          b'updatePromptResult 2147483648\nupdatePromptResult 1x\n')
+    write('snapshot_messages', 'line-too-long', b'receiveSnapshot\n' + b'x' * 300 + b'\nreceiveSnapshot\n')
+    write('snapshot_messages', 'longest-line', b'y' * 256 + b'\n')
+    write('snapshot_messages', 'time-stamp', b'2026-12-12 22:05:30 +0100\n')
+    write('snapshot_messages', 'time-year-0-east', b'0000-01-01 00:30:00 +0100')
+    write('snapshot_messages', 'time-leap-days', b'2024-02-29 12:00:00 -0530\n2023-02-29 12:00:00 +0000\n')
+    write('snapshot_messages', 'time-out-of-range', b'2026-12-12 24:00:00 +2400\n9999-12-31 23:59:59 -2359\n')
+    write('snapshot_messages', 'binary', bytes(range(256)))
+
+
 if __name__ == '__main__':
     swap_seeds()
     picture_seeds()
@@ -561,3 +576,4 @@ if __name__ == '__main__':
     psd_seeds()
     geometry_seeds()
     hvq_counter_seeds()
+    snapshot_message_seeds()

@@ -37,6 +37,10 @@ public:
     // back before any user interface refreshes.
     static void reset(PrefResetType resetType);
 
+protected:
+    // For a map that moves the entry to another key with it.
+    void setName(const awString::IString& name) { m_name = name; }
+
 private:
     awString::IString m_name;
 };

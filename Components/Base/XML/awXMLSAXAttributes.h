@@ -28,4 +28,9 @@ public:
     virtual awString::IString getValueFromQName(const awString::IString& qName) const = 0;
 };
 
+// The value of the attribute named name (no namespace, case ignored); empty when absent.
+awString::IString attributeValue(const SAXAttributes& attributes, const wchar_t* name);
+// The same as it was written: the reader hands ampersands over escaped, and this restores them.
+awString::IString attributeText(const SAXAttributes& attributes, const wchar_t* name);
+
 } // namespace awXML

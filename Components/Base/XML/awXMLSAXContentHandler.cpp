@@ -1,11 +1,22 @@
 #include "awXMLSAXContentHandler.h"
 
+#include "awXMLConvert.h"
 #include "awXMLSAXAttributes.h"
 #include "awXMLSAXLocator.h"
 
 namespace awXML {
 
 SAXAttributes::~SAXAttributes() = default;
+
+awString::IString attributeValue(const SAXAttributes& attributes, const wchar_t* name)
+{
+    return attributes.getValueFromName(awString::IString(), awString::IString(name));
+}
+
+awString::IString attributeText(const SAXAttributes& attributes, const wchar_t* name)
+{
+    return UnescapeAmpersands(attributeValue(attributes, name));
+}
 SAXLocator::~SAXLocator() = default;
 
 SAXContentHandler::SAXContentHandler() = default;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -65,6 +66,8 @@ awQtAlertDialog::awQtAlertDialog(const awAlertBackend::Request& request, QWidget
         m_buttons[i]->setAutoDefault(false);
         if (request.buttons[i] == awAlertMessage::eCancel)
             m_cancelIndex = i;
+        if (request.keys[i] >= 'A' && request.keys[i] <= 'Z')
+            m_buttons[i]->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_A + (request.keys[i] - 'A'))));
         connect(m_buttons[i], &QPushButton::clicked, this, [this, i] { press(i); });
     }
     for (int i = count - 1; i >= 0; --i)

@@ -363,7 +363,12 @@ bool ilColorAdjustImg::ColorBalance(ilSmartImage* target, const unsigned* pixels
     if (total == 0.0f)
         return false;
     // Each range's target hue (of the mix of its colours) and strength (the sum of its amounts).
+    // A range whose mix is grey (no amounts, or colours that cancel out) has no hue to move
+    // towards: RGBtoHSV would lend it the hue of whatever was converted last in the process, so
+    // the same pixels and settings would come out differently from one call to the next. Such a
+    // range keeps each pixel's own hue instead.
     float targetHue[3], strength[3];
+    bool rangeHasHue[3];
     for (int j = 0; j < 3; ++j) {
         RGB mix;
         strength[j] = 0.0f;
@@ -375,6 +380,7 @@ bool ilColorAdjustImg::ColorBalance(ilSmartImage* target, const unsigned* pixels
             strength[j] += amount;
         }
         mix = adjustClampRGB(mix);
+        rangeHasHue[j] = !(mix.r == mix.g && mix.g == mix.b);
         HSV hsv;
         RGBtoHSV(&mix, &hsv);
         targetHue[j] = colorAdjustClamp(hsv.h, 360.0f);
@@ -386,7 +392,9 @@ bool ilColorAdjustImg::ColorBalance(ilSmartImage* target, const unsigned* pixels
         HSV hsv;
         float alpha = 0.0f;
         held->GetHSV(x, y, hsv, alpha);
-        hsv.h = adjustMix(targetHue, w);
+        const float hues[3] = {rangeHasHue[0] ? targetHue[0] : hsv.h, rangeHasHue[1] ? targetHue[1] : hsv.h,
+                               rangeHasHue[2] ? targetHue[2] : hsv.h};
+        hsv.h = adjustMix(hues, w);
         if (addHueToGray) {
             // A grey has no hue to shift: give it enough colour for the balance to show.
             hsv.s = std::max(hsv.s, 0.5f);

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 namespace {
@@ -220,13 +222,11 @@ std::vector<std::pair<int, int>> PolygonShader::sBandRows(int first, int last, i
     return bands;
 }
 
-template <class T>
-void PolygonShader::drawTriangle(const Vertex& a, const Vertex& b, const Vertex& c)
+PolygonShader::PreparedTriangle PolygonShader::prepareTriangle(const Vertex& a, const Vertex& b, const Vertex& c) const
 {
-    if (!m_drawing || sizeof(T) != static_cast<std::size_t>(m_pixelSize) || m_rows <= 0 || m_columns <= 0)
-        return;
-    if (!shaderFinite(a) || !shaderFinite(b) || !shaderFinite(c))
-        return;
+    PreparedTriangle t;
+    if (!m_drawing || m_rows <= 0 || m_columns <= 0 || !shaderFinite(a) || !shaderFinite(b) || !shaderFinite(c))
+        return t;
     Vertex corners[3] = {a, b, c};
     std::stable_sort(corners, corners + 3, [](const Vertex& p, const Vertex& q) { return p.y < q.y; });
     if (m_normalised) {
@@ -235,9 +235,9 @@ void PolygonShader::drawTriangle(const Vertex& a, const Vertex& b, const Vertex&
             p.v = p.v * m_srcRect.ny + m_srcRect.y;
         }
     }
-    const Vertex& top = corners[0];
-    const Vertex& middle = corners[1];
-    const Vertex& bottom = corners[2];
+    t.top = corners[0];
+    t.middle = corners[1];
+    t.bottom = corners[2];
 
     // The tile range, in tiles of the grid counted from its first row and column.
     const auto tileX = [&](const Vertex& p) {
@@ -246,26 +246,140 @@ void PolygonShader::drawTriangle(const Vertex& a, const Vertex& b, const Vertex&
     const auto tileY = [&](const Vertex& p) {
         return std::clamp(static_cast<float>(p.y / kShaderTileSide - m_firstRow), -1.0f, float(m_rows));
     };
-    const float minX = std::min({tileX(top), tileX(middle), tileX(bottom)});
-    const float maxX = std::max({tileX(top), tileX(middle), tileX(bottom)});
-    const int firstColumn = std::max(0, static_cast<int>(std::floor(minX)));
-    const int lastColumn = std::min(m_columns - 1, static_cast<int>(std::ceil(maxX)));
-    const int firstRow = std::max(0, static_cast<int>(std::floor(tileY(top))));
-    const int lastRow = std::min(m_rows - 1, static_cast<int>(std::ceil(tileY(bottom))));
-    if (firstColumn > lastColumn || firstRow > lastRow)
-        return;
+    const float minX = std::min({tileX(t.top), tileX(t.middle), tileX(t.bottom)});
+    const float maxX = std::max({tileX(t.top), tileX(t.middle), tileX(t.bottom)});
+    t.firstColumn = std::max(0, static_cast<int>(std::floor(minX)));
+    t.lastColumn = std::min(m_columns - 1, static_cast<int>(std::ceil(maxX)));
+    t.firstRow = std::max(0, static_cast<int>(std::floor(tileY(t.top))));
+    t.lastRow = std::min(m_rows - 1, static_cast<int>(std::ceil(tileY(t.bottom))));
+    return t;
+}
 
+template <class T>
+void PolygonShader::drawTriangle(const Vertex& a, const Vertex& b, const Vertex& c)
+{
+    if (sizeof(T) != static_cast<std::size_t>(m_pixelSize))
+        return;
+    const PreparedTriangle t = prepareTriangle(a, b, c);
+    if (t.touchesNoTile())
+        return;
     if constexpr (sizeof(T) == 4) {
-        if (m_threaded && (lastRow - firstRow + 1) * (lastColumn - firstColumn + 1) > 4) {
-            drawBands(top, middle, bottom, firstRow, lastRow, firstColumn, lastColumn);
+        if (m_threaded && (t.lastRow - t.firstRow + 1) * (t.lastColumn - t.firstColumn + 1) > 4) {
+            drawBands(t.top, t.middle, t.bottom, t.firstRow, t.lastRow, t.firstColumn, t.lastColumn);
             return;
         }
     }
-    for (int row = firstRow; row <= lastRow; ++row)
-        for (int column = firstColumn; column <= lastColumn; ++column) {
+    for (int row = t.firstRow; row <= t.lastRow; ++row)
+        for (int column = t.firstColumn; column <= t.lastColumn; ++column) {
             const std::size_t i = std::size_t(column) + std::size_t(row) * std::size_t(m_columns);
-            drawTriangleToTile<T>(top, middle, bottom, static_cast<T*>(m_buffers[i]), m_tiles[i]);
+            drawTriangleToTile<T>(t.top, t.middle, t.bottom, static_cast<T*>(m_buffers[i]), m_tiles[i]);
         }
+}
+
+namespace {
+
+// Above this many (triangle, tile) pairs the tile lists of drawTrianglesByTile would take more
+// memory than the drawing is worth: the triangles are drawn one after another instead.
+constexpr std::size_t kShaderMaxTilePairs = std::size_t(1) << 24;
+
+} // namespace
+
+template <class T>
+void PolygonShader::drawTrianglesByTile(const CoordTriangle* triangles, std::size_t count, ItemRunner run)
+{
+    if (!m_drawing || sizeof(T) != static_cast<std::size_t>(m_pixelSize) || count == 0)
+        return;
+    std::vector<PreparedTriangle> prepared;
+    prepared.reserve(count);
+    int firstRow = m_rows, lastRow = -1, firstColumn = m_columns, lastColumn = -1;
+    std::size_t pairs = 0;
+    // prepareTriangle's range reaches a tile further right and down than the pixels go, which
+    // would draw every triangle's rows again in tiles where none of them lands. Here the range is
+    // cut to the tiles of the pixels' bounds widened by a pixel each way (more than the rounding
+    // of the tile coordinates).
+    const auto tightRange = [](double lo, double hi, int first, int count, std::int32_t& from, std::int32_t& to) {
+        const double tiles = static_cast<double>(count);
+        const double a = std::clamp(std::floor((lo - 1.0) / kShaderTileSide) - first, -1.0, tiles);
+        const double b = std::clamp(std::floor((hi + 1.0) / kShaderTileSide) - first, -1.0, tiles);
+        from = std::max(from, static_cast<std::int32_t>(a));
+        to = std::min(to, static_cast<std::int32_t>(b));
+    };
+    for (std::size_t k = 0; k < count; ++k) {
+        PreparedTriangle t = prepareTriangle(triangles[k].v[0], triangles[k].v[1], triangles[k].v[2]);
+        if (t.touchesNoTile())
+            continue;
+        tightRange(std::min({t.top.x, t.middle.x, t.bottom.x}), std::max({t.top.x, t.middle.x, t.bottom.x}),
+                   m_firstColumn, m_columns, t.firstColumn, t.lastColumn);
+        tightRange(t.top.y, t.bottom.y, m_firstRow, m_rows, t.firstRow, t.lastRow);
+        if (t.touchesNoTile())
+            continue;
+        prepared.push_back(t);
+        firstRow = std::min(firstRow, t.firstRow);
+        lastRow = std::max(lastRow, t.lastRow);
+        firstColumn = std::min(firstColumn, t.firstColumn);
+        lastColumn = std::max(lastColumn, t.lastColumn);
+        pairs += std::size_t(t.lastRow - t.firstRow + 1) * std::size_t(t.lastColumn - t.firstColumn + 1);
+    }
+    if (prepared.empty())
+        return;
+    if (pairs > kShaderMaxTilePairs) {
+        for (const PreparedTriangle& t : prepared)
+            for (int row = t.firstRow; row <= t.lastRow; ++row)
+                for (int column = t.firstColumn; column <= t.lastColumn; ++column) {
+                    const std::size_t i = std::size_t(column) + std::size_t(row) * std::size_t(m_columns);
+                    drawTriangleToTile<T>(t.top, t.middle, t.bottom, static_cast<T*>(m_buffers[i]), m_tiles[i]);
+                }
+        return;
+    }
+
+    // Each tile's triangles, in their order (a counting sort): tile k of the covered rectangle
+    // lists order[start[k]] .. order[start[k + 1] - 1].
+    const int columns = lastColumn - firstColumn + 1;
+    const std::size_t tiles = std::size_t(lastRow - firstRow + 1) * std::size_t(columns);
+    const auto tileIndex = [&](int row, int column) {
+        return std::size_t(row - firstRow) * std::size_t(columns) + std::size_t(column - firstColumn);
+    };
+    std::vector<std::uint32_t> start(tiles + 1, 0);
+    for (const PreparedTriangle& t : prepared)
+        for (int row = t.firstRow; row <= t.lastRow; ++row)
+            for (int column = t.firstColumn; column <= t.lastColumn; ++column)
+                ++start[tileIndex(row, column) + 1];
+    for (std::size_t k = 0; k < tiles; ++k)
+        start[k + 1] += start[k];
+    std::vector<std::uint32_t> order(pairs);
+    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+    for (std::size_t k = 0; k < prepared.size(); ++k) {
+        const PreparedTriangle& t = prepared[k];
+        for (int row = t.firstRow; row <= t.lastRow; ++row)
+            for (int column = t.firstColumn; column <= t.lastColumn; ++column)
+                order[next[tileIndex(row, column)]++] = static_cast<std::uint32_t>(k);
+    }
+
+    struct Job {
+        const PolygonShader* shader;
+        const PreparedTriangle* prepared;
+        const std::uint32_t* start;
+        const std::uint32_t* order;
+        int firstRow, firstColumn, columns;
+    };
+    const Job job{this, prepared.data(), start.data(), order.data(), firstRow, firstColumn, columns};
+    const auto drawTile = [](void* context, int item) {
+        const Job& j = *static_cast<const Job*>(context);
+        const int row = j.firstRow + item / j.columns, column = j.firstColumn + item % j.columns;
+        const std::size_t i = std::size_t(column) + std::size_t(row) * std::size_t(j.shader->m_columns);
+        T* buffer = static_cast<T*>(j.shader->m_buffers[i]);
+        if (!buffer)
+            return;
+        for (std::uint32_t k = j.start[item]; k < j.start[item + 1]; ++k) {
+            const PreparedTriangle& t = j.prepared[j.order[k]];
+            j.shader->template drawTriangleToTile<T>(t.top, t.middle, t.bottom, buffer, j.shader->m_tiles[i]);
+        }
+    };
+    if (run && tiles <= static_cast<std::size_t>(INT32_MAX))
+        run(static_cast<int>(tiles), drawTile, const_cast<Job*>(&job));
+    else
+        for (std::size_t k = 0; k < tiles; ++k)
+            drawTile(const_cast<Job*>(&job), static_cast<int>(k));
 }
 
 void PolygonShader::drawBand(const Vertex& top, const Vertex& middle, const Vertex& bottom, int firstRow, int lastRow,
@@ -348,17 +462,13 @@ void PolygonShader::drawScanLines(int firstRow, int rowCount, EdgeParams* left, 
         if (s < e) {
             const double du = (right->u - left->u) / (right->x - left->x);
             const double dv = (right->v - left->v) / (right->x - left->x);
-            double u = left->u + (s + 0.5 - left->x) * du;
-            double v = left->v + (s + 0.5 - left->x) * dv;
+            const double u = left->u + (s + 0.5 - left->x) * du;
+            const double v = left->v + (s + 0.5 - left->x) * dv;
             T* pixel = row + (s - params.originX);
-            for (int x = s; x < e; ++x, ++pixel) {
-                if constexpr (sizeof(T) == 4)
-                    m_filter->resample4(pixel, u, v);
-                else
-                    m_filter->resample1(pixel, u, v);
-                u += du;
-                v += dv;
-            }
+            if constexpr (sizeof(T) == 4)
+                m_filter->resampleRow4(pixel, e - s, u, v, du, dv);
+            else
+                m_filter->resampleRow1(pixel, e - s, u, v, du, dv);
         }
         left->x += left->dx;
         left->u += left->du;
@@ -372,3 +482,5 @@ void PolygonShader::drawScanLines(int firstRow, int rowCount, EdgeParams* left, 
 
 template void PolygonShader::drawTriangle<unsigned char>(const Vertex&, const Vertex&, const Vertex&);
 template void PolygonShader::drawTriangle<unsigned int>(const Vertex&, const Vertex&, const Vertex&);
+template void PolygonShader::drawTrianglesByTile<unsigned char>(const CoordTriangle*, std::size_t, ItemRunner);
+template void PolygonShader::drawTrianglesByTile<unsigned int>(const CoordTriangle*, std::size_t, ItemRunner);

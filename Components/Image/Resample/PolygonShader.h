@@ -26,6 +26,7 @@
 #include "awTiledImagePixelReader.h"
 #include "awVector.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -77,6 +78,16 @@ public:
     // pixel size, else nothing is drawn. Nothing either outside a pass.
     template <class T>
     void drawTriangle(const Vertex& a, const Vertex& b, const Vertex& c);
+    // Runs task(context, i) for every i in [0, count), in any order and possibly on several
+    // threads at once, and returns when all have run.
+    using ItemRunner = void (*)(int count, void (*task)(void* context, int index), void* context);
+    // Draws the triangles as drawTriangle of each in turn would (shader threads aside), one
+    // destination tile at a time: a tile takes, in their order, the triangles that may touch it,
+    // and run hands the tiles out (null: one after another on this thread). Every pixel still
+    // takes its triangles in the given order, so how the tiles are spread over threads changes
+    // nothing in the result. T must match the pass's pixel size.
+    template <class T>
+    void drawTrianglesByTile(const CoordTriangle* triangles, std::size_t count, ItemRunner run);
     // Stops and drops the filter, closes the reader and the destination tiles.
     void endDraw();
 
@@ -96,6 +107,16 @@ public:
                   int firstColumn, int lastColumn) const;
 
 private:
+    // A triangle ready to draw: corners sorted top to bottom, source positions in pixels, and the
+    // destination tiles it may touch (the pass's tile rows and columns, inclusive; none when a
+    // first exceeds its last).
+    struct PreparedTriangle {
+        Vertex top, middle, bottom;
+        std::int32_t firstRow = 0, lastRow = -1, firstColumn = 0, lastColumn = -1;
+        bool touchesNoTile() const { return firstRow > lastRow || firstColumn > lastColumn; }
+    };
+    // Touches no tile outside a pass or with a corner that is not finite.
+    PreparedTriangle prepareTriangle(const Vertex& a, const Vertex& b, const Vertex& c) const;
     template <class T>
     void drawTriangleToTile(const Vertex& top, const Vertex& middle, const Vertex& bottom, T* buffer,
                             const TileParams& params) const;

@@ -168,6 +168,91 @@ unsigned char ResampleFilter::texel1(int x, int y) const
     return *static_cast<const FilterReader1*>(m_reader)->getPixel(x, y);
 }
 
+void ResampleFilter::resampleRow1(unsigned char* out, int count, double u, double v, double du, double dv) const
+{
+    for (int i = 0; i < count; ++i, u += du, v += dv)
+        resample1(out + i, u, v);
+}
+
+void ResampleFilter::resampleRow4(unsigned int* out, int count, double u, double v, double du, double dv) const
+{
+    for (int i = 0; i < count; ++i, u += du, v += dv)
+        resample4(out + i, u, v);
+}
+
+namespace {
+
+// floor for the positions a filter accepts (below the position limit, so within an int).
+int filterFloorInRange(double d)
+{
+    const int i = static_cast<int>(d);
+    return i - (static_cast<double>(i) > d ? 1 : 0);
+}
+
+} // namespace
+
+namespace {
+
+// Rows up to this long gather less rounding error along their steps than the margin of
+// filterRowInside.
+constexpr int kFilterInsideRowLimit = 1 << 20;
+
+// Whether every position from a towards b (b one step past the row's last pixel) lies at least
+// one pixel inside lo .. hi and well within the accepted positions; false for a position that
+// is not a number.
+bool filterRowInside(double a, double b, int lo, int hi)
+{
+    const double first = lo + 1.0, last = hi - 1.0;
+    return a >= first && b >= first && a <= last && b <= last && first > -kFilterPositionLimit / 2 &&
+           last < kFilterPositionLimit / 2;
+}
+
+} // namespace
+
+template <class T>
+void ResampleFilter::nearestRow(T* out, int count, double u, double v, double du, double dv) const
+{
+    const auto* reader = static_cast<const awTiledImage::TypedPixelReader<T>*>(m_reader);
+    awTiledImage::PixelReader::TileMemo memo;
+    // A row wholly inside the bounds (most of them) needs neither the position check nor the
+    // wrap mode's; over bounds that start at 0 or beyond its positions are positive, so the
+    // conversion to int is already their floor.
+    if (count <= kFilterInsideRowLimit && filterRowInside(u, u + du * count, m_x0, m_x1) &&
+        filterRowInside(v, v + dv * count, m_y0, m_y1)) {
+        if (m_x0 >= 0 && m_y0 >= 0) {
+            for (int i = 0; i < count; ++i, u += du, v += dv)
+                out[i] = *reader->getPixel(static_cast<int>(u), static_cast<int>(v), memo);
+        } else {
+            for (int i = 0; i < count; ++i, u += du, v += dv)
+                out[i] = *reader->getPixel(filterFloorInRange(u), filterFloorInRange(v), memo);
+        }
+        return;
+    }
+    // One loop per wrap mode, each with its check inlined: check(x, y) answers whether (x, y),
+    // possibly moved, may be read.
+    const auto run = [&](auto check) {
+        for (int i = 0; i < count; ++i, u += du, v += dv) {
+            T value = 0;
+            if (filterPositionOk(u, v)) {
+                int x = filterFloorInRange(u), y = filterFloorInRange(v);
+                if (check(x, y))
+                    value = *reader->getPixel(x, y, memo);
+            }
+            out[i] = value;
+        }
+    };
+    const int x0 = m_x0, y0 = m_y0;
+    const auto width = static_cast<std::uint32_t>(m_width), height = static_cast<std::uint32_t>(m_height);
+    if (m_check == &ResampleFilter::checkTexelXYClampToEdge)
+        run([=](int& x, int& y) {
+            return static_cast<std::uint32_t>(x - x0) < width && static_cast<std::uint32_t>(y - y0) < height;
+        });
+    else if (m_check == &ResampleFilter::checkTexelXYRepeatEdge)
+        run([this](int& x, int& y) { return checkTexelXYRepeatEdge(x, y); });
+    else
+        run([this](int& x, int& y) { return checkTexel(x, y); });
+}
+
 aw::Reference<ResampleFilter> createResampleFilter(EResampleFilterType type, ResampleFilter::EWrapMode mode)
 {
     aw::Reference<ResampleFilter> filter;
@@ -225,6 +310,16 @@ void NearestFilter::resample(T* out, double u, double v) const
 void NearestFilter::resample1(unsigned char* out, double u, double v) const { resample(out, u, v); }
 
 void NearestFilter::resample4(unsigned int* out, double u, double v) const { resample(out, u, v); }
+
+void NearestFilter::resampleRow1(unsigned char* out, int count, double u, double v, double du, double dv) const
+{
+    nearestRow(out, count, u, v, du, dv);
+}
+
+void NearestFilter::resampleRow4(unsigned int* out, int count, double u, double v, double du, double dv) const
+{
+    nearestRow(out, count, u, v, du, dv);
+}
 
 template <class T>
 void BilinearFilter::resample(T* out, double u, double v) const

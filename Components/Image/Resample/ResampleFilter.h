@@ -60,6 +60,11 @@ public:
     // Positions beyond 1e9 (and not-a-number) give 0.
     virtual void resample1(unsigned char* out, double u, double v) const = 0;
     virtual void resample4(unsigned int* out, double u, double v) const = 0;
+    // count pixels of one destination row: pixel i is resampled at (u, v) after i steps of
+    // u += du, v += dv, which is what a caller stepping along the row itself would pass. Filters
+    // with a cheap pixel override these to spare the call per pixel; the pixels stay the same.
+    virtual void resampleRow1(unsigned char* out, int count, double u, double v, double du, double dv) const;
+    virtual void resampleRow4(unsigned int* out, int count, double u, double v, double du, double dv) const;
 
     // The texel checks: true when (x, y) may be read, possibly after moving it into the bounds.
     // Clamp-to-edge answers false outside and sets both to -1.
@@ -76,6 +81,10 @@ protected:
     // texel4 or texel1 by the pixel word T.
     template <class T>
     T texel(int x, int y) const;
+    // The nearest texel of each pixel of a row (NearestFilter's resampleRow), the wrap mode's
+    // check and the reader inlined.
+    template <class T>
+    void nearestRow(T* out, int count, double u, double v, double du, double dv) const;
 
     std::int32_t m_sizeX, m_sizeY;
 
@@ -101,6 +110,8 @@ public:
     bool setFilterSize(int, int) override { return false; }
     void resample1(unsigned char* out, double u, double v) const override;
     void resample4(unsigned int* out, double u, double v) const override;
+    void resampleRow1(unsigned char* out, int count, double u, double v, double du, double dv) const override;
+    void resampleRow4(unsigned int* out, int count, double u, double v, double du, double dv) const override;
 
 private:
     template <class T>

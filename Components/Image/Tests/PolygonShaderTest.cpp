@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <thread>
 #include <vector>
 
 using awTiledImage::Pos;
@@ -103,6 +105,56 @@ aw::Reference<ilAWTiledImage> shaderDraw(const aw::Reference<ilAWTiledImage>& so
     shader->drawCoordTriangles(triangles);
     shader->endDraw();
     return destination;
+}
+
+// The pixels of dstRect after drawing the triangles one after another on this thread alone,
+// with a clamp-to-edge filter of the type.
+std::vector<std::uint32_t> shaderReadOneThread(const aw::Reference<ilAWTiledImage>& source, const ilTile& srcRect,
+                                               const ilTile& dstRect,
+                                               const aw::vector<PolygonShader::CoordTriangle>& triangles,
+                                               EResampleFilterType type)
+{
+    return shaderRead(
+        shaderDraw(source, srcRect, dstRect, triangles, createResampleFilter(type, ResampleFilter::eClampToEdge), 1,
+                   false)
+            .get(),
+        dstRect);
+}
+
+// As shaderDraw (4 channels), drawing tile by tile with run.
+aw::Reference<ilAWTiledImage> shaderDrawByTile(const aw::Reference<ilAWTiledImage>& source, const ilTile& srcRect,
+                                               const ilTile& dstRect,
+                                               const aw::vector<PolygonShader::CoordTriangle>& triangles,
+                                               aw::Reference<ResampleFilter> filter, PolygonShader::ItemRunner run)
+{
+    aw::Reference<ilAWTiledImage> destination(new ilAWTiledImage(dstRect, ilPixel(ilUChar, 4)));
+    PolygonShader shader;
+    EXPECT_TRUE(shader.init(aw::Reference<ilImage>(source.get()), srcRect, aw::Reference<ilImage>(destination.get()),
+                            dstRect));
+    EXPECT_EQ(shader.beginDraw(0, 0, false, filter), ilStatusOK);
+    shader.drawTrianglesByTile<unsigned int>(triangles.data(), triangles.size(), run);
+    shader.endDraw();
+    return destination;
+}
+
+// Item runners for the tile-by-tile draw: last item first, and four threads claiming items.
+void shaderRunBackwards(int count, void (*task)(void*, int), void* context)
+{
+    for (int i = count - 1; i >= 0; --i)
+        task(context, i);
+}
+
+void shaderRunOnFourThreads(int count, void (*task)(void*, int), void* context)
+{
+    std::atomic<int> next{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = next++; i < count; i = next++)
+                task(context, i);
+        });
+    for (auto& thread : threads)
+        thread.join();
 }
 
 } // namespace
@@ -287,11 +339,7 @@ TEST(PolygonShaderThreads, BandedDrawsMatchTheUnthreadedDraw)
     const auto triangles = shaderTurnedQuad(260, 220, 330, 30.0, 0.7);
     for (EResampleFilterType type : {eNearest, eBilinear, eBicubic}) {
         SCOPED_TRACE(type);
-        const auto one = shaderRead(
-            shaderDraw(source, srcRect, dstRect, triangles, createResampleFilter(type, ResampleFilter::eClampToEdge), 1,
-                       false)
-                .get(),
-            dstRect);
+        const auto one = shaderReadOneThread(source, srcRect, dstRect, triangles, type);
         for (int processors : {1, 2, 3, 8}) {
             SCOPED_TRACE(processors);
             if (processors == 3)
@@ -318,4 +366,38 @@ TEST(PolygonShaderThreads, BandsCountEveryPixelOnce)
             const bool inside = x >= 3 && x < 1003 && y >= 7 && y < 1007;
             ASSERT_EQ(pixels[static_cast<std::size_t>(y) * 1024 + x], inside ? 1u : 0u) << x << "," << y;
         }
+}
+
+// Overlapping triangles drawn tile by tile give the bytes of drawing them one after another
+// (where they overlap, the later one stays on top), whatever order and threads draw the tiles.
+// Triangles off the destination, or with a corner that is not a number, draw nothing either way.
+TEST(PolygonShaderThreads, TileByTileDrawsMatchTheTriangleOrder)
+{
+    auto source = shaderNoise(400, 300, 5);
+    const ilTile srcRect(0, 0, 0, 400, 300, 1);
+    const ilTile dstRect(-40, -30, 0, 600, 500, 1);
+    aw::vector<PolygonShader::CoordTriangle> triangles;
+    for (const auto& quad : {shaderTurnedQuad(260, 220, 330, 30.0, 0.7), shaderTurnedQuad(200, 180, 150, -20.0, 1.3),
+                             shaderTurnedQuad(300, 260, 200, 75.0, 0.5), shaderTurnedQuad(5000, 40, 30, 10.0, 1.0)})
+        for (const auto& t : quad)
+            triangles.push_back(t);
+    triangles.push_back(PolygonShader::CoordTriangle{
+        {shaderVertex(10, 10, 1, 1), shaderVertex(std::nan(""), 90, 5, 5), shaderVertex(300, 200, 9, 9)}});
+    const struct {
+        const char* name;
+        PolygonShader::ItemRunner run;
+    } runners[] = {{"in order", nullptr}, {"backwards", shaderRunBackwards}, {"four threads", shaderRunOnFourThreads}};
+    for (EResampleFilterType type : {eNearest, eBilinear, eBicubic}) {
+        SCOPED_TRACE(type);
+        const auto one = shaderReadOneThread(source, srcRect, dstRect, triangles, type);
+        for (const auto& r : runners) {
+            SCOPED_TRACE(r.name);
+            const auto byTile = shaderRead(
+                shaderDrawByTile(source, srcRect, dstRect, triangles,
+                                 createResampleFilter(type, ResampleFilter::eClampToEdge), r.run)
+                    .get(),
+                dstRect);
+            ASSERT_EQ(byTile, one);
+        }
+    }
 }

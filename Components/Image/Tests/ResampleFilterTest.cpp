@@ -49,6 +49,15 @@ public:
         m_byteReader = new awTiledImage::TypedPixelReader<unsigned char>(m_bytes.get(), all);
     }
 
+    // A reader over the texels and the background around them, from (-8, -8).
+    aw::Reference<awTiledImage::PixelReader> wideReader(bool word) const
+    {
+        const Rect wide(-8, -8, 3 * kFilterSide, 3 * kFilterSide);
+        if (word)
+            return aw::Reference<awTiledImage::PixelReader>(new awTiledImage::TypedPixelReader<unsigned int>(m_words.get(), wide));
+        return aw::Reference<awTiledImage::PixelReader>(new awTiledImage::TypedPixelReader<unsigned char>(m_bytes.get(), wide));
+    }
+
     // Resamples at (u, v) with a started filter of the type and mode.
     std::uint32_t sample(EResampleFilterType type, ResampleFilter::EWrapMode mode, bool word, double u, double v)
     {
@@ -67,6 +76,7 @@ public:
     }
 
     awTiledImage::PixelReader* wordReader() const { return m_wordReader.get(); }
+    awTiledImage::PixelReader* byteReader() const { return m_byteReader.get(); }
 
 private:
     aw::Reference<awTiledImage::Image> m_words;
@@ -202,6 +212,66 @@ TEST(ResampleFilter, WideStretchedCubicsAverageAUniformArea)
         for (int shift = 0; shift < 32; shift += 8)
             EXPECT_NEAR(double((out >> shift) & 0xffu), 128.0, 3.0);
     }
+}
+
+// A row resampled in one call gives what resampling its pixels one at a time gives, for every
+// filter and wrap mode, over bounds from the texels' corner and bounds reaching left of and above
+// 0: rows that leave the bounds on either side, stay inside them, step backwards, stand still,
+// start on whole and half texels, and run into positions no filter accepts.
+TEST(ResampleFilter, ARowInOneCallIsItsPixelsOneByOne)
+{
+    ResampleFilterSource source;
+    const struct {
+        double u, v, du, dv;
+    } rows[] = {
+        {-3.7, 2.2, 0.37, 0.05},
+        {9.5, 6.9, -0.61, -0.13},
+        {0.0, -2.0, 1.0, 0.25},
+        {2.5, 3.5, 0.0, 0.0},
+        {2.1, 2.2, 0.09, 0.06},
+        {5.9, 4.95, -0.1, -0.07},
+        {-3.3, -2.6, 0.21, 0.17},
+        {-0.25, -0.25, 0.5, 0.5},
+        {4.0, 1e9 - 5.0, 0.3, 0.5},
+        {std::nan(""), 2.0, 0.5, 0.0},
+    };
+    const struct {
+        bool wide;
+        int x0, y0, x1, y1;
+    } passes[] = {{false, 1, 1, 7, 6}, {true, -5, -4, 7, 6}};
+    constexpr int kCount = 40;
+    for (EResampleFilterType type : {eNearest, eBilinear, eBicubic, eLanczos, eSolid})
+        for (auto mode : {ResampleFilter::eClampToEdge, ResampleFilter::eRepeatEdge, ResampleFilter::eRepeatPattern})
+            for (bool word : {true, false})
+                for (const auto& pass : passes)
+                    for (const auto& r : rows) {
+                        SCOPED_TRACE(testing::Message() << "type " << type << " mode " << mode << (word ? " word" : " byte")
+                                                        << " bounds from " << pass.x0 << ", " << pass.y0 << " row from "
+                                                        << r.u << ", " << r.v);
+                        const aw::Reference<awTiledImage::PixelReader> reader =
+                            pass.wide ? source.wideReader(word)
+                                      : aw::Reference<awTiledImage::PixelReader>(word ? source.wordReader()
+                                                                                      : source.byteReader());
+                        aw::Reference<ResampleFilter> filter = createResampleFilter(type, mode);
+                        ASSERT_TRUE(filter->start(reader.get(), pass.x0, pass.y0, pass.x1, pass.y1));
+                        std::vector<std::uint32_t> one(kCount), row(kCount, 0xdeadbeefu);
+                        std::vector<unsigned char> oneBytes(kCount), rowBytes(kCount, 0xaa);
+                        double u = r.u, v = r.v;
+                        for (int i = 0; i < kCount; ++i, u += r.du, v += r.dv) {
+                            if (word)
+                                filter->resample4(&one[i], u, v);
+                            else
+                                filter->resample1(&oneBytes[i], u, v);
+                        }
+                        if (word) {
+                            filter->resampleRow4(row.data(), kCount, r.u, r.v, r.du, r.dv);
+                            EXPECT_EQ(row, one);
+                        } else {
+                            filter->resampleRow1(rowBytes.data(), kCount, r.u, r.v, r.du, r.dv);
+                            EXPECT_EQ(rowBytes, oneBytes);
+                        }
+                        EXPECT_TRUE(filter->stop());
+                    }
 }
 
 TEST(ResampleFilter, OnePassAtATimeOverBoundsThatAreNotEmpty)

@@ -192,6 +192,72 @@ TEST_F(ilColorAdjustImgTest, AdjustmentsChangeOpaquePixelsAndKeepTransparentOnes
     }
 }
 
+// A balance range with no colour of its own (no amounts, or amounts that mix to grey) must not
+// borrow the hue of whatever the process converted last: the live preview applies the same
+// settings with the same analysis again and again, and each time must give the same pixels. A
+// range whose colours cancel out leaves the pixels' hue, so with its full strength the image
+// comes back within the rounding of one round trip.
+TEST_F(ilColorAdjustImgTest, ColorBalanceDoesNotDependOnEarlierConversions)
+{
+    const auto pixels = adjNoise(32 * 16, 5);
+    const struct {
+        const char* name;
+        std::function<void(ColorAdjustParm&)> set;
+        bool keepsPixels;
+    } cases[] = {
+        {"shadows towards blue, the other ranges empty",
+         [](ColorAdjustParm& p) { p.AccumulateColorBalanceParm(ColorAdjustParm::eShadows, ColorAdjustParm::eBlue, 0.3f); },
+         false},
+        {"midtones towards red with hue added to grey",
+         [](ColorAdjustParm& p) {
+             p.AccumulateColorBalanceParm(ColorAdjustParm::eMidtones, ColorAdjustParm::eRed, 0.6f);
+             p.SetColorBalanceAddHueToGray(true);
+         },
+         false},
+        {"yellow and blue in equal parts",
+         [](ColorAdjustParm& p) {
+             p.SetAdjustType(ColorAdjustParm::eColorBalance);
+             for (auto& range : p.m_balance) {
+                 range[ColorAdjustParm::eYellow] = 0.5f;
+                 range[ColorAdjustParm::eBlue] = 0.5f;
+             }
+         },
+         true},
+        {"red, green and blue in equal parts",
+         [](ColorAdjustParm& p) {
+             p.SetAdjustType(ColorAdjustParm::eColorBalance);
+             for (auto& range : p.m_balance)
+                 range[ColorAdjustParm::eRed] = range[ColorAdjustParm::eGreen] = range[ColorAdjustParm::eBlue] = 1.0f / 3.0f;
+         },
+         true},
+    };
+    const float savedHue = RGBtoHSVPreviousHue();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ColorAdjustParm parm;
+        c.set(parm);
+        aw::Reference<ImageAnalysisData> analysis;
+        std::vector<std::uint32_t> first;
+        for (float previousHue : {0.0f, 120.0f, 300.0f}) {
+            SCOPED_TRACE(previousHue);
+            SetRGBtoHSVPreviousHue(previousHue);
+            const auto out = adjRun(pixels, 32, 16, parm, analysis);
+            if (first.empty())
+                first = out;
+            else
+                EXPECT_EQ(out, first);
+        }
+        if (c.keepsPixels) {
+            for (std::size_t i = 0; i < pixels.size(); ++i)
+                for (int ch = 0; ch < 4; ++ch)
+                    ASSERT_NEAR(int(adjChannel(first[i], ch)), int(adjChannel(pixels[i], ch)), 1) << i << ", " << ch;
+        } else {
+            EXPECT_NE(first, pixels);
+        }
+    }
+    SetRGBtoHSVPreviousHue(savedHue);
+}
+
 // The replacement's weight rises over the first edge of the source range, is 1 over its middle
 // and falls over the last edge, so pixels the same distance inside either edge take the same
 // share of the change (the mask shows it as 125 + 130 * weight).

@@ -30,4 +30,14 @@ void PixelReader::setAccessRect(const Rect& access)
         }
 }
 
+void PixelReader::rememberTile(std::uint32_t column, std::uint32_t row, int pixelSize, TileMemo& memo) const
+{
+    memo.column = column;
+    memo.row = row;
+    const TileNode* node = m_nodes[row * m_columns + column];
+    const Tile* tile = node ? node->tile() : nullptr;
+    memo.data = static_cast<const unsigned char*>(tile ? tile->rawData() : m_background);
+    memo.pixelStep = tile && tile->kind() == Tile::Filled ? static_cast<std::uint32_t>(pixelSize) : 0u;
+}
+
 } // namespace awTiledImage

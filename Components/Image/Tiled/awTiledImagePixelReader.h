@@ -31,23 +31,36 @@ public:
     const Image* image() const { return m_image; }
     int sizeofPixel() const { return m_image->sizeofPixel(); }
 
+    // The last tile a run of reads met: while the reads stay in it, the grid is not walked again.
+    // Each thread keeps its own; a fresh one remembers no tile.
+    struct TileMemo {
+        std::uint32_t column = ~0u, row = ~0u; // in tiles from the access rectangle's origin
+        const unsigned char* data = nullptr;
+        std::uint32_t pixelStep = 0; // bytes from pixel to pixel; 0 when every pixel is at data
+    };
+
 protected:
     // The pixel at (x, y), which must lie in the access rectangle (not checked).
     const void* pixelAddress(int x, int y, int pixelSize) const
     {
+        TileMemo memo;
+        return pixelAddress(x, y, pixelSize, memo);
+    }
+    // Inlined even into long loops: a call would cost more than the read.
+    [[gnu::always_inline]] const void* pixelAddress(int x, int y, int pixelSize, TileMemo& memo) const
+    {
         const auto dx = static_cast<std::uint32_t>(x - m_originX);
         const auto dy = static_cast<std::uint32_t>(y - m_originY);
-        const TileNode* node = m_nodes[(dy >> kTileShift) * m_columns + (dx >> kTileShift)];
-        const Tile* tile = node ? node->tile() : nullptr;
-        if (!tile)
-            return m_background;
-        const auto* data = static_cast<const unsigned char*>(tile->rawData());
-        if (tile->kind() != Tile::Filled)
-            return data;
-        return data + ((((dy & kTileMask) << kTileShift) | (dx & kTileMask)) * std::uint32_t(pixelSize));
+        const std::uint32_t column = dx >> kTileShift, row = dy >> kTileShift;
+        if (column != memo.column || row != memo.row)
+            rememberTile(column, row, pixelSize, memo);
+        return memo.data + ((((dy & kTileMask) << kTileShift) | (dx & kTileMask)) * memo.pixelStep);
     }
 
 private:
+    // Points memo at the tile in column, row of the access rectangle's tiles.
+    void rememberTile(std::uint32_t column, std::uint32_t row, int pixelSize, TileMemo& memo) const;
+
     const Image* m_image;
     // One entry per tile of the access rectangle, row by row; null outside the image's grid.
     std::vector<const TileNode*> m_nodes;
@@ -67,6 +80,11 @@ public:
     using PixelReader::PixelReader;
     // The address of pixel (x, y) for reading; (x, y) must lie in the access rectangle.
     const T* getPixel(int x, int y) const { return static_cast<const T*>(pixelAddress(x, y, sizeof(T))); }
+    // The same, remembering the tile in memo for the next read.
+    [[gnu::always_inline]] const T* getPixel(int x, int y, TileMemo& memo) const
+    {
+        return static_cast<const T*>(pixelAddress(x, y, sizeof(T), memo));
+    }
 };
 
 } // namespace awTiledImage

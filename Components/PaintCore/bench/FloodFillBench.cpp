@@ -2,7 +2,9 @@
 // of soft circle outlines on white paper, seeded in the paper so that it runs around every
 // outline, and its blend into the drawing. Reports the peak size of the seed stack. The outlines
 // cross and touch so often that the mask counts as ragged: the thresholded fall-back (edge
-// smoothing and blur over the whole fill box) is part of every run.
+// smoothing and blur over the whole fill box) is part of every run. Checked once before timing:
+// the mask takes the seed's paper whole and the middle of an outline hardly at all, and the
+// blend paints the paper in the fill colour and leaves the ink dark.
 
 #include "SketchFloodFillOperation.h"
 
@@ -22,8 +24,13 @@ namespace {
 constexpr int kFloodBenchSide = 4000;
 constexpr std::uint8_t kFloodBenchWhite[4] = {255, 255, 255, 255};
 
+// A pixel in the middle of the first outline's ink.
+struct FloodBenchInk {
+    int x = 0, y = 0;
+};
+
 // 400 soft black circle outlines (premultiplied over opaque white) of radius 20 to 150.
-aw::Reference<ilSmartImage> floodBenchDrawing()
+aw::Reference<ilSmartImage> floodBenchDrawing(FloodBenchInk* ink = nullptr)
 {
     aw::Reference<ilSmartImage> image(new ilSmartImage(ilPixel(ilUChar, 4, kFloodBenchWhite)));
     std::vector<std::uint8_t> coverage(static_cast<std::size_t>(kFloodBenchSide) * kFloodBenchSide, 0);
@@ -31,6 +38,13 @@ aw::Reference<ilSmartImage> floodBenchDrawing()
     for (int n = 0; n < 400; ++n) {
         const double cx = random() % kFloodBenchSide, cy = random() % kFloodBenchSide;
         const double r = 20 + random() % 131;
+        if (n == 0 && ink) {
+            // The ring's darkest pixels lie at distance r from the centre, on the side within the
+            // canvas.
+            const int side = cx + r < kFloodBenchSide - 1 ? 1 : -1;
+            ink->x = static_cast<int>(cx + side * r);
+            ink->y = static_cast<int>(cy);
+        }
         const int x0 = std::max(0, static_cast<int>(cx - r - 3)), x1 = std::min(kFloodBenchSide - 1, static_cast<int>(cx + r + 3));
         const int y0 = std::max(0, static_cast<int>(cy - r - 3)), y1 = std::min(kFloodBenchSide - 1, static_cast<int>(cy + r + 3));
         for (int y = y0; y <= y1; ++y)
@@ -51,10 +65,30 @@ aw::Reference<ilSmartImage> floodBenchDrawing()
     return image;
 }
 
+std::uint32_t floodBenchPixel(ilSmartImage* image, int x, int y)
+{
+    std::uint32_t word = 0x12345678u;
+    (void)image->getTile3D(x, y, 0, 1, 1, 1, &word);
+    return word;
+}
+
 void BM_FloodFillLineDrawing(benchmark::State& state)
 {
-    aw::Reference<ilSmartImage> drawing = floodBenchDrawing();
+    FloodBenchInk ink;
+    aw::Reference<ilSmartImage> drawing = floodBenchDrawing(&ink);
     const ilTile canvas(0, 0, 0, kFloodBenchSide, kFloodBenchSide, 1);
+    if ((floodBenchPixel(drawing.get(), ink.x, ink.y) & 0xFFu) > 16) {
+        state.SkipWithError("the drawing has no ink where its first outline lies");
+        return;
+    }
+    {
+        SketchFloodFillOperation op(canvas, canvas, 0, 0, false, false, false);
+        op.DoFlood(1, 1, 0.1f, drawing.get());
+        if (op.IsStopped() || op.GetMaskValue(1, 1) != 255 || op.GetMaskValue(ink.x, ink.y) >= 128) {
+            state.SkipWithError("the mask does not take the paper and leave the ink");
+            return;
+        }
+    }
     std::size_t peak = 0;
     for (auto _ : state) {
         SketchFloodFillOperation op(canvas, canvas, 0, 0, false, false, false);
@@ -72,7 +106,21 @@ BENCHMARK(BM_FloodFillLineDrawing)->Unit(benchmark::kMillisecond)->Iterations(3)
 void BM_FloodFillAndBlend(benchmark::State& state)
 {
     const ilTile canvas(0, 0, 0, kFloodBenchSide, kFloodBenchSide, 1);
-    aw::Reference<ilSmartImage> drawing = floodBenchDrawing();
+    FloodBenchInk ink;
+    aw::Reference<ilSmartImage> drawing = floodBenchDrawing(&ink);
+    {
+        aw::Reference<ilSmartImage> target(new ilSmartImage(drawing.get(), 0, 0, 0, -1));
+        (void)target->setFill(ilPixel(ilUChar, 4, kFloodBenchWhite));
+        SketchFloodFillOperation op(canvas, canvas, 0, 0, false, false, false);
+        op.DoFlood(1, 1, 0.1f, target.get());
+        op.BlendSolidColor(PaintColor{1.0f, 0.0f, 0.0f, 1.0f}, target.get());
+        const std::uint32_t paper = floodBenchPixel(target.get(), 1, 1);
+        const std::uint32_t inked = floodBenchPixel(target.get(), ink.x, ink.y);
+        if (paper != 0xFF0000FFu || (inked & 0xFFu) > 128) {
+            state.SkipWithError("the blend does not paint the paper red and leave the ink dark");
+            return;
+        }
+    }
     for (auto _ : state) {
         state.PauseTiming();
         // A fresh copy each time: the blend changes the pixels the next fill would sample.

@@ -1,6 +1,9 @@
 // The full composite of a canvas (what the flood fill samples across all layers) and the flatten
 // of every layer into one, over ten translucent 4096 by 4096 layers, in canvas pixels blended
-// per second (the counter "Mpixel", shown as a rate).
+// per second (the counter "Mpixel", shown as a rate). Checked once before timing: over
+// transparent, the composite's alpha is that of ten layers of the noise's alpha (less what the
+// blends' rounding takes), over the
+// background it is opaque, and the merged layer holds the composite over transparent.
 
 #include "FakePaintHost.h"
 #include "Layer.h"
@@ -11,7 +14,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <vector>
@@ -64,6 +69,49 @@ struct MergeBenchCanvas {
     MergeBenchCanvas& operator=(const MergeBenchCanvas&) = delete;
 };
 
+constexpr int kMergeBenchCheckRow = 1000;
+// Every layer's flags, without the background (composites over transparent).
+constexpr unsigned kMergeBenchNoBackground = ~0u & ~0x8000u;
+
+// Row kMergeBenchCheckRow of an image; empty when it cannot be read.
+std::vector<std::uint32_t> mergeBenchRow(ilImage* image)
+{
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(kMergeBenchSide));
+    if (!image || image->getTile3D(0, kMergeBenchCheckRow, 0, kMergeBenchSide, 1, 1, row.data()) != ilStatusOK)
+        row.clear();
+    return row;
+}
+
+// The composite's row over transparent and over the background, each released after reading.
+std::vector<std::uint32_t> mergeBenchCompositeRow(LayerStack& stack, unsigned flags)
+{
+    ilSmartImage* all = stack.CompositeAll(flags);
+    std::vector<std::uint32_t> row = mergeBenchRow(all);
+    ilImage::sRelease(all);
+    return row;
+}
+
+// Why the composites do not hold what ten layers of noise give, or null.
+const char* mergeBenchCompositeFault(LayerStack& stack, ilSmartImage* noise)
+{
+    const std::vector<std::uint32_t> layer = mergeBenchRow(noise);
+    const std::vector<std::uint32_t> clear = mergeBenchCompositeRow(stack, kMergeBenchNoBackground);
+    const std::vector<std::uint32_t> over = mergeBenchCompositeRow(stack, ~0u);
+    if (layer.empty() || clear.size() != layer.size() || over.size() != layer.size())
+        return "the composites cannot be read";
+    for (std::size_t x = 0; x < layer.size(); x += 97) {
+        const double a = double(layer[x] >> 24) / 255.0;
+        const double expected = 255.0 * (1.0 - std::pow(1.0 - a, kMergeBenchLayers));
+        // Each of the ten blends rounds its alpha down by up to one step.
+        const double alpha = double(clear[x] >> 24);
+        if (alpha > expected + 1.0 || alpha < expected - kMergeBenchLayers - 1.0)
+            return "the composite's alpha is not that of ten layers";
+        if ((over[x] >> 24) != 0xFFu)
+            return "the composite over the background is not opaque";
+    }
+    return nullptr;
+}
+
 void mergeBenchRate(benchmark::State& state)
 {
     const double pixels = double(kMergeBenchLayers) * kMergeBenchSide * kMergeBenchSide;
@@ -76,6 +124,10 @@ void BM_LayerStackCompositeAll(benchmark::State& state)
 {
     aw::Reference<ilSmartImage> noise = mergeBenchNoise();
     MergeBenchCanvas canvas(noise.get());
+    if (const char* fault = mergeBenchCompositeFault(*canvas.stack, noise.get())) {
+        state.SkipWithError(fault);
+        return;
+    }
     for (auto _ : state) {
         ilSmartImage* all = canvas.stack->CompositeAll(~0u);
         benchmark::DoNotOptimize(all);
@@ -88,6 +140,26 @@ BENCHMARK(BM_LayerStackCompositeAll)->Unit(benchmark::kMillisecond)->Iterations(
 void BM_LayerStackMergeAllLayers(benchmark::State& state)
 {
     aw::Reference<ilSmartImage> noise = mergeBenchNoise();
+    {
+        MergeBenchCanvas canvas(noise.get());
+        const std::vector<std::uint32_t> expected = mergeBenchCompositeRow(*canvas.stack, kMergeBenchNoBackground);
+        canvas.stack->MergeAllLayers(false);
+        Layer* merged = canvas.stack->GetCurrentLayerPtr();
+        int dx = 0, dy = 0;
+        if (merged)
+            merged->GetOffset(dx, dy);
+        std::vector<std::uint32_t> row(expected.size());
+        bool same = merged && !expected.empty() &&
+                    merged->GetImage()->getTile3D(-dx, kMergeBenchCheckRow - dy, 0, kMergeBenchSide, 1, 1,
+                                                  row.data()) == ilStatusOK;
+        for (std::size_t x = 0; same && x < row.size(); ++x)
+            for (int shift = 0; same && shift < 32; shift += 8)
+                same = std::abs(int((row[x] >> shift) & 0xFFu) - int((expected[x] >> shift) & 0xFFu)) <= 1;
+        if (!same) {
+            state.SkipWithError("the merged layer does not hold the composite of the layers");
+            return;
+        }
+    }
     for (auto _ : state) {
         state.PauseTiming();
         auto canvas = std::make_unique<MergeBenchCanvas>(noise.get());

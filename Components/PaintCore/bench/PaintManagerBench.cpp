@@ -2,7 +2,9 @@
 // whole with its composites rebuilt, the image plane brought up to date over the whole canvas
 // and over a 256 by 256 region (pixels per second), with only Normal layers and with a Multiply
 // layer above the current one (which the above composite cannot hold); and the dabs per second
-// of a PaintCore stroke at three radii.
+// of a PaintCore stroke at three radii. Checked once before timing: the image plane shows the
+// paper where no layer lies and the layers where they lie, and the same after the timed
+// operation's first run; the stroke paints its colour along its path.
 
 #include "FakePaintHost.h"
 #include "Layer.h"
@@ -86,10 +88,43 @@ void makeCanvas(CanvasInPaintCore& canvas, int side, bool multiply)
     PaintCore.UpdateImagePlaneBits(true, true);
 }
 
+// A pixel of the image plane; 0x12345678 when there is none.
+std::uint32_t imagePlanePixel(LayerStack* stack, int x, int y)
+{
+    std::uint32_t word = 0x12345678u;
+    ilSPMemoryImg* plane = stack ? stack->GetImagePlane() : nullptr;
+    if (plane)
+        (void)plane->getTile3D(x, y, 0, 1, 1, 1, &word);
+    return word;
+}
+
+// Why the image plane does not show the canvas, or null: where no layer lies (the far corner)
+// it shows what the canvas shows without layers, where all of them lie something else, and
+// the rest of the canvas as it showed before.
+const char* imagePlaneFault(LayerStack* stack, std::uint32_t paper, std::uint32_t covered)
+{
+    const std::uint32_t corner = imagePlanePixel(stack, kCanvasSide - 10, kCanvasSide - 10);
+    const std::uint32_t layered = imagePlanePixel(stack, 100, 100);
+    if (corner == 0x12345678u || layered == 0x12345678u)
+        return "the image plane cannot be read";
+    if (corner != paper || layered != covered || layered == paper)
+        return "the image plane does not show the layers over the paper";
+    return nullptr;
+}
+
 void BM_PaintManagerRedrawEntireCanvas(benchmark::State& state)
 {
     CanvasInPaintCore canvas;
     makeCanvas(canvas, kCanvasSide, state.range(0) != 0);
+    {
+        const std::uint32_t paper = imagePlanePixel(canvas.stack(), kCanvasSide - 10, kCanvasSide - 10);
+        const std::uint32_t covered = imagePlanePixel(canvas.stack(), 100, 100);
+        canvas.stack()->RedrawEntireCanvas(true, true);
+        if (const char* fault = imagePlaneFault(canvas.stack(), paper, covered)) {
+            state.SkipWithError(fault);
+            return;
+        }
+    }
     for (auto _ : state)
         canvas.stack()->RedrawEntireCanvas(true, true);
     state.SetItemsProcessed(state.iterations() * std::int64_t(kCanvasSide) * kCanvasSide);
@@ -106,6 +141,17 @@ void BM_PaintManagerUpdateImagePlaneBits(benchmark::State& state)
     const int side = state.range(1) ? static_cast<int>(state.range(1)) : kCanvasSide;
     const ilTile region(kCanvasSide / 2 - side / 2, kCanvasSide / 2 - side / 2, 0, side, side, 1);
     LayerStack* stack = canvas.stack();
+    {
+        const std::uint32_t paper = imagePlanePixel(stack, kCanvasSide - 10, kCanvasSide - 10);
+        const std::uint32_t covered = imagePlanePixel(stack, 100, 100);
+        PaintCore.DamageRegion(ilTile(0, 0, 0, kCanvasSide, kCanvasSide, 1), canvas.slot);
+        (void)PaintCore.GetUpdateImage(canvas.slot, false);
+        PaintCore.EndScreenUpdate(canvas.slot);
+        if (const char* fault = imagePlaneFault(stack, paper, covered)) {
+            state.SkipWithError(fault);
+            return;
+        }
+    }
     for (auto _ : state) {
         PaintCore.DamageRegion(region, canvas.slot);
         benchmark::DoNotOptimize(PaintCore.GetUpdateImage(canvas.slot, false));
@@ -136,8 +182,7 @@ void BM_PaintManagerStroke(benchmark::State& state)
     StrokeParameters stroke;
     stroke.largestRadius = radius;
     PaintCore.SetStrokeParameters(stroke);
-    dabsCounted = 0;
-    for (auto _ : state) {
+    const auto paint = [&] {
         PaintCore.m_dabsDrawn = false;
         PaintCore.BeginBrushStroke();
         if (auto* impl = dynamic_cast<StampStrokeImpl*>(PaintCore.m_strokeImpl))
@@ -145,7 +190,34 @@ void BM_PaintManagerStroke(benchmark::State& state)
         for (int i = 0; i <= 100; ++i)
             PaintCore.AddStrokePoint(200.0f + 16.0f * i, 1024.0f, radius, 1.0f, 1.0f, 0.0f, false, false);
         PaintCore.EndBrushStroke();
+    };
+    {
+        // The stroke's middle turns opaque blue; a pixel beyond its reach keeps its noise.
+        Layer* layer = canvas.stack()->GetCurrentLayerPtr();
+        const auto pixel = [&](int x, int y) {
+            std::uint32_t word = 0x12345678u;
+            int dx = 0, dy = 0;
+            if (layer) {
+                layer->GetOffset(dx, dy);
+                (void)layer->GetImage()->getTile3D(x - dx, y - dy, 0, 1, 1, 1, &word);
+            }
+            return word;
+        };
+        const int farY = 1024 + 2 * static_cast<int>(radius) + 4;
+        const std::uint32_t before = pixel(1000, farY);
+        dabsCounted = 0;
+        paint();
+        const std::uint32_t middle = pixel(1000, 1024);
+        const unsigned red = middle & 0xFFu, green = (middle >> 8) & 0xFFu, blue = (middle >> 16) & 0xFFu;
+        if (dabsCounted <= 0 || blue < 250 || (middle >> 24) < 250 || red > 5 || green > 5 ||
+            pixel(1000, farY) != before) {
+            state.SkipWithError("the stroke does not paint its colour along its path alone");
+            return;
+        }
     }
+    dabsCounted = 0;
+    for (auto _ : state)
+        paint();
     state.SetItemsProcessed(dabsCounted);
     state.SetLabel("dabs");
 }

@@ -61,3 +61,61 @@ TEST(awUIValueArray, SettersAndClones)
     aw::Reference<awUI::Color> unit(new awUI::Color(new awUI::ValueArray<int>(values, 3)));
     EXPECT_FALSE(unit->holdsIntValues());
 }
+
+namespace {
+
+// Values 0 to 1 as doubles: the float colours the comparison scales by 255.
+class UnitValueArray final : public awUI::IValueArray {
+public:
+    UnitValueArray(double r, double g, double b, double a) : m_values{r, g, b, a} {}
+    int eval(double* out, double factor) const override
+    {
+        for (int i = 0; i < 4; ++i)
+            out[i] = m_values[i] * factor;
+        return 4;
+    }
+    int eval(int* out, double factor) const override
+    {
+        for (int i = 0; i < 4; ++i)
+            out[i] = static_cast<int>(m_values[i] * factor + 0.5);
+        return 4;
+    }
+    void set(int index, double value) override { m_values[index] = value; }
+    void set(int index, int value) override { m_values[index] = value; }
+    IValueArray* clone() const override { return new UnitValueArray(m_values[0], m_values[1], m_values[2], m_values[3]); }
+    int count() const override { return 4; }
+
+private:
+    double m_values[4];
+};
+
+aw::Reference<awUI::Color> unitColor(double r, double g, double b, double a)
+{
+    return aw::Reference<awUI::Color>(new awUI::Color(new UnitValueArray(r, g, b, a)));
+}
+
+} // namespace
+
+TEST(awUIColor, SameComparesTheFourValuesWhateverTheirScale)
+{
+    aw::Reference<awUI::Color> black = awUI::Color::fromRGBA(0, 0, 0, 255);
+    const struct {
+        const char* name;
+        aw::Reference<awUI::Color> other;
+        bool same;
+    } cases[] = {
+        {"another integer black", awUI::Color::fromRGBA(0, 0, 0, 255), true},
+        {"float black", unitColor(0, 0, 0, 1), true},
+        {"float grey rounds to 128", unitColor(0.5, 0.5, 0.5, 1), false},
+        {"alpha differs", awUI::Color::fromRGBA(0, 0, 0, 254), false},
+        {"blue differs", awUI::Color::fromRGBA(0, 0, 1, 255), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(black->same(c.other.get()), c.same);
+        EXPECT_EQ(c.other->same(black.get()), c.same);
+    }
+    EXPECT_TRUE(unitColor(0.5, 0.5, 0.5, 1)->same(awUI::Color::fromRGBA(128, 128, 128, 255).get()));
+    EXPECT_TRUE(black->same(black.get()));
+    EXPECT_FALSE(black->same(nullptr));
+}

@@ -1,7 +1,9 @@
 // The layer work of the canvas commands on a 4000 by 4000 canvas of four layers of opaque noise:
 // the image-size scale by 0.5 and by 1.5, and the quarter turn, each with its paint records
 // landing in an undo group as in the application. Reports the time and the bytes the group's
-// undo holds ("undo MB"). Runs on the calling thread: the worker only adds the wait.
+// undo holds ("undo MB"). Runs on the calling thread: the worker only adds the wait. Checked
+// once before timing: the command changes the current layer, and undoing its group gives the
+// layer back.
 
 #include "FakePaintHost.h"
 #include "Layer.h"
@@ -73,6 +75,21 @@ public:
 
     int slot() const { return m_slot; }
 
+    // Row y of the current layer as it shows (its offset applied) over the canvas's width; empty
+    // when it cannot be read.
+    std::vector<std::uint32_t> currentRow(int y) const
+    {
+        LayerStack* stack = PaintCore.GetLayerStack(m_slot);
+        Layer* layer = stack ? stack->GetCurrentLayerPtr() : nullptr;
+        std::vector<std::uint32_t> row(static_cast<std::size_t>(kCommandsBenchSide));
+        int dx = 0, dy = 0;
+        if (layer)
+            layer->GetOffset(dx, dy);
+        if (!layer || layer->GetImage()->getTile3D(-dx, y - dy, 0, kCommandsBenchSide, 1, 1, row.data()) != ilStatusOK)
+            row.clear();
+        return row;
+    }
+
 private:
     int m_slot = -1;
     void* m_viewer = nullptr;
@@ -80,9 +97,23 @@ private:
 
 // Times work with a fresh receiving group; between iterations the group is undone and dropped,
 // which puts the canvas back as it was.
-void runInGroup(benchmark::State& state, const std::function<void()>& work)
+void runInGroup(benchmark::State& state, const CommandsBenchCanvas& canvas, const std::function<void()>& work)
 {
     awUndo::Manager* manager = awUndo::getInstalledManager();
+    {
+        const std::vector<std::uint32_t> before = canvas.currentRow(1000);
+        awUndo::Group* group = manager->newGroup("Bench", false);
+        TpPaintCoreCommand::setUndoGroupNoUpdate(group);
+        work();
+        TpPaintCoreCommand::setUndoGroupNoUpdate(nullptr);
+        const bool changed = canvas.currentRow(1000) != before;
+        (void)manager->undoIt(nullptr);
+        manager->clearAllGroups();
+        if (before.empty() || !changed || canvas.currentRow(1000) != before) {
+            state.SkipWithError("the command does not change the layer, or its undo does not give it back");
+            return;
+        }
+    }
     double bytes = 0.0;
     for (auto _ : state) {
         awUndo::Group* group = manager->newGroup("Bench", false);
@@ -102,7 +133,7 @@ void BM_TpScaleCanvasCommandScaleLayers(benchmark::State& state)
 {
     CommandsBenchCanvas canvas;
     const float factor = static_cast<float>(state.range(0)) / 10.0f;
-    runInGroup(state, [&] { TpScaleCanvasCommand::scaleLayers(factor, factor, canvas.slot(), nullptr); });
+    runInGroup(state, canvas, [&] { TpScaleCanvasCommand::scaleLayers(factor, factor, canvas.slot(), nullptr); });
 }
 // The argument is the factor times 10.
 BENCHMARK(BM_TpScaleCanvasCommandScaleLayers)->Arg(5)->Arg(15)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -110,7 +141,7 @@ BENCHMARK(BM_TpScaleCanvasCommandScaleLayers)->Arg(5)->Arg(15)->Unit(benchmark::
 void BM_TpRotateCommandPerform(benchmark::State& state)
 {
     CommandsBenchCanvas canvas;
-    runInGroup(state, [] { (void)TpRotateCommand::perform(true, nullptr); });
+    runInGroup(state, canvas, [] { (void)TpRotateCommand::perform(true, nullptr); });
 }
 BENCHMARK(BM_TpRotateCommandPerform)->Unit(benchmark::kMillisecond)->Iterations(3);
 

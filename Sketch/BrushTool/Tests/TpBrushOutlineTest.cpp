@@ -3,8 +3,8 @@
 // reset of its preferences.
 
 #include "FakeLinks.h"
+#include "OverlayViewer.h"
 #include "RecordingStrokeCalls.h"
-#include "TpMemoryLayerStackView.h"
 
 #include "awUserPreference.h"
 
@@ -18,16 +18,11 @@ class TpBrushOutline : public ::testing::Test {
 protected:
     TpBrushOutline()
     {
-        ViewerParms parms;
-        parms.viewerImage = new ilSPMemoryImg(ilSize(8, 8, 1, 4), ilUChar, ilInterleaved);
-        viewer = new TpMemoryLayerStackView(-1, parms);
-        viewer->ref();
         engine.outlineViewer = viewer;
     }
     ~TpBrushOutline() override
     {
         tool.removeOutline();
-        viewer->unref();
         TpBrush::sm_captureMode = 0;
     }
     // The effective brush: the preset with another largest radius.
@@ -46,9 +41,10 @@ protected:
         return tool.outlineImage() && viewer->getManipOverlayInformation(tool.outlineImage(), x, y, bounds, opacity, z);
     }
 
+    brushtest::OverlayViewer overlays;
+    TpMemoryLayerStackView* viewer = overlays.viewer;
     RecordingStrokeCalls engine;
     TpBrush tool;
-    TpMemoryLayerStackView* viewer;
 };
 
 TEST_F(TpBrushOutline, FaintSmearingAndErasingBrushesWantItOthersOnlyWhenForced)

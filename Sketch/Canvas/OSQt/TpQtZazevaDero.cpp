@@ -7,6 +7,7 @@
 #include "TpHostCallbacks.h"
 #include "TpLSVBase.h"
 #include "TpMemoryLayerStackView.h"
+#include "TpEngineTimers.h"
 #include "TpTabletManager.h"
 #include "TpToolLink.h"
 
@@ -33,6 +34,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <list>
@@ -119,7 +121,19 @@ bool TpQtZazevaDero::createCanvas()
     if (widthInPixel() <= 0 || heightInPixel() <= 0 || !createLayerStack())
         return false;
     m_timer.start();
+    if (std::getenv("QVX_FPS"))
+        m_frameRate.start(TpEngineTimers::get_time());
     return true;
+}
+
+void TpQtZazevaDero::countFrame()
+{
+    if (!m_frameRate.isRunning())
+        return;
+    const unsigned frames = m_frameRate.frameDrawn(TpEngineTimers::get_time());
+    TpLSVBase* v = viewer();
+    if (frames > 0 && v)
+        v->updateFPSImg(true, frames, ilTile(0, 0, 0, widthInPixel(), heightInPixel(), 1));
 }
 
 TpZazevaDeroController* TpQtZazevaDero::viewController() const { return m_controller; }
@@ -182,6 +196,7 @@ ilSPMemoryImg* TpQtZazevaDero::shownImage() const
 
 void TpQtZazevaDero::paintGL()
 {
+    countFrame();
     if (viewerDrawsWithGL()) {
         // The viewer sets its viewport and projection and paints the whole view.
         if (layerStackBusy() || !isCurrentLayerStack())
@@ -376,8 +391,76 @@ void TpQtZazevaDero::wheelEvent(QWheelEvent* event)
     m_controller->onMouseWheel(x, y, notches, true);
 }
 
+bool TpQtZazevaDero::isUserInput(int eventType)
+{
+    switch (static_cast<QEvent::Type>(eventType)) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TabletMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::NativeGesture:
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+// Swallows the input events addressed to one window and to the widgets in it.
+class WindowInputDropper final : public QObject {
+public:
+    explicit WindowInputDropper(QWidget* window) : m_window(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!TpQtZazevaDero::isUserInput(event->type()))
+            return false;
+        if (auto* widget = qobject_cast<QWidget*>(watched))
+            return widget->window() == m_window;
+        if (auto* window = qobject_cast<QWindow*>(watched))
+            return m_window->windowHandle() == window;
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
+} // namespace
+
+void TpQtZazevaDero::pumpMessages()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    WindowInputDropper dropper(window());
+    app->installEventFilter(&dropper);
+    // Posted events first, then what the window system has queued; neither waits.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    app->removeEventFilter(&dropper);
+}
+
 bool TpQtZazevaDero::event(QEvent* event)
 {
+    if (event->type() == QEvent::WindowActivate) {
+        // A pointer left over the canvas while another window had the keys: the brush outline
+        // follows it again at once, not on the next move.
+        setMouseTracking(true);
+        if (TpToolLink* tools = TpToolLink::sInstalled())
+            tools->refreshToolCursor(eToolBrush);
+    }
     if (event->type() == QEvent::NativeGesture && m_controller) {
         auto* gesture = static_cast<QNativeGestureEvent*>(event);
         const float scale = viewScale();

@@ -11,6 +11,7 @@
 // it is the memory viewer, whose screen picture paintGL draws pixel for pixel. Main thread only.
 
 #include "TpCanvasViewCore.h"
+#include "TpFrameRateMeter.h"
 
 #include "TpPenEvent.h"
 
@@ -76,6 +77,16 @@ public:
     // Asks with the system's print dialog, then prints.
     void print();
 
+    // Takes the window's pending input (pointer, tablet, keys, wheel, touch) off the queue and
+    // drops it; other events run as usual. Playback calls it between recorded events, so what a
+    // person does meanwhile is discarded rather than painted into the recording's result.
+    void pumpMessages();
+    // The events a person makes with the pointer, pen, keys, wheel or touch.
+    static bool isUserInput(int eventType);
+
+    // The frame-rate overlay (on when QVX_FPS is set when the canvas is made).
+    bool showsFrameRate() const { return m_frameRate.isRunning(); }
+
     // A sample at a widget position (logical pixels, y down) in view units, y up.
     TpPenEvent penEvent(QPointF position, float pressure, Qt::KeyboardModifiers modifiers,
                         TpPenEvent::InputDeviceType device) const;
@@ -111,6 +122,8 @@ private:
     void penMove(const TpPenEvent& sample);
     void tabletPointerChanged();
     bool layerStackBusy() const;
+    // The frame-rate overlay's count for a frame being drawn.
+    void countFrame();
     // A controller is bound and the engine's current stack is this view's: pen input counts.
     bool takesInput() const;
 
@@ -124,4 +137,5 @@ private:
     bool m_gestureActive = false;
     double m_wheelNotches = 0.0; // fractions of a notch not yet handed on
     awRTB::SignalClient m_tabletClient;
+    TpFrameRateMeter m_frameRate;
 };

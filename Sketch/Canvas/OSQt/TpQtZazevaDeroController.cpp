@@ -73,6 +73,12 @@ bool TpQtZazevaDeroController::init(TpQtZazevaDero* view, TpQtScrollerHost* scro
 
 bool TpQtZazevaDeroController::blockRedraw(bool block) { return m_view && m_view->blockRedraw(block); }
 
+void TpQtZazevaDeroController::pumpMessages()
+{
+    if (m_view)
+        m_view->pumpMessages();
+}
+
 bool TpQtZazevaDeroController::isRedrawBlocked() { return m_view && m_view->isRedrawBlocked(); }
 
 void TpQtZazevaDeroController::redrawAll()

@@ -50,6 +50,7 @@ public:
     void detachView() { m_view = nullptr; }
 
     bool blockRedraw(bool block) override;
+    void pumpMessages() override;
     bool isRedrawBlocked() override;
     void redrawAll() override;
     void redrawAllNoDamage() override;

@@ -1,6 +1,7 @@
 // High-resolution picture names and the doubled plain picture.
 
 #include "HDImageUtil.h"
+#include "PictureResources.h"
 
 #include "awResourceManager.h"
 
@@ -28,7 +29,7 @@ TEST(HDImageUtil, Name2xInsertsBeforeTheLastDotOnly)
 
 namespace {
 // Pictures by exact name: a 2 x 1 plain "plain.png" only, and "both.png" with its "@2x".
-class TwoPictures final : public awResourceManager {
+class TwoPictures final : public PictureResources {
 public:
     aw::Reference<ilSPMemoryImg> loadImage(const IString& name) override
     {
@@ -41,15 +42,6 @@ public:
         }
         return {};
     }
-    IString loadText(const IString&) override { return {}; }
-    IString localizedString(const IString& key) override { return key; }
-    IString localizedStringWithDefaultValue(const IString& key, const IString&) override { return key; }
-    IString localizedStringFromTable(const IString& key, const IString&) override { return key; }
-    IString localizedStringFromTableWithDefaultValue(const IString& key, const IString&, const IString&) override
-    {
-        return key;
-    }
-    IString pathForResource(const IString&, const IString&, const IString&) override { return {}; }
     std::vector<std::string> asked;
 };
 } // namespace

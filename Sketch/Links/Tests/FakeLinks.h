@@ -190,6 +190,7 @@ public:
     }
     void setPadsEnabled(bool enabled) override { padsEnabled.push_back(enabled); }
     bool isPenOverLagoon(int, int) override { return penOverLagoon; }
+    bool isToolPaneInUpperHalf(bool palette) override { return palette ? toolPaletteInUpperHalf : toolPaneInUpperHalf; }
     // No lagoon unless lagoonShown: then a shown 40 x 40 one.
     bool lagoonGeometry(int& width, int& height, bool& leftHanded, bool& showing) override
     {
@@ -243,6 +244,8 @@ public:
     std::vector<std::pair<PaintColor, void*>> colorChanges;
     bool nub = false;
     bool penOverLagoon = false;
+    bool toolPaneInUpperHalf = false;
+    bool toolPaletteInUpperHalf = false;
     bool lagoonShown = false;
     std::vector<Panel> persisted;
     int undoRefreshes = 0;

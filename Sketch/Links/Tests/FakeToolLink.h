@@ -5,6 +5,7 @@
 #include "TpToolLink.h"
 
 #include <map>
+#include <vector>
 
 class FakeToolLink final : public TpToolLink {
 public:
@@ -21,6 +22,8 @@ public:
     int momentaryToolId() override { return momentaryTool; }
     bool isToolActive(int id) override { return id == activeTool; }
     bool lineShapeToolIsExecuting() override { return shapeExecuting; }
+    void refreshToolCursor(int id) override { cursorRefreshes.push_back(id); }
+    void makeToolCurrent(int id) override { madeCurrent.push_back(id); }
 
     int momentaryTool = -1; // the id of the tool a held key made current, -1 for none
     int activeTool = -1;    // the id of the current tool, -1 for none
@@ -29,6 +32,8 @@ public:
     int undoCalls = 0;
     int redoCalls = 0;
     int currentLayerChangedCalls = 0;
+    std::vector<int> cursorRefreshes; // the ids asked to show their cursor again
+    std::vector<int> madeCurrent;     // the ids the menus made current
 
 private:
     std::map<int, TpToolRole*> m_tools;

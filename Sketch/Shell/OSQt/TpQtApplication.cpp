@@ -5,6 +5,7 @@
 #include "TpActionCatalogue.h"
 #include "TpApplication.h"
 #include "TpBrush.h"
+#include "TpCanvasLink.h"
 #include "TpEventFactory.h"
 #include "TpHVQInfo.h"
 #include "TpHeadlessWindowController.h"
@@ -13,17 +14,24 @@
 #include "TpQtSketchWindow.h"
 #include "TpQtSketchWindowController.h"
 #include "TpPaintCoreCommand.h"
+#include "TpQtDrawImage.h"
 #include "TpQtEventRouter.h"
 #include "TpQtHotkeyHandler.h"
 #include "TpQtTabletManager.h"
 #include "TpQtMessagePump.h"
+#include "TpQtServer.h"
+#include "TpQtSketchSnapshotImage.h"
 #include "TpQtVersionManager.h"
+#include "TpQtSandboxService.h"
+#include "TpQtWeb.h"
 #include "TpSketchToolManager.h"
+#include "TpSnapshotHandover.h"
 #include "TpZazevaDeroController.h"
 #include "TpTestHarness.h"
 #include "awConsoleLogWriter.h"
 #include "awLog.h"
 #include "awQtDesktop.h"
+#include "awQtMarkMenu.h"
 #include "awQtRunLoop.h"
 #include "awStringLocale.h"
 #include "awUIFactory.h"
@@ -31,7 +39,9 @@
 #include <cxxabi.h>
 
 #include <QSocketNotifier>
+#include <QTimer>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -62,11 +72,20 @@ constexpr int kInteractiveViewHeight = 600;
 // Status of a start that failed before any test ran.
 constexpr int kStartFailed = 1;
 
+std::int64_t systemSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+TpQtApplication::Clock s_clock = nullptr;
+
 } // namespace
 
 TpQtApplication::TpQtApplication(int& argc, char** argv, bool headless)
     : QApplication(argc, argv), m_headless(headless), m_logWriter(new awConsoleLogWriter())
 {
+    m_startupTime = s_clock ? s_clock() : systemSeconds();
     awString::setUpProcessLocale();
     awLog::setLogWriter(m_logWriter.get());
     awLog::enable();
@@ -76,8 +95,12 @@ TpQtApplication::TpQtApplication(int& argc, char** argv, bool headless)
     if (headless && !awUI::Factory::getInstance())
         m_uiFactory = std::make_unique<awUI::Factory>(true);
     awQtDesktop::install(headless);
+    // The marking menus pop up as Qt windows from now on.
+    awQtMarkMenu::install();
     awQtRunLoop::sInstall();
     TpQtVersionManager::makeMeTheOne();
+    TpQtWeb::makeMeTheOne();
+    TpQtSandboxService::makeMeTheOne();
     TpEventFactory::sInstall();
     // The recorded actions a recording may hold, registered here so the program keeps them all.
     TpActionCatalogue::sRegisterAll();
@@ -87,6 +110,8 @@ TpQtApplication::TpQtApplication(int& argc, char** argv, bool headless)
     awMessagePump::sInstall(m_pump.get());
     // Pen state from the tablet, and the canvas's keyboard.
     TpQtTabletManager::startup();
+    // Overlays, value boxes and text layers are drawn with QPainter.
+    TpQtDrawImage::sInstall();
     TpQtEventRouter::sSetTabletHandler(&TpQtTabletManager::handleEvent);
     TpQtHotkeyHandler::makeMeTheOne();
 }
@@ -94,6 +119,7 @@ TpQtApplication::TpQtApplication(int& argc, char** argv, bool headless)
 TpQtApplication::~TpQtApplication()
 {
     TpQtEventRouter::sSetTabletHandler(nullptr);
+    TpDrawImage::sInstallFactory(nullptr);
     TpQtTabletManager::shutdown();
     awMessagePump::sInstall(nullptr);
     m_pump.reset();
@@ -181,7 +207,8 @@ bool TpQtApplication::start(const std::vector<std::string>& files)
         if (TpSketchToolManager::inited())
             TpSketchToolManager::instance()->deleteAllTools();
     };
-    app->setHooks(std::move(hooks));
+    // Merged: hooks installed by the libraries registered in main (the marking menus') stay.
+    app->mergeHooks(std::move(hooks));
 
     installSignalHandlers();
     TpTestHarness* harness = TpTestHarness::theOne();
@@ -195,7 +222,45 @@ bool TpQtApplication::start(const std::vector<std::string>& files)
         }
         return false;
     }
+    // The companion programs' socket, then a capture that waited for the application to start.
+    m_server = std::make_unique<TpQtServer>();
+    m_server->setSnapshotReceiver([this] { onReceivedSnapshot(m_server.get()); });
+    if (!m_server->start())
+        m_server.reset();
+    onReceivedSnapshot(this);
     return true;
+}
+
+void TpQtApplication::sSetClock(Clock clock) { s_clock = clock; }
+
+void TpQtApplication::onReceivedSnapshot(QObject* sender)
+{
+    if (!m_windowController)
+        return;
+    // Taking the capture tells its program it arrived; while the drawing cannot be replaced it
+    // would be lost, so it stays in the folder until then.
+    if (sender != this && (QApplication::activeModalWidget() || TpCanvasLink::sLayerStackBusy())) {
+        if (!m_snapshotRetry) {
+            m_snapshotRetry = new QTimer(this);
+            m_snapshotRetry->setSingleShot(true);
+            m_snapshotRetry->setInterval(kSnapshotRetryMilliseconds);
+            connect(m_snapshotRetry, &QTimer::timeout, this, [this] { onReceivedSnapshot(m_snapshotRetry); });
+        }
+        m_snapshotRetry->start();
+        return;
+    }
+    TpQtSketchSnapshotImage capture;
+    if (!capture.isValid())
+        return;
+    const auto from = sender == this ? TpSnapshotHandover::eAtLaunch : TpSnapshotHandover::eAnnounced;
+    TpSnapshotHandover::handle(*m_windowController, capture, capture.time(), from, m_startupTime, [this] {
+        if (!m_interactive)
+            return;
+        if (QWidget* window = static_cast<TpQtSketchWindowController*>(m_windowController.get())->window()) {
+            window->raise();
+            window->activateWindow();
+        }
+    });
 }
 
 bool TpQtApplication::makeWindowController()
@@ -228,6 +293,10 @@ bool TpQtApplication::makeWindowController()
 
 int TpQtApplication::finish()
 {
+    // The companion programs find nobody from here on.
+    m_server.reset();
+    if (m_snapshotRetry)
+        m_snapshotRetry->stop();
     TpTestHarness* harness = TpTestHarness::theOne();
     if (harness->testRan())
         m_status = harness->status();

@@ -11,14 +11,17 @@
 
 #include <QApplication>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 class QSocketNotifier;
+class QTimer;
 class TpBrush;
 class TpSketchWindowController;
 class TpQtMessagePump;
+class TpQtServer;
 class awConsoleLogWriter;
 namespace awUI {
 class Factory;
@@ -52,6 +55,24 @@ public:
     // application's undo groups.
     static void initPaintCore();
 
+    // A screen capture is waiting in the capture program's hand-over folder: sender is this
+    // application for the check at the end of start-up, the server when the capture program
+    // announced it (TpSnapshotHandover says what becomes of it). Nothing without a window
+    // controller or a valid capture. An announced capture is left waiting while a modal window
+    // is up or a file command has the drawing, and taken once neither is (checked every
+    // kSnapshotRetryMilliseconds).
+    void onReceivedSnapshot(QObject* sender);
+    // The local socket of the companion programs while the application runs (null when it could
+    // not listen, and before start and after finish).
+    TpQtServer* server() const { return m_server.get(); }
+    // When the application was made, in seconds since 1970 (UTC), by the clock.
+    std::int64_t startupTime() const { return m_startupTime; }
+    // The wall clock the start-up time is read from (seconds since 1970, UTC); null restores the
+    // system's. For tests, before the application is made.
+    using Clock = std::int64_t (*)();
+    static void sSetClock(Clock clock);
+    static constexpr int kSnapshotRetryMilliseconds = 250;
+
 private:
     void installSignalHandlers();
 
@@ -67,5 +88,8 @@ private:
     std::unique_ptr<TpSketchWindowController> m_windowController;
     std::unique_ptr<TpBrush> m_brushTool;
     QSocketNotifier* m_signalNotifier = nullptr;
+    std::int64_t m_startupTime = 0;
+    std::unique_ptr<TpQtServer> m_server;
+    QTimer* m_snapshotRetry = nullptr;
     int m_status = 0;
 };

@@ -1,5 +1,9 @@
 #include "TpQtMessagePump.h"
 
+#include "TpQtZazevaDero.h"
+#include "TpQtZazevaDeroController.h"
+#include "TpZazevaDeroController.h"
+
 #include "awPlaybackManager.h"
 
 #include <QCoreApplication>
@@ -13,29 +17,7 @@ TpQtMessagePump::~TpQtMessagePump()
         QCoreApplication::instance()->removeEventFilter(this);
 }
 
-bool TpQtMessagePump::isUserInput(int eventType)
-{
-    switch (static_cast<QEvent::Type>(eventType)) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::TabletMove:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Wheel:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-        return true;
-    default:
-        return false;
-    }
-}
+bool TpQtMessagePump::isUserInput(int eventType) { return TpQtZazevaDero::isUserInput(eventType); }
 
 bool TpQtMessagePump::eventFilter(QObject* watched, QEvent* event)
 {
@@ -53,6 +35,13 @@ void TpQtMessagePump::pumpMessages()
     if (!m_filtering) {
         app->installEventFilter(this);
         m_filtering = true;
+    }
+    // The drawing window drops what is queued for it; without one, the filter above keeps input
+    // out while a recording plays.
+    auto* canvas = dynamic_cast<TpQtZazevaDeroController*>(TpZazevaDeroController::currentZazevaDeroController());
+    if (canvas && canvas->canvasView()) {
+        canvas->canvasView()->pumpMessages();
+        return;
     }
     QCoreApplication::processEvents();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The services the menus reach that exist on this platform: the help book (awHelp: the
 // application's own HTML help opened in the desktop's browser) and its topics, and the web
-// links (awWeb, in the desktop's browser). The coordinates overlay is answered by the canvas
+// links (TpWeb: the link's page in the desktop's browser). The coordinates overlay is answered by the canvas
 // viewer's own switch. Every other service (dialogs, pads, mail, updates) is not offered, so its
 // menu item stays disabled. Installed by the interactive application; main thread only.
 
@@ -14,8 +14,4 @@ public:
 
     bool canPerform(Service service) override;
     void perform(Service service, const awString::IString& argument) override;
-
-    // The page a web-link key opens: the documentation, the community pages, else the
-    // product's home page (an empty or unknown key, keys compared case-sensitively).
-    static awString::IString urlFor(const awString::IString& key);
 };

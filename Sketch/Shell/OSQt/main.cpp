@@ -3,7 +3,10 @@
 
 #include "PCoreMemMgr.h"
 #include "TpCommandLine.h"
+#include "TpFerloPanelPart.h"
 #include "TpHVQInfo.h"
+#include "TpMM.h"
+#include "TpPaneMgr.h"
 #include "TpQtApplication.h"
 #include "TpQtDialogs.h"
 #include "TpTestHarness.h"
@@ -42,5 +45,11 @@ int main(int argc, char** argv)
     QSurfaceFormat::setDefaultFormat(format);
     TpQtApplication app(argc, argv, headless);
     TpQtDialogs::sRegister(headless);
+    // The panes' fake main window and the panel link, before the window exists.
+    TpPaneMgr::sRegister();
+    // The marking-menu tool's factory and the lagoon menu file, before the tools and the user
+    // data exist.
+    TpMM::sRegister();
+    TpFerloPanelPart::sRegister();
     return app.run(outcome.files);
 }

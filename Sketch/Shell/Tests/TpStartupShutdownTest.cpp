@@ -164,6 +164,39 @@ TEST_F(TpStartupShutdownTest, WithoutAWindowControllerTheStartFailsAndShutdownSk
     EXPECT_FALSE(awTest::exists(data / "Varnholt/Velloquine Pro/6.0/userPreferences.xml"));
 }
 
+TEST_F(TpStartupShutdownTest, RegisteredStepsRunAfterTheWindowControllerIsMadeAndGone)
+{
+    // A library registered before the start installed the marking menus' hook: the hooks merged
+    // in later keep it.
+    TpApplication::Hooks early;
+    early.destroyMarkingMenus = [] { note("destroy registered marking menus"); };
+    app->mergeHooks(early);
+    TpApplication::Hooks late = hooks();
+    late.destroyMarkingMenus = nullptr;
+    app->mergeHooks(late);
+    app->addStartupStep([] { note("panels"); });
+    app->addShutdownStep([] { note("panes teardown"); });
+    app->addShutdownStep([] { note("second teardown"); });
+    ASSERT_TRUE(app->startup());
+    EXPECT_EQ(steps, (std::vector<std::string>{"window controller", "panels", "new", "restore panels", "connect devices",
+                                               "update checks"}));
+    steps.clear();
+    app->shutdown();
+    EXPECT_EQ(steps, (std::vector<std::string>{"disconnect devices", "stop timers", "destroy registered marking menus",
+                                               "delete tools", "destroy window controller", "panes teardown",
+                                               "second teardown", "update shutdown"}));
+}
+
+TEST_F(TpStartupShutdownTest, AFailedStartStillTearsDownWhatTheLibrariesMade)
+{
+    windowControllerMade = false;
+    app->addStartupStep([] { note("panels"); });
+    app->addShutdownStep([] { note("panes teardown"); });
+    EXPECT_FALSE(app->startup());
+    app->shutdown();
+    EXPECT_EQ(steps, (std::vector<std::string>{"window controller", "panes teardown", "update shutdown"}));
+}
+
 TEST_F(TpStartupShutdownTest, AStartupTestAnswersTheStartAndQuitsWithoutThePrompt)
 {
     for (bool saveImage : {false, true}) {

@@ -54,8 +54,9 @@ public:
     awString::IString getToolNameString() const override { return awString::IString(L"FakeTool"); }
     bool isShapeTool() const override { return m_id == 17 || m_id == 18 || m_id == 19 || m_id == 20 || m_id == 24; }
     void setExecuting(bool on) { m_executing = on; }
+    void DoCursor(float, float) override { ++cursorShows; }
 
-    int inits = 0, exits = 0;
+    int inits = 0, exits = 0, cursorShows = 0;
     bool redrawBlockedAtInit = false;
 
 private:
@@ -626,6 +627,22 @@ TEST_F(TpSketchToolManagerTest, ActivityQueriesAndSelectState)
     manager->activateTool(0);
     EXPECT_FALSE(manager->preserveSelectState());
     EXPECT_FALSE(manager->restoreSelectState());
+}
+
+TEST_F(TpSketchToolManagerTest, OnlyTheCurrentToolShowsItsCursorAgain)
+{
+    TpSketchToolManager* manager = all();
+    manager->activateTool(0);
+    FakeTool* brush = tool<FakeTool>(0);
+    const int before = brush->cursorShows;
+    manager->refreshToolCursor(eToolBrush);
+    EXPECT_EQ(brush->cursorShows, before + 1);
+    manager->refreshToolCursor(2);
+    manager->refreshToolCursor(-1);
+    EXPECT_EQ(tool<FakeTool>(2)->cursorShows, 0);
+    manager->activateTool(2);
+    manager->refreshToolCursor(eToolBrush);
+    EXPECT_EQ(brush->cursorShows, before + 1);
 }
 
 TEST_F(TpSketchToolManagerTest, PaletteAndLagoonHearOfTheTool)

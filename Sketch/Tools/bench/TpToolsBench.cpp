@@ -1,6 +1,7 @@
 // The canvas tools' hot paths: a pen drag from the tool manager's signal to the current tool while
 // every pen signal has a receiver, and the visible-canvas test of a finished shape's 181 points,
-// with the view straight and turned.
+// with the view straight and turned. Checked once before timing: the drag reaches the tool with
+// its position, and the test finds the shape visible and the same shape moved off the canvas not.
 #include "TpSketchToolManager.h"
 #include "TpTool.h"
 
@@ -79,8 +80,12 @@ struct BenchCanvas {
     }
     void turn(float degrees)
     {
+        // The canvas's middle on the view's middle. A straight view places the canvas at
+        // centre - offset, a turned one turns it about the centre from -(offset + centre), so the
+        // two need offsets of opposite sign.
         LayerStackTransform t;
-        t.offsetX = -200, t.offsetY = -150;
+        const float sign = degrees == 0.0f ? 1.0f : -1.0f;
+        t.offsetX = sign * 200, t.offsetY = sign * 150;
         t.centerX = 400, t.centerY = 300;
         t.rotation = degrees;
         t.RegenMatrix();
@@ -98,6 +103,13 @@ void BM_PenDragToCurrentTool(benchmark::State& state)
     TpSketchToolManager* manager = TpSketchToolManager::instance();
     auto* tool = static_cast<ListeningTool*>(manager->getTool(0));
     TpPenEvent event(10.0f, 20.0f, 0.5f, 0u, TpPenEvent::eDeviceTablet, 1.0f);
+    manager->m_penDragSignal.send(event);
+    if (!tool || tool->x() != event.x * event.viewScale) {
+        state.SkipWithError("the drag does not reach the current tool");
+        TpSketchToolManager::sDestroyInstance();
+        TpSketchToolManager::sUnregisterAll();
+        return;
+    }
     const long before = VQ_TOOL_ALLOCATIONS();
     for (auto _ : state) {
         event.x += 0.25f;
@@ -121,6 +133,14 @@ void BM_PointsInsideVisibleCanvas(benchmark::State& state)
         const double a = 2.0 * 3.141592653589793 * i / 181.0;
         points.push_back(static_cast<float>(400.0 + 100.0 * std::cos(a)));
         points.push_back(static_cast<float>(300.0 + 80.0 * std::sin(a)));
+    }
+    std::vector<float> away(points);
+    for (std::size_t i = 0; i < away.size(); i += 2)
+        away[i] += 5000.0f;
+    if (!TpTool::arePointsInsideVisibleCanvas(points.data(), 181) ||
+        TpTool::arePointsInsideVisibleCanvas(away.data(), 181)) {
+        state.SkipWithError("the visible-canvas test does not tell the shape on the canvas from one off it");
+        return;
     }
     for (auto _ : state)
         benchmark::DoNotOptimize(TpTool::arePointsInsideVisibleCanvas(points.data(), 181));

@@ -1,9 +1,11 @@
 // The warp render through a real paint engine: a 256 by 256 layer with an offset, rendered through
 // an unmoved and a moved quad, cancelled and committed; the triangle bands; quads without a grid.
 
-#include "PaintManagerTestSupport.h"
-#include "TpWarpCommandState.h"
 #include "LayerTestSupport.h"
+#include "PaintManagerTestSupport.h"
+#include "PolygonShader.h"
+#include "StrokeThreads.h"
+#include "TpWarpCommandState.h"
 #include "WarpEngine.h"
 #include "ilAWTiledImage.h"
 
@@ -320,6 +322,73 @@ TEST_F(WarpEngineRender, SnapshotHoldsTheWholeContentWhenTheQuadStartsElsewhere)
     ASSERT_TRUE(engine.doWarp(tile));
     const std::vector<std::uint32_t> shown = shownPixels();
     EXPECT_EQ(shownAt(shown, content.x + 150, content.y + 100), shownAt(original, content.x + 50, content.y + 40));
+    ASSERT_TRUE(engine.bakeWarp(false));
+    EXPECT_EQ(shownPixels(), original);
+}
+
+// A quad folded over itself (a corner pulled across the opposite diagonal) lays triangles over one
+// another, so the order they are drawn in shows. The render's tiles are shared out over the
+// stroke threads: one thread or several, the layer gets what drawing every triangle in turn
+// gives.
+using WarpEngineRenderThreads = WarpEngineRender;
+
+TEST_F(WarpEngineRenderThreads, AFoldedQuadRendersAsItsTrianglesInTurnOnAnyThreadCount)
+{
+    beginOnContent();
+    engine.setResampleFilter(eBilinear, 4, 4);
+    engine.setBoundaryPoints(renderPt(12, 263), renderPt(12, 7), renderPt(268, 7), renderPt(60, 40));
+    const int savedThreads = StrokeThreadCount();
+    std::vector<std::vector<std::uint32_t>> shown;
+    ilTile tile;
+    for (int threads : {1, 4}) {
+        SetStrokeThreadCount(threads);
+        engine.setResampleFilter(eBilinear, 4, 4); // renders again on the same grid
+        ASSERT_TRUE(engine.doWarp(tile));
+        shown.push_back(shownPixels());
+    }
+    SetStrokeThreadCount(savedThreads);
+    EXPECT_EQ(shown[0], shown[1]);
+
+    // The triangles of the grid, drawn one after another on this thread.
+    const int rows = engine.rows(), columns = engine.columns();
+    ASSERT_GE(rows, 2);
+    const auto vertex = [&](int r, int c) {
+        const std::size_t k = std::size_t(r) * std::size_t(columns) + std::size_t(c);
+        PolygonShader::Vertex p;
+        p.x = engine.gridPoints()[k].x;
+        p.y = engine.gridPoints()[k].y;
+        p.w = 1.0;
+        p.u = engine.textureCoordinates()[k].x;
+        p.v = engine.textureCoordinates()[k].y;
+        return p;
+    };
+    aw::vector<PolygonShader::CoordTriangle> triangles;
+    for (int r = 0; r + 1 < rows; ++r)
+        for (int c = 0; c + 1 < columns; ++c) {
+            triangles.push_back({{vertex(r, c), vertex(r, c + 1), vertex(r + 1, c + 1)}});
+            triangles.push_back({{vertex(r, c), vertex(r + 1, c + 1), vertex(r + 1, c)}});
+        }
+    const aw::Reference<ilAWTiledImage> expected(new ilAWTiledImage(tile, ilPixel(ilUChar, 4)));
+    PolygonShader shader;
+    shader.enableThreaded(false);
+    ASSERT_TRUE(shader.init(aw::Reference<ilImage>(engine.getSampleImage()), engine.getSampleTile(),
+                            aw::Reference<ilImage>(expected.get()), tile));
+    ASSERT_EQ(shader.beginDraw(0, 0, true, createResampleFilter(eBilinear, ResampleFilter::eClampToEdge)), ilStatusOK);
+    shader.drawCoordTriangles(triangles);
+    shader.endDraw();
+    const std::vector<std::uint32_t> rendered = readPixels(engine.outputImage(), tile);
+    EXPECT_EQ(rendered, readPixels(expected.get(), tile));
+    // The fold really lays triangles over one another: drawn in the opposite order, some pixel
+    // differs.
+    aw::vector<PolygonShader::CoordTriangle> reversed;
+    reversed.assign(triangles.rbegin(), triangles.rend());
+    const aw::Reference<ilAWTiledImage> flipped(new ilAWTiledImage(tile, ilPixel(ilUChar, 4)));
+    ASSERT_TRUE(shader.init(aw::Reference<ilImage>(engine.getSampleImage()), engine.getSampleTile(),
+                            aw::Reference<ilImage>(flipped.get()), tile));
+    ASSERT_EQ(shader.beginDraw(0, 0, true, createResampleFilter(eBilinear, ResampleFilter::eClampToEdge)), ilStatusOK);
+    shader.drawCoordTriangles(reversed);
+    shader.endDraw();
+    EXPECT_NE(rendered, readPixels(flipped.get(), tile));
     ASSERT_TRUE(engine.bakeWarp(false));
     EXPECT_EQ(shownPixels(), original);
 }

@@ -3,13 +3,17 @@
 // 2048 by 2048 layer, which should stay within a 30 Hz frame (33 ms); and the commit render (fine
 // grid) of a 4096 by 4096 layer in Mpixel/s of rendered pixels, with the process's peak resident
 // memory, for comparison with the resampler's own two-triangle transform of the same size.
-// Each grid rebuild and pass prints its timing line on standard output. Compare Release builds
-// without sanitizers only.
+// Each grid rebuild and pass prints its timing line on standard output. Before timing, each
+// benchmark checks its output once: the grid's vertex count and bounds, and a render of the
+// unwarped quad, which gives back the layer byte for byte (nearest) or within 1 (Lanczos). The
+// drag step runs on one stroke thread and on eight (the render's tiles side by side). Compare
+// Release builds without sanitizers only.
 
 #include "FakePaintHost.h"
 #include "Layer.h"
 #include "LayerStack.h"
 #include "PaintManager.h"
+#include "StrokeThreads.h"
 #include "ViewerParms.h"
 #include "WarpEngine.h"
 
@@ -17,7 +21,10 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -55,13 +62,12 @@ public:
         if (!stack)
             return;
         const int index = stack->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false);
-        ilImage* image = stack->GetLayerFromIndex(index)->GetImage();
-        std::mt19937 random(11);
+        m_image = stack->GetLayerFromIndex(index)->GetImage();
+        m_side = side;
         std::vector<std::uint32_t> row(static_cast<std::size_t>(side));
         for (int y = 0; y < side; ++y) {
-            for (auto& p : row)
-                p = 0xFF000000u | (static_cast<std::uint32_t>(random()) & 0x00FFFFFFu);
-            (void)image->setTile3D(0, y, 0, side, 1, 1, row.data());
+            noiseRow(y, row);
+            (void)m_image->setTile3D(0, y, 0, side, 1, 1, row.data());
         }
     }
     ~WarpBenchCanvas()
@@ -75,19 +81,59 @@ public:
     WarpBenchCanvas(const WarpBenchCanvas&) = delete;
     WarpBenchCanvas& operator=(const WarpBenchCanvas&) = delete;
 
-    // An engine started on the layer's content, as the warp tool starts one.
-    void begin(WarpEngine& engine, bool interaction, EResampleFilterType filter) const
+    // An engine started on the layer's content, as the warp tool starts one. Checked on the way:
+    // a render of the unwarped quad gives back the layer (within tolerance per channel). False,
+    // with why, when it does not.
+    bool begin(WarpEngine& engine, bool interaction, EResampleFilterType filter, int tolerance, const char*& why) const
     {
         ilTile content;
         (void)WarpEngine::getInitWarpImageBounds(content);
+        if (content != ilTile(0, 0, 0, m_side, m_side, 1)) {
+            why = "the layer's content is not the noise square";
+            return false;
+        }
         engine.setSampleTile(content);
-        warpBenchQuad(engine, float(content.x), float(content.y), float(content.nx));
+        const float x0 = float(content.x), y0 = float(content.y);
+        const float x1 = x0 + float(content.nx), y1 = y0 + float(content.ny);
+        engine.setBoundaryPoints(PointFlt(x0, y1, 0.0f), PointFlt(x0, y0, 0.0f), PointFlt(x1, y0, 0.0f),
+                                 PointFlt(x1, y1, 0.0f));
         engine.setInInteraction(interaction);
         engine.setResampleFilter(filter, 4, 4);
         (void)engine.beginWarp();
+        ilTile tile;
+        if (!engine.doWarp(tile) || tile != content) {
+            why = "the unwarped quad does not render over the content";
+            return false;
+        }
+        std::vector<std::uint32_t> expected(static_cast<std::size_t>(m_side)), shown(expected.size());
+        for (int y = 0; y < m_side; ++y) {
+            noiseRow(y, expected);
+            if (m_image->getTile3D(0, y, 0, m_side, 1, 1, shown.data()) != ilStatusOK) {
+                why = "the layer cannot be read back";
+                return false;
+            }
+            for (std::size_t x = 0; x < shown.size(); ++x)
+                for (int shift = 0; shift < 32; shift += 8)
+                    if (std::abs(int((shown[x] >> shift) & 0xFFu) - int((expected[x] >> shift) & 0xFFu)) > tolerance) {
+                        why = "the unwarped quad does not give back the layer";
+                        return false;
+                    }
+        }
+        warpBenchQuad(engine, float(content.x), float(content.y), float(content.nx));
+        return true;
     }
 
 private:
+    // Row y of the layer's opaque noise (the same for every canvas of a side).
+    void noiseRow(int y, std::vector<std::uint32_t>& row) const
+    {
+        std::mt19937 random(static_cast<std::uint32_t>(11 + y));
+        for (auto& p : row)
+            p = 0xFF000000u | (static_cast<std::uint32_t>(random()) & 0x00FFFFFFu);
+    }
+
+    ilImage* m_image = nullptr;
+    int m_side = 0;
     int m_slot = -1;
     void* m_viewer = nullptr;
     bool m_suspended = false;
@@ -99,6 +145,20 @@ void BM_GenerateGrid(benchmark::State& state)
     WarpEngine engine;
     engine.setInInteraction(state.range(1) == 0);
     warpBenchQuad(engine, 10.0f, 20.0f, side);
+    // Checked once: (segments + 1) vertices a side, the segments as the tessellation sets them,
+    // and bounds around the quad.
+    engine.generateGrid(0, 0);
+    const ilTile bounds = engine.getBoundTile();
+    const auto vertices = static_cast<std::size_t>(engine.rows()) * static_cast<std::size_t>(engine.columns());
+    const bool interaction = state.range(1) == 0;
+    const int segments = interaction ? std::min(std::max(int(side * 0.0078125f + 0.5f), 50), int(side / 4))
+                                     : int(side / WarpEngine::kGridStep);
+    if (engine.rows() < 2 || engine.columns() < segments + 1 || engine.rows() < segments + 1 ||
+        engine.gridPoints().size() != vertices || std::abs(bounds.x - 10) > 1 || std::abs(bounds.y - 20) > 1 ||
+        std::abs(bounds.nx - int(side)) > 2 || std::abs(bounds.ny - int(side)) > 2) {
+        state.SkipWithError("the grid is not the quad's");
+        return;
+    }
     for (auto _ : state) {
         engine.generateGrid(0, 0);
         benchmark::DoNotOptimize(engine.gridPoints().data());
@@ -109,9 +169,16 @@ void BM_GenerateGrid(benchmark::State& state)
 void BM_DragStep(benchmark::State& state)
 {
     const int side = 2048;
+    const int savedThreads = StrokeThreadCount();
+    SetStrokeThreadCount(static_cast<int>(state.range(0)));
     WarpBenchCanvas canvas(side);
     WarpEngine engine;
-    canvas.begin(engine, true, eNearest);
+    const char* why = nullptr;
+    if (!canvas.begin(engine, true, eNearest, 0, why)) {
+        SetStrokeThreadCount(savedThreads);
+        state.SkipWithError(why);
+        return;
+    }
     float dx = 0.0f;
     for (auto _ : state) {
         dx = dx == 0.0f ? 3.0f : 0.0f; // the grip moves every step: the grid is rebuilt
@@ -120,6 +187,7 @@ void BM_DragStep(benchmark::State& state)
         benchmark::DoNotOptimize(engine.doWarp(tile));
     }
     (void)engine.bakeWarp(false);
+    SetStrokeThreadCount(savedThreads);
 }
 
 void BM_CommitRender(benchmark::State& state)
@@ -128,7 +196,11 @@ void BM_CommitRender(benchmark::State& state)
     const auto filter = static_cast<EResampleFilterType>(state.range(0));
     WarpBenchCanvas canvas(side);
     WarpEngine engine;
-    canvas.begin(engine, false, filter);
+    const char* why = nullptr;
+    if (!canvas.begin(engine, false, filter, filter == eNearest ? 0 : 1, why)) {
+        state.SkipWithError(why);
+        return;
+    }
     double pixels = 0.0;
     for (auto _ : state) {
         engine.setResampleFilter(filter, 4, 4); // output dirty: render again on the same grid
@@ -147,7 +219,7 @@ BENCHMARK(BM_GenerateGrid)
     ->ArgNames({"side", "fine"})
     ->ArgsProduct({{2048, 4096}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DragStep)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DragStep)->ArgNames({"threads"})->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CommitRender)
     ->ArgNames({"filter"})
     ->Arg(eNearest)

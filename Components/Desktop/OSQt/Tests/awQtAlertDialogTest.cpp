@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -93,6 +94,30 @@ TEST(awQtAlertDialog, ClickingAButtonAnswersItsIndexAndEscapeMeansCancel)
             dialog.button(1)->click();
         });
         EXPECT_EQ(dialog.runModal(), 1);
+    }
+}
+
+TEST(awQtAlertDialog, ALetterWithCtrlPressesItsButton)
+{
+    for (const auto& [key, pressed] : {std::pair<Qt::Key, int>{Qt::Key_C, 1}, {Qt::Key_D, 2}}) {
+        SCOPED_TRACE(pressed);
+        awAlertBackend::Request request = requestFor(awAlertMessage::eButtonsYesNoCancel, B::eYes);
+        request.keys[1] = 'C';
+        request.keys[2] = 'D';
+        awQtAlertDialog dialog(request);
+        QTimer::singleShot(0, &dialog, [&dialog, key = key] {
+            dialog.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            // A letter alone is typed, not a shortcut.
+            QTest::keyClick(&dialog, key);
+            QTest::keyClick(&dialog, Qt::Key_X, Qt::ControlModifier);
+            EXPECT_TRUE(dialog.isVisible());
+            QTest::keyClick(&dialog, key, Qt::ControlModifier);
+            // The shortcut presses the button as a click is shown: released a moment later.
+            if (!QTest::qWaitFor([&dialog] { return !dialog.isVisible(); }, 2000))
+                dialog.button(0)->click(); // the shortcut did nothing
+        });
+        EXPECT_EQ(dialog.runModal(), pressed);
     }
 }
 

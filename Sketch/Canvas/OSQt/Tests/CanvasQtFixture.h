@@ -9,10 +9,17 @@
 #include "TpToolLink.h"
 
 #include "PaintManager.h"
+#include "TpMemoryLayerStackView.h"
 #include "awRTBSignalClient.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +79,35 @@ protected:
         return out;
     }
     LayerStackTransform transform() { return *PaintCore.GetLayerStackTransform(PaintManager::kCurrentSlot); }
+    // The largest colour difference between a grab of the view (RGBA8888, top row first) and
+    // what the memory viewer draws over the same stack, with what prepare adds to that viewer
+    // (the overlays shown on screen); -1 when the memory viewer draws nothing.
+    int differenceFromMemoryViewer(const QImage& screen, const std::function<void(TpLSVBase&)>& prepare = {})
+    {
+        const int w = screen.width(), h = screen.height();
+        auto* memory = new TpMemoryLayerStackView(view->layerStackHandle(), view->viewer()->parms());
+        memory->ref();
+        memory->renewCanvasTextures();
+        if (prepare)
+            prepare(*memory);
+        PaintCore.DamageRegion(ilTile(0, 0, 0, w, h, 1), PaintManager::kCurrentSlot);
+        ilTile all;
+        memory->PaintHandler(all, false, false);
+        int worst = -1;
+        if (ilSPMemoryImg* frame = memory->screen()) {
+            const auto* pixels = static_cast<const std::uint8_t*>(frame->getDataPtr());
+            worst = 0;
+            for (int y = 0; y < h; ++y) {
+                const std::uint8_t* row = screen.constScanLine(h - 1 - y); // the frame buffer's row 0 is the bottom
+                for (int x = 0; x < w * 4; ++x)
+                    if (x % 4 != 3)
+                        worst = std::max(worst, std::abs(int(row[x]) - int(pixels[(y * w) * 4 + x])));
+            }
+        }
+        memory->removeAllManipOverlays();
+        memory->unref();
+        return worst;
+    }
 
     std::unique_ptr<TpQtZazevaDero> view;
     std::unique_ptr<TpQtZazevaDeroController> controller;

@@ -7,6 +7,8 @@
 #include "TpQtTabletManager.h"
 #include "TpTabletManager.h"
 
+#include "FakeToolLink.h"
+
 #include "BrushParameters.h"
 #include "TpLSVBase.h"
 #include "awTestDisplay.h"
@@ -14,6 +16,7 @@
 #include "awUserPreference.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QImage>
@@ -25,6 +28,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -165,6 +169,51 @@ TEST_F(TpQtZazevaDeroTest, TheFirstPaintShowsAtOnceAndAtMostOneFrameFollowsEachT
     EXPECT_GE(view->frameRequests() - before, 2);
 }
 
+TEST_F(TpQtZazevaDeroTest, PumpingDropsTheWindowsQueuedInputAndRunsEverythingElse)
+{
+    makeCanvas(200, 100);
+    auto press = [this](QEvent::Type type, Qt::MouseButtons buttons) {
+        return new QMouseEvent(type, QPointF(20, 30), view->mapToGlobal(QPointF(20, 30)), Qt::LeftButton, buttons,
+                               Qt::NoModifier);
+    };
+    // A press and release queued for the canvas while a recording plays, and a queued call of
+    // the program's own.
+    QCoreApplication::postEvent(view.get(), press(QEvent::MouseButtonPress, Qt::LeftButton));
+    QCoreApplication::postEvent(view.get(), press(QEvent::MouseButtonRelease, Qt::NoButton));
+    bool ownCallRan = false;
+    QTimer::singleShot(0, view.get(), [&ownCallRan] { ownCallRan = true; });
+    controller->pumpMessages();
+    EXPECT_TRUE(pens.empty()) << "queued input reached the canvas";
+    EXPECT_TRUE(ownCallRan);
+    EXPECT_FALSE(view->isMouseDown());
+
+    // Outside a pump, queued input is the user's stroke as always.
+    QCoreApplication::postEvent(view.get(), press(QEvent::MouseButtonPress, Qt::LeftButton));
+    QCoreApplication::postEvent(view.get(), press(QEvent::MouseButtonRelease, Qt::NoButton));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(kinds(), (std::vector<std::string>{"down", "up"}));
+}
+
+TEST_F(TpQtZazevaDeroTest, WithoutQVX_FPSThereIsNoFrameRateOverlay)
+{
+    ::unsetenv("QVX_FPS");
+    makeCanvas(200, 100);
+    EXPECT_FALSE(view->showsFrameRate());
+}
+
+TEST_F(TpQtZazevaDeroTest, BecomingTheActiveWindowRefreshesTheBrushCursor)
+{
+    makeCanvas(200, 100);
+    ScopedFakeToolLink tools;
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(view.get(), &activate);
+    EXPECT_EQ(tools.link.cursorRefreshes, std::vector<int>{eToolBrush});
+    EXPECT_TRUE(view->hasMouseTracking());
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(view.get(), &deactivate);
+    EXPECT_EQ(tools.link.cursorRefreshes.size(), 1u);
+}
+
 TEST_F(TpQtZazevaDeroTest, OneWheelNotchZoomsAboutThePointer)
 {
     makeCanvas(400, 300);
@@ -290,27 +339,44 @@ TEST_F(TpQtZazevaDeroGL, AStrokeOnScreenShowsTheEngineFrameBuffer)
     screen.save(QString::fromLatin1(shot));
     // The memory viewer over the same stack draws what the screen must show.
     ASSERT_TRUE(view->viewerDrawsWithGL());
-    auto* memory = new TpMemoryLayerStackView(view->layerStackHandle(), view->viewer()->parms());
-    memory->ref();
-    memory->renewCanvasTextures();
-    PaintCore.DamageRegion(ilTile(0, 0, 0, 640, 480, 1), PaintManager::kCurrentSlot);
-    ilTile all;
-    memory->PaintHandler(all, false, false);
-    ilSPMemoryImg* frame = memory->screen();
-    ASSERT_NE(frame, nullptr);
-    const auto* pixels = static_cast<const std::uint8_t*>(frame->getDataPtr());
-    int worst = 0, inked = 0;
-    for (int y = 0; y < 480; ++y) {
-        const std::uint8_t* row = screen.constScanLine(479 - y); // the frame buffer's row 0 is the bottom
-        for (int x = 0; x < 640 * 4; ++x) {
-            const int diff = std::abs(int(row[x]) - int(pixels[(y * 640) * 4 + x]));
-            worst = std::max(worst, (x % 4 == 3) ? 0 : diff);
-        }
+    const int worst = differenceFromMemoryViewer(screen);
+    int inked = 0;
+    for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
-            inked += row[x * 4 + 1] < 128; // the red stroke has little green
-    }
-    memory->unref();
+            inked += screen.constScanLine(y)[x * 4 + 1] < 128; // the red stroke has little green
     EXPECT_GT(pens.size(), 60u);
+    EXPECT_GE(worst, 0);
     EXPECT_LE(worst, 1) << "screenshot: " << shot;
     EXPECT_GT(inked, 100) << "the stroke is on the screen: " << shot;
+}
+
+TEST_F(TpQtZazevaDeroGL, WithQVX_FPSTheOverlayShowsTheFramesOfTheLastFullSecond)
+{
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    ::setenv("QVX_FPS", "", 1);
+    makeCanvas(200, 100);
+    ::unsetenv("QVX_FPS");
+    ASSERT_TRUE(view->showsFrameRate());
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QCoreApplication::processEvents();
+    // A frame well after the frames of showing the window closes their second and starts one.
+    const double start = canvasqt::clockNow() + 5.0;
+    canvasqt::clockNow() = start;
+    view->grabFramebuffer();
+    const unsigned shownBefore = view->viewer()->lastFramesPerSecond();
+    for (double at : {0.2, 0.5, 0.9}) {
+        canvasqt::clockNow() = start + at;
+        view->grabFramebuffer();
+    }
+    EXPECT_EQ(view->viewer()->lastFramesPerSecond(), shownBefore) << "nothing new within the second";
+    canvasqt::clockNow() = start + 1.4;
+    view->grabFramebuffer();
+    ASSERT_NE(view->viewer()->fpsImage(), nullptr);
+    EXPECT_EQ(view->viewer()->lastFramesPerSecond(), 3u);
+    // The frame after a second without frames closes an empty second: the overlay keeps 3.
+    canvasqt::clockNow() = start + 3.0;
+    view->grabFramebuffer();
+    EXPECT_EQ(view->viewer()->lastFramesPerSecond(), 3u);
 }

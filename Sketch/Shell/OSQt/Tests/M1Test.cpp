@@ -185,6 +185,8 @@ TEST(M1, RecordedStrokesPlayedHeadlessGiveTheReferencePictures)
         runVelloquine(folder.path(), "--testrecording '" + recording("new-strokes.xml") + "' --testsaveimage out.tif");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("\nElipseTime="), std::string::npos) << run.out;
+    // A first start writes the factory lagoon menus at once.
+    EXPECT_TRUE(awTest::exists(folder.path() + "/.data/Varnholt/Velloquine Pro/6.0/LagoonMMDefinition.xml"));
     const std::vector<TiffDirectory> dirs = readDirectories(folder.path() + "/out.tif", true);
     ASSERT_EQ(dirs.size(), 3u) << "composite, thumbnail, one layer";
     EXPECT_EQ(dirs[0].software, "Orbel MultiLayer TIFF V1.1");
@@ -224,4 +226,33 @@ TEST(M1, AnOpenedTwoLayerDrawingKeepsItsLayersAndTakesTheStrokeOnTheUpperOne)
     EXPECT_TRUE(awTest::rgbaEqual(onCanvas(after[1], 320, 240).view(), onCanvas(before[1], 320, 240).view(), "lower layer"));
     EXPECT_NE(onCanvas(after[2], 320, 240).rgba, onCanvas(before[2], 320, 240).rgba);
     EXPECT_TRUE(matchesReference(onCanvas(after[2], 320, 240), "open-strokes-upper-layer.png"));
+}
+
+TEST(M1, AColourChangeReplayedWithoutTheMarkerCatalogueStillPaints)
+{
+    // The program in a folder of its own, without the resources folder beside it: the colour
+    // change reaches the marker colour library, which builds its store from a missing catalogue.
+    awTest::TempFolder folder;
+    const std::string program = folder.path() + "/bin/velloquine";
+    std::filesystem::create_directories(folder.path() + "/bin");
+    std::error_code linked;
+    std::filesystem::create_hard_link(VQ_VELLOQUINE, program, linked);
+    if (linked)
+        std::filesystem::copy_file(VQ_VELLOQUINE, program);
+    std::string text = awTest::readFile(recording("new-strokes.xml"));
+    const std::size_t afterFileNew = text.find("</action>") + std::string("</action>\n").size();
+    text.insert(afterFileNew, "    <action>\n      <type>ChangeColor</type>\n      <start>0.200000</start>\n"
+                              "      <properties>\n        <dict>\n          <key>color</key>\n"
+                              "          <array><real>1</real><real>0</real><real>0</real></array>\n"
+                              "        </dict>\n      </properties>\n    </action>\n");
+    ASSERT_TRUE(awTest::writeFile(folder.path() + "/red-strokes.xml", text));
+
+    std::string command = velloquineCommand(folder.path(), "--testrecording red-strokes.xml --testsaveimage out.tif");
+    command.replace(command.find(VQ_VELLOQUINE), std::string(VQ_VELLOQUINE).size(), program);
+    const ProgramRun run = runInProgramFolder(folder.path(), command);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::vector<TiffDirectory> dirs = readDirectories(folder.path() + "/out.tif", true);
+    ASSERT_EQ(dirs.size(), 3u);
+    // The strokes carry their own colours: the drawing is the recording's as ever.
+    EXPECT_TRUE(matchesReference(dirs[0], "new-strokes-composite.png"));
 }

@@ -1,10 +1,11 @@
 // The application's event loop survives a handler that throws: the failure is logged in one
 // line and the next event is delivered. A headless application installs the toolkit's
-// portable factory, which realizes nothing.
+// portable factory, which realizes nothing, and makes the marking menus Qt pop-ups.
 
 #include "TpQtApplication.h"
 
 #include "awLog.h"
+#include "awQtMarkMenu.h"
 #include "awLogWriter.h"
 #include "awUIError.h"
 #include "awUIFactory.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,8 @@ TEST(TpQtApplication, AThrowingHandlerIsLoggedAndTheLoopGoesOn)
         TpQtApplication app(argc, argv, true);
         EXPECT_NE(awUI::Factory::getInstance(), nullptr);
         EXPECT_EQ(awUI::Factory::getInstance()->realizeTimer(nullptr), nullptr);
+        std::unique_ptr<awMarkMenu> menu(awMarkMenu::create());
+        EXPECT_NE(dynamic_cast<awQtMarkMenu*>(menu.get()), nullptr);
 
         LineCollector collector;
         awLogWriter* previous = awLog::logWriter();

@@ -8,11 +8,13 @@
 #include "TpQtSystemFileBrowserControllerImpl.h"
 #include "TpSketchMenuManager.h"
 #include "TpSketchWindowController.h"
+#include "TpWeb.h"
 #include "awHelp.h"
 #include "awImageFileManager.h"
 #include "awTestScopedEnv.h"
 #include "awTestTempFolder.h"
 #include "awUserPreference.h"
+#include "awWeb.h"
 #include "ilSPMemoryImg.h"
 #include "PaintManager.h"
 
@@ -186,7 +188,7 @@ TEST(TpQtSketchMenuDispatcher, EachItemPerformsItsServiceOnce)
     CountingServices services;
     const std::map<std::string, std::string> expected = {
         {"onAbout", std::to_string(S::eAboutBox)},
-        {"onHelp", std::to_string(S::eWebLink) + " help"},
+        {"onHelp", std::to_string(S::eWebLink) + " application help document"},
         {"onHelpIndex", std::to_string(S::eHelpIndex)},
         {"onHelpKeyboardShortcuts", std::to_string(S::eHelpTopic) + " Help_Hotkeys"},
         {"onHelpWhatsNew", std::to_string(S::eHelpTopic) + " Help_TopicWhatsNew"},
@@ -354,9 +356,22 @@ TEST(TpQtServiceLink, OffersHelpAndWebLinksOnly)
     EXPECT_FALSE(menus.action("onEditPenPressureRange")->isEnabled());
     EXPECT_FALSE(menus.action("onPreferences")->isEnabled());
 
-    EXPECT_EQ(std::string(TpQtServiceLink::urlFor(awString::IString()).asUTF8()), "https://velloquine.example/");
-    EXPECT_EQ(std::string(TpQtServiceLink::urlFor(awString::IString(L"Design")).asUTF8()), "https://velloquine.example/");
-    EXPECT_NE(std::string(TpQtServiceLink::urlFor(awString::IString(L"design")).asUTF8()), "https://velloquine.example/");
+    // The web-link items open their key's page in the browser through the application's links.
+    struct Browser final : awWebBrowser {
+        bool openURL(const awString::CString& url) override
+        {
+            urls.emplace_back(url.asChar());
+            return true;
+        }
+        std::vector<std::string> urls;
+    } browser;
+    awWebBrowser* previousBrowser = awWeb::browser();
+    awWeb::setBrowser(&browser);
+    menus.action("onHelp")->trigger();
+    menus.action("onHelpSupportCenter")->trigger();
+    awWeb::setBrowser(previousBrowser);
+    EXPECT_EQ(browser.urls, (std::vector<std::string>{std::string(TpWeb::fixedUrl(TpWeb::HELP_LINK).asUTF8()),
+                                                      std::string(TpWeb::fixedUrl(awString::IString()).asUTF8())}));
 
     // The coordinates item switches the canvas viewer's overlay (its own answer, installed by
     // the viewer's library); without a viewer it is disabled.

@@ -1,0 +1,176 @@
+// The panel link router: each group of calls reaches the part registered for it, a missing part
+// answers the link's default, notices reach every part once, and the router is the installed
+// link only while something can answer.
+
+#include "TpPanelLinkRouter.h"
+
+#include "PaintColor.h"
+#include "TpPenEvent.h"
+#include "ilSPMemoryImg.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A part that writes each call it gets and answers true where it can.
+class RecordingPart final : public TpPanelLink {
+public:
+    explicit RecordingPart(std::string name) : m_name(std::move(name)) {}
+    std::vector<std::string> calls;
+
+    bool isVisible(Panel panel) override
+    {
+        note("isVisible " + std::to_string(panel));
+        return true;
+    }
+    void show(Panel panel) override { note("show " + std::to_string(panel)); }
+    void refreshLayerPanel() override { note("refreshLayerPanel"); }
+    bool layerTest(LayerTest) override
+    {
+        note("layerTest");
+        return true;
+    }
+    bool isLagoonNub() override
+    {
+        note("isLagoonNub");
+        return true;
+    }
+    bool convertsText() override
+    {
+        note("convertsText");
+        return true;
+    }
+    bool offerPen(PenTarget, PenPhase, const TpPenEvent&) override
+    {
+        note("offerPen");
+        return true;
+    }
+    void onToolChanged(int tool, bool on) override { note("onToolChanged " + std::to_string(tool) + (on ? " on" : " off")); }
+    void updateUndoConnection() override { note("updateUndoConnection"); }
+    void notifyBrushChanged() override { note("notifyBrushChanged"); }
+
+private:
+    void note(const std::string& call) { calls.push_back(call); }
+    std::string m_name;
+};
+
+} // namespace
+
+struct TpPanelLinkRouterTest : ::testing::Test {
+    TpPanelLinkRouterTest() { router.clear(); }
+    ~TpPanelLinkRouterTest() override
+    {
+        router.clear();
+        TpPanelLinkRouter::sUninstall();
+    }
+    TpPanelLinkRouter& router = TpPanelLinkRouter::sRouter();
+};
+
+TEST_F(TpPanelLinkRouterTest, WithoutPartsEveryCallAnswersItsDefault)
+{
+    TpPenEvent pen;
+    int w = 7, h = 7;
+    bool left = true, showing = true;
+    EXPECT_FALSE(router.isVisible(TpPanelLink::eLayersEditor));
+    EXPECT_FALSE(router.isLagoonNub());
+    EXPECT_FALSE(router.offerPen(TpPanelLink::eLagoon, TpPanelLink::ePenDown, pen));
+    EXPECT_FALSE(router.lagoonGeometry(w, h, left, showing));
+    EXPECT_EQ(w, 0);
+    EXPECT_FALSE(left);
+    EXPECT_FALSE(router.isPenOverLagoon(1, 1));
+    EXPECT_FALSE(router.layerTest(TpPanelLink::eCanDeleteLayer));
+    EXPECT_FALSE(router.addNewLayer());
+    EXPECT_FALSE(router.loadBrushTexture(L"paper"));
+    // The rest does nothing, and nothing fails.
+    router.show(TpPanelLink::eBrushPalette);
+    router.hide(TpPanelLink::eBrushPalette);
+    router.persistVisible(TpPanelLink::eToolPalette);
+    router.setLagoonNub(true);
+    router.updateUndoConnection();
+    router.refreshLayerPanel();
+    router.setUpdatesBlocked(true, false);
+    router.onActiveLayerChanged(3);
+    router.setText(nullptr);
+    router.onCanvasViewResized();
+    router.setPadsEnabled(true);
+    router.setCurrentToolIcon(L"brush");
+    router.setCurrentToolIcon(nullptr, nullptr);
+    router.onToolChanged(2, true);
+    router.notifyBrushChanged();
+    router.notifyColorChanged(PaintColor{}, nullptr);
+    router.saveBrushTexture(nullptr, L"paper", L"shape");
+    router.selectUpperLayer();
+    router.selectLowerLayer();
+    router.mergeLayerWithBelow();
+}
+
+TEST_F(TpPanelLinkRouterTest, EachGroupReachesItsPart)
+{
+    RecordingPart layers("layers"), tools("tools"), lagoon("lagoon"), layerPane("layer pane");
+    router.setPart(TpPanelLinkRouter::eLayerPart, &layers);
+    router.setPart(TpPanelLinkRouter::eToolPart, &tools);
+    router.setPanelPart(TpPanelLink::eLayersEditor, &layerPane);
+
+    router.refreshLayerPanel();
+    EXPECT_TRUE(router.layerTest(TpPanelLink::eCanMergeAll));
+    EXPECT_EQ(layers.calls, (std::vector<std::string>{"refreshLayerPanel", "layerTest"}));
+    // The text layers' converter is the layer part's too.
+    EXPECT_TRUE(router.convertsText());
+    EXPECT_EQ(layers.calls.back(), "convertsText");
+
+    router.onToolChanged(2, true);
+    EXPECT_EQ(tools.calls, std::vector<std::string>{"onToolChanged 2 on"});
+
+    EXPECT_TRUE(router.isVisible(TpPanelLink::eLayersEditor));
+    EXPECT_FALSE(router.isVisible(TpPanelLink::eBrushPalette)); // no part for that panel
+    EXPECT_EQ(layerPane.calls, std::vector<std::string>{"isVisible 5"});
+
+    // The tool and undo calls reach the lagoon too; pen calls only the lagoon.
+    router.setPart(TpPanelLinkRouter::eLagoonPart, &lagoon);
+    router.updateUndoConnection();
+    EXPECT_TRUE(router.offerPen(TpPanelLink::eColorPadTarget, TpPanelLink::ePenDrag, TpPenEvent()));
+    EXPECT_EQ(tools.calls.back(), "updateUndoConnection");
+    EXPECT_EQ(lagoon.calls, (std::vector<std::string>{"updateUndoConnection", "offerPen"}));
+    EXPECT_EQ(layers.calls.size(), 2u);
+}
+
+TEST_F(TpPanelLinkRouterTest, NoticesReachEveryPartOnce)
+{
+    RecordingPart panes("panes"), lagoon("lagoon");
+    // One part serving several panels and the tool group hears a notice once.
+    router.setPanelPart(TpPanelLink::eBrushPalette, &panes);
+    router.setPanelPart(TpPanelLink::eToolPalette, &panes);
+    router.setPart(TpPanelLinkRouter::eToolPart, &panes);
+    router.setPart(TpPanelLinkRouter::eLagoonPart, &lagoon);
+    router.notifyBrushChanged();
+    EXPECT_EQ(panes.calls, std::vector<std::string>{"notifyBrushChanged"});
+    EXPECT_EQ(lagoon.calls, std::vector<std::string>{"notifyBrushChanged"});
+}
+
+TEST_F(TpPanelLinkRouterTest, InstalledOnlyWhileAPartIsRegistered)
+{
+    RecordingPart part("layers");
+    TpPanelLinkRouter::sInstall();
+    EXPECT_EQ(TpPanelLink::sInstalled(), nullptr);
+    router.setPart(TpPanelLinkRouter::eLayerPart, &part);
+    EXPECT_EQ(TpPanelLink::sInstalled(), &router);
+    TpPanelLink::sRefreshLayerPanel();
+    EXPECT_EQ(part.calls, std::vector<std::string>{"refreshLayerPanel"});
+    router.setPart(TpPanelLinkRouter::eLayerPart, nullptr);
+    EXPECT_EQ(TpPanelLink::sInstalled(), nullptr);
+
+    // Uninstalled, registering installs nothing; another link is never replaced.
+    router.setPart(TpPanelLinkRouter::eLayerPart, &part);
+    TpPanelLinkRouter::sUninstall();
+    EXPECT_EQ(TpPanelLink::sInstalled(), nullptr);
+    RecordingPart other("other");
+    TpPanelLink::sInstall(&other);
+    TpPanelLinkRouter::sInstall();
+    EXPECT_EQ(TpPanelLink::sInstalled(), &other);
+    TpPanelLinkRouter::sUninstall();
+    EXPECT_EQ(TpPanelLink::sInstalled(), &other);
+    TpPanelLink::sInstall(nullptr);
+}

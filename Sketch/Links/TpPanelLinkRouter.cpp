@@ -1,0 +1,295 @@
+#include "TpPanelLinkRouter.h"
+
+#include "LayerTextObj.h"
+#include "ilSPMemoryImg.h"
+
+#include <algorithm>
+
+TpPanelLinkRouter& TpPanelLinkRouter::sRouter()
+{
+    static TpPanelLinkRouter router;
+    return router;
+}
+
+void TpPanelLinkRouter::sInstall()
+{
+    sRouter().m_wanted = true;
+    sRouter().updateInstallation();
+}
+
+void TpPanelLinkRouter::sUninstall()
+{
+    TpPanelLinkRouter& router = sRouter();
+    router.m_wanted = false;
+    router.updateInstallation();
+}
+
+void TpPanelLinkRouter::updateInstallation()
+{
+    const bool installed = TpPanelLink::sInstalled() == this;
+    const bool want = m_wanted && !distinctParts().empty();
+    if (want && !installed && !TpPanelLink::sInstalled())
+        TpPanelLink::sInstall(this);
+    else if (!want && installed)
+        TpPanelLink::sInstall(nullptr);
+}
+
+void TpPanelLinkRouter::setPanelPart(Panel panel, TpPanelLink* part)
+{
+    if (panel < 0 || panel >= ePanelCount)
+        return;
+    m_panels[panel] = part;
+    updateInstallation();
+}
+
+void TpPanelLinkRouter::setPart(Part group, TpPanelLink* part)
+{
+    if (group < 0 || group >= ePartCount)
+        return;
+    m_parts[group] = part;
+    updateInstallation();
+}
+
+TpPanelLink* TpPanelLinkRouter::panelPart(Panel panel) const
+{
+    return panel >= 0 && panel < ePanelCount ? m_panels[panel] : nullptr;
+}
+
+TpPanelLink* TpPanelLinkRouter::part(Part group) const
+{
+    return group >= 0 && group < ePartCount ? m_parts[group] : nullptr;
+}
+
+void TpPanelLinkRouter::clear()
+{
+    std::fill(std::begin(m_panels), std::end(m_panels), nullptr);
+    std::fill(std::begin(m_parts), std::end(m_parts), nullptr);
+    updateInstallation();
+}
+
+std::vector<TpPanelLink*> TpPanelLinkRouter::distinctParts() const
+{
+    std::vector<TpPanelLink*> parts;
+    auto add = [&parts](TpPanelLink* p) {
+        if (p && std::find(parts.begin(), parts.end(), p) == parts.end())
+            parts.push_back(p);
+    };
+    for (TpPanelLink* p : m_panels)
+        add(p);
+    for (TpPanelLink* p : m_parts)
+        add(p);
+    return parts;
+}
+
+std::vector<TpPanelLink*> TpPanelLinkRouter::toolAndLagoon() const
+{
+    std::vector<TpPanelLink*> parts;
+    for (TpPanelLink* p : {m_parts[eToolPart], m_parts[eLagoonPart]})
+        if (p && std::find(parts.begin(), parts.end(), p) == parts.end())
+            parts.push_back(p);
+    return parts;
+}
+
+// --- Panels
+
+bool TpPanelLinkRouter::isVisible(Panel panel)
+{
+    TpPanelLink* p = panelPart(panel);
+    return p ? p->isVisible(panel) : TpPanelLink::isVisible(panel);
+}
+
+void TpPanelLinkRouter::show(Panel panel)
+{
+    if (TpPanelLink* p = panelPart(panel))
+        p->show(panel);
+}
+
+void TpPanelLinkRouter::hide(Panel panel)
+{
+    if (TpPanelLink* p = panelPart(panel))
+        p->hide(panel);
+}
+
+void TpPanelLinkRouter::persistVisible(Panel panel)
+{
+    if (TpPanelLink* p = panelPart(panel))
+        p->persistVisible(panel);
+}
+
+aw::Reference<ilSPMemoryImg> TpPanelLinkRouter::loadBrushTexture(const awString::IString& name)
+{
+    TpPanelLink* p = m_panels[eBrushEditor];
+    return p ? p->loadBrushTexture(name) : TpPanelLink::loadBrushTexture(name);
+}
+
+void TpPanelLinkRouter::saveBrushTexture(ilSPMemoryImg* image, const awString::IString& name,
+                                         const awString::IString& type)
+{
+    if (TpPanelLink* p = m_panels[eBrushEditor])
+        p->saveBrushTexture(image, name, type);
+}
+
+// --- Lagoon, pen and nub
+
+bool TpPanelLinkRouter::isLagoonNub()
+{
+    TpPanelLink* p = m_parts[eLagoonPart];
+    return p ? p->isLagoonNub() : TpPanelLink::isLagoonNub();
+}
+
+void TpPanelLinkRouter::setLagoonNub(bool nub)
+{
+    if (TpPanelLink* p = m_parts[eLagoonPart])
+        p->setLagoonNub(nub);
+}
+
+bool TpPanelLinkRouter::offerPen(PenTarget target, PenPhase phase, const TpPenEvent& event)
+{
+    TpPanelLink* p = m_parts[eLagoonPart];
+    return p ? p->offerPen(target, phase, event) : TpPanelLink::offerPen(target, phase, event);
+}
+
+bool TpPanelLinkRouter::lagoonGeometry(int& width, int& height, bool& leftHanded, bool& showing)
+{
+    TpPanelLink* p = m_parts[eLagoonPart];
+    return p ? p->lagoonGeometry(width, height, leftHanded, showing)
+             : TpPanelLink::lagoonGeometry(width, height, leftHanded, showing);
+}
+
+void TpPanelLinkRouter::onCanvasViewResized()
+{
+    if (TpPanelLink* p = m_parts[eLagoonPart])
+        p->onCanvasViewResized();
+}
+
+void TpPanelLinkRouter::setPadsEnabled(bool enabled)
+{
+    if (TpPanelLink* p = m_parts[eLagoonPart])
+        p->setPadsEnabled(enabled);
+}
+
+bool TpPanelLinkRouter::isPenOverLagoon(int x, int y)
+{
+    TpPanelLink* p = m_parts[eLagoonPart];
+    return p ? p->isPenOverLagoon(x, y) : TpPanelLink::isPenOverLagoon(x, y);
+}
+
+void TpPanelLinkRouter::setCurrentToolIcon(const awString::IString& name)
+{
+    if (TpPanelLink* p = m_parts[eLagoonPart])
+        p->setCurrentToolIcon(name);
+}
+
+void TpPanelLinkRouter::setCurrentToolIcon(ilSPMemoryImg* normal, ilSPMemoryImg* doubled)
+{
+    if (TpPanelLink* p = m_parts[eLagoonPart])
+        p->setCurrentToolIcon(normal, doubled);
+}
+
+// --- Tools and undo
+
+void TpPanelLinkRouter::onToolChanged(int tool, bool on)
+{
+    for (TpPanelLink* p : toolAndLagoon())
+        p->onToolChanged(tool, on);
+}
+
+void TpPanelLinkRouter::updateUndoConnection()
+{
+    for (TpPanelLink* p : toolAndLagoon())
+        p->updateUndoConnection();
+}
+
+// --- Notices
+
+void TpPanelLinkRouter::notifyBrushChanged()
+{
+    for (TpPanelLink* p : distinctParts())
+        p->notifyBrushChanged();
+}
+
+void TpPanelLinkRouter::notifyColorChanged(const PaintColor& color, void* source)
+{
+    for (TpPanelLink* p : distinctParts())
+        p->notifyColorChanged(color, source);
+}
+
+// --- Layers
+
+void TpPanelLinkRouter::refreshLayerPanel()
+{
+    if (TpPanelLink* p = m_parts[eLayerPart])
+        p->refreshLayerPanel();
+}
+
+void TpPanelLinkRouter::setUpdatesBlocked(bool blocked, bool flag)
+{
+    if (TpPanelLink* p = m_parts[eLayerPart])
+        p->setUpdatesBlocked(blocked, flag);
+}
+
+void TpPanelLinkRouter::onActiveLayerChanged(int layer)
+{
+    if (TpPanelLink* p = m_parts[eLayerPart])
+        p->onActiveLayerChanged(layer);
+}
+
+void TpPanelLinkRouter::setText(LayerTextObj* text)
+{
+    if (TpPanelLink* p = m_parts[eLayerPart])
+        p->setText(text);
+}
+
+bool TpPanelLinkRouter::layerTest(LayerTest test)
+{
+    TpPanelLink* p = m_parts[eLayerPart];
+    return p ? p->layerTest(test) : TpPanelLink::layerTest(test);
+}
+
+bool TpPanelLinkRouter::convertsText()
+{
+    TpPanelLink* p = m_parts[eLayerPart];
+    return p ? p->convertsText() : TpPanelLink::convertsText();
+}
+
+awString::CString TpPanelLinkRouter::textToRTF(const LayerTextObj& text)
+{
+    TpPanelLink* p = m_parts[eLayerPart];
+    return p ? p->textToRTF(text) : TpPanelLink::textToRTF(text);
+}
+
+aw::Reference<LayerTextObj> TpPanelLinkRouter::textFromRTF(const awString::CString& rtf)
+{
+    TpPanelLink* p = m_parts[eLayerPart];
+    return p ? p->textFromRTF(rtf) : TpPanelLink::textFromRTF(rtf);
+}
+
+bool TpPanelLinkRouter::addNewLayer()
+{
+    TpPanelLink* p = m_parts[eLayerPart];
+    return p ? p->addNewLayer() : TpPanelLink::addNewLayer();
+}
+
+void TpPanelLinkRouter::selectUpperLayer()
+{
+    if (TpPanelLink* p = m_parts[eLayerPart])
+        p->selectUpperLayer();
+}
+
+void TpPanelLinkRouter::selectLowerLayer()
+{
+    if (TpPanelLink* p = m_parts[eLayerPart])
+        p->selectLowerLayer();
+}
+
+void TpPanelLinkRouter::mergeLayerWithBelow()
+{
+    if (TpPanelLink* p = m_parts[eLayerPart])
+        p->mergeLayerWithBelow();
+}
+
+void TpPanelLinkRouter::handleLayerMenuSelection(int command)
+{
+    if (TpPanelLink* p = m_parts[eLayerPart])
+        p->handleLayerMenuSelection(command);
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The application's panel link: one object that forwards each group of TpPanelLink calls to the
+// part that serves it, so the panels, the layer logic, the lagoon and the tool pane each
+// register a TpPanelLink subclass of their own and no library needs another's headers. Groups:
+// each panel's visibility (show, hide, persistVisible, isVisible) to the part registered for
+// that panel, the brush textures to the brush editor's; the layer calls to the layer part; the
+// lagoon's, the pen's and the nub's calls to the lagoon part; onToolChanged and
+// updateUndoConnection to the tool part and the lagoon part; the brush and colour notices to
+// every part once. A call whose part is missing answers TpPanelLink's default.
+//
+// The router is the installed panel link only while a part is registered (between sInstall and
+// sUninstall): code that asks whether a panel link exists keeps its menu items disabled until
+// something can answer them. Parts are not owned; a part unregisters itself (null) before it
+// goes. Main thread only.
+
+#include "TpPanelLink.h"
+
+#include <vector>
+
+class TpPanelLinkRouter final : public TpPanelLink {
+public:
+    enum Part { eLayerPart = 0,
+                eLagoonPart,
+                eToolPart,
+                ePartCount };
+
+    // The one router of the process.
+    static TpPanelLinkRouter& sRouter();
+    // From now on the router is the installed link whenever a part is registered.
+    static void sInstall();
+    // Removes the router as the installed link (a link installed by someone else stays).
+    static void sUninstall();
+
+    // Null removes the part.
+    void setPanelPart(Panel panel, TpPanelLink* part);
+    void setPart(Part group, TpPanelLink* part);
+    TpPanelLink* panelPart(Panel panel) const;
+    TpPanelLink* part(Part group) const;
+    // Forgets every part.
+    void clear();
+
+    bool isVisible(Panel panel) override;
+    void show(Panel panel) override;
+    void hide(Panel panel) override;
+    void persistVisible(Panel panel) override;
+    bool isLagoonNub() override;
+    void setLagoonNub(bool nub) override;
+    void updateUndoConnection() override;
+
+    void refreshLayerPanel() override;
+    void setUpdatesBlocked(bool blocked, bool flag) override;
+    void onActiveLayerChanged(int layer) override;
+    void setText(LayerTextObj* text) override;
+
+    bool offerPen(PenTarget target, PenPhase phase, const TpPenEvent& event) override;
+    bool lagoonGeometry(int& width, int& height, bool& leftHanded, bool& showing) override;
+    void onCanvasViewResized() override;
+    void setPadsEnabled(bool enabled) override;
+    bool isPenOverLagoon(int x, int y) override;
+    void setCurrentToolIcon(const awString::IString& name) override;
+    void setCurrentToolIcon(ilSPMemoryImg* normal, ilSPMemoryImg* doubled) override;
+    void onToolChanged(int tool, bool on) override;
+    void notifyBrushChanged() override;
+    void notifyColorChanged(const PaintColor& color, void* source) override;
+
+    aw::Reference<ilSPMemoryImg> loadBrushTexture(const awString::IString& name) override;
+    void saveBrushTexture(ilSPMemoryImg* image, const awString::IString& name, const awString::IString& type) override;
+
+    bool layerTest(LayerTest test) override;
+    bool convertsText() override;
+    awString::CString textToRTF(const LayerTextObj& text) override;
+    aw::Reference<LayerTextObj> textFromRTF(const awString::CString& rtf) override;
+    bool addNewLayer() override;
+    void selectUpperLayer() override;
+    void selectLowerLayer() override;
+    void mergeLayerWithBelow() override;
+    void handleLayerMenuSelection(int command) override;
+
+private:
+    TpPanelLinkRouter() = default;
+    // Installs or removes the router as the panel link by whether any part is registered.
+    void updateInstallation();
+    // Every registered part once, in registration slots' order.
+    std::vector<TpPanelLink*> distinctParts() const;
+    // The tool part and the lagoon part, each once.
+    std::vector<TpPanelLink*> toolAndLagoon() const;
+
+    TpPanelLink* m_panels[ePanelCount] = {};
+    TpPanelLink* m_parts[ePartCount] = {};
+    bool m_wanted = false;
+};
