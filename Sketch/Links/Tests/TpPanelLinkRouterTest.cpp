@@ -117,9 +117,6 @@ TEST_F(TpPanelLinkRouterTest, EachGroupReachesItsPart)
     router.refreshLayerPanel();
     EXPECT_TRUE(router.layerTest(TpPanelLink::eCanMergeAll));
     EXPECT_EQ(layers.calls, (std::vector<std::string>{"refreshLayerPanel", "layerTest"}));
-    // The text layers' converter is the layer part's too.
-    EXPECT_TRUE(router.convertsText());
-    EXPECT_EQ(layers.calls.back(), "convertsText");
 
     router.onToolChanged(2, true);
     EXPECT_EQ(tools.calls, std::vector<std::string>{"onToolChanged 2 on"});
@@ -135,6 +132,9 @@ TEST_F(TpPanelLinkRouterTest, EachGroupReachesItsPart)
     EXPECT_EQ(tools.calls.back(), "updateUndoConnection");
     EXPECT_EQ(lagoon.calls, (std::vector<std::string>{"updateUndoConnection", "offerPen"}));
     EXPECT_EQ(layers.calls.size(), 2u);
+    // The text layers' converter is the layer part's too.
+    EXPECT_TRUE(router.convertsText());
+    EXPECT_EQ(layers.calls.back(), "convertsText");
 }
 
 TEST_F(TpPanelLinkRouterTest, NoticesReachEveryPartOnce)
