@@ -2,6 +2,7 @@
 
 #include "TpActualSizeAction.h"
 #include "TpBrushResizeAction.h"
+#include "TpCanvasSizeAction.h"
 #include "TpChangeBrushAction.h"
 #include "TpChangeColorAction.h"
 #include "TpClearAction.h"
@@ -9,14 +10,19 @@
 #include "TpCropAction.h"
 #include "TpCutAction.h"
 #include "TpDisplayEditorsAction.h"
+#include "TpEditTextLayerAction.h"
 #include "TpFlipAction.h"
 #include "TpFlipBrushAction.h"
 #include "TpFloodFillAction.h"
+#include "TpGrowCanvasAction.h"
 #include "TpImageColorAction.h"
+#include "TpImageSizeAction.h"
 #include "TpLassoAction.h"
 #include "TpLastBrushAction.h"
+#include "TpLayerTransparencyAction.h"
 #include "TpNubAction.h"
 #include "TpPanZoomAction.h"
+#include "TpRenameLayerAction.h"
 #include "TpRotateAction.h"
 #include "TpScrollAction.h"
 #include "TpSelectAction.h"
@@ -65,6 +71,12 @@ const CatalogueEntry* catalogue(std::size_t& count)
         entry<TpChangeBrushAction>(),
         entry<TpLastBrushAction>(),
         entry<TpDisplayEditorsAction>(),
+        entry<TpCanvasSizeAction>(),
+        entry<TpGrowCanvasAction>(),
+        entry<TpImageSizeAction>(),
+        entry<TpRenameLayerAction>(),
+        entry<TpEditTextLayerAction>(),
+        entry<TpLayerTransparencyAction>(),
     };
     count = sizeof entries / sizeof entries[0];
     return entries;

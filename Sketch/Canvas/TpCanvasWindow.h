@@ -13,7 +13,8 @@ class TpCanvasWindow {
 public:
     virtual ~TpCanvasWindow();
     virtual void setZoomLevel(float scale) = 0;
-    virtual void setFullScreen(bool fullScreen) = 0;
+    // Enters or leaves full screen; false when the window could not.
+    virtual bool setFullScreen(bool fullScreen) = 0;
     virtual bool rotateCanvasInForce() = 0;
     // The window's edited mark (the document has unsaved changes).
     virtual void setDocumentEdited(bool) {}

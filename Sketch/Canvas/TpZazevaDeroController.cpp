@@ -434,7 +434,7 @@ void TpZazevaDeroController::validateCanvasTextures()
 void TpZazevaDeroController::setLagoonState(bool nub, bool fullScreen, bool)
 {
     if (TpCanvasWindow* window = TpCanvasWindow::sInstalled())
-        window->setFullScreen(fullScreen);
+        (void)window->setFullScreen(fullScreen);
     if (TpPanelLink* panels = TpPanelLink::sInstalled())
         panels->setLagoonNub(nub);
 }

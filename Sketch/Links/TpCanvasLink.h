@@ -57,6 +57,8 @@ public:
     virtual void getCanvasSize(int& width, int& height) { width = height = 0; }
     // The view without its scroll bars, in pixels.
     virtual void getViewSizeNoScrollBars(int& width, int& height) { width = height = 0; }
+    // The view's height in view units (points); 0 without a view. The canvas controller's own.
+    virtual int height() { return 0; }
     // --- What the view actions need of it.
     // Shows the lagoon as its nub or whole, over the full screen or the window, on the left-hand
     // or right-hand side.

@@ -1,5 +1,6 @@
 #include "TpPanelLink.h"
 
+#include "LayerTextObj.h"
 #include "ilSPMemoryImg.h"
 
 namespace {
@@ -49,5 +50,9 @@ void TpPanelLink::sNotifyColorChanged(const PaintColor& color, void* source)
 }
 
 aw::Reference<ilSPMemoryImg> TpPanelLink::loadBrushTexture(const awString::IString&) { return {}; }
+
+awString::CString TpPanelLink::textToRTF(const LayerTextObj&) { return {}; }
+
+aw::Reference<LayerTextObj> TpPanelLink::textFromRTF(const awString::CString&) { return {}; }
 
 void TpPanelLink::saveBrushTexture(ilSPMemoryImg*, const awString::IString&, const awString::IString&) {}

@@ -7,6 +7,7 @@
 // overrides only those (see TpPanelLinkRouter). Main thread only.
 
 #include "awReference.h"
+#include "awStringCString.h"
 #include "awStringIString.h"
 
 class LayerTextObj;
@@ -111,6 +112,13 @@ public:
     // Keeps image (four channels) under name, as a tip shape when type is "shape" in any case,
     // else as a paper texture; nothing without an editor.
     virtual void saveBrushTexture(ilSPMemoryImg* image, const awString::IString& name, const awString::IString& type);
+
+    // --- Text layers in their rich-text form, as recordings keep them (the layer logic's
+    // converter). Without a converter texts come out empty and no object comes back.
+    virtual bool convertsText() { return false; }
+    virtual awString::CString textToRTF(const LayerTextObj& text);
+    // A new text object read from rtf; null when it cannot be read.
+    virtual aw::Reference<LayerTextObj> textFromRTF(const awString::CString& rtf);
 
     // --- The layer panel's commands as the menus reach them; false without a layer panel.
     enum LayerTest { eCanDeleteLayer = 0,

@@ -1,5 +1,6 @@
 #include "TpPanelLinkRouter.h"
 
+#include "LayerTextObj.h"
 #include "ilSPMemoryImg.h"
 
 #include <algorithm>
@@ -243,6 +244,24 @@ bool TpPanelLinkRouter::layerTest(LayerTest test)
 {
     TpPanelLink* p = m_parts[eLayerPart];
     return p ? p->layerTest(test) : TpPanelLink::layerTest(test);
+}
+
+bool TpPanelLinkRouter::convertsText()
+{
+    TpPanelLink* p = m_parts[eLayerPart];
+    return p ? p->convertsText() : TpPanelLink::convertsText();
+}
+
+awString::CString TpPanelLinkRouter::textToRTF(const LayerTextObj& text)
+{
+    TpPanelLink* p = m_parts[eLayerPart];
+    return p ? p->textToRTF(text) : TpPanelLink::textToRTF(text);
+}
+
+aw::Reference<LayerTextObj> TpPanelLinkRouter::textFromRTF(const awString::CString& rtf)
+{
+    TpPanelLink* p = m_parts[eLayerPart];
+    return p ? p->textFromRTF(rtf) : TpPanelLink::textFromRTF(rtf);
 }
 
 bool TpPanelLinkRouter::addNewLayer()

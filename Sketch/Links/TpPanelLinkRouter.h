@@ -67,6 +67,9 @@ public:
     void saveBrushTexture(ilSPMemoryImg* image, const awString::IString& name, const awString::IString& type) override;
 
     bool layerTest(LayerTest test) override;
+    bool convertsText() override;
+    awString::CString textToRTF(const LayerTextObj& text) override;
+    aw::Reference<LayerTextObj> textFromRTF(const awString::CString& rtf) override;
     bool addNewLayer() override;
     void selectUpperLayer() override;
     void selectLowerLayer() override;

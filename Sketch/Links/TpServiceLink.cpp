@@ -6,6 +6,9 @@ namespace {
 TpServiceLink* s_installedServiceLink = nullptr;
 TpServiceLink::CoordsOverlay* s_coordsOverlay = nullptr;
 TpServiceOffer::Performer s_offeredServices[TpServiceLink::eServiceCount] = {};
+TpServiceOffer::CanvasSizeRunner s_canvasSizeRunner = nullptr;
+TpServiceOffer::ImageSizeRunner s_imageSizeRunner = nullptr;
+TpServiceOffer::LoopParametersEditor s_loopParametersEditor = nullptr;
 } // namespace
 
 void TpServiceOffer::sOffer(TpServiceLink::Service service, Performer performer)
@@ -17,6 +20,36 @@ void TpServiceOffer::sOffer(TpServiceLink::Service service, Performer performer)
 TpServiceOffer::Performer TpServiceOffer::sOffered(TpServiceLink::Service service)
 {
     return service >= 0 && service < TpServiceLink::eServiceCount ? s_offeredServices[service] : nullptr;
+}
+
+void TpServiceOffer::sOfferCanvasSizeDialog(CanvasSizeRunner runner) { s_canvasSizeRunner = runner; }
+
+bool TpServiceLink::sRunCanvasSizeDialog(CanvasSizeDialog& dialog)
+{
+    if (s_canvasSizeRunner)
+        return s_canvasSizeRunner(dialog);
+    return s_installedServiceLink && s_installedServiceLink->canPerform(eCanvasSizeDialog) &&
+           s_installedServiceLink->runCanvasSizeDialog(dialog);
+}
+
+void TpServiceOffer::sOfferImageSizeDialog(ImageSizeRunner runner) { s_imageSizeRunner = runner; }
+
+bool TpServiceLink::sRunImageSizeDialog(ImageSizeDialog& dialog)
+{
+    if (s_imageSizeRunner)
+        return s_imageSizeRunner(dialog);
+    return s_installedServiceLink && s_installedServiceLink->canPerform(eImageSizeDialog) &&
+           s_installedServiceLink->runImageSizeDialog(dialog);
+}
+
+void TpServiceOffer::sOfferLoopParametersDialog(LoopParametersEditor editor) { s_loopParametersEditor = editor; }
+
+bool TpServiceLink::sEditLoopParameters(int& loopCount, float& playbackSpeed)
+{
+    if (s_loopParametersEditor)
+        return s_loopParametersEditor(loopCount, playbackSpeed);
+    return s_installedServiceLink && s_installedServiceLink->canPerform(eLoopParametersDialog) &&
+           s_installedServiceLink->editLoopParameters(loopCount, playbackSpeed);
 }
 
 TpServiceLink::CoordsOverlay::~CoordsOverlay() = default;
@@ -32,6 +65,9 @@ TpServiceLink* TpServiceLink::sInstalled() { return s_installedServiceLink; }
 bool TpServiceLink::sCanPerform(Service service)
 {
     if (TpServiceOffer::sOffered(service))
+        return true;
+    if ((service == eCanvasSizeDialog && s_canvasSizeRunner) || (service == eImageSizeDialog && s_imageSizeRunner) ||
+        (service == eLoopParametersDialog && s_loopParametersEditor))
         return true;
     if (service == eCoordsOverlay && s_coordsOverlay)
         return s_coordsOverlay->available();
@@ -50,6 +86,9 @@ bool TpServiceLink::sPerform(Service service, const awString::IString& argument)
         s_coordsOverlay->toggle();
         return true;
     }
+    // An offered dialog runs only through its own call, with its record.
+    if (s_installedServiceLink == nullptr)
+        return false;
     s_installedServiceLink->perform(service, argument);
     return true;
 }

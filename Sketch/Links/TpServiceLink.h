@@ -49,6 +49,8 @@ public:
     virtual bool isBrushCaptureRunning() { return false; }
     // The loop dialog edits both values in place; false when the user cancelled.
     virtual bool editLoopParameters(int&, float&) { return false; }
+    // The dialog offered on its own (TpServiceOffer) or else the installed link's.
+    static bool sEditLoopParameters(int& loopCount, float& playbackSpeed);
     // The user's answer to the update prompt (0 to 2), reported by the update program: for the
     // update checks. Nothing until they are offered.
     virtual void updatePromptResult(int) {}
@@ -70,6 +72,8 @@ public:
         int anchorY = 0;
     };
     virtual bool runCanvasSizeDialog(CanvasSizeDialog&) { return false; }
+    // The dialog offered on its own (TpServiceOffer) or else the installed link's.
+    static bool sRunCanvasSizeDialog(CanvasSizeDialog& dialog);
     struct ImageSizeDialog {
         // In: the canvas, the document's resolution and unit, and that resolution in pixels per
         // inch.
@@ -85,6 +89,7 @@ public:
         int newResolutionUnit = 0;
     };
     virtual bool runImageSizeDialog(ImageSizeDialog&) { return false; }
+    static bool sRunImageSizeDialog(ImageSizeDialog& dialog);
     // Kind 0 brightness and contrast (values 0 and 1), 1 hue, saturation and lightness, 2 colour
     // balance (three values and the flag).
     struct ImageColorDialog {

@@ -14,4 +14,14 @@ void sOffer(TpServiceLink::Service service, Performer performer);
 // The performer offered for service, or null.
 Performer sOffered(TpServiceLink::Service service);
 
+// The modal size dialogs a library runs itself (TpServiceLink::sRunCanvasSizeDialog); null
+// withdraws it.
+using CanvasSizeRunner = bool (*)(TpServiceLink::CanvasSizeDialog&);
+void sOfferCanvasSizeDialog(CanvasSizeRunner runner);
+using ImageSizeRunner = bool (*)(TpServiceLink::ImageSizeDialog&);
+void sOfferImageSizeDialog(ImageSizeRunner runner);
+// The loop count and playback speed edited in place (TpServiceLink::sEditLoopParameters).
+using LoopParametersEditor = bool (*)(int&, float&);
+void sOfferLoopParametersDialog(LoopParametersEditor editor);
+
 } // namespace TpServiceOffer

@@ -707,8 +707,7 @@ bool TpSketchMenuManager::canActionLoadRecording() const
 
 void TpSketchMenuManager::onActionLoopParameters()
 {
-    if (TpServiceLink* services = TpServiceLink::sInstalled())
-        services->editLoopParameters(m_loopCount, m_playbackSpeed);
+    (void)TpServiceLink::sEditLoopParameters(m_loopCount, m_playbackSpeed);
 }
 
 bool TpSketchMenuManager::canActionLoopParameters() const

@@ -68,7 +68,7 @@ public:
     // The file chosen in the save dialog proposing name in folder; asCopy words it as Save a Copy.
     virtual bool promptForSaveFile(const awString::IString& folder, const awString::IString& name,
                                    awString::IString& path, bool asCopy);
-    // Enters or leaves full screen; answers whether the window is full screen afterwards.
+    // Enters or leaves full screen; false when the window could not.
     virtual bool makeWindowFullScreen(bool fullScreen) = 0;
     virtual void updateWindowTitle() = 0;
     // The canvas tells the document's edited state: the window's edited mark. Nothing here.
@@ -157,8 +157,10 @@ public:
     float zoomLevel() const { return m_zoomLevel; }
     // The title the window shows: the document's name (TpSketchWindowTexts) and the zoom level.
     awString::IString windowTitleText() const;
-    // The canvas asks for full screen: the window is asked, and what it reports is kept.
-    void setFullScreen(bool on) override;
+    // Enters or leaves full screen (true when already so), keeping the drawing where it is on
+    // the screen, and stores the state in "IsFullScreen"; false, changing nothing, when the
+    // window refused.
+    bool setFullScreen(bool on) override;
     // The canvas may be rotated: the application's setting in force.
     bool rotateCanvasInForce() override;
     void onSetCursor();

@@ -20,6 +20,7 @@
 #include "awNumberValue.h"
 #include "awPlaybackManager.h"
 #include "awStringValue.h"
+#include "awUserPreference.h"
 
 #include <cmath>
 
@@ -106,7 +107,6 @@ bool TpSketchWindowController::sIssueImageColor(int kind, float first, float sec
 
 bool TpSketchWindowController::onCanvasSize()
 {
-    TpServiceLink* services = TpServiceLink::sInstalled();
     if (m_document == nullptr || !TpServiceLink::sCanPerform(TpServiceLink::eCanvasSizeDialog))
         return false;
     TpServiceLink::CanvasSizeDialog dialog;
@@ -114,7 +114,7 @@ bool TpSketchWindowController::onCanvasSize()
     TpUnits::ResolutionUnit unit = TpUnits::ePixelsPerInch;
     documentResolution(*m_document, dialog.resolution, unit);
     dialog.resolutionUnit = unit;
-    if (!services->runCanvasSizeDialog(dialog))
+    if (!TpServiceLink::sRunCanvasSizeDialog(dialog))
         return false;
 
     const int width = dialogPixels(dialog.newWidth);
@@ -134,7 +134,6 @@ bool TpSketchWindowController::onCanvasSize()
 
 bool TpSketchWindowController::onImageSize()
 {
-    TpServiceLink* services = TpServiceLink::sInstalled();
     if (m_document == nullptr || !TpServiceLink::sCanPerform(TpServiceLink::eImageSizeDialog))
         return false;
     TpServiceLink::ImageSizeDialog dialog;
@@ -143,7 +142,7 @@ bool TpSketchWindowController::onImageSize()
     documentResolution(*m_document, dialog.resolution, unit);
     dialog.resolutionUnit = unit;
     dialog.pixelsPerInch = TpUnits::convertResolution(dialog.resolution, unit, TpUnits::ePixelsPerInch);
-    if (!services->runImageSizeDialog(dialog))
+    if (!TpServiceLink::sRunImageSizeDialog(dialog))
         return false;
 
     const int width = dialogPixels(dialog.newWidth);
@@ -239,7 +238,36 @@ awString::IString TpSketchWindowController::windowTitleText() const
                                             m_zoomLevel);
 }
 
-void TpSketchWindowController::setFullScreen(bool on) { m_fullScreen = makeWindowFullScreen(on); }
+bool TpSketchWindowController::setFullScreen(bool on)
+{
+    if (on == m_fullScreen)
+        return true;
+    TpZazevaDeroController* canvas = TpZazevaDeroController::currentZazevaDeroController();
+    float oldX = 0.0f, oldY = 0.0f;
+    bool wasBlocked = false;
+    if (canvas != nullptr) {
+        canvas->convertViewportToScreenCoord(oldX, oldY);
+        wasBlocked = canvas->blockRedraw(true);
+    }
+    if (!makeWindowFullScreen(on)) {
+        if (canvas != nullptr)
+            (void)canvas->blockRedraw(wasBlocked);
+        return false;
+    }
+    if (canvas != nullptr) {
+        // The view's origin moved on the screen with the window's frame: the canvas moves with
+        // it the other way (its offset is subtracted), so the drawing stays where it was.
+        float newX = 0.0f, newY = 0.0f;
+        canvas->convertViewportToScreenCoord(newX, newY);
+        canvas->moveCanvas(newX - oldX, canvas->isScreenCoordYAxisFlipped() ? oldY - newY : newY - oldY);
+        (void)canvas->blockRedraw(wasBlocked);
+        canvas->showScrollBarsIfOn();
+        canvas->redrawAll();
+    }
+    m_fullScreen = on;
+    *awUserPreferenceBool::sGet(L"IsFullScreen") = on;
+    return true;
+}
 
 bool TpSketchWindowController::rotateCanvasInForce() { return TpApplication::theOne()->rotateCanvasInForce(); }
 

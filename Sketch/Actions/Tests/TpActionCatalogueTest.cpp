@@ -26,9 +26,11 @@
 #include "awActionFactory.h"
 #include "awActionIO.h"
 #include "awArray.h"
+#include "awImageValue.h"
 #include "awNumberValue.h"
 #include "awPlaybackManager.h"
 #include "awPlaybackStats.h"
+#include "awStringValue.h"
 #include "awTestTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +135,45 @@ std::vector<CatalogueCase> everyName()
         {"LastBrush", [] { return dict({{L"toggleBrush", new awNumberValue(true)}}); }, none},
         {"DisplayEditors",
          [] { return dict({{L"whichEditor", new awNumberValue(4)}, {L"show", new awNumberValue(false)}}); }, none},
+        {"CanvasSize",
+         [] {
+             return dict({{L"width", new awNumberValue(1200)},
+                          {L"height", new awNumberValue(801)},
+                          {L"anchorX", new awNumberValue(-1)},
+                          {L"anchorY", new awNumberValue(1)}});
+         },
+         none},
+        {"GrowCanvas", [] { return dict({{L"dy", new awNumberValue(300)}}); }, none},
+        {"ImageSize",
+         [] {
+             return dict({{L"width", new awNumberValue(500)},
+                          {L"height", new awNumberValue(400)},
+                          {L"resolution", new awNumberValue(118.5f)},
+                          {L"resolutionUnit", new awStringValue(L"pixels/cm")}});
+         },
+         none},
+        {"RenameLayer",
+         [] {
+             return dict({{L"textVisible", new awNumberValue(true)},
+                          {L"thumbnailVisible", new awNumberValue(false)},
+                          {L"layerText", new awStringValue(L"Sky \u00e9")},
+                          {L"layerImage", new awImageValue(recordingtest::testPicture(24, 8, 3).get())},
+                          {L"layerIndex", new awNumberValue(2)}});
+         },
+         none},
+        {"EditTextLayer",
+         [] {
+             return dict({{L"oldText", new awStringValue(L"{\\rtf1 before}")},
+                          {L"newText", new awStringValue(L"{\\rtf1 after}")}});
+         },
+         none},
+        {"LayerTransparency",
+         [] {
+             return dict({{L"transparency", new awNumberValue(0.25f)},
+                          {L"oldTransparency", new awNumberValue(1.0f)},
+                          {L"layerIndex", new awNumberValue(3)}});
+         },
+         none},
         {"Undo", nullptr, none},
         {"Redo", nullptr, none},
     };
@@ -178,6 +219,8 @@ TEST_F(TpActionCatalogueTest, EveryNameComesBackFromPlainAndPackagedRecordings)
         EXPECT_TRUE(listed) << name.asChar() << " has no row";
     }
 
+    // The text edit's texts go through the layer logic's converter.
+    links.panels.textConverter = true;
     awTest::TempFolder tmp;
     for (const char* file : {"all.xml", "all.zip"}) {
         SCOPED_TRACE(file);

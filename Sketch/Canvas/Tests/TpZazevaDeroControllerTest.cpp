@@ -580,7 +580,11 @@ namespace {
 class RecordingWindow final : public TpCanvasWindow {
 public:
     void setZoomLevel(float scale) override { zoom = scale; }
-    void setFullScreen(bool on) override { fullScreen = on; }
+    bool setFullScreen(bool on) override
+    {
+        fullScreen = on;
+        return true;
+    }
     bool rotateCanvasInForce() override { return rotate; }
     float zoom = 0.0f;
     bool fullScreen = false, rotate = false;

@@ -4,6 +4,11 @@
 #include "TpGraphicsCheck.h"
 #include "TpProgressDisplay.h"
 #include "TpQtAboutBoxController.h"
+#include "TpQtActionsController.h"
+#include "TpQtCanvasSizeController.h"
+#include "TpQtImageSizeController.h"
+#include "TpQtNewCustomBrushController.h"
+#include "TpQtPenPanels.h"
 #include "TpQtProgressController.h"
 #include "TpTestHarness.h"
 
@@ -33,6 +38,12 @@ void TpQtDialogs::sRegister(bool headless)
     if (headless)
         return;
     TpProgressDisplay::sInstall(TpProgressController::sDisplay());
+    TpQtCanvasSizeController::sInstall();
+    TpQtImageSizeController::sInstall();
+    TpQtActionsController::sInstall();
+    TpQtPenPressurePanel::sInstall();
+    TpQtSteadyStrokePanel::sInstall();
+    TpQtNewCustomBrushController::sInstall();
     QTimer::singleShot(0, [] {
         const TpTestHarness* harness = TpTestHarness::theOne();
         const bool testRun = !harness->recordingFile().isEmpty() || !harness->saveImageFile().isEmpty();

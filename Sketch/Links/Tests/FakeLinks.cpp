@@ -1,10 +1,12 @@
 #include "FakeLinks.h"
 
+#include "LayerTextObj.h"
 #include "PaintManager.h"
 #include "ilSPMemoryImg.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 const awBrushPreset& FakeBrushLink::GetBrushPreset()
 {
@@ -68,4 +70,26 @@ void FakeProgressDisplay::showDialog(TpProgressSource& source)
         source.cancel();
     while (!source.isFinished())
         source.tick();
+}
+
+namespace {
+const std::string kFakeRTFStart = "{\\rtf1 ";
+} // namespace
+
+awString::CString FakePanelLink::textToRTF(const LayerTextObj& text)
+{
+    std::string rtf = kFakeRTFStart;
+    for (int i = 0; i < text.getRunCount(); ++i)
+        rtf += text.getTextString(i);
+    return awString::CString((rtf + "}").c_str());
+}
+
+aw::Reference<LayerTextObj> FakePanelLink::textFromRTF(const awString::CString& rtf)
+{
+    const std::string s = rtf.asChar();
+    if (s.size() < kFakeRTFStart.size() + 1 || s.compare(0, kFakeRTFStart.size(), kFakeRTFStart) != 0 || s.back() != '}')
+        return {};
+    const std::string run = s.substr(kFakeRTFStart.size(), s.size() - kFakeRTFStart.size() - 1);
+    const char* texts[] = {run.c_str()};
+    return aw::Reference<LayerTextObj>(new LayerTextObj(texts, nullptr, 1, 1.0f, 1.0f, 0.0f, LayerTextObj::Point(0.0f, 0.0f)));
 }

@@ -133,6 +133,7 @@ public:
         ++textRenders;
         return true;
     }
+    int height() override { return viewHeight; }
 
     void setStack(int slot) { m_slot = slot; }
     void setCanvasImage(aw::Reference<ilSPMemoryImg> image);
@@ -155,6 +156,7 @@ public:
     int textRenders = 0;
     int rotationResets = 0;
     ilTile vfbBounds{0, 0, 0, 800, 600, 1};
+    int viewHeight = 600; // points
     // What setDocument does besides recording the document (a real controller fills the stack);
     // its answer is setDocument's. None: true.
     std::function<bool(TpSketchDocument*)> onSetDocument;
@@ -222,6 +224,12 @@ public:
         textures[name.asUTF8()] = aw::Reference<ilSPMemoryImg>(image);
     }
     void notifyColorChanged(const PaintColor& color, void* source) override { colorChanges.push_back({color, source}); }
+    // A stand-in for the RTF converter, only while textConverter is set: a text's runs joined
+    // as "{\\rtf1 " + runs + "}", read back as one run (null for anything else).
+    bool convertsText() override { return textConverter; }
+    awString::CString textToRTF(const LayerTextObj& text) override;
+    aw::Reference<LayerTextObj> textFromRTF(const awString::CString& rtf) override;
+    bool textConverter = false;
 
     bool visible[ePanelCount] = {};
     bool takesPen[3] = {};

@@ -38,6 +38,11 @@ public:
         note("isLagoonNub");
         return true;
     }
+    bool convertsText() override
+    {
+        note("convertsText");
+        return true;
+    }
     bool offerPen(PenTarget, PenPhase, const TpPenEvent&) override
     {
         note("offerPen");
@@ -127,6 +132,9 @@ TEST_F(TpPanelLinkRouterTest, EachGroupReachesItsPart)
     EXPECT_EQ(tools.calls.back(), "updateUndoConnection");
     EXPECT_EQ(lagoon.calls, (std::vector<std::string>{"updateUndoConnection", "offerPen"}));
     EXPECT_EQ(layers.calls.size(), 2u);
+    // The text layers' converter is the layer part's too.
+    EXPECT_TRUE(router.convertsText());
+    EXPECT_EQ(layers.calls.back(), "convertsText");
 }
 
 TEST_F(TpPanelLinkRouterTest, NoticesReachEveryPartOnce)

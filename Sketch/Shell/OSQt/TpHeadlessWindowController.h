@@ -30,7 +30,8 @@ public:
     {
         return false;
     }
-    bool makeWindowFullScreen(bool) override { return false; }
+    // No window to change: done.
+    bool makeWindowFullScreen(bool) override { return true; }
     void updateWindowTitle() override {}
     bool promptForOpenRecordingFile(awString::IString&) override { return false; }
     bool promptForSaveRecordingFile(awString::IString&) override { return false; }

@@ -156,7 +156,7 @@ bool TpQtSketchWindowController::makeWindowFullScreen(bool fullScreen)
         return false;
     if (TpQtSketchWindow* sketch = sketchWindow()) {
         (void)(fullScreen ? sketch->setFullScreenOn() : sketch->setFullScreenOff());
-        return sketch->isFullScreenOn();
+        return sketch->isFullScreenOn() == fullScreen;
     }
     if (fullScreen != m_window->isFullScreen()) {
         if (fullScreen)
@@ -164,7 +164,7 @@ bool TpQtSketchWindowController::makeWindowFullScreen(bool fullScreen)
         else
             m_window->showNormal();
     }
-    return m_window->isFullScreen();
+    return m_window->isFullScreen() == fullScreen;
 }
 
 void TpQtSketchWindowController::updateWindowTitle()

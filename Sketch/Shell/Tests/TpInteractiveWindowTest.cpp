@@ -31,7 +31,7 @@ public:
     bool makeWindowFullScreen(bool on) override
     {
         requests.push_back(on);
-        return refuses ? false : on;
+        return !refuses;
     }
     void updateWindowTitle() override { title = utf8(windowTitleText()); }
     bool promptForOpenRecordingFile(awString::IString&) override { return false; }

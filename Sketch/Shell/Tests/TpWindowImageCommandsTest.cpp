@@ -3,6 +3,7 @@
 
 #include "WindowControllerTestSupport.h"
 
+#include "LayerStackTransform.h"
 #include "TpAddImageAction.h"
 #include "TpMemoryZazevaDeroController.h"
 #include "TpServiceLink.h"
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 using namespace WindowControllerTestSupport;
 
@@ -336,6 +338,16 @@ public:
     std::vector<std::string> wheels;
 };
 
+// The canvas controller without a view, its redraw switch and redraws kept.
+class RedrawingCanvas final : public TpMemoryZazevaDeroController {
+public:
+    bool blockRedraw(bool block) override { return std::exchange(blocked, block); }
+    bool isRedrawBlocked() override { return blocked; }
+    void redrawAll() override { redraws += blocked ? 0 : 1; }
+    bool blocked = false;
+    int redraws = 0;
+};
+
 } // namespace imagecommandstest
 
 TEST_F(TpWindowImageCommandsTest, WheelIsIgnoredDuringAStrokeOrABrushResize)
@@ -364,4 +376,57 @@ TEST_F(TpWindowImageCommandsTest, ZoomLevelUpdatesTheTitle)
     controller.setZoomLevel(0.5f);
     EXPECT_EQ(controller.zoomLevel(), 0.5f);
     EXPECT_EQ(controller.titleUpdates, titles + 1);
+}
+
+TEST_F(TpWindowImageCommandsTest, FullScreenKeepsTheDrawingWhereItWasOnTheScreen)
+{
+    RedrawingCanvas canvas;
+    // The fixture's canvas link stays the documents' canvas.
+    TpCanvasLink::sInstall(&links.canvas);
+    canvas.setUseScrollBar(false);
+    canvas.setWindowRectangle(40, 300, 200, 100);
+    bool* stored = awUserPreferenceBool::sGet(L"IsFullScreen");
+    // The platform: the window's frame goes, so the view's origin moves 22 up on the screen.
+    std::vector<bool> requests;
+    bool refuse = false;
+    controller.fullScreenWindow = [&](bool on) {
+        requests.push_back(on);
+        if (refuse)
+            return false;
+        canvas.setWindowRectangle(40, on ? 322 : 300, 200, 100);
+        return true;
+    };
+    // Where a canvas point is on the screen: through the view transform, then the view's origin.
+    const auto onScreen = [&canvas](float x, float y) {
+        PaintCore.GetLayerStackTransform(PaintManager::kCurrentSlot)
+            ->XformCoords(x, y, LayerStackTransform::eScaleAlways, false);
+        canvas.convertViewportToScreenCoord(x, y);
+        return std::pair<float, float>(x, y);
+    };
+    const std::pair<float, float> before = onScreen(10.0f, 20.0f);
+
+    refuse = true;
+    EXPECT_FALSE(controller.setFullScreen(true));
+    EXPECT_FALSE(controller.isFullScreen());
+    EXPECT_FALSE(*stored);
+    EXPECT_FALSE(canvas.isRedrawBlocked());
+    EXPECT_EQ(canvas.redraws, 0);
+    EXPECT_EQ(onScreen(10.0f, 20.0f), before);
+
+    refuse = false;
+    EXPECT_TRUE(controller.setFullScreen(true));
+    EXPECT_TRUE(controller.isFullScreen());
+    EXPECT_TRUE(*stored);
+    EXPECT_FALSE(canvas.isRedrawBlocked());
+    EXPECT_EQ(canvas.redraws, 1);
+    EXPECT_EQ(onScreen(10.0f, 20.0f), before);
+    // Already so: the window is not asked.
+    EXPECT_TRUE(controller.setFullScreen(true));
+    EXPECT_EQ(requests, (std::vector<bool>{true, true}));
+
+    EXPECT_TRUE(controller.setFullScreen(false));
+    EXPECT_FALSE(controller.isFullScreen());
+    EXPECT_FALSE(*stored);
+    EXPECT_EQ(onScreen(10.0f, 20.0f), before);
+    EXPECT_EQ(requests, (std::vector<bool>{true, true, false}));
 }

@@ -17,6 +17,7 @@
 #include "awUserPreference.h"
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,8 @@ public:
         path = wide(takeFront(saveFiles, std::string()));
         return !path.isEmpty();
     }
-    bool makeWindowFullScreen(bool) override { return false; }
+    // Done, unless the test's window says otherwise.
+    bool makeWindowFullScreen(bool on) override { return fullScreenWindow ? fullScreenWindow(on) : true; }
     void updateWindowTitle() override { ++titleUpdates; }
     bool promptForOpenRecordingFile(awString::IString& path) override
     {
@@ -106,6 +108,7 @@ public:
     std::deque<std::string> saveFiles;
     std::deque<std::string> recordingFiles; // the answers of both recording prompts
     int titleUpdates = 0;
+    std::function<bool(bool)> fullScreenWindow;
 
 private:
     void prompt(const std::string& what)

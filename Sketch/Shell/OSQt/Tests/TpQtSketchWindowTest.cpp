@@ -118,7 +118,7 @@ public:
     {
         return false;
     }
-    bool makeWindowFullScreen(bool) override { return false; }
+    bool makeWindowFullScreen(bool) override { return true; }
     void updateWindowTitle() override {}
     bool promptForOpenRecordingFile(awString::IString&) override { return false; }
     bool promptForSaveRecordingFile(awString::IString&) override { return false; }

@@ -1,0 +1,136 @@
+#include "TpQtPenPanels.h"
+
+#include "TpFileMessages.h"
+#include "awQtString.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cmath>
+
+namespace {
+
+QString panelText(const char* key) { return awQtString::fromIString(TpFileMessages::sLocalized(key)); }
+
+// A floating tool window with a slider between two end labels; its layout for more rows.
+std::unique_ptr<QWidget> panelWindow(const char* title, QSlider*& slider, QLabel*& less, QLabel*& more,
+                                     QVBoxLayout*& rows)
+{
+    auto window = std::make_unique<QWidget>(nullptr, Qt::Tool);
+    window->setWindowTitle(panelText(title));
+    rows = new QVBoxLayout(window.get());
+    auto* line = new QHBoxLayout;
+    less = new QLabel(panelText("Less"));
+    more = new QLabel(panelText("More"));
+    slider = new QSlider(Qt::Horizontal);
+    line->addWidget(less);
+    line->addWidget(slider, 1);
+    line->addWidget(more);
+    rows->addLayout(line);
+    return window;
+}
+
+// Hides the window while the application is inactive and shows it again when it comes back, if
+// it was shown.
+QMetaObject::Connection followActivity(QWidget* window, bool& hidden)
+{
+    auto* app = qobject_cast<QGuiApplication*>(QGuiApplication::instance());
+    if (app == nullptr)
+        return {};
+    return QObject::connect(app, &QGuiApplication::applicationStateChanged, window, [window, &hidden](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive) {
+            if (hidden)
+                window->show();
+            hidden = false;
+        } else if (window->isVisible()) {
+            hidden = true;
+            window->hide();
+        }
+    });
+}
+
+void bringUp(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+// --- Pen pressure
+
+TpQtPenPressurePanel::TpQtPenPressurePanel()
+{
+    QVBoxLayout* rows = nullptr;
+    m_window = panelWindow("Pen Pressure", m_slider, m_less, m_more, rows);
+    m_slider->setRange(kSliderSteps / 10, 2 * kSliderSteps - kSliderSteps / 10);
+    m_description = new QLabel;
+    m_description->setWordWrap(true);
+    m_instructions = new QLabel;
+    m_instructions->setWordWrap(true);
+    rows->insertWidget(0, m_description);
+    rows->addWidget(m_instructions);
+    QObject::connect(m_slider, &QSlider::valueChanged, m_window.get(), [this](int value) {
+        onPenPressureMultiplierChanged(2.0f - static_cast<float>(value) / kSliderSteps);
+    });
+    m_activity = followActivity(m_window.get(), m_hiddenWhileInactive);
+}
+
+TpQtPenPressurePanel::~TpQtPenPressurePanel() { QObject::disconnect(m_activity); }
+
+void TpQtPenPressurePanel::sInstall()
+{
+    sInstallMaker([]() -> TpPenPressureController* { return new TpQtPenPressurePanel; });
+}
+
+void TpQtPenPressurePanel::show()
+{
+    const QSignalBlocker quiet(m_slider);
+    m_slider->setValue(static_cast<int>(std::lround((2.0f - penPressureMultiplier()) * kSliderSteps)));
+    reset();
+    bringUp(m_window.get());
+}
+
+void TpQtPenPressurePanel::reset()
+{
+    m_description->setText(awQtString::fromIString(description()));
+    m_instructions->setText(awQtString::fromIString(instructions()));
+    const bool enabled = enable();
+    m_slider->setEnabled(enabled);
+    m_less->setEnabled(enabled); // the disabled text colour
+    m_more->setEnabled(enabled);
+}
+
+// --- Steady stroke
+
+TpQtSteadyStrokePanel::TpQtSteadyStrokePanel()
+{
+    QVBoxLayout* rows = nullptr;
+    QLabel* less = nullptr;
+    QLabel* more = nullptr;
+    m_window = panelWindow("Steady Stroke", m_slider, less, more, rows);
+    m_slider->setRange(0, kSliderSteps);
+    QObject::connect(m_slider, &QSlider::valueChanged, m_window.get(), [this](int value) {
+        onSteadyStrokeSmoothnessChanged(static_cast<float>(value) / kSliderSteps);
+    });
+    m_activity = followActivity(m_window.get(), m_hiddenWhileInactive);
+}
+
+TpQtSteadyStrokePanel::~TpQtSteadyStrokePanel() { QObject::disconnect(m_activity); }
+
+void TpQtSteadyStrokePanel::sInstall()
+{
+    sInstallMaker([]() -> TpSteadyStrokeController* { return new TpQtSteadyStrokePanel; });
+}
+
+void TpQtSteadyStrokePanel::show()
+{
+    const QSignalBlocker quiet(m_slider);
+    m_slider->setValue(static_cast<int>(std::lround(steadyStrokeSmoothness() * kSliderSteps)));
+    bringUp(m_window.get());
+}
