@@ -1,13 +1,15 @@
 // The class records of AG_SPLINE and AG_CURVE with the methods that have landed: a spline can be
 // made, copied, deleted, boxed from its control points, asked for its domain and spans and
-// evaluated; a curve can be made and deleted. Every other method still refuses (see
-// ag__fill_pending_pob1), so neither class can be read from a stream yet.
+// evaluated; a curve can be made and deleted, boxed from its splines, asked for its dimension,
+// domain and spans and evaluated. Every other method still refuses (see ag__fill_pending_pob1),
+// so neither class can be read from a stream yet.
 
 #include "agSpline.h"
 
 #include "agBox.h"
 #include "agClass.h"
 #include "agCurveQuery.h"
+#include "agGeneric.h"
 #include "agKernel.h"
 #include "agSplineEval.h"
 #include "agVector.h"
@@ -73,6 +75,38 @@ ag_ob* splineCopy(ag_ob* object)
     return reinterpret_cast<ag_ob*>(copy);
 }
 
+// The cached box's methods, shared by splines and curves.
+int invalidateBox(ag_mmbox* box)
+{
+    if (box) {
+        box->min[0] = 1.0;
+        box->max[0] = -1.0;
+    }
+    return 0;
+}
+
+int copyBoxOut(const ag_mmbox* box, int dim, double* min, double* max)
+{
+    if (!box)
+        return -1;
+    if (min)
+        ag_V_copy(box->min, min, dim);
+    if (max)
+        ag_V_copy(box->max, max, dim);
+    return 0;
+}
+
+int setBox(ag_mmbox*& box, int dim, const double* min, const double* max)
+{
+    if (dim < 1 || (!box && !(box = ag_bld_mmbox(dim))))
+        return -1;
+    if (min)
+        ag_V_copy(min, box->min, dim);
+    if (max)
+        ag_V_copy(max, box->max, dim);
+    return 0;
+}
+
 // The box of the control points. A homogeneous spline with a weight of 0 or less needs the
 // subdivision of its spans, which comes with the division of splines; until then it has no box.
 ag_mmbox* splineBox(ag_ob* object)
@@ -113,46 +147,21 @@ ag_mmbox* splineBox(ag_ob* object)
     if (point != local)
         ag_dal_dbl(&point, bs->dim);
     if (!joined) {
-        bs->box->min[0] = 1.0;
-        bs->box->max[0] = -1.0;
+        invalidateBox(bs->box);
         return nullptr;
     }
     return bs->box;
 }
 
-int splineBoxdel(ag_ob* object)
-{
-    ag_spline* bs = asSpline(object);
-    if (bs->box) {
-        bs->box->min[0] = 1.0;
-        bs->box->max[0] = -1.0;
-    }
-    return 0;
-}
-
+int splineBoxdel(ag_ob* object) { return invalidateBox(asSpline(object)->box); }
 int splineBoxGet(ag_ob* object, double* min, double* max)
 {
-    const ag_mmbox* box = splineBox(object);
-    if (!box)
-        return -1;
-    const int dim = asSpline(object)->dim;
-    if (min)
-        ag_V_copy(box->min, min, dim);
-    if (max)
-        ag_V_copy(box->max, max, dim);
-    return 0;
+    return copyBoxOut(splineBox(object), asSpline(object)->dim, min, max);
 }
-
 int splineBoxSet(ag_ob* object, double* min, double* max)
 {
     ag_spline* bs = asSpline(object);
-    if (!bs->box && !(bs->box = ag_bld_mmbox(bs->dim)))
-        return -1;
-    if (min)
-        ag_V_copy(min, bs->box->min, bs->dim);
-    if (max)
-        ag_V_copy(max, bs->box->max, bs->dim);
-    return 0;
+    return setBox(bs->box, bs->dim, min, max);
 }
 
 int splineDim(ag_ob* object) { return asSpline(object)->dim; }
@@ -174,13 +183,10 @@ int splineDomain(ag_ob* object, double* bounds)
     return 0;
 }
 
-int splineTInDomain(ag_ob* object, double t)
+// Where t lies in the open domain d: 0 outside by more than the knot tolerance of its length, 3
+// outside within it, 2 inside within it of an end, 1 inside.
+int classifyInDomain(const double* d, double t)
 {
-    double d[2];
-    if (splineDomain(object, d) != 0)
-        return -1;
-    if (ag_get_form_bs(asSpline(object)) > 0)
-        return 1;
     const double e = std::abs((d[0] - d[1]) * AG_tol_knot);
     if (t < d[0] - e || t > d[1] + e)
         return 0;
@@ -189,6 +195,14 @@ int splineTInDomain(ag_ob* object, double t)
     if (t <= d[0] + e || t >= d[1] - e)
         return 2;
     return 1;
+}
+
+int splineTInDomain(ag_ob* object, double t)
+{
+    double d[2];
+    if (splineDomain(object, d) != 0)
+        return -1;
+    return ag_get_form_bs(asSpline(object)) > 0 ? 1 : classifyInDomain(d, t);
 }
 
 // The last node of the run of nodes sharing node's knot pointer.
@@ -338,6 +352,185 @@ int curveDelete(ag_ob** object)
     return result;
 }
 
+ag_curve* asCurve(ag_ob* object) { return reinterpret_cast<ag_curve*>(object); }
+ag_ob* asOb(ag_spline* bs) { return reinterpret_cast<ag_ob*>(bs); }
+
+// The last spline of the ring (bs0 itself when the ring is broken before it).
+ag_spline* lastOf(const ag_curve* curve) { return curve->bs0->prev ? curve->bs0->prev : curve->bs0; }
+
+int curveDim(ag_ob* object) { return asCurve(object)->dim; }
+
+int curveDomain(ag_ob* object, double* bounds)
+{
+    ag_curve* curve = asCurve(object);
+    if (curve->nbs < 1 || !curve->bs0 || ag_get_form_crv(curve) < 0)
+        return -1;
+    if (curve->nbs == 1)
+        return splineDomain(asOb(curve->bs0), bounds);
+    const ag_spline* last = curve->bs0->prev;
+    if (!last || !curve->bs0->node0 || !curve->bs0->node0->t || !last->noden || !last->noden->t)
+        return -1;
+    bounds[0] = *curve->bs0->node0->t;
+    bounds[1] = *last->noden->t;
+    return 0;
+}
+
+int curveTInDomain(ag_ob* object, double t)
+{
+    double d[2];
+    if (curveDomain(object, d) != 0)
+        return -1;
+    return ag_get_form_crv(asCurve(object)) > 0 ? 1 : classifyInDomain(d, t);
+}
+
+// The join of the splines' boxes; a valid cached box is kept as it is.
+ag_mmbox* curveBox(ag_ob* object)
+{
+    ag_curve* curve = asCurve(object);
+    if (curve->dim < 1)
+        return nullptr;
+    if (!curve->box && !(curve->box = ag_bld_mmbox(curve->dim)))
+        return nullptr;
+    if (ag_q_box_valid(curve->box))
+        return curve->box;
+    bool joined = false;
+    ag_spline* bs = curve->bs0;
+    for (int i = 0; bs && i < curve->nbs; ++i, bs = bs->next) {
+        const ag_mmbox* box = ag_box(asOb(bs));
+        if (!box)
+            continue;
+        if (joined)
+            ag_box_box_join(curve->box, box, curve->box, curve->dim);
+        else
+            ag_box_copy(box, curve->box, curve->dim);
+        joined = true;
+    }
+    if (!joined) {
+        invalidateBox(curve->box);
+        return nullptr;
+    }
+    return curve->box;
+}
+
+int curveBoxdel(ag_ob* object) { return invalidateBox(asCurve(object)->box); }
+int curveBoxGet(ag_ob* object, double* min, double* max)
+{
+    return copyBoxOut(curveBox(object), asCurve(object)->dim, min, max);
+}
+int curveBoxSet(ag_ob* object, double* min, double* max)
+{
+    ag_curve* curve = asCurve(object);
+    return setBox(curve->box, curve->dim, min, max);
+}
+
+// The domain of one spline of the curve; false when a knot is missing.
+bool splineBounds(const ag_spline* bs, double& a, double& b)
+{
+    if (!bs->node0 || !bs->noden || !bs->node0->t || !bs->noden->t)
+        return false;
+    a = *bs->node0->t;
+    b = *bs->noden->t;
+    return true;
+}
+
+// Evaluates the spline whose piece of the domain holds t. At a joint (within the knot tolerance
+// of the curve's length) side chooses the spline: from the right the next one, from the left the
+// one before; a closed curve wraps at its ends. Answers 1 when the values are one-sided at a joint.
+int curveEval(double t, ag_ob* object, int side, int n, double** result)
+{
+    ag_curve* curve = asCurve(object);
+    double d[2];
+    if (curveDomain(object, d) != 0 || !std::isfinite(t))
+        return -1;
+    const bool closed = ag_get_form_crv(curve) > 0;
+    if (closed)
+        ag_period_shift(d[0], d[1], &t);
+    const bool several = curve->nbs > 1;
+    const double l = several ? std::abs((d[1] - d[0]) * AG_tol_knot) : 0.0;
+    ag_spline* const first = curve->bs0;
+    ag_spline* const last = lastOf(curve);
+    ag_spline* p = first;
+    double a = 0.0, b = 0.0;
+    if (several) {
+        double firstStart = 0.0, firstEnd = 0.0, lastStart = 0.0, lastEnd = 0.0;
+        if (!splineBounds(first, firstStart, firstEnd) || !splineBounds(last, lastStart, lastEnd))
+            return -1;
+        if (t < firstEnd) {
+            p = first;
+        } else if (t >= lastStart) {
+            p = last;
+        } else {
+            p = curve->bs && curve->bs != first ? curve->bs : first->next;
+            if (p == last)
+                p = last->prev;
+            for (int guard = 0; guard < curve->nbs && splineBounds(p, a, b) && t >= b && p != last; ++guard)
+                p = p->next;
+            for (int guard = 0; guard < curve->nbs && splineBounds(p, a, b) && a > t && p != first; ++guard)
+                p = p->prev;
+        }
+    }
+    if (!splineBounds(p, a, b))
+        return -1;
+    ag_spline* chosen = p;
+    bool wrapped = false;
+    if (several && std::abs(t - b) <= l && std::abs(t - b) < std::abs(t - a) && side >= 0) {
+        double nextStart = 0.0, ignored = 0.0;
+        if (closed && std::abs(t - d[1]) <= l) {
+            chosen = first;
+            t = d[0];
+            wrapped = true;
+        } else if (p != last && splineBounds(p->next, nextStart, ignored) && std::abs(t - nextStart) <= l) {
+            chosen = p->next;
+        }
+    } else if (several && std::abs(t - a) <= l && std::abs(t - a) < std::abs(t - b) && side < 0) {
+        if (closed && std::abs(t - d[0]) <= l) {
+            chosen = last;
+            t = d[1];
+            wrapped = true;
+        } else if (p != first) {
+            chosen = p->prev;
+        }
+    }
+    curve->bs = chosen;
+    const int answer = ag_eval1_n(t, asOb(chosen), side, n, result);
+    if (!several || answer != 0)
+        return answer;
+    if (wrapped)
+        return 1;
+    double ca = 0.0, cb = 0.0;
+    if (!splineBounds(chosen, ca, cb))
+        return -1;
+    if (side >= 0)
+        return t - ca <= l && !(chosen == first && !closed) ? 1 : 0;
+    return cb - t <= l && !(chosen == last && !closed) ? 1 : 0;
+}
+
+int curveSpanCount(ag_ob* object)
+{
+    const ag_curve* curve = asCurve(object);
+    int count = 0;
+    ag_spline* bs = curve->bs0;
+    for (int i = 0; bs && i < curve->nbs; ++i, bs = bs->next)
+        count += ag_span_count(asOb(bs));
+    return count;
+}
+
+// The splines' break values one after the other, each joint once.
+int curveSpanVector(ag_ob* object, double* values)
+{
+    const ag_curve* curve = asCurve(object);
+    int written = 0;
+    ag_spline* bs = curve->bs0;
+    for (int i = 0; bs && i < curve->nbs; ++i, bs = bs->next) {
+        const int start = written == 0 ? 0 : written - 1;
+        const int count = ag_span_vector(asOb(bs), values + start);
+        if (count < 1)
+            return -1;
+        written = start + count;
+    }
+    return written;
+}
+
 } // namespace
 
 void ag__register_SPLINE_ID(ag_class_record** table)
@@ -372,6 +565,16 @@ void ag__register_CURVE_ID(ag_class_record** table)
         r.size = static_cast<int>(sizeof(ag_curve));
         r.create = &curveCreate;
         r.del = &curveDelete;
+        r.box = &curveBox;
+        r.boxdel = &curveBoxdel;
+        r.box_get = &curveBoxGet;
+        r.box_set = &curveBoxSet;
+        r.dim = &curveDim;
+        r.domain = &curveDomain;
+        r.t_in_domain = &curveTInDomain;
+        r.eval = &curveEval;
+        r.span_count = &curveSpanCount;
+        r.span_vector = &curveSpanVector;
         return r;
     }();
     table[AG_CURVE_ID] = &record;
