@@ -343,3 +343,102 @@ ag_spline* ag_bs_to_real(ag_spline* bs)
 }
 
 int ag_q_bs_prc(const ag_spline*) { return 0; }
+
+ag_spline* ag_bld_bskn(const ag_spline* model, int dim, ag_spline* next, ag_spline* prev, int ctype, int rat, int form,
+                       double tolerance)
+{
+    if (!model || !model->node0)
+        return nullptr;
+    ag_spline* bs = ag_bld_bs_kn(dim, next, prev, ctype, model->m, model->n, rat, form, 0);
+    if (!bs)
+        return nullptr;
+    const ag_cnode* source = model->node0;
+    ag_cnode* target = bs->node0;
+    for (int i = 1; i < model->m && source->prev && target->prev; ++i) {
+        source = source->prev;
+        target = target->prev;
+    }
+    const double* last = nullptr;
+    for (; source && target; source = source->next, target = target->next) {
+        if (!source->t) {
+            ag_db_bs(&bs);
+            return nullptr;
+        }
+        if (last && std::abs(*source->t - *last) <= tolerance) {
+            target->t = target->prev->t;
+            continue;
+        }
+        if (!(target->t = newKnot(*source->t))) {
+            ag_db_bs(&bs);
+            return nullptr;
+        }
+        last = target->t;
+    }
+    bs->node = bs->node0;
+    return bs;
+}
+
+int ag_db_bs_loop(ag_spline** bs)
+{
+    if (!bs || !*bs)
+        return 0;
+    ag_spline* p = *bs;
+    if (p->prev)
+        p->prev->next = nullptr;
+    int result = 0;
+    while (p) {
+        ag_spline* next = p->next;
+        p->next = p->prev = nullptr;
+        if (ag_delete(reinterpret_cast<ag_ob**>(&p)) != 0)
+            result = -1;
+        p = next;
+    }
+    *bs = nullptr;
+    return result;
+}
+
+ag_lbs* ag_bld_lbs(double tolerance)
+{
+    auto* record = static_cast<ag_lbs*>(ag_al_mem(sizeof(ag_lbs)));
+    if (record)
+        *record = ag_lbs{tolerance, 0.0, nullptr};
+    return record;
+}
+
+ag_lsp* ag_bld_lsp(ag_lsp* after, ag_cnode* node)
+{
+    auto* span = static_cast<ag_lsp*>(ag_al_mem(sizeof(ag_lsp)));
+    if (!span)
+        return nullptr;
+    *span = ag_lsp{span, span, node, 0.0};
+    if (after) {
+        span->next = after->next;
+        span->prev = after;
+        after->next->prev = span;
+        after->next = span;
+    }
+    return span;
+}
+
+void ag_db_lbs(ag_lbs** record)
+{
+    if (!record || !*record)
+        return;
+    if (ag_lsp* head = (*record)->spans) {
+        ag_lsp* p = head;
+        do {
+            ag_lsp* next = p->next;
+            ag_dal(p, sizeof(ag_lsp));
+            p = next;
+        } while (p && p != head);
+    }
+    ag_dal(*record, sizeof(ag_lbs));
+}
+
+namespace {
+int sKinksAllowed = 0;
+} // namespace
+
+void ag__allow_kinks() { sKinksAllowed = 1; }
+void ag__dont_allow_kinks() { sKinksAllowed = 0; }
+int ag__kinks_allowed() { return sKinksAllowed; }

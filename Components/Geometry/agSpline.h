@@ -117,6 +117,51 @@ ag_spline* ag_bs_array(int m, int n, const double* knots, int stride, const doub
                        int* error);
 int ag_db_bs(ag_spline** bs);
 
+// A spline with the model's degree, span count and knot values (runs merged by value within
+// tolerance, not copied from the model's sharing) and unfilled control points; null when
+// allocation fails or the model has no chain.
+ag_spline* ag_bld_bskn(const ag_spline* model, int dim, ag_spline* next, ag_spline* prev, int ctype, int rat, int form,
+                       double tolerance);
+// Deletes every spline of the ring holding *bs without relinking; clears the caller's pointer.
+// 0, or -1 when any deletion failed (the rest are still deleted).
+int ag_db_bs_loop(ag_spline** bs);
+
+// Length data of a spline: the tolerance its lengths were computed to, the total, and a ring of
+// per-span records (the node starting the span, its length).
+struct ag_lsp {
+    ag_lsp* next;
+    ag_lsp* prev;
+    ag_cnode* node;
+    double length;
+};
+struct ag_lbs {
+    double tolerance;
+    double length;
+    ag_lsp* spans;
+};
+// A record with total 0 and no spans; null when allocation fails.
+ag_lbs* ag_bld_lbs(double tolerance);
+// A span record for node (length 0) linked after `after`, or a ring of one; null on failure.
+ag_lsp* ag_bld_lsp(ag_lsp* after, ag_cnode* node);
+// Frees the span ring and the record; clears the caller's pointer.
+void ag_db_lbs(ag_lbs** record);
+
+// While kinks are allowed the spline checks skip their tangent-continuity test. Off at start.
+void ag__allow_kinks();
+void ag__dont_allow_kinks();
+int ag__kinks_allowed();
+
+// The display hook: point count, then four doubles (x, y, z, w) per point, a span's Bezier points
+// in order. Null at start: nothing in the application draws the kernel's curves.
+extern int (*ag_display_hook)(int count, double* points);
+// The hook's answer for the points, or -1 without a hook.
+int ag_display_bez(int count, double* points);
+// Hands each non-empty span to the hook as homogeneous Bezier points (a one-dimensional spline as
+// its graph over the parameter). 0 when every span went and the hook answered 0 each time; -1
+// without a hook, for a spline with dim, m or n below 1, a chain too short for a span, or a
+// failed allocation.
+int ag_display_bs(ag_spline* bs);
+
 // Curves: an empty curve of form -2 (the caller sets nbs, bs0 and bs); ag_db_crv frees it with its
 // splines.
 ag_curve* ag_bld_crv(int dim);

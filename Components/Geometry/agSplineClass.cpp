@@ -165,6 +165,7 @@ int splineBoxSet(ag_ob* object, double* min, double* max)
 }
 
 int splineDim(ag_ob* object) { return asSpline(object)->dim; }
+int splineDisplay(ag_ob* object) { return ag_display_bs(asSpline(object)); }
 
 int splineDomain(ag_ob* object, double* bounds)
 {
@@ -547,6 +548,7 @@ void ag__register_SPLINE_ID(ag_class_record** table)
         r.box_get = &splineBoxGet;
         r.box_set = &splineBoxSet;
         r.dim = &splineDim;
+        r.display = &splineDisplay;
         r.domain = &splineDomain;
         r.t_in_domain = &splineTInDomain;
         r.eval = &splineEval;
