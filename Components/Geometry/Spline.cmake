@@ -1,7 +1,8 @@
-# Spline: the rest of the spline builders (from a model's knots, whole rings), the length records,
+# Spline: the Bezier store, the rest of the spline builders (from a model's knots, whole rings), the length records,
 # the kinks switch and the display of splines through the display hook.
 list(APPEND geometry_sources
   agSplineDisplay.cpp
+  agBezStore.cpp
 )
 list(APPEND geometry_test_sources
   Tests/agSplineBuildTest.cpp

@@ -162,6 +162,19 @@ int ag_display_bez(int count, double* points);
 // failed allocation.
 int ag_display_bs(ag_spline* bs);
 
+// The Bezier store: one-span splines kept per degree (0 to 32) and doubles per control point
+// (dim + 1 when rational, up to 4), at most 10 each, bracketed by ag_lock / ag_unlock and
+// bypassed when ag_lock is null. ag_Bez_get hands out a kept spline or builds one (degree 1 or
+// more), on [0, 1] with an empty box when reused; null when building fails. ag_Bez_ret keeps the
+// spline when there is room (its box goes to the box store), else deletes it; clears the
+// caller's pointer; 0. ag_Bez_free empties the store (the clean-up it registers at set-up).
+ag_spline* ag_Bez_get(int degree, int rational, int type, int dim);
+int ag_Bez_ret(ag_spline** bs);
+void ag_Bez_free();
+int ag_Bez_free_ws();
+// Beziers kept for a degree and index (for tests and diagnostics).
+int ag_Bez_store_count(int degree, int index);
+
 // Curves: an empty curve of form -2 (the caller sets nbs, bs0 and bs); ag_db_crv frees it with its
 // splines.
 ag_curve* ag_bld_crv(int dim);

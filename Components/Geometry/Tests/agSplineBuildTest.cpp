@@ -1,5 +1,6 @@
 #include "agSpline.h"
 
+#include "agBox.h"
 #include "agGeneric.h"
 #include "agKernel.h"
 #include "agSplineEval.h"
@@ -162,6 +163,87 @@ TEST_F(agSplineBuildTest, DisplayFailsWithoutAHookOrWhenTheHookRefuses)
     EXPECT_EQ(ag_display_bs(bs), -1);
     double point[4] = {0, 0, 0, 1};
     EXPECT_EQ(ag_display_bez(1, point), -1);
+}
+
+} // namespace
+
+namespace {
+
+class agBezStoreTest : public agSplineFixture {};
+
+TEST_F(agBezStoreTest, ReturnedBeziersAreReusedBySlot)
+{
+    ag_spline* first = ag_Bez_get(3, 0, AG_BEZIER, 3);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->n, 1);
+    EXPECT_EQ(first->node0->prev->t, first->node0->t);
+    EXPECT_EQ(first->noden->next->next->t, first->noden->t);
+    ag_spline* kept = first;
+    EXPECT_EQ(ag_Bez_ret(&first), 0);
+    EXPECT_EQ(first, nullptr);
+    EXPECT_EQ(ag_Bez_store_count(3, 3), 1);
+
+    // Another degree is another slot.
+    ag_spline* quadratic = ag_Bez_get(2, 1, AG_BEZIER, 3);
+    EXPECT_NE(quadratic, kept);
+    EXPECT_EQ(ag_Bez_store_count(3, 3), 1);
+    // The same doubles per point reuse the kept record.
+    *kept->noden->t = 7.0;
+    ag_spline* reused = ag_Bez_get(3, 1, AG_BEZIER01, 2);
+    ASSERT_EQ(reused, kept);
+    EXPECT_EQ(reused->rat, 1);
+    EXPECT_EQ(reused->dim, 2);
+    EXPECT_EQ(reused->ctype, AG_BEZIER01);
+    EXPECT_EQ(reused->next, reused);
+    EXPECT_EQ(*reused->node0->t, 0.0);
+    EXPECT_EQ(*reused->noden->t, 1.0);
+    ASSERT_NE(reused->box, nullptr);
+    EXPECT_FALSE(ag_q_box_valid(reused->box));
+    EXPECT_EQ(ag_Bez_store_count(3, 3), 0);
+    ag_Bez_ret(&reused);
+    ag_Bez_ret(&quadratic);
+}
+
+TEST_F(agBezStoreTest, FullSlotsLargeIndexesAndNoLockDestroy)
+{
+    std::vector<ag_spline*> made;
+    for (int i = 0; i < 11; ++i)
+        made.push_back(ag_Bez_get(2, 0, 0, 2));
+    for (ag_spline*& bs : made)
+        ag_Bez_ret(&bs);
+    EXPECT_EQ(ag_Bez_store_count(2, 2), 10);
+
+    ag_spline* wide = ag_Bez_get(2, 1, 0, 4); // five doubles per point
+    ASSERT_NE(wide, nullptr);
+    ag_Bez_ret(&wide);
+    EXPECT_EQ(wide, nullptr);
+
+    void (*lock)() = ag_lock;
+    void (*unlock)() = ag_unlock;
+    ag_lock = nullptr;
+    ag_unlock = nullptr;
+    ag_spline* built = ag_Bez_get(2, 0, 0, 2);
+    EXPECT_EQ(ag_Bez_store_count(2, 2), 10);
+    ag_Bez_ret(&built);
+    EXPECT_EQ(built, nullptr);
+    EXPECT_EQ(ag_Bez_store_count(2, 2), 10);
+    ag_lock = lock;
+    ag_unlock = unlock;
+}
+
+// Freeing the Bezier store hands its boxes to the box store; when that store was freed first it is
+// set up again, and the clean-up it registers runs in the same pass, so nothing is left.
+TEST_F(agBezStoreTest, CleanupRefillsAndEmptiesTheBoxStoreInOnePass)
+{
+    ag_spline* bs = ag_Bez_get(3, 0, 0, 2);
+    ASSERT_NE(bs, nullptr);
+    ASSERT_NE(ag_box(reinterpret_cast<ag_ob*>(bs)), nullptr);
+    ag_Bez_ret(&bs);
+    ag_free_box_store();
+    EXPECT_EQ(ag_box_store_count(2), 0);
+    EXPECT_EQ(ag_cleanup(), 0);
+    EXPECT_EQ(ag_Bez_store_count(3, 2), 0);
+    EXPECT_EQ(ag_box_store_count(2), 0);
 }
 
 } // namespace
