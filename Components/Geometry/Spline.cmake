@@ -6,4 +6,5 @@ list(APPEND geometry_sources
 )
 list(APPEND geometry_test_sources
   Tests/agSplineBuildTest.cpp
+  Tests/agSplineGeomTest.cpp
 )

@@ -7,6 +7,7 @@
 #include "agKernel.h"
 #include "agVector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -340,6 +341,114 @@ ag_spline* ag_bs_to_real(ag_spline* bs)
     }
     bs->rat = 1;
     return bs;
+}
+
+ag_spline* ag_bs_make_rat(ag_spline* bs)
+{
+    if (!bs || bs->rat != 0)
+        return bs;
+    const int dim = bs->dim;
+    int count = 0;
+    for (const ag_cnode* p = bs->node0; p; p = p->next, ++count)
+        if (!p->Pw)
+            return nullptr;
+    // Every new point first, so that a failed allocation leaves the spline as it was.
+    auto** points = static_cast<double**>(ag_al_mem(sizeof(double*) * static_cast<std::size_t>(count)));
+    if (!points)
+        return nullptr;
+    int made = 0;
+    for (; made < count; ++made)
+        if (!(points[made] = ag_al_dbl(dim + 1)))
+            break;
+    if (made < count) {
+        for (int i = 0; i < made; ++i)
+            ag_dal_dbl(&points[i], dim + 1);
+        ag_dal(points, sizeof(double*) * static_cast<std::size_t>(count));
+        return nullptr;
+    }
+    int i = 0;
+    for (ag_cnode* p = bs->node0; p; p = p->next, ++i) {
+        ag_V_copy(p->Pw, points[i], dim);
+        points[i][dim] = 1.0;
+        ag_dal_dbl(&p->Pw, dim);
+        p->Pw = points[i];
+    }
+    ag_dal(points, sizeof(double*) * static_cast<std::size_t>(count));
+    bs->rat = 1;
+    return bs;
+}
+
+namespace {
+int sRatBoxDepth = 0;
+constexpr int kRatBoxMaxDepth = 64;
+} // namespace
+
+int ag__SPLINE_rat_box(int m, int d, const double* Pw, double* min, double* max)
+{
+    if (sRatBoxDepth > kRatBoxMaxDepth)
+        return -2;
+    const int len = d + 1;
+    const double w0 = Pw[d];
+    if (!(w0 * Pw[m * len + d] > 0.0))
+        return -1;
+    const double sign = w0 > 0.0 ? 1.0 : -1.0;
+    for (int k = 0; k < d; ++k)
+        min[k] = max[k] = Pw[k] / w0;
+    for (int i = 1; i <= m; ++i) {
+        const double* q = Pw + i * len;
+        if (sign * q[d] > 0.0) {
+            for (int k = 0; k < d; ++k) {
+                const double x = q[k] / q[d];
+                min[k] = std::min(min[k], x);
+                max[k] = std::max(max[k], x);
+            }
+            continue;
+        }
+        // Split the polygon at its middle (de Casteljau at 1/2) and box both halves.
+        const int points = (m + 1) * len;
+        double local[128];
+        const int need = 3 * points + 2 * d;
+        double* work = need <= 128 ? local : ag_al_dbl(need);
+        if (!work)
+            return -1;
+        double* left = work;
+        double* right = left + points;
+        double* rows = right + points;
+        double* min2 = rows + points;
+        double* max2 = min2 + d;
+        for (int k = 0; k < points; ++k)
+            rows[k] = Pw[k];
+        for (int k = 0; k < len; ++k) {
+            left[k] = rows[k];
+            right[m * len + k] = rows[m * len + k];
+        }
+        for (int r = 1; r <= m; ++r) {
+            for (int j = 0; j <= m - r; ++j)
+                for (int k = 0; k < len; ++k)
+                    rows[j * len + k] = 0.5 * (rows[j * len + k] + rows[(j + 1) * len + k]);
+            for (int k = 0; k < len; ++k) {
+                left[r * len + k] = rows[k];
+                right[(m - r) * len + k] = rows[(m - r) * len + k];
+            }
+        }
+        ++sRatBoxDepth;
+        const int a = ag__SPLINE_rat_box(m, d, left, min, max);
+        const int b = a == 0 ? ag__SPLINE_rat_box(m, d, right, min2, max2) : a;
+        --sRatBoxDepth;
+        if (a == 0 && b == 0) {
+            for (int k = 0; k < d; ++k) {
+                min[k] = std::min(min[k], min2[k]);
+                max[k] = std::max(max[k], max2[k]);
+            }
+        } else {
+            min[0] = 1.0;
+            max[0] = -1.0;
+        }
+        if (work != local)
+            ag_dal_dbl(&work, need);
+        return b;
+    }
+    return 0;
 }
 
 int ag_q_bs_prc(const ag_spline*) { return 0; }

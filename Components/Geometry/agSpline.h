@@ -191,5 +191,14 @@ double* ag_set_bs_dup_kn(const ag_spline* source, ag_spline* target);
 void ag_bs_to_hom(ag_spline* bs);
 ag_spline* ag_bs_to_real(ag_spline* bs);
 
+// A polynomial spline made real rational (rat 1) with weights 1; a rational one is left as it is.
+// Null, the spline unchanged, when a control point is missing or allocation fails.
+ag_spline* ag_bs_make_rat(ag_spline* bs);
+
+// The box of one rational Bezier span (degree m, dimension d, m + 1 homogeneous points of d + 1
+// doubles) into min and max, splitting the polygon in halves where a weight's sign differs from
+// the first one's. 0; -1 when the end weights are not of one sign; -2 past 64 nested splits.
+int ag__SPLINE_rat_box(int m, int d, const double* Pw, double* min, double* max);
+
 // 1 when the spline carries pre-computed span data; nothing attaches any yet, so always 0.
 int ag_q_bs_prc(const ag_spline* bs);

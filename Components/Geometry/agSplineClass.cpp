@@ -13,6 +13,7 @@
 #include "agKernel.h"
 #include "agSplineEval.h"
 #include "agVector.h"
+#include "agWorkVectorImpl.h"
 
 #include <cmath>
 
@@ -107,8 +108,46 @@ int setBox(ag_mmbox*& box, int dim, const double* min, const double* max)
     return 0;
 }
 
-// The box of the control points. A homogeneous spline with a weight of 0 or less needs the
-// subdivision of its spans, which comes with the division of splines; until then it has no box.
+// True when a homogeneous control point has a weight of 0 or less: the curve may then leave the
+// box of its projected control points.
+bool hasNonPositiveWeight(const ag_spline* bs)
+{
+    int i = 0;
+    for (const ag_cnode* p = bs->node0; p && i < bs->m + bs->n; p = p->next, ++i)
+        if (p->Pw && !(p->Pw[bs->dim] > 0.0))
+            return true;
+    return false;
+}
+
+// The box of a one-span homogeneous Bezier with weights of both signs, by subdividing its control
+// polygon. A spline of several spans needs cutting at the knots first, which comes with the
+// division of splines; until then it has no box.
+ag_mmbox* rationalSpanBox(ag_spline* bs)
+{
+    if (!ag_q_Bez(bs)) {
+        invalidateBox(bs->box);
+        return nullptr;
+    }
+    const int len = bs->dim + 1;
+    agWorkVector<128> points((bs->m + 1) * len);
+    if (!points.data())
+        return nullptr;
+    int i = 0;
+    for (const ag_cnode* p = bs->node0; i <= bs->m; p = p->next, ++i) {
+        if (!p || !p->Pw) {
+            invalidateBox(bs->box);
+            return nullptr;
+        }
+        ag_V_copy(p->Pw, points.data() + i * len, len);
+    }
+    if (ag__SPLINE_rat_box(bs->m, bs->dim, points.data(), bs->box->min, bs->box->max) != 0) {
+        invalidateBox(bs->box);
+        return nullptr;
+    }
+    return bs->box;
+}
+
+// The box of the control points; see rationalSpanBox for weights of 0 or less.
 ag_mmbox* splineBox(ag_ob* object)
 {
     ag_spline* bs = asSpline(object);
@@ -120,6 +159,8 @@ ag_mmbox* splineBox(ag_ob* object)
         return bs->box;
     if (bs->ctype == AG_POWER || bs->ctype == AG_POWER01 || bs->ctype == AG_POWER_STD || !bs->node0)
         return nullptr;
+    if (bs->rat < 0 && hasNonPositiveWeight(bs))
+        return rationalSpanBox(bs);
     double local[10];
     double* point = bs->dim <= 10 ? local : ag_al_dbl(bs->dim);
     if (!point)
@@ -318,6 +359,170 @@ int splineSpanVector(ag_ob* object, double* values)
             break;
     }
     return count;
+}
+
+// Applies change to every control point (its stored values and the factor that multiplies a
+// position in them: the weight of a homogeneous spline, else 1). -1 when dim or m + n is below 1
+// or a control point is missing, checked before anything changes.
+template <class Change>
+int changeControlPoints(ag_spline* bs, Change change)
+{
+    if (bs->dim < 1 || bs->m + bs->n < 1)
+        return -1;
+    int i = 0;
+    for (const ag_cnode* p = bs->node0; i < bs->m + bs->n; p = p->next, ++i)
+        if (!p || !p->Pw)
+            return -1;
+    i = 0;
+    for (ag_cnode* p = bs->node0; i < bs->m + bs->n; p = p->next, ++i)
+        change(p->Pw, bs->rat < 0 ? p->Pw[bs->dim] : 1.0);
+    return 0;
+}
+
+// Reflection in the plane through point with the given normal (a reflection when it is a unit).
+int splineMirror(ag_ob* object, double* point, double* normal)
+{
+    ag_spline* bs = asSpline(object);
+    const int dim = bs->dim;
+    const double pn = ag_v_dot(point, normal, dim);
+    const int result = changeControlPoints(bs, [&](double* Pw, double w) {
+        ag_V_ApbB(Pw, 2.0 * (w * pn - ag_v_dot(Pw, normal, dim)), normal, Pw, dim);
+    });
+    invalidateBox(bs->box);
+    return result;
+}
+
+int splineScale(ag_ob* object, double* centre, double factor)
+{
+    ag_spline* bs = asSpline(object);
+    const int dim = bs->dim;
+    const int result = changeControlPoints(
+        bs, [&](double* Pw, double w) { ag_V_aApbB(factor, Pw, (1.0 - factor) * w, centre, Pw, dim); });
+    // A negative factor turns the box inside out; it is computed again instead.
+    if (result == 0 && factor >= 0.0 && ag_q_box_valid(bs->box))
+        ag_tr_box_scl(bs->box, centre, factor, dim);
+    else
+        invalidateBox(bs->box);
+    return result;
+}
+
+int splineTranslate(ag_ob* object, double* vector)
+{
+    ag_spline* bs = asSpline(object);
+    const int dim = bs->dim;
+    const int result = changeControlPoints(bs, [&](double* Pw, double w) { ag_V_ApbB(Pw, w, vector, Pw, dim); });
+    if (result == 0 && ag_q_box_valid(bs->box))
+        ag_tr_box_trn(bs->box, vector, dim);
+    else
+        invalidateBox(bs->box);
+    return result;
+}
+
+// A homogeneous matrix of dim + 1 rows: a last row with a non-zero entry before its diagonal is a
+// projection, which makes a polynomial spline rational.
+int splineTransform(ag_ob* object, double** matrix)
+{
+    ag_spline* bs = asSpline(object);
+    const int dim = bs->dim;
+    if (changeControlPoints(bs, [](double*, double) {}) != 0)
+        return -1;
+    double scale = 1.0;
+    if (bs->rat == 0) {
+        bool projective = false;
+        for (int k = 0; k < dim; ++k)
+            projective = projective || matrix[dim][k] != 0.0;
+        if (projective) {
+            if (!ag_bs_make_rat(bs))
+                return -1;
+        } else if (matrix[dim][dim] == 0.0) {
+            return -1;
+        } else {
+            scale = 1.0 / matrix[dim][dim];
+        }
+    }
+    const bool wasReal = bs->rat > 0;
+    ag_bs_to_hom(bs);
+    agWorkVector<16> in(dim + 1), out(dim + 1);
+    if (!in.data() || !out.data())
+        return -1;
+    bool positiveWeights = true;
+    (void)changeControlPoints(bs, [&](double* Pw, double) {
+        if (bs->rat == 0) {
+            ag_V_copy(Pw, in.data(), dim);
+            in.data()[dim] = 1.0;
+            ag_M_apply(matrix, in.data(), out.data(), dim + 1, dim);
+            ag_V_aA(scale, out.data(), Pw, dim);
+            return;
+        }
+        ag_V_copy(Pw, in.data(), dim + 1);
+        ag_M_apply(matrix, in.data(), Pw, dim + 1, dim + 1);
+        positiveWeights = positiveWeights && Pw[dim] > 0.0;
+    });
+    // A weight of 0 or less has no real coordinates: such a spline stays homogeneous.
+    if (wasReal && positiveWeights)
+        ag_bs_to_real(bs);
+    invalidateBox(bs->box);
+    return 0;
+}
+
+// The parameter of the point of a straight polynomial segment nearest to P.
+double segmentClosestT(const ag_spline* bs, const double* P)
+{
+    const int dim = bs->dim;
+    const double* A = bs->node0->Pw;
+    const double* B = bs->node0->next->Pw;
+    const double t0 = *bs->node0->t, t1 = *bs->noden->t;
+    double dd = 0.0, pa = 0.0, bp = 0.0;
+    for (int k = 0; k < dim; ++k) {
+        const double d = B[k] - A[k];
+        dd += d * d;
+        pa += (P[k] - A[k]) * d;
+        bp += (B[k] - P[k]) * d;
+    }
+    if (dd == 0.0 || pa <= 0.0)
+        return t0;
+    if (bp <= 0.0)
+        return t1;
+    return t0 * bp / dd + t1 * pa / dd;
+}
+
+bool isStraightSegment(const ag_spline* bs)
+{
+    return bs->m == 1 && bs->n == 1 && bs->rat == 0 && bs->node0 && bs->node0->next && bs->node0->t &&
+           bs->noden && bs->noden->t && bs->node0->Pw && bs->node0->next->Pw;
+}
+
+// The closest point of other splines needs the projection search, which comes later.
+int splineClosePoint(ag_ob* object, double* point, double* parameter)
+{
+    const ag_spline* bs = asSpline(object);
+    if (!isStraightSegment(bs) || !point || !parameter)
+        return -1;
+    *parameter = segmentClosestT(bs, point);
+    return 0;
+}
+
+// Only straight segments can be asked yet; other splines need the polygon test, which comes later.
+int splinePointOn(ag_ob* object, double* point, double tol, double* parameter)
+{
+    ag_spline* bs = asSpline(object);
+    const ag_mmbox* box = splineBox(object);
+    if (!box || !point)
+        return -1;
+    if (!ag_box_pt_eps2(box, point, tol * tol, bs->dim))
+        return 0;
+    if (!isStraightSegment(bs))
+        return -1;
+    const double t = segmentClosestT(bs, point);
+    const double t0 = *bs->node0->t, t1 = *bs->noden->t;
+    const double f = t1 > t0 ? (t - t0) / (t1 - t0) : 0.0;
+    agWorkVector<16> on(bs->dim);
+    if (!on.data())
+        return -1;
+    ag_V_aApbB(1.0 - f, bs->node0->Pw, f, bs->node0->next->Pw, on.data(), bs->dim);
+    if (parameter)
+        *parameter = t;
+    return ag_v_dist2(on.data(), point, bs->dim) <= tol * tol ? 1 : 0;
 }
 
 // ---- Curves.
@@ -549,6 +754,12 @@ void ag__register_SPLINE_ID(ag_class_record** table)
         r.box_set = &splineBoxSet;
         r.dim = &splineDim;
         r.display = &splineDisplay;
+        r.mirror = &splineMirror;
+        r.scale = &splineScale;
+        r.translate = &splineTranslate;
+        r.transform = &splineTransform;
+        r.close_point = &splineClosePoint;
+        r.point_on = &splinePointOn;
         r.domain = &splineDomain;
         r.t_in_domain = &splineTInDomain;
         r.eval = &splineEval;
