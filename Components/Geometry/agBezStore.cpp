@@ -5,6 +5,7 @@
 
 #include "agBox.h"
 #include "agKernel.h"
+#include "agSubStr.h"
 
 namespace {
 
@@ -107,8 +108,8 @@ int ag_Bez_ret(ag_spline** bs)
     if (ag_lock) {
         ag_lock();
         setUpBezStore();
-        // Sub-structures have no destroyer here yet, so a spline carrying one is not kept.
-        if (inStore(b->m, index) && sBezCounts[b->m][index] < kBezPerSlot && b->n == 1 && !b->sub_str) {
+        if (inStore(b->m, index) && sBezCounts[b->m][index] < kBezPerSlot && b->n == 1) {
+            ag_sub_str_clr(&b->sub_str);
             box = b->box;
             b->box = nullptr;
             const int dim = b->dim;

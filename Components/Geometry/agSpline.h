@@ -61,7 +61,7 @@ struct ag_spline {
     ag_cnode* noden;
     ag_cnode* node;
     ag_mmbox* box;
-    void* sub_str; // pre-computed data and the like; nothing attaches any yet
+    void* sub_str; // head of the sub-structure list (agSubStr.h), freed with the spline
 };
 
 // A curve: nbs splines ringed from bs0, each domain starting where the previous one ends.

@@ -12,6 +12,7 @@
 #include "agGeneric.h"
 #include "agKernel.h"
 #include "agSplineEval.h"
+#include "agSubStr.h"
 #include "agVector.h"
 #include "agWorkVectorImpl.h"
 
@@ -37,6 +38,7 @@ int splineDelete(ag_ob** object)
 {
     ag_spline* bs = asSpline(*object);
     ag_db_mmbox(&bs->box, bs->dim);
+    ag_sub_str_clr(&bs->sub_str);
     if (bs->next && bs->next != bs)
         bs->next->prev = bs->prev;
     if (bs->prev && bs->prev != bs)
@@ -367,6 +369,8 @@ int splineSpanVector(ag_ob* object, double* values)
 template <class Change>
 int changeControlPoints(ag_spline* bs, Change change)
 {
+    // Pre-computed data no longer fit the moved points.
+    ag_sub_str_clr(&bs->sub_str);
     if (bs->dim < 1 || bs->m + bs->n < 1)
         return -1;
     int i = 0;
