@@ -3,8 +3,10 @@
 list(APPEND geometry_sources
   agSplineDisplay.cpp
   agBezStore.cpp
+  agSplineCheck.cpp
 )
 list(APPEND geometry_test_sources
   Tests/agSplineBuildTest.cpp
   Tests/agSplineGeomTest.cpp
+  Tests/agSplineCheckTest.cpp
 )

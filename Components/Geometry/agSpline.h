@@ -200,5 +200,13 @@ ag_spline* ag_bs_make_rat(ag_spline* bs);
 // the first one's. 0; -1 when the end weights are not of one sign; -2 past 64 nested splits.
 int ag__SPLINE_rat_box(int m, int d, const double* Pw, double* min, double* max);
 
+// The spline class's message tables, check (0 or the first failing test), check-and-print (100
+// when any test failed, each printed) and compare (0 or the first difference).
+struct ag_message_tables;
+const ag_message_tables* ag__spline_messages();
+int ag__spline_check(ag_ob* object);
+int ag__spline_check_print(ag_ob* object, int indent);
+int ag__spline_compare(ag_ob* a, ag_ob* b);
+
 // 1 when the spline carries pre-computed span data; nothing attaches any yet, so always 0.
 int ag_q_bs_prc(const ag_spline* bs);

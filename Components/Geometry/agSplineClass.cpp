@@ -749,6 +749,10 @@ void ag__register_SPLINE_ID(ag_class_record** table)
         ag_class_record_pob1 r{};
         ag__fill_pending_pob1(r, AG_POB1_ID, "AG_SPLINE");
         r.size = static_cast<int>(sizeof(ag_spline));
+        r.messages = ag__spline_messages();
+        r.check = &ag__spline_check;
+        r.check_print = &ag__spline_check_print;
+        r.compare = &ag__spline_compare;
         r.create = &splineCreate;
         r.copy = &splineCopy;
         r.del = &splineDelete;
