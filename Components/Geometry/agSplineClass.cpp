@@ -208,6 +208,30 @@ int splineBoxSet(ag_ob* object, double* min, double* max)
 }
 
 int splineDim(ag_ob* object) { return asSpline(object)->dim; }
+ag_ob* splineNext(ag_ob* object) { return reinterpret_cast<ag_ob*>(asSpline(object)->next); }
+ag_ob* splinePrev(ag_ob* object) { return reinterpret_cast<ag_ob*>(asSpline(object)->prev); }
+ag_ob* splineNone(ag_ob*) { return nullptr; }
+ag_ob* splineNoIndex(ag_ob*, int) { return nullptr; }
+int splineCount(ag_ob* object) { return asSpline(object)->m + asSpline(object)->n; }
+
+// Bytes of the record, its nodes, its distinct knots, its control points and its box.
+int splineSize(ag_ob* object)
+{
+    const ag_spline* bs = asSpline(object);
+    std::size_t bytes = sizeof(ag_spline);
+    const ag_cnode* p = bs->node0;
+    while (p && p->prev)
+        p = p->prev;
+    for (; p; p = p->next) {
+        bytes += sizeof(ag_cnode);
+        if (p->t && (!p->prev || p->prev->t != p->t))
+            bytes += sizeof(double);
+        if (p->Pw)
+            bytes += sizeof(double) * static_cast<std::size_t>(ag_bs_point_len(bs));
+    }
+    bytes += static_cast<std::size_t>(ag_box_size(bs->box, bs->dim));
+    return static_cast<int>(bytes);
+}
 int splineDisplay(ag_ob* object) { return ag_display_bs(asSpline(object)); }
 
 int splineDomain(ag_ob* object, double* bounds)
@@ -754,6 +778,12 @@ void ag__register_SPLINE_ID(ag_class_record** table)
         r.check_print = &ag__spline_check_print;
         r.compare = &ag__spline_compare;
         r.create = &splineCreate;
+        r.next = &splineNext;
+        r.prev = &splinePrev;
+        r.owner = &splineNone;
+        r.index = &splineNoIndex;
+        r.count = &splineCount;
+        r.size_of = &splineSize;
         r.copy = &splineCopy;
         r.del = &splineDelete;
         r.box = &splineBox;

@@ -1,5 +1,6 @@
 #include "agSpline.h"
 
+#include "agBox.h"
 #include "agClass.h"
 #include "agGeneric.h"
 #include "agKernel.h"
@@ -117,6 +118,25 @@ TEST_F(agSplineCheckTest, CompareFindsTheFirstDifference)
     EXPECT_EQ(ag_compare(ob(bs), ob(copy)), 508);
     ag_spline* quadratic = array(2, 4, nullptr, nullptr, 2);
     EXPECT_EQ(ag_compare(ob(bs), ob(quadratic)), 504);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(agSplineCheckTest, ListAccessCountAndSize)
+{
+    ag_spline* bs = array(3, 4, nullptr, nullptr, 2);
+    ag_spline* other = keep(ag_bld_bs_kn(2, nullptr, bs, 0, 1, 1, 0, 0, 1));
+    EXPECT_EQ(ag_next(reinterpret_cast<ag_ob*>(bs)), reinterpret_cast<ag_ob*>(other));
+    EXPECT_EQ(ag_prev(reinterpret_cast<ag_ob*>(bs)), reinterpret_cast<ag_ob*>(other));
+    EXPECT_EQ(ag_owner(reinterpret_cast<ag_ob*>(bs)), nullptr);
+    EXPECT_EQ(ag_count(reinterpret_cast<ag_ob*>(bs)), 7);
+    // 9 nodes, 5 distinct knots (the end runs share theirs), 7 points of 2 doubles.
+    const int bare = static_cast<int>(sizeof(ag_spline) + 9 * sizeof(ag_cnode) + 5 * 8 + 14 * 8);
+    EXPECT_EQ(ag_size(reinterpret_cast<ag_ob*>(bs)), bare);
+    ASSERT_NE(ag_box(reinterpret_cast<ag_ob*>(bs)), nullptr);
+    EXPECT_EQ(ag_size(reinterpret_cast<ag_ob*>(bs)), bare + ag_box_size(bs->box, 2));
 }
 
 } // namespace
