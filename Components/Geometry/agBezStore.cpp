@@ -33,33 +33,10 @@ void setUpBezStore()
     sBezStoreSetUp = true;
 }
 
-double* newBezKnot(double value)
-{
-    double* knot = ag_al_dbl(1);
-    if (knot)
-        *knot = value;
-    return knot;
-}
-
-// A new one-span spline whose end runs each share one knot.
+// A new one-span spline on [0, 1] whose end runs each share one knot.
 ag_spline* buildBezier(int degree, int rational, int type, int dim)
 {
-    ag_spline* bs = ag_bld_bs(dim, nullptr, nullptr, type, degree, 1, rational, 0);
-    if (!bs)
-        return nullptr;
-    double* start = newBezKnot(0.0);
-    double* end = newBezKnot(1.0);
-    if (!start || !end) {
-        ag_dal_dbl(&start, 1);
-        ag_dal_dbl(&end, 1);
-        ag_db_bs(&bs);
-        return nullptr;
-    }
-    for (ag_cnode* p = bs->node0; p; p = p->prev)
-        p->t = start;
-    for (ag_cnode* p = bs->noden; p; p = p->next)
-        p->t = end;
-    return bs;
+    return ag_bld_bs_kn(dim, nullptr, nullptr, type, degree, 1, rational, 0, 1);
 }
 
 } // namespace
