@@ -4,9 +4,11 @@ list(APPEND geometry_sources
   agSplineDisplay.cpp
   agBezStore.cpp
   agSplineCheck.cpp
+  agSplineStream.cpp
 )
 list(APPEND geometry_test_sources
   Tests/agSplineBuildTest.cpp
   Tests/agSplineGeomTest.cpp
   Tests/agSplineCheckTest.cpp
+  Tests/agSplineStreamTest.cpp
 )

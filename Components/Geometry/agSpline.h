@@ -90,6 +90,9 @@ struct ag_cpoint {
     double* P;
 };
 
+// The largest degree the builders make and the stream reads back.
+constexpr int AG_SPLINE_MAX_DEGREE = 32;
+
 // Doubles per control point.
 inline int ag_bs_point_len(const ag_spline* bs) { return bs->dim + (bs->rat != 0 ? 1 : 0); }
 
@@ -111,8 +114,9 @@ ag_spline* ag_bld_bs_kn(int dim, ag_spline* next, ag_spline* prev, int ctype, in
 ag_spline* ag_bld_bs_won(int dim, ag_spline* next, ag_spline* prev, int ctype, int m, int n, int rat, int form);
 // An open spline from arrays: knots (n + 2m - 1 values or null for 0..n clamped), control points
 // stride doubles apart (below 1: packed) with a weight after each when rational (then rat 1), or
-// (i, 0, ..) when P is null. Error -1 for m < 1, -2 for n < 1, -3 for knots descending, too short
-// a domain or a run longer than m, -4 for dim < 1 or a failed allocation; null then.
+// (i, 0, ..) when P is null. Error -1 for m outside 1 to AG_SPLINE_MAX_DEGREE, -2 for n < 1, -3
+// for knots descending, too short a domain or a run longer than m, -4 for dim < 1 or a failed
+// allocation; null then.
 ag_spline* ag_bs_array(int m, int n, const double* knots, int stride, const double* P, int dim, int rational,
                        int* error);
 int ag_db_bs(ag_spline** bs);
@@ -207,6 +211,10 @@ const ag_message_tables* ag__spline_messages();
 int ag__spline_check(ag_ob* object);
 int ag__spline_check_print(ag_ob* object, int indent);
 int ag__spline_compare(ag_ob* a, ag_ob* b);
+// The stream payload: write 0 or -1 (nothing written for bad fields, dim above 16 included);
+// read 0 or -1 into a spline from create, which the caller deletes on failure.
+int ag__spline_write(ag_ob* object, void* stream);
+int ag__spline_read(void* stream, ag_ob* object);
 
 // 1 when the spline carries pre-computed span data; nothing attaches any yet, so always 0.
 int ag_q_bs_prc(const ag_spline* bs);

@@ -777,6 +777,8 @@ void ag__register_SPLINE_ID(ag_class_record** table)
         r.check = &ag__spline_check;
         r.check_print = &ag__spline_check_print;
         r.compare = &ag__spline_compare;
+        r.read = &ag__spline_read;
+        r.write = &ag__spline_write;
         r.create = &splineCreate;
         r.next = &splineNext;
         r.prev = &splinePrev;
