@@ -12,3 +12,6 @@ list(APPEND geometry_test_sources
   Tests/agSplineCheckTest.cpp
   Tests/agSplineStreamTest.cpp
 )
+list(APPEND geometry_bench_sources
+  bench/agSplineGeomBench.cpp
+)
