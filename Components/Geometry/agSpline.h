@@ -215,6 +215,8 @@ int ag__spline_compare(ag_ob* a, ag_ob* b);
 // read 0 or -1 into a spline from create, which the caller deletes on failure.
 int ag__spline_write(ag_ob* object, void* stream);
 int ag__spline_read(void* stream, ag_ob* object);
+// The print method: 0, or -1 for a chain too short for its degree and spans.
+int ag__spline_print(ag_ob* object, int level);
 
 // 1 when the spline carries pre-computed span data; nothing attaches any yet, so always 0.
 int ag_q_bs_prc(const ag_spline* bs);

@@ -779,6 +779,7 @@ void ag__register_SPLINE_ID(ag_class_record** table)
         r.compare = &ag__spline_compare;
         r.read = &ag__spline_read;
         r.write = &ag__spline_write;
+        r.print = &ag__spline_print;
         r.create = &splineCreate;
         r.next = &splineNext;
         r.prev = &splinePrev;

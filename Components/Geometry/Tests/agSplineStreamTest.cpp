@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -120,6 +121,34 @@ TEST_F(agSplineStreamTest, DamagedStreamsReadAsNothing)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(readBack(c.bytes), nullptr);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(agSplineStreamTest, PrintLevels)
+{
+    ag_ob* created = ag_create(AG_SPLINE_ID);
+    (void)m_hooks.takePrinted();
+    EXPECT_EQ(ag_print(created, 1), 0);
+    const std::string one = m_hooks.takePrinted();
+    EXPECT_NE(one.find("->form -2  (invalid)\n"), std::string::npos) << one;
+    EXPECT_NE(one.find("B-spline type: 0 (nothing special)\n"), std::string::npos) << one;
+    EXPECT_EQ(ag_print(created, 0), 0);
+    EXPECT_EQ(m_hooks.takePrinted(), "CLASS: AG_SPLINE\n"); // the method itself adds nothing
+    ag_delete(&created);
+
+    ag_spline* bs = array(3, 4, nullptr, nullptr, 2);
+    EXPECT_EQ(ag_print(ob(bs), 2), 0);
+    const std::string two = m_hooks.takePrinted();
+    EXPECT_NE(two.find("knot vector (multiplicity) value\n(3) 0  (1) 1  (1) 2  (1) 3  (3) 4\n"), std::string::npos)
+        << two;
+    EXPECT_NE(two.find("\nControl points: { 0, 0 }, ... ( 5 control points ) ..., { 6, 0 }\n"), std::string::npos)
+        << two;
+    EXPECT_EQ(ag_print(ob(bs), 3), 0);
+    const std::string three = m_hooks.takePrinted();
+    EXPECT_NE(three.find("  6: { 6, 0 }\n"), std::string::npos) << three;
 }
 
 } // namespace
