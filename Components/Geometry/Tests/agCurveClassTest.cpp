@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -195,6 +196,80 @@ TEST_F(agCurveClassTest, ClosingToleranceScalesWithTheBox)
         ag_curve* curve = curveOf(a, 2);
         EXPECT_EQ(ag_get_form_crv(curve), c.form);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Four straight splines round the unit square, counter-clockwise or clockwise.
+class agCurveAreaTest : public agSplineFixture {
+protected:
+    ag_curve* square(bool counterClockwise)
+    {
+        const double corners[5][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
+        ag_spline* first = nullptr;
+        ag_spline* previous = nullptr;
+        for (int i = 0; i < 4; ++i) {
+            const int from = counterClockwise ? i : 4 - i, to = counterClockwise ? i + 1 : 3 - i;
+            const double knots[2] = {double(i), double(i + 1)};
+            const double P[4] = {corners[from][0], corners[from][1], corners[to][0], corners[to][1]};
+            ag_spline* bs = ag_bs_array(1, 1, knots, 0, P, 2, 0, nullptr);
+            if (previous) {
+                bs->next = first;
+                bs->prev = previous;
+                previous->next = bs;
+                first->prev = bs;
+            } else {
+                first = bs;
+            }
+            previous = bs;
+        }
+        m_curve = ag_bld_crv(2);
+        m_curve->bs0 = first;
+        m_curve->nbs = 4;
+        return m_curve;
+    }
+};
+
+TEST_F(agCurveAreaTest, SignedAreaFollowsTheDirection)
+{
+    const struct {
+        bool counterClockwise;
+        int samples;
+        double area;
+    } cases[] = {{true, 0, 1.0}, {false, 0, -1.0}, {true, 3, 1.0}, {false, 40, -1.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.counterClockwise << " " << c.samples);
+        ag_db_crv(&m_curve);
+        double area = 0.0;
+        ASSERT_EQ(ag_get_te_delta_area(square(c.counterClockwise), &area, c.samples), 0);
+        EXPECT_NEAR(area, c.area, 1e-12);
+    }
+    double area = 0.0;
+    EXPECT_EQ(ag_get_te_delta_area(nullptr, &area, 0), -1);
+
+    // A rational circle of radius 1: its control points alone overestimate, samples approach pi.
+    const double h = std::sqrt(0.5);
+    const double quarter[4][9] = {{1, 0, 1, 1, 1, h, 0, 1, 1},
+                                  {0, 1, 1, -1, 1, h, -1, 0, 1},
+                                  {-1, 0, 1, -1, -1, h, 0, -1, 1},
+                                  {0, -1, 1, 1, -1, h, 1, 0, 1}};
+    ag_db_crv(&m_curve);
+    std::vector<ag_spline*> arcs;
+    for (int i = 0; i < 4; ++i) {
+        const double knots[4] = {double(i), double(i), double(i + 1), double(i + 1)};
+        arcs.push_back(ag_bs_array(2, 1, knots, 0, quarter[i], 2, 1, nullptr));
+    }
+    for (int i = 0; i < 4; ++i) {
+        arcs[i]->next = arcs[(i + 1) % 4];
+        arcs[i]->prev = arcs[(i + 3) % 4];
+    }
+    m_curve = ag_bld_crv(2);
+    m_curve->bs0 = arcs[0];
+    m_curve->nbs = 4;
+    ASSERT_EQ(ag_get_te_delta_area(m_curve, &area, 400), 0);
+    EXPECT_NEAR(area, M_PI, 1e-3);
 }
 
 } // namespace
