@@ -281,6 +281,17 @@ ag_curve* ag_bld_crv(int dim)
 
 int ag_db_crv(ag_curve** curve) { return ag_delete(reinterpret_cast<ag_ob**>(curve)); }
 
+ag_cnode* ag__knot_run_end(const ag_cnode* node, int* length)
+{
+    int count = 1;
+    while (node->next && node->next->t == node->t) {
+        node = node->next;
+        ++count;
+    }
+    *length = count;
+    return const_cast<ag_cnode*>(node);
+}
+
 int ag_mlt_kn_bs(const ag_cnode* node)
 {
     if (!node || !node->t)

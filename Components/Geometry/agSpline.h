@@ -188,6 +188,9 @@ int ag_db_crv(ag_curve** curve);
 // knot). ag_set_bs_dup_kn gives target (same m and n) new knots with the source's values and
 // sharing, overwriting (not freeing) its pointers; answers the last pointer given, null on failure.
 int ag_mlt_kn_bs(const ag_cnode* node);
+// The last node of the run that shares node's knot pointer, counting the run's nodes from node
+// into *length.
+ag_cnode* ag__knot_run_end(const ag_cnode* node, int* length);
 double* ag_set_bs_dup_kn(const ag_spline* source, ag_spline* target);
 
 // Weights: real rational (rat 1) to homogeneous (rat -1) and back. A weight of exactly 0 or 1 is

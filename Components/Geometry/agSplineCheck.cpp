@@ -197,12 +197,8 @@ void runChecks(ag_spline* bs, CheckReport& report)
     bool zeroWeightAtFullRun = false, startKnown = false, endKnown = false, descending = false;
     double runValue = 0.0;
     for (ag_cnode* q = leftmost; q;) {
-        ag_cnode* last = q;
-        int length = 1;
-        while (last->next && last->next->t == q->t) {
-            last = last->next;
-            ++length;
-        }
+        int length = 0;
+        ag_cnode* last = ag__knot_run_end(q, &length);
         if (length > bs->m) {
             report.fail(20);
             return;

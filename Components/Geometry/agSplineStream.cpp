@@ -38,12 +38,8 @@ int ag__spline_write(ag_ob* object, void* stream)
     while (p) {
         if (!p->t)
             return -1;
-        std::int32_t length = 1;
-        const ag_cnode* last = p;
-        while (last->next && last->next->t == p->t) {
-            last = last->next;
-            ++length;
-        }
+        int length = 0;
+        const ag_cnode* last = ag__knot_run_end(p, &length);
         written += length;
         if (length > bs->m || written > count || !writeInt(length, stream) || ag_fwrite_doubles(p->t, 1, stream) != 1)
             return -1;
@@ -219,12 +215,8 @@ int ag__spline_print(ag_ob* object, int level)
     std::int64_t nodes = 0;
     int onLine = 0;
     while (p) {
-        int length = 1;
-        const ag_cnode* last = p;
-        while (last->next && last->next->t == p->t) {
-            last = last->next;
-            ++length;
-        }
+        int length = 0;
+        const ag_cnode* last = ag__knot_run_end(p, &length);
         nodes += length;
         printf_hook("(%d) %g", length, p->t ? *p->t : 0.0);
         onLine = (onLine + 1) % 5;
