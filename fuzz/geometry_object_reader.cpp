@@ -1,7 +1,8 @@
 // The geometry kernel's object reader over any bytes: read one framed object, check it, write it,
 // read the written bytes back and compare both the objects and the bytes, then delete both. The
 // test classes of Geometry_testsupport (a segment and a patch with boxes, a nesting container)
-// stand in for the kernel classes until those land, so box counts and nesting depth are reached.
+// stand in for the kernel classes not yet readable, so box counts and nesting depth are reached;
+// splines are read as themselves.
 
 #include "agClass.h"
 #include "agGeneric.h"
@@ -25,12 +26,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ag_ob* object = ag_read(&input);
     if (!object)
         return 0;
-    (void)ag_check(object);
+    // A damaged object may refuse to be written, and one holding a NaN does not compare equal even
+    // to itself; a sound one must survive the round trip.
+    const bool sound = ag_check(object) == 0;
     agTestMemoryStream written;
-    if (ag_write(object, &written) != 0)
-        __builtin_trap();
+    if (ag_write(object, &written) != 0) {
+        if (sound)
+            __builtin_trap();
+        ag_delete(&object);
+        return 0;
+    }
     ag_ob* again = ag_read(&written);
-    if (!again || ag_compare(object, again) != 0)
+    if (!again || (ag_compare(object, object) == 0 && ag_compare(object, again) != 0))
         __builtin_trap();
     agTestMemoryStream rewritten;
     if (ag_write(again, &rewritten) != 0 || rewritten.bytes != written.bytes)

@@ -12,6 +12,7 @@ list(APPEND geometry_test_sources
   Tests/agSplineTest.cpp
   Tests/agSplineEvalTest.cpp
   Tests/agCurveQueryTest.cpp
+  Tests/agCurveClassTest.cpp
 )
 list(APPEND geometry_bench_sources
   bench/agSplineEvalBench.cpp

@@ -42,6 +42,13 @@ int ag_q_Bez_eq_dir(const ag_spline* a, const ag_spline* b, double d, int direct
 // The form of a one-parameter object: 0 open, 1 closed, 2 closed with periodic control data.
 int ag_q_bsp(ag_ob* object, double knotTol, double distTol);
 
+// The signed area a curve in the (u, v) plane sweeps: half the sum of (x1 - x2)(y1 + y2) over
+// consecutive points of all its splines in ring order (positive counter-clockwise). samples 0:
+// each spline's end points and its inner control points; above 0: min(samples, samples / S + 1)
+// points per non-empty span, S the spans of all splines. 0, or -1 for a null curve, a failed
+// evaluation or an inner homogeneous weight of 0 or less.
+int ag_get_te_delta_area(ag_curve* curve, double* area, int samples);
+
 // Forms and types.
 void ag_set_form_bs_invalid(ag_spline* bs);
 void ag_set_form_crv_invalid(ag_curve* curve);

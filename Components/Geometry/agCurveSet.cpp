@@ -331,3 +331,76 @@ ag_cpoint* ag_set_cpn_inc(ag_cpoint** entries, double** data, int n, int stride)
     *data += static_cast<std::ptrdiff_t>(n + 1) * stride;
     return first;
 }
+
+namespace {
+
+// Adds the trapezoid between the previous point and (x, y) to the doubled area.
+struct AreaSum {
+    bool started = false;
+    double x = 0.0, y = 0.0, doubled = 0.0;
+    void add(const double* p)
+    {
+        if (started)
+            doubled += (x - p[0]) * (y + p[1]);
+        x = p[0];
+        y = p[1];
+        started = true;
+    }
+};
+
+} // namespace
+
+int ag_get_te_delta_area(ag_curve* curve, double* area, int samples)
+{
+    if (!curve || !curve->bs0 || !area || curve->dim < 2)
+        return -1;
+    agWorkVector<16> point(curve->dim);
+    if (!point.data())
+        return -1;
+    double* p = point.data();
+    int spans = 0;
+    ag_spline* bs = curve->bs0;
+    for (int i = 0; bs && i < curve->nbs; ++i, bs = bs->next)
+        spans += ag_span_count(reinterpret_cast<ag_ob*>(bs));
+    const int perSpan = samples > 0 && spans > 0 ? std::min(samples, samples / spans + 1) : 0;
+    AreaSum sum;
+    bs = curve->bs0;
+    for (int i = 0; bs && i < curve->nbs; ++i, bs = bs->next) {
+        auto* ob = reinterpret_cast<ag_ob*>(bs);
+        double domain[2];
+        if (ag_domain(ob, domain) != 0 || !bs->node0)
+            return -1;
+        ag_cnode* const saved = bs->node;
+        if (ag_eval1_0(domain[0], ob, p) < 0)
+            return -1;
+        sum.add(p);
+        if (samples <= 0) {
+            const ag_cnode* last = ag_f_bs_cnd_k(bs);
+            for (const ag_cnode* q = bs->node0->next; q && q != last; q = q->next) {
+                if (!q->Pw)
+                    return -1;
+                realPoint(bs, q->Pw, p);
+                if (bs->rat < 0 && !(q->Pw[bs->dim] > 0.0))
+                    return -1;
+                sum.add(p);
+            }
+            if (ag_eval1_0(domain[1], ob, p) < 0)
+                return -1;
+            sum.add(p);
+            bs->node = saved;
+            continue;
+        }
+        for (const ag_cnode* q = bs->node0; q && q != bs->noden; q = q->next) {
+            if (q->t == q->next->t)
+                continue;
+            const double a = *q->t, b = *q->next->t;
+            for (int j = 1; j <= perSpan; ++j) {
+                if (ag_eval1_0(a + (b - a) * j / perSpan, ob, p) < 0)
+                    return -1;
+                sum.add(p);
+            }
+        }
+    }
+    *area = 0.5 * sum.doubled;
+    return 0;
+}

@@ -3,6 +3,7 @@
 #include "agCurveQuery.h"
 #include "agKernel.h"
 #include "agSplineEval.h"
+#include "agSurface.h"
 #include "agVector.h"
 
 #include <cmath>
@@ -141,6 +142,69 @@ int ag_find_bs(double t, ag_curve* curve) { return findOnRing(t, curve, {&after,
 int ag_find_bs_l(double t, ag_curve* curve) { return findOnRing(t, curve, {&after, &atOrBefore, false}); }
 // A joint belongs to the right spline: a t on an end knot moves forward.
 int ag_find_bs_r(double t, ag_curve* curve) { return findOnRing(t, curve, {&atOrAfter, &before, false}); }
+
+namespace {
+
+// One direction of a surface grid: the links and the knot of that direction.
+struct GridAxis {
+    ag_snode* ag_snode::*forward;
+    ag_snode* ag_snode::*back;
+    double* ag_snode::*knot;
+};
+
+constexpr GridAxis kAxisU{&ag_snode::unext, &ag_snode::uprev, &ag_snode::u};
+constexpr GridAxis kAxisV{&ag_snode::vnext, &ag_snode::vprev, &ag_snode::v};
+
+// The span lookup of ag_find_cnode along one direction of the grid, from start: the node that
+// begins the patch holding x in that direction. first and last are the knot pointers of node0
+// and noden; *outside is set when x lies beyond them.
+ag_snode* findOnAxis(ag_snode* start, double x, const GridAxis& axis, const double* first, const double* last,
+                     bool* outside)
+{
+    if (x > *(start->*axis.forward->*axis.knot)) {
+        ag_snode* p = start->*axis.forward;
+        while (*(p->*axis.knot) < x) {
+            if (p->*axis.knot == last || !(p->*axis.forward)) {
+                *outside = true;
+                return p->*axis.back;
+            }
+            p = p->*axis.forward;
+            ++ag__span_steps;
+        }
+        return p->*axis.back;
+    }
+    if (x < *(start->*axis.knot)) {
+        ag_snode* p = start;
+        while (*(p->*axis.knot) > x) {
+            if (p->*axis.knot == first || !(p->*axis.back)) {
+                *outside = true;
+                return p;
+            }
+            p = p->*axis.back;
+            ++ag__span_steps;
+        }
+        return p;
+    }
+    return start;
+}
+
+} // namespace
+
+int ag_find_snode(double u, double v, ag_surface* srf)
+{
+    if (!srf || !srf->node0 || !srf->noden || !std::isfinite(u) || !std::isfinite(v))
+        return 0;
+    ag_snode* start = srf->node ? srf->node : srf->node0;
+    srf->node = start;
+    // A node on the last column or row, or one beginning an empty span, begins no patch.
+    if (!start->unext || !start->vnext || start->u == srf->noden->u || start->v == srf->noden->v ||
+        start->u == start->unext->u || start->v == start->vnext->v)
+        start = srf->node0;
+    bool outside = false;
+    ag_snode* column = findOnAxis(start, u, kAxisU, srf->node0->u, srf->noden->u, &outside);
+    srf->node = findOnAxis(column, v, kAxisV, srf->node0->v, srf->noden->v, &outside);
+    return outside ? 0 : 1;
+}
 
 int ag_n_sp_in_bs(const ag_spline* bs)
 {

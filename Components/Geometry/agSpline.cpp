@@ -7,6 +7,7 @@
 #include "agKernel.h"
 #include "agVector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -122,7 +123,7 @@ ag_spline* ag_bld_bs_won(int dim, ag_spline* next, ag_spline* prev, int ctype, i
 ag_spline* ag_bld_bs_kn(int dim, ag_spline* next, ag_spline* prev, int ctype, int m, int n, int rat, int form,
                         int knots)
 {
-    if (dim < 1 || m < 1 || n < 1)
+    if (dim < 1 || m < 1 || m > AG_SPLINE_MAX_DEGREE || n < 1)
         return nullptr;
     ag_spline* bs = newSplineRecord(dim, next, prev, ctype, m, n, rat, form);
     if (!bs)
@@ -180,7 +181,7 @@ ag_spline* ag_bs_array(int m, int n, const double* knots, int stride, const doub
     int ignored = 0;
     int& err = error ? *error : ignored;
     err = 0;
-    if (m < 1) {
+    if (m < 1 || m > AG_SPLINE_MAX_DEGREE) {
         err = -1;
         return nullptr;
     }
@@ -280,6 +281,17 @@ ag_curve* ag_bld_crv(int dim)
 
 int ag_db_crv(ag_curve** curve) { return ag_delete(reinterpret_cast<ag_ob**>(curve)); }
 
+ag_cnode* ag__knot_run_end(const ag_cnode* node, int* length)
+{
+    int count = 1;
+    while (node->next && node->next->t == node->t) {
+        node = node->next;
+        ++count;
+    }
+    *length = count;
+    return const_cast<ag_cnode*>(node);
+}
+
 int ag_mlt_kn_bs(const ag_cnode* node)
 {
     if (!node || !node->t)
@@ -342,4 +354,211 @@ ag_spline* ag_bs_to_real(ag_spline* bs)
     return bs;
 }
 
+ag_spline* ag_bs_make_rat(ag_spline* bs)
+{
+    if (!bs || bs->rat != 0)
+        return bs;
+    const int dim = bs->dim;
+    int count = 0;
+    for (const ag_cnode* p = bs->node0; p; p = p->next, ++count)
+        if (!p->Pw)
+            return nullptr;
+    // Every new point first, so that a failed allocation leaves the spline as it was.
+    auto** points = static_cast<double**>(ag_al_mem(sizeof(double*) * static_cast<std::size_t>(count)));
+    if (!points)
+        return nullptr;
+    int made = 0;
+    for (; made < count; ++made)
+        if (!(points[made] = ag_al_dbl(dim + 1)))
+            break;
+    if (made < count) {
+        for (int i = 0; i < made; ++i)
+            ag_dal_dbl(&points[i], dim + 1);
+        ag_dal(points, sizeof(double*) * static_cast<std::size_t>(count));
+        return nullptr;
+    }
+    int i = 0;
+    for (ag_cnode* p = bs->node0; p; p = p->next, ++i) {
+        ag_V_copy(p->Pw, points[i], dim);
+        points[i][dim] = 1.0;
+        ag_dal_dbl(&p->Pw, dim);
+        p->Pw = points[i];
+    }
+    ag_dal(points, sizeof(double*) * static_cast<std::size_t>(count));
+    bs->rat = 1;
+    return bs;
+}
+
+namespace {
+int sRatBoxDepth = 0;
+constexpr int kRatBoxMaxDepth = 64;
+} // namespace
+
+int ag__SPLINE_rat_box(int m, int d, const double* Pw, double* min, double* max)
+{
+    if (sRatBoxDepth > kRatBoxMaxDepth)
+        return -2;
+    const int len = d + 1;
+    const double w0 = Pw[d];
+    if (!(w0 * Pw[m * len + d] > 0.0))
+        return -1;
+    const double sign = w0 > 0.0 ? 1.0 : -1.0;
+    for (int k = 0; k < d; ++k)
+        min[k] = max[k] = Pw[k] / w0;
+    for (int i = 1; i <= m; ++i) {
+        const double* q = Pw + i * len;
+        if (sign * q[d] > 0.0) {
+            for (int k = 0; k < d; ++k) {
+                const double x = q[k] / q[d];
+                min[k] = std::min(min[k], x);
+                max[k] = std::max(max[k], x);
+            }
+            continue;
+        }
+        // Split the polygon at its middle (de Casteljau at 1/2) and box both halves.
+        const int points = (m + 1) * len;
+        double local[128];
+        const int need = 3 * points + 2 * d;
+        double* work = need <= 128 ? local : ag_al_dbl(need);
+        if (!work)
+            return -1;
+        double* left = work;
+        double* right = left + points;
+        double* rows = right + points;
+        double* min2 = rows + points;
+        double* max2 = min2 + d;
+        for (int k = 0; k < points; ++k)
+            rows[k] = Pw[k];
+        for (int k = 0; k < len; ++k) {
+            left[k] = rows[k];
+            right[m * len + k] = rows[m * len + k];
+        }
+        for (int r = 1; r <= m; ++r) {
+            for (int j = 0; j <= m - r; ++j)
+                for (int k = 0; k < len; ++k)
+                    rows[j * len + k] = 0.5 * (rows[j * len + k] + rows[(j + 1) * len + k]);
+            for (int k = 0; k < len; ++k) {
+                left[r * len + k] = rows[k];
+                right[(m - r) * len + k] = rows[(m - r) * len + k];
+            }
+        }
+        ++sRatBoxDepth;
+        const int a = ag__SPLINE_rat_box(m, d, left, min, max);
+        const int b = a == 0 ? ag__SPLINE_rat_box(m, d, right, min2, max2) : a;
+        --sRatBoxDepth;
+        if (a == 0 && b == 0) {
+            for (int k = 0; k < d; ++k) {
+                min[k] = std::min(min[k], min2[k]);
+                max[k] = std::max(max[k], max2[k]);
+            }
+        } else {
+            min[0] = 1.0;
+            max[0] = -1.0;
+        }
+        if (work != local)
+            ag_dal_dbl(&work, need);
+        return b;
+    }
+    return 0;
+}
+
 int ag_q_bs_prc(const ag_spline*) { return 0; }
+
+ag_spline* ag_bld_bskn(const ag_spline* model, int dim, ag_spline* next, ag_spline* prev, int ctype, int rat, int form,
+                       double tolerance)
+{
+    if (!model || !model->node0)
+        return nullptr;
+    ag_spline* bs = ag_bld_bs_kn(dim, next, prev, ctype, model->m, model->n, rat, form, 0);
+    if (!bs)
+        return nullptr;
+    const ag_cnode* source = model->node0;
+    ag_cnode* target = bs->node0;
+    for (int i = 1; i < model->m && source->prev && target->prev; ++i) {
+        source = source->prev;
+        target = target->prev;
+    }
+    const double* last = nullptr;
+    for (; source && target; source = source->next, target = target->next) {
+        if (!source->t) {
+            ag_db_bs(&bs);
+            return nullptr;
+        }
+        if (last && std::abs(*source->t - *last) <= tolerance) {
+            target->t = target->prev->t;
+            continue;
+        }
+        if (!(target->t = newKnot(*source->t))) {
+            ag_db_bs(&bs);
+            return nullptr;
+        }
+        last = target->t;
+    }
+    bs->node = bs->node0;
+    return bs;
+}
+
+int ag_db_bs_loop(ag_spline** bs)
+{
+    if (!bs || !*bs)
+        return 0;
+    ag_spline* p = *bs;
+    if (p->prev)
+        p->prev->next = nullptr;
+    int result = 0;
+    while (p) {
+        ag_spline* next = p->next;
+        p->next = p->prev = nullptr;
+        if (ag_delete(reinterpret_cast<ag_ob**>(&p)) != 0)
+            result = -1;
+        p = next;
+    }
+    *bs = nullptr;
+    return result;
+}
+
+ag_lbs* ag_bld_lbs(double tolerance)
+{
+    auto* record = static_cast<ag_lbs*>(ag_al_mem(sizeof(ag_lbs)));
+    if (record)
+        *record = ag_lbs{tolerance, 0.0, nullptr};
+    return record;
+}
+
+ag_lsp* ag_bld_lsp(ag_lsp* after, ag_cnode* node)
+{
+    auto* span = static_cast<ag_lsp*>(ag_al_mem(sizeof(ag_lsp)));
+    if (!span)
+        return nullptr;
+    *span = ag_lsp{span, span, node, 0.0};
+    if (after) {
+        span->next = after->next;
+        span->prev = after;
+        after->next->prev = span;
+        after->next = span;
+    }
+    return span;
+}
+
+void ag_db_lbs(ag_lbs** record)
+{
+    if (!record || !*record)
+        return;
+    if (ag_lsp* head = (*record)->spans) {
+        ag_lsp* p = head;
+        do {
+            ag_lsp* next = p->next;
+            ag_dal(p, sizeof(ag_lsp));
+            p = next;
+        } while (p && p != head);
+    }
+    ag_dal(*record, sizeof(ag_lbs));
+}
+
+namespace {
+int sKinksAllowed = 0;
+} // namespace
+
+void ag__allow_kinks() { sKinksAllowed = 1; }
+void ag__dont_allow_kinks() { sKinksAllowed = 0; }
+int ag__kinks_allowed() { return sKinksAllowed; }

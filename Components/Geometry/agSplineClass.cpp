@@ -1,16 +1,20 @@
 // The class records of AG_SPLINE and AG_CURVE with the methods that have landed: a spline can be
 // made, copied, deleted, boxed from its control points, asked for its domain and spans and
-// evaluated; a curve can be made and deleted. Every other method still refuses (see
-// ag__fill_pending_pob1), so neither class can be read from a stream yet.
+// evaluated; a curve can be made and deleted, boxed from its splines, asked for its dimension,
+// domain and spans and evaluated. Every other method still refuses (see ag__fill_pending_pob1),
+// so neither class can be read from a stream yet.
 
 #include "agSpline.h"
 
 #include "agBox.h"
 #include "agClass.h"
 #include "agCurveQuery.h"
+#include "agGeneric.h"
 #include "agKernel.h"
 #include "agSplineEval.h"
+#include "agSubStr.h"
 #include "agVector.h"
+#include "agWorkVectorImpl.h"
 
 #include <cmath>
 
@@ -34,6 +38,7 @@ int splineDelete(ag_ob** object)
 {
     ag_spline* bs = asSpline(*object);
     ag_db_mmbox(&bs->box, bs->dim);
+    ag_sub_str_clr(&bs->sub_str);
     if (bs->next && bs->next != bs)
         bs->next->prev = bs->prev;
     if (bs->prev && bs->prev != bs)
@@ -73,8 +78,78 @@ ag_ob* splineCopy(ag_ob* object)
     return reinterpret_cast<ag_ob*>(copy);
 }
 
-// The box of the control points. A homogeneous spline with a weight of 0 or less needs the
-// subdivision of its spans, which comes with the division of splines; until then it has no box.
+// The cached box's methods, shared by splines and curves.
+int invalidateBox(ag_mmbox* box)
+{
+    if (box) {
+        box->min[0] = 1.0;
+        box->max[0] = -1.0;
+    }
+    return 0;
+}
+
+int copyBoxOut(const ag_mmbox* box, int dim, double* min, double* max)
+{
+    if (!box)
+        return -1;
+    if (min)
+        ag_V_copy(box->min, min, dim);
+    if (max)
+        ag_V_copy(box->max, max, dim);
+    return 0;
+}
+
+int setBox(ag_mmbox*& box, int dim, const double* min, const double* max)
+{
+    if (dim < 1 || (!box && !(box = ag_bld_mmbox(dim))))
+        return -1;
+    if (min)
+        ag_V_copy(min, box->min, dim);
+    if (max)
+        ag_V_copy(max, box->max, dim);
+    return 0;
+}
+
+// True when a homogeneous control point has a weight of 0 or less: the curve may then leave the
+// box of its projected control points.
+bool hasNonPositiveWeight(const ag_spline* bs)
+{
+    int i = 0;
+    for (const ag_cnode* p = bs->node0; p && i < bs->m + bs->n; p = p->next, ++i)
+        if (p->Pw && !(p->Pw[bs->dim] > 0.0))
+            return true;
+    return false;
+}
+
+// The box of a one-span homogeneous Bezier with weights of both signs, by subdividing its control
+// polygon. A spline of several spans needs cutting at the knots first, which comes with the
+// division of splines; until then it has no box.
+ag_mmbox* rationalSpanBox(ag_spline* bs)
+{
+    if (!ag_q_Bez(bs)) {
+        invalidateBox(bs->box);
+        return nullptr;
+    }
+    const int len = bs->dim + 1;
+    agWorkVector<128> points((bs->m + 1) * len);
+    if (!points.data())
+        return nullptr;
+    int i = 0;
+    for (const ag_cnode* p = bs->node0; i <= bs->m; p = p->next, ++i) {
+        if (!p || !p->Pw) {
+            invalidateBox(bs->box);
+            return nullptr;
+        }
+        ag_V_copy(p->Pw, points.data() + i * len, len);
+    }
+    if (ag__SPLINE_rat_box(bs->m, bs->dim, points.data(), bs->box->min, bs->box->max) != 0) {
+        invalidateBox(bs->box);
+        return nullptr;
+    }
+    return bs->box;
+}
+
+// The box of the control points; see rationalSpanBox for weights of 0 or less.
 ag_mmbox* splineBox(ag_ob* object)
 {
     ag_spline* bs = asSpline(object);
@@ -86,6 +161,8 @@ ag_mmbox* splineBox(ag_ob* object)
         return bs->box;
     if (bs->ctype == AG_POWER || bs->ctype == AG_POWER01 || bs->ctype == AG_POWER_STD || !bs->node0)
         return nullptr;
+    if (bs->rat < 0 && hasNonPositiveWeight(bs))
+        return rationalSpanBox(bs);
     double local[10];
     double* point = bs->dim <= 10 ? local : ag_al_dbl(bs->dim);
     if (!point)
@@ -113,49 +190,49 @@ ag_mmbox* splineBox(ag_ob* object)
     if (point != local)
         ag_dal_dbl(&point, bs->dim);
     if (!joined) {
-        bs->box->min[0] = 1.0;
-        bs->box->max[0] = -1.0;
+        invalidateBox(bs->box);
         return nullptr;
     }
     return bs->box;
 }
 
-int splineBoxdel(ag_ob* object)
-{
-    ag_spline* bs = asSpline(object);
-    if (bs->box) {
-        bs->box->min[0] = 1.0;
-        bs->box->max[0] = -1.0;
-    }
-    return 0;
-}
-
+int splineBoxdel(ag_ob* object) { return invalidateBox(asSpline(object)->box); }
 int splineBoxGet(ag_ob* object, double* min, double* max)
 {
-    const ag_mmbox* box = splineBox(object);
-    if (!box)
-        return -1;
-    const int dim = asSpline(object)->dim;
-    if (min)
-        ag_V_copy(box->min, min, dim);
-    if (max)
-        ag_V_copy(box->max, max, dim);
-    return 0;
+    return copyBoxOut(splineBox(object), asSpline(object)->dim, min, max);
 }
-
 int splineBoxSet(ag_ob* object, double* min, double* max)
 {
     ag_spline* bs = asSpline(object);
-    if (!bs->box && !(bs->box = ag_bld_mmbox(bs->dim)))
-        return -1;
-    if (min)
-        ag_V_copy(min, bs->box->min, bs->dim);
-    if (max)
-        ag_V_copy(max, bs->box->max, bs->dim);
-    return 0;
+    return setBox(bs->box, bs->dim, min, max);
 }
 
 int splineDim(ag_ob* object) { return asSpline(object)->dim; }
+ag_ob* splineNext(ag_ob* object) { return reinterpret_cast<ag_ob*>(asSpline(object)->next); }
+ag_ob* splinePrev(ag_ob* object) { return reinterpret_cast<ag_ob*>(asSpline(object)->prev); }
+ag_ob* splineNone(ag_ob*) { return nullptr; }
+ag_ob* splineNoIndex(ag_ob*, int) { return nullptr; }
+int splineCount(ag_ob* object) { return asSpline(object)->m + asSpline(object)->n; }
+
+// Bytes of the record, its nodes, its distinct knots, its control points and its box.
+int splineSize(ag_ob* object)
+{
+    const ag_spline* bs = asSpline(object);
+    std::size_t bytes = sizeof(ag_spline);
+    const ag_cnode* p = bs->node0;
+    while (p && p->prev)
+        p = p->prev;
+    for (; p; p = p->next) {
+        bytes += sizeof(ag_cnode);
+        if (p->t && (!p->prev || p->prev->t != p->t))
+            bytes += sizeof(double);
+        if (p->Pw)
+            bytes += sizeof(double) * static_cast<std::size_t>(ag_bs_point_len(bs));
+    }
+    bytes += static_cast<std::size_t>(ag_box_size(bs->box, bs->dim));
+    return static_cast<int>(bytes);
+}
+int splineDisplay(ag_ob* object) { return ag_display_bs(asSpline(object)); }
 
 int splineDomain(ag_ob* object, double* bounds)
 {
@@ -174,13 +251,10 @@ int splineDomain(ag_ob* object, double* bounds)
     return 0;
 }
 
-int splineTInDomain(ag_ob* object, double t)
+// Where t lies in the open domain d: 0 outside by more than the knot tolerance of its length, 3
+// outside within it, 2 inside within it of an end, 1 inside.
+int classifyInDomain(const double* d, double t)
 {
-    double d[2];
-    if (splineDomain(object, d) != 0)
-        return -1;
-    if (ag_get_form_bs(asSpline(object)) > 0)
-        return 1;
     const double e = std::abs((d[0] - d[1]) * AG_tol_knot);
     if (t < d[0] - e || t > d[1] + e)
         return 0;
@@ -189,6 +263,14 @@ int splineTInDomain(ag_ob* object, double t)
     if (t <= d[0] + e || t >= d[1] - e)
         return 2;
     return 1;
+}
+
+int splineTInDomain(ag_ob* object, double t)
+{
+    double d[2];
+    if (splineDomain(object, d) != 0)
+        return -1;
+    return ag_get_form_bs(asSpline(object)) > 0 ? 1 : classifyInDomain(d, t);
 }
 
 // The last node of the run of nodes sharing node's knot pointer.
@@ -305,6 +387,172 @@ int splineSpanVector(ag_ob* object, double* values)
     return count;
 }
 
+// Applies change to every control point (its stored values and the factor that multiplies a
+// position in them: the weight of a homogeneous spline, else 1). -1 when dim or m + n is below 1
+// or a control point is missing, checked before anything changes.
+template <class Change>
+int changeControlPoints(ag_spline* bs, Change change)
+{
+    // Pre-computed data no longer fit the moved points.
+    ag_sub_str_clr(&bs->sub_str);
+    if (bs->dim < 1 || bs->m + bs->n < 1)
+        return -1;
+    int i = 0;
+    for (const ag_cnode* p = bs->node0; i < bs->m + bs->n; p = p->next, ++i)
+        if (!p || !p->Pw)
+            return -1;
+    i = 0;
+    for (ag_cnode* p = bs->node0; i < bs->m + bs->n; p = p->next, ++i)
+        change(p->Pw, bs->rat < 0 ? p->Pw[bs->dim] : 1.0);
+    return 0;
+}
+
+// Reflection in the plane through point with the given normal (a reflection when it is a unit).
+int splineMirror(ag_ob* object, double* point, double* normal)
+{
+    ag_spline* bs = asSpline(object);
+    const int dim = bs->dim;
+    const double pn = ag_v_dot(point, normal, dim);
+    const int result = changeControlPoints(bs, [&](double* Pw, double w) {
+        ag_V_ApbB(Pw, 2.0 * (w * pn - ag_v_dot(Pw, normal, dim)), normal, Pw, dim);
+    });
+    invalidateBox(bs->box);
+    return result;
+}
+
+int splineScale(ag_ob* object, double* centre, double factor)
+{
+    ag_spline* bs = asSpline(object);
+    const int dim = bs->dim;
+    const int result = changeControlPoints(
+        bs, [&](double* Pw, double w) { ag_V_aApbB(factor, Pw, (1.0 - factor) * w, centre, Pw, dim); });
+    // A negative factor turns the box inside out; it is computed again instead.
+    if (result == 0 && factor >= 0.0 && ag_q_box_valid(bs->box))
+        ag_tr_box_scl(bs->box, centre, factor, dim);
+    else
+        invalidateBox(bs->box);
+    return result;
+}
+
+int splineTranslate(ag_ob* object, double* vector)
+{
+    ag_spline* bs = asSpline(object);
+    const int dim = bs->dim;
+    const int result = changeControlPoints(bs, [&](double* Pw, double w) { ag_V_ApbB(Pw, w, vector, Pw, dim); });
+    if (result == 0 && ag_q_box_valid(bs->box))
+        ag_tr_box_trn(bs->box, vector, dim);
+    else
+        invalidateBox(bs->box);
+    return result;
+}
+
+// A homogeneous matrix of dim + 1 rows: a last row with a non-zero entry before its diagonal is a
+// projection, which makes a polynomial spline rational.
+int splineTransform(ag_ob* object, double** matrix)
+{
+    ag_spline* bs = asSpline(object);
+    const int dim = bs->dim;
+    if (changeControlPoints(bs, [](double*, double) {}) != 0)
+        return -1;
+    double scale = 1.0;
+    if (bs->rat == 0) {
+        bool projective = false;
+        for (int k = 0; k < dim; ++k)
+            projective = projective || matrix[dim][k] != 0.0;
+        if (projective) {
+            if (!ag_bs_make_rat(bs))
+                return -1;
+        } else if (matrix[dim][dim] == 0.0) {
+            return -1;
+        } else {
+            scale = 1.0 / matrix[dim][dim];
+        }
+    }
+    const bool wasReal = bs->rat > 0;
+    ag_bs_to_hom(bs);
+    agWorkVector<16> in(dim + 1), out(dim + 1);
+    if (!in.data() || !out.data())
+        return -1;
+    bool positiveWeights = true;
+    (void)changeControlPoints(bs, [&](double* Pw, double) {
+        if (bs->rat == 0) {
+            ag_V_copy(Pw, in.data(), dim);
+            in.data()[dim] = 1.0;
+            ag_M_apply(matrix, in.data(), out.data(), dim + 1, dim);
+            ag_V_aA(scale, out.data(), Pw, dim);
+            return;
+        }
+        ag_V_copy(Pw, in.data(), dim + 1);
+        ag_M_apply(matrix, in.data(), Pw, dim + 1, dim + 1);
+        positiveWeights = positiveWeights && Pw[dim] > 0.0;
+    });
+    // A weight of 0 or less has no real coordinates: such a spline stays homogeneous.
+    if (wasReal && positiveWeights)
+        ag_bs_to_real(bs);
+    invalidateBox(bs->box);
+    return 0;
+}
+
+// The parameter of the point of a straight polynomial segment nearest to P.
+double segmentClosestT(const ag_spline* bs, const double* P)
+{
+    const int dim = bs->dim;
+    const double* A = bs->node0->Pw;
+    const double* B = bs->node0->next->Pw;
+    const double t0 = *bs->node0->t, t1 = *bs->noden->t;
+    double dd = 0.0, pa = 0.0, bp = 0.0;
+    for (int k = 0; k < dim; ++k) {
+        const double d = B[k] - A[k];
+        dd += d * d;
+        pa += (P[k] - A[k]) * d;
+        bp += (B[k] - P[k]) * d;
+    }
+    if (dd == 0.0 || pa <= 0.0)
+        return t0;
+    if (bp <= 0.0)
+        return t1;
+    return t0 * bp / dd + t1 * pa / dd;
+}
+
+bool isStraightSegment(const ag_spline* bs)
+{
+    return bs->m == 1 && bs->n == 1 && bs->rat == 0 && bs->node0 && bs->node0->next && bs->node0->t &&
+           bs->noden && bs->noden->t && bs->node0->Pw && bs->node0->next->Pw;
+}
+
+// The closest point of other splines needs the projection search, which comes later.
+int splineClosePoint(ag_ob* object, double* point, double* parameter)
+{
+    const ag_spline* bs = asSpline(object);
+    if (!isStraightSegment(bs) || !point || !parameter)
+        return -1;
+    *parameter = segmentClosestT(bs, point);
+    return 0;
+}
+
+// Only straight segments can be asked yet; other splines need the polygon test, which comes later.
+int splinePointOn(ag_ob* object, double* point, double tol, double* parameter)
+{
+    ag_spline* bs = asSpline(object);
+    const ag_mmbox* box = splineBox(object);
+    if (!box || !point)
+        return -1;
+    if (!ag_box_pt_eps2(box, point, tol * tol, bs->dim))
+        return 0;
+    if (!isStraightSegment(bs))
+        return -1;
+    const double t = segmentClosestT(bs, point);
+    const double t0 = *bs->node0->t, t1 = *bs->noden->t;
+    const double f = t1 > t0 ? (t - t0) / (t1 - t0) : 0.0;
+    agWorkVector<16> on(bs->dim);
+    if (!on.data())
+        return -1;
+    ag_V_aApbB(1.0 - f, bs->node0->Pw, f, bs->node0->next->Pw, on.data(), bs->dim);
+    if (parameter)
+        *parameter = t;
+    return ag_v_dist2(on.data(), point, bs->dim) <= tol * tol ? 1 : 0;
+}
+
 // ---- Curves.
 
 ag_ob* curveCreate()
@@ -338,6 +586,185 @@ int curveDelete(ag_ob** object)
     return result;
 }
 
+ag_curve* asCurve(ag_ob* object) { return reinterpret_cast<ag_curve*>(object); }
+ag_ob* asOb(ag_spline* bs) { return reinterpret_cast<ag_ob*>(bs); }
+
+// The last spline of the ring (bs0 itself when the ring is broken before it).
+ag_spline* lastOf(const ag_curve* curve) { return curve->bs0->prev ? curve->bs0->prev : curve->bs0; }
+
+int curveDim(ag_ob* object) { return asCurve(object)->dim; }
+
+int curveDomain(ag_ob* object, double* bounds)
+{
+    ag_curve* curve = asCurve(object);
+    if (curve->nbs < 1 || !curve->bs0 || ag_get_form_crv(curve) < 0)
+        return -1;
+    if (curve->nbs == 1)
+        return splineDomain(asOb(curve->bs0), bounds);
+    const ag_spline* last = curve->bs0->prev;
+    if (!last || !curve->bs0->node0 || !curve->bs0->node0->t || !last->noden || !last->noden->t)
+        return -1;
+    bounds[0] = *curve->bs0->node0->t;
+    bounds[1] = *last->noden->t;
+    return 0;
+}
+
+int curveTInDomain(ag_ob* object, double t)
+{
+    double d[2];
+    if (curveDomain(object, d) != 0)
+        return -1;
+    return ag_get_form_crv(asCurve(object)) > 0 ? 1 : classifyInDomain(d, t);
+}
+
+// The join of the splines' boxes; a valid cached box is kept as it is.
+ag_mmbox* curveBox(ag_ob* object)
+{
+    ag_curve* curve = asCurve(object);
+    if (curve->dim < 1)
+        return nullptr;
+    if (!curve->box && !(curve->box = ag_bld_mmbox(curve->dim)))
+        return nullptr;
+    if (ag_q_box_valid(curve->box))
+        return curve->box;
+    bool joined = false;
+    ag_spline* bs = curve->bs0;
+    for (int i = 0; bs && i < curve->nbs; ++i, bs = bs->next) {
+        const ag_mmbox* box = ag_box(asOb(bs));
+        if (!box)
+            continue;
+        if (joined)
+            ag_box_box_join(curve->box, box, curve->box, curve->dim);
+        else
+            ag_box_copy(box, curve->box, curve->dim);
+        joined = true;
+    }
+    if (!joined) {
+        invalidateBox(curve->box);
+        return nullptr;
+    }
+    return curve->box;
+}
+
+int curveBoxdel(ag_ob* object) { return invalidateBox(asCurve(object)->box); }
+int curveBoxGet(ag_ob* object, double* min, double* max)
+{
+    return copyBoxOut(curveBox(object), asCurve(object)->dim, min, max);
+}
+int curveBoxSet(ag_ob* object, double* min, double* max)
+{
+    ag_curve* curve = asCurve(object);
+    return setBox(curve->box, curve->dim, min, max);
+}
+
+// The domain of one spline of the curve; false when a knot is missing.
+bool splineBounds(const ag_spline* bs, double& a, double& b)
+{
+    if (!bs->node0 || !bs->noden || !bs->node0->t || !bs->noden->t)
+        return false;
+    a = *bs->node0->t;
+    b = *bs->noden->t;
+    return true;
+}
+
+// Evaluates the spline whose piece of the domain holds t. At a joint (within the knot tolerance
+// of the curve's length) side chooses the spline: from the right the next one, from the left the
+// one before; a closed curve wraps at its ends. Answers 1 when the values are one-sided at a joint.
+int curveEval(double t, ag_ob* object, int side, int n, double** result)
+{
+    ag_curve* curve = asCurve(object);
+    double d[2];
+    if (curveDomain(object, d) != 0 || !std::isfinite(t))
+        return -1;
+    const bool closed = ag_get_form_crv(curve) > 0;
+    if (closed)
+        ag_period_shift(d[0], d[1], &t);
+    const bool several = curve->nbs > 1;
+    const double l = several ? std::abs((d[1] - d[0]) * AG_tol_knot) : 0.0;
+    ag_spline* const first = curve->bs0;
+    ag_spline* const last = lastOf(curve);
+    ag_spline* p = first;
+    double a = 0.0, b = 0.0;
+    if (several) {
+        double firstStart = 0.0, firstEnd = 0.0, lastStart = 0.0, lastEnd = 0.0;
+        if (!splineBounds(first, firstStart, firstEnd) || !splineBounds(last, lastStart, lastEnd))
+            return -1;
+        if (t < firstEnd) {
+            p = first;
+        } else if (t >= lastStart) {
+            p = last;
+        } else {
+            p = curve->bs && curve->bs != first ? curve->bs : first->next;
+            if (p == last)
+                p = last->prev;
+            for (int guard = 0; guard < curve->nbs && splineBounds(p, a, b) && t >= b && p != last; ++guard)
+                p = p->next;
+            for (int guard = 0; guard < curve->nbs && splineBounds(p, a, b) && a > t && p != first; ++guard)
+                p = p->prev;
+        }
+    }
+    if (!splineBounds(p, a, b))
+        return -1;
+    ag_spline* chosen = p;
+    bool wrapped = false;
+    if (several && std::abs(t - b) <= l && std::abs(t - b) < std::abs(t - a) && side >= 0) {
+        double nextStart = 0.0, ignored = 0.0;
+        if (closed && std::abs(t - d[1]) <= l) {
+            chosen = first;
+            t = d[0];
+            wrapped = true;
+        } else if (p != last && splineBounds(p->next, nextStart, ignored) && std::abs(t - nextStart) <= l) {
+            chosen = p->next;
+        }
+    } else if (several && std::abs(t - a) <= l && std::abs(t - a) < std::abs(t - b) && side < 0) {
+        if (closed && std::abs(t - d[0]) <= l) {
+            chosen = last;
+            t = d[1];
+            wrapped = true;
+        } else if (p != first) {
+            chosen = p->prev;
+        }
+    }
+    curve->bs = chosen;
+    const int answer = ag_eval1_n(t, asOb(chosen), side, n, result);
+    if (!several || answer != 0)
+        return answer;
+    if (wrapped)
+        return 1;
+    double ca = 0.0, cb = 0.0;
+    if (!splineBounds(chosen, ca, cb))
+        return -1;
+    if (side >= 0)
+        return t - ca <= l && !(chosen == first && !closed) ? 1 : 0;
+    return cb - t <= l && !(chosen == last && !closed) ? 1 : 0;
+}
+
+int curveSpanCount(ag_ob* object)
+{
+    const ag_curve* curve = asCurve(object);
+    int count = 0;
+    ag_spline* bs = curve->bs0;
+    for (int i = 0; bs && i < curve->nbs; ++i, bs = bs->next)
+        count += ag_span_count(asOb(bs));
+    return count;
+}
+
+// The splines' break values one after the other, each joint once.
+int curveSpanVector(ag_ob* object, double* values)
+{
+    const ag_curve* curve = asCurve(object);
+    int written = 0;
+    ag_spline* bs = curve->bs0;
+    for (int i = 0; bs && i < curve->nbs; ++i, bs = bs->next) {
+        const int start = written == 0 ? 0 : written - 1;
+        const int count = ag_span_vector(asOb(bs), values + start);
+        if (count < 1)
+            return -1;
+        written = start + count;
+    }
+    return written;
+}
+
 } // namespace
 
 void ag__register_SPLINE_ID(ag_class_record** table)
@@ -346,7 +773,20 @@ void ag__register_SPLINE_ID(ag_class_record** table)
         ag_class_record_pob1 r{};
         ag__fill_pending_pob1(r, AG_POB1_ID, "AG_SPLINE");
         r.size = static_cast<int>(sizeof(ag_spline));
+        r.messages = ag__spline_messages();
+        r.check = &ag__spline_check;
+        r.check_print = &ag__spline_check_print;
+        r.compare = &ag__spline_compare;
+        r.read = &ag__spline_read;
+        r.write = &ag__spline_write;
+        r.print = &ag__spline_print;
         r.create = &splineCreate;
+        r.next = &splineNext;
+        r.prev = &splinePrev;
+        r.owner = &splineNone;
+        r.index = &splineNoIndex;
+        r.count = &splineCount;
+        r.size_of = &splineSize;
         r.copy = &splineCopy;
         r.del = &splineDelete;
         r.box = &splineBox;
@@ -354,6 +794,13 @@ void ag__register_SPLINE_ID(ag_class_record** table)
         r.box_get = &splineBoxGet;
         r.box_set = &splineBoxSet;
         r.dim = &splineDim;
+        r.display = &splineDisplay;
+        r.mirror = &splineMirror;
+        r.scale = &splineScale;
+        r.translate = &splineTranslate;
+        r.transform = &splineTransform;
+        r.close_point = &splineClosePoint;
+        r.point_on = &splinePointOn;
         r.domain = &splineDomain;
         r.t_in_domain = &splineTInDomain;
         r.eval = &splineEval;
@@ -372,6 +819,16 @@ void ag__register_CURVE_ID(ag_class_record** table)
         r.size = static_cast<int>(sizeof(ag_curve));
         r.create = &curveCreate;
         r.del = &curveDelete;
+        r.box = &curveBox;
+        r.boxdel = &curveBoxdel;
+        r.box_get = &curveBoxGet;
+        r.box_set = &curveBoxSet;
+        r.dim = &curveDim;
+        r.domain = &curveDomain;
+        r.t_in_domain = &curveTInDomain;
+        r.eval = &curveEval;
+        r.span_count = &curveSpanCount;
+        r.span_vector = &curveSpanVector;
         return r;
     }();
     table[AG_CURVE_ID] = &record;

@@ -1,6 +1,5 @@
 #include "ShapeFillRenderer.h"
 
-#include "GeometryKernelRecords.h"
 #include "PntHostCallbacks.h"
 #include "Shape.h"
 #include "ShapeHost.h"

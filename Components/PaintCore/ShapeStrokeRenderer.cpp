@@ -2,7 +2,6 @@
 
 #include "BrushProfile.h"
 #include "FltInterpolate2D.h"
-#include "GeometryKernelRecords.h"
 #include "PaintManager.h"
 #include "PaintOps.h"
 #include "Shape.h"
@@ -11,6 +10,7 @@
 #include "Stamp.h"
 #include "StampStrokeImpl.h"
 #include "Stroke.h"
+#include "agSpline.h"
 
 #include <memory>
 
@@ -71,8 +71,8 @@ void ShapeStrokeRenderer::RenderShapeMask(Shape* shape)
         painter->SetBrushClippingRect(parms->GetUseImageBnd() ? parms->GetImageBnd() : kUnclippedStroke);
 
         const ag_curve* path = shape->GetPathCurve();
-        ag_spline* piece = path->firstPiece;
-        for (int i = 0; piece && i < path->pieceCount; ++i, piece = piece->next)
+        ag_spline* piece = path->bs0;
+        for (int i = 0; piece && i < path->nbs; ++i, piece = piece->next)
             strokePiece(piece, painter.get(), stamp.get(), parms->GetStrokeSpacing());
 
         painter->keep_read_valid(0);

@@ -571,8 +571,20 @@ def geometry_seeds():
     write('geometry_object_reader', 'name-without-zero', b'AG_POB1')
     write('geometry_object_reader', 'box-count-huge', name('AG_TEST_SEGMENT') + ints(2) + doubles(0, 1, 0, 0, 3, 4) + ints(0x7fffffff) + doubles(0, 0))
     write('geometry_object_reader', 'box-short-corner', segment[:-12])
-    # Splines and curves can be made but not yet read: the fresh record is deleted again.
-    write('geometry_object_reader', 'spline-not-yet-readable', name('AG_SPLINE') + ints(11, 2, 3, 1, 0, 0))
+    # Splines: dim, form, ctype, degree, spans, rat, knot runs (length, value), points, box.
+    def run(length, value):
+        return ints(length) + doubles(value)
+
+    write('geometry_object_reader', 'spline-line',
+          name('AG_SPLINE') + ints(2, 0, 0, 1, 1, 0) + run(1, 0.0) + run(1, 1.0) + doubles(0, 0, 1, 0) + ints(0))
+    write('geometry_object_reader', 'spline-rational-cubic-with-box',
+          name('AG_SPLINE') + ints(2, 0, 0, 3, 2, 1) + run(3, 0.0) + run(1, 1.0) + run(3, 2.0)
+          + doubles(0, 0, 1, 1, 2, 0.5, 2, -1, 1, 3, 3, 2, 4, 0, 1) + box(0, -1, 4, 3))
+    write('geometry_object_reader', 'spline-no-spans', name('AG_SPLINE') + ints(11, 2, 3, 1, 0, 0))
+    write('geometry_object_reader', 'spline-run-longer-than-degree',
+          name('AG_SPLINE') + ints(2, 0, 0, 2, 1, 0) + run(3, 0.0) + run(0, 1.0))
+    write('geometry_object_reader', 'spline-spans-2-31-short', name('AG_SPLINE') + ints(2, 0, 0, 3, 0x7fffffff, 0) + run(3, 0.0))
+    # Curves can be made but not yet read: the fresh record is deleted again.
     write('geometry_object_reader', 'curve-not-yet-readable', name('AG_CURVE') + ints(2, 0, 1) + name('AG_SPLINE'))
     write('geometry_object_reader', 'nested-too-deep', (name('AG_TEST_NEST') + ints(1)) * 300 + name('AG_TEST_NEST') + ints(0))
 

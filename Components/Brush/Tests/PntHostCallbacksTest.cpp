@@ -2,7 +2,6 @@
 
 #include "PntHostCallbacks.h"
 #include "FakePaintHost.h"
-#include "GeometryKernelRecords.h"
 #include "LineSeg.h"
 #include "SidHostCallbacks.h"
 #include "ViewerParms.h"
@@ -215,12 +214,14 @@ TEST_F(PntHostCallbacksTest, KernelPolylinesAndCircles)
     ASSERT_GE(count, 17);
     EXPECT_FLOAT_EQ(points[0], points[2 * count - 2]);
     EXPECT_FLOAT_EQ(points[1], points[2 * count - 1]);
-    // A curve of two pieces chains copies of them.
+    // A curve of two pieces rings copies of them.
     ag_curve* two = host->makeCurve({square, open});
-    EXPECT_EQ(two->pieceCount, 2);
-    ASSERT_NE(two->firstPiece, nullptr);
-    ASSERT_NE(two->firstPiece->next, nullptr);
-    EXPECT_EQ(two->firstPiece->next->next, nullptr);
+    EXPECT_EQ(two->nbs, 2);
+    ASSERT_NE(two->bs0, nullptr);
+    EXPECT_NE(two->bs0, square);
+    ASSERT_NE(two->bs0->next, two->bs0);
+    EXPECT_EQ(two->bs0->next->next, two->bs0);
+    EXPECT_EQ(two->bs0->prev, two->bs0->next);
     t.ag_delete(&two);
     for (ag_curve* c : {sq, op, ci, copy}) {
         ag_curve* held = c;

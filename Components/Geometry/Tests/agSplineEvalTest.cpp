@@ -4,6 +4,7 @@
 #include "agGeneric.h"
 #include "agKernel.h"
 #include "agSplineFixture.h"
+#include "agSurface.h"
 #include "agTestClasses.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +217,75 @@ TEST_F(agSplineEvalTest, SpanLookupKeepsTheCursorAndFollowsTheTieRules)
     EXPECT_EQ(ag_f_bs_cnd_k(bs)->next, nullptr);
     EXPECT_EQ(ag_n_node_sp(bs->node0->prev, 2, 10), 13); // past the shared start knot
     EXPECT_EQ(ag_n_node_sp(bs->node0, 0, 4), 4);
+}
+
+// A surface grid of degrees 2 and 1: u knots 0, 0, 1, 2, 2, 3, 3 (a double knot at 2, so the
+// column starting at the first 2 begins an empty span), v knots 0, 1, 2. Only links and knots.
+struct SurfaceGrid {
+    static constexpr int kColumns = 7, kRows = 3;
+    double uKnots[5] = {0, 1, 2, 3};
+    double vKnots[3] = {0, 1, 2};
+    ag_snode nodes[kRows][kColumns] = {};
+    ag_surface srf{};
+
+    SurfaceGrid()
+    {
+        double* const u[kColumns] = {&uKnots[0], &uKnots[0], &uKnots[1], &uKnots[2],
+                                     &uKnots[2], &uKnots[3], &uKnots[3]};
+        for (int j = 0; j < kRows; ++j)
+            for (int c = 0; c < kColumns; ++c) {
+                ag_snode& n = nodes[j][c];
+                n.u = u[c];
+                n.v = &vKnots[j];
+                n.unext = c + 1 < kColumns ? &nodes[j][c + 1] : nullptr;
+                n.uprev = c > 0 ? &nodes[j][c - 1] : nullptr;
+                n.vnext = j + 1 < kRows ? &nodes[j + 1][c] : nullptr;
+                n.vprev = j > 0 ? &nodes[j - 1][c] : nullptr;
+            }
+        srf.mu = 2;
+        srf.mv = 1;
+        srf.nu = 4;
+        srf.nv = 2;
+        srf.node0 = at(0, 0);
+        srf.noden = at(4, 2);
+    }
+    // Node (i, j): column i counted from node0's column.
+    ag_snode* at(int i, int j) { return &nodes[j][i + 1]; }
+};
+
+TEST_F(agSplineEvalTest, PatchLookupFollowsTheSpanRulesInBothDirections)
+{
+    SurfaceGrid g;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        int fromI, fromJ; // cursor (-9: none)
+        double u, v;
+        int i, j, answer;
+    } cases[] = {
+        {1, 0, 2.0, 0.5, 1, 0, 1},  // inside the cursor's patch, its edge included
+        {0, 0, 2.0, 0.5, 1, 0, 1},  // searching right ends on the patch that ends at 2
+        {3, 1, 2.0, 1.5, 3, 1, 1},  // [2, 3] holds 2 too
+        {3, 0, 1.0, 1.0, 1, 0, 1},  // searching left ends on the patch that starts at 1
+        {-9, 0, 2.5, 0.0, 3, 0, 1}, // no cursor: from node0, over the empty span
+        {2, 0, 2.0, 0.5, 1, 0, 1},  // a cursor on the empty span starts again from node0
+        {4, 2, 0.5, 1.5, 0, 1, 1},  // nor does noden begin a patch
+        {1, 0, -1.0, 0.5, 0, 0, 0}, // below umin: node0's column
+        {0, 0, 7.0, 0.5, 3, 0, 0},  // beyond umax: the last patch column
+        {0, 0, 0.5, 5.0, 0, 1, 0},  // above vmax: the top patch row
+        {0, 1, 0.5, -1.0, 0, 0, 0}, // below vmin: the bottom one
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from (" << c.fromI << ", " << c.fromJ << ") at (" << c.u << ", " << c.v
+                                        << ")");
+        g.srf.node = c.fromI == -9 ? nullptr : g.at(c.fromI, c.fromJ);
+        EXPECT_EQ(ag_find_snode(c.u, c.v, &g.srf), c.answer);
+        EXPECT_EQ(g.srf.node, g.at(c.i, c.j));
+    }
+    g.srf.node = g.at(1, 1);
+    EXPECT_EQ(ag_find_snode(nan, 0.5, &g.srf), 0);
+    EXPECT_EQ(ag_find_snode(0.5, std::numeric_limits<double>::infinity(), &g.srf), 0);
+    EXPECT_EQ(g.srf.node, g.at(1, 1));
+    EXPECT_EQ(ag_find_snode(0.5, 0.5, nullptr), 0);
 }
 
 TEST_F(agSplineEvalTest, PeriodicLookupWrapsEvenFarAndInfiniteParameters)

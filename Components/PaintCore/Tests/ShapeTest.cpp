@@ -5,7 +5,6 @@
 #include "ShapeStrokeRenderer.h"
 
 #include "ColorConversion.h"
-#include "GeometryKernelRecords.h"
 #include "PaintOps.h"
 #include "ShapeTestSupport.h"
 
@@ -475,7 +474,7 @@ TEST_F(ShapeRendering, StrokeFollowsThePiecesTheCurveCounts)
         SCOPED_TRACE(counted);
         ag_curve* path = host->makeCurve({left, right});
         // A chain longer than its count is followed only as far as the count says.
-        path->pieceCount = counted;
+        path->nbs = counted;
         aw::Reference<Shape> s = shape(nullptr, path);
         Target t;
         ASSERT_TRUE(s->Render(t.painter.get(), false, false));

@@ -1,7 +1,8 @@
 #include "FakePaintHost.h"
 
-#include "GeometryKernelRecords.h"
 #include "LineSeg.h"
+#include "agGeneric.h"
+#include "agKernel.h"
 #include "ilSPMemoryImg.h"
 
 #include <algorithm>
@@ -20,31 +21,12 @@ struct FakePaintHost::Viewer {
     int timerId = 0;
 };
 
-// A B-spline piece of the kernel: an open or closed polyline, or a circle.
-struct FakePaintHost::Shape : ag_spline {
+// The geometry of a kernel spline the fake made: an open or closed polyline, or a circle.
+struct FakePaintHost::Shape {
     bool circle = false;
     bool closed = false;
     std::vector<double> x, y, cum; // polyline vertices (closing vertex repeated) and arc lengths
     double cx = 0, cy = 0, r = 0;
-
-    // Copies the geometry, not the link to a next piece.
-    Shape() = default;
-    Shape(const Shape& other) : ag_spline(), circle(other.circle), closed(other.closed), x(other.x), y(other.y),
-                                cum(other.cum), cx(other.cx), cy(other.cy), r(other.r)
-    {
-    }
-    Shape& operator=(const Shape& other)
-    {
-        circle = other.circle;
-        closed = other.closed;
-        x = other.x;
-        y = other.y;
-        cum = other.cum;
-        cx = other.cx;
-        cy = other.cy;
-        r = other.r;
-        return *this;
-    }
 
     // The points a circle is drawn and filled through: about one per pixel of its length, at
     // least 16, the first repeated at the end.
@@ -143,30 +125,29 @@ struct FakePaintHost::Shape : ag_spline {
     }
 };
 
-// A kernel curve: a chain of pieces it owns, and its box, kept for slot 50.
-struct FakePaintHost::Curve : ag_curve {
-    std::vector<std::unique_ptr<Shape>> pieces;
+// A kernel curve the fake made, and the box of its pieces' points, kept for slot 50.
+struct FakePaintHost::Curve {
+    ag_curve* record = nullptr;
     double boxMin[2] = {}, boxMax[2] = {};
     AgCurveBox box{boxMin, boxMax};
     bool hasBox = false;
 
-    explicit Curve(const std::vector<const Shape*>& from) { assign(from); }
-    Curve(const Curve&) = delete;
-    Curve& operator=(const Curve&) = delete;
-
-    // Copies of the pieces replace the chain (from may hold this curve's own pieces).
-    void assign(const std::vector<const Shape*>& from)
+    // The pieces of the ring from bs0, as many as nbs says.
+    std::vector<ag_spline*> pieces() const
     {
-        std::vector<std::unique_ptr<Shape>> old = std::move(pieces);
-        pieces.clear();
+        std::vector<ag_spline*> out;
+        ag_spline* bs = record ? record->bs0 : nullptr;
+        for (int i = 0; bs && i < record->nbs; ++i, bs = bs->next)
+            out.push_back(bs);
+        return out;
+    }
+    void computeBox(const FakePaintHost& host)
+    {
         hasBox = false;
-        for (const Shape* p : from)
-            pieces.push_back(std::make_unique<Shape>(*p));
-        pieceCount = static_cast<std::int32_t>(pieces.size());
-        firstPiece = pieces.empty() ? nullptr : pieces.front().get();
-        for (std::size_t i = 0; i + 1 < pieces.size(); ++i)
-            pieces[i]->next = pieces[i + 1].get();
-        for (const auto& p : pieces) {
+        for (ag_spline* bs : pieces()) {
+            const Shape* p = host.shapeOf(bs);
+            if (!p)
+                continue;
             for (const auto& [px, py] : p->outline()) {
                 boxMin[0] = hasBox ? std::min(boxMin[0], px) : px;
                 boxMin[1] = hasBox ? std::min(boxMin[1], py) : py;
@@ -182,18 +163,36 @@ struct FakePaintHost::Curve : ag_curve {
             }
         }
     }
-    std::vector<const Shape*> pieceList() const
-    {
-        std::vector<const Shape*> out;
-        for (const auto& p : pieces)
-            out.push_back(p.get());
-        return out;
-    }
 };
 
 namespace {
 
-FakePaintHost::Shape* asShape(ag_spline* p) { return static_cast<FakePaintHost::Shape*>(p); }
+// Links bs (a ring of one) after the last spline of the curve's ring.
+void appendToRing(ag_curve* curve, ag_spline* bs)
+{
+    if (!curve->bs0) {
+        curve->bs0 = curve->bs = bs;
+        bs->next = bs->prev = bs;
+    } else {
+        ag_spline* last = curve->bs0->prev;
+        bs->prev = last;
+        bs->next = curve->bs0;
+        last->next = bs;
+        curve->bs0->prev = bs;
+    }
+    ++curve->nbs;
+}
+
+// Gives the record into the contents of from (nodes, box, degree, ..) and from those of into,
+// keeping each one's ring links, so that deleting from frees what into held.
+void swapSplineContents(ag_spline* into, ag_spline* from)
+{
+    ag_spline held = *into;
+    *into = *from;
+    *from = held;
+    std::swap(into->next, from->next);
+    std::swap(into->prev, from->prev);
+}
 
 } // namespace
 
@@ -419,14 +418,15 @@ struct FakePaintHostSlots {
     // --- Kernel. A curve's single-curve slots (43, 45, 47 to 49) read its first piece.
     static FakePaintHost::Curve* findCurve(ag_curve* curve)
     {
-        auto& all = h().m_curves;
-        auto it = std::find(all.begin(), all.end(), static_cast<FakePaintHost::Curve*>(curve));
-        return curve && it != all.end() ? *it : nullptr;
+        for (FakePaintHost::Curve* c : h().m_curves)
+            if (curve && c->record == curve)
+                return c;
+        return nullptr;
     }
     static FakePaintHost::Shape* curveOf(ag_curve* curve)
     {
         FakePaintHost::Curve* c = findCurve(curve);
-        return c && !c->pieces.empty() ? c->pieces.front().get() : nullptr;
+        return c && c->record->bs0 ? h().shapeOf(c->record->bs0) : nullptr;
     }
     static void ag_delete(ag_curve** curve)
     {
@@ -436,7 +436,7 @@ struct FakePaintHostSlots {
         if (FakePaintHost::Curve* c = findCurve(*curve)) {
             auto& all = h().m_curves;
             all.erase(std::find(all.begin(), all.end(), c));
-            delete c;
+            h().dropCurve(c);
         }
         *curve = nullptr;
     }
@@ -449,7 +449,7 @@ struct FakePaintHostSlots {
     static ag_curve* ag_crv_bs(ag_spline* spline)
     {
         h().count(44);
-        return spline ? h().newCurve({asShape(spline)}) : nullptr;
+        return spline ? h().newCurve({spline}) : nullptr;
     }
     static double ag_len_crv(ag_curve* curve)
     {
@@ -490,34 +490,39 @@ struct FakePaintHostSlots {
         FakePaintHost::Curve* c = findCurve(curve);
         if (!c)
             return nullptr;
-        if (FakePaintHost::Curve* target = findCurve(into)) {
-            target->assign(c->pieceList());
-            return into;
-        }
-        return h().newCurve(c->pieceList());
+        if (FakePaintHost::Curve* target = findCurve(into))
+            return h().fillCurve(target, c->pieces()) ? into : nullptr;
+        return h().newCurve(c->pieces());
     }
     static ag_spline* ag_bs_copy(ag_spline* spline, ag_spline* into)
     {
         h().count(52);
-        if (!spline)
+        FakePaintHost::Shape* from = h().shapeOf(spline);
+        if (!from)
             return nullptr;
-        if (into) {
-            *asShape(into) = *asShape(spline);
-            return into;
-        }
-        return new FakePaintHost::Shape(*asShape(spline));
+        ag_spline* copy = h().copySpline(spline);
+        FakePaintHost::Shape* target = h().shapeOf(into);
+        if (!copy || !target)
+            return target ? nullptr : copy;
+        // into keeps its record and ring; it takes the copy's contents and geometry.
+        swapSplineContents(into, copy);
+        std::swap(*target, *h().shapeOf(copy));
+        h().dropSpline(copy);
+        return into;
     }
     static double ag_len_bs(ag_spline* spline)
     {
         h().count(53);
-        return spline ? asShape(spline)->length() : 0.0;
+        FakePaintHost::Shape* s = h().shapeOf(spline);
+        return s ? s->length() : 0.0;
     }
     static int ag_crvp_fs_bs(ag_spline* spline, double arcLength, double* parameter, double* point)
     {
         h().count(54);
-        if (!spline || !parameter || !point)
+        FakePaintHost::Shape* s = h().shapeOf(spline);
+        if (!s || !parameter || !point)
             return 0;
-        asShape(spline)->pointAt(arcLength, parameter, point);
+        s->pointAt(arcLength, parameter, point);
         return 1;
     }
     static LineSeg* CurveToLineSegments(ag_curve* curve, ilTile*, int* count)
@@ -529,7 +534,10 @@ struct FakePaintHostSlots {
         if (!c || !count)
             return nullptr;
         std::vector<LineSeg> segments;
-        for (const auto& p : c->pieces) {
+        for (ag_spline* bs : c->pieces()) {
+            const FakePaintHost::Shape* p = h().shapeOf(bs);
+            if (!p)
+                continue;
             const auto points = p->outline();
             if (points.size() < 2)
                 continue;
@@ -555,9 +563,10 @@ struct FakePaintHostSlots {
         h().count(56);
         if (count)
             *count = 0;
-        if (!piece || !count)
+        const FakePaintHost::Shape* shape = h().shapeOf(piece);
+        if (!shape || !count)
             return nullptr;
-        const auto points = asShape(piece)->outline();
+        const auto points = shape->outline();
         if (points.empty())
             return nullptr;
         auto* out = new float[2 * points.size()];
@@ -633,6 +642,7 @@ struct FakePaintHostSlots {
 
 FakePaintHost::FakePaintHost()
 {
+    ag_init();
     using S = FakePaintHostSlots;
     PntHostCallbacks& t = m_table;
     t.GetBackgroundColor = &S::GetBackgroundColor;
@@ -699,6 +709,16 @@ FakePaintHost::FakePaintHost()
     t.StrokePoints = &S::StrokePoints;
     t.GetSwapFileName = &S::GetSwapFileName;
     t.IsBusy = &S::IsBusy;
+}
+
+FakePaintHost::~FakePaintHost()
+{
+    // What tests left alive goes back to the kernel, so that only real leaks are reported.
+    for (Curve* c : m_curves)
+        dropCurve(c);
+    m_curves.clear();
+    while (!m_shapes.empty())
+        dropSpline(const_cast<ag_spline*>(m_shapes.begin()->first));
 }
 
 FakePaintHost& FakePaintHost::sGet()
@@ -795,7 +815,7 @@ int FakePaintHost::viewerTimerId(void* viewer) const
 
 ag_spline* FakePaintHost::makePolyline(const std::vector<std::pair<double, double>>& points, bool closed)
 {
-    auto* s = new Shape;
+    auto s = std::make_unique<Shape>();
     s->closed = closed;
     for (const auto& [px, py] : points) {
         s->x.push_back(px);
@@ -808,34 +828,130 @@ ag_spline* FakePaintHost::makePolyline(const std::vector<std::pair<double, doubl
     s->cum.push_back(0.0);
     for (std::size_t i = 1; i < s->x.size(); ++i)
         s->cum.push_back(s->cum.back() + std::hypot(s->x[i] - s->x[i - 1], s->y[i] - s->y[i - 1]));
-    return s;
+    return adopt(std::move(s));
 }
 
 ag_spline* FakePaintHost::makeCircle(double cx, double cy, double radius)
 {
-    auto* s = new Shape;
+    auto s = std::make_unique<Shape>();
     s->circle = true;
     s->closed = true;
     s->cx = cx;
     s->cy = cy;
     s->r = radius;
-    return s;
+    return adopt(std::move(s));
 }
 
-void FakePaintHost::freeSpline(ag_spline* spline) { delete asShape(spline); }
-
-ag_curve* FakePaintHost::makeCurve(const std::vector<ag_spline*>& pieces)
+void FakePaintHost::freeSpline(ag_spline* spline)
 {
-    std::vector<const Shape*> from;
-    for (ag_spline* p : pieces)
-        if (p)
-            from.push_back(asShape(p));
-    return newCurve(from);
+    if (shapeOf(spline))
+        dropSpline(spline);
 }
 
-ag_curve* FakePaintHost::newCurve(const std::vector<const Shape*>& pieces)
+ag_curve* FakePaintHost::makeCurve(const std::vector<ag_spline*>& pieces) { return newCurve(pieces); }
+
+FakePaintHost::Shape* FakePaintHost::shapeOf(const ag_spline* spline) const
 {
-    auto* c = new Curve(pieces);
-    m_curves.push_back(c);
-    return c;
+    auto it = m_shapes.find(spline);
+    return it == m_shapes.end() ? nullptr : it->second.get();
+}
+
+ag_spline* FakePaintHost::adopt(std::unique_ptr<Shape> shape)
+{
+    ag_spline* bs = nullptr;
+    if (shape->circle) {
+        // Quarter arcs between the points on the axes, their corners weighted cos 45 degrees.
+        const double w = std::numbers::sqrt2 / 2.0, pi = std::numbers::pi;
+        const double c = shape->cx, d = shape->cy, r = shape->r;
+        const double P[9][3] = {{c + r, d, 1}, {c + r, d + r, w}, {c, d + r, 1}, {c - r, d + r, w}, {c - r, d, 1}, {c - r, d - r, w}, {c, d - r, 1}, {c + r, d - r, w}, {c + r, d, 1}};
+        const double knots[] = {0, 0, pi / 2, pi, 3 * pi / 2, 2 * pi, 2 * pi};
+        bs = ag_bs_array(2, 4, knots, 3, &P[0][0], 2, 1, nullptr);
+    } else {
+        std::vector<double> P;
+        for (std::size_t i = 0; i < shape->x.size(); ++i)
+            P.insert(P.end(), {shape->x[i], shape->y[i]});
+        if (P.empty())
+            P = {0.0, 0.0};
+        if (P.size() == 2) // one point: a span from it to itself
+            P.insert(P.end(), {P[0], P[1]});
+        const int spans = static_cast<int>(P.size() / 2) - 1;
+        // Arc lengths as knots where every segment has a length; the kernel refuses repeats.
+        if (shape->cum.size() == static_cast<std::size_t>(spans) + 1)
+            bs = ag_bs_array(1, spans, shape->cum.data(), 2, P.data(), 2, 0, nullptr);
+        if (!bs)
+            bs = ag_bs_array(1, spans, nullptr, 2, P.data(), 2, 0, nullptr);
+    }
+    if (!bs)
+        return nullptr;
+    bs->form = shape->closed ? AG_FORM_CLOSED : AG_FORM_OPEN;
+    m_shapes.emplace(bs, std::move(shape));
+    return bs;
+}
+
+ag_spline* FakePaintHost::copySpline(const ag_spline* spline)
+{
+    const Shape* shape = shapeOf(spline);
+    if (!shape)
+        return nullptr;
+    auto* copy = reinterpret_cast<ag_spline*>(ag_copy(reinterpret_cast<ag_ob*>(const_cast<ag_spline*>(spline))));
+    if (!copy)
+        return nullptr;
+    m_shapes.emplace(copy, std::make_unique<Shape>(*shape));
+    return copy;
+}
+
+void FakePaintHost::dropSpline(ag_spline* spline)
+{
+    m_shapes.erase(spline);
+    ag_db_bs(&spline);
+}
+
+bool FakePaintHost::fillCurve(Curve* curve, const std::vector<ag_spline*>& pieces)
+{
+    // The copies are made before the old pieces go: pieces may be the curve's own.
+    std::vector<ag_spline*> copies;
+    for (ag_spline* p : pieces) {
+        if (!shapeOf(p))
+            continue;
+        ag_spline* copy = copySpline(p);
+        if (!copy) {
+            for (ag_spline* made : copies)
+                dropSpline(made);
+            return false;
+        }
+        copies.push_back(copy);
+    }
+    ag_curve* record = curve->record;
+    while (ag_spline* bs = record->bs0) {
+        record->bs0 = bs->next == bs ? nullptr : bs->next;
+        dropSpline(bs);
+    }
+    record->bs = nullptr;
+    record->nbs = 0;
+    record->form = AG_FORM_INVALID;
+    for (ag_spline* copy : copies)
+        appendToRing(record, copy);
+    curve->computeBox(*this);
+    return true;
+}
+
+ag_curve* FakePaintHost::newCurve(const std::vector<ag_spline*>& pieces)
+{
+    auto c = std::make_unique<Curve>();
+    c->record = ag_bld_crv(2);
+    if (!c->record)
+        return nullptr;
+    if (!fillCurve(c.get(), pieces)) {
+        ag_db_crv(&c->record);
+        return nullptr;
+    }
+    m_curves.push_back(c.get());
+    return c.release()->record;
+}
+
+void FakePaintHost::dropCurve(Curve* curve)
+{
+    fillCurve(curve, {});
+    ag_db_crv(&curve->record);
+    delete curve;
 }

@@ -13,10 +13,13 @@
 #include "HostTimerTable.h"
 #include "PntHostCallbacks.h"
 #include "ViewerParms.h"
+#include "agSpline.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -81,14 +84,17 @@ public:
     // engine as the canvas view would.
     std::function<void(void* viewer)> onForceUpdate;
 
-    // --- The geometry kernel. Splines made here belong to the test (freeSpline); curves made
-    // from them by slot 44 or 51 (or makeCurve) belong to whoever deletes them with slot 42. A
-    // polyline's parameter is its arc length; a circle's is its angle in radians,
-    // counter-clockwise from (cx + r, cy). A curve is a chain of copies of its pieces (the
-    // kernel records' fields); the single-curve slots 43, 45, 47 to 49 read its first piece.
-    // Slot 50 gives the box of every piece's points (a circle's whole disc); slot 55 the
-    // pieces' segments, an open piece closed back to its start; slot 56 a piece's points, a
-    // closed one ending at its start, a circle through about one point per pixel of its length.
+    // --- The geometry kernel. Pieces are the kernel's own splines (a polyline of degree 1 whose
+    // knots are its arc lengths where they rise, else 0, 1, ..; a circle a rational quadratic
+    // of four spans on [0, 2 pi]), and a curve is the kernel's ring of copies of its pieces;
+    // the fake keeps each piece's geometry beside it for the answers below. Splines made here
+    // belong to the test (freeSpline); curves made from them by slot 44 or 51 (or makeCurve)
+    // belong to whoever deletes them with slot 42. A polyline's parameter is its arc length; a
+    // circle's is its angle in radians, counter-clockwise from (cx + r, cy). The single-curve
+    // slots 43, 45, 47 to 49 read a curve's first piece. Slot 50 gives the box of every piece's
+    // points (a circle's whole disc); slot 55 the pieces' segments, an open piece closed back
+    // to its start; slot 56 a piece's points, a closed one ending at its start, a circle
+    // through about one point per pixel of its length.
     ag_spline* makePolyline(const std::vector<std::pair<double, double>>& points, bool closed);
     ag_spline* makeCircle(double cx, double cy, double radius);
     void freeSpline(ag_spline* spline);
@@ -103,10 +109,26 @@ public:
     Viewer* findViewer(void* viewer) const;
     void count(int slot) { ++m_calls[slot]; }
 
+    ~FakePaintHost();
+    FakePaintHost(const FakePaintHost&) = delete;
+    FakePaintHost& operator=(const FakePaintHost&) = delete;
+
 private:
     FakePaintHost();
     friend struct FakePaintHostSlots;
-    ag_curve* newCurve(const std::vector<const Shape*>& pieces);
+    ag_curve* newCurve(const std::vector<ag_spline*>& pieces);
+    // The geometry the fake keeps beside a kernel spline it made; null for any other spline.
+    Shape* shapeOf(const ag_spline* spline) const;
+    // A kernel spline for the geometry (null when the kernel fails), registered with it.
+    ag_spline* adopt(std::unique_ptr<Shape> shape);
+    // A kernel copy of a registered spline with a copy of its geometry; null when it fails.
+    ag_spline* copySpline(const ag_spline* spline);
+    // Forgets the geometry of a spline and deletes it.
+    void dropSpline(ag_spline* spline);
+    // Copies of the registered pieces replace the curve's ring; false (ring kept) when a copy fails.
+    bool fillCurve(Curve* curve, const std::vector<ag_spline*>& pieces);
+    // Deletes the curve's pieces, its record and the fake's entry.
+    void dropCurve(Curve* curve);
 
     PntHostCallbacks m_table;
     HostTimerTable m_timers;
@@ -127,5 +149,6 @@ private:
     void* m_currentViewer = nullptr;
     std::vector<Viewer*> m_viewers;
     std::vector<Curve*> m_curves;
+    std::unordered_map<const ag_spline*, std::unique_ptr<Shape>> m_shapes;
     unsigned m_swapSerial = 0;
 };
