@@ -486,8 +486,12 @@ bool TpBrush::steadySample(float& x, float& y)
 
 void TpBrush::OnDrag(float x, float y, float pressure)
 {
-    if (m_steadyStroke && !steadySample(x, y))
+    // The indicator follows the pen itself, also while the stroke waits within the steady distance.
+    const float penX = x, penY = y;
+    if (m_steadyStroke && !steadySample(x, y)) {
+        updateSteadyIndicator(penX, penY);
         return;
+    }
     if (m_sampleCount == 0 && pressure == 1.0f && !m_lineConstraint)
         m_pressureRamp = true;
     const int count = m_sampleCount;
@@ -500,7 +504,7 @@ void TpBrush::OnDrag(float x, float y, float pressure)
         m_pendingSample[2] = pressure;
         m_hasPendingSample = true;
         if (m_steadyStroke)
-            updateSteadyIndicator(x, y);
+            updateSteadyIndicator(penX, penY);
         return;
     }
     if (m_hasPendingSample) {
@@ -509,7 +513,7 @@ void TpBrush::OnDrag(float x, float y, float pressure)
     }
     doDrag(x, y, pressure);
     if (m_steadyStroke)
-        updateSteadyIndicator(x, y);
+        updateSteadyIndicator(penX, penY);
 }
 
 bool TpBrush::constrainToLine(float& x, float& y)
