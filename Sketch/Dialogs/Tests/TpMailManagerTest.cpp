@@ -191,3 +191,20 @@ TEST_F(TpMailManagerTest, SendMailIsOfferedWhileAManagerIsInstalled)
     EXPECT_FALSE(TpServiceLink::sCanPerform(TpServiceLink::eRemoveMailFiles));
     TpMailManager::sInstall(&mail);
 }
+
+TEST_F(TpMailManagerTest, AnUnchangedPsdDrawingGoesAsPsdWhenTheDialogCannotBeShown)
+{
+    TpSketchDocument& doc = redDrawing(16);
+    ASSERT_TRUE(doc.saveAs(wide(work / "layers.psd")));
+    ASSERT_EQ(doc.dirtyCount(), 0);
+    MailAnswer::choice = TpSendMailOptionsController::eNoDialog;
+    ASSERT_TRUE(mail.sendSketch(&doc));
+    ASSERT_EQ(mail.sent.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(mail.sent[0]).filename(), "layers.psd");
+    EXPECT_TRUE(std::filesystem::exists(mail.sent[0]));
+
+    // Changed since: TIFF.
+    doc.setDirty(true);
+    ASSERT_TRUE(mail.sendSketch(&doc));
+    EXPECT_EQ(std::filesystem::path(mail.sent[1]).filename(), "layers.tif");
+}
