@@ -5,6 +5,17 @@
 #include <filesystem>
 #include <system_error>
 
+namespace {
+TpSendMailOptionsController::Maker s_sendMailMaker = nullptr;
+}
+
+void TpSendMailOptionsController::sInstallMaker(Maker maker) { s_sendMailMaker = maker; }
+
+TpSendMailOptionsController* TpSendMailOptionsController::createInstance(TpSketchDocument* document, FileWriter writer)
+{
+    return s_sendMailMaker ? s_sendMailMaker(document, std::move(writer)) : nullptr;
+}
+
 TpSendMailOptionsController::TpSendMailOptionsController(TpSketchDocument* document, FileWriter writer)
     : m_document(document), m_writer(std::move(writer)), m_suffix(L"tif")
 {

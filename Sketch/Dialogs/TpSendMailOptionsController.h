@@ -25,6 +25,12 @@ public:
                   eTIFF = 2,
                   eNoDialog = -2 };
 
+    using Maker = TpSendMailOptionsController* (*)(TpSketchDocument* document, FileWriter writer);
+    // The platform's dialog; null removes it.
+    static void sInstallMaker(Maker maker);
+    // A new dialog for document writing through writer; null without a maker.
+    static TpSendMailOptionsController* createInstance(TpSketchDocument* document, FileWriter writer);
+
     // Suffix "tif", or that of the document's file when it has one and no unsaved changes.
     TpSendMailOptionsController(TpSketchDocument* document, FileWriter writer);
     virtual ~TpSendMailOptionsController();

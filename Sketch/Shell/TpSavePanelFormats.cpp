@@ -60,6 +60,16 @@ bool hasSettings(const Format& format)
     return !type.empty() && awQuickTimeImageIO::hasExportSettingsDialog(code);
 }
 
+namespace {
+OptionsMaker s_optionsMaker = nullptr;
+}
+
+Options::~Options() = default;
+
+void sInstallOptionsMaker(OptionsMaker maker) { s_optionsMaker = maker; }
+
+std::unique_ptr<Options> makeOptions() { return s_optionsMaker ? s_optionsMaker() : nullptr; }
+
 awString::IString shownTitle(const Format& format) { return TpFileMessages::sLocalized(format.title); }
 
 awString::IString filterPatterns(const Format& format)

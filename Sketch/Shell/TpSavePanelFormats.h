@@ -8,6 +8,7 @@
 #include "awStringCString.h"
 #include "awStringIString.h"
 
+#include <memory>
 #include <vector>
 
 class awImageFileManager;
@@ -33,6 +34,21 @@ int indexOfTitle(const std::vector<const Format*>& offered, const awString::IStr
 awString::IString defaultTitle();
 // The Settings button is enabled: the format has an options type with options to edit.
 bool hasSettings(const Format& format);
+// The options behind the Settings button, made by the dialogs' library (which the shell cannot
+// link): whether a format (an options type, "QVX" or a format name) has options, and running
+// them. One object serves one run of the save panel and keeps the last format's settings.
+class Options {
+public:
+    virtual ~Options();
+    virtual bool hasSaveOption(const awString::IString& format) = 0;
+    // True when the user confirmed.
+    virtual bool showDialog(const awString::IString& format) = 0;
+};
+using OptionsMaker = std::unique_ptr<Options> (*)();
+// Installs the maker; null removes it (the panel then edits the settings itself).
+void sInstallOptionsMaker(OptionsMaker maker);
+// The installed maker's options, or null.
+std::unique_ptr<Options> makeOptions();
 // The title as shown (localised).
 awString::IString shownTitle(const Format& format);
 // The suffixes, lower case then upper case, for a file-name filter: "*.tif *.tiff *.TIF *.TIFF".

@@ -7,9 +7,12 @@
 #include "TpQtActionsController.h"
 #include "TpQtCanvasSizeController.h"
 #include "TpQtImageSizeController.h"
+#include "TpQtMailManager.h"
 #include "TpQtNewCustomBrushController.h"
 #include "TpQtPenPanels.h"
 #include "TpQtProgressController.h"
+#include "TpQtSaveOptionController.h"
+#include "TpServiceLink.h"
 #include "TpTestHarness.h"
 
 #include <QOffscreenSurface>
@@ -44,6 +47,9 @@ void TpQtDialogs::sRegister(bool headless)
     TpQtPenPressurePanel::sInstall();
     TpQtSteadyStrokePanel::sInstall();
     TpQtNewCustomBrushController::sInstall();
+    TpQtSaveOptionController::sInstall();
+    TpQtMailManager::sInstall();
+    TpApplication::theOne()->addShutdownStep([] { (void)TpServiceLink::sPerform(TpServiceLink::eRemoveMailFiles); });
     QTimer::singleShot(0, [] {
         const TpTestHarness* harness = TpTestHarness::theOne();
         const bool testRun = !harness->recordingFile().isEmpty() || !harness->saveImageFile().isEmpty();

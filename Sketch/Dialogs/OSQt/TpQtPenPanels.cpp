@@ -1,6 +1,7 @@
 #include "TpQtPenPanels.h"
 
 #include "TpFileMessages.h"
+#include "awUIQtFakeMainWindow.h"
 #include "awQtString.h"
 
 #include <QGuiApplication>
@@ -34,25 +35,6 @@ std::unique_ptr<QWidget> panelWindow(const char* title, QSlider*& slider, QLabel
     return window;
 }
 
-// Hides the window while the application is inactive and shows it again when it comes back, if
-// it was shown.
-QMetaObject::Connection followActivity(QWidget* window, bool& hidden)
-{
-    auto* app = qobject_cast<QGuiApplication*>(QGuiApplication::instance());
-    if (app == nullptr)
-        return {};
-    return QObject::connect(app, &QGuiApplication::applicationStateChanged, window, [window, &hidden](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive) {
-            if (hidden)
-                window->show();
-            hidden = false;
-        } else if (window->isVisible()) {
-            hidden = true;
-            window->hide();
-        }
-    });
-}
-
 void bringUp(QWidget* window)
 {
     window->show();
@@ -61,6 +43,53 @@ void bringUp(QWidget* window)
 }
 
 } // namespace
+
+// --- Following the application and the document window
+
+TpQtPanelFollower::TpQtPanelFollower(QWidget* window) : m_window(window)
+{
+    if (auto* app = qobject_cast<QGuiApplication*>(QGuiApplication::instance()))
+        m_activity = QObject::connect(app, &QGuiApplication::applicationStateChanged, window,
+                                      [this](Qt::ApplicationState state) {
+                                          m_inactive = state != Qt::ApplicationActive;
+                                          update();
+                                      });
+    follow();
+}
+
+TpQtPanelFollower::~TpQtPanelFollower()
+{
+    QObject::disconnect(m_activity);
+    if (m_main != nullptr && m_main == awUI::QtFakeMainWindow::instance())
+        m_main->removeMinimizeListener(m_listener);
+}
+
+void TpQtPanelFollower::follow()
+{
+    awUI::QtFakeMainWindow* main = awUI::QtFakeMainWindow::instance();
+    if (main == m_main)
+        return;
+    m_main = main;
+    m_minimised = false;
+    if (main != nullptr)
+        m_listener = main->addMinimizeListener([this](bool minimised) {
+            m_minimised = minimised;
+            update();
+        });
+}
+
+void TpQtPanelFollower::update()
+{
+    if (m_inactive || m_minimised) {
+        if (m_window->isVisible()) {
+            m_hidden = true;
+            m_window->hide();
+        }
+    } else if (m_hidden) {
+        m_hidden = false;
+        m_window->show();
+    }
+}
 
 // --- Pen pressure
 
@@ -78,10 +107,10 @@ TpQtPenPressurePanel::TpQtPenPressurePanel()
     QObject::connect(m_slider, &QSlider::valueChanged, m_window.get(), [this](int value) {
         onPenPressureMultiplierChanged(2.0f - static_cast<float>(value) / kSliderSteps);
     });
-    m_activity = followActivity(m_window.get(), m_hiddenWhileInactive);
+    m_follower = std::make_unique<TpQtPanelFollower>(m_window.get());
 }
 
-TpQtPenPressurePanel::~TpQtPenPressurePanel() { QObject::disconnect(m_activity); }
+TpQtPenPressurePanel::~TpQtPenPressurePanel() = default;
 
 void TpQtPenPressurePanel::sInstall()
 {
@@ -93,6 +122,7 @@ void TpQtPenPressurePanel::show()
     const QSignalBlocker quiet(m_slider);
     m_slider->setValue(static_cast<int>(std::lround((2.0f - penPressureMultiplier()) * kSliderSteps)));
     reset();
+    m_follower->follow();
     bringUp(m_window.get());
 }
 
@@ -118,10 +148,10 @@ TpQtSteadyStrokePanel::TpQtSteadyStrokePanel()
     QObject::connect(m_slider, &QSlider::valueChanged, m_window.get(), [this](int value) {
         onSteadyStrokeSmoothnessChanged(static_cast<float>(value) / kSliderSteps);
     });
-    m_activity = followActivity(m_window.get(), m_hiddenWhileInactive);
+    m_follower = std::make_unique<TpQtPanelFollower>(m_window.get());
 }
 
-TpQtSteadyStrokePanel::~TpQtSteadyStrokePanel() { QObject::disconnect(m_activity); }
+TpQtSteadyStrokePanel::~TpQtSteadyStrokePanel() = default;
 
 void TpQtSteadyStrokePanel::sInstall()
 {
@@ -132,5 +162,6 @@ void TpQtSteadyStrokePanel::show()
 {
     const QSignalBlocker quiet(m_slider);
     m_slider->setValue(static_cast<int>(std::lround(steadyStrokeSmoothness() * kSliderSteps)));
+    m_follower->follow();
     bringUp(m_window.get());
 }

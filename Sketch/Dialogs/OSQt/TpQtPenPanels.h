@@ -2,7 +2,7 @@
 // The pen pressure and steady stroke panels in Qt: a tool window each with its slider (pressure:
 // 2 - multiplier, from 0.1 to 1.9 so the multiplier stays above 0; smoothness: 0 to 1) and, for
 // pressure, the description and the instructions. Panels hide while the application is inactive
-// and come back with it. Main thread.
+// or the document window is minimised, and come back with it when they were shown. Main thread.
 
 #include "TpPenPanelsController.h"
 
@@ -13,6 +13,33 @@
 class QLabel;
 class QSlider;
 class QWidget;
+
+namespace awUI {
+class QtFakeMainWindow;
+}
+
+// Keeps a panel with the application and the document window: hidden while the application is
+// inactive or the document window minimised, shown again when both are back if it was shown.
+class TpQtPanelFollower {
+public:
+    explicit TpQtPanelFollower(QWidget* window);
+    ~TpQtPanelFollower();
+    TpQtPanelFollower(const TpQtPanelFollower&) = delete;
+    TpQtPanelFollower& operator=(const TpQtPanelFollower&) = delete;
+    // Listens to the current document window (again when it changed since).
+    void follow();
+
+private:
+    void update();
+
+    QWidget* m_window;
+    QMetaObject::Connection m_activity;
+    awUI::QtFakeMainWindow* m_main = nullptr;
+    int m_listener = 0;
+    bool m_inactive = false;
+    bool m_minimised = false;
+    bool m_hidden = false; // hidden here, to come back
+};
 
 class TpQtPenPressurePanel final : public TpPenPressureController {
 public:
@@ -37,8 +64,7 @@ private:
     QLabel* m_instructions = nullptr;
     QLabel* m_less = nullptr;
     QLabel* m_more = nullptr;
-    QMetaObject::Connection m_activity;
-    bool m_hiddenWhileInactive = false;
+    std::unique_ptr<TpQtPanelFollower> m_follower;
 };
 
 class TpQtSteadyStrokePanel final : public TpSteadyStrokeController {
@@ -59,6 +85,5 @@ public:
 private:
     std::unique_ptr<QWidget> m_window;
     QSlider* m_slider = nullptr;
-    QMetaObject::Connection m_activity;
-    bool m_hiddenWhileInactive = false;
+    std::unique_ptr<TpQtPanelFollower> m_follower;
 };

@@ -119,13 +119,15 @@ int TpQtSystemFileBrowserControllerImpl::showSave(bool asCopy)
         grid->addWidget(settings, grid->rowCount(), 0, 1, grid->columnCount());
     // The lambdas run only while the dialog runs, inside this function.
     const TpSavePanelFormats::Format* current = nullptr;
-    auto select = [&dialog, settings, &formats, &filters, &current](const QString& filter) {
+    const std::unique_ptr<TpSavePanelFormats::Options> options = TpSavePanelFormats::makeOptions();
+    auto select = [&dialog, settings, &formats, &filters, &current, &options](const QString& filter) {
         const qsizetype at = filters.indexOf(filter);
         if (at < 0)
             return;
         current = formats[static_cast<std::size_t>(at)];
         dialog.setDefaultSuffix(QString::fromLatin1(current->suffixes[0]));
-        settings->setEnabled(TpSavePanelFormats::hasSettings(*current));
+        settings->setEnabled(options ? options->hasSaveOption(awString::IString(current->optionsType, awString::eUTF8))
+                                     : TpSavePanelFormats::hasSettings(*current));
     };
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, select);
     // The type list is the format pop-up: its rows are the filters, in order.
@@ -134,8 +136,12 @@ int TpQtSystemFileBrowserControllerImpl::showSave(bool asCopy)
             if (at >= 0 && at < filters.size())
                 select(filters[at]);
         });
-    QObject::connect(settings, &QPushButton::clicked, &dialog, [&current, &dialog] {
-        if (current != nullptr)
+    QObject::connect(settings, &QPushButton::clicked, &dialog, [&current, &dialog, &options] {
+        if (current == nullptr)
+            return;
+        if (options)
+            (void)options->showDialog(awString::IString(current->optionsType, awString::eUTF8));
+        else
             (void)sRunOptionsDialog(current->optionsType, &dialog);
     });
     const int index = TpSavePanelFormats::indexOfTitle(formats, TpSavePanelFormats::defaultTitle());
@@ -150,7 +156,12 @@ int TpQtSystemFileBrowserControllerImpl::showSave(bool asCopy)
 
 bool TpQtSystemFileBrowserControllerImpl::sRunOptionsDialog(const char* optionsType, QWidget* parent)
 {
-    awQuickTimeImageIO::ExportSettings& stored = awImageFileManager::makeMeTheOne()->exportSettings();
+    return sRunOptionsDialog(optionsType, awImageFileManager::makeMeTheOne()->exportSettings(), parent);
+}
+
+bool TpQtSystemFileBrowserControllerImpl::sRunOptionsDialog(const char* optionsType,
+                                                           awQuickTimeImageIO::ExportSettings& stored, QWidget* parent)
+{
     const std::string type = optionsType;
     QDialog dialog(parent);
     dialog.setWindowTitle(qt(TpFileMessages::sLocalized(type == "JPEG" ? "JPEG Options" : "PNG Options")));

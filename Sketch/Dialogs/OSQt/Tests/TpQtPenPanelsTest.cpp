@@ -5,6 +5,7 @@
 
 #include "FakeLinks.h"
 #include "awBrushPreset.h"
+#include "awUIQtFakeMainWindow.h"
 #include "awUserPreference.h"
 
 #include <gtest/gtest.h>
@@ -63,4 +64,48 @@ TEST(TpQtPenPanels, PanelsHideWhileTheApplicationIsInactive)
     EXPECT_TRUE(panel->window()->isVisible());
     delete TpSteadyStrokeController::sm_theOne;
     TpSteadyStrokeController::sInstallMaker(nullptr);
+}
+
+TEST(TpQtPenPanels, PanelsFollowTheDocumentWindowsMinimise)
+{
+    QWidget document;
+    document.resize(400, 300);
+    document.show();
+    awUI::QtFakeMainWindow main;
+    main.init(&document);
+    TpQtSteadyStrokePanel::sInstall();
+    TpQtPenPressurePanel::sInstall();
+    TpSteadyStrokeController::showDialog();
+    TpPenPressureController::showDialog();
+    auto* steady = dynamic_cast<TpQtSteadyStrokePanel*>(TpSteadyStrokeController::sm_theOne);
+    auto* pressure = dynamic_cast<TpQtPenPressurePanel*>(TpPenPressureController::sm_theOne);
+    ASSERT_NE(steady, nullptr);
+    ASSERT_NE(pressure, nullptr);
+    pressure->window()->close(); // closed before the minimise: stays closed
+
+    document.setWindowState(Qt::WindowMinimized);
+    EXPECT_FALSE(steady->window()->isVisible());
+    EXPECT_FALSE(pressure->window()->isVisible());
+    // The application losing the focus while minimised brings nothing back.
+    auto* app = qobject_cast<QGuiApplication*>(QGuiApplication::instance());
+    Q_EMIT app->applicationStateChanged(Qt::ApplicationInactive);
+    Q_EMIT app->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_FALSE(steady->window()->isVisible());
+
+    document.setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(steady->window()->isVisible());
+    EXPECT_FALSE(pressure->window()->isVisible());
+
+    // Minimised while the application was away: back only when both have returned.
+    Q_EMIT app->applicationStateChanged(Qt::ApplicationInactive);
+    document.setWindowState(Qt::WindowMinimized);
+    Q_EMIT app->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_FALSE(steady->window()->isVisible());
+    document.setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(steady->window()->isVisible());
+
+    delete TpSteadyStrokeController::sm_theOne;
+    delete TpPenPressureController::sm_theOne;
+    TpSteadyStrokeController::sInstallMaker(nullptr);
+    TpPenPressureController::sInstallMaker(nullptr);
 }

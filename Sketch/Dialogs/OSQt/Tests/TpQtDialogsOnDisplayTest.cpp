@@ -1,0 +1,119 @@
+// The small dialogs and a pen panel on a real X screen: what the screen shows where the window is
+// is compared with the window's own picture, so a panel that should be up is seen, and one that
+// should be gone is not.
+
+#include "QtDialogTestSupport.h"
+#include "TpMemoryZazevaDeroController.h"
+#include "TpQtPenPanels.h"
+#include "TpQtSaveOptionController.h"
+#include "TpQtSendMailOptionsController.h"
+#include "awTestDisplay.h"
+#include "awUIQtFakeMainWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QButtonGroup>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+namespace qtondisplaytest {
+
+// The share of the window's pixels that the screen shows unchanged where the window is.
+double shownOnScreen(QWidget* window)
+{
+    const QImage own = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect frame(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QImage screen =
+        window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage().convertToFormat(QImage::Format_RGB32);
+    if (screen.size() != own.size() || own.isNull())
+        return 0.0;
+    long same = 0;
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x)
+            same += own.pixel(x, y) == screen.pixel(x, y);
+    return static_cast<double>(same) / (static_cast<double>(own.width()) * own.height());
+}
+
+// Lets the X server and the window system catch up.
+void settle() { QTest::qWait(300); }
+
+class ScreenCanvas final : public TpMemoryZazevaDeroController {
+public:
+    void getCanvasSize(int& width, int& height) override { width = 2000, height = 1500; }
+};
+
+} // namespace qtondisplaytest
+
+using namespace qtondisplaytest;
+
+TEST(TpQtDialogsOnDisplay, APenPanelLeavesTheScreenWithTheMinimisedDocumentAndComesBack)
+{
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        VQ_SKIP_WITHOUT_DISPLAY("needs an X display");
+    QWidget document;
+    QPalette red = document.palette();
+    red.setColor(QPalette::Window, Qt::red);
+    document.setPalette(red);
+    document.setAutoFillBackground(true);
+    document.setGeometry(0, 0, 1200, 900);
+    document.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&document));
+    awUI::QtFakeMainWindow main;
+    main.init(&document);
+
+    TpQtSteadyStrokePanel::sInstall();
+    TpSteadyStrokeController::showDialog();
+    auto* panel = dynamic_cast<TpQtSteadyStrokePanel*>(TpSteadyStrokeController::sm_theOne);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel->window()));
+    settle();
+    EXPECT_GT(shownOnScreen(panel->window()), 0.95);
+
+    document.setWindowState(Qt::WindowMinimized);
+    settle();
+    EXPECT_FALSE(panel->window()->isVisible());
+    EXPECT_LT(shownOnScreen(panel->window()), 0.5);
+
+    // Restored and made active again, as the window manager does when the user brings it back.
+    document.setWindowState(Qt::WindowNoState);
+    document.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&document));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel->window()));
+    settle();
+    EXPECT_GT(shownOnScreen(panel->window()), 0.95);
+
+    delete TpSteadyStrokeController::sm_theOne;
+    TpSteadyStrokeController::sInstallMaker(nullptr);
+}
+
+TEST(TpQtDialogsOnDisplay, TheSaveAndMailOptionsOnARealScreen)
+{
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        VQ_SKIP_WITHOUT_DISPLAY("needs an X display");
+    ScreenCanvas canvas;
+    TpQtSaveOptionController save(nullptr);
+    double seen = 0.0;
+    EXPECT_TRUE(qtdialogtest::runWhileActing(
+        save.sizeDialog(), [&] { return save.showDialog(awString::IString(L"QVX")); }, [&] {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(save.sizeDialog()));
+            settle();
+            seen = shownOnScreen(save.sizeDialog());
+            QTest::mouseClick(save.okButton(), Qt::LeftButton);
+        }));
+    EXPECT_GT(seen, 0.95);
+
+    TpQtSendMailOptionsController mail(nullptr, nullptr);
+    seen = 0.0;
+    EXPECT_FALSE(qtdialogtest::runWhileActing(
+        mail.dialog(), [&] { return mail.showModalDialog(); }, [&] {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(mail.dialog()));
+            settle();
+            seen = shownOnScreen(mail.dialog());
+            QTest::mouseClick(mail.cancelButton(), Qt::LeftButton);
+        }));
+    EXPECT_GT(seen, 0.95);
+}
