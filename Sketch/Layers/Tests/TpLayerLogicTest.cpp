@@ -10,13 +10,16 @@
 #include "TpLayersEditorControllerProxy.h"
 #include "TpLayersEditorOperationAction.h"
 #include "TpReorderLayersAction.h"
+#include "RTFController.h"
 
 #include "ActionTestSupport.h"
 #include "CommandTestSupport.h"
 #include "LayerTextObj.h"
 #include "PropertyTestSupport.h"
 #include "RecordingTestSupport.h"
+#include "TpHotkeyHandler.h"
 #include "TpPanelLinkRouter.h"
+#include "TpSketchToolManager.h"
 #include "TpRedoAction.h"
 #include "TpUndoAction.h"
 #include "awActionFactory.h"
@@ -390,6 +393,27 @@ TEST_F(TpLayerLogicTest, DeleteAndMergeRequestsTestTheirPredicates)
     EXPECT_EQ(count(), 2);
 }
 
+TEST_F(TpLayerLogicTest, ARecordedTextLayerIsAddedFromItsRtfAndCentred)
+{
+    const char* texts[] = {"Title"};
+    TxtStyle style;
+    LayerTextObj text(texts, &style, 1, 1, 1, 0, LayerTextObj::Point(0, 0));
+    const awString::IString rtf(RTFController::writeBytes(&text).c_str(), awString::eUTF8);
+    view.refreshes = 0;
+    TpLayersEditorOperationAction add(E::eAddTextLayer, -1, rtf);
+    EXPECT_TRUE(add.performAction());
+    ASSERT_EQ(count(), 2);
+    EXPECT_TRUE(PaintCore.isTextLayer(2, slot));
+    EXPECT_EQ(view.refreshes, 1);
+    LayerTextObj* added = PaintCore.GetLayerTextObject(PaintCore.GetLayerHandle(2, slot));
+    ASSERT_NE(added, nullptr);
+    ASSERT_EQ(added->getRunCount(), 1);
+    EXPECT_STREQ(added->getTextString(0), "Title");
+    // Centred: the pivot is the canvas's middle.
+    EXPECT_FLOAT_EQ(added->getPivot().x, 32.0f);
+    EXPECT_FLOAT_EQ(added->getPivot().y, 24.0f);
+}
+
 // --- Actions
 
 TEST_F(TpLayerLogicTest, ActionsRoundTripThroughARecordingFileAndPlaybackRebuildsTheStack)
@@ -618,27 +642,41 @@ TEST_F(TpLayerLogicTest, PanelLinkHotkeysAndTheCounterAfterANewDrawing)
     growTo(2);
     PaintCore.SetLayerLocked(true, 2, slot);
     playback->startRecording();
-    // Hotkey 31 on a locked layer: nothing merged, nothing recorded.
-    link->mergeLayerWithBelow();
-    EXPECT_EQ(count(), 2);
-    EXPECT_EQ(recordedCount(), 0);
-    EXPECT_FALSE(link->layerTest(TpPanelLink::eCanMergeLayerWithBelow));
-    EXPECT_FALSE(link->layerTest(TpPanelLink::eCanDeleteLayer));
+    {
+        // The canvas's hotkeys, as the keys Ctrl+E, Alt+[ and Ctrl+L give them.
+        TpHotkeyHandler hotkeys;
+        // 31 on a locked layer: nothing merged, nothing recorded.
+        hotkeys.onInstantaneous(31);
+        EXPECT_EQ(count(), 2);
+        EXPECT_EQ(recordedCount(), 0);
+        EXPECT_FALSE(link->layerTest(TpPanelLink::eCanMergeLayerWithBelow));
+        EXPECT_FALSE(link->layerTest(TpPanelLink::eCanDeleteLayer));
+        // 22: the layer below becomes current.
+        hotkeys.onInstantaneous(22);
+        EXPECT_EQ(recorded(), std::vector<std::string>{"ChangeLayer"});
+        EXPECT_EQ(current(), 1);
+        EXPECT_EQ(view.activeLayers.back(), 1);
+        hotkeys.onInstantaneous(30);
+        EXPECT_EQ(count(), 3);
+        TpHotkeyLink::sInstall(nullptr);
+        TpSketchToolManager::sDestroyInstance();
+    }
+    EXPECT_FALSE(link->layerTest(TpPanelLink::eCanEditTextLayer));
     EXPECT_TRUE(link->layerTest(TpPanelLink::eCanMergeAll));
-    // Hotkey 22: the layer below becomes current.
-    link->selectLowerLayer();
-    EXPECT_EQ(recorded(), std::vector<std::string>{"ChangeLayer"});
-    EXPECT_EQ(current(), 1);
-    EXPECT_EQ(view.activeLayers.back(), 1);
-    // Hotkey 30 and a menu command through the link.
     EXPECT_TRUE(link->addNewLayer());
+    EXPECT_EQ(count(), 4);
     link->handleLayerMenuSelection(E::eAddBlend);
     EXPECT_EQ(blendMode(current()), 2);
+    // The new layer over an unlocked one merges.
+    ASSERT_FALSE(PaintCore.isLayerLocked(current() - 1, slot));
+    EXPECT_TRUE(link->layerTest(TpPanelLink::eCanMergeLayerWithBelow));
+    link->mergeLayerWithBelow();
+    EXPECT_EQ(count(), 3);
 
     // The counter moved on in this drawing; then a new drawing of one layer in the same stack
     // (as the canvas view keeps its stack): its first new layer is "Layer 01".
-    EXPECT_EQ(std::string(editor().chooseLayerName(2).asChar()), "Layer 01");
-    EXPECT_EQ(std::string(editor().chooseLayerName(3).asChar()), "Layer 02");
+    editor().resetLayerCounter();
+    EXPECT_EQ(std::string(editor().chooseLayerName(2).asChar()), "Layer 03");
     PaintCore.DeleteAllLayers(slot);
     (void)PaintCore.GetLayerStack(slot)->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0,
                                                   false);

@@ -9,6 +9,7 @@
 #include "LayerStack.h"
 #include "PaintManager.h"
 #include "PntUndoList.h"
+#include "PntUndoOper.h"
 #include "TpLayerPaneController.h"
 #include "TpLayerPaneView.h"
 #include "TpLayersEditorController.h"

@@ -134,7 +134,7 @@ TEST_F(TpPanelLinkRouterTest, EachGroupReachesItsPart)
     EXPECT_TRUE(router.offerPen(TpPanelLink::eColorPadTarget, TpPanelLink::ePenDrag, TpPenEvent()));
     EXPECT_EQ(tools.calls.back(), "updateUndoConnection");
     EXPECT_EQ(lagoon.calls, (std::vector<std::string>{"updateUndoConnection", "offerPen"}));
-    EXPECT_EQ(layers.calls.size(), 2u);
+    EXPECT_EQ(layers.calls.size(), 3u);
     // The text layers' converter is the layer part's too.
     EXPECT_TRUE(router.convertsText());
     EXPECT_EQ(layers.calls.back(), "convertsText");
