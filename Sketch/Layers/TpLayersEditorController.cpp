@@ -255,16 +255,9 @@ void TpLayersEditorController::handleMenuSelection(int id)
         preserveTransparencyOFF();
         break;
     case eAddTextLayer:
-        if (TpToolLink* tools = TpToolLink::sInstalled()) {
-            if (tools->lineShapeToolIsActive())
-                tools->deactivateShapeTools();
-            tools->exitModalessTools();
-        }
         addTextLayer();
         break;
     case eEditTextLayer:
-        if (TpToolLink* tools = TpToolLink::sInstalled())
-            tools->exitModalessTools();
         editTextLayer();
         break;
     case eNormalBlend:
@@ -292,39 +285,21 @@ void TpLayersEditorController::deleteLayer()
 
 void TpLayersEditorController::duplicateLayer() { sRecordOperation(eDuplicateLayer, currentLayer()); }
 
-void TpLayersEditorController::lockLayer()
-{
-    sRecordOperation(eLockLayer, currentLayer());
-    sRefreshToolCursor();
-}
+void TpLayersEditorController::lockLayer() { recordOnCurrentLayer(eLockLayer); }
 
-void TpLayersEditorController::unLockLayer()
-{
-    sRecordOperation(eUnlockLayer, currentLayer());
-    sRefreshToolCursor();
-}
+void TpLayersEditorController::unLockLayer() { recordOnCurrentLayer(eUnlockLayer); }
 
-void TpLayersEditorController::hideLayer()
-{
-    sRecordOperation(eHideLayer, currentLayer());
-    sRefreshToolCursor();
-}
+void TpLayersEditorController::hideLayer() { recordOnCurrentLayer(eHideLayer); }
 
-void TpLayersEditorController::showLayer()
-{
-    sRecordOperation(eShowLayer, currentLayer());
-    sRefreshToolCursor();
-}
+void TpLayersEditorController::showLayer() { recordOnCurrentLayer(eShowLayer); }
 
-void TpLayersEditorController::preserveTransparencyON()
-{
-    sRecordOperation(eLockTransparency, currentLayer());
-    sRefreshToolCursor();
-}
+void TpLayersEditorController::preserveTransparencyON() { recordOnCurrentLayer(eLockTransparency); }
 
-void TpLayersEditorController::preserveTransparencyOFF()
+void TpLayersEditorController::preserveTransparencyOFF() { recordOnCurrentLayer(eUnlockTransparency); }
+
+void TpLayersEditorController::recordOnCurrentLayer(int operation)
 {
-    sRecordOperation(eUnlockTransparency, currentLayer());
+    sRecordOperation(operation, currentLayer());
     sRefreshToolCursor();
 }
 
@@ -375,12 +350,7 @@ void TpLayersEditorController::RasterizeTextLayer()
         sRecordOperation(eRasterizeTextLayer, -1);
 }
 
-void TpLayersEditorController::addTextLayer()
-{
-    // The text dialog is not part of this build: block and unblock as the dialog's run does.
-    setUpdatesBlocked(true, true);
-    setUpdatesBlocked(false, true);
-}
+void TpLayersEditorController::addTextLayer() {}
 
 void TpLayersEditorController::editTextLayer() {}
 

@@ -128,7 +128,8 @@ public:
     // A locked or hidden layer asks first.
     void mergeAllLayers();
     void RasterizeTextLayer();
-    // The text dialog, the rename dialog: not in this build, so nothing happens.
+    // They run the text dialog and the rename dialog, which this build does not have yet: nothing
+    // happens (no tool is ended either).
     void addTextLayer();
     void editTextLayer();
     void renameLayer();
@@ -161,6 +162,9 @@ protected:
     bool isHidden(int layer) const;
 
 private:
+    // Records (operation, current layer) and refreshes the tool's cursor.
+    void recordOnCurrentLayer(int operation);
+
     int m_layerCounter = 0;
     int m_layerStack = -1;
     int m_updateBlockCount = 0;

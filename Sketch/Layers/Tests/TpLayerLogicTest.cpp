@@ -3,6 +3,7 @@
 // document's undo manager, message boxes answered from a script, and a pane view that counts its
 // refreshes.
 
+#include "RTFController.h"
 #include "TpChangeLayerAction.h"
 #include "TpLayerPaneController.h"
 #include "TpLayerPaneView.h"
@@ -10,7 +11,6 @@
 #include "TpLayersEditorControllerProxy.h"
 #include "TpLayersEditorOperationAction.h"
 #include "TpReorderLayersAction.h"
-#include "RTFController.h"
 
 #include "ActionTestSupport.h"
 #include "CommandTestSupport.h"
@@ -19,8 +19,8 @@
 #include "RecordingTestSupport.h"
 #include "TpHotkeyHandler.h"
 #include "TpPanelLinkRouter.h"
-#include "TpSketchToolManager.h"
 #include "TpRedoAction.h"
+#include "TpSketchToolManager.h"
 #include "TpUndoAction.h"
 #include "awActionFactory.h"
 #include "awActionIO.h"
@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
 #include <string>
 #include <vector>
@@ -419,13 +420,13 @@ TEST_F(TpLayerLogicTest, ARecordedTextLayerIsAddedFromItsRtfAndCentred)
 TEST_F(TpLayerLogicTest, ActionsRoundTripThroughARecordingFileAndPlaybackRebuildsTheStack)
 {
     editor().resetLayerCounter();
-    controller->handleMenuSelection(E::eAddLayer);                  // 2
-    controller->handleMenuSelection(E::eAddLayer);                  // 3
-    controller->setBlendMode(E::eMultiplyBlend);                    // on 3
-    controller->forwardMenuSelection(E::eFirstColorLabel + 4, 2);   // green on 2
+    controller->handleMenuSelection(E::eAddLayer);                // 2
+    controller->handleMenuSelection(E::eAddLayer);                // 3
+    controller->setBlendMode(E::eMultiplyBlend);                  // on 3
+    controller->forwardMenuSelection(E::eFirstColorLabel + 4, 2); // green on 2
     controller->changeDisplayedCurrentLayer(1);
-    controller->handleMenuSelection(E::eDuplicateLayer);            // 2, a copy of 1
-    controller->forwardMenuSelection(E::eFirstColorLabel + 1, 2);   // red on the copy
+    controller->handleMenuSelection(E::eDuplicateLayer);          // 2, a copy of 1
+    controller->forwardMenuSelection(E::eFirstColorLabel + 1, 2); // red on the copy
     controller->reorderLayers(2, 4);
     controller->setLayerHidden(true, 1);
     ASSERT_EQ(count(), 4);
@@ -595,6 +596,51 @@ TEST_F(TpLayerLogicTest, ActionsWithoutTheirKeysKeepTheDefaults)
     TpChangeLayerAction stay(false, 2, 1);
     EXPECT_TRUE(stay.performAction());
     EXPECT_EQ(current(), 1);
+}
+
+TEST_F(TpLayerLogicTest, RequestsWithoutTheirDialogsOrWithOtherLooksDoNothing)
+{
+    // Rename, add text and edit text wait for their dialogs; 617 to 620 and 647 to 654 are other
+    // looks of the blend and label rows and never arrive as operations.
+    for (int id : {int(E::eRenameLayer), int(E::eAddTextLayer), int(E::eEditTextLayer), 617, 620, 647, 654, 700})
+        controller->handleMenuSelection(id);
+    EXPECT_EQ(recordedCount(), 0);
+    EXPECT_EQ(count(), 1);
+    // An unknown recorded operation only refreshes the pane.
+    view.refreshes = 0;
+    controller->performLayerOperation(650, 1, {});
+    EXPECT_EQ(view.refreshes, 1);
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_F(TpLayerLogicTest, LayerActionsNeedThePaneInterface)
+{
+    struct Case {
+        bool hidePanes;
+        bool palette;
+        bool performed;
+        int layers;
+    };
+    // The pane interface does the work; the palette alone has no layers editor; neither: success
+    // without work.
+    const Case cases[] = {{false, false, true, 2}, {true, true, false, 1}, {true, false, true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hidePanes) + std::to_string(c.palette));
+        if (c.hidePanes)
+            setenv("QVX_HIDE_PANE_UI", "", 1);
+        if (c.palette)
+            setenv("QVX_SHOW_PALETTE_UI", "1", 1);
+        TpLayersEditorOperationAction add(E::eAddLayer, -1, {});
+        TpReorderLayersAction reorder(1, 1);
+        EXPECT_EQ(add.performAction(), c.performed);
+        EXPECT_EQ(reorder.performAction(), c.performed);
+        unsetenv("QVX_HIDE_PANE_UI");
+        unsetenv("QVX_SHOW_PALETTE_UI");
+        EXPECT_EQ(count(), c.layers);
+        if (count() > 1)
+            PaintCore.DeleteCurrentLayer(slot);
+    }
+    EXPECT_EQ(TpLayersEditorController::instance(), nullptr);
 }
 
 // --- Refreshes
