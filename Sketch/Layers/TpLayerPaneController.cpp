@@ -6,7 +6,6 @@
 #include "PaintManager.h"
 #include "PntUndoLayerStack.h"
 #include "RTFController.h"
-#include "TpActionCatalogue.h"
 #include "TpApplication.h"
 #include "TpCanvasLink.h"
 #include "TpChangeLayerAction.h"
@@ -31,7 +30,6 @@
 #include "TpZazevaDeroController.h"
 #include "awActionFactory.h"
 #include "awBusyCursor.h"
-#include "awUndoManager.h"
 
 namespace {
 
