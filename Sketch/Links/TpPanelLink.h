@@ -136,6 +136,9 @@ public:
     // A marking-menu command the layer panel carries out (layer commands, blend modes, colour
     // labels); it ignores the others. Nothing without a layer panel.
     virtual void handleLayerMenuSelection(int /*command*/) {}
+    // A new or opened drawing: the numbers of new layers start again after the drawing's layer
+    // count. Nothing without a layer panel.
+    virtual void resetLayerCounter() {}
 
     // Not owned; null removes the link.
     static void sInstall(TpPanelLink* link);

@@ -293,3 +293,9 @@ void TpPanelLinkRouter::handleLayerMenuSelection(int command)
     if (TpPanelLink* p = m_parts[eLayerPart])
         p->handleLayerMenuSelection(command);
 }
+
+void TpPanelLinkRouter::resetLayerCounter()
+{
+    if (TpPanelLink* p = m_parts[eLayerPart])
+        p->resetLayerCounter();
+}

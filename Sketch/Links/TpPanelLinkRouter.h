@@ -75,6 +75,7 @@ public:
     void selectLowerLayer() override;
     void mergeLayerWithBelow() override;
     void handleLayerMenuSelection(int command) override;
+    void resetLayerCounter() override;
 
 private:
     TpPanelLinkRouter() = default;

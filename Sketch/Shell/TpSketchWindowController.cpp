@@ -154,7 +154,12 @@ void TpSketchWindowController::showRememberedPanels()
     m_panelsToRestore = false;
 }
 
-void TpSketchWindowController::refreshLayerPanel() { TpPanelLink::sRefreshLayerPanel(); }
+void TpSketchWindowController::refreshLayerPanel()
+{
+    if (TpPanelLink* panels = TpPanelLink::sInstalled())
+        panels->resetLayerCounter();
+    TpPanelLink::sRefreshLayerPanel();
+}
 
 void TpSketchWindowController::fitOrActualSize()
 {

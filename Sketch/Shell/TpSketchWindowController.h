@@ -202,6 +202,8 @@ private:
     // The shown panels remembered and hidden; the remembered ones shown again.
     void hidePanels();
     void showRememberedPanels();
+    // A new drawing is shown (new, open, the end of an open, a snapshot): the layer counter
+    // starts again after its layers, and the layer panel reads them.
     void refreshLayerPanel();
     // The view fits the canvas when it is smaller in either direction, else shows it at 100 %.
     void fitOrActualSize();

@@ -179,6 +179,7 @@ public:
     void setLagoonNub(bool on) override { nub = on; }
     void updateUndoConnection() override { ++undoRefreshes; }
     void refreshLayerPanel() override { ++layerPanelRefreshes; }
+    void resetLayerCounter() override { ++layerCounterResets; }
     void setUpdatesBlocked(bool blocked, bool) override { updatesBlocked.push_back(blocked); }
     void onActiveLayerChanged(int layer) override { activeLayers.push_back(layer); }
     void setText(LayerTextObj* text) override { texts.push_back(text); }
@@ -250,6 +251,7 @@ public:
     std::vector<Panel> persisted;
     int undoRefreshes = 0;
     int layerPanelRefreshes = 0;
+    int layerCounterResets = 0;
     std::vector<bool> updatesBlocked;
     std::vector<int> activeLayers;
     std::vector<LayerTextObj*> texts;

@@ -28,6 +28,7 @@ public:
     }
     void show(Panel panel) override { note("show " + std::to_string(panel)); }
     void refreshLayerPanel() override { note("refreshLayerPanel"); }
+    void resetLayerCounter() override { note("resetLayerCounter"); }
     bool layerTest(LayerTest) override
     {
         note("layerTest");
@@ -105,6 +106,7 @@ TEST_F(TpPanelLinkRouterTest, WithoutPartsEveryCallAnswersItsDefault)
     router.selectUpperLayer();
     router.selectLowerLayer();
     router.mergeLayerWithBelow();
+    router.resetLayerCounter();
 }
 
 TEST_F(TpPanelLinkRouterTest, EachGroupReachesItsPart)
@@ -116,7 +118,8 @@ TEST_F(TpPanelLinkRouterTest, EachGroupReachesItsPart)
 
     router.refreshLayerPanel();
     EXPECT_TRUE(router.layerTest(TpPanelLink::eCanMergeAll));
-    EXPECT_EQ(layers.calls, (std::vector<std::string>{"refreshLayerPanel", "layerTest"}));
+    router.resetLayerCounter();
+    EXPECT_EQ(layers.calls, (std::vector<std::string>{"refreshLayerPanel", "layerTest", "resetLayerCounter"}));
 
     router.onToolChanged(2, true);
     EXPECT_EQ(tools.calls, std::vector<std::string>{"onToolChanged 2 on"});
@@ -131,7 +134,7 @@ TEST_F(TpPanelLinkRouterTest, EachGroupReachesItsPart)
     EXPECT_TRUE(router.offerPen(TpPanelLink::eColorPadTarget, TpPanelLink::ePenDrag, TpPenEvent()));
     EXPECT_EQ(tools.calls.back(), "updateUndoConnection");
     EXPECT_EQ(lagoon.calls, (std::vector<std::string>{"updateUndoConnection", "offerPen"}));
-    EXPECT_EQ(layers.calls.size(), 2u);
+    EXPECT_EQ(layers.calls.size(), 3u);
     // The text layers' converter is the layer part's too.
     EXPECT_TRUE(router.convertsText());
     EXPECT_EQ(layers.calls.back(), "convertsText");

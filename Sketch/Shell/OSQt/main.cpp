@@ -5,6 +5,7 @@
 #include "TpCommandLine.h"
 #include "TpFerloPanelPart.h"
 #include "TpHVQInfo.h"
+#include "TpLayerPaneController.h"
 #include "TpMM.h"
 #include "TpPaneMgr.h"
 #include "TpQtApplication.h"
@@ -50,6 +51,8 @@ int main(int argc, char** argv)
     TpQtDialogs::sRegister(headless);
     // The panes' fake main window and the panel link, before the window exists.
     TpPaneMgr::sRegister();
+    // The layer actions, before any recording is read, and the layer part of the panel link.
+    TpLayerPaneController::sRegister();
     // The marking-menu tool's factory and the lagoon menu file, before the tools and the user
     // data exist.
     TpMM::sRegister();

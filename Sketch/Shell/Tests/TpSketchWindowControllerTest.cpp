@@ -194,6 +194,17 @@ TEST_F(TpSketchWindowControllerTest, CloseHidesThePanelsUntilTheNextNewDrawing)
     EXPECT_FALSE(links.panels.visible[TpPanelLink::eToolPalette]);
 }
 
+TEST_F(TpSketchWindowControllerTest, NewAndOpenRestartTheLayerCounterBeforeTheLayerPanelReads)
+{
+    ASSERT_TRUE(controller.doFileNew(nullptr));
+    EXPECT_EQ(links.panels.layerCounterResets, 1);
+    EXPECT_EQ(links.panels.layerPanelRefreshes, 1);
+    // An open resets at its end too.
+    ASSERT_TRUE(openLive(someFile("counted.qvx")));
+    EXPECT_GE(links.panels.layerCounterResets, 2);
+    EXPECT_EQ(links.panels.layerCounterResets, links.panels.layerPanelRefreshes);
+}
+
 TEST_F(TpSketchWindowControllerTest, ReopeningTheOwnFileAsksToRevert)
 {
     const std::string file = someFile("mine.qvx");

@@ -12,6 +12,8 @@
 //                                          FOLDER/library.txt, Quit
 //     m2_interactive_driver shapes FOLDER   the line tool on, a mouse drag with its outline, the
 //                                          line, Ctrl+Z, Quit without saving
+//     m2_interactive_driver layers FOLDER   Ctrl+L, a stroke, Alt+[, a stroke, Save As
+//                                          FOLDER/out.tif, Quit
 //
 // Exit status: 0 when every check passed, 1 otherwise, 2 when the application did not start.
 
@@ -20,6 +22,8 @@
 #include "TpBrushLink.h"
 #include "TpBrushPresets.h"
 #include "TpLSVBase.h"
+#include "TpLayerPaneController.h"
+#include "TpPanelLinkRouter.h"
 #include "TpQtApplication.h"
 #include "TpQtSketchMenuDispatcher.h"
 #include "TpQtSketchWindowController.h"
@@ -103,7 +107,7 @@ void sendTablet(QWidget* view, QEvent::Type type, QPointF at, double pressure, Q
 
 class Driver {
 public:
-    enum Phase { ePaint, eReopen, eBrushes, eShapes };
+    enum Phase { ePaint, eReopen, eBrushes, eShapes, eLayers };
     Driver(TpQtApplication& app, std::string folder, Phase phase) : m_app(app), m_folder(std::move(folder)), m_phase(phase)
     {
         awAlertMessage::setBackend(&m_alerts);
@@ -137,6 +141,8 @@ public:
             reopenRun();
         else if (m_phase == eShapes)
             shapesRun();
+        else if (m_phase == eLayers)
+            layersRun();
         else
             brushesRun();
     }
@@ -405,6 +411,32 @@ private:
         menuItem("quit")->trigger();
     }
 
+    // Two layers from the keyboard, one stroke on each, saved.
+    void layersRun()
+    {
+        const QImage blank = grab("l0-blank");
+        check(PaintCore.GetLayerCount(PaintManager::kCurrentSlot) == 1, "a new drawing has one layer");
+        QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);
+        check(PaintCore.GetLayerCount(PaintManager::kCurrentSlot) == 2 &&
+                  PaintCore.GetCurrentLayer(PaintManager::kCurrentSlot) == 2,
+              "Ctrl+L adds a layer above and makes it current");
+        mouseStroke(QPoint(150, 150), QPoint(450, 150), 30);
+        QTest::keyClick(m_view, Qt::Key_BracketLeft, Qt::AltModifier);
+        check(PaintCore.GetCurrentLayer(PaintManager::kCurrentSlot) == 1, "Alt+[ makes the layer below current");
+        mouseStroke(QPoint(150, 450), QPoint(450, 450), 30);
+        const QImage both = grab("l1-both");
+        checkAgainstEngine(both, "two strokes on two layers");
+        check(worstDifference(both, blank) > 64, "the strokes show");
+
+        answerNextPanel("out");
+        QAction* saveAs = menuItem("onFileSaveAs");
+        check(saveAs != nullptr, "File > Save As exists");
+        if (saveAs)
+            saveAs->trigger();
+        check(QFileInfo::exists(QString::fromStdString(m_folder + "/out.tif")), "Save As wrote out.tif");
+        menuItem("quit")->trigger();
+    }
+
     TpQtApplication& m_app;
     std::string m_folder;
     Phase m_phase;
@@ -418,14 +450,16 @@ private:
 int main(int argc, char** argv)
 {
     const std::string phaseName = argc == 3 ? argv[1] : "";
-    if (phaseName != "paint" && phaseName != "reopen" && phaseName != "brushes" && phaseName != "shapes") {
-        std::fprintf(stderr, "usage: %s paint|reopen|brushes|shapes FOLDER\n", argv[0]);
+    if (phaseName != "paint" && phaseName != "reopen" && phaseName != "brushes" && phaseName != "shapes" &&
+        phaseName != "layers") {
+        std::fprintf(stderr, "usage: %s paint|reopen|brushes|shapes|layers FOLDER\n", argv[0]);
         return 2;
     }
     const std::string folder = argv[2];
     const Driver::Phase phase = phaseName == "paint"    ? Driver::ePaint
                                 : phaseName == "reopen" ? Driver::eReopen
                                 : phaseName == "shapes" ? Driver::eShapes
+                                : phaseName == "layers" ? Driver::eLayers
                                                         : Driver::eBrushes;
     // The software GL driver is unloaded before LeakSanitizer looks at exit, and what it still
     // held from its own globals then looks leaked; kept mapped, it is reached as it should be.
@@ -434,6 +468,9 @@ int main(int argc, char** argv)
     int qtArgc = 1;
     PCoreMemMgr::startup();
     TpQtApplication app(qtArgc, argv, false);
+    // The layer logic answers the panel link, as the program's start-up registers it.
+    TpPanelLinkRouter::sInstall();
+    TpLayerPaneController::sRegister();
     if (!app.start({}))
         return 2;
     Driver driver(app, folder, phase);

@@ -13,6 +13,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace layeredtiff;
 
@@ -139,4 +141,41 @@ TEST(M2, Shapes)
     const ProgramRun shapes = runDriver(folder.path(), "shapes");
     EXPECT_EQ(shapes.status, 0) << shapes.out;
     EXPECT_EQ(shapes.out.find("FAIL"), std::string::npos) << shapes.out;
+}
+
+// Layers from the keyboard on a real display: Ctrl+L adds a layer, Alt+[ goes to the one below,
+// and the saved file holds the two layers with one stroke each.
+TEST(M2, Layers)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqM2l");
+    const ProgramRun run = runDriver(folder.path(), "layers");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
+
+    const std::vector<TiffDirectory> dirs = readDirectories(folder / "out.tif", true);
+    ASSERT_GE(dirs.size(), 3u) << "composite and two layers";
+    // Painted pixels of each layer in the upper and the lower half of the canvas.
+    std::vector<std::pair<int, int>> halves;
+    for (std::size_t i = 1; i < dirs.size(); ++i) {
+        if (dirs[i].pageName == "Thumbnail")
+            continue;
+        const TiffDirectory layer = onCanvas(dirs[i], dirs[0].width, dirs[0].height);
+        int upper = 0, lower = 0;
+        for (uint32_t r = 0; r < layer.height; ++r) {
+            const bool top = (layer.bottomUp ? layer.height - 1 - r : r) < layer.height / 2;
+            for (uint32_t c = 0; c < layer.width; ++c)
+                if (layer.rgba[(std::size_t(r) * layer.width + c) * 4 + 3] != 0)
+                    ++(top ? upper : lower);
+        }
+        halves.emplace_back(upper, lower);
+    }
+    ASSERT_EQ(halves.size(), 2u);
+    // The first stroke (upper) on the added layer, the second (lower) on the first layer.
+    const int withUpper = halves[0].first > 0 ? 0 : 1;
+    EXPECT_GT(halves[withUpper].first, 100);
+    EXPECT_EQ(halves[withUpper].second, 0);
+    EXPECT_EQ(halves[1 - withUpper].first, 0);
+    EXPECT_GT(halves[1 - withUpper].second, 100);
 }

@@ -1,0 +1,749 @@
+// The layer logic against the real paint engine: requests through the layer pane controller and
+// the panel link, the recorded actions performed by the playback manager, undo through the
+// document's undo manager, message boxes answered from a script, and a pane view that counts its
+// refreshes.
+
+#include "RTFController.h"
+#include "TpChangeLayerAction.h"
+#include "TpLayerPaneController.h"
+#include "TpLayerPaneView.h"
+#include "TpLayerPanelPart.h"
+#include "TpLayersEditorControllerProxy.h"
+#include "TpLayersEditorOperationAction.h"
+#include "TpReorderLayersAction.h"
+
+#include "ActionTestSupport.h"
+#include "CommandTestSupport.h"
+#include "LayerTextObj.h"
+#include "PropertyTestSupport.h"
+#include "RecordingTestSupport.h"
+#include "TpHotkeyHandler.h"
+#include "TpPanelLinkRouter.h"
+#include "TpRedoAction.h"
+#include "TpSketchToolManager.h"
+#include "TpUndoAction.h"
+#include "awActionFactory.h"
+#include "awActionIO.h"
+#include "awAlertMessage.h"
+#include "awNumberValue.h"
+#include "awPlaybackManager.h"
+#include "awPlaybackStats.h"
+#include "awTestTempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace TpLayerLogicTestLocal {
+
+using E = TpLayersEditorController;
+
+// Logs each box as "title | message" and presses the queued buttons (else the default).
+class ScriptedAlerts final : public awAlertBackend {
+public:
+    ScriptedAlerts() { awAlertMessage::setBackend(this); }
+    ~ScriptedAlerts() override { awAlertMessage::setBackend(nullptr); }
+    int run(const Request& request) override
+    {
+        boxes.push_back(std::string(request.title.asUTF8()) + " | " + request.message.asUTF8());
+        styles.push_back(request.style);
+        if (answers.empty())
+            return 0;
+        const awAlertMessage::Button wanted = answers.front();
+        answers.pop_front();
+        for (int i = 0; i < request.count; ++i)
+            if (request.buttons[i] == wanted)
+                return i;
+        ADD_FAILURE() << "no such button";
+        return 0;
+    }
+    void beep() override {}
+
+    std::vector<std::string> boxes;
+    std::vector<awAlertMessage::Category> styles;
+    std::deque<awAlertMessage::Button> answers;
+};
+
+// A layer pane that is shown and counts what it is asked.
+class CountingPaneView final : public TpLayerPaneView {
+public:
+    TpPane* pane() override { return nullptr; }
+    bool isVisible() override { return visible; }
+    void updateAllLayout(bool, bool) override { ++refreshes; }
+    void updateActiveLayer(int layer) override { activeLayers.push_back(layer); }
+    void getLayerPosition(int layer, int& x, int& y) override
+    {
+        x = 10;
+        y = 100 * layer;
+    }
+    bool visible = true;
+    int refreshes = 0;
+    std::vector<int> activeLayers;
+};
+
+const char kHiddenTitle[] = "Warning: Merging hidden layer";
+const char kHiddenText[] = "The information on the hidden layer(s) will be lost.";
+const char kLockedTitle[] = "Warning: Merging locked/hidden layer";
+const char kLockedText[] = "One or more layers are hidden and/or locked.\nInformation on hidden layers will be lost.\n"
+                           "Information on locked layers will be flattened into the image.";
+
+class TpLayerLogicTest : public CommandFixture {
+protected:
+    void SetUp() override
+    {
+        CommandFixture::SetUp();
+        useNewCanvas();
+        ASSERT_GE(slot, 0);
+        TpLayerPaneController::sDestroy();
+        TpLayerPaneController::sRegisterActions();
+        // The application's panel link: the router with the layer part.
+        TpPanelLink::sInstall(nullptr);
+        TpPanelLinkRouter::sRouter().setPart(TpPanelLinkRouter::eLayerPart, &TpLayerPanelPart::sPart());
+        TpPanelLinkRouter::sInstall();
+        ASSERT_EQ(TpPanelLink::sInstalled(), &TpPanelLinkRouter::sRouter());
+        controller = TpLayerPaneController::instance();
+        controller->setView(&view);
+        playback = awPlaybackManager::instance();
+        playback->startRecording();
+    }
+    void TearDown() override
+    {
+        playback->stopRecording();
+        TpLayerPaneController::sDestroy();
+        TpPanelLinkRouter::sRouter().setPart(TpPanelLinkRouter::eLayerPart, nullptr);
+        TpPanelLinkRouter::sUninstall();
+        TpPanelLink::sInstall(&links->panels);
+        CommandFixture::TearDown();
+    }
+
+    // A canvas of one layer, current and shown (the engine undoes whole-stack records only on
+    // the stack the current viewer shows).
+    void useNewCanvas()
+    {
+        slot = addCanvas(64, 48, 1);
+        PaintCore.SetCurrentLayerStack(slot);
+        host->setCurrentViewer(PaintCore.GetViewer(slot));
+    }
+    E& editor() { return controller->editor(); }
+    int count() const { return PaintCore.GetLayerCount(slot); }
+    int current() const { return PaintCore.GetCurrentLayer(slot); }
+    int blendMode(int layer) { return PaintCore.GetLayerBlendMode(PaintCore.GetLayerHandle(layer, slot), slot); }
+    unsigned flags(int layer) { return PaintCore.GetLayerFlags(PaintCore.GetLayerHandle(layer, slot), slot); }
+    std::string name(int layer) const
+    {
+        const char* n = PaintCore.GetLayerName(layer, slot);
+        return n ? n : "";
+    }
+    // Adds layers through the controller until the stack holds n.
+    void growTo(int n)
+    {
+        while (count() < n)
+            controller->handleMenuSelection(E::eAddLayer);
+        ASSERT_EQ(count(), n);
+    }
+    // The names of the actions recorded since the test began.
+    std::vector<std::string> recorded()
+    {
+        std::vector<std::string> names;
+        awActionList& list = playback->getActions();
+        for (int i = 0; i < list.numItems(); ++i)
+            names.emplace_back(list.at(i)->stringName().asChar());
+        return names;
+    }
+    int recordedCount() { return playback->getActions().numItems(); }
+    bool undo()
+    {
+        TpUndoAction action;
+        return action.performAction();
+    }
+    // A text layer of one run added at the top of the stack, current.
+    void addTextLayer(const char* text)
+    {
+        const char* texts[] = {text};
+        TxtStyle style;
+        aw::Reference<LayerTextObj> object(new LayerTextObj(texts, &style, 1, 1, 1, 0, LayerTextObj::Point(0, 0)));
+        ASSERT_NE(PaintCore.AddTextLayer(object.get(), 0, 0, slot), nullptr);
+        ASSERT_TRUE(PaintCore.isTextLayer(current(), slot));
+    }
+    // A filled square painted on the current layer.
+    void paintSquare(float x, float y)
+    {
+        setBrush(4, 4, 1, 1);
+        ASSERT_TRUE(paintLine(x, y, x + 1, y, 4, 2));
+    }
+    std::vector<std::uint32_t> pixels(int layer, const ilTile& tile)
+    {
+        int x = 0, y = 0;
+        ilSmartImage* image = PaintCore.GetRawLayerImage(x, y, PaintCore.GetLayerHandle(layer, slot));
+        if (!image)
+            return {};
+        return PaintManagerTestSupport::readPixels(image, ilTile(tile.x - x, tile.y - y, 0, tile.nx, tile.ny, 1));
+    }
+
+    actiontest::ScopedActionSeams seams;
+    ScriptedAlerts alerts;
+    CountingPaneView view;
+    TpLayerPaneController* controller = nullptr;
+    awPlaybackManager* playback = nullptr;
+    int slot = -1;
+};
+
+// --- Operations
+
+TEST_F(TpLayerLogicTest, BlendModesFollowTheTableAndEachIsUndoneAlone)
+{
+    growTo(2);
+    struct Case {
+        int id;
+        int mode;
+    };
+    // Not in mode order: 614 is add (2), 615 multiply (1).
+    const Case cases[] = {{E::eAddBlend, 2}, {E::eMultiplyBlend, 1}, {E::eScreenBlend, 3}, {E::eNormalBlend, 0}};
+    int previous = blendMode(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const int groups = manager->getNumGroups(false);
+        controller->setBlendMode(c.id);
+        EXPECT_EQ(blendMode(2), c.mode);
+        EXPECT_EQ(manager->getNumGroups(false), groups + 1);
+        ASSERT_TRUE(undo());
+        EXPECT_EQ(blendMode(2), previous);
+        TpRedoAction redo;
+        ASSERT_TRUE(redo.performAction());
+        EXPECT_EQ(blendMode(2), c.mode);
+        previous = c.mode;
+    }
+    EXPECT_TRUE(document->isDirty());
+}
+
+TEST_F(TpLayerLogicTest, ColorLabelsAndARepeatedLabelLeavesTheDocumentClean)
+{
+    for (int id = E::eFirstColorLabel; id <= E::eLastColorLabel; ++id) {
+        controller->forwardMenuSelection(id, 1);
+        EXPECT_EQ(controller->getLayerColorLabel(1), id - E::eFirstColorLabel);
+    }
+    document->setDirty(false);
+    controller->forwardMenuSelection(E::eLastColorLabel, 1);
+    EXPECT_FALSE(document->isDirty());
+    controller->forwardMenuSelection(E::eFirstColorLabel + 2, 1);
+    EXPECT_TRUE(document->isDirty());
+    EXPECT_EQ(controller->getLayerColorLabel(1), 2);
+}
+
+TEST_F(TpLayerLogicTest, RasterizeTurnsATextLayerIntoAPaintLayer)
+{
+    controller->handleMenuSelection(E::eRasterizeTextLayer); // not a text layer: nothing
+    EXPECT_EQ(recordedCount(), 0);
+    addTextLayer("words");
+    controller->handleMenuSelection(E::eRasterizeTextLayer);
+    EXPECT_EQ(flags(current()), 161u);
+    EXPECT_FALSE(PaintCore.isTextLayer(current(), slot));
+    EXPECT_EQ(recorded(), std::vector<std::string>{"LayersEditorOperation"});
+}
+
+TEST_F(TpLayerLogicTest, MergeWithAHiddenLayerAsksAndCancelRecordsNothing)
+{
+    paintSquare(10, 10);
+    growTo(2);
+    paintSquare(40, 30);
+    const ilTile upperSquare(34, 24, 0, 14, 14, 1);
+    PaintCore.SetLayerActive(false, 2, slot, 1);
+    ASSERT_EQ(count(), 2);
+    ASSERT_EQ(current(), 2);
+    playback->startRecording(); // only what follows
+
+    alerts.answers = {awAlertMessage::eCancel};
+    controller->handleMenuSelection(E::eMergeWithBelow);
+    EXPECT_EQ(alerts.boxes, std::vector<std::string>{std::string(kHiddenTitle) + " | " + kHiddenText});
+    EXPECT_EQ(alerts.styles, std::vector<awAlertMessage::Category>{awAlertMessage::eWarning});
+    EXPECT_EQ(recordedCount(), 0);
+    EXPECT_EQ(count(), 2);
+
+    alerts.answers = {awAlertMessage::eOK};
+    controller->handleMenuSelection(E::eMergeWithBelow);
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(recorded(), std::vector<std::string>{"LayersEditorOperation"});
+    EXPECT_EQ(groupNames().back(), "Merge Layers");
+    // The hidden layer was cleared first: its square is not in the merged layer.
+    EXPECT_FALSE(PaintManagerTestSupport::anyNonZero(pixels(1, upperSquare)));
+    EXPECT_TRUE(PaintManagerTestSupport::anyNonZero(pixels(1, ilTile(6, 6, 0, 10, 10, 1))));
+    // Undone in one step.
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(count(), 2);
+}
+
+TEST_F(TpLayerLogicTest, MergeAllWarnsAboutLockedLayersAndEndsWithOneVisibleUnlockedLayer)
+{
+    growTo(3);
+    PaintCore.SetLayerLocked(true, 1, slot);
+    playback->startRecording();
+    alerts.answers = {awAlertMessage::eCancel};
+    controller->handleMenuSelection(E::eMergeAll);
+    EXPECT_EQ(alerts.boxes, std::vector<std::string>{std::string(kLockedTitle) + " | " + kLockedText});
+    EXPECT_EQ(recordedCount(), 0);
+    EXPECT_EQ(count(), 3);
+
+    alerts.answers = {awAlertMessage::eOK};
+    controller->handleMenuSelection(E::eMergeAll);
+    EXPECT_EQ(count(), 1);
+    EXPECT_FALSE(PaintCore.isLayerLocked(1, slot));
+    EXPECT_TRUE(PaintCore.isLayerActive(1, slot));
+    EXPECT_EQ(editor().layerCounter(), 1);
+    EXPECT_EQ(groupNames().back(), "Merge Layers");
+
+    // Every layer visible and unlocked: no box.
+    growTo(2);
+    alerts.boxes.clear();
+    controller->handleMenuSelection(E::eMergeAll);
+    EXPECT_TRUE(alerts.boxes.empty());
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_F(TpLayerLogicTest, MergeAllOfHiddenLayersLeavesOneVisibleUnlockedLayer)
+{
+    growTo(3);
+    for (int i = 1; i <= 3; ++i)
+        PaintCore.SetLayerActive(false, i, slot, 1);
+    PaintCore.SetLayerLocked(true, 2, slot);
+    controller->handleMenuSelection(E::eMergeAll);
+    ASSERT_EQ(alerts.boxes.size(), 1u);
+    EXPECT_EQ(count(), 1);
+    EXPECT_TRUE(PaintCore.isLayerActive(1, slot));
+    EXPECT_FALSE(PaintCore.isLayerLocked(1, slot));
+    EXPECT_EQ(editor().layerCounter(), 1);
+}
+
+TEST_F(TpLayerLogicTest, TextMergedIntoTextIsRasterisedInTheMergeGroup)
+{
+    addTextLayer("below");
+    addTextLayer("above");
+    ASSERT_EQ(count(), 3);
+    // The request refuses a text layer below; the layer transform tool's end merges directly.
+    EXPECT_FALSE(controller->canMergeLayerWithBelow());
+    controller->mergeLayerWithBelow();
+    EXPECT_EQ(count(), 3);
+    const int groups = manager->getNumGroups(false);
+    controller->removeTextLayerAndMergeBelow();
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(flags(current()), 161u);
+    EXPECT_EQ(manager->getNumGroups(false), groups + 1);
+    EXPECT_EQ(groupNames().back(), "Merge Layers");
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(count(), 3);
+    EXPECT_TRUE(PaintCore.isTextLayer(current(), slot));
+}
+
+TEST_F(TpLayerLogicTest, NewLayersAreNamedFromTheCounter)
+{
+    editor().resetLayerCounter();
+    growTo(3);
+    EXPECT_EQ(std::string(editor().chooseLayerName(1).asChar()), "Background");
+    EXPECT_EQ(std::string(editor().chooseLayerName(2).asChar()), "Layer 01");
+    EXPECT_EQ(std::string(editor().chooseLayerName(3).asChar()), "Layer 02");
+    EXPECT_EQ(name(1), "Background");
+    EXPECT_EQ(name(2), "Layer 01");
+    EXPECT_EQ(name(3), "Layer 02");
+
+    // A layer with a name of its own keeps it, and still takes a number.
+    growTo(4);
+    PaintCore.SetLayerName("Inks", 4, slot);
+    EXPECT_EQ(std::string(editor().chooseLayerName(4).asChar()), "Layer 03");
+    EXPECT_EQ(name(4), "Inks");
+    growTo(5);
+    EXPECT_EQ(std::string(editor().chooseLayerName(5).asChar()), "Layer 04");
+    // Three digits from 100 on.
+    EXPECT_EQ(std::string(E::sFormatLayerNumber(100).asChar()), "Layer 100");
+}
+
+TEST_F(TpLayerLogicTest, ATemporarySelectionLayerIsHiddenFromThePredicates)
+{
+    growTo(2);
+    PaintCore.SetLayerName(E::kTempSelectionLayerName, 2, slot);
+    EXPECT_EQ(controller->tempSelectionLayerIndex(), 2);
+    EXPECT_TRUE(controller->isLayerCurrentOne(1));
+    EXPECT_EQ(controller->numVisibleLayers(), 1);
+    EXPECT_FALSE(controller->canDeleteLayer());
+    EXPECT_FALSE(controller->canMergeAll());
+    // A third layer (the selection's still on top) makes delete possible.
+    PaintCore.SetLayerName("Layer", 2, slot);
+    growTo(3);
+    PaintCore.SetLayerName(E::kTempSelectionLayerName, 3, slot);
+    EXPECT_TRUE(controller->canDeleteLayer());
+    EXPECT_TRUE(controller->isLayerCurrentOne(2));
+}
+
+TEST_F(TpLayerLogicTest, DeleteAndMergeRequestsTestTheirPredicates)
+{
+    // The only layer is not deleted (the engine would clear it).
+    paintSquare(10, 10);
+    controller->handleMenuSelection(E::eDeleteLayer);
+    EXPECT_EQ(recordedCount(), 0);
+    EXPECT_TRUE(PaintManagerTestSupport::anyNonZero(pixels(1, ilTile(6, 6, 0, 10, 10, 1))));
+    growTo(3);
+    PaintCore.SetLayerLocked(true, 3, slot);
+    playback->startRecording();
+    controller->handleMenuSelection(E::eDeleteLayer);
+    controller->handleMenuSelection(E::eMergeWithBelow);
+    EXPECT_EQ(recordedCount(), 0);
+    EXPECT_EQ(count(), 3);
+    PaintCore.SetLayerLocked(false, 3, slot);
+    controller->handleMenuSelection(E::eDeleteLayer);
+    EXPECT_EQ(count(), 2);
+}
+
+TEST_F(TpLayerLogicTest, ARecordedTextLayerIsAddedFromItsRtfAndCentred)
+{
+    const char* texts[] = {"Title"};
+    TxtStyle style;
+    LayerTextObj text(texts, &style, 1, 1, 1, 0, LayerTextObj::Point(0, 0));
+    const awString::IString rtf(RTFController::writeBytes(&text).c_str(), awString::eUTF8);
+    view.refreshes = 0;
+    TpLayersEditorOperationAction add(E::eAddTextLayer, -1, rtf);
+    EXPECT_TRUE(add.performAction());
+    ASSERT_EQ(count(), 2);
+    EXPECT_TRUE(PaintCore.isTextLayer(2, slot));
+    EXPECT_EQ(view.refreshes, 1);
+    LayerTextObj* added = PaintCore.GetLayerTextObject(PaintCore.GetLayerHandle(2, slot));
+    ASSERT_NE(added, nullptr);
+    ASSERT_EQ(added->getRunCount(), 1);
+    EXPECT_STREQ(added->getTextString(0), "Title");
+    // Centred: the pivot is the canvas's middle.
+    EXPECT_FLOAT_EQ(added->getPivot().x, 32.0f);
+    EXPECT_FLOAT_EQ(added->getPivot().y, 24.0f);
+}
+
+// --- Actions
+
+TEST_F(TpLayerLogicTest, ActionsRoundTripThroughARecordingFileAndPlaybackRebuildsTheStack)
+{
+    editor().resetLayerCounter();
+    controller->handleMenuSelection(E::eAddLayer);                // 2
+    controller->handleMenuSelection(E::eAddLayer);                // 3
+    controller->setBlendMode(E::eMultiplyBlend);                  // on 3
+    controller->forwardMenuSelection(E::eFirstColorLabel + 4, 2); // green on 2
+    controller->changeDisplayedCurrentLayer(1);
+    controller->handleMenuSelection(E::eDuplicateLayer);          // 2, a copy of 1
+    controller->forwardMenuSelection(E::eFirstColorLabel + 1, 2); // red on the copy
+    controller->reorderLayers(2, 4);
+    controller->setLayerHidden(true, 1);
+    ASSERT_EQ(count(), 4);
+    playback->stopRecording();
+
+    auto describe = [this] {
+        std::vector<std::string> rows;
+        for (int i = 1; i <= count(); ++i)
+            rows.push_back(std::to_string(blendMode(i)) + " " + std::to_string(controller->getLayerColorLabel(i)) +
+                           (controller->isHidden(i) ? " hidden" : " shown"));
+        return rows;
+    };
+    const std::vector<std::string> live = describe();
+    EXPECT_EQ(live, (std::vector<std::string>{"0 0 hidden", "0 4 shown", "1 0 shown", "0 1 shown"}));
+    const std::vector<std::string> names = recorded();
+    EXPECT_EQ(names, (std::vector<std::string>{"LayersEditorOperation", "LayersEditorOperation",
+                                               "LayersEditorOperation", "LayersEditorOperation", "ChangeLayer",
+                                               "LayersEditorOperation", "LayersEditorOperation", "ReorderLayers",
+                                               "LayersEditorOperation"}));
+
+    // Through the file: each action comes back equal, every property of the three kinds.
+    awTest::TempFolder tmp;
+    const awString::IString path = recordingtest::wide(tmp / "layers.xml");
+    std::vector<std::unique_ptr<awAction, void (*)(awAction*)>> twins;
+    {
+        awActionList& list = playback->getActions();
+        for (int i = 0; i < list.numItems(); ++i) {
+            awDictionary* properties = list.at(i)->properties();
+            twins.emplace_back(awActionFactory::instance()->createAction(list.at(i)->stringName().asChar(),
+                                                                         properties, aw::vector<awActionEvent*>()),
+                               &awAction::destroy);
+            twins.back()->setStartTime(list.at(i)->startTime());
+            properties->release();
+        }
+    }
+    ASSERT_TRUE(awActionIO::instance()->saveActionsToFile(path));
+
+    // A fresh canvas of one layer, and a new controller over it.
+    TpLayerPaneController::sDestroy();
+    useNewCanvas();
+    controller = TpLayerPaneController::instance();
+    controller->setView(&view);
+    ASSERT_TRUE(awActionIO::instance()->loadActionsFromFile(path));
+    awActionList& loaded = playback->getActions();
+    ASSERT_EQ(loaded.numItems(), static_cast<int>(twins.size()));
+    for (int i = 0; i < loaded.numItems(); ++i)
+        EXPECT_EQ(recordingtest::sameAction(twins[static_cast<std::size_t>(i)].get(), loaded.at(i)), "") << i;
+    awPlaybackStats stats;
+    EXPECT_TRUE(playback->playback(stats));
+    EXPECT_EQ(stats.numErrors(), 0);
+    EXPECT_EQ(describe(), live);
+}
+
+TEST_F(TpLayerLogicTest, EachKindOfChangeIsOneNamedUndoGroup)
+{
+    growTo(2);
+    manager->clearAllGroups();
+    controller->selectLowerLayer();
+    editor().lockLayer();
+    editor().unLockLayer();
+    controller->setLayerHidden(true, 2);
+    controller->preserveTransparencyON(2);
+    EXPECT_EQ(groupNames(), (std::vector<std::string>{"ChangeLayerCommand", "LockLayer", "LockLayer", "HideLayer",
+                                                      "PreserveTransparency"}));
+    EXPECT_EQ(current(), 1);
+    EXPECT_EQ(controller->isTransparencyLocked(2), true);
+    // Undo in turn: transparency, visibility, the lock, the current layer.
+    ASSERT_TRUE(undo());
+    EXPECT_FALSE(controller->isTransparencyLocked(2));
+    ASSERT_TRUE(undo());
+    EXPECT_FALSE(controller->isHidden(2));
+    ASSERT_TRUE(undo());
+    ASSERT_TRUE(undo());
+    EXPECT_FALSE(controller->isLocked(1));
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(current(), 2);
+    EXPECT_EQ(view.activeLayers.back(), 2);
+}
+
+TEST_F(TpLayerLogicTest, ReorderMovesTheLayerOntoTheDestination)
+{
+    growTo(5);
+    const char* letters[] = {"A", "B", "C", "D", "E"};
+    for (int i = 1; i <= 5; ++i)
+        PaintCore.SetLayerName(letters[i - 1], i, slot);
+    auto order = [this] {
+        std::string s;
+        for (int i = 1; i <= count(); ++i)
+            s += name(i);
+        return s;
+    };
+    // Up: 2 onto 4 (the engine is told 5); down: 4 onto 2 (told 2).
+    controller->reorderLayers(2, 4);
+    EXPECT_EQ(order(), "ACDBE");
+    EXPECT_EQ(current(), 4);
+    controller->reorderLayers(4, 2);
+    EXPECT_EQ(order(), "ABCDE");
+    EXPECT_EQ(current(), 2);
+    // Undone in one step.
+    controller->reorderLayers(1, 5);
+    EXPECT_EQ(order(), "BCDEA");
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(order(), "ABCDE");
+
+    // Equal indices: nothing, not even a refresh.
+    const int groups = manager->getNumGroups(false);
+    view.refreshes = 0;
+    controller->performReorderLayers(3, 3);
+    EXPECT_EQ(order(), "ABCDE");
+    EXPECT_EQ(view.refreshes, 0);
+    EXPECT_EQ(editor().updateBlockCount(), 0);
+    EXPECT_EQ(manager->getNumGroups(false), groups);
+}
+
+TEST_F(TpLayerLogicTest, SelectionsThatChangeNothingRecordNothing)
+{
+    growTo(3);
+    playback->startRecording();
+    controller->selectUpperLayer(); // on top
+    controller->changeDisplayedCurrentLayer(3);
+    PaintCore.SetCurrentLayer(1, slot, true, false);
+    controller->selectLowerLayer(); // on layer 1
+    EXPECT_EQ(recordedCount(), 0);
+    controller->selectUpperLayer();
+    EXPECT_EQ(current(), 2);
+    ASSERT_EQ(recordedCount(), 1);
+    auto* change = dynamic_cast<TpChangeLayerAction*>(playback->getActions().at(0));
+    ASSERT_NE(change, nullptr);
+    EXPECT_EQ(change->layerIndex(), 2);
+    EXPECT_EQ(change->oldLayerIndex(), 1);
+    EXPECT_TRUE(change->makeCurrent());
+}
+
+TEST_F(TpLayerLogicTest, ActionsWithoutTheirKeysKeepTheDefaults)
+{
+    using propertytest::dict;
+    awDictionary* none = dict({});
+    TpLayersEditorOperationAction operation(E::eAddLayer, 3, L"{\\rtf1 x}");
+    operation.setProperties(none);
+    EXPECT_EQ(operation.operation(), E::eAddLayer);
+    EXPECT_EQ(operation.layerIndex(), 3);
+    EXPECT_TRUE(operation.textRtf().isEmpty());
+    none->release();
+
+    auto make = [](const char* name, awDictionary* properties) {
+        return std::unique_ptr<awAction, void (*)(awAction*)>(
+            awActionFactory::instance()->createAction(name, properties, aw::vector<awActionEvent*>()),
+            &awAction::destroy);
+    };
+    auto loaded = make("LayersEditorOperation", nullptr);
+    EXPECT_FALSE(loaded->performAction()); // no operation
+    EXPECT_EQ(count(), 1);
+    auto reorder = make("ReorderLayers", nullptr);
+    EXPECT_FALSE(reorder->performAction());
+
+    // Without "oldLayerIndex" the undo target is -1: the undo changes nothing.
+    growTo(2);
+    awDictionary* noOld = dict({{L"makeCurrent", new awNumberValue(true)}, {L"layerIndex", new awNumberValue(1)}});
+    auto change = make("ChangeLayer", noOld);
+    noOld->release();
+    EXPECT_EQ(dynamic_cast<TpChangeLayerAction&>(*change).oldLayerIndex(), -1);
+    EXPECT_TRUE(change->performAction());
+    EXPECT_EQ(current(), 1);
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(current(), 1);
+    // makeCurrent false does nothing, and succeeds.
+    TpChangeLayerAction stay(false, 2, 1);
+    EXPECT_TRUE(stay.performAction());
+    EXPECT_EQ(current(), 1);
+}
+
+TEST_F(TpLayerLogicTest, RequestsWithoutTheirDialogsOrWithOtherLooksDoNothing)
+{
+    // Rename, add text and edit text wait for their dialogs; 617 to 620 and 647 to 654 are other
+    // looks of the blend and label rows and never arrive as operations.
+    for (int id : {int(E::eRenameLayer), int(E::eAddTextLayer), int(E::eEditTextLayer), 617, 620, 647, 654, 700})
+        controller->handleMenuSelection(id);
+    EXPECT_EQ(recordedCount(), 0);
+    EXPECT_EQ(count(), 1);
+    // An unknown recorded operation only refreshes the pane.
+    view.refreshes = 0;
+    controller->performLayerOperation(650, 1, {});
+    EXPECT_EQ(view.refreshes, 1);
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_F(TpLayerLogicTest, LayerActionsNeedThePaneInterface)
+{
+    struct Case {
+        bool hidePanes;
+        bool palette;
+        bool performed;
+        int layers;
+    };
+    // The pane interface does the work; the palette alone has no layers editor; neither: success
+    // without work.
+    const Case cases[] = {{false, false, true, 2}, {true, true, false, 1}, {true, false, true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hidePanes) + std::to_string(c.palette));
+        if (c.hidePanes)
+            setenv("QVX_HIDE_PANE_UI", "", 1);
+        if (c.palette)
+            setenv("QVX_SHOW_PALETTE_UI", "1", 1);
+        TpLayersEditorOperationAction add(E::eAddLayer, -1, {});
+        TpReorderLayersAction reorder(1, 1);
+        EXPECT_EQ(add.performAction(), c.performed);
+        EXPECT_EQ(reorder.performAction(), c.performed);
+        unsetenv("QVX_HIDE_PANE_UI");
+        unsetenv("QVX_SHOW_PALETTE_UI");
+        EXPECT_EQ(count(), c.layers);
+        if (count() > 1)
+            PaintCore.DeleteCurrentLayer(slot);
+    }
+    EXPECT_EQ(TpLayersEditorController::instance(), nullptr);
+}
+
+// --- Refreshes
+
+TEST_F(TpLayerLogicTest, OperationsInOneOpenGroupRefreshThePaneOnce)
+{
+    growTo(2);
+    view.refreshes = 0;
+    awUndo::Group* group = manager->newGroup("Edit", false);
+    TpPaintCoreCommand::setUndoGroup(group);
+    controller->setBlendMode(E::eScreenBlend);
+    controller->forwardMenuSelection(E::eFirstColorLabel + 3, 1);
+    controller->handleMenuSelection(E::eAddLayer);
+    EXPECT_EQ(view.refreshes, 0);
+    TpPaintCoreCommand::setUndoGroup(nullptr);
+    EXPECT_EQ(view.refreshes, 1);
+    EXPECT_EQ(count(), 3);
+
+    // An unblock at 0 stays 0 and still refreshes; a hidden pane is not refreshed.
+    controller->setUpdatesBlocked(false, true);
+    EXPECT_EQ(editor().updateBlockCount(), 0);
+    EXPECT_EQ(view.refreshes, 2);
+    view.visible = false;
+    controller->handleMenuSelection(E::eAddLayer);
+    EXPECT_EQ(view.refreshes, 2);
+    EXPECT_EQ(count(), 4);
+}
+
+TEST_F(TpLayerLogicTest, ANewCurrentLayerDropsAForgottenBlock)
+{
+    growTo(2);
+    controller->setUpdatesBlocked(true, true);
+    controller->setUpdatesBlocked(true, true);
+    EXPECT_TRUE(controller->ignoreUpdate());
+    controller->selectLowerLayer();
+    EXPECT_EQ(editor().updateBlockCount(), 0);
+    EXPECT_FALSE(controller->ignoreUpdate());
+}
+
+// --- The panel link
+
+TEST_F(TpLayerLogicTest, PanelLinkHotkeysAndTheCounterAfterANewDrawing)
+{
+    TpPanelLink* link = TpPanelLink::sInstalled();
+    growTo(2);
+    PaintCore.SetLayerLocked(true, 2, slot);
+    playback->startRecording();
+    {
+        // The canvas's hotkeys, as the keys Ctrl+E, Alt+[ and Ctrl+L give them.
+        TpHotkeyHandler hotkeys;
+        // 31 on a locked layer: nothing merged, nothing recorded.
+        hotkeys.onInstantaneous(31);
+        EXPECT_EQ(count(), 2);
+        EXPECT_EQ(recordedCount(), 0);
+        EXPECT_FALSE(link->layerTest(TpPanelLink::eCanMergeLayerWithBelow));
+        EXPECT_FALSE(link->layerTest(TpPanelLink::eCanDeleteLayer));
+        // 22: the layer below becomes current.
+        hotkeys.onInstantaneous(22);
+        EXPECT_EQ(recorded(), std::vector<std::string>{"ChangeLayer"});
+        EXPECT_EQ(current(), 1);
+        EXPECT_EQ(view.activeLayers.back(), 1);
+        hotkeys.onInstantaneous(30);
+        EXPECT_EQ(count(), 3);
+        TpHotkeyLink::sInstall(nullptr);
+        TpSketchToolManager::sDestroyInstance();
+    }
+    EXPECT_FALSE(link->layerTest(TpPanelLink::eCanEditTextLayer));
+    EXPECT_TRUE(link->layerTest(TpPanelLink::eCanMergeAll));
+    EXPECT_TRUE(link->addNewLayer());
+    EXPECT_EQ(count(), 4);
+    link->handleLayerMenuSelection(E::eAddBlend);
+    EXPECT_EQ(blendMode(current()), 2);
+    // The new layer over an unlocked one merges.
+    ASSERT_FALSE(PaintCore.isLayerLocked(current() - 1, slot));
+    EXPECT_TRUE(link->layerTest(TpPanelLink::eCanMergeLayerWithBelow));
+    link->mergeLayerWithBelow();
+    EXPECT_EQ(count(), 3);
+
+    // The counter moved on in this drawing; then a new drawing of one layer in the same stack
+    // (as the canvas view keeps its stack): its first new layer is "Layer 01".
+    editor().resetLayerCounter();
+    EXPECT_EQ(std::string(editor().chooseLayerName(2).asChar()), "Layer 03");
+    PaintCore.DeleteAllLayers(slot);
+    (void)PaintCore.GetLayerStack(slot)->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0,
+                                                  false);
+    ASSERT_EQ(count(), 1);
+    link->resetLayerCounter();
+    growTo(2);
+    EXPECT_EQ(std::string(editor().chooseLayerName(2).asChar()), "Layer 01");
+}
+
+TEST_F(TpLayerLogicTest, TextsConvertThroughTheLink)
+{
+    TpPanelLink* link = TpPanelLink::sInstalled();
+    ASSERT_TRUE(link->convertsText());
+    const char* texts[] = {"ab"};
+    TxtStyle style;
+    LayerTextObj text(texts, &style, 1, 1, 1, 0, LayerTextObj::Point(0, 0));
+    const awString::CString rtf = link->textToRTF(text);
+    aw::Reference<LayerTextObj> back = link->textFromRTF(rtf);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->getRunCount(), 1);
+    EXPECT_STREQ(back->getTextString(0), "ab");
+}
+
+} // namespace TpLayerLogicTestLocal

@@ -1,0 +1,64 @@
+#include "TpLayerPanelPart.h"
+
+#include "LayerTextObj.h"
+#include "RTFController.h"
+#include "TpLayerPaneController.h"
+
+TpLayerPanelPart& TpLayerPanelPart::sPart()
+{
+    static TpLayerPanelPart part;
+    return part;
+}
+
+void TpLayerPanelPart::refreshLayerPanel() { TpLayerPaneController::instance()->updateLayerPane(false); }
+
+void TpLayerPanelPart::setUpdatesBlocked(bool blocked, bool refresh)
+{
+    TpLayerPaneController::instance()->setUpdatesBlocked(blocked, refresh);
+}
+
+void TpLayerPanelPart::onActiveLayerChanged(int layer) { TpLayerPaneController::instance()->onActiveLayerChanged(layer); }
+
+awString::CString TpLayerPanelPart::textToRTF(const LayerTextObj& text)
+{
+    return awString::CString(RTFController::writeBytes(&text).c_str());
+}
+
+aw::Reference<LayerTextObj> TpLayerPanelPart::textFromRTF(const awString::CString& rtf)
+{
+    return aw::Reference<LayerTextObj>(RTFController::readBytes(rtf.asChar()));
+}
+
+bool TpLayerPanelPart::layerTest(LayerTest test)
+{
+    TpLayerPaneController* controller = TpLayerPaneController::instance();
+    switch (test) {
+    case eCanDeleteLayer:
+        return controller->canDeleteLayer();
+    case eCanMergeLayerWithBelow:
+        return controller->canMergeLayerWithBelow();
+    case eCanMergeAll:
+        return controller->canMergeAll();
+    case eCanEditTextLayer:
+        return controller->canEditTextLayer();
+    }
+    return false;
+}
+
+bool TpLayerPanelPart::addNewLayer()
+{
+    TpLayerPaneController* controller = TpLayerPaneController::instance();
+    const int before = controller->numLayers();
+    controller->addLayer();
+    return controller->numLayers() > before;
+}
+
+void TpLayerPanelPart::selectUpperLayer() { TpLayerPaneController::instance()->selectUpperLayer(); }
+
+void TpLayerPanelPart::selectLowerLayer() { TpLayerPaneController::instance()->selectLowerLayer(); }
+
+void TpLayerPanelPart::mergeLayerWithBelow() { TpLayerPaneController::instance()->mergeLayerWithBelow(); }
+
+void TpLayerPanelPart::handleLayerMenuSelection(int command) { TpLayerPaneController::instance()->handleMenuSelection(command); }
+
+void TpLayerPanelPart::resetLayerCounter() { TpLayerPaneController::instance()->resetLayerCounter(); }

@@ -1,0 +1,172 @@
+#pragma once
+// The layer logic of the application: the state of a layers editor (its layer stack, the layer
+// counter that numbers new layers, the nesting count that holds the editor's refreshes back while
+// a command runs), the request half of the layer operations, which tests, asks and records one
+// action per change, the current-layer and reorder requests, and the predicates the menus and
+// buttons ask. The editor's view is reached through the hooks its subclass gives (the layer
+// pane's proxy, TpLayersEditorControllerProxy).
+//
+// Every change is recorded through awPlaybackManager::addAction(action, true), which records it
+// while recording is on and performs it at once; the perform half is the layer pane
+// controller's. Layer indices are the engine's, 1-based from the bottom; -2 is the current layer.
+// Main thread only.
+
+#include "awPreferenceResetEventHandler.h"
+#include "awStringCString.h"
+#include "awStringIString.h"
+
+class awAction;
+
+class TpLayersEditorController : public awPreferenceResetEventHandler {
+public:
+    // The layer operations: command ids of the command table.
+    enum Operation : int {
+        eAddLayer = 590,
+        eRenameLayer = 591,
+        eDeleteLayer = 592,
+        eMergeWithBelow = 593,
+        eMergeAll = 594,
+        eLockLayer = 595,
+        eUnlockLayer = 596,
+        eHideLayer = 597,
+        eShowLayer = 598,
+        eDuplicateLayer = 599,
+        eLockTransparency = 600,
+        eUnlockTransparency = 601,
+        eAddTextLayer = 602,
+        eEditTextLayer = 603,
+        eNormalBlend = 613,
+        eAddBlend = 614,
+        eMultiplyBlend = 615,
+        eScreenBlend = 616,
+        eRasterizeTextLayer = 621,
+        eFirstColorLabel = 639, // "No Color"
+        eLastColorLabel = 646,  // "Gray"
+    };
+    // The flag word of a rasterised text layer: paint layer, thumbnail and name shown.
+    static constexpr unsigned kRasterizedTextFlags = 161;
+    // The name the selection tool gives the layer of a moved or pasted selection.
+    static constexpr const char* kTempSelectionLayerName = "tempSelectionLayerName";
+
+    // None: the palette interface has no controller; the layer logic is reached through
+    // TpLayerPaneController::instance().
+    static TpLayersEditorController* instance() { return nullptr; }
+
+    ~TpLayersEditorController() override;
+
+    // --- The view's hooks.
+    virtual void getLayerImageTopLeftCorner(int layer, int& x, int& y) = 0;
+    virtual void setCursor() = 0;
+    virtual void destroy() = 0;
+    virtual void show() = 0;
+    virtual void hide() = 0;
+    virtual bool isVisible() = 0;
+    // Refreshes the view (the pane: a full rebuild, whatever the arguments).
+    virtual void updateEditor(bool, bool) = 0;
+    virtual void convertToScreenCoords(int layer, float& x, float& y) = 0;
+    virtual int viewScale() const { return m_viewScale; }
+    void setViewScale(int scale) { m_viewScale = scale < 1 ? 1 : scale; }
+
+    // --- The layer stack shown: the stack current when the editor was built, or the current
+    // one once that slot holds no stack.
+    int layerStack() const;
+    int numLayers() const;
+    int currentLayer() const;
+
+    // --- Update blocking. The count nests; an unblock at 0 stays 0; reaching 0 with refresh
+    // refreshes the view.
+    void setUpdatesBlocked(bool block, bool refresh);
+    bool isUpdatesBlocked() const { return m_updateBlockCount > 0; }
+    int updateBlockCount() const { return m_updateBlockCount; }
+    // True while the view is hidden, updates are blocked, or another stack is current.
+    bool ignoreUpdate();
+
+    // --- The layer counter and the names of new layers.
+    int layerCounter() const { return m_layerCounter; }
+    // The counter becomes the layer count of the stack.
+    void resetLayerCounter();
+    // The display name a layer gets the first time its row picture is made: none for an
+    // unnamed layer, "Background" for layer 1, "3D Layer" for a 3D layer, else "Layer %02d" with
+    // the next number of the counter. The layer takes it only while it still has the engine's
+    // "PaintLayer-" name; a number is taken all the same.
+    awString::CString chooseLayerName(int layer);
+    // "Layer %02d".
+    static awString::CString sFormatLayerNumber(int number);
+
+    // --- The temporary selection layer (a moved or pasted selection), hidden from the user.
+    // Its index, or -1.
+    int tempSelectionLayerIndex() const;
+    // 1 while it exists, else 0.
+    int tempSelectionOffset() const { return tempSelectionLayerIndex() > 0 ? 1 : 0; }
+    bool isLayerCurrent(int layer) const;
+    // The layers the list shows: without the temporary layer and the layers marked unlisted.
+    int numVisibleLayers() const;
+    bool isLayerText(int layer) const;
+
+    // --- Predicates of the menus and buttons (on the displayed current layer).
+    bool canDeleteLayer() const;
+    bool canMergeLayerWithBelow() const;
+    bool canMergeAll() const;
+    bool canEditTextLayer() const;
+
+    // --- The request half.
+    // A command of a layer marking menu, the lagoon or the menu bar; other ids do nothing.
+    void handleMenuSelection(int id);
+    void addLayer();
+    void deleteLayer();
+    void duplicateLayer();
+    void lockLayer();
+    void unLockLayer();
+    void hideLayer();
+    void showLayer();
+    void preserveTransparencyON();
+    void preserveTransparencyOFF();
+    // 613 to 616; the document is marked changed.
+    void setBlendMode(int id);
+    // Refused by the predicate; a hidden layer taking part asks first.
+    void mergeLayerWithBelow();
+    // A locked or hidden layer asks first.
+    void mergeAllLayers();
+    void RasterizeTextLayer();
+    // They run the text dialog and the rename dialog, which this build does not have yet: nothing
+    // happens (no tool is ended either).
+    void addTextLayer();
+    void editTextLayer();
+    void renameLayer();
+    // The layer transform tool's end on a text layer: the merge's work without an action.
+    void removeTextLayerAndMergeBelow();
+
+    // --- Current layer and reordering.
+    void changeDisplayedCurrentLayer(int layer);
+    void selectUpperLayer();
+    void selectLowerLayer();
+    void reorderLayers(int source, int destination);
+    void performReorderLayers(int source, int destination);
+
+    // Records one layer operation and performs it.
+    static void sRecordOperation(int operation, int layerIndex, const awString::IString& textRtf = {});
+    // Hands action to the playback manager, which records and performs it.
+    static void sRecord(awAction* action);
+    // The current tool shows its cursor again.
+    static void sRefreshToolCursor();
+    // The engine's blend mode for 613 to 616 (-1 for any other id).
+    static int sBlendModeForOperation(int id);
+    // The message box that asks before a merge loses information; true for OK.
+    static bool sConfirm(const char* titleKey, const char* messageKey);
+
+protected:
+    TpLayersEditorController();
+
+    // The layer's attributes in the editor's stack.
+    bool isLocked(int layer) const;
+    bool isHidden(int layer) const;
+
+private:
+    // Records (operation, current layer) and refreshes the tool's cursor.
+    void recordOnCurrentLayer(int operation);
+
+    int m_layerCounter = 0;
+    int m_layerStack = -1;
+    int m_updateBlockCount = 0;
+    int m_viewScale = 1;
+};
