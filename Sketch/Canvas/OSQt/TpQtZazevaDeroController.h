@@ -102,8 +102,8 @@ public:
     // Shows the cursor of the current cursor id over the view; any other id keeps the cursor.
     void setCursor() override;
     const QCursor& currentQCursor() const { return m_cursor; }
-    void showToolTip(const awString::IString& text);
-    void hideToolTip(bool animate);
+    void showToolTip(const awString::IString& text) override;
+    void hideToolTip(bool animate) override;
 
     // --- Files dropped on the view: all readable image files (and no modal window up), handed
     // to the window controller in order.
