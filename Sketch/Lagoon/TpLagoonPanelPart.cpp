@@ -4,8 +4,31 @@
 
 #include "PaintColor.h"
 #include "TpPanelLinkRouter.h"
+#include "TpServiceLink.h"
 
 namespace {
+// The menu's hot-spot marker switch, on the current lagoon.
+class HotspotToggle final : public TpServiceLink::Toggle {
+public:
+    bool available() override { return TpSketchLagoon::sCurrent() != nullptr; }
+    bool isShown() override
+    {
+        TpSketchLagoon* lagoon = TpSketchLagoon::sCurrent();
+        return lagoon && lagoon->hotspotOverlayShown();
+    }
+    void toggle() override
+    {
+        if (TpSketchLagoon* lagoon = TpSketchLagoon::sCurrent())
+            lagoon->showHotspotOverlay(!lagoon->hotspotOverlayShown());
+    }
+};
+
+HotspotToggle& hotspotToggle()
+{
+    static HotspotToggle toggle;
+    return toggle;
+}
+
 TpZazevaDeroController::OwnedLagoon* makeLagoon(TpZazevaDeroController* controller)
 {
     return new TpSketchLagoon(controller);
@@ -22,11 +45,13 @@ void TpSketchLagoon::sRegister()
 {
     TpZazevaDeroController::sInstallLagoonMaker(&makeLagoon);
     TpPanelLinkRouter::sRouter().setPart(TpPanelLinkRouter::eLagoonPart, &TpLagoonPanelPart::sPart());
+    TpServiceLink::sInstallToggle(TpServiceLink::eHotspotOverlay, &hotspotToggle());
 }
 
 void TpSketchLagoon::sUnregister()
 {
     TpZazevaDeroController::sInstallLagoonMaker(nullptr);
+    TpServiceLink::sInstallToggle(TpServiceLink::eHotspotOverlay, nullptr);
     TpPanelLinkRouter& router = TpPanelLinkRouter::sRouter();
     if (router.part(TpPanelLinkRouter::eLagoonPart) == &TpLagoonPanelPart::sPart())
         router.setPart(TpPanelLinkRouter::eLagoonPart, nullptr);

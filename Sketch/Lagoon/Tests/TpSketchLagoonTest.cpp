@@ -11,6 +11,7 @@
 #include "TpDocumentManager.h"
 #include "TpLSVBase.h"
 #include "TpNubAction.h"
+#include "TpServiceLink.h"
 #include "TpSketchDocument.h"
 
 #include "awPlaybackManager.h"
@@ -320,6 +321,13 @@ TEST_F(TpSketchLagoonTest, HotSpotMarkersFollowTheLayout)
     lagoon->showHotspotOverlay(false);
     EXPECT_EQ(lagoon->markerCount(0), 0u);
     EXPECT_EQ(lagoon->lagoonImage(0)->overlayCount(), before);
+    // The menu's toggle reaches it without any service link installed.
+    ASSERT_TRUE(TpServiceLink::sCanPerform(TpServiceLink::eHotspotOverlay));
+    EXPECT_FALSE(TpServiceLink::sIsShown(TpServiceLink::eHotspotOverlay));
+    EXPECT_TRUE(TpServiceLink::sPerform(TpServiceLink::eHotspotOverlay, {}));
+    EXPECT_TRUE(lagoon->hotspotOverlayShown());
+    EXPECT_TRUE(TpServiceLink::sIsShown(TpServiceLink::eHotspotOverlay));
+    EXPECT_EQ(lagoon->markerCount(1), 3u) << "the nub's three";
 }
 
 TEST_F(TpSketchLagoonTest, TheToolIconComesByNameOrAsAPair)
