@@ -319,7 +319,7 @@ void TpZazevaDeroController::onRightMouseDown(const TpPenEvent& event)
     if (offer(TpPanelLink::eLagoon, TpPanelLink::ePenDown, event))
         return;
     float x = event.x, y = event.y;
-    convertViewportToScreenCoord(x, y);
+    convertViewportToMenuPoint(x, y);
     auto* mm = TpToolLink::sTool<TpMarkingMenuRole>(eToolMarkingMenu);
     void* menu = mm ? mm->getMM(m_mmIndex) : nullptr;
     if (!menu)

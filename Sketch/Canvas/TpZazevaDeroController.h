@@ -177,6 +177,10 @@ public:
     virtual float viewScale();
     virtual void getViewSizeNoScrollBars(int& width, int& height) = 0;
     virtual void convertViewportToScreenCoord(float& x, float& y) = 0;
+    // A view position as the point a marking menu opens at: screen pixels, y up from the bottom
+    // of the primary screen (awMarkMenu::commandSelectedByUser). The screen point by default; a
+    // controller whose screen y runs down turns it over.
+    virtual void convertViewportToMenuPoint(float& x, float& y) { convertViewportToScreenCoord(x, y); }
     // The canvas image of the viewer's parameters (null and 0 by 0 without a viewer).
     virtual void getCanvasSize(int& width, int& height);
     virtual ilSPMemoryImg* getCanvasImage();

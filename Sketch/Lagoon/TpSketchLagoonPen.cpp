@@ -114,7 +114,7 @@ bool TpSketchLagoon::OnPenDown(const TpPenEvent& event)
     SetMenuItemsVisibility(id - 1, menu, false);
     float x = event.x, y = event.y;
     if (m_controller)
-        m_controller->convertViewportToScreenCoord(x, y);
+        m_controller->convertViewportToMenuPoint(x, y);
     // Modal: returns when the pen is released, with the chosen command or 0.
     const int command = menu->markingMenu() ? menu->markingMenu()->commandSelectedByUser(x, y, true) : 0;
     setRollOverMenu(eNoItem);
