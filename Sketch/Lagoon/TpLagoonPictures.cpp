@@ -184,7 +184,7 @@ TpPicture nub(int scale, bool left)
                      for (const Spot& s : {menu, undo, redo})
                          if (distance(x, y, s.x, s.y) <= s.r + 2.0f)
                              return kPanel;
-                     // A strip joins the two buttons, so the nub reads as one piece.
+                     // A strip joins the two buttons, so the nub reads as one shape.
                      const float lo = std::min(undo.x, redo.x), hi = std::max(undo.x, redo.x);
                      if (x >= lo && x <= hi && y >= 8 && y <= 24)
                          return kPanel;
