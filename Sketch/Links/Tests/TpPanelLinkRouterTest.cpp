@@ -50,6 +50,7 @@ public:
     }
     void onToolChanged(int tool, bool on) override { note("onToolChanged " + std::to_string(tool) + (on ? " on" : " off")); }
     void updateUndoConnection() override { note("updateUndoConnection"); }
+    void setLagoonHandedness(bool left) override { note(left ? "hand left" : "hand right"); }
     void notifyBrushChanged() override { note("notifyBrushChanged"); }
 
 private:
@@ -89,6 +90,7 @@ TEST_F(TpPanelLinkRouterTest, WithoutPartsEveryCallAnswersItsDefault)
     router.hide(TpPanelLink::eBrushPalette);
     router.persistVisible(TpPanelLink::eToolPalette);
     router.setLagoonNub(true);
+    router.setLagoonHandedness(true);
     router.updateUndoConnection();
     router.refreshLayerPanel();
     router.setUpdatesBlocked(true, false);
@@ -131,6 +133,9 @@ TEST_F(TpPanelLinkRouterTest, EachGroupReachesItsPart)
     EXPECT_TRUE(router.offerPen(TpPanelLink::eColorPadTarget, TpPanelLink::ePenDrag, TpPenEvent()));
     EXPECT_EQ(tools.calls.back(), "updateUndoConnection");
     EXPECT_EQ(lagoon.calls, (std::vector<std::string>{"updateUndoConnection", "offerPen"}));
+    router.setLagoonHandedness(true);
+    EXPECT_EQ(lagoon.calls.back(), "hand left");
+    EXPECT_EQ(tools.calls.back(), "updateUndoConnection") << "the hand is the lagoon's alone";
     EXPECT_EQ(layers.calls.size(), 2u);
     // The text layers' converter is the layer part's too.
     EXPECT_TRUE(router.convertsText());
