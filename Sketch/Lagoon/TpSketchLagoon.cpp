@@ -341,17 +341,31 @@ void TpSketchLagoon::setAsNub()
     readLayout(m_leftHanded ? kLeftNubLayout : kRightNubLayout, m_leftHanded ? L"MM6" : L"MM5", names, indices, 4);
 }
 
-bool TpSketchLagoon::addHotSpotFromLayout(const awString::IString& layout, const wchar_t* name, unsigned index)
+bool TpSketchLagoon::sReadHotSpot(const awString::IString& layout, const wchar_t* name, unsigned& x, unsigned& y,
+                                  unsigned& radius)
 {
     awString::IString key(L"HOTSPOT[");
     key.append(name);
     key.append(L"]=");
     key.toUpperCase();
-    const std::uint32_t at = afterKey(layout, key);
+    awString::IString upperLayout(layout);
+    upperLayout.toUpperCase();
+    const std::uint32_t at = afterKey(upperLayout, key);
     if (at == awString::IString::npos)
         return false;
     unsigned v[3] = {0, 0, 25};
-    if (readNumbers(layout, at, v, 3) < 2)
+    if (readNumbers(upperLayout, at, v, 3) < 2)
+        return false;
+    x = v[0];
+    y = v[1];
+    radius = v[2];
+    return true;
+}
+
+bool TpSketchLagoon::addHotSpotFromLayout(const awString::IString& layout, const wchar_t* name, unsigned index)
+{
+    unsigned v[3] = {};
+    if (!sReadHotSpot(layout, name, v[0], v[1], v[2]))
         return false;
     unsigned x2 = 0, y2 = 0, r2 = 0;
     (void)getLayoutHotspotHD(layout, name, x2, y2, r2);
@@ -373,19 +387,11 @@ bool TpSketchLagoon::addHotSpotFromLayout(const awString::IString& layout, const
 bool TpSketchLagoon::getLayoutHotspotHD(const awString::IString& layout, const wchar_t* name, unsigned& x, unsigned& y,
                                         unsigned& radius)
 {
-    awString::IString key(L"HOTSPOT[");
-    key.append(name);
-    key.append(L"]=");
-    key.toUpperCase();
-    const std::uint32_t at = afterKey(layout, key);
-    if (at == awString::IString::npos)
+    if (!sReadHotSpot(layout, name, x, y, radius))
         return false;
-    unsigned v[3] = {0, 0, 25};
-    if (readNumbers(layout, at, v, 3) < 2)
-        return false;
-    x = v[0] * 2;
-    y = v[1] * 2;
-    radius = v[2] * 2;
+    x *= 2;
+    y *= 2;
+    radius *= 2;
     return true;
 }
 

@@ -66,6 +66,12 @@ public:
     static const wchar_t* const kRightNubLayout;
     static const wchar_t* const kLeftNubLayout;
 
+    // The hot spot of name in a layout (names match whatever their case): "Hotspot[name]=(x, y, r)"
+    // with r 25 when left out, in panel pixels of the normal set. False when the layout lacks the
+    // name or gives fewer than two numbers.
+    static bool sReadHotSpot(const awString::IString& layout, const wchar_t* name, unsigned& x, unsigned& y,
+                             unsigned& radius);
+
     explicit TpSketchLagoon(TpZazevaDeroController* controller);
     ~TpSketchLagoon() override;
     TpSketchLagoon(const TpSketchLagoon&) = delete;

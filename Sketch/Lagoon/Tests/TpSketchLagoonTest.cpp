@@ -81,6 +81,34 @@ TEST_F(TpSketchLagoonTest, TheRightHandedLagoonHasTheElevenSpotsOfItsLayout)
     EXPECT_GT(lagoon->getWidth(), 0);
 }
 
+TEST(TpSketchLagoonLayout, RadiusDefaultsOneNumberIsNoSpotAndCaseDoesNotMatter)
+{
+    const struct {
+        const wchar_t* layout;
+        const wchar_t* name;
+        bool found;
+        unsigned x, y, r;
+    } cases[] = {{L"Hotspot[MM2]=(131,87)", L"MM2", true, 131, 87, 25},
+                 {L"Hotspot[MM0]=(55, 131,26)", L"mm0", true, 55, 131, 26},
+                 {L"hotspot[curcolor]=( 17,  60,15);Hotspot[MM1]=(1,2,3)", L"CurColor", true, 17, 60, 15},
+                 {L"Hotspot[MM3]=(159)", L"MM3", false, 0, 0, 0},
+                 {L"Hotspot[MM3]=159,56", L"MM3", false, 0, 0, 0},
+                 {L"Hotspot[MM3]=(159;56)", L"MM3", false, 0, 0, 0},
+                 {L"Hotspot[MM4]=(1,2,3)", L"MM3", false, 0, 0, 0},
+                 {L"Hotspot[MM5]=(99999999999,2)", L"MM5", true, 0xFFFFFFFFu, 2, 25},
+                 {L"Hotspot[MM6]=", L"MM6", false, 0, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << awString::IString(c.layout).asUTF8());
+        unsigned x = 0, y = 0, r = 0;
+        ASSERT_EQ(TpSketchLagoon::sReadHotSpot(c.layout, c.name, x, y, r), c.found);
+        if (c.found) {
+            EXPECT_EQ(x, c.x);
+            EXPECT_EQ(y, c.y);
+            EXPECT_EQ(r, c.r);
+        }
+    }
+}
+
 TEST_F(TpSketchLagoonTest, DoubleResolutionDoublesTheLayoutAndCentresTheOverlaysThere)
 {
     TpLagoonWorld::Options options;
