@@ -58,8 +58,8 @@ public:
     bool isScrollBarVisible() override { return true; }
     void setDocumentIsDirty(bool dirty) override { m_dirtyMark = dirty; }
     bool documentIsDirtyMark() const { return m_dirtyMark; }
-    void showToolTip(const awString::IString& text) { m_toolTip = text, m_toolTipShown = true; }
-    void hideToolTip(bool) { m_toolTipShown = false; }
+    void showToolTip(const awString::IString& text) override { m_toolTip = text, m_toolTipShown = true; }
+    void hideToolTip(bool) override { m_toolTipShown = false; }
     bool toolTipShown() const { return m_toolTipShown; }
     const awString::IString& toolTip() const { return m_toolTip; }
     int setCursorCount() const { return m_setCursors; }

@@ -319,7 +319,7 @@ void TpZazevaDeroController::onRightMouseDown(const TpPenEvent& event)
     if (offer(TpPanelLink::eLagoon, TpPanelLink::ePenDown, event))
         return;
     float x = event.x, y = event.y;
-    convertViewportToScreenCoord(x, y);
+    convertViewportToMenuPoint(x, y);
     auto* mm = TpToolLink::sTool<TpMarkingMenuRole>(eToolMarkingMenu);
     void* menu = mm ? mm->getMM(m_mmIndex) : nullptr;
     if (!menu)
@@ -431,12 +431,15 @@ void TpZazevaDeroController::validateCanvasTextures()
     m_renewCanvasTextures = false;
 }
 
-void TpZazevaDeroController::setLagoonState(bool nub, bool fullScreen, bool)
+void TpZazevaDeroController::setLagoonState(bool nub, bool fullScreen, bool leftHanded)
 {
     if (TpCanvasWindow* window = TpCanvasWindow::sInstalled())
         (void)window->setFullScreen(fullScreen);
-    if (TpPanelLink* panels = TpPanelLink::sInstalled())
+    // The hand first: the nub of the new side is the one to show.
+    if (TpPanelLink* panels = TpPanelLink::sInstalled()) {
+        panels->setLagoonHandedness(leftHanded);
         panels->setLagoonNub(nub);
+    }
 }
 
 TpLSVBase* TpZazevaDeroController::getLayerStackViewer()
@@ -628,6 +631,8 @@ void TpZazevaDeroController::toggleXSymmetry() { PaintCore.m_xSymmetry = !PaintC
 void TpZazevaDeroController::toggleYSymmetry() { PaintCore.m_ySymmetry = !PaintCore.m_ySymmetry; }
 
 namespace {
+TpZazevaDeroController::LagoonMaker s_lagoonMaker = nullptr;
+
 // Records and performs the registered action; nothing when nobody registered it.
 void recordAction(const char* name, awDictionary* properties)
 {
@@ -638,8 +643,14 @@ void recordAction(const char* name, awDictionary* properties)
 }
 } // namespace
 
+TpZazevaDeroController::OwnedLagoon::~OwnedLagoon() = default;
+
+void TpZazevaDeroController::sInstallLagoonMaker(LagoonMaker maker) { s_lagoonMaker = maker; }
+
 void TpZazevaDeroController::createLagoon()
 {
+    if (!m_lagoon && s_lagoonMaker)
+        m_lagoon.reset(s_lagoonMaker(this));
     const auto brushId = static_cast<std::uint32_t>(*m_initialBrushId);
     const awBrushPreset& preset = TpBrushPresets::theOne()->getPresetById(brushId);
     // Starting with an eraser or a smear brush would leave the first stroke invisible.

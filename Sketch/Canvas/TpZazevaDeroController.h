@@ -25,6 +25,7 @@
 #include "ilTile.h"
 
 #include <cstdint>
+#include <memory>
 
 class TpLSVBase;
 class TpSketchDocument;
@@ -32,6 +33,15 @@ class TpSketchDocument;
 class TpZazevaDeroController : public awPreferenceResetEventHandler, public TpCanvasLink {
 public:
     using Factory = TpZazevaDeroController* (*)();
+
+    // The lagoon panel as the controller owns it. Its library (above this one) installs the maker
+    // at start-up; without one createLagoon makes no lagoon.
+    class OwnedLagoon {
+    public:
+        virtual ~OwnedLagoon();
+    };
+    using LagoonMaker = OwnedLagoon* (*)(TpZazevaDeroController* controller);
+    static void sInstallLagoonMaker(LagoonMaker maker);
 
     ~TpZazevaDeroController() override;
 
@@ -131,11 +141,18 @@ public:
     void validateCanvasTextures();
     bool renewCanvasTexturesPending() const { return m_renewCanvasTextures; }
     void setLagoonState(bool nub, bool fullScreen, bool leftHanded);
-    // Once, when the window's controller binds its view: the start-up brush ("InitialBrushID",
-    // brush 0 in place of an eraser or a smear brush) and the lagoon's nub, full-screen and hand
-    // state are recorded as "ChangeBrush" and "Nub" actions, so the previous run's state comes
-    // back through the ordinary recordable path. The lagoon itself comes with the panels.
+    // Once, when the window's controller binds its view: the lagoon is made (by the installed
+    // maker, once per controller), then the start-up brush ("InitialBrushID", brush 0 in place of
+    // an eraser or a smear brush) and the lagoon's nub, full-screen and hand state are recorded as
+    // "ChangeBrush" and "Nub" actions, so the previous run's state comes back through the
+    // ordinary recordable path.
     void createLagoon();
+    // Null before createLagoon or without a maker.
+    OwnedLagoon* lagoon() const { return m_lagoon.get(); }
+    // A tooltip with the text near the pointer, and hiding it (animate: let it fade); the
+    // window's controller shows it, a controller without a window keeps it.
+    virtual void showToolTip(const awString::IString&) {}
+    virtual void hideToolTip(bool /*animate*/) {}
 
     // --- The canvas link's viewer calls
     int GetLayerStackHandle() override { return layerStackHandle(); }
@@ -160,6 +177,10 @@ public:
     virtual float viewScale();
     virtual void getViewSizeNoScrollBars(int& width, int& height) = 0;
     virtual void convertViewportToScreenCoord(float& x, float& y) = 0;
+    // A view position as the point a marking menu opens at: screen pixels, y up from the bottom
+    // of the primary screen (awMarkMenu::commandSelectedByUser). The screen point by default; a
+    // controller whose screen y runs down turns it over.
+    virtual void convertViewportToMenuPoint(float& x, float& y) { convertViewportToScreenCoord(x, y); }
     // The canvas image of the viewer's parameters (null and 0 by 0 without a viewer).
     virtual void getCanvasSize(int& width, int& height);
     virtual ilSPMemoryImg* getCanvasImage();
@@ -239,4 +260,5 @@ protected:
     float m_lastViewScale = -1.0f;
     bool m_freeTransformActive = false;
     bool m_layerStackBusy = false;
+    std::unique_ptr<OwnedLagoon> m_lagoon;
 };

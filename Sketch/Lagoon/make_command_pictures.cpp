@@ -1,8 +1,9 @@
-// Writes the command table's pictures into the folder named on the command line (the build's
+// Writes the command table's pictures and the lagoon's into the folder named on the command line (the build's
 // "resources" beside the program). Status 0 when all were written, 1 otherwise (one line on
 // standard error).
 
 #include "TpCommandPictures.h"
+#include "TpLagoonPictures.h"
 
 #include <cstdio>
 
@@ -12,7 +13,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: make_command_pictures FOLDER\n");
         return 1;
     }
-    const awUtil::Error error = TpCommandPictures::writeAll(awString::IString(argv[1], awString::eUTF8));
+    const awString::IString folder(argv[1], awString::eUTF8);
+    awUtil::Error error = TpCommandPictures::writeAll(folder);
+    if (!error.failed())
+        error = TpLagoonPictures::writeAll(folder);
     if (error.failed()) {
         std::fprintf(stderr, "make_command_pictures: %s\n", error.message());
         return 1;

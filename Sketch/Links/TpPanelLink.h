@@ -42,6 +42,8 @@ public:
     // The lagoon's nub mode (the lagoon folded to its handle).
     virtual bool isLagoonNub() { return false; }
     virtual void setLagoonNub(bool) {}
+    // The lagoon's side: left-handed at the view's lower-right corner, else the lower-left.
+    virtual void setLagoonHandedness(bool) {}
     // The lagoon's undo control, the tool palette or the tool pane refresh their undo and redo
     // buttons.
     virtual void updateUndoConnection() {}

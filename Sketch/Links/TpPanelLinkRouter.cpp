@@ -149,6 +149,12 @@ bool TpPanelLinkRouter::offerPen(PenTarget target, PenPhase phase, const TpPenEv
     return p ? p->offerPen(target, phase, event) : TpPanelLink::offerPen(target, phase, event);
 }
 
+void TpPanelLinkRouter::setLagoonHandedness(bool leftHanded)
+{
+    if (TpPanelLink* p = m_parts[eLagoonPart])
+        p->setLagoonHandedness(leftHanded);
+}
+
 bool TpPanelLinkRouter::lagoonGeometry(int& width, int& height, bool& leftHanded, bool& showing)
 {
     TpPanelLink* p = m_parts[eLagoonPart];

@@ -45,6 +45,7 @@ public:
     void persistVisible(Panel panel) override;
     bool isLagoonNub() override;
     void setLagoonNub(bool nub) override;
+    void setLagoonHandedness(bool leftHanded) override;
     void updateUndoConnection() override;
 
     void refreshLayerPanel() override;

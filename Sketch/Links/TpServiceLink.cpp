@@ -5,6 +5,7 @@
 namespace {
 TpServiceLink* s_installedServiceLink = nullptr;
 TpServiceLink::CoordsOverlay* s_coordsOverlay = nullptr;
+TpServiceLink::Toggle* s_toggles[TpServiceLink::eServiceCount] = {};
 TpServiceOffer::Performer s_offeredServices[TpServiceLink::eServiceCount] = {};
 TpServiceOffer::CanvasSizeRunner s_canvasSizeRunner = nullptr;
 TpServiceOffer::ImageSizeRunner s_imageSizeRunner = nullptr;
@@ -56,6 +57,12 @@ TpServiceLink::CoordsOverlay::~CoordsOverlay() = default;
 
 void TpServiceLink::sInstallCoordsOverlay(CoordsOverlay* answer) { s_coordsOverlay = answer; }
 
+void TpServiceLink::sInstallToggle(Service service, Toggle* answer)
+{
+    if (service >= 0 && service < eServiceCount)
+        s_toggles[service] = answer;
+}
+
 TpServiceLink::~TpServiceLink() = default;
 
 void TpServiceLink::sInstall(TpServiceLink* link) { s_installedServiceLink = link; }
@@ -71,6 +78,8 @@ bool TpServiceLink::sCanPerform(Service service)
         return true;
     if (service == eCoordsOverlay && s_coordsOverlay)
         return s_coordsOverlay->available();
+    if (service >= 0 && service < eServiceCount && s_toggles[service])
+        return s_toggles[service]->available();
     return s_installedServiceLink && s_installedServiceLink->canPerform(service);
 }
 
@@ -86,6 +95,10 @@ bool TpServiceLink::sPerform(Service service, const awString::IString& argument)
         s_coordsOverlay->toggle();
         return true;
     }
+    if (service >= 0 && service < eServiceCount && s_toggles[service]) {
+        s_toggles[service]->toggle();
+        return true;
+    }
     // An offered dialog runs only through its own call, with its record.
     if (s_installedServiceLink == nullptr)
         return false;
@@ -97,6 +110,8 @@ bool TpServiceLink::sIsShown(Service service)
 {
     if (service == eCoordsOverlay && s_coordsOverlay)
         return s_coordsOverlay->isShown();
+    if (service >= 0 && service < eServiceCount && s_toggles[service])
+        return s_toggles[service]->isShown();
     return s_installedServiceLink && s_installedServiceLink->isShown(service);
 }
 

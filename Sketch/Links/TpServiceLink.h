@@ -111,6 +111,11 @@ public:
     };
     // Not owned; null removes it.
     static void sInstallCoordsOverlay(CoordsOverlay* answer);
+    // Any other switch a library serves itself the same way (the lagoon's hot-spot markers for
+    // eHotspotOverlay): the answer serves its service before (and without) any installed link.
+    // Not owned; null removes it.
+    using Toggle = CoordsOverlay;
+    static void sInstallToggle(Service service, Toggle* answer);
 
     // Not owned; null removes the link.
     static void sInstall(TpServiceLink* link);

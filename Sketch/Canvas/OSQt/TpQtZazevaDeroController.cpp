@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QPixmap>
+#include <QScreen>
 #include <QToolTip>
 #include <QWidget>
 
@@ -132,6 +133,16 @@ void TpQtZazevaDeroController::convertViewportToScreenCoord(float& x, float& y)
     const QPointF global = m_view->mapToGlobal(QPointF(x, m_view->height() - y));
     x = static_cast<float>(global.x());
     y = static_cast<float>(global.y());
+}
+
+void TpQtZazevaDeroController::convertViewportToMenuPoint(float& x, float& y)
+{
+    if (!m_view)
+        return;
+    convertViewportToScreenCoord(x, y);
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QRect screen = primary ? primary->geometry() : QRect();
+    y = static_cast<float>(screen.top() + screen.height()) - y;
 }
 
 void TpQtZazevaDeroController::convertScreenCoordToViewport(float& x, float& y)

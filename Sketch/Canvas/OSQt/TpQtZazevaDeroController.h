@@ -63,6 +63,8 @@ public:
     void getViewSizeNoScrollBars(int& width, int& height) override;
     // View units (y up) to screen coordinates (Qt's, y down).
     void convertViewportToScreenCoord(float& x, float& y) override;
+    // Qt's global point turned over on the primary screen, as the marking menu takes it.
+    void convertViewportToMenuPoint(float& x, float& y) override;
     // Screen coordinates to backing pixels counted down from the view's top edge.
     void convertScreenCoordToViewport(float& x, float& y) override;
     // The last pen sample's position: Wayland tells no global pointer position.
@@ -102,8 +104,8 @@ public:
     // Shows the cursor of the current cursor id over the view; any other id keeps the cursor.
     void setCursor() override;
     const QCursor& currentQCursor() const { return m_cursor; }
-    void showToolTip(const awString::IString& text);
-    void hideToolTip(bool animate);
+    void showToolTip(const awString::IString& text) override;
+    void hideToolTip(bool animate) override;
 
     // --- Files dropped on the view: all readable image files (and no modal window up), handed
     // to the window controller in order.

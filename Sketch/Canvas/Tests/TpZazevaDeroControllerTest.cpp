@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <map>
+#include <string>
 #include <vector>
 
 using TpZazevaDeroControllerTest = CanvasFixture;
@@ -604,6 +605,27 @@ TEST_F(TpZazevaDeroControllerTest, TheWindowShowsTheZoomAndMayForbidRotation)
     controller->setLagoonState(false, true, false);
     EXPECT_TRUE(window.fullScreen);
     TpCanvasWindow::sInstall(nullptr);
+}
+
+namespace {
+// The lagoon's calls in the order they come.
+class LagoonStateLink final : public TpPanelLink {
+public:
+    void setLagoonHandedness(bool left) override { calls.push_back(left ? "left" : "right"); }
+    void setLagoonNub(bool nub) override { calls.push_back(nub ? "nub" : "whole"); }
+    std::vector<std::string> calls;
+};
+} // namespace
+
+TEST_F(TpZazevaDeroControllerTest, TheLagoonStateGivesTheHandBeforeTheNub)
+{
+    makeCanvas(800, 600);
+    LagoonStateLink link;
+    TpPanelLink::sInstall(&link);
+    controller->setLagoonState(true, false, true);
+    controller->setLagoonState(false, false, false);
+    TpPanelLink::sInstall(nullptr);
+    EXPECT_EQ(link.calls, (std::vector<std::string>{"left", "nub", "right", "whole"}));
 }
 
 TEST_F(TpZazevaDeroRoutingTest, CursorRequestsFlipsAndWheelSteps)

@@ -51,6 +51,7 @@ public:
     }
     void onToolChanged(int tool, bool on) override { note("onToolChanged " + std::to_string(tool) + (on ? " on" : " off")); }
     void updateUndoConnection() override { note("updateUndoConnection"); }
+    void setLagoonHandedness(bool left) override { note(left ? "hand left" : "hand right"); }
     void notifyBrushChanged() override { note("notifyBrushChanged"); }
 
 private:
@@ -90,6 +91,7 @@ TEST_F(TpPanelLinkRouterTest, WithoutPartsEveryCallAnswersItsDefault)
     router.hide(TpPanelLink::eBrushPalette);
     router.persistVisible(TpPanelLink::eToolPalette);
     router.setLagoonNub(true);
+    router.setLagoonHandedness(true);
     router.updateUndoConnection();
     router.refreshLayerPanel();
     router.setUpdatesBlocked(true, false);
@@ -134,6 +136,9 @@ TEST_F(TpPanelLinkRouterTest, EachGroupReachesItsPart)
     EXPECT_TRUE(router.offerPen(TpPanelLink::eColorPadTarget, TpPanelLink::ePenDrag, TpPenEvent()));
     EXPECT_EQ(tools.calls.back(), "updateUndoConnection");
     EXPECT_EQ(lagoon.calls, (std::vector<std::string>{"updateUndoConnection", "offerPen"}));
+    router.setLagoonHandedness(true);
+    EXPECT_EQ(lagoon.calls.back(), "hand left");
+    EXPECT_EQ(tools.calls.back(), "updateUndoConnection") << "the hand is the lagoon's alone";
     EXPECT_EQ(layers.calls.size(), 3u);
     // The text layers' converter is the layer part's too.
     EXPECT_TRUE(router.convertsText());

@@ -10,6 +10,7 @@
 #include "TpPaneMgr.h"
 #include "TpQtApplication.h"
 #include "TpQtDialogs.h"
+#include "TpSketchLagoon.h"
 #include "TpTestHarness.h"
 #include "awOSFileSizeSignal.h"
 #include "awUIQtUtil.h"
@@ -56,6 +57,8 @@ int main(int argc, char** argv)
     // The marking-menu tool's factory and the lagoon menu file, before the tools and the user
     // data exist.
     TpMM::sRegister();
+    // The lagoon, made with the canvas controller and reached through the panel link.
+    TpSketchLagoon::sRegister();
     TpFerloPanelPart::sRegister();
     return app.run(outcome.files);
 }

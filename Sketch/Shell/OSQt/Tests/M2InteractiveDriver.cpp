@@ -14,6 +14,9 @@
 //                                          line, Ctrl+Z, Quit without saving
 //     m2_interactive_driver layers FOLDER   Ctrl+L, a stroke, Alt+[, a stroke, Save As
 //                                          FOLDER/out.tif, Quit
+//     m2_interactive_driver lagoon FOLDER   with the marking menus and the lagoon: the lagoon as
+//                                          drawn, MM2's spot pressed and flicked north-west (red),
+//                                          a red stroke, the undo button, Quit without saving
 //
 // Exit status: 0 when every check passed, 1 otherwise, 2 when the application did not start.
 
@@ -22,8 +25,13 @@
 #include "TpBrushLink.h"
 #include "TpBrushPresets.h"
 #include "TpLSVBase.h"
+#include "TpLagoonImage.h"
 #include "TpLayerPaneController.h"
+#include "TpMM.h"
 #include "TpPanelLinkRouter.h"
+#include "TpSketchLagoon.h"
+#include "awQtMarkMenu.h"
+#include "awQtMarkMenuView.h"
 #include "TpQtApplication.h"
 #include "TpQtSketchMenuDispatcher.h"
 #include "TpQtSketchWindowController.h"
@@ -107,7 +115,7 @@ void sendTablet(QWidget* view, QEvent::Type type, QPointF at, double pressure, Q
 
 class Driver {
 public:
-    enum Phase { ePaint, eReopen, eBrushes, eShapes, eLayers };
+    enum Phase { ePaint, eReopen, eBrushes, eShapes, eLayers, eLagoon };
     Driver(TpQtApplication& app, std::string folder, Phase phase) : m_app(app), m_folder(std::move(folder)), m_phase(phase)
     {
         awAlertMessage::setBackend(&m_alerts);
@@ -143,6 +151,8 @@ public:
             shapesRun();
         else if (m_phase == eLayers)
             layersRun();
+        else if (m_phase == eLagoon)
+            lagoonRun();
         else
             brushesRun();
     }
@@ -179,7 +189,8 @@ private:
 
     // The screenshot against the engine's picture of the canvas (GetCanvasImage, canvas pixels)
     // wherever the view transform shows a canvas pixel; at actual size one pixel each.
-    void checkAgainstEngine(const QImage& shot, const char* what)
+    // skip: a box of view pixels (x, y up, width, height) that something else covers.
+    void checkAgainstEngine(const QImage& shot, const char* what, QRect skip = QRect())
     {
         TpLSVBase* viewer = m_view->viewer();
         ilSPMemoryImg* canvas = viewer ? viewer->GetCanvasImage() : nullptr;
@@ -197,6 +208,8 @@ private:
                 toView.apply(vx, vy);
                 const int sx = static_cast<int>(std::floor(vx)), sy = shot.height() - 1 - static_cast<int>(std::floor(vy));
                 if (sx < 0 || sy < 0 || sx >= shot.width() || sy >= shot.height())
+                    continue;
+                if (skip.contains(sx, static_cast<int>(std::floor(vy))))
                     continue;
                 ++compared;
                 const uchar* shown = shot.constScanLine(sy) + sx * 4;
@@ -437,6 +450,108 @@ private:
         menuItem("quit")->trigger();
     }
 
+    // A shown pixel of the view (view pixels, y up) against the lagoon's composite at the same
+    // panel pixel laid over the white canvas (premultiplied: panel + white x (1 - alpha)).
+    bool panelShownAt(const QImage& shot, TpSketchLagoon* lagoon, int x, int y, std::string& why)
+    {
+        ilSPMemoryImg* composite = lagoon->lagoonImage(0)->GetImage();
+        const auto* pixels = static_cast<const std::uint8_t*>(composite->getDataPtr());
+        const std::uint8_t* panel = pixels + (std::size_t(y - lagoon->panelY()) * composite->getWidth() +
+                                              std::size_t(x - lagoon->panelX())) * 4;
+        const uchar* shown = shot.constScanLine(shot.height() - 1 - y) + x * 4;
+        int worst = 0;
+        for (int c = 0; c < 3; ++c)
+            worst = std::max(worst, std::abs(int(shown[c]) - (int(panel[c]) + 255 - int(panel[3]))));
+        why = "(" + std::to_string(x) + ", " + std::to_string(y) + ") shows " + std::to_string(shown[0]) + "," +
+              std::to_string(shown[1]) + "," + std::to_string(shown[2]) + ", the panel " + std::to_string(panel[0]) +
+              "," + std::to_string(panel[1]) + "," + std::to_string(panel[2]) + ", alpha " + std::to_string(panel[3]);
+        return panel[3] >= 26 && worst <= 2;
+    }
+
+    // The lagoon used with the mouse: a colour from MM2 by a quick mark, a stroke in it, and
+    // the undo button taking the stroke away.
+    void lagoonRun()
+    {
+        TpSketchLagoon* lagoon = TpSketchLagoon::sCurrent();
+        check(lagoon != nullptr, "the canvas has its lagoon");
+        if (lagoon == nullptr) {
+            menuItem("quit")->trigger();
+            return;
+        }
+        check(lagoon->panelX() == 0 && lagoon->panelY() == 0 && lagoon->getWidth() == 252,
+              "the lagoon lies at the lower-left corner, 252 pixels wide");
+        const QImage blank = grab("l0-blank");
+        std::string why;
+        // MM2's button (off its centre dot) and the undo button's face, as the composite has them.
+        const bool button = panelShownAt(blank, lagoon, 141, 87, why);
+        check(button, "MM2's button shows as composed: " + why);
+        const bool between = panelShownAt(blank, lagoon, 60, 60, why);
+        check(between, "the panel between the spots shows: " + why);
+        const QRect panel(lagoon->panelX(), lagoon->panelY(), lagoon->getWidth(), lagoon->getHeight());
+        checkAgainstEngine(blank, "blank, beside the lagoon", panel);
+        auto qtPoint = [this](int x, int y) { return QPoint(x, m_view->height() - y); };
+
+        // MM2's spot: the menu opens on the press; a quick mark north-west chooses red.
+        bool menuRan = false;
+        const QPointF pressAt = m_view->mapToGlobal(QPointF(qtPoint(131, 87)));
+        awQtMarkMenu::setViewShownHook([&menuRan, pressAt](awQtMarkMenuView& view) {
+            menuRan = true;
+            check(QLineF(view.centreOnScreen(), pressAt).length() < 1.5, "the menu opens where the pen went down");
+            if (!QTest::qWaitForWindowExposed(&view))
+                check(false, "the marking menu shows");
+            const QPointF centre = view.mapFromGlobal(view.centreOnScreen());
+            auto send = [&view](QEvent::Type type, QPointF at) {
+                const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+                const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+                QMouseEvent event(type, at, view.mapToGlobal(at), button, held, Qt::NoModifier);
+                QApplication::sendEvent(&view, &event);
+            };
+            send(QEvent::MouseButtonPress, centre);
+            send(QEvent::MouseMove, centre + QPointF(-60, -60));
+            send(QEvent::MouseMove, centre + QPointF(-140, -140));
+            send(QEvent::MouseButtonRelease, centre + QPointF(-140, -140));
+            view.fireTrailingTimer();
+        });
+        QTest::mousePress(m_view, Qt::LeftButton, Qt::NoModifier, qtPoint(131, 87));
+        QCoreApplication::processEvents();
+        awQtMarkMenu::setViewShownHook(nullptr);
+        check(menuRan, "pressing MM2's spot opens its menu");
+        check(lagoon->packedColor() == 0xFF0000FFu, "the quick mark north-west chose red (the lagoon shows " +
+                                                       std::to_string(lagoon->packedColor()) + ")");
+        check(!lagoon->isPenHeld(), "the lagoon let the pen go with the menu");
+
+        const QImage before = grab("l1-red-chosen");
+        mouseStroke(QPoint(300, 300), QPoint(650, 320), 30);
+        const QImage stroke = grab("l2-red-stroke");
+        checkAgainstEngine(stroke, "red stroke", panel);
+        // The reddest pixel across the stroke's middle (a pencil on white: red full, the others
+        // down by its opacity, equally).
+        const uchar* mid = stroke.constScanLine(310) + 475 * 4;
+        for (int row = 304; row <= 316; ++row) {
+            const uchar* p = stroke.constScanLine(row) + 475 * 4;
+            if (p[1] < mid[1])
+                mid = p;
+        }
+        check(mid[0] > 200 && mid[0] - mid[1] > 60 && std::abs(int(mid[1]) - int(mid[2])) <= 8,
+              "the stroke paints red: " + std::to_string(mid[0]) + "," + std::to_string(mid[1]) + "," +
+                  std::to_string(mid[2]));
+        check(lagoon->undoAvailable(), "the undo button is live after the stroke");
+
+        // The undo button: a tap on its spot.
+        QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, qtPoint(94, 16));
+        QCoreApplication::processEvents();
+        const QImage undone = grab("l3-undone");
+        checkAgainstEngine(undone, "after the undo button", panel);
+        int worstBack = 0;
+        for (int row = 280; row <= 340; ++row)
+            for (int x = 280 * 4; x < 670 * 4; ++x)
+                worstBack = std::max(worstBack, std::abs(int(undone.constScanLine(row)[x]) - int(before.constScanLine(row)[x])));
+        check(worstBack <= 1, "the undo button takes the stroke away (worst " + std::to_string(worstBack) + ")");
+        check(!lagoon->undoAvailable(), "nothing left to undo");
+        m_alerts.answers = {awAlertMessage::eNo};
+        menuItem("quit")->trigger();
+    }
+
     TpQtApplication& m_app;
     std::string m_folder;
     Phase m_phase;
@@ -451,8 +566,8 @@ int main(int argc, char** argv)
 {
     const std::string phaseName = argc == 3 ? argv[1] : "";
     if (phaseName != "paint" && phaseName != "reopen" && phaseName != "brushes" && phaseName != "shapes" &&
-        phaseName != "layers") {
-        std::fprintf(stderr, "usage: %s paint|reopen|brushes|shapes|layers FOLDER\n", argv[0]);
+        phaseName != "layers" && phaseName != "lagoon") {
+        std::fprintf(stderr, "usage: %s paint|reopen|brushes|shapes|layers|lagoon FOLDER\n", argv[0]);
         return 2;
     }
     const std::string folder = argv[2];
@@ -460,6 +575,7 @@ int main(int argc, char** argv)
                                 : phaseName == "reopen" ? Driver::eReopen
                                 : phaseName == "shapes" ? Driver::eShapes
                                 : phaseName == "layers" ? Driver::eLayers
+                                : phaseName == "lagoon" ? Driver::eLagoon
                                                         : Driver::eBrushes;
     // The software GL driver is unloaded before LeakSanitizer looks at exit, and what it still
     // held from its own globals then looks leaked; kept mapped, it is reached as it should be.
@@ -468,9 +584,14 @@ int main(int argc, char** argv)
     int qtArgc = 1;
     PCoreMemMgr::startup();
     TpQtApplication app(qtArgc, argv, false);
-    // The layer logic answers the panel link, as the program's start-up registers it.
+    // As the program's start-up registers them: the panel link and the layer logic; for the lagoon
+    // run the marking-menu tool and the lagoon too.
     TpPanelLinkRouter::sInstall();
     TpLayerPaneController::sRegister();
+    if (phase == Driver::eLagoon) {
+        TpMM::sRegister();
+        TpSketchLagoon::sRegister();
+    }
     if (!app.start({}))
         return 2;
     Driver driver(app, folder, phase);

@@ -94,6 +94,19 @@ TEST(M2, Brushes)
     EXPECT_TRUE(layerMatches(folder / "brushes.tif", "brushes-radius8-layer.png"));
 }
 
+// The lagoon on a real display: drawn over the canvas as composed, MM2's menu by a quick mark
+// north-west gives red, a stroke paints red, the undo button takes it away (the driver's checks).
+TEST(M2, Lagoon)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqM2l");
+    const ProgramRun run = runDriver(folder.path(), "lagoon");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("ok: the undo button takes the stroke away"), std::string::npos) << run.out;
+}
+
 TEST(M2, Interactive)
 {
     if (std::getenv("DISPLAY") == nullptr)
