@@ -78,38 +78,6 @@ ag_ob* splineCopy(ag_ob* object)
     return reinterpret_cast<ag_ob*>(copy);
 }
 
-// The cached box's methods, shared by splines and curves.
-int invalidateBox(ag_mmbox* box)
-{
-    if (box) {
-        box->min[0] = 1.0;
-        box->max[0] = -1.0;
-    }
-    return 0;
-}
-
-int copyBoxOut(const ag_mmbox* box, int dim, double* min, double* max)
-{
-    if (!box)
-        return -1;
-    if (min)
-        ag_V_copy(box->min, min, dim);
-    if (max)
-        ag_V_copy(box->max, max, dim);
-    return 0;
-}
-
-int setBox(ag_mmbox*& box, int dim, const double* min, const double* max)
-{
-    if (dim < 1 || (!box && !(box = ag_bld_mmbox(dim))))
-        return -1;
-    if (min)
-        ag_V_copy(min, box->min, dim);
-    if (max)
-        ag_V_copy(max, box->max, dim);
-    return 0;
-}
-
 // True when a homogeneous control point has a weight of 0 or less: the curve may then leave the
 // box of its projected control points.
 bool hasNonPositiveWeight(const ag_spline* bs)
@@ -127,7 +95,7 @@ bool hasNonPositiveWeight(const ag_spline* bs)
 ag_mmbox* rationalSpanBox(ag_spline* bs)
 {
     if (!ag_q_Bez(bs)) {
-        invalidateBox(bs->box);
+        ag_box_invalidate(bs->box);
         return nullptr;
     }
     const int len = bs->dim + 1;
@@ -137,13 +105,13 @@ ag_mmbox* rationalSpanBox(ag_spline* bs)
     int i = 0;
     for (const ag_cnode* p = bs->node0; i <= bs->m; p = p->next, ++i) {
         if (!p || !p->Pw) {
-            invalidateBox(bs->box);
+            ag_box_invalidate(bs->box);
             return nullptr;
         }
         ag_V_copy(p->Pw, points.data() + i * len, len);
     }
     if (ag__SPLINE_rat_box(bs->m, bs->dim, points.data(), bs->box->min, bs->box->max) != 0) {
-        invalidateBox(bs->box);
+        ag_box_invalidate(bs->box);
         return nullptr;
     }
     return bs->box;
@@ -190,21 +158,21 @@ ag_mmbox* splineBox(ag_ob* object)
     if (point != local)
         ag_dal_dbl(&point, bs->dim);
     if (!joined) {
-        invalidateBox(bs->box);
+        ag_box_invalidate(bs->box);
         return nullptr;
     }
     return bs->box;
 }
 
-int splineBoxdel(ag_ob* object) { return invalidateBox(asSpline(object)->box); }
+int splineBoxdel(ag_ob* object) { return ag_box_invalidate(asSpline(object)->box); }
 int splineBoxGet(ag_ob* object, double* min, double* max)
 {
-    return copyBoxOut(splineBox(object), asSpline(object)->dim, min, max);
+    return ag_box_get_corners(splineBox(object), asSpline(object)->dim, min, max);
 }
 int splineBoxSet(ag_ob* object, double* min, double* max)
 {
     ag_spline* bs = asSpline(object);
-    return setBox(bs->box, bs->dim, min, max);
+    return ag_box_set_corners(bs->box, bs->dim, min, max);
 }
 
 int splineDim(ag_ob* object) { return asSpline(object)->dim; }
@@ -416,7 +384,7 @@ int splineMirror(ag_ob* object, double* point, double* normal)
     const int result = changeControlPoints(bs, [&](double* Pw, double w) {
         ag_V_ApbB(Pw, 2.0 * (w * pn - ag_v_dot(Pw, normal, dim)), normal, Pw, dim);
     });
-    invalidateBox(bs->box);
+    ag_box_invalidate(bs->box);
     return result;
 }
 
@@ -430,7 +398,7 @@ int splineScale(ag_ob* object, double* centre, double factor)
     if (result == 0 && factor >= 0.0 && ag_q_box_valid(bs->box))
         ag_tr_box_scl(bs->box, centre, factor, dim);
     else
-        invalidateBox(bs->box);
+        ag_box_invalidate(bs->box);
     return result;
 }
 
@@ -442,7 +410,7 @@ int splineTranslate(ag_ob* object, double* vector)
     if (result == 0 && ag_q_box_valid(bs->box))
         ag_tr_box_trn(bs->box, vector, dim);
     else
-        invalidateBox(bs->box);
+        ag_box_invalidate(bs->box);
     return result;
 }
 
@@ -489,7 +457,7 @@ int splineTransform(ag_ob* object, double** matrix)
     // A weight of 0 or less has no real coordinates: such a spline stays homogeneous.
     if (wasReal && positiveWeights)
         ag_bs_to_real(bs);
-    invalidateBox(bs->box);
+    ag_box_invalidate(bs->box);
     return 0;
 }
 
@@ -640,21 +608,21 @@ ag_mmbox* curveBox(ag_ob* object)
         joined = true;
     }
     if (!joined) {
-        invalidateBox(curve->box);
+        ag_box_invalidate(curve->box);
         return nullptr;
     }
     return curve->box;
 }
 
-int curveBoxdel(ag_ob* object) { return invalidateBox(asCurve(object)->box); }
+int curveBoxdel(ag_ob* object) { return ag_box_invalidate(asCurve(object)->box); }
 int curveBoxGet(ag_ob* object, double* min, double* max)
 {
-    return copyBoxOut(curveBox(object), asCurve(object)->dim, min, max);
+    return ag_box_get_corners(curveBox(object), asCurve(object)->dim, min, max);
 }
 int curveBoxSet(ag_ob* object, double* min, double* max)
 {
     ag_curve* curve = asCurve(object);
-    return setBox(curve->box, curve->dim, min, max);
+    return ag_box_set_corners(curve->box, curve->dim, min, max);
 }
 
 // The domain of one spline of the curve; false when a knot is missing.
