@@ -1,8 +1,8 @@
-// The class records of AG_SPLINE and AG_CURVE with the methods that have landed: a spline can be
-// made, copied, deleted, boxed from its control points, asked for its domain and spans and
-// evaluated; a curve can be made and deleted, boxed from its splines, asked for its dimension,
-// domain and spans and evaluated. Every other method still refuses (see ag__fill_pending_pob1),
-// so neither class can be read from a stream yet.
+// The class records of AG_SPLINE and AG_CURVE with the methods that have landed: every method of
+// a spline (its check, compare, print and stream in agSplineCheck.cpp and agSplineStream.cpp); a
+// curve can be made and deleted, boxed from its splines, asked for its dimension, domain and spans
+// and evaluated. Every other method of a curve still refuses (see ag__fill_pending_pob1), so a
+// curve cannot be read from a stream yet.
 
 #include "agSpline.h"
 
@@ -11,6 +11,7 @@
 #include "agCurveQuery.h"
 #include "agGeneric.h"
 #include "agKernel.h"
+#include "agKnots.h"
 #include "agSplineEval.h"
 #include "agSubStr.h"
 #include "agVector.h"
@@ -89,28 +90,56 @@ bool hasNonPositiveWeight(const ag_spline* bs)
     return false;
 }
 
-// The box of a one-span homogeneous Bezier with weights of both signs, by subdividing its control
-// polygon. A spline of several spans needs cutting at the knots first, which comes with the
-// division of splines; until then it has no box.
+// The box of a homogeneous spline with weights of both signs: each span's Bezier polygon is
+// subdivided where the weights change sign (ag__SPLINE_rat_box). A spline of several spans, or
+// one span that is no clamped Bezier, is first refined into Bezier spans on a copy.
+// While the copy is refined its form may be computed, which asks for its box: that nested box is
+// not built (the form then takes the default tolerances).
+bool sRefiningForBox = false;
+
 ag_mmbox* rationalSpanBox(ag_spline* bs)
 {
+    ag_spline* pieces = nullptr;
+    const ag_spline* source = bs;
     if (!ag_q_Bez(bs)) {
-        ag_box_invalidate(bs->box);
-        return nullptr;
-    }
-    const int len = bs->dim + 1;
-    agWorkVector<128> points((bs->m + 1) * len);
-    if (!points.data())
-        return nullptr;
-    int i = 0;
-    for (const ag_cnode* p = bs->node0; i <= bs->m; p = p->next, ++i) {
-        if (!p || !p->Pw) {
+        pieces = sRefiningForBox ? nullptr : reinterpret_cast<ag_spline*>(ag_copy(reinterpret_cast<ag_ob*>(bs)));
+        if (!pieces) {
             ag_box_invalidate(bs->box);
             return nullptr;
         }
-        ag_V_copy(p->Pw, points.data() + i * len, len);
+        sRefiningForBox = true;
+        ag_bs_Bez_spans(pieces);
+        sRefiningForBox = false;
+        source = pieces;
     }
-    if (ag__SPLINE_rat_box(bs->m, bs->dim, points.data(), bs->box->min, bs->box->max) != 0) {
+    const int dim = bs->dim, m = bs->m, len = dim + 1;
+    agWorkVector<128> points((m + 1) * len);
+    agWorkVector<16> min(dim), max(dim);
+    bool joined = false, failed = !points.data() || !min.data() || !max.data();
+    for (const ag_cnode* span = source->node0; !failed && span && span != source->noden; span = span->next) {
+        if (!span->next || span->t == span->next->t)
+            continue;
+        const ag_cnode* p = span;
+        for (int i = 0; i <= m; ++i, p = p->next) {
+            if (!p || !p->Pw) {
+                failed = true;
+                break;
+            }
+            ag_V_copy(p->Pw, points.data() + i * len, len);
+        }
+        if (failed || ag__SPLINE_rat_box(m, dim, points.data(), min.data(), max.data()) != 0) {
+            failed = true;
+            break;
+        }
+        ag_mmbox spanBox{min.data(), max.data()};
+        if (joined)
+            ag_box_box_join(bs->box, &spanBox, bs->box, dim);
+        else
+            ag_box_copy(&spanBox, bs->box, dim);
+        joined = true;
+    }
+    ag_db_bs(&pieces);
+    if (failed || !joined) {
         ag_box_invalidate(bs->box);
         return nullptr;
     }
@@ -324,6 +353,8 @@ int splineEval(double t, ag_ob* object, int side, int n, double** result)
         return -1;
     return k >= 0 && bs->m - k < n ? 1 : 0;
 }
+
+ag_ob* splineDivide(ag_ob* object, double t) { return reinterpret_cast<ag_ob*>(ag_bs_div(asSpline(object), t)); }
 
 int splineSpanCount(ag_ob* object)
 {
@@ -774,6 +805,7 @@ void ag__register_SPLINE_ID(ag_class_record** table)
         r.eval = &splineEval;
         r.span_count = &splineSpanCount;
         r.span_vector = &splineSpanVector;
+        r.divide = &splineDivide;
         return r;
     }();
     table[AG_SPLINE_ID] = &record;

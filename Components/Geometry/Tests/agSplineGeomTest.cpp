@@ -49,7 +49,7 @@ TEST_F(agSplineGeomTest, NegativeWeightsBoxTheCurveNotJustItsControlPoints)
     bs->noden->Pw[2] = -1.0;
     ag_boxdel(ob(bs));
     EXPECT_EQ(ag_box(ob(bs)), nullptr);
-    // Neither, yet, has a spline of several spans with such a weight.
+    // Nor has a spline of several spans whose curve runs through infinity (a joint of weight 0).
     const double Q[12] = {0, 0, 1, 1, 1, 1, 2, 0, -1, 3, 0, 1};
     ag_spline* two = array(2, 2, nullptr, Q, 2, 1);
     ag_bs_to_hom(two);
