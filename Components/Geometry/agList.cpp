@@ -18,6 +18,34 @@ ag_part* asPart(ag_ob* object) { return reinterpret_cast<ag_part*>(object); }
 ag_assembly* asAssembly(ag_ob* object) { return reinterpret_cast<ag_assembly*>(object); }
 ag_ring_ob* asRing(ag_ob* object) { return reinterpret_cast<ag_ring_ob*>(object); }
 
+// A zeroed record of the class from the allocation hook.
+template <class Record, int Id>
+ag_ob* createRecord()
+{
+    auto* record = static_cast<Record*>(ag_al_mem(sizeof(Record)));
+    if (!record)
+        return nullptr;
+    *record = Record{};
+    record->type = Id;
+    return reinterpret_cast<ag_ob*>(record);
+}
+
+// The check and check-and-print methods of a class from its tests in order.
+template <void (*Run)(ag_ob*, ag_check_report&)>
+int checkMethod(ag_ob* object)
+{
+    ag_check_report report{object, false, 0};
+    Run(object, report);
+    return report.first;
+}
+template <void (*Run)(ag_ob*, ag_check_report&)>
+int checkPrintMethod(ag_ob* object, int indent)
+{
+    ag_check_report report{object, true, indent};
+    Run(object, report);
+    return report.first ? 100 : 0;
+}
+
 bool writeCount(int count, void* stream)
 {
     const std::int32_t value = count;
@@ -63,9 +91,9 @@ void forEachLink(const ag_list* list, Visit visit)
     }
 }
 
-void runListChecks(ag_list* list, ag_check_report& report)
+void runListChecks(ag_ob* object, ag_check_report& report)
 {
-    auto* object = reinterpret_cast<ag_ob*>(list);
+    ag_list* list = asList(object);
     if (ag_check_class_rec(ag_id_object(object), AG_GOB_ID, "AG_LIST", static_cast<int>(sizeof(ag_list))) != 0 &&
         report.fail(1))
         return;
@@ -107,18 +135,6 @@ void runListChecks(ag_list* list, ag_check_report& report)
         report.fail(12);
 }
 
-int listCheck(ag_ob* object)
-{
-    ag_check_report report{object, false, 0};
-    runListChecks(asList(object), report);
-    return report.first;
-}
-int listCheckPrint(ag_ob* object, int indent)
-{
-    ag_check_report report{object, true, indent};
-    runListChecks(asList(object), report);
-    return report.first ? 100 : 0;
-}
 
 int listCompare(ag_ob* objectA, ag_ob* objectB)
 {
@@ -134,15 +150,6 @@ int listCompare(ag_ob* objectA, ag_ob* objectB)
     return 0;
 }
 
-ag_ob* listCreate()
-{
-    auto* list = static_cast<ag_list*>(ag_al_mem(sizeof(ag_list)));
-    if (!list)
-        return nullptr;
-    *list = ag_list{};
-    list->type = AG_LIST_ID;
-    return reinterpret_cast<ag_ob*>(list);
-}
 
 int listDelete(ag_ob** object)
 {
@@ -160,7 +167,7 @@ int listDelete(ag_ob** object)
 ag_ob* listCopy(ag_ob* object)
 {
     ag_list* source = asList(object);
-    ag_ob* copy = listCreate();
+    ag_ob* copy = createRecord<ag_list, AG_LIST_ID>();
     if (!copy)
         return nullptr;
     bool failed = false;
@@ -530,9 +537,9 @@ const char* const kPartCompareMessages[] = {
 };
 const ag_message_tables kPartMessages = {kPartCheckMessages, kPartCompareMessages};
 
-void runPartChecks(ag_part* part, ag_check_report& report)
+void runPartChecks(ag_ob* object, ag_check_report& report)
 {
-    auto* object = reinterpret_cast<ag_ob*>(part);
+    ag_part* part = asPart(object);
     if (ag_check_class_rec(ag_id_object(object), AG_GOB_ID, "AG_PART", static_cast<int>(sizeof(ag_part))) != 0 &&
         report.fail(1))
         return;
@@ -547,29 +554,8 @@ void runPartChecks(ag_part* part, ag_check_report& report)
     });
 }
 
-int partCheck(ag_ob* object)
-{
-    ag_check_report report{object, false, 0};
-    runPartChecks(asPart(object), report);
-    return report.first;
-}
-int partCheckPrint(ag_ob* object, int indent)
-{
-    ag_check_report report{object, true, indent};
-    runPartChecks(asPart(object), report);
-    return report.first ? 100 : 0;
-}
 int partCompare(ag_ob* a, ag_ob* b) { return ringCompare(asPart(a)->oshell, asPart(b)->oshell); }
 
-ag_ob* partCreate()
-{
-    auto* part = static_cast<ag_part*>(ag_al_mem(sizeof(ag_part)));
-    if (!part)
-        return nullptr;
-    *part = ag_part{};
-    part->type = AG_PART_ID;
-    return reinterpret_cast<ag_ob*>(part);
-}
 
 int partDelete(ag_ob** object)
 {
@@ -590,7 +576,7 @@ int partDelete(ag_ob** object)
 
 ag_ob* partCopy(ag_ob* object)
 {
-    ag_ob* copy = partCreate();
+    ag_ob* copy = createRecord<ag_part, AG_PART_ID>();
     if (!copy)
         return nullptr;
     asPart(copy)->next = asPart(copy)->prev = copy;
@@ -708,9 +694,9 @@ const ag_message_tables kAssemblyMessages = {kAssemblyCheckMessages, kAssemblyCo
 
 ag_mmbox* assemblyBox(ag_ob* object);
 
-void runAssemblyChecks(ag_assembly* assembly, ag_check_report& report)
+void runAssemblyChecks(ag_ob* object, ag_check_report& report)
 {
-    auto* object = reinterpret_cast<ag_ob*>(assembly);
+    ag_assembly* assembly = asAssembly(object);
     if (ag_check_class_rec(ag_id_object(object), AG_GOB_ID, "AG_ASSEMBLY", static_cast<int>(sizeof(ag_assembly))) !=
             0 &&
         report.fail(1))
@@ -727,30 +713,9 @@ void runAssemblyChecks(ag_assembly* assembly, ag_check_report& report)
         report.fail(3);
 }
 
-int assemblyCheck(ag_ob* object)
-{
-    ag_check_report report{object, false, 0};
-    runAssemblyChecks(asAssembly(object), report);
-    return report.first;
-}
-int assemblyCheckPrint(ag_ob* object, int indent)
-{
-    ag_check_report report{object, true, indent};
-    runAssemblyChecks(asAssembly(object), report);
-    return report.first ? 100 : 0;
-}
 // Boxes are not compared (message 3 is never answered).
 int assemblyCompare(ag_ob* a, ag_ob* b) { return ringCompare(asAssembly(a)->part0, asAssembly(b)->part0); }
 
-ag_ob* assemblyCreate()
-{
-    auto* assembly = static_cast<ag_assembly*>(ag_al_mem(sizeof(ag_assembly)));
-    if (!assembly)
-        return nullptr;
-    *assembly = ag_assembly{};
-    assembly->type = AG_ASSEMBLY_ID;
-    return reinterpret_cast<ag_ob*>(assembly);
-}
 
 int assemblyDelete(ag_ob** object)
 {
@@ -764,7 +729,7 @@ int assemblyDelete(ag_ob** object)
 ag_ob* assemblyCopy(ag_ob* object)
 {
     ag_assembly* source = asAssembly(object);
-    ag_ob* copy = assemblyCreate();
+    ag_ob* copy = createRecord<ag_assembly, AG_ASSEMBLY_ID>();
     if (!copy)
         return nullptr;
     if ((source->box && ag_box_set_corners(asAssembly(copy)->box, 3, source->box->min, source->box->max) != 0) ||
@@ -984,11 +949,11 @@ void ag__register_LIST_ID(ag_class_record** table)
     static ag_class_record_gob record = [] {
         ag_class_record_gob r{};
         fillContainer(r, "AG_LIST", static_cast<int>(sizeof(ag_list)), &kListMessages);
-        r.check = &listCheck;
-        r.check_print = &listCheckPrint;
+        r.check = &checkMethod<&runListChecks>;
+        r.check_print = &checkPrintMethod<&runListChecks>;
         r.compare = &listCompare;
         r.copy = &listCopy;
-        r.create = &listCreate;
+        r.create = &createRecord<ag_list, AG_LIST_ID>;
         r.del = &listDelete;
         r.print = &listPrint;
         r.read = &listRead;
@@ -1017,11 +982,11 @@ void ag__register_PART_ID(ag_class_record** table)
     static ag_class_record_gob record = [] {
         ag_class_record_gob r{};
         fillContainer(r, "AG_PART", static_cast<int>(sizeof(ag_part)), &kPartMessages);
-        r.check = &partCheck;
-        r.check_print = &partCheckPrint;
+        r.check = &checkMethod<&runPartChecks>;
+        r.check_print = &checkPrintMethod<&runPartChecks>;
         r.compare = &partCompare;
         r.copy = &partCopy;
-        r.create = &partCreate;
+        r.create = &createRecord<ag_part, AG_PART_ID>;
         r.del = &partDelete;
         r.print = &partPrint;
         r.read = &partRead;
@@ -1052,11 +1017,11 @@ void ag__register_ASSEMBLY_ID(ag_class_record** table)
     static ag_class_record_gob record = [] {
         ag_class_record_gob r{};
         fillContainer(r, "AG_ASSEMBLY", static_cast<int>(sizeof(ag_assembly)), &kAssemblyMessages);
-        r.check = &assemblyCheck;
-        r.check_print = &assemblyCheckPrint;
+        r.check = &checkMethod<&runAssemblyChecks>;
+        r.check_print = &checkPrintMethod<&runAssemblyChecks>;
         r.compare = &assemblyCompare;
         r.copy = &assemblyCopy;
-        r.create = &assemblyCreate;
+        r.create = &createRecord<ag_assembly, AG_ASSEMBLY_ID>;
         r.del = &assemblyDelete;
         r.print = &assemblyPrint;
         r.read = &assemblyRead;

@@ -24,15 +24,7 @@ ag_cnode* ag_cnd_bs_left(const ag_spline* bs)
     return p;
 }
 
-ag_cnode* ag_cnd_bs_right(const ag_spline* bs)
-{
-    if (!bs || !bs->noden)
-        return nullptr;
-    ag_cnode* p = bs->noden;
-    while (p->next)
-        p = p->next;
-    return p;
-}
+ag_cnode* ag_cnd_bs_right(const ag_spline* bs) { return ag_f_bs_cnd_k(bs); }
 
 ag_spline* ag_bs_copy(ag_spline* source, ag_spline* next, ag_spline* prev)
 {
