@@ -193,19 +193,18 @@ int ag_bs_add_kn_eps(double t, int k, ag_spline* bs, double eps)
     return r;
 }
 
-int ag_bsp_add_kn_eps(double t, int k, ag_spline* bs, double eps)
+namespace {
+
+// The periodic insertion near the ends on an unrolled chain (steps as in ag_bsp_add_kn_eps). The
+// number inserted at t, or -1 when an image of t a period to the left could not be inserted (a
+// failed allocation): the chain is then no longer periodic and the caller drops it.
+int unrolledInsertion(double t, int k, ag_spline* bs, double eps)
 {
-    if (!hasEnds(bs) || k < 1)
-        return 0;
     const int m = bs->m;
-    const ag_cnode* inner0 = ag__cnd_step(bs->node0, m - 1);
-    const ag_cnode* innern = ag__cnd_step(bs->noden, 1 - m);
-    if (inner0 && innern && inner0->t && innern->t && t > *inner0->t && t < *innern->t)
-        return ag_bs_add_kn_eps(t, k, bs, eps);
     const double t0 = *bs->node0->t, tn = *bs->noden->t;
     const double period = tn - t0;
-    if (!(period >= AG_tol_mach) || !std::isfinite(t) || m < 2)
-        return m == 1 ? ag_bs_add_kn_eps(t, k, bs, eps) : 0;
+    if (!(period >= AG_tol_mach) || !std::isfinite(t))
+        return 0;
     const int len = ag_bs_point_len(bs);
     // The nodes the unrolling reads: the m - 1 left of node0 (given points), and the 2m - 2 left
     // of noden (their points, then their knots less the period).
@@ -264,11 +263,16 @@ int ag_bsp_add_kn_eps(double t, int k, ag_spline* bs, double eps)
     bs->n = oldN + m - 1;
     // 3. Insert at t and at its images a period, two periods ... to the left.
     int result = 0;
+    bool failed = false;
     double at = t;
+    const double start = *bs->node0->t;
     for (int pass = 0; pass < 4; ++pass, at -= period) {
         const int inserted = ag_bs_add_kn_eps(at, k, bs, eps);
         if (pass == 0)
             result = inserted;
+        // An image inside the unrolled domain takes as many knots as t did.
+        if (pass > 0 && at - start >= eps && inserted != result)
+            failed = true;
         if (inserted == 0)
             break;
     }
@@ -305,6 +309,31 @@ int ag_bsp_add_kn_eps(double t, int k, ag_spline* bs, double eps)
     }
     freeKnots(knotUsed);
     bs->n = oldN + result;
+    return failed ? -1 : result;
+}
+
+} // namespace
+
+// Away from the ends the plain insertion serves. Near them the insertion runs on an unrolled copy
+// that replaces the spline's chain when it succeeded, so a failure leaves the spline as it was.
+int ag_bsp_add_kn_eps(double t, int k, ag_spline* bs, double eps)
+{
+    if (!hasEnds(bs) || k < 1)
+        return 0;
+    const int m = bs->m;
+    const ag_cnode* inner0 = ag__cnd_step(bs->node0, m - 1);
+    const ag_cnode* innern = ag__cnd_step(bs->noden, 1 - m);
+    if (m == 1 || (inner0 && innern && inner0->t && innern->t && t > *inner0->t && t < *innern->t))
+        return ag_bs_add_kn_eps(t, k, bs, eps);
+    ag_spline* work = ag_bs_copy(bs, nullptr, nullptr);
+    if (!work)
+        return 0;
+    const int result = unrolledInsertion(t, k, work, eps);
+    if (result <= 0) {
+        ag_db_bs(&work);
+        return 0;
+    }
+    ag_bs_transfer(bs, &work);
     ag__bs_changed(bs);
     ag_find_cnode(t - AG_tol_knot, bs);
     return result;

@@ -275,12 +275,33 @@ ag_spline* ag_bs_div(ag_spline* bs, double t)
     if (t >= b)
         return bs;
     const int m = bs->m;
+    // Everything the cut needs is made before the knot goes in: a failure leaves the spline as it
+    // was (a knot standing m + 1 times would not pass its check).
+    double* knot = ag__new_knot(t);
+    ag_spline* left = knot ? ag_bld_bs_won(bs->dim, bs, nullptr, bs->ctype, m, 1, bs->rat, AG_FORM_INVALID) : nullptr;
+    agWorkArray<ag_cnode*, 34> nodes(m);
+    bool ok = left && nodes.data();
+    for (int i = 0; nodes.data() && i < m - 1; ++i) {
+        nodes[i] = ok ? ag_bld_cnd(nullptr, nullptr, nullptr, knot) : nullptr;
+        ok = ok && nodes[i];
+    }
+    auto release = [&] {
+        for (int i = 0; nodes.data() && i < m - 1; ++i)
+            if (nodes[i])
+                ag_dal(nodes[i], sizeof(ag_cnode));
+        if (left)
+            ag_db_bs(&left);
+        ag_dal_dbl(&knot, 1);
+        return nullptr;
+    };
+    if (!ok)
+        return release();
     const int before = bs->n;
     const int inserted = ag_bs_add_knot(t, m + 1, bs, AG_tol_knot);
     ag_find_cnode(t, bs);
     ag_cnode* found = bs->node;
     if (!found || !found->t)
-        return nullptr;
+        return release();
     ag_cnode* S = found;
     if (*found->t <= t - AG_tol_knot) {
         S = found->next;
@@ -288,36 +309,18 @@ ag_spline* ag_bs_div(ag_spline* bs, double t)
         while (S->prev && S->prev->t == found->t)
             S = S->prev;
     }
-    // The knot must now stand m + 1 times (a failed allocation leaves it short).
+    // The knot stands m + 1 times now unless the insertion could not allocate.
     if (!S || ag_mlt_kn_bs(S) < m + 1)
-        return nullptr;
+        return release();
     int c = 0;
     const ag_cnode* p = bs->node0;
     for (; p && p != S && c <= before + inserted; p = p->next)
         ++c;
     ag_cnode* R = ag__cnd_step(S, m);
     if (p != S || c < 1 || !R || !R->prev)
-        return nullptr;
-    // Everything the cut needs is made first.
-    double* knot = ag__new_knot(*S->t);
-    ag_spline* left = knot ? ag_bld_bs_won(bs->dim, bs, nullptr, bs->ctype, m, c, bs->rat, AG_FORM_INVALID) : nullptr;
-    agWorkArray<ag_cnode*, 34> nodes(m);
-    bool ok = left && nodes.data();
-    for (int i = 0; i < m - 1; ++i)
-        nodes[i] = ok ? ag_bld_cnd(nullptr, nullptr, nullptr, knot) : nullptr;
-    for (int i = 0; i < m - 1; ++i)
-        ok = ok && nodes[i];
-    if (!ok) {
-        for (int i = 0; nodes.data() && i < m - 1; ++i)
-            if (nodes[i])
-                ag_dal(nodes[i], sizeof(ag_cnode));
-        if (left) {
-            left->node0 = nullptr;
-            ag_db_bs(&left);
-        }
-        ag_dal_dbl(&knot, 1);
-        return nullptr;
-    }
+        return release();
+    *knot = *S->t;
+    left->n = c;
     left->node0 = left->node = bs->node0;
     left->noden = S;
     R->prev->next = nullptr;

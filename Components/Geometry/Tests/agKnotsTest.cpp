@@ -303,3 +303,67 @@ TEST_F(agKnotsTest, BezierSpansKeepTheCurve)
 }
 
 } // namespace
+
+#include "agTestStream.h"
+
+namespace {
+
+// Each operation fails at each of its allocations in turn: it then leaves the spline whole (it
+// checks, keeps its curve) and nothing allocated, until it succeeds.
+TEST_F(agKnotsTest, FailedAllocationsLeaveTheSplineWhole)
+{
+    struct Operation {
+        const char* name;
+        bool periodic;
+        // The number of the spline's spans once the operation succeeded (from 6 or 3 spans).
+        int spans;
+        bool (*run)(ag_spline*);
+    };
+    const Operation operations[] = {
+        {"insertion of 2", false, 5, [](ag_spline* bs) { return ag_bs_add_kn_eps(1.5, 2, bs, AG_tol_knot) == 2; }},
+        {"periodic insertion", true, 7, [](ag_spline* bs) { return ag_bs_add_knot(0.5, 1, bs, AG_tol_knot) == 1; }},
+        {"periodic insertion with its image", true, 7,
+         [](ag_spline* bs) { return ag_bs_add_knot(5.5, 1, bs, AG_tol_knot) == 1; }},
+        {"division", false, 2,
+         [](ag_spline* bs) {
+             ag_spline* left = ag_bs_div(bs, 1.5);
+             const bool cut = left && left != bs;
+             if (cut)
+                 ag_db_bs(&left);
+             return cut;
+         }},
+        {"prolonging", false, 3, [](ag_spline* bs) { return ag_bs_xtd_left(bs, -1.0) == 1; }},
+    };
+    for (const Operation& op : operations) {
+        SCOPED_TRACE(op.name);
+        bool done = false;
+        for (int successes = 0; !done && successes < 100; ++successes) {
+            SCOPED_TRACE(successes);
+            ag_spline* bs = op.periodic ? periodicCubic() : cubic();
+            m_splines.pop_back();
+            ag_spline* reference = ag_bs_copy(bs, nullptr, nullptr);
+            const int spans = bs->n;
+            {
+                agTestCountingAllocator counting;
+                agTestCountingAllocator::failAfter(successes);
+                done = op.run(bs);
+                agTestCountingAllocator::failAfter(-1);
+                if (!done) {
+                    EXPECT_EQ(bs->n, spans);
+                }
+            }
+            EXPECT_EQ(ag_check(ob(bs)), 0);
+            if (done) {
+                EXPECT_EQ(bs->n, op.spans);
+            } else {
+                const double end = op.periodic ? 6.0 : 3.0;
+                expectNear(samples(bs, 0, end, 50), samples(reference, 0, end, 50), 1e-13);
+            }
+            ag_db_bs(&reference);
+            ag_db_bs(&bs);
+        }
+        EXPECT_TRUE(done);
+    }
+}
+
+} // namespace
