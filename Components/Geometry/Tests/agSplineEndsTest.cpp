@@ -319,3 +319,21 @@ TEST_F(agSplineEndsTest, EndWeights)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(agSplineEndsTest, CurveDomainMapsEverySplineOnce)
+{
+    const double first[2] = {0, 1};
+    const double second[5] = {1, 1, 2, 4, 4}; // a quadratic on [1, 4]
+    ag_spline* a = array(1, 1, first, nullptr, 2);
+    ag_spline* b = array(2, 2, second, nullptr, 2);
+    link(a, b);
+    ag_curve* curve = curveOf(a, 2);
+    ag_crv_chv_ln(curve, 10.0, 18.0);
+    EXPECT_EQ(knotValues(a), (std::vector<double>{10, 12}));
+    EXPECT_EQ(knotValues(b), (std::vector<double>{12, 12, 14, 18, 18}));
+    ag_crv_chv_ln(nullptr, 0.0, 1.0); // nothing
+}
+
+} // namespace
