@@ -111,6 +111,22 @@ struct EndSpan {
     {
     }
     bool ok() { return knots.data() && points.data(); }
+    // The 2m knots from firstKnot and the m + 1 points from firstPoint rightwards; false when one is
+    // missing.
+    bool gather(const ag_cnode* firstKnot, const ag_cnode* firstPoint, int m)
+    {
+        for (int i = 0; i < 2 * m; ++i, firstKnot = firstKnot->next) {
+            if (!firstKnot || !firstKnot->t)
+                return false;
+            knots.data()[i] = *firstKnot->t;
+        }
+        for (int i = 0; i <= m; ++i, firstPoint = firstPoint->next) {
+            if (!firstPoint || !firstPoint->Pw)
+                return false;
+            points[i] = firstPoint->Pw;
+        }
+        return true;
+    }
 };
 
 void endToHomogeneous(const ag_spline* bs, EndSpan& span, bool back)
@@ -136,6 +152,24 @@ double* ownEndKnot(ag_cnode* end, const ag_cnode* inner)
     return ag__new_knot(*end->t);
 }
 
+// The nodes from outer to the end node (exclusive) take the end's knot, now endKnot holding t.
+// Each of their knots is freed once (at the node next to the end side of its run) unless the end
+// node's run keeps it; a neighbour is compared before it changes.
+void clampEnd(ag_spline* bs, ag_cnode* end, ag_cnode* outer, bool left, double* endKnot, double t)
+{
+    double* const oldEnd = end->t;
+    for (ag_cnode* p = outer; p != end; p = left ? p->next : p->prev) {
+        const ag_cnode* inner = left ? p->next : p->prev;
+        if (p->t != inner->t && p->t != oldEnd)
+            ag_dal_dbl(&p->t, 1);
+        p->t = endKnot;
+    }
+    end->t = endKnot;
+    *endKnot = t;
+    ag_set_form_bs_invalid(bs);
+    ag__bs_changed(bs);
+}
+
 } // namespace
 
 int ag_bs_xtd_left(ag_spline* bs, double t)
@@ -147,20 +181,8 @@ int ag_bs_xtd_left(ag_spline* bs, double t)
     const int m = bs->m;
     EndSpan span(m);
     ag_cnode* leftmost = ag__cnd_step(bs->node0, 1 - m);
-    if (!span.ok() || !leftmost || ag__cnd_step(bs->node0, m) == nullptr)
+    if (!span.ok() || !leftmost || !span.gather(leftmost, bs->node0, m))
         return 0;
-    ag_cnode* p = leftmost;
-    for (int i = 0; i < 2 * m; ++i, p = p->next) {
-        if (!p->t)
-            return 0;
-        span.knots.data()[i] = *p->t;
-    }
-    p = bs->node0;
-    for (int i = 0; i <= m; ++i, p = p->next) {
-        if (!p->Pw)
-            return 0;
-        span.points[i] = p->Pw;
-    }
     double* endKnot = ownEndKnot(bs->node0, bs->node0->next);
     if (!endKnot)
         return 0;
@@ -178,18 +200,7 @@ int ag_bs_xtd_left(ag_spline* bs, double t)
         v[m - 1] = t;
     }
     endToHomogeneous(bs, span, true);
-    // Each knot left of node0 is freed once (at the last node of its run) unless node0's run or
-    // its inner neighbour keeps it; the right neighbour is compared before it changes.
-    double* const oldEnd = bs->node0->t;
-    for (p = leftmost; p != bs->node0; p = p->next) {
-        if (p->t != p->next->t && p->t != oldEnd)
-            ag_dal_dbl(&p->t, 1);
-        p->t = endKnot;
-    }
-    bs->node0->t = endKnot;
-    *endKnot = t;
-    ag_set_form_bs_invalid(bs);
-    ag__bs_changed(bs);
+    clampEnd(bs, bs->node0, leftmost, true, endKnot, t);
     return 1;
 }
 
@@ -203,20 +214,8 @@ int ag_bs_xtd_right(ag_spline* bs, double t)
     EndSpan span(m);
     ag_cnode* first = ag__cnd_step(bs->noden, -m);
     ag_cnode* rightmost = ag__cnd_step(bs->noden, m - 1);
-    if (!span.ok() || !first || !rightmost)
+    if (!span.ok() || !first || !rightmost || !span.gather(first, bs->noden->prev, m))
         return 0;
-    ag_cnode* p = first;
-    for (int i = 0; i < 2 * m; ++i, p = p->next) {
-        if (!p->t)
-            return 0;
-        span.knots.data()[i] = *p->t;
-    }
-    p = bs->noden->prev;
-    for (int i = 0; i <= m; ++i, p = p->next) {
-        if (!p->Pw)
-            return 0;
-        span.points[i] = p->Pw;
-    }
     double* endKnot = ownEndKnot(bs->noden, bs->noden->prev);
     if (!endKnot)
         return 0;
@@ -234,16 +233,7 @@ int ag_bs_xtd_right(ag_spline* bs, double t)
         v[m] = t;
     }
     endToHomogeneous(bs, span, true);
-    double* const oldEnd = bs->noden->t;
-    for (p = rightmost; p != bs->noden; p = p->prev) {
-        if (p->t != p->prev->t && p->t != oldEnd)
-            ag_dal_dbl(&p->t, 1);
-        p->t = endKnot;
-    }
-    bs->noden->t = endKnot;
-    *endKnot = t;
-    ag_set_form_bs_invalid(bs);
-    ag__bs_changed(bs);
+    clampEnd(bs, bs->noden, rightmost, false, endKnot, t);
     return 1;
 }
 
