@@ -4,6 +4,7 @@
 
 #include "agKernel.h"
 #include "agStream.h"
+#include "agVector.h"
 
 #include <cmath>
 #include <cstdio>
@@ -184,6 +185,37 @@ int ag_tr_box_scl(ag_mmbox* a, const double* p, double s, int dim)
 }
 
 int ag_q_box_valid(const ag_mmbox* a) { return a && a->min && a->max && a->max[0] >= a->min[0] ? 1 : 0; }
+
+int ag_box_invalidate(ag_mmbox* a)
+{
+    if (a && a->min && a->max) {
+        a->min[0] = 1.0;
+        a->max[0] = -1.0;
+    }
+    return 0;
+}
+
+int ag_box_get_corners(const ag_mmbox* a, int dim, double* min, double* max)
+{
+    if (!a)
+        return -1;
+    if (min)
+        ag_V_copy(a->min, min, dim);
+    if (max)
+        ag_V_copy(a->max, max, dim);
+    return 0;
+}
+
+int ag_box_set_corners(ag_mmbox*& a, int dim, const double* min, const double* max)
+{
+    if (dim < 1 || (!a && !(a = ag_bld_mmbox(dim))))
+        return -1;
+    if (min)
+        ag_V_copy(min, a->min, dim);
+    if (max)
+        ag_V_copy(max, a->max, dim);
+    return 0;
+}
 
 int ag_box_check(const ag_mmbox* a, int dim)
 {

@@ -21,6 +21,13 @@ void ag_pt_mid_box(const ag_mmbox* a, double* p, int dim);
 int ag_tr_box_trn(ag_mmbox* a, const double* v, int dim);
 int ag_tr_box_scl(ag_mmbox* a, const double* p, double s, int dim);
 int ag_q_box_valid(const ag_mmbox* a);
+// The cached-box methods of the kernel's classes. Invalidate: min 1, max -1 in the first
+// coordinate (nothing for a null box), 0. Get: the corners into the non-null outputs, 0; -1
+// without box. Set: builds the box when missing and copies the non-null corners in, 0; -1 for dim
+// below 1 or a failed allocation.
+int ag_box_invalidate(ag_mmbox* a);
+int ag_box_get_corners(const ag_mmbox* a, int dim, double* min, double* max);
+int ag_box_set_corners(ag_mmbox*& a, int dim, const double* min, const double* max);
 int ag_box_check(const ag_mmbox* a, int dim);
 // Bytes of the record plus 8 * dim per corner array present; 0 for a null box.
 int ag_box_size(const ag_mmbox* a, int dim);

@@ -366,7 +366,6 @@ void ag__register_POB2_ID(ag_class_record** table)
 }
 
 // clang-format off
-void ag__register_LIST_ID(ag_class_record** t) { registerPending(t, AG_LIST_ID, "AG_LIST", AG_GOB_ID, Level::gob); }
 void ag__register_POINT_ID(ag_class_record** t) { registerPending(t, AG_POINT_ID, "AG_POINT", AG_GOB_ID, Level::gob); }
 void ag__register_CP_LIST_ID(ag_class_record** t) { registerPending(t, AG_CP_LIST_ID, "AG_CP_LIST", AG_GOB_ID, Level::gob); }
 void ag__register_CPL_LIST_ID(ag_class_record** t) { registerPending(t, AG_CPL_LIST_ID, "AG_CPL_LIST", AG_GOB_ID, Level::gob); }
@@ -387,8 +386,6 @@ void ag__register_TEDGE_ID(ag_class_record** t) { registerPending(t, AG_TEDGE_ID
 void ag__register_BOUNDARY_ID(ag_class_record** t) { registerPending(t, AG_BOUNDARY_ID, "AG_BOUNDARY", AG_GOB_ID, Level::gob); }
 void ag__register_FACE_ID(ag_class_record** t) { registerPending(t, AG_FACE_ID, "AG_FACE", AG_POB2_ID, Level::pob2); }
 void ag__register_SHELL_ID(ag_class_record** t) { registerPending(t, AG_SHELL_ID, "AG_SHELL", AG_GOB_ID, Level::gob); }
-void ag__register_PART_ID(ag_class_record** t) { registerPending(t, AG_PART_ID, "AG_PART", AG_GOB_ID, Level::gob); }
-void ag__register_ASSEMBLY_ID(ag_class_record** t) { registerPending(t, AG_ASSEMBLY_ID, "AG_ASSEMBLY", AG_GOB_ID, Level::gob); }
 void ag__register_XFF_HEADER_ID(ag_class_record** t) { registerPending(t, AG_XFF_HEADER_ID, "AG_XFF_HEADER", AG_OB_ID, Level::ob); }
 void ag__register_PLATE_ID(ag_class_record** t) { registerPending(t, AG_PLATE_ID, "AG_PLATE", AG_GOB_ID, Level::gob); }
 void ag__register_TSS_MESH_ID(ag_class_record** t) { registerPending(t, AG_TSS_MESH_ID, "AG_TSS_MESH", AG_GOB_ID, Level::gob); }

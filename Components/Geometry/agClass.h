@@ -157,6 +157,24 @@ const char* ag_message(const ag_ob* object, int number);
 // Indent as "  " units, a tab, the message, a newline unless it has one; to standard output.
 void ag_print_message(const ag_ob* object, int number, int indent);
 
+// The failures of a class's check methods: the check keeps the first one, the check-and-print
+// prints every one with ag_print_message. fail answers true when the checking stops there.
+struct ag_check_report {
+    ag_ob* object;
+    bool printAll;
+    int indent;
+    int first = 0;
+
+    bool fail(int number)
+    {
+        if (first == 0)
+            first = number;
+        if (printAll)
+            ag_print_message(object, number, indent);
+        return !printAll;
+    }
+};
+
 int ag_o_check_srf_kinks_allowed();
 int ag_o_check_edge_kinks_allowed();
 int ag_o_check_edge_srf_tolerance_allowed();

@@ -4,7 +4,9 @@
 
 #include "agBox.h"
 #include "agClass.h"
+#include "agCurveQuery.h"
 #include "agKernel.h"
+#include "agSpline.h"
 #include "agVector.h"
 #include "agWorkVectorImpl.h"
 
@@ -340,9 +342,92 @@ int ag_evalb1_1(double t, ag_ob* object, double* p, double* d1) { return evalUpT
 
 namespace {
 
-// The unit tangent where the first derivative vanishes. The rule needs the B-spline records of
-// the curve classes, which add their branches here; until then there is no tangent.
-int degenerateTangent(double, ag_ob*, int, double*) { return -1; }
+// The real coordinates of a control point into p.
+void controlPoint(const ag_spline* bs, const ag_cnode* node, double* p)
+{
+    if (bs->rat < 0 && node->Pw[bs->dim] != 0.0)
+        ag_V_aA(1.0 / node->Pw[bs->dim], node->Pw, p, bs->dim);
+    else
+        ag_V_copy(node->Pw, p, bs->dim);
+}
+
+// The direction of the control polygon at a clamped end of the spline where the derivative
+// vanishes: from the end point to the first control point that differs from it (at the start),
+// or from the last differing one to the end point (at the end). 1 with the direction in d, 0 when
+// t is at no end or no point differs, -1 when the end is not clamped or the chain is damaged.
+int endPolygonDirection(double t, const ag_spline* bs, double* d)
+{
+    const int dim = bs->dim;
+    if (!bs->node0 || !bs->noden || !bs->node0->t || !bs->noden->t || !bs->node0->Pw)
+        return -1;
+    agWorkVector<6> end(dim), other(dim);
+    if (!end.data() || !other.data())
+        return -1;
+    const int points = bs->m + bs->n;
+    if (bs->node == bs->node0 && std::fabs(t - *bs->node0->t) <= AG_tol_knot) {
+        const ag_cnode* leftmost = bs->node0;
+        while (leftmost->prev)
+            leftmost = leftmost->prev;
+        if (!leftmost->t || *leftmost->t != *bs->node0->t)
+            return -1;
+        controlPoint(bs, bs->node0, end.data());
+        const ag_cnode* p = bs->node0->next;
+        for (int i = 1; i < points && p && p->Pw; ++i, p = p->next) {
+            controlPoint(bs, p, other.data());
+            if (!ag_q_V_equal(end.data(), other.data(), dim)) {
+                ag_V_AmB(other.data(), end.data(), d, dim);
+                return 1;
+            }
+        }
+        return 0;
+    }
+    if (bs->noden->prev && bs->node == bs->noden->prev && std::fabs(t - *bs->noden->t) <= AG_tol_knot) {
+        const ag_cnode* rightmost = bs->noden;
+        while (rightmost->next)
+            rightmost = rightmost->next;
+        if (!rightmost->t || *rightmost->t != *bs->noden->t || !rightmost->Pw)
+            return -1;
+        controlPoint(bs, rightmost, end.data());
+        const ag_cnode* p = rightmost->prev;
+        for (int i = 1; i < points && p && p->Pw; ++i, p = p->prev) {
+            controlPoint(bs, p, other.data());
+            if (!ag_q_V_equal(end.data(), other.data(), dim)) {
+                ag_V_AmB(end.data(), other.data(), d, dim);
+                return 1;
+            }
+        }
+        return 0;
+    }
+    return 0;
+}
+
+// The unit tangent where the first derivative vanishes, for splines and curves (through their
+// current spline): at a clamped end the direction of the control polygon, elsewhere (or when the
+// polygon gives none) the direction of the second derivative from the right. Tedges take theirs
+// from their edges, which come with topology; every other class has none (-1).
+int degenerateTangent(double t, ag_ob* object, int, double* tangent)
+{
+    if (ag_id_object(object) == AG_CURVE_ID)
+        object = reinterpret_cast<ag_ob*>(reinterpret_cast<ag_curve*>(object)->bs);
+    if (!object || ag_id_object(object) != AG_SPLINE_ID)
+        return -1;
+    const auto* bs = reinterpret_cast<const ag_spline*>(object);
+    const int dim = bs->dim;
+    if (dim < 1)
+        return -1;
+    const int polygon = endPolygonDirection(t, bs, tangent);
+    if (polygon < 0)
+        return -1;
+    if (polygon == 1 && ag_V_norm(tangent, dim))
+        return 0;
+    agWorkVector<6> p(dim), d1(dim);
+    if (!p.data() || !d1.data())
+        return -1;
+    double* result[3] = {p.data(), d1.data(), tangent};
+    if (ag_eval1_n(t, object, 1, 2, result) < 0)
+        return -1;
+    return ag_V_norm(tangent, dim) ? 0 : -1;
+}
 
 } // namespace
 

@@ -271,6 +271,8 @@ ag_spline* ag_bs_array(int m, int n, const double* knots, int stride, const doub
 
 int ag_db_bs(ag_spline** bs) { return ag_delete(reinterpret_cast<ag_ob**>(bs)); }
 
+void ag__link_bs(ag_spline* bs, ag_spline* next, ag_spline* prev) { linkSpline(bs, next, prev); }
+
 ag_curve* ag_bld_crv(int dim)
 {
     auto* curve = reinterpret_cast<ag_curve*>(ag_create(AG_CURVE_ID));

@@ -120,6 +120,8 @@ ag_spline* ag_bld_bs_won(int dim, ag_spline* next, ag_spline* prev, int ctype, i
 ag_spline* ag_bs_array(int m, int n, const double* knots, int stride, const double* P, int dim, int rational,
                        int* error);
 int ag_db_bs(ag_spline** bs);
+// Links bs (not yet in a ring of others) between prev and next as the builders do.
+void ag__link_bs(ag_spline* bs, ag_spline* next, ag_spline* prev);
 
 // A spline with the model's degree, span count and knot values (runs merged by value within
 // tolerance, not copied from the model's sharing) and unfilled control points; null when

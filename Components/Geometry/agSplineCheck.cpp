@@ -68,25 +68,6 @@ const char* const kSplineCompareMessages[] = {
     "12: Different bounding boxes",
 };
 
-// Collects the failing tests: the first one for the check, every one (printed) for the
-// check-and-print.
-struct CheckReport {
-    ag_ob* object;
-    bool printAll;
-    int indent;
-    int first = 0;
-
-    // True when the checking stops here.
-    bool fail(int number)
-    {
-        if (first == 0)
-            first = number;
-        if (printAll)
-            ag_print_message(object, number, indent);
-        return !printAll;
-    }
-};
-
 // The homogeneous weight of the curve at t on the span starting at span.
 bool positiveDenominator(ag_spline* bs, ag_cnode* span, double t)
 {
@@ -101,7 +82,7 @@ bool positiveDenominator(ag_spline* bs, ag_cnode* span, double t)
 // The tests in order. The chain tests (2, 3, 5 to 7, 10 to 18, 20, 22) end the checking even when
 // every failure is printed: the tests after them walk the chain, or evaluate from the cursor,
 // they found broken.
-void runChecks(ag_spline* bs, CheckReport& report)
+void runChecks(ag_spline* bs, ag_check_report& report)
 {
     auto* object = reinterpret_cast<ag_ob*>(bs);
     if (ag_check_class_rec(ag_id_object(object), AG_POB1_ID, "AG_SPLINE", static_cast<int>(sizeof(ag_spline))) != 0 &&
@@ -280,14 +261,14 @@ const ag_message_tables* ag__spline_messages()
 
 int ag__spline_check(ag_ob* object)
 {
-    CheckReport report{object, false, 0};
+    ag_check_report report{object, false, 0};
     runChecks(reinterpret_cast<ag_spline*>(object), report);
     return report.first;
 }
 
 int ag__spline_check_print(ag_ob* object, int indent)
 {
-    CheckReport report{object, true, indent};
+    ag_check_report report{object, true, indent};
     runChecks(reinterpret_cast<ag_spline*>(object), report);
     return report.first ? 100 : 0;
 }

@@ -1,8 +1,8 @@
-// The class records of AG_SPLINE and AG_CURVE with the methods that have landed: a spline can be
-// made, copied, deleted, boxed from its control points, asked for its domain and spans and
-// evaluated; a curve can be made and deleted, boxed from its splines, asked for its dimension,
-// domain and spans and evaluated. Every other method still refuses (see ag__fill_pending_pob1),
-// so neither class can be read from a stream yet.
+// The class records of AG_SPLINE and AG_CURVE with the methods that have landed: every method of
+// a spline (its check, compare, print and stream in agSplineCheck.cpp and agSplineStream.cpp); a
+// curve can be made and deleted, boxed from its splines, asked for its dimension, domain and spans
+// and evaluated. Every other method of a curve still refuses (see ag__fill_pending_pob1), so a
+// curve cannot be read from a stream yet.
 
 #include "agSpline.h"
 
@@ -11,6 +11,7 @@
 #include "agCurveQuery.h"
 #include "agGeneric.h"
 #include "agKernel.h"
+#include "agKnots.h"
 #include "agSplineEval.h"
 #include "agSubStr.h"
 #include "agVector.h"
@@ -78,38 +79,6 @@ ag_ob* splineCopy(ag_ob* object)
     return reinterpret_cast<ag_ob*>(copy);
 }
 
-// The cached box's methods, shared by splines and curves.
-int invalidateBox(ag_mmbox* box)
-{
-    if (box) {
-        box->min[0] = 1.0;
-        box->max[0] = -1.0;
-    }
-    return 0;
-}
-
-int copyBoxOut(const ag_mmbox* box, int dim, double* min, double* max)
-{
-    if (!box)
-        return -1;
-    if (min)
-        ag_V_copy(box->min, min, dim);
-    if (max)
-        ag_V_copy(box->max, max, dim);
-    return 0;
-}
-
-int setBox(ag_mmbox*& box, int dim, const double* min, const double* max)
-{
-    if (dim < 1 || (!box && !(box = ag_bld_mmbox(dim))))
-        return -1;
-    if (min)
-        ag_V_copy(min, box->min, dim);
-    if (max)
-        ag_V_copy(max, box->max, dim);
-    return 0;
-}
-
 // True when a homogeneous control point has a weight of 0 or less: the curve may then leave the
 // box of its projected control points.
 bool hasNonPositiveWeight(const ag_spline* bs)
@@ -121,29 +90,57 @@ bool hasNonPositiveWeight(const ag_spline* bs)
     return false;
 }
 
-// The box of a one-span homogeneous Bezier with weights of both signs, by subdividing its control
-// polygon. A spline of several spans needs cutting at the knots first, which comes with the
-// division of splines; until then it has no box.
+// The box of a homogeneous spline with weights of both signs: each span's Bezier polygon is
+// subdivided where the weights change sign (ag__SPLINE_rat_box). A spline of several spans, or
+// one span that is no clamped Bezier, is first refined into Bezier spans on a copy.
+// While the copy is refined its form may be computed, which asks for its box: that nested box is
+// not built (the form then takes the default tolerances).
+bool sRefiningForBox = false;
+
 ag_mmbox* rationalSpanBox(ag_spline* bs)
 {
+    ag_spline* pieces = nullptr;
+    const ag_spline* source = bs;
     if (!ag_q_Bez(bs)) {
-        invalidateBox(bs->box);
-        return nullptr;
-    }
-    const int len = bs->dim + 1;
-    agWorkVector<128> points((bs->m + 1) * len);
-    if (!points.data())
-        return nullptr;
-    int i = 0;
-    for (const ag_cnode* p = bs->node0; i <= bs->m; p = p->next, ++i) {
-        if (!p || !p->Pw) {
-            invalidateBox(bs->box);
+        pieces = sRefiningForBox ? nullptr : reinterpret_cast<ag_spline*>(ag_copy(reinterpret_cast<ag_ob*>(bs)));
+        if (!pieces) {
+            ag_box_invalidate(bs->box);
             return nullptr;
         }
-        ag_V_copy(p->Pw, points.data() + i * len, len);
+        sRefiningForBox = true;
+        ag_bs_Bez_spans(pieces);
+        sRefiningForBox = false;
+        source = pieces;
     }
-    if (ag__SPLINE_rat_box(bs->m, bs->dim, points.data(), bs->box->min, bs->box->max) != 0) {
-        invalidateBox(bs->box);
+    const int dim = bs->dim, m = bs->m, len = dim + 1;
+    agWorkVector<128> points((m + 1) * len);
+    agWorkVector<16> min(dim), max(dim);
+    bool joined = false, failed = !points.data() || !min.data() || !max.data();
+    for (const ag_cnode* span = source->node0; !failed && span && span != source->noden; span = span->next) {
+        if (!span->next || span->t == span->next->t)
+            continue;
+        const ag_cnode* p = span;
+        for (int i = 0; i <= m; ++i, p = p->next) {
+            if (!p || !p->Pw) {
+                failed = true;
+                break;
+            }
+            ag_V_copy(p->Pw, points.data() + i * len, len);
+        }
+        if (failed || ag__SPLINE_rat_box(m, dim, points.data(), min.data(), max.data()) != 0) {
+            failed = true;
+            break;
+        }
+        ag_mmbox spanBox{min.data(), max.data()};
+        if (joined)
+            ag_box_box_join(bs->box, &spanBox, bs->box, dim);
+        else
+            ag_box_copy(&spanBox, bs->box, dim);
+        joined = true;
+    }
+    ag_db_bs(&pieces);
+    if (failed || !joined) {
+        ag_box_invalidate(bs->box);
         return nullptr;
     }
     return bs->box;
@@ -190,21 +187,21 @@ ag_mmbox* splineBox(ag_ob* object)
     if (point != local)
         ag_dal_dbl(&point, bs->dim);
     if (!joined) {
-        invalidateBox(bs->box);
+        ag_box_invalidate(bs->box);
         return nullptr;
     }
     return bs->box;
 }
 
-int splineBoxdel(ag_ob* object) { return invalidateBox(asSpline(object)->box); }
+int splineBoxdel(ag_ob* object) { return ag_box_invalidate(asSpline(object)->box); }
 int splineBoxGet(ag_ob* object, double* min, double* max)
 {
-    return copyBoxOut(splineBox(object), asSpline(object)->dim, min, max);
+    return ag_box_get_corners(splineBox(object), asSpline(object)->dim, min, max);
 }
 int splineBoxSet(ag_ob* object, double* min, double* max)
 {
     ag_spline* bs = asSpline(object);
-    return setBox(bs->box, bs->dim, min, max);
+    return ag_box_set_corners(bs->box, bs->dim, min, max);
 }
 
 int splineDim(ag_ob* object) { return asSpline(object)->dim; }
@@ -357,6 +354,8 @@ int splineEval(double t, ag_ob* object, int side, int n, double** result)
     return k >= 0 && bs->m - k < n ? 1 : 0;
 }
 
+ag_ob* splineDivide(ag_ob* object, double t) { return reinterpret_cast<ag_ob*>(ag_bs_div(asSpline(object), t)); }
+
 int splineSpanCount(ag_ob* object)
 {
     const ag_spline* bs = asSpline(object);
@@ -416,7 +415,7 @@ int splineMirror(ag_ob* object, double* point, double* normal)
     const int result = changeControlPoints(bs, [&](double* Pw, double w) {
         ag_V_ApbB(Pw, 2.0 * (w * pn - ag_v_dot(Pw, normal, dim)), normal, Pw, dim);
     });
-    invalidateBox(bs->box);
+    ag_box_invalidate(bs->box);
     return result;
 }
 
@@ -430,7 +429,7 @@ int splineScale(ag_ob* object, double* centre, double factor)
     if (result == 0 && factor >= 0.0 && ag_q_box_valid(bs->box))
         ag_tr_box_scl(bs->box, centre, factor, dim);
     else
-        invalidateBox(bs->box);
+        ag_box_invalidate(bs->box);
     return result;
 }
 
@@ -442,7 +441,7 @@ int splineTranslate(ag_ob* object, double* vector)
     if (result == 0 && ag_q_box_valid(bs->box))
         ag_tr_box_trn(bs->box, vector, dim);
     else
-        invalidateBox(bs->box);
+        ag_box_invalidate(bs->box);
     return result;
 }
 
@@ -489,7 +488,7 @@ int splineTransform(ag_ob* object, double** matrix)
     // A weight of 0 or less has no real coordinates: such a spline stays homogeneous.
     if (wasReal && positiveWeights)
         ag_bs_to_real(bs);
-    invalidateBox(bs->box);
+    ag_box_invalidate(bs->box);
     return 0;
 }
 
@@ -640,21 +639,21 @@ ag_mmbox* curveBox(ag_ob* object)
         joined = true;
     }
     if (!joined) {
-        invalidateBox(curve->box);
+        ag_box_invalidate(curve->box);
         return nullptr;
     }
     return curve->box;
 }
 
-int curveBoxdel(ag_ob* object) { return invalidateBox(asCurve(object)->box); }
+int curveBoxdel(ag_ob* object) { return ag_box_invalidate(asCurve(object)->box); }
 int curveBoxGet(ag_ob* object, double* min, double* max)
 {
-    return copyBoxOut(curveBox(object), asCurve(object)->dim, min, max);
+    return ag_box_get_corners(curveBox(object), asCurve(object)->dim, min, max);
 }
 int curveBoxSet(ag_ob* object, double* min, double* max)
 {
     ag_curve* curve = asCurve(object);
-    return setBox(curve->box, curve->dim, min, max);
+    return ag_box_set_corners(curve->box, curve->dim, min, max);
 }
 
 // The domain of one spline of the curve; false when a knot is missing.
@@ -806,6 +805,7 @@ void ag__register_SPLINE_ID(ag_class_record** table)
         r.eval = &splineEval;
         r.span_count = &splineSpanCount;
         r.span_vector = &splineSpanVector;
+        r.divide = &splineDivide;
         return r;
     }();
     table[AG_SPLINE_ID] = &record;

@@ -119,16 +119,6 @@ int ag__spline_read(void* stream, ag_ob* object)
 
 namespace {
 
-// Text through the print hook, formatted.
-template <class... Args>
-void printf_hook(const char* format, Args... args)
-{
-    char text[256];
-    std::snprintf(text, sizeof text, format, args...);
-    if (ag_prstr)
-        ag_prstr(text);
-}
-
 const char* ctypeName(int ctype)
 {
     switch (ctype) {
@@ -164,14 +154,14 @@ const char* ctypeName(int ctype)
 void printPoint(const ag_spline* bs, const ag_cnode* node)
 {
     if (!node || !node->Pw) {
-        printf_hook("{ NULL }");
+        ag_printf("{ NULL }");
         return;
     }
-    printf_hook("{");
+    ag_printf("{");
     const int len = ag_bs_point_len(bs);
     for (int k = 0; k < len; ++k)
-        printf_hook(k + 1 < len ? " %g," : " %g ", node->Pw[k]);
-    printf_hook("}");
+        ag_printf(k + 1 < len ? " %g," : " %g ", node->Pw[k]);
+    ag_printf("}");
 }
 
 } // namespace
@@ -181,21 +171,21 @@ int ag__spline_print(ag_ob* object, int level)
     const auto* bs = reinterpret_cast<const ag_spline*>(object);
     if (level == 0)
         return 0;
-    printf_hook("dimension: %d\n", bs->dim);
-    printf_hook("degree %d  spans %d\n", bs->m, bs->n);
+    ag_printf("dimension: %d\n", bs->dim);
+    ag_printf("degree %d  spans %d\n", bs->m, bs->n);
     const char* rat = bs->rat == 0    ? "not rational)\n"
                       : bs->rat == -1 ? "homogeneous rational)\n"
                       : bs->rat == 1  ? "non-homogeneous rational)\n"
                                       : "Illegal value)\n";
-    printf_hook("->rat %d (%s", bs->rat, rat);
-    printf_hook("B-spline type: %d (%s)\n", bs->ctype, ctypeName(bs->ctype));
+    ag_printf("->rat %d (%s", bs->rat, rat);
+    ag_printf("B-spline type: %d (%s)\n", bs->ctype, ctypeName(bs->ctype));
     const char* form = bs->form == -2  ? "invalid)\n"
                        : bs->form == 0 ? "open)\n"
                        : bs->form == 1 ? "closed)\n"
                        : bs->form == 2 ? "closed with periodic control data)\n"
                                        : "Illegal value)\n";
-    printf_hook("->form %d  (%s", bs->form, form);
-    printf_hook("->prev %p  ->next %p\n", static_cast<const void*>(bs->prev), static_cast<const void*>(bs->next));
+    ag_printf("->form %d  (%s", bs->form, form);
+    ag_printf("->prev %p  ->next %p\n", static_cast<const void*>(bs->prev), static_cast<const void*>(bs->next));
     if (level == 1)
         return 0;
     if (bs->box)
@@ -205,12 +195,12 @@ int ag__spline_print(ag_ob* object, int level)
     const ag_cnode* p = bs->node0;
     for (int i = 1; i < bs->m; ++i) {
         if (!p->prev) {
-            printf_hook("This bspline data structure contains errors.\n");
+            ag_printf("This bspline data structure contains errors.\n");
             return -1;
         }
         p = p->prev;
     }
-    printf_hook("knot vector (multiplicity) value\n");
+    ag_printf("knot vector (multiplicity) value\n");
     const std::int64_t count = 2 * static_cast<std::int64_t>(bs->m) + bs->n - 1;
     std::int64_t nodes = 0;
     int onLine = 0;
@@ -218,40 +208,40 @@ int ag__spline_print(ag_ob* object, int level)
         int length = 0;
         const ag_cnode* last = ag__knot_run_end(p, &length);
         nodes += length;
-        printf_hook("(%d) %g", length, p->t ? *p->t : 0.0);
+        ag_printf("(%d) %g", length, p->t ? *p->t : 0.0);
         onLine = (onLine + 1) % 5;
-        printf_hook(onLine == 0 ? "\n" : "  ");
+        ag_printf(onLine == 0 ? "\n" : "  ");
         p = last->next;
     }
     if (onLine != 0)
-        printf_hook("\n");
+        ag_printf("\n");
     if (nodes < count) {
-        printf_hook("Not enough knots\n");
+        ag_printf("Not enough knots\n");
         return -1;
     }
-    printf_hook("\nControl points:");
+    ag_printf("\nControl points:");
     if (level == 2) {
-        printf_hook(" ");
+        ag_printf(" ");
         printPoint(bs, bs->node0);
-        printf_hook(", ");
+        ag_printf(", ");
         if (bs->m + bs->n >= 3)
-            printf_hook("... ( %d control points ) ..., ", bs->m + bs->n - 2);
+            ag_printf("... ( %d control points ) ..., ", bs->m + bs->n - 2);
         const ag_cnode* lastPoint = bs->noden;
         for (int i = 1; i < bs->m && lastPoint; ++i)
             lastPoint = lastPoint->next;
         if (lastPoint)
             printPoint(bs, lastPoint);
         else
-            printf_hook("{ NULL!? }");
-        printf_hook("\n");
+            ag_printf("{ NULL!? }");
+        ag_printf("\n");
         return 0;
     }
-    printf_hook("\n\n");
+    ag_printf("\n\n");
     int index = 0;
     for (const ag_cnode* q = bs->node0; q; q = q->next, ++index) {
-        printf_hook("%3d: ", index);
+        ag_printf("%3d: ", index);
         printPoint(bs, q);
-        printf_hook("\n");
+        ag_printf("\n");
     }
     return 0;
 }

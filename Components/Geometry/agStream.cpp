@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstdio>
+#include <cstdarg>
 #include <cstring>
 
 ag_fread_func ag_fread = nullptr;
@@ -175,4 +176,16 @@ int ag_print(ag_ob* object, int level)
     if (level == 0)
         return 0;
     return record->print(object, level);
+}
+
+void ag_printf(const char* format, ...)
+{
+    if (!ag_prstr)
+        return;
+    char text[256];
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    ag_prstr(text);
 }

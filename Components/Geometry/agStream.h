@@ -40,3 +40,5 @@ int ag_write(ag_ob* object, void* stream);
 ag_ob* ag_read(void* stream);
 // 0 or the class print method's result; -1 for a null object or an id without class.
 int ag_print(ag_ob* object, int level);
+// Formatted text (at most 255 bytes) through the print hook; nothing without a hook.
+void ag_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -541,7 +541,7 @@ def tzd_seeds():
 
 # --- geometry_object_reader: kernel object stream -------------------------------------------------
 # One framed object: the class name and a zero byte, then the payload; ints and doubles big-endian.
-# Until the kernel classes are readable, the seeds use the abstract classes and the test classes of
+# Besides the kernel classes that are readable, the seeds use the abstract classes and the test classes of
 # Geometry_testsupport (AG_TEST_SEGMENT: int dim, t0, t1, p0, p1, box; AG_TEST_PLANE: origin, eu,
 # ev, box; AG_TEST_NEST: int 0 or 1 and one nested object). A box is an int count and two corners.
 def geometry_seeds():
@@ -587,6 +587,19 @@ def geometry_seeds():
     # Curves can be made but not yet read: the fresh record is deleted again.
     write('geometry_object_reader', 'curve-not-yet-readable', name('AG_CURVE') + ints(2, 0, 1) + name('AG_SPLINE'))
     write('geometry_object_reader', 'nested-too-deep', (name('AG_TEST_NEST') + ints(1)) * 300 + name('AG_TEST_NEST') + ints(0))
+    # Lists: a count and that many framed objects. Parts: a count of shells. Assemblies: a count of
+    # parts, then a box of count 0 or 3.
+    line = name('AG_SPLINE') + ints(2, 0, 0, 1, 1, 0) + run(1, 0.0) + run(1, 1.0) + doubles(0, 0, 1, 0) + ints(0)
+    cubic = (name('AG_SPLINE') + ints(2, 0, 0, 3, 2, 1) + run(3, 0.0) + run(1, 1.0) + run(3, 2.0)
+             + doubles(0, 0, 1, 1, 2, 0.5, 2, -1, 1, 3, 3, 2, 4, 0, 1) + box(0, -1, 4, 3))
+    write('geometry_object_reader', 'list-of-splines', name('AG_LIST') + ints(2) + line + cubic)
+    write('geometry_object_reader', 'list-in-list', name('AG_LIST') + ints(2) + name('AG_LIST') + ints(1) + line + segment)
+    write('geometry_object_reader', 'list-count-2-31-one-object', name('AG_LIST') + ints(0x7fffffff) + line)
+    write('geometry_object_reader', 'lists-nested-too-deep', (name('AG_LIST') + ints(1)) * 300 + name('AG_LIST') + ints(0))
+    write('geometry_object_reader', 'assembly-two-parts-with-box',
+          name('AG_ASSEMBLY') + ints(2) + (name('AG_PART') + ints(0)) * 2 + box(0, 0, 0, 1, 2, 3))
+    write('geometry_object_reader', 'assembly-holding-a-spline', name('AG_ASSEMBLY') + ints(1) + line + ints(0))
+    write('geometry_object_reader', 'assembly-box-count-2', name('AG_ASSEMBLY') + ints(0) + box(0, 0, 1, 1))
 
 
 # --- hvq_counter_file: the error-report counter file "HVQConfigure" ------------------------------

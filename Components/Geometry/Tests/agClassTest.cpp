@@ -110,7 +110,7 @@ TEST_F(agClassTest, MessagesOfAnAbstractObject)
 
 TEST_F(agClassTest, ClassesWithoutTablesAnswerAsForNoMessages)
 {
-    for (int id : {AG_LIST_ID, AG_COMPACT_SURFACE_ID, AG_COMPACT_SPLINE_ID}) {
+    for (int id : {AG_POINT_ID, AG_COMPACT_SURFACE_ID, AG_COMPACT_SPLINE_ID}) {
         ag_ob object{id};
         const std::string name = ag_name(id);
         EXPECT_EQ(ag_message(&object, 1), "No " + name + " message for number 1.\n");
@@ -153,6 +153,8 @@ TEST_F(agClassTest, ClassesNotYetBuiltMakeNothing)
     for (int id = AG_LIST_ID; id <= AG_COMPACT_SPLINE_ID; ++id) {
         if (id == AG_SPLINE_ID || id == AG_CURVE_ID)
             continue; // built (agSplineTest)
+        if (id == AG_LIST_ID || id == AG_PART_ID || id == AG_ASSEMBLY_ID)
+            continue; // built (agListTest)
         SCOPED_TRACE(ag_name(id));
         EXPECT_EQ(ag_create(id), nullptr);
         ag_ob object{id};

@@ -49,7 +49,7 @@ TEST_F(agSplineGeomTest, NegativeWeightsBoxTheCurveNotJustItsControlPoints)
     bs->noden->Pw[2] = -1.0;
     ag_boxdel(ob(bs));
     EXPECT_EQ(ag_box(ob(bs)), nullptr);
-    // Neither, yet, has a spline of several spans with such a weight.
+    // Nor has a spline of several spans whose curve runs through infinity (a joint of weight 0).
     const double Q[12] = {0, 0, 1, 1, 1, 1, 2, 0, -1, 3, 0, 1};
     ag_spline* two = array(2, 2, nullptr, Q, 2, 1);
     ag_bs_to_hom(two);
@@ -183,6 +183,52 @@ TEST_F(agSplineGeomTest, ClosePointAndPointOnAStraightSegment)
     EXPECT_EQ(ag_point_on(ob(cubic), P, 1e-6, &t), -1);
     double far[2] = {1, 50};
     EXPECT_EQ(ag_point_on(ob(cubic), far, 1e-6, &t), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(agSplineGeomTest, DegenerateTangentsFollowThePolygonAtEndsAndTheSecondDerivativeInside)
+{
+    // A cubic Bezier with doubled end points: the derivative vanishes at both ends.
+    const double P[8] = {0, 0, 0, 0, 3, 4, 3, 4};
+    double tangent[2];
+    // A curve answers through its current spline.
+    ag_spline* inCurve = array(3, 1, nullptr, P, 2);
+    ag_curve* curve = curveOf(inCurve, 1);
+    curve->bs = inCurve;
+    EXPECT_GE(ag_eval1_t(0.0, reinterpret_cast<ag_ob*>(curve), tangent), 0);
+    EXPECT_NEAR(tangent[0], 0.6, 1e-14);
+    ag_spline* bs = array(3, 1, nullptr, P, 2);
+    const struct {
+        const char* name;
+        double t;
+        bool fromLeft;
+        double x, y;
+    } cases[] = {
+        {"start", 0.0, false, 0.6, 0.8},
+        {"end", 1.0, true, 0.6, 0.8},
+        {"end from the right", 1.0, false, 0.6, 0.8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int status = c.fromLeft ? ag_evalb1_t(c.t, ob(bs), tangent) : ag_eval1_t(c.t, ob(bs), tangent);
+        EXPECT_GE(status, 0);
+        EXPECT_NEAR(tangent[0], c.x, 1e-14);
+        EXPECT_NEAR(tangent[1], c.y, 1e-14);
+    }
+    // A quadratic that turns back at t = 1/2: the second derivative gives the direction.
+    const double Q[6] = {0, 0, 1, 0, 0, 0};
+    ag_spline* back = array(2, 1, nullptr, Q, 2);
+    EXPECT_EQ(ag_eval1_t(0.5, ob(back), tangent), 0);
+    EXPECT_NEAR(tangent[0], -1.0, 1e-14);
+    EXPECT_NEAR(tangent[1], 0.0, 1e-14);
+    // A point that does not move at all has no tangent.
+    const double still[6] = {1, 1, 1, 1, 1, 1};
+    ag_spline* dot = array(2, 1, nullptr, still, 2);
+    EXPECT_EQ(ag_eval1_t(0.0, ob(dot), tangent), -1);
+    EXPECT_EQ(ag_eval1_t(0.5, ob(dot), tangent), -1);
 }
 
 } // namespace

@@ -142,9 +142,9 @@ TEST_F(agStreamTest, RefusesDamagedStreams)
     Bytes longName(100, 'A');
     Bytes foo;
     append(foo, "AG_FOO");
-    Bytes list;
-    append(list, "AG_LIST");
-    appendInt(list, 0);
+    Bytes shell;
+    append(shell, "AG_SHELL");
+    appendInt(shell, 0);
     Bytes cutPayload;
     append(cutPayload, "AG_TEST_SEGMENT");
     appendInt(cutPayload, 2);
@@ -161,7 +161,7 @@ TEST_F(agStreamTest, RefusesDamagedStreams)
         {"name without zero byte", noZero},
         {"100-byte name", longName},
         {"unknown class", foo},
-        {"list before lists exist", list},
+        {"shell before shells exist", shell},
         {"payload cut short", cutPayload},
         {"negative dimension", badDimension},
         {"box count -1", segmentWithBox(-1, 4)},
