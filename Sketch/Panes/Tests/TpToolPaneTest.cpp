@@ -8,6 +8,7 @@
 #include "TpToolPane.h"
 #include "TpToolPaneController.h"
 #include "TpToolPanePart.h"
+#include "TpToolPanePictures.h"
 
 #include "PaintManager.h"
 #include "TpDisplayEditorsAction.h"
@@ -31,6 +32,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -583,4 +585,36 @@ TEST_F(TpToolPaneTest, ThePanelLinkReachesThePane)
     EXPECT_FALSE(link->isVisible(TpPanelLink::eToolPalette));
     link->persistVisible(TpPanelLink::eToolPalette);
     EXPECT_TRUE(TpModelessDialogManager::theOne().getToolPaletteVisible());
+}
+
+TEST_F(TpToolPaneTest, EveryPictureThePaneAsksForIsDrawnAtBuildTime)
+{
+    showPane();
+    std::set<std::string> drawn;
+    for (TpPicture const& p : TpToolPanePictures::all(1))
+        drawn.insert(p.name);
+    std::set<std::string> asked;
+    auto collect = [&](awUI::WindowLayoutItem* i) {
+        if (auto* rep = dynamic_cast<TpPaneItemImageRep*>(i->itemRep()))
+            for (int s = 0; s < 4; ++s)
+                if (!rep->imageName(static_cast<State>(s)).isEmpty())
+                    asked.insert(rep->imageName(static_cast<State>(s)).asUTF8());
+    };
+    for (int look : {TpToolPane::eFloatingLook, TpToolPane::eTopLook, TpToolPane::eBottomLook}) {
+        pane->updateMoveGripImages(look);
+        pane->updateBKImages(look);
+        asked.insert(pane->backgroundImageName().asUTF8());
+        collect(pane->leftGrip());
+        collect(pane->rightGrip());
+    }
+    for (int id = 0; id <= 23; ++id)
+        if (awUI::WindowLayoutItem* button = item(id))
+            collect(button);
+    // Per look a background and two pictures per grip; five push buttons with two pictures,
+    // undo and redo with three (one disabled), sixteen buttons with three.
+    EXPECT_EQ(asked.size(), 3u * 5 + 5 * 2 + 2 * 3 + 16 * 3);
+    for (std::string const& name : asked) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(drawn.count(name));
+    }
 }
