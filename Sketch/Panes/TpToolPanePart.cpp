@@ -3,6 +3,7 @@
 #include "TpModelessDialogManager.h"
 #include "TpPanelLinkRouter.h"
 #include "TpToolPaneController.h"
+#include "awUIFactory.h"
 
 TpToolPanePart& TpToolPanePart::sPart()
 {
@@ -52,3 +53,16 @@ void TpToolPanePart::persistVisible(Panel panel)
 void TpToolPanePart::updateUndoConnection() { TpToolPaneController::instance()->updateUndoConnection(); }
 
 void TpToolPanePart::onToolChanged(int toolId, bool on) { TpToolPaneController::instance()->onToolChanged(toolId, on); }
+
+bool TpToolPanePart::isToolPaneInUpperHalf(bool)
+{
+    TpToolPaneController* controller = TpToolPaneController::instance();
+    if (!controller->isVisible())
+        return false;
+    awUI::Factory* factory = awUI::Factory::getInstance();
+    awUI::Window* main = factory ? factory->fakeMainWindow() : nullptr;
+    if (!main)
+        return false;
+    const awUI::Rectangle document = main->getFrame();
+    return static_cast<int>(controller->paneFrame().y() + 0.5) > document.y() + document.height() / 2;
+}

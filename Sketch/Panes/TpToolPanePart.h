@@ -20,4 +20,7 @@ public:
     void persistVisible(Panel panel) override;
     void updateUndoConnection() override;
     void onToolChanged(int toolId, bool on) override;
+    // The pane shown with its frame's y (rounded) above the middle of the document window; the
+    // floating palette does not exist in the pane interface.
+    bool isToolPaneInUpperHalf(bool palette) override;
 };

@@ -581,8 +581,17 @@ TEST_F(TpToolPaneTest, ThePanelLinkReachesThePane)
     EXPECT_FALSE(link->isVisible(TpPanelLink::eLayersEditor));
     link->onToolChanged(2, true);
     EXPECT_EQ(state(2), State::ePressed);
+    // Docked at the top, the strip lies in the window's upper half; moved to the bottom it does
+    // not (heads-up boxes go to the bottom of the view only in the first case).
+    EXPECT_TRUE(link->isToolPaneInUpperHalf(false));
+    pane->dockToTargets()->removeDockTarget(&world.main);
+    pane->setFrame(awUI::Rectangle(352, 524.4, 976, 44));
+    EXPECT_FALSE(link->isToolPaneInUpperHalf(false));
+    pane->setFrame(awUI::Rectangle(352, 525.6, 976, 44));
+    EXPECT_TRUE(link->isToolPaneInUpperHalf(false));
     link->hide(TpPanelLink::eToolPalette);
     EXPECT_FALSE(link->isVisible(TpPanelLink::eToolPalette));
+    EXPECT_FALSE(link->isToolPaneInUpperHalf(false));
     link->persistVisible(TpPanelLink::eToolPalette);
     EXPECT_TRUE(TpModelessDialogManager::theOne().getToolPaletteVisible());
 }

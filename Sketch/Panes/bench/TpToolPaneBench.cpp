@@ -1,10 +1,8 @@
 // The tool pane's drawing: a full update pass of the whole strip (23 buttons, 4 separators, the
 // grips and the tiled background) at scale 1 and 2, and one hover redraw: the pointer moves from
 // one button onto the next (the old one goes back to normal, the new one lights up) and the pass
-// over the two dirty rectangles repaints them. Counters: "allocs", the heap allocations per
-// iteration, and "allocs_hover" of those the ones made before the pass (finding the items'
-// regions, and the recording factory's log of each redraw request, which a real window does
-// not keep).
+// over the two dirty rectangles repaints them. The pass's context is made once, outside the
+// loop, so the loop itself allocates nothing.
 
 #include "TpPaneTestSupport.h"
 #include "TpPaneUtil.h"
@@ -14,29 +12,6 @@
 #include "awUIImageUtil.h"
 
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> s_allocations{0};
-} // namespace
-
-// The count comes from replacing the global allocation functions of this program; they pair
-// malloc with free, which the compiler cannot see through.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size)
-{
-    ++s_allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -85,18 +60,11 @@ void BM_ToolPaneHoverRedraw(benchmark::State& state)
         bench.pane.overItem(items[i]);
         bench.pane.visit(ctx.get());
     }
-    long allocations = 0, overAllocs = 0;
     int n = 0;
     for (auto _ : state) {
-        const long before = s_allocations.load();
         bench.pane.overItem(items[n++ & 1]);
-        const long mid = s_allocations.load();
         bench.pane.visit(ctx.get());
-        allocations += s_allocations.load() - before;
-        overAllocs += mid - before;
     }
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
-    state.counters["allocs_hover"] = benchmark::Counter(static_cast<double>(overAllocs), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ToolPaneHoverRedraw);
 

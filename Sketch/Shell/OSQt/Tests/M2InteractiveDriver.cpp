@@ -15,7 +15,8 @@
 //     m2_interactive_driver toolpane FOLDER with the panes and the marking-menu commands registered
 //                                          as velloquine registers them: the tool pane docked at
 //                                          the top, the screen against its picture, a stroke, a
-//                                          click on its undo button, Quit without saving
+//                                          click on its undo button, then on redo, Window > Tool
+//                                          Bar twice, Quit without saving
 //
 // Exit status: 0 when every check passed, 1 otherwise, 2 when the application did not start.
 
@@ -534,6 +535,19 @@ private:
         clickToolButton(pane, view, 1);
         const QImage redone = grab("t5-redone");
         check(worstDifference(redone, stroke) <= 1, "a click on the redo button gives the stroke back");
+
+        // Window > Tool Bar hides the pane and shows it again where it was.
+        QAction* toolBar = menuItem("onToolBarToggle");
+        check(toolBar != nullptr, "Window > Tool Bar exists");
+        if (toolBar) {
+            toolBar->trigger();
+            QCoreApplication::processEvents();
+            check(!pane->isVisible() && !window->isVisible(), "Window > Tool Bar hides the tool pane");
+            toolBar->trigger();
+            QCoreApplication::processEvents();
+            check(pane->isVisible() && window->isVisible() && pane->getDockPos(factory->fakeMainWindow()) == 1,
+                  "and shows it again, docked at the top");
+        }
         quitWithoutSaving();
     }
 
