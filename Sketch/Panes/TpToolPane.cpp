@@ -38,7 +38,8 @@ constexpr ToolPaneLook kBottomLook{L"toolbar_handleL_bottom.png", L"toolbar_hand
 
 ToolPaneLook const& lookFor(int look)
 {
-    return look == TpToolPane::eTopLook ? kTopLook : look == TpToolPane::eBottomLook ? kBottomLook : kFloatingLook;
+    return look == TpToolPane::eTopLook ? kTopLook : look == TpToolPane::eBottomLook ? kBottomLook
+                                                                                     : kFloatingLook;
 }
 
 // The grip's image representation, made (with empty names) when it has none yet.

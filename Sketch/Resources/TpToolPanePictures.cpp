@@ -170,12 +170,29 @@ ToolPaint buttonPaint(const Glyph& glyph, int look)
 }
 
 const char* const kButtonBases[] = {
-    "palette_undo",         "palette_redo",     "palette_select",        "palette_lasso",
-    "palette_transformcrop", "palette_panzoom",  "palette_layer_text_new", "palette_transformlayer",
-    "palette_ruler",        "palette_ellipse",  "palette_french_curve",  "palette_xsymmetry",
-    "palette_ysymmetry",    "palette_no_shapes", "palette_smooth",        "palette_line",
-    "palette_rectangle",    "palette_polyline", "palette_oval",          "palette_layerEditor",
-    "palette_brushEditor",  "palette_colorEditor", "palette_ferloLibrary",
+    "palette_undo",
+    "palette_redo",
+    "palette_select",
+    "palette_lasso",
+    "palette_transformcrop",
+    "palette_panzoom",
+    "palette_layer_text_new",
+    "palette_transformlayer",
+    "palette_ruler",
+    "palette_ellipse",
+    "palette_french_curve",
+    "palette_xsymmetry",
+    "palette_ysymmetry",
+    "palette_no_shapes",
+    "palette_smooth",
+    "palette_line",
+    "palette_rectangle",
+    "palette_polyline",
+    "palette_oval",
+    "palette_layerEditor",
+    "palette_brushEditor",
+    "palette_colorEditor",
+    "palette_ferloLibrary",
 };
 
 } // namespace

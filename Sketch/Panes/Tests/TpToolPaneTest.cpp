@@ -3,9 +3,9 @@
 // docking, presses with mouse events, the buttons following the active tool and the undo queue,
 // the grip and background looks, and the controller's close, double click and reset handling.
 
+#include "TpToolPane.h"
 #include "TpPaneTestSupport.h"
 #include "TpPaneUtil.h"
-#include "TpToolPane.h"
 #include "TpToolPaneController.h"
 #include "TpToolPanePart.h"
 #include "TpToolPanePictures.h"
@@ -250,7 +250,8 @@ TEST_F(TpToolPaneTest, BuildsTheStripFromTheToolTable)
     // Fresh: free drawing pressed, undo and redo disabled over an empty queue, the rest normal.
     for (auto const& [id, s] : states()) {
         SCOPED_TRACE(id);
-        EXPECT_EQ(s, id == 12 ? State::ePressed : id <= 1 ? State::eDisabled : State::eNormal);
+        EXPECT_EQ(s, id == 12 ? State::ePressed : id <= 1 ? State::eDisabled
+                                                          : State::eNormal);
     }
 }
 

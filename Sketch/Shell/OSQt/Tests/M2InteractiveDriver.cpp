@@ -511,7 +511,7 @@ private:
         const QRect doc = m_controller->window()->frameGeometry();
         const QRect strip(window->mapToGlobal(QPoint(0, 0)), window->size());
         check(strip.width() == 976 && strip.height() == 44, "the strip is 976 x 44, is " + std::to_string(strip.width()) +
-                                                                 " x " + std::to_string(strip.height()));
+                                                                " x " + std::to_string(strip.height()));
         check(doc.contains(strip.center()), "the strip lies on the document window");
         check(buttonState(pane, 12) == State::ePressed && buttonState(pane, 0) == State::eDisabled &&
                   buttonState(pane, 1) == State::eDisabled,
@@ -576,11 +576,11 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[2];
-    const Driver::Phase phase = phaseName == "paint"    ? Driver::ePaint
-                                : phaseName == "reopen" ? Driver::eReopen
-                                : phaseName == "shapes" ? Driver::eShapes
+    const Driver::Phase phase = phaseName == "paint"      ? Driver::ePaint
+                                : phaseName == "reopen"   ? Driver::eReopen
+                                : phaseName == "shapes"   ? Driver::eShapes
                                 : phaseName == "toolpane" ? Driver::eToolPane
-                                                        : Driver::eBrushes;
+                                                          : Driver::eBrushes;
     // The software GL driver is unloaded before LeakSanitizer looks at exit, and what it still
     // held from its own globals then looks leaked; kept mapped, it is reached as it should be.
     for (const char* driver : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
