@@ -200,6 +200,12 @@ void TpPanelLinkRouter::onToolChanged(int tool, bool on)
         p->onToolChanged(tool, on);
 }
 
+bool TpPanelLinkRouter::isToolPaneInUpperHalf(bool palette)
+{
+    TpPanelLink* tools = part(eToolPart);
+    return tools ? tools->isToolPaneInUpperHalf(palette) : TpPanelLink::isToolPaneInUpperHalf(palette);
+}
+
 void TpPanelLinkRouter::updateUndoConnection()
 {
     for (TpPanelLink* p : toolAndLagoon())

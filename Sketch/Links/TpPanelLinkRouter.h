@@ -5,7 +5,8 @@
 // each panel's visibility (show, hide, persistVisible, isVisible) to the part registered for
 // that panel, the brush textures to the brush editor's; the layer calls to the layer part; the
 // lagoon's, the pen's and the nub's calls to the lagoon part; onToolChanged and
-// updateUndoConnection to the tool part and the lagoon part; the brush and colour notices to
+// updateUndoConnection to the tool part and the lagoon part; isToolPaneInUpperHalf to the tool
+// part; the brush and colour notices to
 // every part once. A call whose part is missing answers TpPanelLink's default.
 //
 // The router is the installed panel link only while a part is registered (between sInstall and
@@ -61,6 +62,8 @@ public:
     void setCurrentToolIcon(const awString::IString& name) override;
     void setCurrentToolIcon(ilSPMemoryImg* normal, ilSPMemoryImg* doubled) override;
     void onToolChanged(int tool, bool on) override;
+    // The tool part's answer.
+    bool isToolPaneInUpperHalf(bool palette) override;
     void notifyBrushChanged() override;
     void notifyColorChanged(const PaintColor& color, void* source) override;
 

@@ -125,6 +125,10 @@ public:
     awLinear::Point2 const& lastPointerPosition() const { return m_lastPointer; }
 
 protected:
+    // A concrete pane that tracks the hover of its own items (not only grips and the close
+    // button) keeps it here, so that leaving the pane and the press handling see it.
+    void setHoveredItem(awUI::WindowLayoutItem* item) { m_hovered = item; }
+
     // Set by a concrete pane's own onInit; its full update does nothing before.
     bool m_initialised = false;
 

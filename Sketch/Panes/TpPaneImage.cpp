@@ -59,7 +59,12 @@ bool TpPaneImage::sameTargetImage(awUI::Image* image) const
 
 void TpPaneImage::drawBk(awString::IString const& imageName, awUI::Rectangle const& rect)
 {
-    m_background = TpPaneUtil::resources().loadImage(imageName);
+    awResourceManager& resources = TpPaneUtil::resources();
+    if (!m_background || m_backgroundMode != resources.mode() || !(m_backgroundName == imageName)) {
+        m_background = resources.loadImage(imageName);
+        m_backgroundName = imageName;
+        m_backgroundMode = resources.mode();
+    }
     if (!m_target || !m_background)
         return;
     const float f = scale();

@@ -34,7 +34,8 @@ public:
     bool hasTarget() const { return m_blender.get() != nullptr; }
 
     // Tiles the picture named imageName over rect (points; empty: the whole target), replacing
-    // what is there.
+    // what is there. The picture is loaded once per name and resolution mode: panes tile their
+    // background into every dirty rectangle of every pass.
     void drawBk(awString::IString const& imageName, awUI::Rectangle const& rect);
     // The item's representation at the item origin (x, y): its image, tiled over the item when
     // the representation says so, then its colour over it. Hidden items and items without a
@@ -58,5 +59,7 @@ private:
     aw::Reference<ImageBlender> m_blender;
     aw::Reference<ilSPMemoryImg> m_target;
     aw::Reference<ilSPMemoryImg> m_background;
+    awString::IString m_backgroundName;
+    int m_backgroundMode = -1;
     awUI::Window* m_pane;
 };

@@ -2,6 +2,8 @@
 
 #include "TpApplication.h"
 #include "TpPanelLinkRouter.h"
+#include "TpToolPane.h"
+#include "TpToolPanePart.h"
 #include "awUIFactory.h"
 
 namespace {
@@ -28,6 +30,11 @@ TpPaneMgr* TpPaneMgr::instance()
 {
     static TpPaneMgr manager;
     return &manager;
+}
+
+TpToolPane* TpPaneMgr::toolPane()
+{
+    return paneInSlot<TpToolPane>(0);
 }
 
 TpPane* TpPaneMgr::slotPane(int slot) const
@@ -83,12 +90,15 @@ void TpPaneMgr::sRegister()
 {
     sInstallFakeMainWindow();
     TpPanelLinkRouter::sInstall();
+    if (usePaneUI())
+        TpToolPanePart::sRegister();
     TpApplication::theOne()->addShutdownStep(&TpPaneMgr::sShutdown);
 }
 
 void TpPaneMgr::sShutdown()
 {
     // Nothing may reach a pane through the link while the panes go.
+    TpToolPanePart::sUnregister();
     TpPanelLinkRouter::sUninstall();
     if (awUI::FakeMainWindow* window = s_ownedFakeMainWindow) {
         s_ownedFakeMainWindow = nullptr;

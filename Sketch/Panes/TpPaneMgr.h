@@ -9,6 +9,7 @@
 #include "TpPane.h"
 #include "awVector.h"
 
+class TpToolPane;
 namespace awUI {
 class FakeMainWindow;
 }
@@ -34,6 +35,8 @@ public:
         replaceSlot(slot, pane);
         return pane;
     }
+    // The tool pane (slot 0).
+    TpToolPane* toolPane();
     // The pane held in slot (null when none or outside the slots).
     TpPane* slotPane(int slot) const;
     int slotCount() const { return m_slots.size(); }
@@ -46,8 +49,9 @@ public:
     // Hands a new fake main window to the installed factory (nothing without a factory). When
     // the factory keeps none (the portable one), the window is kept here until sShutdown.
     static void sInstallFakeMainWindow();
-    // What precedes the window: the fake main window and the panel link router; and the
-    // shutdown step (sShutdown) for after the window controller is gone.
+    // What precedes the window: the fake main window, the panel link router and, in the pane
+    // interface, the tool pane's part of it; and the shutdown step (sShutdown) for after the
+    // window controller is gone.
     static void sRegister();
     // The panel link router goes first, then the panes: the fake main window kept here is
     // deleted (closing and deleting them), else the panes are closed and deleted directly.

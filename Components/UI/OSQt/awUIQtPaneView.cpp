@@ -54,13 +54,20 @@ void QtPaneView::updateFrame(QRectF const& rect)
     m_image = nullptr;
     if (pw > 0 && ph > 0)
         m_image = awUIImageUtil::create(pw, ph, nullptr);
+    // The new picture is blank: the next paint draws the whole pane into it (the dirty list is
+    // empty), whether or not the toolkit asks for an update after the resize.
+    m_updateNeed = true;
     setGeometry(0, 0, w, h);
+    QWidget::update();
 }
 
 void QtPaneView::markUpdate(Rectangle const& rect)
 {
+    // A whole update already pending (needed, no rectangles) stays whole: a rectangle marked
+    // after it must not narrow it to that rectangle.
+    const bool wholePending = m_updateNeed && m_dirty.empty();
     m_updateNeed = true;
-    if (rect.width() < 1.0 || rect.height() < 1.0) {
+    if (wholePending || rect.width() < 1.0 || rect.height() < 1.0) {
         m_dirty.clear();
         QWidget::update();
         return;

@@ -199,6 +199,16 @@ TEST(TpPaneImage, AClippedItemDrawsOnlyItsClip)
     image->drawBk(L"bk.png", awUI::Rectangle());
     EXPECT_EQ(countPixels(target->memImg(), TpRecordingResources::pixelOf("bk.png")), 40 * 40);
     ASSERT_NE(image->background(), nullptr);
+    // Loaded once per name and resolution mode, not once per pass.
+    image->drawBk(L"bk.png", awUI::Rectangle(0, 0, 4, 4));
+    EXPECT_EQ(resources.timesLoaded("bk.png"), 1);
+    image->drawBk(L"bk2.png", awUI::Rectangle());
+    EXPECT_EQ(countPixels(target->memImg(), TpRecordingResources::pixelOf("bk2.png")), 40 * 40);
+    {
+        TpPaneHDModeScope hd(2.0f);
+        image->drawBk(L"bk2.png", awUI::Rectangle(0, 0, 1, 1));
+    }
+    EXPECT_EQ(resources.timesLoaded("bk2@2x.png"), 1);
 }
 
 TEST(TpPaneLoadImageUtil, FourStatePicturesMissingOnesDrawNothing)

@@ -100,6 +100,32 @@ TEST_F(awUIQtPanel, MarkingUnderOnePointRedrawsEverything)
     EXPECT_TRUE(panel->updates[0].empty()) << "the whole view is repainted";
 }
 
+TEST_F(awUIQtPanel, AWholeUpdatePendingStaysWholeAndARemadePictureIsDrawnWhole)
+{
+    RecordingPanel* panel = makePanel(awUI::Rectangle(10, 100, 200, 300));
+    awUI::QtPaneView* view = viewOf(panel);
+    // A rectangle marked while the first (whole) update is pending: a button that changes its
+    // look as the pane is first placed must not leave the rest of the picture blank.
+    ASSERT_TRUE(view->updateNeeded());
+    ASSERT_TRUE(view->dirtyRects().empty());
+    view->markUpdate(awUI::Rectangle(20, 20, 5, 5));
+    EXPECT_TRUE(view->dirtyRects().empty());
+    panel->updates.clear();
+    view->updateItems();
+    ASSERT_EQ(panel->updates.size(), 1u);
+    EXPECT_TRUE(panel->updates[0].empty()) << "the whole view is painted";
+
+    // A picture remade for a new size starts blank: the next update draws all of it.
+    ASSERT_FALSE(view->updateNeeded());
+    view->updateFrame(QRectF(0, 0, 250, 300));
+    EXPECT_TRUE(view->updateNeeded());
+    view->markUpdate(awUI::Rectangle(20, 20, 5, 5));
+    panel->updates.clear();
+    view->updateItems();
+    ASSERT_EQ(panel->updates.size(), 1u);
+    EXPECT_TRUE(panel->updates[0].empty());
+}
+
 TEST_F(awUIQtPanel, DirtyRectanglesFillInPixelsAndReachTheLayoutInPoints)
 {
     ScopedHdFactor hd("2");

@@ -17,6 +17,11 @@
 //     m2_interactive_driver lagoon FOLDER   with the marking menus and the lagoon: the lagoon as
 //                                          drawn, MM2's spot pressed and flicked north-west (red),
 //                                          a red stroke, the undo button, Quit without saving
+//     m2_interactive_driver toolpane FOLDER with the panes and the marking-menu commands registered
+//                                          as velloquine registers them: the tool pane docked at
+//                                          the top, the screen against its picture, a stroke, a
+//                                          click on its undo button, then on redo, Window > Tool
+//                                          Bar twice, Quit without saving
 //
 // Exit status: 0 when every check passed, 1 otherwise, 2 when the application did not start.
 
@@ -28,6 +33,7 @@
 #include "TpLagoonImage.h"
 #include "TpLayerPaneController.h"
 #include "TpMM.h"
+#include "TpPaneMgr.h"
 #include "TpPanelLinkRouter.h"
 #include "TpSketchLagoon.h"
 #include "awQtMarkMenu.h"
@@ -40,6 +46,11 @@
 #include "TpSketchDocument.h"
 #include "TpSketchWindowController.h"
 #include "TpToolLink.h"
+#include "TpPaneUtil.h"
+#include "TpToolPane.h"
+#include "awUIFactory.h"
+#include "awUIQtPaneView.h"
+#include "awUIQtPanelWindow.h"
 #include "awAlertMessage.h"
 #include "ilSPMemoryImg.h"
 
@@ -50,6 +61,7 @@
 #include <QLineEdit>
 #include <QLineF>
 #include <QPointingDevice>
+#include <QScreen>
 #include <QTabletEvent>
 #include <QTest>
 #include <QTimer>
@@ -115,7 +127,7 @@ void sendTablet(QWidget* view, QEvent::Type type, QPointF at, double pressure, Q
 
 class Driver {
 public:
-    enum Phase { ePaint, eReopen, eBrushes, eShapes, eLayers, eLagoon };
+    enum Phase { ePaint, eReopen, eBrushes, eShapes, eLayers, eLagoon, eToolPane };
     Driver(TpQtApplication& app, std::string folder, Phase phase) : m_app(app), m_folder(std::move(folder)), m_phase(phase)
     {
         awAlertMessage::setBackend(&m_alerts);
@@ -153,6 +165,8 @@ public:
             layersRun();
         else if (m_phase == eLagoon)
             lagoonRun();
+        else if (m_phase == eToolPane)
+            toolPaneRun();
         else
             brushesRun();
     }
@@ -552,6 +566,143 @@ private:
         menuItem("quit")->trigger();
     }
 
+    // The screen over the pane's window against the pane's own picture (row 0 its bottom row),
+    // every pixel within 1.
+    void checkPaneOnScreen(awUI::QtPaneView* view, const char* what)
+    {
+        // The pending paint first: it brings the picture up to date and puts it on the screen.
+        view->repaint();
+        for (int t = 0; t < 5; ++t)
+            QCoreApplication::processEvents();
+        awUI::Image* picture = view->image();
+        if (!picture || !picture->memImg()) {
+            check(false, std::string(what) + ": the pane has its picture");
+            return;
+        }
+        // Centred on an 800-point window, the 976-point strip hangs over the screen's left edge:
+        // only the part on the screen is compared.
+        const QRect onScreen = QRect(view->mapToGlobal(QPoint(0, 0)), view->size())
+                                   .intersected(QGuiApplication::primaryScreen()->geometry());
+        const QImage shot = QGuiApplication::primaryScreen()
+                                ->grabWindow(0, onScreen.x(), onScreen.y(), onScreen.width(), onScreen.height())
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGBA8888);
+        shot.save(QString::fromStdString(m_folder + "/" + what + ".png"));
+        const int w = picture->width(), h = picture->height();
+        const QPoint from = view->mapFromGlobal(onScreen.topLeft());
+        if (w != view->width() || h != view->height() || shot.size() != onScreen.size() || onScreen.width() < w / 2) {
+            check(false, std::string(what) + ": the screen shows most of the pane at its picture's size (" +
+                             std::to_string(w) + " x " + std::to_string(h) + ", on the screen " +
+                             std::to_string(onScreen.width()) + " x " + std::to_string(onScreen.height()) + ")");
+            return;
+        }
+        const auto* bytes = static_cast<const std::uint8_t*>(picture->memImg()->getDataPtr());
+        QImage mine(w, h, QImage::Format_RGBA8888);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(mine.scanLine(h - 1 - y), bytes + std::size_t(y) * w * 4, std::size_t(w) * 4);
+        mine.save(QString::fromStdString(m_folder + "/" + what + "-picture.png"));
+        int worst = 0;
+        for (int sy = 0; sy < shot.height(); ++sy) {
+            const uchar* row = shot.constScanLine(sy);
+            const int y = h - 1 - (from.y() + sy); // the picture's row
+            for (int sx = 0; sx < shot.width(); ++sx) {
+                const int x = from.x() + sx;
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max(worst, std::abs(int(row[sx * 4 + c]) - int(bytes[(std::size_t(y) * w + x) * 4 + c])));
+            }
+        }
+        check(worst <= 1, std::string(what) + ": the screen shows the pane's picture (worst " + std::to_string(worst) + ")");
+    }
+
+    // A click on the tool pane's button, as a person makes it: the pointer moves there, presses
+    // and lets go. Pane points are y up; the view's are y down.
+    void clickToolButton(TpToolPane* pane, awUI::QtPaneView* view, int button)
+    {
+        awUI::Rectangle r;
+        awUI::WindowLayoutItem* item = pane->findToolItem(static_cast<unsigned int>(button));
+        if (!item || !TpPaneUtil::itemRegion(pane, item, r)) {
+            check(false, "the tool pane has button " + std::to_string(button));
+            return;
+        }
+        const QPoint p(int(r.x() + r.width() / 2), view->height() - int(r.y() + r.height() / 2));
+        QTest::mouseMove(view, p);
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, p);
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, p);
+        QCoreApplication::processEvents();
+    }
+
+    static awUI::WindowLayoutItemRep::EState buttonState(TpToolPane* pane, int button)
+    {
+        awUI::WindowLayoutItem* item = pane->findToolItem(static_cast<unsigned int>(button));
+        return item && item->itemRep() ? item->itemRep()->state() : awUI::WindowLayoutItemRep::eNormal;
+    }
+
+    // The tool pane as the start-up shows it: docked at the top of the window, showing its
+    // picture; its undo button follows a stroke and takes it back.
+    void toolPaneRun()
+    {
+        using State = awUI::WindowLayoutItemRep::EState;
+        auto* pane = dynamic_cast<TpToolPane*>(TpPaneMgr::instance()->slotPane(0));
+        check(pane != nullptr && pane->isRealized() && pane->isVisible(), "the start-up shows the tool pane");
+        if (pane == nullptr || !pane->isRealized())
+            return quitWithoutSaving();
+        auto* impl = dynamic_cast<awUI::QtPanelWindow*>(pane->getToolkitImpl());
+        awUI::QtPaneImpl* window = impl ? impl->pane() : nullptr;
+        awUI::QtPaneView* view = window ? window->paneView() : nullptr;
+        check(view != nullptr && QTest::qWaitForWindowExposed(window), "the tool pane has its window on the screen");
+        if (view == nullptr)
+            return quitWithoutSaving();
+        awUI::Factory* factory = awUI::Factory::getInstance();
+        check(factory && pane->getDockPos(factory->fakeMainWindow()) == 1, "the tool pane is docked at the top");
+        const QRect doc = m_controller->window()->frameGeometry();
+        const QRect strip(window->mapToGlobal(QPoint(0, 0)), window->size());
+        check(strip.width() == 976 && strip.height() == 44, "the strip is 976 x 44, is " + std::to_string(strip.width()) +
+                                                                " x " + std::to_string(strip.height()));
+        check(doc.contains(strip.center()), "the strip lies on the document window");
+        check(buttonState(pane, 12) == State::ePressed && buttonState(pane, 0) == State::eDisabled &&
+                  buttonState(pane, 1) == State::eDisabled,
+              "free drawing pressed, undo and redo disabled");
+        checkPaneOnScreen(view, "t0-pane");
+
+        const QImage blank = grab("t1-blank");
+        mouseStroke(QPoint(150, 150), QPoint(450, 300), 30);
+        const QImage stroke = grab("t2-stroke");
+        check(worstDifference(stroke, blank) > 64, "the stroke shows");
+        check(buttonState(pane, 0) != State::eDisabled, "after a stroke the undo button is enabled");
+
+        clickToolButton(pane, view, 0);
+        const QImage undone = grab("t3-undone");
+        check(worstDifference(undone, blank) <= 1, "a click on the undo button gives the blank canvas back (worst " +
+                                                       std::to_string(worstDifference(undone, blank)) + ")");
+        check(buttonState(pane, 0) == State::eDisabled, "then undo is disabled");
+        check(buttonState(pane, 1) != State::eDisabled, "and redo enabled");
+        checkPaneOnScreen(view, "t4-pane");
+
+        clickToolButton(pane, view, 1);
+        const QImage redone = grab("t5-redone");
+        check(worstDifference(redone, stroke) <= 1, "a click on the redo button gives the stroke back");
+
+        // Window > Tool Bar hides the pane and shows it again where it was.
+        QAction* toolBar = menuItem("onToolBarToggle");
+        check(toolBar != nullptr, "Window > Tool Bar exists");
+        if (toolBar) {
+            toolBar->trigger();
+            QCoreApplication::processEvents();
+            check(!pane->isVisible() && !window->isVisible(), "Window > Tool Bar hides the tool pane");
+            toolBar->trigger();
+            QCoreApplication::processEvents();
+            check(pane->isVisible() && window->isVisible() && pane->getDockPos(factory->fakeMainWindow()) == 1,
+                  "and shows it again, docked at the top");
+        }
+        quitWithoutSaving();
+    }
+
+    void quitWithoutSaving()
+    {
+        m_alerts.answers = {awAlertMessage::eNo};
+        menuItem("quit")->trigger();
+    }
+
     TpQtApplication& m_app;
     std::string m_folder;
     Phase m_phase;
@@ -566,17 +717,18 @@ int main(int argc, char** argv)
 {
     const std::string phaseName = argc == 3 ? argv[1] : "";
     if (phaseName != "paint" && phaseName != "reopen" && phaseName != "brushes" && phaseName != "shapes" &&
-        phaseName != "layers" && phaseName != "lagoon") {
-        std::fprintf(stderr, "usage: %s paint|reopen|brushes|shapes|layers|lagoon FOLDER\n", argv[0]);
+        phaseName != "layers" && phaseName != "lagoon" && phaseName != "toolpane") {
+        std::fprintf(stderr, "usage: %s paint|reopen|brushes|shapes|layers|lagoon|toolpane FOLDER\n", argv[0]);
         return 2;
     }
     const std::string folder = argv[2];
-    const Driver::Phase phase = phaseName == "paint"    ? Driver::ePaint
-                                : phaseName == "reopen" ? Driver::eReopen
-                                : phaseName == "shapes" ? Driver::eShapes
-                                : phaseName == "layers" ? Driver::eLayers
-                                : phaseName == "lagoon" ? Driver::eLagoon
-                                                        : Driver::eBrushes;
+    const Driver::Phase phase = phaseName == "paint"      ? Driver::ePaint
+                                : phaseName == "reopen"   ? Driver::eReopen
+                                : phaseName == "shapes"   ? Driver::eShapes
+                                : phaseName == "layers"   ? Driver::eLayers
+                                : phaseName == "lagoon"   ? Driver::eLagoon
+                                : phaseName == "toolpane" ? Driver::eToolPane
+                                                          : Driver::eBrushes;
     // The software GL driver is unloaded before LeakSanitizer looks at exit, and what it still
     // held from its own globals then looks leaked; kept mapped, it is reached as it should be.
     for (const char* driver : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
@@ -584,14 +736,18 @@ int main(int argc, char** argv)
     int qtArgc = 1;
     PCoreMemMgr::startup();
     TpQtApplication app(qtArgc, argv, false);
-    // As the program's start-up registers them: the panel link and the layer logic; for the lagoon
-    // run the marking-menu tool and the lagoon too.
-    TpPanelLinkRouter::sInstall();
+    // As the program's start-up registers them: the panel link and the layer logic; the panes for
+    // the tool pane's run, and the marking-menu tool, which carries out the pane's and the lagoon's
+    // commands, with the lagoon for the lagoon's run.
+    if (phase == Driver::eToolPane)
+        TpPaneMgr::sRegister();
+    else
+        TpPanelLinkRouter::sInstall();
     TpLayerPaneController::sRegister();
-    if (phase == Driver::eLagoon) {
+    if (phase == Driver::eLagoon || phase == Driver::eToolPane)
         TpMM::sRegister();
+    if (phase == Driver::eLagoon)
         TpSketchLagoon::sRegister();
-    }
     if (!app.start({}))
         return 2;
     Driver driver(app, folder, phase);

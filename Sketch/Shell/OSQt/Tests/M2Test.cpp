@@ -192,3 +192,16 @@ TEST(M2, Layers)
     EXPECT_EQ(halves[1 - withUpper].first, 0);
     EXPECT_GT(halves[1 - withUpper].second, 100);
 }
+
+// The tool pane on a real display: the start-up docks it at the top of the window, the screen
+// shows its picture, its undo button follows a stroke, and clicks on undo and redo take the
+// stroke back and forth.
+TEST(M2, ToolPane)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqM2t");
+    const ProgramRun run = runDriver(folder.path(), "toolpane");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
+}
