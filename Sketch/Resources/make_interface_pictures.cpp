@@ -5,6 +5,7 @@
 #include "TpBrushPictures.h"
 #include "TpInterfacePictures.h"
 #include "TpPanePictures.h"
+#include "TpPuckPictures.h"
 
 #include <cstdio>
 
@@ -20,6 +21,8 @@ int main(int argc, char** argv)
         error = TpBrushPictures::writeAll(folder);
     if (!error.failed())
         error = TpPanePictures::writeAll(folder);
+    if (!error.failed())
+        error = TpPuckPictures::writeAll(folder);
     if (error.failed()) {
         std::fprintf(stderr, "make_interface_pictures: %s\n", error.message());
         return 1;
