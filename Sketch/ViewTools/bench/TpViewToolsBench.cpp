@@ -11,6 +11,7 @@
 #include "TpSketchToolManager.h"
 
 #include "PictureResources.h"
+#include "TpEngineTimers.h"
 #include "TpHostCallbacks.h"
 #include "TpMemoryCanvasView.h"
 #include "TpMemoryZazevaDeroController.h"
