@@ -104,10 +104,11 @@ void BM_PanZoomHoverSample(benchmark::State& state)
         state.SkipWithError("no canvas");
         return;
     }
-    // The pen walks a circle of radius 200; the puck, trailing 62 behind, moves every sample.
+    // The pen walks a circle of radius 200 in steps of 6 degrees (21 pixels); the puck, trailing
+    // on its outer ring, moves every sample.
     int step = 0;
     auto sample = [&] {
-        const double a = (step++ % 720) * 3.141592653589793 / 360.0;
+        const double a = (step++ % 60) * 3.141592653589793 / 30.0;
         bench.controller->penMoveInView(benchPen(static_cast<float>(800.0 + 200.0 * std::cos(a)),
                                                  static_cast<float>(600.0 + 200.0 * std::sin(a))));
     };
