@@ -31,7 +31,7 @@ TpLSVBase* puckViewer()
 }
 
 // A double truncated toward zero and held to the int range.
-int truncToInt(double v)
+int puckTrunc(double v)
 {
     if (std::isnan(v))
         return 0;
@@ -44,7 +44,7 @@ int truncToInt(double v)
 // Squares in double: the pen and the centre may be anywhere in the int range, where 32-bit (and
 // for the sum of two, 64-bit) squares overflow; doubles hold every such square closely enough to
 // compare with a puck's radii.
-double square(double v) { return v * v; }
+double puckSquare(double v) { return v * v; }
 } // namespace
 
 TpPuck::TpPuck(int ringCount, int baseRadius, const int* ringRadii, const CloseTab* closeTab)
@@ -90,8 +90,8 @@ void TpPuck::setOffset(int x, int y)
 
 void TpPuck::setCenter(std::int64_t x, std::int64_t y)
 {
-    m_centerX = truncToInt(static_cast<double>(x));
-    m_centerY = truncToInt(static_cast<double>(y));
+    m_centerX = puckTrunc(static_cast<double>(x));
+    m_centerY = puckTrunc(static_cast<double>(y));
 }
 
 void TpPuck::updateCurrentState()
@@ -103,10 +103,10 @@ void TpPuck::updateCurrentState()
     const int s = displayFactor();
     const double dx = static_cast<double>(m_anchorX) - m_centerX;
     const double dy = static_cast<double>(m_anchorY) - m_centerY;
-    const double d2 = square(dx) + square(dy);
+    const double d2 = puckSquare(dx) + puckSquare(dy);
     int area = m_ringCount;
     for (int i = 1; i < m_ringCount; ++i)
-        if (d2 < square(static_cast<double>(s) * m_ringRadii[i - 1])) {
+        if (d2 < puckSquare(static_cast<double>(s) * m_ringRadii[i - 1])) {
             area = i;
             break;
         }
@@ -114,7 +114,7 @@ void TpPuck::updateCurrentState()
         const float r = getRadius();
         const double ex = std::trunc(static_cast<double>(static_cast<float>(s * m_closeTab->cornerCentre) - r) - dx);
         const double ey = std::trunc(static_cast<double>(static_cast<float>(s * m_closeTab->cornerCentre) - r) - dy);
-        if (square(ex) + square(ey) <= square(static_cast<double>(s) * m_closeTab->closeRadius))
+        if (puckSquare(ex) + puckSquare(ey) <= puckSquare(static_cast<double>(s) * m_closeTab->closeRadius))
             area = -1;
     }
     m_highlightArea = area;
@@ -127,29 +127,29 @@ void TpPuck::move(int x, int y)
     const double dy = static_cast<double>(y) - m_centerY;
     const double outer = static_cast<double>(s) * (m_ringCount > 0 ? m_ringRadii[m_ringCount - 1] : 0);
     std::int64_t cx = m_centerX, cy = m_centerY;
-    if (square(dx) + square(dy) > square(outer) && m_closeTab != nullptr) {
+    if (puckSquare(dx) + puckSquare(dy) > puckSquare(outer) && m_closeTab != nullptr) {
         const double r = getRadius();
         const double tx = std::trunc(dx + r), ty = std::trunc(dy + r);
         const double t0 = s * m_closeTab->tabStart, t1 = s * m_closeTab->tabEnd, t2 = s * m_closeTab->cornerCentre;
         if (t0 <= tx && tx <= t2 && ty >= t1) {
-            cy = truncToInt(static_cast<double>(y) - t1 + r);
+            cy = puckTrunc(static_cast<double>(y) - t1 + r);
         } else if (t0 <= ty && ty <= t2 && tx >= t1) {
-            cx = truncToInt(static_cast<double>(x) - t1 + r);
+            cx = puckTrunc(static_cast<double>(x) - t1 + r);
         } else if (tx >= t2 && ty >= t2) {
             const double ex = tx - t2, ey = ty - t2, c = t1 - t2;
-            if (square(ex) + square(ey) > square(c)) {
-                const double length = std::sqrt(square(ex) + square(ey));
+            if (puckSquare(ex) + puckSquare(ey) > puckSquare(c)) {
+                const double length = std::sqrt(puckSquare(ex) + puckSquare(ey));
                 const double k = (length - c) / length;
-                cx += truncToInt(ex * k);
-                cy += truncToInt(ey * k);
+                cx += puckTrunc(ex * k);
+                cy += puckTrunc(ey * k);
             }
         } else if (t0 <= tx && tx <= t1 && t0 <= ty && ty <= t1) {
             // On the tab: the puck stays.
         } else {
-            const double length = std::sqrt(square(dx) + square(dy));
+            const double length = std::sqrt(puckSquare(dx) + puckSquare(dy));
             const double k = (length - outer) / length;
-            cx += truncToInt(dx * k);
-            cy += truncToInt(dy * k);
+            cx += puckTrunc(dx * k);
+            cy += puckTrunc(dy * k);
         }
     }
     const int before = m_highlightArea;
@@ -187,18 +187,18 @@ void TpPuck::deactivate()
         viewer->SetPuckImg(nullptr);
         viewer->SetPuckOutlineImg(nullptr);
     }
-    setOffset(truncToInt(static_cast<double>(m_centerX) - m_anchorX), truncToInt(static_cast<double>(m_centerY) - m_anchorY));
+    setOffset(puckTrunc(static_cast<double>(m_centerX) - m_anchorX), puckTrunc(static_cast<double>(m_centerY) - m_anchorY));
     invalidateArea(true);
 }
 
 void TpPuck::invalidateArea(bool flush)
 {
     const float r = getRadius();
-    const ilTile square(truncToInt(static_cast<double>(m_centerX) - r), truncToInt(static_cast<double>(m_centerY) - r), 0,
-                        truncToInt(2.0 * r), truncToInt(2.0 * r), 1);
+    const ilTile bounds(puckTrunc(static_cast<double>(m_centerX) - r), puckTrunc(static_cast<double>(m_centerY) - r), 0,
+                        puckTrunc(2.0 * r), puckTrunc(2.0 * r), 1);
     if (TpLSVBase* viewer = puckViewer())
-        viewer->SetPuckPosition(square.x, square.y);
-    m_damage = ilTileUnion(m_damage, square);
+        viewer->SetPuckPosition(bounds.x, bounds.y);
+    m_damage = ilTileUnion(m_damage, bounds);
     if (!flush)
         return;
     if (TpZazevaDeroController* controller = TpZazevaDeroController::currentZazevaDeroController())

@@ -60,17 +60,6 @@ TpSymmetryRole* activeSymmetry()
     return symmetry != nullptr && symmetry->isOn() ? symmetry : nullptr;
 }
 
-// Hands the action to the playback manager (kept in a recording, never performed again).
-void handOver(TpPanZoomAction* action)
-{
-    if (action == nullptr)
-        return;
-    if (awPlaybackManager* manager = awPlaybackManager::sExisting())
-        manager->addAction(action, false);
-    else
-        delete action;
-}
-
 awTool* makePanZoomTool(const TpSketchToolManager::FactoryArgs& args) { return new TpPanZoomTool(args.manager); }
 
 awTool* makeScrollTool(const TpSketchToolManager::FactoryArgs& args)
@@ -85,7 +74,7 @@ TpPanZoomTool::~TpPanZoomTool()
 {
     m_signalClient.disconnectAll();
     _showPivotPoint(false);
-    handOver(m_action);
+    sHandOverAction(m_action);
     m_action = nullptr;
 }
 
@@ -149,7 +138,7 @@ bool TpPanZoomTool::exit()
         m_action->finish(0.0f, 0.0f);
         TpPanZoomAction* action = m_action;
         m_action = nullptr;
-        handOver(action);
+        sHandOverAction(action);
     }
     activeToolPaletteIcon(false);
     return true;

@@ -4,20 +4,6 @@
 #include "TpScrollBarMessage.h"
 #include "TpZazevaDeroController.h"
 
-#include "awPlaybackManager.h"
-
-namespace {
-void handOverScroll(TpScrollAction* action)
-{
-    if (action == nullptr)
-        return;
-    if (awPlaybackManager* manager = awPlaybackManager::sExisting())
-        manager->addAction(action, false);
-    else
-        delete action;
-}
-} // namespace
-
 TpScrollTool::TpScrollTool(TpSketchToolManager* manager, TpPanZoomTool* panZoomTool)
     : TpTool(manager), m_panZoomTool(panZoomTool)
 {
@@ -26,7 +12,7 @@ TpScrollTool::TpScrollTool(TpSketchToolManager* manager, TpPanZoomTool* panZoomT
 TpScrollTool::~TpScrollTool()
 {
     m_signalClient.disconnectAll();
-    handOverScroll(m_action);
+    sHandOverAction(m_action);
     m_action = nullptr;
 }
 
@@ -51,7 +37,7 @@ bool TpScrollTool::exit()
     setHookedUpSignals(false);
     TpScrollAction* action = m_action;
     m_action = nullptr;
-    handOverScroll(action);
+    sHandOverAction(action);
     return true;
 }
 

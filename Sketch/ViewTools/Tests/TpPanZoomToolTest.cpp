@@ -11,7 +11,6 @@
 
 #include "PaintManager.h"
 #include "awActionIO.h"
-#include "awActionList.h"
 #include "awDictionary.h"
 #include "awNumberValue.h"
 #include "awPlaybackManager.h"
@@ -276,18 +275,6 @@ awAction* recordedPanZoom(double offsetX, double offsetY, const std::vector<TpSi
     return action;
 }
 
-bool playAlone(awAction* action)
-{
-    awActionList list;
-    list.addAction(action);
-    awPlaybackManager* manager = awPlaybackManager::instance();
-    manager->startLoadFromFile();
-    manager->setActions(list);
-    manager->setRecordedDuration(action->startTime() + 1.0f);
-    manager->stopLoadFromFile();
-    awPlaybackStats stats;
-    return manager->playback(stats);
-}
 } // namespace
 
 TEST_F(TpPanZoomToolTest, PlaybackTakesThePuckOffsetFromTheRecordingAndOffersNoTab)
@@ -295,7 +282,7 @@ TEST_F(TpPanZoomToolTest, PlaybackTakesThePuckOffsetFromTheRecordingAndOffersNoT
     using E = TpSimpleFloatEvent;
     // The pen at (70, 120) brings the puck up at (100, 100); the pen then on its close button
     // finds the ring there, as playback never offers the tab.
-    ASSERT_TRUE(playAlone(recordedPanZoom(30, -20, {new E(E::eBegin, 0, 0), new E(E::eDrag, 70, 120),
+    ASSERT_TRUE(actiontest::playAlone(recordedPanZoom(30, -20, {new E(E::eBegin, 0, 0), new E(E::eDrag, 70, 120),
                                                     new E(E::eDrag, 145, 145)})));
     EXPECT_EQ(panZoom()->puck().centerX(), 100);
     EXPECT_EQ(panZoom()->puck().centerY(), 100);
@@ -307,7 +294,7 @@ TEST_F(TpPanZoomToolTest, OutsideInputInARecordingIsHeldOrDropped)
 {
     using E = TpSimpleFloatEvent;
     const float nan = std::nanf("");
-    EXPECT_TRUE(playAlone(recordedPanZoom(2e9, -2e9,
+    EXPECT_TRUE(actiontest::playAlone(recordedPanZoom(2e9, -2e9,
                                           {new E(E::eBegin, 0, 0), new E(E::eDrag, nan, 10), new E(E::eDrag, 100, 100),
                                            new E(E::eDown, 100, nan), new E(E::eDown, 100, 100), new E(E::eDrag, 1e30f, 100),
                                            new E(E::eDrag, nan, nan), new E(E::eUp, -1e30f, 1e30f)})));
