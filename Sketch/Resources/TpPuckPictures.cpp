@@ -7,7 +7,12 @@
 
 namespace {
 // What a point of a puck picture (points from the centre, y up) belongs to.
-enum class PuckPart { eNone, eRing1, eRing2, eRing3, eClose, eTab };
+enum class PuckPart { eNone,
+                      eRing1,
+                      eRing2,
+                      eRing3,
+                      eClose,
+                      eTab };
 
 struct PuckColour {
     float r, g, b, a;

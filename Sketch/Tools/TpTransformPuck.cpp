@@ -138,11 +138,11 @@ void TpSelectionPuck::loadImages()
 {
     if (m_close)
         return;
-    static const char* const kNames[] = {"Puck_Selection_Close.png",        "Puck_Selection_Move.png",
-                                         "Puck_Selection_Outline.png",      "Puck_Selection_Scale.png",
-                                         "Puck_Selection_Resize_Left.png",  "Puck_Selection_Resize_Right.png",
-                                         "Puck_Selection_Resize_Top.png",   "Puck_Selection_Resize_Bottom.png"};
-    aw::Reference<ilSPMemoryImg>* const images[] = {&m_close,      &m_move,        &m_outline,   &m_scale,
+    static const char* const kNames[] = {"Puck_Selection_Close.png", "Puck_Selection_Move.png",
+                                         "Puck_Selection_Outline.png", "Puck_Selection_Scale.png",
+                                         "Puck_Selection_Resize_Left.png", "Puck_Selection_Resize_Right.png",
+                                         "Puck_Selection_Resize_Top.png", "Puck_Selection_Resize_Bottom.png"};
+    aw::Reference<ilSPMemoryImg>* const images[] = {&m_close, &m_move, &m_outline, &m_scale,
                                                     &m_resizeLeft, &m_resizeRight, &m_resizeTop, &m_resizeBottom};
     loadPictures(kNames, images, 8);
 }

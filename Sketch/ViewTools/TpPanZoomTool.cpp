@@ -387,7 +387,8 @@ void TpPanZoomTool::zoomStep(float x, float y)
     const float dx = x - m_zoomDownX, dy = y - m_zoomDownY;
     if (m_zoomAxis == 0 && std::fabs(dx) + std::fabs(dy) > 10.0f)
         m_zoomAxis = std::fabs(dx) < std::fabs(dy) ? 2 : 1;
-    const float amount = m_zoomAxis == 1 ? dx : m_zoomAxis == 2 ? dy : dx + dy;
+    const float amount = m_zoomAxis == 1 ? dx : m_zoomAxis == 2 ? dy
+                                                                : dx + dy;
     float s = static_cast<float>(m_startScale * std::pow(1.005, static_cast<double>(amount)));
     clampScale(s);
     LayerStackTransform t = panZoomView();
@@ -502,8 +503,8 @@ awString::IString TpPanZoomTool::zoomText(float level)
     if (awResourceManager::_theOne == nullptr)
         awResourceManager::makeMeTheOne();
     text.append(awResourceManager::_theOne != nullptr
-                ? awResourceManager::_theOne->localizedString(awString::IString(L"(Zoom)"))
-                : awString::IString(L"(Zoom)"));
+                    ? awResourceManager::_theOne->localizedString(awString::IString(L"(Zoom)"))
+                    : awString::IString(L"(Zoom)"));
     return text;
 }
 

@@ -25,9 +25,16 @@ class TpPenEvent;
 class TpPanZoomTool : public TpTool, public TpPanZoomRole {
 public:
     // Highlight areas of the puck as the tool reads them.
-    enum Area { eAreaClose = -1, eAreaNone = 0, eAreaZoom = 1, eAreaPan = 2, eAreaRotate = 3 };
+    enum Area { eAreaClose = -1,
+                eAreaNone = 0,
+                eAreaZoom = 1,
+                eAreaPan = 2,
+                eAreaRotate = 3 };
     // The controller's cursors.
-    enum Cursor { eCursorPan = 3, eCursorRotate = 5, eCursorZoom = 7, eCursorArrow = 9 };
+    enum Cursor { eCursorPan = 3,
+                  eCursorRotate = 5,
+                  eCursorZoom = 7,
+                  eCursorArrow = 9 };
 
     explicit TpPanZoomTool(TpSketchToolManager* manager);
     ~TpPanZoomTool() override;

@@ -34,15 +34,24 @@ TEST(TpPuckPictures, EveryPuckPictureAtBothScalesLitWhereItsAreaLies)
             const char* base;
             float x, y; // a point of the lit area, points from the centre
         } wanted[] = {
-            {"Puck_PanZoom_Zoom", 0, 0},           {"Puck_PanZoom_Pan", 50, 0},
-            {"Puck_PanZoom_Rotate", 0, -30},       {"Puck_PanZoom_Close", 45, 40},
-            {"Puck_PanZoom_Zoom_2R", 0, -30},      {"Puck_PanZoom_Pan_2R", 0, -50},
-            {"Puck_PanZoom_Close_2R", 40, 45},     {"Puck_Transform_Scale", 10, 0},
-            {"Puck_Transform_Rotate", 35, 0},      {"Puck_Transform_Scale_NP", 0, 35},
-            {"Puck_Transform_Move", -55, 0},       {"Puck_Transform_Close", 45, 40},
-            {"Puck_Selection_Scale", 0, 10},       {"Puck_Selection_Move", 0, -55},
-            {"Puck_Selection_Resize_Top", 0, 35},  {"Puck_Selection_Resize_Right", 35, 0},
-            {"Puck_Selection_Resize_Bottom", 0, -35}, {"Puck_Selection_Resize_Left", -35, 0},
+            {"Puck_PanZoom_Zoom", 0, 0},
+            {"Puck_PanZoom_Pan", 50, 0},
+            {"Puck_PanZoom_Rotate", 0, -30},
+            {"Puck_PanZoom_Close", 45, 40},
+            {"Puck_PanZoom_Zoom_2R", 0, -30},
+            {"Puck_PanZoom_Pan_2R", 0, -50},
+            {"Puck_PanZoom_Close_2R", 40, 45},
+            {"Puck_Transform_Scale", 10, 0},
+            {"Puck_Transform_Rotate", 35, 0},
+            {"Puck_Transform_Scale_NP", 0, 35},
+            {"Puck_Transform_Move", -55, 0},
+            {"Puck_Transform_Close", 45, 40},
+            {"Puck_Selection_Scale", 0, 10},
+            {"Puck_Selection_Move", 0, -55},
+            {"Puck_Selection_Resize_Top", 0, 35},
+            {"Puck_Selection_Resize_Right", 35, 0},
+            {"Puck_Selection_Resize_Bottom", 0, -35},
+            {"Puck_Selection_Resize_Left", -35, 0},
             {"Puck_Selection_Close", 40, 45},
         };
         for (const auto& w : wanted) {

@@ -134,7 +134,7 @@ TEST_F(TpPuckTest, PicturesLoadOncePerVariantAndAgainAfterAResolutionChange)
     puck.activate(100, 100);
     puck.draw(1);
     EXPECT_EQ(pictures.loads, (std::vector<std::string>{"Puck_PanZoom_Outline_2R.png", "Puck_PanZoom_Zoom_2R.png",
-                                                         "Puck_PanZoom_Pan_2R.png", "Puck_PanZoom_Close_2R.png"}));
+                                                        "Puck_PanZoom_Pan_2R.png", "Puck_PanZoom_Close_2R.png"}));
     EXPECT_EQ(puck.rotateImage(), nullptr);
     puck.setHasRotateCanvas(false);
     puck.draw(2);
@@ -154,8 +154,15 @@ TEST_F(TpPuckTest, TransformAndSelectionPucksSplitTheMiddleRing)
     const struct {
         int x, y, transformArea, selectionArea;
     } cases[] = {
-        {0, 30, 4, 4},  {30, 0, 2, 5},   {0, -30, 2, 6}, {-30, 0, 2, 7}, {30, 30, 4, 5},
-        {-30, 30, 4, 4}, {10, 0, 1, 1},  {0, 55, 3, 3},  {45, 45, -1, -1},
+        {0, 30, 4, 4},
+        {30, 0, 2, 5},
+        {0, -30, 2, 6},
+        {-30, 0, 2, 7},
+        {30, 30, 4, 5},
+        {-30, 30, 4, 4},
+        {10, 0, 1, 1},
+        {0, 55, 3, 3},
+        {45, 45, -1, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
@@ -184,8 +191,7 @@ TEST_F(TpPuckTest, TheTransformingPucksAskTheActiveToolAboutTheLagoon)
     const struct {
         int active;
         bool transform, selection;
-    } cases[] = {{eToolTransformLayer, true, true}, {eToolRectSelect, true, true}, {eToolLassoSelect, true, true},
-                 {eToolCrop, false, true},          {eToolBrush, false, false}};
+    } cases[] = {{eToolTransformLayer, true, true}, {eToolRectSelect, true, true}, {eToolLassoSelect, true, true}, {eToolCrop, false, true}, {eToolBrush, false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.active);
         tools.link.activeTool = c.active;

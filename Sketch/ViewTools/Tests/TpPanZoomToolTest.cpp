@@ -143,8 +143,7 @@ TEST(TpPanZoomTool, RotationSnapsNearRightAnglesAndStaysBelowAFullTurn)
 {
     const struct {
         float angle, snapped;
-    } cases[] = {{88.2f, 90.0f},  {87.1f, 85.0f},   {84.4f, 84.4f},  {452.7f, 95.0f}, {-88.2f, -90.0f},
-                 {2.4f, 0.0f},    {-3.0f, -5.0f},   {45.0f, 45.0f},  {-720.0f, 0.0f}, {359.0f, 0.0f}};
+    } cases[] = {{88.2f, 90.0f}, {87.1f, 85.0f}, {84.4f, 84.4f}, {452.7f, 95.0f}, {-88.2f, -90.0f}, {2.4f, 0.0f}, {-3.0f, -5.0f}, {45.0f, 45.0f}, {-720.0f, 0.0f}, {359.0f, 0.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.angle);
         EXPECT_FLOAT_EQ(TpPanZoomTool::snapRotation(c.angle), c.snapped);
@@ -282,8 +281,7 @@ TEST_F(TpPanZoomToolTest, PlaybackTakesThePuckOffsetFromTheRecordingAndOffersNoT
     using E = TpSimpleFloatEvent;
     // The pen at (70, 120) brings the puck up at (100, 100); the pen then on its close button
     // finds the ring there, as playback never offers the tab.
-    ASSERT_TRUE(actiontest::playAlone(recordedPanZoom(30, -20, {new E(E::eBegin, 0, 0), new E(E::eDrag, 70, 120),
-                                                    new E(E::eDrag, 145, 145)})));
+    ASSERT_TRUE(actiontest::playAlone(recordedPanZoom(30, -20, {new E(E::eBegin, 0, 0), new E(E::eDrag, 70, 120), new E(E::eDrag, 145, 145)})));
     EXPECT_EQ(panZoom()->puck().centerX(), 100);
     EXPECT_EQ(panZoom()->puck().centerY(), 100);
     EXPECT_FALSE(panZoom()->puck().isCloseTabEnabled());
@@ -295,9 +293,9 @@ TEST_F(TpPanZoomToolTest, OutsideInputInARecordingIsHeldOrDropped)
     using E = TpSimpleFloatEvent;
     const float nan = std::nanf("");
     EXPECT_TRUE(actiontest::playAlone(recordedPanZoom(2e9, -2e9,
-                                          {new E(E::eBegin, 0, 0), new E(E::eDrag, nan, 10), new E(E::eDrag, 100, 100),
-                                           new E(E::eDown, 100, nan), new E(E::eDown, 100, 100), new E(E::eDrag, 1e30f, 100),
-                                           new E(E::eDrag, nan, nan), new E(E::eUp, -1e30f, 1e30f)})));
+                                                      {new E(E::eBegin, 0, 0), new E(E::eDrag, nan, 10), new E(E::eDrag, 100, 100),
+                                                       new E(E::eDown, 100, nan), new E(E::eDown, 100, 100), new E(E::eDrag, 1e30f, 100),
+                                                       new E(E::eDrag, nan, nan), new E(E::eUp, -1e30f, 1e30f)})));
     EXPECT_EQ(panZoom()->puck().offsetX(), 140) << "held to 2 × the base radius";
     EXPECT_TRUE(std::isfinite(transform().offsetX));
     EXPECT_TRUE(std::isfinite(transform().scaleX));

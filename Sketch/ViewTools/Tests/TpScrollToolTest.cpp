@@ -8,9 +8,9 @@
 
 #include "PaintManager.h"
 #include "awActionList.h"
+#include "awPersistentAction.h"
 #include "awPlaybackManager.h"
 #include "awPlaybackStats.h"
-#include "awPersistentAction.h"
 
 #include <gtest/gtest.h>
 
@@ -40,9 +40,16 @@ TEST_F(TpScrollToolTest, TheManagerStartsItAndEachPartScrolls)
         int orientation, part;
         float value, offsetX, offsetY;
     } cases[] = {
-        {0, 2, 0, 510, 400},  {0, 1, 0, 500, 400},   {1, 1, 0, 500, 410},   {1, 2, 0, 500, 400},
-        {0, 4, 0, 1140, 400}, {0, 3, 0, 500, 400},   {0, 5, 0.5f, 680, 400}, {1, 6, 1.0f, 680, 0},
-        {0, 0, 0, 680, 0},    {0, 7, 0.9f, 680, 0},
+        {0, 2, 0, 510, 400},
+        {0, 1, 0, 500, 400},
+        {1, 1, 0, 500, 410},
+        {1, 2, 0, 500, 400},
+        {0, 4, 0, 1140, 400},
+        {0, 3, 0, 500, 400},
+        {0, 5, 0.5f, 680, 400},
+        {1, 6, 1.0f, 680, 0},
+        {0, 0, 0, 680, 0},
+        {0, 7, 0.9f, 680, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.orientation << " " << c.part);
