@@ -249,6 +249,8 @@ public:
     bool GetResetDamagedTile(int slot);
     ilTile GetCanvasScrnBounds(int slot);
     void OverrideDisplayFilter(bool on) { m_displayFilterOverride = on; }
+    // Whether the display filter is overridden (OverrideDisplayFilter(true) last).
+    bool IsDisplayFilterOverridden() const { return m_displayFilterOverride; }
 
     // --- Thumbnails
     // Marks the current layer's thumbnail dirty and (re)arms the thumbnail timer, unless a

@@ -3,6 +3,8 @@
 #include "PaintManager.h"
 #include "TpSimpleFloatEvent.h"
 
+#include <cmath>
+
 void TpPersistentLayerStackAction::sScreenToLayerStack(float& x, float& y)
 {
     PaintCore.ScreenToLayerStackCoords(x, y, PaintManager::kCurrentSlot);
@@ -15,7 +17,12 @@ void TpPersistentLayerStackAction::sLayerStackToScreen(float& x, float& y)
 
 void TpPersistentLayerStackAction::record(std::int8_t type, float x, float y)
 {
+    // A point that is no number reaches nothing: the tools truncate points to whole pixels.
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return;
     sScreenToLayerStack(x, y);
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return;
     inputEvent(new TpSimpleFloatEvent(type, x, y));
 }
 
@@ -35,7 +42,12 @@ void TpPersistentLayerStackAction::dispatch(TpSimpleFloatEvent& event)
 {
     float x = event.x();
     float y = event.y();
+    // A recording is outside input: an event whose point is not a finite number is dropped.
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return;
     sLayerStackToScreen(x, y);
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return;
     TpSimpleFloatEvent onScreen(event.type(), x, y);
     switch (event.type()) {
     case TpSimpleFloatEvent::eDown:

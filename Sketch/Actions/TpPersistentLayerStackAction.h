@@ -23,7 +23,8 @@ public:
     void up(float x, float y);
 
     // A TpSimpleFloatEvent (or TpSelectEvent) of type 0 to 4 goes to its execute call with the
-    // point in screen coordinates; anything else is ignored.
+    // point in screen coordinates; anything else, and an event whose point is not finite (before
+    // or after the conversion), is ignored. The recording calls drop such points too.
     void executeEvent(awActionEvent* event) override;
     // Replays the events; false without the tool, which then sees nothing.
     bool performAction() override;

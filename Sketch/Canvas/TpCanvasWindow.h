@@ -13,6 +13,8 @@ class TpCanvasWindow {
 public:
     virtual ~TpCanvasWindow();
     virtual void setZoomLevel(float scale) = 0;
+    // The zoom level last shown; 1 until one is.
+    virtual float zoomLevel() const { return 1.0f; }
     // Enters or leaves full screen; false when the window could not.
     virtual bool setFullScreen(bool fullScreen) = 0;
     virtual bool rotateCanvasInForce() = 0;
@@ -24,4 +26,6 @@ public:
     // Not owned; null removes it.
     static void sInstall(TpCanvasWindow* window);
     static TpCanvasWindow* sInstalled();
+    // The installed window's zoom level; 1 without a window.
+    static float sZoomLevel();
 };

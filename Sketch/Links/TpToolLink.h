@@ -124,6 +124,8 @@ public:
     virtual bool getSelectPts(std::vector<float>&) { return false; }
     // The crop tool's region, canvas pixels; empty without one.
     virtual ilTile getRegion() { return ilTile(); }
+    // The pen was last over the lagoon (outside playback): the selection puck shows no area.
+    virtual bool isCursorInLagoon() const { return false; }
 };
 
 // The layer transform tool (4).
@@ -140,6 +142,8 @@ public:
     // The tool manager's calls: a transform waits to be committed; commit it.
     virtual bool isReadyToTransform() { return false; }
     virtual void BakeDown() {}
+    // The pen was last over the lagoon (outside playback): the transform puck shows no area.
+    virtual bool isCursorInLagoon() const { return false; }
 };
 
 // The warp tool's mesh engine, as a recorded warp state reads and restores it.
@@ -185,6 +189,8 @@ public:
     virtual void OnDrag(float x, float y) = 0;
     virtual void OnUp(float x, float y) = 0;
     virtual void OnFinish() = 0;
+    // The pen was last over the lagoon and no playback runs: the puck shows no area.
+    virtual bool isCursorInLagoon() const { return false; }
 };
 
 // The brush resize tool (11).

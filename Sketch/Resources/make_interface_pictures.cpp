@@ -5,6 +5,7 @@
 #include "TpBrushPictures.h"
 #include "TpInterfacePictures.h"
 #include "TpPanePictures.h"
+#include "TpPuckPictures.h"
 #include "TpToolPanePictures.h"
 
 #include <cstdio>
@@ -23,6 +24,8 @@ int main(int argc, char** argv)
         error = TpPanePictures::writeAll(folder);
     if (!error.failed())
         error = TpToolPanePictures::writeAll(folder);
+    if (!error.failed())
+        error = TpPuckPictures::writeAll(folder);
     if (error.failed()) {
         std::fprintf(stderr, "make_interface_pictures: %s\n", error.message());
         return 1;

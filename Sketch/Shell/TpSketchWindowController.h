@@ -154,7 +154,7 @@ public:
     // --- Window state and the canvas view's events
     // Updates the title, which shows the level as a percentage.
     void setZoomLevel(float level) override;
-    float zoomLevel() const { return m_zoomLevel; }
+    float zoomLevel() const override { return m_zoomLevel; }
     // The title the window shows: the document's name (TpSketchWindowTexts) and the zoom level.
     awString::IString windowTitleText() const;
     // Enters or leaves full screen (true when already so), keeping the drawing where it is on

@@ -10,7 +10,9 @@
 #include "TpZazevaDeroController.h"
 
 #include "PaintManager.h"
+#include "awAction.h"
 #include "awLinearAffineMatrix.h"
+#include "awPlaybackManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,6 +64,16 @@ void TpTool::generateRedraw(ilTile tile)
 }
 
 void TpTool::sForgetRedrawBox() { redrawBox() = RedrawBox(); }
+
+void TpTool::sHandOverAction(awAction* action)
+{
+    if (action == nullptr)
+        return;
+    if (awPlaybackManager* manager = awPlaybackManager::sExisting())
+        manager->addAction(action, false);
+    else
+        delete action;
+}
 
 void TpTool::setToolIndicatorIcon(const awString::IString& name) const
 {

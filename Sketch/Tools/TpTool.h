@@ -11,6 +11,7 @@
 
 class TpPenEvent;
 class TpSketchToolManager;
+class awAction;
 
 class TpTool : public awTool {
 public:
@@ -52,6 +53,9 @@ public:
     static void updateScreenRegion(const float* points, int count);
     // generateRedraw's next request repaints the whole view again (a new view).
     static void sForgetRedrawBox();
+    // A tool's finished persistent action to the playback manager: kept in the recording while
+    // recording, never performed again; deleted when the manager is gone (at exit). Null: nothing.
+    static void sHandOverAction(awAction* action);
 
 protected:
     bool m_executing = false;

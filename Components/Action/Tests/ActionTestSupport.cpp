@@ -3,7 +3,9 @@
 #include "awDebugOutput.h"
 #include "awDictionary.h"
 #include "awNumberValue.h"
+#include "awActionList.h"
 #include "awPlaybackManager.h"
+#include "awPlaybackStats.h"
 #include "awStringValue.h"
 
 namespace actiontest {
@@ -22,6 +24,19 @@ void resetManager()
     manager->setRecordedDuration(0.0f);
 }
 } // namespace
+
+bool playAlone(awAction* action)
+{
+    awActionList list;
+    list.addAction(action);
+    awPlaybackManager* manager = awPlaybackManager::instance();
+    manager->startLoadFromFile();
+    manager->setActions(list);
+    manager->setRecordedDuration(action->startTime() + 1.0f);
+    manager->stopLoadFromFile();
+    awPlaybackStats stats;
+    return manager->playback(stats);
+}
 
 ScopedActionSeams::ScopedActionSeams()
 {

@@ -58,6 +58,10 @@ public:
     CountingMessagePump pump;
 };
 
+// Plays action back as the one recorded action (the manager owns it from then on), over a
+// recording that lasts a second past its start; true when the playback had no errors.
+bool playAlone(awAction* action);
+
 // Where the fakes write what happened, with the manual time of each step.
 struct ActionLog {
     struct Entry {

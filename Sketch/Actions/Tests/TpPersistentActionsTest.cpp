@@ -61,18 +61,7 @@ protected:
     }
 
     // Plays action back as the one recorded action (the manager owns it from then on).
-    static bool replay(awAction* action)
-    {
-        awActionList list;
-        list.addAction(action);
-        awPlaybackManager* manager = awPlaybackManager::instance();
-        manager->startLoadFromFile();
-        manager->setActions(list);
-        manager->setRecordedDuration(action->startTime() + 1.0f);
-        manager->stopLoadFromFile();
-        awPlaybackStats stats;
-        return manager->playback(stats);
-    }
+    static bool replay(awAction* action) { return actiontest::playAlone(action); }
 
     actiontest::ScopedActionSeams seams;
     ToolCallLog log;

@@ -25,6 +25,7 @@
 #include "TpQtVersionManager.h"
 #include "TpQtSandboxService.h"
 #include "TpQtWeb.h"
+#include "TpPanZoomTool.h"
 #include "TpShapeTool.h"
 #include "TpSketchToolManager.h"
 #include "TpSnapshotHandover.h"
@@ -204,6 +205,7 @@ bool TpQtApplication::start(const std::vector<std::string>& files)
         // The tools, over the canvas controller just made; the brush tool, which recorded Brush
         // actions paint with.
         TpShapeTool::sRegister();
+        TpPanZoomTool::sRegister();
         TpSketchToolManager::instance();
         m_brushTool = std::make_unique<TpBrush>();
         // The previous run's brush and lagoon state, now that the brush tool can take them (the

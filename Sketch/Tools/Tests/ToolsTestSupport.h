@@ -34,13 +34,13 @@ public:
 // The canvas fixture of the controller's tests, with the recording view and controller.
 class ToolCanvasFixture : public CanvasFixture {
 protected:
-    void makeCanvas(int width, int height)
+    void makeCanvas(int width, int height, float viewScale = 1.0f)
     {
         PntCallBackInitialize();
         PaintCore.InitPaintManager();
         CanvasTestSupport::clockNow() = 100.0;
         TpEngineTimers::sInstallTimeSource(&CanvasTestSupport::manualClock);
-        auto recordingView = std::make_unique<RecordingCanvasView>(width, height);
+        auto recordingView = std::make_unique<RecordingCanvasView>(width, height, viewScale);
         auto recordingController = std::make_unique<RecordingController>();
         recorder = recordingView.get();
         repainter = recordingController.get();

@@ -2,6 +2,7 @@
 // event router (with a Ctrl+Z menu item in the window), held hotkeys, Option alone, the window's
 // scroll bars, full screen and close box, and the wheel through the window controller.
 
+#include "SketchWindowTestSupport.h"
 #include "TpQtEventRouter.h"
 #include "TpQtHotkeyHandler.h"
 #include "TpQtSketchWindow.h"
@@ -38,29 +39,6 @@
 #include <vector>
 
 namespace sketchwindowtest {
-// Everything the test watches, in order: undo and redo issued, strokes, close questions, and the
-// commands the fake tools are handed.
-std::vector<std::string>& log() { return hotkeytools::calls(); }
-
-// The application as velloquine's: every event passes the router first.
-class RoutingApplication final : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool notify(QObject* receiver, QEvent* event) override
-    {
-        if (event && TpQtEventRouter::sRoute(*event))
-            return true;
-        return QApplication::notify(receiver, event);
-    }
-};
-
-struct RoutingTestApplication {
-    int argc = 1;
-    char name[24] = "TpQtSketchWindowTest";
-    char* argv[2] = {name, nullptr};
-    RoutingApplication app{argc, argv};
-};
-
 // Undo and redo as the menus issue them: the actions are only logged.
 awAction* logUndo(awDictionary*, const aw::vector<awActionEvent*>&)
 {
@@ -72,19 +50,6 @@ awAction* logRedo(awDictionary*, const aw::vector<awActionEvent*>&)
     log().push_back("redo");
     return nullptr;
 }
-
-class Menus final : public TpSketchMenuManager {
-public:
-    DocumentState documentState() const override
-    {
-        DocumentState state;
-        state.exists = true;
-        state.canUndo = canUndo;
-        state.canRedo = canRedo;
-        return state;
-    }
-    bool canUndo = true, canRedo = true;
-};
 
 // The floating editors: shown or hidden, each change logged.
 class Editors final : public TpPanelLink {
@@ -103,32 +68,6 @@ public:
     bool visible[ePanelCount] = {};
 };
 
-// The window controller's side: the close question answered from a flag, the rest inert.
-class WindowController final : public TpSketchWindowController {
-public:
-    bool init() override { return true; }
-    bool showWindow() override { return true; }
-    void closeWindow() override {}
-    int promptToSaveChanges(CloseDocumentReason) override { return -1; }
-    bool promptForOpenFile(const awString::IString&, awString::IString&, const awString::IString&) override
-    {
-        return false;
-    }
-    bool promptForSaveFile(const awString::IString&, const awString::IString&, awString::IString&, bool) override
-    {
-        return false;
-    }
-    bool makeWindowFullScreen(bool) override { return true; }
-    void updateWindowTitle() override {}
-    bool promptForOpenRecordingFile(awString::IString&) override { return false; }
-    bool promptForSaveRecordingFile(awString::IString&) override { return false; }
-    bool onWindowClose(bool keepPanels) override
-    {
-        log().push_back(keepPanels ? "close keep" : "close");
-        return mayClose;
-    }
-    bool mayClose = false;
-};
 } // namespace sketchwindowtest
 using namespace sketchwindowtest;
 

@@ -1,0 +1,89 @@
+// The puck pictures: every name the three pucks and the pan/zoom tool load, at both scales, each
+// lit where its area lies; written as files the resource manager reads back.
+
+#include "TpPuckPictures.h"
+
+#include "awFolderResourceManager.h"
+#include "awTestTempFolder.h"
+#include "ilSPMemoryImg.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+// The picture's pixel at (x, y) points from the centre, y up.
+std::uint32_t puckPixel(const TpPicture& p, int scale, float x, float y)
+{
+    const int px = static_cast<int>((70.0f + x) * scale), py = static_cast<int>((70.0f - y) * scale);
+    return p.pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(px)];
+}
+// Lit areas are blue: more blue than red.
+bool lit(std::uint32_t pixel) { return ((pixel >> 16) & 0xFF) > (pixel & 0xFF) + 40; }
+} // namespace
+
+TEST(TpPuckPictures, EveryPuckPictureAtBothScalesLitWhereItsAreaLies)
+{
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        std::map<std::string, TpPicture> byName;
+        for (TpPicture& p : TpPuckPictures::all(scale))
+            byName[p.name] = std::move(p);
+        const std::string at = scale == 2 ? "@2x.png" : ".png";
+        const struct {
+            const char* base;
+            float x, y; // a point of the lit area, points from the centre
+        } wanted[] = {
+            {"Puck_PanZoom_Zoom", 0, 0},
+            {"Puck_PanZoom_Pan", 50, 0},
+            {"Puck_PanZoom_Rotate", 0, -30},
+            {"Puck_PanZoom_Close", 45, 40},
+            {"Puck_PanZoom_Zoom_2R", 0, -30},
+            {"Puck_PanZoom_Pan_2R", 0, -50},
+            {"Puck_PanZoom_Close_2R", 40, 45},
+            {"Puck_Transform_Scale", 10, 0},
+            {"Puck_Transform_Rotate", 35, 0},
+            {"Puck_Transform_Scale_NP", 0, 35},
+            {"Puck_Transform_Move", -55, 0},
+            {"Puck_Transform_Close", 45, 40},
+            {"Puck_Selection_Scale", 0, 10},
+            {"Puck_Selection_Move", 0, -55},
+            {"Puck_Selection_Resize_Top", 0, 35},
+            {"Puck_Selection_Resize_Right", 35, 0},
+            {"Puck_Selection_Resize_Bottom", 0, -35},
+            {"Puck_Selection_Resize_Left", -35, 0},
+            {"Puck_Selection_Close", 40, 45},
+        };
+        for (const auto& w : wanted) {
+            SCOPED_TRACE(w.base);
+            ASSERT_TRUE(byName.count(w.base + at));
+            const TpPicture& p = byName[w.base + at];
+            EXPECT_EQ(p.width, 140 * scale);
+            EXPECT_EQ(p.height, 140 * scale);
+            EXPECT_TRUE(lit(puckPixel(p, scale, w.x, w.y)));
+        }
+        for (const char* outline : {"Puck_PanZoom_Outline", "Puck_PanZoom_Outline_2R", "Puck_Transform_Outline",
+                                    "Puck_Selection_Outline"}) {
+            SCOPED_TRACE(outline);
+            ASSERT_TRUE(byName.count(outline + at));
+            const TpPicture& p = byName[outline + at];
+            EXPECT_FALSE(lit(puckPixel(p, scale, 0, 0)));
+            EXPECT_NE(puckPixel(p, scale, 61.5f, 0) >> 24, 0u) << "the outer edge is drawn";
+            EXPECT_EQ(puckPixel(p, scale, 69, -69), 0u) << "the corner beyond the rings is clear";
+        }
+        EXPECT_FALSE(lit(puckPixel(byName["Puck_PanZoom_Zoom" + at], scale, 0, -30))) << "rotation's part";
+        EXPECT_TRUE(byName.count("modeIndicator_panZoom" + at));
+    }
+}
+
+TEST(TpPuckPictures, WrittenForTheResourceManager)
+{
+    awTest::TempFolder folder;
+    const awString::IString path(folder.path().c_str(), awString::eUTF8);
+    ASSERT_FALSE(TpPuckPictures::writeAll(path).failed());
+    awFolderResourceManager resources(path);
+    resources.setHDMode(eHighResolution);
+    aw::Reference<ilSPMemoryImg> puck = resources.loadImage(L"Puck_Selection_Move.png");
+    ASSERT_TRUE(puck);
+    EXPECT_EQ(puck->getWidth(), 280);
+}

@@ -1,0 +1,187 @@
+#include "TpPuckPictures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+
+namespace {
+// What a point of a puck picture (points from the centre, y up) belongs to.
+enum class PuckPart { eNone,
+                      eRing1,
+                      eRing2,
+                      eRing3,
+                      eClose,
+                      eTab };
+
+struct PuckColour {
+    float r, g, b, a;
+};
+
+constexpr float kPuckSide = 140.0f;
+constexpr float kPuckHalf = 70.0f;
+
+// The part under (x, y) of a puck with the ring radii (innermost first, the last the outer edge)
+// and the close tab in the corner of larger x and y.
+PuckPart puckPartAt(float x, float y, const std::vector<float>& radii)
+{
+    const float d = std::hypot(x, y);
+    // The close button: radius 8 about (45, 45); the tab: 29 to 56 from the centre on both axes, its
+    // outer corner rounded with radius 11 about the button's centre.
+    if (std::hypot(x - 45.0f, y - 45.0f) <= 8.0f)
+        return PuckPart::eClose;
+    if (x >= 29.0f && y >= 29.0f && x <= 56.0f && y <= 56.0f &&
+        (x <= 45.0f || y <= 45.0f || std::hypot(x - 45.0f, y - 45.0f) <= 11.0f))
+        return PuckPart::eTab;
+    for (std::size_t i = 0; i < radii.size(); ++i)
+        if (d < radii[i])
+            return static_cast<PuckPart>(i + 1);
+    return PuckPart::eNone;
+}
+
+// One picture: base shading of the rings, with the part lit brighter and the rotate sector (a
+// predicate on the point) lit when asked. Averages 4 x 4 samples per pixel.
+TpPicture puckPicture(const std::string& base, int scale, const std::vector<float>& radii,
+                      const std::function<bool(float x, float y, PuckPart part)>& lit, bool outlineOnly)
+{
+    TpPicture p;
+    p.name = base + (scale == 2 ? "@2x.png" : ".png");
+    p.width = p.height = static_cast<int>(kPuckSide) * scale;
+    p.pixels.assign(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height), 0u);
+    for (int py = 0; py < p.height; ++py)
+        for (int px = 0; px < p.width; ++px) {
+            float r = 0, g = 0, b = 0, a = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx) {
+                    // Rows run top first: y up from the centre.
+                    const float x = (px + (sx + 0.5f) / 4.0f) / scale - kPuckHalf;
+                    const float y = kPuckHalf - (py + (sy + 0.5f) / 4.0f) / scale;
+                    const PuckPart part = puckPartAt(x, y, radii);
+                    if (part == PuckPart::eNone)
+                        continue;
+                    const float d = std::hypot(x, y);
+                    bool edge = false;
+                    for (float radius : radii)
+                        edge = edge || std::fabs(d - radius) < 1.0f;
+                    PuckColour c{0.2f, 0.2f, 0.22f, outlineOnly ? 0.0f : 0.35f};
+                    if (edge || (part == PuckPart::eClose && std::hypot(x - 45.0f, y - 45.0f) > 7.0f))
+                        c = PuckColour{0.95f, 0.95f, 0.95f, 0.9f};
+                    else if (lit && lit(x, y, part))
+                        c = PuckColour{0.35f, 0.6f, 0.95f, 0.6f};
+                    if (part == PuckPart::eClose && std::fabs(std::fabs(x - 45.0f) - std::fabs(y - 45.0f)) < 1.0f &&
+                        std::hypot(x - 45.0f, y - 45.0f) < 5.0f)
+                        c = PuckColour{0.95f, 0.95f, 0.95f, 1.0f};
+                    r += c.r * c.a, g += c.g * c.a, b += c.b * c.a, a += c.a;
+                }
+            if (a <= 0.0f)
+                continue;
+            auto byte = [](float v) {
+                return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+            };
+            p.pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(px)] =
+                byte(r / a) | byte(g / a) << 8 | byte(b / a) << 16 | byte(a / 16.0f) << 24;
+        }
+    return p;
+}
+
+using PuckLit = std::function<bool(float, float, PuckPart)>;
+
+PuckLit litPart(PuckPart wanted)
+{
+    return [wanted](float, float, PuckPart part) { return part == wanted; };
+}
+
+// The middle ring's sector about the direction in degrees (counter-clockwise from +x), half as wide.
+PuckLit litSector(float from, float to)
+{
+    return [from, to](float x, float y, PuckPart part) {
+        if (part != PuckPart::eRing2)
+            return false;
+        float angle = std::atan2(y, x) * 57.29577951308232f;
+        if (angle < 0.0f)
+            angle += 360.0f;
+        return from <= to ? angle > from && angle <= to : angle > from || angle <= to;
+    };
+}
+
+void addPanZoom(std::vector<TpPicture>& out, int scale)
+{
+    const std::vector<float> radii{39.0f, 62.0f};
+    const PuckLit zoomWithRotation = [](float, float y, PuckPart part) { return part == PuckPart::eRing1 && y >= -17.0f; };
+    const PuckLit rotate = [](float, float y, PuckPart part) { return part == PuckPart::eRing1 && y < -17.0f; };
+    out.push_back(puckPicture("Puck_PanZoom_Outline", scale, radii, nullptr, true));
+    out.push_back(puckPicture("Puck_PanZoom_Zoom", scale, radii, zoomWithRotation, false));
+    out.push_back(puckPicture("Puck_PanZoom_Pan", scale, radii, litPart(PuckPart::eRing2), false));
+    out.push_back(puckPicture("Puck_PanZoom_Rotate", scale, radii, rotate, false));
+    out.push_back(puckPicture("Puck_PanZoom_Close", scale, radii, litPart(PuckPart::eClose), false));
+    out.push_back(puckPicture("Puck_PanZoom_Outline_2R", scale, radii, nullptr, true));
+    out.push_back(puckPicture("Puck_PanZoom_Zoom_2R", scale, radii, litPart(PuckPart::eRing1), false));
+    out.push_back(puckPicture("Puck_PanZoom_Pan_2R", scale, radii, litPart(PuckPart::eRing2), false));
+    out.push_back(puckPicture("Puck_PanZoom_Close_2R", scale, radii, litPart(PuckPart::eClose), false));
+}
+
+void addTransform(std::vector<TpPicture>& out, int scale)
+{
+    const std::vector<float> radii{23.0f, 47.0f, 62.0f};
+    const PuckLit rotate = [](float x, float y, PuckPart part) {
+        return part == PuckPart::eRing2 && !litSector(44.0f, 136.0f)(x, y, part);
+    };
+    out.push_back(puckPicture("Puck_Transform_Close", scale, radii, litPart(PuckPart::eClose), false));
+    out.push_back(puckPicture("Puck_Transform_Move", scale, radii, litPart(PuckPart::eRing3), false));
+    out.push_back(puckPicture("Puck_Transform_Outline", scale, radii, nullptr, true));
+    out.push_back(puckPicture("Puck_Transform_Scale", scale, radii, litPart(PuckPart::eRing1), false));
+    out.push_back(puckPicture("Puck_Transform_Rotate", scale, radii, rotate, false));
+    out.push_back(puckPicture("Puck_Transform_Scale_NP", scale, radii, litSector(44.0f, 136.0f), false));
+}
+
+void addSelection(std::vector<TpPicture>& out, int scale)
+{
+    const std::vector<float> radii{23.0f, 47.0f, 62.0f};
+    out.push_back(puckPicture("Puck_Selection_Close", scale, radii, litPart(PuckPart::eClose), false));
+    out.push_back(puckPicture("Puck_Selection_Move", scale, radii, litPart(PuckPart::eRing3), false));
+    out.push_back(puckPicture("Puck_Selection_Outline", scale, radii, nullptr, true));
+    out.push_back(puckPicture("Puck_Selection_Scale", scale, radii, litPart(PuckPart::eRing1), false));
+    out.push_back(puckPicture("Puck_Selection_Resize_Left", scale, radii, litSector(135.0f, 225.0f), false));
+    out.push_back(puckPicture("Puck_Selection_Resize_Right", scale, radii, litSector(315.0f, 45.0f), false));
+    out.push_back(puckPicture("Puck_Selection_Resize_Top", scale, radii, litSector(45.0f, 135.0f), false));
+    out.push_back(puckPicture("Puck_Selection_Resize_Bottom", scale, radii, litSector(225.0f, 315.0f), false));
+}
+
+// The pan/zoom tool's mode indicator: four arrows about a dot, 32 points.
+TpPicture panZoomIndicator(int scale)
+{
+    TpPicture p;
+    p.name = std::string("modeIndicator_panZoom") + (scale == 2 ? "@2x.png" : ".png");
+    p.width = p.height = 32 * scale;
+    p.pixels.assign(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height), 0u);
+    for (int py = 0; py < p.height; ++py)
+        for (int px = 0; px < p.width; ++px) {
+            const float x = (px + 0.5f) / scale - 16.0f, y = (py + 0.5f) / scale - 16.0f;
+            const float ax = std::fabs(x), ay = std::fabs(y);
+            const bool shaft = (ax < 1.2f && ay < 12.0f) || (ay < 1.2f && ax < 12.0f);
+            const bool head = (ay > 8.0f && ay < 13.0f && ax < 13.0f - ay) || (ax > 8.0f && ax < 13.0f && ay < 13.0f - ax);
+            if (shaft || head || std::hypot(x, y) < 3.0f)
+                p.pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(px)] =
+                    0xFF202020u;
+        }
+    return p;
+}
+} // namespace
+
+std::vector<TpPicture> TpPuckPictures::all(int scale)
+{
+    std::vector<TpPicture> pictures;
+    addPanZoom(pictures, scale);
+    addTransform(pictures, scale);
+    addSelection(pictures, scale);
+    pictures.push_back(panZoomIndicator(scale));
+    return pictures;
+}
+
+awUtil::Error TpPuckPictures::writeAll(const awString::IString& folder)
+{
+    std::vector<TpPicture> pictures = all(1);
+    for (TpPicture& picture : all(2))
+        pictures.push_back(std::move(picture));
+    return TpInterfacePictures::writeInto(folder, pictures);
+}

@@ -1,0 +1,264 @@
+// The pan, zoom and rotate tool in the drawing window, tried as a new user would: space held,
+// the puck follows the pointer; a drag from the inner disc zooms about the press with the
+// percentage in the heads-up display; the ring pans; the lower disc turns the canvas, snapping at
+// right angles; space released, the brush is back; a scroll arrow moves the view 10 pixels. Each
+// step is checked against the engine's view transform, and the window's picture against what the
+// memory viewer paints over the same stack. Real window, real OpenGL, under Xvfb (label gl).
+
+#include "CanvasQtFixture.h"
+#include "PuckTestSupport.h"
+#include "SketchWindowTestSupport.h"
+
+#include "TpPanZoomTool.h"
+#include "TpQtHotkeyHandler.h"
+#include "TpQtSketchWindow.h"
+#include "TpQtZazevaDero.h"
+
+#include "ManualRunLoop.h"
+
+#include "EventCompressHelper.h"
+#include "TpActionCatalogue.h"
+#include "TpEngineTimers.h"
+#include "TpEventFactory.h"
+#include "TpHUD.h"
+#include "TpHostCallbacks.h"
+#include "TpPanZoomScale.h"
+
+#include "PaintManager.h"
+#include "awEventFactory.h"
+#include "awTestDisplay.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+using namespace sketchwindowtest;
+
+class TpPanZoomWindowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* platform = std::getenv("QT_QPA_PLATFORM");
+        if (!platform || std::strcmp(platform, "xcb") != 0 || !std::getenv("DISPLAY"))
+            VQ_SKIP_WITHOUT_DISPLAY("the drawing window needs an X display");
+        application = std::make_unique<RoutingTestApplication>();
+        log().clear();
+        PntCallBackInitialize();
+        PaintCore.InitPaintManager();
+        TpActionCatalogue::sRegisterAll();
+        TpEventFactory::sInstall();
+        hotkeytools::registerHotkeyTools();
+        TpPanZoomTool::sRegister();
+        window = std::make_unique<TpQtSketchWindow>(&parent);
+        window->resize(640, 480);
+        ASSERT_TRUE(window->createWindow());
+        tools = TpSketchToolManager::instance();
+        hotkeys = std::make_unique<TpQtHotkeyHandler>(&menus, tools);
+        window->canvasController()->setUseScrollBar(true);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::setActiveWindow(window.get());
+        canvas()->setFocus();
+    }
+    void TearDown() override
+    {
+        if (!application)
+            return;
+        hotkeys.reset();
+        TpHotkeyLink::sInstall(nullptr);
+        TpSketchToolManager::sDestroyInstance();
+        TpSketchToolManager::sUnregisterAll();
+        awEventFactory::sInstall(nullptr);
+        const int handle = canvas()->layerStackHandle();
+        awTest::keepOpenGLDriversLoaded();
+        window.reset();
+        if (handle >= 0) {
+            const bool suspended = PaintCore.SuspendUndo(true);
+            PaintCore.DeleteLayerStack(handle);
+            PaintCore.SuspendUndo(suspended);
+        }
+        TpPuck::sCancelFade();
+        PaintCore.StopTimers();
+        TpEngineTimers::sTable().clear();
+    }
+
+    TpQtZazevaDero* canvas() { return window->zazevaDero(); }
+    TpPanZoomTool* panZoom() { return dynamic_cast<TpPanZoomTool*>(tools->getTool(eToolPanZoom)); }
+    static LayerStackTransform view() { return *PaintCore.GetLayerStackTransform(PaintManager::kCurrentSlot); }
+
+    void space(bool down)
+    {
+        QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QCoreApplication::sendEvent(canvas(), &event);
+    }
+    struct ScreenPixel {
+        float x, y;
+    };
+    // The screen pixel (y up) of a widget position, as the tool sees it.
+    ScreenPixel pixel(QPoint at)
+    {
+        const TpPenEvent e = canvas()->penEvent(QPointF(at), 1.0f, Qt::NoModifier, TpPenEvent::eDeviceMouse);
+        return {e.x * e.viewScale, e.y * e.viewScale};
+    }
+    // The pointer hovering at a widget position (delivered at once, not through the X server).
+    void hover(QPoint at)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), canvas()->mapToGlobal(QPointF(at)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas(), &move);
+    }
+    // A press at from, moves in steps to to (each handed on by the compressor's tick), a release.
+    void dragFromTo(QPoint from, QPoint to, const std::function<void()>& midway = {})
+    {
+        hover(from);
+        QTest::mousePress(canvas(), Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 4; ++i) {
+            const QPoint at = from + (to - from) * i / 4;
+            QMouseEvent move(QEvent::MouseMove, QPointF(at), canvas()->mapToGlobal(QPointF(at)), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(canvas(), &move);
+            if (EventCompressHelper* compressor = panZoom()->compressor(); compressor && compressor->timer())
+                loop.fire(*compressor->timer());
+            if (i == 2 && midway)
+                midway();
+        }
+        QTest::mouseRelease(canvas(), Qt::LeftButton, {}, to);
+    }
+    // How many pixels of the window's picture differ from the memory viewer's over the same stack
+    // by more than 2 in a channel (-1 when the memory viewer draws nothing).
+    int screenDifference()
+    {
+        PaintCore.UpdateImagePlaneBits(true, true);
+        canvas()->redrawAll();
+        for (int t = 0; t < 3; ++t)
+            canvas()->timerUpdate();
+        const QImage screen = canvas()->grabFramebuffer().convertToFormat(QImage::Format_RGBA8888);
+        int over = 0;
+        return canvasqt::differenceFromMemoryViewer(*canvas(), screen, {}, 2, &over) < 0 ? -1 : over;
+    }
+
+    std::unique_ptr<RoutingTestApplication> application;
+    ManualRunLoop loop;
+    PuckPictures pictures;
+    WindowController parent;
+    Menus menus;
+    std::unique_ptr<TpQtSketchWindow> window;
+    TpSketchToolManager* tools = nullptr;
+    std::unique_ptr<TpQtHotkeyHandler> hotkeys;
+};
+
+TEST_F(TpPanZoomWindowTest, SpaceDragZoomsPansAndTurnsTheCanvasAndReleasingItGivesTheBrushBack)
+{
+    const QPoint centre(canvas()->width() / 2, canvas()->height() / 2);
+
+    // Zoom: the puck comes up under the pointer; a drag left from its middle zooms out about the
+    // press.
+    const QPoint press = centre + QPoint(-60, 40);
+    hover(press);
+    space(true);
+    ASSERT_EQ(tools->momentaryToolId(), eToolPanZoom);
+    hover(press);
+    const ScreenPixel p = pixel(press);
+    EXPECT_TRUE(panZoom()->puck().isActive());
+    EXPECT_EQ(panZoom()->puck().centerX(), static_cast<int>(p.x)) << "the puck follows the pointer";
+    EXPECT_EQ(panZoom()->puck().centerY(), static_cast<int>(p.y));
+    const LayerStackTransform before = view();
+    bool hudShown = false;
+    dragFromTo(press, press + QPoint(-100, 0), [&] { hudShown = TpHUD::theOne().image() != nullptr; });
+    EXPECT_TRUE(hudShown) << "the percentage while zooming";
+    EXPECT_EQ(TpHUD::theOne().image(), nullptr) << "gone at the release";
+    const float dx = pixel(press + QPoint(-100, 0)).x - p.x;
+    float expected = static_cast<float>(before.scaleX * std::pow(1.005, static_cast<double>(dx)));
+    TpPanZoomScale::clampScale(expected);
+    EXPECT_EQ(view().scaleX, expected);
+    float x = p.x, y = p.y;
+    before.InvXformCoords(x, y, LayerStackTransform::eScaleAlways, false);
+    view().XformCoords(x, y, LayerStackTransform::eScaleAlways, false);
+    EXPECT_NEAR(x, p.x, 1.0f) << "the canvas point under the press stays";
+    EXPECT_NEAR(y, p.y, 1.0f);
+    space(false);
+    EXPECT_EQ(tools->momentaryToolId(), -1);
+    ASSERT_NE(tools->currentTool(), nullptr);
+    EXPECT_EQ(tools->currentTool()->getToolName(), eToolBrush) << "the brush is back";
+    EXPECT_FALSE(panZoom()->puck().isActive());
+    // The canvas's edge falls between pixels at this zoom: the two viewers may blend that one
+    // pixel wide band differently, nothing else.
+    int width = 0, height = 0;
+    window->canvasController()->getCanvasSize(width, height);
+    const auto edgeBand = [&] { return static_cast<int>(2.0f * (width + height) * view().scaleX) + 8; };
+    const int zoomed = screenDifference();
+    EXPECT_GE(zoomed, 0);
+    EXPECT_LE(zoomed, edgeBand()) << "the window shows the zoomed canvas";
+    EXPECT_LT(view().scaleX, 1.0f);
+
+    // Pan: from 50 points right of the puck's middle (its ring), 80 points further right.
+    hover(centre);
+    space(true);
+    hover(centre);
+    const LayerStackTransform beforePan = view();
+    dragFromTo(centre + QPoint(50, 0), centre + QPoint(130, 0));
+    const float moved = pixel(centre + QPoint(130, 0)).x - pixel(centre + QPoint(50, 0)).x;
+    EXPECT_EQ(view().offsetX, std::trunc(beforePan.offsetX - moved));
+    EXPECT_EQ(view().offsetY, beforePan.offsetY);
+    EXPECT_EQ(view().scaleX, beforePan.scaleX);
+    space(false);
+
+    // Turn: the puck above the view's centre; from its lower disc round to the right of the centre.
+    const QPoint above = centre + QPoint(0, -120);
+    hover(above);
+    space(true);
+    hover(above);
+    const QPoint lower = above + QPoint(0, 25);
+    hover(lower);
+    ASSERT_EQ(panZoom()->puck().highlightArea(), TpPanZoomTool::eAreaRotate);
+    dragFromTo(lower, centre + QPoint(95, 0));
+    EXPECT_EQ(std::fabs(view().rotation), 90.0f) << "snapped at a right angle";
+    EXPECT_EQ(view().centerX, static_cast<float>(canvas()->widthInPixel() >> 1));
+    EXPECT_EQ(view().centerY, static_cast<float>(canvas()->heightInPixel() >> 1));
+    space(false);
+    const int turned = screenDifference();
+    EXPECT_GE(turned, 0);
+    EXPECT_LE(turned, edgeBand()) << "the window shows the turned canvas";
+}
+
+TEST_F(TpPanZoomWindowTest, AScrollArrowMovesTheView10Pixels)
+{
+    // Zoomed in about the middle, the canvas reaches past the view: the scroll bars come.
+    const QPoint centre(canvas()->width() / 2, canvas()->height() / 2);
+    int width = 0, height = 0;
+    window->canvasController()->getCanvasSize(width, height);
+    const int reach = static_cast<int>(std::ceil(std::log(2.0 * canvas()->widthInPixel() / width) / std::log(1.005)));
+    hover(centre);
+    space(true);
+    hover(centre);
+    dragFromTo(centre, centre + QPoint(reach, 0)); // twice as wide as the view
+    space(false);
+    QScrollBar* bar = window->horizontalScroller();
+    ASSERT_TRUE(bar->isVisible());
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Horizontal;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.subControls = QStyle::SC_All;
+    const QRect arrow = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, bar);
+    ASSERT_FALSE(arrow.isEmpty());
+    const float offset = view().offsetX;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, arrow.center());
+    EXPECT_EQ(view().offsetX, offset + 10.0f);
+}
