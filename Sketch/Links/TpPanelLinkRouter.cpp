@@ -168,6 +168,30 @@ void TpPanelLinkRouter::setPadsEnabled(bool enabled)
         p->setPadsEnabled(enabled);
 }
 
+void TpPanelLinkRouter::setColorPadEnabled(bool enabled)
+{
+    if (TpPanelLink* p = m_parts[eLagoonPart])
+        p->setColorPadEnabled(enabled);
+}
+
+void TpPanelLinkRouter::pushEyeDropperButton()
+{
+    if (TpPanelLink* p = panelPart(eColorEditor))
+        p->pushEyeDropperButton();
+}
+
+void TpPanelLinkRouter::popEyeDropperButton()
+{
+    if (TpPanelLink* p = panelPart(eColorEditor))
+        p->popEyeDropperButton();
+}
+
+void TpPanelLinkRouter::notifyEyedropperSample(const PaintColor& color, void* source)
+{
+    for (TpPanelLink* p : distinctParts())
+        p->notifyEyedropperSample(color, source);
+}
+
 bool TpPanelLinkRouter::isPenOverLagoon(int x, int y)
 {
     TpPanelLink* p = m_parts[eLagoonPart];

@@ -56,6 +56,10 @@ public:
     bool lagoonGeometry(int& width, int& height, bool& leftHanded, bool& showing) override;
     void onCanvasViewResized() override;
     void setPadsEnabled(bool enabled) override;
+    void setColorPadEnabled(bool enabled) override;
+    void pushEyeDropperButton() override;
+    void popEyeDropperButton() override;
+    void notifyEyedropperSample(const PaintColor& color, void* source) override;
     bool isPenOverLagoon(int x, int y) override;
     void setCurrentToolIcon(const awString::IString& name) override;
     void setCurrentToolIcon(ilSPMemoryImg* normal, ilSPMemoryImg* doubled) override;
