@@ -31,7 +31,7 @@ void setColorPadEnabled(bool on)
         link->setColorPadEnabled(on);
 }
 
-void setCursor(int id)
+void setFillCursor(int id)
 {
     if (TpZazevaDeroController* controller = TpZazevaDeroController::currentZazevaDeroController())
         controller->setCurrentCursor(id);
@@ -101,7 +101,7 @@ bool TpFloodFillTool::currentLayerFillable()
            !PaintCore.isTextLayer(layer, slot);
 }
 
-void TpFloodFillTool::DoCursor(float, float) { setCursor(currentLayerFillable() ? kFloodFillCursor : kNotAllowedCursor); }
+void TpFloodFillTool::DoCursor(float, float) { setFillCursor(currentLayerFillable() ? kFloodFillCursor : kNotAllowedCursor); }
 
 void TpFloodFillTool::seedOf(const TpPenEvent& event, int& x, int& y)
 {

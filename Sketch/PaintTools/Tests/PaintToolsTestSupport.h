@@ -16,6 +16,7 @@
 #include "PaintColor.h"
 #include "PaintManager.h"
 #include "PntUndoList.h"
+#include "PntUndoOper.h"
 #include "TpDocumentManager.h"
 #include "TpPaintCoreCommand.h"
 #include "TpSketchDocument.h"
@@ -61,6 +62,8 @@ public:
         return true;
     }
     void setColor(const PaintColor& c) override { colours.push_back(c); }
+    unsigned getQueueHead() override { return head; }
+    unsigned head = 0;
 
     std::map<int, Meta> meta;
     std::vector<int> updates;
@@ -144,6 +147,21 @@ protected:
     static TpPenEvent pen(float x, float y, float scale = 1.0f, unsigned modifiers = 0)
     {
         return TpPenEvent(x, y, 1.0f, modifiers, TpPenEvent::eDeviceTablet, scale);
+    }
+
+    // Left half of the current layer opaque red, right half clear.
+    static std::vector<unsigned char> paintTwoRegions()
+    {
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(kWidth) * kHeight * 4u, 0);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth / 2; ++x) {
+                unsigned char* p = &bytes[(static_cast<std::size_t>(y) * kWidth + x) * 4u];
+                p[0] = 255, p[3] = 255;
+            }
+        ilImage* image = PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot);
+        if (image == nullptr || image->setTile3D(0, 0, 0, kWidth, kHeight, 1, bytes.data()) != ilStatusOK)
+            return {};
+        return bytes;
     }
 
     // The current layer's pixels, four bytes each, row 0 at canvas y 0.

@@ -21,17 +21,8 @@ protected:
     {
         PaintToolsFixture::SetUp();
         brush.meta[0] = {0.0f, 0.0f, 255.0f};
-        // Left half opaque red, right half clear: two regions.
-        std::vector<unsigned char> bytes(static_cast<std::size_t>(kWidth) * kHeight * 4u, 0);
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth / 2; ++x) {
-                unsigned char* p = &bytes[(static_cast<std::size_t>(y) * kWidth + x) * 4u];
-                p[0] = 255, p[3] = 255;
-            }
-        ilImage* image = PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot);
-        ASSERT_NE(image, nullptr);
-        ASSERT_EQ(image->setTile3D(0, 0, 0, kWidth, kHeight, 1, bytes.data()), ilStatusOK);
-        m_twoRegions = bytes;
+        m_twoRegions = paintTwoRegions();
+        ASSERT_FALSE(m_twoRegions.empty());
     }
     void setZoom(float scale, float offsetX = 0.0f, float offsetY = 0.0f)
     {
