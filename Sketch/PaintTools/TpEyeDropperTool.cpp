@@ -128,7 +128,7 @@ void TpEyeDropperTool::finishPick(bool keyHeld, bool switchTools)
             if (TpHotkeyHandler* handler = TpHotkeyHandler::theOne())
                 handler->onMomentaryUp(kEyedropperHotkey);
             // Without its key held the handler has nothing to end: the tool must not stay on.
-            if (tools->isMomentaryToolActive(static_cast<unsigned>(eToolEyedropper)))
+            if (static_cast<TpToolLink*>(tools)->isMomentaryToolActive(static_cast<int>(eToolEyedropper)))
                 tools->deactivateMomentaryTool();
         }
     } else if (switchTools) {
