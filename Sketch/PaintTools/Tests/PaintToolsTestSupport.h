@@ -35,7 +35,8 @@ public:
     struct Meta {
         float value, min, max;
     };
-    const awBrushPreset& GetBrushPreset() override { return awBrushPreset::pencil2B; }
+    const awBrushPreset& GetBrushPreset() override { return preset; }
+    awBrushPreset preset = awBrushPreset::pencil2B;
     float getMetaParameter(int index) override { return meta.count(index) ? meta[index].value : 0.0f; }
     float getMetaParameterRange(int index) override
     {
