@@ -123,7 +123,9 @@ protected:
 
     void SetUp() override
     {
-        makeCanvas(kWidth, kHeight);
+        int width = kWidth, height = kHeight;
+        canvasSize(width, height);
+        makeCanvas(width, height);
         TpBrushLink::sInstall(&brush);
         TpPanelLink::sInstall(&panels);
         hotkeytools::registerHotkeyTools();
@@ -139,6 +141,8 @@ protected:
         ToolCanvasFixture::TearDown();
     }
     virtual void registerTools() = 0;
+    // The canvas view's size; kWidth by kHeight unless a fixture needs more room.
+    virtual void canvasSize(int&, int&) {}
 
     template <class Tool>
     Tool* tool(int id)
