@@ -3,6 +3,7 @@
 #include "TpBrushResizeTool.h"
 
 #include "TpEngineTimers.h"
+#include "TpPanelLinkRouter.h"
 #include "TpSketchToolManager.h"
 #include "TpZazevaDeroController.h"
 
@@ -37,7 +38,58 @@ void stopFade()
     s_fadeTimer = 0;
 }
 
+// The pad as the panel link sees it.
+class BrushResizePadPart final : public TpPanelLink {
+public:
+    bool isVisible(Panel panel) override
+    {
+        TpBrushResizePad* pad = TpBrushResizePad::existing();
+        return panel == eBrushResizePad && pad != nullptr && pad->visible();
+    }
+    void show(Panel panel) override
+    {
+        if (panel == eBrushResizePad && !TpBrushResizePad::instance()->visible())
+            TpBrushResizePad::instance()->toggle();
+    }
+    void hide(Panel panel) override
+    {
+        TpBrushResizePad* pad = TpBrushResizePad::existing();
+        if (panel == eBrushResizePad && pad != nullptr && pad->visible())
+            pad->toggle();
+    }
+    bool offerPen(PenTarget target, PenPhase phase, const TpPenEvent& event) override
+    {
+        TpBrushResizePad* pad = TpBrushResizePad::existing();
+        if (target != eBrushResizePadTarget || pad == nullptr)
+            return false;
+        switch (phase) {
+        case eHitTest:
+            return pad->enabled() && (pad->hotKeyHeld() || pad->HandleEvent(event));
+        case ePenDown:
+            return pad->OnPenDown(event);
+        case ePenDrag:
+            return pad->OnPenDrag(event);
+        case ePenMoveInAir:
+            return pad->OnPenMoveInAir(event);
+        case ePenUp:
+            return pad->OnPenUp(event);
+        }
+        return false;
+    }
+    void setPadsEnabled(bool enabled) override { TpBrushResizePad::instance()->enable(enabled); }
+};
+BrushResizePadPart s_padPart;
+
 } // namespace
+
+void TpBrushResizePad::sInstallPanelPart(bool install)
+{
+    TpPanelLinkRouter& router = TpPanelLinkRouter::sRouter();
+    if (install)
+        router.setPanelPart(TpPanelLink::eBrushResizePad, &s_padPart);
+    else if (router.panelPart(TpPanelLink::eBrushResizePad) == &s_padPart)
+        router.setPanelPart(TpPanelLink::eBrushResizePad, nullptr);
+}
 
 TpBrushResizePad::TpBrushResizePad()
     : TpPadView(Position(92, 92), ~0u),

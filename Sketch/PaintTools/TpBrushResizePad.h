@@ -49,6 +49,11 @@ public:
 
     static constexpr awPoint kDefaultPosition{92, 32767};
 
+    // The pad's part of the panel link (TpPanelLinkRouter's part for eBrushResizePad): the pen the
+    // canvas offers to eBrushResizePadTarget (eHitTest: whether the pad would take a pen-down
+    // there), setPadsEnabled, and the pad's show, hide and visibility. Null uninstalls it.
+    static void sInstallPanelPart(bool install);
+
 private:
     TpBrushResizePad();
     static void fadeStep(void* record);

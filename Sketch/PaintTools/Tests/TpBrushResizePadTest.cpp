@@ -9,6 +9,7 @@
 #include "TpEngineTimers.h"
 #include "TpHUD.h"
 #include "TpHotkeyHandler.h"
+#include "TpPanelLinkRouter.h"
 #include "awUserPreference.h"
 
 #include <gtest/gtest.h>
@@ -161,4 +162,33 @@ TEST_F(TpBrushResizePadTest, TheCentreStartsAResizeThatGrowsTheBrushAndThePadCom
     tick();
     EXPECT_EQ(pad->getOpacity(), 1.0f);
     EXPECT_EQ(TpBrushResizePad::fadeTimerId(), 0);
+}
+
+TEST_F(TpBrushResizePadTest, TheCanvasReachesThePadThroughThePanelLink)
+{
+    TpPanelLink::sInstall(nullptr); // the router steps in for no other link
+    TpPanelLinkRouter::sRouter().clear();
+    TpPanelLinkRouter::sInstall();
+    TpBrushResizePad::sInstallPanelPart(true);
+    TpPanelLink* link = TpPanelLink::sInstalled();
+    ASSERT_EQ(link, &TpPanelLinkRouter::sRouter());
+    using P = TpPanelLink;
+    EXPECT_TRUE(link->offerPen(P::eBrushResizePadTarget, P::eHitTest, at(46, 49)));
+    EXPECT_FALSE(link->offerPen(P::eBrushResizePadTarget, P::eHitTest, at(300, 300)));
+    EXPECT_FALSE(tools->isMomentaryToolActive(eToolBrushResize)) << "a hit test takes nothing";
+    EXPECT_TRUE(link->isVisible(P::eBrushResizePad));
+    link->hide(P::eBrushResizePad);
+    EXPECT_FALSE(pad->visible());
+    link->show(P::eBrushResizePad);
+    EXPECT_TRUE(pad->visible());
+    link->setPadsEnabled(false);
+    EXPECT_FALSE(link->offerPen(P::eBrushResizePadTarget, P::eHitTest, at(46, 49)));
+    link->setPadsEnabled(true);
+    EXPECT_TRUE(link->offerPen(P::eBrushResizePadTarget, P::ePenDown, at(46, 49)));
+    EXPECT_TRUE(tools->isMomentaryToolActive(eToolBrushResize));
+    EXPECT_TRUE(link->offerPen(P::eBrushResizePadTarget, P::ePenUp, at(46, 49)));
+    EXPECT_FALSE(tools->isMomentaryToolActive(eToolBrushResize));
+    TpBrushResizePad::sInstallPanelPart(false);
+    TpPanelLinkRouter::sUninstall();
+    TpPanelLink::sInstall(&panels);
 }
