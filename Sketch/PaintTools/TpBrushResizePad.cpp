@@ -76,7 +76,15 @@ public:
         }
         return false;
     }
-    void setPadsEnabled(bool enabled) override { TpBrushResizePad::instance()->enable(enabled); }
+    // The brush tool's first call makes the pad, shown as its preference says.
+    void setPadsEnabled(bool enabled) override
+    {
+        const bool made = TpBrushResizePad::existing() == nullptr;
+        TpBrushResizePad* pad = TpBrushResizePad::instance();
+        if (made)
+            pad->init();
+        pad->enable(enabled);
+    }
 };
 BrushResizePadPart s_padPart;
 
