@@ -174,3 +174,17 @@ TEST_F(TpEyeDropperToolTest, AMomentaryPickWithoutItsKeyEndsTheMomentaryTool)
     EXPECT_FALSE(tools->isMomentaryToolActive(eToolEyedropper));
     EXPECT_EQ(panels.changes.size(), 1u);
 }
+
+TEST_F(TpEyeDropperToolTest, ThroughTheCanvasControllerAModalPickEndsAtThePenUp)
+{
+    tools->activateTool(eToolEyedropper);
+    controller->penDownInView(pen(kClearX, kY));
+    EXPECT_TRUE(eyedropper->isPicking());
+    controller->penDragInView(pen(kRedX, kY));
+    controller->penUpInView(pen(kRedX, kY));
+    EXPECT_FALSE(eyedropper->isPicking());
+    ASSERT_EQ(panels.changes.size(), 1u);
+    EXPECT_EQ(panels.changes[0].g, 0.0f) << "the last sample, red";
+    EXPECT_GE(panels.samples.size(), 2u);
+    EXPECT_EQ(current(), eToolBrush);
+}
