@@ -4,12 +4,22 @@
 #include "TpActionRegistration.h"
 #include "TpActionSupport.h"
 
+#include <cmath>
+
 TpFloodFillAction::TpFloodFillAction() = default;
 
 TpFloodFillAction::TpFloodFillAction(std::int32_t x, std::int32_t y, float tolerance, const PaintColor& color,
                                      bool fillFlag)
     : m_x(x), m_y(y), m_tolerance(tolerance), m_color(color), m_fillFlag(fillFlag)
 {
+}
+
+void TpFloodFillAction::sCanvasSeed(int screenX, int screenY, std::int32_t& x, std::int32_t& y)
+{
+    float fx = static_cast<float>(screenX), fy = static_cast<float>(screenY);
+    PaintCore.ScreenToLayerStackCoords(fx, fy, PaintManager::kCurrentSlot);
+    x = static_cast<std::int32_t>(std::floor(fx + 0.5f));
+    y = static_cast<std::int32_t>(std::floor(fy + 0.5f));
 }
 
 awAction* TpFloodFillAction::createInstance(awDictionary* properties, const aw::vector<awActionEvent*>& events)
@@ -46,6 +56,11 @@ bool TpFloodFillAction::performAction()
     void* layer = PaintCore.GetLayerHandle(PaintCore.GetCurrentLayer(slot), slot);
     if (!layer)
         return false;
-    PaintCore.DoSmoothFloodFill(m_x, m_y, m_tolerance, m_color, m_fillFlag, layer, slot);
+    // The seed is a canvas pixel: the engine fills from a screen point of the view as it is now,
+    // so a replay under another zoom or scroll fills the same region.
+    float x = static_cast<float>(m_x), y = static_cast<float>(m_y);
+    PaintCore.LayerStackToScreenCoords(x, y, slot);
+    PaintCore.DoSmoothFloodFill(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), m_tolerance,
+                                m_color, m_fillFlag, layer, slot);
     return true;
 }

@@ -16,11 +16,14 @@ class TpFloodFillAction : public awAction {
 public:
     // The load defaults.
     TpFloodFillAction();
-    // x and y in canvas pixels (the pen position plus 0.5, truncated); tolerance 0 to 1; fillFlag
+    // x and y in canvas pixels (layer-stack coordinates, the nearest pixel of the pen position;
+    // see sCanvasSeed); tolerance 0 to 1; fillFlag
     // is the tool's option handed to the engine's fill (fill from the composite of all layers).
     TpFloodFillAction(std::int32_t x, std::int32_t y, float tolerance, const PaintColor& color, bool fillFlag);
     static awAction* createInstance(awDictionary* properties, const aw::vector<awActionEvent*>& events);
     static awString::CString sName() { return "FloodFill"; }
+    // The canvas pixel under a screen seed of the current view, as the engine's fill takes it.
+    static void sCanvasSeed(int screenX, int screenY, std::int32_t& x, std::int32_t& y);
 
     // "x", "y" (int), "tolerance" (float), "color" (array of 4 floats), "fillFlag" (bool).
     awDictionary* properties() override;

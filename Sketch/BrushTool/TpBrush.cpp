@@ -3,6 +3,7 @@
 #include "TpBrushAction.h"
 #include "TpBrushLink.h"
 #include "TpBrushPresetIconManager.h"
+#include "TpBrushPresetEngine.h"
 #include "TpBrushPresets.h"
 #include "TpBrushStrokeCalls.h"
 #include "TpCustomBrushManager.h"
@@ -65,6 +66,10 @@ public:
     bool SetAndEnqueueBrush(std::uint32_t id) override { return TpBrush::SetAndEnqueueBrush(id); }
     bool ToggleBrush() override { return TpBrush::ToggleBrush(); }
     int getCaptureMode() override { return TpBrush::sm_captureMode; }
+    float getMetaParameter(int index) override { return TpBrush::getMetaParameter(index); }
+    float getMetaParameterRange(int index) override { return TpBrush::getMetaParameterRange(index); }
+    void updateMetaParameter(int index, float value, bool) override { TpBrush::updateMetaParameter(index, value); }
+    float brushSizeRangMax() override { return TpBrush::kBrushSizeRangeMax; }
 };
 BrushToolLink s_link;
 
@@ -1211,4 +1216,62 @@ void TpBrush::setBrushTexture(BrushParameters& brush, ilSPMemoryImg* image, cons
         bytes[i] = rgba[i * 4u];
     (void)shape->setTile3D(0, 0, 0, w, h, 1, bytes.data());
     brush.SetBrushShape(new ImagePaintObj(shape.get()));
+}
+
+// --- Meta parameters of the brush in force, until the brush editor serves them.
+
+namespace {
+
+// The registry preset of the brush in force and its meta entry at index; null for a custom
+// brush, an index outside 0 to 2 or a media type without a parameter there.
+MetaParameter* effectiveMetaEntry(int index, aw::Reference<TpBrushPreset>& brush,
+                                                 const wchar_t*& name)
+{
+    if (index < 0 || index > 2)
+        return nullptr;
+    brush = TpBrushPresets::theOne()->getBrushById(TpBrush::effectiveBrushId());
+    if (!brush)
+        return nullptr;
+    awBrushPreset& preset = brush->getPreset();
+    if (preset.mediaType == awBrushPreset::eCustom)
+        return nullptr;
+    awString::IString label;
+    name = TpBrushPresetEngine::metaParameterForMediaType(preset.mediaType, index, label);
+    if (name == nullptr)
+        return nullptr;
+    auto found = preset.metaParameters.find(awString::IString(name));
+    return found != preset.metaParameters.end() ? &found->second : nullptr;
+}
+
+} // namespace
+
+float TpBrush::getMetaParameter(int index)
+{
+    aw::Reference<TpBrushPreset> brush;
+    const wchar_t* name = nullptr;
+    const MetaParameter* entry = effectiveMetaEntry(index, brush, name);
+    return entry != nullptr ? entry->value : 0.0f;
+}
+
+float TpBrush::getMetaParameterRange(int index)
+{
+    aw::Reference<TpBrushPreset> brush;
+    const wchar_t* name = nullptr;
+    const MetaParameter* entry = effectiveMetaEntry(index, brush, name);
+    return entry != nullptr ? entry->max - entry->min : 0.0f;
+}
+
+void TpBrush::updateMetaParameter(int index, float value)
+{
+    aw::Reference<TpBrushPreset> brush;
+    const wchar_t* name = nullptr;
+    MetaParameter* entry = effectiveMetaEntry(index, brush, name);
+    if (entry == nullptr || std::isnan(value))
+        return;
+    entry->value = std::clamp(value, entry->min, entry->max);
+    TpBrushPresetEngine::processMetaParameters(brush->getPreset(), brush->getPresetDefault(), name);
+    SetAndEnqueueBrush(brush->getId());
+    // The brush in force is a copy: make the edited preset effective even when it was already.
+    if (!sm_upsideDown && sm_effectiveBrushId == brush->getId())
+        SetEffectiveBrush(brush);
 }

@@ -139,6 +139,15 @@ public:
     // its tip shape as grey (v, v, v, 255); null when the engine has neither.
     static aw::Reference<ilSPMemoryImg> getBrushTexture(const awString::IString& textureType);
 
+    // --- The meta parameters of the brush in force (0 the size, the others by media type), for
+    // every media type but custom: the value, the range (maximum minus minimum) and an update
+    // that clamps into the range, stores, turns the meta values into the engine's and makes the
+    // brush effective again. 0 and nothing for a custom brush or a parameter the type lacks.
+    static constexpr float kBrushSizeRangeMax = 255.0f;
+    static float getMetaParameter(int index);
+    static float getMetaParameterRange(int index);
+    static void updateMetaParameter(int index, float value);
+
     static std::uint32_t queueHead() { return sm_queueHead; }
     static std::uint32_t queueTail() { return sm_queueTail; }
     static std::uint32_t lastNonEraserId() { return sm_lastNonEraserId; }

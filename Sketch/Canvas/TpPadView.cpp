@@ -34,9 +34,10 @@ TpPadView::~TpPadView()
     connectEventCompressHelperSignals(false);
     m_compressor.reset();
     if (visible()) {
-        // Hides through the base's drawing: the subclass is gone by now.
+        // Takes the shown picture off the viewer without the subclass, which is gone by now (and
+        // without loading pictures, which would ask it for their names).
         setState(eHidden);
-        TpPadView::onDraw();
+        (void)drawStateOverlay(m_padImages, m_drawnState);
     }
     m_resolutionClient.disconnectAll();
     int drawn = m_drawnState;

@@ -71,9 +71,13 @@ public:
     bool handled() const { return m_handled; }
     bool isDragging() const { return m_dragging; }
     int downArea() const { return m_downArea; }
+    // A pad hotkey is held (OnHotKeyDown while the brush tool was current).
+    bool hotKeyHeld() const { return m_hotKeyHeld; }
     ilSPMemoryImg* padImage(int state) const { return state >= 0 && state < 5 ? m_padImages[state].get() : nullptr; }
 
 protected:
+    // What the pen handlers answer for the sample being handled.
+    void setHandled(bool handled) { m_handled = handled; }
     void setPadImage(int state, ilSPMemoryImg* image) { m_padImages[state] = image; }
     ilSPMemoryImg* ringImage() const { return m_ringImage.get(); }
     ilSPMemoryImg* ringHoverImage() const { return m_ringHoverImage.get(); }

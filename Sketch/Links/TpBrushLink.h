@@ -39,6 +39,20 @@ public:
     // Strokes kept to the diagonals while the hotkey is held; nothing until the brush answers.
     virtual void setDiagonalConstraint(bool) {}
 
+    // --- The meta parameters of the brush in force, as the on-canvas tools read and change them
+    // (0 is the size; the others by media type). Without a brush tool they read 0 and an update
+    // changes nothing.
+    virtual float getMetaParameter(int /*index*/) { return 0.0f; }
+    // maxValue minus minValue of the parameter; 0 without one.
+    virtual float getMetaParameterRange(int /*index*/) { return 0.0f; }
+    // Clamped into the parameter's range, stored and made effective (refresh: shown at once).
+    virtual void updateMetaParameter(int /*index*/, float /*value*/, bool /*refresh*/) {}
+    // Around a resize gesture of the brush-resize tool.
+    virtual void beginPadResize() {}
+    virtual void endPadResize() {}
+    // The largest brush size a resize may reach.
+    virtual float brushSizeRangMax() { return 255.0f; }
+
     // The steady stroke: while raised (by the smooth tool), each brush stroke begun trails the
     // pen at the distance the "Steady Stroke Smoothness" preference sets. Kept here rather than
     // in the brush, so the tool that raises it needs no brush.

@@ -68,6 +68,9 @@ public:
         ePenDrag,
         ePenMoveInAir,
         ePenUp,
+        // Whether the target would take a pen-down there, without taking it (the fill and
+        // eyedropper tools leave such a pen-down to the pad).
+        eHitTest,
     };
     // True when the target took the sample; nothing is taken without a lagoon or pads.
     virtual bool offerPen(PenTarget, PenPhase, const TpPenEvent&) { return false; }
@@ -84,6 +87,15 @@ public:
     // The brush-resize pad and the colour pad take the pen only while enabled: the brush tool
     // enables them while it is current.
     virtual void setPadsEnabled(bool) {}
+    // The colour pad alone on or off (the eyedropper and flood-fill tools switch it on while
+    // they are current).
+    virtual void setColorPadEnabled(bool) {}
+    // The colour editor's eyedropper button pressed and released (nothing without the editor).
+    virtual void pushEyeDropperButton() {}
+    virtual void popEyeDropperButton() {}
+    // One sample of a running eyedropper pick: the colour editor, the colour pad and the lagoon
+    // show it; nothing is recorded and no other part hears of it. source is the eyedropper.
+    virtual void notifyEyedropperSample(const PaintColor&, void* /*source*/) {}
 
     // --- The canvas tools' notifications.
     // Whether the lagoon lies under the screen position (pixels); false without a lagoon.

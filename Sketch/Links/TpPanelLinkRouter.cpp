@@ -145,6 +145,11 @@ void TpPanelLinkRouter::setLagoonNub(bool nub)
 
 bool TpPanelLinkRouter::offerPen(PenTarget target, PenPhase phase, const TpPenEvent& event)
 {
+    // A pad that registered its own part takes its pen; otherwise the lagoon part answers.
+    if (target == eBrushResizePadTarget || target == eColorPadTarget) {
+        if (TpPanelLink* pad = panelPart(target == eBrushResizePadTarget ? eBrushResizePad : eColorPad))
+            return pad->offerPen(target, phase, event);
+    }
     TpPanelLink* p = m_parts[eLagoonPart];
     return p ? p->offerPen(target, phase, event) : TpPanelLink::offerPen(target, phase, event);
 }
@@ -172,6 +177,35 @@ void TpPanelLinkRouter::setPadsEnabled(bool enabled)
 {
     if (TpPanelLink* p = m_parts[eLagoonPart])
         p->setPadsEnabled(enabled);
+    for (Panel pad : {eBrushResizePad, eColorPad}) {
+        TpPanelLink* p = panelPart(pad);
+        if (p != nullptr && p != m_parts[eLagoonPart])
+            p->setPadsEnabled(enabled);
+    }
+}
+
+void TpPanelLinkRouter::setColorPadEnabled(bool enabled)
+{
+    if (TpPanelLink* p = m_parts[eLagoonPart])
+        p->setColorPadEnabled(enabled);
+}
+
+void TpPanelLinkRouter::pushEyeDropperButton()
+{
+    if (TpPanelLink* p = panelPart(eColorEditor))
+        p->pushEyeDropperButton();
+}
+
+void TpPanelLinkRouter::popEyeDropperButton()
+{
+    if (TpPanelLink* p = panelPart(eColorEditor))
+        p->popEyeDropperButton();
+}
+
+void TpPanelLinkRouter::notifyEyedropperSample(const PaintColor& color, void* source)
+{
+    for (TpPanelLink* p : distinctParts())
+        p->notifyEyedropperSample(color, source);
 }
 
 bool TpPanelLinkRouter::isPenOverLagoon(int x, int y)

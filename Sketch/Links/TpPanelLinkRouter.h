@@ -4,7 +4,8 @@
 // register a TpPanelLink subclass of their own and no library needs another's headers. Groups:
 // each panel's visibility (show, hide, persistVisible, isVisible) to the part registered for
 // that panel, the brush textures to the brush editor's; the layer calls to the layer part; the
-// lagoon's, the pen's and the nub's calls to the lagoon part; onToolChanged and
+// lagoon's, the pen's and the nub's calls to the lagoon part (a pad registered as its panel's part
+// takes the pen offered to it and hears setPadsEnabled); onToolChanged and
 // updateUndoConnection to the tool part and the lagoon part; isToolPaneInUpperHalf to the tool
 // part; the brush and colour notices to
 // every part once. A call whose part is missing answers TpPanelLink's default.
@@ -58,6 +59,10 @@ public:
     bool lagoonGeometry(int& width, int& height, bool& leftHanded, bool& showing) override;
     void onCanvasViewResized() override;
     void setPadsEnabled(bool enabled) override;
+    void setColorPadEnabled(bool enabled) override;
+    void pushEyeDropperButton() override;
+    void popEyeDropperButton() override;
+    void notifyEyedropperSample(const PaintColor& color, void* source) override;
     bool isPenOverLagoon(int x, int y) override;
     void setCurrentToolIcon(const awString::IString& name) override;
     void setCurrentToolIcon(ilSPMemoryImg* normal, ilSPMemoryImg* doubled) override;

@@ -205,6 +205,11 @@ public:
     virtual void resizeBrush(bool /*larger*/) {}
     virtual void OnHotKeyDown() {}
     virtual void OnHotKeyUp() {}
+    // The tool may not start now (it starts only over the brush tool).
+    virtual bool doNotActivate() { return true; }
+    // The brush-resize pad drives the tool (from its pen-down to its pen-up).
+    virtual void setDrivenByPad(bool) {}
+    virtual bool drivenByPad() const { return false; }
 };
 
 // The scroll tool (3). Orientation and part are the scroll bar's values.

@@ -6,8 +6,12 @@
 #include "TpApplication.h"
 #include "TpBrush.h"
 #include "TpBrushPresetIconManager.h"
+#include "TpBrushResizePad.h"
+#include "TpBrushResizeTool.h"
 #include "TpCanvasLink.h"
 #include "TpEventFactory.h"
+#include "TpEyeDropperTool.h"
+#include "TpFloodFillTool.h"
 #include "TpHVQInfo.h"
 #include "TpHeadlessWindowController.h"
 #include "TpHostCallbacks.h"
@@ -206,6 +210,10 @@ bool TpQtApplication::start(const std::vector<std::string>& files)
         // actions paint with.
         TpShapeTool::sRegister();
         TpPanZoomTool::sRegister();
+        TpFloodFillTool::sRegister();
+        TpEyeDropperTool::sRegister();
+        TpBrushResizeTool::sRegister();
+        TpBrushResizePad::sInstallPanelPart(true);
         TpSketchToolManager::instance();
         m_brushTool = std::make_unique<TpBrush>();
         // The previous run's brush and lagoon state, now that the brush tool can take them (the
@@ -217,6 +225,8 @@ bool TpQtApplication::start(const std::vector<std::string>& files)
     };
     hooks.destroyWindowController = [this, app] {
         m_brushTool.reset();
+        TpBrushResizePad::sInstallPanelPart(false);
+        TpBrushResizePad::sDestroyInstance();
         app->setWindowController(nullptr);
         m_windowController.reset();
     };
