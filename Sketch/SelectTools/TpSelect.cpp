@@ -995,6 +995,47 @@ void TpSelect::updateProxyImage(TpXFormMatrix& xform)
     selSlowPreview() = took.count() > 0.5;
 }
 
+void TpSelect::commitXForm()
+{
+    awBusyCursor busy;
+    selEnterProxy(m_undoGroup, false);
+    LayerStackTransform t = m_xform.asLayerStackTransform();
+    const float ox = t.offsetX, oy = t.offsetY;
+    t.offsetX = 0.0f;
+    t.offsetY = 0.0f;
+    t.RegenMatrix();
+    int layer = PaintCore.GetCurrentLayer(kSelSlot);
+    PaintCore.XFormImageLayers(t, 1, &layer, eFilterBilinear, eFilterBicubic, kSelSlot, true);
+    float x = 0.0f, y = 0.0f;
+    PaintCore.GetCurrentLayerOffset(x, y, layer, kSelSlot);
+    LayerStackTransform identity;
+    identity.RegenMatrix();
+    PaintCore.SetCurrentLayerOffset(identity, x + ox, y + oy, layer, kSelSlot, false, false);
+}
+
+aw::Reference<ilSPMemoryImg> TpSelect::getXformedImage(ilSPMemoryImg* image, const LayerStackTransform& t,
+                                                       FilterMethod reduce, FilterMethod enlarge)
+{
+    if (image == nullptr)
+        return aw::Reference<ilSPMemoryImg>();
+    image->setMinFilter(reduce);
+    image->setMagFilter(enlarge);
+    (void)image->SetScaleAndRotation(t.scaleX, t.scaleY, t.rotation, 0.0f, 0.0f);
+    const ilPixel fill = image->getFill();
+    const int width = image->getWidth(), height = image->getHeight();
+    int targetWidth = 0, targetHeight = 0, targetX = 0, targetY = 0;
+    (void)image->getTargetSizeAndOffset(0, 0, width, height, targetWidth, targetHeight, targetX, targetY);
+    targetWidth = std::max(targetWidth, 1);
+    targetHeight = std::max(targetHeight, 1);
+    aw::Reference<ilSPMemoryImg> result(new ilSPMemoryImg(ilSize(targetWidth, targetHeight, 1, image->getNumChans()),
+                                                          ilUChar, ilInterleaved));
+    (void)result->setFill(fill);
+    (void)result->fillTile3D(0, 0, 0, targetWidth, targetHeight, 1, fill.getData());
+    (void)image->getScaleTile(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), result->getDataPtr(),
+                              targetWidth, targetHeight);
+    return result;
+}
+
 void TpSelect::performBakeDown()
 {
     m_pivotSet = false;

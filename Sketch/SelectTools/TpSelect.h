@@ -17,6 +17,9 @@
 #include "LassoPt.h"
 #include "TpXFormMatrix.h"
 
+#include "LayerStackTransform.h"
+#include "ilSPMemoryImg.h"
+
 #include "awReference.h"
 #include "ilTile.h"
 
@@ -116,6 +119,13 @@ public:
     void setOrigLayerImg(ilSmartImage* image) override;
     void updateProxyImage(TpXFormMatrix& xform) override;
     void refreshProxyImage() override { updateProxyImage(m_xform); }
+    // The transform into the current layer's pixels: scale and rotation resampled (bilinear
+    // down, bicubic up), the offset added to the layer's.
+    virtual void commitXForm();
+    // image resampled by t's scale and rotation (t's offset plays no part) into a new image of
+    // the size the source reports, the source's fill wherever no source pixel lands.
+    static aw::Reference<ilSPMemoryImg> getXformedImage(ilSPMemoryImg* image, const LayerStackTransform& t,
+                                                        FilterMethod reduce, FilterMethod enlarge);
     void performBakeDown() override;
     void BakeDown() override;
     int setCurrentLayerToBelow();

@@ -8,6 +8,7 @@
 #include "TpXFormSelection.h"
 
 #include "TpCoords.h"
+#include "TpLSVBase.h"
 #include "TpSelectAction.h"
 #include "TpSelectState.h"
 
@@ -348,4 +349,132 @@ TEST_F(TpSelectWithoutDocumentTest, FloatsAndPutsDownWithoutAnUndoStep)
     EXPECT_EQ(s->mode(), TpSelect::eModeSelecting);
     select()->action()->up(400, 400);
     EXPECT_EQ(s->mode(), TpSelect::eModeNone);
+}
+
+TEST_F(TpSelectTest, AfterThePenDownWhileSelectingNoGroupReceivesPaintRecords)
+{
+    select()->action()->down(100, 100);
+    select()->action()->drag(200, 200);
+    EXPECT_NE(TpPaintCoreCommand::undoGroup(), nullptr) << "the outline's bracket receives";
+    select()->action()->down(150, 150);
+    EXPECT_EQ(TpPaintCoreCommand::undoGroup(), nullptr) << "a later stroke makes its own group";
+    select()->action()->up(150, 150);
+    EXPECT_EQ(TpPaintCoreCommand::undoGroup(), nullptr);
+}
+
+TEST_F(TpSelectTest, UndoOfAPuckDragRestoresModePointsAndRegion)
+{
+    CornerSelect* s = select();
+    s->setFloatAfterSelect(false);
+    outline(100, 100, 200, 180, 400, 400);
+    ASSERT_EQ(s->mode(), TpSelect::eModeSelected);
+    std::unique_ptr<TpSelectState> before(s->getSelectState());
+    // A puck drag (a base operation: nothing moves) that ends outside.
+    s->selectionPuck().activate(150, 150);
+    s->selectionPuck().setHighlightArea(3);
+    select()->action()->down(150, 150);
+    EXPECT_EQ(s->mode(), TpSelect::eModeAdjusting);
+    s->OffsetSelectionPoints(5.0f, -3.0f);
+    select()->action()->up(600, 10);
+    EXPECT_EQ(s->mode(), TpSelect::eModeSelected);
+    EXPECT_EQ(lastGroupName(), "Drag");
+    const ilTile moved = s->region();
+    ASSERT_TRUE(undo()->undoIt());
+    EXPECT_EQ(s->mode(), before->getMode());
+    EXPECT_EQ(s->region().x, before->getRegion().x);
+    EXPECT_EQ(s->region().y, before->getRegion().y);
+    EXPECT_EQ(s->region().nx, before->getRegion().nx);
+    int n = 0;
+    const LassoPt* pts = before->getPts(n);
+    ASSERT_EQ(s->pointCount(), n);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(s->points()[i].x, pts[i].x);
+        EXPECT_EQ(s->points()[i].y, pts[i].y);
+    }
+    ASSERT_TRUE(undo()->doIt());
+    EXPECT_EQ(s->region().x, moved.x);
+    EXPECT_EQ(s->region().y, moved.y);
+}
+
+TEST_F(TpSelectTest, OffsetSelectionPointsTruncatesTheRegionOrigin)
+{
+    CornerSelect* s = select();
+    select()->action()->down(10, 10);
+    const float ax = s->points()[0].x, ay = s->points()[0].y;
+    s->OffsetSelectionPoints(0.6f, -0.6f);
+    EXPECT_EQ(s->region().x, static_cast<int>(ax + 0.6f));
+    EXPECT_EQ(s->region().y, static_cast<int>(ay - 0.6f));
+    select()->action()->up(10, 10);
+}
+
+TEST_F(TpSelectTest, CommitOfAMoveChangesOnlyTheOffset)
+{
+    CornerSelect* s = select();
+    const int layer = PaintCore.GetCurrentLayer(PaintManager::kCurrentSlot);
+    LayerStackTransform identity;
+    identity.RegenMatrix();
+    PaintCore.SetCurrentLayerOffset(identity, 20.0f, 20.0f, layer, PaintManager::kCurrentSlot, false, true);
+    float x0 = 0, y0 = 0;
+    PaintCore.GetCurrentLayerOffset(x0, y0, layer, PaintManager::kCurrentSlot);
+    s->xform() = TpXFormMatrix(1, 0, 5, 0, 1, -3);
+    s->newUndoOp("Commit");
+    s->commitXForm();
+    s->finishUndoOp();
+    float x1 = 0, y1 = 0;
+    PaintCore.GetCurrentLayerOffset(x1, y1, layer, PaintManager::kCurrentSlot);
+    EXPECT_FLOAT_EQ(x1, x0 + 5.0f);
+    EXPECT_FLOAT_EQ(y1, y0 - 3.0f);
+}
+
+TEST_F(TpSelectTest, ARotatedImageKeepsTheFillInItsCorners)
+{
+    aw::Reference<ilSPMemoryImg> source(new ilSPMemoryImg(ilSize(40, 40, 1, 4), ilUChar, ilInterleaved));
+    auto* p = static_cast<std::uint32_t*>(source->getDataPtr());
+    for (int i = 0; i < 40 * 40; ++i)
+        p[i] = 0xFF0000FFu;
+    const std::uint8_t fill[4] = {1, 2, 3, 4};
+    ASSERT_EQ(source->setFill(ilPixel(ilUChar, 4, fill)), ilStatusOK);
+    LayerStackTransform t;
+    t.rotation = 30.0f;
+    t.offsetX = 77.0f;
+    t.RegenMatrix();
+    aw::Reference<ilSPMemoryImg> out = TpSelect::getXformedImage(source.get(), t, eFilterBilinear, eFilterBicubic);
+    ASSERT_TRUE(out);
+    EXPECT_GT(out->getWidth(), 40);
+    EXPECT_GT(out->getHeight(), 40);
+    const auto* q = static_cast<const std::uint8_t*>(out->getDataPtr());
+    EXPECT_EQ(std::memcmp(q, fill, 4), 0) << "the first corner holds the fill";
+    const std::size_t last = (static_cast<std::size_t>(out->getWidth()) * out->getHeight() - 1) * 4;
+    EXPECT_EQ(std::memcmp(q + last, fill, 4), 0) << "the last corner holds the fill";
+}
+
+TEST_F(TpSelectTest, TheAntsTickSkipsDragsAndOtherTools)
+{
+    CornerSelect* s = select();
+    TpLSVBase* viewer = controller->getLayerStackViewer();
+    ASSERT_NE(viewer, nullptr);
+    s->setRegion(ilTile(100, 100, 0, 50, 40, 1));
+    for (int mode : {1, 3, 5}) {
+        s->setMode(mode);
+        recorder->damaged.clear();
+        TpSelect::sAntsTick(s);
+        EXPECT_TRUE(recorder->damaged.empty()) << "mode " << mode;
+    }
+    s->setMode(TpSelect::eModeSelected);
+    tools->activateTool(static_cast<unsigned>(eToolBrush));
+    recorder->damaged.clear();
+    TpSelect::sAntsTick(s);
+    EXPECT_TRUE(recorder->damaged.empty()) << "another tool";
+}
+
+TEST_F(TpSelectTest, TheHandleOverlayIsInTheViewersList)
+{
+    TpLSVBase* viewer = controller->getLayerStackViewer();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_NE(select()->handleImage(), nullptr);
+    EXPECT_GE(pictures.count("Transform_Crop_Handle.png"), 1);
+    const int shown = viewer->manipOverlayCount();
+    EXPECT_GE(shown, 1);
+    tools->activateTool(static_cast<unsigned>(eToolBrush));
+    EXPECT_EQ(viewer->manipOverlayCount(), shown - 1);
 }
