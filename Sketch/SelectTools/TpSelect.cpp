@@ -294,19 +294,27 @@ void TpSelect::setToolIndicator()
                                                                    : L"modeIndicator_crop.png"));
 }
 
-void TpSelect::addHandleOverlay()
+bool TpSelect::handleOffset(int& x, int& y)
 {
     TpZazevaDeroController* controller = selController();
-    TpLSVBase* viewer = selViewer();
-    if (!controller || !viewer || !m_handleImage)
-        return;
-    int x = 0, y = 0, width = 0, height = 0;
-    controller->getWindowRectangle(x, y, width, height);
+    if (!controller || !m_handleImage)
+        return false;
+    int wx = 0, wy = 0, width = 0, height = 0;
+    controller->getWindowRectangle(wx, wy, width, height);
     m_handleX = width - 60;
     m_handleY = height - 80;
-    const int ox = width - (m_handleImage->getWidth() >> 1) - 60;
-    const int oy = height - (m_handleImage->getHeight() >> 1) - 80;
-    (void)viewer->addManipOverlay(m_handleImage.get(), ox, oy, false, 0.0f, true);
+    x = width - (m_handleImage->getWidth() >> 1) - 60;
+    y = height - (m_handleImage->getHeight() >> 1) - 80;
+    return true;
+}
+
+void TpSelect::addHandleOverlay()
+{
+    TpLSVBase* viewer = selViewer();
+    int x = 0, y = 0;
+    if (!viewer || !handleOffset(x, y))
+        return;
+    (void)viewer->addManipOverlay(m_handleImage.get(), x, y, false, 0.0f, true);
     m_handleShown = true;
 }
 
@@ -321,10 +329,10 @@ void TpSelect::removeHandleOverlay()
 
 void TpSelect::updateOverlayPosition()
 {
-    if (!m_handleShown)
-        return;
-    removeHandleOverlay();
-    addHandleOverlay();
+    TpLSVBase* viewer = selViewer();
+    int x = 0, y = 0;
+    if (m_handleShown && viewer && handleOffset(x, y))
+        (void)viewer->setManipOverlayOffset(m_handleImage.get(), x, y, true);
 }
 
 // ---------------------------------------------------------------------------------------------

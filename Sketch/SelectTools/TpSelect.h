@@ -208,6 +208,8 @@ protected:
     // The image setters through their undo commands (directly without a group).
     void setMaskImgUndoably(bool set, ilSmartImage* image);
     void setOrigImgUndoably(bool set, ilSmartImage* image);
+    // The handle overlay's offset in the viewer from the window rectangle; sets its centre.
+    bool handleOffset(int& x, int& y);
     void addHandleOverlay();
     void removeHandleOverlay();
 
