@@ -10,6 +10,7 @@
 #include "TpCoords.h"
 #include "TpLSVBase.h"
 #include "TpSelectAction.h"
+#include "TpSelectCommand.h"
 #include "TpSelectState.h"
 
 #include "PaintManager.h"
@@ -284,21 +285,32 @@ TEST_F(TpSelectTest, PreserveAndRestoreUndoAsOne)
     s->setFloatAfterSelect(false);
     outline(100, 100, 200, 180, 400, 400);
     ASSERT_EQ(s->mode(), TpSelect::eModeSelected);
+    const ilTile kept = s->region();
     s->preserveState();
     EXPECT_TRUE(s->preserving());
+    // The command in between: it ends the outline (the region survives while preserving).
     awUndo::Group* command = undo()->newGroup("Other", false);
     ASSERT_NE(command, nullptr);
+    new TpSelectCommand(command, "Select", s->getSelectState(), s);
+    s->performEndUpdation();
+    EXPECT_EQ(s->region().nx, kept.nx) << "preserving keeps the region";
     EXPECT_TRUE(s->restoreState());
     EXPECT_EQ(s->mode(), TpSelect::eModeSelected);
+    EXPECT_FALSE(s->preserving());
     EXPECT_EQ(s->preservedGroupId(), -1);
-    const int groups = undo()->getNumGroups(true);
     EXPECT_EQ(lastGroupName(), "Restore");
-    EXPECT_EQ(groups, undo()->getNumGroups(true));
-    // Without a group id nothing happens.
-    s->preserveState();
+    ASSERT_TRUE(undo()->undoIt());
+    EXPECT_EQ(undo()->getCurrentGroup(), command) << "one undo undoes the command and the restore";
+
+    // Without a group id: nothing, and the preserved state is kept.
     undo()->clearAllGroups();
-    s->clearState();
+    s->preserveState();
+    EXPECT_EQ(s->preservedGroupId(), -1);
+    const int mode = s->mode();
     EXPECT_FALSE(s->restoreState());
+    EXPECT_EQ(s->mode(), mode);
+    s->clearState();
+    EXPECT_FALSE(s->preserving());
 }
 
 TEST_F(TpSelectTest, Display)
@@ -477,4 +489,18 @@ TEST_F(TpSelectTest, TheHandleOverlayIsInTheViewersList)
     EXPECT_GE(shown, 1);
     tools->activateTool(static_cast<unsigned>(eToolBrush));
     EXPECT_EQ(viewer->manipOverlayCount(), shown - 1);
+}
+
+TEST_F(TpSelectTest, ARefusedGroupMakesNoCommand)
+{
+    CornerSelect* s = select();
+    undo()->setUndoGroupLimit(-1);
+    ASSERT_EQ(undo()->newGroup("Probe", false), nullptr);
+    outline(100, 100, 200, 180, 200, 180);
+    EXPECT_EQ(s->mode(), TpSelect::eModeFloating);
+    EXPECT_EQ(s->undoGroup(), nullptr);
+    EXPECT_EQ(TpPaintCoreCommand::undoGroup(), nullptr);
+    select()->action()->down(400, 400);
+    select()->action()->up(400, 400);
+    EXPECT_EQ(s->mode(), TpSelect::eModeNone);
 }
