@@ -463,20 +463,21 @@ TEST_F(TpSelectTest, ARotatedImageKeepsTheFillInItsCorners)
 TEST_F(TpSelectTest, TheAntsTickSkipsDragsAndOtherTools)
 {
     CornerSelect* s = select();
-    TpLSVBase* viewer = controller->getLayerStackViewer();
-    ASSERT_NE(viewer, nullptr);
     s->setRegion(ilTile(100, 100, 0, 50, 40, 1));
     for (int mode : {1, 3, 5}) {
         s->setMode(mode);
-        recorder->damaged.clear();
+        const std::uint16_t pattern = TpLSVBase::sAntsPattern(0);
         TpSelect::sAntsTick(s);
-        EXPECT_TRUE(recorder->damaged.empty()) << "mode " << mode;
+        EXPECT_EQ(TpLSVBase::sAntsPattern(0), pattern) << "mode " << mode;
     }
     s->setMode(TpSelect::eModeSelected);
-    tools->activateTool(static_cast<unsigned>(eToolBrush));
-    recorder->damaged.clear();
+    std::uint16_t pattern = TpLSVBase::sAntsPattern(0);
     TpSelect::sAntsTick(s);
-    EXPECT_TRUE(recorder->damaged.empty()) << "another tool";
+    EXPECT_NE(TpLSVBase::sAntsPattern(0), pattern) << "the ants march in mode 2 with the tool current";
+    tools->activateTool(static_cast<unsigned>(eToolBrush));
+    pattern = TpLSVBase::sAntsPattern(0);
+    TpSelect::sAntsTick(s);
+    EXPECT_EQ(TpLSVBase::sAntsPattern(0), pattern) << "another tool";
 }
 
 TEST_F(TpSelectTest, TheHandleOverlayIsInTheViewersList)
