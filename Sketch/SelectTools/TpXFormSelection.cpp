@@ -1,0 +1,3 @@
+#include "TpXFormSelection.h"
+
+TpXFormSelection::~TpXFormSelection() = default;
