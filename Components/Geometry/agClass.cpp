@@ -370,7 +370,6 @@ void ag__register_POINT_ID(ag_class_record** t) { registerPending(t, AG_POINT_ID
 void ag__register_CP_LIST_ID(ag_class_record** t) { registerPending(t, AG_CP_LIST_ID, "AG_CP_LIST", AG_GOB_ID, Level::gob); }
 void ag__register_CPL_LIST_ID(ag_class_record** t) { registerPending(t, AG_CPL_LIST_ID, "AG_CPL_LIST", AG_GOB_ID, Level::gob); }
 void ag__register_SP_ARRAY_ID(ag_class_record** t) { registerPending(t, AG_SP_ARRAY_ID, "AG_SP_ARRAY", AG_GOB_ID, Level::gob); }
-void ag__register_CRVS_LIST_ID(ag_class_record** t) { registerPending(t, AG_CRVS_LIST_ID, "AG_CRVS_LIST", AG_GOB_ID, Level::gob); }
 void ag__register_XCC_HEADER_ID(ag_class_record** t) { registerPending(t, AG_XCC_HEADER_ID, "AG_XCC_HEADER", AG_OB_ID, Level::ob); }
 void ag__register_MESH_ID(ag_class_record** t) { registerPending(t, AG_MESH_ID, "AG_MESH", AG_GOB_ID, Level::gob); }
 void ag__register_MESHVERTEX_ID(ag_class_record** t) { registerPending(t, AG_MESHVERTEX_ID, "AG_MESHVERTEX", AG_GOB_ID, Level::gob); }

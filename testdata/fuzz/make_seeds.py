@@ -584,8 +584,6 @@ def geometry_seeds():
     write('geometry_object_reader', 'spline-run-longer-than-degree',
           name('AG_SPLINE') + ints(2, 0, 0, 2, 1, 0) + run(3, 0.0) + run(0, 1.0))
     write('geometry_object_reader', 'spline-spans-2-31-short', name('AG_SPLINE') + ints(2, 0, 0, 3, 0x7fffffff, 0) + run(3, 0.0))
-    # Curves can be made but not yet read: the fresh record is deleted again.
-    write('geometry_object_reader', 'curve-not-yet-readable', name('AG_CURVE') + ints(2, 0, 1) + name('AG_SPLINE'))
     write('geometry_object_reader', 'nested-too-deep', (name('AG_TEST_NEST') + ints(1)) * 300 + name('AG_TEST_NEST') + ints(0))
     # Lists: a count and that many framed objects. Parts: a count of shells. Assemblies: a count of
     # parts, then a box of count 0 or 3.
@@ -600,6 +598,17 @@ def geometry_seeds():
           name('AG_ASSEMBLY') + ints(2) + (name('AG_PART') + ints(0)) * 2 + box(0, 0, 0, 1, 2, 3))
     write('geometry_object_reader', 'assembly-holding-a-spline', name('AG_ASSEMBLY') + ints(1) + line + ints(0))
     write('geometry_object_reader', 'assembly-box-count-2', name('AG_ASSEMBLY') + ints(0) + box(0, 0, 1, 1))
+    # Curves: dim, form, nbs, the splines as framed objects, a box of count 0 or dim. Curve lists:
+    # per curve the int 1 and the framed curve, then the int 0.
+    line2 = name('AG_SPLINE') + ints(2, 0, 0, 1, 1, 0) + run(1, 1.0) + run(1, 2.0) + doubles(1, 0, 1, 1) + ints(0)
+    curve = name('AG_CURVE') + ints(2, 0, 2) + line + line2 + box(0, 0, 1, 1)
+    write('geometry_object_reader', 'curve-two-lines-with-box', curve)
+    write('geometry_object_reader', 'curve-dim-17', name('AG_CURVE') + ints(17, 0, 1) + line + ints(0))
+    write('geometry_object_reader', 'curve-holding-a-list', name('AG_CURVE') + ints(2, 0, 1) + name('AG_LIST') + ints(0) + ints(0))
+    write('geometry_object_reader', 'curve-box-count-1', name('AG_CURVE') + ints(2, 0, 1) + line + box(0, 1))
+    write('geometry_object_reader', 'curve-nbs-2-31-short', name('AG_CURVE') + ints(2, 0, 0x7fffffff) + line)
+    write('geometry_object_reader', 'curve-list-of-two', name('AG_CRVS_LIST') + ints(1) + curve + ints(1) + curve + ints(0))
+    write('geometry_object_reader', 'curve-list-flag-2', name('AG_CRVS_LIST') + ints(1) + curve + ints(2))
 
 
 # --- hvq_counter_file: the error-report counter file "HVQConfigure" ------------------------------

@@ -155,6 +155,8 @@ TEST_F(agClassTest, ClassesNotYetBuiltMakeNothing)
             continue; // built (agSplineTest)
         if (id == AG_LIST_ID || id == AG_PART_ID || id == AG_ASSEMBLY_ID)
             continue; // built (agListTest)
+        if (id == AG_CRVS_LIST_ID)
+            continue; // built (agCurveTest)
         SCOPED_TRACE(ag_name(id));
         EXPECT_EQ(ag_create(id), nullptr);
         ag_ob object{id};
