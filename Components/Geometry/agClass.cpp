@@ -366,9 +366,6 @@ void ag__register_POB2_ID(ag_class_record** table)
 }
 
 // clang-format off
-void ag__register_POINT_ID(ag_class_record** t) { registerPending(t, AG_POINT_ID, "AG_POINT", AG_GOB_ID, Level::gob); }
-void ag__register_CP_LIST_ID(ag_class_record** t) { registerPending(t, AG_CP_LIST_ID, "AG_CP_LIST", AG_GOB_ID, Level::gob); }
-void ag__register_CPL_LIST_ID(ag_class_record** t) { registerPending(t, AG_CPL_LIST_ID, "AG_CPL_LIST", AG_GOB_ID, Level::gob); }
 void ag__register_SP_ARRAY_ID(ag_class_record** t) { registerPending(t, AG_SP_ARRAY_ID, "AG_SP_ARRAY", AG_GOB_ID, Level::gob); }
 void ag__register_XCC_HEADER_ID(ag_class_record** t) { registerPending(t, AG_XCC_HEADER_ID, "AG_XCC_HEADER", AG_OB_ID, Level::ob); }
 void ag__register_MESH_ID(ag_class_record** t) { registerPending(t, AG_MESH_ID, "AG_MESH", AG_GOB_ID, Level::gob); }

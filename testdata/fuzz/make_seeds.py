@@ -609,6 +609,17 @@ def geometry_seeds():
     write('geometry_object_reader', 'curve-nbs-2-31-short', name('AG_CURVE') + ints(2, 0, 0x7fffffff) + line)
     write('geometry_object_reader', 'curve-list-of-two', name('AG_CRVS_LIST') + ints(1) + curve + ints(1) + curve + ints(0))
     write('geometry_object_reader', 'curve-list-flag-2', name('AG_CRVS_LIST') + ints(1) + curve + ints(2))
+    # Points: dim, the coordinates and a box flag 0 or 1. Control-point lists: n, dim, the points,
+    # a box. Lists of them: per list the int 1 and the framed list, then the int 0 and a 3-D box.
+    write('geometry_object_reader', 'point-3d-with-box', name('AG_POINT') + ints(3) + doubles(1, 2, 3) + ints(1))
+    write('geometry_object_reader', 'point-0d', name('AG_POINT') + ints(0))
+    write('geometry_object_reader', 'point-flag-2', name('AG_POINT') + ints(2) + doubles(1, 2) + ints(2))
+    write('geometry_object_reader', 'point-dim-2-31', name('AG_POINT') + ints(0x7fffffff) + doubles(1))
+    cpl = name('AG_CP_LIST') + ints(2, 2) + doubles(0, 0, 1, 3) + box(0, 0, 1, 3)
+    write('geometry_object_reader', 'cp-list-two-points-with-box', cpl)
+    write('geometry_object_reader', 'cp-list-2-31-points-cut-short', name('AG_CP_LIST') + ints(0x7fffffff, 2) + doubles(0, 0))
+    write('geometry_object_reader', 'cpl-list-of-two', name('AG_CPL_LIST') + ints(1) + cpl + ints(1) + cpl + ints(0) + box(0, 0, 0, 1, 3, 0))
+    write('geometry_object_reader', 'cpl-list-box-count-4', name('AG_CPL_LIST') + ints(1) + cpl + ints(0) + box(0, 0, 0, 0, 1, 1, 1, 1))
 
 
 # --- hvq_counter_file: the error-report counter file "HVQConfigure" ------------------------------

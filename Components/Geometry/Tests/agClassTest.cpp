@@ -110,7 +110,7 @@ TEST_F(agClassTest, MessagesOfAnAbstractObject)
 
 TEST_F(agClassTest, ClassesWithoutTablesAnswerAsForNoMessages)
 {
-    for (int id : {AG_POINT_ID, AG_COMPACT_SURFACE_ID, AG_COMPACT_SPLINE_ID}) {
+    for (int id : {AG_MESH_ID, AG_COMPACT_SURFACE_ID, AG_COMPACT_SPLINE_ID}) {
         ag_ob object{id};
         const std::string name = ag_name(id);
         EXPECT_EQ(ag_message(&object, 1), "No " + name + " message for number 1.\n");
@@ -157,6 +157,8 @@ TEST_F(agClassTest, ClassesNotYetBuiltMakeNothing)
             continue; // built (agListTest)
         if (id == AG_CRVS_LIST_ID)
             continue; // built (agCurveTest)
+        if (id == AG_POINT_ID || id == AG_CP_LIST_ID || id == AG_CPL_LIST_ID)
+            continue; // built (agPointTest)
         SCOPED_TRACE(ag_name(id));
         EXPECT_EQ(ag_create(id), nullptr);
         ag_ob object{id};
