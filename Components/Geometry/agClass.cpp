@@ -374,7 +374,6 @@ void ag__register_MESHEDGE_ID(ag_class_record** t) { registerPending(t, AG_MESHE
 void ag__register_MESHFACE_ID(ag_class_record** t) { registerPending(t, AG_MESHFACE_ID, "AG_MESHFACE", AG_POB2_ID, Level::pob2); }
 void ag__register_TRIANGLE_ID(ag_class_record** t) { registerPending(t, AG_TRIBEZIER_ID, "AG_TRIBEZIER", AG_POB2_ID, Level::pob2); }
 void ag__register_SURFACE_ID(ag_class_record** t) { registerPending(t, AG_SURFACE_ID, "AG_SURFACE", AG_POB2_ID, Level::pob2); }
-void ag__register_SRFS_LIST_ID(ag_class_record** t) { registerPending(t, AG_SRFS_LIST_ID, "AG_SRFS_LIST", AG_GOB_ID, Level::gob); }
 void ag__register_XCS_HEADER_ID(ag_class_record** t) { registerPending(t, AG_XCS_HEADER_ID, "AG_XCS_HEADER", AG_OB_ID, Level::ob); }
 void ag__register_XSS_3D_HEADER_ID(ag_class_record** t) { registerPending(t, AG_XSS_3D_HEADER_ID, "AG_XSS_3D_HEADER", AG_OB_ID, Level::ob); }
 void ag__register_XSS_HEADER_ID(ag_class_record** t) { registerPending(t, AG_XSS_HEADER_ID, "AG_XSS_HEADER", AG_OB_ID, Level::ob); }

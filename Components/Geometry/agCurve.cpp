@@ -1,5 +1,6 @@
 // The methods of AG_CURVE beyond its create, delete, box, domain and evaluation (those live with
-// the spline class), the curve list AG_CRVS_LIST and the curve-list functions.
+// the spline class), the curve list AG_CRVS_LIST with the curve-list functions, and the surface
+// list AG_SRFS_LIST, which shares the curve list's code.
 
 #include "agCurve.h"
 
@@ -19,7 +20,6 @@ namespace {
 
 ag_curve* crvOf(ag_ob* object) { return reinterpret_cast<ag_curve*>(object); }
 ag_ob* crvSplineOb(ag_spline* bs) { return reinterpret_cast<ag_ob*>(bs); }
-AG_CRVS_LIST* crvListOf(ag_ob* object) { return reinterpret_cast<AG_CRVS_LIST*>(object); }
 
 const char* const kCurveCheckMessages[] = {
     "0: 14 (number of valid AG_CURVE ag_check() messages)",
@@ -72,6 +72,27 @@ const char* const kCrvsListCompareMessages[] = {
     "4: The second list has fewer than ->n AG_CRVS",
 };
 const ag_message_tables kCrvsListMessages = {kCrvsListCheckMessages, kCrvsListCompareMessages};
+
+const char* const kSrfsListCheckMessages[] = {
+    "0: 9 (number of valid AG_SRFS_LIST ag_check() messages)",
+    "1: The AG_SRFS_LIST object class record is corrupt.",
+    "2: ->n < 0",
+    "3: ->n == 0 but ->srfs0 != NULL",
+    "4: ->n == 0 but ->srfs != NULL",
+    "5: fewer than ->n AG_SRFS in list",
+    "6: there is a bad AG_SURFACE in the list",
+    "7: srfs0->prev != NULL",
+    "8: the last AG_SRFS structure has ->next != NULL",
+    "9: ->srfs is not in the list",
+};
+const char* const kSrfsListCompareMessages[] = {
+    "0: 4 (number of valid AG_SRFS_LIST ag_compare() messages)",
+    "1: Different values of ->n",
+    "2: Different AG_SURFACEs in lists/loops",
+    "3: The first list has fewer than ->n AG_SRFS",
+    "4: The second list has fewer than ->n AG_SRFS",
+};
+const ag_message_tables kSrfsListMessages = {kSrfsListCheckMessages, kSrfsListCompareMessages};
 
 // ---- Curves.
 
@@ -391,13 +412,75 @@ int curvePointOn(ag_ob* object, double* point, double tol, double* parameter)
 
 ag_ob* curveDivide(ag_ob* object, double t) { return reinterpret_cast<ag_ob*>(ag_crv_div(crvOf(object), t)); }
 
-// ---- Curve lists.
+// ---- Curve and surface lists: one code for both, the element's object a curve or a surface.
 
-void runCrvsListChecks(ag_ob* object, ag_check_report& report)
+struct CurveListKind {
+    using List = AG_CRVS_LIST;
+    using Element = AG_CRVS;
+    static constexpr int id = AG_CRVS_LIST_ID;
+    static constexpr const char* name = "AG_CRVS_LIST";
+    static constexpr const char* labels[4] = {"curve list pointer: %p\n", "->n                 %d\n",
+                                              "->crvs0             %p\n", "->crvs              %p\n"};
+    static Element*& first(List* list) { return list->crvs0; }
+    static Element*& current(List* list) { return list->crvs; }
+    static ag_ob*& object(Element* element) { return element->crv; }
+    // Appending leaves the cursor as it is.
+    static int append(List* list, ag_ob* curve) { return ag_crvl_app_crv(list, curve); }
+};
+
+struct SurfaceListKind {
+    using List = AG_SRFS_LIST;
+    using Element = AG_SRFS;
+    static constexpr int id = AG_SRFS_LIST_ID;
+    static constexpr const char* name = "AG_SRFS_LIST";
+    static constexpr const char* labels[4] = {"surface list pointer: %p\n", "->n                   %d\n",
+                                              "->srfs0               %p\n", "->srfs                %p\n"};
+    static Element*& first(List* list) { return list->srfs0; }
+    static Element*& current(List* list) { return list->srfs; }
+    static ag_ob*& object(Element* element) { return element->srf; }
+    // Appending makes the first element the cursor of an empty list.
+    static int append(List* list, ag_ob* surface)
+    {
+        Element* last = list->srfs0;
+        while (last && last->next)
+            last = last->next;
+        auto* element = static_cast<Element*>(ag_al_mem(sizeof(Element)));
+        if (!element)
+            return -1;
+        *element = Element{nullptr, last, surface};
+        if (last)
+            last->next = element;
+        else
+            list->srfs0 = list->srfs = element;
+        ++list->n;
+        return 0;
+    }
+};
+
+template <class Kind>
+typename Kind::List* obListOf(ag_ob* object)
 {
-    AG_CRVS_LIST* list = crvListOf(object);
-    if (ag_check_class_rec(ag_id_object(object), AG_GOB_ID, "AG_CRVS_LIST", static_cast<int>(sizeof(AG_CRVS_LIST))) !=
-            0 &&
+    return reinterpret_cast<typename Kind::List*>(object);
+}
+
+// Visits the objects of the first n elements (never past a null next).
+template <class Kind, class Visit>
+int obListEach(ag_ob* object, Visit visit)
+{
+    auto* list = obListOf<Kind>(object);
+    int result = 0;
+    auto* element = Kind::first(list);
+    for (int i = 0; i < list->n && element; ++i, element = element->next)
+        if (visit(Kind::object(element)) != 0)
+            result = -1;
+    return result;
+}
+
+template <class Kind>
+void runObListChecks(ag_ob* object, ag_check_report& report)
+{
+    auto* list = obListOf<Kind>(object);
+    if (ag_check_class_rec(ag_id_object(object), AG_GOB_ID, Kind::name, static_cast<int>(sizeof(*list))) != 0 &&
         report.fail(1))
         return;
     if (list->n < 0) {
@@ -405,25 +488,25 @@ void runCrvsListChecks(ag_ob* object, ag_check_report& report)
         return;
     }
     if (list->n == 0) {
-        if (list->crvs0 && report.fail(3))
+        if (Kind::first(list) && report.fail(3))
             return;
-        if (list->crvs)
+        if (Kind::current(list))
             report.fail(4);
         return;
     }
-    if (list->crvs0 && list->crvs0->prev && report.fail(7))
+    if (Kind::first(list) && Kind::first(list)->prev && report.fail(7))
         return;
-    AG_CRVS* element = list->crvs0;
-    AG_CRVS* last = nullptr;
-    bool cursorFound = !list->crvs;
+    auto* element = Kind::first(list);
+    decltype(element) last = nullptr;
+    bool cursorFound = !Kind::current(list);
     for (int i = 0; i < list->n; ++i) {
         if (!element) {
             report.fail(5);
             return;
         }
-        if (element == list->crvs)
+        if (element == Kind::current(list))
             cursorFound = true;
-        if (ag_check(element->crv) != 0 && report.fail(6))
+        if (ag_check(Kind::object(element)) != 0 && report.fail(6))
             return;
         last = element;
         element = element->next;
@@ -434,104 +517,111 @@ void runCrvsListChecks(ag_ob* object, ag_check_report& report)
         report.fail(9);
 }
 
-int crvsListCheck(ag_ob* object)
+template <class Kind>
+int obListCheck(ag_ob* object)
 {
     ag_check_report report{object, false, 0};
-    runCrvsListChecks(object, report);
+    runObListChecks<Kind>(object, report);
     return report.first;
 }
-int crvsListCheckPrint(ag_ob* object, int indent)
+template <class Kind>
+int obListCheckPrint(ag_ob* object, int indent)
 {
     ag_check_report report{object, true, indent};
-    runCrvsListChecks(object, report);
+    runObListChecks<Kind>(object, report);
     return report.first ? 100 : 0;
 }
 
-int crvsListCompare(ag_ob* objectA, ag_ob* objectB)
+template <class Kind>
+int obListCompare(ag_ob* objectA, ag_ob* objectB)
 {
-    AG_CRVS_LIST* a = crvListOf(objectA);
-    AG_CRVS_LIST* b = crvListOf(objectB);
+    auto* a = obListOf<Kind>(objectA);
+    auto* b = obListOf<Kind>(objectB);
     if (a->n != b->n)
         return 1;
-    AG_CRVS* ea = a->crvs0;
-    AG_CRVS* eb = b->crvs0;
+    auto* ea = Kind::first(a);
+    auto* eb = Kind::first(b);
     for (int i = 0; i < a->n; ++i, ea = ea->next, eb = eb->next) {
         if (!ea)
             return 3;
         if (!eb)
             return 4;
-        if (ag_compare(ea->crv, eb->crv) != 0)
+        if (ag_compare(Kind::object(ea), Kind::object(eb)) != 0)
             return 2;
     }
     return 0;
 }
 
-ag_ob* crvsListCreate()
+template <class Kind>
+ag_ob* obListCreate()
 {
-    auto* list = static_cast<AG_CRVS_LIST*>(ag_al_mem(sizeof(AG_CRVS_LIST)));
+    using List = typename Kind::List;
+    auto* list = static_cast<List*>(ag_al_mem(sizeof(List)));
     if (!list)
         return nullptr;
-    *list = AG_CRVS_LIST{};
-    list->type = AG_CRVS_LIST_ID;
+    *list = List{};
+    list->type = Kind::id;
     return reinterpret_cast<ag_ob*>(list);
 }
 
-int crvsListDelete(ag_ob** object)
+template <class Kind>
+int obListDelete(ag_ob** object)
 {
-    AG_CRVS_LIST* list = crvListOf(*object);
-    AG_CRVS* element = list->crvs0;
+    auto* list = obListOf<Kind>(*object);
+    auto* element = Kind::first(list);
     if (element && element->prev)
         element->prev->next = nullptr;
     while (element) {
-        AG_CRVS* next = element->next;
-        ag_delete(&element->crv);
-        ag_dal(element, sizeof(AG_CRVS));
+        auto* next = element->next;
+        ag_delete(&Kind::object(element));
+        ag_dal(element, sizeof(*element));
         element = next;
     }
-    ag_dal(*object, sizeof(AG_CRVS_LIST));
+    ag_dal(*object, sizeof(*list));
     return 0;
 }
 
-ag_ob* crvsListCopy(ag_ob* object)
+// A curve copy that fails fails the list's copy; a surface copy that fails is left out.
+template <class Kind>
+ag_ob* obListCopy(ag_ob* object)
 {
-    AG_CRVS_LIST* source = crvListOf(object);
-    ag_ob* copy = ag_create(AG_CRVS_LIST_ID);
+    ag_ob* copy = ag_create(Kind::id);
     if (!copy)
         return nullptr;
-    AG_CRVS* element = source->crvs0;
-    for (int i = 0; i < source->n && element; ++i, element = element->next) {
-        ag_ob* curve = ag_copy(element->crv);
-        if (!curve || ag_crvl_app_crv(crvListOf(copy), curve) != 0) {
-            ag_delete(&curve);
-            ag_delete(&copy);
-            return nullptr;
+    const int result = obListEach<Kind>(object, [&](ag_ob* element) {
+        ag_ob* duplicate = ag_copy(element);
+        if (!duplicate)
+            return Kind::id == AG_SRFS_LIST_ID ? 0 : -1;
+        if (Kind::append(obListOf<Kind>(copy), duplicate) != 0) {
+            ag_delete(&duplicate);
+            return -1;
         }
-    }
+        return 0;
+    });
+    if (result != 0)
+        ag_delete(&copy);
     return copy;
 }
 
-int crvsListPrint(ag_ob* object, int level)
+template <class Kind>
+int obListPrint(ag_ob* object, int level)
 {
-    AG_CRVS_LIST* list = crvListOf(object);
+    auto* list = obListOf<Kind>(object);
     if (level == 0)
         return 0;
-    ag_printf("curve list pointer: %p\n", static_cast<void*>(list));
-    ag_printf("->n                 %d\n", list->n);
-    ag_printf("->crvs0             %p\n", static_cast<void*>(list->crvs0));
-    ag_printf("->crvs              %p\n", static_cast<void*>(list->crvs));
+    ag_printf(Kind::labels[0], static_cast<void*>(list));
+    ag_printf(Kind::labels[1], list->n);
+    ag_printf(Kind::labels[2], static_cast<void*>(Kind::first(list)));
+    ag_printf(Kind::labels[3], static_cast<void*>(Kind::current(list)));
     if (level == 1)
         return 0;
-    int result = 0;
-    AG_CRVS* element = list->crvs0;
-    for (int i = 0; i < list->n && element; ++i, element = element->next)
-        if (ag_print(element->crv, level - 2) != 0)
-            result = -1;
-    return result;
+    return obListEach<Kind>(object, [&](ag_ob* element) { return ag_print(element, level - 2); });
 }
 
-int crvsListRead(void* stream, ag_ob* object)
+template <class Kind>
+int obListRead(void* stream, ag_ob* object)
 {
-    AG_CRVS_LIST* list = crvListOf(object);
+    auto* list = obListOf<Kind>(object);
     for (;;) {
         std::int32_t flag = 0;
         if (ag_fread_ints(&flag, 1, stream) != 1)
@@ -540,105 +630,104 @@ int crvsListRead(void* stream, ag_ob* object)
             return 0;
         if (flag != 1)
             return -1;
-        ag_ob* curve = ag_read(stream);
-        if (!curve)
+        // A null from the reader is a damaged stream: reading on would take its bytes as flags.
+        ag_ob* element = ag_read(stream);
+        if (!element)
             return -1;
-        if (ag_crvl_app_crv(list, curve) != 0) {
-            ag_delete(&curve);
+        if (Kind::append(list, element) != 0) {
+            ag_delete(&element);
             return -1;
         }
     }
 }
 
-int crvsListWrite(ag_ob* object, void* stream)
+template <class Kind>
+int obListWrite(ag_ob* object, void* stream)
 {
-    AG_CRVS_LIST* list = crvListOf(object);
+    auto* list = obListOf<Kind>(object);
     const std::int32_t one = 1, zero = 0;
-    AG_CRVS* element = list->crvs0;
+    auto* element = Kind::first(list);
     for (int i = 0; i < list->n; ++i, element = element->next) {
-        if (!element || !element->crv)
+        if (!element || !Kind::object(element))
             return -1;
-        if (ag_fwrite_ints(&one, 1, stream) != 1 || ag_write(element->crv, stream) != 0)
+        if (ag_fwrite_ints(&one, 1, stream) != 1 || ag_write(Kind::object(element), stream) != 0)
             return -1;
     }
     return ag_fwrite_ints(&zero, 1, stream) == 1 ? 0 : -1;
 }
 
-ag_ob* crvsListIndex(ag_ob* object, int i)
+template <class Kind>
+ag_ob* obListIndex(ag_ob* object, int i)
 {
-    AG_CRVS_LIST* list = crvListOf(object);
+    auto* list = obListOf<Kind>(object);
     if (list->n < 1)
         return nullptr;
     int steps = i % list->n;
     if (steps < 0)
         steps += list->n;
-    AG_CRVS* element = list->crvs0;
+    auto* element = Kind::first(list);
     for (; steps > 0 && element; --steps)
         element = element->next;
-    return element ? element->crv : nullptr;
+    return element ? Kind::object(element) : nullptr;
 }
 
-int crvsListCount(ag_ob* object) { return crvListOf(object)->n; }
-
-int crvsListSize(ag_ob* object)
+template <class Kind>
+int obListCount(ag_ob* object)
 {
-    AG_CRVS_LIST* list = crvListOf(object);
-    std::int64_t bytes = sizeof(AG_CRVS_LIST);
-    AG_CRVS* element = list->crvs0;
-    for (int i = 0; i < list->n && element; ++i, element = element->next)
-        bytes += ag_size(element->crv) + static_cast<std::int64_t>(sizeof(void*));
+    return obListOf<Kind>(object)->n;
+}
+
+template <class Kind>
+int obListSize(ag_ob* object)
+{
+    std::int64_t bytes = sizeof(typename Kind::List);
+    obListEach<Kind>(object, [&](ag_ob* element) {
+        bytes += ag_size(element) + static_cast<std::int64_t>(sizeof(void*));
+        return 0;
+    });
     return static_cast<int>(std::min<std::int64_t>(bytes, INT32_MAX));
 }
 
-template <class Operation>
-int crvsListEach(ag_ob* object, Operation operation)
+template <class Kind>
+int obListDisplay(ag_ob* object)
 {
-    AG_CRVS_LIST* list = crvListOf(object);
-    int result = 0;
-    AG_CRVS* element = list->crvs0;
-    for (int i = 0; i < list->n && element; ++i, element = element->next)
-        if (operation(element->crv) != 0)
-            result = -1;
-    return result;
+    return obListEach<Kind>(object, [](ag_ob* element) { return ag_display(element); });
 }
+ag_mmbox* obListBox(ag_ob*) { return nullptr; }
+int obListNoBox(ag_ob*) { return -1; }
+int obListNoBoxSet(ag_ob*, double*, double*) { return -1; }
 
-int crvsListDisplay(ag_ob* object)
-{
-    return crvsListEach(object, [](ag_ob* curve) { return ag_display(curve); });
-}
-ag_mmbox* crvsListBox(ag_ob*) { return nullptr; }
-int crvsListNoBox(ag_ob*) { return -1; }
-int crvsListNoBoxSet(ag_ob*, double*, double*) { return -1; }
-
-int crvsListDim(ag_ob* object)
+template <class Kind>
+int obListDim(ag_ob* object)
 {
     int dim = 0;
-    crvsListEach(object, [&](ag_ob* curve) {
-        dim = std::max(dim, ag_dim(curve));
+    obListEach<Kind>(object, [&](ag_ob* element) {
+        dim = std::max(dim, ag_dim(element));
         return 0;
     });
     return dim;
 }
 
-// The joined box of the curves. Each curve's box is read into storage of its own dimension, so
-// curves of any dimension are served; min and max must hold the list's dimension.
-int crvsListBoxGet(ag_ob* object, double* min, double* max)
+// The joined box of the objects. Each object's box is read into storage of its own dimension, so
+// objects of any dimension are served; min and max must hold the list's dimension.
+template <class Kind>
+int obListBoxGet(ag_ob* object, double* min, double* max)
 {
-    AG_CRVS_LIST* list = crvListOf(object);
+    auto* list = obListOf<Kind>(object);
     min[0] = 1.0;
     max[0] = -1.0;
-    if (!list->crvs0)
+    if (!Kind::first(list))
         return -1;
     int filled = 0;
     for (int i = 0; i < list->n; ++i) {
-        ag_ob* curve = ag_index(object, i);
-        const int d = ag_dim(curve);
+        ag_ob* element = ag_index(object, i);
+        const int d = ag_dim(element);
         if (d <= 0)
             continue;
         double* corners = ag_al_dbl(2 * d);
         if (!corners)
             return -1;
-        if (ag_box_get(curve, corners, corners + d) == 0) {
+        if (ag_box_get(element, corners, corners + d) == 0) {
             for (int k = 0; k < d; ++k) {
                 if (k >= filled) {
                     min[k] = corners[k];
@@ -655,21 +744,61 @@ int crvsListBoxGet(ag_ob* object, double* min, double* max)
     return filled > 0 ? 0 : -1;
 }
 
-int crvsListMirror(ag_ob* object, double* point, double* normal)
+template <class Kind>
+int obListMirror(ag_ob* object, double* point, double* normal)
 {
-    return crvsListEach(object, [&](ag_ob* curve) { return ag_mirror(curve, point, normal); });
+    return obListEach<Kind>(object, [&](ag_ob* element) { return ag_mirror(element, point, normal); });
 }
-int crvsListScale(ag_ob* object, double* centre, double factor)
+template <class Kind>
+int obListScale(ag_ob* object, double* centre, double factor)
 {
-    return crvsListEach(object, [&](ag_ob* curve) { return ag_scale(curve, centre, factor); });
+    return obListEach<Kind>(object, [&](ag_ob* element) { return ag_scale(element, centre, factor); });
 }
-int crvsListTransform(ag_ob* object, double** matrix)
+template <class Kind>
+int obListTransform(ag_ob* object, double** matrix)
 {
-    return crvsListEach(object, [&](ag_ob* curve) { return ag_transform(curve, matrix); });
+    return obListEach<Kind>(object, [&](ag_ob* element) { return ag_transform(element, matrix); });
 }
-int crvsListTranslate(ag_ob* object, double* vector)
+template <class Kind>
+int obListTranslate(ag_ob* object, double* vector)
 {
-    return crvsListEach(object, [&](ag_ob* curve) { return ag_translate(curve, vector); });
+    return obListEach<Kind>(object, [&](ag_ob* element) { return ag_translate(element, vector); });
+}
+
+template <class Kind>
+ag_class_record_gob obListRecord(const ag_message_tables* messages)
+{
+    ag_class_record_gob r{};
+    r.parent = AG_GOB_ID;
+    r.name = Kind::name;
+    r.size = static_cast<int>(sizeof(typename Kind::List));
+    r.messages = messages;
+    r.check = &obListCheck<Kind>;
+    r.check_print = &obListCheckPrint<Kind>;
+    r.compare = &obListCompare<Kind>;
+    r.copy = &obListCopy<Kind>;
+    r.create = &obListCreate<Kind>;
+    r.del = &obListDelete<Kind>;
+    r.print = &obListPrint<Kind>;
+    r.read = &obListRead<Kind>;
+    r.write = &obListWrite<Kind>;
+    r.next = &curveNone;
+    r.prev = &curveNone;
+    r.owner = &curveNone;
+    r.index = &obListIndex<Kind>;
+    r.count = &obListCount<Kind>;
+    r.size_of = &obListSize<Kind>;
+    r.display = &obListDisplay<Kind>;
+    r.box = &obListBox;
+    r.boxdel = &obListNoBox;
+    r.box_get = &obListBoxGet<Kind>;
+    r.box_set = &obListNoBoxSet;
+    r.dim = &obListDim<Kind>;
+    r.mirror = &obListMirror<Kind>;
+    r.scale = &obListScale<Kind>;
+    r.transform = &obListTransform<Kind>;
+    r.translate = &obListTranslate<Kind>;
+    return r;
 }
 
 } // namespace
@@ -703,40 +832,14 @@ void ag__curve_fill_methods(ag_class_record_pob1& r)
 
 void ag__register_CRVS_LIST_ID(ag_class_record** table)
 {
-    static ag_class_record_gob record = [] {
-        ag_class_record_gob r{};
-        r.parent = AG_GOB_ID;
-        r.name = "AG_CRVS_LIST";
-        r.size = static_cast<int>(sizeof(AG_CRVS_LIST));
-        r.messages = &kCrvsListMessages;
-        r.check = &crvsListCheck;
-        r.check_print = &crvsListCheckPrint;
-        r.compare = &crvsListCompare;
-        r.copy = &crvsListCopy;
-        r.create = &crvsListCreate;
-        r.del = &crvsListDelete;
-        r.print = &crvsListPrint;
-        r.read = &crvsListRead;
-        r.write = &crvsListWrite;
-        r.next = &curveNone;
-        r.prev = &curveNone;
-        r.owner = &curveNone;
-        r.index = &crvsListIndex;
-        r.count = &crvsListCount;
-        r.size_of = &crvsListSize;
-        r.display = &crvsListDisplay;
-        r.box = &crvsListBox;
-        r.boxdel = &crvsListNoBox;
-        r.box_get = &crvsListBoxGet;
-        r.box_set = &crvsListNoBoxSet;
-        r.dim = &crvsListDim;
-        r.mirror = &crvsListMirror;
-        r.scale = &crvsListScale;
-        r.transform = &crvsListTransform;
-        r.translate = &crvsListTranslate;
-        return r;
-    }();
+    static ag_class_record_gob record = obListRecord<CurveListKind>(&kCrvsListMessages);
     table[AG_CRVS_LIST_ID] = &record;
+}
+
+void ag__register_SRFS_LIST_ID(ag_class_record** table)
+{
+    static ag_class_record_gob record = obListRecord<SurfaceListKind>(&kSrfsListMessages);
+    table[AG_SRFS_LIST_ID] = &record;
 }
 
 AG_CRVS* ag_bld_crvs(AG_CRVS* next, AG_CRVS* prev, ag_ob* curve)

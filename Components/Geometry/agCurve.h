@@ -1,6 +1,7 @@
 #pragma once
 // Curves beyond their records (agSpline.h): the curve list AG_CRVS_LIST with its elements, the
-// curve-list and curve-ring functions, and the curve class's remaining methods.
+// curve-list and curve-ring functions, the curve class's remaining methods, and the surface list
+// AG_SRFS_LIST (the curve list's twin).
 
 #include "agSpline.h"
 
@@ -10,6 +11,21 @@ struct AG_CRVS_LIST {
     int n;
     AG_CRVS* crvs0;
     AG_CRVS* crvs;
+};
+
+// One element of a surface list (no class id); owns its surface.
+struct AG_SRFS {
+    AG_SRFS* next;
+    AG_SRFS* prev;
+    ag_ob* srf;
+};
+
+// A list of surfaces, as the curve list; appending to an empty list also sets the cursor srfs.
+struct AG_SRFS_LIST {
+    std::int32_t type;
+    int n;
+    AG_SRFS* srfs0;
+    AG_SRFS* srfs;
 };
 
 // A new element holding curve, linked before next and after prev (each when not null); null when

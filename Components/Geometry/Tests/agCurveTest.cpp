@@ -6,6 +6,7 @@
 #include "agKernel.h"
 #include "agSplineFixture.h"
 #include "agStream.h"
+#include "agTestClasses.h"
 #include "agTestStream.h"
 
 #include <gtest/gtest.h>
@@ -337,6 +338,52 @@ TEST_F(agCurveListTest, DamagedListStreams)
         EXPECT_EQ(read, nullptr);
         ag_delete(&read);
     }
+}
+
+// Surface lists share the curve list's code; test planes stand in for surfaces.
+TEST_F(agCurveTest, SurfaceListCopiesAndStreams)
+{
+    const double o[3] = {0, 0, 0}, eu[3] = {1, 0, 0}, ev[3] = {0, 2, 0};
+    ag_ob* list = ag_create(AG_SRFS_LIST_ID);
+    ASSERT_NE(list, nullptr);
+    auto* srfs = reinterpret_cast<AG_SRFS_LIST*>(list);
+    // Two planes appended through the reader's path: a written list read back.
+    agTestMemoryStream bytes;
+    std::vector<std::uint8_t> out;
+    putName(out, "AG_SRFS_LIST");
+    for (int i = 0; i < 2; ++i) {
+        putInt(out, 1);
+        agTestMemoryStream one;
+        ag_ob* plane = ob(agTestMakePlane(o, eu, ev));
+        ASSERT_EQ(ag_write(plane, &one), 0);
+        ag_delete(&plane);
+        out.insert(out.end(), one.bytes.begin(), one.bytes.end());
+    }
+    putInt(out, 0);
+    ag_delete(&list);
+    agTestMemoryStream stream{out, 0};
+    list = ag_read(&stream);
+    ASSERT_NE(list, nullptr);
+    srfs = reinterpret_cast<AG_SRFS_LIST*>(list);
+    EXPECT_EQ(srfs->n, 2);
+    EXPECT_EQ(srfs->srfs, srfs->srfs0);
+    EXPECT_EQ(ag_check(list), 0);
+    ag_ob* copy = ag_copy(list);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(reinterpret_cast<AG_SRFS_LIST*>(copy)->n, 2);
+    EXPECT_EQ(reinterpret_cast<AG_SRFS_LIST*>(copy)->srfs, reinterpret_cast<AG_SRFS_LIST*>(copy)->srfs0);
+    EXPECT_EQ(ag_compare(list, copy), 0);
+    ag_ob* back = roundTrip(copy);
+    EXPECT_EQ(ag_compare(list, back), 0);
+    double lo[3], hi[3];
+    ASSERT_EQ(ag_box_get(list, lo, hi), 0);
+    EXPECT_EQ(hi[1], 2.0);
+    srfs->srfs0->next->next = srfs->srfs0;
+    EXPECT_EQ(ag_check(list), 8);
+    srfs->srfs0->next->next = nullptr;
+    ag_delete(&back);
+    ag_delete(&copy);
+    ag_delete(&list);
 }
 
 } // namespace
