@@ -366,7 +366,6 @@ void ag__register_POB2_ID(ag_class_record** table)
 }
 
 // clang-format off
-void ag__register_SP_ARRAY_ID(ag_class_record** t) { registerPending(t, AG_SP_ARRAY_ID, "AG_SP_ARRAY", AG_GOB_ID, Level::gob); }
 void ag__register_XCC_HEADER_ID(ag_class_record** t) { registerPending(t, AG_XCC_HEADER_ID, "AG_XCC_HEADER", AG_OB_ID, Level::ob); }
 void ag__register_MESH_ID(ag_class_record** t) { registerPending(t, AG_MESH_ID, "AG_MESH", AG_GOB_ID, Level::gob); }
 void ag__register_MESHVERTEX_ID(ag_class_record** t) { registerPending(t, AG_MESHVERTEX_ID, "AG_MESHVERTEX", AG_GOB_ID, Level::gob); }

@@ -619,6 +619,12 @@ def geometry_seeds():
     write('geometry_object_reader', 'cp-list-two-points-with-box', cpl)
     write('geometry_object_reader', 'cp-list-2-31-points-cut-short', name('AG_CP_LIST') + ints(0x7fffffff, 2) + doubles(0, 0))
     write('geometry_object_reader', 'cpl-list-of-two', name('AG_CPL_LIST') + ints(1) + cpl + ints(1) + cpl + ints(0) + box(0, 0, 0, 1, 3, 0))
+    # Spline arrays: dim, nu, nv, the points row by row from the bottom, a box.
+    write('geometry_object_reader', 'sp-array-3-by-2', name('AG_SP_ARRAY') + ints(2, 3, 2) + doubles(*range(12)) + box(0, 1, 10, 11))
+    write('geometry_object_reader', 'sp-array-nu-2-31', name('AG_SP_ARRAY') + ints(2, 2, 0x7fffffff) + doubles(0, 0, 1, 1, 2))
+    write('geometry_object_reader', 'sp-array-box-count-1', name('AG_SP_ARRAY') + ints(2, 1, 1) + doubles(0, 0) + box(0, 1))
+    # Surface lists: as curve lists, with test planes standing in for surfaces.
+    write('geometry_object_reader', 'surface-list-of-two', name('AG_SRFS_LIST') + (ints(1) + plane) * 2 + ints(0))
     write('geometry_object_reader', 'cpl-list-box-count-4', name('AG_CPL_LIST') + ints(1) + cpl + ints(0) + box(0, 0, 0, 0, 1, 1, 1, 1))
 
 

@@ -157,7 +157,7 @@ TEST_F(agClassTest, ClassesNotYetBuiltMakeNothing)
             continue; // built (agListTest)
         if (id == AG_CRVS_LIST_ID || id == AG_SRFS_LIST_ID)
             continue; // built (agCurveTest)
-        if (id == AG_POINT_ID || id == AG_CP_LIST_ID || id == AG_CPL_LIST_ID)
+        if (id == AG_POINT_ID || id == AG_CP_LIST_ID || id == AG_CPL_LIST_ID || id == AG_SP_ARRAY_ID)
             continue; // built (agPointTest)
         SCOPED_TRACE(ag_name(id));
         EXPECT_EQ(ag_create(id), nullptr);

@@ -17,7 +17,7 @@
 
 namespace {
 
-ag_ob* ob(void* record) { return static_cast<ag_ob*>(record); }
+ag_ob* pointOb(void* record) { return static_cast<ag_ob*>(record); }
 
 class agPointTest : public ::testing::Test {
 protected:
@@ -33,7 +33,7 @@ protected:
     T* keep(T* record)
     {
         EXPECT_NE(record, nullptr);
-        m_objects.push_back(ob(record));
+        m_objects.push_back(pointOb(record));
         return record;
     }
     // A 2-D list of the points given as x, y pairs.
@@ -82,26 +82,26 @@ TEST_F(agPointTest, BuiltListHoldsPlaceholderPoints)
     EXPECT_EQ(count, 3);
     EXPECT_EQ(list->cpn->next, nullptr);
     EXPECT_EQ(list->cp1->prev, nullptr);
-    EXPECT_EQ(ag_check(ob(list)), 0);
-    EXPECT_EQ(std::string(ag_message(ob(list), 10)), "10: ->n > 0 and ->cp1 is NULL");
+    EXPECT_EQ(ag_check(pointOb(list)), 0);
+    EXPECT_EQ(std::string(ag_message(pointOb(list), 10)), "10: ->n > 0 and ->cp1 is NULL");
 }
 
 TEST_F(agPointTest, ListCheckFindsBrokenChains)
 {
     AG_CP_LIST* list = keep(ag_bld_cpl(nullptr, nullptr, 2, 2));
     list->n = 3;
-    EXPECT_EQ(ag_check(ob(list)), 4);
+    EXPECT_EQ(ag_check(pointOb(list)), 4);
     list->n = 1;
-    EXPECT_EQ(ag_check(ob(list)), 4); // cpn met too late
+    EXPECT_EQ(ag_check(pointOb(list)), 4); // cpn met too late
     list->n = 2;
-    EXPECT_EQ(ag_check(ob(list)), 0);
+    EXPECT_EQ(ag_check(pointOb(list)), 0);
 
     AG_CP_LIST* empty = keep(ag_bld_cpl(nullptr, nullptr, 0, 2));
     empty->cpn = list->cp1;
-    EXPECT_EQ(ag_check(ob(empty)), 8);
+    EXPECT_EQ(ag_check(pointOb(empty)), 8);
     empty->cpn = nullptr;
     empty->n = 2;
-    EXPECT_EQ(ag_check(ob(empty)), 10);
+    EXPECT_EQ(ag_check(pointOb(empty)), 10);
     empty->n = 0;
 }
 
@@ -122,9 +122,9 @@ TEST_F(agPointTest, WidestPair)
 TEST_F(agPointTest, MirrorNegatesAndInvalidatesTheBox)
 {
     AG_CP_LIST* list = keep(list2({1, 2, -3, 4}));
-    ASSERT_NE(ag_box(ob(list)), nullptr);
+    ASSERT_NE(ag_box(pointOb(list)), nullptr);
     double P[2] = {0, 0}, N[2] = {0, 1};
-    EXPECT_EQ(ag_mirror(ob(list), P, N), 0);
+    EXPECT_EQ(ag_mirror(pointOb(list), P, N), 0);
     EXPECT_EQ(list->cp1->P[0], 1.0);
     EXPECT_EQ(list->cp1->P[1], -2.0);
     EXPECT_EQ(list->cpn->P[1], -4.0);
@@ -132,9 +132,9 @@ TEST_F(agPointTest, MirrorNegatesAndInvalidatesTheBox)
 
     double v[2] = {1, 1};
     double lo[2], hi[2];
-    ASSERT_EQ(ag_box_get(ob(list), lo, hi), 0);
-    EXPECT_EQ(ag_translate(ob(list), v), 0);
-    ASSERT_EQ(ag_box_get(ob(list), lo, hi), 0);
+    ASSERT_EQ(ag_box_get(pointOb(list), lo, hi), 0);
+    EXPECT_EQ(ag_translate(pointOb(list), v), 0);
+    ASSERT_EQ(ag_box_get(pointOb(list), lo, hi), 0);
     EXPECT_EQ(lo[0], -2.0);
     EXPECT_EQ(hi[1], -1.0);
 }
@@ -144,34 +144,34 @@ TEST_F(agPointTest, PointBoxIsThePointItself)
     AG_POINT* p = keep(ag_bld_pt(2, nullptr));
     EXPECT_EQ(p->array[0], 0.0);
     p->array[0] = 4;
-    ag_mmbox* box = ag_box(ob(p));
+    ag_mmbox* box = ag_box(pointOb(p));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->min, p->array);
     EXPECT_EQ(box->max, p->array);
     double lo[2] = {1, 1};
-    EXPECT_EQ(ag_box_set(ob(p), lo, lo), -1);
-    EXPECT_EQ(ag_check(ob(p)), 0);
-    ag_ob* copy = keep(ag_copy(ob(p)));
+    EXPECT_EQ(ag_box_set(pointOb(p), lo, lo), -1);
+    EXPECT_EQ(ag_check(pointOb(p)), 0);
+    ag_ob* copy = keep(ag_copy(pointOb(p)));
     AG_POINT* c = reinterpret_cast<AG_POINT*>(copy);
     ASSERT_NE(c->box, nullptr);
     EXPECT_EQ(c->box->min, c->array);
-    EXPECT_EQ(ag_compare(ob(p), copy), 0);
+    EXPECT_EQ(ag_compare(pointOb(p), copy), 0);
 
     double M0[3] = {1, 0, 1}, M1[3] = {0, 1, 0}, M2[3] = {0, 0, 0};
     double* M[3] = {M0, M1, M2};
-    EXPECT_EQ(ag_transform(ob(p), M), -1); // divisor 0: the point stays
+    EXPECT_EQ(ag_transform(pointOb(p), M), -1); // divisor 0: the point stays
     EXPECT_EQ(p->array[0], 4.0);
     M2[2] = 2;
-    EXPECT_EQ(ag_transform(ob(p), M), 0);
+    EXPECT_EQ(ag_transform(pointOb(p), M), 0);
     EXPECT_EQ(p->array[0], 2.5);
 
-    EXPECT_EQ(ag_display(ob(p)), -1);
+    EXPECT_EQ(ag_display(pointOb(p)), -1);
     static double seen[4];
     ag_point_display_hook = [](double* xyzw) {
         std::memcpy(seen, xyzw, sizeof seen);
         return 0;
     };
-    EXPECT_EQ(ag_display(ob(p)), 0);
+    EXPECT_EQ(ag_display(pointOb(p)), 0);
     EXPECT_EQ(seen[0], 2.5);
     EXPECT_EQ(seen[2], 0.0);
     EXPECT_EQ(seen[3], 1.0);
@@ -181,7 +181,7 @@ TEST_F(agPointTest, StreamsRoundTrip)
 {
     std::vector<std::uint8_t> bytes;
     AG_POINT* none = keep(ag_bld_pt(0, nullptr));
-    ag_ob* back = keep(roundTrip(ob(none), &bytes));
+    ag_ob* back = keep(roundTrip(pointOb(none), &bytes));
     EXPECT_EQ(bytes.size(), sizeof("AG_POINT") + 4);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(reinterpret_cast<AG_POINT*>(back)->array, nullptr);
@@ -189,15 +189,15 @@ TEST_F(agPointTest, StreamsRoundTrip)
 
     AG_POINT* p = keep(ag_bld_pt(3, nullptr));
     p->array[1] = 7;
-    ag_box(ob(p));
-    ag_ob* pBack = keep(roundTrip(ob(p)));
-    EXPECT_EQ(ag_compare(ob(p), pBack), 0);
+    ag_box(pointOb(p));
+    ag_ob* pBack = keep(roundTrip(pointOb(p)));
+    EXPECT_EQ(ag_compare(pointOb(p), pBack), 0);
     EXPECT_NE(reinterpret_cast<AG_POINT*>(pBack)->box, nullptr);
 
     AG_CP_LIST* list = keep(list2({1, 2, 3, 4}));
-    ag_box(ob(list));
-    ag_ob* listBack = keep(roundTrip(ob(list)));
-    EXPECT_EQ(ag_compare(ob(list), listBack), 0);
+    ag_box(pointOb(list));
+    ag_ob* listBack = keep(roundTrip(pointOb(list)));
+    EXPECT_EQ(ag_compare(pointOb(list), listBack), 0);
     EXPECT_EQ(ag_check(listBack), 0);
 
     ag_ob* lists = keep(ag_create(AG_CPL_LIST_ID));
@@ -215,7 +215,7 @@ TEST_F(agPointTest, StreamsRoundTrip)
     EXPECT_EQ(ag_compare(lists, llBack), 0);
     ag_ob* llCopy = keep(ag_copy(lists));
     EXPECT_EQ(ag_compare(lists, llCopy), 0);
-    EXPECT_EQ(ag_index(lists, -1), ob(ll->cpln));
+    EXPECT_EQ(ag_index(lists, -1), pointOb(ll->cpln));
     ll->cpln = ll->cpl1;
     EXPECT_EQ(ag_check(lists), 9);
     ll->cpln = ll->cpl1->next;
