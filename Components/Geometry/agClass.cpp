@@ -366,14 +366,12 @@ void ag__register_POB2_ID(ag_class_record** table)
 }
 
 // clang-format off
-void ag__register_XCC_HEADER_ID(ag_class_record** t) { registerPending(t, AG_XCC_HEADER_ID, "AG_XCC_HEADER", AG_OB_ID, Level::ob); }
 void ag__register_MESH_ID(ag_class_record** t) { registerPending(t, AG_MESH_ID, "AG_MESH", AG_GOB_ID, Level::gob); }
 void ag__register_MESHVERTEX_ID(ag_class_record** t) { registerPending(t, AG_MESHVERTEX_ID, "AG_MESHVERTEX", AG_GOB_ID, Level::gob); }
 void ag__register_MESHEDGE_ID(ag_class_record** t) { registerPending(t, AG_MESHEDGE_ID, "AG_MESHEDGE", AG_POB1_ID, Level::pob1); }
 void ag__register_MESHFACE_ID(ag_class_record** t) { registerPending(t, AG_MESHFACE_ID, "AG_MESHFACE", AG_POB2_ID, Level::pob2); }
 void ag__register_TRIANGLE_ID(ag_class_record** t) { registerPending(t, AG_TRIBEZIER_ID, "AG_TRIBEZIER", AG_POB2_ID, Level::pob2); }
 void ag__register_SURFACE_ID(ag_class_record** t) { registerPending(t, AG_SURFACE_ID, "AG_SURFACE", AG_POB2_ID, Level::pob2); }
-void ag__register_XCS_HEADER_ID(ag_class_record** t) { registerPending(t, AG_XCS_HEADER_ID, "AG_XCS_HEADER", AG_OB_ID, Level::ob); }
 void ag__register_XSS_3D_HEADER_ID(ag_class_record** t) { registerPending(t, AG_XSS_3D_HEADER_ID, "AG_XSS_3D_HEADER", AG_OB_ID, Level::ob); }
 void ag__register_XSS_HEADER_ID(ag_class_record** t) { registerPending(t, AG_XSS_HEADER_ID, "AG_XSS_HEADER", AG_OB_ID, Level::ob); }
 void ag__register_TEDGE_ID(ag_class_record** t) { registerPending(t, AG_TEDGE_ID, "AG_TEDGE", AG_POB1_ID, Level::pob1); }
