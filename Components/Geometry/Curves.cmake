@@ -5,3 +5,6 @@ list(APPEND geometry_sources
 list(APPEND geometry_test_sources
   Tests/agCurveTest.cpp
 )
+list(APPEND geometry_bench_sources
+  bench/agCurveBench.cpp
+)

@@ -216,15 +216,7 @@ ag_ob* curveCopy(ag_ob* object)
     ag_curve* copy = ag_bld_crv(source->dim);
     if (!copy)
         return nullptr;
-    copy->form = source->form;
     ag_ob* copyOb = reinterpret_cast<ag_ob*>(copy);
-    if (source->box) {
-        if (!(copy->box = ag_bld_mmbox(source->dim))) {
-            ag_delete(&copyOb);
-            return nullptr;
-        }
-        ag_box_copy(source->box, copy->box, source->dim);
-    }
     ag_spline* bs = source->bs0;
     for (int i = 0; i < source->nbs && bs; ++i, bs = bs->next) {
         auto* piece = reinterpret_cast<ag_spline*>(ag_copy(crvSplineOb(bs)));
@@ -235,6 +227,15 @@ ag_ob* curveCopy(ag_ob* object)
     if (copy->nbs != source->nbs) {
         ag_delete(&copyOb);
         return nullptr;
+    }
+    // Appending marked the form and box not computed: both are the source's.
+    copy->form = source->form;
+    if (source->box) {
+        if (!copy->box && !(copy->box = ag_bld_mmbox(source->dim))) {
+            ag_delete(&copyOb);
+            return nullptr;
+        }
+        ag_box_copy(source->box, copy->box, source->dim);
     }
     copy->bs = copy->bs0;
     return copyOb;
@@ -278,7 +279,6 @@ int curveRead(void* stream, ag_ob* object)
     if (head[0] < 1 || head[0] > AG_BOX_MAX_STREAM_DIM || head[1] < -2 || head[1] > 2 || head[2] < 1)
         return -1;
     curve->dim = head[0];
-    curve->form = head[1];
     const int count = head[2];
     for (int i = 0; i < count; ++i) {
         ag_ob* element = ag_read(stream);
@@ -290,6 +290,7 @@ int curveRead(void* stream, ag_ob* object)
         }
         ag_crv_app_bs(curve, reinterpret_cast<ag_spline*>(element));
     }
+    curve->form = head[1]; // appending marked it not computed
     curve->bs = curve->bs0;
     return ag_box_read_dim(stream, curve->dim, &curve->box);
 }

@@ -1,5 +1,6 @@
 #include "agCurve.h"
 
+#include "agBox.h"
 #include "agClass.h"
 #include "agCurveQuery.h"
 #include "agGeneric.h"
@@ -153,6 +154,9 @@ TEST_F(agCurveTest, CopyCompareAndStreamRoundTrip)
     ag_ob* copy = ag_copy(ob(curve));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(ag_check(copy), 0);
+    ASSERT_NE(reinterpret_cast<ag_curve*>(copy)->box, nullptr);
+    EXPECT_TRUE(ag_q_box_valid(reinterpret_cast<ag_curve*>(copy)->box)); // the source's box, kept
+    EXPECT_EQ(reinterpret_cast<ag_curve*>(copy)->form, curve->form);
     EXPECT_EQ(ag_compare(ob(curve), copy), 0);
     reinterpret_cast<ag_curve*>(copy)->bs0->next->noden->Pw[1] = 5.0;
     EXPECT_NE(ag_compare(ob(curve), copy), 0);
@@ -160,6 +164,7 @@ TEST_F(agCurveTest, CopyCompareAndStreamRoundTrip)
 
     ag_ob* back = roundTrip(ob(curve));
     ASSERT_NE(back, nullptr);
+    EXPECT_EQ(reinterpret_cast<ag_curve*>(back)->form, 0);
     EXPECT_EQ(ag_compare(ob(curve), back), 0);
     EXPECT_EQ(ag_check(back), 0);
     ag_delete(&back);
