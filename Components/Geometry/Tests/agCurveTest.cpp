@@ -5,6 +5,7 @@
 #include "agCurveQuery.h"
 #include "agGeneric.h"
 #include "agKernel.h"
+#include "agSplineEval.h"
 #include "agSplineFixture.h"
 #include "agStream.h"
 #include "agTestClasses.h"
@@ -117,6 +118,27 @@ TEST_F(agCurveTest, ClosedCurveWrapsAtItsEnd)
     EXPECT_EQ(p[1], 0.0);
 }
 
+TEST_F(agCurveTest, CurveEntriesAndTheDegenerateTangent)
+{
+    // A quadratic whose first two control points coincide: no first derivative at its start.
+    const double k[4] = {0, 0, 1, 1};
+    const double P[6] = {0, 0, 0, 0, 2, 0};
+    ag_spline* bs = array(2, 1, k, P, 2);
+    bs->next = bs->prev = bs;
+    ag_curve* curve = curveOf(bs, 1);
+    double p[2], d1[2] = {9, 9}, tangent[2] = {0, 0};
+    ASSERT_EQ(ag_eval_crv_1(0.0, curve, p, d1), 0);
+    EXPECT_EQ(d1[0], 0.0);
+    EXPECT_EQ(d1[1], 0.0);
+    EXPECT_EQ(ag_eval1_0tk(0.0, ob(curve), 1, p, tangent, nullptr), 0);
+    EXPECT_DOUBLE_EQ(tangent[0], 1.0);
+    EXPECT_DOUBLE_EQ(tangent[1], 0.0);
+    ASSERT_EQ(ag_eval_crv_0(0.5, curve, p), 0);
+    EXPECT_DOUBLE_EQ(p[0], 0.5);
+    ASSERT_EQ(ag_eval_crv_t(0.5, curve, tangent), 0);
+    EXPECT_DOUBLE_EQ(tangent[0], 1.0);
+}
+
 TEST_F(agCurveTest, IndexWalksTheLoop)
 {
     ag_curve* curve = polyline({0, 0, 1, 0, 2, 0, 3, 0});
@@ -151,6 +173,7 @@ TEST_F(agCurveTest, CopyCompareAndStreamRoundTrip)
 {
     ag_curve* curve = polyline({0, 0, 1, 0, 1, 1});
     ASSERT_NE(ag_box(ob(curve)), nullptr);
+    ASSERT_EQ(ag_get_form_crv(curve), 0);
     ag_ob* copy = ag_copy(ob(curve));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(ag_check(copy), 0);
