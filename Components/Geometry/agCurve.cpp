@@ -141,7 +141,8 @@ void runCurveChecks(ag_ob* object, ag_check_report& report)
         if (bs == curve->bs)
             cursorFound = true;
         if (ag_check(crvSplineOb(bs)) != 0) {
-            const int number = bs == curve->bs0 ? 8 : bs == curve->bs0->prev ? 9 : 10;
+            const int number = bs == curve->bs0 ? 8 : bs == curve->bs0->prev ? 9
+                                                                             : 10;
             if (number == 10)
                 curve->bs = bs;
             if (report.fail(number))

@@ -360,7 +360,13 @@ int pointTransform(ag_ob* object, double** matrix)
 // ---- Control-point lists.
 
 // The process-wide point records through which a list hands its points to the point methods.
-enum PointUse { kDisplayUse, kMirrorUse, kScaleUse, kTransformUse, kTranslateUse, kSpAryUse, kPointUses };
+enum PointUse { kDisplayUse,
+                kMirrorUse,
+                kScaleUse,
+                kTransformUse,
+                kTranslateUse,
+                kSpAryUse,
+                kPointUses };
 AG_POINT& sharedPoint(PointUse use, int dim, double* array)
 {
     static AG_POINT points[kPointUses];

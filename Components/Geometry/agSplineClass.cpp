@@ -3,8 +3,8 @@
 // curve's create, delete, box, domain, spans and evaluation. The curve's other methods are set by
 // ag__curve_fill_methods (agCurve.cpp).
 
-#include "agSpline.h"
 #include "agCurve.h"
+#include "agSpline.h"
 
 #include "agBox.h"
 #include "agClass.h"

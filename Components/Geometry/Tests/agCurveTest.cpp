@@ -262,7 +262,11 @@ TEST_F(agCurveTest, DamagedCurveStreamsReadAsNothing)
     putInt(nonSpline, 0);
     putInt(nonSpline, 0);
     const std::vector<std::vector<std::uint8_t>> cases = {
-        curveBytes(17, 0, 1), nonSpline, curveBytes(2, 0, 0x7fffffff), curveBytes(2, 3, 1), boxOne,
+        curveBytes(17, 0, 1),
+        nonSpline,
+        curveBytes(2, 0, 0x7fffffff),
+        curveBytes(2, 3, 1),
+        boxOne,
         std::vector<std::uint8_t>(good.bytes.begin(), good.bytes.end() - 3),
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
