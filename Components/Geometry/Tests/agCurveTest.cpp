@@ -5,6 +5,8 @@
 #include "agCurveQuery.h"
 #include "agGeneric.h"
 #include "agKernel.h"
+#include "agPoint.h"
+#include "agSpArray.h"
 #include "agSplineEval.h"
 #include "agSplineFixture.h"
 #include "agStream.h"
@@ -416,6 +418,46 @@ TEST_F(agCurveTest, SurfaceListCopiesAndStreams)
     ag_delete(&back);
     ag_delete(&copy);
     ag_delete(&list);
+}
+
+// Every allocation of a read failing in turn: null or a whole object, and nothing left behind.
+TEST_F(agCurveTest, FailedAllocationsFailTheReadWithoutLeaks)
+{
+    ag_curve* curve = polyline({0, 0, 1, 0, 1, 1});
+    ag_ob* list = ag_create(AG_CRVS_LIST_ID);
+    ag_ob* copy = ag_copy(ob(curve));
+    ASSERT_EQ(ag_crvl_app_crv(reinterpret_cast<AG_CRVS_LIST*>(list), copy), 0);
+    // A curve list, a list of control-point lists and a spline array.
+    ag_ob* lists = ag_create(AG_CPL_LIST_ID);
+    auto* ll = reinterpret_cast<AG_CPL_LIST*>(lists);
+    ll->cpl1 = ll->cpln = ag_bld_cpl(nullptr, nullptr, 2, 2);
+    ll->n = 1;
+    ag_ob* grid = reinterpret_cast<ag_ob*>(ag_bld_sp_ary(2, 2, 3));
+    ASSERT_NE(ag_box(grid), nullptr);
+    for (ag_ob* object : {list, lists, grid}) {
+        SCOPED_TRACE(ag_name(ag_id_object(object)));
+        agTestMemoryStream written;
+        ASSERT_EQ(ag_write(object, &written), 0);
+        bool wholeRead = false;
+        for (int successes = 0; successes < 200 && !wholeRead; ++successes) {
+            SCOPED_TRACE(successes);
+            agTestCountingAllocator counter;
+            agTestCountingAllocator::failAfter(successes);
+            agTestMemoryStream stream{written.bytes, 0};
+            ag_ob* read = ag_read(&stream);
+            agTestCountingAllocator::failAfter(-1);
+            wholeRead = read != nullptr;
+            if (read) {
+                EXPECT_EQ(ag_compare(object, read), 0);
+            }
+            ag_delete(&read);
+            EXPECT_EQ(counter.allocations(), counter.frees());
+        }
+        EXPECT_TRUE(wholeRead);
+    }
+    ag_delete(&list);
+    ag_delete(&lists);
+    ag_delete(&grid);
 }
 
 } // namespace
