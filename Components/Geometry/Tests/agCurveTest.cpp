@@ -141,6 +141,21 @@ TEST_F(agCurveTest, CurveEntriesAndTheDegenerateTangent)
     EXPECT_DOUBLE_EQ(tangent[0], 1.0);
 }
 
+// The closing tolerance shrinks with a curve smaller than 1: the same end gap of 5e-7 closes a
+// large curve and leaves a small one open.
+TEST_F(agCurveTest, ClosingToleranceScalesWithTheBox)
+{
+    const struct {
+        double size;
+        int form;
+    } cases[] = {{10.0, 1}, {0.01, 0}};
+    for (const auto& c : cases) {
+        ag_curve* curve = polyline({0, 0, c.size, 0, c.size, c.size, 5e-7, 0});
+        EXPECT_EQ(ag_set_form_crv(curve), c.form) << c.size;
+        ag_db_crv(&m_curve);
+    }
+}
+
 TEST_F(agCurveTest, IndexWalksTheLoop)
 {
     ag_curve* curve = polyline({0, 0, 1, 0, 2, 0, 3, 0});
