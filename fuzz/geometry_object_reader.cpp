@@ -2,7 +2,7 @@
 // read the written bytes back and compare both the objects and the bytes, then delete both. The
 // test classes of Geometry_testsupport (a segment and a patch with boxes, a nesting container)
 // stand in for the kernel classes not yet readable, so box counts and nesting depth are reached;
-// splines, lists, parts and assemblies are read as themselves.
+// splines, curves, curve lists, lists, parts and assemblies are read as themselves.
 
 #include "agClass.h"
 #include "agGeneric.h"

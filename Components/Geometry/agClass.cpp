@@ -366,20 +366,12 @@ void ag__register_POB2_ID(ag_class_record** table)
 }
 
 // clang-format off
-void ag__register_POINT_ID(ag_class_record** t) { registerPending(t, AG_POINT_ID, "AG_POINT", AG_GOB_ID, Level::gob); }
-void ag__register_CP_LIST_ID(ag_class_record** t) { registerPending(t, AG_CP_LIST_ID, "AG_CP_LIST", AG_GOB_ID, Level::gob); }
-void ag__register_CPL_LIST_ID(ag_class_record** t) { registerPending(t, AG_CPL_LIST_ID, "AG_CPL_LIST", AG_GOB_ID, Level::gob); }
-void ag__register_SP_ARRAY_ID(ag_class_record** t) { registerPending(t, AG_SP_ARRAY_ID, "AG_SP_ARRAY", AG_GOB_ID, Level::gob); }
-void ag__register_CRVS_LIST_ID(ag_class_record** t) { registerPending(t, AG_CRVS_LIST_ID, "AG_CRVS_LIST", AG_GOB_ID, Level::gob); }
-void ag__register_XCC_HEADER_ID(ag_class_record** t) { registerPending(t, AG_XCC_HEADER_ID, "AG_XCC_HEADER", AG_OB_ID, Level::ob); }
 void ag__register_MESH_ID(ag_class_record** t) { registerPending(t, AG_MESH_ID, "AG_MESH", AG_GOB_ID, Level::gob); }
 void ag__register_MESHVERTEX_ID(ag_class_record** t) { registerPending(t, AG_MESHVERTEX_ID, "AG_MESHVERTEX", AG_GOB_ID, Level::gob); }
 void ag__register_MESHEDGE_ID(ag_class_record** t) { registerPending(t, AG_MESHEDGE_ID, "AG_MESHEDGE", AG_POB1_ID, Level::pob1); }
 void ag__register_MESHFACE_ID(ag_class_record** t) { registerPending(t, AG_MESHFACE_ID, "AG_MESHFACE", AG_POB2_ID, Level::pob2); }
 void ag__register_TRIANGLE_ID(ag_class_record** t) { registerPending(t, AG_TRIBEZIER_ID, "AG_TRIBEZIER", AG_POB2_ID, Level::pob2); }
 void ag__register_SURFACE_ID(ag_class_record** t) { registerPending(t, AG_SURFACE_ID, "AG_SURFACE", AG_POB2_ID, Level::pob2); }
-void ag__register_SRFS_LIST_ID(ag_class_record** t) { registerPending(t, AG_SRFS_LIST_ID, "AG_SRFS_LIST", AG_GOB_ID, Level::gob); }
-void ag__register_XCS_HEADER_ID(ag_class_record** t) { registerPending(t, AG_XCS_HEADER_ID, "AG_XCS_HEADER", AG_OB_ID, Level::ob); }
 void ag__register_XSS_3D_HEADER_ID(ag_class_record** t) { registerPending(t, AG_XSS_3D_HEADER_ID, "AG_XSS_3D_HEADER", AG_OB_ID, Level::ob); }
 void ag__register_XSS_HEADER_ID(ag_class_record** t) { registerPending(t, AG_XSS_HEADER_ID, "AG_XSS_HEADER", AG_OB_ID, Level::ob); }
 void ag__register_TEDGE_ID(ag_class_record** t) { registerPending(t, AG_TEDGE_ID, "AG_TEDGE", AG_POB1_ID, Level::pob1); }

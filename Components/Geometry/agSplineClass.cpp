@@ -1,9 +1,9 @@
 // The class records of AG_SPLINE and AG_CURVE with the methods that have landed: every method of
 // a spline (its check, compare, print and stream in agSplineCheck.cpp and agSplineStream.cpp); a
-// curve can be made and deleted, boxed from its splines, asked for its dimension, domain and spans
-// and evaluated. Every other method of a curve still refuses (see ag__fill_pending_pob1), so a
-// curve cannot be read from a stream yet.
+// curve's create, delete, box, domain, spans and evaluation. The curve's other methods are set by
+// ag__curve_fill_methods (agCurve.cpp).
 
+#include "agCurve.h"
 #include "agSpline.h"
 
 #include "agBox.h"
@@ -829,6 +829,7 @@ void ag__register_CURVE_ID(ag_class_record** table)
         r.eval = &curveEval;
         r.span_count = &curveSpanCount;
         r.span_vector = &curveSpanVector;
+        ag__curve_fill_methods(r);
         return r;
     }();
     table[AG_CURVE_ID] = &record;

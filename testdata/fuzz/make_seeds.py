@@ -584,8 +584,6 @@ def geometry_seeds():
     write('geometry_object_reader', 'spline-run-longer-than-degree',
           name('AG_SPLINE') + ints(2, 0, 0, 2, 1, 0) + run(3, 0.0) + run(0, 1.0))
     write('geometry_object_reader', 'spline-spans-2-31-short', name('AG_SPLINE') + ints(2, 0, 0, 3, 0x7fffffff, 0) + run(3, 0.0))
-    # Curves can be made but not yet read: the fresh record is deleted again.
-    write('geometry_object_reader', 'curve-not-yet-readable', name('AG_CURVE') + ints(2, 0, 1) + name('AG_SPLINE'))
     write('geometry_object_reader', 'nested-too-deep', (name('AG_TEST_NEST') + ints(1)) * 300 + name('AG_TEST_NEST') + ints(0))
     # Lists: a count and that many framed objects. Parts: a count of shells. Assemblies: a count of
     # parts, then a box of count 0 or 3.
@@ -600,6 +598,34 @@ def geometry_seeds():
           name('AG_ASSEMBLY') + ints(2) + (name('AG_PART') + ints(0)) * 2 + box(0, 0, 0, 1, 2, 3))
     write('geometry_object_reader', 'assembly-holding-a-spline', name('AG_ASSEMBLY') + ints(1) + line + ints(0))
     write('geometry_object_reader', 'assembly-box-count-2', name('AG_ASSEMBLY') + ints(0) + box(0, 0, 1, 1))
+    # Curves: dim, form, nbs, the splines as framed objects, a box of count 0 or dim. Curve lists:
+    # per curve the int 1 and the framed curve, then the int 0.
+    line2 = name('AG_SPLINE') + ints(2, 0, 0, 1, 1, 0) + run(1, 1.0) + run(1, 2.0) + doubles(1, 0, 1, 1) + ints(0)
+    curve = name('AG_CURVE') + ints(2, 0, 2) + line + line2 + box(0, 0, 1, 1)
+    write('geometry_object_reader', 'curve-two-lines-with-box', curve)
+    write('geometry_object_reader', 'curve-dim-17', name('AG_CURVE') + ints(17, 0, 1) + line + ints(0))
+    write('geometry_object_reader', 'curve-holding-a-list', name('AG_CURVE') + ints(2, 0, 1) + name('AG_LIST') + ints(0) + ints(0))
+    write('geometry_object_reader', 'curve-box-count-1', name('AG_CURVE') + ints(2, 0, 1) + line + box(0, 1))
+    write('geometry_object_reader', 'curve-nbs-2-31-short', name('AG_CURVE') + ints(2, 0, 0x7fffffff) + line)
+    write('geometry_object_reader', 'curve-list-of-two', name('AG_CRVS_LIST') + ints(1) + curve + ints(1) + curve + ints(0))
+    write('geometry_object_reader', 'curve-list-flag-2', name('AG_CRVS_LIST') + ints(1) + curve + ints(2))
+    # Points: dim, the coordinates and a box flag 0 or 1. Control-point lists: n, dim, the points,
+    # a box. Lists of them: per list the int 1 and the framed list, then the int 0 and a 3-D box.
+    write('geometry_object_reader', 'point-3d-with-box', name('AG_POINT') + ints(3) + doubles(1, 2, 3) + ints(1))
+    write('geometry_object_reader', 'point-0d', name('AG_POINT') + ints(0))
+    write('geometry_object_reader', 'point-flag-2', name('AG_POINT') + ints(2) + doubles(1, 2) + ints(2))
+    write('geometry_object_reader', 'point-dim-2-31', name('AG_POINT') + ints(0x7fffffff) + doubles(1))
+    cpl = name('AG_CP_LIST') + ints(2, 2) + doubles(0, 0, 1, 3) + box(0, 0, 1, 3)
+    write('geometry_object_reader', 'cp-list-two-points-with-box', cpl)
+    write('geometry_object_reader', 'cp-list-2-31-points-cut-short', name('AG_CP_LIST') + ints(0x7fffffff, 2) + doubles(0, 0))
+    write('geometry_object_reader', 'cpl-list-of-two', name('AG_CPL_LIST') + ints(1) + cpl + ints(1) + cpl + ints(0) + box(0, 0, 0, 1, 3, 0))
+    # Spline arrays: dim, nu, nv, the points row by row from the bottom, a box.
+    write('geometry_object_reader', 'sp-array-3-by-2', name('AG_SP_ARRAY') + ints(2, 3, 2) + doubles(*range(12)) + box(0, 1, 10, 11))
+    write('geometry_object_reader', 'sp-array-nu-2-31', name('AG_SP_ARRAY') + ints(2, 2, 0x7fffffff) + doubles(0, 0, 1, 1, 2))
+    write('geometry_object_reader', 'sp-array-box-count-1', name('AG_SP_ARRAY') + ints(2, 1, 1) + doubles(0, 0) + box(0, 1))
+    # Surface lists: as curve lists, with test planes standing in for surfaces.
+    write('geometry_object_reader', 'surface-list-of-two', name('AG_SRFS_LIST') + (ints(1) + plane) * 2 + ints(0))
+    write('geometry_object_reader', 'cpl-list-box-count-4', name('AG_CPL_LIST') + ints(1) + cpl + ints(0) + box(0, 0, 0, 0, 1, 1, 1, 1))
 
 
 # --- hvq_counter_file: the error-report counter file "HVQConfigure" ------------------------------

@@ -21,18 +21,41 @@ TEST_F(agClassTest, EveryClassHasItsNameAndParent)
         const char* name;
         int parent;
     } classes[] = {
-        {1, "AG_OB", 0},          {2, "AG_GOB", 1},          {3, "AG_POB", 2},
-        {4, "AG_POB1", 3},        {5, "AG_POB2", 3},         {6, "AG_LIST", 2},
-        {7, "AG_POINT", 2},       {8, "AG_CP_LIST", 2},      {9, "AG_CPL_LIST", 2},
-        {10, "AG_SP_ARRAY", 2},   {11, "AG_SPLINE", 4},      {12, "AG_CURVE", 4},
-        {13, "AG_CRVS_LIST", 2},  {14, "AG_XCC_HEADER", 1},  {15, "AG_MESH", 2},
-        {16, "AG_MESHVERTEX", 2}, {17, "AG_MESHEDGE", 4},    {18, "AG_MESHFACE", 5},
-        {19, "AG_TRIBEZIER", 5},  {20, "AG_SURFACE", 5},     {21, "AG_SRFS_LIST", 2},
-        {22, "AG_XCS_HEADER", 1}, {23, "AG_XSS_3D_HEADER", 1}, {24, "AG_XSS_HEADER", 1},
-        {25, "AG_TEDGE", 4},      {26, "AG_BOUNDARY", 2},    {27, "AG_FACE", 5},
-        {28, "AG_SHELL", 2},      {29, "AG_PART", 2},        {30, "AG_ASSEMBLY", 2},
-        {31, "AG_XFF_HEADER", 1}, {32, "AG_PLATE", 2},       {33, "AG_TSS_MESH", 2},
-        {34, "AG_COMPACT_SURFACE", 5}, {35, "AG_COMPACT_SPLINE", 4},
+        {1, "AG_OB", 0},
+        {2, "AG_GOB", 1},
+        {3, "AG_POB", 2},
+        {4, "AG_POB1", 3},
+        {5, "AG_POB2", 3},
+        {6, "AG_LIST", 2},
+        {7, "AG_POINT", 2},
+        {8, "AG_CP_LIST", 2},
+        {9, "AG_CPL_LIST", 2},
+        {10, "AG_SP_ARRAY", 2},
+        {11, "AG_SPLINE", 4},
+        {12, "AG_CURVE", 4},
+        {13, "AG_CRVS_LIST", 2},
+        {14, "AG_XCC_HEADER", 1},
+        {15, "AG_MESH", 2},
+        {16, "AG_MESHVERTEX", 2},
+        {17, "AG_MESHEDGE", 4},
+        {18, "AG_MESHFACE", 5},
+        {19, "AG_TRIBEZIER", 5},
+        {20, "AG_SURFACE", 5},
+        {21, "AG_SRFS_LIST", 2},
+        {22, "AG_XCS_HEADER", 1},
+        {23, "AG_XSS_3D_HEADER", 1},
+        {24, "AG_XSS_HEADER", 1},
+        {25, "AG_TEDGE", 4},
+        {26, "AG_BOUNDARY", 2},
+        {27, "AG_FACE", 5},
+        {28, "AG_SHELL", 2},
+        {29, "AG_PART", 2},
+        {30, "AG_ASSEMBLY", 2},
+        {31, "AG_XFF_HEADER", 1},
+        {32, "AG_PLATE", 2},
+        {33, "AG_TSS_MESH", 2},
+        {34, "AG_COMPACT_SURFACE", 5},
+        {35, "AG_COMPACT_SPLINE", 4},
     };
     for (const auto& c : classes) {
         SCOPED_TRACE(c.name);
@@ -67,8 +90,7 @@ TEST_F(agClassTest, ChildWalksTheParents)
 {
     const struct {
         int id, ancestor, expected;
-    } cases[] = {{11, 4, 1}, {11, 3, 1}, {11, 2, 1}, {11, 1, 1}, {11, 11, 1}, {11, 5, 0},
-                 {6, 3, 0},  {11, 0, 0}, {70, 1, 0}, {-1, 1, 0}, {40, 1, 0}, {27, 5, 1}};
+    } cases[] = {{11, 4, 1}, {11, 3, 1}, {11, 2, 1}, {11, 1, 1}, {11, 11, 1}, {11, 5, 0}, {6, 3, 0}, {11, 0, 0}, {70, 1, 0}, {-1, 1, 0}, {40, 1, 0}, {27, 5, 1}};
     for (const auto& c : cases)
         EXPECT_EQ(ag_child(c.id, c.ancestor), c.expected) << c.id << " of " << c.ancestor;
 }
@@ -110,7 +132,7 @@ TEST_F(agClassTest, MessagesOfAnAbstractObject)
 
 TEST_F(agClassTest, ClassesWithoutTablesAnswerAsForNoMessages)
 {
-    for (int id : {AG_POINT_ID, AG_COMPACT_SURFACE_ID, AG_COMPACT_SPLINE_ID}) {
+    for (int id : {AG_MESH_ID, AG_COMPACT_SURFACE_ID, AG_COMPACT_SPLINE_ID}) {
         ag_ob object{id};
         const std::string name = ag_name(id);
         EXPECT_EQ(ag_message(&object, 1), "No " + name + " message for number 1.\n");
@@ -155,6 +177,10 @@ TEST_F(agClassTest, ClassesNotYetBuiltMakeNothing)
             continue; // built (agSplineTest)
         if (id == AG_LIST_ID || id == AG_PART_ID || id == AG_ASSEMBLY_ID)
             continue; // built (agListTest)
+        if (id == AG_CRVS_LIST_ID || id == AG_SRFS_LIST_ID || id == AG_XCC_HEADER_ID || id == AG_XCS_HEADER_ID)
+            continue; // built (agCurveTest)
+        if (id == AG_POINT_ID || id == AG_CP_LIST_ID || id == AG_CPL_LIST_ID || id == AG_SP_ARRAY_ID)
+            continue; // built (agPointTest)
         SCOPED_TRACE(ag_name(id));
         EXPECT_EQ(ag_create(id), nullptr);
         ag_ob object{id};

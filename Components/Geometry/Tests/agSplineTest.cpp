@@ -295,8 +295,6 @@ TEST_F(agSplineTest, CurvesDeleteTheirRing)
     curve->nbs = 2;
     EXPECT_EQ(ag_db_crv(&curve), 0);
     EXPECT_EQ(curve, nullptr);
-    // A curve's reading stays refused until its stream code lands.
-    EXPECT_EQ(ag_get_class_record(AG_CURVE_ID)->read(nullptr, nullptr), -1);
 }
 
 } // namespace
