@@ -14,6 +14,7 @@
 #include "TpDisplayEditorsAction.h"
 #include "TpDrawImage.h"
 #include "TpHideLayerCommand.h"
+#include "TpLayerPane.h"
 #include "TpLayerPaneView.h"
 #include "TpLayerPanelPart.h"
 #include "TpLayersEditorControllerProxy.h"
@@ -22,6 +23,7 @@
 #include "TpModelessDialogManager.h"
 #include "TpPaintCoreCommand.h"
 #include "TpPane.h"
+#include "TpPaneMgr.h"
 #include "TpPanelLinkRouter.h"
 #include "TpPreserveTransparencyCommand.h"
 #include "TpReorderLayersAction.h"
@@ -70,6 +72,9 @@ void TpLayerPaneController::sRegister()
 {
     sRegisterActions();
     TpPanelLinkRouter::sRouter().setPart(TpPanelLinkRouter::eLayerPart, &TpLayerPanelPart::sPart());
+    // In the pane interface the layers editor is the layer pane.
+    if (usePaneUI())
+        TpPanelLinkRouter::sRouter().setPanelPart(TpPanelLink::eLayersEditor, &TpLayerPanelPart::sPart());
     TpApplication::theOne()->addShutdownStep(&TpLayerPaneController::sUnregister);
 }
 
@@ -78,6 +83,8 @@ void TpLayerPaneController::sUnregister()
     TpPanelLinkRouter& router = TpPanelLinkRouter::sRouter();
     if (router.part(TpPanelLinkRouter::eLayerPart) == &TpLayerPanelPart::sPart())
         router.setPart(TpPanelLinkRouter::eLayerPart, nullptr);
+    if (router.panelPart(TpPanelLink::eLayersEditor) == &TpLayerPanelPart::sPart())
+        router.setPanelPart(TpPanelLink::eLayersEditor, nullptr);
     sDestroy();
 }
 
@@ -93,6 +100,9 @@ bool TpLayerPaneController::isVisible() { return m_view != nullptr && m_view->is
 
 void TpLayerPaneController::show()
 {
+    // In the pane interface the pane is made on first showing; it installs itself as the view.
+    if (m_view == nullptr && usePaneUI())
+        (void)TpPaneMgr::instance()->layerPane();
     TpPaneController::show();
     TpModelessDialogManager::theOne().setLayersEditorVisible(true);
 }
@@ -192,6 +202,12 @@ bool TpLayerPaneController::isTransparencyLocked(int layer) const
 int TpLayerPaneController::getLayerColorLabel(int layer) const
 {
     return PaintCore.GetLayerColorLabel(layer, m_editor->layerStack());
+}
+
+float TpLayerPaneController::getCurrentLayerTransparency() const
+{
+    const int slot = m_editor->layerStack();
+    return slot >= 0 ? PaintCore.GetLayerOpacity(m_editor->currentLayer(), slot) : 1.0f;
 }
 
 int TpLayerPaneController::getCurrentLayerBlendMode() const

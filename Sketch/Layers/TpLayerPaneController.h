@@ -64,6 +64,11 @@ public:
     bool showBusyCursor() const;
 
     // --- Readers for the rows.
+    // The size of a row's picture in the layer pane, in points.
+    int layerImageWidth() const { return 150; }
+    int layerImageHeight() const { return 66; }
+    // The opacity of the current layer, 0 to 1.
+    float getCurrentLayerTransparency() const;
     int numLayers() const;
     bool isLocked(int layer) const;
     bool isHidden(int layer) const;

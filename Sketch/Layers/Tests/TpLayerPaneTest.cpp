@@ -1,0 +1,459 @@
+// The layer pane over a recording factory and the real paint engine: its items and height
+// following the layer stack, the rows' items and pictures' names, presses on rows and their
+// eyes, and the list's rows, scrolling and drop marks.
+
+#include "TpLayerPane.h"
+#include "TpLayerLayout.h"
+#include "TpLayerPaneController.h"
+#include "TpLayerPanelPart.h"
+#include "TpLayersEditorController.h"
+#include "TpLayersLayout.h"
+#include "TpPaneTestSupport.h"
+
+#include "ActionTestSupport.h"
+#include "CommandTestSupport.h"
+#include "LayerTextObj.h"
+#include "TpModelessDialogManager.h"
+#include "TpPaneGenericItemRep.h"
+#include "TpPaneMgr.h"
+#include "TpPaneUtil.h"
+#include "TpPanelLinkRouter.h"
+#include "awActionList.h"
+#include "awPlaybackManager.h"
+#include "awUIResizeBar.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace layerpanetest {
+
+using E = TpLayersEditorController;
+
+class TpLayerPaneTest : public CommandFixture {
+protected:
+    void SetUp() override
+    {
+        CommandFixture::SetUp();
+        slot = addCanvas(64, 48, 1);
+        PaintCore.SetCurrentLayerStack(slot);
+        host->setCurrentViewer(PaintCore.GetViewer(slot));
+        world.main.setFrame(awUI::Rectangle(0, 0, 1680, 1050));
+        TpModelessDialogManager::theOne().setLayersEditorPosition(TpModelessDialogManager::kNeverPlaced,
+                                                                  TpModelessDialogManager::kNeverPlaced);
+        TpLayerPaneController::sDestroy();
+        TpLayerPaneController::sRegisterActions();
+        TpPanelLink::sInstall(nullptr);
+        TpPanelLinkRouter& router = TpPanelLinkRouter::sRouter();
+        router.setPart(TpPanelLinkRouter::eLayerPart, &TpLayerPanelPart::sPart());
+        router.setPanelPart(TpPanelLink::eLayersEditor, &TpLayerPanelPart::sPart());
+        TpPanelLinkRouter::sInstall();
+        controller = TpLayerPaneController::instance();
+        playback = awPlaybackManager::instance();
+        playback->startRecording();
+    }
+    void TearDown() override
+    {
+        playback->stopRecording();
+        TpPaneMgr::instance()->closeAllPanes();
+        TpLayerPaneController::sDestroy();
+        TpPanelLinkRouter::sRouter().clear();
+        TpPanelLinkRouter::sUninstall();
+        TpPanelLink::sInstall(&links->panels);
+        CommandFixture::TearDown();
+    }
+
+    int count() const { return PaintCore.GetLayerCount(slot); }
+    int current() const { return PaintCore.GetCurrentLayer(slot); }
+    void growTo(int n)
+    {
+        while (count() < n)
+            controller->handleMenuSelection(E::eAddLayer);
+        ASSERT_EQ(count(), n);
+    }
+    // Shows the pane as the tool pane's Layers button does and brings it up to date.
+    void showPane()
+    {
+        TpPanelLink::sInstalled()->show(TpPanelLink::eLayersEditor);
+        pane = dynamic_cast<TpLayerPane*>(TpPaneMgr::instance()->slotPane(TpLayerPane::kSlot));
+        ASSERT_NE(pane, nullptr);
+        world.keepImpl(*pane);
+        ASSERT_TRUE(pane->isRealized());
+        controller->updateLayerPane(true);
+    }
+    TpLayersLayout* list() const { return pane->list(); }
+    TpLayerLayout* row(int layer) const { return list()->getLayer(layer); }
+    double paneHeight() const { return pane->rootLayout()->getFrame().height(); }
+    std::vector<std::string> recorded()
+    {
+        std::vector<std::string> names;
+        awActionList& actions = playback->getActions();
+        for (int i = 0; i < actions.numItems(); ++i)
+            names.emplace_back(actions.at(i)->stringName().asChar());
+        return names;
+    }
+    awLinear::Point2 middleOf(awUI::WindowLayoutItem* item)
+    {
+        awUI::Rectangle r;
+        EXPECT_TRUE(TpPaneUtil::itemRegion(pane, item, r));
+        return awLinear::Point2(r.x() + r.width() / 2, r.y() + r.height() / 2);
+    }
+    void clickAt(awLinear::Point2 p)
+    {
+        awUI::MouseEvent over = move(p, p);
+        pane->onMouseEvent(over);
+        awUI::MouseEvent down = press(p, p);
+        pane->onMouseEvent(down);
+        awUI::MouseEvent up = release(p, p);
+        pane->onMouseEvent(up);
+    }
+    static int marginTop(awUI::WindowLayoutItem* item)
+    {
+        int l = 0, t = 0, r = 0, b = 0;
+        item->getMargin(l, t, r, b);
+        return t;
+    }
+    static int marginBottom(awUI::WindowLayoutItem* item)
+    {
+        int l = 0, t = 0, r = 0, b = 0;
+        item->getMargin(l, t, r, b);
+        return b;
+    }
+    // A text layer of one run added at the top of the stack, current.
+    void addTextLayer()
+    {
+        const char* texts[] = {"words"};
+        TxtStyle style;
+        aw::Reference<LayerTextObj> object(new LayerTextObj(texts, &style, 1, 1, 1, 0, LayerTextObj::Point(0, 0)));
+        ASSERT_NE(PaintCore.AddTextLayer(object.get(), 0, 0, slot), nullptr);
+    }
+
+    TpRecordingResources resources;
+    PaneWorld world;
+    actiontest::ScopedActionSeams seams;
+    TpLayerPaneController* controller = nullptr;
+    awPlaybackManager* playback = nullptr;
+    TpLayerPane* pane = nullptr;
+    int slot = -1;
+};
+
+// --- The pane
+
+TEST_F(TpLayerPaneTest, HeightFollowsTheRowsUpToSixThenScrolls)
+{
+    struct Case {
+        int layers;
+        double height;
+        bool scrolled;
+    };
+    const Case cases[] = {{1, 165, false}, {3, 299, false}, {6, 500, false}, {8, 500, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layers);
+        growTo(c.layers);
+        if (pane == nullptr)
+            showPane();
+        else
+            controller->updateLayerPane(true);
+        EXPECT_EQ(pane->calculateNoScrollHeight(), 99);
+        EXPECT_EQ(pane->rootLayout()->getFrame().width(), 169);
+        EXPECT_EQ(paneHeight(), c.height);
+        EXPECT_EQ(list()->canAutoGrow(), !c.scrolled);
+        EXPECT_EQ(list()->getVisibleRect().height(), c.height - 99);
+    }
+    // Scrolled to the top six rows: the top layer's row shows.
+    awUI::Rectangle visible = list()->getVisibleRect();
+    EXPECT_EQ(visible.y() + visible.height(), list()->getFullHeight());
+    EXPECT_EQ(pane->scrollValue(), 0);
+}
+
+TEST_F(TpLayerPaneTest, OpensTenPointsInsideTheWindowsRightEdgeCentredOnIt)
+{
+    growTo(3);
+    showPane();
+    const awUI::Rectangle frame = pane->getFrame();
+    EXPECT_EQ(frame.x(), 1501);
+    EXPECT_EQ(frame.y(), 375.5);
+    EXPECT_EQ(frame.height(), 299);
+}
+
+TEST_F(TpLayerPaneTest, TheLayersButtonShowsAndHidesThePane)
+{
+    growTo(2);
+    EXPECT_FALSE(TpPanelLink::sInstalled()->isVisible(TpPanelLink::eLayersEditor));
+    showPane();
+    EXPECT_TRUE(TpPanelLink::sInstalled()->isVisible(TpPanelLink::eLayersEditor));
+    EXPECT_EQ(controller->pane(), pane);
+    EXPECT_EQ(TpPaneMgr::instance()->layerPane(), pane);
+    TpPanelLink::sInstalled()->hide(TpPanelLink::eLayersEditor);
+    EXPECT_FALSE(TpPanelLink::sInstalled()->isVisible(TpPanelLink::eLayersEditor));
+}
+
+TEST_F(TpLayerPaneTest, LayerPositionIsTheRowsLowerLeftOnTheScreen)
+{
+    growTo(3);
+    showPane();
+    int x = 0, y = 0;
+    ASSERT_TRUE(pane->findLayerPosition(3, x, y));
+    int x1 = 0, y1 = 0;
+    ASSERT_TRUE(pane->findLayerPosition(1, x1, y1));
+    EXPECT_EQ(x, x1);
+    EXPECT_EQ(y - y1, 2 * 67);
+    EXPECT_FALSE(pane->findLayerPosition(4, x, y));
+}
+
+// --- Rows
+
+TEST_F(TpLayerPaneTest, CurrentRowItemsAndMargins)
+{
+    growTo(2);
+    showPane();
+    TpLayerLayout* top = row(2);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(list()->getActiveLayerIndex(), 2);
+    EXPECT_EQ(top->name(), awString::CString("LayerPane.layerLayout2"));
+    EXPECT_EQ(marginTop(top->colorLabel()), 12);
+    EXPECT_EQ(marginTop(top->layersMarker()), 20);
+    EXPECT_EQ(marginBottom(top->layersMarker()), 20);
+    EXPECT_EQ(marginTop(top->opacitySlider()), 1);
+    EXPECT_EQ(marginBottom(top->opacitySlider()), 1);
+    EXPECT_EQ(marginTop(top->lock()), 6);
+    EXPECT_EQ(top->getFrame().width(), 150);
+    EXPECT_EQ(top->getFrame().height(), 66);
+    EXPECT_TRUE(top->opacitySlider()->isVisible());
+    EXPECT_TRUE(top->moveHandle()->isVisible());
+    EXPECT_TRUE(top->lock()->isVisible());
+    // The other row shows neither slider, handle nor lock.
+    TpLayerLayout* bottom = row(1);
+    EXPECT_FALSE(bottom->opacitySlider()->isVisible());
+    EXPECT_FALSE(bottom->moveHandle()->isVisible());
+    EXPECT_FALSE(bottom->lock()->isVisible());
+    EXPECT_FALSE(bottom->layersMarker()->isVisible());
+}
+
+TEST_F(TpLayerPaneTest, OpacitySetsFillAndMarker)
+{
+    growTo(2);
+    showPane();
+    struct Case {
+        float opacity;
+        int fill;
+        int marker;
+    };
+    for (const Case& c : {Case{0.5f, 32, 29}, Case{1.0f, 64, 59}, Case{0.0f, 0, 0}}) {
+        SCOPED_TRACE(c.opacity);
+        PaintCore.SetLayerOpacity(c.opacity, 2, slot);
+        row(2)->update(false);
+        int w = 0, h = 0, x = 0, y = 0;
+        ASSERT_TRUE(row(2)->opacityFill()->getSize(w, h));
+        EXPECT_EQ(h, c.fill);
+        ASSERT_TRUE(row(2)->opacityMarker()->getPos(x, y));
+        EXPECT_EQ(y, c.marker);
+    }
+}
+
+TEST_F(TpLayerPaneTest, LockedHiddenOrTransparencyLockedLayerHasNoSlider)
+{
+    growTo(2);
+    showPane();
+    enum Kind { eLocked,
+                eHidden,
+                eTransLocked };
+    for (Kind kind : {eLocked, eHidden, eTransLocked}) {
+        SCOPED_TRACE(kind);
+        PaintCore.SetLayerLocked(kind == eLocked, 2, slot);
+        PaintCore.SetLayerActive(kind != eHidden, 2, slot, 0);
+        PaintCore.SetChannelLock(kind == eTransLocked ? 1 : 0, 2, slot);
+        row(2)->update(true);
+        TpLayerLayout* r = row(2);
+        EXPECT_TRUE(r->opacitySlider()->isVisible());
+        EXPECT_TRUE(r->opacitySlider()->itemRep()->disabled());
+        EXPECT_FALSE(r->opacitySlider()->isHitable());
+        EXPECT_FALSE(r->opacityFill()->isVisible());
+        EXPECT_FALSE(r->opacityMarker()->isVisible());
+        EXPECT_EQ(r->lock()->isVisible(), kind != eLocked);
+    }
+    PaintCore.SetLayerLocked(false, 2, slot);
+    PaintCore.SetLayerActive(true, 2, slot, 0);
+    PaintCore.SetChannelLock(0, 2, slot);
+    row(2)->update(true);
+    EXPECT_FALSE(row(2)->opacitySlider()->itemRep()->disabled());
+    EXPECT_TRUE(row(2)->opacitySlider()->isHitable());
+    EXPECT_TRUE(row(2)->opacityFill()->isVisible());
+}
+
+TEST_F(TpLayerPaneTest, OneLayerHasNoMoveHandle)
+{
+    showPane();
+    ASSERT_EQ(count(), 1);
+    EXPECT_TRUE(row(1)->opacitySlider()->isVisible());
+    EXPECT_FALSE(row(1)->moveHandle()->isVisible());
+}
+
+TEST_F(TpLayerPaneTest, ColourLabelPictures)
+{
+    growTo(2);
+    showPane();
+    struct Case {
+        int label;
+        const char* image;
+    };
+    for (const Case& c : {Case{7, "layer_mm_label_gray.png"}, Case{1, "layer_mm_label_red.png"},
+                          Case{0, "layer_mm_label_nocolor.png"}}) {
+        SCOPED_TRACE(c.label);
+        PaintCore.SetLayerColorLabel(static_cast<LayerColorLabel>(c.label), 1, slot);
+        row(1)->update(false);
+        TpPaneGenericItemRep* rep = TpPaneGenericItemRep::asMe(row(1)->colorLabel()->itemRep());
+        ASSERT_NE(rep, nullptr);
+        for (int s = 0; s < 4; ++s)
+            EXPECT_EQ(std::string(rep->getImagesName()[s].asUTF8()), c.image);
+    }
+    // A label outside the table shows no colour.
+    for (int label : {-1, 8, 9})
+        EXPECT_EQ(std::string(TpLayerLayout::colorLabelImage(label).asUTF8()), "layer_mm_label_nocolor.png");
+}
+
+// --- Presses
+
+TEST_F(TpLayerPaneTest, EyeClickHidesTheLayerAtOnce)
+{
+    growTo(2);
+    showPane();
+    TpLayerLayout* bottom = row(1);
+    EXPECT_EQ(std::string(bottom->eye()->tip().asUTF8()), "Hide Layer");
+    clickAt(middleOf(bottom->eye()));
+    EXPECT_TRUE(controller->isHidden(1));
+    EXPECT_FALSE(controller->isHidden(2));
+    EXPECT_EQ(row(1)->eye()->state(), TpLayerDoubleStateLayoutItem::eOff);
+    EXPECT_EQ(std::string(row(1)->eye()->tip().asUTF8()), "Show Layer");
+    EXPECT_EQ(recorded().back(), "LayersEditorOperation");
+    // The eye's press does not select the row.
+    EXPECT_EQ(current(), 2);
+    clickAt(middleOf(row(1)->eye()));
+    EXPECT_FALSE(controller->isHidden(1));
+    EXPECT_EQ(row(1)->eye()->state(), TpLayerDoubleStateLayoutItem::eOn);
+}
+
+TEST_F(TpLayerPaneTest, PressOnARowSelectsItsLayer)
+{
+    growTo(3);
+    showPane();
+    ASSERT_EQ(current(), 3);
+    awUI::Rectangle r;
+    ASSERT_TRUE(TpPaneUtil::itemRegion(pane, row(1), r));
+    // Left part (thumbnail) and the rightmost 45 points both select.
+    clickAt(awLinear::Point2(r.x() + 40, r.y() + 3));
+    EXPECT_EQ(current(), 1);
+    EXPECT_EQ(list()->getActiveLayerIndex(), 1);
+    EXPECT_EQ(row(1)->status(), TpLayerLayout::eCurrent);
+    EXPECT_EQ(row(3)->status(), TpLayerLayout::eNormal);
+    EXPECT_FALSE(row(3)->opacitySlider()->isVisible());
+    EXPECT_EQ(recorded().back(), "ChangeLayer");
+    ASSERT_TRUE(TpPaneUtil::itemRegion(pane, row(2), r));
+    clickAt(awLinear::Point2(r.x() + r.width() - 10, r.y() + 3));
+    EXPECT_EQ(current(), 2);
+}
+
+// --- The list
+
+TEST_F(TpLayerPaneTest, RowsAreAddedAndOnlyHidden)
+{
+    growTo(10);
+    showPane();
+    EXPECT_EQ(list()->rows().size(), 10);
+    growTo(12);
+    controller->updateLayerPane(true);
+    ASSERT_EQ(list()->rows().size(), 12);
+    EXPECT_TRUE(list()->rows()[11]->isVisible());
+    controller->handleMenuSelection(E::eDeleteLayer);
+    controller->handleMenuSelection(E::eDeleteLayer);
+    ASSERT_EQ(count(), 10);
+    controller->updateLayerPane(true);
+    EXPECT_EQ(list()->rows().size(), 12);
+    EXPECT_FALSE(list()->rows()[10]->isVisible());
+    EXPECT_FALSE(list()->rows()[11]->isVisible());
+    EXPECT_TRUE(list()->rows()[9]->isVisible());
+}
+
+TEST_F(TpLayerPaneTest, ForcedRefreshAfterMoreThanTwoLayers)
+{
+    showPane();
+    // Held back, the pane does not follow the stack.
+    controller->setUpdatesBlocked(true, false);
+    growTo(3);
+    EXPECT_TRUE(list()->needSyncLayout());
+    EXPECT_FALSE(list()->needForceRefresh());
+    growTo(4);
+    EXPECT_TRUE(list()->needForceRefresh());
+    controller->setUpdatesBlocked(false, true);
+    EXPECT_FALSE(list()->needSyncLayout());
+    EXPECT_TRUE(row(4)->isVisible());
+}
+
+TEST_F(TpLayerPaneTest, ScrollingStopsAtTheEnds)
+{
+    growTo(8);
+    showPane();
+    const int full = list()->getFullHeight();
+    EXPECT_EQ(full, 8 * 67 - 1);
+    // At the top: up refused.
+    awUI::Rectangle v = list()->getVisibleRect();
+    EXPECT_FALSE(list()->scrollUp());
+    EXPECT_TRUE(list()->scrollDown());
+    EXPECT_EQ(list()->getVisibleRect().y(), v.y() - 66);
+    // 20 below the top: up moves 20 only.
+    list()->setVisibleRect(awUI::Rectangle(0, full - 20 - v.height(), v.width(), v.height()));
+    EXPECT_EQ(list()->getVisibleRectTopSpan(), 20);
+    EXPECT_TRUE(list()->scrollUp());
+    EXPECT_EQ(list()->getVisibleRect().y() + list()->getVisibleRect().height(), full);
+    // At the bottom: down refused.
+    list()->setVisibleRect(awUI::Rectangle(0, 0, v.width(), v.height()));
+    EXPECT_FALSE(list()->scrollDown());
+    EXPECT_EQ(list()->getVisibleRect().y(), 0);
+}
+
+TEST_F(TpLayerPaneTest, ScrollBarValueMovesTheList)
+{
+    growTo(8);
+    showPane();
+    pane->onSliderScroll(nullptr, 1.0);
+    EXPECT_EQ(list()->getVisibleRect().y(), 0);
+    EXPECT_DOUBLE_EQ(pane->scrollValue(), 1.0);
+    pane->onSliderScroll(nullptr, 0.0);
+    EXPECT_EQ(list()->getVisibleRect().y() + list()->getVisibleRect().height(), list()->getFullHeight());
+}
+
+TEST_F(TpLayerPaneTest, DropMarks)
+{
+    growTo(6);
+    controller->changeDisplayedCurrentLayer(3);
+    showPane();
+    ASSERT_EQ(list()->getActiveLayerIndex(), 3);
+    struct Case {
+        int target;
+        int above;
+        int below;
+    };
+    for (const Case& c : {Case{5, 5, -1}, Case{1, -1, 1}, Case{3, -1, -1}}) {
+        SCOPED_TRACE(c.target);
+        list()->moveLayerTo(c.target);
+        for (TpLayerLayout* r : list()->rows()) {
+            EXPECT_EQ(r->movingAbove(), r->getLayerIndex() == c.above) << r->getLayerIndex();
+            EXPECT_EQ(r->movingBelow(), r->getLayerIndex() == c.below) << r->getLayerIndex();
+        }
+    }
+}
+
+TEST_F(TpLayerPaneTest, TextLayerHasNoRowAndNoBand)
+{
+    growTo(2);
+    addTextLayer();
+    ASSERT_EQ(count(), 3);
+    showPane();
+    EXPECT_FALSE(row(3)->isVisible());
+    EXPECT_EQ(list()->numShownRows(), 2);
+    EXPECT_EQ(list()->getFullHeight(), 2 * 67 - 1);
+    EXPECT_EQ(paneHeight(), 99 + 2 * 67 - 1);
+}
+
+} // namespace layerpanetest

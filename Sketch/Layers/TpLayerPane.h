@@ -1,0 +1,109 @@
+#pragma once
+// The layer pane: the docked panel listing the layers of the current drawing, topmost at the
+// top. From the top down: the title (also the move grip, holding the close button), the footer,
+// the list of layer rows beside its scroll bar, and the resize bar along the bottom edge. It
+// keeps the list, the scroll bar and its own height in step with the layer stack (the top edge
+// stays put), draws only the visible part of a scrolled list, and hands presses on rows to them.
+// Every change to the drawing goes through the layer pane controller, which calls the pane's
+// update operations after each layer change (TpLayerPaneView). Kept by TpPaneMgr (slot 3); main
+// thread only.
+
+#include "TpLayerPaneView.h"
+#include "TpPane.h"
+#include "awRTBSignal.h"
+#include "awReference.h"
+
+class TpLayerPaneController;
+class TpLayersLayout;
+class TpPaneScrollBar;
+namespace awUI {
+class ResizeBar;
+class ScrollBar;
+class Timer;
+class WindowLayout;
+} // namespace awUI
+
+class TpLayerPane : public TpPane, public TpLayerPaneView, public awRTB::SignalClient {
+public:
+    static constexpr int kSlot = 3;
+    static constexpr int kTitleHeight = 18;
+    static constexpr int kFooterHeight = 68;
+    static constexpr int kResizeBarThickness = 13;
+
+    TpLayerPane();
+    ~TpLayerPane() override;
+
+    // --- TpLayerPaneView
+    TpPane* pane() override { return this; }
+    bool isVisible() override { return awUI::Window::isVisible(); }
+    // Rebuilds the rows and refits list, scroll bar and pane height (allowGrow: a list that may
+    // grow shows its top rows).
+    void updateAllLayout(bool force, bool allowGrow) override;
+    void updateActiveLayer(int layer) override;
+    // The lower-left corner of the layer's row in screen points; (0, 0) without a row.
+    void getLayerPosition(int layer, int& x, int& y) override;
+    bool findLayerPosition(int layer, int& x, int& y);
+
+    // The footer redraws (the blend strip follows the current layer).
+    void updateBlendModelControl();
+    // The row image size W and H, asked of the controller once.
+    int layerImageWidth() const;
+    int layerImageHeight() const;
+    void recalculateLayout();
+    // Everything but the list: title, footer, resize bar and their margins.
+    int calculateNoScrollHeight() const;
+
+    // --- awUI::Window and TpPane
+    bool onUpdate(awUI::WindowUpdateContext* ctx, awUI::WindowLayoutItem const* item) override;
+    void handleMoveDone(awUI::Window* moved) override;
+    void onInit() override;
+    bool updateItem(awUI::WindowLayoutItem* item, bool display, bool wholePane) override;
+    bool isMoveGrip(awUI::WindowLayoutItem* item) override;
+    bool handleLayoutUpdate(awUI::WindowUpdateContext* ctx, awUI::WindowLayout const* layout) override;
+    bool handleMousePress(awUI::MouseEvent& event) override;
+    bool handleMouseWheel(awUI::WheelEvent& event) override;
+    bool onMouseEvent(awUI::MouseEvent& event) override;
+    bool getDefaultPosition(awLinear::Point2& position) const override;
+
+    // --- scrolling and resizing
+    void onScrollDown(awUI::ScrollBar* bar, double value);
+    void onScrollUp(awUI::ScrollBar* bar, double value);
+    void onScrollPageDown(awUI::ScrollBar* bar, double value);
+    void onScrollPageUp(awUI::ScrollBar* bar, double value);
+    void onSliderScroll(awUI::ScrollBar* bar, double value);
+    void onStartResize() {}
+    void onResize(int height);
+    void onStopResize();
+    // The list's scroll value: 0 its top shown, 1 its bottom.
+    double scrollValue() const;
+
+    // --- parts (public for the controller and the tests)
+    void initItems();
+    awUI::WindowLayout* title() const { return m_title; }
+    awUI::WindowLayout* footer() const { return m_footer; }
+    awUI::WindowLayout* listContainer() const { return m_listContainer; }
+    TpLayersLayout* list() const { return m_list; }
+    TpPaneScrollBar* scrollBar() const { return m_scrollBar; }
+    awUI::ResizeBar* resizeBar() const { return m_resizeBar; }
+    // Whether item lies inside the list while the list is scrolled (the list itself not).
+    bool isInScrolledList(awUI::WindowLayoutItem const* item) const;
+
+private:
+    TpLayerPaneController* layerController() const;
+    bool isListScrolled() const;
+    void syncScrollBar();
+    void scrollListTo(double value);
+
+    awUI::WindowLayout* m_title = nullptr;
+    awUI::WindowLayout* m_footer = nullptr;
+    awUI::WindowLayout* m_listContainer = nullptr;
+    TpLayersLayout* m_list = nullptr;
+    TpPaneScrollBar* m_scrollBar = nullptr;
+    awUI::ResizeBar* m_resizeBar = nullptr;
+    aw::Reference<awUI::Timer> m_scrollTimer;
+    aw::Reference<awUI::Timer> m_reorderTimer;
+    bool m_changingOpacity = false;
+    bool m_movingLayer = false;
+    bool m_firstUpdateDone = false;
+    bool m_firstRowUpdateDone = false;
+};
