@@ -17,6 +17,7 @@
 #include "awUITimer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -64,6 +65,8 @@ TpLayerPane::TpLayerPane()
     rootLayout()->setPlacementKind(awUI::WindowLayout::eVertical);
     m_scrollTimer->setRepeating(false);
     m_reorderTimer->setRepeating(false);
+    m_scrollTimer->tickSignal.connect(this, &TpLayerPane::onScroll);
+    m_reorderTimer->tickSignal.connect(this, &TpLayerPane::onReorderLayer);
     TpLayerPaneController* controller = TpLayerPaneController::instance();
     setController(controller);
     controller->setView(this);
@@ -415,8 +418,193 @@ bool TpLayerPane::handleMousePress(awUI::MouseEvent& event)
     awUI::WindowLayoutItem* item = hit(event.getLocalXY());
     if (item == nullptr || m_list == nullptr || !awUI::WindowLayoutItemFinder().find(m_list, item))
         return false;
+    TpLayerPaneController* controller = layerController();
+    TpLayerLayout* current = m_list->getActiveLayer();
+    if (current != nullptr && item == current->opacitySlider()) {
+        controller->beforeCommand();
+        m_changingOpacity = true;
+        m_opacityAccepted = controller->startChangeTransparency();
+        if (!m_opacityAccepted)
+            return false;
+        current->startChangeTransparency();
+        applyOpacity(event);
+        controller->afterCommand(current->getLayerIndex(), true);
+        return true;
+    }
+    if (current != nullptr && item == current->moveHandle()) {
+        controller->beforeCommand();
+        m_movingLayer = true;
+        current->startMoveLayer();
+        awUI::Rectangle r;
+        m_dragStartCentre = TpPaneUtil::itemRegion(this, current, r) ? static_cast<int>(r.y() + r.height() * 0.5) : -1;
+        m_dropTarget = -1;
+        m_scrollOffset = 0;
+        m_visibleAtPress = m_list->getVisibleRect();
+        controller->afterCommand(current->getLayerIndex(), true);
+        return true;
+    }
     // The rows and their toggles and buttons take their own presses.
     return item->forwardEvent(event);
+}
+
+float TpLayerPane::opacityAt(awUI::MouseEvent const& event)
+{
+    TpLayerLayout* current = m_list != nullptr ? m_list->getActiveLayer() : nullptr;
+    awUI::Rectangle r;
+    if (current == nullptr || !TpPaneUtil::itemRegion(this, current->opacitySlider(), r) || r.height() <= 0)
+        return -1.0f;
+    const float v = static_cast<float>((event.getLocalXY().y - r.y()) / r.height());
+    return std::clamp(v, 0.0f, 1.0f);
+}
+
+void TpLayerPane::applyOpacity(awUI::MouseEvent const& event)
+{
+    const float v = opacityAt(event);
+    TpLayerLayout* current = m_list->getActiveLayer();
+    if (v == -1.0f || current == nullptr)
+        return;
+    current->doChangeTransparency(v, true);
+    layerController()->doChangeTransparency(v, false);
+}
+
+int TpLayerPane::clampToRows(int target) const
+{
+    target = std::min(target, m_list->getEndViewIndex());
+    return std::max(target, m_list->getStartViewIndex());
+}
+
+void TpLayerPane::trackDropTarget(double y)
+{
+    const double c = y - m_dragStartCentre + m_scrollOffset;
+    const int step = layerImageHeight() + 2;
+    const int d = std::abs(static_cast<int>(c));
+    int target = m_list->getActiveLayerIndex() + static_cast<int>(c / step);
+    if (step / 2 < d && d < step)
+        target += c > 0 ? 1 : -1;
+    m_dropTarget = clampToRows(target);
+    m_list->moveLayerTo(m_dropTarget);
+}
+
+bool TpLayerPane::handleMouseMove(awUI::MouseEvent& event, bool dragging)
+{
+    if (TpPane::handleMouseMove(event, dragging))
+        return true;
+    if (!dragging)
+        return false;
+    if (m_changingOpacity) {
+        if (!m_opacityAccepted)
+            return false;
+        applyOpacity(event);
+        return true;
+    }
+    if (m_movingLayer) {
+        const double y = event.getLocalXY().y;
+        const double height = getFrame().height();
+        if (y > height) {
+            if (!m_autoScrollUp) {
+                m_autoScrollUp = true;
+                m_autoScrollDown = false;
+                m_scrollTimer->stop();
+                m_scrollTimer->start();
+            }
+        } else if (y < 0) {
+            if (!m_autoScrollDown) {
+                m_autoScrollDown = true;
+                m_autoScrollUp = false;
+                m_scrollTimer->stop();
+                m_scrollTimer->start();
+            }
+        } else {
+            if (m_autoScrollUp || m_autoScrollDown) {
+                m_autoScrollUp = m_autoScrollDown = false;
+                m_scrollTimer->stop();
+            }
+            trackDropTarget(y);
+        }
+    }
+    return true;
+}
+
+bool TpLayerPane::handleMouseRelease(awUI::MouseEvent& event)
+{
+    if (TpPane::handleMouseRelease(event))
+        return true;
+    TpLayerPaneController* controller = layerController();
+    if (m_changingOpacity) {
+        m_changingOpacity = false;
+        if (!m_opacityAccepted)
+            return false;
+        const float t = controller->getCurrentLayerTransparency();
+        if (t >= 0)
+            controller->doChangeTransparency(t, true);
+        controller->stopChangeTransparency();
+        if (TpLayerLayout* current = m_list->getActiveLayer())
+            current->stopChangeTransparency();
+        return true;
+    }
+    if (m_movingLayer) {
+        m_movingLayer = false;
+        if (TpLayerLayout* current = m_list->getActiveLayer()) {
+            current->stopMoveLayer();
+            m_dragStartCentre = -1;
+            m_autoScrollUp = m_autoScrollDown = false;
+            m_scrollTimer->stop();
+            if (m_dropTarget > 0 && m_dropTarget != m_list->getActiveLayerIndex())
+                m_reorderTimer->start();
+        }
+        return true;
+    }
+    return false;
+}
+
+void TpLayerPane::onScroll(awUI::Timer*)
+{
+    m_scrollTimer->stop();
+    syncScrollBar();
+    recalculateLayout();
+    refresh();
+    // A tick before any move inside the pane starts from the dragged layer's own place.
+    if (m_dropTarget < 0)
+        m_dropTarget = m_list->getActiveLayerIndex();
+    bool scrolled = false;
+    if (m_autoScrollUp) {
+        if (m_list->scrollUp()) {
+            scrolled = true;
+            m_dropTarget = clampToRows(m_dropTarget + 1);
+        } else {
+            m_autoScrollUp = false;
+        }
+    } else if (m_autoScrollDown) {
+        if (m_list->scrollDown()) {
+            scrolled = true;
+            m_dropTarget = clampToRows(m_dropTarget - 1);
+        } else {
+            m_autoScrollDown = false;
+        }
+    }
+    if (!scrolled) {
+        m_autoScrollUp = m_autoScrollDown = false;
+        return;
+    }
+    if (m_movingLayer)
+        m_scrollTimer->start();
+    else
+        m_autoScrollUp = m_autoScrollDown = false;
+    if (!m_visibleAtPress.isEmpty())
+        m_scrollOffset = static_cast<int>(m_list->getVisibleRect().y() - m_visibleAtPress.y());
+    syncScrollBar();
+    refresh();
+}
+
+void TpLayerPane::onReorderLayer(awUI::Timer*)
+{
+    m_reorderTimer->stop();
+    const int target = m_dropTarget;
+    m_dropTarget = -1;
+    if (m_list == nullptr || target <= 0 || target == m_list->getActiveLayerIndex())
+        return;
+    layerController()->reorderLayers(m_list->getActiveLayerIndex(), target);
+    updateAllLayout(false, true);
 }
 
 bool TpLayerPane::handleMouseWheel(awUI::WheelEvent& event)

@@ -60,7 +60,14 @@ public:
     bool updateItem(awUI::WindowLayoutItem* item, bool display, bool wholePane) override;
     bool isMoveGrip(awUI::WindowLayoutItem* item) override;
     bool handleLayoutUpdate(awUI::WindowUpdateContext* ctx, awUI::WindowLayout const* layout) override;
+    // The drags of the current row: its opacity slider and its move handle.
     bool handleMousePress(awUI::MouseEvent& event) override;
+    bool handleMouseMove(awUI::MouseEvent& event, bool dragging) override;
+    bool handleMouseRelease(awUI::MouseEvent& event) override;
+    // The auto-scroll of a move drag held above or below the pane, one row a tick.
+    void onScroll(awUI::Timer* timer);
+    // The move of the dragged layer, after the release has been handled.
+    void onReorderLayer(awUI::Timer* timer);
     bool handleMouseWheel(awUI::WheelEvent& event) override;
     bool onMouseEvent(awUI::MouseEvent& event) override;
     bool getDefaultPosition(awLinear::Point2& position) const override;
@@ -87,12 +94,24 @@ public:
     awUI::ResizeBar* resizeBar() const { return m_resizeBar; }
     // Whether item lies inside the list while the list is scrolled (the list itself not).
     bool isInScrolledList(awUI::WindowLayoutItem const* item) const;
+    awUI::Timer* scrollTimer() const { return m_scrollTimer.get(); }
+    awUI::Timer* reorderTimer() const { return m_reorderTimer.get(); }
+    bool isChangingOpacity() const { return m_changingOpacity; }
+    bool isMovingLayer() const { return m_movingLayer; }
+    // The layer a move drag would drop on; -1 none.
+    int dropTarget() const { return m_dropTarget; }
 
 private:
     TpLayerPaneController* layerController() const;
     bool isListScrolled() const;
     void syncScrollBar();
     void scrollListTo(double value);
+    // The opacity of a pointer height over the current row's slider, 0 to 1; -1 without one.
+    float opacityAt(awUI::MouseEvent const& event);
+    void applyOpacity(awUI::MouseEvent const& event);
+    // The drop target for a pointer height inside the pane.
+    void trackDropTarget(double y);
+    int clampToRows(int target) const;
 
     awUI::WindowLayout* m_title = nullptr;
     awUI::WindowLayout* m_footer = nullptr;
@@ -106,4 +125,12 @@ private:
     bool m_movingLayer = false;
     bool m_firstUpdateDone = false;
     bool m_firstRowUpdateDone = false;
+    // The gesture under way.
+    bool m_opacityAccepted = true;
+    int m_dragStartCentre = -1;
+    int m_dropTarget = -1;
+    int m_scrollOffset = 0;
+    bool m_autoScrollUp = false;
+    bool m_autoScrollDown = false;
+    awUI::Rectangle m_visibleAtPress;
 };

@@ -204,11 +204,13 @@ int TpLayerPaneController::getLayerColorLabel(int layer) const
     return PaintCore.GetLayerColorLabel(layer, m_editor->layerStack());
 }
 
-float TpLayerPaneController::getCurrentLayerTransparency() const
+float TpLayerPaneController::getCurrentLayerTransparency() const { return m_editor->getCurrentLayerTransparency(); }
+bool TpLayerPaneController::startChangeTransparency() { return m_editor->startChangeTransparency(); }
+void TpLayerPaneController::doChangeTransparency(float opacity, bool record)
 {
-    const int slot = m_editor->layerStack();
-    return slot >= 0 ? PaintCore.GetLayerOpacity(m_editor->currentLayer(), slot) : 1.0f;
+    m_editor->doChangeTransparency(opacity, record);
 }
+void TpLayerPaneController::stopChangeTransparency() { m_editor->stopChangeTransparency(); }
 
 int TpLayerPaneController::getCurrentLayerBlendMode() const
 {

@@ -69,6 +69,10 @@ public:
     int layerImageHeight() const { return 66; }
     // The opacity of the current layer, 0 to 1.
     float getCurrentLayerTransparency() const;
+    // The opacity drag (the editor's).
+    bool startChangeTransparency();
+    void doChangeTransparency(float opacity, bool record);
+    void stopChangeTransparency();
     int numLayers() const;
     bool isLocked(int layer) const;
     bool isHidden(int layer) const;

@@ -6,6 +6,7 @@
 #include "TpLayerLayout.h"
 #include "TpLayerPaneController.h"
 #include "TpLayerPanelPart.h"
+#include "TpLayerTransparencyAction.h"
 #include "TpLayersEditorController.h"
 #include "TpLayersLayout.h"
 #include "TpPaneTestSupport.h"
@@ -18,12 +19,15 @@
 #include "TpPaneMgr.h"
 #include "TpPaneUtil.h"
 #include "TpPanelLinkRouter.h"
+#include "TpUndoAction.h"
 #include "awActionList.h"
 #include "awPlaybackManager.h"
 #include "awUIResizeBar.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -454,6 +458,205 @@ TEST_F(TpLayerPaneTest, TextLayerHasNoRowAndNoBand)
     EXPECT_EQ(list()->numShownRows(), 2);
     EXPECT_EQ(list()->getFullHeight(), 2 * 67 - 1);
     EXPECT_EQ(paneHeight(), 99 + 2 * 67 - 1);
+}
+
+} // namespace layerpanetest
+
+namespace layerpanetest {
+
+// --- Drags
+
+struct TpLayerPaneDragTest : TpLayerPaneTest {
+    awUI::Rectangle regionOf(awUI::WindowLayoutItem* item)
+    {
+        awUI::Rectangle r;
+        EXPECT_TRUE(TpPaneUtil::itemRegion(pane, item, r));
+        return r;
+    }
+    bool pressAt(awLinear::Point2 p)
+    {
+        awUI::MouseEvent over = move(p, p);
+        pane->onMouseEvent(over);
+        awUI::MouseEvent down = press(p, p);
+        return pane->handleMousePress(down);
+    }
+    bool dragTo(awLinear::Point2 p)
+    {
+        awUI::MouseEvent e = drag(p, p);
+        return pane->onMouseEvent(e);
+    }
+    bool releaseAt(awLinear::Point2 p)
+    {
+        awUI::MouseEvent e = release(p, p);
+        return pane->onMouseEvent(e);
+    }
+    // The pane point at fraction f of the current row's slider height.
+    awLinear::Point2 onSlider(double f)
+    {
+        const awUI::Rectangle r = regionOf(list()->getActiveLayer()->opacitySlider());
+        return awLinear::Point2(r.x() + r.width() / 2, r.y() + r.height() * f);
+    }
+    float opacity(int layer) { return PaintCore.GetLayerOpacity(layer, slot); }
+    bool undo()
+    {
+        TpUndoAction action;
+        return action.performAction();
+    }
+};
+
+TEST_F(TpLayerPaneDragTest, SliderFollowsThePointerClampedToItsEnds)
+{
+    growTo(2);
+    showPane();
+    ASSERT_TRUE(pressAt(onSlider(0)));
+    EXPECT_TRUE(pane->isChangingOpacity());
+    EXPECT_FLOAT_EQ(opacity(2), 0.0f);
+    struct Case {
+        double at;
+        float opacity;
+    };
+    for (const Case& c : {Case{1, 1}, Case{0.5, 0.5f}, Case{1.7, 1}, Case{-0.4, 0}, Case{0.25, 0.25f}}) {
+        SCOPED_TRACE(c.at);
+        awLinear::Point2 p = onSlider(c.at);
+        p.x += 80; // Outside the slider too.
+        EXPECT_TRUE(dragTo(p));
+        EXPECT_FLOAT_EQ(opacity(2), c.opacity);
+    }
+    int w = 0, h = 0;
+    ASSERT_TRUE(list()->getActiveLayer()->opacityFill()->getSize(w, h));
+    EXPECT_EQ(h, 16);
+    EXPECT_TRUE(releaseAt(onSlider(0.25)));
+    EXPECT_FALSE(pane->isChangingOpacity());
+}
+
+TEST_F(TpLayerPaneDragTest, ReleaseRecordsOneActionUndoneInOneStep)
+{
+    growTo(2);
+    showPane();
+    const std::size_t before = recorded().size();
+    ASSERT_TRUE(pressAt(onSlider(0.9)));
+    dragTo(onSlider(0.6));
+    dragTo(onSlider(0.4));
+    releaseAt(onSlider(0.4));
+    std::vector<std::string> names = recorded();
+    ASSERT_EQ(names.size(), before + 1);
+    EXPECT_EQ(names.back(), "LayerTransparency");
+    auto* action = dynamic_cast<TpLayerTransparencyAction*>(playback->getActions().at(names.size() - 1));
+    ASSERT_NE(action, nullptr);
+    EXPECT_FLOAT_EQ(action->transparency(), 0.4f);
+    EXPECT_FLOAT_EQ(action->oldTransparency(), 1.0f);
+    EXPECT_EQ(action->layerIndex(), 2);
+    EXPECT_FLOAT_EQ(opacity(2), 0.4f);
+    ASSERT_TRUE(undo());
+    EXPECT_FLOAT_EQ(opacity(2), 1.0f);
+}
+
+TEST_F(TpLayerPaneDragTest, ReleaseAtTheStartValueRecordsNothing)
+{
+    growTo(2);
+    showPane();
+    const std::size_t before = recorded().size();
+    ASSERT_TRUE(pressAt(onSlider(0.5)));
+    dragTo(onSlider(1));
+    releaseAt(onSlider(1));
+    EXPECT_EQ(recorded().size(), before);
+    EXPECT_FLOAT_EQ(opacity(2), 1.0f);
+}
+
+TEST_F(TpLayerPaneDragTest, TransparencyLockedLayerRefusesTheDrag)
+{
+    growTo(2);
+    showPane();
+    const awLinear::Point2 p = onSlider(0.5);
+    PaintCore.SetChannelLock(1, 2, slot);
+    EXPECT_FALSE(pressAt(p));
+    EXPECT_FALSE(controller->editor().isChangingTransparency());
+    EXPECT_FALSE(dragTo(onSlider(0.2)));
+    EXPECT_FALSE(releaseAt(onSlider(0.2)));
+    EXPECT_FLOAT_EQ(opacity(2), 1.0f);
+}
+
+TEST_F(TpLayerPaneDragTest, HandleDragPicksTheTargetByRowSteps)
+{
+    growTo(6);
+    controller->changeDisplayedCurrentLayer(3);
+    showPane();
+    struct Case {
+        double up;
+        int target;
+    };
+    for (const Case& c : {Case{35, 4}, Case{34, 3}, Case{100, 4}, Case{136, 5}, Case{-35, 2}, Case{-1000, 1}, Case{1000, 6}}) {
+        SCOPED_TRACE(c.up);
+        const awUI::Rectangle row3 = regionOf(row(3));
+        const awUI::Rectangle handle = regionOf(row(3)->moveHandle());
+        ASSERT_TRUE(pressAt(awLinear::Point2(handle.x() + 5, handle.y() + 5)));
+        EXPECT_TRUE(pane->isMovingLayer());
+        const double centre = static_cast<int>(row3.y() + row3.height() * 0.5);
+        // Inside the pane: clamp far moves to its edges.
+        const double y = std::clamp(centre + c.up, 0.0, pane->getFrame().height());
+        EXPECT_TRUE(dragTo(awLinear::Point2(handle.x(), y)));
+        if (std::abs(c.up) < 200)
+            EXPECT_EQ(pane->dropTarget(), c.target);
+        else
+            EXPECT_GE(pane->dropTarget(), 1);
+        // Back where it was pressed: no move.
+        dragTo(awLinear::Point2(handle.x(), centre));
+        EXPECT_TRUE(releaseAt(awLinear::Point2(handle.x(), centre)));
+        EXPECT_EQ(world.factory.fireTimers(), 0);
+        EXPECT_EQ(count(), 6);
+        EXPECT_EQ(current(), 3);
+    }
+}
+
+TEST_F(TpLayerPaneDragTest, DropElsewhereReordersAfterTheReleaseInOneUndoStep)
+{
+    growTo(4);
+    controller->changeDisplayedCurrentLayer(2);
+    showPane();
+    void* moved = PaintCore.GetLayerHandle(2, slot);
+    const awUI::Rectangle row2 = regionOf(row(2));
+    const awUI::Rectangle handle = regionOf(row(2)->moveHandle());
+    ASSERT_TRUE(pressAt(awLinear::Point2(handle.x() + 5, handle.y() + 5)));
+    const double centre = static_cast<int>(row2.y() + row2.height() * 0.5);
+    dragTo(awLinear::Point2(handle.x(), centre + 136));
+    ASSERT_EQ(pane->dropTarget(), 4);
+    const std::size_t before = recorded().size();
+    releaseAt(awLinear::Point2(handle.x(), centre + 136));
+    // Nothing moves inside the release.
+    EXPECT_EQ(PaintCore.GetLayerHandle(2, slot), moved);
+    EXPECT_EQ(recorded().size(), before);
+    EXPECT_EQ(world.factory.fireTimers(), 1);
+    EXPECT_EQ(PaintCore.GetLayerHandle(4, slot), moved);
+    ASSERT_EQ(recorded().size(), before + 1);
+    EXPECT_EQ(recorded().back(), "ReorderLayers");
+    EXPECT_EQ(pane->dropTarget(), -1);
+    EXPECT_EQ(list()->getActiveLayerIndex(), 4);
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(PaintCore.GetLayerHandle(2, slot), moved);
+}
+
+TEST_F(TpLayerPaneDragTest, AutoScrollAboveThePaneRaisesTheTargetUntilTheTop)
+{
+    growTo(8);
+    controller->changeDisplayedCurrentLayer(1);
+    showPane();
+    pane->onSliderScroll(nullptr, 1.0);
+    ASSERT_EQ(list()->getVisibleRect().y(), 0);
+    const awUI::Rectangle handle = regionOf(row(1)->moveHandle());
+    ASSERT_TRUE(pressAt(awLinear::Point2(handle.x() + 5, handle.y() + 5)));
+    // Straight above the pane, before any move inside it: the ticks start from the layer's place.
+    dragTo(awLinear::Point2(handle.x(), pane->getFrame().height() + 30));
+    std::vector<int> targets;
+    for (int i = 0; i < 6 && world.factory.fireTimers() > 0; ++i)
+        targets.push_back(pane->dropTarget());
+    // Two full rows and the rest: three steps, then the top stops it.
+    EXPECT_EQ(targets, (std::vector<int>{2, 3, 4, 4}));
+    const awUI::Rectangle v = list()->getVisibleRect();
+    EXPECT_EQ(v.y() + v.height(), list()->getFullHeight());
+    releaseAt(awLinear::Point2(handle.x(), pane->getFrame().height() + 30));
+    EXPECT_EQ(world.factory.fireTimers(), 1);
+    EXPECT_EQ(recorded().back(), "ReorderLayers");
+    EXPECT_EQ(count(), 8);
 }
 
 } // namespace layerpanetest
