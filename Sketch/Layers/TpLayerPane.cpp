@@ -3,8 +3,10 @@
 #include "PCoreMemMgr.h"
 #include "TpLayerLayout.h"
 #include "TpLayerPaneController.h"
+#include "TpLayerPaneFooter.h"
 #include "TpLayersLayout.h"
 #include "TpModelessDialogManager.h"
+#include "TpPanItems.h"
 #include "TpPaneGenericItemRep.h"
 #include "TpPaneMgr.h"
 #include "TpPaneScrollBar.h"
@@ -134,18 +136,16 @@ void TpLayerPane::initItems()
     containerRep->setColors(awUI::Color::fromRGBA(214, 213, 213, 255).get(), nullptr, nullptr, nullptr);
     container->setItemRep(containerRep);
 
-    m_title = new awUI::WindowLayout("LayerPane.Title", awUI::WindowLayout::eHorizontal);
+    m_title = new TpLayerPaneTitleLayout("LayerPane.Title", w + 19, kTitleHeight);
     root->addItem(m_title);
-    m_title->setSize(w + 19, kTitleHeight);
-    m_title->setHitable(true);
     if (awUI::WindowLayoutItem* close = closeButton())
         m_title->addItem(close)->setPos(7, 2);
 
     m_listContainer = new awUI::WindowLayout("LayerPane.LayersLayourContainer", awUI::WindowLayout::eHorizontal);
     container->addItem(m_listContainer);
-    m_footer = new awUI::WindowLayout("LayerPane.Footer", awUI::WindowLayout::eVertical);
+    m_footer = new TpLayerPaneFooterLayout("LayerPane.Footer", w + 17, kFooterHeight, awUI::WindowLayout::eVertical);
     container->addItem(m_footer);
-    m_footer->setSize(w + 17, kFooterHeight)->setMargin(1, 0, 1, 0);
+    m_footer->setMargin(1, 0, 1, 0);
 
     m_list = new TpLayersLayout("LayerPane.LayersLayour", this);
     m_listContainer->addItem(m_list);
@@ -329,6 +329,8 @@ bool TpLayerPane::onUpdate(awUI::WindowUpdateContext* ctx, awUI::WindowLayoutIte
         m_firstUpdateDone = true;
         updateAllLayout(true, true);
     }
+    if (m_title != nullptr && !m_title->initialized())
+        m_title->initialize();
     if (item == rootLayout() && m_list != nullptr && m_list->needSyncLayout()) {
         updateAllLayout(true, false);
         setHoveredItem(nullptr);
@@ -416,7 +418,15 @@ bool TpLayerPane::handleMousePress(awUI::MouseEvent& event)
     if (TpPane::handleMousePress(event))
         return true;
     awUI::WindowLayoutItem* item = hit(event.getLocalXY());
-    if (item == nullptr || m_list == nullptr || !awUI::WindowLayoutItemFinder().find(m_list, item))
+    if (item == nullptr || m_list == nullptr)
+        return false;
+    // The footer's buttons and arrows act on the press.
+    if (dynamic_cast<TpPanLayoutItem*>(item) != nullptr) {
+        const bool consumed = item->forwardEvent(event);
+        updateItem(item, true, false);
+        return consumed;
+    }
+    if (!awUI::WindowLayoutItemFinder().find(m_list, item))
         return false;
     TpLayerPaneController* controller = layerController();
     TpLayerLayout* current = m_list->getActiveLayer();

@@ -14,6 +14,8 @@
 #include "awReference.h"
 
 class TpLayerPaneController;
+class TpLayerPaneFooterLayout;
+class TpLayerPaneTitleLayout;
 class TpLayersLayout;
 class TpPaneScrollBar;
 namespace awUI {
@@ -86,8 +88,8 @@ public:
 
     // --- parts (public for the controller and the tests)
     void initItems();
-    awUI::WindowLayout* title() const { return m_title; }
-    awUI::WindowLayout* footer() const { return m_footer; }
+    TpLayerPaneTitleLayout* title() const { return m_title; }
+    TpLayerPaneFooterLayout* footer() const { return m_footer; }
     awUI::WindowLayout* listContainer() const { return m_listContainer; }
     TpLayersLayout* list() const { return m_list; }
     TpPaneScrollBar* scrollBar() const { return m_scrollBar; }
@@ -113,8 +115,8 @@ private:
     void trackDropTarget(double y);
     int clampToRows(int target) const;
 
-    awUI::WindowLayout* m_title = nullptr;
-    awUI::WindowLayout* m_footer = nullptr;
+    TpLayerPaneTitleLayout* m_title = nullptr;
+    TpLayerPaneFooterLayout* m_footer = nullptr;
     awUI::WindowLayout* m_listContainer = nullptr;
     TpLayersLayout* m_list = nullptr;
     TpPaneScrollBar* m_scrollBar = nullptr;

@@ -5,10 +5,13 @@
 #include "TpLayerPane.h"
 #include "TpLayerLayout.h"
 #include "TpLayerPaneController.h"
+#include "TpLayerPaneFooter.h"
 #include "TpLayerPanelPart.h"
 #include "TpLayerTransparencyAction.h"
 #include "TpLayersEditorController.h"
+#include "TpLayersEditorOperationAction.h"
 #include "TpLayersLayout.h"
+#include "TpPanItems.h"
 #include "TpPaneTestSupport.h"
 
 #include "ActionTestSupport.h"
@@ -657,6 +660,129 @@ TEST_F(TpLayerPaneDragTest, AutoScrollAboveThePaneRaisesTheTargetUntilTheTop)
     EXPECT_EQ(world.factory.fireTimers(), 1);
     EXPECT_EQ(recorded().back(), "ReorderLayers");
     EXPECT_EQ(count(), 8);
+}
+
+} // namespace layerpanetest
+
+namespace layerpanetest {
+
+// --- Footer and blend strip
+
+struct TpLayerPaneFooterTest : TpLayerPaneDragTest {
+    int lastOperation()
+    {
+        awActionList& actions = playback->getActions();
+        if (actions.numItems() == 0)
+            return -1;
+        auto* action = dynamic_cast<TpLayersEditorOperationAction*>(actions.at(actions.numItems() - 1));
+        return action != nullptr ? action->operation() : -1;
+    }
+    std::string shownWord()
+    {
+        TpLayerBlendControl* strip = pane->footer()->blendControl();
+        return strip->current() > 0 ? strip->text(strip->current())->name().asChar() : "";
+    }
+    int blendMode(int layer) { return PaintCore.GetLayerBlendMode(PaintCore.GetLayerHandle(layer, slot), slot); }
+};
+
+TEST_F(TpLayerPaneFooterTest, ButtonsAndStripAreSpacedAcrossTheFooter)
+{
+    showPane();
+    TpLayerPaneFooterLayout* footer = pane->footer();
+    int l = 0, t = 0, r = 0, b = 0;
+    footer->addLayerButton()->getMargin(l, t, r, b);
+    EXPECT_EQ(l, 11);
+    EXPECT_EQ(r, 11);
+    footer->blendControl()->getMargin(l, t, r, b);
+    EXPECT_EQ(l, 9);
+    EXPECT_EQ(std::string(footer->clearButton()->tip().asUTF8()), "Clear (Del)");
+}
+
+TEST_F(TpLayerPaneFooterTest, ArrowsStepTheBlendModeOfTheCurrentLayer)
+{
+    growTo(2);
+    showPane();
+    pane->footer()->onUpdate(nullptr);
+    ASSERT_EQ(shownWord(), "Normal");
+    TpLayerBlendControl* strip = pane->footer()->blendControl();
+    struct Step {
+        bool next;
+        const char* word;
+        int operation;
+        int mode;
+    };
+    // Normal, next: Add; previous: Normal; previous: Screen; next: Normal.
+    for (const Step& s : {Step{true, "Add", E::eAddBlend, 2}, Step{false, "Normal", E::eNormalBlend, 0},
+                          Step{false, "Screen", E::eScreenBlend, 3}, Step{true, "Normal", E::eNormalBlend, 0}}) {
+        SCOPED_TRACE(s.word);
+        clickAt(middleOf(s.next ? strip->nextButton() : strip->previousButton()));
+        EXPECT_EQ(shownWord(), s.word);
+        EXPECT_EQ(lastOperation(), s.operation);
+        EXPECT_EQ(blendMode(2), s.mode);
+    }
+    // A multiply layer shows "Multiply" at the footer's next update.
+    controller->setBlendMode(E::eMultiplyBlend);
+    pane->footer()->onUpdate(nullptr);
+    EXPECT_EQ(shownWord(), "Multiply");
+}
+
+TEST_F(TpLayerPaneFooterTest, AddButtonAddsALayer)
+{
+    showPane();
+    clickAt(middleOf(pane->footer()->addLayerButton()));
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(lastOperation(), E::eAddLayer);
+    EXPECT_TRUE(row(2)->isVisible());
+}
+
+TEST(TpLayerBlendControlTest, WrapsAndReportsTheWordNumber)
+{
+    TpLayerBlendControl empty("empty");
+    std::vector<int> got;
+    awRTB::SignalClient client;
+    empty.changeSignal.connect(client, [&](int n) { got.push_back(n); });
+    awUI::MouseEvent e;
+    empty.handleChangeBlendMode(empty.nextButton(), e);
+    empty.handleChangeBlendMode(empty.previousButton(), e);
+    EXPECT_TRUE(got.empty());
+
+    TpLayerBlendControl one("one");
+    one.changeSignal.connect(client, [&](int n) { got.push_back(n); });
+    one.addText(awString::IString(L"Only"));
+    one.handleChangeBlendMode(one.nextButton(), e);
+    one.handleChangeBlendMode(one.previousButton(), e);
+    EXPECT_EQ(got, (std::vector<int>{1, 1}));
+}
+
+// --- Text shortening
+
+TEST(TpPanTextItemRepTest, ShortensToFitAndStops)
+{
+    // Ten pixels a character.
+    const TpPanTextItemRep::Measure measure = [](awString::IString const& t, double& w, double& h) {
+        w = 10.0 * t.length();
+        h = 12;
+    };
+    struct Case {
+        const char* text;
+        double width;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"abcdefghijklmnopqrstuvwxy", 100, "abcdefg..."}, // 250 wide: cut at 9, then 8, then 7
+        {"Layer 10", 80, "Layer 10"},                     // fits exactly
+        {"Layer 10", 79, "Laye..."},
+        {"Layer 10", 30, "..."},
+        {"Layer 10", 20, ""}, // narrower than "...": empty, and the call returns
+        {"ab", 5, ""},
+        {"a", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + std::string(" at ") + std::to_string(c.width));
+        const awString::IString shown =
+            TpPanTextItemRep::shortenToFit(awString::IString(c.text, awString::eUTF8), c.width, measure);
+        EXPECT_EQ(std::string(shown.asUTF8()), c.shown);
+    }
 }
 
 } // namespace layerpanetest
