@@ -78,8 +78,9 @@ TpLayerPane::~TpLayerPane()
 {
     m_scrollTimer->stop();
     m_reorderTimer->stop();
-    TpLayerPaneController* controller = TpLayerPaneController::instance();
-    if (controller->view() == this)
+    // At shutdown the controller may be gone already.
+    TpLayerPaneController* controller = TpLayerPaneController::sInstanceIfAny();
+    if (controller != nullptr && controller->view() == this)
         controller->setView(nullptr);
 }
 

@@ -53,6 +53,8 @@ TpLayerPaneController* TpLayerPaneController::instance()
     return s_layerPaneController;
 }
 
+TpLayerPaneController* TpLayerPaneController::sInstanceIfAny() { return s_layerPaneController; }
+
 void TpLayerPaneController::sDestroy()
 {
     TpLayerPaneController* controller = s_layerPaneController;
@@ -90,7 +92,13 @@ void TpLayerPaneController::sUnregister()
 
 TpLayerPaneController::TpLayerPaneController() : m_editor(std::make_unique<TpLayersEditorControllerProxy>(*this)) {}
 
-TpLayerPaneController::~TpLayerPaneController() = default;
+TpLayerPaneController::~TpLayerPaneController()
+{
+    // A pane that outlives its controller no longer reaches it.
+    if (TpPane* p = m_view != nullptr ? m_view->pane() : nullptr)
+        if (p->controller() == this)
+            p->setController(nullptr);
+}
 
 // --- The pane
 

@@ -21,6 +21,8 @@ class TpLayerPaneController : public TpPaneController {
 public:
     // The one controller, built on first use.
     static TpLayerPaneController* instance();
+    // The controller when one was built, else null (never builds one).
+    static TpLayerPaneController* sInstanceIfAny();
     // Destroys it (shutdown, tests); the next instance() builds a new one.
     static void sDestroy();
     // Start-up: registers the three layer actions with the action factory and the layer part

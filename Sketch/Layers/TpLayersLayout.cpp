@@ -12,10 +12,10 @@ namespace {
 
 TpLayerPaneController* listController() { return TpLayerPaneController::instance(); }
 
-// Whether layer (1-based) gets a row: not the temporary selection layer, not a text layer.
-bool layerHasRow(TpLayerPaneController* controller, int layer)
+// Whether layer (1-based) gets a row: not the temporary selection layer (temp), not a text layer.
+bool layerHasRow(TpLayerPaneController* controller, int layer, int temp)
 {
-    return layer != controller->tempSelectionLayerIndex() && !controller->isLayerText(layer);
+    return layer != temp && !controller->isLayerText(layer);
 }
 
 } // namespace
@@ -46,9 +46,10 @@ int TpLayersLayout::numShownRows() const
 {
     TpLayerPaneController* controller = listController();
     const int count = controller->numLayers();
+    const int temp = controller->tempSelectionLayerIndex();
     int shown = 0;
     for (int layer = 1; layer <= count; ++layer)
-        if (layerHasRow(controller, layer))
+        if (layerHasRow(controller, layer, temp))
             ++shown;
     return shown;
 }
@@ -116,11 +117,12 @@ void TpLayersLayout::refresh()
     m_syncedCount = count;
     while (m_rows.size() < count)
         appendRow();
+    const int temp = controller->tempSelectionLayerIndex();
     for (int k = 0; k < m_rows.size(); ++k) {
         TpLayerLayout* row = m_rows[k];
         const int layer = k + 1;
         row->setLayerIndex(layer);
-        row->setVisible(k < count && layerHasRow(controller, layer));
+        row->setVisible(k < count && layerHasRow(controller, layer, temp));
     }
     for (int k = 0; k < m_rows.size(); ++k) {
         TpLayerLayout* row = m_rows[k];

@@ -196,6 +196,17 @@ TEST_F(TpLayerPaneTest, TheLayersButtonShowsAndHidesThePane)
     EXPECT_FALSE(TpPanelLink::sInstalled()->isVisible(TpPanelLink::eLayersEditor));
 }
 
+TEST_F(TpLayerPaneTest, PaneOutlivingItsControllerClosesCleanly)
+{
+    showPane();
+    EXPECT_EQ(pane->controller(), controller);
+    TpLayerPaneController::sDestroy();
+    EXPECT_EQ(pane->controller(), nullptr);
+    // The pane's end builds no new controller.
+    TpPaneMgr::instance()->closeAllPanes();
+    EXPECT_EQ(TpLayerPaneController::sInstanceIfAny(), nullptr);
+}
+
 TEST_F(TpLayerPaneTest, LayerPositionIsTheRowsLowerLeftOnTheScreen)
 {
     growTo(3);
