@@ -4,9 +4,12 @@
 #include "TpLayerPaneController.h"
 #include "TpLayersEditorController.h"
 #include "TpPanItems.h"
+#include "TpPane.h"
 #include "TpPaneGenericItemRep.h"
+#include "TpPaneLoadImageUtil.h"
 #include "TpSketchMenuManager.h"
 #include "awResourceManager.h"
+#include "awUIImageUtil.h"
 
 #include <string>
 
@@ -27,6 +30,57 @@ awString::IString footerImage(const wchar_t* base, const wchar_t* suffix)
 
 // --- title
 
+LayerPaneTileRep::LayerPaneTileRep(awUI::WindowLayoutItem const* title)
+    : awUI::GenericLayoutItemRep("qvx.layerPane.titleRep"), m_title(title)
+{
+}
+
+LayerPaneTileRep::~LayerPaneTileRep() = default;
+
+void LayerPaneTileRep::reset()
+{
+    m_built = false;
+    awUI::GenericLayoutItemRep::reset();
+}
+
+void LayerPaneTileRep::update(awUI::WindowLayoutItem const* item)
+{
+    if (!m_built)
+        compose();
+    awUI::GenericLayoutItemRep::update(item);
+}
+
+void LayerPaneTileRep::compose()
+{
+    m_built = true;
+    static const char* const kLeft[] = {"LayerEditorTitleLeft.png", "LayerEditorTitleLeftOver.png",
+                                        "LayerEditorTitleLeft.png", "LayerEditorTitleLeft.png"};
+    static const char* const kMid[] = {"LayerEditorTitleMid.png", "LayerEditorTitleMidOver.png",
+                                       "LayerEditorTitleMid.png", "LayerEditorTitleMid.png"};
+    static const char* const kRight[] = {"LayerEditorTitleRight.png", "LayerEditorTitleRightOver.png",
+                                         "LayerEditorTitleRight.png", "LayerEditorTitleRight.png"};
+    aw::Reference<awUI::Image> left[4], mid[4], right[4];
+    TpPaneLoadImageUtil::loadImages(kLeft, left);
+    TpPaneLoadImageUtil::loadImages(kMid, mid);
+    TpPaneLoadImageUtil::loadImages(kRight, right);
+    TpPane* pane = TpLayerPaneController::instance()->pane();
+    const int s = static_cast<int>((pane != nullptr ? pane->scaleFactor() : 1.0f) + 0.5f);
+    double tw = 0, th = 0;
+    if (m_title == nullptr || !m_title->getSize(tw, th))
+        return;
+    const int w = static_cast<int>(tw) * s, h = static_cast<int>(th) * s;
+    aw::Reference<awUI::Image> pictures[2];
+    for (int i = 0; i < 2; ++i) {
+        pictures[i] = awUI::awUIImageUtil::create(w, h, nullptr);
+        if (!pictures[i])
+            return;
+        awUI::awUIImageUtil::drawImage(pictures[i].get(), left[i].get(), 0, 0);
+        awUI::awUIImageUtil::fillImage(pictures[i].get(), mid[i].get(), awUI::Rectangle(6 * s, 0, w - 12 * s, h));
+        awUI::awUIImageUtil::drawImage(pictures[i].get(), right[i].get(), w - 6 * s, 0);
+    }
+    setImages(pictures[0].get(), pictures[1].get(), pictures[1].get(), nullptr);
+}
+
 TpLayerPaneTitleLayout::TpLayerPaneTitleLayout(awString::CString const& name, int width, int height)
     : awUI::WindowLayout(name, eHorizontal)
 {
@@ -41,12 +95,7 @@ void TpLayerPaneTitleLayout::initialize()
     if (m_initialized)
         return;
     m_initialized = true;
-    // The bar's middle piece stretched under the pane's hover looks until the three-piece
-    // composition joins.
-    auto* rep = new TpPaneGenericItemRep("qvx.layerPane.titleRep");
-    rep->setImageDrawKind(awUI::GenericLayoutItemRep::eTiled);
-    rep->setImages(awString::IString(L"LayerEditorTitleMid.png"), awString::IString(L"LayerEditorTitleMidOver.png"),
-                   awString::IString(L"LayerEditorTitleMidOver.png"), awString::IString());
+    auto* rep = new LayerPaneTileRep(this);
     setItemRep(rep);
     rep->reset();
 }

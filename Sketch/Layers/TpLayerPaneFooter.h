@@ -13,6 +13,22 @@ class TpPanImageItem;
 class TpPanLayoutItem;
 class TpPanTextItem;
 
+// The title's look: the bar composed of its left cap, tiled middle and right cap at the pane's
+// whole scale, normal and lit up; composed again after a reset.
+class LayerPaneTileRep : public awUI::GenericLayoutItemRep {
+public:
+    explicit LayerPaneTileRep(awUI::WindowLayoutItem const* title);
+    ~LayerPaneTileRep() override;
+    void reset() override;
+    void update(awUI::WindowLayoutItem const* item) override;
+
+private:
+    void compose();
+
+    awUI::WindowLayoutItem const* m_title;
+    bool m_built = false;
+};
+
 class TpLayerPaneTitleLayout : public awUI::WindowLayout {
 public:
     TpLayerPaneTitleLayout(awString::CString const& name, int width, int height);

@@ -737,6 +737,32 @@ TEST_F(TpLayerPaneFooterTest, ArrowsStepTheBlendModeOfTheCurrentLayer)
     EXPECT_EQ(shownWord(), "Multiply");
 }
 
+TEST_F(TpLayerPaneFooterTest, TitlePictureAtTheWholeScale)
+{
+    showPane();
+    TpLayerPaneTitleLayout* title = pane->title();
+    title->initialize();
+    auto* rep = dynamic_cast<LayerPaneTileRep*>(title->itemRep());
+    ASSERT_NE(rep, nullptr);
+    struct Case {
+        float scale;
+        int w, h;
+    };
+    for (const Case& c : {Case{2.0f, 338, 36}, Case{1.4f, 169, 18}, Case{1.0f, 169, 18}}) {
+        SCOPED_TRACE(c.scale);
+        pane->setScaleFactor(c.scale);
+        rep->reset();
+        rep->update(title);
+        for (auto state : {awUI::WindowLayoutItemRep::eNormal, awUI::WindowLayoutItemRep::eOver}) {
+            awUI::Image* image = rep->imageOfState(state);
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(image->width(), c.w);
+            EXPECT_EQ(image->height(), c.h);
+        }
+        EXPECT_EQ(rep->imageOfState(awUI::WindowLayoutItemRep::eDisabled), nullptr);
+    }
+}
+
 TEST_F(TpLayerPaneFooterTest, AddButtonAddsALayer)
 {
     showPane();
