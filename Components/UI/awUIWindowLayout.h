@@ -221,6 +221,8 @@ public:
     ~WindowLayoutItem() override;
 
     awString::CString const& name() const { return m_name; }
+    // Items that are reused for other contents (the rows of a list) take a new name.
+    void setName(awString::CString const& name) { m_name = name; }
 
     // Walks this item (Algorithms of the tree walk): the type's hook, then doVisit unless the
     // hook took the item. Hidden items are skipped except by custom walks.

@@ -14,6 +14,7 @@
 #include "TpDisplayEditorsAction.h"
 #include "TpDrawImage.h"
 #include "TpHideLayerCommand.h"
+#include "TpLayerPane.h"
 #include "TpLayerPaneView.h"
 #include "TpLayerPanelPart.h"
 #include "TpLayersEditorControllerProxy.h"
@@ -22,6 +23,7 @@
 #include "TpModelessDialogManager.h"
 #include "TpPaintCoreCommand.h"
 #include "TpPane.h"
+#include "TpPaneMgr.h"
 #include "TpPanelLinkRouter.h"
 #include "TpPreserveTransparencyCommand.h"
 #include "TpReorderLayersAction.h"
@@ -51,6 +53,8 @@ TpLayerPaneController* TpLayerPaneController::instance()
     return s_layerPaneController;
 }
 
+TpLayerPaneController* TpLayerPaneController::sInstanceIfAny() { return s_layerPaneController; }
+
 void TpLayerPaneController::sDestroy()
 {
     TpLayerPaneController* controller = s_layerPaneController;
@@ -70,6 +74,9 @@ void TpLayerPaneController::sRegister()
 {
     sRegisterActions();
     TpPanelLinkRouter::sRouter().setPart(TpPanelLinkRouter::eLayerPart, &TpLayerPanelPart::sPart());
+    // In the pane interface the layers editor is the layer pane.
+    if (usePaneUI())
+        TpPanelLinkRouter::sRouter().setPanelPart(TpPanelLink::eLayersEditor, &TpLayerPanelPart::sPart());
     TpApplication::theOne()->addShutdownStep(&TpLayerPaneController::sUnregister);
 }
 
@@ -78,12 +85,20 @@ void TpLayerPaneController::sUnregister()
     TpPanelLinkRouter& router = TpPanelLinkRouter::sRouter();
     if (router.part(TpPanelLinkRouter::eLayerPart) == &TpLayerPanelPart::sPart())
         router.setPart(TpPanelLinkRouter::eLayerPart, nullptr);
+    if (router.panelPart(TpPanelLink::eLayersEditor) == &TpLayerPanelPart::sPart())
+        router.setPanelPart(TpPanelLink::eLayersEditor, nullptr);
     sDestroy();
 }
 
 TpLayerPaneController::TpLayerPaneController() : m_editor(std::make_unique<TpLayersEditorControllerProxy>(*this)) {}
 
-TpLayerPaneController::~TpLayerPaneController() = default;
+TpLayerPaneController::~TpLayerPaneController()
+{
+    // A pane that outlives its controller no longer reaches it.
+    if (TpPane* p = m_view != nullptr ? m_view->pane() : nullptr)
+        if (p->controller() == this)
+            p->setController(nullptr);
+}
 
 // --- The pane
 
@@ -93,6 +108,9 @@ bool TpLayerPaneController::isVisible() { return m_view != nullptr && m_view->is
 
 void TpLayerPaneController::show()
 {
+    // In the pane interface the pane is made on first showing; it installs itself as the view.
+    if (m_view == nullptr && usePaneUI())
+        (void)TpPaneMgr::instance()->layerPane();
     TpPaneController::show();
     TpModelessDialogManager::theOne().setLayersEditorVisible(true);
 }
@@ -193,6 +211,14 @@ int TpLayerPaneController::getLayerColorLabel(int layer) const
 {
     return PaintCore.GetLayerColorLabel(layer, m_editor->layerStack());
 }
+
+float TpLayerPaneController::getCurrentLayerTransparency() const { return m_editor->getCurrentLayerTransparency(); }
+bool TpLayerPaneController::startChangeTransparency() { return m_editor->startChangeTransparency(); }
+void TpLayerPaneController::doChangeTransparency(float opacity, bool record)
+{
+    m_editor->doChangeTransparency(opacity, record);
+}
+void TpLayerPaneController::stopChangeTransparency() { m_editor->stopChangeTransparency(); }
 
 int TpLayerPaneController::getCurrentLayerBlendMode() const
 {

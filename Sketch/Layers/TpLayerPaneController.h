@@ -21,6 +21,8 @@ class TpLayerPaneController : public TpPaneController {
 public:
     // The one controller, built on first use.
     static TpLayerPaneController* instance();
+    // The controller when one was built, else null (never builds one).
+    static TpLayerPaneController* sInstanceIfAny();
     // Destroys it (shutdown, tests); the next instance() builds a new one.
     static void sDestroy();
     // Start-up: registers the three layer actions with the action factory and the layer part
@@ -64,6 +66,15 @@ public:
     bool showBusyCursor() const;
 
     // --- Readers for the rows.
+    // The size of a row's picture in the layer pane, in points.
+    int layerImageWidth() const { return 150; }
+    int layerImageHeight() const { return 66; }
+    // The opacity of the current layer, 0 to 1.
+    float getCurrentLayerTransparency() const;
+    // The opacity drag (the editor's).
+    bool startChangeTransparency();
+    void doChangeTransparency(float opacity, bool record);
+    void stopChangeTransparency();
     int numLayers() const;
     bool isLocked(int layer) const;
     bool isHidden(int layer) const;

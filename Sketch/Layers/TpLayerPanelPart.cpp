@@ -3,11 +3,35 @@
 #include "LayerTextObj.h"
 #include "RTFController.h"
 #include "TpLayerPaneController.h"
+#include "TpModelessDialogManager.h"
 
 TpLayerPanelPart& TpLayerPanelPart::sPart()
 {
     static TpLayerPanelPart part;
     return part;
+}
+
+bool TpLayerPanelPart::isVisible(Panel panel)
+{
+    return panel == eLayersEditor && TpLayerPaneController::instance()->isVisible();
+}
+
+void TpLayerPanelPart::show(Panel panel)
+{
+    if (panel == eLayersEditor)
+        TpLayerPaneController::instance()->show();
+}
+
+void TpLayerPanelPart::hide(Panel panel)
+{
+    if (panel == eLayersEditor)
+        TpLayerPaneController::instance()->hide();
+}
+
+void TpLayerPanelPart::persistVisible(Panel panel)
+{
+    if (panel == eLayersEditor)
+        TpModelessDialogManager::theOne().setLayersEditorVisible(true);
 }
 
 void TpLayerPanelPart::refreshLayerPanel() { TpLayerPaneController::instance()->updateLayerPane(false); }

@@ -12,6 +12,12 @@ public:
     // The one part of the process.
     static TpLayerPanelPart& sPart();
 
+    // The layers editor panel of the pane interface: the layer pane.
+    bool isVisible(Panel panel) override;
+    void show(Panel panel) override;
+    void hide(Panel panel) override;
+    void persistVisible(Panel panel) override;
+
     void refreshLayerPanel() override;
     void setUpdatesBlocked(bool blocked, bool refresh) override;
     void onActiveLayerChanged(int layer) override;

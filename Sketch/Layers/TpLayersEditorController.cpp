@@ -6,6 +6,7 @@
 #include "TpChangeLayerAction.h"
 #include "TpCommandSupport.h"
 #include "TpLayerPaneController.h"
+#include "TpLayerTransparencyAction.h"
 #include "TpLayersEditorOperationAction.h"
 #include "TpReorderLayersAction.h"
 #include "TpToolLink.h"
@@ -272,6 +273,49 @@ void TpLayersEditorController::handleMenuSelection(int id)
     default:
         break;
     }
+}
+
+// --- The opacity drag
+
+float TpLayersEditorController::getCurrentLayerTransparency() const
+{
+    const int slot = layerStack();
+    return slot >= 0 ? PaintCore.GetLayerOpacity(currentLayer(), slot) : 1.0f;
+}
+
+bool TpLayersEditorController::startChangeTransparency()
+{
+    const int layer = currentLayer();
+    const int slot = layerStack();
+    if (slot < 0 || isLocked(layer) || isHidden(layer) || PaintCore.GetChannelLock(layer, slot) != 0)
+        return false;
+    m_changingTransparency = true;
+    m_startOpacity = getCurrentLayerTransparency();
+    showLayerOpacity(true);
+    return true;
+}
+
+void TpLayersEditorController::doChangeTransparency(float opacity, bool record)
+{
+    const float value = opacity < 0.0f ? 0.0f : opacity > 1.0f ? 1.0f
+                                                               : opacity;
+    const int layer = currentLayer();
+    if (record) {
+        if (value != m_startOpacity) {
+            sRecord(new TpLayerTransparencyAction(value, m_startOpacity, layer));
+            m_startOpacity = value;
+        }
+    } else {
+        PaintCore.SetLayerOpacity(value, layer, layerStack());
+        TpCommandSupport::markDocumentDirty();
+    }
+    showLayerOpacity(true);
+}
+
+void TpLayersEditorController::stopChangeTransparency()
+{
+    showLayerOpacity(false);
+    m_changingTransparency = false;
 }
 
 void TpLayersEditorController::addLayer() { sRecordOperation(eAddLayer, -1); }

@@ -136,6 +136,18 @@ public:
     // The layer transform tool's end on a text layer: the merge's work without an action.
     void removeTextLayerAndMergeBelow();
 
+    // --- The opacity drag of the current layer.
+    // False (nothing starts) for a locked, hidden or transparency-locked current layer.
+    bool startChangeTransparency();
+    // Clamped to 0..1. record: the value is recorded as one "LayerTransparency" action from the
+    // opacity at the start (nothing when equal); else it is applied live, without undo.
+    void doChangeTransparency(float opacity, bool record);
+    void stopChangeTransparency();
+    bool isChangingTransparency() const { return m_changingTransparency; }
+    float getCurrentLayerTransparency() const;
+    // The opacity caption over the canvas; this build shows none yet.
+    virtual void showLayerOpacity(bool) {}
+
     // --- Current layer and reordering.
     void changeDisplayedCurrentLayer(int layer);
     void selectUpperLayer();
@@ -169,4 +181,6 @@ private:
     int m_layerStack = -1;
     int m_updateBlockCount = 0;
     int m_viewScale = 1;
+    bool m_changingTransparency = false;
+    float m_startOpacity = 1.0f;
 };

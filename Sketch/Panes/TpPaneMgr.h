@@ -9,6 +9,7 @@
 #include "TpPane.h"
 #include "awVector.h"
 
+class TpLayerPane;
 class TpToolPane;
 namespace awUI {
 class FakeMainWindow;
@@ -37,6 +38,8 @@ public:
     }
     // The tool pane (slot 0).
     TpToolPane* toolPane();
+    // The layer pane (slot 3); defined with the pane, in the layer library.
+    TpLayerPane* layerPane();
     // The pane held in slot (null when none or outside the slots).
     TpPane* slotPane(int slot) const;
     int slotCount() const { return m_slots.size(); }

@@ -4,6 +4,7 @@
 #include "TpPanelLinkRouter.h"
 #include "TpToolPaneController.h"
 #include "awUIFactory.h"
+#include "awUIWindow.h"
 
 TpToolPanePart& TpToolPanePart::sPart()
 {

@@ -1,0 +1,825 @@
+// The layer pane over a recording factory and the real paint engine: its items and height
+// following the layer stack, the rows' items and pictures' names, presses on rows and their
+// eyes, and the list's rows, scrolling and drop marks.
+
+#include "TpLayerPane.h"
+#include "TpLayerLayout.h"
+#include "TpLayerPaneController.h"
+#include "TpLayerPaneFooter.h"
+#include "TpLayerPanelPart.h"
+#include "TpLayerTransparencyAction.h"
+#include "TpLayersEditorController.h"
+#include "TpLayersEditorOperationAction.h"
+#include "TpLayersLayout.h"
+#include "TpPanItems.h"
+#include "TpPaneTestSupport.h"
+
+#include "ActionTestSupport.h"
+#include "CommandTestSupport.h"
+#include "LayerTextObj.h"
+#include "TpModelessDialogManager.h"
+#include "TpPaneGenericItemRep.h"
+#include "TpPaneMgr.h"
+#include "TpPaneUtil.h"
+#include "TpPanelLinkRouter.h"
+#include "TpUndoAction.h"
+#include "awActionList.h"
+#include "awPlaybackManager.h"
+#include "awUIResizeBar.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace layerpanetest {
+
+using E = TpLayersEditorController;
+
+class TpLayerPaneTest : public CommandFixture {
+protected:
+    void SetUp() override
+    {
+        CommandFixture::SetUp();
+        slot = addCanvas(64, 48, 1);
+        PaintCore.SetCurrentLayerStack(slot);
+        host->setCurrentViewer(PaintCore.GetViewer(slot));
+        world.main.setFrame(awUI::Rectangle(0, 0, 1680, 1050));
+        TpModelessDialogManager::theOne().setLayersEditorPosition(TpModelessDialogManager::kNeverPlaced,
+                                                                  TpModelessDialogManager::kNeverPlaced);
+        TpLayerPaneController::sDestroy();
+        TpLayerPaneController::sRegisterActions();
+        TpPanelLink::sInstall(nullptr);
+        TpPanelLinkRouter& router = TpPanelLinkRouter::sRouter();
+        router.setPart(TpPanelLinkRouter::eLayerPart, &TpLayerPanelPart::sPart());
+        router.setPanelPart(TpPanelLink::eLayersEditor, &TpLayerPanelPart::sPart());
+        TpPanelLinkRouter::sInstall();
+        controller = TpLayerPaneController::instance();
+        playback = awPlaybackManager::instance();
+        playback->startRecording();
+    }
+    void TearDown() override
+    {
+        playback->stopRecording();
+        TpPaneMgr::instance()->closeAllPanes();
+        TpLayerPaneController::sDestroy();
+        TpPanelLinkRouter::sRouter().clear();
+        TpPanelLinkRouter::sUninstall();
+        TpPanelLink::sInstall(&links->panels);
+        CommandFixture::TearDown();
+    }
+
+    int count() const { return PaintCore.GetLayerCount(slot); }
+    int current() const { return PaintCore.GetCurrentLayer(slot); }
+    void growTo(int n)
+    {
+        while (count() < n)
+            controller->handleMenuSelection(E::eAddLayer);
+        ASSERT_EQ(count(), n);
+    }
+    // Shows the pane as the tool pane's Layers button does and brings it up to date.
+    void showPane()
+    {
+        TpPanelLink::sInstalled()->show(TpPanelLink::eLayersEditor);
+        pane = dynamic_cast<TpLayerPane*>(TpPaneMgr::instance()->slotPane(TpLayerPane::kSlot));
+        ASSERT_NE(pane, nullptr);
+        world.keepImpl(*pane);
+        ASSERT_TRUE(pane->isRealized());
+        controller->updateLayerPane(true);
+    }
+    TpLayersLayout* list() const { return pane->list(); }
+    TpLayerLayout* row(int layer) const { return list()->getLayer(layer); }
+    double paneHeight() const { return pane->rootLayout()->getFrame().height(); }
+    std::vector<std::string> recorded()
+    {
+        std::vector<std::string> names;
+        awActionList& actions = playback->getActions();
+        for (int i = 0; i < actions.numItems(); ++i)
+            names.emplace_back(actions.at(i)->stringName().asChar());
+        return names;
+    }
+    awLinear::Point2 middleOf(awUI::WindowLayoutItem* item)
+    {
+        awUI::Rectangle r;
+        EXPECT_TRUE(TpPaneUtil::itemRegion(pane, item, r));
+        return awLinear::Point2(r.x() + r.width() / 2, r.y() + r.height() / 2);
+    }
+    void clickAt(awLinear::Point2 p)
+    {
+        awUI::MouseEvent over = move(p, p);
+        pane->onMouseEvent(over);
+        awUI::MouseEvent down = press(p, p);
+        pane->onMouseEvent(down);
+        awUI::MouseEvent up = release(p, p);
+        pane->onMouseEvent(up);
+    }
+    static int marginTop(awUI::WindowLayoutItem* item)
+    {
+        int l = 0, t = 0, r = 0, b = 0;
+        item->getMargin(l, t, r, b);
+        return t;
+    }
+    static int marginBottom(awUI::WindowLayoutItem* item)
+    {
+        int l = 0, t = 0, r = 0, b = 0;
+        item->getMargin(l, t, r, b);
+        return b;
+    }
+    // A text layer of one run added at the top of the stack, current.
+    void addTextLayer()
+    {
+        const char* texts[] = {"words"};
+        TxtStyle style;
+        aw::Reference<LayerTextObj> object(new LayerTextObj(texts, &style, 1, 1, 1, 0, LayerTextObj::Point(0, 0)));
+        ASSERT_NE(PaintCore.AddTextLayer(object.get(), 0, 0, slot), nullptr);
+    }
+
+    TpRecordingResources resources;
+    PaneWorld world;
+    actiontest::ScopedActionSeams seams;
+    TpLayerPaneController* controller = nullptr;
+    awPlaybackManager* playback = nullptr;
+    TpLayerPane* pane = nullptr;
+    int slot = -1;
+};
+
+// --- The pane
+
+TEST_F(TpLayerPaneTest, HeightFollowsTheRowsUpToSixThenScrolls)
+{
+    struct Case {
+        int layers;
+        double height;
+        bool scrolled;
+    };
+    const Case cases[] = {{1, 165, false}, {3, 299, false}, {6, 500, false}, {8, 500, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layers);
+        growTo(c.layers);
+        if (pane == nullptr)
+            showPane();
+        else
+            controller->updateLayerPane(true);
+        EXPECT_EQ(pane->calculateNoScrollHeight(), 99);
+        EXPECT_EQ(pane->rootLayout()->getFrame().width(), 169);
+        EXPECT_EQ(paneHeight(), c.height);
+        EXPECT_EQ(list()->canAutoGrow(), !c.scrolled);
+        EXPECT_EQ(list()->getVisibleRect().height(), c.height - 99);
+    }
+    // Scrolled to the top six rows: the top layer's row shows.
+    awUI::Rectangle visible = list()->getVisibleRect();
+    EXPECT_EQ(visible.y() + visible.height(), list()->getFullHeight());
+    EXPECT_EQ(pane->scrollValue(), 0);
+}
+
+TEST_F(TpLayerPaneTest, OpensTenPointsInsideTheWindowsRightEdgeCentredOnIt)
+{
+    growTo(3);
+    showPane();
+    const awUI::Rectangle frame = pane->getFrame();
+    EXPECT_EQ(frame.x(), 1501);
+    EXPECT_EQ(frame.y(), 375.5);
+    EXPECT_EQ(frame.height(), 299);
+}
+
+TEST_F(TpLayerPaneTest, TheLayersButtonShowsAndHidesThePane)
+{
+    growTo(2);
+    EXPECT_FALSE(TpPanelLink::sInstalled()->isVisible(TpPanelLink::eLayersEditor));
+    showPane();
+    EXPECT_TRUE(TpPanelLink::sInstalled()->isVisible(TpPanelLink::eLayersEditor));
+    EXPECT_EQ(controller->pane(), pane);
+    EXPECT_EQ(TpPaneMgr::instance()->layerPane(), pane);
+    TpPanelLink::sInstalled()->hide(TpPanelLink::eLayersEditor);
+    EXPECT_FALSE(TpPanelLink::sInstalled()->isVisible(TpPanelLink::eLayersEditor));
+}
+
+TEST_F(TpLayerPaneTest, PaneOutlivingItsControllerClosesCleanly)
+{
+    showPane();
+    EXPECT_EQ(pane->controller(), controller);
+    TpLayerPaneController::sDestroy();
+    EXPECT_EQ(pane->controller(), nullptr);
+    // The pane's end builds no new controller.
+    TpPaneMgr::instance()->closeAllPanes();
+    EXPECT_EQ(TpLayerPaneController::sInstanceIfAny(), nullptr);
+}
+
+TEST_F(TpLayerPaneTest, LayerPositionIsTheRowsLowerLeftOnTheScreen)
+{
+    growTo(3);
+    showPane();
+    int x = 0, y = 0;
+    ASSERT_TRUE(pane->findLayerPosition(3, x, y));
+    int x1 = 0, y1 = 0;
+    ASSERT_TRUE(pane->findLayerPosition(1, x1, y1));
+    EXPECT_EQ(x, x1);
+    EXPECT_EQ(y - y1, 2 * 67);
+    EXPECT_FALSE(pane->findLayerPosition(4, x, y));
+}
+
+// --- Rows
+
+TEST_F(TpLayerPaneTest, CurrentRowItemsAndMargins)
+{
+    growTo(2);
+    showPane();
+    TpLayerLayout* top = row(2);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(list()->getActiveLayerIndex(), 2);
+    EXPECT_EQ(top->name(), awString::CString("LayerPane.layerLayout2"));
+    EXPECT_EQ(marginTop(top->colorLabel()), 12);
+    EXPECT_EQ(marginTop(top->layersMarker()), 20);
+    EXPECT_EQ(marginBottom(top->layersMarker()), 20);
+    EXPECT_EQ(marginTop(top->opacitySlider()), 1);
+    EXPECT_EQ(marginBottom(top->opacitySlider()), 1);
+    EXPECT_EQ(marginTop(top->lock()), 6);
+    EXPECT_EQ(top->getFrame().width(), 150);
+    EXPECT_EQ(top->getFrame().height(), 66);
+    EXPECT_TRUE(top->opacitySlider()->isVisible());
+    EXPECT_TRUE(top->moveHandle()->isVisible());
+    EXPECT_TRUE(top->lock()->isVisible());
+    // The other row shows neither slider, handle nor lock.
+    TpLayerLayout* bottom = row(1);
+    EXPECT_FALSE(bottom->opacitySlider()->isVisible());
+    EXPECT_FALSE(bottom->moveHandle()->isVisible());
+    EXPECT_FALSE(bottom->lock()->isVisible());
+    EXPECT_FALSE(bottom->layersMarker()->isVisible());
+}
+
+TEST_F(TpLayerPaneTest, OpacitySetsFillAndMarker)
+{
+    growTo(2);
+    showPane();
+    struct Case {
+        float opacity;
+        int fill;
+        int marker;
+    };
+    for (const Case& c : {Case{0.5f, 32, 29}, Case{1.0f, 64, 59}, Case{0.0f, 0, 0}}) {
+        SCOPED_TRACE(c.opacity);
+        PaintCore.SetLayerOpacity(c.opacity, 2, slot);
+        row(2)->update(false);
+        int w = 0, h = 0, x = 0, y = 0;
+        ASSERT_TRUE(row(2)->opacityFill()->getSize(w, h));
+        EXPECT_EQ(h, c.fill);
+        ASSERT_TRUE(row(2)->opacityMarker()->getPos(x, y));
+        EXPECT_EQ(y, c.marker);
+    }
+}
+
+TEST_F(TpLayerPaneTest, LockedHiddenOrTransparencyLockedLayerHasNoSlider)
+{
+    growTo(2);
+    showPane();
+    enum Kind { eLocked,
+                eHidden,
+                eTransLocked };
+    for (Kind kind : {eLocked, eHidden, eTransLocked}) {
+        SCOPED_TRACE(kind);
+        PaintCore.SetLayerLocked(kind == eLocked, 2, slot);
+        PaintCore.SetLayerActive(kind != eHidden, 2, slot, 0);
+        PaintCore.SetChannelLock(kind == eTransLocked ? 1 : 0, 2, slot);
+        row(2)->update(true);
+        TpLayerLayout* r = row(2);
+        EXPECT_TRUE(r->opacitySlider()->isVisible());
+        EXPECT_TRUE(r->opacitySlider()->itemRep()->disabled());
+        EXPECT_FALSE(r->opacitySlider()->isHitable());
+        EXPECT_FALSE(r->opacityFill()->isVisible());
+        EXPECT_FALSE(r->opacityMarker()->isVisible());
+        EXPECT_EQ(r->lock()->isVisible(), kind != eLocked);
+    }
+    PaintCore.SetLayerLocked(false, 2, slot);
+    PaintCore.SetLayerActive(true, 2, slot, 0);
+    PaintCore.SetChannelLock(0, 2, slot);
+    row(2)->update(true);
+    EXPECT_FALSE(row(2)->opacitySlider()->itemRep()->disabled());
+    EXPECT_TRUE(row(2)->opacitySlider()->isHitable());
+    EXPECT_TRUE(row(2)->opacityFill()->isVisible());
+}
+
+TEST_F(TpLayerPaneTest, OneLayerHasNoMoveHandle)
+{
+    showPane();
+    ASSERT_EQ(count(), 1);
+    EXPECT_TRUE(row(1)->opacitySlider()->isVisible());
+    EXPECT_FALSE(row(1)->moveHandle()->isVisible());
+}
+
+TEST_F(TpLayerPaneTest, ColourLabelPictures)
+{
+    growTo(2);
+    showPane();
+    struct Case {
+        int label;
+        const char* image;
+    };
+    for (const Case& c : {Case{7, "layer_mm_label_gray.png"}, Case{1, "layer_mm_label_red.png"},
+                          Case{0, "layer_mm_label_nocolor.png"}}) {
+        SCOPED_TRACE(c.label);
+        PaintCore.SetLayerColorLabel(static_cast<LayerColorLabel>(c.label), 1, slot);
+        row(1)->update(false);
+        TpPaneGenericItemRep* rep = TpPaneGenericItemRep::asMe(row(1)->colorLabel()->itemRep());
+        ASSERT_NE(rep, nullptr);
+        for (int s = 0; s < 4; ++s)
+            EXPECT_EQ(std::string(rep->getImagesName()[s].asUTF8()), c.image);
+    }
+    // A label outside the table shows no colour.
+    for (int label : {-1, 8, 9})
+        EXPECT_EQ(std::string(TpLayerLayout::colorLabelImage(label).asUTF8()), "layer_mm_label_nocolor.png");
+}
+
+// --- Presses
+
+TEST_F(TpLayerPaneTest, EyeClickHidesTheLayerAtOnce)
+{
+    growTo(2);
+    showPane();
+    TpLayerLayout* bottom = row(1);
+    EXPECT_EQ(std::string(bottom->eye()->tip().asUTF8()), "Hide Layer");
+    clickAt(middleOf(bottom->eye()));
+    EXPECT_TRUE(controller->isHidden(1));
+    EXPECT_FALSE(controller->isHidden(2));
+    EXPECT_EQ(row(1)->eye()->state(), TpLayerDoubleStateLayoutItem::eOff);
+    EXPECT_EQ(std::string(row(1)->eye()->tip().asUTF8()), "Show Layer");
+    EXPECT_EQ(recorded().back(), "LayersEditorOperation");
+    // The eye's press does not select the row.
+    EXPECT_EQ(current(), 2);
+    clickAt(middleOf(row(1)->eye()));
+    EXPECT_FALSE(controller->isHidden(1));
+    EXPECT_EQ(row(1)->eye()->state(), TpLayerDoubleStateLayoutItem::eOn);
+}
+
+TEST_F(TpLayerPaneTest, PressOnARowSelectsItsLayer)
+{
+    growTo(3);
+    showPane();
+    ASSERT_EQ(current(), 3);
+    awUI::Rectangle r;
+    ASSERT_TRUE(TpPaneUtil::itemRegion(pane, row(1), r));
+    // Left part (thumbnail) and the rightmost 45 points both select.
+    clickAt(awLinear::Point2(r.x() + 40, r.y() + 3));
+    EXPECT_EQ(current(), 1);
+    EXPECT_EQ(list()->getActiveLayerIndex(), 1);
+    EXPECT_EQ(row(1)->status(), TpLayerLayout::eCurrent);
+    EXPECT_EQ(row(3)->status(), TpLayerLayout::eNormal);
+    EXPECT_FALSE(row(3)->opacitySlider()->isVisible());
+    EXPECT_EQ(recorded().back(), "ChangeLayer");
+    ASSERT_TRUE(TpPaneUtil::itemRegion(pane, row(2), r));
+    clickAt(awLinear::Point2(r.x() + r.width() - 10, r.y() + 3));
+    EXPECT_EQ(current(), 2);
+}
+
+// --- The list
+
+TEST_F(TpLayerPaneTest, RowsAreAddedAndOnlyHidden)
+{
+    growTo(10);
+    showPane();
+    EXPECT_EQ(list()->rows().size(), 10);
+    growTo(12);
+    controller->updateLayerPane(true);
+    ASSERT_EQ(list()->rows().size(), 12);
+    EXPECT_TRUE(list()->rows()[11]->isVisible());
+    controller->handleMenuSelection(E::eDeleteLayer);
+    controller->handleMenuSelection(E::eDeleteLayer);
+    ASSERT_EQ(count(), 10);
+    controller->updateLayerPane(true);
+    EXPECT_EQ(list()->rows().size(), 12);
+    EXPECT_FALSE(list()->rows()[10]->isVisible());
+    EXPECT_FALSE(list()->rows()[11]->isVisible());
+    EXPECT_TRUE(list()->rows()[9]->isVisible());
+}
+
+TEST_F(TpLayerPaneTest, ForcedRefreshAfterMoreThanTwoLayers)
+{
+    showPane();
+    // Held back, the pane does not follow the stack.
+    controller->setUpdatesBlocked(true, false);
+    growTo(3);
+    EXPECT_TRUE(list()->needSyncLayout());
+    EXPECT_FALSE(list()->needForceRefresh());
+    growTo(4);
+    EXPECT_TRUE(list()->needForceRefresh());
+    controller->setUpdatesBlocked(false, true);
+    EXPECT_FALSE(list()->needSyncLayout());
+    EXPECT_TRUE(row(4)->isVisible());
+}
+
+TEST_F(TpLayerPaneTest, ScrollingStopsAtTheEnds)
+{
+    growTo(8);
+    showPane();
+    const int full = list()->getFullHeight();
+    EXPECT_EQ(full, 8 * 67 - 1);
+    // At the top: up refused.
+    awUI::Rectangle v = list()->getVisibleRect();
+    EXPECT_FALSE(list()->scrollUp());
+    EXPECT_TRUE(list()->scrollDown());
+    EXPECT_EQ(list()->getVisibleRect().y(), v.y() - 66);
+    // 20 below the top: up moves 20 only.
+    list()->setVisibleRect(awUI::Rectangle(0, full - 20 - v.height(), v.width(), v.height()));
+    EXPECT_EQ(list()->getVisibleRectTopSpan(), 20);
+    EXPECT_TRUE(list()->scrollUp());
+    EXPECT_EQ(list()->getVisibleRect().y() + list()->getVisibleRect().height(), full);
+    // At the bottom: down refused.
+    list()->setVisibleRect(awUI::Rectangle(0, 0, v.width(), v.height()));
+    EXPECT_FALSE(list()->scrollDown());
+    EXPECT_EQ(list()->getVisibleRect().y(), 0);
+}
+
+TEST_F(TpLayerPaneTest, ScrollBarValueMovesTheList)
+{
+    growTo(8);
+    showPane();
+    pane->onSliderScroll(nullptr, 1.0);
+    EXPECT_EQ(list()->getVisibleRect().y(), 0);
+    EXPECT_DOUBLE_EQ(pane->scrollValue(), 1.0);
+    pane->onSliderScroll(nullptr, 0.0);
+    EXPECT_EQ(list()->getVisibleRect().y() + list()->getVisibleRect().height(), list()->getFullHeight());
+}
+
+TEST_F(TpLayerPaneTest, DropMarks)
+{
+    growTo(6);
+    controller->changeDisplayedCurrentLayer(3);
+    showPane();
+    ASSERT_EQ(list()->getActiveLayerIndex(), 3);
+    struct Case {
+        int target;
+        int above;
+        int below;
+    };
+    for (const Case& c : {Case{5, 5, -1}, Case{1, -1, 1}, Case{3, -1, -1}}) {
+        SCOPED_TRACE(c.target);
+        list()->moveLayerTo(c.target);
+        for (TpLayerLayout* r : list()->rows()) {
+            EXPECT_EQ(r->movingAbove(), r->getLayerIndex() == c.above) << r->getLayerIndex();
+            EXPECT_EQ(r->movingBelow(), r->getLayerIndex() == c.below) << r->getLayerIndex();
+        }
+    }
+}
+
+TEST_F(TpLayerPaneTest, TextLayerHasNoRowAndNoBand)
+{
+    growTo(2);
+    addTextLayer();
+    ASSERT_EQ(count(), 3);
+    showPane();
+    EXPECT_FALSE(row(3)->isVisible());
+    EXPECT_EQ(list()->numShownRows(), 2);
+    EXPECT_EQ(list()->getFullHeight(), 2 * 67 - 1);
+    EXPECT_EQ(paneHeight(), 99 + 2 * 67 - 1);
+}
+
+} // namespace layerpanetest
+
+namespace layerpanetest {
+
+// --- Drags
+
+struct TpLayerPaneDragTest : TpLayerPaneTest {
+    awUI::Rectangle regionOf(awUI::WindowLayoutItem* item)
+    {
+        awUI::Rectangle r;
+        EXPECT_TRUE(TpPaneUtil::itemRegion(pane, item, r));
+        return r;
+    }
+    bool pressAt(awLinear::Point2 p)
+    {
+        awUI::MouseEvent over = move(p, p);
+        pane->onMouseEvent(over);
+        awUI::MouseEvent down = press(p, p);
+        return pane->handleMousePress(down);
+    }
+    bool dragTo(awLinear::Point2 p)
+    {
+        awUI::MouseEvent e = drag(p, p);
+        return pane->onMouseEvent(e);
+    }
+    bool releaseAt(awLinear::Point2 p)
+    {
+        awUI::MouseEvent e = release(p, p);
+        return pane->onMouseEvent(e);
+    }
+    // The pane point at fraction f of the current row's slider height.
+    awLinear::Point2 onSlider(double f)
+    {
+        const awUI::Rectangle r = regionOf(list()->getActiveLayer()->opacitySlider());
+        return awLinear::Point2(r.x() + r.width() / 2, r.y() + r.height() * f);
+    }
+    float opacity(int layer) { return PaintCore.GetLayerOpacity(layer, slot); }
+    bool undo()
+    {
+        TpUndoAction action;
+        return action.performAction();
+    }
+};
+
+TEST_F(TpLayerPaneDragTest, SliderFollowsThePointerClampedToItsEnds)
+{
+    growTo(2);
+    showPane();
+    ASSERT_TRUE(pressAt(onSlider(0)));
+    EXPECT_TRUE(pane->isChangingOpacity());
+    EXPECT_FLOAT_EQ(opacity(2), 0.0f);
+    struct Case {
+        double at;
+        float opacity;
+    };
+    for (const Case& c : {Case{1, 1}, Case{0.5, 0.5f}, Case{1.7, 1}, Case{-0.4, 0}, Case{0.25, 0.25f}}) {
+        SCOPED_TRACE(c.at);
+        awLinear::Point2 p = onSlider(c.at);
+        p.x += 80; // Outside the slider too.
+        EXPECT_TRUE(dragTo(p));
+        EXPECT_FLOAT_EQ(opacity(2), c.opacity);
+    }
+    int w = 0, h = 0;
+    ASSERT_TRUE(list()->getActiveLayer()->opacityFill()->getSize(w, h));
+    EXPECT_EQ(h, 16);
+    EXPECT_TRUE(releaseAt(onSlider(0.25)));
+    EXPECT_FALSE(pane->isChangingOpacity());
+}
+
+TEST_F(TpLayerPaneDragTest, ReleaseRecordsOneActionUndoneInOneStep)
+{
+    growTo(2);
+    showPane();
+    const std::size_t before = recorded().size();
+    ASSERT_TRUE(pressAt(onSlider(0.9)));
+    dragTo(onSlider(0.6));
+    dragTo(onSlider(0.4));
+    releaseAt(onSlider(0.4));
+    std::vector<std::string> names = recorded();
+    ASSERT_EQ(names.size(), before + 1);
+    EXPECT_EQ(names.back(), "LayerTransparency");
+    auto* action = dynamic_cast<TpLayerTransparencyAction*>(playback->getActions().at(names.size() - 1));
+    ASSERT_NE(action, nullptr);
+    EXPECT_FLOAT_EQ(action->transparency(), 0.4f);
+    EXPECT_FLOAT_EQ(action->oldTransparency(), 1.0f);
+    EXPECT_EQ(action->layerIndex(), 2);
+    EXPECT_FLOAT_EQ(opacity(2), 0.4f);
+    ASSERT_TRUE(undo());
+    EXPECT_FLOAT_EQ(opacity(2), 1.0f);
+}
+
+TEST_F(TpLayerPaneDragTest, ReleaseAtTheStartValueRecordsNothing)
+{
+    growTo(2);
+    showPane();
+    const std::size_t before = recorded().size();
+    ASSERT_TRUE(pressAt(onSlider(0.5)));
+    dragTo(onSlider(1));
+    releaseAt(onSlider(1));
+    EXPECT_EQ(recorded().size(), before);
+    EXPECT_FLOAT_EQ(opacity(2), 1.0f);
+}
+
+TEST_F(TpLayerPaneDragTest, TransparencyLockedLayerRefusesTheDrag)
+{
+    growTo(2);
+    showPane();
+    const awLinear::Point2 p = onSlider(0.5);
+    PaintCore.SetChannelLock(1, 2, slot);
+    EXPECT_FALSE(pressAt(p));
+    EXPECT_FALSE(controller->editor().isChangingTransparency());
+    EXPECT_FALSE(dragTo(onSlider(0.2)));
+    EXPECT_FALSE(releaseAt(onSlider(0.2)));
+    EXPECT_FLOAT_EQ(opacity(2), 1.0f);
+}
+
+TEST_F(TpLayerPaneDragTest, HandleDragPicksTheTargetByRowSteps)
+{
+    growTo(6);
+    controller->changeDisplayedCurrentLayer(3);
+    showPane();
+    struct Case {
+        double up;
+        int target;
+    };
+    for (const Case& c : {Case{35, 4}, Case{34, 3}, Case{100, 4}, Case{136, 5}, Case{-35, 2}, Case{-1000, 1}, Case{1000, 6}}) {
+        SCOPED_TRACE(c.up);
+        const awUI::Rectangle row3 = regionOf(row(3));
+        const awUI::Rectangle handle = regionOf(row(3)->moveHandle());
+        ASSERT_TRUE(pressAt(awLinear::Point2(handle.x() + 5, handle.y() + 5)));
+        EXPECT_TRUE(pane->isMovingLayer());
+        const double centre = static_cast<int>(row3.y() + row3.height() * 0.5);
+        // Inside the pane: clamp far moves to its edges.
+        const double y = std::clamp(centre + c.up, 0.0, pane->getFrame().height());
+        EXPECT_TRUE(dragTo(awLinear::Point2(handle.x(), y)));
+        if (std::abs(c.up) < 200)
+            EXPECT_EQ(pane->dropTarget(), c.target);
+        else
+            EXPECT_GE(pane->dropTarget(), 1);
+        // Back where it was pressed: no move.
+        dragTo(awLinear::Point2(handle.x(), centre));
+        EXPECT_TRUE(releaseAt(awLinear::Point2(handle.x(), centre)));
+        EXPECT_EQ(world.factory.fireTimers(), 0);
+        EXPECT_EQ(count(), 6);
+        EXPECT_EQ(current(), 3);
+    }
+}
+
+TEST_F(TpLayerPaneDragTest, DropElsewhereReordersAfterTheReleaseInOneUndoStep)
+{
+    growTo(4);
+    controller->changeDisplayedCurrentLayer(2);
+    showPane();
+    void* moved = PaintCore.GetLayerHandle(2, slot);
+    const awUI::Rectangle row2 = regionOf(row(2));
+    const awUI::Rectangle handle = regionOf(row(2)->moveHandle());
+    ASSERT_TRUE(pressAt(awLinear::Point2(handle.x() + 5, handle.y() + 5)));
+    const double centre = static_cast<int>(row2.y() + row2.height() * 0.5);
+    dragTo(awLinear::Point2(handle.x(), centre + 136));
+    ASSERT_EQ(pane->dropTarget(), 4);
+    const std::size_t before = recorded().size();
+    releaseAt(awLinear::Point2(handle.x(), centre + 136));
+    // Nothing moves inside the release.
+    EXPECT_EQ(PaintCore.GetLayerHandle(2, slot), moved);
+    EXPECT_EQ(recorded().size(), before);
+    EXPECT_EQ(world.factory.fireTimers(), 1);
+    EXPECT_EQ(PaintCore.GetLayerHandle(4, slot), moved);
+    ASSERT_EQ(recorded().size(), before + 1);
+    EXPECT_EQ(recorded().back(), "ReorderLayers");
+    EXPECT_EQ(pane->dropTarget(), -1);
+    EXPECT_EQ(list()->getActiveLayerIndex(), 4);
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(PaintCore.GetLayerHandle(2, slot), moved);
+}
+
+TEST_F(TpLayerPaneDragTest, AutoScrollAboveThePaneRaisesTheTargetUntilTheTop)
+{
+    growTo(8);
+    controller->changeDisplayedCurrentLayer(1);
+    showPane();
+    pane->onSliderScroll(nullptr, 1.0);
+    ASSERT_EQ(list()->getVisibleRect().y(), 0);
+    const awUI::Rectangle handle = regionOf(row(1)->moveHandle());
+    ASSERT_TRUE(pressAt(awLinear::Point2(handle.x() + 5, handle.y() + 5)));
+    // Straight above the pane, before any move inside it: the ticks start from the layer's place.
+    dragTo(awLinear::Point2(handle.x(), pane->getFrame().height() + 30));
+    std::vector<int> targets;
+    for (int i = 0; i < 6 && world.factory.fireTimers() > 0; ++i)
+        targets.push_back(pane->dropTarget());
+    // Two full rows and the rest: three steps, then the top stops it.
+    EXPECT_EQ(targets, (std::vector<int>{2, 3, 4, 4}));
+    const awUI::Rectangle v = list()->getVisibleRect();
+    EXPECT_EQ(v.y() + v.height(), list()->getFullHeight());
+    releaseAt(awLinear::Point2(handle.x(), pane->getFrame().height() + 30));
+    EXPECT_EQ(world.factory.fireTimers(), 1);
+    EXPECT_EQ(recorded().back(), "ReorderLayers");
+    EXPECT_EQ(count(), 8);
+}
+
+} // namespace layerpanetest
+
+namespace layerpanetest {
+
+// --- Footer and blend strip
+
+struct TpLayerPaneFooterTest : TpLayerPaneDragTest {
+    int lastOperation()
+    {
+        awActionList& actions = playback->getActions();
+        if (actions.numItems() == 0)
+            return -1;
+        auto* action = dynamic_cast<TpLayersEditorOperationAction*>(actions.at(actions.numItems() - 1));
+        return action != nullptr ? action->operation() : -1;
+    }
+    std::string shownWord()
+    {
+        TpLayerBlendControl* strip = pane->footer()->blendControl();
+        return strip->current() > 0 ? strip->text(strip->current())->name().asChar() : "";
+    }
+    int blendMode(int layer) { return PaintCore.GetLayerBlendMode(PaintCore.GetLayerHandle(layer, slot), slot); }
+};
+
+TEST_F(TpLayerPaneFooterTest, ButtonsAndStripAreSpacedAcrossTheFooter)
+{
+    showPane();
+    TpLayerPaneFooterLayout* footer = pane->footer();
+    int l = 0, t = 0, r = 0, b = 0;
+    footer->addLayerButton()->getMargin(l, t, r, b);
+    EXPECT_EQ(l, 11);
+    EXPECT_EQ(r, 11);
+    footer->blendControl()->getMargin(l, t, r, b);
+    EXPECT_EQ(l, 9);
+    EXPECT_EQ(std::string(footer->clearButton()->tip().asUTF8()), "Clear (Del)");
+}
+
+TEST_F(TpLayerPaneFooterTest, ArrowsStepTheBlendModeOfTheCurrentLayer)
+{
+    growTo(2);
+    showPane();
+    pane->footer()->onUpdate(nullptr);
+    ASSERT_EQ(shownWord(), "Normal");
+    TpLayerBlendControl* strip = pane->footer()->blendControl();
+    struct Step {
+        bool next;
+        const char* word;
+        int operation;
+        int mode;
+    };
+    // Normal, next: Add; previous: Normal; previous: Screen; next: Normal.
+    for (const Step& s : {Step{true, "Add", E::eAddBlend, 2}, Step{false, "Normal", E::eNormalBlend, 0},
+                          Step{false, "Screen", E::eScreenBlend, 3}, Step{true, "Normal", E::eNormalBlend, 0}}) {
+        SCOPED_TRACE(s.word);
+        clickAt(middleOf(s.next ? strip->nextButton() : strip->previousButton()));
+        EXPECT_EQ(shownWord(), s.word);
+        EXPECT_EQ(lastOperation(), s.operation);
+        EXPECT_EQ(blendMode(2), s.mode);
+    }
+    // A multiply layer shows "Multiply" at the footer's next update.
+    controller->setBlendMode(E::eMultiplyBlend);
+    pane->footer()->onUpdate(nullptr);
+    EXPECT_EQ(shownWord(), "Multiply");
+}
+
+TEST_F(TpLayerPaneFooterTest, TitlePictureAtTheWholeScale)
+{
+    showPane();
+    TpLayerPaneTitleLayout* title = pane->title();
+    title->initialize();
+    auto* rep = dynamic_cast<LayerPaneTileRep*>(title->itemRep());
+    ASSERT_NE(rep, nullptr);
+    struct Case {
+        float scale;
+        int w, h;
+    };
+    for (const Case& c : {Case{2.0f, 338, 36}, Case{1.4f, 169, 18}, Case{1.0f, 169, 18}}) {
+        SCOPED_TRACE(c.scale);
+        pane->setScaleFactor(c.scale);
+        rep->reset();
+        rep->update(title);
+        for (auto state : {awUI::WindowLayoutItemRep::eNormal, awUI::WindowLayoutItemRep::eOver}) {
+            awUI::Image* image = rep->imageOfState(state);
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(image->width(), c.w);
+            EXPECT_EQ(image->height(), c.h);
+        }
+        EXPECT_EQ(rep->imageOfState(awUI::WindowLayoutItemRep::eDisabled), nullptr);
+    }
+}
+
+TEST_F(TpLayerPaneFooterTest, AddButtonAddsALayer)
+{
+    showPane();
+    clickAt(middleOf(pane->footer()->addLayerButton()));
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(lastOperation(), E::eAddLayer);
+    EXPECT_TRUE(row(2)->isVisible());
+}
+
+TEST(TpLayerBlendControlTest, WrapsAndReportsTheWordNumber)
+{
+    TpLayerBlendControl empty("empty");
+    std::vector<int> got;
+    awRTB::SignalClient client;
+    empty.changeSignal.connect(client, [&](int n) { got.push_back(n); });
+    awUI::MouseEvent e;
+    empty.handleChangeBlendMode(empty.nextButton(), e);
+    empty.handleChangeBlendMode(empty.previousButton(), e);
+    EXPECT_TRUE(got.empty());
+
+    TpLayerBlendControl one("one");
+    one.changeSignal.connect(client, [&](int n) { got.push_back(n); });
+    one.addText(awString::IString(L"Only"));
+    one.handleChangeBlendMode(one.nextButton(), e);
+    one.handleChangeBlendMode(one.previousButton(), e);
+    EXPECT_EQ(got, (std::vector<int>{1, 1}));
+}
+
+// --- Text shortening
+
+TEST(TpPanTextItemRepTest, ShortensToFitAndStops)
+{
+    // Ten pixels a character.
+    const TpPanTextItemRep::Measure measure = [](awString::IString const& t, double& w, double& h) {
+        w = 10.0 * t.length();
+        h = 12;
+    };
+    struct Case {
+        const char* text;
+        double width;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"abcdefghijklmnopqrstuvwxy", 100, "abcdefg..."}, // 250 wide: cut at 9, then 8, then 7
+        {"Layer 10", 80, "Layer 10"},                     // fits exactly
+        {"Layer 10", 79, "Laye..."},
+        {"Layer 10", 30, "..."},
+        {"Layer 10", 20, ""}, // narrower than "...": empty, and the call returns
+        {"ab", 5, ""},
+        {"a", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + std::string(" at ") + std::to_string(c.width));
+        const awString::IString shown =
+            TpPanTextItemRep::shortenToFit(awString::IString(c.text, awString::eUTF8), c.width, measure);
+        EXPECT_EQ(std::string(shown.asUTF8()), c.shown);
+    }
+}
+
+} // namespace layerpanetest
