@@ -91,6 +91,7 @@ bool TpLagoonPanelPart::offerPen(PenTarget target, PenPhase phase, const TpPenEv
     case ePenDrag: return lagoon->OnPenDrag(event);
     case ePenMoveInAir: return lagoon->OnPenMoveInAir(event);
     case ePenUp: return lagoon->OnPenUp(event);
+    case eHitTest: return lagoon->wouldTakePenDown(event);
     }
     return false;
 }

@@ -95,6 +95,8 @@ public:
     bool OnPenUp(const TpPenEvent& event);
     // Whether an opaque pixel of the panel lies at the view pixel (x, y).
     bool isPenOverLagoon(int x, int y);
+    // Whether a pen-down at the event would be the lagoon's; nothing is taken or marked.
+    bool wouldTakePenDown(const TpPenEvent& event);
 
     // --- Colour: components 0 to 1; out-of-range ones are clamped, NaN counts as 0.
     void SetCurrentColor(const PaintColor& colour);

@@ -65,6 +65,12 @@ bool TpSketchLagoon::isPenOverLagoon(int x, int y)
     return hit.inside && hit.opaque;
 }
 
+bool TpSketchLagoon::wouldTakePenDown(const TpPenEvent& event)
+{
+    const Hit hit = hitEvent(event);
+    return hit.inside && hit.opaque;
+}
+
 bool TpSketchLagoon::OnPenMoveInAir(const TpPenEvent& event)
 {
     const Hit hit = hitEvent(event);

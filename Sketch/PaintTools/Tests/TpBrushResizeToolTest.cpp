@@ -17,9 +17,9 @@
 
 #include <string>
 
-namespace {
-
-class RecordingHUD final : public TpHUD {
+// The heads-up display's texts, as the resize tool shows them. (Not file-local: the unity
+// build would make a fixture holding a file-local type a warning.)
+class BrushResizeRecordingHUD final : public TpHUD {
 public:
     void show(const awString::IString& text) override
     {
@@ -30,8 +30,6 @@ public:
     std::vector<std::string> texts;
     bool shown = false;
 };
-
-} // namespace
 
 class TpBrushResizeToolTest : public PaintToolsFixture {
 protected:
@@ -73,7 +71,7 @@ protected:
     }
     void up(float x, float y) { resize->OnPenUp(pen(x, y)); }
 
-    RecordingHUD hud;
+    BrushResizeRecordingHUD hud;
     std::unique_ptr<TpHotkeyHandler> hotkeys;
     TpBrushResizeTool* resize = nullptr;
 };
