@@ -5,6 +5,7 @@
 // shown that the object's class descends from that level's abstract class. The table is filled
 // by ag_init and only read afterwards; lookups take no lock.
 
+#include "agKernel.h"
 #include "agTypes.h"
 
 enum : int {
@@ -174,6 +175,34 @@ struct ag_check_report {
         return !printAll;
     }
 };
+
+// A class's check and check-and-print methods from the one function that runs its tests in order.
+template <void (*Run)(ag_ob*, ag_check_report&)>
+int ag_check_method(ag_ob* object)
+{
+    ag_check_report report{object, false, 0};
+    Run(object, report);
+    return report.first;
+}
+template <void (*Run)(ag_ob*, ag_check_report&)>
+int ag_check_print_method(ag_ob* object, int indent)
+{
+    ag_check_report report{object, true, indent};
+    Run(object, report);
+    return report.first ? 100 : 0;
+}
+
+// A zeroed record of class Id from the allocation hook; null when it fails.
+template <class Record, int Id>
+ag_ob* ag_create_record()
+{
+    auto* record = static_cast<Record*>(ag_al_mem(sizeof(Record)));
+    if (!record)
+        return nullptr;
+    *record = Record{};
+    record->type = Id;
+    return reinterpret_cast<ag_ob*>(record);
+}
 
 int ag_o_check_srf_kinks_allowed();
 int ag_o_check_edge_kinks_allowed();

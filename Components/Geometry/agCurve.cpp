@@ -164,18 +164,6 @@ void runCurveChecks(ag_ob* object, ag_check_report& report)
         report.fail(14);
 }
 
-int curveCheck(ag_ob* object)
-{
-    ag_check_report report{object, false, 0};
-    runCurveChecks(object, report);
-    return report.first;
-}
-int curveCheckPrint(ag_ob* object, int indent)
-{
-    ag_check_report report{object, true, indent};
-    runCurveChecks(object, report);
-    return report.first ? 100 : 0;
-}
 
 int curveCompare(ag_ob* objectA, ag_ob* objectB)
 {
@@ -519,20 +507,6 @@ void runObListChecks(ag_ob* object, ag_check_report& report)
         report.fail(9);
 }
 
-template <class Kind>
-int obListCheck(ag_ob* object)
-{
-    ag_check_report report{object, false, 0};
-    runObListChecks<Kind>(object, report);
-    return report.first;
-}
-template <class Kind>
-int obListCheckPrint(ag_ob* object, int indent)
-{
-    ag_check_report report{object, true, indent};
-    runObListChecks<Kind>(object, report);
-    return report.first ? 100 : 0;
-}
 
 template <class Kind>
 int obListCompare(ag_ob* objectA, ag_ob* objectB)
@@ -775,8 +749,8 @@ ag_class_record_gob obListRecord(const ag_message_tables* messages)
     r.name = Kind::name;
     r.size = static_cast<int>(sizeof(typename Kind::List));
     r.messages = messages;
-    r.check = &obListCheck<Kind>;
-    r.check_print = &obListCheckPrint<Kind>;
+    r.check = &ag_check_method<runObListChecks<Kind>>;
+    r.check_print = &ag_check_print_method<runObListChecks<Kind>>;
     r.compare = &obListCompare<Kind>;
     r.copy = &obListCopy<Kind>;
     r.create = &obListCreate<Kind>;
@@ -808,8 +782,8 @@ ag_class_record_gob obListRecord(const ag_message_tables* messages)
 void ag__curve_fill_methods(ag_class_record_pob1& r)
 {
     r.messages = &kCurveMessages;
-    r.check = &curveCheck;
-    r.check_print = &curveCheckPrint;
+    r.check = &ag_check_method<runCurveChecks>;
+    r.check_print = &ag_check_print_method<runCurveChecks>;
     r.compare = &curveCompare;
     r.copy = &curveCopy;
     r.print = &curvePrint;

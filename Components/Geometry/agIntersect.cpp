@@ -185,18 +185,6 @@ void runXccChecks(ag_ob* object, ag_check_report& report)
     if (!h->ccxd0)
         report.fail(4);
 }
-int xccCheck(ag_ob* object)
-{
-    ag_check_report report{object, false, 0};
-    runXccChecks(object, report);
-    return report.first;
-}
-int xccCheckPrint(ag_ob* object, int indent)
-{
-    ag_check_report report{object, true, indent};
-    runXccChecks(object, report);
-    return report.first ? 100 : 0;
-}
 
 int xccCompare(ag_ob* objectA, ag_ob* objectB)
 {
@@ -343,18 +331,6 @@ void runXcsChecks(ag_ob* object, ag_check_report& report)
     });
     if (bad)
         report.fail(5);
-}
-int xcsCheck(ag_ob* object)
-{
-    ag_check_report report{object, false, 0};
-    runXcsChecks(object, report);
-    return report.first;
-}
-int xcsCheckPrint(ag_ob* object, int indent)
-{
-    ag_check_report report{object, true, indent};
-    runXcsChecks(object, report);
-    return report.first ? 100 : 0;
 }
 
 int xcsCompare(ag_ob* objectA, ag_ob* objectB)
@@ -546,8 +522,8 @@ void ag__register_XCC_HEADER_ID(ag_class_record** table)
 {
     static ag_class_record record = headerRecord(
         "AG_XCC_HEADER", static_cast<int>(sizeof(AG_XCC_HEADER)), &kXccMessages, [](ag_class_record& r) {
-            r.check = &xccCheck;
-            r.check_print = &xccCheckPrint;
+            r.check = &ag_check_method<runXccChecks>;
+            r.check_print = &ag_check_print_method<runXccChecks>;
             r.compare = &xccCompare;
             r.copy = &xccCopy;
             r.create = &xccCreate;
@@ -563,8 +539,8 @@ void ag__register_XCS_HEADER_ID(ag_class_record** table)
 {
     static ag_class_record record = headerRecord(
         "AG_XCS_HEADER", static_cast<int>(sizeof(AG_XCS_HEADER)), &kXcsMessages, [](ag_class_record& r) {
-            r.check = &xcsCheck;
-            r.check_print = &xcsCheckPrint;
+            r.check = &ag_check_method<runXcsChecks>;
+            r.check_print = &ag_check_print_method<runXcsChecks>;
             r.compare = &xcsCompare;
             r.copy = &xcsCopy;
             r.create = &xcsCreate;

@@ -18,33 +18,7 @@ ag_part* asPart(ag_ob* object) { return reinterpret_cast<ag_part*>(object); }
 ag_assembly* asAssembly(ag_ob* object) { return reinterpret_cast<ag_assembly*>(object); }
 ag_ring_ob* asRing(ag_ob* object) { return reinterpret_cast<ag_ring_ob*>(object); }
 
-// A zeroed record of the class from the allocation hook.
-template <class Record, int Id>
-ag_ob* createRecord()
-{
-    auto* record = static_cast<Record*>(ag_al_mem(sizeof(Record)));
-    if (!record)
-        return nullptr;
-    *record = Record{};
-    record->type = Id;
-    return reinterpret_cast<ag_ob*>(record);
-}
 
-// The check and check-and-print methods of a class from its tests in order.
-template <void (*Run)(ag_ob*, ag_check_report&)>
-int checkMethod(ag_ob* object)
-{
-    ag_check_report report{object, false, 0};
-    Run(object, report);
-    return report.first;
-}
-template <void (*Run)(ag_ob*, ag_check_report&)>
-int checkPrintMethod(ag_ob* object, int indent)
-{
-    ag_check_report report{object, true, indent};
-    Run(object, report);
-    return report.first ? 100 : 0;
-}
 
 bool writeCount(int count, void* stream)
 {
@@ -167,7 +141,7 @@ int listDelete(ag_ob** object)
 ag_ob* listCopy(ag_ob* object)
 {
     ag_list* source = asList(object);
-    ag_ob* copy = createRecord<ag_list, AG_LIST_ID>();
+    ag_ob* copy = ag_create_record<ag_list, AG_LIST_ID>();
     if (!copy)
         return nullptr;
     bool failed = false;
@@ -576,7 +550,7 @@ int partDelete(ag_ob** object)
 
 ag_ob* partCopy(ag_ob* object)
 {
-    ag_ob* copy = createRecord<ag_part, AG_PART_ID>();
+    ag_ob* copy = ag_create_record<ag_part, AG_PART_ID>();
     if (!copy)
         return nullptr;
     asPart(copy)->next = asPart(copy)->prev = copy;
@@ -729,7 +703,7 @@ int assemblyDelete(ag_ob** object)
 ag_ob* assemblyCopy(ag_ob* object)
 {
     ag_assembly* source = asAssembly(object);
-    ag_ob* copy = createRecord<ag_assembly, AG_ASSEMBLY_ID>();
+    ag_ob* copy = ag_create_record<ag_assembly, AG_ASSEMBLY_ID>();
     if (!copy)
         return nullptr;
     if ((source->box && ag_box_set_corners(asAssembly(copy)->box, 3, source->box->min, source->box->max) != 0) ||
@@ -949,11 +923,11 @@ void ag__register_LIST_ID(ag_class_record** table)
     static ag_class_record_gob record = [] {
         ag_class_record_gob r{};
         fillContainer(r, "AG_LIST", static_cast<int>(sizeof(ag_list)), &kListMessages);
-        r.check = &checkMethod<&runListChecks>;
-        r.check_print = &checkPrintMethod<&runListChecks>;
+        r.check = &ag_check_method<&runListChecks>;
+        r.check_print = &ag_check_print_method<&runListChecks>;
         r.compare = &listCompare;
         r.copy = &listCopy;
-        r.create = &createRecord<ag_list, AG_LIST_ID>;
+        r.create = &ag_create_record<ag_list, AG_LIST_ID>;
         r.del = &listDelete;
         r.print = &listPrint;
         r.read = &listRead;
@@ -982,11 +956,11 @@ void ag__register_PART_ID(ag_class_record** table)
     static ag_class_record_gob record = [] {
         ag_class_record_gob r{};
         fillContainer(r, "AG_PART", static_cast<int>(sizeof(ag_part)), &kPartMessages);
-        r.check = &checkMethod<&runPartChecks>;
-        r.check_print = &checkPrintMethod<&runPartChecks>;
+        r.check = &ag_check_method<&runPartChecks>;
+        r.check_print = &ag_check_print_method<&runPartChecks>;
         r.compare = &partCompare;
         r.copy = &partCopy;
-        r.create = &createRecord<ag_part, AG_PART_ID>;
+        r.create = &ag_create_record<ag_part, AG_PART_ID>;
         r.del = &partDelete;
         r.print = &partPrint;
         r.read = &partRead;
@@ -1017,11 +991,11 @@ void ag__register_ASSEMBLY_ID(ag_class_record** table)
     static ag_class_record_gob record = [] {
         ag_class_record_gob r{};
         fillContainer(r, "AG_ASSEMBLY", static_cast<int>(sizeof(ag_assembly)), &kAssemblyMessages);
-        r.check = &checkMethod<&runAssemblyChecks>;
-        r.check_print = &checkPrintMethod<&runAssemblyChecks>;
+        r.check = &ag_check_method<&runAssemblyChecks>;
+        r.check_print = &ag_check_print_method<&runAssemblyChecks>;
         r.compare = &assemblyCompare;
         r.copy = &assemblyCopy;
-        r.create = &createRecord<ag_assembly, AG_ASSEMBLY_ID>;
+        r.create = &ag_create_record<ag_assembly, AG_ASSEMBLY_ID>;
         r.del = &assemblyDelete;
         r.print = &assemblyPrint;
         r.read = &assemblyRead;

@@ -26,31 +26,7 @@ ag_ob* asObject(void* record) { return static_cast<ag_ob*>(record); }
 // A coordinate count a stream may give: the kernel serves up to 16.
 bool streamDimOk(std::int32_t dim) { return dim >= 0 && dim <= AG_BOX_MAX_STREAM_DIM; }
 
-template <class Record, int Id>
-ag_ob* createZeroed()
-{
-    auto* record = static_cast<Record*>(ag_al_mem(sizeof(Record)));
-    if (!record)
-        return nullptr;
-    *record = Record{};
-    record->type = Id;
-    return reinterpret_cast<ag_ob*>(record);
-}
 
-template <void (*Run)(ag_ob*, ag_check_report&)>
-int pointCheckMethod(ag_ob* object)
-{
-    ag_check_report report{object, false, 0};
-    Run(object, report);
-    return report.first;
-}
-template <void (*Run)(ag_ob*, ag_check_report&)>
-int pointCheckPrintMethod(ag_ob* object, int indent)
-{
-    ag_check_report report{object, true, indent};
-    Run(object, report);
-    return report.first ? 100 : 0;
-}
 
 ag_ob* pointNone(ag_ob*) { return nullptr; }
 ag_ob* pointNoIndex(ag_ob*, int) { return nullptr; }
@@ -178,7 +154,7 @@ ag_ob* pointCopy(ag_ob* object)
     AG_POINT* source = ptOf(object);
     if (source->dim < 0 || (source->dim > 0 && !source->array))
         return nullptr;
-    ag_ob* copyOb = createZeroed<AG_POINT, AG_POINT_ID>();
+    ag_ob* copyOb = ag_create_record<AG_POINT, AG_POINT_ID>();
     if (!copyOb)
         return nullptr;
     AG_POINT* copy = ptOf(copyOb);
@@ -953,11 +929,11 @@ void ag__register_POINT_ID(ag_class_record** table)
         r.name = "AG_POINT";
         r.size = static_cast<int>(sizeof(AG_POINT));
         r.messages = &kPointMessages;
-        r.check = &pointCheckMethod<runPointChecks>;
-        r.check_print = &pointCheckPrintMethod<runPointChecks>;
+        r.check = &ag_check_method<runPointChecks>;
+        r.check_print = &ag_check_print_method<runPointChecks>;
         r.compare = &pointCompare;
         r.copy = &pointCopy;
-        r.create = &createZeroed<AG_POINT, AG_POINT_ID>;
+        r.create = &ag_create_record<AG_POINT, AG_POINT_ID>;
         r.del = &pointDelete;
         r.print = &pointPrint;
         r.read = &pointRead;
@@ -991,11 +967,11 @@ void ag__register_CP_LIST_ID(ag_class_record** table)
         r.name = "AG_CP_LIST";
         r.size = static_cast<int>(sizeof(AG_CP_LIST));
         r.messages = &kCplMessages;
-        r.check = &pointCheckMethod<runCplChecks>;
-        r.check_print = &pointCheckPrintMethod<runCplChecks>;
+        r.check = &ag_check_method<runCplChecks>;
+        r.check_print = &ag_check_print_method<runCplChecks>;
         r.compare = &cplCompare;
         r.copy = &cplCopy;
-        r.create = &createZeroed<AG_CP_LIST, AG_CP_LIST_ID>;
+        r.create = &ag_create_record<AG_CP_LIST, AG_CP_LIST_ID>;
         r.del = &cplDelete;
         r.print = &cplPrint;
         r.read = &cplRead;
@@ -1029,11 +1005,11 @@ void ag__register_CPL_LIST_ID(ag_class_record** table)
         r.name = "AG_CPL_LIST";
         r.size = static_cast<int>(sizeof(AG_CPL_LIST));
         r.messages = &kCpllMessages;
-        r.check = &pointCheckMethod<runCpllChecks>;
-        r.check_print = &pointCheckPrintMethod<runCpllChecks>;
+        r.check = &ag_check_method<runCpllChecks>;
+        r.check_print = &ag_check_print_method<runCpllChecks>;
         r.compare = &cpllCompare;
         r.copy = &cpllCopy;
-        r.create = &createZeroed<AG_CPL_LIST, AG_CPL_LIST_ID>;
+        r.create = &ag_create_record<AG_CPL_LIST, AG_CPL_LIST_ID>;
         r.del = &cpllDelete;
         r.print = &cpllPrint;
         r.read = &cpllRead;

@@ -142,18 +142,6 @@ void runSpAryChecks(ag_ob* object, ag_check_report& report)
         report.fail(23);
 }
 
-int spAryCheck(ag_ob* object)
-{
-    ag_check_report report{object, false, 0};
-    runSpAryChecks(object, report);
-    return report.first;
-}
-int spAryCheckPrint(ag_ob* object, int indent)
-{
-    ag_check_report report{object, true, indent};
-    runSpAryChecks(object, report);
-    return report.first ? 100 : 0;
-}
 
 int spAryCompare(ag_ob* objectA, ag_ob* objectB)
 {
@@ -412,8 +400,8 @@ void ag__register_SP_ARRAY_ID(ag_class_record** table)
         r.name = "AG_SP_ARRAY";
         r.size = static_cast<int>(sizeof(AG_SP_ARRAY));
         r.messages = &kSpAryMessages;
-        r.check = &spAryCheck;
-        r.check_print = &spAryCheckPrint;
+        r.check = &ag_check_method<runSpAryChecks>;
+        r.check_print = &ag_check_print_method<runSpAryChecks>;
         r.compare = &spAryCompare;
         r.copy = &spAryCopy;
         r.create = &spAryCreate;
