@@ -5,31 +5,9 @@
 #include "../Tests/TpLagoonWorld.h"
 
 #include "TpLagoonImage.h"
+#include "awBenchAllocations.h"
 
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> s_allocations{0};
-} // namespace
-
-// Every allocation of the program counted; malloc underneath, so the pairs match whatever the
-// compiler inlines (it cannot see that, hence the warning switched off here).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size)
-{
-    ++s_allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -41,11 +19,12 @@ void BM_MoveInAirWithinOneSpot(benchmark::State& state)
     (void)lagoon->OnPenMoveInAir(world.at(96, 111));
     const TpPenEvent events[2] = {world.at(97, 112), world.at(95, 110)};
     const int updates = lagoon->panelUpdates();
-    const long before = s_allocations.load();
+    const long before = awBench::allocationCount();
     std::size_t i = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(lagoon->OnPenMoveInAir(events[i++ & 1]));
-    const long allocations = s_allocations.load() - before;
+    // Counted by Base_BenchSupport (nothing in builds that route operator new).
+    const long allocations = awBench::allocationCount() - before;
     state.counters["allocations"] = static_cast<double>(allocations);
     if (allocations != 0 || lagoon->panelUpdates() != updates || lagoon->lagoonImage(0)->needsComposing())
         state.SkipWithError("a move within one spot allocated or redrew");
