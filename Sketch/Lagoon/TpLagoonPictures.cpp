@@ -76,9 +76,10 @@ TpPicture lagoon(int scale, bool left)
 
 Rgba menuColour(int menu)
 {
-    static const Rgba colours[7] = {{0.30f, 0.55f, 0.85f, 1}, {0.85f, 0.55f, 0.25f, 1}, {0.80f, 0.30f, 0.45f, 1},
-                                    {0.35f, 0.70f, 0.45f, 1}, {0.60f, 0.45f, 0.80f, 1}, {0.55f, 0.60f, 0.65f, 1},
-                                    {0.55f, 0.60f, 0.65f, 1}};
+    static const Rgba colours[12] = {{0.30f, 0.55f, 0.85f, 1}, {0.85f, 0.55f, 0.25f, 1}, {0.80f, 0.30f, 0.45f, 1},
+                                     {0.35f, 0.70f, 0.45f, 1}, {0.60f, 0.45f, 0.80f, 1}, {0.55f, 0.60f, 0.65f, 1},
+                                     {0.55f, 0.60f, 0.65f, 1}, {0.20f, 0.65f, 0.70f, 1}, {0.75f, 0.70f, 0.25f, 1},
+                                     {0.65f, 0.35f, 0.25f, 1}, {0.40f, 0.40f, 0.75f, 1}, {0.50f, 0.75f, 0.30f, 1}};
     return colours[menu];
 }
 
@@ -111,12 +112,17 @@ bool arrow(float x, float y, float r, bool right)
     return shaft || head;
 }
 
-const char* const kMenuBases[7] = {"ToolsMM", "BrushesMM", "ColoursMM", "EditMM", "FileMM", "NubMM", "NubMMRight"};
-const float kMenuRadii[7] = {26, 35, 25, 25, 25, 20, 20};
+// The seven lagoon menus' buttons, then the five plain ones the preferences' lagoon editor offers
+// besides them.
+constexpr int kMenuButtonCount = 12;
+const char* const kMenuBases[kMenuButtonCount] = {"ToolsMM",    "BrushesMM",  "ColoursMM",  "EditMM",
+                                                  "FileMM",     "NubMM",      "NubMMRight", "Generic1MM",
+                                                  "Generic2MM", "Generic3MM", "Generic4MM", "Generic5MM"};
+const float kMenuRadii[kMenuButtonCount] = {26, 35, 25, 25, 25, 20, 20, 25, 25, 25, 25, 25};
 
 void menuButtons(std::vector<TpPicture>& out, int scale)
 {
-    for (int m = 0; m < 7; ++m) {
+    for (int m = 0; m < kMenuButtonCount; ++m) {
         const float r = kMenuRadii[m];
         const int side = static_cast<int>(2 * r + 2);
         const Rgba colour = menuColour(m);

@@ -154,6 +154,11 @@ public:
     // count. Nothing without a layer panel.
     virtual void resetLayerCounter() {}
 
+    // The layers introduction: whether it is still to be shown, and asking for it once more.
+    // False and nothing until there is an introduction to show.
+    virtual bool shouldShowLayersIntro() { return false; }
+    virtual void setShouldShowLayersIntroAgain(bool) {}
+
     // Not owned; null removes the link.
     static void sInstall(TpPanelLink* link);
     static TpPanelLink* sInstalled();
