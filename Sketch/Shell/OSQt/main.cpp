@@ -10,6 +10,7 @@
 #include "TpPaneMgr.h"
 #include "TpQtApplication.h"
 #include "TpQtDialogs.h"
+#include "TpQtPreferencesController.h"
 #include "TpSketchLagoon.h"
 #include "TpTestHarness.h"
 #include "awOSFileSizeSignal.h"
@@ -50,6 +51,8 @@ int main(int argc, char** argv)
     QSurfaceFormat::setDefaultFormat(format);
     TpQtApplication app(argc, argv, headless);
     TpQtDialogs::sRegister(headless);
+    if (!headless)
+        TpQtPreferencesController::sInstall();
     // The panes' fake main window and the panel link, before the window exists.
     TpPaneMgr::sRegister();
     // The layer actions, before any recording is read, and the layer part of the panel link.
