@@ -287,11 +287,11 @@ TEST_F(TpPreferencesControllerTest, OkAfterTheLagoonPageStoresTheButtonsAndTheMe
 
 TEST_F(TpPreferencesControllerTest, AResetTheUserCancelsChangesNothing)
 {
-    ASSERT_TRUE(app->storeUserPreferences());
-    const std::string before = awTest::readFile(preferenceFile());
     PrefsScriptedAlerts alerts(awAlertMessage::eCancel);
     PrefsResetWitness witness;
     PrefsFakeController controller;
+    ASSERT_TRUE(app->storeUserPreferences());
+    const std::string before = awTest::readFile(preferenceFile());
     controller.reset(TpPreferencesController::kResetAll);
     ASSERT_EQ(alerts.titles.size(), 1u);
     EXPECT_EQ(alerts.titles[0], "All preference settings will be reset to factory defaults.");
