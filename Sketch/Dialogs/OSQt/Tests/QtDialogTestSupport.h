@@ -10,6 +10,10 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
 
 #include <functional>
 #include <string>
@@ -51,5 +55,26 @@ inline bool runWhileActing(QWidget* window, const std::function<bool()>& doModal
     EXPECT_TRUE(acted);
     return accepted;
 }
+
+// The share of the window's pixels that the screen shows unchanged where the window is.
+inline double shownOnScreen(QWidget* window)
+{
+    const QImage own = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect frame(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QImage screen = window->screen()
+                              ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+    if (screen.size() != own.size() || own.isNull())
+        return 0.0;
+    long same = 0;
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x)
+            same += own.pixel(x, y) == screen.pixel(x, y);
+    return static_cast<double>(same) / (static_cast<double>(own.width()) * own.height());
+}
+
+// Lets the X server and the window system catch up.
+inline void settle() { QTest::qWait(300); }
 
 } // namespace qtdialogtest

@@ -17,6 +17,7 @@
 #include "awQtMarkCallbacks.h"
 #include "awQtImageConversions.h"
 #include "awResourceManager.h"
+#include "awTestDisplay.h"
 #include "awUserPreference.h"
 
 #include <QCheckBox>
@@ -26,6 +27,8 @@
 #include <QListView>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QGuiApplication>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -241,4 +244,40 @@ TEST_F(TpQtPreferencesTest, AMenuClickedOnTheLagoonPictureSelectsItsFirstItemsCo
         editor->overlaysView()->button(9)->click();
         EXPECT_NE(picture->pixmap().toImage(), before);
     });
+}
+
+// On a real X screen: the dialog as the screen shows it is the dialog's own picture, on every
+// page it is switched to with the mouse, and a menu clicked on the lagoon picture shows pressed
+// on the screen.
+TEST_F(TpQtPreferencesTest, OnDisplayThePagesAndTheLagoonPictureAreWhatTheScreenShows)
+{
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        VQ_SKIP_WITHOUT_DISPLAY("needs an X display");
+    TpQtPreferencesController controller;
+    run(controller, [&](TpQtPreferencesDialog& d) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        qtdialogtest::settle();
+        EXPECT_GT(qtdialogtest::shownOnScreen(&d), 0.95);
+
+        // The lagoon tab clicked as a person clicks it.
+        QTabBar* bar = d.tabs()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center());
+        qtdialogtest::settle();
+        ASSERT_EQ(d.currentPage(), 3);
+        EXPECT_EQ(d.width(), TpQtPreferencesDialog::kLagoonWidth);
+        EXPECT_GT(qtdialogtest::shownOnScreen(&d), 0.95);
+
+        TpQtLagoonView* picture = d.lagoonEditorView()->lagoonView();
+        const QImage before = picture->grab().toImage();
+        QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(131, picture->height() - 87));
+        qtdialogtest::settle();
+        EXPECT_EQ(controller.lagoonEditor()->lagoon().selectedMenu(), 2u);
+        EXPECT_NE(picture->grab().toImage(), before);
+        EXPECT_GT(qtdialogtest::shownOnScreen(picture), 0.95);
+        if (const char* folder = std::getenv("VQ_SCREENSHOT_DIR"))
+            d.screen()->grabWindow(0).save(QString::fromUtf8(folder) + QStringLiteral("/preferences-on-screen.png"));
+
+        QTest::mouseClick(d.cancelButton(), Qt::LeftButton);
+    });
+    EXPECT_FALSE(controller.dialog()->isVisible());
 }
