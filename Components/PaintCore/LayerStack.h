@@ -485,6 +485,17 @@ public:
     // The colour of the last fill, premultiplied.
     PaintColor GetFillColor() const { return m_fillColor; }
 
+    // --- The composites' drawing of one layer, for other composites of the stack (the image
+    // colour preview). Target images are in canvas pixels.
+    // The region of layer's pixels the composites draw: its bounds, or the whole canvas (in its
+    // pixels) when its image is not transparent beyond them; empty without a colour image.
+    ilTile compositeRegionOf(Layer* layer) const;
+    // Draws layer over painter's target as the composites do (its region, its display image,
+    // its blend mode).
+    void drawLayerInto(Layer* layer, PaintOps* painter);
+    // A layer the composites draw: visible, opacity above the threshold, not a mask or stencil.
+    static bool isDrawn(Layer* layer);
+
 private:
     // Layer images: image becomes layer's colour image, and a painter of the stack that drew into
     // the old one draws into it instead (the painter does not hold its target).
@@ -520,14 +531,6 @@ private:
     void refreshCanvasBounds();
     // The virtual frame buffer becomes the shared display buffer (brought to the display size).
     void wrapSharedDisplayBuffer();
-    // The region of layer's pixels the composites draw: its bounds, or the whole canvas (in its
-    // pixels) when its image is not transparent beyond them; empty without a colour image.
-    ilTile compositeRegionOf(Layer* layer) const;
-    // Draws layer over painter's target as the composites do (its region, its display image,
-    // its blend mode).
-    void drawLayerInto(Layer* layer, PaintOps* painter);
-    // A layer the composites draw: visible, opacity above the threshold, not a mask or stencil.
-    static bool isDrawn(Layer* layer);
     // The current layer's position compared with layer's (-1 below, 0 same, 1 above).
     int positionAgainstCurrent(Layer* layer) const;
     // Clears tile of layer's colour image through mask (one channel, at the given offset from

@@ -96,6 +96,15 @@ bool TpLagoonPanelPart::offerPen(PenTarget target, PenPhase phase, const TpPenEv
     return false;
 }
 
+bool TpLagoonPanelPart::lagoonColor(PaintColor& colour)
+{
+    TpSketchLagoon* lagoon = TpSketchLagoon::sCurrent();
+    if (!lagoon)
+        return false;
+    colour = lagoon->currentColor();
+    return true;
+}
+
 bool TpLagoonPanelPart::lagoonGeometry(int& width, int& height, bool& leftHanded, bool& showing)
 {
     TpSketchLagoon* lagoon = TpSketchLagoon::sCurrent();

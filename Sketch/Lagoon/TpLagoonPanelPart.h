@@ -16,6 +16,7 @@ public:
     void updateUndoConnection() override;
     bool offerPen(PenTarget target, PenPhase phase, const TpPenEvent& event) override;
     bool lagoonGeometry(int& width, int& height, bool& leftHanded, bool& showing) override;
+    bool lagoonColor(PaintColor& colour) override;
     void onCanvasViewResized() override;
     bool isPenOverLagoon(int x, int y) override;
     void setCurrentToolIcon(const awString::IString& name) override;

@@ -154,6 +154,9 @@ public:
     // count. Nothing without a layer panel.
     virtual void resetLayerCounter() {}
 
+    // The lagoon's current painting colour; false (colour untouched) without a lagoon.
+    virtual bool lagoonColor(PaintColor&) { return false; }
+
     // The layers introduction: whether it is still to be shown, and asking for it once more.
     // False and nothing until there is an introduction to show.
     virtual bool shouldShowLayersIntro() { return false; }

@@ -160,6 +160,12 @@ void TpPanelLinkRouter::setLagoonHandedness(bool leftHanded)
         p->setLagoonHandedness(leftHanded);
 }
 
+bool TpPanelLinkRouter::lagoonColor(PaintColor& colour)
+{
+    TpPanelLink* p = m_parts[eLagoonPart];
+    return p && p->lagoonColor(colour);
+}
+
 bool TpPanelLinkRouter::lagoonGeometry(int& width, int& height, bool& leftHanded, bool& showing)
 {
     TpPanelLink* p = m_parts[eLagoonPart];

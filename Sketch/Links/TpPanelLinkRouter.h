@@ -57,6 +57,7 @@ public:
 
     bool offerPen(PenTarget target, PenPhase phase, const TpPenEvent& event) override;
     bool lagoonGeometry(int& width, int& height, bool& leftHanded, bool& showing) override;
+    bool lagoonColor(PaintColor& colour) override;
     void onCanvasViewResized() override;
     void setPadsEnabled(bool enabled) override;
     void setColorPadEnabled(bool enabled) override;

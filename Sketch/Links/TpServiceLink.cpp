@@ -10,6 +10,7 @@ TpServiceOffer::Performer s_offeredServices[TpServiceLink::eServiceCount] = {};
 TpServiceOffer::CanvasSizeRunner s_canvasSizeRunner = nullptr;
 TpServiceOffer::ImageSizeRunner s_imageSizeRunner = nullptr;
 TpServiceOffer::LoopParametersEditor s_loopParametersEditor = nullptr;
+TpServiceOffer::ImageColorRunner s_imageColorRunner = nullptr;
 } // namespace
 
 void TpServiceOffer::sOffer(TpServiceLink::Service service, Performer performer)
@@ -43,6 +44,16 @@ bool TpServiceLink::sRunImageSizeDialog(ImageSizeDialog& dialog)
            s_installedServiceLink->runImageSizeDialog(dialog);
 }
 
+void TpServiceOffer::sOfferImageColorDialog(ImageColorRunner runner) { s_imageColorRunner = runner; }
+
+bool TpServiceLink::sRunImageColorDialog(ImageColorDialog& dialog)
+{
+    if (s_imageColorRunner)
+        return s_imageColorRunner(dialog);
+    return s_installedServiceLink && s_installedServiceLink->canPerform(eImageColorDialog) &&
+           s_installedServiceLink->runImageColorDialog(dialog);
+}
+
 void TpServiceOffer::sOfferLoopParametersDialog(LoopParametersEditor editor) { s_loopParametersEditor = editor; }
 
 bool TpServiceLink::sEditLoopParameters(int& loopCount, float& playbackSpeed)
@@ -74,7 +85,7 @@ bool TpServiceLink::sCanPerform(Service service)
     if (TpServiceOffer::sOffered(service))
         return true;
     if ((service == eCanvasSizeDialog && s_canvasSizeRunner) || (service == eImageSizeDialog && s_imageSizeRunner) ||
-        (service == eLoopParametersDialog && s_loopParametersEditor))
+        (service == eLoopParametersDialog && s_loopParametersEditor) || (service == eImageColorDialog && s_imageColorRunner))
         return true;
     if (service == eCoordsOverlay && s_coordsOverlay)
         return s_coordsOverlay->available();

@@ -98,6 +98,8 @@ public:
         bool flag = false;
     };
     virtual bool runImageColorDialog(ImageColorDialog&) { return false; }
+    // The dialog offered on its own (TpServiceOffer) or else the installed link's.
+    static bool sRunImageColorDialog(ImageColorDialog& dialog);
 
     // The coordinates overlay is the canvas viewer's own switch: the viewer's library installs
     // this answer, which serves eCoordsOverlay before (and without) any installed link.

@@ -20,6 +20,9 @@ using CanvasSizeRunner = bool (*)(TpServiceLink::CanvasSizeDialog&);
 void sOfferCanvasSizeDialog(CanvasSizeRunner runner);
 using ImageSizeRunner = bool (*)(TpServiceLink::ImageSizeDialog&);
 void sOfferImageSizeDialog(ImageSizeRunner runner);
+// The image colour dialog (TpServiceLink::sRunImageColorDialog).
+using ImageColorRunner = bool (*)(TpServiceLink::ImageColorDialog&);
+void sOfferImageColorDialog(ImageColorRunner runner);
 // The loop count and playback speed edited in place (TpServiceLink::sEditLoopParameters).
 using LoopParametersEditor = bool (*)(int&, float&);
 void sOfferLoopParametersDialog(LoopParametersEditor editor);

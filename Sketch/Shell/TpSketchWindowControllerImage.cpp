@@ -173,13 +173,12 @@ bool TpSketchWindowController::onImageColorBalance() { return onImageColor(kColo
 
 bool TpSketchWindowController::onImageColor(int kind)
 {
-    TpServiceLink* services = TpServiceLink::sInstalled();
     if (m_document == nullptr || !TpServiceLink::sCanPerform(TpServiceLink::eImageColorDialog))
         return false;
     TpToolLink::sExitProblemModes(true);
     TpServiceLink::ImageColorDialog dialog;
     dialog.kind = kind;
-    if (!services->runImageColorDialog(dialog))
+    if (!TpServiceLink::sRunImageColorDialog(dialog))
         return false;
     // Brightness and contrast are two values; only the balance carries the flag, and the flag
     // alone changes nothing.
