@@ -99,6 +99,13 @@ void TpImageColorController::sRange(Item item, int& minimum, int& maximum)
     }
 }
 
+void TpImageColorController::sDefaultPosition(int canvasX, int canvasY, int canvasWidth, int dialogWidth,
+                                              bool leftHanded, int& x, int& y)
+{
+    y = canvasY + 188;
+    x = leftHanded ? canvasX + canvasWidth - 16 - dialogWidth : canvasX + 16;
+}
+
 void TpImageColorController::onInitDialog()
 {
     int count = 0;

@@ -57,6 +57,12 @@ public:
     // The range of the shown values of item.
     static void sRange(Item item, int& minimum, int& maximum);
 
+    // Where the dialog stands when no place was kept: 16 points in from the canvas view's left
+    // edge (its right edge for a left-handed user) and 188 below its top. Screen coordinates, y
+    // down; the canvas view's top-left corner and width, the dialog's width.
+    static void sDefaultPosition(int canvasX, int canvasY, int canvasWidth, int dialogWidth, bool leftHanded, int& x,
+                                 int& y);
+
     explicit TpImageColorController(eColorAdjustType kind) : m_kind(kind) {}
     virtual ~TpImageColorController();
     TpImageColorController(const TpImageColorController&) = delete;

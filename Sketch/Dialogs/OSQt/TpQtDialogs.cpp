@@ -6,6 +6,8 @@
 #include "TpQtAboutBoxController.h"
 #include "TpQtActionsController.h"
 #include "TpQtCanvasSizeController.h"
+#include "TpQtColorEditorController.h"
+#include "TpQtImageColorController.h"
 #include "TpQtImageSizeController.h"
 #include "TpQtMailManager.h"
 #include "TpQtNewCustomBrushController.h"
@@ -49,6 +51,8 @@ void TpQtDialogs::sRegister(bool headless)
     TpQtNewCustomBrushController::sInstall();
     TpQtSaveOptionController::sInstall();
     TpQtMailManager::sInstall();
+    TpQtImageColorController::sInstall();
+    TpQtColorEditorController::sInstall();
     TpApplication::theOne()->addShutdownStep([] { (void)TpServiceLink::sPerform(TpServiceLink::eRemoveMailFiles); });
     QTimer::singleShot(0, [] {
         const TpTestHarness* harness = TpTestHarness::theOne();
