@@ -153,7 +153,7 @@ QString TpQtImageColorController::sTitle(eColorAdjustType kind)
 
 void TpQtImageColorController::build()
 {
-    m_dialog = std::make_unique<QDialog>();
+    m_dialog = std::make_unique<TpQtImageColorDialog>();
     m_dialog->setWindowTitle(sTitle(kind()));
     m_dialog->setModal(true);
 

@@ -47,6 +47,13 @@ private:
     int m_refreshes = 0;
 };
 
+// The dialog's window: the kind's panel, the check boxes, the buttons and the preview, laid out
+// by its controller.
+class TpQtImageColorDialog final : public QDialog {
+public:
+    using QDialog::QDialog;
+};
+
 class TpQtImageColorController final : public TpImageColorController {
 public:
     explicit TpQtImageColorController(eColorAdjustType kind);
@@ -66,7 +73,7 @@ public:
     // Installs this dialog as the image colour dialog (TpImageColorController::create).
     static void sInstall();
 
-    QDialog* dialog() const { return m_dialog.get(); }
+    TpQtImageColorDialog* dialog() const { return m_dialog.get(); }
     QSlider* slider(Item item) const { return m_sliders[item]; }
     QLineEdit* field(Item item) const { return m_fields[item]; }
     QCheckBox* previewBox() const { return m_preview; }
@@ -83,7 +90,7 @@ private:
     void place();
     void keepPlace();
 
-    std::unique_ptr<QDialog> m_dialog;
+    std::unique_ptr<TpQtImageColorDialog> m_dialog;
     QSlider* m_sliders[eItemCount] = {};
     QLineEdit* m_fields[eItemCount] = {};
     QCheckBox* m_preview = nullptr;
