@@ -1,4 +1,6 @@
 #include "TpZazevaDeroController.h"
+
+#include "TpMultiTouch.h"
 #include "TpHUD.h"
 
 #include "TpBrushPresets.h"
@@ -190,6 +192,8 @@ void TpZazevaDeroController::onPenDown(const TpPenEvent& event)
     if (m_layerStackBusy)
         return;
     m_penIsDown = true;
+    // Fingers resting on the surface while the pen draws move nothing.
+    TpMultiTouchMgr::theOne().suspend();
     if (offer(TpPanelLink::eLagoon, TpPanelLink::ePenDown, event) || claimSample(event, true))
         return;
     pens().penDownSignal.send(event);
@@ -276,6 +280,8 @@ void TpZazevaDeroController::onPenMoveInAir(const TpPenEvent& event)
 
 void TpZazevaDeroController::onPenUp(const TpPenEvent& event)
 {
+    // Touch comes back with the pen's lift, also when the canvas turned busy meanwhile.
+    TpMultiTouchMgr::theOne().resume();
     if (m_layerStackBusy) {
         // A stroke that began before the canvas turned busy still ends here, or the pen would
         // stay down (and the cursor frozen) for good; nothing is routed while busy.

@@ -1,5 +1,7 @@
 #include "TpQtZazevaDero.h"
 
+#include "TpQtTouch.h"
+
 #include "TpQtLayerStackView.h"
 #include "TpQtTabletManager.h"
 #include "TpQtZazevaDeroController.h"
@@ -69,7 +71,8 @@ TpQtZazevaDero::TpQtZazevaDero(QWidget* parent) : QOpenGLWidget(parent)
     setTabletTracking(true); // hovering pens move in the air
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_AcceptTouchEvents, false);
+    // Fingers on a touch screen reach the gestures, never the tools: Qt makes no mouse of them.
+    setAttribute(Qt::WA_AcceptTouchEvents, true);
     m_timer.setInterval(kTickMilliseconds);
     m_timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_timer, &QTimer::timeout, this, [this] { timerUpdate(); });
@@ -460,6 +463,17 @@ bool TpQtZazevaDero::event(QEvent* event)
         setMouseTracking(true);
         if (TpToolLink* tools = TpToolLink::sInstalled())
             tools->refreshToolCursor(eToolBrush);
+    }
+    if (event->type() == QEvent::TouchBegin || event->type() == QEvent::TouchUpdate ||
+        event->type() == QEvent::TouchEnd || event->type() == QEvent::TouchCancel) {
+        TpQtTouchDevice* touch = TpQtTouchDevice::sCurrent();
+        if (touch && touch->handleTouchEvent(static_cast<QTouchEvent*>(event), this)) {
+            event->accept();
+            return true;
+        }
+        // No touch device: the fingers do nothing here either.
+        event->accept();
+        return true;
     }
     if (event->type() == QEvent::NativeGesture && m_controller) {
         auto* gesture = static_cast<QNativeGestureEvent*>(event);

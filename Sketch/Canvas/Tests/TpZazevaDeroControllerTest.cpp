@@ -2,6 +2,7 @@
 // preferences, the busy flag and its scope object, and the pen routing with fake tools and panels.
 
 #include "CanvasTestSupport.h"
+#include "TpMultiTouch.h"
 
 #include "TpCanvasWindow.h"
 #include "TpPanZoomScale.h"
@@ -694,4 +695,23 @@ TEST_F(TpZazevaDeroControllerTest, ScreenPositionsBecomePixelsFromTheViewsTop)
     controller->topLeftCornerScreenCoords(left, top);
     EXPECT_FLOAT_EQ(left, 100.0f);
     EXPECT_FLOAT_EQ(top, 150.0f);
+}
+
+TEST_F(TpZazevaDeroRoutingTest, ThePenSuspendsTouchAndItsLiftResumesIt)
+{
+    TpGestureInterpreter* touch = TpMultiTouchMgr::theOne().getGestureInterpreter();
+    touch->resume();
+    controller->onPenDown(pen);
+    EXPECT_TRUE(touch->isSuspended());
+    controller->onPenUp(pen);
+    EXPECT_FALSE(touch->isSuspended());
+
+    // A busy canvas: its pen-down leaves touch alone, its pen-up still gives it back.
+    controller->setLayerStackBusy(true);
+    controller->onPenDown(pen);
+    EXPECT_FALSE(touch->isSuspended());
+    touch->suspend();
+    controller->onPenUp(pen);
+    EXPECT_FALSE(touch->isSuspended());
+    controller->setLayerStackBusy(false);
 }

@@ -1,5 +1,7 @@
 #include "TpQtApplication.h"
 
+#include "TpQtTouch.h"
+
 #include "PaintManager.h"
 #include "PntUndoDatabase.h"
 #include "TpActionCatalogue.h"
@@ -236,6 +238,15 @@ bool TpQtApplication::start(const std::vector<std::string>& files)
     hooks.closeForQuit = [this] { return !m_windowController || m_windowController->onWindowClose(true); };
     hooks.restorePanels = [] { TpModelessDialogManager::theOne().restoreStatesAtStartup(); };
     hooks.stopEngineTimers = [] { PaintCore.StopTimers(); };
+    // Touch screens: the fingers' gestures reach the canvas from the start to the shutdown.
+    hooks.connectDevices = [] {
+        TpQtGestureNotificationCenter::sInstall();
+        TpMultiTouchMgr::theOne().connectDevices();
+    };
+    hooks.disconnectDevices = [] {
+        TpMultiTouchMgr::theOne().disconnectDevices();
+        TpGestureNotificationCenter::sDestroy();
+    };
     hooks.deleteAllTools = [] {
         if (TpSketchToolManager::inited())
             TpSketchToolManager::instance()->deleteAllTools();

@@ -1,5 +1,7 @@
 #include "TpQtSketchWindow.h"
 
+#include "TpMultiTouch.h"
+
 #include "TpQtZazevaDero.h"
 
 #include "TpHotkeyLink.h"
@@ -233,7 +235,11 @@ void TpQtSketchWindow::changeEvent(QEvent* event)
         const bool was = change->oldState() & Qt::WindowMinimized, now = windowState() & Qt::WindowMinimized;
         if (was != now)
             minimised(now);
+    } else if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        TpMultiTouchMgr::theOne().resume();
     } else if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+        // Fingers on another window move nothing here.
+        TpMultiTouchMgr::theOne().suspend();
         // Keys released elsewhere never come back here: a held hotkey ends now.
         (void)TpHotkeyLink::sStopHotkey();
         if (m_controller)
