@@ -55,7 +55,7 @@ protected:
         awResourceManager::installPlatformManager(&pictures);
         awResourceManager::makeMeTheOne();
         TpHUD::sInstall(&hud);
-        makeCanvas(640, 480);
+        makeCanvas(640, 480, viewScale());
         view->setController(controller.get());
         view->setSize(640, 480);
     }
@@ -66,6 +66,7 @@ protected:
         awResourceManager::installPlatformManager(nullptr);
         awResourceManager::_theOne = nullptr;
     }
+    virtual float viewScale() const { return 1.0f; }
     static TpPenEvent pen(float x, float y) { return TpPenEvent(x, y, 1.0f, 0, TpPenEvent::eDeviceTablet, 1.0f); }
     // The RGBA bytes of the image's pixel.
     static std::uint32_t pixel(ilSPMemoryImg* image, int x, int y)

@@ -156,3 +156,22 @@ TEST_F(TpColorIndicatorTest, HitsWithin25PointsOfTheDiscCentre)
     puck->setVisible(false);
     EXPECT_FALSE(puck->onHitTest(pen(47, 47)));
 }
+
+// At view scale 2 the slop is 32 points: a move of 20 is still a click.
+class TpColorIndicatorScale2Test : public TpColorIndicatorTest {
+protected:
+    float viewScale() const override { return 2.0f; }
+};
+
+TEST_F(TpColorIndicatorScale2Test, TheSlopDoublesAtScale2)
+{
+    press();
+    dragTo(20, 0);
+    EXPECT_FALSE(puck->adjusting());
+    dragTo(32, 0);
+    EXPECT_FALSE(puck->adjusting());
+    dragTo(33, 0);
+    EXPECT_TRUE(puck->adjusting());
+    (void)puck->OnPenUp(pen(80, 47));
+    EXPECT_EQ(listeners.clicks, 0);
+}

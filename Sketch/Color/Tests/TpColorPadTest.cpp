@@ -206,3 +206,23 @@ TEST_F(TpColorPadTest, DisabledThePadTakesNoPen)
     TpPanelLink::sInstalled()->setColorPadEnabled(true);
     EXPECT_TRUE(offer(TpPanelLink::eHitTest, at(47, 47)));
 }
+
+TEST_F(TpColorPadTest, WithoutPicturesThePadStillTakesColoursAndClicks)
+{
+    TpColorPad::sDestroyInstance();
+    pictures.missing = true;
+    TpPanelLink::sInstalled()->setPadsEnabled(true);
+    pad = TpColorPad::existing();
+    ASSERT_NE(pad, nullptr);
+    pad->compressor().setCompress(false);
+    EXPECT_TRUE(pad->visible());
+    EXPECT_EQ(pad->padImage(TpView::eShown), nullptr);
+    const PaintColor red{1.0f, 0.0f, 0.0f, 1.0f};
+    TpColorPadController::theOne()->notifyColorChanged(red, nullptr);
+    EXPECT_EQ(pad->puck()->currentColor(), red);
+    EXPECT_EQ(pad->puck()->getImage(), nullptr);
+    openPalette();
+    EXPECT_TRUE(offer(TpPanelLink::ePenDown, paletteAt(0, 20)));
+    EXPECT_TRUE(offer(TpPanelLink::ePenUp, paletteAt(0, 20)));
+    EXPECT_EQ(brush.colours.size(), 1u);
+}
