@@ -245,9 +245,11 @@ private:
 
     // The screenshot against the engine's picture of the canvas (GetCanvasImage, canvas pixels)
     // wherever the view transform shows a canvas pixel; at actual size one pixel each.
-    // skip: a box of view pixels (x, y up, width, height) that something else covers.
+    // skip: a box of view pixels (x, y up, width, height) that something else covers; the pads'
+    // corner is always left out.
     void checkAgainstEngine(const QImage& shot, const char* what, QRect skip = QRect())
     {
+        const QRect pads = padsBox();
         TpLSVBase* viewer = m_view->viewer();
         ilSPMemoryImg* canvas = viewer ? viewer->GetCanvasImage() : nullptr;
         if (!canvas) {
@@ -265,7 +267,7 @@ private:
                 const int sx = static_cast<int>(std::floor(vx)), sy = shot.height() - 1 - static_cast<int>(std::floor(vy));
                 if (sx < 0 || sy < 0 || sx >= shot.width() || sy >= shot.height())
                     continue;
-                if (skip.contains(sx, static_cast<int>(std::floor(vy))))
+                if (skip.contains(sx, static_cast<int>(std::floor(vy))) || pads.contains(sx, static_cast<int>(std::floor(vy))))
                     continue;
                 ++compared;
                 const uchar* shown = shot.constScanLine(sy) + sx * 4;
@@ -868,14 +870,24 @@ private:
         checkAgainstEngine(filled, "the fill", pads);
         const uchar* inside = shownAt(filled, 450, 300);
         check(inside[0] == 255 && inside[1] == 0 && inside[2] == 0, "the fill paints the inside red: " + rgb(inside));
-        check(worstDifferenceOutside(filled, outline, QRect(300, 200, 301, 201)) <= 1,
-              "and nothing outside the rectangle");
+        // The colour pad shows the new colour: only the canvas counts, beyond the outline's
+        // soft edge (the fill takes the edge's pale pixels within its tolerance).
+        int outside = 0;
+        for (int y = 0; y < filled.height(); ++y)
+            for (int x = 0; x < filled.width(); ++x)
+                if (!QRect(300 - 8, 200 - 8, 301 + 16, 201 + 16).contains(x, y) && !pads.contains(x, y))
+                    for (int c = 0; c < 3; ++c)
+                        outside = std::max(outside, std::abs(int(shownAt(filled, x, y)[c]) - int(shownAt(outline, x, y)[c])));
+        check(outside <= 1, "and nothing outside the rectangle (worst " + std::to_string(outside) + ")");
         tools->makeToolCurrent(eToolBrush);
 
         // Alt-click on the red: the colour pad shows red and the next stroke is red.
         setPaintColour(PaintColor{0.0f, 0.0f, 1.0f, 1.0f});
         QTest::keyPress(m_view, Qt::Key_Alt);
-        QTest::qWait(20);
+        // Alt alone starts the eyedropper after 20 ms (a chord would not).
+        for (int i = 0; i < 20 && !tools->isToolActive(kEyeDropperTool); ++i)
+            QTest::qWait(10);
+        check(tools->isToolActive(kEyeDropperTool), "holding Alt makes the eyedropper current");
         QTest::mouseClick(m_view, Qt::LeftButton, Qt::AltModifier, qtPoint(450, 320));
         QTest::qWait(20);
         QTest::keyRelease(m_view, Qt::Key_Alt);
@@ -959,11 +971,12 @@ private:
         QCoreApplication::processEvents();
         check(pad->puck()->currentColor() == (PaintColor{1.0f, 0.0f, 0.0f, 1.0f}),
               "a press on the ring's right picks red at full saturation");
-        slowDrag(qtPoint(cx, cy), qtPoint(cx - 20, cy - 10), 10);
+        // From the diamond's centre 20 right and 5 up: saturation 0.845, lightness 0.574.
+        slowDrag(qtPoint(cx, cy), qtPoint(cx + 20, cy + 5), 10);
         const PaintColor picked = pad->puck()->currentColor();
         check(palette->visible(), "the ring stays open while the pen is over it");
-        check(picked.r > picked.g && std::fabs(picked.g - picked.b) < 1e-4f && picked.r < 0.9f,
-              "the diamond drag gives a darker, greyer red (" + std::to_string(picked.r) + ", " +
+        check(std::fabs(picked.r - 0.934f) < 0.01f && std::fabs(picked.g - 0.214f) < 0.01f && std::fabs(picked.g - picked.b) < 1e-4f,
+              "the diamond drag gives a lighter, less saturated red (" + std::to_string(picked.r) + ", " +
                   std::to_string(picked.g) + ")");
 
         // Moving away fades the ring; the disc comes back.
@@ -1028,6 +1041,7 @@ private:
     }
 
     static constexpr int kFloodFillTool = 6;
+    static constexpr int kEyeDropperTool = 9;
 
     void quitWithoutSaving()
     {
