@@ -226,3 +226,44 @@ TEST_F(TpColorPadTest, WithoutPicturesThePadStillTakesColoursAndClicks)
     EXPECT_TRUE(offer(TpPanelLink::ePenUp, paletteAt(0, 20)));
     EXPECT_EQ(brush.colours.size(), 1u);
 }
+
+TEST_F(TpColorPadTest, TheHoverPictureOverTheCloseButtonAlsoShowsTheDisc)
+{
+    pad->setColor(PaintColor{0.0f, 1.0f, 0.0f, 1.0f});
+    EXPECT_TRUE(offer(TpPanelLink::ePenMoveInAir, at(82, 84)));
+    ASSERT_EQ(pad->state(), TpView::eHovered);
+    ilSPMemoryImg* hover = pad->padImage(TpView::eHovered);
+    ASSERT_NE(hover, nullptr);
+    EXPECT_NE(hover, pad->padImage(TpView::eShown)) << "a picture of its own";
+    EXPECT_EQ(pixel(hover, 47, 47), 0xFF00FF00u);
+}
+
+TEST_F(TpColorPadTest, AResolutionChangeComposesThePicturesAnew)
+{
+    pad->setColor(PaintColor{0.0f, 0.0f, 1.0f, 1.0f});
+    const std::size_t loads = pictures.loads.size();
+    pad->OnResolutionChanged();
+    EXPECT_GT(pictures.loads.size(), loads) << "the pictures are loaded again";
+    ilSPMemoryImg* image = pad->padImage(TpView::eShown);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(pixel(image, 47, 47), 0xFFFF0000u) << "with the disc in the pad's colour";
+}
+
+TEST_F(TpColorPadTest, APenDownBesideTheFadingPaletteClosesItAtOnce)
+{
+    openPalette();
+    // A pen-down beside the palette while no fade runs leaves it open.
+    (void)offer(TpPanelLink::ePenDown, at(120, 40));
+    (void)offer(TpPanelLink::ePenUp, at(120, 40));
+    EXPECT_TRUE(pad->palette()->visible());
+    // Hovering away starts the fade; a pen-down beside it then closes it at once.
+    (void)offer(TpPanelLink::ePenMoveInAir, at(300, 300));
+    ASSERT_TRUE(pad->palette()->fadeTimerRunning());
+    pad->palette()->onFadingTimer();
+    const TpPenEvent corner = at(120, 40);
+    ASSERT_FALSE(pad->palette()->onHitTest(corner));
+    (void)offer(TpPanelLink::ePenDown, corner);
+    (void)offer(TpPanelLink::ePenUp, corner);
+    EXPECT_FALSE(pad->palette()->visible());
+    EXPECT_TRUE(pad->puck()->visible());
+}
