@@ -1,6 +1,9 @@
 // The colour pad's cost per pen step: a drag step on the puck (the split disc and the pad's
 // composite of it) and a drag step in the palette's diamond (the palette's composite with its two
-// marks), at view scales 1 and 2, with pictures of the shipped sizes (95 and 135 points).
+// marks), at view scales 1 and 2, with pictures of the shipped sizes (95 and 135 points). The
+// second argument 1 places the pad beyond the memory canvas, so that the step is the pad's own
+// composite without the memory viewer's synchronous repaint of the damaged area (the window's
+// canvas only marks it and draws at its next frame); 0 includes that repaint.
 
 #include "TpColorPad.h"
 #include "TpEngineTimers.h"
@@ -70,7 +73,7 @@ public:
 
 // A memory canvas at the scale with the pad on it, shown.
 struct PadBench {
-    explicit PadBench(float scale)
+    PadBench(float scale, bool offView)
     {
         awResourceManager::installPlatformManager(&pictures);
         awResourceManager::makeMeTheOne();
@@ -90,7 +93,7 @@ struct PadBench {
         pad->init();
         if (!pad->visible())
             pad->toggle();
-        pad->layout(TpView::Position(200, 200));
+        pad->layout(offView ? TpView::Position(5000, 5000) : TpView::Position(200, 200));
         pad->setColor(PaintColor{0.6f, 0.3f, 0.2f, 1.0f});
     }
     ~PadBench()
@@ -117,7 +120,7 @@ struct PadBench {
 
 void BM_PuckDragStep(benchmark::State& state)
 {
-    PadBench bench(static_cast<float>(state.range(0)));
+    PadBench bench(static_cast<float>(state.range(0)), state.range(1) != 0);
     if (!bench.ok) {
         state.SkipWithError("no canvas");
         return;
@@ -132,11 +135,11 @@ void BM_PuckDragStep(benchmark::State& state)
     }
     (void)puck->OnPenUp(PadBench::pen(x, y));
 }
-BENCHMARK(BM_PuckDragStep)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PuckDragStep)->ArgsProduct({{1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 void BM_DiamondDragStep(benchmark::State& state)
 {
-    PadBench bench(static_cast<float>(state.range(0)));
+    PadBench bench(static_cast<float>(state.range(0)), state.range(1) != 0);
     if (!bench.ok) {
         state.SkipWithError("no canvas");
         return;
@@ -152,6 +155,6 @@ void BM_DiamondDragStep(benchmark::State& state)
     }
     (void)palette->OnPenUp(PadBench::pen(cx, cy));
 }
-BENCHMARK(BM_DiamondDragStep)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DiamondDragStep)->ArgsProduct({{1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
 } // namespace
 
