@@ -80,7 +80,8 @@ PaintColor colorOf(const awColor::HSL& hsl)
 {
     awColor::RGB rgb;
     awColor::HSLtoRGB(hsl, rgb);
-    auto snap = [](float v) { return v < 1e-4f ? 0.0f : v > 0.9999f ? 1.0f : v; };
+    auto snap = [](float v) { return v < 1e-4f ? 0.0f : v > 0.9999f ? 1.0f
+                                                                    : v; };
     return PaintColor{snap(rgb.red), snap(rgb.green), snap(rgb.blue), 1.0f};
 }
 

@@ -8,8 +8,8 @@ namespace {
 constexpr float kPi = 3.14159265358979323846f;
 constexpr float kSector = kPi / 6.0f;
 // The sector boundaries k * pi / 6 as floats, and the hue at each.
-constexpr float kBoundary[13] = {0.0f,      0.5235988f, 1.0471976f, 1.5707964f, 2.0943952f, 2.6179938f, 3.1415927f,
-                                 3.6651914f, 4.1887903f, 4.712389f,  5.2359877f, 5.7595863f, 6.2831855f};
+constexpr float kBoundary[13] = {0.0f, 0.5235988f, 1.0471976f, 1.5707964f, 2.0943952f, 2.6179938f, 3.1415927f,
+                                 3.6651914f, 4.1887903f, 4.712389f, 5.2359877f, 5.7595863f, 6.2831855f};
 constexpr float kHue[13] = {0.0f, 23.0f, 34.0f, 47.0f, 60.0f, 78.0f, 117.0f, 191.0f, 208.0f, 235.0f, 277.0f, 323.0f, 360.0f};
 constexpr float kDiamondHalf = 34.0f;
 constexpr float kDiamondHeight = 68.0f;

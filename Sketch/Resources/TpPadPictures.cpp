@@ -61,7 +61,8 @@ PadColour padRing(float x, float y, bool centreFilled, bool closeLit)
     if (dc <= 10.0f) {
         if (std::fabs(std::fabs(x - 82.0f) - std::fabs(y - 84.0f)) < 1.0f && dc < 6.0f)
             return PadColour{0.95f, 0.95f, 0.95f, 1.0f};
-        return dc > 9.0f ? kRim : closeLit ? kLit : kShade;
+        return dc > 9.0f ? kRim : closeLit ? kLit
+                                           : kShade;
     }
     if (d >= 47.0f)
         return kClear;
@@ -154,7 +155,9 @@ void addPalette(std::vector<TpPicture>& out, int scale)
     out.push_back(shade("color_palette_gradient", scale, 135, 135, [](float, float) { return kClear; }));
     out.push_back(shade("color_palette_hue_indicator", scale, 8, 8, [](float x, float y) {
         const float d = std::hypot(x - 4.0f, y - 4.0f);
-        return d < 2.5f ? kClear : d < 3.3f ? PadColour{1, 1, 1, 1} : d < 4.0f ? PadColour{0, 0, 0, 1} : kClear;
+        return d < 2.5f ? kClear : d < 3.3f ? PadColour{1, 1, 1, 1}
+                               : d < 4.0f   ? PadColour{0, 0, 0, 1}
+                                            : kClear;
     }));
     // The pick button: a small dropper, 20 x 12, on a dark pill.
     auto picker = [](bool over) {

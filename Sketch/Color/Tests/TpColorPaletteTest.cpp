@@ -52,8 +52,7 @@ TEST(TpColorPaletteRing, HueFromAngleFollowsTheSectorTable)
 {
     const struct {
         float angle, hue;
-    } cases[] = {{0.0f, 0.0f},         {kPi / 2.0f, 47.0f},         {kPi, 117.0f},         {4.0f * kPi / 3.0f, 208.0f},
-                 {3.0f * kPi / 2.0f, 235.0f}, {15.0f * kPi / 180.0f, 11.5f}, {-kPi / 2.0f, -90.0f}};
+    } cases[] = {{0.0f, 0.0f}, {kPi / 2.0f, 47.0f}, {kPi, 117.0f}, {4.0f * kPi / 3.0f, 208.0f}, {3.0f * kPi / 2.0f, 235.0f}, {15.0f * kPi / 180.0f, 11.5f}, {-kPi / 2.0f, -90.0f}};
     for (const auto& c : cases)
         EXPECT_NEAR(TpColorPalette::getHueFromAngle(c.angle), c.hue, 1e-3f) << c.angle;
     EXPECT_NEAR(TpColorPalette::getAngleFromHue(60.0f), 2.0f * kPi / 3.0f, 1e-6f);

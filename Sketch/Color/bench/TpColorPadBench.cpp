@@ -7,8 +7,8 @@
 
 #include "TpColorPad.h"
 #include "TpEngineTimers.h"
-#include "TpHostCallbacks.h"
 #include "TpHUD.h"
+#include "TpHostCallbacks.h"
 #include "TpMemoryCanvasView.h"
 #include "TpMemoryZazevaDeroController.h"
 
@@ -157,4 +157,3 @@ void BM_DiamondDragStep(benchmark::State& state)
 }
 BENCHMARK(BM_DiamondDragStep)->ArgsProduct({{1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
 } // namespace
-

@@ -29,15 +29,7 @@ TEST(TpPadPictures, EveryPadPictureAtBothScales)
         const struct {
             const char* base;
             int side;
-        } wanted[] = {{"resize_brush_puck", 95},         {"resize_brush_puck_over", 95},
-                      {"color_puck_base", 95},           {"color_puck", 95},
-                      {"color_puck_over", 95},           {"color_puck_indicator_mask", 95},
-                      {"color_puck_last_mask", 95},      {"color_puck_current_mask", 95},
-                      {"color_puck_up_mask", 95},        {"color_puck_down_mask", 95},
-                      {"color_palette_bkg", 135},        {"color_palette_bkg_mask", 135},
-                      {"color_palette_bkg_last_mask", 135}, {"color_palette_bkg_current_mask", 135},
-                      {"color_palette_diamond_mask", 135}, {"color_palette_hue", 135},
-                      {"color_palette_hue_indicator", 8}};
+        } wanted[] = {{"resize_brush_puck", 95}, {"resize_brush_puck_over", 95}, {"color_puck_base", 95}, {"color_puck", 95}, {"color_puck_over", 95}, {"color_puck_indicator_mask", 95}, {"color_puck_last_mask", 95}, {"color_puck_current_mask", 95}, {"color_puck_up_mask", 95}, {"color_puck_down_mask", 95}, {"color_palette_bkg", 135}, {"color_palette_bkg_mask", 135}, {"color_palette_bkg_last_mask", 135}, {"color_palette_bkg_current_mask", 135}, {"color_palette_diamond_mask", 135}, {"color_palette_hue", 135}, {"color_palette_hue_indicator", 8}};
         for (const auto& w : wanted) {
             SCOPED_TRACE(w.base);
             ASSERT_TRUE(byName.count(w.base + at));
