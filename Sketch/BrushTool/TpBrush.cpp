@@ -244,8 +244,10 @@ bool TpBrush::leave()
 
 void TpBrush::OnPenDown(const TpPenEvent& event)
 {
-    // A pen put down on the brush-resize pad or the colour pad works the pad, not the canvas.
-    if (offerToPads(TpPanelLink::ePenDown, event))
+    // A pen put down on the brush-resize pad or the colour pad works the pad, not the canvas. The
+    // canvas controller has handed the pad this pen-down already: asking only whether a pad takes
+    // it keeps the pad from seeing it twice.
+    if (offerToPads(TpPanelLink::eHitTest, event))
         return;
     m_penDown = true;
     const float x = event.x * event.viewScale;

@@ -87,6 +87,7 @@ public:
     void SetPuckOutlineImg(ilSPMemoryImg* image) { m_puckOutline = image; }
     void SetBrushResizePadImage(ilSPMemoryImg* image) { m_brushResizePad = image; }
     void SetColorPadImage(ilSPMemoryImg* image) { m_colorPad = image; }
+    ilSPMemoryImg* colorPadImage() const { return m_colorPad.get(); }
     void SetPuckPosition(int x, int y) { m_puckX = x, m_puckY = y; }
     void GetPuckPosition(int& x, int& y) const { x = m_puckX, y = m_puckY; }
 

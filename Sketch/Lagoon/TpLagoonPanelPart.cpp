@@ -146,3 +146,9 @@ void TpLagoonPanelPart::notifyColorChanged(const PaintColor& colour, void*)
     if (TpSketchLagoon* lagoon = TpSketchLagoon::sCurrent())
         lagoon->SetCurrentColor(colour);
 }
+
+void TpLagoonPanelPart::notifyEyedropperSample(const PaintColor& colour, void*)
+{
+    if (TpSketchLagoon* lagoon = TpSketchLagoon::sCurrent())
+        lagoon->SetCurrentColor(colour);
+}

@@ -22,6 +22,8 @@ public:
     void setCurrentToolIcon(const awString::IString& name) override;
     void setCurrentToolIcon(ilSPMemoryImg* normal, ilSPMemoryImg* doubled) override;
     void notifyColorChanged(const PaintColor& colour, void* source) override;
+    // A running eyedropper pick's sample shows in the lagoon as a colour change would.
+    void notifyEyedropperSample(const PaintColor& colour, void* source) override;
 
 private:
     TpLagoonPanelPart() = default;

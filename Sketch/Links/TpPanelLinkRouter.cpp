@@ -177,6 +177,11 @@ void TpPanelLinkRouter::onCanvasViewResized()
 {
     if (TpPanelLink* p = m_parts[eLagoonPart])
         p->onCanvasViewResized();
+    for (Panel pad : {eBrushResizePad, eColorPad}) {
+        TpPanelLink* p = panelPart(pad);
+        if (p != nullptr && p != m_parts[eLagoonPart])
+            p->onCanvasViewResized();
+    }
 }
 
 void TpPanelLinkRouter::setPadsEnabled(bool enabled)
@@ -194,6 +199,9 @@ void TpPanelLinkRouter::setColorPadEnabled(bool enabled)
 {
     if (TpPanelLink* p = m_parts[eLagoonPart])
         p->setColorPadEnabled(enabled);
+    TpPanelLink* pad = panelPart(eColorPad);
+    if (pad != nullptr && pad != m_parts[eLagoonPart])
+        pad->setColorPadEnabled(enabled);
 }
 
 void TpPanelLinkRouter::pushEyeDropperButton()

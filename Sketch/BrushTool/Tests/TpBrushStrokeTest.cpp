@@ -369,8 +369,8 @@ TEST_F(TpBrushStroke, ThePadsTakeThePenBeforeTheCanvasWhileTheToolIsCurrent)
         TpPanelLink::PenTarget taker;
         std::vector<Offer> offers;
     } cases[] = {
-        {"brush-resize pad", TpPanelLink::eBrushResizePadTarget, {{TpPanelLink::eBrushResizePadTarget, TpPanelLink::ePenDown}}},
-        {"colour pad", TpPanelLink::eColorPadTarget, {{TpPanelLink::eBrushResizePadTarget, TpPanelLink::ePenDown}, {TpPanelLink::eColorPadTarget, TpPanelLink::ePenDown}}},
+        {"brush-resize pad", TpPanelLink::eBrushResizePadTarget, {{TpPanelLink::eBrushResizePadTarget, TpPanelLink::eHitTest}}},
+        {"colour pad", TpPanelLink::eColorPadTarget, {{TpPanelLink::eBrushResizePadTarget, TpPanelLink::eHitTest}, {TpPanelLink::eColorPadTarget, TpPanelLink::eHitTest}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

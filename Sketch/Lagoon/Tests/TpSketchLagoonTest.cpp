@@ -229,6 +229,10 @@ TEST_F(TpSketchLagoonTest, TheStartColourNoticeDoesNotReachTheLagoonBeingMade)
     TpPanelLink::sNotifyColorChanged(PaintColor{1.0f, 0.0f, 0.0f, 1.0f}, nullptr);
     EXPECT_EQ(lagoon->packedColor(), 0xFF0000FFu) << "registered now";
     EXPECT_EQ(lagoon->panelUpdates(), updates + 1);
+    // An eyedropper's sample shows too, though nothing is recorded.
+    int eyedropper = 0;
+    TpPanelLink::sInstalled()->notifyEyedropperSample(PaintColor{0.0f, 1.0f, 0.0f, 1.0f}, &eyedropper);
+    EXPECT_EQ(lagoon->packedColor(), 0xFF00FF00u);
 }
 
 TEST_F(TpSketchLagoonTest, SetCurrentColorClampsRoundTripsAndIgnoresTheSameColour)

@@ -9,6 +9,7 @@
 #include "TpBrush.h"
 #include "TpBrushPresetIconManager.h"
 #include "TpBrushResizePad.h"
+#include "TpColorPad.h"
 #include "TpBrushResizeTool.h"
 #include "TpCanvasLink.h"
 #include "TpEventFactory.h"
@@ -216,6 +217,7 @@ bool TpQtApplication::start(const std::vector<std::string>& files)
         TpEyeDropperTool::sRegister();
         TpBrushResizeTool::sRegister();
         TpBrushResizePad::sInstallPanelPart(true);
+        TpColorPad::sInstallPanelPart(true);
         TpSketchToolManager::instance();
         m_brushTool = std::make_unique<TpBrush>();
         // The previous run's brush and lagoon state, now that the brush tool can take them (the
@@ -229,6 +231,8 @@ bool TpQtApplication::start(const std::vector<std::string>& files)
         m_brushTool.reset();
         TpBrushResizePad::sInstallPanelPart(false);
         TpBrushResizePad::sDestroyInstance();
+        TpColorPad::sInstallPanelPart(false);
+        TpColorPad::sDestroyInstance();
         app->setWindowController(nullptr);
         m_windowController.reset();
     };

@@ -22,6 +22,16 @@
 //                                          the top, the screen against its picture, a stroke, a
 //                                          click on its undo button, then on redo, Window > Tool
 //                                          Bar twice, Quit without saving
+//     m2_interactive_driver painttools FOLDER  the brush-resize pad dragged from its centre, "]",
+//                                          a rectangle filled red with the fill tool, Alt-click
+//                                          on the red (the next stroke is red), Ctrl+Z twice,
+//                                          Quit without saving
+//     m2_interactive_driver color FOLDER    the colour pad on a first start: the Window menu's
+//                                          item, the disc dragged up, a click opening the ring, a
+//                                          ring press and a diamond drag, a stroke, the fade, the
+//                                          pick button and a canvas click, the pad dragged by its
+//                                          ring (its place into FOLDER/pad.txt), Quit
+//     m2_interactive_driver color-again FOLDER  the pad where the first run left it, Quit
 //
 // Exit status: 0 when every check passed, 1 otherwise, 2 when the application did not start.
 
@@ -29,6 +39,10 @@
 #include "PaintManager.h"
 #include "TpBrushLink.h"
 #include "TpBrushPresets.h"
+#include "TpBrushResizePad.h"
+#include "TpChangeColorAction.h"
+#include "TpColorPad.h"
+#include "TpHUD.h"
 #include "TpLSVBase.h"
 #include "TpLagoonImage.h"
 #include "TpLayerPaneController.h"
@@ -52,6 +66,7 @@
 #include "awUIQtPaneView.h"
 #include "awUIQtPanelWindow.h"
 #include "awAlertMessage.h"
+#include "awPlaybackManager.h"
 #include "ilSPMemoryImg.h"
 
 #include <QAction>
@@ -72,6 +87,7 @@
 #include <dlfcn.h>
 #include <cstring>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -109,6 +125,21 @@ public:
     std::vector<awAlertMessage::Button> answers;
 };
 
+// The heads-up display as built, keeping the texts it was asked to show.
+class RecordingHUD final : public TpHUD {
+public:
+    void show(const awString::IString& text) override
+    {
+        texts.emplace_back(text.asUTF8());
+        TpHUD::show(text);
+    }
+    bool showed(const std::string& prefix) const
+    {
+        return std::any_of(texts.begin(), texts.end(), [&prefix](const std::string& t) { return t.rfind(prefix, 0) == 0; });
+    }
+    std::vector<std::string> texts;
+};
+
 const QPointingDevice* tabletPen()
 {
     static const QPointingDevice pen(QStringLiteral("m2 pen"), 4242, QInputDevice::DeviceType::Stylus,
@@ -127,12 +158,17 @@ void sendTablet(QWidget* view, QEvent::Type type, QPointF at, double pressure, Q
 
 class Driver {
 public:
-    enum Phase { ePaint, eReopen, eBrushes, eShapes, eLayers, eLagoon, eToolPane };
+    enum Phase { ePaint, eReopen, eBrushes, eShapes, eLayers, eLagoon, eToolPane, ePaintTools, eColor, eColorAgain };
     Driver(TpQtApplication& app, std::string folder, Phase phase) : m_app(app), m_folder(std::move(folder)), m_phase(phase)
     {
         awAlertMessage::setBackend(&m_alerts);
+        TpHUD::sInstall(&m_hud);
     }
-    ~Driver() { awAlertMessage::setBackend(nullptr); }
+    ~Driver()
+    {
+        TpHUD::sInstall(nullptr);
+        awAlertMessage::setBackend(nullptr);
+    }
 
     void run()
     {
@@ -167,6 +203,12 @@ public:
             lagoonRun();
         else if (m_phase == eToolPane)
             toolPaneRun();
+        else if (m_phase == ePaintTools)
+            paintToolsRun();
+        else if (m_phase == eColor)
+            colorRun();
+        else if (m_phase == eColorAgain)
+            colorAgainRun();
         else
             brushesRun();
     }
@@ -203,9 +245,11 @@ private:
 
     // The screenshot against the engine's picture of the canvas (GetCanvasImage, canvas pixels)
     // wherever the view transform shows a canvas pixel; at actual size one pixel each.
-    // skip: a box of view pixels (x, y up, width, height) that something else covers.
+    // skip: a box of view pixels (x, y up, width, height) that something else covers; the pads'
+    // corner is always left out.
     void checkAgainstEngine(const QImage& shot, const char* what, QRect skip = QRect())
     {
+        const QRect pads = padsBox();
         TpLSVBase* viewer = m_view->viewer();
         ilSPMemoryImg* canvas = viewer ? viewer->GetCanvasImage() : nullptr;
         if (!canvas) {
@@ -223,7 +267,7 @@ private:
                 const int sx = static_cast<int>(std::floor(vx)), sy = shot.height() - 1 - static_cast<int>(std::floor(vy));
                 if (sx < 0 || sy < 0 || sx >= shot.width() || sy >= shot.height())
                     continue;
-                if (skip.contains(sx, static_cast<int>(std::floor(vy))))
+                if (skip.contains(sx, static_cast<int>(std::floor(vy))) || pads.contains(sx, static_cast<int>(std::floor(vy))))
                     continue;
                 ++compared;
                 const uchar* shown = shot.constScanLine(sy) + sx * 4;
@@ -697,6 +741,308 @@ private:
         quitWithoutSaving();
     }
 
+    // --- The paint tools and the colour pad
+
+    // View points (y up) as the widget's (y down).
+    QPoint qtPoint(int x, int y) const { return QPoint(x, m_view->height() - y); }
+
+    // The most any channel differs outside skip (view pixels, y up).
+    static int worstDifferenceOutside(const QImage& a, const QImage& b, QRect skip)
+    {
+        if (a.size() != b.size())
+            return 256;
+        int worst = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            const uchar* ra = a.constScanLine(y);
+            const uchar* rb = b.constScanLine(y);
+            for (int x = 0; x < a.width(); ++x)
+                if (!skip.contains(x, a.height() - 1 - y))
+                    for (int c = 0; c < 3; ++c)
+                        worst = std::max(worst, std::abs(int(ra[x * 4 + c]) - int(rb[x * 4 + c])));
+        }
+        return worst;
+    }
+
+    // The shown pixel at view point (x, y up).
+    static const uchar* shownAt(const QImage& shot, int x, int y) { return shot.constScanLine(shot.height() - 1 - y) + x * 4; }
+
+    static std::string rgb(const uchar* p)
+    {
+        return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+    }
+
+    // The engine's composite at view point (x, y up), one canvas pixel a point at actual size.
+    PaintColor engineColourAt(int x, int y)
+    {
+        aw::Reference<ilSPMemoryImg> composite = PaintCore.GetCompositeImage(PaintManager::kCurrentSlot);
+        TpLSVBase* viewer = m_view->viewer();
+        if (!composite || !viewer)
+            return PaintColor{};
+        TpViewAffine toCanvas;
+        if (!TpViewAffine::sFromTransform(viewer->viewTransform()).inverse(toCanvas))
+            return PaintColor{};
+        double cx = x + 0.5, cy = y + 0.5;
+        toCanvas.apply(cx, cy);
+        const int px = static_cast<int>(std::floor(cx)), py = static_cast<int>(std::floor(cy));
+        if (px < 0 || py < 0 || px >= composite->getWidth() || py >= composite->getHeight())
+            return PaintColor{};
+        const auto* pixels = static_cast<const std::uint8_t*>(composite->getDataPtr());
+        const std::uint8_t* p = pixels + (std::size_t(py) * composite->getWidth() + px) * 4;
+        return PaintColor{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1.0f};
+    }
+
+    static void setPaintColour(const PaintColor& colour)
+    {
+        awPlaybackManager::instance()->addAction(new TpChangeColorAction(colour, nullptr), true);
+    }
+
+    // A press, moves a step at a time with the pads' event compressor given time between them,
+    // and the release.
+    void slowDrag(QPoint from, QPoint to, int steps)
+    {
+        QTest::mousePress(m_view, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::qWait(15);
+        for (int i = 1; i <= steps; ++i) {
+            QTest::mouseMove(m_view, from + (to - from) * i / steps);
+            QTest::qWait(15);
+        }
+        QTest::mouseRelease(m_view, Qt::LeftButton, Qt::NoModifier, to);
+        QCoreApplication::processEvents();
+    }
+
+    // The box of view pixels (y up) that the two pads and an open palette cover.
+    QRect padsBox() const { return QRect(60, m_view->height() - 180, 270, 180); }
+
+    // The brush-resize pad, "]", the fill tool and the eyedropper on a real display.
+    void paintToolsRun()
+    {
+        TpBrushLink* brush = TpBrushLink::sInstalled();
+        TpToolLink* tools = TpToolLink::sInstalled();
+        TpBrushResizePad* resize = TpBrushResizePad::existing();
+        check(brush != nullptr && tools != nullptr, "the brush and the tools are there");
+        check(resize != nullptr && resize->visible(), "the brush-resize pad shows");
+        if (brush == nullptr || tools == nullptr || resize == nullptr)
+            return quitWithoutSaving();
+        const QRect pads = padsBox();
+        const QImage blank = grab("p0-blank");
+        checkAgainstEngine(blank, "blank, beside the pads", pads);
+
+        // The pad's centre pressed and dragged right: the size grows, the value shows, the pad
+        // fades while it is worked and comes back.
+        const float size0 = brush->getMetaParameter(0);
+        const QPoint centre = qtPoint(resize->getPos().x + 46, resize->getPos().y + 49);
+        QTest::mousePress(m_view, Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::qWait(15);
+        for (int i = 1; i <= 20; ++i) {
+            QTest::mouseMove(m_view, centre + QPoint(3 * i, 0));
+            QTest::qWait(15);
+        }
+        const float opacityWhileResizing = resize->getOpacity();
+        QTest::mouseRelease(m_view, Qt::LeftButton, Qt::NoModifier, centre + QPoint(60, 0));
+        QCoreApplication::processEvents();
+        const float size1 = brush->getMetaParameter(0);
+        check(size1 > size0, "dragging right from the pad's centre grows the brush (" + std::to_string(size0) + " to " +
+                                 std::to_string(size1) + ")");
+        check(m_hud.showed("Size:"), "the heads-up display shows the size");
+        check(opacityWhileResizing < 1.0f, "the pad fades while it resizes (" + std::to_string(opacityWhileResizing) + ")");
+        QTest::qWait(300);
+        check(resize->getOpacity() == 1.0f, "and comes back (" + std::to_string(resize->getOpacity()) + ")");
+
+        QTest::keyClick(m_view, Qt::Key_BracketRight);
+        QCoreApplication::processEvents();
+        const float size2 = brush->getMetaParameter(0);
+        check(size2 > size1, "\"]\" steps the size up (" + std::to_string(size1) + " to " + std::to_string(size2) + ")");
+        QTest::qWait(1200); // the heads-up display goes
+
+        // A rectangle's outline, filled inside with red.
+        tools->activateShapeTool(eToolRectangle);
+        mouseStroke(qtPoint(300, 200), qtPoint(600, 400), 20);
+        tools->deactivateShapeTools();
+        const QImage outline = grab("p1-outline");
+        checkAgainstEngine(outline, "the rectangle", pads);
+        check(worstDifference(outline, blank) > 64, "the rectangle shows");
+        setPaintColour(PaintColor{1.0f, 0.0f, 0.0f, 1.0f});
+        tools->makeToolCurrent(kFloodFillTool);
+        check(tools->isToolActive(kFloodFillTool), "the fill tool is current");
+        QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, qtPoint(450, 300));
+        QCoreApplication::processEvents();
+        const QImage filled = grab("p2-filled");
+        checkAgainstEngine(filled, "the fill", pads);
+        const uchar* inside = shownAt(filled, 450, 300);
+        check(inside[0] == 255 && inside[1] == 0 && inside[2] == 0, "the fill paints the inside red: " + rgb(inside));
+        // The colour pad shows the new colour: only the canvas counts, beyond the outline's
+        // soft edge (the fill takes the edge's pale pixels within its tolerance).
+        int outside = 0;
+        for (int y = 0; y < filled.height(); ++y)
+            for (int x = 0; x < filled.width(); ++x)
+                if (!QRect(300 - 8, 200 - 8, 301 + 16, 201 + 16).contains(x, y) && !pads.contains(x, y))
+                    for (int c = 0; c < 3; ++c)
+                        outside = std::max(outside, std::abs(int(shownAt(filled, x, y)[c]) - int(shownAt(outline, x, y)[c])));
+        check(outside <= 1, "and nothing outside the rectangle (worst " + std::to_string(outside) + ")");
+        tools->makeToolCurrent(eToolBrush);
+
+        // Alt-click on the red: the colour pad shows red and the next stroke is red.
+        setPaintColour(PaintColor{0.0f, 0.0f, 1.0f, 1.0f});
+        QTest::keyPress(m_view, Qt::Key_Alt);
+        // Alt alone starts the eyedropper after 20 ms (a chord would not).
+        for (int i = 0; i < 20 && !tools->isToolActive(kEyeDropperTool); ++i)
+            QTest::qWait(10);
+        check(tools->isToolActive(kEyeDropperTool), "holding Alt makes the eyedropper current");
+        QTest::mouseClick(m_view, Qt::LeftButton, Qt::AltModifier, qtPoint(450, 320));
+        QTest::qWait(20);
+        QTest::keyRelease(m_view, Qt::Key_Alt);
+        QCoreApplication::processEvents();
+        TpColorPad* pad = TpColorPad::existing();
+        check(pad != nullptr && pad->puck()->currentColor() == (PaintColor{1.0f, 0.0f, 0.0f, 1.0f}),
+              "Alt-click on the red: the colour pad shows red");
+        check(tools->isToolActive(eToolBrush), "the brush is current again after Alt's release");
+        mouseStroke(qtPoint(150, 100), qtPoint(650, 100), 30);
+        const QImage stroke = grab("p3-red-stroke");
+        checkAgainstEngine(stroke, "the red stroke", pads);
+        const uchar* mid = shownAt(stroke, 400, 100);
+        for (int y = 90; y <= 110; ++y)
+            if (shownAt(stroke, 400, y)[1] < mid[1])
+                mid = shownAt(stroke, 400, y);
+        check(mid[0] > 200 && mid[0] - mid[1] > 60 && std::abs(int(mid[1]) - int(mid[2])) <= 8,
+              "the next stroke is red: " + rgb(mid));
+
+        // Ctrl+Z takes the stroke back, then the fill.
+        QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier);
+        const QImage undone = grab("p4-undone");
+        checkAgainstEngine(undone, "after two undos", pads);
+        const int worst = worstDifferenceOutside(undone, outline, pads);
+        check(worst <= 1, "Ctrl+Z twice gives the outline back without the fill (worst " + std::to_string(worst) + ")");
+        quitWithoutSaving();
+    }
+
+    // The colour pad as a new user meets it.
+    void colorRun()
+    {
+        TpColorPad* pad = TpColorPad::existing();
+        check(pad != nullptr && pad->visible(), "on a first start the colour pad shows");
+        if (pad == nullptr)
+            return quitWithoutSaving();
+        check(pad->getPos().y + pad->getHeight() == m_view->height() - 42 && pad->getPos().x == 192,
+              "it lies 42 points below the canvas top, at x 192 (" + std::to_string(pad->getPos().x) + ", " +
+                  std::to_string(pad->getPos().y) + ", " + std::to_string(pad->getHeight()) + " high)");
+        const QRect pads = padsBox();
+        const QImage blank = grab("c0-blank");
+        checkAgainstEngine(blank, "blank, beside the pads", pads);
+        // The pad's picture is on the screen: the disc shows the colour (black at first).
+        const uchar* disc = shownAt(blank, pad->getPos().x + 47, pad->getPos().y + 47);
+        check(disc[0] < 16 && disc[1] < 16 && disc[2] < 16, "the disc shows black: " + rgb(disc));
+
+        QAction* item = menuItem("onColorPuckToggle");
+        check(item != nullptr, "Window > Color Puck exists");
+        if (item) {
+            item->trigger();
+            QCoreApplication::processEvents();
+            check(!pad->visible(), "the Window menu's item hides the pad");
+            const QImage hidden = grab("c1-hidden");
+            const uchar* paper = shownAt(hidden, pad->getPos().x + 47, pad->getPos().y + 47);
+            check(paper[0] > 240 && paper[1] > 240 && paper[2] > 240, "the canvas shows where it was: " + rgb(paper));
+            item->trigger();
+            QCoreApplication::processEvents();
+            check(pad->visible() && pad->puck()->visible() && !pad->palette()->visible(),
+                  "and shows it again, with its disc only");
+        }
+
+        // The disc dragged up: the lightness changes, "Luminance" shows, the colour is committed.
+        const QPoint discAt = qtPoint(pad->getPos().x + 47, pad->getPos().y + 47);
+        m_hud.texts.clear();
+        slowDrag(discAt, discAt - QPoint(0, 90), 30);
+        check(m_hud.showed("Luminance:"), "dragging the disc up shows \"Luminance\"");
+        const PaintColor grey = pad->puck()->currentColor();
+        check(grey.r > 0.05f && grey.r == grey.g && grey.g == grey.b, "and lightens the colour to grey (" +
+                                                                        std::to_string(grey.r) + ")");
+        check(!pad->palette()->visible(), "a drag opens no palette");
+
+        // A click opens the ring; a ring press and a diamond drag choose the colour.
+        QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, discAt);
+        QCoreApplication::processEvents();
+        TpColorPalette* palette = pad->palette();
+        check(palette->visible() && !pad->puck()->visible(), "a click on the disc opens the ring");
+        const int cx = palette->getPos().x + palette->centre().x, cy = palette->getPos().y + palette->centre().y;
+        const QImage ring = grab("c2-ring");
+        const uchar* hue0 = shownAt(ring, cx + 46, cy);
+        check(hue0[0] > 200 && hue0[1] < 60 && hue0[2] < 60, "the ring shows red on its right: " + rgb(hue0));
+        QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, qtPoint(cx + 45, cy));
+        QCoreApplication::processEvents();
+        check(pad->puck()->currentColor() == (PaintColor{1.0f, 0.0f, 0.0f, 1.0f}),
+              "a press on the ring's right picks red at full saturation");
+        // From the diamond's centre 20 right and 5 up: saturation 0.845, lightness 0.574.
+        slowDrag(qtPoint(cx, cy), qtPoint(cx + 20, cy + 5), 10);
+        const PaintColor picked = pad->puck()->currentColor();
+        check(palette->visible(), "the ring stays open while the pen is over it");
+        check(std::fabs(picked.r - 0.934f) < 0.01f && std::fabs(picked.g - 0.214f) < 0.01f && std::fabs(picked.g - picked.b) < 1e-4f,
+              "the diamond drag gives a lighter, less saturated red (" + std::to_string(picked.r) + ", " +
+                  std::to_string(picked.g) + ")");
+
+        // Moving away fades the ring; the disc comes back.
+        QTest::mouseMove(m_view, qtPoint(600, 300));
+        QTest::mouseMove(m_view, qtPoint(610, 300));
+        for (int i = 0; i < 60 && palette->visible(); ++i)
+            QTest::qWait(20);
+        check(!palette->visible() && pad->puck()->visible(), "moving away fades the ring out and shows the disc");
+
+        // The next stroke is in the picked colour.
+        mouseStroke(qtPoint(300, 300), qtPoint(700, 300), 30);
+        const QImage stroke = grab("c3-stroke");
+        checkAgainstEngine(stroke, "the stroke in the picked colour", pads);
+        const uchar* mid = shownAt(stroke, 500, 300);
+        for (int y = 290; y <= 310; ++y)
+            if (shownAt(stroke, 500, y)[1] < mid[1])
+                mid = shownAt(stroke, 500, y);
+        check(mid[0] - mid[1] > 30 && std::abs(int(mid[1]) - int(mid[2])) <= 8, "the stroke is reddish: " + rgb(mid));
+
+        // The pick button, then a canvas click: the colour under the click.
+        QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, discAt);
+        QCoreApplication::processEvents();
+        TpImageView* button = palette->pickButton();
+        check(palette->visible() && button->visible(), "the ring opens again with its pick button");
+        QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier,
+                          qtPoint(button->getPos().x + button->getWidth() / 2, button->getPos().y + button->getHeight() / 2));
+        QCoreApplication::processEvents();
+        TpToolLink* tools = TpToolLink::sInstalled();
+        check(tools && tools->isToolActive(9), "the pick button makes the eyedropper current");
+        check(!palette->visible() && pad->puck()->visible(), "and closes the ring");
+        const PaintColor under = engineColourAt(500, 300);
+        QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, qtPoint(500, 300));
+        QCoreApplication::processEvents();
+        const PaintColor took = pad->puck()->currentColor();
+        check(std::fabs(took.r - under.r) < 0.002f && std::fabs(took.g - under.g) < 0.002f &&
+                  std::fabs(took.b - under.b) < 0.002f,
+              "a canvas click takes the colour under it (" + std::to_string(took.r) + ", " + std::to_string(took.g) +
+                  " against " + std::to_string(under.r) + ", " + std::to_string(under.g) + ")");
+        check(tools && tools->isToolActive(eToolBrush), "and the brush is current again");
+
+        // The pad dragged by its ring; its place is kept for the next start.
+        const TpView::Position before = pad->getPos();
+        slowDrag(qtPoint(before.x + 46 + 36, before.y + 49), qtPoint(before.x + 46 + 36 + 150, before.y + 49 - 200), 20);
+        const TpView::Position after = pad->getPos();
+        check(after.x == before.x + 150 && after.y == before.y - 200, "dragging the ring moves the pad (" +
+                                                                         std::to_string(after.x) + ", " +
+                                                                         std::to_string(after.y) + ")");
+        std::ofstream(m_folder + "/pad.txt") << after.x << " " << after.y << "\n";
+        quitWithoutSaving();
+    }
+
+    // The second start: the pad where the first run left it.
+    void colorAgainRun()
+    {
+        int x = -1, y = -1;
+        std::ifstream(m_folder + "/pad.txt") >> x >> y;
+        TpColorPad* pad = TpColorPad::existing();
+        check(pad != nullptr && pad->visible(), "the colour pad shows on the second start");
+        check(pad != nullptr && pad->getPos().x == x && pad->getPos().y == y,
+              "where it was dragged (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+        quitWithoutSaving();
+    }
+
+    static constexpr int kFloodFillTool = 6;
+    static constexpr int kEyeDropperTool = 9;
+
     void quitWithoutSaving()
     {
         m_alerts.answers = {awAlertMessage::eNo};
@@ -707,6 +1053,7 @@ private:
     std::string m_folder;
     Phase m_phase;
     ScriptedAlerts m_alerts;
+    RecordingHUD m_hud;
     TpQtSketchWindowController* m_controller = nullptr;
     TpQtZazevaDero* m_view = nullptr;
 };
@@ -717,8 +1064,10 @@ int main(int argc, char** argv)
 {
     const std::string phaseName = argc == 3 ? argv[1] : "";
     if (phaseName != "paint" && phaseName != "reopen" && phaseName != "brushes" && phaseName != "shapes" &&
-        phaseName != "layers" && phaseName != "lagoon" && phaseName != "toolpane") {
-        std::fprintf(stderr, "usage: %s paint|reopen|brushes|shapes|layers|lagoon|toolpane FOLDER\n", argv[0]);
+        phaseName != "layers" && phaseName != "lagoon" && phaseName != "toolpane" && phaseName != "painttools" &&
+        phaseName != "color" && phaseName != "color-again") {
+        std::fprintf(stderr, "usage: %s paint|reopen|brushes|shapes|layers|lagoon|toolpane|painttools|color|color-again FOLDER\n",
+                     argv[0]);
         return 2;
     }
     const std::string folder = argv[2];
@@ -728,6 +1077,9 @@ int main(int argc, char** argv)
                                 : phaseName == "layers"   ? Driver::eLayers
                                 : phaseName == "lagoon"   ? Driver::eLagoon
                                 : phaseName == "toolpane" ? Driver::eToolPane
+                                : phaseName == "painttools" ? Driver::ePaintTools
+                                : phaseName == "color"    ? Driver::eColor
+                                : phaseName == "color-again" ? Driver::eColorAgain
                                                           : Driver::eBrushes;
     // The software GL driver is unloaded before LeakSanitizer looks at exit, and what it still
     // held from its own globals then looks leaked; kept mapped, it is reached as it should be.

@@ -220,3 +220,35 @@ TEST(M2, ToolPane)
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
 }
+
+// The paint tools on a real display: the brush-resize pad dragged from its centre grows the brush
+// and shows its size, "]" steps it, a fill inside a rectangle paints it red, Alt-click on the red
+// makes the next stroke red, Ctrl+Z takes the stroke and the fill back (the driver's checks, with
+// screenshots against the engine's canvas).
+TEST(M2, PaintTools)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqM2p");
+    const ProgramRun run = runDriver(folder.path(), "painttools");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("ok: Ctrl+Z twice"), std::string::npos) << run.out;
+}
+
+// The colour pad on a real display, as a new user tries it: shown on a first start, the Window
+// menu's item, the disc dragged and clicked, the ring and the diamond, the fade, the pick button;
+// the second start finds the pad where the first left it.
+TEST(M2, ColorPad)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqM2c");
+    const ProgramRun first = runDriver(folder.path(), "color");
+    EXPECT_EQ(first.status, 0) << first.out;
+    EXPECT_EQ(first.out.find("FAIL"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("ok: dragging the ring moves the pad"), std::string::npos) << first.out;
+    const ProgramRun second = runDriver(folder.path(), "color-again");
+    EXPECT_EQ(second.status, 0) << second.out;
+    EXPECT_EQ(second.out.find("FAIL"), std::string::npos) << second.out;
+}
