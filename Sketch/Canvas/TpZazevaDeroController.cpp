@@ -190,6 +190,9 @@ void TpZazevaDeroController::onPenDown(const TpPenEvent& event)
     if (m_layerStackBusy)
         return;
     m_penIsDown = true;
+    // The brush pane folds its library away before the lagoon and the tools see the pen.
+    if (TpPanelLink* panels = TpPanelLink::sInstalled())
+        panels->hideBrushLibrary();
     if (offer(TpPanelLink::eLagoon, TpPanelLink::ePenDown, event) || claimSample(event, true))
         return;
     pens().penDownSignal.send(event);

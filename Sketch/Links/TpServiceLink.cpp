@@ -10,6 +10,7 @@ TpServiceOffer::Performer s_offeredServices[TpServiceLink::eServiceCount] = {};
 TpServiceOffer::CanvasSizeRunner s_canvasSizeRunner = nullptr;
 TpServiceOffer::ImageSizeRunner s_imageSizeRunner = nullptr;
 TpServiceOffer::LoopParametersEditor s_loopParametersEditor = nullptr;
+TpServiceOffer::NewCustomBrushRunner s_newCustomBrushRunner = nullptr;
 } // namespace
 
 void TpServiceOffer::sOffer(TpServiceLink::Service service, Performer performer)
@@ -52,6 +53,15 @@ bool TpServiceLink::sEditLoopParameters(int& loopCount, float& playbackSpeed)
     return s_installedServiceLink && s_installedServiceLink->canPerform(eLoopParametersDialog) &&
            s_installedServiceLink->editLoopParameters(loopCount, playbackSpeed);
 }
+
+void TpServiceOffer::sOfferNewCustomBrushDialog(NewCustomBrushRunner runner) { s_newCustomBrushRunner = runner; }
+
+bool TpServiceLink::sRunNewCustomBrushDialog(NewCustomBrushDialog& dialog)
+{
+    return s_newCustomBrushRunner != nullptr && s_newCustomBrushRunner(dialog);
+}
+
+bool TpServiceLink::sCanRunNewCustomBrushDialog() { return s_newCustomBrushRunner != nullptr; }
 
 TpServiceLink::CoordsOverlay::~CoordsOverlay() = default;
 
