@@ -5,6 +5,7 @@
 #include "TpBrushPreviewLayout.h"
 
 #include "CanvasTestSupport.h"
+#include "PreviewStackTestSupport.h"
 #include "RecordingStrokeCalls.h"
 #include "TpBrush.h"
 #include "TpBrushPresets.h"
@@ -48,26 +49,10 @@ protected:
     }
     void TearDown() override
     {
-        const bool suspended = PaintCore.SuspendUndo(true);
-        for (int slot : taken)
-            PaintCore.DeleteLayerStack(slot);
-        PaintCore.SuspendUndo(suspended);
+        previewtest::releaseSlots(taken);
         CanvasFixture::TearDown();
     }
-    std::vector<std::uint32_t> documentPixels()
-    {
-        std::vector<std::uint32_t> all;
-        for (int i = 1; i <= PaintCore.GetLayerCount(document); ++i) {
-            int x = 0, y = 0;
-            ilSmartImage* image = PaintCore.GetRawLayerImage(x, y, PaintCore.GetLayerHandle(i, document));
-            if (!image)
-                continue;
-            std::vector<std::uint32_t> px(80 * 60);
-            (void)image->getTile3D(-x, -y, 0, 80, 60, 1, px.data());
-            all.insert(all.end(), px.begin(), px.end());
-        }
-        return all;
-    }
+    std::vector<std::uint32_t> documentPixels() { return previewtest::stackPixels(document, 80, 60); }
     static std::vector<std::uint32_t> bytesOf(ilSPMemoryImg* image)
     {
         std::vector<std::uint32_t> px(static_cast<std::size_t>(image->getWidth()) * image->getHeight());
@@ -135,17 +120,7 @@ TEST_F(TpBrushPreviewLayoutTest, ZeroSizesTakeTheDefaultsAndTheSlotIsGivenBack)
 
 TEST_F(TpBrushPreviewLayoutTest, WithEverySlotTakenThePreviewDrawsNothingAndTheDrawingIsKept)
 {
-    const bool suspended = PaintCore.SuspendUndo(true);
-    for (;;) {
-        ViewerParms parms;
-        parms.viewerImage = aw::Reference<ilSPMemoryImg>(new ilSPMemoryImg(ilSize(4, 4, 1, 4), ilUChar, ilInterleaved));
-        const int slot = PaintCore.AddLayerStack(parms);
-        if (slot < 0)
-            break;
-        taken.push_back(slot);
-    }
-    PaintCore.SetCurrentLayerStack(document);
-    PaintCore.SuspendUndo(suspended);
+    taken = previewtest::takeEveryFreeSlot();
     const int layers = PaintCore.GetLayerCount(document);
     const std::vector<std::uint32_t> before = documentPixels();
 

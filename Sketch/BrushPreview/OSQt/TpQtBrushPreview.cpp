@@ -50,7 +50,7 @@ TpQtBrushPreview::~TpQtBrushPreview()
         PaintCore.DeleteLayerStack(m_lsh);
 }
 
-int TpQtBrushPreview::viewScale() const { return static_cast<int>(devicePixelRatioF() + 0.5); }
+int TpQtBrushPreview::viewScale() const { return static_cast<int>(screenPixelRatio() + 0.5); }
 
 void TpQtBrushPreview::viewSizeInPixel(int& width, int& height) const
 {

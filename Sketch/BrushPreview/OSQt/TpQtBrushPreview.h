@@ -54,6 +54,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The screen's device pixel ratio (a view moved to another screen answers that screen's).
+    virtual double screenPixelRatio() const { return devicePixelRatioF(); }
 
 private:
     void regenerate();

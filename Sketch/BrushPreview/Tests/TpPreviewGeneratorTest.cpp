@@ -6,6 +6,7 @@
 #include "TpPreviewGenerator.h"
 
 #include "CanvasTestSupport.h"
+#include "PreviewStackTestSupport.h"
 #include "RecordingStrokeCalls.h"
 #include "TpBrush.h"
 #include "TpBrushPresetEngine.h"
@@ -378,20 +379,7 @@ protected:
         PaintCore.SetCurrentLayerStack(document);
         PaintCore.SuspendUndo(suspended);
     }
-    std::vector<std::uint32_t> documentPixels()
-    {
-        std::vector<std::uint32_t> all;
-        for (int i = 1; i <= PaintCore.GetLayerCount(document); ++i) {
-            int x = 0, y = 0;
-            ilSmartImage* image = PaintCore.GetRawLayerImage(x, y, PaintCore.GetLayerHandle(i, document));
-            if (!image)
-                continue;
-            std::vector<std::uint32_t> px(96 * 64);
-            (void)image->getTile3D(-x, -y, 0, 96, 64, 1, px.data());
-            all.insert(all.end(), px.begin(), px.end());
-        }
-        return all;
-    }
+    std::vector<std::uint32_t> documentPixels() { return previewtest::stackPixels(document, 96, 64); }
     struct State {
         int stack;
         std::string brush;

@@ -4,6 +4,7 @@
 #include "TpQtBrushPreview.h"
 
 #include "CanvasTestSupport.h"
+#include "PreviewStackTestSupport.h"
 #include "TpBrush.h"
 #include "TpBrushPresets.h"
 #include "TpPreviewGenerator.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QEventLoop>
 #include <QTest>
@@ -39,24 +41,23 @@ protected:
     }
     void TearDown() override
     {
-        const bool suspended = PaintCore.SuspendUndo(true);
-        for (int slot : taken)
-            PaintCore.DeleteLayerStack(slot);
-        PaintCore.SuspendUndo(suspended);
+        previewtest::releaseSlots(taken);
         CanvasFixture::TearDown();
     }
-    std::vector<std::uint32_t> documentPixels()
-    {
-        int x = 0, y = 0;
-        ilSmartImage* image = PaintCore.GetRawLayerImage(x, y, PaintCore.GetLayerHandle(1, document));
-        std::vector<std::uint32_t> px(64 * 48);
-        if (image)
-            (void)image->getTile3D(-x, -y, 0, 64, 48, 1, px.data());
-        return px;
-    }
+    std::vector<std::uint32_t> documentPixels() { return previewtest::stackPixels(document, 64, 48); }
 
     int document = -1;
     std::vector<int> taken;
+};
+
+// A view whose screen's pixel ratio the test sets, as moving the window to another screen would.
+class MovedBrushPreview final : public TpQtBrushPreview {
+public:
+    MovedBrushPreview() : TpQtBrushPreview(nullptr, 50, 30) {}
+    double ratio = 1.0;
+
+protected:
+    double screenPixelRatio() const override { return ratio; }
 };
 
 } // namespace TpQtBrushPreviewTestLocal
@@ -111,14 +112,14 @@ TEST_F(TpQtBrushPreviewFixture, UpdatesOnTwiceMakeOneTimerAndOffTwiceIsHarmless)
     EXPECT_EQ(view.updateTimer(), nullptr);
 }
 
-TEST_F(TpQtBrushPreviewFixture, TheTimerRegeneratesFromTheEventLoop)
+TEST_F(TpQtBrushPreviewFixture, TheTimerRegeneratesWhileAModalDialogRuns)
 {
     TpQtBrushPreview view(nullptr, 60, 40);
     view.setUpdatesEnabled(true);
     view.updatePreview();
-    QEventLoop loop;
-    QTimer::singleShot(200, &loop, &QEventLoop::quit);
-    loop.exec();
+    QDialog dialog;
+    QTimer::singleShot(300, &dialog, &QDialog::reject);
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     EXPECT_EQ(view.regenerations(), 1);
 }
 
@@ -131,17 +132,7 @@ TEST_F(TpQtBrushPreviewFixture, TheSlotIsGivenBackAndAFullTableDrawsNothing)
     }
     EXPECT_EQ(PaintCore.GetStackCount(), stacks);
 
-    const bool suspended = PaintCore.SuspendUndo(true);
-    for (;;) {
-        ViewerParms parms;
-        parms.viewerImage = aw::Reference<ilSPMemoryImg>(new ilSPMemoryImg(ilSize(4, 4, 1, 4), ilUChar, ilInterleaved));
-        const int slot = PaintCore.AddLayerStack(parms);
-        if (slot < 0)
-            break;
-        taken.push_back(slot);
-    }
-    PaintCore.SetCurrentLayerStack(document);
-    PaintCore.SuspendUndo(suspended);
+    taken = previewtest::takeEveryFreeSlot();
     const std::vector<std::uint32_t> before = documentPixels();
     const int layers = PaintCore.GetLayerCount(document);
 
@@ -157,8 +148,10 @@ TEST_F(TpQtBrushPreviewFixture, TheSlotIsGivenBackAndAFullTableDrawsNothing)
     EXPECT_EQ(PaintCore.GetCurrentLayerStack(), document);
 }
 
-// On a display: what a person sees is the stack's composite.
-TEST_F(TpQtBrushPreviewFixture, TpQtBrushPreviewOnDisplayShowsTheComposite)
+// On a display (label gl): what a person sees is the stack's composite.
+class TpQtBrushPreviewOnDisplay : public TpQtBrushPreviewFixture {};
+
+TEST_F(TpQtBrushPreviewOnDisplay, AShownViewShowsTheStacksComposite)
 {
     if (QGuiApplication::platformName() == QStringLiteral("offscreen")) {
         if (std::getenv("VQ_REQUIRE_GL"))
@@ -196,4 +189,43 @@ TEST_F(TpQtBrushPreviewFixture, TpQtBrushPreviewOnDisplayShowsTheComposite)
         for (int x = 0; x < w && !varied; ++x)
             varied = shown.pixel(x, y) != shown.pixel(0, 0);
     EXPECT_TRUE(varied);
+}
+
+TEST_F(TpQtBrushPreviewFixture, TheViewScaleRoundsTheScreenRatio)
+{
+    MovedBrushPreview view;
+    const struct {
+        double ratio;
+        int scale;
+    } cases[] = {{1.0, 1}, {1.25, 1}, {1.5, 2}, {2.0, 2}};
+    for (const auto& c : cases) {
+        view.ratio = c.ratio;
+        EXPECT_EQ(view.viewScale(), c.scale) << c.ratio;
+    }
+}
+
+TEST_F(TpQtBrushPreviewFixture, AScaleChangeRebuildsAtTwiceTheSizeAndPaintsAtTheNextTick)
+{
+    MovedBrushPreview view;
+    view.updatePreview();
+    view.onUpdateTimer();
+    (void)view.grab();
+    ASSERT_EQ(view.pictures(), 1);
+    EXPECT_EQ(view.generator().width(), 50);
+
+    view.ratio = 2.0;
+    (void)view.grab();
+    EXPECT_EQ(view.pictures(), 1) << "nothing drawn in the rebuilding pass";
+    EXPECT_EQ(view.generator().width(), 100);
+    EXPECT_EQ(view.generator().height(), 60);
+    EXPECT_TRUE(view.isUpdatePending());
+    EXPECT_EQ(PaintCore.GetCurrentLayerStack(), document);
+    const int displays = view.displayRequests();
+    view.onUpdateTimer();
+    EXPECT_EQ(view.displayRequests(), displays + 1);
+    (void)view.grab();
+    EXPECT_EQ(view.pictures(), 2);
+    ASSERT_NE(view.lastPicture(), nullptr);
+    EXPECT_EQ(view.lastPicture()->width(), 100);
+    EXPECT_EQ(view.lastPicture()->height(), 60);
 }
