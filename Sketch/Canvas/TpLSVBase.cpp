@@ -304,6 +304,13 @@ void TpLSVBase::RestoreCanvasImage()
 
 void TpLSVBase::sInstallFactory(Factory factory) { s_viewerFactory = factory ? factory : &makeMemoryViewer; }
 
+TpLSVBase::Factory TpLSVBase::sInstalledFactory() { return s_viewerFactory; }
+
+TpLSVBase* TpLSVBase::sMakeMemoryViewer(int layerStackHandle, const ViewerParms& parms)
+{
+    return makeMemoryViewer(layerStackHandle, parms);
+}
+
 TpLSVBase* TpLSVBase::sCreate(int layerStackHandle, const ViewerParms& parms)
 {
     return s_viewerFactory(layerStackHandle, parms);

@@ -183,6 +183,9 @@ public:
     int paintCount() const { return m_paints; }
 
     static void sInstallFactory(Factory factory);
+    static Factory sInstalledFactory();
+    // The in-memory viewer's maker (the default factory).
+    static TpLSVBase* sMakeMemoryViewer(int layerStackHandle, const ViewerParms& parms);
     // A new viewer (no reference yet) of the installed kind.
     static TpLSVBase* sCreate(int layerStackHandle, const ViewerParms& parms);
     // Slot 20's timer callback.

@@ -194,6 +194,9 @@ void TpZazevaDeroController::onPenDown(const TpPenEvent& event)
     m_penIsDown = true;
     // Fingers resting on the surface while the pen draws move nothing.
     TpMultiTouchMgr::theOne().suspend();
+    // The brush pane folds its library away before the lagoon and the tools see the pen.
+    if (TpPanelLink* panels = TpPanelLink::sInstalled())
+        panels->hideBrushLibrary();
     if (offer(TpPanelLink::eLagoon, TpPanelLink::ePenDown, event) || claimSample(event, true))
         return;
     pens().penDownSignal.send(event);

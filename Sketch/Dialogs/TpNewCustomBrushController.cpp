@@ -1,14 +1,25 @@
 #include "TpNewCustomBrushController.h"
 
+#include "TpServiceOffer.h"
+
 #include <memory>
 
 namespace {
 TpNewCustomBrushController::Maker s_newCustomBrushMaker = nullptr;
 // Brush, smear, marker, soft eraser, smudge, synthetic paint, colourless blender.
 constexpr int kMediaTypes[7] = {2, 5, 4, 9, 20, 21, 22};
+
+bool runOfferedNewCustomBrushDialog(TpServiceLink::NewCustomBrushDialog& dialog)
+{
+    return TpNewCustomBrushController::showDialog(dialog.currentBrush, dialog.mediaType, dialog.path);
+}
 } // namespace
 
-void TpNewCustomBrushController::sInstallMaker(Maker maker) { s_newCustomBrushMaker = maker; }
+void TpNewCustomBrushController::sInstallMaker(Maker maker)
+{
+    s_newCustomBrushMaker = maker;
+    TpServiceOffer::sOfferNewCustomBrushDialog(maker ? &runOfferedNewCustomBrushDialog : nullptr);
+}
 
 TpNewCustomBrushController* TpNewCustomBrushController::create()
 {

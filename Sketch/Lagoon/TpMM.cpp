@@ -626,8 +626,12 @@ bool TpMM::menuTest(MenuCall test)
 
 void TpMM::notifyBrushChanged() { TpPanelLink::sNotifyBrushChanged(); }
 
-// The brush pane and palette are not part of this application yet: nothing holds a fill brush.
-void TpMM::deactivateFillBrush() {}
+// The brush pane gives up a flood-fill brush it chose (through the panel link's brush part).
+void TpMM::deactivateFillBrush()
+{
+    if (TpPanelLink* panels = TpPanelLink::sInstalled())
+        panels->deactivateFillBrush();
+}
 
 void TpMM::onToolChanged(int toolId, bool on)
 {

@@ -69,8 +69,8 @@ public:
     void saveMMToLagoonData();
     void checkMMState(awMarkingMenu* menu);
     void notifyCustomBrushChanged(const TpMarkingMenuLink::CustomBrushMMData& data);
-    bool isCommandUsed(std::uint32_t id) const;
-    void notifyAllCustomBrushesDeleted();
+    bool isCommandUsed(std::uint32_t id) const override;
+    void notifyAllCustomBrushesDeleted() override;
     // Deletes the menus (the application's shutdown); getMM answers null afterwards.
     void destroyMenus();
 

@@ -119,6 +119,12 @@ public:
     virtual void notifyColorChanged(const PaintColor&, void* /*source*/) {}
     // The brush pane or palette gives up a flood-fill brush it has chosen (a shape tool starts).
     virtual void deactivateFillBrush() {}
+    // The brush editor's own notice of a change of the current brush: refreshItem reloads the
+    // brush's icon record in the brush pane (its name or icons changed); fromEditor tells that the
+    // editor is the caller, so that the editor is not told again. Nothing without a brush pane.
+    virtual void notifyBrushChanged(bool /*refreshItem*/, bool /*fromEditor*/) {}
+    // The brush pane folds its brush library away (a pen-down on the canvas).
+    virtual void hideBrushLibrary() {}
 
     // --- The brush editor's textures: the paper textures and tip shapes that presets name.
     // The four-channel image kept under name; null when there is none (and without an editor).

@@ -268,6 +268,24 @@ void TpPanelLinkRouter::notifyBrushChanged()
         p->notifyBrushChanged();
 }
 
+void TpPanelLinkRouter::notifyBrushChanged(bool refreshItem, bool fromEditor)
+{
+    if (TpPanelLink* p = m_panels[eBrushPalette])
+        p->notifyBrushChanged(refreshItem, fromEditor);
+}
+
+void TpPanelLinkRouter::hideBrushLibrary()
+{
+    if (TpPanelLink* p = m_panels[eBrushPalette])
+        p->hideBrushLibrary();
+}
+
+void TpPanelLinkRouter::deactivateFillBrush()
+{
+    if (TpPanelLink* p = m_panels[eBrushPalette])
+        p->deactivateFillBrush();
+}
+
 void TpPanelLinkRouter::notifyColorChanged(const PaintColor& color, void* source)
 {
     for (TpPanelLink* p : distinctParts())

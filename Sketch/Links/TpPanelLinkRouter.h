@@ -8,7 +8,8 @@
 // takes the pen offered to it and hears setPadsEnabled); onToolChanged and
 // updateUndoConnection to the tool part and the lagoon part; isToolPaneInUpperHalf to the tool
 // part; the brush and colour notices to
-// every part once. A call whose part is missing answers TpPanelLink's default.
+// every part once; the brush editor's brush notice, hideBrushLibrary and deactivateFillBrush to
+// the brush palette's part. A call whose part is missing answers TpPanelLink's default.
 //
 // The router is the installed panel link only while a part is registered (between sInstall and
 // sUninstall): code that asks whether a panel link exists keeps its menu items disabled until
@@ -71,6 +72,10 @@ public:
     // The tool part's answer.
     bool isToolPaneInUpperHalf(bool palette) override;
     void notifyBrushChanged() override;
+    // The brush palette's part alone hears these three.
+    void notifyBrushChanged(bool refreshItem, bool fromEditor) override;
+    void hideBrushLibrary() override;
+    void deactivateFillBrush() override;
     void notifyColorChanged(const PaintColor& color, void* source) override;
 
     aw::Reference<ilSPMemoryImg> loadBrushTexture(const awString::IString& name) override;

@@ -11,6 +11,7 @@ TpServiceOffer::CanvasSizeRunner s_canvasSizeRunner = nullptr;
 TpServiceOffer::ImageSizeRunner s_imageSizeRunner = nullptr;
 TpServiceOffer::LoopParametersEditor s_loopParametersEditor = nullptr;
 TpServiceOffer::ImageColorRunner s_imageColorRunner = nullptr;
+TpServiceOffer::NewCustomBrushRunner s_newCustomBrushRunner = nullptr;
 } // namespace
 
 void TpServiceOffer::sOffer(TpServiceLink::Service service, Performer performer)
@@ -63,6 +64,15 @@ bool TpServiceLink::sEditLoopParameters(int& loopCount, float& playbackSpeed)
     return s_installedServiceLink && s_installedServiceLink->canPerform(eLoopParametersDialog) &&
            s_installedServiceLink->editLoopParameters(loopCount, playbackSpeed);
 }
+
+void TpServiceOffer::sOfferNewCustomBrushDialog(NewCustomBrushRunner runner) { s_newCustomBrushRunner = runner; }
+
+bool TpServiceLink::sRunNewCustomBrushDialog(NewCustomBrushDialog& dialog)
+{
+    return s_newCustomBrushRunner != nullptr && s_newCustomBrushRunner(dialog);
+}
+
+bool TpServiceLink::sCanRunNewCustomBrushDialog() { return s_newCustomBrushRunner != nullptr; }
 
 TpServiceLink::CoordsOverlay::~CoordsOverlay() = default;
 

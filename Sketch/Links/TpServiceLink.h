@@ -100,6 +100,17 @@ public:
     virtual bool runImageColorDialog(ImageColorDialog&) { return false; }
     // The dialog offered on its own (TpServiceOffer) or else the installed link's.
     static bool sRunImageColorDialog(ImageColorDialog& dialog);
+    // The new-custom-brush dialog of the brush library. In: based on the current brush, the
+    // choice's tag, a file path (normally empty). Out, on Create or a chosen import: the flag, the
+    // media type and the chosen file (left as it was without one). False for Cancel and while no
+    // library offers the dialog (TpServiceOffer); then New Brush is disabled.
+    struct NewCustomBrushDialog {
+        bool currentBrush = true;
+        int mediaType = 0;
+        awString::IString path;
+    };
+    static bool sRunNewCustomBrushDialog(NewCustomBrushDialog& dialog);
+    static bool sCanRunNewCustomBrushDialog();
 
     // The coordinates overlay is the canvas viewer's own switch: the viewer's library installs
     // this answer, which serves eCoordsOverlay before (and without) any installed link.

@@ -26,5 +26,8 @@ void sOfferImageColorDialog(ImageColorRunner runner);
 // The loop count and playback speed edited in place (TpServiceLink::sEditLoopParameters).
 using LoopParametersEditor = bool (*)(int&, float&);
 void sOfferLoopParametersDialog(LoopParametersEditor editor);
+// The new-custom-brush dialog (TpServiceLink::sRunNewCustomBrushDialog); null withdraws it.
+using NewCustomBrushRunner = bool (*)(TpServiceLink::NewCustomBrushDialog&);
+void sOfferNewCustomBrushDialog(NewCustomBrushRunner runner);
 
 } // namespace TpServiceOffer

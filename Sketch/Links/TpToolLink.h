@@ -15,6 +15,7 @@
 
 #include "TpPenSignals.h"
 
+#include <cstdint>
 #include <vector>
 
 class TpSelectState;
@@ -249,6 +250,11 @@ public:
     // The lagoon folded to its nub or whole, the window full screen or not, the lagoon on the
     // left-hand side or not; nothing until the marking-menu tool answers it.
     virtual void setupNubMenu(bool /*isNub*/, bool /*isFullScreen*/, bool /*isLeftHanded*/) {}
+    // Whether a lagoon menu holds the command (a brush's command among them); false until the
+    // marking-menu tool answers it.
+    virtual bool isCommandUsed(std::uint32_t) const { return false; }
+    // Every custom brush left the brush library: the lagoon menus' items lose their brushes.
+    virtual void notifyAllCustomBrushesDeleted() {}
 };
 
 // The eyedropper (9).

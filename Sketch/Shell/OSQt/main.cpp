@@ -2,6 +2,7 @@
 // (or for a test run), starts the paint-core memory manager and runs the Qt application.
 
 #include "PCoreMemMgr.h"
+#include "TpBrushPaneController.h"
 #include "TpCommandLine.h"
 #include "TpFerloPanelPart.h"
 #include "TpHVQInfo.h"
@@ -9,6 +10,7 @@
 #include "TpMM.h"
 #include "TpPaneMgr.h"
 #include "TpQtApplication.h"
+#include "TpQtBrushPersistenceHandler.h"
 #include "TpQtDialogs.h"
 #include "TpQtPreferencesController.h"
 #include "TpSketchLagoon.h"
@@ -63,5 +65,8 @@ int main(int argc, char** argv)
     // The lagoon, made with the canvas controller and reached through the panel link.
     TpSketchLagoon::sRegister();
     TpFerloPanelPart::sRegister();
+    // The brush pane's file prompts and rename dialog, then its part of the panel link.
+    TpQtBrushPersistenceHandler::sRegister();
+    TpBrushPaneController::sRegister();
     return app.run(outcome.files);
 }

@@ -42,7 +42,7 @@ std::string recording(const char* name) { return std::string(TESTDATA_DIR) + "/"
 
 TEST(M1, ANewDrawingPlayedHeadlessIsSavedAsLayeredTiff)
 {
-    for (const char* name : {"file-new.xml", "flip-undo.xml"}) {
+    for (const char* name : {"file-new.xml", "flip-undo.xml", "change-brush.xml"}) {
         SCOPED_TRACE(name);
         awTest::TempFolder folder;
         const ProgramRun run = runVelloquine(folder.path(), "--testrecording '" + recording(name) + "' --testsaveimage out.tif");
