@@ -6,6 +6,7 @@
 #include "TpChangeLayerAction.h"
 #include "TpCommandSupport.h"
 #include "TpLayerPaneController.h"
+#include "TpMarkingMenu.h"
 #include "TpLayerTransparencyAction.h"
 #include "TpLayersEditorOperationAction.h"
 #include "TpReorderLayersAction.h"
@@ -127,7 +128,7 @@ int TpLayersEditorController::tempSelectionLayerIndex() const
 
 bool TpLayersEditorController::isLayerCurrent(int layer) const
 {
-    return currentLayer() - tempSelectionOffset() == layer;
+    return displayedCurrentLayer() == layer;
 }
 
 int TpLayersEditorController::numVisibleLayers() const

@@ -117,7 +117,9 @@ void TpLayersLayout::refresh()
     m_syncedCount = count;
     while (m_rows.size() < count)
         appendRow();
+    // Asked once: each of these reads the whole stack.
     const int temp = controller->tempSelectionLayerIndex();
+    const int current = controller->displayedCurrentLayer();
     for (int k = 0; k < m_rows.size(); ++k) {
         TpLayerLayout* row = m_rows[k];
         const int layer = k + 1;
@@ -128,7 +130,7 @@ void TpLayersLayout::refresh()
         TpLayerLayout* row = m_rows[k];
         if (!row->isVisible())
             continue;
-        if (controller->isLayerCurrentOne(k + 1)) {
+        if (k + 1 == current) {
             row->setStatus(TpLayerLayout::eCurrent);
             m_currentIndex = k + 1;
         } else {

@@ -345,3 +345,9 @@ void TpPanelLinkRouter::resetLayerCounter()
     if (TpPanelLink* p = m_parts[eLayerPart])
         p->resetLayerCounter();
 }
+
+void TpPanelLinkRouter::stopChangeTransparency()
+{
+    if (TpPanelLink* p = m_parts[eLayerPart])
+        p->stopChangeTransparency();
+}

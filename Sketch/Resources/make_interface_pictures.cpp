@@ -4,6 +4,7 @@
 
 #include "TpBrushPictures.h"
 #include "TpInterfacePictures.h"
+#include "TpLayerPanePictures.h"
 #include "TpPanePictures.h"
 #include "TpPuckPictures.h"
 #include "TpToolPanePictures.h"
@@ -26,6 +27,8 @@ int main(int argc, char** argv)
         error = TpToolPanePictures::writeAll(folder);
     if (!error.failed())
         error = TpPuckPictures::writeAll(folder);
+    if (!error.failed())
+        error = TpLayerPanePictures::writeAll(folder);
     if (error.failed()) {
         std::fprintf(stderr, "make_interface_pictures: %s\n", error.message());
         return 1;

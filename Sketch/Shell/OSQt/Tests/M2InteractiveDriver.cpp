@@ -579,8 +579,7 @@ private:
             check(false, std::string(what) + ": the pane has its picture");
             return;
         }
-        // Centred on an 800-point window, the 976-point strip hangs over the screen's left edge:
-        // only the part on the screen is compared.
+        // Only the part on the screen is compared (a pane may reach past the screen's edge).
         const QRect onScreen = QRect(view->mapToGlobal(QPoint(0, 0)), view->size())
                                    .intersected(QGuiApplication::primaryScreen()->geometry());
         const QImage shot = QGuiApplication::primaryScreen()
@@ -659,6 +658,21 @@ private:
         check(strip.width() == 976 && strip.height() == 44, "the strip is 976 x 44, is " + std::to_string(strip.width()) +
                                                                 " x " + std::to_string(strip.height()));
         check(doc.contains(strip.center()), "the strip lies on the document window");
+        check(QGuiApplication::primaryScreen()->geometry().contains(strip), "the whole strip lies on the screen");
+        // Wider than the 800-point window, the strip starts at its left edge: undo and redo on it.
+        for (int button : {0, 1}) {
+            awUI::Rectangle r;
+            awUI::WindowLayoutItem* item = pane->findToolItem(static_cast<unsigned int>(button));
+            const bool found = item && TpPaneUtil::itemRegion(pane, item, r);
+            const QRect onScreen(window->mapToGlobal(QPoint(int(r.x()), window->height() - int(r.y() + r.height()))),
+                                 QSize(int(r.width()), int(r.height())));
+            const QRect inside = m_controller->window()->geometry();
+            check(found && inside.contains(onScreen), std::string(button == 0 ? "undo" : "redo") +
+                                                          " lies inside the window (" + std::to_string(onScreen.x()) +
+                                                          ".." + std::to_string(onScreen.right()) + " in " +
+                                                          std::to_string(inside.x()) + ".." +
+                                                          std::to_string(inside.right()) + ")");
+        }
         check(buttonState(pane, 12) == State::ePressed && buttonState(pane, 0) == State::eDisabled &&
                   buttonState(pane, 1) == State::eDisabled,
               "free drawing pressed, undo and redo disabled");
