@@ -25,6 +25,7 @@
 #include "TpUndoAction.h"
 #include "awActionList.h"
 #include "awPlaybackManager.h"
+#include "awUICursor.h"
 #include "awUIResizeBar.h"
 #include "TpMMControls.h"
 #include "TpMarkingMenu.h"
@@ -525,6 +526,47 @@ struct TpLayerPaneDragTest : TpLayerPaneTest {
         return action.performAction();
     }
 };
+
+TEST_F(TpLayerPaneDragTest, PressOnTheMarkerAtTheSlidersTopDragsTheSlider)
+{
+    growTo(2);
+    showPane();
+    // At full opacity the marker sits at the slider's top: a press there is a press on the slider.
+    const awLinear::Point2 top = onSlider(0.97);
+    ASSERT_EQ(pane->hit(top), list()->getActiveLayer()->opacityMarker());
+    ASSERT_TRUE(pressAt(top));
+    EXPECT_TRUE(pane->isChangingOpacity());
+    EXPECT_TRUE(dragTo(onSlider(0.4)));
+    EXPECT_TRUE(releaseAt(onSlider(0.4)));
+    EXPECT_NEAR(opacity(2), 0.4f, 0.01f);
+    EXPECT_EQ(recorded().back(), "LayerTransparency");
+}
+
+TEST_F(TpLayerPaneDragTest, ResizeBarDraggedByTheMouseShortensThePaneWithItsTopKept)
+{
+    growTo(4);
+    showPane();
+    const double before = paneHeight();
+    const double top = pane->getFrame().y() + pane->getFrame().height();
+    const awLinear::Point2 bar = middleOf(pane->resizeBar());
+    const awLinear::Point2 screen(bar.x + pane->getFrame().x(), bar.y + pane->getFrame().y());
+    awUI::MouseEvent over = move(bar, screen);
+    pane->onMouseEvent(over);
+    EXPECT_EQ(pane->hoveredItem(), pane->resizeBar());
+    ASSERT_NE(pane->cursor(), nullptr);
+    EXPECT_EQ(pane->cursor()->kind(), awUI::Cursor::eUpDownResize);
+    awUI::MouseEvent down = press(bar, screen);
+    pane->onMouseEvent(down);
+    // Up by a row and a half; the recording toolkit's screen is the bar's top-left one (y down).
+    const awLinear::Point2 up(screen.x, screen.y - 100);
+    awUI::MouseEvent dragged = drag(awLinear::Point2(bar.x, bar.y + 100), up);
+    pane->onMouseEvent(dragged);
+    awUI::MouseEvent up2 = release(awLinear::Point2(bar.x, bar.y + 100), up);
+    pane->onMouseEvent(up2);
+    EXPECT_EQ(paneHeight(), before - 100);
+    EXPECT_EQ(pane->getFrame().y() + pane->getFrame().height(), top);
+    EXPECT_LT(list()->getVisibleRect().height(), list()->getFullHeight());
+}
 
 TEST_F(TpLayerPaneDragTest, SliderFollowsThePointerClampedToItsEnds)
 {

@@ -22,6 +22,12 @@
 //                                          the top, the screen against its picture, a stroke, a
 //                                          click on its undo button, then on redo, Window > Tool
 //                                          Bar twice, Quit without saving
+//     m2_interactive_driver layerpane FOLDER with the panes registered: two layers added, a stroke,
+//                                          Window > Layer Editor, the screen against the pane's
+//                                          picture (rows drawn), a click selecting the bottom
+//                                          row, its move handle dragged one row up, its opacity
+//                                          dragged to 40 %, the resize bar dragged, Quit without
+//                                          saving
 //
 // Exit status: 0 when every check passed, 1 otherwise, 2 when the application did not start.
 
@@ -31,7 +37,11 @@
 #include "TpBrushPresets.h"
 #include "TpLSVBase.h"
 #include "TpLagoonImage.h"
+#include "TpLayerLayout.h"
+#include "TpLayerPane.h"
 #include "TpLayerPaneController.h"
+#include "TpLayersLayout.h"
+#include "awUIResizeBar.h"
 #include "TpMM.h"
 #include "TpPaneMgr.h"
 #include "TpPanelLinkRouter.h"
@@ -127,7 +137,7 @@ void sendTablet(QWidget* view, QEvent::Type type, QPointF at, double pressure, Q
 
 class Driver {
 public:
-    enum Phase { ePaint, eReopen, eBrushes, eShapes, eLayers, eLagoon, eToolPane };
+    enum Phase { ePaint, eReopen, eBrushes, eShapes, eLayers, eLagoon, eToolPane, eLayerPane };
     Driver(TpQtApplication& app, std::string folder, Phase phase) : m_app(app), m_folder(std::move(folder)), m_phase(phase)
     {
         awAlertMessage::setBackend(&m_alerts);
@@ -167,6 +177,8 @@ public:
             lagoonRun();
         else if (m_phase == eToolPane)
             toolPaneRun();
+        else if (m_phase == eLayerPane)
+            layerPaneRun();
         else
             brushesRun();
     }
@@ -568,7 +580,9 @@ private:
 
     // The screen over the pane's window against the pane's own picture (row 0 its bottom row),
     // every pixel within 1.
-    void checkPaneOnScreen(awUI::QtPaneView* view, const char* what)
+    // corner: the squares of that many points at the four corners, which a rounded window
+    // leaves to what lies behind it, are not compared.
+    void checkPaneOnScreen(awUI::QtPaneView* view, const char* what, int corner = 0)
     {
         // The pending paint first: it brings the picture up to date and puts it on the screen.
         view->repaint();
@@ -600,17 +614,27 @@ private:
         for (int y = 0; y < h; ++y)
             std::memcpy(mine.scanLine(h - 1 - y), bytes + std::size_t(y) * w * 4, std::size_t(w) * 4);
         mine.save(QString::fromStdString(m_folder + "/" + what + "-picture.png"));
-        int worst = 0;
+        int worst = 0, wrong = 0, firstX = -1, firstY = -1;
         for (int sy = 0; sy < shot.height(); ++sy) {
             const uchar* row = shot.constScanLine(sy);
             const int y = h - 1 - (from.y() + sy); // the picture's row
             for (int sx = 0; sx < shot.width(); ++sx) {
                 const int x = from.x() + sx;
+                if ((x < corner || x >= w - corner) && (y < corner || y >= h - corner))
+                    continue;
+                int here = 0;
                 for (int c = 0; c < 3; ++c)
-                    worst = std::max(worst, std::abs(int(row[sx * 4 + c]) - int(bytes[(std::size_t(y) * w + x) * 4 + c])));
+                    here = std::max(here, std::abs(int(row[sx * 4 + c]) - int(bytes[(std::size_t(y) * w + x) * 4 + c])));
+                if (here > 1 && wrong++ == 0) {
+                    firstX = x;
+                    firstY = y;
+                }
+                worst = std::max(worst, here);
             }
         }
-        check(worst <= 1, std::string(what) + ": the screen shows the pane's picture (worst " + std::to_string(worst) + ")");
+        check(worst <= 1, std::string(what) + ": the screen shows the pane's picture (worst " + std::to_string(worst) +
+                              ", " + std::to_string(wrong) + " pixels, first at " + std::to_string(firstX) + "," +
+                              std::to_string(firstY) + ")");
     }
 
     // A click on the tool pane's button, as a person makes it: the pointer moves there, presses
@@ -711,6 +735,152 @@ private:
         quitWithoutSaving();
     }
 
+    // The centre of a pane item in the view's points (y down).
+    static QPoint viewPointOf(TpPane* pane, awUI::QtPaneView* view, awUI::WindowLayoutItem* item, double fx = 0.5,
+                              double fy = 0.5)
+    {
+        awUI::Rectangle r;
+        if (!item || !TpPaneUtil::itemRegion(pane, item, r))
+            return QPoint(-1, -1);
+        return QPoint(int(r.x() + r.width() * fx), view->height() - int(r.y() + r.height() * fy));
+    }
+
+    // A press at from, moves in steps to to, the release there: as a person drags.
+    static void dragInView(QWidget* view, QPoint from, QPoint to, int steps)
+    {
+        QTest::mouseMove(view, from);
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+        QCoreApplication::processEvents();
+        for (int i = 1; i <= steps; ++i) {
+            const QPoint p = from + (to - from) * i / steps;
+            QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view, &move);
+            // The pane takes the latest move of a burst after a short pause, as a hand moves.
+            QTest::qWait(70);
+        }
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+        for (int t = 0; t < 5; ++t)
+            QCoreApplication::processEvents();
+    }
+
+    // The number of different colours in a box of the screen shot (view points, y down).
+    static int coloursIn(const QImage& shot, QRect box)
+    {
+        std::vector<QRgb> seen;
+        for (int y = std::max(0, box.top()); y <= std::min(shot.height() - 1, box.bottom()); ++y)
+            for (int x = std::max(0, box.left()); x <= std::min(shot.width() - 1, box.right()); ++x) {
+                const QRgb c = shot.pixel(x, y);
+                if (std::find(seen.begin(), seen.end(), c) == seen.end())
+                    seen.push_back(c);
+                if (seen.size() > 64)
+                    return int(seen.size());
+            }
+        return int(seen.size());
+    }
+
+    // The layer pane used with the mouse on a real display: shown from the Window menu, its rows
+    // drawn on the screen as its own picture has them, a row selected, reordered by its handle,
+    // faded by its slider, and the pane made shorter by its resize bar.
+    void layerPaneRun()
+    {
+        const int slot = PaintManager::kCurrentSlot;
+        QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);
+        QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);
+        check(PaintCore.GetLayerCount(slot) == 3, "Ctrl+L twice gives three layers");
+        mouseStroke(QPoint(150, 150), QPoint(450, 300), 30);
+        QAction* editor = menuItem("onLayerEditorToggle");
+        check(editor != nullptr, "Window > Layer Editor exists");
+        auto* pane = TpPaneMgr::instance()->layerPane();
+        // A pane left open by an earlier run comes back at the start: the menu hides it first.
+        if (editor && pane != nullptr && pane->isRealized() && pane->isVisible()) {
+            editor->trigger();
+            QCoreApplication::processEvents();
+            check(!pane->isVisible(), "Window > Layer Editor hides the pane the start-up restored");
+        }
+        if (editor)
+            editor->trigger();
+        QCoreApplication::processEvents();
+        pane = TpPaneMgr::instance()->layerPane();
+        QTest::qWaitFor([pane] { return pane != nullptr && pane->isRealized() && pane->isVisible(); }, 3000);
+        check(pane != nullptr && pane->isRealized() && pane->isVisible(), "Window > Layer Editor shows the layer pane");
+        if (pane == nullptr || !pane->isRealized())
+            return quitWithoutSaving();
+        auto* impl = dynamic_cast<awUI::QtPanelWindow*>(pane->getToolkitImpl());
+        awUI::QtPaneImpl* window = impl ? impl->pane() : nullptr;
+        awUI::QtPaneView* view = window ? window->paneView() : nullptr;
+        check(view != nullptr && QTest::qWaitForWindowExposed(window), "the layer pane has its window on the screen");
+        if (view == nullptr)
+            return quitWithoutSaving();
+        TpLayersLayout* list = pane->list();
+        check(list && list->numShownRows() == 3 && list->getActiveLayerIndex() == 3, "three rows, the top one current");
+        checkPaneOnScreen(view, "p0-pane", 6);
+
+        // The rows are drawn: each row's box holds the thumbnail, the eye and the label, many
+        // colours; the current row has its blue frame.
+        const QImage shot = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        shot.save(QString::fromStdString(m_folder + "/p0-view.png"));
+        for (int layer = 1; layer <= 3; ++layer) {
+            TpLayerLayout* row = list->getLayer(layer);
+            const QPoint centre = viewPointOf(pane, view, row);
+            const QRect box(centre.x() - 70, centre.y() - 30, 140, 60);
+            check(coloursIn(shot, box) >= 6, "row " + std::to_string(layer) + " is drawn (" +
+                                                  std::to_string(coloursIn(shot, box)) + " colours)");
+        }
+        {
+            const QPoint corner = viewPointOf(pane, view, list->getLayer(3), 0.0, 0.5);
+            const QRgb c = shot.pixel(corner);
+            check(qRed(c) == 118 && qGreen(c) == 166 && qBlue(c) == 202,
+                  "the current row's left edge is its blue frame (" + std::to_string(qRed(c)) + "," +
+                      std::to_string(qGreen(c)) + "," + std::to_string(qBlue(c)) + ")");
+        }
+
+        // A click on the right part of the bottom row selects it.
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, viewPointOf(pane, view, list->getLayer(1), 0.95, 0.2));
+        QCoreApplication::processEvents();
+        check(PaintCore.GetCurrentLayer(slot) == 1 && list->getActiveLayerIndex() == 1, "a click selects the bottom row");
+
+        // Its move handle dragged one row up: the layer moves above the next after the release.
+        TpLayerLayout* bottom = list->getLayer(1);
+        void* moved = PaintCore.GetLayerHandle(1, slot);
+        const QPoint handle = viewPointOf(pane, view, bottom->moveHandle());
+        {
+            awUI::WindowLayoutItem* under = pane->hit(awLinear::Point2(handle.x(), view->height() - handle.y()));
+            check(under == bottom->moveHandle(), "the move handle lies under its point (" + std::to_string(handle.x()) +
+                                                     "," + std::to_string(handle.y()) + ": " +
+                                                     (under ? under->name().asChar() : "nothing") + ")");
+        }
+        dragInView(view, handle, handle - QPoint(0, 67), 8);
+        for (int t = 0; t < 5; ++t)
+            QCoreApplication::processEvents();
+        check(PaintCore.GetLayerHandle(2, slot) == moved && PaintCore.GetCurrentLayer(slot) == 2,
+              "dragging the handle one row up moves the layer one up");
+
+        // The slider of the current row dragged to 40 %.
+        TpLayerLayout* current = list->getActiveLayer();
+        check(current != nullptr && current->getLayerIndex() == 2, "the moved layer's row is current");
+        if (current) {
+            const QPoint top = viewPointOf(pane, view, current->opacitySlider(), 0.5, 0.98);
+            const QPoint fourty = viewPointOf(pane, view, current->opacitySlider(), 0.5, 0.4);
+            dragInView(view, top, fourty, 6);
+            const float opacity = PaintCore.GetLayerOpacity(2, slot);
+            check(std::fabs(opacity - 0.4f) < 0.03f, "the slider dragged to 40 % fades the layer (" +
+                                                         std::to_string(opacity) + ")");
+        }
+        checkPaneOnScreen(view, "p1-pane", 6);
+
+        // The resize bar dragged up by a row: the pane is one row shorter, its top edge kept.
+        const double before = pane->getFrame().height();
+        const double topBefore = pane->getFrame().y() + before;
+        const QPoint bar = viewPointOf(pane, view, pane->resizeBar());
+        dragInView(view, bar, bar - QPoint(0, 67), 6);
+        const double after = pane->getFrame().height();
+        check(after < before - 30 && std::fabs(pane->getFrame().y() + after - topBefore) < 1.5,
+              "dragging the resize bar up shortens the pane from below (" + std::to_string(before) + " -> " +
+                  std::to_string(after) + ")");
+        checkPaneOnScreen(view, "p2-pane", 6);
+        quitWithoutSaving();
+    }
+
     void quitWithoutSaving()
     {
         m_alerts.answers = {awAlertMessage::eNo};
@@ -731,8 +901,8 @@ int main(int argc, char** argv)
 {
     const std::string phaseName = argc == 3 ? argv[1] : "";
     if (phaseName != "paint" && phaseName != "reopen" && phaseName != "brushes" && phaseName != "shapes" &&
-        phaseName != "layers" && phaseName != "lagoon" && phaseName != "toolpane") {
-        std::fprintf(stderr, "usage: %s paint|reopen|brushes|shapes|layers|lagoon|toolpane FOLDER\n", argv[0]);
+        phaseName != "layers" && phaseName != "lagoon" && phaseName != "toolpane" && phaseName != "layerpane") {
+        std::fprintf(stderr, "usage: %s paint|reopen|brushes|shapes|layers|lagoon|toolpane|layerpane FOLDER\n", argv[0]);
         return 2;
     }
     const std::string folder = argv[2];
@@ -742,6 +912,7 @@ int main(int argc, char** argv)
                                 : phaseName == "layers"   ? Driver::eLayers
                                 : phaseName == "lagoon"   ? Driver::eLagoon
                                 : phaseName == "toolpane" ? Driver::eToolPane
+                                : phaseName == "layerpane" ? Driver::eLayerPane
                                                           : Driver::eBrushes;
     // The software GL driver is unloaded before LeakSanitizer looks at exit, and what it still
     // held from its own globals then looks leaked; kept mapped, it is reached as it should be.
@@ -753,12 +924,12 @@ int main(int argc, char** argv)
     // As the program's start-up registers them: the panel link and the layer logic; the panes for
     // the tool pane's run, and the marking-menu tool, which carries out the pane's and the lagoon's
     // commands, with the lagoon for the lagoon's run.
-    if (phase == Driver::eToolPane)
+    if (phase == Driver::eToolPane || phase == Driver::eLayerPane)
         TpPaneMgr::sRegister();
     else
         TpPanelLinkRouter::sInstall();
     TpLayerPaneController::sRegister();
-    if (phase == Driver::eLagoon || phase == Driver::eToolPane)
+    if (phase == Driver::eLagoon || phase == Driver::eToolPane || phase == Driver::eLayerPane)
         TpMM::sRegister();
     if (phase == Driver::eLagoon)
         TpSketchLagoon::sRegister();

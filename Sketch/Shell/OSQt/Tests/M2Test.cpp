@@ -220,3 +220,16 @@ TEST(M2, ToolPane)
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
 }
+
+// The layer pane on a real display: shown from the Window menu, its rows drawn on the screen as
+// its own picture has them, a row selected, moved up by its handle, faded by its slider, and
+// the pane made shorter by its resize bar.
+TEST(M2, LayerPane)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqM2p");
+    const ProgramRun run = runDriver(folder.path(), "layerpane");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
+}
