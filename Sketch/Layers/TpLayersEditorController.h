@@ -153,8 +153,15 @@ public:
     void stopChangeTransparency();
     bool isChangingTransparency() const { return m_changingTransparency; }
     float getCurrentLayerTransparency() const;
-    // The opacity caption over the canvas; this build shows none yet.
-    virtual void showLayerOpacity(bool) {}
+    // The caption over the canvas ("40% (Opacity)"): shown or moved (true) or removed (false).
+    virtual void showLayerOpacity(bool show);
+    // The caption while one is shown, else null.
+    ilSPMemoryImg* opacityCaption() const;
+    // Where the caption's lower-left corner goes on a viewer of width by height pixels (y up)
+    // for a caption of capWidth by capHeight: centred, 21 below the top, or 19 above the bottom
+    // when the tool strip lies along the top of the document window.
+    static void sOpacityCaptionCorner(int width, int height, int capWidth, int capHeight, bool stripAtTop, int& x,
+                                      int& y);
 
     // --- The layers marking menu (TpLayerMenus.cpp). Compass points: N 4, NE 2, E 0, SE 14,
     // S 12, SW 10, W 8, NW 6.
@@ -232,6 +239,7 @@ private:
     void recordOnCurrentLayer(int operation);
 
     std::unique_ptr<TpMarkingMenu> m_layersMenu;
+    aw::Reference<ilSPMemoryImg> m_opacityCaption;
     int m_layerCounter = 0;
     int m_layerStack = -1;
     int m_updateBlockCount = 0;

@@ -568,6 +568,37 @@ TEST_F(TpLayerPaneDragTest, ResizeBarDraggedByTheMouseShortensThePaneWithItsTopK
     EXPECT_LT(list()->getVisibleRect().height(), list()->getFullHeight());
 }
 
+TEST(TpLayerOpacityCaptionTest, CaptionCentredBelowTheTopOrAboveTheBottomUnderATopStrip)
+{
+    struct Case {
+        int width, height, capWidth, capHeight;
+        bool stripAtTop;
+        int x, y;
+    };
+    for (const Case& c : {Case{800, 600, 140, 26, false, 329, 553}, Case{800, 600, 140, 26, true, 329, 19},
+                          Case{801, 600, 141, 26, false, 329, 553}, Case{1600, 1200, 280, 52, true, 659, 19}}) {
+        int x = 0, y = 0;
+        TpLayersEditorController::sOpacityCaptionCorner(c.width, c.height, c.capWidth, c.capHeight, c.stripAtTop, x, y);
+        EXPECT_EQ(x, c.x) << c.width << " " << c.stripAtTop;
+        EXPECT_EQ(y, c.y) << c.width << " " << c.stripAtTop;
+    }
+}
+
+TEST_F(TpLayerPaneDragTest, AStopWhileIdleOnlyEndsTheDrag)
+{
+    growTo(2);
+    showPane();
+    // Without a canvas there is no caption to show; the drag runs all the same and the window
+    // controller's stop (a new or opened drawing) ends it.
+    ASSERT_TRUE(pressAt(onSlider(0.5)));
+    EXPECT_TRUE(controller->editor().isChangingTransparency());
+    EXPECT_EQ(controller->editor().opacityCaption(), nullptr);
+    TpPanelLink::sInstalled()->stopChangeTransparency();
+    EXPECT_FALSE(controller->editor().isChangingTransparency());
+    TpPanelLink::sInstalled()->stopChangeTransparency();
+    EXPECT_FALSE(controller->editor().isChangingTransparency());
+}
+
 TEST_F(TpLayerPaneDragTest, SliderFollowsThePointerClampedToItsEnds)
 {
     growTo(2);

@@ -40,6 +40,7 @@
 #include "TpLayerLayout.h"
 #include "TpLayerPane.h"
 #include "TpLayerPaneController.h"
+#include "TpLayersEditorControllerProxy.h"
 #include "TpLayersLayout.h"
 #include "awUIResizeBar.h"
 #include "TpMM.h"
@@ -801,7 +802,7 @@ private:
             editor->trigger();
         QCoreApplication::processEvents();
         pane = TpPaneMgr::instance()->layerPane();
-        QTest::qWaitFor([pane] { return pane != nullptr && pane->isRealized() && pane->isVisible(); }, 3000);
+        (void)QTest::qWaitFor([pane] { return pane != nullptr && pane->isRealized() && pane->isVisible(); }, 3000);
         check(pane != nullptr && pane->isRealized() && pane->isVisible(), "Window > Layer Editor shows the layer pane");
         if (pane == nullptr || !pane->isRealized())
             return quitWithoutSaving();
@@ -861,7 +862,19 @@ private:
         if (current) {
             const QPoint top = viewPointOf(pane, view, current->opacitySlider(), 0.5, 0.98);
             const QPoint fourty = viewPointOf(pane, view, current->opacitySlider(), 0.5, 0.4);
+            // While the pen is down the caption floats over the canvas.
+            TpLayersEditorController& editor = TpLayerPaneController::instance()->editor();
+            bool captionShown = false;
+            QTimer probe;
+            QObject::connect(&probe, &QTimer::timeout, [&] {
+                if (editor.opacityCaption() != nullptr && editor.isChangingTransparency())
+                    captionShown = true;
+            });
+            probe.start(20);
             dragInView(view, top, fourty, 6);
+            probe.stop();
+            check(captionShown, "the opacity caption shows during the drag");
+            check(editor.opacityCaption() == nullptr, "and goes with the release");
             const float opacity = PaintCore.GetLayerOpacity(2, slot);
             check(std::fabs(opacity - 0.4f) < 0.03f, "the slider dragged to 40 % fades the layer (" +
                                                          std::to_string(opacity) + ")");
