@@ -95,7 +95,7 @@ bool rowPreference(const wchar_t* key)
     return true;
 }
 
-awString::IString rowLocalized(const char* key)
+awString::IString rowCaptionLocalized(const char* key)
 {
     const awString::IString text(key, awString::eUTF8);
     return awResourceManager::_theOne != nullptr ? awResourceManager::_theOne->localizedString(text) : text;
@@ -394,7 +394,7 @@ aw::Reference<ilSPMemoryImg> TpLayersEditorController::updateLayerItemImage(int 
                                                           : mode == kPSDAdd      ? "Add"
                                                                                  : nullptr;
     if (caption != nullptr)
-        if (aw::Reference<ilSPMemoryImg> text = getTextNameImage(layer, rowLocalized(caption).asUTF8()))
+        if (aw::Reference<ilSPMemoryImg> text = getTextNameImage(layer, rowCaptionLocalized(caption).asUTF8()))
             rowCompose(overlay.get(), text.get(), 25 * s, H - 20 * s, text->getWidth(), text->getHeight());
     if (named)
         rowCompose(picture.get(), overlay.get(), 0, 0, W, H);

@@ -114,8 +114,17 @@ awString::CString TpLayersEditorController::sFormatLayerNumber(int number)
 
 // --- The temporary selection layer
 
+void TpLayersEditorController::holdTempSelectionIndex(bool hold)
+{
+    m_heldTempIndex = kTempIndexNotHeld;
+    if (hold)
+        m_heldTempIndex = tempSelectionLayerIndex();
+}
+
 int TpLayersEditorController::tempSelectionLayerIndex() const
 {
+    if (m_heldTempIndex != kTempIndexNotHeld)
+        return m_heldTempIndex;
     const int slot = layerStack();
     const int count = numLayers();
     for (int i = 1; i <= count; ++i) {

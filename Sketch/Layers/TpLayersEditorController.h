@@ -102,6 +102,9 @@ public:
     // --- The temporary selection layer (a moved or pasted selection), hidden from the user.
     // Its index, or -1.
     int tempSelectionLayerIndex() const;
+    // While held (a refresh of the list, in which the stack does not change), the index is
+    // looked up once instead of by every row's questions.
+    void holdTempSelectionIndex(bool hold);
     // 1 while it exists, else 0.
     int tempSelectionOffset() const { return tempSelectionLayerIndex() > 0 ? 1 : 0; }
     bool isLayerCurrent(int layer) const;
@@ -240,6 +243,8 @@ private:
 
     std::unique_ptr<TpMarkingMenu> m_layersMenu;
     aw::Reference<ilSPMemoryImg> m_opacityCaption;
+    static constexpr int kTempIndexNotHeld = -2;
+    int m_heldTempIndex = kTempIndexNotHeld;
     int m_layerCounter = 0;
     int m_layerStack = -1;
     int m_updateBlockCount = 0;

@@ -3,6 +3,7 @@
 #include "TpLayerLayout.h"
 #include "TpLayerPane.h"
 #include "TpLayerPaneController.h"
+#include "TpLayersEditorControllerProxy.h"
 #include "awUIWindowPosAlg.h"
 
 #include <cmath>
@@ -112,6 +113,12 @@ void TpLayersLayout::updateLayer(TpLayerLayout* row)
 void TpLayersLayout::refresh()
 {
     TpLayerPaneController* controller = listController();
+    // The stack stays as it is while the rows are rebuilt.
+    struct HeldTempIndex {
+        TpLayersEditorController& editor;
+        explicit HeldTempIndex(TpLayersEditorController& e) : editor(e) { editor.holdTempSelectionIndex(true); }
+        ~HeldTempIndex() { editor.holdTempSelectionIndex(false); }
+    } held(controller->editor());
     m_visible = awUI::Rectangle();
     const int count = controller->numLayers();
     m_syncedCount = count;

@@ -143,7 +143,7 @@ TEST_F(TpPanelLinkRouterTest, EachGroupReachesItsPart)
     router.setLagoonHandedness(true);
     EXPECT_EQ(lagoon.calls.back(), "hand left");
     EXPECT_EQ(tools.calls.back(), "updateUndoConnection") << "the hand is the lagoon's alone";
-    EXPECT_EQ(layers.calls.size(), 3u);
+    EXPECT_EQ(layers.calls.size(), 4u);
     // The text layers' converter is the layer part's too.
     EXPECT_TRUE(router.convertsText());
     EXPECT_EQ(layers.calls.back(), "convertsText");
