@@ -126,6 +126,8 @@ void TpLayerLayout::init()
     m_layersMM = new TpLayerLayoutItem("layersMM");
     addItem(m_layersMM);
     m_layersMM->setSize(25, 25)->setMargin(15, (h - 25) / 2, 0, (h - 25) / 2);
+    // Presses on the marker belong to the row (its menu).
+    m_layersMM->setHitable(false);
     m_layersMM->setItemRep(
         rowRep("layersMM", "Rep", L"PrimeMMBlue.png", L"PrimeMMBlue.png", L"PrimeMMBlue.png", L"PrimeMMBlue.png"));
 
@@ -144,6 +146,7 @@ void TpLayerLayout::init()
     m_marker = new awUI::WindowLayoutItem("opacity_pos");
     m_fill->addItem(m_marker);
     m_marker->setSize(15, 5)->setPos(0, kMarkerTop);
+    m_marker->setHitable(false);
     m_marker->setItemRep(rowRep("opacity_pos", "Rep", L"PosBlue.png", L"PosBlue.png", L"PosBlue.png", L"PosBlue.png"));
 
     auto* moveColumn = new awUI::WindowLayout("moveAndLockLayout", eVertical);

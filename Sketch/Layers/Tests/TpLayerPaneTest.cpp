@@ -533,7 +533,7 @@ TEST_F(TpLayerPaneDragTest, PressOnTheMarkerAtTheSlidersTopDragsTheSlider)
     showPane();
     // At full opacity the marker sits at the slider's top: a press there is a press on the slider.
     const awLinear::Point2 top = onSlider(0.97);
-    ASSERT_EQ(pane->hit(top), list()->getActiveLayer()->opacityMarker());
+    ASSERT_EQ(pane->hit(top), list()->getActiveLayer()->opacitySlider());
     ASSERT_TRUE(pressAt(top));
     EXPECT_TRUE(pane->isChangingOpacity());
     EXPECT_TRUE(dragTo(onSlider(0.4)));

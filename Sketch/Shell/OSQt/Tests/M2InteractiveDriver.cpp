@@ -26,8 +26,9 @@
 //                                          Window > Layer Editor, the screen against the pane's
 //                                          picture (rows drawn), a click selecting the bottom
 //                                          row, its move handle dragged one row up, its opacity
-//                                          dragged to 40 %, the resize bar dragged, Quit without
-//                                          saving
+//                                          dragged to 40 % (its caption shown meanwhile), the
+//                                          resize bar dragged, a north-east flick of the row's
+//                                          marking menu deleting the layer, Quit without saving
 //
 // Exit status: 0 when every check passed, 1 otherwise, 2 when the application did not start.
 
@@ -891,6 +892,40 @@ private:
               "dragging the resize bar up shortens the pane from below (" + std::to_string(before) + " -> " +
                   std::to_string(after) + ")");
         checkPaneOnScreen(view, "p2-pane", 6);
+
+        // A press on the current row's picture opens the layer marking menu; a quick flick
+        // north-east deletes the layer.
+        bool menuRan = false;
+        awQtMarkMenu::setViewShownHook([&menuRan](awQtMarkMenuView& menu) {
+            menuRan = true;
+            if (!QTest::qWaitForWindowExposed(&menu))
+                check(false, "the layer marking menu shows");
+            const QPointF centre = menu.mapFromGlobal(menu.centreOnScreen());
+            auto send = [&menu](QEvent::Type type, QPointF at) {
+                const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+                const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+                QMouseEvent event(type, at, menu.mapToGlobal(at), button, held, Qt::NoModifier);
+                QApplication::sendEvent(&menu, &event);
+            };
+            send(QEvent::MouseButtonPress, centre);
+            send(QEvent::MouseMove, centre + QPointF(60, -60));
+            send(QEvent::MouseMove, centre + QPointF(140, -140));
+            send(QEvent::MouseButtonRelease, centre + QPointF(140, -140));
+            menu.fireTrailingTimer();
+        });
+        const int layersBefore = PaintCore.GetLayerCount(slot);
+        if (TpLayerLayout* row = list->getActiveLayer()) {
+            QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, viewPointOf(pane, view, row, 0.3, 0.5));
+        }
+        QCoreApplication::processEvents();
+        awQtMarkMenu::setViewShownHook(nullptr);
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        for (int t = 0; t < 5; ++t)
+            QCoreApplication::processEvents();
+        check(menuRan, "a press on the current row opens the layer marking menu");
+        check(PaintCore.GetLayerCount(slot) == layersBefore - 1 && list->numShownRows() == layersBefore - 1,
+              "a north-east flick deletes the layer (" + std::to_string(PaintCore.GetLayerCount(slot)) + " left)");
+        checkPaneOnScreen(view, "p3-pane", 6);
         quitWithoutSaving();
     }
 

@@ -222,8 +222,8 @@ TEST(M2, ToolPane)
 }
 
 // The layer pane on a real display: shown from the Window menu, its rows drawn on the screen as
-// its own picture has them, a row selected, moved up by its handle, faded by its slider, and
-// the pane made shorter by its resize bar.
+// its own picture has them, a row selected, moved up by its handle, faded by its slider, the
+// pane made shorter by its resize bar, and a layer deleted by its row's marking menu.
 TEST(M2, LayerPane)
 {
     if (std::getenv("DISPLAY") == nullptr)
