@@ -6,6 +6,8 @@
 #include "TpPaneGenericItemRep.h"
 #include "awResourceManager.h"
 #include "awUIEvent.h"
+#include "awUIImage.h"
+#include "ilSPMemoryImg.h"
 
 #include <cstdio>
 
@@ -124,6 +126,8 @@ void TpLayerLayout::init()
     m_layersMM = new TpLayerLayoutItem("layersMM");
     addItem(m_layersMM);
     m_layersMM->setSize(25, 25)->setMargin(15, (h - 25) / 2, 0, (h - 25) / 2);
+    // Presses on the marker belong to the row (its menu).
+    m_layersMM->setHitable(false);
     m_layersMM->setItemRep(
         rowRep("layersMM", "Rep", L"PrimeMMBlue.png", L"PrimeMMBlue.png", L"PrimeMMBlue.png", L"PrimeMMBlue.png"));
 
@@ -142,6 +146,7 @@ void TpLayerLayout::init()
     m_marker = new awUI::WindowLayoutItem("opacity_pos");
     m_fill->addItem(m_marker);
     m_marker->setSize(15, 5)->setPos(0, kMarkerTop);
+    m_marker->setHitable(false);
     m_marker->setItemRep(rowRep("opacity_pos", "Rep", L"PosBlue.png", L"PosBlue.png", L"PosBlue.png", L"PosBlue.png"));
 
     auto* moveColumn = new awUI::WindowLayout("moveAndLockLayout", eVertical);
@@ -187,10 +192,17 @@ bool TpLayerLayout::ensureRepValid()
     return created;
 }
 
-void TpLayerLayout::updateThumbnail(bool, bool)
+void TpLayerLayout::updateThumbnail(bool moving, bool far)
 {
-    rowController()->updateViewScale();
+    TpLayerPaneController* controller = rowController();
+    controller->updateViewScale();
     ensureRepValid();
+    if (!isVisible())
+        return;
+    aw::Reference<ilSPMemoryImg> picture =
+        controller->updateLayerItemImage(m_layerIndex, moving, far, m_movingAbove, m_movingBelow, false);
+    if (picture)
+        itemRep()->setImage(new awUI::Image(picture.get(), static_cast<float>(controller->viewScale())));
 }
 
 bool TpLayerLayout::onUpdate(awUI::WindowUpdateContext*)
@@ -358,10 +370,17 @@ void TpLayerLayout::onCustomMMMouseEvent(awUI::MouseEvent& event)
 {
     if (!event.isButtonDown())
         return;
-    // The colour-label marking menu joins the row with the layer marking menus; until then a
-    // press only keeps the tool selection state.
     TpLayerPaneController* controller = rowController();
     controller->beforeCommand();
+    const awLinear::Point2 at = event.getScreenXY();
+    if (controller->startColorLabelMM(m_layerIndex, static_cast<float>(at.x), static_cast<float>(at.y), true, false) > 0) {
+        const int label = controller->getLayerColorLabel(m_layerIndex);
+        if (label != m_shownLabel) {
+            m_shownLabel = label;
+            updateItemColorLabel(m_colorLabel, label);
+        }
+        controller->updateLayerPane(false);
+    }
     controller->afterCommand(m_layerIndex, false);
 }
 
@@ -381,12 +400,23 @@ bool TpLayerLayout::onMouseEvent(awUI::MouseEvent& event)
     int target = m_layerIndex;
     if (temp && m_layerIndex > m_list->getActiveLayerIndex())
         --target;
-    m_list->changeActiveLayer(target);
+    const bool changed = m_list->changeActiveLayer(target);
     if (temp)
         controller->setUpdatesBlocked(true, true);
-    // The layer marking menu (on the left part of the row) joins with the menus; a press
-    // anywhere selects.
-    controller->afterCommand(target, false);
+    const awUI::Rectangle frame = getFrame();
+    if (event.getLocalXY().x <= frame.width() - kSelectOnlyWidth) {
+        // The layer marking menu at the press; with preview only on the layer already current.
+        const awLinear::Point2 at = event.getScreenXY();
+        if (controller->startMM(m_layerIndex, static_cast<float>(at.x), static_cast<float>(at.y), !changed, false) > 0) {
+            if (!temp)
+                controller->updateLayerPane(false);
+            controller->afterCommand(target, true);
+        } else {
+            controller->afterCommand(target, false);
+        }
+    } else {
+        controller->afterCommand(target, false);
+    }
     if (temp)
         controller->setUpdatesBlocked(false, true);
     return true;

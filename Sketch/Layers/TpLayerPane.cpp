@@ -13,6 +13,7 @@
 #include "TpPaneUtil.h"
 #include "TpZazevaDeroController.h"
 #include "awBusyCursor.h"
+#include "awUICursor.h"
 #include "awUIEvent.h"
 #include "awUIFactory.h"
 #include "awUIResizeBar.h"
@@ -407,11 +408,130 @@ void TpLayerPane::handleMoveDone(awUI::Window* moved)
         c->storeFrameInfo();
 }
 
+namespace {
+
+awUI::Cursor* layerPaneCursor(awUI::Cursor::ECursorKind kind)
+{
+    awUI::Factory* factory = awUI::Factory::getInstance();
+    return factory != nullptr ? factory->createCursor(kind) : nullptr;
+}
+
+// The kinds of item that light up under the pointer.
+bool isHoverKind(awUI::WindowLayoutItem const* item)
+{
+    return dynamic_cast<TpLayerLayout const*>(item) != nullptr || dynamic_cast<TpLayerLayoutItem const*>(item) != nullptr ||
+           dynamic_cast<awUI::ResizeBar const*>(item) != nullptr || dynamic_cast<TpPanImageItem const*>(item) != nullptr ||
+           item->name() == awString::CString(TpLayerLayout::opacitySliderName());
+}
+
+} // namespace
+
 bool TpLayerPane::onMouseEvent(awUI::MouseEvent& event)
 {
-    if (TpPane::onMouseEvent(event))
+    // A drag of the resize bar goes on wherever the pointer is.
+    if (m_resizeBar != nullptr && hoveredItem() == m_resizeBar) {
+        TpPane::onMouseEvent(event);
+        setCursor(layerPaneCursor(awUI::Cursor::eUpDownResize));
+        m_resizeBar->forwardEvent(event);
         return true;
-    return m_scrollBar != nullptr && m_scrollBar->forwardEvent(event);
+    }
+    const bool handled = TpPane::onMouseEvent(event);
+    if (m_resizeBar != nullptr && hoveredItem() == m_resizeBar) {
+        setCursor(layerPaneCursor(awUI::Cursor::eUpDownResize));
+        m_resizeBar->forwardEvent(event);
+        return true;
+    }
+    if (handled)
+        return true;
+    if (m_scrollBar != nullptr && m_scrollBar->forwardEvent(event)) {
+        setCursor(layerPaneCursor(awUI::Cursor::eArrow));
+        return true;
+    }
+    return false;
+}
+
+bool TpLayerPane::handleHitOverOnItem(awUI::MouseEvent& event, awUI::WindowLayoutItem* item)
+{
+    if (TpPane::handleHitOverOnItem(event, item))
+        return true;
+    if (item == nullptr || event.isInitialPress() || !item->isHitable() || dynamic_cast<TpLayerLayout*>(item) != nullptr)
+        return true;
+    if (item == hoveredItem() || !isHoverKind(item))
+        return true;
+    if (awUI::WindowLayoutItemRep* rep = item->itemRep())
+        if (rep->state() != awUI::WindowLayoutItemRep::eOver && rep->state() != awUI::WindowLayoutItemRep::eDisabled)
+            rep->setState(awUI::WindowLayoutItemRep::eOver);
+    item->forwardEvent(event);
+    updateItem(item, true, false);
+    return true;
+}
+
+bool TpLayerPane::handleHitLeaveItem(awUI::MouseEvent* event, awUI::WindowLayoutItem* item)
+{
+    if (item == nullptr || event == nullptr)
+        return true;
+    if (item->isLayout()) {
+        awUI::Rectangle r;
+        if (TpPaneUtil::itemRegion(this, item, r) && r.contains(event->getLocalXY()))
+            return true;
+    }
+    if (TpPane::handleHitLeaveItem(event, item))
+        return true;
+    if (awUI::WindowLayoutItemRep* rep = item->itemRep())
+        if (rep->state() != awUI::WindowLayoutItemRep::eNormal && rep->state() != awUI::WindowLayoutItemRep::eDisabled) {
+            rep->setState(awUI::WindowLayoutItemRep::eNormal);
+            updateItem(item, true, false);
+        }
+    if (isHoverKind(item)) {
+        item->forwardLeave();
+        updateItem(item, true, false);
+        setHoveredItem(nullptr);
+    }
+    return false;
+}
+
+bool TpLayerPane::handleHitMoveGrip(awUI::MouseEvent* event, awUI::WindowLayoutItem* item, bool over)
+{
+    if (!TpPane::handleHitMoveGrip(event, item, over))
+        return false;
+    if (m_title != nullptr)
+        if (awUI::WindowLayoutItemRep* rep = m_title->itemRep()) {
+            rep->setState(over ? awUI::WindowLayoutItemRep::eOver : awUI::WindowLayoutItemRep::eNormal);
+            updateItem(m_title, true, false);
+        }
+    return true;
+}
+
+bool TpLayerPane::handleHitCloseButton(awUI::MouseEvent* event, awUI::WindowLayoutItem* item, bool over)
+{
+    if (!TpPane::handleHitCloseButton(event, item, over))
+        return false;
+    if (m_title != nullptr)
+        handleHitMoveGrip(event, m_title, over);
+    return true;
+}
+
+bool TpLayerPane::onLeave()
+{
+    awUI::WindowLayoutItem* hovered = hoveredItem();
+    bool left = false;
+    if (hovered != nullptr) {
+        if (awUI::WindowLayoutItemRep* rep = hovered->itemRep())
+            if (rep->state() != awUI::WindowLayoutItemRep::eNormal && rep->state() != awUI::WindowLayoutItemRep::eDisabled) {
+                rep->setState(awUI::WindowLayoutItemRep::eNormal);
+                updateItem(hovered, true, false);
+            }
+        if (dynamic_cast<TpLayerLayout*>(hovered) == nullptr && hovered->forwardLeave()) {
+            updateItem(hovered, true, false);
+            setHoveredItem(nullptr);
+            left = true;
+        }
+    }
+    if (m_scrollBar != nullptr && m_scrollBar->forwardLeave()) {
+        updateItem(m_scrollBar, true, false);
+        return true;
+    }
+    return left ? true : TpPane::onLeave();
 }
 
 bool TpLayerPane::handleMousePress(awUI::MouseEvent& event)
@@ -431,7 +551,11 @@ bool TpLayerPane::handleMousePress(awUI::MouseEvent& event)
         return false;
     TpLayerPaneController* controller = layerController();
     TpLayerLayout* current = m_list->getActiveLayer();
-    if (current != nullptr && item == current->opacitySlider()) {
+    // The slider's fill and marker lie inside it: a press on them is a press on the slider.
+    const bool onSlider = current != nullptr && current->opacitySlider()->isHitable() &&
+                          (item == current->opacitySlider() ||
+                           awUI::WindowLayoutItemFinder().find(current->opacitySlider(), item));
+    if (onSlider) {
         controller->beforeCommand();
         m_changingOpacity = true;
         m_opacityAccepted = controller->startChangeTransparency();
@@ -500,8 +624,13 @@ bool TpLayerPane::handleMouseMove(awUI::MouseEvent& event, bool dragging)
 {
     if (TpPane::handleMouseMove(event, dragging))
         return true;
-    if (!dragging)
+    if (!dragging) {
+        // Over a row's move handle the pointer shows a hand.
+        awUI::WindowLayoutItem* item = hit(event.getLocalXY());
+        if (item != nullptr && item->name() == awString::CString(TpLayerLayout::moveLayerName()))
+            setCursor(layerPaneCursor(awUI::Cursor::ePointingHand));
         return false;
+    }
     if (m_changingOpacity) {
         if (!m_opacityAccepted)
             return false;

@@ -61,6 +61,13 @@ public:
     void onInit() override;
     bool updateItem(awUI::WindowLayoutItem* item, bool display, bool wholePane) override;
     bool isMoveGrip(awUI::WindowLayoutItem* item) override;
+    // Hover: rows' items, resize bar, footer buttons and the slider light up and get the event;
+    // leaving a row for one of its items does not leave the row.
+    bool handleHitOverOnItem(awUI::MouseEvent& event, awUI::WindowLayoutItem* item) override;
+    bool handleHitLeaveItem(awUI::MouseEvent* event, awUI::WindowLayoutItem* item) override;
+    bool handleHitMoveGrip(awUI::MouseEvent* event, awUI::WindowLayoutItem* item, bool over) override;
+    bool handleHitCloseButton(awUI::MouseEvent* event, awUI::WindowLayoutItem* item, bool over) override;
+    bool onLeave() override;
     bool handleLayoutUpdate(awUI::WindowUpdateContext* ctx, awUI::WindowLayout const* layout) override;
     // The drags of the current row: its opacity slider and its move handle.
     bool handleMousePress(awUI::MouseEvent& event) override;

@@ -1,4 +1,5 @@
 #include "TpLayerPaneController.h"
+#include "TpMarkingMenu.h"
 
 #include "LayerStackTransform.h"
 #include "LayerTextObj.h"
@@ -186,6 +187,14 @@ void TpLayerPaneController::onActiveLayerChanged(int layer)
         m_view->updateActiveLayer(layer);
 }
 
+aw::Reference<ilSPMemoryImg> TpLayerPaneController::updateLayerItemImage(int layer, bool moving, bool far,
+                                                                        bool dropAbove, bool dropBelow, bool preview)
+{
+    return m_editor->updateLayerItemImage(layer, moving, far, dropAbove, dropBelow, preview);
+}
+
+int TpLayerPaneController::viewScale() const { return m_editor->viewScale(); }
+
 void TpLayerPaneController::updateViewScale()
 {
     TpPane* p = pane();
@@ -233,6 +242,7 @@ void TpLayerPaneController::getLayerPosition(int layer, int& x, int& y)
 }
 
 bool TpLayerPaneController::isLayerCurrentOne(int layer) const { return m_editor->isLayerCurrent(layer); }
+int TpLayerPaneController::displayedCurrentLayer() const { return m_editor->displayedCurrentLayer(); }
 int TpLayerPaneController::numVisibleLayers() const { return m_editor->numVisibleLayers(); }
 int TpLayerPaneController::tempSelectionLayerIndex() const { return m_editor->tempSelectionLayerIndex(); }
 bool TpLayerPaneController::isLayerText(int layer) const { return m_editor->isLayerText(layer); }

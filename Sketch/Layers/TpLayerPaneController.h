@@ -11,10 +11,13 @@
 
 #include "TpPaneController.h"
 #include "awStringIString.h"
+#include "awReference.h"
 
 #include <memory>
 
 class TpLayerPaneView;
+class TpMarkingMenu;
+class ilSPMemoryImg;
 class TpLayersEditorControllerProxy;
 
 class TpLayerPaneController : public TpPaneController {
@@ -63,6 +66,10 @@ public:
     bool ignoreUpdate();
     void onActiveLayerChanged(int layer);
     void updateViewScale();
+    // The row picture of the layer (the editor's), in pixels of the editor's view scale.
+    aw::Reference<ilSPMemoryImg> updateLayerItemImage(int layer, bool moving, bool far, bool dropAbove, bool dropBelow,
+                                                      bool preview);
+    int viewScale() const;
     bool showBusyCursor() const;
 
     // --- Readers for the rows.
@@ -83,6 +90,7 @@ public:
     int getCurrentLayerBlendMode() const;
     void getLayerPosition(int layer, int& x, int& y);
     bool isLayerCurrentOne(int layer) const;
+    int displayedCurrentLayer() const;
     int numVisibleLayers() const;
     int tempSelectionLayerIndex() const;
     bool isLayerText(int layer) const;
@@ -114,6 +122,19 @@ public:
     void preserveTransparencyON(int layer);
     void preserveTransparencyOFF(int layer);
     void forwardMenuSelection(int id, int layer);
+
+    // --- The row menus (TpLayerMenus.cpp): at the screen point (y up); the chosen id, 0 for
+    // none, -1 when the menu is disabled. The layers menu, or the text-layer menu while the
+    // current layer is a text layer.
+    int startMM(int layer, float x, float y, bool preview, bool convert);
+    // The colour-label menu of the row's layer; a label chosen is recorded for that layer.
+    int startColorLabelMM(int layer, float x, float y, bool preview, bool convert);
+    void ModifyTextLayerMM(int layer);
+    void ModifyColorLabelMM(int layer);
+    // Releases the three menus (shutdown).
+    void destroyMM();
+    TpMarkingMenu* colorLabelMenu() const { return m_colorLabelMenu.get(); }
+    TpMarkingMenu* textLayerMenu() const { return m_textLayerMenu.get(); }
     // The footer: a text layer (602) and an image (544) through the marking-menu tool, and Clear.
     void addTextLayer();
     void addImage();
@@ -136,5 +157,7 @@ private:
     static void redrawCanvas();
 
     std::unique_ptr<TpLayersEditorControllerProxy> m_editor;
+    std::unique_ptr<TpMarkingMenu> m_colorLabelMenu;
+    std::unique_ptr<TpMarkingMenu> m_textLayerMenu;
     TpLayerPaneView* m_view = nullptr;
 };

@@ -86,3 +86,4 @@ void TpLayerPanelPart::mergeLayerWithBelow() { TpLayerPaneController::instance()
 void TpLayerPanelPart::handleLayerMenuSelection(int command) { TpLayerPaneController::instance()->handleMenuSelection(command); }
 
 void TpLayerPanelPart::resetLayerCounter() { TpLayerPaneController::instance()->resetLayerCounter(); }
+void TpLayerPanelPart::stopChangeTransparency() { TpLayerPaneController::instance()->stopChangeTransparency(); }

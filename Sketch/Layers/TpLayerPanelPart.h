@@ -34,4 +34,5 @@ public:
     void mergeLayerWithBelow() override;
     void handleLayerMenuSelection(int command) override;
     void resetLayerCounter() override;
+    void stopChangeTransparency() override;
 };

@@ -6,6 +6,7 @@
 #include "TpChangeLayerAction.h"
 #include "TpCommandSupport.h"
 #include "TpLayerPaneController.h"
+#include "TpMarkingMenu.h"
 #include "TpLayerTransparencyAction.h"
 #include "TpLayersEditorOperationAction.h"
 #include "TpReorderLayersAction.h"
@@ -113,8 +114,17 @@ awString::CString TpLayersEditorController::sFormatLayerNumber(int number)
 
 // --- The temporary selection layer
 
+void TpLayersEditorController::holdTempSelectionIndex(bool hold)
+{
+    m_heldTempIndex = kTempIndexNotHeld;
+    if (hold)
+        m_heldTempIndex = tempSelectionLayerIndex();
+}
+
 int TpLayersEditorController::tempSelectionLayerIndex() const
 {
+    if (m_heldTempIndex != kTempIndexNotHeld)
+        return m_heldTempIndex;
     const int slot = layerStack();
     const int count = numLayers();
     for (int i = 1; i <= count; ++i) {
@@ -127,7 +137,7 @@ int TpLayersEditorController::tempSelectionLayerIndex() const
 
 bool TpLayersEditorController::isLayerCurrent(int layer) const
 {
-    return currentLayer() - tempSelectionOffset() == layer;
+    return displayedCurrentLayer() == layer;
 }
 
 int TpLayersEditorController::numVisibleLayers() const

@@ -11,11 +11,17 @@
 // controller's. Layer indices are the engine's, 1-based from the bottom; -2 is the current layer.
 // Main thread only.
 
+#include "PaintColor.h"
 #include "awPreferenceResetEventHandler.h"
+#include "awReference.h"
 #include "awStringCString.h"
 #include "awStringIString.h"
 
+#include <memory>
+
 class awAction;
+class ilSPMemoryImg;
+class TpMarkingMenu;
 
 class TpLayersEditorController : public awPreferenceResetEventHandler {
 public:
@@ -96,9 +102,14 @@ public:
     // --- The temporary selection layer (a moved or pasted selection), hidden from the user.
     // Its index, or -1.
     int tempSelectionLayerIndex() const;
+    // While held (a refresh of the list, in which the stack does not change), the index is
+    // looked up once instead of by every row's questions.
+    void holdTempSelectionIndex(bool hold);
     // 1 while it exists, else 0.
     int tempSelectionOffset() const { return tempSelectionLayerIndex() > 0 ? 1 : 0; }
     bool isLayerCurrent(int layer) const;
+    // The current layer as the list shows it: without the temporary selection layer.
+    int displayedCurrentLayer() const { return currentLayer() - tempSelectionOffset(); }
     // The layers the list shows: without the temporary layer and the layers marked unlisted.
     int numVisibleLayers() const;
     bool isLayerText(int layer) const;
@@ -145,8 +156,61 @@ public:
     void stopChangeTransparency();
     bool isChangingTransparency() const { return m_changingTransparency; }
     float getCurrentLayerTransparency() const;
-    // The opacity caption over the canvas; this build shows none yet.
-    virtual void showLayerOpacity(bool) {}
+    // The caption over the canvas ("40% (Opacity)"): shown or moved (true) or removed (false).
+    virtual void showLayerOpacity(bool show);
+    // The caption while one is shown, else null.
+    ilSPMemoryImg* opacityCaption() const;
+    // Where the caption's lower-left corner goes on a viewer of width by height pixels (y up)
+    // for a caption of capWidth by capHeight: centred, 21 below the top, or 19 above the bottom
+    // when the tool strip lies along the top of the document window.
+    static void sOpacityCaptionCorner(int width, int height, int capWidth, int capHeight, bool stripAtTop, int& x,
+                                      int& y);
+
+    // --- The layers marking menu (TpLayerMenus.cpp). Compass points: N 4, NE 2, E 0, SE 14,
+    // S 12, SW 10, W 8, NW 6.
+    // Opens the menu at the screen point (y up) and carries the chosen command out: the chosen
+    // id, 0 for none, -1 when the menu is disabled.
+    int startMM(int layer, float x, float y, bool preview, bool convert);
+    // The items follow the current layer: merge all, delete, merge below enabled or not; lock or
+    // unlock; hide or show.
+    void modifyMM();
+    void createMM();
+    void destroyMM();
+    TpMarkingMenu* layersMenu() const { return m_layersMenu.get(); }
+
+    // --- The row pictures (TpLayerRowImages.cpp).
+    static const PaintColor LAYER_COLOR_NORMAL;
+    static const PaintColor LAYER_COLOR_NORMAL_BORDER;
+    static const PaintColor LAYER_COLOR_SELECTED_BORDER;
+    static const PaintColor LAYER_COLOR_HIDDEN;
+    static const PaintColor LAYER_COLOR_HIDDEN_BORDER;
+    static const PaintColor LAYER_COLOR_MOVING;
+    static const PaintColor LAYER_COLOR_MOVING_BORDER;
+    static const PaintColor LAYER_COLOR_MOVING_FAR;
+    static const PaintColor LAYER_COLOR_MOVING_FAR_BORDER;
+    static const PaintColor LAYER_COLOR_GEOMETRY;
+    static const PaintColor LAYER_COLOR_ABOVEGEOMETRY;
+    static const PaintColor LAYER_COLOR_BELOWGEOMETRY;
+    static constexpr int TEXT_MARGIN_Y = 6;
+    // The row picture: 150 x 66 times the view scale, row 0 at the bottom; none for a layer that
+    // does not exist.
+    aw::Reference<ilSPMemoryImg> updateLayerItemImage(int layer, bool moving, bool far, bool dropAbove,
+                                                      bool dropBelow, bool preview);
+    int layerImageWidth() const { return 150 * viewScale(); }
+    int layerImageHeight() const { return 66 * viewScale(); }
+    void updateColors(int layer, bool moving, bool hidden, bool far, PaintColor& background, PaintColor& border,
+                      PaintColor& separator) const;
+    static const char* getLockImg(bool locked, bool transparencyLocked);
+    static const char* getReorderImg(bool moving, bool far);
+    // The text at 9 points (times the scale) on a transparent strip 24 high, as wide as the
+    // row allows (89 for the current row, else 113, times the scale); shortened with "...".
+    aw::Reference<ilSPMemoryImg> getTextNameImage(int layer, const char* utf8);
+    // The named picture; at scale 2 its "@2x" form first.
+    virtual aw::Reference<ilSPMemoryImg> loadImg(const char* name);
+    // A new image: image scaled by factor (box filter when filter is 1, else nearest).
+    static aw::Reference<ilSPMemoryImg> scaleThumbnail(ilSPMemoryImg* image, float factor, int filter);
+    // Makes and installs the layer's name card (150 x 66) and gives the layer its display name.
+    void createDefaultAuxImage(int layer);
 
     // --- Current layer and reordering.
     void changeDisplayedCurrentLayer(int layer);
@@ -177,6 +241,10 @@ private:
     // Records (operation, current layer) and refreshes the tool's cursor.
     void recordOnCurrentLayer(int operation);
 
+    std::unique_ptr<TpMarkingMenu> m_layersMenu;
+    aw::Reference<ilSPMemoryImg> m_opacityCaption;
+    static constexpr int kTempIndexNotHeld = -2;
+    int m_heldTempIndex = kTempIndexNotHeld;
     int m_layerCounter = 0;
     int m_layerStack = -1;
     int m_updateBlockCount = 0;

@@ -3,6 +3,7 @@
 #include "TpLayerLayout.h"
 #include "TpLayerPane.h"
 #include "TpLayerPaneController.h"
+#include "TpLayersEditorControllerProxy.h"
 #include "awUIWindowPosAlg.h"
 
 #include <cmath>
@@ -112,12 +113,20 @@ void TpLayersLayout::updateLayer(TpLayerLayout* row)
 void TpLayersLayout::refresh()
 {
     TpLayerPaneController* controller = listController();
+    // The stack stays as it is while the rows are rebuilt.
+    struct HeldTempIndex {
+        TpLayersEditorController& editor;
+        explicit HeldTempIndex(TpLayersEditorController& e) : editor(e) { editor.holdTempSelectionIndex(true); }
+        ~HeldTempIndex() { editor.holdTempSelectionIndex(false); }
+    } held(controller->editor());
     m_visible = awUI::Rectangle();
     const int count = controller->numLayers();
     m_syncedCount = count;
     while (m_rows.size() < count)
         appendRow();
+    // Asked once: each of these reads the whole stack.
     const int temp = controller->tempSelectionLayerIndex();
+    const int current = controller->displayedCurrentLayer();
     for (int k = 0; k < m_rows.size(); ++k) {
         TpLayerLayout* row = m_rows[k];
         const int layer = k + 1;
@@ -128,7 +137,7 @@ void TpLayersLayout::refresh()
         TpLayerLayout* row = m_rows[k];
         if (!row->isVisible())
             continue;
-        if (controller->isLayerCurrentOne(k + 1)) {
+        if (k + 1 == current) {
             row->setStatus(TpLayerLayout::eCurrent);
             m_currentIndex = k + 1;
         } else {

@@ -159,6 +159,9 @@ public:
     // A new or opened drawing: the numbers of new layers start again after the drawing's layer
     // count. Nothing without a layer panel.
     virtual void resetLayerCounter() {}
+    // An opacity drag left unfinished by a new or opened drawing ends: its caption goes.
+    // Nothing without a layer panel.
+    virtual void stopChangeTransparency() {}
 
     // The lagoon's current painting colour; false (colour untouched) without a lagoon.
     virtual bool lagoonColor(PaintColor&) { return false; }

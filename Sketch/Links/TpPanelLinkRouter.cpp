@@ -377,3 +377,9 @@ void TpPanelLinkRouter::resetLayerCounter()
     if (TpPanelLink* p = m_parts[eLayerPart])
         p->resetLayerCounter();
 }
+
+void TpPanelLinkRouter::stopChangeTransparency()
+{
+    if (TpPanelLink* p = m_parts[eLayerPart])
+        p->stopChangeTransparency();
+}

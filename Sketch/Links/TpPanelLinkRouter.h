@@ -91,6 +91,7 @@ public:
     void mergeLayerWithBelow() override;
     void handleLayerMenuSelection(int command) override;
     void resetLayerCounter() override;
+    void stopChangeTransparency() override;
 
 private:
     TpPanelLinkRouter() = default;

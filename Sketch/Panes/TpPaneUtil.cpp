@@ -23,9 +23,12 @@ public:
             item->setPosUninited();
             return;
         }
-        for (awUI::WindowLayout* layout : m_spared) {
-            awUI::WindowLayoutItemFinder finder;
-            if (layout && finder.find(layout, item))
+        // Inside a spared layout when one of the walk's ancestors is one (not a search of each
+        // spared layout per item, which grows with the square of a long list).
+        awUI::WindowLayoutItemStack& path = stack();
+        for (int i = 0; i < path.size(); ++i) {
+            awUI::WindowLayoutItem* above = path.at(i);
+            if (above != item && std::find(m_spared.begin(), m_spared.end(), above) != m_spared.end())
                 return;
         }
         item->setPosUninited();

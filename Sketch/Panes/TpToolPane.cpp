@@ -247,11 +247,28 @@ bool TpToolPane::getDefaultPosition(awLinear::Point2& position) const
         return true;
     }
     awUI::Rectangle main;
+    awUI::Window* window = nullptr;
     if (awUI::Factory* factory = awUI::Factory::getInstance())
-        if (awUI::Window* window = factory->fakeMainWindow())
-            main = window->getFrame();
+        window = factory->fakeMainWindow();
+    if (window != nullptr)
+        main = window->getFrame();
     const double width = rootLayout()->getFrame().width();
-    position = awLinear::Point2(main.x() + main.width() / 2 - width / 2, main.y() + main.height() - 90);
+    // Centred on the document window; a strip wider than the window starts at its left edge, so
+    // that undo and redo stay on it, and runs past its right edge only as far as the screen allows.
+    double left = main.x() + main.width() / 2 - width / 2;
+    if (width > main.width()) {
+        left = main.x();
+        awUI::Rectangle work;
+        // The document window's screen; the pane's own when the window cannot tell.
+        const bool known = (window != nullptr && window->getWorkScreenFrame(work)) || getWorkScreenFrame(work);
+        if (known && !work.isEmpty()) {
+            if (left + width > work.x() + work.width())
+                left = work.x() + work.width() - width;
+            if (left < work.x())
+                left = work.x();
+        }
+    }
+    position = awLinear::Point2(left, main.y() + main.height() - 90);
     return true;
 }
 

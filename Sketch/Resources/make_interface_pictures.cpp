@@ -5,6 +5,7 @@
 #include "TpBrushPictures.h"
 #include "TpInterfacePictures.h"
 #include "TpPadPictures.h"
+#include "TpLayerPanePictures.h"
 #include "TpPanePictures.h"
 #include "TpPuckPictures.h"
 #include "TpToolPanePictures.h"
@@ -29,6 +30,8 @@ int main(int argc, char** argv)
         error = TpPuckPictures::writeAll(folder);
     if (!error.failed())
         error = TpPadPictures::writeAll(folder);
+    if (!error.failed())
+        error = TpLayerPanePictures::writeAll(folder);
     if (error.failed()) {
         std::fprintf(stderr, "make_interface_pictures: %s\n", error.message());
         return 1;

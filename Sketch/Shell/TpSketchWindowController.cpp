@@ -156,8 +156,10 @@ void TpSketchWindowController::showRememberedPanels()
 
 void TpSketchWindowController::refreshLayerPanel()
 {
-    if (TpPanelLink* panels = TpPanelLink::sInstalled())
+    if (TpPanelLink* panels = TpPanelLink::sInstalled()) {
+        panels->stopChangeTransparency();
         panels->resetLayerCounter();
+    }
     TpPanelLink::sRefreshLayerPanel();
 }
 

@@ -40,6 +40,8 @@ public:
     std::vector<Rectangle> const& dirtyRects() const { return m_dirty; }
     bool updateNeeded() const { return m_updateNeed; }
     bool reportsEnterLeave() const { return m_trackMouseExit; }
+    // True while a paint of the view runs (a repaint then can only be scheduled).
+    bool isDrawing() const { return m_inDraw; }
     void setPanelWindow(PanelWindow* window) { m_window = window; }
 
 protected:

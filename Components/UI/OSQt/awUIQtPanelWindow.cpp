@@ -320,7 +320,13 @@ void QtPaneImpl::updateWithRect(Rectangle const& rect)
 
 void QtPaneImpl::displayImpl()
 {
-    if (m_paneView && isVisible())
+    if (!m_paneView || !isVisible())
+        return;
+    // A refresh asked while the picture is being painted (a pane rebuilding its layout in its
+    // first update) comes after this paint: a nested repaint would lose this one.
+    if (m_paneView->isDrawing())
+        m_paneView->update();
+    else
         m_paneView->repaint();
 }
 

@@ -25,7 +25,16 @@
 #include "TpUndoAction.h"
 #include "awActionList.h"
 #include "awPlaybackManager.h"
+#include "awUICursor.h"
 #include "awUIResizeBar.h"
+#include "TpMMControls.h"
+#include "TpMarkingMenu.h"
+#include "awMMIconItem.h"
+#include "awUserPreference.h"
+#include "awMarkItem.h"
+#include "awMarkMenu.h"
+#include "awPortableMarkMenu.h"
+#include "ilSPMemoryImg.h"
 
 #include <gtest/gtest.h>
 
@@ -518,6 +527,78 @@ struct TpLayerPaneDragTest : TpLayerPaneTest {
     }
 };
 
+TEST_F(TpLayerPaneDragTest, PressOnTheMarkerAtTheSlidersTopDragsTheSlider)
+{
+    growTo(2);
+    showPane();
+    // At full opacity the marker sits at the slider's top: a press there is a press on the slider.
+    const awLinear::Point2 top = onSlider(0.97);
+    ASSERT_EQ(pane->hit(top), list()->getActiveLayer()->opacitySlider());
+    ASSERT_TRUE(pressAt(top));
+    EXPECT_TRUE(pane->isChangingOpacity());
+    EXPECT_TRUE(dragTo(onSlider(0.4)));
+    EXPECT_TRUE(releaseAt(onSlider(0.4)));
+    EXPECT_NEAR(opacity(2), 0.4f, 0.01f);
+    EXPECT_EQ(recorded().back(), "LayerTransparency");
+}
+
+TEST_F(TpLayerPaneDragTest, ResizeBarDraggedByTheMouseShortensThePaneWithItsTopKept)
+{
+    growTo(4);
+    showPane();
+    const double before = paneHeight();
+    const double top = pane->getFrame().y() + pane->getFrame().height();
+    const awLinear::Point2 bar = middleOf(pane->resizeBar());
+    const awLinear::Point2 screen(bar.x + pane->getFrame().x(), bar.y + pane->getFrame().y());
+    awUI::MouseEvent over = move(bar, screen);
+    pane->onMouseEvent(over);
+    EXPECT_EQ(pane->hoveredItem(), pane->resizeBar());
+    ASSERT_NE(pane->cursor(), nullptr);
+    EXPECT_EQ(pane->cursor()->kind(), awUI::Cursor::eUpDownResize);
+    awUI::MouseEvent down = press(bar, screen);
+    pane->onMouseEvent(down);
+    // Up by a row and a half; the recording toolkit's screen is the bar's top-left one (y down).
+    const awLinear::Point2 up(screen.x, screen.y - 100);
+    awUI::MouseEvent dragged = drag(awLinear::Point2(bar.x, bar.y + 100), up);
+    pane->onMouseEvent(dragged);
+    awUI::MouseEvent up2 = release(awLinear::Point2(bar.x, bar.y + 100), up);
+    pane->onMouseEvent(up2);
+    EXPECT_EQ(paneHeight(), before - 100);
+    EXPECT_EQ(pane->getFrame().y() + pane->getFrame().height(), top);
+    EXPECT_LT(list()->getVisibleRect().height(), list()->getFullHeight());
+}
+
+TEST(TpLayerOpacityCaptionTest, CaptionCentredBelowTheTopOrAboveTheBottomUnderATopStrip)
+{
+    struct Case {
+        int width, height, capWidth, capHeight;
+        bool stripAtTop;
+        int x, y;
+    };
+    for (const Case& c : {Case{800, 600, 140, 26, false, 329, 553}, Case{800, 600, 140, 26, true, 329, 19},
+                          Case{801, 600, 141, 26, false, 329, 553}, Case{1600, 1200, 280, 52, true, 659, 19}}) {
+        int x = 0, y = 0;
+        TpLayersEditorController::sOpacityCaptionCorner(c.width, c.height, c.capWidth, c.capHeight, c.stripAtTop, x, y);
+        EXPECT_EQ(x, c.x) << c.width << " " << c.stripAtTop;
+        EXPECT_EQ(y, c.y) << c.width << " " << c.stripAtTop;
+    }
+}
+
+TEST_F(TpLayerPaneDragTest, AStopWhileIdleOnlyEndsTheDrag)
+{
+    growTo(2);
+    showPane();
+    // Without a canvas there is no caption to show; the drag runs all the same and the window
+    // controller's stop (a new or opened drawing) ends it.
+    ASSERT_TRUE(pressAt(onSlider(0.5)));
+    EXPECT_TRUE(controller->editor().isChangingTransparency());
+    EXPECT_EQ(controller->editor().opacityCaption(), nullptr);
+    TpPanelLink::sInstalled()->stopChangeTransparency();
+    EXPECT_FALSE(controller->editor().isChangingTransparency());
+    TpPanelLink::sInstalled()->stopChangeTransparency();
+    EXPECT_FALSE(controller->editor().isChangingTransparency());
+}
+
 TEST_F(TpLayerPaneDragTest, SliderFollowsThePointerClampedToItsEnds)
 {
     growTo(2);
@@ -819,6 +900,291 @@ TEST(TpPanTextItemRepTest, ShortensToFitAndStops)
         const awString::IString shown =
             TpPanTextItemRep::shortenToFit(awString::IString(c.text, awString::eUTF8), c.width, measure);
         EXPECT_EQ(std::string(shown.asUTF8()), c.shown);
+    }
+}
+
+} // namespace layerpanetest
+
+namespace layerpanetest {
+
+// --- The row menus
+
+struct TpLayerMenuTest : TpLayerPaneTest {
+    void SetUp() override
+    {
+        TpLayerPaneTest::SetUp();
+        awPortableMarkMenu::clearCalls();
+    }
+    void TearDown() override
+    {
+        awPortableMarkMenu::scriptCommands({});
+        controller->destroyMM();
+        TpLayerPaneTest::TearDown();
+    }
+    static int state(TpMarkingMenu* menu, int compass)
+    {
+        awMarkItem* item = menu && menu->markingMenu() ? menu->markingMenu()->itemAtCompass(compass) : nullptr;
+        return item ? item->selectionState() : -1;
+    }
+    static int command(TpMarkingMenu* menu, int compass)
+    {
+        awMarkItem* item = menu && menu->markingMenu() ? menu->markingMenu()->itemAtCompass(compass) : nullptr;
+        return item ? item->command() : -1;
+    }
+    // Opens the layers menu with nothing chosen, so its items are brought up to date.
+    TpMarkingMenu* openedLayersMenu()
+    {
+        EXPECT_EQ(controller->startMM(current(), 10, 10, false, false), 0);
+        return controller->editor().layersMenu();
+    }
+};
+
+constexpr int kN = 4, kNE = 2, kE = 0, kSE = 14, kS = 12, kSW = 10, kW = 8, kNW = 6;
+
+TEST_F(TpLayerMenuTest, OneLayerCanNeitherBeDeletedNorMerged)
+{
+    TpMarkingMenu* menu = openedLayersMenu();
+    ASSERT_NE(menu, nullptr);
+    using S = awMarkItem::SelectionState;
+    for (int c : {kNE, kSE, kS})
+        EXPECT_EQ(state(menu, c), S::eDisabled) << c;
+    for (int c : {kN, kNW, kE, kSW, kW})
+        EXPECT_EQ(state(menu, c), S::eNormal) << c;
+    EXPECT_EQ(command(menu, kN), E::eAddLayer);
+    EXPECT_EQ(command(menu, kSW), E::eLockLayer);
+    EXPECT_EQ(command(menu, kW), E::eHideLayer);
+}
+
+TEST_F(TpLayerMenuTest, LockedHiddenCurrentLayerOffersUnlockAndShow)
+{
+    growTo(3);
+    PaintCore.SetLayerLocked(true, 3, slot);
+    PaintCore.SetLayerActive(false, 3, slot, 1);
+    TpMarkingMenu* menu = openedLayersMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(command(menu, kSW), E::eUnlockLayer);
+    EXPECT_EQ(command(menu, kW), E::eShowLayer);
+    EXPECT_EQ(state(menu, kNE), awMarkItem::eDisabled);
+    EXPECT_EQ(state(menu, kS), awMarkItem::eDisabled);
+    EXPECT_EQ(state(menu, kSE), awMarkItem::eNormal);
+}
+
+TEST_F(TpLayerMenuTest, TextLayerBelowForbidsMergeBelow)
+{
+    growTo(1);
+    addTextLayer();
+    controller->handleMenuSelection(E::eAddLayer);
+    ASSERT_EQ(count(), 3);
+    ASSERT_FALSE(controller->isLayerText(current()));
+    TpMarkingMenu* menu = openedLayersMenu();
+    EXPECT_EQ(state(menu, kS), awMarkItem::eDisabled);
+    EXPECT_EQ(state(menu, kNE), awMarkItem::eNormal);
+}
+
+TEST_F(TpLayerMenuTest, ChosenCommandIsCarriedOutAndAnswered)
+{
+    growTo(2);
+    awPortableMarkMenu::scriptCommands({E::eAddLayer});
+    EXPECT_EQ(controller->startMM(2, 40, 50, true, false), E::eAddLayer);
+    EXPECT_EQ(count(), 3);
+    ASSERT_EQ(awPortableMarkMenu::calls().size(), 1u);
+    EXPECT_EQ(awPortableMarkMenu::calls()[0].x, 40);
+    EXPECT_TRUE(awPortableMarkMenu::calls()[0].shouldPreview);
+}
+
+TEST_F(TpLayerMenuTest, ColourLabelMenuMarksTheLabelAndRecordsTheChoiceForTheRowsLayer)
+{
+    growTo(2);
+    controller->forwardMenuSelection(E::eFirstColorLabel + 4, 1); // green
+    ASSERT_EQ(controller->getLayerColorLabel(1), 4);
+    awPortableMarkMenu::scriptCommands({E::eFirstColorLabel + 1}); // red
+    EXPECT_EQ(controller->startColorLabelMM(1, 5, 5, true, false), E::eFirstColorLabel + 1);
+    TpMarkingMenu* menu = controller->colorLabelMenu();
+    ASSERT_NE(menu, nullptr);
+    // Only S (green) showed the marked row; every item carries its label's command.
+    const int compass[8] = {kN, kNE, kE, kSE, kS, kSW, kW, kNW};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(command(menu, compass[i]), E::eFirstColorLabel + i) << i;
+    EXPECT_EQ(std::string(menu->item(kS)->iconId().asUTF8()), TpMMControls::sGetIconPtr(643)->iconId().asUTF8())
+        << "the marked look at S";
+    EXPECT_EQ(std::string(menu->item(kNE)->iconId().asUTF8()), TpMMControls::sGetIconPtr(648)->iconId().asUTF8());
+    EXPECT_NE(std::string(TpMMControls::sGetIconPtr(643)->iconId().asUTF8()),
+              TpMMControls::sGetIconPtr(651)->iconId().asUTF8());
+    EXPECT_EQ(controller->getLayerColorLabel(1), 1);
+    EXPECT_EQ(controller->getLayerColorLabel(2), 0);
+    EXPECT_EQ(recorded().back(), "LayersEditorOperation");
+}
+
+TEST_F(TpLayerMenuTest, RowPressOpensTheMenuWithPreviewOnlyOnTheCurrentLayer)
+{
+    growTo(3);
+    showPane();
+    awUI::Rectangle r;
+    ASSERT_TRUE(TpPaneUtil::itemRegion(pane, row(1), r));
+    clickAt(awLinear::Point2(r.x() + 40, r.y() + 3));
+    EXPECT_EQ(current(), 1);
+    EXPECT_EQ(recorded().back(), "ChangeLayer");
+    clickAt(awLinear::Point2(r.x() + 40, r.y() + 3));
+    // The rightmost 45 points only select.
+    ASSERT_TRUE(TpPaneUtil::itemRegion(pane, row(2), r));
+    clickAt(awLinear::Point2(r.x() + r.width() - 10, r.y() + 3));
+    EXPECT_EQ(current(), 2);
+    ASSERT_EQ(awPortableMarkMenu::calls().size(), 2u);
+    EXPECT_FALSE(awPortableMarkMenu::calls()[0].shouldPreview);
+    EXPECT_TRUE(awPortableMarkMenu::calls()[1].shouldPreview);
+}
+
+// --- The row pictures
+
+struct TpLayerRowImageTest : TpLayerPaneTest {
+    static std::uint32_t pixelAt(ilSPMemoryImg* image, int x, int y)
+    {
+        return static_cast<const std::uint32_t*>(image->getDataPtr())[static_cast<std::size_t>(y) * image->getWidth() + x];
+    }
+    static std::uint32_t packed(int r, int g, int b) { return std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16 | 0xFF000000u; }
+    TpLayersEditorController& editor() { return controller->editor(); }
+};
+
+TEST_F(TpLayerRowImageTest, CurrentRowFrameAndSeparator)
+{
+    growTo(2);
+    aw::Reference<ilSPMemoryImg> picture = editor().updateLayerItemImage(2, false, false, false, false, false);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->getWidth(), 150);
+    EXPECT_EQ(picture->getHeight(), 66);
+    const std::uint32_t frame = packed(118, 166, 202);
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{149, 65}, std::pair{0, 40}, std::pair{149, 10}, std::pair{70, 65}})
+        EXPECT_EQ(pixelAt(picture.get(), x, y), frame) << x << "," << y;
+    EXPECT_EQ(pixelAt(picture.get(), 120, 32), packed(186, 183, 176));
+    EXPECT_EQ(pixelAt(picture.get(), 147, 32), packed(186, 183, 176));
+    EXPECT_EQ(pixelAt(picture.get(), 121, 31), 0xFFFFFFFFu);
+    EXPECT_NE(pixelAt(picture.get(), 119, 32), packed(186, 183, 176));
+    // Not the current row: no frame, no separator.
+    aw::Reference<ilSPMemoryImg> other = editor().updateLayerItemImage(1, false, false, false, false, false);
+    ASSERT_TRUE(other);
+    EXPECT_NE(pixelAt(other.get(), 149, 10), frame);
+    EXPECT_NE(pixelAt(other.get(), 121, 31), 0xFFFFFFFFu);
+    EXPECT_FALSE(editor().updateLayerItemImage(3, false, false, false, false, false));
+}
+
+TEST_F(TpLayerRowImageTest, HiddenLayerAtAFifthOverThePlainHiddenColour)
+{
+    growTo(2);
+    aw::Reference<ilSPMemoryImg> shown = editor().updateLayerItemImage(1, false, false, false, false, false);
+    PaintCore.SetLayerActive(false, 1, slot, 1);
+    aw::Reference<ilSPMemoryImg> hidden = editor().updateLayerItemImage(1, false, false, false, false, false);
+    ASSERT_TRUE(shown && hidden);
+    // Right of the thumbnail: the plain colour, no background picture.
+    EXPECT_EQ(pixelAt(hidden.get(), 140, 40), packed(222, 222, 222));
+    EXPECT_NE(pixelAt(shown.get(), 1, 1), pixelAt(hidden.get(), 1, 1));
+}
+
+TEST_F(TpLayerRowImageTest, ScaleTwoDoublesThePictureAndItsDropMark)
+{
+    growTo(2);
+    editor().setViewScale(2);
+    aw::Reference<ilSPMemoryImg> picture = editor().updateLayerItemImage(1, false, false, true, false, false);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->getWidth(), 300);
+    EXPECT_EQ(picture->getHeight(), 132);
+    const std::uint32_t mark = packed(118, 166, 202);
+    for (int y = 128; y <= 131; ++y)
+        EXPECT_EQ(pixelAt(picture.get(), 150, y), mark) << y;
+    EXPECT_NE(pixelAt(picture.get(), 150, 127), mark);
+    // Pictures are asked for in their "@2x" form first.
+    EXPECT_NE(std::find(resources.loaded.begin(), resources.loaded.end(), "LayerEditorBackground@2x.png"),
+              resources.loaded.end());
+    editor().setViewScale(1);
+}
+
+TEST_F(TpLayerRowImageTest, TenthAutomaticLayerCardShowsBothDigits)
+{
+    growTo(10);
+    editor().resetLayerCounter();
+    ASSERT_EQ(editor().layerCounter(), 10);
+    resources.sizes["Number1Image.png"] = {32, 64};
+    resources.sizes["Number0Image.png"] = {32, 64};
+    const std::string before = PaintCore.GetLayerName(5, slot);
+    editor().createDefaultAuxImage(5);
+    auto* card = dynamic_cast<ilSPMemoryImg*>(PaintCore.GetLayerAuxImage(PaintCore.GetLayerHandle(5, slot), slot));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->getWidth(), 150);
+    EXPECT_EQ(card->getHeight(), 66);
+    // The "1" from x 78, the "0" from x 94 over it.
+    EXPECT_EQ(pixelAt(card, 80, 30), TpRecordingResources::pixelOf("Number1Image.png"));
+    EXPECT_EQ(pixelAt(card, 100, 30), TpRecordingResources::pixelOf("Number0Image.png"));
+    EXPECT_EQ(editor().layerCounter(), 11);
+    if (before.rfind("PaintLayer-", 0) == 0) {
+        EXPECT_EQ(std::string(PaintCore.GetLayerName(5, slot)), "Layer 10");
+    }
+}
+
+TEST_F(TpLayerRowImageTest, DisplayPreferencesAreCopiedOnceIntoTheLayer)
+{
+    growTo(2);
+    bool* thumbnail = awTypedUserPreference<bool>::sCreate(L"Display Layer Thumbnail", true);
+    bool* name = awTypedUserPreference<bool>::sCreate(L"Display Layer Text Name", true);
+    *thumbnail = false;
+    *name = true;
+    PaintCore.SetLayerEdited(false, 2, slot);
+    (void)editor().updateLayerItemImage(2, false, false, false, false, false);
+    void* handle = PaintCore.GetLayerHandle(2, slot);
+    EXPECT_EQ(PaintCore.GetLayerFlags(handle, slot) & (32u | 128u), 128u);
+    EXPECT_TRUE(PaintCore.isLayerEdited(2, slot));
+    // Later changes of the preferences leave an edited layer alone.
+    *thumbnail = true;
+    (void)editor().updateLayerItemImage(2, false, false, false, false, false);
+    EXPECT_EQ(PaintCore.GetLayerFlags(handle, slot) & (32u | 128u), 128u);
+    *thumbnail = true;
+    *name = true;
+}
+
+TEST_F(TpLayerRowImageTest, RowsShowTheirPictures)
+{
+    growTo(3);
+    showPane();
+    for (int layer = 1; layer <= 3; ++layer) {
+        awUI::WindowLayoutItemRep* rep = row(layer)->itemRep();
+        ASSERT_NE(rep, nullptr);
+        ASSERT_NE(rep->image(), nullptr) << layer;
+        EXPECT_EQ(rep->image()->width(), 150);
+        EXPECT_EQ(rep->image()->height(), 66);
+    }
+}
+
+TEST_F(TpLayerRowImageTest, LockAndReorderPictureNames)
+{
+    EXPECT_STREQ(E::getLockImg(true, true), "LockOverlayImage.png");
+    EXPECT_STREQ(E::getLockImg(false, true), "LockTransparencyOverlayImage.png");
+    EXPECT_EQ(E::getLockImg(false, false), nullptr);
+    EXPECT_STREQ(E::getReorderImg(false, true), "MoveLayerBlue.png");
+    EXPECT_STREQ(E::getReorderImg(true, true), "MoveLayerGray.png");
+    EXPECT_STREQ(E::getReorderImg(true, false), "MoveLayerYellow.png");
+}
+
+TEST_F(TpLayerRowImageTest, RowColours)
+{
+    growTo(2);
+    PaintColor b, d, e;
+    struct Case {
+        int layer;
+        bool moving, hidden, far;
+        PaintColor background, border, separator;
+    };
+    const Case cases[] = {
+        {1, true, false, true, E::LAYER_COLOR_MOVING_FAR, E::LAYER_COLOR_MOVING_FAR_BORDER, E::LAYER_COLOR_MOVING_FAR_BORDER},
+        {1, true, false, false, E::LAYER_COLOR_MOVING, E::LAYER_COLOR_MOVING_BORDER, E::LAYER_COLOR_MOVING_BORDER},
+        {1, false, true, false, E::LAYER_COLOR_HIDDEN, E::LAYER_COLOR_HIDDEN_BORDER, E::LAYER_COLOR_MOVING_FAR},
+        {1, false, false, false, E::LAYER_COLOR_NORMAL, E::LAYER_COLOR_NORMAL, E::LAYER_COLOR_NORMAL_BORDER},
+        {2, false, true, false, E::LAYER_COLOR_HIDDEN, E::LAYER_COLOR_SELECTED_BORDER, E::LAYER_COLOR_NORMAL_BORDER},
+    };
+    auto same = [](PaintColor const& x, PaintColor const& y) { return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layer * 100 + c.moving * 10 + c.hidden);
+        editor().updateColors(c.layer, c.moving, c.hidden, c.far, b, d, e);
+        EXPECT_TRUE(same(b, c.background));
+        EXPECT_TRUE(same(d, c.border));
+        EXPECT_TRUE(same(e, c.separator));
     }
 }
 

@@ -180,6 +180,7 @@ public:
     void updateUndoConnection() override { ++undoRefreshes; }
     void refreshLayerPanel() override { ++layerPanelRefreshes; }
     void resetLayerCounter() override { ++layerCounterResets; }
+    void stopChangeTransparency() override { ++transparencyStops; }
     void setUpdatesBlocked(bool blocked, bool) override { updatesBlocked.push_back(blocked); }
     void onActiveLayerChanged(int layer) override { activeLayers.push_back(layer); }
     void setText(LayerTextObj* text) override { texts.push_back(text); }
@@ -252,6 +253,7 @@ public:
     int undoRefreshes = 0;
     int layerPanelRefreshes = 0;
     int layerCounterResets = 0;
+    int transparencyStops = 0;
     std::vector<bool> updatesBlocked;
     std::vector<int> activeLayers;
     std::vector<LayerTextObj*> texts;

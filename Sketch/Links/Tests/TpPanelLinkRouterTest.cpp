@@ -29,6 +29,7 @@ public:
     void show(Panel panel) override { note("show " + std::to_string(panel)); }
     void refreshLayerPanel() override { note("refreshLayerPanel"); }
     void resetLayerCounter() override { note("resetLayerCounter"); }
+    void stopChangeTransparency() override { note("stopChangeTransparency"); }
     bool layerTest(LayerTest) override
     {
         note("layerTest");
@@ -109,6 +110,7 @@ TEST_F(TpPanelLinkRouterTest, WithoutPartsEveryCallAnswersItsDefault)
     router.selectLowerLayer();
     router.mergeLayerWithBelow();
     router.resetLayerCounter();
+    router.stopChangeTransparency();
 }
 
 TEST_F(TpPanelLinkRouterTest, EachGroupReachesItsPart)
@@ -121,7 +123,9 @@ TEST_F(TpPanelLinkRouterTest, EachGroupReachesItsPart)
     router.refreshLayerPanel();
     EXPECT_TRUE(router.layerTest(TpPanelLink::eCanMergeAll));
     router.resetLayerCounter();
-    EXPECT_EQ(layers.calls, (std::vector<std::string>{"refreshLayerPanel", "layerTest", "resetLayerCounter"}));
+    router.stopChangeTransparency();
+    EXPECT_EQ(layers.calls, (std::vector<std::string>{"refreshLayerPanel", "layerTest", "resetLayerCounter",
+                                                      "stopChangeTransparency"}));
 
     router.onToolChanged(2, true);
     EXPECT_EQ(tools.calls, std::vector<std::string>{"onToolChanged 2 on"});
@@ -139,7 +143,7 @@ TEST_F(TpPanelLinkRouterTest, EachGroupReachesItsPart)
     router.setLagoonHandedness(true);
     EXPECT_EQ(lagoon.calls.back(), "hand left");
     EXPECT_EQ(tools.calls.back(), "updateUndoConnection") << "the hand is the lagoon's alone";
-    EXPECT_EQ(layers.calls.size(), 3u);
+    EXPECT_EQ(layers.calls.size(), 4u);
     // The text layers' converter is the layer part's too.
     EXPECT_TRUE(router.convertsText());
     EXPECT_EQ(layers.calls.back(), "convertsText");

@@ -79,6 +79,12 @@ TEST(TpPaneUtil, ForgettingPlacementsSparesTheListsRows)
     auto* footer = static_cast<awUI::WindowLayout*>(root->addItem(new awUI::WindowLayout("footer", awUI::WindowLayout::eHorizontal)));
     awUI::WindowLayoutItem* row = list->addItem(new awUI::WindowLayoutItem("row"));
     awUI::WindowLayoutItem* button = footer->addItem(new awUI::WindowLayoutItem("button"));
+    // Deeper inside the list: a row layout and its item are spared too.
+    auto* rowLayout =
+        static_cast<awUI::WindowLayout*>(list->addItem(new awUI::WindowLayout("rowLayout", awUI::WindowLayout::eHorizontal)));
+    awUI::WindowLayoutItem* eye = rowLayout->addItem(new awUI::WindowLayoutItem("eye"));
+    eye->setFrame(awUI::Rectangle(2, 2, 25, 25));
+    rowLayout->setFrame(awUI::Rectangle(0, 60, 100, 30));
     button->setFrame(awUI::Rectangle(0, 0, 10, 10));
     row->setFrame(awUI::Rectangle(0, 30, 100, 20));
     list->setFrame(awUI::Rectangle(0, 20, 100, 200));
@@ -89,6 +95,9 @@ TEST(TpPaneUtil, ForgettingPlacementsSparesTheListsRows)
     TpPaneUtil::uninitPosAndSize(*root, spared);
     EXPECT_TRUE(row->hasPos());
     EXPECT_TRUE(row->hasSize());
+    EXPECT_TRUE(rowLayout->hasPos());
+    EXPECT_TRUE(rowLayout->hasSize());
+    EXPECT_TRUE(eye->hasPos());
     EXPECT_FALSE(list->hasPos());
     EXPECT_TRUE(list->hasSize());
     EXPECT_FALSE(footer->hasPos());

@@ -269,6 +269,31 @@ TEST_F(TpToolPaneTest, PlacedCentredAtFirstThenDockedAtTheTopAndStoredInWholePoi
     settings.setToolPalettePosition(40, 70);
     ASSERT_TRUE(pane->getDefaultPosition(origin));
     EXPECT_EQ(origin, awLinear::Point2(40, 70));
+    settings.setToolPalettePosition(TpModelessDialogManager::kNeverPlaced, TpModelessDialogManager::kNeverPlaced);
+
+    // A document window narrower than the strip (screen 0, 0, 1920, 1200): the strip starts at
+    // the window's left edge, so undo and redo lie on the window; near the screen's right edge
+    // it ends there instead; on a screen narrower than the strip it starts at the screen's left.
+    struct NarrowCase {
+        awUI::Rectangle window;
+        double x;
+        bool undoOnWindow;
+    };
+    for (NarrowCase const& c : {NarrowCase{awUI::Rectangle(0, 100, 800, 600), 0, true},
+                                NarrowCase{awUI::Rectangle(300, 100, 800, 600), 300, true},
+                                NarrowCase{awUI::Rectangle(1100, 100, 800, 600), 1920 - 976, false},
+                                NarrowCase{awUI::Rectangle(-200, 100, 800, 600), 0, true},
+                                NarrowCase{awUI::Rectangle(100, 100, 976, 600), 100, true}}) {
+        world.main.setFrame(c.window);
+        ASSERT_TRUE(pane->getDefaultPosition(origin));
+        EXPECT_EQ(origin, awLinear::Point2(c.x, 610)) << c.window.x() << " wide " << c.window.width();
+        EXPECT_TRUE(origin.x >= 0 && origin.x + 976 <= 1920) << "the whole strip on the screen";
+        const double undoLeft = origin.x + 18, redoRight = origin.x + 18 + 2 * 40;
+        if (c.undoOnWindow) {
+            EXPECT_TRUE(undoLeft >= c.window.x() && redoRight <= c.window.x() + c.window.width());
+        }
+    }
+    world.main.setFrame(awUI::Rectangle(0, 0, 1680, 1050));
 
     // Floating at a fractional place: whole points, dock position 0.
     pane->dockToTargets()->removeDockTarget(&world.main);

@@ -203,6 +203,8 @@ TEST_F(TpSketchWindowControllerTest, NewAndOpenRestartTheLayerCounterBeforeTheLa
     ASSERT_TRUE(openLive(someFile("counted.qvx")));
     EXPECT_GE(links.panels.layerCounterResets, 2);
     EXPECT_EQ(links.panels.layerCounterResets, links.panels.layerPanelRefreshes);
+    // An opacity drag under way ends (its caption goes) with each of them.
+    EXPECT_EQ(links.panels.transparencyStops, links.panels.layerCounterResets);
 }
 
 TEST_F(TpSketchWindowControllerTest, ReopeningTheOwnFileAsksToRevert)

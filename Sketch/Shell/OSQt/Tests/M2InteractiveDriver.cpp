@@ -32,6 +32,13 @@
 //                                          pick button and a canvas click, the pad dragged by its
 //                                          ring (its place into FOLDER/pad.txt), Quit
 //     m2_interactive_driver color-again FOLDER  the pad where the first run left it, Quit
+//     m2_interactive_driver layerpane FOLDER with the panes registered: two layers added, a stroke,
+//                                          Window > Layer Editor, the screen against the pane's
+//                                          picture (rows drawn), a click selecting the bottom
+//                                          row, its move handle dragged one row up, its opacity
+//                                          dragged to 40 % (its caption shown meanwhile), the
+//                                          resize bar dragged, a north-east flick of the row's
+//                                          marking menu deleting the layer, Quit without saving
 //
 // Exit status: 0 when every check passed, 1 otherwise, 2 when the application did not start.
 
@@ -45,7 +52,12 @@
 #include "TpHUD.h"
 #include "TpLSVBase.h"
 #include "TpLagoonImage.h"
+#include "TpLayerLayout.h"
+#include "TpLayerPane.h"
 #include "TpLayerPaneController.h"
+#include "TpLayersEditorControllerProxy.h"
+#include "TpLayersLayout.h"
+#include "awUIResizeBar.h"
 #include "TpMM.h"
 #include "TpPaneMgr.h"
 #include "TpPanelLinkRouter.h"
@@ -158,7 +170,7 @@ void sendTablet(QWidget* view, QEvent::Type type, QPointF at, double pressure, Q
 
 class Driver {
 public:
-    enum Phase { ePaint, eReopen, eBrushes, eShapes, eLayers, eLagoon, eToolPane, ePaintTools, eColor, eColorAgain };
+    enum Phase { ePaint, eReopen, eBrushes, eShapes, eLayers, eLagoon, eToolPane, ePaintTools, eColor, eColorAgain, eLayerPane };
     Driver(TpQtApplication& app, std::string folder, Phase phase) : m_app(app), m_folder(std::move(folder)), m_phase(phase)
     {
         awAlertMessage::setBackend(&m_alerts);
@@ -209,6 +221,8 @@ public:
             colorRun();
         else if (m_phase == eColorAgain)
             colorAgainRun();
+        else if (m_phase == eLayerPane)
+            layerPaneRun();
         else
             brushesRun();
     }
@@ -612,7 +626,9 @@ private:
 
     // The screen over the pane's window against the pane's own picture (row 0 its bottom row),
     // every pixel within 1.
-    void checkPaneOnScreen(awUI::QtPaneView* view, const char* what)
+    // corner: the squares of that many points at the four corners, which a rounded window
+    // leaves to what lies behind it, are not compared.
+    void checkPaneOnScreen(awUI::QtPaneView* view, const char* what, int corner = 0)
     {
         // The pending paint first: it brings the picture up to date and puts it on the screen.
         view->repaint();
@@ -623,8 +639,7 @@ private:
             check(false, std::string(what) + ": the pane has its picture");
             return;
         }
-        // Centred on an 800-point window, the 976-point strip hangs over the screen's left edge:
-        // only the part on the screen is compared.
+        // Only the part on the screen is compared (a pane may reach past the screen's edge).
         const QRect onScreen = QRect(view->mapToGlobal(QPoint(0, 0)), view->size())
                                    .intersected(QGuiApplication::primaryScreen()->geometry());
         const QImage shot = QGuiApplication::primaryScreen()
@@ -645,17 +660,27 @@ private:
         for (int y = 0; y < h; ++y)
             std::memcpy(mine.scanLine(h - 1 - y), bytes + std::size_t(y) * w * 4, std::size_t(w) * 4);
         mine.save(QString::fromStdString(m_folder + "/" + what + "-picture.png"));
-        int worst = 0;
+        int worst = 0, wrong = 0, firstX = -1, firstY = -1;
         for (int sy = 0; sy < shot.height(); ++sy) {
             const uchar* row = shot.constScanLine(sy);
             const int y = h - 1 - (from.y() + sy); // the picture's row
             for (int sx = 0; sx < shot.width(); ++sx) {
                 const int x = from.x() + sx;
+                if ((x < corner || x >= w - corner) && (y < corner || y >= h - corner))
+                    continue;
+                int here = 0;
                 for (int c = 0; c < 3; ++c)
-                    worst = std::max(worst, std::abs(int(row[sx * 4 + c]) - int(bytes[(std::size_t(y) * w + x) * 4 + c])));
+                    here = std::max(here, std::abs(int(row[sx * 4 + c]) - int(bytes[(std::size_t(y) * w + x) * 4 + c])));
+                if (here > 1 && wrong++ == 0) {
+                    firstX = x;
+                    firstY = y;
+                }
+                worst = std::max(worst, here);
             }
         }
-        check(worst <= 1, std::string(what) + ": the screen shows the pane's picture (worst " + std::to_string(worst) + ")");
+        check(worst <= 1, std::string(what) + ": the screen shows the pane's picture (worst " + std::to_string(worst) +
+                              ", " + std::to_string(wrong) + " pixels, first at " + std::to_string(firstX) + "," +
+                              std::to_string(firstY) + ")");
     }
 
     // A click on the tool pane's button, as a person makes it: the pointer moves there, presses
@@ -703,6 +728,21 @@ private:
         check(strip.width() == 976 && strip.height() == 44, "the strip is 976 x 44, is " + std::to_string(strip.width()) +
                                                                 " x " + std::to_string(strip.height()));
         check(doc.contains(strip.center()), "the strip lies on the document window");
+        check(QGuiApplication::primaryScreen()->geometry().contains(strip), "the whole strip lies on the screen");
+        // Wider than the 800-point window, the strip starts at its left edge: undo and redo on it.
+        for (int button : {0, 1}) {
+            awUI::Rectangle r;
+            awUI::WindowLayoutItem* item = pane->findToolItem(static_cast<unsigned int>(button));
+            const bool found = item && TpPaneUtil::itemRegion(pane, item, r);
+            const QRect onScreen(window->mapToGlobal(QPoint(int(r.x()), window->height() - int(r.y() + r.height()))),
+                                 QSize(int(r.width()), int(r.height())));
+            const QRect inside = m_controller->window()->geometry();
+            check(found && inside.contains(onScreen), std::string(button == 0 ? "undo" : "redo") +
+                                                          " lies inside the window (" + std::to_string(onScreen.x()) +
+                                                          ".." + std::to_string(onScreen.right()) + " in " +
+                                                          std::to_string(inside.x()) + ".." +
+                                                          std::to_string(inside.right()) + ")");
+        }
         check(buttonState(pane, 12) == State::ePressed && buttonState(pane, 0) == State::eDisabled &&
                   buttonState(pane, 1) == State::eDisabled,
               "free drawing pressed, undo and redo disabled");
@@ -1043,6 +1083,198 @@ private:
     static constexpr int kFloodFillTool = 6;
     static constexpr int kEyeDropperTool = 9;
 
+    // The centre of a pane item in the view's points (y down).
+    static QPoint viewPointOf(TpPane* pane, awUI::QtPaneView* view, awUI::WindowLayoutItem* item, double fx = 0.5,
+                              double fy = 0.5)
+    {
+        awUI::Rectangle r;
+        if (!item || !TpPaneUtil::itemRegion(pane, item, r))
+            return QPoint(-1, -1);
+        return QPoint(int(r.x() + r.width() * fx), view->height() - int(r.y() + r.height() * fy));
+    }
+
+    // A press at from, moves in steps to to, the release there: as a person drags.
+    static void dragInView(QWidget* view, QPoint from, QPoint to, int steps)
+    {
+        QTest::mouseMove(view, from);
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+        QCoreApplication::processEvents();
+        for (int i = 1; i <= steps; ++i) {
+            const QPoint p = from + (to - from) * i / steps;
+            QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view, &move);
+            // The pane takes the latest move of a burst after a short pause, as a hand moves.
+            QTest::qWait(70);
+        }
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+        for (int t = 0; t < 5; ++t)
+            QCoreApplication::processEvents();
+    }
+
+    // The number of different colours in a box of the screen shot (view points, y down).
+    static int coloursIn(const QImage& shot, QRect box)
+    {
+        std::vector<QRgb> seen;
+        for (int y = std::max(0, box.top()); y <= std::min(shot.height() - 1, box.bottom()); ++y)
+            for (int x = std::max(0, box.left()); x <= std::min(shot.width() - 1, box.right()); ++x) {
+                const QRgb c = shot.pixel(x, y);
+                if (std::find(seen.begin(), seen.end(), c) == seen.end())
+                    seen.push_back(c);
+                if (seen.size() > 64)
+                    return int(seen.size());
+            }
+        return int(seen.size());
+    }
+
+    // The layer pane used with the mouse on a real display: shown from the Window menu, its rows
+    // drawn on the screen as its own picture has them, a row selected, reordered by its handle,
+    // faded by its slider, and the pane made shorter by its resize bar.
+    void layerPaneRun()
+    {
+        const int slot = PaintManager::kCurrentSlot;
+        QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);
+        QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);
+        check(PaintCore.GetLayerCount(slot) == 3, "Ctrl+L twice gives three layers");
+        mouseStroke(QPoint(150, 150), QPoint(450, 300), 30);
+        QAction* editor = menuItem("onLayerEditorToggle");
+        check(editor != nullptr, "Window > Layer Editor exists");
+        auto* pane = TpPaneMgr::instance()->layerPane();
+        // A pane left open by an earlier run comes back at the start: the menu hides it first.
+        if (editor && pane != nullptr && pane->isRealized() && pane->isVisible()) {
+            editor->trigger();
+            QCoreApplication::processEvents();
+            check(!pane->isVisible(), "Window > Layer Editor hides the pane the start-up restored");
+        }
+        if (editor)
+            editor->trigger();
+        QCoreApplication::processEvents();
+        pane = TpPaneMgr::instance()->layerPane();
+        (void)QTest::qWaitFor([pane] { return pane != nullptr && pane->isRealized() && pane->isVisible(); }, 3000);
+        check(pane != nullptr && pane->isRealized() && pane->isVisible(), "Window > Layer Editor shows the layer pane");
+        if (pane == nullptr || !pane->isRealized())
+            return quitWithoutSaving();
+        auto* impl = dynamic_cast<awUI::QtPanelWindow*>(pane->getToolkitImpl());
+        awUI::QtPaneImpl* window = impl ? impl->pane() : nullptr;
+        awUI::QtPaneView* view = window ? window->paneView() : nullptr;
+        check(view != nullptr && QTest::qWaitForWindowExposed(window), "the layer pane has its window on the screen");
+        if (view == nullptr)
+            return quitWithoutSaving();
+        TpLayersLayout* list = pane->list();
+        check(list && list->numShownRows() == 3 && list->getActiveLayerIndex() == 3, "three rows, the top one current");
+        checkPaneOnScreen(view, "p0-pane", 6);
+
+        // The rows are drawn: each row's box holds the thumbnail, the eye and the label, many
+        // colours; the current row has its blue frame.
+        const QImage shot = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        shot.save(QString::fromStdString(m_folder + "/p0-view.png"));
+        for (int layer = 1; layer <= 3; ++layer) {
+            TpLayerLayout* row = list->getLayer(layer);
+            const QPoint centre = viewPointOf(pane, view, row);
+            const QRect box(centre.x() - 70, centre.y() - 30, 140, 60);
+            check(coloursIn(shot, box) >= 6, "row " + std::to_string(layer) + " is drawn (" +
+                                                  std::to_string(coloursIn(shot, box)) + " colours)");
+        }
+        {
+            const QPoint corner = viewPointOf(pane, view, list->getLayer(3), 0.0, 0.5);
+            const QRgb c = shot.pixel(corner);
+            check(qRed(c) == 118 && qGreen(c) == 166 && qBlue(c) == 202,
+                  "the current row's left edge is its blue frame (" + std::to_string(qRed(c)) + "," +
+                      std::to_string(qGreen(c)) + "," + std::to_string(qBlue(c)) + ")");
+        }
+
+        // A click on the right part of the bottom row selects it.
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, viewPointOf(pane, view, list->getLayer(1), 0.95, 0.2));
+        QCoreApplication::processEvents();
+        check(PaintCore.GetCurrentLayer(slot) == 1 && list->getActiveLayerIndex() == 1, "a click selects the bottom row");
+
+        // Its move handle dragged one row up: the layer moves above the next after the release.
+        TpLayerLayout* bottom = list->getLayer(1);
+        void* moved = PaintCore.GetLayerHandle(1, slot);
+        const QPoint handle = viewPointOf(pane, view, bottom->moveHandle());
+        {
+            awUI::WindowLayoutItem* under = pane->hit(awLinear::Point2(handle.x(), view->height() - handle.y()));
+            check(under == bottom->moveHandle(), "the move handle lies under its point (" + std::to_string(handle.x()) +
+                                                     "," + std::to_string(handle.y()) + ": " +
+                                                     (under ? under->name().asChar() : "nothing") + ")");
+        }
+        dragInView(view, handle, handle - QPoint(0, 67), 8);
+        for (int t = 0; t < 5; ++t)
+            QCoreApplication::processEvents();
+        check(PaintCore.GetLayerHandle(2, slot) == moved && PaintCore.GetCurrentLayer(slot) == 2,
+              "dragging the handle one row up moves the layer one up");
+
+        // The slider of the current row dragged to 40 %.
+        TpLayerLayout* current = list->getActiveLayer();
+        check(current != nullptr && current->getLayerIndex() == 2, "the moved layer's row is current");
+        if (current) {
+            const QPoint top = viewPointOf(pane, view, current->opacitySlider(), 0.5, 0.98);
+            const QPoint fourty = viewPointOf(pane, view, current->opacitySlider(), 0.5, 0.4);
+            // While the pen is down the caption floats over the canvas.
+            TpLayersEditorController& editor = TpLayerPaneController::instance()->editor();
+            bool captionShown = false;
+            QTimer probe;
+            QObject::connect(&probe, &QTimer::timeout, [&] {
+                if (editor.opacityCaption() != nullptr && editor.isChangingTransparency())
+                    captionShown = true;
+            });
+            probe.start(20);
+            dragInView(view, top, fourty, 6);
+            probe.stop();
+            check(captionShown, "the opacity caption shows during the drag");
+            check(editor.opacityCaption() == nullptr, "and goes with the release");
+            const float opacity = PaintCore.GetLayerOpacity(2, slot);
+            check(std::fabs(opacity - 0.4f) < 0.03f, "the slider dragged to 40 % fades the layer (" +
+                                                         std::to_string(opacity) + ")");
+        }
+        checkPaneOnScreen(view, "p1-pane", 6);
+
+        // The resize bar dragged up by a row: the pane is one row shorter, its top edge kept.
+        const double before = pane->getFrame().height();
+        const double topBefore = pane->getFrame().y() + before;
+        const QPoint bar = viewPointOf(pane, view, pane->resizeBar());
+        dragInView(view, bar, bar - QPoint(0, 67), 6);
+        const double after = pane->getFrame().height();
+        check(after < before - 30 && std::fabs(pane->getFrame().y() + after - topBefore) < 1.5,
+              "dragging the resize bar up shortens the pane from below (" + std::to_string(before) + " -> " +
+                  std::to_string(after) + ")");
+        checkPaneOnScreen(view, "p2-pane", 6);
+
+        // A press on the current row's picture opens the layer marking menu; a quick flick
+        // north-east deletes the layer.
+        bool menuRan = false;
+        awQtMarkMenu::setViewShownHook([&menuRan](awQtMarkMenuView& menu) {
+            menuRan = true;
+            if (!QTest::qWaitForWindowExposed(&menu))
+                check(false, "the layer marking menu shows");
+            const QPointF centre = menu.mapFromGlobal(menu.centreOnScreen());
+            auto send = [&menu](QEvent::Type type, QPointF at) {
+                const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+                const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+                QMouseEvent event(type, at, menu.mapToGlobal(at), button, held, Qt::NoModifier);
+                QApplication::sendEvent(&menu, &event);
+            };
+            send(QEvent::MouseButtonPress, centre);
+            send(QEvent::MouseMove, centre + QPointF(60, -60));
+            send(QEvent::MouseMove, centre + QPointF(140, -140));
+            send(QEvent::MouseButtonRelease, centre + QPointF(140, -140));
+            menu.fireTrailingTimer();
+        });
+        const int layersBefore = PaintCore.GetLayerCount(slot);
+        if (TpLayerLayout* row = list->getActiveLayer()) {
+            QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, viewPointOf(pane, view, row, 0.3, 0.5));
+        }
+        QCoreApplication::processEvents();
+        awQtMarkMenu::setViewShownHook(nullptr);
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        for (int t = 0; t < 5; ++t)
+            QCoreApplication::processEvents();
+        check(menuRan, "a press on the current row opens the layer marking menu");
+        check(PaintCore.GetLayerCount(slot) == layersBefore - 1 && list->numShownRows() == layersBefore - 1,
+              "a north-east flick deletes the layer (" + std::to_string(PaintCore.GetLayerCount(slot)) + " left)");
+        checkPaneOnScreen(view, "p3-pane", 6);
+        quitWithoutSaving();
+    }
+
     void quitWithoutSaving()
     {
         m_alerts.answers = {awAlertMessage::eNo};
@@ -1065,8 +1297,10 @@ int main(int argc, char** argv)
     const std::string phaseName = argc == 3 ? argv[1] : "";
     if (phaseName != "paint" && phaseName != "reopen" && phaseName != "brushes" && phaseName != "shapes" &&
         phaseName != "layers" && phaseName != "lagoon" && phaseName != "toolpane" && phaseName != "painttools" &&
-        phaseName != "color" && phaseName != "color-again") {
-        std::fprintf(stderr, "usage: %s paint|reopen|brushes|shapes|layers|lagoon|toolpane|painttools|color|color-again FOLDER\n",
+        phaseName != "color" && phaseName != "color-again" && phaseName != "layerpane") {
+        std::fprintf(stderr,
+                     "usage: %s paint|reopen|brushes|shapes|layers|lagoon|toolpane|painttools|color|color-again|layerpane "
+                     "FOLDER\n",
                      argv[0]);
         return 2;
     }
@@ -1080,6 +1314,7 @@ int main(int argc, char** argv)
                                 : phaseName == "painttools" ? Driver::ePaintTools
                                 : phaseName == "color"    ? Driver::eColor
                                 : phaseName == "color-again" ? Driver::eColorAgain
+                                : phaseName == "layerpane" ? Driver::eLayerPane
                                                           : Driver::eBrushes;
     // The software GL driver is unloaded before LeakSanitizer looks at exit, and what it still
     // held from its own globals then looks leaked; kept mapped, it is reached as it should be.
@@ -1091,12 +1326,12 @@ int main(int argc, char** argv)
     // As the program's start-up registers them: the panel link and the layer logic; the panes for
     // the tool pane's run, and the marking-menu tool, which carries out the pane's and the lagoon's
     // commands, with the lagoon for the lagoon's run.
-    if (phase == Driver::eToolPane)
+    if (phase == Driver::eToolPane || phase == Driver::eLayerPane)
         TpPaneMgr::sRegister();
     else
         TpPanelLinkRouter::sInstall();
     TpLayerPaneController::sRegister();
-    if (phase == Driver::eLagoon || phase == Driver::eToolPane)
+    if (phase == Driver::eLagoon || phase == Driver::eToolPane || phase == Driver::eLayerPane)
         TpMM::sRegister();
     if (phase == Driver::eLagoon)
         TpSketchLagoon::sRegister();
