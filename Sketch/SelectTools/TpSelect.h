@@ -163,8 +163,21 @@ public:
     virtual void getMoveSelectionImage(aw::Reference<ilSmartImage>& image, int& x, int& y) = 0;
     virtual void clearLayerBelow() = 0;
     virtual void AddPoint(float sx, float sy) = 0;
-    // The operation a pen-down on a puck area starts (null for none); the base makes base objects.
+    // The operation a pen-down on a puck area starts (null for none): the move, scale, rotate and
+    // resize operations of the two pucks.
     virtual TpXFormSelection* makeOperation(bool transformPuck, int area);
+
+    // --- The edit commands of the menus (none here).
+    void onClear() override {}
+    void onCopy() override {}
+    void onDeepCopy() override {}
+    void onCut() override {}
+    void onPaste() override {}
+    void onSelectAll() override {}
+    void onCrop() override {}
+    void performPaste(ilSPMemoryImg*) override {}
+    void performSelectAll() override {}
+    void performCrop() override {}
 
     // --- Reading the state (tests, subclasses).
     int mode() const { return m_mode; }
@@ -191,6 +204,17 @@ public:
     TpXFormMatrix& xform() { return m_xform; }
     TpXFormMatrix& inverseXForm() { return m_inverse; }
     bool preserving() const { return m_preserving; }
+    // The pivot of the transforms (layer-stack coordinates); it moves with the outline.
+    bool pivotSet() const { return m_pivotSet; }
+    float pivotX() const { return m_pivotX; }
+    float pivotY() const { return m_pivotY; }
+    void setPivotPoint(float x, float y)
+    {
+        m_pivotX = x;
+        m_pivotY = y;
+        m_pivotSet = true;
+    }
+    TpXFormSelection* operation() const { return m_operation.get(); }
     int preservedGroupId() const { return m_preservedGroupId; }
 
 protected:
@@ -212,6 +236,14 @@ protected:
     bool handleOffset(int& x, int& y);
     void addHandleOverlay();
     void removeHandleOverlay();
+    // The subclasses' shared work. Clears the pixels under the selection mask from the layer below
+    // the temporary layer, empties and switches off the mask and makes the temporary layer
+    // current again (rebuild: the stack's composites at once, else only the mask's).
+    void clearLiftedPixels(bool rebuild, bool busy);
+    // Puts a floating selection down: untransformed, the saved layer image comes back and the
+    // temporary layer goes; otherwise the transform is committed into the temporary layer,
+    // merged down at full opacity and the layer's opacity restored. Then the base's put-down.
+    void bakeDownFloating();
 
     bool m_overLagoon = false;
     ilTile m_region{0, 0, 0, 0, 0, 1};
