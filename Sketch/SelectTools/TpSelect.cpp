@@ -376,7 +376,7 @@ void TpSelect::OnPenMoveOverLagoon(const TpPenEvent& event)
         controller->setCurrentCursor(9);
 }
 
-void TpSelect::OnResized()
+void TpSelect::onResize()
 {
     if (isRegionSelected())
         updateOverlayPosition();
@@ -1079,6 +1079,12 @@ void TpSelect::clearLiftedPixels(bool rebuild, bool busy)
 
 void TpSelect::bakeDownFloating()
 {
+    // Only floating pixels are merged: a selected outline has no temporary layer, and merging
+    // would take the current layer into the one below.
+    if (m_mode != eModeFloating && m_mode != eModeTransforming) {
+        TpSelect::performBakeDown();
+        return;
+    }
     if (m_transformPuck->isActive())
         m_transformPuck->deactivate();
     const int temporaryIndex = PaintCore.GetCurrentLayer(kSelSlot);

@@ -31,6 +31,7 @@ class TpPenEvent;
 class TpSelectActionBase;
 class TpSelectState;
 class TpXFormSelection;
+class ilImage;
 class ilSPMemoryImg;
 class ilSmartImage;
 namespace awUndo {
@@ -75,7 +76,9 @@ public:
     void OnPenDrag(const TpPenEvent& event);
     void OnPenMoveInAir(const TpPenEvent& event);
     void OnPenMoveOverLagoon(const TpPenEvent& event);
-    void OnResized();
+    void OnResized() { onResize(); }
+    // The view was resized: the overlays follow a selected region.
+    virtual void onResize();
     virtual void onHandleDeferPenDown(const TpPenEvent& event);
     virtual void onHandleDeferPenDrag(const TpPenEvent& event);
     virtual void onHandleDeferPenUp(const TpPenEvent& event);
@@ -167,17 +170,31 @@ public:
     // resize operations of the two pucks.
     virtual TpXFormSelection* makeOperation(bool transformPuck, int area);
 
-    // --- The edit commands of the menus (none here).
-    void onClear() override {}
-    void onCopy() override {}
-    void onDeepCopy() override {}
-    void onCut() override {}
-    void onPaste() override {}
-    void onSelectAll() override {}
-    void onCrop() override {}
-    void performPaste(ilSPMemoryImg*) override {}
-    void performSelectAll() override {}
-    void performCrop() override {}
+    // --- The edit commands of the menus. Copy and Copy Merged need a selected region; Cut clears
+    // only what it copied; Paste, Select All and Crop go through the select action (recorded) and
+    // do nothing while a recording plays back.
+    void onClear() override;
+    void onCopy() override;
+    void onDeepCopy() override;
+    void onCut() override;
+    void onPaste() override;
+    void onSelectAll() override;
+    void onCrop() override;
+    // Pastes image (the clipboard's picture when null) as a floating selection.
+    void performPaste(ilSPMemoryImg* image) override;
+    void performSelectAll() override;
+    void performCrop() override;
+    // The current layer's pixels under the selection (with the floating selection's scale and
+    // rotation) onto the clipboard; false with the message to show.
+    bool copySelectionShallow(awString::IString& message);
+    // The composite the user sees within region onto the clipboard; shows its message on failure.
+    bool copySelectionDeep(const ilTile& region);
+    // Where a pasted image goes: centred in the view and kept inside the canvas when it is
+    // smaller than the canvas (viewRelative), else centred on the canvas.
+    void getInsertedImageOffsets(ilImage* image, int& x, int& y, bool viewRelative);
+    // The localised text in a message box.
+    static void sShowMessage(const awString::IString& text);
+    static awString::IString sLocalized(const char* text);
 
     // --- Reading the state (tests, subclasses).
     int mode() const { return m_mode; }
@@ -244,6 +261,10 @@ protected:
     // temporary layer goes; otherwise the transform is committed into the temporary layer,
     // merged down at full opacity and the layer's opacity restored. Then the base's put-down.
     void bakeDownFloating();
+    // Copy: true when the pixels reached the clipboard (the message shown otherwise).
+    bool copySelection();
+    // Puts down what is selected: a floating selection baked down, a selected outline ended.
+    void putDownSelection();
 
     bool m_overLagoon = false;
     ilTile m_region{0, 0, 0, 0, 0, 1};

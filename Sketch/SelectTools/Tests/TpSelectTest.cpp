@@ -5,6 +5,7 @@
 #include "ViewToolsTestSupport.h"
 
 #include "TpLassoSelect.h"
+#include "TpRectCrop.h"
 #include "TpRectSelect.h"
 #include "TpSelect.h"
 #include "TpXFormSelection.h"
@@ -16,6 +17,8 @@
 #include "TpSelectState.h"
 
 #include "PaintManager.h"
+#include "TpClipboard.h"
+#include "awAlertMessage.h"
 #include "PntUndoDatabase.h"
 #include "PntUndoList.h"
 #include "PntUndoOper.h"
@@ -101,6 +104,7 @@ protected:
         if (realTools) {
             TpRectSelect::sRegister();
             TpLassoSelect::sRegister();
+            TpRectCrop::sRegister();
         } else {
             TpSketchToolManager::sRegisterTool(eToolRectSelect, &makeCornerSelect);
         }
@@ -896,4 +900,258 @@ TEST_F(TpRectSelectTest, TheSelectionPucksMoveButtonMovesTheOutline)
     EXPECT_EQ(s->region().x, x + 20);
     ASSERT_TRUE(undo()->undoIt());
     EXPECT_EQ(s->region().x, x);
+}
+
+// --- The edit commands and the crop tool.
+class SelectTestClipboard final : public TpClipboard {
+public:
+    SelectTestClipboard() { install(this); }
+    bool copyImgToClipboard(ilSPMemoryImg* image) override
+    {
+        ++copies;
+        if (refuse)
+            return false;
+        held = new ilSPMemoryImg(ilSize(image->getWidth(), image->getHeight(), 1, 4), ilUChar, ilInterleaved);
+        std::memcpy(held->getDataPtr(), image->getDataPtr(),
+                    static_cast<std::size_t>(image->getWidth()) * image->getHeight() * 4);
+        return true;
+    }
+    aw::Reference<ilSPMemoryImg> getImage() override { return held; }
+    bool hasImage() override { return static_cast<bool>(held); }
+    aw::Reference<ilSPMemoryImg> held;
+    bool refuse = false;
+    int copies = 0;
+};
+
+class SelectTestAlerts final : public awAlertBackend {
+public:
+    SelectTestAlerts() { awAlertMessage::setBackend(this); }
+    ~SelectTestAlerts() override { awAlertMessage::setBackend(nullptr); }
+    int run(const Request& request) override
+    {
+        texts.push_back(request.title.asUTF8());
+        return 0;
+    }
+    void beep() override {}
+    std::vector<std::string> texts;
+};
+
+class TpSelectEditTest : public TpRectSelectTest {
+protected:
+    SelectTestClipboard clipboard;
+    SelectTestAlerts alerts;
+    static aw::Reference<ilSPMemoryImg> picture(int w, int h, std::uint32_t pixel)
+    {
+        aw::Reference<ilSPMemoryImg> image(new ilSPMemoryImg(ilSize(w, h, 1, 4), ilUChar, ilInterleaved));
+        auto* p = static_cast<std::uint32_t*>(image->getDataPtr());
+        for (int i = 0; i < w * h; ++i)
+            p[i] = pixel;
+        return image;
+    }
+};
+
+TEST_F(TpSelectEditTest, CopyOfAnUntouchedSelectionCopiesTheBytes)
+{
+    paintPattern(300, 300);
+    const std::vector<std::uint32_t> before = layerPixels(ilTile(0, 0, 0, 300, 300, 1));
+    TpRectSelect* s = rect();
+    outline(100, 100, 200, 180, 200, 180);
+    ASSERT_EQ(s->mode(), TpSelect::eModeFloating);
+    s->onCopy();
+    ASSERT_TRUE(clipboard.held);
+    EXPECT_TRUE(alerts.texts.empty());
+    ASSERT_EQ(clipboard.held->getWidth(), 100);
+    ASSERT_EQ(clipboard.held->getHeight(), 80);
+    const auto* p = static_cast<const std::uint32_t*>(clipboard.held->getDataPtr());
+    // Inside the mask's soft edge the copy is the layer's pixels.
+    int worst = 0;
+    for (int y = 2; y < 78; ++y)
+        for (int x = 2; x < 98; ++x) {
+            const std::uint32_t m = p[y * 100 + x], b = before[static_cast<std::size_t>(y + 100) * 300 + x + 100];
+            for (int c = 0; c < 32; c += 8)
+                worst = std::max(worst, std::abs(static_cast<int>((m >> c) & 0xFFu) - static_cast<int>((b >> c) & 0xFFu)));
+        }
+    EXPECT_LE(worst, 2);
+    EXPECT_TRUE(PaintCore.InProxy(kSlot)) << "the floating selection is in proxy mode again";
+}
+
+TEST_F(TpSelectEditTest, CopyOfATurnedSelectionCarriesTheTurn)
+{
+    paintPattern(300, 300);
+    TpRectSelect* s = rect();
+    outline(100, 100, 200, 180, 200, 180);
+    s->xform() = TpXFormMatrix::rotateMatrix(150, 140, 30);
+    s->onCopy();
+    ASSERT_TRUE(clipboard.held);
+    EXPECT_GT(clipboard.held->getWidth(), 100) << "the turned box is larger";
+    EXPECT_GT(clipboard.held->getHeight(), 80);
+}
+
+TEST_F(TpSelectEditTest, CopyFailuresShowTheirMessagesAndCutClearsOnlyWhatWasCopied)
+{
+    TpRectSelect* s = rect();
+    // Transparent pixels only.
+    outline(100, 100, 200, 180, 200, 180);
+    ASSERT_EQ(s->mode(), TpSelect::eModeFloating);
+    s->onCopy();
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_EQ(alerts.texts[0], "The current selection is empty, so cannot be copied.");
+    s->action()->down(400, 400);
+    s->action()->up(400, 400);
+
+    paintPattern(300, 300);
+    outline(100, 100, 200, 180, 200, 180);
+    ASSERT_EQ(s->mode(), TpSelect::eModeFloating);
+    clipboard.refuse = true;
+    const int count = layers();
+    s->onCut();
+    ASSERT_EQ(alerts.texts.size(), 2u);
+    EXPECT_EQ(alerts.texts[1], "The current selection cannot be copied. Check the amount of available memory.");
+    EXPECT_EQ(s->mode(), TpSelect::eModeFloating) << "nothing cleared";
+    EXPECT_EQ(layers(), count);
+    clipboard.refuse = false;
+    s->onCut();
+    EXPECT_TRUE(clipboard.held);
+    EXPECT_EQ(s->mode(), TpSelect::eModeNone);
+    EXPECT_EQ(layers(), count - 1) << "the floating pixels are gone";
+    EXPECT_EQ(lastGroupName(), "Clear");
+}
+
+TEST_F(TpSelectEditTest, CopyMergedCopiesTheBoundingRectangleOfTheComposite)
+{
+    paintPattern(300, 300);
+    TpLassoSelect* s = lasso();
+    s->setFloatAfterSelect(false);
+    TpSelectActionBase* a = s->action();
+    a->down(20, 20);
+    a->drag(120, 30);
+    a->drag(60, 90);
+    a->up(60, 90);
+    ASSERT_EQ(s->mode(), TpSelect::eModeSelected);
+    const ilTile r = s->region();
+    s->onDeepCopy();
+    ASSERT_TRUE(clipboard.held);
+    EXPECT_EQ(clipboard.held->getWidth(), r.nx);
+    EXPECT_EQ(clipboard.held->getHeight(), r.ny);
+}
+
+TEST_F(TpSelectEditTest, PasteLandsMidViewFloatingAndBadPicturesAreRefused)
+{
+    TpRectSelect* s = rect();
+    clipboard.held = picture(100, 50, 0xFF0000FFu);
+    const int groups = undo()->getNumGroups(false);
+    s->onPaste();
+    ASSERT_EQ(s->mode(), TpSelect::eModeFloating);
+    // A 640 x 480 view showing the 640 x 480 canvas at scale 1.
+    EXPECT_EQ(s->region().x, (640 - 100) / 2);
+    EXPECT_EQ(s->region().y, (480 - 50) / 2);
+    EXPECT_EQ(s->region().nx, 100);
+    EXPECT_EQ(lastGroupName(), "Paste");
+    EXPECT_FALSE(s->transformPuck().isActive()) << "no pop";
+    EXPECT_EQ(undo()->getNumGroups(false), groups + 1);
+    int x = 0, y = 0;
+    aw::Reference<ilSPMemoryImg> wide = picture(1001, 10, 0xFF0000FFu);
+    s->getInsertedImageOffsets(wide.get(), x, y, true);
+    EXPECT_EQ(x, (640 - 1001) / 2) << "wider than the canvas: centred on it";
+
+    s->action()->down(600, 10);
+    s->action()->up(600, 10);
+    struct Case {
+        int w, h;
+    };
+    for (const Case& c : {Case{0, 0}, Case{40000, 1}}) {
+        SCOPED_TRACE(c.w);
+        clipboard.held = c.w > 0 ? picture(c.w, c.h, 0xFF0000FFu) : aw::Reference<ilSPMemoryImg>();
+        const int before = undo()->getNumGroups(false);
+        alerts.texts.clear();
+        s->performPaste(nullptr);
+        ASSERT_EQ(alerts.texts.size(), 1u);
+        EXPECT_EQ(alerts.texts[0], "The image you are pasting from the clipboard does not have a compatible format.");
+        EXPECT_EQ(undo()->getNumGroups(false), before) << "no undo group";
+    }
+}
+
+TEST_F(TpSelectEditTest, SelectAllFloatsTheCanvasAndPopsThePuck)
+{
+    paintPattern(300, 300);
+    TpRectSelect* s = rect();
+    s->onSelectAll();
+    ASSERT_EQ(s->mode(), TpSelect::eModeFloating);
+    EXPECT_EQ(s->region().nx, kWidth);
+    EXPECT_EQ(s->region().ny, kHeight);
+    ASSERT_EQ(s->pointCount(), 4);
+    EXPECT_EQ(s->points()[0].y, static_cast<float>(kHeight));
+    EXPECT_EQ(lastGroupName(), "SelectAll");
+}
+
+TEST_F(TpSelectEditTest, TheCropToolCropsByItsButtonAndOneUndoRestores)
+{
+    paintPattern(300, 300);
+    undo()->clearAllGroups();
+    controller->setWindowRectangle(0, 0, kWidth, kHeight);
+    tools->activateTool(static_cast<unsigned>(eToolCrop));
+    auto* crop = dynamic_cast<TpRectCrop*>(tools->getTool(eToolCrop));
+    ASSERT_NE(crop, nullptr);
+    EXPECT_EQ(crop->action()->stringName(), awString::CString("Crop"));
+    EXPECT_FALSE(crop->floatAfterSelect());
+    TpLSVBase* viewer = controller->getLayerStackViewer();
+    ASSERT_NE(crop->buttonImage(), nullptr);
+    auto opacityOf = [&](ilSPMemoryImg* image) {
+        for (int i = 0; i < viewer->manipOverlayCount(); ++i) {
+            ilSPMemoryImg* shown = nullptr;
+            int x = 0, y = 0, z = 0;
+            ilTile bounds;
+            float opacity = -1.0f;
+            if (viewer->getManipOverlay(i, shown, x, y, bounds, opacity, z) && shown == image)
+                return opacity;
+        }
+        return -1.0f;
+    };
+    EXPECT_EQ(opacityOf(crop->buttonImage()), 0.0f) << "hidden without a region";
+
+    crop->action()->down(100, 100);
+    crop->action()->drag(200, 180);
+    crop->action()->up(200, 180);
+    ASSERT_TRUE(crop->isCropRegionSelected());
+    EXPECT_EQ(opacityOf(crop->buttonImage()), 1.0f);
+    EXPECT_EQ(crop->buttonX(), 200 + TpRectCrop::kButtonGap);
+    // Hover swaps the pictures.
+    const float bx = static_cast<float>(crop->buttonX()) + 2.0f, by = static_cast<float>(crop->buttonY()) + 2.0f;
+    crop->DoCursor(bx, by);
+    EXPECT_TRUE(crop->buttonHover());
+    EXPECT_EQ(opacityOf(crop->buttonImage()), 0.0f);
+    EXPECT_EQ(opacityOf(crop->buttonOverImage()), 1.0f);
+    crop->DoCursor(10, 10);
+    EXPECT_EQ(opacityOf(crop->buttonImage()), 1.0f);
+    // The border is not inside.
+    EXPECT_FALSE(crop->pointInButton(static_cast<float>(crop->buttonX()), by));
+    EXPECT_TRUE(crop->pointInButton(bx, by));
+
+    const std::vector<std::uint32_t> before = layerPixels(ilTile(0, 0, 0, 300, 300, 1));
+    crop->action()->down(bx, by);
+    crop->action()->up(bx, by);
+    int cx = 0, cy = 0, cw = 0, ch = 0;
+    PaintCore.GetCanvasBounds(cx, cy, cw, ch, kSlot);
+    EXPECT_EQ(cw, 100);
+    EXPECT_EQ(ch, 80);
+    EXPECT_FALSE(crop->isCropRegionSelected());
+    EXPECT_EQ(opacityOf(crop->buttonImage()), 0.0f) << "hidden after the crop";
+    ASSERT_TRUE(undo()->undoIt());
+    PaintCore.GetCanvasBounds(cx, cy, cw, ch, kSlot);
+    EXPECT_EQ(cw, kWidth);
+    EXPECT_EQ(ch, kHeight);
+    EXPECT_EQ(layerPixels(ilTile(0, 0, 0, 300, 300, 1)), before);
+
+    EXPECT_TRUE(crop->isCropRegionSelected()) << "the undo brings the region back";
+
+    // Without a region a tap on the hidden button toggles float after select.
+    crop->reset();
+    crop->updateOverlayPosition();
+    ASSERT_FALSE(crop->isCropRegionSelected());
+    const float hx = static_cast<float>(crop->buttonX()) + 2.0f, hy = static_cast<float>(crop->buttonY()) + 2.0f;
+    crop->action()->down(hx, hy);
+    crop->action()->up(hx, hy);
+    EXPECT_TRUE(crop->floatAfterSelect());
+    PaintCore.GetCanvasBounds(cx, cy, cw, ch, kSlot);
+    EXPECT_EQ(cw, kWidth) << "no crop";
 }

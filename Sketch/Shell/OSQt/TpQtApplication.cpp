@@ -9,6 +9,10 @@
 #include "TpBrushResizePad.h"
 #include "TpBrushResizeTool.h"
 #include "TpCanvasLink.h"
+#include "TpLassoSelect.h"
+#include "TpQtClipboard.h"
+#include "TpRectCrop.h"
+#include "TpRectSelect.h"
 #include "TpEventFactory.h"
 #include "TpEyeDropperTool.h"
 #include "TpFloodFillTool.h"
@@ -139,11 +143,14 @@ TpQtApplication::TpQtApplication(int& argc, char** argv, bool headless)
     TpQtDrawImage::sInstall();
     TpQtEventRouter::sSetTabletHandler(&TpQtTabletManager::handleEvent);
     TpQtHotkeyHandler::makeMeTheOne();
+    m_clipboard = std::make_unique<TpQtClipboard>();
+    TpClipboard::install(m_clipboard.get());
 }
 
 TpQtApplication::~TpQtApplication()
 {
     TpQtEventRouter::sSetTabletHandler(nullptr);
+    TpClipboard::install(nullptr);
     TpDrawImage::sInstallFactory(nullptr);
     TpQtTabletManager::shutdown();
     awMessagePump::sInstall(nullptr);
@@ -213,6 +220,9 @@ bool TpQtApplication::start(const std::vector<std::string>& files)
         TpFloodFillTool::sRegister();
         TpEyeDropperTool::sRegister();
         TpBrushResizeTool::sRegister();
+        TpRectSelect::sRegister();
+        TpLassoSelect::sRegister();
+        TpRectCrop::sRegister();
         TpBrushResizePad::sInstallPanelPart(true);
         TpSketchToolManager::instance();
         m_brushTool = std::make_unique<TpBrush>();
