@@ -139,12 +139,20 @@ protected:
 
 TEST_F(TpSelectWindowTest, ADraggedRectangleShowsItsAntsWhereTheMouseWent)
 {
-    // Low in the window, so that a mirrored outline would lie high up.
-    const QPoint from(180, 300), to(420, 420);
+    // Over the canvas, in the lower part of the window, so that a mirrored outline would lie higher.
+    const ilTile shown = PaintCore.GetCanvasScrnBounds(PaintManager::kCurrentSlot);
+    const double ratio = canvas()->devicePixelRatioF();
+    const int viewHeight = canvas()->heightInPixel();
+    auto widget = [&](double sx, double sy) {
+        return QPoint(static_cast<int>(sx / ratio), static_cast<int>((viewHeight - sy) / ratio));
+    };
+    const QPoint from = widget(shown.x + shown.nx * 0.2, shown.y + shown.ny * 0.35);
+    const QPoint to = widget(shown.x + shown.nx * 0.8, shown.y + shown.ny * 0.1);
     dragFromTo(from, to);
     ASSERT_TRUE(select()->isRegionSelected());
+    // The transform puck popped at the release fades away; the outline shows without it.
+    TpPuck::sCancelFade();
     const QImage screen = grab();
-    const double ratio = canvas()->devicePixelRatioF();
     const QRect drawn(QPoint(static_cast<int>(from.x() * ratio), static_cast<int>(from.y() * ratio)),
                       QPoint(static_cast<int>(to.x() * ratio), static_cast<int>(to.y() * ratio)));
     const QRect topEdge(drawn.left() + 8, drawn.top() - 2, drawn.width() - 16, 5);
@@ -152,7 +160,9 @@ TEST_F(TpSelectWindowTest, ADraggedRectangleShowsItsAntsWhereTheMouseWent)
     const QRect mirroredEdge(drawn.left() + 8, mirroredTop - 2, drawn.width() - 16, 5);
     EXPECT_GT(blackIn(screen, topEdge), drawn.width() / 4) << "the ants along the dragged edge";
     EXPECT_EQ(blackIn(screen, mirroredEdge), 0) << "nothing where a mirrored outline would be";
+    // The outline runs along pixel edges, where OpenGL and the memory viewer may pick the pixel
+    // on either side: the two pictures may differ along it, nowhere else.
     int over = 0;
     EXPECT_GE(canvasqt::differenceFromMemoryViewer(*canvas(), screen, {}, 2, &over), 0);
-    EXPECT_LE(over, 16) << "the window shows what the engine's viewer paints";
+    EXPECT_LE(over, 2 * (drawn.width() + drawn.height() + 2)) << "the window shows what the engine's viewer paints";
 }
