@@ -1155,3 +1155,78 @@ TEST_F(TpSelectEditTest, TheCropToolCropsByItsButtonAndOneUndoRestores)
     PaintCore.GetCanvasBounds(cx, cy, cw, ch, kSlot);
     EXPECT_EQ(cw, kWidth) << "no crop";
 }
+
+TEST_F(TpRectSelectTest, ChangeModeFloatsAPutsDownAndTogglesTheFlag)
+{
+    paintPattern(300, 300);
+    TpRectSelect* s = rect();
+    s->setFloatAfterSelect(false);
+    const int count = layers();
+    outline(100, 100, 200, 180, 400, 400);
+    ASSERT_EQ(s->mode(), TpSelect::eModeSelected);
+    s->changeMode(150, 150);
+    EXPECT_EQ(s->mode(), TpSelect::eModeFloating) << "the selected outline floats";
+    EXPECT_TRUE(s->floatAfterSelect());
+    EXPECT_EQ(layers(), count + 1);
+    EXPECT_EQ(lastGroupName(), "changeMode");
+    s->changeMode(150, 150);
+    EXPECT_EQ(s->mode(), TpSelect::eModeSelected) << "put down, the outline stays";
+    EXPECT_FALSE(s->floatAfterSelect());
+    EXPECT_EQ(layers(), count);
+    EXPECT_EQ(s->region().nx, 100);
+    s->reset();
+    ASSERT_EQ(s->mode(), TpSelect::eModeNone);
+    s->changeMode(0, 0);
+    EXPECT_TRUE(s->floatAfterSelect()) << "without a selection the flag toggles";
+    s->changeMode(0, 0);
+    EXPECT_FALSE(s->floatAfterSelect());
+}
+
+TEST_F(TpRectSelectTest, TheMaskAndTheSavedLayerImageMatchTheOutlineAndTheLayer)
+{
+    paintPattern(300, 300);
+    const std::vector<std::uint32_t> before = layerPixels(ilTile(0, 0, 0, 300, 300, 1));
+    TpRectSelect* s = rect();
+    s->setFloatAfterSelect(false);
+    outline(100, 100, 200, 180, 400, 400);
+    ASSERT_EQ(s->mode(), TpSelect::eModeSelected);
+    s->newUndoOp("Drag");
+    s->initSelMaskImg();
+    s->initOrigLayerImg();
+    s->finishUndoOp();
+    ASSERT_NE(s->selMaskImg(), nullptr);
+    ASSERT_NE(s->origLayerImg(), nullptr);
+    int mx = 0, my = 0;
+    PaintCore.GetSelMaskOffset(mx, my, kSlot);
+    auto maskAt = [&](int x, int y) { return s->selMaskImg()->GetPageGrid().GetPixel(x + mx, y + my) & 0xFFu; };
+    EXPECT_LT(maskAt(150, 140), 128u) << "inside the outline";
+    EXPECT_GE(maskAt(250, 140), 128u) << "outside";
+    EXPECT_GE(maskAt(150, 60), 128u);
+    EXPECT_TRUE(s->pointInSelection(150, 140));
+    EXPECT_FALSE(s->pointInSelection(250, 140));
+    // The saved image holds the layer's pixels.
+    aw::Reference<ilSPMemoryImg> saved(new ilSPMemoryImg(ilSize(300, 300, 1, 4), ilUChar, ilInterleaved));
+    ASSERT_EQ(saved->copyTile3D(0, 0, 0, 300, 300, 1, s->origLayerImg(), 0, 0, 0), ilStatusOK);
+    EXPECT_EQ(std::memcmp(saved->getDataPtr(), before.data(), before.size() * 4), 0);
+    PaintCore.ClearSelectionMask(kSlot);
+    PaintCore.SetSelectionMaskActive(kSlot, false);
+}
+
+TEST_F(TpRectSelectTest, OneUndoOfAFloatOnAPartlyOpaqueLayerRestoresItsPixelsExactly)
+{
+    paintPattern(300, 300);
+    const int source = PaintCore.GetCurrentLayer(kSlot);
+    PaintCore.SetLayerOpacity(0.4f, source, kSlot);
+    undo()->clearAllGroups();
+    const std::vector<std::uint32_t> before = layerPixels(ilTile(0, 0, 0, 300, 300, 1));
+    const int count = layers();
+    TpRectSelect* s = rect();
+    outline(100, 100, 200, 180, 200, 180);
+    ASSERT_EQ(s->mode(), TpSelect::eModeFloating);
+    EXPECT_FLOAT_EQ(PaintCore.GetLayerOpacity(PaintCore.GetCurrentLayer(kSlot), kSlot), 0.4f);
+    ASSERT_TRUE(undo()->undoIt());
+    EXPECT_EQ(layers(), count);
+    EXPECT_EQ(PaintCore.GetCurrentLayer(kSlot), source);
+    EXPECT_FLOAT_EQ(PaintCore.GetLayerOpacity(source, kSlot), 0.4f);
+    EXPECT_EQ(layerPixels(ilTile(0, 0, 0, 300, 300, 1)), before) << "the cleared pixels are back";
+}
