@@ -641,10 +641,9 @@ void TpLSVBase::PaintHandler(ilTile&, bool drawUpdateImageOnly, bool)
         drawCropMask(region, drawn);
     }
 
-    const TpViewAffine canvasToScreen = view.translated(stackX, stackY);
-    loadTransform(canvasToScreen);
-    drawSelectionOutline(canvasToScreen);
+    // The outline comes in screen pixels: drawn without the canvas transform.
     loadTransform(TpViewAffine());
+    drawSelectionOutline();
     drawShapeOutline();
 
     paintManipOverlays(screen, false);
@@ -657,8 +656,10 @@ void TpLSVBase::PaintHandler(ilTile&, bool drawUpdateImageOnly, bool)
     m_parms.fullRedraw = false;
 }
 
-void TpLSVBase::drawSelectionOutline(const TpViewAffine&)
+void TpLSVBase::drawSelectionOutline()
 {
+    // The tool gives screen points with y counted down from the view's top (the controller's
+    // height); the drawing counts y up from the bottom.
     TpZazevaDeroController* controller = TpZazevaDeroController::currentZazevaDeroController();
     const float height = controller ? static_cast<float>(controller->height()) : static_cast<float>(viewerScreenBounds().ny);
     for (int id : {eToolRectSelect, eToolLassoSelect, eToolCrop}) {

@@ -251,7 +251,7 @@ private:
     bool removeOverlay(OverlayInfo* overlay, bool redrawNow, bool invalidate);
     // One screen image drawn blended where it meets the screen.
     void drawScreenImage(ilSPMemoryImg* image, int x, int y, const ilTile& screen);
-    void drawSelectionOutline(const TpViewAffine& canvasToScreen);
+    void drawSelectionOutline();
     void drawShapeOutline();
 
     std::vector<std::unique_ptr<OverlayInfo>> m_overlays;

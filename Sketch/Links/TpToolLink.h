@@ -120,7 +120,7 @@ public:
     virtual void clearState() {}
     // Rebuilds the proxy image of the selection after the engine began proxy mode.
     virtual void refreshProxyImage() {}
-    // --- What the viewer draws. The selection's outline as x, y pairs of canvas pixels (y
+    // --- What the viewer draws. The selection's outline as x, y pairs of screen pixels (y
     // counted down from the view's top); false when there is none to draw.
     virtual bool getSelectPts(std::vector<float>&) { return false; }
     // The crop tool's region, canvas pixels; empty without one.

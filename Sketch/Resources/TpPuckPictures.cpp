@@ -166,6 +166,59 @@ TpPicture panZoomIndicator(int scale)
         }
     return p;
 }
+
+// The crop button, 32 points: a dark rounded square (blue when lit) holding two white crop corners.
+TpPicture cropHandle(int scale, bool lit)
+{
+    TpPicture p;
+    p.name = std::string(lit ? "Transform_Crop_Handle_over" : "Transform_Crop_Handle") + (scale == 2 ? "@2x.png" : ".png");
+    p.width = p.height = 32 * scale;
+    p.pixels.assign(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height), 0u);
+    for (int py = 0; py < p.height; ++py)
+        for (int px = 0; px < p.width; ++px) {
+            const float x = (px + 0.5f) / scale - 16.0f, y = (py + 0.5f) / scale - 16.0f;
+            // A rounded square of half side 14 and corner radius 5.
+            const float qx = std::fmax(std::fabs(x) - 9.0f, 0.0f), qy = std::fmax(std::fabs(y) - 9.0f, 0.0f);
+            if (std::hypot(qx, qy) > 5.0f)
+                continue;
+            // Two L-shaped corners: the upper left and the lower right of a frame of half side 8.
+            const bool upperLeft = (x > -9.0f && x < 5.0f && y > -9.0f && y < -6.5f) || (x > -9.0f && x < -6.5f && y > -9.0f && y < 5.0f);
+            const bool lowerRight = (x > -5.0f && x < 9.0f && y > 6.5f && y < 9.0f) || (x > 6.5f && x < 9.0f && y > -5.0f && y < 9.0f);
+            p.pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(px)] =
+                upperLeft || lowerRight ? 0xFFFFFFFFu : lit ? 0xF0C07828u : 0xE0303030u;
+        }
+    return p;
+}
+
+// The selection tools' mode indicators, 32 points: a dashed square (select), a dashed loop
+// (lasso), two crop corners (crop).
+TpPicture selectionIndicator(int scale, const char* name)
+{
+    TpPicture p;
+    p.name = std::string(name) + (scale == 2 ? "@2x.png" : ".png");
+    p.width = p.height = 32 * scale;
+    p.pixels.assign(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height), 0u);
+    const std::string kind(name);
+    for (int py = 0; py < p.height; ++py)
+        for (int px = 0; px < p.width; ++px) {
+            const float x = (px + 0.5f) / scale - 16.0f, y = (py + 0.5f) / scale - 16.0f;
+            bool on = false;
+            if (kind == "modeIndicator_select") {
+                const bool edge = std::fabs(std::fmax(std::fabs(x), std::fabs(y)) - 11.0f) < 1.2f;
+                on = edge && static_cast<int>(std::floor((x + y + 40.0f) / 4.0f)) % 2 == 0;
+            } else if (kind == "modeIndicator_lasso") {
+                const float r = std::hypot(x / 1.2f, y);
+                on = std::fabs(r - 10.0f) < 1.2f && static_cast<int>(std::floor((std::atan2(y, x) + 4.0f) * 3.0f)) % 2 == 0;
+            } else {
+                on = (x > -12.0f && x < 6.0f && std::fabs(y + 8.0f) < 1.2f) || (std::fabs(x + 8.0f) < 1.2f && y > -12.0f && y < 6.0f) ||
+                     (x > -6.0f && x < 12.0f && std::fabs(y - 8.0f) < 1.2f) || (std::fabs(x - 8.0f) < 1.2f && y > -6.0f && y < 12.0f);
+            }
+            if (on)
+                p.pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(px)] =
+                    0xFF202020u;
+        }
+    return p;
+}
 } // namespace
 
 std::vector<TpPicture> TpPuckPictures::all(int scale)
@@ -175,6 +228,10 @@ std::vector<TpPicture> TpPuckPictures::all(int scale)
     addTransform(pictures, scale);
     addSelection(pictures, scale);
     pictures.push_back(panZoomIndicator(scale));
+    pictures.push_back(cropHandle(scale, false));
+    pictures.push_back(cropHandle(scale, true));
+    for (const char* name : {"modeIndicator_select", "modeIndicator_lasso", "modeIndicator_crop"})
+        pictures.push_back(selectionIndicator(scale, name));
     return pictures;
 }
 

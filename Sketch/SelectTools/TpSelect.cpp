@@ -14,6 +14,7 @@
 #include "TpZazevaDeroController.h"
 
 #include "TpBlockLayerEditorUpdateCommand.h"
+#include "TpBlockRedrawCommand.h"
 #include "TpEnterProxyCommand.h"
 #include "TpLayerTransparencyCommand.h"
 #include "TpPaintCoreCommand.h"
@@ -21,6 +22,7 @@
 #include "TpSelectCommand.h"
 #include "TpSetSelectMaskImgCommand.h"
 #include "TpSetSelectOrigLayerImgCommand.h"
+#include "TpXFormSelectionCommand.h"
 
 #include "LayerStackTransform.h"
 #include "PaintManager.h"
@@ -374,7 +376,7 @@ void TpSelect::OnPenMoveOverLagoon(const TpPenEvent& event)
         controller->setCurrentCursor(9);
 }
 
-void TpSelect::OnResized()
+void TpSelect::onResize()
 {
     if (isRegionSelected())
         updateOverlayPosition();
@@ -523,10 +525,10 @@ TpXFormSelection* TpSelect::makeOperation(bool transformPuck, int area)
     using A = TpXFormSelection;
     if (transformPuck) {
         switch (area) {
-        case 1: return new TpXFormSelection(this, A::eScale);
-        case 2: return new TpXFormSelection(this, A::eRotate);
-        case 3: return new TpXFormSelection(this, A::eMove);
-        case 4: return new TpXFormSelection(this, A::eScaleNonProportional);
+        case 1: return new TpXFormScaleSelection(this, A::eScale);
+        case 2: return new TpXFormRotateSelection(this);
+        case 3: return new TpXFormMoveSelection(this);
+        case 4: return new TpXFormScaleSelection(this, A::eScaleNonProportional);
         default: return nullptr;
         }
     }
@@ -534,12 +536,12 @@ TpXFormSelection* TpSelect::makeOperation(bool transformPuck, int area)
     case 1:
         if (m_lastAdjustmentWasResize)
             identityMatrices();
-        return new TpXFormSelection(this, A::eScale);
-    case 3: return new TpXFormSelection(this, A::eMove);
-    case 4: return new TpXFormSelection(this, A::eResizeTop);
-    case 5: return new TpXFormSelection(this, A::eResizeRight);
-    case 6: return new TpXFormSelection(this, A::eResizeBottom);
-    case 7: return new TpXFormSelection(this, A::eResizeLeft);
+        return new TpXFormScaleSelection(this, A::eScale);
+    case 3: return new TpXFormMoveSelection(this);
+    case 4: return new TpXFormResizeSelection(this, A::eResizeTop);
+    case 5: return new TpXFormResizeSelection(this, A::eResizeRight);
+    case 6: return new TpXFormResizeSelection(this, A::eResizeBottom);
+    case 7: return new TpXFormResizeSelection(this, A::eResizeLeft);
     default: return nullptr;
     }
 }
@@ -604,7 +606,7 @@ void TpSelect::onDown(float sx, float sy)
         beginSelection(lx, ly, sx, sy);
         return;
     }
-    m_operation->setPivot(m_pivotX, m_pivotY);
+    m_operation->setPivot();
     DoCursor(0.0f, 0.0f);
     m_operation->OnDown(sx, sy);
 }
@@ -1013,7 +1015,9 @@ void TpSelect::commitXForm()
     t.offsetY = 0.0f;
     t.RegenMatrix();
     int layer = PaintCore.GetCurrentLayer(kSelSlot);
-    PaintCore.XFormImageLayers(t, 1, &layer, eFilterBilinear, eFilterBicubic, kSelSlot, true);
+    // A move only changes the offset: resampling an unscaled, unturned layer would soften it.
+    if (!(t.scaleX == 1.0f && t.scaleY == 1.0f && t.rotation == 0.0f))
+        PaintCore.XFormImageLayers(t, 1, &layer, eFilterBilinear, eFilterBicubic, kSelSlot, true);
     float x = 0.0f, y = 0.0f;
     PaintCore.GetCurrentLayerOffset(x, y, layer, kSelSlot);
     LayerStackTransform identity;
@@ -1055,6 +1059,75 @@ void TpSelect::performBakeDown()
     if (m_origLayerImg)
         setOrigImgUndoably(false, m_origLayerImg.get());
     selRedrawAllNoDamage();
+}
+
+void TpSelect::clearLiftedPixels(bool rebuild, bool busy)
+{
+    std::unique_ptr<awBusyCursor> cursor;
+    if (busy)
+        cursor = std::make_unique<awBusyCursor>();
+    TpZazevaDeroController* controller = selController();
+    const bool blocked = controller ? controller->blockRedraw(true) : false;
+    const int temporary = setCurrentLayerToBelow();
+    PaintCore.ClearCurrentLayer(kSelSlot);
+    PaintCore.ClearSelectionMask(kSelSlot);
+    PaintCore.SetSelectionMaskActive(kSelSlot, false);
+    (void)PaintCore.SetCurrentLayer(temporary, kSelSlot, rebuild, false);
+    if (controller)
+        (void)controller->blockRedraw(blocked);
+}
+
+void TpSelect::bakeDownFloating()
+{
+    // Only floating pixels are merged: a selected outline has no temporary layer, and merging
+    // would take the current layer into the one below.
+    if (m_mode != eModeFloating && m_mode != eModeTransforming) {
+        TpSelect::performBakeDown();
+        return;
+    }
+    if (m_transformPuck->isActive())
+        m_transformPuck->deactivate();
+    const int temporaryIndex = PaintCore.GetCurrentLayer(kSelSlot);
+    void* temporary = PaintCore.GetLayerHandle(temporaryIndex, kSelSlot);
+    reset();
+    awUndo::Group* group = m_undoGroup;
+    TpZazevaDeroController* controller = selController();
+    if ((!m_floatingMoved || m_xform.isIdentity()) && m_origLayerImg) {
+        const bool blocked = controller ? controller->blockRedraw(true) : false;
+        selEnterProxy(group, false);
+        PaintCore.DeleteCurrentLayer(kSelSlot);
+        if (controller)
+            (void)controller->blockRedraw(blocked);
+        PaintCore.CopyImageToLayer(m_origLayerImg.get());
+    } else {
+        // Without a group (no document) the steps are done alone.
+        if (group != nullptr)
+            new TpXFormSelectionCommand(group, "XFormSelectionCommit", m_xform, m_inverse, m_xform, m_inverse, this,
+                                        true);
+        bool blocked = false;
+        if (group != nullptr)
+            (void)(new TpBlockRedrawCommand(group, "blockRedrawOnRedo", true, false))->commandDoIt();
+        else if (controller)
+            blocked = controller->blockRedraw(true);
+        const float opacity = PaintCore.GetLayerOpacity(temporaryIndex, kSelSlot);
+        if (opacity != 1.0f) {
+            selSetOpacity(group, 1.0f, opacity);
+            (void)setCurrentLayerToBelow();
+            selSetOpacity(group, 1.0f, opacity);
+            (void)PaintCore.SetCurrentLayer(temporaryIndex, kSelSlot, true, false);
+            commitXForm();
+            PaintCore.MergeLayerWithBelow(temporary);
+            selSetOpacity(group, opacity, 1.0f);
+        } else {
+            commitXForm();
+            PaintCore.MergeLayerWithBelow(temporary);
+        }
+        if (group != nullptr)
+            (void)(new TpBlockRedrawCommand(group, "blockRedrawOnUndo", false, false))->commandDoIt();
+        else if (controller)
+            (void)controller->blockRedraw(blocked);
+    }
+    TpSelect::performBakeDown();
 }
 
 void TpSelect::BakeDown()

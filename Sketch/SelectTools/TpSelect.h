@@ -31,6 +31,7 @@ class TpPenEvent;
 class TpSelectActionBase;
 class TpSelectState;
 class TpXFormSelection;
+class ilImage;
 class ilSPMemoryImg;
 class ilSmartImage;
 namespace awUndo {
@@ -75,7 +76,9 @@ public:
     void OnPenDrag(const TpPenEvent& event);
     void OnPenMoveInAir(const TpPenEvent& event);
     void OnPenMoveOverLagoon(const TpPenEvent& event);
-    void OnResized();
+    void OnResized() { onResize(); }
+    // The view was resized: the overlays follow a selected region.
+    virtual void onResize();
     virtual void onHandleDeferPenDown(const TpPenEvent& event);
     virtual void onHandleDeferPenDrag(const TpPenEvent& event);
     virtual void onHandleDeferPenUp(const TpPenEvent& event);
@@ -163,8 +166,35 @@ public:
     virtual void getMoveSelectionImage(aw::Reference<ilSmartImage>& image, int& x, int& y) = 0;
     virtual void clearLayerBelow() = 0;
     virtual void AddPoint(float sx, float sy) = 0;
-    // The operation a pen-down on a puck area starts (null for none); the base makes base objects.
+    // The operation a pen-down on a puck area starts (null for none): the move, scale, rotate and
+    // resize operations of the two pucks.
     virtual TpXFormSelection* makeOperation(bool transformPuck, int area);
+
+    // --- The edit commands of the menus. Copy and Copy Merged need a selected region; Cut clears
+    // only what it copied; Paste, Select All and Crop go through the select action (recorded) and
+    // do nothing while a recording plays back.
+    void onClear() override;
+    void onCopy() override;
+    void onDeepCopy() override;
+    void onCut() override;
+    void onPaste() override;
+    void onSelectAll() override;
+    void onCrop() override;
+    // Pastes image (the clipboard's picture when null) as a floating selection.
+    void performPaste(ilSPMemoryImg* image) override;
+    void performSelectAll() override;
+    void performCrop() override;
+    // The current layer's pixels under the selection (with the floating selection's scale and
+    // rotation) onto the clipboard; false with the message to show.
+    bool copySelectionShallow(awString::IString& message);
+    // The composite the user sees within region onto the clipboard; shows its message on failure.
+    bool copySelectionDeep(const ilTile& region);
+    // Where a pasted image goes: centred in the view and kept inside the canvas when it is
+    // smaller than the canvas (viewRelative), else centred on the canvas.
+    void getInsertedImageOffsets(ilImage* image, int& x, int& y, bool viewRelative);
+    // The localised text in a message box.
+    static void sShowMessage(const awString::IString& text);
+    static awString::IString sLocalized(const char* text);
 
     // --- Reading the state (tests, subclasses).
     int mode() const { return m_mode; }
@@ -191,6 +221,17 @@ public:
     TpXFormMatrix& xform() { return m_xform; }
     TpXFormMatrix& inverseXForm() { return m_inverse; }
     bool preserving() const { return m_preserving; }
+    // The pivot of the transforms (layer-stack coordinates); it moves with the outline.
+    bool pivotSet() const { return m_pivotSet; }
+    float pivotX() const { return m_pivotX; }
+    float pivotY() const { return m_pivotY; }
+    void setPivotPoint(float x, float y)
+    {
+        m_pivotX = x;
+        m_pivotY = y;
+        m_pivotSet = true;
+    }
+    TpXFormSelection* operation() const { return m_operation.get(); }
     int preservedGroupId() const { return m_preservedGroupId; }
 
 protected:
@@ -212,6 +253,18 @@ protected:
     bool handleOffset(int& x, int& y);
     void addHandleOverlay();
     void removeHandleOverlay();
+    // The subclasses' shared work. Clears the pixels under the selection mask from the layer below
+    // the temporary layer, empties and switches off the mask and makes the temporary layer
+    // current again (rebuild: the stack's composites at once, else only the mask's).
+    void clearLiftedPixels(bool rebuild, bool busy);
+    // Puts a floating selection down: untransformed, the saved layer image comes back and the
+    // temporary layer goes; otherwise the transform is committed into the temporary layer,
+    // merged down at full opacity and the layer's opacity restored. Then the base's put-down.
+    void bakeDownFloating();
+    // Copy: true when the pixels reached the clipboard (the message shown otherwise).
+    bool copySelection();
+    // Puts down what is selected: a floating selection baked down, a selected outline ended.
+    void putDownSelection();
 
     bool m_overLagoon = false;
     ilTile m_region{0, 0, 0, 0, 0, 1};

@@ -1,5 +1,6 @@
 #include "TpSketchMenuManager.h"
 
+#include "TpClipboard.h"
 #include "PCoreMemMgr.h"
 #include "PaintManager.h"
 #include "TpApplication.h"
@@ -301,6 +302,8 @@ void TpSketchMenuManager::onEditPaste()
     if (TpSelectRole* tool = takeSelectionTool())
         tool->onPaste();
 }
+
+bool TpSketchMenuManager::clipboardHasImage() const { return TpClipboard::sHasImage(); }
 
 bool TpSketchMenuManager::canEditPaste() const { return clipboardHasImage() && currentLayerEditable(); }
 

@@ -206,7 +206,8 @@ protected:
     // layer.
     virtual bool currentLayerWritable() const;
     virtual bool currentLayerEditable() const;
-    virtual bool clipboardHasImage() const { return false; }
+    // The installed clipboard holds a picture.
+    virtual bool clipboardHasImage() const;
     // The exchange file name for path; empty: no exchange.
     virtual awString::IString exchangeFileName(const awString::IString&) const { return {}; }
     virtual bool saveCopyOfCurrentDocument(const awString::IString& path);

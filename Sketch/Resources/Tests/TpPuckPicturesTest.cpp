@@ -73,6 +73,16 @@ TEST(TpPuckPictures, EveryPuckPictureAtBothScalesLitWhereItsAreaLies)
         }
         EXPECT_FALSE(lit(puckPixel(byName["Puck_PanZoom_Zoom" + at], scale, 0, -30))) << "rotation's part";
         EXPECT_TRUE(byName.count("modeIndicator_panZoom" + at));
+        // The crop button and its lit form are alike in size and differ in colour.
+        ASSERT_TRUE(byName.count("Transform_Crop_Handle" + at));
+        ASSERT_TRUE(byName.count("Transform_Crop_Handle_over" + at));
+        const TpPicture& handle = byName["Transform_Crop_Handle" + at];
+        const TpPicture& over = byName["Transform_Crop_Handle_over" + at];
+        EXPECT_EQ(handle.width, 32 * scale);
+        EXPECT_EQ(over.height, handle.height);
+        EXPECT_NE(handle.pixels, over.pixels);
+        for (const char* name : {"modeIndicator_select", "modeIndicator_lasso", "modeIndicator_crop"})
+            EXPECT_TRUE(byName.count(name + at)) << name;
     }
 }
 

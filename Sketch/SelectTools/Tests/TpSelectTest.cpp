@@ -4,6 +4,9 @@
 
 #include "ViewToolsTestSupport.h"
 
+#include "TpLassoSelect.h"
+#include "TpRectCrop.h"
+#include "TpRectSelect.h"
 #include "TpSelect.h"
 #include "TpXFormSelection.h"
 
@@ -14,6 +17,8 @@
 #include "TpSelectState.h"
 
 #include "PaintManager.h"
+#include "TpClipboard.h"
+#include "awAlertMessage.h"
 #include "PntUndoDatabase.h"
 #include "PntUndoList.h"
 #include "PntUndoOper.h"
@@ -96,11 +101,18 @@ protected:
         TpCanvasWindow::sInstall(&window);
         hotkeytools::registerHotkeyTools();
         TpPanZoomTool::sRegister();
-        TpSketchToolManager::sRegisterTool(eToolRectSelect, &makeCornerSelect);
+        if (realTools) {
+            TpRectSelect::sRegister();
+            TpLassoSelect::sRegister();
+            TpRectCrop::sRegister();
+        } else {
+            TpSketchToolManager::sRegisterTool(eToolRectSelect, &makeCornerSelect);
+        }
         tools = TpSketchToolManager::instance();
         tools->activateTool(static_cast<unsigned>(eToolRectSelect));
-        ASSERT_NE(select(), nullptr);
-        ASSERT_NE(select()->action(), nullptr);
+        auto* current = dynamic_cast<TpSelect*>(tools->getTool(eToolRectSelect));
+        ASSERT_NE(current, nullptr);
+        ASSERT_NE(current->action(), nullptr);
     }
     void TearDown() override
     {
@@ -113,9 +125,10 @@ protected:
     // A gesture through the select action, screen points.
     void outline(float x0, float y0, float x1, float y1, float upX, float upY)
     {
-        select()->action()->down(x0, y0);
-        select()->action()->drag(x1, y1);
-        select()->action()->up(upX, upY);
+        auto* tool = dynamic_cast<TpSelect*>(tools->getTool(eToolRectSelect));
+        tool->action()->down(x0, y0);
+        tool->action()->drag(x1, y1);
+        tool->action()->up(upX, upY);
     }
     static awUndo::Manager* undo() { return awUndo::getInstalledManager(); }
     static std::string lastGroupName()
@@ -131,6 +144,7 @@ protected:
         return false;
     }
     bool withUndo = true;
+    bool realTools = false;
 };
 
 TEST_F(TpSelectTest, HitTests)
@@ -504,4 +518,715 @@ TEST_F(TpSelectTest, ARefusedGroupMakesNoCommand)
     select()->action()->down(400, 400);
     select()->action()->up(400, 400);
     EXPECT_EQ(s->mode(), TpSelect::eModeNone);
+}
+
+// The viewer draws the outline where the selected pixels show, whatever the view's zoom and pan:
+// the tool's points are screen points, counted down from the view's top.
+TEST_F(TpSelectTest, TheAntsRunRoundTheSelectionUnderAZoomedAndPannedView)
+{
+    LayerStackTransform t;
+    t.scaleX = t.scaleY = 2.0f;
+    t.offsetX = 40.0f;
+    t.offsetY = 30.0f;
+    t.RegenMatrix();
+    PaintCore.SetLayerStackTransform(t, PaintManager::kCurrentSlot);
+    CornerSelect* s = select();
+    s->setFloatAfterSelect(false);
+    outline(100, 120, 300, 260, 600, 460);
+    ASSERT_EQ(s->mode(), TpSelect::eModeSelected);
+    view->redrawAll();
+    ilSPMemoryImg* screen = view->viewer()->screen();
+    ASSERT_NE(screen, nullptr);
+    // The black dashes' box, rows bottom first as the screen's y.
+    const auto* px = static_cast<const std::uint32_t*>(screen->getDataPtr());
+    int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+    for (int y = 0; y < screen->getHeight(); ++y)
+        for (int x = 0; x < screen->getWidth(); ++x)
+            if (px[static_cast<std::size_t>(y) * screen->getWidth() + x] == 0xFF000000u) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    ASSERT_GE(x1, 0) << "ants drawn";
+    EXPECT_NEAR(x0, 100, 2);
+    EXPECT_NEAR(x1, 300, 2);
+    EXPECT_NEAR(y0, 120, 2) << "not mirrored";
+    EXPECT_NEAR(y1, 260, 2);
+}
+
+// --- The rectangle and lasso tools and the puck operations, with the real tools registered.
+class TpRectSelectTest : public TpSelectTest {
+protected:
+    void SetUp() override
+    {
+        realTools = true;
+        TpSelectTest::SetUp();
+    }
+    TpRectSelect* rect() { return dynamic_cast<TpRectSelect*>(tools->getTool(eToolRectSelect)); }
+    TpLassoSelect* lasso()
+    {
+        tools->activateTool(static_cast<unsigned>(eToolLassoSelect));
+        return dynamic_cast<TpLassoSelect*>(tools->getTool(eToolLassoSelect));
+    }
+    static constexpr int kSlot = PaintManager::kCurrentSlot;
+    // Opaque pixels, each its own, over (0, 0, w, h) of the current layer; no undo step.
+    static void paintPattern(int w, int h)
+    {
+        aw::Reference<ilSPMemoryImg> seed(new ilSPMemoryImg(ilSize(w, h, 1, 4), ilUChar, ilInterleaved));
+        auto* p = static_cast<std::uint32_t*>(seed->getDataPtr());
+        for (int i = 0; i < w * h; ++i)
+            p[i] = 0xFF000000u | ((static_cast<std::uint32_t>(i) * 2654435761u) & 0x00FFFFFFu);
+        aw::Reference<ilSmartImage> image(new ilSmartImage(seed.get(), 0, 0, 0, -1));
+        PaintCore.CopyImageToLayer(image.get());
+    }
+    // The current layer's own pixels in box (canvas coordinates), without its opacity.
+    static std::vector<std::uint32_t> layerPixels(const ilTile& box)
+    {
+        int lx = 0, ly = 0;
+        void* handle = PaintCore.GetLayerHandle(PaintCore.GetCurrentLayer(kSlot), kSlot);
+        ilSmartImage* layer = PaintCore.GetRawLayerImage(lx, ly, handle);
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(box.nx) * box.ny, 0xDEADBEEFu);
+        if (!layer)
+            return out;
+        aw::Reference<ilSPMemoryImg> copy(new ilSPMemoryImg(ilSize(box.nx, box.ny, 1, 4), ilUChar, ilInterleaved));
+        if (copy->copyTile3D(0, 0, 0, box.nx, box.ny, 1, layer, box.x - lx, box.y - ly, 0) == ilStatusOK)
+            std::memcpy(out.data(), copy->getDataPtr(), out.size() * 4);
+        return out;
+    }
+    static int layers() { return PaintCore.GetLayerCount(kSlot); }
+    // A selected (not floating) outline whose region is (x0, y0) to (x1, y1).
+    void selectBox(TpSelect* s, float x0, float y0, float x1, float y1)
+    {
+        // The region recomputed from the points counts both ends.
+        const LassoPt box[4] = {{x0, y0}, {x1 - 1, y0}, {x1 - 1, y1 - 1}, {x0, y1 - 1}};
+        s->setPoints(box, 4);
+        s->setRegion(ilTile(static_cast<int>(x0), static_cast<int>(y0), 0, static_cast<int>(x1 - x0),
+                            static_cast<int>(y1 - y0), 1));
+        s->setMode(TpSelect::eModeSelected);
+    }
+};
+
+TEST_F(TpRectSelectTest, TheRectangleRunsRoundFromTheFirstCorner)
+{
+    TpRectSelect* s = rect();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getToolNameString().asUTF8(), std::string("SelectTool"));
+    EXPECT_EQ(s->action()->stringName(), awString::CString("Select"));
+    s->beginSelection(100.9f, 50.2f, 100.9f, 50.2f);
+    ASSERT_EQ(s->pointCount(), 4) << "the first position four times";
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(s->points()[i].x, 100.9f);
+        EXPECT_FLOAT_EQ(s->points()[i].y, 50.2f);
+    }
+    s->AddPoint(90.3f, 70.8f);
+    const float expected[4][2] = {{100.9f, 50.2f}, {90.3f, 50.2f}, {90.3f, 70.8f}, {100.9f, 70.8f}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(s->points()[i].x, expected[i][0], 1e-4);
+        EXPECT_NEAR(s->points()[i].y, expected[i][1], 1e-4);
+    }
+    EXPECT_EQ(s->region().x, 90);
+    EXPECT_EQ(s->region().y, 50);
+    EXPECT_EQ(s->region().nx, 10);
+    EXPECT_EQ(s->region().ny, 20);
+    // Off the canvas the corner is clamped.
+    s->AddPoint(-50.0f, 900.0f);
+    EXPECT_EQ(s->points()[2].x, 0.0f);
+    EXPECT_EQ(s->points()[2].y, static_cast<float>(kHeight));
+}
+
+TEST_F(TpRectSelectTest, TheLassoDropsRepeatsStopsAt16382AndSpansItsLoop)
+{
+    TpLassoSelect* s = lasso();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getToolNameString().asUTF8(), std::string("LassoTool"));
+    EXPECT_EQ(s->action()->stringName(), awString::CString("Lasso"));
+    s->beginSelection(100, 100, 100, 100);
+    for (int x = 101; x <= 200; x += 5)
+        s->AddPoint(static_cast<float>(x), 100);
+    for (int y = 105; y <= 200; y += 5)
+        s->AddPoint(200, static_cast<float>(y));
+    for (int x = 195; x >= 50; x -= 5)
+        s->AddPoint(static_cast<float>(x), 200);
+    for (int x = 55; x <= 100; x += 5)
+        s->AddPoint(static_cast<float>(x), 200);
+    const int n = s->pointCount();
+    ASSERT_GT(n, 0);
+    s->AddPoint(100, 200);
+    EXPECT_EQ(s->pointCount(), n) << "a repeated position adds nothing";
+    EXPECT_EQ(s->region().x, 50);
+    EXPECT_EQ(s->region().y, 100);
+    EXPECT_EQ(s->region().x + s->region().nx, 201) << "the far edge stays";
+    EXPECT_EQ(s->region().y + s->region().ny, 201);
+
+    std::vector<LassoPt> full(TpLassoSelect::kMaxLassoPoints, LassoPt{10, 10});
+    s->setPoints(full.data(), full.size());
+    s->AddPoint(300, 300);
+    s->AddPoint(310, 300);
+    EXPECT_EQ(s->pointCount(), TpLassoSelect::kMaxLassoPoints) << "none beyond 16382";
+}
+
+TEST_F(TpRectSelectTest, ALiftedLassoSelectionShrinksToThePaintedPixels)
+{
+    paintPattern(60, 60);
+    TpLassoSelect* s = lasso();
+    TpSelectActionBase* a = s->action();
+    a->down(20, 20);
+    for (int x = 25; x <= 200; x += 5)
+        a->drag(static_cast<float>(x), 20);
+    for (int y = 25; y <= 200; y += 5)
+        a->drag(200, static_cast<float>(y));
+    for (int x = 195; x >= 20; x -= 5)
+        a->drag(static_cast<float>(x), 200);
+    a->up(20, 200);
+    ASSERT_EQ(s->mode(), TpSelect::eModeFloating);
+    EXPECT_NEAR(s->region().x, 20, 1);
+    EXPECT_NEAR(s->region().y, 20, 1);
+    EXPECT_NEAR(s->region().x + s->region().nx, 60, 1);
+    EXPECT_NEAR(s->region().y + s->region().ny, 60, 1);
+}
+
+TEST_F(TpRectSelectTest, BakingDownAnUntouchedSelectionRestoresTheLayerExactly)
+{
+    paintPattern(300, 300);
+    undo()->clearAllGroups();
+    const ilTile all(0, 0, 0, 300, 300, 1);
+    const std::vector<std::uint32_t> before = layerPixels(all);
+    const int count = layers();
+    TpRectSelect* s = rect();
+    outline(100, 100, 200, 180, 200, 180);
+    ASSERT_EQ(s->mode(), TpSelect::eModeFloating);
+    ASSERT_EQ(layers(), count + 1);
+    PaintCore.SetCurrentLayer(PaintCore.GetCurrentLayer(kSlot) - 1, kSlot, false, false);
+    EXPECT_NE(layerPixels(all), before) << "the lifted pixels are cleared from the layer below";
+    PaintCore.SetCurrentLayer(PaintCore.GetCurrentLayer(kSlot) + 1, kSlot, false, false);
+    s->action()->down(400, 400);
+    s->action()->up(400, 400);
+    EXPECT_EQ(layers(), count) << "no merge: the temporary layer is gone";
+    EXPECT_EQ(layerPixels(all), before);
+}
+
+TEST_F(TpRectSelectTest, BakingDownAMovedSelectionMergesAtFullOpacityAndOneUndoRestores)
+{
+    paintPattern(300, 300);
+    const int source = PaintCore.GetCurrentLayer(kSlot);
+    PaintCore.SetLayerOpacity(0.5f, source, kSlot);
+    undo()->clearAllGroups();
+    const std::vector<std::uint32_t> before = layerPixels(ilTile(0, 0, 0, 300, 300, 1));
+    const int count = layers();
+    TpRectSelect* s = rect();
+    outline(100, 100, 200, 180, 200, 180);
+    ASSERT_EQ(s->mode(), TpSelect::eModeFloating);
+    // The transform puck's move button: 10 pixels right.
+    s->transformPuck().activate(150, 150);
+    s->transformPuck().setHighlightArea(3);
+    s->action()->down(150, 150);
+    ASSERT_EQ(s->mode(), TpSelect::eModeTransforming);
+    ASSERT_NE(dynamic_cast<TpXFormMoveSelection*>(s->operation()), nullptr);
+    s->action()->drag(160, 150);
+    s->action()->up(600, 10);
+    ASSERT_EQ(s->mode(), TpSelect::eModeFloating);
+    EXPECT_EQ(s->region().x, 110);
+    EXPECT_FLOAT_EQ(s->xform().tx(), 10.0f);
+    EXPECT_EQ(lastGroupName(), "Drag");
+
+    s->action()->down(400, 400);
+    s->action()->up(400, 400);
+    EXPECT_EQ(layers(), count) << "merged down";
+    EXPECT_FLOAT_EQ(PaintCore.GetLayerOpacity(PaintCore.GetCurrentLayer(kSlot), kSlot), 0.5f);
+    // Inside the outline's anti-aliased edge the merged pixels are the moved ones at full
+    // strength (the lift reads them through the selection mask, which may take a unit off).
+    const std::vector<std::uint32_t> moved = layerPixels(ilTile(112, 102, 0, 96, 76, 1));
+    int worst = 0;
+    for (int y = 0; y < 76; ++y)
+        for (int x = 0; x < 96; ++x) {
+            const std::uint32_t m = moved[static_cast<std::size_t>(y) * 96 + x];
+            const std::uint32_t b = before[static_cast<std::size_t>(y + 102) * 300 + x + 102];
+            for (int c = 0; c < 32; c += 8)
+                worst = std::max(worst, std::abs(static_cast<int>((m >> c) & 0xFFu) - static_cast<int>((b >> c) & 0xFFu)));
+        }
+    EXPECT_LE(worst, 2) << "merged at full opacity, moved by 10";
+
+    ASSERT_TRUE(undo()->undoIt());
+    EXPECT_EQ(layers(), count + 1) << "one undo: the floating layer is back";
+    EXPECT_FLOAT_EQ(PaintCore.GetLayerOpacity(PaintCore.GetCurrentLayer(kSlot), kSlot), 0.5f);
+    EXPECT_FLOAT_EQ(PaintCore.GetLayerOpacity(source, kSlot), 0.5f);
+}
+
+TEST_F(TpRectSelectTest, AMoveStopsAtTheFarSideAndCarriesTheIdentityWithoutFloating)
+{
+    TpRectSelect* s = rect();
+    s->setFloatAfterSelect(false);
+    selectBox(s, 0, 100, 100, 150);
+    TpXFormMoveSelection move(s);
+    move.setPivot();
+    move.OnDown(0, 0);
+    EXPECT_TRUE(move.OnDrag(5000, 0));
+    EXPECT_EQ(s->region().x, kWidth);
+    EXPECT_FALSE(move.OnDrag(6000, 0)) << "no further";
+    EXPECT_TRUE(move.OnDrag(-10000, 0));
+    EXPECT_EQ(s->region().x, -100);
+    EXPECT_TRUE(move.OnDrag(-10000 + 150, 0));
+    EXPECT_EQ(s->region().x, 50);
+    EXPECT_EQ(move.translationX(), 0.0f) << "only the outline moves";
+    s->newUndoOp("Drag");
+    move.generateUndoCommand(s->undoGroup());
+    s->finishUndoOp();
+    EXPECT_TRUE(s->xform().isIdentity());
+    TpXFormMoveSelection next(s);
+    next.setPivot();
+    EXPECT_FLOAT_EQ(next.pivotX(), 100.0f) << "about the moved centre";
+    EXPECT_FLOAT_EQ(next.pivotY(), 125.0f);
+}
+
+TEST_F(TpRectSelectTest, TheScaleStepsByHalfAPercentAndStaysInItsLimits)
+{
+    TpRectSelect* s = rect();
+    s->setFloatAfterSelect(false);
+    selectBox(s, 100, 100, 200, 200);
+    TpXFormScaleSelection scale(s, TpXFormSelection::eScale);
+    scale.setPivot();
+    scale.OnDown(0, 0);
+    scale.calcNewScale(100, 0);
+    EXPECT_EQ(scale.scaleX(), static_cast<float>(std::pow(static_cast<double>(1.005f), 100.0)));
+    EXPECT_EQ(scale.scaleY(), scale.scaleX());
+    EXPECT_EQ(scale.percentage(), 165);
+    scale.calcNewScale(-3000, 0);
+    EXPECT_EQ(scale.percentage(), 10);
+    scale.calcNewScale(3000, 0);
+    EXPECT_EQ(scale.percentage(), 400);
+    EXPECT_TRUE(scale.OnDrag(100, 0));
+    EXPECT_NEAR(s->region().nx, 165, 1) << "the outline follows about the centre";
+    EXPECT_NEAR(s->region().x + s->region().nx * 0.5, 150.0, 1.0);
+
+    // A 3000-pixel region stops at 6400 pixels a side.
+    selectBox(s, 0, 0, 3000, 100);
+    TpXFormScaleSelection big(s, TpXFormSelection::eScale);
+    big.setPivot();
+    big.OnDown(0, 0);
+    big.calcNewScale(3000, 0);
+    EXPECT_FLOAT_EQ(big.scaleX(), 6400.0f / 3000.0f);
+
+    // One axis locks after more than 2 pixels.
+    selectBox(s, 100, 100, 200, 200);
+    TpXFormScaleSelection axis(s, TpXFormSelection::eScaleNonProportional);
+    axis.setPivot();
+    axis.OnDown(0, 0);
+    axis.calcNewScale(2, 1);
+    EXPECT_EQ(axis.axis(), 1);
+    EXPECT_EQ(axis.scaleY(), 1.0f);
+}
+
+TEST_F(TpRectSelectTest, TheRotationSnapsAndKeepsItsTotal)
+{
+    TpRectSelect* s = rect();
+    s->setFloatAfterSelect(false);
+    selectBox(s, 100, 100, 200, 200);
+    TpXFormRotateSelection rotate(s);
+    rotate.setPivot();
+    ASSERT_FLOAT_EQ(rotate.pivotX(), 150.0f);
+    const float px = 150.0f, py = 150.0f;
+    // Bearings are atan2(dx, dy): the pen-down straight above the pivot reads 0.
+    rotate.setPenDown(px, py + 100.0f);
+    auto at = [&](double degrees) {
+        const double r = degrees / 57.29577951308232;
+        rotate.calcNewAngle(px + static_cast<float>(100.0 * std::sin(r)), py + static_cast<float>(100.0 * std::cos(r)));
+        return rotate.angle();
+    };
+    struct Case {
+        float start;
+        double bearing;
+        float angle;
+    };
+    const Case cases[] = {{0.0f, -89.4, 90.0f}, {0.0f, -0.5, 0.0f}, {0.0f, -30.0, 30.0f}, {350.0f, -20.0, -340.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bearing);
+        rotate.setStartAngle(c.start);
+        EXPECT_NEAR(at(c.bearing), c.angle, 1e-3);
+    }
+    rotate.setStartAngle(0.0f);
+    (void)at(-30.0);
+    EXPECT_EQ(rotate.shownAngle(), -30);
+    // Within 5 screen pixels of the pivot the bearing is 0.
+    rotate.setPenDown(px + 3.0f, py);
+    rotate.calcNewAngle(px + 100.0f, py);
+    EXPECT_EQ(rotate.angle(), 270.0f) << "0 - 90, not 90 - 90";
+    // An exact zero reads 360 after wrapping.
+    rotate.setPenDown(px, py + 100.0f);
+    rotate.calcNewAngle(px, py + 50.0f);
+    EXPECT_EQ(rotate.angle(), 360.0f);
+}
+
+TEST_F(TpRectSelectTest, AResizeStretchesAboutTheEdgeAndAZeroFactorLeavesFiniteMatrices)
+{
+    TpRectSelect* s = rect();
+    s->setFloatAfterSelect(false);
+    selectBox(s, 100, 100, 200, 200);
+    TpXFormResizeSelection resize(s, TpXFormSelection::eResizeTop);
+    resize.setPivot();
+    resize.OnDown(150, 200);
+    EXPECT_TRUE(resize.OnDrag(150, 250));
+    EXPECT_FLOAT_EQ(resize.scaleY(), 1.5f);
+    EXPECT_EQ(resize.scaleX(), 1.0f);
+    EXPECT_EQ(s->region().y, 100) << "about the edge at y0";
+    EXPECT_NEAR(s->region().ny, 150, 1);
+    EXPECT_TRUE(resize.OnDrag(150, 100));
+    EXPECT_EQ(resize.scaleY(), 0.0f);
+    s->newUndoOp("Drag");
+    resize.generateUndoCommand(s->undoGroup());
+    s->finishUndoOp();
+    for (TpXFormMatrix* m : {&s->xform(), &s->inverseXForm()})
+        for (float v : {m->a(), m->b(), m->c(), m->d(), m->tx(), m->ty()})
+            EXPECT_TRUE(std::isfinite(v));
+    ASSERT_TRUE(undo()->undoIt());
+    ASSERT_TRUE(undo()->doIt());
+    for (float v : {s->inverseXForm().a(), s->inverseXForm().d()})
+        EXPECT_TRUE(std::isfinite(v)) << "redo too";
+}
+
+TEST_F(TpRectSelectTest, TheSelectionPucksMoveButtonMovesTheOutline)
+{
+    TpRectSelect* s = rect();
+    s->setFloatAfterSelect(false);
+    outline(100, 100, 200, 180, 400, 400);
+    ASSERT_EQ(s->mode(), TpSelect::eModeSelected);
+    const int x = s->region().x;
+    s->selectionPuck().activate(150, 150);
+    s->selectionPuck().setHighlightArea(3);
+    s->action()->down(150, 150);
+    ASSERT_EQ(s->mode(), TpSelect::eModeAdjusting);
+    s->action()->drag(170, 140);
+    s->action()->up(170, 140);
+    EXPECT_EQ(s->mode(), TpSelect::eModeSelected);
+    EXPECT_EQ(s->region().x, x + 20);
+    ASSERT_TRUE(undo()->undoIt());
+    EXPECT_EQ(s->region().x, x);
+}
+
+// --- The edit commands and the crop tool.
+class SelectTestClipboard final : public TpClipboard {
+public:
+    SelectTestClipboard() { install(this); }
+    bool copyImgToClipboard(ilSPMemoryImg* image) override
+    {
+        ++copies;
+        if (refuse)
+            return false;
+        held = new ilSPMemoryImg(ilSize(image->getWidth(), image->getHeight(), 1, 4), ilUChar, ilInterleaved);
+        std::memcpy(held->getDataPtr(), image->getDataPtr(),
+                    static_cast<std::size_t>(image->getWidth()) * image->getHeight() * 4);
+        return true;
+    }
+    aw::Reference<ilSPMemoryImg> getImage() override { return held; }
+    bool hasImage() override { return static_cast<bool>(held); }
+    aw::Reference<ilSPMemoryImg> held;
+    bool refuse = false;
+    int copies = 0;
+};
+
+class SelectTestAlerts final : public awAlertBackend {
+public:
+    SelectTestAlerts() { awAlertMessage::setBackend(this); }
+    ~SelectTestAlerts() override { awAlertMessage::setBackend(nullptr); }
+    int run(const Request& request) override
+    {
+        texts.push_back(request.title.asUTF8());
+        return 0;
+    }
+    void beep() override {}
+    std::vector<std::string> texts;
+};
+
+class TpSelectEditTest : public TpRectSelectTest {
+protected:
+    SelectTestClipboard clipboard;
+    SelectTestAlerts alerts;
+    static aw::Reference<ilSPMemoryImg> picture(int w, int h, std::uint32_t pixel)
+    {
+        aw::Reference<ilSPMemoryImg> image(new ilSPMemoryImg(ilSize(w, h, 1, 4), ilUChar, ilInterleaved));
+        auto* p = static_cast<std::uint32_t*>(image->getDataPtr());
+        for (int i = 0; i < w * h; ++i)
+            p[i] = pixel;
+        return image;
+    }
+};
+
+TEST_F(TpSelectEditTest, CopyOfAnUntouchedSelectionCopiesTheBytes)
+{
+    paintPattern(300, 300);
+    const std::vector<std::uint32_t> before = layerPixels(ilTile(0, 0, 0, 300, 300, 1));
+    TpRectSelect* s = rect();
+    outline(100, 100, 200, 180, 200, 180);
+    ASSERT_EQ(s->mode(), TpSelect::eModeFloating);
+    s->onCopy();
+    ASSERT_TRUE(clipboard.held);
+    EXPECT_TRUE(alerts.texts.empty());
+    ASSERT_EQ(clipboard.held->getWidth(), 100);
+    ASSERT_EQ(clipboard.held->getHeight(), 80);
+    const auto* p = static_cast<const std::uint32_t*>(clipboard.held->getDataPtr());
+    // Inside the mask's soft edge the copy is the layer's pixels.
+    int worst = 0;
+    for (int y = 2; y < 78; ++y)
+        for (int x = 2; x < 98; ++x) {
+            const std::uint32_t m = p[y * 100 + x], b = before[static_cast<std::size_t>(y + 100) * 300 + x + 100];
+            for (int c = 0; c < 32; c += 8)
+                worst = std::max(worst, std::abs(static_cast<int>((m >> c) & 0xFFu) - static_cast<int>((b >> c) & 0xFFu)));
+        }
+    EXPECT_LE(worst, 2);
+    EXPECT_TRUE(PaintCore.InProxy(kSlot)) << "the floating selection is in proxy mode again";
+}
+
+TEST_F(TpSelectEditTest, CopyOfATurnedSelectionCarriesTheTurn)
+{
+    paintPattern(300, 300);
+    TpRectSelect* s = rect();
+    outline(100, 100, 200, 180, 200, 180);
+    s->xform() = TpXFormMatrix::rotateMatrix(150, 140, 30);
+    s->onCopy();
+    ASSERT_TRUE(clipboard.held);
+    EXPECT_GT(clipboard.held->getWidth(), 100) << "the turned box is larger";
+    EXPECT_GT(clipboard.held->getHeight(), 80);
+}
+
+TEST_F(TpSelectEditTest, CopyFailuresShowTheirMessagesAndCutClearsOnlyWhatWasCopied)
+{
+    TpRectSelect* s = rect();
+    // Transparent pixels only.
+    outline(100, 100, 200, 180, 200, 180);
+    ASSERT_EQ(s->mode(), TpSelect::eModeFloating);
+    s->onCopy();
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_EQ(alerts.texts[0], "The current selection is empty, so cannot be copied.");
+    s->action()->down(400, 400);
+    s->action()->up(400, 400);
+
+    paintPattern(300, 300);
+    outline(100, 100, 200, 180, 200, 180);
+    ASSERT_EQ(s->mode(), TpSelect::eModeFloating);
+    clipboard.refuse = true;
+    const int count = layers();
+    s->onCut();
+    ASSERT_EQ(alerts.texts.size(), 2u);
+    EXPECT_EQ(alerts.texts[1], "The current selection cannot be copied. Check the amount of available memory.");
+    EXPECT_EQ(s->mode(), TpSelect::eModeFloating) << "nothing cleared";
+    EXPECT_EQ(layers(), count);
+    clipboard.refuse = false;
+    s->onCut();
+    EXPECT_TRUE(clipboard.held);
+    EXPECT_EQ(s->mode(), TpSelect::eModeNone);
+    EXPECT_EQ(layers(), count - 1) << "the floating pixels are gone";
+    EXPECT_EQ(lastGroupName(), "Clear");
+}
+
+TEST_F(TpSelectEditTest, CopyMergedCopiesTheBoundingRectangleOfTheComposite)
+{
+    paintPattern(300, 300);
+    TpLassoSelect* s = lasso();
+    s->setFloatAfterSelect(false);
+    TpSelectActionBase* a = s->action();
+    a->down(20, 20);
+    a->drag(120, 30);
+    a->drag(60, 90);
+    a->up(60, 90);
+    ASSERT_EQ(s->mode(), TpSelect::eModeSelected);
+    const ilTile r = s->region();
+    s->onDeepCopy();
+    ASSERT_TRUE(clipboard.held);
+    EXPECT_EQ(clipboard.held->getWidth(), r.nx);
+    EXPECT_EQ(clipboard.held->getHeight(), r.ny);
+}
+
+TEST_F(TpSelectEditTest, PasteLandsMidViewFloatingAndBadPicturesAreRefused)
+{
+    TpRectSelect* s = rect();
+    clipboard.held = picture(100, 50, 0xFF0000FFu);
+    const int groups = undo()->getNumGroups(false);
+    s->onPaste();
+    ASSERT_EQ(s->mode(), TpSelect::eModeFloating);
+    // A 640 x 480 view showing the 640 x 480 canvas at scale 1.
+    EXPECT_EQ(s->region().x, (640 - 100) / 2);
+    EXPECT_EQ(s->region().y, (480 - 50) / 2);
+    EXPECT_EQ(s->region().nx, 100);
+    EXPECT_EQ(lastGroupName(), "Paste");
+    EXPECT_FALSE(s->transformPuck().isActive()) << "no pop";
+    EXPECT_EQ(undo()->getNumGroups(false), groups + 1);
+    int x = 0, y = 0;
+    aw::Reference<ilSPMemoryImg> wide = picture(1001, 10, 0xFF0000FFu);
+    s->getInsertedImageOffsets(wide.get(), x, y, true);
+    EXPECT_EQ(x, (640 - 1001) / 2) << "wider than the canvas: centred on it";
+
+    s->action()->down(600, 10);
+    s->action()->up(600, 10);
+    struct Case {
+        int w, h;
+    };
+    for (const Case& c : {Case{0, 0}, Case{40000, 1}}) {
+        SCOPED_TRACE(c.w);
+        clipboard.held = c.w > 0 ? picture(c.w, c.h, 0xFF0000FFu) : aw::Reference<ilSPMemoryImg>();
+        const int before = undo()->getNumGroups(false);
+        alerts.texts.clear();
+        s->performPaste(nullptr);
+        ASSERT_EQ(alerts.texts.size(), 1u);
+        EXPECT_EQ(alerts.texts[0], "The image you are pasting from the clipboard does not have a compatible format.");
+        EXPECT_EQ(undo()->getNumGroups(false), before) << "no undo group";
+    }
+}
+
+TEST_F(TpSelectEditTest, SelectAllFloatsTheCanvasAndPopsThePuck)
+{
+    paintPattern(300, 300);
+    TpRectSelect* s = rect();
+    s->onSelectAll();
+    ASSERT_EQ(s->mode(), TpSelect::eModeFloating);
+    EXPECT_EQ(s->region().nx, kWidth);
+    EXPECT_EQ(s->region().ny, kHeight);
+    ASSERT_EQ(s->pointCount(), 4);
+    EXPECT_EQ(s->points()[0].y, static_cast<float>(kHeight));
+    EXPECT_EQ(lastGroupName(), "SelectAll");
+}
+
+TEST_F(TpSelectEditTest, TheCropToolCropsByItsButtonAndOneUndoRestores)
+{
+    paintPattern(300, 300);
+    undo()->clearAllGroups();
+    controller->setWindowRectangle(0, 0, kWidth, kHeight);
+    tools->activateTool(static_cast<unsigned>(eToolCrop));
+    auto* crop = dynamic_cast<TpRectCrop*>(tools->getTool(eToolCrop));
+    ASSERT_NE(crop, nullptr);
+    EXPECT_EQ(crop->action()->stringName(), awString::CString("Crop"));
+    EXPECT_FALSE(crop->floatAfterSelect());
+    TpLSVBase* viewer = controller->getLayerStackViewer();
+    ASSERT_NE(crop->buttonImage(), nullptr);
+    auto opacityOf = [&](ilSPMemoryImg* image) {
+        for (int i = 0; i < viewer->manipOverlayCount(); ++i) {
+            ilSPMemoryImg* shown = nullptr;
+            int x = 0, y = 0, z = 0;
+            ilTile bounds;
+            float opacity = -1.0f;
+            if (viewer->getManipOverlay(i, shown, x, y, bounds, opacity, z) && shown == image)
+                return opacity;
+        }
+        return -1.0f;
+    };
+    EXPECT_EQ(opacityOf(crop->buttonImage()), 0.0f) << "hidden without a region";
+
+    crop->action()->down(100, 100);
+    crop->action()->drag(200, 180);
+    crop->action()->up(200, 180);
+    ASSERT_TRUE(crop->isCropRegionSelected());
+    EXPECT_EQ(opacityOf(crop->buttonImage()), 1.0f);
+    EXPECT_EQ(crop->buttonX(), 200 + TpRectCrop::kButtonGap);
+    // Hover swaps the pictures.
+    const float bx = static_cast<float>(crop->buttonX()) + 2.0f, by = static_cast<float>(crop->buttonY()) + 2.0f;
+    crop->DoCursor(bx, by);
+    EXPECT_TRUE(crop->buttonHover());
+    EXPECT_EQ(opacityOf(crop->buttonImage()), 0.0f);
+    EXPECT_EQ(opacityOf(crop->buttonOverImage()), 1.0f);
+    crop->DoCursor(10, 10);
+    EXPECT_EQ(opacityOf(crop->buttonImage()), 1.0f);
+    // The border is not inside.
+    EXPECT_FALSE(crop->pointInButton(static_cast<float>(crop->buttonX()), by));
+    EXPECT_TRUE(crop->pointInButton(bx, by));
+
+    const std::vector<std::uint32_t> before = layerPixels(ilTile(0, 0, 0, 300, 300, 1));
+    crop->action()->down(bx, by);
+    crop->action()->up(bx, by);
+    int cx = 0, cy = 0, cw = 0, ch = 0;
+    PaintCore.GetCanvasBounds(cx, cy, cw, ch, kSlot);
+    EXPECT_EQ(cw, 100);
+    EXPECT_EQ(ch, 80);
+    EXPECT_FALSE(crop->isCropRegionSelected());
+    EXPECT_EQ(opacityOf(crop->buttonImage()), 0.0f) << "hidden after the crop";
+    ASSERT_TRUE(undo()->undoIt());
+    PaintCore.GetCanvasBounds(cx, cy, cw, ch, kSlot);
+    EXPECT_EQ(cw, kWidth);
+    EXPECT_EQ(ch, kHeight);
+    EXPECT_EQ(layerPixels(ilTile(0, 0, 0, 300, 300, 1)), before);
+
+    EXPECT_TRUE(crop->isCropRegionSelected()) << "the undo brings the region back";
+
+    // Without a region a tap on the hidden button toggles float after select.
+    crop->reset();
+    crop->updateOverlayPosition();
+    ASSERT_FALSE(crop->isCropRegionSelected());
+    const float hx = static_cast<float>(crop->buttonX()) + 2.0f, hy = static_cast<float>(crop->buttonY()) + 2.0f;
+    crop->action()->down(hx, hy);
+    crop->action()->up(hx, hy);
+    EXPECT_TRUE(crop->floatAfterSelect());
+    PaintCore.GetCanvasBounds(cx, cy, cw, ch, kSlot);
+    EXPECT_EQ(cw, kWidth) << "no crop";
+}
+
+TEST_F(TpRectSelectTest, ChangeModeFloatsAPutsDownAndTogglesTheFlag)
+{
+    paintPattern(300, 300);
+    TpRectSelect* s = rect();
+    s->setFloatAfterSelect(false);
+    const int count = layers();
+    outline(100, 100, 200, 180, 400, 400);
+    ASSERT_EQ(s->mode(), TpSelect::eModeSelected);
+    s->changeMode(150, 150);
+    EXPECT_EQ(s->mode(), TpSelect::eModeFloating) << "the selected outline floats";
+    EXPECT_TRUE(s->floatAfterSelect());
+    EXPECT_EQ(layers(), count + 1);
+    EXPECT_EQ(lastGroupName(), "changeMode");
+    s->changeMode(150, 150);
+    EXPECT_EQ(s->mode(), TpSelect::eModeSelected) << "put down, the outline stays";
+    EXPECT_FALSE(s->floatAfterSelect());
+    EXPECT_EQ(layers(), count);
+    EXPECT_EQ(s->region().nx, 100);
+    s->reset();
+    ASSERT_EQ(s->mode(), TpSelect::eModeNone);
+    s->changeMode(0, 0);
+    EXPECT_TRUE(s->floatAfterSelect()) << "without a selection the flag toggles";
+    s->changeMode(0, 0);
+    EXPECT_FALSE(s->floatAfterSelect());
+}
+
+TEST_F(TpRectSelectTest, TheMaskAndTheSavedLayerImageMatchTheOutlineAndTheLayer)
+{
+    paintPattern(300, 300);
+    const std::vector<std::uint32_t> before = layerPixels(ilTile(0, 0, 0, 300, 300, 1));
+    TpRectSelect* s = rect();
+    s->setFloatAfterSelect(false);
+    outline(100, 100, 200, 180, 400, 400);
+    ASSERT_EQ(s->mode(), TpSelect::eModeSelected);
+    s->newUndoOp("Drag");
+    s->initSelMaskImg();
+    s->initOrigLayerImg();
+    s->finishUndoOp();
+    ASSERT_NE(s->selMaskImg(), nullptr);
+    ASSERT_NE(s->origLayerImg(), nullptr);
+    int mx = 0, my = 0;
+    PaintCore.GetSelMaskOffset(mx, my, kSlot);
+    auto maskAt = [&](int x, int y) { return s->selMaskImg()->GetPageGrid().GetPixel(x + mx, y + my) & 0xFFu; };
+    EXPECT_LT(maskAt(150, 140), 128u) << "inside the outline";
+    EXPECT_GE(maskAt(250, 140), 128u) << "outside";
+    EXPECT_GE(maskAt(150, 60), 128u);
+    EXPECT_TRUE(s->pointInSelection(150, 140));
+    EXPECT_FALSE(s->pointInSelection(250, 140));
+    // The saved image holds the layer's pixels.
+    aw::Reference<ilSPMemoryImg> saved(new ilSPMemoryImg(ilSize(300, 300, 1, 4), ilUChar, ilInterleaved));
+    ASSERT_EQ(saved->copyTile3D(0, 0, 0, 300, 300, 1, s->origLayerImg(), 0, 0, 0), ilStatusOK);
+    EXPECT_EQ(std::memcmp(saved->getDataPtr(), before.data(), before.size() * 4), 0);
+    PaintCore.ClearSelectionMask(kSlot);
+    PaintCore.SetSelectionMaskActive(kSlot, false);
+}
+
+TEST_F(TpRectSelectTest, OneUndoOfAFloatOnAPartlyOpaqueLayerRestoresItsPixelsExactly)
+{
+    paintPattern(300, 300);
+    const int source = PaintCore.GetCurrentLayer(kSlot);
+    PaintCore.SetLayerOpacity(0.4f, source, kSlot);
+    undo()->clearAllGroups();
+    const std::vector<std::uint32_t> before = layerPixels(ilTile(0, 0, 0, 300, 300, 1));
+    const int count = layers();
+    TpRectSelect* s = rect();
+    outline(100, 100, 200, 180, 200, 180);
+    ASSERT_EQ(s->mode(), TpSelect::eModeFloating);
+    EXPECT_FLOAT_EQ(PaintCore.GetLayerOpacity(PaintCore.GetCurrentLayer(kSlot), kSlot), 0.4f);
+    ASSERT_TRUE(undo()->undoIt());
+    EXPECT_EQ(layers(), count);
+    EXPECT_EQ(PaintCore.GetCurrentLayer(kSlot), source);
+    EXPECT_FLOAT_EQ(PaintCore.GetLayerOpacity(source, kSlot), 0.4f);
+    EXPECT_EQ(layerPixels(ilTile(0, 0, 0, 300, 300, 1)), before) << "the cleared pixels are back";
 }

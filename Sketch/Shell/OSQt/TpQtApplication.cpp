@@ -12,6 +12,10 @@
 #include "TpColorPad.h"
 #include "TpBrushResizeTool.h"
 #include "TpCanvasLink.h"
+#include "TpLassoSelect.h"
+#include "TpQtClipboard.h"
+#include "TpRectCrop.h"
+#include "TpRectSelect.h"
 #include "TpEventFactory.h"
 #include "TpEyeDropperTool.h"
 #include "TpFloodFillTool.h"
@@ -142,11 +146,14 @@ TpQtApplication::TpQtApplication(int& argc, char** argv, bool headless)
     TpQtDrawImage::sInstall();
     TpQtEventRouter::sSetTabletHandler(&TpQtTabletManager::handleEvent);
     TpQtHotkeyHandler::makeMeTheOne();
+    m_clipboard = std::make_unique<TpQtClipboard>();
+    TpClipboard::install(m_clipboard.get());
 }
 
 TpQtApplication::~TpQtApplication()
 {
     TpQtEventRouter::sSetTabletHandler(nullptr);
+    TpClipboard::install(nullptr);
     TpDrawImage::sInstallFactory(nullptr);
     TpQtTabletManager::shutdown();
     awMessagePump::sInstall(nullptr);
@@ -216,6 +223,9 @@ bool TpQtApplication::start(const std::vector<std::string>& files)
         TpFloodFillTool::sRegister();
         TpEyeDropperTool::sRegister();
         TpBrushResizeTool::sRegister();
+        TpRectSelect::sRegister();
+        TpLassoSelect::sRegister();
+        TpRectCrop::sRegister();
         TpBrushResizePad::sInstallPanelPart(true);
         TpColorPad::sInstallPanelPart(true);
         TpSketchToolManager::instance();

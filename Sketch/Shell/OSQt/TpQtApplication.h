@@ -25,6 +25,7 @@ class TpBrush;
 class TpSketchWindowController;
 class TpQtMessagePump;
 class TpQtServer;
+class TpQtClipboard;
 class awConsoleLogWriter;
 namespace awUI {
 class Factory;
@@ -94,6 +95,7 @@ private:
     bool m_interactive = false;
     std::unique_ptr<TpSketchWindowController> m_windowController;
     std::unique_ptr<TpBrush> m_brushTool;
+    std::unique_ptr<TpQtClipboard> m_clipboard;
     QSocketNotifier* m_signalNotifier = nullptr;
     std::int64_t m_startupTime = 0;
     std::unique_ptr<TpQtServer> m_server;

@@ -28,24 +28,24 @@ std::vector<std::uint32_t> memoryScreen(TpMemoryLayerStackView* viewer)
 
 // Mesa's software line stipple cuts a line into its dashes and rasterizes each alone: on a line
 // drawn downwards the first pixel of every dash is left out. The selection's right edge runs
-// downwards, so its column is not compared pixel for pixel (the horizontal edges are).
-bool onTheDownwardEdge(std::size_t i, int width, int shiftX, int shiftY)
+// downwards, so its column is not compared pixel for pixel (the horizontal edges are). The
+// outline is given in screen pixels: it stays where it is when the view scrolls.
+bool onTheDownwardEdge(std::size_t i, int width)
 {
-    const int x = static_cast<int>(i % static_cast<std::size_t>(width)) - shiftX;
-    const int y = static_cast<int>(i / static_cast<std::size_t>(width)) - shiftY;
+    const int x = static_cast<int>(i % static_cast<std::size_t>(width));
+    const int y = static_cast<int>(i / static_cast<std::size_t>(width));
     return x == static_cast<int>(LayerStackScene::kSquareRight) &&
            y >= LayerStackScene::kHeight - static_cast<int>(LayerStackScene::kSquareBottom) &&
            y <= LayerStackScene::kHeight - static_cast<int>(LayerStackScene::kSquareTop);
 }
 
 // Pixels that differ by more than 1 in any channel.
-// (shiftX, shiftY): where the view puts the canvas origin.
 int mismatchesBeyondOne(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int width,
-                        int shiftX, int shiftY, std::string& first)
+                        std::string& first)
 {
     int count = 0;
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
-        for (int shift = 0; shift < 32 && !onTheDownwardEdge(i, width, shiftX, shiftY); shift += 8) {
+        for (int shift = 0; shift < 32 && !onTheDownwardEdge(i, width); shift += 8) {
             const int d = static_cast<int>((a[i] >> shift) & 0xFFu) - static_cast<int>((b[i] >> shift) & 0xFFu);
             if (d > 1 || d < -1) {
                 if (count < 8) {
@@ -125,7 +125,6 @@ protected:
         t.offsetY = static_cast<float>(-y);
         t.RegenMatrix();
         PaintCore.SetLayerStackTransform(t, PaintManager::kCurrentSlot);
-        shiftX = x, shiftY = y;
     }
     void expectSameFrames(const char* screenshot)
     {
@@ -133,12 +132,11 @@ protected:
         const std::vector<std::uint32_t> memory = memoryScreen(view->viewer());
         keepScreenshot(frame, gl.width(), gl.height(), screenshot);
         std::string first;
-        EXPECT_EQ(mismatchesBeyondOne(frame, memory, gl.width(), shiftX, shiftY, first), 0) << "OpenGL/memory:" << first;
+        EXPECT_EQ(mismatchesBeyondOne(frame, memory, gl.width(), first), 0) << "OpenGL/memory:" << first;
     }
 
     GLTestContext gl;
     TpQtLayerStackView* glViewer = nullptr;
-    int shiftX = 0, shiftY = 0;
 };
 
 TEST_F(TpQtLayerStackViewGL, TheSceneReadsBackAsTheMemoryViewerDrawsIt)

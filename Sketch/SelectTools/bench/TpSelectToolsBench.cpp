@@ -1,0 +1,259 @@
+// The selection tools' heavy steps on a 4096 by 4096 canvas whose layer is filled:
+// - updateProxyImage of the whole layer floating, turned by 30 degrees and scaled by 1.5 (the
+//   preview every puck drag makes);
+// - commitXForm of the same (the put-down's resampling into the layer), time and the process's
+//   peak resident size; beside it, when the build has pixman, pixman's affine composite of the
+//   same pixels with the same transform (bilinear) as the yardstick;
+// - the lasso's AddPoint (points per second, through the engine's smoother);
+// - the bake-down of a floating selection turned by 30 degrees (commit, merge);
+// - Copy of that selection (the pixels under it resampled and handed to a clipboard).
+
+#include "TpLassoSelect.h"
+#include "TpRectSelect.h"
+
+#include "TpCanvasWindow.h"
+#include "TpEngineTimers.h"
+#include "TpHostCallbacks.h"
+#include "TpMemoryCanvasView.h"
+#include "TpMemoryZazevaDeroController.h"
+
+#include "TpClipboard.h"
+
+#include "PaintManager.h"
+#include "ilSPMemoryImg.h"
+#include "ilSmartImage.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#ifdef VQ_HAVE_PIXMAN
+#include <pixman.h>
+#endif
+
+namespace {
+constexpr int kToolsBenchSide = 4096;
+double s_toolsBenchNow = 100.0;
+double toolsBenchClock() { return s_toolsBenchNow; }
+
+class ToolsBenchClipboard final : public TpClipboard {
+public:
+    bool copyImgToClipboard(ilSPMemoryImg* image) override
+    {
+        bytes = 4.0 * image->getWidth() * image->getHeight();
+        return true;
+    }
+    aw::Reference<ilSPMemoryImg> getImage() override { return {}; }
+    bool hasImage() override { return false; }
+    double bytes = 0.0;
+};
+
+double peakResidentMB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+struct ToolsBenchCanvas {
+    ToolsBenchCanvas()
+    {
+        PntCallBackInitialize();
+        PaintCore.InitPaintManager();
+        TpEngineTimers::sInstallTimeSource(&toolsBenchClock);
+        view = std::make_unique<TpMemoryCanvasView>(kToolsBenchSide, kToolsBenchSide);
+        ok = view->createCanvas();
+        controller = std::make_unique<TpMemoryZazevaDeroController>();
+        ok = ok && controller->init(view.get());
+        aw::Reference<ilSPMemoryImg> seed(
+            new ilSPMemoryImg(ilSize(kToolsBenchSide, kToolsBenchSide, 1, 4), ilUChar, ilInterleaved));
+        auto* p = static_cast<std::uint32_t*>(seed->getDataPtr());
+        for (std::size_t i = 0; i < static_cast<std::size_t>(kToolsBenchSide) * kToolsBenchSide; ++i)
+            p[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u & 0x00FFFFFFu);
+        filled = new ilSmartImage(seed.get(), 0, 0, 0, -1);
+        PaintCore.CopyImageToLayer(filled.get());
+        rect = std::make_unique<TpRectSelect>(nullptr);
+        lasso = std::make_unique<TpLassoSelect>(nullptr);
+        TpClipboard::install(&clipboard);
+    }
+    ~ToolsBenchCanvas() { TpClipboard::install(nullptr); }
+    // The whole layer floating in the rectangle tool.
+    bool floatAll()
+    {
+        const float side = static_cast<float>(kToolsBenchSide);
+        const LassoPt corners[4] = {{0, 0}, {side, 0}, {side, side}, {0, side}};
+        rect->setPoints(corners, 4);
+        rect->setRegion(ilTile(0, 0, 0, kToolsBenchSide, kToolsBenchSide, 1));
+        rect->setMode(TpSelect::eModeSelecting);
+        rect->readyXFormSelection(0, 0, 0, 0, false);
+        return rect->mode() == TpSelect::eModeFloating;
+    }
+    static TpXFormMatrix turned()
+    {
+        const float c = static_cast<float>(kToolsBenchSide) * 0.5f;
+        TpXFormMatrix m;
+        m.set(TpXFormMatrix::rotateMatrix(c, c, 30.0f) * TpXFormMatrix::scaleMatrix(c, c, 1.5f, 1.5f));
+        return m;
+    }
+    std::unique_ptr<TpMemoryCanvasView> view;
+    std::unique_ptr<TpMemoryZazevaDeroController> controller;
+    aw::Reference<ilSmartImage> filled;
+    std::unique_ptr<TpRectSelect> rect;
+    std::unique_ptr<TpLassoSelect> lasso;
+    ToolsBenchClipboard clipboard;
+    bool ok = false;
+};
+
+ToolsBenchCanvas& toolsCanvas()
+{
+    static ToolsBenchCanvas canvas;
+    return canvas;
+}
+
+void BM_UpdateProxyImage30(benchmark::State& state)
+{
+    ToolsBenchCanvas& canvas = toolsCanvas();
+    if (!canvas.ok || !canvas.floatAll()) {
+        state.SkipWithError("no floating selection");
+        return;
+    }
+    TpXFormMatrix m = ToolsBenchCanvas::turned();
+    for (auto _ : state)
+        canvas.rect->updateProxyImage(m);
+    canvas.rect->performBakeDown();
+}
+BENCHMARK(BM_UpdateProxyImage30)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CommitXForm30(benchmark::State& state)
+{
+    ToolsBenchCanvas& canvas = toolsCanvas();
+    if (!canvas.ok) {
+        state.SkipWithError("no canvas");
+        return;
+    }
+    const double before = peakResidentMB();
+    for (auto _ : state) {
+        state.PauseTiming();
+        PaintCore.CopyImageToLayer(canvas.filled.get());
+        canvas.rect->xform() = ToolsBenchCanvas::turned();
+        state.ResumeTiming();
+        canvas.rect->commitXForm();
+    }
+    state.counters["peak_MB"] = peakResidentMB();
+    state.counters["peak_growth_MB"] = peakResidentMB() - before;
+    canvas.rect->xform().identity();
+}
+BENCHMARK(BM_CommitXForm30)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+#ifdef VQ_HAVE_PIXMAN
+// The same pixels and transform through pixman: a 4000 x 4000 source composited (SRC, bilinear)
+// into the turned and scaled bounding box.
+void BM_PixmanAffine30(benchmark::State& state)
+{
+    constexpr int side = 4000;
+    std::vector<std::uint32_t> source(static_cast<std::size_t>(side) * side);
+    for (std::size_t i = 0; i < source.size(); ++i)
+        source[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u & 0x00FFFFFFu);
+    const double angle = 30.0 * 3.14159265358979323846 / 180.0, scale = 1.5;
+    const double c = std::cos(angle), s = std::sin(angle);
+    const int out = static_cast<int>(std::ceil(side * scale * (c + s)));
+    std::vector<std::uint32_t> target(static_cast<std::size_t>(out) * out);
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, side, side, source.data(), side * 4);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, out, out, target.data(), out * 4);
+    // Destination to source: about the centres, turned back and scaled down.
+    pixman_f_transform forward;
+    pixman_f_transform_init_identity(&forward);
+    pixman_f_transform_translate(&forward, nullptr, -side * 0.5, -side * 0.5);
+    pixman_f_transform_scale(&forward, nullptr, scale, scale);
+    pixman_f_transform_rotate(&forward, nullptr, c, s);
+    pixman_f_transform_translate(&forward, nullptr, out * 0.5, out * 0.5);
+    pixman_f_transform inverse;
+    pixman_f_transform_invert(&inverse, &forward);
+    pixman_transform fixed;
+    pixman_transform_from_pixman_f_transform(&fixed, &inverse);
+    pixman_image_set_transform(src, &fixed);
+    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    const double before = peakResidentMB();
+    for (auto _ : state)
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, out, out);
+    state.counters["peak_growth_MB"] = peakResidentMB() - before;
+    state.counters["target_MB"] = 4.0 * out * out / 1.0e6;
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+}
+BENCHMARK(BM_PixmanAffine30)->Unit(benchmark::kMillisecond)->Iterations(2);
+#endif
+
+void BM_LassoAddPoint(benchmark::State& state)
+{
+    ToolsBenchCanvas& canvas = toolsCanvas();
+    if (!canvas.ok) {
+        state.SkipWithError("no canvas");
+        return;
+    }
+    TpLassoSelect& lasso = *canvas.lasso;
+    std::int64_t added = 0;
+    int step = 0;
+    lasso.beginSelection(2048, 2048, 2048, 2048);
+    for (auto _ : state) {
+        if (lasso.pointCount() >= TpLassoSelect::kMaxLassoPoints - 16)
+            lasso.beginSelection(2048, 2048, 2048, 2048);
+        const double t = step++ * 0.01;
+        lasso.AddPoint(static_cast<float>(2048.0 + 1500.0 * std::cos(t)), static_cast<float>(2048.0 + 1500.0 * std::sin(t)));
+        ++added;
+    }
+    state.SetItemsProcessed(added);
+}
+BENCHMARK(BM_LassoAddPoint);
+
+void BM_BakeDown30(benchmark::State& state)
+{
+    ToolsBenchCanvas& canvas = toolsCanvas();
+    if (!canvas.ok) {
+        state.SkipWithError("no canvas");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        PaintCore.CopyImageToLayer(canvas.filled.get());
+        const bool floating = canvas.floatAll();
+        TpXFormMatrix m = ToolsBenchCanvas::turned();
+        canvas.rect->xform() = m;
+        canvas.rect->updateProxyImage(m);
+        state.ResumeTiming();
+        if (!floating) {
+            state.SkipWithError("no floating selection");
+            break;
+        }
+        canvas.rect->performBakeDown();
+    }
+}
+BENCHMARK(BM_BakeDown30)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_Copy30(benchmark::State& state)
+{
+    ToolsBenchCanvas& canvas = toolsCanvas();
+    PaintCore.CopyImageToLayer(canvas.filled.get());
+    if (!canvas.ok || !canvas.floatAll()) {
+        state.SkipWithError("no floating selection");
+        return;
+    }
+    TpXFormMatrix m = ToolsBenchCanvas::turned();
+    canvas.rect->xform() = m;
+    awString::IString message;
+    for (auto _ : state) {
+        if (!canvas.rect->copySelectionShallow(message)) {
+            state.SkipWithError("the copy failed");
+            break;
+        }
+    }
+    state.counters["copied_MB"] = canvas.clipboard.bytes / 1.0e6;
+    canvas.rect->xform().identity();
+    canvas.rect->performBakeDown();
+}
+BENCHMARK(BM_Copy30)->Unit(benchmark::kMillisecond)->Iterations(2);
+} // namespace
