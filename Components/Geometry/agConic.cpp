@@ -256,8 +256,11 @@ ag_spline* ag_bs_carc_radius(const double* S, const double* E, const double* O, 
         ag_V_ApbB(o, r, U, points[1], 3);
     } else if (x > -0.7071067811865476 - tol) {
         pieces = 3;
+        // The piece points lie a third of the half sweep either side of the middle direction U,
+        // turned in the arc's plane: W must be perpendicular to U (one perpendicular to V would
+        // put them off the circle).
         double W[3];
-        ag_V_AxB(n, V, W);
+        ag_V_AxB(n, U, W);
         const double phi = std::acos(x);
         const double sn = std::sin(phi / 3.0), h = std::cos(phi / 3.0);
         double A[3], B[3];
