@@ -10,3 +10,6 @@ list(APPEND geometry_test_sources
 list(APPEND geometry_bench_sources
   bench/agLengthBench.cpp
 )
+list(APPEND geometry_support_sources
+  Tests/Support/agTestCurves.cpp
+)

@@ -61,7 +61,10 @@ double ag_len_seg_Rom(ag_spline* bs, double a, double b, double tol, int* flag)
     ag_cpoint entries[2];
     ag_len_context context{bs, ag_set_cp1(&entries[0], &entries[1], work.data(), work.data() + bs->dim + 1)};
     double value = 0.0;
-    status = ag_integ_fn(&ag_len_speed, &context, a, b, tol, &value);
+    // The integrator stops when its two highest extrapolations agree within the tolerance; on the
+    // coarse rows where that happens the result can still be off by as much, so the lengths ask it
+    // for a tenth (positions found by length then keep to the tolerance).
+    status = ag_integ_fn(&ag_len_speed, &context, a, b, 0.1 * tol, &value);
     return value;
 }
 
