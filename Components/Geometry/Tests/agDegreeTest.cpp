@@ -119,14 +119,12 @@ TEST_F(agDegreeTest, FlagsMakeNegativeWeightsPositive)
 
 TEST_F(agDegreeTest, CompatMapsBothDomainsOntoTheirMean)
 {
-    static const double ka[4] = {0, 0, 1, 1};
     static const double kb[6] = {0, 0, 0, 2, 2, 2};
     static const double P[8] = {0, 0, 1, 1, 2, 0, 3, 1};
     ag_spline* a = array(2, 1, nullptr, P, 2);
     *a->node0->t = 0;
     *a->noden->t = 1;
     ag_spline* b = array(3, 1, kb, P, 2);
-    (void)ka;
     const std::vector<double> sa = degSamples(a, 100), sb = degSamples(b, 100);
     ASSERT_EQ(ag_bs_compat(a, b), 0);
     EXPECT_EQ(a->m, 3);
@@ -180,14 +178,15 @@ TEST_F(agDegreeTest, MultiplicitiesAreMatched)
 
 TEST_F(agDegreeTest, CompatWithAnEmptyDomainKeepsItsTolerance)
 {
-    static const double P[8] = {0, 0, 1, 1, 2, 0, 3, 1};
-    ag_spline* a = array(3, 1, nullptr, P, 2);
+    static const double P[10] = {0, 0, 1, 1, 2, 0, 3, 1, 4, 0};
+    ag_spline* a = array(3, 2, nullptr, P, 2);
     ag_spline* b = array(3, 1, nullptr, P, 2);
     // b's domain collapsed to one value: the tolerance scale has no length to divide by.
     *b->noden->t = *b->node0->t;
     EXPECT_EQ(ag_bs_compat_eps(a, AG_tol_knot, b, AG_tol_knot), 0);
-    EXPECT_TRUE(std::isfinite(*a->node0->t));
-    EXPECT_TRUE(std::isfinite(*a->noden->t));
+    for (ag_spline* bs : {a, b})
+        for (ag_cnode* p = ag_cnd_bs_left(bs); p; p = p->next)
+            EXPECT_TRUE(std::isfinite(*p->t));
 }
 
 } // namespace
