@@ -1,0 +1,8 @@
+# Solvers: the scalar root finder (Intersection/), linear systems, quadratic and polynomial zeros.
+list(APPEND geometry_sources
+  Intersection/agZeroin.cpp
+  agSolve.cpp
+)
+list(APPEND geometry_test_sources
+  Tests/agSolveTest.cpp
+)
