@@ -6,3 +6,6 @@ list(APPEND geometry_sources
 list(APPEND geometry_test_sources
   Tests/agSolveTest.cpp
 )
+list(APPEND geometry_bench_sources
+  bench/agSolveBench.cpp
+)
