@@ -4,7 +4,9 @@
 
 #include "agKernel.h"
 #include "agKnots.h"
+#include "agSolve.h"
 #include "agVector.h"
+#include "agWorkVectorImpl.h"
 
 #include <algorithm>
 
@@ -160,4 +162,70 @@ ag_spline* ag_bs_Pow_der(const ag_spline* P, ag_spline* target)
         *D->node0->next->t = *P->node0->next->t;
     D->node = D->node0;
     return D;
+}
+
+int ag_prp_pow(const double* P, ag_spline* span, const double* interval, double* t)
+{
+    if (!P || !span || !interval || !t || span->m < 1 || !span->node0 || !span->node0->t || !span->noden ||
+        !span->noden->t)
+        return -1;
+    // Without pre-computed span data (none are attached yet) the span's own coefficients serve.
+    const int m = span->m, dim = span->dim;
+    const double k0 = *span->node0->t, k1 = *span->noden->t;
+    const bool mapped = span->ctype == AG_POWER && k1 != k0;
+    double a = interval[0], b = interval[1];
+    if (mapped) {
+        a = (a - k0) / (k1 - k0);
+        b = (b - k0) / (k1 - k0);
+    }
+    ag_spline* copy = ag_Bez_copy(span, nullptr);
+    ag_spline* der = copy ? ag_bs_Pow_der(copy, nullptr) : nullptr;
+    const int size = 3 * m + 1;
+    agWorkVector<64> work(4 * size);
+    int count = -1;
+    if (der && work.data()) {
+        double* R = work.data();
+        double* S = R + size;
+        double* U = S + size;
+        double* V = U + size;
+        int dr = -1, ds = -1, du = -1, dv = -1, degree = -1;
+        if (span->rat == 0) {
+            ag_V_AmB(copy->node0->Pw, P, copy->node0->Pw, dim);
+            ag_pow_PdotP(copy, der, R, &degree, dim);
+        } else {
+            // D = Pw - w P (homogeneous coefficients); (D . Pw') w - (D . Pw) w'.
+            for (ag_cnode* c = copy->node0; c; c = c->next)
+                if (c->Pw)
+                    ag_V_AmbB(c->Pw, c->Pw[dim], P, c->Pw, dim);
+            agWorkVector<34> weights(m + 1), slopes(m + 1);
+            double* w = weights.data();
+            double* wd = slopes.data();
+            if (!w || !wd) {
+                ag_Bez_ret(&copy);
+                ag_db_bs(&der);
+                return -1;
+            }
+            int dw = -1, dwd = -1;
+            ag_pow_wts(span, w, &dw);
+            ag_pow_wts(der, wd, &dwd);
+            ag_pow_PdotP(copy, der, U, &du, dim);
+            ag_pow_PdotP(copy, span, V, &dv, dim);
+            ag_pow_PQ(U, du, w, dw, S, &ds);
+            ag_pow_PQ(V, dv, wd, dwd, U, &dr);
+            ag_pow_PmQ(S, ds, U, dr, R, &degree);
+        }
+        count = degree < 0 ? -1 : ag_ply_zero(R, degree, a, 1, b, 1, t);
+        if (mapped)
+            for (int i = 0; i < count; ++i)
+                t[i] = t[i] * (k1 - k0) + k0;
+    }
+    if (der) {
+        if (der->m == 0)
+            ag_db_bs(&der);
+        else
+            ag_Bez_ret(&der);
+    }
+    if (copy)
+        ag_Bez_ret(&copy);
+    return count;
 }

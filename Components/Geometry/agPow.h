@@ -21,3 +21,10 @@ int ag_pow_wts(const ag_spline* P, double* W, int* degree);
 // record of degree m - 1 (a store Bezier from degree 1 up; degree 0 holds node0 alone); null for
 // null, a degree below 1 or an unfit target.
 ag_spline* ag_bs_Pow_der(const ag_spline* P, ag_spline* target);
+
+// The parameters in [interval[0], interval[1]] where a one-span power-basis curve X is
+// perpendicular to the direction towards P: the zeros of (X(t) - P) . X'(t), ends included, into t
+// (room for 3 m + 1 values), ascending. A span of type POWER is solved in its knot interval, others
+// over the interval as given. The number of zeros; -1 when the polynomial vanishes (every point is
+// a foot, as at the centre of an arc) or work space cannot be had.
+int ag_prp_pow(const double* P, ag_spline* span, const double* interval, double* t);

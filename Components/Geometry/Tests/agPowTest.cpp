@@ -110,3 +110,48 @@ TEST_F(agPowTest, SpansDotWeightsAndDerivatives)
 }
 
 } // namespace
+
+namespace {
+
+class agPrpPowTest : public agSplineFixture {};
+
+// The feet of perpendiculars from random points onto a polynomial and a rational cubic span: every
+// sign change of (X - P) . X' found by dense sampling of the B-spline has a foot.
+TEST_F(agPrpPowTest, FindsEverySignChangeOfTheDotProduct)
+{
+    static const double P[8] = {0, 0, 1, 3, 3, -2, 4, 1};
+    static const double W[12] = {0, 0, 1, 1, 3, 2.5, 3, -2, 0.4, 4, 1, 1};
+    const double knots[6] = {2, 2, 2, 5, 5, 5};
+    std::mt19937 random(118);
+    std::uniform_real_distribution<double> coordinate(-2.0, 6.0);
+    for (int rational : {0, 1}) {
+        ag_spline* curve = array(3, 1, knots, rational ? W : P, 2, rational);
+        ag_spline* span = keep(ag_bs_copy(curve, nullptr, nullptr));
+        ASSERT_NE(ag_bs_Bez_to_pow(span), nullptr);
+        for (int trial = 0; trial < 200; ++trial) {
+            const double Q[2] = {coordinate(random), coordinate(random)};
+            const double interval[2] = {2, 5};
+            double feet[12];
+            const int count = ag_prp_pow(Q, span, interval, feet);
+            ASSERT_GE(count, 0);
+            const int samples = 4000;
+            double previous = 0;
+            for (int i = 0; i <= samples; ++i) {
+                const double t = 2.0 + 3.0 * i / samples;
+                double X[2], D[2], d[2];
+                ASSERT_EQ(ag_eval_bs_1(t, curve, X, D), 0);
+                ag_V_AmB(X, Q, d, 2);
+                const double f = ag_v_dot(d, D, 2);
+                if (i > 0 && ((previous < 0 && f > 0) || (previous > 0 && f < 0))) {
+                    bool hit = false;
+                    for (int k = 0; k < count && !hit; ++k)
+                        hit = feet[k] >= t - 3.0 / samples - 1e-9 && feet[k] <= t + 1e-9;
+                    ASSERT_TRUE(hit) << rational << " " << trial << " " << t;
+                }
+                previous = f;
+            }
+        }
+    }
+}
+
+} // namespace
