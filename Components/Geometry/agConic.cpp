@@ -387,36 +387,11 @@ int ag_integ_fn(double (*f)(double x, void* data), void* data, double a, double 
     return 1;
 }
 
-ag_spline* ag_bs_line_2pt(const double* P, const double* Q, int dim)
-{
-    const double d = ag_v_dist(P, Q, dim);
-    if (d < AG_tol_dist)
-        return nullptr;
-    ag_spline* bs = ag_bld_bs_kn(dim, nullptr, nullptr, AG_LINE, 1, 1, 0, AG_FORM_OPEN, 1);
-    if (!bs)
-        return nullptr;
-    *bs->noden->t = d;
-    ag_V_copy(P, bs->node0->Pw, dim);
-    ag_V_copy(Q, bs->noden->Pw, dim);
-    bs->node = bs->node0;
-    return bs;
-}
+namespace {
 
-ag_curve* ag_crv_line_2pt(const double* P, const double* Q, int dim)
+// A degree-1 LINE spline from P at t0 to Q at t1.
+ag_spline* conicLine(const double* P, const double* Q, double t0, double t1, int dim)
 {
-    ag_spline* bs = ag_bs_line_2pt(P, Q, dim);
-    if (!bs)
-        return nullptr;
-    ag_curve* curve = ag_crv_bs(bs);
-    if (!curve)
-        ag_db_bs(&bs);
-    return curve;
-}
-
-ag_curve* ag_crv_line_t2pt(double t0, double t1, const double* P, const double* Q, int dim)
-{
-    if (ag_q_dist2(P, Q, AG_tol_dist2, dim))
-        return nullptr;
     ag_spline* bs = ag_bld_bs_kn(dim, nullptr, nullptr, AG_LINE, 1, 1, 0, AG_FORM_OPEN, 1);
     if (!bs)
         return nullptr;
@@ -425,8 +400,33 @@ ag_curve* ag_crv_line_t2pt(double t0, double t1, const double* P, const double* 
     ag_V_copy(P, bs->node0->Pw, dim);
     ag_V_copy(Q, bs->noden->Pw, dim);
     bs->node = bs->node0;
+    return bs;
+}
+
+// The spline wrapped into a curve (deleted when that fails); null for null.
+ag_curve* conicCurve(ag_spline* bs)
+{
+    if (!bs)
+        return nullptr;
     ag_curve* curve = ag_crv_bs(bs);
     if (!curve)
         ag_db_bs(&bs);
     return curve;
+}
+
+} // namespace
+
+ag_spline* ag_bs_line_2pt(const double* P, const double* Q, int dim)
+{
+    const double d = ag_v_dist(P, Q, dim);
+    return d < AG_tol_dist ? nullptr : conicLine(P, Q, 0.0, d, dim);
+}
+
+ag_curve* ag_crv_line_2pt(const double* P, const double* Q, int dim) { return conicCurve(ag_bs_line_2pt(P, Q, dim)); }
+
+ag_curve* ag_crv_line_t2pt(double t0, double t1, const double* P, const double* Q, int dim)
+{
+    if (ag_q_dist2(P, Q, AG_tol_dist2, dim))
+        return nullptr;
+    return conicCurve(conicLine(P, Q, t0, t1, dim));
 }

@@ -106,20 +106,26 @@ double crvEndWeight(ag_spline* bs, int which)
 bool crvMatchPair(ag_spline* p, ag_spline* c)
 {
     ag_spline* low = p->m < c->m ? p : c;
-    const int m = p->m < c->m ? c->m : p->m;
-    if (low->m < m) {
-        if (ag_bs_mek(low, 0) != 0)
-            return false;
-        while (low->m < m) {
-            ag_spline* up = ag_bs_deg_up(low);
-            if (!up)
-                return false;
-            ag_bs_transfer(low, &up);
-        }
-    }
+    if (!ag__bs_raise_to(low, p->m < c->m ? c->m : p->m))
+        return false;
     if ((p->rat != 0) != (c->rat != 0) && (!ag_bs_make_rat(p) || !ag_bs_make_rat(c)))
         return false;
     return true;
+}
+
+// The curve's current spline and span (bs0 and node0 when unset), written to the outputs; false
+// when there is none to step from.
+bool crvSpanCursor(ag_curve* curve, ag_spline** bsOut, ag_cnode** nodeOut, ag_spline*& bs, ag_cnode*& node)
+{
+    if (!curve || !curve->bs0)
+        return false;
+    bs = curve->bs ? curve->bs : curve->bs0;
+    node = bs->node ? bs->node : bs->node0;
+    if (bsOut)
+        *bsOut = bs;
+    if (nodeOut)
+        *nodeOut = node;
+    return node && crvHasDomain(bs);
 }
 
 } // namespace
@@ -357,15 +363,7 @@ ag_spline* ag_bs_crv(ag_curve* curve)
     p = copy->bs0;
     for (int i = 0; i < copy->nbs && ok; ++i, p = p->next) {
         // Raising is right only from a clamped start: every lower piece is clamped first.
-        if (p->m < highest) {
-            ok = ag_bs_mek(p, 0) == 0;
-            while (ok && p->m < highest) {
-                ag_spline* up = ag_bs_deg_up(p);
-                ok = up != nullptr;
-                if (ok)
-                    ag_bs_transfer(p, &up);
-            }
-        }
+        ok = ag__bs_raise_to(p, highest);
         if (ok && rational)
             ok = ag_bs_make_rat(p) != nullptr;
     }
@@ -558,15 +556,9 @@ int ag_dom_def_crv(ag_curve* curve, double* d)
 
 int ag_prev_span_crv(ag_curve* curve, ag_spline** bsOut, ag_cnode** nodeOut)
 {
-    if (!curve || !curve->bs0)
-        return 0;
-    ag_spline* bs = curve->bs ? curve->bs : curve->bs0;
-    ag_cnode* node = bs->node ? bs->node : bs->node0;
-    if (bsOut)
-        *bsOut = bs;
-    if (nodeOut)
-        *nodeOut = node;
-    if (!node || !crvHasDomain(bs))
+    ag_spline* bs = nullptr;
+    ag_cnode* node = nullptr;
+    if (!crvSpanCursor(curve, bsOut, nodeOut, bs, node))
         return 0;
     ag_spline* q = bs;
     ag_cnode* p = nullptr;
@@ -593,15 +585,9 @@ int ag_prev_span_crv(ag_curve* curve, ag_spline** bsOut, ag_cnode** nodeOut)
 
 int ag_next_span_crv(ag_curve* curve, ag_spline** bsOut, ag_cnode** nodeOut)
 {
-    if (!curve || !curve->bs0)
-        return 0;
-    ag_spline* bs = curve->bs ? curve->bs : curve->bs0;
-    ag_cnode* node = bs->node ? bs->node : bs->node0;
-    if (bsOut)
-        *bsOut = bs;
-    if (nodeOut)
-        *nodeOut = node;
-    if (!node || !crvHasDomain(bs))
+    ag_spline* bs = nullptr;
+    ag_cnode* node = nullptr;
+    if (!crvSpanCursor(curve, bsOut, nodeOut, bs, node))
         return 0;
     ag_cnode* p = node->next;
     while (p && p != bs->noden && p->next && p->t == p->next->t)

@@ -78,6 +78,8 @@ int ag_dom_def_crv(ag_curve* curve, double* d);
 int ag_prev_span_crv(ag_curve* curve, ag_spline** bs, ag_cnode** node);
 int ag_next_span_crv(ag_curve* curve, ag_spline** bs, ag_cnode** node);
 
+// Clamps bs (when below degree m) and raises it to degree m in place; false when that fails.
+bool ag__bs_raise_to(ag_spline* bs, int m);
 // Links the ring of bs at the end of the curve without moving knots (reading and copying, where
 // the source's parameters are kept); the box and form are marked not computed.
 void ag__crv_link_bs(ag_curve* curve, ag_spline* bs);

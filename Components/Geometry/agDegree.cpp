@@ -166,6 +166,22 @@ ag_spline* ag_bs_deg_up(ag_spline* bs)
     return up;
 }
 
+bool ag__bs_raise_to(ag_spline* bs, int m)
+{
+    if (bs->m >= m)
+        return true;
+    // Raising is right only from a clamped start.
+    if (ag_bs_mek(bs, 0) != 0)
+        return false;
+    while (bs->m < m) {
+        ag_spline* up = ag_bs_deg_up(bs);
+        if (!up)
+            return false;
+        ag_bs_transfer(bs, &up);
+    }
+    return true;
+}
+
 int ag_set_deg_bs(ag_spline* bs, int m)
 {
     if (!bs)
@@ -174,14 +190,8 @@ int ag_set_deg_bs(ag_spline* bs, int m)
         return -1;
     if (m == bs->m)
         return 0;
-    if (ag_bs_mek(bs, 0) != 0)
+    if (!ag__bs_raise_to(bs, m))
         return 1;
-    while (bs->m < m) {
-        ag_spline* up = ag_bs_deg_up(bs);
-        if (!up)
-            return 1;
-        ag_bs_transfer(bs, &up);
-    }
     ag_set_flags_bs(bs);
     return 0;
 }
@@ -229,14 +239,8 @@ bool compatRaise(ag_spline* low, int m)
 {
     if (low->m >= m)
         return true;
-    if (ag_bs_mek(low, 0) != 0)
+    if (!ag__bs_raise_to(low, m))
         return false;
-    while (low->m < m) {
-        ag_spline* up = ag_bs_deg_up(low);
-        if (!up)
-            return false;
-        ag_bs_transfer(low, &up);
-    }
     ag_set_flags_bs(low);
     return true;
 }
