@@ -6,6 +6,7 @@
 
 #include "agBox.h"
 #include "agClass.h"
+#include "agCurveObjects.h"
 #include "agCurveQuery.h"
 #include "agGeneric.h"
 #include "agKernel.h"
@@ -202,32 +203,7 @@ ag_ob* curveCopy(ag_ob* object)
     ag_curve* source = crvOf(object);
     if (source->nbs < 1 || source->dim < 1)
         return nullptr;
-    ag_curve* copy = ag_bld_crv(source->dim);
-    if (!copy)
-        return nullptr;
-    ag_ob* copyOb = reinterpret_cast<ag_ob*>(copy);
-    ag_spline* bs = source->bs0;
-    for (int i = 0; i < source->nbs && bs; ++i, bs = bs->next) {
-        auto* piece = reinterpret_cast<ag_spline*>(ag_copy(crvSplineOb(bs)));
-        if (!piece)
-            break;
-        ag_crv_app_bs(copy, piece);
-    }
-    if (copy->nbs != source->nbs) {
-        ag_delete(&copyOb);
-        return nullptr;
-    }
-    // Appending marked the form and box not computed: both are the source's.
-    copy->form = source->form;
-    if (source->box) {
-        if (!copy->box && !(copy->box = ag_bld_mmbox(source->dim))) {
-            ag_delete(&copyOb);
-            return nullptr;
-        }
-        ag_box_copy(source->box, copy->box, source->dim);
-    }
-    copy->bs = copy->bs0;
-    return copyOb;
+    return reinterpret_cast<ag_ob*>(ag_crv_copy(source, nullptr));
 }
 
 int curvePrint(ag_ob* object, int level)
@@ -277,7 +253,7 @@ int curveRead(void* stream, ag_ob* object)
             ag_delete(&element);
             return -1;
         }
-        ag_crv_app_bs(curve, reinterpret_cast<ag_spline*>(element));
+        ag__crv_link_bs(curve, reinterpret_cast<ag_spline*>(element));
     }
     curve->form = head[1]; // appending marked it not computed
     curve->bs = curve->bs0;
@@ -847,23 +823,6 @@ int ag_crvl_app_crv(AG_CRVS_LIST* list, ag_ob* curve)
         list->crvs0 = element;
     ++list->n;
     return 0;
-}
-
-void ag_crv_app_bs(ag_curve* curve, ag_spline* bs)
-{
-    if (!curve->bs0) {
-        bs->next = bs->prev = bs;
-        curve->bs0 = bs;
-    } else {
-        ag_spline* last = curve->bs0->prev ? curve->bs0->prev : curve->bs0;
-        bs->prev = last;
-        bs->next = curve->bs0;
-        last->next = bs;
-        curve->bs0->prev = bs;
-    }
-    ++curve->nbs;
-    ag_boxdel(reinterpret_cast<ag_ob*>(curve));
-    ag_set_form_crv_invalid(curve);
 }
 
 ag_curve* ag_crv_div(ag_curve* curve, double t)

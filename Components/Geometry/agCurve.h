@@ -33,8 +33,9 @@ struct AG_SRFS_LIST {
 AG_CRVS* ag_bld_crvs(AG_CRVS* next, AG_CRVS* prev, ag_ob* curve);
 // Appends curve at the end of the list, which then owns it; 0, or -1 (the curve not taken).
 int ag_crvl_app_crv(AG_CRVS_LIST* list, ag_ob* curve);
-// Appends a spline (taken out of any ring) at the end of the curve's loop, which then owns it;
-// the curve's box and form are marked not computed.
+// Appends a spline with the rest of its ring (a spline linked on one side only alone) at the end
+// of the curve's loop, which then owns them; each appended spline is shifted to start where its
+// predecessor ends and loses its sub-structures; the curve's box and form are marked not computed.
 void ag_crv_app_bs(ag_curve* curve, ag_spline* bs);
 // Divides at t: a new curve for the part before t, the given curve keeps the rest; null when t is
 // at or before the start or outside the domain, the curve itself when t is at its end.

@@ -84,6 +84,8 @@ void ag_crv_chv_ln(ag_curve* curve, double a, double b);
 int ag_bs_chv_fln(ag_spline* bs, double x);
 // End weights set to exactly w0 and w1 by ag_bs_chv_fln and a common factor. 1; 0 on failure.
 int ag_bs_wtab(ag_spline* bs, double w0, double w1);
+// Adds d to every knot value once (shared values once); nothing for d = 0 or a spline without domain.
+void ag__bs_shift_knots(ag_spline* bs, double d);
 
 // ---- Shared by the knot files.
 

@@ -171,3 +171,10 @@ int ag_bs_wtab(ag_spline* bs, double w0, double w1)
         ag_bs_to_hom(bs);
     return 1;
 }
+
+void ag__bs_shift_knots(ag_spline* bs, double d)
+{
+    if (!hasDomain(bs) || d == 0.0)
+        return;
+    changeKnots(bs, [d](double t) { return t + d; });
+}

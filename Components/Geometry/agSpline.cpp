@@ -123,7 +123,7 @@ ag_spline* ag_bld_bs_won(int dim, ag_spline* next, ag_spline* prev, int ctype, i
 ag_spline* ag_bld_bs_kn(int dim, ag_spline* next, ag_spline* prev, int ctype, int m, int n, int rat, int form,
                         int knots)
 {
-    if (dim < 1 || m < 1 || m > AG_SPLINE_MAX_DEGREE || n < 1)
+    if (dim < 1 || m < 1 || m > AG_SPLINE_MAX_BUILD_DEGREE || n < 1)
         return nullptr;
     ag_spline* bs = newSplineRecord(dim, next, prev, ctype, m, n, rat, form);
     if (!bs)
@@ -181,7 +181,7 @@ ag_spline* ag_bs_array(int m, int n, const double* knots, int stride, const doub
     int ignored = 0;
     int& err = error ? *error : ignored;
     err = 0;
-    if (m < 1 || m > AG_SPLINE_MAX_DEGREE) {
+    if (m < 1 || m > AG_SPLINE_MAX_BUILD_DEGREE) {
         err = -1;
         return nullptr;
     }

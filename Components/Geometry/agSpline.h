@@ -90,8 +90,11 @@ struct ag_cpoint {
     double* P;
 };
 
-// The largest degree the builders make and the stream reads back.
+// The largest degree the stream reads back and writes.
 constexpr int AG_SPLINE_MAX_DEGREE = 32;
+// The largest degree the builders make (degree raising goes beyond what the stream keeps; the
+// binomial table reaches 65).
+constexpr int AG_SPLINE_MAX_BUILD_DEGREE = 64;
 
 // Doubles per control point.
 inline int ag_bs_point_len(const ag_spline* bs) { return bs->dim + (bs->rat != 0 ? 1 : 0); }
@@ -114,7 +117,7 @@ ag_spline* ag_bld_bs_kn(int dim, ag_spline* next, ag_spline* prev, int ctype, in
 ag_spline* ag_bld_bs_won(int dim, ag_spline* next, ag_spline* prev, int ctype, int m, int n, int rat, int form);
 // An open spline from arrays: knots (n + 2m - 1 values or null for 0..n clamped), control points
 // stride doubles apart (below 1: packed) with a weight after each when rational (then rat 1), or
-// (i, 0, ..) when P is null. Error -1 for m outside 1 to AG_SPLINE_MAX_DEGREE, -2 for n < 1, -3
+// (i, 0, ..) when P is null. Error -1 for m outside 1 to AG_SPLINE_MAX_BUILD_DEGREE, -2 for n < 1, -3
 // for knots descending, too short a domain or a run longer than m, -4 for dim < 1 or a failed
 // allocation; null then.
 ag_spline* ag_bs_array(int m, int n, const double* knots, int stride, const double* P, int dim, int rational,
