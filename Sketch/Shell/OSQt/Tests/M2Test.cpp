@@ -226,10 +226,6 @@ TEST(M2, ToolPane)
 // makes the next stroke red, Ctrl+Z takes the stroke and the fill back (the driver's checks, with
 // screenshots against the engine's canvas).
 TEST(M2, PaintTools)
-// The layer pane on a real display: shown from the Window menu, its rows drawn on the screen as
-// its own picture has them, a row selected, moved up by its handle, faded by its slider, the
-// pane made shorter by its resize bar, and a layer deleted by its row's marking menu.
-TEST(M2, LayerPane)
 {
     if (std::getenv("DISPLAY") == nullptr)
         VQ_SKIP_WITHOUT_DISPLAY("no X display");
@@ -255,6 +251,16 @@ TEST(M2, ColorPad)
     const ProgramRun second = runDriver(folder.path(), "color-again");
     EXPECT_EQ(second.status, 0) << second.out;
     EXPECT_EQ(second.out.find("FAIL"), std::string::npos) << second.out;
+}
+
+// The layer pane on a real display: shown from the Window menu, its rows drawn on the screen as
+// its own picture has them, a row selected, moved up by its handle, faded by its slider, the
+// pane made shorter by its resize bar, and a layer deleted by its row's marking menu.
+TEST(M2, LayerPane)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqM2p");
     const ProgramRun run = runDriver(folder.path(), "layerpane");
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
