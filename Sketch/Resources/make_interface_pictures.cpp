@@ -3,6 +3,7 @@
 // standard error).
 
 #include "TpBrushPictures.h"
+#include "TpGuidePictures.h"
 #include "TpInterfacePictures.h"
 #include "TpPanePictures.h"
 #include "TpPuckPictures.h"
@@ -26,6 +27,8 @@ int main(int argc, char** argv)
         error = TpToolPanePictures::writeAll(folder);
     if (!error.failed())
         error = TpPuckPictures::writeAll(folder);
+    if (!error.failed())
+        error = TpGuidePictures::writeAll(folder);
     if (error.failed()) {
         std::fprintf(stderr, "make_interface_pictures: %s\n", error.message());
         return 1;
