@@ -82,6 +82,22 @@ void TpSnapGuideFrame::endProxyAndRedraw()
         controller->redrawAllNoDamage();
 }
 
+void TpSnapGuideFrame::beginDisplayOverride()
+{
+    if (m_displayOverridden)
+        return;
+    PaintCore.OverrideDisplayFilter(true);
+    m_displayOverridden = true;
+}
+
+void TpSnapGuideFrame::endDisplayOverride()
+{
+    if (!m_displayOverridden)
+        return;
+    PaintCore.OverrideDisplayFilter(false);
+    m_displayOverridden = false;
+}
+
 bool TpSnapGuideFrame::init()
 {
     if (isActive())
@@ -105,6 +121,7 @@ bool TpSnapGuideFrame::init()
             lsv->addManipOverlay(m_hud.get(), m_hudCorner.x, m_hudCorner.y, false, 1.0f, true);
     }
     m_handles = makeHandles();
+    afterHandlesMade();
     placeHandles();
     connectPenSignals(true);
     setActive();
@@ -118,8 +135,7 @@ bool TpSnapGuideFrame::exit()
 {
     if (m_manipulating) {
         m_manipulating = false;
-        if (PaintCore.IsDisplayFilterOverridden())
-            PaintCore.OverrideDisplayFilter(false);
+        endDisplayOverride();
     }
     if (m_dimmed)
         setDimmed(false);

@@ -68,7 +68,7 @@ private:
     std::vector<Handle*> m_handles;
 };
 
-class TpSnapGuideFrame : public TpTool, public TpSnapTool {
+class TpSnapGuideFrame : public TpTool, public TpSnapTool, public TpGuideRole {
 public:
     // Two presses on a handle closer than this are a double-click.
     static constexpr double kDoubleClickSeconds = 0.4;
@@ -105,9 +105,10 @@ public:
 
     // The HUD's text redrawn and its lower-left corner computed (applied by init and OnResize);
     // nothing for a guide without a HUD.
-    void updateHUD();
+    void updateHUD() override;
     // HUD opacity 1 or 0, not forced.
-    void showHUD(bool show);
+    void showHUD(bool show) override;
+    bool isOn() const override { return isActive(); }
 
     // Read by tests and the canvas's overlays.
     EventCompressHelper* compressor() const { return m_compressor.get(); }
@@ -132,6 +133,8 @@ protected:
     virtual std::unique_ptr<TpGuideHandles> makeHandles() = 0;
     // Sets every handle's position from the guide's geometry.
     virtual void placeHandles() = 0;
+    // After init made the handles, before it places them (the ruler keeps its minimum length).
+    virtual void afterHandlesMade() {}
     // The picture shown while the guide is edited, and the cheaper one shown while a stroke is
     // drawn (the same picture when the guide has only one); null before buildOverlay.
     virtual ilSPMemoryImg* fullOverlay() const = 0;
@@ -153,9 +156,14 @@ protected:
 
     // Ends the layer stack's proxy mode when it is in it, and redraws the canvas with overlays.
     static void endProxyAndRedraw();
+    // The engine's display filter overridden for a handle drag (cheaper redraws), and back; the
+    // frame remembers whether it did so, so only its own override is ended.
+    void beginDisplayOverride();
+    void endDisplayOverride();
 
     bool m_firstUse = true;
     bool m_manipulating = false;
+    bool m_displayOverridden = false;
     std::array<int, 4> m_overlayWindow{}; // window rectangle when the overlay was last built
     TpManipPoint m_dragOrigin;            // the guide point under the pressed handle at the press
     TpManipPoint m_dragPen;               // the pen's pixel point at the press
