@@ -126,6 +126,42 @@ void TpGuidePenSession::renderStack(int w, int h)
     PaintCore.UpdateImagePlaneBits(true, true);
 }
 
+bool TpGuideOverlayStack::begin(int w, int h)
+{
+    if (m_image.get() != nullptr && m_stack >= 0) {
+        PaintCore.SetCurrentLayerStack(m_stack);
+        PaintCore.SetDisplayUpdate(m_stack, false, true);
+    } else {
+        drop();
+        m_image = TpGuidePen::generateMemoryImage(w, h);
+        m_parms.viewerImage = m_image;
+        m_stack = PaintCore.AddLayerStack(m_parms);
+        if (m_stack < 0)
+            return false;
+        PaintCore.AddLayer(nullptr, nullptr, false, true, true, PaintManager::kCurrentSlot, false, 0, 0,
+                           PaintManager::kCurrentSlot, true, false, true);
+        PaintCore.SetBackgroundColor(PaintColor{0.0f, 0.0f, 0.0f, 0.0f}, PaintManager::kCurrentSlot, true);
+        PaintCore.SetDisplayUpdate(m_stack, false, true);
+    }
+    PaintCore.ClearCurrentLayerImage(PaintManager::kCurrentSlot);
+    return true;
+}
+
+void TpGuideOverlayStack::drop()
+{
+    m_image = nullptr;
+    m_parms.viewerImage = nullptr;
+    if (m_stack < 0)
+        return;
+    const bool undo = PaintCore.SuspendUndo(true);
+    const int current = PaintCore.GetCurrentLayerStack();
+    PaintCore.DeleteLayerStack(m_stack);
+    if (current != m_stack && current >= 0)
+        PaintCore.SetCurrentLayerStack(current);
+    PaintCore.SuspendUndo(undo);
+    m_stack = -1;
+}
+
 aw::Reference<ilSPMemoryImg> TpGuidePen::generateMemoryImage(int w, int h)
 {
     aw::Reference<ilSPMemoryImg> image(new ilSPMemoryImg(ilSize(w, h, 1, 4), ilUChar, ilInterleaved));

@@ -9,6 +9,7 @@
 
 #include "BrushParameters.h"
 #include "StrokeParameters.h"
+#include "ViewerParms.h"
 
 #include "awReference.h"
 #include "ilSPMemoryImg.h"
@@ -47,8 +48,9 @@ public:
     // The stack's window (0, 0)-(w, h) damaged and rendered into its target image.
     static void renderStack(int w, int h);
 
-    // The pen's dab radius: the preset's times (display mode + 1).
+    // The pen's dab radius: the preset's times (display mode + 1), unless set.
     float radius() const { return m_radius; }
+    void setRadius(float radius) { m_radius = radius; }
 
 private:
     void pass(const TpGuidePoints& points, const TpGuidePoint* closing, float r, float g, float b, float spacing,
@@ -62,6 +64,30 @@ private:
     BrushParameters m_brush;
     StrokeParameters m_stroke;
     float m_radius = 1.4f, m_opacity = 0.4f, m_squish = 1.0f, m_angle = 0.0f;
+};
+
+// An off-screen layer stack of one layer kept between drawings, whose target is the guide's
+// window-sized overlay image: a redraw reuses both. Used inside a TpGuidePenSession, which puts
+// the current stack back.
+class TpGuideOverlayStack {
+public:
+    TpGuideOverlayStack() = default;
+    ~TpGuideOverlayStack() { drop(); }
+    TpGuideOverlayStack(const TpGuideOverlayStack&) = delete;
+    TpGuideOverlayStack& operator=(const TpGuideOverlayStack&) = delete;
+
+    // Makes the stack current with display updates off and its layer cleared: the kept one when
+    // there is one, else a new w x h image with a new stack (background transparent black).
+    // False when no stack could be made.
+    bool begin(int w, int h);
+    // The stack deleted (undo suspended meanwhile) and the image released.
+    void drop();
+    ilSPMemoryImg* image() const { return m_image.get(); }
+
+private:
+    int m_stack = -1;
+    ViewerParms m_parms;
+    aw::Reference<ilSPMemoryImg> m_image;
 };
 
 namespace TpGuidePen {

@@ -4,6 +4,7 @@
 #include "TpManipulatorCore.h"
 
 #include "HDImageUtil.h"
+#include "TpSketchToolManager.h"
 #include "TpZazevaDeroController.h"
 
 #include "ImageBlender.h"
@@ -34,11 +35,17 @@ ilTile windowTile()
 
 TpRulerTool::TpRulerTool(TpSketchToolManager* manager) : TpSnapGuideFrame(manager, true) {}
 
+bool TpRulerTool::sRegister()
+{
+    return TpSketchToolManager::sRegisterTool(eToolRuler, [](const TpSketchToolManager::FactoryArgs& args) -> awTool* {
+        return new TpRulerTool(args.manager);
+    });
+}
+
 TpRulerTool::~TpRulerTool()
 {
     if (isActive())
         exit();
-    deleteStack();
 }
 
 void TpRulerTool::updateSlopeAndCentre()
@@ -238,25 +245,10 @@ void TpRulerTool::onResetPosition()
     changed();
 }
 
-void TpRulerTool::deleteStack()
-{
-    if (m_stack < 0)
-        return;
-    const bool undo = PaintCore.SuspendUndo(true);
-    const int current = PaintCore.GetCurrentLayerStack();
-    PaintCore.DeleteLayerStack(m_stack);
-    if (current != m_stack && current >= 0)
-        PaintCore.SetCurrentLayerStack(current);
-    PaintCore.SuspendUndo(undo);
-    m_stack = -1;
-}
-
 void TpRulerTool::dropOverlay()
 {
-    m_full = nullptr;
+    m_overlay.drop();
     m_plain = nullptr;
-    m_parms.viewerImage = nullptr;
-    deleteStack();
 }
 
 void TpRulerTool::releaseAngleImages()
@@ -274,42 +266,29 @@ void TpRulerTool::createRulerOverlay()
     TpGuidePoint start, end;
     TpWindowSegment(m_ax, m_ay, m_slope, w, h, start, end);
     TpGuidePenSession session(0);
-    if (m_full.get() != nullptr && m_stack >= 0) {
-        PaintCore.SetCurrentLayerStack(m_stack);
-        PaintCore.SetDisplayUpdate(m_stack, false, true);
-    } else {
-        deleteStack();
-        m_full = TpGuidePen::generateMemoryImage(w, h);
-        m_parms.viewerImage = m_full;
-        m_stack = PaintCore.AddLayerStack(m_parms);
-        if (m_stack < 0)
-            return;
-        PaintCore.AddLayer(nullptr, nullptr, false, true, true, PaintManager::kCurrentSlot, false, 0, 0,
-                           PaintManager::kCurrentSlot, true, false, true);
-        PaintCore.SetBackgroundColor(PaintColor{0.0f, 0.0f, 0.0f, 0.0f}, PaintManager::kCurrentSlot, true);
-        PaintCore.SetDisplayUpdate(m_stack, false, true);
-    }
-    PaintCore.ClearCurrentLayerImage(PaintManager::kCurrentSlot);
+    if (!m_overlay.begin(w, h))
+        return;
     const TpGuidePoints line{start, end};
     PaintCore.SuspendLayerStackComposites(PaintManager::kCurrentSlot);
     session.drawPasses(line, line, false, false);
-    for (const TpGuidePoint end : {TpGuidePoint(m_ax, m_ay), TpGuidePoint(m_bx, m_by)}) {
-        session.dot(end, 4.0f, 1.0f, 1.0f, 1.0f);
-        session.dot(end, 3.0f, 0.0f, 0.0f, 0.0f);
+    for (const TpGuidePoint tip : {TpGuidePoint(m_ax, m_ay), TpGuidePoint(m_bx, m_by)}) {
+        session.dot(tip, 4.0f, 1.0f, 1.0f, 1.0f);
+        session.dot(tip, 3.0f, 0.0f, 0.0f, 0.0f);
     }
     PaintCore.ResumeLayerStackComposites(PaintManager::kCurrentSlot);
     TpGuidePenSession::renderStack(w, h);
     if (m_manipulating)
         return;
-    m_plain = m_full->Replicate();
+    ilSPMemoryImg* full = m_overlay.image();
+    m_plain = full->Replicate();
     transformRulerImage();
     if (m_rotated.get() == nullptr)
         return;
     int ox = 0, oy = 0;
     getRulerImageOffset(ox, oy);
-    const int W = m_full->getWidth(), H = m_full->getHeight();
+    const int W = full->getWidth(), H = full->getHeight();
     const int rw = m_rotated->getWidth(), rh = m_rotated->getHeight();
-    ImageBlender blender(m_full.get());
+    ImageBlender blender(full);
     blender.SetBlendFunc(ImageBlender::eUnder);
     (void)blender.copyTile((W - rw) / 2 + ox, (H - rh) / 2 + oy, rw, rh, m_rotated.get(), 0, 0, nullptr);
 }
@@ -367,7 +346,8 @@ void TpRulerTool::transformRulerImage()
 
 void TpRulerTool::getRulerImageOffset(int& ox, int& oy) const
 {
-    const double W = m_full.get() != nullptr ? m_full->getWidth() : 0, H = m_full.get() != nullptr ? m_full->getHeight() : 0;
+    ilSPMemoryImg* full = m_overlay.image();
+    const double W = full != nullptr ? full->getWidth() : 0, H = full != nullptr ? full->getHeight() : 0;
     const double theta = std::atan(static_cast<double>(m_slope));
     const awLinear::Point2 p(W * 0.5 - std::sin(theta) * 100.0, H * 0.5 + std::cos(theta) * 100.0);
     const awLinear::ParamLine2 line(awLinear::Point2(m_ax, m_ay), awLinear::Point2(m_bx, m_by));

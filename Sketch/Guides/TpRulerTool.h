@@ -10,7 +10,6 @@
 #include "TpGuidePen.h"
 #include "TpSnapGuideFrame.h"
 
-#include "ViewerParms.h"
 
 class TpRulerTool final : public TpSnapGuideFrame, public IRulerManipulatorHandler {
 public:
@@ -21,6 +20,8 @@ public:
 
     explicit TpRulerTool(TpSketchToolManager* manager);
     ~TpRulerTool() override;
+    // Enters the guides that exist with the sketch tool manager (the ruler, row 13).
+    static bool sRegister();
 
     int getToolName() const override { return eToolRuler; }
     awString::IString getToolNameString() const override { return awString::IString(L"RulerTool"); }
@@ -71,8 +72,8 @@ protected:
     std::unique_ptr<TpGuideHandles> makeHandles() override;
     void afterHandlesMade() override;
     void placeHandles() override { updateManipulatorsPosition(); }
-    ilSPMemoryImg* fullOverlay() const override { return m_full.get(); }
-    ilSPMemoryImg* plainOverlay() const override { return m_plain.get() != nullptr ? m_plain.get() : m_full.get(); }
+    ilSPMemoryImg* fullOverlay() const override { return m_overlay.image(); }
+    ilSPMemoryImg* plainOverlay() const override { return m_plain.get() != nullptr ? m_plain.get() : m_overlay.image(); }
     TpManipPoint overlayOffset() const override { return TpManipPoint(0, 0); }
     bool hasHUD() const override { return true; }
     awString::IString hudTemplate() const override;
@@ -83,14 +84,12 @@ private:
     void updateSlopeAndCentre();
     // Handles placed, overlay built, HUD updated, proxy ended, canvas redrawn.
     void changed();
-    void deleteStack();
 
     float m_ax = 400.0f, m_ay = 400.0f, m_bx = 700.0f, m_by = 700.0f;
     float m_cx = 550.0f, m_cy = 550.0f;
     int m_minLength = 0;
     float m_slope = 1.0f;
-    int m_stack = -1;
-    ViewerParms m_parms;
-    aw::Reference<ilSPMemoryImg> m_full, m_plain, m_strip, m_rotated;
+    TpGuideOverlayStack m_overlay; // the full overlay (line, end dots and graphic) and its stack
+    aw::Reference<ilSPMemoryImg> m_plain, m_strip, m_rotated;
     ilTile m_stripWindow = ilTile(0, 0, 0, 0, 0, 1);
 };

@@ -106,7 +106,7 @@ bool TpSnapGuideFrame::init()
     if (m_firstUse) {
         placeInMiddle();
         m_firstUse = false;
-    } else if (window != m_overlayWindow) {
+    } else if (window != m_overlayWindow && recentresOnWindowChange()) {
         dropOverlay();
         placeInMiddle();
     }
@@ -224,6 +224,7 @@ void TpSnapGuideFrame::onHandleDeferPenDown(const TpPenEvent& event)
     m_handles->beginDrag(m_pressed, event);
     m_downTime = t;
     m_handles->updateState(m_pressed, IRulerManipulator::ePress);
+    onHandlePressed(m_pressed);
     m_tookPen = true;
 }
 
@@ -236,6 +237,7 @@ bool TpSnapGuideFrame::OnPenDrag(const TpPenEvent& event)
 void TpSnapGuideFrame::onHandleDeferPenDrag(const TpPenEvent& event)
 {
     if (m_pressed >= 0 && m_handles) {
+        beforeHandleDrag();
         m_handles->doDrag(m_pressed, event);
         m_tookPen = true;
     } else {
@@ -255,7 +257,7 @@ void TpSnapGuideFrame::onHandleDeferPenUp(const TpPenEvent& event)
                                                                            : IRulerManipulator::eDefault);
         m_pressed = -1;
         m_handles->endDrag(pressed, event);
-        onHandleReleased();
+        onHandleReleased(pressed);
         return;
     }
     if (!m_dimmed)

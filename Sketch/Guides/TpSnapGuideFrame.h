@@ -146,8 +146,15 @@ protected:
     virtual bool hasHUD() const { return false; }
     virtual awString::IString hudTemplate() const { return {}; }
     virtual awString::IString hudText() const { return {}; }
-    // After a handle's release (the ellipse takes its axes as the next scaling's reference).
-    virtual void onHandleReleased() {}
+    // After a handle's press (index in hit-test order), before a handle's drag, after its release
+    // (the ellipse shows its axis while turned, records its points before each step and takes
+    // its axes as the next scaling's reference).
+    virtual void onHandlePressed(int) {}
+    virtual void beforeHandleDrag() {}
+    virtual void onHandleReleased(int) {}
+    // Whether init places the guide in the middle again when the window changed while it was
+    // off (the ellipse stays where it was).
+    virtual bool recentresOnWindowChange() const { return true; }
     // Releases the pictures that depend on the guide's angle (exit).
     virtual void releaseAngleImages() {}
     // Whether a pen-up right after a double-click is ignored (the French curve restores a faded
@@ -168,11 +175,12 @@ protected:
     TpManipPoint m_dragOrigin;            // the guide point under the pressed handle at the press
     TpManipPoint m_dragPen;               // the pen's pixel point at the press
 
-private:
-    void connectPenSignals(bool connect);
-    void setHandlesShown(bool shown);
     // The full and plain overlays swapped in the viewer, and the flag.
     void setDimmed(bool dimmed);
+    void setHandlesShown(bool shown);
+
+private:
+    void connectPenSignals(bool connect);
 
     std::unique_ptr<TpGuideHandles> m_handles;
     int m_pressed = -1; // -1: none

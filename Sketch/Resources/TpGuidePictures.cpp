@@ -125,9 +125,45 @@ std::vector<TpPicture> TpGuidePictures::all(int scale)
     return pictures;
 }
 
+std::vector<TpPicture> TpGuidePictures::templates()
+{
+    std::vector<TpPicture> pictures;
+    // The ruler's slice: a pale band with a tick every 10 pixels, longer at the slice's start.
+    TpPicture slice;
+    slice.name = "ruler_slice.png";
+    slice.width = 40;
+    slice.height = 48;
+    slice.pixels.assign(40u * 48u, 0u);
+    for (int y = 8; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const bool tick = x % 10 == 0 && (y < (x == 0 ? 24 : 16));
+            slice.pixels[static_cast<std::size_t>(y) * 40u + static_cast<std::size_t>(x)] =
+                tick ? 0xE0303030u : (y == 8 || y == 39 ? 0xC0505050u : 0x60F0F0F0u);
+        }
+    pictures.push_back(std::move(slice));
+    // The ellipse's template, drawn for an ellipse 1300 pixels across: a faint disc with a
+    // stronger band just inside its edge.
+    TpPicture ellipse;
+    ellipse.name = "ellipse.png";
+    ellipse.width = ellipse.height = 1300;
+    ellipse.pixels.assign(1300u * 1300u, 0u);
+    for (int y = 0; y < 1300; ++y)
+        for (int x = 0; x < 1300; ++x) {
+            const float d = std::hypot(static_cast<float>(x) - 649.5f, static_cast<float>(y) - 649.5f);
+            if (d > 650.0f)
+                continue;
+            ellipse.pixels[static_cast<std::size_t>(y) * 1300u + static_cast<std::size_t>(x)] =
+                d > 610.0f ? 0x50F0F0F0u : 0x20F0F0F0u;
+        }
+    pictures.push_back(std::move(ellipse));
+    return pictures;
+}
+
 awUtil::Error TpGuidePictures::writeAll(const awString::IString& folder)
 {
     std::vector<TpPicture> pictures = all(1);
+    for (TpPicture& picture : templates())
+        pictures.push_back(std::move(picture));
     for (TpPicture& picture : all(2))
         pictures.push_back(std::move(picture));
     return TpInterfacePictures::writeInto(folder, pictures);

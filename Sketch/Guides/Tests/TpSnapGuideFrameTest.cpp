@@ -111,7 +111,7 @@ protected:
     bool hasHUD() const override { return true; }
     awString::IString hudTemplate() const override { return awString::IString(L"x = +1234"); }
     awString::IString hudText() const override { return awString::IString(L"x = 1"); }
-    void onHandleReleased() override { placeHandles(); }
+    void onHandleReleased(int) override { placeHandles(); }
 
 private:
     int m_id;

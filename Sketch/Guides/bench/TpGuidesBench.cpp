@@ -4,10 +4,18 @@
 //   dark as it passes);
 // - one turn of the ellipse's Proportion handle (its three pictures turned and cut back to
 //   size) in display mode 0 (42-pixel pictures) and mode 1 (84 pixels).
-// Checked once before timing: the hover lit a handle, the turn made pictures.
+// - snapTo per call: the ruler's projection and the ellipse's ray snap;
+// - the overlay rebuilt with the engine's pen: the ruler's full one (line, dots, graphic, plain
+//   copy) and its interactive one (line and dots only), and the symmetry axes, at 1920 x 1080
+//   and 3840 x 2160.
+// Checked once before timing: the hover lit a handle, the turn made pictures, the overlays have
+// paint.
 
+#include "TpEllipseDefinition.h"
 #include "TpGuideManipulators.h"
+#include "TpRulerTool.h"
 #include "TpSnapGuideFrame.h"
+#include "TpSymmetryTool.h"
 
 #include "PictureResources.h"
 #include "TpEngineTimers.h"
@@ -43,18 +51,18 @@ double s_guidesNow = 100.0;
 double guidesClock() { return s_guidesNow; }
 
 struct GuidesBenchCanvas {
-    explicit GuidesBenchCanvas(float scale)
+    explicit GuidesBenchCanvas(float scale, int width = 1600, int height = 1200)
     {
         awResourceManager::installPlatformManager(&pictures);
         awResourceManager::makeMeTheOne();
         PntCallBackInitialize();
         PaintCore.InitPaintManager();
         TpEngineTimers::sInstallTimeSource(&guidesClock);
-        view = std::make_unique<TpMemoryCanvasView>(1600, 1200, scale);
+        view = std::make_unique<TpMemoryCanvasView>(width, height, scale);
         ok = view->createCanvas();
         controller = std::make_unique<TpMemoryZazevaDeroController>();
         ok = ok && controller->init(view.get());
-        controller->setWindowRectangle(0, 0, 1600, 1200);
+        controller->setWindowRectangle(0, 0, width, height);
     }
     ~GuidesBenchCanvas()
     {
@@ -184,4 +192,65 @@ void BM_EllipseHandleSetRotation(benchmark::State& state)
         static_cast<double>(awBench::allocationCount() - allocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_EllipseHandleSetRotation)->Arg(0)->Arg(1)->ArgName("mode");
+
+void BM_GuideSnapTo(benchmark::State& state)
+{
+    TpRulerTool ruler(nullptr);
+    ruler.setEnds(400.0f, 300.0f, 900.0f, 650.0f);
+    TpEllipseDefinition ellipse;
+    ellipse.init();
+    ellipse.setRotate(25.0f);
+    int w = 0, h = 0;
+    ellipse.getEllipseSize(w, h);
+    ellipse.calculateEllipseOffset();
+    const bool onRuler = state.range(0) == 0;
+    float sink = 0.0f;
+    int step = 0;
+    for (auto _ : state) {
+        float x = static_cast<float>(step % 1000), y = static_cast<float>((step * 7) % 700);
+        ++step;
+        if (onRuler)
+            ruler.snapTo(x, y);
+        else
+            ellipse.calculateSnapPoint(x, y, 0.0f);
+        sink += x + y;
+    }
+    benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_GuideSnapTo)->Arg(0)->Arg(1)->ArgName("ellipse");
+
+// The ruler's overlay rebuilt (interactive: as while a handle is dragged) and the symmetry axes.
+void BM_GuideOverlayRebuild(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0)), height = width * 9 / 16;
+    const int kind = static_cast<int>(state.range(1)); // 0 ruler full, 1 ruler interactive, 2 symmetry
+    GuidesBenchCanvas bench(1.0f, width, height);
+    if (!bench.ok) {
+        state.SkipWithError("no canvas");
+        return;
+    }
+    TpRulerTool ruler(nullptr);
+    TpSymmetryTool symmetry(nullptr);
+    if (kind < 2) {
+        ruler.init();
+        if (kind == 1)
+            ruler.onManipulateBegin();
+    } else {
+        PaintCore.m_xSymmetry = PaintCore.m_ySymmetry = true;
+        symmetry.init();
+    }
+    for (auto _ : state) {
+        if (kind < 2)
+            ruler.createRulerOverlay();
+        else
+            symmetry.createSymmetryOverlay();
+    }
+    PaintCore.m_xSymmetry = PaintCore.m_ySymmetry = false;
+    ruler.exit();
+    symmetry.exit();
+}
+BENCHMARK(BM_GuideOverlayRebuild)
+    ->Args({1920, 0})->Args({1920, 1})->Args({1920, 2})
+    ->Args({3840, 0})->Args({3840, 1})->Args({3840, 2})
+    ->ArgNames({"width", "kind"})->Unit(benchmark::kMillisecond);
 } // namespace

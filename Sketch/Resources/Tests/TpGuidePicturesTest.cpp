@@ -66,4 +66,10 @@ TEST(TpGuidePictures, WrittenForTheResourceManager)
     aw::Reference<ilSPMemoryImg> large = resources.loadImage(L"Ruler_Handle.png");
     ASSERT_TRUE(large);
     EXPECT_EQ(large->getWidth(), 84);
+    resources.setHDMode(eNormalResolution);
+    aw::Reference<ilSPMemoryImg> slice = resources.loadImage(L"ruler_slice.png");
+    aw::Reference<ilSPMemoryImg> ellipse = resources.loadImage(L"ellipse.png");
+    ASSERT_TRUE(slice);
+    ASSERT_TRUE(ellipse);
+    EXPECT_EQ(ellipse->getWidth(), 1300);
 }

@@ -30,6 +30,9 @@
 #include "TpQtSandboxService.h"
 #include "TpQtWeb.h"
 #include "TpPanZoomTool.h"
+#include "TpEllipseTool.h"
+#include "TpRulerTool.h"
+#include "TpSymmetryTool.h"
 #include "TpShapeTool.h"
 #include "TpSketchToolManager.h"
 #include "TpSnapshotHandover.h"
@@ -213,6 +216,9 @@ bool TpQtApplication::start(const std::vector<std::string>& files)
         TpFloodFillTool::sRegister();
         TpEyeDropperTool::sRegister();
         TpBrushResizeTool::sRegister();
+        TpRulerTool::sRegister();
+        TpSymmetryTool::sRegister();
+        TpEllipseTool::sRegister();
         TpBrushResizePad::sInstallPanelPart(true);
         TpSketchToolManager::instance();
         m_brushTool = std::make_unique<TpBrush>();
