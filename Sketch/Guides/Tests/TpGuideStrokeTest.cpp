@@ -5,6 +5,7 @@
 #include "GuideTestSupport.h"
 
 #include "TpRulerTool.h"
+#include "TpSymmetryTool.h"
 
 #include "ActionTestSupport.h"
 #include "PenRowFeeder.h"
@@ -45,12 +46,12 @@ protected:
         GuideCanvasFixture::TearDown();
     }
     // A wavy stroke across the window (view points), 10 ms a sample.
-    void wavyStroke(float scale)
+    void wavyStroke(float scale, float base = 400.0f)
     {
         std::vector<brushtest::PenRow> rows;
         for (int i = 0; i <= 60; ++i) {
             const float x = 200.0f + 10.0f * static_cast<float>(i);
-            const float y = 400.0f + 80.0f * std::sin(static_cast<float>(i) * 0.4f);
+            const float y = base + 80.0f * std::sin(static_cast<float>(i) * 0.4f);
             rows.push_back({x / scale, y / scale, 0.7f, i == 0 ? 0 : 10});
         }
         brushtest::feedStroke(*controller, rows, [this](double seconds) {
@@ -119,4 +120,34 @@ TEST_F(TpGuideStrokeTest, OnAZoomedTurnedViewTheStrokeStillFollowsTheRuler)
     paintedAgainstLine(300.0f, 300.0f, 700.0f, 500.0f, worst, painted);
     EXPECT_GT(painted, 150);
     EXPECT_LE(worst, awBrushPreset::pencil2B.maxRadius + 1.0f);
+}
+
+TEST_F(TpGuideStrokeTest, WithXSymmetryTheStrokeIsMirroredAboutTheAxisShown)
+{
+    ruler->exit();
+    PaintCore.m_xSymmetry = true;
+    TpSymmetryTool symmetry(nullptr);
+    ASSERT_TRUE(symmetry.init());
+    ASSERT_EQ(symmetry.xAxis().size(), 2u);
+    wavyStroke(1.0f, 150.0f);
+    ilImage* image = PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot);
+    ASSERT_NE(image, nullptr);
+    const int w = image->getWidth(), h = image->getHeight();
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    ASSERT_EQ(image->getTile3D(0, 0, 0, w, h, 1, pixels.data()), ilStatusOK);
+    int top = -1, bottom = h;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] >> 24) != 0) {
+                top = std::max(top, y);
+                bottom = std::min(bottom, y);
+            }
+    ASSERT_GE(top, 0);
+    // The axis the guide shows, in layer pixels: the painted rows mirror about it.
+    float ax = symmetry.xAxis()[0].x, ay = symmetry.xAxis()[0].y;
+    PaintCore.ScreenToLayerStackCoords(ax, ay, PaintManager::kCurrentSlot);
+    EXPECT_NEAR((static_cast<float>(top) + 1.0f + static_cast<float>(bottom)) * 0.5f, ay, 1.0f);
+    EXPECT_GT(top - bottom, 300) << "the stroke and its mirror";
+    symmetry.exit();
+    PaintCore.m_xSymmetry = false;
 }

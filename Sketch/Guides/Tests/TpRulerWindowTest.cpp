@@ -1,16 +1,19 @@
 // The ruler in the drawing window, tried as a new user would: the ruler command shows it; the
 // pointer over an end lights its handle; dragging the end turns the ruler; a wavy stroke drawn
 // across comes out along the ruler under a faded ruler, which comes back at the release; a quick
-// second press on an end lays it level. The window's picture is compared with what the memory
-// viewer paints over the same stack with the same overlays. Real window, real OpenGL, under Xvfb
-// (label gl).
+// second press on an end lays it level. The ellipse moved by its handle and a circle drawn round
+// it lands on it; X symmetry from the menu shows its axis. The window's picture is compared with
+// what the memory viewer paints over the same stack with the same overlays. Real window, real
+// OpenGL, under Xvfb (label gl).
 
 #include "CanvasQtFixture.h"
 #include "GuideTestSupport.h"
 #include "SketchWindowTestSupport.h"
 
+#include "TpEllipseTool.h"
 #include "TpGuideManipulators.h"
 #include "TpRulerTool.h"
+#include "TpSymmetryTool.h"
 
 #include "TpQtSketchWindow.h"
 #include "TpQtZazevaDero.h"
@@ -64,6 +67,8 @@ protected:
         TpEventFactory::sInstall();
         TpSketchToolManager::sUnregisterAll();
         TpRulerTool::sRegister();
+        TpEllipseTool::sRegister();
+        TpSymmetryTool::sRegister();
         window = std::make_unique<TpQtSketchWindow>(&parent);
         window->resize(800, 600);
         ASSERT_TRUE(window->createWindow());
@@ -193,7 +198,30 @@ protected:
         return worst;
     }
 
+    // Every painted layer pixel, in window pixels (y up).
+    std::vector<TpGuidePoint> paintedPixels()
+    {
+        std::vector<TpGuidePoint> out;
+        ilImage* image = PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot);
+        if (image == nullptr)
+            return out;
+        const int w = image->getWidth(), h = image->getHeight();
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        if (image->getTile3D(0, 0, 0, w, h, 1, pixels.data()) != ilStatusOK)
+            return out;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if ((pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] >>
+                     24) != 0) {
+                    float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+                    PaintCore.LayerStackToScreenCoords(px, py, PaintManager::kCurrentSlot);
+                    out.emplace_back(px, py);
+                }
+        return out;
+    }
+
     std::unique_ptr<RoutingTestApplication> application;
+    Menus menus;
     ManualRunLoop loop;
     GuidePictures pictures;
     WindowController parent;
@@ -255,4 +283,78 @@ TEST_F(TpRulerWindowTest, DragTheEndsDrawAlongTheRulerAndLevelIt)
     tools->toggleGuide(eToolRuler);
     EXPECT_EQ(TpSnapTool::activeTool(), nullptr);
     EXPECT_EQ(canvas()->viewer()->manipOverlayCount(), 0);
+}
+
+TEST_F(TpRulerWindowTest, MoveTheEllipseDrawRoundItAndShowTheSymmetryAxis)
+{
+    tools->toggleGuide(eToolEllipse);
+    auto* ellipse = dynamic_cast<TpEllipseTool*>(tools->getTool(eToolEllipse));
+    ASSERT_NE(ellipse, nullptr);
+    ASSERT_EQ(TpSnapTool::activeTool(), ellipse);
+    s_rulerWindowNow += 1.0;
+
+    // Move it 40 points right by its middle handle.
+    auto* handles = static_cast<TpGuideHandlesOf<IEllipseManipulator>*>(ellipse->handles());
+    const float cx = ellipse->getCenter().x;
+    const QPoint middle = widgetAt(handles->at(TpEllipseTool::eMove)->getPosition());
+    drag({middle, middle + QPoint(20, 0), middle + QPoint(40, 0)});
+    EXPECT_NEAR(ellipse->getCenter().x - cx, 40.0f * canvas()->penEvent(QPointF(0, 0), 1.0f, Qt::NoModifier,
+                                                                         TpPenEvent::eDeviceMouse).viewScale, 1.0f);
+
+    // A rough circle drawn round its centre comes out on the ellipse.
+    const QPoint centre = widgetAt(TpManipPoint(static_cast<int>(ellipse->getCenter().x),
+                                                static_cast<int>(ellipse->getCenter().y)));
+    std::vector<QPoint> round;
+    for (int i = 0; i <= 48; ++i) {
+        const double a = i * 3.141592653589793 / 24.0;
+        round.push_back(centre + QPoint(static_cast<int>(180 * std::cos(a)), static_cast<int>(120 * std::sin(a))));
+    }
+    drag(round);
+    const std::vector<TpGuidePoint> painted = paintedPixels();
+    ASSERT_GT(painted.size(), 300u);
+    // Each painted pixel's distance from the ellipse (unturned here), against a dense sampling.
+    const TpGuidePoint c = ellipse->getCenter();
+    const float semiA = std::fabs(ellipse->definition().getPA()->x - c.x);
+    const float semiB = std::fabs(ellipse->definition().getPB()->y - c.y);
+    std::vector<TpGuidePoint> curve;
+    for (int i = 0; i < 4000; ++i) {
+        const double a = i * 2.0 * 3.141592653589793 / 4000.0;
+        curve.emplace_back(c.x + semiA * static_cast<float>(std::cos(a)), c.y + semiB * static_cast<float>(std::sin(a)));
+    }
+    float worst = 0.0f;
+    for (const TpGuidePoint& p : painted) {
+        float nearest = 1e9f;
+        for (const TpGuidePoint& q : curve)
+            nearest = std::min(nearest, std::hypot(q.x - p.x, q.y - p.y));
+        worst = std::max(worst, nearest);
+    }
+    EXPECT_LE(worst, awBrushPreset::pencil2B.maxRadius + 1.5f);
+    const int differing = screenDifference();
+    EXPECT_GE(differing, 0);
+    EXPECT_LE(differing, 8);
+    tools->toggleGuide(eToolEllipse);
+    EXPECT_EQ(TpSnapTool::activeTool(), nullptr);
+
+    // X symmetry from the menu: the axis appears over the canvas, on screen as in the engine's
+    // frame (the mirrored paint itself is the engine's, checked headless).
+    menus.onToggleXSymmetry();
+    auto* symmetry = dynamic_cast<TpSymmetryTool*>(tools->getTool(eToolSymmetry));
+    ASSERT_NE(symmetry, nullptr);
+    ASSERT_TRUE(symmetry->isActive());
+    EXPECT_TRUE(PaintCore.m_xSymmetry);
+    ASSERT_EQ(symmetry->xAxis().size(), 2u);
+    const int axisRow = static_cast<int>(symmetry->xAxis()[0].y);
+    // The axis spans the canvas, which may be narrower than the window: paint at its middle.
+    const int axisMiddle = static_cast<int>((symmetry->xAxis()[0].x + symmetry->xAxis()[1].x) * 0.5f);
+    const auto* axisPixels = static_cast<const std::uint32_t*>(symmetry->overlay()->getDataPtr());
+    EXPECT_NE(axisPixels[static_cast<std::size_t>(axisRow) * static_cast<std::size_t>(symmetry->overlay()->getWidth()) +
+                         static_cast<std::size_t>(axisMiddle)] >>
+                  24,
+              0u);
+    EXPECT_TRUE(symmetry->isActive());
+    const int withAxes = screenDifference();
+    EXPECT_GE(withAxes, 0);
+    EXPECT_LE(withAxes, 8);
+    menus.onToggleXSymmetry();
+    EXPECT_FALSE(symmetry->isActive());
 }
