@@ -618,9 +618,11 @@ void TpBrush::OnUp()
     const awBrushPreset& preset = GetBrushPreset();
     if (m_sampleCount <= 1 && !preset.smear) {
         float sx = m_startPoint[0], sy = m_startPoint[1];
+        // The guide works in window pixels: snapping the layer point would miss it on any
+        // zoomed or scrolled view.
+        calls.toScreen(sx, sy);
         if (TpSnapTool* guide = TpSnapTool::activeTool())
             guide->snapTo(sx, sy);
-        calls.toScreen(sx, sy);
         calls.AddStrokePoint(sx, sy, preset.minRadius, preset.maxOpacity, preset.squish, preset.angle);
         calls.AddStrokePoint(sx + 0.1f, sy + 0.1f, preset.minRadius, preset.maxOpacity, preset.squish, preset.angle);
     }

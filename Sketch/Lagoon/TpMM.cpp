@@ -28,7 +28,6 @@
 #include "TpSketchToolManager.h"
 
 #include "TpPanelLink.h"
-#include "TpSnapTool.h"
 
 #include "awMarkMenu.h"
 #include "awPlaybackManager.h"
@@ -441,7 +440,7 @@ void TpMM::dispatch(std::uint32_t k, int id)
     case 589: deactivateShapeTools(); exitModalessTools(); activate(eToolTransformLayer); return;
     case 604: toggleGuideTool(eToolRuler); return;
     case 605: toggleGuideTool(eToolEllipse); return;
-    case 637: toggleGuideTool(22); return;
+    case 637: toggleGuideTool(eToolFrenchCurve); return;
     case 606:
     case 607:
         if (!menuCall(k == 606 ? eToggleXSymmetry : eToggleYSymmetry))
@@ -647,21 +646,9 @@ void TpMM::handleLayerMenuSelection(int command)
 
 void TpMM::toggleGuideTool(int toolId)
 {
-    TpToolLink* tools = TpToolLink::sInstalled();
-    auto* guide = tools ? dynamic_cast<awTool*>(tools->getTool(toolId)) : nullptr;
-    if (!guide)
-        return;
-    if (guide->isActive()) {
-        guide->exit();
-    } else {
-        if (TpSnapTool* active = TpSnapTool::activeTool())
-            active->terminate();
-        guide->init();
-    }
-    if (guide->isActive()) {
-        deactivateShapeTools();
-        activateBrushOrFillTool();
-    }
+    // The tool manager switches guides (one snapping guide at a time, the brush current after).
+    if (TpToolLink* tools = TpToolLink::sInstalled())
+        tools->toggleGuide(toolId);
 }
 
 void TpMM::startShapeTool(int toolId)

@@ -3,7 +3,8 @@
 // see it, and the registry of the one active guide. A guide registers itself with activate() when
 // it is switched on and deactivate() when it is switched off; the registry keeps only the last one
 // activated (callers terminate the active guide before switching another on). Positions are window
-// pixels: the pen position times its view scale, origin top-left, y down. Main thread only.
+// pixels: the pen position times its view scale, origin at the lower left, y up (the pen sample's
+// and the viewer's overlay frame). Main thread only.
 
 #include "TpPenEvent.h"
 

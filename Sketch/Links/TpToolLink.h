@@ -41,6 +41,7 @@ enum TpToolId : int {
     eToolSymmetry = 15,
     eToolCrop = 16,
     eToolSmudge = 21,
+    eToolFrenchCurve = 22,
     eToolWarp = 23,
     // The canvas controller's routing.
     eToolMarkingMenu = 1,
@@ -337,6 +338,10 @@ public:
     virtual void exitModalessTools() {}
     // Ends the active ruler or ellipse guide.
     virtual void deactivateEllipseRulerTools() {}
+    // The guide commands (ruler 13, ellipse 14, French curve 22): the guide off when it is on;
+    // else the active guide ended and this one on, the shape tools off and the brush (or fill)
+    // current. Nothing for an id without a guide.
+    virtual void toggleGuide(int) {}
     // Switches the line, rectangle, oval, polyline or smooth tool (by id) on over the brush.
     virtual void activateShapeTool(int) {}
 

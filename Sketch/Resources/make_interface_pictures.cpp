@@ -3,6 +3,7 @@
 // standard error).
 
 #include "TpBrushPictures.h"
+#include "TpGuidePictures.h"
 #include "TpInterfacePictures.h"
 #include "TpPadPictures.h"
 #include "TpLayerPanePictures.h"
@@ -32,6 +33,8 @@ int main(int argc, char** argv)
         error = TpPadPictures::writeAll(folder);
     if (!error.failed())
         error = TpLayerPanePictures::writeAll(folder);
+    if (!error.failed())
+        error = TpGuidePictures::writeAll(folder);
     if (error.failed()) {
         std::fprintf(stderr, "make_interface_pictures: %s\n", error.message());
         return 1;

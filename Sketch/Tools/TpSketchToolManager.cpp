@@ -195,6 +195,24 @@ void TpSketchToolManager::deactivateEllipseRulerTools()
         guide->terminate();
 }
 
+void TpSketchToolManager::toggleGuide(int id)
+{
+    awTool* tool = getTool(id);
+    if (dynamic_cast<TpSnapTool*>(tool) == nullptr)
+        return;
+    if (tool->isActive()) {
+        tool->exit();
+        return;
+    }
+    if (TpSnapTool* guide = TpSnapTool::activeTool())
+        guide->terminate();
+    tool->init();
+    if (tool->isActive()) {
+        deactivateShapeTools();
+        activateBrushOrFillTool();
+    }
+}
+
 void TpSketchToolManager::activateWithRedrawBlocked(int id)
 {
     TpZazevaDeroController* controller = TpZazevaDeroController::currentZazevaDeroController();

@@ -82,6 +82,7 @@ public:
     // Symmetry off, the active guide ended.
     void exitModalessTools() override;
     void deactivateEllipseRulerTools() override;
+    void toggleGuide(int id) override;
     // Makes a selection ready to transform, or a crop ready to update, current again; true when
     // it did.
     bool activateSelectToolIfNecessary();

@@ -255,6 +255,21 @@ TEST_F(TpBrushStroke, AnActiveGuideSetsTheInterpolationAndSnapsEverySample)
     EXPECT_EQ(engine.stroke.interpolation, 1) << "no guide: smoothing";
 }
 
+TEST_F(TpBrushStroke, ATapOnAZoomedViewPutsItsDotOnTheGuide)
+{
+    // The guide's line is in window pixels: the dot's point is snapped after it was turned back
+    // into window pixels, not before.
+    engine.zoomFactor = 2.0f;
+    HorizontalGuide guide;
+    guide.activate();
+    tool.OnDown(30, 20, 0.5f);
+    tool.OnUp();
+    TpSnapTool::deactivate();
+    ASSERT_FALSE(engine.dabs.empty());
+    EXPECT_EQ(engine.dabs.front().x, 30.0f);
+    EXPECT_EQ(engine.dabs.front().y, 50.0f);
+}
+
 TEST_F(TpBrushStroke, LongStrokeEndsWithATaper)
 {
     tool.OnDown(0, 0, 0);

@@ -37,6 +37,9 @@
 #include "TpQtSandboxService.h"
 #include "TpQtWeb.h"
 #include "TpPanZoomTool.h"
+#include "TpEllipseTool.h"
+#include "TpRulerTool.h"
+#include "TpSymmetryTool.h"
 #include "TpShapeTool.h"
 #include "TpSketchToolManager.h"
 #include "TpSnapshotHandover.h"
@@ -226,6 +229,9 @@ bool TpQtApplication::start(const std::vector<std::string>& files)
         TpRectSelect::sRegister();
         TpLassoSelect::sRegister();
         TpRectCrop::sRegister();
+        TpRulerTool::sRegister();
+        TpSymmetryTool::sRegister();
+        TpEllipseTool::sRegister();
         TpBrushResizePad::sInstallPanelPart(true);
         TpColorPad::sInstallPanelPart(true);
         TpSketchToolManager::instance();

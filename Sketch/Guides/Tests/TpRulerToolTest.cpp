@@ -1,0 +1,305 @@
+// The ruler on a memory canvas with the real engine: snapping, placement, the minimum length,
+// its handles' moves, turns and double-clicks, resizing, the HUD; the window segment of a line;
+// the guide pen's drawing and the engine state it leaves as it found it.
+
+#include "GuideTestSupport.h"
+
+#include "TpGuideManipulators.h"
+#include "TpGuidePen.h"
+#include "TpPaintCoreRulerRenderer.h"
+#include "TpRulerTool.h"
+
+#include "EventCompressHelper.h"
+#include "FakeToolLink.h"
+
+#include "PaintManager.h"
+#include "PntUndoList.h"
+#include "PntUndoOper.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+class TpRulerToolTest : public GuideCanvasFixture {
+protected:
+    void SetUp() override { makeGuideCanvas(1000, 800); }
+    void TearDown() override
+    {
+        ruler.reset();
+        TpSnapTool::deactivate();
+        GuideCanvasFixture::TearDown();
+    }
+    void start()
+    {
+        ruler = std::make_unique<TpRulerTool>(nullptr);
+        ASSERT_TRUE(ruler->init());
+        advance(1.0); // past the press the ruler's construction counts
+    }
+    TpManipPoint handleAt(int index)
+    {
+        return static_cast<TpGuideHandlesOf<IRulerManipulator>*>(ruler->handles())->at(index)->getPosition();
+    }
+    // A press, a drag and a release through the ruler as the canvas controller hands them on.
+    void dragHandle(int index, int dx, int dy)
+    {
+        const TpManipPoint p = handleAt(index);
+        const float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
+        ASSERT_TRUE(ruler->OnPenDown(guidePen(x, y)));
+        ruler->OnPenDrag(guidePen(x + static_cast<float>(dx), y + static_cast<float>(dy)));
+        ruler->compressor()->onTimer();
+        ruler->OnPenUp(guidePen(x + static_cast<float>(dx), y + static_cast<float>(dy)));
+        advance(1.0);
+    }
+    void doubleClickHandle(int index)
+    {
+        const TpManipPoint p = handleAt(index);
+        const TpPenEvent pen = guidePen(static_cast<float>(p.x), static_cast<float>(p.y));
+        ruler->OnPenDown(pen);
+        ruler->OnPenUp(pen);
+        advance(0.2);
+        ruler->OnPenDown(pen);
+        ruler->OnPenUp(pen);
+        advance(1.0);
+    }
+
+    ScopedFakeToolLink tools;
+    std::unique_ptr<TpRulerTool> ruler;
+};
+
+TEST_F(TpRulerToolTest, SnapsToTheFootOfThePerpendicular)
+{
+    ruler = std::make_unique<TpRulerTool>(nullptr);
+    struct Row {
+        float ax, ay, bx, by, x, y, sx, sy;
+    };
+    const Row rows[] = {
+        {400, 400, 700, 700, 600, 400, 500, 500},  // slope 1
+        {300, 100, 300, 700, 10, 20, 300, 20},     // vertical
+        {100, 250, 900, 250, 10, 20, 10, 250},     // horizontal
+        {0, 0, 1e-8f, 50, 10, 20, 0, 20},          // within the vertical tolerance
+        {100, 100, 300, 200, 300, 100, 260, 180},  // slope 0.5
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.sx * 1000 + row.sy);
+        ruler->setEnds(row.ax, row.ay, row.bx, row.by);
+        float x = row.x, y = row.y;
+        ruler->snapTo(x, y);
+        EXPECT_NEAR(x, row.sx, 1e-3);
+        EXPECT_NEAR(y, row.sy, 1e-3);
+    }
+    ruler->setEnds(0, 0, 1e-6f, 50);
+    EXPECT_FLOAT_EQ(ruler->slope(), 50.0f / 1e-6f);
+    EXPECT_EQ(ruler->getInterpType(), 0);
+    EXPECT_EQ(ruler->getToolName(), 13);
+    EXPECT_EQ(ruler->getToolNameString().asUTF8(), std::string("RulerTool"));
+}
+
+TEST_F(TpRulerToolTest, FirstUseCentresItAndHandlesSitBesideIt)
+{
+    start();
+    EXPECT_FLOAT_EQ(ruler->ax(), 350.0f);
+    EXPECT_FLOAT_EQ(ruler->ay(), 250.0f);
+    EXPECT_FLOAT_EQ(ruler->bx(), 650.0f);
+    EXPECT_FLOAT_EQ(ruler->by(), 550.0f);
+    EXPECT_EQ(ruler->minimumLength(), 92);
+    EXPECT_EQ(TpSnapTool::activeTool(), ruler.get());
+    // 40 pixels off the line on the side of (sin t, -cos t), t = 45 degrees.
+    EXPECT_EQ(handleAt(TpRulerTool::eRotateA), TpManipPoint(378, 221));
+    EXPECT_EQ(handleAt(TpRulerTool::eMove), TpManipPoint(528, 371));
+    EXPECT_EQ(handleAt(TpRulerTool::eClose), TpManipPoint(560, 339));
+    // The overlay covers the window at (0, 0), with the HUD and four handles.
+    int x = -1, y = -1;
+    float opacity = 0;
+    ASSERT_TRUE(overlayOf(ruler->shownOverlay(), x, y, opacity));
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(ruler->shownOverlay()->getWidth(), 1000);
+    EXPECT_EQ(viewer()->manipOverlayCount(), 6);
+}
+
+TEST_F(TpRulerToolTest, TheOverlayIsTheLineWithDotsAtTheEnds)
+{
+    pictures.missing.insert("ruler_slice.png"); // the line alone
+    start();
+    ilSPMemoryImg* full = ruler->shownOverlay();
+    const auto* p = static_cast<const std::uint32_t*>(full->getDataPtr());
+    auto alpha = [&](int x, int y) { return p[static_cast<std::size_t>(y) * 1000 + static_cast<std::size_t>(x)] >> 24; };
+    EXPECT_GT(alpha(500, 400), 0u);          // on the line
+    EXPECT_GT(alpha(100, 0) + alpha(101, 1), 0u); // it runs across the window
+    EXPECT_EQ(alpha(510, 390), 0u);          // 7 pixels off it
+    // The end dots are wider than the line.
+    EXPECT_GT(alpha(353, 247), 0u);
+    EXPECT_EQ(alpha(503, 397), 0u);
+}
+
+TEST_F(TpRulerToolTest, MoveTurnAndTheMinimumLength)
+{
+    start();
+    // Move: the centre at x = 500.5, the pen 3 pixels right: the ruler moves 2.
+    ruler->setEnds(450.5f, 400.0f, 550.5f, 400.0f);
+    ruler->updateManipulatorsPosition();
+    dragHandle(TpRulerTool::eMove, 3, 0);
+    EXPECT_FLOAT_EQ(ruler->ax(), 452.5f);
+    EXPECT_FLOAT_EQ(ruler->bx(), 552.5f);
+
+    // Turn B around: the ruler follows the handle.
+    ruler->setEnds(400.0f, 400.0f, 600.0f, 400.0f);
+    ruler->updateManipulatorsPosition();
+    dragHandle(TpRulerTool::eRotateB, 0, 100);
+    EXPECT_FLOAT_EQ(ruler->bx(), 600.0f);
+    EXPECT_FLOAT_EQ(ruler->by(), 500.0f);
+    EXPECT_FLOAT_EQ(ruler->slope(), 0.5f);
+
+    // Dragged to within the minimum length of A: refused.
+    dragHandle(TpRulerTool::eRotateB, -150, -60);
+    EXPECT_FLOAT_EQ(ruler->bx(), 600.0f);
+    EXPECT_FLOAT_EQ(ruler->by(), 500.0f);
+}
+
+TEST_F(TpRulerToolTest, ADoubleClickOnAnEndStandsItUpOrLaysItLevel)
+{
+    start();
+    const float pi = 3.14159265f;
+    struct Row {
+        float degrees;
+        bool vertical;
+    };
+    for (const Row& row : {Row{30.0f, true}, Row{20.0f, false}, Row{80.0f, true}}) {
+        SCOPED_TRACE(row.degrees);
+        const float bx = 400.0f + 200.0f * std::cos(row.degrees * pi / 180.0f);
+        const float by = 400.0f + 200.0f * std::sin(row.degrees * pi / 180.0f);
+        ruler->setEnds(400.0f, 400.0f, bx, by);
+        ruler->updateManipulatorsPosition();
+        doubleClickHandle(TpRulerTool::eRotateB);
+        if (row.vertical) {
+            EXPECT_EQ(ruler->slope(), kTpVerticalSlope);
+            EXPECT_FLOAT_EQ(ruler->ax(), bx);
+            EXPECT_FLOAT_EQ(ruler->bx(), bx);
+            EXPECT_GE(ruler->by() - ruler->ay(), 92.0f);
+        } else {
+            EXPECT_EQ(ruler->slope(), 0.0f);
+            EXPECT_FLOAT_EQ(ruler->ay(), by);
+            EXPECT_FLOAT_EQ(ruler->by(), by);
+        }
+    }
+    // Stood up through A, an upright range shorter than the minimum is stretched about its
+    // middle with integer halves: 400 to 480 becomes 394 to 486.
+    ruler->setEnds(400.0f, 400.0f, 460.0f, 480.0f);
+    ruler->updateManipulatorsPosition();
+    doubleClickHandle(TpRulerTool::eRotateA);
+    EXPECT_FLOAT_EQ(ruler->ax(), 400.0f);
+    EXPECT_FLOAT_EQ(ruler->bx(), 400.0f);
+    EXPECT_FLOAT_EQ(ruler->ay(), 394.0f);
+    EXPECT_FLOAT_EQ(ruler->by(), 486.0f);
+    // The Move double-click puts it back in the middle.
+    doubleClickHandle(TpRulerTool::eMove);
+    EXPECT_FLOAT_EQ(ruler->getCenter().x, 500.0f);
+    EXPECT_FLOAT_EQ(ruler->getCenter().y, 400.0f);
+}
+
+TEST_F(TpRulerToolTest, AResizeKeepsItAndASwitchOffResizeAndOnCentresIt)
+{
+    start();
+    ruler->setEnds(100.0f, 100.0f, 300.0f, 200.0f);
+    controller->setWindowRectangle(0, 0, 1200, 900);
+    ruler->OnResize();
+    EXPECT_FLOAT_EQ(ruler->ax(), 100.0f);
+    EXPECT_EQ(ruler->shownOverlay()->getWidth(), 1200);
+    ruler->exit();
+    EXPECT_EQ(ruler->rulerStrip(), nullptr);
+    controller->setWindowRectangle(0, 0, 800, 600);
+    ruler->init();
+    EXPECT_FLOAT_EQ(ruler->getCenter().x, 400.0f);
+    EXPECT_FLOAT_EQ(ruler->getCenter().y, 300.0f);
+    EXPECT_EQ(ruler->shownOverlay()->getWidth(), 800);
+}
+
+TEST_F(TpRulerToolTest, TheHUDShowsTheCentreOnTheCanvasAndTheAngle)
+{
+    start();
+    ruler->setEnds(400.0f, 400.0f, 700.0f, 700.0f);
+    EXPECT_EQ(ruler->hudText().asUTF8(), std::string("x, y = (  550,   550). Angle = 45\u00B0"));
+    ruler->setEnds(0.0f, 10.0f, 25.8f, 10.0f);
+    EXPECT_EQ(ruler->hudText().asUTF8(), std::string("x, y = (   12,    10). Angle =  0\u00B0"));
+}
+
+TEST(TpGuideWindowSegment, TheLinePartTheWindowShows)
+{
+    struct Row {
+        float px, py, slope;
+        float sx, sy, ex, ey;
+    };
+    const Row rows[] = {
+        {120, 300, kTpVerticalSlope, 120, 0, 121, 600},
+        {300, 50, 0.0f, 0, 50, 800, 51},
+        {100, 0, 1.0f, 100, 0, 700, 600},
+        {0, 1000, -1.0f, 400, 600, 800, 200},
+        {0, 700, -1.0f, 100, 600, 700, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.sx * 1000 + row.ex);
+        TpGuidePoint start, end;
+        TpWindowSegment(row.px, row.py, row.slope, 800, 600, start, end);
+        EXPECT_FLOAT_EQ(start.x, row.sx);
+        EXPECT_FLOAT_EQ(start.y, row.sy);
+        EXPECT_FLOAT_EQ(end.x, row.ex);
+        EXPECT_FLOAT_EQ(end.y, row.ey);
+    }
+}
+
+TEST_F(TpRulerToolTest, TheGuidePenDrawsDotsOnALineAndLeavesTheEngineAsItWas)
+{
+    PaintCore.m_xSymmetry = true;
+    PaintCore.SetBlurBrush(true, false);
+    BrushParameters brush = *PaintCore.GetBrushParameters();
+    brush.color[0] = 0.25f;
+    PaintCore.SetBrushParameters(brush, false);
+    StrokeParameters stroke = *PaintCore.GetStrokeParameters();
+    stroke.spacingBias = 3.0f;
+    stroke.interpolation = 1;
+    PaintCore.SetStrokeParameters(stroke);
+    const int stack = PaintCore.GetCurrentLayerStack();
+    const int undoRecords = PaintUndoList() != nullptr ? PaintUndoList()->GetCount() : 0;
+    const bool undoSuspended = PaintCore.SuspendUndo(false);
+    PaintCore.SuspendUndo(undoSuspended);
+
+    TpPaintCoreRulerRenderer renderer;
+    renderer.setPointsAndSlope(TpGuidePoint(0.0f, 200.0f), 0.0f);
+    aw::Reference<ilSPMemoryImg> image = renderer.render();
+    ASSERT_NE(image.get(), nullptr);
+    EXPECT_EQ(image->getWidth(), 1000);
+
+    EXPECT_EQ(PaintCore.GetCurrentLayerStack(), stack);
+    EXPECT_TRUE(PaintCore.m_xSymmetry);
+    EXPECT_FALSE(PaintCore.m_ySymmetry);
+    EXPECT_TRUE(PaintCore.m_blurBrush);
+    EXPECT_EQ(PaintCore.GetBrushParameters()->color[0], 0.25f);
+    EXPECT_EQ(PaintCore.GetStrokeParameters()->spacingBias, 3.0f);
+    EXPECT_EQ(PaintCore.SuspendUndo(undoSuspended), undoSuspended);
+    EXPECT_EQ(PaintUndoList() != nullptr ? PaintUndoList()->GetCount() : 0, undoRecords);
+
+    const auto* p = static_cast<const std::uint32_t*>(image->getDataPtr());
+    int white = 0, dark = 0;
+    for (int x = 0; x < 1000; ++x) {
+        // Premultiplied: the grey level is red over alpha. The pen is soft (opacity 0.4), so the
+        // black dots darken the white line rather than cover it.
+        const std::uint32_t px = p[200 * 1000 + x];
+        const float a = static_cast<float>(px >> 24), level = a > 0.0f ? static_cast<float>(px & 0xFF) / a : 0.0f;
+        if (a > 100.0f && level > 0.8f)
+            ++white;
+        if (a > 100.0f && level < 0.7f)
+            ++dark;
+        EXPECT_EQ(p[210 * 1000 + x] >> 24, 0u) << x;
+    }
+    EXPECT_GT(white, 300);
+    EXPECT_GT(dark, 80);
+
+    // A wider window: a new image, the line drawn to its end.
+    controller->setWindowRectangle(0, 0, 1400, 800);
+    aw::Reference<ilSPMemoryImg> wide = renderer.render();
+    ASSERT_EQ(wide->getWidth(), 1400);
+    EXPECT_GT(static_cast<const std::uint32_t*>(wide->getDataPtr())[200 * 1400 + 1300] >> 24, 0u);
+    PaintCore.m_xSymmetry = false;
+    PaintCore.SetBlurBrush(false, false);
+}

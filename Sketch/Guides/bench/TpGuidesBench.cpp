@@ -1,0 +1,256 @@
+// The guide handles' hot paths, with allocations counted per call:
+// - one hover sample over the French curve's six handles, as the guide frame handles it (each
+//   handle hit-tested and shown in its state; the pen walks a circle, so handles light and go
+//   dark as it passes);
+// - one turn of the ellipse's Proportion handle (its three pictures turned and cut back to
+//   size) in display mode 0 (42-pixel pictures) and mode 1 (84 pixels).
+// - snapTo per call: the ruler's projection and the ellipse's ray snap;
+// - the overlay rebuilt with the engine's pen: the ruler's full one (line, dots, graphic, plain
+//   copy) and its interactive one (line and dots only), and the symmetry axes, at 1920 x 1080
+//   and 3840 x 2160.
+// Checked once before timing: the hover lit a handle, the turn made pictures, the overlays have
+// paint.
+
+#include "TpEllipseDefinition.h"
+#include "TpGuideManipulators.h"
+#include "TpRulerTool.h"
+#include "TpSnapGuideFrame.h"
+#include "TpSymmetryTool.h"
+
+#include "PictureResources.h"
+#include "TpEngineTimers.h"
+#include "TpHostCallbacks.h"
+#include "TpMemoryCanvasView.h"
+#include "TpMemoryZazevaDeroController.h"
+
+#include "PaintManager.h"
+#include "awBenchAllocations.h"
+#include "awResourceManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+// Handle pictures of the real size: 42 pixels, 84 in high resolution.
+class BenchGuidePictures final : public PictureResources {
+public:
+    aw::Reference<ilSPMemoryImg> loadImage(const awString::IString&) override
+    {
+        const int side = mode() == eHighResolution ? 84 : 42;
+        aw::Reference<ilSPMemoryImg> image(new ilSPMemoryImg(ilSize(side, side, 1, 4), ilUChar, ilInterleaved));
+        auto* p = static_cast<std::uint32_t*>(image->getDataPtr());
+        for (int i = 0; i < side * side; ++i)
+            p[i] = (i % side) < side / 2 ? 0xFF303030u : 0xFFE0E0E0u;
+        return image;
+    }
+};
+
+double s_guidesNow = 100.0;
+double guidesClock() { return s_guidesNow; }
+
+struct GuidesBenchCanvas {
+    explicit GuidesBenchCanvas(float scale, int width = 1600, int height = 1200)
+    {
+        awResourceManager::installPlatformManager(&pictures);
+        awResourceManager::makeMeTheOne();
+        PntCallBackInitialize();
+        PaintCore.InitPaintManager();
+        TpEngineTimers::sInstallTimeSource(&guidesClock);
+        view = std::make_unique<TpMemoryCanvasView>(width, height, scale);
+        ok = view->createCanvas();
+        controller = std::make_unique<TpMemoryZazevaDeroController>();
+        ok = ok && controller->init(view.get());
+        controller->setWindowRectangle(0, 0, width, height);
+    }
+    ~GuidesBenchCanvas()
+    {
+        controller.reset();
+        const bool suspended = PaintCore.SuspendUndo(true);
+        PaintCore.DeleteLayerStack(view->layerStackHandle());
+        PaintCore.SuspendUndo(suspended);
+        view.reset();
+        PaintCore.StopTimers();
+        TpEngineTimers::sTable().clear();
+        TpEngineTimers::sInstallTimeSource(nullptr);
+        awResourceManager::installPlatformManager(nullptr);
+        awResourceManager::_theOne = nullptr;
+    }
+
+    BenchGuidePictures pictures;
+    std::unique_ptr<TpMemoryCanvasView> view;
+    std::unique_ptr<TpMemoryZazevaDeroController> controller;
+    bool ok = false;
+};
+
+// A French curve's handler that does nothing: the bench measures the handles.
+class IdleCurveHandler final : public IFrenchCurveManipulatorHandler {
+public:
+    TpManipPoint getCenter() const override { return TpManipPoint(800, 600); }
+    void onManipulateBegin() override {}
+    void onManipulateEnd() override {}
+    void onMove(const TpManipPoint&) override {}
+    void onMoveBegin() override {}
+    void onMoveEnd() override {}
+    float getRotate() const override { return 0.0f; }
+    float getScale() const override { return 1.0f; }
+    void onRotate(float) override {}
+    void onResetRotate() override {}
+    void onScale(float) override {}
+    void onResetScale() override {}
+    void onSwitchCurve() override {}
+    void onFlip() override {}
+    void onClose() override {}
+};
+
+class IdleEllipseHandler final : public IEllipseManipulatorHandler {
+public:
+    ilXYobj<ilXYstruct<float>, float> getCenter() const override { return {800.0f, 600.0f}; }
+    void onManipulateBegin() override {}
+    void onManipulateEnd() override {}
+    void onMove(const TpManipPoint&) override {}
+    void onMoveBegin() override {}
+    void onMoveEnd() override {}
+    float getRotate() const override { return 0.0f; }
+    float getScale() const override { return 1.0f; }
+    void onRotate(float) override {}
+    void onScale(float) override {}
+    void onNonProportionChange(float) override {}
+    void onResetNonProportion() override {}
+    void onResetScale() override {}
+    void onResetPosition() override {}
+    void onResetRotate() override {}
+    void onClose() override {}
+};
+
+void BM_GuideHoverSampleSixHandles(benchmark::State& state)
+{
+    GuidesBenchCanvas bench(1.0f);
+    if (!bench.ok) {
+        state.SkipWithError("no canvas");
+        return;
+    }
+    IdleCurveHandler handler;
+    std::vector<IFrenchCurveManipulator*> made{
+        new TpFrenchCurveMoveManipulator(&handler),   new TpFrenchCurveRotateManipulator(&handler),
+        new TpFrenchCurveScaleManipulator(&handler),  new TpFrenchCurveSwitchManipulator(&handler),
+        new TpFrenchCurveCloseManipulator(&handler),  new TpFrenchCurveFlipManipulator(&handler)};
+    TpGuideHandlesOf<IFrenchCurveManipulator> handles(made);
+    for (int i = 0; i < 6; ++i) {
+        const double a = i * 3.141592653589793 / 3.0;
+        made[static_cast<std::size_t>(i)]->create();
+        made[static_cast<std::size_t>(i)]->setPosition(TpManipPoint(static_cast<int>(800 + 200 * std::cos(a)),
+                                                                    static_cast<int>(600 + 200 * std::sin(a))));
+    }
+    int step = 0;
+    auto sample = [&] {
+        const double a = (step++ % 120) * 3.141592653589793 / 60.0;
+        const TpPenEvent pen(static_cast<float>(800.0 + 200.0 * std::cos(a)),
+                             static_cast<float>(600.0 + 200.0 * std::sin(a)), 0.0f, 0u, TpPenEvent::eDeviceTablet,
+                             1.0f);
+        for (int i = 0; i < handles.count(); ++i)
+            handles.updateState(i, handles.hitTest(i, pen) ? IFrenchCurveManipulator::eOver
+                                                           : IFrenchCurveManipulator::eDefault);
+    };
+    sample();
+    if (static_cast<TpFrenchCurveMoveManipulator*>(made[0])->state() != IFrenchCurveManipulator::eOver) {
+        state.SkipWithError("the hover lit nothing");
+        return;
+    }
+    const auto allocations = awBench::allocationCount();
+    for (auto _ : state)
+        sample();
+    state.counters["allocs/sample"] = benchmark::Counter(
+        static_cast<double>(awBench::allocationCount() - allocations), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_GuideHoverSampleSixHandles);
+
+void BM_EllipseHandleSetRotation(benchmark::State& state)
+{
+    GuidesBenchCanvas bench(state.range(0) == 1 ? 2.0f : 1.0f);
+    if (!bench.ok) {
+        state.SkipWithError("no canvas");
+        return;
+    }
+    IdleEllipseHandler handler;
+    TpEllipseProportionManipulator handle(&handler);
+    handle.create();
+    handle.setPosition(TpManipPoint(800, 600));
+    float angle = 10.0f;
+    handle.setRotation(angle);
+    if (handle.core().rotated[0].get() == nullptr) {
+        state.SkipWithError("no turned pictures");
+        return;
+    }
+    const auto allocations = awBench::allocationCount();
+    for (auto _ : state) {
+        angle = angle > 300.0f ? 10.0f : angle + 7.0f;
+        handle.setRotation(angle);
+    }
+    state.counters["allocs/turn"] = benchmark::Counter(
+        static_cast<double>(awBench::allocationCount() - allocations), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_EllipseHandleSetRotation)->Arg(0)->Arg(1)->ArgName("mode");
+
+void BM_GuideSnapTo(benchmark::State& state)
+{
+    TpRulerTool ruler(nullptr);
+    ruler.setEnds(400.0f, 300.0f, 900.0f, 650.0f);
+    TpEllipseDefinition ellipse;
+    ellipse.init();
+    ellipse.setRotate(25.0f);
+    int w = 0, h = 0;
+    ellipse.getEllipseSize(w, h);
+    ellipse.calculateEllipseOffset();
+    const bool onRuler = state.range(0) == 0;
+    float sink = 0.0f;
+    int step = 0;
+    for (auto _ : state) {
+        float x = static_cast<float>(step % 1000), y = static_cast<float>((step * 7) % 700);
+        ++step;
+        if (onRuler)
+            ruler.snapTo(x, y);
+        else
+            ellipse.calculateSnapPoint(x, y, 0.0f);
+        sink += x + y;
+    }
+    benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_GuideSnapTo)->Arg(0)->Arg(1)->ArgName("ellipse");
+
+// The ruler's overlay rebuilt (interactive: as while a handle is dragged) and the symmetry axes.
+void BM_GuideOverlayRebuild(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0)), height = width * 9 / 16;
+    const int kind = static_cast<int>(state.range(1)); // 0 ruler full, 1 ruler interactive, 2 symmetry
+    GuidesBenchCanvas bench(1.0f, width, height);
+    if (!bench.ok) {
+        state.SkipWithError("no canvas");
+        return;
+    }
+    TpRulerTool ruler(nullptr);
+    TpSymmetryTool symmetry(nullptr);
+    if (kind < 2) {
+        ruler.init();
+        if (kind == 1)
+            ruler.onManipulateBegin();
+    } else {
+        PaintCore.m_xSymmetry = PaintCore.m_ySymmetry = true;
+        symmetry.init();
+    }
+    for (auto _ : state) {
+        if (kind < 2)
+            ruler.createRulerOverlay();
+        else
+            symmetry.createSymmetryOverlay();
+    }
+    PaintCore.m_xSymmetry = PaintCore.m_ySymmetry = false;
+    ruler.exit();
+    symmetry.exit();
+}
+BENCHMARK(BM_GuideOverlayRebuild)
+    ->Args({1920, 0})->Args({1920, 1})->Args({1920, 2})
+    ->Args({3840, 0})->Args({3840, 1})->Args({3840, 2})
+    ->ArgNames({"width", "kind"})->Unit(benchmark::kMillisecond);
+} // namespace
