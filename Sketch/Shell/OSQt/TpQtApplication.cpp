@@ -31,6 +31,7 @@
 #include "TpQtWeb.h"
 #include "TpPanZoomTool.h"
 #include "TpShapeTool.h"
+#include "TpTransformLayerTool.h"
 #include "TpSketchToolManager.h"
 #include "TpSnapshotHandover.h"
 #include "TpZazevaDeroController.h"
@@ -210,6 +211,7 @@ bool TpQtApplication::start(const std::vector<std::string>& files)
         // actions paint with.
         TpShapeTool::sRegister();
         TpPanZoomTool::sRegister();
+        TpTransformLayerTool::sRegister();
         TpFloodFillTool::sRegister();
         TpEyeDropperTool::sRegister();
         TpBrushResizeTool::sRegister();
