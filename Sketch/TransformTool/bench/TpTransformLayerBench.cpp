@@ -160,14 +160,20 @@ void BM_TransformLayerPreviewUpdate(benchmark::State& state)
     for (auto _ : state) {
         // A new angle every update, as a drag gives.
         bench.tool->updateProxy(bench.transform(30.0f + static_cast<float>(step++ % 2) * 0.25f));
-        bench.view->OurDrawPixels(screen);
+        if (state.range(1) != 0)
+            bench.view->OurDrawPixels(screen);
     }
     if (awBench::kCountsAllocations)
         state.counters["allocs/update"] = benchmark::Counter(static_cast<double>(awBench::allocationCount() - allocations),
                                                              benchmark::Counter::kAvgIterations);
     bench.tool->endProxy(false);
 }
-BENCHMARK(BM_TransformLayerPreviewUpdate)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond);
+// Arguments: zoom in percent; 1 with the view's composite, 0 for updateProxy alone.
+BENCHMARK(BM_TransformLayerPreviewUpdate)
+    ->Args({25, 1})
+    ->Args({100, 1})
+    ->Args({100, 0})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_TransformLayerCommit(benchmark::State& state)
 {
