@@ -477,6 +477,28 @@ TEST_F(TpTransformLayerToolTest, UndoWithAnotherToolCurrentAppliesWhenTheToolNex
     EXPECT_GT(panels.refreshes, 0);
 }
 
+TEST_F(TpTransformLayerToolTest, RedoWithAnotherToolCurrentSelectsTheStepsLayerWhenTheToolStarts)
+{
+    paintLayer(300, 60, 200, 100);
+    const int layer = PaintCore.GetCurrentLayer(PaintManager::kCurrentSlot);
+    gesture(500, 120, 30, 0, {{400, 40}});
+    const TpXFormMatrix turned = xform()->committedMatrix();
+    leaveTool();
+    ASSERT_TRUE(undo()->undoIt()); // the commit
+    ASSERT_TRUE(undo()->undoIt()); // the drag
+    EXPECT_TRUE(xform()->committedMatrix().isIdentity());
+    (void)PaintCore.AddLayer(nullptr, nullptr, false, true, false, PaintManager::kCurrentSlot, false, 0, 0, -2, true, false,
+                             true);
+    ASSERT_NE(PaintCore.GetCurrentLayer(PaintManager::kCurrentSlot), layer);
+    ASSERT_TRUE(undo()->doAvailable());
+    ASSERT_TRUE(undo()->doIt()); // the drag again, with the brush current
+    EXPECT_TRUE(xform()->pendingUndoState());
+    start(500, 120);
+    EXPECT_EQ(PaintCore.GetCurrentLayer(PaintManager::kCurrentSlot), layer) << "on the step's layer";
+    EXPECT_TRUE(xform()->committedMatrix().equals(turned));
+    EXPECT_TRUE(xform()->inProxy());
+}
+
 TEST_F(TpTransformLayerToolTest, ATextLayerMovesThroughItsTextObject)
 {
     const char* texts[] = {"Velloquine"};
