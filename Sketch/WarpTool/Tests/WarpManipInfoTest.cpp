@@ -211,8 +211,23 @@ TEST_F(WarpManipInfoTest, TheOutlineIsPaintedOffscreenAndLeavesTheDrawingAlone)
     outline.update(false);
     EXPECT_EQ(outline.paintCount, 2);
 
+    // The centre marker: the view's middle, above the outline, shown only while asked.
+    outline.centreImage = picture(9);
+    outline.centreShown = true;
+    outline.update(true);
+    ASSERT_NE(outline.centreOverlayId, 0u);
+    Shown centre = shown(outline.centreOverlayId);
+    EXPECT_EQ(centre.x, 200 - 4);
+    EXPECT_EQ(centre.y, 150 - 4);
+    EXPECT_EQ(centre.z, shown(outline.outlineOverlayId).z + 17);
+    EXPECT_EQ(centre.opacity, 1.0f);
+    outline.centreShown = false;
+    outline.update(true);
+    EXPECT_EQ(shown(outline.centreOverlayId).opacity, 0.0f);
+
     outline.remove(true);
     EXPECT_EQ(outline.offscreenStack, -1);
+    EXPECT_EQ(outline.centreOverlayId, 0u);
     EXPECT_EQ(outline.outlineOverlayId, 0u);
     EXPECT_EQ(PaintCore.GetCurrentLayerStack(), stack);
     EXPECT_EQ(awUndo::getInstalledManager()->getNumGroups(false), groups);
