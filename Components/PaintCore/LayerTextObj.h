@@ -45,7 +45,8 @@ public:
         x = m_scaleX;
         y = m_scaleY;
     }
-    void setRotation(float degrees) { m_rotation = degrees; }
+    // Radians, counter-clockwise.
+    void setRotation(float radians) { m_rotation = radians; }
     float getRotation() const { return m_rotation; }
     void setSize(float width, float height)
     {
@@ -69,7 +70,7 @@ private:
     char** m_texts = nullptr;      // m_runCount texts, each from awMemAllocator
     TxtStyle* m_styles = nullptr;  // m_runCount styles
     Point m_pivot{0.0f, 0.0f};
-    float m_rotation = 0.0f; // degrees
+    float m_rotation = 0.0f; // radians
     float m_scaleX = 1.0f, m_scaleY = 1.0f;
     float m_boxWidth = 0.0f, m_boxHeight = 0.0f;
 };

@@ -214,10 +214,94 @@ TpPicture selectionIndicator(int scale, const char* name)
                      (x > -6.0f && x < 12.0f && std::fabs(y - 8.0f) < 1.2f) || (std::fabs(x - 8.0f) < 1.2f && y > -6.0f && y < 12.0f);
             }
             if (on)
+// The layer transform tool's mode indicator: a square frame turned a little, with a dot at each
+// corner, 32 points.
+TpPicture transformIndicator(int scale)
+{
+    TpPicture p;
+    p.name = std::string("modeIndicator_layer_transform") + (scale == 2 ? "@2x.png" : ".png");
+    p.width = p.height = 32 * scale;
+    p.pixels.assign(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height), 0u);
+    const float c = std::cos(0.26f), s = std::sin(0.26f);
+    for (int py = 0; py < p.height; ++py)
+        for (int px = 0; px < p.width; ++px) {
+            const float x0 = (px + 0.5f) / scale - 16.0f, y0 = (py + 0.5f) / scale - 16.0f;
+            const float x = std::fabs(c * x0 + s * y0), y = std::fabs(-s * x0 + c * y0);
+            const bool frame = (std::fabs(x - 9.0f) < 1.2f && y < 10.0f) || (std::fabs(y - 9.0f) < 1.2f && x < 10.0f);
+            const bool corner = std::hypot(x - 9.0f, y - 9.0f) < 2.6f;
+            if (frame || corner)
                 p.pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(px)] =
                     0xFF202020u;
         }
     return p;
+}
+
+// A round warp handle of the side (points): a ring and a disc of the colour, antialiased by 4 x 4
+// samples; mark (when given) draws white marks over the disc (x, y in points from the centre).
+TpPicture warpHandle(const std::string& base, int side, int scale, PuckColour disc,
+                     const std::function<bool(float, float)>& mark)
+{
+    TpPicture p;
+    p.name = base + (scale == 2 ? "@2x.png" : ".png");
+    p.width = p.height = side * scale;
+    p.pixels.assign(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height), 0u);
+    const float half = side * 0.5f;
+    for (int py = 0; py < p.height; ++py)
+        for (int px = 0; px < p.width; ++px) {
+            float r = 0, g = 0, b = 0, a = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx) {
+                    const float x = (px + (sx + 0.5f) / 4.0f) / scale - half;
+                    const float y = half - (py + (sy + 0.5f) / 4.0f) / scale;
+                    const float d = std::hypot(x, y);
+                    if (d > half - 0.5f)
+                        continue;
+                    PuckColour col = d > half - 2.0f ? PuckColour{0.1f, 0.1f, 0.1f, 1.0f} : disc;
+                    if (mark && d <= half - 2.0f && mark(x, y))
+                        col = PuckColour{1.0f, 1.0f, 1.0f, 1.0f};
+                    r += col.r * col.a, g += col.g * col.a, b += col.b * col.a, a += col.a;
+                }
+            if (a <= 0.0f)
+                continue;
+            auto byte = [](float v) {
+                return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+            };
+            p.pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(px)] =
+                byte(r / a) | byte(g / a) << 8 | byte(b / a) << 16 | byte(a / 16.0f) << 24;
+        }
+    return p;
+}
+
+// The warp tool's grips, centre marker and OK and cancel buttons, each grip and button in its
+// normal, rolled-over ("_over") and pressed ("_press") states.
+void addWarp(std::vector<TpPicture>& out, int scale)
+{
+    const struct {
+        const char* suffix;
+        float light;
+    } states[] = {{"", 1.0f}, {"_over", 1.25f}, {"_press", 0.7f}};
+    const auto tint = [](PuckColour c, float k) {
+        return PuckColour{std::min(c.r * k, 1.0f), std::min(c.g * k, 1.0f), std::min(c.b * k, 1.0f), c.a};
+    };
+    // A tick: down from the left to a point below the middle, then up to the right.
+    const auto tick = [](float x, float y) {
+        const bool left = x < 0.0f && x > -5.0f && std::fabs(y + x + 1.0f) < 1.3f;
+        const bool right = x >= 0.0f && x < 6.0f && std::fabs(y - x + 1.0f) < 1.3f;
+        return left || right;
+    };
+    const auto cross = [](float x, float y) {
+        return std::fabs(std::fabs(x) - std::fabs(y)) < 1.3f && std::fabs(x) < 5.0f;
+    };
+    for (const auto& st : states) {
+        out.push_back(warpHandle(std::string("warp_grip") + st.suffix, 14, scale,
+                                 tint(PuckColour{0.55f, 0.75f, 0.95f, 1.0f}, st.light), nullptr));
+        out.push_back(warpHandle(std::string("warp_ok") + st.suffix, 24, scale,
+                                 tint(PuckColour{0.2f, 0.6f, 0.25f, 1.0f}, st.light), tick));
+        out.push_back(warpHandle(std::string("warp_cancel") + st.suffix, 24, scale,
+                                 tint(PuckColour{0.7f, 0.2f, 0.2f, 1.0f}, st.light), cross));
+    }
+    out.push_back(warpHandle("warp_center", 16, scale, PuckColour{0.95f, 0.95f, 0.95f, 0.8f},
+                             [](float x, float y) { return std::fabs(x) < 0.8f || std::fabs(y) < 0.8f; }));
 }
 } // namespace
 
@@ -232,6 +316,8 @@ std::vector<TpPicture> TpPuckPictures::all(int scale)
     pictures.push_back(cropHandle(scale, true));
     for (const char* name : {"modeIndicator_select", "modeIndicator_lasso", "modeIndicator_crop"})
         pictures.push_back(selectionIndicator(scale, name));
+    pictures.push_back(transformIndicator(scale));
+    addWarp(pictures, scale);
     return pictures;
 }
 

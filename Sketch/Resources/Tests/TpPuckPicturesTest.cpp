@@ -83,6 +83,24 @@ TEST(TpPuckPictures, EveryPuckPictureAtBothScalesLitWhereItsAreaLies)
         EXPECT_NE(handle.pixels, over.pixels);
         for (const char* name : {"modeIndicator_select", "modeIndicator_lasso", "modeIndicator_crop"})
             EXPECT_TRUE(byName.count(name + at)) << name;
+        EXPECT_TRUE(byName.count("modeIndicator_layer_transform" + at));
+        // The warp handles: every name the warp tool loads, opaque in the middle, clear in the
+        // corners; the states of one handle differ.
+        for (const char* base : {"warp_grip", "warp_ok", "warp_cancel"})
+            for (const char* state : {"", "_over", "_press"}) {
+                const std::string name = std::string(base) + state + at;
+                SCOPED_TRACE(name);
+                ASSERT_TRUE(byName.count(name));
+                const TpPicture& p = byName[name];
+                EXPECT_GT(p.width, 0);
+                EXPECT_EQ(p.width, p.height);
+                EXPECT_EQ(p.pixels[0], 0u);
+                EXPECT_NE(p.pixels[static_cast<std::size_t>(p.height / 2) * p.width + p.width / 2] >> 24, 0u);
+            }
+        EXPECT_NE(byName["warp_grip" + at].pixels, byName["warp_grip_over" + at].pixels);
+        EXPECT_NE(byName["warp_ok" + at].pixels, byName["warp_ok_press" + at].pixels);
+        EXPECT_TRUE(byName.count("warp_center" + at));
+        EXPECT_EQ(byName["warp_ok" + at].width, 24 * scale);
     }
 }
 

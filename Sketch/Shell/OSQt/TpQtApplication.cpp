@@ -41,6 +41,7 @@
 #include "TpRulerTool.h"
 #include "TpSymmetryTool.h"
 #include "TpShapeTool.h"
+#include "TpTransformLayerTool.h"
 #include "TpSketchToolManager.h"
 #include "TpSnapshotHandover.h"
 #include "TpZazevaDeroController.h"
@@ -223,6 +224,7 @@ bool TpQtApplication::start(const std::vector<std::string>& files)
         // actions paint with.
         TpShapeTool::sRegister();
         TpPanZoomTool::sRegister();
+        TpTransformLayerTool::sRegister();
         TpFloodFillTool::sRegister();
         TpEyeDropperTool::sRegister();
         TpBrushResizeTool::sRegister();

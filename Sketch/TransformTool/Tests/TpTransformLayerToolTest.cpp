@@ -1,0 +1,607 @@
+// The layer transform tool on a memory canvas over the real engine and a document's undo manager,
+// driven with pen samples through the canvas controller (the drag compressor's timer fired by
+// hand): the puck's areas, the scale and angle limits, the value box, the steps, the commit and
+// the restore from the snapshot, undo with the tool current or not, text layers, no undo manager,
+// and a recording replayed into a fresh document.
+
+#include "TpTransformLayerTool.h"
+
+#include "HotkeyTestTools.h"
+#include "ManualRunLoop.h"
+#include "PuckTestSupport.h"
+#include "ToolsTestSupport.h"
+
+#include "ActionTestSupport.h"
+#include "EventCompressHelper.h"
+#include "TpActionCatalogue.h"
+#include "TpBlockRedrawCommand.h"
+#include "TpCoords.h"
+#include "TpDocumentManager.h"
+#include "TpEventFactory.h"
+#include "TpLSVBase.h"
+#include "TpPaintCoreCommand.h"
+#include "TpPanelLink.h"
+#include "TpPenEvent.h"
+#include "TpSketchDocument.h"
+#include "TpSketchToolManager.h"
+#include "TpTransformLayerCommand.h"
+
+#include "LayerTextObj.h"
+#include "PaintManager.h"
+#include "PntUndoList.h"
+#include "PntUndoOper.h"
+#include "awActionIO.h"
+#include "awEventFactory.h"
+#include "awPlaybackManager.h"
+#include "awPlaybackStats.h"
+#include "awTestTempFolder.h"
+#include "awUndoGroup.h"
+#include "awUndoManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The engine's undo records go into the undo groups of a new document, as start-up arranges.
+class TransformToolDocument {
+public:
+    TransformToolDocument()
+    {
+        if (PntUndoDB() == nullptr)
+            (void)SetupPntUndoList(&TpPaintCoreCommand::addUndoOperCallback);
+        m_document = TpDocumentManager::theOne()->createNewSketchDocument();
+    }
+    ~TransformToolDocument()
+    {
+        (void)TpDocumentManager::theOne()->releaseSketchDocument(m_document);
+        PaintUndoList()->FlushUndoDatabase();
+    }
+    awUndo::Manager* manager() const { return m_document->undoManager(); }
+
+private:
+    TpSketchDocument* m_document = nullptr;
+};
+
+// A panel link that counts the layer list refreshes.
+class TransformToolPanels final : public TpPanelLink {
+public:
+    void refreshLayerPanel() override { ++refreshes; }
+    bool isToolPaneInUpperHalf(bool) override { return upperHalf; }
+    // The text layer editor gives the current text layer the object.
+    void setText(LayerTextObj* text) override
+    {
+        const int layer = PaintCore.GetCurrentLayer(PaintManager::kCurrentSlot);
+        PaintCore.SetLayerTextObject(text, PaintCore.GetLayerHandle(layer, PaintManager::kCurrentSlot),
+                                     PaintManager::kCurrentSlot);
+    }
+    int refreshes = 0;
+    bool upperHalf = false;
+};
+
+class TpTransformLayerToolTest : public ToolCanvasFixture {
+protected:
+    static constexpr int kWidth = 1000;
+    static constexpr int kHeight = 240;
+
+    void SetUp() override
+    {
+        makeCanvas(kWidth, kHeight);
+        setView(0, 0);
+        startTools();
+    }
+    void startTools()
+    {
+        TpActionCatalogue::sRegisterAll();
+        TpEventFactory::sInstall();
+        TpPanelLink::sInstall(&panels);
+        hotkeytools::registerHotkeyTools();
+        TpTransformLayerTool::sRegister();
+        tools = TpSketchToolManager::instance();
+        document = std::make_unique<TransformToolDocument>();
+    }
+    void stopTools()
+    {
+        TpSketchToolManager::sDestroyInstance();
+        TpSketchToolManager::sUnregisterAll();
+        document.reset();
+        TpPanelLink::sInstall(nullptr);
+        awEventFactory::sInstall(nullptr);
+    }
+    void TearDown() override
+    {
+        stopTools();
+        TpPuck::sCancelFade();
+        if (PaintCore.IsDisplayFilterOverridden())
+            PaintCore.OverrideDisplayFilter(false);
+        ToolCanvasFixture::TearDown();
+    }
+
+    TpTransformLayerTool* xform() { return dynamic_cast<TpTransformLayerTool*>(tools->getTool(eToolTransformLayer)); }
+    awUndo::Manager* undo() { return awUndo::getInstalledManager(); }
+    int groups() { return undo() ? undo()->getNumGroups(false) : 0; }
+    std::string groupName(int i)
+    {
+        awUndo::Group* g = undo() ? undo()->getGroup(i) : nullptr;
+        return g && g->getName() ? g->getName() : "";
+    }
+
+    static TpPenEvent pen(float x, float y) { return TpPenEvent(x, y, 1.0f, 0u, TpPenEvent::eDeviceTablet, 1.0f); }
+    void hover(float x, float y) { controller->penMoveInView(pen(x, y)); }
+    void down(float x, float y) { controller->penDownInView(pen(x, y)); }
+    void drag(float x, float y)
+    {
+        controller->penDragInView(pen(x, y));
+        if (EventCompressHelper* compressor = xform() ? xform()->compressor() : nullptr; compressor && compressor->timer())
+            loop.fire(*compressor->timer());
+    }
+    void up(float x, float y) { controller->penUpInView(pen(x, y)); }
+    // Tool 4 current with the puck brought to (x, y).
+    void start(float x, float y)
+    {
+        if (tools->currentTool() == nullptr || tools->currentTool()->getToolName() != eToolTransformLayer)
+            tools->activateTool(static_cast<unsigned>(eToolTransformLayer));
+        // The pen comes back into reach here: the puck comes up under it rather than being
+        // pulled along from where the last drag ended.
+        if (xform()->hasPuck()) {
+            xform()->puck().deactivate();
+            xform()->puck().setOffset(0, 0);
+        }
+        hover(x, y);
+    }
+    // The puck brought to p, a press at p + offset, drags to each point, the release at the last.
+    void gesture(float px, float py, float ox, float oy, const std::vector<std::pair<float, float>>& to)
+    {
+        start(px, py);
+        hover(px + ox, py + oy);
+        down(px + ox, py + oy);
+
+        for (const auto& [x, y] : to)
+            drag(x, y);
+        const auto& last = to.empty() ? std::make_pair(px + ox, py + oy) : to.back();
+        up(last.first, last.second);
+    }
+    void leaveTool() { tools->activateTool(static_cast<unsigned>(eToolBrush)); }
+
+    // Opaque pixels in the canvas rectangle, a pattern that shows any resample.
+    static void paintLayer(int x, int y, int w, int h)
+    {
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(w) * h * 4u);
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) {
+                unsigned char* p = &bytes[(static_cast<std::size_t>(j) * w + i) * 4u];
+                p[0] = static_cast<unsigned char>(i * 7), p[1] = static_cast<unsigned char>(j * 13);
+                p[2] = static_cast<unsigned char>((i ^ j) & 0xff), p[3] = 255;
+            }
+        ilImage* image = PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot);
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->setTile3D(x, y, 0, w, h, 1, bytes.data()), ilStatusOK);
+    }
+    static std::vector<unsigned char> layerBytes(int x, int y, int w, int h)
+    {
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(w) * h * 4u);
+        ilImage* image = PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot);
+        if (image == nullptr || image->getTile3D(x, y, 0, w, h, 1, bytes.data()) != ilStatusOK)
+            return {};
+        return bytes;
+    }
+    static void layerOffset(float& x, float& y) { PaintCore.GetCurrentLayerOffset(x, y, -2, PaintManager::kCurrentSlot); }
+    static float canvasX(float x, float y)
+    {
+        TpCoords::convertToLayerStackCoords(x, y);
+        return x;
+    }
+    static float canvasY(float x, float y)
+    {
+        TpCoords::convertToLayerStackCoords(x, y);
+        return y;
+    }
+
+    ManualRunLoop loop;
+    actiontest::ScopedActionSeams seams;
+    PuckPictures pictures;
+    TransformToolPanels panels;
+    TpSketchToolManager* tools = nullptr;
+    std::unique_ptr<TransformToolDocument> document;
+};
+
+TEST_F(TpTransformLayerToolTest, ThePuckAreaChoosesTheOperationAndTheCloseTabLeaves)
+{
+    paintLayer(300, 60, 200, 100);
+    struct Row {
+        float dx, dy;
+        int mode, cursor;
+    };
+    const Row rows[] = {{10, 0, TpTransformLayerTool::eModeScale, 6},
+                        {30, 0, TpTransformLayerTool::eModeRotate, 5},
+                        {0, 30, TpTransformLayerTool::eModeScaleAxis, 6},
+                        {55, 0, TpTransformLayerTool::eModeMove, 4}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.dx << ", " << row.dy);
+        start(500, 120);
+        hover(500 + row.dx, 120 + row.dy);
+        down(500 + row.dx, 120 + row.dy);
+        EXPECT_EQ(xform()->mode(), row.mode);
+        EXPECT_EQ(controller->currentCursor(), row.cursor);
+        EXPECT_FALSE(xform()->puck().isActive()) << "the puck hides during the drag";
+        up(500 + row.dx, 120 + row.dy);
+        EXPECT_EQ(xform()->mode(), 0);
+        EXPECT_EQ(controller->currentCursor(), 9);
+        EXPECT_TRUE(xform()->puck().isActive()) << "back under the pen";
+    }
+    EXPECT_EQ(groups(), 0) << "presses that changed nothing leave no step";
+
+    start(500, 120);
+    hover(545, 165);
+    ASSERT_EQ(xform()->puck().highlightArea(), TpTransformLayerTool::eAreaClose);
+    down(545, 165);
+    ASSERT_NE(tools->currentTool(), nullptr);
+    EXPECT_EQ(tools->currentTool()->getToolName(), eToolBrush);
+    EXPECT_FALSE(xform()->isActive()) << "no press was recorded";
+    up(545, 165);
+}
+
+TEST_F(TpTransformLayerToolTest, ALockedLayerGivesModeZeroAndTheNotAllowedCursor)
+{
+    paintLayer(300, 60, 200, 100);
+    start(500, 120);
+    PaintCore.SetLayerLocked(true, PaintCore.GetCurrentLayer(PaintManager::kCurrentSlot), PaintManager::kCurrentSlot);
+    hover(501, 120);
+    EXPECT_FALSE(xform()->puck().isActive());
+    EXPECT_EQ(controller->currentCursor(), 13);
+}
+
+TEST_F(TpTransformLayerToolTest, ScalingStopsAtTheSizeLimitAndAtATenth)
+{
+    paintLayer(-500, 60, 2000, 100); // 2000 wide, kept whole by the crop (512 beyond a 1000-px canvas)
+    gesture(500, 120, 10, 0, {{700, 200}, {900, 230}, {990, 235}});
+    EXPECT_EQ(xform()->layerWidth(), 2000.0f);
+    EXPECT_FLOAT_EQ(xform()->accumulatedScaleX(), 3.0f) << "6000 / 2000";
+    EXPECT_FLOAT_EQ(xform()->accumulatedScaleY(), 3.0f);
+    gesture(500, 120, 10, 0, {{200, 20}, {5, 2}});
+    gesture(500, 120, 10, 0, {{200, 20}, {5, 2}});
+    const LayerStackTransform t = xform()->committedMatrix().asLayerStackTransform();
+    EXPECT_NEAR(t.scaleX, 0.1f, 1e-5f);
+    EXPECT_NEAR(t.scaleY, 0.1f, 1e-5f);
+
+    // One axis: the first handled event 10 right and 3 up scales x only, by 1.005^13, and stays
+    // on x while the pen then goes up.
+    leaveTool();
+    start(500, 120);
+    hover(500, 150);
+    ASSERT_EQ(xform()->puck().highlightArea(), TpTransformLayerTool::eAreaScaleAxis);
+    down(500, 150);
+    ASSERT_EQ(xform()->mode(), TpTransformLayerTool::eModeScaleAxis);
+    drag(510, 153);
+    EXPECT_EQ(xform()->scaleAxis(), 1);
+    EXPECT_FLOAT_EQ(xform()->dragScaleX(), static_cast<float>(std::pow(static_cast<double>(1.005f), 13.0)));
+    EXPECT_EQ(xform()->dragScaleY(), 1.0f);
+    drag(510, 200);
+    EXPECT_EQ(xform()->scaleAxis(), 1);
+    EXPECT_EQ(xform()->dragScaleY(), 1.0f);
+    up(510, 200);
+}
+
+TEST_F(TpTransformLayerToolTest, TheAccumulatedAngleStaysWithinAFullTurn)
+{
+    paintLayer(300, 60, 200, 100);
+    gesture(500, 120, 30, 0, {{400, 60}}); // pivot (400, 110)
+    const float first = xform()->accumulatedAngle();
+    EXPECT_GE(first, 0.0f);
+    EXPECT_LT(first, 360.0f);
+    xform()->setAccumulatedAngle(350.0f);
+    gesture(500, 120, 30, 0, {{400, 60}});
+    const float second = xform()->accumulatedAngle();
+    EXPECT_GE(second, 0.0f);
+    EXPECT_LT(second, 360.0f);
+    EXPECT_NEAR(std::fmod(second - 350.0f - first + 720.0f, 360.0f), 0.0f, 1e-3f);
+}
+
+TEST_F(TpTransformLayerToolTest, TheValueBoxShowsTheNegatedAngleOrTheMeanScale)
+{
+    start(500, 120);
+    TpTransformLayerTool* tool = xform();
+    struct Row {
+        int mode;
+        float delta, accumulated, sx, sy;
+        const char* text;
+    };
+    const Row rows[] = {{2, 30, 0, 1, 1, "-30\xC2\xB0"},   {2, 50, 300, 1, 1, "10\xC2\xB0"},
+                        {2, 100, 80, 1, 1, "180\xC2\xB0"}, {2, 60, 300, 1, 1, "0\xC2\xB0"},
+                        {3, 0, 0, 1.5f, 1.5f, "150%"},     {4, 0, 0, 2, 1, "150%"}};
+    for (const Row& row : rows) {
+        tool->setMode(row.mode);
+        tool->setDeltaAngle(row.delta);
+        tool->setAccumulatedAngle(row.accumulated);
+        tool->setDragScale(row.sx, row.sy);
+        EXPECT_STREQ(tool->textBoxText().asUTF8(), row.text);
+    }
+    tool->setMode(0);
+    tool->setDeltaAngle(0);
+    tool->setAccumulatedAngle(0);
+    tool->setDragScale(1, 1);
+
+    // Live: shown from the press, gone at the release; a move shows neither.
+    paintLayer(300, 60, 200, 100);
+    TpLSVBase* viewer = controller->getLayerStackViewer();
+    ASSERT_NE(viewer, nullptr);
+    start(500, 120);
+    hover(530, 120);
+    down(530, 120);
+    drag(430, 60);
+    ASSERT_NE(tool->textBoxImage(), nullptr);
+    ASSERT_NE(tool->pivotImage(), nullptr);
+    EXPECT_TRUE(viewer->isAManipOverlay(tool->textBoxImage()));
+    EXPECT_TRUE(viewer->isAManipOverlay(tool->pivotImage()));
+    EXPECT_EQ(tool->pivotImage()->getWidth(), 16);
+    int x = 0, y = 0;
+    ilTile bounds;
+    float opacity = 0.0f;
+    int z = 0;
+    ASSERT_TRUE(viewer->getManipOverlayInformation(tool->textBoxImage(), x, y, bounds, opacity, z));
+    const ilTile b = viewer->viewerScreenBounds();
+    EXPECT_EQ(y, b.y + b.ny - 20 - 1 - tool->textBoxImage()->getHeight()) << "at the viewer's top";
+    ilSPMemoryImg* box = tool->textBoxImage();
+    up(430, 60);
+    EXPECT_EQ(tool->textBoxImage(), nullptr);
+    EXPECT_EQ(tool->pivotImage(), nullptr);
+    EXPECT_FALSE(viewer->isAManipOverlay(box));
+
+    panels.upperHalf = true;
+    start(500, 120);
+    hover(510, 120);
+    down(510, 120);
+    drag(530, 125);
+    ASSERT_NE(tool->textBoxImage(), nullptr);
+    ASSERT_TRUE(viewer->getManipOverlayInformation(tool->textBoxImage(), x, y, bounds, opacity, z));
+    EXPECT_EQ(y, b.y + 20 - 1) << "at the viewer's bottom while the tool pane is in the upper half";
+    up(530, 125);
+
+    start(500, 120);
+    hover(555, 120);
+    down(555, 120);
+    drag(570, 130);
+    EXPECT_EQ(tool->textBoxImage(), nullptr);
+    EXPECT_EQ(tool->pivotImage(), nullptr);
+    up(570, 130);
+}
+
+TEST_F(TpTransformLayerToolTest, RotationsThatCancelRestoreTheLayerFromTheSnapshot)
+{
+    // 700 pixels past the canvas's right edge: the crop keeps only 512 of them.
+    paintLayer(900, 60, 800, 100);
+    const std::vector<unsigned char> before = layerBytes(880, 40, 840, 140);
+    float ox = 0, oy = 0;
+    layerOffset(ox, oy);
+    ASSERT_NE(undo(), nullptr);
+    // From A to B and from B back to A: the second angle is the first negated, exactly.
+    gesture(600, 120, 30, 0, {{900, 40}});
+    EXPECT_TRUE(xform()->inProxy());
+    EXPECT_NE(xform()->snapshot(), nullptr);
+    gesture(870, 40, 30, 0, {{630, 120}});
+    ASSERT_EQ(groups(), 2);
+    EXPECT_EQ(groupName(0), "TransformLayer");
+    EXPECT_EQ(groupName(1), "TransformLayer");
+    EXPECT_TRUE(xform()->committedMatrix().isIdentity());
+    leaveTool();
+    EXPECT_EQ(groups(), 2) << "no commit group";
+    EXPECT_EQ(layerBytes(880, 40, 840, 140), before) << "byte-identical, also beyond the crop margin";
+    float nx = 0, ny = 0;
+    layerOffset(nx, ny);
+    EXPECT_EQ(nx, ox);
+    EXPECT_EQ(ny, oy);
+}
+
+TEST_F(TpTransformLayerToolTest, AMoveCommitsOffsetsOnlyInItsGroup)
+{
+    paintLayer(300, 60, 200, 100);
+    const std::vector<unsigned char> before = layerBytes(280, 40, 240, 140);
+    float ox = 0, oy = 0;
+    layerOffset(ox, oy);
+    const float dx = canvasX(567, 115) - canvasX(555, 120), dy = canvasY(567, 115) - canvasY(555, 120);
+    gesture(500, 120, 55, 0, {{567, 115}});
+    EXPECT_FALSE(xform()->inProxy()) << "a move alone stays out of proxy mode";
+    ASSERT_EQ(groups(), 1);
+    leaveTool();
+    ASSERT_EQ(groups(), 2);
+    EXPECT_EQ(groupName(-1), "TransformLayerCommit");
+    awUndo::Group* commit = undo()->getGroup(-1);
+    ASSERT_EQ(commit->getNumCommands(), 3) << "the two redraw blocks and the commit step, no paint records";
+    EXPECT_NE(dynamic_cast<TpBlockRedrawCommand*>(commit->getCommand(0)), nullptr);
+    EXPECT_NE(dynamic_cast<TpTransformLayerCommand*>(commit->getCommand(1)), nullptr);
+    EXPECT_NE(dynamic_cast<TpBlockRedrawCommand*>(commit->getCommand(2)), nullptr);
+    EXPECT_EQ(layerBytes(280, 40, 240, 140), before) << "pixels untouched";
+    float nx = 0, ny = 0;
+    layerOffset(nx, ny);
+    EXPECT_EQ(nx, ox + dx);
+    EXPECT_EQ(ny, oy + dy);
+    EXPECT_EQ(dx, 12.0f);
+    EXPECT_EQ(std::fabs(dy), 5.0f);
+}
+
+TEST_F(TpTransformLayerToolTest, TheCommitFiltersFollowTheXScale)
+{
+    struct Row {
+        float toX, toY;
+        int reduce, enlarge;
+    };
+    // 1.005^e: e = -184 gives 0.4, +184 gives 2.5, +81 gives 1.5.
+    const Row rows[] = {{510 - 92, 120 - 92, 2, 1}, {510 + 92, 120 + 92, 1, 2}, {510 + 40, 120 + 41, 1, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reduce * 10 + row.enlarge);
+        paintLayer(300, 60, 200, 100);
+        gesture(500, 120, 10, 0, {{row.toX, row.toY}});
+        leaveTool();
+        EXPECT_EQ(xform()->lastReduceFilter(), row.reduce);
+        EXPECT_EQ(xform()->lastEnlargeFilter(), row.enlarge);
+        EXPECT_EQ(groupName(-1), "TransformLayerCommit");
+    }
+}
+
+TEST_F(TpTransformLayerToolTest, UndoWithTheToolCurrentRestoresThePreviewAtOnce)
+{
+    paintLayer(300, 60, 200, 100);
+    gesture(500, 120, 30, 0, {{400, 40}});
+    ASSERT_FALSE(xform()->committedMatrix().isIdentity());
+    ASSERT_TRUE(undo()->undoIt());
+    EXPECT_TRUE(xform()->committedMatrix().isIdentity());
+    EXPECT_TRUE(xform()->currentMatrix().isIdentity());
+    EXPECT_FALSE(xform()->pendingUndoState());
+    ASSERT_TRUE(undo()->doIt());
+    EXPECT_FALSE(xform()->committedMatrix().isIdentity()) << "redo puts the turn back";
+    EXPECT_TRUE(xform()->inProxy());
+}
+
+TEST_F(TpTransformLayerToolTest, UndoWithAnotherToolCurrentAppliesWhenTheToolNextStarts)
+{
+    paintLayer(300, 60, 200, 100);
+    const int layer = PaintCore.GetCurrentLayer(PaintManager::kCurrentSlot);
+    gesture(500, 120, 30, 0, {{400, 40}});
+    const TpXFormMatrix turned = xform()->committedMatrix();
+    leaveTool();
+    ASSERT_EQ(groupName(-1), "TransformLayerCommit");
+    ASSERT_TRUE(undo()->undoIt()); // the commit
+    EXPECT_TRUE(xform()->pendingUndoState());
+    EXPECT_TRUE(xform()->isReadyToXform());
+    (void)PaintCore.AddLayer(nullptr, nullptr, false, true, false, PaintManager::kCurrentSlot, false, 0, 0, -2, true, false,
+                             true);
+    ASSERT_NE(PaintCore.GetCurrentLayer(PaintManager::kCurrentSlot), layer);
+    start(500, 120);
+    EXPECT_FALSE(xform()->pendingUndoState());
+    EXPECT_EQ(PaintCore.GetCurrentLayer(PaintManager::kCurrentSlot), layer) << "on the step's layer";
+    EXPECT_TRUE(xform()->committedMatrix().equals(turned));
+    EXPECT_TRUE(xform()->inProxy());
+    EXPECT_GT(panels.refreshes, 0);
+}
+
+TEST_F(TpTransformLayerToolTest, RedoWithAnotherToolCurrentSelectsTheStepsLayerWhenTheToolStarts)
+{
+    paintLayer(300, 60, 200, 100);
+    const int layer = PaintCore.GetCurrentLayer(PaintManager::kCurrentSlot);
+    gesture(500, 120, 30, 0, {{400, 40}});
+    const TpXFormMatrix turned = xform()->committedMatrix();
+    leaveTool();
+    ASSERT_TRUE(undo()->undoIt()); // the commit
+    ASSERT_TRUE(undo()->undoIt()); // the drag
+    EXPECT_TRUE(xform()->committedMatrix().isIdentity());
+    (void)PaintCore.AddLayer(nullptr, nullptr, false, true, false, PaintManager::kCurrentSlot, false, 0, 0, -2, true, false,
+                             true);
+    ASSERT_NE(PaintCore.GetCurrentLayer(PaintManager::kCurrentSlot), layer);
+    ASSERT_TRUE(undo()->doAvailable());
+    ASSERT_TRUE(undo()->doIt()); // the drag again, with the brush current
+    EXPECT_TRUE(xform()->pendingUndoState());
+    start(500, 120);
+    EXPECT_EQ(PaintCore.GetCurrentLayer(PaintManager::kCurrentSlot), layer) << "on the step's layer";
+    EXPECT_TRUE(xform()->committedMatrix().equals(turned));
+    EXPECT_TRUE(xform()->inProxy());
+}
+
+TEST_F(TpTransformLayerToolTest, ATextLayerMovesThroughItsTextObject)
+{
+    const char* texts[] = {"Velloquine"};
+    aw::Reference<LayerTextObj> text(new LayerTextObj(texts, nullptr, 1, 1.0f, 1.0f, 0.0f, LayerTextObj::Point(300, 100)));
+    text->setSize(120, 30);
+    void* handle = PaintCore.AddTextLayer(text.get(), 0, 0, PaintManager::kCurrentSlot);
+    ASSERT_NE(handle, nullptr);
+    const int layer = PaintCore.GetCurrentLayer(PaintManager::kCurrentSlot);
+    ASSERT_TRUE(PaintCore.isTextLayer(layer, PaintManager::kCurrentSlot));
+    float ox = 0, oy = 0;
+    layerOffset(ox, oy);
+    const int before = groups();
+    const float dx = canvasX(595, 130) - canvasX(555, 120), dy = canvasY(595, 130) - canvasY(555, 120);
+    gesture(500, 120, 55, 0, {{595, 130}});
+    ASSERT_EQ(groups(), before + 1);
+    EXPECT_EQ(groupName(-1), "TransformTextCommand");
+    LayerTextObj* now = PaintCore.GetLayerTextObject(PaintCore.GetLayerHandle(layer, PaintManager::kCurrentSlot));
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->getPivot().x, 300.0f + dx);
+    EXPECT_EQ(now->getPivot().y, 100.0f + dy);
+    EXPECT_EQ(now->getRotation(), 0.0f);
+    float nx = 0, ny = 0;
+    layerOffset(nx, ny);
+    EXPECT_EQ(nx, 300.0f - 60.0f + dx);
+    EXPECT_EQ(ny, 100.0f - 15.0f + dy);
+    EXPECT_FALSE(PaintCore.IsDisplayFilterOverridden());
+
+    ASSERT_TRUE(undo()->undoIt());
+    now = PaintCore.GetLayerTextObject(PaintCore.GetLayerHandle(layer, PaintManager::kCurrentSlot));
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->getPivot().x, 300.0f);
+    EXPECT_EQ(now->getPivot().y, 100.0f);
+    layerOffset(nx, ny);
+    EXPECT_EQ(nx, 240.0f);
+    EXPECT_EQ(ny, 85.0f);
+}
+
+TEST_F(TpTransformLayerToolTest, ATextRotatedAQuarterStartsFromNinetyDegrees)
+{
+    const char* texts[] = {"Velloquine"};
+    aw::Reference<LayerTextObj> text(
+        new LayerTextObj(texts, nullptr, 1, 1.0f, 1.0f, 1.5707963267948966f, LayerTextObj::Point(300, 100)));
+    text->setSize(120, 30);
+    ASSERT_NE(PaintCore.AddTextLayer(text.get(), 0, 0, PaintManager::kCurrentSlot), nullptr);
+    start(500, 120);
+    hover(530, 120);
+    down(530, 120);
+    EXPECT_FLOAT_EQ(xform()->accumulatedAngle(), 90.0f);
+    EXPECT_EQ(xform()->pivotX(), 300.0f);
+    up(530, 120);
+}
+
+TEST_F(TpTransformLayerToolTest, WithoutAnUndoManagerTransformAndCommitStillWork)
+{
+    paintLayer(300, 60, 200, 100);
+    const std::vector<unsigned char> before = layerBytes(0, 0, kWidth, kHeight);
+    document.reset(); // its undo manager with it
+    ASSERT_EQ(undo(), nullptr);
+    gesture(500, 120, 30, 0, {{400, 40}});
+    EXPECT_FALSE(xform()->committedMatrix().isIdentity());
+    leaveTool();
+    EXPECT_TRUE(xform()->committedMatrix().isIdentity());
+    EXPECT_NE(layerBytes(0, 0, kWidth, kHeight), before) << "resampled";
+}
+
+TEST_F(TpTransformLayerToolTest, ARecordedGestureReplaysInAFreshDocument)
+{
+    paintLayer(300, 60, 200, 100);
+    awPlaybackManager* manager = awPlaybackManager::instance();
+    manager->startRecording();
+    start(500, 120);
+    hover(530, 120);
+    down(530, 120);
+    drag(470, 60);
+    drag(420, 40);
+    up(420, 40);
+    hover(420, 50);
+    hover(430, 50);
+    down(430, 50);
+    drag(470, 80);
+    up(470, 80);
+    leaveTool();
+    manager->stopRecording();
+    const std::vector<unsigned char> live = layerBytes(0, 0, kWidth, kHeight);
+    float lx = 0, ly = 0;
+    layerOffset(lx, ly);
+
+    awTest::TempFolder folder;
+    const awString::IString path((folder / "xform.xml").c_str(), awString::eUTF8);
+    ASSERT_TRUE(awActionIO::instance()->saveActionsToFile(path));
+    stopTools();
+    ToolCanvasFixture::TearDown();
+    makeCanvas(kWidth, kHeight);
+    setView(0, 0);
+    startTools();
+    paintLayer(300, 60, 200, 100);
+    ASSERT_NE(layerBytes(0, 0, kWidth, kHeight), live);
+    ASSERT_TRUE(awActionIO::instance()->loadActionsFromFile(path));
+    awPlaybackStats stats;
+    EXPECT_TRUE(manager->playback(stats));
+    EXPECT_EQ(layerBytes(0, 0, kWidth, kHeight), live);
+    float rx = 0, ry = 0;
+    layerOffset(rx, ry);
+    EXPECT_EQ(rx, lx);
+    EXPECT_EQ(ry, ly);
+}

@@ -1,0 +1,306 @@
+// The layer transform tool in the drawing window, tried as a new user would: with the tool chosen
+// the puck follows the pointer; a drag in its ring turns the layer live and Ctrl+Z turns it back;
+// with v held over the brush a drag moves the layer and letting go of v commits it, and a key
+// pressed while v is held only ends the hotkey. The window's picture is compared each time with
+// what the memory viewer paints over the same stack. Real window, real OpenGL, under Xvfb (gl).
+
+#include "CanvasQtFixture.h"
+#include "PuckTestSupport.h"
+#include "SketchWindowTestSupport.h"
+
+#include "TpTransformLayerTool.h"
+
+#include "TpQtHotkeyHandler.h"
+#include "TpQtSketchWindow.h"
+#include "TpQtZazevaDero.h"
+
+#include "ManualRunLoop.h"
+
+#include "EventCompressHelper.h"
+#include "TpActionCatalogue.h"
+#include "TpDocumentManager.h"
+#include "TpEngineTimers.h"
+#include "TpEventFactory.h"
+#include "TpHostCallbacks.h"
+#include "TpPaintCoreCommand.h"
+#include "TpSketchDocument.h"
+
+#include "PaintManager.h"
+#include "PntUndoList.h"
+#include "PntUndoOper.h"
+#include "awEventFactory.h"
+#include "awTestDisplay.h"
+#include "awUndoGroup.h"
+#include "awUndoManager.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace sketchwindowtest;
+
+class TpTransformLayerWindowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* platform = std::getenv("QT_QPA_PLATFORM");
+        if (!platform || std::strcmp(platform, "xcb") != 0 || !std::getenv("DISPLAY"))
+            VQ_SKIP_WITHOUT_DISPLAY("the drawing window needs an X display");
+        application = std::make_unique<RoutingTestApplication>();
+        log().clear();
+        PntCallBackInitialize();
+        PaintCore.InitPaintManager();
+        TpActionCatalogue::sRegisterAll();
+        TpEventFactory::sInstall();
+        hotkeytools::registerHotkeyTools();
+        TpTransformLayerTool::sRegister();
+        window = std::make_unique<TpQtSketchWindow>(&parent);
+        window->resize(640, 480);
+        ASSERT_TRUE(window->createWindow());
+        if (PntUndoDB() == nullptr)
+            (void)SetupPntUndoList(&TpPaintCoreCommand::addUndoOperCallback);
+        document = TpDocumentManager::theOne()->createNewSketchDocument();
+        tools = TpSketchToolManager::instance();
+        hotkeys = std::make_unique<TpQtHotkeyHandler>(&menus, tools);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::setActiveWindow(window.get());
+        canvas()->setFocus();
+        paintBlock();
+    }
+    void TearDown() override
+    {
+        if (!application)
+            return;
+        hotkeys.reset();
+        TpHotkeyLink::sInstall(nullptr);
+        TpSketchToolManager::sDestroyInstance();
+        TpSketchToolManager::sUnregisterAll();
+        if (document != nullptr)
+            (void)TpDocumentManager::theOne()->releaseSketchDocument(document);
+        PaintUndoList()->FlushUndoDatabase();
+        awEventFactory::sInstall(nullptr);
+        const int handle = canvas()->layerStackHandle();
+        awTest::keepOpenGLDriversLoaded();
+        window.reset();
+        if (handle >= 0) {
+            const bool suspended = PaintCore.SuspendUndo(true);
+            PaintCore.DeleteLayerStack(handle);
+            PaintCore.SuspendUndo(suspended);
+        }
+        TpPuck::sCancelFade();
+        PaintCore.StopTimers();
+        TpEngineTimers::sTable().clear();
+    }
+
+    TpQtZazevaDero* canvas() { return window->zazevaDero(); }
+    TpTransformLayerTool* xform() { return dynamic_cast<TpTransformLayerTool*>(tools->getTool(eToolTransformLayer)); }
+    awUndo::Manager* undo() { return awUndo::getInstalledManager(); }
+    std::string lastGroup()
+    {
+        awUndo::Group* g = undo() ? undo()->getGroup(-1) : nullptr;
+        return g && g->getName() ? g->getName() : "";
+    }
+
+    // An opaque block with a gradient over the left half of the canvas, on the current layer.
+    void paintBlock()
+    {
+        int width = 0, height = 0;
+        window->canvasController()->getCanvasSize(width, height);
+        const int w = width / 2, h = height, x = 0, y = 0;
+        blockArea = w * h;
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(w) * h * 4u);
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) {
+                unsigned char* p = &bytes[(static_cast<std::size_t>(j) * w + i) * 4u];
+                p[0] = static_cast<unsigned char>(40 + i), p[1] = static_cast<unsigned char>(2 * j), p[2] = 200, p[3] = 255;
+            }
+        ilImage* image = PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot);
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->setTile3D(x, y, 0, w, h, 1, bytes.data()), ilStatusOK);
+        PaintCore.DamageRegion(ilTile(0, 0, 0, width, height, 1), PaintManager::kCurrentSlot);
+    }
+
+    void key(bool down, Qt::Key k, const QString& text)
+    {
+        QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, k, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(canvas(), &event);
+    }
+    struct ScreenPixel {
+        float x, y;
+    };
+    ScreenPixel pixel(QPoint at)
+    {
+        const TpPenEvent e = canvas()->penEvent(QPointF(at), 1.0f, Qt::NoModifier, TpPenEvent::eDeviceMouse);
+        return {e.x * e.viewScale, e.y * e.viewScale};
+    }
+    void hover(QPoint at)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), canvas()->mapToGlobal(QPointF(at)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas(), &move);
+    }
+    void dragFromTo(QPoint from, QPoint to, const std::function<void()>& midway = {})
+    {
+        hover(from);
+        QTest::mousePress(canvas(), Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 4; ++i) {
+            const QPoint at = from + (to - from) * i / 4;
+            QMouseEvent move(QEvent::MouseMove, QPointF(at), canvas()->mapToGlobal(QPointF(at)), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(canvas(), &move);
+            if (EventCompressHelper* compressor = xform()->compressor(); compressor && compressor->timer())
+                loop.fire(*compressor->timer());
+            if (i == 2 && midway)
+                midway();
+        }
+        QTest::mouseRelease(canvas(), Qt::LeftButton, {}, to);
+    }
+    QImage grab()
+    {
+        PaintCore.UpdateImagePlaneBits(true, true);
+        canvas()->redrawAll();
+        for (int t = 0; t < 3; ++t)
+            canvas()->timerUpdate();
+        return canvas()->grabFramebuffer().convertToFormat(QImage::Format_RGBA8888);
+    }
+    // Pixels of the window's picture that differ from the memory viewer's over the same stack by
+    // more than 2 in a channel (-1 when the memory viewer draws nothing). The puck, a view
+    // overlay the memory viewer does not draw, is put away first.
+    int screenDifference()
+    {
+        if (xform() && xform()->hasPuck())
+            xform()->puck().deactivate();
+        const QImage screen = grab();
+        int over = 0;
+        return canvasqt::differenceFromMemoryViewer(*canvas(), screen, {}, 2, &over) < 0 ? -1 : over;
+    }
+    static int changedPixels(const QImage& a, const QImage& b)
+    {
+        int n = 0;
+        for (int y = 0; y < a.height() && y < b.height(); ++y)
+            for (int x = 0; x < a.width() && x < b.width(); ++x)
+                n += a.pixel(x, y) != b.pixel(x, y);
+        return n;
+    }
+    static void layerOffset(float& x, float& y) { PaintCore.GetCurrentLayerOffset(x, y, -2, PaintManager::kCurrentSlot); }
+
+    std::unique_ptr<RoutingTestApplication> application;
+    ManualRunLoop loop;
+    PuckPictures pictures;
+    WindowController parent;
+    Menus menus;
+    std::unique_ptr<TpQtSketchWindow> window;
+    TpSketchDocument* document = nullptr;
+    int blockArea = 0;
+    TpSketchToolManager* tools = nullptr;
+    std::unique_ptr<TpQtHotkeyHandler> hotkeys;
+};
+
+TEST_F(TpTransformLayerWindowTest, ARingDragTurnsTheLayerLiveAndCtrlZTurnsItBack)
+{
+    ASSERT_NE(undo(), nullptr);
+    const QPoint centre(canvas()->width() / 2, canvas()->height() / 2);
+    const QImage before = grab();
+    tools->activateTool(static_cast<unsigned>(eToolTransformLayer));
+    ASSERT_NE(xform(), nullptr);
+
+    // The puck comes up under the pointer and follows it.
+    const QPoint q = centre + QPoint(120, 60);
+    hover(q);
+    ASSERT_TRUE(xform()->puck().isActive());
+    EXPECT_EQ(xform()->puck().centerX(), static_cast<int>(std::trunc(pixel(q).x + 0.5f)));
+    EXPECT_EQ(xform()->puck().centerY(), static_cast<int>(std::trunc(pixel(q).y + 0.5f)));
+    hover(q + QPoint(200, 0));
+    EXPECT_GT(xform()->puck().centerX(), static_cast<int>(pixel(q).x) + 100) << "pulled along by the pointer";
+    // 30 right of the puck's middle, in its ring.
+    const int toCentre = xform()->puck().centerX() - static_cast<int>(pixel(q + QPoint(200, 0)).x);
+    const QPoint press = q + QPoint(200 + toCentre + 30, 0);
+    hover(press);
+    ASSERT_EQ(xform()->puck().highlightArea(), TpTransformLayerTool::eAreaRotate);
+
+    // A drag in the ring, round the layer's middle: the layer turns while the pen moves.
+    bool turningLive = false;
+    int liveDifference = -1;
+    dragFromTo(press, centre + QPoint(-120, -200), [&] {
+        turningLive = xform()->inProxy() && !xform()->currentMatrix().isIdentity();
+        liveDifference = screenDifference();
+    });
+    EXPECT_TRUE(turningLive) << "the preview follows the drag";
+    EXPECT_GE(liveDifference, 0);
+    EXPECT_LE(liveDifference, 40) << "the window shows the turning layer";
+    ASSERT_NE(xform()->committedMatrix().asLayerStackTransform().rotation, 0.0f);
+    EXPECT_EQ(lastGroup(), "TransformLayer");
+    const int turned = screenDifference();
+    EXPECT_GE(turned, 0);
+    EXPECT_LE(turned, 40) << "the window shows the turned layer";
+    const QImage afterTurn = grab();
+    EXPECT_GT(changedPixels(before, afterTurn), blockArea / 4) << "the layer did turn on screen";
+
+    // Ctrl+Z: the layer is back where it was, on screen too.
+    QTest::keyClick(canvas(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(xform()->committedMatrix().isIdentity());
+    EXPECT_TRUE(xform()->currentMatrix().isIdentity());
+    const int back = screenDifference();
+    EXPECT_GE(back, 0);
+    EXPECT_LE(back, 40);
+    EXPECT_LE(changedPixels(before, grab()), 40) << "the picture before the turn";
+}
+
+TEST_F(TpTransformLayerWindowTest, HoldingVADragMovesTheLayerAndLettingGoCommitsIt)
+{
+    ASSERT_NE(undo(), nullptr);
+    const QPoint centre(canvas()->width() / 2, canvas()->height() / 2);
+    float ox = 0.0f, oy = 0.0f;
+    layerOffset(ox, oy);
+    const QPoint p = centre + QPoint(60, 80);
+    hover(p);
+    key(true, Qt::Key_V, QStringLiteral("v"));
+    ASSERT_EQ(tools->momentaryToolId(), eToolTransformLayer);
+    hover(p);
+    ASSERT_TRUE(xform()->puck().isActive());
+    // Outside the ring: a move, 50 right and 30 down on the screen.
+    hover(p + QPoint(60, 0));
+    ASSERT_EQ(xform()->puck().highlightArea(), TpTransformLayerTool::eAreaMove);
+    const ScreenPixel from = pixel(p + QPoint(60, 0)), to = pixel(p + QPoint(110, 30));
+    dragFromTo(p + QPoint(60, 0), p + QPoint(110, 30));
+    EXPECT_EQ(tools->momentaryToolId(), eToolTransformLayer) << "still held";
+    const int moving = screenDifference();
+    EXPECT_GE(moving, 0);
+    EXPECT_LE(moving, 40) << "the window shows the moved layer";
+    key(false, Qt::Key_V, QStringLiteral("v"));
+    EXPECT_EQ(tools->momentaryToolId(), -1);
+    ASSERT_NE(tools->currentTool(), nullptr);
+    EXPECT_EQ(tools->currentTool()->getToolName(), eToolBrush);
+    EXPECT_EQ(lastGroup(), "TransformLayerCommit") << "letting go of v commits";
+    float nx = 0.0f, ny = 0.0f;
+    layerOffset(nx, ny);
+    EXPECT_EQ(nx - ox, to.x - from.x);
+    EXPECT_EQ(ny - oy, to.y - from.y);
+    EXPECT_LT(ny, oy) << "down on the screen is down on the canvas";
+    const int committed = screenDifference();
+    EXPECT_GE(committed, 0);
+    EXPECT_LE(committed, 40);
+
+    // A key pressed while v is held only ends the hotkey.
+    const int groups = undo()->getNumGroups(false);
+    key(true, Qt::Key_V, QStringLiteral("v"));
+    ASSERT_EQ(tools->momentaryToolId(), eToolTransformLayer);
+    key(true, Qt::Key_B, QStringLiteral("b"));
+    EXPECT_EQ(tools->momentaryToolId(), -1);
+    EXPECT_EQ(tools->currentTool()->getToolName(), eToolBrush);
+    key(false, Qt::Key_B, QStringLiteral("b"));
+    key(false, Qt::Key_V, QStringLiteral("v"));
+    EXPECT_EQ(tools->momentaryToolId(), -1) << "b did not start its own tool";
+    EXPECT_EQ(undo()->getNumGroups(false), groups);
+}
