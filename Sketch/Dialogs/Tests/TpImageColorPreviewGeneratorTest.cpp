@@ -166,7 +166,7 @@ TEST_F(TpImageColorPreviewTest, AMultiplyLayerAboveIsBlendedAtEachRefresh)
     const ilTile all(0, 0, 0, 32, 32, 1);
     Layer* current = filled(stack, all, kWhitePixel);
     filled(stack, all, kGreyPixel)->SetLayerBlendMode(kPSDMultiply);
-    stack->SetCurrentLayer(stack->GetLayerIndex(current), false, true);
+    stack->SetCurrentLayer(stack->GetLayerIndex(current->GetLayerHandle()), false, true);
     ASSERT_EQ(stack->GetCurrentLayerPtr(), current);
 
     PreviewValues values(TpImageColorController::eBrightnessContrast);

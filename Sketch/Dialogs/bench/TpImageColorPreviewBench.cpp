@@ -76,7 +76,7 @@ public:
                 current = layer;
         }
         if (stack && current)
-            stack->SetCurrentLayer(stack->GetLayerIndex(current), false, true);
+            stack->SetCurrentLayer(stack->GetLayerIndex(current->GetLayerHandle()), false, true);
     }
     ~PreviewBenchCanvas()
     {
@@ -142,6 +142,10 @@ void BM_ImageColorPreviewOpening(benchmark::State& state)
     BenchValues values;
     TpImageColorPreviewGenerator generator(400, 300, &values);
     const bool above = state.range(2) != 0;
+    if (!(above ? generator.aboveComposite() : generator.belowComposite())) {
+        state.SkipWithError("the opening made no composite");
+        return;
+    }
     for (auto _ : state) {
         if (above)
             generator.makeAbove();
