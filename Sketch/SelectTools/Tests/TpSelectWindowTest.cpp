@@ -6,6 +6,7 @@
 #include "CanvasQtFixture.h"
 #include "PuckTestSupport.h"
 #include "SketchWindowTestSupport.h"
+#include "ToolWindowFixture.h"
 
 #include "TpRectSelect.h"
 #include "TpQtHotkeyHandler.h"
@@ -35,56 +36,15 @@
 
 using namespace sketchwindowtest;
 
-class TpSelectWindowTest : public testing::Test {
+class TpSelectWindowTest : public ToolWindowFixture {
 protected:
-    void SetUp() override
+    void registerTools() override { TpRectSelect::sRegister(); }
+    void afterShow() override
     {
-        const char* platform = std::getenv("QT_QPA_PLATFORM");
-        if (!platform || std::strcmp(platform, "xcb") != 0 || !std::getenv("DISPLAY"))
-            VQ_SKIP_WITHOUT_DISPLAY("the drawing window needs an X display");
-        application = std::make_unique<RoutingTestApplication>();
-        log().clear();
-        PntCallBackInitialize();
-        PaintCore.InitPaintManager();
-        TpActionCatalogue::sRegisterAll();
-        TpEventFactory::sInstall();
-        hotkeytools::registerHotkeyTools();
-        TpRectSelect::sRegister();
-        window = std::make_unique<TpQtSketchWindow>(&parent);
-        window->resize(640, 480);
-        ASSERT_TRUE(window->createWindow());
-        tools = TpSketchToolManager::instance();
-        hotkeys = std::make_unique<TpQtHotkeyHandler>(&menus, tools);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        QApplication::setActiveWindow(window.get());
-        canvas()->setFocus();
         tools->activateTool(static_cast<unsigned>(eToolRectSelect));
         ASSERT_NE(select(), nullptr);
     }
-    void TearDown() override
-    {
-        if (!application)
-            return;
-        hotkeys.reset();
-        TpHotkeyLink::sInstall(nullptr);
-        TpSketchToolManager::sDestroyInstance();
-        TpSketchToolManager::sUnregisterAll();
-        awEventFactory::sInstall(nullptr);
-        const int handle = canvas()->layerStackHandle();
-        awTest::keepOpenGLDriversLoaded();
-        window.reset();
-        if (handle >= 0) {
-            const bool suspended = PaintCore.SuspendUndo(true);
-            PaintCore.DeleteLayerStack(handle);
-            PaintCore.SuspendUndo(suspended);
-        }
-        TpPuck::sCancelFade();
-        PaintCore.StopTimers();
-        TpEngineTimers::sTable().clear();
-    }
 
-    TpQtZazevaDero* canvas() { return window->zazevaDero(); }
     TpRectSelect* select() { return dynamic_cast<TpRectSelect*>(tools->getTool(eToolRectSelect)); }
     void hover(QPoint at)
     {
@@ -127,14 +87,8 @@ protected:
         return n;
     }
 
-    std::unique_ptr<RoutingTestApplication> application;
     ManualRunLoop loop;
     PuckPictures pictures;
-    WindowController parent;
-    Menus menus;
-    std::unique_ptr<TpQtSketchWindow> window;
-    TpSketchToolManager* tools = nullptr;
-    std::unique_ptr<TpQtHotkeyHandler> hotkeys;
 };
 
 TEST_F(TpSelectWindowTest, ADraggedRectangleShowsItsAntsWhereTheMouseWent)

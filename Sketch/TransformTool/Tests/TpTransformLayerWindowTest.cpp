@@ -7,6 +7,7 @@
 #include "CanvasQtFixture.h"
 #include "PuckTestSupport.h"
 #include "SketchWindowTestSupport.h"
+#include "ToolWindowFixture.h"
 
 #include "TpTransformLayerTool.h"
 
@@ -49,61 +50,23 @@
 
 using namespace sketchwindowtest;
 
-class TpTransformLayerWindowTest : public testing::Test {
+class TpTransformLayerWindowTest : public ToolWindowFixture {
 protected:
-    void SetUp() override
+    void registerTools() override { TpTransformLayerTool::sRegister(); }
+    void afterCreate() override
     {
-        const char* platform = std::getenv("QT_QPA_PLATFORM");
-        if (!platform || std::strcmp(platform, "xcb") != 0 || !std::getenv("DISPLAY"))
-            VQ_SKIP_WITHOUT_DISPLAY("the drawing window needs an X display");
-        application = std::make_unique<RoutingTestApplication>();
-        log().clear();
-        PntCallBackInitialize();
-        PaintCore.InitPaintManager();
-        TpActionCatalogue::sRegisterAll();
-        TpEventFactory::sInstall();
-        hotkeytools::registerHotkeyTools();
-        TpTransformLayerTool::sRegister();
-        window = std::make_unique<TpQtSketchWindow>(&parent);
-        window->resize(640, 480);
-        ASSERT_TRUE(window->createWindow());
         if (PntUndoDB() == nullptr)
             (void)SetupPntUndoList(&TpPaintCoreCommand::addUndoOperCallback);
         document = TpDocumentManager::theOne()->createNewSketchDocument();
-        tools = TpSketchToolManager::instance();
-        hotkeys = std::make_unique<TpQtHotkeyHandler>(&menus, tools);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        QApplication::setActiveWindow(window.get());
-        canvas()->setFocus();
-        paintBlock();
     }
-    void TearDown() override
+    void afterShow() override { paintBlock(); }
+    void beforeWindowGoes() override
     {
-        if (!application)
-            return;
-        hotkeys.reset();
-        TpHotkeyLink::sInstall(nullptr);
-        TpSketchToolManager::sDestroyInstance();
-        TpSketchToolManager::sUnregisterAll();
         if (document != nullptr)
             (void)TpDocumentManager::theOne()->releaseSketchDocument(document);
         PaintUndoList()->FlushUndoDatabase();
-        awEventFactory::sInstall(nullptr);
-        const int handle = canvas()->layerStackHandle();
-        awTest::keepOpenGLDriversLoaded();
-        window.reset();
-        if (handle >= 0) {
-            const bool suspended = PaintCore.SuspendUndo(true);
-            PaintCore.DeleteLayerStack(handle);
-            PaintCore.SuspendUndo(suspended);
-        }
-        TpPuck::sCancelFade();
-        PaintCore.StopTimers();
-        TpEngineTimers::sTable().clear();
     }
 
-    TpQtZazevaDero* canvas() { return window->zazevaDero(); }
     TpTransformLayerTool* xform() { return dynamic_cast<TpTransformLayerTool*>(tools->getTool(eToolTransformLayer)); }
     awUndo::Manager* undo() { return awUndo::getInstalledManager(); }
     std::string lastGroup()
@@ -195,16 +158,10 @@ protected:
     }
     static void layerOffset(float& x, float& y) { PaintCore.GetCurrentLayerOffset(x, y, -2, PaintManager::kCurrentSlot); }
 
-    std::unique_ptr<RoutingTestApplication> application;
     ManualRunLoop loop;
     PuckPictures pictures;
-    WindowController parent;
-    Menus menus;
-    std::unique_ptr<TpQtSketchWindow> window;
     TpSketchDocument* document = nullptr;
     int blockArea = 0;
-    TpSketchToolManager* tools = nullptr;
-    std::unique_ptr<TpQtHotkeyHandler> hotkeys;
 };
 
 TEST_F(TpTransformLayerWindowTest, ARingDragTurnsTheLayerLiveAndCtrlZTurnsItBack)

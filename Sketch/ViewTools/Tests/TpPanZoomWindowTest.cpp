@@ -8,6 +8,7 @@
 #include "CanvasQtFixture.h"
 #include "PuckTestSupport.h"
 #include "SketchWindowTestSupport.h"
+#include "ToolWindowFixture.h"
 
 #include "TpPanZoomTool.h"
 #include "TpQtHotkeyHandler.h"
@@ -45,55 +46,11 @@
 
 using namespace sketchwindowtest;
 
-class TpPanZoomWindowTest : public testing::Test {
+class TpPanZoomWindowTest : public ToolWindowFixture {
 protected:
-    void SetUp() override
-    {
-        const char* platform = std::getenv("QT_QPA_PLATFORM");
-        if (!platform || std::strcmp(platform, "xcb") != 0 || !std::getenv("DISPLAY"))
-            VQ_SKIP_WITHOUT_DISPLAY("the drawing window needs an X display");
-        application = std::make_unique<RoutingTestApplication>();
-        log().clear();
-        PntCallBackInitialize();
-        PaintCore.InitPaintManager();
-        TpActionCatalogue::sRegisterAll();
-        TpEventFactory::sInstall();
-        hotkeytools::registerHotkeyTools();
-        TpPanZoomTool::sRegister();
-        window = std::make_unique<TpQtSketchWindow>(&parent);
-        window->resize(640, 480);
-        ASSERT_TRUE(window->createWindow());
-        tools = TpSketchToolManager::instance();
-        hotkeys = std::make_unique<TpQtHotkeyHandler>(&menus, tools);
-        window->canvasController()->setUseScrollBar(true);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        QApplication::setActiveWindow(window.get());
-        canvas()->setFocus();
-    }
-    void TearDown() override
-    {
-        if (!application)
-            return;
-        hotkeys.reset();
-        TpHotkeyLink::sInstall(nullptr);
-        TpSketchToolManager::sDestroyInstance();
-        TpSketchToolManager::sUnregisterAll();
-        awEventFactory::sInstall(nullptr);
-        const int handle = canvas()->layerStackHandle();
-        awTest::keepOpenGLDriversLoaded();
-        window.reset();
-        if (handle >= 0) {
-            const bool suspended = PaintCore.SuspendUndo(true);
-            PaintCore.DeleteLayerStack(handle);
-            PaintCore.SuspendUndo(suspended);
-        }
-        TpPuck::sCancelFade();
-        PaintCore.StopTimers();
-        TpEngineTimers::sTable().clear();
-    }
+    void registerTools() override { TpPanZoomTool::sRegister(); }
+    void beforeShow() override { window->canvasController()->setUseScrollBar(true); }
 
-    TpQtZazevaDero* canvas() { return window->zazevaDero(); }
     TpPanZoomTool* panZoom() { return dynamic_cast<TpPanZoomTool*>(tools->getTool(eToolPanZoom)); }
     static LayerStackTransform view() { return *PaintCore.GetLayerStackTransform(PaintManager::kCurrentSlot); }
 
@@ -148,14 +105,8 @@ protected:
         return canvasqt::differenceFromMemoryViewer(*canvas(), screen, {}, 2, &over) < 0 ? -1 : over;
     }
 
-    std::unique_ptr<RoutingTestApplication> application;
     ManualRunLoop loop;
     PuckPictures pictures;
-    WindowController parent;
-    Menus menus;
-    std::unique_ptr<TpQtSketchWindow> window;
-    TpSketchToolManager* tools = nullptr;
-    std::unique_ptr<TpQtHotkeyHandler> hotkeys;
 };
 
 TEST_F(TpPanZoomWindowTest, SpaceDragZoomsPansAndTurnsTheCanvasAndReleasingItGivesTheBrushBack)
