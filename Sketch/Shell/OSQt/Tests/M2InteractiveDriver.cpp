@@ -41,7 +41,8 @@
 //                                          hidden by its eye, "Multiply" set by the blend strip,
 //                                          Save As FOLDER/out.tif, the resize bar dragged, a
 //                                          north-east flick of the row's marking menu deleting the
-//                                          layer, Ctrl+Z back through each step, Quit without saving
+//                                          layer, Ctrl+Z back through each pane step to the row's
+//                                          click, Quit without saving
 //
 // Exit status: 0 when every check passed, 1 otherwise, 2 when the application did not start.
 
@@ -1374,6 +1375,9 @@ private:
         undo();
         check(PaintCore.GetLayerHandle(1, slot) == moved && list->numShownRows() == 3,
               "Ctrl+Z moves the reordered layer back to the bottom");
+        undo();
+        check(PaintCore.GetCurrentLayer(slot) == 3 && list->getActiveLayerIndex() == 3 && PaintCore.GetLayerCount(slot) == 3,
+              "Ctrl+Z makes the top layer current again, as before the row's click");
         checkPaneOnScreen(view, "p5-undone", 6);
         quitWithoutSaving();
     }
