@@ -205,6 +205,16 @@ void TpLayerLayout::updateThumbnail(bool moving, bool far)
         itemRep()->setImage(new awUI::Image(picture.get(), static_cast<float>(controller->viewScale())));
 }
 
+aw::Reference<awUI::Image> TpLayerLayout::getPreviewImage()
+{
+    TpLayerPaneController* controller = rowController();
+    controller->updateViewScale();
+    aw::Reference<ilSPMemoryImg> picture = controller->updateLayerItemImage(m_layerIndex, false, false, false, false, true);
+    if (!picture)
+        return {};
+    return aw::Reference<awUI::Image>(new awUI::Image(picture.get(), 1.0f));
+}
+
 bool TpLayerLayout::onUpdate(awUI::WindowUpdateContext*)
 {
     if (itemRep() != nullptr && itemRep()->image() == nullptr)

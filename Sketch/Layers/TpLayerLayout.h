@@ -6,11 +6,13 @@
 // the list (TpLayersLayout); reused for whatever layer index the list gives it. Main thread only.
 
 #include "awRTBSignal.h"
+#include "awReference.h"
 #include "awUIWindowLayout.h"
 #include "awVector.h"
 
 class TpLayersLayout;
 namespace awUI {
+class Image;
 class MouseEvent;
 }
 
@@ -78,6 +80,8 @@ public:
     void update(bool force);
     // The row's picture; a plain representation until the row pictures are drawn.
     void updateThumbnail(bool moving, bool far);
+    // The row's picture for the drag cursor (scale 1, a new image each call); null without one.
+    aw::Reference<awUI::Image> getPreviewImage();
     // Gives the row its representation when it has none (true then) and sets the tips again.
     bool ensureRepValid();
     // The slider for opacity t: the fill trunc(64 t) high, the marker trunc(59 t) up.

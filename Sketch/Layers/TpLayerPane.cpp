@@ -575,6 +575,18 @@ bool TpLayerPane::handleMousePress(awUI::MouseEvent& event)
         m_dropTarget = -1;
         m_scrollOffset = 0;
         m_visibleAtPress = m_list->getVisibleRect();
+        // The row's picture follows the pointer, held where it was pressed.
+        if (!m_dragCursor) {
+            aw::Reference<awUI::Image> preview = current->getPreviewImage();
+            if (preview && r.width() > 0) {
+                preview->setScaleFactor(scaleFactor());
+                const awLinear::Point2 press = event.getLocalXY();
+                const awLinear::Point2 hotspot(press.x - r.x(), r.y() + r.height() - press.y);
+                m_dragCursor = aw::Reference<awUI::Cursor>(
+                    new awUI::Cursor(awString::IString(L"LayerPane.Preview"), preview.get(), hotspot));
+                setCursor(m_dragCursor.get());
+            }
+        }
         controller->afterCommand(current->getLayerIndex(), true);
         return true;
     }
@@ -692,6 +704,9 @@ bool TpLayerPane::handleMouseRelease(awUI::MouseEvent& event)
             if (m_dropTarget > 0 && m_dropTarget != m_list->getActiveLayerIndex())
                 m_reorderTimer->start();
         }
+        if (m_dragCursor && cursor() == m_dragCursor.get())
+            setCursor(layerPaneCursor(awUI::Cursor::eArrow));
+        m_dragCursor = nullptr;
         return true;
     }
     return false;

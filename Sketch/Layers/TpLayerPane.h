@@ -19,6 +19,7 @@ class TpLayerPaneTitleLayout;
 class TpLayersLayout;
 class TpPaneScrollBar;
 namespace awUI {
+class Cursor;
 class ResizeBar;
 class ScrollBar;
 class Timer;
@@ -107,6 +108,7 @@ public:
     awUI::Timer* reorderTimer() const { return m_reorderTimer.get(); }
     bool isChangingOpacity() const { return m_changingOpacity; }
     bool isMovingLayer() const { return m_movingLayer; }
+    awUI::Cursor* dragCursor() const { return m_dragCursor.get(); }
     // The layer a move drag would drop on; -1 none.
     int dropTarget() const { return m_dropTarget; }
 
@@ -130,6 +132,8 @@ private:
     awUI::ResizeBar* m_resizeBar = nullptr;
     aw::Reference<awUI::Timer> m_scrollTimer;
     aw::Reference<awUI::Timer> m_reorderTimer;
+    // The dragged row's picture as the pointer; null outside a move drag.
+    aw::Reference<awUI::Cursor> m_dragCursor;
     bool m_changingOpacity = false;
     bool m_movingLayer = false;
     bool m_firstUpdateDone = false;

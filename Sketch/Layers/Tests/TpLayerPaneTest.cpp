@@ -730,6 +730,45 @@ TEST_F(TpLayerPaneDragTest, DropElsewhereReordersAfterTheReleaseInOneUndoStep)
     EXPECT_EQ(PaintCore.GetLayerHandle(2, slot), moved);
 }
 
+TEST_F(TpLayerPaneDragTest, HandleDragCarriesTheRowsPictureAsTheCursorUntilTheRelease)
+{
+    growTo(3);
+    showPane();
+    const awUI::Rectangle row3 = regionOf(row(3));
+    const awUI::Rectangle handle = regionOf(row(3)->moveHandle());
+    const awLinear::Point2 at(handle.x() + 4, handle.y() + 7);
+    EXPECT_EQ(pane->dragCursor(), nullptr);
+    ASSERT_TRUE(pressAt(at));
+    awUI::Cursor* dragged = pane->dragCursor();
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_EQ(pane->cursor(), dragged);
+    EXPECT_TRUE(dragged->isMemImage());
+    EXPECT_EQ(dragged->getCursorName(), awString::IString(L"LayerPane.Preview"));
+    // The hot spot is the press measured from the row's top-left corner downward.
+    EXPECT_DOUBLE_EQ(dragged->getHotspot().x, at.x - row3.x());
+    EXPECT_DOUBLE_EQ(dragged->getHotspot().y, row3.y() + row3.height() - at.y);
+    ASSERT_NE(dragged->memImage(), nullptr);
+    EXPECT_EQ(dragged->memImage()->width(), 150);
+    EXPECT_EQ(dragged->memImage()->height(), 66);
+    EXPECT_FLOAT_EQ(dragged->memImage()->scaleFactor(), pane->scaleFactor());
+    // The pointer keeps the picture while the button is held, wherever it goes.
+    dragTo(awLinear::Point2(at.x, at.y - 40));
+    dragTo(awLinear::Point2(at.x, -30));
+    EXPECT_EQ(pane->dragCursor(), dragged);
+    EXPECT_EQ(pane->cursor(), dragged);
+    releaseAt(awLinear::Point2(at.x, -30));
+    EXPECT_EQ(pane->dragCursor(), nullptr);
+    ASSERT_NE(pane->cursor(), nullptr);
+    EXPECT_EQ(pane->cursor()->kind(), awUI::Cursor::eArrow);
+    world.factory.fireTimers();
+    // The next drag makes a new picture of the row then current.
+    const awUI::Rectangle again = regionOf(list()->getActiveLayer()->moveHandle());
+    ASSERT_TRUE(pressAt(awLinear::Point2(again.x() + 4, again.y() + 7)));
+    EXPECT_NE(pane->dragCursor(), nullptr);
+    releaseAt(awLinear::Point2(again.x() + 4, again.y() + 7));
+    EXPECT_EQ(pane->dragCursor(), nullptr);
+}
+
 TEST_F(TpLayerPaneDragTest, AutoScrollAboveThePaneRaisesTheTargetUntilTheTop)
 {
     growTo(8);

@@ -1,12 +1,14 @@
 #pragma once
 // The program's layered TIFF files read back with libtiff, for the end-to-end tests: each main
-// directory with its sub-directories (thumbnail and layers), and a layer laid on its canvas.
+// directory with its sub-directories (thumbnail and layers) and its attribute text, and a layer
+// laid on its canvas.
 
 #include "awTestImageCompare.h"
 
 #include <tiffio.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@ struct TiffDirectory {
     std::string software, pageName, model;
     float x = 0, y = 0;        // the position tags: a layer's place on the canvas
     bool bottomUp = false;     // the first row stored is the bottom one
+    std::string attributes;    // the private attribute text (tag 50784); empty when absent
     std::vector<uint8_t> rgba; // the pixels in stored order, four bytes each; empty when unreadable
 
     awTest::RgbaView view() const
@@ -29,6 +32,28 @@ inline std::string textField(TIFF* tif, uint32_t tag)
 {
     char* text = nullptr;
     return TIFFGetField(tif, tag, &text) && text ? std::string(text) : std::string();
+}
+
+// An ASCII tag the library does not know: read as the anonymous field it makes of it (a count
+// passed with the text), or as a plain text when a tag extender registered it.
+inline std::string privateTextField(TIFF* tif, uint32_t tag)
+{
+    const TIFFField* field = TIFFFindField(tif, tag, TIFF_ANY);
+    if (field == nullptr || TIFFFieldDataType(field) != TIFF_ASCII)
+        return {};
+    char* text = nullptr;
+    if (!TIFFFieldPassCount(field))
+        return TIFFGetField(tif, tag, &text) && text ? std::string(text) : std::string();
+    if (TIFFFieldReadCount(field) == TIFF_VARIABLE2) {
+        uint32_t count = 0;
+        if (!TIFFGetField(tif, tag, &count, &text) || text == nullptr)
+            return {};
+        return std::string(text, strnlen(text, count));
+    }
+    uint16_t count = 0;
+    if (!TIFFGetField(tif, tag, &count, &text) || text == nullptr)
+        return {};
+    return std::string(text, strnlen(text, count));
 }
 
 // The pixels of an 8-bit directory of three or four samples, expanded to RGBA.
@@ -63,6 +88,7 @@ inline TiffDirectory readFields(TIFF* tif, bool withPixels)
     d.software = textField(tif, TIFFTAG_SOFTWARE);
     d.pageName = textField(tif, TIFFTAG_PAGENAME);
     d.model = textField(tif, TIFFTAG_MODEL);
+    d.attributes = privateTextField(tif, 50784);
     TIFFGetField(tif, TIFFTAG_XPOSITION, &d.x);
     TIFFGetField(tif, TIFFTAG_YPOSITION, &d.y);
     uint16_t orientation = ORIENTATION_TOPLEFT;

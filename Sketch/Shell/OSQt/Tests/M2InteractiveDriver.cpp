@@ -36,9 +36,13 @@
 //                                          Window > Layer Editor, the screen against the pane's
 //                                          picture (rows drawn), a click selecting the bottom
 //                                          row, its move handle dragged one row up, its opacity
-//                                          dragged to 40 % (its caption shown meanwhile), the
-//                                          resize bar dragged, a north-east flick of the row's
-//                                          marking menu deleting the layer, Quit without saving
+//                                          dragged to 40 % (its caption shown meanwhile), a
+//                                          layer added by the footer's button, the bottom one
+//                                          hidden by its eye, "Multiply" set by the blend strip,
+//                                          Save As FOLDER/out.tif, the resize bar dragged, a
+//                                          north-east flick of the row's marking menu deleting the
+//                                          layer, Ctrl+Z back through each pane step to the row's
+//                                          click, Quit without saving
 //
 // Exit status: 0 when every check passed, 1 otherwise, 2 when the application did not start.
 
@@ -55,6 +59,8 @@
 #include "TpLayerLayout.h"
 #include "TpLayerPane.h"
 #include "TpLayerPaneController.h"
+#include "TpLayerPaneFooter.h"
+#include "TpPanItems.h"
 #include "TpLayersEditorControllerProxy.h"
 #include "TpLayersLayout.h"
 #include "awUIResizeBar.h"
@@ -82,6 +88,8 @@
 #include "ilSPMemoryImg.h"
 
 #include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
@@ -1128,7 +1136,8 @@ private:
 
     // The layer pane used with the mouse on a real display: shown from the Window menu, its rows
     // drawn on the screen as its own picture has them, a row selected, reordered by its handle,
-    // faded by its slider, and the pane made shorter by its resize bar.
+    // faded by its slider, a layer added, one hidden, one set to Multiply, the drawing saved, the
+    // pane made shorter by its resize bar, a layer deleted, and every step undone in turn.
     void layerPaneRun()
     {
         const int slot = PaintManager::kCurrentSlot;
@@ -1197,9 +1206,28 @@ private:
                                                      "," + std::to_string(handle.y()) + ": " +
                                                      (under ? under->name().asChar() : "nothing") + ")");
         }
-        dragInView(view, handle, handle - QPoint(0, 67), 8);
+        // While the handle is dragged the pointer is the row's picture.
+        bool rowCursor = false;
+        {
+            QTimer probe;
+            QObject::connect(&probe, &QTimer::timeout, [&] {
+                const QCursor* shown = QGuiApplication::overrideCursor();
+                if (pane->dragCursor() != nullptr && shown != nullptr && shown->shape() == Qt::BitmapCursor &&
+                    shown->pixmap().deviceIndependentSize().toSize() == QSize(150, 66))
+                    rowCursor = true;
+            });
+            probe.start(20);
+            dragInView(view, handle, handle - QPoint(0, 67), 8);
+            probe.stop();
+        }
         for (int t = 0; t < 5; ++t)
             QCoreApplication::processEvents();
+        check(rowCursor, "the pointer shows the dragged row's picture during the handle drag");
+        {
+            const QCursor* shown = QGuiApplication::overrideCursor();
+            check(pane->dragCursor() == nullptr && (shown == nullptr || shown->shape() != Qt::BitmapCursor),
+                  "and the row's picture goes with the release");
+        }
         check(PaintCore.GetLayerHandle(2, slot) == moved && PaintCore.GetCurrentLayer(slot) == 2,
               "dragging the handle one row up moves the layer one up");
 
@@ -1227,6 +1255,54 @@ private:
                                                          std::to_string(opacity) + ")");
         }
         checkPaneOnScreen(view, "p1-pane", 6);
+
+        // The footer's add button: a layer above the current one, its row current.
+        void* faded = PaintCore.GetLayerHandle(2, slot);
+        {
+            const QPoint add = viewPointOf(pane, view, pane->footer()->addLayerButton());
+            QTest::mouseMove(view, add);
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, add);
+            for (int t = 0; t < 5; ++t)
+                QCoreApplication::processEvents();
+        }
+        check(PaintCore.GetLayerCount(slot) == 4 && PaintCore.GetCurrentLayer(slot) == 3 && list->numShownRows() == 4 &&
+                  list->getActiveLayerIndex() == 3,
+              "the footer's add button adds a layer above the current one (" +
+                  std::to_string(PaintCore.GetLayerCount(slot)) + " layers)");
+        void* added = PaintCore.GetLayerHandle(3, slot);
+        checkPaneOnScreen(view, "p1a-added", 6);
+
+        // The bottom layer's eye hides it; the current layer stays.
+        {
+            const QPoint eye = viewPointOf(pane, view, list->getLayer(1)->eye());
+            QTest::mouseMove(view, eye);
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, eye);
+            for (int t = 0; t < 5; ++t)
+                QCoreApplication::processEvents();
+        }
+        check(!PaintCore.isLayerActive(1, slot) && PaintCore.isLayerActive(3, slot) && PaintCore.GetCurrentLayer(slot) == 3,
+              "the bottom row's eye hides its layer");
+        checkPaneOnScreen(view, "p1b-hidden", 6);
+
+        // The blend strip's next arrow twice: Normal, Add, Multiply.
+        TpLayerBlendControl* strip = pane->footer()->blendControl();
+        for (int i = 0; i < 2; ++i) {
+            const QPoint next = viewPointOf(pane, view, strip->nextButton());
+            QTest::mouseMove(view, next);
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, next);
+            for (int t = 0; t < 5; ++t)
+                QCoreApplication::processEvents();
+        }
+        check(PaintCore.GetLayerBlendMode(added, slot) == kPSDMultiply && strip->current() == 2,
+              "the strip's next arrow twice sets the current layer to Multiply (mode " +
+                  std::to_string(int(PaintCore.GetLayerBlendMode(added, slot))) + ")");
+        checkPaneOnScreen(view, "p1c-multiply", 6);
+
+        // Save As out.tif: the test reads the layers back.
+        answerNextPanel("out");
+        if (QAction* saveAs = menuItem("onFileSaveAs"))
+            saveAs->trigger();
+        check(QFileInfo::exists(QString::fromStdString(m_folder + "/out.tif")), "Save As wrote out.tif");
 
         // The resize bar dragged up by a row: the pane is one row shorter, its top edge kept.
         const double before = pane->getFrame().height();
@@ -1272,6 +1348,37 @@ private:
         check(PaintCore.GetLayerCount(slot) == layersBefore - 1 && list->numShownRows() == layersBefore - 1,
               "a north-east flick deletes the layer (" + std::to_string(PaintCore.GetLayerCount(slot)) + " left)");
         checkPaneOnScreen(view, "p3-pane", 6);
+
+        // Ctrl+Z takes each step back in turn, the pane following.
+        auto undo = [this] {
+            QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier);
+            for (int t = 0; t < 5; ++t)
+                QCoreApplication::processEvents();
+        };
+        undo();
+        added = PaintCore.GetLayerHandle(3, slot);
+        check(PaintCore.GetLayerCount(slot) == layersBefore && list->numShownRows() == layersBefore &&
+                  PaintCore.GetLayerBlendMode(added, slot) == kPSDMultiply,
+              "Ctrl+Z brings the deleted Multiply layer back");
+        undo();
+        check(PaintCore.GetLayerBlendMode(added, slot) == kPSDAdd && strip->current() == 1, "Ctrl+Z: Add again");
+        undo();
+        check(PaintCore.GetLayerBlendMode(added, slot) == kPSDNormal && strip->current() == 4, "Ctrl+Z: Normal again");
+        checkPaneOnScreen(view, "p4-normal", 6);
+        undo();
+        check(PaintCore.isLayerActive(1, slot), "Ctrl+Z shows the hidden layer again");
+        undo();
+        check(PaintCore.GetLayerCount(slot) == 3 && list->numShownRows() == 3 && PaintCore.GetLayerHandle(2, slot) == faded,
+              "Ctrl+Z takes the added layer away");
+        undo();
+        check(std::fabs(PaintCore.GetLayerOpacity(2, slot) - 1.0f) < 0.001f, "Ctrl+Z gives the faded layer full opacity");
+        undo();
+        check(PaintCore.GetLayerHandle(1, slot) == moved && list->numShownRows() == 3,
+              "Ctrl+Z moves the reordered layer back to the bottom");
+        undo();
+        check(PaintCore.GetCurrentLayer(slot) == 3 && list->getActiveLayerIndex() == 3 && PaintCore.GetLayerCount(slot) == 3,
+              "Ctrl+Z makes the top layer current again, as before the row's click");
+        checkPaneOnScreen(view, "p5-undone", 6);
         quitWithoutSaving();
     }
 

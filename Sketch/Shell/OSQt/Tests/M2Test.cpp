@@ -254,8 +254,11 @@ TEST(M2, ColorPad)
 }
 
 // The layer pane on a real display: shown from the Window menu, its rows drawn on the screen as
-// its own picture has them, a row selected, moved up by its handle, faded by its slider, the
-// pane made shorter by its resize bar, and a layer deleted by its row's marking menu.
+// its own picture has them, a row selected, moved up by its handle (the row's picture as the
+// pointer), faded by its slider, a layer added by the footer, one hidden by its eye, "Multiply"
+// set by the blend strip, the drawing saved, the pane made shorter by its resize bar, a layer
+// deleted by its row's marking menu, and Ctrl+Z back through each step. The saved file keeps the
+// layers as the pane showed them.
 TEST(M2, LayerPane)
 {
     if (std::getenv("DISPLAY") == nullptr)
@@ -264,4 +267,37 @@ TEST(M2, LayerPane)
     const ProgramRun run = runDriver(folder.path(), "layerpane");
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
+
+    // The layer directories, bottom layer first: opacity, visible and blend mode of each.
+    struct Shown {
+        float opacity;
+        int visible, blend;
+    };
+    std::vector<Shown> layers;
+    const std::vector<TiffDirectory> dirs = readDirectories(folder / "out.tif");
+    for (std::size_t i = 1; i < dirs.size(); ++i) {
+        if (dirs[i].attributes.empty())
+            continue;
+        Shown shown{};
+        unsigned fill = 0;
+        int locked = 0, aux = 0, zero = 0, flags = 0;
+        ASSERT_EQ(std::sscanf(dirs[i].attributes.c_str(), "%f, %x, %d, %d, %d, %d, %d, %d", &shown.opacity, &fill,
+                              &shown.visible, &locked, &aux, &zero, &flags, &shown.blend),
+                  8)
+            << dirs[i].attributes;
+        layers.push_back(shown);
+    }
+    // The hidden first layer, the moved one at 40 %, the added one in Multiply, the last one.
+    ASSERT_EQ(layers.size(), 4u);
+    EXPECT_EQ(layers[0].visible, 0);
+    EXPECT_FLOAT_EQ(layers[0].opacity, 1.0f);
+    EXPECT_EQ(layers[0].blend, 0);
+    EXPECT_EQ(layers[1].visible, 1);
+    EXPECT_NEAR(layers[1].opacity, 0.4f, 0.03f);
+    EXPECT_EQ(layers[1].blend, 0);
+    EXPECT_EQ(layers[2].visible, 1);
+    EXPECT_FLOAT_EQ(layers[2].opacity, 1.0f);
+    EXPECT_EQ(layers[2].blend, 1) << "Multiply";
+    EXPECT_EQ(layers[3].visible, 1);
+    EXPECT_EQ(layers[3].blend, 0);
 }
