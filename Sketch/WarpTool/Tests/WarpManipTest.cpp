@@ -467,3 +467,30 @@ TEST_F(WarpManipTest, ALayerWithoutContentOpensNoHandles)
     manip->exit(true);
     EXPECT_FALSE(manip->isReady());
 }
+
+TEST_F(WarpManipTest, AViewChangeRedrawsTheHandlesWhereTheViewNowShowsThem)
+{
+    open();
+    const unsigned id = manip->getButtonManipInfo(WarpManip::eGrip00).overlayId;
+    ilSPMemoryImg* image = nullptr;
+    int x0 = 0, y0 = 0, z = 0;
+    ilTile bounds;
+    float opacity = 0.0f;
+    ASSERT_TRUE(manip->viewer()->getManipOverlayInformation(id, &image, x0, y0, bounds, opacity, z));
+    setView(30, 20);
+    controller->sendViewChanged();
+    int x1 = 0, y1 = 0;
+    ASSERT_TRUE(manip->viewer()->getManipOverlayInformation(id, &image, x1, y1, bounds, opacity, z));
+    float sx = kX, sy = kY;
+    TpCoords::convertToScreenCoords(sx, sy);
+    EXPECT_EQ(x1, static_cast<int>(sx) - PuckPictures::kSide / 2);
+    EXPECT_EQ(y1, static_cast<int>(sy) - PuckPictures::kSide / 2);
+    EXPECT_NE(std::make_pair(x0, y0), std::make_pair(x1, y1)) << "the view moved";
+    // The edges answer in the new view too.
+    int hit = -1;
+    float ix = kX + kSide / 2, iy = kY + 30;
+    TpCoords::convertToScreenCoords(ix, iy);
+    EXPECT_FALSE(manip->hitTest(ix, iy, hit));
+    EXPECT_EQ(hit, WarpManip::eInside);
+    manip->exit(false);
+}
