@@ -94,12 +94,12 @@ public:
     static const TpPuck* sFadingPuck();
     // Stops the running pop-and-fade: timer stopped, overlay removed, picture released.
     static void sCancelFade();
+    // Each named picture (null: none) into its reference (replacing what it held) through the
+    // resource manager, switched for the loads to the canvas's image mode ("@2x" first on a
+    // high-resolution canvas) and then put back. Other canvas handles load theirs here too.
+    static void loadPictures(const char* const* names, aw::Reference<ilSPMemoryImg>* const* images, int count);
 
 protected:
-    // Each named picture into its reference (replacing what it held) through the resource
-    // manager, switched for the loads to the canvas's image mode ("@2x" first on a
-    // high-resolution canvas) and then put back.
-    static void loadPictures(const char* const* names, aw::Reference<ilSPMemoryImg>* const* images, int count);
 
 private:
     static void fadeStep(void* record);

@@ -42,6 +42,7 @@
 #include "TpSymmetryTool.h"
 #include "TpShapeTool.h"
 #include "TpTransformLayerTool.h"
+#include "TpWarpTool.h"
 #include "TpSketchToolManager.h"
 #include "TpSnapshotHandover.h"
 #include "TpZazevaDeroController.h"
@@ -225,6 +226,7 @@ bool TpQtApplication::start(const std::vector<std::string>& files)
         TpShapeTool::sRegister();
         TpPanZoomTool::sRegister();
         TpTransformLayerTool::sRegister();
+        TpWarpTool::sRegister();
         TpFloodFillTool::sRegister();
         TpEyeDropperTool::sRegister();
         TpBrushResizeTool::sRegister();

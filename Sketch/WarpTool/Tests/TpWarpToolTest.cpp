@@ -1,0 +1,343 @@
+// The warp tool on a memory canvas over the real engine and a document's undo manager, driven by
+// pen events through the controller on the test clock: activation opens the quad; hover rolls
+// handles over and picks the cursor; a corner drag bends the layer; OK and cancel end the tool
+// from the run loop, committing or dropping the warp; one undo restores the layer; switching
+// tools commits; the Shift axis lock; a press straight after the lagoon records nothing.
+
+#include "TpWarpTool.h"
+
+#include "HotkeyTestTools.h"
+#include "ManualRunLoop.h"
+#include "PuckTestSupport.h"
+#include "TpPuck.h"
+#include "ToolsTestSupport.h"
+
+#include "ActionTestSupport.h"
+#include "EventCompressHelper.h"
+#include "TpActionCatalogue.h"
+#include "TpDocumentManager.h"
+#include "TpEventFactory.h"
+#include "TpPaintCoreCommand.h"
+#include "TpPanelLink.h"
+#include "TpPenEvent.h"
+#include "TpSketchDocument.h"
+#include "TpSketchToolManager.h"
+
+#include "PaintManager.h"
+#include "PntUndoList.h"
+#include "PntUndoOper.h"
+#include "awActionIO.h"
+#include "awEventFactory.h"
+#include "awPlaybackManager.h"
+#include "awPlaybackStats.h"
+#include "awTestTempFolder.h"
+#include "awTimer.h"
+#include "awUndoGroup.h"
+#include "awUndoManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+class WarpToolDocument {
+public:
+    WarpToolDocument()
+    {
+        if (PntUndoDB() == nullptr)
+            (void)SetupPntUndoList(&TpPaintCoreCommand::addUndoOperCallback);
+        m_document = TpDocumentManager::theOne()->createNewSketchDocument();
+    }
+    ~WarpToolDocument()
+    {
+        (void)TpDocumentManager::theOne()->releaseSketchDocument(m_document);
+        PaintUndoList()->FlushUndoDatabase();
+    }
+
+private:
+    TpSketchDocument* m_document = nullptr;
+};
+
+class WarpToolPanels final : public TpPanelLink {
+public:
+    void refreshLayerPanel() override {}
+    bool isToolPaneInUpperHalf(bool) override { return false; }
+};
+
+class TpWarpToolTest : public ToolCanvasFixture {
+protected:
+    static constexpr int kX = 100, kY = 60, kSide = 256;
+    static constexpr int kWorldW = 560, kWorldH = 440;
+
+    void SetUp() override
+    {
+        makeCanvas(640, 480);
+        setView(0, 0);
+        controller->setWindowRectangle(0, 0, 640, 480);
+        startTools();
+    }
+    void startTools()
+    {
+        TpActionCatalogue::sRegisterAll();
+        TpEventFactory::sInstall();
+        TpPanelLink::sInstall(&panels);
+        hotkeytools::registerHotkeyTools();
+        TpWarpTool::sRegister();
+        tools = TpSketchToolManager::instance();
+        document = std::make_unique<WarpToolDocument>();
+        paintLayer();
+        original = layerBytes();
+        tools->activateTool(static_cast<unsigned>(eToolBrush));
+    }
+    void TearDown() override
+    {
+        stopTools();
+        TpPuck::sCancelFade();
+        ToolCanvasFixture::TearDown();
+    }
+    void stopTools()
+    {
+        TpSketchToolManager::sDestroyInstance();
+        TpSketchToolManager::sUnregisterAll();
+        document.reset();
+        TpPanelLink::sInstall(nullptr);
+        awEventFactory::sInstall(nullptr);
+    }
+
+    static void paintLayer()
+    {
+        std::vector<unsigned char> bytes(std::size_t(kSide) * kSide * 4u);
+        for (int j = 0; j < kSide; ++j)
+            for (int i = 0; i < kSide; ++i) {
+                unsigned char* p = &bytes[(std::size_t(j) * kSide + i) * 4u];
+                p[0] = static_cast<unsigned char>(i * 5), p[1] = static_cast<unsigned char>(j * 11);
+                p[2] = static_cast<unsigned char>((i + j) & 0xff), p[3] = 255;
+            }
+        ilImage* image = PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot);
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->setTile3D(kX, kY, 0, kSide, kSide, 1, bytes.data()), ilStatusOK);
+    }
+    static std::vector<unsigned char> layerBytes()
+    {
+        int ox = 0, oy = 0;
+        PaintCore.GetCurrentLayerOffset(ox, oy, -2, PaintManager::kCurrentSlot);
+        std::vector<unsigned char> bytes(std::size_t(kWorldW) * kWorldH * 4u);
+        ilImage* image = PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot);
+        if (image == nullptr || image->getTile3D(-ox, -oy, 0, kWorldW, kWorldH, 1, bytes.data()) != ilStatusOK)
+            return {};
+        return bytes;
+    }
+    static int maxDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+    {
+        if (a.size() != b.size())
+            return 256;
+        int worst = 0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+        return worst;
+    }
+
+    TpWarpTool* warp() { return dynamic_cast<TpWarpTool*>(tools->getTool(eToolWarp)); }
+    void start() { tools->activateTool(static_cast<unsigned>(eToolWarp)); }
+    awUndo::Manager* undo() { return awUndo::getInstalledManager(); }
+    int groups() { return undo() ? undo()->getNumGroups(false) : 0; }
+
+    static TpPenEvent pen(float x, float y, std::uint32_t modifiers = 0)
+    {
+        return TpPenEvent(x, y, 1.0f, modifiers, TpPenEvent::eDeviceTablet, 1.0f);
+    }
+    void hover(float x, float y) { controller->penMoveInView(pen(x, y)); }
+    void down(float x, float y) { controller->penDownInView(pen(x, y)); }
+    void drag(float x, float y, std::uint32_t modifiers = 0)
+    {
+        controller->penDragInView(pen(x, y, modifiers));
+        if (EventCompressHelper* compressor = warp() ? warp()->compressor() : nullptr; compressor && compressor->timer())
+            loop.fire(*compressor->timer());
+    }
+    void up(float x, float y) { controller->penUpInView(pen(x, y)); }
+    void gesture(float x0, float y0, float x1, float y1, std::uint32_t modifiers = 0)
+    {
+        hover(x0, y0);
+        down(x0, y0);
+        drag((x0 + x1) / 2, (y0 + y1) / 2, modifiers);
+        drag(x1, y1, modifiers);
+        up(x1, y1);
+    }
+    awLinear::PointFlt at(int id)
+    {
+        ButtonManipInfo& h = warp()->manip().getButtonManipInfo(id);
+        return awLinear::PointFlt(h.x, h.y, 0.0f);
+    }
+    // The termination timer fired as the run loop would.
+    void turnLoop()
+    {
+        if (awTimer* timer = warp()->terminationTimer(); timer != nullptr && timer->isRunning())
+            loop.fire(*timer);
+    }
+
+    ManualRunLoop loop;
+    actiontest::ScopedActionSeams seams;
+    PuckPictures pictures;
+    WarpToolPanels panels;
+    TpSketchToolManager* tools = nullptr;
+    std::unique_ptr<WarpToolDocument> document;
+    std::vector<unsigned char> original;
+};
+
+TEST_F(TpWarpToolTest, ActivationOpensTheQuadAndHoverPicksHandlesAndCursors)
+{
+    start();
+    ASSERT_NE(warp(), nullptr);
+    ASSERT_TRUE(warp()->manip().isOpen());
+    EXPECT_TRUE(warp()->isReady());
+    EXPECT_NE(warp()->getWarpEngine(), nullptr);
+    const struct {
+        float x, y;
+        int id;
+        int cursor;
+    } cases[] = {
+        {kX, kY, 0, TpWarpTool::eCursorArrow},
+        {kX + kSide / 2, kY + 30, WarpManip::eInside, TpWarpTool::eCursorMove},
+        {600, 20, WarpManip::eOutside, TpWarpTool::eCursorRotate},
+        {kX + kSide / 2, kY + 5, WarpManip::eEdge02, TpWarpTool::eCursorArrow},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        hover(c.x, c.y);
+        EXPECT_EQ(warp()->manip().currentId(), c.id);
+        EXPECT_EQ(controller->currentCursor(), c.cursor);
+    }
+    hover(kX, kY);
+    EXPECT_EQ(warp()->manip().getButtonManipInfo(0).state, WarpManip::eRolledOver);
+    hover(kX + kSide / 2, kY + 30);
+    EXPECT_EQ(warp()->manip().getButtonManipInfo(0).state, WarpManip::eNormal) << "rolled back";
+    // A locked layer: the not-allowed cursor.
+    PaintCore.SetLayerLocked(true, PaintCore.GetCurrentLayer(PaintManager::kCurrentSlot), PaintManager::kCurrentSlot);
+    hover(kX, kY);
+    EXPECT_EQ(controller->currentCursor(), TpWarpTool::eCursorNotAllowed);
+    PaintCore.SetLayerLocked(false, PaintCore.GetCurrentLayer(PaintManager::kCurrentSlot), PaintManager::kCurrentSlot);
+}
+
+TEST_F(TpWarpToolTest, ADragAndOKCommitAndReturnToTheLastToolAndOneUndoRestores)
+{
+    start();
+    gesture(kX, kY, kX + 40, kY + 25);
+    EXPECT_NEAR(at(0).x, kX + 40, 0.01f);
+    const std::vector<unsigned char> live = layerBytes();
+    EXPECT_NE(live, original) << "the layer bends live";
+    const awLinear::PointFlt ok = at(WarpManip::eOK);
+    hover(ok.x, ok.y);
+    down(ok.x, ok.y);
+    up(ok.x, ok.y);
+    EXPECT_EQ(tools->currentTool()->getToolName(), eToolWarp) << "the end waits for the run loop";
+    turnLoop();
+    EXPECT_EQ(tools->currentTool()->getToolName(), eToolBrush);
+    EXPECT_FALSE(warp()->isReady());
+    const std::vector<unsigned char> committed = layerBytes();
+    EXPECT_NE(committed, original);
+    ASSERT_EQ(groups(), 1);
+    awUndo::Group* group = undo()->getGroup(-1);
+    EXPECT_STREQ(group->getName(), "WarpLayer");
+    EXPECT_FALSE(group->isPreview());
+    EXPECT_EQ(group->getNumCommands(), 1);
+    ASSERT_TRUE(undo()->undoIt());
+    EXPECT_LE(maxDifference(layerBytes(), original), 1);
+    ASSERT_TRUE(undo()->doIt());
+    EXPECT_LE(maxDifference(layerBytes(), committed), 1);
+}
+
+TEST_F(TpWarpToolTest, CancelRestoresTheLayerAndLeavesNoStep)
+{
+    start();
+    gesture(kX + kSide, kY + kSide, kX + kSide - 50, kY + kSide + 20);
+    EXPECT_NE(layerBytes(), original);
+    const awLinear::PointFlt cancel = at(WarpManip::eCancel);
+    hover(cancel.x, cancel.y);
+    down(cancel.x, cancel.y);
+    up(cancel.x, cancel.y);
+    turnLoop();
+    EXPECT_EQ(tools->currentTool()->getToolName(), eToolBrush);
+    EXPECT_EQ(layerBytes(), original);
+    EXPECT_EQ(groups(), 0);
+}
+
+TEST_F(TpWarpToolTest, SwitchingToolsOrExitProblemModesCommits)
+{
+    start();
+    gesture(kX, kY, kX + 40, kY + 25);
+    tools->activateTool(static_cast<unsigned>(eToolBrush));
+    EXPECT_NE(layerBytes(), original);
+    EXPECT_EQ(groups(), 1);
+    EXPECT_FALSE(undo()->getGroup(-1)->isPreview());
+
+    start();
+    gesture(kX + kSide, kY, kX + kSide + 30, kY - 10);
+    ASSERT_TRUE(warp()->isReady());
+    TpToolLink::sExitProblemModes(true);
+    EXPECT_FALSE(warp()->isReady());
+    EXPECT_EQ(groups(), 2);
+}
+
+TEST_F(TpWarpToolTest, ShiftAloneKeepsAGripDragToOneAxis)
+{
+    start();
+    constexpr std::uint32_t kShift = TpPenEvent::eModifierShift;
+    gesture(kX, kY, kX + 40, kY + 6, kShift);
+    EXPECT_NEAR(at(0).x, kX + 40, 0.01f);
+    EXPECT_NEAR(at(0).y, kY, 0.01f);
+    // Shift with another modifier: no lock.
+    gesture(kX + kSide, kY + kSide, kX + kSide + 30, kY + kSide + 8, kShift | TpPenEvent::eModifierControl);
+    EXPECT_NEAR(at(3).y, kY + kSide + 8, 0.01f);
+}
+
+TEST_F(TpWarpToolTest, APressStraightAfterTheLagoonRecordsNothing)
+{
+    start();
+    TpToolLink::sPenSignals().penMoveOverLagoonSignal.send(pen(kX, kY));
+    down(kX, kY);
+    drag(kX + 30, kY + 30);
+    up(kX + 30, kY + 30);
+    EXPECT_NEAR(at(0).x, kX, 0.01f);
+    EXPECT_EQ(layerBytes(), original);
+}
+
+TEST_F(TpWarpToolTest, ARecordedWarpReplaysInAFreshDocument)
+{
+    awPlaybackManager* manager = awPlaybackManager::instance();
+    manager->startRecording();
+    start();
+    gesture(kX, kY, kX + 40, kY + 25);
+    gesture(kX + kSide / 2, kY + 5, kX + kSide / 2 + 10, kY - 15); // an edge
+    // The rolled-over handle is taken live; the replay hit-tests each down afresh.
+    hover(600, 20);
+    down(600, 20);
+    drag(590, 60);
+    up(590, 60);
+    const awLinear::PointFlt ok = at(WarpManip::eOK);
+    hover(ok.x, ok.y);
+    down(ok.x, ok.y);
+    up(ok.x, ok.y);
+    turnLoop();
+    ASSERT_EQ(tools->currentTool()->getToolName(), eToolBrush);
+    manager->stopRecording();
+    const std::vector<unsigned char> live = layerBytes();
+    ASSERT_NE(live, original);
+
+    awTest::TempFolder folder;
+    const awString::IString path((folder / "warp.xml").c_str(), awString::eUTF8);
+    ASSERT_TRUE(awActionIO::instance()->saveActionsToFile(path));
+    stopTools();
+    ToolCanvasFixture::TearDown();
+    makeCanvas(640, 480);
+    setView(0, 0);
+    controller->setWindowRectangle(0, 0, 640, 480);
+    startTools();
+    ASSERT_EQ(layerBytes(), original);
+    ASSERT_TRUE(awActionIO::instance()->loadActionsFromFile(path));
+    awPlaybackStats stats;
+    EXPECT_TRUE(manager->playback(stats));
+    if (awTimer* timer = warp() ? warp()->terminationTimer() : nullptr; timer != nullptr && timer->isRunning())
+        loop.fire(*timer);
+    EXPECT_EQ(layerBytes(), live);
+}

@@ -1,0 +1,286 @@
+// The warp tool in the drawing window, tried as a new user would: choosing it shows the quad with
+// five grips and OK and cancel beside it; dragging a corner bends the layer live; dragging outside
+// the quad turns it, with the turning cursor; OK keeps the warp and one Ctrl+Z restores the layer.
+// The window's picture is compared with what the memory viewer paints over the same stack. Real
+// window, real OpenGL, under Xvfb (gl).
+
+#include "CanvasQtFixture.h"
+#include "PuckTestSupport.h"
+#include "SketchWindowTestSupport.h"
+
+#include "TpWarpTool.h"
+
+#include "TpQtHotkeyHandler.h"
+#include "TpQtSketchWindow.h"
+#include "TpQtZazevaDero.h"
+
+#include "ManualRunLoop.h"
+
+#include "EventCompressHelper.h"
+#include "TpActionCatalogue.h"
+#include "TpCoords.h"
+#include "TpDocumentManager.h"
+#include "TpEngineTimers.h"
+#include "TpEventFactory.h"
+#include "TpHostCallbacks.h"
+#include "TpPaintCoreCommand.h"
+#include "TpSketchDocument.h"
+#include "TpPuck.h"
+
+#include "PaintManager.h"
+#include "PntUndoList.h"
+#include "PntUndoOper.h"
+#include "awEventFactory.h"
+#include "awTestDisplay.h"
+#include "awTimer.h"
+#include "awUndoGroup.h"
+#include "awUndoManager.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace sketchwindowtest;
+
+class TpWarpToolWindowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* platform = std::getenv("QT_QPA_PLATFORM");
+        if (!platform || std::strcmp(platform, "xcb") != 0 || !std::getenv("DISPLAY"))
+            VQ_SKIP_WITHOUT_DISPLAY("the drawing window needs an X display");
+        application = std::make_unique<RoutingTestApplication>();
+        log().clear();
+        PntCallBackInitialize();
+        PaintCore.InitPaintManager();
+        TpActionCatalogue::sRegisterAll();
+        TpEventFactory::sInstall();
+        hotkeytools::registerHotkeyTools();
+        TpWarpTool::sRegister();
+        window = std::make_unique<TpQtSketchWindow>(&parent);
+        window->resize(640, 480);
+        ASSERT_TRUE(window->createWindow());
+        if (PntUndoDB() == nullptr)
+            (void)SetupPntUndoList(&TpPaintCoreCommand::addUndoOperCallback);
+        document = TpDocumentManager::theOne()->createNewSketchDocument();
+        tools = TpSketchToolManager::instance();
+        hotkeys = std::make_unique<TpQtHotkeyHandler>(&menus, tools);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::setActiveWindow(window.get());
+        canvas()->setFocus();
+        paintBlock();
+    }
+    void TearDown() override
+    {
+        if (!application)
+            return;
+        hotkeys.reset();
+        TpHotkeyLink::sInstall(nullptr);
+        TpSketchToolManager::sDestroyInstance();
+        TpSketchToolManager::sUnregisterAll();
+        if (document != nullptr)
+            (void)TpDocumentManager::theOne()->releaseSketchDocument(document);
+        PaintUndoList()->FlushUndoDatabase();
+        awEventFactory::sInstall(nullptr);
+        const int handle = canvas()->layerStackHandle();
+        awTest::keepOpenGLDriversLoaded();
+        window.reset();
+        if (handle >= 0) {
+            const bool suspended = PaintCore.SuspendUndo(true);
+            PaintCore.DeleteLayerStack(handle);
+            PaintCore.SuspendUndo(suspended);
+        }
+        TpPuck::sCancelFade();
+        PaintCore.StopTimers();
+        TpEngineTimers::sTable().clear();
+    }
+
+    TpQtZazevaDero* canvas() { return window->zazevaDero(); }
+    TpWarpTool* warp() { return dynamic_cast<TpWarpTool*>(tools->getTool(eToolWarp)); }
+    awUndo::Manager* undo() { return awUndo::getInstalledManager(); }
+
+    // An opaque block with a gradient, 200 by 160 canvas pixels round the canvas point under the
+    // middle of the view, on the current layer.
+    void paintBlock()
+    {
+        const TpPenEvent mid = canvas()->penEvent(QPointF(canvas()->width() / 2, canvas()->height() / 2), 1.0f,
+                                                  Qt::NoModifier, TpPenEvent::eDeviceMouse);
+        float cx = mid.x * mid.viewScale, cy = mid.y * mid.viewScale;
+        TpCoords::convertToLayerStackCoords(cx, cy);
+        const int w = 200, h = 160, x = static_cast<int>(cx) - w / 2, y = static_cast<int>(cy) - h / 2;
+        blockArea = w * h;
+        area = ilTile(x - 200, y - 200, 0, w + 400, h + 400, 1);
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(w) * h * 4u);
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) {
+                unsigned char* p = &bytes[(static_cast<std::size_t>(j) * w + i) * 4u];
+                p[0] = static_cast<unsigned char>(40 + i), p[1] = static_cast<unsigned char>(j), p[2] = 200, p[3] = 255;
+            }
+        ilImage* image = PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot);
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->setTile3D(x, y, 0, w, h, 1, bytes.data()), ilStatusOK);
+        PaintCore.DamageRegion(area, PaintManager::kCurrentSlot);
+    }
+    std::vector<unsigned char> layerBytes()
+    {
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(area.nx) * area.ny * 4u);
+        ilImage* image = PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot);
+        int ox = 0, oy = 0;
+        PaintCore.GetCurrentLayerOffset(ox, oy, -2, PaintManager::kCurrentSlot);
+        if (image == nullptr || image->getTile3D(area.x - ox, area.y - oy, 0, area.nx, area.ny, 1, bytes.data()) != ilStatusOK)
+            return {};
+        return bytes;
+    }
+
+    // The widget point whose pen event lands on the screen pixel (x, y): the mapping is affine
+    // per axis, found from two probes.
+    QPoint widgetPoint(float x, float y)
+    {
+        const TpPenEvent a = canvas()->penEvent(QPointF(0, 0), 1.0f, Qt::NoModifier, TpPenEvent::eDeviceMouse);
+        const TpPenEvent b = canvas()->penEvent(QPointF(100, 100), 1.0f, Qt::NoModifier, TpPenEvent::eDeviceMouse);
+        const float ax = a.x * a.viewScale, ay = a.y * a.viewScale;
+        const float sx = (b.x * b.viewScale - ax) / 100.0f, sy = (b.y * b.viewScale - ay) / 100.0f;
+        return QPoint(static_cast<int>(std::lround((x - ax) / sx)), static_cast<int>(std::lround((y - ay) / sy)));
+    }
+    // The widget point over a handle.
+    QPoint handlePoint(int id)
+    {
+        ButtonManipInfo& h = warp()->manip().getButtonManipInfo(id);
+        float x = h.x, y = h.y;
+        TpCoords::convertToScreenCoords(x, y);
+        return widgetPoint(x, y);
+    }
+    void hover(QPoint at)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), canvas()->mapToGlobal(QPointF(at)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas(), &move);
+    }
+    void dragFromTo(QPoint from, QPoint to, const std::function<void()>& midway = {})
+    {
+        hover(from);
+        QTest::mousePress(canvas(), Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 4; ++i) {
+            const QPoint at = from + (to - from) * i / 4;
+            QMouseEvent move(QEvent::MouseMove, QPointF(at), canvas()->mapToGlobal(QPointF(at)), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(canvas(), &move);
+            if (EventCompressHelper* compressor = warp()->compressor(); compressor && compressor->timer())
+                loop.fire(*compressor->timer());
+            if (i == 2 && midway)
+                midway();
+        }
+        QTest::mouseRelease(canvas(), Qt::LeftButton, {}, to);
+    }
+    QImage grab()
+    {
+        PaintCore.UpdateImagePlaneBits(true, true);
+        canvas()->redrawAll();
+        for (int t = 0; t < 3; ++t)
+            canvas()->timerUpdate();
+        return canvas()->grabFramebuffer().convertToFormat(QImage::Format_RGBA8888);
+    }
+    int screenDifference()
+    {
+        const QImage screen = grab();
+        int over = 0;
+        return canvasqt::differenceFromMemoryViewer(*canvas(), screen, {}, 2, &over) < 0 ? -1 : over;
+    }
+    // Pixels differing by more than tolerance in some channel.
+    static int changedPixels(const QImage& a, const QImage& b, int tolerance = 0)
+    {
+        int n = 0;
+        for (int y = 0; y < a.height() && y < b.height(); ++y)
+            for (int x = 0; x < a.width() && x < b.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                n += std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance ||
+                     std::abs(qBlue(p) - qBlue(q)) > tolerance || std::abs(qAlpha(p) - qAlpha(q)) > tolerance;
+            }
+        return n;
+    }
+
+    std::unique_ptr<RoutingTestApplication> application;
+    ManualRunLoop loop;
+    PuckPictures pictures;
+    WindowController parent;
+    Menus menus;
+    std::unique_ptr<TpQtSketchWindow> window;
+    TpSketchDocument* document = nullptr;
+    int blockArea = 0;
+    ilTile area;
+    TpSketchToolManager* tools = nullptr;
+    std::unique_ptr<TpQtHotkeyHandler> hotkeys;
+};
+
+TEST_F(TpWarpToolWindowTest, ACornerDragBendsTheLayerLiveATurnShowsItsCursorAndOKThenCtrlZRestores)
+{
+    ASSERT_NE(undo(), nullptr);
+    const std::vector<unsigned char> original = layerBytes();
+    tools->activateTool(static_cast<unsigned>(eToolBrush));
+    const QImage before = grab();
+    tools->activateTool(static_cast<unsigned>(eToolWarp));
+    ASSERT_NE(warp(), nullptr);
+    ASSERT_TRUE(warp()->manip().isOpen());
+    for (int id : {0, 1, 2, 3, 4, 6, 7}) {
+        SCOPED_TRACE(id);
+        EXPECT_NE(warp()->manip().getButtonManipInfo(id).overlayId, 0u) << "shown";
+    }
+    const QImage quad = grab();
+    EXPECT_GT(changedPixels(before, quad), 100) << "the quad, its grips and buttons are drawn";
+
+    // A corner dragged out: the layer bends while the pen moves.
+    const QPoint corner = handlePoint(WarpManip::eGrip00);
+    hover(corner);
+    EXPECT_EQ(warp()->manip().currentId(), WarpManip::eGrip00);
+    EXPECT_EQ(window->canvasController()->currentCursor(), TpWarpTool::eCursorArrow);
+    bool bendingLive = false;
+    dragFromTo(corner, corner + QPoint(-60, -40), [&] { bendingLive = layerBytes() != original; });
+    EXPECT_TRUE(bendingLive);
+    EXPECT_GT(changedPixels(quad, grab()), blockArea / 20) << "the bend is on screen";
+
+    // Outside the quad, far from the buttons: the turning cursor, and a drag turns the quad.
+    const QPoint outside(canvas()->width() - 10, 10);
+    hover(outside);
+    EXPECT_EQ(warp()->manip().currentId(), WarpManip::eOutside);
+    EXPECT_EQ(window->canvasController()->currentCursor(), TpWarpTool::eCursorRotate);
+    const ButtonManipInfo grip3 = warp()->manip().getButtonManipInfo(3);
+    dragFromTo(outside, outside + QPoint(-40, 60));
+    const ButtonManipInfo& turned3 = warp()->manip().getButtonManipInfo(3);
+    EXPECT_TRUE(turned3.x != grip3.x || turned3.y != grip3.y) << "the quad turned";
+
+    // OK keeps the warp and leaves the tool; one Ctrl+Z restores the layer.
+    const QPoint ok = handlePoint(WarpManip::eOK);
+    hover(ok);
+    QTest::mousePress(canvas(), Qt::LeftButton, {}, ok);
+    QTest::mouseRelease(canvas(), Qt::LeftButton, {}, ok);
+    if (awTimer* timer = warp()->terminationTimer(); timer != nullptr && timer->isRunning())
+        loop.fire(*timer);
+    EXPECT_EQ(tools->currentTool()->getToolName(), eToolBrush);
+    EXPECT_FALSE(warp()->isReady());
+    EXPECT_NE(layerBytes(), original);
+    awUndo::Group* group = undo()->getGroup(-1);
+    ASSERT_NE(group, nullptr);
+    EXPECT_STREQ(group->getName(), "WarpLayer");
+    QTest::keyClick(canvas(), Qt::Key_Z, Qt::ControlModifier);
+    const std::vector<unsigned char> restored = layerBytes();
+    ASSERT_EQ(restored.size(), original.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < restored.size(); ++i)
+        worst = std::max(worst, std::abs(int(restored[i]) - int(original[i])));
+    EXPECT_LE(worst, 1);
+    // The undo re-bakes the unwarped quad: within one step per channel of the original.
+    EXPECT_LE(changedPixels(before, grab(), 2), 60) << "the picture before the warp";
+    const int back = screenDifference();
+    EXPECT_GE(back, 0);
+    EXPECT_LE(back, 60) << "the window shows what the memory viewer shows";
+}
