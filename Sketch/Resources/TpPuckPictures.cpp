@@ -214,6 +214,12 @@ TpPicture selectionIndicator(int scale, const char* name)
                      (x > -6.0f && x < 12.0f && std::fabs(y - 8.0f) < 1.2f) || (std::fabs(x - 8.0f) < 1.2f && y > -6.0f && y < 12.0f);
             }
             if (on)
+                p.pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(px)] =
+                    0xFF202020u;
+        }
+    return p;
+}
+
 // The layer transform tool's mode indicator: a square frame turned a little, with a dot at each
 // corner, 32 points.
 TpPicture transformIndicator(int scale)
