@@ -260,6 +260,11 @@ bool TpSelect::exit()
         m_action = nullptr;
         sHandOverAction(action);
     }
+    // A tool left in the middle of a puck drag takes the drag's value box and pivot marker along.
+    if (m_operation) {
+        m_operation->showTextBox(false);
+        m_operation->showPivotPoint(false);
+    }
     m_preserving = false;
     stopAntsTimer();
     clearSelection();

@@ -10,6 +10,9 @@
 #include "LayerStackTransform.h"
 #include "PaintManager.h"
 
+#include <string>
+#include <string_view>
+
 #include <algorithm>
 #include <cmath>
 
@@ -52,6 +55,24 @@ void TpXFormSelection::setPivot()
         m_pivotY = cy;
         m_tool->setPivotPoint(m_pivotX, m_pivotY);
     }
+}
+
+void TpXFormSelection::showTextBox(bool show)
+{
+    const awString::IString text = show ? textBoxText() : awString::IString();
+    if (text.length() == 0) {
+        m_textBox.hide();
+        return;
+    }
+    m_textBox.show(textBoxSample(), text);
+}
+
+void TpXFormSelection::showPivotPoint(bool show)
+{
+    if (show)
+        m_pivotMarker.show(m_pivotX, m_pivotY);
+    else
+        m_pivotMarker.hide();
 }
 
 void TpXFormSelection::applyPair(awUndo::Group* group, const char* name, const TpXFormMatrix& xform,
@@ -168,6 +189,23 @@ void xfsReshape(TpSelect* tool, const TpSelectState* start, Reshape reshape)
     tool->setSelectState(copy.get());
 }
 
+// The printf conversions of a format, in order ("%5d", "%%", ...).
+std::wstring xfsConversions(const awString::IString& format)
+{
+    const std::wstring text(format.asWChar());
+    std::wstring found;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != L'%')
+            continue;
+        std::size_t j = i + 1;
+        while (j < text.size() && std::wstring_view(L"0123456789.-+ #'hlLqjzt").find(text[j]) != std::wstring_view::npos)
+            ++j;
+        found.append(text, i, j + 1 - i).push_back(L'|');
+        i = j;
+    }
+    return found;
+}
+
 int xfsTrunc(double v)
 {
     if (!(v == v))
@@ -189,12 +227,14 @@ void TpXFormScaleSelection::OnDown(float x, float y)
     m_penStartX = x;
     m_penStartY = y;
     m_axis = 0;
+    showTextBox(true);
     sLastPreview().identity();
 }
 
 void TpXFormScaleSelection::OnUp(float, float)
 {
     m_startState.reset();
+    showTextBox(false);
     sLastPreview().identity();
 }
 
@@ -252,6 +292,13 @@ void TpXFormScaleSelection::clipScale()
     m_scaleY = std::max(m_scaleY, 0.0f);
 }
 
+awString::IString TpXFormScaleSelection::textBoxText() const
+{
+    awString::IString text;
+    (void)text.format(L"%d%%", percentage());
+    return text;
+}
+
 int TpXFormScaleSelection::percentage() const
 {
     const LayerStackTransform& m = m_startXForm.asLayerStackTransform();
@@ -289,6 +336,7 @@ bool TpXFormScaleSelection::OnDrag(float x, float y)
         s.scalePoints(qx, qy, m_scaleX, m_scaleY);
         s.applyMatrix(m_startXForm);
     });
+    showTextBox(true);
     return true;
 }
 
@@ -313,9 +361,16 @@ void TpXFormRotateSelection::OnDown(float x, float y)
     m_penStartX = m_downX = x;
     m_penStartY = m_downY = y;
     m_angle = 0.0f;
+    showTextBox(true);
+    showPivotPoint(true);
 }
 
-void TpXFormRotateSelection::OnUp(float, float) { m_startState.reset(); }
+void TpXFormRotateSelection::OnUp(float, float)
+{
+    m_startState.reset();
+    showPivotPoint(false);
+    showTextBox(false);
+}
 
 float TpXFormRotateSelection::bearing(float x, float y) const
 {
@@ -351,6 +406,13 @@ void TpXFormRotateSelection::calcNewAngle(float x, float y)
     }
 }
 
+awString::IString TpXFormRotateSelection::textBoxText() const
+{
+    awString::IString text;
+    (void)text.format(L"%d\u00B0", shownAngle());
+    return text;
+}
+
 int TpXFormRotateSelection::shownAngle() const
 {
     int v = 360 - xfsTrunc(m_startAngle + m_angle + 0.5f);
@@ -373,6 +435,7 @@ bool TpXFormRotateSelection::OnDrag(float x, float y)
         m_tool->updateProxyImage(m);
     }
     xfsReshape(m_tool, m_startState.get(), [&](TpSelectState& s) { s.rotatePoints(m_pivotX, m_pivotY, m_angle); });
+    showTextBox(true);
     return true;
 }
 
@@ -396,6 +459,25 @@ void TpXFormResizeSelection::OnDown(float x, float y)
     m_penStartY = y;
     m_translationX = m_translationY = 0.0f;
     m_scaleX = m_scaleY = 1.0f;
+    showTextBox(true);
+}
+
+void TpXFormResizeSelection::OnUp(float, float) { showTextBox(false); }
+
+awString::IString TpXFormResizeSelection::textBoxText() const
+{
+    // A translation whose conversions differ from the original's would read the wrong
+    // arguments: the original is used then.
+    static const char* const kFormat = " Width: %5d  Height: %5d";
+    const awString::IString original(kFormat, awString::eUTF8);
+    awString::IString format = TpSelect::sLocalized(kFormat);
+    if (xfsConversions(format) != xfsConversions(original))
+        format = original;
+    const ilTile region = m_tool != nullptr ? m_tool->getRegion() : ilTile();
+    awString::IString text;
+    if (text.format(&format, region.nx, region.ny) < 0)
+        (void)text.format(&original, region.nx, region.ny);
+    return text;
 }
 
 void TpXFormResizeSelection::clipScale()
@@ -435,6 +517,7 @@ bool TpXFormResizeSelection::OnDrag(float x, float y)
     m_translationY = y - m_penStartY;
     clipScale();
     xfsReshape(m_tool, m_startState.get(), [&](TpSelectState& s) { s.scalePoints(m_edgeX, m_edgeY, m_scaleX, m_scaleY); });
+    showTextBox(true);
     return true;
 }
 

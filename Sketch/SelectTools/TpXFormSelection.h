@@ -6,7 +6,11 @@
 // This base changes nothing; the move, scale, rotate and resize operations override it.
 // Main thread only.
 
+#include "TpPivotOverlay.h"
+#include "TpValueBox.h"
 #include "TpXFormMatrix.h"
+
+#include "awStringIString.h"
 
 #include <memory>
 
@@ -54,6 +58,18 @@ public:
     const TpXFormMatrix& startXForm() const { return m_startXForm; }
     const TpXFormMatrix& startInverse() const { return m_startInverse; }
 
+    // The value box of the drag (the operation's text, sized on its sample) placed over the
+    // viewer, or removed; nothing for an operation without a value.
+    void showTextBox(bool show);
+    // The pivot marker centred on the pivot, or removed.
+    void showPivotPoint(bool show);
+    // The value box's text for the present drag and the sample its box is sized on; empty here.
+    virtual awString::IString textBoxText() const { return awString::IString(); }
+    virtual awString::IString textBoxSample() const { return textBoxText(); }
+    TpDrawImage* textBoxImage() const { return m_textBox.image(); }
+    const awString::IString& textBoxShown() const { return m_textBox.text(); }
+    TpDrawImage* pivotImage() const { return m_pivotMarker.image(); }
+
 protected:
     // The pair (xform, inverse) into the tool by a command named name in group, carried out at
     // once (without a group the pair is set directly); the floating pixels follow with float
@@ -70,6 +86,8 @@ protected:
     float m_regionWidth = 0.0f, m_regionHeight = 0.0f;
     float m_pivotX = 0.0f, m_pivotY = 0.0f;
     std::unique_ptr<TpSelectState> m_startState;
+    TpValueBox m_textBox;
+    TpPivotMarker m_pivotMarker;
 };
 
 // The move of the outline and the floating pixels, clipped so that the region at most touches
@@ -98,6 +116,8 @@ public:
     void clipScale();
     // The percentage the value box shows.
     int percentage() const;
+    awString::IString textBoxText() const override;
+    awString::IString textBoxSample() const override { return awString::IString(L"1999%"); }
     float scaleX() const { return m_scaleX; }
     float scaleY() const { return m_scaleY; }
     int axis() const { return m_axis; }
@@ -122,6 +142,8 @@ public:
     void calcNewAngle(float x, float y);
     // The angle the value box shows.
     int shownAngle() const;
+    awString::IString textBoxText() const override;
+    awString::IString textBoxSample() const override { return awString::IString(L"-999\u00B0"); }
     float angle() const { return m_angle; }
     float startAngle() const { return m_startAngle; }
     void setPenDown(float x, float y)
@@ -144,11 +166,14 @@ public:
     TpXFormResizeSelection(TpSelect* tool, int action) : TpXFormSelection(tool, action) {}
     void OnDown(float x, float y) override;
     bool OnDrag(float x, float y) override;
+    void OnUp(float x, float y) override;
     void generateUndoCommand(awUndo::Group* group) override;
     // The edge's pivot and the factors of the pen displacement (m_translation).
     void clipScale();
     float scaleX() const { return m_scaleX; }
     float scaleY() const { return m_scaleY; }
+    // The tool's region, " Width: %5d  Height: %5d" (localised); the box is sized on the text.
+    awString::IString textBoxText() const override;
 
 private:
     float m_edgeX = 0.0f, m_edgeY = 0.0f;

@@ -1,6 +1,20 @@
 #include "TpPivotOverlay.h"
 
+#include "TpLSVBase.h"
+#include "TpZazevaDeroController.h"
+
 #include "PaintColor.h"
+#include "PaintManager.h"
+
+#include <cmath>
+
+namespace {
+TpLSVBase* pivotMarkerViewer()
+{
+    TpZazevaDeroController* controller = TpZazevaDeroController::currentZazevaDeroController();
+    return controller != nullptr ? controller->getLayerStackViewer() : nullptr;
+}
+} // namespace
 
 aw::Reference<TpDrawImage> TpPivotOverlay::createPivotOverlayImage(int scale)
 {
@@ -21,4 +35,37 @@ aw::Reference<TpDrawImage> TpPivotOverlay::createPivotOverlayImage(int scale)
     image->Circle(centre, centre, 7.0f * s, 1.0f, 0.0f, &black, nullptr, s, nullptr, 0);
     image->EndDrawing();
     return image;
+}
+
+TpPivotMarker::~TpPivotMarker() { hide(); }
+
+void TpPivotMarker::hide()
+{
+    if (m_image) {
+        if (TpLSVBase* viewer = pivotMarkerViewer())
+            viewer->removeManipOverlay(m_image.get(), true, true);
+    }
+    m_image = nullptr;
+}
+
+void TpPivotMarker::show(float x, float y)
+{
+    TpLSVBase* viewer = pivotMarkerViewer();
+    if (viewer == nullptr)
+        return;
+    bool added = false;
+    if (!m_image) {
+        // 16 pixels on every display.
+        m_image = TpPivotOverlay::createPivotOverlayImage(1);
+        if (!m_image)
+            return;
+        added = true;
+    }
+    PaintCore.LayerStackToScreenCoords(x, y, PaintManager::kCurrentSlot);
+    const int left = static_cast<int>(std::trunc(x - 1.0f)) - m_image->getWidth() / 2;
+    const int top = static_cast<int>(std::trunc(y - 1.0f)) - m_image->getHeight() / 2;
+    if (added)
+        viewer->addManipOverlay(m_image.get(), left, top, true, 1.0f, true);
+    else
+        viewer->setManipOverlayOffset(m_image.get(), left, top, true);
 }

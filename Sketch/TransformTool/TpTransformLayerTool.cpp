@@ -1126,76 +1126,19 @@ awString::IString TpTransformLayerTool::textBoxText() const
 
 void TpTransformLayerTool::showTextBox(bool show)
 {
-    TpZazevaDeroController* controller = xfController();
-    TpLSVBase* viewer = controller != nullptr ? controller->getLayerStackViewer() : nullptr;
     if (!show) {
-        if (m_textBoxImage && viewer != nullptr)
-            viewer->removeManipOverlay(m_textBoxImage.get(), true, true);
-        m_textBoxImage = nullptr;
-        m_textBoxText = awString::IString();
+        m_valueBox.hide();
         return;
     }
-    if (viewer == nullptr)
-        return;
-    const float scale = controller->viewScale();
-    const awString::IString text = textBoxText();
-    bool added = false;
-    if (!m_textBoxImage) {
-        const awString::IString sizeTemplate(m_mode == eModeRotate ? L"-999\u00B0" : L"1999%");
-        aw::Reference<TpDrawImage> made(TpDrawImage::updateTextOverlayImage(nullptr, sizeTemplate, scale));
-        if (!made)
-            return;
-        m_textBoxImage = made;
-        added = true;
-    }
-    aw::Reference<TpDrawImage> drawn(TpDrawImage::updateTextOverlayImage(m_textBoxImage.get(), text, scale));
-    if (drawn && drawn.get() != m_textBoxImage.get()) {
-        if (!added)
-            viewer->removeManipOverlay(m_textBoxImage.get(), false, true);
-        m_textBoxImage = drawn;
-        added = true;
-    }
-    m_textBoxText = text;
-    const ilTile b = viewer->viewerScreenBounds();
-    const int boxW = m_textBoxImage->getWidth(), boxH = m_textBoxImage->getHeight();
-    float y0 = static_cast<float>(b.y + b.ny - 20);
-    if (TpPanelLink* panels = TpPanelLink::sInstalled(); panels != nullptr && panels->isToolPaneInUpperHalf(true))
-        y0 = static_cast<float>(b.y + 20 + boxH);
-    const int x = static_cast<int>(std::trunc(static_cast<float>(b.x) + static_cast<float>(b.nx) * 0.5f - 1.0f)) - boxW / 2;
-    const int y = static_cast<int>(std::trunc(y0 - 1.0f)) - boxH;
-    if (added)
-        viewer->addManipOverlay(m_textBoxImage.get(), x, y, true, 1.0f, true);
-    else
-        viewer->setManipOverlayOffset(m_textBoxImage.get(), x, y, true);
+    const awString::IString sizeTemplate(m_mode == eModeRotate ? L"-999\u00B0" : L"1999%");
+    m_valueBox.show(sizeTemplate, textBoxText());
 }
 
 void TpTransformLayerTool::showPivotPoint(bool show)
 {
-    TpZazevaDeroController* controller = xfController();
-    TpLSVBase* viewer = controller != nullptr ? controller->getLayerStackViewer() : nullptr;
     if (!show) {
-        if (m_pivotImage && viewer != nullptr)
-            viewer->removeManipOverlay(m_pivotImage.get(), true, true);
-        m_pivotImage = nullptr;
+        m_pivotMarker.hide();
         return;
     }
-    if (viewer == nullptr)
-        return;
-    bool added = false;
-    if (!m_pivotImage) {
-        // 16 pixels on every display.
-        m_pivotImage = TpPivotOverlay::createPivotOverlayImage(1);
-        if (!m_pivotImage)
-            return;
-        added = true;
-    }
-    float sx = m_committedOffsetX + m_moveDeltaX + m_pivotX;
-    float sy = m_committedOffsetY + m_moveDeltaY + m_pivotY;
-    PaintCore.LayerStackToScreenCoords(sx, sy, kXfSlot);
-    const int x = static_cast<int>(std::trunc(sx - 1.0f)) - m_pivotImage->getWidth() / 2;
-    const int y = static_cast<int>(std::trunc(sy - 1.0f)) - m_pivotImage->getHeight() / 2;
-    if (added)
-        viewer->addManipOverlay(m_pivotImage.get(), x, y, true, 1.0f, true);
-    else
-        viewer->setManipOverlayOffset(m_pivotImage.get(), x, y, true);
+    m_pivotMarker.show(m_committedOffsetX + m_moveDeltaX + m_pivotX, m_committedOffsetY + m_moveDeltaY + m_pivotY);
 }

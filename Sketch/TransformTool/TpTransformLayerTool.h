@@ -12,9 +12,11 @@
 // preview when the net transform is the identity. A text layer is transformed through its text
 // object instead, one "TransformTextCommand" step per drag. Main thread only.
 
+#include "TpPivotOverlay.h"
 #include "TpTool.h"
 #include "TpToolLink.h"
 #include "TpTransformPuck.h"
+#include "TpValueBox.h"
 #include "TpXFormMatrix.h"
 
 #include "TpDrawImage.h"
@@ -176,9 +178,9 @@ public:
     float layerWidth() const { return m_layerWidth; }
     float layerHeight() const { return m_layerHeight; }
     ilSmartImage* snapshot() const { return m_snapshot.get(); }
-    TpDrawImage* textBoxImage() const { return m_textBoxImage.get(); }
-    TpDrawImage* pivotImage() const { return m_pivotImage.get(); }
-    const awString::IString& textBoxShown() const { return m_textBoxText; }
+    TpDrawImage* textBoxImage() const { return m_valueBox.image(); }
+    TpDrawImage* pivotImage() const { return m_pivotMarker.image(); }
+    const awString::IString& textBoxShown() const { return m_valueBox.text(); }
     // Filters of the last resample (FilterMethod values), -1 before any.
     int lastReduceFilter() const { return m_lastReduceFilter; }
     int lastEnlargeFilter() const { return m_lastEnlargeFilter; }
@@ -232,9 +234,8 @@ private:
     // The snapshot already went into a step: later steps of the same preview carry none.
     bool m_snapshotRecorded = false;
     float m_snapshotOffsetX = 0.0f, m_snapshotOffsetY = 0.0f;
-    aw::Reference<TpDrawImage> m_pivotImage;
-    aw::Reference<TpDrawImage> m_textBoxImage;
-    awString::IString m_textBoxText;
+    TpPivotMarker m_pivotMarker;
+    TpValueBox m_valueBox;
     float m_textOriginX = 0.0f, m_textOriginY = 0.0f;
     float m_textMoveDeltaX = 0.0f, m_textMoveDeltaY = 0.0f;
     aw::Reference<LayerTextObj> m_textBefore;

@@ -16,6 +16,9 @@
 #include "TpSelectCommand.h"
 #include "TpSelectState.h"
 
+#include "PictureResources.h"
+#include "TpPanelLink.h"
+
 #include "PaintManager.h"
 #include "TpClipboard.h"
 #include "awAlertMessage.h"
@@ -32,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -881,6 +885,190 @@ TEST_F(TpRectSelectTest, AResizeStretchesAboutTheEdgeAndAZeroFactorLeavesFiniteM
     ASSERT_TRUE(undo()->doIt());
     for (float v : {s->inverseXForm().a(), s->inverseXForm().d()})
         EXPECT_TRUE(std::isfinite(v)) << "redo too";
+}
+
+// A translation table with one text for the size box.
+class SelectSizeTexts final : public PictureResources {
+public:
+    aw::Reference<ilSPMemoryImg> loadImage(const awString::IString&) override { return nullptr; }
+    awString::IString localizedString(const awString::IString& key) override
+    {
+        return key == awString::IString(L" Width: %5d  Height: %5d") ? translation : key;
+    }
+    awString::IString translation;
+};
+
+class SelectBoxPanels final : public TpPanelLink {
+public:
+    SelectBoxPanels() { sInstall(this); }
+    ~SelectBoxPanels() override { sInstall(nullptr); }
+    bool isToolPaneInUpperHalf(bool) override { return upperHalf; }
+    bool upperHalf = false;
+};
+
+TEST_F(TpRectSelectTest, TheValueBoxShowsScaleAngleAndSizeWhileThePenIsDown)
+{
+    TpRectSelect* s = rect();
+    s->setFloatAfterSelect(false);
+    TpLSVBase* viewer = controller->getLayerStackViewer();
+    ASSERT_NE(viewer, nullptr);
+    const ilTile b = viewer->viewerScreenBounds();
+    SelectBoxPanels panels;
+    // The box's corner in the viewer, or false when it is not there.
+    auto corner = [&](TpXFormSelection& op, int& x, int& y) {
+        ilTile bounds;
+        float opacity = 0.0f;
+        int z = 0;
+        return op.textBoxImage() != nullptr && viewer->getManipOverlayInformation(op.textBoxImage(), x, y, bounds, opacity, z);
+    };
+    int x = 0, y = 0;
+
+    selectBox(s, 100, 100, 200, 200);
+    {
+        TpXFormScaleSelection scale(s, TpXFormSelection::eScale);
+        scale.setPivot();
+        scale.OnDown(0, 0);
+        EXPECT_STREQ(scale.textBoxShown().asUTF8(), "100%");
+        ASSERT_TRUE(corner(scale, x, y)) << "shown from the press";
+        const int w = scale.textBoxImage()->getWidth(), h = scale.textBoxImage()->getHeight();
+        EXPECT_EQ(x, static_cast<int>(std::trunc(b.x + b.nx * 0.5f - 1.0f)) - w / 2) << "centred";
+        EXPECT_EQ(y, b.y + b.ny - 20 - 1 - h) << "21 pixels in from the edge at y + height";
+        ASSERT_TRUE(scale.OnDrag(100, 0));
+        EXPECT_STREQ(scale.textBoxShown().asUTF8(), "165%");
+        panels.upperHalf = true;
+        ASSERT_TRUE(scale.OnDrag(101, 0));
+        ASSERT_TRUE(corner(scale, x, y));
+        EXPECT_EQ(y, b.y + 20 - 1) << "19 pixels in from the edge at y with the tool pane in the upper half";
+        EXPECT_EQ(w, scale.textBoxImage()->getWidth()) << "sized on its sample, kept while it is moved";
+        panels.upperHalf = false;
+        ilSPMemoryImg* box = scale.textBoxImage();
+        scale.OnUp(101, 0);
+        EXPECT_EQ(scale.textBoxImage(), nullptr);
+        EXPECT_FALSE(viewer->isAManipOverlay(box)) << "gone at the release";
+        EXPECT_EQ(scale.pivotImage(), nullptr) << "a scale shows no pivot";
+    }
+    {
+        // One axis: truncated, no half added; the move shows nothing.
+        TpXFormScaleSelection axis(s, TpXFormSelection::eScaleNonProportional);
+        axis.setPivot();
+        axis.OnDown(0, 0);
+        ASSERT_TRUE(axis.OnDrag(0, 81));
+        EXPECT_EQ(axis.axis(), 2);
+        EXPECT_EQ(axis.textBoxShown(), awString::IString((std::to_string(axis.percentage()) + "%").c_str(), awString::eUTF8));
+        EXPECT_EQ(axis.percentage(), static_cast<int>(axis.scaleY() * 100.0f));
+        axis.OnUp(0, 81);
+        TpXFormMoveSelection move(s);
+        move.setPivot();
+        move.OnDown(0, 0);
+        (void)move.OnDrag(10, 0);
+        EXPECT_EQ(move.textBoxImage(), nullptr);
+        EXPECT_EQ(move.pivotImage(), nullptr);
+    }
+    {
+        // The rotation: the angle, negated, and the pivot marker centred on the pivot.
+        selectBox(s, 100, 100, 200, 200);
+        TpXFormRotateSelection rotate(s);
+        rotate.setPivot();
+        float sx = 150.0f, sy = 250.0f;
+        PaintCore.LayerStackToScreenCoords(sx, sy, kSlot);
+        rotate.OnDown(sx, sy);
+        ASSERT_NE(rotate.pivotImage(), nullptr);
+        EXPECT_EQ(rotate.pivotImage()->getWidth(), 16);
+        EXPECT_EQ(rotate.pivotImage()->getHeight(), 16);
+        ilTile bounds;
+        float opacity = 0.0f;
+        int z = 0;
+        ASSERT_TRUE(viewer->getManipOverlayInformation(rotate.pivotImage(), x, y, bounds, opacity, z));
+        float px = rotate.pivotX(), py = rotate.pivotY();
+        PaintCore.LayerStackToScreenCoords(px, py, kSlot);
+        EXPECT_EQ(x, static_cast<int>(std::trunc(px - 1.0f)) - 8);
+        EXPECT_EQ(y, static_cast<int>(std::trunc(py - 1.0f)) - 8);
+        const double r = -30.0 / 57.29577951308232;
+        float qx = 150.0f + static_cast<float>(100.0 * std::sin(r)), qy = 150.0f + static_cast<float>(100.0 * std::cos(r));
+        PaintCore.LayerStackToScreenCoords(qx, qy, kSlot);
+        ASSERT_TRUE(rotate.OnDrag(qx, qy));
+        EXPECT_NEAR(rotate.angle(), 30.0f, 1e-3);
+        EXPECT_STREQ(rotate.textBoxShown().asUTF8(), "-30\xC2\xB0");
+        ilSPMemoryImg* marker = rotate.pivotImage();
+        ilSPMemoryImg* box = rotate.textBoxImage();
+        rotate.OnUp(qx, qy);
+        EXPECT_EQ(rotate.pivotImage(), nullptr);
+        EXPECT_EQ(rotate.textBoxImage(), nullptr);
+        EXPECT_FALSE(viewer->isAManipOverlay(marker));
+        EXPECT_FALSE(viewer->isAManipOverlay(box));
+    }
+    {
+        // The resize: the region's size through the translation, whose conversions must match.
+        SelectSizeTexts texts;
+        awResourceManager* before = awResourceManager::_theOne;
+        awResourceManager::_theOne = &texts;
+        struct Row {
+            const wchar_t* translation;
+            const char* shown; // of the region's width and height
+        };
+        const Row rows[] = {{L" Width: %5d  Height: %5d", " Width: %5d  Height: %5d"},
+                            {L"W %5d H %5d", "W %5d H %5d"},
+                            {L"W %s H %5d", " Width: %5d  Height: %5d"},
+                            {L"W %5d H %5d %n", " Width: %5d  Height: %5d"},
+                            {L"W %5d", " Width: %5d  Height: %5d"}};
+        for (const Row& row : rows) {
+            SCOPED_TRACE(awString::IString(row.translation).asUTF8());
+            texts.translation = awString::IString(row.translation);
+            selectBox(s, 100, 100, 200, 200);
+            TpXFormResizeSelection resize(s, TpXFormSelection::eResizeTop);
+            resize.setPivot();
+            float sx = 150.0f, sy = 200.0f, ex = 150.0f, ey = 250.0f;
+            PaintCore.LayerStackToScreenCoords(sx, sy, kSlot);
+            PaintCore.LayerStackToScreenCoords(ex, ey, kSlot);
+            resize.OnDown(sx, sy);
+            ASSERT_TRUE(resize.OnDrag(ex, ey));
+            ASSERT_NEAR(s->region().ny, 150, 1);
+            char shown[64];
+            std::snprintf(shown, sizeof shown, row.shown, s->region().nx, s->region().ny);
+            EXPECT_STREQ(resize.textBoxShown().asUTF8(), shown);
+            ASSERT_TRUE(corner(resize, x, y));
+            resize.OnUp(ex, ey);
+            EXPECT_EQ(resize.textBoxImage(), nullptr);
+        }
+        awResourceManager::_theOne = before;
+    }
+}
+
+TEST_F(TpRectSelectTest, APuckTurnShowsTheAngleAndThePivotUntilTheReleaseOrTheToolEnds)
+{
+    TpRectSelect* s = rect();
+    TpLSVBase* viewer = controller->getLayerStackViewer();
+    ASSERT_NE(viewer, nullptr);
+    outline(100, 100, 200, 180, 150, 140);
+    ASSERT_EQ(s->mode(), TpSelect::eModeFloating);
+    s->transformPuck().activate(150, 140);
+    s->transformPuck().setHighlightArea(2);
+    s->action()->down(150, 200);
+    ASSERT_EQ(s->mode(), TpSelect::eModeTransforming);
+    s->action()->drag(200, 160);
+    ASSERT_NE(s->operation(), nullptr);
+    ilSPMemoryImg* box = s->operation()->textBoxImage();
+    ilSPMemoryImg* marker = s->operation()->pivotImage();
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_TRUE(viewer->isAManipOverlay(box));
+    EXPECT_TRUE(viewer->isAManipOverlay(marker));
+    s->action()->up(200, 160);
+    EXPECT_FALSE(viewer->isAManipOverlay(box));
+    EXPECT_FALSE(viewer->isAManipOverlay(marker));
+
+    // A tool left in the middle of a turn takes both with it.
+    s->transformPuck().activate(150, 140);
+    s->transformPuck().setHighlightArea(2);
+    s->action()->down(150, 200);
+    s->action()->drag(100, 160);
+    ASSERT_NE(s->operation(), nullptr);
+    box = s->operation()->textBoxImage();
+    marker = s->operation()->pivotImage();
+    ASSERT_TRUE(viewer->isAManipOverlay(box));
+    tools->activateTool(static_cast<unsigned>(eToolLassoSelect));
+    EXPECT_FALSE(viewer->isAManipOverlay(box));
+    EXPECT_FALSE(viewer->isAManipOverlay(marker));
 }
 
 TEST_F(TpRectSelectTest, TheSelectionPucksMoveButtonMovesTheOutline)
