@@ -468,3 +468,184 @@ int ag_q_bs_c1(ag_spline* bs, double tol, int mode)
         bs->node = saved;
     return answer;
 }
+
+namespace {
+
+// The derivative of a spline read as polynomial in its first len coordinates (a homogeneous
+// spline's X' and W' for len dim + 1): degree m - 1, a knot of multiplicity m (continuous first
+// derivative) lowered to m - 1.
+ag_spline* arithPolyDer(const ag_spline* bs, int len)
+{
+    const int m = bs->m;
+    const ag_cnode* left = bs->node0;
+    for (int i = 1; i < m && left->prev; ++i)
+        left = left->prev;
+    int count = 0;
+    for (const ag_cnode* p = left; p; p = p->next)
+        ++count;
+    int points = 0;
+    for (const ag_cnode* p = bs->node0; p && p->Pw; p = p->next)
+        ++points;
+    if (m < 2 || points < 2)
+        return nullptr;
+    agWorkVector<0> u(count);
+    agWorkVector<0> Q(points * len);
+    agWorkArray<char, 256> keep(points + count);
+    if (!u.data() || !Q.data() || !keep.data())
+        return nullptr;
+    int k = 0;
+    for (const ag_cnode* p = left; p; p = p->next)
+        u.data()[k++] = *p->t;
+    // u.data()[j] is the standard knot j + 1 of the spline, the derivative's standard knot j.
+    const ag_cnode* p = bs->node0;
+    for (int i = 0; i + 1 < points; ++i, p = p->next) {
+        const double span = u.data()[i + m] - u.data()[i];
+        for (int c = 0; c < len; ++c)
+            Q.data()[i * len + c] = span != 0.0 ? m * (p->next->Pw[c] - p->Pw[c]) / span : 0.0;
+    }
+    const int qCount = points - 1;
+    char* const keepQ = keep.data();
+    char* const keepKnot = keep.data() + points;
+    std::fill(keepQ, keepQ + qCount, 1);
+    std::fill(keepKnot, keepKnot + count, 1);
+    // Interior runs of m equal derivative knots: drop the run's first knot and the point after it.
+    int lowered = 0;
+    const double t0 = *bs->node0->t, t1 = *bs->noden->t;
+    for (int s = 1; s < count - 1;) {
+        int e = s;
+        while (e + 1 < count && u.data()[e + 1] == u.data()[s])
+            ++e;
+        if (e - s + 1 >= m && u.data()[s] > t0 && u.data()[s] < t1 && s < qCount) {
+            keepKnot[s] = 0;
+            keepQ[s] = 0;
+            ++lowered;
+        }
+        s = e + 1;
+    }
+    agWorkVector<0> knots(count);
+    agWorkVector<0> P(qCount * len);
+    if (!knots.data() || !P.data())
+        return nullptr;
+    int nk = 0, np = 0;
+    for (int j = 1; j + 1 < count; ++j)
+        if (keepKnot[j])
+            knots.data()[nk++] = u.data()[j];
+    for (int i = 0; i < qCount; ++i)
+        if (keepQ[i])
+            for (int c = 0; c < len; ++c)
+                P.data()[np++] = Q.data()[i * len + c];
+    int error = 0;
+    return ag_bs_array(m - 1, bs->n - lowered, knots.data(), len, P.data(), len, 0, &error);
+}
+
+// A polynomial degree-1 spline's derivative: one span, both points the constant slope.
+ag_spline* arithLineDer(const ag_spline* bs, int len)
+{
+    const ag_cnode* last = bs->node0;
+    while (last->next && last->next->Pw)
+        last = last->next;
+    const double t0 = *bs->node0->t, t1 = *bs->noden->t;
+    agWorkVector<8> P(2 * len);
+    if (!P.data() || t1 == t0)
+        return nullptr;
+    for (int c = 0; c < len; ++c)
+        P.data()[c] = P.data()[len + c] = (last->Pw[c] - bs->node0->Pw[c]) / (t1 - t0);
+    const double knots[2] = {t0, t1};
+    int error = 0;
+    return ag_bs_array(1, 1, knots, len, P.data(), len, 0, &error);
+}
+
+// (X' W - X W') / W^2 of a rational spline as a homogeneous spline with the weights W^2.
+ag_spline* arithQuotientDer(ag_spline* bs)
+{
+    const int dim = bs->dim;
+    ag_spline* hom = ag_bs_copy(bs, nullptr, nullptr);
+    if (!hom)
+        return nullptr;
+    ag_bs_to_hom(hom);
+    ag_spline* X = arithCoordinates(hom, 0, dim);
+    ag_spline* W = arithCoordinates(hom, dim, 1);
+    ag_spline* poly = arithCoordinates(hom, 0, dim + 1);
+    ag_db_bs(&hom);
+    ag_spline* D = poly ? (bs->m >= 2 ? arithPolyDer(poly, dim + 1) : arithLineDer(poly, dim + 1)) : nullptr;
+    ag_spline* Xd = D ? arithCoordinates(D, 0, dim) : nullptr;
+    ag_spline* Wd = D ? arithCoordinates(D, dim, 1) : nullptr;
+    ag_spline* A = X && W && Xd && Wd ? ag_bs_times_bs(W, Xd) : nullptr;
+    ag_spline* B = A ? ag_bs_times_bs(Wd, X) : nullptr;
+    ag_spline* N = B ? ag_bs_minus_bs(A, B) : nullptr;
+    ag_spline* W2 = N ? ag_bs_times_bs(W, W) : nullptr;
+    ag_spline* result = nullptr;
+    if (W2 && N && ag_set_deg_bs(N->m < W2->m ? N : W2, std::max(N->m, W2->m)) == 0) {
+        ag_bs_kn_refine_eps(N, W2, AG_tol_knot);
+        ag_bs_knmlt_compat_eps(N, W2, AG_tol_knot);
+        if ((result = ag_bld_bskn(N, dim, nullptr, nullptr, AG_CTYPE_GENERAL, -1, AG_FORM_OPEN, 0.0))) {
+            const ag_cnode *n = N->node0, *w = W2->node0;
+            ag_cnode* r = result->node0;
+            for (; n && w && r && n->Pw && w->Pw && r->Pw; n = n->next, w = w->next, r = r->next) {
+                ag_V_copy(n->Pw, r->Pw, dim);
+                r->Pw[dim] = w->Pw[0];
+            }
+            arithFinish(result);
+        }
+    }
+    for (ag_spline** s : {&X, &W, &poly, &D, &Xd, &Wd, &A, &B, &N, &W2})
+        ag_db_bs(s);
+    return result;
+}
+
+} // namespace
+
+ag_spline* ag_bs_der(ag_spline* bs)
+{
+    if (!bs || !bs->node0 || !bs->noden || bs->node0 == bs->noden)
+        return nullptr;
+    if (bs->n > 1) {
+        bs->node = bs->node0;
+        const int c1 = ag_q_bs_c1(bs, 0.0, -1);
+        if (c1 < 0)
+            return nullptr;
+        if (c1 == 0) {
+            const double at = *bs->node->t;
+            ag_spline* copy = ag_bs_copy(bs, nullptr, nullptr);
+            if (!copy)
+                return nullptr;
+            copy->form = ag_q_bsp(reinterpret_cast<ag_ob*>(copy), AG_tol_knot, AG_tol_dist) == 2 ? 2 : 0;
+            ag_spline* left = ag_bs_div(copy, at);
+            ag_spline* leftDer = nullptr;
+            ag_spline* rightDer = nullptr;
+            if (left && left != copy) {
+                left->form = ag_q_bsp(reinterpret_cast<ag_ob*>(left), AG_tol_knot, AG_tol_dist) == 2 ? 2 : 0;
+                leftDer = ag_bs_der(left);
+                rightDer = leftDer ? ag_bs_der(copy) : nullptr;
+            }
+            if (left != copy)
+                ag_db_bs(&left);
+            ag_db_bs(&copy);
+            if (!leftDer || !rightDer) {
+                ag_db_bs(&leftDer);
+                while (rightDer) {
+                    ag_spline* next = rightDer->next;
+                    ag_db_bs(&rightDer);
+                    rightDer = next;
+                }
+                return nullptr;
+            }
+            leftDer->next = rightDer;
+            rightDer->prev = leftDer;
+            return leftDer;
+        }
+    }
+    ag_spline* result = nullptr;
+    if (bs->rat != 0) {
+        result = arithQuotientDer(bs);
+    } else if (bs->m == 1) {
+        result = arithLineDer(bs, bs->dim);
+        if (result)
+            arithFinish(result);
+    } else {
+        result = arithPolyDer(bs, bs->dim);
+        if (result)
+            arithFinish(result);
+    }
+    return result;
+}

@@ -38,3 +38,8 @@ ag_spline* ag_bs_invert(ag_spline* f);
 // compares unit tangents within the angle tol; mode 0 derivatives within tol; mode -1 tests a
 // rational spline's homogeneous form.
 int ag_q_bs_c1(ag_spline* bs, double tol, int mode);
+// The derivative spline (degree one lower; a rational spline's by the quotient rule, rat -1 with
+// the square of its weight function as weights). A spline whose first derivative breaks at a knot
+// gives a chain of derivative pieces linked by next and prev (not closed), the first returned.
+// Null for a null spline, a failed continuity test or allocation.
+ag_spline* ag_bs_der(ag_spline* bs);

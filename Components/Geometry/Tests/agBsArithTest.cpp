@@ -210,4 +210,77 @@ TEST_F(agBsArithTest, FirstDerivativeContinuity)
     EXPECT_EQ(ag_q_bs_c1(kink, 0.0, 0), -1);
 }
 
+TEST_F(agBsArithTest, DerivativesAtRandomParameters)
+{
+    const double lk[4] = {0, 1, 2, 3};
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        // A smooth cubic, a rational cubic, a degree-1 spline with one slope.
+        const double slope[8] = {0, 0, 1, 2, 2, 4, 3, 6};
+        ag_spline* bs = kind == 2 ? array(1, 3, lk, slope, 2) : cubic(2, kind, 31);
+        ag_spline* d = kept(ag_bs_der(bs));
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->next, nullptr);
+        EXPECT_EQ(d->rat, kind == 1 ? -1 : 0);
+        std::mt19937 random(13);
+        std::uniform_real_distribution<double> parameter(0.0, 3.0);
+        for (int i = 0; i < 500; ++i) {
+            const double t = parameter(random);
+            double p[2], d1[2];
+            ASSERT_EQ(ag_eval_bs_1(t, bs, p, d1), 0);
+            const std::vector<double> q = at(d, t);
+            EXPECT_NEAR(q[0], d1[0], 1e-10);
+            EXPECT_NEAR(q[1], d1[1], 1e-10);
+        }
+    }
+}
+
+TEST_F(agBsArithTest, DerivativeOfACornerIsTwoPieces)
+{
+    const double ck[9] = {0, 0, 0, 1, 1, 1, 2, 2, 2};
+    const double cp[14] = {0, 0, 1, 0, 2, 0, 3, 0, 3, 1, 3, 2, 3, 3};
+    ag_spline* corner = array(3, 4, ck, cp, 2);
+    ag_spline* d = ag_bs_der(corner);
+    ASSERT_NE(d, nullptr);
+    ag_spline* second = d->next;
+    ASSERT_NE(second, nullptr);
+    keep(d);
+    keep(second);
+    EXPECT_EQ(second->prev, d);
+    EXPECT_EQ(second->next, nullptr);
+    EXPECT_EQ(d->m, 2);
+    EXPECT_EQ(second->m, 2);
+    EXPECT_EQ(*d->noden->t, 1.0);
+    EXPECT_EQ(*second->node0->t, 1.0);
+    EXPECT_NEAR(at(d, 0.5)[0], 3.0, 1e-12);
+    EXPECT_NEAR(at(d, 0.5)[1], 0.0, 1e-12);
+    EXPECT_NEAR(at(second, 1.5)[0], 0.0, 1e-12);
+    EXPECT_NEAR(at(second, 1.5)[1], 3.0, 1e-12);
+}
+
+TEST_F(agBsArithTest, DerivativeOfAConicArc)
+{
+    // A quarter circle: weights 1, sqrt(1/2), 1.
+    const double k[4] = {0, 0, 1, 1};
+    const double r = std::sqrt(0.5);
+    const double P[9] = {1, 0, 1, 1, 1, r, 0, 1, 1};
+    ag_spline* arc = array(2, 1, k, P, 2, 1);
+    ag_spline* d = kept(ag_bs_der(arc));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->rat, -1);
+    EXPECT_EQ(d->m, 4);
+    // The weights are the square of the arc's weight function (1, r, 1): its Bezier coefficients.
+    const double w2[5] = {1, r, (1 + 2 * r * r) / 3, r, 1};
+    int i = 0;
+    for (const ag_cnode* p = d->node0; p && p->Pw && i < 5; p = p->next, ++i)
+        EXPECT_NEAR(p->Pw[2], w2[i], 1e-14);
+    EXPECT_EQ(i, 5);
+    for (double t : {0.0, 0.25, 0.5, 0.9, 1.0}) {
+        double p[2], d1[2];
+        ag_eval_bs_1(t, arc, p, d1);
+        EXPECT_NEAR(at(d, t)[0], d1[0], 1e-12);
+        EXPECT_NEAR(at(d, t)[1], d1[1], 1e-12);
+    }
+}
+
 } // namespace
