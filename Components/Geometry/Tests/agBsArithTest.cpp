@@ -3,6 +3,8 @@
 #include "agKernel.h"
 #include "agSplineEval.h"
 #include "agSplineFixture.h"
+#include "agTestStream.h"
+#include "agZeros.h"
 
 #include <gtest/gtest.h>
 
@@ -280,6 +282,45 @@ TEST_F(agBsArithTest, DerivativeOfAConicArc)
         ag_eval_bs_1(t, arc, p, d1);
         EXPECT_NEAR(at(d, t)[0], d1[0], 1e-12);
         EXPECT_NEAR(at(d, t)[1], d1[1], 1e-12);
+    }
+}
+
+TEST_F(agBsArithTest, FailedAllocationsLoseNothing)
+{
+    ag_spline* f = cubic(1, 1, 41);
+    ag_spline* g = cubic(1, 0, 42);
+    const double ck[9] = {0, 0, 0, 1, 1, 1, 2, 2, 2};
+    const double cp[21] = {0, 0, 1, 1, 0, 2, 2, 0, 1, 3, 0, 1, 3, 1, 1, 3, 2, 0.5, 3, 3, 1};
+    ag_spline* corner = array(3, 4, ck, cp, 2, 1);
+    // Each operation with the k-th allocation failing, until one runs through: a null answer or a
+    // whole one, nothing leaked (LSan) and nothing freed twice (ASan).
+    for (int op = 0; op < 5; ++op) {
+        SCOPED_TRACE(op);
+        bool whole = false;
+        for (int k = 0; k < 4000 && !whole; ++k) {
+            agTestCountingAllocator counting;
+            counting.failAfter(k);
+            ag_spline* r = nullptr;
+            ag_bspt* zeros = nullptr;
+            switch (op) {
+            case 0: r = ag_bs_times_bs(f, g); break;
+            case 1: r = ag_bs_minus_bs(f, g); break;
+            case 2: r = ag_bs_der(corner); break;
+            case 3: r = ag_bs_invert(f); break;
+            default: zeros = ag_zeros_bs_tol(g, 1e-12); break;
+            }
+            whole = counting.allocations() < k;
+            if (whole && op < 4) {
+                EXPECT_NE(r, nullptr);
+            }
+            while (r) {
+                ag_spline* next = r->next;
+                ag_db_bs(&r);
+                r = next;
+            }
+            ag_db_bspt(&zeros);
+        }
+        EXPECT_TRUE(whole);
     }
 }
 
