@@ -292,6 +292,9 @@ TEST_F(agBsArithTest, FailedAllocationsLoseNothing)
     const double ck[9] = {0, 0, 0, 1, 1, 1, 2, 2, 2};
     const double cp[21] = {0, 0, 1, 1, 0, 2, 2, 0, 1, 3, 0, 1, 3, 1, 1, 3, 2, 0.5, 3, 3, 1};
     ag_spline* corner = array(3, 4, ck, cp, 2, 1);
+    // The stores are set up (their clean-ups registered) before any allocation fails.
+    ag_spline* warm = ag_bs_times_bs(f, g);
+    ag_db_bs(&warm);
     // Each operation with the k-th allocation failing, until one runs through: a null answer or a
     // whole one, nothing leaked (LSan) and nothing freed twice (ASan).
     for (int op = 0; op < 5; ++op) {
@@ -322,6 +325,8 @@ TEST_F(agBsArithTest, FailedAllocationsLoseNothing)
         }
         EXPECT_TRUE(whole);
     }
+    ag_Bez_free();
+    ag_free_box_store();
 }
 
 } // namespace
