@@ -50,22 +50,10 @@
 
 using namespace sketchwindowtest;
 
-class TpTransformLayerWindowTest : public ToolWindowFixture {
+class TpTransformLayerWindowTest : public DocumentToolWindowFixture {
 protected:
     void registerTools() override { TpTransformLayerTool::sRegister(); }
-    void afterCreate() override
-    {
-        if (PntUndoDB() == nullptr)
-            (void)SetupPntUndoList(&TpPaintCoreCommand::addUndoOperCallback);
-        document = TpDocumentManager::theOne()->createNewSketchDocument();
-    }
     void afterShow() override { paintBlock(); }
-    void beforeWindowGoes() override
-    {
-        if (document != nullptr)
-            (void)TpDocumentManager::theOne()->releaseSketchDocument(document);
-        PaintUndoList()->FlushUndoDatabase();
-    }
 
     TpTransformLayerTool* xform() { return dynamic_cast<TpTransformLayerTool*>(tools->getTool(eToolTransformLayer)); }
     awUndo::Manager* undo() { return awUndo::getInstalledManager(); }
@@ -160,7 +148,6 @@ protected:
 
     ManualRunLoop loop;
     PuckPictures pictures;
-    TpSketchDocument* document = nullptr;
     int blockArea = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "CanvasQtFixture.h"
 #include "PuckTestSupport.h"
 #include "SketchWindowTestSupport.h"
+#include "ToolWindowFixture.h"
 
 #include "TpWarpTool.h"
 
@@ -51,61 +52,11 @@
 
 using namespace sketchwindowtest;
 
-class TpWarpToolWindowTest : public testing::Test {
+class TpWarpToolWindowTest : public DocumentToolWindowFixture {
 protected:
-    void SetUp() override
-    {
-        const char* platform = std::getenv("QT_QPA_PLATFORM");
-        if (!platform || std::strcmp(platform, "xcb") != 0 || !std::getenv("DISPLAY"))
-            VQ_SKIP_WITHOUT_DISPLAY("the drawing window needs an X display");
-        application = std::make_unique<RoutingTestApplication>();
-        log().clear();
-        PntCallBackInitialize();
-        PaintCore.InitPaintManager();
-        TpActionCatalogue::sRegisterAll();
-        TpEventFactory::sInstall();
-        hotkeytools::registerHotkeyTools();
-        TpWarpTool::sRegister();
-        window = std::make_unique<TpQtSketchWindow>(&parent);
-        window->resize(640, 480);
-        ASSERT_TRUE(window->createWindow());
-        if (PntUndoDB() == nullptr)
-            (void)SetupPntUndoList(&TpPaintCoreCommand::addUndoOperCallback);
-        document = TpDocumentManager::theOne()->createNewSketchDocument();
-        tools = TpSketchToolManager::instance();
-        hotkeys = std::make_unique<TpQtHotkeyHandler>(&menus, tools);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        QApplication::setActiveWindow(window.get());
-        canvas()->setFocus();
-        paintBlock();
-    }
-    void TearDown() override
-    {
-        if (!application)
-            return;
-        hotkeys.reset();
-        TpHotkeyLink::sInstall(nullptr);
-        TpSketchToolManager::sDestroyInstance();
-        TpSketchToolManager::sUnregisterAll();
-        if (document != nullptr)
-            (void)TpDocumentManager::theOne()->releaseSketchDocument(document);
-        PaintUndoList()->FlushUndoDatabase();
-        awEventFactory::sInstall(nullptr);
-        const int handle = canvas()->layerStackHandle();
-        awTest::keepOpenGLDriversLoaded();
-        window.reset();
-        if (handle >= 0) {
-            const bool suspended = PaintCore.SuspendUndo(true);
-            PaintCore.DeleteLayerStack(handle);
-            PaintCore.SuspendUndo(suspended);
-        }
-        TpPuck::sCancelFade();
-        PaintCore.StopTimers();
-        TpEngineTimers::sTable().clear();
-    }
+    void registerTools() override { TpWarpTool::sRegister(); }
+    void afterShow() override { paintBlock(); }
 
-    TpQtZazevaDero* canvas() { return window->zazevaDero(); }
     TpWarpTool* warp() { return dynamic_cast<TpWarpTool*>(tools->getTool(eToolWarp)); }
     awUndo::Manager* undo() { return awUndo::getInstalledManager(); }
 
@@ -209,17 +160,10 @@ protected:
         return n;
     }
 
-    std::unique_ptr<RoutingTestApplication> application;
     ManualRunLoop loop;
     PuckPictures pictures;
-    WindowController parent;
-    Menus menus;
-    std::unique_ptr<TpQtSketchWindow> window;
-    TpSketchDocument* document = nullptr;
     int blockArea = 0;
     ilTile area;
-    TpSketchToolManager* tools = nullptr;
-    std::unique_ptr<TpQtHotkeyHandler> hotkeys;
 };
 
 TEST_F(TpWarpToolWindowTest, ACornerDragBendsTheLayerLiveATurnShowsItsCursorAndOKThenCtrlZRestores)

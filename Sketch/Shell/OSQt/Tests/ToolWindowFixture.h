@@ -9,6 +9,7 @@
 #include "SketchWindowTestSupport.h"
 
 #include "TpActionCatalogue.h"
+#include "TpDocumentManager.h"
 #include "TpEngineTimers.h"
 #include "TpEventFactory.h"
 #include "TpHostCallbacks.h"
@@ -16,10 +17,13 @@
 #include "TpPuck.h"
 #include "TpQtHotkeyHandler.h"
 #include "TpQtSketchWindow.h"
+#include "TpPaintCoreCommand.h"
 #include "TpQtZazevaDero.h"
+#include "TpSketchDocument.h"
 #include "TpSketchToolManager.h"
 
 #include "PaintManager.h"
+#include "PntUndoList.h"
 #include "awEventFactory.h"
 #include "awTestDisplay.h"
 
@@ -99,6 +103,25 @@ protected:
     std::unique_ptr<TpQtSketchWindow> window;
     TpSketchToolManager* tools = nullptr;
     std::unique_ptr<TpQtHotkeyHandler> hotkeys;
+};
+
+// The same with a drawing of its own and the engine's paint undo, for the tools that record steps.
+class DocumentToolWindowFixture : public ToolWindowFixture {
+protected:
+    void afterCreate() override
+    {
+        if (PntUndoDB() == nullptr)
+            (void)SetupPntUndoList(&TpPaintCoreCommand::addUndoOperCallback);
+        document = TpDocumentManager::theOne()->createNewSketchDocument();
+    }
+    void beforeWindowGoes() override
+    {
+        if (document != nullptr)
+            (void)TpDocumentManager::theOne()->releaseSketchDocument(document);
+        PaintUndoList()->FlushUndoDatabase();
+    }
+
+    TpSketchDocument* document = nullptr;
 };
 
 } // namespace sketchwindowtest
