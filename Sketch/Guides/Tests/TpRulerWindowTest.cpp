@@ -1,10 +1,12 @@
-// The ruler in the drawing window, tried as a new user would: the ruler command shows it; the
-// pointer over an end lights its handle; dragging the end turns the ruler; a wavy stroke drawn
-// across comes out along the ruler under a faded ruler, which comes back at the release; a quick
-// second press on an end lays it level. The ellipse moved by its handle and a circle drawn round
-// it lands on it; X symmetry from the menu shows its axis. The window's picture is compared with
-// what the memory viewer paints over the same stack with the same overlays. Real window, real
-// OpenGL, under Xvfb (label gl).
+// The guides in the drawing window, tried as a new user would on a new 700 x 500 drawing: the
+// ruler command shows the ruler; the pointer over an end lights its handle; dragging either end
+// turns the ruler about the other; a wavy stroke drawn across comes out along the ruler under a
+// faded ruler, which comes back at the release; a quick second press on an end lays it level.
+// The ellipse moved, scaled and turned by its handles and a circle drawn round it lands on it.
+// "Symmetry X" from the Image menu shows the axis, and a stroke drawn above it is mirrored below
+// it while it is drawn. Each time the window's picture is compared with what the memory viewer
+// paints over the same stack with the same overlays. Real window, real OpenGL, under Xvfb
+// (label gl).
 
 #include "CanvasQtFixture.h"
 #include "GuideTestSupport.h"
@@ -15,6 +17,9 @@
 #include "TpRulerTool.h"
 #include "TpSymmetryTool.h"
 
+#include "TpDocumentManager.h"
+#include "TpQtSketchMenuDispatcher.h"
+#include "TpSketchDocument.h"
 #include "TpQtSketchWindow.h"
 #include "TpQtZazevaDero.h"
 
@@ -33,7 +38,9 @@
 #include "awEventFactory.h"
 #include "awTestDisplay.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenuBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -77,6 +84,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         QApplication::setActiveWindow(window.get());
         canvas()->setFocus();
+        newDocument(700, 500);
         brush = std::make_unique<TpBrush>();
         ASSERT_TRUE(brush->init());
         TpBrush::SetEffectiveBrushPreset(awBrushPreset::pencil2B);
@@ -89,6 +97,10 @@ protected:
         if (!application)
             return;
         brush.reset();
+        if (document != nullptr) {
+            (void)window->canvasController()->setDocument(nullptr, true, false);
+            (void)TpDocumentManager::theOne()->releaseSketchDocument(document);
+        }
         TpBrush::sResetSwitching();
         TpBrushPresets::theOne()->clearLibrary();
         TpSketchToolManager::sDestroyInstance();
@@ -109,6 +121,17 @@ protected:
     }
 
     TpQtZazevaDero* canvas() { return window->zazevaDero(); }
+    // A new drawing of w x h pixels, as File > New makes it: shown at actual size, unturned.
+    void newDocument(int w, int h)
+    {
+        document = TpDocumentManager::theOne()->createNewSketchDocument();
+        document->setRequestedCanvas(w, h, 72.0f, TpUnits::ePixelsPerInch);
+        TpQtZazevaDeroController* controller = window->canvasController();
+        controller->requestRenewCanvasTextures();
+        ASSERT_TRUE(controller->setDocument(document, false, true));
+        controller->onResetCanvasRotation();
+        controller->onActualSize(true);
+    }
     TpRulerTool* ruler() { return dynamic_cast<TpRulerTool*>(tools->getTool(eToolRuler)); }
     IRulerManipulator* handle(int index)
     {
@@ -140,37 +163,41 @@ protected:
             QMouseEvent move(QEvent::MouseMove, QPointF(path[i]), canvas()->mapToGlobal(QPointF(path[i])),
                              Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(canvas(), &move);
-            if (EventCompressHelper* compressor = ruler()->compressor(); compressor && compressor->timer())
-                loop.fire(*compressor->timer());
+            if (auto* guide = dynamic_cast<TpSnapGuideFrame*>(TpSnapTool::activeTool()))
+                if (EventCompressHelper* compressor = guide->compressor(); compressor && compressor->timer())
+                    loop.fire(*compressor->timer());
             if (i == path.size() / 2 && midway)
                 midway();
         }
         QTest::mouseRelease(canvas(), Qt::LeftButton, {}, path.back());
         s_rulerWindowNow += 1.0;
     }
-    // Pixels of the window's picture that differ from the memory viewer's, drawn with the same
-    // overlays, by more than 2 in a channel (-1 when the memory viewer draws nothing).
-    int screenDifference()
+    // The greatest channel difference between the window's picture and what the memory viewer
+    // paints over the same stack with the same overlays (-1 when the memory viewer draws
+    // nothing). The picture is kept as name.png in the screenshot folder.
+    int screenWorst(const char* name)
     {
         PaintCore.UpdateImagePlaneBits(true, true);
         canvas()->redrawAll();
         for (int t = 0; t < 3; ++t)
             canvas()->timerUpdate();
         const QImage screen = canvas()->grabFramebuffer().convertToFormat(QImage::Format_RGBA8888);
+        (void)screen.save(screenshotPath(name));
         TpLSVBase* shown = canvas()->viewer();
-        int over = 0;
-        const int worst = canvasqt::differenceFromMemoryViewer(
-            *canvas(), screen,
-            [shown](TpLSVBase& memory) {
-                ilSPMemoryImg* image = nullptr;
-                int x = 0, y = 0, z = 0;
-                float opacity = 0;
-                ilTile bounds;
-                for (int i = 0; shown->getManipOverlay(i, image, x, y, bounds, opacity, z); ++i)
-                    memory.addManipOverlay(image, x, y, false, opacity, false);
-            },
-            2, &over);
-        return worst < 0 ? -1 : over;
+        return canvasqt::differenceFromMemoryViewer(*canvas(), screen, [shown](TpLSVBase& memory) {
+            ilSPMemoryImg* image = nullptr;
+            int x = 0, y = 0, z = 0;
+            float opacity = 0;
+            ilTile bounds;
+            for (int i = 0; shown->getManipOverlay(i, image, x, y, bounds, opacity, z); ++i)
+                memory.addManipOverlay(image, x, y, false, opacity, false);
+        });
+    }
+    static QString screenshotPath(const char* name)
+    {
+        const char* folder = std::getenv("TMPDIR");
+        return QString::fromUtf8(folder && *folder ? folder : "/tmp") + QStringLiteral("/vq-guides-") +
+               QString::fromUtf8(name) + QStringLiteral(".png");
     }
     // The painted layer pixels' greatest distance from the line through window pixels a and b.
     float worstDistanceFrom(float ax, float ay, float bx, float by, int& painted)
@@ -228,9 +255,10 @@ protected:
     std::unique_ptr<TpQtSketchWindow> window;
     TpSketchToolManager* tools = nullptr;
     std::unique_ptr<TpBrush> brush;
+    TpSketchDocument* document = nullptr;
 };
 
-TEST_F(TpRulerWindowTest, DragTheEndsDrawAlongTheRulerAndLevelIt)
+TEST_F(TpRulerWindowTest, DragBothEndsDrawAlongTheRulerAndLevelIt)
 {
     // The ruler command: the ruler comes up in the middle with its handles.
     tools->toggleGuide(eToolRuler);
@@ -238,6 +266,9 @@ TEST_F(TpRulerWindowTest, DragTheEndsDrawAlongTheRulerAndLevelIt)
     ASSERT_TRUE(ruler()->isActive());
     ASSERT_EQ(TpSnapTool::activeTool(), ruler());
     s_rulerWindowNow += 1.0;
+    auto angle = [this] {
+        return std::atan2(ruler()->by() - ruler()->ay(), ruler()->bx() - ruler()->ax()) * 180.0f / 3.14159265f;
+    };
 
     // Hovering an end lights its handle.
     const QPoint endB = widgetAt(handle(TpRulerTool::eRotateB)->getPosition());
@@ -246,38 +277,52 @@ TEST_F(TpRulerWindowTest, DragTheEndsDrawAlongTheRulerAndLevelIt)
     hover(endB + QPoint(200, 0));
     EXPECT_EQ(static_cast<TpRulerManipulator*>(handle(TpRulerTool::eRotateB))->state(), IRulerManipulator::eDefault);
 
-    // Dragging the end turns the ruler about A.
-    const float slopeBefore = ruler()->slope();
-    drag({endB, endB + QPoint(20, 30), endB + QPoint(40, 60)});
-    EXPECT_NE(ruler()->slope(), slopeBefore);
+    // Dragging end B down turns the ruler about A, flatter; dragging end A up turns it about B,
+    // flatter still.
+    const float startAngle = angle();
+    float ax = ruler()->ax(), ay = ruler()->ay();
+    drag({endB, endB + QPoint(20, 40), endB + QPoint(40, 80)});
+    EXPECT_NEAR(ruler()->ax(), ax, 1.0f);
+    EXPECT_NEAR(ruler()->ay(), ay, 1.0f);
+    const float afterB = angle();
+    EXPECT_LT(afterB, startAngle - 5.0f);
     EXPECT_FALSE(ruler()->isDimmed());
+    const float bx = ruler()->bx(), by = ruler()->by();
+    const QPoint endA = widgetAt(handle(TpRulerTool::eRotateA)->getPosition());
+    drag({endA, endA + QPoint(-20, -30), endA + QPoint(-40, -60)});
+    EXPECT_NEAR(ruler()->bx(), bx, 1.0f);
+    EXPECT_NEAR(ruler()->by(), by, 1.0f);
+    EXPECT_LT(angle(), afterB - 5.0f);
+    EXPECT_GT(angle(), 0.0f);
 
     // A wavy stroke across the window comes out along the ruler, the ruler faded while drawing.
-    const float ax = ruler()->ax(), ay = ruler()->ay(), bx = ruler()->bx(), by = ruler()->by();
+    ax = ruler()->ax(), ay = ruler()->ay();
+    const float rbx = ruler()->bx(), rby = ruler()->by();
     std::vector<QPoint> wave;
     for (int i = 0; i <= 40; ++i)
-        wave.push_back(QPoint(150 + 12 * i, 420 + static_cast<int>(50.0 * std::sin(i * 0.5))));
+        wave.push_back(QPoint(150 + 12 * i, 300 + static_cast<int>(50.0 * std::sin(i * 0.5))));
     bool fadedMidway = false;
     drag(wave, [&] { fadedMidway = ruler()->isDimmed(); });
     EXPECT_TRUE(fadedMidway);
     EXPECT_FALSE(ruler()->isDimmed());
     int painted = 0;
-    const float worst = worstDistanceFrom(ax, ay, bx, by, painted);
+    const float worst = worstDistanceFrom(ax, ay, rbx, rby, painted);
     EXPECT_GT(painted, 200);
     EXPECT_LE(worst, awBrushPreset::pencil2B.maxRadius + 1.0f);
 
     // The window shows the stroke under the ruler as the engine has them.
-    const int differing = screenDifference();
-    EXPECT_GE(differing, 0);
-    EXPECT_LE(differing, 8);
+    const int difference = screenWorst("ruler");
+    EXPECT_GE(difference, 0);
+    EXPECT_LE(difference, 1);
 
-    // A quick second press on end A lays the ruler level or stands it up.
-    const QPoint endA = widgetAt(handle(TpRulerTool::eRotateA)->getPosition());
-    QTest::mouseClick(canvas(), Qt::LeftButton, {}, endA);
+    // A quick second press on end A lays the turned ruler level, through A.
+    const QPoint levelA = widgetAt(handle(TpRulerTool::eRotateA)->getPosition());
+    QTest::mouseClick(canvas(), Qt::LeftButton, {}, levelA);
     s_rulerWindowNow += 0.2;
-    QTest::mouseClick(canvas(), Qt::LeftButton, {}, endA);
+    QTest::mouseClick(canvas(), Qt::LeftButton, {}, levelA);
     s_rulerWindowNow += 1.0;
-    EXPECT_TRUE(ruler()->slope() == 0.0f || ruler()->slope() == kTpVerticalSlope) << ruler()->slope();
+    EXPECT_EQ(ruler()->slope(), 0.0f);
+    EXPECT_EQ(ruler()->ay(), ruler()->by());
 
     // The ruler command again switches it off and its overlays go.
     tools->toggleGuide(eToolRuler);
@@ -285,41 +330,94 @@ TEST_F(TpRulerWindowTest, DragTheEndsDrawAlongTheRulerAndLevelIt)
     EXPECT_EQ(canvas()->viewer()->manipOverlayCount(), 0);
 }
 
-TEST_F(TpRulerWindowTest, MoveTheEllipseDrawRoundItAndShowTheSymmetryAxis)
+TEST_F(TpRulerWindowTest, MoveScaleAndTurnTheEllipseThenDrawRoundIt)
 {
     tools->toggleGuide(eToolEllipse);
     auto* ellipse = dynamic_cast<TpEllipseTool*>(tools->getTool(eToolEllipse));
     ASSERT_NE(ellipse, nullptr);
     ASSERT_EQ(TpSnapTool::activeTool(), ellipse);
     s_rulerWindowNow += 1.0;
+    auto* handles = static_cast<TpGuideHandlesOf<IEllipseManipulator>*>(ellipse->handles());
+    const float scale =
+        canvas()->penEvent(QPointF(0, 0), 1.0f, Qt::NoModifier, TpPenEvent::eDeviceMouse).viewScale;
+    auto semiA = [ellipse] { return std::fabs(ellipse->definition().getPA()->x - ellipse->definition().getPB()->x); };
+    auto semiB = [ellipse] { return std::fabs(ellipse->definition().getPA()->y - ellipse->definition().getPB()->y); };
 
     // Move it 40 points right by its middle handle.
-    auto* handles = static_cast<TpGuideHandlesOf<IEllipseManipulator>*>(ellipse->handles());
     const float cx = ellipse->getCenter().x;
     const QPoint middle = widgetAt(handles->at(TpEllipseTool::eMove)->getPosition());
     drag({middle, middle + QPoint(20, 0), middle + QPoint(40, 0)});
-    EXPECT_NEAR(ellipse->getCenter().x - cx, 40.0f * canvas()->penEvent(QPointF(0, 0), 1.0f, Qt::NoModifier,
-                                                                         TpPenEvent::eDeviceMouse).viewScale, 1.0f);
+    EXPECT_NEAR(ellipse->getCenter().x - cx, 40.0f * scale, 1.0f);
+    const TpGuidePoint c = ellipse->getCenter();
 
-    // A rough circle drawn round its centre comes out on the ellipse.
-    const QPoint centre = widgetAt(TpManipPoint(static_cast<int>(ellipse->getCenter().x),
-                                                static_cast<int>(ellipse->getCenter().y)));
+    // The Scale handle drawn in to four fifths of its distance from the centre: both semi-axes
+    // four fifths as long.
+    const float a0 = semiA(), b0 = semiB();
+    const TpManipPoint scaleAt = handles->at(TpEllipseTool::eScale)->getPosition();
+    std::vector<QPoint> inwards;
+    for (int i = 0; i <= 5; ++i) {
+        const float f = 1.0f - 0.04f * static_cast<float>(i);
+        inwards.push_back(widgetAt(TpManipPoint(static_cast<int>(std::lround(c.x + (scaleAt.x - c.x) * f)),
+                                                static_cast<int>(std::lround(c.y + (scaleAt.y - c.y) * f)))));
+    }
+    drag(inwards);
+    EXPECT_NEAR(semiA(), 0.8f * a0, 2.0f);
+    EXPECT_NEAR(semiB(), 0.8f * b0, 1.0f);
+
+    // The Rotate handle carried 30 degrees round the centre: the ellipse turns with it, its axis
+    // shown and the other handles hidden while it turns.
+    const TpManipPoint rotateAt = handles->at(TpEllipseTool::eRotate)->getPosition();
+    const float reach = std::hypot(rotateAt.x - c.x, rotateAt.y - c.y);
+    const float from = std::atan2(rotateAt.y - c.y, rotateAt.x - c.x);
+    std::vector<QPoint> arc;
+    for (int i = 0; i <= 10; ++i) {
+        const float t = from + static_cast<float>(i) * 3.14159265f / 60.0f;
+        arc.push_back(widgetAt(TpManipPoint(static_cast<int>(std::lround(c.x + reach * std::cos(t))),
+                                            static_cast<int>(std::lround(c.y + reach * std::sin(t))))));
+    }
+    auto scaleHandleOpacity = [&] {
+        ilSPMemoryImg* image = nullptr;
+        int x = 0, y = 0, z = 0;
+        float opacity = -1.0f;
+        ilTile bounds;
+        const unsigned id = static_cast<TpEllipseScaleManipulator*>(handles->at(TpEllipseTool::eScale))->overlayId();
+        (void)canvas()->viewer()->getManipOverlayInformation(id, &image, x, y, bounds, opacity, z);
+        return opacity;
+    };
+    bool axisWhileTurning = false;
+    float scaleOpacityWhileTurning = -1.0f;
+    drag(arc, [&] {
+        axisWhileTurning = ellipse->axisImage() != nullptr;
+        scaleOpacityWhileTurning = scaleHandleOpacity();
+    });
+    EXPECT_TRUE(axisWhileTurning);
+    EXPECT_EQ(scaleOpacityWhileTurning, 0.0f);
+    EXPECT_EQ(ellipse->axisImage(), nullptr);
+    EXPECT_EQ(scaleHandleOpacity(), 1.0f);
+    // Turned counter-clockwise on the y-up window: a rotation of minus 30 degrees.
+    EXPECT_NEAR(ellipse->getRotate(), -30.0f, 1.0f);
+
+    // A rough circle drawn round the centre, inside the ellipse at its ends and outside at its
+    // sides, comes out on the turned ellipse.
+    const float a = semiA(), b = semiB();
+    const float radius = (a + b) * 0.5f / scale;
+    const QPoint centre = widgetAt(TpManipPoint(static_cast<int>(c.x), static_cast<int>(c.y)));
     std::vector<QPoint> round;
-    for (int i = 0; i <= 48; ++i) {
-        const double a = i * 3.141592653589793 / 24.0;
-        round.push_back(centre + QPoint(static_cast<int>(180 * std::cos(a)), static_cast<int>(120 * std::sin(a))));
+    for (int i = 0; i <= 144; ++i) {
+        const double t = i * 3.141592653589793 / 72.0;
+        round.push_back(centre + QPoint(static_cast<int>(radius * std::cos(t)), static_cast<int>(radius * std::sin(t))));
     }
     drag(round);
     const std::vector<TpGuidePoint> painted = paintedPixels();
-    ASSERT_GT(painted.size(), 300u);
-    // Each painted pixel's distance from the ellipse (unturned here), against a dense sampling.
-    const TpGuidePoint c = ellipse->getCenter();
-    const float semiA = std::fabs(ellipse->definition().getPA()->x - c.x);
-    const float semiB = std::fabs(ellipse->definition().getPB()->y - c.y);
+    ASSERT_GT(painted.size(), 1000u);
+    // Each painted pixel's distance from the ellipse, against a dense sampling of it, turned as
+    // the guide draws it.
+    const float turn = -ellipse->getRotate() * 3.14159265f / 180.0f;
     std::vector<TpGuidePoint> curve;
     for (int i = 0; i < 4000; ++i) {
-        const double a = i * 2.0 * 3.141592653589793 / 4000.0;
-        curve.emplace_back(c.x + semiA * static_cast<float>(std::cos(a)), c.y + semiB * static_cast<float>(std::sin(a)));
+        const float t = static_cast<float>(i) * 2.0f * 3.14159265f / 4000.0f;
+        const float u = a * std::cos(t), v = b * std::sin(t);
+        curve.emplace_back(c.x + u * std::cos(turn) - v * std::sin(turn), c.y + u * std::sin(turn) + v * std::cos(turn));
     }
     float worst = 0.0f;
     for (const TpGuidePoint& p : painted) {
@@ -328,33 +426,116 @@ TEST_F(TpRulerWindowTest, MoveTheEllipseDrawRoundItAndShowTheSymmetryAxis)
             nearest = std::min(nearest, std::hypot(q.x - p.x, q.y - p.y));
         worst = std::max(worst, nearest);
     }
+    // The engine smooths between the snapped samples (the ellipse's interpolation type); where
+    // the curve turns fastest, at the ends of the long axis, a mouse's samples lie far enough
+    // apart for the smoothed path to leave the ellipse by a few tenths of a pixel. The memory
+    // controller's denser pen stays within radius + 1.
     EXPECT_LE(worst, awBrushPreset::pencil2B.maxRadius + 1.5f);
-    const int differing = screenDifference();
-    EXPECT_GE(differing, 0);
-    EXPECT_LE(differing, 8);
+    const int difference = screenWorst("ellipse");
+    EXPECT_GE(difference, 0);
+    EXPECT_LE(difference, 1);
     tools->toggleGuide(eToolEllipse);
     EXPECT_EQ(TpSnapTool::activeTool(), nullptr);
+}
 
-    // X symmetry from the menu: the axis appears over the canvas, on screen as in the engine's
-    // frame (the mirrored paint itself is the engine's, checked headless).
-    menus.onToggleXSymmetry();
+TEST_F(TpRulerWindowTest, XSymmetryFromTheMenuMirrorsTheStrokeWhileItIsDrawn)
+{
+    // The Image menu's "Symmetry X" item, triggered in the window's own menu bar.
+    QMenuBar bar;
+    TpQtSketchMenuDispatcher dispatcher(&bar, &menus);
+    QAction* item = dispatcher.action("onToggleXSymmetry");
+    ASSERT_NE(item, nullptr);
+    item->trigger();
     auto* symmetry = dynamic_cast<TpSymmetryTool*>(tools->getTool(eToolSymmetry));
     ASSERT_NE(symmetry, nullptr);
     ASSERT_TRUE(symmetry->isActive());
     EXPECT_TRUE(PaintCore.m_xSymmetry);
+    EXPECT_FALSE(PaintCore.m_ySymmetry);
     ASSERT_EQ(symmetry->xAxis().size(), 2u);
+    s_rulerWindowNow += 1.0;
+
+    // The axis runs across the middle of the drawing, in the overlay and on the screen.
+    int cx = 0, cy = 0, cw = 0, ch = 0;
+    PaintCore.GetCanvasBounds(cx, cy, cw, ch, PaintManager::kCurrentSlot);
+    float axisX = symmetry->xAxis()[0].x, axisY = symmetry->xAxis()[0].y;
+    PaintCore.ScreenToLayerStackCoords(axisX, axisY, PaintManager::kCurrentSlot);
+    EXPECT_NEAR(axisY, static_cast<float>(cy + ch / 2), 0.5f);
     const int axisRow = static_cast<int>(symmetry->xAxis()[0].y);
-    // The axis spans the canvas, which may be narrower than the window: paint at its middle.
     const int axisMiddle = static_cast<int>((symmetry->xAxis()[0].x + symmetry->xAxis()[1].x) * 0.5f);
     const auto* axisPixels = static_cast<const std::uint32_t*>(symmetry->overlay()->getDataPtr());
     EXPECT_NE(axisPixels[static_cast<std::size_t>(axisRow) * static_cast<std::size_t>(symmetry->overlay()->getWidth()) +
                          static_cast<std::size_t>(axisMiddle)] >>
                   24,
               0u);
-    EXPECT_TRUE(symmetry->isActive());
-    const int withAxes = screenDifference();
-    EXPECT_GE(withAxes, 0);
-    EXPECT_LE(withAxes, 8);
-    menus.onToggleXSymmetry();
+    const int withAxis = screenWorst("symmetry-axis");
+    EXPECT_GE(withAxis, 0);
+    EXPECT_LE(withAxis, 1);
+
+    // A wavy stroke in the upper half; halfway the screen shows it and its mirror (dark pixels,
+    // as many on either side), the axis faded.
+    const QPoint axisWidget = widgetAt(TpManipPoint(axisMiddle, axisRow));
+    std::vector<QPoint> wave;
+    for (int i = 0; i <= 40; ++i)
+        wave.push_back(QPoint(200 + 10 * i, axisWidget.y() - 150 + static_cast<int>(40.0 * std::sin(i * 0.5))));
+    int darkAbove = 0, darkBelow = 0;
+    float opacityMidway = -1.0f;
+    drag(wave, [&] {
+        ilTile bounds;
+        int x = 0, y = 0, z = 0;
+        (void)canvas()->viewer()->getManipOverlayInformation(symmetry->overlay(), x, y, bounds, opacityMidway, z);
+        canvas()->redrawAll();
+        for (int t = 0; t < 3; ++t)
+            canvas()->timerUpdate();
+        const QImage screen = canvas()->grabFramebuffer().convertToFormat(QImage::Format_RGBA8888);
+        (void)screen.save(screenshotPath("symmetry-midway"));
+        for (int y = 0; y < screen.height(); ++y)
+            for (int x = 0; x < screen.width(); ++x)
+                if (const QRgb p = screen.pixel(x, y); qRed(p) < 100 && qGreen(p) < 100 && qBlue(p) < 100) {
+                    if (y < axisWidget.y() - 20)
+                        ++darkAbove;
+                    else if (y > axisWidget.y() + 20)
+                        ++darkBelow;
+                }
+    });
+    EXPECT_FLOAT_EQ(opacityMidway, TpSymmetryTool::kDimmedOpacity);
+    EXPECT_GT(darkAbove, 100) << "the stroke on screen while drawing";
+    EXPECT_GT(darkBelow, 100) << "its mirror on screen while drawing";
+    EXPECT_NEAR(darkAbove, darkBelow, darkAbove / 20 + 2);
+
+    // The layer holds both halves, mirrored about the axis within a pixel.
+    ilImage* image = PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot);
+    ASSERT_NE(image, nullptr);
+    const int w = image->getWidth(), h = image->getHeight();
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    ASSERT_EQ(image->getTile3D(0, 0, 0, w, h, 1, pixels.data()), ilStatusOK);
+    struct Box {
+        int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1, count = 0;
+    } low, high;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] >> 24) !=
+                0) {
+                Box& box = static_cast<float>(y) + 0.5f < axisY ? low : high;
+                box.x0 = std::min(box.x0, x), box.x1 = std::max(box.x1, x);
+                box.y0 = std::min(box.y0, y), box.y1 = std::max(box.y1, y);
+                ++box.count;
+            }
+    ASSERT_GT(low.count, 200);
+    ASSERT_GT(high.count, 200);
+    EXPECT_NEAR(low.count, high.count, low.count / 50 + 2);
+    EXPECT_NEAR(low.x0, high.x0, 1);
+    EXPECT_NEAR(low.x1, high.x1, 1);
+    // Row y's mirror is row 2 * axis - 1 - y.
+    EXPECT_NEAR(static_cast<float>(low.y0 + high.y1 + 1) * 0.5f, axisY, 1.0f);
+    EXPECT_NEAR(static_cast<float>(low.y1 + high.y0 + 1) * 0.5f, axisY, 1.0f);
+    // After the release the axis is back at full strength, and the screen shows what the engine has.
+    const int afterStroke = screenWorst("symmetry-stroke");
+    EXPECT_GE(afterStroke, 0);
+    EXPECT_LE(afterStroke, 1);
+
+    // The menu item again switches the symmetry and its axes off.
+    item->trigger();
+    EXPECT_FALSE(PaintCore.m_xSymmetry);
     EXPECT_FALSE(symmetry->isActive());
+    EXPECT_EQ(canvas()->viewer()->manipOverlayCount(), 0);
 }
