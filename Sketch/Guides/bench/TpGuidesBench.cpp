@@ -8,16 +8,24 @@
 // - the overlay rebuilt with the engine's pen: the ruler's full one (line, dots, graphic, plain
 //   copy) and its interactive one (line and dots only), and the symmetry axes, at 1920 x 1080
 //   and 3840 x 2160.
+// - the overlay rebuilt for the ellipse: full (line, dots, template picture, plain copy) and
+//   interactive (line and dots only), at the same sizes;
+// - one pen sample of a pencil stroke, from the canvas controller's drag through the brush to the
+//   engine's update region, on a 4000 x 3000 canvas (the brush tool's own workload), with no
+//   guide, the ruler, the ellipse and X symmetry on.
 // Checked once before timing: the hover lit a handle, the turn made pictures, the overlays have
-// paint.
+// paint, the stroke painted.
 
 #include "TpEllipseDefinition.h"
+#include "TpEllipseTool.h"
 #include "TpGuideManipulators.h"
 #include "TpRulerTool.h"
 #include "TpSnapGuideFrame.h"
 #include "TpSymmetryTool.h"
 
 #include "PictureResources.h"
+#include "TpBrush.h"
+#include "TpBrushPresets.h"
 #include "TpEngineTimers.h"
 #include "TpHostCallbacks.h"
 #include "TpMemoryCanvasView.h"
@@ -25,12 +33,15 @@
 
 #include "PaintManager.h"
 #include "awBenchAllocations.h"
+#include "awBrushPreset.h"
 #include "awResourceManager.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace {
 // Handle pictures of the real size: 42 pixels, 84 in high resolution.
@@ -223,7 +234,8 @@ BENCHMARK(BM_GuideSnapTo)->Arg(0)->Arg(1)->ArgName("ellipse");
 void BM_GuideOverlayRebuild(benchmark::State& state)
 {
     const int width = static_cast<int>(state.range(0)), height = width * 9 / 16;
-    const int kind = static_cast<int>(state.range(1)); // 0 ruler full, 1 ruler interactive, 2 symmetry
+    // 0 ruler full, 1 ruler interactive, 2 symmetry, 3 ellipse full, 4 ellipse interactive
+    const int kind = static_cast<int>(state.range(1));
     GuidesBenchCanvas bench(1.0f, width, height);
     if (!bench.ok) {
         state.SkipWithError("no canvas");
@@ -231,26 +243,113 @@ void BM_GuideOverlayRebuild(benchmark::State& state)
     }
     TpRulerTool ruler(nullptr);
     TpSymmetryTool symmetry(nullptr);
+    TpEllipseTool ellipse(nullptr);
     if (kind < 2) {
         ruler.init();
         if (kind == 1)
             ruler.onManipulateBegin();
-    } else {
+    } else if (kind == 2) {
         PaintCore.m_xSymmetry = PaintCore.m_ySymmetry = true;
         symmetry.init();
+    } else {
+        ellipse.init();
+        if (kind == 4)
+            ellipse.onManipulateBegin();
     }
     for (auto _ : state) {
         if (kind < 2)
             ruler.createRulerOverlay();
-        else
+        else if (kind == 2)
             symmetry.createSymmetryOverlay();
+        else
+            ellipse.updateEllipseImage();
     }
     PaintCore.m_xSymmetry = PaintCore.m_ySymmetry = false;
+    if (kind == 4)
+        ellipse.onManipulateEnd();
     ruler.exit();
     symmetry.exit();
+    ellipse.exit();
 }
 BENCHMARK(BM_GuideOverlayRebuild)
-    ->Args({1920, 0})->Args({1920, 1})->Args({1920, 2})
-    ->Args({3840, 0})->Args({3840, 1})->Args({3840, 2})
+    ->Args({1920, 0})->Args({1920, 1})->Args({1920, 2})->Args({1920, 3})->Args({1920, 4})
+    ->Args({3840, 0})->Args({3840, 1})->Args({3840, 2})->Args({3840, 3})->Args({3840, 4})
     ->ArgNames({"width", "kind"})->Unit(benchmark::kMillisecond);
+
+bool layerHasPaint()
+{
+    ilImage* image = PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot);
+    if (image == nullptr)
+        return false;
+    const int w = image->getWidth(), h = image->getHeight();
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    if (image->getTile3D(0, 0, 0, w, h, 1, pixels.data()) != ilStatusOK)
+        return false;
+    for (std::uint32_t p : pixels)
+        if ((p >> 24) != 0)
+            return true;
+    return false;
+}
+
+// One pen sample of a pencil stroke with a guide (0 none, 1 ruler, 2 ellipse, 3 X symmetry): the
+// controller offers the pen to the guide, the brush snaps the point and adds it, the engine
+// lays the dabs (mirrored with symmetry); timed up to the engine's update region.
+void BM_GuidePenSample(benchmark::State& state)
+{
+    const int guide = static_cast<int>(state.range(0));
+    GuidesBenchCanvas bench(1.0f);
+    if (!bench.ok) {
+        state.SkipWithError("no canvas");
+        return;
+    }
+    aw::Reference<ilSPMemoryImg> page(new ilSPMemoryImg(ilSize(4000, 3000, 1, 4), ilUChar, ilInterleaved));
+    bench.controller->setCanvasImage(page.get());
+    auto brush = std::make_unique<TpBrush>();
+    if (!brush->init()) {
+        state.SkipWithError("no brush");
+        return;
+    }
+    const float black[4] = {0, 0, 0, 1};
+    brush->setColor(black);
+    TpBrush::SetEffectiveBrushPreset(awBrushPreset::pencil2B);
+    TpRulerTool ruler(nullptr);
+    TpEllipseTool ellipse(nullptr);
+    TpSymmetryTool symmetry(nullptr);
+    if (guide == 1) {
+        ruler.init();
+        ruler.setEnds(300.0f, 500.0f, 1300.0f, 700.0f);
+        ruler.updateManipulatorsPosition();
+    } else if (guide == 2) {
+        ellipse.init();
+    } else if (guide == 3) {
+        PaintCore.m_xSymmetry = true;
+        symmetry.init();
+    }
+    s_guidesNow += 1.0;
+    auto pen = [](float x, float y) { return TpPenEvent(x, y, 0.7f, 0, TpPenEvent::eDeviceTablet, 1.0f); };
+    float x = 200.0f;
+    bench.controller->penDownInView(pen(x, 400.0f));
+    long allocations = 0;
+    for (auto _ : state) {
+        x = x > 1400.0f ? 200.0f : x + 3.0f;
+        const long before = awBench::allocationCount();
+        bench.controller->penDragInView(pen(x, 400.0f + 40.0f * std::sin(x * 0.01f)));
+        benchmark::DoNotOptimize(PaintCore.GetUpdateRegion(PaintManager::kCurrentSlot));
+        allocations += awBench::allocationCount() - before - 1; // the recorded event itself
+    }
+    bench.controller->penUpInView(pen(x, 400.0f));
+    if (!layerHasPaint())
+        state.SkipWithError("the stroke painted nothing");
+    if (awBench::kCountsAllocations)
+        state.counters["allocs_per_sample"] =
+            benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    PaintCore.m_xSymmetry = false;
+    symmetry.exit();
+    ellipse.exit();
+    ruler.exit();
+    brush.reset();
+    TpBrush::sResetSwitching();
+    TpBrushPresets::theOne()->clearLibrary();
+}
+BENCHMARK(BM_GuidePenSample)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->ArgName("guide")->Unit(benchmark::kMicrosecond);
 } // namespace
