@@ -8,12 +8,16 @@
 #include "../../Tools/Tests/ToolsTestSupport.h"
 
 #include "HDImageUtil.h"
+#include "TpGuidePen.h"
 #include "IGuideManipulators.h"
 #include "TpLSVBase.h"
 
+#include "PaintManager.h"
 #include "awResourceManager.h"
 #include "ilSPMemoryImg.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -142,6 +146,55 @@ private:
 inline TpPenEvent guidePen(float x, float y, float scale = 1.0f)
 {
     return TpPenEvent(x / scale, y / scale, 0.5f, 0u, TpPenEvent::eDeviceMouse, scale);
+}
+
+// Every painted pixel of the current layer (alpha above 0), as its centre in window pixels.
+inline std::vector<TpGuidePoint> paintedWindowPixels()
+{
+    std::vector<TpGuidePoint> out;
+    ilImage* image = PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot);
+    if (image == nullptr)
+        return out;
+    const int w = image->getWidth(), h = image->getHeight();
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    if (image->getTile3D(0, 0, 0, w, h, 1, pixels.data()) != ilStatusOK)
+        return out;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] >> 24) !=
+                0) {
+                float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+                PaintCore.LayerStackToScreenCoords(px, py, PaintManager::kCurrentSlot);
+                out.emplace_back(px, py);
+            }
+    return out;
+}
+
+// The ellipse about centre with semi-axes a and b, turned by turn radians (counter-clockwise on
+// the y-up window), sampled densely enough (4000 points) to measure distances to a tenth of a pixel.
+inline std::vector<TpGuidePoint> sampledEllipse(const TpGuidePoint& centre, float a, float b, float turn = 0.0f)
+{
+    std::vector<TpGuidePoint> curve;
+    const float ct = std::cos(turn), st = std::sin(turn);
+    for (int i = 0; i < 4000; ++i) {
+        const float t = static_cast<float>(i) * 2.0f * 3.14159265f / 4000.0f;
+        const float u = a * std::cos(t), v = b * std::sin(t);
+        curve.emplace_back(centre.x + u * ct - v * st, centre.y + u * st + v * ct);
+    }
+    return curve;
+}
+
+// The greatest distance of any of points from the nearest of samples.
+inline float farthestFrom(const std::vector<TpGuidePoint>& points, const std::vector<TpGuidePoint>& samples)
+{
+    float worst = 0.0f;
+    for (const TpGuidePoint& p : points) {
+        float nearest = 1e9f;
+        for (const TpGuidePoint& q : samples)
+            nearest = std::min(nearest, std::hypot(q.x - p.x, q.y - p.y));
+        worst = std::max(worst, nearest);
+    }
+    return worst;
 }
 
 class GuideCanvasFixture : public ToolCanvasFixture {

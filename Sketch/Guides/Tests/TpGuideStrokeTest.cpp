@@ -162,7 +162,9 @@ TEST_F(TpGuideStrokeTest, ARoughCircleWithTheEllipseOnComesOutOnTheEllipse)
     const TpGuidePoint c = *ellipse.definition().getCenter();
     const float semiA = std::fabs(ellipse.definition().getPA()->x - c.x);
     const float semiB = std::fabs(ellipse.definition().getPB()->y - c.y);
-    // Round the centre, inside the ellipse at the sides and outside at the top and bottom.
+    // Round the centre, inside the ellipse at the sides and outside at the top and bottom, at a
+    // tablet's rate (a sample each 5 ms). The engine smooths between the snapped samples; samples
+    // twice as far apart leave the ellipse by a few tenths of a pixel where it turns fastest.
     std::vector<brushtest::PenRow> rows;
     for (int i = 0; i <= 192; ++i) {
         const double a = i * 3.141592653589793 / 96.0;
@@ -173,31 +175,8 @@ TEST_F(TpGuideStrokeTest, ARoughCircleWithTheEllipseOnComesOutOnTheEllipse)
         seams.time.advance(seconds);
         advance(seconds);
     });
-    ilImage* image = PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot);
-    ASSERT_NE(image, nullptr);
-    const int w = image->getWidth(), h = image->getHeight();
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    ASSERT_EQ(image->getTile3D(0, 0, 0, w, h, 1, pixels.data()), ilStatusOK);
-    std::vector<TpGuidePoint> curve;
-    for (int i = 0; i < 4000; ++i) {
-        const double a = i * 2.0 * 3.141592653589793 / 4000.0;
-        curve.emplace_back(c.x + semiA * static_cast<float>(std::cos(a)), c.y + semiB * static_cast<float>(std::sin(a)));
-    }
-    int painted = 0;
-    float worst = 0.0f;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            if ((pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] >> 24) == 0)
-                continue;
-            ++painted;
-            float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-            PaintCore.LayerStackToScreenCoords(px, py, PaintManager::kCurrentSlot);
-            float nearest = 1e9f;
-            for (const TpGuidePoint& q : curve)
-                nearest = std::min(nearest, std::hypot(q.x - px, q.y - py));
-            worst = std::max(worst, nearest);
-        }
-    EXPECT_GT(painted, 4000) << "round the whole ellipse";
-    EXPECT_LE(worst, awBrushPreset::pencil2B.maxRadius + 1.0f);
+    const std::vector<TpGuidePoint> painted = paintedWindowPixels();
+    EXPECT_GT(painted.size(), 4000u) << "round the whole ellipse";
+    EXPECT_LE(farthestFrom(painted, sampledEllipse(c, semiA, semiB)), awBrushPreset::pencil2B.maxRadius + 1.0f);
     ellipse.exit();
 }

@@ -225,28 +225,6 @@ protected:
         return worst;
     }
 
-    // Every painted layer pixel, in window pixels (y up).
-    std::vector<TpGuidePoint> paintedPixels()
-    {
-        std::vector<TpGuidePoint> out;
-        ilImage* image = PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot);
-        if (image == nullptr)
-            return out;
-        const int w = image->getWidth(), h = image->getHeight();
-        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-        if (image->getTile3D(0, 0, 0, w, h, 1, pixels.data()) != ilStatusOK)
-            return out;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if ((pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] >>
-                     24) != 0) {
-                    float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-                    PaintCore.LayerStackToScreenCoords(px, py, PaintManager::kCurrentSlot);
-                    out.emplace_back(px, py);
-                }
-        return out;
-    }
-
     std::unique_ptr<RoutingTestApplication> application;
     Menus menus;
     ManualRunLoop loop;
@@ -408,24 +386,10 @@ TEST_F(TpRulerWindowTest, MoveScaleAndTurnTheEllipseThenDrawRoundIt)
         round.push_back(centre + QPoint(static_cast<int>(radius * std::cos(t)), static_cast<int>(radius * std::sin(t))));
     }
     drag(round);
-    const std::vector<TpGuidePoint> painted = paintedPixels();
+    const std::vector<TpGuidePoint> painted = paintedWindowPixels();
     ASSERT_GT(painted.size(), 1000u);
-    // Each painted pixel's distance from the ellipse, against a dense sampling of it, turned as
-    // the guide draws it.
-    const float turn = -ellipse->getRotate() * 3.14159265f / 180.0f;
-    std::vector<TpGuidePoint> curve;
-    for (int i = 0; i < 4000; ++i) {
-        const float t = static_cast<float>(i) * 2.0f * 3.14159265f / 4000.0f;
-        const float u = a * std::cos(t), v = b * std::sin(t);
-        curve.emplace_back(c.x + u * std::cos(turn) - v * std::sin(turn), c.y + u * std::sin(turn) + v * std::cos(turn));
-    }
-    float worst = 0.0f;
-    for (const TpGuidePoint& p : painted) {
-        float nearest = 1e9f;
-        for (const TpGuidePoint& q : curve)
-            nearest = std::min(nearest, std::hypot(q.x - p.x, q.y - p.y));
-        worst = std::max(worst, nearest);
-    }
+    // Each painted pixel's distance from the ellipse, turned as the guide draws it.
+    const float worst = farthestFrom(painted, sampledEllipse(c, a, b, -ellipse->getRotate() * 3.14159265f / 180.0f));
     // The engine smooths between the snapped samples (the ellipse's interpolation type); where
     // the curve turns fastest, at the ends of the long axis, a mouse's samples lie far enough
     // apart for the smoothed path to leave the ellipse by a few tenths of a pixel. The memory
