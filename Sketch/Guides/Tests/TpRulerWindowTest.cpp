@@ -199,29 +199,15 @@ protected:
         return QString::fromUtf8(folder && *folder ? folder : "/tmp") + QStringLiteral("/vq-guides-") +
                QString::fromUtf8(name) + QStringLiteral(".png");
     }
-    // The painted layer pixels' greatest distance from the line through window pixels a and b.
-    float worstDistanceFrom(float ax, float ay, float bx, float by, int& painted)
+    // The painted pixels' greatest distance from the line through window pixels a and b.
+    static float worstDistanceFrom(float ax, float ay, float bx, float by, int& painted)
     {
-        PaintCore.ScreenToLayerStackCoords(ax, ay, PaintManager::kCurrentSlot);
-        PaintCore.ScreenToLayerStackCoords(bx, by, PaintManager::kCurrentSlot);
-        ilImage* image = PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot);
-        painted = 0;
-        if (image == nullptr)
-            return 1e9f;
-        const int w = image->getWidth(), h = image->getHeight();
-        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-        if (image->getTile3D(0, 0, 0, w, h, 1, pixels.data()) != ilStatusOK)
-            return 1e9f;
+        const std::vector<TpGuidePoint> pixels = paintedWindowPixels();
+        painted = static_cast<int>(pixels.size());
         const float dx = bx - ax, dy = by - ay, length = std::hypot(dx, dy);
         float worst = 0.0f;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if ((pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] >>
-                     24) != 0) {
-                    ++painted;
-                    const float px = static_cast<float>(x) + 0.5f - ax, py = static_cast<float>(y) + 0.5f - ay;
-                    worst = std::max(worst, std::fabs(px * dy - py * dx) / length);
-                }
+        for (const TpGuidePoint& p : pixels)
+            worst = std::max(worst, std::fabs((p.x - ax) * dy - (p.y - ay) * dx) / length);
         return worst;
     }
 
