@@ -24,6 +24,7 @@
 #include "awUINativeControl.h"
 #include "awUIResizeBar.h"
 #include "awUITimer.h"
+#include "awUIToolkitImpl.h"
 #include "awUIWindowDockStyle.h"
 
 #include <algorithm>
@@ -162,6 +163,9 @@ TpBrushPane::~TpBrushPane()
     m_refreshTimer->stop();
     m_tipTimer->stop();
     s_brushPaneMarks = BrushPaneMarks();
+    // The platform's field of the shared edit box goes with the pane.
+    if (m_editor)
+        delete m_editor->getToolkitImpl();
     TpBrushPaneController* controller = TpBrushPaneController::sInstanceIfAny();
     if (controller != nullptr && controller->view() == this)
         controller->setView(nullptr);
@@ -332,7 +336,9 @@ void TpBrushPane::initLibrary()
     const int startH = lineVisible + n;
 
     m_libraryContainer = new awUI::WindowLayout("LibraryContainer", awUI::WindowLayout::eHorizontal);
-    colourItem(m_libraryContainer, "LibraryContainerRep", awUI::Color::fromRGBA(0, 0, 0, 0).get());
+    // Pane grey where the library stands back from the palette's title and foot: a window
+    // without a compositor would show a transparent strip black.
+    colourItem(m_libraryContainer, "LibraryContainerRep", paneGrey().get());
     m_mainLayout->addItem(m_libraryContainer);
     m_libraryLayout = new TpBrushLibraryLayout;
     m_libraryLayout->setPlacementKind(awUI::WindowLayout::eVertical);
@@ -374,6 +380,7 @@ void TpBrushPane::initLibrary()
     m_brushNameText->textEditedSignal.connect(this, &TpBrushPane::onEditBoxUnactivated, client());
     previewContainer->addItem(stampAndName);
     m_brushPreview = new TpBrushPreviewLayout(306, 118);
+    m_brushPreview->setSize(306, 118);
     previewContainer->addItem(m_brushPreview)->setPos(kHeaderWidth - 416, 3);
     m_libraryBody->insertItemFront(m_previewAndTest);
 
@@ -471,6 +478,8 @@ int TpBrushPane::paletteNoScrollHeight() const
 void TpBrushPane::recalculateLayout()
 {
     aw::vector<awUI::WindowLayout*> spared{m_lineContainer, m_toggleContainer, m_titleBar};
+    if (m_brushPreview != nullptr)
+        spared.push_back(m_brushPreview);
     if (m_libraryContainer != nullptr)
         spared.push_back(m_libraryContainer);
     TpPaneUtil::uninitPosAndSize(*rootLayout(), spared);

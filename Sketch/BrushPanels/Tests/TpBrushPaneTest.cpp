@@ -35,7 +35,6 @@
 #include "awUINativeControl.h"
 #include "awUIResizeBar.h"
 #include "awUITimer.h"
-#include "awUIToolkitImpl.h"
 #include "ilSPMemoryImg.h"
 
 #include <gtest/gtest.h>
@@ -255,8 +254,6 @@ protected:
     void TearDown() override
     {
         playback->stopRecording();
-        if (pane != nullptr && pane->editBox() != nullptr)
-            delete pane->editBox()->getToolkitImpl();
         TpPaneMgr::instance()->closeAllPanes();
         TpBrushPaneController::sDestroy();
         TpPanelLinkRouter::sRouter().clear();
@@ -431,6 +428,22 @@ TEST_F(TpBrushPaneTest, TheLibraryOpensTowardsTheWindowsMiddleAndClosingRestores
     EXPECT_EQ(pane->getFrame(), awUI::Rectangle(left.x(), left.y(), left.width() + 777, left.height()));
     EXPECT_EQ(pane->getPaletteFrame(), left);
     EXPECT_EQ(std::string(pane->getLibToggleTooltip().asUTF8()), "Hide Brush Library");
+    // The header shows the current brush's stroke preview: the engine's picture, drawn.
+    aw::Reference<awUI::Image> shot = draw();
+    awUI::Image* preview = pane->brushPreview()->itemRep()->image();
+    ASSERT_NE(preview, nullptr);
+    awUI::Rectangle r;
+    ASSERT_TRUE(TpPaneUtil::itemRegion(pane, pane->brushPreview(), r));
+    int inked = 0, same = 0;
+    auto const* pv = static_cast<std::uint32_t const*>(preview->memImg()->getDataPtr());
+    for (int y = 0; y < 118; y += 3)
+        for (int x = 0; x < 306; x += 3) {
+            const std::uint32_t p = pv[y * preview->width() + x];
+            inked += (p & 0xffffff) != (pv[0] & 0xffffff) ? 1 : 0;
+            same += pixel(shot.get(), r.x() + x, r.y() + y) == p ? 1 : 0;
+        }
+    EXPECT_GT(inked, 20) << "a stroke in the preview";
+    EXPECT_GT(same, 2000) << "drawn into the pane";
     pane->onToggleLibrary();
     EXPECT_EQ(pane->getFrame(), left);
 

@@ -39,12 +39,14 @@
 #include "awUIImage.h"
 #include "awUIQtPaneView.h"
 #include "awUIQtPanelWindow.h"
+#include "awUIResizeBar.h"
 #include "ilSPMemoryImg.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
@@ -121,6 +123,15 @@ private:
         return window != nullptr ? window->paneView() : nullptr;
     }
     QAction* menuItem(const char* command) { return m_controller->menus()->action(command); }
+    // The menu's states are brought up to date as it opens.
+    void updateMenuOf(QAction* item)
+    {
+        if (item != nullptr)
+            for (QObject* owner : item->associatedObjects())
+                if (auto* menu = qobject_cast<QMenu*>(owner))
+                    Q_EMIT menu->aboutToShow();
+        settle();
+    }
     void settle(int turns = 8)
     {
         for (int t = 0; t < turns; ++t) {
@@ -287,13 +298,13 @@ private:
         check(p->getDockPos(main) == 0, "dragged by its title bar the pane floats");
         shoot("b5-floating");
         QAction* item = menuItem("onBrushPaletteToggle");
+        updateMenuOf(item);
         check(item != nullptr && item->isChecked(), "the Window menu's brush palette item is checked");
         clickOn(p->closeButton());
         (void)QTest::qWaitFor([p] { return !p->isVisible(); }, 1000);
         check(!p->isVisible(), "the close button hides the pane");
         check(!TpModelessDialogManager::theOne().getBrushPaletteVisible(), "and stores \"Brush Palette Visible\" false");
-        m_controller->menus()->updateMenus();
-        settle();
+        updateMenuOf(item);
         check(item != nullptr && !item->isChecked(), "the Window menu's brush palette item is unchecked");
     }
 
