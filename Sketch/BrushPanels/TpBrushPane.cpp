@@ -1154,6 +1154,16 @@ bool TpBrushPane::isBrushItemInPalette(awUI::WindowLayoutItem* item)
     return m_librarySide == 1 ? r.x() < 81 : r.x() >= kLibraryWidth;
 }
 
+TpBrushGroupLayout* TpBrushPane::enclosingGroup(awUI::WindowLayoutItem* item) const
+{
+    if (m_groupContainer == nullptr || item == nullptr)
+        return nullptr;
+    for (TpBrushGroupLayout* group : m_groupContainer->groups())
+        if (group->isVisible() && (group == item || awUI::WindowLayoutItemFinder().find(group, item)))
+            return group;
+    return nullptr;
+}
+
 bool TpBrushPane::onMouseEvent(awUI::MouseEvent& event)
 {
     if (m_refreshingGroups) {
@@ -1219,8 +1229,9 @@ bool TpBrushPane::handleMousePress(awUI::MouseEvent& event)
         TpBrushPaneController::instance()->toggleBrushProperty();
         m_propertyToggle->setTip(getPropertyToggleTooltip());
         refresh();
-    } else if (auto* group = dynamic_cast<TpBrushGroupLayout*>(item)) {
-        if (group->forwardEvent(event))
+    } else if (TpBrushGroupLayout* group = enclosingGroup(item)) {
+        // A press anywhere on a set activates it; on its marking-menu icon it opens the menu.
+        if (group->onMouseEvent(event))
             return true;
     }
     if (awUI::WindowLayoutItemRep* rep = item->itemRep()) {

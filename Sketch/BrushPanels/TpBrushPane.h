@@ -88,6 +88,8 @@ public:
     void doHandleDocked(int dockPos, bool docked);
     // Whether the item lies inside a scrolled layout, and which.
     bool partialDisplay(awUI::WindowLayoutItem const* item, awUI::WindowLayout*& layout) const;
+    // The brush set that holds the item (its rows, title, name or icon); null when none.
+    TpBrushGroupLayout* enclosingGroup(awUI::WindowLayoutItem* item) const;
     // A palette icon: a brush icon of the quick-access lines.
     bool isBrushItemInPalette(awUI::WindowLayoutItem* item);
 

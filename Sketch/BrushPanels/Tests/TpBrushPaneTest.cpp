@@ -19,6 +19,7 @@
 #include "TpChangeBrushAction.h"
 #include "TpDragAndDropManager.h"
 #include "TpModelessDialogManager.h"
+#include "TpMultiStateGenericItemRep.h"
 #include "TpPanEditableTextItem.h"
 #include "TpPaneMgr.h"
 #include "TpPaneScrollBar.h"
@@ -685,6 +686,57 @@ TEST_F(TpBrushPaneTest, AFullGroupShowsNoMarkerAndTakesNothing)
     releaseAt(middleOf(last));
     EXPECT_EQ(store().getBrushCount(factory), before);
     EXPECT_EQ(store().getBrushCount(from), 2);
+}
+
+TEST_F(TpBrushPaneTest, AnEmptySetTakesABrushOnItsDropPlace)
+{
+    const int from = userSet(2);
+    const int empty = userSet(0);
+    showPane();
+    draw();
+    click(pane->libToggle());
+    TpBrushGroupLayout* target = pane->groupContainer()->groups()[empty];
+    TpBrushLayoutItem* place = target->backBrushItem();
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(place->getId(), -1);
+    const std::uint32_t s = store().getId(from, 1);
+    TpBrushLayoutItem* dragged = libraryIcon(s);
+    scrollLibraryTo(dragged);
+    pressAt(middleOf(dragged));
+    scrollLibraryTo(place);
+    dragTo(awLinear::Point2(middleOf(place).x + 200, middleOf(place).y));
+    dragTo(middleOf(place));
+    ASSERT_TRUE(pane->isDragOverTarget());
+    draw();
+    EXPECT_EQ(TpBrushPane::dropTarget(), place);
+    EXPECT_FALSE(TpBrushPane::dropAfterLast());
+    releaseAt(middleOf(place));
+    ASSERT_EQ(store().getBrushCount(empty), 1);
+    EXPECT_EQ(store().getId(empty, 0), s);
+    EXPECT_EQ(target->backBrushItem()->getId(), static_cast<int>(s));
+}
+
+TEST_F(TpBrushPaneTest, APressOnASetsFreeAreaActivatesIt)
+{
+    const int mine = userSet(3);
+    showPane();
+    draw();
+    click(pane->libToggle());
+    TpBrushGroupLayout* group = pane->groupContainer()->groups()[mine];
+    TpBrushLayoutItem* last = group->backBrushItem();
+    scrollLibraryTo(last);
+    ASSERT_NE(pane->groupContainer()->activeGroup(), group);
+    awUI::Rectangle r;
+    ASSERT_TRUE(TpPaneUtil::itemRegion(pane, last, r));
+    const awLinear::Point2 free(r.x() + 300, r.y() + 20);
+    pressAt(free);
+    releaseAt(free);
+    EXPECT_EQ(pane->groupContainer()->activeGroup(), group);
+    EXPECT_EQ(controller->paletteController().getSelectedGroupId(), mine);
+    EXPECT_TRUE(group->mmIcon()->isVisible());
+    // The separators next to the active set are hidden.
+    auto* separator = TpMultiStateGenericItemRep::asMe(group->separator()->itemRep());
+    EXPECT_EQ(separator->activeRep(), 1);
 }
 
 TEST_F(TpBrushPaneTest, TheWheelScrollsTheLibraryOnlyWhileItShows)
