@@ -570,18 +570,23 @@ int TpBrushGroupContainer::getFullHeight(bool withoutPlaceholder) const
     return total;
 }
 
-TpBrushLayoutItem* TpBrushGroupContainer::getBrushItem(int id) const
+TpBrushLayoutItem* TpBrushGroupContainer::findSlot(int id, TpBrushGroupLayout** holder) const
 {
     for (TpBrushGroupLayout* group : m_groups)
         for (TpBrushSubgroupLayout* row : group->subgroups()) {
             if (!row->isVisible())
                 continue;
             for (TpBrushLayoutItem* slot : row->items())
-                if (slot->isVisible() && slot->getId() == id)
+                if (slot->isVisible() && slot->getId() == id) {
+                    if (holder != nullptr)
+                        *holder = group;
                     return slot;
+                }
         }
     return nullptr;
 }
+
+TpBrushLayoutItem* TpBrushGroupContainer::getBrushItem(int id) const { return findSlot(id, nullptr); }
 
 void TpBrushGroupContainer::updateBrushInfo(int id)
 {
@@ -591,29 +596,15 @@ void TpBrushGroupContainer::updateBrushInfo(int id)
 
 int TpBrushGroupContainer::getBrushGroupId(int id) const
 {
-    for (TpBrushGroupLayout* group : m_groups)
-        for (TpBrushSubgroupLayout* row : group->subgroups()) {
-            if (!row->isVisible())
-                continue;
-            for (TpBrushLayoutItem* slot : row->items())
-                if (slot->isVisible() && slot->getId() == id)
-                    return group->groupId();
-        }
-    return -1;
+    TpBrushGroupLayout* group = nullptr;
+    return findSlot(id, &group) != nullptr ? group->groupId() : -1;
 }
 
 void TpBrushGroupContainer::activateGroupWithBrush(int id)
 {
-    for (TpBrushGroupLayout* group : m_groups)
-        for (TpBrushSubgroupLayout* row : group->subgroups()) {
-            if (!row->isVisible())
-                continue;
-            for (TpBrushLayoutItem* slot : row->items())
-                if (slot->isVisible() && slot->getId() == id) {
-                    doActivateGroup(group);
-                    return;
-                }
-        }
+    TpBrushGroupLayout* group = nullptr;
+    if (findSlot(id, &group) != nullptr)
+        doActivateGroup(group);
 }
 
 void TpBrushGroupContainer::activateGroup(int index)

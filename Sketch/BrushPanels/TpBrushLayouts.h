@@ -201,6 +201,9 @@ public:
 
 private:
     void init(std::vector<BrushGroupInfo> const& groups);
+    // The first visible slot of id in the visible rows (hidden groups searched too) and, when
+    // asked, the group that holds it.
+    TpBrushLayoutItem* findSlot(int id, TpBrushGroupLayout** holder) const;
     TpBrushGroupLayout* makeGroup(int index, BrushGroupInfo const& info);
     int visibleGroupsHeight() const;
 

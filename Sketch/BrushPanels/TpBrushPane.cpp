@@ -215,6 +215,7 @@ void TpBrushPane::initItems()
     initLibrary();
     initDragAndDropInfo();
     m_mainLayout->calcAndUpdateLayoutRect();
+    forgetScrolledItems();
 }
 
 void TpBrushPane::initPalette()
@@ -931,6 +932,7 @@ void TpBrushPane::refreshBrushGroupes()
     std::vector<BrushGroupInfo> groups;
     brushController()->getAllPreDefinedGroupInfo(groups);
     m_groupContainer->refresh(groups);
+    forgetScrolledItems();
     const double f1 = m_groupContainer->getFullHeight(false);
     const awUI::Rectangle g = visibleRect(m_groupContainer);
     m_scrolledLayouts->updateFullSize(m_groupContainer, TpBrushGroupContainer::getFullWidth(), static_cast<int>(f1));
@@ -990,21 +992,66 @@ void TpBrushPane::onRefreshTip(awUI::Timer* timer)
 
 // --- drawing
 
+void TpBrushPane::forgetScrolledItems() { m_scrolledOfValid = false; }
+
+bool TpBrushPane::visibleInPass(awUI::WindowUpdateContext* ctx, awUI::WindowLayout* layout, awUI::WindowLayoutItem const* item,
+                                awUI::Rectangle& region, awUI::Rectangle& visible)
+{
+    // The item's place from the pass's own path; the scrolled layout's once a pass.
+    awLinear::Point2 p;
+    if (!ctx->stack().getCurrentItemPositionOnRoot(p))
+        return false;
+    double w = 0, h = 0;
+    if (!item->getSize(w, h))
+        return false;
+    if (m_regionPass != ctx) {
+        m_regionPass = ctx;
+        m_passRegions.clear();
+    }
+    auto known = m_passRegions.find(layout);
+    if (known == m_passRegions.end()) {
+        awUI::Rectangle r;
+        if (!TpPaneUtil::itemRegion(this, layout, r))
+            return false;
+        known = m_passRegions.emplace(layout, r).first;
+    }
+    region = awUI::Rectangle(p.x, p.y, w, h);
+    awUI::Rectangle overlap;
+    if (!known->second.intersect(region, overlap))
+        return false;
+    visible = awUI::Rectangle(overlap.x() - region.x(), overlap.y() - region.y(), overlap.width(), overlap.height());
+    return true;
+}
+
 bool TpBrushPane::partialDisplay(awUI::WindowLayoutItem const* item, awUI::WindowLayout*& layout) const
 {
     if (item == nullptr || !m_scrolledLayouts)
         return false;
-    aw::vector<awUI::WindowLayout*> layouts;
-    m_scrolledLayouts->getAllScrolledLayout(layouts);
-    for (awUI::WindowLayout* candidate : layouts) {
-        if (candidate == item)
-            continue;
-        if (awUI::WindowLayoutItemFinder().find(candidate, item)) {
-            layout = candidate;
-            return true;
+    if (!m_scrolledOfValid) {
+        // Each item below a scrolled layout belongs to the first registered one that holds it.
+        m_scrolledOf.clear();
+        aw::vector<awUI::WindowLayout*> layouts;
+        m_scrolledLayouts->getAllScrolledLayout(layouts);
+        for (awUI::WindowLayout* scrolled : layouts) {
+            std::vector<awUI::WindowLayout*> pending{scrolled};
+            while (!pending.empty()) {
+                awUI::WindowLayout* at = pending.back();
+                pending.pop_back();
+                for (int i = 0; i < at->numItems(); ++i) {
+                    awUI::WindowLayoutItem* child = at->itemAt(i);
+                    m_scrolledOf.emplace(child, scrolled);
+                    if (child->isLayout())
+                        pending.push_back(static_cast<awUI::WindowLayout*>(child));
+                }
+            }
         }
+        m_scrolledOfValid = true;
     }
-    return false;
+    const auto found = m_scrolledOf.find(item);
+    if (found == m_scrolledOf.end())
+        return false;
+    layout = found->second;
+    return true;
 }
 
 bool TpBrushPane::onUpdate(awUI::WindowUpdateContext* ctx, awUI::WindowLayoutItem const* item)
@@ -1018,9 +1065,8 @@ bool TpBrushPane::onUpdate(awUI::WindowUpdateContext* ctx, awUI::WindowLayoutIte
     awUI::WindowLayout* layout = nullptr;
     if (!partialDisplay(item, layout))
         return TpPane::onUpdate(ctx, item);
-    auto* it = const_cast<awUI::WindowLayoutItem*>(item);
     awUI::Rectangle region, visible;
-    if (!TpPaneUtil::itemVisibleRegion(this, layout, it, region, visible))
+    if (!visibleInPass(ctx, layout, item, region, visible))
         return true;
     if (!ctx->dirtyRects().empty()) {
         const awUI::Rectangle shown(region.x() + visible.x(), region.y() + visible.y(), visible.width(), visible.height());
@@ -1049,7 +1095,7 @@ bool TpBrushPane::handleLayoutUpdate(awUI::WindowUpdateContext* ctx, awUI::Windo
     awUI::WindowLayout* scrolled = nullptr;
     if (partialDisplay(layout, scrolled)) {
         awUI::Rectangle region, visible;
-        if (TpPaneUtil::itemVisibleRegion(this, scrolled, const_cast<awUI::WindowLayout*>(layout), region, visible))
+        if (visibleInPass(ctx, scrolled, layout, region, visible))
             if (TpPaneImage* image = paneImage())
                 image->drawItem(layout, awUI::round(region.x()), awUI::round(region.y()),
                                 awUI::Rectangle(awUI::round(visible.x()), awUI::round(visible.y()),
@@ -1085,6 +1131,8 @@ void TpBrushPane::onVisitEnd(awUI::ILayoutItemVisitContext* ctx)
     // and must not forget the target between the last preview and the release.
     if (ctx == nullptr || ctx->type() != awUI::ILayoutItemVisitContext::eUpdate)
         return;
+    m_regionPass = nullptr;
+    m_passRegions.clear();
     BrushPaneMarks& marks = s_brushPaneMarks;
     marks.dropTarget = nullptr;
     marks.afterLast = false;
@@ -1441,25 +1489,28 @@ bool TpBrushPane::handleHitLeaveItem(awUI::MouseEvent* event, awUI::WindowLayout
     return true;
 }
 
+void TpBrushPane::lightTitleBar(bool over)
+{
+    if (m_titleBar != nullptr && m_titleBar->itemRep() != nullptr) {
+        m_titleBar->itemRep()->setState(over ? State::eOver : State::eNormal);
+        updateItem(m_titleBar, true, false);
+    }
+}
+
 bool TpBrushPane::handleHitMoveGrip(awUI::MouseEvent* event, awUI::WindowLayoutItem* item, bool over)
 {
     if (!TpPane::handleHitMoveGrip(event, item, over))
         return false;
-    if (m_titleBar != nullptr && m_titleBar->itemRep() != nullptr) {
-        m_titleBar->itemRep()->setState(over ? State::eOver : State::eNormal);
-        updateItem(m_titleBar, true, false);
-    }
+    lightTitleBar(over);
     return true;
 }
 
+// Pointing at the close button lights the title bar too.
 bool TpBrushPane::handleHitCloseButton(awUI::MouseEvent* event, awUI::WindowLayoutItem* item, bool over)
 {
     if (!TpPane::handleHitCloseButton(event, item, over))
         return false;
-    if (m_titleBar != nullptr && m_titleBar->itemRep() != nullptr) {
-        m_titleBar->itemRep()->setState(over ? State::eOver : State::eNormal);
-        updateItem(m_titleBar, true, false);
-    }
+    lightTitleBar(over);
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include "awUIRectangle.h"
 
 #include <cstdint>
+#include <unordered_map>
 
 class TpBrushGroupContainer;
 class TpBrushGroupLayout;
@@ -86,7 +87,9 @@ public:
     void onBottomResize(int height);
     void onStopBottomResize();
     void doHandleDocked(int dockPos, bool docked);
-    // Whether the item lies inside a scrolled layout, and which.
+    // Whether the item lies inside a scrolled layout, and which (the first registered that holds
+    // it); the answers are kept until the tree changes (forgetScrolledItems).
+    void forgetScrolledItems();
     bool partialDisplay(awUI::WindowLayoutItem const* item, awUI::WindowLayout*& layout) const;
     // The brush set that holds the item (its rows, title, name or icon); null when none.
     TpBrushGroupLayout* enclosingGroup(awUI::WindowLayoutItem* item) const;
@@ -181,6 +184,12 @@ private:
     void syncLibraryScrollBar();
     void setLibraryFrame(awUI::Rectangle const& frame);
     void markItem(awUI::WindowLayoutItem* item);
+    // The item's region and its part inside the scrolled layout during a drawing pass; false when
+    // nothing of it shows.
+    bool visibleInPass(awUI::WindowUpdateContext* ctx, awUI::WindowLayout* layout, awUI::WindowLayoutItem const* item,
+                       awUI::Rectangle& region, awUI::Rectangle& visible);
+    // The title bar's look: lit (over) or normal, redrawn at once.
+    void lightTitleBar(bool over);
     void endDragMarks();
 
     TpBrushMainLayout* m_mainLayout = nullptr;
@@ -229,4 +238,9 @@ private:
     aw::Reference<awUI::WindowLayoutItem> m_lineTemplate;
     aw::Reference<awUI::WindowLayoutItem> m_groupTemplate;
     bool m_firstUpdateDone = false;
+    mutable std::unordered_map<awUI::WindowLayoutItem const*, awUI::WindowLayout*> m_scrolledOf;
+    mutable bool m_scrolledOfValid = false;
+    // The scrolled layouts' regions during one drawing pass.
+    awUI::WindowUpdateContext const* m_regionPass = nullptr;
+    std::unordered_map<awUI::WindowLayout const*, awUI::Rectangle> m_passRegions;
 };

@@ -6,39 +6,12 @@
 
 namespace {
 
-struct PaneRgba {
-    float r, g, b, a;
-};
+using PaneRgba = TpPictureRgba;
 using PanePaint = std::function<PaneRgba(float x, float y)>;
 
 constexpr PaneRgba kPaneClear{0, 0, 0, 0};
 
 PaneRgba paneRgb(int r, int g, int b, float a = 1.0f) { return {r / 255.0f, g / 255.0f, b / 255.0f, a}; }
-
-// Averages 4 x 4 samples per pixel (points, y down); straight alpha out.
-TpPicture panePicture(const std::string& base, int width, int height, int scale, const PanePaint& paint)
-{
-    TpPicture p;
-    p.name = base + (scale == 2 ? "@2x.png" : ".png");
-    p.width = width * scale;
-    p.height = height * scale;
-    p.pixels.assign(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height), 0u);
-    auto byte = [](float v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) {
-            float r = 0, g = 0, b = 0, a = 0;
-            for (int sy = 0; sy < 4; ++sy)
-                for (int sx = 0; sx < 4; ++sx) {
-                    const PaneRgba c = paint((x + (sx + 0.5f) / 4.0f) / scale, (y + (sy + 0.5f) / 4.0f) / scale);
-                    r += c.r * c.a, g += c.g * c.a, b += c.b * c.a, a += c.a;
-                }
-            if (a <= 0.0f)
-                continue;
-            p.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)] =
-                byte(r / a) | byte(g / a) << 8 | byte(b / a) << 16 | byte(a / 16.0f) << 24;
-        }
-    return p;
-}
 
 bool paneInRoundRect(float x, float y, float x0, float y0, float x1, float y1, float rad)
 {
@@ -90,7 +63,7 @@ PanePaint togglePaint(bool library, int look)
 std::vector<TpPicture> TpBrushPanePictures::all(int scale)
 {
     std::vector<TpPicture> out;
-    auto add = [&](const std::string& name, int w, int h, const PanePaint& paint) { out.push_back(panePicture(name, w, h, scale, paint)); };
+    auto add = [&](const std::string& name, int w, int h, const PanePaint& paint) { out.push_back(TpInterfacePictures::sampled(name, w, h, scale, paint)); };
     for (const char* dock : {"", "_left_docked", "_right_docked"})
         for (bool lit : {false, true}) {
             const std::string suffix = std::string(dock) + (lit ? "_over" : "");
