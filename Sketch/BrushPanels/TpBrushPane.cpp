@@ -1433,9 +1433,17 @@ bool TpBrushPane::handleDoubleClick(awUI::MouseEvent& event)
 
 bool TpBrushPane::handleMouseWheel(awUI::WheelEvent& event)
 {
-    if (!m_libraryShown || m_libScrollBar == nullptr)
+    if (!m_libraryShown || m_libScrollBar == nullptr || m_groupContainer == nullptr)
         return false;
-    return m_libScrollBar->forwardEvent(event);
+    // A notch (the platform's delta is in notches) moves the list by one line step, a row.
+    const awUI::Rectangle g = visibleRect(m_groupContainer);
+    const double f = m_groupContainer->getFullHeight(false);
+    if (f <= g.height())
+        return true;
+    const double value = std::clamp(m_libScrollBar->value() - event.getDelta() * kBrushStep / (f - g.height()), 0.0, 1.0);
+    m_libScrollBar->setValue(value);
+    onSliderScroll(m_libScrollBar, value);
+    return true;
 }
 
 bool TpBrushPane::handleHitOverOnItem(awUI::MouseEvent& event, awUI::WindowLayoutItem* item)

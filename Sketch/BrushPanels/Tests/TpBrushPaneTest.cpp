@@ -751,9 +751,14 @@ TEST_F(TpBrushPaneTest, TheWheelScrollsTheLibraryOnlyWhileItShows)
     draw();
     const awUI::Rectangle list = view(pane->groupContainer());
     const awLinear::Point2 over = middleOf(pane->groupContainer());
-    awUI::WheelEvent down(-3, true, over, over, screen(over), 0, 0);
+    // A notch is a row of brushes, 40.
+    awUI::WheelEvent down(-1, true, over, over, screen(over), 0, 0);
     EXPECT_TRUE(pane->handleMouseWheel(down));
-    EXPECT_LT(view(pane->groupContainer()).y(), list.y());
+    EXPECT_NEAR(view(pane->groupContainer()).y(), list.y() - 40, 0.5);
+    awUI::WheelEvent up(2, true, over, over, screen(over), 0, 0);
+    EXPECT_TRUE(pane->handleMouseWheel(up));
+    EXPECT_NEAR(view(pane->groupContainer()).y(), list.y(), 0.5) << "no further than the top";
+    EXPECT_DOUBLE_EQ(pane->libraryScrollBar()->value(), 0.0);
     EXPECT_EQ(view(line(0)), lines);
 }
 
