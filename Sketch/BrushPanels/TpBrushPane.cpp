@@ -33,17 +33,17 @@
 
 namespace {
 
-using State = awUI::WindowLayoutItemRep::EState;
+using BrushPaneState = awUI::WindowLayoutItemRep::EState;
 
 // The constants of the pane.
 constexpr int kBrushPaneRadius = 6; // TpPaneUtil::roundRadius() - 4
-constexpr int kBrushStep = 40;
+constexpr int kBrushPaneStep = 40;
 
-aw::Reference<awUI::Color> paneGrey() { return awUI::Color::fromRGBA(214, 213, 213, 255); }
-aw::Reference<awUI::Color> containerGrey() { return awUI::Color::fromRGBA(242, 242, 242, 255); }
-aw::Reference<awUI::Color> groupListGrey() { return awUI::Color::fromRGBA(239, 239, 239, 255); }
-aw::Reference<awUI::Color> brushNameBlack() { return awUI::Color::fromRGBA(0, 0, 0, 255); }
-aw::Reference<awUI::Color> captionGrey() { return awUI::Color::fromRGBA(92, 91, 91, 255); }
+aw::Reference<awUI::Color> brushPaneGrey() { return awUI::Color::fromRGBA(214, 213, 213, 255); }
+aw::Reference<awUI::Color> brushPaneContainerGrey() { return awUI::Color::fromRGBA(242, 242, 242, 255); }
+aw::Reference<awUI::Color> brushPaneListGrey() { return awUI::Color::fromRGBA(239, 239, 239, 255); }
+aw::Reference<awUI::Color> brushPaneNameBlack() { return awUI::Color::fromRGBA(0, 0, 0, 255); }
+aw::Reference<awUI::Color> brushPaneCaptionGrey() { return awUI::Color::fromRGBA(92, 91, 91, 255); }
 
 awString::IString brushPaneText(char const* s) { return awString::IString(s, awString::eUTF8); }
 
@@ -64,14 +64,14 @@ struct BrushPaneMarks {
 };
 BrushPaneMarks s_brushPaneMarks;
 
-void colourItem(awUI::WindowLayoutItem* item, char const* repName, awUI::Color* colour)
+void brushPaneColourItem(awUI::WindowLayoutItem* item, char const* repName, awUI::Color* colour)
 {
     auto* rep = new awUI::GenericLayoutItemRep(repName);
     rep->setColors(colour, nullptr, nullptr, nullptr);
     item->setItemRep(rep);
 }
 
-TpPaneGenericItemRep* picturesRep(char const* name, wchar_t const* normal, wchar_t const* over, wchar_t const* pressed,
+TpPaneGenericItemRep* brushPanePicturesRep(char const* name, wchar_t const* normal, wchar_t const* over, wchar_t const* pressed,
                                   wchar_t const* disabled)
 {
     auto* rep = new TpPaneGenericItemRep(name);
@@ -80,14 +80,14 @@ TpPaneGenericItemRep* picturesRep(char const* name, wchar_t const* normal, wchar
 }
 
 // Title bar and bottom bar: three looks, floating, docked left, docked right.
-TpMultiStateGenericItemRep* dockLooks(char const* name, wchar_t const* const pictures[6])
+TpMultiStateGenericItemRep* brushPaneDockLooks(char const* name, wchar_t const* const pictures[6])
 {
     auto* rep = new TpMultiStateGenericItemRep(name);
     static char const* const kLookNames[3] = {"float2", "leftDocked2", "rightDocked2"};
     for (int i = 0; i < 3; ++i) {
         wchar_t const* base = pictures[2 * i];
         wchar_t const* over = pictures[2 * i + 1];
-        rep->addRep(aw::Reference<awUI::GenericLayoutItemRep>(picturesRep(kLookNames[i], base, over, over, base)));
+        rep->addRep(aw::Reference<awUI::GenericLayoutItemRep>(brushPanePicturesRep(kLookNames[i], base, over, over, base)));
     }
     rep->setRep(0);
     return rep;
@@ -105,7 +105,7 @@ awUI::Window* brushPaneMainWindow()
     return factory != nullptr ? factory->fakeMainWindow() : nullptr;
 }
 
-int itemHeightWithMargins(awUI::WindowLayoutItem const* item)
+int brushPaneHeightWithMargins(awUI::WindowLayoutItem const* item)
 {
     if (item == nullptr)
         return 0;
@@ -131,7 +131,7 @@ bool brushPaneDropFilter(awUI::WindowLayoutItem* item)
            !controller->isBrsuhGroupFull(index);
 }
 
-int snapToBrush(double v) { return static_cast<int>(std::floor((v + 20) / kBrushStep)) * kBrushStep; }
+int brushPaneSnap(double v) { return static_cast<int>(std::floor((v + 20) / kBrushPaneStep)) * kBrushPaneStep; }
 
 } // namespace
 
@@ -230,40 +230,40 @@ void TpBrushPane::initPalette()
         L"palette_title_bar.png", L"palette_title_bar_over.png",
         L"palette_title_bar_left_docked.png", L"palette_title_bar_left_docked_over.png",
         L"palette_title_bar_right_docked.png", L"palette_title_bar_right_docked_over.png"};
-    m_titleBarRep = dockLooks("TitleBarRep", kTitlePictures);
+    m_titleBarRep = brushPaneDockLooks("TitleBarRep", kTitlePictures);
     m_titleBar->setItemRep(m_titleBarRep);
     if (awUI::WindowLayoutItem* close = closeButton())
         m_titleBar->addItem(close)->setPos(7, 2);
     m_paletteLayout->insertItemFront(m_titleBar);
 
     auto* withBars = new awUI::WindowLayout("containerWithResizeBar", awUI::WindowLayout::eHorizontal);
-    colourItem(withBars, "containerWithResizeBarRep", containerGrey().get());
+    brushPaneColourItem(withBars, "containerWithResizeBarRep", brushPaneContainerGrey().get());
     auto* container = new awUI::WindowLayout("container", awUI::WindowLayout::eVertical);
-    colourItem(container, "containerRep", paneGrey().get());
+    brushPaneColourItem(container, "containerRep", brushPaneGrey().get());
     m_leftResizeBar = new awUI::ResizeBar(this, container, awUI::ResizeBar::eLeft, 1);
     m_leftResizeBar->setName("LeftResizeBar");
-    colourItem(m_leftResizeBar, "LeftResizeBarRep", paneGrey().get());
+    brushPaneColourItem(m_leftResizeBar, "LeftResizeBarRep", brushPaneGrey().get());
     m_rightResizeBar = new awUI::ResizeBar(this, container, awUI::ResizeBar::eRight, 1);
     m_rightResizeBar->setName("RightResizeBar");
-    colourItem(m_rightResizeBar, "RightResizeBarRep", paneGrey().get());
+    brushPaneColourItem(m_rightResizeBar, "RightResizeBarRep", brushPaneGrey().get());
     withBars->addItem(m_leftResizeBar);
     withBars->addItem(container);
     withBars->addItem(m_rightResizeBar);
 
     m_toggleContainer = new awUI::WindowLayout("ToggleContainer", awUI::WindowLayout::eHorizontal);
     m_toggleContainer->setSize(81, 40);
-    m_toggleContainer->setItemRep(picturesRep("TogglesBackgroundRep", L"palette_icon_bar.png", L"palette_icon_bar.png",
+    m_toggleContainer->setItemRep(brushPanePicturesRep("TogglesBackgroundRep", L"palette_icon_bar.png", L"palette_icon_bar.png",
                                               L"palette_icon_bar.png", L"palette_icon_bar.png"));
     m_propertyToggle = new awUI::WindowLayoutItem("PropertyToggle");
     m_propertyToggle->setSize(30, 21);
-    m_propertyToggle->setItemRep(picturesRep("PropertyToggleRep", L"palette_property_toggle.png",
+    m_propertyToggle->setItemRep(brushPanePicturesRep("PropertyToggleRep", L"palette_property_toggle.png",
                                              L"palette_property_toggle_over.png", L"palette_property_toggle_press.png",
                                              L"palette_property_toggle.png"));
     m_propertyToggle->setTip(getPropertyToggleTooltip());
     m_toggleContainer->addItem(m_propertyToggle)->setPos(5, 9);
     m_libToggle = new awUI::WindowLayoutItem("LibToggle");
     m_libToggle->setSize(30, 21);
-    m_libToggle->setItemRep(picturesRep("LibToggleRep", L"palette_library_toggle.png", L"palette_library_toggle_over.png",
+    m_libToggle->setItemRep(brushPanePicturesRep("LibToggleRep", L"palette_library_toggle.png", L"palette_library_toggle_over.png",
                                         L"palette_library_toggle_press.png", L"palette_library_toggle.png"));
     m_libToggle->setTip(getLibToggleTooltip());
     m_toggleContainer->addItem(m_libToggle)->setPos(46, 9);
@@ -272,7 +272,7 @@ void TpBrushPane::initPalette()
     std::vector<BrushIconInfo> quick;
     brushController()->getQuickAccessBrushes(quick, false);
     m_lineContainer = new TpBrushLineContainerLayout(quick, 2);
-    auto* bodyRep = picturesRep("LineContainerRep", L"palette_body.png", L"palette_body.png", L"palette_body.png",
+    auto* bodyRep = brushPanePicturesRep("LineContainerRep", L"palette_body.png", L"palette_body.png", L"palette_body.png",
                                 L"palette_body.png");
     bodyRep->setImageDrawKind(awUI::GenericLayoutItemRep::eTiled);
     m_lineContainer->setItemRep(bodyRep);
@@ -287,7 +287,7 @@ void TpBrushPane::initPalette()
         L"palette_bottom_resize_bar.png", L"palette_bottom_resize_bar_over.png",
         L"palette_bottom_resize_bar_left_docked.png", L"palette_bottom_resize_bar_left_docked_over.png",
         L"palette_bottom_resize_bar_right_docked.png", L"palette_bottom_resize_bar_right_docked_over.png"};
-    m_bottomBarRep = dockLooks("BottomResizeBarRep", kBottomPictures);
+    m_bottomBarRep = brushPaneDockLooks("BottomResizeBarRep", kBottomPictures);
     m_bottomResizeBar->setItemRep(m_bottomBarRep);
     m_bottomResizeBar->setSize(kPaletteWidth, 13);
     m_paletteLayout->insertItemFront(m_bottomResizeBar);
@@ -319,12 +319,12 @@ void TpBrushPane::setBrushTextStyle()
         text->setFontName(font);
         text->setFontSize(11);
         text->setFontSizeForDrawImage(11);
-        text->setTextColor(captionGrey().get());
+        text->setTextColor(brushPaneCaptionGrey().get());
     }
     m_brushNameText->setFontName(font);
     m_brushNameText->setFontSize(18);
     m_brushNameText->setFontSizeForDrawImage(18);
-    m_brushNameText->setTextColor(brushNameBlack().get());
+    m_brushNameText->setTextColor(brushPaneNameBlack().get());
 }
 
 void TpBrushPane::initLibrary()
@@ -339,21 +339,21 @@ void TpBrushPane::initLibrary()
     m_libraryContainer = new awUI::WindowLayout("LibraryContainer", awUI::WindowLayout::eHorizontal);
     // Pane grey where the library stands back from the palette's title and foot: a window
     // without a compositor would show a transparent strip black.
-    colourItem(m_libraryContainer, "LibraryContainerRep", paneGrey().get());
+    brushPaneColourItem(m_libraryContainer, "LibraryContainerRep", brushPaneGrey().get());
     m_mainLayout->addItem(m_libraryContainer);
     m_libraryLayout = new TpBrushLibraryLayout;
     m_libraryLayout->setPlacementKind(awUI::WindowLayout::eVertical);
     m_libraryLayout->setMargin(0, 17, 0, 8);
-    colourItem(m_libraryLayout, "LibraryLayoutRep", awUI::Color::fromRGBA(0, 0, 0, 0).get());
+    brushPaneColourItem(m_libraryLayout, "LibraryLayoutRep", awUI::Color::fromRGBA(0, 0, 0, 0).get());
     m_libraryContainer->addItem(m_libraryLayout);
 
     m_libraryBody = new awUI::WindowLayout("LibraryWithoutBottom", awUI::WindowLayout::eVertical);
-    colourItem(m_libraryBody, "LibraryWithoutBottomRep", paneGrey().get());
+    brushPaneColourItem(m_libraryBody, "LibraryWithoutBottomRep", brushPaneGrey().get());
     m_libraryLayout->insertItemFront(m_libraryBody);
 
     m_previewAndTest = new awUI::WindowLayout("PreviewAndTestContainer", awUI::WindowLayout::eHorizontal);
     m_previewAndTest->setMargin(1, 1, 1, 0);
-    m_previewAndTest->setItemRep(picturesRep("PreviewAndTestContainerRep", L"library_preview_bg.png",
+    m_previewAndTest->setItemRep(brushPanePicturesRep("PreviewAndTestContainerRep", L"library_preview_bg.png",
                                              L"library_preview_bg.png", L"library_preview_bg.png",
                                              L"library_preview_bg.png"));
     auto* previewContainer = new awUI::WindowLayout("PreviewContainer", awUI::WindowLayout::eHorizontal);
@@ -390,11 +390,11 @@ void TpBrushPane::initLibrary()
     std::vector<BrushGroupInfo> groups;
     brushController()->getAllPreDefinedGroupInfo(groups);
     m_groupContainer = new TpBrushGroupContainer("BrushGroupContainer", groups, kGroupMinimumHeight, this);
-    colourItem(m_groupContainer, "BrushGroupContainerBkRep", groupListGrey().get());
+    brushPaneColourItem(m_groupContainer, "BrushGroupContainerBkRep", brushPaneListGrey().get());
     m_scrollContainer->addItem(m_groupContainer);
     m_libScrollBar = new TpPaneScrollBar(this, "BrushPane.ScrollBar", awUI::WindowLayout::eVertical);
     m_libScrollBar->setMargin(0, 0, 0, 0);
-    m_libScrollBar->setLineStep(kBrushStep);
+    m_libScrollBar->setLineStep(kBrushPaneStep);
     m_scrollContainer->addItem(m_libScrollBar);
     m_libScrollBar->scrollUpSignal.connect(this, &TpBrushPane::onScrollUpLib, client());
     m_libScrollBar->scrollDownSignal.connect(this, &TpBrushPane::onScrollDownLib, client());
@@ -406,12 +406,12 @@ void TpBrushPane::initLibrary()
 
     m_operationArea = new awUI::WindowLayout("BrushOperationArea", awUI::WindowLayout::eHorizontal);
     m_operationArea->setSize(kLibraryWidth, 8);
-    m_operationArea->setItemRep(picturesRep("BrushOperationBkRep", L"library_bottom_bar.png", L"library_bottom_bar.png",
+    m_operationArea->setItemRep(brushPanePicturesRep("BrushOperationBkRep", L"library_bottom_bar.png", L"library_bottom_bar.png",
                                             L"library_bottom_bar.png", L"library_bottom_bar.png"));
     m_libraryLayout->insertItemFront(m_operationArea);
 
     // The list shows its top part, as high as the start height leaves for it.
-    const int header = itemHeightWithMargins(m_previewAndTest) + 124;
+    const int header = brushPaneHeightWithMargins(m_previewAndTest) + 124;
     const int scrollSize = startH - (124 + 1) - (8) - 25;
     (void)header;
     const int fullF = m_groupContainer->getFullHeight(false);
@@ -472,8 +472,8 @@ void TpBrushPane::updateDragAndDropInfo()
 
 int TpBrushPane::paletteNoScrollHeight() const
 {
-    return itemHeightWithMargins(m_titleBar) + itemHeightWithMargins(m_toggleContainer) +
-           itemHeightWithMargins(m_bottomResizeBar);
+    return brushPaneHeightWithMargins(m_titleBar) + brushPaneHeightWithMargins(m_toggleContainer) +
+           brushPaneHeightWithMargins(m_bottomResizeBar);
 }
 
 void TpBrushPane::recalculateLayout()
@@ -740,10 +740,10 @@ void TpBrushPane::onStopBottomResize()
     if (m_brushLines.empty())
         return;
     const awUI::Rectangle first = visibleRect(m_brushLines[0]);
-    onBottomResize(paletteNoScrollHeight() + snapToBrush(first.height()));
+    onBottomResize(paletteNoScrollHeight() + brushPaneSnap(first.height()));
     for (TpBrushLineLayout* line : m_brushLines) {
         const awUI::Rectangle v = visibleRect(line);
-        const int y = snapToBrush(v.y());
+        const int y = brushPaneSnap(v.y());
         if (y != static_cast<int>(v.y()))
             m_scrolledLayouts->scrollLayout(line, awUI::Rectangle(v.x(), y, v.width(), v.height()));
     }
@@ -782,7 +782,7 @@ void TpBrushPane::doHandleDocked(int dockPos, bool docked)
                                         static_cast<awUI::WindowLayoutItem*>(m_rightResizeBar)})
         if (bar != nullptr)
             if (auto* rep = awUI::GenericLayoutItemRep::asGenericLayoutItemRep(bar->itemRep()))
-                rep->setColors(paneGrey().get(), paneGrey().get(), paneGrey().get(), paneGrey().get());
+                rep->setColors(brushPaneGrey().get(), brushPaneGrey().get(), brushPaneGrey().get(), brushPaneGrey().get());
     if (awUI::WindowLayoutItem* close = closeButton())
         close->setVisible(!docked);
     setUpdateNeed(true, awUI::Rectangle());
@@ -803,7 +803,7 @@ void TpBrushPane::clearSelectedBrushes()
                                         m_groupContainer != nullptr ? m_groupContainer->getBrushItem(id) : nullptr}) {
             if (icon == nullptr || icon->itemRep() == nullptr)
                 continue;
-            icon->itemRep()->setState(State::eNormal);
+            icon->itemRep()->setState(BrushPaneState::eNormal);
             markItem(icon);
         }
     }
@@ -818,13 +818,13 @@ void TpBrushPane::preUpdateActiveBrush(int id)
     m_currentBrushId = id;
     if (TpBrushLayoutItem* icon = m_lineContainer->getBrushItem(id)) {
         if (icon->itemRep() != nullptr)
-            icon->itemRep()->setState(State::ePressed);
+            icon->itemRep()->setState(BrushPaneState::ePressed);
         markItem(icon);
     }
     if (m_groupContainer != nullptr)
         if (TpBrushLayoutItem* icon = m_groupContainer->getBrushItem(id)) {
             if (icon->itemRep() != nullptr)
-                icon->itemRep()->setState(State::ePressed);
+                icon->itemRep()->setState(BrushPaneState::ePressed);
             markItem(icon);
             m_groupContainer->activateGroupWithBrush(id);
         }
@@ -846,13 +846,13 @@ void TpBrushPane::updateActiveBrush(std::uint32_t brushId, bool force)
     updateBrushStampAndName(id);
     if (TpBrushLayoutItem* icon = m_lineContainer->getBrushItem(id)) {
         if (icon->itemRep() != nullptr)
-            icon->itemRep()->setState(State::ePressed);
+            icon->itemRep()->setState(BrushPaneState::ePressed);
         markItem(icon);
     }
     if (m_groupContainer != nullptr)
         if (TpBrushLayoutItem* icon = m_groupContainer->getBrushItem(id)) {
             if (icon->itemRep() != nullptr)
-                icon->itemRep()->setState(State::ePressed);
+                icon->itemRep()->setState(BrushPaneState::ePressed);
             markItem(icon);
             m_groupContainer->activateGroupWithBrush(id);
         }
@@ -959,7 +959,7 @@ void TpBrushPane::refreshBrush(std::uint32_t id)
     for (TpBrushLayoutItem* icon : {m_lineContainer != nullptr ? m_lineContainer->getBrushItem(static_cast<int>(id)) : nullptr,
                                     m_groupContainer != nullptr ? m_groupContainer->getBrushItem(static_cast<int>(id)) : nullptr})
         if (icon != nullptr) {
-            const State state = icon->itemRep() != nullptr ? icon->itemRep()->state() : State::eNormal;
+            const BrushPaneState state = icon->itemRep() != nullptr ? icon->itemRep()->state() : BrushPaneState::eNormal;
             icon->setBrush(info);
             if (icon->itemRep() != nullptr)
                 icon->itemRep()->setState(state);
@@ -1159,7 +1159,7 @@ void TpBrushPane::onVisitEnd(awUI::ILayoutItemVisitContext* ctx)
         if (icon == nullptr)
             return;
         if (icon->getId() >= 0) {
-            dx += kBrushStep;
+            dx += kBrushPaneStep;
             afterLast = true;
         }
     }
@@ -1284,8 +1284,8 @@ bool TpBrushPane::handleMousePress(awUI::MouseEvent& event)
     }
     if (awUI::WindowLayoutItemRep* rep = item->itemRep()) {
         item->forwardEvent(event);
-        if (rep->state() != State::ePressed && dynamic_cast<TpBrushGroupLayout*>(item) == nullptr) {
-            rep->setState(State::ePressed);
+        if (rep->state() != BrushPaneState::ePressed && dynamic_cast<TpBrushGroupLayout*>(item) == nullptr) {
+            rep->setState(BrushPaneState::ePressed);
             updateItem(item, true, false);
         }
     } else {
@@ -1326,8 +1326,8 @@ bool TpBrushPane::handleMouseRelease(awUI::MouseEvent& event)
         if (marks.scrolledLine != nullptr) {
             const double py = event.getLocalXY().y;
             const int m = static_cast<int>(std::fabs(py - marks.pressY));
-            const int k = (m + 20) / kBrushStep;
-            onScrollBrushLine(py > marks.pressY ? marks.pressY + k * kBrushStep : marks.pressY - k * kBrushStep);
+            const int k = (m + 20) / kBrushPaneStep;
+            onScrollBrushLine(py > marks.pressY ? marks.pressY + k * kBrushPaneStep : marks.pressY - k * kBrushPaneStep);
             marks.scrolledLine = nullptr;
             click = m < 15;
         }
@@ -1352,10 +1352,10 @@ bool TpBrushPane::handleMouseRelease(awUI::MouseEvent& event)
             m_lineContainer->refresh(quick);
             if (TpBrushLayoutItem* old = m_lineContainer->getBrushItem(t))
                 if (old->itemRep() != nullptr)
-                    old->itemRep()->setState(State::eNormal);
+                    old->itemRep()->setState(BrushPaneState::eNormal);
             if (TpBrushLayoutItem* now = m_lineContainer->getBrushItem(s))
                 if (now->itemRep() != nullptr)
-                    now->itemRep()->setState(State::ePressed);
+                    now->itemRep()->setState(BrushPaneState::ePressed);
             refresh();
         } else if (auto* group = dynamic_cast<TpBrushGroupLayout*>(dropLayout); group != nullptr && s >= 0) {
             if (marks.afterLast || t < 0) {
@@ -1440,7 +1440,7 @@ bool TpBrushPane::handleMouseWheel(awUI::WheelEvent& event)
     const double f = m_groupContainer->getFullHeight(false);
     if (f <= g.height())
         return true;
-    const double value = std::clamp(m_libScrollBar->value() - event.getDelta() * kBrushStep / (f - g.height()), 0.0, 1.0);
+    const double value = std::clamp(m_libScrollBar->value() - event.getDelta() * kBrushPaneStep / (f - g.height()), 0.0, 1.0);
     m_libScrollBar->setValue(value);
     onSliderScroll(m_libScrollBar, value);
     return true;
@@ -1460,9 +1460,9 @@ bool TpBrushPane::handleHitOverOnItem(awUI::MouseEvent& event, awUI::WindowLayou
     if (dynamic_cast<TpBrushGroupLayout*>(item) != nullptr)
         return true;
     awUI::WindowLayoutItemRep* rep = item->itemRep();
-    if (rep->state() == State::eOver)
+    if (rep->state() == BrushPaneState::eOver)
         return true;
-    rep->setState(State::eOver);
+    rep->setState(BrushPaneState::eOver);
     if (icon != nullptr && isBrushItemInPalette(icon))
         updateItem(m_lineContainer, true, false);
     else
@@ -1487,8 +1487,8 @@ bool TpBrushPane::handleHitLeaveItem(awUI::MouseEvent* event, awUI::WindowLayout
     if (dynamic_cast<TpBrushGroupLayout*>(item) != nullptr)
         return true;
     awUI::WindowLayoutItemRep* rep = item->itemRep();
-    if (rep->state() != State::eNormal && rep->state() != State::eDisabled) {
-        rep->setState(State::eNormal);
+    if (rep->state() != BrushPaneState::eNormal && rep->state() != BrushPaneState::eDisabled) {
+        rep->setState(BrushPaneState::eNormal);
         if (icon != nullptr && isBrushItemInPalette(icon))
             updateItem(m_lineContainer, true, false);
         else
@@ -1500,7 +1500,7 @@ bool TpBrushPane::handleHitLeaveItem(awUI::MouseEvent* event, awUI::WindowLayout
 void TpBrushPane::lightTitleBar(bool over)
 {
     if (m_titleBar != nullptr && m_titleBar->itemRep() != nullptr) {
-        m_titleBar->itemRep()->setState(over ? State::eOver : State::eNormal);
+        m_titleBar->itemRep()->setState(over ? BrushPaneState::eOver : BrushPaneState::eNormal);
         updateItem(m_titleBar, true, false);
     }
 }
