@@ -10,6 +10,7 @@
 #include "TpBrushPresets.h"
 #include "TpModelessDialogManager.h"
 #include "TpPane.h"
+#include "TpPaneMgr.h"
 #include "TpPanelLinkRouter.h"
 #include "TpToolLink.h"
 #include "awUIFactory.h"
@@ -123,6 +124,9 @@ bool TpBrushPaneController::isVisible() { return brushPane() != nullptr && TpPan
 
 void TpBrushPaneController::show()
 {
+    // In the pane interface the pane is made on first showing; it installs itself as the view.
+    if (m_view == nullptr && usePaneUI())
+        (void)TpPaneMgr::instance()->brushPane();
     TpPaneController::show();
     TpModelessDialogManager::theOne().setBrushPaletteVisible(true);
 }

@@ -9,6 +9,7 @@
 #include "TpPane.h"
 #include "awVector.h"
 
+class TpBrushPane;
 class TpLayerPane;
 class TpToolPane;
 namespace awUI {
@@ -38,6 +39,8 @@ public:
     }
     // The tool pane (slot 0).
     TpToolPane* toolPane();
+    // The brush pane (slot 1); defined with the pane, in the brush panels library.
+    TpBrushPane* brushPane();
     // The layer pane (slot 3); defined with the pane, in the layer library.
     TpLayerPane* layerPane();
     // The pane held in slot (null when none or outside the slots).

@@ -9,6 +9,7 @@
 #include "awUtilError.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,17 @@ struct TpPicture {
     std::vector<std::uint32_t> pixels; // top row first, RGBA bytes (red lowest), straight alpha
 };
 
+// A straight RGBA colour, each component 0 to 1.
+struct TpPictureRgba {
+    float r, g, b, a;
+};
+
 namespace TpInterfacePictures {
+// A picture of width by height points at the scale named base (with "@2x" at scale 2) and ".png":
+// each pixel the average of 4 x 4 samples of paint, which gives the colour at a point (points,
+// y down, origin top left); straight alpha out, the colour weighted by coverage.
+TpPicture sampled(const std::string& base, int width, int height, int scale,
+                  const std::function<TpPictureRgba(float x, float y)>& paint);
 // Every cursor picture at the scale (1 or 2).
 std::vector<TpPicture> cursors(int scale);
 // The about box's banner "BannerLogoOEM.png" (480 x 120 points) at the scale: a wash of colour

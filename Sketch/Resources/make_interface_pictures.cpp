@@ -2,6 +2,7 @@
 // "resources" beside the program). Status 0 when all were written, 1 otherwise (one line on
 // standard error).
 
+#include "TpBrushPanePictures.h"
 #include "TpBrushPictures.h"
 #include "TpGuidePictures.h"
 #include "TpInterfacePictures.h"
@@ -35,6 +36,8 @@ int main(int argc, char** argv)
         error = TpLayerPanePictures::writeAll(folder);
     if (!error.failed())
         error = TpGuidePictures::writeAll(folder);
+    if (!error.failed())
+        error = TpBrushPanePictures::writeAll(folder);
     if (error.failed()) {
         std::fprintf(stderr, "make_interface_pictures: %s\n", error.message());
         return 1;

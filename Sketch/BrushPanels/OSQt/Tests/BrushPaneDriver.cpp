@@ -1,0 +1,380 @@
+// Uses the brush pane of the interactive application as a person would, for the window test of
+// the brush pane: velloquine's own start-up on a real display (the panes, the marking-menu tool and
+// the brush pane registered as the program registers them), then mouse events on the pane's
+// window and the canvas with QTest. It saves screenshots into a folder and prints one line per
+// check ("ok: ..." or "FAIL: ...").
+//
+//     brush_pane_driver first FOLDER   the pane docked left with brush 0 marked; a click on a quick
+//                                      brush and a canvas stroke painting with it; the library
+//                                      toggle widening the pane; a library brush dragged onto the
+//                                      top quick slot (its id into FOLDER/slot.txt); the bottom bar
+//                                      dragged (whole rows kept); the pane dragged off the edge and
+//                                      closed by its close button; Quit without saving
+//     brush_pane_driver again FOLDER   the pane hidden as left; the Window menu's item shows it
+//                                      again, with the dropped brush still in the top slot; Quit
+//
+// Exit status: 0 when every check passed, 1 otherwise, 2 when the application did not start.
+
+#include "PCoreMemMgr.h"
+#include "PaintManager.h"
+#include "TpBrushLayouts.h"
+#include "TpBrushLink.h"
+#include "TpBrushPane.h"
+#include "TpBrushPaneController.h"
+#include "TpBrushPresets.h"
+#include "TpLayerPaneController.h"
+#include "TpMM.h"
+#include "TpModelessDialogManager.h"
+#include "TpPaneMgr.h"
+#include "TpPaneScrolledLayoutManager.h"
+#include "TpPaneUtil.h"
+#include "TpQtApplication.h"
+#include "TpQtBrushPersistenceHandler.h"
+#include "TpQtSketchMenuDispatcher.h"
+#include "TpQtSketchWindowController.h"
+#include "TpQtZazevaDero.h"
+#include "awAlertMessage.h"
+#include "awUIDockAttribute.h"
+#include "awUIFactory.h"
+#include "awUIImage.h"
+#include "awUIQtPaneView.h"
+#include "awUIQtPanelWindow.h"
+#include "awUIResizeBar.h"
+#include "ilSPMemoryImg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <fstream>
+#include <string>
+
+namespace {
+
+int s_failures = 0;
+
+void check(bool ok, const std::string& what)
+{
+    if (!ok)
+        ++s_failures;
+    std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
+    std::fflush(stdout);
+}
+
+// Message boxes answer with the button the script queued, else the first.
+class PaneAlerts final : public awAlertBackend {
+public:
+    int run(const Request& request) override
+    {
+        const awAlertMessage::Button wanted = answer;
+        answer = awAlertMessage::eOK;
+        for (int i = 0; i < request.count; ++i)
+            if (request.buttons[i] == wanted)
+                return i;
+        return 0;
+    }
+    void beep() override {}
+    awAlertMessage::Button answer = awAlertMessage::eOK;
+};
+
+class PaneDriver {
+public:
+    PaneDriver(TpQtApplication& app, std::string folder, bool again) : m_app(app), m_folder(std::move(folder)), m_again(again)
+    {
+        awAlertMessage::setBackend(&m_alerts);
+    }
+    ~PaneDriver() { awAlertMessage::setBackend(nullptr); }
+
+    void run()
+    {
+        m_controller = dynamic_cast<TpQtSketchWindowController*>(m_app.windowController());
+        m_canvas = m_controller != nullptr ? m_controller->window()->findChild<TpQtZazevaDero*>() : nullptr;
+        check(m_canvas != nullptr, "the interactive window runs with its canvas");
+        if (m_canvas == nullptr) {
+            QCoreApplication::exit(1);
+            return;
+        }
+        check(QTest::qWaitForWindowExposed(m_controller->window()), "the window is shown");
+        m_controller->window()->activateWindow();
+        (void)QTest::qWaitForWindowActive(m_controller->window());
+        if (m_again)
+            againRun();
+        else
+            firstRun();
+        quit();
+    }
+
+private:
+    TpBrushPane* pane() { return dynamic_cast<TpBrushPane*>(TpPaneMgr::instance()->slotPane(TpBrushPane::kSlot)); }
+    awUI::QtPaneView* paneView()
+    {
+        TpBrushPane* p = pane();
+        auto* impl = p != nullptr ? dynamic_cast<awUI::QtPanelWindow*>(p->getToolkitImpl()) : nullptr;
+        awUI::QtPaneImpl* window = impl != nullptr ? impl->pane() : nullptr;
+        return window != nullptr ? window->paneView() : nullptr;
+    }
+    QAction* menuItem(const char* command) { return m_controller->menus()->action(command); }
+    // The menu's states are brought up to date as it opens.
+    void updateMenuOf(QAction* item)
+    {
+        if (item != nullptr)
+            for (QObject* owner : item->associatedObjects())
+                if (auto* menu = qobject_cast<QMenu*>(owner))
+                    Q_EMIT menu->aboutToShow();
+        settle();
+    }
+    void settle(int turns = 8)
+    {
+        for (int t = 0; t < turns; ++t) {
+            QCoreApplication::processEvents();
+            QTest::qWait(10);
+        }
+    }
+    // An item's point in the view (y down).
+    QPoint at(awUI::WindowLayoutItem* item, double fx = 0.5, double fy = 0.5)
+    {
+        awUI::Rectangle r;
+        if (item == nullptr || !TpPaneUtil::itemRegion(pane(), item, r))
+            return QPoint(-1, -1);
+        return QPoint(int(r.x() + r.width() * fx), paneView()->height() - int(r.y() + r.height() * fy));
+    }
+    void clickOn(awUI::WindowLayoutItem* item)
+    {
+        QWidget* view = paneView();
+        const QPoint p = at(item);
+        QTest::mouseMove(view, p);
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, p);
+        settle();
+    }
+    void dragInView(QWidget* view, QPoint from, QPoint to, int steps)
+    {
+        QTest::mouseMove(view, from);
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+        QCoreApplication::processEvents();
+        for (int i = 1; i <= steps; ++i) {
+            const QPoint p = from + (to - from) * i / steps;
+            QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view, &move);
+            QTest::qWait(40);
+        }
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+        settle();
+    }
+    // The screen under the pane and the pane's own picture, saved for a look.
+    void shoot(const char* name)
+    {
+        awUI::QtPaneView* view = paneView();
+        if (view == nullptr)
+            return;
+        view->repaint();
+        settle(4);
+        const QRect onScreen = QRect(view->mapToGlobal(QPoint(0, 0)), view->size())
+                                   .intersected(QGuiApplication::primaryScreen()->geometry());
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, onScreen.x(), onScreen.y(), onScreen.width(), onScreen.height())
+            .save(QString::fromStdString(m_folder + "/" + name + ".png"));
+    }
+    std::uint32_t canvasSum()
+    {
+        aw::Reference<ilSPMemoryImg> composite = PaintCore.GetCompositeImage(PaintManager::kCurrentSlot);
+        if (!composite)
+            return 0;
+        const auto* px = static_cast<const std::uint8_t*>(composite->getDataPtr());
+        std::uint32_t sum = 0;
+        for (std::size_t i = 0; i < std::size_t(composite->getWidth()) * composite->getHeight() * 4; ++i)
+            sum = sum * 31 + px[i];
+        return sum;
+    }
+
+    void firstRun()
+    {
+        TpBrushPane* p = pane();
+        (void)QTest::qWaitFor([this] { return pane() != nullptr && pane()->isRealized() && pane()->isVisible(); }, 3000);
+        p = pane();
+        check(p != nullptr && p->isRealized() && p->isVisible(), "a fresh start shows the brush pane");
+        if (p == nullptr || paneView() == nullptr)
+            return;
+        (void)QTest::qWaitForWindowExposed(paneView()->window());
+        settle();
+        awUI::Window* main = awUI::Factory::getInstance()->fakeMainWindow();
+        check(p->getDockPos(main) == awUI::DockAttribute::eLeft, "docked at the window's left edge (dock " +
+                                                                     std::to_string(p->getDockPos(main)) + ")");
+        check(p->currentBrushId() == 0, "brush 0 is marked (" + std::to_string(p->currentBrushId()) + ")");
+        check(p->getFrame().width() == 83, "the pane is the palette alone, 83 wide");
+        shoot("b0-start");
+
+        // A quick brush, then a stroke.
+        TpBrushLayoutItem* quick = p->brushLines()[1]->items()[2];
+        const int picked = quick->getId();
+        clickOn(quick);
+        check(TpBrushLink::sInstalled()->getQueueHead() == static_cast<unsigned>(picked) && p->currentBrushId() == picked,
+              "a click on a quick brush picks it (" + std::to_string(picked) + ")");
+        const std::uint32_t before = canvasSum();
+        {
+            const QPoint from(300, 200), to(500, 330);
+            QTest::mousePress(m_canvas, Qt::LeftButton, Qt::NoModifier, from);
+            for (int i = 1; i <= 20; ++i)
+                QTest::mouseMove(m_canvas, from + (to - from) * i / 20);
+            QTest::mouseRelease(m_canvas, Qt::LeftButton, Qt::NoModifier, to);
+            settle();
+        }
+        check(canvasSum() != before && TpBrushLink::sInstalled()->getQueueHead() == static_cast<unsigned>(picked),
+              "the stroke paints with the picked brush");
+        shoot("b1-picked");
+
+        // The library opens to the right: the pane widens, the header shows the brush.
+        const awUI::Rectangle narrow = p->getFrame();
+        clickOn(p->libToggle());
+        (void)QTest::qWaitFor([p] { return p->isLibraryShown(); }, 1000);
+        settle();
+        check(p->isLibraryShown() && p->getFrame().width() == narrow.width() + 777,
+              "the library toggle widens the pane by the library (" + std::to_string(p->getFrame().width()) + ")");
+        check(p->brushStamp()->getId() == picked, "the library's header shows the picked brush");
+        check(p->groupContainer()->activeGroup() != nullptr, "the picked brush's set is open");
+        shoot("b2-library");
+
+        // A library brush dragged onto the top quick slot.
+        TpBrushLayoutItem* top = p->brushLines()[0]->items()[0];
+        TpBrushLayoutItem* dragged = nullptr;
+        for (TpBrushGroupLayout* group : p->groupContainer()->groups()) {
+            for (TpBrushSubgroupLayout* row : group->subgroups())
+                for (TpBrushLayoutItem* slot : row->items()) {
+                    awUI::Rectangle region, visible;
+                    if (dragged == nullptr && slot->isVisible() && slot->getId() > 0 && slot->getId() != top->getId() &&
+                        TpPaneUtil::itemVisibleRegion(p, p->groupContainer(), slot, region, visible) && visible.height() >= 40)
+                        dragged = slot;
+                }
+        }
+        check(dragged != nullptr, "a library brush shows");
+        if (dragged == nullptr)
+            return;
+        const int id = dragged->getId();
+        dragInView(paneView(), at(dragged), at(top), 10);
+        check(p->brushLines()[0]->items()[0]->getId() == id && TpBrushPresets::theOne()->getQuickBrushId(0) == std::uint32_t(id),
+              "the library brush dragged onto the top quick slot shows there (" + std::to_string(id) + ")");
+        std::ofstream(m_folder + "/slot.txt") << id << "\n";
+        shoot("b3-dropped");
+        clickOn(p->libToggle());
+        check(!p->isLibraryShown() && p->getFrame().width() == 83, "the toggle closes the library again");
+
+        // The bottom bar dragged down by 50: the palette keeps whole rows.
+        const int n = p->paletteNoScrollHeight();
+        const awUI::Rectangle tall = p->getFrame();
+        {
+            const QPoint bar = at(p->bottomResizeBar());
+            dragInView(paneView(), bar, bar + QPoint(0, 50), 5);
+        }
+        const int lines = int(p->getFrame().height()) - n;
+        check(lines % 40 == 0 && lines > int(tall.height()) - n,
+              "a bottom-bar drag snaps to whole rows (" + std::to_string(lines) + " for the lines)");
+        check(int(p->getFrame().y() + p->getFrame().height()) == int(tall.y() + tall.height()), "the top edge stays");
+        shoot("b4-resized");
+
+        // Off the edge by its title bar, then closed.
+        {
+            const QPoint grip = at(p->titleBar(), 0.8);
+            const QPoint global = paneView()->mapToGlobal(grip);
+            QTest::mouseMove(paneView(), grip);
+            QTest::mousePress(paneView(), Qt::LeftButton, Qt::NoModifier, grip);
+            for (int i = 1; i <= 10; ++i) {
+                const QPoint g = global + QPoint(40 * i, 10 * i);
+                QMouseEvent move(QEvent::MouseMove, paneView()->mapFromGlobal(g), g, Qt::NoButton, Qt::LeftButton,
+                                 Qt::NoModifier);
+                QApplication::sendEvent(paneView(), &move);
+                QTest::qWait(30);
+            }
+            QTest::mouseRelease(paneView(), Qt::LeftButton, Qt::NoModifier, paneView()->mapFromGlobal(global + QPoint(400, 100)));
+            settle();
+        }
+        check(p->getDockPos(main) == 0, "dragged by its title bar the pane floats");
+        shoot("b5-floating");
+        QAction* item = menuItem("onBrushPaletteToggle");
+        updateMenuOf(item);
+        check(item != nullptr && item->isChecked(), "the Window menu's brush palette item is checked");
+        clickOn(p->closeButton());
+        (void)QTest::qWaitFor([p] { return !p->isVisible(); }, 1000);
+        check(!p->isVisible(), "the close button hides the pane");
+        check(!TpModelessDialogManager::theOne().getBrushPaletteVisible(), "and stores \"Brush Palette Visible\" false");
+        updateMenuOf(item);
+        check(item != nullptr && !item->isChecked(), "the Window menu's brush palette item is unchecked");
+    }
+
+    void againRun()
+    {
+        settle();
+        TpBrushPane* p = pane();
+        check(p == nullptr || !p->isVisible(), "the pane stays hidden as it was left");
+        QAction* item = menuItem("onBrushPaletteToggle");
+        check(item != nullptr, "Window > Brush Palette exists");
+        if (item == nullptr)
+            return;
+        item->trigger();
+        (void)QTest::qWaitFor([this] { return pane() != nullptr && pane()->isRealized() && pane()->isVisible(); }, 3000);
+        p = pane();
+        check(p != nullptr && p->isVisible(), "Window > Brush Palette shows the pane");
+        if (p == nullptr)
+            return;
+        settle();
+        int id = -1;
+        std::ifstream(m_folder + "/slot.txt") >> id;
+        check(id > 0 && p->brushLines()[0]->items()[0]->getId() == id,
+              "the brush dropped in the first run is still in the top slot (" + std::to_string(id) + ")");
+        shoot("b6-again");
+    }
+
+    void quit()
+    {
+        m_alerts.answer = awAlertMessage::eNo;
+        if (QAction* q = menuItem("quit"))
+            q->trigger();
+        else
+            QCoreApplication::exit(1);
+    }
+
+    TpQtApplication& m_app;
+    std::string m_folder;
+    bool m_again;
+    PaneAlerts m_alerts;
+    TpQtSketchWindowController* m_controller = nullptr;
+    TpQtZazevaDero* m_canvas = nullptr;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string phase = argc == 3 ? argv[1] : "";
+    if (phase != "first" && phase != "again") {
+        std::fprintf(stderr, "usage: %s first|again FOLDER\n", argv[0]);
+        return 2;
+    }
+    // The software GL driver stays mapped for LeakSanitizer's look at exit.
+    (void)::dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
+    int qtArgc = 1;
+    PCoreMemMgr::startup();
+    TpQtApplication app(qtArgc, argv, false);
+    // As the program's start-up registers them.
+    TpPaneMgr::sRegister();
+    TpLayerPaneController::sRegister();
+    TpMM::sRegister();
+    TpQtBrushPersistenceHandler::sRegister();
+    TpBrushPaneController::sRegister();
+    if (!app.start({}))
+        return 2;
+    PaneDriver driver(app, argv[2], phase == "again");
+    QTimer::singleShot(0, &app, [&driver] { driver.run(); });
+    app.exec();
+    const int status = app.finish();
+    if (status != 0)
+        check(false, "the application ended with status " + std::to_string(status));
+    return s_failures == 0 ? 0 : 1;
+}
