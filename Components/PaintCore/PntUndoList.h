@@ -5,6 +5,7 @@
 // oldest) is archived when it is dropped.
 
 #include "PntUndoDatabase.h"
+#include "PntUndoOper.h"  // the list's records are destroyed wherever a list is
 
 class PntUndoList : public PntUndoDatabase {
 public:

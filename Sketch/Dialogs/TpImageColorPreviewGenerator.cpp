@@ -168,10 +168,16 @@ aw::Reference<ilSPMemoryImg> TpImageColorPreviewGenerator::scaledCopy(ilSmartIma
         const int bottom = std::clamp(static_cast<int>(std::ceil(-oy)), 0, m_height);
         const int top = std::clamp(static_cast<int>(std::floor(static_cast<float>(m_canvasHeight) * m_scale - oy)), bottom, m_height);
         auto* pixels = static_cast<std::uint32_t*>(scaled->getDataPtr());
-        for (int y = 0; y < m_height; ++y)
-            for (int x = 0; x < m_width; ++x)
-                if (x < left || x >= right || y < bottom || y >= top)
-                    pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)] = 0;
+        const auto width = static_cast<std::size_t>(m_width);
+        for (int y = 0; y < m_height; ++y) {
+            std::uint32_t* row = pixels + static_cast<std::size_t>(y) * width;
+            if (y < bottom || y >= top) {
+                std::fill(row, row + width, 0u);
+                continue;
+            }
+            std::fill(row, row + left, 0u);
+            std::fill(row + right, row + width, 0u);
+        }
     }
     return scaled;
 }
