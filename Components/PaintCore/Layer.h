@@ -274,6 +274,20 @@ public:
         x = m_proxyShiftX;
         y = m_proxyShiftY;
     }
+    // The part of the canvas (layer-stack pixels) a display shows, or null for no display: the
+    // next ProxyXForm resamples only the part of the transformed image that falls there (grown
+    // by a margin); the rest of the proxy output keeps the fill until ProxyCover asks for it.
+    // Without a region the whole image is resampled. Only the live preview is cut so: the
+    // transform for good (XForm) always resamples everything from the saved images.
+    void SetProxyRegion(const ilTile* region);
+    // Resamples the part of the shown proxy transform that falls in region (layer-stack pixels)
+    // unless it is resampled already; true when it was, with the canvas area it now covers (the
+    // region grown by the margin) in covered. False outside a proxy, before the first
+    // ProxyXForm, after ProxyDeform, and when the whole image is resampled.
+    bool ProxyCover(const ilTile& region, ilTile& covered);
+    // The canvas area (layer-stack pixels) whose proxy pixels are resampled; empty when the
+    // whole transformed image is, or no cut preview is shown.
+    const ilTile& GetProxyCovered() const { return m_proxyCovered; }
     // A new paged image (count 0, the caller's) of the colour image's bounds grown by margin,
     // moved to the origin (the offset takes the move); null while a proxy cannot be ended.
     ilSmartImage* getSmartImage(int margin);
@@ -289,6 +303,9 @@ public:
     void postForm(ilSmartImage* source, ilSmartImage* result);
 
 private:
+    // Resamples the cut preview over region (layer-stack pixels) grown by the margin, into the
+    // proxy output; the area covered.
+    ilTile proxyResampleAround(const ilTile& region);
     // The field initialisation shared by the constructors (the values of a new layer).
     void initialise(ilImage* colour, ilImage* stencil, bool isMask, bool isStencil, unsigned flags);
     // Copies the attributes a clone and a replica share with their source.
@@ -339,6 +356,14 @@ private:
     float m_offsetX = 0.0f, m_offsetY = 0.0f;                   // canvas pixels
     float m_proxySavedOffsetX = 0.0f, m_proxySavedOffsetY = 0.0f; // the offset EndProxy restores
     std::int32_t m_proxyShiftX = 0, m_proxyShiftY = 0;           // placement of the transformed proxy image
+    // The live preview cut to what a display shows (SetProxyRegion, ProxyCover): the region for
+    // the next ProxyXForm, whether a cut preview is shown, the source box it transforms (proxy
+    // colour pixels) and the canvas area resampled so far.
+    ilTile m_proxyRegion{0, 0, 0, 0, 0, 1};
+    bool m_proxyRegionSet = false;
+    bool m_proxyCut = false;
+    ilTile m_proxySource{0, 0, 0, 0, 0, 1};
+    ilTile m_proxyCovered{0, 0, 0, 0, 0, 1};
     std::int32_t m_stackOffsetX = 0, m_stackOffsetY = 0;         // kept and copied for the stack
     float m_pivotX = 0.0f, m_pivotY = 0.0f;                     // canvas pixels
     bool m_pivotSet = false;

@@ -176,8 +176,15 @@ public:
     bool InProxy() const { return m_inProxy; }
     int GetProxiedLayerCount() const { return m_proxiedLayerCount; }
     const ProxyParameters& GetProxyParameters() const { return m_proxyParameters; }
-    // Shows t on the proxied layers and redraws.
+    // Shows t on the proxied layers and redraws. With a display, only the part of the canvas it
+    // shows (and a margin) is resampled and redrawn; CoverProxy resamples more when it moves.
     void ProxyXFormLayers(const LayerStackTransform& t, FilterMethod minify, FilterMethod magnify);
+    // The canvas area the display shows (layer-stack pixels, cut to the canvas); false without
+    // a display size or with a view that maps it nowhere.
+    bool ProxyViewRegion(ilTile& region);
+    // Resamples the proxied layers' live preview over region (layer-stack pixels) where it is
+    // not yet, and damages what changed; the display's composites call it first.
+    void CoverProxy(const ilTile& region);
     // Applies t to the layers at indices for good; update redraws at once.
     void XFormImageLayers(const LayerStackTransform& t, int count, int* indices, FilterMethod minify,
                           FilterMethod magnify, bool update);

@@ -457,6 +457,8 @@ void LayerStack::UpdateImagePlaneBits(aw::Reference<ilSmartImage>& above, aw::Re
 
 aw::Reference<ilSPMemoryImg> LayerStack::GetUpdateImagePlaneBits(bool showSelection)
 {
+    // A live transform preview resampled only where the display looked is made whole first.
+    CoverProxy(m_canvasBounds);
     GetCurrentLayerPainter();
     aw::Reference<ilSmartImage> below, above;
     MakeBelow(below);
@@ -482,6 +484,9 @@ ilSPMemoryImg* LayerStack::GetUpdateImage(bool render)
 {
     if (!m_virtualFrameBuffer)
         wrapSharedDisplayBuffer();
+    // The display moved during a live transform preview: the part it shows now is resampled.
+    if (ilTile view; m_inProxy && ProxyViewRegion(view))
+        CoverProxy(view);
     ilTile r = ilTileUnion(*GetUpdateRegion(), m_frameBufferRegion);
     if (!r.empty() && m_currentLayer) {
         if (!PaintCore.m_navigating && m_compositesSuspended <= 0 && !GetUpdateRegion()->empty()) {

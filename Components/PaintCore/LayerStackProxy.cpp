@@ -5,11 +5,15 @@
 #include "LayerStack.h"
 
 #include "Layer.h"
+#include "PaintCoreHost.h"
 #include "PaintOps.h"
+#include "ilTileUnion.h"
 #include "ilSPMemoryImg.h"
 #include "ilSmartImage.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 
 namespace {
 
@@ -138,13 +142,25 @@ void LayerStack::EndProxy()
 void LayerStack::ProxyXFormLayers(const LayerStackTransform& t, FilterMethod minify, FilterMethod magnify)
 {
     bool otherThanCurrent = false;
+    // The preview is resampled where the display shows the canvas; all of it without a display.
+    ilTile view;
+    const bool cut = ProxyViewRegion(view);
+    ilTile damaged(0, 0, 0, 0, 0, 1);
+    bool whole = !cut || !m_inProxy;
     if (m_inProxy) {
         for (int i = 0; i < m_proxiedLayerCount; ++i) {
             Layer* layer = GetLayerFromIndex(m_proxiedLayerIndices[i]);
             if (!layer)
                 continue;
             layer->SetLayerStackOffset(m_stackOffsetX, m_stackOffsetY);
+            layer->SetProxyRegion(cut ? &view : nullptr);
             layer->ProxyXForm(t, minify, magnify, false);
+            layer->SetProxyRegion(nullptr);
+            const ilTile& covered = layer->GetProxyCovered();
+            if (covered.empty())
+                whole = true;
+            else
+                damaged = ilTileUnion(damaged, ilTile(covered, m_canvasBounds));
             // The working image the painter drew into is gone; point it at the new one before
             // anything reads through it.
             if (layer == m_currentLayer)
@@ -162,8 +178,65 @@ void LayerStack::ProxyXFormLayers(const LayerStackTransform& t, FilterMethod min
     }
     GetCurrentLayerPainter();
     UpdateBrushClippingRect();
-    DamageRegion(m_canvasBounds);
+    // Only what was resampled is composited again: the rest of the canvas is not shown, and is
+    // resampled and composited when the display moves there (CoverProxy).
+    DamageRegion(whole ? m_canvasBounds : damaged);
     ForceUpdate();
+}
+
+bool LayerStack::ProxyViewRegion(ilTile& region)
+{
+    int width = 0, height = 0;
+    PaintCoreHost::displaySize(width, height);
+    if (width <= 0 || height <= 0 || m_canvasBounds.empty())
+        return false;
+    // The display's corners back through the view (a turned view shows a turned rectangle:
+    // its box), cut to the canvas, the only part the composites draw.
+    const float xs[2] = {0.0f, float(width)}, ys[2] = {0.0f, float(height)};
+    double x0 = DBL_MAX, y0 = DBL_MAX, x1 = -DBL_MAX, y1 = -DBL_MAX;
+    for (float sx : xs)
+        for (float sy : ys) {
+            float x = sx, y = sy;
+            ScreenToLayerStackCoords(x, y);
+            if (!std::isfinite(x) || !std::isfinite(y))
+                return false;
+            x0 = std::min(x0, double(x)), x1 = std::max(x1, double(x));
+            y0 = std::min(y0, double(y)), y1 = std::max(y1, double(y));
+        }
+    const ilTile& c = m_canvasBounds;
+    x0 = std::max(std::floor(x0) - 1.0, double(c.x));
+    y0 = std::max(std::floor(y0) - 1.0, double(c.y));
+    x1 = std::min(std::ceil(x1) + 1.0, double(c.x) + c.nx);
+    y1 = std::min(std::ceil(y1) + 1.0, double(c.y) + c.ny);
+    // A view away from the canvas shows none of it: a single pixel stands for the region.
+    if (x1 <= x0 || y1 <= y0)
+        region = ilTile(c.x, c.y, 0, 1, 1, 1);
+    else
+        region = ilTile(int(x0), int(y0), 0, int(x1 - x0), int(y1 - y0), 1);
+    return true;
+}
+
+void LayerStack::CoverProxy(const ilTile& region)
+{
+    if (!m_inProxy || !m_proxiedLayerIndices)
+        return;
+    bool otherThanCurrent = false;
+    ilTile damaged(0, 0, 0, 0, 0, 1);
+    for (int i = 0; i < m_proxiedLayerCount; ++i) {
+        Layer* layer = GetLayerFromIndex(m_proxiedLayerIndices[i]);
+        ilTile covered;
+        if (!layer || !layer->ProxyCover(region, covered))
+            continue;
+        damaged = ilTileUnion(damaged, ilTile(covered, m_canvasBounds));
+        otherThanCurrent = otherThanCurrent || layer != m_currentLayer;
+    }
+    if (otherThanCurrent) {
+        m_blendCache.Clear();
+        MakeBelow(m_belowComposite);
+        MakeAbove(m_aboveComposite, true);
+    }
+    if (!damaged.empty())
+        DamageRegion(damaged);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,14 +10,19 @@
 #include "Layer.h"
 
 #include "LayerImagesImpl.h"
+#include "NullPixel.h"
 #include "PageFunctions.h"
 #include "PaintCoreMath.h"
+#include "PolygonShader.h"
 #include "QuadSolver.h"
+#include "ResampleFilter.h"
+#include "ilAWTiledImage.h"
 #include "ilPage.h"
 #include "ilTileUnion.h"
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -119,6 +124,101 @@ void xformResample(ilSmartImage* source, const ilTile& rect, ilSmartImage* targe
     const int alpha[1] = {3};
     if (!b.empty())
         (void)target->copyTile3D(b.x, b.y, 0, b.nx, b.ny, 1, out.get(), b.x, b.y, 0, alpha);
+}
+
+// The cut live preview resamples the canvas a display shows grown by this many pixels, so that
+// small scrolls find their pixels already there.
+constexpr int kXformProxyMargin = 128;
+// Source texels read beyond the ones under the window's pixel centres: wider than any filter's
+// reach, so that the window's pixels come out as a whole-image resample gives them.
+constexpr int kXformSourceMargin = 4;
+
+// What xformResample gives in window (pixels of target, whose origin holds the transformed box's
+// corner) and nothing else: the same triangles, filter, source and destination rectangles as
+// the whole resample, the destination cut to window and the source cut to the texels the window
+// reads. 4-channel sources only. The target's bounds take the whole transformed box.
+void xformResampleWindow(ilSmartImage* source, const ilTile& rect, ilSmartImage* target, const ilTile& window)
+{
+    if (rect.nx < 1 || rect.ny < 1)
+        return;
+    const aw::vector<ResampleTriangle> triangles =
+        source->getTransformTriangles(float(rect.x), float(rect.y), float(rect.nx), float(rect.ny));
+    if (triangles.empty())
+        return;
+    const ResampleVertex& first = triangles[0].v[0];
+    float minU = float(first.u), maxU = minU, minV = float(first.v), maxV = minV;
+    float minX = float(first.x), maxX = minX, minY = float(first.y), maxY = minY;
+    for (const ResampleTriangle& t : triangles)
+        for (const ResampleVertex& p : t.v) {
+            minU = std::min(minU, float(p.u));
+            maxU = std::max(maxU, float(p.u));
+            minV = std::min(minV, float(p.v));
+            maxV = std::max(maxV, float(p.v));
+            minX = std::min(minX, float(p.x));
+            maxX = std::max(maxX, float(p.x));
+            minY = std::min(minY, float(p.y));
+            maxY = std::max(maxY, float(p.y));
+        }
+    const int u0 = PaintCoreMath::truncToInt(minU), v0 = PaintCoreMath::truncToInt(minV);
+    const ilTile reach(u0, v0, 0, PaintCoreMath::truncToInt(maxU + 0.5f) + 1 - u0,
+                       PaintCoreMath::truncToInt(maxV + 0.5f) + 1 - v0, 1);
+    const ilTile srcRect(reach, source->getBounds());
+    const int x0 = PaintCoreMath::truncToInt(minX), y0 = PaintCoreMath::truncToInt(minY);
+    const ilTile dstRect(x0, y0, 0, PaintCoreMath::truncToInt(maxX + 0.5f) + 1 - x0,
+                         PaintCoreMath::truncToInt(maxY + 0.5f) + 1 - y0, 1);
+    if (srcRect.nx <= 0 || srcRect.ny <= 0 || dstRect.nx <= 0 || dstRect.ny <= 0)
+        return;
+    target->AddToBounds_(dstRect);
+    const ilTile dst(dstRect, window);
+    if (dst.nx <= 0 || dst.ny <= 0)
+        return;
+
+    // The texels under the window: its corners taken back through the (affine) map of the
+    // first triangle. A map that cannot be inverted reads the whole source rectangle.
+    ilTile src = srcRect;
+    const ResampleVertex &a = triangles[0].v[0], &b = triangles[0].v[1], &c = triangles[0].v[2];
+    const double det = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+    if (std::fabs(det) > 1e-9) {
+        const auto back = [&](double x, double y, double& u, double& v) {
+            const double s = ((x - a.x) * (c.y - a.y) - (c.x - a.x) * (y - a.y)) / det;
+            const double t = ((b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y)) / det;
+            u = a.u + s * (b.u - a.u) + t * (c.u - a.u);
+            v = a.v + s * (b.v - a.v) + t * (c.v - a.v);
+        };
+        const double xs[2] = {double(dst.x), double(dst.x) + dst.nx};
+        const double ys[2] = {double(dst.y), double(dst.y) + dst.ny};
+        double lowU = DBL_MAX, highU = -DBL_MAX, lowV = DBL_MAX, highV = -DBL_MAX;
+        for (double x : xs)
+            for (double y : ys) {
+                double u = 0.0, v = 0.0;
+                back(x, y, u, v);
+                lowU = std::min(lowU, u), highU = std::max(highU, u);
+                lowV = std::min(lowV, v), highV = std::max(highV, v);
+            }
+        const double limit = 1.0e9;
+        if (lowU > -limit && highU < limit && lowV > -limit && highV < limit) {
+            const int su = int(std::floor(lowU)) - kXformSourceMargin, sv = int(std::floor(lowV)) - kXformSourceMargin;
+            const ilTile under(su, sv, 0, int(std::ceil(highU)) + kXformSourceMargin + 1 - su,
+                               int(std::ceil(highV)) + kXformSourceMargin + 1 - sv, 1);
+            src = ilTile(under, srcRect);
+        }
+    }
+    if (src.nx <= 0 || src.ny <= 0)
+        return;
+
+    aw::Reference<ResampleFilter> filter = source->createResampleFilter();
+    filter->setWrapMode(ResampleFilter::eClampToEdge);
+    aw::Reference<ilAWTiledImage> from(new ilAWTiledImage(src, NullPixel));
+    (void)from->copyFromSmartImage(source, src);
+    aw::Reference<ilAWTiledImage> to(new ilAWTiledImage(dst, NullPixel));
+    aw::Reference<PolygonShader> shader(new PolygonShader());
+    if (!shader->init(aw::Reference<ilImage>(from.get()), src, aw::Reference<ilImage>(to.get()), dst))
+        return;
+    if (shader->beginDraw(0, 0, false, filter) == ilStatusBadInput)
+        return;
+    shader->drawCoordTriangles(PolygonShader::sCentredOnHalves(triangles));
+    shader->endDraw();
+    (void)to->copyToSmartImage(target, dst);
 }
 
 void xformFlipH(ilSPMemoryImg& page) { page.HorizontalFlip(); }
@@ -295,6 +395,8 @@ void Layer::EndProxy(bool)
     m_proxyColor = nullptr;
     m_proxyStencil = nullptr;
     m_proxyOutput = nullptr;
+    m_proxyCut = false;
+    m_proxyCovered = ilTile(0, 0, 0, 0, 0, 1);
     m_inProxy = false;
 }
 
@@ -330,12 +432,49 @@ void Layer::ProxyXForm(LayerStackTransform t, FilterMethod minify, FilterMethod 
     // The resampler puts the transformed box at the output's origin; the offset below places it.
     ilImage* saved = m_savedColor ? m_savedColor.get() : working;
     m_proxyOutput = new ilSmartImage(saved->getFill());
-    xformResample(working, pb, m_proxyOutput.get());
-    replaceColorImage(m_proxyOutput.get(), true);
-
     m_offsetX = float(m_proxyShiftX) + m_pivotX - (m_pivotX - m_proxySavedOffsetX) * t.scaleX + t.offsetX;
     m_offsetY = float(m_proxyShiftY) + m_pivotY - (m_pivotY - m_proxySavedOffsetY) * t.scaleY + t.offsetY;
+    // With a display's region, only what it shows is resampled now (the preview's cost follows
+    // the screen, not the layer); ProxyCover resamples more when the display moves.
+    m_proxySource = pb;
+    m_proxyCut = m_proxyRegionSet && working->getNumChans() == 4 && !pb.empty();
+    if (m_proxyCut) {
+        (void)proxyResampleAround(m_proxyRegion);
+    } else if (!pb.empty()) {
+        xformResample(working, pb, m_proxyOutput.get());
+    }
+    replaceColorImage(m_proxyOutput.get(), true);
     SetStencilCompositeDirty(true);
+}
+
+void Layer::SetProxyRegion(const ilTile* region)
+{
+    m_proxyRegionSet = region != nullptr;
+    m_proxyRegion = region ? *region : ilTile(0, 0, 0, 0, 0, 1);
+}
+
+ilTile Layer::proxyResampleAround(const ilTile& region)
+{
+    const ilTile covered(region.x - kXformProxyMargin, region.y - kXformProxyMargin, 0,
+                         region.nx + 2 * kXformProxyMargin, region.ny + 2 * kXformProxyMargin, 1);
+    // In the output's pixels, one more pixel for the offset's rounding, out to whole pages.
+    ilTile window(covered.x - getXOffset() - 1, covered.y - getYOffset() - 1, 0, covered.nx + 2, covered.ny + 2, 1);
+    SnapOutTile_(window);
+    if (ilSmartImage* working = m_proxyColor.get())
+        xformResampleWindow(working, m_proxySource, m_proxyOutput.get(), window);
+    m_proxyCovered = covered;
+    return covered;
+}
+
+bool Layer::ProxyCover(const ilTile& region, ilTile& covered)
+{
+    if (!m_inProxy || !m_proxyCut || !m_proxyOutput || m_colorImage.get() != m_proxyOutput.get() || region.empty())
+        return false;
+    if (m_proxyCovered.contains(region))
+        return false;
+    covered = proxyResampleAround(region);
+    SetStencilCompositeDirty(true);
+    return true;
 }
 
 void Layer::ProxyDeform(const Rect8f& quad, FilterMethod filter, int perspective, double biasU, double biasV)
@@ -348,6 +487,7 @@ void Layer::ProxyDeform(const Rect8f& quad, FilterMethod filter, int perspective
     aw::Reference<ilSmartImage> deformed(
         getDeformedImage(m_proxyColor.get(), quad, filter, perspective, biasU, biasV));
     m_proxyOutput = deformed;
+    m_proxyCut = false;
     replaceColorImage(deformed.get(), true);
 }
 

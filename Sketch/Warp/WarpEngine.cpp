@@ -9,6 +9,7 @@
 #include "awOSStopWatch.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -84,6 +85,34 @@ float meshBiased(float value, float bias)
     return value;
 }
 
+
+// The texture coordinates of the bias points handed out (getBiasPosition), with the quad they
+// were found on. A warp state keeps the bias as that point; finding its coordinate again through
+// the grid's cells gives one a hair off (the point was rounded to floats, the cells are bilinear
+// pieces of the map), and a bias a hair off bakes a slightly different warp. setBias takes the
+// remembered coordinate back when the point and the quad are the very ones, so an undone and
+// redone warp bakes the same bytes. The last kWarpBiasMemoSize points; main thread only.
+struct WarpBiasMemo {
+    PointFlt corners[4];
+    PointFlt point;
+    float u = 0.0f, v = 0.0f;
+    bool used = false;
+};
+constexpr std::size_t kWarpBiasMemoSize = 64;
+std::array<WarpBiasMemo, kWarpBiasMemoSize> s_warpBiasMemos;
+std::size_t s_warpBiasMemoNext = 0;
+
+bool warpBiasSamePoint(const PointFlt& a, const PointFlt& b) { return a.x == b.x && a.y == b.y; }
+
+bool warpBiasMemoMatches(const WarpBiasMemo& m, const PointFlt (&corners)[4], const PointFlt& point)
+{
+    if (!m.used || !warpBiasSamePoint(m.point, point))
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (!warpBiasSamePoint(m.corners[i], corners[i]))
+            return false;
+    return true;
+}
 } // namespace
 
 WarpEngine::WarpEngine() { setResampleFilter(eNearest, 4, 4); }
@@ -493,6 +522,18 @@ bool WarpEngine::getBiasPosition(PointFlt& point)
     if (!getPointFromUV(m_biasU, m_biasV, p, true))
         return false;
     point = PointFlt(p.x, p.y, 0.0f);
+    PointFlt corners[4];
+    if (getBoundaryPoints(corners[0], corners[1], corners[2], corners[3])) {
+        for (const WarpBiasMemo& m : s_warpBiasMemos)
+            if (warpBiasMemoMatches(m, corners, point) && m.u == m_biasU && m.v == m_biasV)
+                return true;
+        WarpBiasMemo& m = s_warpBiasMemos[s_warpBiasMemoNext];
+        s_warpBiasMemoNext = (s_warpBiasMemoNext + 1) % kWarpBiasMemoSize;
+        std::copy(corners, corners + 4, m.corners);
+        m.point = point;
+        m.u = m_biasU, m.v = m_biasV;
+        m.used = true;
+    }
     return true;
 }
 
@@ -500,7 +541,18 @@ bool WarpEngine::setBias(const PointFlt& point, float& u, float& v, bool applyNo
 {
     u = v = 0.0f;
     const bool rebuilt = rebuildDirtyGrid();
-    if (!getUVFromPoint(Point2(point.x, point.y), u, v, true))
+    bool remembered = false;
+    PointFlt corners[4];
+    if (m_rows >= 2 && m_columns >= 2 && getBoundaryPoints(corners[0], corners[1], corners[2], corners[3]))
+        for (std::size_t k = 0; k < kWarpBiasMemoSize && !remembered; ++k) {
+            // The newest first: the same point on the same quad may have shown another bias.
+            const WarpBiasMemo& m = s_warpBiasMemos[(s_warpBiasMemoNext + kWarpBiasMemoSize - 1 - k) % kWarpBiasMemoSize];
+            if (warpBiasMemoMatches(m, corners, point)) {
+                u = m.u, v = m.v;
+                remembered = true;
+            }
+        }
+    if (!remembered && !getUVFromPoint(Point2(point.x, point.y), u, v, true))
         return false;
     if (std::fabs(u - m_biasU) <= awLinear::epsilonTolFlt && std::fabs(v - m_biasV) <= awLinear::epsilonTolFlt) {
         if (rebuilt)

@@ -163,6 +163,13 @@ private:
     aw::Reference<ilSIDImage> m_sample;
     aw::Reference<ilAWTiledImage> m_output;
     ilTile m_outputTile; // where m_output was drawn and written into the layer
+    // The drag's renders reuse one output: its tiles keep their memory from step to step (only
+    // what the last step drew is cleared), where a new output would make and fill every tile
+    // again. Reserved over m_scratchReserve; made anew when a render reaches beyond it, and
+    // dropped by a render out of interaction.
+    aw::Reference<ilAWTiledImage> m_scratch;
+    ilTile m_scratchReserve;
+    int m_scratchChannels = 0;
     bool m_gridDirty = false;
     bool m_outputDirty = false;
     bool m_inInteraction = false;

@@ -8,6 +8,7 @@
 #include "PolygonShader.h"
 #include "WarpEngine.h"
 #include "ilAWTiledImage.h"
+#include "ilPage.h"
 #include "ilSmartImage.h"
 
 #include "awOSStopWatch.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -85,6 +87,36 @@ std::vector<ilTile> warpOutside(const ilTile& a, const ilTile& b)
 }
 
 bool warpIsPaged(ilImage* image) { return image && image->getClassNum() == ilSmartImage::kClassNumber; }
+
+// A drag's output is reserved this far around the render, so that the next steps fit in it.
+constexpr int kWarpScratchMargin = 256;
+constexpr int kWarpTileSide = 128;
+
+// rect of a render's output back to transparent (zero bytes), keeping each tile's memory: the
+// next pass finds the tiles ready and draws into them without making and filling them again.
+void warpClearKeepingTiles(ilAWTiledImage* image, const ilTile& rect, int pixelBytes)
+{
+    if (rect.empty())
+        return;
+    const int tx0 = rect.x >> 7, ty0 = rect.y >> 7;
+    const int tx1 = (rect.x + rect.nx - 1) >> 7, ty1 = (rect.y + rect.ny - 1) >> 7;
+    static_assert(kWarpTileSide == 1 << 7, "tiles of 128 pixels");
+    for (int ty = ty0; ty <= ty1; ++ty)
+        for (int tx = tx0; tx <= tx1; ++tx) {
+            ilLockRequest request;
+            request.x = tx * kWarpTileSide;
+            request.y = ty * kWarpTileSide;
+            if (image->lockPageSet(&request, 0, 1) == ilStatusOK && request.page && request.page->getData()) {
+                const ilTile part(rect, ilTile(request.x, request.y, 0, kWarpTileSide, kWarpTileSide, 1));
+                auto* data = static_cast<unsigned char*>(request.page->getData());
+                for (int y = part.y; y < part.y + part.ny; ++y)
+                    std::memset(data + (std::size_t(y - request.y) * kWarpTileSide + std::size_t(part.x - request.x)) *
+                                           std::size_t(pixelBytes),
+                                0, std::size_t(part.nx) * std::size_t(pixelBytes));
+            }
+            image->unlockPageSet(&request, 1);
+        }
+}
 
 } // namespace
 
@@ -165,7 +197,24 @@ bool WarpEngine::doWarp(ilTile& tile)
         return false;
 
     const aw::Reference<ResampleFilter> filter = _ensureCreateResampleFilter();
-    const aw::Reference<ilAWTiledImage> output(new ilAWTiledImage(tile, warpTransparentPixel(sample->getNumChans())));
+    const int channels = sample->getNumChans();
+    const int pixelBytes = channels == 1 ? 1 : 4;
+    aw::Reference<ilAWTiledImage> output;
+    if (m_inInteraction && m_scratch && m_output.get() == m_scratch.get() && m_scratchChannels == channels &&
+        m_scratchReserve.contains(tile)) {
+        // The last step's render is cleared; every tile it drew keeps its memory.
+        output = m_scratch;
+        warpClearKeepingTiles(output.get(), m_outputTile, pixelBytes);
+    } else if (m_inInteraction) {
+        m_scratchReserve = ilTile(tile.x - kWarpScratchMargin, tile.y - kWarpScratchMargin, 0,
+                                  tile.nx + 2 * kWarpScratchMargin, tile.ny + 2 * kWarpScratchMargin, 1);
+        output = new ilAWTiledImage(m_scratchReserve, warpTransparentPixel(channels));
+        m_scratch = output;
+        m_scratchChannels = channels;
+    } else {
+        m_scratch = nullptr;
+        output = new ilAWTiledImage(tile, warpTransparentPixel(channels));
+    }
     PolygonShader shader;
     if (!shader.init(aw::Reference<ilImage>(sample.get()), m_sampleTile, aw::Reference<ilImage>(output.get()), tile))
         return false;

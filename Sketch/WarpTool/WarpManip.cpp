@@ -736,8 +736,13 @@ void WarpManip::update(TpWarpCommandState& state)
     {
         WarpRedrawBlock block(m_viewer);
         const bool open = isOpen() && m_engine != nullptr;
-        if (!open)
+        if (!open) {
+            // The state holds the bias as the point the drag's (coarse) grid showed it at: it is
+            // found again on that grid, which gives back the very texture coordinate, where the
+            // baked grid's cells would give one a little off and bake another warp.
             m_engine = std::make_unique<WarpEngine>();
+            m_engine->setInInteraction(true);
+        }
         (void)state.restore(m_engine.get());
         if (open) {
             const PointFlt& p01 = state.boundaryPoint(0);

@@ -249,6 +249,88 @@ TEST_F(LayerStackProxy, APreviewDabShowsAndLeavesTheLayerAsItWas)
     EXPECT_EQ(proxyScreen(stack.get()), before);
 }
 
+// A turned and scaled layer larger than the display: the live preview is resampled where the
+// display shows the canvas (and a margin), pixel for pixel as a preview of the whole layer gives
+// it; the part a moved display shows is resampled when the display is next drawn, and a full
+// composite makes the preview whole. The layer comes back unchanged.
+TEST_F(LayerStackProxy, ALivePreviewIsResampledWhereTheDisplayLooks)
+{
+    stack = newStack(1024, 768);
+    host->setDisplaySize(160, 120);
+    const auto pattern = [](int x, int y) {
+        return 0xFF000000u | (static_cast<std::uint32_t>(x * 7) & 0xFFu) |
+               ((static_cast<std::uint32_t>(y * 13) & 0xFFu) << 8) | (static_cast<std::uint32_t>((x ^ y) & 0xFF) << 16);
+    };
+    Layer* layer = addLayer(stack.get(), ilTile(0, 0, 0, 1024, 768, 1), pattern);
+    ASSERT_NE(layer, nullptr);
+    const std::vector<std::uint32_t> before = readAll(layer->GetImage());
+    LayerStackTransform t;
+    t.scaleX = t.scaleY = 1.3f;
+    t.rotation = 30.0f;
+    t.offsetX = 7.0f;
+    t.RegenMatrix();
+
+    // The whole preview, as a layer without a display draws it.
+    ProxyParameters whole(ProxyParameters::eScopeWholeLayers, ProxyParameters::eImagesLayer);
+    int index = -2;
+    stack->BeginProxy(whole, 1, &index);
+    layer->ProxyXForm(t, eFilterPoint, eFilterPoint, false);
+    EXPECT_TRUE(layer->GetProxyCovered().empty());
+    const int wholeX = layer->getXOffset(), wholeY = layer->getYOffset();
+    const std::vector<std::uint32_t> all = readAll(layer->GetImage());
+    const int allWidth = layer->GetImage()->getWidth();
+    stack->EndProxy();
+    ASSERT_EQ(readAll(layer->GetImage()), before);
+
+    // The preview a canvas pixel shows, whole or cut.
+    const auto wholeAt = [&](int x, int y) {
+        const int ox = x - wholeX, oy = y - wholeY;
+        if (ox < 0 || oy < 0 || ox >= allWidth || std::size_t(oy) * allWidth + ox >= all.size())
+            return 0u;
+        return all[std::size_t(oy) * allWidth + ox];
+    };
+    const auto cutAt = [&](int x, int y) { return proxyCanvasPixel(layer, x, y); };
+    const auto sameOver = [&](const ilTile& area) {
+        int differing = 0;
+        for (int y = area.y; y < area.y + area.ny; y += 3)
+            for (int x = area.x; x < area.x + area.nx; x += 3)
+                differing += cutAt(x, y) != wholeAt(x, y);
+        return differing;
+    };
+
+    ProxyParameters cut(ProxyParameters::eScopeWholeLayers, ProxyParameters::eImagesLayer);
+    stack->BeginProxy(cut, 1, &index);
+    stack->ProxyXFormLayers(t, eFilterPoint, eFilterPoint);
+    EXPECT_EQ(layer->getXOffset(), wholeX);
+    EXPECT_EQ(layer->getYOffset(), wholeY);
+    const ilTile covered = layer->GetProxyCovered();
+    EXPECT_TRUE(covered.contains(ilTile(0, 0, 0, 160, 120, 1)));
+    EXPECT_FALSE(covered.contains(ilTile(0, 0, 0, 1024, 768, 1)));
+    EXPECT_EQ(sameOver(ilTile(0, 0, 0, 160, 120, 1)), 0);
+    EXPECT_EQ(layer->GetImage()->getWidth(), allWidth) << "the bounds are the whole transformed box";
+    ASSERT_NE(wholeAt(800, 600), 0u);
+    EXPECT_EQ(cutAt(800, 600), 0u) << "not resampled: the display does not show it";
+
+    // The display moves to (700, 500): its next drawing resamples what it shows.
+    LayerStackTransform view;
+    view.offsetX = 700.0f;
+    view.offsetY = 500.0f;
+    view.RegenMatrix();
+    stack->SetTransform(view);
+    (void)stack->GetUpdateImage(false);
+    EXPECT_TRUE(layer->GetProxyCovered().contains(ilTile(700, 500, 0, 160, 120, 1)));
+    EXPECT_EQ(sameOver(ilTile(700, 500, 0, 160, 120, 1)), 0);
+    EXPECT_EQ(proxyScreenPixel(stack.get(), 800, 600), wholeAt(800, 600)) << "composited";
+
+    // A full composite shows the whole preview.
+    (void)stack->GetCompositeImage();
+    EXPECT_EQ(sameOver(ilTile(0, 0, 0, 1024, 768, 1)), 0);
+
+    stack->EndProxy();
+    EXPECT_EQ(readAll(layer->GetImage()), before);
+    host->setDisplaySize(1920, 1280);
+}
+
 TEST_F(LayerStackProxy, TransformsForGoodMoveTheListedLayersOnly)
 {
     stack = newStack(100, 40);

@@ -25,7 +25,10 @@
 #include "TpSketchDocument.h"
 #include "TpSketchToolManager.h"
 #include "TpTransformLayerCommand.h"
+#include "TpXFormMatrix.h"
 
+#include "Layer.h"
+#include "LayerStack.h"
 #include "LayerTextObj.h"
 #include "PaintManager.h"
 #include "PntUndoList.h"
@@ -438,6 +441,78 @@ TEST_F(TpTransformLayerToolTest, TheCommitFiltersFollowTheXScale)
         EXPECT_EQ(xform()->lastReduceFilter(), row.reduce);
         EXPECT_EQ(xform()->lastEnlargeFilter(), row.enlarge);
         EXPECT_EQ(groupName(-1), "TransformLayerCommit");
+    }
+}
+
+// The live preview is resampled only where the view shows the canvas; the commit resamples the
+// saved pixels, whatever part the preview showed: a view showing the whole canvas, one zoomed in
+// on a corner of the layer, and one scrolled between the drags all commit the same bytes at the
+// same offset.
+TEST_F(TpTransformLayerToolTest, TheCommitIsTheSameWhateverPartThePreviewShowed)
+{
+    struct View {
+        const char* name;
+        float zoom, offsetX, offsetY;
+        bool scrollBetweenDrags;
+    };
+    const View views[] = {{"whole canvas", 1.0f, 0.0f, 0.0f, false},
+                          {"zoomed in on the layer's corner", 4.0f, 1200.0f, 240.0f, false},
+                          {"zoomed in, scrolled between the drags", 4.0f, 1200.0f, 240.0f, true}};
+    std::vector<unsigned char> expected;
+    float expectedX = 0.0f, expectedY = 0.0f;
+    for (const View& v : views) {
+        SCOPED_TRACE(v.name);
+        if (!expected.empty()) {
+            stopTools();
+            ToolCanvasFixture::TearDown();
+            makeCanvas(kWidth, kHeight);
+            startTools();
+        }
+        paintLayer(300, 60, 200, 100);
+        const auto look = [](float zoom, float x, float y) {
+            LayerStackTransform t;
+            t.scaleX = t.scaleY = zoom;
+            t.offsetX = x, t.offsetY = y;
+            t.RegenMatrix();
+            PaintCore.SetLayerStackTransform(t, PaintManager::kCurrentSlot);
+        };
+        look(v.zoom, v.offsetX, v.offsetY);
+        view->OurDrawPixels(ilTile(0, 0, 0, kWidth, kHeight, 1));
+        // A turn, then a turn and a scale, as two drags give them (the matrices given, so that
+        // every view shows the same transform).
+        start(500, 120);
+        xform()->getCurrentLayerOffset();
+        xform()->beginManipulation(true);
+        ASSERT_TRUE(xform()->inProxy());
+        const float px = xform()->pivotX(), py = xform()->pivotY();
+        xform()->updateProxy(TpXFormMatrix::rotateMatrix(px, py, 30.0f));
+        view->OurDrawPixels(ilTile(0, 0, 0, kWidth, kHeight, 1));
+        Layer* layer = PaintCore.GetCurrentLayerStackPtr_Private_()->GetCurrentLayerPtr();
+        if (v.zoom > 1.0f) {
+            EXPECT_FALSE(layer->GetProxyCovered().contains(ilTile(0, 0, 0, kWidth, kHeight, 1)))
+                << "only the part shown is resampled";
+        }
+        if (v.scrollBetweenDrags) {
+            look(v.zoom, v.offsetX + 500.0f, v.offsetY + 100.0f);
+            view->OurDrawPixels(ilTile(0, 0, 0, kWidth, kHeight, 1));
+        }
+        xform()->updateProxy(TpXFormMatrix::rotateMatrix(px, py, 50.0f) * TpXFormMatrix::scaleMatrix(px, py, 1.4f, 1.2f));
+        view->OurDrawPixels(ilTile(0, 0, 0, kWidth, kHeight, 1));
+        xform()->endManipulation();
+        look(1.0f, 0.0f, 0.0f);
+        leaveTool();
+        ASSERT_EQ(groupName(-1), "TransformLayerCommit");
+        const std::vector<unsigned char> committed = layerBytes(0, 0, kWidth, kHeight);
+        float x = 0.0f, y = 0.0f;
+        layerOffset(x, y);
+        if (expected.empty()) {
+            expected = committed;
+            expectedX = x, expectedY = y;
+            continue;
+        }
+        EXPECT_EQ(committed, expected);
+        EXPECT_EQ(x, expectedX);
+        EXPECT_EQ(y, expectedY);
     }
 }
 

@@ -275,10 +275,44 @@ TEST_F(WarpEngineRender, RecordedStateShowsTheSameWarpAgain)
     ilTile againTile;
     ASSERT_TRUE(again.doWarp(againTile));
     EXPECT_EQ(againTile, tile);
-    EXPECT_NEAR(again.biasU(), engine.biasU(), 1e-5);
-    EXPECT_NEAR(again.biasV(), engine.biasV(), 1e-5);
+    // The state keeps the bias as a point; the very coordinate it showed comes back.
+    EXPECT_EQ(again.biasU(), engine.biasU());
+    EXPECT_EQ(again.biasV(), engine.biasV());
     EXPECT_EQ(shownPixels(), warped);
     ASSERT_TRUE(again.bakeWarp(false));
+    EXPECT_EQ(shownPixels(), original);
+}
+
+// A drag's renders draw into one output, clearing only what the step before drew: whatever the
+// quads before it, each step shows what a fresh engine renders for its quad, and nothing of a
+// larger quad before it is left.
+TEST_F(WarpEngineRender, EachDragStepShowsWhatAFreshRenderShows)
+{
+    beginOnContent();
+    const float quads[][8] = {{-30, 290, -40, -35, 300, -20, 310, 300},
+                              {20, 280, 5, 0, 250, 30, 290, 260},
+                              {60, 200, 50, 60, 180, 40, 200, 190},
+                              {400, 400, 380, 350, 450, 360, 460, 420}};
+    for (const auto& q : quads) {
+        SCOPED_TRACE(q[0]);
+        engine.setBoundaryPoints(renderPt(q[0], q[1]), renderPt(q[2], q[3]), renderPt(q[4], q[5]),
+                                 renderPt(q[6], q[7]));
+        ilTile tile;
+        ASSERT_TRUE(engine.doWarp(tile));
+        const std::vector<std::uint32_t> shown = shownPixels();
+
+        WarpEngine fresh;
+        fresh.setInInteraction(true);
+        fresh.setSampleTile(engine.getSampleTile());
+        fresh.setSampleImage(engine.getSampleImage());
+        fresh.setBoundaryPoints(renderPt(q[0], q[1]), renderPt(q[2], q[3]), renderPt(q[4], q[5]),
+                                renderPt(q[6], q[7]));
+        ilTile freshTile;
+        ASSERT_TRUE(fresh.doWarp(freshTile));
+        EXPECT_EQ(freshTile, tile);
+        EXPECT_EQ(shownPixels(), shown);
+    }
+    ASSERT_TRUE(engine.bakeWarp(false));
     EXPECT_EQ(shownPixels(), original);
 }
 

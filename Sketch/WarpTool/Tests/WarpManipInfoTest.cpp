@@ -235,6 +235,59 @@ TEST_F(WarpManipInfoTest, TheOutlineIsPaintedOffscreenAndLeavesTheDrawingAlone)
     PaintUndoList()->FlushUndoDatabase();
 }
 
+// On a display of two pixels a point the window's rectangle comes in pixels (400 by 300 points,
+// 800 by 600 pixels): the outline's picture covers all of it, its edges lie at the quad's pixels
+// also beyond the first 400 by 300 (a picture sized in points would show a quarter of a large
+// quad), and the centre marker sits at the middle of the pixels.
+class WarpManipInfoScale2Test : public WarpManipInfoTest {
+protected:
+    void SetUp() override
+    {
+        makeCanvas(400, 300, 2.0f);
+        setView(0, 0);
+        controller->setWindowRectangle(0, 0, 800, 600);
+        viewer = controller->getLayerStackViewer();
+        ASSERT_NE(viewer, nullptr);
+    }
+};
+
+TEST_F(WarpManipInfoScale2Test, TheOutlineCoversTheWindowInPixels)
+{
+    ASSERT_EQ(view->widthInPixel(), 800);
+    RectBoundaryManipInfo outline;
+    outline.viewer = viewer;
+    outline.setPoints({100, 100, 0}, {700, 100, 0}, {700, 500, 0}, {100, 500, 0});
+    outline.centreImage = picture(9);
+    outline.centreShown = true;
+    outline.update(false);
+    ASSERT_TRUE(outline.outlineImage);
+    EXPECT_EQ(outline.outlineImage->getWidth(), 800);
+    EXPECT_EQ(outline.outlineImage->getHeight(), 600);
+    const int w = outline.outlineImage->getWidth();
+    const auto* p = static_cast<const std::uint8_t*>(outline.outlineImage->getDataPtr());
+    auto alpha = [&](int x, int y) { return p[(static_cast<std::size_t>(y) * w + x) * 4 + 3]; };
+    // Each edge is painted where it lies, the far ones beyond the points' extent included.
+    const struct {
+        int x, y, dx, dy;
+    } edges[] = {{400, 100, 0, 1}, {700, 300, 1, 0}, {400, 500, 0, 1}, {100, 300, 1, 0}, {650, 500, 0, 1}};
+    for (const auto& e : edges) {
+        SCOPED_TRACE(testing::Message() << e.x << ", " << e.y);
+        int painted = 0;
+        for (int d = -3; d <= 3; ++d)
+            painted += alpha(e.x + d * e.dx, e.y + d * e.dy) > 0;
+        EXPECT_GT(painted, 0);
+    }
+    EXPECT_EQ(alpha(400, 300), 0);
+    EXPECT_EQ(alpha(600, 400), 0);
+    // The overlay spans the quad's pixels; the centre marker the pixels' middle.
+    EXPECT_EQ(outline.boundary(true), ilTile(100, 100, 0, 600, 400, 1));
+    ASSERT_NE(outline.centreOverlayId, 0u);
+    const Shown centre = shown(outline.centreOverlayId);
+    EXPECT_EQ(centre.x, 400 - 4);
+    EXPECT_EQ(centre.y, 300 - 4);
+    outline.remove(false);
+}
+
 TEST_F(WarpManipInfoTest, WithEveryStackSlotTakenNoOutlineIsPaintedIntoTheDrawing)
 {
     const int stack = PaintCore.GetCurrentLayerStack();

@@ -311,10 +311,29 @@ TEST_F(WarpManipTest, TwoDragsAndOKMakeOneCommandThatUndoesAndRedoes)
     EXPECT_FALSE(manip->isReady());
     EXPECT_LE(maxDifference(layerBytes(), original), 1);
     manip->update(*command->after());
-    // The stored state keeps the bias as a point, whose texture coordinate is found again on the
-    // mesh: the redo may differ from the commit by one step in a few pixels.
-    EXPECT_LE(maxDifference(layerBytes(), committed), 1);
-    EXPECT_GT(maxDifference(layerBytes(), original), 1);
+    // The stored state keeps the bias as a point; its texture coordinate is found again on the
+    // grid it was taken from, and the redo bakes the committed warp byte for byte.
+    EXPECT_EQ(maxDifference(layerBytes(), committed), 0);
+}
+
+TEST_F(WarpManipTest, AWarpWithAMovedBiasRedoesToTheCommittedBytes)
+{
+    open();
+    drag(kX, kY, kX + 30, kY + 20);
+    drag(kX + kSide / 2, kY + kSide / 2, kX + kSide / 2 + 40, kY + kSide / 2 - 25);
+    ASSERT_GT(manip->biasU(), 0.6f);
+    drag(kX + kSide, kY + kSide, kX + kSide - 40, kY + kSide + 10);
+    const awLinear::PointFlt ok = okAt();
+    click(ok.x, ok.y);
+    manip->exit(true);
+    const std::vector<unsigned char> committed = layerBytes();
+    ASSERT_EQ(groups(), 1);
+    auto* command = dynamic_cast<TpWarpCommand*>(undo()->getGroup(-1)->getCommand(0));
+    ASSERT_NE(command, nullptr);
+    manip->update(*command->before());
+    EXPECT_LE(maxDifference(layerBytes(), original), 1);
+    manip->update(*command->after());
+    EXPECT_EQ(maxDifference(layerBytes(), committed), 0);
 }
 
 TEST_F(WarpManipTest, PressedOnOKAndReleasedElsewhereDoesNothing)
