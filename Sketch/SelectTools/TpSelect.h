@@ -214,6 +214,8 @@ public:
     bool floatAfterSelect() const { return m_floatAfterSelect; }
     void setFloatAfterSelect(bool on) { m_floatAfterSelect = on; }
     bool floatingMoved() const { return m_floatingMoved; }
+    // A puck operation's release sets it: the put-down resamples and merges.
+    void setFloatingMoved(bool moved) { m_floatingMoved = moved; }
     TpTransformPuck& transformPuck() { return *m_transformPuck; }
     TpSelectionPuck& selectionPuck() { return *m_selectionPuck; }
     awUndo::Group* undoGroup() const { return m_undoGroup; }
