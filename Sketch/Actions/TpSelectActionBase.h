@@ -38,12 +38,6 @@ public:
     virtual void executeSelectAll();
     virtual void executeCrop();
 
-    // The tool's state at the run's first event; false when none was kept.
-    bool gestureStart(TpSelectRole::GestureStart& start) const
-    {
-        start = m_start;
-        return m_hasStart;
-    }
     awDictionary* properties() override;
     void setProperties(awDictionary* properties) override;
     // The segment cut off keeps the run's start state; the next run keeps its own.
