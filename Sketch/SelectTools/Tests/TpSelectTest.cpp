@@ -31,6 +31,9 @@
 #include "awUndoManager.h"
 #include "awActionIO.h"
 #include "awActionList.h"
+#include "awDictionary.h"
+#include "awNumberValue.h"
+#include "awStringValue.h"
 #include "awPlaybackManager.h"
 #include "awPlaybackStats.h"
 #include "awTestTempFolder.h"
@@ -44,6 +47,7 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1685,3 +1689,44 @@ TEST_P(TpSelectCropReplayTest, ARecordedCropReplaysToTheSameBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(PickedDuringOrBefore, TpSelectCropReplayTest, testing::Bool());
+
+// A recording is outside input: the start state of a run is taken only when its float-after-select
+// key is a number, and offsets beyond the pucks' reach are held to it (twice the base radius).
+TEST_F(TpRectSelectTest, ARecordedStartStateIsReadOnlyWhenWellFormedAndHeldToThePucksReach)
+{
+    struct Case {
+        const char* what;
+        bool numberKey;
+        int offset;
+        bool floatAfter;
+        int transformX, selectionY;
+    };
+    const int reach = 2 * TpPuck::displayFactor() * rect()->transformPuck().baseRadius();
+    const Case cases[] = {
+        {"well formed", true, 25, false, 25, -25},
+        {"offsets beyond reach", true, 100000, false, reach, -reach},
+        {"the key as text", false, 25, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TpRectSelect* s = rect();
+        s->setFloatAfterSelect(true);
+        s->transformPuck().setOffset(0, 0);
+        s->selectionPuck().setOffset(0, 0);
+        auto* properties = new awDictionary;
+        properties->retain();
+        if (c.numberKey)
+            properties->setValueForKey(L"floatAfterSelect", new awNumberValue(false));
+        else
+            properties->setValueForKey(L"floatAfterSelect", new awStringValue(awString::IString(L"no")));
+        properties->setValueForKey(L"transformPuckOffsetX", new awNumberValue(c.offset));
+        properties->setValueForKey(L"selectionPuckOffsetY", new awNumberValue(-c.offset));
+        std::unique_ptr<awAction> action(TpSelectAction::createInstance(properties, {}));
+        properties->release();
+        ASSERT_NE(action, nullptr);
+        EXPECT_TRUE(action->performAction());
+        EXPECT_EQ(s->floatAfterSelect(), c.floatAfter);
+        EXPECT_EQ(s->transformPuck().offsetX(), c.transformX);
+        EXPECT_EQ(s->selectionPuck().offsetY(), c.selectionY);
+    }
+}
