@@ -2,10 +2,17 @@
 // The persistent action of the selection tools (rectangle, lasso, crop): the drag of the base,
 // whose begin and finish hold a stopped replay until the selection gesture is over, and the
 // selection commands (bake down, paste, select all, crop) recorded as TpSelectEvents.
+//
+// A run of events (the action's events since it began, since a recording started or since it was
+// last cut into a segment) also keeps the tool's state at its first event: float after select and
+// the two pucks' offsets ("floatAfterSelect", "transformPuckOffsetX", "transformPuckOffsetY",
+// "selectionPuckOffsetX", "selectionPuckOffsetY"). A replay hands it to the tool before the
+// events, so a run that does not start with the tool's begin replays on a tool in the same state.
 
 #include "TpPersistentLayerStackAction.h"
+#include "TpToolLink.h"
 
-class TpSelectRole;
+class awDictionary;
 
 class TpSelectActionBase : public TpPersistentLayerStackAction {
 public:
@@ -31,6 +38,13 @@ public:
     virtual void executeSelectAll();
     virtual void executeCrop();
 
+    awDictionary* properties() override;
+    void setProperties(awDictionary* properties) override;
+    // The segment cut off keeps the run's start state; the next run keeps its own.
+    awAction* interruptAction() override;
+    // The kept start state to the tool, then the events.
+    bool performAction() override;
+
     // The gesture: begin opens the manager's gesture (a stopped replay runs on to the finish),
     // finish closes it.
     void executeBegin(TpSimpleFloatEvent* event) override;
@@ -41,4 +55,9 @@ public:
 
 protected:
     bool hasTool() override { return selectTool() != nullptr; }
+
+private:
+    TpSelectRole::GestureStart m_start;
+    bool m_hasStart = false;
+    bool m_replaying = false;
 };

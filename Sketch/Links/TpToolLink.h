@@ -100,6 +100,18 @@ public:
     virtual void onDown(float, float) {}
     virtual void onDrag(float, float) {}
     virtual void onUp(float, float) {}
+    // What a recorded run of the gesture needs of the tool when it starts: float after select
+    // and the offsets of the transform and selection pucks (screen pixels). The selection actions
+    // keep it with a run's first event and hand it back before they replay the run, so a
+    // recording begun while the tool was already in use replays as it was made.
+    struct GestureStart {
+        bool floatAfterSelect = true;
+        int transformPuckX = 0, transformPuckY = 0;
+        int selectionPuckX = 0, selectionPuckY = 0;
+    };
+    // false: the tool has no such state.
+    virtual bool getGestureStart(GestureStart&) { return false; }
+    virtual void setGestureStart(const GestureStart&) {}
     // Opens the tool's undo operation of that name; finishUndoOp closes it.
     virtual void newUndoOp(const char*) {}
     virtual void finishUndoOp() {}

@@ -36,7 +36,6 @@ bool TpRectCrop::init()
 {
     (void)TpSelect::init();
     updateOverlayPosition();
-    setFloatAfterSelect(false);
     return true;
 }
 

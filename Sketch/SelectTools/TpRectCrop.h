@@ -15,6 +15,7 @@ public:
     explicit TpRectCrop(TpSketchToolManager* manager) : TpRectSelect(manager) {}
 
     bool init() override;
+    bool floatsAfterSelectAtStart() const override { return false; }
     bool exit() override;
     void DoCursor(float sx, float sy) override;
     int getToolName() const override { return eToolCrop; }

@@ -226,7 +226,7 @@ bool TpSelect::init()
     activeToolPaletteIcon(true);
     DoCursor(0.0f, 0.0f);
     m_pivotSet = false;
-    m_floatAfterSelect = true;
+    m_floatAfterSelect = floatsAfterSelectAtStart();
     addHandleOverlay();
     return true;
 }
@@ -277,7 +277,28 @@ void TpSelect::onStart()
 {
     m_pivotSet = false;
     m_overLagoon = false;
+    // Here rather than in init alone: a replay never makes the tool current, only its begin
+    // event reaches it.
+    m_floatAfterSelect = floatsAfterSelectAtStart();
     PaintCore.ResetPointSmoother();
+}
+
+bool TpSelect::getGestureStart(GestureStart& start)
+{
+    start.floatAfterSelect = m_floatAfterSelect;
+    start.transformPuckX = m_transformPuck->offsetX();
+    start.transformPuckY = m_transformPuck->offsetY();
+    start.selectionPuckX = m_selectionPuck->offsetX();
+    start.selectionPuckY = m_selectionPuck->offsetY();
+    return true;
+}
+
+void TpSelect::setGestureStart(const GestureStart& start)
+{
+    m_floatAfterSelect = start.floatAfterSelect;
+    // The pucks hold recorded offsets to their reach.
+    m_transformPuck->setOffset(start.transformPuckX, start.transformPuckY);
+    m_selectionPuck->setOffset(start.selectionPuckX, start.selectionPuckY);
 }
 
 void TpSelect::onEnd()

@@ -63,8 +63,14 @@ public:
     void initForPlayback() override {}
     void DoCursor(float sx, float sy) override;
 
-    // --- The recorded gesture (screen points).
+    // --- The recorded gesture (screen points). onStart (the begin event, live and in replay)
+    // sets float after select to the tool's own start value.
     void onStart() override;
+    bool getGestureStart(GestureStart& start) override;
+    void setGestureStart(const GestureStart& start) override;
+    // Float after select when the tool's use begins: the rectangle and the lasso float what they
+    // select; the crop tool does not.
+    virtual bool floatsAfterSelectAtStart() const { return true; }
     void onEnd() override;
     void onDown(float sx, float sy) override;
     void onDrag(float sx, float sy) override;
@@ -208,6 +214,8 @@ public:
     bool floatAfterSelect() const { return m_floatAfterSelect; }
     void setFloatAfterSelect(bool on) { m_floatAfterSelect = on; }
     bool floatingMoved() const { return m_floatingMoved; }
+    // A puck operation's release sets it: the put-down resamples and merges.
+    void setFloatingMoved(bool moved) { m_floatingMoved = moved; }
     TpTransformPuck& transformPuck() { return *m_transformPuck; }
     TpSelectionPuck& selectionPuck() { return *m_selectionPuck; }
     awUndo::Group* undoGroup() const { return m_undoGroup; }

@@ -29,6 +29,14 @@
 #include "awUndoCommand.h"
 #include "awUndoGroup.h"
 #include "awUndoManager.h"
+#include "awActionIO.h"
+#include "awActionList.h"
+#include "awDictionary.h"
+#include "awNumberValue.h"
+#include "awStringValue.h"
+#include "awPlaybackManager.h"
+#include "awPlaybackStats.h"
+#include "awTestTempFolder.h"
 #include "ilSPMemoryImg.h"
 #include "ilSmartImage.h"
 
@@ -37,7 +45,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 class CornerSelect final : public TpSelect {
@@ -1259,6 +1272,79 @@ TEST_F(TpSelectEditTest, PasteLandsMidViewFloatingAndBadPicturesAreRefused)
     }
 }
 
+// Add Image hands its picture to performPaste: it floats as a paste does, the clipboard untouched.
+TEST_F(TpSelectEditTest, AGivenPictureFloatsLikeAPaste)
+{
+    TpRectSelect* s = rect();
+    const int count = layers();
+    s->performPaste(picture(40, 30, 0xFF00FF00u).get());
+    ASSERT_EQ(s->mode(), TpSelect::eModeFloating);
+    EXPECT_EQ(layers(), count + 1);
+    EXPECT_EQ(s->region().nx, 40);
+    EXPECT_EQ(s->region().ny, 30);
+    EXPECT_EQ(lastGroupName(), "Paste");
+    EXPECT_EQ(clipboard.copies, 0);
+    EXPECT_EQ(layerPixels(ilTile(s->region().x, s->region().y, 0, 40, 30, 1)),
+              std::vector<std::uint32_t>(40 * 30, 0xFF00FF00u))
+        << "the floating layer holds the picture";
+}
+
+// The menu commands that record their own events (Paste, Select All, Crop) do nothing while a
+// recording plays: a command given then would be recorded into nothing and change the replay.
+namespace {
+class SelectPlaybackProbe final : public awAction {
+public:
+    explicit SelectPlaybackProbe(TpSelect* tool) : m_tool(tool) {}
+    bool performAction() override
+    {
+        playing = awPlaybackManager::instance()->isPlaying();
+        m_tool->onPaste();
+        m_tool->onSelectAll();
+        m_tool->onCrop();
+        return true;
+    }
+    awString::CString stringName() const override { return "SelectPlaybackProbe"; }
+    bool playing = false;
+
+private:
+    TpSelect* m_tool;
+};
+} // namespace
+
+TEST_F(TpSelectEditTest, PasteSelectAllAndCropDoNothingDuringPlayback)
+{
+    paintPattern(300, 300);
+    TpRectSelect* s = rect();
+    outline(100, 100, 200, 180, 200, 180);
+    ASSERT_TRUE(s->isRegionSelected());
+    clipboard.held = picture(20, 20, 0xFF0000FFu);
+    const int groups = undo()->getNumGroups(false), count = layers(), events = static_cast<int>(s->action()->numEvents());
+    const ilTile region = s->region();
+    auto* probe = new SelectPlaybackProbe(s);
+    awActionList list;
+    list.addAction(probe);
+    awPlaybackManager* manager = awPlaybackManager::instance();
+    ASSERT_EQ(manager->setActions(list), 1); // the manager owns the probe now
+    awPlaybackStats stats;
+    EXPECT_TRUE(manager->playback(stats));
+    EXPECT_TRUE(probe->playing);
+    EXPECT_EQ(undo()->getNumGroups(false), groups);
+    EXPECT_EQ(layers(), count);
+    EXPECT_EQ(static_cast<int>(s->action()->numEvents()), events) << "nothing recorded";
+    EXPECT_EQ(s->region().nx, region.nx);
+    int cx = 0, cy = 0, cw = 0, ch = 0;
+    PaintCore.GetCanvasBounds(cx, cy, cw, ch, kSlot);
+    EXPECT_EQ(cw, kWidth) << "not cropped";
+    // An empty recording again (the probe goes with the old one).
+    manager->startRecording();
+    manager->stopRecording();
+
+    // Outside playback the same calls do their work.
+    s->onCrop();
+    PaintCore.GetCanvasBounds(cx, cy, cw, ch, kSlot);
+    EXPECT_EQ(cw, region.nx);
+}
+
 TEST_F(TpSelectEditTest, SelectAllFloatsTheCanvasAndPopsThePuck)
 {
     paintPattern(300, 300);
@@ -1417,4 +1503,230 @@ TEST_F(TpRectSelectTest, OneUndoOfAFloatOnAPartlyOpaqueLayerRestoresItsPixelsExa
     EXPECT_EQ(PaintCore.GetCurrentLayer(kSlot), source);
     EXPECT_FLOAT_EQ(PaintCore.GetLayerOpacity(source, kSlot), 0.4f);
     EXPECT_EQ(layerPixels(ilTile(0, 0, 0, 300, 300, 1)), before) << "the cleared pixels are back";
+}
+
+// --- Recordings: the three tools' gestures made with the pen through the window's controller,
+// recorded, saved, loaded into a fresh document painted the same and replayed there.
+class TpSelectReplayTest : public TpRectSelectTest {
+protected:
+    void SetUp() override
+    {
+        TpRectSelectTest::SetUp();
+        prepare();
+    }
+    // The drawing both runs start from: the pattern on the bottom layer, the window's rectangle.
+    void prepare()
+    {
+        controller->setWindowRectangle(0, 0, kWidth, kHeight);
+        paintPattern(300, 300);
+        undo()->clearAllGroups();
+    }
+    // Everything the gestures leave in the drawing: the canvas, and each layer's offset, opacity and
+    // pixels over the canvas.
+    struct Drawing {
+        int x = 0, y = 0, width = 0, height = 0, current = -1;
+        std::vector<float> attributes;
+        std::vector<std::vector<std::uint32_t>> layers;
+        bool operator==(const Drawing&) const = default;
+    };
+    static Drawing drawing()
+    {
+        Drawing d;
+        PaintCore.GetCanvasBounds(d.x, d.y, d.width, d.height, kSlot);
+        d.current = PaintCore.GetCurrentLayer(kSlot);
+        for (int i = 0; i < layers(); ++i) {
+            float ox = 0.0f, oy = 0.0f;
+            PaintCore.GetCurrentLayerOffset(ox, oy, i, kSlot);
+            d.attributes.insert(d.attributes.end(), {ox, oy, PaintCore.GetLayerOpacity(i, kSlot)});
+            (void)PaintCore.SetCurrentLayer(i, kSlot, false, false);
+            std::vector<std::uint32_t> pixels(static_cast<std::size_t>(d.width) * d.height, 0xDEADBEEFu);
+            ilImage* layer = PaintCore.GetCurrentLayerImage(kSlot);
+            if (layer == nullptr || layer->getTile3D(d.x, d.y, 0, d.width, d.height, 1, pixels.data()) != ilStatusOK)
+                pixels.assign(pixels.size(), 0xDEADBEEFu);
+            d.layers.push_back(std::move(pixels));
+        }
+        (void)PaintCore.SetCurrentLayer(d.current, kSlot, false, false);
+        return d;
+    }
+    TpSelect* current() { return dynamic_cast<TpSelect*>(tools->currentTool()); }
+    // The pen as the view reports it (screen points, y up, view scale 1).
+    void hover(float x, float y) { controller->penMoveInView(pen(x, y)); }
+    void press(float x, float y) { controller->penDownInView(pen(x, y)); }
+    void drag(float x, float y)
+    {
+        controller->penDragInView(pen(x, y));
+        if (EventCompressHelper* compressor = current() ? current()->compressor() : nullptr;
+            compressor && compressor->timer())
+            loop.fire(*compressor->timer());
+    }
+    void release(float x, float y) { controller->penUpInView(pen(x, y)); }
+    // A press, a drag through the points and a release at the last one.
+    void stroke(std::initializer_list<std::pair<float, float>> points)
+    {
+        const auto* p = points.begin();
+        hover(p->first, p->second);
+        press(p->first, p->second);
+        for (++p; p != points.end(); ++p)
+            drag(p->first, p->second);
+        release((points.end() - 1)->first, (points.end() - 1)->second);
+    }
+    // gesture made while recording; the drawing it left, replayed on a fresh one.
+    void recordAndReplay(const std::function<void()>& gesture)
+    {
+        awPlaybackManager* manager = awPlaybackManager::instance();
+        const Drawing start = drawing();
+        manager->startRecording();
+        gesture();
+        manager->stopRecording();
+        const Drawing live = drawing();
+        ASSERT_NE(live, start) << "the gesture changed the drawing";
+
+        awTest::TempFolder folder;
+        const awString::IString path((folder / "select.xml").c_str(), awString::eUTF8);
+        ASSERT_TRUE(awActionIO::instance()->saveActionsToFile(path));
+        TpSelectTest::TearDown();
+        SetUp();
+        ASSERT_EQ(drawing(), start);
+        ASSERT_TRUE(awActionIO::instance()->loadActionsFromFile(path));
+        awPlaybackStats stats;
+        EXPECT_TRUE(manager->playback(stats));
+        const Drawing replayed = drawing();
+        EXPECT_EQ(replayed.width, live.width);
+        EXPECT_EQ(replayed.height, live.height);
+        EXPECT_EQ(replayed.layers.size(), live.layers.size());
+        EXPECT_EQ(replayed.attributes, live.attributes);
+        EXPECT_TRUE(replayed == live) << "the replay left other bytes than the live run";
+    }
+};
+
+// Without and with the transform puck's offset left by an earlier use: a press where the pointer
+// brought the puck up lands in its middle (a scale) or, 30 pixels off it, in its ring (a turn), in
+// the replay too.
+class TpSelectRectReplayTest : public TpSelectReplayTest, public testing::WithParamInterface<int> {};
+
+TEST_P(TpSelectRectReplayTest, ARecordedRectangleScaledOrTurnedAndMovedReplaysToTheSameBytes)
+{
+    const int offset = GetParam();
+    current()->transformPuck().setOffset(offset, 0);
+    recordAndReplay([&] {
+        // A rectangle floats; the transform puck comes up at the pointer; a drag from there
+        // scales or turns the selection; the puck's move area (50 from its middle) drags it 30
+        // right; a tap outside puts it down.
+        stroke({{100, 100}, {150, 140}, {200, 180}});
+        ASSERT_EQ(current()->mode(), TpSelect::eModeFloating);
+        hover(150, 140);
+        hover(151, 140);
+        TpTransformPuck& puck = current()->transformPuck();
+        ASSERT_TRUE(puck.isActive());
+        ASSERT_EQ(puck.centerX(), 150 + offset);
+        ASSERT_EQ(puck.highlightArea(), offset == 0 ? 1 : 2);
+        stroke({{151, 140}, {151, 170}, {140, 190}});
+        const LayerStackTransform t = current()->xform().asLayerStackTransform();
+        if (offset == 0)
+            EXPECT_GT(t.scaleX, 1.1f) << "scaled";
+        else
+            EXPECT_NE(t.rotation, 0.0f) << "turned";
+        hover(160, 140);
+        hover(161, 140);
+        ASSERT_TRUE(puck.isActive());
+        const float cx = static_cast<float>(puck.centerX()), cy = static_cast<float>(puck.centerY());
+        hover(cx - 50, cy);
+        ASSERT_EQ(puck.highlightArea(), 3);
+        const float tx = current()->xform().tx();
+        stroke({{cx - 50, cy}, {cx - 35, cy}, {cx - 20, cy}});
+        EXPECT_FLOAT_EQ(current()->xform().tx() - tx, 30.0f);
+        hover(500, 400);
+        stroke({{500, 400}});
+        EXPECT_EQ(current()->mode(), TpSelect::eModeNone);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(PuckOffset, TpSelectRectReplayTest, testing::Values(0, 30));
+
+TEST_F(TpSelectReplayTest, ARecordedLassoMovedReplaysToTheSameBytes)
+{
+    recordAndReplay([&] {
+        tools->activateTool(static_cast<unsigned>(eToolLassoSelect));
+        // A loop round part of the pattern, lifted; moved 40 down by the puck; left by changing tools.
+        stroke({{60, 60}, {120, 50}, {200, 70}, {230, 150}, {180, 230}, {90, 210}, {50, 140}, {60, 60}});
+        ASSERT_EQ(current()->mode(), TpSelect::eModeFloating);
+        hover(130, 130);
+        hover(131, 130);
+        ASSERT_TRUE(current()->transformPuck().isActive());
+        const int cx = current()->transformPuck().centerX(), cy = current()->transformPuck().centerY();
+        hover(static_cast<float>(cx), static_cast<float>(cy - 50));
+        ASSERT_EQ(current()->transformPuck().highlightArea(), 3);
+        stroke({{static_cast<float>(cx), static_cast<float>(cy - 50)}, {static_cast<float>(cx), static_cast<float>(cy - 70)},
+                {static_cast<float>(cx), static_cast<float>(cy - 90)}});
+        tools->activateTool(static_cast<unsigned>(eToolRectSelect));
+    });
+}
+
+// The crop tool picked during the recording, and picked before it (its use began unrecorded): a
+// dragged rectangle stays an outline and a tap on the button crops, in the replay too.
+class TpSelectCropReplayTest : public TpSelectReplayTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(TpSelectCropReplayTest, ARecordedCropReplaysToTheSameBytes)
+{
+    const bool pickedBefore = GetParam();
+    if (pickedBefore)
+        tools->activateTool(static_cast<unsigned>(eToolCrop));
+    recordAndReplay([&] {
+        if (!pickedBefore)
+            tools->activateTool(static_cast<unsigned>(eToolCrop));
+        auto* crop = dynamic_cast<TpRectCrop*>(tools->getTool(eToolCrop));
+        ASSERT_NE(crop, nullptr);
+        stroke({{100, 100}, {150, 150}, {220, 200}});
+        ASSERT_TRUE(crop->isCropRegionSelected());
+        const float bx = static_cast<float>(crop->buttonX()) + 3.0f, by = static_cast<float>(crop->buttonY()) + 3.0f;
+        hover(bx, by);
+        stroke({{bx, by}});
+    });
+    int cx = 0, cy = 0, cw = 0, ch = 0;
+    PaintCore.GetCanvasBounds(cx, cy, cw, ch, kSlot);
+    EXPECT_EQ(cw, 120);
+    EXPECT_EQ(ch, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(PickedDuringOrBefore, TpSelectCropReplayTest, testing::Bool());
+
+// A recording is outside input: the start state of a run is taken only when its float-after-select
+// key is a number, and offsets beyond the pucks' reach are held to it (twice the base radius).
+TEST_F(TpRectSelectTest, ARecordedStartStateIsReadOnlyWhenWellFormedAndHeldToThePucksReach)
+{
+    struct Case {
+        const char* what;
+        bool numberKey;
+        int offset;
+        bool floatAfter;
+        int transformX, selectionY;
+    };
+    const int reach = 2 * TpPuck::displayFactor() * rect()->transformPuck().baseRadius();
+    const Case cases[] = {
+        {"well formed", true, 25, false, 25, -25},
+        {"offsets beyond reach", true, 100000, false, reach, -reach},
+        {"the key as text", false, 25, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TpRectSelect* s = rect();
+        s->setFloatAfterSelect(true);
+        s->transformPuck().setOffset(0, 0);
+        s->selectionPuck().setOffset(0, 0);
+        auto* properties = new awDictionary;
+        properties->retain();
+        if (c.numberKey)
+            properties->setValueForKey(L"floatAfterSelect", new awNumberValue(false));
+        else
+            properties->setValueForKey(L"floatAfterSelect", new awStringValue(awString::IString(L"no")));
+        properties->setValueForKey(L"transformPuckOffsetX", new awNumberValue(c.offset));
+        properties->setValueForKey(L"selectionPuckOffsetY", new awNumberValue(-c.offset));
+        std::unique_ptr<awAction> action(TpSelectAction::createInstance(properties, {}));
+        properties->release();
+        ASSERT_NE(action, nullptr);
+        EXPECT_TRUE(action->performAction());
+        EXPECT_EQ(s->floatAfterSelect(), c.floatAfter);
+        EXPECT_EQ(s->transformPuck().offsetX(), c.transformX);
+        EXPECT_EQ(s->selectionPuck().offsetY(), c.selectionY);
+    }
 }

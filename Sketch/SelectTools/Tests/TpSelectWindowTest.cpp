@@ -1,15 +1,25 @@
-// The rectangle selection tool in the drawing window, tried as a new user would: the mouse drags
-// a rectangle over the canvas; the marching ants run round it where the mouse went (not mirrored),
-// and the window's picture matches what the memory viewer paints over the same stack. Real
-// window, real OpenGL, under Xvfb (label gl).
+// The selection tools in the drawing window, tried as a new user would: the mouse drags a
+// rectangle over the canvas; the marching ants run round it where the mouse went (not mirrored),
+// and the window's picture matches what the memory viewer paints over the same stack. Then the
+// longer run: the transform puck comes up under the pointer, a drag in its ring turns the
+// selection while the angle shows, Ctrl+C and Ctrl+V (the window's menu bar, the system
+// clipboard) float the copy in the middle of the view, the Image menu's crop tool crops to a
+// dragged rectangle by its button and Ctrl+Z restores the canvas. Real window, real OpenGL, under
+// Xvfb (label gl).
 
 #include "CanvasQtFixture.h"
 #include "PuckTestSupport.h"
 #include "SketchWindowTestSupport.h"
 #include "ToolWindowFixture.h"
 
+#include "TpRectCrop.h"
 #include "TpRectSelect.h"
+#include "TpXFormSelection.h"
+
+#include "TpQtClipboard.h"
+#include "TpQtDrawImage.h"
 #include "TpQtHotkeyHandler.h"
+#include "TpQtSketchMenuDispatcher.h"
 #include "TpQtSketchWindow.h"
 #include "TpQtZazevaDero.h"
 
@@ -20,52 +30,172 @@
 #include "TpEngineTimers.h"
 #include "TpEventFactory.h"
 #include "TpHostCallbacks.h"
+#include "TpGrowCanvasCommand.h"
+#include "TpLSVBase.h"
 
 #include "PaintManager.h"
+#include "PntUndoOper.h"
 #include "awEventFactory.h"
 #include "awTestDisplay.h"
+#include "awTestImageCompare.h"
+#include "awUndoGroup.h"
+#include "awUndoManager.h"
+#include "ilSPMemoryImg.h"
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace sketchwindowtest;
 
-class TpSelectWindowTest : public ToolWindowFixture {
+// The system clipboard, counting what went on it.
+class SelectWindowClipboard final : public TpClipboard {
+public:
+    bool copyImgToClipboard(ilSPMemoryImg* image) override
+    {
+        if (image != nullptr) {
+            lastWidth = image->getWidth();
+            lastHeight = image->getHeight();
+        }
+        ++copies;
+        return qt.copyImgToClipboard(image);
+    }
+    aw::Reference<ilSPMemoryImg> getImage() override { return qt.getImage(); }
+    bool hasImage() override { return qt.hasImage(); }
+    TpQtClipboard qt;
+    int copies = 0, lastWidth = 0, lastHeight = 0;
+};
+
+class TpSelectWindowTest : public DocumentToolWindowFixture {
 protected:
-    void registerTools() override { TpRectSelect::sRegister(); }
+    void registerTools() override
+    {
+        TpRectSelect::sRegister();
+        TpRectCrop::sRegister();
+    }
     void afterShow() override
     {
+        // The system clipboard and the window's menu bar, as the application has them.
+        TpClipboard::install(&clipboard);
+        TpQtDrawImage::sInstall();
+        dispatcher = new TpQtSketchMenuDispatcher(window->menuBar(), &menus);
+        // The menu shortcuts need the window to have the keyboard focus of the display.
+        window->activateWindow();
+        (void)QTest::qWaitForWindowActive(window.get());
         tools->activateTool(static_cast<unsigned>(eToolRectSelect));
         ASSERT_NE(select(), nullptr);
     }
+    void beforeWindowGoes() override
+    {
+        TpClipboard::install(nullptr);
+        TpDrawImage::sInstallFactory(nullptr);
+        DocumentToolWindowFixture::beforeWindowGoes();
+    }
 
     TpRectSelect* select() { return dynamic_cast<TpRectSelect*>(tools->getTool(eToolRectSelect)); }
+    TpRectCrop* crop() { return dynamic_cast<TpRectCrop*>(tools->getTool(eToolCrop)); }
+    TpSelect* current() { return dynamic_cast<TpSelect*>(tools->currentTool()); }
+    static constexpr int kSlot = PaintManager::kCurrentSlot;
+    // The widget position of a screen pixel (y up) and back.
+    QPoint widget(double sx, double sy)
+    {
+        const double ratio = canvas()->devicePixelRatioF();
+        return QPoint(static_cast<int>(std::lround(sx / ratio)),
+                      static_cast<int>(std::lround((canvas()->heightInPixel() - sy) / ratio)));
+    }
+    QPointF screenPixel(QPoint at)
+    {
+        const TpPenEvent e = canvas()->penEvent(QPointF(at), 1.0f, Qt::NoModifier, TpPenEvent::eDeviceMouse);
+        return QPointF(e.x * e.viewScale, e.y * e.viewScale);
+    }
+    // The canvas grown to width x height (the window makes it as large as its view was before it
+    // showed) and an opaque gradient over it, on the current layer; no undo steps.
+    void paintCanvas(int width, int height)
+    {
+        ASSERT_TRUE(TpGrowCanvasCommand::performCommand(TpCropCommand::sCanvasTile(), ilTile(0, 0, 0, width, height, 1)));
+        ASSERT_EQ(canvasSize(), QSize(width, height));
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(width) * height * 4u);
+        for (int j = 0; j < height; ++j)
+            for (int i = 0; i < width; ++i) {
+                unsigned char* p = &bytes[(static_cast<std::size_t>(j) * width + i) * 4u];
+                p[0] = static_cast<unsigned char>(i), p[1] = static_cast<unsigned char>(j), p[2] = 160, p[3] = 255;
+            }
+        ilImage* image = PaintCore.GetCurrentLayerImage(kSlot);
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->setTile3D(0, 0, 0, width, height, 1, bytes.data()), ilStatusOK);
+        PaintCore.DamageRegion(ilTile(0, 0, 0, width, height, 1), kSlot);
+        if (awUndo::Manager* undo = awUndo::getInstalledManager())
+            undo->clearAllGroups();
+    }
+    // The current layer's pixels over the canvas.
+    static std::vector<unsigned char> canvasBytes()
+    {
+        int x = 0, y = 0, w = 0, h = 0;
+        PaintCore.GetCanvasBounds(x, y, w, h, kSlot);
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(w) * h * 4u);
+        ilImage* image = PaintCore.GetCurrentLayerImage(kSlot);
+        if (image == nullptr || image->getTile3D(x, y, 0, w, h, 1, bytes.data()) != ilStatusOK)
+            return {};
+        return bytes;
+    }
+    static QSize canvasSize()
+    {
+        int x = 0, y = 0, w = 0, h = 0;
+        PaintCore.GetCanvasBounds(x, y, w, h, kSlot);
+        return QSize(w, h);
+    }
+    static int changedPixels(const QImage& a, const QImage& b, QRect box)
+    {
+        int n = 0;
+        box = box.intersected(a.rect()).intersected(b.rect());
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                n += a.pixel(x, y) != b.pixel(x, y);
+        return n;
+    }
+
+    SelectWindowClipboard clipboard;
+    TpQtSketchMenuDispatcher* dispatcher = nullptr; // the menu bar's
     void hover(QPoint at)
     {
         QMouseEvent move(QEvent::MouseMove, QPointF(at), canvas()->mapToGlobal(QPointF(at)), Qt::NoButton,
                          Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(canvas(), &move);
     }
-    // A press at from, moves in steps to to (each handed on by the compressor's tick), a release.
-    void dragFromTo(QPoint from, QPoint to)
+    // A press at the first point, moves in four steps to each next one (each handed on by the
+    // compressor's tick, midway called after the second step of the first leg), a release at the last.
+    void dragThrough(const std::vector<QPoint>& points, const std::function<void()>& midway = {})
     {
-        hover(from);
-        QTest::mousePress(canvas(), Qt::LeftButton, {}, from);
-        for (int i = 1; i <= 4; ++i) {
-            const QPoint at = from + (to - from) * i / 4;
-            QMouseEvent move(QEvent::MouseMove, QPointF(at), canvas()->mapToGlobal(QPointF(at)), Qt::NoButton,
-                             Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(canvas(), &move);
-            if (EventCompressHelper* compressor = select()->compressor(); compressor && compressor->timer())
-                loop.fire(*compressor->timer());
-        }
-        QTest::mouseRelease(canvas(), Qt::LeftButton, {}, to);
+        hover(points.front());
+        QTest::mousePress(canvas(), Qt::LeftButton, {}, points.front());
+        for (std::size_t leg = 1; leg < points.size(); ++leg)
+            for (int i = 1; i <= 4; ++i) {
+                const QPoint at = points[leg - 1] + (points[leg] - points[leg - 1]) * i / 4;
+                QMouseEvent move(QEvent::MouseMove, QPointF(at), canvas()->mapToGlobal(QPointF(at)), Qt::NoButton,
+                                 Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(canvas(), &move);
+                if (TpSelect* tool = current(); tool && tool->compressor() && tool->compressor()->timer())
+                    loop.fire(*tool->compressor()->timer());
+                if (leg == 1 && i == 2 && midway)
+                    midway();
+            }
+        QTest::mouseRelease(canvas(), Qt::LeftButton, {}, points.back());
+    }
+    void dragFromTo(QPoint from, QPoint to, const std::function<void()>& midway = {}) { dragThrough({from, to}, midway); }
+    void click(QPoint at)
+    {
+        hover(at);
+        QTest::mouseClick(canvas(), Qt::LeftButton, {}, at);
     }
     QImage grab()
     {
@@ -119,4 +249,128 @@ TEST_F(TpSelectWindowTest, ADraggedRectangleShowsItsAntsWhereTheMouseWent)
     int over = 0;
     EXPECT_GE(canvasqt::differenceFromMemoryViewer(*canvas(), screen, {}, 2, &over), 0);
     EXPECT_LE(over, 2 * (drawn.width() + drawn.height() + 2)) << "the window shows what the engine's viewer paints";
+}
+
+TEST_F(TpSelectWindowTest, ANewUserSelectsTurnsCopiesPastesCropsAndUndoes)
+{
+    paintCanvas(480, 320);
+    awUndo::Manager* undo = awUndo::getInstalledManager();
+    ASSERT_NE(undo, nullptr);
+    const ilTile shown = PaintCore.GetCanvasScrnBounds(kSlot);
+    const int layers = PaintCore.GetLayerCount(kSlot);
+
+    // A rectangle dragged over the left half of the canvas: it floats, the ants run round it.
+    const QPoint from = widget(shown.x + shown.nx * 0.15, shown.y + shown.ny * 0.75);
+    const QPoint to = widget(shown.x + shown.nx * 0.45, shown.y + shown.ny * 0.3);
+    dragFromTo(from, to);
+    ASSERT_EQ(select()->mode(), TpSelect::eModeFloating);
+    EXPECT_EQ(PaintCore.GetLayerCount(kSlot), layers + 1) << "the pixels float in a layer of their own";
+    TpPuck::sCancelFade();
+    const QImage plain = grab();
+    (void)plain.save(QString::fromStdString(awTest::testOutputFolder() + "/select_ants.png"));
+    const double ratio = canvas()->devicePixelRatioF();
+    const QRect drawn(QPoint(static_cast<int>(from.x() * ratio), static_cast<int>(from.y() * ratio)),
+                      QPoint(static_cast<int>(to.x() * ratio), static_cast<int>(to.y() * ratio)));
+    EXPECT_GT(blackIn(plain, QRect(drawn.left() + 8, drawn.bottom() - 2, drawn.width() - 16, 5)), drawn.width() / 4)
+        << "the ants along the bottom edge";
+    EXPECT_GT(blackIn(plain, QRect(drawn.left() - 2, drawn.top() + 8, 5, drawn.height() - 16)), drawn.height() / 4)
+        << "the ants along the left edge";
+
+    // The pointer over the selection brings up the transform puck under it.
+    const QPoint middle = (from + to) / 2;
+    hover(middle);
+    hover(middle + QPoint(1, 0));
+    TpTransformPuck& puck = select()->transformPuck();
+    ASSERT_TRUE(puck.isActive());
+    const QImage withPuck = grab();
+    const QPoint puckAt = widget(puck.centerX(), puck.centerY());
+    const int r = static_cast<int>(puck.getRadius());
+    EXPECT_GT(changedPixels(plain, withPuck, QRect(puckAt * ratio - QPoint(r, r), QSize(2 * r, 2 * r))), r * r / 2)
+        << "the puck shows on the screen";
+
+    // A drag in its ring (30 pixels right of its middle) turns the selection; the angle shows
+    // while the mouse button is down.
+    const QPoint ring = puckAt + QPoint(static_cast<int>(30 / ratio), 0);
+    hover(ring);
+    ASSERT_EQ(puck.highlightArea(), 2) << "the ring";
+    std::string angleShown;
+    bool boxOnScreen = false;
+    QRect boxShown;
+    QImage turning;
+    const QPoint swung = ring + QPoint(0, static_cast<int>(60 / ratio));
+    dragThrough({ring, swung, swung + QPoint(-static_cast<int>(20 / ratio), static_cast<int>(20 / ratio))}, [&] {
+        TpXFormSelection* turn = select()->operation();
+        ASSERT_NE(dynamic_cast<TpXFormRotateSelection*>(turn), nullptr);
+        angleShown = turn->textBoxShown().asUTF8();
+        int x = 0, y = 0, z = 0;
+        ilTile bounds;
+        float opacity = 0.0f;
+        boxOnScreen = turn->textBoxImage() != nullptr &&
+                      canvas()->viewer()->getManipOverlayInformation(turn->textBoxImage(), x, y, bounds, opacity, z);
+        if (boxOnScreen) {
+            // The overlay's place in screen pixels (y up) as a rectangle of the grab (y down).
+            const int w = turn->textBoxImage()->getWidth(), h = turn->textBoxImage()->getHeight();
+            boxShown = QRect(x, canvas()->heightInPixel() - y - h, w, h);
+        }
+        turning = grab();
+        (void)turning.save(QString::fromStdString(awTest::testOutputFolder() + "/select_turning.png"));
+    });
+    EXPECT_NE(angleShown.find("\u00B0"), std::string::npos) << "the angle in degrees: " << angleShown;
+    ASSERT_TRUE(boxOnScreen) << "the value box over the canvas";
+    EXPECT_EQ(select()->operation(), nullptr) << "the turn ended with the release";
+    const float angle = select()->xform().asLayerStackTransform().rotation;
+    EXPECT_GT(std::fabs(angle), 5.0f) << "turned";
+    EXPECT_EQ(select()->mode(), TpSelect::eModeFloating);
+    const QImage turned = grab();
+    EXPECT_GT(changedPixels(plain, turned, drawn), drawn.width() * drawn.height() / 8) << "the turn shows";
+    EXPECT_GT(changedPixels(turning, turned, boxShown), boxShown.width() * boxShown.height() / 20)
+        << "the value box was drawn while the button was down and went with the release";
+
+    // Ctrl+C puts the turned pixels on the clipboard (their bounding box grew with the turn);
+    // Ctrl+V floats the copy in the middle of the view.
+    QTest::keyClick(canvas(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_EQ(clipboard.copies, 1) << "Ctrl+C reached Copy";
+    EXPECT_TRUE(TpClipboard::sHasImage());
+    EXPECT_GT(clipboard.lastWidth, drawn.width() / ratio) << "the turned selection's box";
+    const int copiedWidth = clipboard.lastWidth, copiedHeight = clipboard.lastHeight;
+    QTest::keyClick(canvas(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(select()->mode(), TpSelect::eModeFloating) << "the copy floats";
+    EXPECT_EQ(PaintCore.GetLayerCount(kSlot), layers + 1) << "the turned selection put down, the copy lifted";
+    const ilTile pasted = select()->region();
+    EXPECT_EQ(pasted.nx, copiedWidth);
+    EXPECT_EQ(pasted.ny, copiedHeight);
+    float vx = static_cast<float>(canvas()->widthInPixel()) * 0.5f, vy = static_cast<float>(canvas()->heightInPixel()) * 0.5f;
+    PaintCore.ScreenToLayerStackCoords(vx, vy, kSlot);
+    EXPECT_NEAR(pasted.x + pasted.nx * 0.5, vx, 2.0) << "mid-view";
+    EXPECT_NEAR(pasted.y + pasted.ny * 0.5, vy, 2.0) << "mid-view";
+
+    // The Image menu's crop tool: the paste is put down, a dragged rectangle shows the crop
+    // button beside it, and a click on the button crops the canvas to the rectangle.
+    QAction* cropItem = dispatcher->action("onImageTransformCrop");
+    ASSERT_NE(cropItem, nullptr);
+    cropItem->trigger();
+    ASSERT_EQ(current(), crop()) << "the crop tool is current";
+    EXPECT_EQ(PaintCore.GetLayerCount(kSlot), layers) << "the paste was put down";
+    const std::vector<unsigned char> beforeCrop = canvasBytes();
+    const QSize sizeBeforeCrop = canvasSize();
+    const QPoint c0 = widget(shown.x + shown.nx * 0.55, shown.y + shown.ny * 0.7);
+    const QPoint c1 = widget(shown.x + shown.nx * 0.8, shown.y + shown.ny * 0.35);
+    dragFromTo(c0, c1);
+    ASSERT_TRUE(crop()->isCropRegionSelected());
+    const ilTile region = crop()->region();
+    ilSPMemoryImg* button = crop()->buttonImage();
+    ASSERT_NE(button, nullptr);
+    const QPoint onButton = widget(crop()->buttonX() + button->getWidth() / 2, crop()->buttonY() + button->getHeight() / 2);
+    hover(onButton);
+    EXPECT_TRUE(crop()->buttonHover()) << "the button lights up under the pointer";
+    const QImage withButton = grab();
+    (void)withButton.save(QString::fromStdString(awTest::testOutputFolder() + "/select_crop_button.png"));
+    click(onButton);
+    EXPECT_EQ(canvasSize(), QSize(region.nx, region.ny)) << "cropped to the rectangle";
+    EXPECT_EQ(std::string(undo->getGroup(-1)->getName()), "Crop");
+
+    // Ctrl+Z: the canvas and its pixels are back.
+    QTest::keyClick(canvas(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(canvasSize(), sizeBeforeCrop);
+    EXPECT_TRUE(canvasBytes() == beforeCrop) << "the pixels before the crop";
 }

@@ -5,7 +5,8 @@
 //   peak resident size; beside it, when the build has pixman, pixman's affine composite of the
 //   same pixels with the same transform (bilinear) as the yardstick;
 // - the lasso's AddPoint (points per second, through the engine's smoother);
-// - the bake-down of a floating selection turned by 30 degrees (commit, merge);
+// - the bake-down of the whole layer floating, turned by 30 degrees about its middle by a puck
+//   drag (resampled into the temporary layer and merged down);
 // - Copy of that selection (the pixels under it resampled and handed to a clipboard).
 
 #include "TpLassoSelect.h"
@@ -91,6 +92,14 @@ struct ToolsBenchCanvas {
         rect->setMode(TpSelect::eModeSelecting);
         rect->readyXFormSelection(0, 0, 0, 0, false);
         return rect->mode() == TpSelect::eModeFloating;
+    }
+    // Turned by 30 degrees about the middle, as a puck turn leaves the matrix.
+    static TpXFormMatrix turned30()
+    {
+        const float c = static_cast<float>(kToolsBenchSide) * 0.5f;
+        TpXFormMatrix m;
+        m.set(TpXFormMatrix::rotateMatrix(c, c, 30.0f));
+        return m;
     }
     static TpXFormMatrix turned()
     {
@@ -221,9 +230,12 @@ void BM_BakeDown30(benchmark::State& state)
         state.PauseTiming();
         PaintCore.CopyImageToLayer(canvas.filled.get());
         const bool floating = canvas.floatAll();
-        TpXFormMatrix m = ToolsBenchCanvas::turned();
+        TpXFormMatrix m = ToolsBenchCanvas::turned30();
         canvas.rect->xform() = m;
         canvas.rect->updateProxyImage(m);
+        // As the turn's release leaves it: the put-down resamples and merges (an untouched
+        // selection would only have its saved pixels put back).
+        canvas.rect->setFloatingMoved(true);
         state.ResumeTiming();
         if (!floating) {
             state.SkipWithError("no floating selection");
@@ -231,6 +243,8 @@ void BM_BakeDown30(benchmark::State& state)
         }
         canvas.rect->performBakeDown();
     }
+    canvas.rect->setFloatingMoved(false);
+    canvas.rect->xform().identity();
 }
 BENCHMARK(BM_BakeDown30)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -242,7 +256,7 @@ void BM_Copy30(benchmark::State& state)
         state.SkipWithError("no floating selection");
         return;
     }
-    TpXFormMatrix m = ToolsBenchCanvas::turned();
+    TpXFormMatrix m = ToolsBenchCanvas::turned30();
     canvas.rect->xform() = m;
     awString::IString message;
     for (auto _ : state) {
