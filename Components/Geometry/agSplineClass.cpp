@@ -12,6 +12,7 @@
 #include "agGeneric.h"
 #include "agKernel.h"
 #include "agKnots.h"
+#include "agPrc.h"
 #include "agSplineEval.h"
 #include "agSubStr.h"
 #include "agVector.h"
@@ -158,6 +159,13 @@ ag_mmbox* splineBox(ag_ob* object)
         return bs->box;
     if (bs->ctype == AG_POWER || bs->ctype == AG_POWER01 || bs->ctype == AG_POWER_STD || !bs->node0)
         return nullptr;
+    if (ag_q_bs_prc(bs)) {
+        // Pre-computed data answer for the curve, whatever its control points say.
+        if (ag_bs_box_prc(bs, 0, bs->box) == 0)
+            return bs->box;
+        ag_box_invalidate(bs->box);
+        return nullptr;
+    }
     if (bs->rat < 0 && hasNonPositiveWeight(bs))
         return rationalSpanBox(bs);
     double local[10];
