@@ -281,7 +281,8 @@ int ag_eval_pow(double t, int nd, ag_spline* bs, ag_cpoint* list)
         const double t1 = *bs->noden->t;
         const double tp = unit ? (1.0 - t) * t0 + t * t1 : t;
         return withListVectors(nd, list, [&](double* const* v) {
-            evalSpanArray(tp, nd, bs, v);
+            if (const int code = evalSpanArray(tp, nd, bs, v); code != 0)
+                return code;
             if (unit) {
                 double factor = 1.0;
                 for (int k = 1; k <= nd; ++k) {

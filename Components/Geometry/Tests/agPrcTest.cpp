@@ -7,6 +7,7 @@
 #include "agPow.h"
 #include "agSplineEval.h"
 #include "agSplineFixture.h"
+#include "agTestCurves.h"
 #include "agSubStr.h"
 #include "agVector.h"
 
@@ -20,48 +21,11 @@
 
 namespace {
 
-// The hook data of the synthetic curves: a circle arc of the given radius about the origin in the
-// (x, y) plane, at angle rate * t + phase, or (when line) the straight line (t - shift, 1, 0).
-// Allocated through the kernel's hook and freed by prcTestDestroy, which counts its calls.
-struct prcTestCurve {
-    bool line;
-    double radius, rate, phase, shift;
-    bool fail;
-};
-
 // The zero search finishes its brackets to the square root of the machine tolerance.
 constexpr double kPrcZeroTol = 1e-7;
 
-int sPrcEvaluations = 0;
-int sPrcDestroyed = 0;
-
-int prcTestEvaluate(double t, int nd, ag_spline* bs, double** out)
-{
-    ++sPrcEvaluations;
-    const auto* c = static_cast<const prcTestCurve*>(ag_get_prc_bs(bs)->data);
-    if (c->fail)
-        return 1;
-    for (int k = 0; k <= nd; ++k) {
-        if (c->line) {
-            out[k][0] = k == 0 ? t - c->shift : k == 1 ? 1.0 : 0.0;
-            out[k][1] = k == 0 ? 1.0 : 0.0;
-        } else {
-            // The k-th derivative of r (cos, sin)(a t + p) is r a^k (cos, sin)(a t + p + k pi / 2).
-            const double angle = c->rate * t + c->phase + k * M_PI / 2;
-            const double scale = c->radius * std::pow(c->rate, k);
-            out[k][0] = scale * std::cos(angle);
-            out[k][1] = scale * std::sin(angle);
-        }
-        out[k][2] = 0.0;
-    }
-    return 0;
-}
-
-void prcTestDestroy(ag_prc_bs* record)
-{
-    ++sPrcDestroyed;
-    ag_dal(record->data, sizeof(prcTestCurve));
-}
+int& sPrcEvaluations = agTestPrcEvaluations;
+int& sPrcDestroyed = agTestPrcDestroyed;
 
 class agPrcTest : public agSplineFixture {
 protected:
@@ -82,18 +46,14 @@ protected:
         std::vector<double> P(3 * (n + 3), 1000.0);
         return array(3, n, knots.data(), P.data(), 3);
     }
-    // Attaches a record with the curve to bs; the record.
-    static ag_prc_bs* attach(ag_spline* bs, const prcTestCurve& curve)
+    static ag_prc_bs* attach(ag_spline* bs, const agTestPrcCurve& curve)
     {
-        auto* data = static_cast<prcTestCurve*>(ag_al_mem(sizeof(prcTestCurve)));
-        *data = curve;
-        ag_prc_bs* record = ag_prc_bs_bld(bs, 0, 1, nullptr, data, prcTestEvaluate, prcTestDestroy);
+        ag_prc_bs* record = agTestAttachPrc(bs, curve);
         EXPECT_NE(record, nullptr);
-        EXPECT_EQ(ag_sub_str_add(&bs->sub_str, record, AG_SUB_STR_BS_PRC, sizeof(ag_prc_bs), 1), 1);
         return record;
     }
-    static prcTestCurve arc(double rate, double radius = 10.0) { return prcTestCurve{false, radius, rate, 0, 0, false}; }
-    static std::array<double, 3> arcPoint(const prcTestCurve& c, double t)
+    static agTestPrcCurve arc(double rate, double radius = 10.0) { return agTestPrcCurve{false, radius, rate, 0, 0, false}; }
+    static std::array<double, 3> arcPoint(const agTestPrcCurve& c, double t)
     {
         return {c.radius * std::cos(c.rate * t + c.phase), c.radius * std::sin(c.rate * t + c.phase), 0.0};
     }
@@ -120,7 +80,7 @@ TEST_F(agPrcTest, EvaluationAndBoxesDivert)
 {
     const int spans = 4;
     ag_spline* bs = farSpline(spans);
-    const prcTestCurve curve = arc(M_PI / 4); // a half circle over [0, 4]
+    const agTestPrcCurve curve = arc(M_PI / 4); // a half circle over [0, 4]
     attach(bs, curve);
     EXPECT_EQ(ag_q_bs_prc(bs), 1);
 
@@ -161,7 +121,7 @@ TEST_F(agPrcTest, EvaluationAndBoxesDivert)
 TEST_F(agPrcTest, FailingEvaluatorFailsTheEvaluation)
 {
     ag_spline* bs = farSpline(2);
-    prcTestCurve curve = arc(1.0);
+    agTestPrcCurve curve = arc(1.0);
     curve.fail = true;
     attach(bs, curve);
     double p[3];
@@ -176,7 +136,7 @@ TEST_F(agPrcTest, FailingEvaluatorFailsTheEvaluation)
 TEST_F(agPrcTest, StraightCurveSettlesEarly)
 {
     ag_spline* bs = farSpline(1);
-    attach(bs, prcTestCurve{true, 0, 0, 0, 0, false});
+    attach(bs, agTestPrcCurve{true, 0, 0, 0, 0, false});
     double storage[6];
     ag_mmbox box{storage, storage + 3};
     sPrcEvaluations = 0;
@@ -245,7 +205,7 @@ TEST_F(agPrcTest, PlaneCrossings)
 TEST_F(agPrcTest, CrossingOnSplitPointCountsOnce)
 {
     ag_spline* bs = farSpline(4);
-    attach(bs, prcTestCurve{true, 0, 0, 0, 2.0, false}); // x = t - 2
+    attach(bs, agTestPrcCurve{true, 0, 0, 0, 2.0, false}); // x = t - 2
     const double P[3] = {0, 0, 0}, N[3] = {1, 0, 0};
     double t[10];
     ASSERT_EQ(ag_x_ipl_prc_bs(P, N, bs, t, 10), 1);
@@ -253,7 +213,7 @@ TEST_F(agPrcTest, CrossingOnSplitPointCountsOnce)
     EXPECT_EQ(ag_q_prc_bs_pl(P, N, bs, 1), 0);
     // At an end the crossing is allowed for that end's side.
     ag_spline* ends = farSpline(4);
-    attach(ends, prcTestCurve{true, 0, 0, 0, 0.0, false}); // x = t
+    attach(ends, agTestPrcCurve{true, 0, 0, 0, 0.0, false}); // x = t
     EXPECT_EQ(ag_q_prc_bs_pl(P, N, ends, -1), 1);
     EXPECT_EQ(ag_q_prc_bs_pl(P, N, ends, 1), 0);
 }
@@ -304,7 +264,7 @@ TEST_F(agPrcTest, PerpendicularFeet)
 TEST_F(agPrcTest, ControlPointsFromTheCurve)
 {
     ag_spline* bs = farSpline(3);
-    const prcTestCurve curve = arc(0.5);
+    const agTestPrcCurve curve = arc(0.5);
     attach(bs, curve);
     ASSERT_EQ(ag_bs_prc_lin(bs), 0);
     int i = 0;
@@ -329,7 +289,7 @@ TEST_F(agPrcTest, CopiesAndDeletionInEveryOrder)
         ag_spline* source = ag_bs_array(3, 1, knots, 0, P, 3, 0, &error);
         ASSERT_NE(source, nullptr);
         source->ctype = AG_BEZIER;
-        const prcTestCurve curve = arc(1.0);
+        const agTestPrcCurve curve = arc(1.0);
         attach(source, curve);
         ag_spline* plain = ag_bs_copy(source, nullptr, nullptr);
         EXPECT_EQ(ag_q_bs_prc(plain), 0); // a plain copy has none
@@ -371,10 +331,9 @@ TEST_F(agPrcTest, ClearedWithTheSubStructures)
     EXPECT_EQ(ag_q_bs_prc(bs), 0);
     EXPECT_EQ(sPrcDestroyed, 1);
     attach(bs, arc(1.0));
-    auto* data = static_cast<prcTestCurve*>(ag_al_mem(sizeof(prcTestCurve)));
-    *data = arc(2.0);
-    ag_prc_bs* second = ag_prc_bs_bld(bs, 7, 1, nullptr, data, prcTestEvaluate, prcTestDestroy);
-    EXPECT_EQ(ag_sub_str_add(&bs->sub_str, second, AG_SUB_STR_BS_PRC, sizeof(ag_prc_bs), 2), 1);
+    ag_spline* other = farSpline(2);
+    attach(other, arc(2.0))->value = 7;
+    ASSERT_EQ(ag_bs_copy_prc(other, bs, 0), 0);
     EXPECT_EQ(sPrcDestroyed, 2);
     EXPECT_EQ(ag_get_prc_bs(bs)->value, 7);
 }
