@@ -62,7 +62,6 @@ TEST_F(PaintManagerStrokesTest, EveryInterpolationKindPaints)
 {
     // Kind 3 without a guide and unknown kinds fall back to straight segments instead of
     // leaving the stroke without positions.
-    ag_spline* guide = host->makePolyline({{8.0, 32.0}, {56.0, 32.0}}, false);
     struct Case {
         int kind;
         bool withGuide;
@@ -74,7 +73,9 @@ TEST_F(PaintManagerStrokesTest, EveryInterpolationKindPaints)
         setBrush(3, 3, 1, 1);
         StrokeParameters s = *PaintCore.GetStrokeParameters();
         s.interpolation = c.kind;
-        s.guideCurve = c.withGuide ? guide : nullptr;
+        // A fresh guide per stroke: a curve-guided one (kind 2) hands it to its kernel curve.
+        ag_spline* guide = c.withGuide ? host->makePolyline({{8.0, 32.0}, {56.0, 32.0}}, false) : nullptr;
+        s.guideCurve = guide;
         PaintCore.SetStrokeParameters(s);
         EXPECT_TRUE(paintLine(8, 32, 56, 32, 3, 12));
         EXPECT_TRUE(anyNonZero(layerPixels(layer, area)));
@@ -82,8 +83,9 @@ TEST_F(PaintManagerStrokesTest, EveryInterpolationKindPaints)
         EXPECT_EQ(PaintCore.m_stroke, nullptr);
         EXPECT_EQ(PaintCore.m_strokeImpl, nullptr);
         resetEngine();
+        if (guide && c.kind != 2)
+            host->freeSpline(guide);
     }
-    host->freeSpline(guide);
 }
 
 TEST_F(PaintManagerStrokesTest, TheStrokeRecordIsAdjustedAtTheStart)
