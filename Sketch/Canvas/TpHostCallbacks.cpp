@@ -7,14 +7,9 @@
 #include "TpZazevaDeroController.h"
 
 #include "PaintManager.h"
-#include "Projection/agConvert.h"
+#include "PntKernelSlots.h"
 #include "ViewerParms.h"
-#include "agCurveObjects.h"
-#include "agCurveQuery.h"
-#include "agGeneric.h"
 #include "agKernel.h"
-#include "agKnots.h"
-#include "agLength.h"
 #include "awFileSystemManager.h"
 #include "awOSSysInfo.h"
 
@@ -113,18 +108,8 @@ PntHostCallbacks makeTable()
     t.PrintStatus = &nothingText;
     t.CustomizeImageGenerator = &nothing;
     // The geometry kernel's own functions (46 and 55 to 57 stay empty).
-    t.ag_delete = &ag_delete;
-    t.ag_q_crv_clsd = &ag_q_crv_clsd;
-    t.ag_crv_bs = &ag_crv_bs;
-    t.ag_len_crv = &ag_len_crv;
-    t.Ag_evaluate_crv_tangent = &Ag_evaluate_crv_tangent;
-    t.Ag_get_crv_length_to_pt = &Ag_get_crv_length_to_pt;
-    t.ag_crvp_fs_crv = &ag_crvp_fs_crv;
+    PntFillKernelSlots(t);
     t.SID_AG_Box = &noBox;
-    t.ag_crv_copy = &ag_crv_copy;
-    t.ag_bs_copy = &ag_bs_copy;
-    t.ag_len_bs = &ag_len_bs;
-    t.ag_crvp_fs_bs = &ag_crvp_fs_bs;
     t.Reserved58 = &nothing;
     t.Reserved59 = &nothing;
     t.BeginStroke = &nothing;

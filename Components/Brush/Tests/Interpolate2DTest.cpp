@@ -8,12 +8,9 @@
 #include "Smooth2D.h"
 #include "SmoothInterpolate2D.h"
 
-#include "agCurveObjects.h"
-#include "agCurveQuery.h"
-#include "agGeneric.h"
+#include "PntKernelSlots.h"
 #include "agKernel.h"
-#include "agLength.h"
-#include "Projection/agConvert.h"
+#include "agSpline.h"
 #include "awReference.h"
 
 #include <gtest/gtest.h>
@@ -317,13 +314,7 @@ TEST(CurveInterpolate2DKernel, FollowsAClosedKernelSplineAcrossItsSeam)
 {
     ag_init();
     PntHostCallbacks table;
-    table.ag_delete = &ag_delete;
-    table.ag_q_crv_clsd = &ag_q_crv_clsd;
-    table.ag_crv_bs = &ag_crv_bs;
-    table.ag_len_crv = &ag_len_crv;
-    table.Ag_evaluate_crv_tangent = &Ag_evaluate_crv_tangent;
-    table.Ag_get_crv_length_to_pt = &Ag_get_crv_length_to_pt;
-    table.ag_crvp_fs_crv = &ag_crvp_fs_crv;
+    PntFillKernelSlots(table);
     PntHostCallbacks::sInstall(table);
 
     const double r = 40.0, c = 100.0, w = std::numbers::sqrt2 / 2.0, pi = std::numbers::pi;

@@ -6,9 +6,12 @@
 
 #include "ImagePaintObj.h"
 #include "PaintOps.h"
+#include "PntKernelSlots.h"
 #include "Stamp.h"
 #include "StampStrokeImpl.h"
 #include "Stroke.h"
+#include "agKernel.h"
+#include "agSpline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,6 +89,52 @@ TEST_F(PaintManagerStrokesTest, EveryInterpolationKindPaints)
         if (guide && c.kind != 2)
             host->freeSpline(guide);
     }
+}
+
+// A curve-guided stroke through the geometry kernel's own slots, as the canvas host fills them:
+// the pen runs outside a closed circle across its seam, the dabs stay on the circle and go the
+// short way round, and the kernel curve (with the spline it took over) goes with the stroke (LSan).
+TEST_F(PaintManagerStrokesTest, AGuidedStrokeFollowsAKernelCurve)
+{
+    ag_init();
+    PntHostCallbacks table = host->table();
+    PntFillKernelSlots(table);
+    PntHostCallbacks::sInstall(table);
+    makeCanvas(64, 64);
+    setBrush(1, 1, 1, 1);
+    const double r = 20.0, c = 32.0, w = std::sqrt(0.5), pi = std::acos(-1.0);
+    const double Pw[9][3] = {{c + r, c, 1}, {c + r, c + r, w}, {c, c + r, 1}, {c - r, c + r, w}, {c - r, c, 1},
+                             {c - r, c - r, w}, {c, c - r, 1}, {c + r, c - r, w}, {c + r, c, 1}};
+    const double knots[] = {0, 0, pi / 2, pi / 2, pi, pi, 3 * pi / 2, 3 * pi / 2, 2 * pi, 2 * pi};
+    int error = 0;
+    ag_spline* circle = ag_bs_array(2, 7, knots, 3, &Pw[0][0], 2, 1, &error);
+    ASSERT_NE(circle, nullptr);
+    StrokeParameters s = *PaintCore.GetStrokeParameters();
+    s.interpolation = 2;
+    s.guideCurve = circle; // the stroke's curve takes it over
+    PaintCore.SetStrokeParameters(s);
+    PaintCore.BeginBrushStroke();
+    ASSERT_TRUE(PaintCore.InBrushStroke());
+    for (int degrees = -40; degrees <= 40; degrees += 5) {
+        const double a = degrees * pi / 180.0;
+        PaintCore.AddStrokePoint(static_cast<float>(c + 26 * std::cos(a)), static_cast<float>(c + 26 * std::sin(a)),
+                                 1, 1, 1, 0, false, false);
+    }
+    PaintCore.EndBrushStroke();
+    const std::vector<std::uint32_t> pixels = layerPixels(layer, area);
+    int painted = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            if (!pixels[y * 64 + x])
+                continue;
+            ++painted;
+            const double off = std::abs(std::hypot(x + 0.5 - c, y + 0.5 - c) - r);
+            EXPECT_LE(off, 2.5) << x << ", " << y;
+            EXPECT_GT(x + 0.5, c) << "the short way across the seam";
+        }
+    EXPECT_GT(painted, 20);
+    resetEngine();
+    PntHostCallbacks::sInstall(host->table());
 }
 
 TEST_F(PaintManagerStrokesTest, TheStrokeRecordIsAdjustedAtTheStart)
