@@ -76,6 +76,47 @@ double clsPolish(ag_spline* bs, const double* P, double t, double t0, double t1,
     return next;
 }
 
+// [t0, t1] of a spline with pre-computed data: its control points only approximate the curve, so
+// the candidates are both ends and up to AG_PRP_PRC_MAX feet the record finds (one foot alone may
+// be a distance maximum), evaluated through it, with the bound rules of ag_cls_pow.
+int clsPrecomputedFeet(ag_spline* bs, double t0, double t1, const double* P, double* bound, double* t)
+{
+    agWorkVector<AG_PRP_PRC_MAX + 2> candidates(AG_PRP_PRC_MAX + 2);
+    agWorkVector<4> point(bs->dim);
+    if (!candidates.data() || !point.data())
+        return 0;
+    double* c = candidates.data();
+    c[0] = t0;
+    const int feet = std::max(0, ag_prp_prc(P, bs, t0, t1, c + 1, AG_PRP_PRC_MAX));
+    c[feet + 1] = t1;
+    const bool unbounded = *bound < -1.0;
+    int found = 0;
+    bool first = true;
+    for (int i = 0; i < feet + 2; ++i) {
+        double* rows[1] = {point.data()};
+        if (ag_eval_bs_prc(c[i], 0, bs, rows) != 0)
+            continue;
+        const double d2 = ag_v_dist2(point.data(), P, bs->dim);
+        if ((first && unbounded) || d2 < *bound) {
+            *bound = d2;
+            if (t)
+                *t = c[i];
+            found = 1;
+        }
+        first = false;
+    }
+    return found;
+}
+
+// The squared distance from P to the record's sampled box of the span starting at start (0, so the
+// span is searched, when there is none).
+double clsRecordBoxDist2(ag_spline* bs, ag_cnode* start, const double* P, double* min, double* max)
+{
+    ag_mmbox box{min, max};
+    bs->node = start;
+    return ag_bs_box_prc(bs, 1, &box) == 0 ? ag_box_Vld2(&box, P, bs->dim) : 0.0;
+}
+
 } // namespace
 
 long ag__cls_spans_converted = 0;
@@ -138,6 +179,8 @@ int ag_cls_sp(ag_spline* bs, ag_cls_cand_fn cand, void* user, const double* P, d
         *flag = 0;
     if (!bs || !bs->node || !bs->node->next || !bs->node->t || !bs->node->next->t || !P || !bound)
         return 0;
+    if (ag_q_bs_prc(bs))
+        return clsPrecomputedFeet(bs, *bs->node->t, *bs->node->next->t, P, bound, t);
     ag_spline* bez = ag_Bez_get(bs->m, bs->rat, 0, bs->dim);
     if (!bez)
         return 0;
@@ -192,12 +235,16 @@ int ag_cls_bs(ag_spline* bs, ag_cls_cand_fn cand, void* user, const double* P, d
     double* min = corners.data();
     double* max = min + bs->dim;
     double* point = max + bs->dim;
+    // The control points of a spline with pre-computed data do not bound its curve: the record's
+    // sampled span boxes do.
+    const bool precomputed = ag_q_bs_prc(bs) != 0;
     int n = 0;
     for (ag_cnode* p = bs->node0; p && p->next && n < spans; p = p->next) {
         if (p->t == p->next->t)
             continue; // an empty span
         starts[n] = p;
-        distance.data()[n] = clsControlBoxDist2(bs, p, P, min, max, point);
+        distance.data()[n] = precomputed ? clsRecordBoxDist2(bs, p, P, min, max)
+                                         : clsControlBoxDist2(bs, p, P, min, max, point);
         ++n;
         if (p->next == bs->noden)
             break;
@@ -286,27 +333,8 @@ int ag_cls_pt_powab(ag_spline* span, const double* P, double* t)
     const double a = *knotA, b = *knotB;
     int found = 0;
     if (ag_q_bs_prc(span)) {
-        // A foot alone may be a distance maximum: the ends and every foot compete.
-        agWorkVector<AG_PRP_PRC_MAX + 2> candidates(AG_PRP_PRC_MAX + 2);
-        agWorkVector<4> point(span->dim);
-        if (candidates.data() && point.data()) {
-            double* c = candidates.data();
-            c[0] = a;
-            const int feet = std::max(0, ag_prp_prc(P, span, a, b, c + 1, AG_PRP_PRC_MAX));
-            c[feet + 1] = b;
-            double best = 0.0;
-            for (int i = 0; i < feet + 2; ++i) {
-                double* rows[1] = {point.data()};
-                if (ag_eval_bs_prc(c[i], 0, span, rows) != 0)
-                    continue;
-                const double d2 = ag_v_dist2(point.data(), P, span->dim);
-                if (!found || d2 < best) {
-                    best = d2;
-                    *t = c[i];
-                    found = 1;
-                }
-            }
-        }
+        double bound = -2.0;
+        found = clsPrecomputedFeet(span, a, b, P, &bound, t);
     } else {
         *knotA = 0.0;
         *knotB = 1.0;

@@ -305,3 +305,25 @@ TEST_F(agClosestTest, CurveWhoseSplinesDoNotJoin)
 }
 
 } // namespace
+
+namespace {
+
+// A spline with pre-computed data is searched through its record, not its control points (which
+// lie far off here): the nearest point of the arc it stands for.
+TEST_F(agClosestTest, PrecomputedSplineIsSearchedThroughItsRecord)
+{
+    const double knots[9] = {0, 0, 0, 1, 2, 3, 4, 4, 4};
+    std::vector<double> far(2 * 7, 500.0);
+    ag_spline* bs = array(3, 4, knots, far.data(), 2);
+    // A half circle of radius 10 over [0, 4].
+    ASSERT_NE(agTestAttachPrc(bs, agTestPrcCurve{false, 10.0, M_PI / 4, 0, 0, false}), nullptr);
+    for (const double angle : {0.3, 1.2, 2.9}) {
+        double P[2] = {13 * std::cos(angle), 13 * std::sin(angle)};
+        double t = -1.0;
+        int flag = 0;
+        ASSERT_EQ(ag_cls_pt_bs(bs, P, &t, &flag), 1);
+        EXPECT_NEAR(t, angle / (M_PI / 4), 1e-7) << angle;
+    }
+}
+
+} // namespace
