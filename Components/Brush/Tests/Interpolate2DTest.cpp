@@ -317,13 +317,8 @@ TEST(CurveInterpolate2DKernel, FollowsAClosedKernelSplineAcrossItsSeam)
     PntFillKernelSlots(table);
     PntHostCallbacks::sInstall(table);
 
-    const double r = 40.0, c = 100.0, w = std::numbers::sqrt2 / 2.0, pi = std::numbers::pi;
-    const double Pw[9][3] = {{c + r, c, 1}, {c + r, c + r, w}, {c, c + r, 1}, {c - r, c + r, w}, {c - r, c, 1},
-                             {c - r, c - r, w}, {c, c - r, 1}, {c + r, c - r, w}, {c + r, c, 1}};
-    // Quarter arcs, each its own Bezier (inner knots doubled).
-    const double knots[] = {0, 0, pi / 2, pi / 2, pi, pi, 3 * pi / 2, 3 * pi / 2, 2 * pi, 2 * pi};
-    int error = 0;
-    ag_spline* circle = ag_bs_array(2, 7, knots, 3, &Pw[0][0], 2, 1, &error);
+    const double r = 40.0, c = 100.0, pi = std::numbers::pi;
+    ag_spline* circle = FakePaintHostKernelCircle(c, c, r);
     ASSERT_NE(circle, nullptr);
     {
         aw::Reference<CurveInterpolate2D> in(new CurveInterpolate2D(circle));

@@ -102,12 +102,8 @@ TEST_F(PaintManagerStrokesTest, AGuidedStrokeFollowsAKernelCurve)
     PntHostCallbacks::sInstall(table);
     makeCanvas(64, 64);
     setBrush(1, 1, 1, 1);
-    const double r = 20.0, c = 32.0, w = std::sqrt(0.5), pi = std::acos(-1.0);
-    const double Pw[9][3] = {{c + r, c, 1}, {c + r, c + r, w}, {c, c + r, 1}, {c - r, c + r, w}, {c - r, c, 1},
-                             {c - r, c - r, w}, {c, c - r, 1}, {c + r, c - r, w}, {c + r, c, 1}};
-    const double knots[] = {0, 0, pi / 2, pi / 2, pi, pi, 3 * pi / 2, 3 * pi / 2, 2 * pi, 2 * pi};
-    int error = 0;
-    ag_spline* circle = ag_bs_array(2, 7, knots, 3, &Pw[0][0], 2, 1, &error);
+    const double r = 20.0, c = 32.0, pi = std::acos(-1.0);
+    ag_spline* circle = FakePaintHostKernelCircle(c, c, r);
     ASSERT_NE(circle, nullptr);
     StrokeParameters s = *PaintCore.GetStrokeParameters();
     s.interpolation = 2;

@@ -852,13 +852,7 @@ ag_spline* FakePaintHost::adopt(std::unique_ptr<Shape> shape)
 {
     ag_spline* bs = nullptr;
     if (shape->circle) {
-        // Quarter arcs between the points on the axes, their corners weighted cos 45 degrees.
-        const double w = std::numbers::sqrt2 / 2.0, pi = std::numbers::pi;
-        const double c = shape->cx, d = shape->cy, r = shape->r;
-        const double P[9][3] = {{c + r, d, 1}, {c + r, d + r, w}, {c, d + r, 1}, {c - r, d + r, w}, {c - r, d, 1}, {c - r, d - r, w}, {c, d - r, 1}, {c + r, d - r, w}, {c + r, d, 1}};
-        // Nine control points: each quarter its own Bezier, the inner knots doubled.
-        const double knots[] = {0, 0, pi / 2, pi / 2, pi, pi, 3 * pi / 2, 3 * pi / 2, 2 * pi, 2 * pi};
-        bs = ag_bs_array(2, 7, knots, 3, &P[0][0], 2, 1, nullptr);
+        bs = FakePaintHostKernelCircle(shape->cx, shape->cy, shape->r);
     } else {
         std::vector<double> P;
         for (std::size_t i = 0; i < shape->x.size(); ++i)
@@ -961,4 +955,15 @@ void FakePaintHost::dropCurve(Curve* curve)
     fillCurve(curve, {});
     ag_db_crv(&curve->record);
     delete curve;
+}
+
+ag_spline* FakePaintHostKernelCircle(double cx, double cy, double r)
+{
+    // Quarter arcs between the points on the axes, their corners weighted cos 45 degrees; nine
+    // control points, each quarter its own Bezier (the inner knots doubled).
+    const double w = std::numbers::sqrt2 / 2.0, pi = std::numbers::pi;
+    const double P[9][3] = {{cx + r, cy, 1}, {cx + r, cy + r, w}, {cx, cy + r, 1}, {cx - r, cy + r, w}, {cx - r, cy, 1},
+                            {cx - r, cy - r, w}, {cx, cy - r, 1}, {cx + r, cy - r, w}, {cx + r, cy, 1}};
+    const double knots[] = {0, 0, pi / 2, pi / 2, pi, pi, 3 * pi / 2, 3 * pi / 2, 2 * pi, 2 * pi};
+    return ag_bs_array(2, 7, knots, 3, &P[0][0], 2, 1, nullptr);
 }

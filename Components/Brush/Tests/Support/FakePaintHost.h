@@ -154,3 +154,8 @@ private:
     std::unordered_map<const ag_spline*, std::unique_ptr<Shape>> m_shapes;
     unsigned m_swapSerial = 0;
 };
+
+// A closed kernel circle about (cx, cy) (a rational quadratic of four quarter arcs on [0, 2 pi], the
+// parameter its angle), not registered with the fake: the caller's, or a kernel curve's once slot 44
+// of the kernel itself wraps it. Null when the kernel fails.
+ag_spline* FakePaintHostKernelCircle(double cx, double cy, double r);
