@@ -16,9 +16,14 @@ CurveInterpolate2D::CurveInterpolate2D(ag_spline* spline)
 CurveInterpolate2D::~CurveInterpolate2D()
 {
     const PntHostCallbacks& host = PntHostCallbacks::sGet();
-    if (m_curve && host.ag_delete)
-        host.ag_delete(&m_curve);
+    if (m_curve && host.ag_delete) {
+        ag_ob* object = curveObject();
+        host.ag_delete(&object);
+    }
+    m_curve = nullptr;
 }
+
+ag_ob* CurveInterpolate2D::curveObject() const { return reinterpret_cast<ag_ob*>(m_curve); }
 
 double CurveInterpolate2D::onCurve(double s) const
 {
@@ -33,7 +38,9 @@ bool CurveInterpolate2D::pointAt(double s, Point& out)
 {
     const PntHostCallbacks& host = PntHostCallbacks::sGet();
     double point[2] = {0.0, 0.0};
-    if (!m_curve || !host.ag_crvp_fs_crv || !host.ag_crvp_fs_crv(m_curve, onCurve(s), &m_parameter, point))
+    // 1 inside, 2 at the start, 3 at the end; 0 failed.
+    if (!m_curve || !host.ag_crvp_fs_crv ||
+        host.ag_crvp_fs_crv(m_curve, onCurve(s), 0.0, point, &m_parameter, nullptr) < 1)
         return false;
     out = Point(static_cast<float>(point[0]), static_cast<float>(point[1]));
     return true;
@@ -44,10 +51,16 @@ void CurveInterpolate2D::add_point(const Point& p)
     const PntHostCallbacks& host = PntHostCallbacks::sGet();
     if (!m_curve || !host.Ag_get_crv_length_to_pt)
         return;
-    const double s = host.Ag_get_crv_length_to_pt(m_curve, p.x, p.y);
+    const double point[2] = {p.x, p.y};
+    double s = 0.0;
+    // A length that did not settle (-5, -6) is still the best there is; any other failure leaves
+    // the sample unused.
+    const int status = host.Ag_get_crv_length_to_pt(curveObject(), point, nullptr, &s);
+    if (status != 0 && status != -5 && status != -6)
+        return;
     if (m_count++ == 0) {
         m_start = m_end = m_current = s;
-        m_length = host.ag_len_crv ? host.ag_len_crv(m_curve) : 0.0;
+        m_length = host.ag_len_crv ? host.ag_len_crv(m_curve, 0.0, nullptr) : 0.0;
         return;
     }
     if (s == m_current)
@@ -99,7 +112,7 @@ bool CurveInterpolate2D::dir(float& dx, float& dy)
 {
     const PntHostCallbacks& host = PntHostCallbacks::sGet();
     double tangent[2] = {0.0, 0.0};
-    if (!m_curve || !host.Ag_evaluate_crv_tangent || !host.Ag_evaluate_crv_tangent(m_curve, m_parameter, tangent))
+    if (!m_curve || !host.Ag_evaluate_crv_tangent || host.Ag_evaluate_crv_tangent(curveObject(), m_parameter, tangent) != 0)
         return false;
     if (m_end < m_start) {
         tangent[0] = -tangent[0];

@@ -1,7 +1,6 @@
 #pragma once
-// Strokes that follow a guide: positions are arc lengths along a private copy of the guide's
-// curve (made, measured and evaluated by the geometry kernel through the host table, slots 42
-// to 49). Each pen sample moves to the arc length of the curve point nearest to it; dabs step
+// Strokes that follow a guide: positions are arc lengths along a curve the geometry kernel wraps
+// round the guide's spline (made, measured and evaluated through the host table, slots 42 to 49). Each pen sample moves to the arc length of the curve point nearest to it; dabs step
 // along the curve between those. On a closed curve a segment takes the shorter way across the
 // seam. Without the kernel slots (or a curve) the interpolator gives no positions.
 
@@ -10,13 +9,15 @@
 #include <cstdint>
 
 struct ag_curve;
+struct ag_ob;
 struct ag_spline;
 
 class CurveInterpolate2D : public Interpolate2D {
 public:
-    // The kernel copies spline into a curve and tells whether it is closed.
+    // The kernel wraps spline in a curve, which owns it from then on (a fresh spline per
+    // interpolator), and tells whether it is closed.
     explicit CurveInterpolate2D(ag_spline* spline);
-    // Deletes the curve copy through the kernel.
+    // Deletes the curve, and with it the spline, through the kernel.
     ~CurveInterpolate2D() override;
 
     void add_point(const Point& p) override;
@@ -39,10 +40,11 @@ private:
     // s brought onto the curve: wrapped into [0, length) when closed, else clamped.
     double onCurve(double s) const;
     bool pointAt(double s, Point& out);
+    ag_ob* curveObject() const;
 
     std::int32_t m_count = 0;
     double m_start = 0.0, m_end = 0.0, m_current = 0.0;
-    double m_parameter = 0.0; // of the last point evaluated; the kernel's hint
+    double m_parameter = 0.0; // of the last point evaluated
     double m_length = 0.0;
     ag_curve* m_curve = nullptr;
     bool m_started = false;

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 struct ag_curve;
+struct ag_ob;
 struct ag_spline;
 struct ilTile;
 struct LineSeg;
@@ -101,32 +102,41 @@ struct PntHostCallbacks {
     void (*DelayedNotifyImagePlaneChanged)() = nullptr;
     void (*PrintStatus)(const char* text) = nullptr;
     void (*CustomizeImageGenerator)() = nullptr;
-    // 42 to 49: the geometry kernel. 42 deletes the curve *curve and clears the pointer.
-    void (*ag_delete)(ag_curve** curve) = nullptr;
+    // 42 to 54: the geometry kernel, with the kernel's own signatures. 42 deletes the object
+    // *object (a curve here) and clears the pointer; 0.
+    int (*ag_delete)(ag_ob** object) = nullptr;
     // 43: non-zero for a closed curve.
     int (*ag_q_crv_clsd)(ag_curve* curve) = nullptr;
-    // 44: a new curve made from a B-spline (the caller deletes it with slot 42).
+    // 44: a new curve holding the B-spline, which the curve then owns (deleted with it by 42).
     ag_curve* (*ag_crv_bs)(ag_spline* spline) = nullptr;
-    // 45: the curve's arc length.
-    double (*ag_len_crv)(ag_curve* curve) = nullptr;
+    // 45: the curve's arc length to a tolerance (0: the kernel's distance tolerance); count (may
+    // be null) receives the splines whose length did not settle.
+    double (*ag_len_crv)(ag_curve* curve, double tolerance, int* count) = nullptr;
     // 46: empty.
     AnySlot Empty46 = nullptr;
-    // 47: the tangent at a curve parameter into tangent (x, y); non-zero on success.
-    int (*Ag_evaluate_crv_tangent)(ag_curve* curve, double parameter, double* tangent) = nullptr;
-    // 48: the arc length from the curve's start to the curve point nearest (x, y).
-    double (*Ag_get_crv_length_to_pt)(ag_curve* curve, double x, double y) = nullptr;
-    // 49: the curve point at an arc length (clamped to the curve) into point (x, y). parameter
-    // carries in a hint (the last point's parameter) and out the point's parameter. Non-zero
-    // on success.
-    int (*ag_crvp_fs_crv)(ag_curve* curve, double arcLength, double* parameter, double* point) = nullptr;
+    // 47: the first derivative (x, y; not normalised) of the curve object at a parameter; 0 on
+    // success.
+    int (*Ag_evaluate_crv_tangent)(ag_ob* curve, double parameter, double* derivative) = nullptr;
+    // 48: into length the arc length from the curve's start to the parameter when one is given,
+    // else to the curve point nearest point (x, y); 0, or a negative status (-5 and -6: the length
+    // did not settle, still written).
+    int (*Ag_get_crv_length_to_pt)(ag_ob* curve, const double* point, const double* parameter,
+                                   double* length) = nullptr;
+    // 49: the curve point (x, y) and parameter at an arc length (clamped to the curve), to a
+    // tolerance (0: the kernel's); error (may be null) set when a length or inversion fell back.
+    // 1 inside, 2 at the start, 3 at the end; 0 failed.
+    int (*ag_crvp_fs_crv)(ag_curve* curve, double arcLength, double tolerance, double* point, double* parameter,
+                          int* error) = nullptr;
     // 50: the curve's box, or null (the host answers null).
     const AgCurveBox* (*SID_AG_Box)(ag_curve* curve) = nullptr;
     // 51: with into null, a new copy of the curve.
     ag_curve* (*ag_crv_copy)(ag_curve* curve, ag_curve* into) = nullptr;
-    // 52 to 54: the B-spline forms of 51, 45 and 49; the engine does not call them.
-    ag_spline* (*ag_bs_copy)(ag_spline* spline, ag_spline* into) = nullptr;
-    double (*ag_len_bs)(ag_spline* spline) = nullptr;
-    int (*ag_crvp_fs_bs)(ag_spline* spline, double arcLength, double* parameter, double* point) = nullptr;
+    // 52 to 54: the B-spline forms; the engine does not call them. 52: a new copy of the spline
+    // linked between next and prev (both null: a ring of its own).
+    ag_spline* (*ag_bs_copy)(ag_spline* spline, ag_spline* next, ag_spline* prev) = nullptr;
+    double (*ag_len_bs)(ag_spline* spline, double tolerance, int* count) = nullptr;
+    int (*ag_crvp_fs_bs)(ag_spline* spline, double arcLength, double tolerance, double* point, double* parameter,
+                         int* error) = nullptr;
     // 55: the curve as line segments (array new, the caller's) and their count.
     LineSeg* (*CurveToLineSegments)(ag_curve* curve, ilTile* tile, int* count) = nullptr;
     // 56: one B-spline piece as (x, y) float pairs (array new, the caller's) and their count.

@@ -32,7 +32,7 @@ struct StrokeParameters {
     float updateIntervalScale = 1.0f;
     std::uint32_t bleedInterval = 1000; // milliseconds between bleeds of a timed stroke
     std::int32_t interpolation = 1;     // which interpolator lays dabs between samples
-    ag_spline* guideCurve = nullptr;    // a curve the stroke follows; not owned
+    ag_spline* guideCurve = nullptr;    // a curve the stroke follows (interpolation 2 hands it to the kernel curve it follows, which owns it: one per stroke)
     bool useMarkerBlend = false;        // paint in the marker style whatever stampBlendStyle says
     bool useStrokeTimer = false;        // a timed stroke
     bool rotateToStroke = false;        // dabs turn with the stroke direction

@@ -3,6 +3,7 @@
 # folder's CMakeLists.txt, so paths are relative to Components/Brush.
 target_sources(Brush PRIVATE
   PntHostCallbacks.cpp
+  PntKernelSlots.cpp
   HostTimerTable.cpp
   StampDrawContext.cpp
   StampImplCache.cpp

@@ -4,6 +4,8 @@
 
 #include "agCurve.h"
 
+#include "Projection/agClosest.h"
+
 #include "agBox.h"
 #include "agClass.h"
 #include "agCurveObjects.h"
@@ -350,7 +352,8 @@ int curveTranslate(ag_ob* object, double* vector)
     return result;
 }
 
-// With several splines the answer needs the joined spline and the closest-point search.
+// With several splines, the spline they join into; where a joint does not merge the join is a
+// ring of pieces, and the curve itself is searched instead. The join goes whole either way.
 int curveClosePoint(ag_ob* object, double* point, double* parameter)
 {
     ag_curve* curve = crvOf(object);
@@ -358,7 +361,18 @@ int curveClosePoint(ag_ob* object, double* point, double* parameter)
         return -1;
     if (curve->nbs == 1)
         return ag_close_point(crvSplineOb(curve->bs0), point, parameter);
-    return -1;
+    ag_spline* joined = ag_bs_crv(curve);
+    if (!joined)
+        return -1;
+    int result = -1;
+    if (joined->next == joined || !joined->next) {
+        result = ag_close_point(crvSplineOb(joined), point, parameter);
+    } else {
+        int flag = 0;
+        result = ag_cls_pt_crv(curve, point, parameter, &flag) == 1 && flag == 0 ? 0 : -1;
+    }
+    ag_db_bs_loop(&joined);
+    return result;
 }
 
 int curvePointOn(ag_ob* object, double* point, double tol, double* parameter)

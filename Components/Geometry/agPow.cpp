@@ -4,6 +4,7 @@
 
 #include "agKernel.h"
 #include "agKnots.h"
+#include "agPrc.h"
 #include "agSolve.h"
 #include "agVector.h"
 #include "agWorkVectorImpl.h"
@@ -169,9 +170,18 @@ int ag_prp_pow(const double* P, ag_spline* span, const double* interval, double*
     if (!P || !span || !interval || !t || span->m < 1 || !span->node0 || !span->node0->t || !span->noden ||
         !span->noden->t)
         return -1;
-    // Without pre-computed span data (none are attached yet) the span's own coefficients serve.
     const int m = span->m, dim = span->dim;
     const double k0 = *span->node0->t, k1 = *span->noden->t;
+    if (ag_q_bs_prc(span)) {
+        const bool unit = span->ctype != AG_POWER;
+        const double a = unit ? k0 + interval[0] * (k1 - k0) : interval[0];
+        const double b = unit ? k0 + interval[1] * (k1 - k0) : interval[1];
+        const int count = ag_prp_prc(P, span, a, b, t, AG_PRP_PRC_MAX);
+        if (unit && k1 != k0)
+            for (int i = 0; i < count; ++i)
+                t[i] = (t[i] - k0) / (k1 - k0);
+        return count;
+    }
     const bool mapped = span->ctype == AG_POWER && k1 != k0;
     double a = interval[0], b = interval[1];
     if (mapped) {

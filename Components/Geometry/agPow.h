@@ -27,4 +27,8 @@ ag_spline* ag_bs_Pow_der(const ag_spline* P, ag_spline* target);
 // (room for 3 m + 1 values), ascending. A span of type POWER is solved in its knot interval, others
 // over the interval as given. The number of zeros; -1 when the polynomial vanishes (every point is
 // a foot, as at the centre of an arc) or work space cannot be had.
+// A span with pre-computed data is solved by ag_prp_prc over its knot interval (room for up to
+// AG_PRP_PRC_MAX values): a POWER span takes and gives knot values as above, any other maps the
+// interval from [0, 1] onto its knots and its feet back.
+constexpr int AG_PRP_PRC_MAX = 99;
 int ag_prp_pow(const double* P, ag_spline* span, const double* interval, double* t);

@@ -175,8 +175,11 @@ double ag_horner1(const double* p, int n, double x)
 
 int ag_sign_tol(double a, double tol) { return a > tol ? 1 : a < -tol ? -1 : 0; }
 
+long ag__ply_zero_calls = 0;
+
 double ag_ply_zero_callback(double x, void* data)
 {
+    ++ag__ply_zero_calls;
     const auto* d = static_cast<const ag_ply_data*>(data);
     return ag_horner1(d->p, d->n, x);
 }

@@ -35,4 +35,7 @@ struct ag_ply_data {
     int n;
 };
 double ag_ply_zero_callback(double x, void* data);
+// Calls of ag_ply_zero_callback (the root finder's evaluations in ag_ply_zero) since the last reset,
+// for benchmarks.
+extern long ag__ply_zero_calls;
 double ply_zero_x_callback(double x, void* data);

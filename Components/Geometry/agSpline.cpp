@@ -464,8 +464,6 @@ int ag__SPLINE_rat_box(int m, int d, const double* Pw, double* min, double* max)
     return 0;
 }
 
-int ag_q_bs_prc(const ag_spline*) { return 0; }
-
 ag_spline* ag_bld_bskn(const ag_spline* model, int dim, ag_spline* next, ag_spline* prev, int ctype, int rat, int form,
                        double tolerance)
 {

@@ -226,5 +226,5 @@ int ag__spline_read(void* stream, ag_ob* object);
 // The print method: 0, or -1 for a chain too short for its degree and spans.
 int ag__spline_print(ag_ob* object, int level);
 
-// 1 when the spline carries pre-computed span data; nothing attaches any yet, so always 0.
+// 1 when the spline carries pre-computed span data (agPrc.h).
 int ag_q_bs_prc(const ag_spline* bs);

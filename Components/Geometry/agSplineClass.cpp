@@ -11,7 +11,9 @@
 #include "agCurveQuery.h"
 #include "agGeneric.h"
 #include "agKernel.h"
+#include "Projection/agClosest.h"
 #include "agKnots.h"
+#include "agPrc.h"
 #include "agSplineEval.h"
 #include "agSubStr.h"
 #include "agVector.h"
@@ -158,6 +160,13 @@ ag_mmbox* splineBox(ag_ob* object)
         return bs->box;
     if (bs->ctype == AG_POWER || bs->ctype == AG_POWER01 || bs->ctype == AG_POWER_STD || !bs->node0)
         return nullptr;
+    if (ag_q_bs_prc(bs)) {
+        // Pre-computed data answer for the curve, whatever its control points say.
+        if (ag_bs_box_prc(bs, 0, bs->box) == 0)
+            return bs->box;
+        ag_box_invalidate(bs->box);
+        return nullptr;
+    }
     if (bs->rat < 0 && hasNonPositiveWeight(bs))
         return rationalSpanBox(bs);
     double local[10];
@@ -519,14 +528,19 @@ bool isStraightSegment(const ag_spline* bs)
            bs->noden && bs->noden->t && bs->node0->Pw && bs->node0->next->Pw;
 }
 
-// The closest point of other splines needs the projection search, which comes later.
+// A straight polynomial segment in closed form; any other spline through the span search.
 int splineClosePoint(ag_ob* object, double* point, double* parameter)
 {
-    const ag_spline* bs = asSpline(object);
-    if (!isStraightSegment(bs) || !point || !parameter)
+    ag_spline* bs = asSpline(object);
+    if (!point || !parameter)
         return -1;
-    *parameter = segmentClosestT(bs, point);
-    return 0;
+    if (isStraightSegment(bs)) {
+        *parameter = segmentClosestT(bs, point);
+        return 0;
+    }
+    (void)splineBox(object);
+    int flag = 0;
+    return ag_cls_pt_bs(bs, point, parameter, &flag) == 1 && flag == 0 ? 0 : -1;
 }
 
 // Only straight segments can be asked yet; other splines need the polygon test, which comes later.

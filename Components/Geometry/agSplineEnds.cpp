@@ -7,6 +7,7 @@
 #include "agCurveQuery.h"
 #include "agGeneric.h"
 #include "agKernel.h"
+#include "agPrc.h"
 #include "agSplineEval.h"
 #include "agSubStr.h"
 #include "agVector.h"
@@ -46,6 +47,7 @@ ag_spline* ag_Bez_copy(ag_spline* source, ag_spline* target)
         return nullptr;
     const int m = source->m;
     const int len = ag_bs_point_len(source);
+    const bool fromStore = !target;
     if (target) {
         // The target's points and box keep their sizes: only a Bezier of the same shape will do.
         if (target->m != m || target->dim != source->dim || ag_bs_point_len(target) != len || !target->node0 ||
@@ -72,6 +74,12 @@ ag_spline* ag_Bez_copy(ag_spline* source, ag_spline* target)
             ag_V_copy(s->Pw, d->Pw, len);
     if (source->box && target->box)
         ag_box_copy(source->box, target->box, source->dim);
+    // Pre-computed data go along: without them the copy would answer from its control points.
+    if (ag_q_bs_prc(source) && ag_bs_copy_prc(source, target, 0) < 0) {
+        if (fromStore)
+            ag_Bez_ret(&target);
+        return nullptr;
+    }
     return target;
 }
 

@@ -7,6 +7,7 @@
 #include "agCurveQuery.h"
 #include "agGeneric.h"
 #include "agKernel.h"
+#include "agPrc.h"
 #include "agVector.h"
 
 #include <algorithm>
@@ -60,8 +61,16 @@ int workWidth(const ag_spline* bs) { return std::max(bs->dim, 4) + 1; }
 // (null ones skipped); R and u are the caller's working rows (max(m, nd) + 1) and 2m knots.
 int evalSpan(double t, int nd, ag_spline* bs, double* const* result, double** R, double* u)
 {
-    if (ag_q_bs_prc(bs))
-        return -3; // pre-computed span data: their evaluator lands with them
+    if (ag_q_bs_prc(bs)) {
+        // The record's evaluator answers for the span; its rows are the working rows.
+        const int wanted = std::max(nd, 0);
+        if (ag_eval_bs_prc(t, wanted, bs, R) != 0)
+            return -3;
+        for (int k = 0; k <= wanted; ++k)
+            if (result[k])
+                ag_V_copy(R[k], result[k], bs->dim);
+        return 0;
+    }
     const int m = bs->m;
     const int dim = bs->dim;
     const bool rational = bs->rat != 0;
@@ -272,7 +281,8 @@ int ag_eval_pow(double t, int nd, ag_spline* bs, ag_cpoint* list)
         const double t1 = *bs->noden->t;
         const double tp = unit ? (1.0 - t) * t0 + t * t1 : t;
         return withListVectors(nd, list, [&](double* const* v) {
-            evalSpanArray(tp, nd, bs, v);
+            if (const int code = evalSpanArray(tp, nd, bs, v); code != 0)
+                return code;
             if (unit) {
                 double factor = 1.0;
                 for (int k = 1; k <= nd; ++k) {

@@ -3,6 +3,7 @@
 #include "agSubStr.h"
 
 #include "agKernel.h"
+#include "agPrc.h"
 #include "agSpline.h"
 
 namespace {
@@ -10,7 +11,7 @@ namespace {
 ag_sub_str*& firstEntry(void** head) { return *reinterpret_cast<ag_sub_str**>(head); }
 
 // Frees an entry's data by its kind. Kinds whose own destroyers come with their records (the
-// pre-computed data, the surface properties) are plain blocks until then.
+// surface properties) are plain blocks until then.
 void freeData(ag_sub_str* entry)
 {
     if (!entry->data)
@@ -18,6 +19,12 @@ void freeData(ag_sub_str* entry)
     if (entry->kind == AG_SUB_STR_BS_LENGTH) {
         auto* lengths = static_cast<ag_lbs*>(entry->data);
         ag_db_lbs(&lengths);
+        entry->data = nullptr;
+        return;
+    }
+    if (entry->kind == AG_SUB_STR_BS_PRC) {
+        auto* record = static_cast<ag_prc_bs*>(entry->data);
+        ag_bs_db_prc(&record);
         entry->data = nullptr;
         return;
     }

@@ -8,7 +8,7 @@
 // Kinds in use.
 enum : int {
     AG_SUB_STR_BS_LENGTH = 21, // a spline's length record (ag_lbs), freed by ag_db_lbs
-    AG_SUB_STR_BS_PRC = 23,    // a spline's pre-computed span data
+    AG_SUB_STR_BS_PRC = 23,    // a spline's pre-computed span data (ag_prc_bs), freed by ag_bs_db_prc
     AG_SUB_STR_SRF_REV = 37,   // surface-of-revolution properties
     AG_SUB_STR_SRF_PRC = 38,   // a surface's pre-computed patch data
 };

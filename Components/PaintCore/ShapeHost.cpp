@@ -39,8 +39,10 @@ void deleteCurve(ag_curve*& curve)
 {
     if (!curve)
         return;
-    if (auto f = PntHostCallbacks::sGet().ag_delete)
-        f(&curve);
+    if (auto f = PntHostCallbacks::sGet().ag_delete) {
+        ag_ob* object = reinterpret_cast<ag_ob*>(curve);
+        f(&object);
+    }
     curve = nullptr;
 }
 

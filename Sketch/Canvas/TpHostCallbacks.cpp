@@ -7,7 +7,9 @@
 #include "TpZazevaDeroController.h"
 
 #include "PaintManager.h"
+#include "PntKernelSlots.h"
 #include "ViewerParms.h"
+#include "agKernel.h"
 #include "awFileSystemManager.h"
 #include "awOSSysInfo.h"
 
@@ -105,6 +107,8 @@ PntHostCallbacks makeTable()
     t.DelayedNotifyImagePlaneChanged = &delayedNotifyImagePlaneChanged;
     t.PrintStatus = &nothingText;
     t.CustomizeImageGenerator = &nothing;
+    // The geometry kernel's own functions (46 and 55 to 57 stay empty).
+    PntFillKernelSlots(t);
     t.SID_AG_Box = &noBox;
     t.Reserved58 = &nothing;
     t.Reserved59 = &nothing;
@@ -117,7 +121,12 @@ PntHostCallbacks makeTable()
 }
 } // namespace
 
-extern "C" void PntCallBackInitialize() { PntHostCallbacks::sInstall(TpHostCallbacks::sHostTable()); }
+extern "C" void PntCallBackInitialize()
+{
+    // The kernel behind slots 42 to 54 is set up before the engine can call it.
+    ag_init();
+    PntHostCallbacks::sInstall(TpHostCallbacks::sHostTable());
+}
 
 const PntHostCallbacks& TpHostCallbacks::sHostTable()
 {

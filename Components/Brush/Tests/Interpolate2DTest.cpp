@@ -8,6 +8,9 @@
 #include "Smooth2D.h"
 #include "SmoothInterpolate2D.h"
 
+#include "PntKernelSlots.h"
+#include "agKernel.h"
+#include "agSpline.h"
 #include "awReference.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +180,8 @@ TEST(SmoothInterpolate2D, NothingFromTheFirstSampleThenTheSmoothedPath)
     EXPECT_FLOAT_EQ(dx, 1.0f);
 }
 
+// The curve wraps the spline it is given (slot 44) and deletes it with itself (slot 42); splines
+// the test keeps are those nothing wrapped.
 class CurveInterpolate2DTest : public ::testing::Test {
 protected:
     void SetUp() override { host = &FakePaintHost::sInstall(); }
@@ -199,7 +204,7 @@ protected:
 TEST_F(CurveInterpolate2DTest, AClosedCurveCrossesTheSeamTheShortWay)
 {
     // A square of side 25 from (0, 0): length 100, arc length 95 at (0, 5) and 5 at (5, 0).
-    aw::Reference<CurveInterpolate2D> in(new CurveInterpolate2D(keep(host->makePolyline({{0, 0}, {25, 0}, {25, 25}, {0, 25}}, true))));
+    aw::Reference<CurveInterpolate2D> in(new CurveInterpolate2D(host->makePolyline({{0, 0}, {25, 0}, {25, 25}, {0, 25}}, true)));
     ASSERT_TRUE(in->hasCurve());
     EXPECT_TRUE(in->closed());
     in->add_point(P(-1, 5));
@@ -244,13 +249,13 @@ TEST_F(CurveInterpolate2DTest, AClosedCurveCrossesTheSeamTheShortWay)
 TEST_F(CurveInterpolate2DTest, CirclesAndOpenCurves)
 {
     const double r = 50.0 / std::numbers::pi; // length 100
-    aw::Reference<CurveInterpolate2D> circle(new CurveInterpolate2D(keep(host->makeCircle(0, 0, r))));
+    aw::Reference<CurveInterpolate2D> circle(new CurveInterpolate2D(host->makeCircle(0, 0, r)));
     circle->add_point(P(static_cast<float>(r), -0.001f)); // just below the seam: 100
     circle->add_point(P(0, static_cast<float>(r)));       // a quarter round: 25
     EXPECT_GT(circle->segmentStart(), 99.99);
     EXPECT_NEAR(circle->segmentEnd() - circle->segmentStart(), 25.0, 2e-3);
 
-    aw::Reference<CurveInterpolate2D> open(new CurveInterpolate2D(keep(host->makePolyline({{0, 0}, {100, 0}}, false))));
+    aw::Reference<CurveInterpolate2D> open(new CurveInterpolate2D(host->makePolyline({{0, 0}, {100, 0}}, false)));
     EXPECT_FALSE(open->closed());
     open->add_point(P(95, 3));
     open->add_point(P(5, 3));
@@ -262,7 +267,8 @@ TEST_F(CurveInterpolate2DTest, CirclesAndOpenCurves)
 
     // Without a kernel in the host table there is no curve and no position.
     PntHostCallbacks::sInstall(PntHostCallbacks{});
-    aw::Reference<CurveInterpolate2D> none(new CurveInterpolate2D(splines.front()));
+    // Nothing wraps the spline then: it stays the test's.
+    aw::Reference<CurveInterpolate2D> none(new CurveInterpolate2D(keep(host->makePolyline({{0, 0}, {1, 0}}, false))));
     EXPECT_FALSE(none->hasCurve());
     none->add_point(P(1, 1));
     none->add_point(P(2, 2));
@@ -270,4 +276,80 @@ TEST_F(CurveInterpolate2DTest, CirclesAndOpenCurves)
     float dx, dy;
     EXPECT_FALSE(none->dir(dx, dy));
     FakePaintHost::sInstall(); // the curves made above are deleted through the kernel
+}
+
+// The length slot's status decides whether a pen sample counts: a length that did not settle (-5,
+// -6) is still used, any other failure leaves the sample out.
+int sCurveInterpolateStatus = 0;
+TEST_F(CurveInterpolate2DTest, LengthStatusDecidesWhetherASampleIsUsed)
+{
+    PntHostCallbacks table = host->table();
+    table.Ag_get_crv_length_to_pt = [](ag_ob*, const double* point, const double* parameter, double* length) {
+        EXPECT_EQ(parameter, nullptr);
+        *length = point[0];
+        return sCurveInterpolateStatus;
+    };
+    PntHostCallbacks::sInstall(table);
+    {
+        aw::Reference<CurveInterpolate2D> in(new CurveInterpolate2D(host->makePolyline({{0, 0}, {100, 0}}, false)));
+        const struct {
+            int status;
+            float x;
+            double position;
+        } samples[] = {{-4, 10, 0.0}, {0, 20, 20.0}, {-1, 30, 20.0}, {-5, 40, 40.0}, {-6, 50, 50.0}, {-3, 60, 50.0}};
+        for (const auto& s : samples) {
+            sCurveInterpolateStatus = s.status;
+            in->add_point(P(s.x, 0));
+            EXPECT_DOUBLE_EQ(in->segmentEnd(), s.position) << s.status;
+        }
+    }
+    FakePaintHost::sInstall();
+}
+
+// The guide through the geometry kernel itself, its slots filled as the canvas host fills them: a
+// closed circle of radius 40 about (100, 100), parameter the angle. Every position handed out lies
+// on the circle, a segment across the seam takes the short way, and the curve goes with the
+// interpolator (LSan).
+TEST(CurveInterpolate2DKernel, FollowsAClosedKernelSplineAcrossItsSeam)
+{
+    ag_init();
+    PntHostCallbacks table;
+    PntFillKernelSlots(table);
+    PntHostCallbacks::sInstall(table);
+
+    const double r = 40.0, c = 100.0, pi = std::numbers::pi;
+    ag_spline* circle = FakePaintHostKernelCircle(c, c, r);
+    ASSERT_NE(circle, nullptr);
+    {
+        aw::Reference<CurveInterpolate2D> in(new CurveInterpolate2D(circle));
+        ASSERT_TRUE(in->hasCurve());
+        EXPECT_TRUE(in->closed());
+        auto onCircle = [&](const P& p) { return std::abs(std::hypot(p.x - c, p.y - c) - r); };
+        // Pen samples a little off the circle, from 20 degrees below the seam to 20 above.
+        const double degrees[] = {-20, -10, -2, 3, 12, 20};
+        std::vector<P> dabs;
+        for (const double d : degrees) {
+            const double a = d * pi / 180.0, off = r + 1.5;
+            in->add_point(P(static_cast<float>(c + off * std::cos(a)), static_cast<float>(c + off * std::sin(a))));
+            if (d != degrees[0]) {
+                EXPECT_LT(std::abs(in->segmentEnd() - in->segmentStart()), r) << "the short way round";
+            }
+            for (const P& p : drain(*in, 1.5f))
+                dabs.push_back(p);
+            P end;
+            if (in->interpolate(end, nullptr))
+                dabs.push_back(end);
+        }
+        ASSERT_GT(dabs.size(), 20u);
+        for (const P& p : dabs)
+            EXPECT_LT(onCircle(p), 1e-3) << p.x << ", " << p.y;
+        // The dabs run forward through the seam: they start below it and end above it.
+        EXPECT_LT(dabs.front().y, c);
+        EXPECT_GT(dabs.back().y, c);
+        EXPECT_NEAR(in->length(), 2 * pi * r, 1e-3);
+        float dx = 0, dy = 0;
+        ASSERT_TRUE(in->dir(dx, dy));
+        EXPECT_GT(dy, 0.9f);
+    }
+    PntHostCallbacks::sInstall(PntHostCallbacks{});
 }

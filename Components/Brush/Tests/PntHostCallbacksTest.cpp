@@ -171,30 +171,39 @@ TEST_F(PntHostCallbacksTest, KernelPolylinesAndCircles)
     ag_curve* op = t.ag_crv_bs(open);
     ag_curve* ci = t.ag_crv_bs(circle);
     EXPECT_EQ(host->liveCurves(), 3);
+    EXPECT_EQ(sq->bs0, square); // wrapped, not copied: the curve owns it now
     EXPECT_EQ(t.ag_q_crv_clsd(sq), 1);
     EXPECT_EQ(t.ag_q_crv_clsd(op), 0);
     EXPECT_EQ(t.ag_q_crv_clsd(ci), 1);
-    EXPECT_DOUBLE_EQ(t.ag_len_crv(sq), 100.0);
-    EXPECT_DOUBLE_EQ(t.ag_len_crv(op), 50.0);
-    EXPECT_NEAR(t.ag_len_crv(ci), 100.0, 1e-9);
+    EXPECT_DOUBLE_EQ(t.ag_len_crv(sq, 0.0, nullptr), 100.0);
+    EXPECT_DOUBLE_EQ(t.ag_len_crv(op, 0.0, nullptr), 50.0);
+    EXPECT_NEAR(t.ag_len_crv(ci, 0.0, nullptr), 100.0, 1e-9);
 
     double param = 0, pt[2] = {};
-    ASSERT_EQ(t.ag_crvp_fs_crv(sq, 95.0, &param, pt), 1);
+    ASSERT_EQ(t.ag_crvp_fs_crv(sq, 95.0, 0.0, pt, &param, nullptr), 1);
     EXPECT_DOUBLE_EQ(pt[0], 0.0);
     EXPECT_DOUBLE_EQ(pt[1], 5.0);
-    ASSERT_EQ(t.ag_crvp_fs_crv(op, 80.0, &param, pt), 1); // clamped to the end
+    ASSERT_EQ(t.ag_crvp_fs_crv(op, 80.0, 0.0, pt, &param, nullptr), 1); // clamped to the end
     EXPECT_DOUBLE_EQ(pt[0], 30.0);
-    EXPECT_DOUBLE_EQ(t.Ag_get_crv_length_to_pt(sq, 27.0, 10.0), 35.0);
-    EXPECT_DOUBLE_EQ(t.Ag_get_crv_length_to_pt(op, 3.0 + 4.0, 4.0 - 3.0), 5.0);
-    EXPECT_NEAR(t.Ag_get_crv_length_to_pt(ci, 10.0, 0.0), 75.0, 1e-9); // three quarters round
+    auto ob = [](ag_curve* c) { return reinterpret_cast<ag_ob*>(c); };
+    auto lengthTo = [&](ag_curve* c, double x, double y) {
+        const double P[2] = {x, y};
+        double length = -1.0;
+        EXPECT_EQ(t.Ag_get_crv_length_to_pt(ob(c), P, nullptr, &length), 0);
+        return length;
+    };
+    EXPECT_DOUBLE_EQ(lengthTo(sq, 27.0, 10.0), 35.0);
+    EXPECT_DOUBLE_EQ(lengthTo(op, 3.0 + 4.0, 4.0 - 3.0), 5.0);
+    EXPECT_NEAR(lengthTo(ci, 10.0, 0.0), 75.0, 1e-9); // three quarters round
+    EXPECT_EQ(t.Ag_get_crv_length_to_pt(ob(sq), pt, nullptr, nullptr), -1);
 
     double tan[2] = {};
-    ASSERT_EQ(t.Ag_evaluate_crv_tangent(sq, 30.0, tan), 1);
+    ASSERT_EQ(t.Ag_evaluate_crv_tangent(ob(sq), 30.0, tan), 0);
     EXPECT_DOUBLE_EQ(tan[0], 0.0);
     EXPECT_DOUBLE_EQ(tan[1], 1.0);
-    ASSERT_EQ(t.ag_crvp_fs_crv(ci, 25.0, &param, pt), 1);
+    ASSERT_EQ(t.ag_crvp_fs_crv(ci, 25.0, 0.0, pt, &param, nullptr), 1);
     EXPECT_NEAR(param, std::numbers::pi / 2, 1e-12);
-    ASSERT_EQ(t.Ag_evaluate_crv_tangent(ci, param, tan), 1);
+    ASSERT_EQ(t.Ag_evaluate_crv_tangent(ob(ci), param, tan), 0);
     EXPECT_NEAR(tan[0], -1.0, 1e-12);
 
     ag_curve* copy = t.ag_crv_copy(sq, nullptr);
@@ -222,14 +231,11 @@ TEST_F(PntHostCallbacksTest, KernelPolylinesAndCircles)
     ASSERT_NE(two->bs0->next, two->bs0);
     EXPECT_EQ(two->bs0->next->next, two->bs0);
     EXPECT_EQ(two->bs0->prev, two->bs0->next);
-    t.ag_delete(&two);
-    for (ag_curve* c : {sq, op, ci, copy}) {
-        ag_curve* held = c;
-        t.ag_delete(&held);
+    // Deleting a curve deletes what it holds: the wrapped splines go with their curves.
+    for (ag_curve* c : {two, sq, op, ci, copy}) {
+        ag_ob* held = ob(c);
+        EXPECT_EQ(t.ag_delete(&held), 0);
         EXPECT_EQ(held, nullptr);
     }
     EXPECT_EQ(host->liveCurves(), 0);
-    host->freeSpline(square);
-    host->freeSpline(open);
-    host->freeSpline(circle);
 }

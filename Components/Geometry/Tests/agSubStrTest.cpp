@@ -2,6 +2,7 @@
 
 #include "agGeneric.h"
 #include "agKernel.h"
+#include "agPrc.h"
 #include "agSpline.h"
 #include "agSplineFixture.h"
 
@@ -27,18 +28,18 @@ TEST_F(agSubStrTest, ModesDecideWhetherAnEntryIsReplacedKeptOrStacked)
 {
     void* head = nullptr;
     void* first = block(16);
-    ASSERT_EQ(ag_sub_str_add(&head, first, AG_SUB_STR_BS_PRC, 16, 0), 1);
+    ASSERT_EQ(ag_sub_str_add(&head, first, AG_SUB_STR_SRF_REV, 16, 0), 1);
     void* refused = block(8);
-    EXPECT_EQ(ag_sub_str_add(&head, refused, AG_SUB_STR_BS_PRC, 8, 1), 0);
-    EXPECT_EQ(ag_sub_str_get(&head, AG_SUB_STR_BS_PRC), first);
+    EXPECT_EQ(ag_sub_str_add(&head, refused, AG_SUB_STR_SRF_REV, 8, 1), 0);
+    EXPECT_EQ(ag_sub_str_get(&head, AG_SUB_STR_SRF_REV), first);
     ag_dal_mem(&refused, 8);
 
     // Replacing frees the old data and drops its entry: removing the kind once leaves none.
     void* second = block(24);
-    ASSERT_EQ(ag_sub_str_add(&head, second, AG_SUB_STR_BS_PRC, 24, 2), 1);
-    EXPECT_EQ(ag_sub_str_get(&head, AG_SUB_STR_BS_PRC), second);
-    EXPECT_EQ(ag_sub_str_rem(&head, AG_SUB_STR_BS_PRC), second);
-    EXPECT_EQ(ag_sub_str_rem(&head, AG_SUB_STR_BS_PRC), nullptr);
+    ASSERT_EQ(ag_sub_str_add(&head, second, AG_SUB_STR_SRF_REV, 24, 2), 1);
+    EXPECT_EQ(ag_sub_str_get(&head, AG_SUB_STR_SRF_REV), second);
+    EXPECT_EQ(ag_sub_str_rem(&head, AG_SUB_STR_SRF_REV), second);
+    EXPECT_EQ(ag_sub_str_rem(&head, AG_SUB_STR_SRF_REV), nullptr);
     EXPECT_EQ(head, nullptr);
     ag_dal_mem(&second, 24);
 
@@ -76,7 +77,8 @@ TEST_F(agSubStrTest, SplinesClearTheirChains)
 
     ag_spline* bez = ag_Bez_get(2, 0, AG_BEZIER, 2);
     ASSERT_NE(bez, nullptr);
-    ASSERT_EQ(ag_sub_str_add(&bez->sub_str, block(32), AG_SUB_STR_BS_PRC, 32, 0), 1);
+    ag_prc_bs* record = ag_prc_bs_bld(bez, 0, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(ag_sub_str_add(&bez->sub_str, record, AG_SUB_STR_BS_PRC, sizeof(ag_prc_bs), 0), 1);
     ag_spline* kept = bez;
     ag_Bez_ret(&bez);
     ag_spline* again = ag_Bez_get(2, 0, AG_BEZIER, 2);

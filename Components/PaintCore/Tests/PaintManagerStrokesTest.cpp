@@ -6,9 +6,12 @@
 
 #include "ImagePaintObj.h"
 #include "PaintOps.h"
+#include "PntKernelSlots.h"
 #include "Stamp.h"
 #include "StampStrokeImpl.h"
 #include "Stroke.h"
+#include "agKernel.h"
+#include "agSpline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,7 +65,6 @@ TEST_F(PaintManagerStrokesTest, EveryInterpolationKindPaints)
 {
     // Kind 3 without a guide and unknown kinds fall back to straight segments instead of
     // leaving the stroke without positions.
-    ag_spline* guide = host->makePolyline({{8.0, 32.0}, {56.0, 32.0}}, false);
     struct Case {
         int kind;
         bool withGuide;
@@ -74,7 +76,9 @@ TEST_F(PaintManagerStrokesTest, EveryInterpolationKindPaints)
         setBrush(3, 3, 1, 1);
         StrokeParameters s = *PaintCore.GetStrokeParameters();
         s.interpolation = c.kind;
-        s.guideCurve = c.withGuide ? guide : nullptr;
+        // A fresh guide per stroke: a curve-guided one (kind 2) hands it to its kernel curve.
+        ag_spline* guide = c.withGuide ? host->makePolyline({{8.0, 32.0}, {56.0, 32.0}}, false) : nullptr;
+        s.guideCurve = guide;
         PaintCore.SetStrokeParameters(s);
         EXPECT_TRUE(paintLine(8, 32, 56, 32, 3, 12));
         EXPECT_TRUE(anyNonZero(layerPixels(layer, area)));
@@ -82,8 +86,51 @@ TEST_F(PaintManagerStrokesTest, EveryInterpolationKindPaints)
         EXPECT_EQ(PaintCore.m_stroke, nullptr);
         EXPECT_EQ(PaintCore.m_strokeImpl, nullptr);
         resetEngine();
+        if (guide && c.kind != 2)
+            host->freeSpline(guide);
     }
-    host->freeSpline(guide);
+}
+
+// A curve-guided stroke through the geometry kernel's own slots, as the canvas host fills them:
+// the pen runs outside a closed circle across its seam, the dabs stay on the circle and go the
+// short way round, and the kernel curve (with the spline it took over) goes with the stroke (LSan).
+TEST_F(PaintManagerStrokesTest, AGuidedStrokeFollowsAKernelCurve)
+{
+    ag_init();
+    PntHostCallbacks table = host->table();
+    PntFillKernelSlots(table);
+    PntHostCallbacks::sInstall(table);
+    makeCanvas(64, 64);
+    setBrush(1, 1, 1, 1);
+    const double r = 20.0, c = 32.0, pi = std::acos(-1.0);
+    ag_spline* circle = FakePaintHostKernelCircle(c, c, r);
+    ASSERT_NE(circle, nullptr);
+    StrokeParameters s = *PaintCore.GetStrokeParameters();
+    s.interpolation = 2;
+    s.guideCurve = circle; // the stroke's curve takes it over
+    PaintCore.SetStrokeParameters(s);
+    PaintCore.BeginBrushStroke();
+    ASSERT_TRUE(PaintCore.InBrushStroke());
+    for (int degrees = -40; degrees <= 40; degrees += 5) {
+        const double a = degrees * pi / 180.0;
+        PaintCore.AddStrokePoint(static_cast<float>(c + 26 * std::cos(a)), static_cast<float>(c + 26 * std::sin(a)),
+                                 1, 1, 1, 0, false, false);
+    }
+    PaintCore.EndBrushStroke();
+    const std::vector<std::uint32_t> pixels = layerPixels(layer, area);
+    int painted = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            if (!pixels[y * 64 + x])
+                continue;
+            ++painted;
+            const double off = std::abs(std::hypot(x + 0.5 - c, y + 0.5 - c) - r);
+            EXPECT_LE(off, 2.5) << x << ", " << y;
+            EXPECT_GT(x + 0.5, c) << "the short way across the seam";
+        }
+    EXPECT_GT(painted, 20);
+    resetEngine();
+    PntHostCallbacks::sInstall(host->table());
 }
 
 TEST_F(PaintManagerStrokesTest, TheStrokeRecordIsAdjustedAtTheStart)

@@ -40,9 +40,7 @@ protected:
     ag_curve* curve(const std::vector<std::pair<double, double>>& points)
     {
         ag_spline* spline = host->makePolyline(points, false);
-        ag_curve* c = host->table().ag_crv_bs(spline);
-        host->freeSpline(spline);
-        return c;
+        return host->table().ag_crv_bs(spline); // the curve owns the spline
     }
     // A warp shape moving the path polyline onto the warp polyline (the shape owns both).
     aw::Reference<Shape> warpShape(const std::vector<std::pair<double, double>>& path,

@@ -14,7 +14,7 @@
 
 using TpHostCallbacksTest = CanvasFixture;
 
-TEST_F(TpHostCallbacksTest, TheEngineCallsTheHostsFunctionsAndNoKernel)
+TEST_F(TpHostCallbacksTest, TheEngineCallsTheHostsFunctionsAndTheKernels)
 {
     PntCallBackInitialize();
     const PntHostCallbacks& host = TpHostCallbacks::sHostTable();
@@ -22,7 +22,7 @@ TEST_F(TpHostCallbacksTest, TheEngineCallsTheHostsFunctionsAndNoKernel)
     for (int slot = 0; slot < PntHostCallbacks::kSlotCount; ++slot) {
         SCOPED_TRACE(slot);
         EXPECT_EQ(engine.slot(slot), host.slot(slot));
-        const bool empty = slot == 46 || (slot >= 55 && slot <= 57) || (slot >= 42 && slot <= 54 && slot != 50);
+        const bool empty = slot == 46 || (slot >= 55 && slot <= 57);
         EXPECT_EQ(host.slot(slot) == nullptr, empty);
     }
     // Image storage asks the same functions for memory sizes, the debug level and swap names.

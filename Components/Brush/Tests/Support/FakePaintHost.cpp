@@ -3,6 +3,7 @@
 #include "LineSeg.h"
 #include "agGeneric.h"
 #include "agKernel.h"
+#include "agSpline.h"
 #include "ilSPMemoryImg.h"
 
 #include <algorithm>
@@ -181,17 +182,6 @@ void appendToRing(ag_curve* curve, ag_spline* bs)
         curve->bs0->prev = bs;
     }
     ++curve->nbs;
-}
-
-// Gives the record into the contents of from (nodes, box, degree, ..) and from those of into,
-// keeping each one's ring links, so that deleting from frees what into held.
-void swapSplineContents(ag_spline* into, ag_spline* from)
-{
-    ag_spline held = *into;
-    *into = *from;
-    *from = held;
-    std::swap(into->next, from->next);
-    std::swap(into->prev, from->prev);
 }
 
 } // namespace
@@ -428,17 +418,18 @@ struct FakePaintHostSlots {
         FakePaintHost::Curve* c = findCurve(curve);
         return c && c->record->bs0 ? h().shapeOf(c->record->bs0) : nullptr;
     }
-    static void ag_delete(ag_curve** curve)
+    static int ag_delete(ag_ob** object)
     {
         h().count(42);
-        if (!curve || !*curve)
-            return;
-        if (FakePaintHost::Curve* c = findCurve(*curve)) {
+        if (!object || !*object)
+            return 0;
+        if (FakePaintHost::Curve* c = findCurve(reinterpret_cast<ag_curve*>(*object))) {
             auto& all = h().m_curves;
             all.erase(std::find(all.begin(), all.end(), c));
             h().dropCurve(c);
         }
-        *curve = nullptr;
+        *object = nullptr;
+        return 0;
     }
     static int ag_q_crv_clsd(ag_curve* curve)
     {
@@ -446,30 +437,39 @@ struct FakePaintHostSlots {
         FakePaintHost::Shape* s = curveOf(curve);
         return s && s->closed ? 1 : 0;
     }
+    // 44 wraps the spline itself, which the curve owns from then on, as the kernel's does.
     static ag_curve* ag_crv_bs(ag_spline* spline)
     {
         h().count(44);
-        return spline ? h().newCurve({spline}) : nullptr;
+        return h().wrapSpline(spline);
     }
-    static double ag_len_crv(ag_curve* curve)
+    static double ag_len_crv(ag_curve* curve, double, int*)
     {
         h().count(45);
         FakePaintHost::Shape* s = curveOf(curve);
         return s ? s->length() : 0.0;
     }
-    static int Ag_evaluate_crv_tangent(ag_curve* curve, double parameter, double* tangent)
+    static int Ag_evaluate_crv_tangent(ag_ob* curve, double parameter, double* derivative)
     {
         h().count(47);
-        FakePaintHost::Shape* s = curveOf(curve);
-        return s && tangent && s->tangentAt(parameter, tangent) ? 1 : 0;
+        if (!derivative)
+            return -1;
+        FakePaintHost::Shape* s = curveOf(reinterpret_cast<ag_curve*>(curve));
+        return s && s->tangentAt(parameter, derivative) ? 0 : -3;
     }
-    static double Ag_get_crv_length_to_pt(ag_curve* curve, double x, double y)
+    static int Ag_get_crv_length_to_pt(ag_ob* curve, const double* point, const double*, double* length)
     {
         h().count(48);
-        FakePaintHost::Shape* s = curveOf(curve);
-        return s ? s->nearestLength(x, y) : 0.0;
+        if (!length)
+            return -1;
+        *length = 0.0;
+        FakePaintHost::Shape* s = curveOf(reinterpret_cast<ag_curve*>(curve));
+        if (!s || !point)
+            return s ? -4 : -2;
+        *length = s->nearestLength(point[0], point[1]);
+        return 0;
     }
-    static int ag_crvp_fs_crv(ag_curve* curve, double arcLength, double* parameter, double* point)
+    static int ag_crvp_fs_crv(ag_curve* curve, double arcLength, double, double* point, double* parameter, int*)
     {
         h().count(49);
         FakePaintHost::Shape* s = curveOf(curve);
@@ -494,29 +494,21 @@ struct FakePaintHostSlots {
             return h().fillCurve(target, c->pieces()) ? into : nullptr;
         return h().newCurve(c->pieces());
     }
-    static ag_spline* ag_bs_copy(ag_spline* spline, ag_spline* into)
+    static ag_spline* ag_bs_copy(ag_spline* spline, ag_spline* next, ag_spline* prev)
     {
         h().count(52);
-        FakePaintHost::Shape* from = h().shapeOf(spline);
-        if (!from)
-            return nullptr;
         ag_spline* copy = h().copySpline(spline);
-        FakePaintHost::Shape* target = h().shapeOf(into);
-        if (!copy || !target)
-            return target ? nullptr : copy;
-        // into keeps its record and ring; it takes the copy's contents and geometry.
-        swapSplineContents(into, copy);
-        std::swap(*target, *h().shapeOf(copy));
-        h().dropSpline(copy);
-        return into;
+        if (copy && (next || prev))
+            ag__link_bs(copy, next, prev);
+        return copy;
     }
-    static double ag_len_bs(ag_spline* spline)
+    static double ag_len_bs(ag_spline* spline, double, int*)
     {
         h().count(53);
         FakePaintHost::Shape* s = h().shapeOf(spline);
         return s ? s->length() : 0.0;
     }
-    static int ag_crvp_fs_bs(ag_spline* spline, double arcLength, double* parameter, double* point)
+    static int ag_crvp_fs_bs(ag_spline* spline, double arcLength, double, double* point, double* parameter, int*)
     {
         h().count(54);
         FakePaintHost::Shape* s = h().shapeOf(spline);
@@ -860,12 +852,7 @@ ag_spline* FakePaintHost::adopt(std::unique_ptr<Shape> shape)
 {
     ag_spline* bs = nullptr;
     if (shape->circle) {
-        // Quarter arcs between the points on the axes, their corners weighted cos 45 degrees.
-        const double w = std::numbers::sqrt2 / 2.0, pi = std::numbers::pi;
-        const double c = shape->cx, d = shape->cy, r = shape->r;
-        const double P[9][3] = {{c + r, d, 1}, {c + r, d + r, w}, {c, d + r, 1}, {c - r, d + r, w}, {c - r, d, 1}, {c - r, d - r, w}, {c, d - r, 1}, {c + r, d - r, w}, {c + r, d, 1}};
-        const double knots[] = {0, 0, pi / 2, pi, 3 * pi / 2, 2 * pi, 2 * pi};
-        bs = ag_bs_array(2, 4, knots, 3, &P[0][0], 2, 1, nullptr);
+        bs = FakePaintHostKernelCircle(shape->cx, shape->cy, shape->r);
     } else {
         std::vector<double> P;
         for (std::size_t i = 0; i < shape->x.size(); ++i)
@@ -935,6 +922,20 @@ bool FakePaintHost::fillCurve(Curve* curve, const std::vector<ag_spline*>& piece
     return true;
 }
 
+ag_curve* FakePaintHost::wrapSpline(ag_spline* spline)
+{
+    if (!shapeOf(spline))
+        return nullptr;
+    auto c = std::make_unique<Curve>();
+    c->record = ag_bld_crv(2);
+    if (!c->record)
+        return nullptr;
+    appendToRing(c->record, spline);
+    c->computeBox(*this);
+    m_curves.push_back(c.get());
+    return c.release()->record;
+}
+
 ag_curve* FakePaintHost::newCurve(const std::vector<ag_spline*>& pieces)
 {
     auto c = std::make_unique<Curve>();
@@ -954,4 +955,15 @@ void FakePaintHost::dropCurve(Curve* curve)
     fillCurve(curve, {});
     ag_db_crv(&curve->record);
     delete curve;
+}
+
+ag_spline* FakePaintHostKernelCircle(double cx, double cy, double r)
+{
+    // Quarter arcs between the points on the axes, their corners weighted cos 45 degrees; nine
+    // control points, each quarter its own Bezier (the inner knots doubled).
+    const double w = std::numbers::sqrt2 / 2.0, pi = std::numbers::pi;
+    const double P[9][3] = {{cx + r, cy, 1}, {cx + r, cy + r, w}, {cx, cy + r, 1}, {cx - r, cy + r, w}, {cx - r, cy, 1},
+                            {cx - r, cy - r, w}, {cx, cy - r, 1}, {cx + r, cy - r, w}, {cx + r, cy, 1}};
+    const double knots[] = {0, 0, pi / 2, pi / 2, pi, pi, 3 * pi / 2, 3 * pi / 2, 2 * pi, 2 * pi};
+    return ag_bs_array(2, 7, knots, 3, &P[0][0], 2, 1, nullptr);
 }

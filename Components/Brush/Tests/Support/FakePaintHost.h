@@ -86,10 +86,10 @@ public:
 
     // --- The geometry kernel. Pieces are the kernel's own splines (a polyline of degree 1 whose
     // knots are its arc lengths where they rise, else 0, 1, ..; a circle a rational quadratic
-    // of four spans on [0, 2 pi]), and a curve is the kernel's ring of copies of its pieces;
+    // of four quarter arcs on [0, 2 pi]), and a curve is the kernel's ring of copies of its pieces;
     // the fake keeps each piece's geometry beside it for the answers below. Splines made here
-    // belong to the test (freeSpline); curves made from them by slot 44 or 51 (or makeCurve)
-    // belong to whoever deletes them with slot 42. A polyline's parameter is its arc length; a
+    // belong to the test (freeSpline) until slot 44 wraps one in a curve, which then owns it; curves
+    // made by slot 44 or 51 (or makeCurve, of copies) belong to whoever deletes them with slot 42. A polyline's parameter is its arc length; a
     // circle's is its angle in radians, counter-clockwise from (cx + r, cy). The single-curve
     // slots 43, 45, 47 to 49 read a curve's first piece. Slot 50 gives the box of every piece's
     // points (a circle's whole disc); slot 55 the pieces' segments, an open piece closed back
@@ -117,6 +117,8 @@ private:
     FakePaintHost();
     friend struct FakePaintHostSlots;
     ag_curve* newCurve(const std::vector<ag_spline*>& pieces);
+    // A curve holding the registered spline itself (slot 44), which goes with the curve.
+    ag_curve* wrapSpline(ag_spline* spline);
     // The geometry the fake keeps beside a kernel spline it made; null for any other spline.
     Shape* shapeOf(const ag_spline* spline) const;
     // A kernel spline for the geometry (null when the kernel fails), registered with it.
@@ -152,3 +154,8 @@ private:
     std::unordered_map<const ag_spline*, std::unique_ptr<Shape>> m_shapes;
     unsigned m_swapSerial = 0;
 };
+
+// A closed kernel circle about (cx, cy) (a rational quadratic of four quarter arcs on [0, 2 pi], the
+// parameter its angle), not registered with the fake: the caller's, or a kernel curve's once slot 44
+// of the kernel itself wraps it. Null when the kernel fails.
+ag_spline* FakePaintHostKernelCircle(double cx, double cy, double r);

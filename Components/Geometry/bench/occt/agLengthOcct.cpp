@@ -4,11 +4,9 @@
 // tolerance 1e-6, and the whole length cold. Prints nanoseconds per call.
 
 #include <GCPnts_AbscissaPoint.hxx>
-#include <Geom_BSplineCurve.hxx>
 #include <GeomAdaptor_Curve.hxx>
-#include <TColStd_Array1OfInteger.hxx>
-#include <TColStd_Array1OfReal.hxx>
-#include <TColgp_Array1OfPnt.hxx>
+
+#include "agOcctGuide.h"
 
 #include <chrono>
 #include <cmath>
@@ -18,24 +16,7 @@
 
 int main()
 {
-    constexpr int spans = 50, degree = 3, points = spans + degree;
-    TColgp_Array1OfPnt poles(1, points);
-    TColStd_Array1OfReal weights(1, points);
-    for (int i = 0; i < points; ++i) {
-        const int k = i == points - 1 ? 0 : i;
-        const double a = 2.0 * M_PI * k / (points - 1);
-        const double r = 100.0 + 20.0 * std::sin(3.0 * a) + 7.0 * std::cos(7.0 * a);
-        poles(i + 1) = gp_Pnt(r * std::cos(a) * 1.3, r * std::sin(a), 0.0);
-        weights(i + 1) = 1.0 + 0.5 * std::sin(5.0 * a + 0.3 * k);
-    }
-    weights(points) = weights(1);
-    TColStd_Array1OfReal knots(1, spans + 1);
-    TColStd_Array1OfInteger mults(1, spans + 1);
-    for (int i = 0; i <= spans; ++i) {
-        knots(i + 1) = i;
-        mults(i + 1) = i == 0 || i == spans ? degree + 1 : 1;
-    }
-    Handle(Geom_BSplineCurve) curve = new Geom_BSplineCurve(poles, weights, knots, mults, degree);
+    Handle(Geom_BSplineCurve) curve = agOcctGuide();
     GeomAdaptor_Curve adaptor(curve);
     const double tol = 1e-6;
     const double L = GCPnts_AbscissaPoint::Length(adaptor, tol);
