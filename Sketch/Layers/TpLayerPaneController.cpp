@@ -29,6 +29,7 @@
 #include "TpPreserveTransparencyCommand.h"
 #include "TpReorderLayersAction.h"
 #include "TpSketchToolManager.h"
+#include "TpLayersIntroController.h"
 #include "TpToolLink.h"
 #include "TpZazevaDeroController.h"
 #include "awActionFactory.h"
@@ -112,6 +113,7 @@ void TpLayerPaneController::show()
     // In the pane interface the pane is made on first showing; it installs itself as the view.
     if (m_view == nullptr && usePaneUI())
         (void)TpPaneMgr::instance()->layerPane();
+    TpLayersIntroController::instance().onLayerPaneShown();
     TpPaneController::show();
     TpModelessDialogManager::theOne().setLayersEditorVisible(true);
 }
