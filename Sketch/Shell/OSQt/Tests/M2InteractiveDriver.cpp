@@ -48,11 +48,13 @@
 
 #include "PCoreMemMgr.h"
 #include "PaintManager.h"
+#include "TpBrush.h"
 #include "TpBrushLink.h"
 #include "TpBrushPresets.h"
 #include "TpBrushResizePad.h"
 #include "TpChangeColorAction.h"
 #include "TpColorPad.h"
+#include "TpDrawImage.h"
 #include "TpHUD.h"
 #include "TpLSVBase.h"
 #include "TpLagoonImage.h"
@@ -60,8 +62,11 @@
 #include "TpLayerPane.h"
 #include "TpLayerPaneController.h"
 #include "TpLayerPaneFooter.h"
+#include "TpQtLayerDialogs.h"
+#include "TpQtLayersIntroWindow.h"
 #include "TpPanItems.h"
 #include "TpLayersEditorControllerProxy.h"
+#include "TpLayersIntroController.h"
 #include "TpLayersLayout.h"
 #include "awUIResizeBar.h"
 #include "TpMM.h"
@@ -88,6 +93,8 @@
 #include "ilSPMemoryImg.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QFileDialog>
@@ -876,22 +883,46 @@ private:
         checkAgainstEngine(blank, "blank, beside the pads", pads);
 
         // The pad's centre pressed and dragged right: the size grows, the value shows, the pad
-        // fades while it is worked and comes back.
+        // fades while it is worked and comes back. While the pad resizes, the brush's outline shows round the pressed point (the pad has
+        // faded away there): its picture's width and its dark ring's extent on the screen along
+        // the row through the point, early in the drag and at its end.
+        TpBrush* brushTool = TpBrush::sTool();
         const float size0 = brush->getMetaParameter(0);
         const QPoint centre = qtPoint(resize->getPos().x + 46, resize->getPos().y + 49);
+        auto outlineNow = [&](const char* name, int& ring) {
+            const QImage shot = grab(name);
+            int left = centre.x(), right = centre.x();
+            for (int x = std::max(0, centre.x() - 200); x < std::min(shot.width(), centre.x() + 200); ++x)
+                if (qGray(shot.pixel(x, centre.y())) < 100) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            ring = right - left;
+            TpDrawImage* outline = brushTool != nullptr ? brushTool->outlineImage() : nullptr;
+            return outline != nullptr ? outline->getWidth() : 0;
+        };
+        int ring0 = 0, ring1 = 0, outline0 = 0, outline1 = 0;
         QTest::mousePress(m_view, Qt::LeftButton, Qt::NoModifier, centre);
         QTest::qWait(15);
         for (int i = 1; i <= 20; ++i) {
             QTest::mouseMove(m_view, centre + QPoint(3 * i, 0));
             QTest::qWait(15);
+            if (i == 4)
+                outline0 = outlineNow("p0-resizing-early", ring0);
         }
         const float opacityWhileResizing = resize->getOpacity();
+        outline1 = outlineNow("p0-resizing-late", ring1);
         QTest::mouseRelease(m_view, Qt::LeftButton, Qt::NoModifier, centre + QPoint(60, 0));
         QCoreApplication::processEvents();
         const float size1 = brush->getMetaParameter(0);
         check(size1 > size0, "dragging right from the pad's centre grows the brush (" + std::to_string(size0) + " to " +
                                  std::to_string(size1) + ")");
         check(m_hud.showed("Size:"), "the heads-up display shows the size");
+        check(outline0 > 0 && outline1 > outline0, "the brush outline shows and grows while the pad resizes (" +
+                                                       std::to_string(outline0) + " to " + std::to_string(outline1) +
+                                                       " pixels wide)");
+        check(ring0 > 0 && ring1 > ring0, "and its ring on the screen widens (" + std::to_string(ring0) + " to " +
+                                              std::to_string(ring1) + ")");
         check(opacityWhileResizing < 1.0f, "the pad fades while it resizes (" + std::to_string(opacityWhileResizing) + ")");
         QTest::qWait(300);
         check(resize->getOpacity() == 1.0f, "and comes back (" + std::to_string(resize->getOpacity()) + ")");
@@ -1141,10 +1172,12 @@ private:
     void layerPaneRun()
     {
         const int slot = PaintManager::kCurrentSlot;
+        const QImage blank = grab("p-blank");
         QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);
         QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);
         check(PaintCore.GetLayerCount(slot) == 3, "Ctrl+L twice gives three layers");
         mouseStroke(QPoint(150, 150), QPoint(450, 300), 30);
+        check(worstDifferenceOutside(grab("p-stroke"), blank, padsBox()) > 64, "the stroke on the top layer shows");
         QAction* editor = menuItem("onLayerEditorToggle");
         check(editor != nullptr, "Window > Layer Editor exists");
         auto* pane = TpPaneMgr::instance()->layerPane();
@@ -1170,6 +1203,31 @@ private:
             return quitWithoutSaving();
         TpLayersLayout* list = pane->list();
         check(list && list->numShownRows() == 3 && list->getActiveLayerIndex() == 3, "three rows, the top one current");
+
+        // The pane's first showing after the start brings the layers introduction beside the
+        // canvas; a new user ticks "Do not show this again" and closes it.
+        {
+            TpLayersIntroController& introController = TpLayersIntroController::instance();
+            auto* intro = dynamic_cast<TpQtLayersIntroWindow*>(introController.window());
+            (void)QTest::qWaitFor([intro] { return intro != nullptr && intro->isVisible(); }, 3000);
+            check(intro != nullptr && intro->isVisible(), "the layers introduction shows with the pane");
+            if (intro != nullptr && QTest::qWaitForWindowExposed(intro)) {
+                intro->grab().save(QString::fromStdString(m_folder + "/p0-intro.png"));
+                const QPoint corner = m_controller->window()->mapToGlobal(QPoint(0, 0));
+                const QRect frame = intro->frameGeometry();
+                check(std::abs(frame.x() - (corner.x() + 260)) <= 2 && std::abs(frame.y() - (corner.y() + 24)) <= 2,
+                      "beside the canvas, 260 right of its corner and 24 below (" + std::to_string(frame.x()) + "," +
+                          std::to_string(frame.y()) + " for " + std::to_string(corner.x()) + "," +
+                          std::to_string(corner.y()) + ")");
+                QTest::mouseClick(intro->doNotShowAgain(), Qt::LeftButton);
+                QTest::mouseClick(intro->closeButton(), Qt::LeftButton);
+                QCoreApplication::processEvents();
+                check(!intro->isVisible() && !introController.shouldShowLayersIntro(),
+                      "ticked and closed, it goes and the preference is off");
+            }
+            m_controller->window()->activateWindow();
+            check(QTest::qWaitForWindowActive(m_controller->window()), "the drawing window is active again");
+        }
         checkPaneOnScreen(view, "p0-pane", 6);
 
         // The rows are drawn: each row's box holds the thumbnail, the eye and the label, many
@@ -1298,7 +1356,14 @@ private:
                   std::to_string(int(PaintCore.GetLayerBlendMode(added, slot))) + ")");
         checkPaneOnScreen(view, "p1c-multiply", 6);
 
-        // Save As out.tif: the test reads the layers back.
+        // Save As out.tif: the test reads the layers back, in the order names.txt lists them.
+        {
+            std::ofstream names(m_folder + "/names.txt");
+            for (int layer = 1; layer <= PaintCore.GetLayerCount(slot); ++layer) {
+                const char* name = PaintCore.GetLayerName(layer, slot);
+                names << (name ? name : "") << "\n";
+            }
+        }
         answerNextPanel("out");
         if (QAction* saveAs = menuItem("onFileSaveAs"))
             saveAs->trigger();
@@ -1379,6 +1444,19 @@ private:
         check(PaintCore.GetCurrentLayer(slot) == 3 && list->getActiveLayerIndex() == 3 && PaintCore.GetLayerCount(slot) == 3,
               "Ctrl+Z makes the top layer current again, as before the row's click");
         checkPaneOnScreen(view, "p5-undone", 6);
+        undo();
+        {
+            const int worst = worstDifferenceOutside(grab("p6-unstroked"), blank, padsBox());
+            check(worst <= 1 && PaintCore.GetLayerCount(slot) == 3,
+                  "Ctrl+Z takes the first stroke back (worst " + std::to_string(worst) + ")");
+        }
+        undo();
+        check(PaintCore.GetLayerCount(slot) == 2 && list->numShownRows() == 2,
+              "Ctrl+Z takes the second Ctrl+L layer away (" + std::to_string(PaintCore.GetLayerCount(slot)) + " left)");
+        undo();
+        check(PaintCore.GetLayerCount(slot) == 1 && list->numShownRows() == 1 && list->getActiveLayerIndex() == 1,
+              "Ctrl+Z takes the first Ctrl+L layer away (" + std::to_string(PaintCore.GetLayerCount(slot)) + " left)");
+        checkPaneOnScreen(view, "p7-first", 6);
         quitWithoutSaving();
     }
 
@@ -1442,6 +1520,9 @@ int main(int argc, char** argv)
         TpMM::sRegister();
     if (phase == Driver::eLagoon)
         TpSketchLagoon::sRegister();
+    // The layer pane's dialogs and introduction, as the program installs them on a display.
+    if (phase == Driver::eLayerPane)
+        TpQtLayerDialogs::sRegister();
     if (!app.start({}))
         return 2;
     Driver driver(app, folder, phase);
