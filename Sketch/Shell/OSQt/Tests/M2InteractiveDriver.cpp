@@ -55,6 +55,7 @@
 #include "TpChangeColorAction.h"
 #include "TpColorPad.h"
 #include "TpDrawImage.h"
+#include "LayerTextObj.h"
 #include "TpHUD.h"
 #include "TpLSVBase.h"
 #include "TpLagoonImage.h"
@@ -63,7 +64,9 @@
 #include "TpLayerPaneController.h"
 #include "TpLayerPaneFooter.h"
 #include "TpQtLayerDialogs.h"
+#include "TpQtEditTextDialog.h"
 #include "TpQtLayersIntroWindow.h"
+#include "TpQtRenameLayerDialog.h"
 #include "TpPanItems.h"
 #include "TpLayersEditorControllerProxy.h"
 #include "TpLayersIntroController.h"
@@ -94,6 +97,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QTextEdit>
+#include <QDialogButtonBox>
 #include <QPushButton>
 #include <QCursor>
 #include <QGuiApplication>
@@ -115,6 +120,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -1457,6 +1463,98 @@ private:
         check(PaintCore.GetLayerCount(slot) == 1 && list->numShownRows() == 1 && list->getActiveLayerIndex() == 1,
               "Ctrl+Z takes the first Ctrl+L layer away (" + std::to_string(PaintCore.GetLayerCount(slot)) + " left)");
         checkPaneOnScreen(view, "p7-first", 6);
+
+        // An east flick on the row opens the name dialog: a name typed and one written by
+        // hand, the text name hidden; OK renames the layer, Ctrl+Z takes it back.
+        auto whenModal = [](std::function<bool(QWidget*)> step) {
+            auto* poll = new QTimer;
+            QObject::connect(poll, &QTimer::timeout, [poll, step] {
+                if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && step(modal))
+                    poll->deleteLater();
+            });
+            poll->start(20);
+        };
+        bool renamed = false;
+        whenModal([&](QWidget* modal) {
+            auto* dialog = dynamic_cast<TpQtRenameLayerDialog*>(modal);
+            if (dialog == nullptr || !QTest::qWaitForWindowExposed(dialog))
+                return false;
+            dialog->nameField()->selectAll();
+            QTest::keyClicks(dialog->nameField(), QStringLiteral("Sky"));
+            if (dialog->isThumbnailVisible())
+                QTest::mouseClick(dialog->thumbnailBox(), Qt::LeftButton);
+            QWidget* surface = dialog->surface();
+            QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, QPoint(40, 90));
+            for (int i = 1; i <= 20; ++i)
+                QTest::mouseMove(surface, QPoint(40 + 11 * i, 90 - (i % 5) * 12));
+            QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, QPoint(260, 90));
+            QTest::mouseClick(dialog->textNameButton(), Qt::LeftButton);
+            dialog->grab().save(QString::fromStdString(m_folder + "/p8-rename.png"));
+            renamed = true;
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            return true;
+        });
+        awQtMarkMenu::setViewShownHook([](awQtMarkMenuView& menu) {
+            (void)QTest::qWaitForWindowExposed(&menu);
+            const QPointF centre = menu.mapFromGlobal(menu.centreOnScreen());
+            auto send = [&menu](QEvent::Type type, QPointF at) {
+                const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+                const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+                QMouseEvent event(type, at, menu.mapToGlobal(at), button, held, Qt::NoModifier);
+                QApplication::sendEvent(&menu, &event);
+            };
+            send(QEvent::MouseButtonPress, centre);
+            send(QEvent::MouseMove, centre + QPointF(80, 0));
+            send(QEvent::MouseMove, centre + QPointF(180, 0));
+            send(QEvent::MouseButtonRelease, centre + QPointF(180, 0));
+            menu.fireTrailingTimer();
+        });
+        if (TpLayerLayout* row = list->getActiveLayer())
+            QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, viewPointOf(pane, view, row, 0.3, 0.5));
+        QCoreApplication::processEvents();
+        awQtMarkMenu::setViewShownHook(nullptr);
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        for (int t = 0; t < 5; ++t)
+            QCoreApplication::processEvents();
+        const char* renamedTo = PaintCore.GetLayerName(1, slot);
+        check(renamed && renamedTo != nullptr && std::string(renamedTo) == "Sky",
+              "an east flick opens the name dialog; OK renames the layer (" +
+                  std::string(renamedTo ? renamedTo : "") + ")");
+        {
+            void* handle = PaintCore.GetLayerHandle(1, slot);
+            check((PaintCore.GetLayerFlags(handle, slot) & 128u) == 0, "with its text name hidden");
+            checkPaneOnScreen(view, "p8-renamed", 6);
+        }
+        undo();
+        renamedTo = PaintCore.GetLayerName(1, slot);
+        check(renamedTo != nullptr && std::string(renamedTo) != "Sky", "Ctrl+Z gives the old name back");
+
+        // The footer's text button opens the text dialog; the typed text becomes a text layer.
+        bool typed = false;
+        whenModal([&](QWidget* modal) {
+            auto* dialog = dynamic_cast<TpQtEditTextDialog*>(modal);
+            if (dialog == nullptr || !QTest::qWaitForWindowExposed(dialog))
+                return false;
+            QTest::keyClicks(dialog->editor(), QStringLiteral("Hello"));
+            dialog->grab().save(QString::fromStdString(m_folder + "/p9-text.png"));
+            typed = true;
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            return true;
+        });
+        {
+            const QPoint text = viewPointOf(pane, view, pane->footer()->addTextButton());
+            QTest::mouseMove(view, text);
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, text);
+            for (int t = 0; t < 5; ++t)
+                QCoreApplication::processEvents();
+        }
+        const int top = PaintCore.GetLayerCount(slot);
+        LayerTextObj* textObject = top == 2 && PaintCore.isTextLayer(2, slot)
+                                  ? PaintCore.GetLayerTextObject(PaintCore.GetLayerHandle(2, slot))
+                                  : nullptr;
+        check(typed && textObject != nullptr && textObject->getRunCount() == 1 &&
+                  std::string(textObject->getTextString(0)) == "Hello",
+              "the footer's text button adds the typed text as a text layer (" + std::to_string(top) + " layers)");
         quitWithoutSaving();
     }
 
