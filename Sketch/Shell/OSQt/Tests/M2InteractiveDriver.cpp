@@ -563,6 +563,24 @@ private:
 
     // The lagoon used with the mouse: a colour from MM2 by a quick mark, a stroke in it, and
     // the undo button taking the stroke away.
+    // A quick mark on a shown marking menu: a press at its centre, two moves toward step (a
+    // first one part of the way), the release there, and the menu's trailing timer.
+    static void quickMark(awQtMarkMenuView& menu, QPointF step)
+    {
+        const QPointF centre = menu.mapFromGlobal(menu.centreOnScreen());
+        auto send = [&menu](QEvent::Type type, QPointF at) {
+            const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(type, at, menu.mapToGlobal(at), button, held, Qt::NoModifier);
+            QApplication::sendEvent(&menu, &event);
+        };
+        send(QEvent::MouseButtonPress, centre);
+        send(QEvent::MouseMove, centre + step * (60.0 / 140.0));
+        send(QEvent::MouseMove, centre + step);
+        send(QEvent::MouseButtonRelease, centre + step);
+        menu.fireTrailingTimer();
+    }
+
     void lagoonRun()
     {
         TpSketchLagoon* lagoon = TpSketchLagoon::sCurrent();
@@ -592,18 +610,7 @@ private:
             check(QLineF(view.centreOnScreen(), pressAt).length() < 1.5, "the menu opens where the pen went down");
             if (!QTest::qWaitForWindowExposed(&view))
                 check(false, "the marking menu shows");
-            const QPointF centre = view.mapFromGlobal(view.centreOnScreen());
-            auto send = [&view](QEvent::Type type, QPointF at) {
-                const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-                const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-                QMouseEvent event(type, at, view.mapToGlobal(at), button, held, Qt::NoModifier);
-                QApplication::sendEvent(&view, &event);
-            };
-            send(QEvent::MouseButtonPress, centre);
-            send(QEvent::MouseMove, centre + QPointF(-60, -60));
-            send(QEvent::MouseMove, centre + QPointF(-140, -140));
-            send(QEvent::MouseButtonRelease, centre + QPointF(-140, -140));
-            view.fireTrailingTimer();
+            quickMark(view, QPointF(-140, -140));
         });
         QTest::mousePress(m_view, Qt::LeftButton, Qt::NoModifier, qtPoint(131, 87));
         QCoreApplication::processEvents();
@@ -1393,18 +1400,7 @@ private:
             menuRan = true;
             if (!QTest::qWaitForWindowExposed(&menu))
                 check(false, "the layer marking menu shows");
-            const QPointF centre = menu.mapFromGlobal(menu.centreOnScreen());
-            auto send = [&menu](QEvent::Type type, QPointF at) {
-                const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-                const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-                QMouseEvent event(type, at, menu.mapToGlobal(at), button, held, Qt::NoModifier);
-                QApplication::sendEvent(&menu, &event);
-            };
-            send(QEvent::MouseButtonPress, centre);
-            send(QEvent::MouseMove, centre + QPointF(60, -60));
-            send(QEvent::MouseMove, centre + QPointF(140, -140));
-            send(QEvent::MouseButtonRelease, centre + QPointF(140, -140));
-            menu.fireTrailingTimer();
+            quickMark(menu, QPointF(140, -140));
         });
         const int layersBefore = PaintCore.GetLayerCount(slot);
         if (TpLayerLayout* row = list->getActiveLayer()) {
@@ -1496,18 +1492,7 @@ private:
         });
         awQtMarkMenu::setViewShownHook([](awQtMarkMenuView& menu) {
             (void)QTest::qWaitForWindowExposed(&menu);
-            const QPointF centre = menu.mapFromGlobal(menu.centreOnScreen());
-            auto send = [&menu](QEvent::Type type, QPointF at) {
-                const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-                const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-                QMouseEvent event(type, at, menu.mapToGlobal(at), button, held, Qt::NoModifier);
-                QApplication::sendEvent(&menu, &event);
-            };
-            send(QEvent::MouseButtonPress, centre);
-            send(QEvent::MouseMove, centre + QPointF(80, 0));
-            send(QEvent::MouseMove, centre + QPointF(180, 0));
-            send(QEvent::MouseButtonRelease, centre + QPointF(180, 0));
-            menu.fireTrailingTimer();
+            quickMark(menu, QPointF(140, 0));
         });
         if (TpLayerLayout* row = list->getActiveLayer())
             QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, viewPointOf(pane, view, row, 0.3, 0.5));
