@@ -97,6 +97,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QWheelEvent>
 #include <QTextEdit>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -1540,6 +1541,29 @@ private:
         check(typed && textObject != nullptr && textObject->getRunCount() == 1 &&
                   std::string(textObject->getTextString(0)) == "Hello",
               "the footer's text button adds the typed text as a text layer (" + std::to_string(top) + " layers)");
+
+        // With more layers than rows, a wheel turned over the title scrolls the list.
+        if (TpToolLink* tools = TpToolLink::sInstalled())
+            tools->makeToolCurrent(eToolBrush);
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);
+        for (int t = 0; t < 5; ++t)
+            QCoreApplication::processEvents();
+        check(PaintCore.GetLayerCount(slot) == 8 && list->numShownRows() == 7,
+              "Ctrl+L six times: eight layers, seven rows (" + std::to_string(PaintCore.GetLayerCount(slot)) + ")");
+        {
+            const double before = list->getVisibleRect().y();
+            const QPoint over = viewPointOf(pane, view, pane->title());
+            QWheelEvent wheel(QPointF(over), QPointF(view->mapToGlobal(over)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view, &wheel);
+            for (int t = 0; t < 5; ++t)
+                QCoreApplication::processEvents();
+            const double after = list->getVisibleRect().y();
+            check(after != before, "a wheel turned over the title scrolls the list (" + std::to_string(before) + " -> " +
+                                       std::to_string(after) + ")");
+            checkPaneOnScreen(view, "p10-scrolled", 6);
+        }
         quitWithoutSaving();
     }
 
