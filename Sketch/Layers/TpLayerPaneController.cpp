@@ -14,6 +14,7 @@
 #include "TpCommandSupport.h"
 #include "TpDisplayEditorsAction.h"
 #include "TpDrawImage.h"
+#include "TpEditTextLayerController.h"
 #include "TpHideLayerCommand.h"
 #include "TpLayerPane.h"
 #include "TpLayerPaneView.h"
@@ -29,6 +30,7 @@
 #include "TpPreserveTransparencyCommand.h"
 #include "TpReorderLayersAction.h"
 #include "TpSketchToolManager.h"
+#include "TpLayersIntroController.h"
 #include "TpToolLink.h"
 #include "TpZazevaDeroController.h"
 #include "awActionFactory.h"
@@ -112,6 +114,7 @@ void TpLayerPaneController::show()
     // In the pane interface the pane is made on first showing; it installs itself as the view.
     if (m_view == nullptr && usePaneUI())
         (void)TpPaneMgr::instance()->layerPane();
+    TpLayersIntroController::instance().onLayerPaneShown();
     TpPaneController::show();
     TpModelessDialogManager::theOne().setLayersEditorVisible(true);
 }
@@ -405,8 +408,10 @@ void TpLayerPaneController::performAddTextLayer(const awString::IString& textRtf
     const int slot = m_editor->layerStack();
     TpZazevaDeroController* view = TpZazevaDeroController::currentZazevaDeroController();
     const float s = view != nullptr ? view->viewScale() : 1.0f;
-    // The text dialog gives no position here: the layer starts at (0, 0) and is centred below.
-    (void)PaintCore.AddTextLayer(text.get(), 0, 0, slot);
+    // The layer starts where the text dialog's text area was, and is centred below.
+    float dialogX = 0.0f, dialogY = 0.0f;
+    TpEditTextLayerController::theOne().getDialogPosition(dialogX, dialogY);
+    (void)PaintCore.AddTextLayer(text.get(), static_cast<int>(dialogX), static_cast<int>(dialogY), slot);
     float w = 0.0f, h = 0.0f;
     TpDrawImage::GetTextSize(text.get(), w, h, nullptr, nullptr);
     text->setSize(w, h);

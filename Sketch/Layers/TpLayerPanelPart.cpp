@@ -2,7 +2,9 @@
 
 #include "LayerTextObj.h"
 #include "RTFController.h"
+#include "TpEditTextLayerController.h"
 #include "TpLayerPaneController.h"
+#include "TpLayersIntroController.h"
 #include "TpModelessDialogManager.h"
 
 TpLayerPanelPart& TpLayerPanelPart::sPart()
@@ -87,3 +89,12 @@ void TpLayerPanelPart::handleLayerMenuSelection(int command) { TpLayerPaneContro
 
 void TpLayerPanelPart::resetLayerCounter() { TpLayerPaneController::instance()->resetLayerCounter(); }
 void TpLayerPanelPart::stopChangeTransparency() { TpLayerPaneController::instance()->stopChangeTransparency(); }
+
+bool TpLayerPanelPart::shouldShowLayersIntro() { return TpLayersIntroController::instance().shouldShowLayersIntro(); }
+
+void TpLayerPanelPart::setShouldShowLayersIntroAgain(bool again)
+{
+    TpLayersIntroController::instance().setShouldShowLayersIntroAgain(again);
+}
+
+void TpLayerPanelPart::setText(LayerTextObj* text) { TpEditTextLayerController::theOne().setText(text); }

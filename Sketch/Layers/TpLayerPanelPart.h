@@ -21,6 +21,8 @@ public:
     void refreshLayerPanel() override;
     void setUpdatesBlocked(bool blocked, bool refresh) override;
     void onActiveLayerChanged(int layer) override;
+    // The text layer commands' text goes on the current layer.
+    void setText(LayerTextObj* text) override;
 
     bool convertsText() override { return true; }
     awString::CString textToRTF(const LayerTextObj& text) override;
@@ -35,4 +37,7 @@ public:
     void handleLayerMenuSelection(int command) override;
     void resetLayerCounter() override;
     void stopChangeTransparency() override;
+    // The layers introduction's preference and its request to be shown again.
+    bool shouldShowLayersIntro() override;
+    void setShouldShowLayersIntroAgain(bool again) override;
 };

@@ -3,8 +3,16 @@
 #include "PSDBlendMode.h"
 #include "PaintManager.h"
 #include "PntUndoLayerStack.h"
+#include "LayerTextObj.h"
+#include "RTFController.h"
+#include "TpCanvasLink.h"
 #include "TpChangeLayerAction.h"
 #include "TpCommandSupport.h"
+#include "TpDrawImage.h"
+#include "TpEditTextLayerAction.h"
+#include "TpEditTextLayerController.h"
+#include "TpRenameLayerAction.h"
+#include "TpRenameLayerController.h"
 #include "TpLayerPaneController.h"
 #include "TpMarkingMenu.h"
 #include "TpLayerTransparencyAction.h"
@@ -16,6 +24,8 @@
 #include "awPersistentData.h"
 #include "awPlaybackManager.h"
 #include "awResourceManager.h"
+#include "awUserPreference.h"
+#include "ilSPMemoryImg.h"
 
 #include <cstdio>
 #include <cstring>
@@ -266,9 +276,16 @@ void TpLayersEditorController::handleMenuSelection(int id)
         preserveTransparencyOFF();
         break;
     case eAddTextLayer:
+        if (TpToolLink* tools = TpToolLink::sInstalled()) {
+            if (tools->lineShapeToolIsActive())
+                tools->deactivateShapeTools();
+            tools->exitModalessTools();
+        }
         addTextLayer();
         break;
     case eEditTextLayer:
+        if (TpToolLink* tools = TpToolLink::sInstalled())
+            tools->exitModalessTools();
         editTextLayer();
         break;
     case eNormalBlend:
@@ -404,11 +421,86 @@ void TpLayersEditorController::RasterizeTextLayer()
         sRecordOperation(eRasterizeTextLayer, -1);
 }
 
-void TpLayersEditorController::addTextLayer() {}
+void TpLayersEditorController::addTextLayer()
+{
+    setUpdatesBlocked(true, false);
+    aw::Reference<LayerTextObj> text;
+    if (TpEditTextLayerController::theOne().showDialog(this, text) && text) {
+        const awString::IString rtf = RTFController::theOne().GetRTFStringFromTextObject(text.get());
+        sRecordOperation(eAddTextLayer, -1, rtf);
+        updateEditor(true, false);
+        if (TpToolLink* tools = TpToolLink::sInstalled())
+            tools->makeToolCurrent(eToolTransformLayer);
+    }
+    setUpdatesBlocked(false, true);
+}
 
-void TpLayersEditorController::editTextLayer() {}
+void TpLayersEditorController::editTextLayer()
+{
+    const int slot = layerStack();
+    const int layer = currentLayer();
+    if (!isLayerText(layer))
+        return;
+    void* handle = PaintCore.GetLayerHandle(layer, slot);
+    LayerTextObj* present = PaintCore.GetLayerTextObject(handle);
+    aw::Reference<LayerTextObj> text(present != nullptr ? new LayerTextObj(*present) : new LayerTextObj);
+    if (!TpEditTextLayerController::theOne().showDialog(this, text) || !text)
+        return;
+    // The box is measured upright and unscaled.
+    float scaleX = 1.0f, scaleY = 1.0f;
+    text->getScales(scaleX, scaleY);
+    const float rotation = text->getRotation();
+    text->setScales(1.0f, 1.0f);
+    text->setRotation(0.0f);
+    float w = 0.0f, h = 0.0f;
+    TpDrawImage::GetTextSize(text.get(), w, h, nullptr, nullptr);
+    text->setSize(w, h);
+    text->setScales(scaleX, scaleY);
+    text->setRotation(rotation);
+    TpToolLink::sExitProblemModes(true);
+    present = PaintCore.GetLayerTextObject(PaintCore.GetLayerHandle(currentLayer(), slot));
+    aw::Reference<LayerTextObj> old(present != nullptr ? new LayerTextObj(*present) : nullptr);
+    sRecord(new TpEditTextLayerAction(old.get(), text.get()));
+    if (auto* transform = TpToolLink::sTool<TpTransformLayerRole>(eToolTransformLayer))
+        transform->updateTextLayerOffset(-2);
+    (void)TpDrawImage::RenderText(PaintCore.GetLayerHandle(currentLayer(), slot));
+    if (TpToolLink* tools = TpToolLink::sInstalled())
+        tools->makeToolCurrent(eToolTransformLayer);
+}
 
-void TpLayersEditorController::renameLayer() {}
+void TpLayersEditorController::renameLayer()
+{
+    const int slot = layerStack();
+    const int layer = currentLayer();
+    void* handle = PaintCore.GetLayerHandle(layer, slot);
+    if (slot < 0 || layer < 1 || handle == nullptr)
+        return;
+    // The layer's name picture; a layer without one gets its name card first.
+    if (PaintCore.GetLayerAuxImage(handle, slot) == nullptr)
+        (void)updateLayerItemImage(layer, false, false, false, false, false);
+    ilImage* aux = PaintCore.GetLayerAuxImage(handle, slot);
+    aw::Reference<ilSPMemoryImg> image(aux != nullptr ? new ilSPMemoryImg(aux)
+                                                      : new ilSPMemoryImg(ilSize(150, 66, 1, 4), ilUChar, ilInterleaved));
+    int x = 0, y = 0;
+    getLayerImageTopLeftCorner(layer, x, y);
+    if (y <= 399)
+        y = 400;
+    bool showThumbnail = true, showName = true;
+    if (PaintCore.isLayerEdited(layer, slot)) {
+        const unsigned flags = PaintCore.GetLayerFlags(handle, slot);
+        showThumbnail = (flags & 32u) != 0;
+        showName = (flags & 128u) != 0;
+    } else {
+        showThumbnail = *awUserPreferenceBool::sCreate(L"Display Layer Thumbnail", true);
+        showName = *awUserPreferenceBool::sCreate(L"Display Layer Text Name", true);
+    }
+    const char* engineName = PaintCore.GetLayerName(layer, slot);
+    awString::IString name(engineName != nullptr ? engineName : "", awString::eUTF8);
+    if (TpRenameLayerController::showDialog(this, showName, showThumbnail, name, image.get(), x, y))
+        sRecord(new TpRenameLayerAction(showName, showThumbnail, name, image.get(), layer));
+    if (TpCanvasLink* canvas = TpCanvasLink::sInstalled())
+        canvas->redrawAll();
+}
 
 void TpLayersEditorController::removeTextLayerAndMergeBelow()
 {

@@ -139,10 +139,12 @@ public:
     // A locked or hidden layer asks first.
     void mergeAllLayers();
     void RasterizeTextLayer();
-    // They run the text dialog and the rename dialog, which this build does not have yet: nothing
-    // happens (no tool is ended either).
+    // The text dialog: a new text layer recorded with its text, or the current text layer's
+    // text replaced (one "EditTextLayer" step); then the layer transform tool. Cancel records
+    // nothing.
     void addTextLayer();
     void editTextLayer();
+    // The name dialog on the current layer; OK records one "RenameLayer" step.
     void renameLayer();
     // The layer transform tool's end on a text layer: the merge's work without an action.
     void removeTextLayerAndMergeBelow();

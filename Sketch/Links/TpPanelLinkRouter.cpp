@@ -383,3 +383,15 @@ void TpPanelLinkRouter::stopChangeTransparency()
     if (TpPanelLink* p = m_parts[eLayerPart])
         p->stopChangeTransparency();
 }
+
+bool TpPanelLinkRouter::shouldShowLayersIntro()
+{
+    TpPanelLink* p = m_parts[eLayerPart];
+    return p != nullptr && p->shouldShowLayersIntro();
+}
+
+void TpPanelLinkRouter::setShouldShowLayersIntroAgain(bool again)
+{
+    if (TpPanelLink* p = m_parts[eLayerPart])
+        p->setShouldShowLayersIntroAgain(again);
+}

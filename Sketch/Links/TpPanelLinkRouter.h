@@ -92,6 +92,8 @@ public:
     void handleLayerMenuSelection(int command) override;
     void resetLayerCounter() override;
     void stopChangeTransparency() override;
+    bool shouldShowLayersIntro() override;
+    void setShouldShowLayersIntroAgain(bool again) override;
 
 private:
     TpPanelLinkRouter() = default;

@@ -268,6 +268,65 @@ LayerPaint rowBackgroundPaint()
     return [](float, float y) -> LayerRgba { return y > 65.0f ? layerRgb(186, 183, 176) : layerRgb(240, 240, 240); };
 }
 
+// The name dialog's text-name button (25 x 25): a letter A, struck through while hidden.
+LayerPaint textNamePaint(bool shown)
+{
+    return [shown](float x, float y) -> LayerRgba {
+        const LayerRgba ink = shown ? layerGrey(0.2f) : layerGrey(0.55f);
+        const bool letter = layerToSegment(x, y, 7.0f, 20.0f, 12.5f, 5.0f) < 1.1f ||
+                            layerToSegment(x, y, 12.5f, 5.0f, 18.0f, 20.0f) < 1.1f ||
+                            layerToSegment(x, y, 9.2f, 14.5f, 15.8f, 14.5f) < 0.9f;
+        if (!shown && layerToSegment(x, y, 4.0f, 21.0f, 21.0f, 4.0f) < 1.2f)
+            return layerRgb(200, 60, 50);
+        return letter ? ink : kLayerClear;
+    };
+}
+
+// The layers introduction's picture (340 x 200): a layer pane of three rows, the current one
+// framed in blue with its slider and handle, pointers to the eye, the handle and the slider.
+LayerPaint layersIntroPaint()
+{
+    return [](float x, float y) -> LayerRgba {
+        const LayerRgba frame = layerRgb(118, 166, 202);
+        const LayerRgba pointer = layerRgb(226, 120, 60);
+        // Pointers from the notes' side to the parts.
+        if (layerToSegment(x, y, 300.0f, 40.0f, 150.0f, 100.0f) < 1.2f ||   // the slider
+            layerToSegment(x, y, 300.0f, 100.0f, 176.0f, 108.0f) < 1.2f ||  // the handle
+            layerToSegment(x, y, 300.0f, 160.0f, 47.0f, 163.0f) < 1.2f)     // an eye
+            return pointer;
+        if (std::hypot(x - 300.0f, y - 40.0f) < 4.0f || std::hypot(x - 300.0f, y - 100.0f) < 4.0f ||
+            std::hypot(x - 300.0f, y - 160.0f) < 4.0f)
+            return pointer;
+        // The pane.
+        if (!layerInRoundRect(x, y, 10.0f, 10.0f, 200.0f, 190.0f, 8.0f))
+            return kLayerClear;
+        if (y < 28.0f)
+            return layerGrey(0.78f); // the title
+        const int row = static_cast<int>((y - 28.0f) / 54.0f);
+        const float top = 28.0f + row * 54.0f;
+        if (row > 2)
+            return layerGrey(0.8f);
+        const bool current = row == 1;
+        if (current && (x < 13.0f || x > 197.0f || y < top + 2.0f || y > top + 52.0f))
+            return frame;
+        // The eye, the thumbnail with a stroke, and on the current row the slider and handle.
+        if (std::fabs(std::hypot((x - 36.0f) / 9.0f, (y - top - 27.0f) / 5.0f) - 1.0f) < 0.12f ||
+            std::hypot(x - 36.0f, y - top - 27.0f) < 2.5f)
+            return layerGrey(0.3f);
+        if (x > 56.0f && x < 126.0f && y > top + 8.0f && y < top + 46.0f) {
+            if (layerToSegment(x, y, 64.0f, top + 38.0f, 118.0f, top + 16.0f) < 2.0f + row)
+                return row == 0 ? layerRgb(80, 140, 220) : row == 1 ? layerRgb(226, 80, 72) : layerRgb(110, 190, 90);
+            return layerGrey(1.0f);
+        }
+        if (current && x > 144.0f && x < 156.0f && y > top + 6.0f && y < top + 48.0f)
+            return y > top + 24.0f ? frame : layerGrey(0.9f);
+        if (current && layerInRoundRect(x, y, 168.0f, top + 16.0f, 186.0f, top + 38.0f, 3.0f) &&
+            std::fmod(y - top - 16.0f, 6.0f) < 2.0f)
+            return layerGrey(0.35f);
+        return current ? layerRgb(232, 238, 244) : layerGrey(0.94f);
+    };
+}
+
 // A small overlay badge (16 x 16) with a letter-like glyph.
 LayerPaint badgePaint(LayerRgba colour, int kind)
 {
@@ -418,6 +477,10 @@ std::vector<TpPicture> TpLayerPanePictures::all(int scale)
     add("CameraImage", 64, 64, cameraPaint());
     for (int d = 0; d <= 9; ++d)
         add("Number" + std::to_string(d) + "Image", 32, 64, digitPaint(d));
+    // The layer name dialog's button and the layers introduction.
+    add("TextNameShow", 25, 25, textNamePaint(true));
+    add("TextNameHide", 25, 25, textNamePaint(false));
+    add("Layers_Intro", 340, 200, layersIntroPaint());
     return out;
 }
 

@@ -5,7 +5,9 @@
 // footer's background, buttons and blend strip; the resize bar; and what the rows' pictures are
 // composed of: the row background (150 x 66), the 3D, text and lock overlays, the move marks,
 // and the name cards' parts (layer, text and 3D cards, the background card, the camera, the
-// digits "Number0Image.png" to "Number9Image.png"). Any thread; nothing is shared.
+// digits "Number0Image.png" to "Number9Image.png"); the layer name dialog's text-name button
+// ("TextNameShow", "TextNameHide") and the layers introduction's picture ("Layers_Intro"). Any
+// thread; nothing is shared.
 
 #include "TpInterfacePictures.h"
 

@@ -5,11 +5,14 @@
 
 #include "RTFController.h"
 #include "TpChangeLayerAction.h"
+#include "TpEditTextLayerController.h"
 #include "TpLayerPaneController.h"
 #include "TpLayerPaneView.h"
 #include "TpLayerPanelPart.h"
 #include "TpLayersEditorControllerProxy.h"
 #include "TpLayersEditorOperationAction.h"
+#include "TpLayersIntroController.h"
+#include "TpRenameLayerController.h"
 #include "TpReorderLayersAction.h"
 
 #include "ActionTestSupport.h"
@@ -29,11 +32,16 @@
 #include "awPlaybackManager.h"
 #include "awPlaybackStats.h"
 #include "awTestTempFolder.h"
+#include "awUserPreference.h"
+#include "ilSPMemoryImg.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -744,6 +752,386 @@ TEST_F(TpLayerLogicTest, TextsConvertThroughTheLink)
     ASSERT_TRUE(back);
     ASSERT_EQ(back->getRunCount(), 1);
     EXPECT_STREQ(back->getTextString(0), "ab");
+}
+
+// --- The layer name dialog, the text-layer dialog and the layers introduction
+
+// A name dialog whose run is the test's script; it notes what the engine looked like meanwhile.
+class ScriptedNameDialog final : public TpRenameLayerController {
+public:
+    static std::function<bool(ScriptedNameDialog&, int, int)>& script()
+    {
+        static std::function<bool(ScriptedNameDialog&, int, int)> s;
+        return s;
+    }
+    static TpRenameLayerController* make() { return new ScriptedNameDialog; }
+    // Ink pixels of the shown picture (alpha above 0).
+    int inked() const
+    {
+        ilSPMemoryImg* image = drawing();
+        const auto* p = static_cast<const std::uint8_t*>(image->getDataPtr());
+        int n = 0;
+        for (int i = 0; i < image->getWidth() * image->getHeight(); ++i)
+            n += p[i * 4 + 3] != 0 ? 1 : 0;
+        return n;
+    }
+
+protected:
+    bool runModal(int x, int y) override { return script()(*this, x, y); }
+    void updateControls() override { ++updates; }
+
+public:
+    int updates = 0;
+};
+
+class ScriptedTextDialog final : public TpEditTextLayerController::Dialog {
+public:
+    static std::function<bool(const LayerTextObj*)>& script()
+    {
+        static std::function<bool(const LayerTextObj*)> s;
+        return s;
+    }
+    static aw::Reference<LayerTextObj>& answer()
+    {
+        static aw::Reference<LayerTextObj> a;
+        return a;
+    }
+    static TpEditTextLayerController::Dialog* make() { return new ScriptedTextDialog; }
+    bool doModal(const LayerTextObj* text) override { return script()(text); }
+    aw::Reference<LayerTextObj> getText() override { return answer(); }
+    void getDialogPosition(float& x, float& y) override
+    {
+        x = 120;
+        y = 700;
+    }
+};
+
+aw::Reference<LayerTextObj> oneRun(const char* text, float red)
+{
+    const char* texts[] = {text};
+    TxtStyle style;
+    style.color[0] = red;
+    return aw::Reference<LayerTextObj>(new LayerTextObj(texts, &style, 1, 1, 1, 0, LayerTextObj::Point(0, 0)));
+}
+
+class TpLayerDialogsTest : public TpLayerLogicTest {
+protected:
+    void SetUp() override
+    {
+        TpLayerLogicTest::SetUp();
+        TpRenameLayerController::sInstallMaker(&ScriptedNameDialog::make);
+        TpEditTextLayerController::sInstallMaker(&ScriptedTextDialog::make);
+    }
+    void TearDown() override
+    {
+        TpRenameLayerController::sInstallMaker(nullptr);
+        TpEditTextLayerController::sInstallMaker(nullptr);
+        ScriptedNameDialog::script() = nullptr;
+        ScriptedTextDialog::script() = nullptr;
+        ScriptedTextDialog::answer() = nullptr;
+        TpLayerLogicTest::TearDown();
+    }
+    ilImage* aux(int layer) { return PaintCore.GetLayerAuxImage(PaintCore.GetLayerHandle(layer, slot), slot); }
+};
+
+TEST_F(TpLayerDialogsTest, RenameOkRecordsOneStepWithTheNameTheFlagsAndTheHandwriting)
+{
+    growTo(2);
+    PaintCore.SetChannelLock(1, 2, slot);
+    const int before = recordedCount();
+    bool undoAllowedInside = true;
+    unsigned lockInside = 99;
+    int cornerY = 0;
+    ScriptedNameDialog::script() = [&](ScriptedNameDialog& d, int, int y) {
+        undoAllowedInside = PaintCore.IsUndoAllowed();
+        lockInside = PaintCore.GetChannelLock(2, slot);
+        cornerY = y;
+        EXPECT_EQ(std::string(d.textName().asUTF8()), "Layer 01");
+        d.onShowThumbnail(false);
+        d.penDown(10, 10, 1.0f, false);
+        d.penDrag(60, 30, 1.0f);
+        d.penUp();
+        d.onShowTextName();
+        d.onOk(L"Sky");
+        return true;
+    };
+    // The name card is made when the row has not been drawn yet.
+    controller->handleMenuSelection(E::eRenameLayer);
+    EXPECT_FALSE(undoAllowedInside) << "no undo records while the dialog is open";
+    EXPECT_EQ(lockInside, 0u) << "the channel lock is cleared for the dialog";
+    EXPECT_EQ(cornerY, 400) << "a row corner below 400 is raised to it";
+    EXPECT_TRUE(PaintCore.IsUndoAllowed());
+    EXPECT_EQ(PaintCore.GetChannelLock(2, slot), 1u) << "and put back afterwards";
+    ASSERT_EQ(recordedCount(), before + 1);
+    EXPECT_EQ(recorded().back(), "RenameLayer");
+    EXPECT_EQ(name(2), "Sky");
+    EXPECT_EQ(flags(2) & 32u, 0u) << "the thumbnail turned off";
+    EXPECT_EQ(flags(2) & 128u, 0u) << "the text name hidden";
+    // The handwriting reached the layer's picture: a dark line across the card.
+    auto* picture = dynamic_cast<ilSPMemoryImg*>(aux(2));
+    ASSERT_NE(picture, nullptr);
+    const auto* px = static_cast<const std::uint8_t*>(picture->getDataPtr());
+    const int w = picture->getWidth(), h = picture->getHeight();
+    const std::uint8_t* mid = px + (static_cast<std::size_t>(h - 1 - 20) * w + 35) * 4;
+    EXPECT_GT(mid[3], 200) << "ink along the stroke";
+    EXPECT_LT(mid[0], 40);
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(name(2), "Layer 01") << "Ctrl+Z gives the old name back";
+}
+
+TEST_F(TpLayerDialogsTest, RenameCancelAndTheShownThumbnailLeaveTheLayerAlone)
+{
+    growTo(2);
+    const int before = recordedCount();
+    ScriptedNameDialog::script() = [](ScriptedNameDialog& d, int, int) {
+        d.onShowThumbnail(false);
+        d.penDown(10, 10, 1.0f, false);
+        d.penDrag(50, 20, 1.0f);
+        d.penUp();
+        return false;
+    };
+    controller->handleMenuSelection(E::eRenameLayer);
+    EXPECT_EQ(recordedCount(), before) << "Cancel records nothing";
+    EXPECT_EQ(name(2), "Layer 01");
+
+    // With the thumbnail shown the surface refuses the pen, Clear does nothing to the card, and
+    // OK keeps the picture the layer had.
+    ilSPMemoryImg card(aux(2));
+    int inkedWhileLocked = -1, updatesBefore = -1;
+    ScriptedNameDialog::script() = [&](ScriptedNameDialog& d, int, int) {
+        d.onShowThumbnail(true);
+        EXPECT_TRUE(d.isLocked());
+        EXPECT_EQ(d.shownImage(), d.thumbnail());
+        const int inkBefore = d.inked();
+        d.penDown(10, 10, 1.0f, false);
+        d.penDrag(50, 20, 1.0f);
+        EXPECT_FALSE(d.isStroking());
+        inkedWhileLocked = d.inked() - inkBefore;
+        updatesBefore = d.updates;
+        d.onShowThumbnail(false);
+        EXPECT_FALSE(d.isLocked()) << "turning the thumbnail off allows drawing again";
+        EXPECT_GT(d.updates, updatesBefore);
+        d.onShowThumbnail(true);
+        return true;
+    };
+    controller->handleMenuSelection(E::eRenameLayer);
+    EXPECT_EQ(inkedWhileLocked, 0);
+    auto* after = dynamic_cast<ilSPMemoryImg*>(aux(2));
+    ASSERT_NE(after, nullptr);
+    ASSERT_EQ(after->getWidth(), card.getWidth());
+    EXPECT_EQ(std::memcmp(after->getDataPtr(), card.getDataPtr(),
+                          static_cast<std::size_t>(card.getWidth()) * card.getHeight() * 4),
+              0);
+    EXPECT_NE(flags(2) & 32u, 0u) << "the thumbnail shown";
+}
+
+TEST_F(TpLayerDialogsTest, TheNameDialogsPenClearAndEraser)
+{
+    ScriptedNameDialog d;
+    aw::Reference<ilSPMemoryImg> blank(new ilSPMemoryImg(ilSize(150, 66, 1, 4), ilUChar, ilInterleaved));
+    std::memset(blank->getDataPtr(), 0, 150 * 66 * 4);
+    d.init(true, false, L"x", blank.get(), slot);
+    d.penDrag(5, 5, 1);
+    EXPECT_EQ(d.inked(), 0) << "a drag without a pen-down draws nothing";
+    d.penDown(20, 20, 1, false);
+    d.penDrag(120, 20, 1);
+    d.penUp();
+    const int inked = d.inked();
+    EXPECT_GT(inked, 200);
+    // The eraser end takes the ink away to transparent.
+    d.penDown(20, 20, 1, true);
+    for (int pass = 0; pass < 12; ++pass)
+        d.penDrag(pass % 2 ? 20.0f : 120.0f, 20, 1);
+    d.penUp();
+    EXPECT_LT(d.inked(), inked / 4);
+    d.penDown(20, 40, 0.0f, false);
+    d.penDrag(120, 40, 0.0f);
+    d.penUp();
+    EXPECT_GT(d.inked(), 0);
+    d.onClear();
+    EXPECT_EQ(d.inked(), 0);
+    // Strokes off the picture and non-numbers draw nothing and do not fail.
+    d.penDown(-50, -50, 1, false);
+    d.penDrag(1e9f, std::nanf(""), 1);
+    d.penDrag(1e9f, 1e9f, 1);
+    d.penUp();
+    EXPECT_EQ(d.inked(), 0);
+}
+
+TEST(TpRenameLayerPlacement, AWindowStickingOutOnTheRightMovesLeft)
+{
+    int x = 0, y = 0;
+    TpRenameLayerController::sWindowOrigin(100, 800, 300, 200, 1920, x, y);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 600);
+    TpRenameLayerController::sWindowOrigin(1800, 800, 300, 200, 1920, x, y);
+    EXPECT_EQ(x, 1620);
+}
+
+TEST_F(TpLayerDialogsTest, AddTextLayerRecordsItsRtfAndStartsTheTransformTool)
+{
+    const int before = recordedCount();
+    bool undoAllowedInside = true;
+    bool startedEmpty = false;
+    ScriptedTextDialog::script() = [&](const LayerTextObj* text) {
+        undoAllowedInside = PaintCore.IsUndoAllowed();
+        startedEmpty = text == nullptr;
+        return true;
+    };
+    ScriptedTextDialog::answer() = oneRun("Hello", 0.0f);
+    controller->handleMenuSelection(E::eAddTextLayer);
+    EXPECT_TRUE(startedEmpty);
+    EXPECT_FALSE(undoAllowedInside);
+    ASSERT_EQ(recordedCount(), before + 1);
+    EXPECT_EQ(recorded().back(), "LayersEditorOperation");
+    ASSERT_EQ(count(), 2);
+    ASSERT_TRUE(PaintCore.isTextLayer(2, slot));
+    LayerTextObj* added = PaintCore.GetLayerTextObject(PaintCore.GetLayerHandle(2, slot));
+    ASSERT_NE(added, nullptr);
+    EXPECT_STREQ(added->getTextString(0), "Hello");
+    ASSERT_FALSE(tools->link.madeCurrent.empty());
+    EXPECT_EQ(tools->link.madeCurrent.back(), eToolTransformLayer);
+    EXPECT_EQ(editor().updateBlockCount(), 0);
+    float x = 0, y = 0;
+    TpEditTextLayerController::theOne().getDialogPosition(x, y);
+    EXPECT_EQ(x, 120.0f);
+    EXPECT_EQ(y, 700.0f);
+
+    // Cancel, and an OK whose text could not be converted, record nothing.
+    for (bool ok : {false, true}) {
+        ScriptedTextDialog::script() = [ok](const LayerTextObj*) { return ok; };
+        ScriptedTextDialog::answer() = nullptr;
+        const int n = recordedCount();
+        controller->handleMenuSelection(E::eAddTextLayer);
+        EXPECT_EQ(recordedCount(), n);
+        EXPECT_EQ(count(), 2);
+    }
+}
+
+TEST_F(TpLayerDialogsTest, EditTextKeepsTheLayersPlacementAndIsOneUndoStep)
+{
+    addTextLayer("old");
+    LayerTextObj* present = PaintCore.GetLayerTextObject(PaintCore.GetLayerHandle(2, slot));
+    present->setScales(2.0f, 3.0f);
+    present->setRotation(0.5f);
+    present->setPivot(LayerTextObj::Point(7.0f, 9.0f));
+    const int before = recordedCount();
+    std::string shown;
+    ScriptedTextDialog::script() = [&](const LayerTextObj* text) {
+        shown = text && text->getRunCount() > 0 ? text->getTextString(0) : "";
+        return true;
+    };
+    ScriptedTextDialog::answer() = oneRun("new", 1.0f);
+    controller->handleMenuSelection(E::eEditTextLayer);
+    EXPECT_EQ(shown, "old") << "the dialog edits a copy of the layer's text";
+    ASSERT_EQ(recordedCount(), before + 1);
+    EXPECT_EQ(recorded().back(), "EditTextLayer");
+    LayerTextObj* now = PaintCore.GetLayerTextObject(PaintCore.GetLayerHandle(2, slot));
+    ASSERT_NE(now, nullptr);
+    EXPECT_STREQ(now->getTextString(0), "new");
+    float sx = 0, sy = 0;
+    now->getScales(sx, sy);
+    EXPECT_EQ(sx, 2.0f);
+    EXPECT_EQ(sy, 3.0f);
+    EXPECT_EQ(now->getRotation(), 0.5f);
+    EXPECT_EQ(now->getPivot().x, 7.0f);
+    ASSERT_TRUE(undo());
+    now = PaintCore.GetLayerTextObject(PaintCore.GetLayerHandle(2, slot));
+    ASSERT_NE(now, nullptr);
+    EXPECT_STREQ(now->getTextString(0), "old");
+
+    // Cancel, and a paint layer, record nothing.
+    const int afterUndo = recordedCount();
+    ScriptedTextDialog::script() = [](const LayerTextObj*) { return false; };
+    controller->handleMenuSelection(E::eEditTextLayer);
+    EXPECT_EQ(recordedCount(), afterUndo);
+    controller->changeDisplayedCurrentLayer(1);
+    const int n = recordedCount();
+    ScriptedTextDialog::script() = [](const LayerTextObj*) {
+        ADD_FAILURE() << "no dialog on a paint layer";
+        return true;
+    };
+    controller->handleMenuSelection(E::eEditTextLayer);
+    EXPECT_EQ(recordedCount(), n);
+}
+
+TEST_F(TpLayerDialogsTest, TheTextPreferencesAndTheirReset)
+{
+    TpEditTextLayerController& text = TpEditTextLayerController::theOne();
+    EXPECT_EQ(text.fontSize(), 36.0f);
+    EXPECT_TRUE(text.color() == (PaintColor{0, 0, 0, 1}));
+    EXPECT_TRUE(text.fontFamily().isEmpty());
+    text.fontSize() = 12.0f;
+    text.bold() = true;
+    awPersistentData::reset(awPersistentData::eResetBrushPalette);
+    EXPECT_EQ(text.fontSize(), 12.0f) << "another group's reset leaves them";
+    awPersistentData::reset(TpEditTextLayerController::kTextPreferencesReset);
+    EXPECT_EQ(text.fontSize(), 36.0f);
+    EXPECT_FALSE(text.bold());
+}
+
+TEST_F(TpLayerDialogsTest, TheLayersIntroductionShowsOnceAStartUntilTurnedOff)
+{
+    struct CountingWindow final : TpLayersIntroController::Window {
+        bool showWindow() override
+        {
+            ++shown();
+            return true;
+        }
+        static int& shown()
+        {
+            static int n = 0;
+            return n;
+        }
+    };
+    TpLayersIntroController::sInstallMaker(
+        [](TpLayersIntroController&) -> TpLayersIntroController::Window* { return new CountingWindow; });
+    TpLayersIntroController& intro = TpLayersIntroController::instance();
+    intro.setShowLayersIntro(true);
+    intro.setShouldShowLayersIntroAgain(true);
+    CountingWindow::shown() = 0;
+    TpPanelLink* link = TpPanelLink::sInstalled();
+    EXPECT_TRUE(link->shouldShowLayersIntro());
+
+    intro.onLayerPaneShown();
+    EXPECT_EQ(CountingWindow::shown(), 1) << "the first show after the start";
+    intro.onLayerPaneShown();
+    EXPECT_EQ(CountingWindow::shown(), 1) << "not again in the same run";
+
+    // Ticked and closed: the preference off, the request set; the next show clears it, shows nothing.
+    intro.onClose(true);
+    EXPECT_FALSE(link->shouldShowLayersIntro());
+    EXPECT_TRUE(intro.shouldShowLayersIntroAgain());
+    intro.onLayerPaneShown();
+    EXPECT_EQ(CountingWindow::shown(), 1);
+    EXPECT_FALSE(intro.shouldShowLayersIntroAgain());
+
+    // The preferences turn it back on (and ask for it through the panel link).
+    intro.setShowLayersIntro(true);
+    link->setShouldShowLayersIntroAgain(true);
+    intro.onLayerPaneShown();
+    EXPECT_EQ(CountingWindow::shown(), 2);
+    // Closed without the tick: it stays on, nothing asked again.
+    intro.onClose(false);
+    EXPECT_TRUE(intro.shouldShowLayersIntro());
+    EXPECT_FALSE(intro.shouldShowLayersIntroAgain());
+    TpLayersIntroController::sInstallMaker(nullptr);
+    intro.setShouldShowLayersIntroAgain(true);
+    intro.onLayerPaneShown();
+    EXPECT_FALSE(intro.show()) << "without a window nothing shows";
+}
+
+TEST(TpLayersIntroPlacement, BesideTheCanvasAndMirroredLeftHanded)
+{
+    float x = 0, y = 0;
+    TpLayersIntroController::sWindowTopLeft(100, 900, 1200, 400, false, x, y);
+    EXPECT_EQ(x, 360.0f);
+    EXPECT_EQ(y, 876.0f);
+    // Left-handed: the right edge 260 inside the canvas's right edge, wherever the canvas is.
+    TpLayersIntroController::sWindowTopLeft(100, 900, 1200, 400, true, x, y);
+    EXPECT_EQ(x, 100.0f + 1200.0f - 400.0f - 260.0f);
+    TpLayersIntroController::sWindowTopLeft(0, 900, 1200, 400, true, x, y);
+    EXPECT_EQ(x, 540.0f);
 }
 
 } // namespace TpLayerLogicTestLocal

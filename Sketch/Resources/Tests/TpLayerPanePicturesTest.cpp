@@ -40,7 +40,8 @@ TEST(TpLayerPanePictures, EveryNameAtTheSizeOfItsItemAtBothScales)
         {"MoveLayerBlue.png", 25, 25}, {"MoveLayerGray.png", 25, 25}, {"MoveLayerYellow.png", 25, 25},
         {"TextLayerImage.png", 78, 20}, {"TextTextImage.png", 78, 20}, {"Text3DLayerImage.png", 120, 54},
         {"TextBackgroundImage.png", 140, 64}, {"CameraImage.png", 64, 64}, {"Number0Image.png", 32, 64},
-        {"Number9Image.png", 32, 64},
+        {"Number9Image.png", 32, 64}, {"TextNameShow.png", 25, 25}, {"TextNameHide.png", 25, 25},
+        {"Layers_Intro.png", 340, 200},
     };
     for (const auto& w : wanted) {
         SCOPED_TRACE(w.name);
@@ -63,6 +64,7 @@ TEST(TpLayerPanePictures, EveryNameAtTheSizeOfItsItemAtBothScales)
             ASSERT_EQ(px >> 24, 255u) << opaque;
     // Digits differ from each other.
     EXPECT_NE(byName["Number1Image.png"]->pixels, byName["Number7Image.png"]->pixels);
+    EXPECT_NE(byName["TextNameShow.png"]->pixels, byName["TextNameHide.png"]->pixels);
 }
 
 TEST(TpLayerPanePictures, WrittenForTheResourceManager)

@@ -12,6 +12,7 @@
 #include "TpQtApplication.h"
 #include "TpQtBrushPersistenceHandler.h"
 #include "TpQtDialogs.h"
+#include "TpQtLayerDialogs.h"
 #include "TpQtPreferencesController.h"
 #include "TpSketchLagoon.h"
 #include "TpTestHarness.h"
@@ -59,6 +60,9 @@ int main(int argc, char** argv)
     TpPaneMgr::sRegister();
     // The layer actions, before any recording is read, and the layer part of the panel link.
     TpLayerPaneController::sRegister();
+    // The layer name and text dialogs and the layers introduction.
+    if (!headless)
+        TpQtLayerDialogs::sRegister();
     // The marking-menu tool's factory and the lagoon menu file, before the tools and the user
     // data exist.
     TpMM::sRegister();

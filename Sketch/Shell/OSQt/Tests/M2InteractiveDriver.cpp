@@ -48,11 +48,14 @@
 
 #include "PCoreMemMgr.h"
 #include "PaintManager.h"
+#include "TpBrush.h"
 #include "TpBrushLink.h"
 #include "TpBrushPresets.h"
 #include "TpBrushResizePad.h"
 #include "TpChangeColorAction.h"
 #include "TpColorPad.h"
+#include "TpDrawImage.h"
+#include "LayerTextObj.h"
 #include "TpHUD.h"
 #include "TpLSVBase.h"
 #include "TpLagoonImage.h"
@@ -60,8 +63,13 @@
 #include "TpLayerPane.h"
 #include "TpLayerPaneController.h"
 #include "TpLayerPaneFooter.h"
+#include "TpQtLayerDialogs.h"
+#include "TpQtEditTextDialog.h"
+#include "TpQtLayersIntroWindow.h"
+#include "TpQtRenameLayerDialog.h"
 #include "TpPanItems.h"
 #include "TpLayersEditorControllerProxy.h"
+#include "TpLayersIntroController.h"
 #include "TpLayersLayout.h"
 #include "awUIResizeBar.h"
 #include "TpMM.h"
@@ -88,6 +96,11 @@
 #include "ilSPMemoryImg.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QWheelEvent>
+#include <QTextEdit>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QFileDialog>
@@ -108,6 +121,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -550,6 +564,24 @@ private:
 
     // The lagoon used with the mouse: a colour from MM2 by a quick mark, a stroke in it, and
     // the undo button taking the stroke away.
+    // A quick mark on a shown marking menu: a press at its centre, two moves toward step (a
+    // first one part of the way), the release there, and the menu's trailing timer.
+    static void quickMark(awQtMarkMenuView& menu, QPointF step)
+    {
+        const QPointF centre = menu.mapFromGlobal(menu.centreOnScreen());
+        auto send = [&menu](QEvent::Type type, QPointF at) {
+            const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(type, at, menu.mapToGlobal(at), button, held, Qt::NoModifier);
+            QApplication::sendEvent(&menu, &event);
+        };
+        send(QEvent::MouseButtonPress, centre);
+        send(QEvent::MouseMove, centre + step * (60.0 / 140.0));
+        send(QEvent::MouseMove, centre + step);
+        send(QEvent::MouseButtonRelease, centre + step);
+        menu.fireTrailingTimer();
+    }
+
     void lagoonRun()
     {
         TpSketchLagoon* lagoon = TpSketchLagoon::sCurrent();
@@ -579,18 +611,7 @@ private:
             check(QLineF(view.centreOnScreen(), pressAt).length() < 1.5, "the menu opens where the pen went down");
             if (!QTest::qWaitForWindowExposed(&view))
                 check(false, "the marking menu shows");
-            const QPointF centre = view.mapFromGlobal(view.centreOnScreen());
-            auto send = [&view](QEvent::Type type, QPointF at) {
-                const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-                const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-                QMouseEvent event(type, at, view.mapToGlobal(at), button, held, Qt::NoModifier);
-                QApplication::sendEvent(&view, &event);
-            };
-            send(QEvent::MouseButtonPress, centre);
-            send(QEvent::MouseMove, centre + QPointF(-60, -60));
-            send(QEvent::MouseMove, centre + QPointF(-140, -140));
-            send(QEvent::MouseButtonRelease, centre + QPointF(-140, -140));
-            view.fireTrailingTimer();
+            quickMark(view, QPointF(-140, -140));
         });
         QTest::mousePress(m_view, Qt::LeftButton, Qt::NoModifier, qtPoint(131, 87));
         QCoreApplication::processEvents();
@@ -876,22 +897,46 @@ private:
         checkAgainstEngine(blank, "blank, beside the pads", pads);
 
         // The pad's centre pressed and dragged right: the size grows, the value shows, the pad
-        // fades while it is worked and comes back.
+        // fades while it is worked and comes back. While the pad resizes, the brush's outline shows round the pressed point (the pad has
+        // faded away there): its picture's width and its dark ring's extent on the screen along
+        // the row through the point, early in the drag and at its end.
+        TpBrush* brushTool = TpBrush::sTool();
         const float size0 = brush->getMetaParameter(0);
         const QPoint centre = qtPoint(resize->getPos().x + 46, resize->getPos().y + 49);
+        auto outlineNow = [&](const char* name, int& ring) {
+            const QImage shot = grab(name);
+            int left = centre.x(), right = centre.x();
+            for (int x = std::max(0, centre.x() - 200); x < std::min(shot.width(), centre.x() + 200); ++x)
+                if (qGray(shot.pixel(x, centre.y())) < 100) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            ring = right - left;
+            TpDrawImage* outline = brushTool != nullptr ? brushTool->outlineImage() : nullptr;
+            return outline != nullptr ? outline->getWidth() : 0;
+        };
+        int ring0 = 0, ring1 = 0, outline0 = 0, outline1 = 0;
         QTest::mousePress(m_view, Qt::LeftButton, Qt::NoModifier, centre);
         QTest::qWait(15);
         for (int i = 1; i <= 20; ++i) {
             QTest::mouseMove(m_view, centre + QPoint(3 * i, 0));
             QTest::qWait(15);
+            if (i == 4)
+                outline0 = outlineNow("p0-resizing-early", ring0);
         }
         const float opacityWhileResizing = resize->getOpacity();
+        outline1 = outlineNow("p0-resizing-late", ring1);
         QTest::mouseRelease(m_view, Qt::LeftButton, Qt::NoModifier, centre + QPoint(60, 0));
         QCoreApplication::processEvents();
         const float size1 = brush->getMetaParameter(0);
         check(size1 > size0, "dragging right from the pad's centre grows the brush (" + std::to_string(size0) + " to " +
                                  std::to_string(size1) + ")");
         check(m_hud.showed("Size:"), "the heads-up display shows the size");
+        check(outline0 > 0 && outline1 > outline0, "the brush outline shows and grows while the pad resizes (" +
+                                                       std::to_string(outline0) + " to " + std::to_string(outline1) +
+                                                       " pixels wide)");
+        check(ring0 > 0 && ring1 > ring0, "and its ring on the screen widens (" + std::to_string(ring0) + " to " +
+                                              std::to_string(ring1) + ")");
         check(opacityWhileResizing < 1.0f, "the pad fades while it resizes (" + std::to_string(opacityWhileResizing) + ")");
         QTest::qWait(300);
         check(resize->getOpacity() == 1.0f, "and comes back (" + std::to_string(resize->getOpacity()) + ")");
@@ -1141,10 +1186,12 @@ private:
     void layerPaneRun()
     {
         const int slot = PaintManager::kCurrentSlot;
+        const QImage blank = grab("p-blank");
         QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);
         QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);
         check(PaintCore.GetLayerCount(slot) == 3, "Ctrl+L twice gives three layers");
         mouseStroke(QPoint(150, 150), QPoint(450, 300), 30);
+        check(worstDifferenceOutside(grab("p-stroke"), blank, padsBox()) > 64, "the stroke on the top layer shows");
         QAction* editor = menuItem("onLayerEditorToggle");
         check(editor != nullptr, "Window > Layer Editor exists");
         auto* pane = TpPaneMgr::instance()->layerPane();
@@ -1170,6 +1217,31 @@ private:
             return quitWithoutSaving();
         TpLayersLayout* list = pane->list();
         check(list && list->numShownRows() == 3 && list->getActiveLayerIndex() == 3, "three rows, the top one current");
+
+        // The pane's first showing after the start brings the layers introduction beside the
+        // canvas; a new user ticks "Do not show this again" and closes it.
+        {
+            TpLayersIntroController& introController = TpLayersIntroController::instance();
+            auto* intro = dynamic_cast<TpQtLayersIntroWindow*>(introController.window());
+            (void)QTest::qWaitFor([intro] { return intro != nullptr && intro->isVisible(); }, 3000);
+            check(intro != nullptr && intro->isVisible(), "the layers introduction shows with the pane");
+            if (intro != nullptr && QTest::qWaitForWindowExposed(intro)) {
+                intro->grab().save(QString::fromStdString(m_folder + "/p0-intro.png"));
+                const QPoint corner = m_controller->window()->mapToGlobal(QPoint(0, 0));
+                const QRect frame = intro->frameGeometry();
+                check(std::abs(frame.x() - (corner.x() + 260)) <= 2 && std::abs(frame.y() - (corner.y() + 24)) <= 2,
+                      "beside the canvas, 260 right of its corner and 24 below (" + std::to_string(frame.x()) + "," +
+                          std::to_string(frame.y()) + " for " + std::to_string(corner.x()) + "," +
+                          std::to_string(corner.y()) + ")");
+                QTest::mouseClick(intro->doNotShowAgain(), Qt::LeftButton);
+                QTest::mouseClick(intro->closeButton(), Qt::LeftButton);
+                QCoreApplication::processEvents();
+                check(!intro->isVisible() && !introController.shouldShowLayersIntro(),
+                      "ticked and closed, it goes and the preference is off");
+            }
+            m_controller->window()->activateWindow();
+            check(QTest::qWaitForWindowActive(m_controller->window()), "the drawing window is active again");
+        }
         checkPaneOnScreen(view, "p0-pane", 6);
 
         // The rows are drawn: each row's box holds the thumbnail, the eye and the label, many
@@ -1298,7 +1370,14 @@ private:
                   std::to_string(int(PaintCore.GetLayerBlendMode(added, slot))) + ")");
         checkPaneOnScreen(view, "p1c-multiply", 6);
 
-        // Save As out.tif: the test reads the layers back.
+        // Save As out.tif: the test reads the layers back, in the order names.txt lists them.
+        {
+            std::ofstream names(m_folder + "/names.txt");
+            for (int layer = 1; layer <= PaintCore.GetLayerCount(slot); ++layer) {
+                const char* name = PaintCore.GetLayerName(layer, slot);
+                names << (name ? name : "") << "\n";
+            }
+        }
         answerNextPanel("out");
         if (QAction* saveAs = menuItem("onFileSaveAs"))
             saveAs->trigger();
@@ -1322,18 +1401,7 @@ private:
             menuRan = true;
             if (!QTest::qWaitForWindowExposed(&menu))
                 check(false, "the layer marking menu shows");
-            const QPointF centre = menu.mapFromGlobal(menu.centreOnScreen());
-            auto send = [&menu](QEvent::Type type, QPointF at) {
-                const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-                const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-                QMouseEvent event(type, at, menu.mapToGlobal(at), button, held, Qt::NoModifier);
-                QApplication::sendEvent(&menu, &event);
-            };
-            send(QEvent::MouseButtonPress, centre);
-            send(QEvent::MouseMove, centre + QPointF(60, -60));
-            send(QEvent::MouseMove, centre + QPointF(140, -140));
-            send(QEvent::MouseButtonRelease, centre + QPointF(140, -140));
-            menu.fireTrailingTimer();
+            quickMark(menu, QPointF(140, -140));
         });
         const int layersBefore = PaintCore.GetLayerCount(slot);
         if (TpLayerLayout* row = list->getActiveLayer()) {
@@ -1379,6 +1447,123 @@ private:
         check(PaintCore.GetCurrentLayer(slot) == 3 && list->getActiveLayerIndex() == 3 && PaintCore.GetLayerCount(slot) == 3,
               "Ctrl+Z makes the top layer current again, as before the row's click");
         checkPaneOnScreen(view, "p5-undone", 6);
+        undo();
+        {
+            const int worst = worstDifferenceOutside(grab("p6-unstroked"), blank, padsBox());
+            check(worst <= 1 && PaintCore.GetLayerCount(slot) == 3,
+                  "Ctrl+Z takes the first stroke back (worst " + std::to_string(worst) + ")");
+        }
+        undo();
+        check(PaintCore.GetLayerCount(slot) == 2 && list->numShownRows() == 2,
+              "Ctrl+Z takes the second Ctrl+L layer away (" + std::to_string(PaintCore.GetLayerCount(slot)) + " left)");
+        undo();
+        check(PaintCore.GetLayerCount(slot) == 1 && list->numShownRows() == 1 && list->getActiveLayerIndex() == 1,
+              "Ctrl+Z takes the first Ctrl+L layer away (" + std::to_string(PaintCore.GetLayerCount(slot)) + " left)");
+        checkPaneOnScreen(view, "p7-first", 6);
+
+        // An east flick on the row opens the name dialog: a name typed and one written by
+        // hand, the text name hidden; OK renames the layer, Ctrl+Z takes it back.
+        auto whenModal = [](std::function<bool(QWidget*)> step) {
+            auto* poll = new QTimer;
+            QObject::connect(poll, &QTimer::timeout, [poll, step] {
+                if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && step(modal))
+                    poll->deleteLater();
+            });
+            poll->start(20);
+        };
+        bool renamed = false;
+        whenModal([&](QWidget* modal) {
+            auto* dialog = dynamic_cast<TpQtRenameLayerDialog*>(modal);
+            if (dialog == nullptr || !QTest::qWaitForWindowExposed(dialog))
+                return false;
+            dialog->nameField()->selectAll();
+            QTest::keyClicks(dialog->nameField(), QStringLiteral("Sky"));
+            if (dialog->isThumbnailVisible())
+                QTest::mouseClick(dialog->thumbnailBox(), Qt::LeftButton);
+            QWidget* surface = dialog->surface();
+            QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, QPoint(40, 90));
+            for (int i = 1; i <= 20; ++i)
+                QTest::mouseMove(surface, QPoint(40 + 11 * i, 90 - (i % 5) * 12));
+            QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, QPoint(260, 90));
+            QTest::mouseClick(dialog->textNameButton(), Qt::LeftButton);
+            dialog->grab().save(QString::fromStdString(m_folder + "/p8-rename.png"));
+            renamed = true;
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            return true;
+        });
+        awQtMarkMenu::setViewShownHook([](awQtMarkMenuView& menu) {
+            (void)QTest::qWaitForWindowExposed(&menu);
+            quickMark(menu, QPointF(140, 0));
+        });
+        if (TpLayerLayout* row = list->getActiveLayer())
+            QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, viewPointOf(pane, view, row, 0.3, 0.5));
+        QCoreApplication::processEvents();
+        awQtMarkMenu::setViewShownHook(nullptr);
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        for (int t = 0; t < 5; ++t)
+            QCoreApplication::processEvents();
+        const char* renamedTo = PaintCore.GetLayerName(1, slot);
+        check(renamed && renamedTo != nullptr && std::string(renamedTo) == "Sky",
+              "an east flick opens the name dialog; OK renames the layer (" +
+                  std::string(renamedTo ? renamedTo : "") + ")");
+        {
+            void* handle = PaintCore.GetLayerHandle(1, slot);
+            check((PaintCore.GetLayerFlags(handle, slot) & 128u) == 0, "with its text name hidden");
+            checkPaneOnScreen(view, "p8-renamed", 6);
+        }
+        undo();
+        renamedTo = PaintCore.GetLayerName(1, slot);
+        check(renamedTo != nullptr && std::string(renamedTo) != "Sky", "Ctrl+Z gives the old name back");
+
+        // The footer's text button opens the text dialog; the typed text becomes a text layer.
+        bool typed = false;
+        whenModal([&](QWidget* modal) {
+            auto* dialog = dynamic_cast<TpQtEditTextDialog*>(modal);
+            if (dialog == nullptr || !QTest::qWaitForWindowExposed(dialog))
+                return false;
+            QTest::keyClicks(dialog->editor(), QStringLiteral("Hello"));
+            dialog->grab().save(QString::fromStdString(m_folder + "/p9-text.png"));
+            typed = true;
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            return true;
+        });
+        {
+            const QPoint text = viewPointOf(pane, view, pane->footer()->addTextButton());
+            QTest::mouseMove(view, text);
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, text);
+            for (int t = 0; t < 5; ++t)
+                QCoreApplication::processEvents();
+        }
+        const int top = PaintCore.GetLayerCount(slot);
+        LayerTextObj* textObject = top == 2 && PaintCore.isTextLayer(2, slot)
+                                  ? PaintCore.GetLayerTextObject(PaintCore.GetLayerHandle(2, slot))
+                                  : nullptr;
+        check(typed && textObject != nullptr && textObject->getRunCount() == 1 &&
+                  std::string(textObject->getTextString(0)) == "Hello",
+              "the footer's text button adds the typed text as a text layer (" + std::to_string(top) + " layers)");
+
+        // With more layers than rows, a wheel turned over the title scrolls the list.
+        if (TpToolLink* tools = TpToolLink::sInstalled())
+            tools->makeToolCurrent(eToolBrush);
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);
+        for (int t = 0; t < 5; ++t)
+            QCoreApplication::processEvents();
+        check(PaintCore.GetLayerCount(slot) == 8 && list->numShownRows() == 7,
+              "Ctrl+L six times: eight layers, seven rows (" + std::to_string(PaintCore.GetLayerCount(slot)) + ")");
+        {
+            const double before = list->getVisibleRect().y();
+            const QPoint over = viewPointOf(pane, view, pane->title());
+            QWheelEvent wheel(QPointF(over), QPointF(view->mapToGlobal(over)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view, &wheel);
+            for (int t = 0; t < 5; ++t)
+                QCoreApplication::processEvents();
+            const double after = list->getVisibleRect().y();
+            check(after != before, "a wheel turned over the title scrolls the list (" + std::to_string(before) + " -> " +
+                                       std::to_string(after) + ")");
+            checkPaneOnScreen(view, "p10-scrolled", 6);
+        }
         quitWithoutSaving();
     }
 
@@ -1442,6 +1627,9 @@ int main(int argc, char** argv)
         TpMM::sRegister();
     if (phase == Driver::eLagoon)
         TpSketchLagoon::sRegister();
+    // The layer pane's dialogs and introduction, as the program installs them on a display.
+    if (phase == Driver::eLayerPane)
+        TpQtLayerDialogs::sRegister();
     if (!app.start({}))
         return 2;
     Driver driver(app, folder, phase);

@@ -257,8 +257,9 @@ TEST(M2, ColorPad)
 // its own picture has them, a row selected, moved up by its handle (the row's picture as the
 // pointer), faded by its slider, a layer added by the footer, one hidden by its eye, "Multiply"
 // set by the blend strip, the drawing saved, the pane made shorter by its resize bar, a layer
-// deleted by its row's marking menu, and Ctrl+Z back through each step. The saved file keeps the
-// layers as the pane showed them.
+// deleted by its row's marking menu, and Ctrl+Z back through each step, the first stroke and the
+// two layers Ctrl+L added included. The saved file keeps the layers as the pane showed them: their
+// order, visibility, opacity and blend mode.
 TEST(M2, LayerPane)
 {
     if (std::getenv("DISPLAY") == nullptr)
@@ -274,10 +275,12 @@ TEST(M2, LayerPane)
         int visible, blend;
     };
     std::vector<Shown> layers;
+    std::vector<std::string> names;
     const std::vector<TiffDirectory> dirs = readDirectories(folder / "out.tif");
     for (std::size_t i = 1; i < dirs.size(); ++i) {
         if (dirs[i].attributes.empty())
             continue;
+        names.push_back(dirs[i].pageName);
         Shown shown{};
         unsigned fill = 0;
         int locked = 0, aux = 0, zero = 0, flags = 0;
@@ -300,4 +303,16 @@ TEST(M2, LayerPane)
     EXPECT_EQ(layers[2].blend, 1) << "Multiply";
     EXPECT_EQ(layers[3].visible, 1);
     EXPECT_EQ(layers[3].blend, 0);
+    // The order the pane showed at the save (bottom first): the first layer, moved up by its
+    // handle, is second.
+    std::vector<std::string> shownNames;
+    {
+        const std::string listed = awTest::readFile(folder / "names.txt");
+        std::size_t at = 0;
+        for (std::size_t end; (end = listed.find('\n', at)) != std::string::npos; at = end + 1)
+            shownNames.push_back(listed.substr(at, end - at));
+    }
+    EXPECT_EQ(names, shownNames);
+    ASSERT_EQ(names.size(), 4u);
+    EXPECT_EQ(names[1], "Background");
 }
