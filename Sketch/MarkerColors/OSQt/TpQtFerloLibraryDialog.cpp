@@ -194,8 +194,12 @@ void TpQtFerloLibraryImageView::wheelEvent(QWheelEvent* event)
 {
     if (penIsFaked())
         return;
-    // A notch (120) counts as 5; small touchpad steps add up until they make one.
-    m_wheelSum += event->angleDelta().y();
+    // A notch (120) counts as 5; small touchpad steps add up until they make one, a turn the other
+    // way starting again.
+    const int angle = event->angleDelta().y();
+    if ((angle > 0 && m_wheelSum < 0) || (angle < 0 && m_wheelSum > 0))
+        m_wheelSum = 0;
+    m_wheelSum += angle;
     const int d = m_wheelSum * 5 / 120;
     if (d >= 5 || d <= -5 || event->angleDelta().y() == 0)
         m_wheelSum = 0;
@@ -452,6 +456,11 @@ bool TpQtFerloLibraryDialog::showWindow()
 {
     m_follower->follow();
     show();
+    if (!m_shownOnce) {
+        // The frame's size is known once the window is shown: placed again with it.
+        m_shownOnce = true;
+        positionDialog();
+    }
     raise();
     activateWindow();
     m_imageView->setFocus();

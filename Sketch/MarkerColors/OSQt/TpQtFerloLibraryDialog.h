@@ -129,4 +129,5 @@ private:
     TpFerloLibraryController* m_controller = nullptr;
     std::unique_ptr<TpQtPanelFollower> m_follower;
     bool m_placing = false;
+    bool m_shownOnce = false;
 };
