@@ -24,6 +24,15 @@ const PaintColor kGroupTabGrey{232 / 255.0f, 230 / 255.0f, 230 / 255.0f, 1.0f};
 const PaintColor kGroupWhite{1.0f, 1.0f, 1.0f, 1.0f};
 // Half the library's width: each tab's share.
 constexpr int kGroupTabWidth = 73;
+// The band under the standard group's title bar: the tab strip (12 units) over the colour bar
+// (11 units), one unit apart, the swatches one unit below. Stacking them keeps both visible and
+// clickable in the 25 units the group has for them.
+constexpr int kGroupTabStripHeight = 12;
+// The tab strip's lower edge and the colour bar's, below the group's top.
+constexpr int kGroupTabStripBottom = 17 + kGroupTabStripHeight;
+constexpr int kGroupColorBarBottom = 41;
+// The tab labels sit this far below the strip's lower edge (their text stands 6 above their own).
+constexpr int kGroupTabLabelDrop = 3;
 
 TpFerloPreset* groupPresetFor(int id)
 {
@@ -164,9 +173,12 @@ void TpFerloColorGroup::resetHotSpots(TpToolTipController* controller)
             continue;
         ilSPMemoryImg* label = tab->GetImage(TpBrushIconOverlay::eNormal);
         const int w = (label ? label->getWidth() / s : 0) + 6, h = (label ? label->getHeight() / s : 0) + 6;
-        addHotSpot(tab->GetId(), tab->x() - 3, tab->y(), w, h);
+        // The tab's spot is its part of the strip, clear of the colour bar below.
+        (void)h;
+        const int bottom = m_y - kGroupTabStripBottom;
+        addHotSpot(tab->GetId(), tab->x() - 3, bottom, w, kGroupTabStripHeight + 1);
         if (controller)
-            controller->addToolTip(tab->x() - 3, tab->y(), w, h, TpFerloText::localized(tip));
+            controller->addToolTip(tab->x() - 3, bottom, w, kGroupTabStripHeight + 1, TpFerloText::localized(tip));
     }
     if (m_colorBar)
         m_colorBar->resetHotSpots(controller);
@@ -176,7 +188,7 @@ void TpFerloColorGroup::setPosition(int x, int y)
 {
     if (standard()) {
         initGroupTabs(0, y);
-        initColorBar(x, y - 33);
+        initColorBar(x, y - kGroupColorBarBottom);
     }
     TpBrushTablet::setPosition(x, y);
 }
@@ -229,7 +241,7 @@ void TpFerloColorGroup::initGroupTabs(int, int y)
         if (!m_designTab)
             m_designTab = make(designTabId(), m_tabImages);
     }
-    const int tabY = y - ((m_flags & 1) ? TITLE_HEIGHT : 0) - 24;
+    const int tabY = y - ((m_flags & 1) ? TITLE_HEIGHT : 0) - kGroupTabStripHeight - kGroupTabLabelDrop;
     auto labelWidth = [s](TpBrushIconOverlay* tab) {
         ilSPMemoryImg* image = tab->GetImage(TpBrushIconOverlay::eNormal);
         return image ? image->getWidth() / s : kGroupTabWidth;
@@ -320,23 +332,27 @@ void TpFerloColorGroup::render(int x, int y, ImageBlender* blender, ilSPMemoryIm
     drawPixels(blender, target, background, 0, (y - TITLE_HEIGHT) * s + 1);
     renderArrows(x, y, blender, target);
     if (standard()) {
-        const int t = y - 39;
+        // The current tab white with a line above it, open towards the swatches; the other
+        // light grey with a line along its bottom.
+        const int t = y - kGroupTabStripBottom;
         const bool design = TpFerloPresets::theOne().currentTab() == 2;
         const int half = full / 2;
-        fillPixels(blender, target, 0, t * s, full, 22 * s, kGroupTabGrey);
-        fillPixels(blender, target, 0, t * s, full, 19 * s, TpFerloLibraryImage::FERLO_LINE_COLOR);
-        fillPixels(blender, target, (design ? x + kGroupTabWidth : x) * s, t * s, half, 18 * s, kGroupWhite);
-        fillPixels(blender, target, (design ? x : x + kGroupTabWidth + 1) * s, (t + 1) * s, half - 1, 18 * s, kGroupTabGrey);
+        fillPixels(blender, target, 0, t * s, full, kGroupTabStripHeight * s, kGroupTabGrey);
+        fillPixels(blender, target, 0, t * s, full, (kGroupTabStripHeight - 3) * s, TpFerloLibraryImage::FERLO_LINE_COLOR);
+        fillPixels(blender, target, (design ? x + kGroupTabWidth : x) * s, t * s, half, (kGroupTabStripHeight - 4) * s,
+                   kGroupWhite);
+        fillPixels(blender, target, (design ? x : x + kGroupTabWidth + 1) * s, (t + 1) * s, half - 1,
+                   (kGroupTabStripHeight - 4) * s, kGroupTabGrey);
         for (TpBrushIconOverlay* tab : {m_illustrationTab.get(), m_designTab.get()}) {
             if (tab == nullptr)
                 continue;
             ilSPMemoryImg* label = tab->GetImage(tab->GetState());
             const int lw = label ? label->getWidth() / std::max(s, 1) : 0;
             const int left = tab == m_designTab.get() ? x + kGroupTabWidth : x;
-            drawPixels(blender, target, label, (left + (kGroupTabWidth - lw) / 2) * s, (t + 2) * s);
+            drawPixels(blender, target, label, (left + (kGroupTabWidth - lw) / 2) * s, (t - kGroupTabLabelDrop) * s);
         }
         if (m_colorBar)
-            m_colorBar->render(4, y - 33, blender, target);
+            m_colorBar->render(4, y - kGroupColorBarBottom, blender, target);
     }
     if (!m_expanded)
         return;

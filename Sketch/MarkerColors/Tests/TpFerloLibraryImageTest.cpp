@@ -107,7 +107,8 @@ TEST_F(TpFerloLibraryImageTest, TheTabsSwitchAndTheBarPicksTheColourGroup)
     EXPECT_EQ(bar->selectedSegment, 0);
     const int barId = bar->id();
     EXPECT_TRUE(image->isColorBarID(barId));
-    EXPECT_EQ(image->getHotSpotId(73, standard->y() - 28), barId);
+    EXPECT_EQ(image->getHotSpotId(73, standard->y() - 36), barId);
+    EXPECT_EQ(image->getHotSpotId(20, standard->y() - 22), illustration) << "the tabs lie above the bar, apart";
     const std::uint32_t before = firstSwatchId(standard);
     controller->colorBarPointerX = 100;
     image->SetPressedMenu(1, barId);
