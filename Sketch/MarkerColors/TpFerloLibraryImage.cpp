@@ -337,12 +337,11 @@ void TpFerloColorGroup::render(int x, int y, ImageBlender* blender, ilSPMemoryIm
         const int t = y - kGroupTabStripBottom;
         const bool design = TpFerloPresets::theOne().currentTab() == 2;
         const int half = full / 2;
-        fillPixels(blender, target, 0, t * s, full, kGroupTabStripHeight * s, kGroupTabGrey);
-        fillPixels(blender, target, 0, t * s, full, (kGroupTabStripHeight - 3) * s, TpFerloLibraryImage::FERLO_LINE_COLOR);
-        fillPixels(blender, target, (design ? x + kGroupTabWidth : x) * s, t * s, half, (kGroupTabStripHeight - 4) * s,
+        fillPixels(blender, target, 0, t * s, full, kGroupTabStripHeight * s, TpFerloLibraryImage::FERLO_LINE_COLOR);
+        fillPixels(blender, target, (design ? x + kGroupTabWidth : x) * s, t * s, half, (kGroupTabStripHeight - 1) * s,
                    kGroupWhite);
         fillPixels(blender, target, (design ? x : x + kGroupTabWidth + 1) * s, (t + 1) * s, half - 1,
-                   (kGroupTabStripHeight - 4) * s, kGroupTabGrey);
+                   (kGroupTabStripHeight - 1) * s, kGroupTabGrey);
         for (TpBrushIconOverlay* tab : {m_illustrationTab.get(), m_designTab.get()}) {
             if (tab == nullptr)
                 continue;

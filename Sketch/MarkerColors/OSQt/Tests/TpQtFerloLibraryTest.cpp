@@ -200,6 +200,36 @@ TEST_F(TpQtFerloLibraryTest, TheWheelMovesOneColourGroupANotch)
     EXPECT_EQ(tab->getSelectIndex(), 0);
 }
 
+TEST_F(TpQtFerloLibraryTest, TheBarAndTheTabsChooseTheColourGroup)
+{
+    open();
+    TpFerloColorGroup* standard = library().standardGroup();
+    TpFerloGroup* tab = store().getCurrentTabGroup();
+    const int barY = standard->y() - 36;
+    // A click on the bar's second half picks the second group; a drag back along it the first.
+    click(at(110, barY));
+    EXPECT_EQ(tab->getSelectIndex(), 1);
+    EXPECT_EQ(standard->getColorBar()->selectedSegment, 1);
+    press(at(110, barY));
+    drag(at(60, barY));
+    drag(at(20, barY));
+    release(at(20, barY));
+    EXPECT_EQ(tab->getSelectIndex(), 0);
+    EXPECT_TRUE(recorded().empty()) << "no colour is picked";
+    EXPECT_FALSE(controller().colorBarPressed);
+    // Past the bar's span a press does nothing.
+    click(at(143, barY));
+    EXPECT_EQ(tab->getSelectIndex(), 0);
+
+    // The Design tab shows that tab's colours, 24 places.
+    TpBrushIconOverlay* design = standard->designTab();
+    ASSERT_NE(design, nullptr);
+    click(at(110, standard->y() - 22));
+    EXPECT_EQ(store().currentTab(), 2);
+    EXPECT_EQ(library().standardGroup()->getCapacity(), 24);
+    EXPECT_EQ(window().height(), library().visibleContentHeight());
+}
+
 TEST_F(TpQtFerloLibraryTest, DragsAddToAndRemoveFromTheCustomSet)
 {
     open();
