@@ -111,6 +111,7 @@ void TpFerloImageIconGenerator::blendSolidColor(std::uint32_t packedColor, ilSPM
     const std::uint32_t* coverage = viewPixels(mask);
     const float colour[3] = {static_cast<float>(packedColor & 0xFFu), static_cast<float>((packedColor >> 8) & 0xFFu),
                              static_cast<float>((packedColor >> 16) & 0xFFu)};
+    const std::uint32_t opaqueColour = (packedColor & 0x00FFFFFFu) | 0xFF000000u;
     for (int y = 0; y < height; ++y) {
         std::uint32_t* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(imageWidth);
         const std::uint32_t* maskRow = coverage + static_cast<std::size_t>(y) * static_cast<std::size_t>(maskWidth);
@@ -119,6 +120,14 @@ void TpFerloImageIconGenerator::blendSolidColor(std::uint32_t packedColor, ilSPM
             if (m == 0)
                 continue;
             const std::uint32_t p = row[x];
+            // The common pixels, exactly as the general rule gives them: an opaque picture pixel
+            // stays; a clear one under a full mask becomes the colour.
+            if ((p >> 24) == 255u)
+                continue;
+            if (p == 0u && m == 255u) {
+                row[x] = opaqueColour;
+                continue;
+            }
             const float a = static_cast<float>(p >> 24);
             const float c = static_cast<float>(m) * (1.0f - a / 255.0f);
             const float w = c / 255.0f;
