@@ -351,7 +351,7 @@ void TpBrushTablet::render(int x, int y, ImageBlender* blender, ilSPMemoryImg* t
     if (m_active)
         background = m_activeBackground ? m_activeBackground.get() : m_background.get();
     else if (m_rolledOver)
-        background = m_rollOverBackground   ? m_rollOverBackground.get()
+        background = m_rollOverBackground ? m_rollOverBackground.get()
                      : m_activeBackground ? m_activeBackground.get()
                                           : m_background.get();
     drawPixels(blender, target, background, 0, (y - TITLE_HEIGHT) * s);

@@ -24,14 +24,15 @@ class TpBrushSet;
 
 class TpBrushTablet : public TpIconImage {
 public:
-    static const int TITLE_HEIGHT;  // 17
-    static const int ICON_SPACING;  // 3, the gap between cells
+    static const int TITLE_HEIGHT; // 17
+    static const int ICON_SPACING; // 3, the gap between cells
     // The arrow ids of block i: collapsed-arrow 16777168 + 2i (expands), expanded-arrow + 1.
     static constexpr std::uint32_t kCollapsedArrowBase = 16777168u;
 
     // 1: the arrow centred in the title bar and no name; 2: the arrow at the right, the name at
     // the left; any other value draws neither.
-    enum ArrowAlignType : int { eArrowCentred = 1, eArrowRight = 2 };
+    enum ArrowAlignType : int { eArrowCentred = 1,
+                                eArrowRight = 2 };
 
     // Every integer -1, a title bar, alignment 2, no icon set (the palette picture's form).
     TpBrushTablet();

@@ -17,8 +17,8 @@ class TpMarkingMenu;
 
 class TpPaletteImage : public TpBrushTablet {
 public:
-    static const int MARGIN_HORIZONTAL;   // 2
-    static const int TOP_TOOLBAR_HEIGHT;  // 26
+    static const int MARGIN_HORIZONTAL;         // 2
+    static const int TOP_TOOLBAR_HEIGHT;        // 26
     static const PaintColor kClrBkgdToolbar;    // (240, 240, 240)
     static const PaintColor kClrBkgdButtonArea; // (134, 132, 132)
     static const PaintColor kClrLineToolbar;    // (55, 0, 0)

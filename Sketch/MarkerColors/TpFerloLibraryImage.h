@@ -71,8 +71,8 @@ private:
 
 class TpFerloLibraryImage : public TpPaletteImage {
 public:
-    static const PaintColor FERLO_LINE_COLOR;       // (140, 140, 140)
-    static const int FERLO_MARGIN_HORIZONTAL;       // 5
+    static const PaintColor FERLO_LINE_COLOR; // (140, 140, 140)
+    static const int FERLO_MARGIN_HORIZONTAL; // 5
     static const int kWidth = 146;
 
     TpFerloLibraryImage(TpFerloLibraryController* controller, int viewScale);

@@ -46,8 +46,8 @@ TEST(TpBrushTablet, HeightsFollowRowsCellsAndTheTitleBar)
         {40, 18, 3, 1, 278, 17}, // 6 rows: 6 x 40 + 5 x 3 + 23
         {40, 19, 3, 1, 321, 17}, // the 19th icon makes a seventh row
         {40, 1, 3, 1, 63, 17},
-        {40, 1, 3, 0, 40, 40},   // one row without a title: one cell high
-        {40, 6, 3, 0, 89, 89},   // two rows: 80 + 3 + 6
+        {40, 1, 3, 0, 40, 40}, // one row without a title: one cell high
+        {40, 6, 3, 0, 89, 89}, // two rows: 80 + 3 + 6
     };
     PictureResources resources;
     for (const Case& c : cases) {
@@ -135,7 +135,7 @@ TEST(TpBrushTablet, ATitleTooWideIsCutWithDotsAndOneNarrowerThanTheDotsEnds)
     } cases[] = {
         {"Short", 100, "Short"},
         {"A rather long block name", 80, "A rather ..."},
-        {"Name", 19, ""},        // "..." alone is too wide: nothing, and the cutting ends
+        {"Name", 19, ""}, // "..." alone is too wide: nothing, and the cutting ends
         {"Name", 1, ""},
         {"Name", 20, "..."},
     };

@@ -142,8 +142,7 @@ TEST_F(TpFerloLibraryImageTest, TheArrowCollapsesAGroupAndRemembersIt)
 
 TEST_F(TpFerloLibraryImageTest, SixColoursMakeExactSegmentEdgesAtBothScales)
 {
-    const std::vector<PaintColor> colours = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1},
-                                             {1, 1, 0, 1}, {0, 1, 1, 1}, {1, 0, 1, 1}};
+    const std::vector<PaintColor> colours = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 1}, {0, 1, 1, 1}, {1, 0, 1, 1}};
     TpBrushTablet owner(1, 32, 32, 1, 1, 0, TpBrushTablet::eArrowRight);
     for (int scale : {1, 2}) {
         SCOPED_TRACE(scale);

@@ -148,7 +148,7 @@ TEST_F(TpQtFerloLibraryTest, AClickOnEmptySpaceChangesNothing)
 {
     open();
     const QImage before = view().shownImage();
-    click(at(140, 5)); // the custom set's empty places
+    click(at(140, 5));                                  // the custom set's empty places
     click(at(2, library().visibleContentHeight() - 5)); // the brand strip
     EXPECT_TRUE(recorded().empty());
     EXPECT_EQ(store().selectedPreset(), nullptr);
