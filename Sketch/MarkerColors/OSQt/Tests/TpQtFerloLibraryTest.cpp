@@ -240,6 +240,10 @@ TEST_F(TpQtFerloLibraryTest, DragsAddToAndRemoveFromTheCustomSet)
     // A standard swatch dropped on the custom set's empty space is appended.
     const QPoint from = swatchPoint(standard, 0);
     press(from);
+    // The drag cursors show the swatch, the copy one over the copy badge, held at (16, 16).
+    EXPECT_FALSE(view().dragCursor().pixmap().isNull());
+    EXPECT_EQ(view().dragCursor().hotSpot(), QPoint(16, 16));
+    EXPECT_FALSE(view().copyCursor().pixmap().isNull());
     drag(from + QPoint(5, 40));
     EXPECT_TRUE(view().isDragging());
     const QPoint empty = at(140, 20);
@@ -252,6 +256,14 @@ TEST_F(TpQtFerloLibraryTest, DragsAddToAndRemoveFromTheCustomSet)
     TpFerloColorGroup* custom = library().customGroup();
     ASSERT_EQ(custom->getLastIndex(), 1) << "shown in the custom set";
     EXPECT_NE(a1, customIds()[0]);
+
+    // It stays after a restart (the custom colours live in the registry the program saves).
+    TpFerloLibraryController::sDestroy();
+    TpFerloPresets::sDestroy();
+    open();
+    ASSERT_EQ(customIds().size(), 1u);
+    custom = library().customGroup();
+    ASSERT_EQ(custom->getLastIndex(), 1);
 
     // Dragged out of the window, it is gone.
     const QPoint own = swatchPoint(custom, 0);
@@ -296,6 +308,19 @@ TEST_F(TpQtFerloLibraryTest, WithoutAStoredPlaceItOpensByTheCanvasAndAMoveIsKept
     TpFerloLibraryController::sDestroy();
     open();
     EXPECT_EQ(window().frameGeometry().topLeft(), QPoint(220, 140));
+}
+
+TEST_F(TpQtFerloLibraryTest, LeftHandedItOpensAThirdOfItsWidthRightOfTheCanvasAndAPlaceOffScreenIsIgnored)
+{
+    bool& leftHanded = *awTypedUserPreference<bool>::sGet(L"Left Handed");
+    const bool was = leftHanded;
+    leftHanded = true;
+    TpModelessDialogManager::theOne().setFerloLibraryPosition(-5000, 40);
+    open();
+    const QRect frame = window().frameGeometry();
+    EXPECT_EQ(frame.left(), canvas->left + frame.width() / 3);
+    EXPECT_EQ(frame.top(), canvas->top + 16);
+    leftHanded = was;
 }
 
 TEST_F(TpQtFerloLibraryTest, TheArrowCollapsesTheCustomSetAndTheWindowFollows)
