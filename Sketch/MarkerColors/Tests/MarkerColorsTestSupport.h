@@ -94,6 +94,8 @@ protected:
         awResourceManager::_theOne = m_resources.get();
     }
     TpFerloPresets& store() { return TpFerloPresets::theOne(); }
+    // The resource folder of this test (the pictures a test needs go there too).
+    std::string resourceFolder() const { return m_folder->path(); }
     TpFerloPreset* byId(std::uint32_t id) { return store().GetPreset(id, true); }
 
 private:

@@ -12,6 +12,7 @@
 #include "TpQtApplication.h"
 #include "TpQtBrushPersistenceHandler.h"
 #include "TpQtDialogs.h"
+#include "TpQtFerloLibraryController.h"
 #include "TpQtLayerDialogs.h"
 #include "TpQtPreferencesController.h"
 #include "TpSketchLagoon.h"
@@ -69,6 +70,9 @@ int main(int argc, char** argv)
     // The lagoon, made with the canvas controller and reached through the panel link.
     TpSketchLagoon::sRegister();
     TpFerloPanelPart::sRegister();
+    // The marker colour library's window, made with the library; a headless run has none.
+    if (!headless)
+        TpQtFerloLibraryController::sInstall();
     // The brush pane's file prompts and rename dialog, then its part of the panel link.
     TpQtBrushPersistenceHandler::sRegister();
     TpBrushPaneController::sRegister();
