@@ -197,7 +197,7 @@ void TpBrushResizePad::notifyOpacityChanged(float opacity)
     // the pad's area.
     TpLSVBase* viewer = canvasViewer();
     if (viewer != nullptr && m_drawnImage && viewer->isAManipOverlay(m_drawnImage.get()))
-        (void)viewer->setManipOverlayOpacity(m_drawnImage.get(), opacity, false);
+        (void)viewer->setManipOverlayOpacity(m_drawnImage.get(), opacity, true);
 }
 
 // --- Pen
