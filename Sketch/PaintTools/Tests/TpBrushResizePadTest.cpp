@@ -9,7 +9,9 @@
 #include "TpEngineTimers.h"
 #include "TpHUD.h"
 #include "TpHotkeyHandler.h"
+#include "TpLSVBase.h"
 #include "TpPanelLinkRouter.h"
+#include "PuckTestSupport.h"
 #include "awUserPreference.h"
 
 #include <gtest/gtest.h>
@@ -191,4 +193,66 @@ TEST_F(TpBrushResizePadTest, TheCanvasReachesThePadThroughThePanelLink)
     TpBrushResizePad::sInstallPanelPart(false);
     TpPanelLinkRouter::sUninstall();
     TpPanelLink::sInstall(&panels);
+}
+
+
+// The same pad with its pictures loaded, so that it is drawn on the canvas viewer.
+class TpBrushResizePadDrawnTest : public TpBrushResizePadTest {
+protected:
+    // The pad's picture as the viewer holds it: its box and opacity.
+    bool drawn(ilTile& box, float& opacity) const
+    {
+        TpLSVBase* viewer = controller->getLayerStackViewer();
+        for (int state : {TpView::eShown, TpView::eStateThree})
+            if (ilSPMemoryImg* image = pad->padImage(state); image != nullptr && viewer->isAManipOverlay(image)) {
+                int x = 0, y = 0, z = 0;
+                return viewer->getManipOverlayInformation(image, x, y, box, opacity, z);
+            }
+        return false;
+    }
+    // Whether a damaged tile since the last clear covers the box.
+    bool repainted(const ilTile& box) const
+    {
+        for (const ilTile& tile : recorder->damaged)
+            if (tile.x <= box.x && tile.y <= box.y && tile.x + tile.nx >= box.x + box.nx &&
+                tile.y + tile.ny >= box.y + box.ny)
+                return true;
+        return false;
+    }
+
+    PuckPictures pictures;
+};
+
+TEST_F(TpBrushResizePadDrawnTest, EveryFadeStepRepaintsThePadAtItsNewOpacity)
+{
+    pad->onDraw();
+    ilTile box;
+    float opacity = 0.0f;
+    ASSERT_TRUE(drawn(box, opacity)) << "the pad is on the viewer";
+    EXPECT_EQ(opacity, 1.0f);
+
+    recorder->damaged.clear();
+    (void)pad->OnPenDown(at(46, 49));
+    (void)pad->OnPenDrag(at(86, 49));
+    pad->compressor().onTimer();
+    tool<TpBrushResizeTool>(eToolBrushResize)->onHandleDeferPenDrag(at(86, 49));
+    ASSERT_LT(pad->getOpacity(), 1.0f) << "resizing fades the pad";
+    ASSERT_TRUE(drawn(box, opacity));
+    EXPECT_FLOAT_EQ(opacity, pad->getOpacity()) << "the viewer draws it at the pad's opacity";
+    EXPECT_TRUE(repainted(box)) << "and repaints it";
+
+    recorder->damaged.clear();
+    (void)pad->OnPenUp(at(86, 49));
+    ASSERT_TRUE(drawn(box, opacity));
+    EXPECT_EQ(opacity, 1.0f) << "back at the pen-up";
+    EXPECT_TRUE(repainted(box));
+
+    pad->startFade(-0.45f);
+    for (float expected : {0.55f, 0.10f, 0.0f}) {
+        recorder->damaged.clear();
+        tick();
+        ASSERT_TRUE(drawn(box, opacity));
+        EXPECT_NEAR(opacity, expected, 1e-6f);
+        EXPECT_TRUE(repainted(box)) << "the step to " << expected << " shows";
+    }
 }
