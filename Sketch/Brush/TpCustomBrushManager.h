@@ -9,6 +9,8 @@
 #include "awReference.h"
 #include "awStringIString.h"
 
+#include <cstdint>
+
 class ilSPMemoryImg;
 
 class TpCustomBrushManager {
@@ -36,8 +38,13 @@ public:
     // The texture's file: the stock one when there is one, else the user's; false when neither
     // exists (file then names where the user's would be).
     bool getBrushTextureFile(const awString::IString& name, awOS::Filename& file);
-    // The texture image, or null.
+    // The largest side of a texture file that is read.
+    static constexpr int kLargestTextureSide = 4096;
+    // The texture image with four 8-bit channels (grey and colour files widened), or null: no
+    // such file, a damaged one, another kind of pixel, or a side above kLargestTextureSide.
     aw::Reference<ilSPMemoryImg> loadBrushTexture(const awString::IString& name);
+    // How many texture files loadBrushTexture opened in the process so far.
+    static std::uint64_t textureFileReads();
     // Writes image as TIFF where getBrushTextureFile points (a stock texture of that name is
     // written over, when its folder lets it); the writer's answer.
     bool saveBrushTexture(ilSPMemoryImg* image, const awString::IString& name);
