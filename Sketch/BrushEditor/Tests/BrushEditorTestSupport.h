@@ -194,6 +194,7 @@ public:
     {
         std::filesystem::create_directories(resources);
         std::filesystem::create_directories(stock);
+        std::filesystem::create_directories(preferences);
         std::vector<TpPicture> pictures = TpTextureIconFrames::all(1);
         if (withScaleTwo)
             for (TpPicture& p : TpTextureIconFrames::all(2))
