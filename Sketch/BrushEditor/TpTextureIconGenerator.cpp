@@ -8,6 +8,8 @@
 #include "awResourceManager.h"
 #include "ilSPMemoryImg.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 using awString::IString;
@@ -49,10 +51,14 @@ aw::Reference<ilSPMemoryImg> iconMask(ilSPMemoryImg* picture)
     return mask;
 }
 
-// A one-channel coverage as four channels of the same byte, so that the blend factor of its
-// alpha multiplies every channel of the icon by it.
+// A coverage (one channel, or a four-channel picture's alpha) as four channels of the same byte,
+// so that the blend factor of its alpha multiplies every channel of the icon by it.
 aw::Reference<ilSPMemoryImg> iconCoverage(ilSPMemoryImg* oneChannel)
 {
+    if (oneChannel->getNumChans() != 1) {
+        const aw::Reference<ilSPMemoryImg> alpha = iconMask(oneChannel);
+        return iconCoverage(alpha.get());
+    }
     const int w = oneChannel->getWidth();
     const int h = oneChannel->getHeight();
     std::vector<unsigned char> bytes(std::size_t(w) * std::size_t(h));
@@ -66,14 +72,36 @@ aw::Reference<ilSPMemoryImg> iconCoverage(ilSPMemoryImg* oneChannel)
     return wide;
 }
 
-// Copies the whole source stretched over the target with the painter's current blend.
-void iconStretch(PaintOps& painter, ilSPMemoryImg* source, int w, int h)
+// The whole source stretched to w by h, each pixel taken from the source pixel under its centre
+// (the painter's scaled copy rounds target columns to source ones, which leaves the last ones
+// outside a source smaller than the icon).
+aw::Reference<ilSPMemoryImg> iconStretched(ilSPMemoryImg* source, int w, int h)
 {
     const int sw = source->getWidth();
     const int sh = source->getHeight();
-    if (sw <= 0 || sh <= 0)
-        return;
-    (void)painter.rect_copy(0, 0, w, h, source, 0, 0, nullptr, float(w) / float(sw), float(h) / float(sh));
+    const int channels = source->getNumChans();
+    aw::Reference<ilSPMemoryImg> stretched = iconImage(w, h, channels);
+    std::vector<unsigned char> from(std::size_t(sw) * std::size_t(sh) * std::size_t(channels));
+    if (sw <= 0 || sh <= 0 || channels <= 0 || source->getTile3D(0, 0, 0, sw, sh, 1, from.data()) != ilStatusOK)
+        return stretched;
+    std::vector<unsigned char> to(std::size_t(w) * std::size_t(h) * std::size_t(channels));
+    for (int y = 0; y < h; ++y) {
+        const std::size_t sy = std::size_t((std::int64_t(y) * 2 + 1) * sh / (std::int64_t(h) * 2));
+        for (int x = 0; x < w; ++x) {
+            const std::size_t sx = std::size_t((std::int64_t(x) * 2 + 1) * sw / (std::int64_t(w) * 2));
+            const unsigned char* p = &from[(sy * std::size_t(sw) + sx) * std::size_t(channels)];
+            std::copy(p, p + channels, &to[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * std::size_t(channels)]);
+        }
+    }
+    (void)stretched->setTile3D(0, 0, 0, w, h, 1, to.data());
+    return stretched;
+}
+
+// Copies the whole source stretched over the target with the painter's current blend.
+void iconStretch(PaintOps& painter, ilSPMemoryImg* source, int w, int h)
+{
+    const aw::Reference<ilSPMemoryImg> stretched = iconStretched(source, w, h);
+    (void)painter.rect_copy(0, 0, w, h, stretched.get(), 0, 0, nullptr, 1.0f, 1.0f);
 }
 
 // Cuts the icon to the mask, then lays the frame under it.
@@ -163,9 +191,7 @@ aw::Reference<ilSPMemoryImg> TpTextureIconGenerator::generateShapeIcon(ilSPMemor
     // The shape stretched, and its first channel as the coverage.
     aw::Reference<ilSPMemoryImg> coverage = iconImage(w, h, 1);
     if (shape != nullptr) {
-        aw::Reference<ilSPMemoryImg> stretched = iconImage(w, h, shape->getNumChans());
-        PaintOps stretcher(stretched.get(), 1);
-        iconStretch(stretcher, shape, w, h);
+        const aw::Reference<ilSPMemoryImg> stretched = iconStretched(shape, w, h);
         const int channels = stretched->getNumChans();
         std::vector<unsigned char> bytes(std::size_t(w) * std::size_t(h) * std::size_t(channels));
         if (stretched->getTile3D(0, 0, 0, w, h, 1, bytes.data()) == ilStatusOK) {
