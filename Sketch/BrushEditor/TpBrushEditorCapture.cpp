@@ -231,10 +231,15 @@ bool TpBrushEditorController::exportCustomBrushesProxy(const IString& path)
         // The brush file names its texture after itself; the texture goes beside it, but never
         // over a file of that name that is not this texture.
         awBrushPreset written = m_working;
+        awBrushPreset writtenDefault = m_default;
         awOS::Filename copied;
         if (hasTexture) {
             written.textureName = target.baseTrunk();
             written.textureName.append(L".tif");
+            // The factory state of the same texture names the copy too, so the file names no
+            // texture that does not travel with it.
+            if (writtenDefault.textureName.compare(m_working.textureName) == 0)
+                writtenDefault.textureName = written.textureName;
             copied = awOS::Filename(target.dirname(), written.textureName);
             const bool same = exportSameFile(copied.path(), texture.path());
             if (!same) {
@@ -247,7 +252,7 @@ bool TpBrushEditorController::exportCustomBrushesProxy(const IString& path)
                 copied = awOS::Filename();
             }
         }
-        if (!TpBrushPresetIO(false).write(name, written, m_default, path)) {
+        if (!TpBrushPresetIO(false).write(name, written, writtenDefault, path)) {
             if (!copied.isEmpty())
                 exportRemove(copied.path());
             return failed();
