@@ -6,18 +6,16 @@
 
 #include "FuzzInputFile.h"
 
+#include "BrushEditorFolders.h"
 #include "TpBrushEditorController.h"
-#include "TpTextureIconFrames.h"
 #include "TpTextureIconGenerator.h"
 
 #include "PaintColor.h"
 #include "TpBrushPreset.h"
 #include "TpBrushPresetGroup.h"
 #include "TpBrushPresetIO.h"
-#include "TpBrushPresetIconManager.h"
 #include "TpBrushPresets.h"
 #include "TpCustomBrushManager.h"
-#include "awFolderResourceManager.h"
 #include "ilSPMemoryImg.h"
 
 #include <cstddef>
@@ -29,6 +27,8 @@
 
 namespace {
 
+brusheditortest::EditorFolderSet* s_fuzzFolders = nullptr;
+
 // Private folders for the textures, icons and frames, made once for the run and removed at its
 // end (the name outlives every static, so the removal can still read it).
 const std::string& fuzzFolder()
@@ -36,27 +36,13 @@ const std::string& fuzzFolder()
     static const std::string& s_folder = *new std::string([] {
         char pattern[] = "/tmp/vqBrushExportFuzzXXXXXX";
         const char* made = mkdtemp(pattern);
-        const std::string folder = made ? made : "/tmp";
-        const awString::IString resources((folder + "/resources").c_str(), awString::eUTF8);
-        const awString::IString prefs((folder + "/prefs").c_str(), awString::eUTF8);
-        const awString::IString stock((folder + "/stock").c_str(), awString::eUTF8);
-        std::filesystem::create_directories(folder + "/prefs");
-        std::filesystem::create_directories(folder + "/stock");
-        (void)TpTextureIconFrames::writeAll(resources);
-        static awFolderResourceManager s_resources(resources);
-        awResourceManager::installPlatformManager(&s_resources);
-        awResourceManager::_theOne = &s_resources;
-        TpCustomBrushManager::makeMeTheOne();
-        TpCustomBrushManager::sInstance().setCommonTexturesDirectory(stock);
-        TpCustomBrushManager::sInstance().setPreferenceFolder(prefs);
-        TpBrushPresetIconManager::makeMeTheOne();
-        TpBrushPresetIconManager::sInstance().setCommonIconsDirectory(stock);
-        TpBrushPresetIconManager::sInstance().setPreferenceFolder(prefs);
-        TpTextureIconGenerator::theOne().reload();
-        return folder;
+        return std::string(made ? made : "/tmp/vqBrushExportFuzz");
     }());
-    static const bool s_removed = std::atexit([] { std::filesystem::remove_all(fuzzFolder()); }) == 0;
-    (void)s_removed;
+    // Kept for the whole run, never taken down: the resources stay installed until the end.
+    if (s_fuzzFolders == nullptr) {
+        s_fuzzFolders = new brusheditortest::EditorFolderSet(s_folder);
+        std::atexit([] { std::filesystem::remove_all(fuzzFolder()); });
+    }
     return s_folder;
 }
 

@@ -8,6 +8,7 @@
 #include "ilSPMemoryImg.h"
 
 #include <cstddef>
+#include <sys/stat.h>
 #include <vector>
 
 TpCustomBrushManager* TpCustomBrushManager::_theOne = nullptr;
@@ -127,6 +128,30 @@ aw::Reference<ilSPMemoryImg> TpCustomBrushManager::loadBrushTexture(const IStrin
     awOS::Filename file;
     if (name.length() == 0 || !getBrushTextureFile(name, file))
         return aw::Reference<ilSPMemoryImg>();
+    struct stat info {};
+    const std::string path = file.path().asUTF8();
+    if (::stat(path.c_str(), &info) != 0)
+        return aw::Reference<ilSPMemoryImg>();
+    KeptTexture now{path,
+                    std::uint64_t(info.st_dev),
+                    std::uint64_t(info.st_ino),
+                    std::uint64_t(info.st_size),
+                    std::int64_t(info.st_mtim.tv_sec),
+                    std::int64_t(info.st_mtim.tv_nsec),
+                    {}};
+    if (m_kept.image && m_kept.path == now.path && m_kept.device == now.device && m_kept.inode == now.inode &&
+        m_kept.size == now.size && m_kept.modifiedSeconds == now.modifiedSeconds &&
+        m_kept.modifiedNanoseconds == now.modifiedNanoseconds)
+        return m_kept.image;
+    m_kept = KeptTexture();
+    now.image = readTexture(file);
+    if (now.image)
+        m_kept = now;
+    return now.image;
+}
+
+aw::Reference<ilSPMemoryImg> TpCustomBrushManager::readTexture(const awOS::Filename& file)
+{
     ++s_textureFileReads;
     awImageFileManager* files = awImageFileManager::makeMeTheOne();
     // A texture larger than any pick is refused before its pixels are read.
@@ -147,6 +172,7 @@ bool TpCustomBrushManager::saveBrushTexture(ilSPMemoryImg* image, const IString&
     getBrushTextureFile(name, file);
     if (file.isEmpty() || file.dirname().length() == 0)
         return false;
+    m_kept = KeptTexture();
     return awImageFileManager::makeMeTheOne()->saveFlattenedImageToFile(*image, file, awString::CString("tiff"),
                                                                         nullptr);
 }

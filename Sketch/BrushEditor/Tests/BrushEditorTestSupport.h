@@ -4,6 +4,7 @@
 // answered OK, and private folders for the user's textures, the texture icons and the
 // application's pictures (the icon frames as the build draws them).
 
+#include "BrushEditorFolders.h"
 #include "TpBrushEditorController.h"
 #include "TpTextureIconFrames.h"
 #include "TpTextureIconGenerator.h"
@@ -185,42 +186,18 @@ public:
     std::vector<int> buttonCounts;
 };
 
+// A temporary folder, made before the folders below it and removed after them.
+struct EditorTempRoot {
+    awTest::TempFolder root{"vqBrushEditor"};
+};
+
 // Private folders for the user's textures and the generated icons, and the application's
 // pictures with the icon frames (scale 2 too unless told), installed as the resources.
-class EditorFolders {
+class EditorFolders : private EditorTempRoot, public EditorFolderSet {
 public:
-    explicit EditorFolders(bool withScaleTwo = true)
-        : resources(m_root / "resources"), preferences(m_root / "prefs"), stock(m_root / "stock")
+    explicit EditorFolders(bool withScaleTwo = true) : EditorFolderSet(root.path(), withScaleTwo)
     {
-        std::filesystem::create_directories(resources);
-        std::filesystem::create_directories(stock);
-        std::filesystem::create_directories(preferences);
-        std::vector<TpPicture> pictures = TpTextureIconFrames::all(1);
-        if (withScaleTwo)
-            for (TpPicture& p : TpTextureIconFrames::all(2))
-                pictures.push_back(std::move(p));
-        EXPECT_FALSE(TpInterfacePictures::writeInto(wide(resources), pictures).failed());
-        m_resources = std::make_unique<awFolderResourceManager>(wide(resources));
-        awResourceManager::installPlatformManager(m_resources.get());
-        awResourceManager::_theOne = m_resources.get();
-        TpCustomBrushManager::makeMeTheOne();
-        TpCustomBrushManager::sInstance().setCommonTexturesDirectory(wide(stock));
-        TpCustomBrushManager::sInstance().setPreferenceFolder(wide(preferences));
-        TpBrushPresetIconManager::makeMeTheOne();
-        TpBrushPresetIconManager::sInstance().setCommonIconsDirectory(wide(stock));
-        TpBrushPresetIconManager::sInstance().setPreferenceFolder(wide(preferences));
-        TpTextureIconGenerator::theOne().reload();
-    }
-    ~EditorFolders()
-    {
-        awResourceManager::installPlatformManager(nullptr);
-        awResourceManager::_theOne = nullptr;
-        TpTextureIconGenerator::theOne().reload();
-    }
-    std::string userTextures() const { return narrow(TpCustomBrushManager::sInstance().userTexturesDirectory()); }
-    std::string textureIcons() const
-    {
-        return narrow(TpBrushPresetIconManager::sInstance().textureIconsDirectory());
+        EXPECT_TRUE(framesWritten);
     }
     // The names of the files in folder, sorted.
     static std::vector<std::string> files(const std::string& folder)
@@ -232,15 +209,6 @@ public:
         std::sort(names.begin(), names.end());
         return names;
     }
-
-private:
-    awTest::TempFolder m_root{"vqBrushEditor"};
-    std::unique_ptr<awFolderResourceManager> m_resources;
-
-public:
-    const std::string resources;
-    const std::string preferences;
-    const std::string stock;
 };
 
 } // namespace brusheditortest

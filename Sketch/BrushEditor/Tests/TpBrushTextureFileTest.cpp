@@ -61,15 +61,7 @@ TEST(TpBrushTextureFile, DamagedTexturesLoadAsNothing)
         {"empty.tif", Loads::eNothing, 0, 0, {}},
     };
     brushtest::RecordingStrokeCalls engine;
-    TpBrushPresets* registry = TpBrushPresets::theOne();
-    int g = 0;
-    registry->addGroup(awString::IString(L"Textures"), g, false);
-    awBrushPreset custom = TpBrushPresetEngine::brushDefaultForMediaType(awBrushPreset::eCustom);
-    custom.mediaType = awBrushPreset::eCustom;
-    custom.textureType = awString::IString(L"texture");
-    custom.textureName = awString::IString(L"seed.tif");
-    custom.cmdId = 40;
-    registry->addPresetToGroup(registry->getGroup(g), new TpBrushPreset(custom));
+    brusheditortest::addCustomBrush(40, L"seed.tif");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seed);
         EditorFolders folders;
@@ -131,4 +123,36 @@ TEST(TpBrushTextureFile, DamagedBrushFilesReadAsNoBrush)
         // Nothing named by the file reaches outside the user's textures.
         EXPECT_FALSE(std::filesystem::exists(folders.userTextures() + "/../../etc/passwd"));
     }
+}
+
+// Every edit makes the brush current again: its texture is read from its file once, and again
+// only when the file changed (or another file of that name took its place).
+TEST(TpBrushTextureFile, AnUnchangedTextureIsReadOnce)
+{
+    EditorFolders folders;
+    const std::string path = folders.userTextures() + "/seed.tif";
+    std::ofstream(path, std::ios::binary) << seedBytes("rgba.tif");
+    const std::uint64_t before = TpCustomBrushManager::textureFileReads();
+    const aw::Reference<ilSPMemoryImg> first = TpBrushEditorController::loadBrushTexture(wide("seed.tif"));
+    const aw::Reference<ilSPMemoryImg> second = TpBrushEditorController::loadBrushTexture(wide("seed.tif"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first.get(), second.get());
+    EXPECT_EQ(TpCustomBrushManager::textureFileReads() - before, 1u);
+
+    // Another picture written over it under the same name: read again.
+    std::filesystem::remove(path);
+    std::ofstream(path, std::ios::binary) << seedBytes("grey.tif");
+    const aw::Reference<ilSPMemoryImg> third = TpBrushEditorController::loadBrushTexture(wide("seed.tif"));
+    ASSERT_TRUE(third);
+    EXPECT_EQ(TpCustomBrushManager::textureFileReads() - before, 2u);
+    unsigned char p[4] = {};
+    ASSERT_EQ(third->getTile3D(0, 0, 0, 1, 1, 1, p), ilStatusOK);
+    EXPECT_EQ(p[0], 128);
+    // A texture saved under the name is read from its file next time.
+    ASSERT_TRUE(TpCustomBrushManager::sInstance().saveBrushTexture(first.get(), wide("seed.tif")));
+    const aw::Reference<ilSPMemoryImg> fourth = TpBrushEditorController::loadBrushTexture(wide("seed.tif"));
+    ASSERT_TRUE(fourth);
+    EXPECT_EQ(TpCustomBrushManager::textureFileReads() - before, 3u);
+    ASSERT_EQ(fourth->getTile3D(0, 0, 0, 1, 1, 1, p), ilStatusOK);
+    EXPECT_EQ(p[0], 200);
 }

@@ -3,6 +3,7 @@
 // the texture file again on every change), with the texture files read per step; and the ten
 // icons of a 512 by 512 texture.
 
+#include "BrushEditorFolders.h"
 #include "TpBrushEditorController.h"
 #include "TpTextureIconFrames.h"
 #include "TpTextureIconGenerator.h"
@@ -28,29 +29,25 @@
 
 namespace {
 
-// Private folders with the icon frames, the user's textures and a 512 by 512 texture in them.
-struct EditorBenchFolders {
-    EditorBenchFolders()
+// A temporary root for the editor's folders, made first and removed last.
+struct EditorBenchRoot {
+    EditorBenchRoot()
     {
         char pattern[] = "/tmp/vqBrushEditorBenchXXXXXX";
-        root = mkdtemp(pattern) ? pattern : "/tmp";
-        std::filesystem::create_directories(root + "/prefs");
-        std::filesystem::create_directories(root + "/stock");
-        const awString::IString resourcesFolder((root + "/resources").c_str(), awString::eUTF8);
-        (void)TpTextureIconFrames::writeAll(resourcesFolder);
-        resources = std::make_unique<awFolderResourceManager>(resourcesFolder);
-        awResourceManager::installPlatformManager(resources.get());
-        awResourceManager::_theOne = resources.get();
-        const awString::IString prefs((root + "/prefs").c_str(), awString::eUTF8);
-        const awString::IString stock((root + "/stock").c_str(), awString::eUTF8);
-        TpCustomBrushManager::makeMeTheOne();
-        TpCustomBrushManager::sInstance().setCommonTexturesDirectory(stock);
-        TpCustomBrushManager::sInstance().setPreferenceFolder(prefs);
-        TpBrushPresetIconManager::makeMeTheOne();
-        TpBrushPresetIconManager::sInstance().setCommonIconsDirectory(stock);
-        TpBrushPresetIconManager::sInstance().setPreferenceFolder(prefs);
-        TpTextureIconGenerator::theOne().reload();
-        // A texture of grain: every pixel its own grey.
+        root = mkdtemp(pattern) ? pattern : "/tmp/vqBrushEditorBench";
+    }
+    ~EditorBenchRoot()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(root, error);
+    }
+    std::string root;
+};
+
+// The editor's folders with a 512 by 512 texture of grain ("grain.tif": every pixel its own grey).
+struct EditorBenchFolders : EditorBenchRoot, brusheditortest::EditorFolderSet {
+    EditorBenchFolders() : EditorFolderSet(root)
+    {
         aw::Reference<ilSPMemoryImg> texture(new ilSPMemoryImg(ilSize(512, 512, 1, 4), ilUChar, ilInterleaved));
         std::vector<unsigned char> bytes(512u * 512u * 4u);
         for (std::size_t i = 0; i < 512u * 512u; ++i) {
@@ -58,18 +55,10 @@ struct EditorBenchFolders {
             bytes[i * 4 + 3] = 255;
         }
         (void)texture->setTile3D(0, 0, 0, 512, 512, 1, bytes.data());
-        ok = TpCustomBrushManager::sInstance().saveBrushTexture(texture.get(), awString::IString(L"grain.tif"));
+        ok = framesWritten &&
+             TpCustomBrushManager::sInstance().saveBrushTexture(texture.get(), awString::IString(L"grain.tif"));
     }
-    ~EditorBenchFolders()
-    {
-        TpBrushEditorController::sDestroy();
-        awResourceManager::installPlatformManager(nullptr);
-        awResourceManager::_theOne = nullptr;
-        std::error_code error;
-        std::filesystem::remove_all(root, error);
-    }
-    std::string root;
-    std::unique_ptr<awFolderResourceManager> resources;
+    ~EditorBenchFolders() { TpBrushEditorController::sDestroy(); }
     bool ok = false;
 };
 
@@ -80,14 +69,7 @@ void BM_MaxSizeStepWithTexture(benchmark::State& state)
     EditorBenchFolders folders;
     TpBrushPresets* registry = TpBrushPresets::theOne();
     registry->clearLibrary();
-    int g = 0;
-    registry->addGroup(awString::IString(L"Bench"), g, false);
-    awBrushPreset custom = TpBrushPresetEngine::brushDefaultForMediaType(awBrushPreset::eCustom);
-    custom.mediaType = awBrushPreset::eCustom;
-    custom.textureType = awString::IString(L"texture");
-    custom.textureName = awString::IString(L"grain.tif");
-    custom.cmdId = 0;
-    registry->addPresetToGroup(registry->getGroup(g), new TpBrushPreset(custom));
+    brusheditortest::addCustomBrush(0, L"grain.tif");
     if (!folders.ok || !TpBrush::SetAndEnqueueBrush(0)) {
         state.SkipWithError("no brush");
         return;
