@@ -1221,12 +1221,36 @@ aw::Reference<ilSPMemoryImg> TpBrush::getBrushTexture(const awString::IString& t
     return grey;
 }
 
+namespace {
+
+// The engine's object of the texture or shape made last, with the image it was made from (held,
+// so that no other image takes its place): an edit that makes the same brush current again
+// reuses it instead of building its reductions again.
+struct BrushTextureKept {
+    aw::Reference<ilSPMemoryImg> source;
+    bool shape = false;
+    aw::Reference<ImagePaintObj> made;
+};
+BrushTextureKept s_brushTextureKept;
+
+} // namespace
+
 void TpBrush::setBrushTexture(BrushParameters& brush, ilSPMemoryImg* image, const awString::IString& textureType)
 {
     if (image == nullptr)
         return;
-    if (textureType.compareNoCase(awString::IString(L"shape")) != 0) {
-        brush.SetBrushTexture(new ImagePaintObj(image));
+    const bool asShape = textureType.compareNoCase(awString::IString(L"shape")) == 0;
+    if (s_brushTextureKept.made && s_brushTextureKept.source.get() == image && s_brushTextureKept.shape == asShape) {
+        if (asShape)
+            brush.SetBrushShape(s_brushTextureKept.made.get());
+        else
+            brush.SetBrushTexture(s_brushTextureKept.made.get());
+        return;
+    }
+    if (!asShape) {
+        aw::Reference<ImagePaintObj> texture(new ImagePaintObj(image));
+        s_brushTextureKept = {aw::Reference<ilSPMemoryImg>(image), false, texture};
+        brush.SetBrushTexture(texture.get());
         return;
     }
     const int w = image->getWidth();
@@ -1239,7 +1263,9 @@ void TpBrush::setBrushTexture(BrushParameters& brush, ilSPMemoryImg* image, cons
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = rgba[i * 4u];
     (void)shape->setTile3D(0, 0, 0, w, h, 1, bytes.data());
-    brush.SetBrushShape(new ImagePaintObj(shape.get()));
+    aw::Reference<ImagePaintObj> tip(new ImagePaintObj(shape.get()));
+    s_brushTextureKept = {aw::Reference<ilSPMemoryImg>(image), true, tip};
+    brush.SetBrushShape(tip.get());
 }
 
 // --- The meta parameters, answered by the brush editor.

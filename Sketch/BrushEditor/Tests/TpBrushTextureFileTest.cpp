@@ -156,3 +156,27 @@ TEST(TpBrushTextureFile, AnUnchangedTextureIsReadOnce)
     ASSERT_EQ(fourth->getTile3D(0, 0, 0, 1, 1, 1, p), ilStatusOK);
     EXPECT_EQ(p[0], 200);
 }
+
+// The brush made current again after an edit paints with the engine object it had, not one
+// built again (with its reductions) from the same texture; a changed file gives a new one.
+TEST(TpBrushTextureFile, AnEditKeepsTheEnginesTexture)
+{
+    brushtest::RecordingStrokeCalls engine;
+    EditorFolders folders;
+    brusheditortest::addCustomBrush(40, L"seed.tif");
+    const std::string path = folders.userTextures() + "/seed.tif";
+    std::ofstream(path, std::ios::binary) << seedBytes("rgba.tif");
+    ASSERT_TRUE(TpBrush::SetAndEnqueueBrush(40));
+    const aw::Reference<ImagePaintObj> first(engine.brush.GetBrushTexture());
+    ASSERT_TRUE(first);
+    TpBrushPresets::theOne()->getPresetById(40).maxRadius = 30.0f;
+    ASSERT_TRUE(TpBrush::SetAndEnqueueBrush(40));
+    EXPECT_EQ(engine.brush.GetBrushTexture(), first.get());
+    EXPECT_EQ(engine.brush.maxRadius, 30.0f);
+
+    std::filesystem::remove(path);
+    std::ofstream(path, std::ios::binary) << seedBytes("rgb.tif");
+    ASSERT_TRUE(TpBrush::SetAndEnqueueBrush(40));
+    ASSERT_NE(engine.brush.GetBrushTexture(), nullptr);
+    EXPECT_NE(engine.brush.GetBrushTexture()->image(0, 0), first->image(0, 0));
+}
