@@ -39,7 +39,7 @@ bool TpChangeBrushAction::performAction()
     if (brush->getCaptureMode() != 0) {
         // The brush editor's capture holds the brush: the user is told to end it first.
         if (!awPlaybackManager::instance()->isPlaying())
-            (void)TpServiceLink::sPerform(TpServiceLink::eBrushCaptureWarning);
+            (void)TpServiceLink::sPerform(TpServiceLink::eBrushCaptureWarning, awString::IString(L"0"));
         return false;
     }
     if (!brush->SetAndEnqueueBrush(m_brushId))

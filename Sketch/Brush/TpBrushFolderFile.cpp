@@ -3,6 +3,10 @@
 #include "awOSDirectoryIterator.h"
 #include "awOSFileUtils.h"
 
+#include <string>
+#include <unistd.h>
+#include <vector>
+
 namespace TpBrushFolderFile {
 
 bool isPlainFileName(const awString::IString& name)
@@ -39,6 +43,25 @@ bool find(const awString::IString& folder, const awString::IString& name, awOS::
     }
     file = awOS::Filename(folder, name);
     return false;
+}
+
+ScratchFolder::ScratchFolder() : m_folder(awOS::createTmpDirectory(L"vqBrushes")) {}
+
+ScratchFolder::~ScratchFolder()
+{
+    if (m_folder.isEmpty())
+        return;
+    // Breadth-first: files as they come, folders afterwards from the deepest up.
+    std::vector<std::string> folders;
+    for (awOS::DirectoryIterator it(m_folder.path()); it.valid(); it.next()) {
+        if (it.onFile())
+            (void)awOS::fileDelete(awOS::Filename(it.getName()));
+        else if (it.onDirectory())
+            folders.emplace_back(it.getName().asUTF8());
+    }
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
+        ::rmdir(folder->c_str());
+    ::rmdir(m_folder.path().asUTF8());
 }
 
 } // namespace TpBrushFolderFile

@@ -15,4 +15,19 @@ bool isPlainFileName(const awString::IString& name);
 // Makes folder when missing; a failure shows at the first write into it, which reports it.
 void makeFolder(const awString::IString& folder);
 
+// A private temporary folder (awOS::createTmpDirectory), removed with everything in it when the
+// scope ends.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    bool ok() const { return !m_folder.isEmpty(); }
+    const awString::IString& path() const { return m_folder.path(); }
+
+private:
+    awOS::Filename m_folder;
+};
+
 } // namespace TpBrushFolderFile

@@ -24,33 +24,7 @@ using awString::IString;
 
 constexpr const char* kLogCategory = "ZazevaDero";
 
-// A private temporary folder, removed with everything in it when the scope ends.
-class ScratchFolder {
-public:
-    ScratchFolder() : m_folder(awOS::createTmpDirectory(L"vqBrushes")) {}
-    ~ScratchFolder()
-    {
-        if (m_folder.isEmpty())
-            return;
-        // Breadth-first: files as they come, folders afterwards from the deepest up.
-        std::vector<std::string> folders;
-        for (awOS::DirectoryIterator it(m_folder.path()); it.valid(); it.next()) {
-            if (it.onFile())
-                (void)awOS::fileDelete(awOS::Filename(it.getName()));
-            else if (it.onDirectory())
-                folders.emplace_back(it.getName().asUTF8());
-        }
-        for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
-            ::rmdir(folder->c_str());
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    bool ok() const { return !m_folder.isEmpty(); }
-    const IString& path() const { return m_folder.path(); }
-
-private:
-    awOS::Filename m_folder;
-};
+using TpBrushFolderFile::ScratchFolder;
 
 bool isArchivePath(const IString& path)
 {

@@ -7,6 +7,10 @@
 #include "awOSFileUtils.h"
 #include "ilSPMemoryImg.h"
 
+#include <cstddef>
+#include <sys/stat.h>
+#include <vector>
+
 TpCustomBrushManager* TpCustomBrushManager::_theOne = nullptr;
 
 namespace {
@@ -75,14 +79,90 @@ bool TpCustomBrushManager::getBrushTextureFile(const IString& name, awOS::Filena
     return TpBrushFolderFile::find(user, name, file);
 }
 
+namespace {
+
+std::uint64_t s_textureFileReads = 0;
+
+// A texture as the brush tool and the icons take it: four 8-bit channels. Grey, grey and alpha,
+// and colour without alpha are widened (opaque where there was no alpha); anything else, or an
+// image whose pixels cannot be read, is no texture.
+aw::Reference<ilSPMemoryImg> textureAsFourChannels(aw::Reference<ilSPMemoryImg> image)
+{
+    if (!image || image->getDataType() != ilUChar)
+        return {};
+    const int w = image->getWidth();
+    const int h = image->getHeight();
+    const int channels = image->getNumChans();
+    if (w <= 0 || h <= 0 || channels < 1 || channels > 4)
+        return {};
+    if (channels == 4)
+        return image;
+    const std::size_t pixels = std::size_t(w) * std::size_t(h);
+    std::vector<unsigned char> bytes(pixels * std::size_t(channels));
+    if (image->getTile3D(0, 0, 0, w, h, 1, bytes.data()) != ilStatusOK)
+        return {};
+    std::vector<unsigned char> rgba(pixels * 4);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const unsigned char* from = &bytes[i * std::size_t(channels)];
+        unsigned char* to = &rgba[i * 4];
+        if (channels <= 2) {
+            to[0] = to[1] = to[2] = from[0];
+            to[3] = channels == 2 ? from[1] : 255;
+        } else {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+            to[3] = 255;
+        }
+    }
+    aw::Reference<ilSPMemoryImg> wide(new ilSPMemoryImg(ilSize(w, h, 1, 4), ilUChar, ilInterleaved));
+    if (wide->setTile3D(0, 0, 0, w, h, 1, rgba.data()) != ilStatusOK)
+        return {};
+    return wide;
+}
+
+} // namespace
+
 aw::Reference<ilSPMemoryImg> TpCustomBrushManager::loadBrushTexture(const IString& name)
 {
     awOS::Filename file;
     if (name.length() == 0 || !getBrushTextureFile(name, file))
         return aw::Reference<ilSPMemoryImg>();
-    awString::CString type("tiff");
-    return awImageFileManager::makeMeTheOne()->openFlattenedImageFile(file, type, nullptr);
+    struct stat info {};
+    const std::string path = file.path().asUTF8();
+    if (::stat(path.c_str(), &info) != 0)
+        return aw::Reference<ilSPMemoryImg>();
+    KeptTexture now{path,
+                    std::uint64_t(info.st_dev),
+                    std::uint64_t(info.st_ino),
+                    std::uint64_t(info.st_size),
+                    std::int64_t(info.st_mtim.tv_sec),
+                    std::int64_t(info.st_mtim.tv_nsec),
+                    {}};
+    if (m_kept.image && m_kept.path == now.path && m_kept.device == now.device && m_kept.inode == now.inode &&
+        m_kept.size == now.size && m_kept.modifiedSeconds == now.modifiedSeconds &&
+        m_kept.modifiedNanoseconds == now.modifiedNanoseconds)
+        return m_kept.image;
+    m_kept = KeptTexture();
+    now.image = readTexture(file);
+    if (now.image)
+        m_kept = now;
+    return now.image;
 }
+
+aw::Reference<ilSPMemoryImg> TpCustomBrushManager::readTexture(const awOS::Filename& file)
+{
+    ++s_textureFileReads;
+    awImageFileManager* files = awImageFileManager::makeMeTheOne();
+    // A texture larger than any pick is refused before its pixels are read.
+    awString::CString type("tiff");
+    if (!files->canReadImageFileSize(file, type, kLargestTextureSide, 1))
+        return aw::Reference<ilSPMemoryImg>();
+    type = awString::CString("tiff");
+    return textureAsFourChannels(files->openFlattenedImageFile(file, type, nullptr));
+}
+
+std::uint64_t TpCustomBrushManager::textureFileReads() { return s_textureFileReads; }
 
 bool TpCustomBrushManager::saveBrushTexture(ilSPMemoryImg* image, const IString& name)
 {
@@ -92,6 +172,7 @@ bool TpCustomBrushManager::saveBrushTexture(ilSPMemoryImg* image, const IString&
     getBrushTextureFile(name, file);
     if (file.isEmpty() || file.dirname().length() == 0)
         return false;
+    m_kept = KeptTexture();
     return awImageFileManager::makeMeTheOne()->saveFlattenedImageToFile(*image, file, awString::CString("tiff"),
                                                                         nullptr);
 }

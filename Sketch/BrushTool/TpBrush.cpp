@@ -47,6 +47,7 @@ namespace {
 
 TpBrush* s_tool = nullptr;
 TpBrushStrokeCalls* s_installedCalls = nullptr;
+TpBrush::MetaParameters* s_metaParameters = nullptr;
 
 // The link through which the recorded events and the commands reach the effective preset.
 class BrushToolLink final : public TpBrushLink {
@@ -66,9 +67,26 @@ public:
     bool SetAndEnqueueBrush(std::uint32_t id) override { return TpBrush::SetAndEnqueueBrush(id); }
     bool ToggleBrush() override { return TpBrush::ToggleBrush(); }
     int getCaptureMode() override { return TpBrush::sm_captureMode; }
-    float getMetaParameter(int index) override { return TpBrush::getMetaParameter(index); }
-    float getMetaParameterRange(int index) override { return TpBrush::getMetaParameterRange(index); }
-    void updateMetaParameter(int index, float value, bool) override { TpBrush::updateMetaParameter(index, value); }
+    float getMetaParameter(int index) override { return s_metaParameters ? s_metaParameters->getMetaParameter(index) : 0.0f; }
+    float getMetaParameterRange(int index) override
+    {
+        return s_metaParameters ? s_metaParameters->getMetaParameterRange(index) : 0.0f;
+    }
+    void updateMetaParameter(int index, float value, bool refresh) override
+    {
+        if (s_metaParameters)
+            s_metaParameters->updateMetaParameter(index, value, refresh);
+    }
+    void beginPadResize() override
+    {
+        if (s_metaParameters)
+            s_metaParameters->beginPadResize();
+    }
+    void endPadResize() override
+    {
+        if (s_metaParameters)
+            s_metaParameters->endPadResize();
+    }
     float brushSizeRangMax() override { return TpBrush::kBrushSizeRangeMax; }
 };
 BrushToolLink s_link;
@@ -301,10 +319,12 @@ void TpBrush::OnPenFlip() { awPlaybackManager::instance()->addAction(new TpFlipB
 
 void TpBrush::OnPenUnflip() { awPlaybackManager::instance()->addAction(new TpFlipBrushAction(false), true); }
 
-bool TpBrush::canDraw(float, float)
+bool TpBrush::canDraw(float x, float y)
 {
-    if (sm_captureMode != 0)
+    if (sm_captureMode != 0) {
+        doCapture(x, y);
         return false;
+    }
     TpBrushStrokeCalls& calls = sCalls();
     calls.setCullingEnabled(false);
     if (calls.isCurrentLayerLocked() || !calls.isCurrentLayerVisible() || calls.isCurrentLayerText())
@@ -1201,12 +1221,36 @@ aw::Reference<ilSPMemoryImg> TpBrush::getBrushTexture(const awString::IString& t
     return grey;
 }
 
+namespace {
+
+// The engine's object of the texture or shape made last, with the image it was made from (held,
+// so that no other image takes its place): an edit that makes the same brush current again
+// reuses it instead of building its reductions again.
+struct BrushTextureKept {
+    aw::Reference<ilSPMemoryImg> source;
+    bool shape = false;
+    aw::Reference<ImagePaintObj> made;
+};
+BrushTextureKept s_brushTextureKept;
+
+} // namespace
+
 void TpBrush::setBrushTexture(BrushParameters& brush, ilSPMemoryImg* image, const awString::IString& textureType)
 {
     if (image == nullptr)
         return;
-    if (textureType.compareNoCase(awString::IString(L"shape")) != 0) {
-        brush.SetBrushTexture(new ImagePaintObj(image));
+    const bool asShape = textureType.compareNoCase(awString::IString(L"shape")) == 0;
+    if (s_brushTextureKept.made && s_brushTextureKept.source.get() == image && s_brushTextureKept.shape == asShape) {
+        if (asShape)
+            brush.SetBrushShape(s_brushTextureKept.made.get());
+        else
+            brush.SetBrushTexture(s_brushTextureKept.made.get());
+        return;
+    }
+    if (!asShape) {
+        aw::Reference<ImagePaintObj> texture(new ImagePaintObj(image));
+        s_brushTextureKept = {aw::Reference<ilSPMemoryImg>(image), false, texture};
+        brush.SetBrushTexture(texture.get());
         return;
     }
     const int w = image->getWidth();
@@ -1219,63 +1263,86 @@ void TpBrush::setBrushTexture(BrushParameters& brush, ilSPMemoryImg* image, cons
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = rgba[i * 4u];
     (void)shape->setTile3D(0, 0, 0, w, h, 1, bytes.data());
-    brush.SetBrushShape(new ImagePaintObj(shape.get()));
+    aw::Reference<ImagePaintObj> tip(new ImagePaintObj(shape.get()));
+    s_brushTextureKept = {aw::Reference<ilSPMemoryImg>(image), true, tip};
+    brush.SetBrushShape(tip.get());
 }
 
-// --- Meta parameters of the brush in force, until the brush editor serves them.
+// --- The meta parameters, answered by the brush editor.
+
+TpBrush::MetaParameters::~MetaParameters() = default;
+
+void TpBrush::sInstallMetaParameters(MetaParameters* answer) { s_metaParameters = answer; }
+
+// --- Capture
 
 namespace {
 
-// The registry preset of the brush in force and its meta entry at index; null for a custom
-// brush, an index outside 0 to 2 or a media type without a parameter there.
-MetaParameter* effectiveMetaEntry(int index, aw::Reference<TpBrushPreset>& brush,
-                                                 const wchar_t*& name)
+// True when the captured image has no pixels or every byte of it is 0.
+bool brushCaptureIsEmpty(ImagePaintObj* captured)
 {
-    if (index < 0 || index > 2)
-        return nullptr;
-    brush = TpBrushPresets::theOne()->getBrushById(TpBrush::effectiveBrushId());
-    if (!brush)
-        return nullptr;
-    awBrushPreset& preset = brush->getPreset();
-    if (preset.mediaType == awBrushPreset::eCustom)
-        return nullptr;
-    awString::IString label;
-    name = TpBrushPresetEngine::metaParameterForMediaType(preset.mediaType, index, label);
-    if (name == nullptr)
-        return nullptr;
-    auto found = preset.metaParameters.find(awString::IString(name));
-    return found != preset.metaParameters.end() ? &found->second : nullptr;
+    ilImage* image = captured != nullptr ? captured->image(0, 0) : nullptr;
+    if (image == nullptr)
+        return true;
+    const int w = image->getWidth();
+    const int h = image->getHeight();
+    const int channels = image->getNumChans();
+    if (w <= 0 || h <= 0 || channels <= 0)
+        return true;
+    std::vector<unsigned char> row(static_cast<std::size_t>(w) * static_cast<std::size_t>(channels));
+    for (int y = 0; y < h; ++y) {
+        if (image->getTile3D(0, y, 0, w, 1, 1, row.data()) != ilStatusOK)
+            return true;
+        for (unsigned char byte : row)
+            if (byte != 0)
+                return false;
+    }
+    return true;
+}
+
+void tellBrushCaptured(int outcome)
+{
+    if (TpPanelLink* panels = TpPanelLink::sInstalled())
+        panels->brushCaptured(outcome);
 }
 
 } // namespace
 
-float TpBrush::getMetaParameter(int index)
+void TpBrush::doCapture(float x, float y)
 {
-    aw::Reference<TpBrushPreset> brush;
-    const wchar_t* name = nullptr;
-    const MetaParameter* entry = effectiveMetaEntry(index, brush, name);
-    return entry != nullptr ? entry->value : 0.0f;
-}
-
-float TpBrush::getMetaParameterRange(int index)
-{
-    aw::Reference<TpBrushPreset> brush;
-    const wchar_t* name = nullptr;
-    const MetaParameter* entry = effectiveMetaEntry(index, brush, name);
-    return entry != nullptr ? entry->max - entry->min : 0.0f;
-}
-
-void TpBrush::updateMetaParameter(int index, float value)
-{
-    aw::Reference<TpBrushPreset> brush;
-    const wchar_t* name = nullptr;
-    MetaParameter* entry = effectiveMetaEntry(index, brush, name);
-    if (entry == nullptr || std::isnan(value))
+    if (sm_captureMode != 1 && sm_captureMode != 2)
         return;
-    entry->value = std::clamp(value, entry->min, entry->max);
-    TpBrushPresetEngine::processMetaParameters(brush->getPreset(), brush->getPresetDefault(), name);
-    SetAndEnqueueBrush(brush->getId());
-    // The brush in force is a copy: make the edited preset effective even when it was already.
-    if (!sm_upsideDown && sm_effectiveBrushId == brush->getId())
-        SetEffectiveBrush(brush);
+    TpBrushStrokeCalls& calls = sCalls();
+    if (calls.isCurrentLayerLocked() || !calls.isCurrentLayerVisible()) {
+        tellBrushCaptured(TpPanelLink::eCaptureLayerLocked);
+        return;
+    }
+    BrushParameters parameters = calls.GetBrushParameters();
+    const aw::Reference<ImagePaintObj> keptShape(parameters.GetBrushShape());
+    const aw::Reference<ImagePaintObj> keptTexture(parameters.GetBrushTexture());
+    const bool pendingCapture = sm_newCaptured;
+    sm_newCaptured = true;
+    const bool texture = sm_captureMode == 2;
+    // A pickup that took nothing leaves the old tip in the engine: that is no capture either.
+    const bool took = texture ? calls.PickupTexture(x, y, parameters.maxRadius, 0.0f, 1.0f)
+                              : calls.PickupShape(x, y, parameters.maxRadius, 0.0f, 1.0f);
+    const BrushParameters picked = calls.GetBrushParameters();
+    if (took && !brushCaptureIsEmpty(texture ? picked.GetBrushTexture() : picked.GetBrushShape())) {
+        tellBrushCaptured(TpPanelLink::eCaptured);
+        return;
+    }
+    // Nothing there: the tip in use before stays, and so does a capture still to be kept.
+    sm_newCaptured = pendingCapture;
+    tellBrushCaptured(TpPanelLink::eCaptureEmpty);
+    if (keptShape) {
+        parameters.SetBrushShape(keptShape.get());
+        parameters.SetBrushTexture(nullptr);
+    } else if (keptTexture) {
+        parameters.SetBrushTexture(keptTexture.get());
+        parameters.SetBrushShape(nullptr);
+    } else {
+        parameters.SetBrushShape(nullptr);
+        parameters.SetBrushTexture(nullptr);
+    }
+    calls.SetBrushParameters(parameters, true);
 }

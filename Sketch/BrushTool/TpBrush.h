@@ -71,8 +71,15 @@ public:
     static void OnPenFlip();
     static void OnPenUnflip();
     // Whether a stroke may begin: the current layer is visible, not locked and not text, and the
-    // engine is not in a stroke.
+    // engine is not in a stroke. While a capture mode is on, the pen-down captures instead
+    // (doCapture) and no stroke begins.
     bool canDraw(float x, float y);
+    // Picks the tip shape (capture mode 1) or the texture (mode 2) up from the current layer
+    // around the view pixel (x, y), within the brush's maximum radius, and tells the brush editor
+    // how it went (TpPanelLink::brushCaptured): a locked or hidden layer picks nothing; an empty
+    // pick puts the previous shape or texture back; a good one stays in the engine, to be kept
+    // under the preset's texture name when the next brush is chosen. Nothing with capture off.
+    void doCapture(float x, float y);
     // Cursor 0 when the current layer takes paint, else 13 (not allowed).
     void DoCursor(float x, float y) override;
 
@@ -139,14 +146,21 @@ public:
     // its tip shape as grey (v, v, v, 255); null when the engine has neither.
     static aw::Reference<ilSPMemoryImg> getBrushTexture(const awString::IString& textureType);
 
-    // --- The meta parameters of the brush in force (0 the size, the others by media type), for
-    // every media type but custom: the value, the range (maximum minus minimum) and an update
-    // that clamps into the range, stores, turns the meta values into the engine's and makes the
-    // brush effective again. 0 and nothing for a custom brush or a parameter the type lacks.
+    // --- The meta parameters of the brush in force (0 the size, the others by media type), as
+    // the on-canvas tools reach them through the brush link. The brush editor answers them; until
+    // it installs its answer they read 0 and updates change nothing.
     static constexpr float kBrushSizeRangeMax = 255.0f;
-    static float getMetaParameter(int index);
-    static float getMetaParameterRange(int index);
-    static void updateMetaParameter(int index, float value);
+    class MetaParameters {
+    public:
+        virtual ~MetaParameters();
+        virtual float getMetaParameter(int index) = 0;
+        virtual float getMetaParameterRange(int index) = 0;
+        virtual void updateMetaParameter(int index, float value, bool refresh) = 0;
+        virtual void beginPadResize() = 0;
+        virtual void endPadResize() = 0;
+    };
+    // Not owned; null withdraws it.
+    static void sInstallMetaParameters(MetaParameters* answer);
 
     static std::uint32_t queueHead() { return sm_queueHead; }
     static std::uint32_t queueTail() { return sm_queueTail; }

@@ -42,6 +42,10 @@ public:
     virtual void SetStampSourceImage(aw::Reference<ilSPMemoryImg> image) = 0;
     virtual aw::Reference<ilSPMemoryImg> GetStampSourceImage() = 0;
     virtual aw::Reference<ilSPMemoryImg> PickupImage(float x, float y, float size) = 0;
+    // The current layer around the view pixel (x, y), within radius, becomes the brush's tip
+    // shape (its coverage) or its texture (its colours); false when nothing could be picked.
+    virtual bool PickupShape(float x, float y, float radius, float angle, float squish) = 0;
+    virtual bool PickupTexture(float x, float y, float radius, float angle, float squish) = 0;
 
     // --- The current layer of the current stack
     virtual bool isCurrentLayerLocked() = 0;

@@ -71,6 +71,16 @@ aw::Reference<ilSPMemoryImg> TpPaintCoreStrokeCalls::PickupImage(float x, float 
     return PaintCore.PickupImage(x, y, size, 0.0f, 1.0f, kCurrent);
 }
 
+bool TpPaintCoreStrokeCalls::PickupShape(float x, float y, float radius, float angle, float squish)
+{
+    return PaintCore.PickupShape(x, y, radius, angle, squish, kCurrent);
+}
+
+bool TpPaintCoreStrokeCalls::PickupTexture(float x, float y, float radius, float angle, float squish)
+{
+    return PaintCore.PickupTexture(x, y, radius, angle, squish, kCurrent);
+}
+
 bool TpPaintCoreStrokeCalls::isCurrentLayerLocked() { return PaintCore.isLayerLocked(currentLayer(), kCurrent); }
 bool TpPaintCoreStrokeCalls::isCurrentLayerVisible() { return PaintCore.isLayerActive(currentLayer(), kCurrent); }
 bool TpPaintCoreStrokeCalls::isCurrentLayerText()

@@ -31,6 +31,8 @@ public:
     void SetStampSourceImage(aw::Reference<ilSPMemoryImg> image) override;
     aw::Reference<ilSPMemoryImg> GetStampSourceImage() override;
     aw::Reference<ilSPMemoryImg> PickupImage(float x, float y, float size) override;
+    bool PickupShape(float x, float y, float radius, float angle, float squish) override;
+    bool PickupTexture(float x, float y, float radius, float angle, float squish) override;
 
     bool isCurrentLayerLocked() override;
     bool isCurrentLayerVisible() override;

@@ -68,7 +68,7 @@ public:
     // Writes the menus' command ids into their stored definitions (not the file).
     void saveMMToLagoonData();
     void checkMMState(awMarkingMenu* menu);
-    void notifyCustomBrushChanged(const TpMarkingMenuLink::CustomBrushMMData& data);
+    void notifyCustomBrushChanged(const TpMarkingMenuLink::CustomBrushMMData& data) override;
     bool isCommandUsed(std::uint32_t id) const override;
     void notifyAllCustomBrushesDeleted() override;
     // Deletes the menus (the application's shutdown); getMM answers null afterwards.

@@ -125,6 +125,9 @@ public:
     virtual void notifyBrushChanged(bool /*refreshItem*/, bool /*fromEditor*/) {}
     // The brush pane folds its brush library away (a pen-down on the canvas).
     virtual void hideBrushLibrary() {}
+    // The marker-colour library's colourless mode follows the brush being edited (on for a
+    // marker-colour tip that blends colourless). Nothing until the library answers it.
+    virtual void setMarkerColorlessMode(bool) {}
 
     // --- The brush editor's textures: the paper textures and tip shapes that presets name.
     // The four-channel image kept under name; null when there is none (and without an editor).
@@ -132,6 +135,13 @@ public:
     // Keeps image (four channels) under name, as a tip shape when type is "shape" in any case,
     // else as a paper texture; nothing without an editor.
     virtual void saveBrushTexture(ilSPMemoryImg* image, const awString::IString& name, const awString::IString& type);
+    // How a capture of the brush tool ended: a new shape or texture is in the engine, the current
+    // layer is locked or hidden (nothing picked), or the pick was empty (the old tip put back).
+    // The brush editor finishes the capture or warns; nothing without an editor.
+    enum CaptureOutcome { eCaptured = 0,
+                          eCaptureLayerLocked,
+                          eCaptureEmpty };
+    virtual void brushCaptured(int /*outcome*/) {}
 
     // --- Text layers in their rich-text form, as recordings keep them (the layer logic's
     // converter). Without a converter texts come out empty and no object comes back.

@@ -129,6 +129,18 @@ void TpPanelLinkRouter::saveBrushTexture(ilSPMemoryImg* image, const awString::I
         p->saveBrushTexture(image, name, type);
 }
 
+void TpPanelLinkRouter::brushCaptured(int outcome)
+{
+    if (TpPanelLink* p = m_panels[eBrushEditor])
+        p->brushCaptured(outcome);
+}
+
+void TpPanelLinkRouter::setMarkerColorlessMode(bool on)
+{
+    if (TpPanelLink* p = m_panels[eMarkerColorLibrary])
+        p->setMarkerColorlessMode(on);
+}
+
 // --- Lagoon, pen and nub
 
 bool TpPanelLinkRouter::isLagoonNub()

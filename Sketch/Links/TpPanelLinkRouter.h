@@ -3,7 +3,8 @@
 // part that serves it, so the panels, the layer logic, the lagoon and the tool pane each
 // register a TpPanelLink subclass of their own and no library needs another's headers. Groups:
 // each panel's visibility (show, hide, persistVisible, isVisible) to the part registered for
-// that panel, the brush textures to the brush editor's; the layer calls to the layer part; the
+// that panel, the brush textures and the capture's outcome to the brush editor's, the colourless
+// mode to the marker-colour library's; the layer calls to the layer part; the
 // lagoon's, the pen's and the nub's calls to the lagoon part (a pad registered as its panel's part
 // takes the pen offered to it and hears setPadsEnabled); onToolChanged and
 // updateUndoConnection to the tool part and the lagoon part; isToolPaneInUpperHalf to the tool
@@ -80,6 +81,10 @@ public:
 
     aw::Reference<ilSPMemoryImg> loadBrushTexture(const awString::IString& name) override;
     void saveBrushTexture(ilSPMemoryImg* image, const awString::IString& name, const awString::IString& type) override;
+    // The brush editor's part alone hears it.
+    void brushCaptured(int outcome) override;
+    // The marker-colour library's part alone hears it.
+    void setMarkerColorlessMode(bool on) override;
 
     bool layerTest(LayerTest test) override;
     bool convertsText() override;

@@ -2,11 +2,14 @@
 
 #include "TpServiceOffer.h"
 
+#include "TpBrushLink.h"
+
 namespace {
 TpServiceLink* s_installedServiceLink = nullptr;
 TpServiceLink::CoordsOverlay* s_coordsOverlay = nullptr;
 TpServiceLink::Toggle* s_toggles[TpServiceLink::eServiceCount] = {};
 TpServiceOffer::Performer s_offeredServices[TpServiceLink::eServiceCount] = {};
+TpServiceOffer::ArgumentPerformer s_offeredWithArgument[TpServiceLink::eServiceCount] = {};
 TpServiceOffer::CanvasSizeRunner s_canvasSizeRunner = nullptr;
 TpServiceOffer::ImageSizeRunner s_imageSizeRunner = nullptr;
 TpServiceOffer::LoopParametersEditor s_loopParametersEditor = nullptr;
@@ -23,6 +26,17 @@ void TpServiceOffer::sOffer(TpServiceLink::Service service, Performer performer)
 TpServiceOffer::Performer TpServiceOffer::sOffered(TpServiceLink::Service service)
 {
     return service >= 0 && service < TpServiceLink::eServiceCount ? s_offeredServices[service] : nullptr;
+}
+
+void TpServiceOffer::sOfferWithArgument(TpServiceLink::Service service, ArgumentPerformer performer)
+{
+    if (service >= 0 && service < TpServiceLink::eServiceCount)
+        s_offeredWithArgument[service] = performer;
+}
+
+TpServiceOffer::ArgumentPerformer TpServiceOffer::sOfferedWithArgument(TpServiceLink::Service service)
+{
+    return service >= 0 && service < TpServiceLink::eServiceCount ? s_offeredWithArgument[service] : nullptr;
 }
 
 void TpServiceOffer::sOfferCanvasSizeDialog(CanvasSizeRunner runner) { s_canvasSizeRunner = runner; }
@@ -86,13 +100,19 @@ void TpServiceLink::sInstallToggle(Service service, Toggle* answer)
 
 TpServiceLink::~TpServiceLink() = default;
 
+bool TpServiceLink::isBrushCaptureRunning()
+{
+    TpBrushLink* brush = TpBrushLink::sInstalled();
+    return brush != nullptr && brush->getCaptureMode() != 0;
+}
+
 void TpServiceLink::sInstall(TpServiceLink* link) { s_installedServiceLink = link; }
 
 TpServiceLink* TpServiceLink::sInstalled() { return s_installedServiceLink; }
 
 bool TpServiceLink::sCanPerform(Service service)
 {
-    if (TpServiceOffer::sOffered(service))
+    if (TpServiceOffer::sOffered(service) || TpServiceOffer::sOfferedWithArgument(service))
         return true;
     if ((service == eCanvasSizeDialog && s_canvasSizeRunner) || (service == eImageSizeDialog && s_imageSizeRunner) ||
         (service == eLoopParametersDialog && s_loopParametersEditor) || (service == eImageColorDialog && s_imageColorRunner))
@@ -108,6 +128,10 @@ bool TpServiceLink::sPerform(Service service, const awString::IString& argument)
 {
     if (TpServiceOffer::Performer offered = TpServiceOffer::sOffered(service)) {
         offered();
+        return true;
+    }
+    if (TpServiceOffer::ArgumentPerformer offered = TpServiceOffer::sOfferedWithArgument(service)) {
+        offered(argument);
         return true;
     }
     if (!sCanPerform(service))

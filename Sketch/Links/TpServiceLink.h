@@ -15,7 +15,8 @@ public:
         ePenPressureDialog = 0,
         eSteadyStrokeDialog,
         ePreferencesDialog,
-        eBrushCaptureWarning, // shown instead of the preferences while a brush capture runs
+        eBrushCaptureWarning, // shown instead of the preferences while a brush capture runs;
+                              // argument: the warning's kind ("0" a brush change, empty: none)
         eAboutBox,
         eLoopParametersDialog,
         eColorEditor,        // toggles
@@ -44,9 +45,10 @@ public:
     virtual bool canPerform(Service service) = 0;
     // Performs it; argument as the service says (empty otherwise).
     virtual void perform(Service service, const awString::IString& argument) = 0;
-    // Whether a toggled panel is shown, and whether a brush capture is in progress.
+    // Whether a toggled panel is shown, and whether a brush capture is in progress (by default
+    // the installed brush link's capture mode).
     virtual bool isShown(Service) { return false; }
-    virtual bool isBrushCaptureRunning() { return false; }
+    virtual bool isBrushCaptureRunning();
     // The loop dialog edits both values in place; false when the user cancelled.
     virtual bool editLoopParameters(int&, float&) { return false; }
     // The dialog offered on its own (TpServiceOffer) or else the installed link's.

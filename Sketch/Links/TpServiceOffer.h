@@ -13,6 +13,11 @@ using Performer = void (*)();
 void sOffer(TpServiceLink::Service service, Performer performer);
 // The performer offered for service, or null.
 Performer sOffered(TpServiceLink::Service service);
+// A service performed with the caller's argument (the brush capture warning's kind); offered
+// and withdrawn as sOffer does. A plain performer of the same service comes first.
+using ArgumentPerformer = void (*)(const awString::IString& argument);
+void sOfferWithArgument(TpServiceLink::Service service, ArgumentPerformer performer);
+ArgumentPerformer sOfferedWithArgument(TpServiceLink::Service service);
 
 // The modal size dialogs a library runs itself (TpServiceLink::sRunCanvasSizeDialog); null
 // withdraws it.

@@ -13,6 +13,7 @@
 
 #include "awLinearVector.h"
 
+#include "TpMarkingMenuLink.h"
 #include "TpPenSignals.h"
 
 #include <cstdint>
@@ -268,6 +269,9 @@ public:
     virtual bool isCommandUsed(std::uint32_t) const { return false; }
     // Every custom brush left the brush library: the lagoon menus' items lose their brushes.
     virtual void notifyAllCustomBrushesDeleted() {}
+    // A custom brush was renamed or given another icon: the menu items that hold its command
+    // show the new name and icons. Nothing until the marking-menu tool answers it.
+    virtual void notifyCustomBrushChanged(const TpMarkingMenuLink::CustomBrushMMData&) {}
 };
 
 // The eyedropper (9).

@@ -658,7 +658,62 @@ def snapshot_message_seeds():
     write('snapshot_messages', 'binary', bytes(range(256)))
 
 
+# --- brush_export: a brush texture file, or an exported brush file ------------------------------
+# The first byte picks the reader: even, the rest is a texture file (TIFF) that the brush editor
+# loads and makes icons of; odd, the rest is a brush file that is read, then exported again.
+def texture_directory(width, height, samples, bits, pixel, extra=()):
+    entries = [(256, 4, [width]), (257, 4, [height]), (258, 3, [bits] * samples), (259, 3, [1]),
+               (262, 3, [2 if samples >= 3 else 1]), (277, 3, [samples]), (278, 4, [height]),
+               (284, 3, [1])] + list(extra)
+    return entries, [bytes(pixel) * (width * height)]
+
+
+def brush_document(texture='grain.tif', name='Grain', body_extra=''):
+    preset = ('<strokeParameters spacingBias="0.5" spacingNoise="0" colorJitterH="0" colorJitterS="0" '
+              'colorJitterL="0" opacityJitter="0" radiusJitter="0" rotationJitter="0" useMarkerBlend="false" '
+              'useStrokeTimer="false" rotateToStroke="false" scaleSaturation="false" profile="hardSolid" '
+              'stampBlendStyle="normal"/>'
+              '<brushParameters minRadius="2" maxRadius="12" minOpacity="1" maxOpacity="1" squish="1" angle="0" '
+              'paintOpacity="1" smear="false" wetness="1" strength="1" blending="1"/>'
+              '<mediaType value="custom" cmdId="0"/>'
+              '<personalized name="%s" icon="" useTextureIcon="true"/>' % name)
+    if texture:
+        preset += '<customBrush type="texture" name="%s"/>' % texture
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<brushPresets version="1.3"><brush name="%s">%s'
+            '<default>%s</default>%s</brush></brushPresets>\n' % (name, preset, preset, body_extra)).encode()
+
+
+def brush_export_seeds():
+    texture = lambda data: b'\0' + data
+    brush = lambda data: b'\1' + data
+    rgba = tiff([texture_directory(8, 8, 4, 8, (200, 40, 40, 255), [(338, 3, [1])])])
+    write('brush_export', 'rgba.tif', texture(rgba))
+    write('brush_export', 'grey.tif', texture(tiff([texture_directory(8, 8, 1, 8, (128,))])))
+    write('brush_export', 'grey-alpha.tif', texture(tiff([texture_directory(8, 8, 2, 8, (128, 200), [(338, 3, [1])])])))
+    write('brush_export', 'rgb.tif', texture(tiff([texture_directory(8, 8, 3, 8, (10, 20, 30))])))
+    write('brush_export', 'sixteen-bit.tif', texture(tiff([texture_directory(4, 4, 1, 16, (1, 2))])))
+    write('brush_export', 'wider-than-a-texture.tif', texture(tiff([texture_directory(5000, 1, 4, 8, (1, 2, 3, 255))])))
+    # A directory claiming 60000 x 60000 with one short strip: refused before any pixel is read.
+    entries, _ = texture_directory(1, 1, 4, 8, (1, 2, 3, 255))
+    entries = [(256, 4, [60000]), (257, 4, [60000])] + entries[2:]
+    write('brush_export', 'size-bomb.tif', texture(tiff([(entries, [b'\1\2\3\4'])])))
+    write('brush_export', 'zero-width.tif', texture(tiff([texture_directory(0, 8, 4, 8, (1, 2, 3, 4))])))
+    write('brush_export', 'cut-short.tif', texture(rgba[:len(rgba) // 2]))
+    past = bytearray(rgba)
+    struct.pack_into('<I', past, 4, 0x7FFFFF00)  # the first directory far past the end of the file
+    write('brush_export', 'directory-past-the-end.tif', texture(bytes(past)))
+    write('brush_export', 'not-a-picture.tif', texture(b'hello, brush'))
+    write('brush_export', 'empty.tif', texture(b''))
+    write('brush_export', 'brush.xml', brush(brush_document()))
+    write('brush_export', 'brush-without-texture.xml', brush(brush_document(texture='')))
+    write('brush_export', 'brush-texture-outside.xml', brush(brush_document(texture='../../etc/passwd')))
+    write('brush_export', 'brush-cut-short.xml', brush(brush_document()[:300]))
+    write('brush_export', 'brush-wrong-root.xml', brush(brush_document().replace(b'brushPresets', b'colours')))
+    write('brush_export', 'brush-name-markup.xml', brush(brush_document(name='&lt;b&gt;&amp;&quot;')))
+
+
 if __name__ == '__main__':
+    brush_export_seeds()
     swap_seeds()
     picture_seeds()
     flat_seeds()

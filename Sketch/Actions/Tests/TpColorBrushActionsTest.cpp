@@ -30,12 +30,17 @@ namespace TpColorBrushActionsTestLocal {
 
 using ActionPtr = std::unique_ptr<awAction, void (*)(awAction*)>;
 
-// Counts the capture warnings; every other service is refused.
+// Counts the capture warnings and keeps the kind asked for; every other service is refused.
 class CaptureWarningServices final : public TpServiceLink {
 public:
     bool canPerform(Service service) override { return service == eBrushCaptureWarning; }
-    void perform(Service, const awString::IString&) override { ++warnings; }
+    void perform(Service, const awString::IString& argument) override
+    {
+        ++warnings;
+        kind = argument.asUTF8();
+    }
     int warnings = 0;
+    std::string kind;
 };
 
 using propertytest::dict;
@@ -223,6 +228,7 @@ TEST_F(TpColorBrushActions, ABrushChoiceQueuesTheBrushUnlessACaptureRuns)
     links.brush.captureMode = 2;
     EXPECT_FALSE(TpChangeBrushAction(7).performAction());
     EXPECT_EQ(services.warnings, 1);
+    EXPECT_EQ(services.kind, "0") << "the warning of a brush change";
     EXPECT_TRUE(links.brush.choices.empty());
 
     // Without the brush tool: refused.

@@ -8,6 +8,7 @@
 #include "TpBrushPresets.h"
 #include "TpBrushStrokeCalls.h"
 
+#include "ImagePaintObj.h"
 #include "ilSPMemoryImg.h"
 
 #include <string>
@@ -86,6 +87,25 @@ public:
         return nullptr;
     }
 
+    // A pickup records its arguments; the engine records keep the tip or texture a test gave
+    // as pickedShape or pickedTexture (null: nothing picked).
+    bool PickupShape(float x, float y, float radius, float, float) override
+    {
+        pickups.push_back({x, y, radius, 1.0f, 0.0f, 0.0f});
+        if (!pickedShape)
+            return false;
+        brush.SetBrushShape(new ImagePaintObj(pickedShape.get()));
+        return true;
+    }
+    bool PickupTexture(float x, float y, float radius, float, float) override
+    {
+        pickups.push_back({x, y, radius, 2.0f, 0.0f, 0.0f});
+        if (!pickedTexture)
+            return false;
+        brush.SetBrushTexture(new ImagePaintObj(pickedTexture.get()));
+        return true;
+    }
+
     bool isCurrentLayerLocked() override { return locked; }
     bool isCurrentLayerVisible() override { return visible; }
     bool isCurrentLayerText() override { return text; }
@@ -126,6 +146,10 @@ public:
     StrokeParameters stroke;
     aw::Reference<ilSPMemoryImg> stampSource;
     float pickupSize = -1.0f;
+    // Each pickup's x, y, radius and mode (1 shape, 2 texture, in the opacity field).
+    std::vector<Dab> pickups;
+    aw::Reference<ilSPMemoryImg> pickedShape;   // one channel
+    aw::Reference<ilSPMemoryImg> pickedTexture; // four channels
     float blurRadius = 0, sharpenRadius = 0, sharpness = 0;
     bool blurOn = false, sharpenOn = false;
     bool inStroke = false;

@@ -1,69 +1,59 @@
-// The meta parameters of the brush in force as the on-canvas tools read and change them through
-// the brush link: value and range by index, an update clamped into the range, turned into the
-// engine's values and made effective; nothing for a custom brush or a missing parameter.
+// The meta parameters of the brush in force as the on-canvas tools reach them through the brush
+// link: the link hands each call to the installed answer (the brush editor's), and without one
+// they read 0 and an update changes nothing.
 
 #include "RecordingStrokeCalls.h"
 
 #include "TpBrush.h"
 #include "TpBrushLink.h"
-#include "TpBrushPresetEngine.h"
-#include "TpBrushPresets.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
-constexpr std::uint32_t kBrushId = 40;
-constexpr std::uint32_t kCustomId = 41;
+class RecordingMetaParameters final : public TpBrush::MetaParameters {
+public:
+    float getMetaParameter(int index) override { return 10.0f + static_cast<float>(index); }
+    float getMetaParameterRange(int index) override { return 100.0f + static_cast<float>(index); }
+    void updateMetaParameter(int index, float value, bool refresh) override
+    {
+        calls.push_back("update " + std::to_string(index) + " " + std::to_string(static_cast<int>(value)) +
+                        (refresh ? " refresh" : ""));
+    }
+    void beginPadResize() override { calls.push_back("begin"); }
+    void endPadResize() override { calls.push_back("end"); }
+    std::vector<std::string> calls;
+};
 
 } // namespace
 
-class TpBrushMetaParameters : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        TpBrushPresets* registry = TpBrushPresets::theOne();
-        int g = 0;
-        registry->addGroup(awString::IString(L"Meta"), g, false);
-        awBrushPreset brush = TpBrushPresetEngine::brushDefaultForMediaType(awBrushPreset::eBrush);
-        brush.cmdId = kBrushId;
-        registry->addPresetToGroup(registry->getGroup(g), new TpBrushPreset(brush));
-        awBrushPreset custom = brush;
-        custom.mediaType = awBrushPreset::eCustom;
-        custom.cmdId = kCustomId;
-        registry->addPresetToGroup(registry->getGroup(g), new TpBrushPreset(custom));
-    }
-    void TearDown() override { TpBrush::sResetSwitching(); }
-    brushtest::RecordingStrokeCalls engine;
-};
-
-TEST_F(TpBrushMetaParameters, AnUpdateClampsStoresAndTakesEffect)
+TEST(TpBrushMetaParameters, TheLinkAsksTheInstalledAnswer)
 {
+    brushtest::RecordingStrokeCalls engine;
     TpBrush tool; // installs the brush link
     TpBrushLink* link = TpBrushLink::sInstalled();
     ASSERT_NE(link, nullptr);
-    ASSERT_TRUE(TpBrush::SetAndEnqueueBrush(kBrushId));
-    const float range = link->getMetaParameterRange(0);
-    EXPECT_GT(range, 0.0f);
-    const float radiusBefore = TpBrush::GetBrushPreset().maxRadius;
 
-    link->updateMetaParameter(0, 1e6f, true);
-    const float top = link->getMetaParameter(0);
-    EXPECT_NE(TpBrush::GetBrushPreset().maxRadius, radiusBefore) << "the engine values follow, effective at once";
-
-    link->updateMetaParameter(0, -1e6f, true);
-    EXPECT_FLOAT_EQ(top - link->getMetaParameter(0), range) << "clamped to the maximum and the minimum";
-    link->updateMetaParameter(0, std::nanf(""), true);
-    EXPECT_FALSE(std::isnan(link->getMetaParameter(0)));
-
-    // Outside 0 to 2, and a custom brush: nothing.
-    EXPECT_EQ(link->getMetaParameter(3), 0.0f);
-    EXPECT_EQ(link->getMetaParameterRange(-1), 0.0f);
-    ASSERT_TRUE(TpBrush::SetAndEnqueueBrush(kCustomId));
+    // Nobody answers: 0, and nothing happens.
     EXPECT_EQ(link->getMetaParameter(0), 0.0f);
+    EXPECT_EQ(link->getMetaParameterRange(1), 0.0f);
     link->updateMetaParameter(0, 3.0f, true);
-    EXPECT_EQ(link->getMetaParameter(0), 0.0f);
+    link->beginPadResize();
+    link->endPadResize();
     EXPECT_EQ(link->brushSizeRangMax(), 255.0f);
+
+    RecordingMetaParameters answer;
+    TpBrush::sInstallMetaParameters(&answer);
+    EXPECT_EQ(link->getMetaParameter(2), 12.0f);
+    EXPECT_EQ(link->getMetaParameterRange(1), 101.0f);
+    link->beginPadResize();
+    link->updateMetaParameter(0, 40.0f, true);
+    link->updateMetaParameter(3, 1.0f, false);
+    link->endPadResize();
+    EXPECT_EQ(answer.calls, (std::vector<std::string>{"begin", "update 0 40 refresh", "update 3 1", "end"}));
+    TpBrush::sInstallMetaParameters(nullptr);
+    EXPECT_EQ(link->getMetaParameter(2), 0.0f);
 }

@@ -54,6 +54,8 @@ public:
     void updateUndoConnection() override { note("updateUndoConnection"); }
     void setLagoonHandedness(bool left) override { note(left ? "hand left" : "hand right"); }
     void notifyBrushChanged() override { note("notifyBrushChanged"); }
+    void brushCaptured(int outcome) override { note("brushCaptured " + std::to_string(outcome)); }
+    void setMarkerColorlessMode(bool on) override { note(on ? "colorless on" : "colorless off"); }
 
 private:
     void note(const std::string& call) { calls.push_back(call); }
@@ -106,6 +108,8 @@ TEST_F(TpPanelLinkRouterTest, WithoutPartsEveryCallAnswersItsDefault)
     router.notifyBrushChanged();
     router.notifyColorChanged(PaintColor{}, nullptr);
     router.saveBrushTexture(nullptr, L"paper", L"shape");
+    router.brushCaptured(TpPanelLink::eCaptured);
+    router.setMarkerColorlessMode(true);
     router.selectUpperLayer();
     router.selectLowerLayer();
     router.mergeLayerWithBelow();
@@ -185,4 +189,19 @@ TEST_F(TpPanelLinkRouterTest, InstalledOnlyWhileAPartIsRegistered)
     TpPanelLinkRouter::sUninstall();
     EXPECT_EQ(TpPanelLink::sInstalled(), &other);
     TpPanelLink::sInstall(nullptr);
+}
+
+// The capture's outcome reaches the brush editor's part alone, the colourless mode the
+// marker-colour library's part alone.
+TEST_F(TpPanelLinkRouterTest, CaptureOutcomesAndColorlessModeReachTheirPanels)
+{
+    RecordingPart editor("editor"), markers("markers"), pane("pane");
+    router.setPanelPart(TpPanelLink::eBrushEditor, &editor);
+    router.setPanelPart(TpPanelLink::eMarkerColorLibrary, &markers);
+    router.setPanelPart(TpPanelLink::eBrushPalette, &pane);
+    router.brushCaptured(TpPanelLink::eCaptureEmpty);
+    router.setMarkerColorlessMode(true);
+    EXPECT_EQ(editor.calls, std::vector<std::string>{"brushCaptured 2"});
+    EXPECT_EQ(markers.calls, std::vector<std::string>{"colorless on"});
+    EXPECT_TRUE(pane.calls.empty());
 }

@@ -2,6 +2,7 @@
 // (or for a test run), starts the paint-core memory manager and runs the Qt application.
 
 #include "PCoreMemMgr.h"
+#include "TpBrushEditorController.h"
 #include "TpBrushPaneController.h"
 #include "TpCommandLine.h"
 #include "TpFerloPanelPart.h"
@@ -76,5 +77,8 @@ int main(int argc, char** argv)
     // The brush pane's file prompts and rename dialog, then its part of the panel link.
     TpQtBrushPersistenceHandler::sRegister();
     TpBrushPaneController::sRegister();
+    // The brush editor's part of the panel link, its capture warning and the meta parameters
+    // the on-canvas tools change.
+    TpBrushEditorController::sRegister();
     return app.run(outcome.files);
 }

@@ -49,6 +49,7 @@
 #include "PCoreMemMgr.h"
 #include "PaintManager.h"
 #include "TpBrush.h"
+#include "TpBrushEditorController.h"
 #include "TpBrushLink.h"
 #include "TpBrushPresets.h"
 #include "TpBrushResizePad.h"
@@ -1623,6 +1624,8 @@ int main(int argc, char** argv)
     else
         TpPanelLinkRouter::sInstall();
     TpLayerPaneController::sRegister();
+    // The brush editor answers the meta parameters the brush-resize pad changes.
+    TpBrushEditorController::sRegister();
     if (phase == Driver::eLagoon || phase == Driver::eToolPane || phase == Driver::eLayerPane)
         TpMM::sRegister();
     if (phase == Driver::eLagoon)
