@@ -5,6 +5,7 @@
 // oldest) is archived when it is dropped.
 
 #include "PntUndoDatabase.h"
+#include "PntUndoOper.h"
 
 class PntUndoList : public PntUndoDatabase {
 public:
