@@ -147,7 +147,6 @@ TEST_F(TpQtGalleryDialogTest, OpenModeHidesTheNameAndWaitsForAPress)
         EXPECT_EQ(dialog.documentName()->text(), QStringLiteral("doc1.tif"));
         QTest::qWait(60);
         dialog.grab().save(QString::fromStdString(folder / "gallery.png"));
-        dialog.grab().save(QStringLiteral("/tmp/vq_gallery_window.png"));
         QTest::mouseDClick(view, Qt::LeftButton, {}, QPoint(24 + 152 + 60, 24 + 50));
     });
     EXPECT_EQ(code, 1);
