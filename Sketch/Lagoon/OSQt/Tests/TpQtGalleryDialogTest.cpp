@@ -137,8 +137,8 @@ TEST_F(TpQtGalleryDialogTest, OpenModeHidesTheNameAndWaitsForAPress)
 
     const int code = run([&] {
         TpQtGalleryImageView* view = dialog.imageView();
-        QTest::qWait(120); // the first drawing and the redraw after it
-        EXPECT_GE(view->timedRedraws(), 1);
+        // The first drawing rebuilds the picture; one redraw follows 50 ms later.
+        EXPECT_TRUE(QTest::qWaitFor([view] { return view->timedRedraws() >= 1; }, 5000));
         // Empty space opens nothing; a press on the second thumbnail selects it.
         QTest::mouseDClick(view, Qt::LeftButton, {}, QPoint(10, 10));
         EXPECT_EQ(controller.oks, 0);
@@ -221,7 +221,7 @@ TEST_F(TpQtGalleryDialogTest, ADoubleClickInSaveModeOpensNothingAndCloseCancels)
     listThumbnails(3);
     dialog.setup(false, QStringLiteral("x"), false);
     const int code = run([&] {
-        QTest::qWait(80);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.imageView()->timedRedraws() >= 1; }, 5000));
         QTest::mouseDClick(dialog.imageView(), Qt::LeftButton, {}, QPoint(24 + 60, 24 + 50));
         EXPECT_EQ(controller.oks, 0);
         dialog.close(); // the close button cancels
