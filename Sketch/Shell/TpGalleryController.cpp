@@ -1,5 +1,7 @@
 #include "TpGalleryController.h"
 
+#include "TpApplication.h"
+#include "TpFileBrowserController.h"
 #include "TpFileMessages.h"
 #include "awAlertMessage.h"
 
@@ -7,7 +9,27 @@ namespace {
 
 TpGalleryController::Maker s_galleryMaker = nullptr;
 
+class GalleryFileBrowser final : public TpGalleryFileBrowserControllerImpl {
+protected:
+    int runGalleryDialog(bool open, const awString::IString& defaultName, bool asCopy,
+                         awString::IString& selected) override
+    {
+        TpGalleryController* gallery = TpGalleryController::create(TpApplication::theOne()->windowController());
+        if (gallery == nullptr)
+            return TpGalleryController::eCancelled;
+        const int result = gallery->showDialog(open, defaultName, asCopy, nullptr);
+        selected = gallery->getSelectedImageURL();
+        TpGalleryController::release(gallery);
+        return result;
+    }
+};
+
 } // namespace
+
+std::unique_ptr<TpGalleryFileBrowserControllerImpl> TpGalleryController::sMakeFileBrowser()
+{
+    return std::make_unique<GalleryFileBrowser>();
+}
 
 TpGalleryController* TpGalleryController::create(TpSketchWindowController* windowController)
 {

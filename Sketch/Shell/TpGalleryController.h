@@ -12,6 +12,9 @@
 #include "awStringIString.h"
 #include "awVector.h"
 
+#include <memory>
+
+class TpGalleryFileBrowserControllerImpl;
 class TpSaveOptionController;
 class TpSketchWindowController;
 
@@ -31,6 +34,9 @@ public:
     using Maker = TpGalleryController* (*)(TpSketchWindowController*);
     static void sInstallMaker(Maker maker);
     static void release(TpGalleryController* controller) { delete controller; }
+    // The file browser's gallery: one controller from the maker per question, for the
+    // application's window. Offered only with a cloud service (never on this platform).
+    static std::unique_ptr<TpGalleryFileBrowserControllerImpl> sMakeFileBrowser();
 
     virtual ~TpGalleryController() = default;
     TpGalleryController(const TpGalleryController&) = delete;

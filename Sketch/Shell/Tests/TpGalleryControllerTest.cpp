@@ -4,6 +4,8 @@
 
 #include "TpGalleryController.h"
 
+#include "TpApplication.h"
+#include "TpFileBrowserController.h"
 #include "awAlertMessage.h"
 
 #include <gtest/gtest.h>
@@ -199,4 +201,26 @@ TEST(TpGalleryController, AReportReplacesTheListsAndKeepsTheSelection)
     // A thumbnail listed twice keeps its first document.
     gallery.addImageURL(galleryThumb("new.tif"), {L"/elsewhere", L"other"});
     EXPECT_EQ(std::string(gallery.fileInfo(galleryThumb("new.tif"))->name.asUTF8()), "new.tif");
+}
+
+TEST(TpGalleryController, TheFileBrowsersGalleryRunsOneControllerPerQuestion)
+{
+    static int made = 0;
+    TpGalleryController::sInstallMaker([](TpSketchWindowController*) -> TpGalleryController* {
+        ++made;
+        auto* gallery = new FakeGallery;
+        gallery->person = [](FakeGallery& g) {
+            g.receiveCloudFiles(galleryReport({"cat.tif"}));
+            g.changeSelection(galleryThumb("cat.tif"), true);
+            g.onOk();
+        };
+        return gallery;
+    });
+    std::unique_ptr<TpGalleryFileBrowserControllerImpl> browser = TpGalleryController::sMakeFileBrowser();
+    EXPECT_EQ(browser->showOpen(), TpFileBrowserControllerImpl::eChosen);
+    EXPECT_EQ(std::string(browser->getFilePath().asUTF8()), "/cloud/Documents/cat.tif");
+    EXPECT_EQ(made, 1);
+    TpGalleryController::sInstallMaker(nullptr);
+    EXPECT_NE(browser->showOpen(), TpFileBrowserControllerImpl::eChosen); // no gallery: cancelled
+    TpApplication::destroy();
 }
