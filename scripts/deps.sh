@@ -6,7 +6,7 @@ VQ_PACKAGES=(
   qt6-base-dev libqt6opengl6-dev qt6-webengine-dev libxcb1-dev libgl-dev libgl1-mesa-dri xvfb xauth
   libtiff-dev libtiff-tools libjpeg-dev libpng-dev libgif-dev zlib1g-dev
   libxml2-dev libtinyxml-dev libcurl4-openssl-dev uuid-dev
-  zip unzip locales imagemagick gimp
+  zip unzip locales imagemagick gimp xdg-utils
   fonts-liberation2 fonts-dejavu-core
 )
 

@@ -6,6 +6,7 @@
 #include "awStringIString.h"
 #include "awVector.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -28,6 +29,11 @@ struct TpCloudDocument {
     // Seconds from now to its last content change (negative for the past).
     double age = 0.0;
     bool downloaded = true;
+    // Its size, and the seconds since 1970 of its making and of its content's last change, as
+    // the cloud's records give them.
+    std::uint64_t size = 0;
+    std::int64_t created = 0;
+    std::int64_t changed = 0;
 };
 
 // A live query over the cloud's documents: reports every result whenever the results change.

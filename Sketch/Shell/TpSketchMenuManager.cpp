@@ -8,6 +8,7 @@
 #include "TpPanelLink.h"
 #include "TpServiceLink.h"
 #include "TpSketchDocument.h"
+#include "WQJUtil.h"
 #include "TpSketchWindowController.h"
 #include "TpToolLink.h"
 #include "TpWeb.h"
@@ -73,7 +74,13 @@ awDictionary* flags(std::initializer_list<std::pair<const wchar_t*, bool>> value
 
 } // namespace
 
-TpSketchMenuManager::~TpSketchMenuManager() = default;
+// The exchange files go with the menus at shutdown.
+TpSketchMenuManager::~TpSketchMenuManager() { (void)WQJUtil::cleanup(); }
+
+awString::IString TpSketchMenuManager::exchangeFileName(const awString::IString& path) const
+{
+    return WQJUtil::tmpFilenameExchanging(path);
+}
 
 // --- Queries
 

@@ -208,8 +208,8 @@ protected:
     virtual bool currentLayerEditable() const;
     // The installed clipboard holds a picture.
     virtual bool clipboardHasImage() const;
-    // The exchange file name for path; empty: no exchange.
-    virtual awString::IString exchangeFileName(const awString::IString&) const { return {}; }
+    // The exchange file name for path (WQJUtil); empty: no exchange.
+    virtual awString::IString exchangeFileName(const awString::IString& path) const;
     virtual bool saveCopyOfCurrentDocument(const awString::IString& path);
 
 private:

@@ -1,5 +1,7 @@
 #include "TpQtApplication.h"
 
+#include "TpQtCloudServiceManager.h"
+
 #include "TpQtTouch.h"
 
 #include "PaintManager.h"
@@ -138,6 +140,7 @@ TpQtApplication::TpQtApplication(int& argc, char** argv, bool headless)
     TpQtVersionManager::makeMeTheOne();
     TpQtWeb::makeMeTheOne();
     TpQtSandboxService::makeMeTheOne();
+    TpQtCloudServiceManager::sInstall();
     TpEventFactory::sInstall();
     // The recorded actions a recording may hold, registered here so the program keeps them all.
     TpActionCatalogue::sRegisterAll();

@@ -43,8 +43,7 @@ public:
 
     void startQuery()
     {
-        const TpQtCloudService::SourceFactory& factory = sourceFactory();
-        std::unique_ptr<TpCloudQuerySource> query = factory ? factory() : nullptr;
+        std::unique_ptr<TpCloudQuerySource> query = TpQtCloudService::sMakeSource();
         if (query && query->start([this](const std::vector<TpCloudDocument>& results) { onQueryUpdate(results); }))
             m_query = std::move(query);
     }
@@ -98,3 +97,9 @@ awString::IString TpQtCloudService::getPreviewsURLfromDocumentsURL(const awStrin
 }
 
 void TpQtCloudService::sSetSourceFactory(SourceFactory factory) { sourceFactory() = std::move(factory); }
+
+std::unique_ptr<TpCloudQuerySource> TpQtCloudService::sMakeSource()
+{
+    const SourceFactory& factory = sourceFactory();
+    return factory ? factory() : nullptr;
+}

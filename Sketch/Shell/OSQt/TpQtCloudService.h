@@ -44,6 +44,8 @@ public:
     // What makes the query of each new handler; empty (the product's case) makes none.
     using SourceFactory = std::function<std::unique_ptr<TpCloudQuerySource>()>;
     static void sSetSourceFactory(SourceFactory factory);
+    // A new query from that factory; null without one.
+    static std::unique_ptr<TpCloudQuerySource> sMakeSource();
 
 private:
     std::unique_ptr<TpQtCloudQueryHandler> m_queryHandler;
