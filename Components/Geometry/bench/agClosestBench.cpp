@@ -50,6 +50,14 @@ void BM_ClosestPointOnGuide(benchmark::State& state)
     int flag = 0;
     agTestCountingAllocator counting;
     const int allocationsBefore = agTestCountingAllocator::allocations();
+    // The first point's answer lies no farther than the point was put off the curve.
+    double foot[2] = {};
+    if (ag_cls_pt_bs(bs, &points[0], &t, &flag) != 1 || ag_eval_bs_0(t, bs, foot) != 0 ||
+        std::hypot(foot[0] - points[0], foot[1] - points[1]) > static_cast<double>(state.range(0)) + 1e-6) {
+        state.SkipWithError("the closest point is farther than the offset");
+        ag_db_bs(&bs);
+        return;
+    }
     ag__cls_spans_converted = 0;
     ag__ply_zero_calls = 0;
     for (auto _ : state) {
@@ -73,6 +81,11 @@ void BM_LengthToPenPoint(benchmark::State& state)
     (void)ag_len_crv(curve, 0.0, nullptr); // the stroke's first call leaves the length record warm
     std::size_t i = 0;
     double length = 0.0;
+    if (Ag_get_crv_length_to_pt(reinterpret_cast<ag_ob*>(curve), &points[0], nullptr, &length) != 0 || !(length >= 0.0)) {
+        state.SkipWithError("no length to the first pen point");
+        ag_db_crv(&curve);
+        return;
+    }
     agTestCountingAllocator counting;
     const int allocationsBefore = agTestCountingAllocator::allocations();
     for (auto _ : state) {

@@ -3,6 +3,7 @@
 // beside it, when the build has pixman, pixman's OVER of the same framed images onto a canvas of
 // the same size as the yardstick. And building 50 thumbnails from PNG files.
 
+#include <algorithm>
 #include "TpGalleryController.h"
 #include "TpGalleryIconGenerator.h"
 #include "TpGalleryImage.h"
@@ -85,11 +86,25 @@ struct GalleryBenchPicture {
     }
 };
 
+// The composed picture shows thumbnails: some pixel is not clear.
+bool galleryBenchShowsThumbnails(const aw::Reference<ilSPMemoryImg>& image)
+{
+    if (!image)
+        return false;
+    const auto* pixels = static_cast<const std::uint32_t*>(image->getDataPtr());
+    const std::size_t count = static_cast<std::size_t>(image->getWidth()) * static_cast<std::size_t>(image->getHeight());
+    return std::any_of(pixels, pixels + count, [](std::uint32_t p) { return p != 0u; });
+}
+
 // The first composition: every frame made, then blended.
 void BM_GalleryComposeFirst(benchmark::State& state)
 {
     GalleryBenchPicture bench(static_cast<float>(state.range(0)));
     const ilTile visible(0, 0, 0, 800, 408, 1);
+    if (!galleryBenchShowsThumbnails(bench.picture.GenerateCompositedImg(visible))) {
+        state.SkipWithError("the gallery composed no thumbnails");
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         bench.picture.InitToolOverlays(); // drops the framed images
@@ -105,6 +120,10 @@ void BM_GalleryComposeRedraw(benchmark::State& state)
 {
     GalleryBenchPicture bench(static_cast<float>(state.range(0)));
     const ilTile visible(0, 0, 0, 800, 408, 1);
+    if (!galleryBenchShowsThumbnails(bench.picture.GenerateCompositedImg(visible))) {
+        state.SkipWithError("the gallery composed no thumbnails");
+        return;
+    }
     for (auto _ : state) {
         bench.picture.MarkDirty();
         benchmark::DoNotOptimize(bench.picture.GenerateCompositedImg(visible).get());
@@ -116,7 +135,10 @@ void BM_GalleryComposeCached(benchmark::State& state)
 {
     GalleryBenchPicture bench(static_cast<float>(state.range(0)));
     const ilTile visible(0, 0, 0, 800, 408, 1);
-    (void)bench.picture.GenerateCompositedImg(visible);
+    if (!galleryBenchShowsThumbnails(bench.picture.GenerateCompositedImg(visible))) {
+        state.SkipWithError("the gallery composed no thumbnails");
+        return;
+    }
     for (auto _ : state)
         benchmark::DoNotOptimize(bench.picture.GenerateCompositedImg(visible).get());
 }
