@@ -8,9 +8,7 @@
 namespace {
 
 // A paint gives, at a point (points, y down, origin top left), the straight RGBA colour there.
-struct LayerRgba {
-    float r, g, b, a;
-};
+using LayerRgba = TpPictureRgba;
 using LayerPaint = std::function<LayerRgba(float x, float y)>;
 
 constexpr LayerRgba kLayerClear{0, 0, 0, 0};
@@ -25,29 +23,9 @@ LayerRgba layerRgb(int r, int g, int b, float a = 1.0f)
     return {r / 255.0f, g / 255.0f, b / 255.0f, a};
 }
 
-// Averages 4 x 4 samples per pixel; straight alpha out, coverage-weighted colour.
 TpPicture layerPicture(const std::string& base, int width, int height, int scale, const LayerPaint& paint)
 {
-    TpPicture p;
-    p.name = base + (scale == 2 ? "@2x.png" : ".png");
-    p.width = width * scale;
-    p.height = height * scale;
-    p.pixels.assign(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height), 0u);
-    auto byte = [](float v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) {
-            float r = 0, g = 0, b = 0, a = 0;
-            for (int sy = 0; sy < 4; ++sy)
-                for (int sx = 0; sx < 4; ++sx) {
-                    const LayerRgba c = paint((x + (sx + 0.5f) / 4.0f) / scale, (y + (sy + 0.5f) / 4.0f) / scale);
-                    r += c.r * c.a, g += c.g * c.a, b += c.b * c.a, a += c.a;
-                }
-            if (a <= 0.0f)
-                continue;
-            p.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)] =
-                byte(r / a) | byte(g / a) << 8 | byte(b / a) << 16 | byte(a / 16.0f) << 24;
-        }
-    return p;
+    return TpInterfacePictures::sampled(base, width, height, scale, paint);
 }
 
 bool layerInRoundRect(float x, float y, float x0, float y0, float x1, float y1, float rad)

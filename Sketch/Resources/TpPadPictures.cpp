@@ -16,34 +16,15 @@ struct PadColour {
 
 using Shader = std::function<PadColour(float x, float y)>;
 
-// A picture of side points at the scale, each pixel the average of 4 x 4 samples of the shader
-// (x, y in points from the lower-left corner, y up).
+// A picture of width by height points at the scale, sampled as every interface picture is, with
+// the shader's y measured up from the lower-left corner.
 TpPicture shade(const std::string& base, int scale, int width, int height, const Shader& shader)
 {
-    TpPicture p;
-    p.name = base + (scale == 2 ? "@2x.png" : ".png");
-    p.width = width * scale;
-    p.height = height * scale;
-    p.pixels.assign(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height), 0u);
-    for (int py = 0; py < p.height; ++py)
-        for (int px = 0; px < p.width; ++px) {
-            float r = 0, g = 0, b = 0, a = 0;
-            for (int sy = 0; sy < 4; ++sy)
-                for (int sx = 0; sx < 4; ++sx) {
-                    const float x = (px + (sx + 0.5f) / 4.0f) / scale;
-                    const float y = static_cast<float>(height) - (py + (sy + 0.5f) / 4.0f) / scale;
-                    const PadColour c = shader(x, y);
-                    r += c.r * c.a, g += c.g * c.a, b += c.b * c.a, a += c.a;
-                }
-            if (a <= 0.0f)
-                continue;
-            auto byte = [](float v) {
-                return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-            };
-            p.pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(px)] =
-                byte(r / a) | byte(g / a) << 8 | byte(b / a) << 16 | byte(a / 16.0f) << 24;
-        }
-    return p;
+    const float top = static_cast<float>(height);
+    return TpInterfacePictures::sampled(base, width, height, scale, [&](float x, float yDown) {
+        const PadColour c = shader(x, top - yDown);
+        return TpPictureRgba{c.r, c.g, c.b, c.a};
+    });
 }
 
 const PadColour kClear{};

@@ -7,9 +7,7 @@
 namespace {
 
 // A shade gives, at a point (points, y down, origin top left), the straight RGBA colour there.
-struct Rgba {
-    float r, g, b, a;
-};
+using Rgba = TpPictureRgba;
 using Shade = std::function<Rgba(float x, float y)>;
 
 // The look of a state: the body's grey and the picture's opacity.
@@ -23,29 +21,9 @@ constexpr StateLook kOver{"_over", 0.50f, 1.0f};
 constexpr StateLook kPressed{"_pressed", 0.38f, 1.0f};
 constexpr StateLook kDisabled{"_disabled", 0.62f, 0.45f};
 
-// Averages 4 x 4 samples per pixel; straight alpha out, coverage-weighted colour.
 TpPicture render(const std::string& base, int width, int height, int scale, const Shade& shade)
 {
-    TpPicture p;
-    p.name = base + (scale == 2 ? "@2x.png" : ".png");
-    p.width = width * scale;
-    p.height = height * scale;
-    p.pixels.assign(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height), 0u);
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) {
-            float r = 0, g = 0, b = 0, a = 0;
-            for (int sy = 0; sy < 4; ++sy)
-                for (int sx = 0; sx < 4; ++sx) {
-                    const Rgba c = shade((x + (sx + 0.5f) / 4.0f) / scale, (y + (sy + 0.5f) / 4.0f) / scale);
-                    r += c.r * c.a, g += c.g * c.a, b += c.b * c.a, a += c.a;
-                }
-            if (a <= 0.0f)
-                continue;
-            auto byte = [](float v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-            p.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)] =
-                byte(r / a) | byte(g / a) << 8 | byte(b / a) << 16 | byte(a / 16.0f) << 24;
-        }
-    return p;
+    return TpInterfacePictures::sampled(base, width, height, scale, shade);
 }
 
 // Inside a rectangle with rounded corners of radius rad (0 square).
