@@ -5,6 +5,7 @@
 #include "TpChangeColorAction.h"
 #include "TpDisplayEditorsAction.h"
 #include "TpModelessDialogManager.h"
+#include "TpServiceLink.h"
 #include "TpSketchToolManager.h"
 #include "TpToolLink.h"
 
@@ -58,7 +59,30 @@ TpFerloLibraryController* TpFerloLibraryController::instance()
     return controller.get();
 }
 
-void TpFerloLibraryController::sInstallMaker(Maker made) { installedMaker() = made; }
+namespace {
+
+// The Window menu's library command: shows or hides the window through the recorded editor toggle,
+// as its close box does.
+class FerloLibraryToggle final : public TpServiceLink::Toggle {
+public:
+    bool available() override { return true; }
+    bool isShown() override { return controllerStorage() && controllerStorage()->isVisible(); }
+    void toggle() override
+    {
+        awPlaybackManager::instance()->addAction(new TpDisplayEditorsAction(TpDisplayEditorsAction::eMarkerColors), true);
+    }
+};
+
+FerloLibraryToggle s_ferloLibraryToggle;
+
+} // namespace
+
+void TpFerloLibraryController::sInstallMaker(Maker made)
+{
+    installedMaker() = made;
+    // Only a window can be shown: the menu offers the command while one is installed.
+    TpServiceLink::sInstallToggle(TpServiceLink::eMarkerColorLibrary, made ? &s_ferloLibraryToggle : nullptr);
+}
 
 void TpFerloLibraryController::sDestroy() { controllerStorage().reset(); }
 

@@ -9,6 +9,7 @@
 #include "TpFerloPanelPart.h"
 #include "TpModelessDialogManager.h"
 #include "TpPanelLinkRouter.h"
+#include "TpServiceLink.h"
 
 #include "awAction.h"
 #include "awPlaybackManager.h"
@@ -269,4 +270,13 @@ TEST_F(TpFerloLibraryControllerTest, ThePanelLinkReachesTheLibrary)
     TpFerloPanelPart::sUnregister();
     TpPanelLinkRouter::sUninstall();
     EXPECT_EQ(TpPanelLink::sInstalled(), nullptr);
+}
+
+TEST_F(TpFerloLibraryControllerTest, TheWindowMenuOffersTheLibraryOnlyWhileAWindowCanBeMade)
+{
+    EXPECT_TRUE(TpServiceLink::sCanPerform(TpServiceLink::eMarkerColorLibrary));
+    TpFerloLibraryController::sInstallMaker(nullptr);
+    EXPECT_FALSE(TpServiceLink::sCanPerform(TpServiceLink::eMarkerColorLibrary));
+    TpFerloLibraryController::sInstallMaker(&makeCounting);
+    EXPECT_TRUE(TpServiceLink::sCanPerform(TpServiceLink::eMarkerColorLibrary));
 }
