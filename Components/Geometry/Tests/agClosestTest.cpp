@@ -1,6 +1,7 @@
 #include "Projection/agClosest.h"
 
 #include "agConic.h"
+#include "agCurve.h"
 #include "agCurveObjects.h"
 #include "agGeneric.h"
 #include "agKernel.h"
