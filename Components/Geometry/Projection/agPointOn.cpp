@@ -119,6 +119,36 @@ double ptOnLevelValue(double x, void* data)
     return ptOnCasteljau(l->c, l->n, l->a, l->b, x);
 }
 
+// Walks the spline's non-empty spans whose control-point box comes within eps2 of P, each converted
+// to a Bezier from the store and handed to visit(node, Bez) (true ends the walk), then given back;
+// the span cursor is restored. False when the store cannot hand out a Bezier.
+template <class Visit>
+bool ptOnEachSpan(ag_spline* bs, const double* P, double eps2, double* boxWork, Visit visit)
+{
+    ag_cnode* const saved = bs->node;
+    bool ok = true;
+    for (ag_cnode* node = bs->node0; node && node != bs->noden; node = node->next) {
+        if (!node->next || node->t == node->next->t || !ptOnControlBoxNear(bs, node, P, eps2, boxWork))
+            continue;
+        bs->node = node;
+        ag_spline* Bez = ag_Bez_get(bs->m, bs->rat, 0, bs->dim);
+        if (!Bez) {
+            ok = false;
+            break;
+        }
+        bool stop = false;
+        if (ag_bs_sp_to_Bez(bs, Bez)) {
+            ++ag__pt_on_spans_converted;
+            stop = visit(node, Bez);
+        }
+        ag_Bez_ret(&Bez);
+        if (stop)
+            break;
+    }
+    bs->node = saved;
+    return ok;
+}
+
 void ptOnCopyEnd(const ag_pocd& from, ag_pocd* to)
 {
     to->end_on = from.end_on;
@@ -394,44 +424,35 @@ int ag_pt_on_bs(ag_spline* bs, const double* P, double* t, double eps, int* stat
     double* X = work.data();
     double* boxWork = X + dim;
     ag_cnode* const saved = bs->node;
-    if (ag_set_pt_soe_bs(bs, 0, X) == 0 && ag_v_dist2(X, P, dim) <= eps2) {
-        bs->node = saved;
+    const bool atStart = ag_set_pt_soe_bs(bs, 0, X) == 0 && ag_v_dist2(X, P, dim) <= eps2;
+    bs->node = saved;
+    if (atStart) {
         *t = *bs->node0->t;
         return 1;
     }
     int found = 0;
     ag_conic_sp pro{};
-    for (ag_cnode* node = bs->node0; node && node != bs->noden && !found; node = node->next) {
-        if (!node->next || node->t == node->next->t || !ptOnControlBoxNear(bs, node, P, eps2, boxWork))
-            continue;
-        bs->node = node;
-        ag_spline* Bez = ag_Bez_get(bs->m, bs->rat, 0, dim);
-        if (!Bez)
-            break;
-        if (ag_bs_sp_to_Bez(bs, Bez)) {
-            ++ag__pt_on_spans_converted;
-            ag_set_pt_soe_bs(Bez, 1, X);
-            if (ag_v_dist2(X, P, dim) <= eps2) {
-                *t = *node->next->t;
-                found = 1;
-            } else if (ptOnBoxNear(reinterpret_cast<ag_ob*>(Bez), P, eps2, dim)) {
-                if (Bez->m == 2) {
-                    // The store hands the same record out again: the properties are this span's only.
-                    pro.bs = nullptr;
-                    int conicStatus = 0;
-                    found = ag_pt_on_conic(Bez, &pro, P, t, eps, &conicStatus);
-                    if (conicStatus == 1 && status)
-                        *status = 1;
-                } else if (Bez->m == 1) {
-                    found = ag_pt_on_line(Bez, P, t, eps);
-                } else {
-                    found = ag_pt_on_Bez(Bez, P, t, eps2);
-                }
+    ptOnEachSpan(bs, P, eps2, boxWork, [&](ag_cnode* node, ag_spline* Bez) {
+        ag_set_pt_soe_bs(Bez, 1, X);
+        if (ag_v_dist2(X, P, dim) <= eps2) {
+            *t = *node->next->t;
+            found = 1;
+        } else if (ptOnBoxNear(reinterpret_cast<ag_ob*>(Bez), P, eps2, dim)) {
+            if (Bez->m == 2) {
+                // The store hands the same record out again: the properties are this span's only.
+                pro.bs = nullptr;
+                int conicStatus = 0;
+                found = ag_pt_on_conic(Bez, &pro, P, t, eps, &conicStatus);
+                if (conicStatus == 1 && status)
+                    *status = 1;
+            } else if (Bez->m == 1) {
+                found = ag_pt_on_line(Bez, P, t, eps);
+            } else {
+                found = ag_pt_on_Bez(Bez, P, t, eps2);
             }
         }
-        ag_Bez_ret(&Bez);
-    }
-    bs->node = saved;
+        return found != 0;
+    });
     return found;
 }
 
@@ -474,34 +495,23 @@ int ag_pt_on_bs_eps(const double* P, ag_spline* bs, double eps, ag_pocd* record)
     if (!ptOnBoxNear(reinterpret_cast<ag_ob*>(bs), P, tol2, dim))
         return 0;
     double boxWork[9];
-    ag_cnode* const saved = bs->node;
     int answer = 0;
     bool haveEnd = false, haveFoot = false;
-    for (ag_cnode* node = bs->node0; node && node != bs->noden; node = node->next) {
-        if (!node->next || node->t == node->next->t || !ptOnControlBoxNear(bs, node, P, tol2, boxWork))
-            continue;
-        bs->node = node;
-        ag_spline* Bez = ag_Bez_get(bs->m, bs->rat, 0, dim);
-        if (!Bez)
-            break;
-        if (ag_bs_sp_to_Bez(bs, Bez)) {
-            ++ag__pt_on_spans_converted;
-            if (ptOnBoxNear(reinterpret_cast<ag_ob*>(Bez), P, tol2, dim)) {
-                ag_pocd span{};
-                answer |= ag_pt_on_Bez_eps(P, Bez, tol, &span);
-                if (!haveEnd || span.end_dist < record->end_dist) {
-                    ptOnCopyEnd(span, record);
-                    haveEnd = true;
-                }
-                if (span.foot_on && (!haveFoot || span.foot_dist < record->foot_dist)) {
-                    ptOnCopyFoot(span, record);
-                    haveFoot = true;
-                }
-            }
+    ptOnEachSpan(bs, P, tol2, boxWork, [&](ag_cnode*, ag_spline* Bez) {
+        if (!ptOnBoxNear(reinterpret_cast<ag_ob*>(Bez), P, tol2, dim))
+            return false;
+        ag_pocd span{};
+        answer |= ag_pt_on_Bez_eps(P, Bez, tol, &span);
+        if (!haveEnd || span.end_dist < record->end_dist) {
+            ptOnCopyEnd(span, record);
+            haveEnd = true;
         }
-        ag_Bez_ret(&Bez);
-    }
-    bs->node = saved;
+        if (span.foot_on && (!haveFoot || span.foot_dist < record->foot_dist)) {
+            ptOnCopyFoot(span, record);
+            haveFoot = true;
+        }
+        return false;
+    });
     return answer;
 }
 

@@ -1,8 +1,8 @@
 #include "Intersection/agBezCandidates.h"
 
+#include "agBezSpanFixture.h"
 #include "agKernel.h"
 #include "agSplineEval.h"
-#include "agSplineFixture.h"
 #include "agVector.h"
 
 #include <gtest/gtest.h>
@@ -12,31 +12,16 @@
 
 namespace {
 
-class agBezCandidatesTest : public agSplineFixture {
+class agBezCandidatesTest : public agBezSpanFixture {
 protected:
-    // A one-span Bezier of degree m on [t0, t1] from packed points (dim, then the weight when
-    // rational).
-    ag_spline* span(int m, const std::vector<double>& P, int dim, int rational = 0, double t0 = 0.0, double t1 = 1.0)
-    {
-        std::vector<double> knots;
-        for (int i = 0; i < m; ++i)
-            knots.push_back(t0);
-        for (int i = 0; i < m; ++i)
-            knots.push_back(t1);
-        return array(m, 1, knots.data(), P.data(), dim, rational);
-    }
     // The graph (4 s, f(s)) over [0, 1] of a polynomial f of degree 4 given in power basis, as a
     // Bezier of degree 4.
-    ag_spline* graph(const double* a)
+    ag_spline* graph(const std::vector<double>& a)
     {
+        const std::vector<double> b = bernstein(a);
         std::vector<double> P;
-        for (int i = 0; i <= 4; ++i) {
-            double b = 0.0;
-            for (int k = 0; k <= i; ++k)
-                b += AG_binom[i][k] / AG_binom[4][k] * a[k];
-            P.push_back(i);
-            P.push_back(b);
-        }
+        for (int i = 0; i <= 4; ++i)
+            P.insert(P.end(), {static_cast<double>(i), b[i]});
         return span(4, P, 2);
     }
     static bool contains(const double* list, int n, double value, double tol)
@@ -46,7 +31,6 @@ protected:
                 return true;
         return false;
     }
-    const double r2 = std::sqrt(0.5);
 };
 
 TEST_F(agBezCandidatesTest, LineFinder)
@@ -66,14 +50,10 @@ TEST_F(agBezCandidatesTest, LineFinder)
     EXPECT_GE(atMiddle, 2);
     // A cubic crossing the line three times: each crossing among the candidates, every candidate a
     // crossing or a stationary point of the distance.
-    const double a[5] = {-0.2 * 0.5 * 0.8, 0.2 * 0.5 + 0.2 * 0.8 + 0.5 * 0.8, -1.5, 1.0, 0.0};
+    const std::vector<double> y = bernstein({-0.2 * 0.5 * 0.8, 0.2 * 0.5 + 0.2 * 0.8 + 0.5 * 0.8, -1.5, 1.0});
     std::vector<double> cubic;
-    for (int i = 0; i <= 3; ++i) {
-        double b = 0.0;
-        for (int k = 0; k <= i; ++k)
-            b += AG_binom[i][k] / AG_binom[3][k] * a[k];
-        cubic.insert(cubic.end(), {static_cast<double>(i), b});
-    }
+    for (int i = 0; i <= 3; ++i)
+        cubic.insert(cubic.end(), {static_cast<double>(i), y[i]});
     ag_spline* cross = span(3, cubic, 2);
     const int c = ag_x_Bez_line_eps1(cross, P, D, roots.data(), 64);
     for (const double s : {0.2, 0.5, 0.8})
@@ -94,8 +74,8 @@ TEST_F(agBezCandidatesTest, CircleFinder)
     const double Z[3] = {0.0, 0.0, 0.0}, N[3] = {0.0, 0.0, 1.0};
     std::vector<double> roots(64);
     // The rational quarter circle lies on its own circle.
-    ag_spline* quarter = span(2, {1.0, 0.0, 1.0, 1.0, 1.0, r2, 0.0, 1.0, 1.0}, 2, 1);
-    EXPECT_EQ(ag_x_Bez_carc_eps1(quarter, Z, N, 1.0, roots.data(), ag_x_Bez_room(quarter)), -1);
+    ag_spline* arc = quarter(1.0);
+    EXPECT_EQ(ag_x_Bez_carc_eps1(arc, Z, N, 1.0, roots.data(), ag_x_Bez_room(arc)), -1);
     // A segment through the unit circle meets it at x = -1 and 1, a quarter from each end.
     ag_spline* through = span(1, {-2.0, 0.0, 0.0, 2.0, 0.0, 0.0}, 3, 0, 0.0, 4.0);
     int n = ag_x_Bez_carc_eps1(through, Z, N, 1.0, roots.data(), ag_x_Bez_room(through));
@@ -130,7 +110,7 @@ TEST_F(agBezCandidatesTest, SphereFinder)
     ASSERT_EQ(nB, 1);
     EXPECT_NEAR(B[0], 2.0, 1e-9);
     // A span on the sphere: -1.
-    ag_spline* onSphere = span(2, {1.0, 0.0, 1.0, 1.0, 1.0, r2, 0.0, 1.0, 1.0}, 2, 1);
+    ag_spline* onSphere = quarter(1.0);
     ag_x_Bez_isph_eps(onSphere, O, 1.0, A.data(), &nA, B.data(), &nB, ag_x_Bez_room(onSphere));
     EXPECT_EQ(nA, -1);
 }
@@ -157,8 +137,7 @@ TEST_F(agBezCandidatesTest, EndRuleKeepsTrueEndZerosOnly)
 TEST_F(agBezCandidatesTest, ClosestPointOnSpan)
 {
     // f(x) = (x - 1)^2 (x - 3)^2 with x = 4 s: minima 0 at x = 1 and 3, both ends at 9.
-    const double a[5] = {9.0, -96.0, 352.0, -512.0, 256.0};
-    ag_spline* w = graph(a);
+    ag_spline* w = graph({9.0, -96.0, 352.0, -512.0, 256.0});
     ag_bez_clspt result{};
     const double nearSecond[2] = {2.9, -0.5};
     ASSERT_EQ(ag_cls_pt_on_Bez_eps(nearSecond, w, &result), 1);

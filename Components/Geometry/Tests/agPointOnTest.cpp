@@ -1,10 +1,10 @@
 #include "Projection/agPointOn.h"
 
+#include "agBezSpanFixture.h"
 #include "agConic.h"
 #include "agKernel.h"
 #include "agKnots.h"
 #include "agSplineEval.h"
-#include "agSplineFixture.h"
 #include "agTestStream.h"
 #include "agVector.h"
 
@@ -19,19 +19,8 @@ namespace {
 
 const double kR2 = std::sqrt(0.5);
 
-class agPointOnTest : public agSplineFixture {
+class agPointOnTest : public agBezSpanFixture {
 protected:
-    ag_spline* span(int m, const std::vector<double>& P, int dim, int rational = 0, double t0 = 0.0, double t1 = 1.0)
-    {
-        std::vector<double> knots;
-        for (int i = 0; i < m; ++i)
-            knots.push_back(t0);
-        for (int i = 0; i < m; ++i)
-            knots.push_back(t1);
-        return array(m, 1, knots.data(), P.data(), dim, rational);
-    }
-    // The rational quarter circle of radius r about the origin, (r, 0) to (0, r) on [0, 1].
-    ag_spline* quarter(double r) { return span(2, {r, 0.0, 1.0, r, r, kR2, 0.0, r, 1.0}, 2, 1); }
     // A clamped rational spline of degree m and n spans on [0, n] through random control points in
     // a 100-square, weights between 0.5 and 1.5.
     ag_spline* randomRational(int m, int n, unsigned seed)
@@ -110,22 +99,17 @@ TEST_F(agPointOnTest, BezierZeros)
     };
     // (x - 0.2)(x - 0.5)(x - 0.8) on [0, 1] in Bernstein form, and a degree-7 polynomial with zeros
     // 0.1 .. 0.7 (its tables beyond the stack's degree 5).
-    const std::vector<double> cubic{-0.08, -0.08 + 0.66 / 3, -0.08 + 2 * 0.66 / 3 - 1.5 / 3, -0.08 + 0.66 - 1.5 + 1.0};
-    std::vector<double> seventh(8);
-    {
-        std::vector<double> power{1.0};
-        for (int k = 1; k <= 7; ++k) {
-            std::vector<double> next(power.size() + 1, 0.0);
-            for (std::size_t i = 0; i < power.size(); ++i) {
-                next[i] -= 0.1 * k * power[i];
-                next[i + 1] += power[i];
-            }
-            power = next;
+    const std::vector<double> cubic = bernstein({-0.08, 0.66, -1.5, 1.0});
+    std::vector<double> power{1.0};
+    for (int k = 1; k <= 7; ++k) {
+        std::vector<double> next(power.size() + 1, 0.0);
+        for (std::size_t i = 0; i < power.size(); ++i) {
+            next[i] -= 0.1 * k * power[i];
+            next[i + 1] += power[i];
         }
-        for (int i = 0; i <= 7; ++i)
-            for (int k = 0; k <= i; ++k)
-                seventh[i] += AG_binom[i][k] / AG_binom[7][k] * power[k];
+        power = next;
     }
+    const std::vector<double> seventh = bernstein(power);
     const Case cases[] = {
         {{1.0, -1.0}, 0.0, 2.0, 0, 0, {1.0}},
         {{0.0, 1.0}, 0.0, 1.0, 1, 0, {0.0}},
