@@ -6,7 +6,8 @@
 // object or where its distance from it is stationary. The callers evaluate the candidates and keep
 // those within their tolerance. Every finder writes at most the capacity it is given; a capacity of
 // ag_x_Bez_room(span) holds every parameter any of them can find. A span above degree 32, of a
-// dimension above 3 or without its chain is refused (0 written).
+// dimension above 3 or without its chain is refused (0 written). The end rule asks ag_q_ply_zero,
+// whose finder keeps process-wide state: the sphere finder and what calls it are for one thread.
 
 #include "agSpline.h"
 

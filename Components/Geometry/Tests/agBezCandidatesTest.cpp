@@ -3,6 +3,7 @@
 #include "agBezSpanFixture.h"
 #include "agKernel.h"
 #include "agSplineEval.h"
+#include "agTestCurves.h"
 #include "agVector.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,20 @@ TEST_F(agBezCandidatesTest, ClosestPointOnSpan)
     ASSERT_EQ(ag_cls_pt_on_Bez_eps(X, w, &result), 1);
     EXPECT_NEAR(result.t, 0.3, 1e-7);
     EXPECT_LT(result.dist, 1e-9);
+}
+
+// A span with pre-computed data: its feet come from the record (here a circle of radius 2 about the
+// origin, angle t), not from its control points.
+TEST_F(agBezCandidatesTest, ClosestPointThroughPrecomputedData)
+{
+    ag_spline* bez = span(1, {2.0, 0.0, 2.0, 1.0}, 2);
+    ASSERT_NE(agTestAttachPrc(bez, agTestPrcCurve{false, 2.0, 1.0, 0.0, 0.0, false}), nullptr);
+    const double P[2] = {3.0 * std::cos(0.5), 3.0 * std::sin(0.5)};
+    ag_bez_clspt result{};
+    ASSERT_EQ(ag_cls_pt_on_Bez_eps(P, bez, &result), 1);
+    EXPECT_EQ(result.found, 1);
+    EXPECT_NEAR(result.t, 0.5, 1e-9);
+    EXPECT_NEAR(result.dist, 1.0, 1e-9);
 }
 
 TEST_F(agBezCandidatesTest, SampleTable)

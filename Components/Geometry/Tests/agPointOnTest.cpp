@@ -407,6 +407,29 @@ TEST_F(agPointOnTest, CurveOfTwoSplines)
     EXPECT_EQ(record.foot_on, 0);
 }
 
+// The general span test without a chord (a closed loop) and at a tiny scale (its projection's
+// coefficients far below the zero finder's absolute sign tolerance): points on it are found.
+TEST_F(agPointOnTest, GeneralSpanWithoutChordOrSize)
+{
+    for (const double scale : {1.0, 1e-9}) {
+        SCOPED_TRACE(scale);
+        const std::vector<double> loop{0.0, 0.0, 2.0 * scale, 2.0 * scale, -2.0 * scale, 2.0 * scale, 0.0, 0.0};
+        for (ag_spline* bez : {span(3, loop, 2), span(3, {0.0, 0.0, scale, 2.0 * scale, 2.0 * scale, -scale,
+                                                           3.0 * scale, scale}, 2)}) {
+            for (const double s : {0.3, 0.5, 0.85}) {
+                double X[2];
+                ASSERT_GE(ag_eval_bs_0(s, bez, X), 0);
+                double t = -1.0;
+                EXPECT_EQ(ag_pt_on_Bez(bez, X, &t, std::pow(1e-3 * scale, 2)), 1) << s;
+                EXPECT_NEAR(t, s, 1e-6) << s;
+            }
+            const double off[2] = {0.0, 3.0 * scale};
+            double t = -1.0;
+            EXPECT_EQ(ag_pt_on_Bez(bez, off, &t, std::pow(1e-3 * scale, 2)), 0);
+        }
+    }
+}
+
 // Above degree 32 every test refuses: 0, and status 1 where there is one.
 TEST_F(agPointOnTest, RefusesDegreeAbove32)
 {
