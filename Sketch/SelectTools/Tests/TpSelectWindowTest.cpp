@@ -10,6 +10,7 @@
 #include "CanvasQtFixture.h"
 #include "PuckTestSupport.h"
 #include "SketchWindowTestSupport.h"
+#include "ToolDragFixture.h"
 #include "ToolWindowFixture.h"
 
 #include "TpRectCrop.h"
@@ -76,7 +77,7 @@ public:
     int copies = 0, lastWidth = 0, lastHeight = 0;
 };
 
-class TpSelectWindowTest : public DocumentToolWindowFixture {
+class TpSelectWindowTest : public ToolDragFixture<DocumentToolWindowFixture> {
 protected:
     void registerTools() override
     {
@@ -154,57 +155,9 @@ protected:
         PaintCore.GetCanvasBounds(x, y, w, h, kSlot);
         return QSize(w, h);
     }
-    static int changedPixels(const QImage& a, const QImage& b, QRect box)
-    {
-        int n = 0;
-        box = box.intersected(a.rect()).intersected(b.rect());
-        for (int y = box.top(); y <= box.bottom(); ++y)
-            for (int x = box.left(); x <= box.right(); ++x)
-                n += a.pixel(x, y) != b.pixel(x, y);
-        return n;
-    }
-
     SelectWindowClipboard clipboard;
     TpQtSketchMenuDispatcher* dispatcher = nullptr; // the menu bar's
-    void hover(QPoint at)
-    {
-        QMouseEvent move(QEvent::MouseMove, QPointF(at), canvas()->mapToGlobal(QPointF(at)), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(canvas(), &move);
-    }
-    // A press at the first point, moves in four steps to each next one (each handed on by the
-    // compressor's tick, midway called after the second step of the first leg), a release at the last.
-    void dragThrough(const std::vector<QPoint>& points, const std::function<void()>& midway = {})
-    {
-        hover(points.front());
-        QTest::mousePress(canvas(), Qt::LeftButton, {}, points.front());
-        for (std::size_t leg = 1; leg < points.size(); ++leg)
-            for (int i = 1; i <= 4; ++i) {
-                const QPoint at = points[leg - 1] + (points[leg] - points[leg - 1]) * i / 4;
-                QMouseEvent move(QEvent::MouseMove, QPointF(at), canvas()->mapToGlobal(QPointF(at)), Qt::NoButton,
-                                 Qt::LeftButton, Qt::NoModifier);
-                QCoreApplication::sendEvent(canvas(), &move);
-                if (TpSelect* tool = current(); tool && tool->compressor() && tool->compressor()->timer())
-                    loop.fire(*tool->compressor()->timer());
-                if (leg == 1 && i == 2 && midway)
-                    midway();
-            }
-        QTest::mouseRelease(canvas(), Qt::LeftButton, {}, points.back());
-    }
-    void dragFromTo(QPoint from, QPoint to, const std::function<void()>& midway = {}) { dragThrough({from, to}, midway); }
-    void click(QPoint at)
-    {
-        hover(at);
-        QTest::mouseClick(canvas(), Qt::LeftButton, {}, at);
-    }
-    QImage grab()
-    {
-        PaintCore.UpdateImagePlaneBits(true, true);
-        canvas()->redrawAll();
-        for (int t = 0; t < 3; ++t)
-            canvas()->timerUpdate();
-        return canvas()->grabFramebuffer().convertToFormat(QImage::Format_RGBA8888);
-    }
+    EventCompressHelper* dragCompressor() override { return current() ? current()->compressor() : nullptr; }
     // Pure black pixels of the grab within a box of widget positions.
     static int blackIn(const QImage& screen, QRect box)
     {
@@ -217,7 +170,6 @@ protected:
         return n;
     }
 
-    ManualRunLoop loop;
     PuckPictures pictures;
 };
 
@@ -285,7 +237,7 @@ TEST_F(TpSelectWindowTest, ANewUserSelectsTurnsCopiesPastesCropsAndUndoes)
     const QImage withPuck = grab();
     const QPoint puckAt = widget(puck.centerX(), puck.centerY());
     const int r = static_cast<int>(puck.getRadius());
-    EXPECT_GT(changedPixels(plain, withPuck, QRect(puckAt * ratio - QPoint(r, r), QSize(2 * r, 2 * r))), r * r / 2)
+    EXPECT_GT(changedPixels(plain, withPuck, 0, QRect(puckAt * ratio - QPoint(r, r), QSize(2 * r, 2 * r))), r * r / 2)
         << "the puck shows on the screen";
 
     // A drag in its ring (30 pixels right of its middle) turns the selection; the angle shows
@@ -322,8 +274,8 @@ TEST_F(TpSelectWindowTest, ANewUserSelectsTurnsCopiesPastesCropsAndUndoes)
     EXPECT_GT(std::fabs(angle), 5.0f) << "turned";
     EXPECT_EQ(select()->mode(), TpSelect::eModeFloating);
     const QImage turned = grab();
-    EXPECT_GT(changedPixels(plain, turned, drawn), drawn.width() * drawn.height() / 8) << "the turn shows";
-    EXPECT_GT(changedPixels(turning, turned, boxShown), boxShown.width() * boxShown.height() / 20)
+    EXPECT_GT(changedPixels(plain, turned, 0, drawn), drawn.width() * drawn.height() / 8) << "the turn shows";
+    EXPECT_GT(changedPixels(turning, turned, 0, boxShown), boxShown.width() * boxShown.height() / 20)
         << "the value box was drawn while the button was down and went with the release";
 
     // Ctrl+C puts the turned pixels on the clipboard (their bounding box grew with the turn);

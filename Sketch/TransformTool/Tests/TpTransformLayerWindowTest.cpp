@@ -7,6 +7,7 @@
 #include "CanvasQtFixture.h"
 #include "PuckTestSupport.h"
 #include "SketchWindowTestSupport.h"
+#include "ToolDragFixture.h"
 #include "ToolWindowFixture.h"
 
 #include "TpTransformLayerTool.h"
@@ -50,7 +51,7 @@
 
 using namespace sketchwindowtest;
 
-class TpTransformLayerWindowTest : public DocumentToolWindowFixture {
+class TpTransformLayerWindowTest : public ToolDragFixture<DocumentToolWindowFixture> {
 protected:
     void registerTools() override { TpTransformLayerTool::sRegister(); }
     void afterShow() override { paintBlock(); }
@@ -87,66 +88,16 @@ protected:
         QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, k, Qt::NoModifier, text);
         QCoreApplication::sendEvent(canvas(), &event);
     }
-    struct ScreenPixel {
-        float x, y;
-    };
-    ScreenPixel pixel(QPoint at)
-    {
-        const TpPenEvent e = canvas()->penEvent(QPointF(at), 1.0f, Qt::NoModifier, TpPenEvent::eDeviceMouse);
-        return {e.x * e.viewScale, e.y * e.viewScale};
-    }
-    void hover(QPoint at)
-    {
-        QMouseEvent move(QEvent::MouseMove, QPointF(at), canvas()->mapToGlobal(QPointF(at)), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(canvas(), &move);
-    }
-    void dragFromTo(QPoint from, QPoint to, const std::function<void()>& midway = {})
-    {
-        hover(from);
-        QTest::mousePress(canvas(), Qt::LeftButton, {}, from);
-        for (int i = 1; i <= 4; ++i) {
-            const QPoint at = from + (to - from) * i / 4;
-            QMouseEvent move(QEvent::MouseMove, QPointF(at), canvas()->mapToGlobal(QPointF(at)), Qt::NoButton,
-                             Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(canvas(), &move);
-            if (EventCompressHelper* compressor = xform()->compressor(); compressor && compressor->timer())
-                loop.fire(*compressor->timer());
-            if (i == 2 && midway)
-                midway();
-        }
-        QTest::mouseRelease(canvas(), Qt::LeftButton, {}, to);
-    }
-    QImage grab()
-    {
-        PaintCore.UpdateImagePlaneBits(true, true);
-        canvas()->redrawAll();
-        for (int t = 0; t < 3; ++t)
-            canvas()->timerUpdate();
-        return canvas()->grabFramebuffer().convertToFormat(QImage::Format_RGBA8888);
-    }
-    // Pixels of the window's picture that differ from the memory viewer's over the same stack by
-    // more than 2 in a channel (-1 when the memory viewer draws nothing). The puck, a view
-    // overlay the memory viewer does not draw, is put away first.
+    EventCompressHelper* dragCompressor() override { return xform() ? xform()->compressor() : nullptr; }
+    // The screen comparison without the puck, a view overlay the memory viewer does not draw.
     int screenDifference()
     {
         if (xform() && xform()->hasPuck())
             xform()->puck().deactivate();
-        const QImage screen = grab();
-        int over = 0;
-        return canvasqt::differenceFromMemoryViewer(*canvas(), screen, {}, 2, &over) < 0 ? -1 : over;
-    }
-    static int changedPixels(const QImage& a, const QImage& b)
-    {
-        int n = 0;
-        for (int y = 0; y < a.height() && y < b.height(); ++y)
-            for (int x = 0; x < a.width() && x < b.width(); ++x)
-                n += a.pixel(x, y) != b.pixel(x, y);
-        return n;
+        return ToolDragFixture::screenDifference();
     }
     static void layerOffset(float& x, float& y) { PaintCore.GetCurrentLayerOffset(x, y, -2, PaintManager::kCurrentSlot); }
 
-    ManualRunLoop loop;
     PuckPictures pictures;
     int blockArea = 0;
 };

@@ -8,6 +8,7 @@
 #include "CanvasQtFixture.h"
 #include "PuckTestSupport.h"
 #include "SketchWindowTestSupport.h"
+#include "ToolDragFixture.h"
 #include "ToolWindowFixture.h"
 
 #include "TpPanZoomTool.h"
@@ -46,7 +47,7 @@
 
 using namespace sketchwindowtest;
 
-class TpPanZoomWindowTest : public ToolWindowFixture {
+class TpPanZoomWindowTest : public ToolDragFixture<ToolWindowFixture> {
 protected:
     void registerTools() override { TpPanZoomTool::sRegister(); }
     void beforeShow() override { window->canvasController()->setUseScrollBar(true); }
@@ -59,53 +60,8 @@ protected:
         QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
         QCoreApplication::sendEvent(canvas(), &event);
     }
-    struct ScreenPixel {
-        float x, y;
-    };
-    // The screen pixel (y up) of a widget position, as the tool sees it.
-    ScreenPixel pixel(QPoint at)
-    {
-        const TpPenEvent e = canvas()->penEvent(QPointF(at), 1.0f, Qt::NoModifier, TpPenEvent::eDeviceMouse);
-        return {e.x * e.viewScale, e.y * e.viewScale};
-    }
-    // The pointer hovering at a widget position (delivered at once, not through the X server).
-    void hover(QPoint at)
-    {
-        QMouseEvent move(QEvent::MouseMove, QPointF(at), canvas()->mapToGlobal(QPointF(at)), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(canvas(), &move);
-    }
-    // A press at from, moves in steps to to (each handed on by the compressor's tick), a release.
-    void dragFromTo(QPoint from, QPoint to, const std::function<void()>& midway = {})
-    {
-        hover(from);
-        QTest::mousePress(canvas(), Qt::LeftButton, {}, from);
-        for (int i = 1; i <= 4; ++i) {
-            const QPoint at = from + (to - from) * i / 4;
-            QMouseEvent move(QEvent::MouseMove, QPointF(at), canvas()->mapToGlobal(QPointF(at)), Qt::NoButton,
-                             Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(canvas(), &move);
-            if (EventCompressHelper* compressor = panZoom()->compressor(); compressor && compressor->timer())
-                loop.fire(*compressor->timer());
-            if (i == 2 && midway)
-                midway();
-        }
-        QTest::mouseRelease(canvas(), Qt::LeftButton, {}, to);
-    }
-    // How many pixels of the window's picture differ from the memory viewer's over the same stack
-    // by more than 2 in a channel (-1 when the memory viewer draws nothing).
-    int screenDifference()
-    {
-        PaintCore.UpdateImagePlaneBits(true, true);
-        canvas()->redrawAll();
-        for (int t = 0; t < 3; ++t)
-            canvas()->timerUpdate();
-        const QImage screen = canvas()->grabFramebuffer().convertToFormat(QImage::Format_RGBA8888);
-        int over = 0;
-        return canvasqt::differenceFromMemoryViewer(*canvas(), screen, {}, 2, &over) < 0 ? -1 : over;
-    }
+    EventCompressHelper* dragCompressor() override { return panZoom() ? panZoom()->compressor() : nullptr; }
 
-    ManualRunLoop loop;
     PuckPictures pictures;
 };
 

@@ -7,6 +7,7 @@
 #include "CanvasQtFixture.h"
 #include "PuckTestSupport.h"
 #include "SketchWindowTestSupport.h"
+#include "ToolDragFixture.h"
 #include "ToolWindowFixture.h"
 
 #include "TpWarpTool.h"
@@ -52,7 +53,7 @@
 
 using namespace sketchwindowtest;
 
-class TpWarpToolWindowTest : public DocumentToolWindowFixture {
+class TpWarpToolWindowTest : public ToolDragFixture<DocumentToolWindowFixture> {
 protected:
     void registerTools() override { TpWarpTool::sRegister(); }
     void afterShow() override { paintBlock(); }
@@ -111,56 +112,8 @@ protected:
         TpCoords::convertToScreenCoords(x, y);
         return widgetPoint(x, y);
     }
-    void hover(QPoint at)
-    {
-        QMouseEvent move(QEvent::MouseMove, QPointF(at), canvas()->mapToGlobal(QPointF(at)), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(canvas(), &move);
-    }
-    void dragFromTo(QPoint from, QPoint to, const std::function<void()>& midway = {})
-    {
-        hover(from);
-        QTest::mousePress(canvas(), Qt::LeftButton, {}, from);
-        for (int i = 1; i <= 4; ++i) {
-            const QPoint at = from + (to - from) * i / 4;
-            QMouseEvent move(QEvent::MouseMove, QPointF(at), canvas()->mapToGlobal(QPointF(at)), Qt::NoButton,
-                             Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(canvas(), &move);
-            if (EventCompressHelper* compressor = warp()->compressor(); compressor && compressor->timer())
-                loop.fire(*compressor->timer());
-            if (i == 2 && midway)
-                midway();
-        }
-        QTest::mouseRelease(canvas(), Qt::LeftButton, {}, to);
-    }
-    QImage grab()
-    {
-        PaintCore.UpdateImagePlaneBits(true, true);
-        canvas()->redrawAll();
-        for (int t = 0; t < 3; ++t)
-            canvas()->timerUpdate();
-        return canvas()->grabFramebuffer().convertToFormat(QImage::Format_RGBA8888);
-    }
-    int screenDifference()
-    {
-        const QImage screen = grab();
-        int over = 0;
-        return canvasqt::differenceFromMemoryViewer(*canvas(), screen, {}, 2, &over) < 0 ? -1 : over;
-    }
-    // Pixels differing by more than tolerance in some channel.
-    static int changedPixels(const QImage& a, const QImage& b, int tolerance = 0)
-    {
-        int n = 0;
-        for (int y = 0; y < a.height() && y < b.height(); ++y)
-            for (int x = 0; x < a.width() && x < b.width(); ++x) {
-                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-                n += std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance ||
-                     std::abs(qBlue(p) - qBlue(q)) > tolerance || std::abs(qAlpha(p) - qAlpha(q)) > tolerance;
-            }
-        return n;
-    }
+    EventCompressHelper* dragCompressor() override { return warp() ? warp()->compressor() : nullptr; }
 
-    ManualRunLoop loop;
     PuckPictures pictures;
     int blockArea = 0;
     ilTile area;
