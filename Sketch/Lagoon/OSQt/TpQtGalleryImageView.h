@@ -36,6 +36,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // The window no longer active: nothing stays rolled over.
+    void changeEvent(QEvent* event) override;
 
 private:
     int viewScale() const;
