@@ -134,9 +134,11 @@ void TpQtGalleryImageView::mouseDoubleClickEvent(QMouseEvent* event)
     if (!m_image || !m_controller || !m_openMode)
         return;
     const QPoint at = event->position().toPoint();
-    if (m_image->getHotSpot(at.x(), at.y()) != nullptr)
+    if (event->scenePosition().toPoint() == m_lastUp && m_image->getHotSpot(at.x(), at.y()) != nullptr)
         m_controller->onOk();
 }
+
+void TpQtGalleryImageView::mouseReleaseEvent(QMouseEvent* event) { m_lastUp = event->scenePosition().toPoint(); }
 
 void TpQtGalleryImageView::clearRollOver()
 {

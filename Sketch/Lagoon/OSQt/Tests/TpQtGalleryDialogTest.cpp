@@ -23,11 +23,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -206,6 +208,13 @@ TEST_F(TpQtGalleryDialogTest, OpenModeHidesTheNameAndWaitsForAPress)
         EXPECT_EQ(dialog.documentName()->text(), QStringLiteral("doc1.tif"));
         QTest::qWait(60);
         dialog.grab().save(QString::fromStdString(folder / "gallery.png"));
+        // A second click a little away from where the first was let go opens nothing, even if
+        // the desktop calls the pair a double click.
+        const QPoint near(24 + 152 + 64, 24 + 52);
+        QMouseEvent second(QEvent::MouseButtonDblClick, QPointF(near), QPointF(view->mapTo(view->window(), near)),
+                           QPointF(view->mapToGlobal(near)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &second);
+        EXPECT_EQ(controller.oks, 0);
         QTest::mouseDClick(view, Qt::LeftButton, {}, QPoint(24 + 152 + 60, 24 + 50));
     });
     EXPECT_EQ(code, 1);
