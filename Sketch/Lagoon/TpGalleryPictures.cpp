@@ -49,8 +49,14 @@ struct GalleryPieceWindow {
 };
 constexpr int kB = TpGalleryPictures::kBorder, kK = TpGalleryPictures::kBox;
 const GalleryPieceWindow kGalleryWindows[8] = {
-    {kB, 0, kK, kB},       {kB, kB + kK, kK, kB}, {0, kB, kB, kK},      {kB + kK, kB, kB, kK},
-    {0, kB + kK, kB, kB},  {kB + kK, kB + kK, kB, kB}, {0, 0, kB, kB}, {kB + kK, 0, kB, kB},
+    {kB, 0, kK, kB},
+    {kB, kB + kK, kK, kB},
+    {0, kB, kB, kK},
+    {kB + kK, kB, kB, kK},
+    {0, kB + kK, kB, kB},
+    {kB + kK, kB + kK, kB, kB},
+    {0, 0, kB, kB},
+    {kB + kK, 0, kB, kB},
 };
 
 // Behind the grid: a dark wash, lighter at the top.

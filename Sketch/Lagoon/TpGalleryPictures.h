@@ -10,8 +10,8 @@
 #include "TpInterfacePictures.h"
 
 namespace TpGalleryPictures {
-constexpr int kBorder = 12;  // points across a side, and a corner's side
-constexpr int kBox = 128;    // points along a side
+constexpr int kBorder = 12; // points across a side, and a corner's side
+constexpr int kBox = 128;   // points along a side
 // Every gallery picture at the scale (1 or 2).
 std::vector<TpPicture> all(int scale);
 // Every picture at both scales into folder. Codes as TpInterfacePictures::writeAll.

@@ -1,8 +1,8 @@
 #include "TpQtGalleryController.h"
 
+#include "TpFileMessages.h"
 #include "TpQtAppleCloudServiceImpl.h"
 #include "TpQtCloudService.h"
-#include "TpFileMessages.h"
 #include "TpQtGalleryDialog.h"
 #include "TpQtGallerySaveAccessory.h"
 #include "TpSaveOptionController.h"
@@ -45,7 +45,7 @@ bool TpQtGalleryController::doModal(const awString::IString& defaultName, bool a
             options = madeOptions.get();
         }
         m_accessory = std::make_unique<TpQtGallerySaveAccessory>(m_dialog.get(), TpFileMessages::sLocalized("TIFF"),
-                                                                  options);
+                                                                 options);
     }
     const bool ok = m_dialog->doModal(this, isOpenMode(), awQtString::fromIString(defaultName), asCopy);
     m_accessory.reset();

@@ -24,8 +24,7 @@ std::vector<const TpSavePanelFormats::Format*> TpQtGallerySaveAccessory::sGaller
     awImageFileManager& registry = *awImageFileManager::makeMeTheOne();
     std::vector<const TpSavePanelFormats::Format*> rows;
     for (const TpSavePanelFormats::Format* format : TpSavePanelFormats::offered(registry)) {
-        if (std::strcmp(format->fileType, "TZD") == 0
-            && registry.canWriteImageFileType(awString::CString(kGalleryDeviceFormat.fileType)))
+        if (std::strcmp(format->fileType, "TZD") == 0 && registry.canWriteImageFileType(awString::CString(kGalleryDeviceFormat.fileType)))
             rows.push_back(&kGalleryDeviceFormat);
         rows.push_back(format);
     }
@@ -73,8 +72,7 @@ void TpQtGallerySaveAccessory::fileFormatSelected(int index)
             suffixes << QString::fromLatin1(suffix);
     m_dialog->setAllowedFileTypes(suffixes);
     m_fileTypeName = awString::IString(format.optionsType, awString::eUTF8);
-    m_settings->setEnabled(!m_fileTypeName.isEmpty()
-                           && (m_options ? m_options->hasSaveOption(m_fileTypeName) : TpSavePanelFormats::hasSettings(format)));
+    m_settings->setEnabled(!m_fileTypeName.isEmpty() && (m_options ? m_options->hasSaveOption(m_fileTypeName) : TpSavePanelFormats::hasSettings(format)));
 }
 
 void TpQtGallerySaveAccessory::settingsButtonPressed()

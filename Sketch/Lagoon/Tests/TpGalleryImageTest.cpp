@@ -85,8 +85,8 @@ TEST_F(TpGalleryImageTest, ThumbnailsAreFittedIntoTheirBoxAndLaidOut)
         int fw, fh;
         int x, y;
     } cases[] = {
-        {256, 64, 128, 32, 24, 72},  // shrunk
-        {64, 32, 128, 64, 24 + 152, 56}, // enlarged
+        {256, 64, 128, 32, 24, 72},         // shrunk
+        {64, 32, 128, 64, 24 + 152, 56},    // enlarged
         {128, 100, 128, 100, 24 + 304, 38}, // one side exactly 128: kept
     };
     std::vector<std::string> paths;
@@ -256,7 +256,7 @@ TEST(TpGalleryPictures, FramesJoinWithoutSeamsAndShowTheirState)
             for (int state = 0; state < 3; ++state) {
                 SCOPED_TRACE(state);
                 aw::Reference<ilSPMemoryImg> frame =
-                    state == 0 ? generator->getNormalImage(thumbnail.get())
+                    state == 0   ? generator->getNormalImage(thumbnail.get())
                     : state == 1 ? generator->getRolledOverImage(thumbnail.get())
                                  : generator->getPressedImage(thumbnail.get());
                 ASSERT_TRUE(frame);

@@ -95,7 +95,7 @@ public:
         for (int i = 0; i < request.count; ++i) {
             std::string title = request.titles[i].asUTF8();
             if (title.empty())
-                title = request.buttons[i] == awAlertMessage::eOK ? "OK"
+                title = request.buttons[i] == awAlertMessage::eOK       ? "OK"
                         : request.buttons[i] == awAlertMessage::eCancel ? "Cancel"
                                                                         : "";
             if (title == answer)
@@ -366,8 +366,10 @@ TEST_F(TpQtGalleryDialogTest, TheFormatAccessoryLimitsTheNameAndOffersItsSetting
             bool settings;
             bool device;
         } steps[] = {
-            {1, "untitled.jpg", true, false},  {2, "untitled.png", false, false},
-            {4, "untitled.psd", false, false}, {0, "untitled.tif", false, false},
+            {1, "untitled.jpg", true, false},
+            {2, "untitled.png", false, false},
+            {4, "untitled.psd", false, false},
+            {0, "untitled.tif", false, false},
             {5, "untitled.qvx", true, true},
         };
         for (const Step& step : steps) {
