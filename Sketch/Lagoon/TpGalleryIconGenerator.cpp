@@ -68,14 +68,14 @@ void TpGalleryIconGenerator::resetImages()
 {
     for (auto& piece : m_pieces)
         piece = nullptr;
-    m_loaded = false;
 }
 
 void TpGalleryIconGenerator::loadImages()
 {
-    if (m_loaded)
+    // Loaded once the first piece is there; until then every frame asks again, so pictures that
+    // arrive later (or a resource manager installed later) are picked up.
+    if (m_pieces[0])
         return;
-    m_loaded = true;
     awResourceManager* resources = awResourceManager::_theOne;
     if (resources == nullptr)
         return;

@@ -1,8 +1,8 @@
 #pragma once
 // Draws the gallery's frames: a thumbnail inside a border whose look follows its state (normal,
 // under the pointer, pressed), put together from eight border pieces per state (four sides,
-// four corners) read through the resource manager at the generator's scale. A missing piece
-// leaves its part of the frame transparent. One per process. Main thread.
+// four corners, TpGalleryPictures) read through the resource manager at the generator's scale.
+// A missing piece leaves its part of the frame transparent. One per process. Main thread.
 
 #include "awReference.h"
 #include "ilSPMemoryImg.h"
@@ -41,5 +41,4 @@ private:
 
     float m_scale = 1.0f;
     aw::Reference<ilSPMemoryImg> m_pieces[24];
-    bool m_loaded = false;
 };

@@ -67,6 +67,8 @@ const aw::Reference<awMMIconItem>& awMarkingMenu::item(eLocation c) const
 void awMarkingMenu::getCmds(aw::map<eLocation, std::uint32_t>& cmds) const
 {
     cmds.clear();
-    for (eLocation c : kPositions)
-        cmds[c] = m_items[slot(c)] ? m_items[slot(c)]->commandId() : 0u;
+    for (eLocation c : kPositions) {
+        const aw::Reference<awMMIconItem>& at = item(c);
+        cmds[c] = at ? at->commandId() : 0u;
+    }
 }

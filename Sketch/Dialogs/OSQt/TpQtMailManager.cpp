@@ -1,29 +1,41 @@
 #include "TpQtMailManager.h"
 
 #include "TpQtSendMailOptionsController.h"
+#include "awOSProcessManager.h"
 #include "awQtString.h"
 
 #include <QFileInfo>
-#include <QProcess>
 
 #include <cstdio>
 
 namespace {
 
-bool startDetached(const QString& program, const QStringList& arguments)
+// Through the process manager, which finds the program along PATH and leaves nothing to reap.
+bool mailStartProgram(const QString& program, const QStringList& arguments)
 {
-    return QProcess::startDetached(program, arguments);
+    aw::vector<awString::IString> argv;
+    argv.push_back(awQtString::toIString(program));
+    for (const QString& argument : arguments)
+        argv.push_back(awQtString::toIString(argument));
+    const awUtil::Error error = awOS::ProcessManager::getInstance().startAsync(argv, awOS::Filename());
+    if (!error.failed())
+        return true;
+    std::fprintf(stderr, "Mail: %s\n", error.message());
+    return false;
 }
 
-TpQtMailManager::Launcher& launcher()
+TpQtMailManager::Launcher& mailLauncher()
 {
-    static TpQtMailManager::Launcher launch = startDetached;
+    static TpQtMailManager::Launcher launch = mailStartProgram;
     return launch;
 }
 
 } // namespace
 
-void TpQtMailManager::sSetLauncher(Launcher launch) { launcher() = launch ? std::move(launch) : Launcher(startDetached); }
+void TpQtMailManager::sSetLauncher(Launcher launch)
+{
+    mailLauncher() = launch ? std::move(launch) : Launcher(mailStartProgram);
+}
 
 TpQtMailManager& TpQtMailManager::sTheOne()
 {
@@ -44,7 +56,7 @@ bool TpQtMailManager::sendFile(const awString::IString& path)
         std::fprintf(stderr, "Mail: no file to attach at %s\n", path.asUTF8());
         return false;
     }
-    if (launcher()(QStringLiteral("xdg-email"), {QStringLiteral("--attach"), file.absoluteFilePath()}))
+    if (mailLauncher()(QStringLiteral("xdg-email"), {QStringLiteral("--attach"), file.absoluteFilePath()}))
         return true;
     showSendFailureAlert(awString::IString());
     return false;

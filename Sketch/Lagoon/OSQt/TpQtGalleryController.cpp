@@ -1,8 +1,11 @@
 #include "TpQtGalleryController.h"
 
+#include "TpFileMessages.h"
 #include "TpQtAppleCloudServiceImpl.h"
 #include "TpQtCloudService.h"
 #include "TpQtGalleryDialog.h"
+#include "TpQtGallerySaveAccessory.h"
+#include "TpSaveOptionController.h"
 #include "awQtString.h"
 
 #include <QFileInfo>
@@ -18,6 +21,7 @@ TpQtGalleryController::~TpQtGalleryController()
 {
     if (m_cloud)
         m_cloud->stopQueryCloudFiles();
+    m_accessory.reset(); // before the window it sits in
 }
 
 void TpQtGalleryController::sInstall()
@@ -28,17 +32,29 @@ void TpQtGalleryController::sInstall()
         });
 }
 
-bool TpQtGalleryController::doModal(const awString::IString& defaultName, bool asCopy, TpSaveOptionController*)
+bool TpQtGalleryController::doModal(const awString::IString& defaultName, bool asCopy,
+                                    TpSaveOptionController* saveOptions)
 {
     m_cloud = std::make_unique<TpQtCloudService>();
     m_cloud->startQueryCloudFiles(this);
-    if (!isOpenMode())
-        m_dialog->setAllowedFileTypes(m_allowedFileTypes);
+    std::unique_ptr<TpSavePanelFormats::Options> madeOptions;
+    if (!isOpenMode()) {
+        TpSavePanelFormats::Options* options = saveOptions;
+        if (options == nullptr) {
+            madeOptions = TpSavePanelFormats::makeOptions();
+            options = madeOptions.get();
+        }
+        m_accessory = std::make_unique<TpQtGallerySaveAccessory>(m_dialog.get(), TpFileMessages::sLocalized("TIFF"),
+                                                                 options);
+    }
     const bool ok = m_dialog->doModal(this, isOpenMode(), awQtString::fromIString(defaultName), asCopy);
+    m_accessory.reset();
     m_cloud->stopQueryCloudFiles();
     m_cloud.reset();
     return ok;
 }
+
+bool TpQtGalleryController::savingForiOS() const { return m_accessory && m_accessory->saveForiOS(); }
 
 void TpQtGalleryController::onQueryReceivedCloudFiles(const aw::vector<ICloudQueryObserver::FileInfo>& files)
 {

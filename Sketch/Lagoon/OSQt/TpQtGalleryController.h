@@ -1,19 +1,20 @@
 #pragma once
 // The gallery controller on Linux: runs the gallery window, listens to the inert cloud's query
 // (TpQtCloudService: nothing in the product, a fake source in tests) and makes, checks and
-// deletes cloud paths through it. Installed as the gallery's maker by sInstall; the file
+// deletes cloud paths through it. A save puts the format accessory (TpQtGallerySaveAccessory)
+// into the window for its run, with the save options given, else the installed ones
+// (TpSavePanelFormats::makeOptions). Installed as the gallery's maker by sInstall; the file
 // browser only makes one while a cloud service is offered, which this platform never does.
 // Main thread.
 
 #include "TpCloudQuery.h"
 #include "TpGalleryController.h"
 
-#include <QStringList>
-
 #include <memory>
 
 class TpQtCloudService;
 class TpQtGalleryDialog;
+class TpQtGallerySaveAccessory;
 
 class TpQtGalleryController final : public TpGalleryController, public ICloudQueryObserver {
 public:
@@ -22,8 +23,8 @@ public:
 
     void onQueryReceivedCloudFiles(const aw::vector<ICloudQueryObserver::FileInfo>& files) override;
     TpQtGalleryDialog* dialog() const { return m_dialog.get(); }
-    // The extensions a saved name may take; the first is the one it gets ("tif").
-    void setAllowedFileTypes(const QStringList& types) { m_allowedFileTypes = types; }
+    // While a save runs: the accessory asks for the device format ("Velloquine iOS").
+    bool savingForiOS() const;
 
     static void sInstall();
 
@@ -40,5 +41,5 @@ protected:
 private:
     std::unique_ptr<TpQtGalleryDialog> m_dialog;
     std::unique_ptr<TpQtCloudService> m_cloud;
-    QStringList m_allowedFileTypes{QStringLiteral("tif")};
+    std::unique_ptr<TpQtGallerySaveAccessory> m_accessory;
 };

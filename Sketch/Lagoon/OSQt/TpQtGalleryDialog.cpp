@@ -2,8 +2,13 @@
 
 #include "TpGalleryController.h"
 #include "TpQtGalleryImageView.h"
+#include "TpQtGallerySaveAccessory.h"
+#include "TpSketchWindowController.h"
 #include "awAlertMessage.h"
+#include "awQtResourceManager.h"
 #include "awQtString.h"
+#include "awResourceManager.h"
+#include "awUserPreference.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -11,21 +16,56 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+namespace {
+
+// The scroll area behind the gallery's picture paints the picture "gallery_background" over its
+// whole viewport (a dark grey where there is none); the picture's empty parts let it show.
+class GalleryGradientScrollArea final : public QScrollArea {
+public:
+    explicit GalleryGradientScrollArea(QWidget* parent) : QScrollArea(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_background.isNull() && !m_looked) {
+            m_looked = true;
+            if (awResourceManager* resources = awResourceManager::_theOne)
+                if (aw::Reference<ilSPMemoryImg> image = resources->loadImage(L"gallery_background.png"))
+                    m_background = awQtResourceManager::toQImage(*image);
+        }
+        QPainter painter(viewport());
+        if (m_background.isNull())
+            painter.fillRect(viewport()->rect(), QColor(0x3b, 0x3f, 0x45));
+        else
+            painter.drawImage(viewport()->rect(), m_background);
+    }
+
+private:
+    QImage m_background;
+    bool m_looked = false;
+};
+
+} // namespace
+
 TpQtGalleryDialog::TpQtGalleryDialog(QWidget* parent)
-    : QDialog(parent), m_docInfo(new QLabel(this)), m_scrollArea(new QScrollArea(this)),
+    : QDialog(parent), m_docInfo(new QLabel(this)), m_scrollArea(new GalleryGradientScrollArea(this)),
       m_imageView(new TpQtGalleryImageView), m_ok(new QPushButton(this)), m_cancel(new QPushButton(this)),
       m_goto(new QPushButton(this)), m_delete(new QPushButton(this)), m_move(new QPushButton(this)),
       m_name(new QLineEdit(this)), m_saveAsLabel(new QLabel(this)), m_formatBox(new QGroupBox(this))
 {
     setModal(true);
     m_scrollArea->setWidget(m_imageView);
+    m_imageView->setAutoFillBackground(false); // the background picture shows through
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setFixedSize(800 + 20, 408 + 4);
-    m_scrollArea->setStyleSheet(QStringLiteral("QScrollArea { background: #3b3f45; }"));
+    m_formatBox->setObjectName(QStringLiteral("galleryFormatBox"));
+    auto* formatLayout = new QHBoxLayout(m_formatBox);
+    formatLayout->setAlignment(Qt::AlignCenter);
     m_imageView->setScrollArea(m_scrollArea);
     m_ok->setObjectName(QStringLiteral("galleryOK"));
     m_name->setObjectName(QStringLiteral("galleryName"));
@@ -81,13 +121,15 @@ void TpQtGalleryDialog::setup(bool openMode, const QString& defaultName, bool as
 {
     m_openMode = openMode;
     m_imageView->setOpenMode(openMode);
+    // Each mode shows its own controls, whichever ran before.
+    m_name->setVisible(!openMode);
+    m_saveAsLabel->setVisible(!openMode);
+    m_formatBox->setVisible(!openMode);
+    m_delete->setVisible(openMode);
     const QString cloud = tr("(iCloud)");
     if (openMode) {
         setWindowTitle(QStringLiteral("%1 %2").arg(tr("Open"), cloud));
         m_ok->setText(tr("Open"));
-        m_name->hide();
-        m_saveAsLabel->hide();
-        m_formatBox->hide();
         m_move->setToolTip(tr("Move from iCloud"));
         m_delete->setToolTip(tr("Delete from iCloud"));
         m_delete->setText(tr("Delete"));
@@ -96,8 +138,6 @@ void TpQtGalleryDialog::setup(bool openMode, const QString& defaultName, bool as
         setWindowTitle(QStringLiteral("%1 %2").arg(asCopy ? tr("Save a Copy As") : tr("Save"), cloud));
         m_ok->setText(tr("Save"));
         m_saveAsLabel->setText(tr("Save As:"));
-        m_move->hide();
-        m_delete->hide();
         m_name->setText(defaultName.isEmpty() ? QStringLiteral("untitled") : defaultName);
         changeFileExtension();
         filenameDidChange();
@@ -131,6 +171,28 @@ void TpQtGalleryDialog::setAllowedFileTypes(const QStringList& types)
         changeFileExtension();
         filenameDidChange();
     }
+}
+
+void TpQtGalleryDialog::setAccessoryView(TpQtGallerySaveAccessory* accessory)
+{
+    if (m_accessory == accessory)
+        return;
+    if (m_accessory)
+        m_formatBox->layout()->removeWidget(m_accessory);
+    m_accessory = accessory;
+    if (accessory)
+        m_formatBox->layout()->addWidget(accessory);
+}
+
+bool TpQtGalleryDialog::confirmLossyFormat()
+{
+    if (!m_accessory || !m_accessory->saveForiOS())
+        return true;
+    const int resolution = *awUserPreferenceInt::sCreate(L"Save for iOS Resolution", 4);
+    if (resolution == 4)
+        return true;
+    TpSketchWindowController* windowController = m_controller ? m_controller->windowController() : nullptr;
+    return windowController != nullptr && windowController->popupQVXFormatMessageBox(resolution == 3 ? 4 : 6);
 }
 
 void TpQtGalleryDialog::enableOK(bool on)
@@ -190,7 +252,7 @@ void TpQtGalleryDialog::onOpen()
 {
     if (!m_controller)
         return;
-    if (m_openMode || (validateFileType() && validateFileExistence()))
+    if (m_openMode || (confirmLossyFormat() && validateFileType() && validateFileExistence()))
         m_controller->onOk();
 }
 

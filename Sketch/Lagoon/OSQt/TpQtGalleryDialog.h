@@ -2,10 +2,13 @@
 // The gallery window: the picture in a scroll area, the chosen document's name, in save mode the
 // name field and the format box, and the buttons OK (Open or Save), Cancel, Go to Local Browser,
 // Delete and Move. Driven by a gallery controller (not owned), whose actions the buttons call.
-// Before saving, the name gets an allowed extension and an existing name is confirmed with the
-// alert backend (Replace or Cancel). Main thread.
+// In save mode the format box holds the save accessory (TpQtGallerySaveAccessory), which sets the
+// allowed extensions. Before saving, the device format is confirmed when the drawing will not
+// fit it, the name gets an allowed extension and an existing name is confirmed with the alert
+// backend (Replace or Cancel). Main thread.
 
 #include <QDialog>
+#include <QPointer>
 #include <QStringList>
 
 class QLabel;
@@ -15,6 +18,7 @@ class QPushButton;
 class QScrollArea;
 class TpGalleryController;
 class TpQtGalleryImageView;
+class TpQtGallerySaveAccessory;
 
 class TpQtGalleryDialog final : public QDialog {
 public:
@@ -30,6 +34,14 @@ public:
     void updateDocumentName(const QString& name);
     // Extensions without the dot; the first is the one a name gets.
     void setAllowedFileTypes(const QStringList& types);
+    // Puts the save accessory (not owned; null removes it) into the format box.
+    void setAccessoryView(TpQtGallerySaveAccessory* accessory);
+    TpQtGallerySaveAccessory* accessoryView() const { return m_accessory; }
+    // Saving in the device format: true when the preference "Save for iOS Resolution" keeps the
+    // canvas's own size (4), else the window controller's question about the device's size and
+    // layers (at most 4 layers for the preference 3, else 6); false without a window controller.
+    // Any other format: true.
+    bool confirmLossyFormat();
     void enableOK(bool on);
     void endModal(bool ok) { done(ok ? 1 : 0); }
 
@@ -66,5 +78,6 @@ private:
     QLabel* m_saveAsLabel;
     QGroupBox* m_formatBox;
     QStringList m_allowedFileTypes;
+    QPointer<TpQtGallerySaveAccessory> m_accessory;
     bool m_openMode = true;
 };

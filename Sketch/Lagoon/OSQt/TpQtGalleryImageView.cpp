@@ -3,6 +3,7 @@
 #include "TpBrushIconOverlay.h"
 #include "TpGalleryController.h"
 #include "TpGalleryImage.h"
+#include "TpSketchToolManager.h"
 #include "awQtResourceManager.h"
 #include "awResourceManager.h"
 
@@ -27,6 +28,13 @@ TpQtGalleryImageView::TpQtGalleryImageView(QWidget* parent) : QWidget(parent), m
 }
 
 TpQtGalleryImageView::~TpQtGalleryImageView() = default;
+
+namespace {
+
+// A key held down for a tool stands for the pen on the canvas; the gallery ignores the mouse then.
+bool galleryPenFaked() { return TpSketchToolManager::inited() && TpSketchToolManager::instance()->isFakePenDown(); }
+
+} // namespace
 
 int TpQtGalleryImageView::viewScale() const { return devicePixelRatioF() > 1.5 ? 2 : 1; }
 
@@ -98,7 +106,7 @@ void TpQtGalleryImageView::paintEvent(QPaintEvent*)
 
 void TpQtGalleryImageView::mousePressEvent(QMouseEvent* event)
 {
-    if (!m_image)
+    if (!m_image || galleryPenFaked())
         return;
     const QPoint at = event->position().toPoint();
     TpBrushIconOverlay* overlay = m_image->getHotSpot(at.x(), at.y());
@@ -114,7 +122,7 @@ void TpQtGalleryImageView::mousePressEvent(QMouseEvent* event)
 
 void TpQtGalleryImageView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!m_image)
+    if (!m_image || galleryPenFaked())
         return;
     const QPoint at = event->position().toPoint();
     if (m_image->rollOverIcon(m_image->getHotSpot(at.x(), at.y())))
@@ -126,9 +134,11 @@ void TpQtGalleryImageView::mouseDoubleClickEvent(QMouseEvent* event)
     if (!m_image || !m_controller || !m_openMode)
         return;
     const QPoint at = event->position().toPoint();
-    if (m_image->getHotSpot(at.x(), at.y()) != nullptr)
+    if (event->scenePosition().toPoint() == m_lastUp && m_image->getHotSpot(at.x(), at.y()) != nullptr)
         m_controller->onOk();
 }
+
+void TpQtGalleryImageView::mouseReleaseEvent(QMouseEvent* event) { m_lastUp = event->scenePosition().toPoint(); }
 
 void TpQtGalleryImageView::clearRollOver()
 {
@@ -139,3 +149,10 @@ void TpQtGalleryImageView::clearRollOver()
 void TpQtGalleryImageView::leaveEvent(QEvent*) { clearRollOver(); }
 
 void TpQtGalleryImageView::focusOutEvent(QFocusEvent*) { clearRollOver(); }
+
+void TpQtGalleryImageView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        clearRollOver();
+}

@@ -4,6 +4,7 @@
 // The picture is made for the screen's scale (1 or 2) and made again when that changes, keeping
 // the pressed thumbnail. Main thread.
 
+#include <QPoint>
 #include <QWidget>
 
 #include <memory>
@@ -33,9 +34,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    // In open mode a double click on a thumbnail opens it, when it comes where the last click
+    // was let go.
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // The window no longer active: nothing stays rolled over.
+    void changeEvent(QEvent* event) override;
 
 private:
     int viewScale() const;
@@ -46,6 +52,7 @@ private:
     QScrollArea* m_scrollArea = nullptr;
     QTimer* m_updateTimer;
     int m_oldViewScale = 0;
+    QPoint m_lastUp{-1, -1}; // where the last click was let go, in the window
     int m_timedRedraws = 0;
     bool m_drawBlocked = false;
     bool m_openMode = true;

@@ -1,12 +1,15 @@
 // The gallery's picture on thumbnail files written here: fitting and layout, the height of the
 // grid, the double-resolution name tried first only above scale 1, the press and roll-over
-// rules, and the composition that is not drawn again while nothing changed.
+// rules, and the composition that is not drawn again while nothing changed; the frames put
+// together from the build-time border pieces.
 
 #include "TpGalleryImage.h"
 
 #include "TpBrushIconOverlay.h"
 #include "TpGalleryController.h"
 #include "TpGalleryIconGenerator.h"
+#include "TpGalleryPictures.h"
+#include "TpLagoonPictureResources.h"
 #include "awImageFileManager.h"
 #include "awTestTempFolder.h"
 
@@ -82,8 +85,8 @@ TEST_F(TpGalleryImageTest, ThumbnailsAreFittedIntoTheirBoxAndLaidOut)
         int fw, fh;
         int x, y;
     } cases[] = {
-        {256, 64, 128, 32, 24, 72},  // shrunk
-        {64, 32, 128, 64, 24 + 152, 56}, // enlarged
+        {256, 64, 128, 32, 24, 72},         // shrunk
+        {64, 32, 128, 64, 24 + 152, 56},    // enlarged
         {128, 100, 128, 100, 24 + 304, 38}, // one side exactly 128: kept
     };
     std::vector<std::string> paths;
@@ -208,4 +211,77 @@ TEST_F(TpGalleryImageTest, AnUnchangedTileIsNotComposedAgain)
     // Scrolled: drawn again.
     picture.GenerateCompositedImg(ilTile(0, 152, 0, 800, 408, 1));
     EXPECT_GT(picture.blendedCount(), blended);
+}
+
+TEST(TpGalleryPictures, EveryBorderPieceTheFramesAskForAtBothScales)
+{
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        const std::vector<TpPicture> pictures = TpGalleryPictures::all(scale);
+        ASSERT_EQ(pictures.size(), 25u);
+        for (int i = 0; i < 24; ++i) {
+            std::string name = TpGalleryIconGenerator::sm_pieceNames[i];
+            if (scale == 2)
+                name.insert(name.size() - 4, "@2x");
+            EXPECT_EQ(pictures[static_cast<std::size_t>(i)].name, name);
+            // Sides 128 points along and 12 across, corners 12 by 12.
+            const bool across = i % 8 == 0 || i % 8 == 1, down = i % 8 == 2 || i % 8 == 3;
+            EXPECT_EQ(pictures[static_cast<std::size_t>(i)].width, (across ? 128 : 12) * scale) << name;
+            EXPECT_EQ(pictures[static_cast<std::size_t>(i)].height, (down ? 128 : 12) * scale) << name;
+        }
+        EXPECT_EQ(pictures[24].name, scale == 1 ? "gallery_background.png" : "gallery_background@2x.png");
+    }
+}
+
+// A frame's pixel (row 0 at the bottom), packed premultiplied RGBA.
+static std::uint32_t galleryFramePixel(ilSPMemoryImg& frame, int x, int y)
+{
+    return static_cast<const std::uint32_t*>(frame.getDataPtr())[static_cast<std::size_t>(y) * frame.getWidth() + x];
+}
+
+TEST(TpGalleryPictures, FramesJoinWithoutSeamsAndShowTheirState)
+{
+    TpLagoonPictureResources resources;
+    TpGalleryIconGenerator* generator = TpGalleryIconGenerator::getInstance();
+    for (int scale : {2, 1}) {
+        SCOPED_TRACE(scale);
+        generator->setScale(static_cast<float>(scale));
+        const int b = generator->NormalBoundaryLength();
+        EXPECT_EQ(b, 12 * scale);
+        // Stretched sides both ways (100 x 60 points), and unstretched ones (128 x 128).
+        for (const int side : {0, 1}) {
+            const int w = (side ? 128 : 100) * scale, h = (side ? 128 : 60) * scale;
+            aw::Reference<ilSPMemoryImg> thumbnail = TpLagoonPictureResources::sUniform(w, h, 0xFF0000FFu);
+            std::uint32_t rims[3] = {};
+            for (int state = 0; state < 3; ++state) {
+                SCOPED_TRACE(state);
+                aw::Reference<ilSPMemoryImg> frame =
+                    state == 0   ? generator->getNormalImage(thumbnail.get())
+                    : state == 1 ? generator->getRolledOverImage(thumbnail.get())
+                                 : generator->getPressedImage(thumbnail.get());
+                ASSERT_TRUE(frame);
+                ASSERT_EQ(frame->getWidth(), w + 2 * b);
+                ASSERT_EQ(frame->getHeight(), h + 2 * b);
+                ilSPMemoryImg& f = *frame;
+                // The thumbnail inside, the rim all round it the same opaque colour (a piece
+                // turned over or stretched with soft ends would break it), nothing at the outside.
+                EXPECT_EQ(galleryFramePixel(f, b + w / 2, b + h / 2), 0xFF0000FFu);
+                const std::uint32_t rim = galleryFramePixel(f, b, b - 1);
+                EXPECT_GE(rim >> 24, 0xE0u);
+                int seams = 0;
+                for (int x = b; x < b + w; ++x)
+                    seams += (galleryFramePixel(f, x, b - 1) != rim) + (galleryFramePixel(f, x, b + h) != rim);
+                for (int y = b; y < b + h; ++y)
+                    seams += (galleryFramePixel(f, b - 1, y) != rim) + (galleryFramePixel(f, b + w, y) != rim);
+                EXPECT_EQ(seams, 0);
+                EXPECT_EQ(galleryFramePixel(f, 0, 0) >> 24, 0u);
+                EXPECT_EQ(galleryFramePixel(f, b + w / 2, 0) >> 24, 0u);
+                EXPECT_EQ(galleryFramePixel(f, 0, b + h / 2) >> 24, 0u);
+                rims[state] = rim;
+            }
+            EXPECT_NE(rims[0], rims[1]);
+            EXPECT_NE(rims[1], rims[2]);
+            EXPECT_NE(rims[0], rims[2]);
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #include "TpLagoonPictureResources.h"
 
 #include "TpBrushPictures.h"
+#include "TpGalleryPictures.h"
 #include "TpLagoonOverlay.h"
 #include "TpLagoonPictures.h"
 
@@ -38,6 +39,8 @@ TpLagoonPictureResources::TpLagoonPictureResources()
         for (const TpPicture& p : TpLagoonPictures::all(scale))
             m_images[p.name] = sImage(p);
         for (const TpPicture& p : TpBrushPictures::modeIndicators(scale))
+            m_images[p.name] = sImage(p);
+        for (const TpPicture& p : TpGalleryPictures::all(scale))
             m_images[p.name] = sImage(p);
     }
     awResourceManager::installPlatformManager(this);

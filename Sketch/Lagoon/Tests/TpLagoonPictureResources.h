@@ -1,5 +1,5 @@
 #pragma once
-// The lagoon's build-time pictures served from memory as the program's resources would serve
+// The lagoon's and the gallery's build-time pictures served from memory as the program's resources would serve
 // them (premultiplied, row 0 at the bottom), with pictures a test adds or removes by name; its
 // strings are their keys. Installed as the resource manager for the life of the object.
 
@@ -12,7 +12,8 @@
 
 class TpLagoonPictureResources final : public awResourceManager {
 public:
-    // The lagoon's pictures at both scales, the command table's and the mode indicators.
+    // The lagoon's pictures at both scales, the command table's, the mode indicators and the
+    // gallery's.
     TpLagoonPictureResources();
     ~TpLagoonPictureResources() override;
 

@@ -1,9 +1,11 @@
 // The gallery picture: composing the visible part of a grid of 16 thumbnails at scales 1 and 2,
 // the first time (every frame drawn and blended) and when nothing changed (the cached image);
 // beside it, when the build has pixman, pixman's OVER of the same framed images onto a canvas of
-// the same size as the yardstick. And building 50 thumbnails from PNG files.
+// the same size as the yardstick. The frames are put together from the build-time border pieces.
+// And building 50 thumbnails from PNG files.
 
-#include <algorithm>
+#include "../Tests/TpLagoonPictureResources.h"
+
 #include "TpGalleryController.h"
 #include "TpGalleryIconGenerator.h"
 #include "TpGalleryImage.h"
@@ -12,7 +14,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,10 +76,13 @@ void galleryBenchList(GalleryBenchListing& controller, int count)
 }
 
 struct GalleryBenchPicture {
+    // The border pieces, unless a resource manager is already there.
+    std::unique_ptr<TpLagoonPictureResources> resources;
     GalleryBenchListing controller;
     TpGalleryImage picture;
     aw::Reference<ilSPMemoryImg> canvas;
-    explicit GalleryBenchPicture(float scale) : picture(&controller, scale)
+    explicit GalleryBenchPicture(float scale)
+        : resources(awResourceManager::_theOne ? nullptr : new TpLagoonPictureResources), picture(&controller, scale)
     {
         galleryBenchList(controller, 16);
         picture.updateThumbnailInforList();

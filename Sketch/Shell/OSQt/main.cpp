@@ -14,6 +14,7 @@
 #include "TpQtBrushPersistenceHandler.h"
 #include "TpQtDialogs.h"
 #include "TpQtFerloLibraryController.h"
+#include "TpQtGalleryController.h"
 #include "TpQtLayerDialogs.h"
 #include "TpQtPreferencesController.h"
 #include "TpSketchLagoon.h"
@@ -74,6 +75,9 @@ int main(int argc, char** argv)
     // The marker colour library's window, made with the library; a headless run has none.
     if (!headless)
         TpQtFerloLibraryController::sInstall();
+    // The gallery's window for the file questions; asked for only while a cloud service is offered.
+    if (!headless)
+        TpQtGalleryController::sInstall();
     // The brush pane's file prompts and rename dialog, then its part of the panel link.
     TpQtBrushPersistenceHandler::sRegister();
     TpBrushPaneController::sRegister();

@@ -28,10 +28,11 @@ public:
     int run(const Request& request) override
     {
         titles.push_back(request.title.asUTF8());
+        texts.push_back(request.message.asUTF8());
         return 0;
     }
     void beep() override {}
-    std::vector<std::string> titles;
+    std::vector<std::string> titles, texts;
 };
 
 // The field's text replaced by typing text.

@@ -1,6 +1,7 @@
 // The send-mail options dialog on real widgets (offscreen): Calculate measures each format once
 // and disables itself, the format chosen afterwards is sent from the file already written; Cancel.
-// The mail manager's Linux side hands the file to xdg-email.
+// The mail manager's Linux side hands the file to xdg-email, which the process manager finds
+// along PATH (a stand-in script here) and starts on its own.
 
 #include "TpQtMailManager.h"
 #include "TpQtSendMailOptionsController.h"
@@ -16,8 +17,11 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace qtsendmailtest {
 
@@ -101,4 +105,67 @@ TEST(TpQtMailManager, TheFileGoesToXdgEmailAndAFailedStartAlerts)
     EXPECT_TRUE(program.isEmpty());
     EXPECT_EQ(alerts.titles.size(), 1u);
     TpQtMailManager::sSetLauncher(nullptr);
+}
+
+namespace qtsendmailtest {
+
+// PATH for the life of the object.
+class MailPathFor {
+public:
+    explicit MailPathFor(const std::string& path)
+    {
+        const char* old = std::getenv("PATH");
+        m_had = old != nullptr;
+        m_old = old ? old : "";
+        ::setenv("PATH", path.c_str(), 1);
+    }
+    ~MailPathFor()
+    {
+        if (m_had)
+            ::setenv("PATH", m_old.c_str(), 1);
+        else
+            ::unsetenv("PATH");
+    }
+
+private:
+    bool m_had = false;
+    std::string m_old;
+};
+
+} // namespace qtsendmailtest
+
+TEST(TpQtMailManager, XdgEmailIsFoundAlongThePathAndStartedOnItsOwn)
+{
+    awTest::TempFolder folder{"vqSendMailPath"};
+    ASSERT_EQ(::mkdir((folder / "bin").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((folder / "empty").c_str(), 0700), 0);
+    ASSERT_TRUE(awTest::writeFile(folder / "Sketch.tif", "tiff"));
+    // The stand-in writes its arguments, one a line, then renames the file into place (its PATH
+    // holds only itself).
+    const std::string out = folder / "arguments";
+    ASSERT_TRUE(awTest::writeFile(folder / "bin/xdg-email",
+                                  "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + out + ".part' && /bin/mv '" + out + ".part' '" + out +
+                                      "'\n"));
+    ASSERT_EQ(::chmod((folder / "bin/xdg-email").c_str(), 0700), 0);
+    TpQtMailManager::sSetLauncher(nullptr); // the process manager
+    qtdialogtest::CountingAlerts alerts;
+    TpQtMailManager& mail = TpQtMailManager::sTheOne();
+    const awString::IString path((folder / "Sketch.tif").c_str(), awString::eUTF8);
+    {
+        MailPathFor bin(folder / "bin");
+        EXPECT_TRUE(mail.sendFile(path));
+    }
+    std::string arguments;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !(arguments = awTest::readFile(out)).empty(); }, 10000));
+    EXPECT_EQ(arguments, "--attach\n" + (folder / "Sketch.tif") + "\n");
+    EXPECT_TRUE(alerts.titles.empty());
+
+    // Not installed: the failure alert with only the help sentence.
+    {
+        MailPathFor empty(folder / "empty");
+        EXPECT_FALSE(mail.sendFile(path));
+    }
+    EXPECT_EQ(alerts.titles, (std::vector<std::string>{"Unable to send the current sketch."}));
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_EQ(alerts.texts[0], "For assistance, refer to the online help.");
 }
