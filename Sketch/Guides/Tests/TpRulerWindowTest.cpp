@@ -555,16 +555,16 @@ TEST_F(TpRulerWindowTest, PlaceTheFrenchCurveThenDrawAlongItsEdge)
     int w = 0, h = 0;
     TpManipulatorCore::windowSize(w, h);
     std::size_t start = 0, run = 0;
-    for (std::size_t i = 0; i < outline.size() && run < 30; ++i) {
+    for (std::size_t i = 0; i < outline.size() && run < 80; ++i) {
         const float x = outline[i].x + static_cast<float>(c.x), y = outline[i].y + static_cast<float>(c.y);
         const bool inside = x > 40.0f && y > 40.0f && x < static_cast<float>(w) - 40.0f && y < static_cast<float>(h) - 40.0f;
         run = inside ? run + 1 : 0;
         if (run == 1)
             start = i;
     }
-    ASSERT_GE(run, 30u) << "a stretch of the curve lies in the window";
+    ASSERT_GE(run, 80u) << "a stretch of the curve lies in the window";
     std::vector<QPoint> along;
-    for (std::size_t i = start; i < start + 30; ++i) {
+    for (std::size_t i = start; i < start + 80; i += 2) {
         const float wobble = 6.0f * std::sin(static_cast<float>(i) * 0.9f);
         along.push_back(widgetAt(TpManipPoint(static_cast<int>(outline[i].x + static_cast<float>(c.x)),
                                               static_cast<int>(outline[i].y + static_cast<float>(c.y) + wobble))));
