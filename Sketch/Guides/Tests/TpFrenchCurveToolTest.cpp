@@ -7,6 +7,7 @@
 #include "GuideTestSupport.h"
 
 #include "TpFrenchCurveTool.h"
+#include "TpFrenchCurveTables.h"
 #include "TpGuideManipulators.h"
 
 #include "ActionTestSupport.h"
@@ -27,6 +28,51 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+
+
+namespace {
+// Whether (x, y) lies inside the closed polyline (x, y pairs or points).
+bool curveInside(const std::vector<TpGuidePoint>& polygon, float x, float y)
+{
+    bool inside = false;
+    for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        const TpGuidePoint& a = polygon[i];
+        const TpGuidePoint& b = polygon[j];
+        if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
+    }
+    return inside;
+}
+
+// The second curve's template as the pictures draw it: opaque inside the curve at its default
+// scale, row 0 at the bottom.
+class CurveTemplatePictures final : public PictureResources {
+public:
+    aw::Reference<ilSPMemoryImg> loadImage(const awString::IString&) override
+    {
+        const TpFrenchCurveTables::Stock& stock = TpFrenchCurveTables::stock(1);
+        const std::vector<double> outline = TpFrenchCurveTables::outline(1, 2000);
+        std::vector<TpGuidePoint> polygon;
+        float hx = 0.0f, hy = 0.0f;
+        for (std::size_t i = 0; i + 1 < outline.size(); i += 2) {
+            polygon.emplace_back(static_cast<float>(outline[i] * stock.defaultScale),
+                                 static_cast<float>(outline[i + 1] * stock.defaultScale));
+            hx = std::max(hx, std::fabs(polygon.back().x));
+            hy = std::max(hy, std::fabs(polygon.back().y));
+        }
+        const int w = 2 * static_cast<int>(std::ceil(hx)) + 4, h = 2 * static_cast<int>(std::ceil(hy)) + 4;
+        aw::Reference<ilSPMemoryImg> image(new ilSPMemoryImg(ilSize(w, h, 1, 4), ilUChar, ilInterleaved));
+        auto* p = static_cast<std::uint32_t*>(image->getDataPtr());
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i)
+                p[j * w + i] = curveInside(polygon, static_cast<float>(i) + 0.5f - static_cast<float>(w) * 0.5f,
+                                           static_cast<float>(j) + 0.5f - static_cast<float>(h) * 0.5f)
+                                   ? 0xFFFFFFFFu
+                                   : 0u;
+        return image;
+    }
+};
+} // namespace
 
 class TpFrenchCurveToolTest : public GuideCanvasFixture {
 protected:
@@ -309,4 +355,39 @@ TEST_F(TpFrenchCurveToolTest, ManyStrokesWithRefusedOnesLeakNoCurve)
         ASSERT_EQ(PaintCore.GetStrokeParameters()->guideCurve, nullptr);
     }
     PaintCore.SetChannelLock(0, PaintCore.GetCurrentLayer(PaintManager::kCurrentSlot), PaintManager::kCurrentSlot);
+}
+
+TEST_F(TpFrenchCurveToolTest, TheTemplateTurnsScalesAndFlipsWithTheCurve)
+{
+    CurveTemplatePictures templates;
+    awResourceManager::installPlatformManager(&templates);
+    awResourceManager::makeMeTheOne();
+    tool->onScale(8.0f);
+    tool->onRotate(0.5f);
+    tool->onFlip();
+    tool->renderer().reloadCurveImage();
+    tool->renderer().setInInteractive(false);
+    ASSERT_NE(tool->renderer().render().get(), nullptr);
+    ilSPMemoryImg* shown = tool->renderer().transformedTemplate();
+    ASSERT_NE(shown, nullptr);
+    TpGuidePoints curve;
+    tool->definition().getDescriptionPoints(curve, 0.0f, false);
+    const int tw = shown->getWidth(), th = shown->getHeight();
+    const auto* p = static_cast<const std::uint32_t*>(shown->getDataPtr());
+    int agree = 0, opaque = 0, total = 0;
+    for (int j = 2; j < th - 2; j += 3)
+        for (int i = 2; i < tw - 2; i += 3) {
+            const std::uint32_t alpha = p[j * tw + i] >> 24;
+            if (alpha > 32 && alpha < 224)
+                continue; // the resampled edge
+            const bool in = curveInside(curve, static_cast<float>(i) + 0.5f - static_cast<float>(tw) * 0.5f,
+                                        static_cast<float>(j) + 0.5f - static_cast<float>(th) * 0.5f);
+            ++total;
+            opaque += alpha >= 224 ? 1 : 0;
+            agree += (alpha >= 224) == in ? 1 : 0;
+        }
+    EXPECT_GT(opaque, total / 4);
+    EXPECT_GE(agree, total * 98 / 100) << agree << " of " << total;
+    awResourceManager::installPlatformManager(&pictures);
+    awResourceManager::makeMeTheOne();
 }
