@@ -76,9 +76,10 @@ public:
 
 class TpFrenchCurveToolTest : public GuideCanvasFixture {
 protected:
-    void SetUp() override
+    void SetUp() override { start(1000, 800, 1.0f); }
+    void start(int width, int height, float scale)
     {
-        makeGuideCanvas(1000, 800);
+        makeGuideCanvas(width, height, scale);
         tool = std::make_unique<TpFrenchCurveTool>(nullptr);
         ASSERT_TRUE(tool->init());
         advance(1.0);
@@ -390,4 +391,22 @@ TEST_F(TpFrenchCurveToolTest, TheTemplateTurnsScalesAndFlipsWithTheCurve)
     EXPECT_GE(agree, total * 98 / 100) << agree << " of " << total;
     awResourceManager::installPlatformManager(&pictures);
     awResourceManager::makeMeTheOne();
+}
+
+// At a backing scale above 1 the handles keep twice the margin: 40 beyond the box, and Switch
+// 80 beyond Flip's anchor distance.
+class TpFrenchCurveToolHighResolutionTest : public TpFrenchCurveToolTest {
+protected:
+    void SetUp() override { start(2000, 1600, 2.0f); }
+};
+
+TEST_F(TpFrenchCurveToolHighResolutionTest, TheHandlesStandTwiceAsFarOut)
+{
+    EXPECT_EQ(tool->getCenter().x, 1000);
+    EXPECT_EQ(tool->getCenter().y, 800);
+    const float hv = 0.5f * tool->definition().height() * 12.0f + 40.0f;
+    const float hh = 0.5f * tool->definition().width() * 12.0f + 40.0f;
+    EXPECT_EQ(handle(TpFrenchCurveTool::eFlip)->getPosition().y, static_cast<int>(hv + 0.5f + 800.0f));
+    EXPECT_EQ(handle(TpFrenchCurveTool::eRotate)->getPosition().x, static_cast<int>(hh + 0.5f + 1000.0f));
+    EXPECT_EQ(handle(TpFrenchCurveTool::eSwitch)->getPosition().y, static_cast<int>(hv + 80.0f + 0.5f + 800.0f));
 }
