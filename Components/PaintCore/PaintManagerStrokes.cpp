@@ -26,6 +26,9 @@
 #include "TimerStampStrokeImpl.h"
 #include "ilConvolutionImg.h"
 #include "ilSmartImage.h"
+#include "agGeneric.h"
+#include "agSpline.h"
+#include "agSubStr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -179,6 +182,32 @@ int PaintManager::StrokeRedrawThreshold(float radius) const
     return static_cast<int>(128.0f + 384.0f * std::min(u, 1.0f));
 }
 
+namespace {
+// Every control point of the spline from the stack's screen (window) coordinates to its current
+// layer's, in place; a homogeneous point (rat -1) through its real coordinates.
+void convertGuideToLayer(ag_spline* spline, LayerStack* stack)
+{
+    if (!spline || !stack || spline->dim < 2)
+        return;
+    const int dim = spline->dim;
+    for (ag_cnode* node = spline->node0; node; node = node->next) {
+        double* p = node->Pw;
+        if (!p)
+            continue;
+        const double w = spline->rat < 0 ? p[dim] : 1.0;
+        if (w == 0.0)
+            continue;
+        float x = static_cast<float>(p[0] / w), y = static_cast<float>(p[1] / w);
+        stack->ScreenToCurrentLayerCoords(x, y, -2);
+        p[0] = static_cast<double>(x) * w;
+        p[1] = static_cast<double>(y) * w;
+    }
+    // The box and the derived data go with the old points.
+    ag_boxdel(reinterpret_cast<ag_ob*>(spline));
+    ag_sub_str_clr(&spline->sub_str);
+}
+} // namespace
+
 Interpolate2D* PaintManager::makeInterpolator(LayerStack* stack)
 {
     ag_spline* guide = m_strokeParameters.guideCurve;
@@ -188,11 +217,14 @@ Interpolate2D* PaintManager::makeInterpolator(LayerStack* stack)
     case 1:
         return new SmoothInterpolate2D(kSmoothA, kSmoothB, kSmoothN);
     case 2:
-        // The guide curve's control points are the geometry kernel's: the curve is taken as
-        // drawn in the current layer's coordinates.
-        (void)stack;
-        if (guide)
+        // The guide's curve comes in window pixels, like the stroke points: its control points
+        // become the current layer's, in place, and the stroke's kernel curve takes the spline.
+        // The parameters let go of it, so no later stroke or saved copy reaches a freed spline.
+        if (guide) {
+            convertGuideToLayer(guide, stack);
+            m_strokeParameters.guideCurve = nullptr;
             return new CurveInterpolate2D(guide);
+        }
         return new SmoothInterpolate2D(kSmoothA, kSmoothB, kSmoothN);
     case 3:
         if (guide)

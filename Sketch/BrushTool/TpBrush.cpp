@@ -373,14 +373,15 @@ void TpBrush::OnDown(float x, float y, unsigned modifiers)
     BrushParameters brush = calls.GetBrushParameters();
     StrokeParameters stroke = calls.GetStrokeParameters();
 
-    if (m_lineConstraint) {
+    // The guide's curve is asked for only once the stroke will be tried (below).
+    stroke.guideCurve = nullptr;
+    TpSnapTool* guide = m_lineConstraint ? nullptr : TpSnapTool::activeTool();
+    if (m_lineConstraint)
         stroke.interpolation = 0;
-    } else if (TpSnapTool* guide = TpSnapTool::activeTool()) {
+    else if (guide != nullptr)
         stroke.interpolation = guide->getInterpType();
-        stroke.guideCurve = guide->getInterpCurve();
-    } else {
+    else
         stroke.interpolation = 1;
-    }
 
     // The preset the stroke paints with decides whether it erases: a replayed stroke's own
     // preset may differ from the registry brush of the effective id.
@@ -422,11 +423,29 @@ void TpBrush::OnDown(float x, float y, unsigned modifiers)
         brush.smudgeStrength = 0.4f * brush.markerWetness;
     m_stampBlendStyle = stroke.stampBlendStyle;
 
+    // A new copy of the guide's curve per stroke: the stroke's kernel curve takes it and the
+    // engine clears its pointer; a copy the engine did not take (the stroke did not begin) is
+    // deleted here, and the engine's parameters let go of it.
+    if (guide != nullptr)
+        stroke.guideCurve = guide->getInterpCurve();
     calls.SetPaintApplication(0);
     calls.SetBrushParameters(brush, true);
     calls.SetStrokeParameters(stroke);
+    // Parameters the engine did not accept (a stroke still in progress) never held the copy.
+    const bool handedOver = stroke.guideCurve != nullptr && calls.GetStrokeParameters().guideCurve == stroke.guideCurve;
     calls.BeginOperation();
     calls.BeginBrushStroke();
+    if (stroke.guideCurve != nullptr) {
+        StrokeParameters now = calls.GetStrokeParameters();
+        if (!handedOver) {
+            calls.deleteGuideCurve(stroke.guideCurve);
+        } else if (now.guideCurve == stroke.guideCurve) {
+            now.guideCurve = nullptr;
+            calls.SetStrokeParameters(now);
+            calls.deleteGuideCurve(stroke.guideCurve);
+        }
+        stroke.guideCurve = nullptr;
+    }
     prepareBrushTip(brush, stroke);
 }
 

@@ -12,6 +12,8 @@
 class ilSPMemoryImg;
 class TpLSVBase;
 
+struct ag_spline;
+
 class TpBrushStrokeCalls {
 public:
     virtual ~TpBrushStrokeCalls();
@@ -71,4 +73,7 @@ public:
     virtual void setInitialBrushId(unsigned id) = 0;
     // The viewer of the current canvas, which shows the outline overlay; null without one.
     virtual TpLSVBase* viewer() { return nullptr; }
+    // Deletes a guide's curve copy that no stroke took (a stroke's kernel curve owns the one it
+    // takes, and the engine then clears its stroke parameters' pointer).
+    virtual void deleteGuideCurve(ag_spline* curve) = 0;
 };

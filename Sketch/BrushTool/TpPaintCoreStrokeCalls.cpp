@@ -4,6 +4,7 @@
 #include "TpZazevaDeroController.h"
 
 #include "PaintManager.h"
+#include "PntHostCallbacks.h"
 #include "awAlertMessage.h"
 #include "awPlaybackManager.h"
 #include "ilSPMemoryImg.h"
@@ -145,4 +146,13 @@ TpLSVBase* TpPaintCoreStrokeCalls::viewer()
 {
     TpZazevaDeroController* controller = TpZazevaDeroController::currentZazevaDeroController();
     return controller ? controller->getLayerStackViewer() : nullptr;
+}
+
+void TpPaintCoreStrokeCalls::deleteGuideCurve(ag_spline* curve)
+{
+    const PntHostCallbacks& host = PntHostCallbacks::sGet();
+    if (curve == nullptr || host.ag_delete == nullptr)
+        return;
+    ag_ob* object = reinterpret_cast<ag_ob*>(curve);
+    host.ag_delete(&object);
 }

@@ -52,4 +52,5 @@ public:
     void warnEmptyLayer() override;
     void setInitialBrushId(unsigned id) override;
     TpLSVBase* viewer() override;
+    void deleteGuideCurve(ag_spline* curve) override;
 };

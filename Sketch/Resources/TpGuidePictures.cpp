@@ -1,7 +1,10 @@
 #include "TpGuidePictures.h"
 
+#include "TpFrenchCurveTables.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <functional>
 #include <string>
 
@@ -156,7 +159,64 @@ std::vector<TpPicture> TpGuidePictures::templates()
                 d > 610.0f ? 0x50F0F0F0u : 0x20F0F0F0u;
         }
     pictures.push_back(std::move(ellipse));
+    for (int index = 0; index < 3; ++index)
+        pictures.push_back(TpGuidePictures::frenchCurve(index));
     return pictures;
+}
+
+TpPicture TpGuidePictures::frenchCurve(int index)
+{
+    // The curve at its default scale, centred on the picture; loaded with row 0 at the bottom,
+    // the picture's y runs up like the curve's.
+    const TpFrenchCurveTables::Stock& stock = TpFrenchCurveTables::stock(index);
+    const double scale = stock.defaultScale;
+    std::vector<double> outline = TpFrenchCurveTables::outline(index, 4000);
+    double halfX = 0.0, halfY = 0.0;
+    for (std::size_t i = 0; i + 1 < outline.size(); i += 2) {
+        outline[i] *= scale;
+        outline[i + 1] *= scale;
+        halfX = std::max(halfX, std::fabs(outline[i]));
+        halfY = std::max(halfY, std::fabs(outline[i + 1]));
+    }
+    TpPicture picture;
+    picture.name = std::string(stock.imageName, stock.imageName + std::wcslen(stock.imageName));
+    picture.width = 2 * static_cast<int>(std::ceil(halfX)) + 4;
+    picture.height = 2 * static_cast<int>(std::ceil(halfY)) + 4;
+    const std::size_t w = static_cast<std::size_t>(picture.width), h = static_cast<std::size_t>(picture.height);
+    picture.pixels.assign(w * h, 0u);
+    const std::size_t n = outline.size() / 2;
+    if (n < 3)
+        return picture;
+    const double cx = picture.width * 0.5, cy = picture.height * 0.5;
+    auto row = [&](int j) { return h - 1 - static_cast<std::size_t>(j); }; // top row first
+    // Inside: a faint fill, each row's crossings with the outline taken in pairs.
+    for (int j = 0; j < picture.height; ++j) {
+        const double y = j + 0.5 - cy;
+        std::vector<double> crossings;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double ax = outline[2 * i], ay = outline[2 * i + 1];
+            const double bx = outline[2 * ((i + 1) % n)], by = outline[2 * ((i + 1) % n) + 1];
+            if ((ay <= y) != (by <= y))
+                crossings.push_back(ax + (y - ay) * (bx - ax) / (by - ay));
+        }
+        std::sort(crossings.begin(), crossings.end());
+        for (std::size_t k = 0; k + 1 < crossings.size(); k += 2)
+            for (int i = std::max(0, static_cast<int>(std::ceil(crossings[k] + cx - 0.5)));
+                 i < picture.width && i + 0.5 - cx <= crossings[k + 1]; ++i)
+                picture.pixels[row(j) * w + static_cast<std::size_t>(i)] = 0x20F0F0F0u;
+    }
+    // A stronger band just inside the edge.
+    constexpr double kBand = 12.0;
+    for (std::size_t i = 0; i < n; i += 2) {
+        const double px = outline[2 * i] + cx, py = outline[2 * i + 1] + cy;
+        for (int j = std::max(0, static_cast<int>(py - kBand)); j <= std::min(picture.height - 1, static_cast<int>(py + kBand)); ++j)
+            for (int k = std::max(0, static_cast<int>(px - kBand)); k <= std::min(picture.width - 1, static_cast<int>(px + kBand)); ++k) {
+                std::uint32_t& pixel = picture.pixels[row(j) * w + static_cast<std::size_t>(k)];
+                if (pixel != 0u && std::hypot(k + 0.5 - px, j + 0.5 - py) <= kBand)
+                    pixel = 0x50F0F0F0u;
+            }
+    }
+    return picture;
 }
 
 awUtil::Error TpGuidePictures::writeAll(const awString::IString& folder)

@@ -6,6 +6,7 @@
 
 #include "ImagePaintObj.h"
 #include "PaintOps.h"
+#include "LayerStackTransform.h"
 #include "PntKernelSlots.h"
 #include "Stamp.h"
 #include "StampStrokeImpl.h"
@@ -127,6 +128,57 @@ TEST_F(PaintManagerStrokesTest, AGuidedStrokeFollowsAKernelCurve)
             const double off = std::abs(std::hypot(x + 0.5 - c, y + 0.5 - c) - r);
             EXPECT_LE(off, 2.5) << x << ", " << y;
             EXPECT_GT(x + 0.5, c) << "the short way across the seam";
+        }
+    EXPECT_GT(painted, 20);
+    resetEngine();
+    PntHostCallbacks::sInstall(host->table());
+}
+
+// The guide's curve comes in screen (window) coordinates like the stroke points: on a view at
+// 200 %, turned 30 degrees, the engine converts its control points to the layer's as the stroke
+// begins, so the dabs land on the layer's circle, and it lets go of the pointer (the stroke's
+// kernel curve owns the spline now).
+TEST_F(PaintManagerStrokesTest, AGuideCurveInScreenCoordinatesIsTakenIntoTheLayer)
+{
+    ag_init();
+    PntHostCallbacks table = host->table();
+    PntFillKernelSlots(table);
+    PntHostCallbacks::sInstall(table);
+    makeCanvas(64, 64);
+    setBrush(1, 1, 1, 1);
+    LayerStackTransform t;
+    t.scaleX = t.scaleY = 2.0f;
+    t.rotation = 30.0f;
+    t.centerX = 32.0f;
+    t.centerY = 32.0f;
+    t.RegenMatrix();
+    PaintCore.SetLayerStackTransform(t, PaintManager::kCurrentSlot);
+    const double r = 20.0, c = 32.0, pi = std::acos(-1.0);
+    float sx = static_cast<float>(c), sy = static_cast<float>(c);
+    PaintCore.LayerStackToScreenCoords(sx, sy, PaintManager::kCurrentSlot);
+    ag_spline* circle = FakePaintHostKernelCircle(sx, sy, 2.0 * r);
+    ASSERT_NE(circle, nullptr);
+    StrokeParameters s = *PaintCore.GetStrokeParameters();
+    s.interpolation = 2;
+    s.guideCurve = circle;
+    PaintCore.SetStrokeParameters(s);
+    PaintCore.BeginBrushStroke();
+    ASSERT_TRUE(PaintCore.InBrushStroke());
+    EXPECT_EQ(PaintCore.GetStrokeParameters()->guideCurve, nullptr);
+    for (int degrees = -40; degrees <= 40; degrees += 5) {
+        const double a = degrees * pi / 180.0;
+        PaintCore.AddStrokePoint(static_cast<float>(sx + 52 * std::cos(a)), static_cast<float>(sy + 52 * std::sin(a)),
+                                 1, 1, 1, 0, false, false);
+    }
+    PaintCore.EndBrushStroke();
+    const std::vector<std::uint32_t> pixels = layerPixels(layer, area);
+    int painted = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            if (!pixels[y * 64 + x])
+                continue;
+            ++painted;
+            EXPECT_LE(std::abs(std::hypot(x + 0.5 - c, y + 0.5 - c) - r), 2.5) << x << ", " << y;
         }
     EXPECT_GT(painted, 20);
     resetEngine();

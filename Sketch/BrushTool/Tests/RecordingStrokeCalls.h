@@ -59,8 +59,18 @@ public:
     bool InBrushStroke() override { return inStroke; }
     void BeginOperation() override { log.push_back("BeginOperation"); }
     void EndOperation(bool) override { log.push_back("EndOperation"); }
+    // Like the engine, a stroke that begins takes the guide's curve and clears the pointer; a
+    // refused one (refuseStrokes) leaves both.
     void BeginBrushStroke() override
     {
+        if (refuseStrokes) {
+            log.push_back("BeginBrushStroke");
+            return;
+        }
+        if (stroke.interpolation == 2 && stroke.guideCurve != nullptr) {
+            takenCurves.push_back(stroke.guideCurve);
+            stroke.guideCurve = nullptr;
+        }
         inStroke = true;
         ++strokes;
         log.push_back("BeginBrushStroke");
@@ -136,6 +146,7 @@ public:
     void warnEmptyLayer() override { warnings.push_back("empty layer"); }
     void setInitialBrushId(unsigned id) override { initialBrushId = id; }
     TpLSVBase* viewer() override { return outlineViewer; }
+    void deleteGuideCurve(ag_spline* curve) override { deletedCurves.push_back(curve); }
 
     // The calls to the engine, by name, in order (stroke points and previews apart).
     std::vector<std::string> log;
@@ -154,6 +165,8 @@ public:
     bool blurOn = false, sharpenOn = false;
     bool inStroke = false;
     int strokes = 0;
+    bool refuseStrokes = false;
+    std::vector<ag_spline*> takenCurves, deletedCurves;
     bool locked = false, visible = true, text = false, emptyLayer = false, playing = false;
     unsigned channelLock = 0;
     float zoomFactor = 1.0f;

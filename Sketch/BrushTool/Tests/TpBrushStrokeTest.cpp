@@ -241,7 +241,10 @@ TEST_F(TpBrushStroke, AnActiveGuideSetsTheInterpolationAndSnapsEverySample)
     guide.activate();
     tool.OnDown(0, 0, 0);
     EXPECT_EQ(engine.stroke.interpolation, 2);
-    EXPECT_EQ(engine.stroke.guideCurve, reinterpret_cast<ag_spline*>(&guide));
+    ASSERT_EQ(engine.takenCurves.size(), 1u);
+    EXPECT_EQ(engine.takenCurves[0], reinterpret_cast<ag_spline*>(&guide));
+    EXPECT_EQ(engine.stroke.guideCurve, nullptr);
+    EXPECT_TRUE(engine.deletedCurves.empty()) << "the stroke owns the copy it took";
     tool.OnDrag(10, 3, 0.5f);
     tool.OnDrag(20, 7, 0.5f);
     TpSnapTool::deactivate();
@@ -253,6 +256,34 @@ TEST_F(TpBrushStroke, AnActiveGuideSetsTheInterpolationAndSnapsEverySample)
     tool.OnUp();
     tool.OnDown(0, 0, 0);
     EXPECT_EQ(engine.stroke.interpolation, 1) << "no guide: smoothing";
+}
+
+TEST_F(TpBrushStroke, AGuideCurveNoStrokeTookIsDeletedAndForgotten)
+{
+    // Refused before the engine is asked (eraser on locked transparency, a radius that is not a
+    // number): the guide is not asked for a copy at all.
+    HorizontalGuide guide;
+    guide.activate();
+    awBrushPreset broken = awBrushPreset::pencil2B;
+    broken.maxRadius = std::numeric_limits<float>::quiet_NaN();
+    TpBrush::SetEffectiveBrushPreset(broken);
+    tool.OnDown(0, 0, 0);
+    tool.OnUp();
+    EXPECT_EQ(engine.strokes, 0);
+    EXPECT_TRUE(engine.takenCurves.empty());
+    EXPECT_TRUE(engine.deletedCurves.empty());
+    EXPECT_EQ(engine.stroke.guideCurve, nullptr);
+    // The engine refuses the stroke itself: the brush deletes the copy and the engine's
+    // parameters let go of it.
+    TpBrush::SetEffectiveBrushPreset(awBrushPreset::pencil2B);
+    engine.refuseStrokes = true;
+    tool.OnDown(0, 0, 0);
+    tool.OnUp();
+    TpSnapTool::deactivate();
+    EXPECT_TRUE(engine.takenCurves.empty());
+    ASSERT_EQ(engine.deletedCurves.size(), 1u);
+    EXPECT_EQ(engine.deletedCurves[0], reinterpret_cast<ag_spline*>(&guide));
+    EXPECT_EQ(engine.stroke.guideCurve, nullptr);
 }
 
 TEST_F(TpBrushStroke, ATapOnAZoomedViewPutsItsDotOnTheGuide)

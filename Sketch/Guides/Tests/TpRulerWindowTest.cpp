@@ -4,7 +4,8 @@
 // faded ruler, which comes back at the release; a quick second press on an end lays it level.
 // The ellipse moved, scaled and turned by its handles and a circle drawn round it lands on it.
 // "Symmetry X" from the Image menu shows the axis, and a stroke drawn above it is mirrored below
-// it while it is drawn. Each time the window's picture is compared with what the memory viewer
+// it while it is drawn. The French curve scaled, moved, turned, switched and flipped by its
+// handles, and a wavy stroke along its edge lands on it. Each time the window's picture is compared with what the memory viewer
 // paints over the same stack with the same overlays. Real window, real OpenGL, under Xvfb
 // (label gl).
 
@@ -13,7 +14,9 @@
 #include "SketchWindowTestSupport.h"
 
 #include "TpEllipseTool.h"
+#include "TpFrenchCurveTool.h"
 #include "TpGuideManipulators.h"
+#include "TpManipulatorCore.h"
 #include "TpRulerTool.h"
 #include "TpSymmetryTool.h"
 
@@ -35,6 +38,7 @@
 #include "awBrushPreset.h"
 
 #include "PaintManager.h"
+#include "agGeneric.h"
 #include "awEventFactory.h"
 #include "awTestDisplay.h"
 
@@ -75,6 +79,7 @@ protected:
         TpSketchToolManager::sUnregisterAll();
         TpRulerTool::sRegister();
         TpEllipseTool::sRegister();
+        TpFrenchCurveTool::sRegister();
         TpSymmetryTool::sRegister();
         window = std::make_unique<TpQtSketchWindow>(&parent);
         window->resize(800, 600);
@@ -487,5 +492,107 @@ TEST_F(TpRulerWindowTest, XSymmetryFromTheMenuMirrorsTheStrokeWhileItIsDrawn)
     item->trigger();
     EXPECT_FALSE(PaintCore.m_xSymmetry);
     EXPECT_FALSE(symmetry->isActive());
+    EXPECT_EQ(canvas()->viewer()->manipOverlayCount(), 0);
+}
+
+TEST_F(TpRulerWindowTest, PlaceTheFrenchCurveThenDrawAlongItsEdge)
+{
+    // The stock pictures stand in for the handles; the curve is drawn as its outline alone.
+    for (const char* name : {"french_curve_1.png", "french_curve_2.png", "french_curve_3.png"})
+        pictures.missing.insert(name);
+    tools->toggleGuide(eToolFrenchCurve);
+    auto* curve = dynamic_cast<TpFrenchCurveTool*>(tools->getTool(eToolFrenchCurve));
+    ASSERT_NE(curve, nullptr);
+    ASSERT_EQ(TpSnapTool::activeTool(), curve);
+    ASSERT_TRUE(curve->isActive());
+    s_rulerWindowNow += 1.0;
+    auto* handles = static_cast<TpGuideHandlesOf<IFrenchCurveManipulator>*>(curve->handles());
+    auto towards = [](const TpManipPoint& c, const TpManipPoint& p, float f) {
+        return TpManipPoint(static_cast<int>(std::lround(c.x + (p.x - c.x) * f)),
+                            static_cast<int>(std::lround(c.y + (p.y - c.y) * f)));
+    };
+
+    // The Scale handle drawn in to 60 % of its distance: the curve 60 % as large.
+    TpManipPoint c = curve->getCenter();
+    const TpManipPoint scaleAt = handles->at(TpFrenchCurveTool::eScale)->getPosition();
+    std::vector<QPoint> inwards;
+    for (int i = 0; i <= 8; ++i)
+        inwards.push_back(widgetAt(towards(c, scaleAt, 1.0f - 0.05f * static_cast<float>(i))));
+    drag(inwards);
+    EXPECT_NEAR(curve->definition().getScale(), 12.0f * 0.6f, 0.3f);
+
+    // Moved 30 points right and 20 up by its middle handle.
+    const float scale = canvas()->penEvent(QPointF(0, 0), 1.0f, Qt::NoModifier, TpPenEvent::eDeviceMouse).viewScale;
+    const QPoint middle = widgetAt(handles->at(TpFrenchCurveTool::eMove)->getPosition());
+    drag({middle, middle + QPoint(15, -10), middle + QPoint(30, -20)});
+    EXPECT_NEAR(curve->getCenter().x - c.x, 30.0f * scale, 1.0f);
+    EXPECT_NEAR(curve->getCenter().y - c.y, 20.0f * scale, 1.0f);
+    c = curve->getCenter();
+
+    // The Rotate handle carried a sixth of a right angle round the centre (counter-clockwise on
+    // the y-up window): the curve turns with it.
+    const TpManipPoint rotateAt = handles->at(TpFrenchCurveTool::eRotate)->getPosition();
+    const float reach = std::hypot(static_cast<float>(rotateAt.x - c.x), static_cast<float>(rotateAt.y - c.y));
+    const float from = std::atan2(static_cast<float>(rotateAt.y - c.y), static_cast<float>(rotateAt.x - c.x));
+    std::vector<QPoint> arc;
+    for (int i = 0; i <= 10; ++i) {
+        const float t = from + static_cast<float>(i) * 0.026f;
+        arc.push_back(widgetAt(TpManipPoint(static_cast<int>(std::lround(c.x + reach * std::cos(t))),
+                                            static_cast<int>(std::lround(c.y + reach * std::sin(t))))));
+    }
+    drag(arc);
+    EXPECT_NEAR(curve->definition().getRotate(), from + 0.26f, 0.03f);
+
+    // A click on Switch shows the third curve; a click on Flip flips it.
+    drag({widgetAt(handles->at(TpFrenchCurveTool::eSwitch)->getPosition())});
+    EXPECT_EQ(curve->curveIndex(), 2);
+    drag({widgetAt(handles->at(TpFrenchCurveTool::eFlip)->getPosition())});
+    EXPECT_TRUE(curve->definition().mirrored());
+
+    // A wavy stroke along a stretch of its edge inside the window comes out on the curve.
+    TpGuidePoints outline;
+    curve->definition().getDescriptionPoints(outline, 0.0f, false);
+    int w = 0, h = 0;
+    TpManipulatorCore::windowSize(w, h);
+    std::size_t start = 0, run = 0;
+    for (std::size_t i = 0; i < outline.size() && run < 80; ++i) {
+        const float x = outline[i].x + static_cast<float>(c.x), y = outline[i].y + static_cast<float>(c.y);
+        const bool inside = x > 40.0f && y > 40.0f && x < static_cast<float>(w) - 40.0f && y < static_cast<float>(h) - 40.0f;
+        run = inside ? run + 1 : 0;
+        if (run == 1)
+            start = i;
+    }
+    ASSERT_GE(run, 80u) << "a stretch of the curve lies in the window";
+    std::vector<QPoint> along;
+    for (std::size_t i = start; i < start + 80; i += 2) {
+        const float wobble = 6.0f * std::sin(static_cast<float>(i) * 0.9f);
+        along.push_back(widgetAt(TpManipPoint(static_cast<int>(outline[i].x + static_cast<float>(c.x)),
+                                              static_cast<int>(outline[i].y + static_cast<float>(c.y) + wobble))));
+    }
+    bool fadedMidway = false;
+    drag(along, [&] { fadedMidway = curve->isDimmed(); });
+    EXPECT_TRUE(fadedMidway);
+    EXPECT_FALSE(curve->isDimmed());
+    const std::vector<TpGuidePoint> painted = paintedWindowPixels();
+    ASSERT_GT(painted.size(), 100u);
+    std::vector<TpGuidePoint> dense;
+    ag_ob* spline = reinterpret_cast<ag_ob*>(curve->definition().getCurve());
+    double domain[2] = {0, 0};
+    ASSERT_EQ(ag_domain(spline, domain), 0);
+    for (int i = 0; i < 8000; ++i) {
+        double p[3] = {0, 0, 0};
+        (void)ag_eval1_0(domain[0] + (domain[1] - domain[0]) * i / 8000.0, spline, p);
+        dense.emplace_back(static_cast<float>(p[0]) + static_cast<float>(c.x), static_cast<float>(p[1]) + static_cast<float>(c.y));
+    }
+    EXPECT_LE(farthestFrom(painted, dense), (awBrushPreset::pencil2B.maxRadius + 1.0f) * scale);
+    EXPECT_EQ(PaintCore.GetStrokeParameters()->guideCurve, nullptr);
+
+    const int difference = screenWorst("frenchcurve");
+    EXPECT_GE(difference, 0);
+    EXPECT_LE(difference, 1);
+
+    // The command again switches it off and its overlays go.
+    tools->toggleGuide(eToolFrenchCurve);
+    EXPECT_EQ(TpSnapTool::activeTool(), nullptr);
     EXPECT_EQ(canvas()->viewer()->manipOverlayCount(), 0);
 }

@@ -13,11 +13,14 @@
 // - one pen sample of a pencil stroke, from the canvas controller's drag through the brush to the
 //   engine's update region, on a 4000 x 3000 canvas (the brush tool's own workload), with no
 //   guide, the ruler, the ellipse and X symmetry on.
+// - the French curve: snapTo per call for each stock curve (10 000 random window points, the
+//   pen's hot path), its overlay rendered full and interactive, and a pen sample along it.
 // Checked once before timing: the hover lit a handle, the turn made pictures, the overlays have
 // paint, the stroke painted.
 
 #include "TpEllipseDefinition.h"
 #include "TpEllipseTool.h"
+#include "TpFrenchCurveTool.h"
 #include "TpGuideManipulators.h"
 #include "TpRulerTool.h"
 #include "TpSnapGuideFrame.h"
@@ -41,6 +44,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -230,11 +234,50 @@ void BM_GuideSnapTo(benchmark::State& state)
 }
 BENCHMARK(BM_GuideSnapTo)->Arg(0)->Arg(1)->ArgName("ellipse");
 
+// The French curve's snap of one pen point, stock curve 0 to 2 at (800, 600), scale 12, turned
+// 0.7 and flipped, over 10 000 random window points in turn.
+void BM_FrenchCurveSnapTo(benchmark::State& state)
+{
+    GuidesBenchCanvas bench(1.0f);
+    TpFrenchCurveTool curve(nullptr);
+    curve.init();
+    for (int i = 0; i < static_cast<int>(state.range(0)) + 2; ++i)
+        curve.onSwitchCurve(); // 1 -> 0, 1 or 2
+    curve.definition().setScale(12.0f);
+    curve.onRotate(0.7f);
+    curve.onFlip();
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> wx(0.0f, 1600.0f), wy(0.0f, 1200.0f);
+    std::vector<float> points;
+    for (int i = 0; i < 10000; ++i) {
+        points.push_back(wx(random));
+        points.push_back(wy(random));
+    }
+    float check = points[0], checkY = points[1];
+    curve.snapTo(check, checkY);
+    if (check == points[0] && checkY == points[1]) {
+        state.SkipWithError("the first point did not move onto the curve");
+        return;
+    }
+    float sink = 0.0f;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        float x = points[i], y = points[i + 1];
+        i = (i + 2) % points.size();
+        curve.snapTo(x, y);
+        sink += x + y;
+    }
+    benchmark::DoNotOptimize(sink);
+    curve.exit();
+}
+BENCHMARK(BM_FrenchCurveSnapTo)->Arg(0)->Arg(1)->Arg(2)->ArgName("curve")->Unit(benchmark::kMicrosecond);
+
 // The ruler's overlay rebuilt (interactive: as while a handle is dragged) and the symmetry axes.
 void BM_GuideOverlayRebuild(benchmark::State& state)
 {
     const int width = static_cast<int>(state.range(0)), height = width * 9 / 16;
-    // 0 ruler full, 1 ruler interactive, 2 symmetry, 3 ellipse full, 4 ellipse interactive
+    // 0 ruler full, 1 ruler interactive, 2 symmetry, 3 ellipse full, 4 ellipse interactive,
+    // 5 French curve full, 6 French curve interactive (its render alone)
     const int kind = static_cast<int>(state.range(1));
     GuidesBenchCanvas bench(1.0f, width, height);
     if (!bench.ok) {
@@ -244,6 +287,19 @@ void BM_GuideOverlayRebuild(benchmark::State& state)
     TpRulerTool ruler(nullptr);
     TpSymmetryTool symmetry(nullptr);
     TpEllipseTool ellipse(nullptr);
+    TpFrenchCurveTool curve(nullptr);
+    if (kind >= 5) {
+        curve.init();
+        curve.renderer().setInInteractive(kind == 6);
+        if (curve.renderer().render().get() == nullptr) {
+            state.SkipWithError("the curve rendered nothing");
+            return;
+        }
+        for (auto _ : state)
+            benchmark::DoNotOptimize(curve.renderer().render());
+        curve.exit();
+        return;
+    }
     if (kind < 2) {
         ruler.init();
         if (kind == 1)
@@ -274,6 +330,7 @@ void BM_GuideOverlayRebuild(benchmark::State& state)
 BENCHMARK(BM_GuideOverlayRebuild)
     ->Args({1920, 0})->Args({1920, 1})->Args({1920, 2})->Args({1920, 3})->Args({1920, 4})
     ->Args({3840, 0})->Args({3840, 1})->Args({3840, 2})->Args({3840, 3})->Args({3840, 4})
+    ->Args({1920, 5})->Args({1920, 6})
     ->ArgNames({"width", "kind"})->Unit(benchmark::kMillisecond);
 
 bool layerHasPaint()
@@ -291,7 +348,8 @@ bool layerHasPaint()
     return false;
 }
 
-// One pen sample of a pencil stroke with a guide (0 none, 1 ruler, 2 ellipse, 3 X symmetry): the
+// One pen sample of a pencil stroke with a guide (0 none, 1 ruler, 2 ellipse, 3 X symmetry, 4 the
+// French curve, whose stroke the engine lays along the kernel curve): the
 // controller offers the pen to the guide, the brush snaps the point and adds it, the engine
 // lays the dabs (mirrored with symmetry); timed up to the engine's update region.
 void BM_GuidePenSample(benchmark::State& state)
@@ -315,7 +373,10 @@ void BM_GuidePenSample(benchmark::State& state)
     TpRulerTool ruler(nullptr);
     TpEllipseTool ellipse(nullptr);
     TpSymmetryTool symmetry(nullptr);
-    if (guide == 1) {
+    TpFrenchCurveTool curve(nullptr);
+    if (guide == 4) {
+        curve.init();
+    } else if (guide == 1) {
         ruler.init();
         ruler.setEnds(300.0f, 500.0f, 1300.0f, 700.0f);
         ruler.updateManipulatorsPosition();
@@ -344,6 +405,7 @@ void BM_GuidePenSample(benchmark::State& state)
         state.counters["allocs_per_sample"] =
             benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     PaintCore.m_xSymmetry = false;
+    curve.exit();
     symmetry.exit();
     ellipse.exit();
     ruler.exit();
@@ -351,5 +413,5 @@ void BM_GuidePenSample(benchmark::State& state)
     TpBrush::sResetSwitching();
     TpBrushPresets::theOne()->clearLibrary();
 }
-BENCHMARK(BM_GuidePenSample)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->ArgName("guide")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GuidePenSample)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->ArgName("guide")->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -1,6 +1,7 @@
 // The guide handle pictures: every name the handles load, with its "_over" variant, 42 points at
 // both scales, a disc with its sign, lit when over; written as files the resource manager reads.
 
+#include "TpFrenchCurveTables.h"
 #include "TpGuidePictures.h"
 
 #include "awFolderResourceManager.h"
@@ -9,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <vector>
 
 namespace {
 std::uint32_t guidePixel(const TpPicture& p, int scale, float x, float y)
@@ -72,4 +75,45 @@ TEST(TpGuidePictures, WrittenForTheResourceManager)
     ASSERT_TRUE(slice);
     ASSERT_TRUE(ellipse);
     EXPECT_EQ(ellipse->getWidth(), 1300);
+}
+
+TEST(TpGuidePictures, TheFrenchCurveTemplatesLieOnTheirCurvesWhenLoaded)
+{
+    // Written, then loaded as the curve renderer loads them (row 0 at the bottom): each curve's
+    // edge, at its default scale about the picture's centre, runs along the painted band; a
+    // picture upside down or off centre would leave the asymmetric curves' edge in the empty.
+    awTest::TempFolder folder;
+    const awString::IString path(folder.path().c_str(), awString::eUTF8);
+    ASSERT_FALSE(TpGuidePictures::writeAll(path).failed());
+    awFolderResourceManager resources(path);
+    const wchar_t* names[3] = {L"french_curve_1.png", L"french_curve_2.png", L"french_curve_3.png"};
+    for (int index = 0; index < 3; ++index) {
+        SCOPED_TRACE(index);
+        aw::Reference<ilSPMemoryImg> picture = resources.loadImage(names[index]);
+        ASSERT_TRUE(picture);
+        const int w = picture->getWidth(), h = picture->getHeight();
+        const auto* pixels = static_cast<const std::uint32_t*>(picture->getDataPtr());
+        const double scale = TpFrenchCurveTables::stock(index).defaultScale;
+        EXPECT_NEAR(h, 608.83, 16.0) << "the curve's height at its default scale, and a small border";
+        auto painted = [&](double x, double y) {
+            const int i = static_cast<int>(std::floor(x + w * 0.5)), j = static_cast<int>(std::floor(y + h * 0.5));
+            if (i < 0 || j < 0 || i >= w || j >= h)
+                return false;
+            return (pixels[static_cast<std::size_t>(j) * static_cast<std::size_t>(w) + static_cast<std::size_t>(i)] >> 24) != 0;
+        };
+        const std::vector<double> outline = TpFrenchCurveTables::outline(index, 2000);
+        ASSERT_EQ(outline.size(), 4000u);
+        int near = 0;
+        for (std::size_t k = 0; k < outline.size(); k += 2) {
+            const double x = outline[k] * scale, y = outline[k + 1] * scale;
+            bool hit = false;
+            for (int dy = -2; dy <= 2 && !hit; ++dy)
+                for (int dx = -2; dx <= 2 && !hit; ++dx)
+                    hit = painted(x + dx, y + dy);
+            near += hit ? 1 : 0;
+        }
+        EXPECT_GE(near, 1990);
+        EXPECT_FALSE(painted(-w * 0.5 + 0.5, -h * 0.5 + 0.5)) << "the corners stay clear";
+        EXPECT_FALSE(painted(w * 0.5 - 0.5, h * 0.5 - 0.5));
+    }
 }

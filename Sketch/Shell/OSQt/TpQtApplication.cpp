@@ -40,6 +40,7 @@
 #include "TpQtWeb.h"
 #include "TpPanZoomTool.h"
 #include "TpEllipseTool.h"
+#include "TpFrenchCurveTool.h"
 #include "TpRulerTool.h"
 #include "TpSymmetryTool.h"
 #include "TpShapeTool.h"
@@ -239,6 +240,7 @@ bool TpQtApplication::start(const std::vector<std::string>& files)
         TpRulerTool::sRegister();
         TpSymmetryTool::sRegister();
         TpEllipseTool::sRegister();
+        TpFrenchCurveTool::sRegister();
         TpBrushResizePad::sInstallPanelPart(true);
         TpColorPad::sInstallPanelPart(true);
         TpSketchToolManager::instance();
