@@ -28,6 +28,7 @@
 #include "TpSketchToolManager.h"
 
 #include "TpPanelLink.h"
+#include "TpServiceLink.h"
 
 #include "awMarkMenu.h"
 #include "awPlaybackManager.h"
@@ -665,7 +666,7 @@ void TpMM::startShapeTool(int toolId)
 }
 
 // The notifications pane is not part of this application: nothing to show.
-void TpMM::showNotifications() {}
+void TpMM::showNotifications() { (void)TpServiceLink::sPerform(TpServiceLink::eNotificationPane); }
 
 bool TpMM::sandboxAvailable() { return TpSandboxService::sIsAvailable(); }
 
