@@ -75,6 +75,7 @@ bool TpThreadedTaskCheckUpdate::start()
 {
     if (m_thread.joinable())
         return false;
+    m_address = feedAddress();
     try {
         m_thread = std::thread([this] {
             init();
@@ -103,10 +104,14 @@ void TpThreadedTaskCheckUpdate::init()
     m_status.compare_exchange_strong(expected, eNoAnswer);
 }
 
+awString::IString TpThreadedTaskCheckUpdate::feedAddress()
+{
+    return TpOnline::address(std::getenv("CheckUpdates_Test") ? TpOnline::kUpdateTestFeedKey : TpOnline::kUpdateFeedKey);
+}
+
 void TpThreadedTaskCheckUpdate::doCheck()
 {
-    const awString::IString address = TpOnline::address(
-        std::getenv("CheckUpdates_Test") ? TpOnline::kUpdateTestFeedKey : TpOnline::kUpdateFeedKey);
+    const awString::IString address = m_address;
     if (address.length() == 0)
         return;  // no feed: nothing is asked, the status stays "no answer"
     std::unique_ptr<awWeb> web(awWeb::sCreate(address));

@@ -44,7 +44,8 @@ public:
     // Aborts and waits for the thread.
     virtual ~TpThreadedTaskCheckUpdate();
 
-    // Starts the thread (init, then doCheck); false when it could not be started.
+    // Starts the thread (init, then doCheck) on the feed's address, which the calling (main)
+    // thread looks up; false when it could not be started.
     bool start();
     // Waits for the thread to end (nothing when it is not running).
     void wait();
@@ -53,8 +54,10 @@ public:
     bool hasEnded() const { return m_ended.load(); }
 
     void init();
-    // The check loop; on the calling thread.
+    // The check loop on the address looked up by start(); on the calling thread.
     virtual void doCheck();
+    // The feed's address (the test feed's when CheckUpdates_Test is set); empty without one.
+    static awString::IString feedAddress();
     // Fills the entry map from a reply; true for a well-formed feed.
     bool parse(const awString::IString& reply);
 
@@ -79,6 +82,7 @@ public:
 
 private:
     TpAutoUpdate& m_owner;
+    awString::IString m_address;
     std::map<std::wstring, ProductInfo> m_products;
     bool m_manual = false;
     std::atomic<bool> m_found{false};

@@ -160,7 +160,7 @@ awString::IString TpNotificationCheckNewController::getURL() const
 
 void TpNotificationCheckNewController::doCheck()
 {
-    const awString::IString url = getURL();
+    const awString::IString url = m_url;
     if (url.length() == 0)
         return;
     const std::unique_ptr<awWeb> web(awWeb::sCreate(url));
@@ -266,6 +266,7 @@ void TpNotificationInfo::checkNew()
         m_query = std::make_unique<TpNotificationCheckNewController>(m_reply.get());
         m_query->onReply = [this] { downloadNotification(); };
     }
+    m_query->prepare();
     m_checkEnded = false;
     try {
         m_checkThread = std::thread([this] {

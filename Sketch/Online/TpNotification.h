@@ -67,7 +67,10 @@ public:
     explicit TpNotificationCheckNewController(TpNotificationContentHandler* reply) : m_reply(reply) {}
     // Empty when the link file names no service (no request is made).
     awString::IString getURL() const;
-    // Fetches, parses and calls the receiver after a parsed reply; on the calling thread.
+    // Looks the address up (main thread) for the next doCheck.
+    void prepare() { m_url = getURL(); }
+    // Fetches the prepared address, parses and calls the receiver after a parsed reply; on the
+    // calling thread.
     void doCheck();
     // Parses into the reply handler; true whatever the parse gave (false only without a reader).
     bool parse(const awString::IString& reply);
@@ -78,6 +81,7 @@ public:
 
 private:
     TpNotificationContentHandler* m_reply;
+    awString::IString m_url;
     std::mutex m_webMutex;
     awWeb* m_web = nullptr;
     std::atomic<bool> m_aborted{false};

@@ -72,7 +72,9 @@ void TpQtOnline::sRegister(bool headless)
         if (TpQtOnlineDialogs::notificationPane())
             TpServiceOffer::sOffer(TpServiceLink::eNotificationPane, [] {
                 TpNotificationPaneController::instance().setMutex(&TpApplication::theOne()->mutex());
-                (void)TpNotificationPaneController::instance().showModal();
+                // A stored notice shows whatever its period; without one there is no page.
+                if (TpNotificationInfo::instance().getLink().length() != 0)
+                    (void)TpNotificationPaneController::instance().showModal();
             });
         TpServiceOffer::sOfferUpdatePromptResult(
             [](int answer) { TpUpdateMonitor::makeMeTheOne()->onAsyncUpdatePromptResult(answer); });
