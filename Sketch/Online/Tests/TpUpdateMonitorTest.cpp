@@ -1,6 +1,8 @@
 #include "TpUpdateMonitor.h"
 
 #include "TpOnlineTestFixture.h"
+#include "TpServiceLink.h"
+#include "TpServiceOffer.h"
 #include "awTestLoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -188,4 +190,19 @@ TEST_F(TpUpdateMonitorTest, TheAsynchronousCheckAndTheUpdateProgramsAnswers)
     twoDays.addDays(2);
     EXPECT_LT(monitor->nextAutomaticCheck(), twoDays);
     monitor->setUpdater(nullptr);
+}
+
+// The update program's answers arrive through the service link ("updatePromptResult N" on the
+// local socket) and reach the one monitor through the receiver offered for them.
+TEST_F(TpUpdateMonitorTest, TheUpdateProgramsAnswerReachesTheMonitor)
+{
+    TpUpdateMonitor* monitor = m_monitor.get();
+    TpUpdateMonitor::install(std::move(m_monitor));
+    monitor->processServerResponse(awString::CString("REVISION=9\nURL=http://127.0.0.1/r9\n"));
+    TpServiceOffer::sOfferUpdatePromptResult([](int answer) { TpUpdateMonitor::theOne()->onAsyncUpdatePromptResult(answer); });
+    TpServiceLink::sUpdatePromptResult(2);
+    TpServiceOffer::sOfferUpdatePromptResult(nullptr);
+    EXPECT_EQ(monitor->latestRevisionOpened(), 9u);
+    TpServiceLink::sUpdatePromptResult(1);  // no receiver, no link: nothing
+    EXPECT_EQ(monitor->latestRevision(), 9u);
 }
