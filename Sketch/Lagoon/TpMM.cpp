@@ -665,7 +665,7 @@ void TpMM::startShapeTool(int toolId)
     activate(eToolBrush);
 }
 
-// The notifications pane is not part of this application: nothing to show.
+// The online notice's pane, when the online services offer it (nothing otherwise).
 void TpMM::showNotifications() { (void)TpServiceLink::sPerform(TpServiceLink::eNotificationPane); }
 
 bool TpMM::sandboxAvailable() { return TpSandboxService::sIsAvailable(); }
