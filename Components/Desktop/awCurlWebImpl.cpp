@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr long kTimeoutSeconds = 1000;
 constexpr std::size_t kMaxReply = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
 
 struct ReplySink {
@@ -30,6 +29,14 @@ std::size_t appendReply(char* ptr, std::size_t size, std::size_t count, void* us
     }
     sink->data->insert(sink->data->end(), reinterpret_cast<std::uint8_t*>(ptr), reinterpret_cast<std::uint8_t*>(ptr) + n);
     return n;
+}
+
+// Called by libcurl about once a second while idle and on every bit of progress: a non-zero
+// answer aborts the transfer.
+int curlWebProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* aborted = static_cast<const std::atomic<bool>*>(user);
+    return aborted && aborted->load() ? 1 : 0;
 }
 
 void initCurlOnce()
@@ -55,14 +62,16 @@ bool awCurlWebImpl::open() const
     return b->openURL(escaped);
 }
 
-bool awCurlWebImpl::fetch(const awString::IString& url, std::vector<std::uint8_t>& data)
+bool awCurlWebImpl::fetch(const awString::IString& url, std::vector<std::uint8_t>& data,
+                          const std::atomic<bool>* aborted)
 {
     // A fetch blocks for up to 1000 seconds: on the main thread it would freeze the application.
     assert(::gettid() != ::getpid() && "awWeb fetches are made from worker threads only");
     data.clear();
     const awString::CString escaped = escapeURL(url);
-    if (escaped.length() == 0)
+    if (escaped.length() == 0 || (aborted && aborted->load()))
         return false;
+    const Timeouts limits = timeouts();
     initCurlOnce();
     CURL* curl = curl_easy_init();
     if (!curl)
@@ -76,7 +85,14 @@ bool awCurlWebImpl::fetch(const awString::IString& url, std::vector<std::uint8_t
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 16L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connect);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, limits.total);
+    // Less than a byte a second for the stall time ends the transfer.
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits.stall);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, curlWebProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(aborted));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // threads: no SIGALRM for name look-ups
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // whatever libcurl can decode
@@ -88,7 +104,7 @@ bool awCurlWebImpl::fetch(const awString::IString& url, std::vector<std::uint8_t
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
-    if (rc != CURLE_OK || status < 200 || status > 299 || sink.tooLarge) {
+    if (rc != CURLE_OK || status < 200 || status > 299 || sink.tooLarge || (aborted && aborted->load())) {
         data.clear();
         return false;
     }
@@ -99,7 +115,7 @@ bool awCurlWebImpl::readString(awString::CString& text)
 {
     text = "";
     std::vector<std::uint8_t> data;
-    if (!fetch(m_url, data) || data.empty())
+    if (!fetch(m_url, data, &m_aborted) || data.empty())
         return false;
     bool utf8 = false;
     (void)awString::UTF8toWCS(reinterpret_cast<const char*>(data.data()), static_cast<std::uint32_t>(data.size()),
@@ -115,7 +131,7 @@ bool awCurlWebImpl::openForRead(const awString::IString& url)
     // A failed fetch drops the old reply too, so readBytes never serves another URL's data.
     close();
     std::vector<std::uint8_t> data;
-    if (!fetch(url, data))
+    if (!fetch(url, data, &m_aborted))
         return false;
     m_data.swap(data);
     m_hasData = true;

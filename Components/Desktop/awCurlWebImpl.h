@@ -1,7 +1,8 @@
 #pragma once
 // awWeb over libcurl: HTTP and HTTPS only, redirects followed, no cached data (the request asks
-// every cache on the way to reload), a time-out of 1000 seconds, and only replies with a status
-// of 200 to 299 accepted. Replies are limited to 2^31 - 1 bytes, the reach of readBytes.
+// every cache on the way to reload), the time-outs of awWeb::timeouts(), the abort flag polled by
+// the transfer's progress callback, and only replies with a status of 200 to 299 accepted.
+// Replies are limited to 2^31 - 1 bytes, the reach of readBytes.
 
 #include "awWeb.h"
 
@@ -19,8 +20,10 @@ public:
     bool close() override;
     std::int32_t readBytes(std::int32_t offset, std::uint8_t* buffer, std::int32_t length) override;
 
-    // Fetches url into data; true only for a completed transfer with a 2xx status.
-    static bool fetch(const awString::IString& url, std::vector<std::uint8_t>& data);
+    // Fetches url into data; true only for a completed transfer with a 2xx status. A set abort
+    // flag (may be null) ends it as failed.
+    static bool fetch(const awString::IString& url, std::vector<std::uint8_t>& data,
+                      const std::atomic<bool>* aborted = nullptr);
 
 private:
     std::vector<std::uint8_t> m_data;

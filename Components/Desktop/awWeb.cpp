@@ -6,6 +6,9 @@
 namespace {
 
 awWebBrowser* sBrowser = nullptr;
+std::atomic<long> sConnectTimeout{10};
+std::atomic<long> sStallTimeout{30};
+std::atomic<long> sTotalTimeout{1000};
 
 bool isHex(std::uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -22,6 +25,15 @@ awWeb::~awWeb() = default;
 
 void awWeb::setBrowser(awWebBrowser* browser) { sBrowser = browser; }
 awWebBrowser* awWeb::browser() { return sBrowser; }
+
+void awWeb::setTimeouts(const Timeouts& timeouts)
+{
+    sConnectTimeout = timeouts.connect;
+    sStallTimeout = timeouts.stall;
+    sTotalTimeout = timeouts.total;
+}
+
+awWeb::Timeouts awWeb::timeouts() { return Timeouts{sConnectTimeout.load(), sStallTimeout.load(), sTotalTimeout.load()}; }
 
 awString::CString awWeb::escapeURL(const awString::IString& text)
 {

@@ -2,14 +2,18 @@
 // Fetches the resource of a URL synchronously, as text or as bytes, or opens the URL in the
 // user's web browser. The update check, the online notifications and the web links use it.
 //
-// readString and openForRead block for the whole transfer (up to 1000 seconds) and are made
-// from worker threads only, never from the main thread; open() is made from the main thread.
+// readString and openForRead block for the whole transfer and are made from worker threads only,
+// never from the main thread; open() is made from the main thread. A transfer ends as failed when
+// the connection takes more than 10 seconds, when 30 seconds pass without a byte, after 1000
+// seconds in all, or soon after abort() (from any thread; the flag is polled while the transfer
+// runs, and a fetcher once aborted fails every later fetch at once).
 // Only a reply with an HTTP status of 200 to 299 counts: a server's error page is a failure.
-// An object is used by one thread at a time.
+// An object is used by one thread at a time, except abort() and isAborted().
 
 #include "awStringCString.h"
 #include "awStringIString.h"
 
+#include <atomic>
 #include <cstdint>
 
 class awWebBrowser;
@@ -38,6 +42,20 @@ public:
 
     const awString::IString& url() const { return m_url; }
 
+    // Ends the transfer in progress (and every later one) as failed. Any thread.
+    void abort() { m_aborted.store(true); }
+    bool isAborted() const { return m_aborted.load(); }
+
+    // The limits of every transfer, in seconds: to connect, without a byte, in all.
+    struct Timeouts {
+        long connect = 10;
+        long stall = 30;
+        long total = 1000;
+    };
+    // Replaces the limits of transfers started from now on (tests shorten them).
+    static void setTimeouts(const Timeouts& timeouts);
+    static Timeouts timeouts();
+
     // A new fetcher for url; the caller deletes it.
     static awWeb* sCreate(const awString::IString& url);
 
@@ -53,6 +71,7 @@ public:
 protected:
     awString::IString m_url;
     std::int32_t m_totalBytes = 0;
+    std::atomic<bool> m_aborted{false};
 };
 
 // What awWeb::open needs from the desktop: the default browser.

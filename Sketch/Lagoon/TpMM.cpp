@@ -28,6 +28,7 @@
 #include "TpSketchToolManager.h"
 
 #include "TpPanelLink.h"
+#include "TpServiceLink.h"
 
 #include "awMarkMenu.h"
 #include "awPlaybackManager.h"
@@ -664,8 +665,8 @@ void TpMM::startShapeTool(int toolId)
     activate(eToolBrush);
 }
 
-// The notifications pane is not part of this application: nothing to show.
-void TpMM::showNotifications() {}
+// The online notice's pane, when the online services offer it (nothing otherwise).
+void TpMM::showNotifications() { (void)TpServiceLink::sPerform(TpServiceLink::eNotificationPane); }
 
 bool TpMM::sandboxAvailable() { return TpSandboxService::sIsAvailable(); }
 

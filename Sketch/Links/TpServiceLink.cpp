@@ -15,7 +15,10 @@ TpServiceOffer::ImageSizeRunner s_imageSizeRunner = nullptr;
 TpServiceOffer::LoopParametersEditor s_loopParametersEditor = nullptr;
 TpServiceOffer::ImageColorRunner s_imageColorRunner = nullptr;
 TpServiceOffer::NewCustomBrushRunner s_newCustomBrushRunner = nullptr;
+TpServiceOffer::PromptResultReceiver s_promptResultReceiver = nullptr;
 } // namespace
+
+void TpServiceOffer::sOfferUpdatePromptResult(PromptResultReceiver receiver) { s_promptResultReceiver = receiver; }
 
 void TpServiceOffer::sOffer(TpServiceLink::Service service, Performer performer)
 {
@@ -162,6 +165,8 @@ bool TpServiceLink::sIsShown(Service service)
 
 void TpServiceLink::sUpdatePromptResult(int answer)
 {
-    if (s_installedServiceLink)
+    if (s_promptResultReceiver)
+        s_promptResultReceiver(answer);
+    else if (s_installedServiceLink)
         s_installedServiceLink->updatePromptResult(answer);
 }

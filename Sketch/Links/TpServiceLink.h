@@ -36,6 +36,7 @@ public:
         eCoordsOverlay,    // toggles
         eHotspotOverlay,   // toggles
         eResetPenPressure, // the pen-pressure settings start again for a newly chosen brush
+        eNotificationPane, // the online notice's pane (the lagoon's notice spot)
         eServiceCount
     };
 

@@ -35,4 +35,9 @@ void sOfferLoopParametersDialog(LoopParametersEditor editor);
 using NewCustomBrushRunner = bool (*)(TpServiceLink::NewCustomBrushDialog&);
 void sOfferNewCustomBrushDialog(NewCustomBrushRunner runner);
 
+// The receiver of the update program's answers (TpServiceLink::sUpdatePromptResult), served
+// before any installed link; null withdraws it.
+using PromptResultReceiver = void (*)(int answer);
+void sOfferUpdatePromptResult(PromptResultReceiver receiver);
+
 } // namespace TpServiceOffer

@@ -64,15 +64,20 @@ awString::IString TpWeb::fixedUrl(const awString::IString& key)
     return awString::IString(kHomePage);
 }
 
-awString::IString TpWeb::makeUrl(const awString::IString& key) const
+awString::IString TpWeb::linkedUrl(const awString::IString& key) const
 {
     // The link file may move a page without a new build; only a text entry can name one.
     const auto found = m_links.find(key);
     if (found != m_links.end())
         if (const auto* entry = dynamic_cast<const awUserPreferenceString*>(found->second))
-            if (entry->value().length() != 0)
-                return entry->value();
-    return fixedUrl(key);
+            return entry->value();
+    return awString::IString();
+}
+
+awString::IString TpWeb::makeUrl(const awString::IString& key) const
+{
+    const awString::IString linked = linkedUrl(key);
+    return linked.length() != 0 ? linked : fixedUrl(key);
 }
 
 bool TpWeb::openBrowserAt(const awString::IString& key) const

@@ -23,6 +23,9 @@ public:
     TpWeb& operator=(const TpWeb&) = delete;
 
     awString::IString makeUrl(const awString::IString& key) const;
+    // The link file's address of key alone, without the fixed table and the home page: empty
+    // when the file names none (the online services then ask nothing of the network).
+    awString::IString linkedUrl(const awString::IString& key) const;
     // Opens the desktop's browser at makeUrl(key) (awWeb); answers what the browser answered.
     bool openBrowserAt(const awString::IString& key) const;
 

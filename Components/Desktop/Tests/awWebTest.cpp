@@ -5,18 +5,11 @@
 #include "awDesktopTestUtil.h"
 #include "awTestScopedEnv.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "awTestLoopbackHttpServer.h"
 
 #include <atomic>
-#include <cstdlib>
-#include <cstring>
-#include <map>
+#include <chrono>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,126 +18,27 @@ using awDesktopTest::utf8;
 
 namespace {
 
-// A small HTTP/1.1 server on 127.0.0.1 for the fetches: one request per connection, answers
-// from a fixed table. It serves at most 64 connections and stops when the test ends.
-class LoopbackServer {
+// The replies of the fetch tests.
+class LoopbackServer : public awTest::LoopbackHttpServer {
 public:
     LoopbackServer()
     {
-        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0;
-        socklen_t len = sizeof addr;
-        if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-            ::listen(m_listen, 8) != 0 || ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-            ADD_FAILURE() << "cannot listen on 127.0.0.1";
-            return;
-        }
-        m_port = ntohs(addr.sin_port);
-        m_thread = std::thread([this] { serve(); });
+        setBody("/ok", "hello w\xc3\xb6rld");
+        setReply("/missing", status(404, "Not Found", "<html>not here</html>"));
+        setReply("/broken", status(500, "Internal Server Error", "<html>oops</html>"));
+        setBody("/empty", "");
+        setBody("/latin1", "caf\xe9");
+        setBody("/surrogate", "\xed\xa0\x80");  // an encoded surrogate is not UTF-8
+        setBody("/overlong", "\xc0\xaf");
+        std::string binary;
+        for (int i = 0; i < 50; ++i)
+            binary.push_back(static_cast<char>(i));
+        setBody("/binary", binary);
+        Reply redirect = status(302, "Found");
+        redirect.headers = "Location: /ok\r\n";
+        setReply("/redirect", redirect);
+        setBody("/a%20b%C3%A9", "spaced");
     }
-    ~LoopbackServer()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_listen >= 0)
-            ::close(m_listen);
-    }
-
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
-    std::vector<std::string> requests()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_requests;
-    }
-
-private:
-    void serve()
-    {
-        for (int served = 0; served < 64 && !m_stop;) {
-            pollfd pfd{m_listen, POLLIN, 0};
-            if (::poll(&pfd, 1, 50) <= 0)
-                continue;
-            const int conn = ::accept(m_listen, nullptr, nullptr);
-            if (conn < 0)
-                continue;
-            ++served;
-            handle(conn);
-            ::close(conn);
-        }
-    }
-
-    void handle(int conn)
-    {
-        std::string request;
-        char buffer[4096];
-        while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
-            pollfd pfd{conn, POLLIN, 0};
-            if (::poll(&pfd, 1, 5000) <= 0)
-                return;
-            const ssize_t n = ::recv(conn, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                return;
-            request.append(buffer, static_cast<std::size_t>(n));
-        }
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_requests.push_back(request);
-        }
-        const std::size_t sp1 = request.find(' ');
-        const std::size_t sp2 = request.find(' ', sp1 + 1);
-        const std::string path = request.substr(sp1 + 1, sp2 - sp1 - 1);
-
-        std::string status = "200 OK", body, extra;
-        if (path == "/ok") {
-            body = "hello w\xc3\xb6rld";
-        } else if (path == "/missing") {
-            status = "404 Not Found";
-            body = "<html>not here</html>";
-        } else if (path == "/broken") {
-            status = "500 Internal Server Error";
-            body = "<html>oops</html>";
-        } else if (path == "/empty") {
-        } else if (path == "/latin1") {
-            body = "caf\xe9";
-        } else if (path == "/surrogate") {
-            body = "\xed\xa0\x80";  // an encoded surrogate is not UTF-8
-        } else if (path == "/overlong") {
-            body = "\xc0\xaf";
-        } else if (path == "/binary") {
-            for (int i = 0; i < 50; ++i)
-                body.push_back(static_cast<char>(i));
-        } else if (path == "/redirect") {
-            status = "302 Found";
-            extra = "Location: /ok\r\n";
-        } else if (path == "/a%20b%C3%A9") {
-            body = "spaced";
-        } else {
-            status = "404 Not Found";
-        }
-        const std::string reply = "HTTP/1.1 " + status + "\r\nContent-Type: text/plain\r\nContent-Length: " +
-                                  std::to_string(body.size()) + "\r\nConnection: close\r\n" + extra + "\r\n" + body;
-        std::size_t sent = 0;
-        while (sent < reply.size()) {
-            const ssize_t n = ::send(conn, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0)
-                return;
-            sent += static_cast<std::size_t>(n);
-        }
-    }
-
-    // A proxy set in the environment must not see loopback traffic.
-    awTest::ScopedEnv m_noProxy{"NO_PROXY", "127.0.0.1,localhost"};
-    awTest::ScopedEnv m_noProxyLower{"no_proxy", "127.0.0.1,localhost"};
-    int m_listen = -1;
-    int m_port = 0;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::vector<std::string> m_requests;
 };
 
 // Fetches block, so the system makes them from worker threads; so do the tests.
@@ -268,4 +162,113 @@ TEST(awWeb, EscapingAndOpeningInTheBrowser)
     awWeb::setBrowser(nullptr);
     ASSERT_EQ(browser.opened.size(), 1u);
     EXPECT_EQ(browser.opened[0], "http://example.invalid/a%20b");
+}
+
+namespace {
+
+// Shortens the limits for one test and puts the shipped ones back.
+class ScopedWebTimeouts {
+public:
+    explicit ScopedWebTimeouts(awWeb::Timeouts timeouts) : m_old(awWeb::timeouts()) { awWeb::setTimeouts(timeouts); }
+    ~ScopedWebTimeouts() { awWeb::setTimeouts(m_old); }
+
+private:
+    awWeb::Timeouts m_old;
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+TEST(awWebTransfer, ShippedLimitsAreTenThirtyAndAThousandSeconds)
+{
+    const awWeb::Timeouts limits = awWeb::timeouts();
+    EXPECT_EQ(limits.connect, 10);
+    EXPECT_EQ(limits.stall, 30);
+    EXPECT_EQ(limits.total, 1000);
+}
+
+// A server that sends the head and part of a body, then nothing: the abort from another thread
+// ends the fetch at once (not after the 1000 s), and the server sees its connection closed.
+TEST(awWebTransfer, AbortFromAnotherThreadEndsAStalledTransfer)
+{
+    const struct { const char* name; std::size_t stallAfter; } cases[] = {{"before the head", 0}, {"mid-body", 80}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        awTest::LoopbackHttpServer server;
+        awTest::LoopbackHttpServer::Reply stalled;
+        stalled.body = std::string(1000, 'x');
+        stalled.stall = true;
+        stalled.stallAfter = c.stallAfter;
+        server.setReply("/stall", stalled);
+        std::unique_ptr<awWeb> web(awWeb::sCreate(utf8(server.url("/stall"))));
+        std::atomic<bool> done{false};
+        bool ok = true;
+        const auto start = std::chrono::steady_clock::now();
+        std::thread worker([&] {
+            awString::CString text;
+            ok = web->readString(text);
+            done = true;
+        });
+        ASSERT_TRUE(server.waitForRequests(1, std::chrono::seconds(10)));
+        EXPECT_FALSE(done.load());
+        web->abort();
+        worker.join();
+        EXPECT_FALSE(ok);
+        EXPECT_LT(secondsSince(start), 5.0);
+        EXPECT_TRUE(server.waitForClientCloses(1, std::chrono::seconds(5)));
+        EXPECT_TRUE(web->isAborted());
+    }
+}
+
+// Once aborted, a fetcher asks nothing more of the network.
+TEST(awWebTransfer, AnAbortedFetcherMakesNoRequest)
+{
+    awTest::LoopbackHttpServer server;
+    server.setBody("/ok", "fine");
+    std::unique_ptr<awWeb> web(awWeb::sCreate(utf8(server.url("/ok"))));
+    web->abort();
+    onWorker([&] {
+        awString::CString text;
+        EXPECT_FALSE(web->readString(text));
+        EXPECT_FALSE(web->openForRead(utf8(server.url("/ok"))));
+    });
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+// No byte for the stall time ends the transfer as failed, whether the server went quiet before
+// its head or in the middle of the body; a slow but steady answer inside the limit arrives.
+TEST(awWebTransfer, SilenceForTheStallTimeFails)
+{
+    ScopedWebTimeouts shortLimits(awWeb::Timeouts{10, 1, 1000});
+    awTest::LoopbackHttpServer server;
+    awTest::LoopbackHttpServer::Reply quiet;
+    quiet.body = std::string(100, 'q');
+    quiet.stall = true;
+    quiet.stallAfter = 70;
+    server.setReply("/quiet", quiet);
+    awTest::LoopbackHttpServer::Reply late;
+    late.body = "late but here";
+    late.delay = std::chrono::milliseconds(300);
+    server.setReply("/late", late);
+
+    bool quietOk = true, lateOk = false;
+    awString::CString text;
+    const auto start = std::chrono::steady_clock::now();
+    onWorker([&] {
+        std::unique_ptr<awWeb> web(awWeb::sCreate(utf8(server.url("/quiet"))));
+        quietOk = web->readString(text);
+    });
+    EXPECT_FALSE(quietOk);
+    EXPECT_LT(secondsSince(start), 8.0);
+    EXPECT_TRUE(server.waitForClientCloses(1, std::chrono::seconds(5)));
+    onWorker([&] {
+        std::unique_ptr<awWeb> web(awWeb::sCreate(utf8(server.url("/late"))));
+        lateOk = web->readString(text);
+    });
+    EXPECT_TRUE(lateOk);
+    EXPECT_STREQ(text.asChar(), "late but here");
 }

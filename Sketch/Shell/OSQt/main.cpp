@@ -16,6 +16,7 @@
 #include "TpQtFerloLibraryController.h"
 #include "TpQtGalleryController.h"
 #include "TpQtLayerDialogs.h"
+#include "TpQtOnline.h"
 #include "TpQtPreferencesController.h"
 #include "TpSketchLagoon.h"
 #include "TpTestHarness.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv)
     QSurfaceFormat::setDefaultFormat(format);
     TpQtApplication app(argc, argv, headless);
     TpQtDialogs::sRegister(headless);
+    // The update checks and online notices; a headless run asks nothing of the network.
+    TpQtOnline::sRegister(headless);
     if (!headless)
         TpQtPreferencesController::sInstall();
     // The panes' fake main window and the panel link, before the window exists.

@@ -1,0 +1,184 @@
+#include "TpQtOnlineDialogs.h"
+
+#include "TpAutoUpdate.h"
+#include "TpOnlineTestFixture.h"
+#include "awTestDisplay.h"
+#include "awTestLoopbackHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+
+using namespace TpOnlineTest;
+
+namespace TpQtOnlineTestSupport {
+
+// A clock that runs twenty times as fast: the dialog's five seconds pass in a quarter of one.
+QElapsedTimer s_qtOnlineClock;
+double fastClock() { return s_qtOnlineClock.elapsed() / 50.0; }
+
+
+class TpQtOnlineFixture : public Fixture {
+public:
+    void setLinksFor(const std::string& feed) { setLinks({{"update feed", feed}}); }
+    void whileShownFor(std::function<void(QDialog*)> act) { whileShown(std::move(act)); }
+    void stopTimers() { TearDownTimers(); }
+    RecordingBrowser& browser() { return m_browser; }
+    RecordingAlerts& alerts() { return m_alerts; }
+
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        TpQtOnlineDialogs::install();
+        s_qtOnlineClock.start();
+        TpAutoUpdateProgressController::sSetClock(fastClock);
+    }
+    void TearDown() override
+    {
+        TearDownTimers();
+        TpLocaleLanguageManager::install(nullptr);
+        Fixture::TearDown();
+    }
+    // Calls act with every dialog that shows, a person's hand on the running window.
+    void whileShown(std::function<void(QDialog*)> act)
+    {
+        auto* timer = new QTimer(qApp);
+        timer->setInterval(30);
+        QObject::connect(timer, &QTimer::timeout, [timer, act] {
+            if (QDialog* dialog = TpQtOnlineDialogs::shownDialog(); dialog && dialog->isVisible())
+                act(dialog);
+            (void)timer;
+        });
+        timer->start();
+        m_timers.push_back(timer);
+    }
+    void TearDownTimers()
+    {
+        for (QTimer* timer : m_timers)
+            delete timer;
+        m_timers.clear();
+    }
+
+    std::vector<QTimer*> m_timers;
+};
+
+// The whole on-demand check with the windows: the progress dialog, then the notice, whose
+// Download button opens the page. The notice is saved as a picture to look at.
+void runCheckThroughTheWindows(TpQtOnlineFixture& test, RecordingBrowser& browser, const std::string& picture)
+{
+    awTest::LoopbackHttpServer server;
+    server.setBody("/feed.xml", "<update><version product=\"VelloquineTenzic\"><mac value=\"6.3\" display=\"6.3 \xe2\x80\x94 \xc3\x89t\xc3\xa9\">"
+                                "<downloadPageURL value=\"http://127.0.0.1/get\"/></mac></version></update>");
+    test.setLinksFor(server.url("/feed.xml"));
+    std::vector<std::string> seen;
+    std::string prompt;
+    test.whileShownFor([&](QDialog* dialog) {
+        const std::string name = dialog->objectName().toStdString();
+        if (seen.empty() || seen.back() != name)
+            seen.push_back(name);
+        if (name == "AutoUpdateNotify") {
+            prompt = dialog->findChild<QLabel*>("Prompt")->text().toStdString();
+            if (!picture.empty())
+                dialog->grab().save(QString::fromStdString(picture));
+            QTest::mouseClick(dialog->findChild<QPushButton*>("Download"), Qt::LeftButton);
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    TpAutoUpdate::theOne()->manuallyCheckForUpdates();
+    test.stopTimers();
+    EXPECT_EQ(seen, (std::vector<std::string>{"AutoUpdateProgress", "AutoUpdateNotify"}));
+    EXPECT_EQ(prompt, "A newer version of Velloquine Tenzic 6.3 \xe2\x80\x94 \xc3\x89t\xc3\xa9 is available. Do you want to download it now?");
+    EXPECT_EQ(browser.opened, std::vector<std::string>{"http://127.0.0.1/get"});
+    // At least 5 s of the fast clock (a quarter of a second), far from the 40 s time-out.
+    EXPECT_GT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.2);
+}
+
+} // namespace TpQtOnlineTestSupport
+
+using namespace TpQtOnlineTestSupport;
+
+
+using TpQtOnlineWindows = TpQtOnlineFixture;
+using TpQtOnlineOffscreen = TpQtOnlineFixture;
+
+TEST_F(TpQtOnlineOffscreen, TheCheckShowsProgressThenTheNotice) { runCheckThroughTheWindows(*this, browser(), ""); }
+
+// Cancel in the progress dialog while the server stalls: the dialog closes, nothing else shows.
+TEST_F(TpQtOnlineOffscreen, CancelInTheProgressDialogEndsQuietly)
+{
+    awTest::LoopbackHttpServer server;
+    awTest::LoopbackHttpServer::Reply stalled;
+    stalled.stall = true;
+    server.setReply("/feed.xml", stalled);
+    setLinksFor(server.url("/feed.xml"));
+    int clicks = 0;
+    whileShownFor([&](QDialog* dialog) {
+        if (dialog->objectName() == "AutoUpdateProgress" && clicks++ == 3)
+            QTest::mouseClick(dialog->findChild<QPushButton*>("Cancel"), Qt::LeftButton);
+    });
+    TpAutoUpdate::theOne()->manuallyCheckForUpdates();
+    stopTimers();
+    EXPECT_GT(clicks, 3);
+    EXPECT_TRUE(alerts().titles.empty());
+    EXPECT_TRUE(server.waitForClientCloses(1, std::chrono::seconds(5)));
+}
+
+TEST_F(TpQtOnlineWindows, TheNoticeOnAScreen)
+{
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        VQ_SKIP_WITHOUT_DISPLAY("needs an X display");
+    runCheckThroughTheWindows(*this, browser(), m_folder / "notice.png");
+    const QImage picture(QString::fromStdString(m_folder / "notice.png"));
+    EXPECT_GT(picture.width(), 300);
+    if (const char* keep = std::getenv("VQ_KEEP_PICTURES"))
+        picture.save(QString(keep) + "/online-notice.png");
+}
+
+// The notice pane loads the stored page in its web view, and its close box ends it.
+TEST_F(TpQtOnlineOffscreen, ThePaneShowsTheStoredPage)
+{
+    TpNotificationPaneController::Pane* pane = TpQtOnlineDialogs::notificationPane();
+    if (!pane)
+        GTEST_SKIP() << "built without Qt WebEngine: no notice pane";
+    const std::string page = m_folder / "welcome.html";
+    {
+        std::ofstream out(page);
+        out << "<html><head><title>Welcome page</title></head><body><h1>Welcome</h1></body></html>";
+    }
+    QSize size;
+    QString title;
+    bool closed = false;
+    int ticks = 0;
+    whileShownFor([&](QDialog* dialog) {
+        if (closed)
+            return;
+        size = dialog->size();
+        auto* view = dialog->findChild<QWidget*>("WebBrowser");
+        ASSERT_NE(view, nullptr);
+        // The page's title arrives once the view has loaded it (at most about 15 s).
+        title = view->property("title").toString();
+        if (title != QStringLiteral("Welcome page") && ++ticks < 500)
+            return;
+        if (const char* keep = std::getenv("VQ_KEEP_PICTURES"))
+            dialog->grab().save(QString(keep) + "/online-pane.png");
+        closed = true;
+        QTest::mouseClick(dialog->findChild<QToolButton*>("Close"), Qt::LeftButton);
+    });
+    EXPECT_EQ(pane->showModal(wide(page)), 0);
+    stopTimers();
+    EXPECT_EQ(size, QSize(636, 656));
+    EXPECT_EQ(title.toStdString(), "Welcome page");
+}
