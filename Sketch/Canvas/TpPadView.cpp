@@ -117,9 +117,12 @@ void TpPadView::onDraw()
 
 void TpPadView::notifyOpacityChanged(float opacity)
 {
+    // Forced: an opacity stored without a repaint would show only when something else damaged
+    // the pad's place, so a fade or a dimmed (disabled) pad would not show as it changes.
     TpLSVBase* viewer = canvasViewer();
-    if (viewer && m_drawnState > 0 && m_padImages[m_drawnState])
-        (void)viewer->setManipOverlayOpacity(m_padImages[m_drawnState].get(), opacity, false);
+    ilSPMemoryImg* drawn = m_drawnState > 0 ? m_padImages[m_drawnState].get() : nullptr;
+    if (viewer && drawn && viewer->isAManipOverlay(drawn))
+        (void)viewer->setManipOverlayOpacity(drawn, opacity, true);
 }
 
 void TpPadView::OnResolutionChanged()

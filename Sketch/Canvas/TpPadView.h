@@ -26,7 +26,8 @@ public:
     static int xyToArea(int x, int y);
     void init() { onDraw(); }
     // Where to show the pad: its place when at least half of it lies in the view, else a
-    // default place near the lower left (the lower right for the left-handed).
+    // default place near the top left, its top 42 points below the view's top (positions count
+    // up from the bottom); the top right for the left-handed.
     Position fit();
     // False when the pictures are loaded already or the pad names none.
     bool loadImage();

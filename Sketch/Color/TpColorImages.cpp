@@ -67,6 +67,15 @@ void updateImageWithMaskAndColor(ilSPMemoryImg* image, ilSPMemoryImg* mask, cons
     applyMaskToCurrent(mask, image);
 }
 
+void updateImageWithMaskAndColor(ilSPMemoryImg* image, ilSPMemoryImg* mask, const PaintColor& colour,
+                                 MaskedColor& made)
+{
+    if (made.made && made.image == image && made.mask == mask && made.colour == colour)
+        return;
+    updateImageWithMaskAndColor(image, mask, colour);
+    made = MaskedColor{image, mask, colour, true};
+}
+
 void compositeOver(ilSPMemoryImg* target, ilSPMemoryImg* source, int x, int y)
 {
     if (target == nullptr || source == nullptr)

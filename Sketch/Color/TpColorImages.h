@@ -22,6 +22,18 @@ Image createColorImage(ilSPMemoryImg* mask);
 void applyMaskToCurrent(ilSPMemoryImg* mask, ilSPMemoryImg* image);
 // The image filled with the packed colour, then masked.
 void updateImageWithMaskAndColor(ilSPMemoryImg* image, ilSPMemoryImg* mask, const PaintColor& colour);
+// What a masked colour picture was last made of: the same image, mask and colour again need no
+// new picture (a drag in the palette changes one of its three pictures a step). Cleared when
+// the pictures are made anew.
+struct MaskedColor {
+    ilSPMemoryImg* image = nullptr;
+    ilSPMemoryImg* mask = nullptr;
+    PaintColor colour{};
+    bool made = false;
+};
+// updateImageWithMaskAndColor unless made holds the same image, mask and colour; made then holds them.
+void updateImageWithMaskAndColor(ilSPMemoryImg* image, ilSPMemoryImg* mask, const PaintColor& colour,
+                                 MaskedColor& made);
 // Fills the whole image with the packed value.
 void fill(ilSPMemoryImg* image, std::uint32_t packed);
 // source over target, its whole box at (x, y).

@@ -161,6 +161,7 @@ bool TpColorIndicator::loadImage()
     m_currentImage = createColorImage(m_currentMask.get());
     m_upMask = createMask(loadViewImage(L"color_puck_up_mask.png").get());
     m_downMask = createMask(loadViewImage(L"color_puck_down_mask.png").get());
+    m_lastMade = m_currentMade = MaskedColor{};
     m_stateImages[eHidden] = nullptr;
     for (int s = eShown; s <= eStateFour; ++s)
         m_stateImages[s] = m_discImage;
@@ -187,8 +188,8 @@ void TpColorIndicator::_updateColorImage(const PaintColor& last, const PaintColo
                                          ilSPMemoryImg* secondMask)
 {
     using namespace TpColorImages;
-    updateImageWithMaskAndColor(m_lastImage.get(), firstMask, last);
-    updateImageWithMaskAndColor(m_currentImage.get(), secondMask, adjusted);
+    updateImageWithMaskAndColor(m_lastImage.get(), firstMask, last, m_lastMade);
+    updateImageWithMaskAndColor(m_currentImage.get(), secondMask, adjusted, m_currentMade);
     fill(m_discImage.get(), 0u);
     // A colour image that did not load is skipped.
     compositeOver(m_discImage.get(), m_lastImage.get());

@@ -56,6 +56,8 @@ private:
 
     TpColorImages::Image m_discImage, m_indicatorMask, m_currentImage, m_lastImage, m_currentMask, m_lastMask,
         m_upMask, m_downMask;
+    // What the last and the current halves were made of (the last one stays through a drag).
+    TpColorImages::MaskedColor m_lastMade, m_currentMade;
     awColor::HSL m_working;
     aw::Reference<ilSPMemoryImg> m_stateImages[5];
     int m_drawnState = 0;

@@ -289,6 +289,7 @@ bool TpColorPalette::loadImage()
     m_currentSwatch = createColorImage(m_currentMask.get());
     m_diamondMask = createMask(loadViewImage(L"color_palette_diamond_mask.png").get());
     m_diamondFill = createColorImage(m_diamondMask.get());
+    m_lastMade = m_currentMade = m_diamondMade = MaskedColor{};
     m_hueRing = loadViewImage(L"color_palette_hue.png");
     m_indicator = loadViewImage(L"color_palette_hue_indicator.png");
     m_stateImages[eHidden] = nullptr;
@@ -309,13 +310,13 @@ void TpColorPalette::compose(const PaintColor* last, const PaintColor& current)
     if (!m_composed || !m_bkgMask)
         return;
     if (last != nullptr) {
-        updateImageWithMaskAndColor(m_lastSwatch.get(), m_lastMask.get(), *last);
-        updateImageWithMaskAndColor(m_currentSwatch.get(), m_currentMask.get(), current);
+        updateImageWithMaskAndColor(m_lastSwatch.get(), m_lastMask.get(), *last, m_lastMade);
+        updateImageWithMaskAndColor(m_currentSwatch.get(), m_currentMask.get(), current, m_currentMade);
     } else {
-        updateImageWithMaskAndColor(m_currentSwatch.get(), m_bkgMask.get(), current);
+        updateImageWithMaskAndColor(m_currentSwatch.get(), m_bkgMask.get(), current, m_currentMade);
     }
     updateImageWithMaskAndColor(m_diamondFill.get(), m_diamondMask.get(),
-                                colorOf(awColor::HSL{m_working.hue, 1.0f, 0.5f}));
+                                colorOf(awColor::HSL{m_working.hue, 1.0f, 0.5f}), m_diamondMade);
     fill(m_composed.get(), 0u);
     // A picture that did not load is skipped.
     compositeOver(m_composed.get(), m_background.get());

@@ -84,6 +84,8 @@ private:
     PointF m_pen{0.0f, 0.0f};
     TpColorImages::Image m_bkgMask, m_composed, m_background, m_currentSwatch, m_currentMask, m_lastMask,
         m_lastSwatch, m_diamondMask, m_hueRing, m_diamondFill, m_indicator;
+    // What the last swatch, the current swatch and the diamond were made of.
+    TpColorImages::MaskedColor m_lastMade, m_currentMade, m_diamondMade;
     aw::Reference<ilSPMemoryImg> m_stateImages[5];
     int m_drawnState = 0;
     bool m_hueDrag = false;

@@ -3,7 +3,6 @@
 #include "TpBrushResizeTool.h"
 
 #include "TpEngineTimers.h"
-#include "TpLSVBase.h"
 #include "TpPanelLinkRouter.h"
 #include "TpSketchToolManager.h"
 #include "TpZazevaDeroController.h"
@@ -189,15 +188,6 @@ void TpBrushResizePad::_activateTool()
         tool->setDrivenByPad(true);
         tool->OnPenDown(m_pendingDown);
     }
-}
-
-void TpBrushResizePad::notifyOpacityChanged(float opacity)
-{
-    // Forced: an opacity stored without a repaint would show only when something else damaged
-    // the pad's area.
-    TpLSVBase* viewer = canvasViewer();
-    if (viewer != nullptr && m_drawnImage && viewer->isAManipOverlay(m_drawnImage.get()))
-        (void)viewer->setManipOverlayOpacity(m_drawnImage.get(), opacity, true);
 }
 
 // --- Pen

@@ -38,10 +38,6 @@ public:
     void onHandleDeferPenUp(const TpPenEvent& event) override;
     std::vector<awString::IString> outerRingImageName() override;
     void _activateTool() override;
-    // The drawn picture takes the opacity and its place on the canvas is repainted, so that a
-    // fade shows as it steps.
-    void notifyOpacityChanged(float opacity) override;
-    void notifyStateImageChanged(ilSPMemoryImg* image) override { m_drawnImage = image; }
 
     float getOpacity() const { return opacity(); }
     bool driving() const { return m_driving; }
@@ -67,6 +63,4 @@ private:
     bool* m_visible;
     TpPenEvent m_pendingDown;
     bool m_driving = false;
-    // The picture on the viewer, null while none is.
-    aw::Reference<ilSPMemoryImg> m_drawnImage;
 };

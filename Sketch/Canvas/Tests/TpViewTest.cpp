@@ -3,6 +3,7 @@
 // button, ring drag and resolution change over the memory viewer.
 
 #include "CanvasTestSupport.h"
+#include "../../Tools/Tests/ToolsTestSupport.h"
 #include "TpImageView.h"
 #include "TpPadView.h"
 #include "TpViewGroup.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -286,5 +288,53 @@ TEST_F(TpPadViewTest, APadOutsideTheViewIsFittedBackAndAnImageButtonsHitBoxIsWid
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
         EXPECT_EQ(button.onHitTest(penAt(c.x, c.y)), c.hit);
+    }
+}
+
+// A dimmed (disabled) or fading pad is repainted at its new opacity at once: nothing else has to
+// damage its place for the change to show.
+class TpPadViewRepaintTest : public ToolCanvasFixture {
+protected:
+    void SetUp() override
+    {
+        awResourceManager::installPlatformManager(&pictures);
+        awResourceManager::makeMeTheOne();
+        makeCanvas(800, 600);
+        view->setController(controller.get());
+        view->setSize(800, 600);
+    }
+    void TearDown() override
+    {
+        ToolCanvasFixture::TearDown();
+        awResourceManager::installPlatformManager(nullptr);
+        awResourceManager::_theOne = nullptr;
+    }
+    PadPictures pictures;
+};
+
+TEST_F(TpPadViewRepaintTest, AnOpacityChangeRepaintsThePad)
+{
+    TestPad pad(120, 80);
+    pad.toggle();
+    TpLSVBase* viewer = controller->getLayerStackViewer();
+    const struct {
+        const char* change;
+        float opacity;
+        bool enabled;
+    } steps[] = {{"disabled", 1.0f, false}, {"faded", 0.55f, false}, {"enabled again", 0.55f, true}, {"back", 1.0f, true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.change);
+        recorder->damaged.clear();
+        pad.setOpacity(step.opacity);
+        pad.enable(step.enabled);
+        int x = 0, y = 0, z = 0;
+        ilTile box;
+        float opacity = 0.0f;
+        ASSERT_TRUE(viewer->getManipOverlayInformation(pad.padImage(pad.state()), x, y, box, opacity, z));
+        EXPECT_FLOAT_EQ(opacity, step.opacity * (step.enabled ? 1.0f : 0.3f));
+        const bool repainted = std::any_of(recorder->damaged.begin(), recorder->damaged.end(), [&](const ilTile& t) {
+            return t.x <= box.x && t.y <= box.y && t.x + t.nx >= box.x + box.nx && t.y + t.ny >= box.y + box.ny;
+        });
+        EXPECT_TRUE(repainted) << "the pad's place is repainted";
     }
 }

@@ -1,14 +1,15 @@
 // The colour pad's cost per pen step: a drag step on the puck (the split disc and the pad's
 // composite of it) and a drag step in the palette's diamond (the palette's composite with its two
-// marks), at view scales 1 and 2, with pictures of the shipped sizes (95 and 135 points). The
-// second argument 1 places the pad beyond the memory canvas, so that the step is the pad's own
-// composite without the memory viewer's synchronous repaint of the damaged area (the window's
-// canvas only marks it and draws at its next frame); 0 includes that repaint.
+// marks), at view scales 1 and 2, with pictures of the shipped sizes (95 and 135 points). With
+// the second argument 1 the viewer only marks the damaged area, as the window's canvas does (it
+// draws at its next frame), so that the step is the pad's own work; 0 includes the memory
+// viewer's synchronous repaint of the damaged area.
 
 #include "TpColorPad.h"
 #include "TpEngineTimers.h"
 #include "TpHUD.h"
 #include "TpHostCallbacks.h"
+#include "TpLSVBase.h"
 #include "TpMemoryCanvasView.h"
 #include "TpMemoryZazevaDeroController.h"
 
@@ -73,7 +74,7 @@ public:
 
 // A memory canvas at the scale with the pad on it, shown.
 struct PadBench {
-    PadBench(float scale, bool offView)
+    PadBench(float scale, bool marksOnly)
     {
         awResourceManager::installPlatformManager(&pictures);
         awResourceManager::makeMeTheOne();
@@ -93,7 +94,9 @@ struct PadBench {
         pad->init();
         if (!pad->visible())
             pad->toggle();
-        pad->layout(offView ? TpView::Position(5000, 5000) : TpView::Position(200, 200));
+        pad->layout(TpView::Position(200, 200));
+        if (marksOnly && ok)
+            controller->getLayerStackViewer()->BlockRedraw(true);
         pad->setColor(PaintColor{0.6f, 0.3f, 0.2f, 1.0f});
     }
     ~PadBench()

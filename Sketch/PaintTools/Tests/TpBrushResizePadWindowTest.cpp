@@ -23,6 +23,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -167,4 +168,34 @@ TEST_F(TpBrushResizePadWindowTest, DraggingFromTheCentreGrowsTheOutlineAboutTheP
     const QImage after = shown();
     save(after, "pad-after.png");
     EXPECT_LE(distance(after.pixel(padPixel), was), 6) << "the pad is back at full strength";
+}
+
+// Put back at its default place (a window-layout reset), the pad shows in the top left corner of
+// the canvas: 92 points from the left, its top 42 points below the canvas's top (pad positions
+// count up from the bottom, as pen positions do).
+TEST_F(TpBrushResizePadWindowTest, AtItsDefaultPlaceThePadShowsNearTheTopLeft)
+{
+    ASSERT_NE(pad, nullptr);
+    pad->toggle();
+    ASSERT_FALSE(pad->visible());
+    const QImage without = shown();
+    pad->OnToResetData(awPersistentData::eResetWindowLayout);
+    pad->OnToUpdateUI(awPersistentData::eResetWindowLayout);
+    ASSERT_TRUE(pad->visible());
+    const QImage with = shown();
+    save(with, "pad-default-place.png");
+    ASSERT_EQ(with.size(), without.size());
+    // The box of the pixels the pad changed, in widget pixels (y down).
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            if (with.pixel(x, y) != without.pixel(x, y)) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, 0) << "the pad shows";
+    EXPECT_EQ(left, 92);
+    EXPECT_EQ(top, 42) << "below the canvas's top, not above its bottom";
+    EXPECT_EQ(bottom - top + 1, pad->getHeight());
+    EXPECT_LT(bottom, canvas()->height() / 2) << "in the upper half of a " << canvas()->height() << " high view";
 }

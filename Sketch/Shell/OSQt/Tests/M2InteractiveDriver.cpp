@@ -115,6 +115,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <climits>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -898,25 +899,39 @@ private:
         checkAgainstEngine(blank, "blank, beside the pads", pads);
 
         // The pad's centre pressed and dragged right: the size grows, the value shows, the pad
-        // fades while it is worked and comes back. While the pad resizes, the brush's outline shows round the pressed point (the pad has
-        // faded away there): its picture's width and its dark ring's extent on the screen along
-        // the row through the point, early in the drag and at its end.
+        // fades while it is worked and comes back. While the pad resizes, the brush's outline shows
+        // round the pressed point (the pad has faded away there; the colour pad beside it stays):
+        // its picture's width, and its dark ring on the screen, across the row and down the column
+        // through the point, early in the drag and at its end.
         TpBrush* brushTool = TpBrush::sTool();
         const float size0 = brush->getMetaParameter(0);
         const QPoint centre = qtPoint(resize->getPos().x + 46, resize->getPos().y + 49);
-        auto outlineNow = [&](const char* name, int& ring) {
+        struct Ring {
+            int width = 0;        // the dark pixels' extent across the row
+            QPointF middle{-1, -1}; // the middle of their extents along the row and the column
+        };
+        auto outlineNow = [&](const char* name, Ring& ring) {
             const QImage shot = grab(name);
-            int left = centre.x(), right = centre.x();
-            for (int x = std::max(0, centre.x() - 200); x < std::min(shot.width(), centre.x() + 200); ++x)
-                if (qGray(shot.pixel(x, centre.y())) < 100) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
+            auto extent = [&](bool across, int& first, int& last) {
+                first = INT_MAX, last = -1;
+                for (int d = -60; d <= 60; ++d) {
+                    const QPoint p = across ? QPoint(centre.x() + d, centre.y()) : QPoint(centre.x(), centre.y() + d);
+                    if (shot.rect().contains(p) && qGray(shot.pixel(p)) < 100)
+                        first = std::min(first, d), last = std::max(last, d);
                 }
-            ring = right - left;
+            };
+            int left = 0, right = 0, top = 0, bottom = 0;
+            extent(true, left, right);
+            extent(false, top, bottom);
+            if (right >= 0 && bottom >= 0) {
+                ring.width = right - left;
+                ring.middle = QPointF(centre.x() + (left + right) / 2.0, centre.y() + (top + bottom) / 2.0);
+            }
             TpDrawImage* outline = brushTool != nullptr ? brushTool->outlineImage() : nullptr;
             return outline != nullptr ? outline->getWidth() : 0;
         };
-        int ring0 = 0, ring1 = 0, outline0 = 0, outline1 = 0;
+        Ring ring0, ring1;
+        int outline0 = 0, outline1 = 0;
         QTest::mousePress(m_view, Qt::LeftButton, Qt::NoModifier, centre);
         QTest::qWait(15);
         for (int i = 1; i <= 20; ++i) {
@@ -936,8 +951,16 @@ private:
         check(outline0 > 0 && outline1 > outline0, "the brush outline shows and grows while the pad resizes (" +
                                                        std::to_string(outline0) + " to " + std::to_string(outline1) +
                                                        " pixels wide)");
-        check(ring0 > 0 && ring1 > ring0, "and its ring on the screen widens (" + std::to_string(ring0) + " to " +
-                                              std::to_string(ring1) + ")");
+        check(ring0.width > 0 && ring1.width > ring0.width, "and its ring on the screen widens (" +
+                                                                std::to_string(ring0.width) + " to " +
+                                                                std::to_string(ring1.width) + ")");
+        for (const Ring* ring : {&ring0, &ring1}) {
+            const double dx = ring->middle.x() - centre.x(), dy = ring->middle.y() - centre.y();
+            // The brush lays its outline's bottom a pixel above the point's rounding (its rule).
+            check(std::abs(dx) <= 1.5 && std::abs(dy) <= 2.5,
+                  "the ring on the screen is centred on the press (" + std::to_string(centre.x()) + ", " +
+                      std::to_string(centre.y()) + "), off by (" + std::to_string(dx) + ", " + std::to_string(dy) + ")");
+        }
         check(opacityWhileResizing < 1.0f, "the pad fades while it resizes (" + std::to_string(opacityWhileResizing) + ")");
         QTest::qWait(300);
         check(resize->getOpacity() == 1.0f, "and comes back (" + std::to_string(resize->getOpacity()) + ")");
