@@ -7,6 +7,7 @@
 #include "agSplineEval.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -203,6 +204,130 @@ void genIterCrvApply(ag_gen_axis* ax)
     bs->node = static_cast<ag_cnode*>(ax->c1);
 }
 
+// ---- The surface axes: c0 the span's node on node0's row (u) or column (v), c1 its index ----
+
+ag_surface* genIterSrf(const ag_gen_axis* ax) { return static_cast<ag_surface*>(ax->ob); }
+bool genIterSrfU(const ag_gen_axis* ax) { return ax->ops == &ag_gen_axis_srf_u; }
+double* genIterSrfKnot(const ag_snode* p, bool u) { return u ? p->u : p->v; }
+ag_snode* genIterSrfNext(const ag_snode* p, bool u) { return u ? p->unext : p->vnext; }
+ag_snode* genIterSrfPrev(const ag_snode* p, bool u) { return u ? p->uprev : p->vprev; }
+
+bool genIterSrfDomain(const ag_gen_axis* ax, double* a, double* b)
+{
+    const ag_surface* srf = genIterSrf(ax);
+    const bool u = genIterSrfU(ax);
+    if (!srf || !srf->node0 || !srf->noden || !genIterSrfKnot(srf->node0, u) || !genIterSrfKnot(srf->noden, u))
+        return false;
+    *a = *genIterSrfKnot(srf->node0, u);
+    *b = *genIterSrfKnot(srf->noden, u);
+    return *a < *b;
+}
+
+// Places the surface's patch cursor on the spans of both axes of the pair.
+void genIterSrfApply(ag_gen_axis* ax)
+{
+    ag_surface* srf = genIterSrf(ax);
+    const ag_gen_axis* uAxis = genIterSrfU(ax) ? ax : ax->partner;
+    const ag_gen_axis* vAxis = genIterSrfU(ax) ? ax->partner : ax;
+    ag_snode* column = uAxis && uAxis->c0 ? static_cast<ag_snode*>(uAxis->c0) : srf->node0;
+    const std::intptr_t rows = vAxis && vAxis->c0 ? reinterpret_cast<std::intptr_t>(vAxis->c1) : 0;
+    ag_snode* p = column;
+    for (std::intptr_t j = 0; j < rows && p; ++j)
+        p = p->vnext;
+    if (p)
+        srf->node = p;
+}
+
+// Makes the span starting at node (the last node of its knot's run) current.
+bool genIterSrfUse(ag_gen_axis* ax, ag_snode* node)
+{
+    const bool u = genIterSrfU(ax);
+    if (!node || !genIterSrfKnot(node, u))
+        return false;
+    ag_snode* end = node;
+    while (end && genIterSrfKnot(end, u) == genIterSrfKnot(node, u))
+        end = genIterSrfNext(end, u);
+    if (!end || !genIterSrfKnot(end, u))
+        return false;
+    std::intptr_t index = 0;
+    for (ag_snode* p = genIterSrf(ax)->node0; p && p != node; p = genIterSrfNext(p, u))
+        ++index;
+    ax->c0 = node;
+    ax->c1 = reinterpret_cast<void*>(index);
+    ax->s0 = *genIterSrfKnot(node, u);
+    ax->s1 = *genIterSrfKnot(end, u);
+    genIterSrfApply(ax);
+    return true;
+}
+
+ag_snode* genIterSrfRunLast(ag_snode* p, bool u)
+{
+    while (genIterSrfNext(p, u) && genIterSrfKnot(genIterSrfNext(p, u), u) == genIterSrfKnot(p, u))
+        p = genIterSrfNext(p, u);
+    return p;
+}
+ag_snode* genIterSrfRunFirst(ag_snode* p, bool u)
+{
+    while (genIterSrfPrev(p, u) && genIterSrfKnot(genIterSrfPrev(p, u), u) == genIterSrfKnot(p, u))
+        p = genIterSrfPrev(p, u);
+    return p;
+}
+
+bool genIterSrfFirst(ag_gen_axis* ax)
+{
+    return genIterSrfUse(ax, genIterSrfRunLast(genIterSrf(ax)->node0, genIterSrfU(ax)));
+}
+bool genIterSrfLast(ag_gen_axis* ax)
+{
+    const bool u = genIterSrfU(ax);
+    ag_surface* srf = genIterSrf(ax);
+    ag_snode* endRow = genIterSrf(ax)->node0;
+    // noden's knot on node0's row (column): the first node carrying it.
+    while (endRow && genIterSrfKnot(endRow, u) != genIterSrfKnot(srf->noden, u))
+        endRow = genIterSrfNext(endRow, u);
+    return endRow && genIterSrfPrev(endRow, u) && genIterSrfUse(ax, genIterSrfPrev(endRow, u));
+}
+
+bool genIterSrfFind(ag_gen_axis* ax, double t)
+{
+    const bool u = genIterSrfU(ax);
+    ag_surface* srf = genIterSrf(ax);
+    ag_snode* p = genIterSrfRunLast(srf->node0, u);
+    for (;;) {
+        ag_snode* end = p;
+        while (end && genIterSrfKnot(end, u) == genIterSrfKnot(p, u))
+            end = genIterSrfNext(end, u);
+        if (!end || !genIterSrfKnot(end, u) || genIterSrfKnot(end, u) == genIterSrfKnot(srf->noden, u) ||
+            t < *genIterSrfKnot(end, u))
+            return genIterSrfUse(ax, p);
+        p = genIterSrfRunLast(end, u);
+    }
+}
+
+bool genIterSrfNextSpan(ag_gen_axis* ax)
+{
+    const bool u = genIterSrfU(ax);
+    ag_surface* srf = genIterSrf(ax);
+    ag_snode* node = static_cast<ag_snode*>(ax->c0);
+    ag_snode* end = node;
+    while (end && genIterSrfKnot(end, u) == genIterSrfKnot(node, u))
+        end = genIterSrfNext(end, u);
+    if (!end || genIterSrfKnot(end, u) == genIterSrfKnot(srf->noden, u))
+        return false;
+    return genIterSrfUse(ax, genIterSrfRunLast(end, u));
+}
+
+bool genIterSrfPrevSpan(ag_gen_axis* ax)
+{
+    const bool u = genIterSrfU(ax);
+    ag_surface* srf = genIterSrf(ax);
+    ag_snode* node = static_cast<ag_snode*>(ax->c0);
+    if (genIterSrfKnot(node, u) == genIterSrfKnot(srf->node0, u))
+        return false;
+    ag_snode* before = genIterSrfPrev(genIterSrfRunFirst(node, u), u);
+    return before && genIterSrfUse(ax, before);
+}
+
 // ---- The driver ----
 
 // The state of a value inside the current span: at its start, at its end (within AG_tol_knot), or
@@ -321,6 +446,10 @@ const ag_gen_axis_ops ag_gen_axis_bs = {&genIterBsDomain, &genIterBsFind, &genIt
                                         &genIterBsNext,   &genIterBsPrev, &genIterBsApply};
 const ag_gen_axis_ops ag_gen_axis_crv = {&genIterCrvDomain, &genIterCrvFind, &genIterCrvFirst, &genIterCrvLastSpan,
                                          &genIterCrvNext,   &genIterCrvPrev, &genIterCrvApply};
+const ag_gen_axis_ops ag_gen_axis_srf_u = {&genIterSrfDomain,   &genIterSrfFind,     &genIterSrfFirst, &genIterSrfLast,
+                                           &genIterSrfNextSpan, &genIterSrfPrevSpan, &genIterSrfApply};
+const ag_gen_axis_ops ag_gen_axis_srf_v = {&genIterSrfDomain,   &genIterSrfFind,     &genIterSrfFirst, &genIterSrfLast,
+                                           &genIterSrfNextSpan, &genIterSrfPrevSpan, &genIterSrfApply};
 
 int ag_gen_iter(ag_gen_iter_rec* rec)
 {
@@ -365,12 +494,14 @@ int ag_gen_iter(ag_gen_iter_rec* rec)
         genIterInit(&axes[k], &ag_gen_axis_crv, rec->crv[i], &rec->crv_t[i], &rec->crv_target[i],
                     rec->crv_wrap ? rec->crv_wrap[i] : 0);
     // Surface pairs: two axes each, u then v, whose operations walk the surface's grid in that
-    // direction and set its patch cursor (axes[k].partner and axes[k + 1].partner pointing at
-    // each other). Their operations come with the surface class; until then a surface pair is
-    // refused.
-    if (nsrf > 0) {
-        rec->err = 1;
-        return -1;
+    // direction and together set its patch cursor.
+    for (int i = 0; i < nsrf; ++i, k += 2) {
+        genIterInit(&axes[k], &ag_gen_axis_srf_u, rec->srf[i], &rec->srf_u[i], &rec->srf_utarget[i],
+                    rec->srf_uwrap ? rec->srf_uwrap[i] : 0);
+        genIterInit(&axes[k + 1], &ag_gen_axis_srf_v, rec->srf[i], &rec->srf_v[i], &rec->srf_vtarget[i],
+                    rec->srf_vwrap ? rec->srf_vwrap[i] : 0);
+        axes[k].partner = &axes[k + 1];
+        axes[k + 1].partner = &axes[k];
     }
 
     for (int i = 0; i < count; ++i) {

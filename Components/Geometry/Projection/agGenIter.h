@@ -85,3 +85,7 @@ struct ag_gen_axis {
 // The spline axis (c0 the span's node) and the curve axis (c0 the spline, c1 its span's node).
 extern const ag_gen_axis_ops ag_gen_axis_bs;
 extern const ag_gen_axis_ops ag_gen_axis_crv;
+// The surface axes of a (u, v) pair: c0 the span's node on node0's row (u) or column (v), c1 its
+// index from node0; each sets the surface's patch cursor from both axes of the pair.
+extern const ag_gen_axis_ops ag_gen_axis_srf_u;
+extern const ag_gen_axis_ops ag_gen_axis_srf_v;

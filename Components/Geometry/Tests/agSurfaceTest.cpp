@@ -1,11 +1,13 @@
 #include "agSurfaceFixture.h"
 
+#include "Projection/agGenIter.h"
 #include "agBox.h"
 #include "agClass.h"
 #include "agSpline.h"
 #include "agSplineEval.h"
 #include "agTestStream.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -449,6 +451,109 @@ TEST_F(agSurfaceTest, BoxFromControlPoints)
     EXPECT_EQ(box->max[0], 4.0);
     EXPECT_EQ(box->min[2], 0.0);
     EXPECT_EQ(box->max[2], 4.0);
+}
+
+// The generic iteration over a surface pair: the objective is the distance from a goal, the
+// targets step from the current values; each trial's patch cursor is recorded.
+struct SrfIterProbe {
+    double goalU = 0.0, goalV = 0.0;
+    double stepU = 0.0, stepV = 0.0;
+    bool improving = false; // the objective falls at every trial whatever the values
+    int evaluations = 0;
+    std::vector<double> us, vs;
+    std::vector<ag_snode*> nodes;
+};
+
+void srfIterEval(ag_gen_iter_rec* rec)
+{
+    auto* probe = static_cast<SrfIterProbe*>(rec->data);
+    ++probe->evaluations;
+    probe->us.push_back(rec->srf_u[0]);
+    probe->vs.push_back(rec->srf_v[0]);
+    probe->nodes.push_back(rec->srf[0]->node);
+    rec->f = probe->improving ? 100.0 - probe->evaluations
+                              : std::fabs(rec->srf_u[0] - probe->goalU) + std::fabs(rec->srf_v[0] - probe->goalV);
+}
+
+void srfIterStep(ag_gen_iter_rec* rec)
+{
+    auto* probe = static_cast<SrfIterProbe*>(rec->data);
+    rec->srf_utarget[0] = probe->improving ? rec->srf_u[0] + probe->stepU : probe->goalU;
+    rec->srf_vtarget[0] = probe->improving ? rec->srf_v[0] + probe->stepV : probe->goalV;
+}
+
+ag_gen_iter_rec srfIterRecord(ag_surface** srf, double* u, double* v, double* ut, double* vt, int* uwrap, int* vwrap,
+                              SrfIterProbe* probe, int iterations)
+{
+    ag_gen_iter_rec rec{};
+    rec.f = 1e8;
+    rec.nsrf = 1;
+    rec.srf = srf;
+    rec.srf_u = u;
+    rec.srf_v = v;
+    rec.srf_utarget = ut;
+    rec.srf_vtarget = vt;
+    rec.srf_uwrap = uwrap;
+    rec.srf_vwrap = vwrap;
+    rec.step = &srfIterStep;
+    rec.eval = &srfIterEval;
+    rec.max_iter = iterations;
+    rec.budget = 20;
+    rec.data = probe;
+    return rec;
+}
+
+TEST_F(agSurfaceTest, GenericIterationMovesASurfacePairAcrossKnotLines)
+{
+    ag_surface* s = keep(agTestBicubicS1());
+    ag_surface* srf[1] = {s};
+    double u[1] = {0.5}, v[1] = {0.25}, ut[1], vt[1];
+    int wraps[1] = {0};
+    SrfIterProbe probe;
+    probe.goalU = 1.5;
+    probe.goalV = 1.75;
+    ag_gen_iter_rec rec = srfIterRecord(srf, u, v, ut, vt, wraps, wraps, &probe, 10);
+    EXPECT_EQ(ag_gen_iter(&rec), 0);
+    EXPECT_NEAR(u[0], 1.5, 1e-12);
+    EXPECT_NEAR(v[0], 1.75, 1e-12);
+    // The cursor follows the pair into the patch [1, 2] x [1, 2].
+    ASSERT_NE(s->node, nullptr);
+    EXPECT_EQ(*s->node->u, 1.0);
+    EXPECT_EQ(*s->node->v, 1.0);
+    EXPECT_EQ(*s->node->unext->u, 2.0);
+    // Every trial's cursor was the patch holding its values.
+    for (std::size_t i = 0; i < probe.nodes.size(); ++i) {
+        EXPECT_LE(*probe.nodes[i]->u, probe.us[i]);
+        EXPECT_GE(*probe.nodes[i]->unext->u, probe.us[i]);
+        EXPECT_LE(*probe.nodes[i]->v, probe.vs[i]);
+        EXPECT_GE(*probe.nodes[i]->vnext->v, probe.vs[i]);
+    }
+}
+
+TEST_F(agSurfaceTest, GenericIterationWrapsASurfaceParameterOnlyWithItsFlag)
+{
+    ag_surface* s = keep(agTestBicubicS1());
+    ag_surface* srf[1] = {s};
+    for (int wrap : {0, 1}) {
+        SCOPED_TRACE(wrap);
+        double u[1] = {1.9}, v[1] = {0.5}, ut[1], vt[1];
+        int uwrap[1] = {wrap}, vwrap[1] = {0};
+        SrfIterProbe probe;
+        probe.improving = true;
+        probe.stepU = 0.6;
+        ag_gen_iter_rec rec = srfIterRecord(srf, u, v, ut, vt, uwrap, vwrap, &probe, 6);
+        EXPECT_EQ(ag_gen_iter(&rec), 1);
+        const bool reachedEnd = std::find(probe.us.begin(), probe.us.end(), 2.0) != probe.us.end();
+        const bool wrapped = std::find(probe.us.begin(), probe.us.end(), 0.0) != probe.us.end();
+        EXPECT_TRUE(reachedEnd);
+        EXPECT_EQ(wrapped, wrap == 1);
+        if (!wrap) {
+            EXPECT_EQ(u[0], 2.0);
+        } else {
+            EXPECT_LT(u[0], 2.0);
+        }
+        EXPECT_EQ(v[0], 0.5);
+    }
 }
 
 } // namespace
