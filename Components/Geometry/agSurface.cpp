@@ -22,25 +22,6 @@ namespace {
 
 ag_ob* srfOb(ag_surface* srf) { return reinterpret_cast<ag_ob*>(srf); }
 
-// Frees every node of a grid (partial top row included) and its control points, row by row from
-// the corner; the knots are the caller's.
-void srfFreeNodes(ag_snode* corner, int w)
-{
-    ag_snode* row = corner;
-    while (row) {
-        ag_snode* above = row->vnext;
-        ag_snode* p = row;
-        while (p) {
-            ag_snode* next = p->unext;
-            if (p->Pw)
-                ag_dal_dbl(&p->Pw, w);
-            ag_dal(p, sizeof(ag_snode));
-            p = next;
-        }
-        row = above;
-    }
-}
-
 // Frees the u knots along the corner's row and the v knots along its column, each shared double
 // once (at the last node of its run).
 void srfFreeKnots(ag_snode* corner)
@@ -97,6 +78,25 @@ bool srfForEachPoint(const ag_surface* srf, Fn fn)
 }
 
 } // namespace
+
+// Frees every node of a grid (partial top row included) and its control points, row by row from
+// the corner; the knots are the caller's.
+void ag__srf_free_nodes(ag_snode* corner, int w)
+{
+    ag_snode* row = corner;
+    while (row) {
+        ag_snode* above = row->vnext;
+        ag_snode* p = row;
+        while (p) {
+            ag_snode* next = p->unext;
+            if (p->Pw)
+                ag_dal_dbl(&p->Pw, w);
+            ag_dal(p, sizeof(ag_snode));
+            p = next;
+        }
+        row = above;
+    }
+}
 
 ag_snode* ag_srf_step(ag_snode* node, int du, int dv)
 {
@@ -213,7 +213,7 @@ ag_surface* ag_bld_srf(int dim, int stype, int mu, int mv, int nu, int nv, int r
         rowBelow = rowFirst;
     }
     if (failed) {
-        srfFreeNodes(corner, w);
+        ag__srf_free_nodes(corner, w);
         ag_surface* none = srf;
         ag_dal(none, sizeof(ag_surface));
         return nullptr;
@@ -247,7 +247,7 @@ void ag__srf_free_grid(ag_surface* srf)
     ag_snode* corner = ag_srf_corner(srf);
     if (corner) {
         srfFreeKnots(corner);
-        srfFreeNodes(corner, ag_srf_point_len(srf));
+        ag__srf_free_nodes(corner, ag_srf_point_len(srf));
     }
     srf->node0 = srf->noden = srf->node = nullptr;
 }

@@ -137,6 +137,11 @@ int ag_q_srf_sing_eps(const ag_surface* srf, int edge, double tol);
 int ag_q_srf_prc(const ag_surface* srf);
 // Walks steps along u (negative: uprev) and v; null when the grid runs out.
 ag_snode* ag_srf_step(ag_snode* node, int du, int dv);
+// Frees every node of a grid from its corner, row by row (a partial top row included), with the
+// control points (w doubles each); the knots stay.
+void ag__srf_free_nodes(ag_snode* corner, int w);
+// Frees the grid and knots of a surface (its delete method's body); the record stays.
+void ag__srf_free_grid(ag_surface* srf);
 // The lower-left corner of the grid (from node0 along uprev, then vprev); null without node0.
 ag_snode* ag_srf_corner(const ag_surface* srf);
 

@@ -19,8 +19,6 @@
 #include <cmath>
 #include <cstdint>
 
-void ag__srf_free_grid(ag_surface* srf);
-
 namespace {
 
 ag_surface* asSrf(ag_ob* object) { return reinterpret_cast<ag_surface*>(object); }
@@ -860,18 +858,7 @@ int srfRead(void* stream, ag_ob* object)
     if (failed) {
         // Free the nodes from the lowest row up (its first node is linked to the row above) and
         // the knots from the lines; the record is left without a grid for ag_read to delete.
-        ag_snode* row = lowest;
-        while (row) {
-            ag_snode* up = row->vnext;
-            for (ag_snode* p = row; p;) {
-                ag_snode* next = p->unext;
-                if (p->Pw)
-                    ag_dal_dbl(&p->Pw, w);
-                ag_dal(p, sizeof(ag_snode));
-                p = next;
-            }
-            row = up;
-        }
+        ag__srf_free_nodes(lowest, w);
         uk.freeKnots();
         vk.freeKnots();
         srf->node0 = srf->noden = srf->node = nullptr;
