@@ -2,6 +2,7 @@
 
 #include "agBox.h"
 #include "agClass.h"
+#include "agSpline.h"
 #include "agStream.h"
 #include "agTestStream.h"
 #include "agVector.h"
@@ -312,6 +313,36 @@ TEST_F(agSurfaceClassTest, ParameterQueries)
     EXPECT_GT(ag_size(ob(s)), static_cast<int>(sizeof(ag_surface) + 49 * sizeof(ag_snode)));
     EXPECT_EQ(ag_next(ob(s)), nullptr);
     EXPECT_EQ(ag_count(ob(s)), 0);
+}
+
+TEST_F(agSurfaceClassTest, DisplayDrawsInnerLinesAndTheFourBoundaries)
+{
+    ag_surface* s = keep(agTestBicubicS1());
+    static int sSpans = 0;
+    sSpans = 0;
+    int (*saved)(int, double*) = ag_display_hook;
+    ag_display_hook = [](int, double*) {
+        ++sSpans;
+        return 0;
+    };
+    EXPECT_EQ(ag_display(ob(s)), 0);
+    ag_display_hook = saved;
+    // Two inner lines (u = 1, v = 1) and four boundaries, two spans each.
+    EXPECT_EQ(sSpans, 12);
+}
+
+TEST_F(agSurfaceClassTest, ScaleCarriesTheBox)
+{
+    ag_surface* s = keep(agTestBicubicS1());
+    ASSERT_NE(ag_box(ob(s)), nullptr);
+    double c[3] = {1, 1, 1};
+    EXPECT_EQ(ag_scale(ob(s), c, 2.0), 0);
+    EXPECT_TRUE(ag_q_box_valid(s->box));
+    EXPECT_EQ(s->box->max[0], 7.0);
+    EXPECT_EQ(s->box->min[0], -1.0);
+    double p[3];
+    ASSERT_GE(ag_eval2_0(1.0, 0.5, ob(s), p), 0);
+    EXPECT_NEAR(p[1], 2 * (19.0 / 16) - 1, 1e-12);
 }
 
 } // namespace
