@@ -756,7 +756,9 @@ bool patchInStore(int mu, int mv, int index)
     return mu >= 0 && mu < kPatchDegrees && mv >= 0 && mv < kPatchDegrees && index >= 0 && index < kPatchIndexes;
 }
 
-ag_surface*& patchLink(ag_surface* srf) { return *reinterpret_cast<ag_surface**>(&srf->box); }
+// A kept patch links to the next one through its box field (its box went to the box store).
+ag_surface* patchNext(const ag_surface* srf) { return reinterpret_cast<ag_surface*>(srf->box); }
+void setPatchNext(ag_surface* srf, ag_surface* next) { srf->box = reinterpret_cast<ag_mmbox*>(next); }
 
 void setUpPatchStore()
 {
@@ -783,7 +785,7 @@ ag_surface* ag_get_bi_Bez(int mu, int mv, int ratu, int ratv, int dim)
     if (ag_lock) {
         ag_lock();
         if (sPatchStoreSetUp && patchInStore(mu, mv, index) && (srf = sPatchHeads[mu][mv][index])) {
-            sPatchHeads[mu][mv][index] = patchLink(srf);
+            sPatchHeads[mu][mv][index] = patchNext(srf);
             --sPatchCounts[mu][mv][index];
         }
         ag_unlock();
@@ -827,7 +829,7 @@ void ag_ret_bi_Bez(ag_surface** srf)
             const int dim = s->dim;
             s->dim = index;
             s->stype = s->ratu = s->ratv = s->formu = s->formv = s->poleu = s->polev = 0;
-            patchLink(s) = sPatchHeads[s->mu][s->mv][index];
+            setPatchNext(s, sPatchHeads[s->mu][s->mv][index]);
             sPatchHeads[s->mu][s->mv][index] = s;
             ++sPatchCounts[s->mu][s->mv][index];
             kept = true;
@@ -850,7 +852,7 @@ void ag_bi_Bez_free()
             for (int b = 0; b < kPatchDegrees; ++b)
                 for (int i = 0; i < kPatchIndexes; ++i) {
                     while (ag_surface* s = sPatchHeads[a][b][i]) {
-                        sPatchHeads[a][b][i] = patchLink(s);
+                        sPatchHeads[a][b][i] = patchNext(s);
                         s->box = nullptr;
                         ag_db_srf(&s);
                     }
