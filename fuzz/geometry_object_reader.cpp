@@ -38,10 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     ag_ob* again = ag_read(&written);
-    if (!again || (ag_compare(object, object) == 0 && ag_compare(object, again) != 0))
+    if (!again)
         __builtin_trap();
-    // A compare may build the boxes it compares around (a surface's), so the first object is
-    // written again to match the copy's bytes.
+    // A compare may build the boxes it compares around (a surface's): both compares run, and the
+    // first object is written again to match the copy's bytes.
+    const int itself = ag_compare(object, object);
+    const int across = ag_compare(object, again);
+    if (itself == 0 && across != 0)
+        __builtin_trap();
     agTestMemoryStream rewritten, current;
     if (ag_write(again, &rewritten) != 0 || ag_write(object, &current) != 0 || rewritten.bytes != current.bytes)
         __builtin_trap();
