@@ -2,7 +2,8 @@
 // read the written bytes back and compare both the objects and the bytes, then delete both. The
 // test classes of Geometry_testsupport (a segment and a patch with boxes, a nesting container)
 // stand in for the kernel classes not yet readable, so box counts and nesting depth are reached;
-// splines, curves, curve lists, lists, parts and assemblies are read as themselves.
+// splines, curves, curve lists, lists, parts, assemblies, surfaces and triangles are read as
+// themselves.
 
 #include "agClass.h"
 #include "agGeneric.h"
@@ -37,10 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     ag_ob* again = ag_read(&written);
-    if (!again || (ag_compare(object, object) == 0 && ag_compare(object, again) != 0))
+    if (!again)
         __builtin_trap();
-    agTestMemoryStream rewritten;
-    if (ag_write(again, &rewritten) != 0 || rewritten.bytes != written.bytes)
+    // A compare may build the boxes it compares around (a surface's): both compares run, and the
+    // first object is written again to match the copy's bytes.
+    const int itself = ag_compare(object, object);
+    const int across = ag_compare(object, again);
+    if (itself == 0 && across != 0)
+        __builtin_trap();
+    agTestMemoryStream rewritten, current;
+    if (ag_write(again, &rewritten) != 0 || ag_write(object, &current) != 0 || rewritten.bytes != current.bytes)
         __builtin_trap();
     ag_delete(&again);
     ag_delete(&object);

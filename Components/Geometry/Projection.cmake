@@ -3,10 +3,12 @@
 list(APPEND geometry_sources
   Projection/agClosest.cpp
   Projection/agConvert.cpp
+  Projection/agGenIter.cpp
 )
 list(APPEND geometry_test_sources
   Tests/agClosestTest.cpp
   Tests/agConvertTest.cpp
+  Tests/agGenIterTest.cpp
 )
 list(APPEND geometry_bench_sources
   bench/agClosestBench.cpp

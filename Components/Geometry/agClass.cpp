@@ -241,6 +241,16 @@ void ag__fill_pending_pob1(ag_class_record_pob1& r, int parent, const char* name
     r.divide = &abstractDivide;
 }
 
+void ag__fill_pending_pob2(ag_class_record_pob2& r, int parent, const char* name)
+{
+    fillPendingPob(r, parent, name, 2);
+    r.t_in_domain = &pendingTInDomain2;
+    r.eval = &pendingEval2;
+    r.span_count = &pendingSpanCount2;
+    r.span_vector = &pendingCorners;
+    r.iso_curve = &abstractIsoCurve;
+}
+
 namespace {
 
 void registerPending(ag_class_record** table, int id, const char* name, int parent, Level level)
@@ -265,12 +275,7 @@ void registerPending(ag_class_record** table, int id, const char* name, int pare
         break;
     case Level::pob2: {
         ag_class_record_pob2& r = sPob2[id];
-        fillPendingPob(r, parent, name, 2);
-        r.t_in_domain = &pendingTInDomain2;
-        r.eval = &pendingEval2;
-        r.span_count = &pendingSpanCount2;
-        r.span_vector = &pendingCorners;
-        r.iso_curve = &abstractIsoCurve;
+        ag__fill_pending_pob2(r, parent, name);
         record = &r;
         break;
     }
@@ -370,8 +375,6 @@ void ag__register_MESH_ID(ag_class_record** t) { registerPending(t, AG_MESH_ID, 
 void ag__register_MESHVERTEX_ID(ag_class_record** t) { registerPending(t, AG_MESHVERTEX_ID, "AG_MESHVERTEX", AG_GOB_ID, Level::gob); }
 void ag__register_MESHEDGE_ID(ag_class_record** t) { registerPending(t, AG_MESHEDGE_ID, "AG_MESHEDGE", AG_POB1_ID, Level::pob1); }
 void ag__register_MESHFACE_ID(ag_class_record** t) { registerPending(t, AG_MESHFACE_ID, "AG_MESHFACE", AG_POB2_ID, Level::pob2); }
-void ag__register_TRIANGLE_ID(ag_class_record** t) { registerPending(t, AG_TRIBEZIER_ID, "AG_TRIBEZIER", AG_POB2_ID, Level::pob2); }
-void ag__register_SURFACE_ID(ag_class_record** t) { registerPending(t, AG_SURFACE_ID, "AG_SURFACE", AG_POB2_ID, Level::pob2); }
 void ag__register_XSS_3D_HEADER_ID(ag_class_record** t) { registerPending(t, AG_XSS_3D_HEADER_ID, "AG_XSS_3D_HEADER", AG_OB_ID, Level::ob); }
 void ag__register_XSS_HEADER_ID(ag_class_record** t) { registerPending(t, AG_XSS_HEADER_ID, "AG_XSS_HEADER", AG_OB_ID, Level::ob); }
 void ag__register_TEDGE_ID(ag_class_record** t) { registerPending(t, AG_TEDGE_ID, "AG_TEDGE", AG_POB1_ID, Level::pob1); }

@@ -108,6 +108,7 @@ ag_class_record** ag__init_object();
 // A one-parameter record whose every method refuses (create and copy null, int methods -1), for a
 // class to override the methods whose code has landed.
 void ag__fill_pending_pob1(ag_class_record_pob1& record, int parent, const char* name);
+void ag__fill_pending_pob2(ag_class_record_pob2& record, int parent, const char* name);
 
 void ag__register_OB_ID(ag_class_record** table);
 void ag__register_GOB_ID(ag_class_record** table);

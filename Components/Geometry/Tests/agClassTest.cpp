@@ -181,6 +181,8 @@ TEST_F(agClassTest, ClassesNotYetBuiltMakeNothing)
             continue; // built (agCurveTest)
         if (id == AG_POINT_ID || id == AG_CP_LIST_ID || id == AG_CPL_LIST_ID || id == AG_SP_ARRAY_ID)
             continue; // built (agPointTest)
+        if (id == AG_SURFACE_ID || id == AG_TRIBEZIER_ID)
+            continue; // built (agSurfaceClassTest, agTriangleTest)
         SCOPED_TRACE(ag_name(id));
         EXPECT_EQ(ag_create(id), nullptr);
         ag_ob object{id};
