@@ -1,6 +1,8 @@
 #include "TpNotificationDownload.h"
 
 #include "TpApplication.h"
+#include "TpNotificationPane.h"
+#include "TpPaneMgr.h"
 #include "awOSFilename.h"
 #include "awPersistentDataIO.h"
 #include "awThreadMutex.h"
@@ -238,20 +240,35 @@ int TpNotificationPaneController::showModalIfNecessary(awThread::Mutex* mutex)
 
 int TpNotificationPaneController::showModal()
 {
-    if (!m_pane)
+    if (!m_show)
         return 0;
     std::unique_ptr<awThread::MutexOp> lock;
     if (m_mutex) {
         lock = std::make_unique<awThread::MutexOp>(*m_mutex, true);
         lock->lock();
     }
-    return m_pane->showModal(localHtmlPath());
+    return m_show->showModal(localHtmlPath());
+}
+
+void TpNotificationPaneController::hide()
+{
+    TpPaneController::hide();
+}
+
+TpPane* TpNotificationPaneController::pane()
+{
+    return notificationPane();
+}
+
+TpNotificationPane* TpNotificationPaneController::notificationPane()
+{
+    return TpPaneMgr::instance()->notificationPane();
 }
 
 awString::IString TpNotificationPaneController::localHtmlPath() const
 {
     const awString::IString link = TpNotificationInfo::instance().getLink();
-    return m_pane && m_pane->highResolution() ? highResolutionPath(link) : link;
+    return m_show && m_show->highResolution() ? highResolutionPath(link) : link;
 }
 
 awString::IString TpNotificationPaneController::highResolutionPath(const awString::IString& path)

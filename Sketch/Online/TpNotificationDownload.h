@@ -3,10 +3,12 @@
 // folder "Notification" of the user data folder: the package of id 12 is Notification/_12, it
 // unpacks into Notification/12 (awZIPFile refuses an archive with an absolute name, a ".." step
 // or a symbolic link), and its page is the package name's first part + ".html". A package address
-// is downloaded once per process; a new one cancels the running download. The pane itself is the
-// platform's (TpNotificationPaneController::Pane); none: nothing is shown.
+// is downloaded once per process; a new one cancels the running download. The pane is
+// TpNotificationPane, kept by the pane manager; how it is shown modally is set by the program
+// (TpNotificationPaneController::setPane); none: nothing is shown.
 
 #include "TpNotification.h"
+#include "TpPaneController.h"
 
 #include "awStringIString.h"
 
@@ -16,6 +18,7 @@
 #include <mutex>
 #include <thread>
 
+class TpNotificationPane;
 class awWeb;
 
 namespace awThread {
@@ -83,9 +86,10 @@ private:
     std::unique_ptr<TpThreadedTaskDownload> m_task;
 };
 
-class TpNotificationPaneController {
+class TpNotificationPaneController : public TpPaneController {
 public:
-    // The platform's pane: shows the page modally and answers the modal result.
+    // How the pane is shown modally: TpNotificationPane::sModalShow() shows the pane of the pane
+    // manager; tests put a recorder in its place; none (headless): nothing is shown.
     class Pane {
     public:
         virtual ~Pane() = default;
@@ -96,16 +100,25 @@ public:
 
     static TpNotificationPaneController& instance();
     // Not owned; null: no pane (headless).
-    void setPane(Pane* pane) { m_pane = pane; }
+    void setPane(Pane* pane) { m_show = pane; }
+    Pane* modalShow() const { return m_show; }
     // The application's mutex, held while the pane shows (and given to the stored notice).
     void setMutex(awThread::Mutex* mutex);
-    Pane* pane() const { return m_pane; }
 
     // The start-up: keeps the mutex, shows a valid stored notice, then checks for a new one;
     // nothing at all with QVX_BLOCK_NOTIFICATION set. Answers the modal result (0 without pane).
     int showModalIfNecessary(awThread::Mutex* mutex);
     // Shows the pane with the stored page, holding the mutex meanwhile (the lagoon's command).
-    int showModal();
+    int showModal() override;
+    // The pane's own modal run (TpPaneController::showModal), which modalShow() uses.
+    int runPaneModal() { return TpPaneController::showModal(); }
+    void hide() override;
+    // The pane's close button: the modal run ends with 0.
+    void onClose() override { stopModal(0); }
+    // The notification pane of the pane manager (made on first request).
+    TpPane* pane() override;
+    TpNotificationPane* notificationPane();
+    // The stored notice's page; its "_hd" page when the pane shows at scale factor 2.
     awString::IString localHtmlPath() const;
     // "page.html" gives "page_hd.html".
     static awString::IString highResolutionPath(const awString::IString& path);
@@ -113,5 +126,5 @@ public:
 private:
     TpNotificationPaneController() = default;
     awThread::Mutex* m_mutex = nullptr;
-    Pane* m_pane = nullptr;
+    Pane* m_show = nullptr;
 };

@@ -11,6 +11,7 @@
 
 class TpBrushPane;
 class TpLayerPane;
+class TpNotificationPane;
 class TpToolPane;
 namespace awUI {
 class FakeMainWindow;
@@ -43,6 +44,8 @@ public:
     TpBrushPane* brushPane();
     // The layer pane (slot 3); defined with the pane, in the layer library.
     TpLayerPane* layerPane();
+    // The notification pane (slot 6); defined with the pane, in the online services library.
+    TpNotificationPane* notificationPane();
     // The pane held in slot (null when none or outside the slots).
     TpPane* slotPane(int slot) const;
     int slotCount() const { return m_slots.size(); }

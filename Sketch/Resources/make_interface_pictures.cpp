@@ -8,6 +8,7 @@
 #include "TpInterfacePictures.h"
 #include "TpPadPictures.h"
 #include "TpLayerPanePictures.h"
+#include "TpNotificationPanePictures.h"
 #include "TpPanePictures.h"
 #include "TpPuckPictures.h"
 #include "TpToolPanePictures.h"
@@ -38,6 +39,8 @@ int main(int argc, char** argv)
         error = TpGuidePictures::writeAll(folder);
     if (!error.failed())
         error = TpBrushPanePictures::writeAll(folder);
+    if (!error.failed())
+        error = TpNotificationPanePictures::writeAll(folder);
     if (error.failed()) {
         std::fprintf(stderr, "make_interface_pictures: %s\n", error.message());
         return 1;

@@ -1,7 +1,7 @@
 #pragma once
 // The Qt windows of the online services: the update check's progress dialog and notice, and the
-// notice pane (636 by 656, a web view named "WebBrowser" under a title bar; without Qt WebEngine
-// the pane is not offered). The language of the notice query comes from QLocale.
+// showing of the notice pane (TpNotificationPane in a Qt panel, its web view "WebBrowser" a Qt
+// WebEngine view; without Qt WebEngine the pane is not offered). The language of the notice query comes from QLocale.
 
 #include "TpAutoUpdateDialogs.h"
 #include "TpNotification.h"
@@ -56,9 +56,10 @@ namespace TpQtOnlineDialogs {
 QPixmap productIcon(int size);
 // Installs the dialog factories and the language manager.
 void install();
-// The notice pane, or null without Qt WebEngine.
+// The notice pane's modal showing (installing the web view's maker), or null without Qt
+// WebEngine.
 TpNotificationPaneController::Pane* notificationPane();
-// The dialog shown while a test drives it (the progress dialog, the notice, the pane), or null.
+// The dialog shown while a test drives it (the progress dialog, the notice), or null.
 QDialog* shownDialog();
 void setShownDialog(QDialog* dialog);
 } // namespace TpQtOnlineDialogs

@@ -146,39 +146,3 @@ TEST_F(TpQtOnlineWindows, TheNoticeOnAScreen)
     if (const char* keep = std::getenv("VQ_KEEP_PICTURES"))
         picture.save(QString(keep) + "/online-notice.png");
 }
-
-// The notice pane loads the stored page in its web view, and its close box ends it.
-TEST_F(TpQtOnlineOffscreen, ThePaneShowsTheStoredPage)
-{
-    TpNotificationPaneController::Pane* pane = TpQtOnlineDialogs::notificationPane();
-    if (!pane)
-        GTEST_SKIP() << "built without Qt WebEngine: no notice pane";
-    const std::string page = m_folder / "welcome.html";
-    {
-        std::ofstream out(page);
-        out << "<html><head><title>Welcome page</title></head><body><h1>Welcome</h1></body></html>";
-    }
-    QSize size;
-    QString title;
-    bool closed = false;
-    int ticks = 0;
-    whileShownFor([&](QDialog* dialog) {
-        if (closed)
-            return;
-        size = dialog->size();
-        auto* view = dialog->findChild<QWidget*>("WebBrowser");
-        ASSERT_NE(view, nullptr);
-        // The page's title arrives once the view has loaded it (at most about 15 s).
-        title = view->property("title").toString();
-        if (title != QStringLiteral("Welcome page") && ++ticks < 500)
-            return;
-        if (const char* keep = std::getenv("VQ_KEEP_PICTURES"))
-            dialog->grab().save(QString(keep) + "/online-pane.png");
-        closed = true;
-        QTest::mouseClick(dialog->findChild<QToolButton*>("Close"), Qt::LeftButton);
-    });
-    EXPECT_EQ(pane->showModal(wide(page)), 0);
-    stopTimers();
-    EXPECT_EQ(size, QSize(636, 656));
-    EXPECT_EQ(title.toStdString(), "Welcome page");
-}

@@ -25,6 +25,10 @@ int main(int argc, char** argv)
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     if (::getuid() == 0 && std::getenv("CI"))
         ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    // The web engine draws without the display's GL: its driver, unloaded at exit, would leave
+    // allocations the leak check cannot place, and the pane's page needs no GL.
+    ::setenv("QT_QUICK_BACKEND", "software", 0);
+    ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 0);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
