@@ -11,6 +11,7 @@ list(APPEND geometry_sources
   Projection/agRayCorner.cpp
   Projection/agD2.cpp
   Projection/agTedge.cpp
+  Projection/agDirExt.cpp
   agSurfacePoint.cpp
 )
 list(APPEND geometry_test_sources
@@ -21,6 +22,7 @@ list(APPEND geometry_test_sources
   Tests/agRayCornerTest.cpp
   Tests/agD2Test.cpp
   Tests/agTedgeTest.cpp
+  Tests/agDirExtTest.cpp
 )
 list(APPEND geometry_bench_sources
   bench/agClosestBench.cpp
