@@ -97,20 +97,18 @@ void dirExtPolygon(ag_spline* bs, const double* d, bool closed, DirExtRing& ring
         ring.add(*nodes[segments]->t, signs[segments - 1], AG_EXT_END, nodes[segments - 1]);
 }
 
-// The node ending the span that starts at p (the next other knot pointer).
+// The node ending the span that starts at p (the next other knot pointer), and the last node of
+// p's run of shared knots (the start of the non-empty span there).
 ag_cnode* dirExtSpanEnd(ag_cnode* p)
 {
-    const double* t = p->t;
-    while (p && p->t == t)
-        p = p->next;
-    return p;
+    int length = 0;
+    return ag__knot_run_end(p, &length)->next;
 }
 
 ag_cnode* dirExtRunLast(ag_cnode* p)
 {
-    while (p->next && p->next->t == p->t)
-        p = p->next;
-    return p;
+    int length = 0;
+    return ag__knot_run_end(p, &length);
 }
 
 // Higher degrees, on the spline projected to one dimension: span by span.
@@ -200,8 +198,7 @@ void dirExtSpans(ag_spline* bs, bool closed, DirExtRing& ring, int* status)
         // The seam as an inner knot between the last span and the first, recorded at the start.
         if (ring.pending)
             ring.remove(ring.pending);
-        const bool changes = (dirExtTurning(previousEnd) && !(previousEnd == AG_EXT_FLAT && firstStart == AG_EXT_FLAT))
-                          || dirExtTurning(firstStart) || firstStart == -previousEnd;
+        const bool changes = (dirExtTurning(previousEnd) && !(previousEnd == AG_EXT_FLAT && firstStart == AG_EXT_FLAT)) || dirExtTurning(firstStart) || firstStart == -previousEnd;
         if (changes)
             ring.add(*firstNode->t, AG_EXT_SEAM, firstStart, firstNode, true);
     }

@@ -75,9 +75,7 @@ void ag_der1_crv_xy(ag_cpoint* list, int n, const double* P, const double* q, co
     if (n >= 3)
         T[3] = -(T[1] * T[1] * xs[3] + 3.0 * xs[2] * T[2]) * T[1] * T[1];
     if (n >= 4)
-        T[4] = -(3.0 * xs[2] * T[2] * T[2] + T[1] * T[1] * T[1] * T[1] * xs[4] + 6.0 * xs[3] * T[1] * T[1] * T[2]
-                 + 4.0 * xs[2] * T[1] * T[3])
-             * T[1];
+        T[4] = -(3.0 * xs[2] * T[2] * T[2] + T[1] * T[1] * T[1] * T[1] * xs[4] + 6.0 * xs[3] * T[1] * T[1] * T[2] + 4.0 * xs[2] * T[1] * T[3]) * T[1];
     if (x)
         std::copy(T, T + n + 1, x);
     prjDerY = ys;
@@ -146,9 +144,7 @@ void ag_D_cv_prj_cv(ag_cpoint* A, ag_cpoint* B, ag_cpoint* out, int n, int dim, 
     if (n < 2 || !a[2] || !b[3])
         return;
     const double b1b2 = ag_v_dot(b[1], b[2], dim);
-    const double s2 = (dDot(b[3]) * s * s + 2.0 * s * (ag_v_dot(a[1], b[2], dim) - s * b1b2)
-                       + (ag_v_dot(a[2], b[1], dim) - s * s * b1b2))
-                    / e;
+    const double s2 = (dDot(b[3]) * s * s + 2.0 * s * (ag_v_dot(a[1], b[2], dim) - s * b1b2) + (ag_v_dot(a[2], b[1], dim) - s * s * b1b2)) / e;
     if (O[2])
         ag_V_aApbB(s, b[2], s2, b[1], O[2], dim);
 }

@@ -13,6 +13,10 @@
 
 namespace {
 
+const double kDirExtHalf = std::sqrt(0.5);
+const double kDirExtCircle[] = {1, 0, 1, 1, 1, kDirExtHalf, 0, 1, 1, -1, 1, kDirExtHalf, -1, 0,
+                                1, -1, -1, kDirExtHalf, 0, -1, 1, 1, -1, kDirExtHalf, 1, 0, 1};
+
 struct DirExtRecord {
     double t;
     int left;
@@ -55,6 +59,15 @@ protected:
             EXPECT_EQ(got[i].left, expected[i].left) << i;
             EXPECT_EQ(got[i].right, expected[i].right) << i;
         }
+    }
+    // The unit circle from (1, 0) as four rational quadratic quarters on [0, 4], its form to be
+    // computed.
+    ag_spline* unitCircle()
+    {
+        const double knots[] = {0, 0, 1, 1, 2, 2, 3, 3, 4, 4};
+        ag_spline* circle = array(2, 7, knots, kDirExtCircle, 2, 1);
+        ag_set_form_bs_invalid(circle);
+        return circle;
     }
     ag_bs_pt* m_ring = nullptr;
 };
@@ -113,12 +126,8 @@ TEST_F(agDirExtTest, FlatAndStationaryKnots)
 
 TEST_F(agDirExtTest, ClosedCircleRingRunsInParameterOrder)
 {
-    // The unit circle from (1, 0) as four rational quadratic quarters on [0, 4].
+    ag_spline* circle = unitCircle();
     const double h = std::sqrt(0.5);
-    const double Pw[] = {1, 0, 1, 1, 1, h, 0, 1, 1, -1, 1, h, -1, 0, 1, -1, -1, h, 0, -1, 1, 1, -1, h, 1, 0, 1};
-    const double knots[] = {0, 0, 1, 1, 2, 2, 3, 3, 4, 4};
-    ag_spline* circle = array(2, 7, knots, Pw, 2, 1);
-    ag_set_form_bs_invalid(circle);
     ASSERT_EQ(ag_get_form_bs(circle), AG_FORM_CLOSED);
     // In x: the maximum at the seam (one record at the start, left code -3) and the minimum at 2.
     const double x[2] = {1, 0};
@@ -133,11 +142,8 @@ TEST_F(agDirExtTest, ClosedCircleRingRunsInParameterOrder)
 
 TEST_F(agDirExtTest, FailedAllocationsLeaveNoRingAndTheSplineAsItWas)
 {
-    const double h = std::sqrt(0.5);
-    const double Pw[] = {1, 0, 1, 1, 1, h, 0, 1, 1, -1, 1, h, -1, 0, 1, -1, -1, h, 0, -1, 1, 1, -1, h, 1, 0, 1};
-    const double knots[] = {0, 0, 1, 1, 2, 2, 3, 3, 4, 4};
-    ag_spline* circle = array(2, 7, knots, Pw, 2, 1);
-    ag_set_form_bs_invalid(circle);
+    ag_spline* circle = unitCircle();
+    const double* Pw = kDirExtCircle;
     const double x[2] = {1, 0};
     bool succeeded = false;
     for (int successes = 0; successes < 40 && !succeeded; ++successes) {

@@ -34,7 +34,7 @@ TEST(agTedgeTest, EdgeFaceAndPedgeAccessors)
         {nullptr, &edgeB, 0, 1, true, &edgeB}, // the twin owns the edge, whatever revedge
         {nullptr, &edgeB, 1, 1, true, &edgeB},
         {nullptr, &edgeB, 0, 0, true, &edgeB},
-        {&edgeA, &edgeB, 0, 1, true, &edgeA},  // its own edge comes first
+        {&edgeA, &edgeB, 0, 1, true, &edgeA}, // its own edge comes first
         {nullptr, nullptr, 0, 1, true, nullptr},
         {nullptr, &edgeB, 0, 1, false, nullptr}, // no twin
     };
