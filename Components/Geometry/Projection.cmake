@@ -23,6 +23,7 @@ list(APPEND geometry_test_sources
   Tests/agD2Test.cpp
   Tests/agTedgeTest.cpp
   Tests/agDirExtTest.cpp
+  Tests/agSurfacePointTest.cpp
 )
 list(APPEND geometry_bench_sources
   bench/agClosestBench.cpp
