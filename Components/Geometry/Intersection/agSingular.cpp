@@ -25,6 +25,9 @@ double ag_dist_pt_to_ray(const double* X, const double* A, const double* D, int 
 
 int ag_dir_xsrf_tan(ag_spoint* SA, ag_spoint* SB, double* d1, double* d2, int* err)
 {
+    int local = 0;
+    if (!err)
+        err = &local;
     ag_V_zero(d1, 3);
     ag_V_zero(d2, 3);
     const ag_spoint* uA = ag_sp_at(SA, 1, 0);
@@ -59,12 +62,15 @@ int ag_dir_xsrf_tan(ag_spoint* SA, ag_spoint* SB, double* d1, double* d2, int* e
         double w[3];
         ag_V_aApbB(x1[0], e1, x1[1], e2, w, 3);
         ag_V_unit(w, d1, 3, err);
-        if (err && *err)
+        if (*err == 0) {
+            ag_V_aApbB(x2[0], e1, x2[1], e2, w, 3);
+            ag_V_unit(w, d2, 3, err);
+        }
+        if (*err) {
+            ag_V_zero(d1, 3);
+            ag_V_zero(d2, 3);
             return 0;
-        ag_V_aApbB(x2[0], e1, x2[1], e2, w, 3);
-        ag_V_unit(w, d2, 3, err);
-        if (err && *err)
-            return 0;
+        }
         double q = 2.0 * (a - c) * x1[0] * x1[1] + b * (x1[1] * x1[1] - x1[0] * x1[0]);
         if (s < 0.0)
             q = -q;
@@ -81,7 +87,7 @@ int ag_dir_xsrf_tan(ag_spoint* SA, ag_spoint* SB, double* d1, double* d2, int* e
         double w[3];
         ag_V_aApbB(x1[0], e1, x1[1], e2, w, 3);
         ag_V_unit(w, d1, 3, err);
-        if (err && *err) {
+        if (*err) {
             ag_V_zero(d1, 3);
             return 0;
         }

@@ -323,6 +323,10 @@ int ag_gen_iter(ag_gen_iter_rec* rec)
     if (!rec)
         return -1;
     rec->err = 0;
+    if (!rec->step || !rec->eval) {
+        rec->err = 1;
+        return -1;
+    }
     const int nbs = rec->nbs > 0 ? rec->nbs : 0;
     const int ncrv = rec->ncrv > 0 ? rec->ncrv : 0;
     const int nsrf = rec->nsrf > 0 ? rec->nsrf : 0;
