@@ -860,4 +860,3 @@ int ag_display_pob2(ag_ob* object)
     return result;
 }
 
-int ag_q_ob_singular_pt(ag_ob*, double, double, void*) { return 0; }

@@ -80,5 +80,6 @@ ag_ob* ag_onetwo(ag_ob* object, double value, int direction);
 int ag_display_density_get();
 int ag_display_pob2(ag_ob* object);
 
-// Answers 0 until the surface classes exist.
+// 1 when (u, v) of a face or surface lies on a collapsed edge (information: the four side flags of
+// ag_q_srf_singular_pt, or null); 0 for other objects (Intersection/agSingular.cpp).
 int ag_q_ob_singular_pt(ag_ob* object, double u, double v, void* information);

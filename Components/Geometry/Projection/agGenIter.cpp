@@ -14,21 +14,18 @@ namespace {
 
 // ---- Spans of a spline's chain (knots compared by pointer) ----
 
-// The node that ends the span starting at p: the first node with another knot pointer.
+// The node that ends the span starting at p (the first with another knot pointer), and the last
+// node of the run sharing p's knot (the start of the non-empty span at that knot).
 ag_cnode* genIterSpanEnd(ag_cnode* p)
 {
-    const double* t = p->t;
-    while (p && p->t == t)
-        p = p->next;
-    return p;
+    int length = 0;
+    return ag__knot_run_end(p, &length)->next;
 }
 
-// The last node of the run sharing p's knot: the start of the non-empty span at that knot.
 ag_cnode* genIterRunLast(ag_cnode* p)
 {
-    while (p->next && p->next->t == p->t)
-        p = p->next;
-    return p;
+    int length = 0;
+    return ag__knot_run_end(p, &length);
 }
 
 // The first node of the run sharing p's knot.
@@ -125,8 +122,7 @@ bool genIterCrvDomain(const ag_gen_axis* ax, double* a, double* b)
 {
     double d[2];
     ag_curve* crv = genIterCrv(ax);
-    if (ag_dom_def_crv(crv, d) != 0 || !(d[0] < d[1]) || !genIterHasDomain(crv->bs0)
-        || !genIterHasDomain(genIterCrvLast(crv)))
+    if (ag_dom_def_crv(crv, d) != 0 || !(d[0] < d[1]) || !genIterHasDomain(crv->bs0) || !genIterHasDomain(genIterCrvLast(crv)))
         return false;
     *a = d[0];
     *b = d[1];
@@ -443,7 +439,7 @@ constexpr int kGenIterStackAxes = 8;
 } // namespace
 
 const ag_gen_axis_ops ag_gen_axis_bs = {&genIterBsDomain, &genIterBsFind, &genIterBsFirst, &genIterBsLast,
-                                        &genIterBsNext,   &genIterBsPrev, &genIterBsApply};
+                                        &genIterBsNext, &genIterBsPrev, &genIterBsApply};
 const ag_gen_axis_ops ag_gen_axis_crv = {&genIterCrvDomain, &genIterCrvFind, &genIterCrvFirst, &genIterCrvLastSpan,
                                          &genIterCrvNext,   &genIterCrvPrev, &genIterCrvApply};
 const ag_gen_axis_ops ag_gen_axis_srf_u = {&genIterSrfDomain,   &genIterSrfFind,     &genIterSrfFirst, &genIterSrfLast,
@@ -456,6 +452,10 @@ int ag_gen_iter(ag_gen_iter_rec* rec)
     if (!rec)
         return -1;
     rec->err = 0;
+    if (!rec->step || !rec->eval) {
+        rec->err = 1;
+        return -1;
+    }
     const int nbs = rec->nbs > 0 ? rec->nbs : 0;
     const int ncrv = rec->ncrv > 0 ? rec->ncrv : 0;
     const int nsrf = rec->nsrf > 0 ? rec->nsrf : 0;

@@ -28,10 +28,12 @@ struct GenIterProbe {
     std::vector<double> trialValues;
 };
 
-double* genIterFirstValue(ag_gen_iter_rec* rec) { return rec->nbs > 0 ? rec->bs_t : rec->ncrv > 0 ? rec->crv_t : nullptr; }
+double* genIterFirstValue(ag_gen_iter_rec* rec) { return rec->nbs > 0 ? rec->bs_t : rec->ncrv > 0 ? rec->crv_t
+                                                                                                  : nullptr; }
 double* genIterFirstTarget(ag_gen_iter_rec* rec)
 {
-    return rec->nbs > 0 ? rec->bs_target : rec->ncrv > 0 ? rec->crv_target : nullptr;
+    return rec->nbs > 0 ? rec->bs_target : rec->ncrv > 0 ? rec->crv_target
+                                                         : nullptr;
 }
 
 void genIterEval(ag_gen_iter_rec* rec)
@@ -144,8 +146,8 @@ TEST_F(agGenIterTest, BelowOneTheBudgetEndsTheCall)
     const Case cases[] = {
         {0.5, 10, 2, 0, 1 + 2}, // two trials spend the budget
         {0.5, 10, 3, 0, 1 + 3},
-        {5.0, 10, 0, 0, 1},     // no budget: no trial, 0 whatever the objective
-        {5.0, 0, 2, 0, 1},      // no iterations
+        {5.0, 10, 0, 0, 1}, // no budget: no trial, 0 whatever the objective
+        {5.0, 0, 2, 0, 1},  // no iterations
         {0.5, 0, 2, 0, 1},
         {-3.0, 1, 1, 1, 1 + 1}, // the magnitude counts; below the reference from the first trial
     };
@@ -267,11 +269,11 @@ TEST_F(agGenIterTest, CurveParametersCrossSplinesAndWrapOnlyWhenAllowed)
         int iterations;
     };
     const Case cases[] = {
-        {0.5, 3.5, 0, 3.5, b, 12},  // across the joint
+        {0.5, 3.5, 0, 3.5, b, 12},   // across the joint
         {3.5, 0.25, 0, 0.25, a, 12}, // back across it
-        {4.0, 4.6, 0, 4.0, b, 12},  // at the end, not allowed to wrap: stays
-        {4.0, 4.6, 1, 0.0, a, 1},   // allowed: the domain start
-        {0.0, -0.5, 1, 4.0, b, 1},  // and back over the seam to the end
+        {4.0, 4.6, 0, 4.0, b, 12},   // at the end, not allowed to wrap: stays
+        {4.0, 4.6, 1, 0.0, a, 1},    // allowed: the domain start
+        {0.0, -0.5, 1, 4.0, b, 1},   // and back over the seam to the end
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
