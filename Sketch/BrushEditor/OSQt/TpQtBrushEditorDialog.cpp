@@ -195,9 +195,9 @@ void TpQtBrushEditorDialog::buildStandardView()
         row.box = new QWidget(m_standardMediaView);
         row.box->setGeometry(0, i * (kEditorMetaRowHeight + kEditorMetaRowGap), kEditorViewWidth, kEditorMetaRowHeight);
         row.slider = new awSlider(row.box, this);
-        row.slider->setGeometry(0, 4, 150, 22);
+        row.slider->setGeometry(0, 4, 112, 22);
         row.text = new QLabel(row.box);
-        row.text->setGeometry(156, 4, 96, 22);
+        row.text->setGeometry(118, 4, 134, 22);
         row.down = new QPushButton(QStringLiteral("\u2212"), row.box);
         row.down->setGeometry(256, 4, 24, 22);
         row.up = new QPushButton(QStringLiteral("+"), row.box);
@@ -354,6 +354,9 @@ bool TpQtBrushEditorDialog::showWindow()
     }
     m_brushPreview->setUpdatesEnabled(true);
     m_strokePreview->setUpdatesEnabled(true);
+    // Both previews are drawn for the brush shown; edits then mark them as they change.
+    m_brushPreview->updatePreview();
+    m_strokePreview->updatePreview();
     show();
     // The frame's size is known once the window is shown: placed again with it.
     if (first)

@@ -16,6 +16,7 @@
 #include "TpBrushPresetEngine.h"
 #include "TpBrushPresets.h"
 #include "TpModelessDialogManager.h"
+#include "awTestImageCompare.h"
 #include "awUserPreference.h"
 
 #include <QApplication>
@@ -194,6 +195,8 @@ TEST_F(TpQtBrushEditorTest, EachKindOfBrushGetsItsViewAtItsHeight)
     EXPECT_EQ(window.height(), TpQtBrushEditorDialog::kHeaderHeight + window.effectiveHeight(window.customMediaView()));
     EXPECT_EQ(window.brushNameText()->text().toStdString(),
               narrow(TpBrushPresets::theOne()->getBrushDisplayName(kEditorCustomId)));
+    // Kept for a look.
+    window.grab().save(QString::fromStdString(awTest::testOutputFolder() + "/brush-editor-custom.png"));
 }
 
 // --- Sections
