@@ -15,6 +15,7 @@
 #include "TpBrush.h"
 #include "TpBrushPresetEngine.h"
 #include "TpBrushPresets.h"
+#include "TpCustomBrushManager.h"
 #include "TpModelessDialogManager.h"
 #include "awTestImageCompare.h"
 #include "awUserPreference.h"
@@ -197,6 +198,51 @@ TEST_F(TpQtBrushEditorTest, EachKindOfBrushGetsItsViewAtItsHeight)
               narrow(TpBrushPresets::theOne()->getBrushDisplayName(kEditorCustomId)));
     // Kept for a look.
     window.grab().save(QString::fromStdString(awTest::testOutputFolder() + "/brush-editor-custom.png"));
+}
+
+// With no meta parameter the standard view holds the colourless-blender box when it shows, else
+// nothing: never a negative height.
+TEST_F(TpQtBrushEditorTest, NoMetaParameterLeavesTheBoxAloneOrNothing)
+{
+    TpQtBrushEditorDialog& window = open(brushOfType(awBrushPreset::eFerloWide));
+    window.showStandardMediaView(0);
+    EXPECT_EQ(window.standardMediaView()->height(), window.colorlessBlenderBox()->height());
+    EXPECT_EQ(window.height(), TpQtBrushEditorDialog::kHeaderHeight + window.colorlessBlenderBox()->height());
+    TpBrushEditorController::hideDialog();
+    open(brushOfType(awBrushPreset::ePencil));
+    window.showStandardMediaView(0);
+    EXPECT_EQ(window.standardMediaView()->height(), 0);
+    EXPECT_EQ(window.height(), TpQtBrushEditorDialog::kHeaderHeight);
+}
+
+// Export asks for a ".zip" in the user's brushes folder under the brush's name, adds the suffix
+// and starts the next export where this one went; a cancelled panel changes nothing.
+TEST_F(TpQtBrushEditorTest, ExportProposesTheNameAndKeepsTheChosenFolder)
+{
+    static QString s_folder, s_name, s_answer;
+    TpQtBrushEditorDialog::sSetSavePanel([](QWidget*, const QString& folder, const QString& name) {
+        s_folder = folder;
+        s_name = name;
+        return s_answer;
+    });
+    TpQtBrushEditorDialog& window = open(kEditorCustomId);
+    const std::string before = TpCustomBrushManager::sInstance().userBrushesDirectory().asUTF8();
+    s_answer.clear();
+    QTest::mouseClick(window.exportButton(), Qt::LeftButton);
+    EXPECT_EQ(s_folder.toStdString(), before);
+    EXPECT_EQ(s_name, window.brushNameText()->text());
+    EXPECT_EQ(TpCustomBrushManager::sInstance().userBrushesDirectory().asUTF8(), before) << "cancelled: nothing";
+
+    const std::string elsewhere = folders.preferences + "/exported";
+    std::filesystem::create_directories(elsewhere);
+    s_answer = QString::fromStdString(elsewhere + "/mine");
+    QTest::mouseClick(window.exportButton(), Qt::LeftButton);
+    EXPECT_EQ(TpCustomBrushManager::sInstance().userBrushesDirectory().asUTF8(), elsewhere);
+    const bool written = std::filesystem::exists(elsewhere + "/mine.zip");
+    EXPECT_TRUE(written || !alerts.titles.empty()) << "written as mine.zip, or the failure said";
+    EXPECT_FALSE(std::filesystem::exists(elsewhere + "/mine")) << "the suffix is added";
+    TpQtBrushEditorDialog::sSetSavePanel(nullptr);
+    TpCustomBrushManager::sInstance().setUserBrushesDirectory(awString::IString(before.c_str(), awString::eUTF8));
 }
 
 // --- Sections

@@ -8,6 +8,7 @@
 
 #include "TpBrushEditorPictures.h"
 #include "TpQtBrushEditorController.h"
+#include "TpQtBrushEditorImages.h"
 #include "TpQtBrushPersonalizationController.h"
 
 #include "TpBrush.h"
@@ -201,4 +202,24 @@ TEST_F(TpQtBrushPersonalizationTest, EditWithOKAppliesTheIconAndCancelNothing)
     editor->onEditButtonClicked();
     EXPECT_EQ(narrow(TpBrushPresets::theOne()->getPresetById(kPersonalCustomId).personalizedIcon), "star");
     EXPECT_EQ(narrow(TpBrushPresets::theOne()->getBrushDisplayName(kPersonalCustomId)), oldName);
+}
+
+// The icon manager keeps the pictures it loaded: showing one twice shows it the same, the right
+// way up, and the high-resolution name goes before the last ".".
+TEST_F(TpQtBrushPersonalizationTest, AnIconLoadsTheSameEveryTime)
+{
+    QImage marked(40, 40, QImage::Format_ARGB32);
+    marked.fill(Qt::white);
+    for (int x = 0; x < 40; ++x)
+        marked.setPixelColor(x, 0, Qt::red); // the top row
+    ASSERT_TRUE(marked.save(QString::fromStdString(user + "/marked.png"), "PNG"));
+    const awString::IString name(L"marked.png");
+    const QImage first = TpQtBrushEditorImages::loadQImage(name).convertToFormat(QImage::Format_ARGB32);
+    const QImage second = TpQtBrushEditorImages::loadQImage(name).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(QColor(first.pixel(5, 0)), QColor(Qt::red));
+    EXPECT_EQ(QColor(first.pixel(5, 39)), QColor(Qt::white));
+    EXPECT_EQ(narrow(TpQtBrushEditorImages::highResolutionName(name)), "marked@2x.png");
+    EXPECT_EQ(narrow(TpQtBrushEditorImages::highResolutionName(awString::IString(L"a.b/icon"))), "a.b/icon@2x");
 }
