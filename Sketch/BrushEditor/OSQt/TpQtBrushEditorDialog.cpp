@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -142,10 +143,14 @@ TpQtBrushEditorDialog::TpQtBrushEditorDialog()
     m_exportButton->hide();
     m_strokePreview->setupStrokePreview(false);
     m_follower = std::make_unique<TpQtPanelFollower>(this);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
 }
 
 TpQtBrushEditorDialog::~TpQtBrushEditorDialog()
 {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeEventFilter(this);
     m_brushPreview->setUpdatesEnabled(false);
     m_strokePreview->setUpdatesEnabled(false);
 }
@@ -418,8 +423,25 @@ void TpQtBrushEditorDialog::moveEvent(QMoveEvent* event)
     TpModelessDialogManager::theOne().setBrushEditorPosition(frame.left(), frame.top());
 }
 
+bool TpQtBrushEditorDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
+        // The application closes its windows next; a quit that another window refuses ends
+        // with this event, and the editor refuses closes again.
+        m_applicationQuitting = true;
+        QTimer::singleShot(0, this, [this]() { m_applicationQuitting = false; });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void TpQtBrushEditorDialog::closeEvent(QCloseEvent* event)
 {
+    if (m_applicationQuitting) {
+        QWidget::closeEvent(event);
+        m_brushPreview->setUpdatesEnabled(false);
+        m_strokePreview->setUpdatesEnabled(false);
+        return;
+    }
     // The window only goes away through the controller's hideDialog.
     event->ignore();
     if (isCaptureMode())

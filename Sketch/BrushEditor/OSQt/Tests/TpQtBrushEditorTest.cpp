@@ -344,6 +344,40 @@ TEST_F(TpQtBrushEditorTest, WhileCapturingEachButtonWarnsAndTheWindowAndBrushSta
     EXPECT_EQ(alerts.titles[0], "Please quit the capture mode before you export the current brush.");
 }
 
+// Quitting closes every window: the editor lets it, without a warning and without changing its
+// stored visibility.
+TEST_F(TpQtBrushEditorTest, TheApplicationsQuitClosesTheEditorAndKeepsItsVisibility)
+{
+    // Plays the application's part of a quit (closing the windows) and keeps the quit from the
+    // test's application itself; installed first, it hears the event after the editor.
+    class QuitCloses final : public QObject {
+    public:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() != QEvent::Quit)
+                return false;
+            closed = window != nullptr && window->close();
+            return true;
+        }
+        QWidget* window = nullptr;
+        bool closed = false;
+    } quitting;
+    QCoreApplication::instance()->installEventFilter(&quitting);
+    TpBrushEditorController::sDestroy();
+    TpQtBrushEditorDialog& window = open(kEditorCustomId);
+    quitting.window = &window;
+    ASSERT_TRUE(TpModelessDialogManager::theOne().getBrushEditorVisible());
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+    QCoreApplication::instance()->removeEventFilter(&quitting);
+    EXPECT_TRUE(quitting.closed) << "the close is not refused";
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(alerts.titles.empty());
+    EXPECT_TRUE(TpModelessDialogManager::theOne().getBrushEditorVisible());
+    QApplication::processEvents();
+    EXPECT_FALSE(window.isApplicationQuitting()) << "afterwards a close is the user's again";
+}
+
 // --- Sliders, nudges, Cancel
 
 TEST_F(TpQtBrushEditorTest, OneDragIsOneStartAndOneStopAndChangesTheBrush)
