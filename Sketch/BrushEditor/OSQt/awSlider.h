@@ -18,6 +18,8 @@ public:
 
     void setDialog(awSliderDialog* dialog) { m_dialog = dialog; }
     awSliderDialog* dialog() const { return m_dialog; }
+    // The middle of the handle in the slider's coordinates (where a person grabs it).
+    QPoint handleCenter() const;
 
 private:
     awSliderDialog* m_dialog;

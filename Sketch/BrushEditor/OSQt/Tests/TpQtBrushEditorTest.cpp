@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolButton>
 
@@ -391,19 +390,12 @@ TEST_F(TpQtBrushEditorTest, OneDragIsOneStartAndOneStopAndChangesTheBrush)
         const QSignalBlocker blocker(slider);
         slider->setValue(slider->minimum());
     }
-    QStyleOptionSlider option;
-    option.initFrom(slider);
-    option.orientation = Qt::Horizontal;
-    option.minimum = slider->minimum();
-    option.maximum = slider->maximum();
-    option.sliderPosition = slider->value();
-    option.sliderValue = slider->value();
-    const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
-    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, handle.center());
+    const QPoint handle = slider->handleCenter();
+    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, handle);
     EXPECT_EQ(recorder.events, "start ");
     for (int dx = 10; dx <= 60; dx += 10)
-        QTest::mouseMove(slider, handle.center() + QPoint(dx, 0));
-    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, handle.center() + QPoint(60, 0));
+        QTest::mouseMove(slider, handle + QPoint(dx, 0));
+    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, handle + QPoint(60, 0));
     EXPECT_EQ(recorder.events, "start stop ");
     EXPECT_NE(TpBrushEditorController::existing()->getMetaParameter(0), before);
     slider->setDialog(&window);

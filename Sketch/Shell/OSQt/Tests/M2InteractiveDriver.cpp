@@ -126,7 +126,6 @@
 #include <QPointingDevice>
 #include <QScreen>
 #include <QLabel>
-#include <QStyleOptionSlider>
 #include <QTabletEvent>
 #include <QTest>
 #include <QTimer>
@@ -1705,15 +1704,7 @@ private:
                                                        : window->metaSlider(0);
         TpBrushEditorController* editor = TpBrushEditorController::existing();
         const float sizeBefore = editor->getMetaParameter(0);
-        QStyleOptionSlider option;
-        option.initFrom(slider);
-        option.orientation = Qt::Horizontal;
-        option.minimum = slider->minimum();
-        option.maximum = slider->maximum();
-        option.sliderPosition = slider->value();
-        option.sliderValue = slider->value();
-        const QPoint handle =
-            slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+        const QPoint handle = slider->handleCenter();
         const int regenerations = preview->regenerations();
         int ticks = 0;
         const QMetaObject::Connection counting =
