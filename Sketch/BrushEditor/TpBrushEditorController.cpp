@@ -714,13 +714,13 @@ void TpBrushEditorController::onEditButtonClicked()
     TpBrushPresets* registry = TpBrushPresets::theOne();
     dialog->name = registry->getBrushDisplayName(m_brushId);
     dialog->icon = m_working.personalizedIcon;
-    TpBrushPresetIconManager::getBaseNameForMediaType(m_working, dialog->defaultIconBase);
+    TpBrushPresetIconManager::getBaseNameForMediaType(m_working, dialog->defaultIcon);
     dialog->textureName = m_working.textureName;
     dialog->useTextureIcon = m_working.useTextureIcon && !m_working.textureName.isEmpty();
-    if (dialog->doModal()) {
-        const IString name = TpBrushPresets::getValidName(dialog->enteredName);
-        const IString& icon = dialog->chosenIcon;
-        const bool useTextureIcon = dialog->chosenUseTextureIcon && !m_working.textureName.isEmpty();
+    if (dialog->doModal(TpApplication::theOne()->windowController())) {
+        const IString name = TpBrushPresets::getValidName(dialog->name);
+        const IString& icon = dialog->icon;
+        const bool useTextureIcon = dialog->useTextureIcon && !m_working.textureName.isEmpty();
         if ((!name.isEmpty() && name.compare(m_working.personalizedName) != 0) ||
             icon.compare(m_working.personalizedIcon) != 0 || useTextureIcon != m_working.useTextureIcon) {
             if (!name.isEmpty())

@@ -446,16 +446,15 @@ public:
     }
     static TpBrushPersonalizationController* make()
     {
-        auto* dialog = new ScriptedPersonalization();
-        dialog->enteredName = typed();
-        dialog->chosenIcon = awString::IString(L"palette_star");
-        return dialog;
+        return new ScriptedPersonalization();
     }
     ~ScriptedPersonalization() override { last() = nullptr; }
-    bool doModal() override
+    bool doModal(TpSketchWindowController*) override
     {
         last() = this;
         shownName = name;
+        name = typed();
+        icon = awString::IString(L"palette_star");
         return true;
     }
     awString::IString shownName;

@@ -11,6 +11,8 @@
 #include "TpMM.h"
 #include "TpPaneMgr.h"
 #include "TpQtApplication.h"
+#include "TpQtBrushEditorController.h"
+#include "TpQtBrushEditorImages.h"
 #include "TpQtBrushPersistenceHandler.h"
 #include "TpQtDialogs.h"
 #include "TpQtFerloLibraryController.h"
@@ -87,5 +89,11 @@ int main(int argc, char** argv)
     // The brush editor's part of the panel link, its capture warning and the meta parameters
     // the on-canvas tools change.
     TpBrushEditorController::sRegister();
+    // The brush editor's window and its personalisation dialog; a headless run keeps the editor
+    // without a window. The marking menus load their pictures as the editor does.
+    if (!headless) {
+        TpQtBrushEditorController::sInstall();
+        TpQtBrushEditorImages::sInstall();
+    }
     return app.run(outcome.files);
 }

@@ -43,6 +43,13 @@
 //                                          north-east flick of the row's marking menu deleting the
 //                                          layer, Ctrl+Z back through each pane step to the row's
 //                                          click, Quit without saving
+//     m2_interactive_driver editor FOLDER  with the panes and the brush editor's window as velloquine
+//                                          installs them: the brush pane's property toggle opens
+//                                          the editor beside the canvas, its size slider dragged
+//                                          right (the preview and the next stroke follow), Cancel,
+//                                          the toggle again, the window moved (its place into
+//                                          FOLDER/editor.txt, its picture FOLDER/editor.png), Quit
+//     m2_interactive_driver editor-again FOLDER  the toggle: the editor where the first run left it
 //
 // Exit status: 0 when every check passed, 1 otherwise, 2 when the application did not start.
 
@@ -50,6 +57,12 @@
 #include "PaintManager.h"
 #include "TpBrush.h"
 #include "TpBrushEditorController.h"
+#include "TpBrushPane.h"
+#include "TpBrushPaneController.h"
+#include "TpModelessDialogManager.h"
+#include "TpQtBrushEditorController.h"
+#include "TpQtBrushEditorDialog.h"
+#include "TpQtBrushPreview.h"
 #include "TpBrushLink.h"
 #include "TpBrushPresets.h"
 #include "TpBrushResizePad.h"
@@ -84,6 +97,7 @@
 #include "TpQtSketchWindowController.h"
 #include "TpQtSystemFileBrowserControllerImpl.h"
 #include "TpQtZazevaDero.h"
+#include "TpZazevaDeroController.h"
 #include "TpSketchDocument.h"
 #include "TpSketchWindowController.h"
 #include "TpToolLink.h"
@@ -111,6 +125,7 @@
 #include <QLineF>
 #include <QPointingDevice>
 #include <QScreen>
+#include <QLabel>
 #include <QTabletEvent>
 #include <QTest>
 #include <QTimer>
@@ -194,7 +209,7 @@ void sendTablet(QWidget* view, QEvent::Type type, QPointF at, double pressure, Q
 
 class Driver {
 public:
-    enum Phase { ePaint, eReopen, eBrushes, eShapes, eLayers, eLagoon, eToolPane, ePaintTools, eColor, eColorAgain, eLayerPane };
+    enum Phase { ePaint, eReopen, eBrushes, eShapes, eLayers, eLagoon, eToolPane, ePaintTools, eColor, eColorAgain, eLayerPane, eEditor, eEditorAgain };
     Driver(TpQtApplication& app, std::string folder, Phase phase) : m_app(app), m_folder(std::move(folder)), m_phase(phase)
     {
         awAlertMessage::setBackend(&m_alerts);
@@ -247,6 +262,10 @@ public:
             colorAgainRun();
         else if (m_phase == eLayerPane)
             layerPaneRun();
+        else if (m_phase == eEditor)
+            editorRun();
+        else if (m_phase == eEditorAgain)
+            editorAgainRun();
         else
             brushesRun();
     }
@@ -1591,6 +1610,188 @@ private:
         quitWithoutSaving();
     }
 
+    // --- The brush editor window
+
+    static TpQtBrushEditorDialog* editorWindow()
+    {
+        auto* editor = dynamic_cast<TpQtBrushEditorController*>(TpBrushEditorController::existing());
+        return editor != nullptr ? editor->dialog() : nullptr;
+    }
+
+    // A click on the brush pane's property toggle; false when the pane is not on the screen.
+    bool pressPropertyToggle()
+    {
+        auto* pane = dynamic_cast<TpBrushPane*>(TpPaneMgr::instance()->slotPane(TpBrushPane::kSlot));
+        (void)QTest::qWaitFor([pane] { return pane != nullptr && pane->isRealized() && pane->isVisible(); }, 3000);
+        auto* impl = pane != nullptr ? dynamic_cast<awUI::QtPanelWindow*>(pane->getToolkitImpl()) : nullptr;
+        awUI::QtPaneImpl* window = impl ? impl->pane() : nullptr;
+        awUI::QtPaneView* view = window ? window->paneView() : nullptr;
+        if (view == nullptr || !QTest::qWaitForWindowExposed(window))
+            return false;
+        const QPoint toggle = viewPointOf(pane, view, pane->propertyToggle());
+        QTest::mouseMove(view, toggle);
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, toggle);
+        for (int t = 0; t < 5; ++t)
+            QCoreApplication::processEvents();
+        return true;
+    }
+
+    // The engine's composite, row 0 at the bottom, as RGBA words.
+    static std::vector<std::uint32_t> compositeWords(int& width, int& height)
+    {
+        PaintCore.UpdateImagePlaneBits(true, true);
+        aw::Reference<ilSPMemoryImg> composite = PaintCore.GetCompositeImage(PaintManager::kCurrentSlot);
+        width = composite ? composite->getWidth() : 0;
+        height = composite ? composite->getHeight() : 0;
+        std::vector<std::uint32_t> words(std::size_t(width) * height);
+        if (composite)
+            std::memcpy(words.data(), composite->getDataPtr(), words.size() * 4);
+        return words;
+    }
+
+    // A stroke across the canvas at view height y; how many rows of the composite's middle column
+    // it changed.
+    int strokeWidthAt(int y)
+    {
+        for (int t = 0; t < 5; ++t)
+            QCoreApplication::processEvents();
+        int w = 0, h = 0;
+        const std::vector<std::uint32_t> before = compositeWords(w, h);
+        mouseStroke(QPoint(150, y), QPoint(650, y), 40);
+        for (int t = 0; t < 5; ++t)
+            QCoreApplication::processEvents();
+        const std::vector<std::uint32_t> after = compositeWords(w, h);
+        int rows = 0;
+        if (after.size() == before.size())
+            for (int r = 0; r < h; ++r)
+                rows += after[std::size_t(r) * w + w / 2] != before[std::size_t(r) * w + w / 2] ? 1 : 0;
+        return rows;
+    }
+
+    // The screen under the editor's frame, for a look.
+    void shootEditor(TpQtBrushEditorDialog* window, const char* name)
+    {
+        window->repaint();
+        for (int t = 0; t < 4; ++t) {
+            QCoreApplication::processEvents();
+            QTest::qWait(20);
+        }
+        const QRect frame = window->frameGeometry().intersected(QGuiApplication::primaryScreen()->geometry());
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+            .save(QString::fromStdString(m_folder + "/" + name + ".png"));
+    }
+
+    void editorRun()
+    {
+        (void)grab("e-blank");
+        const int thin = strokeWidthAt(200);
+        (void)grab("e-first");
+        check(thin > 0, "a first stroke paints (" + std::to_string(thin) + " rows)");
+        check(pressPropertyToggle(), "the brush pane shows its property toggle");
+        TpQtBrushEditorDialog* window = editorWindow();
+        (void)QTest::qWaitFor([window] { return window != nullptr && window->isVisible(); }, 2000);
+        check(window != nullptr && window->isVisible(), "the property toggle opens the brush editor");
+        if (window == nullptr || !QTest::qWaitForWindowExposed(window))
+            return quitWithoutSaving();
+        // The canvas controller's corner: the top-left of the drawing window's content.
+        float cx = 0.0f, cy = 0.0f;
+        TpZazevaDeroController::currentZazevaDeroController()->topLeftCornerScreenCoords(cx, cy);
+        const QPoint canvasCorner(static_cast<int>(cx), static_cast<int>(cy));
+        check(window->frameGeometry().topLeft() == canvasCorner + QPoint(188, 16),
+              "beside the canvas, 188 right of its left edge and 16 below its top (" +
+                  std::to_string(window->frameGeometry().x() - canvasCorner.x()) + ", " +
+                  std::to_string(window->frameGeometry().y() - canvasCorner.y()) + ")");
+        const std::string name = window->brushNameText()->text().toStdString();
+        check(name == TpBrushPresets::theOne()->getBrushDisplayName(0).asUTF8(), "it shows brush 0's name (" + name + ")");
+        TpQtBrushPreview* preview = window->brushPreview();
+        (void)QTest::qWaitFor([preview] { return preview->pictures() > 0; }, 2000);
+        const QImage* first = preview->lastPicture();
+        int previewColours = 0;
+        if (first != nullptr) {
+            std::vector<QRgb> seen;
+            for (int py = 0; py < first->height() && previewColours < 2; ++py)
+                for (int px = 0; px < first->width(); ++px)
+                    if (std::find(seen.begin(), seen.end(), first->pixel(px, py)) == seen.end()) {
+                        seen.push_back(first->pixel(px, py));
+                        if (++previewColours >= 2)
+                            break;
+                    }
+        }
+        check(previewColours >= 2, "the preview shows a stroke (" + std::to_string(preview->pictures()) + " pictures)");
+        const QImage shown = first != nullptr ? *first : QImage();
+        shootEditor(window, "editor");
+
+        // The size slider dragged right: the preview follows within two ticks of its timer.
+        awSlider* slider = window->isCustomMediaView() ? window->propertySlider(TpQtBrushEditorDialog::eMaxSize)
+                                                       : window->metaSlider(0);
+        TpBrushEditorController* editor = TpBrushEditorController::existing();
+        const float sizeBefore = editor->getMetaParameter(0);
+        const QPoint handle = slider->handleCenter();
+        const int regenerations = preview->regenerations();
+        int ticks = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(preview->updateTimer(), &QTimer::timeout, [&ticks]() { ++ticks; });
+        QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, handle);
+        for (int dx = 8; dx <= 48; dx += 8)
+            QTest::mouseMove(slider, handle + QPoint(dx, 0));
+        QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, handle + QPoint(48, 0));
+        ticks = 0;
+        const int afterDrag = preview->regenerations();
+        (void)QTest::qWaitFor([&] { return preview->regenerations() > afterDrag || ticks >= 2; }, 3000);
+        QObject::disconnect(counting);
+        check(preview->regenerations() > regenerations && (preview->regenerations() > afterDrag || ticks <= 2),
+              "dragging the size slider right regenerates the preview within two ticks");
+        (void)QTest::qWaitFor([&] { return preview->pictures() > 0 && preview->lastPicture() != nullptr; }, 500);
+        QCoreApplication::processEvents();
+        check(preview->lastPicture() != nullptr && *preview->lastPicture() != shown, "the preview shows a new stroke");
+        const float sizeAfter = editor->getMetaParameter(0);
+        check(sizeAfter > sizeBefore, "the size grew (" + std::to_string(sizeBefore) + " -> " + std::to_string(sizeAfter) + ")");
+        shootEditor(window, "editor-wider");
+        const int wide = strokeWidthAt(340);
+        check(wide > thin, "the next canvas stroke is wider (" + std::to_string(thin) + " -> " + std::to_string(wide) + " rows)");
+
+        // Cancel puts the width back and closes the editor.
+        QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        check(!window->isVisible() && !TpModelessDialogManager::theOne().getBrushEditorVisible(), "Cancel closes the editor");
+        const int again = strokeWidthAt(480);
+        check(std::abs(again - thin) <= 1, "and the old width is back (" + std::to_string(again) + " rows)");
+
+        // Opened again and moved: its place is kept.
+        check(pressPropertyToggle() && window->isVisible(), "the toggle opens it again");
+        (void)QTest::qWaitForWindowExposed(window);
+        const QPoint target = window->frameGeometry().topLeft() + QPoint(57, 41);
+        window->move(target);
+        (void)QTest::qWaitFor([window, target] { return window->frameGeometry().topLeft() == target; }, 2000);
+        QCoreApplication::processEvents();
+        int x = 0, y = 0;
+        TpModelessDialogManager::theOne().getBrushEditorPosition(x, y);
+        check(QPoint(x, y) == target, "a move stores its top-left corner (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+        std::ofstream(m_folder + "/editor.txt") << x << " " << y << "\n";
+        quitWithoutSaving();
+    }
+
+    void editorAgainRun()
+    {
+        int x = -1, y = -1;
+        std::ifstream(m_folder + "/editor.txt") >> x >> y;
+        TpQtBrushEditorDialog* window = editorWindow();
+        if (window == nullptr || !window->isVisible())
+            check(pressPropertyToggle(), "the brush pane shows its property toggle");
+        window = editorWindow();
+        (void)QTest::qWaitFor([window] { return window != nullptr && window->isVisible(); }, 2000);
+        check(window != nullptr && window->isVisible(), "the editor opens on the second start");
+        if (window != nullptr) {
+            (void)QTest::qWaitForWindowExposed(window);
+            check(window->frameGeometry().topLeft() == QPoint(x, y),
+                  "where it was moved (" + std::to_string(x) + ", " + std::to_string(y) + "), is (" +
+                      std::to_string(window->frameGeometry().x()) + ", " + std::to_string(window->frameGeometry().y()) + ")");
+            shootEditor(window, "editor-again");
+        }
+        quitWithoutSaving();
+    }
+
     void quitWithoutSaving()
     {
         m_alerts.answers = {awAlertMessage::eNo};
@@ -1613,9 +1814,11 @@ int main(int argc, char** argv)
     const std::string phaseName = argc == 3 ? argv[1] : "";
     if (phaseName != "paint" && phaseName != "reopen" && phaseName != "brushes" && phaseName != "shapes" &&
         phaseName != "layers" && phaseName != "lagoon" && phaseName != "toolpane" && phaseName != "painttools" &&
-        phaseName != "color" && phaseName != "color-again" && phaseName != "layerpane") {
+        phaseName != "color" && phaseName != "color-again" && phaseName != "layerpane" && phaseName != "editor" &&
+        phaseName != "editor-again") {
         std::fprintf(stderr,
-                     "usage: %s paint|reopen|brushes|shapes|layers|lagoon|toolpane|painttools|color|color-again|layerpane "
+                     "usage: %s paint|reopen|brushes|shapes|layers|lagoon|toolpane|painttools|color|color-again|layerpane|"
+                     "editor|editor-again "
                      "FOLDER\n",
                      argv[0]);
         return 2;
@@ -1631,6 +1834,8 @@ int main(int argc, char** argv)
                                 : phaseName == "color"    ? Driver::eColor
                                 : phaseName == "color-again" ? Driver::eColorAgain
                                 : phaseName == "layerpane" ? Driver::eLayerPane
+                                : phaseName == "editor" ? Driver::eEditor
+                                : phaseName == "editor-again" ? Driver::eEditorAgain
                                                           : Driver::eBrushes;
     // The software GL driver is unloaded before LeakSanitizer looks at exit, and what it still
     // held from its own globals then looks leaked; kept mapped, it is reached as it should be.
@@ -1642,13 +1847,19 @@ int main(int argc, char** argv)
     // As the program's start-up registers them: the panel link and the layer logic; the panes for
     // the tool pane's run, and the marking-menu tool, which carries out the pane's and the lagoon's
     // commands, with the lagoon for the lagoon's run.
-    if (phase == Driver::eToolPane || phase == Driver::eLayerPane)
+    const bool editorPhase = phase == Driver::eEditor || phase == Driver::eEditorAgain;
+    if (phase == Driver::eToolPane || phase == Driver::eLayerPane || editorPhase)
         TpPaneMgr::sRegister();
     else
         TpPanelLinkRouter::sInstall();
     TpLayerPaneController::sRegister();
     // The brush editor answers the meta parameters the brush-resize pad changes.
     TpBrushEditorController::sRegister();
+    // The brush pane and the editor's window, as the program installs them on a display.
+    if (editorPhase) {
+        TpBrushPaneController::sRegister();
+        TpQtBrushEditorController::sInstall();
+    }
     if (phase == Driver::eLagoon || phase == Driver::eToolPane || phase == Driver::eLayerPane)
         TpMM::sRegister();
     if (phase == Driver::eLagoon)

@@ -253,6 +253,24 @@ TEST(M2, ColorPad)
     EXPECT_EQ(second.out.find("FAIL"), std::string::npos) << second.out;
 }
 
+// The brush editor on a real display, as a new user tries it: the brush pane's property toggle
+// opens it beside the canvas with brush 0 and its preview; the size slider dragged right changes
+// the preview and widens the next stroke; Cancel gives the old width back; moved, it opens there
+// on the next start.
+TEST(M2, BrushEditor)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqM2e");
+    const ProgramRun first = runDriver(folder.path(), "editor");
+    EXPECT_EQ(first.status, 0) << first.out;
+    EXPECT_EQ(first.out.find("FAIL"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("ok: the next canvas stroke is wider"), std::string::npos) << first.out;
+    const ProgramRun second = runDriver(folder.path(), "editor-again");
+    EXPECT_EQ(second.status, 0) << second.out;
+    EXPECT_EQ(second.out.find("FAIL"), std::string::npos) << second.out;
+}
+
 // The layer pane on a real display: shown from the Window menu, its rows drawn on the screen as
 // its own picture has them, a row selected, moved up by its handle (the row's picture as the
 // pointer), faded by its slider, a layer added by the footer, one hidden by its eye, "Multiply"
