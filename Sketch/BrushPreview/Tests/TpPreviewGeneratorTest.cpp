@@ -46,8 +46,8 @@ public:
         log.emplace_back("InBrushStroke");
         return inStroke;
     }
-    BrushParameters GetBrushParameters() override { return brush; }
-    StrokeParameters GetStrokeParameters() override { return stroke; }
+    BrushParameters GetBrushParameters() override { return ++unlogged, brush; }
+    StrokeParameters GetStrokeParameters() override { return ++unlogged, stroke; }
     void SetBrushParameters(const BrushParameters& b, bool) override
     {
         brush = b;
@@ -59,7 +59,7 @@ public:
         log.emplace_back("SetStrokeParameters");
     }
     void SetPaintApplication(int) override { log.emplace_back("SetPaintApplication"); }
-    int GetCurrentLayerStack() override { return stack; }
+    int GetCurrentLayerStack() override { return ++unlogged, stack; }
     void SetCurrentLayerStack(int slot) override
     {
         stack = slot;
@@ -67,30 +67,42 @@ public:
     }
     bool SuspendUndo(bool s) override
     {
+        ++unlogged;
         const bool was = suspended;
         suspended = s;
         return was;
     }
     void BlockRedraw(int, bool b) override { log.push_back(b ? "BlockRedraw" : "UnblockRedraw"); }
-    void DamageRegion(const ilTile& t, int) override { damaged = t; }
-    void UpdateImagePlaneBits(bool, bool) override {}
+    void DamageRegion(const ilTile& t, int) override
+    {
+        ++unlogged;
+        damaged = t;
+    }
+    void UpdateImagePlaneBits(bool, bool) override { ++unlogged; }
     void GetSymmetry(bool& x, bool& y) override
     {
+        ++unlogged;
         x = xSymmetry;
         y = ySymmetry;
     }
     void SetSymmetry(bool x, bool y) override
     {
+        ++unlogged;
         xSymmetry = x;
         ySymmetry = y;
     }
     void GetProcessedBrushes(bool& b, bool& s, bool& st) override
     {
+        ++unlogged;
         b = blurBrush;
         s = sharpenBrush;
         st = stale;
     }
-    void SetProcessedImageStale(bool st) override { stale = st; }
+    void SetProcessedImageStale(bool st) override
+    {
+        ++unlogged;
+        stale = st;
+    }
     void SetBlurBrush(bool on, bool) override
     {
         blurBrush = on;
@@ -108,29 +120,37 @@ public:
     {
         log.push_back("SharpenEnabled " + std::to_string(slot) + (on ? " on" : " off"));
     }
-    void SetBackgroundColor(const PaintColor& c, int) override { backgrounds.push_back(c); }
+    void SetBackgroundColor(const PaintColor& c, int) override
+    {
+        ++unlogged;
+        backgrounds.push_back(c);
+    }
     void ClearCurrentLayer(int) override { log.emplace_back("ClearCurrentLayer"); }
     void FillCurrentLayerWithCheckers(int size, int) override { log.push_back("Checkers " + std::to_string(size)); }
-    void BeginOperation() override {}
-    void EndOperation(bool) override {}
+    void BeginOperation() override { ++unlogged; }
+    void EndOperation(bool) override { ++unlogged; }
     void BeginBrushStroke() override
     {
+        ++unlogged;
         strokes.emplace_back();
         strokeSymmetry.push_back(xSymmetry || ySymmetry);
     }
     void AddStrokePoint(float x, float y, float r, float o, float, float) override
     {
+        ++unlogged;
         strokes.back().push_back({x, y, r, o});
     }
-    void EndBrushStroke() override {}
+    void EndBrushStroke() override { ++unlogged; }
     void DoSmoothFloodFill(int x, int y, float tolerance, const PaintColor&, bool all, int) override
     {
         std::ostringstream out;
         out << "Fill " << x << " " << y << " " << tolerance << (all ? " all" : "");
         log.push_back(out.str());
     }
-    PaintColor paintColor() override { return paint; }
+    PaintColor paintColor() override { return ++unlogged, paint; }
 
+    // Calls that leave no line in the log.
+    int unlogged = 0;
     bool inStroke = false;
     int stack = 3;
     bool suspended = false;
@@ -342,9 +362,11 @@ TEST_F(TpPreviewGeneratorTest, NothingRunsInsideAStrokeOrWithoutAStack)
 {
     current(awBrushPreset::eBrush, [](awBrushPreset&) {});
     engine.inStroke = true;
+    engine.unlogged = 0;
     TpPreviewGenerator(306, 118, 7).generatePreview();
     TpPreviewGenerator(306, 118, 7).generateStrokePreview(1);
     EXPECT_EQ(engine.log, (std::vector<std::string>{"InBrushStroke", "InBrushStroke"}));
+    EXPECT_EQ(engine.unlogged, 0);
     engine.inStroke = false;
     engine.log.clear();
     TpPreviewGenerator(306, 118, -1).generatePreview();
@@ -352,6 +374,7 @@ TEST_F(TpPreviewGeneratorTest, NothingRunsInsideAStrokeOrWithoutAStack)
     EXPECT_TRUE(engine.strokes.empty());
     for (const std::string& call : engine.log)
         EXPECT_EQ(call, "InBrushStroke");
+    EXPECT_EQ(engine.unlogged, 0);
 }
 
 TEST_F(TpPreviewGeneratorTest, FloodFillAndSharpenPreviews)
