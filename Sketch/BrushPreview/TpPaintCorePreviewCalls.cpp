@@ -53,6 +53,15 @@ void TpPaintCorePreviewCalls::SetSymmetry(bool x, bool y)
     PaintCore.m_ySymmetry = y;
 }
 
+void TpPaintCorePreviewCalls::GetProcessedBrushes(bool& blur, bool& sharpen, bool& stale)
+{
+    blur = PaintCore.m_blurBrush;
+    sharpen = PaintCore.m_sharpenBrush;
+    stale = PaintCore.m_processedImageStale;
+}
+
+void TpPaintCorePreviewCalls::SetProcessedImageStale(bool stale) { PaintCore.m_processedImageStale = stale; }
+
 void TpPaintCorePreviewCalls::SetBlurBrush(bool on, bool apply) { PaintCore.SetBlurBrush(on, apply); }
 void TpPaintCorePreviewCalls::SetSharpenBrush(bool on, bool apply) { PaintCore.SetSharpenBrush(on, apply); }
 void TpPaintCorePreviewCalls::SetBlurEnabled(int slot, bool on) { PaintCore.SetBlurEnabled(slot, on); }

@@ -20,6 +20,8 @@ public:
     void UpdateImagePlaneBits(bool below, bool above) override;
     void GetSymmetry(bool& x, bool& y) override;
     void SetSymmetry(bool x, bool y) override;
+    void GetProcessedBrushes(bool& blur, bool& sharpen, bool& stale) override;
+    void SetProcessedImageStale(bool stale) override;
     void SetBlurBrush(bool on, bool apply) override;
     void SetSharpenBrush(bool on, bool apply) override;
     void SetBlurEnabled(int slot, bool on) override;

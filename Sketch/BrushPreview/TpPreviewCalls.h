@@ -31,6 +31,12 @@ public:
     virtual void GetSymmetry(bool& x, bool& y) = 0;
     virtual void SetSymmetry(bool x, bool y) = 0;
 
+    // The engine's blur and sharpen brush modes (at most one on), and whether the blurred or
+    // sharpened copy of the current layer that they paint from is out of date.
+    virtual void GetProcessedBrushes(bool& blur, bool& sharpen, bool& stale) = 0;
+    virtual void SetProcessedImageStale(bool stale) = 0;
+    // apply: the current stack's processed copy is dropped and, for a mode switched on, made
+    // again; without, only the mode changes.
     virtual void SetBlurBrush(bool on, bool apply) = 0;
     virtual void SetSharpenBrush(bool on, bool apply) = 0;
     virtual void SetBlurEnabled(int slot, bool on) = 0;

@@ -57,12 +57,44 @@ TpPreviewEngineGuard::TpPreviewEngineGuard(TpPreviewCalls& calls, bool full)
         calls.GetSymmetry(m_xSymmetry, m_ySymmetry);
     }
     m_undoSuspended = calls.SuspendUndo(true);
+    calls.GetProcessedBrushes(m_blurBrush, m_sharpenBrush, m_processedStale);
+    // A preview makes its processed copy afresh when it switches its mode on: not again at its
+    // stroke's start. The drawing's mark is put back on the way out.
+    calls.SetProcessedImageStale(false);
+    if (m_blurBrush)
+        calls.SetBlurBrush(false, false);
+    if (m_sharpenBrush)
+        calls.SetSharpenBrush(false, false);
 }
 
 TpPreviewEngineGuard::~TpPreviewEngineGuard()
 {
-    if (m_stack >= 0 && m_calls.GetCurrentLayerStack() != m_stack)
-        m_calls.SetCurrentLayerStack(m_stack);
+    bool blur = false, sharpen = false, stale = false;
+    m_calls.GetProcessedBrushes(blur, sharpen, stale);
+    const int current = m_calls.GetCurrentLayerStack();
+    if (current != m_stack) {
+        // The preview's processed copy goes with the mode that made it.
+        if (blur)
+            m_calls.SetBlurBrush(false, true);
+        if (sharpen)
+            m_calls.SetSharpenBrush(false, true);
+        blur = sharpen = false;
+        if (m_stack >= 0)
+            m_calls.SetCurrentLayerStack(m_stack);
+    }
+    if (blur != m_blurBrush || sharpen != m_sharpenBrush) {
+        if (m_blurBrush) {
+            m_calls.SetBlurBrush(true, false);
+        } else if (m_sharpenBrush) {
+            m_calls.SetSharpenBrush(true, false);
+        } else {
+            if (blur)
+                m_calls.SetBlurBrush(false, true);
+            if (sharpen)
+                m_calls.SetSharpenBrush(false, true);
+        }
+    }
+    m_calls.SetProcessedImageStale(m_processedStale);
     if (m_full) {
         m_calls.SetSymmetry(m_xSymmetry, m_ySymmetry);
         m_calls.SetStrokeParameters(m_stroke);

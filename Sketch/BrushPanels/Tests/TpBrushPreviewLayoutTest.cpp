@@ -12,6 +12,7 @@
 #include "TpPreviewGenerator.h"
 
 #include "PaintManager.h"
+#include "PntUndoDatabase.h"
 #include "ViewerParms.h"
 #include "awUIImage.h"
 #include "awUIWindow.h"
@@ -107,14 +108,17 @@ TEST_F(TpBrushPreviewLayoutTest, AScaleTwoWindowRebuildsTheCanvasBeforeTheFirstP
 TEST_F(TpBrushPreviewLayoutTest, ZeroSizesTakeTheDefaultsAndTheSlotIsGivenBack)
 {
     const int stacks = PaintCore.GetStackCount();
+    const int records = PntUndoDB() ? PntUndoDB()->GetCount() : -1;
     {
         TpBrushPreviewLayout layout(0, 0);
+        layout.update();
         EXPECT_EQ(layout.pixelWidth(), 254);
         EXPECT_EQ(layout.pixelHeight(), 93);
         EXPECT_GE(layout.layerStack(), 0);
         EXPECT_EQ(PaintCore.GetStackCount(), stacks + 1);
     }
     EXPECT_EQ(PaintCore.GetStackCount(), stacks);
+    EXPECT_EQ(PntUndoDB() ? PntUndoDB()->GetCount() : -1, records) << "making and releasing the preview records nothing";
     EXPECT_EQ(PaintCore.GetCurrentLayerStack(), document);
 }
 

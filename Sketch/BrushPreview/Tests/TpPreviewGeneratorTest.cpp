@@ -46,8 +46,8 @@ public:
         log.emplace_back("InBrushStroke");
         return inStroke;
     }
-    BrushParameters GetBrushParameters() override { return brush; }
-    StrokeParameters GetStrokeParameters() override { return stroke; }
+    BrushParameters GetBrushParameters() override { return ++unlogged, brush; }
+    StrokeParameters GetStrokeParameters() override { return ++unlogged, stroke; }
     void SetBrushParameters(const BrushParameters& b, bool) override
     {
         brush = b;
@@ -59,7 +59,7 @@ public:
         log.emplace_back("SetStrokeParameters");
     }
     void SetPaintApplication(int) override { log.emplace_back("SetPaintApplication"); }
-    int GetCurrentLayerStack() override { return stack; }
+    int GetCurrentLayerStack() override { return ++unlogged, stack; }
     void SetCurrentLayerStack(int slot) override
     {
         stack = slot;
@@ -67,58 +67,98 @@ public:
     }
     bool SuspendUndo(bool s) override
     {
+        ++unlogged;
         const bool was = suspended;
         suspended = s;
         return was;
     }
     void BlockRedraw(int, bool b) override { log.push_back(b ? "BlockRedraw" : "UnblockRedraw"); }
-    void DamageRegion(const ilTile& t, int) override { damaged = t; }
-    void UpdateImagePlaneBits(bool, bool) override {}
+    void DamageRegion(const ilTile& t, int) override
+    {
+        ++unlogged;
+        damaged = t;
+    }
+    void UpdateImagePlaneBits(bool, bool) override { ++unlogged; }
     void GetSymmetry(bool& x, bool& y) override
     {
+        ++unlogged;
         x = xSymmetry;
         y = ySymmetry;
     }
     void SetSymmetry(bool x, bool y) override
     {
+        ++unlogged;
         xSymmetry = x;
         ySymmetry = y;
     }
-    void SetBlurBrush(bool on, bool) override { log.push_back(on ? "BlurOn" : "BlurOff"); }
-    void SetSharpenBrush(bool on, bool) override { log.push_back(on ? "SharpenOn" : "SharpenOff"); }
+    void GetProcessedBrushes(bool& b, bool& s, bool& st) override
+    {
+        ++unlogged;
+        b = blurBrush;
+        s = sharpenBrush;
+        st = stale;
+    }
+    void SetProcessedImageStale(bool st) override
+    {
+        ++unlogged;
+        stale = st;
+    }
+    void SetBlurBrush(bool on, bool) override
+    {
+        blurBrush = on;
+        sharpenBrush = false;
+        log.push_back(on ? "BlurOn" : "BlurOff");
+    }
+    void SetSharpenBrush(bool on, bool) override
+    {
+        sharpenBrush = on;
+        blurBrush = false;
+        log.push_back(on ? "SharpenOn" : "SharpenOff");
+    }
     void SetBlurEnabled(int slot, bool on) override { log.push_back("BlurEnabled " + std::to_string(slot) + (on ? " on" : " off")); }
     void SetSharpenEnabled(int slot, bool on) override
     {
         log.push_back("SharpenEnabled " + std::to_string(slot) + (on ? " on" : " off"));
     }
-    void SetBackgroundColor(const PaintColor& c, int) override { backgrounds.push_back(c); }
+    void SetBackgroundColor(const PaintColor& c, int) override
+    {
+        ++unlogged;
+        backgrounds.push_back(c);
+    }
     void ClearCurrentLayer(int) override { log.emplace_back("ClearCurrentLayer"); }
     void FillCurrentLayerWithCheckers(int size, int) override { log.push_back("Checkers " + std::to_string(size)); }
-    void BeginOperation() override {}
-    void EndOperation(bool) override {}
+    void BeginOperation() override { ++unlogged; }
+    void EndOperation(bool) override { ++unlogged; }
     void BeginBrushStroke() override
     {
+        ++unlogged;
         strokes.emplace_back();
         strokeSymmetry.push_back(xSymmetry || ySymmetry);
     }
     void AddStrokePoint(float x, float y, float r, float o, float, float) override
     {
+        ++unlogged;
         strokes.back().push_back({x, y, r, o});
     }
-    void EndBrushStroke() override {}
+    void EndBrushStroke() override { ++unlogged; }
     void DoSmoothFloodFill(int x, int y, float tolerance, const PaintColor&, bool all, int) override
     {
         std::ostringstream out;
         out << "Fill " << x << " " << y << " " << tolerance << (all ? " all" : "");
         log.push_back(out.str());
     }
-    PaintColor paintColor() override { return paint; }
+    PaintColor paintColor() override { return ++unlogged, paint; }
 
+    // Calls that leave no line in the log.
+    int unlogged = 0;
     bool inStroke = false;
     int stack = 3;
     bool suspended = false;
     bool xSymmetry = true;
     bool ySymmetry = false;
+    bool blurBrush = false;
+    bool sharpenBrush = false;
+    bool stale = false;
     BrushParameters brush;
     StrokeParameters stroke;
     PaintColor paint{0.0f, 0.0f, 0.0f, 1.0f};
@@ -219,6 +259,68 @@ TEST_F(TpPreviewGeneratorTest, ASmearBrushCirclesTwice)
     EXPECT_NE(std::find(engine.log.begin(), engine.log.end(), "Checkers 21"), engine.log.end());
 }
 
+TEST_F(TpPreviewGeneratorTest, ASmearBrushsRadiusIsKeptBetweenATenthAndTheCap)
+{
+    const struct {
+        float maxRadius;
+        float sent;
+    } cases[] = {{0.0f, 0.1f}, {0.05f, 0.1f}, {20.0f, 20.0f}, {35.0f, 35.0f}, {36.0f, 35.0f}};
+    for (const auto& c : cases) {
+        current(awBrushPreset::eSmear, [&](awBrushPreset& p) {
+            p.smear = true;
+            p.maxRadius = c.maxRadius;
+        });
+        engine.strokes.clear();
+        TpPreviewGenerator(306, 118, 7).generatePreview();
+        ASSERT_EQ(engine.strokes.size(), 1u) << c.maxRadius;
+        ASSERT_EQ(engine.strokes[0].size(), 720u);
+        EXPECT_FLOAT_EQ(engine.strokes[0].front().radius, c.sent) << c.maxRadius;
+        EXPECT_FLOAT_EQ(engine.strokes[0].back().radius, c.sent) << c.maxRadius;
+    }
+}
+
+// The layer under the sample: cleared, checkers of 21, or checkers as wide as the preview.
+TEST_F(TpPreviewGeneratorTest, TheLayerUnderTheSampleFollowsTheBrush)
+{
+    using S = StrokeParameters;
+    const struct {
+        const char* kind;
+        float paintOpacity;
+        bool smear;
+        S::EStampBlendStyle blend;
+        bool singleDab;
+        const char* layer;
+    } cases[] = {
+        {"plain", 1.0f, false, S::ePaint, false, "ClearCurrentLayer"},
+        {"eraser", 0.0f, false, S::ePaint, false, "Checkers 306"},
+        {"eraser dab", 0.0f, false, S::ePaint, true, "Checkers 306"},
+        {"smear", 1.0f, true, S::ePaint, false, "Checkers 21"},
+        {"smudge", 1.0f, false, S::eSmudge, false, "Checkers 21"},
+        {"smudge dab", 1.0f, false, S::eSmudge, true, "Checkers 306"},
+        {"colourless marker", 1.0f, false, S::eMarkerColorless, false, "Checkers 21"},
+        {"colourless marker dab", 1.0f, false, S::eMarkerColorless, true, "Checkers 306"},
+        {"plain dab", 1.0f, false, S::ePaint, true, "ClearCurrentLayer"},
+    };
+    for (const auto& c : cases) {
+        current(awBrushPreset::eBrush, [&](awBrushPreset& p) {
+            p.paintOpacity = c.paintOpacity;
+            p.smear = c.smear;
+            p.strokeParms.stampBlendStyle = c.blend;
+        });
+        engine.log.clear();
+        TpPreviewGenerator generator(306, 118, 7);
+        if (c.singleDab)
+            generator.generateStrokePreview(1);
+        else
+            generator.generatePreview();
+        std::vector<std::string> layer;
+        for (const std::string& call : engine.log)
+            if (call == "ClearCurrentLayer" || call.rfind("Checkers", 0) == 0)
+                layer.push_back(call);
+        EXPECT_EQ(layer, std::vector<std::string>{c.layer}) << c.kind;
+    }
+}
+
 TEST_F(TpPreviewGeneratorTest, TheSingleDabAtScaleTwoIsOneDabOfRadius64)
 {
     current(awBrushPreset::eBrush, [](awBrushPreset& p) { p.maxRadius = 5.0f; });
@@ -260,9 +362,11 @@ TEST_F(TpPreviewGeneratorTest, NothingRunsInsideAStrokeOrWithoutAStack)
 {
     current(awBrushPreset::eBrush, [](awBrushPreset&) {});
     engine.inStroke = true;
+    engine.unlogged = 0;
     TpPreviewGenerator(306, 118, 7).generatePreview();
     TpPreviewGenerator(306, 118, 7).generateStrokePreview(1);
     EXPECT_EQ(engine.log, (std::vector<std::string>{"InBrushStroke", "InBrushStroke"}));
+    EXPECT_EQ(engine.unlogged, 0);
     engine.inStroke = false;
     engine.log.clear();
     TpPreviewGenerator(306, 118, -1).generatePreview();
@@ -270,6 +374,7 @@ TEST_F(TpPreviewGeneratorTest, NothingRunsInsideAStrokeOrWithoutAStack)
     EXPECT_TRUE(engine.strokes.empty());
     for (const std::string& call : engine.log)
         EXPECT_EQ(call, "InBrushStroke");
+    EXPECT_EQ(engine.unlogged, 0);
 }
 
 TEST_F(TpPreviewGeneratorTest, FloodFillAndSharpenPreviews)
@@ -357,12 +462,17 @@ protected:
     }
     void TearDown() override
     {
+        releasePreviewStack();
+        CanvasFixture::TearDown();
+    }
+    void releasePreviewStack()
+    {
         if (preview >= 0) {
             const bool suspended = PaintCore.SuspendUndo(true);
             PaintCore.DeleteLayerStack(preview);
             PaintCore.SuspendUndo(suspended);
         }
-        CanvasFixture::TearDown();
+        preview = -1;
     }
     // The preview's own stack of w by h, one cleared layer; the document stays current.
     void makePreviewStack(int w, int h)
@@ -387,6 +497,8 @@ protected:
         bool undoSuspended;
         bool xSymmetry;
         bool ySymmetry;
+        bool blurBrush;
+        bool sharpenBrush;
         int undoRecords;
         bool operator==(const State&) const = default;
     };
@@ -396,7 +508,8 @@ protected:
         PaintCore.SuspendUndo(suspended);
         return State{PaintCore.GetCurrentLayerStack(), describe(*PaintCore.GetBrushParameters()),
                      describe(*PaintCore.GetStrokeParameters()), suspended, PaintCore.m_xSymmetry,
-                     PaintCore.m_ySymmetry, PntUndoDB() ? PntUndoDB()->GetCount() : -1};
+                     PaintCore.m_ySymmetry, PaintCore.m_blurBrush, PaintCore.m_sharpenBrush,
+                     PntUndoDB() ? PntUndoDB()->GetCount() : -1};
     }
     std::uint32_t first(const std::function<bool(const awBrushPreset&)>& wanted)
     {
@@ -422,45 +535,81 @@ TEST_F(TpPreviewGeneratorEngine, EveryKindLeavesTheEngineAndTheDrawingAsItFoundT
     const struct {
         const char* kind;
         std::function<bool(const P&)> wanted;
-        int dabScale; // 0: the stroke preview
+        bool singleDab;
     } cases[] = {
-        {"normal", [](const P& p) { return p.mediaType == P::ePencil; }, 0},
-        {"eraser", [](const P& p) { return p.paintOpacity == 0.0f; }, 0},
-        {"smear", [](const P& p) { return p.smear; }, 0},
-        {"smudge", [](const P& p) { return p.strokeParms.stampBlendStyle == S::eSmudge; }, 0},
-        {"colourless marker", [](const P& p) { return p.strokeParms.stampBlendStyle == S::eMarkerColorless; }, 0},
-        {"flood fill", [](const P& p) { return p.mediaType == P::eFloodFill; }, 0},
-        {"flood fill all", [](const P& p) { return p.mediaType == P::eFloodFillAll; }, 0},
-        {"blur", [](const P& p) { return p.mediaType == P::eBlur; }, 0},
-        {"sharpen", [](const P& p) { return p.mediaType == P::eSharpen; }, 0},
-        {"single dab", [](const P& p) { return p.mediaType == P::eBrush; }, 1},
-        {"single dab", [](const P& p) { return p.mediaType == P::eBrush; }, 2},
+        {"normal", [](const P& p) { return p.mediaType == P::ePencil; }, false},
+        {"eraser", [](const P& p) { return p.paintOpacity == 0.0f; }, false},
+        {"smear", [](const P& p) { return p.smear; }, false},
+        {"smudge", [](const P& p) { return p.strokeParms.stampBlendStyle == S::eSmudge; }, false},
+        {"colourless marker", [](const P& p) { return p.strokeParms.stampBlendStyle == S::eMarkerColorless; }, false},
+        {"flood fill", [](const P& p) { return p.mediaType == P::eFloodFill; }, false},
+        {"flood fill all", [](const P& p) { return p.mediaType == P::eFloodFillAll; }, false},
+        {"blur", [](const P& p) { return p.mediaType == P::eBlur; }, false},
+        {"sharpen", [](const P& p) { return p.mediaType == P::eSharpen; }, false},
+        {"single dab", [](const P& p) { return p.mediaType == P::eBrush; }, true},
     };
-    makePreviewStack(306, 118);
     PaintCore.m_xSymmetry = true;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.dabScale));
-        ASSERT_TRUE(TpBrush::SetAndEnqueueBrush(first(c.wanted)));
-        const State before = state();
-        const std::vector<std::uint32_t> pixels = documentPixels();
-        TpPreviewGenerator generator(306 * (c.dabScale ? c.dabScale : 1), 118, preview);
-        if (c.dabScale)
-            generator.generateStrokePreview(c.dabScale);
-        else
-            generator.generatePreview();
-        const State after = state();
-        EXPECT_EQ(after.stack, before.stack);
-        EXPECT_EQ(after.brush, before.brush);
-        EXPECT_EQ(after.stroke, before.stroke);
-        EXPECT_EQ(after.undoSuspended, before.undoSuspended);
-        EXPECT_EQ(after.xSymmetry, before.xSymmetry);
-        EXPECT_EQ(after.ySymmetry, before.ySymmetry);
-        EXPECT_EQ(after.undoRecords, before.undoRecords);
-        EXPECT_EQ(documentPixels(), pixels);
+    for (int scale : {1, 2}) {
+        const int w = 306 * scale, h = 118 * scale;
+        makePreviewStack(w, h);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.kind) + " at scale " + std::to_string(scale));
+            ASSERT_TRUE(TpBrush::SetAndEnqueueBrush(first(c.wanted)));
+            const State before = state();
+            const std::vector<std::uint32_t> pixels = documentPixels();
+            TpPreviewGenerator generator(w, h, preview);
+            if (c.singleDab)
+                generator.generateStrokePreview(scale);
+            else
+                generator.generatePreview();
+            const State after = state();
+            EXPECT_EQ(after.stack, before.stack);
+            EXPECT_EQ(after.brush, before.brush);
+            EXPECT_EQ(after.stroke, before.stroke);
+            EXPECT_EQ(after.undoSuspended, before.undoSuspended);
+            EXPECT_EQ(after.xSymmetry, before.xSymmetry);
+            EXPECT_EQ(after.ySymmetry, before.ySymmetry);
+            EXPECT_EQ(after.blurBrush, before.blurBrush);
+            EXPECT_EQ(after.sharpenBrush, before.sharpenBrush);
+            EXPECT_EQ(after.undoRecords, before.undoRecords);
+            EXPECT_EQ(documentPixels(), pixels);
+            // The preview painted into its own canvas: not all of it one colour.
+            const std::vector<std::uint32_t> painted = previewtest::stackPixels(preview, w, h);
+            ASSERT_FALSE(painted.empty());
+            EXPECT_NE(std::count(painted.begin(), painted.end(), painted.front()),
+                      static_cast<std::ptrdiff_t>(painted.size()));
+        }
+        releasePreviewStack();
     }
     PaintCore.m_xSymmetry = false;
-    // The preview painted something.
-    int x = 0, y = 0;
-    ilSmartImage* image = PaintCore.GetRawLayerImage(x, y, PaintCore.GetLayerHandle(1, preview));
-    ASSERT_NE(image, nullptr);
 }
+
+// With a blur or sharpen brush chosen, the engine paints the drawing from a processed copy of its
+// layer. A preview of the brush leaves the mode on and that copy in place (not made again), and
+// drops the copy it made of its own canvas.
+TEST_F(TpPreviewGeneratorEngine, BlurAndSharpenPreviewsKeepTheDrawingsProcessedCopy)
+{
+    using P = awBrushPreset;
+    makePreviewStack(306, 118);
+    TpPreviewGenerator generator(306, 118, preview);
+    LayerStack* drawing = PaintCore.GetLayerStack(document);
+    ASSERT_NE(drawing, nullptr);
+    for (P::eMediaType type : {P::eBlur, P::eSharpen}) {
+        SCOPED_TRACE(type);
+        ASSERT_TRUE(TpBrush::SetAndEnqueueBrush(first([&](const P& p) { return p.mediaType == type; })));
+        // The brush tool switched the mode on for the drawing.
+        const bool blur = type == P::eBlur;
+        ASSERT_EQ(PaintCore.m_blurBrush, blur);
+        ASSERT_EQ(PaintCore.m_sharpenBrush, !blur);
+        const ilSmartImage* copy = drawing->GetProcessedImage();
+        ASSERT_NE(copy, nullptr);
+        for (int twice = 0; twice < 2; ++twice)
+            generator.generatePreview();
+        EXPECT_EQ(PaintCore.m_blurBrush, blur);
+        EXPECT_EQ(PaintCore.m_sharpenBrush, !blur);
+        EXPECT_EQ(drawing->GetProcessedImage(), copy);
+        EXPECT_EQ(PaintCore.GetLayerStack(preview)->GetProcessedImage(), nullptr);
+    }
+    PaintCore.SetSharpenBrush(false, true);
+}
+

@@ -1,12 +1,15 @@
 // The brush preview painter's cost per preview, with the real engine, at the pane's size
 // (306 x 118) and at its double-resolution size (612 x 236): a hard round brush of radius 40 (one
 // point per pixel column), a smear brush (720 points), the flood-fill preview (outline,
-// scribbles, fill), the sharpen preview, the single dab at scales 1 and 2, and "a page of 30
-// icons": the first 30 brushes of the factory library made current and previewed in turn.
+// scribbles, fill), the sharpen preview, the single dab at scales 1 and 2, the brush pane's copy
+// of its preview canvas into the image it hands its representation (updateRepImage), and "a page
+// of 30 icons": the first 30 brushes of the factory library made current and previewed in turn.
+// The engine paints with helper threads: the CPU column is the whole process's.
 
 #include "TpPreviewGenerator.h"
 
 #include "TpBrush.h"
+#include "TpBrushPreviewLayout.h"
 #include "TpBrushPresetEngine.h"
 #include "TpBrushPresets.h"
 #include "TpEngineTimers.h"
@@ -15,6 +18,9 @@
 
 #include "PaintManager.h"
 #include "ViewerParms.h"
+#include "awUIImage.h"
+#include "awUIWindow.h"
+#include "awUIWindowLayout.h"
 #include "ilSPMemoryImg.h"
 
 #include <benchmark/benchmark.h>
@@ -146,11 +152,41 @@ void BM_PreviewPageOf30(benchmark::State& state)
     state.SetLabel("30 previews at " + std::to_string(306 * scale) + " x " + std::to_string(118 * scale));
 }
 
+// A toolkit window of which only the scale factor is read.
+class PreviewBenchWindow final : public awUI::Window {
+public:
+    void realizeWindow() override {}
+};
+
+// The pane's copy of its canvas (the stack's composite) into a new image for its representation.
+void BM_PreviewRepImageCopy(benchmark::State& state)
+{
+    const int scale = static_cast<int>(state.range(0));
+    PreviewBench bench(16, 16);
+    if (!bench.ok) {
+        state.SkipWithError("no drawing");
+        return;
+    }
+    TpBrushPreviewLayout layout(306, 118);
+    PreviewBenchWindow window;
+    window.setScaleFactor(static_cast<float>(scale));
+    awUI::WindowUpdateContext context(&window, nullptr);
+    (void)layout.onUpdate(&context);
+    if (layout.layerStack() < 0 || layout.itemRep()->image() == nullptr) {
+        state.SkipWithError("no preview canvas");
+        return;
+    }
+    for (auto _ : state)
+        layout.updateRepImage();
+    state.SetLabel(std::to_string(layout.pixelWidth()) + " x " + std::to_string(layout.pixelHeight()));
+}
+
 } // namespace
 
-BENCHMARK(BM_PreviewHardRound40)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PreviewSmear)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PreviewFloodFill)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PreviewSharpen)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PreviewSingleDab)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PreviewPageOf30)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewHardRound40)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_PreviewSmear)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_PreviewFloodFill)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_PreviewSharpen)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_PreviewSingleDab)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_PreviewRepImageCopy)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_PreviewPageOf30)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

@@ -10,6 +10,7 @@
 #include "TpPreviewGenerator.h"
 
 #include "PaintManager.h"
+#include "PntUndoDatabase.h"
 #include "ViewerParms.h"
 #include "ilSPMemoryImg.h"
 #include "ilSmartImage.h"
@@ -126,11 +127,15 @@ TEST_F(TpQtBrushPreviewFixture, TheTimerRegeneratesWhileAModalDialogRuns)
 TEST_F(TpQtBrushPreviewFixture, TheSlotIsGivenBackAndAFullTableDrawsNothing)
 {
     const int stacks = PaintCore.GetStackCount();
+    const int records = PntUndoDB() ? PntUndoDB()->GetCount() : -1;
     {
         TpQtBrushPreview view(nullptr, 60, 40);
         EXPECT_EQ(PaintCore.GetStackCount(), stacks + 1);
+        view.updatePreview();
+        view.onUpdateTimer();
     }
     EXPECT_EQ(PaintCore.GetStackCount(), stacks);
+    EXPECT_EQ(PntUndoDB() ? PntUndoDB()->GetCount() : -1, records) << "making and releasing the view records nothing";
 
     taken = previewtest::takeEveryFreeSlot();
     const std::vector<std::uint32_t> before = documentPixels();
