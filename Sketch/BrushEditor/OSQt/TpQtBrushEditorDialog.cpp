@@ -8,6 +8,7 @@
 #include "TpModelessDialogManager.h"
 #include "TpQtBrushPreview.h"
 #include "TpQtPenPanels.h"
+#include "TpQtQuitWatch.h"
 #include "TpZazevaDeroController.h"
 #include "awQtScreen.h"
 #include "awQtString.h"
@@ -143,8 +144,7 @@ TpQtBrushEditorDialog::TpQtBrushEditorDialog()
     m_exportButton->hide();
     m_strokePreview->setupStrokePreview(false);
     m_follower = std::make_unique<TpQtPanelFollower>(this);
-    if (QCoreApplication* app = QCoreApplication::instance())
-        app->installEventFilter(this);
+    TpQtQuitWatch::watch();
 }
 
 TpQtBrushEditorDialog::~TpQtBrushEditorDialog()
@@ -423,20 +423,11 @@ void TpQtBrushEditorDialog::moveEvent(QMoveEvent* event)
     TpModelessDialogManager::theOne().setBrushEditorPosition(frame.left(), frame.top());
 }
 
-bool TpQtBrushEditorDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
-        // The application closes its windows next; a quit that another window refuses ends
-        // with this event, and the editor refuses closes again.
-        m_applicationQuitting = true;
-        QTimer::singleShot(0, this, [this]() { m_applicationQuitting = false; });
-    }
-    return QWidget::eventFilter(watched, event);
-}
+bool TpQtBrushEditorDialog::isApplicationQuitting() const { return TpQtQuitWatch::quitting(); }
 
 void TpQtBrushEditorDialog::closeEvent(QCloseEvent* event)
 {
-    if (m_applicationQuitting) {
+    if (TpQtQuitWatch::quitting()) {
         QWidget::closeEvent(event);
         m_brushPreview->setUpdatesEnabled(false);
         m_strokePreview->setUpdatesEnabled(false);

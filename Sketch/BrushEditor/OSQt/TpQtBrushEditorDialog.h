@@ -160,14 +160,13 @@ public:
     int effectiveHeight(const QWidget* view) const;
 
     // The application is quitting (its Quit event is being delivered): a close is let through.
-    bool isApplicationQuitting() const { return m_applicationQuitting; }
+    bool isApplicationQuitting() const;
 
 protected:
     // The close box: the warning during a capture, else hideDialog; never closes by itself.
     // When the application quits it closes its windows: the editor lets that through (hidden,
     // "Brush Editor Visible" untouched) so the quit is not refused.
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
 private:
@@ -223,7 +222,6 @@ private:
     bool m_bUseColorBox = true;
     bool m_bLastStatusWetnessPropIsHidden = false;
     bool m_placing = false;
-    bool m_applicationQuitting = false;
     int m_windowHeight = 0;
 
     QLabel* m_mediaTypeImage = nullptr;

@@ -1,6 +1,7 @@
 #include "TpQtColorEditorController.h"
 
 #include "TpModelessDialogManager.h"
+#include "TpQtQuitWatch.h"
 #include "TpZazevaDeroController.h"
 
 #include "awUserPreference.h"
@@ -24,8 +25,8 @@ public:
         if (event->type() == QEvent::Move && window->isVisible()) {
             const QRect frame = window->frameGeometry();
             TpModelessDialogManager::theOne().setColorEditorPosition(frame.x(), frame.y());
-        } else if (event->type() == QEvent::Close) {
-            // Hidden, not closed.
+        } else if (event->type() == QEvent::Close && !TpQtQuitWatch::quitting()) {
+            // Hidden, not closed (unless the application's quit closes its windows).
             event->ignore();
             m_editor->onClose();
             return true;
@@ -45,6 +46,7 @@ TpQtColorEditorController::TpQtColorEditorController() : m_window(std::make_uniq
     m_window->setWindowTitle(QObject::tr("Colors"));
     m_window->setModal(false);
     m_window->installEventFilter(new ColorWindowWatcher(m_window.get(), this));
+    TpQtQuitWatch::watch();
     QObject::connect(m_window.get(), &QColorDialog::currentColorChanged, m_window.get(), [this](const QColor& c) {
         onColorEditorChangedColor(PaintColor{static_cast<float>(c.redF()), static_cast<float>(c.greenF()),
                                              static_cast<float>(c.blueF()), static_cast<float>(c.alphaF())});

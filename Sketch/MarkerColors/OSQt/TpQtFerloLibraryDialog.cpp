@@ -10,6 +10,7 @@
 #include "TpColor.h"
 #include "TpModelessDialogManager.h"
 #include "TpQtPenPanels.h"
+#include "TpQtQuitWatch.h"
 #include "TpSketchToolManager.h"
 #include "TpZazevaDeroController.h"
 #include "awQtImageConversions.h"
@@ -409,6 +410,7 @@ TpQtFerloLibraryDialog::TpQtFerloLibraryDialog()
     setFixedSize(m_imageView->contentSize());
     m_imageView->resize(m_imageView->contentSize());
     m_follower = std::make_unique<TpQtPanelFollower>(this);
+    TpQtQuitWatch::watch();
 }
 
 TpQtFerloLibraryDialog::~TpQtFerloLibraryDialog() = default;
@@ -506,6 +508,11 @@ void TpQtFerloLibraryDialog::updateUI()
 
 void TpQtFerloLibraryDialog::closeEvent(QCloseEvent* event)
 {
+    // The application's quit closes its windows: let it, or the quit fails.
+    if (TpQtQuitWatch::quitting()) {
+        QWidget::closeEvent(event);
+        return;
+    }
     // Hidden through the recorded display-editors action, like the menu command.
     event->ignore();
     if (m_controller)

@@ -173,3 +173,39 @@ TEST_F(TpQtColorEditorTest, TheMenuShowsItAPickIsRecordedAndTheCloseBoxHidesIt)
     EXPECT_FALSE(TpModelessDialogManager::theOne().getColorEditorVisible());
     EXPECT_NE(TpColorEditorController::sm_theOne, nullptr);
 }
+
+// Qt closes every window when the application quits, and a refused close makes the quit fail:
+// the editor lets the quit close it and keeps its stored visibility; afterwards its close box
+// only hides it again.
+TEST_F(TpQtColorEditorTest, TheApplicationsQuitClosesTheEditorAndKeepsItsVisibility)
+{
+    // Plays the application's part of a quit (closing the windows) and keeps the quit from the
+    // test's application; installed before the editor, it hears the event after the quit watch.
+    class QuitCloses final : public QObject {
+    public:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() != QEvent::Quit)
+                return false;
+            closed = window != nullptr && window->close();
+            return true;
+        }
+        QWidget* window = nullptr;
+        bool closed = false;
+    } quitting;
+    QCoreApplication::instance()->installEventFilter(&quitting);
+    EXPECT_TRUE(TpServiceLink::sPerform(TpServiceLink::eColorEditor));
+    auto* editor = dynamic_cast<TpQtColorEditorController*>(TpColorEditorController::sm_theOne);
+    ASSERT_NE(editor, nullptr);
+    quitting.window = editor->window();
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+    QCoreApplication::instance()->removeEventFilter(&quitting);
+    EXPECT_TRUE(quitting.closed) << "the close is not refused";
+    EXPECT_TRUE(TpModelessDialogManager::theOne().getColorEditorVisible());
+
+    QApplication::processEvents();
+    editor->window()->show();
+    EXPECT_FALSE(editor->window()->close()) << "the close box hides it";
+    EXPECT_FALSE(TpModelessDialogManager::theOne().getColorEditorVisible());
+}

@@ -289,6 +289,44 @@ TEST_F(TpQtFerloLibraryTest, TheCloseBoxRecordsDisplayEditorsAndHides)
     EXPECT_TRUE(controller().dialog() != nullptr) << "hidden, never destroyed";
 }
 
+// Qt closes every window when the application quits, and a refused close makes the quit fail:
+// the window lets the quit close it, records nothing and keeps its stored visibility.
+TEST_F(TpQtFerloLibraryTest, TheApplicationsQuitClosesTheWindowAndKeepsItsVisibility)
+{
+    // Plays the application's part of a quit (closing the windows) and keeps the quit from the
+    // test's application itself; installed before the window, it hears the event after the
+    // window's quit watch.
+    class QuitCloses final : public QObject {
+    public:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() != QEvent::Quit)
+                return false;
+            closed = window != nullptr && window->close();
+            return true;
+        }
+        QWidget* window = nullptr;
+        bool closed = false;
+    } quitting;
+    QCoreApplication::instance()->installEventFilter(&quitting);
+    open();
+    ASSERT_TRUE(window().isVisible());
+    quitting.window = &window();
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+    QCoreApplication::instance()->removeEventFilter(&quitting);
+    EXPECT_TRUE(quitting.closed) << "the close is not refused";
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_TRUE(recorded().empty());
+    EXPECT_TRUE(TpModelessDialogManager::theOne().getFerloLibraryVisible());
+
+    // Once the quit is over, a close goes through the controller again.
+    QApplication::processEvents();
+    window().close();
+    QApplication::processEvents();
+    EXPECT_EQ(recorded(), std::vector<std::string>{"DisplayEditors"});
+}
+
 TEST_F(TpQtFerloLibraryTest, WithoutAStoredPlaceItOpensByTheCanvasAndAMoveIsKept)
 {
     open();
