@@ -322,6 +322,7 @@ TEST_F(TpQtFerloLibraryTest, TheApplicationsQuitClosesTheWindowAndKeepsItsVisibi
 
     // Once the quit is over, a close goes through the controller again.
     QApplication::processEvents();
+    window().show();
     window().close();
     QApplication::processEvents();
     EXPECT_EQ(recorded(), std::vector<std::string>{"DisplayEditors"});
