@@ -9,6 +9,7 @@
 #include "agSpline.h"
 #include "agSubStr.h"
 #include "agSurfaceAlgebra.h"
+#include "agSurfaceKnots.h"
 #include "agVector.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "agCurveQuery.h"
 #include "agKernel.h"
 #include "agSurface.h"
-#include "agGeneric.h"
+#include "agSurfaceAlgebra.h"
 
 #include <cmath>
 
@@ -69,6 +69,6 @@ int ag_q_te_sing(AG_TEDGE* te, int endCheck, double* pole)
     double* out = pole ? pole : scratch;
     if (srf->dim > 16 && !pole)
         return side;
-    ag_eval2_0(ua, va, reinterpret_cast<ag_ob*>(srf), out);
+    ag_eval_srf_0(ua, va, srf, out);
     return side;
 }
