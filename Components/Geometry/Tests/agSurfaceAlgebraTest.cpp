@@ -311,6 +311,21 @@ TEST_F(agSurfaceAlgebraTest, PointGridsOfBothKindsAndPackedOrderReceiveThePartia
     EXPECT_EQ(ag_v_dist(one.P, [&] { static double q[3]; ag_eval_srf_0(1.5, 0.5, s, q); return q; }(), 3), 0.0);
 }
 
+TEST_F(agSurfaceAlgebraTest, KnotLineGivesTheSamePointFromEitherPatch)
+{
+    ag_surface* s = keep(agTestBicubicS1());
+    for (double v : {0.3, 1.0, 1.7}) {
+        ag_spts1 left, right;
+        ag_find_snode(0.5, v, s);
+        ag_eval_spsp(1.0, v, 1, 1, s, ag_init_spts1(&left));
+        ag_find_snode(1.5, v, s);
+        ag_eval_spsp(1.0, v, 1, 1, s, ag_init_spts1(&right));
+        EXPECT_LE(ag_v_dist(left.P, right.P, 3), 1e-14);
+        EXPECT_LE(ag_v_dist(left.Pu, right.Pu, 3), 1e-13);
+        EXPECT_LE(ag_v_dist(left.Pv, right.Pv, 3), 1e-13);
+    }
+}
+
 // A bi-quadratic cone-like cap whose vmin row collapses to the apex (polev 1).
 ag_surface* poleSurface()
 {
@@ -897,6 +912,24 @@ TEST_F(agSurfaceAlgebraPrcTest, EvaluationAndNormalsComeFromTheRecord)
     const double n[3] = {std::cos(1.0) / std::sqrt(2.0), std::sin(1.0) / std::sqrt(2.0), 1.0 / std::sqrt(2.0)};
     EXPECT_NEAR(std::abs(ag_v_dot(N, n, 3)), 1.0, 1e-14);
     EXPECT_GT(agSrfPrcCounters().evaluations, 0);
+}
+
+TEST_F(agSurfaceAlgebraPrcTest, Power01PatchWithARecordGivesUnitSquareDerivatives)
+{
+    // One patch over [2, 4] x [0, 1]: the record's partials at (3, 0.5), d/ds = 2 d/du.
+    ag_surface* s = coneNet(3, 1, 1, 1, 2.0, 4.0, 0.0, 1.0);
+    attachCone(s);
+    s->stype = AG_POWER01;
+    ag_spts1 p;
+    ag_eval_bipow(0.5, 0.5, 1, 1, s, ag_init_spts1(&p));
+    double P[3], Pu[3], Pv[3];
+    agSrfPrcConePartial(3.0, 0.5, 0, 0, P);
+    agSrfPrcConePartial(3.0, 0.5, 1, 0, Pu);
+    agSrfPrcConePartial(3.0, 0.5, 0, 1, Pv);
+    ag_V_aA(2.0, Pu, Pu, 3);
+    EXPECT_LE(ag_v_dist(p.P, P, 3), 1e-15);
+    EXPECT_LE(ag_v_dist(p.Pu, Pu, 3), 1e-15);
+    EXPECT_LE(ag_v_dist(p.Pv, Pv, 3), 1e-15);
 }
 
 TEST_F(agSurfaceAlgebraPrcTest, PatchesShareTheRecordOrFailWithError2)
