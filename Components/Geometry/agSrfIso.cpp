@@ -105,18 +105,6 @@ ag_spline* srfIsoPow(double x, ag_surface* srf, ag_spline* target, bool uFixed)
     return bs;
 }
 
-bool srfIsoDomain(const ag_surface* srf, double* u0, double* u1, double* v0, double* v1)
-{
-    if (!srf || !srf->node0 || !srf->noden || !srf->node0->u || !srf->node0->v || !srf->noden->u ||
-        !srf->noden->v)
-        return false;
-    *u0 = *srf->node0->u;
-    *u1 = *srf->noden->u;
-    *v0 = *srf->node0->v;
-    *v1 = *srf->noden->v;
-    return true;
-}
-
 // The edge's row of control points taken directly (the surface's end knots across the edge have
 // full multiplicity): a new spline with the row's knots, reversed for edges 2 and 3.
 ag_spline* srfIsoEdgeRow(ag_surface* srf, int edge)
@@ -215,7 +203,7 @@ ag_spline* ag_bs_pow_v(double v, ag_surface* srf, ag_spline* target) { return sr
 ag_spline* ag_bs_srf_uv_e(ag_surface* srf, int edge)
 {
     double u0, u1, v0, v1;
-    if (edge < 0 || edge > 3 || !srfIsoDomain(srf, &u0, &u1, &v0, &v1))
+    if (edge < 0 || edge > 3 || !ag__srf_domain(srf, &u0, &u1, &v0, &v1))
         return nullptr;
     double knots[2];
     double P[4];
@@ -268,7 +256,7 @@ ag_curve* ag_crv_srf_uv_e(ag_surface* srf, int edge) { return srfIsoCurveOf(ag_b
 ag_spline* ag_bs_srf_e(ag_surface* srf, int edge)
 {
     double u0, u1, v0, v1;
-    if (edge < 0 || edge > 3 || !srfIsoDomain(srf, &u0, &u1, &v0, &v1) || srf->dim < 1 || ag_q_srf_sing(srf, edge))
+    if (edge < 0 || edge > 3 || !ag__srf_domain(srf, &u0, &u1, &v0, &v1) || srf->dim < 1 || ag_q_srf_sing(srf, edge))
         return nullptr;
     const int across = (edge == 1 || edge == 3) ? srf->mu : srf->mv;
     ag_spline* bs = nullptr;
