@@ -93,6 +93,13 @@ void srfEvalSpan1(int m, int order, double* const* rows, int len, double** deriv
     }
 }
 
+// The evaluator's own copy of n doubles, inlined in its loops.
+inline void srfCopy(const double* from, double* to, int n)
+{
+    for (int k = 0; k < n; ++k)
+        to[k] = from[k];
+}
+
 // Loads a control point as a homogeneous one (a non-homogeneous rational point's coordinates
 // multiplied by its weight); other points are copied as stored.
 void srfLoadPoint(const ag_surface* srf, const double* Pw, double* out, int len)
@@ -103,7 +110,7 @@ void srfLoadPoint(const ag_surface* srf, const double* Pw, double* out, int len)
             out[k] = Pw[k] * w;
         out[srf->dim] = w;
     } else {
-        ag_V_copy(Pw, out, len);
+        srfCopy(Pw, out, len);
     }
 }
 
@@ -191,7 +198,7 @@ int ag_eval_bisp(double u, double v, int nu, int nv, ag_surface* srf, double** r
             srfSpanPrepare(u, mu, ou, Hu, &coefU);
         srfEvalSpan1(mu, ou, rows, len, deriv, coefU);
         for (int i = 0; i <= ou; ++i)
-            ag_V_copy(deriv[i], du(i, j), len);
+            srfCopy(deriv[i], du(i, j), len);
     }
     for (int i = 0; i <= nu; ++i) {
         const int ov = std::min(nv, D - i);
@@ -209,7 +216,7 @@ int ag_eval_bisp(double u, double v, int nu, int nv, ag_surface* srf, double** r
         srfEvalSpan1(mv, ov, rows, len, deriv, coefV);
         for (int j = 0; j <= ov; ++j) {
             if (j <= mv)
-                ag_V_copy(deriv[j], a(i, j), len);
+                srfCopy(deriv[j], a(i, j), len);
             else
                 ag_V_zero(a(i, j), len);
         }
@@ -245,7 +252,7 @@ int ag_eval_bisp(double u, double v, int nu, int nv, ag_surface* srf, double** r
     for (int j = 0; j <= nv; ++j)
         for (int i = 0; i <= std::min(nu, D - j); ++i, ++index)
             if (result[index])
-                ag_V_copy(out + (i * (nv + 1) + j) * len, result[index], dim);
+                srfCopy(out + (i * (nv + 1) + j) * len, result[index], dim);
     return 0;
 }
 
