@@ -5,6 +5,7 @@
 #include "agKernel.h"
 #include "agPrc.h"
 #include "agSpline.h"
+#include "agSrfPrc.h"
 #include "agSurfaceAnalytic.h"
 
 namespace {
@@ -32,6 +33,12 @@ void freeData(ag_sub_str* entry)
         // The revolution record owns the node arrays of its two views.
         auto* record = static_cast<ag_pro_srv*>(entry->data);
         ag_db_pro_srv(&record);
+        entry->data = nullptr;
+        return;
+    }
+    if (entry->kind == AG_SUB_STR_SRF_PRC) {
+        auto* record = static_cast<ag_srf_prc*>(entry->data);
+        ag_srf_db_prc(&record);
         entry->data = nullptr;
         return;
     }

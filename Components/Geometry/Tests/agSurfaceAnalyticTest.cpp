@@ -1,5 +1,6 @@
 #include "agSurfaceFixture.h"
 
+#include "agSrfPrc.h"
 #include "agSubStr.h"
 #include "agSurfaceAnalytic.h"
 
@@ -454,6 +455,17 @@ TEST_F(agSurfaceAnalyticTest, HomogeneousNetsGiveTheSameRecords)
     EXPECT_EQ(ag_get_srf_pro(s, &err), srv);
     EXPECT_EQ(srv->uview.bs.rat, -1);
     EXPECT_EQ(srv->vview.bs.rat, -1);
+}
+
+TEST_F(agSurfaceAnalyticTest, PrecomputedPatchDataHideTheType)
+{
+    ag_surface* s = keep(revolve(sphereProfile(2), 2, kHalfCircle, AG_SPHERE));
+    s->polev = 3;
+    ASSERT_EQ(ag_get_srf_type(s), AG_SPHERE);
+    const ag_srf_prc_ops ops{};
+    ASSERT_NE(ag_bld_srf_prc(s, &ops), nullptr);
+    EXPECT_EQ(ag_get_srf_type(s), 0);
+    EXPECT_EQ(ag_sub_str_get(&s->sub_str, AG_SUB_STR_PRO_SPH), nullptr);
 }
 
 TEST_F(agSurfaceAnalyticTest, WhatIsNotRecognised)
