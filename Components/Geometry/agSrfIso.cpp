@@ -9,6 +9,7 @@
 #include "agKernel.h"
 #include "agKnots.h"
 #include "agSpline.h"
+#include "agSurfaceAnalytic.h"
 #include "agVector.h"
 #include "agWorkVectorImpl.h"
 
@@ -276,11 +277,15 @@ ag_spline* ag_bs_srf_e(ag_surface* srf, int edge)
     if (!bs)
         return nullptr;
     ag_bs_mek(bs, 0);
-    if (bs->m == 1 && bs->n == 1) {
+    if (bs->m == 1) {
         bs->ctype = AG_LINE;
     } else {
         // A quadratic edge of a recognised cylinder, cone, sphere or torus is a circular arc.
-        ag_set_type_bs(bs);
+        const int type = bs->m == 2 ? ag_get_srf_type(srf) : 0;
+        if (type >= AG_CYLINDER && type <= AG_TORUS)
+            bs->ctype = AG_CIRCLE;
+        else
+            ag_set_type_bs(bs);
     }
     return bs;
 }

@@ -722,6 +722,39 @@ TEST_F(agSurfaceAlgebraTest, SpaceEdgesFollowTheBoundary)
     ag_db_bs(&top);
 }
 
+TEST_F(agSurfaceAlgebraTest, QuadraticEdgeOfARecognisedCylinderIsACircle)
+{
+    // A quarter cylinder of radius 1 and height 2: rational quadratic arcs in u, straight in v.
+    const double h = std::sqrt(0.5);
+    const double arc[3][3] = {{1, 0, 1}, {1, 1, h}, {0, 1, 1}};
+    std::vector<double> pts;
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 3; ++i) {
+            pts.push_back(arc[i][0]);
+            pts.push_back(arc[i][1]);
+            pts.push_back(2.0 * j);
+            pts.push_back(arc[i][2]);
+        }
+    ag_surface* cyl = keep(agTestMakeSurface(3, 2, 1, {0, 0, 1, 1}, {0, 1}, pts, 1, 0));
+    cyl->stype = AG_CYLINDER;
+    ag_spline* e = ag_bs_srf_e(cyl, 0);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->ctype, AG_CIRCLE);
+    ag_db_bs(&e);
+    e = ag_bs_srf_e(cyl, 1);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->ctype, AG_LINE);
+    ag_db_bs(&e);
+    // Declared a cylinder but bent off it, the arcs' weights decide (1, h, 1: an ellipse).
+    pts[4 * 4 + 2] = 2.5;
+    ag_surface* bent = keep(agTestMakeSurface(3, 2, 1, {0, 0, 1, 1}, {0, 1}, pts, 1, 0));
+    bent->stype = AG_CYLINDER;
+    e = ag_bs_srf_e(bent, 0);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->ctype, AG_ELLIPSE);
+    ag_db_bs(&e);
+}
+
 TEST_F(agSurfaceAlgebraTest, FlatRowsEvaluateByDeBoor)
 {
     ag_surface* s = keep(agTestBicubicS1());

@@ -2,6 +2,7 @@
 
 #include "agSrfPrc.h"
 #include "agSubStr.h"
+#include "agSurfaceAlgebra.h"
 #include "agSurfaceAnalytic.h"
 #include "agTestRevolve.h"
 
@@ -403,6 +404,42 @@ TEST_F(agSurfaceAnalyticTest, PrecomputedPatchDataHideTheType)
     ASSERT_NE(ag_bld_srf_prc(s, &ops), nullptr);
     EXPECT_EQ(ag_get_srf_type(s), 0);
     EXPECT_EQ(ag_sub_str_get(&s->sub_str, AG_SUB_STR_PRO_SPH), nullptr);
+}
+
+TEST_F(agSurfaceAnalyticTest, QuadraticEdgesOfRecognisedSurfacesAreCircles)
+{
+    // Edge 0 (v = vmin) runs along u, edge 3 (u = umin) along v.
+    struct Case {
+        int stype;
+        bool transposed;
+        double offset; // radial push of the middle column, past the cylinder's tolerance
+        int edge0, edge3;
+    } cases[] = {{AG_CYLINDER, false, 0.0, AG_CIRCLE, AG_LINE},
+                 {AG_CYLINDER, true, 0.0, AG_LINE, AG_CIRCLE},
+                 {AG_CYLINDER, false, 0.2 * AG_tol_dist, -1, AG_LINE},
+                 {AG_TORUS, false, 0.0, AG_CIRCLE, AG_CIRCLE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stype << " " << c.transposed << " " << c.offset);
+        ag_surface* s = c.stype == AG_TORUS
+                            ? keep(revolve(torusProfile(5, 1.5), 2, UnitCircle(4).knots, c.stype, c.transposed))
+                            : keep(revolve({{2, 0, 1}, {2, 3, 1}}, 1, kLine, c.stype, c.transposed));
+        if (c.offset != 0.0)
+            pushColumnOut(s, 4, c.offset);
+        ag_spline* e0 = ag_bs_srf_e(s, 0);
+        ag_spline* e3 = ag_bs_srf_e(s, 3);
+        ASSERT_NE(e0, nullptr);
+        ASSERT_NE(e3, nullptr);
+        if (c.edge0 >= 0) {
+            EXPECT_EQ(e0->ctype, c.edge0);
+        } else {
+            // Not recognised: the arcs' own shape decides, and the rejected cylinder keeps no record.
+            EXPECT_EQ(ag_get_srf_type(s), 0);
+            EXPECT_EQ(s->sub_str, nullptr);
+        }
+        EXPECT_EQ(e3->ctype, c.edge3);
+        ag_db_bs(&e0);
+        ag_db_bs(&e3);
+    }
 }
 
 TEST_F(agSurfaceAnalyticTest, WhatIsNotRecognised)
