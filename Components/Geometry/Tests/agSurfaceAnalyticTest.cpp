@@ -62,6 +62,16 @@ TEST_F(agSurfaceAnalyticTest, ViewOfARowSharesTheSurfacesPointsAndKnots)
     EXPECT_NEAR(view.box_min[2], 3.0, 1e-12);
     EXPECT_NEAR(view.box_max[0], 2.0, 1e-12);
     EXPECT_EQ(view.bs.box->min, view.box_min);
+    // On an unclamped grid the view still starts at the surface's node0 and ends at its noden.
+    ag_surface* open = keep(agTestMakeSurface(3, 2, 1, {0, 1, 2, 3, 4, 5}, {0, 1}, std::vector<double>(5 * 2 * 3, 1.0)));
+    const int openCount = ag_pro_view_count(open, 0);
+    std::vector<ag_cnode> openNodes(openCount);
+    ag_pro_view openView{};
+    ASSERT_EQ(ag_pro_row_crv(open, open->node0, 0, openNodes.data(), openCount, &openView), 1);
+    EXPECT_EQ(openView.bs.node0->Pw, open->node0->Pw);
+    EXPECT_EQ(*openView.bs.node0->t, 1.0);
+    EXPECT_EQ(*openView.bs.noden->t, 4.0);
+    EXPECT_EQ(openView.bs.n, 3);
     // Too few nodes and a surface of another dim are refused.
     EXPECT_EQ(ag_pro_row_crv(s, s->node0, 0, nodes.data(), count - 1, &view), 0);
     ag_surface* flat = unitSquare();
