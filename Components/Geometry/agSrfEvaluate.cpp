@@ -13,8 +13,8 @@
 
 namespace {
 
-// Every evaluation of a patch in this family runs here. A surface carrying pre-computed patch
-// data is to be evaluated by its record at this point, before the control net is read.
+// Every evaluation of a patch in this family runs here; ag_eval_bisp hands a surface carrying
+// pre-computed patch data to its record before the control net is read.
 int srfEvalPatch(double u, double v, int nu, int nv, ag_surface* srf, double** result)
 {
     return ag_eval_bisp(u, v, nu, nv, srf, result);

@@ -8,6 +8,7 @@
 #include "agKernel.h"
 #include "agKnots.h"
 #include "agSpline.h"
+#include "agSrfPrc.h"
 #include "agVector.h"
 #include "agWorkVectorImpl.h"
 
@@ -194,8 +195,15 @@ ag_mmbox* ag_box_spsp(ag_surface* srf, ag_mmbox* box)
 {
     if (!srf || !srf->node || srf->dim < 1)
         return nullptr;
-    // A surface with pre-computed patch data takes the patch box from its record here.
     const int dim = srf->dim;
+    if (ag_q_srf_prc(srf)) {
+        ag_mmbox* out = box ? box : ag_bld_mmbox(dim);
+        if (out && ag_srf_box_prc(srf, 1, out) == 0)
+            return out;
+        if (!box)
+            ag_db_mmbox(&out, dim);
+        return nullptr;
+    }
     const bool homogeneous = srf->ratu < 0 || srf->ratv < 0;
     const ag_snode* row = srf->node;
     for (int j = 0; j <= srf->mv; ++j, row = row->vnext) {
