@@ -3,11 +3,13 @@
 # curve tree with the leaf record makers (Intersection/).
 list(APPEND geometry_sources
   Intersection/agCap.cpp
+  Intersection/agCakes.cpp
   Intersection/agPly.cpp
   Intersection/agScvTree.cpp
 )
 list(APPEND geometry_test_sources
   Tests/agCapTest.cpp
+  Tests/agCakeTest.cpp
   Tests/agPlyTest.cpp
   Tests/agScvTreeTest.cpp
 )
