@@ -6,12 +6,14 @@ list(APPEND geometry_sources
   Intersection/agCakes.cpp
   Intersection/agPly.cpp
   Intersection/agScvTree.cpp
+  Intersection/agBiply.cpp
 )
 list(APPEND geometry_test_sources
   Tests/agCapTest.cpp
   Tests/agCakeTest.cpp
   Tests/agPlyTest.cpp
   Tests/agScvTreeTest.cpp
+  Tests/agBiplyTest.cpp
 )
 list(APPEND geometry_bench_sources
   bench/agSubdivisionBench.cpp

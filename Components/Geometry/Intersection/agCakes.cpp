@@ -2,6 +2,8 @@
 
 #include "agKernel.h"
 #include "agSurface.h"
+#include "agSurfaceAlgebra.h"
+#include "agSurfacePoint.h"
 #include "agVector.h"
 
 #include <cmath>
@@ -29,10 +31,12 @@ void cakeOfPatch(ag_surface* srf, ag_cake* cake)
     const double eps = AG_tol_dist * 0.001;
     const double u = (*srf->node0->u + *srf->noden->u) * 0.5;
     const double v = (*srf->node0->v + *srf->noden->v) * 0.5;
-    double M[3] = {}, Su[3] = {}, Sv[3] = {};
-    double* result[3] = {M, Su, Sv};
+    ag_spts1 grid{};
     srf->node = srf->node0;
-    ag_eval_bisp(u, v, 1, 1, srf, result);
+    ag_eval_spsp(u, v, 1, 1, srf, ag_init_spts1(&grid));
+    const double* M = grid.P;
+    const double* Su = grid.Pu;
+    const double* Sv = grid.Pv;
 
     double* e1 = cake->e1;
     double* e2 = cake->e2;

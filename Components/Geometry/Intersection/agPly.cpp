@@ -9,6 +9,7 @@
 #include "agVector.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 

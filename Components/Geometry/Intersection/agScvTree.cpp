@@ -1,6 +1,14 @@
 #include "Intersection/agScvTree.h"
 
 #include "agBox.h"
+#include "agCurveQuery.h"
+#include "agSolve.h"
+#include "agSurfaceAlgebra.h"
+#include "agSurfacePoint.h"
+#include "agVector.h"
+
+#include <cmath>
+#include <initializer_list>
 #include "agGeneric.h"
 #include "agKernel.h"
 #include "agKnots.h"
@@ -217,4 +225,135 @@ int ag_pdat_c_init(ag_scv_tr* leaf, ag_ply** ply, int* error)
         ag_box_copy(box, leaf->box, bs->dim);
     rng->count = 0;
     return 1;
+}
+
+namespace {
+
+double scvDot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// [a, b, c] = a . (b x c).
+double scvTriple(const double* a, const double* b, const double* c)
+{
+    double bc[3];
+    ag_V_AxB(b, c, bc);
+    return scvDot(a, bc);
+}
+
+double scvClamp(double x, const double* box, int* note)
+{
+    *note = 0;
+    if (x < box[0]) {
+        *note = -1;
+        return box[0];
+    }
+    if (x > box[1]) {
+        *note = 1;
+        return box[1];
+    }
+    return x;
+}
+
+} // namespace
+
+void ag_nodepair_tuv(const ag_ss_tr* span, const ag_sp2_tr* patch, double s, double* t, double* u, double* v)
+{
+    const ag_cap* cap = span->cap;
+    const ag_cake* cake = patch->cake;
+    const double* P = cap->start;
+    const double* D = cap->dir;
+    const double L = cap->length;
+    const double* O = cake->corner;
+    const double a = cake->w1, b = cake->w2;
+    double w[3];
+    for (int j = 0; j < 3; ++j)
+        w[j] = P[j] + s * L * D[j] - O[j];
+    const double c = scvDot(cake->e1, cake->e2);
+    const double f = scvDot(w, cake->e1), d = scvDot(w, cake->e2);
+    const double k = 1.0 - c * c;
+    double g = 0.0, h = 0.0;
+    if (k != 0.0) {
+        g = a != 0.0 ? (f - c * d) / (a * k) : 0.0;
+        h = b != 0.0 ? (d - c * f) / (b * k) : 0.0;
+    }
+    double l = s;
+    if (!(g >= 0.0 && g <= 1.0 && h >= 0.0 && h <= 1.0)) {
+        g = ag_fn_rlimit(g, 0.0, 1.0);
+        h = ag_fn_rlimit(h, 0.0, 1.0);
+        if (L >= AG_tol_dist) {
+            double RP[3];
+            for (int j = 0; j < 3; ++j)
+                RP[j] = O[j] + a * g * cake->e1[j] + b * h * cake->e2[j] - P[j];
+            l = ag_fn_rlimit(scvDot(RP, D) / L, 0.0, 1.0);
+        }
+    }
+    *t = (1.0 - l) * span->t0 + l * span->t1;
+    *u = (1.0 - g) * patch->umin + g * patch->umax;
+    *v = (1.0 - h) * patch->vmin + h * patch->vmax;
+}
+
+int ag_ext_crv_srf_it(ag_spline* C, ag_surface* S, double tol, int maxit, const double* tbox, const double* ubox,
+                      const double* vbox, double* t, double* u, double* v, double* Sp)
+{
+    if (!C || !S || !t || !u || !v)
+        return 0;
+    double X[3] = {}, X1[3] = {}, X2[3] = {};
+    ag_cpoint list[3];
+    ag_set_cp2(&list[0], &list[1], &list[2], X, X1, X2);
+    ag_spts2 grid{};
+    ag_spoint* g = ag_init_spts2(&grid);
+    double lastX[3] = {}, lastS[3] = {};
+    double lastStep = 0.0, stepBefore = 0.0;
+    int notes[3] = {0, 0, 0}, lastNotes[3] = {0, 0, 0};
+    bool clamped = false;
+    for (int step = 0; step < maxit; ++step) {
+        ag_eval_pow(*t, 2, C, list);
+        ag_eval_bipow(*u, *v, 2, 2, S, g);
+        const bool last = step >= 2 && !clamped && ag_q_dist2(X, lastX, AG_tol_dist2, 3) &&
+                          ag_q_dist2(grid.P, lastS, AG_tol_dist2, 3) && 4.0 * lastStep >= stepBefore;
+        ag_V_copy(X, lastX, 3);
+        ag_V_copy(grid.P, lastS, 3);
+        double d[3];
+        for (int j = 0; j < 3; ++j)
+            d[j] = X[j] - grid.P[j];
+        const double* Su = grid.Pu;
+        const double* Sv = grid.Pv;
+        const double row1[3] = {scvTriple(X2, Su, Sv), scvTriple(X1, grid.Puu, Sv) + scvTriple(X1, Su, grid.Puv),
+                                scvTriple(X1, grid.Puv, Sv) + scvTriple(X1, Su, grid.Pvv)};
+        const double row2[3] = {scvDot(X1, Su), scvDot(d, grid.Puu) - scvDot(Su, Su),
+                                scvDot(d, grid.Puv) - scvDot(Su, Sv)};
+        const double row3[3] = {scvDot(X1, Sv), scvDot(d, grid.Puv) - scvDot(Su, Sv),
+                                scvDot(d, grid.Pvv) - scvDot(Sv, Sv)};
+        const double rhs[3] = {-scvTriple(X1, Su, Sv), -scvDot(d, Su), -scvDot(d, Sv)};
+        double delta[3] = {0.0, 0.0, 0.0}, det = 0.0;
+        double nt = *t, nu = *u, nv = *v;
+        if (ag_slv_eqn3(row1, row2, row3, rhs, delta, &det) != 0) {
+            if (!ag_pt_cor_sp_sp2(C, S, 5, tbox, ubox, vbox, *t, *u, *v, &nt, &nu, &nv, nullptr))
+                return 0;
+        } else {
+            nt += delta[0];
+            nu += delta[1];
+            nv += delta[2];
+        }
+        nt = scvClamp(nt, tbox, &notes[0]);
+        nu = scvClamp(nu, ubox, &notes[1]);
+        nv = scvClamp(nv, vbox, &notes[2]);
+        stepBefore = lastStep;
+        lastStep = std::fabs(nt - *t) + std::fabs(nu - *u) + std::fabs(nv - *v);
+        *t = nt;
+        *u = nu;
+        *v = nv;
+        clamped = notes[0] != 0 || notes[1] != 0 || notes[2] != 0;
+        if (step >= 3 && clamped && lastStep < 100.0 * AG_tol_knot && notes[0] == lastNotes[0] &&
+            notes[1] == lastNotes[1] && notes[2] == lastNotes[2])
+            return -1;
+        for (int j = 0; j < 3; ++j)
+            lastNotes[j] = notes[j];
+        if (last)
+            break;
+    }
+    ag_eval_pow(*t, 0, C, list);
+    ag_eval_bipow(*u, *v, 0, 0, S, g);
+    if (Sp)
+        ag_V_copy(grid.P, Sp, 3);
+    return ag_v_dist2(X, grid.P, 3) <= tol * tol ? 1 : 0;
 }

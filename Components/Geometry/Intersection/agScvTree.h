@@ -5,6 +5,7 @@
 // calls; refs counts the pairs working on a node, and a node goes only through its root's deletion.
 // Also the makers of the span and patch records of tree leaves. Single-threaded.
 
+#include "Intersection/agBiply.h"
 #include "Intersection/agPly.h"
 #include "agSpline.h"
 
@@ -43,3 +44,17 @@ int ag_scv_tr_del(ag_scv_tr* node, int dim);
 // it, count becomes 0 and the result is 1; else 0. *error (cleared on entry) 1 when the Bezier
 // cannot be made (result 0).
 int ag_pdat_c_init(ag_scv_tr* leaf, ag_ply** ply, int* error);
+
+// The start (t, u, v) of a span node and a patch node: the point at fraction s (0 to 1) along the
+// span's cap axis, projected on the patch cake's parallelogram; a projection outside it is clamped
+// into it and the span fraction becomes that of the clamped point's projection on the axis (s
+// itself for an axis shorter than AG_tol_dist). The fractions map linearly onto the nodes' ranges.
+void ag_nodepair_tuv(const ag_ss_tr* span, const ag_sp2_tr* patch, double s, double* t, double* u, double* v);
+// Newton's method to a distance extremum of the power-basis curve C and the power-basis surface S
+// (the curve's tangent in the surface's tangent plane, C - S along its normal) from (t, u, v),
+// clamped to tbox, ubox and vbox, at most maxit steps; a singular step takes five alternating
+// corrections instead. Sp receives the surface point. 1 when the points end within tol, 0 when not
+// or when the correction failed, -1 when held at the same box edges by steps below
+// 100 AG_tol_knot from the fourth step on.
+int ag_ext_crv_srf_it(ag_spline* C, ag_surface* S, double tol, int maxit, const double* tbox, const double* ubox,
+                      const double* vbox, double* t, double* u, double* v, double* Sp);
