@@ -302,6 +302,7 @@ int ag_x_sp_sp2_it(ag_spline* C, ag_surface* S, double tol, int maxIter, const d
         }
         const double rhs[3] = {-biplyDot(d, C1), biplyDot(d, g.Pu), biplyDot(d, g.Pv)};
         double step[3] = {0.0, 0.0, 0.0}, det = 0.0;
+        // Symmetric: the rows serve as the columns the solver takes.
         if (ag_slv_eqn3(row0, row1, row2, rhs, step, &det) != 0) {
             if (i > 0)
                 return 0;

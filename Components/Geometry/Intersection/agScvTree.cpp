@@ -326,7 +326,11 @@ int ag_ext_crv_srf_it(ag_spline* C, ag_surface* S, double tol, int maxit, const 
         const double rhs[3] = {-scvTriple(X1, Su, Sv), -scvDot(d, Su), -scvDot(d, Sv)};
         double delta[3] = {0.0, 0.0, 0.0}, det = 0.0;
         double nt = *t, nu = *u, nv = *v;
-        if (ag_slv_eqn3(row1, row2, row3, rhs, delta, &det) != 0) {
+        // The solver takes the matrix by columns.
+        const double col1[3] = {row1[0], row2[0], row3[0]};
+        const double col2[3] = {row1[1], row2[1], row3[1]};
+        const double col3[3] = {row1[2], row2[2], row3[2]};
+        if (ag_slv_eqn3(col1, col2, col3, rhs, delta, &det) != 0) {
             if (!ag_pt_cor_sp_sp2(C, S, 5, tbox, ubox, vbox, *t, *u, *v, &nt, &nu, &nv, nullptr))
                 return 0;
         } else {

@@ -1,6 +1,10 @@
 #include "Intersection/agScvTree.h"
 
+#include "Intersection/agCakes.h"
 #include "agBox.h"
+#include "agKnots.h"
+#include "agSurfaceAlgebra.h"
+#include "agTestSurfaces.h"
 #include "agKernel.h"
 #include "agSplineFixture.h"
 
@@ -143,6 +147,103 @@ TEST_F(agScvTreeTest, TheSpanRecordOfALeafTightensItsBoxOnce)
     EXPECT_EQ(leaf->box->min[0], min0);
     ag_db_ply(&ply);
     ag_scv_tr_del(root, 2);
+}
+
+TEST_F(agScvTreeTest, APairStartsWhereTheSegmentMeetsTheParallelogram)
+{
+    // A cap along x from (1, 0.5, 1) of length 2 over [10, 12]; a cake over [0, 2] x [0, 1] in
+    // z = 0 for the patch rectangle [0, 1] x [5, 7].
+    ag_cap cap{{1, 0.5, 1}, {1, 0, 0}, 2.0, 0.1, 0.0};
+    ag_ss_tr span{10.0, 12.0, 0, nullptr, {nullptr, nullptr}, &cap};
+    ag_cake cake{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 2.0, 1.0, 0.0, 0.0};
+    ag_sp2_tr patch{0.0, 1.0, 5.0, 7.0, 0, nullptr, {nullptr, nullptr, nullptr, nullptr}, &cake};
+    double t = 0, u = 0, v = 0;
+    // Inside: the fraction stays.
+    ag_nodepair_tuv(&span, &patch, 0.0, &t, &u, &v);
+    EXPECT_DOUBLE_EQ(t, 10.0);
+    EXPECT_DOUBLE_EQ(u, 0.5);
+    EXPECT_DOUBLE_EQ(v, 6.0);
+    ag_nodepair_tuv(&span, &patch, 0.5, &t, &u, &v);
+    EXPECT_DOUBLE_EQ(t, 11.0);
+    EXPECT_DOUBLE_EQ(u, 1.0);
+    // Fraction 1 projects to x = 3, beyond the parallelogram: clamped to x = 2, whose projection
+    // on the segment is its middle.
+    ag_nodepair_tuv(&span, &patch, 1.0, &t, &u, &v);
+    EXPECT_DOUBLE_EQ(u, 1.0);
+    EXPECT_DOUBLE_EQ(v, 6.0);
+    EXPECT_DOUBLE_EQ(t, 11.0);
+    // Fraction 0 of a segment starting left of the parallelogram.
+    cap.start[0] = -1.0;
+    ag_nodepair_tuv(&span, &patch, 0.0, &t, &u, &v);
+    EXPECT_DOUBLE_EQ(u, 0.0);
+    EXPECT_DOUBLE_EQ(t, 11.0);
+    // A point cap keeps its fraction.
+    cap.length = 0.0;
+    ag_nodepair_tuv(&span, &patch, 1.0, &t, &u, &v);
+    EXPECT_DOUBLE_EQ(t, 12.0);
+    EXPECT_DOUBLE_EQ(u, 0.0);
+}
+
+class agExtremumTest : public agScvTreeTest {
+protected:
+    void TearDown() override
+    {
+        for (ag_spline*& bs : m_pow)
+            ag_Bez_ret(&bs);
+        for (ag_surface*& srf : m_srf)
+            ag_db_srf(&srf);
+        agScvTreeTest::TearDown();
+    }
+    ag_spline* powerCurve(int m, const std::vector<double>& P)
+    {
+        std::vector<double> knots(m, 0.0);
+        knots.insert(knots.end(), m, 1.0);
+        ag_spline* bs = array(m, 1, knots.data(), P.data(), 3);
+        m_pow.push_back(ag_bs_Bez_to_pow(ag_Bez_copy(bs, nullptr)));
+        return m_pow.back();
+    }
+    ag_surface* powerPlane()
+    {
+        ag_surface* plane = agTestMakeSurface(3, 1, 1, {0, 1}, {0, 1}, {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0});
+        m_srf.push_back(plane);
+        m_srf.push_back(ag_srf_Bez_to_pow(ag_srf_copy(plane, nullptr)));
+        return m_srf.back();
+    }
+    std::vector<ag_spline*> m_pow;
+    std::vector<ag_surface*> m_srf;
+};
+
+TEST_F(agExtremumTest, TheParabolaFindsItsLowestPointOverThePlane)
+{
+    // z = 1 + (t - 0.4)^2 over the plane z = 0 along y = 0.5: the extremum at t = 0.4, 1.0 apart.
+    ag_spline* C = powerCurve(2, {0, 0.5, 1.16, 0.5, 0.5, 0.76, 1, 0.5, 1.36});
+    ag_surface* S = powerPlane();
+    const double box[2] = {0.0, 1.0};
+    double t = 0.9, u = 0.1, v = 0.2, Sp[3];
+    EXPECT_EQ(ag_ext_crv_srf_it(C, S, 1.0 + 1e-9, 20, box, box, box, &t, &u, &v, Sp), 1) << t << " " << u << " " << v << " " << Sp[2];
+    EXPECT_NEAR(t, 0.4, 1e-12);
+    EXPECT_NEAR(u, 0.4, 1e-12);
+    EXPECT_NEAR(v, 0.5, 1e-12);
+    EXPECT_NEAR(Sp[0], 0.4, 1e-12);
+    t = 0.9;
+    EXPECT_EQ(ag_ext_crv_srf_it(C, S, 0.5, 20, box, box, box, &t, &u, &v, Sp), 0);
+}
+
+TEST_F(agExtremumTest, HeldAtTheSameEdgesItGivesUpFromTheFourthStep)
+{
+    // z = 1 + (t - 2)^2: the extremum lies at t = 2, beyond the box; t and u stay at 1.
+    ag_spline* C = powerCurve(2, {0, 0.5, 5, 0.5, 0.5, 3, 1, 0.5, 2});
+    ag_surface* S = powerPlane();
+    const double box[2] = {0.0, 1.0};
+    double t = 0.5, u = 0.5, v = 0.5, Sp[3];
+    EXPECT_EQ(ag_ext_crv_srf_it(C, S, 1e-6, 3, box, box, box, &t, &u, &v, Sp), 0);
+    EXPECT_EQ(t, 1.0);
+    EXPECT_EQ(u, 1.0);
+    t = u = v = 0.5;
+    EXPECT_EQ(ag_ext_crv_srf_it(C, S, 1e-6, 4, box, box, box, &t, &u, &v, Sp), -1);
+    t = u = v = 0.5;
+    EXPECT_EQ(ag_ext_crv_srf_it(C, S, 1e-6, 0, box, box, box, &t, &u, &v, Sp), 0);
+    EXPECT_EQ(t, 0.5);
 }
 
 } // namespace
