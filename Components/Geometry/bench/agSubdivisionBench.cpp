@@ -1,12 +1,19 @@
-// Bounding volumes and span trees: caps of a cubic in 8 pieces per second, and the point-on test
-// of a span record per query, with a new tree each query (cold) and with the split tree cached.
+// Bounding volumes and span trees: caps of a cubic in 8 pieces and cakes of a bicubic patch per
+// second, and the point-on test of a span record per query, with a new tree each query (cold) and
+// with the split tree cached.
 
+#include "Intersection/agCakes.h"
 #include "Intersection/agCap.h"
 #include "Intersection/agPly.h"
 #include "agKernel.h"
 #include "agSpline.h"
 #include "agSplineEval.h"
+#include "agSurface.h"
 #include "agTestClasses.h"
+#include "agTestSurfaces.h"
+
+#include <cmath>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +47,24 @@ void BM_CapsOfACubicIn8Pieces(benchmark::State& state)
     ag_db_bs(&bs);
 }
 BENCHMARK(BM_CapsOfACubicIn8Pieces);
+
+void BM_CakeOfABicubicPatch(benchmark::State& state)
+{
+    agTestRegisterClasses();
+    std::vector<double> P;
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i)
+            P.insert(P.end(), {1.0 * i, 1.0 * j + 0.2 * i, 0.4 * std::sin(i + 2.0 * j)});
+    ag_surface* patch = agTestMakeSurface(3, 3, 3, {0, 0, 0, 1, 1, 1}, {0, 0, 0, 1, 1, 1}, P);
+    ag_cake cake{};
+    for (auto _ : state) {
+        ag_cake_Bez(patch, &cake);
+        benchmark::DoNotOptimize(cake.flat);
+    }
+    state.SetItemsProcessed(state.iterations());
+    ag_db_srf(&patch);
+}
+BENCHMARK(BM_CakeOfABicubicPatch);
 
 // Argument 0: a new record (and tree) per query; 1: one record whose tree stays split.
 void BM_PointOnPly(benchmark::State& state)
