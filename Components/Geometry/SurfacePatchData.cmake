@@ -4,7 +4,14 @@
 list(APPEND geometry_sources
   agSurfaceKnots.cpp
   agSrfPrc.cpp
+  agSrfPrcBox.cpp
+  agSpaTree.cpp
+  Projection/agTeSing.cpp
+  Intersection/agPecrvPln.cpp
 )
 list(APPEND geometry_test_sources
   Tests/agSurfaceKnotsTest.cpp
+  Tests/agSrfPrcTest.cpp
+  Tests/agSpaTreeTest.cpp
+  Tests/agTeSingTest.cpp
 )

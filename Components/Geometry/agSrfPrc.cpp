@@ -6,6 +6,7 @@
 #include "agBox.h"
 #include "agKernel.h"
 #include "agSubStr.h"
+#include "agSurfaceAlgebra.h"
 #include "agSurfaceKnots.h"
 #include "agVector.h"
 #include "agWorkVectorImpl.h"
@@ -151,7 +152,9 @@ int ag_Bezs_prc_spl(ag_surface* srf, int direction, double x, ag_surface* second
                 if (w > s->dim)
                     p->Pw[s->dim] = 1.0;
             }
+        ag_set_formuv(s);
         ag_set_box_srf(s);
+        ag_set_pole_prc(s);
         s->stype = AG_SRF_GENERAL;
     }
     return 0;

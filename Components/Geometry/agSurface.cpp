@@ -543,6 +543,11 @@ ag_mmbox* ag_set_box_srf(ag_surface* srf)
         return nullptr;
     if (!srf->box && !(srf->box = ag_bld_mmbox(srf->dim)))
         return nullptr;
+    if (ag_q_srf_prc(srf)) {
+        // The control net only approximates such a surface: the box comes from its data.
+        ag_srf_box_prc(srf, 0, srf->box);
+        return srf->box;
+    }
     const int dim = srf->dim;
     const bool homogeneous = srf->ratu < 0 || srf->ratv < 0;
     ag_mmbox* box = srf->box;

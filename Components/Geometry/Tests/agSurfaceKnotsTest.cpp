@@ -3,6 +3,7 @@
 #include "agKnots.h"
 #include "agSpline.h"
 #include "agSubStr.h"
+#include "agSurfaceAnalytic.h"
 #include "agSurfaceKnots.h"
 #include "agVector.h"
 
@@ -330,6 +331,37 @@ TEST_F(agSurfaceKnotsTest, BezierSplit)
                     EXPECT_LE(maxDiff(eval(patch, u2, v2), eval(ref, u2, v2)), 1e-12);
                 }
         }
+}
+
+// A cached revolution record holds views of the surface's nodes: a removal drops it with the
+// list, so nothing reads the freed column afterwards (the sanitizers watch), and a second ask
+// makes a new record from the surface as it now is.
+TEST_F(agSurfaceKnotsTest, RemovalDropsACachedRevolutionRecord)
+{
+    // A cubic profile turned about z by a circle of four quadratic arcs (u), weights cos 45 degrees
+    // at the arcs' corners.
+    const double c = std::sqrt(0.5);
+    const double profile[4][2] = {{1, 0}, {2, 1}, {1.5, 2}, {2, 3}};
+    std::vector<double> pts;
+    for (const auto& pr : profile)
+        for (int i = 0; i <= 8; ++i) {
+            const double a = 0.25 * M_PI * i, scale = i % 2 ? 1.0 / c : 1.0;
+            pts.insert(pts.end(), {pr[0] * scale * std::cos(a), pr[0] * scale * std::sin(a), pr[1], i % 2 ? c : 1.0});
+        }
+    ag_surface* s = keep(agTestMakeSurface(3, 2, 3, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4}, {0, 0, 0, 1, 1, 1}, pts, 1, 0));
+    s->stype = AG_SRF_REV;
+    int err = 1;
+    ASSERT_NE(ag_get_srf_pro(s, &err), nullptr);
+    ASSERT_NE(s->sub_str, nullptr);
+    cursorAtU(s, 2.0);
+    ag_srf_rem_kn(s, 0, -1, 0, &err);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(s->nu, 6);
+    EXPECT_EQ(s->sub_str, nullptr);
+    // Asked again, the record is made from the surface as it is now (or refused); either way
+    // nothing reads freed nodes.
+    ag_get_srf_pro(s, &err);
+    ag_get_srf_type(s);
 }
 
 } // namespace
