@@ -1,6 +1,7 @@
 #include "Intersection/agCakes.h"
 
 #include "agKernel.h"
+#include "agSrfPrc.h"
 #include "agSurface.h"
 #include "agSurfaceAlgebra.h"
 #include "agSurfacePoint.h"
@@ -165,6 +166,8 @@ int ag_cake_Bez(ag_surface* patch, ag_cake* cake)
     if (!patch || !cake || patch->dim != 3 || !patch->node0 || !patch->noden || !patch->node0->u ||
         !patch->noden->u || !patch->node0->v || !patch->noden->v)
         return 0;
+    if (ag_q_srf_prc(patch))
+        return ag_cake_prc_Bez(patch, cake);
     if (patch->ratu == -1 || patch->ratv == -1) {
         ag_surface* work = ag_get_bi_Bez(patch->mu, patch->mv, patch->ratu, patch->ratv, 3);
         if (work && ag_srf_copy(patch, work)) {

@@ -12,7 +12,7 @@ ag_cake* ag_bld_cake();
 // Frees *cake when present and clears the pointer.
 void ag_db_cake(ag_cake** cake);
 // The cake of a one-patch Bezier surface of three dimensions (a homogeneous one through its real
-// copy); 0. The frame is that of the partials at the middle of the domain, or a fixed one where
+// copy); 0. A patch with pre-computed data gets ag_cake_prc_Bez's cake and answer. The frame is that of the partials at the middle of the domain, or a fixed one where
 // they vanish; flat is 1.0 for a folded net or a parallelogram too thin to judge.
 int ag_cake_Bez(ag_surface* patch, ag_cake* cake);
 // 1 when P lies within thick + tol of the cake's parallelogram, with the foot point on the

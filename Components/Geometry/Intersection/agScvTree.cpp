@@ -361,3 +361,47 @@ int ag_ext_crv_srf_it(ag_spline* C, ag_surface* S, double tol, int maxit, const 
         ag_V_copy(grid.P, Sp, 3);
     return ag_v_dist2(X, grid.P, 3) <= tol * tol ? 1 : 0;
 }
+
+int ag_pdat_s_init(ag_spa_tr* leaf, ag_surface* srf, ag_biply** biply, int* status)
+{
+    int localStatus = 0;
+    if (!status)
+        status = &localStatus;
+    *status = 0;
+    if (!leaf || !leaf->block || !leaf->block->first || !srf || !biply) {
+        *status = 1;
+        return 0;
+    }
+    ag_biply* record = ag_bld_biply();
+    *biply = record;
+    if (!record) {
+        *status = 1;
+        return 0;
+    }
+    ag_snode* corner = leaf->block->first;
+    srf->node = corner;
+    ag_surface* Bez = ag_srf_sp_to_Bez(srf, nullptr, status);
+    if (*status != 0 || !Bez) {
+        if (*status == 0)
+            *status = 1;
+        ag_ret_bi_Bez(&Bez);
+        return 0;
+    }
+    if (Bez->ratu < 0 || Bez->ratv < 0)
+        record->Bezh = Bez;
+    else
+        record->Bez = Bez;
+    Bez->stype = AG_BEZIER;
+    *Bez->node0->u = *corner->u;
+    *Bez->node0->v = *corner->v;
+    if (corner->unext)
+        *Bez->noden->u = *corner->unext->u;
+    if (corner->vnext)
+        *Bez->noden->v = *corner->vnext->v;
+    if (leaf->block->nu == 0)
+        return 0;
+    if (const ag_mmbox* box = ag_set_box_srf(Bez); box && leaf->box)
+        ag_box_copy(box, leaf->box, leaf->dim);
+    leaf->block->nu = 0;
+    return 1;
+}

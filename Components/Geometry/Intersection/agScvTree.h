@@ -7,6 +7,7 @@
 
 #include "Intersection/agBiply.h"
 #include "Intersection/agPly.h"
+#include "agSpaTree.h"
 #include "agSpline.h"
 
 // The part of the curve a node covers.
@@ -58,3 +59,10 @@ void ag_nodepair_tuv(const ag_ss_tr* span, const ag_sp2_tr* patch, double s, dou
 // 100 AG_tol_knot from the fourth step on.
 int ag_ext_crv_srf_it(ag_spline* C, ag_surface* S, double tol, int maxit, const double* tbox, const double* ubox,
                       const double* vbox, double* t, double* u, double* v, double* Sp);
+
+// The patch record of a surface patch-tree leaf: *biply (handed out at once) gets the leaf's patch
+// as a Bezier surface (stype 103, the knots of the leaf's corner and of its next nodes; in Bezh for
+// a homogeneous surface), the surface's cursor set to the leaf's corner. When the leaf still counts
+// its spans (nu not 0) the patch's box replaces its box, nu becomes 0 and the result is 1; else 0.
+// *status (cleared on entry) carries the conversion's error (result 0).
+int ag_pdat_s_init(ag_spa_tr* leaf, ag_surface* srf, ag_biply** biply, int* status);

@@ -1,6 +1,7 @@
 #include "Intersection/agCakes.h"
 
 #include "agSurfaceFixture.h"
+#include "agSrfPrc.h"
 #include "agVector.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +160,24 @@ TEST_F(agCakeTest, PointsAndCapsulesAgainstACake)
     EXPECT_EQ(ag_d_cap_cake(&through, &cake), 0.0);
     ag_cap over{{0, 0.5, 3}, {1, 0, 0}, 2.0, 0.5, 0.0};
     EXPECT_NEAR(ag_d_cap_cake(&over, &cake), 2.0, 1e-15);
+}
+
+int cakeTestSupplierCake(ag_surface*, ag_cake* cake)
+{
+    *cake = ag_cake{{7, 7, 7}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 1.0, 1.0, 0.25, 0.5};
+    return 0;
+}
+
+TEST_F(agCakeTest, APatchWithPreComputedDataTakesItsSuppliersCake)
+{
+    ag_surface* srf = unitSquare();
+    ag_srf_prc_ops ops{};
+    ops.cake = &cakeTestSupplierCake;
+    ASSERT_NE(ag_bld_srf_prc(srf, &ops), nullptr);
+    ag_cake cake{};
+    EXPECT_EQ(ag_cake_Bez(srf, &cake), 0);
+    EXPECT_EQ(cake.corner[0], 7.0);
+    EXPECT_EQ(cake.thick, 0.25);
 }
 
 } // namespace

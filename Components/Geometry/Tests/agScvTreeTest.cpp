@@ -184,6 +184,50 @@ TEST_F(agScvTreeTest, APairStartsWhereTheSegmentMeetsTheParallelogram)
     EXPECT_DOUBLE_EQ(u, 0.0);
 }
 
+TEST_F(agScvTreeTest, ThePatchRecordOfALeafTightensItsBoxOnce)
+{
+    ag_surface* srf = agTestWavyBicubic(2);
+    ASSERT_NE(srf, nullptr);
+    ag_spa_tr* root = ag_spa_tr_init(srf);
+    ASSERT_NE(root, nullptr);
+    ag_spa_tr* node = root;
+    int count = 0;
+    ag_spa_tr* halves[2];
+    while (ag_spa_tr_spl(srf, node, &count, halves) == 0)
+        node = halves[1];
+    ag_spa_tr* leaf = halves[0];
+    ASSERT_EQ(leaf->block->nu, 1);
+    const double u0 = *leaf->block->first->u, v0 = *leaf->block->first->v;
+    ag_biply* record = nullptr;
+    int status = 5;
+    EXPECT_EQ(ag_pdat_s_init(leaf, srf, &record, &status), 1);
+    EXPECT_EQ(status, 0);
+    ASSERT_NE(record, nullptr);
+    ag_surface* Bez = record->Bez;
+    ASSERT_NE(Bez, nullptr);
+    EXPECT_EQ(Bez->stype, AG_BEZIER);
+    EXPECT_EQ(*Bez->node0->u, u0);
+    EXPECT_EQ(*Bez->noden->u, u0 + 1.0);
+    EXPECT_EQ(*Bez->noden->v, v0 + 1.0);
+    EXPECT_EQ(srf->node, leaf->block->first);
+    EXPECT_EQ(leaf->block->nu, 0);
+    const ag_mmbox* box = ag_set_box_srf(Bez);
+    for (int j = 0; j < 3; ++j) {
+        EXPECT_EQ(leaf->box->min[j], box->min[j]);
+        EXPECT_EQ(leaf->box->max[j], box->max[j]);
+    }
+    double A[3], B[3];
+    ag_eval_srf_0(u0 + 0.3, v0 + 0.7, srf, A);
+    ag_eval_srf_0(u0 + 0.3, v0 + 0.7, Bez, B);
+    for (int j = 0; j < 3; ++j)
+        EXPECT_NEAR(A[j], B[j], 1e-13);
+    ag_db_biply(&record);
+    EXPECT_EQ(ag_pdat_s_init(leaf, srf, &record, &status), 0);
+    ag_db_biply(&record);
+    ag_spa_tr_del(root);
+    ag_db_srf(&srf);
+}
+
 class agExtremumTest : public agScvTreeTest {
 protected:
     void TearDown() override
