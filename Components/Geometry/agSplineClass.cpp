@@ -575,7 +575,11 @@ int splinePointOn(ag_ob* object, double* point, double tol, double* parameter)
         double t = 0.0;
         int flag = 0;
         const int on = ag_pt_on_ply(ply, point, &t, &flag);
-        ply->Bez = ply->hBez = nullptr;
+        // Only the lent spline is taken back; forms made from it go back to the store.
+        if (ply->Bez == bs)
+            ply->Bez = nullptr;
+        if (ply->hBez == bs)
+            ply->hBez = nullptr;
         ag_db_ply(&ply);
         if (flag != 0)
             return -1;

@@ -41,29 +41,22 @@ struct biplyPatchPoint {
     biplyPatchPoint() { g = ag_init_spts2(&grid); }
 };
 
-double biplyDot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-double biplyDist2(const double* a, const double* b)
-{
-    const double d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-    return biplyDot(d, d);
-}
 
-// x clamped to range; *flag -1 at the low end, 1 at the high end, else 0.
-double biplyClamp(double x, const double* range, int* flag)
+} // namespace
+
+double ag_clamp_range(double x, const double* range, int* note)
 {
-    *flag = 0;
+    *note = 0;
     if (x < range[0]) {
-        *flag = -1;
+        *note = -1;
         return range[0];
     }
     if (x > range[1]) {
-        *flag = 1;
+        *note = 1;
         return range[1];
     }
     return x;
 }
-
-} // namespace
 
 ag_biply* ag_bld_biply()
 {
@@ -279,28 +272,28 @@ int ag_x_sp_sp2_it(ag_spline* C, ag_surface* S, double tol, int maxIter, const d
         ag_eval_bipow(*u, *v, order, order, S, s.g);
         if (P)
             ag_V_copy(g.P, P, 3);
-        if (i >= 2 && !clamped && biplyDist2(c.X, lastPc) <= tol2 && biplyDist2(g.P, lastPs) <= tol2 &&
+        if (i >= 2 && !clamped && ag_v_dist2(c.X, lastPc, 3) <= tol2 && ag_v_dist2(g.P, lastPs, 3) <= tol2 &&
             stepBefore <= 4.0 * lastStep)
-            return biplyDist2(g.P, c.X) <= tol * tol ? 1 : 0;
+            return ag_v_dist2(g.P, c.X, 3) <= tol * tol ? 1 : 0;
         ag_V_copy(c.X, lastPc, 3);
         ag_V_copy(g.P, lastPs, 3);
         double d[3];
         for (int j = 0; j < 3; ++j)
             d[j] = c.X[j] - g.P[j];
         const double* C1 = c.X1;
-        const double suu = biplyDot(g.Pu, g.Pu), svv = biplyDot(g.Pv, g.Pv), suv = biplyDot(g.Pu, g.Pv);
-        const double ctu = -biplyDot(C1, g.Pu), ctv = -biplyDot(C1, g.Pv);
-        double row0[3] = {biplyDot(C1, C1), ctu, ctv};
+        const double suu = ag_v_dot(g.Pu, g.Pu, 3), svv = ag_v_dot(g.Pv, g.Pv, 3), suv = ag_v_dot(g.Pu, g.Pv, 3);
+        const double ctu = -ag_v_dot(C1, g.Pu, 3), ctv = -ag_v_dot(C1, g.Pv, 3);
+        double row0[3] = {ag_v_dot(C1, C1, 3), ctu, ctv};
         double row1[3] = {ctu, suu, suv};
         double row2[3] = {ctv, suv, svv};
         if (order == 2) {
-            row0[0] += biplyDot(d, c.X2);
-            row1[1] -= biplyDot(d, g.Puu);
-            row1[2] -= biplyDot(d, g.Puv);
-            row2[1] -= biplyDot(d, g.Puv);
-            row2[2] -= biplyDot(d, g.Pvv);
+            row0[0] += ag_v_dot(d, c.X2, 3);
+            row1[1] -= ag_v_dot(d, g.Puu, 3);
+            row1[2] -= ag_v_dot(d, g.Puv, 3);
+            row2[1] -= ag_v_dot(d, g.Puv, 3);
+            row2[2] -= ag_v_dot(d, g.Pvv, 3);
         }
-        const double rhs[3] = {-biplyDot(d, C1), biplyDot(d, g.Pu), biplyDot(d, g.Pv)};
+        const double rhs[3] = {-ag_v_dot(d, C1, 3), ag_v_dot(d, g.Pu, 3), ag_v_dot(d, g.Pv, 3)};
         double step[3] = {0.0, 0.0, 0.0}, det = 0.0;
         // Symmetric: the rows serve as the columns the solver takes.
         if (ag_slv_eqn3(row0, row1, row2, rhs, step, &det) != 0) {
@@ -321,9 +314,9 @@ int ag_x_sp_sp2_it(ag_spline* C, ag_surface* S, double tol, int maxIter, const d
         }
         const double factor = (i == 0 || i == 5) ? 0.5 : 1.0;
         const double oldT = *t, oldU = *u, oldV = *v;
-        *t = biplyClamp(*t + factor * step[0], tRange, &flags[0]);
-        *u = biplyClamp(*u + factor * step[1], uRange, &flags[1]);
-        *v = biplyClamp(*v + factor * step[2], vRange, &flags[2]);
+        *t = ag_clamp_range(*t + factor * step[0], tRange, &flags[0]);
+        *u = ag_clamp_range(*u + factor * step[1], uRange, &flags[1]);
+        *v = ag_clamp_range(*v + factor * step[2], vRange, &flags[2]);
         stepBefore = lastStep;
         lastStep = std::fabs(*t - oldT) + std::fabs(*u - oldU) + std::fabs(*v - oldV);
         clamped = flags[0] != 0 || flags[1] != 0 || flags[2] != 0;
@@ -333,7 +326,7 @@ int ag_x_sp_sp2_it(ag_spline* C, ag_surface* S, double tol, int maxIter, const d
         for (int j = 0; j < 3; ++j)
             lastFlags[j] = flags[j];
     }
-    return biplyDist2(g.P, c.X) <= tol * tol ? 1 : 0;
+    return ag_v_dist2(g.P, c.X, 3) <= tol * tol ? 1 : 0;
 }
 
 int ag_pt_cor_sp_sp2(ag_spline* C, ag_surface* S, int passes, const double* tRange, const double* uRange,
@@ -354,25 +347,25 @@ int ag_pt_cor_sp_sp2(ag_spline* C, ag_surface* S, int passes, const double* tRan
         double d[3];
         for (int j = 0; j < 3; ++j)
             d[j] = g.P[j] - c.X[j];
-        const double den = biplyDot(d, c.X2) - biplyDot(c.X1, c.X1);
+        const double den = ag_v_dot(d, c.X2, 3) - ag_v_dot(c.X1, c.X1, 3);
         if (den != 0.0)
-            t = biplyClamp(t - biplyDot(d, c.X1) / den, tRange, &flag);
+            t = ag_clamp_range(t - ag_v_dot(d, c.X1, 3) / den, tRange, &flag);
         ag_eval_pow(t, 2, C, c.list);
         ag_eval_bipow(u, v, 2, 2, S, s.g);
         for (int j = 0; j < 3; ++j)
             d[j] = g.P[j] - c.X[j];
-        const double h11 = biplyDot(g.Pu, g.Pu) + biplyDot(d, g.Puu);
-        const double h12 = biplyDot(g.Pu, g.Pv) + biplyDot(d, g.Puv);
-        const double h22 = biplyDot(g.Pv, g.Pv) + biplyDot(d, g.Pvv);
+        const double h11 = ag_v_dot(g.Pu, g.Pu, 3) + ag_v_dot(d, g.Puu, 3);
+        const double h12 = ag_v_dot(g.Pu, g.Pv, 3) + ag_v_dot(d, g.Puv, 3);
+        const double h22 = ag_v_dot(g.Pv, g.Pv, 3) + ag_v_dot(d, g.Pvv, 3);
         const double det = h11 * h22 - h12 * h12;
         if (std::fabs(det) < AG_tol_dist2 * AG_tol_dist2) {
             if (P)
                 ag_V_copy(g.P, P, 3);
             return 0;
         }
-        const double gu = biplyDot(d, g.Pu), gv = biplyDot(d, g.Pv);
-        u = biplyClamp(u - (h22 * gu - h12 * gv) / det, uRange, &flag);
-        v = biplyClamp(v - (h11 * gv - h12 * gu) / det, vRange, &flag);
+        const double gu = ag_v_dot(d, g.Pu, 3), gv = ag_v_dot(d, g.Pv, 3);
+        u = ag_clamp_range(u - (h22 * gu - h12 * gv) / det, uRange, &flag);
+        v = ag_clamp_range(v - (h11 * gv - h12 * gu) / det, vRange, &flag);
     }
     if (tOut)
         *tOut = t;

@@ -30,6 +30,10 @@ struct ag_sp2_tr {
     ag_cake* cake;
 };
 
+// x clamped into [range[0], range[1]], *note -1 when clamped at the low end, 1 at the high end,
+// else 0 (the iterations' clamp).
+double ag_clamp_range(double x, const double* range, int* note);
+
 // An empty record (keep 1); null when allocation fails.
 ag_biply* ag_bld_biply();
 // Gives back Bez, Bezh (once when it is Bez) and pow, lowers the tree's refs by keep (not below 0)

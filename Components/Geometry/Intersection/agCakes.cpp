@@ -13,17 +13,15 @@ namespace {
 
 constexpr int kCakeStackColumns = 31; // mu up to 30 keeps the fold row on the stack
 
-double cakeLen(const double* a) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); }
-double cakeDot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 // The largest (E . n)^2 / |E|^2 of the net edge from a to b (0 for an edge shorter than eps).
 double cakeSlope(const double* a, const double* b, const double* n, double eps)
 {
     const double E[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-    const double e2 = cakeDot(E, E);
+    const double e2 = ag_v_dot(E, E, 3);
     if (e2 < eps * eps)
         return 0.0;
-    const double h = cakeDot(E, n);
+    const double h = ag_v_dot(E, n, 3);
     return h * h / e2;
 }
 
@@ -42,7 +40,7 @@ void cakeOfPatch(ag_surface* srf, ag_cake* cake)
     double* e1 = cake->e1;
     double* e2 = cake->e2;
     double* n = cake->n;
-    const double lu = cakeLen(Su), lv = cakeLen(Sv);
+    const double lu = ag_v_len(Su, 3), lv = ag_v_len(Sv, 3);
     bool framed = false;
     if (lu >= eps && lv >= eps) {
         for (int j = 0; j < 3; ++j) {
@@ -50,7 +48,7 @@ void cakeOfPatch(ag_surface* srf, ag_cake* cake)
             e2[j] = Sv[j] / lv;
         }
         ag_V_AxB(e1, e2, n);
-        const double ln = cakeLen(n);
+        const double ln = ag_v_len(n, 3);
         if (ln >= eps) {
             for (int j = 0; j < 3; ++j)
                 n[j] /= ln;
@@ -76,7 +74,7 @@ void cakeOfPatch(ag_surface* srf, ag_cake* cake)
     double f[3], g[3];
     ag_V_AxB(n, e1, f);
     ag_V_AxB(n, e2, g);
-    const double fe2 = cakeDot(f, e2), ge1 = cakeDot(g, e1);
+    const double fe2 = ag_v_dot(f, e2, 3), ge1 = ag_v_dot(g, e1, 3);
     for (int j = 0; j < 3; ++j) {
         f[j] = fe2 != 0.0 ? f[j] / fe2 : 0.0;
         g[j] = ge1 != 0.0 ? g[j] / ge1 : 0.0;
@@ -96,7 +94,7 @@ void cakeOfPatch(ag_surface* srf, ag_cake* cake)
         for (int iu = 0; iu <= mu && p; ++iu, p = p->unext, q = q ? q->unext : nullptr) {
             const double* X = p->Pw;
             const double Y[3] = {X[0] - M[0], X[1] - M[1], X[2] - M[2]};
-            const double a = cakeDot(g, Y), b = cakeDot(f, Y), c = cakeDot(n, Y);
+            const double a = ag_v_dot(g, Y, 3), b = ag_v_dot(f, Y, 3), c = ag_v_dot(n, Y, 3);
             if (first) {
                 aMin = aMax = a;
                 bMin = bMax = b;
@@ -136,7 +134,7 @@ void cakeOfPatch(ag_surface* srf, ag_cake* cake)
     if (cake->w1 < 10.0 * eps || cake->w2 < 10.0 * eps || fold) {
         cake->flat = 1.0;
     } else {
-        const double k = cakeDot(e1, e2);
+        const double k = ag_v_dot(e1, e2, 3);
         const double num = 2.0 * o * (k + 1.0);
         const double den = (1.0 - k * k) * (1.0 - o) + num;
         cake->flat = den != 0.0 ? num / den : 1.0;

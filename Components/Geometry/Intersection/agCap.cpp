@@ -30,14 +30,6 @@ void capSplit(double* pts, int degree, int len, double r, double* left)
     }
 }
 
-double capDot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-double capDist2(const double* a, const double* b)
-{
-    const double x = a[0] - b[0], y = a[1] - b[1], z = a[2] - b[2];
-    return x * x + y * y + z * z;
-}
-
 void capPoint(ag_cap* cap, const double* P0)
 {
     for (int j = 0; j < 3; ++j) {
@@ -53,14 +45,14 @@ void capOfPiece(const double* P, int d, ag_cap* cap)
     const double* P0 = P;
     const double* Pd = P + d * kCapStride;
     bool monotone = true;
-    double length = std::sqrt(capDist2(Pd, P0));
+    double length = std::sqrt(ag_v_dist2(Pd, P0, 3));
     if (length < AG_tol_mach10) {
         // The ends meet: a point cap only when the whole piece is that point; otherwise the axis
         // runs to the farthest control point and the piece doubles back along it.
         int far = 0;
         double far2 = 0.0;
         for (int i = 1; i < d; ++i) {
-            const double d2 = capDist2(P + i * kCapStride, P0);
+            const double d2 = ag_v_dist2(P + i * kCapStride, P0, 3);
             if (d2 > far2) {
                 far2 = d2;
                 far = i;
@@ -97,7 +89,7 @@ void capOfPiece(const double* P, int d, ag_cap* cap)
     double rel[3];
     for (int j = 0; j < 3; ++j)
         rel[j] = P0[j] - centroid[j];
-    const double shift = capDot(rel, dir);
+    const double shift = ag_v_dot(rel, dir, 3);
     for (int j = 0; j < 3; ++j)
         start[j] = centroid[j] + shift * dir[j];
     double dMin = 0.0, dMax = length, A = 1.0;
@@ -107,8 +99,8 @@ void capOfPiece(const double* P, int d, ag_cap* cap)
         double r0[3];
         for (int j = 0; j < 3; ++j)
             r0[j] = P0[j] - start[j];
-        const double D0 = capDot(r0, dir);
-        radius2 = capDot(r0, r0) - D0 * D0;
+        const double D0 = ag_v_dot(r0, dir, 3);
+        radius2 = ag_v_dot(r0, r0, 3) - D0 * D0;
     }
     double previous = 0.0;
     for (int i = 1; i <= d; ++i) {
@@ -116,8 +108,8 @@ void capOfPiece(const double* P, int d, ag_cap* cap)
         double r[3];
         for (int j = 0; j < 3; ++j)
             r[j] = Pi[j] - start[j];
-        const double D = capDot(r, dir);
-        const double off2 = capDot(r, r) - D * D;
+        const double D = ag_v_dot(r, dir, 3);
+        const double off2 = ag_v_dot(r, r, 3) - D * D;
         if (off2 > radius2)
             radius2 = off2;
         if (i < d) {
@@ -134,7 +126,7 @@ void capOfPiece(const double* P, int d, ag_cap* cap)
             if (step <= -AG_tol_mach10) {
                 monotone = false;
             } else {
-                const double edge2 = capDist2(Pi, Pi - kCapStride);
+                const double edge2 = ag_v_dist2(Pi, Pi - kCapStride, 3);
                 if (edge2 > 0.0) {
                     const double a = step * step / edge2;
                     if (a < A)

@@ -227,33 +227,6 @@ int ag_pdat_c_init(ag_scv_tr* leaf, ag_ply** ply, int* error)
     return 1;
 }
 
-namespace {
-
-double scvDot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-// [a, b, c] = a . (b x c).
-double scvTriple(const double* a, const double* b, const double* c)
-{
-    double bc[3];
-    ag_V_AxB(b, c, bc);
-    return scvDot(a, bc);
-}
-
-double scvClamp(double x, const double* box, int* note)
-{
-    *note = 0;
-    if (x < box[0]) {
-        *note = -1;
-        return box[0];
-    }
-    if (x > box[1]) {
-        *note = 1;
-        return box[1];
-    }
-    return x;
-}
-
-} // namespace
 
 void ag_nodepair_tuv(const ag_ss_tr* span, const ag_sp2_tr* patch, double s, double* t, double* u, double* v)
 {
@@ -267,8 +240,8 @@ void ag_nodepair_tuv(const ag_ss_tr* span, const ag_sp2_tr* patch, double s, dou
     double w[3];
     for (int j = 0; j < 3; ++j)
         w[j] = P[j] + s * L * D[j] - O[j];
-    const double c = scvDot(cake->e1, cake->e2);
-    const double f = scvDot(w, cake->e1), d = scvDot(w, cake->e2);
+    const double c = ag_v_dot(cake->e1, cake->e2, 3);
+    const double f = ag_v_dot(w, cake->e1, 3), d = ag_v_dot(w, cake->e2, 3);
     const double k = 1.0 - c * c;
     double g = 0.0, h = 0.0;
     if (k != 0.0) {
@@ -283,7 +256,7 @@ void ag_nodepair_tuv(const ag_ss_tr* span, const ag_sp2_tr* patch, double s, dou
             double RP[3];
             for (int j = 0; j < 3; ++j)
                 RP[j] = O[j] + a * g * cake->e1[j] + b * h * cake->e2[j] - P[j];
-            l = ag_fn_rlimit(scvDot(RP, D) / L, 0.0, 1.0);
+            l = ag_fn_rlimit(ag_v_dot(RP, D, 3) / L, 0.0, 1.0);
         }
     }
     *t = (1.0 - l) * span->t0 + l * span->t1;
@@ -317,13 +290,13 @@ int ag_ext_crv_srf_it(ag_spline* C, ag_surface* S, double tol, int maxit, const 
             d[j] = X[j] - grid.P[j];
         const double* Su = grid.Pu;
         const double* Sv = grid.Pv;
-        const double row1[3] = {scvTriple(X2, Su, Sv), scvTriple(X1, grid.Puu, Sv) + scvTriple(X1, Su, grid.Puv),
-                                scvTriple(X1, grid.Puv, Sv) + scvTriple(X1, Su, grid.Pvv)};
-        const double row2[3] = {scvDot(X1, Su), scvDot(d, grid.Puu) - scvDot(Su, Su),
-                                scvDot(d, grid.Puv) - scvDot(Su, Sv)};
-        const double row3[3] = {scvDot(X1, Sv), scvDot(d, grid.Puv) - scvDot(Su, Sv),
-                                scvDot(d, grid.Pvv) - scvDot(Sv, Sv)};
-        const double rhs[3] = {-scvTriple(X1, Su, Sv), -scvDot(d, Su), -scvDot(d, Sv)};
+        const double row1[3] = {ag_v_trip(X2, Su, Sv), ag_v_trip(X1, grid.Puu, Sv) + ag_v_trip(X1, Su, grid.Puv),
+                                ag_v_trip(X1, grid.Puv, Sv) + ag_v_trip(X1, Su, grid.Pvv)};
+        const double row2[3] = {ag_v_dot(X1, Su, 3), ag_v_dot(d, grid.Puu, 3) - ag_v_dot(Su, Su, 3),
+                                ag_v_dot(d, grid.Puv, 3) - ag_v_dot(Su, Sv, 3)};
+        const double row3[3] = {ag_v_dot(X1, Sv, 3), ag_v_dot(d, grid.Puv, 3) - ag_v_dot(Su, Sv, 3),
+                                ag_v_dot(d, grid.Pvv, 3) - ag_v_dot(Sv, Sv, 3)};
+        const double rhs[3] = {-ag_v_trip(X1, Su, Sv), -ag_v_dot(d, Su, 3), -ag_v_dot(d, Sv, 3)};
         double delta[3] = {0.0, 0.0, 0.0}, det = 0.0;
         double nt = *t, nu = *u, nv = *v;
         // The solver takes the matrix by columns.
@@ -338,9 +311,9 @@ int ag_ext_crv_srf_it(ag_spline* C, ag_surface* S, double tol, int maxit, const 
             nu += delta[1];
             nv += delta[2];
         }
-        nt = scvClamp(nt, tbox, &notes[0]);
-        nu = scvClamp(nu, ubox, &notes[1]);
-        nv = scvClamp(nv, vbox, &notes[2]);
+        nt = ag_clamp_range(nt, tbox, &notes[0]);
+        nu = ag_clamp_range(nu, ubox, &notes[1]);
+        nv = ag_clamp_range(nv, vbox, &notes[2]);
         stepBefore = lastStep;
         lastStep = std::fabs(nt - *t) + std::fabs(nu - *u) + std::fabs(nv - *v);
         *t = nt;

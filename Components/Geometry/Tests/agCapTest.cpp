@@ -2,7 +2,7 @@
 
 #include "agKernel.h"
 #include "agSplineEval.h"
-#include "agSplineFixture.h"
+#include "agBezSpanFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +11,25 @@
 
 namespace {
 
-class agCapTest : public agSplineFixture {
+class agCapTest : public agBezSpanFixture {
 protected:
     // A one-span Bezier of degree m on [a, b] through the m + 1 points (dim coordinates each, a
     // weight after each when rational).
+    // A one-span Bezier of degree m on [a, b] from packed points (a weight after each when rational).
     ag_spline* bezier(int m, const double* P, int dim, double a = 0.0, double b = 1.0, int rational = 0)
     {
-        std::vector<double> knots;
-        for (int i = 0; i < m; ++i)
-            knots.push_back(a);
-        for (int i = 0; i < m; ++i)
-            knots.push_back(b);
-        return array(m, 1, knots.data(), P, dim, rational);
+        return span(m, std::vector<double>(P, P + (m + 1) * (dim + (rational ? 1 : 0))), dim, rational, a, b);
+    }
+    // The cap of the whole span [0, 1] as one piece; status 0 expected.
+    static ag_cap wholeCap(ag_spline* bs)
+    {
+        ag_cap cap = make();
+        ag_cap* caps[] = {&cap};
+        const double params[] = {0.0, 1.0};
+        int status = -1;
+        EXPECT_EQ(ag_Bez_caps(bs, 1, params, caps, &status), 0);
+        EXPECT_EQ(status, 0);
+        return cap;
     }
     static ag_cap make()
     {
@@ -46,12 +53,7 @@ TEST_F(agCapTest, QuadraticArchAsOnePiece)
 {
     const double P[] = {0, 0, 1, 1, 2, 0};
     ag_spline* bs = bezier(2, P, 2);
-    ag_cap cap = make();
-    ag_cap* caps[] = {&cap};
-    const double params[] = {0.0, 1.0};
-    int status = -1;
-    EXPECT_EQ(ag_Bez_caps(bs, 1, params, caps, &status), 0);
-    EXPECT_EQ(status, 0);
+    ag_cap cap = wholeCap(bs);
     EXPECT_NEAR(cap.start[0], 0.0, 1e-15);
     EXPECT_NEAR(cap.start[1], 1.0 / 3.0, 1e-15);
     EXPECT_DOUBLE_EQ(cap.dir[0], 1.0);
@@ -66,12 +68,7 @@ TEST_F(agCapTest, StraightAndPointPieces)
 {
     const double line[] = {1, 1, 1, 4, 5, 1};
     ag_spline* segment = bezier(1, line, 3);
-    ag_cap cap = make();
-    ag_cap* caps[] = {&cap};
-    const double params[] = {0.0, 1.0};
-    int status = 0;
-    ag_Bez_caps(segment, 1, params, caps, &status);
-    EXPECT_EQ(status, 0);
+    ag_cap cap = wholeCap(segment);
     EXPECT_DOUBLE_EQ(cap.length, 5.0);
     EXPECT_DOUBLE_EQ(cap.radius, 0.0);
     EXPECT_DOUBLE_EQ(cap.cone, 0.0);
@@ -80,9 +77,7 @@ TEST_F(agCapTest, StraightAndPointPieces)
 
     const double same[] = {2, 3, 2, 3, 2, 3, 2, 3};
     ag_spline* point = bezier(3, same, 2);
-    cap = make();
-    ag_Bez_caps(point, 1, params, caps, &status);
-    EXPECT_EQ(status, 0);
+    cap = wholeCap(point);
     EXPECT_EQ(cap.length, 0.0);
     EXPECT_EQ(cap.radius, 0.0);
     EXPECT_EQ(cap.cone, 0.0);
@@ -96,12 +91,7 @@ TEST_F(agCapTest, ALoopGetsTheCapsuleOfItsFarthestPoint)
     // The ends meet but the piece does not stay there: a point cap would leave (0, 2.25) outside.
     const double P[] = {0, 0, 3, 3, -3, 3, 0, 0};
     ag_spline* bs = bezier(3, P, 2);
-    ag_cap cap = make();
-    ag_cap* caps[] = {&cap};
-    const double params[] = {0.0, 1.0};
-    int status = 0;
-    ag_Bez_caps(bs, 1, params, caps, &status);
-    EXPECT_EQ(status, 0);
+    ag_cap cap = wholeCap(bs);
     EXPECT_EQ(cap.cone, 3.0);
     EXPECT_GT(cap.length, 4.0);
     EXPECT_NEAR(cap.dir[0], std::sqrt(0.5), 1e-15);
@@ -116,11 +106,7 @@ TEST_F(agCapTest, APieceDoublingBackSpansItsProjectionRange)
     // Along the chord the control points reach 3 and -1: not monotone, the segment covers [-1, 3].
     const double P[] = {0, 0, 3, 0.5, -1, 0.5, 2, 0};
     ag_spline* bs = bezier(3, P, 2);
-    ag_cap cap = make();
-    ag_cap* caps[] = {&cap};
-    const double params[] = {0.0, 1.0};
-    int status = 0;
-    ag_Bez_caps(bs, 1, params, caps, &status);
+    ag_cap cap = wholeCap(bs);
     EXPECT_EQ(cap.cone, 3.0);
     EXPECT_NEAR(cap.length, 4.0, 1e-15);
     EXPECT_NEAR(cap.start[0], -1.0, 1e-15);

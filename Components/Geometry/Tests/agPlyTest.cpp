@@ -4,7 +4,7 @@
 #include "agKernel.h"
 #include "agKnots.h"
 #include "agSplineEval.h"
-#include "agSplineFixture.h"
+#include "agBezSpanFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +13,12 @@
 
 namespace {
 
-class agPlyTest : public agSplineFixture {
+class agPlyTest : public agBezSpanFixture {
 protected:
+    // A one-span Bezier of degree m on [a, b] from packed points (a weight after each when rational).
     ag_spline* bezier(int m, const double* P, int dim, double a = 0.0, double b = 1.0, int rational = 0)
     {
-        std::vector<double> knots;
-        for (int i = 0; i < m; ++i)
-            knots.push_back(a);
-        for (int i = 0; i < m; ++i)
-            knots.push_back(b);
-        return array(m, 1, knots.data(), P, dim, rational);
+        return span(m, std::vector<double>(P, P + (m + 1) * (dim + (rational ? 1 : 0))), dim, rational, a, b);
     }
     // A record lending bs in its real slot (cleared again by release).
     ag_ply* lend(ag_spline* bs)
@@ -153,6 +149,19 @@ TEST_F(agPlyTest, TheSplineClassAsksTheSpanTree)
     EXPECT_EQ(ag_point_on(reinterpret_cast<ag_ob*>(two), X, 1e-6, &t), 1);
     EXPECT_NEAR(t, 1.6, 1e-9);
     EXPECT_EQ(two->node, cursor);
+
+    // Rational circles, real and homogeneous: the forms made from them go back to the store.
+    for (int homogeneous = 0; homogeneous < 2; ++homogeneous) {
+        ag_spline* arc = quarter(2.0);
+        if (homogeneous)
+            ag_bs_to_hom(arc);
+        double onArc[] = {std::sqrt(2.0), std::sqrt(2.0)};
+        EXPECT_EQ(ag_point_on(reinterpret_cast<ag_ob*>(arc), onArc, 1e-6, &t), 1);
+        EXPECT_NEAR(t, 0.5, 1e-9);
+        double offArc[] = {1.42, 1.42};
+        EXPECT_EQ(ag_point_on(reinterpret_cast<ag_ob*>(arc), offArc, 1e-6, &t), 0);
+        EXPECT_EQ(arc->rat, homogeneous ? -1 : 1);
+    }
 
     // The capsules serve up to three dimensions: a four-dimensional Bezier cannot be searched.
     const double F[] = {0, 0, 0, 0, 1, 1, 1, 1, 2, 0, 0, 0};
