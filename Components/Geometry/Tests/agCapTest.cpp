@@ -1,6 +1,8 @@
 #include "Intersection/agCap.h"
 
 #include "agKernel.h"
+#include "agPrc.h"
+#include "agSubStr.h"
 #include "agSplineEval.h"
 #include "agBezSpanFixture.h"
 
@@ -174,6 +176,46 @@ TEST_F(agCapTest, AVanishingWeightStopsWithTheEarlierCapsKept)
     EXPECT_EQ(capTestErrorCode1, 2);
     EXPECT_GE(first.radius, 0.0);
     EXPECT_GT(first.length, 0.0);
+    EXPECT_EQ(second.radius, -7.0);
+}
+
+// A supplier's caps: piece [a, b] starts at (a, b, 0); a piece reaching past 5 fails.
+int capTestSupplierCaps(ag_spline*, double a, double b, double* caps)
+{
+    if (b > 5.0)
+        return 1;
+    const double values[9] = {a, b, 0, 0, 0, 1, b - a, 0.5, 0.25};
+    for (int i = 0; i < 9; ++i)
+        caps[i] = values[i];
+    return 0;
+}
+
+TEST_F(agCapTest, ACurveWithPreComputedDataAsksItsSupplier)
+{
+    const double P[] = {0, 0, 0, 1, 1, 1, 2, 0, 0};
+    ag_spline* bs = bezier(2, P, 3, 0.0, 10.0);
+    ag_prc_bs* record = ag_prc_bs_bld(bs, 0, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(record, nullptr);
+    record->hooks.caps = &capTestSupplierCaps;
+    ASSERT_EQ(ag_sub_str_add(&bs->sub_str, record, AG_SUB_STR_BS_PRC, sizeof(ag_prc_bs), 0), 1);
+    ag_cap first = make(), second = make();
+    ag_cap* caps[] = {&first, &second};
+    const double params[] = {1.0, 4.0, 6.0};
+    auto* saved = ag_error;
+    ag_error = &capTestError;
+    capTestErrorNumber = 0;
+    int status = 0;
+    ag_Bez_caps(bs, 2, params, caps, &status);
+    ag_error = saved;
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(capTestErrorNumber, 5010);
+    EXPECT_EQ(capTestErrorCode1, 1);
+    EXPECT_EQ(first.start[0], 1.0);
+    EXPECT_EQ(first.start[1], 4.0);
+    EXPECT_EQ(first.dir[2], 1.0);
+    EXPECT_EQ(first.length, 3.0);
+    EXPECT_EQ(first.radius, 0.5);
+    EXPECT_EQ(first.cone, 0.25);
     EXPECT_EQ(second.radius, -7.0);
 }
 
