@@ -4,6 +4,7 @@
 // ag__curve_fill_methods (agCurve.cpp).
 
 #include "agCurve.h"
+#include "Intersection/agPly.h"
 #include "agSpline.h"
 
 #include "agBox.h"
@@ -543,7 +544,9 @@ int splineClosePoint(ag_ob* object, double* point, double* parameter)
     return ag_cls_pt_bs(bs, point, parameter, &flag) == 1 && flag == 0 ? 0 : -1;
 }
 
-// Only straight segments can be asked yet; other splines need the polygon test, which comes later.
+// A straight polynomial segment in closed form; a one-span Bezier through the span record's
+// capsule tree; any other spline span by span through its Beziers. A search that cannot be carried
+// out (a dimension the capsules do not serve) answers -1.
 int splinePointOn(ag_ob* object, double* point, double tol, double* parameter)
 {
     ag_spline* bs = asSpline(object);
@@ -552,18 +555,69 @@ int splinePointOn(ag_ob* object, double* point, double tol, double* parameter)
         return -1;
     if (!ag_box_pt_eps2(box, point, tol * tol, bs->dim))
         return 0;
-    if (!isStraightSegment(bs))
+    if (isStraightSegment(bs)) {
+        const double t = segmentClosestT(bs, point);
+        const double t0 = *bs->node0->t, t1 = *bs->noden->t;
+        const double f = t1 > t0 ? (t - t0) / (t1 - t0) : 0.0;
+        agWorkVector<16> on(bs->dim);
+        if (!on.data())
+            return -1;
+        ag_V_aApbB(1.0 - f, bs->node0->Pw, f, bs->node0->next->Pw, on.data(), bs->dim);
+        if (parameter)
+            *parameter = t;
+        return ag_v_dist2(on.data(), point, bs->dim) <= tol * tol ? 1 : 0;
+    }
+    if (ag_q_Bez(bs)) {
+        ag_ply* ply = ag_bld_ply(bs->dim);
+        if (!ply)
+            return -1;
+        (bs->rat < 0 ? ply->hBez : ply->Bez) = bs;
+        double t = 0.0;
+        int flag = 0;
+        const int on = ag_pt_on_ply(ply, point, &t, &flag);
+        // Only the lent spline is taken back; forms made from it go back to the store.
+        if (ply->Bez == bs)
+            ply->Bez = nullptr;
+        if (ply->hBez == bs)
+            ply->hBez = nullptr;
+        ag_db_ply(&ply);
+        if (flag != 0)
+            return -1;
+        if (on && parameter)
+            *parameter = t;
+        return on ? 1 : 0;
+    }
+    if (!bs->node0 || !bs->noden)
         return -1;
-    const double t = segmentClosestT(bs, point);
-    const double t0 = *bs->node0->t, t1 = *bs->noden->t;
-    const double f = t1 > t0 ? (t - t0) / (t1 - t0) : 0.0;
-    agWorkVector<16> on(bs->dim);
-    if (!on.data())
-        return -1;
-    ag_V_aApbB(1.0 - f, bs->node0->Pw, f, bs->node0->next->Pw, on.data(), bs->dim);
-    if (parameter)
-        *parameter = t;
-    return ag_v_dist2(on.data(), point, bs->dim) <= tol * tol ? 1 : 0;
+    ag_cnode* const keep = bs->node;
+    ag_spline* Bez = nullptr;
+    int answer = 0;
+    ag_cnode* node = bs->node0;
+    for (int i = 0; i < bs->n && node && node->next; ++i, node = node->next) {
+        if (*node->t == *node->next->t)
+            continue;
+        bs->node = node;
+        ag_spline* made = ag_bs_sp_to_Bez(bs, Bez);
+        if (!made) {
+            answer = -1;
+            break;
+        }
+        Bez = made;
+        const ag_mmbox* spanBox = ag_box(reinterpret_cast<ag_ob*>(Bez));
+        if (!spanBox) {
+            answer = -1;
+            break;
+        }
+        if (!ag_box_pt_eps2(spanBox, point, tol * tol, bs->dim))
+            continue;
+        answer = splinePointOn(reinterpret_cast<ag_ob*>(Bez), point, tol, parameter);
+        if (answer != 0)
+            break;
+    }
+    if (Bez)
+        ag_Bez_ret(&Bez);
+    bs->node = keep;
+    return answer;
 }
 
 // ---- Curves.

@@ -176,13 +176,15 @@ TEST_F(agSplineGeomTest, ClosePointAndPointOnAStraightSegment)
         double P[2] = {c.x, c.y}, t = -1;
         EXPECT_EQ(ag_point_on(ob(bs), P, c.tol, &t), c.answer) << c.x << ", " << c.y;
     }
-    // Other splines take the span search for their close point; point-on waits for the polygon
-    // search.
+    // Other splines take the span search for their close point and the span record's capsule
+    // tree for point-on.
     ag_spline* cubic = array(3, 1, nullptr, nullptr, 2);
     double P[2] = {1, 0}, t = 0;
     EXPECT_EQ(ag_close_point(ob(cubic), P, &t), 0);
     EXPECT_NEAR(t, 1.0 / 3.0, 1e-12);
-    EXPECT_EQ(ag_point_on(ob(cubic), P, 1e-6, &t), -1);
+    t = 0;
+    EXPECT_EQ(ag_point_on(ob(cubic), P, 1e-6, &t), 1);
+    EXPECT_NEAR(t, 1.0 / 3.0, 1e-12);
     double far[2] = {1, 50};
     EXPECT_EQ(ag_point_on(ob(cubic), far, 1e-6, &t), 0);
 }
