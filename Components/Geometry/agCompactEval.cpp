@@ -141,9 +141,17 @@ void agCompactSplineEval::doEvaluation(int n, double** results)
 {
     const int a = std::min(degree, std::max(n, 0));
     eval(a);
-    if (rational)
-        createNonRationalDerivatives(a);
-    loadResult(n, a, results);
+    if (!rational) {
+        loadResult(n, a, results);
+        return;
+    }
+    // The homogeneous derivatives above the degree are zero, the real ones are not: the quotient
+    // rule runs to n on the rows the context holds.
+    const int top = std::min(std::max(n, 0), capacity - 1);
+    for (int r = a + 1; r <= top; ++r)
+        std::fill(rows[r], rows[r] + dimh, 0.0);
+    createNonRationalDerivatives(top);
+    loadResult(n, top, results);
 }
 
 // ---- Surface context

@@ -16,8 +16,9 @@ public:
 
     // Nothing when capacity >= rows and dim, dimh are the current ones; else new arrays for rows.
     void resize(int rows, int dim, int dimh);
-    // a = min(degree, max(n, 0)): derivatives 0 to a, made real when rational, copied out; the
-    // derivatives a + 1 to n are zeros.
+    // a = min(degree, max(n, 0)): derivatives 0 to a copied out, a + 1 to n zeros; a rational
+    // context converts by the quotient rule up to n (as far as its rows reach), since the real
+    // derivatives above the degree are not zero.
     void doEvaluation(int n, double** results);
     void eval(int a);
     void createNonRationalDerivatives(int a);

@@ -252,6 +252,10 @@ inline void compactSplineLoadRow(double* row, const double* cv, bool homogenise,
 void agCompactSpline::loadWorkspace(double t, bool side, agCompactSplineEval* context) const
 {
     const int m = degree;
+    // A context set up for another spline is fitted first (nothing happens for a matching one).
+    context->resize(std::max(m + 1, context->capacity), dim, dimh);
+    context->degree = m;
+    context->rational = dimh > dim;
     const int e = findInterval(t, side, span, form, knots[0], knots[span], knots, context->interval);
     const double dl = t - knots[e], dr = knots[e + 1] - t;
     const bool forward = dr >= dl;
@@ -279,6 +283,8 @@ void agCompactSpline::eval_n(double t, bool side, double** results, int n) const
         return;
     agCompactSplineEval* context = getSplineEvalCtx(degree, dim, dimh);
     context->interval = lastInterval;
+    if (context->rational && context->capacity <= n)
+        context->resize(n + 1, dim, dimh);
     loadWorkspace(t, side, context);
     context->doEvaluation(n, results);
     lastInterval = context->interval;
