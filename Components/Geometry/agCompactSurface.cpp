@@ -195,6 +195,8 @@ ag_surface* agCompactSurface::toAG() const
     }
     AGI_joinKnotPointersInU(srf);
     AGI_joinKnotPointersInV(srf);
+    AGI_removeOverMultipleKnotsInU(srf);
+    AGI_removeOverMultipleKnotsInV(srf);
     return srf;
 }
 

@@ -5,6 +5,7 @@
 #include "agKnotJoin.h"
 
 #include "agKernel.h"
+#include "agSurfaceKnots.h"
 
 #include <algorithm>
 #include <cmath>
@@ -222,5 +223,56 @@ void knotJoinSurface(ag_surface* srf, bool uDirection)
 
 void AGI_joinKnotPointersInU(ag_surface* srf) { knotJoinSurface(srf, true); }
 void AGI_joinKnotPointersInV(ag_surface* srf) { knotJoinSurface(srf, false); }
+
+namespace {
+
+// The first node (bottom row or left column) of the first run longer than m, or null.
+ag_snode* knotJoinOverMultiple(ag_surface* srf, bool uDirection, int m, int& excess)
+{
+    ag_snode* node = AGI_getFirstSurfaceNode(srf);
+    while (node) {
+        const double* k = uDirection ? node->u : node->v;
+        int length = 0;
+        ag_snode* end = node;
+        while (end && (uDirection ? end->u : end->v) == k) {
+            ++length;
+            end = uDirection ? end->unext : end->vnext;
+        }
+        if (k && length > m) {
+            excess = length - m;
+            return node;
+        }
+        node = end;
+    }
+    return nullptr;
+}
+
+void knotJoinRemoveOverMultiple(ag_surface* srf, bool uDirection)
+{
+    if (!srf || !srf->node0)
+        return;
+    const int m = uDirection ? srf->mu : srf->mv;
+    // Each removal takes one column (row) away, so the grid's width bounds the loop.
+    int budget = 0;
+    for (ag_snode* p = AGI_getFirstSurfaceNode(srf); p; p = uDirection ? p->unext : p->vnext)
+        ++budget;
+    int excess = 0;
+    while (budget-- > 0) {
+        ag_snode* run = knotJoinOverMultiple(srf, uDirection, m, excess);
+        if (!run)
+            break;
+        srf->node = run;
+        int err = 0;
+        ag_srf_rem_kn(srf, uDirection ? 0 : 1, -1, 0, &err);
+        if (err != 0)
+            break; // a run the removal refuses stays as it is
+    }
+    srf->node = srf->node0;
+}
+
+} // namespace
+
+void AGI_removeOverMultipleKnotsInU(ag_surface* srf) { knotJoinRemoveOverMultiple(srf, true); }
+void AGI_removeOverMultipleKnotsInV(ag_surface* srf) { knotJoinRemoveOverMultiple(srf, false); }
 
 } // namespace awAG

@@ -17,5 +17,9 @@ ag_snode* AGI_getFirstSurfaceNode(const ag_surface* srf);
 void AGI_joinSplineKnotPointers(ag_spline* bs);
 void AGI_joinKnotPointersInU(ag_surface* srf);
 void AGI_joinKnotPointersInV(ag_surface* srf);
+// Removes knots whose run of shared pointers is longer than the degree, one copy at a time with
+// the surface knot removal (the shape stays); the patch cursor ends on node0.
+void AGI_removeOverMultipleKnotsInU(ag_surface* srf);
+void AGI_removeOverMultipleKnotsInV(ag_surface* srf);
 
 } // namespace awAG

@@ -5,6 +5,7 @@
 #include "agSpline.h"
 #include "agSurface.h"
 #include "agTestClasses.h"
+#include "agTestSurfaces.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,63 @@ TEST_F(agKnotJoinTest, SurfaceColumnsAndRowsShareWholeLines)
     EXPECT_EQ(vs, (std::vector<double>{0, 0, 1, 1, 1 + 1e-10, 3, 3}));
     EXPECT_EQ(vPointers[2], vPointers[3]);
     EXPECT_NE(vPointers[3], vPointers[4]);
+}
+
+TEST_F(agKnotJoinTest, OverMultipleKnotsAreRemovedKeepingTheShape)
+{
+    // Degree 1 with the knot 1 twice and its two points equal: one copy goes, the shape stays.
+    for (bool inU : {true, false}) {
+        SCOPED_TRACE(inU ? "u" : "v");
+        std::vector<double> points;
+        const double xs[] = {0, 1, 1, 2.5};
+        for (int j = 0; j < 4; ++j)
+            for (int i = 0; i < 2; ++i) {
+                const double a = xs[j], b = i;
+                points.insert(points.end(), {inU ? a : b, inU ? b : a, a * a + b});
+            }
+        // Points row by row (v outer): for u, rows are the two v rows; reorder for that case.
+        std::vector<double> grid;
+        if (inU) {
+            for (int j = 0; j < 2; ++j)
+                for (int i = 0; i < 4; ++i) {
+                    const double a = xs[i], b = j;
+                    grid.insert(grid.end(), {a, b, a * a + b});
+                }
+        } else {
+            grid = points;
+        }
+        const std::vector<double> doubled = {0, 1, 1, 2};
+        const std::vector<double> single = {0, 1};
+        ag_surface* s = m_surfaces.emplace_back(
+            agTestMakeSurface(3, 1, 1, inU ? doubled : single, inU ? single : doubled, grid));
+        ASSERT_NE(s, nullptr);
+        auto sample = [&](ag_surface* srf) {
+            std::vector<double> out;
+            for (double a : {0.25, 0.75, 1.5, 1.9}) {
+                double p[3];
+                EXPECT_GE(ag_eval2_0(inU ? a : 0.5, inU ? 0.5 : a, reinterpret_cast<ag_ob*>(srf), p), 0);
+                out.insert(out.end(), p, p + 3);
+            }
+            return out;
+        };
+        const std::vector<double> before = sample(s);
+        if (inU)
+            AGI_removeOverMultipleKnotsInU(s);
+        else
+            AGI_removeOverMultipleKnotsInV(s);
+        EXPECT_EQ(inU ? s->nu : s->nv, 2);
+        EXPECT_EQ(s->node, s->node0);
+        const std::vector<double> after = sample(s);
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t k = 0; k < after.size(); ++k)
+            EXPECT_NEAR(after[k], before[k], 1e-12);
+        // Nothing over-multiple is left: a second pass changes nothing.
+        if (inU)
+            AGI_removeOverMultipleKnotsInU(s);
+        else
+            AGI_removeOverMultipleKnotsInV(s);
+        EXPECT_EQ(inU ? s->nu : s->nv, 2);
+    }
 }
 
 } // namespace
