@@ -12,6 +12,7 @@ list(APPEND geometry_test_sources
   Tests/agCompactSplineTest.cpp
   Tests/agCompactSurfaceTest.cpp
   Tests/agCompactClassTest.cpp
+  Tests/agCompactPoolTest.cpp
 )
 list(APPEND geometry_bench_sources
   bench/agCompactBench.cpp
