@@ -46,12 +46,6 @@ typename T::Record* compactOf(ag_ob* object)
     return r && r->type == T::id && r->payload ? r : nullptr;
 }
 
-template <class T>
-ag_ob* asOb(typename T::Record* r)
-{
-    return reinterpret_cast<ag_ob*>(r);
-}
-
 int compactZero(ag_ob*) { return 0; }
 int compactZeroIndent(ag_ob*, int) { return 0; }
 int compactCompare(ag_ob*, ag_ob*) { return -5; }
