@@ -7,11 +7,27 @@
 #include "agBox.h"
 #include "agGeneric.h"
 #include "agKernel.h"
+#include "agKnotJoin.h"
 #include "agStream.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
+
+// The knot values along a line of nodes never descend (and are numbers).
+template <class Node, class Next, class Knot>
+bool compactKnotsAscend(const Node* node, Next next, Knot knot)
+{
+    const double* last = nullptr;
+    for (; node; node = next(node)) {
+        const double* k = knot(node);
+        if (!k || std::isnan(*k) || (last && *k < *last))
+            return false;
+        last = k;
+    }
+    return true;
+}
 
 struct compactSurfaceTraits {
     using Record = ag_compact_surface;
@@ -25,6 +41,13 @@ struct compactSurfaceTraits {
     {
         return 8 * ((p.nu + 2 * p.mu) + (p.nv + 2 * p.mv) + (p.nu + p.mu) * (p.nv + p.mv) * p.dimh);
     }
+    static bool knotsAscend(const Kernel* k)
+    {
+        const ag_snode* corner = awAG::AGI_getFirstSurfaceNode(k);
+        return corner &&
+               compactKnotsAscend(corner, [](const ag_snode* n) { return n->unext; }, [](const ag_snode* n) { return n->u; }) &&
+               compactKnotsAscend(corner, [](const ag_snode* n) { return n->vnext; }, [](const ag_snode* n) { return n->v; });
+    }
 };
 
 struct compactSplineTraits {
@@ -36,6 +59,11 @@ struct compactSplineTraits {
     static int display(Kernel* k) { return ag_display_bs(k); }
     static void destroy(Kernel** k) { ag_db_bs(k); }
     static int size(const Payload& p) { return 8 * (p.span + 2 * p.degree + (p.span + p.degree) * p.dimh); }
+    static bool knotsAscend(const Kernel* k)
+    {
+        const ag_cnode* first = awAG::AGI_getFirstSplineNode(k);
+        return first && compactKnotsAscend(first, [](const ag_cnode* n) { return n->next; }, [](const ag_cnode* n) { return n->t; });
+    }
 };
 
 // The record when the object is of the class and carries a payload, else null.
@@ -106,8 +134,11 @@ int compactRead(void* stream, ag_ob* object)
     if (flag == 0)
         return 0;
     ag_ob* read = ag_read(stream);
-    // A cut stream gives null; anything but the kernel class the payload converts from is refused.
-    if (!read || ag_id_object(read) != T::kernelId) {
+    // A cut stream gives null; anything but the kernel class the payload converts from is refused,
+    // and so are knots that descend (the knot repair of every later conversion would move them
+    // again, so the object would drift from save to save).
+    if (!read || ag_id_object(read) != T::kernelId ||
+        !T::knotsAscend(reinterpret_cast<typename T::Kernel*>(read))) {
         ag_delete(&read);
         return -1;
     }

@@ -231,6 +231,12 @@ TEST_F(agCompactClassTest, DamagedStreamsAreRefusedWithoutLeaks)
         return out;
     };
     const std::vector<std::uint8_t> cut(surfaceBytes.begin(), surfaceBytes.begin() + 40);
+    // A surface whose u knots descend: it reads, but its check fails.
+    std::vector<double> P(5 * 4 * 3, 0.0);
+    for (std::size_t i = 0; i < P.size(); ++i)
+        P[i] = static_cast<double>(i % 7);
+    ag_surface* descending = keep(agTestMakeSurface(3, 3, 2, {0, 0, 0, 2, 1, 3, 3}, {0, 0, 1, 1}, P));
+    const std::vector<std::uint8_t> descendingBytes = bytesOf(ob(descending));
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -243,6 +249,7 @@ TEST_F(agCompactClassTest, DamagedStreamsAreRefusedWithoutLeaks)
         {"a surface holding a spline", compose("AG_COMPACT_SURFACE", {1}, splineBytes)},
         {"a spline holding a surface", compose("AG_COMPACT_SPLINE", {1}, surfaceBytes)},
         {"a cut surface", compose("AG_COMPACT_SURFACE", {1}, cut)},
+        {"a surface its check refuses", compose("AG_COMPACT_SURFACE", {1}, descendingBytes)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
