@@ -63,11 +63,11 @@ void agCompactSplineEval::resize(int wanted, int newDim, int newDimh)
         rows[r] = rowStore + static_cast<std::ptrdiff_t>(r) * newDimh;
 }
 
-template <int W>
+template <int W, int M>
 void agCompactSplineEval::evalRows(int a)
 {
     const int w = W > 0 ? W : dimh;
-    const int m = degree;
+    const int m = M >= 0 ? M : degree;
     const double t = param;
     const double tol = AG_tol_mach;
     for (int L = 1; L <= m; ++L)
@@ -92,14 +92,18 @@ void agCompactSplineEval::evalRows(int a)
         }
 }
 
-void agCompactSplineEval::evalRowsAny(int a) { evalRows<0>(a); }
+void agCompactSplineEval::evalRowsAny(int a) { evalRows<0, -1>(a); }
 
 void agCompactSplineEval::eval(int a)
 {
-    if (dimh == 4)
-        evalRows<4>(a);
+    if (degree == 3 && dimh == 3)
+        evalRows<3, 3>(a);
+    else if (degree == 3 && dimh == 4)
+        evalRows<4, 3>(a);
+    else if (dimh == 4)
+        evalRows<4, -1>(a);
     else if (dimh == 3)
-        evalRows<3>(a);
+        evalRows<3, -1>(a);
     else
         evalRowsAny(a);
 }

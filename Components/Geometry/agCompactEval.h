@@ -38,7 +38,7 @@ public:
     double** rows = nullptr;
 
 private:
-    template <int W>
+    template <int W, int M>
     void evalRows(int a);
     void evalRowsAny(int a);
 };

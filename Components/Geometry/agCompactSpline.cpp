@@ -230,20 +230,34 @@ int agCompactSpline::findInterval(double& t, bool side, int n, int curveForm, do
 
 namespace {
 
-// Row r of the context from one CV: homogenised when rational.
-template <int W>
-inline void compactSplineLoadRow(double* row, const double* cv, bool homogenise, int dimRun, int dimhRun)
+// The span's knots and CVs into the context, in load order; W doubles per CV (0: dimh), M the
+// degree (-1: m). Fixed sizes only let the compiler unroll.
+template <int W, int M>
+void compactSplineLoad(const double* knots, const double* cvs, int e, bool forward, bool homogenise, int m,
+                       int dim, int dimh, agCompactSplineEval* context)
 {
-    const int dim = W > 0 ? W - (homogenise ? 1 : 0) : dimRun;
-    const int dimh = W > 0 ? W : dimhRun;
-    if (homogenise) {
-        const double w = cv[dim];
-        for (int d = 0; d < dim; ++d)
-            row[d] = w * cv[d];
-        row[dim] = w;
-    } else {
-        for (int d = 0; d < dimh; ++d)
-            row[d] = cv[d];
+    const int deg = M >= 0 ? M : m;
+    const int w = W > 0 ? W : dimh;
+    const int d = W > 0 ? W - (homogenise ? 1 : 0) : dim;
+    double* kw = context->knotWork;
+    if (forward)
+        for (int j = -deg; j <= deg + 1; ++j)
+            kw[j] = knots[e + j];
+    else
+        for (int j = -deg; j <= deg + 1; ++j)
+            kw[j] = knots[e + 1 - j];
+    for (int r = 0; r <= deg; ++r) {
+        const double* cv = cvs + static_cast<std::ptrdiff_t>(forward ? e + r : e + deg - r) * w;
+        double* row = context->rows[r];
+        if (homogenise) {
+            const double weight = cv[d];
+            for (int k = 0; k < d; ++k)
+                row[k] = weight * cv[k];
+            row[d] = weight;
+        } else {
+            for (int k = 0; k < w; ++k)
+                row[k] = cv[k];
+        }
     }
 }
 
@@ -253,25 +267,24 @@ void agCompactSpline::loadWorkspace(double t, bool side, agCompactSplineEval* co
 {
     const int m = degree;
     // A context set up for another spline is fitted first (nothing happens for a matching one).
-    context->resize(std::max(m + 1, context->capacity), dim, dimh);
+    if (context->capacity < m + 1 || context->dim != dim || context->dimh != dimh)
+        context->resize(std::max(m + 1, context->capacity), dim, dimh);
     context->degree = m;
     context->rational = dimh > dim;
     const int e = findInterval(t, side, span, form, knots[0], knots[span], knots, context->interval);
     const double dl = t - knots[e], dr = knots[e + 1] - t;
     const bool forward = dr >= dl;
-    double* kw = context->knotWork;
     const bool homogenise = reallyRat;
-    for (int j = -m; j <= m + 1; ++j)
-        kw[j] = forward ? knots[e + j] : knots[e + 1 - j];
-    for (int r = 0; r <= m; ++r) {
-        const double* cv = cvs + static_cast<std::ptrdiff_t>(forward ? e + r : e + m - r) * dimh;
-        if (dimh == 3)
-            compactSplineLoadRow<3>(context->rows[r], cv, homogenise, dim, dimh);
-        else if (dimh == 4)
-            compactSplineLoadRow<4>(context->rows[r], cv, homogenise, dim, dimh);
-        else
-            compactSplineLoadRow<0>(context->rows[r], cv, homogenise, dim, dimh);
-    }
+    if (m == 3 && dimh == 3)
+        compactSplineLoad<3, 3>(knots, cvs, e, forward, homogenise, m, dim, dimh, context);
+    else if (m == 3 && dimh == 4)
+        compactSplineLoad<4, 3>(knots, cvs, e, forward, homogenise, m, dim, dimh, context);
+    else if (dimh == 3)
+        compactSplineLoad<3, -1>(knots, cvs, e, forward, homogenise, m, dim, dimh, context);
+    else if (dimh == 4)
+        compactSplineLoad<4, -1>(knots, cvs, e, forward, homogenise, m, dim, dimh, context);
+    else
+        compactSplineLoad<0, -1>(knots, cvs, e, forward, homogenise, m, dim, dimh, context);
     context->interval = e;
     context->param = t;
     context->forward = forward;
