@@ -353,34 +353,55 @@ void compactSurfaceKnots(double* work, const double* k, const compactPatchAxis& 
 
 } // namespace
 
+namespace {
+
+// The patch's CVs into the grid in load order; W doubles per CV (0: dimh), MU and MV the degrees
+// (-1: the surface's). Fixed sizes only let the compiler unroll.
+template <int W, int MU, int MV>
+void compactSurfaceLoadGrid(const agCompactSurface& s, const compactPatchAxis& au, const compactPatchAxis& av,
+                            agCompactSurfaceEval* c)
+{
+    const int mu = MU >= 0 ? MU : s.mu;
+    const int mv = MV >= 0 ? MV : s.mv;
+    const int w = W > 0 ? W : s.dimh;
+    const int ps = c->pointStep;
+    const bool homogenise = s.reallyRat;
+    const int d = s.dim;
+    for (int r = 0; r <= mu; ++r) {
+        const int col = au.forward ? au.e + r : au.e + mu - r;
+        double* out = c->rows[r];
+        for (int cc = 0; cc <= mv; ++cc, out += ps) {
+            const int row = av.forward ? av.e + cc : av.e + mv - cc;
+            const double* p = s.cvs + col * w + row * s.vStep;
+            if (homogenise) {
+                const double weight = p[d];
+                for (int k = 0; k < d; ++k)
+                    out[k] = weight * p[k];
+                out[d] = weight;
+            } else {
+                for (int k = 0; k < w; ++k)
+                    out[k] = p[k];
+            }
+        }
+    }
+}
+
+} // namespace
+
 void agCompactSurface::loadWorkspace(double u, double v, bool sideU, bool sideV, agCompactSurfaceEval* c) const
 {
     const compactPatchAxis au = compactSurfaceAxis(u, sideU, nu, formu, uKnots, c->intervalU);
     const compactPatchAxis av = compactSurfaceAxis(v, sideV, nv, formv, vKnots, c->intervalV);
     compactSurfaceKnots(c->knotWorkU, uKnots, au, mu);
     compactSurfaceKnots(c->knotWorkV, vKnots, av, mv);
-    const int ps = c->pointStep;
-    for (int r = 0; r <= mu; ++r) {
-        const int col = au.forward ? au.e + r : au.e + mu - r;
-        double* out = c->rows[r];
-        for (int cc = 0; cc <= mv; ++cc, out += ps) {
-            const int row = av.forward ? av.e + cc : av.e + mv - cc;
-            const double* p = cv(col, row);
-            if (reallyRat) {
-                const double w = p[dim];
-                for (int d = 0; d < dim; ++d)
-                    out[d] = w * p[d];
-                out[dim] = w;
-            } else if (dimh == 3) {
-                out[0] = p[0];
-                out[1] = p[1];
-                out[2] = p[2];
-            } else {
-                for (int d = 0; d < dimh; ++d)
-                    out[d] = p[d];
-            }
-        }
-    }
+    if (dimh == 3 && mu == 3 && mv == 3)
+        compactSurfaceLoadGrid<3, 3, 3>(*this, au, av, c);
+    else if (dimh == 3)
+        compactSurfaceLoadGrid<3, -1, -1>(*this, au, av, c);
+    else if (dimh == 4)
+        compactSurfaceLoadGrid<4, -1, -1>(*this, au, av, c);
+    else
+        compactSurfaceLoadGrid<0, -1, -1>(*this, au, av, c);
     c->intervalU = au.e;
     c->intervalV = av.e;
     c->paramU = au.t;

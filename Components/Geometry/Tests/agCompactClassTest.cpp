@@ -186,6 +186,15 @@ TEST_F(agCompactClassTest, ClosestPointGoesThroughTheConversion)
     double t = -1, u = -2;
     EXPECT_EQ(ag_close_point(c, point, &t), ag_close_point(ob(bs), point, &u));
     EXPECT_EQ(t, u);
+    // The surface's point-on answers as the kernel surface's does.
+    ag_surface* src = bicubic();
+    ag_ob* s = compactSurface(src);
+    double p[3] = {1, 1, 0};
+    double uv[2], kernelUv[2];
+    EXPECT_EQ(ag_point_on(s, p, 1e-6, uv), ag_point_on(ob(src), p, 1e-6, kernelUv));
+    // Without payload both answer 0.
+    ag_ob* empty = keepOb(ag_create(AG_COMPACT_SPLINE_ID));
+    EXPECT_EQ(ag_close_point(empty, point, &t), 0);
 }
 
 TEST_F(agCompactClassTest, WriteThenReadGivesThePayloadBack)
