@@ -2,8 +2,8 @@
 // read the written bytes back and compare both the objects and the bytes, then delete both. The
 // test classes of Geometry_testsupport (a segment and a patch with boxes, a nesting container)
 // stand in for the kernel classes not yet readable, so box counts and nesting depth are reached;
-// splines, curves, curve lists, lists, parts, assemblies, surfaces and triangles are read as
-// themselves.
+// splines, curves, curve lists, lists, parts, assemblies, surfaces, triangles and the compact
+// surfaces and splines are read as themselves.
 
 #include "agClass.h"
 #include "agGeneric.h"

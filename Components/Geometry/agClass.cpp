@@ -384,9 +384,6 @@ void ag__register_SHELL_ID(ag_class_record** t) { registerPending(t, AG_SHELL_ID
 void ag__register_XFF_HEADER_ID(ag_class_record** t) { registerPending(t, AG_XFF_HEADER_ID, "AG_XFF_HEADER", AG_OB_ID, Level::ob); }
 void ag__register_PLATE_ID(ag_class_record** t) { registerPending(t, AG_PLATE_ID, "AG_PLATE", AG_GOB_ID, Level::gob); }
 void ag__register_TSS_MESH_ID(ag_class_record** t) { registerPending(t, AG_TSS_MESH_ID, "AG_TSS_MESH", AG_GOB_ID, Level::gob); }
-// The compact classes keep their records without message tables when their code lands.
-void ag__register_COMPACT_SURFACE_ID(ag_class_record** t) { registerPending(t, AG_COMPACT_SURFACE_ID, "AG_COMPACT_SURFACE", AG_POB2_ID, Level::pob2); }
-void ag__register_COMPACT_SPLINE_ID(ag_class_record** t) { registerPending(t, AG_COMPACT_SPLINE_ID, "AG_COMPACT_SPLINE", AG_POB1_ID, Level::pob1); }
 // clang-format on
 
 int ag_id(const char* name)

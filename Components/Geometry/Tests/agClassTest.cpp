@@ -183,6 +183,8 @@ TEST_F(agClassTest, ClassesNotYetBuiltMakeNothing)
             continue; // built (agPointTest)
         if (id == AG_SURFACE_ID || id == AG_TRIBEZIER_ID)
             continue; // built (agSurfaceClassTest, agTriangleTest)
+        if (id == AG_COMPACT_SURFACE_ID || id == AG_COMPACT_SPLINE_ID)
+            continue; // built (agCompactClassTest)
         SCOPED_TRACE(ag_name(id));
         EXPECT_EQ(ag_create(id), nullptr);
         ag_ob object{id};
