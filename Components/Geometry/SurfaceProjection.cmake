@@ -1,0 +1,12 @@
+# SurfaceProjection: closest points on surfaces, the normal projection, the point-on tests of
+# surfaces (Projection/) and the point-surface distance iterations (Intersection/).
+list(APPEND geometry_sources
+  Intersection/agSrfDist.cpp
+  Projection/agSrfPointOn.cpp
+  Projection/agSrfNormal.cpp
+)
+list(APPEND geometry_test_sources
+  Tests/agSrfDistTest.cpp
+  Tests/agSrfPointOnTest.cpp
+  Tests/agSrfNormalTest.cpp
+)
