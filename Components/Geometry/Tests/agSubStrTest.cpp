@@ -10,6 +10,10 @@
 
 namespace {
 
+// A kind freed as a plain block (a cylinder's property record; the revolution record, kind 37,
+// has a destroyer of its own).
+constexpr int kPlainKind = 33;
+
 class agSubStrTest : public agSplineFixture {
 protected:
     // A block of the kernel's allocator, as attached data is.
@@ -28,18 +32,18 @@ TEST_F(agSubStrTest, ModesDecideWhetherAnEntryIsReplacedKeptOrStacked)
 {
     void* head = nullptr;
     void* first = block(16);
-    ASSERT_EQ(ag_sub_str_add(&head, first, AG_SUB_STR_SRF_REV, 16, 0), 1);
+    ASSERT_EQ(ag_sub_str_add(&head, first, kPlainKind, 16, 0), 1);
     void* refused = block(8);
-    EXPECT_EQ(ag_sub_str_add(&head, refused, AG_SUB_STR_SRF_REV, 8, 1), 0);
-    EXPECT_EQ(ag_sub_str_get(&head, AG_SUB_STR_SRF_REV), first);
+    EXPECT_EQ(ag_sub_str_add(&head, refused, kPlainKind, 8, 1), 0);
+    EXPECT_EQ(ag_sub_str_get(&head, kPlainKind), first);
     ag_dal_mem(&refused, 8);
 
     // Replacing frees the old data and drops its entry: removing the kind once leaves none.
     void* second = block(24);
-    ASSERT_EQ(ag_sub_str_add(&head, second, AG_SUB_STR_SRF_REV, 24, 2), 1);
-    EXPECT_EQ(ag_sub_str_get(&head, AG_SUB_STR_SRF_REV), second);
-    EXPECT_EQ(ag_sub_str_rem(&head, AG_SUB_STR_SRF_REV), second);
-    EXPECT_EQ(ag_sub_str_rem(&head, AG_SUB_STR_SRF_REV), nullptr);
+    ASSERT_EQ(ag_sub_str_add(&head, second, kPlainKind, 24, 2), 1);
+    EXPECT_EQ(ag_sub_str_get(&head, kPlainKind), second);
+    EXPECT_EQ(ag_sub_str_rem(&head, kPlainKind), second);
+    EXPECT_EQ(ag_sub_str_rem(&head, kPlainKind), nullptr);
     EXPECT_EQ(head, nullptr);
     ag_dal_mem(&second, 24);
 
