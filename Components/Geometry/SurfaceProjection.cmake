@@ -10,3 +10,6 @@ list(APPEND geometry_test_sources
   Tests/agSrfPointOnTest.cpp
   Tests/agSrfNormalTest.cpp
 )
+list(APPEND geometry_support_sources
+  Tests/Support/agTestAnalytic.cpp
+)

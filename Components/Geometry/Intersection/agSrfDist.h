@@ -15,3 +15,9 @@ constexpr int AG_D_PT_SRF_MAX_ITERATIONS = 17;
 // noden), then each parameter is clamped to uvbox (two dimensions) when given, else to the knot
 // domain widened by AG_tol_knot on each side.
 void ag_set_duv(double* uv, const double* duv, const ag_mmbox* uvbox, const ag_surface* srf);
+
+// The signed distance from G to an analytic surface (plane, cylinder, cone, sphere, torus) in
+// closed form from its cached property record, positive on the side the surface's normal points
+// to; the cone is measured from its smaller end. *err 0, or 1 with the result 0 for any other kind
+// of surface (a general one, a surface of revolution, or one whose record cannot be made).
+double ag_d_pt_srf_spec(const double* G, ag_surface* srf, int* err);
