@@ -36,6 +36,16 @@ bool analyticNodePoint(const ag_surface* srf, const ag_snode* node, double* out)
     return true;
 }
 
+// The point form of a view: the points carry a weight whenever either direction is rational and
+// are homogeneous when either flag is -1, so a polynomial direction of a rational surface reads
+// its points in that form too (its weights are constant along it).
+int analyticViewRat(const ag_surface* srf)
+{
+    if (srf->ratu < 0 || srf->ratv < 0)
+        return -1;
+    return srf->ratu != 0 || srf->ratv != 0 ? 1 : 0;
+}
+
 // The point M and unit normal N at the middle of the domain; false when there is no normal.
 bool analyticMid(ag_surface* srf, double* M, double* N)
 {
@@ -155,14 +165,57 @@ bool analyticCircle(ag_pro_view* view, ag_conic_sp* record, double* centre, doub
     return ag_pro_cir(&view->bs, record, centre, radius, normal) == 1;
 }
 
-// Spans of a kept record refer to the view only while it lives: a record that outlives its view
-// keeps the numbers without the pointers.
-void analyticDetach(ag_conic_sp* spans, int n)
+// The span loop into spans (*count of them) and the circle of the view from the first one; false
+// when either fails. With detach, the records keep their numbers but not the pointers to the
+// view, which goes before the record does.
+bool analyticLoopCircle(ag_pro_view* view, ag_conic_sp* spans, int* count, double* centre, double* radius,
+                        double* normal, bool detach)
 {
-    for (int i = 0; i < n; ++i) {
+    *count = analyticSpans(view, spans);
+    const bool ok = *count > 0 && analyticCircle(view, &spans[0], centre, radius, normal);
+    for (int i = 0; detach && i < *count; ++i) {
         spans[i].bs = nullptr;
         spans[i].node = nullptr;
     }
+    return ok;
+}
+
+// The middle test of the axial surfaces: M's height above C0 along the axis within t of half the
+// height; the radial part of M - C0 into radial and the normal into N. False when it fails.
+bool analyticAxialMid(ag_surface* srf, const double* C0, const double* axis, double height, double t,
+                      double* radial, double* N)
+{
+    double M[3], w[3];
+    if (!analyticMid(srf, M, N))
+        return false;
+    ag_V_AmB(M, C0, w, 3);
+    const double h = ag_v_dot(w, axis, 3);
+    if (h < 0.5 * height - t || h > 0.5 * height + t)
+        return false;
+    ag_V_ApbB(w, -h, axis, radial, 3);
+    return true;
+}
+
+// The middle test of the round surfaces: |M - centre| within t of r; the orientation, 0 when it
+// fails. centre null: the tube centre of a torus (C, axis, R), found from M.
+int analyticRoundMid(ag_surface* srf, const double* centre, double r, double t, const ag_pro_tor* torus)
+{
+    double M[3], N[3], w[3], T[3];
+    if (!analyticMid(srf, M, N))
+        return 0;
+    if (torus) {
+        double radial[3], unit[3];
+        ag_V_AmB(M, torus->C, w, 3);
+        analyticPerp(w, torus->axis, radial);
+        if (ag_V_unit_eps(radial, unit, 3, t) != 1)
+            return 0;
+        ag_V_ApbB(torus->C, torus->R, unit, T, 3);
+        centre = T;
+    }
+    ag_V_AmB(M, centre, w, 3);
+    if (std::fabs(ag_v_len(w, 3) - r) > t)
+        return 0;
+    return analyticSign(ag_v_dot(w, N, 3), r, t);
 }
 
 // Unit normal of the plane of three control points along a row (direction 0) or column from node.
@@ -190,6 +243,24 @@ bool analyticRef(const ag_surface* srf, const ag_snode* node, const double* cent
     ag_V_AmB(P, centre, D, 3);
     analyticPerp(D, axis, R);
     return ag_V_unit_eps(R, ref, 3, AG_tol_dist) == 1;
+}
+
+// The row and column the sphere and revolution recognisers view, by the singular edges: with a
+// collapsed v edge the row above node0 and node0's column (code 1), else with a collapsed u edge
+// node0's row and the column right of node0 (code 2), otherwise node0's row and column (code 0).
+int analyticPoleViews(const ag_surface* srf, ag_snode** row, ag_snode** column)
+{
+    ag_snode* n0 = srf->node0;
+    *row = *column = n0;
+    if (srf->polev > 0) {
+        *row = n0->vnext;
+        return 1;
+    }
+    if (srf->poleu > 0) {
+        *column = n0->unext;
+        return 2;
+    }
+    return 0;
 }
 
 // The declared type's kind and record size; false for a type without a record.
@@ -255,8 +326,15 @@ void* analyticCached(ag_surface* srf)
     int kind = 0, size = 0;
     if (!srf || !analyticKind(srf->stype, &kind, &size))
         return nullptr;
-    if (void* cached = ag_sub_str_get(&srf->sub_str, kind))
+    if (void* cached = ag_sub_str_get(&srf->sub_str, kind)) {
+        if (kind == AG_SUB_STR_PRO_SRV) {
+            // A change between real and homogeneous points keeps the surface and its record but
+            // not the views' reading of the points.
+            auto* srv = static_cast<ag_pro_srv*>(cached);
+            srv->uview.bs.rat = srv->vview.bs.rat = analyticViewRat(srf);
+        }
         return cached;
+    }
     void* record = ag_al_mem(static_cast<std::size_t>(size));
     if (!record)
         return nullptr;
@@ -331,13 +409,7 @@ int ag_pro_row_crv(ag_surface* srf, ag_snode* node, int direction, ag_cnode* nod
     bs.dim = 3;
     bs.m = m;
     bs.n = n;
-    // The points carry a weight whenever either direction is rational, homogeneous when either is
-    // -1: a polynomial direction of a rational surface reads its points in that form too.
-    const int own = alongU ? srf->ratu : srf->ratv;
-    const int other = alongU ? srf->ratv : srf->ratu;
-    bs.rat = own != 0 ? own : other;
-    if (srf->ratu < 0 || srf->ratv < 0)
-        bs.rat = bs.rat != 0 ? -1 : 0;
+    bs.rat = analyticViewRat(srf);
     bs.form = alongU ? srf->formu : srf->formv;
     bs.node0 = &nodes[m - 1];
     bs.noden = &nodes[m - 1 + n];
@@ -430,11 +502,8 @@ int ag_set_pro_cyl(ag_surface* srf, ag_pro_cyl* pro)
     AnalyticView circle;
     if (!circle.make(srf, n0, circlesInV ? 1 : 0))
         return 0;
-    pro->nsp = analyticSpans(&circle.view, pro->sp);
     double normal[3];
-    const bool ok = pro->nsp > 0 && analyticCircle(&circle.view, &pro->sp[0], pro->C0, &pro->r, normal);
-    analyticDetach(pro->sp, pro->nsp);
-    if (!ok)
+    if (!analyticLoopCircle(&circle.view, pro->sp, &pro->nsp, pro->C0, &pro->r, normal, true))
         return 0;
     double P0[3], P1[3], A[3];
     if (!analyticNodePoint(srf, n0, P0) || !analyticNodePoint(srf, end, P1))
@@ -445,16 +514,10 @@ int ag_set_pro_cyl(ag_surface* srf, ag_pro_cyl* pro)
         return 0;
     ag_V_ApB(pro->C0, A, pro->C1, 3);
     ag_V_aA(1.0 / pro->h, A, pro->axis, 3);
-    double M[3], N[3], w[3], radial[3];
-    if (!analyticMid(srf, M, N))
-        return 0;
     const double d = 0.1 * AG_tol_dist;
-    ag_V_AmB(M, pro->C0, w, 3);
-    const double h = ag_v_dot(w, pro->axis, 3);
-    if (h < 0.5 * pro->h - d || h > 0.5 * pro->h + d)
-        return 0;
-    ag_V_ApbB(w, -h, pro->axis, radial, 3);
-    if (std::fabs(ag_v_len(radial, 3) - pro->r) > d)
+    double N[3], radial[3];
+    if (!analyticAxialMid(srf, pro->C0, pro->axis, pro->h, d, radial, N) ||
+        std::fabs(ag_v_len(radial, 3) - pro->r) > d)
         return 0;
     pro->orient = analyticSign(ag_v_dot(radial, N, 3), pro->r, d);
     return pro->orient != 0 ? 1 : 0;
@@ -481,10 +544,7 @@ int ag_set_pro_cne(ag_surface* srf, ag_pro_cne* pro)
     ag_pro_view* large = nearLarger ? &near.view : &other.view;
     ag_pro_view* small = nearLarger ? &other.view : &near.view;
     double Clarge[3], Csmall[3], rlarge = 0.0, rsmall = 0.0, normal[3];
-    pro->nsp = analyticSpans(large, pro->sp);
-    const bool ok = pro->nsp > 0 && analyticCircle(large, &pro->sp[0], Clarge, &rlarge, normal);
-    analyticDetach(pro->sp, pro->nsp);
-    if (!ok)
+    if (!analyticLoopCircle(large, pro->sp, &pro->nsp, Clarge, &rlarge, normal, true))
         return 0;
     // The smaller end: a point when its edge is singular (1 the node0 end, 2 the far end).
     const int pole = circlesInV ? srf->poleu : srf->polev;
@@ -516,15 +576,10 @@ int ag_set_pro_cne(ag_surface* srf, ag_pro_cne* pro)
     }
     if (pro->r1 - pro->r0 < AG_tol_mach10)
         return 0;
-    double M[3], N[3], w[3], radial[3];
-    if (!analyticMid(srf, M, N))
-        return 0;
     const double t = AG_tol_dist;
-    ag_V_AmB(M, pro->C0, w, 3);
-    const double h = ag_v_dot(w, pro->axis, 3);
-    if (h < 0.5 * pro->h - t || h > 0.5 * pro->h + t)
+    double N[3], radial[3];
+    if (!analyticAxialMid(srf, pro->C0, pro->axis, pro->h, t, radial, N))
         return 0;
-    ag_V_ApbB(w, -h, pro->axis, radial, 3);
     const double slope = (pro->r1 - pro->r0) / pro->h;
     const double E = 0.5 * (pro->r0 + pro->r1) / std::sqrt(slope * slope + 1.0);
     pro->orient = analyticSign(ag_v_dot(radial, N, 3), E, t);
@@ -537,29 +592,15 @@ int ag_set_pro_sph(ag_surface* srf, ag_pro_sph* pro)
         return 0;
     pro->srf = srf;
     ag_snode* n0 = srf->node0;
-    ag_snode *rowNode = n0, *columnNode = n0;
-    if (srf->polev > 0) {
-        pro->dir = 1;
-        rowNode = n0->vnext;
-    } else if (srf->poleu > 0) {
-        pro->dir = 2;
-        columnNode = n0->unext;
-    } else {
-        pro->dir = 0;
-    }
+    ag_snode *rowNode = nullptr, *columnNode = nullptr;
+    pro->dir = analyticPoleViews(srf, &rowNode, &columnNode);
     AnalyticView uview, vview;
     if (!rowNode || !columnNode || !uview.make(srf, rowNode, 0) || !vview.make(srf, columnNode, 1))
         return 0;
     double Nu[3], Nv[3];
-    pro->nspu = analyticSpans(&uview.view, pro->spu);
-    bool ok = pro->nspu > 0 && analyticCircle(&uview.view, &pro->spu[0], pro->Cu, &pro->ru, Nu);
-    analyticDetach(pro->spu, pro->nspu);
-    if (!ok)
+    if (!analyticLoopCircle(&uview.view, pro->spu, &pro->nspu, pro->Cu, &pro->ru, Nu, true))
         return 0;
-    pro->nspv = analyticSpans(&vview.view, pro->spv);
-    ok = pro->nspv > 0 && analyticCircle(&vview.view, &pro->spv[0], pro->Cv, &pro->rv, Nv);
-    analyticDetach(pro->spv, pro->nspv);
-    if (!ok)
+    if (!analyticLoopCircle(&vview.view, pro->spv, &pro->nspv, pro->Cv, &pro->rv, Nv, true))
         return 0;
     if (pro->dir == 0) {
         AnalyticView above;
@@ -581,14 +622,7 @@ int ag_set_pro_sph(ag_surface* srf, ag_pro_sph* pro)
     }
     if (!analyticRef(srf, refNode, pro->C, pro->axis, pro->ref))
         return 0;
-    double M[3], N[3], w[3];
-    if (!analyticMid(srf, M, N))
-        return 0;
-    const double t = AG_tol_dist;
-    ag_V_AmB(M, pro->C, w, 3);
-    if (std::fabs(ag_v_len(w, 3) - pro->r) > t)
-        return 0;
-    pro->orient = analyticSign(ag_v_dot(w, N, 3), pro->r, t);
+    pro->orient = analyticRoundMid(srf, pro->C, pro->r, AG_tol_dist, nullptr);
     return pro->orient != 0 ? 1 : 0;
 }
 
@@ -602,15 +636,9 @@ int ag_set_pro_tor(ag_surface* srf, ag_pro_tor* pro)
     if (!uview.make(srf, n0, 0) || !vview.make(srf, n0, 1))
         return 0;
     double Nu[3], Nv[3];
-    pro->nspu = analyticSpans(&uview.view, pro->spu);
-    bool ok = pro->nspu > 0 && analyticCircle(&uview.view, &pro->spu[0], pro->Cu, &pro->ru, Nu);
-    analyticDetach(pro->spu, pro->nspu);
-    if (!ok)
+    if (!analyticLoopCircle(&uview.view, pro->spu, &pro->nspu, pro->Cu, &pro->ru, Nu, true))
         return 0;
-    pro->nspv = analyticSpans(&vview.view, pro->spv);
-    ok = pro->nspv > 0 && analyticCircle(&vview.view, &pro->spv[0], pro->Cv, &pro->rv, Nv);
-    analyticDetach(pro->spv, pro->nspv);
-    if (!ok)
+    if (!analyticLoopCircle(&vview.view, pro->spv, &pro->nspv, pro->Cv, &pro->rv, Nv, true))
         return 0;
     AnalyticView above;
     if (!n0->vnext || !above.make(srf, n0->vnext, 0))
@@ -629,19 +657,7 @@ int ag_set_pro_tor(ag_surface* srf, ag_pro_tor* pro)
     if (pro->R < AG_tol_dist)
         return 0;
     ag_V_aA(1.0 / pro->R, ref, pro->ref, 3);
-    double M[3], N[3], w[3], radial[3], unit[3], T[3];
-    if (!analyticMid(srf, M, N))
-        return 0;
-    const double t = AG_tol_dist;
-    ag_V_AmB(M, pro->C, w, 3);
-    analyticPerp(w, pro->axis, radial);
-    if (ag_V_unit_eps(radial, unit, 3, t) != 1)
-        return 0;
-    ag_V_ApbB(pro->C, pro->R, unit, T, 3);
-    ag_V_AmB(M, T, w, 3);
-    if (std::fabs(ag_v_len(w, 3) - pro->r) > t)
-        return 0;
-    pro->orient = analyticSign(ag_v_dot(w, N, 3), pro->r, t);
+    pro->orient = analyticRoundMid(srf, nullptr, pro->r, AG_tol_dist, pro);
     return pro->orient != 0 ? 1 : 0;
 }
 
@@ -651,15 +667,8 @@ namespace {
 int analyticRevolution(ag_surface* srf, ag_pro_srv* pro)
 {
     ag_snode* n0 = srf->node0;
-    ag_snode *rowNode = n0, *columnNode = n0;
-    int code = 0;
-    if (srf->polev > 0) {
-        code = 1;
-        rowNode = n0->vnext;
-    } else if (srf->poleu > 0) {
-        code = 2;
-        columnNode = n0->unext;
-    }
+    ag_snode *rowNode = nullptr, *columnNode = nullptr;
+    int code = analyticPoleViews(srf, &rowNode, &columnNode);
     if (!rowNode || !columnNode)
         return 0;
     const int nu = ag_pro_view_count(srf, 0), nv = ag_pro_view_count(srf, 1);
@@ -693,8 +702,7 @@ int analyticRevolution(ag_surface* srf, ag_pro_srv* pro)
     }
     pro->dir = code;
     ag_pro_view* circle = code == 1 ? &pro->uview : &pro->vview;
-    pro->nsp = analyticSpans(circle, pro->sp);
-    if (pro->nsp == 0 || !analyticCircle(circle, &pro->sp[0], pro->C, &pro->r, pro->axis))
+    if (!analyticLoopCircle(circle, pro->sp, &pro->nsp, pro->C, &pro->r, pro->axis, false))
         return 0;
     pro->uview.bs.node = pro->uview.bs.node0;
     pro->vview.bs.node = pro->vview.bs.node0;

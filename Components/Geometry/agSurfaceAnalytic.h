@@ -30,7 +30,8 @@ constexpr int AG_PRO_MAX_SPANS = 5;
 // A row (u) or column (v) of a surface's control net seen as a B-spline curve without copying
 // anything: bs is a spline record whose chain (built in nodes, count of them, one per node of the
 // row or column) refers to the surface's own control points and knots. ctype CIRCLE, dim 3, the
-// degree, span count, form and point form of that direction of the surface, no sub-structures;
+// degree, span count and form of that direction of the surface, rat the surface's point form (1
+// or -1 when either direction is rational, -1 when either is homogeneous), no sub-structures;
 // node0 and noden stand at the surface's node0 and noden columns (rows), the cursor on node0. Its
 // box lives in box_min and box_max. Valid while the surface's points and knots are unchanged; not
 // to be handed to ag_delete (nothing in it is the kernel's to free).

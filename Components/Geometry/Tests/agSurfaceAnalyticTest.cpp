@@ -395,6 +395,67 @@ TEST_F(agSurfaceAnalyticTest, CachedRecordIsTheSameOnTheSecondAskAndGoesWithTheL
     EXPECT_EQ(ag_sub_str_get(&sph->sub_str, AG_SUB_STR_PRO_SPH), rec);
 }
 
+TEST_F(agSurfaceAnalyticTest, HomogeneousNetsGiveTheSameRecords)
+{
+    const std::vector<ProfilePoint> cubic = {{1, 0, 1}, {2, 1, 1}, {1.5, 2, 1}, {2, 3, 1}};
+    struct Case {
+        int stype;
+        std::vector<ProfilePoint> profile;
+        int mp;
+        std::vector<double> knots;
+        bool transposed;
+    } cases[] = {{AG_SPHERE, sphereProfile(2), 2, kHalfCircle, false},
+                 {AG_TORUS, torusProfile(4, 1), 2, UnitCircle(4).knots, true},
+                 {AG_CONE, {{1, 0, 1}, {3, 2, 1}}, 1, kLine, false},
+                 {AG_SRF_REV, cubic, 3, {0, 0, 0, 1, 1, 1}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stype);
+        ag_surface* s = keep(revolve(c.profile, c.mp, c.knots, c.stype, c.transposed));
+        if (c.stype == AG_SPHERE)
+            s->polev = 3;
+        ag_pro_any real{}, hom{};
+        ASSERT_EQ(ag_pro_srf(s, &real), 1);
+        ag_srf_to_hom(s);
+        ASSERT_EQ(s->ratu < 0 || s->ratv < 0, true);
+        ASSERT_EQ(ag_pro_srf(s, &hom), 1);
+        switch (c.stype) {
+        case AG_SPHERE:
+            expectVec(hom.sph.C, real.sph.C[0], real.sph.C[1], real.sph.C[2]);
+            EXPECT_NEAR(hom.sph.r, real.sph.r, 1e-12);
+            EXPECT_EQ(hom.sph.orient, real.sph.orient);
+            break;
+        case AG_TORUS:
+            EXPECT_NEAR(hom.tor.R, real.tor.R, 1e-12);
+            EXPECT_NEAR(hom.tor.r, real.tor.r, 1e-12);
+            EXPECT_EQ(hom.tor.orient, real.tor.orient);
+            break;
+        case AG_CONE:
+            EXPECT_NEAR(hom.cne.r0, real.cne.r0, 1e-12);
+            EXPECT_NEAR(hom.cne.r1, real.cne.r1, 1e-12);
+            EXPECT_EQ(hom.cne.orient, real.cne.orient);
+            break;
+        default:
+            EXPECT_EQ(hom.srv.dir, real.srv.dir);
+            EXPECT_NEAR(hom.srv.r, real.srv.r, 1e-12);
+            expectVec(hom.srv.ref, real.srv.ref[0], real.srv.ref[1], real.srv.ref[2]);
+            EXPECT_EQ(hom.srv.uview.bs.rat, -1);
+            EXPECT_EQ(hom.srv.vview.bs.rat, -1);
+            ag_pro_srv_clr(&real.srv);
+            ag_pro_srv_clr(&hom.srv);
+        }
+    }
+    // A cached revolution record reads the points in their new form.
+    ag_surface* s = keep(revolve(cubic, 3, {0, 0, 0, 1, 1, 1}, AG_SRF_REV));
+    int err = 0;
+    auto* srv = static_cast<ag_pro_srv*>(ag_get_srf_pro(s, &err));
+    ASSERT_NE(srv, nullptr);
+    EXPECT_EQ(srv->vview.bs.rat, 1);
+    ag_srf_to_hom(s);
+    EXPECT_EQ(ag_get_srf_pro(s, &err), srv);
+    EXPECT_EQ(srv->uview.bs.rat, -1);
+    EXPECT_EQ(srv->vview.bs.rat, -1);
+}
+
 TEST_F(agSurfaceAnalyticTest, WhatIsNotRecognised)
 {
     // A circle of six spans is more than a record keeps.
