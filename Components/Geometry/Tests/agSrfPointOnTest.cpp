@@ -3,10 +3,15 @@
 #include "agConic.h"
 #include "agKernel.h"
 #include "agSplineEval.h"
+#include "agSurfaceAlgebra.h"
+#include "agSurfaceAnalytic.h"
 #include "agSurfaceFixture.h"
+#include "agTestAnalytic.h"
 #include "agVector.h"
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -123,6 +128,249 @@ TEST_F(agSrfPointOnTest, ConicRejectsPointsOffThePlaneOrBeyondTheArc)
     const double centre[3] = {0.0, 0.0, 0.0};
     EXPECT_EQ(ag_pt_on_bs_con(spans.data(), 2, centre, &t, 1e-6), 0);
     EXPECT_EQ(ag_pt_on_bs_con(spans.data(), 0, centre, &t, 1e-6), 0);
+}
+
+// ---- The analytic members ----
+
+using PointOnFn = std::function<int(ag_surface*, const double*, double*, double*, double, int*)>;
+
+// Points S(u, v) at random parameters: found (1) with parameters evaluating back within tol.
+void expectPointsOn(ag_surface* s, const PointOnFn& on, unsigned seed, int count = 500, double tol = 1e-8)
+{
+    double d[4];
+    ASSERT_EQ(ag_domain(reinterpret_cast<ag_ob*>(s), d), 0);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> fu(d[0], d[2]), fv(d[1], d[3]);
+    for (int i = 0; i < count; ++i) {
+        const double u0 = fu(random), v0 = fv(random);
+        double X[3], P[3];
+        ASSERT_GE(ag_eval_srf_0(u0, v0, s, X), 0);
+        double u = -7.0, v = -7.0;
+        int err = 0;
+        ASSERT_EQ(on(s, X, &u, &v, tol, &err), 1) << s->stype << " " << u0 << " " << v0;
+        ASSERT_GE(ag_eval_srf_0(u, v, s, P), 0);
+        EXPECT_LT(ag_v_dist(P, X, 3), tol) << s->stype << " " << u0 << " " << v0 << " -> " << u << " " << v;
+    }
+}
+
+class agSrfPointOnAnalyticTest : public agSrfPointOnTest {
+protected:
+    static agTestFrame tilted()
+    {
+        agTestFrame f;
+        const double O[3] = {0.5, 1, -1}, Z[3] = {0.8, 0, 0.6}, X[3] = {0, 1, 0};
+        for (int k = 0; k < 3; ++k) {
+            f.O[k] = O[k];
+            f.Z[k] = Z[k];
+            f.X[k] = X[k];
+        }
+        return f;
+    }
+    ag_surface* cylinder(double r, bool transposed = false)
+    {
+        return keep(agTestRevolve({{r, 0, 1}, {r, 3, 1}}, 1, {0, 1}, AG_CYLINDER, tilted(), transposed));
+    }
+    ag_surface* cone(bool transposed = false, bool reversed = false)
+    {
+        std::vector<agTestProfilePoint> p = {{1, 0, 1}, {3, 2, 1}};
+        if (reversed)
+            std::swap(p[0], p[1]);
+        return keep(agTestRevolve(p, 1, {0, 1}, AG_CONE, agTestFrame(), transposed));
+    }
+    ag_surface* sphere(double r, bool transposed = false)
+    {
+        return keep(agTestRevolve(agTestSphereProfile(r), 2, agTestHalfCircleKnots, AG_SPHERE, tilted(), transposed));
+    }
+    ag_surface* torus(bool transposed = false)
+    {
+        return keep(agTestRevolve(agTestTorusProfile(3, 1), 2, agTestFullCircleKnots, AG_TORUS, tilted(), transposed));
+    }
+    ag_surface* revolution(bool transposed = false)
+    {
+        return keep(agTestRevolve({{0, -1, 1}, {2, 0, 1}, {1, 1, 1}, {0, 2, 1}}, 2, {0, 0, 1, 2, 2}, AG_SRF_REV,
+                                  tilted(), transposed));
+    }
+};
+
+TEST_F(agSrfPointOnAnalyticTest, PointsOnEachKindAreFoundWithTheirParameters)
+{
+    const double A[3] = {0, 0, 1}, B[3] = {2, 0, 1}, C[3] = {1, 1, 1}, D[3] = {3, 1, 1}, E[3] = {2.5, 1.5, 1};
+    expectPointsOn(keep(agTestBilinear(A, B, C, D, AG_PLANE)), ag_pnt_on_pln, 1);
+    expectPointsOn(
+        keep(agTestBilinear(A, B, C, E, AG_PLNQUAD)),
+        [](ag_surface* s, const double* X, double* u, double* v, double tol, int*) {
+            return ag_pnt_on_plq(s, X, u, v, tol);
+        },
+        2);
+    for (bool transposed : {false, true}) {
+        expectPointsOn(cylinder(2.0, transposed), ag_pnt_on_cyl, 3);
+        expectPointsOn(cone(transposed), ag_pnt_on_cne, 4);
+        expectPointsOn(cone(transposed, true), ag_pnt_on_cne, 5);
+        expectPointsOn(sphere(2.0, transposed), ag_pnt_on_sph, 6);
+        expectPointsOn(torus(transposed), ag_pnt_on_tor, 7);
+        ag_pro_any any{};
+        ag_surface* rev = revolution(transposed);
+        ASSERT_EQ(ag_pro_srf(rev, &any), 1);
+        expectPointsOn(
+            rev,
+            [&](ag_surface* s, const double* X, double* u, double* v, double tol, int* err) {
+                return ag_pnt_on_srv(s, X, u, v, &any.srv, tol, err);
+            },
+            8);
+        ag_pro_srv_clr(&any.srv);
+    }
+}
+
+TEST_F(agSrfPointOnAnalyticTest, ParallelogramPlaneIsInvertedLinearly)
+{
+    const double P00[3] = {0, 0, 0}, P10[3] = {2, 0, 0}, P01[3] = {1, 1, 0}, P11[3] = {3, 1, 0};
+    ag_surface* s = keep(agTestBilinear(P00, P10, P01, P11, AG_PLANE));
+    const double X[3] = {2, 0.5, 0};
+    double u = 0, v = 0;
+    int err = 0;
+    ASSERT_EQ(ag_pnt_on_pln(s, X, &u, &v, 1e-9, &err), 1);
+    EXPECT_NEAR(u, 0.75, 1e-15);
+    EXPECT_NEAR(v, 0.5, 1e-15);
+    const double off[3] = {2, 0.5, 1e-3}, outside[3] = {-1, 0.5, 0};
+    EXPECT_EQ(ag_pnt_on_pln(s, off, &u, &v, 1e-6, &err), 0);
+    EXPECT_EQ(ag_pnt_on_pln(s, outside, &u, &v, 1e-6, &err), 0);
+    // Another kind answers 0 at once.
+    EXPECT_EQ(ag_pnt_on_cyl(s, X, &u, &v, 1e-6, &err), 0);
+}
+
+TEST_F(agSrfPointOnAnalyticTest, PlanarQuadLeavesTheCallersPointAlone)
+{
+    const double P00[3] = {0, 0, 0}, P10[3] = {2, 0, 0}, P01[3] = {0, 1, 0}, P11[3] = {3, 2, 0};
+    ag_surface* s = keep(agTestBilinear(P00, P10, P01, P11, AG_PLNQUAD));
+    const double X[3] = {1.1, 0.7, 0.25};
+    double copy[3];
+    std::memcpy(copy, X, sizeof copy);
+    double u = 0, v = 0;
+    EXPECT_EQ(ag_pnt_on_plq(s, X, &u, &v, 1e-6), 0); // a quarter off the plane
+    EXPECT_EQ(std::memcmp(copy, X, sizeof copy), 0);
+    EXPECT_EQ(ag_pnt_on_plq(s, X, &u, &v, 0.5), 1); // within 0.5: its projection's parameters
+    EXPECT_EQ(std::memcmp(copy, X, sizeof copy), 0);
+    double P[3];
+    ASSERT_GE(ag_eval_srf_0(u, v, s, P), 0);
+    EXPECT_NEAR(P[0], 1.1, 1e-12);
+    EXPECT_NEAR(P[1], 0.7, 1e-12);
+}
+
+TEST_F(agSrfPointOnAnalyticTest, PlanarQuadAtACollapsedCornerAnswersItsEdgeCode)
+{
+    struct Case {
+        double P00[3], P10[3], P01[3], P11[3];
+        double X[3];
+        int code;
+        double u, v;
+        double inside[3];
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 0}, 2, 0, 0, {0.3, 0.6, 0}},
+        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 0, 0}, 3, 1, 0, {0.3, 0.6, 0}},
+        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}, 4, 0, 1, {0.3, 0.6, 0}},
+        {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {1, 1, 0}, {0, 0, 0}, 5, 0, 0, {0.6, 0.3, 0}},
+    };
+    for (const Case& c : cases) {
+        ag_surface* s = keep(agTestBilinear(c.P00, c.P10, c.P01, c.P11, AG_PLNQUAD));
+        double u = -1, v = -1;
+        EXPECT_EQ(ag_pnt_on_plq(s, c.X, &u, &v, 1e-6), c.code);
+        EXPECT_EQ(u, c.u) << c.code;
+        EXPECT_EQ(v, c.v) << c.code;
+        // Elsewhere on the collapsed patch: 1.
+        EXPECT_EQ(ag_pnt_on_plq(s, c.inside, &u, &v, 1e-6), 1) << c.code;
+    }
+}
+
+TEST_F(agSrfPointOnAnalyticTest, PolesAndAxesOfTheTurnedKinds)
+{
+    const agTestFrame f = tilted();
+    int err = 0;
+    double u = 0, v = 0;
+    // The sphere's poles: on the axis at +-2.
+    ag_surface* s = sphere(2.0);
+    for (double z : {-2.0, 2.0}) {
+        double X[3], P[3];
+        ag_V_ApbB(f.O, z, f.Z, X, 3);
+        ASSERT_EQ(ag_pnt_on_sph(s, X, &u, &v, 1e-9, &err), 1) << z;
+        EXPECT_EQ(u, 0.0); // the stored pole value: the start of the rotation's domain
+        ASSERT_GE(ag_eval_srf_0(u, v, s, P), 0);
+        EXPECT_LT(ag_v_dist(P, X, 3), 1e-9);
+    }
+    // The revolution's profile meets the axis at heights -1 and 2.
+    ag_pro_any any{};
+    ag_surface* rev = revolution();
+    ASSERT_EQ(ag_pro_srf(rev, &any), 1);
+    for (double z : {-1.0, 2.0}) {
+        double X[3];
+        ag_V_ApbB(f.O, z, f.Z, X, 3);
+        EXPECT_EQ(ag_pnt_on_srv(rev, X, &u, &v, &any.srv, 1e-9, &err), 1) << z;
+    }
+    ag_pro_srv_clr(&any.srv);
+    // A torus has nothing on its axis (whatever the tolerance).
+    ag_surface* t = torus();
+    double X[3];
+    ag_V_ApbB(f.O, 0.0, f.Z, X, 3);
+    EXPECT_EQ(ag_pnt_on_tor(t, X, &u, &v, 10.0, &err), 0);
+}
+
+TEST_F(agSrfPointOnAnalyticTest, TurnedKindsMeasureTheDistanceNotTheConicResidual)
+{
+    int err = 0;
+    double u = 0, v = 0;
+    // 5e-4 outside a sphere of radius 1000, mid-span on its meridian and its circle.
+    ag_surface* big = keep(agTestRevolve(agTestSphereProfile(1000.0), 2, agTestHalfCircleKnots, AG_SPHERE));
+    const double lat = -M_PI / 4.0, lon = M_PI / 4.0, r = 1000.0 + 5e-4;
+    const double far[3] = {r * std::cos(lat) * std::cos(lon), r * std::cos(lat) * std::sin(lon), r * std::sin(lat)};
+    EXPECT_EQ(ag_pnt_on_sph(big, far, &u, &v, 1e-6, &err), 0);
+    // 5e-7 outside a cylinder of radius 0.01.
+    ag_surface* thin = keep(agTestRevolve({{0.01, 0, 1}, {0.01, 1, 1}}, 1, {0, 1}, AG_CYLINDER));
+    const double a = 0.3, rc = 0.01 + 5e-7;
+    const double near[3] = {rc * std::cos(a), rc * std::sin(a), 0.5};
+    EXPECT_EQ(ag_pnt_on_cyl(thin, near, &u, &v, 1e-6, &err), 1);
+}
+
+TEST_F(agSrfPointOnAnalyticTest, ConeRadialCheckIsAFixedBound)
+{
+    ag_surface* s = cone();
+    int err = 0;
+    double u = 0, v = 0;
+    // Height 1 on the cone of radius 1 at z = 0 and 3 at z = 2: radius 2.
+    const double inside[3] = {2.0 + 0.9e-7, 0, 1}, outside[3] = {2.0 + 1.1e-7, 0, 1};
+    EXPECT_EQ(ag_pnt_on_cne(s, inside, &u, &v, 1e-12, &err), 1);
+    EXPECT_EQ(ag_pnt_on_cne(s, outside, &u, &v, 1.0, &err), 0);
+    const double above[3] = {2, 0, 2.5}; // beyond the large end
+    EXPECT_EQ(ag_pnt_on_cne(s, above, &u, &v, 1.0, &err), 0);
+}
+
+TEST_F(agSrfPointOnAnalyticTest, ToleranceMembersGiveTheDistanceAndTheFootsParameters)
+{
+    struct Case {
+        ag_surface* s;
+        std::function<int(ag_surface*, const double*, double*, double*, double, double*, int*)> eps;
+    };
+    const double A[3] = {0, 0, 1}, B[3] = {2, 0, 1}, C[3] = {1, 1, 1}, D[3] = {3, 1, 1}, E[3] = {2.5, 1.5, 1};
+    const Case cases[] = {
+        {keep(agTestBilinear(A, B, C, D, AG_PLANE)), ag_pt_on_pln_eps},
+        {keep(agTestBilinear(A, B, C, E, AG_PLNQUAD)), ag_pt_on_pln_eps},
+        {cylinder(2.0), ag_pt_on_cyl_eps},
+        {cone(), ag_pt_on_cne_eps},
+        {sphere(2.0), ag_pt_on_sph_eps},
+        {torus(), ag_pt_on_tor_eps},
+    };
+    for (const Case& c : cases) {
+        double P[3], N[3], X[3];
+        const double u0 = 0.37, v0 = 0.61;
+        ASSERT_GE(ag_eval_srf_0_n(u0, v0, c.s, P, N), 0);
+        ag_V_ApbB(P, 1e-3, N, X, 3);
+        double u = 0, v = 0, dist = 0;
+        int err = 0;
+        EXPECT_EQ(c.eps(c.s, X, &u, &v, 1e-4, &dist, &err), 0) << c.s->stype;
+        EXPECT_NEAR(std::abs(dist), 1e-3, 1e-12) << c.s->stype;
+        ASSERT_EQ(c.eps(c.s, X, &u, &v, 2e-3, &dist, &err), 1) << c.s->stype;
+        EXPECT_NEAR(u, u0, 1e-9) << c.s->stype;
+        EXPECT_NEAR(v, v0, 1e-9) << c.s->stype;
+    }
 }
 
 } // namespace
