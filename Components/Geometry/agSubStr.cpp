@@ -5,6 +5,7 @@
 #include "agKernel.h"
 #include "agPrc.h"
 #include "agSpline.h"
+#include "agSrfPrc.h"
 #include "agSurfaceAnalytic.h"
 
 namespace {
@@ -25,6 +26,12 @@ void freeData(ag_sub_str* entry)
     if (entry->kind == AG_SUB_STR_BS_PRC) {
         auto* record = static_cast<ag_prc_bs*>(entry->data);
         ag_bs_db_prc(&record);
+        entry->data = nullptr;
+        return;
+    }
+    if (entry->kind == AG_SUB_STR_SRF_PRC) {
+        auto* record = static_cast<ag_srf_prc*>(entry->data);
+        ag_srf_db_prc(&record);
         entry->data = nullptr;
         return;
     }

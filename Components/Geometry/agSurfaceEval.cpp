@@ -8,6 +8,7 @@
 #include "agGeneric.h"
 #include "agKernel.h"
 #include "agSpline.h"
+#include "agSrfPrc.h"
 #include "agVector.h"
 #include "agWorkVectorImpl.h"
 
@@ -96,6 +97,9 @@ int ag_eval_bisp(double u, double v, int nu, int nv, ag_surface* srf, double** r
 {
     if (!srf || !result || nu < 0 || nv < 0)
         return -1;
+    // A surface whose pre-computed patch data bring an evaluator is evaluated by it.
+    if (ag_srf_prc* record = ag_get_srf_prc(srf); record && record->ops && record->ops->eval)
+        return ag_eval_srf_prc(u, v, nu, nv, srf, result);
     const ag_snode* E = srf->node;
     if (!E || !E->unext || !E->vnext || srf->dim < 1)
         return -1;

@@ -50,12 +50,14 @@ TEST_F(agSubStrTest, ModesDecideWhetherAnEntryIsReplacedKeptOrStacked)
     // Above mode 2 entries stack, newest first; other kinds are passed over.
     void* a = block(8);
     void* b = block(8);
-    ASSERT_EQ(ag_sub_str_add(&head, a, AG_SUB_STR_SRF_PRC, 8, 3), 1);
+    // (A kind of no record of its own: its data are plain blocks.)
+    constexpr int plainKind = 30;
+    ASSERT_EQ(ag_sub_str_add(&head, a, plainKind, 8, 3), 1);
     ASSERT_EQ(ag_sub_str_add(&head, lengths(), AG_SUB_STR_BS_LENGTH, 0, 3), 1);
-    ASSERT_EQ(ag_sub_str_add(&head, b, AG_SUB_STR_SRF_PRC, 8, 3), 1);
-    EXPECT_EQ(ag_sub_str_get(&head, AG_SUB_STR_SRF_PRC), b);
-    EXPECT_EQ(ag_sub_str_rem(&head, AG_SUB_STR_SRF_PRC), b);
-    EXPECT_EQ(ag_sub_str_get(&head, AG_SUB_STR_SRF_PRC), a);
+    ASSERT_EQ(ag_sub_str_add(&head, b, plainKind, 8, 3), 1);
+    EXPECT_EQ(ag_sub_str_get(&head, plainKind), b);
+    EXPECT_EQ(ag_sub_str_rem(&head, plainKind), b);
+    EXPECT_EQ(ag_sub_str_get(&head, plainKind), a);
     ag_dal_mem(&b, 8);
     // Clearing frees each entry's data by kind (a length record with its spans).
     ag_sub_str_clr(&head);
