@@ -6,6 +6,7 @@
 #include "agGeneric.h"
 #include "agKernel.h"
 #include "agSolve.h"
+#include "agSurfaceAlgebra.h"
 #include "agVector.h"
 
 #include <cmath>
@@ -131,8 +132,8 @@ int ag_pt_nrm_srf_it3(ag_surface* srf, const double* X, const double* uv0, const
         ag_V_copy(P, S, 3);
     ag_V_AxB(Pu, Pv, N);
     if (ag_v_len(N, 3) < AG_tol_dist) {
-        // A degenerate point: the normal from the second partials.
-        if (ag_eval2_normal(u, v, srfNrmOb(srf), 1, N) < 0)
+        // A degenerate point: the surface's own normal there (its limit from inside).
+        if (ag_eval_srf_0_n(u, v, srf, nullptr, N) < 0)
             return 1;
     } else {
         ag_V_norm(N, 3);

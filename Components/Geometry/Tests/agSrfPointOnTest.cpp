@@ -373,4 +373,54 @@ TEST_F(agSrfPointOnAnalyticTest, ToleranceMembersGiveTheDistanceAndTheFootsParam
     }
 }
 
+// ---- The dispatchers ----
+
+TEST_F(agSrfPointOnAnalyticTest, ServiceDispatchesByKind)
+{
+    const double A[3] = {0, 0, 1}, B[3] = {2, 0, 1}, C[3] = {1, 1, 1}, D[3] = {3, 1, 1}, E[3] = {2.5, 1.5, 1};
+    const PointOnFn service = ag_pt_on_srf;
+    expectPointsOn(keep(agTestBilinear(A, B, C, D, AG_PLANE)), service, 11, 100);
+    expectPointsOn(keep(agTestBilinear(A, B, C, E, AG_PLNQUAD)), service, 12, 100);
+    expectPointsOn(cylinder(2.0), service, 13, 100);
+    expectPointsOn(cone(), service, 14, 100);
+    expectPointsOn(sphere(2.0), service, 15, 100);
+    expectPointsOn(torus(), service, 16, 100);
+    expectPointsOn(revolution(), service, 17, 100); // the record's arrays freed each time (LSan)
+    expectPointsOn(revolution(true), service, 18, 100);
+    expectPointsOn(keep(agTestWavyBicubic(3)), service, 19, 100);
+    // The tolerance service: on and off by the distance.
+    for (ag_surface* s : {sphere(2.0), revolution(), keep(agTestWavyBicubic(3))}) {
+        double P[3], N[3], X[3];
+        ASSERT_GE(ag_eval_srf_0_n(0.4, 0.7, s, P, N), 0);
+        ag_V_ApbB(P, 2e-3, N, X, 3);
+        double u = 0, v = 0, dist = 0;
+        int err = 0;
+        EXPECT_EQ(ag_pnt_on_srf_eps(s, X, &u, &v, 1e-3, &dist, &err), 0) << s->stype;
+        EXPECT_NEAR(std::abs(dist), 2e-3, 1e-9) << s->stype;
+        EXPECT_EQ(ag_pnt_on_srf_eps(s, X, &u, &v, 3e-3, &dist, &err), 1) << s->stype;
+        EXPECT_NEAR(u, 0.4, 1e-7) << s->stype;
+        EXPECT_NEAR(v, 0.7, 1e-7) << s->stype;
+    }
+}
+
+TEST_F(agSrfPointOnAnalyticTest, OffAGeneralSurfaceTheClosestParametersAreStillWritten)
+{
+    ag_surface* s = keep(agTestWavyBicubic(3));
+    double P[3], N[3], X[3];
+    ASSERT_EQ(ag_eval_srf_0_n(1.25, 2.5, s, P, N), 0);
+    ag_V_ApbB(P, 0.01, N, X, 3);
+    double u = 0.1, v = 0.1;
+    int err = 0;
+    EXPECT_EQ(ag_pt_on_srf(s, X, &u, &v, 1e-3, &err), 0);
+    EXPECT_NEAR(u, 1.25, 1e-8);
+    EXPECT_NEAR(v, 2.5, 1e-8);
+    EXPECT_EQ(ag_pt_on_srf(s, X, &u, &v, 0.02, &err), 1);
+    // On the axis of the surfaces of revolution: the pole (revolution) and nothing (torus).
+    const agTestFrame f = tilted();
+    double pole[3];
+    ag_V_ApbB(f.O, 2.0, f.Z, pole, 3);
+    EXPECT_EQ(ag_pt_on_srf(revolution(), pole, &u, &v, 1e-9, &err), 1);
+    EXPECT_EQ(ag_pt_on_srf(torus(), f.O, &u, &v, 1e-6, &err), 0);
+}
+
 } // namespace
