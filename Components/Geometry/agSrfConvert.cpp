@@ -7,6 +7,7 @@
 #include "agBox.h"
 #include "agKernel.h"
 #include "agSpline.h"
+#include "agSrfPrc.h"
 #include "agVector.h"
 #include "agWorkVectorImpl.h"
 
@@ -178,7 +179,13 @@ ag_surface* ag_srf_sp_to_Bez(ag_surface* srf, ag_surface* dest, int* error)
     // Stages 1 and 3 run over every row, 2 and 4 over every column.
     srfConvDirection(mu, knots.data(), [&](int col, int l) { return P[l * (mu + 1) + col]; }, mv + 1, len);
     srfConvDirection(mv, knots.data() + 2 * mu, [&](int r, int l) { return P[r * (mu + 1) + l]; }, mu + 1, len);
-    // Surfaces with pre-computed patch data hand their record to the patch here.
+    // The patch shares the surface's pre-computed data.
+    if (ag_q_srf_prc(srf) && ag_srf_copy_prc(srf, dest, 1) != 0) {
+        err = 2;
+        if (made)
+            ag_db_srf(&made);
+        return nullptr;
+    }
     if (mode == 1)
         ag_srf_to_real(dest);
     if (mode >= 0 && dest->box)
@@ -275,7 +282,12 @@ ag_spline* srfConvBoundary(int side, ag_surface* patch, ag_spline* target, bool 
 {
     if (!patch || !patch->node0 || patch->dim < 1)
         return nullptr;
-    // A patch with pre-computed data gives its boundary from the record here.
+    if (ag_q_srf_prc(patch)) {
+        const ag_snode* end = side != 0 ? patch->noden : patch->node0;
+        if (!end || !(uFixed ? end->u : end->v))
+            return nullptr;
+        return ag_srf_prc_bs(patch, target, uFixed ? 0 : 1, uFixed ? *end->u : *end->v);
+    }
     const int m = uFixed ? patch->mv : patch->mu;
     const int across = uFixed ? patch->mu : patch->mv;
     const int crat = uFixed ? patch->ratv : patch->ratu;

@@ -13,8 +13,8 @@
 
 namespace {
 
-// Every evaluation of a patch in this family runs here. A surface carrying pre-computed patch
-// data is to be evaluated by its record at this point, before the control net is read.
+// Every evaluation of a patch in this family runs here; ag_eval_bisp hands a surface carrying
+// pre-computed patch data to its record before the control net is read.
 int srfEvalPatch(double u, double v, int nu, int nv, ag_surface* srf, double** result)
 {
     return ag_eval_bisp(u, v, nu, nv, srf, result);
@@ -50,18 +50,6 @@ int srfEvalAtCursor(double u, double v, int nu, int nv, ag_surface* srf, Entry* 
     return srfEvalPatch(u, v, nu, nv, srf, pointers.data());
 }
 
-bool srfEvalDomain(const ag_surface* srf, double* u0, double* u1, double* v0, double* v1)
-{
-    if (!srf || !srf->node0 || !srf->noden || !srf->node0->u || !srf->node0->v || !srf->noden->u ||
-        !srf->noden->v)
-        return false;
-    *u0 = *srf->node0->u;
-    *u1 = *srf->noden->u;
-    *v0 = *srf->node0->v;
-    *v1 = *srf->noden->v;
-    return true;
-}
-
 void srfEvalShift(const ag_surface* srf, double* u, double* v)
 {
     if (srf->formu > 0)
@@ -74,7 +62,7 @@ template <class Entry>
 int srfEvalLookup(double u, double v, int nu, int nv, ag_surface* srf, Entry* grid)
 {
     double u0, u1, v0, v1;
-    if (!srfEvalDomain(srf, &u0, &u1, &v0, &v1))
+    if (!ag__srf_domain(srf, &u0, &u1, &v0, &v1))
         return 0;
     srfEvalShift(srf, &u, &v);
     const int inside = ag_find_snode(u, v, srf);
@@ -144,7 +132,7 @@ int ag_srf_nrm_gen(const double* Pu, const double* Pv, ag_surface* srf, double u
         size = 1.0;
     int code = srfEvalUnitCross(Pu, Pv, N);
     double u0, u1, v0, v1;
-    if (!srfEvalDomain(srf, &u0, &u1, &v0, &v1))
+    if (!ag__srf_domain(srf, &u0, &u1, &v0, &v1))
         return code;
     const double lu = (u1 - u0) * ag_v_len(Pu, 3);
     const double lv = (v1 - v0) * ag_v_len(Pv, 3);
@@ -210,11 +198,23 @@ int ag_eval_srf_norm_mid(ag_surface* srf, double* P, double* N)
     double u0, u1, v0, v1;
     if (!N)
         return -1;
-    if (!srfEvalDomain(srf, &u0, &u1, &v0, &v1)) {
+    if (!ag__srf_domain(srf, &u0, &u1, &v0, &v1)) {
         ag_V_zero(N, 3);
         return -1;
     }
     return ag_eval_srf_1_n(0.5 * (u0 + u1), 0.5 * (v0 + v1), srf, P, nullptr, nullptr, N);
+}
+
+bool ag__srf_domain(const ag_surface* srf, double* u0, double* u1, double* v0, double* v1)
+{
+    if (!srf || !srf->node0 || !srf->noden || !srf->node0->u || !srf->node0->v || !srf->noden->u ||
+        !srf->noden->v)
+        return false;
+    *u0 = *srf->node0->u;
+    *u1 = *srf->noden->u;
+    *v0 = *srf->node0->v;
+    *v1 = *srf->noden->v;
+    return true;
 }
 
 // ---- Power-basis patches ----
@@ -343,7 +343,7 @@ void ag_eval_bipow(double u, double v, int nu, int nv, ag_surface* srf, ag_spoin
 double* ag_uv01_to_uv(const double* sr, const ag_surface* srf, double* uv)
 {
     double u0, u1, v0, v1;
-    if (!sr || !uv || !srfEvalDomain(srf, &u0, &u1, &v0, &v1))
+    if (!sr || !uv || !ag__srf_domain(srf, &u0, &u1, &v0, &v1))
         return uv;
     const double s = sr[0], r = sr[1];
     uv[0] = (1.0 - s) * u0 + s * u1;
@@ -354,7 +354,7 @@ double* ag_uv01_to_uv(const double* sr, const ag_surface* srf, double* uv)
 int ag_uv_to_uv01(double* sr, const ag_surface* srf, const double* uv)
 {
     double u0, u1, v0, v1;
-    if (!sr || !uv || !srfEvalDomain(srf, &u0, &u1, &v0, &v1))
+    if (!sr || !uv || !ag__srf_domain(srf, &u0, &u1, &v0, &v1))
         return 0;
     int flat = 0;
     const double u = uv[0], v = uv[1];

@@ -9,6 +9,8 @@
 #include "agKernel.h"
 #include "agKnots.h"
 #include "agSpline.h"
+#include "agSrfPrc.h"
+#include "agSurfaceAnalytic.h"
 #include "agVector.h"
 #include "agWorkVectorImpl.h"
 
@@ -26,10 +28,18 @@ ag_spline* srfIsoPow(double x, ag_surface* srf, ag_spline* target, bool uFixed)
     const ag_snode* nn = srf->noden;
     if (!n0->u || !n0->v || !nn->u || !nn->v)
         return nullptr;
-    // A patch with pre-computed data gives its iso-curve from the record here.
     const double a0 = uFixed ? *n0->u : *n0->v, a1 = uFixed ? *nn->u : *nn->v;
     const double b0 = uFixed ? *n0->v : *n0->u, b1 = uFixed ? *nn->v : *nn->u;
     const int ctype = srf->stype == AG_POWER01 ? AG_POWER01 : AG_POWER;
+    if (ag_q_srf_prc(srf)) {
+        // The record's iso-curve in the surface's own parameters.
+        if (ctype == AG_POWER01)
+            x = std::clamp((1.0 - x) * a0 + x * a1, std::min(a0, a1), std::max(a0, a1));
+        ag_spline* bs = ag_srf_prc_bs(srf, target, uFixed ? 0 : 1, x);
+        if (bs)
+            bs->ctype = ctype;
+        return bs;
+    }
     if (ctype == AG_POWER) {
         if (!(a1 != a0))
             return nullptr;
@@ -93,18 +103,6 @@ ag_spline* srfIsoPow(double x, ag_surface* srf, ag_spline* target, bool uFixed)
     if (bs->box)
         ag_box_invalidate(bs->box);
     return bs;
-}
-
-bool srfIsoDomain(const ag_surface* srf, double* u0, double* u1, double* v0, double* v1)
-{
-    if (!srf || !srf->node0 || !srf->noden || !srf->node0->u || !srf->node0->v || !srf->noden->u ||
-        !srf->noden->v)
-        return false;
-    *u0 = *srf->node0->u;
-    *u1 = *srf->noden->u;
-    *v0 = *srf->node0->v;
-    *v1 = *srf->noden->v;
-    return true;
 }
 
 // The edge's row of control points taken directly (the surface's end knots across the edge have
@@ -205,7 +203,7 @@ ag_spline* ag_bs_pow_v(double v, ag_surface* srf, ag_spline* target) { return sr
 ag_spline* ag_bs_srf_uv_e(ag_surface* srf, int edge)
 {
     double u0, u1, v0, v1;
-    if (edge < 0 || edge > 3 || !srfIsoDomain(srf, &u0, &u1, &v0, &v1))
+    if (edge < 0 || edge > 3 || !ag__srf_domain(srf, &u0, &u1, &v0, &v1))
         return nullptr;
     double knots[2];
     double P[4];
@@ -258,7 +256,7 @@ ag_curve* ag_crv_srf_uv_e(ag_surface* srf, int edge) { return srfIsoCurveOf(ag_b
 ag_spline* ag_bs_srf_e(ag_surface* srf, int edge)
 {
     double u0, u1, v0, v1;
-    if (edge < 0 || edge > 3 || !srfIsoDomain(srf, &u0, &u1, &v0, &v1) || srf->dim < 1 || ag_q_srf_sing(srf, edge))
+    if (edge < 0 || edge > 3 || !ag__srf_domain(srf, &u0, &u1, &v0, &v1) || srf->dim < 1 || ag_q_srf_sing(srf, edge))
         return nullptr;
     const int across = (edge == 1 || edge == 3) ? srf->mu : srf->mv;
     ag_spline* bs = nullptr;
@@ -276,11 +274,15 @@ ag_spline* ag_bs_srf_e(ag_surface* srf, int edge)
     if (!bs)
         return nullptr;
     ag_bs_mek(bs, 0);
-    if (bs->m == 1 && bs->n == 1) {
+    if (bs->m == 1) {
         bs->ctype = AG_LINE;
     } else {
         // A quadratic edge of a recognised cylinder, cone, sphere or torus is a circular arc.
-        ag_set_type_bs(bs);
+        const int type = bs->m == 2 ? ag_get_srf_type(srf) : 0;
+        if (type >= AG_CYLINDER && type <= AG_TORUS)
+            bs->ctype = AG_CIRCLE;
+        else
+            ag_set_type_bs(bs);
     }
     return bs;
 }

@@ -8,6 +8,7 @@
 #include "agKernel.h"
 #include "agKnots.h"
 #include "agSpline.h"
+#include "agSrfPrc.h"
 #include "agVector.h"
 #include "agWorkVectorImpl.h"
 
@@ -84,12 +85,10 @@ int ag_n_spv_in_srf(const ag_surface* srf) { return srfQuerySpans(srf, false); }
 
 int ag_q_srf_plnr(ag_surface* srf, double tol, double* P, double* N)
 {
-    if (!srf || !P || !N || srf->dim != 3 || !srf->node0 || !srf->noden || !srf->node0->u || !srf->noden->u ||
-        !srf->node0->v || !srf->noden->v)
+    double u0, u1, v0, v1;
+    if (!P || !N || !ag__srf_domain(srf, &u0, &u1, &v0, &v1) || srf->dim != 3)
         return 0;
-    const double u = 0.5 * (*srf->node0->u + *srf->noden->u);
-    const double v = 0.5 * (*srf->node0->v + *srf->noden->v);
-    if (ag_eval_srf_0_n(u, v, srf, P, N) < 0)
+    if (ag_eval_srf_0_n(0.5 * (u0 + u1), 0.5 * (v0 + v1), srf, P, N) < 0)
         return 0;
     if (ag_q_srf_prc(srf))
         return 0;
@@ -153,8 +152,8 @@ int srfQueryForm(ag_surface* srf, bool acrossV, const double* c00, const double*
 
 int ag_set_formuv(ag_surface* srf)
 {
-    if (!srf || !srf->node0 || !srf->noden || !srf->node0->u || !srf->node0->v || !srf->noden->u ||
-        !srf->noden->v || srf->dim < 1)
+    double u0, u1, v0, v1;
+    if (!ag__srf_domain(srf, &u0, &u1, &v0, &v1) || srf->dim < 1)
         return -1;
     const int dim = srf->dim;
     agWorkVector<64> corners(4 * dim);
@@ -164,7 +163,6 @@ int ag_set_formuv(ag_surface* srf)
     double* c01 = c00 + dim;
     double* c10 = c01 + dim;
     double* c11 = c10 + dim;
-    const double u0 = *srf->node0->u, u1 = *srf->noden->u, v0 = *srf->node0->v, v1 = *srf->noden->v;
     if (ag_eval_srf_0(u0, v0, srf, c00) < 0 || ag_eval_srf_0(u0, v1, srf, c01) < 0 ||
         ag_eval_srf_0(u1, v0, srf, c10) < 0 || ag_eval_srf_0(u1, v1, srf, c11) < 0)
         return -1;
@@ -194,8 +192,15 @@ ag_mmbox* ag_box_spsp(ag_surface* srf, ag_mmbox* box)
 {
     if (!srf || !srf->node || srf->dim < 1)
         return nullptr;
-    // A surface with pre-computed patch data takes the patch box from its record here.
     const int dim = srf->dim;
+    if (ag_q_srf_prc(srf)) {
+        ag_mmbox* out = box ? box : ag_bld_mmbox(dim);
+        if (out && ag_srf_box_prc(srf, 1, out) == 0)
+            return out;
+        if (!box)
+            ag_db_mmbox(&out, dim);
+        return nullptr;
+    }
     const bool homogeneous = srf->ratu < 0 || srf->ratv < 0;
     const ag_snode* row = srf->node;
     for (int j = 0; j <= srf->mv; ++j, row = row->vnext) {

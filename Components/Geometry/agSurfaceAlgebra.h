@@ -43,6 +43,10 @@ double* ag_uv01_to_uv(const double* sr, const ag_surface* srf, double* uv);
 // (u, v) to the unit square; a side of zero length gives 0.5 and the answer 1, else 0.
 int ag_uv_to_uv01(double* sr, const ag_surface* srf, const double* uv);
 
+// The domain [u0, u1] x [v0, v1] from node0's and noden's knots; false when the surface or one of
+// those knots is missing.
+bool ag__srf_domain(const ag_surface* srf, double* u0, double* u1, double* v0, double* v1);
+
 // ---- Conversions (agSrfConvert.cpp) ----
 // The patch at the cursor as a bi-Bezier (into dest, which must have the surface's dim, degrees
 // and rational flags, or a new surface). Null for a null surface, a patch of zero length (error

@@ -1,5 +1,7 @@
 #include "agSurfaceFixture.h"
 
+#include "agSrfPrcFixture.h"
+
 #include "agBox.h"
 #include "agCurveQuery.h"
 #include "agSpline.h"
@@ -307,6 +309,21 @@ TEST_F(agSurfaceAlgebraTest, PointGridsOfBothKindsAndPackedOrderReceiveThePartia
     ag_spts1 one;
     ag_eval_spsp(1.5, 0.5, 1, 1, s, ag_init_spts1(&one));
     EXPECT_EQ(ag_v_dist(one.P, [&] { static double q[3]; ag_eval_srf_0(1.5, 0.5, s, q); return q; }(), 3), 0.0);
+}
+
+TEST_F(agSurfaceAlgebraTest, KnotLineGivesTheSamePointFromEitherPatch)
+{
+    ag_surface* s = keep(agTestBicubicS1());
+    for (double v : {0.3, 1.0, 1.7}) {
+        ag_spts1 left, right;
+        ag_find_snode(0.5, v, s);
+        ag_eval_spsp(1.0, v, 1, 1, s, ag_init_spts1(&left));
+        ag_find_snode(1.5, v, s);
+        ag_eval_spsp(1.0, v, 1, 1, s, ag_init_spts1(&right));
+        EXPECT_LE(ag_v_dist(left.P, right.P, 3), 1e-14);
+        EXPECT_LE(ag_v_dist(left.Pu, right.Pu, 3), 1e-13);
+        EXPECT_LE(ag_v_dist(left.Pv, right.Pv, 3), 1e-13);
+    }
 }
 
 // A bi-quadratic cone-like cap whose vmin row collapses to the apex (polev 1).
@@ -722,6 +739,39 @@ TEST_F(agSurfaceAlgebraTest, SpaceEdgesFollowTheBoundary)
     ag_db_bs(&top);
 }
 
+TEST_F(agSurfaceAlgebraTest, QuadraticEdgeOfARecognisedCylinderIsACircle)
+{
+    // A quarter cylinder of radius 1 and height 2: rational quadratic arcs in u, straight in v.
+    const double h = std::sqrt(0.5);
+    const double arc[3][3] = {{1, 0, 1}, {1, 1, h}, {0, 1, 1}};
+    std::vector<double> pts;
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 3; ++i) {
+            pts.push_back(arc[i][0]);
+            pts.push_back(arc[i][1]);
+            pts.push_back(2.0 * j);
+            pts.push_back(arc[i][2]);
+        }
+    ag_surface* cyl = keep(agTestMakeSurface(3, 2, 1, {0, 0, 1, 1}, {0, 1}, pts, 1, 0));
+    cyl->stype = AG_CYLINDER;
+    ag_spline* e = ag_bs_srf_e(cyl, 0);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->ctype, AG_CIRCLE);
+    ag_db_bs(&e);
+    e = ag_bs_srf_e(cyl, 1);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->ctype, AG_LINE);
+    ag_db_bs(&e);
+    // Declared a cylinder but bent off it, the arcs' weights decide (1, h, 1: an ellipse).
+    pts[4 * 4 + 2] = 2.5;
+    ag_surface* bent = keep(agTestMakeSurface(3, 2, 1, {0, 0, 1, 1}, {0, 1}, pts, 1, 0));
+    bent->stype = AG_CYLINDER;
+    e = ag_bs_srf_e(bent, 0);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->ctype, AG_ELLIPSE);
+    ag_db_bs(&e);
+}
+
 TEST_F(agSurfaceAlgebraTest, FlatRowsEvaluateByDeBoor)
 {
     ag_surface* s = keep(agTestBicubicS1());
@@ -841,6 +891,99 @@ TEST_F(agSurfaceAlgebraTest, SurfaceDataRecordOfAFlatPatch)
     EXPECT_EQ(ag_v_dist(N, ez, 3), 0.0);
     *s->noden->v = *s->node0->v;
     EXPECT_EQ(ag_srfd_init_pl(&d), 0);
+}
+
+} // namespace
+
+// ---- Surfaces carrying pre-computed patch data ----
+
+namespace {
+
+class agSurfaceAlgebraPrcTest : public agSrfPrcFixture {};
+
+TEST_F(agSurfaceAlgebraPrcTest, EvaluationAndNormalsComeFromTheRecord)
+{
+    ag_surface* s = wholeCone();
+    double P[3], N[3], exact[3];
+    ASSERT_GE(ag_eval_srf_0_n(1.0, 0.5, s, P, N), 0);
+    cone(1.0, 0.5, exact);
+    EXPECT_LE(ag_v_dist(P, exact, 3), 1e-15);
+    // The cone's normal (v cos u, v sin u, v) / |.| up to orientation.
+    const double n[3] = {std::cos(1.0) / std::sqrt(2.0), std::sin(1.0) / std::sqrt(2.0), 1.0 / std::sqrt(2.0)};
+    EXPECT_NEAR(std::abs(ag_v_dot(N, n, 3)), 1.0, 1e-14);
+    EXPECT_GT(agSrfPrcCounters().evaluations, 0);
+}
+
+TEST_F(agSurfaceAlgebraPrcTest, Power01PatchWithARecordGivesUnitSquareDerivatives)
+{
+    // One patch over [2, 4] x [0, 1]: the record's partials at (3, 0.5), d/ds = 2 d/du.
+    ag_surface* s = coneNet(3, 1, 1, 1, 2.0, 4.0, 0.0, 1.0);
+    attachCone(s);
+    s->stype = AG_POWER01;
+    ag_spts1 p;
+    ag_eval_bipow(0.5, 0.5, 1, 1, s, ag_init_spts1(&p));
+    double P[3], Pu[3], Pv[3];
+    agSrfPrcConePartial(3.0, 0.5, 0, 0, P);
+    agSrfPrcConePartial(3.0, 0.5, 1, 0, Pu);
+    agSrfPrcConePartial(3.0, 0.5, 0, 1, Pv);
+    ag_V_aA(2.0, Pu, Pu, 3);
+    EXPECT_LE(ag_v_dist(p.P, P, 3), 1e-15);
+    EXPECT_LE(ag_v_dist(p.Pu, Pu, 3), 1e-15);
+    EXPECT_LE(ag_v_dist(p.Pv, Pv, 3), 1e-15);
+}
+
+TEST_F(agSurfaceAlgebraPrcTest, PatchesShareTheRecordOrFailWithError2)
+{
+    ag_surface* s = wholeCone();
+    ag_find_snode(2.0, 0.5, s);
+    int err = -1;
+    ag_surface* patch = keep(ag_srf_sp_to_Bez(s, nullptr, &err));
+    ASSERT_NE(patch, nullptr);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(ag_q_srf_prc(patch), 1);
+    double P[3], exact[3];
+    ag_eval_srf_0(2.0, 0.5, patch, P);
+    cone(2.0, 0.5, exact);
+    EXPECT_LE(ag_v_dist(P, exact, 3), 1e-15);
+    // A supplier whose copy fails: error 2, no patch, nothing left behind.
+    ag_surface* t = coneNet(3, 1, 4, 1, 0.0, 2.0 * M_PI, 0.0, 1.0);
+    ag_srf_prc_ops ops{};
+    ops.copy = [](ag_surface*, ag_surface*, int) { return 7; };
+    attachCone(t, ops);
+    ag_find_snode(2.0, 0.5, t);
+    EXPECT_EQ(ag_srf_sp_to_Bez(t, nullptr, &err), nullptr);
+    EXPECT_EQ(err, 2);
+}
+
+TEST_F(agSurfaceAlgebraPrcTest, PatchBoxAndIsoCurvesComeFromTheRecord)
+{
+    ag_surface* s = coneNet(3, 1, 4, 1, 0.0, 2.0 * M_PI, 0.0, 1.0);
+    ag_srf_prc_ops ops{};
+    ops.box = [](ag_surface*, int mode, ag_mmbox* box) {
+        for (int k = 0; k < 3; ++k) {
+            box->min[k] = -10.0 - mode;
+            box->max[k] = 10.0 + mode;
+        }
+        return 0;
+    };
+    attachCone(s, ops);
+    ag_mmbox* box = ag_box_spsp(s, nullptr);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->max[0], 11.0);
+    ag_db_mmbox(&box, 3);
+    // A boundary of a patch along v at its last u: the record's iso-curve there.
+    ag_find_snode(2.0, 0.5, s);
+    int err = 0;
+    ag_surface* patch = keep(ag_srf_sp_to_Bez(s, nullptr, &err));
+    ASSERT_NE(patch, nullptr);
+    ag_spline* edge = ag_bs_Bez_ukn(1, patch, nullptr);
+    ASSERT_NE(edge, nullptr);
+    double P[3], exact[3];
+    const double u1 = *patch->noden->u;
+    ag_eval_bs_0(0.25, edge, P);
+    cone(u1, 0.25, exact);
+    EXPECT_LE(ag_v_dist(P, exact, 3), 1e-14);
+    ag_db_bs(&edge);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Points per second of ag_eval_srf (0 to 2 derivatives) and ag_eval_srf_1_n on a bicubic of
 // 10 x 10 spans, polynomial and rational, parameters row by row (the cursor moves at most one
-// patch) and shuffled. bench/sisl/ (built apart) runs the plain surface workload through s1421.
+// patch) and shuffled. bench/sisl/agSurfaceAlgebraSisl.cpp (built apart) runs the same workload through s1421.
 
 #include "agSurfaceAlgebra.h"
 #include "agTestClasses.h"
