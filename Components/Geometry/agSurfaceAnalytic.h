@@ -69,9 +69,9 @@ struct ag_pro_pln {
 // CYLINDER (2), kind 33.
 struct ag_pro_cyl {
     ag_surface* srf;
-    int dir;    // 1 the circles run in v and the rulings in u; 2 the circles run in u
-    int orient; // +1 the normal points away from the axis, -1 towards it
-    int nsp;    // spans of the circle
+    int dir;      // 1 the circles run in v and the rulings in u; 2 the circles run in u
+    int orient;   // +1 the normal points away from the axis, -1 towards it
+    int nsp;      // spans of the circle
     double C0[3]; // centre of the circle at node0's edge
     double C1[3]; // C0 plus the axis vector
     double axis[3];
