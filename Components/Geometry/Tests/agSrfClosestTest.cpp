@@ -247,7 +247,7 @@ TEST_F(agSrfClosestTest, LocalEntriesIterateFromTheCallersStart)
 
 TEST_F(agSrfClosestTest, NormalDistanceAboveAPoleComesFromTheDegenerateNormal)
 {
-    ag_surface* sphere = keep(agTestRevolve(agTestSphereProfile(2.0), 2, agTestHalfCircleKnots, AG_SPHERE));
+    ag_surface* sphere = keep(agTestTurned(agTestRevolve::sphereProfile(2.0), 2, agTestRevolve::kHalfCircle, AG_SPHERE));
     const double X[3] = {0, 0, 3}; // above the north pole (v = 2)
     double u = 1.0, v = 1.9, S[3];
     int err = -1;

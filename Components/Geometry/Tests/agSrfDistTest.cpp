@@ -104,13 +104,13 @@ TEST_F(agSrfDistTest, AnalyticDistancesAreTheOffsetsAlongTheSurfaceNormal)
     const agTestFrame frame = tilted();
     const double A[3] = {0, 0, 1}, B[3] = {2, 0, 1}, C[3] = {1, 1, 1}, D[3] = {3, 1, 1}, E[3] = {2.5, 1.5, 1};
     for (bool transposed : {false, true}) {
-        expectOffsetsAlongTheNormal(keep(agTestRevolve({{2, 0, 1}, {2, 3, 1}}, 1, {0, 1}, AG_CYLINDER, frame, transposed)), 0.3);
-        expectOffsetsAlongTheNormal(keep(agTestRevolve({{1, 0, 1}, {3, 2, 1}}, 1, {0, 1}, AG_CONE, frame, transposed)), 0.2);
-        expectOffsetsAlongTheNormal(keep(agTestRevolve({{3, 2, 1}, {1, 0, 1}}, 1, {0, 1}, AG_CONE, frame, transposed)), 0.2);
+        expectOffsetsAlongTheNormal(keep(agTestTurned({{2, 0, 1}, {2, 3, 1}}, 1, {0, 1}, AG_CYLINDER, frame, transposed)), 0.3);
+        expectOffsetsAlongTheNormal(keep(agTestTurned({{1, 0, 1}, {3, 2, 1}}, 1, {0, 1}, AG_CONE, frame, transposed)), 0.2);
+        expectOffsetsAlongTheNormal(keep(agTestTurned({{3, 2, 1}, {1, 0, 1}}, 1, {0, 1}, AG_CONE, frame, transposed)), 0.2);
         expectOffsetsAlongTheNormal(
-            keep(agTestRevolve(agTestSphereProfile(2.0), 2, agTestHalfCircleKnots, AG_SPHERE, frame, transposed)), 0.5);
+            keep(agTestTurned(agTestRevolve::sphereProfile(2.0), 2, agTestRevolve::kHalfCircle, AG_SPHERE, frame, transposed)), 0.5);
         expectOffsetsAlongTheNormal(
-            keep(agTestRevolve(agTestTorusProfile(3.0, 1.0), 2, agTestFullCircleKnots, AG_TORUS, frame, transposed)),
+            keep(agTestTurned(agTestRevolve::torusProfile(3.0, 1.0), 2, agTestFullCircleKnots(), AG_TORUS, frame, transposed)),
             0.25);
     }
     expectOffsetsAlongTheNormal(keep(agTestBilinear(A, B, C, D, AG_PLANE)), 0.7);
@@ -123,9 +123,9 @@ TEST_F(agSrfDistTest, AnalyticDistancesMatchTheClosedForms)
     // The cone of radius 1 at the origin and 3 at (0, 0, 2): the point (4, 0, 1) lies sqrt(2) off
     // it, measured from either end.
     for (bool swapped : {false, true}) {
-        const std::vector<agTestProfilePoint> profile =
-            swapped ? std::vector<agTestProfilePoint>{{3, 2, 1}, {1, 0, 1}} : std::vector<agTestProfilePoint>{{1, 0, 1}, {3, 2, 1}};
-        ag_surface* cone = keep(agTestRevolve(profile, 1, {0, 1}, AG_CONE));
+        const std::vector<agTestRevolve::ProfilePoint> profile =
+            swapped ? std::vector<agTestRevolve::ProfilePoint>{{3, 2, 1}, {1, 0, 1}} : std::vector<agTestRevolve::ProfilePoint>{{1, 0, 1}, {3, 2, 1}};
+        ag_surface* cone = keep(agTestTurned(profile, 1, {0, 1}, AG_CONE));
         int err = -1;
         const auto* pro = static_cast<const ag_pro_cne*>(ag_get_srf_pro(cone, &err));
         ASSERT_NE(pro, nullptr);
@@ -136,9 +136,9 @@ TEST_F(agSrfDistTest, AnalyticDistancesMatchTheClosedForms)
     std::mt19937 random(11);
     std::uniform_real_distribution<double> coordinate(-6.0, 6.0);
     const agTestFrame frame = tilted();
-    ag_surface* sphere = keep(agTestRevolve(agTestSphereProfile(2.0), 2, agTestHalfCircleKnots, AG_SPHERE, frame));
-    ag_surface* cylinder = keep(agTestRevolve({{1.5, -1, 1}, {1.5, 4, 1}}, 1, {0, 1}, AG_CYLINDER, frame));
-    ag_surface* torus = keep(agTestRevolve(agTestTorusProfile(3.0, 1.0), 2, agTestFullCircleKnots, AG_TORUS, frame));
+    ag_surface* sphere = keep(agTestTurned(agTestRevolve::sphereProfile(2.0), 2, agTestRevolve::kHalfCircle, AG_SPHERE, frame));
+    ag_surface* cylinder = keep(agTestTurned({{1.5, -1, 1}, {1.5, 4, 1}}, 1, {0, 1}, AG_CYLINDER, frame));
+    ag_surface* torus = keep(agTestTurned(agTestRevolve::torusProfile(3.0, 1.0), 2, agTestFullCircleKnots(), AG_TORUS, frame));
     int err = 0;
     const int so = static_cast<const ag_pro_sph*>(ag_get_srf_pro(sphere, &err))->orient;
     const int co = static_cast<const ag_pro_cyl*>(ag_get_srf_pro(cylinder, &err))->orient;
@@ -158,7 +158,7 @@ TEST_F(agSrfDistTest, AnalyticDistancesMatchTheClosedForms)
 TEST_F(agSrfDistTest, OtherKindsHaveNoClosedFormDistance)
 {
     const double G[3] = {1, 2, 3};
-    ag_surface* revolution = keep(agTestRevolve({{1, 0, 1}, {2, 1, 1}, {1, 2, 1}}, 2, {0, 0, 1, 1}, AG_SRF_REV));
+    ag_surface* revolution = keep(agTestTurned({{1, 0, 1}, {2, 1, 1}, {1, 2, 1}}, 2, {0, 0, 1, 1}, AG_SRF_REV));
     ag_surface* general = keep(agTestBicubicS1());
     ag_surface* declaredCylinder = keep(agTestBicubicS1());
     declaredCylinder->stype = AG_CYLINDER; // a declaration that does not hold

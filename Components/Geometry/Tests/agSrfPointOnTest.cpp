@@ -168,27 +168,27 @@ protected:
     }
     ag_surface* cylinder(double r, bool transposed = false)
     {
-        return keep(agTestRevolve({{r, 0, 1}, {r, 3, 1}}, 1, {0, 1}, AG_CYLINDER, tilted(), transposed));
+        return keep(agTestTurned({{r, 0, 1}, {r, 3, 1}}, 1, {0, 1}, AG_CYLINDER, tilted(), transposed));
     }
     ag_surface* cone(bool transposed = false, bool reversed = false)
     {
-        std::vector<agTestProfilePoint> p = {{1, 0, 1}, {3, 2, 1}};
+        std::vector<agTestRevolve::ProfilePoint> p = {{1, 0, 1}, {3, 2, 1}};
         if (reversed)
             std::swap(p[0], p[1]);
-        return keep(agTestRevolve(p, 1, {0, 1}, AG_CONE, agTestFrame(), transposed));
+        return keep(agTestTurned(p, 1, {0, 1}, AG_CONE, agTestFrame(), transposed));
     }
     ag_surface* sphere(double r, bool transposed = false)
     {
-        return keep(agTestRevolve(agTestSphereProfile(r), 2, agTestHalfCircleKnots, AG_SPHERE, tilted(), transposed));
+        return keep(agTestTurned(agTestRevolve::sphereProfile(r), 2, agTestRevolve::kHalfCircle, AG_SPHERE, tilted(), transposed));
     }
     ag_surface* torus(bool transposed = false)
     {
-        return keep(agTestRevolve(agTestTorusProfile(3, 1), 2, agTestFullCircleKnots, AG_TORUS, tilted(), transposed));
+        return keep(agTestTurned(agTestRevolve::torusProfile(3, 1), 2, agTestFullCircleKnots(), AG_TORUS, tilted(), transposed));
     }
     ag_surface* revolution(bool transposed = false)
     {
-        return keep(agTestRevolve({{0, -1, 1}, {2, 0, 1}, {1, 1, 1}, {0, 2, 1}}, 2, {0, 0, 1, 2, 2}, AG_SRF_REV,
-                                  tilted(), transposed));
+        return keep(agTestTurned({{0, -1, 1}, {2, 0, 1}, {1, 1, 1}, {0, 2, 1}}, 2, {0, 0, 1, 2, 2}, AG_SRF_REV,
+                                 tilted(), transposed));
     }
 };
 
@@ -319,12 +319,12 @@ TEST_F(agSrfPointOnAnalyticTest, TurnedKindsMeasureTheDistanceNotTheConicResidua
     int err = 0;
     double u = 0, v = 0;
     // 5e-4 outside a sphere of radius 1000, mid-span on its meridian and its circle.
-    ag_surface* big = keep(agTestRevolve(agTestSphereProfile(1000.0), 2, agTestHalfCircleKnots, AG_SPHERE));
+    ag_surface* big = keep(agTestTurned(agTestRevolve::sphereProfile(1000.0), 2, agTestRevolve::kHalfCircle, AG_SPHERE));
     const double lat = -M_PI / 4.0, lon = M_PI / 4.0, r = 1000.0 + 5e-4;
     const double far[3] = {r * std::cos(lat) * std::cos(lon), r * std::cos(lat) * std::sin(lon), r * std::sin(lat)};
     EXPECT_EQ(ag_pnt_on_sph(big, far, &u, &v, 1e-6, &err), 0);
     // 5e-7 outside a cylinder of radius 0.01.
-    ag_surface* thin = keep(agTestRevolve({{0.01, 0, 1}, {0.01, 1, 1}}, 1, {0, 1}, AG_CYLINDER));
+    ag_surface* thin = keep(agTestTurned({{0.01, 0, 1}, {0.01, 1, 1}}, 1, {0, 1}, AG_CYLINDER));
     const double a = 0.3, rc = 0.01 + 5e-7;
     const double near[3] = {rc * std::cos(a), rc * std::sin(a), 0.5};
     EXPECT_EQ(ag_pnt_on_cyl(thin, near, &u, &v, 1e-6, &err), 1);
