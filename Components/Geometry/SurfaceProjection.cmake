@@ -17,3 +17,6 @@ list(APPEND geometry_test_sources
 list(APPEND geometry_support_sources
   Tests/Support/agTestAnalytic.cpp
 )
+list(APPEND geometry_bench_sources
+  bench/agSrfClosestBench.cpp
+)

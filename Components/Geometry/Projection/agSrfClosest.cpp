@@ -126,6 +126,8 @@ struct SrfClsFoot {
 
 } // namespace
 
+long ag__cls_srf_patches = 0;
+
 int ag_cls_srf(ag_surface* srf, ag_cls_srf_fn solver, void* data, const double* X, double* uv, double* best, int* err)
 {
     if (err)
@@ -163,7 +165,10 @@ int ag_cls_srf(ag_surface* srf, ag_cls_srf_fn solver, void* data, const double* 
     int* vSteps = uSteps + nu;
     srfClsSpanSteps(srf, true, uSteps, nu);
     srfClsSpanSteps(srf, false, vSteps, nv);
-    ag_mmbox* box = ag_bld_mmbox(3);
+    // The patch boxes go into one box on the stack.
+    double boxMin[3], boxMax[3];
+    ag_mmbox boxRecord{boxMin, boxMax};
+    ag_mmbox* box = &boxRecord;
     ag_surface* patch = ag_get_bi_Bez(srf->mu, srf->mv, srf->ratu, srf->ratv, srf->dim);
     ag_snode* won = nullptr;
     int n = 0;
@@ -200,6 +205,7 @@ int ag_cls_srf(ag_surface* srf, ag_cls_srf_fn solver, void* data, const double* 
             double lo[2], hi[2];
             if (!srfClsPatchDomain(nodes[at], lo, hi))
                 continue;
+            ++ag__cls_srf_patches;
             if (solver(patch, data, X, st, &dist2) && (!bound || dist2 < *best)) {
                 uv[0] = lo[0] + st[0] * (hi[0] - lo[0]);
                 uv[1] = lo[1] + st[1] * (hi[1] - lo[1]);
@@ -212,7 +218,6 @@ int ag_cls_srf(ag_surface* srf, ag_cls_srf_fn solver, void* data, const double* 
     if (heap)
         ag_dal_mem(&heap, bytes);
     ag_ret_bi_Bez(&patch);
-    ag_db_mmbox(&box, 3);
     if (won)
         srf->node = won;
     return bound ? 1 : 0;
@@ -220,20 +225,20 @@ int ag_cls_srf(ag_surface* srf, ag_cls_srf_fn solver, void* data, const double* 
 
 int ag_cls_pt_Bezs(ag_surface* patch, void*, const double* X, double* st, double* d2)
 {
+    // A patch that cannot be copied or has no knots gives no point.
+    double lo[2], hi[2];
     ag_surface* pow = ag_get_bi_Bez(patch->mu, patch->mv, patch->ratu, patch->ratv, patch->dim);
-    if (!pow || !ag_srf_copy(patch, pow)) {
+    if (!pow || !ag_srf_copy(patch, pow) || !srfClsDomain(patch, lo, hi)) {
         ag_ret_bi_Bez(&pow);
-        st[0] = st[1] = 0.5;
-        *d2 = 1e300;
-        return 1;
+        return 0;
     }
     ag_srf_Bez_to_pow(pow);
     pow->stype = AG_POWER01;
     const bool prc = ag_q_srf_prc(patch) != 0;
+    st[0] = st[1] = 0.5;
+    *d2 = 1e300;
     ag_dm_pows_pt_grd(pow, X, prc ? 3 : patch->mu, prc ? 3 : patch->mv, st, d2);
     // The grid's point polished on the Bezier patch within its domain.
-    double lo[2], hi[2];
-    srfClsDomain(patch, lo, hi);
     SrfClsFoot foot;
     foot.init(patch, lo[0] + st[0] * (hi[0] - lo[0]), lo[1] + st[1] * (hi[1] - lo[1]));
     foot.lo[0] = lo[0];

@@ -21,7 +21,7 @@ int ag_cls_pt_srf(ag_surface* srf, const double* X, double* uv, int* err);
 // (*best on entry a bound when above -1, none at -1 or below; on return the best one). 1 when a
 // bound exists at the end, uv then the best patch's point and srf->node that patch.
 int ag_cls_srf(ag_surface* srf, ag_cls_srf_fn solver, void* data, const double* X, double* uv, double* best, int* err);
-// The default patch solver; always 1.
+// The default patch solver: 1, or 0 for a patch that cannot be copied or has no knots.
 int ag_cls_pt_Bezs(ag_surface* patch, void* data, const double* X, double* st, double* d2);
 // On a power-basis patch over the unit square (AG_POWER01): the closest of X's projections onto nu
 // iso-curves of constant u (at 0, 1 and evenly between) and nv of constant v.
@@ -42,3 +42,6 @@ double ag_dm_pt_srf_uv(ag_surface* srf, const double* X, double* S, double* u, d
 // The length of the part of X - S(uv) across the normal (|X - S| at a singular point); S and N
 // optional outputs of the point and unit normal.
 double ag_pt_to_srf_error(const double* X, ag_surface* srf, const double* uv, double* S, double* N);
+
+// Patches handed to the patch solver by ag_cls_srf since the last reset (benchmarks).
+extern long ag__cls_srf_patches;

@@ -257,6 +257,29 @@ TEST_F(agSrfClosestTest, NormalDistanceAboveAPoleComesFromTheDegenerateNormal)
     EXPECT_NEAR(S[2], 2.0, 1e-6);
 }
 
+TEST_F(agSrfClosestTest, AlternatingProjectionOnAPowerPatchKeepsItsParameters)
+{
+    ag_surface* s = keep(agTestBicubicS1());
+    ASSERT_EQ(ag_find_snode(1.5, 0.5, s), 1); // the patch [1, 2] x [0, 1]
+    int status = 0;
+    ag_surface* pow = keep(ag_srf_sp_to_Bez(s, nullptr, &status));
+    ag_srf_Bez_to_pow(pow);
+    double P[3], N[3], X[3];
+    ASSERT_EQ(ag_eval_srf_0_n(1.6, 0.3, s, P, N), 0);
+    ag_V_ApbB(P, 0.05, N, X, 3);
+    for (int stype : {AG_POWER, AG_POWER01}) {
+        pow->stype = stype;
+        // AG_POWER reads the patch's own parameters, AG_POWER01 the unit square.
+        double uv[2] = {stype == AG_POWER ? 1.5 : 0.5, 0.5}, d2 = 0.0;
+        ASSERT_EQ(ag_dm_pows_pt_it(pow, X, 1e-10, 100, uv, &d2), 1) << stype;
+        EXPECT_EQ(pow->stype, stype);
+        const double u = stype == AG_POWER ? uv[0] : 1.0 + uv[0];
+        EXPECT_NEAR(u, 1.6, 1e-6) << stype;
+        EXPECT_NEAR(uv[1], 0.3, 1e-6) << stype;
+        EXPECT_NEAR(d2, 0.0025, 1e-9) << stype;
+    }
+}
+
 // ---- The foot iterations ----
 
 struct FootRecord {

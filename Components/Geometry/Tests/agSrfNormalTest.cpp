@@ -28,7 +28,8 @@ protected:
 TEST_F(agSrfNormalTest, FootOnTheNormalLineIsFoundFromANeighbouringPatch)
 {
     ag_surface* s = keep(agTestBicubicS1());
-    const double foots[][2] = {{0.7, 1.3}, {1.6, 0.2}, {0.3, 1.8}};
+    // The last start lies in another patch than its foot (across u = 1 and v = 1).
+    const double foots[][2] = {{0.7, 1.3}, {1.6, 0.2}, {0.3, 1.8}, {0.95, 1.04}};
     for (const auto& foot : foots) {
         double X[3];
         offNormal(s, foot[0], foot[1], 0.2, X);
