@@ -379,15 +379,15 @@ TEST_F(agSrfPointOnAnalyticTest, ServiceDispatchesByKind)
 {
     const double A[3] = {0, 0, 1}, B[3] = {2, 0, 1}, C[3] = {1, 1, 1}, D[3] = {3, 1, 1}, E[3] = {2.5, 1.5, 1};
     const PointOnFn service = ag_pt_on_srf;
-    expectPointsOn(keep(agTestBilinear(A, B, C, D, AG_PLANE)), service, 11, 100);
-    expectPointsOn(keep(agTestBilinear(A, B, C, E, AG_PLNQUAD)), service, 12, 100);
-    expectPointsOn(cylinder(2.0), service, 13, 100);
-    expectPointsOn(cone(), service, 14, 100);
-    expectPointsOn(sphere(2.0), service, 15, 100);
-    expectPointsOn(torus(), service, 16, 100);
-    expectPointsOn(revolution(), service, 17, 100); // the record's arrays freed each time (LSan)
-    expectPointsOn(revolution(true), service, 18, 100);
-    expectPointsOn(keep(agTestWavyBicubic(3)), service, 19, 100);
+    expectPointsOn(keep(agTestBilinear(A, B, C, D, AG_PLANE)), service, 11);
+    expectPointsOn(keep(agTestBilinear(A, B, C, E, AG_PLNQUAD)), service, 12);
+    expectPointsOn(cylinder(2.0), service, 13);
+    expectPointsOn(cone(), service, 14);
+    expectPointsOn(sphere(2.0), service, 15);
+    expectPointsOn(torus(), service, 16);
+    expectPointsOn(revolution(), service, 17); // the record's arrays freed each time (LSan)
+    expectPointsOn(revolution(true), service, 18);
+    expectPointsOn(keep(agTestWavyBicubic(3)), service, 19);
     // The tolerance service: on and off by the distance.
     for (ag_surface* s : {sphere(2.0), revolution(), keep(agTestWavyBicubic(3))}) {
         double P[3], N[3], X[3];
