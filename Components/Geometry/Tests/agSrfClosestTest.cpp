@@ -157,6 +157,24 @@ TEST_F(agSrfClosestTest, RandomPointsMatchBruteForce)
     }
 }
 
+TEST_F(agSrfClosestTest, RationalSurfacesMatchTheirClosedFormDistances)
+{
+    ag_surface* sphere = keep(agTestTurned(agTestRevolve::sphereProfile(2.0), 2, agTestRevolve::kHalfCircle, 0));
+    ag_surface* torus = keep(agTestTurned(agTestRevolve::torusProfile(3.0, 1.0), 2, agTestFullCircleKnots(), 0));
+    std::mt19937 random(21);
+    std::uniform_real_distribution<double> coordinate(-5.0, 5.0);
+    for (int i = 0; i < 300; ++i) {
+        const double X[3] = {coordinate(random), coordinate(random), coordinate(random)};
+        double uv[2];
+        int err = 0;
+        ASSERT_EQ(ag_cls_pt_srf(sphere, X, uv, &err), 1);
+        EXPECT_NEAR(distanceAt(sphere, uv, X), std::abs(ag_v_len(X, 3) - 2.0), 1e-9) << X[0] << " " << X[1] << " " << X[2];
+        ASSERT_EQ(ag_cls_pt_srf(torus, X, uv, &err), 1);
+        EXPECT_NEAR(distanceAt(torus, uv, X), std::abs(std::hypot(std::hypot(X[0], X[1]) - 3.0, X[2]) - 1.0), 1e-9)
+            << X[0] << " " << X[1] << " " << X[2];
+    }
+}
+
 TEST_F(agSrfClosestTest, StackAndHeapPatchArraysGiveTheSameAnswer)
 {
     ag_surface* coarse = keep(agTestWavyBicubic(5)); // 25 patches
