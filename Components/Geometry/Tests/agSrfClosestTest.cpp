@@ -360,6 +360,13 @@ TEST_F(agSrfClosestTest, CommonPointOfTwoSurfaces)
     EXPECT_NEAR(Q[0], 1.0, 1e-12);
     EXPECT_NEAR(Q[1], 2.5, 1e-12);
     EXPECT_NEAR(Q[2], 0.0, 1e-12);
+    // Polishing (tol 0) on a sphere and the wall: Q on both.
+    ag_surface* sphere = keep(agTestTurned(agTestRevolve::sphereProfile(2.0), 2, agTestRevolve::kHalfCircle, 0));
+    FootRecord e(sphere, 0.4, 1.2), g(wall, 0.5, 0.6);
+    const double H2[3] = {1.0, 1.5, 1.0};
+    ASSERT_GT(ag_d_pt_ss_it(H2, &e.sd, &g.sd, Q, 0.0), 0);
+    EXPECT_NEAR(ag_v_len(Q, 3), 2.0, 1e-9);
+    EXPECT_NEAR(Q[0], 1.0, 1e-9);
     // Parallel tangent planes: 0.
     const double J[3] = {0, 0, 1}, K[3] = {4, 0, 1}, L[3] = {0, 4, 1}, M[3] = {4, 4, 1};
     ag_surface* ceiling = keep(agTestBilinear(J, K, L, M, AG_PLNQUAD));
