@@ -66,6 +66,7 @@ int ag_d_pt_srf_it(const double* G, ag_srfdata* sd, double* Q, double tol)
         double duv[2] = {0.0, 0.0};
         if (!ag_tanpl_duv(Q, P, sd->Pu, sd->Pv, duv))
             return 0;
+        const double from[2] = {sd->uv[0], sd->uv[1]};
         ag_set_duv(sd->uv, duv, srfFootBox(sd), srf);
         const double d2 = ag_v_dist2(Q, P, 3);
         const bool within = d2 <= h;
@@ -81,6 +82,10 @@ int ag_d_pt_srf_it(const double* G, ag_srfdata* sd, double* Q, double tol)
             }
             m = d2 / 4.0;
         }
+        // A step the clamp took back whole: every later iteration would repeat this one, so the
+        // loop ends here as it would after the last.
+        if (!within && sd->uv[0] == from[0] && sd->uv[1] == from[1])
+            break;
         if (count >= AG_D_PT_SRF_MAX_ITERATIONS)
             break;
     }
