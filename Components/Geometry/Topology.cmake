@@ -8,3 +8,6 @@ list(APPEND geometry_sources
 list(APPEND geometry_test_sources
   Tests/agTopologyTest.cpp
 )
+list(APPEND geometry_support_sources
+  Tests/Support/agTestTopology.cpp
+)
