@@ -183,6 +183,8 @@ TEST_F(agClassTest, ClassesNotYetBuiltMakeNothing)
             continue; // built (agPointTest)
         if (id == AG_SURFACE_ID || id == AG_TRIBEZIER_ID)
             continue; // built (agSurfaceClassTest, agTriangleTest)
+        if ((id >= AG_XSS_3D_HEADER_ID && id <= AG_SHELL_ID) || id == AG_XFF_HEADER_ID)
+            continue; // built (agTopologyTest, agSurfaceIntersectTest)
         SCOPED_TRACE(ag_name(id));
         EXPECT_EQ(ag_create(id), nullptr);
         ag_ob object{id};
