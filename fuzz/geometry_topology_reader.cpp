@@ -121,7 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!again)
         __builtin_trap();
     topologyFuzzWalk(again);
+    // Checks and compares may build cached boxes: both objects go through the same steps.
+    (void)ag_check(again);
     const int itself = ag_compare(object, object);
+    (void)ag_compare(again, again);
     const int across = ag_compare(object, again);
     if (itself == 0 && across != 0)
         __builtin_trap();
