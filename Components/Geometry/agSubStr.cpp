@@ -5,13 +5,14 @@
 #include "agKernel.h"
 #include "agPrc.h"
 #include "agSpline.h"
+#include "agSrfPrc.h"
+#include "agSurfaceAnalytic.h"
 
 namespace {
 
 ag_sub_str*& firstEntry(void** head) { return *reinterpret_cast<ag_sub_str**>(head); }
 
-// Frees an entry's data by its kind. Kinds whose own destroyers come with their records (the
-// surface properties) are plain blocks until then.
+// Frees an entry's data by its kind; kinds without a destroyer of their own are plain blocks.
 void freeData(ag_sub_str* entry)
 {
     if (!entry->data)
@@ -25,6 +26,19 @@ void freeData(ag_sub_str* entry)
     if (entry->kind == AG_SUB_STR_BS_PRC) {
         auto* record = static_cast<ag_prc_bs*>(entry->data);
         ag_bs_db_prc(&record);
+        entry->data = nullptr;
+        return;
+    }
+    if (entry->kind == AG_SUB_STR_SRF_PRC) {
+        auto* record = static_cast<ag_srf_prc*>(entry->data);
+        ag_srf_db_prc(&record);
+        entry->data = nullptr;
+        return;
+    }
+    if (entry->kind == AG_SUB_STR_SRF_REV) {
+        // The revolution record owns the node arrays of its two views.
+        auto* record = static_cast<ag_pro_srv*>(entry->data);
+        ag_db_pro_srv(&record);
         entry->data = nullptr;
         return;
     }

@@ -9,6 +9,7 @@
 #include "agGeneric.h"
 #include "agKernel.h"
 #include "agSpline.h"
+#include "agSrfPrc.h"
 #include "agSubStr.h"
 #include "agVector.h"
 #include "agWorkVectorImpl.h"
@@ -456,6 +457,8 @@ ag_surface* ag_srf_copy(ag_surface* source, ag_surface* target)
         }
         ag_box_copy(source->box, target->box, target->dim);
     }
+    if (ag_q_srf_prc(source))
+        ag_srf_copy_prc(source, target, 0);
     return target;
 }
 
@@ -540,6 +543,11 @@ ag_mmbox* ag_set_box_srf(ag_surface* srf)
         return nullptr;
     if (!srf->box && !(srf->box = ag_bld_mmbox(srf->dim)))
         return nullptr;
+    if (ag_q_srf_prc(srf)) {
+        // The control net only approximates such a surface: the box comes from its data.
+        ag_srf_box_prc(srf, 0, srf->box);
+        return srf->box;
+    }
     const int dim = srf->dim;
     const bool homogeneous = srf->ratu < 0 || srf->ratv < 0;
     ag_mmbox* box = srf->box;
@@ -564,8 +572,6 @@ ag_mmbox* ag_set_box_srf(ag_surface* srf)
 }
 
 // ---- Queries ----
-
-int ag_q_srf_prc(const ag_surface*) { return 0; }
 
 namespace {
 

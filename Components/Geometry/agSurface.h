@@ -133,7 +133,7 @@ int ag_srf_mek_mult(const ag_surface* srf, int edge);
 int ag_q_srf_sing(ag_surface* srf, int edge);
 int ag_q_srf_sing_e(ag_surface* srf, int edge);
 int ag_q_srf_sing_eps(const ag_surface* srf, int edge, double tol);
-// Pre-computed patch data: none exists yet, so 0.
+// 1 when the surface carries pre-computed patch data (agSrfPrc.h), else 0.
 int ag_q_srf_prc(const ag_surface* srf);
 // Walks steps along u (negative: uprev) and v; null when the grid runs out.
 ag_snode* ag_srf_step(ag_snode* node, int du, int dv);

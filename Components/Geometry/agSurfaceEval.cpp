@@ -8,6 +8,7 @@
 #include "agGeneric.h"
 #include "agKernel.h"
 #include "agSpline.h"
+#include "agSrfPrc.h"
 #include "agVector.h"
 #include "agWorkVectorImpl.h"
 
@@ -16,29 +17,51 @@
 
 namespace {
 
-// One span of degree m across: rows holds the m + 1 control points (len doubles each, the
-// caller's order), knots the 2m knots of the span's window in natural order (knots[m - 1] and
-// knots[m] bound the span). De Boor runs from the span end farther from t, in place; deriv[k]
-// then points at the k-th derivative for k = 0 .. min(order, m). scratch: m + 1 pointers, 2m
-// doubles.
-void srfEvalSpan1(double t, int m, int order, const double* knots, double* const* rows, int len, double** deriv,
-                  double* mirroredKnots)
+// The coefficients of one span's evaluation at t, shared by every row evaluated there: de Boor's
+// ratios alpha(r, j) and the differencing factors f(r, j) (r = 1..m, at r * (m + 1) + j) of the
+// window's knots, mirrored when t lies nearer the span's end. coefs: 2 (m + 1)^2 doubles.
+struct srfSpanCoefs {
+    double* alpha;
+    double* factor;
+    bool mirrored;
+    bool ready;
+};
+
+// Fills the coefficients for orders up to maxOrder; knots: the 2m knots of the span's window in
+// natural order (knots[m - 1] and knots[m] bound the span).
+void srfSpanPrepare(double t, int m, int maxOrder, const double* knots, srfSpanCoefs* c)
 {
-    const bool mirrored = t - knots[m - 1] > knots[m] - t;
-    const double* u = knots;
-    if (mirrored) {
-        for (int i = 0; i < 2 * m; ++i)
-            mirroredKnots[i] = knots[2 * m - 1 - i];
-        u = mirroredKnots;
-    }
+    c->mirrored = t - knots[m - 1] > knots[m] - t;
+    auto u = [&](int i) { return c->mirrored ? knots[2 * m - 1 - i] : knots[i]; };
+    for (int r = 1; r <= m; ++r)
+        for (int j = 0; j <= m - r; ++j) {
+            const double a = u(j + r - 1);
+            const double b = u(j + m);
+            c->alpha[r * (m + 1) + j] = std::abs(b - a) >= AG_tol_knot2 ? (t - a) / (b - a) : 1.0;
+        }
+    const int differenced = std::min(maxOrder, m);
+    for (int r = 1; r <= differenced; ++r)
+        for (int j = differenced; j >= r; --j) {
+            const double d = u(j + m - r) - t;
+            c->factor[r * (m + 1) + j] = std::abs(d) >= AG_tol_knot2 ? (m + 1 - r) / d : 0.0;
+        }
+    c->ready = true;
+}
+
+// One span of degree m across: rows holds the m + 1 control points (len doubles each, the
+// caller's order). De Boor runs from the span end farther from t, in place; deriv[k] then points
+// at the k-th derivative for k = 0 .. min(order, m), order not above the prepared one. Written out
+// for 3 and 4 values per point (Len), any other count at run time (Len 0).
+template <int Len>
+void srfEvalSpan1Len(int m, int order, double* const* rows, int count, double** deriv, const srfSpanCoefs& c)
+{
+    const int len = Len > 0 ? Len : count;
     for (int j = 0; j <= m; ++j)
-        deriv[j] = rows[mirrored ? m - j : j];
+        deriv[j] = rows[c.mirrored ? m - j : j];
     double** R = deriv;
     for (int r = 1; r <= m; ++r)
         for (int j = 0; j <= m - r; ++j) {
-            const double a = u[j + r - 1];
-            const double b = u[j + m];
-            const double alpha = std::abs(b - a) >= AG_tol_knot2 ? (t - a) / (b - a) : 1.0;
+            const double alpha = c.alpha[r * (m + 1) + j];
             double* rj = R[j];
             const double* rj1 = R[j + 1];
             for (int k = 0; k < len; ++k)
@@ -47,13 +70,27 @@ void srfEvalSpan1(double t, int m, int order, const double* knots, double* const
     const int differenced = std::min(order, m);
     for (int r = 1; r <= differenced; ++r)
         for (int j = differenced; j >= r; --j) {
-            const double d = u[j + m - r] - t;
-            const double f = std::abs(d) >= AG_tol_knot2 ? (m + 1 - r) / d : 0.0;
+            const double f = c.factor[r * (m + 1) + j];
             double* rj = R[j];
             const double* rj1 = R[j - 1];
             for (int k = 0; k < len; ++k)
                 rj[k] = (rj[k] - rj1[k]) * f;
         }
+}
+
+void srfEvalSpan1(int m, int order, double* const* rows, int len, double** deriv, const srfSpanCoefs& c)
+{
+    switch (len) {
+    case 3:
+        srfEvalSpan1Len<3>(m, order, rows, len, deriv, c);
+        break;
+    case 4:
+        srfEvalSpan1Len<4>(m, order, rows, len, deriv, c);
+        break;
+    default:
+        srfEvalSpan1Len<0>(m, order, rows, len, deriv, c);
+        break;
+    }
 }
 
 // Loads a control point as a homogeneous one (a non-homogeneous rational point's coordinates
@@ -96,6 +133,9 @@ int ag_eval_bisp(double u, double v, int nu, int nv, ag_surface* srf, double** r
 {
     if (!srf || !result || nu < 0 || nv < 0)
         return -1;
+    // A surface whose pre-computed patch data bring an evaluator is evaluated by it.
+    if (ag_srf_prc* record = ag_get_srf_prc(srf); record && record->ops && record->ops->eval)
+        return ag_eval_srf_prc(u, v, nu, nv, srf, result);
     const ag_snode* E = srf->node;
     if (!E || !E->unext || !E->vnext || srf->dim < 1)
         return -1;
@@ -111,7 +151,8 @@ int ag_eval_bisp(double u, double v, int nu, int nv, ag_surface* srf, double** r
     const int duDoubles = (ou + 1) * (mv + 1) * len;
     const int aDoubles = (nu + 1) * (nv + 1) * len;
     const int kn = 2 * std::max(mu, mv);
-    agWorkVector<1024> work(gridDoubles + duDoubles + 2 * aDoubles + 3 * kn);
+    const int cu = 2 * (mu + 1) * (mu + 1), cv = 2 * (mv + 1) * (mv + 1);
+    agWorkVector<1024> work(gridDoubles + duDoubles + 2 * aDoubles + 2 * kn + cu + cv);
     agWorkArray<double*, 192> pointers(3 * width);
     if (!work.data() || !pointers.data())
         return -1;
@@ -121,7 +162,8 @@ int ag_eval_bisp(double u, double v, int nu, int nv, ag_surface* srf, double** r
     double* S = A + aDoubles;
     double* Hu = S + aDoubles;
     double* Hv = Hu + kn;
-    double* mirror = Hv + kn;
+    srfSpanCoefs coefU{Hv + kn, Hv + kn + cu / 2, false, false};
+    srfSpanCoefs coefV{coefU.alpha + cu, coefU.alpha + cu + cv / 2, false, false};
     double** rows = pointers.data();
     double** deriv = rows + width;
     if (!srfLoadKnots(E, mu, true, Hu) || !srfLoadKnots(E, mv, false, Hv))
@@ -145,7 +187,9 @@ int ag_eval_bisp(double u, double v, int nu, int nv, ag_surface* srf, double** r
     for (int j = 0; j <= mv; ++j) {
         for (int i = 0; i <= mu; ++i)
             rows[i] = g(i, j);
-        srfEvalSpan1(u, mu, ou, Hu, rows, len, deriv, mirror);
+        if (!coefU.ready)
+            srfSpanPrepare(u, mu, ou, Hu, &coefU);
+        srfEvalSpan1(mu, ou, rows, len, deriv, coefU);
         for (int i = 0; i <= ou; ++i)
             ag_V_copy(deriv[i], du(i, j), len);
     }
@@ -160,7 +204,9 @@ int ag_eval_bisp(double u, double v, int nu, int nv, ag_surface* srf, double** r
         }
         for (int j = 0; j <= mv; ++j)
             rows[j] = du(i, j);
-        srfEvalSpan1(v, mv, ov, Hv, rows, len, deriv, mirror);
+        if (!coefV.ready)
+            srfSpanPrepare(v, mv, std::min(nv, D), Hv, &coefV);
+        srfEvalSpan1(mv, ov, rows, len, deriv, coefV);
         for (int j = 0; j <= ov; ++j) {
             if (j <= mv)
                 ag_V_copy(deriv[j], a(i, j), len);
@@ -344,7 +390,7 @@ ag_spline* ag_bs_srf_u_v(int direction, double x, ag_surface* srf, ag_spline* ta
     const int crat = uFixed ? srf->ratv : srf->ratu;
     const int count = uFixed ? srf->mv + srf->nv : srf->mu + srf->nu;
     const int mAcross = p;
-    agWorkVector<256> work((mAcross + 1) * len + 2 * mAcross + len);
+    agWorkVector<256> work((mAcross + 1) * len + 2 * mAcross + 2 * (mAcross + 1) * (mAcross + 1) + len);
     agWorkArray<double*, 132> pointers(2 * (mAcross + 1));
     if (!work.data() || !pointers.data()) {
         ag_db_bs(&made);
@@ -352,7 +398,7 @@ ag_spline* ag_bs_srf_u_v(int direction, double x, ag_surface* srf, ag_spline* ta
     }
     double* pts = work.data();
     double* knots = pts + (mAcross + 1) * len;
-    double* mirror = knots + 2 * mAcross;
+    srfSpanCoefs coefs{knots + 2 * mAcross, knots + 2 * mAcross + (mAcross + 1) * (mAcross + 1), false, false};
     double** rows = pointers.data();
     double** deriv = rows + mAcross + 1;
     for (int i = 0; i <= mAcross; ++i)
@@ -390,7 +436,9 @@ ag_spline* ag_bs_srf_u_v(int direction, double x, ag_surface* srf, ag_spline* ta
                 }
                 srfLoadPoint(srf, q->Pw, rows[i], len);
             }
-            srfEvalSpan1(x, mAcross, 0, knots, rows, len, deriv, mirror);
+            if (!coefs.ready)
+                srfSpanPrepare(x, mAcross, 0, knots, &coefs);
+            srfEvalSpan1(mAcross, 0, rows, len, deriv, coefs);
             value = deriv[0];
         }
         if (!rational) {

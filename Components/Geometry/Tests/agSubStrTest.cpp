@@ -10,6 +10,10 @@
 
 namespace {
 
+// A kind freed as a plain block (a cylinder's property record; the revolution record, kind 37,
+// has a destroyer of its own).
+constexpr int kPlainKind = 33;
+
 class agSubStrTest : public agSplineFixture {
 protected:
     // A block of the kernel's allocator, as attached data is.
@@ -28,30 +32,32 @@ TEST_F(agSubStrTest, ModesDecideWhetherAnEntryIsReplacedKeptOrStacked)
 {
     void* head = nullptr;
     void* first = block(16);
-    ASSERT_EQ(ag_sub_str_add(&head, first, AG_SUB_STR_SRF_REV, 16, 0), 1);
+    ASSERT_EQ(ag_sub_str_add(&head, first, kPlainKind, 16, 0), 1);
     void* refused = block(8);
-    EXPECT_EQ(ag_sub_str_add(&head, refused, AG_SUB_STR_SRF_REV, 8, 1), 0);
-    EXPECT_EQ(ag_sub_str_get(&head, AG_SUB_STR_SRF_REV), first);
+    EXPECT_EQ(ag_sub_str_add(&head, refused, kPlainKind, 8, 1), 0);
+    EXPECT_EQ(ag_sub_str_get(&head, kPlainKind), first);
     ag_dal_mem(&refused, 8);
 
     // Replacing frees the old data and drops its entry: removing the kind once leaves none.
     void* second = block(24);
-    ASSERT_EQ(ag_sub_str_add(&head, second, AG_SUB_STR_SRF_REV, 24, 2), 1);
-    EXPECT_EQ(ag_sub_str_get(&head, AG_SUB_STR_SRF_REV), second);
-    EXPECT_EQ(ag_sub_str_rem(&head, AG_SUB_STR_SRF_REV), second);
-    EXPECT_EQ(ag_sub_str_rem(&head, AG_SUB_STR_SRF_REV), nullptr);
+    ASSERT_EQ(ag_sub_str_add(&head, second, kPlainKind, 24, 2), 1);
+    EXPECT_EQ(ag_sub_str_get(&head, kPlainKind), second);
+    EXPECT_EQ(ag_sub_str_rem(&head, kPlainKind), second);
+    EXPECT_EQ(ag_sub_str_rem(&head, kPlainKind), nullptr);
     EXPECT_EQ(head, nullptr);
     ag_dal_mem(&second, 24);
 
     // Above mode 2 entries stack, newest first; other kinds are passed over.
     void* a = block(8);
     void* b = block(8);
-    ASSERT_EQ(ag_sub_str_add(&head, a, AG_SUB_STR_SRF_PRC, 8, 3), 1);
+    // (A kind of no record of its own: its data are plain blocks.)
+    constexpr int plainKind = 30;
+    ASSERT_EQ(ag_sub_str_add(&head, a, plainKind, 8, 3), 1);
     ASSERT_EQ(ag_sub_str_add(&head, lengths(), AG_SUB_STR_BS_LENGTH, 0, 3), 1);
-    ASSERT_EQ(ag_sub_str_add(&head, b, AG_SUB_STR_SRF_PRC, 8, 3), 1);
-    EXPECT_EQ(ag_sub_str_get(&head, AG_SUB_STR_SRF_PRC), b);
-    EXPECT_EQ(ag_sub_str_rem(&head, AG_SUB_STR_SRF_PRC), b);
-    EXPECT_EQ(ag_sub_str_get(&head, AG_SUB_STR_SRF_PRC), a);
+    ASSERT_EQ(ag_sub_str_add(&head, b, plainKind, 8, 3), 1);
+    EXPECT_EQ(ag_sub_str_get(&head, plainKind), b);
+    EXPECT_EQ(ag_sub_str_rem(&head, plainKind), b);
+    EXPECT_EQ(ag_sub_str_get(&head, plainKind), a);
     ag_dal_mem(&b, 8);
     // Clearing frees each entry's data by kind (a length record with its spans).
     ag_sub_str_clr(&head);

@@ -1,0 +1,9 @@
+# SurfaceAnalytic: analytic surface recognition (planes, cylinders, cones, spheres, tori and
+# surfaces of revolution from their control nets), the row and column views and the cached
+# property records.
+list(APPEND geometry_sources
+  agSurfaceAnalytic.cpp
+)
+list(APPEND geometry_test_sources
+  Tests/agSurfaceAnalyticTest.cpp
+)
