@@ -7,3 +7,9 @@ list(APPEND geometry_sources
 list(APPEND geometry_test_sources
   Tests/agSurfaceAnalyticTest.cpp
 )
+list(APPEND geometry_bench_sources
+  bench/agSurfaceAnalyticBench.cpp
+)
+list(APPEND geometry_support_sources
+  Tests/Support/agTestRevolve.cpp
+)

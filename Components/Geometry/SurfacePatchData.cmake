@@ -15,3 +15,6 @@ list(APPEND geometry_test_sources
   Tests/agSpaTreeTest.cpp
   Tests/agTeSingTest.cpp
 )
+list(APPEND geometry_bench_sources
+  bench/agSrfPrcBench.cpp
+)

@@ -51,7 +51,9 @@ int srfPrcIniE(const SrfBoxFn& f, int edge, double umin, double vmin, double uma
 {
     const bool alongU = edge == 0 || edge == 2;
     const double start = alongU ? umin : vmin, end = alongU ? umax : vmax;
-    const double fixed = edge == 0 ? vmin : edge == 1 ? umax : edge == 2 ? vmax : umin;
+    const double fixed = edge == 0 ? vmin : edge == 1 ? umax
+                                        : edge == 2   ? vmax
+                                                      : umin;
     double value[kSrfPrcMaxValues];
     for (int i = 0; i <= intervals; ++i) {
         if (i == 0 && (ends == 1 || ends == 3))

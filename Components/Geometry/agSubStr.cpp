@@ -29,16 +29,16 @@ void freeData(ag_sub_str* entry)
         entry->data = nullptr;
         return;
     }
-    if (entry->kind == AG_SUB_STR_SRF_PRC) {
-        auto* record = static_cast<ag_srf_prc*>(entry->data);
-        ag_srf_db_prc(&record);
-        entry->data = nullptr;
-        return;
-    }
     if (entry->kind == AG_SUB_STR_SRF_REV) {
         // The revolution record owns the node arrays of its two views.
         auto* record = static_cast<ag_pro_srv*>(entry->data);
         ag_db_pro_srv(&record);
+        entry->data = nullptr;
+        return;
+    }
+    if (entry->kind == AG_SUB_STR_SRF_PRC) {
+        auto* record = static_cast<ag_srf_prc*>(entry->data);
+        ag_srf_db_prc(&record);
         entry->data = nullptr;
         return;
     }

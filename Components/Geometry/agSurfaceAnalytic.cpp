@@ -7,6 +7,7 @@
 #include "agGeneric.h"
 #include "agKernel.h"
 #include "agSubStr.h"
+#include "agSurfaceAlgebra.h"
 #include "agVector.h"
 
 #include <algorithm>
@@ -47,16 +48,7 @@ int analyticViewRat(const ag_surface* srf)
 }
 
 // The point M and unit normal N at the middle of the domain; false when there is no normal.
-bool analyticMid(ag_surface* srf, double* M, double* N)
-{
-    const ag_snode* n0 = srf->node0;
-    const ag_snode* nn = srf->noden;
-    if (!n0 || !nn || !n0->u || !n0->v || !nn->u || !nn->v)
-        return false;
-    const double u = 0.5 * (*n0->u + *nn->u);
-    const double v = 0.5 * (*n0->v + *nn->v);
-    return ag_eval2_1normal(u, v, analyticOb(srf), 1, M, nullptr, nullptr, N) >= 0;
-}
+bool analyticMid(ag_surface* srf, double* M, double* N) { return ag_eval_srf_norm_mid(srf, M, N) >= 0; }
 
 // The orientation from s = (radial vector) . N against the value E with tolerance t: +1 the
 // normal points away from the axis or centre, -1 towards it, 0 neither.
@@ -432,8 +424,9 @@ int ag_set_pro_pln(ag_surface* srf, ag_pro_pln* pro)
     pro->srf = srf;
     pro->one = 1;
     // Planar within AG_tol_dist about the tangent plane at the middle of the domain.
-    if (!analyticMid(srf, pro->P, pro->N))
+    if (!ag_q_srf_plnr(srf, AG_tol_dist, pro->P, pro->N))
         return 0;
+    pro->prll = ag_q_pln_prll(srf);
     const ag_snode* n0 = srf->node0;
     const ag_snode* n10 = n0->unext;
     const ag_snode* n01 = n0->vnext;
@@ -442,14 +435,6 @@ int ag_set_pro_pln(ag_surface* srf, ag_pro_pln* pro)
     if (!analyticNodePoint(srf, n0, P00) || !analyticNodePoint(srf, n10, P10) || !analyticNodePoint(srf, n01, P01) ||
         !analyticNodePoint(srf, n11, P11))
         return 0;
-    const double* corners[4] = {P00, P10, P01, P11};
-    for (const double* Q : corners)
-        if (std::fabs(ag_v_difdot(Q, pro->P, pro->N, 3)) > AG_tol_dist)
-            return 0;
-    // Opposite sides of equal squared length.
-    const double a = ag_v_dist2(P10, P00, 3) - ag_v_dist2(P11, P01, 3);
-    const double b = ag_v_dist2(P01, P00, 3) - ag_v_dist2(P11, P10, 3);
-    pro->prll = std::fabs(a) <= AG_tol_dist && std::fabs(b) <= AG_tol_dist ? 1 : 0;
     if (srf->stype == AG_PLNQUAD) {
         ag_V_zero(pro->du, 3);
         ag_V_zero(pro->dv, 3);

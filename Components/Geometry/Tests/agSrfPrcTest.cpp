@@ -1,11 +1,11 @@
 #include "agSrfPrcFixture.h"
 
 #include "agBox.h"
+#include "agCurveQuery.h"
 #include "agGeneric.h"
 #include "agPrc.h"
 #include "agSpline.h"
 #include "agSplineEval.h"
-#include "agCurveQuery.h"
 #include "agSubStr.h"
 #include "agSurfaceAlgebra.h"
 #include "agSurfaceKnots.h"
@@ -222,6 +222,22 @@ TEST_F(agSrfPrcTest, CopiesOutliveTheirSourceAndTheSupplierGoesLast)
     ag_db_srf(&b);
     EXPECT_EQ(agSrfPrcCounters().destroys, 1);
     EXPECT_EQ(agSrfPrcCounters().liveAtDestroy, 12345);
+}
+
+// Copying into a given surface copies the data too; transposing drops them (the supplier's
+// destroy runs once, with the last record).
+TEST_F(agSrfPrcTest, CopyIntoATargetAndTransposeDropTheData)
+{
+    ag_surface* s = wholeCone();
+    ag_surface* t = coneNet(3, 1, 4, 1, 0.0, 2.0 * M_PI, 0.0, 1.0);
+    ASSERT_EQ(ag_srf_copy(s, t), t);
+    ASSERT_EQ(ag_q_srf_prc(t), 1);
+    EXPECT_EQ(ag_get_srf_prc(t)->srf, t);
+    ag_srf_trns(s);
+    EXPECT_EQ(ag_q_srf_prc(s), 0);
+    EXPECT_EQ(agSrfPrcCounters().destroys, 0);
+    ag_srf_trns(t);
+    EXPECT_EQ(agSrfPrcCounters().destroys, 1);
 }
 
 // The record's copy operation, when there is one, does the copying.

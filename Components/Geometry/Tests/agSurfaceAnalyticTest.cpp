@@ -1,85 +1,24 @@
 #include "agSurfaceFixture.h"
 
+#include "agSrfPrc.h"
 #include "agSubStr.h"
+#include "agSurfaceAlgebra.h"
 #include "agSurfaceAnalytic.h"
+#include "agTestRevolve.h"
 
 #include <cmath>
 #include <vector>
 
 namespace {
 
-// A point of a profile in the (radius, height) half-plane with its weight.
-struct ProfilePoint {
-    double r, z, w;
-};
-
-// A full circle of k rational quadratic arcs in the plane: control points (cos, sin) scaled to
-// the arc's corner, weights cos of the half sweep at the corners; knots 0,0,1,1,..,k,k.
-struct UnitCircle {
-    std::vector<double> x, y, w, knots;
-    explicit UnitCircle(int k)
-    {
-        const double step = 2.0 * M_PI / k;
-        const double c = std::cos(0.5 * step);
-        for (int i = 0; i <= 2 * k; ++i) {
-            const double a = 0.5 * step * i;
-            const double scale = i % 2 ? 1.0 / c : 1.0;
-            x.push_back(scale * std::cos(a));
-            y.push_back(scale * std::sin(a));
-            w.push_back(i % 2 ? c : 1.0);
-        }
-        for (int i = 0; i <= k; ++i) {
-            knots.push_back(i);
-            knots.push_back(i);
-        }
-    }
-};
-
-// The surface of the profile (degree mp, knots pk) turned about the z axis by a circle of k arcs.
-// Circles in u and the profile in v; transposed: the profile in u and the circles in v.
-ag_surface* revolve(const std::vector<ProfilePoint>& profile, int mp, const std::vector<double>& pk, int stype,
-                    bool transposed = false, int k = 4)
-{
-    const UnitCircle c(k);
-    const bool ratProfile = [&] {
-        for (const ProfilePoint& p : profile)
-            if (p.w != 1.0)
-                return true;
-        return false;
-    }();
-    std::vector<double> points;
-    const std::size_t nc = c.x.size(), np = profile.size();
-    const std::size_t rows = transposed ? nc : np, columns = transposed ? np : nc;
-    for (std::size_t row = 0; row < rows; ++row)
-        for (std::size_t col = 0; col < columns; ++col) {
-            const std::size_t i = transposed ? row : col; // circle index
-            const ProfilePoint& p = profile[transposed ? col : row];
-            points.insert(points.end(), {p.r * c.x[i], p.r * c.y[i], p.z, p.w * c.w[i]});
-        }
-    const int ratCircle = 1, ratP = ratProfile ? 1 : 0;
-    ag_surface* s = transposed ? agTestMakeSurface(3, mp, 2, pk, c.knots, points, ratP, ratCircle)
-                               : agTestMakeSurface(3, 2, mp, c.knots, pk, points, ratCircle, ratP);
-    if (s)
-        s->stype = stype;
-    return s;
-}
-
-const std::vector<double> kLine = {0, 1};
-const std::vector<double> kHalfCircle = {0, 0, 1, 1, 2, 2};
-const double kS = std::sqrt(0.5);
-
-std::vector<ProfilePoint> sphereProfile(double R)
-{
-    return {{0, -R, 1}, {R, -R, kS}, {R, 0, 1}, {R, R, kS}, {0, R, 1}};
-}
-std::vector<ProfilePoint> torusProfile(double R, double r)
-{
-    std::vector<ProfilePoint> p;
-    const UnitCircle c(4);
-    for (std::size_t i = 0; i < c.x.size(); ++i)
-        p.push_back({R + r * c.x[i], r * c.y[i], c.w[i]});
-    return p;
-}
+using agTestRevolve::kHalfCircle;
+using agTestRevolve::kLine;
+using agTestRevolve::kS;
+using agTestRevolve::ProfilePoint;
+using agTestRevolve::revolve;
+using agTestRevolve::sphereProfile;
+using agTestRevolve::torusProfile;
+using agTestRevolve::UnitCircle;
 
 void expectVec(const double* v, double x, double y, double z, double tol = 1e-12)
 {
@@ -454,6 +393,53 @@ TEST_F(agSurfaceAnalyticTest, HomogeneousNetsGiveTheSameRecords)
     EXPECT_EQ(ag_get_srf_pro(s, &err), srv);
     EXPECT_EQ(srv->uview.bs.rat, -1);
     EXPECT_EQ(srv->vview.bs.rat, -1);
+}
+
+TEST_F(agSurfaceAnalyticTest, PrecomputedPatchDataHideTheType)
+{
+    ag_surface* s = keep(revolve(sphereProfile(2), 2, kHalfCircle, AG_SPHERE));
+    s->polev = 3;
+    ASSERT_EQ(ag_get_srf_type(s), AG_SPHERE);
+    const ag_srf_prc_ops ops{};
+    ASSERT_NE(ag_bld_srf_prc(s, &ops), nullptr);
+    EXPECT_EQ(ag_get_srf_type(s), 0);
+    EXPECT_EQ(ag_sub_str_get(&s->sub_str, AG_SUB_STR_PRO_SPH), nullptr);
+}
+
+TEST_F(agSurfaceAnalyticTest, QuadraticEdgesOfRecognisedSurfacesAreCircles)
+{
+    // Edge 0 (v = vmin) runs along u, edge 3 (u = umin) along v.
+    struct Case {
+        int stype;
+        bool transposed;
+        double offset; // radial push of the middle column, past the cylinder's tolerance
+        int edge0, edge3;
+    } cases[] = {{AG_CYLINDER, false, 0.0, AG_CIRCLE, AG_LINE},
+                 {AG_CYLINDER, true, 0.0, AG_LINE, AG_CIRCLE},
+                 {AG_CYLINDER, false, 0.2 * AG_tol_dist, -1, AG_LINE},
+                 {AG_TORUS, false, 0.0, AG_CIRCLE, AG_CIRCLE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stype << " " << c.transposed << " " << c.offset);
+        ag_surface* s = c.stype == AG_TORUS
+                            ? keep(revolve(torusProfile(5, 1.5), 2, UnitCircle(4).knots, c.stype, c.transposed))
+                            : keep(revolve({{2, 0, 1}, {2, 3, 1}}, 1, kLine, c.stype, c.transposed));
+        if (c.offset != 0.0)
+            pushColumnOut(s, 4, c.offset);
+        ag_spline* e0 = ag_bs_srf_e(s, 0);
+        ag_spline* e3 = ag_bs_srf_e(s, 3);
+        ASSERT_NE(e0, nullptr);
+        ASSERT_NE(e3, nullptr);
+        if (c.edge0 >= 0) {
+            EXPECT_EQ(e0->ctype, c.edge0);
+        } else {
+            // Not recognised: the arcs' own shape decides, and the rejected cylinder keeps no record.
+            EXPECT_EQ(ag_get_srf_type(s), 0);
+            EXPECT_EQ(s->sub_str, nullptr);
+        }
+        EXPECT_EQ(e3->ctype, c.edge3);
+        ag_db_bs(&e0);
+        ag_db_bs(&e3);
+    }
 }
 
 TEST_F(agSurfaceAnalyticTest, WhatIsNotRecognised)
