@@ -14,6 +14,7 @@
 #include "agWorkVectorImpl.h"
 #include "Projection/agClosest.h"
 #include "Projection/agTedge.h"
+#include "Projection/agTeSing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1263,5 +1264,9 @@ void ag__register_BOUNDARY_ID(ag_class_record** table)
     table[AG_BOUNDARY_ID] = &record;
 }
 
-// The singular-edge test comes with the trimmed-edge queries; until then no tedge is singular.
-int ag__tedge_singular_point(AG_TEDGE*, double*) { return 0; }
+int ag__tedge_singular_point(AG_TEDGE* te, double* p)
+{
+    if (!te || !ag_face_of_te(te))
+        return 0;
+    return ag_q_te_sing(te, 1, p) != 0 ? 1 : 0;
+}

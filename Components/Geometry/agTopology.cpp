@@ -4,9 +4,13 @@
 #include "agTopology.h"
 
 #include "agClass.h"
+#include "agCurveObjects.h"
 #include "agGeneric.h"
 #include "agKernel.h"
+#include "agSurfaceAlgebra.h"
 #include "agSurfaceIntersect.h"
+
+#include <utility>
 
 namespace {
 
@@ -120,6 +124,49 @@ AG_SHELL* ag_bld_sh(AG_SHELL* next, AG_SHELL* prev, ag_ob* owner, int outer, AG_
     shell->face0 = face0;
     topoOwnRing(face0, shell);
     return shell;
+}
+
+AG_BOUNDARY* ag_bld_srf_bnd(ag_surface* srf, int edges)
+{
+    if (!srf)
+        return nullptr;
+    AG_TEDGE* sides[4] = {};
+    bool failed = false;
+    for (int side = 0; side < 4 && !failed; ++side) {
+        ag_curve* pedge = ag_crv_srf_uv_e(srf, side);
+        ag_curve* edge = edges ? ag_crv_srf_e(srf, side) : nullptr;
+        sides[side] = pedge ? ag_bld_te(sides[0], nullptr, nullptr, edge, 0.0, edges ? 0 : -1, -1, 1, pedge, 0.0, nullptr)
+                            : nullptr;
+        if (!sides[side]) {
+            ag_db_crv(&pedge);
+            ag_db_crv(&edge);
+            failed = true;
+        }
+    }
+    // A closed direction: the later side is the earlier one, run the other way.
+    const std::pair<int, int> closed[2] = {{srf->formv > 0 ? 2 : -1, 0}, {srf->formu > 0 ? 3 : -1, 1}};
+    for (auto [later, earlier] : closed) {
+        if (failed || later < 0)
+            continue;
+        AG_TEDGE* te = sides[later];
+        ag_db_crv(&te->edge);
+        te->twin = sides[earlier];
+        sides[earlier]->twin = te;
+        if (edges) {
+            ag_crv_rev_par(te->pedge);
+            te->revedge = 1;
+        }
+    }
+    AG_BOUNDARY* bnd = failed ? nullptr : ag_bld_bnd(nullptr, nullptr, nullptr, 0, sides[0]);
+    if (!bnd) {
+        for (AG_TEDGE* te : sides)
+            if (te) {
+                te->next = te->prev = te;
+                te->twin = nullptr;
+                (void)ag_db_te(&te);
+            }
+    }
+    return bnd;
 }
 
 void ag_tes_pre_bnd(AG_TEDGE*, AG_TEDGE*, ag_surface*, int* failed)

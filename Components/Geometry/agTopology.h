@@ -87,6 +87,13 @@ AG_BOUNDARY* ag_bld_bnd(AG_BOUNDARY* next, AG_BOUNDARY* prev, AG_FACE* owner, in
 AG_FACE* ag_bld_face(AG_FACE* next, AG_FACE* prev, AG_SHELL* owner, ag_surface* srf, int flipnorm, int ftype,
                      AG_BOUNDARY* ob);
 AG_SHELL* ag_bld_sh(AG_SHELL* next, AG_SHELL* prev, ag_ob* owner, int outer, AG_FACE* face0);
+// The natural boundary of a surface: an outer boundary (no owner) of four tedges, the sides
+// v = vmin, u = umax, v = vmax, u = umin in turn, each with its side as pedge and, with edges set,
+// its side in space as edge (revedge 0; without edges revedge -1); gcon -1, mono 1. A surface closed
+// in v makes the vmax tedge the edgeless twin of the vmin one, closed in u the umin tedge that of
+// the umax one; with edges their pedges move to [-b, -a] and revedge is 1. Null for a null surface
+// or a failed allocation.
+AG_BOUNDARY* ag_bld_srf_bnd(ag_surface* srf, int edges);
 // The number of tedges of the face prepared for tessellation (those with mono 0); 0 and *failed
 // set when the preparation fails.
 int ag_set_face_mono(AG_FACE* face, int* failed);

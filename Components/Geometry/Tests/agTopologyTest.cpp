@@ -15,6 +15,7 @@
 #include "agTestSurfaces.h"
 #include "agTestTopology.h"
 #include "agVector.h"
+#include "Projection/agTeSing.h"
 #include "Projection/agTedge.h"
 
 #include <gtest/gtest.h>
@@ -287,8 +288,10 @@ TEST_F(agTopologyTest, FaceChecksReportTheFirstFault)
         {"second boundary of type 0",
          [](AG_FACE* f) {
              // A counter-clockwise inner loop passes as a boundary of type 0, so the face finds it.
-             ag_bld_bnd(nullptr, f->ob, f, 0,
-                        agTestPlaneLoop({0.25, 0.25, 0.75, 0.25, 0.75, 0.75, 0.25, 0.75}, kO, kX, kY, 0)->te0);
+             AG_BOUNDARY* inner = agTestPlaneLoop({0.25, 0.25, 0.75, 0.25, 0.75, 0.75, 0.25, 0.75}, kO, kX, kY, 0);
+             inner->owner = f;
+             inner->next = inner->prev = f->ob;
+             f->ob->next = f->ob->prev = inner;
          },
          9},
         {"flipnorm 2", [](AG_FACE* f) { f->flipnorm = 2; }, 12},
@@ -718,6 +721,114 @@ TEST_F(agTopologyTest, SetFaceMonoPreparesOnlyTedgesNotYetMonotone)
     EXPECT_EQ(ag_set_face_mono(face, &failed), 0);
     EXPECT_NE(failed, 0);
     EXPECT_EQ(ag_set_face_mono(nullptr, &failed), 0);
+}
+
+
+// ---- Natural boundaries and singular tedges.
+
+// The bicubic on [0, 1] x [0, 2]; closed in v its first and last rows of points coincide.
+ag_surface* topologyBicubic(bool closedV)
+{
+    std::vector<double> points;
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) {
+            const double loop[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}};
+            if (closedV)
+                points.insert(points.end(), {i / 3.0, loop[j][0], loop[j][1]});
+            else
+                points.insert(points.end(), {i / 3.0, 2.0 * j / 3.0, 0.1 * i * j});
+        }
+    return agTestMakeSurface(3, 3, 3, {0, 0, 0, 1, 1, 1}, {0, 0, 0, 2, 2, 2}, points, 0, 0, 0, closedV ? 1 : 0);
+}
+
+TEST_F(agTopologyTest, NaturalBoundaryOfAnOpenSurface)
+{
+    ag_surface* srf = topologyBicubic(false);
+    AG_BOUNDARY* bnd = ag_bld_srf_bnd(srf, 1);
+    ASSERT_NE(bnd, nullptr);
+    AG_FACE* face = keep(ag_bld_face(nullptr, nullptr, nullptr, srf, 0, 0, bnd));
+    ASSERT_EQ(ag_count(ob(bnd)), 4);
+    const double starts[4][2] = {{0, 0}, {1, 0}, {1, 2}, {0, 2}};
+    for (int side = 0; side < 4; ++side) {
+        AG_TEDGE* te = reinterpret_cast<AG_TEDGE*>(ag_index(ob(bnd), side));
+        EXPECT_NE(te->edge, nullptr);
+        EXPECT_EQ(te->revedge, 0);
+        EXPECT_EQ(te->gcon, -1);
+        EXPECT_EQ(te->mono, 1);
+        EXPECT_EQ(te->twin, nullptr);
+        double d[2], uv[2];
+        ASSERT_EQ(ag_domain(ob(te->pedge), d), 0);
+        ag_eval1_0(d[0], ob(te->pedge), uv);
+        EXPECT_NEAR(uv[0], starts[side][0], 1e-15) << side;
+        EXPECT_NEAR(uv[1], starts[side][1], 1e-15) << side;
+    }
+    EXPECT_EQ(bnd->btype, 0);
+    EXPECT_EQ(ag_check(ob(face)), 0);
+    AG_BOUNDARY* bare = ag_bld_srf_bnd(srf, 0);
+    EXPECT_EQ(bare->te0->revedge, -1);
+    EXPECT_EQ(bare->te0->edge, nullptr);
+    ag_ob* b = ob(bare);
+    ag_delete(&b);
+    EXPECT_EQ(ag_bld_srf_bnd(nullptr, 1), nullptr);
+}
+
+TEST_F(agTopologyTest, NaturalBoundaryOfASurfaceClosedInV)
+{
+    ag_surface* srf = topologyBicubic(true);
+    AG_BOUNDARY* bnd = ag_bld_srf_bnd(srf, 1);
+    ASSERT_NE(bnd, nullptr);
+    AG_FACE* face = keep(ag_bld_face(nullptr, nullptr, nullptr, srf, 0, 0, bnd));
+    AG_TEDGE* vmin = bnd->te0;
+    AG_TEDGE* vmax = vmin->next->next;
+    EXPECT_EQ(vmax->edge, nullptr);
+    EXPECT_EQ(vmax->twin, vmin);
+    EXPECT_EQ(vmin->twin, vmax);
+    EXPECT_EQ(vmax->revedge, 1);
+    EXPECT_EQ(vmin->revedge, 0);
+    double d[2];
+    ASSERT_EQ(ag_domain(ob(vmax->pedge), d), 0);
+    EXPECT_DOUBLE_EQ(d[0], -1.0);
+    EXPECT_DOUBLE_EQ(d[1], 0.0);
+    EXPECT_EQ(ag_check(ob(face)), 0);
+    // Through the stream, the twins within the face come back.
+    ag_ob* again = readBack(bytesOf(ob(face)));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(ag_compare(ob(face), again), 0);
+    AG_TEDGE* vmin2 = reinterpret_cast<AG_FACE*>(again)->ob->te0;
+    EXPECT_EQ(vmin2->twin, vmin2->next->next);
+    EXPECT_EQ(ag_check(again), 0);
+    ag_delete(&again);
+}
+
+TEST_F(agTopologyTest, TedgeOnACollapsedSideIsSingular)
+{
+    // The bottom row of the net collapses to the origin.
+    ag_surface* srf = agTestMakeSurface(3, 1, 1, {0, 1}, {0, 1}, {0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1});
+    auto faceOfLine = [&](double u0) {
+        const double p[2] = {u0, 0}, q[2] = {1, 0};
+        AG_TEDGE* te = ag_bld_te(nullptr, nullptr, nullptr, nullptr, 0, 0, -1, 1, ag_crv_line_t2pt(0, 1, p, q, 2), 0,
+                                 nullptr);
+        AG_BOUNDARY* bnd = ag_bld_bnd(nullptr, nullptr, nullptr, 0, te);
+        return keep(ag_bld_face(nullptr, nullptr, nullptr, u0 == 0 ? srf : ag_srf_copy(srf, nullptr), 0, 0, bnd));
+    };
+    AG_TEDGE* te = faceOfLine(0.0)->ob->te0;
+    double pole[3] = {9, 9, 9};
+    EXPECT_EQ(ag_q_te_sing(te, 0, pole), 1);
+    for (double c : pole)
+        EXPECT_NEAR(c, 0.0, 1e-15);
+    // The singular tedge stands for its point.
+    double p[3], d[3];
+    EXPECT_EQ(ag_eval1_1(0.5, ob(te), p, d), 0);
+    EXPECT_NEAR(p[2], 0.0, 1e-15);
+    EXPECT_EQ(d[0], 0.0);
+    const double near[3] = {0, 0, 1e-9};
+    double t = -1;
+    EXPECT_EQ(ag_point_on(ob(te), const_cast<double*>(near), 1e-6, &t), 1);
+    EXPECT_EQ(t, 0.0);
+    EXPECT_NE(ag_check(ob(te)), 12);
+    // With the end check, a line starting off its start knot is not the side.
+    AG_TEDGE* off = faceOfLine(0.25)->ob->te0;
+    EXPECT_EQ(ag_q_te_sing(off, 1, nullptr), 0);
 }
 
 } // namespace
