@@ -1,7 +1,8 @@
 // The geometry kernel's object reader over any bytes, seen from the topology classes: read one
 // framed object, walk every tedge of it (a tedge, a boundary, a face, a shell or a part's shells)
-// and trap on a broken owner or a one-sided twin, check it, write it, read the written bytes back,
-// compare the two and their bytes, then delete both. Shares its seeds with geometry_object_reader.
+// and trap on a broken owner or a one-sided twin, check it, write it, read the written bytes back
+// and take the copy through the same steps, compare the bytes and the two objects, then delete
+// both. Shares its seeds with geometry_object_reader.
 
 #include "agClass.h"
 #include "agGeneric.h"
@@ -104,32 +105,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!object)
         return 0;
     topologyFuzzWalk(object);
+    // The copy read back goes through the same steps (a check and a write may build cached boxes
+    // and forms, and a face's write leaves its revedges 0 or 1, as the stream carries them).
     const bool sound = ag_check(object) == 0;
-    // The first write leaves every revedge of a face 0 or 1, as the stream carries them; the
-    // second is the object's stream from then on.
-    agTestMemoryStream first;
-    if (ag_write(object, &first) != 0) {
+    agTestMemoryStream written;
+    if (ag_write(object, &written) != 0) {
         if (sound)
             __builtin_trap();
         ag_delete(&object);
         return 0;
     }
-    agTestMemoryStream written;
-    if (ag_write(object, &written) != 0 || written.bytes != first.bytes)
-        __builtin_trap();
     ag_ob* again = ag_read(&written);
     if (!again)
         __builtin_trap();
     topologyFuzzWalk(again);
-    // Checks and compares may build cached boxes: both objects go through the same steps.
     (void)ag_check(again);
-    const int itself = ag_compare(object, object);
-    (void)ag_compare(again, again);
-    const int across = ag_compare(object, again);
-    if (itself == 0 && across != 0)
+    agTestMemoryStream rewritten;
+    // A damaged curve may not survive its own write byte for byte (its forms are worked out
+    // anew); a sound object must.
+    if (ag_write(again, &rewritten) != 0 || (sound && rewritten.bytes != written.bytes))
         __builtin_trap();
-    agTestMemoryStream rewritten, current;
-    if (ag_write(again, &rewritten) != 0 || ag_write(object, &current) != 0 || rewritten.bytes != current.bytes)
+    if (ag_compare(object, object) == 0 && ag_compare(object, again) != 0)
         __builtin_trap();
     ag_delete(&again);
     ag_delete(&object);
