@@ -11,3 +11,6 @@ list(APPEND geometry_test_sources
 list(APPEND geometry_support_sources
   Tests/Support/agTestTopology.cpp
 )
+list(APPEND geometry_bench_sources
+  bench/agTopologyBench.cpp
+)
