@@ -7,6 +7,7 @@
 #include "agGeneric.h"
 #include "agKernel.h"
 #include "agList.h"
+#include "agRing.h"
 #include "agStream.h"
 #include "agSubStr.h"
 #include "agTopologyClass.h"
@@ -20,38 +21,6 @@ namespace {
 AG_FACE* faceOf(ag_ob* object) { return reinterpret_cast<AG_FACE*>(object); }
 AG_SHELL* shellOf(ag_ob* object) { return reinterpret_cast<AG_SHELL*>(object); }
 ag_ob* fcOb(void* p) { return static_cast<ag_ob*>(p); }
-
-// Each element of a ring from first once (a ring ending in a null link stops there).
-template <class Record, class Visit>
-void fcForEach(Record* first, Visit visit)
-{
-    for (Record* r = first; r;) {
-        Record* next = r->next;
-        visit(r);
-        if (next == first)
-            break;
-        r = next;
-    }
-}
-
-template <class Record>
-int fcRingCount(Record* first)
-{
-    int n = 0;
-    fcForEach(first, [&](Record*) { ++n; });
-    return n;
-}
-
-template <class Record>
-Record* fcRingIndex(Record* first, int n)
-{
-    Record* r = first;
-    for (; r && n > 0; --n)
-        r = r->next;
-    for (; r && n < 0; ++n)
-        r = r->prev;
-    return r;
-}
 
 // Appends element at the end of the ring held in *first, owned by owner.
 template <class Record, class Owner>
@@ -117,13 +86,13 @@ int fcDeleteRing(Record** first)
 template <class Visit>
 void fcFaceTedges(AG_FACE* face, Visit visit)
 {
-    fcForEach(face->ob, [&](AG_BOUNDARY* bnd) { ag__boundary_for_each(bnd, visit); });
+    ag_ring_for_each(face->ob, [&](AG_BOUNDARY* bnd) { ag__boundary_for_each(bnd, visit); });
 }
 
 template <class Visit>
 void fcShellTedges(AG_SHELL* shell, Visit visit)
 {
-    fcForEach(shell->face0, [&](AG_FACE* face) { fcFaceTedges(face, visit); });
+    ag_ring_for_each(shell->face0, [&](AG_FACE* face) { fcFaceTedges(face, visit); });
 }
 
 // A table of tedges or entries, in local storage up to 128 entries and allocated beyond.
@@ -250,7 +219,7 @@ void runFaceChecks(ag_ob* object, ag_check_report& report)
             return;
     } else {
         bool stop = false, broken = false;
-        fcForEach(face->ob, [&](AG_BOUNDARY* bnd) {
+        ag_ring_for_each(face->ob, [&](AG_BOUNDARY* bnd) {
             if (stop)
                 return;
             if ((ag_check(fcOb(bnd)) != 0 && report.fail(2)) || (!bnd->prev && report.fail(3)) ||
@@ -283,11 +252,11 @@ int faceCompare(ag_ob* objectA, ag_ob* objectB)
     AG_FACE* b = faceOf(objectB);
     if (ag_compare(fcOb(a->srf), fcOb(b->srf)) != 0)
         return 1;
-    if (fcRingCount(a->ob) != fcRingCount(b->ob))
+    if (ag_ring_length(a->ob) != ag_ring_length(b->ob))
         return 2;
     AG_BOUNDARY* bb = b->ob;
     int result = 0;
-    fcForEach(a->ob, [&](AG_BOUNDARY* ba) {
+    ag_ring_for_each(a->ob, [&](AG_BOUNDARY* ba) {
         if (!result && ag_compare(fcOb(ba), fcOb(bb)) != 0)
             result = 3;
         bb = bb ? bb->next : nullptr;
@@ -337,14 +306,14 @@ int facePrint(ag_ob* object, int level)
               static_cast<void*>(face->next));
     ag_printf("->flipnorm %d\n", face->flipnorm);
     ag_printf("->ftype %d\n", face->ftype);
-    const int n = fcRingCount(face->ob);
+    const int n = ag_ring_length(face->ob);
     ag_printf("Face has %d boundary component%s", n, n == 1 ? ".\n" : "s.\n");
     if (level == 1)
         return 0;
     if (face->box)
         (void)ag_box_print(face->box, faceDim(object));
     int result = 0, i = 0;
-    fcForEach(face->ob, [&](AG_BOUNDARY* bnd) {
+    ag_ring_for_each(face->ob, [&](AG_BOUNDARY* bnd) {
         ag_printf("\nFace Boundary %d of %d %s", i + 1, n, i == 0 ? "(outer): " : "(inner): ");
         ++i;
         if (ag_print(fcOb(bnd), level - 2) != 0)
@@ -429,7 +398,7 @@ int faceWrite(ag_ob* object, void* stream)
     // Writing leaves every revedge 0 or 1; the tedges are written so, and read back as they are.
     each([](AG_TEDGE* te) { te->revedge = te->revedge != 0 ? 1 : 0; });
     bool failed = false;
-    fcForEach(face->ob, [&](AG_BOUNDARY* bnd) {
+    ag_ring_for_each(face->ob, [&](AG_BOUNDARY* bnd) {
         if (!failed && (!fcWriteInt(1, stream) || ag_write(fcOb(bnd), stream) != 0))
             failed = true;
     });
@@ -471,8 +440,8 @@ int faceWrite(ag_ob* object, void* stream)
 ag_ob* faceNext(ag_ob* object) { return fcOb(faceOf(object)->next); }
 ag_ob* facePrev(ag_ob* object) { return fcOb(faceOf(object)->prev); }
 ag_ob* faceOwner(ag_ob* object) { return fcOb(faceOf(object)->owner); }
-ag_ob* faceIndex(ag_ob* object, int n) { return fcOb(fcRingIndex(faceOf(object)->ob, n)); }
-int faceCount(ag_ob* object) { return fcRingCount(faceOf(object)->ob); }
+ag_ob* faceIndex(ag_ob* object, int n) { return fcOb(ag_ring_step(faceOf(object)->ob, n)); }
+int faceCount(ag_ob* object) { return ag_ring_length(faceOf(object)->ob); }
 
 ag_mmbox* faceBox(ag_ob* object)
 {
@@ -493,7 +462,7 @@ int faceSize(ag_ob* object)
 {
     AG_FACE* face = faceOf(object);
     std::int64_t bytes = sizeof(AG_FACE);
-    fcForEach(face->ob, [&](AG_BOUNDARY* bnd) { bytes += ag_size(fcOb(bnd)); });
+    ag_ring_for_each(face->ob, [&](AG_BOUNDARY* bnd) { bytes += ag_size(fcOb(bnd)); });
     bytes += ag_size(fcOb(face->srf));
     bytes += ag_box_size(face->box, faceDim(object));
     return static_cast<int>(std::min<std::int64_t>(bytes, INT32_MAX));
@@ -502,7 +471,7 @@ int faceSize(ag_ob* object)
 int faceDisplay(ag_ob* object)
 {
     int result = 0;
-    fcForEach(faceOf(object)->ob, [&](AG_BOUNDARY* bnd) {
+    ag_ring_for_each(faceOf(object)->ob, [&](AG_BOUNDARY* bnd) {
         if (ag_display(fcOb(bnd)) != 0)
             result = -1;
     });
@@ -545,7 +514,7 @@ int faceApply(ag_ob* object, Operation operation)
     if (operation(fcOb(face->srf)) != 0)
         return -1;
     int result = 0;
-    fcForEach(face->ob, [&](AG_BOUNDARY* bnd) {
+    ag_ring_for_each(face->ob, [&](AG_BOUNDARY* bnd) {
         if (result == 0 && operation(fcOb(bnd)) != 0)
             result = -1;
     });
@@ -646,7 +615,7 @@ bool shellFaceCulprits(AG_FACE* face, ag_check_report& report)
 {
     bool found = false;
     bool stop = false;
-    fcForEach(face->ob, [&](AG_BOUNDARY* bnd) {
+    ag_ring_for_each(face->ob, [&](AG_BOUNDARY* bnd) {
         if (stop)
             return;
         const int answer = ag_check(fcOb(bnd));
@@ -686,7 +655,7 @@ void runShellChecks(ag_ob* object, ag_check_report& report)
         report.fail(1))
         return;
     bool unpaired = false;
-    const int count = fcRingCount(shell->face0);
+    const int count = ag_ring_length(shell->face0);
     AG_FACE* face = shell->face0;
     for (int i = 0; i < count && face; ++i) {
         const int answer = ag_check(fcOb(face));
@@ -736,11 +705,11 @@ int shellCompare(ag_ob* objectA, ag_ob* objectB)
     AG_SHELL* b = shellOf(objectB);
     if (a->outer != b->outer)
         return 1;
-    if (fcRingCount(a->face0) != fcRingCount(b->face0))
+    if (ag_ring_length(a->face0) != ag_ring_length(b->face0))
         return 2;
     AG_FACE* fb = b->face0;
     int result = 0;
-    fcForEach(a->face0, [&](AG_FACE* fa) {
+    ag_ring_for_each(a->face0, [&](AG_FACE* fa) {
         if (!result && ag_compare(fcOb(fa), fcOb(fb)) != 0)
             result = 3;
         fb = fb ? fb->next : nullptr;
@@ -774,14 +743,14 @@ int shellPrint(ag_ob* object, int level)
     ag_printf("->owner %p  ->prev %p  ->next %p\n", static_cast<void*>(shell->owner), static_cast<void*>(shell->prev),
               static_cast<void*>(shell->next));
     ag_printf("->outer %d\n", shell->outer);
-    const int n = fcRingCount(shell->face0);
+    const int n = ag_ring_length(shell->face0);
     ag_printf("Shell has %d face%s", n, n == 1 ? ".\n" : "s.\n");
     if (level == 1)
         return 0;
     if (shell->box)
         (void)ag_box_print(shell->box, 3);
     int result = 0, i = 0;
-    fcForEach(shell->face0, [&](AG_FACE* face) {
+    ag_ring_for_each(shell->face0, [&](AG_FACE* face) {
         ag_printf("\nShell Face %d of %d: ", ++i, n);
         if (ag_print(fcOb(face), level - 2) != 0)
             result = -1;
@@ -838,7 +807,7 @@ int shellWrite(ag_ob* object, void* stream)
     if (!shell->face0)
         return -1;
     bool failed = false;
-    fcForEach(shell->face0, [&](AG_FACE* face) {
+    ag_ring_for_each(shell->face0, [&](AG_FACE* face) {
         if (!failed && (!fcWriteInt(1, stream) || ag_write(fcOb(face), stream) != 0))
             failed = true;
     });
@@ -864,8 +833,8 @@ int shellWrite(ag_ob* object, void* stream)
 ag_ob* shellNext(ag_ob* object) { return fcOb(shellOf(object)->next); }
 ag_ob* shellPrev(ag_ob* object) { return fcOb(shellOf(object)->prev); }
 ag_ob* shellOwner(ag_ob* object) { return shellOf(object)->owner; }
-ag_ob* shellIndex(ag_ob* object, int n) { return fcOb(fcRingIndex(shellOf(object)->face0, n)); }
-int shellCount(ag_ob* object) { return fcRingCount(shellOf(object)->face0); }
+ag_ob* shellIndex(ag_ob* object, int n) { return fcOb(ag_ring_step(shellOf(object)->face0, n)); }
+int shellCount(ag_ob* object) { return ag_ring_length(shellOf(object)->face0); }
 int shellDim(ag_ob* object) { return ag_dim(fcOb(shellOf(object)->face0)); }
 
 ag_mmbox* shellBox(ag_ob* object)
@@ -876,7 +845,7 @@ ag_mmbox* shellBox(ag_ob* object)
     if (!shell->box && !(shell->box = ag_bld_mmbox(3)))
         return nullptr;
     bool any = false;
-    fcForEach(shell->face0, [&](AG_FACE* face) {
+    ag_ring_for_each(shell->face0, [&](AG_FACE* face) {
         // Only a face of three dimensions has a box the shell's fits.
         if (faceDim(fcOb(face)) != 3)
             return;
@@ -896,7 +865,7 @@ int shellSize(ag_ob* object)
 {
     AG_SHELL* shell = shellOf(object);
     std::int64_t bytes = sizeof(AG_SHELL);
-    fcForEach(shell->face0, [&](AG_FACE* face) { bytes += ag_size(fcOb(face)); });
+    ag_ring_for_each(shell->face0, [&](AG_FACE* face) { bytes += ag_size(fcOb(face)); });
     bytes += ag_box_size(shell->box, 3);
     return static_cast<int>(std::min<std::int64_t>(bytes, INT32_MAX));
 }
@@ -908,7 +877,7 @@ int shellDisplay(ag_ob* object)
         return -1;
     int result = 0;
     bool broken = false;
-    fcForEach(shell->face0, [&](AG_FACE* face) {
+    ag_ring_for_each(shell->face0, [&](AG_FACE* face) {
         if (ag_display(fcOb(face)) != 0)
             result = -1;
         if (!face->next)
@@ -932,7 +901,7 @@ template <class Operation>
 int shellApply(ag_ob* object, Operation operation)
 {
     int result = 0;
-    fcForEach(shellOf(object)->face0, [&](AG_FACE* face) {
+    ag_ring_for_each(shellOf(object)->face0, [&](AG_FACE* face) {
         if (operation(fcOb(face)) != 0)
             result = -1;
     });

@@ -6,8 +6,10 @@
 #include "agClass.h"
 #include "agCurveQuery.h"
 #include "agGeneric.h"
+#include "agIntersect.h"
 #include "agKernel.h"
 #include "agPoint.h"
+#include "agRing.h"
 #include "agStream.h"
 
 #include <algorithm>
@@ -21,33 +23,12 @@ AG_XSS_HEADER* xssOf(ag_ob* object) { return reinterpret_cast<AG_XSS_HEADER*>(ob
 AG_XSS_3D_HEADER* xss3Of(ag_ob* object) { return reinterpret_cast<AG_XSS_3D_HEADER*>(object); }
 ag_ob* sxOb(void* p) { return static_cast<ag_ob*>(p); }
 
-// Each record of the ring from first once (a ring ending in a null link stops there).
-template <class Record, class Visit>
-void sxForEach(Record* first, Visit visit)
-{
-    for (Record* r = first; r;) {
-        Record* next = r->next;
-        visit(r);
-        if (next == first)
-            break;
-        r = next;
-    }
-}
-
-template <class Record>
-int sxLength(Record* first)
-{
-    int n = 0;
-    sxForEach(first, [&](Record*) { ++n; });
-    return n;
-}
-
 // True when every record of the ring links both ways to its neighbours.
 template <class Record>
 bool sxRingSound(Record* first, ag_check_report* report, int number)
 {
     bool sound = true;
-    sxForEach(first, [&](Record* r) {
+    ag_ring_for_each(first, [&](Record* r) {
         const bool bad = !r->prev || !r->next || r->prev->next != r || r->next->prev != r;
         if (bad) {
             sound = false;
@@ -76,11 +57,6 @@ void sxFreeRing(Record** first, Release release)
     *first = nullptr;
 }
 
-int sxNotStreamedRead(void*, ag_ob*) { return -2; }
-int sxNotStreamedWrite(ag_ob*, void*) { return -2; }
-ag_ob* sxNoneOb(ag_ob*) { return nullptr; }
-ag_ob* sxNoneIndex(ag_ob*, int) { return nullptr; }
-int sxNoneCount(ag_ob*) { return 0; }
 int sxNoCompare(ag_ob*, ag_ob*) { return -2; }
 ag_ob* sxNoCopy(ag_ob*) { return nullptr; }
 
@@ -165,14 +141,14 @@ int xffPrint(ag_ob* object, int level)
     ag_printf("->ftol     %g\n", h->ftol);
     ag_printf("->nteAdp   %p\n", static_cast<void*>(h->nteAdp));
     ag_printf("->nteBdp   %p\n", static_cast<void*>(h->nteBdp));
-    ag_printf("Number new face A tedges:  %d\n", sxLength(h->nteAdp));
-    ag_printf("Number new face B tedges:  %d\n", sxLength(h->nteBdp));
+    ag_printf("Number new face A tedges:  %d\n", ag_ring_length(h->nteAdp));
+    ag_printf("Number new face B tedges:  %d\n", ag_ring_length(h->nteBdp));
     if (level == 1)
         return 0;
     for (int side = 0; side < 2; ++side) {
         ag_printf(side == 0 ? "\nList of AG_TEDLs in ->nteAdp\n" : "\nList of AG_TEDLs in ->nteBdp\n");
         int j = 0;
-        sxForEach(side == 0 ? h->nteAdp : h->nteBdp, [&](AG_TEDL* n) {
+        ag_ring_for_each(side == 0 ? h->nteAdp : h->nteBdp, [&](AG_TEDL* n) {
             ag_printf("->nteAdp %3d:     V_id0 = %4d     V_id1 = %4d\n", j++, n->V_id0, n->V_id1);
             ag_printf("                  eonf0 = %4d     eonf1 = %4d\n", n->eonf0, n->eonf1);
             ag_printf("                ff_tan0 = %4d   ff_tan1 = %4d\n", n->ff_tan0, n->ff_tan1);
@@ -193,7 +169,7 @@ int xffSize(ag_ob* object)
     AG_XFF_HEADER* h = xffOf(object);
     std::int64_t bytes = sizeof(AG_XFF_HEADER);
     for (AG_TEDL* ring : {h->nteAdp, h->nteBdp})
-        sxForEach(ring, [&](AG_TEDL* n) { bytes += sizeof(AG_TEDL) + ag_size(sxOb(n->te)); });
+        ag_ring_for_each(ring, [&](AG_TEDL* n) { bytes += sizeof(AG_TEDL) + ag_size(sxOb(n->te)); });
     return sxClampSize(bytes);
 }
 
@@ -202,7 +178,7 @@ int xffDisplay(ag_ob* object)
     AG_XFF_HEADER* h = xffOf(object);
     int result = 0;
     for (AG_TEDL* ring : {h->nteAdp, h->nteBdp})
-        sxForEach(ring, [&](AG_TEDL* n) {
+        ag_ring_for_each(ring, [&](AG_TEDL* n) {
             if (ag_display(sxOb(n->te)) != 0)
                 result = -1;
         });
@@ -271,7 +247,7 @@ void runXssChecks(ag_ob* object, ag_check_report& report)
     if (h->ftol < 0.0 && report.fail(5))
         return;
     bool stop = false;
-    sxForEach(h->cseg0, [&](ag_xss_cseg* c) {
+    ag_ring_for_each(h->cseg0, [&](ag_xss_cseg* c) {
         if (stop)
             return;
         const bool ringBad = !c->prev || !c->next || c->prev->next != c || c->next->prev != c;
@@ -310,11 +286,11 @@ int xssCompare(ag_ob* objectA, ag_ob* objectB)
         return 3;
     if (!ag_q_V_equal(&a->ftol, &b->ftol, 1))
         return 4;
-    if (sxLength(a->cseg0) != sxLength(b->cseg0))
+    if (ag_ring_length(a->cseg0) != ag_ring_length(b->cseg0))
         return 5;
     int result = 0;
     ag_xss_cseg* cb = b->cseg0;
-    sxForEach(a->cseg0, [&](ag_xss_cseg* ca) {
+    ag_ring_for_each(a->cseg0, [&](ag_xss_cseg* ca) {
         if (result)
             return;
         const int fa[6] = {ca->tan0, ca->tan1, ca->lhsA, ca->rhsA, ca->lhsB, ca->rhsB};
@@ -336,12 +312,12 @@ int xssCompare(ag_ob* objectA, ag_ob* objectB)
     });
     if (result)
         return result;
-    if (sxLength(a->pseg0) != sxLength(b->pseg0))
+    if (ag_ring_length(a->pseg0) != ag_ring_length(b->pseg0))
         return 6;
-    if (sxLength(a->refpt0) != sxLength(b->refpt0))
+    if (ag_ring_length(a->refpt0) != ag_ring_length(b->refpt0))
         return 7;
     ag_xss_refpt* rb = b->refpt0;
-    sxForEach(a->refpt0, [&](ag_xss_refpt* ra) {
+    ag_ring_for_each(a->refpt0, [&](ag_xss_refpt* ra) {
         if (result)
             return;
         if (ra->V_id != rb->V_id)
@@ -387,21 +363,21 @@ int xssPrint(ag_ob* object, int level)
     ag_printf("->pseg0           %p\n", static_cast<void*>(h->pseg0));
     ag_printf("->cseg0           %p\n", static_cast<void*>(h->cseg0));
     ag_printf("->refpt0          %p\n", static_cast<void*>(h->refpt0));
-    ag_printf("Number of psegs:  %d\n", sxLength(h->pseg0));
-    ag_printf("Number of csegs:  %d\n", sxLength(h->cseg0));
-    ag_printf("Number of refpts: %d\n", sxLength(h->refpt0));
+    ag_printf("Number of psegs:  %d\n", ag_ring_length(h->pseg0));
+    ag_printf("Number of csegs:  %d\n", ag_ring_length(h->cseg0));
+    ag_printf("Number of refpts: %d\n", ag_ring_length(h->refpt0));
     if (level == 1)
         return 0;
     const int result = ag_print(sxOb(h->srfA), level - 1) != 0 ? -1 : 0;
     ag_printf("\nSurface B\n");
     (void)ag_print(sxOb(h->srfB), level - 1);
     int k = 0;
-    sxForEach(h->cseg0, [&](ag_xss_cseg* c) {
+    ag_ring_for_each(h->cseg0, [&](ag_xss_cseg* c) {
         ag_printf("\nCurve segment %d:\n", k++);
         (void)ag_print(sxOb(c->crv), level - 1);
     });
     k = 0;
-    sxForEach(h->cseg0, [&](ag_xss_cseg* c) {
+    ag_ring_for_each(h->cseg0, [&](ag_xss_cseg* c) {
         ag_printf("\nCurve segment %d:\n", k++);
         ag_printf("3D curve:\n");
         (void)ag_print(sxOb(c->crv), level - 1);
@@ -411,7 +387,7 @@ int xssPrint(ag_ob* object, int level)
         (void)ag_print(sxOb(c->pcrvB), level - 1);
     });
     k = 0;
-    sxForEach(h->refpt0, [&](ag_xss_refpt* r) {
+    ag_ring_for_each(h->refpt0, [&](ag_xss_refpt* r) {
         ag_printf("\nReferenct Point %d:\n", k++);
         ag_printf("  Va = ( %g  %g  %g )\n", r->Va[0], r->Va[1], r->Va[2]);
         ag_printf("  Vb = ( %g  %g  %g )\n", r->Vb[0], r->Vb[1], r->Vb[2]);
@@ -422,27 +398,23 @@ int xssPrint(ag_ob* object, int level)
 
 ag_ob* xssIndex(ag_ob* object, int n)
 {
-    ag_xss_cseg* c = xssOf(object)->cseg0;
-    for (; c && n > 0; --n)
-        c = c->next;
-    for (; c && n < 0; ++n)
-        c = c->prev;
+    ag_xss_cseg* c = ag_ring_step(xssOf(object)->cseg0, n);
     return c ? sxOb(c->crv) : nullptr;
 }
 
-int xssCount(ag_ob* object) { return sxLength(xssOf(object)->cseg0); }
+int xssCount(ag_ob* object) { return ag_ring_length(xssOf(object)->cseg0); }
 
 int xssSize(ag_ob* object)
 {
     AG_XSS_HEADER* h = xssOf(object);
     std::int64_t bytes = sizeof(AG_XSS_HEADER);
-    sxForEach(h->cseg0, [&](ag_xss_cseg* c) {
+    ag_ring_for_each(h->cseg0, [&](ag_xss_cseg* c) {
         bytes += sizeof(ag_xss_cseg) + ag_size(sxOb(c->crv)) + ag_size(sxOb(c->pcrvA)) + ag_size(sxOb(c->pcrvB));
     });
-    sxForEach(h->pseg0, [&](ag_xss_pseg* p) {
-        bytes += sizeof(ag_xss_pseg) + static_cast<std::int64_t>(sxLength(p->ppt0)) * sizeof(ag_xss_ppt);
+    ag_ring_for_each(h->pseg0, [&](ag_xss_pseg* p) {
+        bytes += sizeof(ag_xss_pseg) + static_cast<std::int64_t>(ag_ring_length(p->ppt0)) * sizeof(ag_xss_ppt);
     });
-    bytes += static_cast<std::int64_t>(sxLength(h->refpt0)) * sizeof(ag_xss_refpt);
+    bytes += static_cast<std::int64_t>(ag_ring_length(h->refpt0)) * sizeof(ag_xss_refpt);
     return sxClampSize(bytes);
 }
 
@@ -454,7 +426,7 @@ int xssDisplay(ag_ob* object)
         AG_POINT* point = ag_bld_pt(3, nullptr);
         if (!point)
             return -1;
-        sxForEach(h->refpt0, [&](ag_xss_refpt* r) {
+        ag_ring_for_each(h->refpt0, [&](ag_xss_refpt* r) {
             for (int i = 0; i < 3; ++i)
                 point->array[i] = 0.5 * (r->Va[i] + r->Vb[i]);
             if (ag_display(sxOb(point)) != 0)
@@ -463,7 +435,7 @@ int xssDisplay(ag_ob* object)
         ag_ob* pointOb = sxOb(point);
         (void)ag_delete(&pointOb);
     }
-    sxForEach(h->cseg0, [&](ag_xss_cseg* c) {
+    ag_ring_for_each(h->cseg0, [&](ag_xss_cseg* c) {
         if (ag_display(sxOb(c->crv)) != 0)
             result = -1;
     });
@@ -625,18 +597,7 @@ int xss3Display(ag_ob* object)
 template <class Fill>
 ag_class_record sxHeaderRecord(const char* name, int size, const ag_message_tables* messages, Fill fill)
 {
-    ag_class_record r{};
-    r.parent = AG_OB_ID;
-    r.name = name;
-    r.size = size;
-    r.messages = messages;
-    r.read = &sxNotStreamedRead;
-    r.write = &sxNotStreamedWrite;
-    r.next = &sxNoneOb;
-    r.prev = &sxNoneOb;
-    r.owner = &sxNoneOb;
-    r.index = &sxNoneIndex;
-    r.count = &sxNoneCount;
+    ag_class_record r = ag__header_class_record(name, size, messages);
     fill(r);
     return r;
 }

@@ -1071,15 +1071,7 @@ int boundaryWrite(ag_ob* object, void* stream)
 ag_ob* boundaryNext(ag_ob* object) { return teOb(bndOf(object)->next); }
 ag_ob* boundaryPrev(ag_ob* object) { return teOb(bndOf(object)->prev); }
 ag_ob* boundaryOwner(ag_ob* object) { return teOb(bndOf(object)->owner); }
-ag_ob* boundaryIndex(ag_ob* object, int n)
-{
-    AG_TEDGE* te = bndOf(object)->te0;
-    for (; te && n > 0; --n)
-        te = te->next;
-    for (; te && n < 0; ++n)
-        te = te->prev;
-    return teOb(te);
-}
+ag_ob* boundaryIndex(ag_ob* object, int n) { return teOb(ag_ring_step(bndOf(object)->te0, n)); }
 
 ag_mmbox* boundaryBox(ag_ob* object)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // What the topology class records share: walking a ring of tedges and the singular-edge test.
 
+#include "agRing.h"
 #include "agTopology.h"
 
 // Each tedge of the boundary's ring once, from te0 along next (a ring ending in a null link stops
@@ -8,14 +9,7 @@
 template <class Visit>
 void ag__boundary_for_each(AG_BOUNDARY* bnd, Visit visit)
 {
-    AG_TEDGE* first = bnd ? bnd->te0 : nullptr;
-    for (AG_TEDGE* te = first; te;) {
-        AG_TEDGE* next = te->next;
-        visit(te);
-        if (next == first)
-            break;
-        te = next;
-    }
+    ag_ring_for_each(bnd ? bnd->te0 : static_cast<AG_TEDGE*>(nullptr), visit);
 }
 
 // 1 when the tedge stands for one point of a collapsed surface side (the point into p when not

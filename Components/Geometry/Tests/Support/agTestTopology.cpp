@@ -16,6 +16,19 @@ void planePoint(const double* o, const double* a, const double* b, double u, dou
         p[i] = o[i] + u * a[i] + v * b[i];
 }
 
+// Appends the face at the end of the ring from first (its first face when first is null).
+void appendFace(AG_FACE*& first, AG_FACE* face)
+{
+    if (!first) {
+        first = face;
+        return;
+    }
+    face->next = first;
+    face->prev = first->prev;
+    first->prev->next = face;
+    first->prev = face;
+}
+
 } // namespace
 
 ag_surface* agTestPlanePatch(const double* o, const double* a, const double* b)
@@ -125,14 +138,7 @@ AG_SHELL* agTestCubeShell()
     AG_FACE* first = nullptr;
     for (const Side& s : sides) {
         AG_FACE* face = agTestPlaneFace(s.o, s.a, s.b, s.flip);
-        if (first) {
-            face->next = first;
-            face->prev = first->prev;
-            first->prev->next = face;
-            first->prev = face;
-        } else {
-            first = face;
-        }
+        appendFace(first, face);
         faces.push_back(face);
     }
     agTestTwinFaces(faces);
@@ -147,14 +153,7 @@ AG_SHELL* agTestStripShell(int count)
     for (int i = 0; i < count; ++i) {
         const double o[3] = {static_cast<double>(i), 0, 0};
         AG_FACE* face = agTestPlaneFace(o, X, Y);
-        if (first) {
-            face->next = first;
-            face->prev = first->prev;
-            first->prev->next = face;
-            first->prev = face;
-        } else {
-            first = face;
-        }
+        appendFace(first, face);
         faces.push_back(face);
     }
     agTestTwinFaces(faces);
