@@ -831,4 +831,31 @@ TEST_F(agTopologyTest, TedgeOnACollapsedSideIsSingular)
     EXPECT_EQ(ag_q_te_sing(off, 1, nullptr), 0);
 }
 
+
+TEST_F(agTopologyTest, FailedAllocationsFailTheReadWithoutLeaks)
+{
+    for (int faces : {6, 33}) {
+        ag_ob* shell = ob(keep(faces == 6 ? agTestCubeShell() : agTestStripShell(33)));
+        const std::vector<std::uint8_t> bytes = bytesOf(shell);
+        int refused = 0;
+        // Every allocation of the cube's read fails once; the strip's (its twin table allocated)
+        // every 5th.
+        for (int k = 0;; k += faces == 6 ? 1 : 5) {
+            agTestCountingAllocator counting;
+            agTestCountingAllocator::failAfter(k);
+            ag_ob* object = readBack(bytes);
+            agTestCountingAllocator::failAfter(-1);
+            if (object) {
+                // The compare builds the surfaces' boxes, which the box store keeps.
+                EXPECT_EQ(ag_compare(shell, object), 0);
+                ag_delete(&object);
+                break;
+            }
+            EXPECT_EQ(counting.allocations(), counting.frees()) << k;
+            ++refused;
+        }
+        EXPECT_GT(refused, 10);
+    }
+}
+
 } // namespace
