@@ -1,7 +1,10 @@
-# Intersections: the curve-curve and curve-surface intersection headers and their records.
+# Intersections: the curve-curve, curve-surface, face-face and surface-surface intersection
+# headers and their records.
 list(APPEND geometry_sources
   agIntersect.cpp
+  agSurfaceIntersect.cpp
 )
 list(APPEND geometry_test_sources
   Tests/agIntersectTest.cpp
+  Tests/agSurfaceIntersectTest.cpp
 )

@@ -375,13 +375,6 @@ void ag__register_MESH_ID(ag_class_record** t) { registerPending(t, AG_MESH_ID, 
 void ag__register_MESHVERTEX_ID(ag_class_record** t) { registerPending(t, AG_MESHVERTEX_ID, "AG_MESHVERTEX", AG_GOB_ID, Level::gob); }
 void ag__register_MESHEDGE_ID(ag_class_record** t) { registerPending(t, AG_MESHEDGE_ID, "AG_MESHEDGE", AG_POB1_ID, Level::pob1); }
 void ag__register_MESHFACE_ID(ag_class_record** t) { registerPending(t, AG_MESHFACE_ID, "AG_MESHFACE", AG_POB2_ID, Level::pob2); }
-void ag__register_XSS_3D_HEADER_ID(ag_class_record** t) { registerPending(t, AG_XSS_3D_HEADER_ID, "AG_XSS_3D_HEADER", AG_OB_ID, Level::ob); }
-void ag__register_XSS_HEADER_ID(ag_class_record** t) { registerPending(t, AG_XSS_HEADER_ID, "AG_XSS_HEADER", AG_OB_ID, Level::ob); }
-void ag__register_TEDGE_ID(ag_class_record** t) { registerPending(t, AG_TEDGE_ID, "AG_TEDGE", AG_POB1_ID, Level::pob1); }
-void ag__register_BOUNDARY_ID(ag_class_record** t) { registerPending(t, AG_BOUNDARY_ID, "AG_BOUNDARY", AG_GOB_ID, Level::gob); }
-void ag__register_FACE_ID(ag_class_record** t) { registerPending(t, AG_FACE_ID, "AG_FACE", AG_POB2_ID, Level::pob2); }
-void ag__register_SHELL_ID(ag_class_record** t) { registerPending(t, AG_SHELL_ID, "AG_SHELL", AG_GOB_ID, Level::gob); }
-void ag__register_XFF_HEADER_ID(ag_class_record** t) { registerPending(t, AG_XFF_HEADER_ID, "AG_XFF_HEADER", AG_OB_ID, Level::ob); }
 void ag__register_PLATE_ID(ag_class_record** t) { registerPending(t, AG_PLATE_ID, "AG_PLATE", AG_GOB_ID, Level::gob); }
 void ag__register_TSS_MESH_ID(ag_class_record** t) { registerPending(t, AG_TSS_MESH_ID, "AG_TSS_MESH", AG_GOB_ID, Level::gob); }
 // clang-format on

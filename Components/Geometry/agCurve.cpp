@@ -251,7 +251,9 @@ int curveRead(void* stream, ag_ob* object)
         ag_ob* element = ag_read(stream);
         if (!element)
             return -1;
-        if (ag_id_object(element) != AG_SPLINE_ID) {
+        // The curve's box joins its splines' boxes in the curve's dim: a spline of another dim
+        // would be read past its box.
+        if (ag_id_object(element) != AG_SPLINE_ID || reinterpret_cast<ag_spline*>(element)->dim != curve->dim) {
             ag_delete(&element);
             return -1;
         }

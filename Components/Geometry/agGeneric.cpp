@@ -9,6 +9,7 @@
 #include "agSpline.h"
 #include "agVector.h"
 #include "agWorkVectorImpl.h"
+#include "Projection/agTedge.h"
 
 #include <cmath>
 
@@ -403,10 +404,23 @@ int endPolygonDirection(double t, const ag_spline* bs, double* d)
 
 // The unit tangent where the first derivative vanishes, for splines and curves (through their
 // current spline): at a clamped end the direction of the control polygon, elsewhere (or when the
-// polygon gives none) the direction of the second derivative from the right. Tedges take theirs
-// from their edges, which come with topology; every other class has none (-1).
-int degenerateTangent(double t, ag_ob* object, int, double* tangent)
+// polygon gives none) the direction of the second derivative from the right. A tedge takes its
+// edge's (own or twin's), at -t and turned round when the edge runs against it; every other class
+// has none (-1).
+int degenerateTangent(double t, ag_ob* object, int side, double* tangent)
 {
+    if (ag_id_object(object) == AG_TEDGE_ID) {
+        const auto* te = reinterpret_cast<const AG_TEDGE*>(object);
+        ag_curve* edge = ag_edge_of_te(te);
+        if (!edge)
+            return -1;
+        if (te->revedge == 0)
+            return degenerateTangent(t, reinterpret_cast<ag_ob*>(edge), side, tangent);
+        if (degenerateTangent(-t, reinterpret_cast<ag_ob*>(edge), side >= 0 ? -1 : 1, tangent) != 0)
+            return -1;
+        ag_V_neg(tangent, tangent, edge->dim);
+        return 0;
+    }
     if (ag_id_object(object) == AG_CURVE_ID)
         object = reinterpret_cast<ag_ob*>(reinterpret_cast<ag_curve*>(object)->bs);
     if (!object || ag_id_object(object) != AG_SPLINE_ID)

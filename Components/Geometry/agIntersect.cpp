@@ -7,6 +7,7 @@
 #include "agGeneric.h"
 #include "agKernel.h"
 #include "agPoint.h"
+#include "agRing.h"
 #include "agStream.h"
 #include "agVector.h"
 
@@ -79,32 +80,6 @@ const char* const kXcsCompare[] = {
 };
 const ag_message_tables kXcsMessages = {kXcsCheck, kXcsCompare};
 
-// The number of records of a ring (0 for none); a ring broken by a null link ends there.
-template <class Record>
-int ringLength(Record* first)
-{
-    int count = 0;
-    for (Record* r = first; r; r = r->next) {
-        ++count;
-        if (r->next == first)
-            break;
-    }
-    return count;
-}
-
-// Visits each record of the ring once.
-template <class Record, class Visit>
-void forEachRecord(Record* first, Visit visit)
-{
-    for (Record* r = first; r;) {
-        Record* next = r->next;
-        visit(r);
-        if (next == first)
-            break;
-        r = next;
-    }
-}
-
 // Frees the ring from first: opened before it, then freed along next.
 template <class Record>
 void freeRing(Record** first)
@@ -141,7 +116,7 @@ template <class Record>
 bool copyRing(Record* source, Record** target)
 {
     bool ok = true;
-    forEachRecord(source, [&](Record* from) {
+    ag_ring_for_each(source, [&](Record* from) {
         if (!ok)
             return;
         auto* to = static_cast<Record*>(
@@ -194,7 +169,7 @@ int xccCompare(ag_ob* objectA, ag_ob* objectB)
         return 1;
     if (ag_compare(obOfCurve(a->crvB), obOfCurve(b->crvB)) != 0)
         return 2;
-    const int na = ringLength(a->ccxd0), nb = ringLength(b->ccxd0);
+    const int na = ag_ring_length(a->ccxd0), nb = ag_ring_length(b->ccxd0);
     if (na > nb)
         return 3;
     if (nb > na)
@@ -262,13 +237,13 @@ int xccPrint(ag_ob* object, int level)
     AG_XCC_HEADER* h = xccOf(object);
     if (level == 0)
         return 0;
-    const int count = ringLength(h->ccxd0);
+    const int count = ag_ring_length(h->ccxd0);
     ag_printf("eps = %g  crvA = %p  crvB = %p  %d points.\n", h->eps, static_cast<void*>(h->crvA),
               static_cast<void*>(h->crvB), count);
     if (level == 1 || !h->crvA || !h->crvB || count == 0)
         return 0;
     const int dim = std::min(h->crvA->dim, 3);
-    forEachRecord(h->ccxd0, [&](ag_ccxd* r) {
+    ag_ring_for_each(h->ccxd0, [&](ag_ccxd* r) {
         ag_printf("crvA(%10g) = %12g    crvB(%10g) = %12g    |A-B| = %10g\n", r->s, r->A[0], r->t, r->B[0], r->dist);
         for (int k = 1; k < dim; ++k)
             ag_printf("                   %12g                       %12g\n", r->A[k], r->B[k]);
@@ -279,7 +254,7 @@ int xccPrint(ag_ob* object, int level)
 int xccSize(ag_ob* object)
 {
     const std::int64_t bytes =
-        sizeof(AG_XCC_HEADER) + static_cast<std::int64_t>(ringLength(xccOf(object)->ccxd0)) * sizeof(ag_ccxd);
+        sizeof(AG_XCC_HEADER) + static_cast<std::int64_t>(ag_ring_length(xccOf(object)->ccxd0)) * sizeof(ag_ccxd);
     return static_cast<int>(std::min<std::int64_t>(bytes, INT32_MAX));
 }
 
@@ -294,7 +269,7 @@ int xccDisplay(ag_ob* object)
     if (!point)
         return -1;
     point->dim = dim;
-    forEachRecord(h->ccxd0, [&](ag_ccxd* r) {
+    ag_ring_for_each(h->ccxd0, [&](ag_ccxd* r) {
         point->array = r->A;
         ag_display(reinterpret_cast<ag_ob*>(point));
         if (r->dist > 0.0) {
@@ -325,7 +300,7 @@ void runXcsChecks(ag_ob* object, ag_check_report& report)
     if (h->eps < 0.0 && report.fail(4))
         return;
     bool bad = false;
-    forEachRecord(h->csxd0, [&](ag_csxd* r) {
+    ag_ring_for_each(h->csxd0, [&](ag_csxd* r) {
         if (std::abs(r->dist * r->dist - ag_v_dist2(r->C, r->S, 3)) > AG_tol_mach)
             bad = true;
     });
@@ -341,8 +316,8 @@ int xcsCompare(ag_ob* objectA, ag_ob* objectB)
         return 1;
     if (ag_compare(a->srf, b->srf) != 0)
         return 2;
-    const int n = ringLength(a->csxd0);
-    if (n != ringLength(b->csxd0))
+    const int n = ag_ring_length(a->csxd0);
+    if (n != ag_ring_length(b->csxd0))
         return 3;
     ag_csxd* ra = a->csxd0;
     ag_csxd* rb = b->csxd0;
@@ -432,10 +407,10 @@ int xcsPrint(ag_ob* object, int level)
     if (level == 0)
         return 0;
     ag_printf("eps = %g  crv = %p  srf = %p  %d intersection points.\n", h->eps, static_cast<void*>(h->crv),
-              static_cast<void*>(h->srf), ringLength(h->csxd0));
+              static_cast<void*>(h->srf), ag_ring_length(h->csxd0));
     if (level == 1)
         return 0;
-    forEachRecord(h->csxd0, [&](ag_csxd* r) {
+    ag_ring_for_each(h->csxd0, [&](ag_csxd* r) {
         ag_printf("\nC = crv(%g%s) = (%g  %g  %g)\n", r->t, knotMark(r->at_t_knot), r->C[0], r->C[1], r->C[2]);
         ag_printf("S = srf(%g%s  %g%s) = (%g  %g  %g)\n", r->uv[0], knotMark(r->at_u_knot), r->uv[1],
                   knotMark(r->at_v_knot), r->S[0], r->S[1], r->S[2]);
@@ -458,12 +433,12 @@ int xcsPrint(ag_ob* object, int level)
     return 0;
 }
 
-int xcsCount(ag_ob* object) { return ringLength(xcsOf(object)->csxd0); }
+int xcsCount(ag_ob* object) { return ag_ring_length(xcsOf(object)->csxd0); }
 
 int xcsSize(ag_ob* object)
 {
     const std::int64_t bytes =
-        sizeof(AG_XCS_HEADER) + static_cast<std::int64_t>(ringLength(xcsOf(object)->csxd0)) * sizeof(ag_csxd);
+        sizeof(AG_XCS_HEADER) + static_cast<std::int64_t>(ag_ring_length(xcsOf(object)->csxd0)) * sizeof(ag_csxd);
     return static_cast<int>(std::min<std::int64_t>(bytes, INT32_MAX));
 }
 
@@ -474,7 +449,7 @@ int xcsDisplay(ag_ob* object)
     if (!point)
         return -1;
     point->dim = 3;
-    forEachRecord(h->csxd0, [&](ag_csxd* r) {
+    ag_ring_for_each(h->csxd0, [&](ag_csxd* r) {
         point->array = r->C;
         ag_display(reinterpret_cast<ag_ob*>(point));
         if (r->dist > 0.0) {
@@ -500,6 +475,15 @@ int xcsDisplay(ag_ob* object)
 template <class Fill>
 ag_class_record headerRecord(const char* name, int size, const ag_message_tables* messages, Fill fill)
 {
+    ag_class_record r = ag__header_class_record(name, size, messages);
+    fill(r);
+    return r;
+}
+
+} // namespace
+
+ag_class_record ag__header_class_record(const char* name, int size, const ag_message_tables* messages)
+{
     ag_class_record r{};
     r.parent = AG_OB_ID;
     r.name = name;
@@ -512,11 +496,8 @@ ag_class_record headerRecord(const char* name, int size, const ag_message_tables
     r.owner = &noneOb;
     r.index = &noneIndex;
     r.count = &noneCount;
-    fill(r);
     return r;
 }
-
-} // namespace
 
 void ag__register_XCC_HEADER_ID(ag_class_record** table)
 {

@@ -3,6 +3,7 @@
 // ag_ccxd records and the curve-surface header AG_XCS_HEADER with its ring of ag_csxd records.
 // A header owns its ring but not the intersected objects; headers are never streamed.
 
+#include "agClass.h"
 #include "agSpline.h"
 
 // One curve-curve intersection: parameters s on A and t on B, the points (3 coordinates, those
@@ -76,3 +77,7 @@ void ag_db_ccxd_eps(ag_ccxd** record);
 void ag_db_ccxdl_eps(ag_ccxd** record);
 void ag_db_csxd_eps(ag_csxd** record);
 void ag_db_csxdl_eps(ag_csxd** record);
+
+// A header class record at the OB level: never streamed (read and write -2), no ring (next, prev,
+// owner and index null, count 0); the caller sets the rest.
+ag_class_record ag__header_class_record(const char* name, int size, const ag_message_tables* messages);

@@ -185,6 +185,8 @@ TEST_F(agClassTest, ClassesNotYetBuiltMakeNothing)
             continue; // built (agSurfaceClassTest, agTriangleTest)
         if (id == AG_COMPACT_SURFACE_ID || id == AG_COMPACT_SPLINE_ID)
             continue; // built (agCompactClassTest)
+        if ((id >= AG_XSS_3D_HEADER_ID && id <= AG_SHELL_ID) || id == AG_XFF_HEADER_ID)
+            continue; // built (agTopologyTest, agSurfaceIntersectTest)
         SCOPED_TRACE(ag_name(id));
         EXPECT_EQ(ag_create(id), nullptr);
         ag_ob object{id};
