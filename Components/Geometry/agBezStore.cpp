@@ -19,18 +19,21 @@ int sBezCounts[kBezDegrees][kBezIndexes];
 int bezIndex(int dim, int rational) { return dim + (rational != 0 ? 1 : 0); }
 bool inStore(int degree, int index) { return degree >= 0 && degree < kBezDegrees && index >= 0 && index < kBezIndexes; }
 
-void setUpBezStore()
+// False when the store's clean-up cannot be registered: the store then keeps nothing (records
+// kept without it would outlive ag_cleanup) and the next return tries again.
+bool setUpBezStore()
 {
     if (sBezStoreSetUp)
-        return;
+        return true;
+    if (ag_ws_log(&ag_Bez_free_ws) != 0)
+        return false;
     for (int d = 0; d < kBezDegrees; ++d)
         for (int i = 0; i < kBezIndexes; ++i) {
             sBezHeads[d][i] = nullptr;
             sBezCounts[d][i] = 0;
         }
-    // A store that cannot register its clean-up still works; ag_Bez_free empties it.
-    (void)ag_ws_log(&ag_Bez_free_ws);
     sBezStoreSetUp = true;
+    return true;
 }
 
 // A new one-span spline on [0, 1] whose end runs each share one knot.
@@ -84,8 +87,7 @@ int ag_Bez_ret(ag_spline** bs)
     bool kept = false;
     if (ag_lock) {
         ag_lock();
-        setUpBezStore();
-        if (inStore(b->m, index) && sBezCounts[b->m][index] < kBezPerSlot && b->n == 1) {
+        if (setUpBezStore() && inStore(b->m, index) && sBezCounts[b->m][index] < kBezPerSlot && b->n == 1) {
             ag_sub_str_clr(&b->sub_str);
             box = b->box;
             b->box = nullptr;

@@ -134,17 +134,20 @@ ag_mmbox* boxLink(const ag_mmbox* box)
 }
 void setBoxLink(ag_mmbox* box, ag_mmbox* next) { std::memcpy(box->min, &next, sizeof next); }
 
-void setUpBoxStore()
+// False when the store's clean-up cannot be registered: the store then keeps nothing (boxes
+// kept without it would outlive ag_cleanup) and the next return tries again.
+bool setUpBoxStore()
 {
     if (sBoxStoreSetUp)
-        return;
+        return true;
+    if (ag_ws_log(&ag_free_box_store_ws) != 0)
+        return false;
     for (int i = 0; i < kBoxSlots; ++i) {
         sBoxHeads[i] = nullptr;
         sBoxCounts[i] = 0;
     }
-    // A store that cannot register its clean-up still works; ag_free_box_store empties it.
-    (void)ag_ws_log(&ag_free_box_store_ws);
     sBoxStoreSetUp = true;
+    return true;
 }
 
 } // namespace
@@ -248,10 +251,9 @@ void ag_ret_box(ag_mmbox** box, int dim)
     bool kept = false;
     if (ag_lock) {
         ag_lock();
-        setUpBoxStore();
         ag_mmbox* b = *box;
         // The link needs one double of the min corner, so dimension 0 is never kept.
-        if (dim >= 1 && dim < kBoxSlots && sBoxCounts[dim] < kBoxesPerSlot && b->min && b->max) {
+        if (setUpBoxStore() && dim >= 1 && dim < kBoxSlots && sBoxCounts[dim] < kBoxesPerSlot && b->min && b->max) {
             setBoxLink(b, sBoxHeads[dim]);
             sBoxHeads[dim] = b;
             ++sBoxCounts[dim];

@@ -5,6 +5,7 @@
 #include "agGeneric.h"
 #include "agKernel.h"
 #include "agSpaTree.h"
+#include "agSpline.h"
 #include "agSurfaceAlgebra.h"
 #include "agVector.h"
 

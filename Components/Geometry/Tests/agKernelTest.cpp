@@ -175,6 +175,31 @@ TEST_F(agKernelTest, BoxStoreRefusesWhatItCannotLink)
     EXPECT_EQ(counter.allocations(), counter.frees());
 }
 
+TEST_F(agKernelTest, AStoreWhoseCleanUpCannotBeRegisteredKeepsNothing)
+{
+    ag_cleanup();
+    ag_free_box_store();
+    agTestCountingAllocator counter;
+    ag_mmbox* box = ag_bld_mmbox(2);
+    ASSERT_NE(box, nullptr);
+    // The clean-up cell cannot be had: the box is destroyed, not kept where ag_cleanup would
+    // never reach it.
+    agTestCountingAllocator::failAfter(0);
+    ag_ret_box(&box, 2);
+    agTestCountingAllocator::failAfter(-1);
+    EXPECT_EQ(box, nullptr);
+    EXPECT_EQ(ag_box_store_count(2), 0);
+    EXPECT_EQ(counter.allocations(), counter.frees());
+
+    // The next return registers the clean-up, and ag_cleanup empties the store.
+    box = ag_bld_mmbox(2);
+    ag_ret_box(&box, 2);
+    EXPECT_EQ(ag_box_store_count(2), 1);
+    ag_cleanup();
+    EXPECT_EQ(ag_box_store_count(2), 0);
+    EXPECT_EQ(counter.allocations(), counter.frees());
+}
+
 TEST_F(agKernelTest, WithoutLockHooksTheStoreIsBypassed)
 {
     agTestCountingAllocator counter;

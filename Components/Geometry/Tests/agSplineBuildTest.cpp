@@ -5,6 +5,7 @@
 #include "agKernel.h"
 #include "agSplineEval.h"
 #include "agSplineFixture.h"
+#include "agTestStream.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +234,31 @@ TEST_F(agBezStoreTest, FullSlotsLargeIndexesAndNoLockDestroy)
 
 // Freeing the Bezier store hands its boxes to the box store; when that store was freed first it is
 // set up again, and the clean-up it registers runs in the same pass, so nothing is left.
+TEST_F(agBezStoreTest, AStoreWhoseCleanUpCannotBeRegisteredKeepsNothing)
+{
+    ag_cleanup();
+    ag_Bez_free();
+    agTestCountingAllocator counter;
+    ag_spline* bs = ag_Bez_get(3, 0, AG_BEZIER, 3);
+    ASSERT_NE(bs, nullptr);
+    // The clean-up cell cannot be had: the record is destroyed, not kept where ag_cleanup would
+    // never reach it.
+    agTestCountingAllocator::failAfter(0);
+    EXPECT_EQ(ag_Bez_ret(&bs), 0);
+    agTestCountingAllocator::failAfter(-1);
+    EXPECT_EQ(bs, nullptr);
+    EXPECT_EQ(ag_Bez_store_count(3, 3), 0);
+    EXPECT_EQ(counter.allocations(), counter.frees());
+
+    // The next return registers the clean-up, and ag_cleanup empties the store.
+    bs = ag_Bez_get(3, 0, AG_BEZIER, 3);
+    ag_Bez_ret(&bs);
+    EXPECT_EQ(ag_Bez_store_count(3, 3), 1);
+    ag_cleanup();
+    EXPECT_EQ(ag_Bez_store_count(3, 3), 0);
+    EXPECT_EQ(counter.allocations(), counter.frees());
+}
+
 TEST_F(agBezStoreTest, CleanupRefillsAndEmptiesTheBoxStoreInOnePass)
 {
     ag_spline* bs = ag_Bez_get(3, 0, 0, 2);
