@@ -101,9 +101,9 @@ TEST_F(TpQtImageColorTest, ASliderDragChangesNothingUntilApplyOrOK)
         EXPECT_EQ(d.field(C::eContrast)->text(), QStringLiteral("-50"));
         EXPECT_FLOAT_EQ(d.getContrast(), -0.5f);
         // The preview refreshes at its tick; the drawing does not change.
+        // (Waited for rather than slept: on a loaded machine the tick may come late.)
         const int refreshes = d.previewView()->refreshes();
-        QTest::qWait(120);
-        EXPECT_GT(d.previewView()->refreshes(), refreshes);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return d.previewView()->refreshes() > refreshes; }, 5000));
         EXPECT_EQ(adjustments(), before);
 
         qtdialogtest::typeInto(d.field(C::eBrightness), QStringLiteral("40"));
