@@ -407,7 +407,10 @@ TEST_F(PaintManagerStrokesTest, StrokesFromTheProcessedImageReuseItsMaterial)
     ASSERT_NE(material, nullptr);
     EXPECT_EQ(material->getLevel(0), processed);
     EXPECT_GT(material->getLevelCount(), 1);
+    // The copy is up to date (the line above marked it to be made again at the next stroke).
+    PaintCore.m_processedImageStale = false;
     PaintCore.BeginBrushStroke();
+    EXPECT_EQ(stack->GetProcessedImage(), processed);
     EXPECT_EQ(PaintCore.m_stamp->get_source(), material) << "the stroke made the reductions again";
     PaintCore.EndBrushStroke();
     PaintCore.SetSharpenBrush(false, true);
