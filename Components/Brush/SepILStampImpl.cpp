@@ -209,7 +209,7 @@ void SepILStampImpl::shiftCoverage(ILStampImg* coverage, int w, int h, int bx, i
     const ShiftJob job{w >= 1 ? coverage->pixels() : nullptr, w, h, static_cast<unsigned>(bx + 1),
                        static_cast<unsigned>(255 - bx), static_cast<unsigned>(by + 1), static_cast<unsigned>(255 - by), out};
     // A large dab's rows in bands on the stroke threads; each output row depends on two input rows only.
-    const int bands = sw * sh >= kShiftApartPixels ? std::min(StrokeThreadCount(), sh / 8) : 1;
+    const int bands = StrokeThreadsBands(std::int64_t(sw) * sh, sh);
     if (bands <= 1) {
         job.rows(0, sh);
         return;

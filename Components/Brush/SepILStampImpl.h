@@ -90,8 +90,6 @@ private:
         // Output rows first to end - 1.
         void rows(int first, int end) const;
     };
-    // A shift of at least this many pixels runs in bands on the stroke threads.
-    static constexpr int kShiftApartPixels = 64 * 64;
     // Fills the dab source buffer for a dab of w x h at (left, top); false when it stays unused.
     bool fillDabSource(int left, int top, int w, int h);
     void fillTexture(ilImage* source, int w, int h);

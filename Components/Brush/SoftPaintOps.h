@@ -298,11 +298,9 @@ private:
     // only painter state that the blend reads.
     bool blendsPagesApart_() const;
     // The blend of clipped split into bands of rows by target page over the stroke threads,
-    // blendBlock(part, source page) for each, when it covers at least kApartMinPixels and at most
-    // kHeldTargetPages target pages, and one source page holds all of valid. Nothing (no pixel
-    // changed) when it does not apply.
-    static constexpr std::int64_t kApartMinPixels = 64 * 64;
-    static constexpr int kApartMinBandRows = 8;
+    // blendBlock(part, source page) for each, when it makes more than one band
+    // (StrokeThreadsBands) and covers at most kHeldTargetPages target pages, and one source page
+    // holds all of valid. Nothing (no pixel changed) when it does not apply.
     template <class BlendBlock>
     std::optional<ilStatus> blendUnitApart_(const ilTile& clipped, const ilTile& valid, ilImage* source,
                                             BlendBlock blendBlock);

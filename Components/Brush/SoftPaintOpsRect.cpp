@@ -650,8 +650,8 @@ std::optional<ilStatus> SoftPaintOps::blendUnitApart_(const ilTile& clipped, con
 {
     // A small blend costs less than waking the helpers. A source or coverage that is the target
     // itself would be read where other threads write.
-    if (std::int64_t(clipped.nx) * clipped.ny < kApartMinPixels || valid.empty() || source == m_target ||
-        m_srcAlphaImg == m_target || !blendsPagesApart_())
+    const int bands = StrokeThreadsBands(std::int64_t(clipped.nx) * clipped.ny, clipped.ny);
+    if (bands <= 1 || valid.empty() || source == m_target || m_srcAlphaImg == m_target || !blendsPagesApart_())
         return std::nullopt;
     const int tpw = m_target->getPageSizeX(), tph = m_target->getPageSizeY();
     const std::int64_t pagesAcross = (rectFloorTo(std::int64_t(clipped.x) + clipped.nx - 1, tpw) - rectFloorTo(clipped.x, tpw)) / tpw + 1;
@@ -684,7 +684,6 @@ std::optional<ilStatus> SoftPaintOps::blendUnitApart_(const ilTile& clipped, con
     // Each page's block cut into the rows of one band per thread: the bands of a dab are about
     // equal whichever way it falls on the pages. A target pixel is in one part only, and it is
     // blended just as the whole block would blend it.
-    const int bands = std::min(StrokeThreadCount(), std::max(1, clipped.ny / kApartMinBandRows));
     const int bandRows = (clipped.ny + bands - 1) / bands;
     m_apartBlocks.clear();
     st = rectForEachTargetPage(m_target, nullptr, nullptr, clipped, this,

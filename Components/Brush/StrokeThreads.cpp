@@ -51,8 +51,11 @@ inline void spinPause()
 // context are read only after a successful claim, while the run cannot yet have ended. The
 // painting thread takes items too and returns once the done count reaches the item count.
 //
-// Between dabs the helpers spin for a short while (dabs of a stroke follow within microseconds),
-// then sleep on a condition variable. The pool lives for the whole process.
+// Between dabs the helpers spin for a few microseconds (dabs of a stroke follow closely), then
+// sleep on a condition variable: a helper spinning longer burns a core that the painting thread
+// or another program could use, and on a busy machine it is put off its core the more, maybe
+// with an item in hand that the painting thread then waits for. The pool lives for the whole
+// process.
 class StrokePool {
 public:
     static StrokePool& sGet()
@@ -90,7 +93,7 @@ public:
 private:
     static constexpr int kMaxHelpers = kMaxStrokeThreads - 1;
     static constexpr std::uint64_t kGenerationMask = (std::uint64_t(1) << 24) - 1;
-    static constexpr auto kSpin = std::chrono::microseconds(200);
+    static constexpr auto kSpin = std::chrono::microseconds(20);
     static constexpr int kSpinsBeforeYield = 2000;
 
     static std::uint64_t generationOf(std::uint64_t word) { return word >> 40; }
@@ -128,7 +131,7 @@ private:
             std::uint64_t word = m_claim.load(std::memory_order_acquire);
             const auto spinUntil = std::chrono::steady_clock::now() + kSpin;
             for (int spins = 0; generationOf(word) == seen; ++spins) {
-                if ((spins & 63) == 63 && std::chrono::steady_clock::now() > spinUntil) {
+                if ((spins & 15) == 15 && std::chrono::steady_clock::now() > spinUntil) {
                     std::unique_lock<std::mutex> lock(m_mutex);
                     m_sleepers.fetch_add(1, std::memory_order_seq_cst);
                     m_wake.wait(lock, [&] {
@@ -188,6 +191,28 @@ void StrokeThreadsRun(int count, void (*task)(void* context, int index), void* c
     splitRuns.fetch_add(1, std::memory_order_relaxed);
     StrokePool::sGet().run(count, threads, task, context);
     busy.store(false, std::memory_order_release);
+}
+
+namespace {
+
+std::atomic<std::int64_t> strokeThreadsLeastSplit{kStrokeThreadsMinPixels};
+std::atomic<std::int64_t> strokeThreadsLeastBand{kStrokeThreadsMinBandPixels};
+
+} // namespace
+
+void SetStrokeThreadsSplit(std::int64_t leastPixels, std::int64_t leastBandPixels)
+{
+    strokeThreadsLeastSplit.store(std::max<std::int64_t>(1, leastPixels), std::memory_order_relaxed);
+    strokeThreadsLeastBand.store(std::max<std::int64_t>(1, leastBandPixels), std::memory_order_relaxed);
+}
+
+int StrokeThreadsBands(std::int64_t pixels, int rows)
+{
+    if (pixels < strokeThreadsLeastSplit.load(std::memory_order_relaxed) || rows <= 0)
+        return 1;
+    const std::int64_t byPixels = pixels / strokeThreadsLeastBand.load(std::memory_order_relaxed);
+    const int byRows = rows / kStrokeThreadsMinBandRows;
+    return std::max(1, static_cast<int>(std::min<std::int64_t>({StrokeThreadCount(), byPixels, byRows})));
 }
 
 std::int64_t StrokeThreadsSplitRuns() { return splitRuns.load(std::memory_order_relaxed); }

@@ -8,7 +8,7 @@
 // The count comes from the environment variable VQ_THREADS at first use (1: the one-core path,
 // no helper threads; unset or not a number: the machine's hardware threads, at most 8). The
 // helpers are made at the first split run and live as long as the process; between runs they
-// spin a short while (the dabs of a stroke follow closely), then sleep.
+// spin a few microseconds (the dabs of a stroke follow closely), then sleep until the next run.
 // Tests and benchmarks may set it; the count is changed only between strokes.
 
 #include <cstdint>
@@ -24,6 +24,21 @@ constexpr int kMaxStrokeThreads = 64;
 // taking part, and returns when all are done. With one thread, or count 1, it all runs on the
 // calling thread in order; so does a run asked for while another thread's run is under way.
 void StrokeThreadsRun(int count, void (*task)(void* context, int index), void* context);
+
+// Below this many pixels a blend stays on the painting thread: handing it over costs more than
+// blending it (measured in BM_BlendApart).
+constexpr std::int64_t kStrokeThreadsMinPixels = 128 * 128;
+// The least pixels and rows of one band of a split blend.
+constexpr std::int64_t kStrokeThreadsMinBandPixels = 4096;
+constexpr int kStrokeThreadsMinBandRows = 8;
+
+// The bands a blend of pixels pixels over rows rows is split into: 1 below the least split
+// (kStrokeThreadsMinPixels), else at most one per stroke thread, each of at least the least band
+// (kStrokeThreadsMinBandPixels) and kStrokeThreadsMinBandRows rows.
+int StrokeThreadsBands(std::int64_t pixels, int rows);
+// Sets the least split and the least band (each at least 1) for the strokes that follow;
+// benchmarks compare thresholds with it.
+void SetStrokeThreadsSplit(std::int64_t leastPixels, std::int64_t leastBandPixels);
 
 // How many runs were handed to the helper threads since the process started.
 std::int64_t StrokeThreadsSplitRuns();

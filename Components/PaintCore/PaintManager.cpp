@@ -1,6 +1,7 @@
 #include "PaintManager.h"
 
 #include "ILStampImpl.h"
+#include "ImagePaintObj.h"
 #include "Layer.h"
 #include "LayerStack.h"
 #include "PaintCoreHost.h"
@@ -404,8 +405,13 @@ aw::Reference<PntUndoLayerStack> PaintManager::AddUndoLayerStack(int slot, bool 
 
 void PaintManager::releaseProcessedImage()
 {
-    if (LayerStack* stack = stackAt(m_currentSlot))
+    if (LayerStack* stack = stackAt(m_currentSlot)) {
+        if (m_processedSource && m_processedSource->getLevel(0) == stack->GetProcessedImage()) {
+            Resource::unref(m_processedSource);
+            m_processedSource = nullptr;
+        }
         stack->SetProcessedImage(nullptr);
+    }
 }
 
 std::uint16_t PaintManager::SuspendProcessedImageBrushes()

@@ -36,6 +36,7 @@
 class ColorAdjustParm;
 class GenericFunction;
 class ImageAnalysisData;
+class ImagePaintObj;
 class LayerTextObj;
 class ProxyParameters;
 class ilImage;
@@ -425,6 +426,9 @@ public:
     StrokeParameters m_strokeParameters;
     ApplicationMethod m_applicationMethod = 0;
     Stamp* m_stamp = nullptr; // one count held
+    // The dab material made over the current stack's processed image (with its reductions), for
+    // the strokes that paint from it; one count held.
+    ImagePaintObj* m_processedSource = nullptr;
     bool m_inOperation = false;
     bool m_inBrushStroke = false;
     // True while a brush preview dab is being drawn.
@@ -487,6 +491,8 @@ private:
     void rebuildProcessedBrush(bool blur);
     // The dab source for a stroke or a preview when the stack has a processed image.
     bool useProcessedImageSource(LayerStack* stack);
+    // The material over processed (made when it is not the one kept).
+    ImagePaintObj* processedSource(ilSmartImage* processed);
     // The interpolator the stroke record asks for (never null).
     Interpolate2D* makeInterpolator(LayerStack* stack);
 

@@ -247,12 +247,25 @@ bool PaintManager::useProcessedImageSource(LayerStack* stack)
         m_processedImageStale = false;
     }
     if (ilSmartImage* processed = stack->GetProcessedImage()) {
-        m_stamp->set_source(new ImagePaintObj(processed));
+        m_stamp->set_source(processedSource(processed));
         m_stamp->set_method(eSrcToStampCanvas);
         m_stamp->set_source_offset(0, 0);
         return true;
     }
     return false;
+}
+
+ImagePaintObj* PaintManager::processedSource(ilSmartImage* processed)
+{
+    // The reductions of the copy are made once, with the copy: its pixels do not change until it
+    // is made again. The material kept holds its image, so another copy cannot take its address.
+    if (!m_processedSource || m_processedSource->getLevel(0) != processed) {
+        auto* made = new ImagePaintObj(processed);
+        made->ref();
+        Resource::unref(m_processedSource);
+        m_processedSource = made;
+    }
+    return m_processedSource;
 }
 
 void PaintManager::BeginBrushStroke()
@@ -702,7 +715,7 @@ void PaintManager::CreateProcessedLayerImage()
             (void)processed->copyTile3D(b.x, b.y, 0, b.nx, b.ny, 1, work.get(), d, d, 0);
     }
     stack->SetProcessedImage(processed.get());
-    m_stamp->set_source(new ImagePaintObj(processed.get()));
+    m_stamp->set_source(processedSource(processed.get()));
     m_stamp->set_method(eSrcToStampCanvas);
     PaintCoreHost::busyCursor(false);
 }

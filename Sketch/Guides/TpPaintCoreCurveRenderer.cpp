@@ -2,9 +2,8 @@
 
 #include "ImageBlender.h"
 #include "PaintManager.h"
+#include "TpGuideTemplate.h"
 #include "awLinearTolerance.h"
-#include "awLog.h"
-#include "awResourceManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,15 +11,7 @@
 aw::Reference<ilSPMemoryImg> TpPaintCoreCurveRenderer::reloadCurveImage()
 {
     m_template = nullptr;
-    if (awResourceManager::_theOne == nullptr)
-        awResourceManager::makeMeTheOne();
-    m_template = awResourceManager::_theOne->loadImage(m_definition->getCurveImageName());
-    if (m_template.get() == nullptr) {
-        static bool logged = false;
-        if (!logged)
-            awLog::log("ZazevaDero", "French curve guide: no template picture, the outline is drawn alone");
-        logged = true;
-    }
+    m_template = TpLoadGuideTemplate(m_definition->getCurveImageName(), "French curve");
     return m_template;
 }
 

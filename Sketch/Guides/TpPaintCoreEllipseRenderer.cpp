@@ -1,23 +1,14 @@
 #include "TpPaintCoreEllipseRenderer.h"
 
 #include "ImageBlender.h"
-#include "awLog.h"
-#include "awResourceManager.h"
+#include "TpGuideTemplate.h"
 
 #include <cmath>
 
 aw::Reference<ilSPMemoryImg> TpPaintCoreEllipseRenderer::reloadEllipseImage()
 {
     m_template = nullptr;
-    if (awResourceManager::_theOne == nullptr)
-        awResourceManager::makeMeTheOne();
-    m_template = awResourceManager::_theOne->loadImage(m_definition->getEllipseImageName());
-    if (m_template.get() == nullptr) {
-        static bool logged = false;
-        if (!logged)
-            awLog::log("ZazevaDero", "ellipse guide: no template picture, the outline is drawn alone");
-        logged = true;
-    }
+    m_template = TpLoadGuideTemplate(m_definition->getEllipseImageName(), "ellipse");
     return m_template;
 }
 

@@ -203,11 +203,11 @@ void TpBrushResizeTool::connectPen()
 bool TpBrushResizeTool::init()
 {
     connectPen();
-    m_retiredCompressor.reset();
-    m_compressor = std::make_unique<EventCompressHelper>(0.01);
-    m_compressor->penDownSignal.connect(this, &TpBrushResizeTool::onHandleDeferPenDown, m_compressorClient);
-    m_compressor->penDragSignal.connect(this, &TpBrushResizeTool::onHandleDeferPenDrag, m_compressorClient);
-    m_compressor->penUpSignal.connect(this, &TpBrushResizeTool::onHandleDeferPenUp, m_compressorClient);
+    if (m_compressor.make()) {
+        m_compressor->penDownSignal.connect(this, &TpBrushResizeTool::onHandleDeferPenDown, m_compressorClient);
+        m_compressor->penDragSignal.connect(this, &TpBrushResizeTool::onHandleDeferPenDrag, m_compressorClient);
+        m_compressor->penUpSignal.connect(this, &TpBrushResizeTool::onHandleDeferPenUp, m_compressorClient);
+    }
 
     m_brushId = TpBrush::effectiveBrushId();
     TpBrushLink* link = brushLink();
@@ -239,8 +239,8 @@ bool TpBrushResizeTool::exit()
     setHookedUpSignals(false);
     m_compressorClient.disconnectAll();
     // The compressor may be the caller (its pen-up ends the momentary tool): it goes when the
-    // call has returned, at the next activation or with the tool.
-    m_retiredCompressor = std::move(m_compressor);
+    // call has returned.
+    m_compressor.retire();
     if (m_action != nullptr) {
         TpBrushResizeAction* action = m_action;
         m_action = nullptr;
@@ -285,20 +285,17 @@ bool TpBrushResizeTool::doNotActivate()
 
 void TpBrushResizeTool::OnPenDown(const TpPenEvent& event)
 {
-    if (m_compressor)
-        (void)m_compressor->handlePenDown(event);
+    m_compressor.penDown(event);
 }
 
 void TpBrushResizeTool::OnPenUp(const TpPenEvent& event)
 {
-    if (m_compressor)
-        (void)m_compressor->handlePenUp(event);
+    m_compressor.penUp(event);
 }
 
 void TpBrushResizeTool::OnPenDrag(const TpPenEvent& event)
 {
-    if (m_compressor)
-        (void)m_compressor->handlePenDrag(event);
+    m_compressor.penDrag(event);
 }
 
 void TpBrushResizeTool::OnPenMoveInAir(const TpPenEvent& event)

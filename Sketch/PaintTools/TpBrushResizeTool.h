@@ -8,13 +8,13 @@
 // The values are the brush's meta parameters (TpBrushLink). Main thread only.
 
 #include "TpTool.h"
+#include "TpToolCompressor.h"
 #include "TpToolLink.h"
 
 #include "awRTBSignalClient.h"
 
 #include <memory>
 
-class EventCompressHelper;
 class TpBrushResizeAction;
 class TpPenEvent;
 class awTimer;
@@ -109,8 +109,7 @@ private:
     // A pen-down reached the action and its pen-up has not.
     bool m_gestureOpen = false;
     std::unique_ptr<awTimer> m_hideTextTimer;
-    std::unique_ptr<EventCompressHelper> m_compressor;
-    std::unique_ptr<EventCompressHelper> m_retiredCompressor;
+    TpToolCompressor m_compressor;
     awRTB::SignalClient m_compressorClient;
     awRTB::SignalClient m_pausedClient;
 };

@@ -118,14 +118,10 @@ bool TpTransformLayerTool::init()
         pens.penUpSignal.connect(this, &TpTransformLayerTool::onPenUp, m_signalClient);
         setHookedUpSignals(true);
     }
-    if (m_dispatching == 0)
-        m_retiredCompressor.reset();
     if (m_action == nullptr)
         m_action = new TpTransformLayerAction(true);
-    if (!m_compressor) {
-        m_compressor = std::make_unique<EventCompressHelper>(0.01);
+    if (m_compressor.make())
         connectEventCompressHelperSignals(true);
-    }
     m_action->begin(0.0f, 0.0f);
     setToolIndicatorIcon(awString::IString(L"modeIndicator_layer_transform.png"));
     activeToolPaletteIcon(true);
@@ -140,13 +136,9 @@ bool TpTransformLayerTool::exit()
              &pens.penUpSignal})
         signal->disconnectInstance(this);
     setHookedUpSignals(false);
-    if (m_compressor) {
-        connectEventCompressHelperSignals(false);
-        // Left from inside one of its own signals (the close tab): freed once that returned.
-        if (m_dispatching > 0)
-            m_retiredCompressor = std::move(m_compressor);
-        m_compressor.reset();
-    }
+    // Maybe left from inside one of the compressor's own signals (the close tab).
+    connectEventCompressHelperSignals(false);
+    m_compressor.retire();
     if (m_action != nullptr) {
         if (m_active)
             m_action->up(0.0f, 0.0f);
@@ -203,26 +195,18 @@ void TpTransformLayerTool::record(void (TpTransformLayerAction::*what)(float, fl
 
 void TpTransformLayerTool::onPenDown(const TpPenEvent& event)
 {
-    if (m_overLagoon || !m_compressor)
-        return;
-    ++m_dispatching;
-    m_compressor->handlePenDown(event);
-    --m_dispatching;
+    if (!m_overLagoon)
+        m_compressor.penDown(event);
 }
 
 void TpTransformLayerTool::onPenDrag(const TpPenEvent& event)
 {
-    if (m_compressor)
-        m_compressor->handlePenDrag(event);
+    m_compressor.penDrag(event);
 }
 
 void TpTransformLayerTool::onPenUp(const TpPenEvent& event)
 {
-    if (!m_compressor)
-        return;
-    ++m_dispatching;
-    m_compressor->handlePenUp(event);
-    --m_dispatching;
+    m_compressor.penUp(event);
 }
 
 void TpTransformLayerTool::onPenMoveInAir(const TpPenEvent& event)

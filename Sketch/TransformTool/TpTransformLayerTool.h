@@ -14,6 +14,7 @@
 
 #include "TpPivotOverlay.h"
 #include "TpTool.h"
+#include "TpToolCompressor.h"
 #include "TpToolLink.h"
 #include "TpTransformPuck.h"
 #include "TpValueBox.h"
@@ -29,7 +30,6 @@
 
 #include <memory>
 
-class EventCompressHelper;
 class TpPenEvent;
 class TpTransformLayerAction;
 class TpTransformLayerCommand;
@@ -202,10 +202,7 @@ private:
     void damageCanvasAndUpdate();
     void selectLayerAndRefresh(int layer);
 
-    std::unique_ptr<EventCompressHelper> m_compressor;
-    // A compressor whose signal was running when the tool ended: freed at the next activation.
-    std::unique_ptr<EventCompressHelper> m_retiredCompressor;
-    int m_dispatching = 0;
+    TpToolCompressor m_compressor;
     TpTransformLayerAction* m_action = nullptr;
     std::unique_ptr<TpTransformPuck> m_puck;
     bool m_overLagoon = false;

@@ -101,12 +101,8 @@ bool TpPanZoomTool::init()
         pens.penMoveOverLagoonSignal.connect(this, &TpPanZoomTool::OnPenMoveOverLagoon, m_signalClient);
         setHookedUpSignals(true);
     }
-    if (m_dispatching == 0)
-        m_retiredCompressor.reset();
-    if (!m_compressor) {
-        m_compressor = std::make_unique<EventCompressHelper>(0.01);
+    if (m_compressor.make())
         connectEventCompressHelperSignals(true);
-    }
     if (m_action == nullptr) {
         m_action = new TpPanZoomAction(true);
         m_action->begin(0.0f, 0.0f);
@@ -125,13 +121,9 @@ bool TpPanZoomTool::exit()
              &pens.penMoveOverLagoonSignal})
         signal->disconnectInstance(this);
     setHookedUpSignals(false);
-    if (m_compressor) {
-        connectEventCompressHelperSignals(false);
-        // Left from inside one of its own signals (the close tab): freed once that returned.
-        if (m_dispatching > 0)
-            m_retiredCompressor = std::move(m_compressor);
-        m_compressor.reset();
-    }
+    // Maybe left from inside one of the compressor's own signals (the close tab).
+    connectEventCompressHelperSignals(false);
+    m_compressor.retire();
     if (m_action != nullptr) {
         if (m_active)
             m_action->up(0.0f, 0.0f);
@@ -172,26 +164,18 @@ void TpPanZoomTool::record(void (TpPanZoomAction::*what)(float, float), const Tp
 
 void TpPanZoomTool::OnPenDown(const TpPenEvent& event)
 {
-    if (isCursorInLagoon() || !m_compressor)
-        return;
-    ++m_dispatching;
-    m_compressor->handlePenDown(event);
-    --m_dispatching;
+    if (!isCursorInLagoon())
+        m_compressor.penDown(event);
 }
 
 void TpPanZoomTool::OnPenUp(const TpPenEvent& event)
 {
-    if (!m_compressor)
-        return;
-    ++m_dispatching;
-    m_compressor->handlePenUp(event);
-    --m_dispatching;
+    m_compressor.penUp(event);
 }
 
 void TpPanZoomTool::OnPenDrag(const TpPenEvent& event)
 {
-    if (m_compressor)
-        m_compressor->handlePenDrag(event);
+    m_compressor.penDrag(event);
 }
 
 void TpPanZoomTool::OnPenMoveInAir(const TpPenEvent& event)

@@ -9,6 +9,7 @@
 
 #include "TpPanZoomPuck.h"
 #include "TpTool.h"
+#include "TpToolCompressor.h"
 #include "TpToolLink.h"
 
 #include "TpDrawImage.h"
@@ -18,7 +19,6 @@
 
 #include <memory>
 
-class EventCompressHelper;
 class TpPanZoomAction;
 class TpPenEvent;
 
@@ -113,9 +113,7 @@ private:
     // Gives the live action an event at the event's screen position.
     void record(void (TpPanZoomAction::*what)(float, float), const TpPenEvent& event);
 
-    std::unique_ptr<EventCompressHelper> m_compressor;
-    // A compressor whose signal was running when the tool ended: freed at the next activation.
-    std::unique_ptr<EventCompressHelper> m_retiredCompressor;
+    TpToolCompressor m_compressor;
     TpPanZoomPuck m_puck{false};
     TpPanZoomAction* m_action = nullptr;
     bool m_overLagoon = false;
@@ -129,5 +127,4 @@ private:
     float m_startScale = 1.0f;
     int m_zoomAxis = 0;
     aw::Reference<TpDrawImage> m_pivotImage;
-    int m_dispatching = 0; // compressor signals running
 };

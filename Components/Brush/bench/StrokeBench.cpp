@@ -160,6 +160,35 @@ BENCHMARK(BM_Stroke)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// Where a blend starts to be split over the stroke threads (StrokeThreadsBands): the warm stroke
+// at dab radii around the threshold, on one thread (split 0), on 8 threads splitting every blend
+// of 64 x 64 pixels or more in bands of 8 rows (split 1, the former threshold) and on 8 threads
+// with the default threshold (split 2). Wall and process CPU time: a split that costs more to
+// hand over than the blend it shares out shows in both.
+void BM_BlendApart(benchmark::State& state)
+{
+    FakePaintHost::sInstall();
+    SetStrokeImplParms(0, 0, 0, 0, false);
+    const float radius = static_cast<float>(state.range(0));
+    const int split = static_cast<int>(state.range(1));
+    const Reference& ref = strokeReference(radius, 100, StrokeParameters::ePaint);
+    SetStrokeThreadCount(split == 0 ? 1 : 8);
+    if (split == 1)
+        SetStrokeThreadsSplit(64 * 64, 1);
+    const std::int64_t runsBefore = StrokeThreadsSplitRuns();
+    if (checkStroke(state, ref, radius, 100, StrokeParameters::ePaint, false))
+        timeStrokes(state, ref, radius, 100, StrokeParameters::ePaint, false);
+    state.counters["split runs"] = static_cast<double>(StrokeThreadsSplitRuns() - runsBefore);
+    SetStrokeThreadsSplit(kStrokeThreadsMinPixels, kStrokeThreadsMinBandPixels);
+    SetStrokeThreadCount(1);
+}
+BENCHMARK(BM_BlendApart)
+    ->ArgsProduct({{24, 32, 48, 64, 96, 150}, {0, 1, 2}})
+    ->ArgNames({"radius", "split"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
 // The stamp blend styles other than paint on the same stroke, warm, one thread.
 void BM_StrokeStyle(benchmark::State& state)
 {

@@ -393,6 +393,35 @@ TEST_F(PaintManagerStrokesTest, BlurBrushPaintsFromAProcessedImageOnlyWhereAllow
     EXPECT_NE(stack->GetProcessedImage(), nullptr);
 }
 
+// The processed copy's dab material (with its reductions) is made with the copy: a stroke from
+// the copy reuses it, and a new copy gets new material.
+TEST_F(PaintManagerStrokesTest, StrokesFromTheProcessedImageReuseItsMaterial)
+{
+    makeCanvas(64, 64);
+    setBrush(4, 4, 1, 1);
+    ASSERT_TRUE(paintLine(10, 32, 54, 32, 4));
+    PaintCore.SetSharpenBrush(true, true);
+    ilSmartImage* processed = stack->GetProcessedImage();
+    ASSERT_NE(processed, nullptr);
+    ImagePaintObj* material = PaintCore.m_stamp->get_source();
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->getLevel(0), processed);
+    EXPECT_GT(material->getLevelCount(), 1);
+    // The copy is up to date (the line above marked it to be made again at the next stroke).
+    PaintCore.m_processedImageStale = false;
+    PaintCore.BeginBrushStroke();
+    EXPECT_EQ(stack->GetProcessedImage(), processed);
+    EXPECT_EQ(PaintCore.m_stamp->get_source(), material) << "the stroke made the reductions again";
+    PaintCore.EndBrushStroke();
+    PaintCore.SetSharpenBrush(false, true);
+    EXPECT_EQ(stack->GetProcessedImage(), nullptr);
+    PaintCore.SetSharpenBrush(true, true);
+    ASSERT_NE(stack->GetProcessedImage(), nullptr);
+    ASSERT_NE(PaintCore.m_stamp->get_source(), nullptr);
+    EXPECT_EQ(PaintCore.m_stamp->get_source()->getLevel(0), stack->GetProcessedImage());
+    PaintCore.SetSharpenBrush(false, true);
+}
+
 TEST_F(PaintManagerStrokesTest, StrokesWithUndoOffLeaveNoStaleCompositeBehind)
 {
     // The composite of the layers below the top one is cached as a run; a stroke on a layer of

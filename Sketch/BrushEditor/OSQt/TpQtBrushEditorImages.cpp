@@ -1,30 +1,14 @@
 #include "TpQtBrushEditorImages.h"
 
-#include "TpBrushPresetIconManager.h"
+#include "TpQtBrushImages.h"
 
-#include "awQtImageConversions.h"
-#include "awQtMarkCallbacks.h"
 #include "awQtString.h"
-#include "ilSPMemoryImg.h"
 
 #include <QWidget>
 
 #include <algorithm>
 
 using awString::IString;
-
-QImage TpQtBrushEditorImages::loadQImage(const IString& name)
-{
-    if (name.isEmpty())
-        return QImage();
-    QImage image = awQtMarkCallbacks::defaultImageLoader(name);
-    if (!image.isNull())
-        return image;
-    TpBrushPresetIconManager::makeMeTheOne();
-    aw::Reference<ilSPMemoryImg> icon = TpBrushPresetIconManager::sInstance().loadImage(name);
-    // The icon manager keeps its pictures: converted with the bytes put back afterwards.
-    return icon ? awQtImageConversions::fromIlSPMemoryImg(icon.get(), false, true, false, true) : QImage();
-}
 
 IString TpQtBrushEditorImages::highResolutionName(const IString& name)
 {
@@ -41,14 +25,14 @@ QPixmap TpQtBrushEditorImages::load(const IString& name, int scale)
     if (name.isEmpty())
         return QPixmap();
     if (scale >= 2) {
-        QImage twice = loadQImage(highResolutionName(name));
+        QImage twice = TpQtBrushImages::load(highResolutionName(name));
         if (!twice.isNull()) {
             QPixmap pixmap = QPixmap::fromImage(twice);
             pixmap.setDevicePixelRatio(2.0);
             return pixmap;
         }
     }
-    const QImage image = loadQImage(name);
+    const QImage image = TpQtBrushImages::load(name);
     return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
 }
 
@@ -56,5 +40,3 @@ int TpQtBrushEditorImages::scaleOf(const QWidget* widget)
 {
     return widget != nullptr ? std::max(1, static_cast<int>(widget->devicePixelRatioF() + 0.5)) : 1;
 }
-
-void TpQtBrushEditorImages::sInstall() { awQtMarkCallbacks::setImageLoaderCallBack(&TpQtBrushEditorImages::loadQImage); }

@@ -1,8 +1,9 @@
 // Pen-drag compression: the newest drag per interval, none below a backing pixel, a pen-up
-// delivering the waiting drag first.
+// delivering the waiting drag first; a tool's compressor retired inside its own signal.
 
 #include "EventCompressHelper.h"
 #include "ManualRunLoop.h"
+#include "TpToolCompressor.h"
 
 #include "awRTBSignalClient.h"
 
@@ -82,4 +83,36 @@ TEST_F(EventCompressHelperTest, WithoutCompressionEveryDragPassesAtOnce)
     helper.handlePenDrag(at(1, 1));
     EXPECT_EQ(log.size(), 2u);
     EXPECT_EQ(helper.timer(), nullptr);
+}
+
+// A tool left from inside its compressor's own signal: the compressor it retired there is freed
+// only once the call has returned (AddressSanitizer sees a use after free otherwise), and a tool
+// started again meanwhile gets a compressor of its own.
+TEST(TpToolCompressor, RetiredInsideItsOwnSignalItLivesUntilTheCallReturned)
+{
+    ManualRunLoop loop;
+    TpToolCompressor held;
+    EXPECT_FALSE(held.make() && held.make()) << "one compressor while there is one";
+    awRTB::SignalClient client;
+    int ups = 0;
+    held->penUpSignal.connect(client, [&](const TpPenEvent&) {
+        ++ups;
+        held.retire(); // the pen-up ends the tool
+        EXPECT_EQ(held.get(), nullptr);
+        EXPECT_TRUE(held.make()); // and a second start makes a new one
+        held.retire();
+    });
+    held.penDown(at(1, 1));
+    held.penDrag(at(5, 1));
+    held.penUp(at(9, 1));
+    EXPECT_EQ(ups, 1);
+    EXPECT_EQ(held.get(), nullptr);
+    // Without a compressor the pen goes nowhere.
+    held.penDown(at(1, 1));
+    held.penUp(at(1, 1));
+    EXPECT_EQ(ups, 1);
+    // Retired outside a signal: at once.
+    ASSERT_TRUE(held.make());
+    held.retire();
+    EXPECT_EQ(held.get(), nullptr);
 }

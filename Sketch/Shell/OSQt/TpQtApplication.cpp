@@ -9,12 +9,12 @@
 #include "TpActionCatalogue.h"
 #include "TpApplication.h"
 #include "TpBrush.h"
-#include "TpBrushPresetIconManager.h"
 #include "TpBrushResizePad.h"
 #include "TpColorPad.h"
 #include "TpBrushResizeTool.h"
 #include "TpCanvasLink.h"
 #include "TpLassoSelect.h"
+#include "TpQtBrushImages.h"
 #include "TpQtClipboard.h"
 #include "TpRectCrop.h"
 #include "TpRectSelect.h"
@@ -53,8 +53,6 @@
 #include "awConsoleLogWriter.h"
 #include "awLog.h"
 #include "awQtDesktop.h"
-#include "awQtImageConversions.h"
-#include "awQtMarkCallbacks.h"
 #include "awQtMarkMenu.h"
 #include "awQtRunLoop.h"
 #include "awStringLocale.h"
@@ -107,18 +105,6 @@ TpQtApplication::Clock s_clock = nullptr;
 
 } // namespace
 
-QImage TpQtApplication::sLoadMarkingMenuImage(const awString::IString& name)
-{
-    if (name.length() == 0)
-        return QImage();
-    QImage image = awQtMarkCallbacks::defaultImageLoader(name);
-    if (!image.isNull())
-        return image;
-    // The user's own brushes show the icons kept with their presets.
-    aw::Reference<ilSPMemoryImg> icon = TpBrushPresetIconManager::sInstance().loadImage(name);
-    return icon ? awQtImageConversions::fromIlSPMemoryImg(icon.get(), false, false, false, true) : QImage();
-}
-
 TpQtApplication::TpQtApplication(int& argc, char** argv, bool headless)
     : QApplication(argc, argv), m_headless(headless), m_logWriter(new awConsoleLogWriter())
 {
@@ -136,7 +122,8 @@ TpQtApplication::TpQtApplication(int& argc, char** argv, bool headless)
     awQtDesktop::install(headless);
     // The marking menus pop up as Qt windows from now on.
     awQtMarkMenu::install();
-    awQtMarkCallbacks::setImageLoaderCallBack(&TpQtApplication::sLoadMarkingMenuImage);
+    // Their pictures: the application's, else the brush icons.
+    TpQtBrushImages::sInstall();
     awQtRunLoop::sInstall();
     TpQtVersionManager::makeMeTheOne();
     TpQtWeb::makeMeTheOne();

@@ -12,7 +12,6 @@
 #include "awStringIString.h"
 
 #include <QApplication>
-#include <QImage>
 
 #include <cstdint>
 #include <memory>
@@ -35,10 +34,6 @@ class TpQtApplication final : public QApplication {
 public:
     TpQtApplication(int& argc, char** argv, bool headless);
     ~TpQtApplication() override;
-
-    // The marking menus' pictures by name: none for an empty name, else the resource picture,
-    // else the icon kept with a custom brush; a null image when there is neither.
-    static QImage sLoadMarkingMenuImage(const awString::IString& name);
 
     // Opens files (the command line's), starts, runs the event loop when the application is to
     // keep running, shuts down; the process status.

@@ -12,7 +12,6 @@
 #include "TpPaneMgr.h"
 #include "TpQtApplication.h"
 #include "TpQtBrushEditorController.h"
-#include "TpQtBrushEditorImages.h"
 #include "TpQtBrushPersistenceHandler.h"
 #include "TpQtDialogs.h"
 #include "TpQtFerloLibraryController.h"
@@ -90,10 +89,8 @@ int main(int argc, char** argv)
     // the on-canvas tools change.
     TpBrushEditorController::sRegister();
     // The brush editor's window and its personalisation dialog; a headless run keeps the editor
-    // without a window. The marking menus load their pictures as the editor does.
-    if (!headless) {
+    // without a window.
+    if (!headless)
         TpQtBrushEditorController::sInstall();
-        TpQtBrushEditorImages::sInstall();
-    }
     return app.run(outcome.files);
 }

@@ -9,6 +9,7 @@
 #include "TpBrushEditorPictures.h"
 #include "TpQtBrushEditorController.h"
 #include "TpQtBrushEditorImages.h"
+#include "TpQtBrushImages.h"
 #include "TpQtBrushPersonalizationController.h"
 
 #include "TpBrush.h"
@@ -214,8 +215,8 @@ TEST_F(TpQtBrushPersonalizationTest, AnIconLoadsTheSameEveryTime)
         marked.setPixelColor(x, 0, Qt::red); // the top row
     ASSERT_TRUE(marked.save(QString::fromStdString(user + "/marked.png"), "PNG"));
     const awString::IString name(L"marked.png");
-    const QImage first = TpQtBrushEditorImages::loadQImage(name).convertToFormat(QImage::Format_ARGB32);
-    const QImage second = TpQtBrushEditorImages::loadQImage(name).convertToFormat(QImage::Format_ARGB32);
+    const QImage first = TpQtBrushImages::load(name).convertToFormat(QImage::Format_ARGB32);
+    const QImage second = TpQtBrushImages::load(name).convertToFormat(QImage::Format_ARGB32);
     ASSERT_FALSE(first.isNull());
     EXPECT_EQ(first, second);
     EXPECT_EQ(QColor(first.pixel(5, 0)), QColor(Qt::red));

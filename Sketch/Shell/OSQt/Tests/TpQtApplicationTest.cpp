@@ -4,11 +4,13 @@
 // windows installs the Qt toolkit factory.
 
 #include "TpQtApplication.h"
+#include "TpQtBrushImages.h"
 #include "TpBrushPresetIconManager.h"
 #include "awTestImageCompare.h"
 #include "awTestTempFolder.h"
 
 #include "awLog.h"
+#include "awQtMarkCallbacks.h"
 #include "awQtMarkMenu.h"
 #include "awLogWriter.h"
 #include "awUIError.h"
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -95,22 +98,38 @@ TEST(TpQtApplication, AThrowingHandlerIsLoggedAndTheLoopGoesOn)
     EXPECT_EQ(awUI::Factory::getInstance(), nullptr);
 }
 
+// The application's marking menus load their pictures as the windows do: the resources, then the
+// icons kept with the user's brushes, shown the same (and the right way up) every time.
 TEST(TpQtApplication, MarkingMenuPicturesComeFromTheResourcesThenTheCustomBrushIcons)
 {
     awTest::TempFolder preferences;
-    // A custom brush's 40 x 40 icon, kept with the user's presets.
-    std::vector<std::uint8_t> pixels(40 * 40 * 4, 200);
+    // A custom brush's 40 x 40 icon, kept with the user's presets: its top row 200, the rest 10.
+    std::vector<std::uint8_t> pixels(40 * 40 * 4, 10);
+    std::fill(pixels.begin(), pixels.begin() + 40 * 4, std::uint8_t(200));
     std::filesystem::create_directories(preferences / "BrushPresetIcons");
     ASSERT_TRUE(awTest::writePng(preferences / "BrushPresetIcons/mine.png", awTest::RgbaView{pixels.data(), 40, 40, 160}));
     TpBrushPresetIconManager& icons = TpBrushPresetIconManager::sInstance();
     icons.setPreferenceFolder(awString::IString(preferences.path().c_str(), awString::eUTF8));
 
-    EXPECT_TRUE(TpQtApplication::sLoadMarkingMenuImage(awString::IString()).isNull());
-    EXPECT_TRUE(TpQtApplication::sLoadMarkingMenuImage(awString::IString(L"no such picture")).isNull());
-    const QImage mine = TpQtApplication::sLoadMarkingMenuImage(awString::IString(L"mine.png"));
-    ASSERT_FALSE(mine.isNull());
-    EXPECT_EQ(mine.size(), QSize(40, 40));
-    EXPECT_EQ(qRed(mine.pixel(3, 3)), 200);
+    int argc = 1;
+    char name[] = "TpQtApplicationTest";
+    char* argv[] = {name, nullptr};
+    {
+        TpQtApplication app(argc, argv, true);
+        const awQtMarkCallbacks::ImageLoader load = awQtMarkCallbacks::imageLoaderCallBack();
+        ASSERT_EQ(load, &TpQtBrushImages::load);
+        EXPECT_TRUE(load(awString::IString()).isNull());
+        EXPECT_TRUE(load(awString::IString(L"no such picture")).isNull());
+        for (int again = 0; again < 2; ++again) {
+            SCOPED_TRACE(again == 0 ? "first" : "again");
+            const QImage mine = load(awString::IString(L"mine.png"));
+            ASSERT_FALSE(mine.isNull());
+            EXPECT_EQ(mine.size(), QSize(40, 40));
+            EXPECT_EQ(qRed(mine.pixel(3, 0)), 200);
+            EXPECT_EQ(qRed(mine.pixel(3, 39)), 10);
+        }
+    }
+    awQtMarkCallbacks::setImageLoaderCallBack(nullptr);
     icons.setPreferenceFolder(awString::IString());
 }
 
