@@ -251,7 +251,9 @@ int curveRead(void* stream, ag_ob* object)
         ag_ob* element = ag_read(stream);
         if (!element)
             return -1;
-        if (ag_id_object(element) != AG_SPLINE_ID) {
+        // A spline of another dimension than the curve's would be boxed and walked with the
+        // curve's.
+        if (ag_id_object(element) != AG_SPLINE_ID || reinterpret_cast<ag_spline*>(element)->dim != curve->dim) {
             ag_delete(&element);
             return -1;
         }
