@@ -5,6 +5,7 @@
 
 #include "agBox.h"
 #include "agCurveQuery.h"
+#include "agGeneric.h"
 #include "agKernel.h"
 #include "agStream.h"
 
@@ -30,6 +31,11 @@ int ag__spline_write(ag_ob* object, void* stream)
     for (int i = 1; i < bs->m; ++i)
         if (!(p = p->prev))
             return -1;
+    // A box record marked invalid is a cache waiting to be filled, not geometry: the first box
+    // query after a read would refill it, so the bytes written would depend on whether one had
+    // happened. It is filled here, and stays as it is only where the box method cannot answer.
+    if (bs->box && !ag_q_box_valid(bs->box))
+        (void)ag_box(object);
     const std::int32_t head[6] = {bs->dim, form, bs->ctype, bs->m, bs->n, bs->rat};
     if (ag_fwrite_ints(head, 6, stream) != 6)
         return -1;

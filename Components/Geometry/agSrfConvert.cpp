@@ -19,19 +19,7 @@ namespace {
 // after it; false when the grid runs short.
 bool srfConvWindow(const ag_snode* node, int m, bool alongU, const double** out)
 {
-    const ag_snode* p = node;
-    for (int i = 1; i < m; ++i) {
-        p = alongU ? p->uprev : p->vprev;
-        if (!p)
-            return false;
-    }
-    for (int i = 0; i < 2 * m; ++i) {
-        if (!p || !(alongU ? p->u : p->v))
-            return false;
-        out[i] = alongU ? p->u : p->v;
-        p = alongU ? p->unext : p->vnext;
-    }
-    return true;
+    return ag__srf_knot_window(node, m, alongU, [out](int i, const double* k) { out[i] = k; });
 }
 
 // One direction of the patch's conversion to Bezier form on the destination's control net:

@@ -167,6 +167,27 @@ ag_spline* ag_bs_srf_v(double v, ag_surface* srf, ag_spline* target);
 // 2 from below in u, 3 below in both, 4 below in v), periodic directions wrapped; the possibly
 // shifted parameters are written back. -1 when the grid is broken, else 0.
 int ag__srf_place(ag_surface* srf, double* u, double* v, int side);
+// The knots of the 2m columns (alongU) or rows of the window around node, m - 1 before it to m
+// after it, handed in order to put(i, knot pointer); false when the grid runs short (the knots
+// before the gap have been handed).
+template <class Put>
+bool ag__srf_knot_window(const ag_snode* node, int m, bool alongU, Put put)
+{
+    const ag_snode* p = node;
+    for (int i = 1; i < m; ++i) {
+        p = alongU ? p->uprev : p->vprev;
+        if (!p)
+            return false;
+    }
+    for (int i = 0; i < 2 * m; ++i) {
+        const double* k = p ? (alongU ? p->u : p->v) : nullptr;
+        if (!k)
+            return false;
+        put(i, k);
+        p = alongU ? p->unext : p->vnext;
+    }
+    return true;
+}
 
 // ---- Class (agSurfaceClass.cpp) ----
 void ag__register_SURFACE_ID(ag_class_record** table);

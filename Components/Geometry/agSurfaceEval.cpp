@@ -114,24 +114,11 @@ void srfLoadPoint(const ag_surface* srf, const double* Pw, double* out, int len)
     }
 }
 
-// The 2m knots of the window around node along one direction (m - 1 before it to m after it);
-// false when the grid runs short.
+// The 2m knot values of the window around node along one direction (m - 1 before it to m after
+// it); false when the grid runs short.
 bool srfLoadKnots(const ag_snode* node, int m, bool alongU, double* knots)
 {
-    const ag_snode* p = node;
-    for (int i = 1; i < m; ++i) {
-        p = alongU ? p->uprev : p->vprev;
-        if (!p)
-            return false;
-    }
-    for (int i = 0; i < 2 * m; ++i) {
-        const double* k = p ? (alongU ? p->u : p->v) : nullptr;
-        if (!k)
-            return false;
-        knots[i] = *k;
-        p = alongU ? p->unext : p->vnext;
-    }
-    return true;
+    return ag__srf_knot_window(node, m, alongU, [knots](int i, const double* k) { knots[i] = *k; });
 }
 
 } // namespace

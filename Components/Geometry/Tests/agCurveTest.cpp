@@ -278,9 +278,14 @@ TEST_F(agCurveTest, DamagedCurveStreamsReadAsNothing)
     putName(nonSpline, "AG_CRVS_LIST");
     putInt(nonSpline, 0);
     putInt(nonSpline, 0);
+    // The 2-D spline in a curve said to be 3-D (no box, so that only the spline can refuse).
+    std::vector<std::uint8_t> otherDim(good.bytes.begin(), good.bytes.end() - 36);
+    putInt(otherDim, 0);
+    otherDim[9 + 3] = 3;
     const std::vector<std::vector<std::uint8_t>> cases = {
         curveBytes(17, 0, 1),
         nonSpline,
+        otherDim,
         curveBytes(2, 0, 0x7fffffff),
         curveBytes(2, 3, 1),
         boxOne,

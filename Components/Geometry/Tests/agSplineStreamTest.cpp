@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -120,6 +122,53 @@ TEST_F(agSplineStreamTest, DamagedStreamsReadAsNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(readBack(c.bytes), nullptr);
+    }
+}
+
+// Streams that read, sound or not, must write the same bytes before and after the queries that
+// fill caches (a compare asks the box of its first spline), and a copy read back must write them
+// too: a box record marked invalid (first min coordinate above the first max) is filled on write.
+TEST_F(agSplineStreamTest, ReadStreamsWriteTheSameBytesWhateverWasAsked)
+{
+    const auto withBox = [](std::vector<std::uint8_t> bytes, const std::vector<double>& corners) {
+        for (double v : corners)
+            putDouble(bytes, v);
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"sound line with its box marked invalid",
+         withBox(splineBytes({2, 0, 0, 1, 1, 0}, {{1, 0.0}, {1, 1.0}}, {0, 0, 1, 0}, 2), {1.0, 7.0, -1.0, 7.0})},
+        {"rational line with a NaN box",
+         withBox(splineBytes({1, 0, 0, 1, 1, 1}, {{1, 0.0}, {1, 1.0}}, {0, 1, 2, 2}, 1), {std::nan(""), 0.0})},
+        {"power basis with its box marked invalid (no box to fill it)",
+         withBox(splineBytes({1, 0, AG_POWER, 1, 1, 0}, {{1, 0.0}, {1, 1.0}}, {0, 1}, 1), {1.0, -1.0})},
+        // Found by fuzzing: ctype out of range, subnormal knot and points, box min above max.
+        {"unsound degree-1 spline with a box of min above max",
+         withBox(splineBytes({1, -1, std::bit_cast<std::int32_t>(0xfe000000u), 1, 1, 0},
+                             {{1, std::bit_cast<double>(0x0000000006000000ull)}, {1, 1.0}},
+                             {std::bit_cast<double>(0x0000004e458e0000ull), std::bit_cast<double>(0x0001fffffffffe00ull)}, 1),
+                 {std::bit_cast<double>(0x0100000100000000ull), std::bit_cast<double>(0x0000000100000000ull)})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ag_ob* object = readBack(c.bytes);
+        ASSERT_NE(object, nullptr);
+        agTestMemoryStream written;
+        ASSERT_EQ(ag_write(object, &written), 0);
+        ag_ob* again = ag_read(&written);
+        ASSERT_NE(again, nullptr);
+        (void)ag_compare(object, object);
+        (void)ag_compare(object, again);
+        agTestMemoryStream rewritten, current;
+        ASSERT_EQ(ag_write(again, &rewritten), 0);
+        ASSERT_EQ(ag_write(object, &current), 0);
+        EXPECT_EQ(rewritten.bytes, written.bytes);
+        EXPECT_EQ(current.bytes, written.bytes);
+        ag_delete(&again);
+        ag_delete(&object);
     }
 }
 

@@ -9,6 +9,8 @@
 #include "agSurfaceAlgebra.h"
 #include "agVector.h"
 
+#include <gmpxx.h>
+
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -18,10 +20,12 @@ namespace {
 
 class agSurfaceAlgebraTest : public agSurfaceFixture {};
 
-// ---- A reference evaluator: Cox-de Boor basis derivatives in long double on the full knot
-// vector, the homogeneous partials summed term by term, then the two-variable quotient rule.
+// ---- A reference evaluator: Cox-de Boor basis derivatives on the full knot vector, the
+// homogeneous partials summed term by term, then the two-variable quotient rule, all in exact
+// rational arithmetic (every double is a binary fraction, so the inputs are taken as they are and
+// the reference value is the true one, not one more rounded approximation).
 
-using Real = long double;
+using Real = mpq_class;
 
 struct RefSurface {
     int dim, mu, mv, nu, nv;
@@ -31,7 +35,7 @@ struct RefSurface {
 };
 
 // All derivatives up to n of the p + 1 basis functions non-zero on span s of X (The NURBS Book's
-// A2.3 in long double).
+// A2.3, exactly).
 std::vector<std::vector<Real>> refBasisDers(int s, Real t, int p, int nAsked, const std::vector<Real>& X)
 {
     // Derivatives above the degree are zero.
@@ -125,10 +129,10 @@ std::vector<std::vector<std::vector<Real>>> refEval(const RefSurface& r, double 
                 for (int b = 0; b <= r.mv; ++b) {
                     const int col = su - r.mu + a, row = sv - r.mv + b;
                     const double* P = &r.points[(row * cols + col) * w];
-                    const Real weight = r.rational ? P[r.dim] : 1;
-                    const Real f = (i <= r.mu ? Nu[i][a] : 0) * (j <= r.mv ? Nv[j][b] : 0);
+                    const Real weight = r.rational ? P[r.dim] : 1.0;
+                    const Real f = (i <= r.mu ? Nu[i][a] : Real(0)) * (j <= r.mv ? Nv[j][b] : Real(0));
                     for (int k = 0; k < r.dim; ++k)
-                        A[i][j][k] += f * (r.homogeneous ? P[k] : P[k] * weight);
+                        A[i][j][k] += f * (r.homogeneous ? Real(P[k]) : Real(P[k] * weight));
                     A[i][j][r.dim] += f * weight;
                 }
     auto binom = [](int a, int b) {
@@ -153,7 +157,11 @@ std::vector<std::vector<std::vector<Real>>> refEval(const RefSurface& r, double 
     return S;
 }
 
-// A random surface of the given degrees and knot shape.
+// x to the nearest multiple of 2^-16: short binary fractions keep the exact reference cheap.
+double refShort(double x) { return std::ldexp(std::round(std::ldexp(x, 16)), -16); }
+
+// A random surface of the given degrees and knot shape, its knots, coordinates and weights short
+// binary fractions.
 enum class Shape { Clamped, Unclamped, DoubleKnots, Periodic };
 
 RefSurface refRandom(std::mt19937& rng, int mu, int mv, Shape shape, int ratu)
@@ -167,12 +175,12 @@ RefSurface refRandom(std::mt19937& rng, int mu, int mv, Shape shape, int ratu)
             for (int i = 0; i < m; ++i)
                 k.push_back(0);
             for (int i = 1; i < n; ++i) {
-                x += gap(rng);
+                x += refShort(gap(rng));
                 k.push_back(x);
                 if (shape == Shape::DoubleKnots && i == n / 2 && m > 1)
                     k.push_back(x);
             }
-            x += gap(rng);
+            x += refShort(gap(rng));
             while (static_cast<int>(k.size()) < count)
                 k.push_back(x);
         } else if (shape == Shape::Periodic) {
@@ -181,7 +189,7 @@ RefSurface refRandom(std::mt19937& rng, int mu, int mv, Shape shape, int ratu)
         } else {
             for (int i = 0; i < count; ++i) {
                 k.push_back(x);
-                x += gap(rng);
+                x += refShort(gap(rng));
             }
         }
         return k;
@@ -199,9 +207,9 @@ RefSurface refRandom(std::mt19937& rng, int mu, int mv, Shape shape, int ratu)
     const int cols = r.nu + mu, rows = r.nv + mv;
     for (int j = 0; j < rows; ++j)
         for (int i = 0; i < cols; ++i) {
-            const double w = weight(rng);
+            const double w = refShort(weight(rng));
             for (int k = 0; k < 3; ++k)
-                r.points.push_back(r.homogeneous ? coord(rng) * w : coord(rng));
+                r.points.push_back(r.homogeneous ? refShort(coord(rng)) * w : refShort(coord(rng)));
             if (r.rational)
                 r.points.push_back(w);
         }
@@ -222,14 +230,19 @@ ag_surface* refBuild(const RefSurface& r, int formu)
     return agTestMakeSurface(r.dim, r.mu, r.mv, r.uKnots, r.vKnots, r.points, rat, rat, formu, 0);
 }
 
+// The largest coordinate error of a against the exact ref, relative to ref's largest coordinate
+// (at least 1), itself exact until the answer is rounded.
 double relErr(const double* a, const std::vector<Real>& ref, int dim)
 {
-    Real e = 0, m = 0;
+    Real e = 0, m = 1;
     for (int k = 0; k < dim; ++k) {
-        e = std::max(e, std::abs(a[k] - ref[k]));
-        m = std::max(m, std::abs(ref[k]));
+        const Real error = abs(Real(a[k]) - ref[k]), size = abs(ref[k]);
+        if (error > e)
+            e = error;
+        if (size > m)
+            m = size;
     }
-    return static_cast<double>(e / std::max<Real>(m, 1));
+    return Real(e / m).get_d();
 }
 
 struct EvalCase {
@@ -238,7 +251,7 @@ struct EvalCase {
     int rat;
 };
 
-TEST_F(agSurfaceAlgebraTest, EvaluationAgreesWithTheReferenceToSecondOrder)
+TEST_F(agSurfaceAlgebraTest, EvaluationAgreesWithTheExactReferenceToSecondOrder)
 {
     std::mt19937 rng(104);
     std::vector<EvalCase> cases;
@@ -262,8 +275,8 @@ TEST_F(agSurfaceAlgebraTest, EvaluationAgreesWithTheReferenceToSecondOrder)
         const int points = 1000 / static_cast<int>(cases.size()) + 6;
         for (int k = 0; k < points; ++k) {
             // A fifth of the parameters lie on knot lines.
-            const double u = pick(rng) < 0.2 ? r.uKnots[ku(rng)] : fu(rng);
-            const double v = pick(rng) < 0.2 ? r.vKnots[kv(rng)] : fv(rng);
+            const double u = pick(rng) < 0.2 ? r.uKnots[ku(rng)] : refShort(fu(rng));
+            const double v = pick(rng) < 0.2 ? r.vKnots[kv(rng)] : refShort(fv(rng));
             ASSERT_EQ(ag_eval_srf(u, v, 2, 2, s, g), 1);
             const auto ref = refEval(r, u, v, *s->node->u, *s->node->v, 2);
             const double* got[6] = {pts.P, pts.Pu, pts.Pv, pts.Puu, pts.Puv, pts.Pvv};
@@ -273,9 +286,9 @@ TEST_F(agSurfaceAlgebraTest, EvaluationAgreesWithTheReferenceToSecondOrder)
                 worst = std::max(worst, e);
                 EXPECT_LE(e, 1e-12) << "partial " << q << " at " << u << ", " << v << " got " << got[q][0] << " "
                                     << got[q][1] << " " << got[q][2] << " ref "
-                                    << double(ref[order[q][0]][order[q][1]][0]) << " "
-                                    << double(ref[order[q][0]][order[q][1]][1]) << " "
-                                    << double(ref[order[q][0]][order[q][1]][2]);
+                                    << ref[order[q][0]][order[q][1]][0].get_d() << " "
+                                    << ref[order[q][0]][order[q][1]][1].get_d() << " "
+                                    << ref[order[q][0]][order[q][1]][2].get_d();
             }
         }
         if (c.shape == Shape::Periodic) {
