@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -18,8 +19,10 @@ protected:
         ag_db_ccxdl_eps(&hdr.ccxd0);
         for (ag_ply* ply : {hdr.plyA, hdr.plyB})
             if (ply) {
+                // The lent span goes back to the fixture; forms made from it stay with the record.
+                if (ply->hBez == ply->Bez)
+                    ply->hBez = nullptr;
                 ply->Bez = nullptr;
-                ply->hBez = nullptr;
                 ag_db_ply(&ply);
             }
         ag_check_abort_func = nullptr;
@@ -238,6 +241,61 @@ TEST_F(agPlyPlyTest, TheCounterWrapsWithoutOverflow)
     EXPECT_EQ(err, 0);
     EXPECT_EQ(records().size(), 2u);
     EXPECT_LT(ag__x_ply_ply_calls(), 100000u);
+}
+
+TEST_F(agPlyPlyTest, StraightAndCircularSpansAreSolvedWithoutSubdivision)
+{
+    struct Case {
+        const char* name;
+        bool circleFirst;
+        std::vector<double> expectedS, expectedT;
+    };
+    const double r = std::sqrt(0.5);
+    for (const Case& c : {Case{"segment first", false, {}, {}}, Case{"circle first", true, {0.5}, {r}},
+                          Case{"circle second", false, {r}, {0.5}}}) {
+        SCOPED_TRACE(c.name);
+        ag_spline* A = nullptr;
+        ag_spline* B = nullptr;
+        std::vector<double> S = c.expectedS, T = c.expectedT;
+        if (std::string(c.name) == "segment first") {
+            // A segment (kind 1) across A(u) = (3u, 6u(1 - u)(1 - 2u)) at height 0.05.
+            A = span(1, {-0.5, 0.05, 3.5, 0.05}, 2, 0, 0.0, 4.0);
+            B = cubic({0, 0, 1, 2, 2, -2, 3, 0});
+        } else {
+            ag_spline* arc = quarter(1.0);
+            arc->ctype = AG_CIRCLE;
+            ag_spline* diagonal = cubic({0, 0, 1.0 / 3, 1.0 / 3, 2.0 / 3, 2.0 / 3, 1, 1});
+            A = c.circleFirst ? arc : diagonal;
+            B = c.circleFirst ? diagonal : arc;
+        }
+        request(A, B);
+        const std::uint64_t before = ag__x_ply_ply_calls();
+        int err = -1;
+        ag_x_ply_ply_eps(&hdr, &err);
+        EXPECT_EQ(err, 0);
+        EXPECT_EQ(ag__x_ply_ply_calls(), before);
+        const auto found = records();
+        if (S.empty()) {
+            // The crossings of the cubic with y = 0.05, as parameters of the segment (x + 0.5).
+            ASSERT_EQ(found.size(), 2u);
+            for (const ag_ccxd* rec : found) {
+                EXPECT_NEAR(rec->A[1], 0.05, 1e-9);
+                EXPECT_NEAR(rec->B[1], 0.05, 1e-9);
+                EXPECT_NEAR(rec->s, rec->A[0] + 0.5, 1e-9);
+                EXPECT_NEAR(rec->A[0], 3.0 * rec->t, 1e-9);
+                EXPECT_EQ(rec->from, 1);
+                EXPECT_EQ(rec->to, 1);
+            }
+            EXPECT_LT(found[0]->s, found[1]->s);
+        } else {
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_NEAR(found[0]->s, S[0], 1e-9);
+            EXPECT_NEAR(found[0]->t, T[0], 1e-9);
+            EXPECT_LE(found[0]->dist, hdr.eps);
+        }
+        TearDown();
+        hdr = {};
+    }
 }
 
 TEST_F(agPlyPlyTest, PlaneCrossingsAndSidesOfASpan)
