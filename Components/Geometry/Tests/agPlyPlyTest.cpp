@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -296,6 +298,116 @@ TEST_F(agPlyPlyTest, StraightAndCircularSpansAreSolvedWithoutSubdivision)
         TearDown();
         hdr = {};
     }
+}
+
+// A planar cubic Bezier on [0, 1] and its derivative, in long double.
+struct plyPlyCubic {
+    std::array<long double, 8> P;
+    void at(long double u, long double* X, long double* D) const
+    {
+        const long double v = 1 - u;
+        const long double b[4] = {v * v * v, 3 * u * v * v, 3 * u * u * v, u * u * u};
+        const long double d[3] = {3 * v * v, 6 * u * v, 3 * u * u};
+        for (int j = 0; j < 2; ++j) {
+            X[j] = 0;
+            D[j] = 0;
+            for (int k = 0; k < 4; ++k)
+                X[j] += b[k] * P[2 * k + j];
+            for (int k = 0; k < 3; ++k)
+                D[j] += d[k] * (P[2 * (k + 1) + j] - P[2 * k + j]);
+        }
+    }
+};
+
+// Crossings of two cubics: their polylines' segment crossings polished by Newton on A(s) = B(t).
+// False when a crossing is not clearly transversal or lies near a span end (the pair is skipped).
+bool plyPlyReference(const plyPlyCubic& A, const plyPlyCubic& B, std::vector<std::array<double, 2>>& out)
+{
+    constexpr int n = 300;
+    std::vector<std::array<long double, 2>> pa(n + 1), pb(n + 1);
+    long double D[2];
+    for (int i = 0; i <= n; ++i) {
+        A.at(static_cast<long double>(i) / n, pa[i].data(), D);
+        B.at(static_cast<long double>(i) / n, pb[i].data(), D);
+    }
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const long double ax = pa[i + 1][0] - pa[i][0], ay = pa[i + 1][1] - pa[i][1];
+            const long double bx = pb[j + 1][0] - pb[j][0], by = pb[j + 1][1] - pb[j][1];
+            const long double det = ax * by - ay * bx;
+            if (det == 0)
+                continue;
+            const long double cx = pb[j][0] - pa[i][0], cy = pb[j][1] - pa[i][1];
+            const long double u = (cx * by - cy * bx) / det, v = (cx * ay - cy * ax) / det;
+            if (u < 0 || u >= 1 || v < 0 || v >= 1)
+                continue;
+            long double s = (i + u) / n, t = (j + v) / n;
+            for (int k = 0; k < 30; ++k) {
+                long double XA[2], DA[2], XB[2], DB[2];
+                A.at(s, XA, DA);
+                B.at(t, XB, DB);
+                const long double d = -DA[0] * DB[1] + DA[1] * DB[0];
+                const long double fx = XA[0] - XB[0], fy = XA[1] - XB[1];
+                // [DA, -DB] (ds, dt) = -f
+                s -= (-fx * DB[1] + fy * DB[0]) / d;
+                t -= (DA[0] * fy - DA[1] * fx) / d;
+            }
+            long double XA[2], DA[2], XB[2], DB[2];
+            A.at(s, XA, DA);
+            B.at(t, XB, DB);
+            const long double sine = std::fabs(DA[0] * DB[1] - DA[1] * DB[0]) /
+                                     (std::hypot(DA[0], DA[1]) * std::hypot(DB[0], DB[1]));
+            if (sine < 0.1 || s < 0.01 || s > 0.99 || t < 0.01 || t > 0.99)
+                return false;
+            if (std::hypot(XA[0] - XB[0], XA[1] - XB[1]) > 1e-12)
+                return false;
+            bool again = false;
+            for (const auto& c : out)
+                if (std::fabs(c[0] - s) < 1e-6 && std::fabs(c[1] - t) < 1e-6)
+                    again = true;
+            if (!again)
+                out.push_back({static_cast<double>(s), static_cast<double>(t)});
+        }
+    return true;
+}
+
+TEST_F(agPlyPlyTest, RandomTransversalCubicPairsMatchAPolishedPolylineReference)
+{
+    std::mt19937 random(20261213);
+    std::uniform_real_distribution<double> coordinate(0.0, 1.0);
+    int pairs = 0, crossings = 0;
+    while (pairs < 200) {
+        plyPlyCubic a{}, b{};
+        std::vector<double> PA(8), PB(8);
+        for (int k = 0; k < 8; ++k) {
+            PA[k] = coordinate(random);
+            PB[k] = coordinate(random);
+            a.P[k] = PA[k];
+            b.P[k] = PB[k];
+        }
+        std::vector<std::array<double, 2>> expected;
+        if (!plyPlyReference(a, b, expected))
+            continue;
+        ++pairs;
+        SCOPED_TRACE(pairs);
+        request(cubic(PA), cubic(PB));
+        int err = -1;
+        ag_x_ply_ply_eps(&hdr, &err);
+        EXPECT_EQ(err, 0);
+        const auto found = records();
+        EXPECT_EQ(found.size(), expected.size());
+        for (const auto& c : expected) {
+            bool matched = false;
+            for (const ag_ccxd* r : found)
+                if (std::fabs(r->s - c[0]) < 1e-9 && std::fabs(r->t - c[1]) < 1e-9)
+                    matched = true;
+            EXPECT_TRUE(matched) << "s " << c[0] << " t " << c[1];
+        }
+        crossings += static_cast<int>(expected.size());
+        TearDown();
+        hdr = {};
+    }
+    EXPECT_GT(crossings, 100);
 }
 
 TEST_F(agPlyPlyTest, PlaneCrossingsAndSidesOfASpan)
