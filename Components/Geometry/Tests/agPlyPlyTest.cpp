@@ -2,6 +2,7 @@
 
 #include "agBezSpanFixture.h"
 #include "agKernel.h"
+#include "agCurveQuery.h"
 #include "agSplineEval.h"
 
 #include <gtest/gtest.h>
@@ -408,6 +409,72 @@ TEST_F(agPlyPlyTest, RandomTransversalCubicPairsMatchAPolishedPolylineReference)
         hdr = {};
     }
     EXPECT_GT(crossings, 100);
+}
+
+// The graphs y = x^3/8 and y = x^3/8 - (x - 1.1)^2 (x - 3.3)/4 over x in [0, 4], parameter x: they
+// touch at 1.1 and cross at 3.3.
+TEST_F(agPlyPlyTest, GraphsThatTouchAndCross)
+{
+    auto graph = [this](const std::vector<double>& yOfU) {
+        const std::vector<double> y = bernstein(yOfU);
+        std::vector<double> P;
+        for (int k = 0; k < 4; ++k) {
+            P.push_back(4.0 * k / 3.0);
+            P.push_back(y[k]);
+        }
+        return span(3, P, 2, 0, 0.0, 4.0);
+    };
+    // In u = x / 4: x^3 / 8 = 8u^3; (4u - 1.1)^2 (4u - 3.3) / 4 expanded.
+    const double a = 1.1, b = 3.3;
+    const std::vector<double> square = {a * a, -8 * a, 16};
+    std::vector<double> bump(4, 0.0);
+    for (int i = 0; i < 3; ++i) {
+        bump[i] += square[i] * -b / 4;
+        bump[i + 1] += square[i] * 4 / 4;
+    }
+    std::vector<double> second = {-bump[0], -bump[1], -bump[2], 8 - bump[3]};
+    request(graph({0, 0, 0, 8}), graph(second));
+    int err = -1;
+    ag_x_ply_ply_eps(&hdr, &err);
+    EXPECT_EQ(err, 0);
+    const auto found = records();
+    ASSERT_GE(found.size(), 2u);
+    const ag_ccxd* crossing = found.back();
+    EXPECT_NEAR(crossing->s, 3.3, 1e-9);
+    EXPECT_NEAR(crossing->t, 3.3, 1e-9);
+    EXPECT_EQ(crossing->from, 1);
+    EXPECT_EQ(crossing->to, 1);
+    for (std::size_t i = 0; i + 1 < found.size(); ++i) {
+        EXPECT_NEAR(found[i]->s, 1.1, 1.5e-3);
+        EXPECT_NEAR(found[i]->t, 1.1, 1.5e-3);
+        EXPECT_LE(found[i]->dist, hdr.eps);
+    }
+}
+
+// The step between the x axis A(s) = (s, 0) and the parabola B(t) = (t, (t - 0.3)^2 + h): their
+// heights never meet, so both move to the abscissa of least difference, 0.3.
+TEST_F(agPlyPlyTest, TheThirdOrderStepMovesNearlyParallelCurvesToTheirClosestPlace)
+{
+    for (double h : {1e-4, 1e-7}) {
+        SCOPED_TRACE(h);
+        const double s = 0.28, t = 0.28;
+        double PA[3] = {s, 0, 0}, A1[3] = {1, 0, 0}, A2[3] = {}, A3[3] = {};
+        double PB[3] = {t, (t - 0.3) * (t - 0.3) + h, 0}, B1[3] = {1, 2 * (t - 0.3), 0}, B2[3] = {0, 2, 0}, B3[3] = {};
+        ag_cpoint la[4], lb[4];
+        ag_set_cp3(&la[0], &la[1], &la[2], &la[3], PA, A1, A2, A3);
+        ag_set_cp3(&lb[0], &lb[1], &lb[2], &lb[3], PB, B1, B2, B3);
+        double ds = 0.0, dt = 0.0;
+        int err = 0;
+        ag_md_inc_cxc(la, lb, 2, 3, -1.0, 1.0, &ds, &dt, &err);
+        EXPECT_EQ(err, 0);
+        EXPECT_NEAR(s + ds, 0.3, 2e-4);
+        EXPECT_NEAR(t + dt, 0.3, 2e-4);
+        // A tangent that cannot be normalised.
+        double zero[3] = {};
+        la[1].P = zero;
+        ag_md_inc_cxc(la, lb, 2, 3, -1.0, 1.0, &ds, &dt, &err);
+        EXPECT_EQ(err, 1);
+    }
 }
 
 TEST_F(agPlyPlyTest, PlaneCrossingsAndSidesOfASpan)
