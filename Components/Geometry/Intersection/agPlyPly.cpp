@@ -929,8 +929,10 @@ void ag_x_ply_ply_ge(ag_xpp_hdr* hdr, const ag_pocd* As, const ag_pocd* Ae, cons
                 ag_x_ply_ply_tr(hdr, rootA, rootB, &error);
             else
                 error = 3;
+            // One record given as both spans may hand out one cached root twice.
+            if (rootB != rootA)
+                ag_db_ss_tr(&rootB);
             ag_db_ss_tr(&rootA);
-            ag_db_ss_tr(&rootB);
             if (error) {
                 *err = 3;
                 return;
