@@ -1,5 +1,8 @@
 #include "Intersection/agPlyPly.h"
 
+#include "Intersection/agCurveCurve.h"
+#include "agCurveObjects.h"
+
 #include "agBezSpanFixture.h"
 #include "agKernel.h"
 #include "agCurveQuery.h"
@@ -233,6 +236,37 @@ TEST_F(agPlyPlyTest, TheAbortHookStopsTheSubdivisionKeepingEarlierRecords)
     EXPECT_EQ(err, 0);
     EXPECT_GT(ag__x_ply_ply_calls(), 5000u);
     EXPECT_GE(records().size(), 2u);
+}
+
+TEST_F(agPlyPlyTest, TheAbortHookStopsTheCurveIntersectionKeepingEarlierRecords)
+{
+    // Curves own their splines: these are not the fixture's.
+    auto own = [](const std::vector<double>& P) {
+        const double knots[6] = {0, 0, 0, 1, 1, 1};
+        int error = 0;
+        return ag_crv_bs(ag_bs_array(3, 1, knots, 0, P.data(), 2, 0, &error));
+    };
+    ag_curve* A = own({1, 0.05, 1.5, 2, 2, -2, 3, 0});
+    ag_curve* B = own({-0.5, 0.05, 1, 0.05, 2, 0.05, 3.5, 0.05});
+    ASSERT_NE(A, nullptr);
+    ASSERT_NE(B, nullptr);
+    AG_XCC_HEADER header{14, -1.0, A, B, nullptr};
+    ag_check_abort_func = [] { return 1; };
+    ag__set_x_ply_ply_calls(4999);
+    int err = 0;
+    ag_x_crv_crv_eps(&header, &err);
+    EXPECT_EQ(err, 3);
+    ASSERT_NE(header.ccxd0, nullptr);
+    EXPECT_EQ(header.ccxd0->s, 0.0);
+    ag_db_ccxdl_eps(&header.ccxd0);
+    ag_check_abort_func = nullptr;
+    ag_x_crv_crv_eps(&header, &err);
+    EXPECT_EQ(err, 0);
+    ASSERT_NE(header.ccxd0, nullptr);
+    EXPECT_NE(header.ccxd0->next, header.ccxd0);
+    ag_db_ccxdl_eps(&header.ccxd0);
+    ag_db_crv(&A);
+    ag_db_crv(&B);
 }
 
 TEST_F(agPlyPlyTest, TheCounterWrapsWithoutOverflow)
