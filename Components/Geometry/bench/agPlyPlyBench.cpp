@@ -50,29 +50,30 @@ void plyPlyBenchRun(benchmark::State& state, ag_spline* A, ag_spline* B)
     state.counters["records"] = static_cast<double>(records) / static_cast<double>(state.iterations());
 }
 
-void BM_SpanPairCrossingThreeTimes(benchmark::State& state)
+// Spans of degrees mA and mB on [0, 1] from packed planar points.
+void plyPlyBenchPair(benchmark::State& state, int mA, const double* PA, int mB, const double* PB)
 {
     agTestRegisterClasses();
-    const double PA[] = {0, 0, 1, 2, 2, -2, 3, 0};
-    const double PB[] = {-0.5, 0.2, 1, -0.3, 2, 0.4, 3.5, -0.2};
-    ag_spline* A = plyPlyBenchSpan(3, PA, 0.0, 1.0);
-    ag_spline* B = plyPlyBenchSpan(3, PB, 0.0, 1.0);
+    ag_spline* A = plyPlyBenchSpan(mA, PA, 0.0, 1.0);
+    ag_spline* B = plyPlyBenchSpan(mB, PB, 0.0, 1.0);
     plyPlyBenchRun(state, A, B);
     ag_db_bs(&A);
     ag_db_bs(&B);
+}
+
+void BM_SpanPairCrossingThreeTimes(benchmark::State& state)
+{
+    const double PA[] = {0, 0, 1, 2, 2, -2, 3, 0};
+    const double PB[] = {-0.5, 0.2, 1, -0.3, 2, 0.4, 3.5, -0.2};
+    plyPlyBenchPair(state, 3, PA, 3, PB);
 }
 BENCHMARK(BM_SpanPairCrossingThreeTimes);
 
 void BM_SpanPairNearTangent(benchmark::State& state)
 {
-    agTestRegisterClasses();
     const double PA[] = {-1, 1, 0, -1, 1, 1};
     const double PB[] = {-1, 0, -1.0 / 3, 0, 1.0 / 3, 0, 1, 0};
-    ag_spline* A = plyPlyBenchSpan(2, PA, 0.0, 1.0);
-    ag_spline* B = plyPlyBenchSpan(3, PB, 0.0, 1.0);
-    plyPlyBenchRun(state, A, B);
-    ag_db_bs(&A);
-    ag_db_bs(&B);
+    plyPlyBenchPair(state, 2, PA, 3, PB);
 }
 BENCHMARK(BM_SpanPairNearTangent);
 
