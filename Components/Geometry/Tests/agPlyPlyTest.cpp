@@ -511,6 +511,23 @@ TEST_F(agPlyPlyTest, TheThirdOrderStepMovesNearlyParallelCurvesToTheirClosestPla
     }
 }
 
+TEST_F(agPlyPlyTest, ARationalSpanNotMarkedCircularIsSubdivided)
+{
+    request(quarter(1.0), cubic({0, 0, 1.0 / 3, 1.0 / 3, 2.0 / 3, 2.0 / 3, 1, 1}));
+    const std::uint64_t before = ag__x_ply_ply_calls();
+    int err = -1;
+    ag_x_ply_ply_eps(&hdr, &err);
+    EXPECT_EQ(err, 0);
+    EXPECT_GT(ag__x_ply_ply_calls(), before);
+    const auto found = records();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NEAR(found[0]->s, 0.5, 1e-9);
+    EXPECT_NEAR(found[0]->t, std::sqrt(0.5), 1e-9);
+    EXPECT_NEAR(found[0]->A[0], std::sqrt(0.5), 1e-9);
+    EXPECT_EQ(found[0]->from, 1);
+    EXPECT_EQ(found[0]->to, 1);
+}
+
 TEST_F(agPlyPlyTest, PlaneCrossingsAndSidesOfASpan)
 {
     ag_spline* A = cubic({0, 0, 1, 2, 2, -2, 3, 0}, 1.0, 2.0);
