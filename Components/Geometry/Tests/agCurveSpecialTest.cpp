@@ -2,6 +2,7 @@
 
 #include "Intersection/agCurveCurve.h"
 #include "agConic.h"
+#include "agCurveQuery.h"
 #include "agCurveObjects.h"
 #include "agKernel.h"
 #include "agSplineEval.h"
@@ -259,6 +260,34 @@ TEST_F(agCurveSpecialTest, Dispatch)
     EXPECT_EQ(ag_x_bs_bs_spec_eps(&h, &err), 1);
     EXPECT_EQ(err, 1);
     EXPECT_EQ(h.ccxd0, nullptr);
+}
+
+// The arc-arc rejection: two parallelograms within the tolerance, decided by the centres, the
+// separating axis between them, or an edge of one against the other.
+TEST(agCurveSpecialPrlTest, ParallelogramsWithinTolerance)
+{
+    const double x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, z[3] = {0, 0, 1};
+    const double r = std::sqrt(0.5);
+    const double d1[3] = {r, r, 0}, d2[3] = {-r, r, 0};
+    const double o[3] = {0, 0, 0};
+    struct Case {
+        const char* name;
+        double O2[3];
+        const double *U2, *V2, *N2;
+        double a2, b2, tol;
+        int expected;
+    };
+    const Case cases[] = {
+        {"same centre, turned", {0.5, 0.5 - r, 0}, d1, d2, z, 1, 1, 1e-6, 1},
+        {"far along the centre axis", {3, 0, 0}, x, y, z, 1, 1, 0.1, 0},
+        {"corners within the tolerance", {1.05, 1.05, 0}, x, y, z, 1, 1, 0.1, 1},
+        {"corners beyond the tolerance", {1.05, 1.05, 0}, x, y, z, 1, 1, 0.05, 0},
+        {"an edge pierces the other", {0.5, -1, -1}, y, z, x, 3, 4, 1e-6, 1},
+        {"parallel planes apart", {0, 0, 0.2}, x, y, z, 1, 1, 0.1, 0},
+        {"parallel planes within", {0.2, 0.2, 0.05}, x, y, z, 1, 1, 0.1, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ag_q_prl_prl_eps(o, x, y, 1, 1, z, c.O2, c.U2, c.V2, c.a2, c.b2, c.N2, c.tol), c.expected) << c.name;
 }
 
 } // namespace

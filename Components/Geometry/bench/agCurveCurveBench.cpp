@@ -22,8 +22,8 @@ namespace {
 // given (the control points are the blossom at three consecutive knots).
 ag_curve* ccxBenchCurve(double (*blossom)(double, double, double))
 {
-    constexpr int n = 20;
-    auto knot = [](int i) { return static_cast<double>(std::clamp(i, 0, n)); };
+    const int n = 20;
+    auto knot = [n](int i) { return static_cast<double>(std::clamp(i, 0, n)); };
     std::vector<double> P;
     for (int i = 0; i < n + 3; ++i) {
         const double a = knot(i - 2) / 5.0, b = knot(i - 1) / 5.0, c = knot(i) / 5.0;
