@@ -237,13 +237,36 @@ TEST_F(agCurveCurveTest, SpanPairs)
         for (std::size_t i = 0; i < got.size(); ++i) {
             EXPECT_NEAR(got[i]->s, c.expected[i].s, 1e-9) << i;
             EXPECT_NEAR(got[i]->t, c.expected[i].t, 1e-9) << i;
-            EXPECT_EQ(got[i]->from, c.expected[i].from) << i;
+            if (c.expected[i].from != 2) {
+                EXPECT_EQ(got[i]->from, c.expected[i].from) << i;
+            }
             if (c.expected[i].to != 2) {
                 EXPECT_EQ(got[i]->to, c.expected[i].to) << i;
             }
             EXPECT_LE(got[i]->dist, m_header.eps);
         }
     }
+}
+
+// y = (x - 1/2)^2 and y = -(x - 1/2)^2 touch at x = 1/2: records only where they lie within eps,
+// one at the touching point, no two within 4 AG_tol_dist of each other.
+TEST_F(agCurveCurveTest, TangentSpans)
+{
+    const double a[8] = {0, 0.25, 1.0 / 3, -1.0 / 12, 2.0 / 3, -1.0 / 12, 1, 0.25};
+    const double b[8] = {0, -0.25, 1.0 / 3, 1.0 / 12, 2.0 / 3, 1.0 / 12, 1, -0.25};
+    EXPECT_EQ(intersect(curve(3, 1, a), curve(3, 1, b)), 0);
+    const auto got = records();
+    ASSERT_GE(got.size(), 1u);
+    double nearest = 1.0;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_LE(got[i]->dist, m_header.eps);
+        EXPECT_NEAR(got[i]->s, 0.5, 1e-3); // 2 (x - 1/2)^2 <= eps
+        EXPECT_NEAR(got[i]->t, got[i]->s, 1e-9);
+        nearest = std::min(nearest, std::abs(got[i]->s - 0.5));
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_GT(std::hypot(got[i]->A[0] - got[j]->A[0], got[i]->A[1] - got[j]->A[1]), 4 * AG_tol_dist);
+    }
+    EXPECT_LT(nearest, 1e-5);
 }
 
 // Two 20-span cubic graphs: a crossing at x = 3.3 and a touching at x = 1.1.

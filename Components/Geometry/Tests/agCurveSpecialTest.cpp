@@ -2,6 +2,7 @@
 
 #include "Intersection/agCurveCurve.h"
 #include "agConic.h"
+#include "agCurveQuery.h"
 #include "agCurveObjects.h"
 #include "agKernel.h"
 #include "agSplineEval.h"
@@ -236,6 +237,68 @@ TEST_F(agCurveSpecialTest, Arcs)
     EXPECT_EQ(ag_ccx_tree_walks(), walks);
 }
 
+// A span marked as an arc that is no circle goes the general way: the same records as for the
+// unmarked span, its type and its ring links restored, the wrapper curves freed (LSan).
+TEST_F(agCurveSpecialTest, ArcThatIsNoCircle)
+{
+    // A parabola y = x^2 - 1 over x in [-1, 1] as a quadratic, followed by a segment in the same ring.
+    const double Q[6] = {-1, 0, 0, -2, 1, 0};
+    const double S[4] = {1, 0, 2, 1};
+    int error = 0;
+    ag_spline* parabola = keep(ag_bs_array(2, 1, nullptr, 0, Q, 2, 0, &error));
+    ag_spline* tail = keep(ag_bs_array(1, 1, nullptr, 0, S, 2, 0, &error));
+    link(parabola, tail);
+    const double P[8] = {-2, -0.5, -1, -0.5, 1, -0.5, 2, -0.5}; // the line y = -1/2 as a cubic
+    ag_curve* cubic = curve(3, 1, P);
+    ag_curve ring{};
+    ring.type = cubic->type;
+    ring.dim = 2;
+    ring.nbs = 2;
+    ring.form = AG_FORM_INVALID;
+    ring.bs0 = ring.bs = parabola;
+
+    std::vector<std::pair<double, double>> found[2];
+    for (int marked = 0; marked < 2; ++marked) {
+        parabola->ctype = marked ? AG_CIRCLE : 0;
+        cubic->bs = cubic->bs0;
+        AG_XCC_HEADER h{14, AG_tol_dist, &ring, cubic, nullptr};
+        const std::uint64_t fallbacks = ag_x_bs_carc_fallbacks();
+        int err = -1;
+        if (marked) {
+            EXPECT_EQ(ag_x_bs_bs_spec_eps(&h, &err), 1);
+            EXPECT_EQ(ag_x_bs_carc_fallbacks(), fallbacks + 1);
+        } else {
+            // The unmarked pair through the general route on one-spline curves.
+            ag_spline* lone = ag_bs_copy(parabola, nullptr, nullptr);
+            ag_curve* single = own(lone);
+            h.crvA = single;
+            ag_x_crv_crv_eps(&h, &err);
+        }
+        EXPECT_EQ(err, 0);
+        EXPECT_EQ(parabola->ctype, marked ? AG_CIRCLE : 0);
+        EXPECT_EQ(parabola->next, tail);
+        EXPECT_EQ(parabola->prev, tail);
+        EXPECT_EQ(tail->next, parabola);
+        if (ag_ccxd* r = h.ccxd0) {
+            do {
+                found[marked].push_back({r->s, r->t});
+                r = r->next;
+            } while (r != h.ccxd0);
+        }
+        ag_db_ccxdl_eps(&h.ccxd0);
+    }
+    parabola->next = parabola->prev = parabola; // each freed on its own
+    tail->next = tail->prev = tail;
+    // y = x^2 - 1 meets y = -1/2 at x = -+sqrt(1/2); the parabola's parameter runs over [0, 1].
+    ASSERT_EQ(found[1].size(), 2u);
+    ASSERT_EQ(found[0].size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(found[1][i].first, found[0][i].first, 1e-9);
+        EXPECT_NEAR(found[1][i].second, found[0][i].second, 1e-9);
+    }
+    EXPECT_NEAR(found[1][0].first, 0.5 - std::sqrt(0.125), 1e-9);
+}
+
 // The dispatcher: a pair with neither line nor arc is left alone; splines of different dimensions
 // are a failure of the solver.
 TEST_F(agCurveSpecialTest, Dispatch)
@@ -259,6 +322,34 @@ TEST_F(agCurveSpecialTest, Dispatch)
     EXPECT_EQ(ag_x_bs_bs_spec_eps(&h, &err), 1);
     EXPECT_EQ(err, 1);
     EXPECT_EQ(h.ccxd0, nullptr);
+}
+
+// The arc-arc rejection: two parallelograms within the tolerance, decided by the centres, the
+// separating axis between them, or an edge of one against the other.
+TEST(agCurveSpecialPrlTest, ParallelogramsWithinTolerance)
+{
+    const double x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, z[3] = {0, 0, 1};
+    const double r = std::sqrt(0.5);
+    const double d1[3] = {r, r, 0}, d2[3] = {-r, r, 0};
+    const double o[3] = {0, 0, 0};
+    struct Case {
+        const char* name;
+        double O2[3];
+        const double *U2, *V2, *N2;
+        double a2, b2, tol;
+        int expected;
+    };
+    const Case cases[] = {
+        {"same centre, turned", {0.5, 0.5 - r, 0}, d1, d2, z, 1, 1, 1e-6, 1},
+        {"far along the centre axis", {3, 0, 0}, x, y, z, 1, 1, 0.1, 0},
+        {"corners within the tolerance", {1.05, 1.05, 0}, x, y, z, 1, 1, 0.1, 1},
+        {"corners beyond the tolerance", {1.05, 1.05, 0}, x, y, z, 1, 1, 0.05, 0},
+        {"an edge pierces the other", {0.5, -1, -1}, y, z, x, 3, 4, 1e-6, 1},
+        {"parallel planes apart", {0, 0, 0.2}, x, y, z, 1, 1, 0.1, 0},
+        {"parallel planes within", {0.2, 0.2, 0.05}, x, y, z, 1, 1, 0.1, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ag_q_prl_prl_eps(o, x, y, 1, 1, z, c.O2, c.U2, c.V2, c.a2, c.b2, c.N2, c.tol), c.expected) << c.name;
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // Curve-curve intersection of two 2-D cubic B-splines of 20 spans: a pair crossing ten times
 // (argument 0) and a near-tangent pair, two parabolas touching within 1e-7 (argument 1). Items are
 // intersection calls; the counters give the records found, the span subdivision calls, the leaf
-// pairs and the kernel allocations (through its allocation hook) per call.
+// pairs, the Bezier and box store uses (gets and returns, counted through the ag_lock hook) and the
+// kernel allocations (through its allocation hook) per call.
 
 #include "Intersection/agCurveCurve.h"
 #include "Intersection/agPlyPly.h"
@@ -18,12 +19,22 @@
 
 namespace {
 
+long ccxBenchStoreUses = 0;
+void (*ccxBenchLock)() = nullptr;
+// Counts the Bezier and box store uses: each is bracketed by ag_lock.
+void ccxBenchCountingLock()
+{
+    ++ccxBenchStoreUses;
+    if (ccxBenchLock)
+        ccxBenchLock();
+}
+
 // A clamped uniform cubic over [0, 20] with x = t / 5 and y the cubic polynomial whose blossom is
 // given (the control points are the blossom at three consecutive knots).
 ag_curve* ccxBenchCurve(double (*blossom)(double, double, double))
 {
-    constexpr int n = 20;
-    auto knot = [](int i) { return static_cast<double>(std::clamp(i, 0, n)); };
+    const int n = 20;
+    auto knot = [n](int i) { return static_cast<double>(std::clamp(i, 0, n)); };
     std::vector<double> P;
     for (int i = 0; i < n + 3; ++i) {
         const double a = knot(i - 2) / 5.0, b = knot(i - 1) / 5.0, c = knot(i) / 5.0;
@@ -69,6 +80,9 @@ void BM_CurveCurveIntersect(benchmark::State& state)
     const std::uint64_t calls0 = ag__x_ply_ply_calls();
     const std::uint64_t leaves0 = ag_ccx_leaf_pairs();
     agTestCountingAllocator counting;
+    ccxBenchLock = ag_lock;
+    ag_lock = &ccxBenchCountingLock;
+    ccxBenchStoreUses = 0;
     for (auto _ : state) {
         AG_XCC_HEADER header{14, -1.0, A, B, nullptr};
         int err = 0;
@@ -89,6 +103,8 @@ void BM_CurveCurveIntersect(benchmark::State& state)
     state.counters["subdivision_calls"] = static_cast<double>(ag__x_ply_ply_calls() - calls0) / n;
     state.counters["leaf_pairs"] = static_cast<double>(ag_ccx_leaf_pairs() - leaves0) / n;
     state.counters["allocations"] = static_cast<double>(counting.allocations()) / n;
+    state.counters["store_uses"] = static_cast<double>(ccxBenchStoreUses) / n;
+    ag_lock = ccxBenchLock;
     state.SetItemsProcessed(state.iterations());
     ag_db_crv(&A);
     ag_db_crv(&B);
