@@ -20,3 +20,6 @@ list(APPEND geometry_sources
 list(APPEND geometry_test_sources
   Tests/agPlyPlyTest.cpp
 )
+list(APPEND geometry_bench_sources
+  bench/agPlyPlyBench.cpp
+)

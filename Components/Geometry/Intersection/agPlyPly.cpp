@@ -5,6 +5,7 @@
 #include "Projection/agClosest.h"
 #include "Projection/agPrjDer.h"
 #include "agBox.h"
+#include "agClass.h"
 #include "agConic.h"
 #include "agCurveQuery.h"
 #include "agGeneric.h"
@@ -928,8 +929,10 @@ void ag_x_ply_ply_ge(ag_xpp_hdr* hdr, const ag_pocd* As, const ag_pocd* Ae, cons
                 ag_x_ply_ply_tr(hdr, rootA, rootB, &error);
             else
                 error = 3;
+            // One record given as both spans may hand out one cached root twice.
+            if (rootB != rootA)
+                ag_db_ss_tr(&rootB);
             ag_db_ss_tr(&rootA);
-            ag_db_ss_tr(&rootB);
             if (error) {
                 *err = 3;
                 return;
@@ -1078,15 +1081,122 @@ void ag_x_ply_ply_eps(ag_xpp_hdr* hdr, int* err)
         *err = 3;
 }
 
+namespace {
+
+// Appends a record for each of G's parameters whose point has an interior foot on the other span
+// (no tolerance test: the general case's last steps drop far records).
+void xppSpecFeet(ag_spline* G, ag_spline* other, const double* roots, int count, AG_XCC_HEADER* hdr, int exchange)
+{
+    const int dim = xppDim(G);
+    for (int i = 0; i < count; ++i) {
+        double X[3] = {};
+        if (ag_eval_bs_0(roots[i], G, X) < 0)
+            continue;
+        ag_bez_clspt foot{};
+        if (!ag_cls_pt_on_Bez_eps(X, other, &foot) || !foot.found)
+            continue;
+        const double s = exchange ? foot.t : roots[i];
+        const double t = exchange ? roots[i] : foot.t;
+        const double* PA = exchange ? foot.P : X;
+        const double* PB = exchange ? X : foot.P;
+        ag_ccxd* record = ag_bld_ccxd_eps(hdr->ccxd0, nullptr, s, t, PA, PB, foot.dist, 0, dim);
+        if (record && !hdr->ccxd0)
+            hdr->ccxd0 = record;
+    }
+}
+
+// Room for the candidate parameters of G.
+struct xppRoots {
+    explicit xppRoots(const ag_spline* G)
+        : capacity(std::max(ag_x_Bez_room(G), 1))
+        , values(ag_al_dbl(capacity))
+    {
+    }
+    ~xppRoots() { ag_dal_dbl(&values, capacity); }
+    xppRoots(const xppRoots&) = delete;
+    xppRoots& operator=(const xppRoots&) = delete;
+    int capacity;
+    double* values;
+};
+
+} // namespace
+
+int ag_x_Bez_line_eps_noend(ag_spline* G, ag_spline* line, AG_XCC_HEADER* hdr, int exchange)
+{
+    if (G->dim != line->dim)
+        return 1;
+    const double* P0 = xppCtrl(line, 0);
+    const double* P1 = xppCtrl(line, 1);
+    if (!P0 || !P1)
+        return 1;
+    double P[3] = {}, D[3] = {};
+    for (int j = 0; j < xppDim(line); ++j) {
+        P[j] = P0[j];
+        D[j] = P1[j] - P0[j];
+    }
+    xppRoots roots(G);
+    if (!roots.values)
+        return 3;
+    const int count = ag_x_Bez_line_eps1(G, P, D, roots.values, roots.capacity);
+    // A span lying on the line is an overlap: the general case decides it.
+    if (count < 0)
+        return 3;
+    xppSpecFeet(G, line, roots.values, count, hdr, exchange);
+    return 0;
+}
+
+int ag_x_Bez_carc_eps_noend(ag_spline* G, ag_spline* arc, AG_XCC_HEADER* hdr, int exchange)
+{
+    if (G->dim != arc->dim)
+        return 1;
+    double Z[3] = {}, N[3] = {}, r = 0.0;
+    arc->node = arc->node0;
+    if (!ag_pro_cir(arc, nullptr, Z, &r, N))
+        return 2;
+    xppRoots roots(G);
+    if (!roots.values)
+        return 3;
+    const int count = ag_x_Bez_carc_eps1(G, Z, N, r, roots.values, roots.capacity);
+    if (count < 0)
+        return 3;
+    const double g0 = xppKnot0(G), g1 = xppKnot1(G);
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        double t = roots.values[i];
+        ag_x_Bez_carc_corr(&t, G, Z, r, N, AG_tol_machsqrt, 6);
+        if (t >= g0 && t <= g1)
+            roots.values[kept++] = t;
+    }
+    xppSpecFeet(G, arc, roots.values, kept, hdr, exchange);
+    return 0;
+}
+
 int ag_x_Bez_Bez_spec_eps_noend(ag_spline* BezA, ag_spline* BezB, int kindA, int kindB, double eps, ag_ccxd** loop,
                                 int* err)
 {
-    (void)BezA;
-    (void)BezB;
-    (void)kindA;
-    (void)kindB;
-    (void)eps;
-    (void)loop;
-    (void)err;
-    return 0;
+    ag_curve crvA{AG_CURVE_ID, BezA->dim, 1, AG_FORM_OPEN, BezA, BezA, nullptr};
+    ag_curve crvB{AG_CURVE_ID, BezB->dim, 1, AG_FORM_OPEN, BezB, BezB, nullptr};
+    AG_XCC_HEADER local{AG_XCC_HEADER_ID, eps, &crvA, &crvB, nullptr};
+    int result = 1;
+    if (kindA == 1)
+        result = ag_x_Bez_line_eps_noend(BezB, BezA, &local, 1);
+    else if (kindB == 1)
+        result = ag_x_Bez_line_eps_noend(BezA, BezB, &local, 0);
+    else if (kindA == AG_CIRCLE)
+        result = ag_x_Bez_carc_eps_noend(BezB, BezA, &local, 1);
+    else if (kindB == AG_CIRCLE)
+        result = ag_x_Bez_carc_eps_noend(BezA, BezB, &local, 0);
+    if (result != 0) {
+        ag_db_ccxdl_eps(&local.ccxd0);
+        return 0;
+    }
+    int error = 0;
+    ag_ccxd_prop(&local, &error);
+    if (error) {
+        ag_db_ccxdl_eps(&local.ccxd0);
+        *err = 1;
+        return 0;
+    }
+    *loop = local.ccxd0;
+    return 1;
 }
