@@ -4,6 +4,7 @@
 
 #include "agSurface.h"
 
+#include "Projection/agSrfClosest.h"
 #include "agBox.h"
 #include "agClass.h"
 #include "agCurveQuery.h"
@@ -1034,7 +1035,14 @@ int srfTransform(ag_ob* object, double** M)
 
 // ---- Parameters ----
 
-int srfClosePoint(ag_ob*, double*, double*) { return -1; }
+// The closest point's parameters (two doubles): 0, or -1 when none was found or a patch
+// conversion failed.
+int srfClosePoint(ag_ob* object, double* point, double* parameter)
+{
+    int err = 0;
+    const int found = ag_cls_pt_srf(asSrf(object), point, parameter, &err);
+    return found && err == 0 ? 0 : -1;
+}
 int srfPointOn(ag_ob*, double*, double, double*) { return -1; }
 
 bool srfBounds(const ag_surface* srf, double* d)

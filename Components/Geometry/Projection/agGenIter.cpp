@@ -284,20 +284,25 @@ bool genIterSrfLast(ag_gen_axis* ax)
     return endRow && genIterSrfPrev(endRow, u) && genIterSrfUse(ax, genIterSrfPrev(endRow, u));
 }
 
+// The patch of (t, the partner's value) found by the surface's own lookup, followed down to node0's
+// row (u) or column (v).
 bool genIterSrfFind(ag_gen_axis* ax, double t)
 {
     const bool u = genIterSrfU(ax);
     ag_surface* srf = genIterSrf(ax);
-    ag_snode* p = genIterSrfRunLast(srf->node0, u);
-    for (;;) {
-        ag_snode* end = p;
-        while (end && genIterSrfKnot(end, u) == genIterSrfKnot(p, u))
-            end = genIterSrfNext(end, u);
-        if (!end || !genIterSrfKnot(end, u) || genIterSrfKnot(end, u) == genIterSrfKnot(srf->noden, u) ||
-            t < *genIterSrfKnot(end, u))
-            return genIterSrfUse(ax, p);
-        p = genIterSrfRunLast(end, u);
-    }
+    double lo = 0.0, hi = 0.0;
+    if (!ax->partner || !genIterSrfDomain(ax->partner, &lo, &hi))
+        return false;
+    double other = ax->partner->value ? *ax->partner->value : lo;
+    if (!(other > lo))
+        other = lo;
+    else if (!(other < hi))
+        other = hi;
+    ag_find_snode(u ? t : other, u ? other : t, srf);
+    ag_snode* p = srf->node;
+    while (p && genIterSrfKnot(p, !u) != genIterSrfKnot(srf->node0, !u))
+        p = u ? p->vprev : p->uprev;
+    return p && genIterSrfUse(ax, p);
 }
 
 bool genIterSrfNextSpan(ag_gen_axis* ax)

@@ -308,7 +308,9 @@ TEST_F(agSurfaceClassTest, ParameterQueries)
     for (const auto& c : cases)
         EXPECT_EQ(tInDomain(s, c.u, c.v), c.expected) << c.u << " " << c.v;
     double pt[3] = {0, 0, 0}, uv[2];
-    EXPECT_EQ(ag_close_point(ob(s), pt, uv), -1);
+    ASSERT_EQ(ag_close_point(ob(s), pt, uv), 0); // the corner P(0, 0) is the origin
+    EXPECT_EQ(uv[0], 0.0);
+    EXPECT_EQ(uv[1], 0.0);
     EXPECT_EQ(ag_point_on(ob(s), pt, 1e-3, uv), -1);
     EXPECT_GT(ag_size(ob(s)), static_cast<int>(sizeof(ag_surface) + 49 * sizeof(ag_snode)));
     EXPECT_EQ(ag_next(ob(s)), nullptr);
