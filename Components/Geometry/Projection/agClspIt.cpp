@@ -195,6 +195,33 @@ int clspItRayStep(double* u, double* v, double* dir, const double* P, ag_surface
     return du * du + dv * dv >= AG_tol_mach ? 0 : -1;
 }
 
+// Newton steps on the squared distance along an axis direction, each kept only when it stays in
+// the box and comes closer: the ray's first step may be too long for a minimum close by.
+void clspItAxisNewton(double* u, double* v, const double* axis, const double* P, ag_surface* srf, const double* box,
+                      as_clsp_sample* record)
+{
+    for (int k = 0; k < 8; ++k) {
+        double S[3], Su[3], Sv[3], Suu[3], Suv[3], Svv[3];
+        if (ag_eval2_2(*u, *v, reinterpret_cast<ag_ob*>(srf), S, Su, Sv, Suu, Suv, Svv) < 0)
+            return;
+        const double* Se = axis[0] != 0.0 ? Su : Sv;
+        const double* See = axis[0] != 0.0 ? Suu : Svv;
+        const double W[3] = {S[0] - P[0], S[1] - P[1], S[2] - P[2]};
+        const double f1 = ag_v_dot(W, Se, 3);
+        const double f2 = ag_v_dot(Se, Se, 3) + ag_v_dot(W, See, 3);
+        if (!(f2 > 0.0))
+            return;
+        const double step = -f1 / f2;
+        const double nu = *u + (axis[0] != 0.0 ? step : 0.0), nv = *v + (axis[0] != 0.0 ? 0.0 : step);
+        as_clsp_sample s;
+        if (clspItOutside(nu, nv, box, 0.0) || !clspItSample(srf, P, nu, nv, &s) || !(s.d2 < record->d2))
+            return;
+        *u = nu;
+        *v = nv;
+        *record = s;
+    }
+}
+
 } // namespace
 
 int as_clsp_pos_code(double u, double v, const double* box)
@@ -466,8 +493,18 @@ int as_clsp_bisp_it(ag_surface* srf, const double* box, const double* P, double*
             if (R[0] == 0.0 && R[1] == 0.0)
                 break;
             double dir[2];
-            if (!ag_V_unit_eps(R, dir, 2, tol))
+            if (!ag_V_unit_eps(R, dir, 2, tol)) {
+                // Converged in parameter space: the short step is taken when it stays in the box
+                // and comes closer, so that the distance is exact to the Newton step's order.
+                const double nu2 = uu + R[0], nv2 = vv + R[1];
+                as_clsp_sample last;
+                if (!clspItOutside(nu2, nv2, box, 0.0) && clspItSample(srf, P, nu2, nv2, &last) && last.d2 < rec.d2) {
+                    uu = nu2;
+                    vv = nv2;
+                    rec = last;
+                }
                 return finish(1);
+            }
             if (clspItSlope(rec, dir) > -tol)
                 break;
             if (clspItOutside(uu, vv, box, tol) || as_clsp_blocked(as_clsp_pos_code(uu, vv, box), dir[0], dir[1]))
@@ -576,7 +613,10 @@ int as_clsp_bisp_it(ag_surface* srf, const double* box, const double* P, double*
         double axis[2];
         if (!as_clsp_axis_dir(as_clsp_pos_code(uu, vv, box), rec.g[0], rec.g[1], axis))
             return finish(1);
-        if (clspItRayStep(&uu, &vv, axis, P, srf, box, &rec, m) != 0)
+        const int r = clspItRayStep(&uu, &vv, axis, P, srf, box, &rec, m);
+        if (r == -1)
+            clspItAxisNewton(&uu, &vv, axis, P, srf, box, &rec);
+        if (r != 0)
             return finish(1);
     }
     *u = uu;

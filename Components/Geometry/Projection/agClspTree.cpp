@@ -375,6 +375,9 @@ int clspTreeBisp(ag_surface* srf, const double* box, const double* P, int p, int
     const double du = (box[2] - box[0]) / (p + 1), dv = (box[3] - box[1]) / (q + 1);
     double best = 0.0;
     bool have = false;
+    // The grid's squared distances, kept for the further starts (up to degree 14 each way).
+    double gridStore[16 * 16];
+    double* grid = (p + 2) * (q + 2) <= 256 ? gridStore : nullptr;
     double uu = box[0];
     for (int i = 0; i <= p + 1; ++i, uu += du) {
         double vv = box[1];
@@ -388,6 +391,8 @@ int clspTreeBisp(ag_surface* srf, const double* box, const double* P, int p, int
             }
             const double d2 = (S[0] - P[0]) * (S[0] - P[0]) + (S[1] - P[1]) * (S[1] - P[1]) +
                               (S[2] - P[2]) * (S[2] - P[2]);
+            if (grid)
+                grid[i * (q + 2) + j] = d2;
             if (!have || d2 < best) {
                 have = true;
                 best = d2;
@@ -407,7 +412,38 @@ int clspTreeBisp(ag_surface* srf, const double* box, const double* P, int p, int
     if (*dist < AG_tol_machsqrt)
         return 1;
     const int m = (p > q ? p : q) - 1;
-    return as_clsp_bisp_it(srf, box, P, u, v, m, dist);
+    const double bestU = *u, bestV = *v;
+    int result = as_clsp_bisp_it(srf, box, P, u, v, m, dist);
+    if (result != 1 || !grid)
+        return result;
+    // A patch may hold more than one local minimum: the iteration also starts from every other
+    // sample that no neighbour of the grid undercuts, and the closest stop wins.
+    const int nu = p + 2, nv = q + 2;
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < nv; ++j) {
+            const double d2 = grid[i * nv + j];
+            bool local = true;
+            for (int a = -1; a <= 1 && local; ++a)
+                for (int b = -1; b <= 1 && local; ++b) {
+                    const int ii = i + a, jj = j + b;
+                    if ((a || b) && ii >= 0 && ii < nu && jj >= 0 && jj < nv && grid[ii * nv + jj] <= d2)
+                        local = false;
+                }
+            double su = box[0], sv = box[1];
+            for (int k = 0; k < i; ++k)
+                su += du;
+            for (int k = 0; k < j; ++k)
+                sv += dv;
+            if (!local || (su == bestU && sv == bestV))
+                continue;
+            double d = *dist;
+            if (as_clsp_bisp_it(srf, box, P, &su, &sv, m, &d) == 1 && d < *dist) {
+                *u = su;
+                *v = sv;
+                *dist = d;
+            }
+        }
+    return result;
 }
 
 int clspTreeSearch(as_st* n, clspTreeQuery& q, int p, int qd, double* bound, double* uv)
