@@ -178,4 +178,57 @@ TEST_F(agCrvSrfXyzUvTest, InputWithoutSplinesGivesTheEmptyCurve)
     EXPECT_EQ(status, 2);
 }
 
+TEST_F(agCrvSrfXyzUvTest, ClosingMovesRealEndPointsOfWeightedEnds)
+{
+    // A homogeneous rational surface 100 units across, cubic in u and linear in v, whose weights
+    // jump at v = 1 (a double knot; the rows on either side share their real points, weights 2
+    // below and 1 above): the surface is continuous, its iso-curves' end weights are not.
+    std::vector<double> pts;
+    const double rowY[4] = {0, 50, 50, 100}, rowW[4] = {1.5, 2, 1, 1.3};
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) {
+            const double w = rowW[j] * (1.0 + 0.1 * i);
+            const double X[3] = {100.0 * i / 3.0, rowY[j], 10.0 * ((i + (j >= 2 ? j - 1 : j)) % 3)};
+            for (double x : X)
+                pts.push_back(x * w);
+            pts.push_back(w);
+        }
+    ag_surface* s = keep(agTestMakeSurface(3, 3, 1, {0, 0, 0, 1, 1, 1}, {0, 1, 1, 2}, pts, -1, -1));
+    ASSERT_NE(s, nullptr);
+    // A closed rectangle above v = 1, its last piece stopping 1e-7 short of the start: the first
+    // piece (the iso-curve at v = 1) starts with weight 2, the last ends with weight 1.
+    ag_curve* uv = polyline({{0.0, 1.0}, {1.0, 1.0}, {1.0, 2.0}, {0.0, 2.0}, {0.0, 1.0 + 1e-7}});
+    ASSERT_EQ(ag_get_form_crv(uv), 1);
+    int status = -5;
+    ag_curve* xyz = keepCurve(ag_crv_srf_xyz_uv(s, uv, 0.01, &status));
+    ASSERT_EQ(xyz->nbs, 4);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(xyz->form, 1);
+    ag_spline* first = xyz->bs0;
+    ag_spline* last = first->prev;
+    ASSERT_EQ(first->rat, -1);
+    ASSERT_EQ(last->rat, -1);
+    const double* a = first->node0->Pw;
+    ag_cnode* lastNode = last->noden;
+    for (int i = 1; i < last->m; ++i)
+        lastNode = lastNode->next;
+    const double* b = lastNode->Pw;
+    EXPECT_NE(a[3], b[3]); // the case of the fault: end weights differ
+    const double A[3] = {a[0] / a[3], a[1] / a[3], a[2] / a[3]};
+    const double B[3] = {b[0] / b[3], b[1] / b[3], b[2] / b[3]};
+    const double diagonal = std::sqrt(100.0 * 100.0 + 100.0 * 100.0 + 20.0 * 20.0);
+    EXPECT_LT(dist(A, B), 1e-12 * diagonal);
+    // And the curve's own end points agree.
+    double range[2], P0[3], P1[3];
+    ag_ob* ob = reinterpret_cast<ag_ob*>(xyz);
+    ASSERT_EQ(ag_domain(ob, range), 0);
+    ASSERT_GE(ag_eval1_0(range[0], ob, P0), 0);
+    ASSERT_GE(ag_eval1_0(range[1], ob, P1), 0);
+    EXPECT_LT(dist(P0, P1), 1e-12 * diagonal);
+    // The joined point lies on the surface within the gap's size.
+    double S[3];
+    point(s, 0.0, 1.0, S);
+    EXPECT_LT(dist(S, P0), 1e-4);
+}
+
 } // namespace
