@@ -1,5 +1,6 @@
 // Closest points on a bicubic of 20 x 20 patches (agTestWavyBicubic(20)) for 10 000 points along a
-// path over it (up to 0.3 off the surface): queries per second and kernel allocations per query
+// path over it (up to 0.3 off the surface): queries per second, tree nodes allocated per query and
+// kernel allocations per query (with the patch conversions of leaf building)
 // with one tree kept and reused between queries, with the kept records re-split for every query
 // (reuse flag 0), with a new tree built and freed for every query, and through ag_cls_pt_srf. The
 // same surface and points may be timed by hand through SISL's s1954 or Open CASCADE's
@@ -23,6 +24,16 @@ enum ClspTreeBenchMode { kClspTreeKept = 0,
                          kClspTreeResplit = 1,
                          kClspTreeFresh = 2,
                          kClspTreeClsPtSrf = 3 };
+
+int clspTreeBenchNodes(const as_st* n)
+{
+    if (!n)
+        return 0;
+    int count = 1;
+    for (const as_st* c : n->child)
+        count += clspTreeBenchNodes(c);
+    return count;
+}
 
 std::vector<double> clspTreeBenchPath(ag_surface* s)
 {
@@ -73,6 +84,21 @@ void BM_ClosestPointAlongAPath(benchmark::State& state)
     }
     state.counters["allocations"] =
         (agTestCountingAllocator::allocations() - allocationsBefore) / static_cast<double>(state.iterations());
+    // Tree nodes allocated per query: a kept tree's records spread over the queries; a new tree's
+    // counted over the first 1000 points afterwards (outside the timing).
+    double nodes = clspTreeBenchNodes(tree) / static_cast<double>(state.iterations());
+    if (mode == kClspTreeFresh) {
+        long total = 0;
+        for (int k = 0; k < 1000; ++k) {
+            double bound = 0.0;
+            as_clsp_srf_tree(s, &points[3 * k], &bound, &tree, 0, 1, uv);
+            total += clspTreeBenchNodes(tree);
+            as_db_st(&tree);
+        }
+        nodes = total / 1000.0;
+    }
+    if (mode != kClspTreeClsPtSrf)
+        state.counters["nodes"] = nodes;
     state.SetItemsProcessed(state.iterations());
     as_db_st(&tree);
     ag_db_srf(&s);
