@@ -368,6 +368,30 @@ TEST_F(agClspTreeTest, FailedNodeAllocationEndsTheQueryAndTheTreeStaysFreeable)
     EXPECT_EQ(as_clsp_srf_tree(s, P, &bound, &m_tree, 0, 0, uv), 1);
 }
 
+TEST_F(agClspTreeTest, LeavesThatCannotBeSampledArePruned)
+{
+    // Two bilinear patches whose shared column and left column have weight 0: no grid sample of
+    // either patch can be evaluated, so both leaves are pruned and nothing is found.
+    std::vector<double> pts;
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 3; ++i) {
+            const double w = i == 2 ? 1.0 : 0.0;
+            pts.insert(pts.end(), {i * w, j * w, 0.0, w});
+        }
+    ag_surface* s = keep(agTestMakeSurface(3, 1, 1, {0, 1, 2}, {0, 1}, pts, -1, -1));
+    const double P[3] = {1.5, 0.5, 1.0};
+    double bound = 0.0, uv[2] = {-3, -4};
+    EXPECT_EQ(as_clsp_srf_tree(s, P, &bound, &m_tree, 0, 0, uv), 0);
+    EXPECT_EQ(uv[0], -3);
+    EXPECT_EQ(uv[1], -4);
+    ASSERT_NE(m_tree, nullptr);
+    for (const as_st* c : m_tree->child) {
+        if (c && c->kind == 2) {
+            EXPECT_EQ(c->mark, -1);
+        }
+    }
+}
+
 TEST_F(agClspTreeTest, PatchSolveSamplesThenIterates)
 {
     ag_surface* s = unitSquare();

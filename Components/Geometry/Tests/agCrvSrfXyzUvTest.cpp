@@ -97,14 +97,11 @@ TEST_F(agCrvSrfXyzUvTest, ClosedRectangleIsBuiltFromIsoCurves)
         point(s, corners[i + 1][0], corners[i + 1][1], S);
         curvePoint(bs, i + 1, C);
         EXPECT_LT(dist(S, C), 1e-12) << i;
-        // A middle point lies on the surface at the segment's middle.
+        // The iso-curves keep the surface's parameter up to the linear map: the middle of each
+        // piece's interval is the surface point at the middle of its segment.
         point(s, 0.5 * (corners[i][0] + corners[i + 1][0]), 0.5 * (corners[i][1] + corners[i + 1][1]), S);
         curvePoint(bs, i + 0.5, C);
-        if (!sides[i].fixedU || true) {
-            // Iso-curves keep the surface parameter only up to the linear map: the middle of the
-            // parameter interval is the middle of the segment.
-            EXPECT_LT(dist(S, C), 1e-12) << i;
-        }
+        EXPECT_LT(dist(S, C), 1e-12) << i;
     }
     // The input is unchanged.
     EXPECT_EQ(uv->nbs, 4);
