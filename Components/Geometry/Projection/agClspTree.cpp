@@ -417,18 +417,18 @@ int clspTreeBisp(ag_surface* srf, const double* box, const double* P, int p, int
     if (result != 1 || !grid)
         return result;
     // A patch may hold more than one local minimum: the iteration also starts from every other
-    // sample that no neighbour of the grid undercuts, and the closest stop wins.
+    // sample that none of its four grid neighbours undercuts, and the closest stop wins.
     const int nu = p + 2, nv = q + 2;
     for (int i = 0; i < nu; ++i)
         for (int j = 0; j < nv; ++j) {
             const double d2 = grid[i * nv + j];
             bool local = true;
-            for (int a = -1; a <= 1 && local; ++a)
-                for (int b = -1; b <= 1 && local; ++b) {
-                    const int ii = i + a, jj = j + b;
-                    if ((a || b) && ii >= 0 && ii < nu && jj >= 0 && jj < nv && grid[ii * nv + jj] <= d2)
-                        local = false;
-                }
+            const int steps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+            for (const auto& st : steps) {
+                const int ii = i + st[0], jj = j + st[1];
+                if (ii >= 0 && ii < nu && jj >= 0 && jj < nv && grid[ii * nv + jj] <= d2)
+                    local = false;
+            }
             double su = box[0], sv = box[1];
             for (int k = 0; k < i; ++k)
                 su += du;

@@ -206,26 +206,16 @@ protected:
 
 TEST_F(agClspTreeTest, AgreesWithBruteForceAndTheSurfaceClosestPoint)
 {
-    int farMisses = 0;
     for (bool rational : {false, true}) {
         SCOPED_TRACE(rational ? "rat -1" : "polynomial");
         ag_surface* s = keep(clspTreeBicubic(rational));
         clspTreeBruteForce brute(s);
         as_st* tree = nullptr;
-        int k = -1;
         for (const auto& P : randomPoints(s, rational ? 7u : 3u)) {
-            ++k;
             double bound = 0.0, uv[2] = {-1, -1}, ref[2];
             ASSERT_EQ(as_clsp_srf_tree(s, P.data(), &bound, &tree, 0, 1, uv), 1) << P[0] << " " << P[1] << " " << P[2];
             EXPECT_NEAR(distAt(s, uv, P.data()), bound, 1e-12);
             const double expected = brute.solve(P.data(), ref);
-            EXPECT_GE(bound, expected - 2e-8);
-            if (k % 3 == 2 && bound > expected + 2e-8) {
-                // A far point whose two closest candidates lie in one patch closer together than
-                // the patch's sampling grid resolves: the patch solve is local.
-                ++farMisses;
-                continue;
-            }
             EXPECT_NEAR(bound, expected, 2e-8) << P[0] << " " << P[1] << " " << P[2];
             double cls[2];
             int err = 0;
@@ -240,7 +230,6 @@ TEST_F(agClspTreeTest, AgreesWithBruteForceAndTheSurfaceClosestPoint)
         }
         as_db_st(&tree);
     }
-    EXPECT_LE(farMisses, 1);
 }
 
 TEST_F(agClspTreeTest, SingleSpanSurfaceIsSolvedAtTheRoot)
@@ -390,6 +379,25 @@ TEST_F(agClspTreeTest, LeavesThatCannotBeSampledArePruned)
             EXPECT_EQ(c->mark, -1);
         }
     }
+}
+
+TEST_F(agClspTreeTest, PatchWithTwoMinimaAnswersTheCloserOne)
+{
+    // Over the patch [0, 1] x [3, 4] of the test bicubic this point has two minima on the patch's
+    // sides: (0, 3.8505) at 0.97425 and (0.1275, 4) at 0.96789. The grid's best sample leads to
+    // the first; the sample (0.25, 4), below its four neighbours, leads to the second.
+    ag_surface* s = keep(clspTreeBicubic(false));
+    const double P[3] = {-0.1786681705327533, 3.722468043065164, 0.95772335489772864};
+    const double box[4] = {0, 3, 1, 4};
+    double u = -1, v = -1, d = -1, ref[2];
+    ASSERT_EQ(as_clsp_bisp(s, box, P, 3, 3, &u, &v, &d), 1);
+    clspTreeBruteForce brute(s);
+    EXPECT_NEAR(d, brute.solve(P, ref), 2e-8);
+    EXPECT_NEAR(u, 0.1275, 1e-4);
+    EXPECT_EQ(v, 4.0);
+    double bound = 0.0, uv[2];
+    ASSERT_EQ(as_clsp_srf_tree(s, P, &bound, &m_tree, 0, 1, uv), 1);
+    EXPECT_NEAR(bound, d, 2e-8);
 }
 
 TEST_F(agClspTreeTest, PatchSolveSamplesThenIterates)
