@@ -19,6 +19,8 @@ void* compactPoolTestNew(std::size_t size)
         return p;
     throw std::bad_alloc();
 }
+// Out of line, so the compiler does not see free() meet a pointer from the replaced operator new.
+__attribute__((noinline)) void compactPoolTestRelease(void* p) { std::free(p); }
 } // namespace
 
 void* operator new(std::size_t size) { return compactPoolTestNew(size); }
@@ -33,10 +35,10 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
     sCompactPoolNews.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size ? size : 1);
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { compactPoolTestRelease(p); }
+void operator delete[](void* p) noexcept { compactPoolTestRelease(p); }
+void operator delete(void* p, std::size_t) noexcept { compactPoolTestRelease(p); }
+void operator delete[](void* p, std::size_t) noexcept { compactPoolTestRelease(p); }
 
 using namespace awAG;
 
