@@ -5,6 +5,7 @@
 #include "agCurveQuery.h"
 #include "agCurveObjects.h"
 #include "agKernel.h"
+#include "agKnots.h"
 #include "agSplineEval.h"
 #include "agSplineFixture.h"
 
