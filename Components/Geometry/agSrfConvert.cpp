@@ -176,7 +176,8 @@ ag_surface* ag_srf_sp_to_Bez(ag_surface* srf, ag_surface* dest, int* error)
     }
     if (mode == 1)
         ag_srf_to_real(dest);
-    if (mode >= 0 && dest->box)
+    // A reused destination's box belongs to the patch it held before, whatever the mode.
+    if (dest->box)
         ag_box_invalidate(dest->box);
     return dest;
 }

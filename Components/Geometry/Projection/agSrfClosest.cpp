@@ -247,12 +247,23 @@ int ag_cls_pt_Bezs(ag_surface* patch, void*, const double* X, double* st, double
     foot.hi[1] = hi[1];
     double Q[3];
     const int steps = ag_d_pt_srf_it(X, &foot.sd, Q, -AG_tol_dist);
-    st[0] = hi[0] > lo[0] ? (foot.uv[0] - lo[0]) / (hi[0] - lo[0]) : 0.0;
-    st[1] = hi[1] > lo[1] ? (foot.uv[1] - lo[1]) / (hi[1] - lo[1]) : 0.0;
-    if (steps <= 0)
+    if (steps <= 0) {
+        // A failed iteration leaves uv wherever it stopped (often clamped onto a side, far from
+        // the grid's point): the alternating projection starts from the grid's point instead, and
+        // as it never moves away from X it ends no farther than that point.
         ag_dm_pows_pt_it(pow, X, AG_tol_dist, 16, st, d2);
-    else
+    } else {
+        const double grid[3] = {st[0], st[1], *d2};
+        st[0] = hi[0] > lo[0] ? (foot.uv[0] - lo[0]) / (hi[0] - lo[0]) : 0.0;
+        st[1] = hi[1] > lo[1] ? (foot.uv[1] - lo[1]) / (hi[1] - lo[1]) : 0.0;
         *d2 = ag_v_dist2(X, Q, 3);
+        // An iteration that ran off to a farther foot does not replace the grid's point.
+        if (*d2 > grid[2]) {
+            st[0] = grid[0];
+            st[1] = grid[1];
+            *d2 = grid[2];
+        }
+    }
     ag_ret_bi_Bez(&pow);
     return 1;
 }

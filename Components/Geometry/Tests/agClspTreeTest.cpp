@@ -211,6 +211,7 @@ TEST_F(agClspTreeTest, AgreesWithBruteForceAndTheSurfaceClosestPoint)
         ag_surface* s = keep(clspTreeBicubic(rational));
         clspTreeBruteForce brute(s);
         as_st* tree = nullptr;
+        int flat = 0;
         for (const auto& P : randomPoints(s, rational ? 7u : 3u)) {
             double bound = 0.0, uv[2] = {-1, -1}, ref[2];
             ASSERT_EQ(as_clsp_srf_tree(s, P.data(), &bound, &tree, 0, 1, uv), 1) << P[0] << " " << P[1] << " " << P[2];
@@ -221,13 +222,15 @@ TEST_F(agClspTreeTest, AgreesWithBruteForceAndTheSurfaceClosestPoint)
             int err = 0;
             ASSERT_EQ(ag_cls_pt_srf(s, P.data(), cls, &err), 1);
             const double other = distAt(s, cls, P.data());
-            // Never farther than the surface's own closest point; on the polynomial surface the
-            // two agree. (On the rational one the surface's closest point is at times the farther.)
+            // The two agree. Near a focal point of the surface the minimum is so flat that the
+            // surface's own linearly converging iterations stop short of it: there the distances
+            // may differ by a little more, never the tree being the farther.
             EXPECT_LE(bound, other + 2e-8) << P[0] << " " << P[1] << " " << P[2];
-            if (!rational) {
-                EXPECT_NEAR(bound, other, 2e-8) << P[0] << " " << P[1] << " " << P[2];
-            }
+            if (std::abs(bound - other) > 2e-8)
+                ++flat;
+            EXPECT_NEAR(bound, other, 1e-4) << P[0] << " " << P[1] << " " << P[2];
         }
+        EXPECT_LE(flat, 1);
         as_db_st(&tree);
     }
 }
@@ -415,6 +418,27 @@ TEST_F(agClspTreeTest, PatchSolveSamplesThenIterates)
     EXPECT_NEAR(u, 0.3, 1e-9);
     EXPECT_NEAR(v, 0.45, 1e-9);
     EXPECT_NEAR(d, 2.0, 1e-12);
+}
+
+TEST_F(agClspTreeTest, FailedFootIterationFallsBackFromTheGridPoint)
+{
+    // On the rational patch [0, 1] x [3, 4] the foot iteration from the grid's point fails for this
+    // far point and stops clamped on a corner; the alternating projection must start from the
+    // grid's point, not from that corner (whose nearest minimum, on u = 0, lies 0.15 farther).
+    ag_surface* s = keep(clspTreeBicubic(true));
+    const double X[3] = {-0.262551, 3.92783, -3.51484};
+    s->node = ag_srf_step(s->node0, 0, 3);
+    int status = 0;
+    ag_surface* patch = ag_srf_sp_to_Bez(s, nullptr, &status);
+    ASSERT_NE(patch, nullptr);
+    double st[2], d2 = 0.0;
+    EXPECT_EQ(ag_cls_pt_Bezs(patch, nullptr, X, st, &d2), 1);
+    ag_db_srf(&patch);
+    const double uv[2] = {st[0], 3.0 + st[1]};
+    EXPECT_NEAR(std::sqrt(d2), distAt(s, uv, X), 1e-9);
+    EXPECT_NEAR(std::sqrt(d2), 3.37716, 1e-4);
+    EXPECT_NEAR(st[0], 0.4115, 2e-3);
+    EXPECT_NEAR(st[1], 0.1758, 2e-3);
 }
 
 } // namespace

@@ -86,17 +86,17 @@ protected:
     {
         return own(spline(m, n, P, dim, knots));
     }
-    // The graph of the cubic polynomial f over [0, 4] with parameter x: one Bezier, then the
-    // interior knots 0.2 .. 3.8 inserted, 20 spans.
-    ag_curve* graph(double (*f)(double), double (*df)(double))
+    // The graph of the cubic polynomial f over [0, 4] with parameter x: one Bezier, then (refined)
+    // the interior knots 0.2 .. 3.8 inserted, 20 spans.
+    ag_curve* graph(double (*f)(double), double (*df)(double), bool refined = true)
     {
         const double h = 4.0;
         const double P[8] = {0, f(0), h / 3, f(0) + h / 3 * df(0), 2 * h / 3, f(h) - h / 3 * df(h), h, f(h)};
         const double knots[6] = {0, 0, 0, 4, 4, 4};
         ag_spline* bs = spline(3, 1, P, 2, knots);
-        for (int k = 1; k < 20; ++k)
+        for (int k = 1; refined && k < 20; ++k)
             EXPECT_EQ(ag_bs_add_kn_eps(0.2 * k, 1, bs, AG_tol_knot), 1);
-        EXPECT_EQ(bs->n, 20);
+        EXPECT_EQ(bs->n, refined ? 20 : 1);
         return own(bs);
     }
     int intersect(ag_curve* A, ag_curve* B, double eps = -1.0)
@@ -296,6 +296,30 @@ TEST_F(agCurveCurveTest, CubicGraphs)
     }
     EXPECT_EQ(crossings, 1);
     EXPECT_GE(touchings, 1);
+}
+
+// A crossing at x = 2, a knot of the 20-span graphs and none of the single Bezier: found once
+// whether it lies on a knot of A, of B or of both (the neighbouring span pairs both meet it).
+TEST_F(agCurveCurveTest, CrossingAtAKnotIsOneRecord)
+{
+    const struct {
+        const char* name;
+        bool knotA, knotB;
+    } cases[] = {{"knot of A", true, false}, {"knot of B", false, true}, {"knot of both", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear();
+        ag_curve* A = graph([](double x) { return x * x * x / 8; }, [](double x) { return 3 * x * x / 8; }, c.knotA);
+        ag_curve* B = graph([](double x) { return x * x * x / 8 - 0.5 * (x - 2); },
+                            [](double x) { return 3 * x * x / 8 - 0.5; }, c.knotB);
+        EXPECT_EQ(intersect(A, B), 0);
+        const auto got = records();
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_NEAR(got[0]->s, 2.0, 1e-9);
+        EXPECT_NEAR(got[0]->t, 2.0, 1e-9);
+        EXPECT_NEAR(got[0]->A[0], 2.0, 1e-9);
+        EXPECT_NEAR(got[0]->A[1], 1.0, 1e-9);
+    }
 }
 
 // A closed A: the records at the start and at the end of its range describe one place and are

@@ -235,6 +235,42 @@ TEST_F(agSrfClosestTest, NearestBoxHoldingTheWrongPatchStillGivesTheNearestPatch
     EXPECT_EQ(viaClass[1], uv[1]);
 }
 
+TEST_F(agSrfClosestTest, HomogeneousPatchesReusingTheScratchPatchAreBoxedAfresh)
+{
+    // Four bilinear patches stored homogeneous (rat -1), each one unit higher than the one before.
+    // The patch loop converts every patch into one reused scratch patch and prunes on its box: a
+    // box left from an earlier patch would wrongly drop the nearest one.
+    std::vector<double> points;
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 5; ++i) {
+            const double w = 0.5 + 0.25 * (i + j);
+            for (double x : {double(i), double(j), 3.0 * i})
+                points.push_back(x * w);
+            points.push_back(w);
+        }
+    ag_surface* s = keep(agTestMakeSurface(3, 1, 1, {0, 1, 2, 3, 4}, {0, 1}, points, -1, -1));
+    ag_surface* patch = ag_get_bi_Bez(1, 1, -1, -1, 3);
+    ASSERT_NE(patch, nullptr);
+    for (int i : {0, 3, 1}) {
+        s->node = ag_srf_step(s->node0, i, 0);
+        int status = 0;
+        ASSERT_EQ(ag_srf_sp_to_Bez(s, patch, &status), patch);
+        const ag_mmbox* box = ag_box(reinterpret_cast<ag_ob*>(patch));
+        ASSERT_NE(box, nullptr);
+        EXPECT_NEAR(box->min[2], 3.0 * i, 1e-12) << i;
+        EXPECT_NEAR(box->max[2], 3.0 * i + 3.0, 1e-12) << i;
+    }
+    ag_ret_bi_Bez(&patch);
+    // Points beside each patch: the closest point is on that patch, as brute force says.
+    for (double x : {0.5, 1.5, 2.5, 3.5}) {
+        const double X[3] = {x - 1.0, 0.5, 3.0 * x + 0.4};
+        double uv[2];
+        int err = 0;
+        ASSERT_EQ(ag_cls_pt_srf(s, X, uv, &err), 1);
+        EXPECT_NEAR(distanceAt(s, uv, X), Brute(s, 400).distance(X), 1e-9) << x;
+    }
+}
+
 TEST_F(agSrfClosestTest, LocalEntriesIterateFromTheCallersStart)
 {
     ag_surface* s = keep(agTestWavyBicubic(4));

@@ -1,4 +1,4 @@
-// Curve-curve intersection of two 2-D cubic B-splines of 20 spans: a pair crossing ten times
+// Curve-curve intersection of two 2-D cubic B-splines of 20 spans: a pair crossing eleven times
 // (argument 0) and a near-tangent pair, two parabolas touching within 1e-7 (argument 1). Items are
 // intersection calls; the counters give the records found, the span subdivision calls, the leaf
 // pairs, the Bezier and box store uses (gets and returns, counted through the ag_lock hook) and the
