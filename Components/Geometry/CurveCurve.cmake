@@ -2,10 +2,10 @@
 # pairs of curve-tree nodes, and the closed forms for straight segments and circular arcs.
 list(APPEND geometry_sources
   Intersection/agCurveCurve.cpp
-  Intersection/agCurveSpecial.cpp
+  Intersection/agCurveLineArc.cpp
 )
 list(APPEND geometry_test_sources
-  Tests/agCurveSpecialTest.cpp
+  Tests/agCurveLineArcTest.cpp
   Tests/agCurveCurveTest.cpp
 )
 list(APPEND geometry_bench_sources

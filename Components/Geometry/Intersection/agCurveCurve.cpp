@@ -1,7 +1,7 @@
 #include "Intersection/agCurveCurve.h"
 
 #include "Intersection/agCurveRecords.h"
-#include "Intersection/agCurveSpecial.h"
+#include "Intersection/agCurveLineArc.h"
 #include "Intersection/agPlyPly.h"
 #include "agBox.h"
 #include "agCurveQuery.h"

@@ -1,4 +1,4 @@
-#include "Intersection/agCurveSpecial.h"
+#include "Intersection/agCurveLineArc.h"
 
 #include "Intersection/agCurveCurve.h"
 #include "agConic.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-class agCurveSpecialTest : public agSplineFixture {
+class agCurveLineArcTest : public agSplineFixture {
 protected:
     void TearDown() override
     {
@@ -82,7 +82,7 @@ protected:
 };
 
 // Two segments: the records with their parameters, points and neighbourhood flags.
-TEST_F(agCurveSpecialTest, SegmentPairs)
+TEST_F(agCurveLineArcTest, SegmentPairs)
 {
     struct Expected {
         double s, t;
@@ -122,7 +122,7 @@ TEST_F(agCurveSpecialTest, SegmentPairs)
 }
 
 // The crossing's points are the lines' points; the header's eps is raised from -1.
-TEST_F(agCurveSpecialTest, CrossingPointsAndEps)
+TEST_F(agCurveLineArcTest, CrossingPointsAndEps)
 {
     EXPECT_EQ(intersect(segment(0, 0, 2, 2), segment(0, 2, 2, 0)), 0);
     EXPECT_EQ(m_header.eps, AG_tol_dist);
@@ -137,7 +137,7 @@ TEST_F(agCurveSpecialTest, CrossingPointsAndEps)
 
 // A line against a polyline: its straight spans go through the line-line solver, and the records
 // speak of the header's A whichever curve is the line.
-TEST_F(agCurveSpecialTest, LineAgainstStraightSpans)
+TEST_F(agCurveLineArcTest, LineAgainstStraightSpans)
 {
     const double P[6] = {0, 0, 1, 1, 2, 0};
     ag_curve* poly = curve(1, 2, P);
@@ -165,7 +165,7 @@ TEST_F(agCurveSpecialTest, LineAgainstStraightSpans)
 
 // A cubic against a line: the crossings where the cubic meets y = 0, in order along the cubic,
 // and a touching point kept once.
-TEST_F(agCurveSpecialTest, CubicAgainstLine)
+TEST_F(agCurveLineArcTest, CubicAgainstLine)
 {
     // x = t, y = (t - 1)(t - 2)(t - 3) / 4 over [0, 4] as a Bezier (control points by the end
     // derivatives).
@@ -204,7 +204,7 @@ TEST_F(agCurveSpecialTest, CubicAgainstLine)
 
 // Arcs: a line across an arc, two crossing arcs, and two arcs on circles well apart, rejected by
 // their parallelograms without the general route.
-TEST_F(agCurveSpecialTest, Arcs)
+TEST_F(agCurveLineArcTest, Arcs)
 {
     const double r = std::sqrt(0.5);
     const double a1[2] = {1, 0}, a2[2] = {r, r}, a3[2] = {0, 1};
@@ -240,7 +240,7 @@ TEST_F(agCurveSpecialTest, Arcs)
 
 // A span marked as an arc that is no circle goes the general way: the same records as for the
 // unmarked span, its type and its ring links restored, the wrapper curves freed (LSan).
-TEST_F(agCurveSpecialTest, ArcThatIsNoCircle)
+TEST_F(agCurveLineArcTest, ArcThatIsNoCircle)
 {
     // A parabola y = x^2 - 1 over x in [-1, 1] as a quadratic, followed by a segment in the same ring.
     const double Q[6] = {-1, 0, 0, -2, 1, 0};
@@ -302,7 +302,7 @@ TEST_F(agCurveSpecialTest, ArcThatIsNoCircle)
 
 // The dispatcher: a pair with neither line nor arc is left alone; splines of different dimensions
 // are a failure of the solver.
-TEST_F(agCurveSpecialTest, Dispatch)
+TEST_F(agCurveLineArcTest, Dispatch)
 {
     const double P[8] = {0, 0, 1, 1, 2, -1, 3, 0};
     const double Q[8] = {0, 1, 1, 0, 2, 2, 3, 1};
@@ -327,7 +327,7 @@ TEST_F(agCurveSpecialTest, Dispatch)
 
 // The arc-arc rejection: two parallelograms within the tolerance, decided by the centres, the
 // separating axis between them, or an edge of one against the other.
-TEST(agCurveSpecialPrlTest, ParallelogramsWithinTolerance)
+TEST(agCurveLineArcPrlTest, ParallelogramsWithinTolerance)
 {
     const double x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, z[3] = {0, 0, 1};
     const double r = std::sqrt(0.5);

@@ -1,4 +1,4 @@
-#include "Intersection/agCurveSpecial.h"
+#include "Intersection/agCurveLineArc.h"
 
 #include "Intersection/agBezCandidates.h"
 #include "Intersection/agCurveCurve.h"
