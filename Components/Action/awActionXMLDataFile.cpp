@@ -49,7 +49,10 @@ public:
         : m_folder(folder.length() == 0 ? std::string(".") : std::string(folder.asUTF8()))
     {
         // The folders of a killed save of this recording go first.
-        const std::string prefix = "." + std::string(recordingName.asUTF8()) + "-vq";
+        // Appended piecewise: GCC 12 warns falsely (-Wrestrict) on the inlined operator+ chain.
+        std::string prefix = ".";
+        prefix += recordingName.asUTF8();
+        prefix += "-vq";
         (void)awOS::removeStaleTemporaryFolders(m_folder, prefix);
         std::string pattern = m_folder + "/" + awOS::temporaryNameStem(prefix) + "XXXXXX";
         if (::mkdtemp(pattern.data()))
