@@ -6,7 +6,7 @@
 #include "agKernel.h"
 #include "agKnots.h"
 #include "agSplineEval.h"
-#include "agSplineFixture.h"
+#include "agCurveIntersectFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -59,33 +59,8 @@ struct ccxRefCurve {
     }
 };
 
-class agCurveCurveTest : public agSplineFixture {
+class agCurveCurveTest : public agCurveIntersectFixture {
 protected:
-    void TearDown() override
-    {
-        ag_db_ccxdl_eps(&m_header.ccxd0);
-        for (ag_curve*& c : m_curves)
-            ag_db_crv(&c);
-        agSplineFixture::TearDown();
-    }
-    ag_curve* own(ag_spline* bs)
-    {
-        EXPECT_NE(bs, nullptr);
-        ag_curve* c = ag_crv_bs(bs);
-        m_curves.push_back(c);
-        return c;
-    }
-    ag_spline* spline(int m, int n, const double* P, int dim = 2, const double* knots = nullptr)
-    {
-        int error = 0;
-        ag_spline* bs = ag_bs_array(m, n, knots, 0, P, dim, 0, &error);
-        EXPECT_EQ(error, 0);
-        return bs;
-    }
-    ag_curve* curve(int m, int n, const double* P, int dim = 2, const double* knots = nullptr)
-    {
-        return own(spline(m, n, P, dim, knots));
-    }
     // The graph of the cubic polynomial f over [0, 4] with parameter x: one Bezier, then (refined)
     // the interior knots 0.2 .. 3.8 inserted, 20 spans.
     ag_curve* graph(double (*f)(double), double (*df)(double), bool refined = true)
@@ -99,32 +74,6 @@ protected:
         EXPECT_EQ(bs->n, refined ? 20 : 1);
         return own(bs);
     }
-    int intersect(ag_curve* A, ag_curve* B, double eps = -1.0)
-    {
-        m_header.eps = eps;
-        m_header.crvA = A;
-        m_header.crvB = B;
-        int err = -1;
-        ag_x_crv_crv_eps(&m_header, &err);
-        return err;
-    }
-    std::vector<const ag_ccxd*> records() const
-    {
-        std::vector<const ag_ccxd*> out;
-        const ag_ccxd* r = m_header.ccxd0;
-        if (!r)
-            return out;
-        do {
-            EXPECT_EQ(r->next->prev, r);
-            out.push_back(r);
-            r = r->next;
-        } while (r != m_header.ccxd0);
-        return out;
-    }
-    void clear() { ag_db_ccxdl_eps(&m_header.ccxd0); }
-
-    AG_XCC_HEADER m_header{14, -1.0, nullptr, nullptr, nullptr};
-    std::vector<ag_curve*> m_curves;
 };
 
 // The driver's early answers: no work, or an error without records.

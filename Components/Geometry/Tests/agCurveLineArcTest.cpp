@@ -7,7 +7,7 @@
 #include "agKernel.h"
 #include "agKnots.h"
 #include "agSplineEval.h"
-#include "agSplineFixture.h"
+#include "agCurveIntersectFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,30 +17,8 @@
 
 namespace {
 
-class agCurveLineArcTest : public agSplineFixture {
+class agCurveLineArcTest : public agCurveIntersectFixture {
 protected:
-    void TearDown() override
-    {
-        ag_db_ccxdl_eps(&m_header.ccxd0);
-        for (ag_curve*& c : m_curves)
-            ag_db_crv(&c);
-        agSplineFixture::TearDown();
-    }
-    // A curve owning the spline made from the arrays (knots null: 0 .. n).
-    ag_curve* curve(int m, int n, const double* P, int dim = 2, const double* knots = nullptr)
-    {
-        int error = 0;
-        ag_spline* bs = ag_bs_array(m, n, knots, 0, P, dim, 0, &error);
-        EXPECT_EQ(error, 0);
-        return own(bs);
-    }
-    ag_curve* own(ag_spline* bs)
-    {
-        EXPECT_NE(bs, nullptr);
-        ag_curve* c = ag_crv_bs(bs);
-        m_curves.push_back(c);
-        return c;
-    }
     ag_curve* segment(double x0, double y0, double x1, double y1)
     {
         const double P[4] = {x0, y0, x1, y1};
@@ -53,32 +31,6 @@ protected:
         EXPECT_EQ(error, 0);
         return own(bs);
     }
-    // Runs the driver on A and B.
-    int intersect(ag_curve* A, ag_curve* B, double eps = -1.0)
-    {
-        m_header.eps = eps;
-        m_header.crvA = A;
-        m_header.crvB = B;
-        int err = -1;
-        ag_x_crv_crv_eps(&m_header, &err);
-        return err;
-    }
-    std::vector<const ag_ccxd*> records() const
-    {
-        std::vector<const ag_ccxd*> out;
-        const ag_ccxd* r = m_header.ccxd0;
-        if (!r)
-            return out;
-        do {
-            EXPECT_EQ(r->next->prev, r);
-            out.push_back(r);
-            r = r->next;
-        } while (r != m_header.ccxd0);
-        return out;
-    }
-
-    AG_XCC_HEADER m_header{14, -1.0, nullptr, nullptr, nullptr};
-    std::vector<ag_curve*> m_curves;
 };
 
 // Two segments: the records with their parameters, points and neighbourhood flags.
