@@ -14,7 +14,8 @@
 
 #include <cmath>
 #include <functional>
-#include <set>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -253,6 +254,48 @@ TEST_F(agFitPcrvTest, BackwardFitThenForwardFit)
     EXPECT_NEAR(T[0], -1.0, 1e-9);
     ag_eval_bs_0_t(0.0, ahead, X, T);
     EXPECT_NEAR(T[1], 1.0, 1e-9); // at 0 the curve moves along +y
+}
+
+TEST_F(agFitPcrvTest, FitsOnTwoThreadsKeepTheirOwnDirections)
+{
+    // A backward and a forward fit at the same time give what each gives alone: the direction is
+    // each fit's own.
+    const FitTrueCurve arc = fitArc270();
+    FitTrueCurve reversed = arc;
+    std::swap(reversed.a, reversed.b);
+    auto points = [](ag_spline* bs) {
+        std::vector<double> out;
+        for (ag_cnode* p = bs->node0; p && p != bs->noden->next; p = p->next)
+            out.insert(out.end(), p->Pw, p->Pw + 4);
+        return out;
+    };
+    auto fit = [](FitTrueCurve* c) {
+        int error = 0;
+        return ag_bs_fit_pcrv(c->a, c->b, &fitTrueEval, c, 1e-6, &error);
+    };
+    ag_spline* backAlone = keep(fit(&reversed));
+    ag_spline* aheadAlone = keep(fit(const_cast<FitTrueCurve*>(&arc)));
+    std::vector<double> back[8], ahead[8];
+    std::thread one([&] {
+        for (auto& v : back) {
+            ag_spline* bs = fit(&reversed);
+            v = points(bs);
+            ag_db_bs(&bs);
+        }
+    });
+    std::thread two([&] {
+        for (auto& v : ahead) {
+            ag_spline* bs = fit(const_cast<FitTrueCurve*>(&arc));
+            v = points(bs);
+            ag_db_bs(&bs);
+        }
+    });
+    one.join();
+    two.join();
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(back[i], points(backAlone)) << i;
+        EXPECT_EQ(ahead[i], points(aheadAlone)) << i;
+    }
 }
 
 TEST_F(agFitPcrvTest, ToleranceZeroIsRaisedToTheDistanceTolerance)
