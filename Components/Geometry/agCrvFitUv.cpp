@@ -25,13 +25,13 @@
 namespace {
 
 // The largest (u, v) B-spline dimension the mapping reads (the stream's limit).
-constexpr int kUvMaxDim = 16;
+constexpr int kFitUvMaxDim = 16;
 
 // The (u, v) of the span at t, with its derivative when duv is not null; false when the
 // evaluation fails.
-bool uvAt(ag_spline* span, double t, double* uv, double* duv)
+bool fitUvAt(ag_spline* span, double t, double* uv, double* duv)
 {
-    double P[kUvMaxDim] = {}, D[kUvMaxDim] = {};
+    double P[kFitUvMaxDim] = {}, D[kFitUvMaxDim] = {};
     const int r = duv ? ag_eval_bs_1(t, span, P, D) : ag_eval_bs_0(t, span, P);
     uv[0] = P[0];
     uv[1] = P[1];
@@ -43,7 +43,7 @@ bool uvAt(ag_spline* span, double t, double* uv, double* duv)
 }
 
 // u' Su + v' Sv, made unit when longer than AG_tol_dist.
-void uvTangent(const double* duv, const double* Su, const double* Sv, double* T)
+void fitUvTangent(const double* duv, const double* Su, const double* Sv, double* T)
 {
     ag_V_aApbB(duv[0], Su, duv[1], Sv, T, 3);
     const double len = ag_v_len(T, 3);
@@ -52,15 +52,15 @@ void uvTangent(const double* duv, const double* Su, const double* Sv, double* T)
 }
 
 // The curve of the conic fit: a B-spline read through ag_eval_bs_0_t in dim coordinates.
-struct ConicCurve {
+struct FitConicCurve {
     ag_spline* bs;
     int dim;
 };
 
-void conicEval(double t, void* data, double* point, double* tangent)
+void fitConicEval(double t, void* data, double* point, double* tangent)
 {
-    const ConicCurve* c = static_cast<const ConicCurve*>(data);
-    double P[kUvMaxDim] = {}, T[kUvMaxDim] = {};
+    const FitConicCurve* c = static_cast<const FitConicCurve*>(data);
+    double P[kFitUvMaxDim] = {}, T[kFitUvMaxDim] = {};
     ag_eval_bs_0_t(t, c->bs, P, tangent ? T : nullptr);
     ag_V_copy(P, point, c->dim);
     if (tangent)
@@ -68,7 +68,7 @@ void conicEval(double t, void* data, double* point, double* tangent)
 }
 
 // Point and unit tangent at t along the fit; false when the tangent has no length.
-bool conicEnd(const ag_pcrv* pc, double t, int dim, double* P, double* T)
+bool fitConicEnd(const ag_pcrv* pc, double t, int dim, double* P, double* T)
 {
     double D[3] = {0.0, 0.0, 0.0};
     pc->fn(t, pc->data, P, D);
@@ -80,7 +80,7 @@ bool conicEnd(const ag_pcrv* pc, double t, int dim, double* P, double* T)
 // The middle control point and weight of a child conic: through its shoulder point for a conic
 // (type 2), else its middle point with weight 1. False when the shoulder construction reported an
 // error (the middle point with weight 1 is written then).
-bool conicMiddleControl(const double* normal, const ag_fit_arc* arc, double* Q, double* w)
+bool fitConicMiddleControl(const double* normal, const ag_fit_arc* arc, double* Q, double* w)
 {
     const int dim = normal ? 3 : 2;
     if (arc->type == 2) {
@@ -100,7 +100,7 @@ bool conicMiddleControl(const double* normal, const ag_fit_arc* arc, double* Q, 
     return true;
 }
 
-void conicSetPw(double* Pw, const double* P, double w, int dim)
+void fitConicSetPw(double* Pw, const double* P, double w, int dim)
 {
     ag_V_copy(P, Pw, dim);
     Pw[dim] = w;
@@ -108,7 +108,7 @@ void conicSetPw(double* Pw, const double* P, double w, int dim)
 
 // Inserts after `after` a node with a new point of dim coordinates and weight w on knot (a new
 // knot when knot is null); null when allocation fails (nothing changed).
-ag_cnode* conicInsertNode(ag_cnode* after, const double* P, double w, int dim, double* knot, double value)
+ag_cnode* fitConicInsertNode(ag_cnode* after, const double* P, double w, int dim, double* knot, double value)
 {
     double* Pw = ag_al_dbl(dim + 1);
     double* t = knot ? knot : ag_al_dbl(1);
@@ -119,15 +119,15 @@ ag_cnode* conicInsertNode(ag_cnode* after, const double* P, double w, int dim, d
             ag_dal_dbl(&t, 1);
         return nullptr;
     }
-    conicSetPw(Pw, P, w, dim);
+    fitConicSetPw(Pw, P, w, dim);
     *t = value;
     return node;
 }
 
 // The extreme points of bs along the direction (axis k) made knots; false when the search failed.
-bool uvSplitAtExtremes(ag_spline* bs, int axis)
+bool fitUvSplitAtExtremes(ag_spline* bs, int axis)
 {
-    double d[kUvMaxDim] = {};
+    double d[kFitUvMaxDim] = {};
     d[axis] = 1.0;
     ag_bs_pt* ring = nullptr;
     int status = 0;
@@ -154,7 +154,7 @@ void ag_fit_uv_eval(double t, void* data, double* point, double* tangent)
 {
     const ag_fit_uv_data* d = static_cast<const ag_fit_uv_data*>(data);
     double uv[2], duv[2];
-    uvAt(d->span, t, uv, tangent ? duv : nullptr);
+    fitUvAt(d->span, t, uv, tangent ? duv : nullptr);
     const ag_surface* s = d->srf;
     if (s->node0 && s->noden && s->node0->u && s->noden->u && s->node0->v && s->noden->v) {
         if (s->formu == AG_FORM_OPEN)
@@ -168,14 +168,14 @@ void ag_fit_uv_eval(double t, void* data, double* point, double* tangent)
     }
     double Su[3] = {0.0, 0.0, 0.0}, Sv[3] = {0.0, 0.0, 0.0};
     ag_eval_srf_1(uv[0], uv[1], d->srf, point, Su, Sv);
-    uvTangent(duv, Su, Sv, tangent);
+    fitUvTangent(duv, Su, Sv, tangent);
 }
 
 void ag_fit_uv_eval_off(double t, void* data, double* point, double* tangent)
 {
     const ag_fit_uv_data* d = static_cast<const ag_fit_uv_data*>(data);
     double uv[2], duv[2];
-    uvAt(d->span, t, uv, tangent ? duv : nullptr);
+    fitUvAt(d->span, t, uv, tangent ? duv : nullptr);
     double S[3] = {0.0, 0.0, 0.0}, N[3] = {0.0, 0.0, 0.0};
     ag_eval_srf_0_n(uv[0], uv[1], d->srf, S, N);
     ag_V_ApbB(S, d->offset, N, point, 3);
@@ -190,7 +190,7 @@ void ag_fit_uv_eval_off(double t, void* data, double* point, double* tangent)
     int err = 0;
     if (ag_eval_srf(uv[0], uv[1], 2, 2, d->srf, g) >= 0)
         ag_D2_off(g, d->offset, 0, o, 1, 1, &err);
-    uvTangent(duv, offset.Pu, offset.Pv, tangent);
+    fitUvTangent(duv, offset.Pu, offset.Pv, tangent);
 }
 
 int ag_conic_mid(const double* normal, const ag_pcrv* pc, double ta, double tb, double tol, ag_fit_arc* arc,
@@ -274,12 +274,12 @@ void ag_conic_refine(const double* normal, const ag_pcrv* pc, double a, double b
         // The straight quadratic with one inner knot.
         double Q[3];
         ag_V_ApbB(arc->P0, kmL - *arc->t0, arc->T0, Q, dim);
-        if (!conicInsertNode(start, Q, 1.0, dim, nullptr, *arc->tm)) {
+        if (!fitConicInsertNode(start, Q, 1.0, dim, nullptr, *arc->tm)) {
             err = 1;
             return;
         }
         ag_V_AmbB(arc->P1, *arc->t1 - kmR, arc->T1, Q, dim);
-        conicSetPw(inner->Pw, Q, 1.0, dim);
+        fitConicSetPw(inner->Pw, Q, 1.0, dim);
         bs->n += 1;
         return;
     }
@@ -297,19 +297,19 @@ void ag_conic_refine(const double* normal, const ag_pcrv* pc, double a, double b
     }
     if (split) {
         double QL[3], QR[3], wL = 1.0, wR = 1.0;
-        if (!conicMiddleControl(normal, &left, QL, &wL))
+        if (!fitConicMiddleControl(normal, &left, QL, &wL))
             failed = true;
-        if (!conicMiddleControl(normal, &right, QR, &wR))
+        if (!fitConicMiddleControl(normal, &right, QR, &wR))
             failed = true;
-        ag_cnode* mnode = conicInsertNode(start, arc->Pm, 1.0, dim, nullptr, *arc->tm);
-        ag_cnode* lnode = mnode ? conicInsertNode(start, QL, wL, dim, mnode->t, *arc->tm) : nullptr;
+        ag_cnode* mnode = fitConicInsertNode(start, arc->Pm, 1.0, dim, nullptr, *arc->tm);
+        ag_cnode* lnode = mnode ? fitConicInsertNode(start, QL, wL, dim, mnode->t, *arc->tm) : nullptr;
         if (!lnode) {
             if (mnode)
                 ag_db_cnd(&mnode, dim + 1);
             err = 1;
             return;
         }
-        conicSetPw(inner->Pw, QR, wR, dim);
+        fitConicSetPw(inner->Pw, QR, wR, dim);
         bs->n += 2;
     }
     if (failed) {
@@ -337,21 +337,21 @@ ag_spline* ag_bs_fit_conic(const double* normal, ag_spline* bs, double ta, doubl
     int& err = error ? *error : local;
     err = 0;
     const int dim = normal ? 3 : 2;
-    if (!bs || bs->dim < dim || bs->dim > kUvMaxDim)
+    if (!bs || bs->dim < dim || bs->dim > kFitUvMaxDim)
         return nullptr;
     if (!(tol >= AG_tol_dist))
         tol = AG_tol_dist;
-    ConicCurve curve{bs, dim};
-    const ag_pcrv pc{&conicEval, &curve, tb < ta ? 1 : 0};
+    FitConicCurve curve{bs, dim};
+    const ag_pcrv pc{&fitConicEval, &curve, tb < ta ? 1 : 0};
     double P0[3] = {}, T0[3] = {}, P1[3] = {}, T1[3] = {}, Pm[3] = {}, Tm[3] = {};
-    if (!conicEnd(&pc, ta, dim, P0, T0) || !conicEnd(&pc, tb, dim, P1, T1)) {
+    if (!fitConicEnd(&pc, ta, dim, P0, T0) || !fitConicEnd(&pc, tb, dim, P1, T1)) {
         err = 1;
         return nullptr;
     }
     if (ag_v_dist2(P0, P1, dim) < AG_tol_dist2) {
         // A closed span: two halves joined.
         const double m = 0.5 * (ta + tb);
-        conicEval(m, &curve, Pm, nullptr);
+        fitConicEval(m, &curve, Pm, nullptr);
         if (ag_v_dist(P0, Pm, dim) + ag_v_dist(Pm, P1, dim) < AG_tol_dist)
             return nullptr;
         int e1 = 0, e2 = 0;
@@ -416,7 +416,7 @@ ag_curve* ag_crv_fit_bs_uv(ag_spline* bs, ag_surface* srf, double tol, double of
     code = 0;
     if (!bs || ag_get_form_bs(bs) < 0)
         return nullptr;
-    if (bs->dim < 2 || bs->dim > kUvMaxDim || (!srf && bs->dim > 3) || !bs->node0 || !bs->noden) {
+    if (bs->dim < 2 || bs->dim > kFitUvMaxDim || (!srf && bs->dim > 3) || !bs->node0 || !bs->noden) {
         code = 2;
         return nullptr;
     }
@@ -430,7 +430,7 @@ ag_curve* ag_crv_fit_bs_uv(ag_spline* bs, ag_surface* srf, double tol, double of
         code = 2;
         return nullptr;
     }
-    if (!uvSplitAtExtremes(work, 0) || !uvSplitAtExtremes(work, 1))
+    if (!fitUvSplitAtExtremes(work, 0) || !fitUvSplitAtExtremes(work, 1))
         code = 1;
     const bool withOffset = !(offset == 0.0);
     const double up[3] = {0.0, 0.0, 1.0};
@@ -456,7 +456,7 @@ ag_curve* ag_crv_fit_bs_uv(ag_spline* bs, ag_surface* srf, double tol, double of
         ag_spline* piece = nullptr;
         int fitError = 0;
         if (srf && srf->stype == AG_PLANE && Bez->m == 1) {
-            double uv0[kUvMaxDim] = {}, uv1[kUvMaxDim] = {}, S0[3], S1[3], N[3] = {0.0, 0.0, 0.0};
+            double uv0[kFitUvMaxDim] = {}, uv1[kFitUvMaxDim] = {}, S0[3], S1[3], N[3] = {0.0, 0.0, 0.0};
             ag_set_pt_soe_bs(Bez, 0, uv0);
             ag_set_pt_soe_bs(Bez, 1, uv1);
             ag_eval_srf_0_n(uv0[0], uv0[1], srf, S0, N);
