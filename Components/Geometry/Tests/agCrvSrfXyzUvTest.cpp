@@ -1,5 +1,5 @@
 // The surface image of a parameter-space curve: straight pieces along parameter lines taken
-// exactly from iso-curves, reversed pieces, pieces left to the fit, open inputs and the closing
+// exactly from iso-curves, reversed pieces, fitted pieces, open inputs and the closing
 // of a closed input on a homogeneous rational surface.
 
 #include "Intersection/agCrvSrfXyzUv.h"
@@ -127,10 +127,11 @@ TEST_F(agCrvSrfXyzUvTest, BackwardPieceAlongVRunsFromTheStartPoint)
     EXPECT_EQ(xyz->bs0->m, 3);
 }
 
-TEST_F(agCrvSrfXyzUvTest, PiecesLeftToTheFitAppendNothingYet)
+TEST_F(agCrvSrfXyzUvTest, PiecesLeftToTheFitAreFitted)
 {
     ag_surface* s = keep(agTestBicubicS1());
-    // A cubic (u, v) piece, then a diagonal straight piece: both go to the fit.
+    // A cubic (u, v) piece, then a diagonal straight piece: both go to the fit, which runs from
+    // the surface point of the start to that of the end.
     const double knots[] = {0, 0, 0, 1, 1, 1};
     const double P[] = {0.2, 0.2, 0.6, 0.9, 1.2, 0.4, 1.8, 1.8};
     int error = 0;
@@ -138,17 +139,26 @@ TEST_F(agCrvSrfXyzUvTest, PiecesLeftToTheFitAppendNothingYet)
     ag_crv_app_bs(cubic, ag_bs_array(3, 1, knots, 0, P, 2, 0, &error));
     int status = -5;
     ag_curve* xyz = keepCurve(ag_crv_srf_xyz_uv(s, cubic, 0.01, &status));
-    EXPECT_EQ(xyz->nbs, 0);
-    EXPECT_EQ(xyz->bs0, nullptr);
-    EXPECT_EQ(status, 2);
+    ASSERT_GE(xyz->nbs, 1);
+    EXPECT_EQ(status, 2); // open
+    double S[3], C[3], range[2];
+    ag_ob* ob = reinterpret_cast<ag_ob*>(xyz);
+    ASSERT_EQ(ag_domain(ob, range), 0);
+    point(s, 0.2, 0.2, S);
+    ASSERT_GE(ag_eval1_0(range[0], ob, C), 0);
+    EXPECT_LT(dist(S, C), 1e-12);
+    point(s, 1.8, 1.8, S);
+    ASSERT_GE(ag_eval1_0(range[1], ob, C), 0);
+    EXPECT_LT(dist(S, C), 1e-12);
     ag_curve* diagonal = polyline({{0.1, 0.1}, {1.0, 1.2}});
     xyz = keepCurve(ag_crv_srf_xyz_uv(s, diagonal, 0.01, &status));
-    EXPECT_EQ(xyz->nbs, 0);
+    EXPECT_GE(xyz->nbs, 1);
     EXPECT_EQ(status, 2);
-    // The fit's own answers: null with code 2, or code 0 for no B-spline.
+    // The fit's own answers: a curve with code 0, or null with code 0 for no B-spline.
     int code = -1;
-    EXPECT_EQ(ag_crv_fit_bs_uv(cubic->bs0, s, 0.01, 0.0, &code), nullptr);
-    EXPECT_EQ(code, 2);
+    ag_curve* fitted = keepCurve(ag_crv_fit_bs_uv(cubic->bs0, s, 0.01, 0.0, &code));
+    EXPECT_NE(fitted, nullptr);
+    EXPECT_EQ(code, 0);
     EXPECT_EQ(ag_crv_fit_bs_uv(nullptr, s, 0.01, 0.0, &code), nullptr);
     EXPECT_EQ(code, 0);
 }
