@@ -34,6 +34,7 @@ struct TedgeEvalState {
     AG_TEDGE* te;
     int* err;
     bool edgeDone = false;
+    bool failed = false; // the edge failed and the error flag is set
     double E[kTedgeEvalRows][3] = {};
     ag_cpoint edgeEntries[kTedgeEvalRows];
     ag_cpoint* edge = nullptr;
@@ -52,8 +53,8 @@ ag_surface* tedgeEvalSurface(const AG_TEDGE* x)
 // error flag set when the edge is missing, fails or has no tangent.
 bool tedgeEvalEdge(TedgeEvalState& st)
 {
-    if (st.edgeDone)
-        return true;
+    if (st.edgeDone || st.failed)
+        return st.edgeDone;
     const int n = std::max(st.nd + 1, 1);
     st.edge = ag_set_cpn(st.edgeEntries, &st.E[0][0], n, 3);
     ag_curve* edge = ag_edge_of_te(st.te);
@@ -61,6 +62,7 @@ bool tedgeEvalEdge(TedgeEvalState& st)
     if (edge && edge->dim == 3 && ag_eval_crv(st.t, n, edge, st.edge) >= 0)
         ag_V_unit(st.E[1], st.T, 3, &unitStatus);
     if (unitStatus != 0) {
+        st.failed = true;
         ag_error(AG_EVAL_TE_ERR_TANGENT, 1, 904, 2, st.err);
         return false;
     }
@@ -211,7 +213,7 @@ void ag_eval_te(double t, int nd, AG_TEDGE* te, int kind, ag_cpoint* list, doubl
         ag_curve* pc = ag_pedge_of_te(x);
         double sx = 0.0, uvx[2];
         const bool found = pc && tedgeEvalFindS(st, x, k, &sx, uvx);
-        if (*err)
+        if (st.failed)
             return;
         ag_spts3 grid;
         ag_spoint* g = ag_init_spts3(&grid);
@@ -242,7 +244,7 @@ void ag_eval_te(double t, int nd, AG_TEDGE* te, int kind, ag_cpoint* list, doubl
         for (int k = 0; k < 2; ++k) {
             ag_curve* pc = ag_pedge_of_te(sides[k]);
             found[k] = pc && tedgeEvalFindS(st, sides[k], k, &sx[k], uvx[k]);
-            if (*err)
+            if (st.failed)
                 return;
             if (!found[k] && !tedgeEvalRefineUv(srf[k], nullptr, 0.0, st.E[0], uvx[k], false)) {
                 *status = 1;
@@ -287,7 +289,7 @@ void ag_eval_te(double t, int nd, AG_TEDGE* te, int kind, ag_cpoint* list, doubl
             continue;
         double sx = 0.0, uvx[2];
         if (!tedgeEvalFindS(st, x, k, &sx, uvx)) {
-            if (*err)
+            if (st.failed)
                 return;
             continue;
         }
