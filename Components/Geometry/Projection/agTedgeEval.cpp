@@ -4,6 +4,7 @@
 
 #include "Intersection/agPecrvPln.h"
 #include "Projection/agD2.h"
+#include "Projection/agJoinClosest.h"
 #include "Projection/agPrjDer.h"
 #include "Projection/agPrjDerSrf.h"
 #include "Projection/agSrfClosest.h"
@@ -77,8 +78,11 @@ void tedgeEvalStarts(TedgeEvalState& st)
         return;
     st.startsDone = true;
     AG_TEDGE* tw = st.te->twin;
+    // The edge runs with the pcurve's parameter, negated on a reversed tedge, until the
+    // projection onto the faces says better (it leaves what it does not reach).
     st.start[0] = st.te->revedge == 1 ? -st.t : st.t;
     st.start[1] = tw && tw->revedge == 1 ? -st.t : st.t;
+    rma_pedge_t_at_edge_t(st.te, st.t, &st.start[0], tw ? &st.start[1] : nullptr);
 }
 
 // The pcurve parameter of x (which: 0 the tedge, 1 the twin) whose surface point lies in the plane

@@ -2,6 +2,7 @@
 
 #include "Projection/agSrfClosest.h"
 #include "Projection/agTedgeEval.h"
+#include "agClass.h"
 #include "agConic.h"
 #include "agCurveQuery.h"
 #include "agSplineEval.h"
