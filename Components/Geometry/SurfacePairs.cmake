@@ -1,0 +1,10 @@
+# SurfacePairs: the decisions on pairs of surfaces (Intersection/): analytic pairs in closed form
+# and the overlap of two surfaces at a point, the branches of a surface-surface intersection at a
+# collapsed side, and the tangency class of two faces and the definition code of a tedge.
+list(APPEND geometry_sources
+  Intersection/agSurfacePairs.cpp
+  Intersection/agSingBranch.cpp
+)
+list(APPEND geometry_test_sources
+  Tests/agSurfacePairsTest.cpp
+)
