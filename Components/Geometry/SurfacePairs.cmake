@@ -7,4 +7,5 @@ list(APPEND geometry_sources
 )
 list(APPEND geometry_test_sources
   Tests/agSurfacePairsTest.cpp
+  Tests/agSingBranchTest.cpp
 )

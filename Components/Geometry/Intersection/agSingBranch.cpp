@@ -3,10 +3,13 @@
 #include "Intersection/agSingBranch.h"
 
 #include "agBsArith.h"
+#include "agGeneric.h"
+#include "agSplineEval.h"
 #include "agKernel.h"
 #include "agVector.h"
 #include "agZeros.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -111,6 +114,71 @@ void singBranchSpanSide(ag_surface* A, bool alongU, double w, int sigma)
     }
     if (next(n) && knot(n) < knot(next(n)))
         A->node = n;
+}
+
+// The touches of the side function: an extremum whose value lies within the zero tolerance is one
+// double zero (a surface tangent to the other along the branch), whether rounding left the
+// function just short of 0 (no zero found) or just across it (two zeros a hair apart). The zeros
+// within the extremum's band are replaced by it. False when the derivative cannot be had.
+bool singBranchTouches(ag_spline* L, ag_bspt** zeros)
+{
+    const ag_mmbox* box = ag_box(reinterpret_cast<ag_ob*>(L));
+    if (!box)
+        return false;
+    const double tol = AG_tol_machsqrt * std::max(1.0, box->max[0] - box->min[0]);
+    ag_spline* dL = ag_bs_der(L);
+    if (!dL)
+        return false;
+    bool ok = true;
+    ag_spline* piece = dL;
+    do {
+        ag_bspt* critical = ag_zeros_bs(piece);
+        for (ag_bspt* c = critical; c && ok; c = c->next) {
+            if (!c->isolated)
+                continue;
+            double f = 0.0, d1 = 0.0, d2 = 0.0;
+            if (ag_eval_bs_2(c->t, L, &f, &d1, &d2) != 0 || std::fabs(f) > tol || d2 == 0.0)
+                continue;
+            const double band = std::sqrt(2.0 * (tol + std::fabs(f)) / std::fabs(d2));
+            const int sign = d2 > 0.0 ? 1 : -1;
+            // Drop the zeros inside the band; the touch goes before the first zero beyond it.
+            ag_bspt* before = nullptr;
+            ag_bspt* after = *zeros;
+            for (ag_bspt* z = *zeros; z;) {
+                ag_bspt* next = z->next;
+                if (z->isolated && std::fabs(z->t - c->t) <= band) {
+                    if (z->prev)
+                        z->prev->next = next;
+                    else
+                        *zeros = next;
+                    if (next)
+                        next->prev = z->prev;
+                    z->next = z->prev = nullptr;
+                    ag_db_bspt(&z);
+                } else if (z->t < c->t) {
+                    before = z;
+                }
+                z = next;
+            }
+            after = before ? before->next : *zeros;
+            auto* touch = static_cast<ag_bspt*>(ag_al_mem(sizeof(ag_bspt)));
+            if (!touch) {
+                ok = false;
+                break;
+            }
+            *touch = ag_bspt{c->t, after, before, 1, sign, sign, c->position, 1};
+            if (before)
+                before->next = touch;
+            else
+                *zeros = touch;
+            if (after)
+                after->prev = touch;
+        }
+        ag_db_bspt(&critical);
+        piece = piece->next;
+    } while (piece && piece != dL);
+    ag_db_bs_loop(&dL);
+    return ok;
 }
 
 } // namespace
@@ -261,6 +329,12 @@ ag_xss_sing_pt* ag_xss_at_singA(ag_surface* A, int side, ag_surface* B, double u
         l->Pw[0] = ag_v_dot(c->Pw, nB, 3);
     ag_db_bs(&T);
     ag_bspt* zeros = ag_zeros_bs(L);
+    if (!singBranchTouches(L, &zeros)) {
+        ag_db_bspt(&zeros);
+        ag_db_bs(&L);
+        *err = 2;
+        return nullptr;
+    }
     ag_db_bs(&L);
     if (!zeros)
         return nullptr;
