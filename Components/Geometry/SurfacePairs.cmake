@@ -4,8 +4,10 @@
 list(APPEND geometry_sources
   Intersection/agSurfacePairs.cpp
   Intersection/agSingBranch.cpp
+  Intersection/agEdgeFace.cpp
 )
 list(APPEND geometry_test_sources
   Tests/agSurfacePairsTest.cpp
   Tests/agSingBranchTest.cpp
+  Tests/agEdgeFaceTest.cpp
 )
