@@ -11,3 +11,6 @@ list(APPEND geometry_test_sources
   Tests/agSingBranchTest.cpp
   Tests/agEdgeFaceTest.cpp
 )
+list(APPEND geometry_bench_sources
+  bench/agSurfacePairsBench.cpp
+)
