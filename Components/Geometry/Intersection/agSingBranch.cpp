@@ -116,6 +116,24 @@ void singBranchSpanSide(ag_surface* A, bool alongU, double w, int sigma)
         A->node = n;
 }
 
+// Whether t lies in one of the zero intervals of the list (pairs of records that are not isolated).
+bool singBranchInInterval(const ag_bspt* zeros, double t)
+{
+    const ag_bspt* open = nullptr;
+    for (const ag_bspt* r = zeros; r; r = r->next) {
+        if (r->isolated)
+            continue;
+        if (!open) {
+            open = r;
+            continue;
+        }
+        if (open->t <= t && t <= r->t)
+            return true;
+        open = nullptr;
+    }
+    return false;
+}
+
 // The touches of the side function: an extremum whose value lies within the zero tolerance is one
 // double zero (a surface tangent to the other along the branch), whether rounding left the
 // function just short of 0 (no zero found) or just across it (two zeros a hair apart). The zeros
@@ -134,7 +152,7 @@ bool singBranchTouches(ag_spline* L, ag_bspt** zeros)
     do {
         ag_bspt* critical = ag_zeros_bs(piece);
         for (ag_bspt* c = critical; c && ok; c = c->next) {
-            if (!c->isolated)
+            if (!c->isolated || singBranchInInterval(*zeros, c->t))
                 continue;
             double f = 0.0, d1 = 0.0, d2 = 0.0;
             if (ag_eval_bs_2(c->t, L, &f, &d1, &d2) != 0 || std::fabs(f) > tol || d2 == 0.0)
@@ -325,8 +343,18 @@ ag_xss_sing_pt* ag_xss_at_singA(ag_surface* A, int side, ag_surface* B, double u
         *err = 2;
         return nullptr;
     }
-    for (ag_cnode *c = T->node0, *l = L->node0; c && l && c->Pw && l->Pw; c = c->next, l = l->next)
+    // A side whose departing directions close up (a seam: the first and last equal) meets a branch
+    // at its start again at its end.
+    const double* firstT = nullptr;
+    const double* lastT = nullptr;
+    double scaleT = 0.0;
+    for (ag_cnode *c = T->node0, *l = L->node0; c && l && c->Pw && l->Pw; c = c->next, l = l->next) {
         l->Pw[0] = ag_v_dot(c->Pw, nB, 3);
+        firstT = firstT ? firstT : c->Pw;
+        lastT = c->Pw;
+        scaleT = std::max(scaleT, ag_v_len(c->Pw, 3));
+    }
+    const bool seam = firstT && lastT && ag_v_dist(firstT, lastT, 3) <= AG_tol_mach10 * scaleT;
     ag_db_bs(&T);
     ag_bspt* zeros = ag_zeros_bs(L);
     if (!singBranchTouches(L, &zeros)) {
@@ -351,6 +379,10 @@ ag_xss_sing_pt* ag_xss_at_singA(ag_surface* A, int side, ag_surface* B, double u
     ag_xss_sing_pt* first = nullptr;
     ag_xss_sing_pt* last = nullptr;
     for (ag_bspt* z = zeros; z; z = z->next) {
+        // Where the side function vanishes over an interval, B's tangent plane holds every
+        // direction in which A leaves there: no branch can be told.
+        if (!z->isolated || (seam && z->position == 2 && zeros->position == -2 && z != zeros))
+            continue;
         ag_xss_sing_pt* R = ag_bld_xss_sing_pt(last, nullptr);
         if (!R) {
             *err = 2;

@@ -18,7 +18,8 @@ ag_spline* ag_bs_srf_side_tan(ag_surface* srf, int side);
 
 // The branches at A's collapsed side through which B passes at its (u, v): one record per zero of
 // the side function (A's departing direction against B's unit normal), in increasing side
-// parameter, the first returned (the caller frees the list with ag_db_xss_sing_pt_lst). B's
+// parameter (where it vanishes over an interval no branch is made; an extremum within the zero
+// tolerance is one double zero), the first returned (the caller frees the list with ag_db_xss_sing_pt_lst). B's
 // current node must hold (u, v), as an evaluation there leaves it; A's current node is restored.
 // Null without a branch (*err 0) or on failure: *err 5 when B's node does not hold (u, v), 1 when
 // A is not singular on that side, 3 when B has no normal at (u, v), 2 when a side curve or an

@@ -65,7 +65,7 @@ const ag_pro_pln* srfPairPlane(ag_surface* srf)
     return static_cast<const ag_pro_pln*>(ag_get_srf_pro(srf, &e));
 }
 
-// The record of the given kind, or null (a failure also sets *err when the property routine did).
+// The surface's property record, or null (*err set when the property routine set its flag).
 const void* srfPairRecord(ag_surface* srf, int* err)
 {
     int e = 0;

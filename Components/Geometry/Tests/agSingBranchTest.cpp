@@ -265,6 +265,27 @@ TEST_F(agSingBranchTest, PlanesThatCrossOnlyAtTheApexOrTouchAlongARuling)
     }
 }
 
+TEST_F(agSingBranchTest, PoleTouchingATangentPlaneHasNoBranch)
+{
+    // A sphere's south pole on its tangent plane: every direction leaving the pole lies in the
+    // plane (the side function vanishes all along the side), and a plane through the pole along
+    // the axis meets it in two meridians (the one at the seam once).
+    ag_surface* A = keep(agTestTurned(agTestRevolve::sphereProfile(1.0), 2, agTestRevolve::kHalfCircle, AG_SPHERE));
+    const double o[3] = {-1, -0.5, -1}, a[3] = {1, 0, 0}, b[3] = {0, 1, 0};
+    int err = -1;
+    EXPECT_EQ(ag_xss_at_singA(A, 0, plane(o, a, b, 0.5, 0.5), 1.0, 0.5, &err), nullptr);
+    EXPECT_EQ(err, 0);
+    const double o2[3] = {-1, 0, -1.5}, c[3] = {0, 0, 1};
+    ag_xss_sing_pt* list = ag_xss_at_singA(A, 0, plane(o2, a, c, 0.5, 0.5), 1.0, 0.5, &err);
+    EXPECT_EQ(err, 0);
+    ASSERT_EQ(count(list), 2);
+    for (ag_xss_sing_pt* r = list; r; r = r->next) {
+        EXPECT_NEAR(std::fabs(r->T[0]), 1.0, 1e-12);
+        EXPECT_NEAR(r->duvA[0], 0.0, 1e-9); // a meridian keeps its longitude
+    }
+    ag_db_xss_sing_pt_lst(&list);
+}
+
 TEST_F(agSingBranchTest, RefusedCalls)
 {
     const double n[3] = {1, 0, 0};
