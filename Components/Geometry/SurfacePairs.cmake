@@ -5,11 +5,13 @@ list(APPEND geometry_sources
   Intersection/agSurfacePairs.cpp
   Intersection/agSingBranch.cpp
   Intersection/agEdgeFace.cpp
+  Intersection/agTedgeDef.cpp
 )
 list(APPEND geometry_test_sources
   Tests/agSurfacePairsTest.cpp
   Tests/agSingBranchTest.cpp
   Tests/agEdgeFaceTest.cpp
+  Tests/agTedgeDefTest.cpp
 )
 list(APPEND geometry_bench_sources
   bench/agSurfacePairsBench.cpp
