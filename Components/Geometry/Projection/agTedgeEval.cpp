@@ -2,6 +2,7 @@
 
 #include "Projection/agTedgeEval.h"
 
+#include "Intersection/agEdgeFace.h"
 #include "Intersection/agPecrvPln.h"
 #include "Projection/agD2.h"
 #include "Projection/agJoinClosest.h"
@@ -146,6 +147,8 @@ void ag_eval_te(double t, int nd, AG_TEDGE* te, int kind, ag_cpoint* list, doubl
         nd = 0;
     }
     nd = std::max(nd, 0);
+    if (te && kind == 0)
+        kind = -ag_def_tedge(te);
     if (!te || nd > AG_EVAL_TE_MAX_DERIVATIVES || kind == 0) {
         *status = 3;
         return;
@@ -275,7 +278,13 @@ void ag_eval_te(double t, int nd, AG_TEDGE* te, int kind, ag_cpoint* list, doubl
             // Tangent faces: the edge counts as continuous for one derivation, which leaves the
             // projection onto the tedge's own surface unless a curve is exact.
             ++ag__eval_te_fallbacks;
-            ag_eval_te(t, nd, te, -4, list, nullptr, nullptr, nullptr, nullptr, status, err);
+            const int gcon = te->gcon;
+            te->gcon = 1;
+            int again = ag_def_tedge(te);
+            te->gcon = gcon;
+            if (again < 1 || again > 5)
+                again = 4;
+            ag_eval_te(t, nd, te, -again, list, nullptr, nullptr, nullptr, nullptr, status, err);
             return;
         }
         break;
