@@ -236,6 +236,26 @@ TEST_F(agTedgeIterTest, PointOnThePcurveImage)
             EXPECT_NEAR(-t, t0, 0.05);
         }
     }
+    // The cylinder's pcurve has 256 pieces: from 25 of them away no change of sign is near, so
+    // Gauss-Newton steps come first, then the search.
+    double E[3];
+    ag_eval_crv_0(2.0, crease.edge, E);
+    const double P[3] = {1.3 * E[0], 1.3 * E[1], E[2]};
+    double t = 1.6, uv[2];
+    ag_spline* bs = crease.cylinderPcurve->bs0;
+    ASSERT_EQ(ag_md_pebs_pt_it(P, &crease.te, &t, uv, 0), 1);
+    EXPECT_NEAR(t, 2.0, 1e-3);
+    double c[2], dc[2], S[3], Su[3], Sv[3], d[3];
+    ag_eval_crv_1(t, crease.cylinderPcurve, c, dc);
+    ag_eval_srf_1(c[0], c[1], crease.cylinder, S, Su, Sv);
+    ag_V_aApbB(dc[0], Su, dc[1], Sv, d, 3);
+    EXPECT_NEAR(ag_v_difdot(P, S, d, 3) / ag_v_dot(d, d, 3), 0.0, 1e-9);
+    // The pcurve's cursor is where it was (the checks above moved it since).
+    ag_find_cnode(0.1, bs);
+    ag_cnode* const node = bs->node;
+    t = 1.6;
+    ASSERT_EQ(ag_md_pebs_pt_it(P, &crease.te, &t, uv, 0), 1);
+    EXPECT_EQ(bs->node, node);
 }
 
 } // namespace
