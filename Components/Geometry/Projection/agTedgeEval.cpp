@@ -107,20 +107,13 @@ bool tedgeEvalFindS(TedgeEvalState& st, AG_TEDGE* x, int which, double* s, doubl
     return true;
 }
 
-// (u, v) of x's surface point nearest P, from x's pcurve point at s when it has one, else from the
-// global search.
-bool tedgeEvalRefineUv(ag_surface* srf, ag_curve* pc, double s, const double* P, double* uv, bool haveUv)
+// (u, v) of the surface point nearest P, refined from uv when haveUv (a pcurve's point), else
+// found by the global search first.
+bool tedgeEvalRefineUv(ag_surface* srf, const double* P, double* uv, bool haveUv)
 {
-    if (!haveUv) {
-        if (pc) {
-            if (ag_eval_crv_0(s, pc, uv) < 0)
-                return false;
-        } else {
-            int e = 0;
-            if (!ag_cls_pt_srf(srf, P, uv, &e))
-                return false;
-        }
-    }
+    int e = 0;
+    if (!haveUv && !ag_cls_pt_srf(srf, P, uv, &e))
+        return false;
     double Q[3];
     ag_cls_pt_srf_uv(srf, P, &uv[0], &uv[1], Q, -AG_tol_dist);
     return true;
@@ -224,7 +217,7 @@ void ag_eval_te(double t, int nd, AG_TEDGE* te, int kind, ag_cpoint* list, doubl
             return;
         ag_spts3 grid;
         ag_spoint* g = ag_init_spts3(&grid);
-        if (!tedgeEvalRefineUv(srf, nullptr, sx, st.E[0], uvx, found) ||
+        if (!tedgeEvalRefineUv(srf, st.E[0], uvx, found) ||
             ag_eval_srf(uvx[0], uvx[1], nd + 1, nd + 1, srf, g) < 0) {
             *status = 1;
             return;
@@ -253,7 +246,7 @@ void ag_eval_te(double t, int nd, AG_TEDGE* te, int kind, ag_cpoint* list, doubl
             found[k] = pc && tedgeEvalFindS(st, sides[k], k, &sx[k], uvx[k]);
             if (st.failed)
                 return;
-            if (!found[k] && !tedgeEvalRefineUv(srf[k], nullptr, 0.0, st.E[0], uvx[k], false)) {
+            if (!found[k] && !tedgeEvalRefineUv(srf[k], st.E[0], uvx[k], false)) {
                 *status = 1;
                 return;
             }
@@ -308,7 +301,7 @@ void ag_eval_te(double t, int nd, AG_TEDGE* te, int kind, ag_cpoint* list, doubl
         }
         if (sOut[k] && !sDone[k])
             *sOut[k] = sx;
-        if (uvOut[k] && !uvDone[k] && tedgeEvalRefineUv(srf, pc, sx, list->P, uvx, true))
+        if (uvOut[k] && !uvDone[k] && tedgeEvalRefineUv(srf, list->P, uvx, true))
             tedgeEvalCopy2(uvx, uvOut[k]);
     }
 }
