@@ -145,4 +145,29 @@ TEST_F(agSsPlnTest, PcurvePlaneIterationRefusesAParallelTangent)
     ag_db_crv(&pc);
 }
 
+// Newton oscillating across the zero: the image's height h has slope 1 on [-1, 1] and 0.1 outside,
+// so from 3 the steps run -9, 9, -9, ..; the sixth evaluation changes sign against the fifth and
+// the bracket [-9, 9] goes to the root finder.
+TEST_F(agSsPlnTest, PcurvePlaneIterationHandsAnOscillationToTheRootFinder)
+{
+    const double o[3] = {-20, -20, 0}, a[3] = {40, 0, 0}, b[3] = {0, 40, 0};
+    ag_surface* flat = plane(o, a, b);
+    // (u, v) of the points (x, h(x)) of the plane patch, x at the knots.
+    const double xs[4] = {-20, -1, 1, 20}, hs[4] = {-2.9, -1, 1, 2.9};
+    double Pts[8];
+    for (int i = 0; i < 4; ++i) {
+        Pts[2 * i] = (xs[i] + 20) / 40;
+        Pts[2 * i + 1] = (hs[i] + 20) / 40;
+    }
+    int err = 0;
+    ag_curve* pc = ag_crv_bs(ag_bs_array(1, 3, xs, 0, Pts, 2, 0, &err));
+    ASSERT_NE(pc, nullptr);
+    const double P0[3] = {0, 0, 0}, N[3] = {0, 1, 0};
+    double t = 3.0, uv[2], S[3];
+    EXPECT_EQ(ag_x_pecrv_pln_it(flat, pc, &t, P0, N, uv, S, 1e-9), 6);
+    EXPECT_NEAR(t, 0.0, 1e-8);
+    EXPECT_NEAR(S[1], 0.0, 1e-8);
+    ag_db_crv(&pc);
+}
+
 } // namespace
