@@ -1,0 +1,10 @@
+# FaceShell: face and shell operations (continuity classes, copies, flips, transposes), closest
+# points near a known parameter for joining and tedge evaluation (Projection/).
+list(APPEND geometry_sources
+  Projection/agJoinClosest.cpp
+  Projection/agFaceShell.cpp
+)
+list(APPEND geometry_test_sources
+  Tests/agJoinClosestTest.cpp
+  Tests/agFaceShellTest.cpp
+)
