@@ -7,6 +7,7 @@
 #include "Intersection/agCurveLineArc.h"
 #include "Intersection/agSrfDist.h"
 #include "Projection/agSrfPointOn.h"
+#include "agBox.h"
 #include "agClass.h"
 #include "agGeneric.h"
 #include "agKernel.h"
@@ -757,11 +758,45 @@ ag_csxd* ag_bld_csxd_Bez(ag_surface* srf, ag_spline* Bez, double t, double u, do
     return rec;
 }
 
-void ag_x_Bez_knt_eps(ag_spline* Bez, AG_XCS_HEADER* hdr, int* status)
+namespace {
+
+// Which knot lines the driver still needs. Where a knot line meets the span on the surface, the
+// span's point lies on the surface there: a crossing or touching candidate made a record at it
+// already (its u or v on the line), unless a polynomial vanished (the span lies in the surface) or
+// the candidate stage failed. The driver passes over the other lines, which cost nine tenths of its
+// time; the records they would add merge into those found.
+struct bezAnKnotFilter {
+    bool all;
+    const ag_csxd* ring;
+    double du, dv;
+};
+
+bool bezAnLineWanted(const bezAnKnotFilter* filter, bool uLine, double knot)
+{
+    if (!filter || filter->all)
+        return true;
+    if (const ag_csxd* r = filter->ring)
+        do {
+            if (uLine ? std::fabs(r->uv[0] - knot) <= filter->du : std::fabs(r->uv[1] - knot) <= filter->dv)
+                return true;
+            r = r->next;
+        } while (r != filter->ring);
+    return false;
+}
+
+void bezAnKnotLines(ag_spline* Bez, AG_XCS_HEADER* hdr, int* status, const bezAnKnotFilter* filter);
+
+} // namespace
+
+void ag_x_Bez_knt_eps(ag_spline* Bez, AG_XCS_HEADER* hdr, int* status) { bezAnKnotLines(Bez, hdr, status, nullptr); }
+
+namespace {
+
+void bezAnKnotLines(ag_spline* Bez, AG_XCS_HEADER* hdr, int* status, const bezAnKnotFilter* filter)
 {
     *status = 0;
     auto* srf = hdr ? reinterpret_cast<ag_surface*>(hdr->srf) : nullptr;
-    if (!Bez || !srf || !srf->node0 || !srf->noden)
+    if (!Bez || !srf || !srf->node0 || !srf->noden || (filter && !filter->all && !filter->ring))
         return;
     auto* xcc = reinterpret_cast<AG_XCC_HEADER*>(ag_create(AG_XCC_HEADER_ID));
     ag_curve* iso = ag_bld_crv(3);
@@ -776,6 +811,8 @@ void ag_x_Bez_knt_eps(ag_spline* Bez, AG_XCS_HEADER* hdr, int* status)
         span->bs0 = span->bs = Bez;
         span->nbs = 1;
         bool recordsOk = true;
+        const ag_mmbox* spanBox = Bez->dim == 3 ? ag_box(reinterpret_cast<ag_ob*>(Bez)) : nullptr;
+        const double reach = hdr->eps + AG_tol_dist;
         for (int direction = 0; direction < 2; ++direction) {
             const bool uLines = direction == 0;
             const int pole = uLines ? srf->poleu : srf->polev;
@@ -787,17 +824,20 @@ void ag_x_Bez_knt_eps(ag_spline* Bez, AG_XCS_HEADER* hdr, int* status)
                 const bool firstLine = node == srf->node0;
                 const bool lastLine = knot == (uLines ? srf->noden->u : srf->noden->v);
                 const bool collapsed = (firstLine && (pole == 1 || pole == 3)) || (lastLine && (pole == 2 || pole == 3));
-                if (!collapsed) {
+                if (!collapsed && bezAnLineWanted(filter, uLines, *knot)) {
                     curve = uLines ? ag_bs_srf_u(*knot, srf, curve) : ag_bs_srf_v(*knot, srf, curve);
                     if (!curve) {
                         *status = 1;
                         break;
                     }
-                    // Lines and arcs go to the closed forms of the curve-curve intersection.
+                    // Lines and arcs go to the closed forms of the curve-curve intersection; a line
+                    // whose box stays beyond the tolerance of the span's box is passed over.
                     curve->ctype = curve->m == 1 ? AG_LINE : AG_CIRCLE;
                     iso->bs0 = iso->bs = curve;
                     iso->nbs = 1;
-                    if (!bezAnKnotLine(Bez, hdr, xcc, uLines, *knot, status))
+                    const ag_mmbox* lineBox = ag_box(reinterpret_cast<ag_ob*>(curve));
+                    const bool apart = spanBox && lineBox && ag_box_Xld2(spanBox, lineBox, 3) > reach * reach;
+                    if (!apart && !bezAnKnotLine(Bez, hdr, xcc, uLines, *knot, status))
                         recordsOk = false;
                 }
                 if (lastLine)
@@ -817,6 +857,8 @@ void ag_x_Bez_knt_eps(ag_spline* Bez, AG_XCS_HEADER* hdr, int* status)
     ag_ob* header = reinterpret_cast<ag_ob*>(xcc);
     ag_delete(&header);
 }
+
+} // namespace
 
 void ag_x_Bez_srf_spec_eps(ag_spline* Bez, AG_XCS_HEADER* hdr, int* status)
 {
@@ -858,7 +900,10 @@ void ag_x_Bez_srf_spec_eps(ag_spline* Bez, AG_XCS_HEADER* hdr, int* status)
         if (st)
             *status = 1;
     }
-    ag_x_Bez_knt_eps(Bez, &local, &st);
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    ag__srf_domain(srf, &u0, &u1, &v0, &v1);
+    const bezAnKnotFilter filter{*status != 0 || nA < 0 || nB < 0, local.csxd0, 1e-3 * (u1 - u0), 1e-3 * (v1 - v0)};
+    bezAnKnotLines(Bez, &local, &st, &filter);
     if (st)
         *status = 2;
     ag_Bez_srf_ends_eps(Bez, &local, &st);
