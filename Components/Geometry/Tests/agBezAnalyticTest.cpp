@@ -1,11 +1,10 @@
 #include "Intersection/agBezAnalytic.h"
 
 #include "Intersection/agCsxdRecords.h"
-#include "agCurveObjects.h"
 #include "agGeneric.h"
 #include "agKernel.h"
 #include "agSurfaceAnalytic.h"
-#include "agSurfaceFixture.h"
+#include "agCsxdFixture.h"
 #include "agTestAnalytic.h"
 
 #include <gtest/gtest.h>
@@ -18,15 +17,8 @@
 
 namespace {
 
-class agBezAnalyticTest : public agSurfaceFixture {
+class agBezAnalyticTest : public agCsxdFixture {
 protected:
-    void TearDown() override
-    {
-        ag_db_csxdl_eps(&m_hdr.csxd0);
-        for (ag_curve*& c : m_curves)
-            ag_db_crv(&c);
-        agSurfaceFixture::TearDown();
-    }
     // A one-span Bezier of degree m on [t0, t1] through the control points (x, y, z[, w]) held by a
     // curve of its own; the span.
     ag_spline* span(int m, const std::vector<double>& P, bool rational = false, double t0 = 0.0, double t1 = 1.0)
@@ -34,30 +26,17 @@ protected:
         std::vector<double> knots(2 * m);
         std::fill(knots.begin(), knots.begin() + m, t0);
         std::fill(knots.begin() + m, knots.end(), t1);
-        int error = 0;
-        ag_spline* bs = ag_bs_array(m, 1, knots.data(), 0, P.data(), 3, rational ? 1 : 0, &error);
-        EXPECT_EQ(error, 0);
-        ag_curve* c = ag_crv_bs(bs);
-        m_curves.push_back(c);
-        return bs;
+        return curve(m, 1, P, knots.data(), rational)->bs0;
     }
     // Intersects the span with the surface into a fresh header; the records.
     std::vector<ag_csxd> run(ag_spline* Bez, ag_surface* srf, int* status = nullptr, double eps = 1e-6)
     {
-        ag_db_csxdl_eps(&m_hdr.csxd0);
-        m_hdr = AG_XCS_HEADER{AG_XCS_HEADER_ID, eps, reinterpret_cast<ag_ob*>(m_curves.back()),
-                              reinterpret_cast<ag_ob*>(srf), nullptr};
+        setUp(m_curves.back(), srf, eps);
         int st = -1;
         ag_x_Bez_srf_spec_eps(Bez, &m_hdr, &st);
         if (status)
             *status = st;
-        std::vector<ag_csxd> out;
-        if (ag_csxd* r = m_hdr.csxd0)
-            do {
-                out.push_back(*r);
-                r = r->next;
-            } while (r != m_hdr.csxd0);
-        return out;
+        return records();
     }
     // The plane z = 0 over [-2, 2]^2, its normal +z.
     ag_surface* plane()
@@ -65,8 +44,6 @@ protected:
         const double P00[3] = {-2, -2, 0}, P10[3] = {2, -2, 0}, P01[3] = {-2, 2, 0}, P11[3] = {2, 2, 0};
         return keep(agTestBilinear(P00, P10, P01, P11, AG_PLANE));
     }
-    AG_XCS_HEADER m_hdr{AG_XCS_HEADER_ID, 0.0, nullptr, nullptr, nullptr};
-    std::vector<ag_curve*> m_curves;
 };
 
 TEST_F(agBezAnalyticTest, SegmentThroughAPlaneGivesOneCrossing)
@@ -159,8 +136,7 @@ TEST_F(agBezAnalyticTest, ConeOfEqualRadiiIsCutAsACylinder)
     ag_spline* Bez = span(3, {-2, 0.1, 0.3, -0.5, 0.4, 0.9, 0.7, -0.2, 1.2, 2, 0.3, 1.7});
     double A[134], B[134], Ac[134], Bc[134];
     int nA = 0, nB = 0, nAc = 0, nBc = 0, status = -1;
-    m_hdr = AG_XCS_HEADER{AG_XCS_HEADER_ID, eps, reinterpret_cast<ag_ob*>(m_curves.back()),
-                          reinterpret_cast<ag_ob*>(cone), nullptr};
+    setUp(m_curves.back(), cone, eps);
     ag_x_Bez_cne_eps(Bez, &m_hdr, A, &nA, B, &nB, &status);
     EXPECT_EQ(status, 0);
     ag_x_Bez_icyl_eps(Bez, pro->C0, pro->axis, pro->r0, Ac, &nAc, Bc, &nBc);
@@ -204,8 +180,7 @@ TEST_F(agBezAnalyticTest, SurfacesWithoutAnalyticRecordReportOrPassOver)
     EXPECT_EQ(status, 0);
     // A plane routine handed a cylinder has no plane record.
     ag_surface* cyl = keep(agTestTurned({{1, 0, 1}, {1, 2, 1}}, 1, {0, 1}, AG_CYLINDER));
-    m_hdr = AG_XCS_HEADER{AG_XCS_HEADER_ID, 1e-6, reinterpret_cast<ag_ob*>(m_curves.back()),
-                          reinterpret_cast<ag_ob*>(cyl), nullptr};
+    setUp(m_curves.back(), cyl);
     double A[134], B[134];
     int nA = 5, nB = 5;
     ag_x_Bez_pln_eps(Bez, &m_hdr, A, &nA, B, &nB, &status);
