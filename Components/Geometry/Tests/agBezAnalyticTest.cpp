@@ -1,6 +1,7 @@
 #include "Intersection/agBezAnalytic.h"
 
 #include "Intersection/agCsxdRecords.h"
+#include "Intersection/agBezCandidates.h"
 #include "agGeneric.h"
 #include "agKernel.h"
 #include "agSurfaceAnalytic.h"
@@ -98,6 +99,83 @@ TEST_F(agBezAnalyticTest, SpanLyingInAPlaneIsRecordedAtItsEndsAndKnotLines)
     EXPECT_EQ(r[0].to, 0);
     EXPECT_EQ(r[1].t, 1.0);
     EXPECT_EQ(r[1].to, -2);
+}
+
+TEST_F(agBezAnalyticTest, ArcInASphereIsRecordedWhereItCrossesTheInnerKnotLine)
+{
+    // The sphere of radius 2 whose profile is two quarter arcs (a knot circle at the equator), and
+    // the meridian arc at azimuth 45 degrees from latitude -45 to 45 degrees lying in it.
+    ag_surface* sphere = keep(agTestTurned(agTestRevolve::sphereProfile(2.0), 2, agTestRevolve::kHalfCircle, AG_SPHERE));
+    const double c = std::sqrt(0.5);
+    ag_spline* Bez = span(2, {1, 1, -std::sqrt(2.0), 1, 2, 2, 0, c, 1, 1, std::sqrt(2.0), 1}, true);
+    double A[134], B[134];
+    int nA = 0, nB = 0;
+    const double C[3] = {0, 0, 0};
+    ag_x_Bez_isph_eps(Bez, C, 2.0, A, &nA, B, &nB, 134);
+    EXPECT_EQ(nA, -1);
+    int status = -1;
+    const auto r = run(Bez, sphere, &status);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].t, 0.0);
+    EXPECT_EQ(r[0].from, -2);
+    EXPECT_EQ(r[0].to, 0);
+    EXPECT_NEAR(r[1].t, 0.5, 1e-9);
+    EXPECT_EQ(r[1].at_v_knot, 1);
+    EXPECT_EQ(r[1].from, 0);
+    EXPECT_EQ(r[1].to, 0);
+    EXPECT_EQ(r[2].t, 1.0);
+    EXPECT_EQ(r[2].from, 0);
+    EXPECT_EQ(r[2].to, -2);
+}
+
+TEST_F(agBezAnalyticTest, LineTouchingACylinderKeepsItsSideBothWays)
+{
+    ag_surface* cyl = keep(agTestTurned({{1, 0, 1}, {1, 2, 1}}, 1, {0, 1}, AG_CYLINDER));
+    const double c = std::sqrt(0.5);
+    for (double offset : {0.0, 1e-7, -1e-7}) { // touching, and missing or cutting within eps
+        SCOPED_TRACE(offset);
+        const double a = c + offset * c;
+        ag_spline* Bez = span(1, {a + c, a - c, 1, a - c, a + c, 1});
+        int status = -1;
+        const auto r = run(Bez, cyl, &status);
+        EXPECT_EQ(status, 0);
+        ASSERT_GE(r.size(), 1u);
+        EXPECT_NEAR(r[0].t, 0.5, 1e-3);
+        // The normal of the cylinder points away from the axis or towards it; either way the line
+        // stays on the outer side before and after.
+        double P[3], N[3];
+        ASSERT_GE(ag_eval2_0normal(r[0].uv[0], r[0].uv[1], ob(cyl), 1, P, N), 0);
+        const int outer = N[0] * c + N[1] * c > 0 ? 1 : -1;
+        // Cutting within eps, the line runs on the surface (0) between its records.
+        EXPECT_EQ(r.front().from, outer);
+        EXPECT_EQ(r.back().to, outer);
+        if (offset >= 0.0) {
+            ASSERT_EQ(r.size(), 1u);
+            EXPECT_EQ(r[0].parallel, 1);
+            EXPECT_EQ(r[0].to, outer);
+        } else {
+            EXPECT_EQ(r.front().to, 0);
+            EXPECT_EQ(r.back().from, 0);
+        }
+    }
+}
+
+TEST_F(agBezAnalyticTest, SpanAboveTheDegreeLimitStillGetsItsEnds)
+{
+    // Degree 33 lies past the candidate polynomials' limit: the root stage reports 1, the end
+    // points on the plane are still recorded.
+    std::vector<double> P;
+    for (int i = 0; i <= 33; ++i)
+        P.insert(P.end(), {-1.0 + 2.0 * i / 33.0, 0.5 * std::sin(0.3 * i), 0.0});
+    ag_spline* Bez = span(33, P);
+    EXPECT_EQ(ag_x_Bez_srf_room(Bez), 0);
+    int status = -1;
+    const auto r = run(Bez, plane(), &status);
+    EXPECT_NE(status, 0);
+    ASSERT_GE(r.size(), 2u);
+    EXPECT_EQ(r.front().t, 0.0);
+    EXPECT_EQ(r.back().t, 1.0);
 }
 
 TEST_F(agBezAnalyticTest, TouchAtAStandstillReadsItsSidesFromTheNeighbouringExtremum)
