@@ -76,6 +76,13 @@ int ag_x_pecrv_pln_it(ag_surface* srf, ag_curve* pcrv, double* t, const double* 
         if (std::fabs(d) < AG_tol_machsqrt)
             break;
         double next = current + g / d;
+        // A converged step is kept (clamped) even where the interval rule would fail it: a zero at
+        // an end of an open pcurve may ask for a step just past that end.
+        if (std::fabs(g) < tol) {
+            result = ag_fn_rlimit(next, ta, tb);
+            count = k;
+            break;
+        }
         if (next < ta) {
             if (current <= ta) {
                 if (!closed || wrapped) {
@@ -98,11 +105,6 @@ int ag_x_pecrv_pln_it(ag_surface* srf, ag_curve* pcrv, double* t, const double* 
             } else {
                 next = tb;
             }
-        }
-        if (std::fabs(g) < tol) {
-            result = ag_fn_rlimit(next, ta, tb);
-            count = k;
-            break;
         }
         if (k >= 6 && ((g < 0.0 && previousG > 0.0) || (g > 0.0 && previousG < 0.0))) {
             if (previousT <= current)

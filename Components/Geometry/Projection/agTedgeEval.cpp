@@ -2,8 +2,10 @@
 
 #include "Projection/agTedgeEval.h"
 
+#include "Intersection/agEdgeFace.h"
 #include "Intersection/agPecrvPln.h"
 #include "Projection/agD2.h"
+#include "Projection/agJoinClosest.h"
 #include "Projection/agPrjDer.h"
 #include "Projection/agPrjDerSrf.h"
 #include "Projection/agSrfClosest.h"
@@ -34,6 +36,7 @@ struct TedgeEvalState {
     AG_TEDGE* te;
     int* err;
     bool edgeDone = false;
+    bool failed = false; // the edge failed and the error flag is set
     double E[kTedgeEvalRows][3] = {};
     ag_cpoint edgeEntries[kTedgeEvalRows];
     ag_cpoint* edge = nullptr;
@@ -52,8 +55,8 @@ ag_surface* tedgeEvalSurface(const AG_TEDGE* x)
 // error flag set when the edge is missing, fails or has no tangent.
 bool tedgeEvalEdge(TedgeEvalState& st)
 {
-    if (st.edgeDone)
-        return true;
+    if (st.edgeDone || st.failed)
+        return st.edgeDone;
     const int n = std::max(st.nd + 1, 1);
     st.edge = ag_set_cpn(st.edgeEntries, &st.E[0][0], n, 3);
     ag_curve* edge = ag_edge_of_te(st.te);
@@ -61,6 +64,7 @@ bool tedgeEvalEdge(TedgeEvalState& st)
     if (edge && edge->dim == 3 && ag_eval_crv(st.t, n, edge, st.edge) >= 0)
         ag_V_unit(st.E[1], st.T, 3, &unitStatus);
     if (unitStatus != 0) {
+        st.failed = true;
         ag_error(AG_EVAL_TE_ERR_TANGENT, 1, 904, 2, st.err);
         return false;
     }
@@ -75,8 +79,11 @@ void tedgeEvalStarts(TedgeEvalState& st)
         return;
     st.startsDone = true;
     AG_TEDGE* tw = st.te->twin;
+    // The edge runs with the pcurve's parameter, negated on a reversed tedge, until the
+    // projection onto the faces says better (it leaves what it does not reach).
     st.start[0] = st.te->revedge == 1 ? -st.t : st.t;
     st.start[1] = tw && tw->revedge == 1 ? -st.t : st.t;
+    rma_pedge_t_at_edge_t(st.te, st.t, &st.start[0], tw ? &st.start[1] : nullptr);
 }
 
 // The pcurve parameter of x (which: 0 the tedge, 1 the twin) whose surface point lies in the plane
@@ -140,6 +147,8 @@ void ag_eval_te(double t, int nd, AG_TEDGE* te, int kind, ag_cpoint* list, doubl
         nd = 0;
     }
     nd = std::max(nd, 0);
+    if (te && kind == 0)
+        kind = -ag_def_tedge(te);
     if (!te || nd > AG_EVAL_TE_MAX_DERIVATIVES || kind == 0) {
         *status = 3;
         return;
@@ -211,7 +220,7 @@ void ag_eval_te(double t, int nd, AG_TEDGE* te, int kind, ag_cpoint* list, doubl
         ag_curve* pc = ag_pedge_of_te(x);
         double sx = 0.0, uvx[2];
         const bool found = pc && tedgeEvalFindS(st, x, k, &sx, uvx);
-        if (*err)
+        if (st.failed)
             return;
         ag_spts3 grid;
         ag_spoint* g = ag_init_spts3(&grid);
@@ -242,7 +251,7 @@ void ag_eval_te(double t, int nd, AG_TEDGE* te, int kind, ag_cpoint* list, doubl
         for (int k = 0; k < 2; ++k) {
             ag_curve* pc = ag_pedge_of_te(sides[k]);
             found[k] = pc && tedgeEvalFindS(st, sides[k], k, &sx[k], uvx[k]);
-            if (*err)
+            if (st.failed)
                 return;
             if (!found[k] && !tedgeEvalRefineUv(srf[k], nullptr, 0.0, st.E[0], uvx[k], false)) {
                 *status = 1;
@@ -269,7 +278,13 @@ void ag_eval_te(double t, int nd, AG_TEDGE* te, int kind, ag_cpoint* list, doubl
             // Tangent faces: the edge counts as continuous for one derivation, which leaves the
             // projection onto the tedge's own surface unless a curve is exact.
             ++ag__eval_te_fallbacks;
-            ag_eval_te(t, nd, te, -4, list, nullptr, nullptr, nullptr, nullptr, status, err);
+            const int gcon = te->gcon;
+            te->gcon = 1;
+            int again = ag_def_tedge(te);
+            te->gcon = gcon;
+            if (again < 1 || again > 5)
+                again = 4;
+            ag_eval_te(t, nd, te, -again, list, nullptr, nullptr, nullptr, nullptr, status, err);
             return;
         }
         break;
@@ -287,7 +302,7 @@ void ag_eval_te(double t, int nd, AG_TEDGE* te, int kind, ag_cpoint* list, doubl
             continue;
         double sx = 0.0, uvx[2];
         if (!tedgeEvalFindS(st, x, k, &sx, uvx)) {
-            if (*err)
+            if (st.failed)
                 return;
             continue;
         }

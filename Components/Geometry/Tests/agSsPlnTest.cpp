@@ -11,6 +11,7 @@
 #include "agTestTopology.h"
 #include "agVector.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -116,7 +117,8 @@ TEST_F(agSsPlnTest, SpecialEndings)
     }
 }
 
-// The pcurve-plane iteration fails where the image runs parallel to the plane.
+// The pcurve-plane iteration fails where the image runs parallel to the plane, and settles on a
+// zero at the start of an open pcurve.
 TEST_F(agSsPlnTest, PcurvePlaneIterationRefusesAParallelTangent)
 {
     const double o[3] = {0, 0, 0}, a[3] = {1, 0, 0}, b[3] = {0, 1, 0};
@@ -133,6 +135,13 @@ TEST_F(agSsPlnTest, PcurvePlaneIterationRefusesAParallelTangent)
     const double Nx[3] = {1, 0, 0}, P1[3] = {0.7, 0, 0};
     EXPECT_GE(ag_x_pecrv_pln_it(flat, pc, &t, P1, Nx, uv, S, 1e-12), 1);
     EXPECT_NEAR(t, 0.7, 1e-14);
+    // A zero at the start of the open pcurve whose Newton step points just past it is kept.
+    for (double below : {1e-12, 0.0, -1e-12}) {
+        const double P2[3] = {below, 0, 0};
+        t = 0.0;
+        EXPECT_EQ(ag_x_pecrv_pln_it(flat, pc, &t, P2, Nx, uv, S, 1e-9), 1) << below;
+        EXPECT_EQ(t, std::max(below, 0.0));
+    }
     ag_db_crv(&pc);
 }
 

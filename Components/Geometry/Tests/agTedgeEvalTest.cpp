@@ -67,7 +67,7 @@ TEST_F(agTedgeEvalTest, EveryKindFollowsAnExactMeetingEdge)
     } cases[] = {
         {"plane pcurve, own", true, -2}, {"plane pcurve, twin's", false, -3}, {"onto the cylinder", false, 4},
         {"onto the plane", false, 5},    {"onto the plane, own", true, 4},    {"meeting curve", false, 6},
-        {"meeting curve from the plane", true, 6},
+        {"meeting curve from the plane", true, 6}, {"derived: a crease", false, 0},
     };
     for (const Case& c : cases) {
         for (double t : {0.15, 0.9, 1.5, 2.2, 3.6}) {
@@ -104,9 +104,16 @@ TEST_F(agTedgeEvalTest, LiftedEdgeThroughAPcurveAndAProjection)
     const double h = 1e-5;
     for (double t : {0.4, 1.7, 3.1}) {
         SCOPED_TRACE(t);
-        TeEvalList E, got, before, after;
+        TeEvalList E, got, before, after, derived;
         edgeAt(crease, t, E);
         eval(&crease.tw, -2, t, got);
+        // With the plane's pcurve exact the derived kind is the same.
+        crease.tw.pe_tol = 0.0;
+        eval(&crease.tw, 0, t, derived);
+        crease.tw.pe_tol = 1e-4;
+        for (int k = 0; k < 3; ++k)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(derived.v[k][c], got.v[k][c]);
         // On the plane z = 0.5 x + 1, in the plane normal to the edge.
         EXPECT_NEAR(got.v[0][2], 0.5 * got.v[0][0] + 1, 1e-12);
         EXPECT_NEAR(ag_v_difdot(got.v[0], E.v[0], E.v[1], 3), 0.0, 1e-12 * ag_v_len(E.v[1], 3));
@@ -213,8 +220,8 @@ TEST_F(agTedgeEvalTest, RefusedRequestsAndTheSingularTedge)
     lone->edge = edge;
 }
 
-// Tangent faces: the meeting curve has no derivatives there, so kind 6 answers what kind 4 does,
-// counted, with gcon left as it was.
+// Tangent faces: the meeting curve has no derivatives there, so kind 6 (asked for or derived)
+// answers what kind 4 does, counted, with gcon left as it was.
 TEST_F(agTedgeEvalTest, TangentFacesFallBackToTheProjection)
 {
     agTestCrease join{agTestCrease::Tangent{}};
@@ -230,6 +237,14 @@ TEST_F(agTedgeEvalTest, TangentFacesFallBackToTheProjection)
         for (int k = 0; k < 3; ++k)
             for (int c = 0; c < 3; ++c)
                 EXPECT_EQ(six.v[k][c], four.v[k][c]);
+        // Derived: gcon 0 makes the join a crease (kind 6), which falls back the same way.
+        TeEvalList derived;
+        ag_eval_te(t, 2, &join.te, 0, derived.c(), nullptr, nullptr, nullptr, nullptr, &status, &err);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(ag__eval_te_fallbacks, before + 2);
+        for (int k = 0; k < 3; ++k)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(derived.v[k][c], four.v[k][c]);
         EXPECT_NEAR(six.v[0][2], 0.5 + 2 * t, 1e-12);
         EXPECT_EQ(join.te.gcon, 0);
         EXPECT_EQ(join.tw.gcon, 0);
