@@ -4,8 +4,8 @@
 
 #include "agBsArith.h"
 #include "agGeneric.h"
-#include "agSplineEval.h"
 #include "agKernel.h"
+#include "agSplineEval.h"
 #include "agVector.h"
 #include "agZeros.h"
 
@@ -161,7 +161,6 @@ bool singBranchTouches(ag_spline* L, ag_bspt** zeros)
             const int sign = d2 > 0.0 ? 1 : -1;
             // Drop the zeros inside the band; the touch goes before the first zero beyond it.
             ag_bspt* before = nullptr;
-            ag_bspt* after = *zeros;
             for (ag_bspt* z = *zeros; z;) {
                 ag_bspt* next = z->next;
                 if (z->isolated && std::fabs(z->t - c->t) <= band) {
@@ -178,7 +177,7 @@ bool singBranchTouches(ag_spline* L, ag_bspt** zeros)
                 }
                 z = next;
             }
-            after = before ? before->next : *zeros;
+            ag_bspt* after = before ? before->next : *zeros;
             auto* touch = static_cast<ag_bspt*>(ag_al_mem(sizeof(ag_bspt)));
             if (!touch) {
                 ok = false;
