@@ -4,8 +4,9 @@
 
 #include "agBsArith.h"
 #include "agGeneric.h"
-#include "agSplineEval.h"
 #include "agKernel.h"
+#include "agKnots.h"
+#include "agSplineEval.h"
 #include "agVector.h"
 #include "agZeros.h"
 
@@ -134,68 +135,117 @@ bool singBranchInInterval(const ag_bspt* zeros, double t)
     return false;
 }
 
+// The value of the Bezier polynomial c[0] .. c[n] at s (de Casteljau in place on a copy).
+double singBranchBezValue(const double* c, int n, double s, double* work)
+{
+    for (int i = 0; i <= n; ++i)
+        work[i] = c[i];
+    for (int r = 1; r <= n; ++r)
+        for (int i = 0; i <= n - r; ++i)
+            work[i] = (1.0 - s) * work[i] + s * work[i + 1];
+    return work[0];
+}
+
+// Inserts a double zero at t (its sign on both sides), replacing the isolated zeros within band
+// of it; false when the record cannot be had.
+bool singBranchInsertTouch(ag_bspt** zeros, double t, double band, int sign, int position)
+{
+    ag_bspt* before = nullptr;
+    for (ag_bspt* z = *zeros; z;) {
+        ag_bspt* next = z->next;
+        if (z->isolated && std::fabs(z->t - t) <= band) {
+            if (z->prev)
+                z->prev->next = next;
+            else
+                *zeros = next;
+            if (next)
+                next->prev = z->prev;
+            z->next = z->prev = nullptr;
+            ag_db_bspt(&z);
+        } else if (z->t < t) {
+            before = z;
+        }
+        z = next;
+    }
+    ag_bspt* after = before ? before->next : *zeros;
+    auto* touch = static_cast<ag_bspt*>(ag_al_mem(sizeof(ag_bspt)));
+    if (!touch)
+        return false;
+    *touch = ag_bspt{t, after, before, 1, sign, sign, position, 1};
+    if (before)
+        before->next = touch;
+    else
+        *zeros = touch;
+    if (after)
+        after->prev = touch;
+    return true;
+}
+
 // The touches of the side function: an extremum whose value lies within the zero tolerance is one
 // double zero (a surface tangent to the other along the branch), whether rounding left the
 // function just short of 0 (no zero found) or just across it (two zeros a hair apart). The zeros
-// within the extremum's band are replaced by it. False when the derivative cannot be had.
+// within the extremum's band are replaced by it. Each span is searched in Bezier form (a working
+// spline from the store); false when that or a record cannot be had.
 bool singBranchTouches(ag_spline* L, ag_bspt** zeros)
 {
     const ag_mmbox* box = ag_box(reinterpret_cast<ag_ob*>(L));
-    if (!box)
+    if (!box || !L->node0 || !L->noden)
         return false;
     const double tol = AG_tol_machsqrt * std::max(1.0, box->max[0] - box->min[0]);
-    ag_spline* dL = ag_bs_der(L);
-    if (!dL)
+    const int m = L->m;
+    if (m < 2)
+        return true; // straight spans: no extremum inside
+    constexpr int kMax = 2 * AG_SURFACE_MAX_DEGREE + 1;
+    if (m >= kMax)
         return false;
+    ag_spline* Bez = ag_Bez_get(m, 0, AG_CTYPE_GENERAL, 1);
+    if (!Bez)
+        return false;
+    double c[kMax + 1], d1[kMax], d2[kMax], roots[kMax], work[kMax + 1];
     bool ok = true;
-    ag_spline* piece = dL;
-    do {
-        ag_bspt* critical = ag_zeros_bs(piece);
-        for (ag_bspt* c = critical; c && ok; c = c->next) {
-            if (!c->isolated || singBranchInInterval(*zeros, c->t))
-                continue;
-            double f = 0.0, d1 = 0.0, d2 = 0.0;
-            if (ag_eval_bs_2(c->t, L, &f, &d1, &d2) != 0 || std::fabs(f) > tol || d2 == 0.0)
-                continue;
-            const double band = std::sqrt(2.0 * (tol + std::fabs(f)) / std::fabs(d2));
-            const int sign = d2 > 0.0 ? 1 : -1;
-            // Drop the zeros inside the band; the touch goes before the first zero beyond it.
-            ag_bspt* before = nullptr;
-            ag_bspt* after = *zeros;
-            for (ag_bspt* z = *zeros; z;) {
-                ag_bspt* next = z->next;
-                if (z->isolated && std::fabs(z->t - c->t) <= band) {
-                    if (z->prev)
-                        z->prev->next = next;
-                    else
-                        *zeros = next;
-                    if (next)
-                        next->prev = z->prev;
-                    z->next = z->prev = nullptr;
-                    ag_db_bspt(&z);
-                } else if (z->t < c->t) {
-                    before = z;
-                }
-                z = next;
-            }
-            after = before ? before->next : *zeros;
-            auto* touch = static_cast<ag_bspt*>(ag_al_mem(sizeof(ag_bspt)));
-            if (!touch) {
-                ok = false;
-                break;
-            }
-            *touch = ag_bspt{c->t, after, before, 1, sign, sign, c->position, 1};
-            if (before)
-                before->next = touch;
-            else
-                *zeros = touch;
-            if (after)
-                after->prev = touch;
+    ag_cnode* const saved = L->node;
+    for (ag_cnode* node = L->node0; ok && node != L->noden && node->next; node = node->next) {
+        if (*node->t == *node->next->t)
+            continue;
+        const double t0 = *node->t, t1 = *node->next->t;
+        L->node = node;
+        if (!ag_bs_sp_to_Bez(L, Bez)) {
+            ok = false;
+            break;
         }
-        ag_db_bspt(&critical);
-        piece = piece->next;
-    } while (piece && piece != dL);
-    ag_db_bs_loop(&dL);
+        int i = 0;
+        for (const ag_cnode* p = Bez->node0; p && i <= m; p = p->next)
+            c[i++] = p->Pw[0];
+        for (int k = 0; k < m; ++k)
+            d1[k] = c[k + 1] - c[k];
+        for (int k = 0; k + 1 < m; ++k)
+            d2[k] = d1[k + 1] - d1[k];
+        const int count = ag_Bez_roots(d1, m - 1, roots);
+        if (count < 0) {
+            ok = false;
+            break;
+        }
+        for (int k = 0; k < count && ok; ++k) {
+            const double sk = roots[k];
+            const double t = t0 + sk * (t1 - t0);
+            if (singBranchInInterval(*zeros, t))
+                continue;
+            const double f = singBranchBezValue(c, m, sk, work);
+            const double curvature =
+                singBranchBezValue(d2, m - 2, sk, work) * m * (m - 1) / ((t1 - t0) * (t1 - t0));
+            if (std::fabs(f) > tol || curvature == 0.0)
+                continue;
+            const double band = std::sqrt(2.0 * (tol + std::fabs(f)) / std::fabs(curvature));
+            int position = 0;
+            if (sk == 0.0)
+                position = node->t == L->node0->t ? -2 : -1;
+            else if (sk == 1.0)
+                position = node->next->t == L->noden->t ? 2 : 1;
+            ok = singBranchInsertTouch(zeros, t, band, curvature > 0.0 ? 1 : -1, position);
+        }
+    }
+    L->node = saved;
+    ag_Bez_ret(&Bez);
     return ok;
 }
 

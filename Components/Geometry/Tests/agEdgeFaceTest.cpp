@@ -4,7 +4,9 @@
 #include "agKernel.h"
 #include "agSurfaceAlgebra.h"
 #include "agTestAnalytic.h"
+#include "agBox.h"
 #include "agTestClasses.h"
+#include "agTestCrease.h"
 #include "agTestTopology.h"
 #include "agVector.h"
 
@@ -111,6 +113,30 @@ TEST_F(agEdgeFaceTest, CurvedFacesTouchOrOverlap)
     AG_FACE* wide = face(cylinder(2, 0, 2, 1));
     const double uvIn[2] = {2.0, 0.5};
     EXPECT_EQ(tan(low, uvIn, wide, uvIn), 1);
+}
+
+TEST_F(agEdgeFaceTest, CylinderAgainstPlanesAlongTheirCommonEdge)
+{
+    // A slanted plane crosses the cylinder at an angle; the plane y = 1 touches it along a line.
+    struct Case {
+        agTestCrease* fixture;
+        double uvCylinder[2], uvPlane[2];
+    };
+    agTestCrease crease, tangent{agTestCrease::Tangent{}};
+    const Case cases[] = {{&crease, {0.0, 0.5}, {0.75, 0.5}}, {&tangent, {1.0, 0.5}, {0.5, 0.5}}};
+    int classes[2];
+    for (int i = 0; i < 2; ++i) {
+        agTestCrease& f = *cases[i].fixture;
+        double P[3], Q[3], N[3];
+        ag_eval_srf_0_n(cases[i].uvCylinder[0], cases[i].uvCylinder[1], f.cylinder, P, N);
+        ag_eval_srf_0_n(cases[i].uvPlane[0], cases[i].uvPlane[1], f.plane, Q, N);
+        ASSERT_LT(ag_v_dist(P, Q, 3), 1e-12) << i;
+        classes[i] = tan(&f.cylinderFace, cases[i].uvCylinder, &f.planeFace, cases[i].uvPlane);
+        ag_db_mmbox(&f.cylinderFace.box, 3);
+        ag_db_mmbox(&f.planeFace.box, 3);
+    }
+    EXPECT_EQ(classes[0], 0);
+    EXPECT_EQ(std::abs(classes[1]), 1);
 }
 
 } // namespace

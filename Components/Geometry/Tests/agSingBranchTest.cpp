@@ -5,6 +5,7 @@
 #include "agSurfaceAlgebra.h"
 #include "agSurfaceFixture.h"
 #include "agTestAnalytic.h"
+#include "agTestStream.h"
 #include "agVector.h"
 
 #include <cmath>
@@ -284,6 +285,44 @@ TEST_F(agSingBranchTest, PoleTouchingATangentPlaneHasNoBranch)
         EXPECT_NEAR(r->duvA[0], 0.0, 1e-9); // a meridian keeps its longitude
     }
     ag_db_xss_sing_pt_lst(&list);
+}
+
+TEST_F(agSingBranchTest, FailedAllocationsLeaveNothingBehind)
+{
+    // The cone (facing weights equal) and the sphere's pole (the quotient rule's four splines),
+    // each with the k-th allocation failing until a call runs through: no records and error 2, or
+    // the whole list; nothing leaked or freed twice. (The zero finder answers a failed allocation
+    // as no zero, so a null with error 0 is also possible.)
+    ag_surface* sphere = keep(agTestTurned(agTestRevolve::sphereProfile(1.0), 2, agTestRevolve::kHalfCircle, AG_SPHERE));
+    const double axisPlane[3] = {0.6, 0.8, 0}, o[3] = {-1, 0, -1.5}, a[3] = {1, 0, 0}, c[3] = {0, 0, 1};
+    struct Case {
+        ag_surface* A;
+        ag_surface* B;
+        double u, v;
+    };
+    const Case cases[] = {{cone(0), planeThroughOrigin(axisPlane), 1.0, 0.5}, {sphere, plane(o, a, c, 0.5, 0.5), 1.0, 0.5}};
+    for (const Case& k : cases) {
+        int err = 0;
+        ag_xss_sing_pt* warm = ag_xss_at_singA(k.A, 0, k.B, k.u, k.v, &err);
+        ASSERT_EQ(count(warm), 2);
+        ag_db_xss_sing_pt_lst(&warm);
+        bool whole = false;
+        for (int n = 0; n < 2000 && !whole; ++n) {
+            agTestCountingAllocator counting;
+            counting.failAfter(n);
+            err = -1;
+            ag_xss_sing_pt* list = ag_xss_at_singA(k.A, 0, k.B, k.u, k.v, &err);
+            whole = counting.allocations() < n;
+            if (list) {
+                EXPECT_EQ(count(list), 2) << n;
+                EXPECT_EQ(err, 0);
+            } else {
+                EXPECT_TRUE(err == 2 || err == 0) << n;
+            }
+            ag_db_xss_sing_pt_lst(&list);
+        }
+        EXPECT_TRUE(whole);
+    }
 }
 
 TEST_F(agSingBranchTest, RefusedCalls)

@@ -3,6 +3,7 @@
 #include "agGeneric.h"
 #include "agKernel.h"
 #include "agTestClasses.h"
+#include "agTestCrease.h"
 #include "agTestTopology.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,23 @@ TEST_F(agTedgeDefTest, SingularTedgeSkipsTheEdgeTolerance)
     te->pe_tol = 0.0;
     EXPECT_EQ(ag_def_tedge(te), AG_TE_DEF_PEDGE);
     te->edge = edge;
+}
+
+TEST_F(agTedgeDefTest, CylinderMeetingAPlane)
+{
+    // The cylinder and a slanted plane meet in an ellipse at an angle; the plane y = 1 touches the
+    // cylinder along a line. Edges and pcurves carry 1e-4; the continuity is found afresh.
+    agTestCrease crease;
+    crease.te.gcon = crease.tw.gcon = -1;
+    EXPECT_EQ(ag_def_tedge(&crease.te), AG_TE_DEF_INTERSECTION);
+    EXPECT_EQ(ag_def_tedge(&crease.tw), AG_TE_DEF_INTERSECTION);
+    agTestCrease tangent{agTestCrease::Tangent{}};
+    tangent.te.gcon = tangent.tw.gcon = -1;
+    EXPECT_EQ(ag_def_tedge(&tangent.te), AG_TE_DEF_PROJ_OWN);
+    EXPECT_EQ(tangent.te.gcon, 1);
+    // An exact edge decides before anything else.
+    crease.te.e_tol = 0.0;
+    EXPECT_EQ(ag_def_tedge(&crease.tw), AG_TE_DEF_EDGE);
 }
 
 } // namespace
