@@ -1,0 +1,223 @@
+#include "Intersection/agCrvSrf.h"
+
+#include "Intersection/agPlyBiply.h"
+#include "agCurveObjects.h"
+#include "agKernel.h"
+#include "agSurfaceFixture.h"
+#include "agTestCrvSrf.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+int agCrvSrfAbortAnswer = 0;
+int agCrvSrfAbort() { return agCrvSrfAbortAnswer; }
+
+class agCrvSrfTest : public agSurfaceFixture {
+protected:
+    void TearDown() override
+    {
+        ag_db_csxdl_eps(&m_hdr.csxd0);
+        for (ag_curve*& c : m_curves)
+            ag_db_crv(&c);
+        ag_check_abort_func = nullptr;
+        agSurfaceFixture::TearDown();
+    }
+    ag_curve* keepCurve(ag_curve* c)
+    {
+        EXPECT_NE(c, nullptr);
+        m_curves.push_back(c);
+        return c;
+    }
+    AG_XCS_HEADER& header(ag_curve* crv, ag_surface* srf, double eps)
+    {
+        m_hdr = AG_XCS_HEADER{AG_XCS_HEADER_ID, eps, reinterpret_cast<ag_ob*>(crv), reinterpret_cast<ag_ob*>(srf),
+                              nullptr};
+        return m_hdr;
+    }
+    static std::vector<ag_csxd*> records(const AG_XCS_HEADER& hdr)
+    {
+        std::vector<ag_csxd*> all;
+        if (ag_csxd* r = hdr.csxd0) {
+            do {
+                all.push_back(r);
+                r = r->next;
+            } while (r != hdr.csxd0);
+        }
+        return all;
+    }
+    AG_XCS_HEADER m_hdr{};
+    std::vector<ag_curve*> m_curves;
+};
+
+TEST_F(agCrvSrfTest, TheCubicGraphMeetsTheBicubicGraphAtTheCubicsZeros)
+{
+    ag_surface* srf = keep(agTestCubicGraphSurface());
+    ag_curve* crv = keepCurve(agTestCubicGraphCurve());
+    AG_XCS_HEADER& hdr = header(crv, srf, 1e-6);
+    int status = -1;
+    ag_x_crv_srf_eps(&hdr, &status);
+    EXPECT_EQ(status, AG_XCS_OK);
+    const std::vector<ag_csxd*> all = records(hdr);
+    ASSERT_EQ(all.size(), 3u);
+    const double zeros[3] = {0.23, 0.52, 0.81};
+    const int codes[3][2] = {{1, -1}, {-1, 1}, {1, -1}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(all[i]->t, zeros[i], 1e-7);
+        EXPECT_NEAR(all[i]->uv[0], zeros[i], 1e-7);
+        EXPECT_NEAR(all[i]->uv[1], 0.45, 1e-7);
+        EXPECT_LE(all[i]->dist, hdr.eps);
+        EXPECT_EQ(all[i]->from, codes[i][0]);
+        EXPECT_EQ(all[i]->to, codes[i][1]);
+    }
+}
+
+TEST_F(agCrvSrfTest, ASegmentThroughAPlaneDeclaredGeneral)
+{
+    ag_surface* plane = keep(agTestBicubicPlane());
+    const double A[3] = {0, 0, -1}, B[3] = {0, 0, 1};
+    ag_curve* crv = keepCurve(agTestSegmentCurve(A, B));
+    AG_XCS_HEADER& hdr = header(crv, plane, 1e-6);
+    int status = -1;
+    ag_x_crv_srf_eps(&hdr, &status);
+    EXPECT_EQ(status, AG_XCS_OK);
+    const std::vector<ag_csxd*> all = records(hdr);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_NEAR(all[0]->t, 0.5, 1e-6);
+    EXPECT_NEAR(all[0]->uv[0], 0.5, 1e-6);
+    EXPECT_NEAR(all[0]->uv[1], 0.5, 1e-6);
+    EXPECT_EQ(all[0]->from, -1);
+    EXPECT_EQ(all[0]->to, 1);
+}
+
+TEST_F(agCrvSrfTest, NothingToIntersect)
+{
+    ag_surface* plane = keep(agTestBicubicPlane());
+    struct Case {
+        const char* name;
+        double A[3], B[3];
+    };
+    // The first misses the box only along its segment (its box overlaps the surface's).
+    const Case cases[] = {{"segment beside the box", {-2.0, 0.5, 1.0}, {2.0, 3.0, -1.0}},
+                          {"segment above", {0.0, 0.0, 1.0}, {0.5, 0.5, 2.0}},
+                          {"segment within eps above, none at eps 0", {-0.5, 0.0, 3e-6}, {0.5, 0.0, 3e-6}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ag_curve* crv = keepCurve(agTestSegmentCurve(c.A, c.B));
+        AG_XCS_HEADER& hdr = header(crv, plane, 0.0);
+        ag_scv_tr* ct = nullptr;
+        ag_spa_tr* st = nullptr;
+        int status = -1;
+        ag_x_crv_srf_dat(&hdr, &status, &ct, &st);
+        EXPECT_EQ(status, AG_XCS_OK);
+        EXPECT_EQ(hdr.csxd0, nullptr);
+        if (ct) {
+            ct->refs = 0;
+            ag_scv_tr_del(ct, 3);
+        }
+        if (st) {
+            st->use = 0;
+            ag_spa_tr_del(st);
+        }
+    }
+    // A null curve or surface: nothing, status 0.
+    AG_XCS_HEADER& hdr = header(nullptr, plane, 1e-6);
+    int status = -1;
+    ag_x_crv_srf_eps(&hdr, &status);
+    EXPECT_EQ(status, 0);
+    ag_x_crv_srf_eps(nullptr, &status);
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(agCrvSrfTest, TreesHandedOutServeTheNextCall)
+{
+    ag_surface* srf = keep(agTestCubicGraphSurface());
+    ag_curve* crv = keepCurve(agTestCubicGraphCurve());
+    ag_scv_tr* ct = nullptr;
+    ag_spa_tr* st = nullptr;
+    std::vector<double> first;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        AG_XCS_HEADER& hdr = header(crv, srf, 1e-6);
+        int status = -1;
+        ag_x_crv_srf_dat(&hdr, &status, &ct, &st);
+        EXPECT_EQ(status, 0);
+        ASSERT_NE(ct, nullptr);
+        ASSERT_NE(st, nullptr);
+        std::vector<double> ts;
+        for (const ag_csxd* r : records(hdr))
+            ts.push_back(r->t);
+        if (round == 0)
+            first = ts;
+        else
+            EXPECT_EQ(ts, first);
+        EXPECT_EQ(ts.size(), 3u);
+        ag_db_csxdl_eps(&m_hdr.csxd0);
+    }
+    ct->refs = 0;
+    st->use = 0;
+    EXPECT_EQ(ag_scv_tr_del(ct, 3), 1);
+    ag_spa_tr_del(st);
+}
+
+TEST_F(agCrvSrfTest, AStopOfTheAbortHookKeepsTheRecordsMerged)
+{
+    ag_surface* srf = keep(agTestCubicGraphSurface());
+    ag_curve* crv = keepCurve(agTestCubicGraphCurve());
+    // Count the pair steps of the whole work, then let the hook stop it at its last step.
+    AG_XCS_HEADER& hdr = header(crv, srf, 1e-6);
+    int status = 0;
+    ag__set_x_pbx_steps(1);
+    ag_x_crv_srf_eps(&hdr, &status);
+    const std::uint64_t steps = ag__x_pbx_steps() - 1;
+    ASSERT_GT(steps, 0u);
+    ag_db_csxdl_eps(&m_hdr.csxd0);
+    ag_check_abort_func = &agCrvSrfAbort;
+    agCrvSrfAbortAnswer = 1;
+    ag__set_x_pbx_steps(10 * AG_XPB_ABORT_EVERY - steps);
+    AG_XCS_HEADER& again = header(crv, srf, 1e-6);
+    ag_x_crv_srf_eps(&again, &status);
+    EXPECT_EQ(status, AG_XCS_GENERAL_FAILED);
+    EXPECT_EQ(ag__x_pbx_steps(), 10 * AG_XPB_ABORT_EVERY);
+    const std::vector<ag_csxd*> kept = records(again);
+    EXPECT_GE(kept.size(), 1u);
+    EXPECT_LE(kept.size(), 3u);
+    for (const ag_csxd* r : kept) {
+        EXPECT_NE(std::abs(r->from), 3);
+        EXPECT_NE(std::abs(r->to), 4);
+        EXPECT_NE(r->from, 99);
+    }
+    // The hook asked at the first step: nothing found, the earlier record handed in stays.
+    ag_db_csxdl_eps(&m_hdr.csxd0);
+    ag__set_x_pbx_steps(AG_XPB_ABORT_EVERY - 1);
+    AG_XCS_HEADER& third = header(crv, srf, 1e-6);
+    ag_x_crv_srf_eps(&third, &status);
+    EXPECT_EQ(status, AG_XCS_GENERAL_FAILED);
+}
+
+TEST_F(agCrvSrfTest, TouchingTheDomainEdgeLeavingItGivesCodeTwo)
+{
+    // In the plane z = 0 from its middle out across the edge u = umin (x = -1) and beyond.
+    ag_surface* plane = keep(agTestBicubicPlane());
+    const double A[3] = {0.0, 0.2, 0.0}, B[3] = {-2.0, 0.2, 0.0};
+    ag_curve* crv = keepCurve(agTestSegmentCurve(A, B));
+    AG_XCS_HEADER& hdr = header(crv, plane, 1e-6);
+    int status = -1;
+    ag_x_crv_srf_eps(&hdr, &status);
+    EXPECT_EQ(status, 0);
+    const std::vector<ag_csxd*> all = records(hdr);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0]->t, 0.0);
+    EXPECT_EQ(all[0]->from, -2);
+    EXPECT_EQ(all[0]->to, 0);
+    EXPECT_NEAR(all[1]->t, 0.5, 1e-9);
+    EXPECT_EQ(all[1]->uv[0], 0.0);
+    EXPECT_EQ(all[1]->from, 0);
+    EXPECT_EQ(all[1]->to, 2);
+}
+
+} // namespace
