@@ -4,11 +4,13 @@
 #include "agCurveObjects.h"
 #include "agKernel.h"
 #include "agSurfaceFixture.h"
+#include "agSplineEval.h"
 #include "agTestCrvSrf.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
@@ -218,6 +220,71 @@ TEST_F(agCrvSrfTest, TouchingTheDomainEdgeLeavingItGivesCodeTwo)
     EXPECT_EQ(all[1]->uv[0], 0.0);
     EXPECT_EQ(all[1]->from, 0);
     EXPECT_EQ(all[1]->to, 2);
+}
+
+TEST_F(agCrvSrfTest, RandomCubicsAgainstTheBicubicGraphMatchAReference)
+{
+    // The surface is the graph (u, v, g(u, v)) with g = 10 v f(u), so a curve inside the domain
+    // crosses it where h(t) = z(t) - g(x(t), y(t)) changes sign, from the side h had before.
+    ag_surface* srf = keep(agTestCubicGraphSurface());
+    std::mt19937 random(110);
+    std::uniform_real_distribution<double> inside(0.05, 0.95), height(-0.4, 0.4);
+    int meetings = 0;
+    for (int trial = 0; trial < 25; ++trial) {
+        SCOPED_TRACE(trial);
+        const int spans = 1 + trial % 3;
+        std::vector<double> P;
+        for (int i = 0; i < spans + 3; ++i)
+            P.insert(P.end(), {inside(random), inside(random), height(random)});
+        ag_curve* crv = keepCurve(agTestCubicCurve(spans, P.data()));
+        ag_spline* bs = crv->bs0;
+        auto h = [bs](long double t, long double* dh) {
+            double X[3], D[3];
+            ag_eval_bs_1(static_cast<double>(t), bs, X, D);
+            const long double x = X[0], y = X[1];
+            const long double f = (x - 0.23L) * (x - 0.52L) * (x - 0.81L);
+            const long double df = (x - 0.52L) * (x - 0.81L) + (x - 0.23L) * (x - 0.81L) + (x - 0.23L) * (x - 0.52L);
+            *dh = D[2] - 10.0L * (D[1] * f + y * df * D[0]);
+            return X[2] - 10.0L * y * f;
+        };
+        std::vector<double> roots;
+        std::vector<int> sides;
+        const int samples = 4000;
+        long double d = 0.0L, previous = h(0.0L, &d);
+        for (int k = 1; k <= samples; ++k) {
+            const long double t = static_cast<long double>(k) / samples;
+            const long double value = h(t, &d);
+            if ((previous < 0) != (value < 0) && previous != 0 && value != 0) {
+                long double a = static_cast<long double>(k - 1) / samples, b = t, x = 0.5L * (a + b);
+                for (int step = 0; step < 60; ++step) {
+                    const long double fx = h(x, &d);
+                    if ((fx < 0) == (previous < 0))
+                        a = x;
+                    else
+                        b = x;
+                    const long double nx = d != 0 ? x - fx / d : 0.5L * (a + b);
+                    x = nx > a && nx < b ? nx : 0.5L * (a + b);
+                }
+                roots.push_back(static_cast<double>(x));
+                sides.push_back(previous > 0 ? 1 : -1);
+            }
+            previous = value;
+        }
+        AG_XCS_HEADER& hdr = header(crv, srf, 1e-6);
+        int status = -1;
+        ag_x_crv_srf_eps(&hdr, &status);
+        EXPECT_EQ(status, 0);
+        const std::vector<ag_csxd*> all = records(hdr);
+        ASSERT_EQ(all.size(), roots.size());
+        for (std::size_t i = 0; i < roots.size(); ++i) {
+            EXPECT_NEAR(all[i]->t, roots[i], 1e-9);
+            EXPECT_EQ(all[i]->from, sides[i]);
+            EXPECT_EQ(all[i]->to, -sides[i]);
+        }
+        meetings += static_cast<int>(roots.size());
+        ag_db_csxdl_eps(&m_hdr.csxd0);
+    }
+    EXPECT_GT(meetings, 10);
 }
 
 } // namespace

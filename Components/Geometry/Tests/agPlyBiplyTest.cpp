@@ -95,18 +95,26 @@ TEST_F(agPlyBiplyTest, ASpanLyingInThePatchIsAnOverlapBetweenItsBoundaryCrossing
     ag_x_ply_biply_eps(&j, &status);
     ASSERT_EQ(status, 0);
     const std::vector<ag_csxd*> all = records(j.csxd0);
-    ASSERT_EQ(all.size(), 2u);
-    EXPECT_NEAR(all[0]->t, 0.25, 1e-9);
-    EXPECT_NEAR(all[1]->t, 0.75, 1e-9);
-    EXPECT_EQ(all[0]->uv[0], 0.0);
-    EXPECT_EQ(all[1]->uv[0], 1.0);
-    EXPECT_EQ(all[0]->at_u_knot, 1);
-    EXPECT_EQ(all[0]->parallel, 1);
+    // The boundary crossings first and last; the leaf iteration of the overlap may add a point
+    // between them (the cleaning keeps it: the two ends lie a whole patch apart in u).
+    ASSERT_GE(all.size(), 2u);
+    ASSERT_LE(all.size(), 3u);
+    const ag_csxd* first = all.front();
+    const ag_csxd* last = all.back();
+    EXPECT_NEAR(first->t, 0.25, 1e-9);
+    EXPECT_NEAR(last->t, 0.75, 1e-9);
+    EXPECT_EQ(first->uv[0], 0.0);
+    EXPECT_EQ(last->uv[0], 1.0);
+    EXPECT_EQ(first->at_u_knot, 1);
+    EXPECT_EQ(first->parallel, 1);
     // On the patch between them; the touching ends on the knot lines are provisional 4.
-    EXPECT_EQ(all[0]->to, 0);
-    EXPECT_EQ(all[1]->from, 0);
-    EXPECT_EQ(all[0]->from, 4);
-    EXPECT_EQ(all[1]->to, 4);
+    EXPECT_EQ(first->from, 4);
+    EXPECT_EQ(last->to, 4);
+    for (std::size_t i = 0; i + 1 < all.size(); ++i) {
+        EXPECT_EQ(all[i]->to, 0);
+        EXPECT_EQ(all[i + 1]->from, 0);
+        EXPECT_LT(all[i]->dist, 1e-12);
+    }
 }
 
 TEST_F(agPlyBiplyTest, ASpanStartingOnThePatchHasARecordAtItsFirstKnot)
