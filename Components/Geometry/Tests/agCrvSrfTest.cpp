@@ -5,6 +5,7 @@
 #include "agKernel.h"
 #include "agSurfaceFixture.h"
 #include "agSplineEval.h"
+#include "agTestStream.h"
 #include "agTestCrvSrf.h"
 
 #include <gtest/gtest.h>
@@ -83,17 +84,55 @@ TEST_F(agCrvSrfTest, ASegmentThroughAPlaneDeclaredGeneral)
     ag_surface* plane = keep(agTestBicubicPlane());
     const double A[3] = {0, 0, -1}, B[3] = {0, 0, 1};
     ag_curve* crv = keepCurve(agTestSegmentCurve(A, B));
-    AG_XCS_HEADER& hdr = header(crv, plane, 1e-6);
-    int status = -1;
-    ag_x_crv_srf_eps(&hdr, &status);
-    EXPECT_EQ(status, AG_XCS_OK);
-    const std::vector<ag_csxd*> all = records(hdr);
-    ASSERT_EQ(all.size(), 1u);
-    EXPECT_NEAR(all[0]->t, 0.5, 1e-6);
-    EXPECT_NEAR(all[0]->uv[0], 0.5, 1e-6);
-    EXPECT_NEAR(all[0]->uv[1], 0.5, 1e-6);
-    EXPECT_EQ(all[0]->from, -1);
-    EXPECT_EQ(all[0]->to, 1);
+    for (const double eps : {1e-6, 0.0}) {
+        SCOPED_TRACE(eps);
+        AG_XCS_HEADER& hdr = header(crv, plane, eps);
+        int status = -1;
+        ag_x_crv_srf_eps(&hdr, &status);
+        EXPECT_EQ(status, AG_XCS_OK);
+        const std::vector<ag_csxd*> all = records(hdr);
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_NEAR(all[0]->t, 0.5, 1e-6);
+        EXPECT_NEAR(all[0]->uv[0], 0.5, 1e-6);
+        EXPECT_NEAR(all[0]->uv[1], 0.5, 1e-6);
+        EXPECT_EQ(all[0]->from, -1);
+        EXPECT_EQ(all[0]->to, 1);
+        ag_db_csxdl_eps(&m_hdr.csxd0);
+    }
+}
+
+TEST_F(agCrvSrfTest, AFailedAllocationAnywhereLeavesNothingBehind)
+{
+    // Every early return frees what it holds (LSan watches); the records merged before stay.
+    ag_surface* srf = keep(agTestCubicGraphSurface(2));
+    ag_curve* crv = keepCurve(agTestCubicGraphCurve(3));
+    int total = 0;
+    {
+        agTestCountingAllocator counting;
+        AG_XCS_HEADER& hdr = header(crv, srf, 1e-6);
+        int status = 0;
+        ag_x_crv_srf_eps(&hdr, &status);
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(records(hdr).size(), 3u);
+        ag_db_csxdl_eps(&m_hdr.csxd0);
+        total = counting.allocations();
+    }
+    ASSERT_GT(total, 0);
+    int failures = 0;
+    for (int k = 0; k < total; k += 1 + total / 150) {
+        agTestCountingAllocator counting;
+        counting.failAfter(k);
+        AG_XCS_HEADER& hdr = header(crv, srf, 1e-6);
+        int status = 0;
+        ag_x_crv_srf_eps(&hdr, &status);
+        failures += status != 0 ? 1 : 0;
+        if (status == 0) // a failure is never reported as a success with meetings lost
+            EXPECT_EQ(records(hdr).size(), 3u) << k;
+        EXPECT_LE(records(hdr).size(), 3u);
+        counting.failAfter(-1);
+        ag_db_csxdl_eps(&m_hdr.csxd0);
+    }
+    EXPECT_GT(failures, 0);
 }
 
 TEST_F(agCrvSrfTest, NothingToIntersect)
