@@ -1,0 +1,9 @@
+# CurveSurface: the curve-surface intersection records (their ordered store, end codes, pole
+# normalisation, cleaning and thinning) and one Bezier span against the analytic surfaces
+# (Intersection/).
+list(APPEND geometry_sources
+  Intersection/agCsxdRecords.cpp
+)
+list(APPEND geometry_test_sources
+  Tests/agCsxdRecordsTest.cpp
+)
