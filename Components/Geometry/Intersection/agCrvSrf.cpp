@@ -1,7 +1,7 @@
 #include "Intersection/agCrvSrf.h"
 
 #include "Intersection/agCsxdRecords.h"
-#include "Intersection/agCurveSurfaceAnalytic.h"
+#include "Intersection/agBezAnalytic.h"
 #include "Intersection/agPlyBiply.h"
 #include "agBox.h"
 #include "agGeneric.h"

@@ -132,9 +132,14 @@ void pbxFreeRings(ag_ccxd** rings)
         ag_db_ccxdl_eps(&rings[side]);
 }
 
-void pbxAddOrFree(ag_csxd* rec, ag_xpb_hdr* job)
+// A record that could not be made fails the step (*status 1) rather than go missing.
+void pbxAddOrFree(ag_csxd* rec, ag_xpb_hdr* job, int* status)
 {
-    if (rec && ag_pbx_add(rec, job) == 0)
+    if (!rec) {
+        *status = 1;
+        return;
+    }
+    if (ag_pbx_add(rec, job) == 0)
         ag_dal(rec, sizeof(ag_csxd));
 }
 
@@ -192,7 +197,7 @@ int pbxOverlap(ag_xpb_hdr* job, ag_spline* Bz, ag_surface* Bs, int* status)
 }
 
 // One Newton solve of a pair from the middle of the span node (the single iteration).
-void pbxSingleIteration(ag_ss_tr* c, ag_xpb_hdr* job, ag_sp2_tr* s)
+void pbxSingleIteration(ag_ss_tr* c, ag_xpb_hdr* job, ag_sp2_tr* s, int* status)
 {
     ag_spline* C = ag_pow_ply(job->ply);
     ag_surface* S = ag_pow_biply(job->biply);
@@ -210,12 +215,14 @@ void pbxSingleIteration(ag_ss_tr* c, ag_xpb_hdr* job, ag_sp2_tr* s)
             return;
     }
     if (t >= tR[0] && t <= tR[1] && u >= uR[0] && u <= uR[1] && v >= vR[0] && v <= vR[1])
-        pbxAddOrFree(ag_bld_csxd_pb(job->ply, job->biply, t, u, v), job);
+        pbxAddOrFree(ag_bld_csxd_pb(job->ply, job->biply, t, u, v), job, status);
 }
+
+void pbxLeafIteration(ag_ss_tr* c, ag_xpb_hdr* job, ag_sp2_tr* s, int* status);
 
 // The side code judged from the span's point at ts near the record r: -3 below, 3 above, 4 when the
 // sample cannot decide.
-int pbxEndSample(ag_xpb_hdr* job, ag_spline* Bz, ag_surface* Bs, const ag_csxd* r, double ts, const pbxRange& box)
+int pbxEndSample(ag_spline* Bz, ag_surface* Bs, const ag_csxd* r, double ts, const pbxRange& box)
 {
     double P[3];
     if (!pbxSpanPoint(Bz, ts, P))
@@ -236,7 +243,6 @@ int pbxEndSample(ag_xpb_hdr* job, ag_spline* Bz, ag_surface* Bs, const ag_csxd* 
         return -3;
     if (side > 0.0)
         return 3;
-    (void)job;
     return 4;
 }
 
@@ -276,7 +282,7 @@ void pbxSideCodes(ag_xpb_hdr* job, ag_spline* Bz, ag_surface* Bs, int* status)
         else if ((first->at_u_knot || first->at_v_knot) && first->parallel)
             code = 4;
         else
-            code = pbxEndSample(job, Bz, Bs, first, first->t - 0.05 * (first->t - t0), box);
+            code = pbxEndSample(Bz, Bs, first, first->t - 0.05 * (first->t - t0), box);
         pbxSetGroup(first, first, true, code);
     }
     // Between groups.
@@ -313,7 +319,7 @@ void pbxSideCodes(ag_xpb_hdr* job, ag_spline* Bz, ag_surface* Bs, int* status)
         else if ((g->at_u_knot || g->at_v_knot) && g->parallel)
             code = 4;
         else
-            code = pbxEndSample(job, Bz, Bs, g, g->t + 0.05 * (t1 - g->t), box);
+            code = pbxEndSample(Bz, Bs, g, g->t + 0.05 * (t1 - g->t), box);
         pbxSetGroup(g, first, false, code);
     }
 }
@@ -580,14 +586,16 @@ void ag_x_ply_biply_eps_ge(ag_xpb_hdr* job, const ag_posd* start_on, const ag_po
             case 2: u = x->t, v = r.vmax; break;
             default: u = r.umin, v = x->t; break;
             }
-            pbxAddOrFree(ag_bld_csxd_pb(job->ply, job->biply, x->s, u, v), job);
+            pbxAddOrFree(ag_bld_csxd_pb(job->ply, job->biply, x->s, u, v), job, status);
             x = x->next;
         } while (x != ring);
     }
     if (start_on)
-        pbxAddOrFree(ag_bld_csxd_pb(job->ply, job->biply, t0, start_on->uv[0], start_on->uv[1]), job);
+        pbxAddOrFree(ag_bld_csxd_pb(job->ply, job->biply, t0, start_on->uv[0], start_on->uv[1]), job, status);
     if (end_on)
-        pbxAddOrFree(ag_bld_csxd_pb(job->ply, job->biply, t1, end_on->uv[0], end_on->uv[1]), job);
+        pbxAddOrFree(ag_bld_csxd_pb(job->ply, job->biply, t1, end_on->uv[0], end_on->uv[1]), job, status);
+    if (*status != 0)
+        return;
 
     // Overlap or subdivision.
     int err = 0;
@@ -607,7 +615,7 @@ void ag_x_ply_biply_eps_ge(ag_xpb_hdr* job, const ag_posd* start_on, const ag_po
         const int overlap = pbxOverlap(job, Bz, Bs, status);
         if (*status == 0) {
             if (overlap)
-                ag_x_pbx_leaf_it(span, job, patch);
+                pbxLeafIteration(span, job, patch, status);
             else
                 ag_x_pbx_tr(span, job, patch, 0, status);
         }
@@ -642,18 +650,19 @@ int ag_x_pbx_tr(ag_ss_tr* c, ag_xpb_hdr* job, ag_sp2_tr* s, int depth, int* stat
     if (wc <= 0.2 && ws <= 0.2) {
         const double d = ag_v_dot(cake->n, cap->dir, 3);
         if (d * d > 2.0 * (wc + ws)) {
-            pbxSingleIteration(c, job, s);
-            return atLimit;
+            pbxSingleIteration(c, job, s, status);
+            return *status != 0 ? 0 : atLimit;
         }
         if (wc < 0.01 && ws < 0.01) {
-            ag_x_pbx_leaf_it(c, job, s);
-            return atLimit;
+            pbxLeafIteration(c, job, s, status);
+            return *status != 0 ? 0 : atLimit;
         }
     }
     if (depth >= AG_XPB_DEPTH) {
-        pbxSingleIteration(c, job, s);
-        ag_x_pbx_leaf_it(c, job, s);
-        return 1;
+        pbxSingleIteration(c, job, s, status);
+        if (*status == 0)
+            pbxLeafIteration(c, job, s, status);
+        return *status != 0 ? 0 : 1;
     }
     const double lc = cap->radius, ls = cake->thick;
     const int spanVotes = (wc > 8.0 * ws ? 1 : 0) + (lc > 8.0 * ls ? 1 : 0);
@@ -694,6 +703,14 @@ int ag_x_pbx_tr(ag_ss_tr* c, ag_xpb_hdr* job, ag_sp2_tr* s, int depth, int* stat
 
 void ag_x_pbx_leaf_it(ag_ss_tr* c, ag_xpb_hdr* job, ag_sp2_tr* s)
 {
+    int status = 0;
+    pbxLeafIteration(c, job, s, &status);
+}
+
+namespace {
+
+void pbxLeafIteration(ag_ss_tr* c, ag_xpb_hdr* job, ag_sp2_tr* s, int* status)
+{
     ag_spline* C = ag_pow_ply(job->ply);
     ag_surface* S = ag_pow_biply(job->biply);
     if (!C || !S)
@@ -716,7 +733,12 @@ void ag_x_pbx_leaf_it(ag_ss_tr* c, ag_xpb_hdr* job, ag_sp2_tr* s)
             v = 0.5 * (s->vmin + s->vmax);
             found = ag_x_sp_sp2_it(C, S, job->eps, 10, tB, uB, vB, &t, &u, &v, P) == 1;
         }
-        if (found && t >= tA[0] && t <= tA[1] && u >= uA[0] && u <= uA[1] && v >= vA[0] && v <= vA[1])
-            pbxAddOrFree(ag_bld_csxd_pb(job->ply, job->biply, t, u, v), job);
+        if (found && t >= tA[0] && t <= tA[1] && u >= uA[0] && u <= uA[1] && v >= vA[0] && v <= vA[1]) {
+            pbxAddOrFree(ag_bld_csxd_pb(job->ply, job->biply, t, u, v), job, status);
+            if (*status != 0)
+                return;
+        }
     }
 }
+
+} // namespace

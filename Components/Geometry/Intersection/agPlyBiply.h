@@ -56,7 +56,8 @@ ag_csxd* ag_bld_csxd_pb(ag_ply* ply, ag_biply* biply, double t, double u, double
 // The recursive pair step on a span-tree node and a patch-tree node: 1 once a pair at the depth
 // limit was solved (the subdivision ends), else 0.
 int ag_x_pbx_tr(ag_ss_tr* crv_node, ag_xpb_hdr* job, ag_sp2_tr* srf_node, int depth, int* status);
-// The iterations of one pair from three starts along the span node.
+// The iterations of one pair from three starts along the span node (a record that cannot be made
+// is left out; the pair step itself reports it as a failure).
 void ag_x_pbx_leaf_it(ag_ss_tr* crv_node, ag_xpb_hdr* job, ag_sp2_tr* srf_node);
 
 // 1 when the segment P0 P1 comes near the control points (3 coordinates each, real) of the spline

@@ -119,15 +119,16 @@ TEST_F(agCrvSrfTest, AFailedAllocationAnywhereLeavesNothingBehind)
     }
     ASSERT_GT(total, 0);
     int failures = 0;
-    for (int k = 0; k < total; k += 1 + total / 150) {
+    for (int k = 0; k < total; k += 1 + total / 800) {
         agTestCountingAllocator counting;
         counting.failAfter(k);
         AG_XCS_HEADER& hdr = header(crv, srf, 1e-6);
         int status = 0;
         ag_x_crv_srf_eps(&hdr, &status);
         failures += status != 0 ? 1 : 0;
-        if (status == 0) // a failure is never reported as a success with meetings lost
+        if (status == 0) { // a failure is never reported as a success with meetings lost
             EXPECT_EQ(records(hdr).size(), 3u) << k;
+        }
         EXPECT_LE(records(hdr).size(), 3u);
         counting.failAfter(-1);
         ag_db_csxdl_eps(&m_hdr.csxd0);
