@@ -3,7 +3,9 @@
 # (Intersection/).
 list(APPEND geometry_sources
   Intersection/agCsxdRecords.cpp
+  Intersection/agBezAnalytic.cpp
 )
 list(APPEND geometry_test_sources
   Tests/agCsxdRecordsTest.cpp
+  Tests/agBezAnalyticTest.cpp
 )
