@@ -2,6 +2,7 @@
 
 #include "Intersection/agPlyBiply.h"
 #include "agCurveObjects.h"
+#include "agBox.h"
 #include "agKernel.h"
 #include "agSurfaceFixture.h"
 #include "agSplineEval.h"
@@ -134,6 +135,79 @@ TEST_F(agCrvSrfTest, AFailedAllocationAnywhereLeavesNothingBehind)
         ag_db_csxdl_eps(&m_hdr.csxd0);
     }
     EXPECT_GT(failures, 0);
+}
+
+TEST_F(agCrvSrfTest, TheClosedFormsAndTheSubdivisionAgreeOnAPlane)
+{
+    // The same plane z = 0 over [-1, 1]^2: bilinear and recognised (the closed forms), and as a
+    // bicubic declared general (the subdivision).
+    ag_surface* bilinear = keep(agTestMakeSurface(3, 1, 1, {0, 1}, {0, 1}, {-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0}));
+    bilinear->stype = 1;
+    ag_surface* general = keep(agTestBicubicPlane());
+    const double A[3] = {0.2, -0.3, -1}, B[3] = {-0.1, 0.4, 1};
+    ag_curve* crv = keepCurve(agTestSegmentCurve(A, B));
+    double t[2], uv[2][2];
+    int n = 0;
+    for (ag_surface* plane : {bilinear, general}) {
+        SCOPED_TRACE(n);
+        AG_XCS_HEADER& hdr = header(crv, plane, 1e-6);
+        int status = -1;
+        ag_x_crv_srf_eps(&hdr, &status);
+        EXPECT_EQ(status, AG_XCS_OK);
+        const std::vector<ag_csxd*> all = records(hdr);
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_EQ(all[0]->from, -1);
+        EXPECT_EQ(all[0]->to, 1);
+        t[n] = all[0]->t;
+        uv[n][0] = all[0]->uv[0];
+        uv[n][1] = all[0]->uv[1];
+        ++n;
+        ag_db_csxdl_eps(&m_hdr.csxd0);
+    }
+    EXPECT_NEAR(t[0], 0.5, 1e-12);
+    EXPECT_NEAR(t[1], t[0], 1e-6);
+    EXPECT_NEAR(uv[0][0], 0.525, 1e-12);
+    EXPECT_NEAR(uv[0][1], 0.525, 1e-12);
+    EXPECT_NEAR(uv[1][0], uv[0][0], 1e-6);
+    EXPECT_NEAR(uv[1][1], uv[0][1], 1e-6);
+}
+
+TEST_F(agCrvSrfTest, AnAnalyticSurfaceNoSplineComesNearGoesTheGeneralWay)
+{
+    // Two splines either side of a recognised plane: the curve's box overlaps the plane's, neither
+    // spline's does, so the general path runs and finds nothing.
+    ag_surface* bilinear = keep(agTestMakeSurface(3, 1, 1, {0, 1}, {0, 1}, {-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0}));
+    bilinear->stype = 1;
+    const double knots[2] = {0.0, 1.0};
+    const double left[6] = {-0.5, -0.5, 0.5, 0.5, 0.5, 0.5}, right[6] = {0.5, 0.5, 0.5, 0.5, 0.5, -0.5};
+    int error = 0;
+    ag_spline* a = ag_bs_array(1, 1, knots, 0, left, 3, 0, &error);
+    ag_spline* b = ag_bs_array(1, 1, knots, 0, right, 3, 0, &error);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    // The second goes down to z = -0.5 but only beside the plane's box in x: moved off in x.
+    for (ag_cnode* node = b->node0; node; node = node->next)
+        if (node->Pw)
+            node->Pw[0] += 2.0;
+    ag_box_invalidate(b->box);
+    a->next = a->prev = b;
+    b->next = b->prev = a;
+    ag_curve* crv = keepCurve(ag_crv_bs(a));
+    ASSERT_EQ(crv->nbs, 2);
+    AG_XCS_HEADER& hdr = header(crv, bilinear, 1e-6);
+    ag_scv_tr* ct = nullptr;
+    ag_spa_tr* st = nullptr;
+    int status = -1;
+    ag_x_crv_srf_dat(&hdr, &status, &ct, &st);
+    EXPECT_EQ(status, AG_XCS_OK);
+    EXPECT_EQ(hdr.csxd0, nullptr);
+    // The general path ran: it handed its trees out.
+    ASSERT_NE(ct, nullptr);
+    ASSERT_NE(st, nullptr);
+    ct->refs = 0;
+    ag_scv_tr_del(ct, 3);
+    st->use = 0;
+    ag_spa_tr_del(st);
 }
 
 TEST_F(agCrvSrfTest, NothingToIntersect)
