@@ -7,11 +7,15 @@
 #include "agSurfaceFixture.h"
 #include "agSplineEval.h"
 #include "agTestStream.h"
+#include "agSurfaceAlgebra.h"
+#include "agSurfaceAnalytic.h"
 #include "agTestCrvSrf.h"
+#include "agTestRevolve.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -19,6 +23,32 @@ namespace {
 
 int agCrvSrfAbortAnswer = 0;
 int agCrvSrfAbort() { return agCrvSrfAbortAnswer; }
+
+// The reference of the random tests: where h (a signed distance along the curve, t in [0, 1])
+// changes sign among 4000 samples, each crossing bisected in long double, with the sign before it.
+void agCrvSrfCrossings(const std::function<long double(long double)>& h, std::vector<double>& roots,
+                       std::vector<int>& sides)
+{
+    const int samples = 4000;
+    long double previous = h(0.0L);
+    for (int k = 1; k <= samples; ++k) {
+        const long double t = static_cast<long double>(k) / samples;
+        const long double value = h(t);
+        if ((previous < 0) != (value < 0) && previous != 0 && value != 0) {
+            long double a = static_cast<long double>(k - 1) / samples, b = t;
+            for (int step = 0; step < 64; ++step) {
+                const long double x = 0.5L * (a + b);
+                if ((h(x) < 0) == (previous < 0))
+                    a = x;
+                else
+                    b = x;
+            }
+            roots.push_back(static_cast<double>(0.5L * (a + b)));
+            sides.push_back(previous > 0 ? 1 : -1);
+        }
+        previous = value;
+    }
+}
 
 class agCrvSrfTest : public agSurfaceFixture {
 protected:
@@ -135,6 +165,83 @@ TEST_F(agCrvSrfTest, AFailedAllocationAnywhereLeavesNothingBehind)
         ag_db_csxdl_eps(&m_hdr.csxd0);
     }
     EXPECT_GT(failures, 0);
+}
+
+TEST_F(agCrvSrfTest, RandomCubicsAgainstTheFiveAnalyticKindsMatchAReference)
+{
+    using namespace agTestRevolve;
+    struct Kind {
+        const char* name;
+        ag_surface* srf;
+        double lo[3], hi[3];                              // where the control points are drawn
+        std::function<long double(const double*)> distance; // signed, closed form
+    };
+    ag_surface* plane = keep(agTestMakeSurface(3, 1, 1, {0, 1}, {0, 1}, {-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0}));
+    plane->stype = 1;
+    ag_surface* sphere = keep(revolve(sphereProfile(3), 2, kHalfCircle, 4));
+    sphere->polev = 3;
+    auto radius = [](const double* X) { return std::sqrt(static_cast<long double>(X[0]) * X[0] + static_cast<long double>(X[1]) * X[1]); };
+    const Kind kinds[] = {
+        {"plane", plane, {-0.95, -0.95, -1.0}, {0.95, 0.95, 1.0}, [](const double* X) { return static_cast<long double>(X[2]); }},
+        {"cylinder", keep(revolve({{2, 0, 1}, {2, 3, 1}}, 1, kLine, 2)), {-3, -3, 0.3}, {3, 3, 2.7},
+         [radius](const double* X) { return radius(X) - 2.0L; }},
+        {"cone", keep(revolve({{1, 0, 1}, {3, 2, 1}}, 1, kLine, 3)), {-3.5, -3.5, 0.2}, {3.5, 3.5, 1.8},
+         [radius](const double* X) { return (radius(X) - 1.0L - X[2]) / std::sqrt(2.0L); }},
+        {"sphere", sphere, {-4, -4, -4}, {4, 4, 4},
+         [radius](const double* X) { return std::sqrt(radius(X) * radius(X) + static_cast<long double>(X[2]) * X[2]) - 3.0L; }},
+        {"torus", keep(revolve(torusProfile(5, 1.5), 2, UnitCircle(4).knots, 5)), {-7, -7, -2}, {7, 7, 2},
+         [radius](const double* X) {
+             const long double a = radius(X) - 5.0L;
+             return std::sqrt(a * a + static_cast<long double>(X[2]) * X[2]) - 1.5L;
+         }},
+    };
+    std::mt19937 random(1106);
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        ASSERT_NE(kind.srf, nullptr);
+        ASSERT_EQ(ag_get_srf_type(kind.srf), kind.srf->stype);
+        // Which way the surface's normal points against the distance's growth, at a middle point.
+        double dom[4], P[3], N[3];
+        ASSERT_GE(ag_domain(ob(kind.srf), dom), 0);
+        ASSERT_GE(ag_eval_srf_0_n(0.37 * dom[0] + 0.63 * dom[2], 0.41 * dom[1] + 0.59 * dom[3], kind.srf, P, N), 0);
+        const double h = 1e-4;
+        const double Pp[3] = {P[0] + h * N[0], P[1] + h * N[1], P[2] + h * N[2]};
+        const int orientation = kind.distance(Pp) > kind.distance(P) ? 1 : -1;
+        int meetings = 0;
+        for (int trial = 0; trial < 12; ++trial) {
+            SCOPED_TRACE(trial);
+            const int spans = 1 + trial % 3;
+            std::vector<double> Q;
+            for (int i = 0; i < spans + 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    Q.push_back(std::uniform_real_distribution<double>(kind.lo[j], kind.hi[j])(random));
+            ag_curve* crv = keepCurve(agTestCubicCurve(spans, Q.data()));
+            ag_spline* bs = crv->bs0;
+            std::vector<double> roots;
+            std::vector<int> sides;
+            agCrvSrfCrossings(
+                [&](long double t) {
+                    double X[3];
+                    ag_eval_bs_0(static_cast<double>(t), bs, X);
+                    return kind.distance(X);
+                },
+                roots, sides);
+            AG_XCS_HEADER& hdr = header(crv, kind.srf, 1e-6);
+            int status = -1;
+            ag_x_crv_srf_eps(&hdr, &status);
+            EXPECT_EQ(status, 0);
+            const std::vector<ag_csxd*> all = records(hdr);
+            ASSERT_EQ(all.size(), roots.size());
+            for (std::size_t i = 0; i < roots.size(); ++i) {
+                EXPECT_NEAR(all[i]->t, roots[i], 1e-9);
+                EXPECT_EQ(all[i]->from, orientation * sides[i]);
+                EXPECT_EQ(all[i]->to, -orientation * sides[i]);
+            }
+            meetings += static_cast<int>(roots.size());
+            ag_db_csxdl_eps(&m_hdr.csxd0);
+        }
+        EXPECT_GT(meetings, 4);
+    }
 }
 
 TEST_F(agCrvSrfTest, TheClosedFormsAndTheSubdivisionAgreeOnAPlane)
@@ -352,38 +459,15 @@ TEST_F(agCrvSrfTest, RandomCubicsAgainstTheBicubicGraphMatchAReference)
             P.insert(P.end(), {inside(random), inside(random), height(random)});
         ag_curve* crv = keepCurve(agTestCubicCurve(spans, P.data()));
         ag_spline* bs = crv->bs0;
-        auto h = [bs](long double t, long double* dh) {
-            double X[3], D[3];
-            ag_eval_bs_1(static_cast<double>(t), bs, X, D);
+        auto h = [bs](long double t) {
+            double X[3];
+            ag_eval_bs_0(static_cast<double>(t), bs, X);
             const long double x = X[0], y = X[1];
-            const long double f = (x - 0.23L) * (x - 0.52L) * (x - 0.81L);
-            const long double df = (x - 0.52L) * (x - 0.81L) + (x - 0.23L) * (x - 0.81L) + (x - 0.23L) * (x - 0.52L);
-            *dh = D[2] - 10.0L * (D[1] * f + y * df * D[0]);
-            return X[2] - 10.0L * y * f;
+            return X[2] - 10.0L * y * (x - 0.23L) * (x - 0.52L) * (x - 0.81L);
         };
         std::vector<double> roots;
         std::vector<int> sides;
-        const int samples = 4000;
-        long double d = 0.0L, previous = h(0.0L, &d);
-        for (int k = 1; k <= samples; ++k) {
-            const long double t = static_cast<long double>(k) / samples;
-            const long double value = h(t, &d);
-            if ((previous < 0) != (value < 0) && previous != 0 && value != 0) {
-                long double a = static_cast<long double>(k - 1) / samples, b = t, x = 0.5L * (a + b);
-                for (int step = 0; step < 60; ++step) {
-                    const long double fx = h(x, &d);
-                    if ((fx < 0) == (previous < 0))
-                        a = x;
-                    else
-                        b = x;
-                    const long double nx = d != 0 ? x - fx / d : 0.5L * (a + b);
-                    x = nx > a && nx < b ? nx : 0.5L * (a + b);
-                }
-                roots.push_back(static_cast<double>(x));
-                sides.push_back(previous > 0 ? 1 : -1);
-            }
-            previous = value;
-        }
+        agCrvSrfCrossings(h, roots, sides);
         AG_XCS_HEADER& hdr = header(crv, srf, 1e-6);
         int status = -1;
         ag_x_crv_srf_eps(&hdr, &status);
