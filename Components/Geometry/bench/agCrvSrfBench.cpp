@@ -41,6 +41,8 @@ void BM_CurveSurfaceIntersect(benchmark::State& state)
         break;
     case 1:
         srf = agTestRevolve::revolve(agTestRevolve::sphereProfile(1.0), 2, agTestRevolve::kHalfCircle, 4);
+        if (srf)
+            srf->polev = 3; // both ends of the meridians are poles
         crv = crvSrfBenchWave();
         break;
     default:
