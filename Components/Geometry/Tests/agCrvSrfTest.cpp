@@ -244,6 +244,43 @@ TEST_F(agCrvSrfTest, RandomCubicsAgainstTheFiveAnalyticKindsMatchAReference)
     }
 }
 
+TEST_F(agCrvSrfTest, ASphereOfDoubleKnotsSubdividedMeetsTheCurveWhereTheClosedFormDoes)
+{
+    // The NURBS sphere's knots stand twice (0, 0, 1, 1, ..): a patch-tree leaf can start on the
+    // first node of such a knot, whose patch has no length. Declared general, it is subdivided.
+    using namespace agTestRevolve;
+    ag_surface* recognised = keep(revolve(sphereProfile(1.0), 2, kHalfCircle, 4));
+    recognised->polev = 3;
+    ag_surface* general = keep(revolve(sphereProfile(1.0), 2, kHalfCircle, 4));
+    general->stype = 0;
+    std::vector<double> P;
+    for (int i = 0; i < 23; ++i)
+        P.insert(P.end(), {-1.5 + 3.0 * i / 22.0, 0.2, 0.3 * std::sin(0.8 * i)});
+    ag_curve* crv = keepCurve(agTestCubicCurve(20, P.data()));
+    std::vector<ag_csxd> found[2];
+    int n = 0;
+    for (ag_surface* sphere : {recognised, general}) {
+        SCOPED_TRACE(n);
+        AG_XCS_HEADER& hdr = header(crv, sphere, 1e-6);
+        int status = -1;
+        ag_x_crv_srf_eps(&hdr, &status);
+        EXPECT_EQ(status, AG_XCS_OK);
+        for (const ag_csxd* r : records(hdr))
+            found[n].push_back(*r);
+        ag_db_csxdl_eps(&m_hdr.csxd0);
+        ++n;
+    }
+    ASSERT_EQ(found[0].size(), 2u);
+    ASSERT_EQ(found[1].size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(found[1][i].t, found[0][i].t, 1e-9);
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(found[1][i].C[j], found[0][i].C[j], 1e-8);
+        EXPECT_EQ(found[1][i].from, found[0][i].from);
+        EXPECT_EQ(found[1][i].to, found[0][i].to);
+    }
+}
+
 TEST_F(agCrvSrfTest, TheClosedFormsAndTheSubdivisionAgreeOnAPlane)
 {
     // The same plane z = 0 over [-1, 1]^2: bilinear and recognised (the closed forms), and as a
