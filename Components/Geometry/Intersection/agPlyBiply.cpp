@@ -227,8 +227,11 @@ int pbxEndSample(ag_spline* Bz, ag_surface* Bs, const ag_csxd* r, double ts, con
     double P[3];
     if (!pbxSpanPoint(Bz, ts, P))
         return 4;
+    // The patch's box widened by 0.2 of each range, except across a collapsed edge: beyond a pole
+    // the polynomial folds back, and a foot there has the normal turned round.
     const double du = 0.2 * (box.umax - box.umin), dv = 0.2 * (box.vmax - box.vmin);
-    const double lo[2] = {box.umin - du, box.vmin - dv}, hi[2] = {box.umax + du, box.vmax + dv};
+    const double lo[2] = {box.umin - (Bs->poleu & 1 ? 0.0 : du), box.vmin - (Bs->polev & 1 ? 0.0 : dv)};
+    const double hi[2] = {box.umax + (Bs->poleu & 2 ? 0.0 : du), box.vmax + (Bs->polev & 2 ? 0.0 : dv)};
     double W[3];
     ag_V_AmB(P, r->C, W, 3);
     const double tol = std::max(0.2 * ag_v_len1(W, 3), AG_tol_dist);

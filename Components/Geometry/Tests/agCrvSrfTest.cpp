@@ -281,6 +281,53 @@ TEST_F(agCrvSrfTest, ASphereOfDoubleKnotsSubdividedMeetsTheCurveWhereTheClosedFo
     }
 }
 
+TEST_F(agCrvSrfTest, ThroughAPoleOfASphereSubdividedIsOneRecordWithTheClosedFormsCodes)
+{
+    // The end samples' feet stay on the near side of a pole: beyond it the polynomial folds back
+    // and its normal is turned round (the code after the north pole came out as inside).
+    using namespace agTestRevolve;
+    ag_surface* general = keep(revolve(sphereProfile(1.0), 2, kHalfCircle, 4));
+    general->polev = 3;
+    general->stype = 0;
+    ag_surface* recognised = keep(revolve(sphereProfile(1.0), 2, kHalfCircle, 4));
+    recognised->polev = 3;
+    double dom[4];
+    ASSERT_GE(ag_domain(ob(general), dom), 0);
+    struct Case {
+        const char* name;
+        double A[3], B[3];
+        double v;
+    };
+    const Case cases[] = {{"north pole, outwards", {0.1, 0.05, 0.0}, {-0.1, -0.05, 2.0}, dom[3]},
+                          {"south pole, inwards", {0.2, -0.1, -2.0}, {-0.2, 0.1, 0.0}, dom[1]}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ag_curve* crv = keepCurve(agTestSegmentCurve(c.A, c.B));
+        int codes[2][2] = {};
+        int n = 0;
+        for (ag_surface* sphere : {recognised, general}) {
+            AG_XCS_HEADER& hdr = header(crv, sphere, 1e-6);
+            int status = -1;
+            ag_x_crv_srf_eps(&hdr, &status);
+            EXPECT_EQ(status, AG_XCS_OK);
+            const std::vector<ag_csxd*> all = records(hdr);
+            ASSERT_EQ(all.size(), 1u);
+            EXPECT_NEAR(all[0]->t, 0.5, 1e-9);
+            codes[n][0] = all[0]->from;
+            codes[n][1] = all[0]->to;
+            if (sphere == general) {
+                EXPECT_DOUBLE_EQ(all[0]->uv[0], 0.5 * (dom[0] + dom[2]));
+                EXPECT_DOUBLE_EQ(all[0]->uv[1], c.v);
+            }
+            ag_db_csxdl_eps(&m_hdr.csxd0);
+            ++n;
+        }
+        EXPECT_EQ(codes[1][0], codes[0][0]);
+        EXPECT_EQ(codes[1][1], codes[0][1]);
+        EXPECT_EQ(codes[1][0], -codes[1][1]);
+    }
+}
+
 TEST_F(agCrvSrfTest, TheClosedFormsAndTheSubdivisionAgreeOnAPlane)
 {
     // The same plane z = 0 over [-1, 1]^2: bilinear and recognised (the closed forms), and as a
