@@ -34,7 +34,8 @@ void agCrvSrfCrossings(const std::function<long double(long double)>& h, std::ve
     for (int k = 1; k <= samples; ++k) {
         const long double t = static_cast<long double>(k) / samples;
         const long double value = h(t);
-        if ((previous < 0) != (value < 0) && previous != 0 && value != 0) {
+        if (!std::isnan(static_cast<double>(previous)) && !std::isnan(static_cast<double>(value)) &&
+            (previous < 0) != (value < 0) && previous != 0 && value != 0) {
             long double a = static_cast<long double>(k - 1) / samples, b = t;
             for (int step = 0; step < 64; ++step) {
                 const long double x = 0.5L * (a + b);
@@ -567,6 +568,50 @@ TEST_F(agCrvSrfTest, RandomCubicsAgainstTheBicubicGraphMatchAReference)
         ag_db_csxdl_eps(&m_hdr.csxd0);
     }
     EXPECT_GT(meetings, 10);
+}
+
+TEST_F(agCrvSrfTest, RandomCubicsLeavingTheGraphsDomainMatchAReference)
+{
+    // The surface is the graph (u, v, g(u, v)) with g = 10 v f(u), so a curve inside the domain
+    // crosses it where h(t) = z(t) - g(x(t), y(t)) changes sign, from the side h had before.
+    ag_surface* srf = keep(agTestCubicGraphSurface());
+    std::mt19937 random(1101);
+    std::uniform_real_distribution<double> inside(-0.3, 1.3), height(-0.4, 0.4);
+    int meetings = 0;
+    for (int trial = 0; trial < 25; ++trial) {
+        SCOPED_TRACE(trial);
+        const int spans = 1 + trial % 3;
+        std::vector<double> P;
+        for (int i = 0; i < spans + 3; ++i)
+            P.insert(P.end(), {inside(random), inside(random), height(random)});
+        ag_curve* crv = keepCurve(agTestCubicCurve(spans, P.data()));
+        ag_spline* bs = crv->bs0;
+        auto h = [bs](long double t) {
+            double X[3];
+            ag_eval_bs_0(static_cast<double>(t), bs, X);
+            const long double x = X[0], y = X[1];
+            if (x < 0 || x > 1 || y < 0 || y > 1) // off the surface: no meeting
+                return static_cast<long double>(NAN);
+            return X[2] - 10.0L * y * (x - 0.23L) * (x - 0.52L) * (x - 0.81L);
+        };
+        std::vector<double> roots;
+        std::vector<int> sides;
+        agCrvSrfCrossings(h, roots, sides);
+        AG_XCS_HEADER& hdr = header(crv, srf, 1e-6);
+        int status = -1;
+        ag_x_crv_srf_eps(&hdr, &status);
+        EXPECT_EQ(status, 0);
+        const std::vector<ag_csxd*> all = records(hdr);
+        ASSERT_EQ(all.size(), roots.size());
+        for (std::size_t i = 0; i < roots.size(); ++i) {
+            EXPECT_NEAR(all[i]->t, roots[i], 1e-9);
+            EXPECT_EQ(all[i]->from, sides[i]);
+            EXPECT_EQ(all[i]->to, -sides[i]);
+        }
+        meetings += static_cast<int>(roots.size());
+        ag_db_csxdl_eps(&m_hdr.csxd0);
+    }
+    EXPECT_GT(meetings, 5);
 }
 
 } // namespace
