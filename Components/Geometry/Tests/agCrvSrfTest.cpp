@@ -329,6 +329,34 @@ TEST_F(agCrvSrfTest, ThroughAPoleOfASphereSubdividedIsOneRecordWithTheClosedForm
     }
 }
 
+TEST_F(agCrvSrfTest, ACurveTouchingTheGraphIsOneTouchingRecord)
+{
+    // z = 4.5 f(t) + c (t - 0.6)^2 on y = 0.45 lies c (t - 0.6)^2 above the graph: it touches at
+    // t = 0.6 (c > 0 above on both sides, c < 0 below).
+    ag_surface* srf = keep(agTestCubicGraphSurface());
+    const double f[4] = {-0.23 * 0.52 * 0.81, 0.23 * 0.52 + 0.23 * 0.81 + 0.52 * 0.81, -(0.23 + 0.52 + 0.81), 1.0};
+    const double X[4] = {0, 1, 0, 0}, Y[4] = {0.45, 0, 0, 0};
+    for (const double c : {2.0, -2.0}) {
+        SCOPED_TRACE(c);
+        const double Z[4] = {4.5 * f[0] + c * 0.36, 4.5 * f[1] - c * 1.2, 4.5 * f[2] + c, 4.5 * f[3]};
+        ag_curve* crv = keepCurve(agTestCubicPolyCurve(20, X, Y, Z));
+        AG_XCS_HEADER& hdr = header(crv, srf, 1e-6);
+        int status = -1;
+        ag_x_crv_srf_eps(&hdr, &status);
+        EXPECT_EQ(status, AG_XCS_OK);
+        const std::vector<ag_csxd*> all = records(hdr);
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_NEAR(all[0]->t, 0.6, 1e-6);
+        EXPECT_NEAR(all[0]->uv[0], 0.6, 1e-6);
+        EXPECT_NEAR(all[0]->uv[1], 0.45, 1e-9);
+        EXPECT_EQ(all[0]->parallel, 1);
+        const int side = c > 0 ? 1 : -1;
+        EXPECT_EQ(all[0]->from, side);
+        EXPECT_EQ(all[0]->to, side);
+        ag_db_csxdl_eps(&m_hdr.csxd0);
+    }
+}
+
 TEST_F(agCrvSrfTest, TheClosedFormsAndTheSubdivisionAgreeOnAPlane)
 {
     // The same plane z = 0 over [-1, 1]^2: bilinear and recognised (the closed forms), and as a

@@ -51,10 +51,18 @@ ag_surface* agTestCubicGraphSurface(int spans)
 ag_curve* agTestCubicGraphCurve(int spans, double y, double a)
 {
     const std::vector<double> k = crvSrfCubicKnots(spans);
+    const double Y[4] = {y, 0.0, 0.0, 0.0};
+    const double Z[4] = {a * crvSrfF[0], a * crvSrfF[1], a * crvSrfF[2], a * crvSrfF[3]};
+    return agTestCubicPolyCurve(spans, crvSrfX, Y, Z);
+}
+
+ag_curve* agTestCubicPolyCurve(int spans, const double* x, const double* y, const double* z)
+{
+    const std::vector<double> k = crvSrfCubicKnots(spans);
     std::vector<double> P;
     for (int i = 0; i < spans + 3; ++i)
-        P.insert(P.end(), {crvSrfBlossom(crvSrfX, k[i], k[i + 1], k[i + 2]), y,
-                           a * crvSrfBlossom(crvSrfF, k[i], k[i + 1], k[i + 2])});
+        for (const double* c : {x, y, z})
+            P.push_back(crvSrfBlossom(c, k[i], k[i + 1], k[i + 2]));
     return agTestCubicCurve(spans, P.data());
 }
 

@@ -15,6 +15,9 @@ ag_curve* agTestCubicGraphCurve(int spans = 20, double y = 0.45, double a = 2.0)
 ag_surface* agTestBicubicPlane();
 // A curve of one degree-1 span on [0, 1] from P0 to P1 (3-D).
 ag_curve* agTestSegmentCurve(const double* P0, const double* P1);
+// A curve of one cubic spline of the given spans on [0, 1] whose coordinates are the cubic
+// polynomials c[0] + c[1] t + c[2] t^2 + c[3] t^3 of x, y and z.
+ag_curve* agTestCubicPolyCurve(int spans, const double* x, const double* y, const double* z);
 // A curve of one cubic spline on [0, 1] with the given spans through the 3-D control points
 // (spans + 3 of them).
 ag_curve* agTestCubicCurve(int spans, const double* points);
