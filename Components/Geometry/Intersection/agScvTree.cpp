@@ -359,7 +359,10 @@ int ag_pdat_s_init(ag_spa_tr* leaf, ag_surface* srf, ag_biply** biply, int* stat
     while (corner->vnext && corner->vnext->v == corner->v)
         corner = corner->vnext;
     srf->node = corner;
-    ag_surface* Bez = ag_srf_sp_to_Bez(srf, nullptr, status);
+    // From the patch store (the record gives it back there).
+    ag_surface* Bez = ag_get_bi_Bez(srf->mu, srf->mv, srf->ratu, srf->ratv, srf->dim);
+    if (Bez && !ag_srf_sp_to_Bez(srf, Bez, status))
+        ag_ret_bi_Bez(&Bez);
     if (*status != 0 || !Bez) {
         if (*status == 0)
             *status = 1;
