@@ -45,10 +45,18 @@ void BM_CurveSurfaceIntersect(benchmark::State& state)
             srf->polev = 3; // both ends of the meridians are poles
         crv = crvSrfBenchWave();
         break;
-    default:
+    case 2:
         srf = agTestRevolve::revolve(agTestRevolve::torusProfile(1.0, 0.3), 2, agTestRevolve::UnitCircle(4).knots, 5);
         crv = crvSrfBenchWave();
         break;
+    default: {
+        srf = agTestCubicGraphSurface();
+        const double f[4] = {-0.23 * 0.52 * 0.81, 0.23 * 0.52 + 0.23 * 0.81 + 0.52 * 0.81, -(0.23 + 0.52 + 0.81), 1.0};
+        const double X[4] = {0, 1, 0, 0}, Y[4] = {0.45, 0, 0, 0};
+        const double Z[4] = {4.5 * f[0] + 0.72, 4.5 * f[1] - 2.4, 4.5 * f[2] + 2.0, 4.5 * f[3]};
+        crv = agTestCubicPolyCurve(20, X, Y, Z);
+        break;
+    }
     }
     if (!srf || !crv) {
         state.SkipWithError("objects not built");
@@ -85,6 +93,6 @@ void BM_CurveSurfaceIntersect(benchmark::State& state)
     ag_db_srf(&srf);
     ag_db_crv(&crv);
 }
-BENCHMARK(BM_CurveSurfaceIntersect)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CurveSurfaceIntersect)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 } // namespace
