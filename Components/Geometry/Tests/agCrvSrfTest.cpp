@@ -357,6 +357,39 @@ TEST_F(agCrvSrfTest, ACurveTouchingTheGraphIsOneTouchingRecord)
     }
 }
 
+TEST_F(agCrvSrfTest, ACurveLyingInTheSurfaceIsOnItAllAlong)
+{
+    // (t, y, 10 y f(t)) lies in the graph: along a knot line between two rows of patches (y = 0.5)
+    // and inside a row (y = 0.45). Every record lies on the surface, every code between two records
+    // is 0 and the curve's ends are -2 (the thinning of the callers drops the inner records).
+    ag_surface* srf = keep(agTestCubicGraphSurface());
+    for (const double y : {0.5, 0.45}) {
+        SCOPED_TRACE(y);
+        ag_curve* crv = keepCurve(agTestCubicGraphCurve(20, y, 10.0 * y));
+        AG_XCS_HEADER& hdr = header(crv, srf, 1e-6);
+        int status = -1;
+        ag_x_crv_srf_eps(&hdr, &status);
+        EXPECT_EQ(status, AG_XCS_OK);
+        const std::vector<ag_csxd*> all = records(hdr);
+        ASSERT_GE(all.size(), 2u);
+        EXPECT_EQ(all.front()->t, 0.0);
+        EXPECT_EQ(all.back()->t, 1.0);
+        EXPECT_EQ(all.front()->from, -2);
+        EXPECT_EQ(all.back()->to, -2);
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            EXPECT_LE(all[i]->dist, hdr.eps);
+            EXPECT_NEAR(all[i]->uv[1], y, 1e-6);
+            EXPECT_EQ(all[i]->parallel, 1);
+            if (i + 1 < all.size()) {
+                EXPECT_LT(all[i]->t, all[i + 1]->t);
+                EXPECT_EQ(all[i]->to, 0);
+                EXPECT_EQ(all[i + 1]->from, 0);
+            }
+        }
+        ag_db_csxdl_eps(&m_hdr.csxd0);
+    }
+}
+
 TEST_F(agCrvSrfTest, TheClosedFormsAndTheSubdivisionAgreeOnAPlane)
 {
     // The same plane z = 0 over [-1, 1]^2: bilinear and recognised (the closed forms), and as a
