@@ -9,3 +9,6 @@ list(APPEND geometry_test_sources
   Tests/agCsxdRecordsTest.cpp
   Tests/agBezAnalyticTest.cpp
 )
+list(APPEND geometry_bench_sources
+  bench/agBezAnalyticBench.cpp
+)

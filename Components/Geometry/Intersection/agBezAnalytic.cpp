@@ -7,6 +7,7 @@
 #include "Intersection/agCurveLineArc.h"
 #include "Intersection/agSrfDist.h"
 #include "Projection/agSrfPointOn.h"
+#include "agBox.h"
 #include "agClass.h"
 #include "agGeneric.h"
 #include "agKernel.h"
@@ -49,22 +50,20 @@ struct bezAnSpan {
 
 bool bezAnRead(const ag_spline* Bez, bezAnSpan* s)
 {
-    if (!Bez || Bez->m < 1 || Bez->m > AG_SPLINE_MAX_DEGREE || Bez->dim < 1 || Bez->dim > 3 || !Bez->node0 ||
-        !Bez->noden || !Bez->node0->t || !Bez->noden->t)
+    double coef[4 * (AG_SPLINE_MAX_DEGREE + 1)];
+    if (!Bez || Bez->dim < 1 || Bez->dim > 3 || !Bez->node0 || !Bez->noden || !Bez->node0->t || !Bez->noden->t ||
+        Bez->m < 1 || ag_get_coef_Bez(Bez, coef, AG_SPLINE_MAX_DEGREE + 1) != Bez->m + 1)
         return false;
     s->n = Bez->m;
     s->rational = Bez->rat != 0;
     s->t0 = *Bez->node0->t;
     s->t1 = *Bez->noden->t;
-    const ag_cnode* p = Bez->node0;
-    for (int i = 0; i <= s->n; ++i, p = p->next) {
-        if (!p || !p->Pw)
-            return false;
-        const double w = s->rational ? p->Pw[Bez->dim] : 1.0;
-        const double scale = Bez->rat == 1 ? w : 1.0;
+    for (int i = 0; i <= s->n; ++i) {
+        const double* p = coef + 4 * i;
+        s->w[i] = s->rational ? p[Bez->dim] : 1.0;
+        const double scale = Bez->rat == 1 ? s->w[i] : 1.0;
         for (int k = 0; k < 3; ++k)
-            s->H[i][k] = k < Bez->dim ? p->Pw[k] * scale : 0.0;
-        s->w[i] = w;
+            s->H[i][k] = k < Bez->dim ? p[k] * scale : 0.0;
     }
     return true;
 }
@@ -178,6 +177,20 @@ void bezAnLen2(const bezAnPoly* X, bezAnPoly& out)
     }
 }
 
+// The start of a per-kind routine: counts and status cleared, the surface's cached record of that
+// kind, or null with status 1.
+template <class Record>
+const Record* bezAnStart(ag_surface* srf, int kind, int* nA, int* nB, int* status)
+{
+    *status = 0;
+    *nA = *nB = 0;
+    int err = 0;
+    const void* pro = ag_get_srf_type(srf) == kind ? ag_get_srf_pro(srf, &err) : nullptr;
+    if (!pro)
+        *status = 1;
+    return static_cast<const Record*>(pro);
+}
+
 // The candidate stage of one span point: tested on the surface, recorded when on it within eps.
 // False when the point-on test or the record's signed distance failed.
 bool bezAnCandidate(ag_spline* Bez, AG_XCS_HEADER* hdr, double t)
@@ -269,6 +282,65 @@ bool bezAnNormal(ag_surface* srf, const double* uv, double* N)
     return ag_eval2_normal(uv[0], uv[1], reinterpret_cast<ag_ob*>(srf), 1, N) >= 0;
 }
 
+// The side code of record r before it (dir -1: from) or after it (dir 1: to). The nearest event
+// beyond the step K on that side (the span's end, a crossing, an extremum or a record) tells the
+// side: its signed distance, or a record's distance with that sign. Where that lies within eps and
+// the event is the span's end, the span's end point or the end record decides through the surface
+// normal at r. *ok is cleared when an evaluation fails.
+int bezAnSideCode(ag_spline* Bez, const AG_XCS_HEADER* local, const ag_csxd* r, int dir, double K, int nA,
+                  const double* A, int nB, const double* B, bool* ok)
+{
+    auto* srf = reinterpret_cast<ag_surface*>(local->srf);
+    const double k = AG_tol_knot, m = AG_tol_machsqrt, eps = local->eps;
+    const double tEnd = dir < 0 ? *Bez->node0->t : *Bez->noden->t;
+    if (dir * (r->t - tEnd) > -k)
+        return -2;
+    // Distances along the span on r's side, positive: the event is the nearest one beyond K.
+    const double bound = r->t + dir * K;
+    double J = tEnd;
+    const ag_csxd* event = nullptr;
+    for (int i = 0; i < nA; ++i)
+        if (dir * (A[i] - bound) > 0.0 && dir * (A[i] - J) < 0.0)
+            J = A[i];
+    for (int i = 0; i < nB; ++i)
+        if (dir * (B[i] - bound) > 0.0 && dir * (B[i] - J) < 0.0)
+            J = B[i];
+    const ag_csxd* const nearEnd = dir < 0 ? local->csxd0 : local->csxd0->prev;
+    for (const ag_csxd* q = nearEnd; dir * (q->t - bound) > 0.0; q = dir < 0 ? q->next : q->prev) {
+        if (dir * (q->t - J) < k) {
+            J = q->t;
+            event = q;
+        }
+        if ((dir < 0 ? q->next : q->prev) == nearEnd)
+            break;
+    }
+    double sd = 0.0;
+    if (!bezAnEventSide(Bez, srf, J, event, &sd)) {
+        *ok = false;
+        return 0;
+    }
+    if (sd < -eps)
+        return -1;
+    if (sd > eps)
+        return 1;
+    if (std::fabs(J - tEnd) >= k)
+        return 0;
+    // On the surface at the span's end: the end point, or the end record, against r's normal.
+    double N[3] = {0, 0, 0}, X[4] = {0, 0, 0, 0}, D[3];
+    const bool endRecord = std::fabs(nearEnd->t - tEnd) <= k;
+    if (endRecord && nearEnd->dist <= eps)
+        return 0;
+    if (!bezAnNormal(srf, r->uv, N) || (!endRecord && ag_eval_bs_0(tEnd, Bez, X) < 0)) {
+        *ok = false;
+        return 0;
+    }
+    ag_V_AmB(endRecord ? nearEnd->C : X, r->C, D, 3);
+    // Whichever side: the end lying on the normal's side of r means the span comes from or goes to
+    // that side.
+    const double q = ag_v_dot(N, D, 3), threshold = endRecord ? 0.0 : m;
+    return q > threshold ? 1 : q < -threshold ? -1 : 0;
+}
+
 // The side codes of every record of the local ring; false when an evaluation failed.
 bool bezAnSideCodes(ag_spline* Bez, AG_XCS_HEADER* local, int nA, const double* A, int nB, const double* B)
 {
@@ -276,12 +348,11 @@ bool bezAnSideCodes(ag_spline* Bez, AG_XCS_HEADER* local, int nA, const double* 
     if (!first)
         return true;
     auto* srf = reinterpret_cast<ag_surface*>(local->srf);
-    const double k = AG_tol_knot, m = AG_tol_machsqrt, eps = local->eps;
+    const double k = AG_tol_knot, m = AG_tol_machsqrt;
     const double t0 = *Bez->node0->t, t1 = *Bez->noden->t;
     double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
     ag__srf_domain(srf, &u0, &u1, &v0, &v1);
     bool ok = true;
-    ag_csxd* const last = first->prev;
     ag_csxd* r = first;
     do {
         bool fromSet = false, toSet = false;
@@ -315,114 +386,10 @@ bool bezAnSideCodes(ag_spline* Bez, AG_XCS_HEADER* local, int nA, const double* 
             }
         }
         const double K = bezAnStep(Bez, r->t, t0, t1);
-        if (!fromSet) {
-            if (r->t < t0 + k) {
-                r->from = -2;
-            } else {
-                const double bound = r->t - K;
-                double J = t0;
-                const ag_csxd* event = nullptr;
-                for (int i = 0; i < nA; ++i)
-                    if (A[i] < bound && A[i] > J)
-                        J = A[i];
-                for (int i = 0; i < nB; ++i)
-                    if (B[i] < bound && B[i] > J)
-                        J = B[i];
-                for (const ag_csxd* q = first; q->t < bound; q = q->next) {
-                    if (q->t > J - k) {
-                        J = q->t;
-                        event = q;
-                    }
-                    if (q->next == first)
-                        break;
-                }
-                double sd = 0.0;
-                if (!bezAnEventSide(Bez, srf, J, event, &sd)) {
-                    ok = false;
-                    r->from = 0;
-                } else if (sd < -eps) {
-                    r->from = -1;
-                } else if (sd > eps) {
-                    r->from = 1;
-                } else if (std::fabs(J - t0) < k) {
-                    double N[3] = {0, 0, 0}, P[4] = {0, 0, 0, 0}, D[3];
-                    r->from = 0;
-                    if (first->t - t0 > k) {
-                        if (bezAnNormal(srf, r->uv, N) && ag_eval_bs_0(t0, Bez, P) >= 0) {
-                            ag_V_AmB(r->C, P, D, 3);
-                            const double q = ag_v_dot(N, D, 3);
-                            r->from = q < -m ? 1 : q > m ? -1 : 0;
-                        } else {
-                            ok = false;
-                        }
-                    } else if (first->dist > eps) {
-                        if (bezAnNormal(srf, r->uv, N)) {
-                            ag_V_AmB(r->C, first->C, D, 3);
-                            const double q = ag_v_dot(N, D, 3);
-                            r->from = q > 0.0 ? -1 : q < 0.0 ? 1 : 0;
-                        } else {
-                            ok = false;
-                        }
-                    }
-                } else {
-                    r->from = 0;
-                }
-            }
-        }
-        if (!toSet) {
-            if (r->t > t1 - k) {
-                r->to = -2;
-            } else {
-                const double bound = r->t + K;
-                double M = t1;
-                const ag_csxd* event = nullptr;
-                for (int i = 0; i < nA; ++i)
-                    if (A[i] > bound && A[i] < M)
-                        M = A[i];
-                for (int i = 0; i < nB; ++i)
-                    if (B[i] > bound && B[i] < M)
-                        M = B[i];
-                for (const ag_csxd* q = last; q->t > bound; q = q->prev) {
-                    if (q->t < M + k) {
-                        M = q->t;
-                        event = q;
-                    }
-                    if (q == first)
-                        break;
-                }
-                double sd = 0.0;
-                if (!bezAnEventSide(Bez, srf, M, event, &sd)) {
-                    ok = false;
-                    r->to = 0;
-                } else if (sd < -eps) {
-                    r->to = -1;
-                } else if (sd > eps) {
-                    r->to = 1;
-                } else if (std::fabs(M - t1) < k) {
-                    double N[3] = {0, 0, 0}, P[4] = {0, 0, 0, 0}, D[3];
-                    r->to = 0;
-                    if (t1 - last->t > k) {
-                        if (bezAnNormal(srf, r->uv, N) && ag_eval_bs_0(t1, Bez, P) >= 0) {
-                            ag_V_AmB(P, r->C, D, 3);
-                            const double q = ag_v_dot(N, D, 3);
-                            r->to = q < -m ? -1 : q > m ? 1 : 0;
-                        } else {
-                            ok = false;
-                        }
-                    } else if (last->dist > eps) {
-                        if (bezAnNormal(srf, r->uv, N)) {
-                            ag_V_AmB(last->C, r->C, D, 3);
-                            const double q = ag_v_dot(N, D, 3);
-                            r->to = q > 0.0 ? 1 : q < 0.0 ? -1 : 0;
-                        } else {
-                            ok = false;
-                        }
-                    }
-                } else {
-                    r->to = 0;
-                }
-            }
-        }
+        if (!fromSet)
+            r->from = bezAnSideCode(Bez, local, r, -1, K, nA, A, nB, B, &ok);
+        if (!toSet)
+            r->to = bezAnSideCode(Bez, local, r, 1, K, nA, A, nB, B, &ok);
         r = r->next;
     } while (r != first);
     return ok;
@@ -530,17 +497,11 @@ void ag_Bez_srf_ends_eps(ag_spline* Bez, AG_XCS_HEADER* hdr, int* status)
 
 void ag_x_Bez_pln_eps(ag_spline* Bez, AG_XCS_HEADER* hdr, double* A, int* nA, double* B, int* nB, int* status)
 {
-    *status = 0;
-    *nA = *nB = 0;
-    int err = 0;
     auto* srf = reinterpret_cast<ag_surface*>(hdr->srf);
     const int kind = ag_get_srf_type(srf);
-    const auto* pro = kind == AG_PLANE || kind == AG_PLNQUAD ? static_cast<const ag_pro_pln*>(ag_get_srf_pro(srf, &err))
-                                                             : nullptr;
-    if (!pro) {
-        *status = 1;
+    const auto* pro = bezAnStart<ag_pro_pln>(srf, kind == AG_PLNQUAD ? AG_PLNQUAD : AG_PLANE, nA, nB, status);
+    if (!pro)
         return;
-    }
     ag_x_Bez_ipln_eps(Bez, pro->P, pro->N, A, nA, B, nB);
     bezAnPolish(Bez, srf, A, *nA);
     ag_Bez_iconic_eps(Bez, hdr, *nA, A, *nB, B, status);
@@ -548,16 +509,10 @@ void ag_x_Bez_pln_eps(ag_spline* Bez, AG_XCS_HEADER* hdr, double* A, int* nA, do
 
 void ag_x_Bez_cyl_eps(ag_spline* Bez, AG_XCS_HEADER* hdr, double* A, int* nA, double* B, int* nB, int* status)
 {
-    *status = 0;
-    *nA = *nB = 0;
-    int err = 0;
     auto* srf = reinterpret_cast<ag_surface*>(hdr->srf);
-    const auto* pro = ag_get_srf_type(srf) == AG_CYLINDER ? static_cast<const ag_pro_cyl*>(ag_get_srf_pro(srf, &err))
-                                                          : nullptr;
-    if (!pro) {
-        *status = 1;
+    const auto* pro = bezAnStart<ag_pro_cyl>(srf, AG_CYLINDER, nA, nB, status);
+    if (!pro)
         return;
-    }
     ag_x_Bez_icyl_eps(Bez, pro->C0, pro->axis, pro->r, A, nA, B, nB);
     bezAnPolish(Bez, srf, A, *nA);
     ag_Bez_iconic_eps(Bez, hdr, *nA, A, *nB, B, status);
@@ -565,16 +520,10 @@ void ag_x_Bez_cyl_eps(ag_spline* Bez, AG_XCS_HEADER* hdr, double* A, int* nA, do
 
 void ag_x_Bez_cne_eps(ag_spline* Bez, AG_XCS_HEADER* hdr, double* A, int* nA, double* B, int* nB, int* status)
 {
-    *status = 0;
-    *nA = *nB = 0;
-    int err = 0;
     auto* srf = reinterpret_cast<ag_surface*>(hdr->srf);
-    const auto* pro = ag_get_srf_type(srf) == AG_CONE ? static_cast<const ag_pro_cne*>(ag_get_srf_pro(srf, &err))
-                                                      : nullptr;
-    if (!pro) {
-        *status = 1;
+    const auto* pro = bezAnStart<ag_pro_cne>(srf, AG_CONE, nA, nB, status);
+    if (!pro)
         return;
-    }
     // Ends A (C0, r0) and B (C1, r1), the axis from A to B; the apex lies beyond the smaller end.
     const double rA = pro->r0, rB = pro->r1, h = pro->h, eps = hdr->eps;
     if (rA > eps + rB) {
@@ -592,16 +541,10 @@ void ag_x_Bez_cne_eps(ag_spline* Bez, AG_XCS_HEADER* hdr, double* A, int* nA, do
 
 void ag_x_Bez_sph_eps(ag_spline* Bez, AG_XCS_HEADER* hdr, double* A, int* nA, double* B, int* nB, int* status)
 {
-    *status = 0;
-    *nA = *nB = 0;
-    int err = 0;
     auto* srf = reinterpret_cast<ag_surface*>(hdr->srf);
-    const auto* pro = ag_get_srf_type(srf) == AG_SPHERE ? static_cast<const ag_pro_sph*>(ag_get_srf_pro(srf, &err))
-                                                        : nullptr;
-    if (!pro) {
-        *status = 1;
+    const auto* pro = bezAnStart<ag_pro_sph>(srf, AG_SPHERE, nA, nB, status);
+    if (!pro)
         return;
-    }
     ag_x_Bez_isph_eps(Bez, pro->C, pro->r, A, nA, B, nB, ag_x_Bez_srf_room(Bez));
     bezAnPolish(Bez, srf, A, *nA);
     ag_Bez_iconic_eps(Bez, hdr, *nA, A, *nB, B, status);
@@ -609,16 +552,10 @@ void ag_x_Bez_sph_eps(ag_spline* Bez, AG_XCS_HEADER* hdr, double* A, int* nA, do
 
 void ag_x_Bez_tor_eps(ag_spline* Bez, AG_XCS_HEADER* hdr, double* A, int* nA, double* B, int* nB, int* status)
 {
-    *status = 0;
-    *nA = *nB = 0;
-    int err = 0;
     auto* srf = reinterpret_cast<ag_surface*>(hdr->srf);
-    const auto* pro = ag_get_srf_type(srf) == AG_TORUS ? static_cast<const ag_pro_tor*>(ag_get_srf_pro(srf, &err))
-                                                       : nullptr;
-    if (!pro) {
-        *status = 1;
+    const auto* pro = bezAnStart<ag_pro_tor>(srf, AG_TORUS, nA, nB, status);
+    if (!pro)
         return;
-    }
     bezAnSpan s;
     if (bezAnRead(Bez, &s)) {
         static const double kAxes[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
@@ -757,11 +694,45 @@ ag_csxd* ag_bld_csxd_Bez(ag_surface* srf, ag_spline* Bez, double t, double u, do
     return rec;
 }
 
-void ag_x_Bez_knt_eps(ag_spline* Bez, AG_XCS_HEADER* hdr, int* status)
+namespace {
+
+// Which knot lines the driver still needs. Where a knot line meets the span on the surface, the
+// span's point lies on the surface there: a crossing or touching candidate made a record at it
+// already (its u or v on the line), unless a polynomial vanished (the span lies in the surface) or
+// the candidate stage failed. The driver passes over the other lines, which cost nine tenths of its
+// time; the records they would add merge into those found.
+struct bezAnKnotFilter {
+    bool all;
+    const ag_csxd* ring;
+    double du, dv;
+};
+
+bool bezAnLineWanted(const bezAnKnotFilter* filter, bool uLine, double knot)
+{
+    if (!filter || filter->all)
+        return true;
+    if (const ag_csxd* r = filter->ring)
+        do {
+            if (uLine ? std::fabs(r->uv[0] - knot) <= filter->du : std::fabs(r->uv[1] - knot) <= filter->dv)
+                return true;
+            r = r->next;
+        } while (r != filter->ring);
+    return false;
+}
+
+void bezAnKnotLines(ag_spline* Bez, AG_XCS_HEADER* hdr, int* status, const bezAnKnotFilter* filter);
+
+} // namespace
+
+void ag_x_Bez_knt_eps(ag_spline* Bez, AG_XCS_HEADER* hdr, int* status) { bezAnKnotLines(Bez, hdr, status, nullptr); }
+
+namespace {
+
+void bezAnKnotLines(ag_spline* Bez, AG_XCS_HEADER* hdr, int* status, const bezAnKnotFilter* filter)
 {
     *status = 0;
     auto* srf = hdr ? reinterpret_cast<ag_surface*>(hdr->srf) : nullptr;
-    if (!Bez || !srf || !srf->node0 || !srf->noden)
+    if (!Bez || !srf || !srf->node0 || !srf->noden || (filter && !filter->all && !filter->ring))
         return;
     auto* xcc = reinterpret_cast<AG_XCC_HEADER*>(ag_create(AG_XCC_HEADER_ID));
     ag_curve* iso = ag_bld_crv(3);
@@ -776,6 +747,8 @@ void ag_x_Bez_knt_eps(ag_spline* Bez, AG_XCS_HEADER* hdr, int* status)
         span->bs0 = span->bs = Bez;
         span->nbs = 1;
         bool recordsOk = true;
+        const ag_mmbox* spanBox = Bez->dim == 3 ? ag_box(reinterpret_cast<ag_ob*>(Bez)) : nullptr;
+        const double reach = hdr->eps + AG_tol_dist;
         for (int direction = 0; direction < 2; ++direction) {
             const bool uLines = direction == 0;
             const int pole = uLines ? srf->poleu : srf->polev;
@@ -787,17 +760,20 @@ void ag_x_Bez_knt_eps(ag_spline* Bez, AG_XCS_HEADER* hdr, int* status)
                 const bool firstLine = node == srf->node0;
                 const bool lastLine = knot == (uLines ? srf->noden->u : srf->noden->v);
                 const bool collapsed = (firstLine && (pole == 1 || pole == 3)) || (lastLine && (pole == 2 || pole == 3));
-                if (!collapsed) {
+                if (!collapsed && bezAnLineWanted(filter, uLines, *knot)) {
                     curve = uLines ? ag_bs_srf_u(*knot, srf, curve) : ag_bs_srf_v(*knot, srf, curve);
                     if (!curve) {
                         *status = 1;
                         break;
                     }
-                    // Lines and arcs go to the closed forms of the curve-curve intersection.
+                    // Lines and arcs go to the closed forms of the curve-curve intersection; a line
+                    // whose box stays beyond the tolerance of the span's box is passed over.
                     curve->ctype = curve->m == 1 ? AG_LINE : AG_CIRCLE;
                     iso->bs0 = iso->bs = curve;
                     iso->nbs = 1;
-                    if (!bezAnKnotLine(Bez, hdr, xcc, uLines, *knot, status))
+                    const ag_mmbox* lineBox = ag_box(reinterpret_cast<ag_ob*>(curve));
+                    const bool apart = spanBox && lineBox && ag_box_Xld2(spanBox, lineBox, 3) > reach * reach;
+                    if (!apart && !bezAnKnotLine(Bez, hdr, xcc, uLines, *knot, status))
                         recordsOk = false;
                 }
                 if (lastLine)
@@ -817,6 +793,8 @@ void ag_x_Bez_knt_eps(ag_spline* Bez, AG_XCS_HEADER* hdr, int* status)
     ag_ob* header = reinterpret_cast<ag_ob*>(xcc);
     ag_delete(&header);
 }
+
+} // namespace
 
 void ag_x_Bez_srf_spec_eps(ag_spline* Bez, AG_XCS_HEADER* hdr, int* status)
 {
@@ -858,7 +836,10 @@ void ag_x_Bez_srf_spec_eps(ag_spline* Bez, AG_XCS_HEADER* hdr, int* status)
         if (st)
             *status = 1;
     }
-    ag_x_Bez_knt_eps(Bez, &local, &st);
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    ag__srf_domain(srf, &u0, &u1, &v0, &v1);
+    const bezAnKnotFilter filter{*status != 0 || nA < 0 || nB < 0, local.csxd0, 1e-3 * (u1 - u0), 1e-3 * (v1 - v0)};
+    bezAnKnotLines(Bez, &local, &st, &filter);
     if (st)
         *status = 2;
     ag_Bez_srf_ends_eps(Bez, &local, &st);

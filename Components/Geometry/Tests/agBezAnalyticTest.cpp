@@ -1,11 +1,11 @@
 #include "Intersection/agBezAnalytic.h"
 
 #include "Intersection/agCsxdRecords.h"
-#include "agCurveObjects.h"
+#include "Intersection/agBezCandidates.h"
 #include "agGeneric.h"
 #include "agKernel.h"
 #include "agSurfaceAnalytic.h"
-#include "agSurfaceFixture.h"
+#include "agCsxdFixture.h"
 #include "agTestAnalytic.h"
 
 #include <gtest/gtest.h>
@@ -18,15 +18,8 @@
 
 namespace {
 
-class agBezAnalyticTest : public agSurfaceFixture {
+class agBezAnalyticTest : public agCsxdFixture {
 protected:
-    void TearDown() override
-    {
-        ag_db_csxdl_eps(&m_hdr.csxd0);
-        for (ag_curve*& c : m_curves)
-            ag_db_crv(&c);
-        agSurfaceFixture::TearDown();
-    }
     // A one-span Bezier of degree m on [t0, t1] through the control points (x, y, z[, w]) held by a
     // curve of its own; the span.
     ag_spline* span(int m, const std::vector<double>& P, bool rational = false, double t0 = 0.0, double t1 = 1.0)
@@ -34,30 +27,17 @@ protected:
         std::vector<double> knots(2 * m);
         std::fill(knots.begin(), knots.begin() + m, t0);
         std::fill(knots.begin() + m, knots.end(), t1);
-        int error = 0;
-        ag_spline* bs = ag_bs_array(m, 1, knots.data(), 0, P.data(), 3, rational ? 1 : 0, &error);
-        EXPECT_EQ(error, 0);
-        ag_curve* c = ag_crv_bs(bs);
-        m_curves.push_back(c);
-        return bs;
+        return curve(m, 1, P, knots.data(), rational)->bs0;
     }
     // Intersects the span with the surface into a fresh header; the records.
     std::vector<ag_csxd> run(ag_spline* Bez, ag_surface* srf, int* status = nullptr, double eps = 1e-6)
     {
-        ag_db_csxdl_eps(&m_hdr.csxd0);
-        m_hdr = AG_XCS_HEADER{AG_XCS_HEADER_ID, eps, reinterpret_cast<ag_ob*>(m_curves.back()),
-                              reinterpret_cast<ag_ob*>(srf), nullptr};
+        setUp(m_curves.back(), srf, eps);
         int st = -1;
         ag_x_Bez_srf_spec_eps(Bez, &m_hdr, &st);
         if (status)
             *status = st;
-        std::vector<ag_csxd> out;
-        if (ag_csxd* r = m_hdr.csxd0)
-            do {
-                out.push_back(*r);
-                r = r->next;
-            } while (r != m_hdr.csxd0);
-        return out;
+        return records();
     }
     // The plane z = 0 over [-2, 2]^2, its normal +z.
     ag_surface* plane()
@@ -65,8 +45,6 @@ protected:
         const double P00[3] = {-2, -2, 0}, P10[3] = {2, -2, 0}, P01[3] = {-2, 2, 0}, P11[3] = {2, 2, 0};
         return keep(agTestBilinear(P00, P10, P01, P11, AG_PLANE));
     }
-    AG_XCS_HEADER m_hdr{AG_XCS_HEADER_ID, 0.0, nullptr, nullptr, nullptr};
-    std::vector<ag_curve*> m_curves;
 };
 
 TEST_F(agBezAnalyticTest, SegmentThroughAPlaneGivesOneCrossing)
@@ -123,6 +101,83 @@ TEST_F(agBezAnalyticTest, SpanLyingInAPlaneIsRecordedAtItsEndsAndKnotLines)
     EXPECT_EQ(r[1].to, -2);
 }
 
+TEST_F(agBezAnalyticTest, ArcInASphereIsRecordedWhereItCrossesTheInnerKnotLine)
+{
+    // The sphere of radius 2 whose profile is two quarter arcs (a knot circle at the equator), and
+    // the meridian arc at azimuth 45 degrees from latitude -45 to 45 degrees lying in it.
+    ag_surface* sphere = keep(agTestTurned(agTestRevolve::sphereProfile(2.0), 2, agTestRevolve::kHalfCircle, AG_SPHERE));
+    const double c = std::sqrt(0.5);
+    ag_spline* Bez = span(2, {1, 1, -std::sqrt(2.0), 1, 2, 2, 0, c, 1, 1, std::sqrt(2.0), 1}, true);
+    double A[134], B[134];
+    int nA = 0, nB = 0;
+    const double C[3] = {0, 0, 0};
+    ag_x_Bez_isph_eps(Bez, C, 2.0, A, &nA, B, &nB, 134);
+    EXPECT_EQ(nA, -1);
+    int status = -1;
+    const auto r = run(Bez, sphere, &status);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].t, 0.0);
+    EXPECT_EQ(r[0].from, -2);
+    EXPECT_EQ(r[0].to, 0);
+    EXPECT_NEAR(r[1].t, 0.5, 1e-9);
+    EXPECT_EQ(r[1].at_v_knot, 1);
+    EXPECT_EQ(r[1].from, 0);
+    EXPECT_EQ(r[1].to, 0);
+    EXPECT_EQ(r[2].t, 1.0);
+    EXPECT_EQ(r[2].from, 0);
+    EXPECT_EQ(r[2].to, -2);
+}
+
+TEST_F(agBezAnalyticTest, LineTouchingACylinderKeepsItsSideBothWays)
+{
+    ag_surface* cyl = keep(agTestTurned({{1, 0, 1}, {1, 2, 1}}, 1, {0, 1}, AG_CYLINDER));
+    const double c = std::sqrt(0.5);
+    for (double offset : {0.0, 1e-7, -1e-7}) { // touching, and missing or cutting within eps
+        SCOPED_TRACE(offset);
+        const double a = c + offset * c;
+        ag_spline* Bez = span(1, {a + c, a - c, 1, a - c, a + c, 1});
+        int status = -1;
+        const auto r = run(Bez, cyl, &status);
+        EXPECT_EQ(status, 0);
+        ASSERT_GE(r.size(), 1u);
+        EXPECT_NEAR(r[0].t, 0.5, 1e-3);
+        // The normal of the cylinder points away from the axis or towards it; either way the line
+        // stays on the outer side before and after.
+        double P[3], N[3];
+        ASSERT_GE(ag_eval2_0normal(r[0].uv[0], r[0].uv[1], ob(cyl), 1, P, N), 0);
+        const int outer = N[0] * c + N[1] * c > 0 ? 1 : -1;
+        // Cutting within eps, the line runs on the surface (0) between its records.
+        EXPECT_EQ(r.front().from, outer);
+        EXPECT_EQ(r.back().to, outer);
+        if (offset >= 0.0) {
+            ASSERT_EQ(r.size(), 1u);
+            EXPECT_EQ(r[0].parallel, 1);
+            EXPECT_EQ(r[0].to, outer);
+        } else {
+            EXPECT_EQ(r.front().to, 0);
+            EXPECT_EQ(r.back().from, 0);
+        }
+    }
+}
+
+TEST_F(agBezAnalyticTest, SpanAboveTheDegreeLimitStillGetsItsEnds)
+{
+    // Degree 33 lies past the candidate polynomials' limit: the root stage reports 1, the end
+    // points on the plane are still recorded.
+    std::vector<double> P;
+    for (int i = 0; i <= 33; ++i)
+        P.insert(P.end(), {-1.0 + 2.0 * i / 33.0, 0.5 * std::sin(0.3 * i), 0.0});
+    ag_spline* Bez = span(33, P);
+    EXPECT_EQ(ag_x_Bez_srf_room(Bez), 0);
+    int status = -1;
+    const auto r = run(Bez, plane(), &status);
+    EXPECT_NE(status, 0);
+    ASSERT_GE(r.size(), 2u);
+    EXPECT_EQ(r.front().t, 0.0);
+    EXPECT_EQ(r.back().t, 1.0);
+}
+
 TEST_F(agBezAnalyticTest, TouchAtAStandstillReadsItsSidesFromTheNeighbouringExtremum)
 {
     // (x, y, z) = ((s - 0.5)^3 + 0.5, 0.5, (s - 0.2)(s - 0.5)^2): it crosses z = 0 at s = 0.2 and
@@ -159,8 +214,7 @@ TEST_F(agBezAnalyticTest, ConeOfEqualRadiiIsCutAsACylinder)
     ag_spline* Bez = span(3, {-2, 0.1, 0.3, -0.5, 0.4, 0.9, 0.7, -0.2, 1.2, 2, 0.3, 1.7});
     double A[134], B[134], Ac[134], Bc[134];
     int nA = 0, nB = 0, nAc = 0, nBc = 0, status = -1;
-    m_hdr = AG_XCS_HEADER{AG_XCS_HEADER_ID, eps, reinterpret_cast<ag_ob*>(m_curves.back()),
-                          reinterpret_cast<ag_ob*>(cone), nullptr};
+    setUp(m_curves.back(), cone, eps);
     ag_x_Bez_cne_eps(Bez, &m_hdr, A, &nA, B, &nB, &status);
     EXPECT_EQ(status, 0);
     ag_x_Bez_icyl_eps(Bez, pro->C0, pro->axis, pro->r0, Ac, &nAc, Bc, &nBc);
@@ -204,8 +258,7 @@ TEST_F(agBezAnalyticTest, SurfacesWithoutAnalyticRecordReportOrPassOver)
     EXPECT_EQ(status, 0);
     // A plane routine handed a cylinder has no plane record.
     ag_surface* cyl = keep(agTestTurned({{1, 0, 1}, {1, 2, 1}}, 1, {0, 1}, AG_CYLINDER));
-    m_hdr = AG_XCS_HEADER{AG_XCS_HEADER_ID, 1e-6, reinterpret_cast<ag_ob*>(m_curves.back()),
-                          reinterpret_cast<ag_ob*>(cyl), nullptr};
+    setUp(m_curves.back(), cyl);
     double A[134], B[134];
     int nA = 5, nB = 5;
     ag_x_Bez_pln_eps(Bez, &m_hdr, A, &nA, B, &nB, &status);

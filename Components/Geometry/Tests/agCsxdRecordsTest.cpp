@@ -1,10 +1,8 @@
 #include "Intersection/agCsxdRecords.h"
 
-#include "agCurveObjects.h"
-#include "agCurveQuery.h"
+#include "agCsxdFixture.h"
 #include "agGeneric.h"
 #include "agKernel.h"
-#include "agSurfaceFixture.h"
 #include "agTestAnalytic.h"
 
 #include <gtest/gtest.h>
@@ -13,36 +11,8 @@
 
 namespace {
 
-class agCsxdRecordsTest : public agSurfaceFixture {
+class agCsxdRecordsTest : public agCsxdFixture {
 protected:
-    void TearDown() override
-    {
-        ag_db_csxdl_eps(&m_hdr.csxd0);
-        for (ag_curve*& c : m_curves)
-            ag_db_crv(&c);
-        agSurfaceFixture::TearDown();
-    }
-    // A curve of one spline of degree m and n spans through the 3-D points P (knots 0..n clamped
-    // when knots is null).
-    ag_curve* curve(int m, int n, const std::vector<double>& P, const double* knots = nullptr)
-    {
-        int error = 0;
-        ag_spline* bs = ag_bs_array(m, n, knots, 0, P.data(), 3, 0, &error);
-        EXPECT_EQ(error, 0);
-        ag_set_form_bs_invalid(bs); // found on demand: closed when the ends meet
-        ag_curve* c = ag_crv_bs(bs);
-        ag_set_form_crv_invalid(c);
-        m_curves.push_back(c);
-        return c;
-    }
-    void setUp(ag_curve* c, ag_surface* s, double eps = 1e-6)
-    {
-        m_hdr.type = AG_XCS_HEADER_ID;
-        m_hdr.eps = eps;
-        m_hdr.crv = reinterpret_cast<ag_ob*>(c);
-        m_hdr.srf = reinterpret_cast<ag_ob*>(s);
-        m_hdr.csxd0 = nullptr;
-    }
     // A lone record; C and S (0, 0, dist) and (0, 0, 0) unless set later.
     static ag_csxd* record(double t, double u, double v, int from, int to, double dist = 0.0)
     {
@@ -79,8 +49,6 @@ protected:
     {
         setUp(curve(1, 1, {0, 0, -1, 0, 0, 1}), unitSquare());
     }
-    AG_XCS_HEADER m_hdr{AG_XCS_HEADER_ID, 0.0, nullptr, nullptr, nullptr};
-    std::vector<ag_curve*> m_curves;
 };
 
 TEST_F(agCsxdRecordsTest, RingStaysSortedByCurveParameter)
