@@ -17,6 +17,7 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -568,25 +569,53 @@ TEST_F(agCrvSrfTest, AStopOfTheAbortHookKeepsTheRecordsMerged)
     EXPECT_EQ(status, AG_XCS_GENERAL_FAILED);
 }
 
-TEST_F(agCrvSrfTest, TouchingTheDomainEdgeLeavingItGivesCodeTwo)
+TEST_F(agCrvSrfTest, TouchingTheDomainEdgeGivesCodeTwoOnTheSideItLeaves)
 {
-    // In the plane z = 0 from its middle out across the edge u = umin (x = -1) and beyond.
+    // In the plane z = 0 over [-1, 1]^2 (u = (x + 1) / 2, v = (y + 1) / 2) through each edge of the
+    // domain at t = 0.5, from the middle outwards and from outside inwards.
     ag_surface* plane = keep(agTestBicubicPlane());
-    const double A[3] = {0.0, 0.2, 0.0}, B[3] = {-2.0, 0.2, 0.0};
-    ag_curve* crv = keepCurve(agTestSegmentCurve(A, B));
-    AG_XCS_HEADER& hdr = header(crv, plane, 1e-6);
-    int status = -1;
-    ag_x_crv_srf_eps(&hdr, &status);
-    EXPECT_EQ(status, 0);
-    const std::vector<ag_csxd*> all = records(hdr);
-    ASSERT_EQ(all.size(), 2u);
-    EXPECT_EQ(all[0]->t, 0.0);
-    EXPECT_EQ(all[0]->from, -2);
-    EXPECT_EQ(all[0]->to, 0);
-    EXPECT_NEAR(all[1]->t, 0.5, 1e-9);
-    EXPECT_EQ(all[1]->uv[0], 0.0);
-    EXPECT_EQ(all[1]->from, 0);
-    EXPECT_EQ(all[1]->to, 2);
+    struct Case {
+        const char* name;
+        double E[3], d[3];
+    };
+    const Case cases[] = {{"u = umin", {-1.0, 0.2, 0.0}, {-1.0, 0.0, 0.0}},
+                          {"u = umax", {1.0, -0.3, 0.0}, {1.0, 0.0, 0.0}},
+                          {"v = vmin", {0.1, -1.0, 0.0}, {0.0, -1.0, 0.0}},
+                          {"v = vmax", {-0.4, 1.0, 0.0}, {0.0, 1.0, 0.0}}};
+    for (const Case& c : cases) {
+        for (const bool leaving : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (leaving ? " leaving" : " arriving"));
+            double inside[3], outside[3];
+            for (int j = 0; j < 3; ++j) {
+                inside[j] = c.E[j] - c.d[j];
+                outside[j] = c.E[j] + c.d[j];
+            }
+            ag_curve* crv = keepCurve(leaving ? agTestSegmentCurve(inside, outside) : agTestSegmentCurve(outside, inside));
+            AG_XCS_HEADER& hdr = header(crv, plane, 1e-6);
+            int status = -1;
+            ag_x_crv_srf_eps(&hdr, &status);
+            EXPECT_EQ(status, 0);
+            const std::vector<ag_csxd*> all = records(hdr);
+            ASSERT_EQ(all.size(), 2u);
+            const ag_csxd* edge = leaving ? all[1] : all[0];
+            const ag_csxd* end = leaving ? all[0] : all[1];
+            EXPECT_NEAR(edge->t, 0.5, 1e-9);
+            EXPECT_EQ(edge->parallel, 1);
+            EXPECT_EQ(end->t, leaving ? 0.0 : 1.0);
+            if (leaving) {
+                EXPECT_EQ(end->from, -2);
+                EXPECT_EQ(end->to, 0);
+                EXPECT_EQ(edge->from, 0);
+                EXPECT_EQ(edge->to, 2);
+            } else {
+                EXPECT_EQ(edge->from, 2);
+                EXPECT_EQ(edge->to, 0);
+                EXPECT_EQ(end->from, 0);
+                EXPECT_EQ(end->to, -2);
+            }
+            ag_db_csxdl_eps(&m_hdr.csxd0);
+        }
+    }
 }
 
 TEST_F(agCrvSrfTest, RandomCubicsAgainstTheBicubicGraphMatchAReference)
