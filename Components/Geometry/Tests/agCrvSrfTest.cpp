@@ -660,6 +660,55 @@ TEST_F(agCrvSrfTest, RandomCubicsAgainstTheBicubicGraphMatchAReference)
     EXPECT_GT(meetings, 10);
 }
 
+TEST_F(agCrvSrfTest, RandomRationalCubicsAgainstTheBicubicGraphMatchAReference)
+{
+    // The surface is the graph (u, v, g(u, v)) with g = 10 v f(u), so a curve inside the domain
+    // crosses it where h(t) = z(t) - g(x(t), y(t)) changes sign, from the side h had before.
+    ag_surface* srf = keep(agTestCubicGraphSurface());
+    std::mt19937 random(1102);
+    std::uniform_real_distribution<double> weight(0.5, 2.0);
+    std::uniform_real_distribution<double> inside(0.05, 0.95), height(-0.4, 0.4);
+    int meetings = 0;
+    for (int trial = 0; trial < 25; ++trial) {
+        SCOPED_TRACE(trial);
+        const int spans = 1 + trial % 3;
+        std::vector<double> P;
+        for (int i = 0; i < spans + 3; ++i)
+            P.insert(P.end(), {inside(random), inside(random), height(random), weight(random)});
+        std::vector<double> knots = {0.0, 0.0};
+        for (int k = 0; k <= spans; ++k)
+            knots.push_back(static_cast<double>(k) / spans);
+        knots.insert(knots.end(), {1.0, 1.0});
+        int error = 0;
+        ag_curve* crv = keepCurve(ag_crv_bs(ag_bs_array(3, spans, knots.data(), 0, P.data(), 3, 1, &error)));
+        ASSERT_EQ(crv->bs0->rat, 1);
+        ag_spline* bs = crv->bs0;
+        auto h = [bs](long double t) {
+            double X[3];
+            ag_eval_bs_0(static_cast<double>(t), bs, X);
+            const long double x = X[0], y = X[1];
+            return X[2] - 10.0L * y * (x - 0.23L) * (x - 0.52L) * (x - 0.81L);
+        };
+        std::vector<double> roots;
+        std::vector<int> sides;
+        agCrvSrfCrossings(h, roots, sides);
+        AG_XCS_HEADER& hdr = header(crv, srf, 1e-6);
+        int status = -1;
+        ag_x_crv_srf_eps(&hdr, &status);
+        EXPECT_EQ(status, 0);
+        const std::vector<ag_csxd*> all = records(hdr);
+        ASSERT_EQ(all.size(), roots.size());
+        for (std::size_t i = 0; i < roots.size(); ++i) {
+            EXPECT_NEAR(all[i]->t, roots[i], 1e-9);
+            EXPECT_EQ(all[i]->from, sides[i]);
+            EXPECT_EQ(all[i]->to, -sides[i]);
+        }
+        meetings += static_cast<int>(roots.size());
+        ag_db_csxdl_eps(&m_hdr.csxd0);
+    }
+    EXPECT_GT(meetings, 5);
+}
+
 TEST_F(agCrvSrfTest, RandomCubicsLeavingTheGraphsDomainMatchAReference)
 {
     // The surface is the graph (u, v, g(u, v)) with g = 10 v f(u), so a curve inside the domain
