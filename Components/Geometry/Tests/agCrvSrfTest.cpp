@@ -283,6 +283,39 @@ TEST_F(agCrvSrfTest, ASphereOfDoubleKnotsSubdividedMeetsTheCurveWhereTheClosedFo
     }
 }
 
+TEST_F(agCrvSrfTest, ATorusSubdividedMeetsTheCurveWhereTheClosedFormDoes)
+{
+    // A rational surface of double knots in both directions, declared general, against the wave.
+    using namespace agTestRevolve;
+    ag_surface* recognised = keep(revolve(torusProfile(1.0, 0.3), 2, UnitCircle(4).knots, 5));
+    ag_surface* general = keep(revolve(torusProfile(1.0, 0.3), 2, UnitCircle(4).knots, 5));
+    general->stype = 0;
+    std::vector<double> P;
+    for (int i = 0; i < 23; ++i)
+        P.insert(P.end(), {-1.5 + 3.0 * i / 22.0, 0.2, 0.3 * std::sin(0.8 * i)});
+    ag_curve* crv = keepCurve(agTestCubicCurve(20, P.data()));
+    std::vector<ag_csxd> found[2];
+    int n = 0;
+    for (ag_surface* torus : {recognised, general}) {
+        SCOPED_TRACE(n);
+        AG_XCS_HEADER& hdr = header(crv, torus, 1e-6);
+        int status = -1;
+        ag_x_crv_srf_eps(&hdr, &status);
+        EXPECT_EQ(status, AG_XCS_OK);
+        for (const ag_csxd* r : records(hdr))
+            found[n].push_back(*r);
+        ag_db_csxdl_eps(&m_hdr.csxd0);
+        ++n;
+    }
+    ASSERT_EQ(found[0].size(), 4u);
+    ASSERT_EQ(found[1].size(), found[0].size());
+    for (std::size_t i = 0; i < found[0].size(); ++i) {
+        EXPECT_NEAR(found[1][i].t, found[0][i].t, 1e-9);
+        EXPECT_EQ(found[1][i].from, found[0][i].from);
+        EXPECT_EQ(found[1][i].to, found[0][i].to);
+    }
+}
+
 TEST_F(agCrvSrfTest, ThroughAPoleOfASphereSubdividedIsOneRecordWithTheClosedFormsCodes)
 {
     // The end samples' feet stay on the near side of a pole: beyond it the polynomial folds back
