@@ -5,6 +5,7 @@
 #include "agSurface.h"
 
 #include "Projection/agSrfClosest.h"
+#include "Projection/agSrfPatchOn.h"
 #include "agBox.h"
 #include "agClass.h"
 #include "agCurveQuery.h"
@@ -1043,7 +1044,18 @@ int srfClosePoint(ag_ob* object, double* point, double* parameter)
     const int found = ag_cls_pt_srf(asSrf(object), point, parameter, &err);
     return found && err == 0 ? 0 : -1;
 }
-int srfPointOn(ag_ob*, double*, double, double*) { return -1; }
+// 1 with the parameters (two doubles) when the point lies on a patch within tol (ag_pt_on_sply
+// through the patch cakes), 0 when not, -1 when a patch cannot be converted or searched.
+int srfPointOn(ag_ob* object, double* point, double tol, double* parameter)
+{
+    double uv[2] = {0.0, 0.0};
+    const int on = ag_pt_on_srf_sply(asSrf(object), point, tol, uv);
+    if (on == 1 && parameter) {
+        parameter[0] = uv[0];
+        parameter[1] = uv[1];
+    }
+    return on;
+}
 
 bool srfBounds(const ag_surface* srf, double* d)
 {

@@ -351,9 +351,18 @@ int ag_pdat_s_init(ag_spa_tr* leaf, ag_surface* srf, ag_biply** biply, int* stat
         *status = 1;
         return 0;
     }
+    // The patch starts at the last node of the corner's knot runs (a block may begin on the first
+    // node of a multiple knot, whose patch has no length).
     ag_snode* corner = leaf->block->first;
+    while (corner->unext && corner->unext->u == corner->u)
+        corner = corner->unext;
+    while (corner->vnext && corner->vnext->v == corner->v)
+        corner = corner->vnext;
     srf->node = corner;
-    ag_surface* Bez = ag_srf_sp_to_Bez(srf, nullptr, status);
+    // From the patch store (the record gives it back there).
+    ag_surface* Bez = ag_get_bi_Bez(srf->mu, srf->mv, srf->ratu, srf->ratv, srf->dim);
+    if (Bez && !ag_srf_sp_to_Bez(srf, Bez, status))
+        ag_ret_bi_Bez(&Bez);
     if (*status != 0 || !Bez) {
         if (*status == 0)
             *status = 1;

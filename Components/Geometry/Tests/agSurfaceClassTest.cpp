@@ -311,7 +311,12 @@ TEST_F(agSurfaceClassTest, ParameterQueries)
     ASSERT_EQ(ag_close_point(ob(s), pt, uv), 0); // the corner P(0, 0) is the origin
     EXPECT_EQ(uv[0], 0.0);
     EXPECT_EQ(uv[1], 0.0);
-    EXPECT_EQ(ag_point_on(ob(s), pt, 1e-3, uv), -1);
+    // Point-on: the corner lies on the surface (found on the domain's edge), a point above it not.
+    EXPECT_EQ(ag_point_on(ob(s), pt, 1e-3, uv), 1);
+    EXPECT_NEAR(uv[0], 0.0, 1e-9);
+    EXPECT_NEAR(uv[1], 0.0, 1e-9);
+    double above[3] = {0, 0, 0.01};
+    EXPECT_EQ(ag_point_on(ob(s), above, 1e-3, uv), 0);
     EXPECT_GT(ag_size(ob(s)), static_cast<int>(sizeof(ag_surface) + 49 * sizeof(ag_snode)));
     EXPECT_EQ(ag_next(ob(s)), nullptr);
     EXPECT_EQ(ag_count(ob(s)), 0);
