@@ -294,15 +294,18 @@ public:
     // moved to the origin (the offset takes the move); null while a proxy cannot be ended.
     ilSmartImage* getSmartImage(int margin);
     // source transformed by t about the pivot (offset and proxy shift updated); a new image,
-    // count 0, the caller's.
+    // count 0, the caller's, or into (returned) when given.
     ilSmartImage* getXformedImage(ilSmartImage* source, int margin, LayerStackTransform t, FilterMethod minify,
-                                  FilterMethod magnify);
+                                  FilterMethod magnify, ilSmartImage* into = nullptr);
     // source (its pixels from the origin) mapped onto quad, placed at the quad's whole-pixel box
     // (the offset takes its origin); a new image, count 0, the caller's.
     ilSmartImage* getDeformedImage(ilSmartImage* source, const Rect8f& quad, FilterMethod filter, int perspective,
                                    double biasU, double biasV);
     // Puts result's content into the colour image in place of source's.
     void postForm(ilSmartImage* source, ilSmartImage* result);
+    // What a transform for good empties in the colour image: where source was taken from and
+    // the present content.
+    ilTile formCleared(ilSmartImage* source);
 
 private:
     // Resamples the cut preview over region (layer-stack pixels) grown by the margin, into the

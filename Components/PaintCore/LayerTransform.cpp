@@ -668,6 +668,16 @@ void Layer::XForm(LayerStackTransform t, FilterMethod minify, FilterMethod magni
     aw::Reference<ilSmartImage> source(getSmartImage(0));
     if (!source)
         return;
+    auto* colour = dynamic_cast<ilSmartImage*>(m_colorImage.get());
+    if (colour && colour->getNumChans() == 4 && source->getNumChans() == 4 && colour->getFill() == source->getFill()) {
+        // Straight into the colour image, emptied first as postForm empties it: no transformed
+        // image beside it to copy from.
+        LayerImagesImpl::fill(colour, formCleared(source.get()), source->getFill().getData());
+        (void)getXformedImage(source.get(), 0, t, minify, magnify, colour);
+        ShrinkBounds(true, true);
+        SetStencilCompositeDirty(true);
+        return;
+    }
     aw::Reference<ilSmartImage> result(getXformedImage(source.get(), 0, t, minify, magnify));
     m_thumbDirty = true;
     postForm(source.get(), result.get());
@@ -703,7 +713,7 @@ ilSmartImage* Layer::getSmartImage(int margin)
 }
 
 ilSmartImage* Layer::getXformedImage(ilSmartImage* source, int margin, LayerStackTransform t, FilterMethod minify,
-                                     FilterMethod magnify)
+                                     FilterMethod magnify, ilSmartImage* into)
 {
     m_offsetX -= float(margin);
     m_offsetY -= float(margin);
@@ -713,7 +723,7 @@ ilSmartImage* Layer::getXformedImage(ilSmartImage* source, int margin, LayerStac
     const ilTile sb = LayerImagesImpl::bounds(source);
     int w = 0, h = 0;
     source->getTargetSizeAndOffset(sb.x, sb.y, sb.nx, sb.ny, w, h, m_proxyShiftX, m_proxyShiftY);
-    auto* result = new ilSmartImage(source->getFill());
+    ilSmartImage* result = into ? into : new ilSmartImage(source->getFill());
     if (!sb.empty() && source->getNumChans() == 4)
         xformResampleInBands(source, sb, result);
     else if (!sb.empty())
@@ -760,16 +770,20 @@ ilSmartImage* Layer::getDeformedImage(ilSmartImage* source, const Rect8f& quad, 
     return result;
 }
 
+ilTile Layer::formCleared(ilSmartImage* source)
+{
+    // Everything the source was taken from goes, wherever it lay: the source starts at the
+    // origin only when the content did.
+    const ilTile taken(0, 0, 0, source ? source->getWidth() : 0, source ? source->getHeight() : 0, 1);
+    return ilTileUnion(taken, LayerImagesImpl::bounds(m_colorImage.get()));
+}
+
 void Layer::postForm(ilSmartImage* source, ilSmartImage* result)
 {
     ilImage* colour = m_colorImage.get();
     if (!colour)
         return;
-    // Everything the source was taken from goes, wherever it lay: the source starts at the
-    // origin only when the content did.
-    const ilTile taken(0, 0, 0, source ? source->getWidth() : 0, source ? source->getHeight() : 0, 1);
-    const ilTile old = LayerImagesImpl::bounds(colour);
-    const ilTileUnion cleared(taken, old);
+    const ilTile cleared = formCleared(source);
     if (result) {
         LayerImagesImpl::fill(colour, cleared, result->getFill().getData());
         const ilTile r = LayerImagesImpl::bounds(result);
