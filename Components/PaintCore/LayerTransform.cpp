@@ -16,6 +16,7 @@
 #include "PolygonShader.h"
 #include "QuadSolver.h"
 #include "ResampleFilter.h"
+#include "StrokeThreads.h"
 #include "ilAWTiledImage.h"
 #include "ilPage.h"
 #include "ilTileUnion.h"
@@ -336,7 +337,11 @@ bool xformResampleWindow(ilSmartImage* source, const ilTile& rect, ilSmartImage*
         return true;
     if (shader->beginDraw(0, 0, false, filter) == ilStatusBadInput)
         return true;
-    shader->drawCoordTriangles(PolygonShader::sCentredOnHalves(triangles));
+    // The destination tiles side by side on the stroke threads, which wait between runs
+    // instead of starting afresh for every triangle; each pixel still takes the triangles in
+    // their order, so the bytes are those of drawing them one after another.
+    const aw::vector<ResampleTriangle> centred = PolygonShader::sCentredOnHalves(triangles);
+    shader->drawTrianglesByTile<unsigned int>(centred.data(), centred.size(), &StrokeThreadsRun);
     shader->endDraw();
     (void)to->copyToSmartImage(target, dst);
     if (keep)
