@@ -38,6 +38,8 @@
 #include <memory>
 
 struct Rect8f;
+// What a layer's live preview keeps from one update to the next (LayerTransform.cpp).
+struct LayerProxyBuffers;
 
 class Layer : public Resource {
 public:
@@ -292,20 +294,25 @@ public:
     // moved to the origin (the offset takes the move); null while a proxy cannot be ended.
     ilSmartImage* getSmartImage(int margin);
     // source transformed by t about the pivot (offset and proxy shift updated); a new image,
-    // count 0, the caller's.
+    // count 0, the caller's, or into (returned) when given.
     ilSmartImage* getXformedImage(ilSmartImage* source, int margin, LayerStackTransform t, FilterMethod minify,
-                                  FilterMethod magnify);
+                                  FilterMethod magnify, ilSmartImage* into = nullptr);
     // source (its pixels from the origin) mapped onto quad, placed at the quad's whole-pixel box
     // (the offset takes its origin); a new image, count 0, the caller's.
     ilSmartImage* getDeformedImage(ilSmartImage* source, const Rect8f& quad, FilterMethod filter, int perspective,
                                    double biasU, double biasV);
     // Puts result's content into the colour image in place of source's.
     void postForm(ilSmartImage* source, ilSmartImage* result);
+    // What a transform for good empties in the colour image: where source was taken from and
+    // the present content.
+    ilTile formCleared(ilSmartImage* source);
 
 private:
     // Resamples the cut preview over region (layer-stack pixels) grown by the margin, into the
     // proxy output; the area covered.
-    ilTile proxyResampleAround(const ilTile& region);
+    // The first window of a ProxyXForm (fresh) also clears what earlier updates wrote elsewhere
+    // into the kept output.
+    ilTile proxyResampleAround(const ilTile& region, bool fresh);
     // The field initialisation shared by the constructors (the values of a new layer).
     void initialise(ilImage* colour, ilImage* stencil, bool isMask, bool isStencil, unsigned flags);
     // Copies the attributes a clone and a replica share with their source.
@@ -364,6 +371,9 @@ private:
     bool m_proxyCut = false;
     ilTile m_proxySource{0, 0, 0, 0, 0, 1};
     ilTile m_proxyCovered{0, 0, 0, 0, 0, 1};
+    // The cut preview's source texels, resampler tiles and output, kept from one ProxyXForm to
+    // the next while the proxy runs (restarts included) and dropped when it ends.
+    std::shared_ptr<LayerProxyBuffers> m_proxyBuffers;
     std::int32_t m_stackOffsetX = 0, m_stackOffsetY = 0;         // kept and copied for the stack
     float m_pivotX = 0.0f, m_pivotY = 0.0f;                     // canvas pixels
     bool m_pivotSet = false;

@@ -16,6 +16,7 @@
 #include "PolygonShader.h"
 #include "QuadSolver.h"
 #include "ResampleFilter.h"
+#include "StrokeThreads.h"
 #include "ilAWTiledImage.h"
 #include "ilPage.h"
 #include "ilTileUnion.h"
@@ -24,6 +25,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -133,18 +135,91 @@ constexpr int kXformProxyMargin = 128;
 // reach, so that the window's pixels come out as a whole-image resample gives them.
 constexpr int kXformSourceMargin = 4;
 
+// The parts of a that b does not cover (none, or up to four rectangles).
+int xformTileMinus(const ilTile& a, const ilTile& b, ilTile out[4])
+{
+    if (a.nx <= 0 || a.ny <= 0)
+        return 0;
+    const ilTile both(a, b);
+    if (both.nx <= 0 || both.ny <= 0) {
+        out[0] = a;
+        return 1;
+    }
+    int n = 0;
+    const int ay1 = a.y + a.ny, by1 = both.y + both.ny, bx1 = both.x + both.nx;
+    if (both.y > a.y)
+        out[n++] = ilTile(a.x, a.y, 0, a.nx, both.y - a.y, 1);
+    if (ay1 > by1)
+        out[n++] = ilTile(a.x, by1, 0, a.nx, ay1 - by1, 1);
+    if (both.x > a.x)
+        out[n++] = ilTile(a.x, both.y, 0, both.x - a.x, both.ny, 1);
+    if (a.x + a.nx > bx1)
+        out[n++] = ilTile(bx1, both.y, 0, a.x + a.nx - bx1, both.ny, 1);
+    return n;
+}
+
+// Source texels copied beyond a window's reach when the kept copy grows, so that the next
+// updates of a drag find theirs there already.
+constexpr int kXformSourceReserve = 512;
+// Destination pages reserved beyond a window when the kept tiles are made again.
+constexpr int kXformDrawnReserve = 2 * kPageSide;
+
+// Sets the reserved tiles of image over area to 0 (the null pixel) and keeps their memory.
+void xformClearTiles(ilAWTiledImage* image, const ilTile& area)
+{
+    ilTile pages = area;
+    SnapOutTile_(pages);
+    for (int y = pages.y; y < pages.y + pages.ny; y += kPageSide)
+        for (int x = pages.x; x < pages.x + pages.nx; x += kPageSide) {
+            ilLockRequest request;
+            request.x = x;
+            request.y = y;
+            (void)image->lockPageSet(&request, kXformLockWrite, 1);
+            if (request.page && request.page->getData())
+                std::memset(request.page->getData(), 0, std::size_t(kPageSide) * kPageSide * 4);
+            image->unlockPageSet(&request, 1);
+        }
+}
+
+} // namespace
+
+// What a layer's live preview keeps from one update to the next of the same proxy, so that a drag
+// reuses its memory instead of asking the system for screen-sized buffers at every step (and
+// faulting their pages in again): the source texels the resampler reads (the proxy colour image
+// does not change while the proxy runs: they stay valid while the saved images and the source
+// box do), its destination tiles, and the proxy output with the area written into it.
+struct LayerProxyBuffers {
+    const ilImage* savedColor = nullptr;
+    const ilImage* savedStencil = nullptr;
+    ilTile sourceBox{0, 0, 0, 0, 0, 1};
+    aw::Reference<ilAWTiledImage> source;
+    ilTile sourceArea{0, 0, 0, 0, 0, 1};
+    aw::Reference<ilAWTiledImage> drawn;
+    ilTile drawnArea{0, 0, 0, 0, 0, 1};
+    aw::Reference<ilSmartImage> output;
+    ilTile written{0, 0, 0, 0, 0, 1};
+    aw::Reference<ilAWTiledImage> blank; // no tiles: reads as the null pixel everywhere
+};
+
+namespace {
+
 // What xformResample gives in window (pixels of target, whose origin holds the transformed box's
 // corner) and nothing else: the same triangles, filter, source and destination rectangles as
 // the whole resample, the destination cut to window and the source cut to the texels the window
 // reads. 4-channel sources only. The target's bounds take the whole transformed box.
-void xformResampleWindow(ilSmartImage* source, const ilTile& rect, ilSmartImage* target, const ilTile& window)
+// With keep, the source texels and destination tiles come from it (and go there), target is its
+// output, and fresh clears what earlier windows wrote outside this one and sets the bounds anew.
+// False when nothing was drawn before the bounds were set (a degenerate transform): a kept
+// target is then left as it was.
+bool xformResampleWindow(ilSmartImage* source, const ilTile& rect, ilSmartImage* target, const ilTile& window,
+                         LayerProxyBuffers* keep = nullptr, bool fresh = false)
 {
     if (rect.nx < 1 || rect.ny < 1)
-        return;
+        return false;
     const aw::vector<ResampleTriangle> triangles =
         source->getTransformTriangles(float(rect.x), float(rect.y), float(rect.nx), float(rect.ny));
     if (triangles.empty())
-        return;
+        return false;
     const ResampleVertex& first = triangles[0].v[0];
     float minU = float(first.u), maxU = minU, minV = float(first.v), maxV = minV;
     float minX = float(first.x), maxX = minX, minY = float(first.y), maxY = minY;
@@ -167,11 +242,28 @@ void xformResampleWindow(ilSmartImage* source, const ilTile& rect, ilSmartImage*
     const ilTile dstRect(x0, y0, 0, PaintCoreMath::truncToInt(maxX + 0.5f) + 1 - x0,
                          PaintCoreMath::truncToInt(maxY + 0.5f) + 1 - y0, 1);
     if (srcRect.nx <= 0 || srcRect.ny <= 0 || dstRect.nx <= 0 || dstRect.ny <= 0)
-        return;
-    target->AddToBounds_(dstRect);
-    const ilTile dst(dstRect, window);
+        return false;
+    ilTile dst(dstRect, window);
     if (dst.nx <= 0 || dst.ny <= 0)
-        return;
+        dst = ilTile(0, 0, 0, 0, 0, 1);
+    if (keep && fresh) {
+        // The kept output as a new one would be: nothing outside this window, the bounds the
+        // transformed box.
+        // Cleared by copying from an image without tiles: its pages become solid null pixels,
+        // as a fill would make them, but the bounds are not left to shrink to the content.
+        ilTile stale[4];
+        const int n = xformTileMinus(keep->written, dst, stale);
+        if (n > 0 && !keep->blank)
+            keep->blank = new ilAWTiledImage(ilTile(0, 0, 0, 0, 0, 1), NullPixel);
+        for (int i = 0; i < n; ++i)
+            (void)keep->blank->copyToSmartImage(target, stale[i]);
+        target->SetBounds_(dstRect, 1);
+        keep->written = ilTile(0, 0, 0, 0, 0, 1);
+    } else {
+        target->AddToBounds_(dstRect);
+    }
+    if (dst.nx <= 0 || dst.ny <= 0)
+        return true;
 
     // The texels under the window: its corners taken back through the (affine) map of the
     // first triangle. A map that cannot be inverted reads the whole source rectangle.
@@ -204,21 +296,75 @@ void xformResampleWindow(ilSmartImage* source, const ilTile& rect, ilSmartImage*
         }
     }
     if (src.nx <= 0 || src.ny <= 0)
-        return;
+        return true;
+
+    // The source texels and the destination tiles: kept ones while they reach far enough.
+    aw::Reference<ilAWTiledImage> from, to;
+    if (keep) {
+        if (!keep->source || !keep->sourceArea.contains(src)) {
+            ilTile wanted(ilTile(src.x - kXformSourceReserve, src.y - kXformSourceReserve, 0,
+                                 src.nx + 2 * kXformSourceReserve, src.ny + 2 * kXformSourceReserve, 1),
+                          srcRect);
+            if (keep->source)
+                wanted = ilTileUnion(wanted, keep->sourceArea);
+            keep->source = nullptr; // its memory goes before the new copy's comes
+            keep->source = new ilAWTiledImage(wanted, NullPixel);
+            (void)keep->source->copyFromSmartImage(source, wanted);
+            keep->sourceArea = wanted;
+        }
+        from = keep->source;
+        if (keep->drawn && keep->drawnArea.contains(dst)) {
+            xformClearTiles(keep->drawn.get(), dst);
+        } else {
+            ilTile area(window.x - kXformDrawnReserve, window.y - kXformDrawnReserve, 0,
+                        window.nx + 2 * kXformDrawnReserve, window.ny + 2 * kXformDrawnReserve, 1);
+            SnapOutTile_(area);
+            keep->drawn = nullptr;
+            keep->drawn = new ilAWTiledImage(area, NullPixel);
+            keep->drawnArea = area;
+        }
+        to = keep->drawn;
+    } else {
+        from = new ilAWTiledImage(src, NullPixel);
+        (void)from->copyFromSmartImage(source, src);
+        to = new ilAWTiledImage(dst, NullPixel);
+    }
 
     aw::Reference<ResampleFilter> filter = source->createResampleFilter();
     filter->setWrapMode(ResampleFilter::eClampToEdge);
-    aw::Reference<ilAWTiledImage> from(new ilAWTiledImage(src, NullPixel));
-    (void)from->copyFromSmartImage(source, src);
-    aw::Reference<ilAWTiledImage> to(new ilAWTiledImage(dst, NullPixel));
     aw::Reference<PolygonShader> shader(new PolygonShader());
     if (!shader->init(aw::Reference<ilImage>(from.get()), src, aw::Reference<ilImage>(to.get()), dst))
-        return;
+        return true;
     if (shader->beginDraw(0, 0, false, filter) == ilStatusBadInput)
-        return;
-    shader->drawCoordTriangles(PolygonShader::sCentredOnHalves(triangles));
+        return true;
+    // The destination tiles side by side on the stroke threads, which wait between runs
+    // instead of starting afresh for every triangle; each pixel still takes the triangles in
+    // their order, so the bytes are those of drawing them one after another.
+    const aw::vector<ResampleTriangle> centred = PolygonShader::sCentredOnHalves(triangles);
+    shader->drawTrianglesByTile<unsigned int>(centred.data(), centred.size(), &StrokeThreadsRun);
     shader->endDraw();
     (void)to->copyToSmartImage(target, dst);
+    if (keep)
+        keep->written = ilTileUnion(keep->written, dst);
+    return true;
+}
+
+// Rows of the transformed image resampled at a time by the transforms for good: whole pages,
+// and tall enough that the resampler's threads share every band's tile rows.
+constexpr int kXformBandRows = 16 * kPageSide;
+
+// xformResample of a 4-channel source, band after band of the transformed image's rows: the same
+// pixels (each band is a window, which gets what the whole resample gives there), while the
+// resampler's source and destination buffers hold one band's pixels, not the whole layer's and
+// the whole transformed box's at once.
+void xformResampleInBands(ilSmartImage* source, const ilTile& rect, ilSmartImage* target)
+{
+    int w = 0, h = 0, x = 0, y = 0;
+    source->getTargetSizeAndOffset(rect.x, rect.y, rect.nx, rect.ny, w, h, x, y);
+    // The triangles reach a pixel or two past the box on every side.
+    const int left = -2 * kPageSide, right = w + 2 * kPageSide;
+    for (int top = -kPageSide; top < h + 2 * kPageSide; top += kXformBandRows)
+        (void)xformResampleWindow(source, rect, target, ilTile(left, top, 0, right - left, kXformBandRows, 1));
 }
 
 void xformFlipH(ilSPMemoryImg& page) { page.HorizontalFlip(); }
@@ -397,6 +543,7 @@ void Layer::EndProxy(bool)
     m_proxyOutput = nullptr;
     m_proxyCut = false;
     m_proxyCovered = ilTile(0, 0, 0, 0, 0, 1);
+    m_proxyBuffers = nullptr;
     m_inProxy = false;
 }
 
@@ -404,8 +551,10 @@ void Layer::restartProxy()
 {
     if (!m_inProxy)
         return;
+    std::shared_ptr<LayerProxyBuffers> buffers = std::move(m_proxyBuffers);
     EndProxy(true);
     BeginProxy(m_proxyHint, m_proxyImages, false);
+    m_proxyBuffers = std::move(buffers);
 }
 
 void Layer::ProxyXForm(LayerStackTransform t, FilterMethod minify, FilterMethod magnify, bool deferred)
@@ -431,7 +580,6 @@ void Layer::ProxyXForm(LayerStackTransform t, FilterMethod minify, FilterMethod 
     // never show each other's pixels, and a smaller transform leaves nothing of a larger one.
     // The resampler puts the transformed box at the output's origin; the offset below places it.
     ilImage* saved = m_savedColor ? m_savedColor.get() : working;
-    m_proxyOutput = new ilSmartImage(saved->getFill());
     m_offsetX = float(m_proxyShiftX) + m_pivotX - (m_pivotX - m_proxySavedOffsetX) * t.scaleX + t.offsetX;
     m_offsetY = float(m_proxyShiftY) + m_pivotY - (m_pivotY - m_proxySavedOffsetY) * t.scaleY + t.offsetY;
     // With a display's region, only what it shows is resampled now (the preview's cost follows
@@ -439,9 +587,27 @@ void Layer::ProxyXForm(LayerStackTransform t, FilterMethod minify, FilterMethod 
     m_proxySource = pb;
     m_proxyCut = m_proxyRegionSet && working->getNumChans() == 4 && !pb.empty();
     if (m_proxyCut) {
-        (void)proxyResampleAround(m_proxyRegion);
-    } else if (!pb.empty()) {
-        xformResample(working, pb, m_proxyOutput.get());
+        // The buffers of the last update serve while they were made from the same pixels.
+        LayerProxyBuffers* keep = m_proxyBuffers.get();
+        if (!keep || keep->savedColor != m_savedColor.get() || keep->savedStencil != m_savedStencil.get() ||
+            !(keep->sourceBox == pb)) {
+            m_proxyBuffers = std::make_shared<LayerProxyBuffers>();
+            keep = m_proxyBuffers.get();
+            keep->savedColor = m_savedColor.get();
+            keep->savedStencil = m_savedStencil.get();
+            keep->sourceBox = pb;
+        }
+        if (!keep->output || !(keep->output->getFill() == saved->getFill())) {
+            keep->output = new ilSmartImage(saved->getFill());
+            keep->written = ilTile(0, 0, 0, 0, 0, 1);
+        }
+        m_proxyOutput = keep->output;
+        (void)proxyResampleAround(m_proxyRegion, true);
+    } else {
+        m_proxyBuffers = nullptr;
+        m_proxyOutput = new ilSmartImage(saved->getFill());
+        if (!pb.empty())
+            xformResample(working, pb, m_proxyOutput.get());
     }
     replaceColorImage(m_proxyOutput.get(), true);
     SetStencilCompositeDirty(true);
@@ -453,15 +619,22 @@ void Layer::SetProxyRegion(const ilTile* region)
     m_proxyRegion = region ? *region : ilTile(0, 0, 0, 0, 0, 1);
 }
 
-ilTile Layer::proxyResampleAround(const ilTile& region)
+ilTile Layer::proxyResampleAround(const ilTile& region, bool fresh)
 {
     const ilTile covered(region.x - kXformProxyMargin, region.y - kXformProxyMargin, 0,
                          region.nx + 2 * kXformProxyMargin, region.ny + 2 * kXformProxyMargin, 1);
     // In the output's pixels, one more pixel for the offset's rounding, out to whole pages.
     ilTile window(covered.x - getXOffset() - 1, covered.y - getYOffset() - 1, 0, covered.nx + 2, covered.ny + 2, 1);
     SnapOutTile_(window);
-    if (ilSmartImage* working = m_proxyColor.get())
-        xformResampleWindow(working, m_proxySource, m_proxyOutput.get(), window);
+    LayerProxyBuffers* keep = m_proxyBuffers.get();
+    ilSmartImage* working = m_proxyColor.get();
+    if (working && !xformResampleWindow(working, m_proxySource, m_proxyOutput.get(), window, keep, fresh) && keep &&
+        fresh) {
+        // Nothing drawn: a new, empty output, as without kept buffers.
+        keep->output = new ilSmartImage(m_proxyOutput->getFill());
+        keep->written = ilTile(0, 0, 0, 0, 0, 1);
+        m_proxyOutput = keep->output;
+    }
     m_proxyCovered = covered;
     return covered;
 }
@@ -472,7 +645,7 @@ bool Layer::ProxyCover(const ilTile& region, ilTile& covered)
         return false;
     if (m_proxyCovered.contains(region))
         return false;
-    covered = proxyResampleAround(region);
+    covered = proxyResampleAround(region, false);
     SetStencilCompositeDirty(true);
     return true;
 }
@@ -500,6 +673,16 @@ void Layer::XForm(LayerStackTransform t, FilterMethod minify, FilterMethod magni
     aw::Reference<ilSmartImage> source(getSmartImage(0));
     if (!source)
         return;
+    auto* colour = dynamic_cast<ilSmartImage*>(m_colorImage.get());
+    if (colour && colour->getNumChans() == 4 && source->getNumChans() == 4 && colour->getFill() == source->getFill()) {
+        // Straight into the colour image, emptied first as postForm empties it: no transformed
+        // image beside it to copy from.
+        LayerImagesImpl::fill(colour, formCleared(source.get()), source->getFill().getData());
+        (void)getXformedImage(source.get(), 0, t, minify, magnify, colour);
+        ShrinkBounds(true, true);
+        SetStencilCompositeDirty(true);
+        return;
+    }
     aw::Reference<ilSmartImage> result(getXformedImage(source.get(), 0, t, minify, magnify));
     m_thumbDirty = true;
     postForm(source.get(), result.get());
@@ -535,7 +718,7 @@ ilSmartImage* Layer::getSmartImage(int margin)
 }
 
 ilSmartImage* Layer::getXformedImage(ilSmartImage* source, int margin, LayerStackTransform t, FilterMethod minify,
-                                     FilterMethod magnify)
+                                     FilterMethod magnify, ilSmartImage* into)
 {
     m_offsetX -= float(margin);
     m_offsetY -= float(margin);
@@ -545,8 +728,10 @@ ilSmartImage* Layer::getXformedImage(ilSmartImage* source, int margin, LayerStac
     const ilTile sb = LayerImagesImpl::bounds(source);
     int w = 0, h = 0;
     source->getTargetSizeAndOffset(sb.x, sb.y, sb.nx, sb.ny, w, h, m_proxyShiftX, m_proxyShiftY);
-    auto* result = new ilSmartImage(source->getFill());
-    if (!sb.empty())
+    ilSmartImage* result = into ? into : new ilSmartImage(source->getFill());
+    if (!sb.empty() && source->getNumChans() == 4)
+        xformResampleInBands(source, sb, result);
+    else if (!sb.empty())
         xformResample(source, sb, result);
     m_offsetX = float(m_proxyShiftX) + m_pivotX - (m_pivotX - m_offsetX) * t.scaleX + t.offsetX;
     m_offsetY = float(m_proxyShiftY) + m_pivotY - (m_pivotY - m_offsetY) * t.scaleY + t.offsetY;
@@ -590,16 +775,20 @@ ilSmartImage* Layer::getDeformedImage(ilSmartImage* source, const Rect8f& quad, 
     return result;
 }
 
+ilTile Layer::formCleared(ilSmartImage* source)
+{
+    // Everything the source was taken from goes, wherever it lay: the source starts at the
+    // origin only when the content did.
+    const ilTile taken(0, 0, 0, source ? source->getWidth() : 0, source ? source->getHeight() : 0, 1);
+    return ilTileUnion(taken, LayerImagesImpl::bounds(m_colorImage.get()));
+}
+
 void Layer::postForm(ilSmartImage* source, ilSmartImage* result)
 {
     ilImage* colour = m_colorImage.get();
     if (!colour)
         return;
-    // Everything the source was taken from goes, wherever it lay: the source starts at the
-    // origin only when the content did.
-    const ilTile taken(0, 0, 0, source ? source->getWidth() : 0, source ? source->getHeight() : 0, 1);
-    const ilTile old = LayerImagesImpl::bounds(colour);
-    const ilTileUnion cleared(taken, old);
+    const ilTile cleared = formCleared(source);
     if (result) {
         LayerImagesImpl::fill(colour, cleared, result->getFill().getData());
         const ilTile r = LayerImagesImpl::bounds(result);

@@ -331,6 +331,114 @@ TEST_F(LayerStackProxy, ALivePreviewIsResampledWhereTheDisplayLooks)
     host->setDisplaySize(1920, 1280);
 }
 
+// A drag updates one live preview many times, and the preview keeps its buffers from one update
+// to the next: each update must show its own transform only, as a fresh whole preview would,
+// with nothing left of an earlier, larger one (nor of what a moved display had resampled).
+TEST_F(LayerStackProxy, EveryUpdateOfALivePreviewShowsItsOwnTransformOnly)
+{
+    stack = newStack(1024, 768);
+    host->setDisplaySize(160, 120);
+    const auto pattern = [](int x, int y) {
+        return 0xFF000000u | (static_cast<std::uint32_t>(x * 5) & 0xFFu) |
+               ((static_cast<std::uint32_t>(y * 11) & 0xFFu) << 8) | (static_cast<std::uint32_t>((x + y) & 0xFF) << 16);
+    };
+    Layer* layer = addLayer(stack.get(), ilTile(0, 0, 0, 1024, 768, 1), pattern);
+    ASSERT_NE(layer, nullptr);
+    const std::vector<std::uint32_t> before = readAll(layer->GetImage());
+    struct Step {
+        float scale, rotation, offsetX, offsetY;
+        bool lookElsewhereFirst; // the display visits (600, 400) before the update
+    };
+    const Step steps[] = {
+        {1.3f, 30.0f, 7.0f, 0.0f, false},   {1.3f, 30.25f, 7.0f, 0.0f, true}, {0.4f, 0.0f, 0.0f, 0.0f, false},
+        {2.0f, 75.0f, -40.0f, 25.0f, false}, {1.0f, 0.0f, 90.0f, 60.0f, true}, {0.2f, 10.0f, 0.0f, 0.0f, false},
+        {0.9f, 200.0f, 3000.0f, 0.0f, false}, {1.1f, 5.0f, 0.0f, 0.0f, false},
+    };
+    const auto transform = [](const Step& step) {
+        LayerStackTransform t;
+        t.scaleX = t.scaleY = step.scale;
+        t.rotation = step.rotation;
+        t.offsetX = step.offsetX;
+        t.offsetY = step.offsetY;
+        t.RegenMatrix();
+        return t;
+    };
+    struct Whole {
+        std::vector<std::uint32_t> pixels;
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    const auto read = [&] {
+        Whole w;
+        w.pixels = readAll(layer->GetImage());
+        w.x = layer->getXOffset();
+        w.y = layer->getYOffset();
+        w.width = layer->GetImage()->getWidth();
+        w.height = layer->GetImage()->getHeight();
+        return w;
+    };
+    const auto at = [](const Whole& w, int x, int y) {
+        const int ox = x - w.x, oy = y - w.y;
+        if (ox < 0 || oy < 0 || ox >= w.width || oy >= w.height)
+            return 0u;
+        return w.pixels[std::size_t(oy) * w.width + ox];
+    };
+    int index = -2;
+    std::vector<Whole> wholes;
+    for (const Step& step : steps) {
+        ProxyParameters whole(ProxyParameters::eScopeWholeLayers, ProxyParameters::eImagesLayer);
+        stack->BeginProxy(whole, 1, &index);
+        layer->ProxyXForm(transform(step), eFilterPoint, eFilterPoint, false);
+        wholes.push_back(read());
+        stack->EndProxy();
+    }
+
+    LayerStackTransform home;
+    home.RegenMatrix();
+    LayerStackTransform away;
+    away.offsetX = 600.0f;
+    away.offsetY = 400.0f;
+    away.RegenMatrix();
+    ProxyParameters cut(ProxyParameters::eScopeWholeLayers, ProxyParameters::eImagesLayer);
+    stack->BeginProxy(cut, 1, &index);
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(testing::Message() << "step " << i);
+        if (steps[i].lookElsewhereFirst) {
+            stack->SetTransform(away);
+            (void)stack->GetUpdateImage(false);
+            stack->SetTransform(home);
+        }
+        stack->ProxyXFormLayers(transform(steps[i]), eFilterPoint, eFilterPoint);
+        const Whole shown = read();
+        const Whole& expected = wholes[i];
+        EXPECT_EQ(shown.x, expected.x);
+        EXPECT_EQ(shown.y, expected.y);
+        EXPECT_EQ(shown.width, expected.width) << "the bounds are the whole transformed box";
+        EXPECT_EQ(shown.height, expected.height);
+        const ilTile covered = layer->GetProxyCovered();
+        ASSERT_TRUE(covered.contains(ilTile(0, 0, 0, 160, 120, 1)));
+        // Resampled whole pages reach up to two pages past the covered area.
+        const int reach = 2 * 128;
+        int differing = 0, leftOver = 0;
+        for (int y = shown.y; y < shown.y + shown.height; ++y)
+            for (int x = shown.x; x < shown.x + shown.width; ++x) {
+                const std::uint32_t value = at(shown, x, y);
+                const bool inside = x >= covered.x && y >= covered.y && x < covered.x + covered.nx &&
+                                    y < covered.y + covered.ny;
+                const bool near = x >= covered.x - reach && y >= covered.y - reach &&
+                                  x < covered.x + covered.nx + reach && y < covered.y + covered.ny + reach;
+                if (inside)
+                    differing += value != at(expected, x, y);
+                else
+                    leftOver += value != 0u && (!near || value != at(expected, x, y));
+            }
+        EXPECT_EQ(differing, 0) << "where the display looks, as a fresh whole preview";
+        EXPECT_EQ(leftOver, 0) << "elsewhere nothing, whatever an earlier update drew there";
+    }
+    stack->EndProxy();
+    EXPECT_EQ(readAll(layer->GetImage()), before);
+    host->setDisplaySize(1920, 1280);
+}
+
 TEST_F(LayerStackProxy, TransformsForGoodMoveTheListedLayersOnly)
 {
     stack = newStack(100, 40);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace LayerTestSupport;
 
@@ -242,6 +243,60 @@ TEST(LayerTransform, XFormScalesAboutThePivot)
     EXPECT_EQ(pixel(l->GetImage(), 10, 10), 0xFF0000FFu);
     EXPECT_EQ(pixel(l->GetImage(), 1, 18), 0xFF0000FFu);
     EXPECT_TRUE(l->IsThumbnailDirty());
+}
+
+// A transform for good resamples the layer in bands of rows; its pixels must be those of one
+// resample of the whole layer, band edges included, for every filter.
+TEST(LayerTransform, XFormGivesTheBytesOfOneWholeResample)
+{
+    struct Case {
+        float scale, rotation;
+        FilterMethod minify, magnify;
+        int width, height;
+    };
+    const Case cases[] = {
+        {1.6f, 30.0f, eFilterBilinear, eFilterBilinear, 1200, 1100}, // two bands
+        {3.0f, 45.0f, eFilterBilinear, eFilterBicubic, 700, 600},    // three, bicubic
+        {0.45f, 200.0f, eFilterBicubic, eFilterBilinear, 1900, 900}, // reduced: one band
+        {1.0f, 90.5f, eFilterPoint, eFilterPoint, 500, 2300},       // tall, nearly a quarter turn
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " rotation " << c.rotation);
+        const ilTile content(0, 0, 0, c.width, c.height, 1);
+        aw::Reference<Layer> l = layer();
+        writePixels(l->GetImage(), content, [](int x, int y) {
+            // Translucent, premultiplied, different at every pixel nearby.
+            const std::uint32_t a = 0x80u + static_cast<std::uint32_t>((x * 3 + y) & 0x7F);
+            return (a << 24) | ((static_cast<std::uint32_t>(x * 7 + y) % a) << 16) |
+                   ((static_cast<std::uint32_t>(y * 5) % a) << 8) | (static_cast<std::uint32_t>(x ^ y) % a);
+        });
+        const LayerPivot pivot{c.width * 0.5f + 3.0f, c.height * 0.5f - 7.0f, true};
+        l->SetPivot(pivot);
+        LayerStackTransform t = scaleBy(c.scale);
+        t.rotation = c.rotation;
+        t.RegenMatrix();
+
+        // The reference: the same source, one resample into one image.
+        aw::Reference<ilSmartImage> source(new ilSmartImage(l->GetImage()->getFill()));
+        ASSERT_EQ(source->copyTile3D(0, 0, 0, c.width, c.height, 1, l->GetImage(), 0, 0, 0), ilStatusOK);
+        source->SetMinifyScaleMode(static_cast<unsigned>(c.minify));
+        source->SetMagnifyScaleMode(static_cast<unsigned>(c.magnify));
+        source->SetScaleAndRotation(t.scaleX, t.scaleY, t.rotation, pivot.x, pivot.y);
+        aw::Reference<ilSmartImage> whole(new ilSmartImage(source->getFill()));
+        ASSERT_EQ(source->getScaleImage(0.0f, 0.0f, float(c.width), float(c.height), whole.get()), ilStatusOK);
+        const ilTile wb = whole->getBounds();
+        ASSERT_GT(wb.nx, 0);
+
+        l->XForm(t, c.minify, c.magnify);
+        EXPECT_TRUE(wb.contains(boundsOf(*l)));
+        std::vector<std::uint32_t> expected(std::size_t(wb.nx) * wb.ny), got(expected.size());
+        ASSERT_EQ(whole->getTile3D(wb.x, wb.y, 0, wb.nx, wb.ny, 1, expected.data()), ilStatusOK);
+        ASSERT_EQ(l->GetImage()->getTile3D(wb.x, wb.y, 0, wb.nx, wb.ny, 1, got.data()), ilStatusOK);
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            differing += got[i] != expected[i];
+        EXPECT_EQ(differing, 0u);
+    }
 }
 
 TEST(LayerTransform, XFormOfAMaskKeepsItsValues)

@@ -3,7 +3,8 @@
 //   would pass the 6000-pixel limit), then the memory viewer's composite of the whole view, at
 //   zoom 0.25 and 1; it should stay within a 30 Hz frame (33 ms);
 // - the commit of that transform: the one resample (bilinear, the filters the tool picks for a
-//   scale of 1.4), time and the process's peak resident memory. The workload is that of an
+//   scale of 1.4), time, the process's peak resident memory and how far the resident memory grew
+//   above its size at the commit's start (its peak taken afresh there). The workload is that of an
 //   affine warp of a 4096 by 4096 RGBA8 image with bilinear filtering in an image library, so the
 //   two compare.
 // Checked once before timing: the proxy shows the transform, the commit changes the layer.
@@ -27,8 +28,12 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -135,6 +140,28 @@ double peakResidentMB()
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// A line of /proc/self/status in megabytes ("VmRSS", "VmHWM"); -1 when it cannot be read.
+double statusMB(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(status, line))
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return std::atof(line.c_str() + prefix.size()) / 1024.0;
+    return -1.0;
+}
+
+// Starts the process's peak resident size afresh from its present size (Linux 4.0 on); false
+// when the system does not allow it.
+bool resetPeakResident()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
+}
+
 void BM_TransformLayerPreviewUpdate(benchmark::State& state)
 {
     XFormBenchCanvas bench;
@@ -184,6 +211,8 @@ void BM_TransformLayerCommit(benchmark::State& state)
     }
     ilImage* image = PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot);
     std::uint32_t before = 0, after = 0;
+    double growth = 0.0; // the most the resident size grew during a commit
+    bool measured = true;
     for (auto _ : state) {
         state.PauseTiming();
         XFormBenchCanvas::paintLayer();
@@ -194,9 +223,14 @@ void BM_TransformLayerCommit(benchmark::State& state)
         (void)image->getTile3D(100, 100, 0, 1, 1, 1, &before);
         bench.enterProxy();
         bench.tool->setXForm(bench.transform(30.0f), 0.0f, 0.0f);
+        measured = resetPeakResident() && measured;
+        const double start = statusMB("VmRSS");
         state.ResumeTiming();
         bench.tool->endProxy(true);
         benchmark::ClobberMemory();
+        state.PauseTiming();
+        growth = std::max(growth, statusMB("VmHWM") - start);
+        state.ResumeTiming();
     }
     image = PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot);
     (void)image->getTile3D(100, 100, 0, 1, 1, 1, &after);
@@ -205,6 +239,8 @@ void BM_TransformLayerCommit(benchmark::State& state)
         return;
     }
     state.counters["peak_RSS_MB"] = peakResidentMB();
+    if (measured)
+        state.counters["commit_growth_MB"] = growth;
     state.counters["layer_MB"] = 4.0 * kXFormBenchSide * kXFormBenchSide / 1.0e6;
 }
 BENCHMARK(BM_TransformLayerCommit)->Unit(benchmark::kMillisecond)->Iterations(2);
