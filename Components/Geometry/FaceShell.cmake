@@ -3,8 +3,10 @@
 list(APPEND geometry_sources
   Projection/agJoinClosest.cpp
   Projection/agFaceShell.cpp
+  agShellQuery.cpp
 )
 list(APPEND geometry_test_sources
   Tests/agJoinClosestTest.cpp
   Tests/agFaceShellTest.cpp
+  Tests/agShellCopyTest.cpp
 )
