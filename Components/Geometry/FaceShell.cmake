@@ -4,9 +4,11 @@ list(APPEND geometry_sources
   Projection/agJoinClosest.cpp
   Projection/agFaceShell.cpp
   agShellQuery.cpp
+  Projection/agTeDivide.cpp
 )
 list(APPEND geometry_test_sources
   Tests/agJoinClosestTest.cpp
   Tests/agFaceShellTest.cpp
   Tests/agShellCopyTest.cpp
+  Tests/agTeDivideTest.cpp
 )
