@@ -5,10 +5,12 @@ list(APPEND geometry_sources
   Projection/agFaceShell.cpp
   agShellQuery.cpp
   Projection/agTeDivide.cpp
+  Projection/agBndMono.cpp
 )
 list(APPEND geometry_test_sources
   Tests/agJoinClosestTest.cpp
   Tests/agFaceShellTest.cpp
   Tests/agShellCopyTest.cpp
   Tests/agTeDivideTest.cpp
+  Tests/agBndMonoTest.cpp
 )
