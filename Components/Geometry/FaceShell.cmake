@@ -14,3 +14,6 @@ list(APPEND geometry_test_sources
   Tests/agTeDivideTest.cpp
   Tests/agBndMonoTest.cpp
 )
+list(APPEND geometry_bench_sources
+  bench/agJoinClosestBench.cpp
+)
