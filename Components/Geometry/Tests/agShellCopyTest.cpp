@@ -276,6 +276,45 @@ TEST_F(agShellCopyTest, TransposingAShellFaceResetsItsNeighbours)
     }
 }
 
+TEST_F(agShellCopyTest, ReParameterisingStartsEdgesAndPedgesAtZero)
+{
+    AG_SHELL* strip = keep(agTestStripShell(2));
+    AG_TEDGE* owner = strip->face0->ob->te0;
+    while (!owner->twin)
+        owner = owner->next;
+    if (!owner->edge)
+        owner = owner->twin;
+    AG_TEDGE* twin = owner->twin;
+    ASSERT_EQ(twin->revedge, 1);
+    // Shifted away from 0: the shared edge, the owner's pedge and the twin's (running against it).
+    ag_crv_re_par(5.0, owner->edge);
+    ag_crv_re_par(5.0, owner->pedge);
+    ag_crv_re_par(-6.0, twin->pedge);
+    // A twinless tedge running against its own edge.
+    AG_TEDGE* lone = owner->next;
+    ASSERT_EQ(lone->twin, nullptr);
+    ag_crv_rev_dir(lone->edge);
+    lone->revedge = 1;
+    ASSERT_EQ(ag_check(ob(strip)), 0);
+    int err = 7;
+    ag_face_re_par(ag_face_of_te(owner), &err);
+    EXPECT_EQ(err, 0);
+    double d[2];
+    ASSERT_EQ(ag_dom_def_crv(owner->edge, d), 0);
+    EXPECT_EQ(d[0], 0.0);
+    ASSERT_EQ(ag_dom_def_crv(owner->pedge, d), 0);
+    EXPECT_EQ(d[0], 0.0);
+    ASSERT_EQ(ag_dom_def_crv(twin->pedge, d), 0);
+    EXPECT_EQ(d[1], 0.0) << "a revedge 1 pedge ends at 0";
+    EXPECT_EQ(d[0], -1.0);
+    EXPECT_EQ(lone->revedge, 0);
+    ASSERT_EQ(ag_dom_def_crv(lone->edge, d), 0);
+    EXPECT_EQ(d[0], 0.0);
+    ASSERT_EQ(ag_dom_def_crv(lone->pedge, d), 0);
+    EXPECT_EQ(d[0], 0.0);
+    EXPECT_EQ(ag_check(ob(strip)), 0);
+}
+
 TEST_F(agShellCopyTest, ShellsAroundFacesAndFlippedNormals)
 {
     AG_SHELL* cube = keep(agTestCubeShell());
