@@ -1,8 +1,8 @@
 // The geometry kernel's object reader over any bytes, seen from the topology classes: read one
 // framed object, walk every tedge of it (a tedge, a boundary, a face, a shell or a part's shells)
 // and trap on a broken owner or a one-sided twin, check it, write it, read the written bytes back
-// and take the copy through the same steps, compare the bytes and the two objects, then delete
-// both. Shares its seeds with geometry_object_reader.
+// and take the copy through the same steps, compare the bytes and the two objects, walk a deep
+// copy of it, then delete them. Shares its seeds with geometry_object_reader.
 
 #include "agClass.h"
 #include "agGeneric.h"
@@ -127,6 +127,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     if (ag_compare(object, object) == 0 && ag_compare(object, again) != 0)
         __builtin_trap();
+    // A deep copy of what was read (faces and shells copy their boundaries and twins) walks whole.
+    if (ag_ob* copy = ag_copy(again)) {
+        topologyFuzzWalk(copy);
+        (void)ag_check(copy);
+        ag_delete(&copy);
+    }
     ag_delete(&again);
     ag_delete(&object);
     return 0;

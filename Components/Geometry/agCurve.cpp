@@ -881,7 +881,8 @@ ag_curve* ag_crv_div(ag_curve* curve, double t)
     ag_curve* head = ag_bld_crv(curve->dim);
     if (!head)
         return nullptr; // the divided spline stays in the curve's ring, which still covers the domain
-    ag_spline* first = curve->bs0;
+    // A division of the first spline puts the new spline between the last one and p: it leads.
+    ag_spline* first = divided && index == 0 ? divided : curve->bs0;
     ag_spline* last = first->prev;
     // head: first .. lastBefore; curve: p .. last.
     head->bs0 = first;

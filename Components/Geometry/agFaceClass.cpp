@@ -2,6 +2,8 @@
 
 #include "agTopology.h"
 
+#include "Projection/agFaceShell.h"
+#include "Projection/agTedge.h"
 #include "agBox.h"
 #include "agClass.h"
 #include "agGeneric.h"
@@ -11,7 +13,6 @@
 #include "agStream.h"
 #include "agSubStr.h"
 #include "agTopologyClass.h"
-#include "Projection/agTedge.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -294,8 +295,13 @@ int faceDelete(ag_ob** object)
     return result;
 }
 
-// The copy of a face comes with the face operations; until then there is none.
-ag_ob* faceCopy(ag_ob*) { return nullptr; }
+// A copy with every edge it reaches; its tedges whose twins stayed behind have no continuity class.
+ag_ob* faceCopy(ag_ob* object)
+{
+    AG_FACE* copy = ag_face_copy(reinterpret_cast<AG_FACE*>(object), 1);
+    ag_reset_face_gcon(copy, 1);
+    return fcOb(copy);
+}
 
 int facePrint(ag_ob* object, int level)
 {
@@ -732,8 +738,7 @@ int shellDelete(ag_ob** object)
     return result;
 }
 
-// The copy of a shell comes with the shell operations; until then there is none.
-ag_ob* shellCopy(ag_ob*) { return nullptr; }
+ag_ob* shellCopy(ag_ob* object) { return fcOb(ag_sh_copy(reinterpret_cast<AG_SHELL*>(object))); }
 
 int shellPrint(ag_ob* object, int level)
 {

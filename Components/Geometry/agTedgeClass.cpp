@@ -14,6 +14,7 @@
 #include "agWorkVectorImpl.h"
 #include "Projection/agClosest.h"
 #include "Projection/agTedge.h"
+#include "Projection/agTeDivide.h"
 #include "Projection/agTeSing.h"
 
 #include <algorithm>
@@ -724,8 +725,23 @@ int tedgeSpanVector(ag_ob* object, double* values)
     return n;
 }
 
-// Splitting a tedge comes with the face operations; until then there is nothing to answer.
-ag_ob* tedgeDivide(ag_ob*, double) { return nullptr; }
+// Cuts at parameter t of the tedge (its pedge's; the edge's at -t when revedge is 1); answers the
+// piece that comes first along the loop (the new tedge when revedge is 0, the tedge itself when 1),
+// null when nothing was cut.
+ag_ob* tedgeDivide(ag_ob* object, double t)
+{
+    AG_TEDGE* te = teOf(object);
+    int status = 0;
+    AG_TEDGE* before = te->prev;
+    AG_TEDGE* after = te->next;
+    const bool reversed = te->revedge == 1;
+    ag_te_div_cof(reversed ? -t : t, te, &status);
+    if (status != 0)
+        return nullptr;
+    if (reversed)
+        return te->next != after ? teOb(te) : nullptr;
+    return te->prev != before ? teOb(te->prev) : nullptr;
+}
 
 // ---- Boundaries.
 

@@ -169,14 +169,6 @@ AG_BOUNDARY* ag_bld_srf_bnd(ag_surface* srf, int edges)
     return bnd;
 }
 
-void ag_tes_pre_bnd(AG_TEDGE*, AG_TEDGE*, ag_surface*, int* failed)
-{
-    int status = 0;
-    ag_error(6156, 1, 0, 0, &status);
-    if (failed)
-        *failed = status ? status : 1;
-}
-
 int ag_set_face_mono(AG_FACE* face, int* failed)
 {
     if (!face)

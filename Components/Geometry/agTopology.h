@@ -97,8 +97,8 @@ AG_BOUNDARY* ag_bld_srf_bnd(ag_surface* srf, int edges);
 // The number of tedges of the face prepared for tessellation (those with mono 0); 0 and *failed
 // set when the preparation fails.
 int ag_set_face_mono(AG_FACE* face, int* failed);
-// Splits the pedges of the tedges from first to last into monotone pieces. Until that lands it
-// reports error 6156 (code 1) and sets *failed.
+// Splits the pedges of the tedges from first to last into monotone pieces, closing the gaps between
+// consecutive pedges first (Projection/agBndMono.cpp); errors through ag_error into *failed.
 void ag_tes_pre_bnd(AG_TEDGE* first, AG_TEDGE* last, ag_surface* srf, int* failed);
 
 // One tedge-face intersection point (fields in order). Built and freed by the functions below.

@@ -716,10 +716,12 @@ TEST_F(agTopologyTest, SetFaceMonoPreparesOnlyTedgesNotYetMonotone)
     EXPECT_EQ(ag_set_face_mono(face, &failed), 0);
     EXPECT_EQ(failed, 0);
     EXPECT_TRUE(ag_q_box_valid(face->ob->box));
-    // Splitting pedges into monotone pieces is not there yet: the preparation fails.
+    // A straight pedge is monotone as it is: prepared, and the boundary's box dropped.
     face->ob->te0->mono = 0;
-    EXPECT_EQ(ag_set_face_mono(face, &failed), 0);
-    EXPECT_NE(failed, 0);
+    EXPECT_EQ(ag_set_face_mono(face, &failed), 1);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(face->ob->te0->mono, 1);
+    EXPECT_FALSE(ag_q_box_valid(face->ob->box));
     EXPECT_EQ(ag_set_face_mono(nullptr, &failed), 0);
 }
 
