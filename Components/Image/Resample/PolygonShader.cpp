@@ -227,8 +227,13 @@ PolygonShader::PreparedTriangle PolygonShader::prepareTriangle(const Vertex& a, 
     PreparedTriangle t;
     if (!m_drawing || m_rows <= 0 || m_columns <= 0 || !shaderFinite(a) || !shaderFinite(b) || !shaderFinite(c))
         return t;
+    // Top to bottom, corners of one height in their given order: the order a stable sort gives,
+    // by insertion (a library stable sort takes a temporary buffer from the heap every time, a
+    // cost that showed in meshes of millions of small triangles).
     Vertex corners[3] = {a, b, c};
-    std::stable_sort(corners, corners + 3, [](const Vertex& p, const Vertex& q) { return p.y < q.y; });
+    for (int i = 1; i < 3; ++i)
+        for (int j = i; j > 0 && corners[j].y < corners[j - 1].y; --j)
+            std::swap(corners[j], corners[j - 1]);
     if (m_normalised) {
         for (Vertex& p : corners) {
             p.u = p.u * m_srcRect.nx + m_srcRect.x;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -205,6 +206,42 @@ TEST(PolygonShader, FlatTrianglesDrawNothing)
                             aw::Reference<ResampleFilter>(new ShaderCountingFilter()));
     for (std::uint32_t p : shaderRead(drawn.get(), dst))
         ASSERT_EQ(p, 0u);
+}
+
+// The corners are taken top to bottom (corners of one height in the order given, as a stable
+// sort leaves them): every order of the corners draws the bytes of the same corners sorted
+// beforehand, for triangles with a flat top, a flat bottom, or none, under a filter that shows
+// sub-pixel differences of the texture coordinates.
+TEST(PolygonShader, EveryOrderOfTheCornersDrawsWhatTheSortedOrderDraws)
+{
+    const auto source = shaderNoise(64, 64, 5);
+    const ilTile srcRect(0, 0, 0, 64, 64, 1), dst(0, 0, 0, 48, 48, 1);
+    const PolygonShader::Vertex shapes[][3] = {
+        {shaderVertex(3.3, 4.6, 1.2, 2.1), shaderVertex(41.7, 4.6, 50.3, 7.9), shaderVertex(20.2, 39.1, 22.8, 60.4)},
+        {shaderVertex(5.1, 40.2, 3.3, 61.0), shaderVertex(44.6, 40.2, 62.2, 55.5), shaderVertex(24.9, 2.7, 30.1, 0.6)},
+        {shaderVertex(2.2, 3.1, 0.4, 0.9), shaderVertex(45.5, 21.7, 63.0, 30.2), shaderVertex(11.8, 46.3, 9.6, 62.7)},
+    };
+    const int orders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+    for (const auto& shape : shapes)
+        for (const auto& order : orders) {
+            SCOPED_TRACE(testing::Message() << "shape at " << shape[0].x << ", order " << order[0] << order[1]
+                                            << order[2]);
+            PolygonShader::CoordTriangle given{{shape[order[0]], shape[order[1]], shape[order[2]]}};
+            PolygonShader::CoordTriangle sorted = given;
+            std::stable_sort(sorted.v, sorted.v + 3,
+                             [](const PolygonShader::Vertex& a, const PolygonShader::Vertex& b) { return a.y < b.y; });
+            const auto draw = [&](const PolygonShader::CoordTriangle& t) {
+                aw::vector<PolygonShader::CoordTriangle> one;
+                one.push_back(t);
+                return shaderRead(shaderDraw(source, srcRect, dst, one,
+                                             createResampleFilter(eBilinear, ResampleFilter::eClampToEdge), 1, false)
+                                      .get(),
+                                  dst);
+            };
+            const std::vector<std::uint32_t> drawn = draw(given);
+            EXPECT_NE(std::count(drawn.begin(), drawn.end(), 0u), std::ptrdiff_t(drawn.size())) << "drawn";
+            EXPECT_EQ(drawn, draw(sorted));
+        }
 }
 
 TEST(PolygonShader, AnUnscaledMappingCopiesTheSourceWithEveryFilter)
