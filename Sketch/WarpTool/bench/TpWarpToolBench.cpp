@@ -30,12 +30,23 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace {
 double s_warpToolBenchNow = 100.0;
+
+// CPU seconds of every thread of the process so far (user and system).
+double warpToolBenchProcessSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 double warpToolBenchClock() { return s_warpToolBenchNow; }
 
 class WarpToolBenchPictures final : public PictureResources {
@@ -168,6 +179,7 @@ void BM_WarpToolDragStep(benchmark::State& state)
         return;
     }
     const int paintsBefore = bench.viewer()->paintCount();
+    const double cpuBefore = warpToolBenchProcessSeconds();
     int step = 0;
     for (auto _ : state) {
         // A new place every step, as a drag gives.
@@ -177,6 +189,8 @@ void BM_WarpToolDragStep(benchmark::State& state)
     }
     state.counters["paints/step"] =
         static_cast<double>(bench.viewer()->paintCount() - paintsBefore) / static_cast<double>(step);
+    // The CPU time of all threads a step (the CPU column counts the calling thread's only).
+    state.counters["all_threads_ms"] = (warpToolBenchProcessSeconds() - cpuBefore) * 1e3 / static_cast<double>(step);
     (void)manip.onManipUp(sx - 150.0f, sy - 120.0f);
     manip.exit(false);
 }
