@@ -35,6 +35,9 @@ public:
     static constexpr int kMaxSegments = 2048;
     // A triangle task holds one row of cells, then bands of this many rows.
     static constexpr int kRowsPerBand = 16;
+    // A pass of at most this many triangles (a drag's coarse grid: 5000 for 50 segments a side)
+    // gathers its bands and draws them in one go; a larger one draws band by band.
+    static constexpr std::size_t kGatherTriangles = std::size_t(1) << 16;
 
     WarpEngine();
     ~WarpEngine() override;
@@ -140,6 +143,8 @@ public:
 
     // For tests: told the triangle count of every band task as it runs.
     void setBandObserverForTest(std::function<void(std::size_t)> observer) { m_bandObserver = std::move(observer); }
+    // For tests: passes of more triangles than this draw band by band.
+    void setGatherLimitForTest(std::size_t triangles) { m_gatherLimit = triangles; }
 
 private:
     // Rebuilds a dirty grid with the timing line; true when it rebuilt.
@@ -174,4 +179,5 @@ private:
     bool m_outputDirty = false;
     bool m_inInteraction = false;
     std::function<void(std::size_t)> m_bandObserver;
+    std::size_t m_gatherLimit = kGatherTriangles;
 };

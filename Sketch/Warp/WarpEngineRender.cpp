@@ -14,6 +14,8 @@
 #include "awOSStopWatch.h"
 #include "awUtilThreadedTaskQueue.h"
 
+#include "StrokeThreads.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -94,28 +96,54 @@ constexpr int kWarpTileSide = 128;
 
 // rect of a render's output back to transparent (zero bytes), keeping each tile's memory: the
 // next pass finds the tiles ready and draws into them without making and filling them again.
+// The tiles are made ready here, on this thread (the tile memory may page, which only this
+// thread may do); their rows are then zeroed side by side on the stroke threads, each tile by
+// one of them.
 void warpClearKeepingTiles(ilAWTiledImage* image, const ilTile& rect, int pixelBytes)
 {
     if (rect.empty())
         return;
+    static_assert(kWarpTileSide == 1 << 7, "tiles of 128 pixels");
     const int tx0 = rect.x >> 7, ty0 = rect.y >> 7;
     const int tx1 = (rect.x + rect.nx - 1) >> 7, ty1 = (rect.y + rect.ny - 1) >> 7;
-    static_assert(kWarpTileSide == 1 << 7, "tiles of 128 pixels");
+    struct Part {
+        unsigned char* data; // the tile's first pixel of the part
+        int rows;
+        std::size_t rowBytes;
+    };
+    struct Clear {
+        std::vector<ilLockRequest> requests;
+        std::vector<Part> parts;
+        std::size_t tileRowBytes = 0;
+    } clear;
+    clear.tileRowBytes = std::size_t(kWarpTileSide) * std::size_t(pixelBytes);
+    clear.requests.reserve(std::size_t(ty1 - ty0 + 1) * std::size_t(tx1 - tx0 + 1));
     for (int ty = ty0; ty <= ty1; ++ty)
         for (int tx = tx0; tx <= tx1; ++tx) {
-            ilLockRequest request;
+            clear.requests.emplace_back();
+            ilLockRequest& request = clear.requests.back();
             request.x = tx * kWarpTileSide;
             request.y = ty * kWarpTileSide;
-            if (image->lockPageSet(&request, 0, 1) == ilStatusOK && request.page && request.page->getData()) {
-                const ilTile part(rect, ilTile(request.x, request.y, 0, kWarpTileSide, kWarpTileSide, 1));
-                auto* data = static_cast<unsigned char*>(request.page->getData());
-                for (int y = part.y; y < part.y + part.ny; ++y)
-                    std::memset(data + (std::size_t(y - request.y) * kWarpTileSide + std::size_t(part.x - request.x)) *
-                                           std::size_t(pixelBytes),
-                                0, std::size_t(part.nx) * std::size_t(pixelBytes));
-            }
-            image->unlockPageSet(&request, 1);
+            if (image->lockPageSet(&request, 0, 1) != ilStatusOK || !request.page || !request.page->getData())
+                continue;
+            const ilTile part(rect, ilTile(request.x, request.y, 0, kWarpTileSide, kWarpTileSide, 1));
+            auto* data = static_cast<unsigned char*>(request.page->getData());
+            clear.parts.push_back({data + std::size_t(part.y - request.y) * clear.tileRowBytes +
+                                       std::size_t(part.x - request.x) * std::size_t(pixelBytes),
+                                   part.ny, std::size_t(part.nx) * std::size_t(pixelBytes)});
         }
+    if (clear.parts.size() <= std::size_t(INT32_MAX))
+        StrokeThreadsRun(
+            int(clear.parts.size()),
+            [](void* context, int index) {
+                const Clear& c = *static_cast<const Clear*>(context);
+                const Part& part = c.parts[std::size_t(index)];
+                for (int y = 0; y < part.rows; ++y)
+                    std::memset(part.data + std::size_t(y) * c.tileRowBytes, 0, part.rowBytes);
+            },
+            &clear);
+    for (ilLockRequest& request : clear.requests)
+        image->unlockPageSet(&request, 1);
 }
 
 } // namespace
@@ -253,10 +281,20 @@ void WarpEngine::_doWarp(PolygonShader& shader)
         v.v = m_uv[k].y;
         return v;
     };
+    // A small pass (a drag's coarse grid) gathers its bands and draws them at once: one share-out
+    // of the tiles over the threads instead of one per band, each pixel taking its triangles in
+    // the same order. A large one (a commit's fine grid) draws band by band, so that no list of
+    // all its triangles is ever held.
+    const std::size_t cells = std::size_t(m_rows - 1) * std::size_t(m_columns - 1);
+    std::vector<PolygonShader::CoordTriangle> gathered;
+    const bool gather = 2 * cells <= m_gatherLimit;
+    if (gather)
+        gathered.reserve(2 * cells);
     std::unique_ptr<DrawCoordTrianglesTask> task;
     for (int r = 0; r + 1 < m_rows; ++r) {
         if (!task)
-            task = std::make_unique<DrawCoordTrianglesTask>(&shader, pixelBytes, reserve, &m_bandObserver);
+            task = std::make_unique<DrawCoordTrianglesTask>(&shader, pixelBytes, reserve, &m_bandObserver,
+                                                            gather ? &gathered : nullptr);
         for (int c = 0; c + 1 < m_columns; ++c) {
             const PolygonShader::Vertex p00 = vertex(at(r, c)), p10 = vertex(at(r, c + 1)),
                                         p01 = vertex(at(r + 1, c)), p11 = vertex(at(r + 1, c + 1));
@@ -271,6 +309,8 @@ void WarpEngine::_doWarp(PolygonShader& shader)
         queue.addTask(task.release());
     queue.endBatch();
     queue.reset();
+    if (gather)
+        DrawCoordTrianglesTask::sDraw(shader, pixelBytes, gathered.data(), gathered.size());
     std::printf("totally drawCoordTriangles <%d, %d> time_cost: %f \n", m_rows, m_columns, watch.stop());
 }
 

@@ -8,6 +8,7 @@
 #include "awBrushPreset.h"
 
 #include "BrushParameters.h"
+#include "LayerStack.h"
 #include "PaintColor.h"
 #include "PaintManager.h"
 #include "StrokeParameters.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 // The four edges in painting and hit-test order: id, first and second corner.
@@ -58,6 +60,25 @@ bool warpViewSize(int& width, int& height)
     if (controller != nullptr)
         controller->getWindowRectangle(x, y, width, height);
     return width > 0 && height > 0;
+}
+
+// The light line beside a dark one lies this far right and down of it.
+constexpr float kWarpLightShift = 1.5f;
+
+// A box around every pixel an edge's strokes from a to b may touch, the light line's included:
+// the dabs lie on the segments and reach at most the preset's radius plus a pixel of smoothing
+// from them.
+ilTile warpEdgeBox(const awLinear::PointFlt& a, const awLinear::PointFlt& b, const awBrushPreset& preset)
+{
+    const float reach = std::ceil(std::max(preset.maxRadius, 0.0f)) + 4.0f;
+    const float left = std::floor(std::min(a.x, b.x) - reach), top = std::floor(std::min(a.y, b.y) - reach);
+    const float right = std::ceil(std::max(a.x, b.x) + kWarpLightShift + reach);
+    const float bottom = std::ceil(std::max(a.y, b.y) + kWarpLightShift + reach);
+    // Corners far off the view (or not finite) take a box over every pixel.
+    constexpr float kLimit = 1 << 28;
+    if (!(left > -kLimit && top > -kLimit && right < kLimit && bottom < kLimit))
+        return ilTile(-(1 << 28), -(1 << 28), 0, 1 << 29, 1 << 29, 1);
+    return ilTile(int(left), int(top), 0, int(right - left), int(bottom - top), 1);
 }
 
 void warpStroke(float x0, float y0, float x1, float y1, const awBrushPreset& preset)
@@ -234,10 +255,14 @@ void RectBoundaryManipInfo::generate()
             PaintCore.SetDisplayUpdate(savedStack, true, false);
     };
 
+    // A repaint composites only around the last strokes and this paint's: the rest of the image
+    // stays transparent as it was. A new image is composited whole.
+    bool whole = false;
     if (outlineImage && offscreenStack >= 0) {
         PaintCore.SetCurrentLayerStack(offscreenStack);
         PaintCore.SetDisplayUpdate(offscreenStack, false, false);
     } else {
+        whole = true;
         aw::Reference<ilSPMemoryImg> image(new ilSPMemoryImg(ilSize(width, height, 1, 4), ilUChar, ilInterleaved));
         viewerParms.viewerImage = image;
         if (offscreenStack < 0)
@@ -269,6 +294,7 @@ void RectBoundaryManipInfo::generate()
     const PaintColor over{0.4f, 0.6f, 0.6f, 1.0f};
     const PaintColor pressed{0.5f, 0.7f, 0.7f, 1.0f};
     const PaintColor light{1.0f, 1.0f, 1.0f, 1.0f};
+    std::vector<ilTile> boxes;
     for (const WarpEdge& e : kWarpEdges) {
         const int state = edgeState(e.id);
         if (state != 0)
@@ -276,15 +302,32 @@ void RectBoundaryManipInfo::generate()
         else
             warpUseBrush(plain, plainStroke, dark);
         warpStroke(s[e.from].x, s[e.from].y, s[e.to].x, s[e.to].y, pencil);
+        boxes.push_back(ilTile(warpEdgeBox(s[e.from], s[e.to], pencil), ilTile(0, 0, 0, width, height, 1)));
     }
     // A light line beside each dark one.
     warpUseBrush(plain, plainStroke, light);
     for (const WarpEdge& e : kWarpEdges)
         if (edgeState(e.id) == 0)
-            warpStroke(s[e.from].x + 1.5f, s[e.from].y + 1.5f, s[e.to].x + 1.5f, s[e.to].y + 1.5f, pencil);
+            warpStroke(s[e.from].x + kWarpLightShift, s[e.from].y + kWarpLightShift, s[e.to].x + kWarpLightShift,
+                       s[e.to].y + kWarpLightShift, pencil);
+    LayerStack* stack = PaintCore.GetLayerStack(offscreenStack);
     PaintCore.ResumeLayerStackComposites(offscreenStack);
-    PaintCore.DamageRegion(ilTile(0, 0, 0, width, height, 1), offscreenStack);
-    PaintCore.UpdateImagePlaneBits(true, true);
+    if (whole || !stack) {
+        PaintCore.DamageRegion(ilTile(0, 0, 0, width, height, 1), offscreenStack);
+        PaintCore.UpdateImagePlaneBits(true, true);
+    } else {
+        // The resume made the composites below and above the layer afresh and damaged the whole
+        // view: instead each edge's box, old and new together, is composited on its own (a
+        // stack's damage is one rectangle, and the union of an outline's edges is its whole
+        // box). Compositing is idempotent, so boxes may overlap.
+        stack->ResetUpdateRegion();
+        for (std::size_t k = 0; k < boxes.size(); ++k) {
+            PaintCore.DamageRegion(k < strokeBoxes.size() ? ilTileUnion(boxes[k], strokeBoxes[k]) : boxes[k],
+                                   offscreenStack);
+            PaintCore.ForceUpdate();
+        }
+    }
+    strokeBoxes = std::move(boxes);
     ++paintCount;
     restore();
 }
@@ -300,6 +343,7 @@ void RectBoundaryManipInfo::remove(bool redraw)
     outlineOverlayId = centreOverlayId = 0;
     outlineImage = nullptr;
     viewerParms.viewerImage = nullptr;
+    strokeBoxes.clear();
     if (offscreenStack >= 0) {
         const int current = PaintCore.GetCurrentLayerStack();
         const bool undoWasSuspended = PaintCore.SuspendUndo(true);

@@ -14,6 +14,8 @@
 #include "ilSPMemoryImg.h"
 #include "ilTile.h"
 
+#include <vector>
+
 class TpLSVBase;
 
 class RectBoundaryManipInfo {
@@ -58,6 +60,8 @@ public:
     // Edges 10, 11, 12 and 13: 0 normal, 1 rolled over, 2 pressed.
     int edgeStates[4] = {0, 0, 0, 0};
     ilTile dirtyRegion{0, 0, 0, 0, 0, 0};
+    // Around each edge's strokes of the last paint, in screen pixels: what the next paint clears.
+    std::vector<ilTile> strokeBoxes;
     unsigned outlineOverlayId = 0;
     unsigned centreOverlayId = 0;
     int outlineZPosition = 0;

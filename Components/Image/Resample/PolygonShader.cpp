@@ -227,8 +227,13 @@ PolygonShader::PreparedTriangle PolygonShader::prepareTriangle(const Vertex& a, 
     PreparedTriangle t;
     if (!m_drawing || m_rows <= 0 || m_columns <= 0 || !shaderFinite(a) || !shaderFinite(b) || !shaderFinite(c))
         return t;
+    // Top to bottom, corners of one height in their given order: the order a stable sort gives,
+    // by insertion (a library stable sort takes a temporary buffer from the heap every time, a
+    // cost that showed in meshes of millions of small triangles).
     Vertex corners[3] = {a, b, c};
-    std::stable_sort(corners, corners + 3, [](const Vertex& p, const Vertex& q) { return p.y < q.y; });
+    for (int i = 1; i < 3; ++i)
+        for (int j = i; j > 0 && corners[j].y < corners[j - 1].y; --j)
+            std::swap(corners[j], corners[j - 1]);
     if (m_normalised) {
         for (Vertex& p : corners) {
             p.u = p.u * m_srcRect.nx + m_srcRect.x;
@@ -281,6 +286,8 @@ namespace {
 // Above this many (triangle, tile) pairs the tile lists of drawTrianglesByTile would take more
 // memory than the drawing is worth: the triangles are drawn one after another instead.
 constexpr std::size_t kShaderMaxTilePairs = std::size_t(1) << 24;
+// Triangles are prepared for drawTrianglesByTile in chunks of this many, side by side.
+constexpr std::size_t kShaderPrepareChunk = 1024;
 
 } // namespace
 
@@ -289,37 +296,62 @@ void PolygonShader::drawTrianglesByTile(const CoordTriangle* triangles, std::siz
 {
     if (!m_drawing || sizeof(T) != static_cast<std::size_t>(m_pixelSize) || count == 0)
         return;
-    std::vector<PreparedTriangle> prepared;
-    prepared.reserve(count);
-    int firstRow = m_rows, lastRow = -1, firstColumn = m_columns, lastColumn = -1;
-    std::size_t pairs = 0;
     // prepareTriangle's range reaches a tile further right and down than the pixels go, which
     // would draw every triangle's rows again in tiles where none of them lands. Here the range is
     // cut to the tiles of the pixels' bounds widened by a pixel each way (more than the rounding
-    // of the tile coordinates).
-    const auto tightRange = [](double lo, double hi, int first, int count, std::int32_t& from, std::int32_t& to) {
-        const double tiles = static_cast<double>(count);
-        const double a = std::clamp(std::floor((lo - 1.0) / kShaderTileSide) - first, -1.0, tiles);
-        const double b = std::clamp(std::floor((hi + 1.0) / kShaderTileSide) - first, -1.0, tiles);
-        from = std::max(from, static_cast<std::int32_t>(a));
-        to = std::min(to, static_cast<std::int32_t>(b));
+    // of the tile coordinates). Each triangle is prepared on its own, so chunks of them are
+    // prepared side by side (run), then the ones that touch no tile are dropped in order.
+    struct Prepare {
+        const PolygonShader* shader;
+        const CoordTriangle* triangles;
+        PreparedTriangle* prepared;
+        std::size_t count;
     };
+    std::vector<PreparedTriangle> prepared(count);
+    const Prepare prepare{this, triangles, prepared.data(), count};
+    const auto prepareChunk = [](void* context, int chunk) {
+        const Prepare& p = *static_cast<const Prepare*>(context);
+        const std::size_t first = std::size_t(chunk) * kShaderPrepareChunk;
+        const std::size_t last = std::min(p.count, first + kShaderPrepareChunk);
+        const auto tightRange = [](double lo, double hi, int firstTile, int tiles, std::int32_t& from, std::int32_t& to) {
+            const double n = static_cast<double>(tiles);
+            const double a = std::clamp(std::floor((lo - 1.0) / kShaderTileSide) - firstTile, -1.0, n);
+            const double b = std::clamp(std::floor((hi + 1.0) / kShaderTileSide) - firstTile, -1.0, n);
+            from = std::max(from, static_cast<std::int32_t>(a));
+            to = std::min(to, static_cast<std::int32_t>(b));
+        };
+        for (std::size_t k = first; k < last; ++k) {
+            PreparedTriangle t = p.shader->prepareTriangle(p.triangles[k].v[0], p.triangles[k].v[1], p.triangles[k].v[2]);
+            if (!t.touchesNoTile()) {
+                tightRange(std::min({t.top.x, t.middle.x, t.bottom.x}), std::max({t.top.x, t.middle.x, t.bottom.x}),
+                           p.shader->m_firstColumn, p.shader->m_columns, t.firstColumn, t.lastColumn);
+                tightRange(t.top.y, t.bottom.y, p.shader->m_firstRow, p.shader->m_rows, t.firstRow, t.lastRow);
+            }
+            p.prepared[k] = t;
+        }
+    };
+    const std::size_t chunks = (count + kShaderPrepareChunk - 1) / kShaderPrepareChunk;
+    if (run && chunks > 1 && chunks <= static_cast<std::size_t>(INT32_MAX))
+        run(static_cast<int>(chunks), prepareChunk, const_cast<Prepare*>(&prepare));
+    else
+        for (std::size_t c = 0; c < chunks; ++c)
+            prepareChunk(const_cast<Prepare*>(&prepare), static_cast<int>(c));
+    int firstRow = m_rows, lastRow = -1, firstColumn = m_columns, lastColumn = -1;
+    std::size_t pairs = 0, kept = 0;
     for (std::size_t k = 0; k < count; ++k) {
-        PreparedTriangle t = prepareTriangle(triangles[k].v[0], triangles[k].v[1], triangles[k].v[2]);
+        const PreparedTriangle& t = prepared[k];
         if (t.touchesNoTile())
             continue;
-        tightRange(std::min({t.top.x, t.middle.x, t.bottom.x}), std::max({t.top.x, t.middle.x, t.bottom.x}),
-                   m_firstColumn, m_columns, t.firstColumn, t.lastColumn);
-        tightRange(t.top.y, t.bottom.y, m_firstRow, m_rows, t.firstRow, t.lastRow);
-        if (t.touchesNoTile())
-            continue;
-        prepared.push_back(t);
         firstRow = std::min(firstRow, t.firstRow);
         lastRow = std::max(lastRow, t.lastRow);
         firstColumn = std::min(firstColumn, t.firstColumn);
         lastColumn = std::max(lastColumn, t.lastColumn);
         pairs += std::size_t(t.lastRow - t.firstRow + 1) * std::size_t(t.lastColumn - t.firstColumn + 1);
+        if (kept != k)
+            prepared[kept] = t;
+        ++kept;
     }
+    prepared.resize(kept);
     if (prepared.empty())
         return;
     if (pairs > kShaderMaxTilePairs) {

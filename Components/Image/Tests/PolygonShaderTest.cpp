@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -207,6 +208,42 @@ TEST(PolygonShader, FlatTrianglesDrawNothing)
         ASSERT_EQ(p, 0u);
 }
 
+// The corners are taken top to bottom (corners of one height in the order given, as a stable
+// sort leaves them): every order of the corners draws the bytes of the same corners sorted
+// beforehand, for triangles with a flat top, a flat bottom, or none, under a filter that shows
+// sub-pixel differences of the texture coordinates.
+TEST(PolygonShader, EveryOrderOfTheCornersDrawsWhatTheSortedOrderDraws)
+{
+    const auto source = shaderNoise(64, 64, 5);
+    const ilTile srcRect(0, 0, 0, 64, 64, 1), dst(0, 0, 0, 48, 48, 1);
+    const PolygonShader::Vertex shapes[][3] = {
+        {shaderVertex(3.3, 4.6, 1.2, 2.1), shaderVertex(41.7, 4.6, 50.3, 7.9), shaderVertex(20.2, 39.1, 22.8, 60.4)},
+        {shaderVertex(5.1, 40.2, 3.3, 61.0), shaderVertex(44.6, 40.2, 62.2, 55.5), shaderVertex(24.9, 2.7, 30.1, 0.6)},
+        {shaderVertex(2.2, 3.1, 0.4, 0.9), shaderVertex(45.5, 21.7, 63.0, 30.2), shaderVertex(11.8, 46.3, 9.6, 62.7)},
+    };
+    const int orders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+    for (const auto& shape : shapes)
+        for (const auto& order : orders) {
+            SCOPED_TRACE(testing::Message() << "shape at " << shape[0].x << ", order " << order[0] << order[1]
+                                            << order[2]);
+            PolygonShader::CoordTriangle given{{shape[order[0]], shape[order[1]], shape[order[2]]}};
+            PolygonShader::CoordTriangle sorted = given;
+            std::stable_sort(sorted.v, sorted.v + 3,
+                             [](const PolygonShader::Vertex& a, const PolygonShader::Vertex& b) { return a.y < b.y; });
+            const auto draw = [&](const PolygonShader::CoordTriangle& t) {
+                aw::vector<PolygonShader::CoordTriangle> one;
+                one.push_back(t);
+                return shaderRead(shaderDraw(source, srcRect, dst, one,
+                                             createResampleFilter(eBilinear, ResampleFilter::eClampToEdge), 1, false)
+                                      .get(),
+                                  dst);
+            };
+            const std::vector<std::uint32_t> drawn = draw(given);
+            EXPECT_NE(std::count(drawn.begin(), drawn.end(), 0u), std::ptrdiff_t(drawn.size())) << "drawn";
+            EXPECT_EQ(drawn, draw(sorted));
+        }
+}
+
 TEST(PolygonShader, AnUnscaledMappingCopiesTheSourceWithEveryFilter)
 {
     auto source = shaderNoise(300, 200, 1);
@@ -376,28 +413,52 @@ TEST(PolygonShaderThreads, TileByTileDrawsMatchTheTriangleOrder)
     auto source = shaderNoise(400, 300, 5);
     const ilTile srcRect(0, 0, 0, 400, 300, 1);
     const ilTile dstRect(-40, -30, 0, 600, 500, 1);
-    aw::vector<PolygonShader::CoordTriangle> triangles;
+    aw::vector<PolygonShader::CoordTriangle> quads;
     for (const auto& quad : {shaderTurnedQuad(260, 220, 330, 30.0, 0.7), shaderTurnedQuad(200, 180, 150, -20.0, 1.3),
                              shaderTurnedQuad(300, 260, 200, 75.0, 0.5), shaderTurnedQuad(5000, 40, 30, 10.0, 1.0)})
         for (const auto& t : quad)
-            triangles.push_back(t);
-    triangles.push_back(PolygonShader::CoordTriangle{
+            quads.push_back(t);
+    quads.push_back(PolygonShader::CoordTriangle{
         {shaderVertex(10, 10, 1, 1), shaderVertex(std::nan(""), 90, 5, 5), shaderVertex(300, 200, 9, 9)}});
+    // A mesh of thousands of small triangles (prepared in several chunks) swirled so that it
+    // folds over itself, with triangles off every tile and not finite among them.
+    aw::vector<PolygonShader::CoordTriangle> mesh;
+    constexpr int kCells = 40;
+    const auto at = [](int r, int c) {
+        const double u = double(c) / kCells, v = double(r) / kCells;
+        const double turn = 4.0 * (0.5 - std::hypot(u - 0.5, v - 0.5));
+        const double x = 0.5 + (u - 0.5) * std::cos(turn) - (v - 0.5) * std::sin(turn);
+        const double y = 0.5 + (u - 0.5) * std::sin(turn) + (v - 0.5) * std::cos(turn);
+        return shaderVertex(x * 520.0 - 20.0, y * 440.0 - 10.0, u * 400.0, v * 300.0);
+    };
+    for (int r = 0; r < kCells; ++r)
+        for (int c = 0; c < kCells; ++c) {
+            mesh.push_back(PolygonShader::CoordTriangle{{at(r, c), at(r, c + 1), at(r + 1, c + 1)}});
+            mesh.push_back(PolygonShader::CoordTriangle{{at(r, c), at(r + 1, c + 1), at(r + 1, c)}});
+            if ((r * kCells + c) % 700 == 350) {
+                mesh.push_back(PolygonShader::CoordTriangle{
+                    {shaderVertex(9000, 10, 1, 1), shaderVertex(9100, 90, 5, 5), shaderVertex(9050, 200, 9, 9)}});
+                mesh.push_back(PolygonShader::CoordTriangle{{shaderVertex(10, 10, 1, 1),
+                                                             shaderVertex(std::nan(""), 90, 5, 5),
+                                                             shaderVertex(300, 200, 9, 9)}});
+            }
+        }
     const struct {
         const char* name;
         PolygonShader::ItemRunner run;
     } runners[] = {{"in order", nullptr}, {"backwards", shaderRunBackwards}, {"four threads", shaderRunOnFourThreads}};
-    for (EResampleFilterType type : {eNearest, eBilinear, eBicubic}) {
-        SCOPED_TRACE(type);
-        const auto one = shaderReadOneThread(source, srcRect, dstRect, triangles, type);
-        for (const auto& r : runners) {
-            SCOPED_TRACE(r.name);
-            const auto byTile = shaderRead(
-                shaderDrawByTile(source, srcRect, dstRect, triangles,
-                                 createResampleFilter(type, ResampleFilter::eClampToEdge), r.run)
-                    .get(),
-                dstRect);
-            ASSERT_EQ(byTile, one);
+    for (const aw::vector<PolygonShader::CoordTriangle>* triangles : {&quads, &mesh})
+        for (EResampleFilterType type : {eNearest, eBilinear, eBicubic}) {
+            SCOPED_TRACE(testing::Message() << triangles->size() << " triangles, filter " << type);
+            const auto one = shaderReadOneThread(source, srcRect, dstRect, *triangles, type);
+            for (const auto& r : runners) {
+                SCOPED_TRACE(r.name);
+                const auto byTile = shaderRead(
+                    shaderDrawByTile(source, srcRect, dstRect, *triangles,
+                                     createResampleFilter(type, ResampleFilter::eClampToEdge), r.run)
+                        .get(),
+                    dstRect);
+                ASSERT_EQ(byTile, one);
+            }
         }
-    }
 }

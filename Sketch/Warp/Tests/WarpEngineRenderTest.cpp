@@ -31,6 +31,18 @@ std::uint32_t renderPattern(int x, int y) { return LayerTestSupport::patternValu
 
 PointFlt renderPt(float x, float y) { return PointFlt(x, y, 0.0f); }
 
+// Sets the stroke thread count for a scope, and restores the one before.
+class RenderThreadCount {
+public:
+    explicit RenderThreadCount(int count) : m_was(StrokeThreadCount()) { SetStrokeThreadCount(count); }
+    ~RenderThreadCount() { SetStrokeThreadCount(m_was); }
+    RenderThreadCount(const RenderThreadCount&) = delete;
+    RenderThreadCount& operator=(const RenderThreadCount&) = delete;
+
+private:
+    int m_was;
+};
+
 } // namespace
 
 class WarpEngineRender : public PaintManagerFixture {
@@ -83,6 +95,8 @@ protected:
         const float x1 = x0 + float(content.nx), y1 = y0 + float(content.ny);
         engine.setBoundaryPoints(renderPt(x0, y1), renderPt(x0, y0), renderPt(x1, y0), renderPt(x1, y1));
     }
+
+    void checkDragStepsAgainstFreshRenders();
 
     int slot = -1;
     LayerStack* stack = nullptr;
@@ -286,7 +300,8 @@ TEST_F(WarpEngineRender, RecordedStateShowsTheSameWarpAgain)
 // A drag's renders draw into one output, clearing only what the step before drew: whatever the
 // quads before it, each step shows what a fresh engine renders for its quad, and nothing of a
 // larger quad before it is left.
-TEST_F(WarpEngineRender, EachDragStepShowsWhatAFreshRenderShows)
+// Drag steps through one output: each clears what the step before drew, on the stroke threads.
+void WarpEngineRender::checkDragStepsAgainstFreshRenders()
 {
     beginOnContent();
     const float quads[][8] = {{-30, 290, -40, -35, 300, -20, 310, 300},
@@ -315,6 +330,8 @@ TEST_F(WarpEngineRender, EachDragStepShowsWhatAFreshRenderShows)
     ASSERT_TRUE(engine.bakeWarp(false));
     EXPECT_EQ(shownPixels(), original);
 }
+
+TEST_F(WarpEngineRender, EachDragStepShowsWhatAFreshRenderShows) { checkDragStepsAgainstFreshRenders(); }
 
 TEST_F(WarpEngineRender, BakeAfterTheGridMovedOnUsesWhatTheLayerShows)
 {
@@ -362,8 +379,8 @@ TEST_F(WarpEngineRender, SnapshotHoldsTheWholeContentWhenTheQuadStartsElsewhere)
 
 // A quad folded over itself (a corner pulled across the opposite diagonal) lays triangles over one
 // another, so the order they are drawn in shows. The render's tiles are shared out over the
-// stroke threads: one thread or several, the layer gets what drawing every triangle in turn
-// gives.
+// stroke threads, the bands drawn one after another or gathered and drawn at once: one thread or
+// several, either way, the layer gets what drawing every triangle in turn gives.
 using WarpEngineRenderThreads = WarpEngineRender;
 
 TEST_F(WarpEngineRenderThreads, AFoldedQuadRendersAsItsTrianglesInTurnOnAnyThreadCount)
@@ -371,17 +388,24 @@ TEST_F(WarpEngineRenderThreads, AFoldedQuadRendersAsItsTrianglesInTurnOnAnyThrea
     beginOnContent();
     engine.setResampleFilter(eBilinear, 4, 4);
     engine.setBoundaryPoints(renderPt(12, 263), renderPt(12, 7), renderPt(268, 7), renderPt(60, 40));
-    const int savedThreads = StrokeThreadCount();
+    const RenderThreadCount restore(StrokeThreadCount());
     std::vector<std::vector<std::uint32_t>> shown;
     ilTile tile;
-    for (int threads : {1, 4}) {
-        SetStrokeThreadCount(threads);
-        engine.setResampleFilter(eBilinear, 4, 4); // renders again on the same grid
-        ASSERT_TRUE(engine.doWarp(tile));
-        shown.push_back(shownPixels());
-    }
-    SetStrokeThreadCount(savedThreads);
-    EXPECT_EQ(shown[0], shown[1]);
+    for (std::size_t gatherLimit : {WarpEngine::kGatherTriangles, std::size_t(0)})
+        for (int threads : {1, 4}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, gather limit " << gatherLimit);
+            SetStrokeThreadCount(threads);
+            engine.setGatherLimitForTest(gatherLimit);
+            std::size_t tasks = 0;
+            engine.setBandObserverForTest([&](std::size_t) { ++tasks; });
+            engine.setResampleFilter(eBilinear, 4, 4); // renders again on the same grid
+            ASSERT_TRUE(engine.doWarp(tile));
+            EXPECT_GT(tasks, 2u) << "the grid is drawn in bands";
+            shown.push_back(shownPixels());
+        }
+    engine.setBandObserverForTest(nullptr);
+    for (std::size_t k = 1; k < shown.size(); ++k)
+        EXPECT_EQ(shown[0], shown[k]) << "render " << k;
 
     // The triangles of the grid, drawn one after another on this thread.
     const int rows = engine.rows(), columns = engine.columns();
@@ -425,4 +449,10 @@ TEST_F(WarpEngineRenderThreads, AFoldedQuadRendersAsItsTrianglesInTurnOnAnyThrea
     EXPECT_NE(rendered, readPixels(flipped.get(), tile));
     ASSERT_TRUE(engine.bakeWarp(false));
     EXPECT_EQ(shownPixels(), original);
+}
+
+TEST_F(WarpEngineRenderThreads, DragStepsOnSeveralThreadsShowWhatAFreshRenderShows)
+{
+    const RenderThreadCount threads(4);
+    checkDragStepsAgainstFreshRenders();
 }

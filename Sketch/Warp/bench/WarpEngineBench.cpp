@@ -6,8 +6,8 @@
 // Each grid rebuild and pass prints its timing line on standard output. Before timing, each
 // benchmark checks its output once: the grid's vertex count and bounds, and a render of the
 // unwarped quad, which gives back the layer byte for byte (nearest) or within 1 (Lanczos). The
-// drag step runs on one stroke thread and on eight (the render's tiles side by side). Compare
-// Release builds without sanitizers only.
+// drag step runs on one stroke thread and on eight (the render's tiles side by side), and also
+// counts the CPU time of all threads a step. Compare Release builds without sanitizers only.
 
 #include "FakePaintHost.h"
 #include "Layer.h"
@@ -38,6 +38,15 @@ void warpBenchQuad(WarpEngine& engine, float x, float y, float side)
     const float skew = side * 0.05f;
     engine.setBoundaryPoints(PointFlt(x + skew, y + side, 0.0f), PointFlt(x, y, 0.0f), PointFlt(x + side, y + skew, 0.0f),
                              PointFlt(x + side - skew, y + side - skew, 0.0f));
+}
+
+// CPU seconds of every thread of the process so far (user and system).
+double warpProcessSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 double warpPeakMegabytes()
@@ -180,12 +189,16 @@ void BM_DragStep(benchmark::State& state)
         return;
     }
     float dx = 0.0f;
+    const double cpuBefore = warpProcessSeconds();
     for (auto _ : state) {
         dx = dx == 0.0f ? 3.0f : 0.0f; // the grip moves every step: the grid is rebuilt
         warpBenchQuad(engine, dx, 0.0f, float(side));
         ilTile tile;
         benchmark::DoNotOptimize(engine.doWarp(tile));
     }
+    // The CPU time of all threads a step (the CPU column counts the calling thread's only).
+    state.counters["all_threads_ms"] =
+        (warpProcessSeconds() - cpuBefore) * 1e3 / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
     (void)engine.bakeWarp(false);
     SetStrokeThreadCount(savedThreads);
 }

@@ -235,6 +235,63 @@ TEST_F(WarpManipInfoTest, TheOutlineIsPaintedOffscreenAndLeavesTheDrawingAlone)
     PaintUndoList()->FlushUndoDatabase();
 }
 
+// A repaint composites only around the old and the new strokes: after every change the outline's
+// picture holds the very bytes that compositing the whole off-screen stack gives, through moves
+// small and large, turns (slanted edges span large boxes), highlighted edges, a corner far off
+// the view, and a quad shrunk to a point.
+TEST_F(WarpManipInfoTest, ARepaintHoldsTheBytesOfAWholeComposite)
+{
+    struct Step {
+        float x[4], y[4];
+        int edgeStates[4];
+    };
+    const Step steps[] = {
+        {{100, 200, 200, 100}, {100, 100, 200, 200}, {0, 0, 0, 0}},
+        {{103, 203, 197, 100}, {98, 101, 205, 199}, {0, 0, 0, 0}},
+        {{20, 380, 300, 60}, {40, 10, 290, 250}, {0, 0, 0, 0}},
+        {{200, 350, 200, 50}, {20, 150, 280, 150}, {1, 0, 2, 0}},
+        {{200, 350, 200, 50}, {20, 150, 280, 150}, {0, 2, 0, 1}},
+        {{150, 5000, 180, 160}, {150, 160, 4000, 190}, {0, 0, 0, 0}},
+        {{120, 120, 120, 120}, {80, 80, 80, 80}, {0, 0, 0, 0}},
+        {{300, 390, 390, 300}, {200, 200, 290, 290}, {0, 0, 0, 0}},
+    };
+    const auto place = [](RectBoundaryManipInfo& outline, const Step& step) {
+        using awLinear::PointFlt;
+        outline.setPoints(PointFlt(step.x[0], step.y[0], 0.0f), PointFlt(step.x[1], step.y[1], 0.0f),
+                          PointFlt(step.x[2], step.y[2], 0.0f), PointFlt(step.x[3], step.y[3], 0.0f));
+        for (int e = 0; e < 4; ++e)
+            outline.edgeStates[e] = step.edgeStates[e];
+        outline.dirty = true;
+    };
+    const auto bytes = [](const RectBoundaryManipInfo& outline) {
+        const auto* p = static_cast<const std::uint8_t*>(outline.outlineImage->getDataPtr());
+        return std::vector<std::uint8_t>(p, p + std::size_t(outline.outlineImage->getWidth()) *
+                                                    std::size_t(outline.outlineImage->getHeight()) * 4);
+    };
+    RectBoundaryManipInfo outline;
+    outline.viewer = viewer;
+    std::vector<std::uint8_t> last;
+    int step = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << "step " << step++);
+        place(outline, s);
+        outline.update(false);
+        ASSERT_TRUE(outline.outlineImage);
+        const std::vector<std::uint8_t> shown = bytes(outline);
+        EXPECT_NE(shown, last) << "the outline did not change";
+        last = shown;
+
+        const int current = PaintCore.GetCurrentLayerStack();
+        PaintCore.SetCurrentLayerStack(outline.offscreenStack);
+        PaintCore.DamageRegion(ilTile(0, 0, 0, outline.outlineImage->getWidth(), outline.outlineImage->getHeight(), 1),
+                               outline.offscreenStack);
+        PaintCore.UpdateImagePlaneBits(true, true);
+        PaintCore.SetCurrentLayerStack(current);
+        EXPECT_TRUE(bytes(outline) == shown) << "a whole composite differs";
+    }
+    outline.remove(false);
+}
+
 // On a display of two pixels a point the window's rectangle comes in pixels (400 by 300 points,
 // 800 by 600 pixels): the outline's picture covers all of it, its edges lie at the quad's pixels
 // also beyond the first 400 by 300 (a picture sized in points would show a quarter of a large

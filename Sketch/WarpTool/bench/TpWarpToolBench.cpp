@@ -1,9 +1,12 @@
 // The warp tool's costs on a memory canvas over the real engine:
 // - one drag step of a corner grip on a 2048 by 2048 opaque layer: onManipDrag, which renders the
 //   layer through the coarse grid, moves the grips, paints the outline again and invalidates the
-//   region it touched; with the view's composite of that region (argument 1) or without (0). It
-//   should stay within a 30 Hz frame (33 ms). The view is 1600 by 1200 points at view scale 1, or
-//   1280 by 800 points at view scale 2 (2560 by 1600 pixels), the layer shown at zoom 0.5;
+//   region it touched; with the view's composite (argument 1) or without (0). It should stay
+//   within a 30 Hz frame (33 ms). With the composite the view is the memory view a window without
+//   OpenGL shows: the invalidation paints the whole view at once (one paint a step, as there);
+//   without it the view paints in frames, as an OpenGL view does, and no frame is painted. The
+//   view is 1600 by 1200 points at view scale 1, or 1280 by 800 points at view scale 2 (2560 by
+//   1600 pixels), the layer shown at zoom 0.5;
 // - the outline's generate, as each repaint of a changed quad runs it, at 2560 by 1600 pixels
 //   (view scale 2).
 // Checked once before timing: the drag changes the layer and moves the grip; the outline image
@@ -27,12 +30,23 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace {
 double s_warpToolBenchNow = 100.0;
+
+// CPU seconds of every thread of the process so far (user and system).
+double warpToolBenchProcessSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 double warpToolBenchClock() { return s_warpToolBenchNow; }
 
 class WarpToolBenchPictures final : public PictureResources {
@@ -47,6 +61,22 @@ public:
     }
 };
 
+// A memory view that either paints at each display pass (as a window without OpenGL shows it)
+// or leaves the paint to frames (as an OpenGL view does).
+class WarpToolBenchView final : public TpMemoryCanvasView {
+public:
+    WarpToolBenchView(int width, int height, float viewScale, bool paintsInFrames)
+        : TpMemoryCanvasView(width, height, viewScale), m_paintsInFrames(paintsInFrames)
+    {
+    }
+
+protected:
+    bool viewerPaintsInFrames() const override { return m_paintsInFrames; }
+
+private:
+    bool m_paintsInFrames;
+};
+
 constexpr int kWarpToolBenchSide = 2048;
 constexpr float kWarpToolBenchZoom = 0.5f;
 
@@ -54,14 +84,14 @@ constexpr float kWarpToolBenchZoom = 0.5f;
 // layer holding kWarpToolBenchSide square of opaque pattern from the canvas origin, the whole
 // layer shown at zoom 0.5 in the view's middle.
 struct WarpToolBenchCanvas {
-    WarpToolBenchCanvas(int width, int height, float viewScale)
+    WarpToolBenchCanvas(int width, int height, float viewScale, bool paintsInFrames = false)
     {
         awResourceManager::installPlatformManager(&pictures);
         awResourceManager::makeMeTheOne();
         PntCallBackInitialize();
         PaintCore.InitPaintManager();
         TpEngineTimers::sInstallTimeSource(&warpToolBenchClock);
-        view = std::make_unique<TpMemoryCanvasView>(width, height, viewScale);
+        view = std::make_unique<WarpToolBenchView>(width, height, viewScale, paintsInFrames);
         ok = view->createCanvas();
         controller = std::make_unique<TpMemoryZazevaDeroController>();
         ok = ok && controller->init(view.get());
@@ -102,6 +132,7 @@ struct WarpToolBenchCanvas {
         awResourceManager::installPlatformManager(nullptr);
         awResourceManager::_theOne = nullptr;
     }
+    TpLSVBase* viewer() const { return controller->getLayerStackViewer(); }
     static std::uint32_t pixel(int x, int y)
     {
         std::uint32_t p = 0;
@@ -120,7 +151,8 @@ struct WarpToolBenchCanvas {
 void BM_WarpToolDragStep(benchmark::State& state)
 {
     const bool scale2 = state.range(0) == 2;
-    WarpToolBenchCanvas bench(scale2 ? 1280 : 1600, scale2 ? 800 : 1200, scale2 ? 2.0f : 1.0f);
+    const bool composite = state.range(1) != 0;
+    WarpToolBenchCanvas bench(scale2 ? 1280 : 1600, scale2 ? 800 : 1200, scale2 ? 2.0f : 1.0f, !composite);
     if (!bench.ok) {
         state.SkipWithError("no canvas");
         return;
@@ -146,20 +178,23 @@ void BM_WarpToolDragStep(benchmark::State& state)
         state.SkipWithError("the drag did not warp the layer");
         return;
     }
-    const bool composite = state.range(1) != 0;
-    const ilTile screen(0, 0, 0, bench.pixelWidth, bench.pixelHeight, 1);
+    const int paintsBefore = bench.viewer()->paintCount();
+    const double cpuBefore = warpToolBenchProcessSeconds();
     int step = 0;
     for (auto _ : state) {
         // A new place every step, as a drag gives.
         const float d = static_cast<float>(step++ % 2) * 3.0f;
         (void)manip.onManipDrag(sx - 150.0f + d, sy - 120.0f + d);
-        if (composite)
-            bench.view->OurDrawPixels(screen);
+        bench.view->display(); // damage left for a later pass, if any
     }
+    state.counters["paints/step"] =
+        static_cast<double>(bench.viewer()->paintCount() - paintsBefore) / static_cast<double>(step);
+    // The CPU time of all threads a step (the CPU column counts the calling thread's only).
+    state.counters["all_threads_ms"] = (warpToolBenchProcessSeconds() - cpuBefore) * 1e3 / static_cast<double>(step);
     (void)manip.onManipUp(sx - 150.0f, sy - 120.0f);
     manip.exit(false);
 }
-BENCHMARK(BM_WarpToolDragStep)->Args({1, 0})->Args({1, 1})->Args({2, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WarpToolDragStep)->Args({1, 0})->Args({1, 1})->Args({2, 0})->Args({2, 1})->Unit(benchmark::kMillisecond);
 
 // The outline painted again, as a repaint of a moved quad does, at 2560 by 1600 pixels.
 void BM_WarpOutlineGenerate(benchmark::State& state)
