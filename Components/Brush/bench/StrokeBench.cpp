@@ -2,7 +2,9 @@
 // Lissajous figure, pressure as each dab's opacity, a dab every quarter of the radius, the whole
 // canvas in the clip. Reported: dabs per second and dab area per second (the sum of pi r^2 over
 // the dabs, in Mpixel/s), per radius, edge hardness, dab cache (cold: the first stroke in an
-// emptied cache; warm: a stroke after the same one) and stroke threads (VQ_THREADS).
+// emptied cache; warm: a stroke after the same one) and stroke threads (VQ_THREADS). The CPU
+// column is the whole process's (the stroke threads included): on a busy machine it shows the
+// work apart from the waiting for a core.
 //
 // Before timing, each benchmark paints the stroke once as the timed loop does and checks its
 // painted area and pixel checksum against the same dabs put one by one on one thread, outside
@@ -158,7 +160,69 @@ BENCHMARK(BM_Stroke)
     ->ArgsProduct({{5, 50, 200}, {100, 50}, {0, 1}, {1, 2, 4, 8}})
     ->ArgNames({"radius", "hardness", "warm", "threads"})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+// The warm stroke painted over itself: every page it touches already holds paint, so the time is
+// the dabs' own (stamp set-up, dab cache, page locks, blends) without making the layer's pages,
+// which BM_Stroke's fresh layer pays for. Checked first against the dabs put one by one twice.
+void BM_StrokeOverItself(benchmark::State& state)
+{
+    FakePaintHost::sInstall();
+    SetStrokeImplParms(0, 0, 0, 0, false);
+    const float radius = static_cast<float>(state.range(0));
+    const int edgeHardness = static_cast<int>(state.range(1));
+    const int threads = static_cast<int>(state.range(2));
+    const Reference& ref = strokeReference(radius, edgeHardness, StrokeParameters::ePaint);
+    aw::Reference<Stamp> stamp = makeStamp(radius, edgeHardness);
+    SetStrokeThreadCount(1);
+    Picture expected;
+    {
+        aw::Reference<ilSmartImage> layer = newLayer();
+        aw::Reference<PaintOps> painter = newPainter(layer.get());
+        resetDither();
+        paintDabs(painter.get(), stamp.get(), ref.dabs);
+        paintDabs(painter.get(), stamp.get(), ref.dabs);
+        expected = takePicture(layer.get());
+    }
+    SetStrokeThreadCount(threads);
+    {
+        aw::Reference<ilSmartImage> layer = newLayer();
+        aw::Reference<PaintOps> painter = newPainter(layer.get());
+        resetDither();
+        std::vector<Dab> first, second;
+        paintStroke(painter.get(), stamp.get(), radius, &first);
+        paintStroke(painter.get(), stamp.get(), radius, &second);
+        const Picture got = takePicture(layer.get());
+        if (first.size() != ref.dabs.size() || second.size() != ref.dabs.size() || !(got == expected)) {
+            state.SkipWithError("the stroke over itself differs from its dabs put one by one twice");
+            SetStrokeThreadCount(1);
+            return;
+        }
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            aw::Reference<ilSmartImage> layer = newLayer();
+            aw::Reference<PaintOps> painter = newPainter(layer.get());
+            paintStroke(painter.get(), stamp.get(), radius);
+            state.ResumeTiming();
+            paintStroke(painter.get(), stamp.get(), radius);
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    SetStrokeThreadCount(1);
+    const double strokes = static_cast<double>(state.iterations());
+    state.counters["dabs/s"] = benchmark::Counter(strokes * static_cast<double>(ref.dabs.size()), benchmark::Counter::kIsRate);
+    state.counters["Mpixel/s"] = benchmark::Counter(strokes * dabArea(ref.dabs) / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_StrokeOverItself)
+    ->ArgsProduct({{5, 50, 200}, {100, 50}, {1, 8}})
+    ->ArgNames({"radius", "hardness", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // Where a blend starts to be split over the stroke threads (StrokeThreadsBands): the warm stroke
 // at dab radii around the threshold, on one thread (split 0), on 8 threads splitting every blend
