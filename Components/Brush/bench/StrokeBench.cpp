@@ -117,9 +117,10 @@ bool checkStroke(benchmark::State& state, const Reference& ref, float radius, in
 }
 
 // The timed loop: a new layer and painter per stroke (made and released outside the timer), the
-// cache emptied before each stroke when cold, filled by the check stroke when warm.
+// cache emptied before each stroke when cold, filled by the check stroke when warm. overItself:
+// the layer holds the same stroke, painted outside the timer, before the timed one.
 void timeStrokes(benchmark::State& state, const Reference& ref, float radius, int edgeHardness,
-                 StrokeParameters::EStampBlendStyle style, bool cold)
+                 StrokeParameters::EStampBlendStyle style, bool cold, bool overItself = false)
 {
     aw::Reference<Stamp> stamp = makeStamp(radius, edgeHardness);
     for (auto _ : state) {
@@ -128,6 +129,8 @@ void timeStrokes(benchmark::State& state, const Reference& ref, float radius, in
             aw::Reference<ilSmartImage> layer = newLayer();
             aw::Reference<PaintOps> painter = newPainter(layer.get());
             painter->SetStampBlendStyle(style);
+            if (overItself)
+                paintStroke(painter.get(), stamp.get(), radius);
             if (cold)
                 ILStampImpl::reset_cache();
             state.ResumeTiming();
@@ -174,8 +177,8 @@ void BM_StrokeOverItself(benchmark::State& state)
     const int edgeHardness = static_cast<int>(state.range(1));
     const int threads = static_cast<int>(state.range(2));
     const Reference& ref = strokeReference(radius, edgeHardness, StrokeParameters::ePaint);
-    aw::Reference<Stamp> stamp = makeStamp(radius, edgeHardness);
     SetStrokeThreadCount(1);
+    aw::Reference<Stamp> stamp = makeStamp(radius, edgeHardness);
     Picture expected;
     {
         aw::Reference<ilSmartImage> layer = newLayer();
@@ -200,22 +203,8 @@ void BM_StrokeOverItself(benchmark::State& state)
             return;
         }
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        {
-            aw::Reference<ilSmartImage> layer = newLayer();
-            aw::Reference<PaintOps> painter = newPainter(layer.get());
-            paintStroke(painter.get(), stamp.get(), radius);
-            state.ResumeTiming();
-            paintStroke(painter.get(), stamp.get(), radius);
-            state.PauseTiming();
-        }
-        state.ResumeTiming();
-    }
+    timeStrokes(state, ref, radius, edgeHardness, StrokeParameters::ePaint, false, true);
     SetStrokeThreadCount(1);
-    const double strokes = static_cast<double>(state.iterations());
-    state.counters["dabs/s"] = benchmark::Counter(strokes * static_cast<double>(ref.dabs.size()), benchmark::Counter::kIsRate);
-    state.counters["Mpixel/s"] = benchmark::Counter(strokes * dabArea(ref.dabs) / 1e6, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_StrokeOverItself)
     ->ArgsProduct({{5, 50, 200}, {100, 50}, {1, 8}})
