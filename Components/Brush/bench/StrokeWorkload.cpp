@@ -9,6 +9,8 @@
 #include "Stroke.h"
 #include "XYStream.h"
 
+#include "PCoreMemMgr.h"
+
 #include "ilSmartImage.h"
 
 #include <cmath>
@@ -60,6 +62,7 @@ aw::Reference<Stamp> makeStamp(float radius, int edgeHardness)
 
 aw::Reference<ilSmartImage> newLayer()
 {
+    PCoreMemMgr::startup();
     std::uint32_t zero = 0;
     return aw::Reference<ilSmartImage>(new ilSmartImage(ilPixel(ilUChar, 4, &zero)));
 }
