@@ -20,6 +20,7 @@
 #include "StampStrokeImpl.h"
 #include "StrokeThreads.h"
 
+#include "PCoreMemMgr.h"
 #include "ilSmartImage.h"
 
 #include <benchmark/benchmark.h>
@@ -33,6 +34,16 @@
 namespace {
 
 using namespace strokebench;
+
+// Our strokes paint as in the application: with the paint-core memory manager started, as its
+// main does, so that a layer's pages come from the manager's blocks. (Without it they come from
+// the system allocator, which gives a freed layer's page memory back to the system and makes the
+// next stroke fault it in again.) The peer benchmark runs without it, in a process of its own.
+void paintLikeTheApplication()
+{
+    FakePaintHost::sInstall();
+    PCoreMemMgr::startup();
+}
 
 // The dabs of the figure and the picture they leave, put one by one on one thread.
 struct Reference {
@@ -147,7 +158,7 @@ void timeStrokes(benchmark::State& state, const Reference& ref, float radius, in
 
 void BM_Stroke(benchmark::State& state)
 {
-    FakePaintHost::sInstall();
+    paintLikeTheApplication();
     SetStrokeImplParms(0, 0, 0, 0, false);
     const float radius = static_cast<float>(state.range(0));
     const int edgeHardness = static_cast<int>(state.range(1));
@@ -171,7 +182,7 @@ BENCHMARK(BM_Stroke)
 // which BM_Stroke's fresh layer pays for. Checked first against the dabs put one by one twice.
 void BM_StrokeOverItself(benchmark::State& state)
 {
-    FakePaintHost::sInstall();
+    paintLikeTheApplication();
     SetStrokeImplParms(0, 0, 0, 0, false);
     const float radius = static_cast<float>(state.range(0));
     const int edgeHardness = static_cast<int>(state.range(1));
@@ -220,7 +231,7 @@ BENCHMARK(BM_StrokeOverItself)
 // hand over than the blend it shares out shows in both.
 void BM_BlendApart(benchmark::State& state)
 {
-    FakePaintHost::sInstall();
+    paintLikeTheApplication();
     SetStrokeImplParms(0, 0, 0, 0, false);
     const float radius = static_cast<float>(state.range(0));
     const int split = static_cast<int>(state.range(1));
@@ -245,7 +256,7 @@ BENCHMARK(BM_BlendApart)
 // The stamp blend styles other than paint on the same stroke, warm, one thread.
 void BM_StrokeStyle(benchmark::State& state)
 {
-    FakePaintHost::sInstall();
+    paintLikeTheApplication();
     SetStrokeImplParms(0, 0, 0, 0, false);
     SetStrokeThreadCount(1);
     const float radius = static_cast<float>(state.range(0));
@@ -266,7 +277,7 @@ BENCHMARK(BM_StrokeStyle)
 // stroke places as many dabs as the plain one and paints.
 void BM_StrokeAngleJitterCache(benchmark::State& state)
 {
-    FakePaintHost::sInstall();
+    paintLikeTheApplication();
     SetStrokeThreadCount(1);
     const float radius = static_cast<float>(state.range(0));
     const float jitter = static_cast<float>(state.range(1));

@@ -9,8 +9,6 @@
 #include "Stroke.h"
 #include "XYStream.h"
 
-#include "PCoreMemMgr.h"
-
 #include "ilSmartImage.h"
 
 #include <cmath>
@@ -62,7 +60,6 @@ aw::Reference<Stamp> makeStamp(float radius, int edgeHardness)
 
 aw::Reference<ilSmartImage> newLayer()
 {
-    PCoreMemMgr::startup();
     std::uint32_t zero = 0;
     return aw::Reference<ilSmartImage>(new ilSmartImage(ilPixel(ilUChar, 4, &zero)));
 }

@@ -36,10 +36,7 @@ struct Dab {
 
 // A stamp of colour (0.8, 0.1, 0.1) at radius with edge hardness 100 (hard disc) or 50 (1 - x^2).
 aw::Reference<Stamp> makeStamp(float radius, int edgeHardness);
-// An empty paged layer of the canvas's pixels (premultiplied RGBA, fill 0). The paint-core memory
-// manager is started first, as the application's main does: its pages come from the manager's
-// blocks, not from the system allocator, which gives freed page memory back to the system and
-// makes the next stroke fault it in again.
+// An empty paged layer of the canvas's pixels (premultiplied RGBA, fill 0).
 aw::Reference<ilSmartImage> newLayer();
 // A painter on layer that paints over (paint style) with the whole canvas as the brush clip.
 aw::Reference<PaintOps> newPainter(ilSmartImage* layer);
