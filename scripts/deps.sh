@@ -10,6 +10,10 @@ VQ_PACKAGES=(
   fonts-liberation2 fonts-dejavu-core
 )
 
+# Packages only the benchmarks use, never the application: libmypaint-dev builds Brush_peer_bench (the
+# brush stroke painted by libmypaint beside ours). Install them with vq_install_deps "${VQ_BENCH_PACKAGES[@]}".
+VQ_BENCH_PACKAGES=(libmypaint-dev)
+
 # Arguments name further packages that only the caller needs (scripts/fuzz: clang).
 vq_install_deps() {
   local missing=()

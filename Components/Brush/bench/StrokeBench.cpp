@@ -2,7 +2,9 @@
 // Lissajous figure, pressure as each dab's opacity, a dab every quarter of the radius, the whole
 // canvas in the clip. Reported: dabs per second and dab area per second (the sum of pi r^2 over
 // the dabs, in Mpixel/s), per radius, edge hardness, dab cache (cold: the first stroke in an
-// emptied cache; warm: a stroke after the same one) and stroke threads (VQ_THREADS).
+// emptied cache; warm: a stroke after the same one) and stroke threads (VQ_THREADS). The CPU
+// column is the whole process's (the stroke threads included): on a busy machine it shows the
+// work apart from the waiting for a core.
 //
 // Before timing, each benchmark paints the stroke once as the timed loop does and checks its
 // painted area and pixel checksum against the same dabs put one by one on one thread, outside
@@ -18,6 +20,7 @@
 #include "StampStrokeImpl.h"
 #include "StrokeThreads.h"
 
+#include "PCoreMemMgr.h"
 #include "ilSmartImage.h"
 
 #include <benchmark/benchmark.h>
@@ -31,6 +34,16 @@
 namespace {
 
 using namespace strokebench;
+
+// Our strokes paint as in the application: with the paint-core memory manager started, as its
+// main does, so that a layer's pages come from the manager's blocks. (Without it they come from
+// the system allocator, which gives a freed layer's page memory back to the system and makes the
+// next stroke fault it in again.) The peer benchmark runs without it, in a process of its own.
+void paintLikeTheApplication()
+{
+    FakePaintHost::sInstall();
+    PCoreMemMgr::startup();
+}
 
 // The dabs of the figure and the picture they leave, put one by one on one thread.
 struct Reference {
@@ -115,9 +128,10 @@ bool checkStroke(benchmark::State& state, const Reference& ref, float radius, in
 }
 
 // The timed loop: a new layer and painter per stroke (made and released outside the timer), the
-// cache emptied before each stroke when cold, filled by the check stroke when warm.
+// cache emptied before each stroke when cold, filled by the check stroke when warm. overItself:
+// the layer holds the same stroke, painted outside the timer, before the timed one.
 void timeStrokes(benchmark::State& state, const Reference& ref, float radius, int edgeHardness,
-                 StrokeParameters::EStampBlendStyle style, bool cold)
+                 StrokeParameters::EStampBlendStyle style, bool cold, bool overItself = false)
 {
     aw::Reference<Stamp> stamp = makeStamp(radius, edgeHardness);
     for (auto _ : state) {
@@ -126,6 +140,8 @@ void timeStrokes(benchmark::State& state, const Reference& ref, float radius, in
             aw::Reference<ilSmartImage> layer = newLayer();
             aw::Reference<PaintOps> painter = newPainter(layer.get());
             painter->SetStampBlendStyle(style);
+            if (overItself)
+                paintStroke(painter.get(), stamp.get(), radius);
             if (cold)
                 ILStampImpl::reset_cache();
             state.ResumeTiming();
@@ -142,7 +158,7 @@ void timeStrokes(benchmark::State& state, const Reference& ref, float radius, in
 
 void BM_Stroke(benchmark::State& state)
 {
-    FakePaintHost::sInstall();
+    paintLikeTheApplication();
     SetStrokeImplParms(0, 0, 0, 0, false);
     const float radius = static_cast<float>(state.range(0));
     const int edgeHardness = static_cast<int>(state.range(1));
@@ -158,7 +174,55 @@ BENCHMARK(BM_Stroke)
     ->ArgsProduct({{5, 50, 200}, {100, 50}, {0, 1}, {1, 2, 4, 8}})
     ->ArgNames({"radius", "hardness", "warm", "threads"})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+// The warm stroke painted over itself: every page it touches already holds paint, so the time is
+// the dabs' own (stamp set-up, dab cache, page locks, blends) without making the layer's pages,
+// which BM_Stroke's fresh layer pays for. Checked first against the dabs put one by one twice.
+void BM_StrokeOverItself(benchmark::State& state)
+{
+    paintLikeTheApplication();
+    SetStrokeImplParms(0, 0, 0, 0, false);
+    const float radius = static_cast<float>(state.range(0));
+    const int edgeHardness = static_cast<int>(state.range(1));
+    const int threads = static_cast<int>(state.range(2));
+    const Reference& ref = strokeReference(radius, edgeHardness, StrokeParameters::ePaint);
+    SetStrokeThreadCount(1);
+    aw::Reference<Stamp> stamp = makeStamp(radius, edgeHardness);
+    Picture expected;
+    {
+        aw::Reference<ilSmartImage> layer = newLayer();
+        aw::Reference<PaintOps> painter = newPainter(layer.get());
+        resetDither();
+        paintDabs(painter.get(), stamp.get(), ref.dabs);
+        paintDabs(painter.get(), stamp.get(), ref.dabs);
+        expected = takePicture(layer.get());
+    }
+    SetStrokeThreadCount(threads);
+    {
+        aw::Reference<ilSmartImage> layer = newLayer();
+        aw::Reference<PaintOps> painter = newPainter(layer.get());
+        resetDither();
+        std::vector<Dab> first, second;
+        paintStroke(painter.get(), stamp.get(), radius, &first);
+        paintStroke(painter.get(), stamp.get(), radius, &second);
+        const Picture got = takePicture(layer.get());
+        if (first.size() != ref.dabs.size() || second.size() != ref.dabs.size() || !(got == expected)) {
+            state.SkipWithError("the stroke over itself differs from its dabs put one by one twice");
+            SetStrokeThreadCount(1);
+            return;
+        }
+    }
+    timeStrokes(state, ref, radius, edgeHardness, StrokeParameters::ePaint, false, true);
+    SetStrokeThreadCount(1);
+}
+BENCHMARK(BM_StrokeOverItself)
+    ->ArgsProduct({{5, 50, 200}, {100, 50}, {1, 8}})
+    ->ArgNames({"radius", "hardness", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // Where a blend starts to be split over the stroke threads (StrokeThreadsBands): the warm stroke
 // at dab radii around the threshold, on one thread (split 0), on 8 threads splitting every blend
@@ -167,7 +231,7 @@ BENCHMARK(BM_Stroke)
 // hand over than the blend it shares out shows in both.
 void BM_BlendApart(benchmark::State& state)
 {
-    FakePaintHost::sInstall();
+    paintLikeTheApplication();
     SetStrokeImplParms(0, 0, 0, 0, false);
     const float radius = static_cast<float>(state.range(0));
     const int split = static_cast<int>(state.range(1));
@@ -192,7 +256,7 @@ BENCHMARK(BM_BlendApart)
 // The stamp blend styles other than paint on the same stroke, warm, one thread.
 void BM_StrokeStyle(benchmark::State& state)
 {
-    FakePaintHost::sInstall();
+    paintLikeTheApplication();
     SetStrokeImplParms(0, 0, 0, 0, false);
     SetStrokeThreadCount(1);
     const float radius = static_cast<float>(state.range(0));
@@ -213,7 +277,7 @@ BENCHMARK(BM_StrokeStyle)
 // stroke places as many dabs as the plain one and paints.
 void BM_StrokeAngleJitterCache(benchmark::State& state)
 {
-    FakePaintHost::sInstall();
+    paintLikeTheApplication();
     SetStrokeThreadCount(1);
     const float radius = static_cast<float>(state.range(0));
     const float jitter = static_cast<float>(state.range(1));

@@ -10,6 +10,8 @@
 // requests are thread-safe (threadsafe_tile_requests). BM_PeerStroke/threads:0 is the surface
 // without that flag (the single-threaded path); threads:N sets the flag and N OpenMP threads.
 //
+// The CPU column is the whole process's (OpenMP's threads included), as in BM_Stroke.
+//
 // Checked before timing: the peer's painted area is within 3% (plus a pixel of rim) of ours for
 // the same dabs (so it paints the same stroke), and the threaded surface leaves the same bytes as the serial one.
 // Built only when libmypaint and OpenMP are found; linked into no application.
@@ -203,6 +205,7 @@ BENCHMARK(BM_PeerStroke)
     ->ArgsProduct({{5, 50, 200}, {100, 50}, {0, 1, 2, 4, 8}})
     ->ArgNames({"radius", "hardness", "threads"})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 } // namespace
