@@ -12,17 +12,39 @@ namespace {
 
 std::atomic<int> g_bandThreads{0};
 
-struct BandJob {
+// One split: the rows not yet claimed start at next. Every thread, the caller among them, claims
+// piece after piece until none is left, so that a thread the machine runs late (or never starts)
+// leaves its share to the others instead of holding up the whole read.
+struct BandSplit {
     void (*body)(void*, int, int);
     void* context;
-    int first;
-    int end;
+    int rows;
+    int minRows;
+    int threads;
+    std::atomic<int> next{0};
 };
 
-void bandRun(void* job)
+// Claims the next piece: a share of what is left (at least minRows rows), larger first and
+// smaller toward the end, so that the last pieces finish close together.
+bool bandClaim(BandSplit& split, int& first, int& end)
 {
-    const BandJob& j = *static_cast<const BandJob*>(job);
-    j.body(j.context, j.first, j.end);
+    int start = split.next.load(std::memory_order_relaxed);
+    do {
+        if (start >= split.rows)
+            return false;
+        const int size = std::max(split.minRows, (split.rows - start) / (2 * split.threads));
+        end = std::min(split.rows, start + size);
+    } while (!split.next.compare_exchange_weak(start, end, std::memory_order_relaxed));
+    first = start;
+    return true;
+}
+
+void bandRun(void* split)
+{
+    auto& s = *static_cast<BandSplit*>(split);
+    int first = 0, end = 0;
+    while (bandClaim(s, first, end))
+        s.body(s.context, first, end);
 }
 
 } // namespace
@@ -39,29 +61,21 @@ void ilRunInBands(int rows, int minRows, void (*body)(void* context, int first, 
 {
     if (rows <= 0)
         return;
-    const int bands = std::clamp(rows / std::max(1, minRows), 1, ilBandThreads());
-    if (bands == 1) {
+    minRows = std::max(1, minRows);
+    const int threads = std::clamp(rows / minRows, 1, ilBandThreads());
+    if (threads == 1) {
         body(context, 0, rows);
         return;
     }
-    // Band k takes rows [k * rows / bands, (k + 1) * rows / bands).
-    std::vector<BandJob> jobs;
-    jobs.reserve(static_cast<std::size_t>(bands));
-    for (int k = 0; k < bands; ++k)
-        jobs.push_back({body, context, static_cast<int>(static_cast<long long>(k) * rows / bands),
-                        static_cast<int>(static_cast<long long>(k + 1) * rows / bands)});
+    BandSplit split{body, context, rows, minRows, threads};
     std::vector<std::unique_ptr<awThread::Thread>> started;
-    std::vector<const BandJob*> refused;
-    for (std::size_t k = 1; k < jobs.size(); ++k) {
-        auto worker = std::make_unique<awThread::Thread>(&bandRun, &jobs[k]);
+    for (int k = 1; k < threads; ++k) {
+        auto worker = std::make_unique<awThread::Thread>(&bandRun, &split);
         if (worker->start().code() == 0)
             started.push_back(std::move(worker));
-        else
-            refused.push_back(&jobs[k]);
     }
-    bandRun(&jobs[0]);
-    for (const BandJob* job : refused)
-        bandRun(const_cast<BandJob*>(job));
+    // A worker that could not be started leaves its share to the threads that run.
+    bandRun(&split);
     for (auto& worker : started)
-        (void)worker->wait(); // a failed join still ends the worker's use of the jobs
+        (void)worker->wait(); // a failed join still ends the worker's use of the split
 }

@@ -1,10 +1,10 @@
 #pragma once
-// Splits a row loop into bands that run at once: the calling thread draws the first band and
-// worker threads the others; the call returns when every band is done. For reads whose output
+// Splits a row loop into bands that run at once on the calling thread and worker threads; the
+// call returns when every band is done. For reads whose output
 // rows depend only on shared input that nobody writes meanwhile (scaled display frames): each
 // row is computed exactly as on one thread, so the result does not depend on the split.
 //
-// Any thread may call; the body must write only the rows of its band.
+// Any thread may call; the body must write only the rows it is given.
 
 #include <type_traits>
 
@@ -14,8 +14,11 @@
 void ilSetBandThreads(int threads);
 int ilBandThreads();
 
-// Runs body(context, first, end) over rows [0, rows) in bands of at least minRows rows (at most
-// one band per thread). A worker that cannot be started leaves its band to the calling thread.
+// Runs body(context, first, end) over rows [0, rows) in pieces of at least minRows rows on up to
+// one thread per processor (fewer when there are fewer than minRows rows per thread). The threads
+// claim pieces as they come free, larger ones first, so a thread that runs late leaves its share to
+// the others; a body may be called several times on one thread. A worker that cannot be started
+// leaves its share to the calling thread.
 void ilRunInBands(int rows, int minRows, void (*body)(void* context, int first, int end), void* context);
 
 // The same with a callable taking (first, end).

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -259,6 +260,107 @@ struct PCoreThreadCache {
     int state;
 };
 constinit thread_local PCoreThreadCache t_pcoreCache{};
+
+// ---- Shared batches -----------------------------------------------------------------------
+// Between the thread caches and the blocks, for the large classes and the pages: a thread whose
+// bin overflows leaves a whole batch here, and a thread whose bin runs empty takes one, each under
+// a lock held for a pointer move alone. Without it every overflow and refill of these bins (one
+// in two frees of a 100 KB block) went to the blocks under the manager's lock, one element at a
+// time, and threads allocating and freeing in bursts queued there. Only when the shelf is full
+// or empty do batches go to or come from the blocks. Like the bins, its elements count as handed
+// out in their blocks: flushThreadCache empties it too. The small classes' batches are long
+// enough that their bins rarely reach the lock.
+constexpr int kPCoreShelfFirstClass = 5;
+constexpr int kPCoreShelfCount = kPCoreCachedClasses - kPCoreShelfFirstClass + 1;  // the last: pages
+constexpr int kPCoreShelfPages = kPCoreShelfCount - 1;
+constexpr int kPCoreShelfBatches = 16;
+
+struct PCoreShelf {
+    std::atomic<bool> busy{false};
+    int count = 0;
+    void* batches[kPCoreShelfBatches] = {};  // each a list of one full batch, through the first word
+};
+// Constant-initialised and trivially destroyed, as the manager's state.
+constinit PCoreShelf g_pcoreShelves[kPCoreShelfCount];
+
+class PCoreShelfLock {
+public:
+    explicit PCoreShelfLock(PCoreShelf& shelf) : m_shelf(shelf)
+    {
+        while (m_shelf.busy.exchange(true, std::memory_order_acquire)) {
+            while (m_shelf.busy.load(std::memory_order_relaxed))
+                std::this_thread::yield();
+        }
+    }
+    ~PCoreShelfLock() { m_shelf.busy.store(false, std::memory_order_release); }
+    PCoreShelfLock(PCoreShelfLock const&) = delete;
+    PCoreShelfLock& operator=(PCoreShelfLock const&) = delete;
+
+private:
+    PCoreShelf& m_shelf;
+};
+
+// Moves batch elements from the head of bin onto the shelf; false (bin untouched) when the shelf
+// is full.
+bool pcoreShelve(PCoreShelf& shelf, PCoreThreadBin& bin, int batch)
+{
+    if (bin.count < batch)
+        return false;
+    {
+        PCoreShelfLock const lock(shelf);
+        if (shelf.count == kPCoreShelfBatches)
+            return false;
+    }
+    void* const first = bin.head;
+    void* last = first;
+    for (int k = 1; k < batch; ++k)
+        last = *static_cast<void**>(last);
+    bin.head = *static_cast<void**>(last);
+    bin.count -= batch;
+    *static_cast<void**>(last) = nullptr;
+    PCoreShelfLock const lock(shelf);
+    if (shelf.count < kPCoreShelfBatches) {
+        shelf.batches[shelf.count++] = first;
+        return true;
+    }
+    // Filled meanwhile: the batch goes back to the bin.
+    *static_cast<void**>(last) = bin.head;
+    bin.head = first;
+    bin.count += batch;
+    return false;
+}
+
+// Takes a batch from the shelf into bin (which is empty) and returns its first element, which
+// leaves the bin; null when the shelf is empty.
+void* pcoreUnshelve(PCoreShelf& shelf, PCoreThreadBin& bin, int batch)
+{
+    void* first = nullptr;
+    {
+        PCoreShelfLock const lock(shelf);
+        if (shelf.count == 0)
+            return nullptr;
+        first = shelf.batches[--shelf.count];
+    }
+    bin.head = *static_cast<void**>(first);
+    bin.count = batch - 1;
+    return first;
+}
+
+// Everything on the shelf, as one list (the batches joined), leaving it empty.
+void* pcoreClearShelf(PCoreShelf& shelf, int batch)
+{
+    void* all = nullptr;
+    PCoreShelfLock const lock(shelf);
+    for (int k = 0; k < shelf.count; ++k) {
+        void* last = shelf.batches[k];
+        for (int n = 1; n < batch; ++n)
+            last = *static_cast<void**>(last);
+        *static_cast<void**>(last) = all;
+        all = shelf.batches[k];
+    }
+    shelf.count = 0;
+    return all;
+}
 
 void pcoreFlushThreadCache();
 
@@ -750,16 +852,37 @@ void pcoreReturnPages(int count)
     cache.state = state;
 }
 
-// Gives back everything the calling thread's cache holds; ending says the thread is ending, after
-// which its allocations and frees take the locked path.
+// Caller holds the lock: gives everything on the shelves back to the size classes and blocks.
+void pcoreReturnShelves()
+{
+    for (int k = 0; k < kPCoreShelfPages; ++k) {
+        int const c = kPCoreShelfFirstClass + k;
+        PCoreThreadBin all{pcoreClearShelf(g_pcoreShelves[k], kPCoreBatch[c]), 0};
+        while (void* p = pcorePopFromBin(all))
+            (void)g_pcore.s_tinyBlockAllocators[c]->free(p);
+    }
+    PCoreThreadBin pages{pcoreClearShelf(g_pcoreShelves[kPCoreShelfPages], kPCorePageBatch), 0};
+    PCoreThreadCache& cache = t_pcoreCache;
+    int const state = cache.state;
+    cache.state = ePCoreCacheGone;
+    while (void* p = pcorePopFromBin(pages))
+        PCoreMemMgr::freeBigPage(p, false);
+    cache.state = state;
+}
+
+// Gives back everything the calling thread's cache holds, and the shared batches; ending says the
+// thread is ending, after which its allocations and frees take the locked path.
 void pcoreEmptyThreadCache(bool ending)
 {
     PCoreThreadCache& cache = t_pcoreCache;
-    if (cache.state == ePCoreCacheActive && g_pcore.mutex) {
+    if (g_pcore.mutex) {
         PCoreMemMgrLock lock;
-        for (int c = 0; c < kPCoreCachedClasses; ++c)
-            pcoreReturnFromBin(c, cache.bins[c].count);
-        pcoreReturnPages(cache.pages.count);
+        if (cache.state == ePCoreCacheActive) {
+            for (int c = 0; c < kPCoreCachedClasses; ++c)
+                pcoreReturnFromBin(c, cache.bins[c].count);
+            pcoreReturnPages(cache.pages.count);
+        }
+        pcoreReturnShelves();
     }
     if (ending)
         cache.state = ePCoreCacheGone;
@@ -789,6 +912,10 @@ void* pcoreRefill(int c)
     PCoreThreadCache& cache = t_pcoreCache;
     if (!pcoreActivateCache())
         return nullptr;
+    if (c >= kPCoreShelfFirstClass) {
+        if (void* p = pcoreUnshelve(g_pcoreShelves[c - kPCoreShelfFirstClass], cache.bins[c], kPCoreBatch[c]))
+            return p;
+    }
     PCoreMemMgrLock lock;
     PCoreTinyBlockAllocator* tiny = g_pcore.s_tinyBlockAllocators[c];
     void* first = tiny ? tiny->alloc() : nullptr;
@@ -855,6 +982,8 @@ bool PCoreMemMgr::free(void* p, unsigned long /*size*/)
         *static_cast<void**>(p) = bin.head;
         bin.head = p;
         if (++bin.count > 2 * kPCoreBatch[c]) {
+            if (c >= kPCoreShelfFirstClass && pcoreShelve(g_pcoreShelves[c - kPCoreShelfFirstClass], bin, kPCoreBatch[c]))
+                return true;
             PCoreMemMgrLock lock;
             pcoreReturnFromBin(c, kPCoreBatch[c]);
         }
@@ -986,6 +1115,8 @@ void PCoreMemMgr::freeBigPage(void* p, bool fixed)
         assert((reinterpret_cast<std::uintptr_t>(p) & (kPCoreBigPage - 1)) == 0);
         pcorePushOnBin(cache.pages, p);
         if (cache.pages.count > 2 * kPCorePageBatch) {
+            if (pcoreShelve(g_pcoreShelves[kPCoreShelfPages], cache.pages, kPCorePageBatch))
+                return;
             PCoreMemMgrLock lock;
             pcoreReturnPages(kPCorePageBatch);
         }
@@ -1088,6 +1219,8 @@ void* PCoreMemMgr::allocBigPage(bool pageOutAllowed, bool fixed)
         if (void* p = pcorePopFromBin(cache.pages))
             return p;
         if (pcoreActivateCache()) {
+            if (void* p = pcoreUnshelve(g_pcoreShelves[kPCoreShelfPages], cache.pages, kPCorePageBatch))
+                return p;
             // A batch without page-out: the first is served, the rest wait in the bin in the
             // order the blocks served them.
             PCoreMemMgrLock lock;

@@ -23,10 +23,13 @@ class PCoreTinyBlockAllocator;
 // Every size class and the ordinary (not fixed) 64 KB pages keep a cache per thread, so that most
 // general allocations, page requests and frees take no lock and threads do not queue on it: a
 // thread takes elements in batches, gives them back in batches when it holds too many, and gives
-// back all it holds when it ends. Which block an address belongs to is read from a map of the
-// address space by 2 MB granules, without the lock. An element in a thread's cache still counts
-// as handed out in its block: the counting inspections and page-out give the calling thread's
-// cache back first (see flushThreadCache).
+// back all it holds when it ends. For the three largest classes and the pages those batches pass
+// between threads through a small shared shelf of whole batches (a lock held for a pointer move),
+// so that threads allocating and freeing in bursts do not queue on the manager's lock either.
+// Which block an address belongs to is read from a map of the address space by 2 MB granules,
+// without the lock. An element in a thread's cache or on the shelf still counts as handed out in
+// its block: the counting inspections and page-out give the calling thread's cache and the shelf
+// back first (see flushThreadCache).
 // Before startup() every call uses the system allocator.
 class PCoreMemMgr {
 public:
@@ -92,9 +95,9 @@ public:
     // address-sorted table.
     static PCoreMemBlockAllocator* findBigAllocator(void const* p, int& index);
 
-    // Gives what the calling thread's cache holds back to the size classes and blocks. pageMemory,
-    // listLength, listEntry, releaseFreeBlocks, pageOutAll and emptying a block by page-out call
-    // it first; the caches of other threads stay (at most a few MB each).
+    // Gives what the calling thread's cache and the shared shelf hold back to the size classes and
+    // blocks. pageMemory, listLength, listEntry, releaseFreeBlocks, pageOutAll and emptying a block
+    // by page-out call it first; the caches of other threads stay (at most a few MB each).
     static void flushThreadCache();
 
     // Pages out every page held in blocks that are neither fixed nor whole-block allocations;

@@ -72,6 +72,13 @@ std::uint32_t scaleMapEntry(const ilSPMemoryImg::ScaleMap& m, std::int64_t k)
     return m.map[k - m.first];
 }
 
+// One source row blended along x for every output column, kept while the output rows below
+// reuse that source row.
+struct ScaleRowPass {
+    std::int64_t row = -1;
+    std::vector<std::uint32_t> values;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -281,34 +288,82 @@ ilStatus ilSPMemoryImg::scaleTileBilinear(float x, float y, float w, float h, un
     const auto* src = static_cast<const std::uint8_t*>(m_data);
     const std::int64_t rowBytes = std::int64_t(m_size.x) * 4;
     const int height = m_size.y;
+    const std::size_t outW = static_cast<std::size_t>(d.outW);
+    // The blend is separable and exact per channel: ilBilinearWord is
+    // ((left * gx + right * fx) >> 8) along the row, then ((top * gy + bottom * fy) >> 8) down the
+    // column, each channel in a lane of its own. So each band blends a source row along x once and
+    // keeps it for the output rows that reuse it (a magnified read reads each source row for
+    // several output rows), then blends the two rows' passes down the column.
+    const auto rowPass = [&](std::int64_t r, std::uint32_t* values) {
+        constexpr std::uint32_t kLanes = 0x00FF00FFu;
+        const std::uint8_t* row = src + r * rowBytes;
+        for (std::size_t i = 0; i < outW; ++i) {
+            const Col& c = cols[i];
+            const std::uint32_t left = load32(row + c.left);
+            if (c.fx == 0) {
+                values[i] = left;
+                continue;
+            }
+            const std::uint32_t right = load32(row + c.right);
+            const std::uint32_t gx = 256u - c.fx;
+            const std::uint32_t even = (((left & kLanes) * gx + (right & kLanes) * c.fx) >> 8) & kLanes;
+            const std::uint32_t odd = ((((left >> 8) & kLanes) * gx + ((right >> 8) & kLanes) * c.fx) >> 8) & kLanes;
+            values[i] = even | (odd << 8);
+        }
+    };
     ilRunInBands(d.outH, scaleMinBandRows(d.outW), [&](int firstRow, int endRow) {
-        BeginInterp();
+        ScaleRowPass passes[2];
+        for (ScaleRowPass& pass : passes)
+            pass.values.resize(outW);
+        // The pass of source row r: a kept one, else computed into the slot that does not hold
+        // keep (the other row this output row needs).
+        const auto passOf = [&](std::int64_t r, std::int64_t keep) -> const std::uint32_t* {
+            for (ScaleRowPass& pass : passes) {
+                if (pass.row == r)
+                    return pass.values.data();
+            }
+            ScaleRowPass& spare = passes[0].row == keep ? passes[1] : passes[0];
+            rowPass(r, spare.values.data());
+            spare.row = r;
+            return spare.values.data();
+        };
         for (int j = firstRow; j < endRow; ++j) {
             const std::int64_t p = scaleClampedPos(ay, j, height);
             const std::int64_t r = p >> 16;
             // The last row blends with nothing below it.
             const bool last = r + 1 >= height;
             const unsigned fy = last ? 0u : static_cast<unsigned>((p >> 8) & 0xFF);
-            const std::uint8_t* top = src + r * rowBytes;
-            const std::uint8_t* bottom = last ? top : top + rowBytes;
             unsigned* out = buf + (std::int64_t(d.dstY) + j) * bufW + d.dstX;
             if (fy == 0) {
-                // The row below weighs nothing (the blend gives t * 256 >> 8 = t): reading only
-                // this row halves the memory a reduction by whole steps walks through.
-                for (int i = 0; i < d.outW; ++i) {
-                    const Col& c = cols[static_cast<std::size_t>(i)];
-                    const std::uint32_t left = load32(top + c.left);
-                    store32(out + i, c.fx == 0 ? left : ilBilinearWord(left, load32(top + c.right), 0, 0, c.fx, 0));
-                }
+                // The row below weighs nothing (t * 256 >> 8 = t): this row's pass is the output.
+                std::memcpy(out, passOf(r, -1), outW * sizeof(std::uint32_t));
                 continue;
             }
-            for (int i = 0; i < d.outW; ++i) {
-                const Col& c = cols[static_cast<std::size_t>(i)];
-                store32(out + i, ilBilinearWord(load32(top + c.left), load32(top + c.right), load32(bottom + c.left),
-                                                load32(bottom + c.right), c.fx, fy));
+            const std::uint32_t* top = passOf(r, r + 1);
+            const std::uint32_t* bottom = passOf(r + 1, r);
+            const unsigned gy = 256u - fy;
+            std::size_t i = 0;
+#if defined(__SSE2__)
+            // Four columns at once, the channels as 16-bit lanes: 255 * 256 at most, no carry.
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i wTop = _mm_set1_epi16(static_cast<short>(gy));
+            const __m128i wBottom = _mm_set1_epi16(static_cast<short>(fy));
+            for (; i + 4 <= outW; i += 4) {
+                const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i));
+                const __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), wTop),
+                                                  _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wBottom));
+                const __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), wTop),
+                                                   _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), wBottom));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                                 _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8)));
+            }
+#endif
+            for (; i < outW; ++i) {
+                // The vertical blend alone: both words are already blended along x.
+                store32(out + i, ilBilinearWord(top[i], top[i], bottom[i], bottom[i], 0, fy));
             }
         }
-        EndInterp();
     });
     return ilStatusOK;
 }
@@ -393,13 +448,6 @@ std::uint32_t scaleCubicWordsAdjacent(const std::uint8_t* pixels, const ScaleCub
 }
 #endif
 
-// The horizontal passes of one source row for every output column, kept while the rows below
-// reuse that source row (a magnified read reads each source row for several output rows).
-struct ScaleCubicRowPass {
-    std::int64_t row = -1;
-    std::vector<std::uint32_t> values;
-};
-
 // The separable bicubic sum into bytes or words: per output, four horizontal passes over the
 // neighbour rows, then one vertical pass, each (sum of value * weight) >> 8 per channel. The
 // horizontal pass of a source row does not depend on the output row, so each band computes it
@@ -432,14 +480,14 @@ void scaleCubicRows(const std::uint8_t* src, int width, int height, const ilSPMe
     }
 #endif
     ilRunInBands(d.outH, scaleMinBandRows(d.outW), [&](int firstRow, int endRow) {
-        ScaleCubicRowPass passes[4];
-        for (ScaleCubicRowPass& pass : passes)
+        ScaleRowPass passes[4];
+        for (ScaleRowPass& pass : passes)
             pass.values.resize(outW);
         // The pass of source row r: a kept one, else computed into a slot no tap of this output
         // row needs (at most four distinct rows are needed, so one is always free).
         const auto passOf = [&](std::int64_t r, const ScaleCubicTaps& rt) -> const std::uint32_t* {
-            ScaleCubicRowPass* spare = nullptr;
-            for (ScaleCubicRowPass& pass : passes) {
+            ScaleRowPass* spare = nullptr;
+            for (ScaleRowPass& pass : passes) {
                 if (pass.row == r)
                     return pass.values.data();
                 if (!spare && std::find(std::begin(rt.at), std::end(rt.at), pass.row) == std::end(rt.at))

@@ -385,6 +385,27 @@ int SwapFile::sEncodeRLE(const unsigned char* data, int n, unsigned char* out)
         // within one literal packet of the raw size (which also keeps every write inside out).
         if ((o > n / 2 && i < n / 2) || o + 128 >= n)
             return n;
+        if (run && length < 128) {
+            // The bytes that continue the run up to 128 change nothing but its length, and the
+            // tests above cannot turn true before the next packet (o stays, i grows): they are
+            // counted eight at a time.
+            const int stop = std::min(n, i + 128 - length);
+            const unsigned char value = data[start];
+            const std::uint64_t eight = 0x0101010101010101ull * value;
+            int j = i;
+            for (std::uint64_t word = 0; j + 8 <= stop; j += 8) {
+                std::memcpy(&word, data + j, sizeof word);
+                if (word != eight)
+                    break;
+            }
+            while (j < stop && data[j] == value)
+                ++j;
+            if (j > i) {
+                length += j - i;
+                i = j - 1;
+                continue;
+            }
+        }
         if (length == 0)
             start = i;
         ++length;

@@ -924,3 +924,83 @@ TEST(PCoreMemMgrThreads, PagesAndLargeBlocksFreedOnOtherThreadsAllComeBack)
         EXPECT_EQ(largestClassInUse(), largeBefore);
     });
 }
+
+// Threads take pages, 100 KB blocks and 20 KB blocks in bursts longer than their caches hold and
+// give them back, so that whole batches pass between threads through the shared shelf: no element
+// is served twice while in use (each carries its owner's stamp at both ends), and once the threads
+// have ended, a thread that never allocated gives the shelf back to the blocks and size classes.
+TEST(PCoreMemMgrThreads, BurstsPassBatchesBetweenThreadsAndAllComeBack)
+{
+    mgrTestInFreshProcess([] {
+        PCoreMemMgr::startup();
+        (void)PCoreMemMgr::setUseSystemOperator(true);
+        auto classesInUse = [] {
+            long total = 0;
+            for (int c = 5; c < 8; ++c) {
+                for (PCoreTinyBlockAllocator const* a = PCoreMemMgr::tinyAllocator(c); a; a = a->next())
+                    total += a->numAllocated();
+            }
+            return total;
+        };
+        unsigned long const pagesBefore = PCoreMemMgr::pageMemory();
+        long const classesBefore = classesInUse();
+        constexpr int kThreads = 8;
+        constexpr int kRounds = 300;
+        constexpr int kBurst = 48;
+        unsigned long const sizes[] = {kMgrTestPage, 100000, 20000};
+        std::vector<int> damaged(kThreads, 0);
+        auto worker = [&](int id) {
+            struct Held {
+                unsigned char* p;
+                unsigned long size;
+                std::uint64_t stamp;
+            };
+            std::vector<Held> held;
+            for (int round = 0; round < kRounds; ++round) {
+                unsigned long const size = sizes[(round + id) % 3];
+                for (int k = 0; k < kBurst; ++k) {
+                    void* p = size == kMgrTestPage ? PCoreMemMgr::allocBigPage(false, false) : PCoreMemMgr::alloc(size);
+                    if (!p || !mgrTestAligned(p)) {
+                        ++damaged[static_cast<std::size_t>(id)];
+                        continue;
+                    }
+                    Held h{static_cast<unsigned char*>(p), size,
+                           (std::uint64_t(id) << 48) ^ (std::uint64_t(round) << 16) ^ std::uint64_t(k)};
+                    std::uint64_t const tail = ~h.stamp;
+                    std::memcpy(h.p, &h.stamp, 8);
+                    std::memcpy(h.p + size - 8, &tail, 8);
+                    held.push_back(h);
+                }
+                for (Held const& h : held) {
+                    std::uint64_t head = 0;
+                    std::uint64_t tail = 0;
+                    std::memcpy(&head, h.p, 8);
+                    std::memcpy(&tail, h.p + h.size - 8, 8);
+                    if (head != h.stamp || tail != ~h.stamp)
+                        ++damaged[static_cast<std::size_t>(id)];
+                    if (h.size == kMgrTestPage)
+                        PCoreMemMgr::freeBigPage(h.p, false);
+                    else if (!PCoreMemMgr::free(h.p))
+                        ++damaged[static_cast<std::size_t>(id)];
+                }
+                held.clear();
+            }
+        };
+        std::vector<std::thread> threads;
+        for (int id = 0; id < kThreads; ++id)
+            threads.emplace_back(worker, id);
+        for (std::thread& t : threads)
+            t.join();
+        for (int id = 0; id < kThreads; ++id)
+            EXPECT_EQ(damaged[static_cast<std::size_t>(id)], 0) << id;
+        unsigned long pagesAfter = 0;
+        long classesAfter = 0;
+        std::thread fresh([&] {
+            pagesAfter = PCoreMemMgr::pageMemory();
+            classesAfter = classesInUse();
+        });
+        fresh.join();
+        EXPECT_EQ(pagesAfter, pagesBefore);
+        EXPECT_EQ(classesAfter, classesBefore);
+    });
+}

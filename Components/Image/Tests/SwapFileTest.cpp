@@ -125,6 +125,99 @@ TEST_F(SwapFileTest, RunLengthCodeOfTheDocumentedExamples)
     EXPECT_EQ(small.encodeRLE(alternating.data(), kSmallPageBytes), kSmallPageBytes);
 }
 
+namespace {
+
+// The coder as it was written first, one byte per step, for the test below.
+int swapTestReferenceCode(const unsigned char* data, int n, unsigned char* out)
+{
+    int start = 0, length = 0, o = 0;
+    bool run = false;
+    for (int i = 0; i < n; ++i) {
+        if ((o > n / 2 && i < n / 2) || o + 128 >= n)
+            return n;
+        if (length == 0)
+            start = i;
+        ++length;
+        if (!run) {
+            if (length >= 2 && data[i] == data[i - 1]) {
+                run = true;
+                if (length >= 3) {
+                    out[o++] = static_cast<unsigned char>(128 + length - 2);
+                    std::memcpy(out + o, data + start, static_cast<std::size_t>(length - 2));
+                    o += length - 2;
+                    start = i - 1;
+                    length = 2;
+                }
+            } else if (length == 127) {
+                out[o++] = 128 + 127;
+                std::memcpy(out + o, data + start, 127);
+                o += 127;
+                length = 0;
+            }
+        } else if (data[i] != data[i - 1]) {
+            out[o++] = static_cast<unsigned char>(length - 1);
+            out[o++] = data[start];
+            start = i;
+            length = 1;
+            run = false;
+        } else if (length == 129) {
+            out[o++] = 128;
+            out[o++] = data[start];
+            start = i;
+            length = 1;
+        }
+    }
+    if (run) {
+        out[o++] = static_cast<unsigned char>(length);
+        out[o++] = data[start];
+    } else if (length > 0) {
+        out[o++] = static_cast<unsigned char>(128 + length);
+        std::memcpy(out + o, data + start, static_cast<std::size_t>(length));
+        o += length;
+    }
+    return o;
+}
+
+} // namespace
+
+// The coder counts the bytes that continue a run several at a time: its code is the one-byte-a-
+// step coder's, byte for byte, for runs of every length around the packet limits, runs that end
+// within a word, literals between them, and data that gives up early or late.
+TEST_F(SwapFileTest, RunLengthCodeKeepsItsBytesWhileCountingRunsByWords)
+{
+    std::mt19937 random(12345);
+    const int lengths[] = {1, 2, 3, 7, 8, 9, 126, 127, 128, 129, 130, 255, 256, 257, 1000, 5000};
+    for (int trial = 0; trial < 400; ++trial) {
+        const int n = trial % 4 == 0 ? 16384 : 1 + static_cast<int>(random() % 9000);
+        std::vector<unsigned char> in(static_cast<std::size_t>(n));
+        // Runs of the listed lengths with literals of random length between them; some inputs end
+        // in noise, which makes the coder give up.
+        const int noiseFrom = trial % 3 == 0 ? n / 3 + static_cast<int>(random() % std::max(1, n / 2)) : n;
+        int i = 0;
+        unsigned char value = 0;
+        while (i < n) {
+            const int run = lengths[random() % std::size(lengths)];
+            value = static_cast<unsigned char>(value + 1 + random() % 3);
+            for (int k = 0; k < run && i < n; ++k, ++i)
+                in[static_cast<std::size_t>(i)] = i > noiseFrom ? static_cast<unsigned char>(random()) : value;
+            const int literal = static_cast<int>(random() % 140);
+            for (int k = 0; k < literal && i < n; ++k)
+                in[static_cast<std::size_t>(i++)] = static_cast<unsigned char>(k * 37 + trial);
+        }
+        std::vector<unsigned char> coded(in.size() + 256, 0), expected(in.size() + 256, 0);
+        const int length = SwapFile::sEncodeRLE(in.data(), n, coded.data());
+        const int expectedLength = swapTestReferenceCode(in.data(), n, expected.data());
+        ASSERT_EQ(length, expectedLength) << "trial " << trial;
+        if (length < n) {
+            ASSERT_EQ(std::memcmp(coded.data(), expected.data(), static_cast<std::size_t>(length)), 0)
+                << "trial " << trial;
+            std::vector<unsigned char> back(in.size());
+            ASSERT_EQ(SwapFile::sDecodeRLE(coded.data(), length, back.data(), n), n) << "trial " << trial;
+            ASSERT_EQ(back, in) << "trial " << trial;
+        }
+    }
+}
+
 // Noise is stored raw without being coded first, but a page that the coder itself would code
 // (run on the planes, without the quick look at samples) still is, whatever part of it is
 // noise, unless it is noise just where the samples look; and every page, coded or raw, reads

@@ -766,6 +766,49 @@ TEST(ilSPMemoryImg, DisplayFramesKeepTheirRecordedBytes)
                                           << (k % 2 ? 1 : 4);
 }
 
+// Colour bilinear reads at zooms between the display's, different along x and y, from odd
+// origins, over a canvas of noise (every fraction meets every channel value): the frames keep the
+// bytes recorded from the reads that blended each output pixel from its four source pixels at
+// once, before each source row came to be blended along x once for the output rows that share it.
+TEST(ilSPMemoryImg, BilinearColourFramesKeepTheirRecordedBytes)
+{
+    constexpr int kCanvasW = 613, kCanvasH = 409;
+    constexpr int kFrameW = 301, kFrameH = 197;
+    auto colour = scaleColour(kCanvasW, kCanvasH, [](int x, int y) {
+        std::uint32_t v = std::uint32_t(x) * 2654435761u ^ (std::uint32_t(y) * 2246822519u + 374761393u);
+        v ^= v >> 15;
+        return v * 2246822519u;
+    });
+    const struct {
+        float zoomX, zoomY;
+        float x, y;
+        int dstX, dstY;
+    } reads[] = {
+        {0.3f, 0.3f, 5.3f, 7.9f, 0, 0},     {0.75f, 0.75f, 11.1f, 3.6f, 2, 5}, {1.25f, 1.25f, 0.0f, 0.0f, 0, 0},
+        {1.5f, 1.5f, 101.7f, 77.2f, 0, 0},  {2.7f, 2.7f, 333.3f, 211.1f, 3, 1}, {4.0f, 4.0f, 560.5f, 360.5f, 0, 0},
+        {5.9f, 5.9f, 17.2f, 390.9f, 0, 0},  {12.5f, 12.5f, 600.1f, 1.7f, 0, 0}, {1.7f, 0.6f, 41.4f, 12.3f, 0, 0},
+        {0.6f, 2.4f, 9.9f, 101.1f, 4, 0},   {3.0f, 1.0f, 77.0f, 55.5f, 0, 0},   {1.0f, 3.0f, 55.5f, 77.0f, 0, 0},
+    };
+    std::vector<std::uint64_t> hashes;
+    for (const auto& r : reads) {
+        spTestFilters(*colour, eFilterBilinear);
+        colour->SetScaleAndRotation(r.zoomX, r.zoomY, 0.0f, 0.0f, 0.0f);
+        std::vector<std::uint8_t> frame(std::size_t(kFrameW) * kFrameH * 4, 0x5A);
+        EXPECT_EQ(colour->getScaleTile(r.x, r.y, kFrameW / r.zoomX, kFrameH / r.zoomY, frame.data(), r.dstX, r.dstY,
+                                       kFrameW, kFrameH),
+                  ilStatusOK);
+        hashes.push_back(scaleFrameHash(frame.data(), frame.size()));
+    }
+    const std::uint64_t recorded[] = {
+        0xda44210954030456ull, 0x9b52387bce5beaf2ull, 0x25a9088adcb94884ull, 0xaba650721a666be2ull,
+        0x7d5bde81b1ea5a6dull, 0x26317b347df44070ull, 0x7d6faf86c4d10dbdull, 0x97cf4f987e71402eull,
+        0x82b2b3e1953e9423ull, 0x47aab7cc2ed67ae2ull, 0xd64658f1cae1ae64ull, 0x528d13fafce659f9ull,
+    };
+    ASSERT_EQ(std::size(recorded), hashes.size());
+    for (std::size_t k = 0; k < hashes.size(); ++k)
+        EXPECT_EQ(hashes[k], recorded[k]) << "read " << k;
+}
+
 // The display reads split their rows into bands on worker threads: every band count gives the
 // frame that the calling thread alone reads (and runs under the thread sanitizer).
 TEST(ilSPMemoryImgThreads, FramesReadInBandsMatchTheOneThreadFrame)

@@ -164,3 +164,59 @@ static void BM_PCoreBigPage(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PCoreBigPage)->ThreadRange(1, 8)->UseRealTime();
+
+// Bursts: each thread takes 64 allocations, then gives all 64 back, so that every thread's cache
+// runs empty and overflows in turn and the batches to and from the blocks (under the manager's
+// lock) are part of what is timed. range(0): 65536 for a 64 KB page (allocBigPage), otherwise a
+// general allocation of that size. An item is one allocation and its free; set beside
+// BM_SystemBurst.
+static void BM_PCoreBurst(benchmark::State& state)
+{
+    PCoreMemMgr::startup();
+    unsigned long const size = static_cast<unsigned long>(state.range(0));
+    bool const page = size == 65536;
+    if (page) {
+        void* probe = PCoreMemMgr::allocBigPage(false, false);
+        bool const served = pcoreBenchServes(probe, 65536, PCoreMemMgr::eBigPage);
+        PCoreMemMgr::freeBigPage(probe, false);
+        if (!served) {
+            state.SkipWithError("the manager did not serve a 64 KB page from a block");
+            return;
+        }
+    } else if (!pcoreBenchClassServes(state, size)) {
+        return;
+    }
+    constexpr int kBurst = 64;
+    void* held[kBurst] = {};
+    for (auto _ : state) {
+        for (void*& p : held) {
+            p = page ? PCoreMemMgr::allocBigPage(false, false) : PCoreMemMgr::alloc(size);
+            benchmark::DoNotOptimize(p);
+        }
+        for (void* p : held) {
+            if (page)
+                PCoreMemMgr::freeBigPage(p, false);
+            else if (!PCoreMemMgr::free(p))
+                std::free(p);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kBurst);
+}
+BENCHMARK(BM_PCoreBurst)->Arg(65536)->Arg(100000)->ThreadRange(1, 8)->UseRealTime();
+
+static void BM_SystemBurst(benchmark::State& state)
+{
+    std::size_t const size = static_cast<std::size_t>(state.range(0));
+    constexpr int kBurst = 64;
+    void* held[kBurst] = {};
+    for (auto _ : state) {
+        for (void*& p : held) {
+            p = std::malloc(size);
+            benchmark::DoNotOptimize(p);
+        }
+        for (void* p : held)
+            std::free(p);
+    }
+    state.SetItemsProcessed(state.iterations() * kBurst);
+}
+BENCHMARK(BM_SystemBurst)->Arg(65536)->Arg(100000)->ThreadRange(1, 8)->UseRealTime();

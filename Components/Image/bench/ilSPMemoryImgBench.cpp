@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -39,10 +40,12 @@ ilSPMemoryImg& spBenchSharedCanvas()
     return *canvas;
 }
 
-// range(0): zoom in hundredths; range(1): filter (0 point, 1 bilinear, 2 bicubic). The frame is
-// read in bands on every processor; before timing it is checked against the frame read on the
-// calling thread alone, which the frame tests hold to recorded bytes. At zoom 1 every filter
-// reads the same: a copy, labelled so.
+// range(0): zoom in hundredths; range(1): filter (0 point, 1 bilinear, 2 bicubic); range(2), when
+// given: the band threads (1: the whole frame on the calling thread, which shows the work a frame
+// costs apart from how loaded the machine is). Otherwise the frame is read in bands on every
+// processor; before timing it is checked against the frame read on the calling thread alone,
+// which the frame tests hold to recorded bytes. At zoom 1 every filter reads the same: a copy,
+// labelled so.
 void BM_SPMemoryImgScaledFrame(benchmark::State& state)
 {
     const float zoom = static_cast<float>(state.range(0)) / 100.0f;
@@ -67,21 +70,29 @@ void BM_SPMemoryImgScaledFrame(benchmark::State& state)
             return;
         }
     }
+    const int threads = static_cast<int>(state.range(2));
+    ilSetBandThreads(threads);
     for (auto _ : state) {
         benchmark::DoNotOptimize(canvas.getScaleTile(x, y, w, h, frame.data(), 0, 0, kSpBenchFrameW, kSpBenchFrameH));
         benchmark::ClobberMemory();
     }
-    state.SetLabel(zoom == 1.0f                   ? "copy"
-                   : filter == eFilterPoint    ? "point"
-                   : filter == eFilterBilinear ? "bilinear"
-                                               : "bicubic");
+    ilSetBandThreads(0);
+    state.SetLabel(std::string(zoom == 1.0f                   ? "copy"
+                               : filter == eFilterPoint    ? "point"
+                               : filter == eFilterBilinear ? "bilinear"
+                                                           : "bicubic") +
+                   (threads == 1 ? ", one thread" : ""));
 }
 BENCHMARK(BM_SPMemoryImgScaledFrame)
-    ->ArgsProduct({{25, 50, 200, 330}, {0, 1, 2}})
+    ->ArgsProduct({{25, 50, 200, 330}, {0, 1, 2}, {0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SPMemoryImgScaledFrame)
+    ->ArgsProduct({{25, 50, 200, 330}, {1, 2}, {1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 // At zoom 1 the filter plays no part: one copy.
-BENCHMARK(BM_SPMemoryImgScaledFrame)->Args({100, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SPMemoryImgScaledFrame)->Args({100, 0, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // range(0): the angle in degrees (0 as the baseline of the turned view).
 void BM_SPMemoryImgCanvasRotation(benchmark::State& state)
