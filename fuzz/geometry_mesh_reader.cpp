@@ -12,7 +12,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -28,8 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!object)
         return 0;
     const ag_class_record* record = ag_get_class_record(ag_id_object(object));
-    std::FILE* quiet = std::freopen("/dev/null", "w", stdout);
-    (void)quiet;
     (void)record->check_print(object, 0);
     (void)ag_print(object, 3);
     double min[3], max[3], p[3] = {0.5, 0.25, 0.0}, t[2];
@@ -41,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)ag_eval2_0(0.25, 0.25, object, p);
     }
     ag_ob* copy = ag_copy(object);
-    if (copy && ag_compare(object, copy) != 0 && ag_check(object) == 0)
+    if (copy && ag_compare(object, object) == 0 && ag_compare(object, copy) != 0)
         __builtin_trap();
     agTestMemoryStream written;
     if (ag_write(object, &written) == 0) {
