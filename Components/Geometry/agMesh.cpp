@@ -143,6 +143,15 @@ void meshRingEach(T* first, Fn fn)
     }
 }
 
+template <class T>
+int meshRingLength(const T* first)
+{
+    int n = 0;
+    for (const T* e = first; e; e = e->next == first ? nullptr : e->next)
+        ++n;
+    return n;
+}
+
 // ---------------------------------------------------------------- create
 
 AG_MESHVERTEX* vertexMake(bool longRecord)
@@ -1181,21 +1190,9 @@ AG_MESHVERTEX* ag_bld_meshvertex_one(ag_ob* curve, double t)
     return v;
 }
 
-int ag_mesh_ring_length(const void* first)
-{
-    // Every element record starts with its class id and then next.
-    struct Links {
-        std::int32_t type;
-        const Links* next;
-    };
-    const auto* head = static_cast<const Links*>(first);
-    int n = 0;
-    for (const Links* e = head; e;) {
-        ++n;
-        e = e->next == head ? nullptr : e->next;
-    }
-    return n;
-}
+int ag_mesh_ring_length(const AG_MESHVERTEX* first) { return meshRingLength(first); }
+int ag_mesh_ring_length(const AG_MESHEDGE* first) { return meshRingLength(first); }
+int ag_mesh_ring_length(const AG_MESHFACE* first) { return meshRingLength(first); }
 
 namespace {
 template <class T>

@@ -136,7 +136,9 @@ int ag_mesh_add_edge(AG_MESH* mesh, AG_MESHEDGE* edge, AG_MESHVERTEX* v0, AG_MES
 int ag_mesh_add_face(AG_MESH* mesh, AG_MESHFACE* face, AG_MESHEDGE* e0, int reverse0, AG_MESHEDGE* e1,
                      int reverse1, AG_MESHEDGE* e2, int reverse2);
 // The number of elements in a ring from its first element (0 for null).
-int ag_mesh_ring_length(const void* first);
+int ag_mesh_ring_length(const AG_MESHVERTEX* first);
+int ag_mesh_ring_length(const AG_MESHEDGE* first);
+int ag_mesh_ring_length(const AG_MESHFACE* first);
 
 // The corners of a face (c0, c1 from edge[0], c2 from edge[2]) and an edge's start and end in the
 // face's direction; null when missing.

@@ -8,6 +8,8 @@
 #include "agTestClasses.h"
 #include "agTestMesh.h"
 #include "agTestStream.h"
+#include "agTestTopology.h"
+#include "agTopology.h"
 
 #include <gtest/gtest.h>
 
@@ -423,6 +425,44 @@ TEST_F(agMeshTest, VertexOnAnObjectIsCheckedAgainstIt)
     AG_MESHVERTEX* free = vertexAt(1, 2, 3);
     ag_mesh_set_bits(free->flags, AG_MV_SINGULAR_MASK, AG_MV_SINGULAR_SHIFT, 6);
     EXPECT_EQ(ag_check(ob(free)), 0);
+}
+
+// On a tedge the second parameter is the pedge's, asked for the edge parameter (-t on a reversed
+// tedge); the check and the print know the tedge.
+TEST_F(agMeshTest, VertexOnATedgeCarriesItsPedgeParameter)
+{
+    agTestMemoryHooks hooks;
+    AG_SHELL* strip = agTestStripShell(2);
+    m_kept.push_back(ob(strip));
+    AG_TEDGE* te = strip->face0->ob->te0;
+    while (!te->twin)
+        te = te->next;
+    if (te->revedge)
+        te = te->twin;
+    ASSERT_EQ(te->twin->revedge, 1);
+    AG_MESHVERTEX* along = keep(ag_bld_meshvertex_one(ob(te), 0.3));
+    AG_MESHVERTEX* against = keep(ag_bld_meshvertex_one(ob(te->twin), -0.3));
+    ASSERT_TRUE(along && against);
+    EXPECT_NEAR(along->t[1], 0.3, 1e-12);
+    EXPECT_NEAR(against->t[1], -0.3, 1e-12);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(along->x[k], against->x[k], 1e-12);
+    EXPECT_EQ(ag_check(ob(against)), 0);
+    ag_mesh_set_bits(against->flags, AG_MV_ON_SEAM_MASK, AG_MV_ON_SEAM_SHIFT, 1);
+    EXPECT_EQ(ag_check(ob(against)), 0); // a tedge may carry a seam point
+    ag_mesh_set_bits(against->flags, AG_MV_SINGULAR_MASK, AG_MV_SINGULAR_SHIFT, 1);
+    EXPECT_EQ(ag_check(ob(against)), 19); // it has an edge and a twin: no singular point
+    EXPECT_EQ(ag_print(ob(against), 1), 0);
+    const std::string printed = hooks.takePrinted();
+    EXPECT_NE(printed.find(" ( AG_TEDGE )  parameter: ( -0.3 ) ( pedge parameter: -0.3 )\n"
+                           "  singular = 1: bottom singular point\n"
+                           "  on_seam = 1: possible double point\n"
+                           "  0 edges in vertex's ->edge[] array\n"),
+              std::string::npos)
+        << printed;
+    // The copy evaluates afresh and keeps the fields.
+    ag_ob* copy = keep(ag_copy(ob(against)));
+    EXPECT_EQ(ag_compare(ob(against), copy), 0);
 }
 
 TEST_F(agMeshTest, ComparesNameTheFirstDifference)
