@@ -364,100 +364,84 @@ int faceReverseFor(const AG_MESHFACE* f, const AG_MESHEDGE* e)
     return -1;
 }
 
+// The statistics classes of a vertex by its edges, in print order.
+const char* const kVertexClasses[] = {"  %3d isolated   *\n",
+                                      "  %3d start  *--->---\n",
+                                      "  %3d end    --->---*\n",
+                                      "  %3d bad vertices with edgecnt = 1\n",
+                                      "  %3d middle --->---*--->---\n",
+                                      "  %3d middle ---<---*--->---\n",
+                                      "  %3d middle --->---*---<---\n",
+                                      "  %3d bad vertices with edgecnt = 2\n",
+                                      "  %3d vertices with three edges.\n",
+                                      "  %3d vertices with four or more edges.\n"};
+
+int vertexClass(const AG_MESHVERTEX* v)
+{
+    const unsigned n = ag_mv_edgecnt(v);
+    const AG_MESHEDGE* e0 = n >= 1 && v->edge ? v->edge[0] : nullptr;
+    const AG_MESHEDGE* e1 = n >= 2 && v->edge ? v->edge[1] : nullptr;
+    if (n == 0)
+        return 0;
+    if (n == 1)
+        return !e0 ? 3 : e0->vertex[0] == v ? 1 : e0->vertex[1] == v ? 2 : 3;
+    if (n >= 3)
+        return n == 3 ? 8 : 9;
+    if (!e0 || !e1)
+        return 7;
+    if ((e0->vertex[0] == v && e1->vertex[1] == v) || (e0->vertex[1] == v && e1->vertex[0] == v))
+        return 4;
+    if (e0->vertex[0] == v && e1->vertex[0] == v)
+        return 5;
+    if (e0->vertex[1] == v && e1->vertex[1] == v)
+        return 6;
+    return 7;
+}
+
+// The statistics classes of an edge by its faces, in print order.
+const char* const kEdgeClasses[] = {"  %3d edges with a bad face attached.\n",
+                                    "  %3d wire edges.\n",
+                                    "  %3d manifold boundary edges (one face)\n",
+                                    "  %3d oriented manifold interior edges (two faces)\n",
+                                    "  %3d non-oriented manifold interior edges (two faces)\n",
+                                    "  %3d edges with three faces.\n",
+                                    "  %3d edges with four or more faces.\n"};
+
+int edgeClass(const AG_MESHEDGE* e)
+{
+    const unsigned n = ag_me_facecnt(e);
+    if (n != 2)
+        return n == 0 ? 1 : n == 1 ? 2 : n == 3 ? 5 : 6;
+    const AG_MESHFACE* f0 = e->face ? e->face[0] : nullptr;
+    const AG_MESHFACE* f1 = e->face ? e->face[1] : nullptr;
+    const int r0 = f0 ? faceReverseFor(f0, e) : -1;
+    const int r1 = f1 ? faceReverseFor(f1, e) : -1;
+    if (r0 < 0 || r1 < 0)
+        return 0;
+    return r0 != r1 ? 3 : 4;
+}
+
+// "%u <what>\n" with the ring's length, then each class's non-zero count.
+template <class T, int N>
+int meshPrintClasses(T* first, const char* what, int (*classify)(const T*), const char* const (&formats)[N])
+{
+    int count[N] = {};
+    int total = 0;
+    checkRingEach(first, [&](T* e) {
+        ++count[classify(e)];
+        ++total;
+    });
+    ag_printf("%u %s\n", static_cast<unsigned>(total), what);
+    for (int i = 0; i < N; ++i)
+        if (count[i])
+            ag_printf(formats[i], count[i]); // NOLINT: formats from the tables above
+    return total;
+}
+
 void meshPrintStatistics(const AG_MESH* m)
 {
-    const int nv = ag_mesh_ring_length(m->vertex);
-    ag_printf("%u vertices\n", static_cast<unsigned>(nv));
-    if (nv > 0) {
-        int isolated = 0, start = 0, end = 0, bad1 = 0, through = 0, out = 0, in = 0, bad2 = 0, three = 0, more = 0;
-        checkRingEach(m->vertex, [&](AG_MESHVERTEX* v) {
-            const unsigned n = ag_mv_edgecnt(v);
-            const AG_MESHEDGE* e0 = n >= 1 && v->edge ? v->edge[0] : nullptr;
-            const AG_MESHEDGE* e1 = n >= 2 && v->edge ? v->edge[1] : nullptr;
-            if (n == 0) {
-                ++isolated;
-            } else if (n == 1) {
-                if (e0 && e0->vertex[0] == v)
-                    ++start;
-                else if (e0 && e0->vertex[1] == v)
-                    ++end;
-                else
-                    ++bad1;
-            } else if (n == 2) {
-                if (!e0 || !e1)
-                    ++bad2;
-                else if ((e0->vertex[0] == v && e1->vertex[1] == v) || (e0->vertex[1] == v && e1->vertex[0] == v))
-                    ++through;
-                else if (e0->vertex[0] == v && e1->vertex[0] == v)
-                    ++out;
-                else if (e0->vertex[1] == v && e1->vertex[1] == v)
-                    ++in;
-                else
-                    ++bad2;
-            } else if (n == 3) {
-                ++three;
-            } else {
-                ++more;
-            }
-        });
-        const struct {
-            int count;
-            const char* format;
-        } lines[] = {{isolated, "  %3d isolated   *\n"},
-                     {start, "  %3d start  *--->---\n"},
-                     {end, "  %3d end    --->---*\n"},
-                     {bad1, "  %3d bad vertices with edgecnt = 1\n"},
-                     {through, "  %3d middle --->---*--->---\n"},
-                     {out, "  %3d middle ---<---*--->---\n"},
-                     {in, "  %3d middle --->---*---<---\n"},
-                     {bad2, "  %3d bad vertices with edgecnt = 2\n"},
-                     {three, "  %3d vertices with three edges.\n"},
-                     {more, "  %3d vertices with four or more edges.\n"}};
-        for (const auto& line : lines)
-            if (line.count)
-                ag_printf(line.format, line.count); // NOLINT
-    }
-    const int ne = ag_mesh_ring_length(m->edge);
-    ag_printf("%u edges\n", static_cast<unsigned>(ne));
-    if (ne > 0) {
-        int badFace = 0, wire = 0, boundary = 0, oriented = 0, unoriented = 0, three = 0, more = 0;
-        checkRingEach(m->edge, [&](AG_MESHEDGE* e) {
-            const unsigned n = ag_me_facecnt(e);
-            if (n == 0) {
-                ++wire;
-            } else if (n == 1) {
-                ++boundary;
-            } else if (n == 2) {
-                const AG_MESHFACE* f0 = e->face ? e->face[0] : nullptr;
-                const AG_MESHFACE* f1 = e->face ? e->face[1] : nullptr;
-                const int r0 = f0 ? faceReverseFor(f0, e) : -1;
-                const int r1 = f1 ? faceReverseFor(f1, e) : -1;
-                if (r0 < 0 || r1 < 0)
-                    ++badFace;
-                else if (r0 != r1)
-                    ++oriented;
-                else
-                    ++unoriented;
-            } else if (n == 3) {
-                ++three;
-            } else {
-                ++more;
-            }
-        });
-        const struct {
-            int count;
-            const char* format;
-        } lines[] = {{badFace, "  %3d edges with a bad face attached.\n"},
-                     {wire, "  %3d wire edges.\n"},
-                     {boundary, "  %3d manifold boundary edges (one face)\n"},
-                     {oriented, "  %3d oriented manifold interior edges (two faces)\n"},
-                     {unoriented, "  %3d non-oriented manifold interior edges (two faces)\n"},
-                     {three, "  %3d edges with three faces.\n"},
-                     {more, "  %3d edges with four or more faces.\n"}};
-        for (const auto& line : lines)
-            if (line.count)
-                ag_printf(line.format, line.count); // NOLINT
-    }
+    const int nv = meshPrintClasses(m->vertex, "vertices", &vertexClass, kVertexClasses);
+    const int ne = meshPrintClasses(m->edge, "edges", &edgeClass, kEdgeClasses);
     const int nf = ag_mesh_ring_length(m->face);
     ag_printf("%u faces\nEuler Number: %d\n", static_cast<unsigned>(nf), nv - ne + nf);
 }
