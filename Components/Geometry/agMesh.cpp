@@ -1093,6 +1093,24 @@ ag_ob* faceIsoCurve(ag_ob* o, double x, int direction)
     return reinterpret_cast<ag_ob*>(bs);
 }
 
+// ---------------------------------------------------------------- shared class entries
+
+// The entries an edge and a face share: no owner or box of their own, dimension 3, and
+// transforms that move nothing (they follow their vertices).
+template <class Record>
+void meshFillElementEntries(Record& r)
+{
+    r.owner = &meshNone;
+    r.box = &meshNoBox;
+    r.boxdel = &meshElementBoxdel;
+    r.box_set = &meshElementBoxSet;
+    r.dim = &meshDim;
+    r.mirror = &meshStill0;
+    r.scale = &meshStillScale;
+    r.transform = &meshStillTransform;
+    r.translate = &meshStillTranslate;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- functions of their own
@@ -1358,20 +1376,12 @@ void ag__register_MESHEDGE_ID(ag_class_record** table)
         r.write = &edgeWrite;
         r.next = &meshRingNext<AG_MESHEDGE>;
         r.prev = &meshRingPrev<AG_MESHEDGE>;
-        r.owner = &meshNone;
         r.index = &edgeIndex;
         r.count = &edgeCount;
         r.size_of = &edgeSize;
         r.display = &edgeDisplay;
-        r.box = &meshNoBox;
-        r.boxdel = &meshElementBoxdel;
         r.box_get = &edgeBoxGet;
-        r.box_set = &meshElementBoxSet;
-        r.dim = &meshDim;
-        r.mirror = &meshStill0;
-        r.scale = &meshStillScale;
-        r.transform = &meshStillTransform;
-        r.translate = &meshStillTranslate;
+        meshFillElementEntries(r);
         r.close_point = &edgeClosePoint;
         r.domain = &edgeDomain;
         r.domain_dim = 1;
@@ -1405,20 +1415,12 @@ void ag__register_MESHFACE_ID(ag_class_record** table)
         r.write = &faceWrite;
         r.next = &meshRingNext<AG_MESHFACE>;
         r.prev = &meshRingPrev<AG_MESHFACE>;
-        r.owner = &meshNone;
         r.index = &faceIndex;
         r.count = &faceCount;
         r.size_of = &faceSize;
         r.display = &faceDisplay;
-        r.box = &meshNoBox;
-        r.boxdel = &meshElementBoxdel;
         r.box_get = &faceBoxGet;
-        r.box_set = &meshElementBoxSet;
-        r.dim = &meshDim;
-        r.mirror = &meshStill0;
-        r.scale = &meshStillScale;
-        r.transform = &meshStillTransform;
-        r.translate = &meshStillTranslate;
+        meshFillElementEntries(r);
         r.close_point = &faceClosePoint;
         r.domain = &faceDomain;
         r.domain_dim = 2;
