@@ -120,7 +120,7 @@ int bndRayBelowAbove(double v, double x, double y)
 }
 
 // The quadratic Bezier B0, B1, B2 (real points with weights in [2]) on [t0, t1] against the line.
-void bndRayQuadSolve(const bndRayLine& line, bool increasing, bool rational, const double* const* B, double t0,
+void bndRayQuadSolve(const bndRayLine& line, bool rational, const double* const* B, double t0,
                      double t1, double* w, double* t)
 {
     const int ia = line.a, ib = 1 - line.a;
@@ -130,9 +130,13 @@ void bndRayQuadSolve(const bndRayLine& line, bool increasing, bool rational, con
     const double a = b[0] - 2.0 * b[1] + b[2];
     double s;
     if (std::fabs(a) >= line.eps) {
+        // Of the two roots the one on the span (the sign of r that picks it depends on the sign
+        // of a, not on the direction along the line).
         const double r = std::sqrt(std::max(0.0, b[1] * b[1] - b[0] * b[2]));
-        const double n = increasing ? (b[0] - b[1]) - r : (b[0] - b[1]) + r;
-        s = n / a;
+        const double sMinus = ((b[0] - b[1]) - r) / a, sPlus = ((b[0] - b[1]) + r) / a;
+        auto off = [](double x) { return x < 0.0 ? -x : x > 1.0 ? x - 1.0 : 0.0; };
+        s = off(sMinus) <= off(sPlus) ? sMinus : sPlus;
+        const double n = a * s;
         if (std::fabs(a) < 1.0 && b[0] != b[2])
             s = (n * (s - 1.0) + b[0]) / (b[0] - b[2]);
     } else {
@@ -286,7 +290,7 @@ int bndRaySolve(const bndRayLine& line, ag_spline* bs, double* w, double* t, int
                 if (int d = bndRayBelowAbove(line.v, c1, c2))
                     return d;
         }
-        bndRayQuadSolve(line, increasing, bs->rat != 0, B, t0, t1, w, t);
+        bndRayQuadSolve(line, bs->rat != 0, B, t0, t1, w, t);
         return 1;
     }
     // Other degrees: a span search from the span before N, then one span's power form.
