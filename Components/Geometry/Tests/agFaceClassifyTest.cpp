@@ -214,3 +214,40 @@ TEST_F(agFaceClassifyTest, ThePointOnABoundaryWithoutAnEdgeNearIsReportedOnIt)
 }
 
 } // namespace
+
+#include "agSurfaceAlgebra.h"
+#include "agTestRevolve.h"
+
+namespace {
+
+TEST_F(agFaceClassifyTest, APointOnTheSeamOfAClosedSurfaceIsNotMatchedToTheFarSide)
+{
+    // A cylinder of radius 1 and height 1, closed in u, bounded by its natural boundary: the seam's
+    // two tedges share one edge, and from the point just past u0 the umax tedge sees it outside.
+    using namespace agTestRevolve;
+    ag_surface* srf = revolve({{1, 0, 1}, {1, 1, 1}}, 1, {0, 1}, AG_SRF_GENERAL);
+    ASSERT_NE(srf, nullptr);
+    srf->formu = 1;
+    AG_FACE* f = keep(ag_bld_face(nullptr, nullptr, nullptr, srf, 0, 0, ag_bld_srf_bnd(srf, 1)));
+    double u0, u1, v0, v1;
+    ASSERT_TRUE(ag__srf_domain(srf, &u0, &u1, &v0, &v1));
+    for (double at : {0.02, 0.98}) {
+        const double uv[2] = {u0 + at * (u1 - u0), 0.5 * (v0 + v1)};
+        int cls = 0, status = -1;
+        double distance = 0;
+        AG_TEDGE* te = nullptr;
+        ag_act_pt_face(f, uv, 0.2, &cls, nullptr, &te, nullptr, nullptr, &distance, &status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(cls, AG_ACT_IN_NEAR) << at;
+        EXPECT_GT(distance, 0.05) << at;
+        ASSERT_NE(te, nullptr);
+        // The tedge reported is the seam side on the point's own side of the domain.
+        double p[2];
+        double d[2];
+        ag_domain(ob(te->pedge), d);
+        ag_eval1_0(0.5 * (d[0] + d[1]), ob(te->pedge), p);
+        EXPECT_LT(std::fabs(p[0] - uv[0]), 0.2 * (u1 - u0)) << at;
+    }
+}
+
+} // namespace
