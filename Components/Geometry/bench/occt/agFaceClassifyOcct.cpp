@@ -9,6 +9,8 @@
 #include <BRepClass_FaceClassifier.hxx>
 #include <BRepTopAdaptor_FClass2d.hxx>
 #include <TopoDS_Face.hxx>
+#include <gp.hxx>
+#include <gp_Pln.hxx>
 #include <gp_Pnt.hxx>
 #include <gp_Pnt2d.hxx>
 
@@ -26,7 +28,8 @@ int main()
         polygon.Add(gp_Pnt(0.5 + r * std::cos(a), 0.5 + r * std::sin(a), 0.0));
     }
     polygon.Close();
-    const TopoDS_Face face = BRepBuilderAPI_MakeFace(polygon.Wire(), Standard_True).Face();
+    // On the plane z = 0 with its own axes, so that (u, v) is (x, y) as in the kernel's face.
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(gp_Pln(gp::XOY()), polygon.Wire(), Standard_True).Face();
     std::mt19937 random(114);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::vector<double> pts;
