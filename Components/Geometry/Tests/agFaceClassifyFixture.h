@@ -3,6 +3,7 @@
 // monotone pedges (no 3-D edges unless asked), faces with holes, and a sampled polygon of a face's
 // trims with an even-odd test and a distance to it (bucketed along u) as the truth.
 
+#include "agBox.h"
 #include "agClass.h"
 #include "agConic.h"
 #include "agCurveObjects.h"

@@ -251,3 +251,40 @@ TEST_F(agFaceClassifyTest, APointOnTheSeamOfAClosedSurfaceIsNotMatchedToTheFarSi
 }
 
 } // namespace
+
+#include "agTestCrease.h"
+
+namespace {
+
+TEST_F(agFaceClassifyTest, AtACreaseTheDistanceIsToTheSurfacesMeetingCurve)
+{
+    // The plane z = 0.5 x + 1 meets the cylinder x^2 + y^2 = 1 in an ellipse; the plane face is
+    // bounded by it (the cylinder's tedge owns the edge, both tolerances 1e-4: the meeting curve
+    // defines the tedge). From (x, 0) on the plane the ellipse is 1.118 |x - 1| away.
+    agTestCrease crease;
+    AG_FACE* f = &crease.planeFace;
+    f->ob = &crease.planeLoop;
+    crease.planeLoop.next = crease.planeLoop.prev = &crease.planeLoop;
+    for (double x : {0.995, 1.005, 0.999}) {
+        const double uv[2] = {(x + 2.0) / 4.0, 0.5};
+        int cls = 0, status = -1;
+        double distance = 0, P[3];
+        AG_TEDGE* te = nullptr;
+        double t = 0;
+        ag_act_pt_face(f, uv, 0.01, &cls, P, &te, &t, nullptr, &distance, &status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(te, &crease.tw) << x << " d " << distance << " t " << t;
+        EXPECT_NEAR(std::fabs(distance), std::sqrt(1.25) * std::fabs(x - 1.0), 1e-9) << x;
+        EXPECT_NEAR(P[0], 1.0, 1e-9);
+        EXPECT_NEAR(P[1], 0.0, 1e-9);
+        EXPECT_NEAR(P[2], 1.5, 1e-9);
+        // The plane's tedge runs against the ellipse (clockwise in (u, v)), so by its direction the
+        // face lies outside the ellipse: the sign follows the edge's side, not the parity.
+        EXPECT_EQ(cls, x > 1.0 ? AG_ACT_IN_NEAR : AG_ACT_OUT_NEAR) << x;
+        EXPECT_EQ(distance > 0.0, x > 1.0) << x;
+    }
+    ag_db_mmbox(&crease.planeLoop.box, 2);
+    ag_db_mmbox(&f->box, 3);
+}
+
+} // namespace
