@@ -5,6 +5,7 @@
 
 #include "Projection/agRayCorner.h"
 #include "agFaceClassifyFixture.h"
+#include "agKnots.h"
 #include "agPoint.h"
 
 #include <random>
