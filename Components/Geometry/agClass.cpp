@@ -375,8 +375,6 @@ void ag__register_MESH_ID(ag_class_record** t) { registerPending(t, AG_MESH_ID, 
 void ag__register_MESHVERTEX_ID(ag_class_record** t) { registerPending(t, AG_MESHVERTEX_ID, "AG_MESHVERTEX", AG_GOB_ID, Level::gob); }
 void ag__register_MESHEDGE_ID(ag_class_record** t) { registerPending(t, AG_MESHEDGE_ID, "AG_MESHEDGE", AG_POB1_ID, Level::pob1); }
 void ag__register_MESHFACE_ID(ag_class_record** t) { registerPending(t, AG_MESHFACE_ID, "AG_MESHFACE", AG_POB2_ID, Level::pob2); }
-void ag__register_PLATE_ID(ag_class_record** t) { registerPending(t, AG_PLATE_ID, "AG_PLATE", AG_GOB_ID, Level::gob); }
-void ag__register_TSS_MESH_ID(ag_class_record** t) { registerPending(t, AG_TSS_MESH_ID, "AG_TSS_MESH", AG_GOB_ID, Level::gob); }
 // clang-format on
 
 int ag_id(const char* name)
