@@ -6,6 +6,7 @@
 #include "agSpline.h"
 #include "agStream.h"
 #include "agTestClasses.h"
+#include "agStreamBytesFixture.h"
 #include "agTestStream.h"
 
 #include <gtest/gtest.h>
@@ -71,12 +72,6 @@ protected:
         EXPECT_NEAR(p[0], x, 1e-12);
         EXPECT_NEAR(p[1], y, 1e-12);
         EXPECT_NEAR(p[2], z, 1e-12);
-    }
-    static std::vector<std::uint8_t> written(ag_ob* o)
-    {
-        agTestMemoryStream s;
-        EXPECT_EQ(ag_write(o, &s), 0);
-        return s.bytes;
     }
     std::vector<ag_ob*> m_kept;
     agTestMemoryHooks m_hooks;
@@ -280,7 +275,7 @@ TEST_F(agPlateTest, StreamRoundTripKeepsEveryField)
 {
     AG_PLATE* p = make({{{2, 1}, {0, 0, 1, 1, 2, 0}}, square()});
     ag_shift_plate(-0.75, p);
-    const std::vector<std::uint8_t> bytes = written(ob(p));
+    const std::vector<std::uint8_t> bytes = agTestWritten(ob(p));
     // Name, 11 doubles, the count, and per outline n, the raw code bytes, m and m doubles.
     EXPECT_EQ(bytes.size(), 9u + 88 + 4 + (4 + 2 + 4 + 48) + (4 + 4 + 4 + 64));
     EXPECT_EQ(bytes[9 + 88 + 4 + 4], 2);
@@ -291,7 +286,7 @@ TEST_F(agPlateTest, StreamRoundTripKeepsEveryField)
     m_kept.push_back(back);
     EXPECT_EQ(ag_compare(ob(p), back), 0);
     EXPECT_EQ(ag_check(back), 0);
-    EXPECT_EQ(written(back), bytes);
+    EXPECT_EQ(agTestWritten(back), bytes);
     EXPECT_EQ(ag_size(back), static_cast<int>(sizeof(AG_PLATE) + 2 * sizeof(AG_PLATE_BOUNDARY*) +
                                               2 * sizeof(AG_PLATE_BOUNDARY) + 2 + 16 * 3 + 4 + 16 * 4));
     // An outline the read would refuse is not written.
@@ -308,17 +303,10 @@ TEST_F(agPlateTest, StreamRoundTripKeepsEveryField)
     p->boundary[1] = kept;
 }
 
-void plateInt(std::vector<std::uint8_t>& bytes, std::size_t at, std::int32_t value)
-{
-    const auto u = static_cast<std::uint32_t>(value);
-    for (int k = 0; k < 4; ++k)
-        bytes[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(u >> (24 - 8 * k));
-}
-
 TEST_F(agPlateTest, DamagedStreamsAreRefusedWithoutLeaks)
 {
     AG_PLATE* p = make({{{2, 1}, {0, 0, 1, 1, 2, 0}}});
-    const std::vector<std::uint8_t> bytes = written(ob(p));
+    const std::vector<std::uint8_t> bytes = agTestWritten(ob(p));
     const std::size_t count = 9 + 88, n = count + 4, codes = n + 4, m = codes + 2;
     struct Damage {
         const char* what;
@@ -338,7 +326,7 @@ TEST_F(agPlateTest, DamagedStreamsAreRefusedWithoutLeaks)
     };
     for (const Damage& d : damages) {
         std::vector<std::uint8_t> damaged = bytes;
-        plateInt(damaged, d.at, d.value);
+        agTestPutInt(damaged, d.at, d.value);
         agTestMemoryStream in{damaged, 0};
         ag_ob* o = ag_read(&in);
         EXPECT_EQ(o, nullptr) << d.what;
@@ -349,7 +337,7 @@ TEST_F(agPlateTest, DamagedStreamsAreRefusedWithoutLeaks)
     std::vector<std::uint8_t> three = bytes;
     three[codes] = 3;
     three.insert(three.begin() + static_cast<long>(m + 4 + 48), 16, 0);
-    plateInt(three, m, 8);
+    agTestPutInt(three, m, 8);
     agTestMemoryStream threeIn{three, 0};
     ag_ob* read3 = ag_read(&threeIn);
     ASSERT_NE(read3, nullptr);

@@ -6,6 +6,7 @@
 #include "agStream.h"
 #include "agSurface.h"
 #include "agTestClasses.h"
+#include "agStreamBytesFixture.h"
 #include "agTestStream.h"
 #include "agTestSurfaces.h"
 
@@ -90,12 +91,6 @@ protected:
         return s;
     }
     static ag_ob* ob(AG_TSS_MESH* m) { return reinterpret_cast<ag_ob*>(m); }
-    static std::vector<std::uint8_t> written(ag_ob* o)
-    {
-        agTestMemoryStream s;
-        EXPECT_EQ(ag_write(o, &s), 0);
-        return s.bytes;
-    }
     std::vector<ag_ob*> m_kept;
     agTestMemoryHooks m_hooks;
 };
@@ -114,7 +109,7 @@ TEST_F(agTssMeshTest, NewMeshIsEmptyAndWritesItsBlockSizes)
                                      "Number of edges:           0\n"
                                      "Number of vertices:        0\n"
                                      "Maximum subdivision level: 0\n");
-    const std::vector<std::uint8_t> bytes = written(a);
+    const std::vector<std::uint8_t> bytes = agTestWritten(a);
     ASSERT_EQ(bytes.size(), 40u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 12), std::string("AG_TSS_MESH\0", 12));
     const std::vector<std::uint8_t> tail = {0, 0, 0, 0x14, 0, 0, 0, 0x28, 0, 0, 0, 0x14};
@@ -266,7 +261,7 @@ TEST_F(agTssMeshTest, StreamRoundTripKeepsLinksAndValues)
     tssSquare s = square(7);
     s.edge[5]->end = nullptr; // a missing vertex streams as -1 and reads back as null
     s.vert[3]->first_edge = nullptr;
-    const std::vector<std::uint8_t> bytes = written(ob(s.mesh));
+    const std::vector<std::uint8_t> bytes = agTestWritten(ob(s.mesh));
     agTestMemoryStream in{bytes, 0};
     ag_ob* back = keep(ag_read(&in));
     ASSERT_NE(back, nullptr);
@@ -275,7 +270,7 @@ TEST_F(agTssMeshTest, StreamRoundTripKeepsLinksAndValues)
     EXPECT_EQ(ag_compare(ob(s.mesh), back), 0);
     EXPECT_EQ(m->max_level, 2);
     EXPECT_EQ(m->pool->poly_block, 7);
-    EXPECT_EQ(written(back), bytes);
+    EXPECT_EQ(agTestWritten(back), bytes);
     std::vector<AG_TSS_EDGE*> edges;
     for (AG_TSS_EDGE* e = m->edges; edges.size() < 6; e = e->next)
         edges.push_back(e);
@@ -348,17 +343,10 @@ TEST_F(agTssMeshTest, BoxJoinsEveryVertexAndIsKeptUntilDeleted)
     EXPECT_EQ(lo[1], -2.0);
 }
 
-void tssPutInt(std::vector<std::uint8_t>& bytes, std::size_t at, std::int32_t value)
-{
-    const auto u = static_cast<std::uint32_t>(value);
-    for (int k = 0; k < 4; ++k)
-        bytes[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(u >> (24 - 8 * k));
-}
-
 TEST_F(agTssMeshTest, DamagedStreamsAreRefusedWithoutLeaks)
 {
     tssSquare s = square();
-    const std::vector<std::uint8_t> bytes = written(ob(s.mesh));
+    const std::vector<std::uint8_t> bytes = agTestWritten(ob(s.mesh));
     // Offsets in the payload: counts, then per polygon level, edge count, first edge; per edge
     // five ints and eight doubles; per vertex one int and three doubles; three block sizes.
     const std::size_t counts = 12, poly0 = counts + 16, edge0 = poly0 + 2 * 12, vert0 = edge0 + 6 * 84,
@@ -395,7 +383,7 @@ TEST_F(agTssMeshTest, DamagedStreamsAreRefusedWithoutLeaks)
     };
     for (const Damage& d : damages) {
         std::vector<std::uint8_t> damaged = bytes;
-        tssPutInt(damaged, d.at, d.value);
+        agTestPutInt(damaged, d.at, d.value);
         agTestMemoryStream in{damaged, 0};
         ag_ob* o = ag_read(&in);
         EXPECT_EQ(o, nullptr) << d.what;
@@ -408,7 +396,7 @@ TEST_F(agTssMeshTest, DamagedStreamsAreRefusedWithoutLeaks)
     }
     // A huge count the stream does not back costs no more than the items it carries.
     std::vector<std::uint8_t> huge = bytes;
-    tssPutInt(huge, counts + 4, 0x7fffffff);
+    agTestPutInt(huge, counts + 4, 0x7fffffff);
     agTestCountingAllocator counting;
     const int before = agTestCountingAllocator::allocations();
     agTestMemoryStream in{huge, 0};
