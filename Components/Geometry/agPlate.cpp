@@ -647,6 +647,8 @@ ag_curve* ag_get_plate_boundary_curve(AG_PLATE* plate, int index)
         }
         point = next;
     }
+    if (piece == 0) // an outline of no segment traces nothing
+        ag_db_crv(&curve);
     return curve;
 }
 

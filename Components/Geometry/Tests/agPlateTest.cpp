@@ -167,6 +167,26 @@ TEST_F(agPlateTest, ArcSegmentIsACircleAndCollinearPointsBecomeTwoLines)
     EXPECT_EQ(ag_get_plate_boundary_curve(repeated, 0), nullptr);
 }
 
+TEST_F(agPlateTest, LastCodeZeroHoldsOneMorePoint)
+{
+    AG_PLATE* p = make({{{1, 1, 0}, {0, 0, 1, 0, 5, 5}}});
+    EXPECT_EQ(ag_plate_boundary_points(p->boundary[0]), 3);
+    ag_curve* c = ag_get_plate_boundary_curve(p, 0);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->nbs, 2); // one segment less, the last back to the first point
+    ag_db_crv(&c);
+    ag_ob* copy = ag_copy(ob(p));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(ag_compare(ob(p), copy), 0);
+    reinterpret_cast<AG_PLATE*>(copy)->boundary[0]->points[5] = 6.0; // the extra point is copied and compared
+    EXPECT_EQ(ag_compare(ob(p), copy), 507);
+    ag_delete(&copy);
+    EXPECT_EQ(ag_check(ob(p)), 6);
+    // Nothing to trace: no curve rather than an empty one.
+    AG_PLATE* lone = make({{{0}, {0, 0}}});
+    EXPECT_EQ(ag_get_plate_boundary_curve(lone, 0), nullptr);
+}
+
 TEST_F(agPlateTest, CheckFindsEachFault)
 {
     const double deg = std::acos(-1.0) / 180.0;
