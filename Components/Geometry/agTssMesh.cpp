@@ -352,7 +352,7 @@ int tssWrite(ag_ob* object, void* stream)
         const std::int32_t fields[5] = {next, e->along_boundary, twin + 1 < 0 ? 0 : twin + 1,
                                         tssNumberIn(e->start, m->vert_count), tssNumberIn(e->end, m->vert_count)};
         const double ends[8] = {e->start_data.uv[0], e->start_data.uv[1], e->start_data.s, e->start_data.t,
-                                e->end_data.uv[0],   e->end_data.uv[1],   e->end_data.s,   e->end_data.t};
+                                e->end_data.uv[0], e->end_data.uv[1], e->end_data.s, e->end_data.t};
         if (ag_fwrite_ints(fields, 5, stream) != 5 || ag_fwrite_doubles(ends, 8, stream) != 8)
             return -1;
     }

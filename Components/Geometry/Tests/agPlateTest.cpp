@@ -5,8 +5,8 @@
 #include "agKernel.h"
 #include "agSpline.h"
 #include "agStream.h"
-#include "agTestClasses.h"
 #include "agStreamBytesFixture.h"
+#include "agTestClasses.h"
 #include "agTestStream.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 #include "agGeneric.h"
 #include "agKernel.h"
 #include "agStream.h"
+#include "agStreamBytesFixture.h"
 #include "agSurface.h"
 #include "agTestClasses.h"
-#include "agStreamBytesFixture.h"
 #include "agTestStream.h"
 #include "agTestSurfaces.h"
 
@@ -189,7 +189,8 @@ TEST_F(agTssMeshTest, CheckFindsEachBrokenInvariant)
         {"one-sided twin", [](tssSquare& s) { s.edge[3]->twin = s.edge[4]; }, 13},
         {"twins the same way", [](tssSquare& s) {
              std::swap(s.edge[3]->start, s.edge[3]->end);
-         }, 14},
+         },
+         14},
         {"edges not meeting", [](tssSquare& s) { s.edge[1]->end = s.vert[3]; }, 15},
         {"vertex ring cut", [](tssSquare& s) { s.vert[3]->next = nullptr; }, 22},
         {"vertex ring one-sided", [](tssSquare& s) { s.vert[1]->prev = s.vert[3]; }, 23},
@@ -251,7 +252,8 @@ TEST_F(agTssMeshTest, PrintListsPolygonsEdgesAndVertices)
                              "   Along boundary:      yes\n   Owner polygon:       0\n   Twin edge:           NULL\n"
                              "   Start vertex:        -1 (0, 0)\n",
                              "Vertex 3:\n   First incident edge: NULL\n   Position:            (0, 1, 1.5)\n"})
-        EXPECT_NE(text.find(line), std::string::npos) << line << "\n---\n" << text;
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n---\n"
+                                                      << text;
     EXPECT_EQ(ag_print(ob(s.mesh), 1), 0);
     EXPECT_EQ(m_hooks.takePrinted().find("Polygon"), std::string::npos);
 }
