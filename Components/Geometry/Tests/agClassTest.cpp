@@ -132,7 +132,7 @@ TEST_F(agClassTest, MessagesOfAnAbstractObject)
 
 TEST_F(agClassTest, ClassesWithoutTablesAnswerAsForNoMessages)
 {
-    for (int id : {AG_MESH_ID, AG_COMPACT_SURFACE_ID, AG_COMPACT_SPLINE_ID}) {
+    for (int id : {AG_COMPACT_SURFACE_ID, AG_COMPACT_SPLINE_ID}) {
         ag_ob object{id};
         const std::string name = ag_name(id);
         EXPECT_EQ(ag_message(&object, 1), "No " + name + " message for number 1.\n");
@@ -185,6 +185,8 @@ TEST_F(agClassTest, ClassesNotYetBuiltMakeNothing)
             continue; // built (agSurfaceClassTest, agTriangleTest)
         if (id == AG_COMPACT_SURFACE_ID || id == AG_COMPACT_SPLINE_ID)
             continue; // built (agCompactClassTest)
+        if (id >= AG_MESH_ID && id <= AG_MESHFACE_ID)
+            continue; // built (agMeshTest)
         if ((id >= AG_XSS_3D_HEADER_ID && id <= AG_SHELL_ID) || id == AG_XFF_HEADER_ID)
             continue; // built (agTopologyTest, agSurfaceIntersectTest)
         if (id == AG_PLATE_ID || id == AG_TSS_MESH_ID)
