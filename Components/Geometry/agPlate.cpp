@@ -1,6 +1,7 @@
 // AG_PLATE: the plate's class record, its outline curves, its slab box and its transforms. The
 // corners always stand where the plate is: shift only records the offset a transform takes back
 // out before it moves the corners, so a mirrored, scaled or transformed plate starts unshifted.
+// A transform that reflects leaves the frame right-handed and the slab on the reflected side.
 
 #include "agPlate.h"
 
@@ -487,19 +488,10 @@ int plateBoxGet(ag_ob* object, double* min, double* max)
 // Takes the shift out before a transform: the corners return to the unshifted frame.
 bool plateUnshift(AG_PLATE* p) { return p->shift == 0.0 || ag_shift_plate(-p->shift, p) == 0; }
 
-int plateMirror(ag_ob* object, double* point, double* normal)
+// Swaps the frame's two axes and every outline point's two lengths: each outline point stays
+// where it is and the normal turns over.
+void plateSwapAxes(AG_PLATE* p)
 {
-    AG_PLATE* p = asPlate(object);
-    if (!point || !normal || !plateUnshift(p))
-        return -1;
-    for (double* X : {p->P00, p->P10, p->P01}) {
-        double D[3];
-        ag_V_AmB(point, X, D, 3);
-        ag_V_peq(2.0 * ag_v_dot(D, normal, 3), normal, X, 3);
-    }
-    // A reflection turns the frame left-handed, which would put the slab on the far side of the
-    // outline: swapping the axes (and each outline point's two lengths) keeps every outline point
-    // in place and the normal pointing out of the mirrored slab.
     for (int k = 0; k < 3; ++k)
         std::swap(p->P10[k], p->P01[k]);
     for (int i = 0; p->boundary && i < p->boundary_count; ++i) {
@@ -510,6 +502,47 @@ int plateMirror(ag_ob* object, double* point, double* normal)
         for (int k = 0; k < points; ++k)
             std::swap(b->points[2 * k], b->points[2 * k + 1]);
     }
+}
+
+// A point one unit under the slab (along -N), taken before a transform to see afterwards on which
+// side of the moved frame the slab has gone; false without a normal.
+bool plateUnder(const AG_PLATE* p, double* under)
+{
+    double N[3];
+    if (!plateNormal(p, N))
+        return false;
+    ag_V_AmB(p->P00, N, under, 3);
+    return true;
+}
+
+// A reflection (a mirror, a negative scale, a matrix of negative determinant) turns the frame
+// left-handed, which would put the slab on the far side of the outline: when the moved point from
+// under the slab now lies above the frame, the axes are swapped, so the normal points out of the
+// moved slab again.
+void plateKeepSlabSide(AG_PLATE* p, const double* under)
+{
+    double N[3], D[3];
+    if (!plateNormal(p, N))
+        return;
+    ag_V_AmB(under, p->P00, D, 3);
+    if (ag_v_dot(D, N, 3) > 0.0)
+        plateSwapAxes(p);
+}
+
+int plateMirror(ag_ob* object, double* point, double* normal)
+{
+    AG_PLATE* p = asPlate(object);
+    if (!point || !normal || !plateUnshift(p))
+        return -1;
+    double under[3];
+    const bool sided = plateUnder(p, under);
+    for (double* X : {p->P00, p->P10, p->P01, under}) {
+        double D[3];
+        ag_V_AmB(point, X, D, 3);
+        ag_V_peq(2.0 * ag_v_dot(D, normal, 3), normal, X, 3);
+    }
+    if (sided)
+        plateKeepSlabSide(p, under);
     return p->nurbs_representation ? ag_mirror(p->nurbs_representation, point, normal) : 0;
 }
 
@@ -518,10 +551,16 @@ int plateScale(ag_ob* object, double* centre, double factor)
     AG_PLATE* p = asPlate(object);
     if (!centre || !plateUnshift(p))
         return -1;
-    p->thickness *= factor;
-    for (double* X : {p->P00, p->P10, p->P01})
+    // A negative factor reflects through the centre: the slab keeps a positive thickness and the
+    // frame its handedness.
+    p->thickness *= std::fabs(factor);
+    double under[3];
+    const bool sided = plateUnder(p, under);
+    for (double* X : {p->P00, p->P10, p->P01, under})
         for (int k = 0; k < 3; ++k)
             X[k] = factor * X[k] + (1.0 - factor) * centre[k];
+    if (sided)
+        plateKeepSlabSide(p, under);
     return p->nurbs_representation ? ag_scale(p->nurbs_representation, centre, factor) : 0;
 }
 
@@ -530,16 +569,25 @@ int plateTransform(ag_ob* object, double** M)
     AG_PLATE* p = asPlate(object);
     if (!M || !plateUnshift(p))
         return -1;
-    for (double* X : {p->P00, p->P10, p->P01}) {
+    double under[3];
+    bool sided = plateUnder(p, under);
+    for (double* X : {under, p->P00, p->P10, p->P01}) {
         const double H[4] = {X[0], X[1], X[2], 1.0};
         const double w = ag_v_dot(M[3], H, 4);
-        if (w == 0.0)
+        if (w == 0.0) {
+            if (X == under) { // only the side test is given up
+                sided = false;
+                continue;
+            }
             return -1;
+        }
         double Y[3];
         for (int k = 0; k < 3; ++k)
             Y[k] = ag_v_dot(M[k], H, 4) / w;
         ag_V_copy(Y, X, 3);
     }
+    if (sided)
+        plateKeepSlabSide(p, under);
     return p->nurbs_representation ? ag_transform(p->nurbs_representation, M) : 0;
 }
 

@@ -402,6 +402,62 @@ TEST_F(agPlateTest, MirroredSlabStaysOnTheMirroredSide)
     ag_db_crv(&after);
 }
 
+TEST_F(agPlateTest, EveryReflectionKeepsTheSlabOnTheReflectedSide)
+{
+    struct Reflection {
+        const char* what;
+        int (*apply)(ag_ob*);
+        double low, high; // the slab's z range afterwards
+        bool swapped;
+    };
+    const Reflection reflections[] = {
+        {"mirror in z = 0",
+         [](ag_ob* o) {
+             double point[3] = {0, 0, 0}, normal[3] = {0, 0, 1};
+             return ag_mirror(o, point, normal);
+         },
+         -1.0, -0.5, true},
+        {"mirror in x = 0",
+         [](ag_ob* o) {
+             double point[3] = {0, 0, 0}, normal[3] = {1, 0, 0};
+             return ag_mirror(o, point, normal);
+         },
+         0.5, 1.0, true},
+        {"scale by -1",
+         [](ag_ob* o) {
+             double centre[3] = {0, 0, 0};
+             return ag_scale(o, centre, -1.0);
+         },
+         -1.0, -0.5, true},
+        {"matrix of negative determinant",
+         [](ag_ob* o) {
+             double rows[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1, 0}, {0, 0, 0, 1}};
+             double* M[4] = {rows[0], rows[1], rows[2], rows[3]};
+             return ag_transform(o, M);
+         },
+         -1.0, -0.5, true},
+        {"rotation",
+         [](ag_ob* o) {
+             double rows[4][4] = {{0, -1, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+             double* M[4] = {rows[0], rows[1], rows[2], rows[3]};
+             return ag_transform(o, M);
+         },
+         0.5, 1.0, false},
+    };
+    for (const Reflection& r : reflections) {
+        const double origin[3] = {0, 0, 1};
+        AG_PLATE* p = make({{{2, 1}, {0, 0, 1, 1, 2, 0}}}, 0.5, origin);
+        ASSERT_EQ(r.apply(ob(p)), 0) << r.what;
+        double lo[3], hi[3];
+        ASSERT_EQ(ag_box_get(ob(p), lo, hi), 0) << r.what;
+        EXPECT_NEAR(lo[2], r.low, 1e-12) << r.what;
+        EXPECT_NEAR(hi[2], r.high, 1e-12) << r.what;
+        EXPECT_EQ(p->thickness, 0.5) << r.what;
+        EXPECT_EQ(ag_check(ob(p)), 0) << r.what;
+        EXPECT_EQ(p->boundary[0]->points[2] == 1.0 && p->boundary[0]->points[4] == 0.0, r.swapped) << r.what;
+    }
+}
+
 TEST_F(agPlateTest, ScaleAndTransformUnshiftFirst)
 {
     AG_PLATE* p = make({square()});
