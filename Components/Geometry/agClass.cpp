@@ -189,11 +189,6 @@ int pendingTInDomain2(ag_ob*, double, double) { return -1; }
 int pendingEval2(double, double, ag_ob*, int, int, double**) { return -1; }
 int pendingSpanCount2(ag_ob*, int*, int*) { return -1; }
 
-enum class Level { ob,
-                   gob,
-                   pob1,
-                   pob2 };
-
 void fillPendingOb(ag_class_record& r, int parent, const char* name)
 {
     r.parent = parent;
@@ -252,36 +247,6 @@ void ag__fill_pending_pob2(ag_class_record_pob2& r, int parent, const char* name
 }
 
 namespace {
-
-void registerPending(ag_class_record** table, int id, const char* name, int parent, Level level)
-{
-    static ag_class_record sOb[AG_CLASS_TABLE_SIZE];
-    static ag_class_record_gob sGob[AG_CLASS_TABLE_SIZE];
-    static ag_class_record_pob1 sPob1[AG_CLASS_TABLE_SIZE];
-    static ag_class_record_pob2 sPob2[AG_CLASS_TABLE_SIZE];
-    ag_class_record* record = nullptr;
-    switch (level) {
-    case Level::ob:
-        fillPendingOb(sOb[id], parent, name);
-        record = &sOb[id];
-        break;
-    case Level::gob:
-        fillPendingGob(sGob[id], parent, name);
-        record = &sGob[id];
-        break;
-    case Level::pob1:
-        ag__fill_pending_pob1(sPob1[id], parent, name);
-        record = &sPob1[id];
-        break;
-    case Level::pob2: {
-        ag_class_record_pob2& r = sPob2[id];
-        ag__fill_pending_pob2(r, parent, name);
-        record = &r;
-        break;
-    }
-    }
-    table[id] = record;
-}
 
 char sMessageBuffer[1024];
 
@@ -369,11 +334,6 @@ void ag__register_POB2_ID(ag_class_record** table)
     record.parent = AG_POB_ID;
     table[AG_POB2_ID] = &record;
 }
-
-// clang-format off
-void ag__register_PLATE_ID(ag_class_record** t) { registerPending(t, AG_PLATE_ID, "AG_PLATE", AG_GOB_ID, Level::gob); }
-void ag__register_TSS_MESH_ID(ag_class_record** t) { registerPending(t, AG_TSS_MESH_ID, "AG_TSS_MESH", AG_GOB_ID, Level::gob); }
-// clang-format on
 
 int ag_id(const char* name)
 {

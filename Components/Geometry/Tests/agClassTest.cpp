@@ -189,6 +189,8 @@ TEST_F(agClassTest, ClassesNotYetBuiltMakeNothing)
             continue; // built (agMeshTest)
         if ((id >= AG_XSS_3D_HEADER_ID && id <= AG_SHELL_ID) || id == AG_XFF_HEADER_ID)
             continue; // built (agTopologyTest, agSurfaceIntersectTest)
+        if (id == AG_PLATE_ID || id == AG_TSS_MESH_ID)
+            continue; // built (agPlateTest, agTssMeshTest)
         SCOPED_TRACE(ag_name(id));
         EXPECT_EQ(ag_create(id), nullptr);
         ag_ob object{id};
