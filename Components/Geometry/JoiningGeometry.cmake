@@ -27,3 +27,6 @@ list(APPEND geometry_test_sources
   Tests/agFaceJoinTest.cpp
   Tests/agJoinTest.cpp
 )
+list(APPEND geometry_bench_sources
+  bench/agFaceJoinBench.cpp
+)
