@@ -56,6 +56,13 @@ int joinCloseGap(ag_curve* a, ag_curve* b)
     return 0;
 }
 
+// The element of a list of exactly one element, else null.
+ag_ob* joinOnlyElement(ag_ob* object)
+{
+    const auto* list = reinterpret_cast<const ag_list*>(object);
+    return list->length == 1 && list->link0 ? list->link0->ob : nullptr;
+}
+
 bool joinCurveLike(int id) { return id == AG_SPLINE_ID || id == AG_CURVE_ID || id == AG_TEDGE_ID || id == AG_BOUNDARY_ID; }
 
 } // namespace
@@ -87,10 +94,8 @@ int Ag_convert_to_face(ag_ob* object, ag_ob** face)
     ag_ob* made = nullptr;
     switch (ag_id_object(object)) {
     case AG_LIST_ID: {
-        const auto* list = reinterpret_cast<const ag_list*>(object);
-        if (list->length != 1 || !list->link0 || !list->link0->ob)
-            return -8;
-        return Ag_convert_to_face(list->link0->ob, face);
+        ag_ob* element = joinOnlyElement(object);
+        return element ? Ag_convert_to_face(element, face) : -8;
     }
     case AG_SURFACE_ID: {
         ag_surface* copy = ag_srf_copy(reinterpret_cast<ag_surface*>(object), nullptr);
@@ -140,10 +145,10 @@ int Ag_convert_to_sh(ag_ob* object, ag_ob** shell)
     ag_ob* made = nullptr;
     switch (ag_id_object(object)) {
     case AG_LIST_ID: {
-        const auto* list = reinterpret_cast<const ag_list*>(object);
-        if (list->length != 1 || !list->link0 || !list->link0->ob)
+        ag_ob* element = joinOnlyElement(object);
+        if (!element)
             return -3;
-        const int status = Ag_convert_to_sh(list->link0->ob, &made);
+        const int status = Ag_convert_to_sh(element, &made);
         if (status != 0 && status != -99)
             return status;
         // An element that gives no shell ends at the check.

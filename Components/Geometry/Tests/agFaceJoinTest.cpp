@@ -209,6 +209,35 @@ TEST_F(agFaceJoinTest, AWrongNormalIsTurnedByTheOrientationTest)
     EXPECT_EQ(ag_check(ob(shell)), outerDecided() ? 0 : 12);
 }
 
+TEST_F(agFaceJoinTest, TheInterfaceChecksTheShellItHandsOut)
+{
+    // A top face joined through the interface into the open box of five: the closed result is
+    // handed out once it passes the check; without the ray cast it fails (-99, nothing out), and
+    // the caller's objects stay as they were.
+    std::vector<AG_FACE*> faces = cubeFaces();
+    AG_SHELL* box = keep(ag_sh_face(faces[0]));
+    int status = 0;
+    for (std::size_t k : {2, 3, 4, 5})
+        ASSERT_GT(ag_sh_join_face_e(box, faces[k], 0.002, 0.001, 0, 10, &status), 0) << k;
+    AG_FACE* top = keep(faces[1]);
+    ag_ob* out = nullptr;
+    const int joined = Ag_join(ob(top), ob(box), &out);
+    if (outerDecided()) {
+        ASSERT_EQ(joined, 0);
+        keep(out);
+        EXPECT_EQ(census(reinterpret_cast<AG_SHELL*>(out)).pairs, 12);
+    } else {
+        EXPECT_EQ(joined, -99);
+        EXPECT_EQ(out, nullptr);
+    }
+    EXPECT_EQ(census(box).faces, 5);
+    EXPECT_EQ(census(box).pairs, 8);
+    EXPECT_EQ(top->owner, nullptr);
+    // A face that meets nothing: -5 after both orientations.
+    AG_FACE* away = keep(square({5, 5, 5}, {1, 0, 0}, {0, 1, 0}));
+    EXPECT_EQ(Ag_join_face_sh(ob(away), ob(box), &out), -5);
+}
+
 TEST_F(agFaceJoinTest, EmptyShellsCornersAndGrids)
 {
     // A face into an empty shell becomes its only face.

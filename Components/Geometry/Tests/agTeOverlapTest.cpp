@@ -183,6 +183,13 @@ protected:
         } while (f != shell->face0);
         return found;
     }
+    // The corner at the start of the shell's first tedge and the three edges ending there.
+    static std::vector<EdgeEnd> corner(AG_SHELL* cube, double* V)
+    {
+        AG_TEDGE* te = cube->face0->ob->te0;
+        ag_q_crv_soe(ag_edge_of_te(te), te->revedge == 1 ? 1 : 0, V);
+        return edgesAt(cube, V);
+    }
     static void setTol(AG_TEDGE* te, double tol)
     {
         te->e_tol = tol;
@@ -204,8 +211,7 @@ TEST_F(agTrueVertexTest, ThreeEndsMoveOntoTheExactEdge)
     AG_SHELL* cube = keep(agTestCubeShell());
     AG_TEDGE* te = cube->face0->ob->te0;
     double V[3];
-    ag_q_crv_soe(ag_edge_of_te(te), te->revedge == 1 ? 1 : 0, V);
-    std::vector<EdgeEnd> ends = edgesAt(cube, V);
+    std::vector<EdgeEnd> ends = corner(cube, V);
     ASSERT_EQ(ends.size(), 3u);
     // The first exact, the others loose and a little off the corner.
     setTol(ends[0].owner, 0.0);
@@ -234,8 +240,7 @@ TEST_F(agTrueVertexTest, AnEdgeEndingShortOfTheVertexReachesIt)
     AG_SHELL* cube = keep(agTestCubeShell());
     AG_TEDGE* te = cube->face0->ob->te0;
     double V[3];
-    ag_q_crv_soe(ag_edge_of_te(te), te->revedge == 1 ? 1 : 0, V);
-    std::vector<EdgeEnd> ends = edgesAt(cube, V);
+    std::vector<EdgeEnd> ends = corner(cube, V);
     ASSERT_EQ(ends.size(), 3u);
     for (int k = 0; k < 3; ++k) {
         setTol(ends[k].owner, k == 0 ? 1e-3 : 0.0);
