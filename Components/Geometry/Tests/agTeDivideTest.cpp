@@ -1,6 +1,7 @@
 #include "Projection/agTeDivide.h"
 
 #include "Projection/agTedge.h"
+#include "agCurve.h"
 #include "agCurveObjects.h"
 #include "agFaceShellFixture.h"
 #include "agSurfaceAlgebra.h"
