@@ -99,7 +99,7 @@ int tefxPointCount(const ag_tefxdp* head)
 
 bool tefxEvalEdge(ag_curve* edge, double t, double* P)
 {
-    return edge && ag_eval1_0(t, reinterpret_cast<ag_ob*>(edge), P) == 0;
+    return edge && ag_eval1_0(t, reinterpret_cast<ag_ob*>(edge), P) >= 0;
 }
 
 } // namespace
@@ -149,7 +149,7 @@ void tefxSideUv(AG_TEDGE* side, ag_surface* srf, double t, const double* q, cons
         bool done = false;
         if (q) {
             *s = *q;
-            done = ag_eval1_0(*s, pe, uv) == 0;
+            done = ag_eval1_0(*s, pe, uv) >= 0;
         }
         if (!done) {
             *s = side->revedge == 1 ? -t : t;
@@ -198,12 +198,12 @@ void ag_tefxdp_refine(ag_tefx_work* w, int* status, int* err)
             if (*err)
                 return;
             // A tedge without the curves its kind needs (a free tedge) runs along its 3-D edge.
-            if (st == 3 && (!E || ag_eval_crv_1(p->t, E, Q, T1) != 0)) {
+            if (st == 3 && (!E || ag_eval_crv_1(p->t, E, Q, T1) < 0)) {
                 ag_error(AG_EVAL_TE_ERR_TANGENT, 1, 904, 2, err);
                 return;
             }
             double S[3], Su[3], Sv[3], N[3];
-            if (ag_eval_srf_1(d->uv[0], d->uv[1], B, S, Su, Sv) != 0) {
+            if (ag_eval_srf_1(d->uv[0], d->uv[1], B, S, Su, Sv) < 0) {
                 ag_error(AG_EVAL_TE_ERR_TANGENT, 2, 904, 2, err);
                 return;
             }
@@ -267,7 +267,7 @@ void ag_tefxdp_refine(ag_tefx_work* w, int* status, int* err)
         }
         if (bounded && d && B) {
             double C[3], T[3];
-            if (!E || ag_eval_crv_1(p->t, E, C, T) != 0) {
+            if (!E || ag_eval_crv_1(p->t, E, C, T) < 0) {
                 ag_error(AG_EVAL_TE_ERR_TANGENT, 3, 904, 2, err);
                 return;
             }

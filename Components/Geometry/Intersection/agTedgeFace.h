@@ -50,3 +50,24 @@ void ag_tefxd_merge(ag_tefx_work* w);
 // *err is set through ag_error(AG_TE_BND_ERR, n, 904, 2), *status is 0 (n 1 to 3) or 2 (n 4 to 6)
 // and *list is not written.
 void ag_x_te_bnd_eps(AG_TEDGE* te, AG_FACE* face, double eps, ag_tefxdp** list, int* status, int* err);
+
+// Classifies every face datum against its face's boundary within tol (ag_act_pt_face): bdist the
+// boundary distance, bte and bt the nearest boundary tedge for the states on the boundary (1, -1),
+// null otherwise; stat = max(stat, state - 4). Of several data, those without bte go when one has it.
+void ag_tefxdp_classify(ag_tefx_work* w, double tol);
+// Merges the boundary contacts of te with face (ag_x_te_bnd_eps) into the holder's list: a boundary
+// point at a surface point's place takes it over with the surface datum's codes other than 4, the
+// others go in by t; neighbours at one place are reduced to one, the runs between points whose
+// middle lies outside the face get code 0, and the codes at the ends of an open edge become 0. A
+// non-zero status of the boundary intersection is handed to *status (nothing merged); *err stops.
+void ag_tefxdp_add_bnd(ag_tefx_work* w, AG_FACE* face, AG_TEDGE* te, double eps, int* status, int* err);
+
+// Where the tedge's 3-D curve meets the face inside its boundaries within eps (raised to
+// AG_tol_dist): points in increasing t into *list (null when none), each with stat 0 and mark 0
+// and one datum or more on the face; the caller frees the list with ag_db_tefxdpl. A straight
+// segment against a planar face goes by its end contacts and the plane; a tedge collapsed to a
+// point by the branches of the two surfaces at the collapse. *status 0; 1 te or face null; for a
+// collapsed tedge 91 the face has no surface, 92 its closest point or classification failed, 93
+// the branches could not be formed. *err set (through ag_error or the iterations) leaves *list null;
+// a collapsed tedge whose pedge is not the line along its side reports 7396.
+void ag_x_te_face_eps(AG_TEDGE* te, AG_FACE* face, double eps, ag_tefxdp** list, int* status, int* err);
