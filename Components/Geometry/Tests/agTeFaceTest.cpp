@@ -4,10 +4,13 @@
 #include "agFaceShellFixture.h"
 #include "agShellQuery.h"
 #include "agTestAnalytic.h"
+#include "agTestCrvSrf.h"
 #include "agTestTopology.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -151,6 +154,75 @@ TEST_F(agTeFaceTest, AnOpenShellIsNotOriented)
     strip->outer = 1;
     ag_sh_set_outer(strip);
     EXPECT_EQ(strip->outer, 0);
+}
+
+} // namespace
+
+namespace {
+
+// 200 random segments against the bicubic graph z = 10 v f(u) trimmed to [0.1, 0.9]^2: the
+// contacts against a reference that samples the segment densely and polishes each sign change of
+// z - 10 y f(x) (the vertical offset from the graph) by bisection in long double, keeping the feet
+// inside the trims. Segments with a reference contact near a trim line or two contacts close
+// together are skipped (either side is right there).
+long double teFaceGraphOffset(const double* A, const double* B, long double t)
+{
+    const long double x = A[0] + t * (B[0] - A[0]), y = A[1] + t * (B[1] - A[1]), z = A[2] + t * (B[2] - A[2]);
+    const long double f = (x - 0.23L) * (x - 0.52L) * (x - 0.81L);
+    return z - 10 * y * f;
+}
+
+TEST_F(agTeFaceTest, RandomSegmentsAgainstATrimmedBicubicMatchAReference)
+{
+    AG_BOUNDARY* outer = agTestPlaneLoop({0.1, 0.1, 0.9, 0.1, 0.9, 0.9, 0.1, 0.9}, nullptr, nullptr, nullptr, 0, false);
+    AG_FACE* face = keep(ag_bld_face(nullptr, nullptr, nullptr, agTestCubicGraphSurface(), 0, 0, outer));
+    unsigned seed = 12345u;
+    auto rnd = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) / double(1u << 24);
+    };
+    int compared = 0;
+    for (int k = 0; k < 200; ++k) {
+        const double A[3] = {rnd(), rnd(), -1.2 + 0.4 * rnd()};
+        const double B[3] = {rnd(), rnd(), 0.8 + 0.4 * rnd()};
+        std::vector<double> ref;
+        bool skip = false;
+        const int n = 4000;
+        long double g0 = teFaceGraphOffset(A, B, 0);
+        for (int i = 1; i <= n; ++i) {
+            const long double t1 = static_cast<long double>(i) / n;
+            const long double g1 = teFaceGraphOffset(A, B, t1);
+            if ((g0 < 0) != (g1 < 0)) {
+                long double lo = t1 - 1.0L / n, hi = t1;
+                for (int it = 0; it < 80; ++it) {
+                    const long double mid = 0.5L * (lo + hi);
+                    if ((teFaceGraphOffset(A, B, mid) < 0) == (g0 < 0))
+                        lo = mid;
+                    else
+                        hi = mid;
+                }
+                const double t = static_cast<double>(0.5L * (lo + hi));
+                const double x = A[0] + t * (B[0] - A[0]), y = A[1] + t * (B[1] - A[1]);
+                const double margin = std::min({std::fabs(x - 0.1), std::fabs(x - 0.9), std::fabs(y - 0.1), std::fabs(y - 0.9)});
+                if (margin < 1e-3)
+                    skip = true;
+                if (!ref.empty() && t - ref.back() < 1e-3)
+                    skip = true;
+                if (x > 0.1 && x < 0.9 && y > 0.1 && y < 0.9)
+                    ref.push_back(t);
+            }
+            g0 = g1;
+        }
+        if (skip)
+            continue;
+        AG_TEDGE* te = segment({A[0], A[1], A[2]}, {B[0], B[1], B[2]});
+        const auto pts = run(te, face, 1e-7);
+        ++compared;
+        ASSERT_EQ(pts.size(), ref.size()) << "segment " << k;
+        for (size_t i = 0; i < ref.size(); ++i)
+            EXPECT_NEAR(pts[i]->t, ref[i], 1e-6) << "segment " << k;
+    }
+    EXPECT_GT(compared, 150);
 }
 
 } // namespace
