@@ -10,3 +10,6 @@ list(APPEND geometry_test_sources
   Tests/agTedgeFaceTest.cpp
   Tests/agTeFaceTest.cpp
 )
+list(APPEND geometry_bench_sources
+  bench/agTeFaceBench.cpp
+)
