@@ -226,3 +226,23 @@ TEST_F(agTeFaceTest, RandomSegmentsAgainstATrimmedBicubicMatchAReference)
 }
 
 } // namespace
+
+namespace {
+
+// Along u at v = 0.5 the graph z = 10 v f(u) has a maximum where f' = 0; a segment along u at that
+// height touches the face there: one point whose codes are both 2 or both -2.
+TEST_F(agTeFaceTest, ASegmentTouchingACurvedFaceIsATouch)
+{
+    AG_BOUNDARY* outer = agTestPlaneLoop({0.1, 0.1, 0.9, 0.1, 0.9, 0.9, 0.1, 0.9}, nullptr, nullptr, nullptr, 0, false);
+    AG_FACE* face = keep(ag_bld_face(nullptr, nullptr, nullptr, agTestCubicGraphSurface(), 0, 0, outer));
+    const double u = (3.12 - std::sqrt(3.12 * 3.12 - 12 * 0.7271)) / 6;
+    const double z = 5 * agTestCubicF(u);
+    const auto pts = run(segment({0.2, 0.5, z}, {0.5, 0.5, z}), face);
+    ASSERT_EQ(pts.size(), 1u);
+    EXPECT_NEAR(pts[0]->tefxd0->uv[0], u, 1e-5);
+    const int from = pts[0]->tefxd0->side[0], to = pts[0]->tefxd0->side[1];
+    EXPECT_EQ(std::abs(from), 2);
+    EXPECT_EQ(from, to);
+}
+
+} // namespace
