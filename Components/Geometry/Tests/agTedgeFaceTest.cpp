@@ -284,3 +284,41 @@ TEST_F(agTedgeFaceTest, EveryCrossingOfAManyToothedBoundaryIsKept)
 }
 
 } // namespace
+
+namespace {
+
+int tedgeFaceErrNumber = 0, tedgeFaceErrCode = 0;
+void tedgeFaceRecordError(int number, int code1, int, int, int* status)
+{
+    tedgeFaceErrNumber = number;
+    tedgeFaceErrCode = code1;
+    if (status)
+        *status = number;
+}
+
+// The v = 0 tedge of the face z = 0 meets the u = 0 boundary tedge of a face in the plane x = 0.5
+// whose surface cannot give a normal: error 4347, sub-number 1, status 0, no list.
+TEST_F(agTedgeFaceTest, AFaceNormalThatCannotBeFormedReportsTheBoundaryError)
+{
+    AG_FACE* own = unitFace();
+    const double O[3] = {0.5, 0, -1}, Y[3] = {0, 1, 0}, Z2[3] = {0, 0, 2};
+    AG_FACE* face = keep(agTestPlaneFace(O, Y, Z2));
+    ag_surface* srf = face->srf;
+    face->srf = nullptr;
+    auto* hook = ag_error;
+    ag_error = &tedgeFaceRecordError;
+    tedgeFaceErrNumber = tedgeFaceErrCode = 0;
+    ag_tefxdp* sentinel = reinterpret_cast<ag_tefxdp*>(&m_work);
+    ag_tefxdp* list = sentinel;
+    int status = -1, err = 0;
+    ag_x_te_bnd_eps(side(own, 0), face, 1e-5, &list, &status, &err);
+    ag_error = hook;
+    face->srf = srf;
+    EXPECT_EQ(tedgeFaceErrNumber, AG_TE_BND_ERR);
+    EXPECT_EQ(tedgeFaceErrCode, 1);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(err, 0);
+    EXPECT_EQ(list, sentinel);
+}
+
+} // namespace
