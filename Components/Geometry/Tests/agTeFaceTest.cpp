@@ -246,3 +246,94 @@ TEST_F(agTeFaceTest, ASegmentTouchingACurvedFaceIsATouch)
 }
 
 } // namespace
+
+namespace {
+
+// A quadratic net whose bottom row is the one point (0, 0, 4): the face's tedge along v = 0 has no
+// edge, its pedge is the line (0, 0) -> (1, 0) over [0, 1] (the surface parameter u itself).
+class agTeFaceSingular : public agTeFaceTest {
+protected:
+    AG_TEDGE* collapsed(double uEnd = 1.0)
+    {
+        std::vector<double> pts;
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i)
+                pts.insert(pts.end(), {j == 0 ? 0.0 : 1.0 * i, j == 0 ? 0.0 : 1.0 * j, j == 0 ? 4.0 : 0.0});
+        ag_surface* s = agTestMakeSurface(3, 2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}, pts);
+        const double P[4] = {0, 0, uEnd, 0}, knots[2] = {0, 1};
+        int err = 0;
+        ag_curve* pedge = ag_crv_bs(ag_bs_array(1, 1, knots, 0, P, 2, 0, &err));
+        AG_TEDGE* te = ag_bld_te(nullptr, nullptr, nullptr, nullptr, 0.0, -1, -1, 1, pedge, 0.0, nullptr);
+        AG_BOUNDARY* bnd = ag_bld_bnd(nullptr, nullptr, nullptr, 0, te);
+        keep(ag_bld_face(nullptr, nullptr, nullptr, s, 0, 0, bnd));
+        return te;
+    }
+};
+
+TEST_F(agTeFaceSingular, AFaceWithoutSurfaceGivesStatus91)
+{
+    AG_TEDGE* te = collapsed();
+    AG_FACE* face = unitFace(false);
+    ag_surface* srf = face->srf;
+    face->srf = nullptr;
+    int status = 0, err = 0;
+    ag_x_te_face_eps(te, face, 1e-5, &m_list, &status, &err);
+    face->srf = srf;
+    EXPECT_EQ(status, 91);
+    EXPECT_EQ(m_list, nullptr);
+}
+
+TEST_F(agTeFaceSingular, APoleAwayFromTheFaceGivesNothing)
+{
+    AG_TEDGE* te = collapsed();
+    AG_FACE* face = unitFace(false); // z = 0, the pole lies at z = 4
+    EXPECT_TRUE(run(te, face).empty());
+}
+
+} // namespace
+
+namespace {
+
+// The plane x = y / 2 through the pole cuts the collapsed surface in one branch leaving the pole.
+TEST_F(agTeFaceSingular, APlaneThroughThePoleGivesOnePointPerBranch)
+{
+    AG_TEDGE* te = collapsed();
+    const double O[3] = {-1, -2, 0}, A[3] = {2, 4, 0}, B[3] = {0, 0, 8};
+    AG_FACE* face = keep(agTestPlaneFace(O, A, B));
+    const auto pts = run(te, face);
+    ASSERT_EQ(pts.size(), 1u);
+    const ag_tefxdp* p = pts[0];
+    EXPECT_NE(p->sing, nullptr);
+    EXPECT_LE(ag_v_dist(p->P, std::vector<double>{0, 0, 4}.data(), 3), 1e-9);
+    EXPECT_GT(p->t, 0.0);
+    EXPECT_LT(p->t, 1.0);
+    EXPECT_EQ(p->t, p->s);
+    EXPECT_NEAR(p->tefxd0->uv[0], 0.5, 1e-9);
+    EXPECT_NEAR(p->tefxd0->uv[1], 0.5, 1e-9);
+    EXPECT_EQ(p->tefxd0->bte, nullptr);
+    EXPECT_EQ(p->tefxd0->bdist, 1.0);
+}
+
+} // namespace
+
+namespace {
+
+// The unit cube without its top: five faces twinned where they meet, the top rim without twins.
+TEST_F(agTeFaceTest, AnOpenBoxIsNotOriented)
+{
+    const double X[3] = {1, 0, 0}, Y[3] = {0, 1, 0}, Z[3] = {0, 0, 1};
+    const double O[3] = {0, 0, 0}, Oy[3] = {0, 1, 0}, Ox[3] = {1, 0, 0};
+    std::vector<AG_FACE*> faces = {agTestPlaneFace(O, X, Y, 1), agTestPlaneFace(O, X, Z, 0),
+                                   agTestPlaneFace(Oy, X, Z, 1), agTestPlaneFace(O, Y, Z, 1),
+                                   agTestPlaneFace(Ox, Y, Z, 0)};
+    for (std::size_t k = 0; k < faces.size(); ++k) {
+        faces[k]->next = faces[(k + 1) % faces.size()];
+        faces[k]->prev = faces[(k + faces.size() - 1) % faces.size()];
+    }
+    agTestTwinFaces(faces);
+    AG_SHELL* box = keep(ag_bld_sh(nullptr, nullptr, nullptr, 0, faces[0]));
+    ag_sh_set_outer(box);
+    EXPECT_EQ(box->outer, 0);
+}
+
+} // namespace
