@@ -402,16 +402,7 @@ void teFaceSingular(AG_TEDGE* te, AG_FACE* face, double eps, ag_tefxdp** list, i
     int e2 = 0;
     ag_xss_sing_pt* L = ag_xss_at_singA(A, side - 1, B, uvB[0], uvB[1], &e2);
     if (e2) {
-        while (L) {
-            ag_xss_sing_pt* next = L->next != L ? L->next : nullptr;
-            if (next) {
-                L->prev->next = L->next;
-                L->next->prev = L->prev;
-            }
-            L->next = L->prev = L;
-            (void)ag_db_xss_sing_pt(&L);
-            L = next;
-        }
+        (void)ag_db_xss_sing_pt_lst(&L);
         *status = 93;
         return;
     }
@@ -565,8 +556,6 @@ bool teFacePlanar(ag_tefx_work* w, AG_TEDGE* Et, ag_curve* E, AG_FACE* face, int
     if (!w->list)
         return done(true);
     // Side codes.
-    const int k = bs->m + 1; // control points of the one span
-    (void)k;
     double P0[3], P1[3], t01[2];
     (void)ag_dom_def_crv(E, t01);
     (void)ag_eval1_0(t01[0], reinterpret_cast<ag_ob*>(E), P0);
