@@ -13,6 +13,8 @@
 #include "agStream.h"
 #include "agSubStr.h"
 #include "agTopologyClass.h"
+#include "Projection/agTedge.h"
+#include "Projection/agFaceIso.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -582,8 +584,17 @@ int faceSpanVector(ag_ob* object, double* bu, double* bv)
 {
     return ag_span2_vector(fcOb(faceOf(object)->srf), bu, bv);
 }
-// The iso-curves inside a face come with the point-in-face classification; until then none.
-ag_ob* faceIsoCurve(ag_ob*, double, int) { return nullptr; }
+// The iso-curve's pieces inside the face (direction 1: u fixed); null on a reported error.
+ag_ob* faceIsoCurve(ag_ob* object, double value, int direction)
+{
+    AG_FACE* face = faceOf(object);
+    int status = 0;
+    ag_curve* curve = direction == 1 ? ag_crv_uface(value, face->srf, face->ob, &status)
+                                     : ag_crv_vface(value, face->srf, face->ob, &status);
+    if (status != 0)
+        ag_db_crv(&curve);
+    return reinterpret_cast<ag_ob*>(curve);
+}
 
 // ---- Shells.
 
