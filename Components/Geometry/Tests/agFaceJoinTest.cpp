@@ -2,7 +2,6 @@
 
 #include "Projection/agFaceShell.h"
 #include "Projection/agJoin.h"
-#include "agShellQuery.h"
 #include "agFaceShellFixture.h"
 #include "agGeneric.h"
 #include "agList.h"
@@ -67,18 +66,6 @@ protected:
             square({0, 0, 0}, {0, 0, 1}, {0, 1, 0}), // x = 0, -x
             square({1, 0, 0}, {0, 1, 0}, {0, 0, 1}), // x = 1, +x
         };
-    }
-    // Whether this build decides the outer flag of a closed shell (the ray cast); the least
-    // version leaves a closed shell's 0, which the shell check reports (12).
-    static bool outerDecided()
-    {
-        AG_SHELL* cube = agTestCubeShell();
-        cube->outer = 0;
-        ag_sh_set_outer(cube);
-        const bool decided = cube->outer != 0;
-        ag_ob* dead = ob(cube);
-        ag_delete(&dead);
-        return decided;
     }
     static ag_ob* listOf(const std::vector<AG_FACE*>& faces)
     {
@@ -164,27 +151,11 @@ TEST_F(agFaceJoinTest, SixSquaresJoinIntoAClosedCube)
     ag_ob* list = listOf(cubeFaces());
     const int joinedAll = Ag_join_list(&list);
     keep(list);
-    AG_SHELL* shell = nullptr;
-    if (outerDecided()) {
-        ASSERT_EQ(joinedAll, 0);
-        ASSERT_EQ(ag_id_object(list), AG_SHELL_ID);
-        shell = reinterpret_cast<AG_SHELL*>(list);
-        EXPECT_EQ(shell->outer, 1);
-        EXPECT_EQ(ag_check(list), 0);
-    } else {
-        // Without the ray cast the closing join's shell (outer 0, no open edge) fails the check:
-        // two open halves of three faces stay in the list. Joined directly they close the cube.
-        ASSERT_EQ(joinedAll, 1);
-        ASSERT_EQ(ag_count(list), 2);
-        auto* a = reinterpret_cast<AG_SHELL*>(ag_index(list, 0));
-        auto* b = reinterpret_cast<AG_SHELL*>(ag_index(list, 1));
-        EXPECT_EQ(census(a).faces + census(b).faces, 6);
-        int status = 0;
-        EXPECT_GT(ag_sh_join_sh(a, b, 0.002, &status), 0);
-        EXPECT_EQ(b->face0, nullptr);
-        shell = a;
-        EXPECT_EQ(shell->outer, 0);
-    }
+    ASSERT_EQ(joinedAll, 0);
+    ASSERT_EQ(ag_id_object(list), AG_SHELL_ID);
+    auto* shell = reinterpret_cast<AG_SHELL*>(list);
+    EXPECT_EQ(shell->outer, 1);
+    EXPECT_EQ(ag_check(list), 0);
     const Census c = census(shell);
     EXPECT_EQ(c.faces, 6);
     EXPECT_EQ(c.tedges, 24);
@@ -206,14 +177,14 @@ TEST_F(agFaceJoinTest, AWrongNormalIsTurnedByTheOrientationTest)
     EXPECT_EQ(last->flipnorm, 0);
     EXPECT_EQ(last->owner, shell);
     EXPECT_EQ(census(shell).pairs, 12);
-    EXPECT_EQ(ag_check(ob(shell)), outerDecided() ? 0 : 12);
+    EXPECT_EQ(ag_check(ob(shell)), 0);
+    EXPECT_EQ(shell->outer, 1);
 }
 
 TEST_F(agFaceJoinTest, TheInterfaceChecksTheShellItHandsOut)
 {
-    // A top face joined through the interface into the open box of five: the closed result is
-    // handed out once it passes the check; without the ray cast it fails (-99, nothing out), and
-    // the caller's objects stay as they were.
+    // A top face joined through the interface into the open box of five: the closed, checked
+    // result is a new shell; the caller's objects stay as they were.
     std::vector<AG_FACE*> faces = cubeFaces();
     AG_SHELL* box = keep(ag_sh_face(faces[0]));
     int status = 0;
@@ -222,14 +193,10 @@ TEST_F(agFaceJoinTest, TheInterfaceChecksTheShellItHandsOut)
     AG_FACE* top = keep(faces[1]);
     ag_ob* out = nullptr;
     const int joined = Ag_join(ob(top), ob(box), &out);
-    if (outerDecided()) {
-        ASSERT_EQ(joined, 0);
-        keep(out);
-        EXPECT_EQ(census(reinterpret_cast<AG_SHELL*>(out)).pairs, 12);
-    } else {
-        EXPECT_EQ(joined, -99);
-        EXPECT_EQ(out, nullptr);
-    }
+    ASSERT_EQ(joined, 0);
+    keep(out);
+    EXPECT_EQ(census(reinterpret_cast<AG_SHELL*>(out)).pairs, 12);
+    EXPECT_EQ(reinterpret_cast<AG_SHELL*>(out)->outer, 1);
     EXPECT_EQ(census(box).faces, 5);
     EXPECT_EQ(census(box).pairs, 8);
     EXPECT_EQ(top->owner, nullptr);
