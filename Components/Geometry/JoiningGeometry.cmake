@@ -15,3 +15,18 @@ list(APPEND geometry_test_sources
 list(APPEND geometry_bench_sources
   bench/agClspTreeBench.cpp
 )
+# Joining: the common stretch of two tedges and vertex truing, faces joined into shells, and the
+# joining side of the conversion interface (Projection/).
+list(APPEND geometry_sources
+  Projection/agTeOverlap.cpp
+  Projection/agFaceJoin.cpp
+  Projection/agJoin.cpp
+)
+list(APPEND geometry_test_sources
+  Tests/agTeOverlapTest.cpp
+  Tests/agFaceJoinTest.cpp
+  Tests/agJoinTest.cpp
+)
+list(APPEND geometry_bench_sources
+  bench/agFaceJoinBench.cpp
+)

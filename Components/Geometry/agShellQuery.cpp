@@ -24,21 +24,3 @@ int ag_n_face_null_twin(AG_FACE* face, int firstOnly)
     } while (bnd && bnd != face->ob);
     return count;
 }
-
-void ag_sh_set_outer(AG_SHELL* shell)
-{
-    if (!shell)
-        return;
-    AG_FACE* face = shell->face0;
-    if (!face) {
-        shell->outer = 0;
-        return;
-    }
-    do {
-        if (ag_n_face_null_twin(face, 1)) {
-            shell->outer = 0;
-            return;
-        }
-        face = face->next;
-    } while (face && face != shell->face0);
-}

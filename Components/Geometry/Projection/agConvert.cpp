@@ -3,6 +3,8 @@
 #include "Projection/agConvert.h"
 
 #include "Projection/agClosest.h"
+#include "Projection/agJoin.h"
+#include "Projection/agTedge.h"
 #include "agClass.h"
 #include "agCurve.h"
 #include "agCurveObjects.h"
@@ -12,6 +14,7 @@
 #include "agKnots.h"
 #include "agLength.h"
 #include "agList.h"
+#include "agTopology.h"
 #include "agVector.h"
 #include "agWorkVectorImpl.h"
 
@@ -20,6 +23,49 @@ namespace {
 constexpr double kConvertObjectTolerance = 0.001;
 
 ag_curve* convertAsCurve(ag_ob* object) { return reinterpret_cast<ag_curve*>(object); }
+
+int convertNewCurve(ag_ob* object, ag_curve** out);
+
+// The loop's tedges from te0 appended in loop order, passing over a seam's tedges (twin in the
+// same boundary) and singular ones (no twin, no own edge): -5 no curve or a tedge failed, -6 the
+// loop is broken.
+int convertBoundary(AG_BOUNDARY* bnd, ag_curve** out)
+{
+    ag_curve* curve = nullptr;
+    const auto fail = [&](int status) {
+        ag_ob* dead = reinterpret_cast<ag_ob*>(curve);
+        if (dead)
+            ag_delete(&dead);
+        *out = nullptr;
+        return status;
+    };
+    AG_TEDGE* te = bnd->te0;
+    if (!te)
+        return -5;
+    do {
+        if (!te->next || te->next->prev != te)
+            return fail(-6);
+        const bool seam = te->twin && te->twin->owner == bnd;
+        const bool singular = !te->twin && !te->edge;
+        if (!seam && !singular) {
+            ag_curve* piece = nullptr;
+            if (convertNewCurve(reinterpret_cast<ag_ob*>(te), &piece) != 0)
+                return fail(-5);
+            ag_ob* rest = reinterpret_cast<ag_ob*>(piece);
+            if (curve) {
+                ag_crv_combine(curve, piece);
+                ag_delete(&rest);
+            } else {
+                curve = piece;
+            }
+        }
+        te = te->next;
+    } while (te != bnd->te0);
+    if (!curve)
+        return -5;
+    *out = curve;
+    return 0;
+}
 
 // A new curve for the object, or a negative status.
 int convertNewCurve(ag_ob* object, ag_curve** out)
@@ -43,12 +89,35 @@ int convertNewCurve(ag_ob* object, ag_curve** out)
         return convertNewCurve(list->crvs0->crv, out);
     }
     case AG_LIST_ID: {
-        // Several elements first need joining, which comes with the topology records.
         const auto* list = reinterpret_cast<const ag_list*>(object);
-        if (list->length != 1 || !list->link0 || !list->link0->ob)
+        if (list->length == 1 && list->link0 && list->link0->ob)
+            return convertNewCurve(list->link0->ob, out);
+        // Several elements: a copy joined into one object, that object converted.
+        ag_ob* joined = list->length > 1 ? ag_copy(object) : nullptr;
+        if (!joined)
             return -3;
-        return convertNewCurve(list->link0->ob, out);
+        if (Ag_join_list(&joined) != 0) {
+            if (joined)
+                ag_delete(&joined);
+            return -3;
+        }
+        const int status = convertNewCurve(joined, out);
+        ag_delete(&joined);
+        return status;
     }
+    case AG_TEDGE_ID: {
+        // The 3-D edge, running with the tedge; a tedge without one gives no curve.
+        const auto* te = reinterpret_cast<const AG_TEDGE*>(object);
+        ag_curve* edge = ag_edge_of_te(te);
+        *out = edge ? ag_crv_copy(edge, nullptr) : nullptr;
+        if (!*out)
+            return -3;
+        if (te->revedge == 1)
+            ag_crv_rev_dir(*out);
+        return 0;
+    }
+    case AG_BOUNDARY_ID:
+        return convertBoundary(reinterpret_cast<AG_BOUNDARY*>(object), out);
     default:
         return -3;
     }

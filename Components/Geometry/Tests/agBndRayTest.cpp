@@ -4,6 +4,7 @@
 #include "Intersection/agBndRay.h"
 
 #include "Projection/agRayCorner.h"
+#include "agKnots.h"
 #include "agFaceClassifyFixture.h"
 #include "agKnots.h"
 #include "agPoint.h"
