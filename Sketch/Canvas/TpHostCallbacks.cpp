@@ -103,7 +103,7 @@ PntHostCallbacks makeTable()
     t.SetImageDepth = &nothingImageBool;
     t.NotifyLayerStackChanged = &nothingLayerStack;
     t.NotifyCurrentLayerChanged = &notifyCurrentLayerChanged;
-    t.NotifyImagePlaneChanged = &nothingImage;
+    t.NotifyImagePlaneChanged = &TpLSVBase::sImagePlaneChanged;
     t.DelayedNotifyImagePlaneChanged = &delayedNotifyImagePlaneChanged;
     t.PrintStatus = &nothingText;
     t.CustomizeImageGenerator = &nothing;

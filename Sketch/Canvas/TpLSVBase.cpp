@@ -69,6 +69,16 @@ private:
     }
 };
 ViewerCoordsOverlay s_coordsOverlayAnswer;
+
+// Paints of any viewer under way: the engine's image-plane notices they cause are theirs.
+int lsvPaintsUnderWay = 0;
+
+// Every viewer alive, for the engine's image-plane notice, which names only the image.
+std::vector<TpLSVBase*>& lsvLiveViewers()
+{
+    static std::vector<TpLSVBase*> s_viewers;
+    return s_viewers;
+}
 } // namespace
 
 TpViewAffine TpViewAffine::sFromTransform(const LayerStackTransform& t)
@@ -144,12 +154,15 @@ int TpLSVBase::sm_scrollerWidth = 15;
 
 TpLSVBase::TpLSVBase(int layerStackHandle, const ViewerParms& parms) : m_handle(layerStackHandle)
 {
+    lsvLiveViewers().push_back(this);
     setParms(parms);
     TpServiceLink::sInstallCoordsOverlay(&s_coordsOverlayAnswer);
 }
 
 TpLSVBase::~TpLSVBase()
 {
+    std::vector<TpLSVBase*>& live = lsvLiveViewers();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     if (m_updateTimer != 0)
         PntHost::stopTimer(m_updateTimer);
     removeAllManipOverlays();
@@ -176,6 +189,27 @@ void TpLSVBase::damage(const ilTile& tile, bool displayNow)
 {
     if (TpCanvasViewBase* v = view())
         v->damageRegion(tile, displayNow);
+}
+
+void TpLSVBase::sImagePlaneChanged(void* image)
+{
+    if (!image)
+        return;
+    for (TpLSVBase* viewer : lsvLiveViewers()) {
+        // A paint uploads what it composites itself (a second viewer of the same image, as tests
+        // make, keeps what it had).
+        if (lsvPaintsUnderWay > 0 || viewer->GetCanvasImage() != image)
+            continue;
+        ilTile region = PaintCore.GetUpdateRegion(viewer->m_handle);
+        if (region.nx <= 0 || region.ny <= 0 || region.nz <= 0)
+            continue;
+        int stackX = 0, stackY = 0;
+        PaintCore.GetLayerStackOffset(stackX, stackY, viewer->m_handle);
+        region.x += stackX;
+        region.y += stackY;
+        viewer->m_unshown = ilTileUnion(viewer->m_unshown, region);
+        viewer->damage(ilTile(100, 100, 0, 1, 1, 1), false);
+    }
 }
 
 void TpLSVBase::ForceUpdate() { damage(ilTile(100, 100, 0, 1, 1, 1), !m_redrawBlocked); }
@@ -592,6 +626,7 @@ void TpLSVBase::PaintHandler(ilTile&, bool drawUpdateImageOnly, bool)
 {
     ++m_paints;
     const bool blocked = m_redrawBlocked;
+    ++lsvPaintsUnderWay;
     PaintCore.BeginScreenUpdate(m_handle);
     const ilTile screen = viewerScreenBounds();
     int stackX = 0, stackY = 0;
@@ -603,6 +638,11 @@ void TpLSVBase::PaintHandler(ilTile&, bool drawUpdateImageOnly, bool)
         ilTile region = PaintCore.GetUpdateRegion(m_handle);
         region.x += stackX;
         region.y += stackY;
+        if (region.nx <= 0 || region.ny <= 0 || region.nz <= 0)
+            region = m_unshown;
+        else if (m_unshown.nx > 0 && m_unshown.ny > 0)
+            region = ilTileUnion(region, m_unshown);
+        m_unshown = ilTile();
         if (region.nx > 0 && region.ny > 0 && region.nz > 0) {
             if (ilSPMemoryImg* update = PaintCore.GetUpdateImage(m_handle, m_parms.updateImage)) {
                 const ilTile upload(ilTile(region.x, region.y, 0, region.nx, region.ny, 1), imageBounds(update));
@@ -654,6 +694,7 @@ void TpLSVBase::PaintHandler(ilTile&, bool drawUpdateImageOnly, bool)
 
     PaintCore.EndScreenUpdate(m_handle);
     m_parms.fullRedraw = false;
+    --lsvPaintsUnderWay;
 }
 
 void TpLSVBase::drawSelectionOutline()

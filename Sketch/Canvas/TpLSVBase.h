@@ -178,6 +178,13 @@ public:
     // The count the frame-rate overlay shows.
     unsigned lastFramesPerSecond() const { return m_lastFps; }
 
+    // The engine composited the image plane image outside a paint (a forced update, which forgets
+    // its update region right after): each viewer showing image keeps that region, uploads it at
+    // its next paint and asks its view for one (not at once). Host slot 38.
+    static void sImagePlaneChanged(void* image);
+    // The image-plane region composited since the last upload that no paint has uploaded yet.
+    const ilTile& unshownRegion() const { return m_unshown; }
+
     // Canvas rectangles uploaded by paints so far.
     int uploadCount() const { return m_uploads; }
     int paintCount() const { return m_paints; }
@@ -262,6 +269,7 @@ private:
     int m_uploads = 0;
     int m_paints = 0;
     std::vector<float> m_outlinePoints;
+    ilTile m_unshown;
 
     int m_refCount = 0;
     aw::Reference<ilSPMemoryImg> m_uiOverlay, m_puck, m_puckOutline, m_brushResizePad, m_colorPad;

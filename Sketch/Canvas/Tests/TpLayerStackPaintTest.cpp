@@ -112,13 +112,55 @@ TEST_F(TpLayerStackPaintTest, AnEmptyUpdateRegionUploadsNothingAndStillDrawsAll)
     EXPECT_EQ(screenPixels(viewer->screen()), first);
 }
 
+// A forced update composites at once and forgets its region: the next paint still uploads it,
+// once, and asks nothing of its own paint.
+TEST_F(TpLayerStackPaintTest, WhatAForcedUpdateCompositedIsUploadedByTheNextPaint)
+{
+    makeCanvas(kWidth, kHeight);
+    view->redrawAll();
+    TpMemoryLayerStackView* viewer = view->viewer();
+    ASSERT_TRUE(viewer->unshownRegion().empty());
+    const int uploads = viewer->uploadCount();
+    const ilTile block(20, 10, 0, 30, 20, 1);
+    std::vector<std::uint8_t> red(static_cast<std::size_t>(block.nx) * block.ny * 4u);
+    for (std::size_t i = 0; i < red.size(); i += 4)
+        red[i] = 255, red[i + 3] = 255;
+    ilImage* layer = PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->setTile3D(block.x, block.y, 0, block.nx, block.ny, 1, red.data()), ilStatusOK);
+    PaintCore.DamageRegion(block, PaintManager::kCurrentSlot);
+    PaintCore.ForceUpdate();
+    EXPECT_TRUE(PaintCore.GetUpdateRegion(PaintManager::kCurrentSlot).empty()) << "the engine forgot it";
+    const ilTile unshown = viewer->unshownRegion();
+    EXPECT_LE(unshown.x, block.x);
+    EXPECT_LE(unshown.y, block.y);
+    EXPECT_GE(unshown.x + unshown.nx, block.x + block.nx);
+    EXPECT_GE(unshown.y + unshown.ny, block.y + block.ny);
+
+    ilTile area;
+    viewer->PaintHandler(area, false, false);
+    EXPECT_EQ(viewer->uploadCount(), uploads + 1);
+    EXPECT_TRUE(viewer->unshownRegion().empty()) << "its own composite is not kept for later";
+    ilSPMemoryImg* plane = PaintCore.GetUpdateImage(PaintManager::kCurrentSlot, false);
+    ASSERT_NE(plane, nullptr);
+    const std::uint32_t shown = pixelOfImage(viewer->canvasCopy(), block.x + 5, block.y + 5);
+    EXPECT_EQ(shown, pixelOfImage(plane, block.x + 5, block.y + 5));
+    EXPECT_EQ(shown & 0xFFu, 255u) << "red on the canvas textures";
+    viewer->PaintHandler(area, false, false);
+    EXPECT_EQ(viewer->uploadCount(), uploads + 1) << "uploaded once";
+}
+
 TEST_F(TpLayerStackPaintTest, TheUpdateImageOnlyPaintDrawsTheUpdateImageItself)
 {
     makeCanvas(kWidth, kHeight);
     paintStroke();
     PaintCore.UpdateImagePlaneBits(true, true);
     TpMemoryLayerStackView* viewer = view->viewer();
-    // The canvas textures are cleared: only the update image can show the stroke.
+    // A paint takes up what that forced update composited; then the canvas textures are cleared:
+    // only the update image can show the stroke.
+    ilTile first;
+    viewer->PaintHandler(first, false, false);
+    EXPECT_TRUE(viewer->unshownRegion().empty());
     controller->requestRenewCanvasTextures();
     controller->validateCanvasTextures();
     ilTile area;

@@ -12,6 +12,8 @@
 
 #include "TpTransformLayerTool.h"
 
+#include "TpBrush.h"
+
 #include "TpQtHotkeyHandler.h"
 #include "TpQtSketchWindow.h"
 #include "TpQtZazevaDero.h"
@@ -198,4 +200,125 @@ TEST_F(TpTransformLayerWindowTest, HoldingVADragMovesTheLayerAndLettingGoCommits
     key(false, Qt::Key_V, QStringLiteral("v"));
     EXPECT_EQ(tools->momentaryToolId(), -1) << "b did not start its own tool";
     EXPECT_EQ(undo()->getNumGroups(false), groups);
+}
+
+// The same with strokes of the real brush tool, and the window's picture taken as the window
+// paints it on its own (no forced recomposite or full redraw first): what the transform
+// composites outside a paint has to reach the screen.
+class TpTransformLayerBrushWindowTest : public TpTransformLayerWindowTest {
+protected:
+    void registerTools() override
+    {
+        TpTransformLayerWindowTest::registerTools();
+        TpBrush::sRegister();
+    }
+    void afterShow() override {}
+
+    // Three strokes across the canvas with the brush, as a person draws them.
+    void paintStrokes()
+    {
+        tools->activateTool(static_cast<unsigned>(eToolBrush));
+        ASSERT_NE(dynamic_cast<TpBrush*>(tools->currentTool()), nullptr);
+        const QImage blank = shown();
+        int width = 0, height = 0;
+        window->canvasController()->getCanvasSize(width, height);
+        const int hw = width / 2 - 6, hh = height / 2 - 4;
+        const QPoint c(canvas()->width() / 2, canvas()->height() / 2);
+        dragThrough({c + QPoint(-hw, -hh), c + QPoint(0, -hh / 2), c + QPoint(hw, 0)});
+        dragThrough({c + QPoint(-hw, hh), c + QPoint(0, 0), c + QPoint(hw, -hh)});
+        dragThrough({c + QPoint(-hw, 0), c + QPoint(hw / 2, hh), c + QPoint(hw, hh)});
+        int x = 0, y = 0, w = 0, h = 0;
+        PaintCore.GetLayerBounds(x, y, w, h, true, -2, PaintManager::kCurrentSlot, true);
+        ASSERT_GT(w, width / 2) << "the strokes are on the current layer";
+        ASSERT_GT(h, height / 2);
+        ink = changedPixels(blank, shown(), 2);
+        ASSERT_GT(ink, 2 * width) << "the strokes are on screen";
+    }
+    // The window's picture as its own paint leaves it.
+    QImage shown()
+    {
+        QCoreApplication::processEvents();
+        return canvas()->grabFramebuffer().convertToFormat(QImage::Format_RGBA8888);
+    }
+    // Pixels of that picture (without the puck) that differ from the memory viewer's fresh paint
+    // of the stack by more than 2 in a channel; -1 when the memory viewer draws nothing.
+    int shownDifference()
+    {
+        if (xform() && xform()->hasPuck())
+            xform()->puck().deactivate();
+        const QImage screen = shown();
+        int over = 0;
+        return canvasqt::differenceFromMemoryViewer(*canvas(), screen, {}, 2, &over) < 0 ? -1 : over;
+    }
+
+    // Screen pixels the strokes changed.
+    int ink = 0;
+};
+
+TEST_F(TpTransformLayerBrushWindowTest, BrushStrokesTurnLiveComeBackOnCtrlZAndMoveWhileVIsHeld)
+{
+    ASSERT_NE(undo(), nullptr);
+    paintStrokes();
+    const QImage painted = shown();
+    const int paintedDifference = shownDifference();
+    EXPECT_GE(paintedDifference, 0);
+    EXPECT_LE(paintedDifference, 40) << "the strokes are on screen";
+
+    // The ring drag turns the strokes on screen while the pen moves, and they stay turned.
+    tools->activateTool(static_cast<unsigned>(eToolTransformLayer));
+    ASSERT_NE(xform(), nullptr);
+    const QPoint centre(canvas()->width() / 2, canvas()->height() / 2);
+    const QPoint q = centre + QPoint(120, 60);
+    hover(q);
+    ASSERT_TRUE(xform()->puck().isActive());
+    const int toCentre = xform()->puck().centerX() - static_cast<int>(pixel(q).x);
+    const QPoint press = q + QPoint(toCentre + 30, 0);
+    hover(press);
+    ASSERT_EQ(xform()->puck().highlightArea(), TpTransformLayerTool::eAreaRotate);
+    int liveDifference = -1, liveChanged = -1;
+    dragFromTo(press, centre + QPoint(-120, -200), [&] {
+        ASSERT_TRUE(xform()->inProxy());
+        liveChanged = changedPixels(painted, shown());
+        liveDifference = shownDifference();
+    });
+    EXPECT_GT(liveChanged, ink / 2) << "the strokes turn on screen during the drag";
+    EXPECT_GE(liveDifference, 0);
+    EXPECT_LE(liveDifference, 40) << "the window shows the turning layer as the engine has it";
+    ASSERT_EQ(lastGroup(), "TransformLayer");
+    const int turned = shownDifference();
+    EXPECT_GE(turned, 0);
+    EXPECT_LE(turned, 40) << "the window shows the turned layer";
+
+    // Ctrl+Z: the strokes are back where they were, on screen.
+    QTest::keyClick(canvas(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(xform()->committedMatrix().isIdentity());
+    const int back = shownDifference();
+    EXPECT_GE(back, 0);
+    EXPECT_LE(back, 40);
+    EXPECT_LE(changedPixels(painted, shown(), 2), 40) << "the picture before the turn";
+
+    // Back to the brush; v held over it: a drag moves the strokes on screen, letting go commits.
+    tools->activateTool(static_cast<unsigned>(eToolBrush));
+    const QPoint p = centre + QPoint(60, 80);
+    hover(p);
+    key(true, Qt::Key_V, QStringLiteral("v"));
+    ASSERT_EQ(tools->momentaryToolId(), eToolTransformLayer);
+    hover(p);
+    hover(p + QPoint(60, 0));
+    ASSERT_EQ(xform()->puck().highlightArea(), TpTransformLayerTool::eAreaMove);
+    int movingChanged = -1, movingDifference = -1;
+    dragFromTo(p + QPoint(60, 0), p + QPoint(110, 30), [&] {
+        movingChanged = changedPixels(painted, shown());
+        movingDifference = shownDifference();
+    });
+    EXPECT_GT(movingChanged, ink / 2) << "the strokes move on screen during the drag";
+    EXPECT_GE(movingDifference, 0);
+    EXPECT_LE(movingDifference, 40);
+    key(false, Qt::Key_V, QStringLiteral("v"));
+    EXPECT_EQ(tools->momentaryToolId(), -1);
+    EXPECT_EQ(lastGroup(), "TransformLayerCommit") << "letting go of v commits";
+    const int committed = shownDifference();
+    EXPECT_GE(committed, 0);
+    EXPECT_LE(committed, 40) << "the window shows the moved layer";
+    EXPECT_GT(changedPixels(painted, shown(), 2), ink / 2);
 }
