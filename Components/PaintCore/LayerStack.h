@@ -260,9 +260,11 @@ public:
     // when the size differs (or there is none yet).
     static ilSPMemoryImg* sDisplayBufferAtHostSize();
     LayersBlendCache& GetBlendCache() { return m_blendCache; }
-    // Composites are not built while suspended (counted); ResumeComposites rebuilds them when
-    // the count returns to 0.
-    void SuspendComposites() { ++m_compositesSuspended; }
+    // Composites are not built while suspended (counted). When the count returns to 0,
+    // ResumeComposites rebuilds them and damages the whole canvas if a rebuild was asked for
+    // meanwhile; otherwise they still hold, and only what was damaged meanwhile (and dropped by
+    // an update that could not composite) is damaged again.
+    void SuspendComposites();
     void ResumeComposites();
     int GetCompositesSuspended() const { return m_compositesSuspended; }
 
@@ -551,6 +553,14 @@ private:
     ilTile clearCurrentLayerPixels(bool shrinkFirst);
 
     std::int32_t m_compositesSuspended = 0;
+    // Since the outermost SuspendComposites: no composite was asked for (so they still hold),
+    // and what the updates reset meanwhile without compositing it.
+    bool m_suspendedCompositesHold = false;
+    ilTile m_suspendedDamage{0, 0, 0, 0, 0, 1};
+    ilTile m_suspendedVFBDamage{0, 0, 0, 0, 0, 1};
+    // The current painter's modified region since its reset, in stack pixels with the margin
+    // that resampling of dab edges reaches; empty without a painter.
+    ilTile painterModifiedRegion();
     void* m_viewer = nullptr;
     LayerStackTransform m_viewTransform;
     bool m_targetStencil = false;

@@ -14,6 +14,7 @@
 #include "ilConfig.h"
 #include "ilSPMemoryImg.h"
 #include "ilSmartImage.h"
+#include "ilTileUnion.h"
 
 #include <algorithm>
 #include <cstring>
@@ -164,6 +165,10 @@ PaintOps* LayerStack::GetCurrentLayerPainter()
 {
     if (PaintCore.InBrushStroke())
         return m_painter.get();
+    // A stroke begins by asking for the painter and then resets what it modified: while the
+    // composites are suspended that region is kept for the resume.
+    if (m_compositesSuspended > 0 && m_suspendedCompositesHold)
+        m_suspendedDamage = ilTileUnion(m_suspendedDamage, painterModifiedRegion());
     m_painter = m_basePainter;
     if (Layer* current = m_currentLayer) {
         if (m_targetStencil) {
@@ -245,8 +250,10 @@ void LayerStack::MakeBelow(ilTile*) { MakeBelow(m_belowComposite); }
 
 void LayerStack::MakeBelow(aw::Reference<ilSmartImage>& below, ilTile*)
 {
-    if (m_compositesSuspended > 0)
+    if (m_compositesSuspended > 0) {
+        m_suspendedCompositesHold = false;
         return;
+    }
     below = nullptr;
     if (!m_bottomLayer || m_currentLayer == m_bottomLayer)
         return;
@@ -296,8 +303,10 @@ void LayerStack::MakeBelow(aw::Reference<ilSmartImage>& below, ilTile*)
 
 void LayerStack::MakeAbove(aw::Reference<ilSmartImage>& above, bool, ilTile*)
 {
-    if (m_compositesSuspended > 0)
+    if (m_compositesSuspended > 0) {
+        m_suspendedCompositesHold = false;
         return;
+    }
     if (GetCurrentLayer() < 0) {
         MakeMaskComposite();
         return;
@@ -312,24 +321,35 @@ void LayerStack::MakeAbove(aw::Reference<ilSmartImage>& above, bool, ilTile*)
     }
     m_aboveCompositeUsable = true;
 
+    // Nothing drawn above the current layer (the common one-layer stack): no composite, and no
+    // image made and filled only to be thrown away at each update that finds none.
+    UpdateBrushClippingRect();
+    bool anyDrawn = false;
+    for (Layer* l = m_currentLayer->GetLayerAbove(); l && !anyDrawn; l = l->GetLayerAbove())
+        anyDrawn = isDrawn(l);
+    if (!anyDrawn) {
+        MakeMaskComposite();
+        return;
+    }
     const std::uint8_t transparent[4] = {0, 0, 0, 0};
     above = new ilSmartImage(ilPixel(ilUChar, 4, transparent));
-    UpdateBrushClippingRect();
     LayerImagesImpl::fill(above.get(), m_canvasBounds, transparent);
     aw::Reference<PaintOps> painter(new PaintOps(above.get(), 1));
     (void)painter->blend_func(eBlendOne, eBlendOneMinusSrcAlpha);
-    bool drew = false;
-    for (Layer* l = m_currentLayer->GetLayerAbove(); l; l = l->GetLayerAbove()) {
-        if (!isDrawn(l))
-            continue;
-        drawLayerInto(l, painter.get());
-        drew = true;
-    }
-    if (drew)
-        above->ForceShrinkAttempt(false);
-    else
-        above = nullptr;
+    for (Layer* l = m_currentLayer->GetLayerAbove(); l; l = l->GetLayerAbove())
+        if (isDrawn(l))
+            drawLayerInto(l, painter.get());
+    above->ForceShrinkAttempt(false);
     MakeMaskComposite();
+}
+
+void LayerStack::SuspendComposites()
+{
+    if (m_compositesSuspended++ > 0)
+        return;
+    m_suspendedCompositesHold = true;
+    m_suspendedDamage = ilTile(0, 0, 0, 0, 0, 1);
+    m_suspendedVFBDamage = ilTile(0, 0, 0, 0, 0, 1);
 }
 
 void LayerStack::ResumeComposites()
@@ -337,6 +357,15 @@ void LayerStack::ResumeComposites()
     if (--m_compositesSuspended > 0)
         return;
     m_compositesSuspended = 0;
+    const bool hold = m_suspendedCompositesHold;
+    m_suspendedCompositesHold = false;
+    // Paint through a mask reaches the layer through a chain of painters: the whole canvas.
+    if (hold && !m_maskingPainter) {
+        UpdateBrushClippingRect();
+        DamageRegion(m_suspendedDamage);
+        DamageVFBRegion(m_suspendedVFBDamage);
+        return;
+    }
     MakeBelow(m_belowComposite);
     MakeAbove(m_aboveComposite, true);
     UpdateBrushClippingRect();

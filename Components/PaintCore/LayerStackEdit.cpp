@@ -363,6 +363,8 @@ void LayerStack::CropLayerToCanvasBounds(void* handle)
 
 void LayerStack::MakeMaskComposite(ilTile*)
 {
+    if (m_compositesSuspended > 0)
+        m_suspendedCompositesHold = false;
     if (m_compositesSuspended > 0 || PaintCore.InBrushStroke() || PaintCore.m_drawingBrushPreview)
         return;
     m_maskComposite = nullptr;

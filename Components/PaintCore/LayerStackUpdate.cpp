@@ -26,25 +26,30 @@ void LayerStack::DamageRegion(const ilTile& tile) { m_updateRegion = ilTileUnion
 
 void LayerStack::DamageVFBRegion(const ilTile& tile) { m_frameBufferRegion = ilTileUnion(m_frameBufferRegion, tile); }
 
+ilTile LayerStack::painterModifiedRegion()
+{
+    ilTile modified(0, 0, 0, 0, 0, 1);
+    if (!m_painter || !m_currentLayer)
+        return modified;
+    (void)m_painter->tile_modified(modified, eModifiedSinceReset, 0, 1);
+    // The painter works in the layer's pixels; the 1-pixel margin covers what resampling of the
+    // dab edges reaches.
+    modified.x += m_currentLayer->getXOffset();
+    modified.y += m_currentLayer->getYOffset();
+    if (!modified.empty()) {
+        modified.x -= 1;
+        modified.y -= 1;
+        modified.nx += 2;
+        modified.ny += 2;
+    }
+    return modified;
+}
+
 ilTile* LayerStack::GetUpdateRegion()
 {
     GetCurrentLayerPainter();
-    if (m_painter && m_currentLayer) {
-        const ilTile old = m_updateRegion;
-        ilTile modified(0, 0, 0, 0, 0, 1);
-        (void)m_painter->tile_modified(modified, eModifiedSinceReset, 0, 1);
-        // The painter works in the layer's pixels; the 1-pixel margin covers what resampling
-        // of the dab edges reaches.
-        modified.x += m_currentLayer->getXOffset();
-        modified.y += m_currentLayer->getYOffset();
-        if (!modified.empty()) {
-            modified.x -= 1;
-            modified.y -= 1;
-            modified.nx += 2;
-            modified.ny += 2;
-        }
-        m_updateRegion = ilTileUnion(modified, old);
-    }
+    if (m_painter && m_currentLayer)
+        m_updateRegion = ilTileUnion(painterModifiedRegion(), m_updateRegion);
     m_updateRegion.z = 0;
     m_updateRegion.nz = 1;
     m_lastUpdateRegion = m_updateRegion;
@@ -57,6 +62,12 @@ ilTile* LayerStack::GetUpdateRegion()
 
 void LayerStack::ResetUpdateRegion()
 {
+    // While the composites are suspended nothing was composited: what is dropped here is kept
+    // for the resume.
+    if (m_compositesSuspended > 0 && m_suspendedCompositesHold) {
+        m_suspendedDamage = ilTileUnion(ilTileUnion(m_suspendedDamage, m_updateRegion), painterModifiedRegion());
+        m_suspendedVFBDamage = ilTileUnion(m_suspendedVFBDamage, m_frameBufferRegion);
+    }
     if (m_painter)
         m_painter->reset_tile_modified();
     m_updateRegion = ilTile();

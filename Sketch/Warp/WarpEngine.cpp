@@ -154,6 +154,7 @@ ilSIDImage* WarpEngine::getSampleImage() { return m_sample.get(); }
 void WarpEngine::setSampleImage(ilSIDImage* image)
 {
     m_sample = image;
+    m_renderedInto = nullptr;
     m_outputDirty = true;
 }
 

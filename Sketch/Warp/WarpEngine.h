@@ -175,6 +175,10 @@ private:
     aw::Reference<ilAWTiledImage> m_scratch;
     ilTile m_scratchReserve;
     int m_scratchChannels = 0;
+    // The layer image that the last render was written into, at m_outputTile, with nothing else
+    // left in it: a drag's next render then clears and damages only that tile and the new one,
+    // instead of the layer's whole content (whose bounds would be shrunk at every step).
+    aw::Reference<ilImage> m_renderedInto;
     bool m_gridDirty = false;
     bool m_outputDirty = false;
     bool m_inInteraction = false;

@@ -176,6 +176,7 @@ void WarpEngine::updateSampleImage()
     // moved off the content when the warp begins would otherwise leave part of it out.
     if (warpIsPaged(image))
         m_sample = new ilAWTiledImage(image, m_sampleTile.empty() ? getBoundTile() : m_sampleTile);
+    m_renderedInto = nullptr;
     m_outputDirty = true;
 }
 
@@ -214,11 +215,18 @@ bool WarpEngine::doWarp(ilTile& tile)
     const aw::Reference<ilSIDImage> sample = m_sample;
     if (!sample || m_sampleTile.empty())
         return false;
-    ilTile clear = m_sampleTile;
-    if (Layer* layer = warpCurrentLayer())
-        clear = warpUnion(warpContentTile(layer), m_sampleTile);
     if (!rebuildDirtyGrid() && !m_outputDirty)
         return false;
+    // A drag's layer holds only the last render: that is all there is to clear. Otherwise the
+    // layer's whole content (the snapshot's first, or whatever a write left) is cleared.
+    Layer* layer = warpCurrentLayer();
+    ilTile clear = m_sampleTile;
+    if (layer && m_inInteraction && m_renderedInto && layer->GetImage() == m_renderedInto.get() &&
+        m_output)
+        clear = m_outputTile;
+    else if (layer)
+        clear = warpUnion(warpContentTile(layer), m_sampleTile);
+    m_renderedInto = nullptr;
     m_outputDirty = false;
     tile = getBoundTile();
     if (tile.empty() || m_rows < 2 || m_columns < 2)
@@ -256,6 +264,8 @@ bool WarpEngine::doWarp(ilTile& tile)
         PaintCore.ForceUpdate();
     m_output = output;
     m_outputTile = tile;
+    if (layer && layer == warpCurrentLayer())
+        m_renderedInto = layer->GetImage();
     return true;
 }
 
@@ -325,6 +335,7 @@ bool WarpEngine::bakeWarp(bool commit)
     // The layer shows the last render where it was drawn: the grid may have moved since (a grip
     // dragged on without a render, or to where no grid can be built).
     const ilTile shown = m_output ? warpUnion(getBoundTile(), m_outputTile) : getBoundTile();
+    m_renderedInto = nullptr;
     if (!commit) {
         if (m_sample)
             writeImageToLayer(m_sampleTile, m_sample.get(), shown);

@@ -439,3 +439,70 @@ TEST_F(LayerStackComposite, MaskedStrokeShowsAsTheMaskWillLeaveIt)
     PaintCore.m_inBrushStroke = false;
     EXPECT_EQ(LayerTestSupport::pixel(layer->GetImage(), 10, 10), 0xFF204060u);
 }
+
+// Paint while the composites are suspended: updates meanwhile composite nothing and drop their
+// damage, and a second stroke resets what its painter modified. The resume then shows every
+// pixel as the reference does: only what was painted is damaged while the composites still
+// hold, and the whole canvas after a change that asked for them to be made again, or when the
+// paint went through a mask's painter.
+TEST_F(LayerStackComposite, ResumedCompositesShowWhatWasPaintedWhileSuspended)
+{
+    const struct {
+        const char* name;
+        int current;
+        bool changeOpacity; // layer 2's opacity changes while suspended
+        bool partial;       // only the paint is damaged
+    } cases[] = {{"paint only", 5, false, true},
+                 {"a layer below changed", 5, true, false},
+                 {"paint through a mask", 3, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reference.clear();
+        build();
+        stack->SetCurrentLayer(c.current, true, false);
+        const std::size_t current = static_cast<std::size_t>(c.current - 1);
+        expectPlaneEquals(stack.get(), reference, current);
+        ilSmartImage* below = stack->GetBelowComposite();
+        ilSmartImage* above = stack->GetAboveComposite();
+
+        stack->SuspendComposites();
+        // Three strokes: an update after the first; the third's start resets the second's.
+        const std::uint32_t paints[3] = {0xC0402010u, 0xFF0080FFu, 0x80808080u};
+        const ilTile areas[3] = {ilTile(400, 300, 0, 40, 30, 1), ilTile(20, 40, 0, 25, 60, 1),
+                                 ilTile(300, 420, 0, 10, 10, 1)};
+        for (int k = 0; k < 3; ++k) {
+            // As a stroke begins: the painter, its modified region reset; then the paint.
+            PaintOps* painter = stack->GetCurrentLayerPainter();
+            ASSERT_NE(painter, nullptr);
+            painter->reset_tile_modified();
+            const ilTile a = areas[k];
+            EXPECT_EQ(painter->rect_fill(a.x, a.y, a.nx, a.ny, const_cast<std::uint32_t*>(&paints[k]), nullptr), 0);
+            const auto old = reference[current].pixel;
+            reference[current].pixel = [old, a, p = paints[k]](int x, int y) {
+                return x >= a.x && x < a.x + a.nx && y >= a.y && y < a.y + a.ny ? p : old(x, y);
+            };
+            if (k == 0)
+                stack->ForceUpdate(); // composites nothing; its damage is kept for the resume
+        }
+        if (c.changeOpacity) {
+            stack->SetLayerOpacity(3, 0.25f);
+            reference[2].opacity = 0.25f;
+        }
+        stack->ResumeComposites();
+        const ilTile damaged = *stack->GetUpdateRegion();
+        stack->ForceUpdate();
+        expectPlaneEquals(stack.get(), reference, current);
+        if (c.partial) {
+            // The strokes' boxes in canvas pixels (the layer's offset (2, 0)), not the canvas.
+            EXPECT_NE(below, nullptr);
+            EXPECT_EQ(stack->GetBelowComposite(), below);
+            EXPECT_EQ(stack->GetAboveComposite(), above);
+            EXPECT_TRUE(damaged.contains(ilTile(22, 40, 0, 25, 60, 1)));
+            EXPECT_TRUE(damaged.contains(ilTile(402, 300, 0, 40, 30, 1)));
+            EXPECT_LT(std::int64_t(damaged.nx) * damaged.ny, 640 * 480);
+        } else {
+            EXPECT_EQ(damaged.nx, 640);
+            EXPECT_EQ(damaged.ny, 480);
+        }
+    }
+}

@@ -315,6 +315,17 @@ void WarpEngineRender::checkDragStepsAgainstFreshRenders()
         ilTile tile;
         ASSERT_TRUE(engine.doWarp(tile));
         const std::vector<std::uint32_t> shown = shownPixels();
+        // The step damaged only the last render's tile and its own, yet the screen shows what a
+        // composite of the whole canvas shows.
+        {
+            ilSPMemoryImg* plane = stack->GetImagePlane();
+            ASSERT_NE(plane, nullptr);
+            const ilTile all(0, 0, 0, plane->getWidth(), plane->getHeight(), 1);
+            const std::vector<std::uint32_t> screen = readPixels(plane, all);
+            const aw::Reference<ilSPMemoryImg> whole = stack->GetCompositeImage();
+            ASSERT_NE(whole.get(), nullptr);
+            EXPECT_EQ(screen, readPixels(whole.get(), all));
+        }
 
         WarpEngine fresh;
         fresh.setInInteraction(true);
