@@ -85,6 +85,37 @@ protected:
         }
         return all;
     }
+    // Runs the driver on crv against the cubic graph srf (g = 10 v f(u)) and compares its records
+    // with the reference crossings: where h(t) = z(t) - g(x(t), y(t)) changes sign, from the side h
+    // had before; a curve off the graph's domain meets nothing there. Answers the crossings' count.
+    int graphMeetingsMatchTheReference(ag_curve* crv, ag_surface* srf)
+    {
+        ag_spline* bs = crv->bs0;
+        auto h = [bs](long double t) {
+            double X[3];
+            ag_eval_bs_0(static_cast<double>(t), bs, X);
+            const long double x = X[0], y = X[1];
+            if (x < 0 || x > 1 || y < 0 || y > 1)
+                return static_cast<long double>(NAN);
+            return X[2] - 10.0L * y * (x - 0.23L) * (x - 0.52L) * (x - 0.81L);
+        };
+        std::vector<double> roots;
+        std::vector<int> sides;
+        agCrvSrfCrossings(h, roots, sides);
+        AG_XCS_HEADER& hdr = header(crv, srf, 1e-6);
+        int status = -1;
+        ag_x_crv_srf_eps(&hdr, &status);
+        EXPECT_EQ(status, 0);
+        const std::vector<ag_csxd*> all = records(hdr);
+        EXPECT_EQ(all.size(), roots.size());
+        for (std::size_t i = 0; i < roots.size() && i < all.size(); ++i) {
+            EXPECT_NEAR(all[i]->t, roots[i], 1e-9);
+            EXPECT_EQ(all[i]->from, sides[i]);
+            EXPECT_EQ(all[i]->to, -sides[i]);
+        }
+        ag_db_csxdl_eps(&m_hdr.csxd0);
+        return static_cast<int>(roots.size());
+    }
     AG_XCS_HEADER m_hdr{};
     std::vector<ag_curve*> m_curves;
 };
@@ -653,8 +684,6 @@ TEST_F(agCrvSrfTest, TouchingTheDomainEdgeGivesCodeTwoOnTheSideItLeaves)
 
 TEST_F(agCrvSrfTest, RandomCubicsAgainstTheBicubicGraphMatchAReference)
 {
-    // The surface is the graph (u, v, g(u, v)) with g = 10 v f(u), so a curve inside the domain
-    // crosses it where h(t) = z(t) - g(x(t), y(t)) changes sign, from the side h had before.
     ag_surface* srf = keep(agTestCubicGraphSurface());
     std::mt19937 random(110);
     std::uniform_real_distribution<double> inside(0.05, 0.95), height(-0.4, 0.4);
@@ -666,37 +695,13 @@ TEST_F(agCrvSrfTest, RandomCubicsAgainstTheBicubicGraphMatchAReference)
         for (int i = 0; i < spans + 3; ++i)
             P.insert(P.end(), {inside(random), inside(random), height(random)});
         ag_curve* crv = keepCurve(agTestCubicCurve(spans, P.data()));
-        ag_spline* bs = crv->bs0;
-        auto h = [bs](long double t) {
-            double X[3];
-            ag_eval_bs_0(static_cast<double>(t), bs, X);
-            const long double x = X[0], y = X[1];
-            return X[2] - 10.0L * y * (x - 0.23L) * (x - 0.52L) * (x - 0.81L);
-        };
-        std::vector<double> roots;
-        std::vector<int> sides;
-        agCrvSrfCrossings(h, roots, sides);
-        AG_XCS_HEADER& hdr = header(crv, srf, 1e-6);
-        int status = -1;
-        ag_x_crv_srf_eps(&hdr, &status);
-        EXPECT_EQ(status, 0);
-        const std::vector<ag_csxd*> all = records(hdr);
-        ASSERT_EQ(all.size(), roots.size());
-        for (std::size_t i = 0; i < roots.size(); ++i) {
-            EXPECT_NEAR(all[i]->t, roots[i], 1e-9);
-            EXPECT_EQ(all[i]->from, sides[i]);
-            EXPECT_EQ(all[i]->to, -sides[i]);
-        }
-        meetings += static_cast<int>(roots.size());
-        ag_db_csxdl_eps(&m_hdr.csxd0);
+        meetings += graphMeetingsMatchTheReference(crv, srf);
     }
     EXPECT_GT(meetings, 10);
 }
 
 TEST_F(agCrvSrfTest, RandomRationalCubicsAgainstTheBicubicGraphMatchAReference)
 {
-    // The surface is the graph (u, v, g(u, v)) with g = 10 v f(u), so a curve inside the domain
-    // crosses it where h(t) = z(t) - g(x(t), y(t)) changes sign, from the side h had before.
     ag_surface* srf = keep(agTestCubicGraphSurface());
     std::mt19937 random(1102);
     std::uniform_real_distribution<double> weight(0.5, 2.0);
@@ -715,37 +720,13 @@ TEST_F(agCrvSrfTest, RandomRationalCubicsAgainstTheBicubicGraphMatchAReference)
         int error = 0;
         ag_curve* crv = keepCurve(ag_crv_bs(ag_bs_array(3, spans, knots.data(), 0, P.data(), 3, 1, &error)));
         ASSERT_EQ(crv->bs0->rat, 1);
-        ag_spline* bs = crv->bs0;
-        auto h = [bs](long double t) {
-            double X[3];
-            ag_eval_bs_0(static_cast<double>(t), bs, X);
-            const long double x = X[0], y = X[1];
-            return X[2] - 10.0L * y * (x - 0.23L) * (x - 0.52L) * (x - 0.81L);
-        };
-        std::vector<double> roots;
-        std::vector<int> sides;
-        agCrvSrfCrossings(h, roots, sides);
-        AG_XCS_HEADER& hdr = header(crv, srf, 1e-6);
-        int status = -1;
-        ag_x_crv_srf_eps(&hdr, &status);
-        EXPECT_EQ(status, 0);
-        const std::vector<ag_csxd*> all = records(hdr);
-        ASSERT_EQ(all.size(), roots.size());
-        for (std::size_t i = 0; i < roots.size(); ++i) {
-            EXPECT_NEAR(all[i]->t, roots[i], 1e-9);
-            EXPECT_EQ(all[i]->from, sides[i]);
-            EXPECT_EQ(all[i]->to, -sides[i]);
-        }
-        meetings += static_cast<int>(roots.size());
-        ag_db_csxdl_eps(&m_hdr.csxd0);
+        meetings += graphMeetingsMatchTheReference(crv, srf);
     }
     EXPECT_GT(meetings, 5);
 }
 
 TEST_F(agCrvSrfTest, RandomCubicsLeavingTheGraphsDomainMatchAReference)
 {
-    // The surface is the graph (u, v, g(u, v)) with g = 10 v f(u), so a curve inside the domain
-    // crosses it where h(t) = z(t) - g(x(t), y(t)) changes sign, from the side h had before.
     ag_surface* srf = keep(agTestCubicGraphSurface());
     std::mt19937 random(1101);
     std::uniform_real_distribution<double> inside(-0.3, 1.3), height(-0.4, 0.4);
@@ -757,31 +738,7 @@ TEST_F(agCrvSrfTest, RandomCubicsLeavingTheGraphsDomainMatchAReference)
         for (int i = 0; i < spans + 3; ++i)
             P.insert(P.end(), {inside(random), inside(random), height(random)});
         ag_curve* crv = keepCurve(agTestCubicCurve(spans, P.data()));
-        ag_spline* bs = crv->bs0;
-        auto h = [bs](long double t) {
-            double X[3];
-            ag_eval_bs_0(static_cast<double>(t), bs, X);
-            const long double x = X[0], y = X[1];
-            if (x < 0 || x > 1 || y < 0 || y > 1) // off the surface: no meeting
-                return static_cast<long double>(NAN);
-            return X[2] - 10.0L * y * (x - 0.23L) * (x - 0.52L) * (x - 0.81L);
-        };
-        std::vector<double> roots;
-        std::vector<int> sides;
-        agCrvSrfCrossings(h, roots, sides);
-        AG_XCS_HEADER& hdr = header(crv, srf, 1e-6);
-        int status = -1;
-        ag_x_crv_srf_eps(&hdr, &status);
-        EXPECT_EQ(status, 0);
-        const std::vector<ag_csxd*> all = records(hdr);
-        ASSERT_EQ(all.size(), roots.size());
-        for (std::size_t i = 0; i < roots.size(); ++i) {
-            EXPECT_NEAR(all[i]->t, roots[i], 1e-9);
-            EXPECT_EQ(all[i]->from, sides[i]);
-            EXPECT_EQ(all[i]->to, -sides[i]);
-        }
-        meetings += static_cast<int>(roots.size());
-        ag_db_csxdl_eps(&m_hdr.csxd0);
+        meetings += graphMeetingsMatchTheReference(crv, srf);
     }
     EXPECT_GT(meetings, 5);
 }
