@@ -14,3 +14,6 @@ list(APPEND geometry_test_sources
 list(APPEND geometry_bench_sources
   bench/agTeFaceBench.cpp
 )
+list(APPEND geometry_support_sources
+  Tests/Support/agTestCappedCylinder.cpp
+)

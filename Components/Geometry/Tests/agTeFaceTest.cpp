@@ -1,7 +1,9 @@
 // A trimmed edge against a face, and the orientation of a closed shell by a ray through its faces.
 
 #include "Intersection/agTedgeFace.h"
+#include "Projection/agFaceShell.h"
 #include "agFaceShellFixture.h"
+#include "agTestCappedCylinder.h"
 #include "agShellQuery.h"
 #include "agTestAnalytic.h"
 #include "agTestCrvSrf.h"
@@ -334,6 +336,133 @@ TEST_F(agTeFaceTest, AnOpenBoxIsNotOriented)
     AG_SHELL* box = keep(ag_bld_sh(nullptr, nullptr, nullptr, 0, faces[0]));
     ag_sh_set_outer(box);
     EXPECT_EQ(box->outer, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The cylinder of radius 1 and height 2 closed by two discs: the ray from the top disc leaves
+// through it alone when the normals point out (one hit), and crosses both discs when they point in.
+TEST_F(agTeFaceTest, ACappedCylinderIsOrientedByARay)
+{
+    AG_SHELL* can = keep(agTestCappedCylinder(1.0, 2.0));
+    AG_FACE* f = can->face0;
+    int faces = 0;
+    do {
+        EXPECT_EQ(ag_n_face_null_twin(f, 0), 0);
+        ++faces;
+        f = f->next;
+    } while (f != can->face0);
+    ASSERT_EQ(faces, 3);
+    ag_sh_set_outer(can);
+    EXPECT_EQ(can->outer, 1);
+    EXPECT_EQ(ag_check(ob(can)), 0); // closed, decided, its normals consistent
+
+    do {
+        f->flipnorm = 1 - f->flipnorm;
+        f = f->next;
+    } while (f != can->face0);
+    can->outer = 0;
+    ag_sh_set_outer(can);
+    EXPECT_EQ(can->outer, -1);
+}
+
+// The unit-radius cylinder face about z (the seam on the x axis): straight edges near it at 45
+// degrees round, away from the seam.
+class agTeFaceCylinder : public agTeFaceTest {
+protected:
+    AG_FACE* cylinder(int flipnorm = 0)
+    {
+        AG_FACE* face = keep(agTestCylinderFace(1.0, 2.0));
+        face->flipnorm = flipnorm;
+        return face;
+    }
+    static constexpr double kEps = 1e-5;
+    const double m_c = std::sqrt(0.5);
+};
+
+// An edge parallel to the axis at radius 1 + 0.5 eps (and 1 - 0.5 eps): within eps of the face all
+// along, but off it by more than the distance tolerance on one side: no contact. At 0.5 of the
+// distance tolerance it lies on the face: the overlap's ends with code 3 between them.
+TEST_F(agTeFaceCylinder, AnEdgeAlongTheFaceJustOffItIsNoContact)
+{
+    AG_FACE* face = cylinder();
+    for (double off : {0.5 * kEps, -0.5 * kEps}) {
+        const double q = m_c * (1.0 + off);
+        EXPECT_TRUE(run(segment({q, q, 0.5}, {q, q, 1.5}), face, kEps).empty()) << off;
+    }
+    const double q = m_c * (1.0 + 0.5 * AG_tol_dist);
+    const auto on = run(segment({q, q, 0.5}, {q, q, 1.5}), face, kEps);
+    ASSERT_EQ(on.size(), 2u);
+    EXPECT_EQ(on[0]->tefxd0->side[1], 3);
+    EXPECT_EQ(on[1]->tefxd0->side[0], 3);
+}
+
+// A line across the axis touching the cylinder from outside at (c, c, 1): one point there whose
+// codes are both 2 on the normal's side (outside), both -2 with the normal turned in; either way
+// along the line.
+TEST_F(agTeFaceCylinder, ALineTangentToTheCylinderIsATouch)
+{
+    for (int flip : {0, 1})
+        for (double dir : {1.0, -1.0}) {
+            AG_FACE* face = cylinder(flip);
+            const std::vector<double> A = {m_c + dir * 0.6, m_c - dir * 0.6, 1.0};
+            const std::vector<double> B = {m_c - dir * 0.4, m_c + dir * 0.4, 1.0};
+            const auto pts = run(segment(A, B), face, kEps);
+            ASSERT_EQ(pts.size(), 1u) << flip << " " << dir;
+            const ag_tefxdp* p = pts[0];
+            EXPECT_NEAR(p->P[0], m_c, 1e-6);
+            EXPECT_NEAR(p->P[1], m_c, 1e-6);
+            EXPECT_NEAR(p->t, 0.6, 1e-6);
+            const int from = p->tefxd0->side[0], to = p->tefxd0->side[1];
+            EXPECT_EQ(from, flip ? -2 : 2) << dir;
+            EXPECT_EQ(to, from) << dir;
+            EXPECT_EQ(p->tefxd0->bte, nullptr);
+        }
+}
+
+// A sphere of radius 2 about the origin as a face of its natural boundary: its v = vmax tedge is
+// collapsed to the north pole (0, 0, 2), its pedge the line v = 2 run from u = 4 back to 0. A plane
+// through the pole cuts the sphere in a circle that leaves the pole along two opposite meridians:
+// one point per branch, each at the pole with its branch record and the tedge parameter where the
+// meridian leaves (mirrored: u runs backwards along the side).
+TEST_F(agTeFaceTest, ASphereTedgeCollapsedToItsPoleMeetsAPlaneThroughItOncePerBranch)
+{
+    ag_surface* sphere = agTestTurned(agTestRevolve::sphereProfile(2.0), 2, agTestRevolve::kHalfCircle, AG_SPHERE);
+    sphere->formu = 1;
+    AG_FACE* ball = keep(ag_face_srf(sphere));
+    ASSERT_NE(ball, nullptr);
+    AG_TEDGE* pole = ball->ob->te0->next->next;
+    ASSERT_EQ(pole->edge, nullptr);
+    ASSERT_EQ(pole->twin, nullptr);
+    struct Case {
+        const char* name;
+        double O[3], A[3], B[3]; // the plane face O + [0, 1] A + [0, 1] B around the pole
+        double u[2];             // the branches' sphere parameters u, in the order of the tedge
+    };
+    const Case cases[] = {
+        {"the plane x = 0", {0, -3, -1}, {0, 6, 0}, {0, 0, 6}, {3, 1}},
+        {"the plane y = 0", {-3, 0, -1}, {6, 0, 0}, {0, 0, 6}, {2, 0}},
+    };
+    for (const Case& c : cases) {
+        AG_FACE* face = keep(agTestPlaneFace(c.O, c.A, c.B));
+        const auto pts = run(pole, face);
+        std::vector<double> ts;
+        for (const ag_tefxdp* p : pts) {
+            EXPECT_NE(p->sing, nullptr) << c.name;
+            EXPECT_LE(ag_v_dist(p->P, std::vector<double>{0, 0, 2}.data(), 3), 1e-9) << c.name;
+            EXPECT_EQ(p->t, p->s) << c.name;
+            EXPECT_GE(p->t, -1e-9) << c.name;
+            EXPECT_LE(p->t, 4 + 1e-9) << c.name;
+            EXPECT_EQ(p->tefxd0->bte, nullptr) << c.name;
+            ts.push_back(p->t);
+        }
+        ASSERT_EQ(ts.size(), 2u) << c.name;
+        EXPECT_NE(pts[0]->sing, pts[1]->sing) << c.name;
+        for (int k = 0; k < 2; ++k)
+            EXPECT_NEAR(ts[k], 4.0 - c.u[k], 1e-6) << c.name << " branch " << k;
+    }
 }
 
 } // namespace
