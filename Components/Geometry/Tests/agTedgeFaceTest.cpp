@@ -4,7 +4,9 @@
 #include "Intersection/agEdgeFace.h"
 #include "Intersection/agTedgeFace.h"
 #include "agFaceShellFixture.h"
+#include "agCurveObjects.h"
 #include "agIntersect.h"
+#include "agSpline.h"
 #include "agTestTopology.h"
 #include "agVector.h"
 
@@ -319,6 +321,128 @@ TEST_F(agTedgeFaceTest, AFaceNormalThatCannotBeFormedReportsTheBoundaryError)
     EXPECT_EQ(status, 0);
     EXPECT_NE(err, 0);
     EXPECT_EQ(list, sentinel);
+}
+
+// The other failures of the boundary intersection, each on a fixture where that step alone fails:
+// the plane face z = 0 ([0, 1]^2, "own") whose v = 0 tedge runs along the x axis, against faces
+// standing on it. Each reports error 4347 with its sub-number and status, and hands back no list.
+class agTedgeFaceBndErr : public agTedgeFaceTest {
+protected:
+    // The quadratic (A, B, C) over [0, 1]: with two equal control points its tangent vanishes at
+    // that end.
+    static ag_curve* quadratic(const std::vector<double>& A, const std::vector<double>& B, const std::vector<double>& C)
+    {
+        std::vector<double> P = A;
+        P.insert(P.end(), B.begin(), B.end());
+        P.insert(P.end(), C.begin(), C.end());
+        const double knots[4] = {0, 0, 1, 1};
+        int err = 0;
+        return ag_crv_bs(ag_bs_array(2, 1, knots, 0, P.data(), 3, 0, &err));
+    }
+    static void replaceEdge(AG_TEDGE* te, ag_curve* edge)
+    {
+        ag_db_crv(&te->edge);
+        te->edge = edge;
+    }
+    // The face of the plane x = x0 over y in [0, 1], z in [-1, 1]; its u = 0 tedge (side 3) runs
+    // down the line (x0, 0, z) and meets the x axis at its middle.
+    AG_FACE* standing(double x0)
+    {
+        const double O[3] = {x0, 0, -1}, Y[3] = {0, 1, 0}, Z2[3] = {0, 0, 2};
+        return keep(agTestPlaneFace(O, Y, Z2));
+    }
+    struct Outcome {
+        int number = 0, code = 0, status = -1, err = 0;
+        bool listUntouched = false;
+    };
+    Outcome fail(AG_TEDGE* te, AG_FACE* face)
+    {
+        auto* hook = ag_error;
+        ag_error = &tedgeFaceRecordError;
+        tedgeFaceErrNumber = tedgeFaceErrCode = 0;
+        ag_tefxdp* sentinel = reinterpret_cast<ag_tefxdp*>(&m_work);
+        ag_tefxdp* list = sentinel;
+        Outcome o;
+        ag_x_te_bnd_eps(te, face, 1e-5, &list, &o.status, &o.err);
+        ag_error = hook;
+        o.number = tedgeFaceErrNumber;
+        o.code = tedgeFaceErrCode;
+        o.listUntouched = list == sentinel;
+        return o;
+    }
+    // Builds the fixture whose step `code` fails, runs the intersection, and puts back what it
+    // took away.
+    Outcome runFixture(int code)
+    {
+        switch (code) {
+        case 2: {
+            AG_FACE* own = unitFace();
+            AG_FACE* face = standing(0.5);
+            own->ob->owner = nullptr;
+            const Outcome o = fail(side(own, 0), face);
+            own->ob->owner = own;
+            return o;
+        }
+        case 3: {
+            AG_FACE* own = unitFace();
+            const double O[3] = {0, 0, 0}, X[3] = {1, 0, 0}, Z[3] = {0, 0, 1};
+            AG_FACE* wall = keep(agTestPlaneFace(O, X, Z, 1));
+            agTestTwinFaces({own, wall});
+            EXPECT_EQ(side(own, 0)->twin, side(wall, 0));
+            AG_FACE* face = standing(0.5);
+            wall->ob->owner = nullptr;
+            const Outcome o = fail(side(own, 0), face);
+            wall->ob->owner = wall;
+            return o;
+        }
+        case 4: {
+            // Not exact (e_tol), the boundary tedge is evaluated through its pedge on the face's
+            // surface, which is gone.
+            AG_FACE* face = standing(0.5);
+            AG_TEDGE* V = side(face, 3);
+            V->e_tol = 1e-9;
+            ag_surface* srf = face->srf;
+            face->srf = nullptr;
+            const Outcome o = fail(segment({0, 0, 0}, {1, 0, 0}), face);
+            face->srf = srf;
+            V->e_tol = 0.0;
+            return o;
+        }
+        case 5: {
+            AG_FACE* own = unitFace();
+            replaceEdge(side(own, 0), quadratic({0, 0, 0}, {1, 0, 0}, {1, 0, 0}));
+            return fail(side(own, 0), standing(1.0));
+        }
+        default: {
+            AG_FACE* face = unitFace();
+            replaceEdge(side(face, 0), quadratic({0, 0, 0}, {0, 0, 0}, {1, 0, 0}));
+            return fail(segment({0, 0, -1}, {0, 0, 1}), face);
+        }
+        }
+    }
+};
+
+TEST_F(agTedgeFaceBndErr, EachFailingStepReportsItsSubNumberAndStatus)
+{
+    struct Case {
+        const char* name;
+        int code, status;
+    };
+    const Case cases[] = {
+        {"the tedge's own boundary belongs to no face", 2, 0},
+        {"the twin's boundary belongs to no face", 3, 0},
+        {"the boundary tedge cannot be evaluated in the distance iteration", 4, 2},
+        {"the tedge's tangent vanishes where it meets the boundary", 5, 2},
+        {"the boundary tedge's tangent vanishes where the tedge meets it", 6, 2},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = runFixture(c.code);
+        EXPECT_EQ(o.number, AG_TE_BND_ERR) << c.name;
+        EXPECT_EQ(o.code, c.code) << c.name;
+        EXPECT_EQ(o.status, c.status) << c.name;
+        EXPECT_NE(o.err, 0) << c.name;
+        EXPECT_TRUE(o.listUntouched) << c.name;
+    }
 }
 
 } // namespace
