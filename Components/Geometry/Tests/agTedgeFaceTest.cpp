@@ -446,3 +446,56 @@ TEST_F(agTedgeFaceBndErr, EachFailingStepReportsItsSubNumberAndStatus)
 }
 
 } // namespace
+
+namespace {
+
+// The bottom of the square in two tedges meeting at (0.5, 0): a segment along both through that
+// vertex is found there once per tedge (running along the first before it, along the second after
+// it); merged into the holder's (empty) list, one point stays, with 4 on both sides.
+TEST_F(agTedgeFaceTest, AVertexOfTwoBoundaryTedgesAlongTheSegmentIsOnePointAlongOnBothSides)
+{
+    const double O[3] = {0, 0, 0}, X[3] = {1, 0, 0}, Y[3] = {0, 1, 0};
+    AG_BOUNDARY* loop = agTestPlaneLoop({0, 0, 0.5, 0, 1, 0, 1, 1, 0, 1}, O, X, Y, 0);
+    AG_FACE* face = keep(ag_bld_face(nullptr, nullptr, nullptr, agTestPlanePatch(O, X, Y), 0, 0, loop));
+    m_work.te = segment({0.25, 0, 0}, {0.75, 0, 0});
+    EXPECT_EQ(points(boundary(m_work.te, face)).size(), 4u); // the vertex once per tedge
+    (void)ag_db_tefxdpl(&m_work.list);
+    int status = 0, err = 0;
+    ag_tefxdp_add_bnd(&m_work, face, m_work.te, 1e-5, &status, &err);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(err, 0);
+    const auto pts = points(m_work.list);
+    ASSERT_EQ(pts.size(), 3u);
+    EXPECT_NEAR(pts[1]->t, 0.5, 1e-9);
+    EXPECT_EQ(dataCount(pts[1]), 1);
+    EXPECT_EQ(pts[1]->tefxd0->side[0], 4);
+    EXPECT_EQ(pts[1]->tefxd0->side[1], 4);
+    EXPECT_EQ(pts[0]->tefxd0->side[1], 4);
+    EXPECT_EQ(pts[2]->tefxd0->side[0], 4);
+}
+
+// The merge of boundary points into face points: the segment through the u = 1 tedge has a face
+// point there (codes -1, 1); the boundary point at the same t and (u, v) takes its place in the
+// face point, keeping the boundary tedge and taking the face datum's codes.
+TEST_F(agTedgeFaceTest, AFacePointTakesTheBoundaryDatumWithItsOwnCodes)
+{
+    AG_FACE* face = unitFace();
+    m_work.te = segment({1, 0.5, -1}, {1, 0.5, 1});
+    ag_tefxdp* facePoint = addPoint(0.5, {1, 0.5, 0}, face, {1, 0.5}, -1, 1);
+    int status = 0, err = 0;
+    ag_tefxdp_add_bnd(&m_work, face, m_work.te, 1e-5, &status, &err);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(err, 0);
+    const auto pts = points(m_work.list);
+    ASSERT_EQ(pts.size(), 1u);
+    EXPECT_EQ(pts[0], facePoint);
+    EXPECT_EQ(dataCount(pts[0]), 1);
+    const ag_tefxd* d = pts[0]->tefxd0;
+    EXPECT_EQ(d->bte, side(face, 1));
+    EXPECT_EQ(d->bdist, 0.0);
+    EXPECT_EQ(d->side[0], -1);
+    EXPECT_EQ(d->side[1], 1);
+    EXPECT_EQ(pts[0]->stat, 1);
+}
+
+} // namespace
