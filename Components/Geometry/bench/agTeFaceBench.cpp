@@ -2,16 +2,18 @@
 // ray: 1024 random segments (seed 115) from z in [-1.2, -0.8] to z in [0.8, 1.2] over the unit
 // square against the plane face [0, 1]^2 (the straight-segment path, stype 1) and against the
 // bicubic graph z = 10 v f(u) trimmed to [0.1, 0.9]^2 (the general path); ag_sh_set_outer on the
-// unit cube of 6 faces and on the unit cube whose sides are cut into 4 x 4 squares (96 faces).
+// unit cube of 6 faces, on the unit cube whose sides are cut into 4 x 4 squares (96 faces) and on
+// the cylinder of radius 1 and height 2 closed by two discs (3 faces).
 // bench/occt/agTeFaceOcct.cpp (built apart, never linked) runs the same segments and faces
-// through OpenCascade's IntTools_EdgeFace and classifies a point outside each solid with
-// BRepClass3d_SolidClassifier.
+// through OpenCascade's IntCurvesFace_Intersector and orients the same solids with
+// BRepClass3d_SolidClassifier::PerformInfinitePoint.
 
 #include "Intersection/agTedgeFace.h"
 #include "agConic.h"
 #include "agGeneric.h"
 #include "agKernel.h"
 #include "agShellQuery.h"
+#include "agTestCappedCylinder.h"
 #include "agTestClasses.h"
 #include "agTestCrvSrf.h"
 #include "agTestTopology.h"
@@ -121,7 +123,8 @@ AG_SHELL* teFaceBenchCube(int n)
 void BM_ShellOuter(benchmark::State& state)
 {
     agTestRegisterClasses();
-    AG_SHELL* shell = teFaceBenchCube(static_cast<int>(state.range(0)));
+    AG_SHELL* shell =
+        state.range(0) > 0 ? teFaceBenchCube(static_cast<int>(state.range(0))) : agTestCappedCylinder(1.0, 2.0);
     for (auto _ : state) {
         shell->outer = 0;
         ag_sh_set_outer(shell);
@@ -133,6 +136,6 @@ void BM_ShellOuter(benchmark::State& state)
     ag_ob* o = reinterpret_cast<ag_ob*>(shell);
     ag_delete(&o);
 }
-BENCHMARK(BM_ShellOuter)->Arg(1)->Arg(4);
+BENCHMARK(BM_ShellOuter)->Arg(1)->Arg(4)->Arg(0); // 0: the capped cylinder
 
 } // namespace
