@@ -9,6 +9,7 @@ list(APPEND geometry_sources
 list(APPEND geometry_test_sources
   Tests/agTedgeFaceTest.cpp
   Tests/agTeFaceTest.cpp
+  Tests/agSeamBoundaryTest.cpp
 )
 list(APPEND geometry_bench_sources
   bench/agTeFaceBench.cpp

@@ -10,6 +10,8 @@
 #include "agSurfaceAlgebra.h"
 #include "agSurfaceIntersect.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -50,6 +52,40 @@ void topoOwnRing(Record* first, Owner* owner)
 }
 
 const double kTopoUnset = 1e20;
+
+// A surface closed in one direction often closes only to rounding (its last seam column computed,
+// as cos and sin of a full turn are): the edges that run round that direction end, at the side
+// that became an edgeless twin, on the dropped seam column, a rounding away from the kept seam edge
+// their neighbour runs along. Such an end is moved onto the edge's other end, which lies on the
+// kept seam, so the edge closes exactly and the loop's joints agree with the e_tol of 0. Only a gap
+// within a rounding bound of the coordinates (64 machine epsilons of the largest) is closed; a
+// real gap stays for the boundary check to report.
+void topoCloseSeamEdge(AG_TEDGE* te, bool moveStart, int dim)
+{
+    ag_curve* edge = te ? te->edge : nullptr;
+    ag_spline* bs = edge && edge->nbs == 1 ? edge->bs0 : nullptr;
+    if (!bs || !bs->node0 || dim < 1)
+        return;
+    ag_cnode* last = bs->node0;
+    for (int i = 1; i < bs->m + bs->n && last->next; ++i)
+        last = last->next;
+    double* first = bs->node0->Pw;
+    double* end = last->Pw;
+    if (!first || !end || first == end)
+        return;
+    double scale = 0.0, gap = 0.0;
+    for (int k = 0; k < dim; ++k) {
+        scale = std::max({scale, std::fabs(first[k]), std::fabs(end[k])});
+        gap = std::max(gap, std::fabs(first[k] - end[k]));
+    }
+    if (gap == 0.0 || gap > 64.0 * AG_tol_mach * scale)
+        return;
+    double* moved = moveStart ? first : end;
+    const double* kept = moveStart ? end : first;
+    for (int k = 0; k < dim; ++k)
+        moved[k] = kept[k];
+    (void)ag_boxdel(reinterpret_cast<ag_ob*>(edge));
+}
 
 } // namespace
 
@@ -155,6 +191,19 @@ AG_BOUNDARY* ag_bld_srf_bnd(ag_surface* srf, int edges)
         if (edges) {
             ag_crv_rev_par(te->pedge);
             te->revedge = 1;
+        }
+    }
+    // The edges round a closed direction meet its kept seam edge exactly: closed in u, the v = vmin
+    // edge starts and the v = vmax edge ends at the u = umin seam, given up to the u = umax one;
+    // closed in v, the u = umax edge ends and the u = umin edge starts at the dropped v = vmax seam.
+    if (!failed && edges) {
+        if (srf->formu > 0) {
+            topoCloseSeamEdge(sides[0], true, srf->dim);
+            topoCloseSeamEdge(sides[2], false, srf->dim);
+        }
+        if (srf->formv > 0) {
+            topoCloseSeamEdge(sides[1], false, srf->dim);
+            topoCloseSeamEdge(sides[3], true, srf->dim);
         }
     }
     AG_BOUNDARY* bnd = failed ? nullptr : ag_bld_bnd(nullptr, nullptr, nullptr, 0, sides[0]);

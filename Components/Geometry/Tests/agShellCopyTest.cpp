@@ -166,9 +166,9 @@ TEST_F(agShellCopyTest, TwinsInsideOneFaceArePairedInItsCopy)
         EXPECT_EQ(tb[k]->twin->twin, tb[k]);
         EXPECT_EQ(tb[k]->edge != nullptr, ta[k]->edge != nullptr) << "only the owner copies the shared edge";
     }
-    // The natural boundary's rational circles meet within rounding, which the check's e_tol of 0
-    // refuses in the source as in the copy.
-    EXPECT_EQ(ag_check(ob(copy)), ag_check(ob(face)));
+    // The natural boundary's rational circles close exactly at the seam: both check clean.
+    EXPECT_EQ(ag_check(ob(face)), 0);
+    EXPECT_EQ(ag_check(ob(copy)), 0);
     AG_FACE* wavy = keep(ag_face_srf(agTestWavyBicubic(2)));
     EXPECT_EQ(ag_check(ob(wavy)), 0);
     EXPECT_EQ(ag_check(ob(keep(reinterpret_cast<AG_FACE*>(ag_copy(ob(wavy)))))), 0);
