@@ -253,6 +253,7 @@ TEST_F(agJoinTest, ABoundaryConvertsAsOneLoopAndPassesOverASeam)
         te = te->next;
     } while (te != face->ob->te0);
     ASSERT_EQ(seams, 2) << face->ob->te0->revedge << cyl->formu << cyl->formv;
+    EXPECT_EQ(ag_check(ob(face)), 0) << "a sound face; only its boundary makes no one curve";
     ag_ob* circles = nullptr;
     const int status = Ag_convert_to_crv(ob(face->ob), &circles);
     if (circles)
