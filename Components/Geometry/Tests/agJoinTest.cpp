@@ -1,5 +1,6 @@
 #include "Projection/agJoin.h"
 
+#include "Intersection/agCrvSrfXyzUv.h"
 #include "Projection/agConvert.h"
 #include "Projection/agFaceShell.h"
 #include "agClass.h"
@@ -9,6 +10,7 @@
 #include "agCurveQuery.h"
 #include "agFaceShellFixture.h"
 #include "agGeneric.h"
+#include "agLength.h"
 #include "agList.h"
 #include "agTestAnalytic.h"
 #include "agTestTopology.h"
@@ -251,6 +253,7 @@ TEST_F(agJoinTest, ABoundaryConvertsAsOneLoopAndPassesOverASeam)
         te = te->next;
     } while (te != face->ob->te0);
     ASSERT_EQ(seams, 2) << face->ob->te0->revedge << cyl->formu << cyl->formv;
+    EXPECT_EQ(ag_check(ob(face)), 0) << "a sound face; only its boundary makes no one curve";
     ag_ob* circles = nullptr;
     const int status = Ag_convert_to_crv(ob(face->ob), &circles);
     if (circles)
@@ -258,6 +261,62 @@ TEST_F(agJoinTest, ABoundaryConvertsAsOneLoopAndPassesOverASeam)
     // The seam passed over leaves two circles one above the other, which make no single curve
     // (run along with the seam, the loop would have closed).
     EXPECT_EQ(status, -9);
+}
+
+TEST_F(agJoinTest, ABoundaryAcrossACylindersSeamRunsRoundWithoutTheSeamTedges)
+{
+    // A rational cylinder of radius 1 (u the circle on [0, 4], a quarter turn a unit; v the height
+    // on [0, 1], z = 2 v) and a face on it across the seam: u in [3, 4] and in [0, 1], v in
+    // [0.25, 0.75]. Its loop runs up the seam on the side u = 4 and at once back down on the side
+    // u = 0 - the two seam tedges are twins of each other - and round the rest of the face. Without
+    // the seam the loop is the face's border: two half circles and two lines of length 1, all in
+    // one closed curve that crosses the seam twice.
+    ag_surface* cyl = agTestTurned({{1, 0, 1}, {1, 2, 1}}, 1, {0, 1}, AG_CYLINDER);
+    ASSERT_NE(cyl, nullptr);
+    cyl->formu = 1;
+    const double sides[8][4] = {{3, .25, 4, .25}, {4, .25, 4, .75}, {0, .75, 0, .25}, {0, .25, 1, .25},
+                                {1, .25, 1, .75}, {1, .75, 0, .75}, {4, .75, 3, .75}, {3, .75, 3, .25}};
+    AG_TEDGE* tedges[8] = {};
+    for (int k = 0; k < 8; ++k) {
+        const double* s = sides[k];
+        ag_curve* pedge = line2(0, 1, s[0], s[1], s[2], s[3]);
+        int status = -1;
+        ag_curve* edge = ag_crv_srf_xyz_uv(cyl, pedge, 1e-9, &status);
+        ASSERT_NE(edge, nullptr) << k;
+        tedges[k] = ag_bld_te(tedges[0], nullptr, nullptr, edge, 0.0, 0, -1, 1, pedge, 0.0, nullptr);
+    }
+    // The way down the seam gives its edge to the way up and runs against it.
+    AG_TEDGE* up = tedges[1];
+    AG_TEDGE* down = tedges[2];
+    ag_db_crv(&down->edge);
+    ag_db_crv(&down->pedge);
+    down->pedge = line2(-1, 0, 0, .75, 0, .25);
+    down->revedge = 1;
+    down->twin = up;
+    up->twin = down;
+    AG_FACE* face = keep(ag_bld_face(nullptr, nullptr, nullptr, cyl, 0, 0,
+                                     ag_bld_bnd(nullptr, nullptr, nullptr, 0, tedges[0])));
+    // Wherever the loop starts - on a seam tedge too - the curve starts at the first tedge kept.
+    for (int first = 0; first < 8; ++first) {
+        face->ob->te0 = tedges[first];
+        const double* s = sides[first == 1 || first == 2 ? 3 : first];
+        double start[3];
+        ASSERT_GE(ag_eval2_0(s[0], s[1], ob(cyl), start), 0);
+        ag_ob* border = nullptr;
+        ASSERT_EQ(Ag_convert_to_crv(ob(face->ob), &border), 0) << first;
+        keep(border);
+        EXPECT_EQ(form(border), 1) << first;
+        double S[3];
+        endPoint(border, 0, S);
+        EXPECT_LT(ag_v_dist(S, start, 3), 1e-12) << first;
+        int failed = 0;
+        // With either seam tedge the curve would turn back on itself along the seam, 1 longer.
+        EXPECT_NEAR(ag_len_crv(reinterpret_cast<ag_curve*>(border), 1e-9, &failed), 2 * M_PI + 2, 1e-7) << first;
+        EXPECT_EQ(failed, 0);
+    }
+    // The face itself is untouched: the seam keeps its twins.
+    EXPECT_EQ(up->twin, down);
+    EXPECT_NE(up->edge, nullptr);
 }
 
 TEST_F(agJoinTest, FacesAndShellsConvertAsCopies)

@@ -2,15 +2,18 @@
 
 #include "Projection/agJoin.h"
 #include "Projection/agTedge.h"
+#include "agBox.h"
 #include "agCurveQuery.h"
 #include "agFaceShellFixture.h"
 #include "agGeneric.h"
+#include "agTestSurfaces.h"
 #include "agTestTopology.h"
 #include "agVector.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -104,6 +107,74 @@ TEST_F(agTeOverlapTest, TouchingAtAVertexIsNoOverlap)
             EXPECT_EQ(r.counts[0], 0);
             EXPECT_EQ(r.counts[1], 0);
         }
+}
+
+// A triangle of the bilinear patch o + u a + v (b - u a) - its side v = 1 collapsed onto o + b -
+// with a straight tedge along each side of [0, 1]^2 and an own edge on each: the collapsed side's
+// edge is point-like. Returns that tedge.
+AG_TEDGE* agTeOverlapPinchedTriangle(const double* o, const double* a, const double* b, AG_FACE** face)
+{
+    std::vector<double> points;
+    for (double v : {0.0, 1.0})
+        for (double u : {0.0, 1.0})
+            for (int i = 0; i < 3; ++i)
+                points.push_back(o[i] + u * (1.0 - v) * a[i] + v * b[i]);
+    ag_surface* srf = agTestMakeSurface(3, 1, 1, {0, 1}, {0, 1}, points);
+    const double uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    AG_TEDGE* first = nullptr;
+    AG_TEDGE* pinched = nullptr;
+    for (int k = 0; k < 4; ++k) {
+        const double* s = uv[k];
+        const double* e = uv[(k + 1) % 4];
+        double P[3], Q[3];
+        ag_eval2_0(s[0], s[1], reinterpret_cast<ag_ob*>(srf), P);
+        ag_eval2_0(e[0], e[1], reinterpret_cast<ag_ob*>(srf), Q);
+        // A line refuses to join a point to itself: the collapsed side's is a line to a point
+        // aside with its end then moved back.
+        const bool collapsed = ag_v_dist(P, Q, 3) == 0.0;
+        const double aside[3] = {Q[0] + 1, Q[1], Q[2]};
+        ag_curve* edge = ag_crv_line_t2pt(0.0, 1.0, P, collapsed ? aside : Q, 3);
+        if (collapsed) {
+            ag_bs_set_end_point(edge->bs0, 1, Q);
+            ag_db_mmbox(&edge->box, 3);
+            ag_set_form_crv_invalid(edge);
+        }
+        AG_TEDGE* te =
+            ag_bld_te(first, nullptr, nullptr, edge, 0.0, 0, -1, 1, ag_crv_line_t2pt(0.0, 1.0, s, e, 2), 0.0, nullptr);
+        if (!first)
+            first = te;
+        if (k == 2)
+            pinched = te;
+    }
+    *face = ag_bld_face(nullptr, nullptr, nullptr, srf, 0, 0, ag_bld_bnd(nullptr, nullptr, nullptr, 0, first));
+    return pinched;
+}
+
+TEST_F(agTeOverlapTest, TwoPointLikeEdgesAtOnePointDoNotOverlap)
+{
+    // Two triangles whose collapsed sides sit on one point: each such edge lies wholly on the other
+    // and its samples are all at that point, yet nothing runs along anything.
+    const double apex[3] = {0, 1, 0}, downY[3] = {0, -1, 0}, o2[3] = {0, 2, 0};
+    AG_FACE* a = nullptr;
+    AG_FACE* b = nullptr;
+    AG_TEDGE* ta = agTeOverlapPinchedTriangle(kOvlO, kOvlX, apex, &a);
+    AG_TEDGE* tb = agTeOverlapPinchedTriangle(o2, kOvlX, downY, &b);
+    keep(a);
+    keep(b);
+    double S[3], E[3];
+    ag_q_crv_soe(ta->edge, 0, S);
+    ag_q_crv_soe(tb->edge, 1, E);
+    ASSERT_EQ(ag_v_dist(S, apex, 3), 0.0);
+    ASSERT_EQ(ag_v_dist(E, apex, 3), 0.0);
+    for (const auto& [x, y] : {std::pair{ta, tb}, std::pair{tb, ta}}) {
+        const Result r = overlap(x, y);
+        EXPECT_EQ(r.n, 0);
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(r.pairs[k], 0) << k;
+    }
+    // A point-like edge against a whole side through its point is no overlap either.
+    const double leftA[3] = {0, 0.5, 0};
+    EXPECT_EQ(overlap(teThrough(a, leftA), tb).n, 0);
 }
 
 TEST_F(agTeOverlapTest, AFlippedFacePairsStartToStart)
