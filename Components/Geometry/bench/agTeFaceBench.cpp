@@ -1,5 +1,5 @@
 // A trimmed edge against a face per segment-face pair, and the orientation of closed shells by a
-// ray: 1024 random segments (seed 115) from z in [-1.2, -0.8] to z in [0.8, 1.2] over the unit
+// ray: 1024 random segments (seed 2027) from z in [-1.2, -0.8] to z in [0.8, 1.2] over the unit
 // square against the plane face [0, 1]^2 (the straight-segment path, stype 1) and against the
 // bicubic graph z = 10 v f(u) trimmed to [0.1, 0.9]^2 (the general path); ag_sh_set_outer on the
 // unit cube of 6 faces, on the unit cube whose sides are cut into 4 x 4 squares (96 faces) and on
@@ -27,7 +27,7 @@ namespace {
 
 std::vector<AG_TEDGE*> teFaceBenchSegments()
 {
-    std::mt19937 rng(115);
+    std::mt19937 rng(2027);
     std::uniform_real_distribution<double> u01(0.0, 1.0);
     std::vector<AG_TEDGE*> out;
     for (int k = 0; k < 1024; ++k) {

@@ -1,4 +1,4 @@
-// The workload of agTeFaceBench.cpp through OpenCascade: the same 1024 segments (mt19937 seed 115,
+// The workload of agTeFaceBench.cpp through OpenCascade: the same 1024 segments (mt19937 seed 2027,
 // from z in [-1.2, -0.8] to z in [0.8, 1.2] over the unit square) against the plane face [0, 1]^2
 // and against the bicubic graph z = 10 v (u - 0.23)(u - 0.52)(u - 0.81) of 6 x 6 patches trimmed to
 // [0.1, 0.9]^2, each segment a line bounded to its length through IntCurvesFace_Intersector (the
@@ -48,7 +48,7 @@ struct TeFaceOcctSegment {
 
 std::vector<TeFaceOcctSegment> teFaceOcctSegments()
 {
-    std::mt19937 rng(115);
+    std::mt19937 rng(2027);
     std::uniform_real_distribution<double> u01(0.0, 1.0);
     std::vector<TeFaceOcctSegment> out;
     for (int k = 0; k < 1024; ++k) {
