@@ -33,7 +33,7 @@ std::vector<double> faceClassifyBenchStar()
 
 std::vector<double> faceClassifyBenchPoints(bool nearEdges)
 {
-    std::mt19937 random(114);
+    std::mt19937 random(2029);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::vector<double> pts;
     const std::vector<double> star = faceClassifyBenchStar();

@@ -1,6 +1,6 @@
 // The workload of agFaceClassifyBench.cpp through OpenCascade: the same star of 40 straight edges
 // on the plane z = 0 (radii 0.45 and 0.3 about (0.5, 0.5)) as a planar face, the same 1024 random
-// points of the unit square (mt19937 seed 114) classified by BRepClass_FaceClassifier (tolerance
+// points of the unit square (mt19937 seed 2029) classified by BRepClass_FaceClassifier (tolerance
 // 1e-7) and by a kept BRepTopAdaptor_FClass2d (tolerance 1e-7). Prints nanoseconds per point and the
 // share inside.
 
@@ -30,7 +30,7 @@ int main()
     polygon.Close();
     // On the plane z = 0 with its own axes, so that (u, v) is (x, y) as in the kernel's face.
     const TopoDS_Face face = BRepBuilderAPI_MakeFace(gp_Pln(gp::XOY()), polygon.Wire(), Standard_True).Face();
-    std::mt19937 random(114);
+    std::mt19937 random(2029);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::vector<double> pts;
     for (int i = 0; i < 1024; ++i) {
