@@ -1,8 +1,8 @@
-// The single-picture decoders of the flattened format (GIF, BMP, plain TIFF) over any bytes, and
-// the size read from a picture's header. A refused file leaves no picture; an accepted one comes
-// back within the canvas limits, four 8-bit channels; GIF and BMP colour premultiplied (no channel
-// above alpha; a TIFF that says its alpha is associated is taken at its word, and the format mends
-// it after the decode).
+// The single-picture decoders of the flattened format (PNG of any depth, JPEG, GIF, BMP, plain
+// TIFF) over any bytes, and the size read from a picture's header. A refused file leaves no
+// picture; an accepted one comes back within the canvas limits, four 8-bit channels; PNG, JPEG,
+// GIF and BMP colour premultiplied (no channel above alpha; a TIFF that says its alpha is
+// associated is taken at its word, and the format mends it after the decode).
 
 #include "FlatPictureCodecsImpl.h"
 #include "FuzzInputFile.h"
@@ -43,7 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace FlatPictureCodecs;
     const std::vector<std::uint8_t> bytes(data, data + size);
     const Kind kind = sniff(data, size);
-    if (kind == Kind::eGIF) {
+    if (kind == Kind::ePNG || kind == Kind::eJPEG) {
+        Decoded decoded;
+        checkDecoded(decodePngOrJpeg(bytes, "fuzz", decoded), decoded, true);
+    } else if (kind == Kind::eGIF) {
         Decoded decoded;
         checkDecoded(decodeGif(bytes, decoded), decoded, true);
     } else if (kind == Kind::eBMP) {

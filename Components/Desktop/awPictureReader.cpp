@@ -113,6 +113,10 @@ awUtil::Error decodePNG(const std::uint8_t* data, std::size_t size, const awStri
                              static_cast<int>(h));
     }
     png.format = PNG_FORMAT_RGBA;  // 8-bit sRGB channels, straight alpha
+    // A file that records no gamma holds sRGB values at any depth: libpng would otherwise take
+    // 16-bit samples as linear and brighten them, so that a picture saved at 16 bits would open
+    // lighter than its 8-bit copy. Samples of 16 bits are rounded to 8.
+    png.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
     std::uint8_t* pixels = nullptr;
     aw::Reference<ilSPMemoryImg> image = newPictureImage(w, h, pixels);
     if (!image) {

@@ -2,9 +2,10 @@
 // Reads PNG and JPEG picture files into in-memory images: the file's pixel width and height,
 // four unsigned 8-bit channels interleaved (one packed word per pixel, red in the low byte),
 // colour premultiplied by alpha, row 0 the bottom row of the picture (the lower-left space of
-// every image of the system). Any colour type and depth of the file becomes that layout. The
-// file kind is told by its first bytes, not by its suffix. Pictures are limited to 30000 pixels
-// a side and 40960000 pixels in all, the canvas limits.
+// every image of the system). Any colour type and depth of the file becomes that layout; a PNG
+// that records no gamma is taken as sRGB at every depth. The file kind is told by its first
+// bytes, not by its suffix. Pictures are limited to 30000 pixels a side and 40960000 pixels in
+// all, the canvas limits.
 // Reentrant: each call has its own decoder state.
 
 #include "awReference.h"

@@ -12,6 +12,7 @@
 #include "agSpline.h"
 #include "agStream.h"
 #include "agTopology.h"
+#include "agTriangleDomainImpl.h"
 #include "agVector.h"
 #include "Projection/agJoinClosest.h"
 
@@ -989,28 +990,6 @@ ag_ob* edgeDivide(ag_ob*, double) { return nullptr; }
 
 int faceClosePoint(ag_ob*, double*, double*) { return -1; }
 int facePointOn(ag_ob*, double*, double, double*) { return -1; }
-int faceDomain(ag_ob*, double* bounds)
-{
-    if (!bounds)
-        return -1;
-    bounds[0] = bounds[1] = 0.0;
-    bounds[2] = bounds[3] = 1.0;
-    return 0;
-}
-
-int faceTInDomain(ag_ob*, double a, double b)
-{
-    const double c = 1.0 - a - b;
-    const double k = AG_tol_knot;
-    if (a > k && b > k && c > k)
-        return 1;
-    if (a < -k || b < -k || c < -k || a > 1 + k || b > 1 + k || c > 1 + k)
-        return 0;
-    if (a < 0 || b < 0 || c < 0)
-        return 3;
-    return 2;
-}
-
 bool faceCorners(const AG_MESHFACE* f, const double** c)
 {
     const AG_MESHVERTEX* v[3] = {ag_meshface_edge_start(f, 0), ag_meshface_edge_end(f, 0), ag_meshface_edge_start(f, 2)};
@@ -1039,23 +1018,6 @@ int faceEval(double a, double b, ag_ob* o, int, int n, double** result)
     for (int k = 3; k < slots; ++k)
         if (result[k])
             ag_V_zero(result[k], 3);
-    return 0;
-}
-
-int faceSpanCount(ag_ob*, int* u, int* v)
-{
-    if (u)
-        *u = 1;
-    if (v)
-        *v = 1;
-    return 0;
-}
-int faceSpanVector(ag_ob*, double* u, double* v)
-{
-    if (u)
-        u[0] = 0.0, u[1] = 1.0;
-    if (v)
-        v[0] = 0.0, v[1] = 1.0;
     return 0;
 }
 
@@ -1422,13 +1384,13 @@ void ag__register_MESHFACE_ID(ag_class_record** table)
         r.box_get = &faceBoxGet;
         meshFillElementEntries(r);
         r.close_point = &faceClosePoint;
-        r.domain = &faceDomain;
+        r.domain = &ag_tri_domain_unit;
         r.domain_dim = 2;
         r.point_on = &facePointOn;
-        r.t_in_domain = &faceTInDomain;
+        r.t_in_domain = &ag_tri_t_in_domain_unit;
         r.eval = &faceEval;
-        r.span_count = &faceSpanCount;
-        r.span_vector = &faceSpanVector;
+        r.span_count = &ag_tri_span_count_unit;
+        r.span_vector = &ag_tri_span_vector_unit;
         r.iso_curve = &faceIsoCurve;
         return r;
     }();

@@ -11,6 +11,7 @@
 #include "agKernel.h"
 #include "agSpline.h"
 #include "agStream.h"
+#include "agTriangleDomainImpl.h"
 #include "agVector.h"
 #include "agWorkVectorImpl.h"
 
@@ -395,26 +396,6 @@ int triTransform(ag_ob* object, double** M)
 
 int triClosePoint(ag_ob*, double*, double*) { return -1; }
 int triPointOn(ag_ob*, double*, double, double*) { return -1; }
-int triDomain(ag_ob*, double* bounds)
-{
-    bounds[0] = bounds[1] = 0.0;
-    bounds[2] = bounds[3] = 1.0;
-    return 0;
-}
-
-int triTInDomain(ag_ob*, double a, double b)
-{
-    const double c = 1.0 - a - b;
-    const double k = AG_tol_knot;
-    if (a > k && b > k && c > k)
-        return 1;
-    if (a < -k || b < -k || c < -k || a > 1 + k || b > 1 + k || c > 1 + k)
-        return 0;
-    if (a < 0 || b < 0 || c < 0)
-        return 3;
-    return 2;
-}
-
 // Evaluation with the true partials: d times the level-1 differences, d(d - 1) times the level-2
 // second differences (the mixed one P200 - P110 - P101 + P011 included).
 int triEval(double a, double b, ag_ob* object, int, int n, double** result)
@@ -485,27 +466,6 @@ int triEval(double a, double b, ag_ob* object, int, int n, double** result)
         if (result[k])
             ag_V_copy(R[k], result[k], dim);
     return orders;
-}
-
-int triSpanCount(ag_ob*, int* u, int* v)
-{
-    if (u)
-        *u = 1;
-    if (v)
-        *v = 1;
-    return 0;
-}
-int triSpanVector(ag_ob*, double* u, double* v)
-{
-    if (u) {
-        u[0] = 0.0;
-        u[1] = 1.0;
-    }
-    if (v) {
-        v[0] = 0.0;
-        v[1] = 1.0;
-    }
-    return 0;
 }
 
 ag_ob* triIsoCurve(ag_ob* object, double x, int direction)
@@ -646,11 +606,11 @@ void ag__register_TRIANGLE_ID(ag_class_record** table)
         r.translate = &triTranslate;
         r.close_point = &triClosePoint;
         r.point_on = &triPointOn;
-        r.domain = &triDomain;
-        r.t_in_domain = &triTInDomain;
+        r.domain = &ag_tri_domain_unit;
+        r.t_in_domain = &ag_tri_t_in_domain_unit;
         r.eval = &triEval;
-        r.span_count = &triSpanCount;
-        r.span_vector = &triSpanVector;
+        r.span_count = &ag_tri_span_count_unit;
+        r.span_vector = &ag_tri_span_vector_unit;
         r.iso_curve = &triIsoCurve;
         return r;
     }();

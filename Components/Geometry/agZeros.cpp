@@ -351,19 +351,29 @@ int ag_db_bspt(ag_bspt** list)
     return 0;
 }
 
-ag_bspt* ag_zeros_bs(ag_spline* bs)
+ag_bspt* ag_zeros_bs(ag_spline* bs, int* error)
 {
+    if (error)
+        *error = 0;
     if (!bs)
         return nullptr;
     const ag_mmbox* box = ag_box(reinterpret_cast<ag_ob*>(bs));
     const double height = box ? box->max[0] - box->min[0] : 0.0;
-    return ag_zeros_bs_tol(bs, std::sqrt(AG_tol_mach) * std::max(1.0, height));
+    return ag_zeros_bs_tol(bs, std::sqrt(AG_tol_mach) * std::max(1.0, height), error);
 }
 
-ag_bspt* ag_zeros_bs_tol(ag_spline* bs, double tol)
+ag_bspt* ag_zeros_bs_tol(ag_spline* bs, double tol, int* error)
 {
+    if (error)
+        *error = 0;
     if (!bs || !bs->node0 || !bs->noden || bs->m < 1)
         return nullptr;
+    // A failed allocation frees what was found and says so.
+    auto failure = [error]() -> ag_bspt* {
+        if (error)
+            *error = 1;
+        return nullptr;
+    };
     const ag_mmbox* box = ag_box(reinterpret_cast<ag_ob*>(bs));
     if (box) {
         if (box->min[0] > tol || box->max[0] < -tol)
@@ -371,8 +381,10 @@ ag_bspt* ag_zeros_bs_tol(ag_spline* bs, double tol)
         if (box->min[0] >= -tol && box->max[0] <= tol) {
             agZerosSearch all;
             all.interval(*bs->node0->t, *bs->noden->t, true, true);
-            if (all.failed)
+            if (all.failed) {
                 ag_db_bspt(&all.head);
+                return failure();
+            }
             return all.head;
         }
     }
@@ -382,7 +394,7 @@ ag_bspt* ag_zeros_bs_tol(ag_spline* bs, double tol)
     z.tol = tol;
     z.w = ag_bld_bskn(bs, 1, nullptr, nullptr, AG_CTYPE_GENERAL, bs->rat != 0 ? -1 : 0, AG_FORM_OPEN, 0.0);
     if (!z.w)
-        return nullptr;
+        return failure();
     ag_spline* const w = z.w;
     for (ag_cnode *s = bs->node0, *d = w->node0; s && d && s->Pw && d->Pw; s = s->next, d = d->next) {
         d->Pw[0] = s->Pw[0];
@@ -398,7 +410,7 @@ ag_bspt* ag_zeros_bs_tol(ag_spline* bs, double tol)
     agWorkVector<2 * 11> storage(2 * (std::max(10, m) + 1));
     if (!storage.data()) {
         ag_db_bs(&z.w);
-        return nullptr;
+        return failure();
     }
     double* const coefficients = storage.data();
     double* const roots = coefficients + (std::max(10, m) + 1);
@@ -548,7 +560,7 @@ ag_bspt* ag_zeros_bs_tol(ag_spline* bs, double tol)
     if (z.failed) {
         ag_db_bspt(&z.head);
         ag_db_bs(&z.w);
-        return nullptr;
+        return failure();
     }
     // Adjacent zero intervals become one.
     for (ag_bspt* r = z.head; r;) {

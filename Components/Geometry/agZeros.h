@@ -23,11 +23,13 @@ struct ag_bspt {
     int isolated;
 };
 
-// The head of the zero list of a one-dimensional spline (null for none, a null spline or a failed
-// allocation), the tolerance sqrt(AG_tol_mach) times the larger of 1 and the spline's height.
-ag_bspt* ag_zeros_bs(ag_spline* bs);
+// The head of the zero list of a one-dimensional spline (null for none or a null spline), the
+// tolerance sqrt(AG_tol_mach) times the larger of 1 and the spline's height. A failed allocation
+// also answers null, with *error (when given; set to 0 first) 1: a search that could not be made
+// is never read as one that found no zero.
+ag_bspt* ag_zeros_bs(ag_spline* bs, int* error = nullptr);
 // The same with the tolerance on the function's value given.
-ag_bspt* ag_zeros_bs_tol(ag_spline* bs, double tol);
+ag_bspt* ag_zeros_bs_tol(ag_spline* bs, double tol, int* error = nullptr);
 // Frees the list holding *list (any record of it) and clears the pointer: 1 for an empty list,
 // else 0.
 int ag_db_bspt(ag_bspt** list);

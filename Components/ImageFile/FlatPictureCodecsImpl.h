@@ -2,8 +2,9 @@
 // Decoders and encoders of single pictures (PNG, JPEG, GIF, BMP, plain TIFF) behind the flattened
 // format awQuickTimeImageIO. Pictures in memory are the system's: 8 bits, R G B A with colour
 // premultiplied, row 0 at the bottom. Files hold straight alpha, top row first.
-// Every decoder refuses sizes beyond the canvas limits before allocating, and refuses layouts it
-// does not read exactly (16 bits per sample, planar TIFF) so the next format can try.
+// Every decoder refuses sizes beyond the canvas limits before allocating. PNG files of 16 bits per
+// sample are reduced to 8 bits (rounded); TIFF layouts the RGBA reader does not take exactly
+// (16 bits per sample, planar) are refused so the next format can try.
 // Reentrant: no state outside each call.
 
 #include "awReference.h"

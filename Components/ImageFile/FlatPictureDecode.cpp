@@ -56,14 +56,13 @@ struct FlatTiffCloser {
     void operator()(TIFF* t) const { TIFFClose(t); }
 };
 
-// PNG: IHDR's width, height and bit depth. JPEG: the first start-of-frame marker.
-bool flatPngHeader(const std::uint8_t* d, std::size_t n, int& w, int& h, int& depth)
+// PNG: IHDR's width and height. JPEG: the first start-of-frame marker.
+bool flatPngHeader(const std::uint8_t* d, std::size_t n, int& w, int& h)
 {
     if (n < 33 || std::memcmp(d + 12, "IHDR", 4) != 0)
         return false;
     w = int(std::min<std::uint32_t>(flatBE32(d + 16), 0x7FFFFFFF));
     h = int(std::min<std::uint32_t>(flatBE32(d + 20), 0x7FFFFFFF));
-    depth = d[24];
     return true;
 }
 
@@ -216,10 +215,10 @@ bool readDimension(const std::string& path, int& width, int& height)
         return false;
     const std::size_t n = std::fread(head, 1, sizeof head, f);
     std::fclose(f);
-    int w = 0, h = 0, depth = 0;
+    int w = 0, h = 0;
     switch (sniff(head, n)) {
     case Kind::ePNG:
-        if (!flatPngHeader(head, n, w, h, depth))
+        if (!flatPngHeader(head, n, w, h))
             return false;
         break;
     case Kind::eJPEG:
@@ -266,11 +265,7 @@ bool readDimension(const std::string& path, int& width, int& height)
 
 bool decodePngOrJpeg(const std::vector<std::uint8_t>& bytes, const std::string& name, Decoded& out)
 {
-    int w = 0, h = 0, depth = 0;
-    // 16 bits per sample is refused (the next format may read it exactly).
-    if (sniff(bytes.data(), bytes.size()) == Kind::ePNG &&
-        (!flatPngHeader(bytes.data(), bytes.size(), w, h, depth) || depth == 16))
-        return false;
+    // Every PNG layout, 16 bits per sample included, comes back as 8-bit R G B A.
     aw::Reference<ilSPMemoryImg> image;
     awPictureReader::Resolution resolution;
     const awUtil::Error read = awPictureReader::readMemory(bytes.data(), bytes.size(), awString::IString(name.c_str(), awString::eUTF8),

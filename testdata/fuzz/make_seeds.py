@@ -96,7 +96,7 @@ def picture_seeds():
     write('picture_reader', 'grey-cut-short.jpg', grey[:len(grey) // 2])
 
 
-# --- flat_picture: GIF, BMP and plain TIFF ------------------------------------------------------
+# --- flat_picture: PNG (16 bits per sample too), JPEG, GIF, BMP and plain TIFF ------------------
 def bmp(header_size, width, height, bits, compression, pixel_offset, tail=b'', colours=0):
     """The file header and a DIB header of header_size bytes (zero past its first 40), then tail."""
     dib = struct.pack('<IiiHHIIiiII', header_size, width, height, 1, bits, compression, 0, 2835, 2835, colours, 0)
@@ -133,7 +133,8 @@ def gif_frame(left, top, width, height, indices, interlaced=False):
 
 def flat_seeds():
     here = os.path.join(HERE, '..', 'ImageFile', 'flat')
-    for name in ('clear.gif', 'opaque.gif', 'rgb24.bmp', 'rgba32.bmp', 'rgba.tif', 'planar.tif'):
+    for name in ('clear.gif', 'opaque.gif', 'rgb24.bmp', 'rgba32.bmp', 'rgba.tif', 'planar.tif', 'rgba16.png',
+                 'rgba16-nogamma.png', 'grey16.png', 'greyalpha16.png', 'solid.jpg'):
         with open(os.path.join(here, name), 'rb') as f:
             write('flat_picture', name, f.read())
     transparent = b'!\xf9\x04\x01\x00\x00\x00\x00'  # graphics control: colour 0 is transparent

@@ -406,8 +406,9 @@ ag_xss_sing_pt* ag_xss_at_singA(ag_surface* A, int side, ag_surface* B, double u
     }
     const bool seam = firstT && lastT && ag_v_dist(firstT, lastT, 3) <= AG_tol_mach10 * scaleT;
     ag_db_bs(&T);
-    ag_bspt* zeros = ag_zeros_bs(L);
-    if (!singBranchTouches(L, &zeros)) {
+    int zerosError = 0;
+    ag_bspt* zeros = ag_zeros_bs(L, &zerosError);
+    if (zerosError != 0 || !singBranchTouches(L, &zeros)) {
         ag_db_bspt(&zeros);
         ag_db_bs(&L);
         *err = 2;

@@ -22,6 +22,6 @@ ag_spline* ag_bs_srf_side_tan(ag_surface* srf, int side);
 // tolerance is one double zero), the first returned (the caller frees the list with ag_db_xss_sing_pt_lst). B's
 // current node must hold (u, v), as an evaluation there leaves it; A's current node is restored.
 // Null without a branch (*err 0) or on failure: *err 5 when B's node does not hold (u, v), 1 when
-// A is not singular on that side, 3 when B has no normal at (u, v), 2 when a side curve or an
-// evaluation of A cannot be had (nothing is left allocated).
+// A is not singular on that side, 3 when B has no normal at (u, v), 2 when a side curve, its zeros
+// or an evaluation of A cannot be had (nothing is left allocated).
 ag_xss_sing_pt* ag_xss_at_singA(ag_surface* A, int side, ag_surface* B, double u, double v, int* err);

@@ -291,8 +291,8 @@ TEST_F(agSingBranchTest, FailedAllocationsLeaveNothingBehind)
 {
     // The cone (facing weights equal) and the sphere's pole (the quotient rule's four splines),
     // each with the k-th allocation failing until a call runs through: no records and error 2, or
-    // the whole list; nothing leaked or freed twice. (The zero finder answers a failed allocation
-    // as no zero, so a null with error 0 is also possible.)
+    // the whole list; nothing leaked or freed twice. A failure in the zero finder is one too: it
+    // must not read as a side without branches.
     ag_surface* sphere = keep(agTestTurned(agTestRevolve::sphereProfile(1.0), 2, agTestRevolve::kHalfCircle, AG_SPHERE));
     const double axisPlane[3] = {0.6, 0.8, 0}, o[3] = {-1, 0, -1.5}, a[3] = {1, 0, 0}, c[3] = {0, 0, 1};
     struct Case {
@@ -317,12 +317,56 @@ TEST_F(agSingBranchTest, FailedAllocationsLeaveNothingBehind)
                 EXPECT_EQ(count(list), 2) << n;
                 EXPECT_EQ(err, 0);
             } else {
-                EXPECT_TRUE(err == 2 || err == 0) << n;
+                EXPECT_EQ(err, 2) << n;
             }
             ag_db_xss_sing_pt_lst(&list);
         }
         EXPECT_TRUE(whole);
     }
+}
+
+// One allocation failing alone, the k-th, while every other succeeds: the steps after it cannot
+// mask it by failing too, so a failure the zero finder reports must reach err, not pass for a
+// side without branches.
+void* singBranchOneFailure(std::size_t bytes);
+void* (*sSingBranchAlloc)(std::size_t) = nullptr;
+int sSingBranchCountdown = -1;
+void* singBranchOneFailure(std::size_t bytes)
+{
+    if (sSingBranchCountdown >= 0 && sSingBranchCountdown-- == 0)
+        return nullptr;
+    return sSingBranchAlloc(bytes);
+}
+
+TEST_F(agSingBranchTest, OneFailedAllocationIsAnErrorNotNoBranch)
+{
+    const double axisPlane[3] = {0.6, 0.8, 0};
+    ag_surface* A = cone(0);
+    ag_surface* B = planeThroughOrigin(axisPlane);
+    int err = 0;
+    ag_xss_sing_pt* warm = ag_xss_at_singA(A, 0, B, 1.0, 0.5, &err);
+    ASSERT_EQ(count(warm), 2);
+    ag_db_xss_sing_pt_lst(&warm);
+    bool whole = false;
+    for (int n = 0; n < 2000 && !whole; ++n) {
+        agTestCountingAllocator counting;
+        sSingBranchAlloc = ag_al_mem;
+        ag_al_mem = &singBranchOneFailure;
+        sSingBranchCountdown = n;
+        err = -1;
+        ag_xss_sing_pt* list = ag_xss_at_singA(A, 0, B, 1.0, 0.5, &err);
+        whole = sSingBranchCountdown >= 0;
+        sSingBranchCountdown = -1;
+        ag_al_mem = sSingBranchAlloc;
+        if (list) {
+            EXPECT_EQ(count(list), 2) << n;
+            EXPECT_EQ(err, 0) << n;
+        } else {
+            EXPECT_EQ(err, 2) << n;
+        }
+        ag_db_xss_sing_pt_lst(&list);
+    }
+    EXPECT_TRUE(whole);
 }
 
 TEST_F(agSingBranchTest, RefusedCalls)

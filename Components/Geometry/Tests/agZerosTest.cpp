@@ -3,6 +3,7 @@
 #include "agKernel.h"
 #include "agSplineEval.h"
 #include "agSplineFixture.h"
+#include "agTestStream.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,72 @@ TEST_F(agZerosTest, BezierRootsFromKnownRoots)
     EXPECT_EQ(ag_Bez_roots(away, 1, r), 0);
     ASSERT_EQ(ag_Bez_roots(ends, 1, r), 1);
     EXPECT_EQ(r[0], 1.0);
+}
+
+// Each allocation of the search failing in turn, until one call runs through: the whole list, or
+// null with error 1; never a shorter list, nor a null that reads as a function without zeros.
+// The cases reach every allocation: the records of a function zero everywhere, the working copy,
+// the span Bezier from the store and the records of a spline of several spans, and the work
+// space of degree 12 (the root finder's too).
+TEST_F(agZerosTest, FailedAllocationIsReportedNotReadAsNoZero)
+{
+    const double k3[6] = {0, 0, 0, 1, 1, 1};
+    const double flat[4] = {1e-12, -1e-12, 2e-12, 0};
+    const double k2[7] = {0, 0, 1, 2, 3, 4, 4};
+    const double wave[6] = {1, -1, -1, 1, 1, -1};
+    std::vector<double> k12(12, 0.0), alternating;
+    k12.push_back(1.0);
+    k12.insert(k12.end(), 12, 2.0);
+    for (int i = 0; i < 14; ++i)
+        alternating.push_back(i % 2 ? -1.0 : 1.0);
+    struct Case {
+        const char* name;
+        ag_spline* bs;
+    };
+    const Case cases[] = {{"zero everywhere", array(3, 1, k3, flat, 1)},
+                          {"quadratic of four spans", array(2, 4, k2, wave, 1)},
+                          {"degree 12 of two spans", array(12, 2, k12.data(), alternating.data(), 1)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int err = -1;
+        const std::vector<ag_bspt> reference = zeros(c.bs);
+        ASSERT_FALSE(reference.empty());
+        ag_db_bspt(&m_list);
+        bool whole = false;
+        for (int n = 0; n < 400 && !whole; ++n) {
+            SCOPED_TRACE(n);
+            agTestCountingAllocator counting;
+            agTestCountingAllocator::failAfter(n);
+            err = -1;
+            ag_bspt* list = ag_zeros_bs(c.bs, &err);
+            agTestCountingAllocator::failAfter(-1);
+            whole = agTestCountingAllocator::allocations() < n;
+            if (list) {
+                EXPECT_EQ(err, 0);
+                std::vector<ag_bspt> got;
+                for (const ag_bspt* r = list; r; r = r->next)
+                    got.push_back(*r);
+                ASSERT_EQ(got.size(), reference.size());
+                for (std::size_t i = 0; i < got.size(); ++i) {
+                    EXPECT_EQ(got[i].t, reference[i].t);
+                    EXPECT_EQ(got[i].position, reference[i].position);
+                    EXPECT_EQ(got[i].signAfter, reference[i].signAfter);
+                }
+            } else {
+                EXPECT_EQ(err, 1);
+                EXPECT_FALSE(whole);
+            }
+            ag_db_bspt(&list);
+        }
+        EXPECT_TRUE(whole);
+        // A call without the error pointer still answers (null on failure).
+        agTestCountingAllocator counting;
+        agTestCountingAllocator::failAfter(0);
+        ag_bspt* none = ag_zeros_bs_tol(c.bs, 1e-9);
+        agTestCountingAllocator::failAfter(-1);
+        EXPECT_EQ(none, nullptr);
+        ag_db_bspt(&none);
+    }
 }
 
 TEST_F(agZerosTest, RandomFunctionsAgreeWithADenseSignScan)

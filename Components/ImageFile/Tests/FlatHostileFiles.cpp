@@ -5,6 +5,7 @@
 
 #include <gif_lib.h>
 #include <tiffio.h>
+#include <zlib.h>
 
 #include <cstdint>
 
@@ -87,6 +88,46 @@ std::string tiffFile(std::uint32_t w, std::uint32_t h, std::uint32_t rowsPerStri
     return awTest::readFile(path);
 }
 
+void putBE32(std::string& s, std::uint32_t v)
+{
+    for (int i = 3; i >= 0; --i)
+        s += char((v >> (8 * i)) & 0xFF);
+}
+
+std::string pngChunk(const char* type, const std::string& data)
+{
+    std::string s;
+    putBE32(s, std::uint32_t(data.size()));
+    const std::string body = std::string(type, 4) + data;
+    s += body;
+    putBE32(s, std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+    return s;
+}
+
+// A PNG claiming w x h of the colour type and depth given, whose pixel data is `rows` rows (each
+// a filter byte of 0 and samples of byte value 0x5A) compressed whole.
+std::string pngFile(std::uint32_t w, std::uint32_t h, int colourType, int depth, std::uint32_t rows)
+{
+    const int samples = colourType == 0 ? 1 : colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+    const std::size_t rowBytes = 1 + (std::size_t(w) * std::size_t(samples) * std::size_t(depth) + 7) / 8;
+    std::string raw;
+    for (std::uint32_t y = 0; y < rows; ++y)
+        raw += '\0' + std::string(rowBytes - 1, '\x5A');
+    std::string packed(compressBound(uLong(raw.size())), '\0');
+    uLongf packedSize = uLongf(packed.size());
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+                  uLong(raw.size()), 6) != Z_OK)
+        return {};
+    packed.resize(packedSize);
+    std::string header;
+    putBE32(header, w);
+    putBE32(header, h);
+    header += char(depth);
+    header += char(colourType);
+    header += std::string(3, '\0'); // deflate, adaptive filters, not interlaced
+    return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", packed) + pngChunk("IEND", "");
+}
+
 } // namespace
 
 std::string gifFile(int w, int h, const std::vector<std::string>& frames, int colours)
@@ -163,6 +204,18 @@ std::vector<Case> damagedFlatPictures()
     cases.push_back({"BMP whose pixels lie past its end", bmpHeaders(40, 4, 4, 24, 0, 0xFFFFFF00u) + std::string(48, 'x'), false});
     cases.push_back({"BMP claiming 30000 x 30000", bmpHeaders(40, 30000, 30000, 24, 0, 54) + std::string(64, 'x'), false});
     cases.push_back({"BMP of palette past its end", bmpHeaders(40, 2, 2, 8, 0, 54, 0xFFFFFFFFu) + std::string(8, 'x'), false});
+    // --- PNG of 16 bits per sample (read, reduced to 8 bits)
+    const std::string png16 = pngFile(64, 64, 6, 16, 64);
+    cases.push_back({"16-bit PNG", png16, true});
+    cases.push_back({"16-bit PNG followed by other bytes", pngFile(4, 2, 4, 16, 2) + "trailing bytes", true});
+    cases.push_back({"16-bit PNG cut in its pixels", png16.substr(0, png16.size() / 2), false});
+    cases.push_back({"16-bit PNG whose pixels hold 1 row of 64", pngFile(64, 64, 0, 16, 1), false});
+    cases.push_back({"16-bit PNG claiming 40000 x 2", pngFile(40000, 2, 6, 16, 2), false});
+    cases.push_back({"16-bit PNG claiming 7000 x 7000", pngFile(7000, 7000, 2, 16, 1), false});
+    cases.push_back({"PNG of a 16-bit palette", pngFile(2, 2, 3, 16, 2), false});
+    std::string badSum = png16;
+    badSum[badSum.size() - 12 - 1] ^= 0x40; // the IDAT's checksum, just before the 12 bytes of IEND
+    cases.push_back({"16-bit PNG whose pixels fail their checksum", badSum, false});
     // --- GIF
     const std::string pixelRow(4, '\x01');
     const std::string smallFrame = gifFrame(0, 0, 4, 2, {pixelRow, pixelRow});

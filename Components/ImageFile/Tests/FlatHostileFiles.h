@@ -1,7 +1,7 @@
 #pragma once
-// Damaged and hostile single pictures (GIF, BMP, plain TIFF), built in memory for the flattened
-// format's damaged-file table: headers that claim more than the bytes hold, frames larger than
-// their screen, files of many frames.
+// Damaged and hostile single pictures (PNG of 16 bits per sample, GIF, BMP, plain TIFF), built in
+// memory for the flattened format's damaged-file table: headers that claim more than the bytes
+// hold, frames larger than their screen, files of many frames.
 
 #include <string>
 #include <vector>

@@ -134,7 +134,7 @@ TEST(awQuickTimeImageIO, RefusesWhatItCannotReadExactly)
     ASSERT_TRUE(awTest::writeFile(dir / "notes.png", "just some text, not a picture\n"));
     ASSERT_TRUE(awTest::writeFile(dir / "cut.png", awTest::readFile(fixture("rgba.png")).substr(0, 60)));
     for (const std::string& path :
-         {fixture("rgba16.png"), fixture("rgba16.tif"), fixture("planar.tif"), dir / "notes.png", dir / "cut.png", dir / "missing.png"}) {
+         {fixture("rgba16.tif"), fixture("planar.tif"), dir / "notes.png", dir / "cut.png", dir / "missing.png"}) {
         SCOPED_TRACE(path);
         EXPECT_FALSE(awQuickTimeImageIO::toIlSPMemoryImg(wide(path), nullptr));
     }
@@ -153,6 +153,54 @@ TEST(awQuickTimeImageIO, RefusesWhatItCannotReadExactly)
     EXPECT_TRUE(format.getFileMetadata(awOS::Filename(wide(fixture("rgba.png"))), metadata));
     EXPECT_EQ(metadata.layerCount, 1);
     EXPECT_EQ(metadata.height, 2);
+}
+
+// PNG files of 16 bits per sample, of every colour type, open as the 8-bit file made from the same
+// picture does, byte for byte; one that records no gamma is sRGB as well, not linear (which would
+// open it lighter: grey 128 as 186).
+TEST(awQuickTimeImageIO, SixteenBitPngsOpenAsTheirEightBitTwins)
+{
+    struct Case {
+        const char* file;
+        const char* twin;
+    };
+    const Case cases[] = {
+        {"rgba16.png", "rgba.png"},           {"rgba16-nogamma.png", "rgba.png"}, {"rgb16.png", "rgb24.bmp"},
+        {"grey16.png", "grey.png"},           {"greyalpha16.png", "greyalpha.png"},
+    };
+    awQuickTimeImageIO format;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        awFileMetadata metadata;
+        aw::Reference<ilSPMemoryImg> image = awQuickTimeImageIO::toIlSPMemoryImg(wide(fixture(c.file)), &metadata);
+        aw::Reference<ilSPMemoryImg> twin = awQuickTimeImageIO::toIlSPMemoryImg(wide(fixture(c.twin)), nullptr);
+        ASSERT_TRUE(image);
+        ASSERT_TRUE(twin);
+        ASSERT_EQ(image->getXsize(), 4);
+        ASSERT_EQ(image->getYsize(), 2);
+        ASSERT_EQ(twin->getXsize(), 4);
+        ASSERT_EQ(twin->getYsize(), 2);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(at(*image, x, y), at(*twin, x, y)) << "x " << x << " y " << y;
+        EXPECT_EQ(metadata.resolutionUnit, 2);
+        metadata.FreeData();
+        int w = 0, h = 0;
+        EXPECT_TRUE(format.getFlattenedImageSize(awOS::Filename(wide(fixture(c.file))), w, h));
+        EXPECT_EQ(w, 4);
+        EXPECT_EQ(h, 2);
+    }
+    // The values themselves, where the twins could agree on a wrong picture: grey with alpha
+    // 128 premultiplied, the grey of pure red, opaque mid-grey.
+    aw::Reference<ilSPMemoryImg> greyAlpha = awQuickTimeImageIO::toIlSPMemoryImg(wide(fixture("greyalpha16.png")), nullptr);
+    ASSERT_TRUE(greyAlpha);
+    EXPECT_EQ(at(*greyAlpha, 0, 1), (Px{54, 54, 54, 255}));
+    EXPECT_EQ(at(*greyAlpha, 1, 0), (Px{0, 0, 0, 0}));
+    EXPECT_EQ(at(*greyAlpha, 2, 0), (Px{27, 27, 27, 128}));
+    aw::Reference<ilSPMemoryImg> noGamma = awQuickTimeImageIO::toIlSPMemoryImg(wide(fixture("rgba16-nogamma.png")), nullptr);
+    ASSERT_TRUE(noGamma);
+    EXPECT_EQ(at(*noGamma, 3, 0), (Px{128, 128, 128, 255}));
+    EXPECT_EQ(at(*noGamma, 2, 0), (Px{128, 0, 0, 128}));
 }
 
 // Each damaged file fails (or, where a good picture is there, opens) without reading past its

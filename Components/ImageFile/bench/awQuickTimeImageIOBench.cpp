@@ -1,9 +1,10 @@
-// Single pictures: decoding and encoding 6000 x 6000 PNG and JPEG files, and the un-premultiply
-// row loop every export runs, in pixels per second.
+// Single pictures: decoding and encoding 6000 x 6000 PNG and JPEG files, decoding a PNG of 16 bits
+// per sample, and the un-premultiply row loop every export runs, in pixels per second.
 #include "awQuickTimeImageIO.h"
 #include "ilSPMemoryImg.h"
 
 #include <benchmark/benchmark.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -72,14 +73,58 @@ void BM_Encode(benchmark::State& state)
 }
 BENCHMARK(BM_Encode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// Writes the bench picture's rows into png; false when libpng gives up (its error jumps back here).
+bool benchPng16Rows(png_structp png, png_infop info, std::FILE* f, std::uint8_t* row)
+{
+    if (setjmp(png_jmpbuf(png)) != 0)
+        return false;
+    png_init_io(png, f);
+    png_set_compression_level(png, 1);
+    png_set_IHDR(png, info, kSide, kSide, 16, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    png_write_info(png, info);
+    for (int y = 0; y < kSide; ++y) {
+        // The file's row y is the picture's row kSide - 1 - y counted from the bottom.
+        const int up = kSide - 1 - y;
+        for (int x = 0; x < kSide; ++x) {
+            const std::uint8_t v[4] = {std::uint8_t(x), std::uint8_t(up), std::uint8_t((x + up) / 32), 255};
+            for (int c = 0; c < 4; ++c)
+                row[x * 8 + c * 2] = row[x * 8 + c * 2 + 1] = v[c];
+        }
+        png_write_row(png, row);
+    }
+    png_write_end(png, nullptr);
+    return true;
+}
+
+// The bench picture as a 16-bit R G B A PNG of sRGB samples (each byte v written as v * 257),
+// written with libpng itself; true when written.
+bool benchWritePng16(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::vector<std::uint8_t> row(std::size_t(kSide) * 8);
+    const bool ok = png && info && benchPng16Rows(png, info, f, row.data());
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return ok;
+}
+
+// 0: PNG, 1: JPEG, 2: PNG of 16 bits per sample, reduced to 8 bits on reading (the same picture,
+// exactly).
 void BM_Decode(benchmark::State& state)
 {
-    const std::uint32_t type = state.range(0) == 0 ? awQuickTimeImageIO::eTypePNG : awQuickTimeImageIO::eTypeJPEG;
-    const std::string path = benchPath(state.range(0) == 0 ? ".png" : ".jpg");
+    const int kind = int(state.range(0));
+    const std::string path = benchPath(kind == 1 ? ".jpg" : ".png");
     const awString::IString wpath(path.c_str(), awString::eUTF8);
     aw::Reference<ilSPMemoryImg> picture = benchPicture();
-    if (!awQuickTimeImageIO::saveImage(wpath, *picture, type, nullptr, nullptr) ||
-        !benchDecodesTo(wpath, *picture, state.range(0) != 0)) {
+    const std::uint32_t type = kind == 1 ? awQuickTimeImageIO::eTypeJPEG : awQuickTimeImageIO::eTypePNG;
+    const bool written = kind == 2 ? benchWritePng16(path) : awQuickTimeImageIO::saveImage(wpath, *picture, type, nullptr, nullptr);
+    if (!written || !benchDecodesTo(wpath, *picture, kind == 1)) {
         state.SkipWithError("the file does not decode to the picture encoded");
         std::remove(path.c_str());
         return;
@@ -89,7 +134,7 @@ void BM_Decode(benchmark::State& state)
     state.counters["Mpixel/s"] = benchmark::Counter(double(kSide) * kSide * 1e-6 * double(state.iterations()), benchmark::Counter::kIsRate);
     std::remove(path.c_str());
 }
-BENCHMARK(BM_Decode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Decode)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_UnpremultiplyRow(benchmark::State& state)
 {
