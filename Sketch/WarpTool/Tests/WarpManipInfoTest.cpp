@@ -5,6 +5,7 @@
 // points; nothing painted into the drawing when every stack slot is taken.
 
 #include "ButtonManipInfo.h"
+#include "ilSPMemoryImg.h"
 #include "RectBoundaryManipInfo.h"
 
 #include "ToolsTestSupport.h"
@@ -351,7 +352,14 @@ TEST_F(WarpManipInfoTest, WithEveryStackSlotTakenNoOutlineIsPaintedIntoTheDrawin
     const int layers = PaintCore.GetLayerCount(stack);
     std::vector<int> taken;
     const bool suspended = PaintCore.SuspendUndo(true);
-    for (int slot = PaintCore.AddLayerStack(ViewerParms()); slot >= 0; slot = PaintCore.AddLayerStack(ViewerParms()))
+    // Each filler stack gets a one-pixel frame buffer: a default viewer would allocate and clear
+    // a full-size one for every one of the hundreds of slots.
+    const auto fillerParms = [] {
+        ViewerParms parms;
+        parms.viewerImage = aw::Reference<ilSPMemoryImg>(new ilSPMemoryImg(ilSize(1, 1, 1, 4), ilUChar, ilInterleaved));
+        return parms;
+    };
+    for (int slot = PaintCore.AddLayerStack(fillerParms()); slot >= 0; slot = PaintCore.AddLayerStack(fillerParms()))
         taken.push_back(slot);
     PaintCore.SetCurrentLayerStack(stack);
     RectBoundaryManipInfo outline = square(viewer);
