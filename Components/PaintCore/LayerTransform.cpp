@@ -460,23 +460,31 @@ bool xformNearestThrough(ilSmartImage* source, const ilTile& rect, const aw::vec
              dudx, dudy, dvdx, dvdy};
     const auto strip = [](void* context, int index) {
         const Strips& k = *static_cast<const Strips*>(context);
+        // Held here, not read through k: the pixel writes could alias its integers.
         const double bu0 = k.box.x, bv0 = k.box.y, bu1 = double(k.box.x) + k.box.nx, bv1 = double(k.box.y) + k.box.ny;
+        const double u00 = k.u00, v00 = k.v00, dudx = k.dudx, dudy = k.dudy, dvdx = k.dvdx, dvdy = k.dvdy;
+        const double cornerU = 0.5 * (dudx + dudy), cornerV = 0.5 * (dvdx + dvdy);
+        const int width = k.width, sx = k.src.x, sy = k.src.y, snx = k.src.nx, sny = k.src.ny;
+        const auto* reader = k.reader;
+        std::uint32_t* const pixels = k.pixels;
         const int last = std::min(k.height, (index + 1) * kXformNearestRows);
         awTiledImage::PixelReader::TileMemo memo;
         // In blocks as wide as the strip is high: a block's reads stay in a few source tiles.
-        for (int left = 0; left < k.width; left += kXformNearestRows)
-        ViewPixelWalk(k.back, left, std::min(k.width, left + kXformNearestRows), index * kXformNearestRows, last, [&](int i, int j, int x, int y) {
-            // Drawn where the output pixel's centre maps into the box, as the triangles cover it.
-            const double u = k.u00 + x * k.dudx + y * k.dudy, v = k.v00 + x * k.dvdx + y * k.dvdy;
-            const double cu = u + 0.5 * (k.dudx + k.dudy), cv = v + 0.5 * (k.dvdx + k.dvdy);
-            if (!(cu >= bu0 && cu < bu1 && cv >= bv0 && cv < bv1))
-                return;
-            // The nearest texel; the copied texels cover all the centres read.
-            const int tu = std::clamp(u + 0.5 >= k.src.x ? int(u + 0.5 - k.src.x) : 0, 0, k.src.nx - 1);
-            const int tv = std::clamp(v + 0.5 >= k.src.y ? int(v + 0.5 - k.src.y) : 0, 0, k.src.ny - 1);
-            k.pixels[std::size_t(j) * std::size_t(k.width) + std::size_t(i)] =
-                *k.reader->getPixel(k.src.x + tu, k.src.y + tv, memo);
-        });
+        for (int left = 0; left < width; left += kXformNearestRows)
+            ViewPixelWalk(k.back, left, std::min(width, left + kXformNearestRows), index * kXformNearestRows, last,
+                          [&](int i, int j, int x, int y) {
+                              // Drawn where the output pixel's centre maps into the box, as the
+                              // triangles cover it.
+                              const double u = u00 + x * dudx + y * dudy, v = v00 + x * dvdx + y * dvdy;
+                              const double cu = u + cornerU, cv = v + cornerV;
+                              if (!(cu >= bu0 && cu < bu1 && cv >= bv0 && cv < bv1))
+                                  return;
+                              // The nearest texel; the copied texels cover all the centres read.
+                              const int tu = std::clamp(u + 0.5 >= sx ? int(u + 0.5 - sx) : 0, 0, snx - 1);
+                              const int tv = std::clamp(v + 0.5 >= sy ? int(v + 0.5 - sy) : 0, 0, sny - 1);
+                              pixels[std::size_t(j) * std::size_t(width) + std::size_t(i)] =
+                                  *reader->getPixel(sx + tu, sy + tv, memo);
+                          });
     };
     StrokeThreadsRun((height + kXformNearestRows - 1) / kXformNearestRows, strip, &strips);
     return true;
