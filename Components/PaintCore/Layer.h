@@ -287,6 +287,20 @@ public:
     // region grown by the margin) in covered. False outside a proxy, before the first
     // ProxyXForm, after ProxyDeform, and when the whole image is resampled.
     bool ProxyCover(const ilTile& region, ilTile& covered);
+    // With deferred, the next ProxyXForm with a region prepares the cut preview without
+    // resampling any of it (a display that shows it at its own resolution draws it through
+    // ProxyDrawThrough); ProxyCover resamples what is asked for later.
+    void SetProxyDeferred(bool deferred) { m_proxyDeferred = deferred; }
+    // Whether the shown preview is cut to a display's region (resampled where asked).
+    bool IsProxyCut() const { return m_proxyCut; }
+    // Whether the composites show this layer as its colour image alone: visible, opaque, neither
+    // a mask nor a stencil, and nothing stencils it.
+    bool ShowsColourAlone();
+    // The shown cut preview resampled once from the source straight into out's pixels (each
+    // taken at its centre) through post, an affine map of layer-stack pixels (x' = post[0] x +
+    // post[2] y + post[4], y' = post[1] x + post[3] y + post[5]); pixels it does not reach are 0.
+    // False (out untouched) without a cut preview.
+    bool ProxyDrawThrough(const double post[6], ilSPMemoryImg* out);
     // The canvas area (layer-stack pixels) whose proxy pixels are resampled; empty when the
     // whole transformed image is, or no cut preview is shown.
     const ilTile& GetProxyCovered() const { return m_proxyCovered; }
@@ -369,6 +383,7 @@ private:
     ilTile m_proxyRegion{0, 0, 0, 0, 0, 1};
     bool m_proxyRegionSet = false;
     bool m_proxyCut = false;
+    bool m_proxyDeferred = false;
     ilTile m_proxySource{0, 0, 0, 0, 0, 1};
     ilTile m_proxyCovered{0, 0, 0, 0, 0, 1};
     // The cut preview's source texels, resampler tiles and output, kept from one ProxyXForm to

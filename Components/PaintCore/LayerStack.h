@@ -185,6 +185,18 @@ public:
     // Resamples the proxied layers' live preview over region (layer-stack pixels) where it is
     // not yet, and damages what changed; the display's composites call it first.
     void CoverProxy(const ilTile& region);
+    // The live transform at the display's resolution. While a proxy asks for it
+    // (ProxyParameters::SetViewResolutionPreview) over the current layer alone, and the display
+    // is zoomed out to half or less, ProxyXFormLayers resamples none of the canvas: the
+    // display's picture is made here instead, width by height pixels (bottom row first, as the
+    // viewers draw), from one resample of the layer's source straight to the display's pixels
+    // through the transform and the view, composited over the composites below and under those
+    // above taken at the canvas pixel under each pixel's centre; pixels off the canvas are
+    // transparent. Null (no count for the caller) when the display is to take the composite:
+    // a composite asked for meanwhile, or a view no longer zoomed out, first resamples what the
+    // display shows at the canvas's resolution (settleViewPreview).
+    ilSPMemoryImg* GetViewPreviewImage(int width, int height);
+    bool HasViewPreview() const { return m_viewPreview; }
     // Applies t to the layers at indices for good; update redraws at once.
     void XFormImageLayers(const LayerStackTransform& t, int count, int* indices, FilterMethod minify,
                           FilterMethod magnify, bool update);
@@ -512,6 +524,14 @@ private:
     // Points the painter at layer's working (or restored) colour image, or its stencil while the
     // stencil is painted, keeping the painter and its extra-precision image (proxies).
     void retargetPainterForProxy(Layer* layer);
+    // Whether the live transform is to be shown at the display's resolution (see
+    // GetViewPreviewImage).
+    bool viewPreviewWanted();
+    // ProxyXFormLayers' work then: the current layer's preview prepared, none of it resampled.
+    void proxyXFormAtView(const LayerStackTransform& t, FilterMethod minify, FilterMethod magnify);
+    // Leaves the display-resolution preview: what the display shows is resampled at the
+    // canvas's resolution and damaged.
+    void settleViewPreview();
     // The merges' drawing of source into target's colour image through the painter (see
     // LayerStackMerge.cpp).
     void mergeDraw(Layer* source, Layer* target);
@@ -603,6 +623,18 @@ private:
     ProxyParameters m_proxyParameters;
     std::int32_t m_proxiedLayerCount = 0;
     std::unique_ptr<int[]> m_proxiedLayerIndices;
+    // The display-resolution preview (GetViewPreviewImage): on, the update it shows and the one
+    // drawn last with the view and size it was drawn for; the picture, the layer's resample and
+    // the samples of the composites below and above; the composites' canvas pixels the display
+    // shows, copied out once, with the composites and area they were taken from.
+    bool m_viewPreview = false;
+    unsigned m_viewPreviewUpdate = 0, m_viewPreviewDrawn = 0;
+    LayerStackTransform m_viewPreviewView;
+    aw::Reference<ilSPMemoryImg> m_viewPreviewImage, m_viewPreviewLayer, m_viewPreviewUnder, m_viewPreviewOver;
+    aw::Reference<ilSPMemoryImg> m_viewPreviewBelowPixels, m_viewPreviewAbovePixels;
+    const void* m_viewPreviewBelowFrom = nullptr;
+    const void* m_viewPreviewAboveFrom = nullptr;
+    ilTile m_viewPreviewPixelArea;
     aw::Reference<ilSmartImage> m_selectionDisplayImage;
     aw::Reference<PaintOps> m_selectionDisplayPainter;
     float m_selectionDisplayOpacity = 0.5f;

@@ -487,6 +487,7 @@ void LayerStack::UpdateImagePlaneBits(aw::Reference<ilSmartImage>& above, aw::Re
 aw::Reference<ilSPMemoryImg> LayerStack::GetUpdateImagePlaneBits(bool showSelection)
 {
     // A live transform preview resampled only where the display looked is made whole first.
+    settleViewPreview();
     CoverProxy(m_canvasBounds);
     GetCurrentLayerPainter();
     aw::Reference<ilSmartImage> below, above;
@@ -513,7 +514,9 @@ ilSPMemoryImg* LayerStack::GetUpdateImage(bool render)
 {
     if (!m_virtualFrameBuffer)
         wrapSharedDisplayBuffer();
-    // The display moved during a live transform preview: the part it shows now is resampled.
+    // A display that takes the composite during a live transform shown at its resolution (or
+    // that moved during a live transform preview): the part it shows now is resampled.
+    settleViewPreview();
     if (ilTile view; m_inProxy && ProxyViewRegion(view))
         CoverProxy(view);
     ilTile r = ilTileUnion(*GetUpdateRegion(), m_frameBufferRegion);

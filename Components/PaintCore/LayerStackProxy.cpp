@@ -5,8 +5,10 @@
 #include "LayerStack.h"
 
 #include "Layer.h"
+#include "LayerImagesImpl.h"
 #include "PaintCoreHost.h"
 #include "PaintOps.h"
+#include "ViewPixelWalk.h"
 #include "ilTileUnion.h"
 #include "ilSPMemoryImg.h"
 #include "ilSmartImage.h"
@@ -14,6 +16,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <numbers>
 
 namespace {
 
@@ -91,6 +96,10 @@ void LayerStack::BeginProxy(ProxyParameters& parameters, int count, int* indices
 
 void LayerStack::EndProxy()
 {
+    m_viewPreview = false;
+    m_viewPreviewImage = m_viewPreviewLayer = m_viewPreviewUnder = m_viewPreviewOver = nullptr;
+    m_viewPreviewBelowPixels = m_viewPreviewAbovePixels = nullptr;
+    m_viewPreviewBelowFrom = m_viewPreviewAboveFrom = nullptr;
     if (m_proxiedLayerCount <= 0) {
         m_inProxy = false;
         return;
@@ -141,6 +150,13 @@ void LayerStack::EndProxy()
 
 void LayerStack::ProxyXFormLayers(const LayerStackTransform& t, FilterMethod minify, FilterMethod magnify)
 {
+    if (viewPreviewWanted()) {
+        proxyXFormAtView(t, minify, magnify);
+        return;
+    }
+    // Out of the display-resolution preview: what follows resamples what the display shows
+    // afresh and damages it.
+    m_viewPreview = false;
     bool otherThanCurrent = false;
     // The preview is resampled where the display shows the canvas; all of it without a display.
     ilTile view;
@@ -237,6 +253,204 @@ void LayerStack::CoverProxy(const ilTile& region)
     }
     if (!damaged.empty())
         DamageRegion(damaged);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The live transform at the display's resolution
+
+namespace {
+
+// The most a display may be zoomed in for the live transform to be shown at its resolution.
+constexpr float kViewPreviewMostZoom = 0.5f;
+
+// Where the viewers draw a canvas (image-plane) pixel on the screen under the view: the rotation
+// of (scale p - offset) about the rotation centre, as {a, b, c, d, tx, ty} with x' = a x + c y +
+// tx, y' = b x + d y + ty.
+void viewPreviewScreenMap(const LayerStackTransform& t, double m[6])
+{
+    const double radians = double(t.rotation) * std::numbers::pi / 180.0;
+    const double cs = std::cos(radians), sn = std::sin(radians), s = t.scaleX;
+    m[0] = s * cs, m[1] = s * sn, m[2] = -s * sn, m[3] = s * cs;
+    const double px = -(double(t.centerX) + t.offsetX), py = -(double(t.centerY) + t.offsetY);
+    m[4] = t.centerX + (cs * px - sn * py);
+    m[5] = t.centerY + (sn * px + cs * py);
+}
+
+bool viewPreviewSameView(const LayerStackTransform& a, const LayerStackTransform& b)
+{
+    return a.scaleX == b.scaleX && a.scaleY == b.scaleY && a.rotation == b.rotation && a.offsetX == b.offsetX &&
+           a.offsetY == b.offsetY && a.centerX == b.centerX && a.centerY == b.centerY;
+}
+
+// A zero-filled screen image of width by height, the one given when it has that size.
+void viewPreviewImage(aw::Reference<ilSPMemoryImg>& image, int width, int height)
+{
+    if (!image || image->getWidth() != width || image->getHeight() != height)
+        image = new ilSPMemoryImg(ilSize(width, height, 1, 4), ilUChar, ilInterleaved);
+}
+
+// The pixels of composite over area copied out into pixels (kept while composite and area are
+// those of the last copy); null pixels without a composite.
+void viewPreviewPixels(ilSmartImage* composite, const ilTile& area, aw::Reference<ilSPMemoryImg>& pixels,
+                       const void*& from, const ilTile& lastArea)
+{
+    if (!composite) {
+        pixels = nullptr;
+        from = nullptr;
+        return;
+    }
+    if (pixels && from == composite && lastArea == area)
+        return;
+    pixels = new ilSPMemoryImg(ilSize(area.nx, area.ny, 1, 4), ilUChar, ilInterleaved);
+    std::memset(pixels->getDataPtr(), 0, std::size_t(area.nx) * std::size_t(area.ny) * 4u);
+    LayerImagesImpl::copy(pixels.get(), 0, 0, composite, area);
+    from = composite;
+}
+
+} // namespace
+
+bool LayerStack::viewPreviewWanted()
+{
+    if (!m_inProxy || !m_proxyParameters.GetViewResolutionPreview() || m_proxiedLayerCount != 1 ||
+        !m_proxiedLayerIndices || !m_viewer || m_targetStencil || m_compositesSuspended > 0)
+        return false;
+    Layer* layer = GetLayerFromIndex(m_proxiedLayerIndices[0]);
+    if (!layer || layer != m_currentLayer || !layer->ShowsColourAlone())
+        return false;
+    const float zoom = std::max(std::fabs(m_viewTransform.scaleX), std::fabs(m_viewTransform.scaleY));
+    if (!(zoom > 0.0f && zoom <= kViewPreviewMostZoom))
+        return false;
+    // The picture replaces the canvas the viewers draw: an opaque background (no checks, nothing
+    // of the view's grey through the canvas), and the layers above in one composite.
+    if ((GetPackedBackgroundColor() >> 24) != 0xFFu)
+        return false;
+    if (!m_aboveCompositeUsable)
+        for (Layer* above = layer->GetLayerAbove(); above; above = above->GetLayerAbove())
+            if (above->IsVisible())
+                return false;
+    ilTile view;
+    return ProxyViewRegion(view);
+}
+
+void LayerStack::proxyXFormAtView(const LayerStackTransform& t, FilterMethod minify, FilterMethod magnify)
+{
+    Layer* layer = m_currentLayer;
+    ilTile view;
+    (void)ProxyViewRegion(view);
+    layer->SetLayerStackOffset(m_stackOffsetX, m_stackOffsetY);
+    layer->SetProxyRegion(&view);
+    layer->SetProxyDeferred(true);
+    layer->ProxyXForm(t, minify, magnify, false);
+    layer->SetProxyDeferred(false);
+    layer->SetProxyRegion(nullptr);
+    retargetPainterForProxy(layer);
+    GetCurrentLayerPainter();
+    UpdateBrushClippingRect();
+    if (!layer->IsProxyCut()) {
+        // Resampled whole after all (nothing to cut): shown as any composite is.
+        m_viewPreview = false;
+        DamageRegion(m_canvasBounds);
+        ForceUpdate();
+        return;
+    }
+    m_viewPreview = true;
+    ++m_viewPreviewUpdate;
+    // Nothing composited: the viewers are asked for a paint, which takes the picture.
+    PaintCoreHost::notifyImagePlaneChanged(PaintCoreHost::getViewerImage(m_viewer));
+}
+
+void LayerStack::settleViewPreview()
+{
+    if (!m_viewPreview)
+        return;
+    m_viewPreview = false;
+    ilTile view;
+    CoverProxy(ProxyViewRegion(view) ? view : m_canvasBounds);
+}
+
+ilSPMemoryImg* LayerStack::GetViewPreviewImage(int width, int height)
+{
+    if (!m_viewPreview)
+        return nullptr;
+    ilTile view;
+    if (width <= 0 || height <= 0 || !viewPreviewWanted() || !ProxyViewRegion(view)) {
+        settleViewPreview();
+        return nullptr;
+    }
+    if (m_viewPreviewImage && m_viewPreviewDrawn == m_viewPreviewUpdate && m_viewPreviewImage->getWidth() == width &&
+        m_viewPreviewImage->getHeight() == height && viewPreviewSameView(m_viewPreviewView, m_viewTransform))
+        return m_viewPreviewImage.get();
+
+    // Layer-stack pixels to the screen's.
+    double toScreen[6];
+    viewPreviewScreenMap(m_viewTransform, toScreen);
+    toScreen[4] += toScreen[0] * m_stackOffsetX + toScreen[2] * m_stackOffsetY;
+    toScreen[5] += toScreen[1] * m_stackOffsetX + toScreen[3] * m_stackOffsetY;
+    const double det = toScreen[0] * toScreen[3] - toScreen[2] * toScreen[1];
+    viewPreviewImage(m_viewPreviewLayer, width, height);
+    if (!(std::fabs(det) > 1e-12) || !m_currentLayer->ProxyDrawThrough(toScreen, m_viewPreviewLayer.get())) {
+        settleViewPreview();
+        return nullptr;
+    }
+    viewPreviewImage(m_viewPreviewImage, width, height);
+    viewPreviewImage(m_viewPreviewUnder, width, height);
+    ilSmartImage* above = m_aboveCompositeUsable ? m_aboveComposite.get() : nullptr;
+    if (above)
+        viewPreviewImage(m_viewPreviewOver, width, height);
+
+    // The canvas pixel under each screen pixel's centre: the under picture takes the composite
+    // below there (the background without one), the over picture the one above; off the canvas
+    // all three are transparent.
+    viewPreviewPixels(m_belowComposite.get(), view, m_viewPreviewBelowPixels, m_viewPreviewBelowFrom,
+                      m_viewPreviewPixelArea);
+    viewPreviewPixels(above, view, m_viewPreviewAbovePixels, m_viewPreviewAboveFrom, m_viewPreviewPixelArea);
+    m_viewPreviewPixelArea = view;
+    const double back[6] = {toScreen[3] / det,
+                            -toScreen[1] / det,
+                            -toScreen[2] / det,
+                            toScreen[0] / det,
+                            (toScreen[2] * toScreen[5] - toScreen[3] * toScreen[4]) / det,
+                            (toScreen[1] * toScreen[4] - toScreen[0] * toScreen[5]) / det};
+    const std::uint32_t background = GetPackedBackgroundColor();
+    const std::uint32_t* below = m_viewPreviewBelowPixels
+                                     ? static_cast<const std::uint32_t*>(m_viewPreviewBelowPixels->getDataPtr())
+                                     : nullptr;
+    const std::uint32_t* over = m_viewPreviewAbovePixels
+                                    ? static_cast<const std::uint32_t*>(m_viewPreviewAbovePixels->getDataPtr())
+                                    : nullptr;
+    auto* layerPixels = static_cast<std::uint32_t*>(m_viewPreviewLayer->getDataPtr());
+    auto* underPixels = static_cast<std::uint32_t*>(m_viewPreviewUnder->getDataPtr());
+    auto* overPixels = above ? static_cast<std::uint32_t*>(m_viewPreviewOver->getDataPtr()) : nullptr;
+    const ilTile& c = m_canvasBounds;
+    ViewPixelWalk(back, 0, width, 0, height, [&](int i, int j, int cx, int cy) {
+        const std::size_t at = std::size_t(j) * std::size_t(width) + std::size_t(i);
+        if (cx < c.x || cy < c.y || cx >= c.x + c.nx || cy >= c.y + c.ny) {
+            layerPixels[at] = underPixels[at] = 0;
+            if (overPixels)
+                overPixels[at] = 0;
+            return;
+        }
+        const bool shown = cx >= view.x && cy >= view.y && cx < view.x + view.nx && cy < view.y + view.ny;
+        const std::size_t in = shown ? std::size_t(cy - view.y) * std::size_t(view.nx) + std::size_t(cx - view.x) : 0;
+        underPixels[at] = below ? (shown ? below[in] : 0u) : background;
+        if (overPixels)
+            overPixels[at] = shown ? over[in] : 0u;
+    });
+
+    // Composited as the canvas is (UpdateImagePlaneBits), pixel for pixel.
+    aw::Reference<PaintOps> painter(new PaintOps(m_viewPreviewImage.get(), 1));
+    (void)painter->blend_func(eBlendOne, eBlendZero);
+    (void)painter->rect_copy(0, 0, width, height, m_viewPreviewUnder.get(), 0, 0, nullptr, 1.0f, 1.0f);
+    (void)painter->blend_func(eBlendOne, eBlendOneMinusSrcAlpha);
+    painter->SetPSDBlendMode(m_currentLayer->GetLayerBlendMode());
+    (void)painter->rect_copy(0, 0, width, height, m_viewPreviewLayer.get(), 0, 0, nullptr, 1.0f, 1.0f);
+    painter->SetPSDBlendMode(kPSDNormal);
+    if (above)
+        (void)painter->rect_copy(0, 0, width, height, m_viewPreviewOver.get(), 0, 0, nullptr, 1.0f, 1.0f);
+    (void)painter->blend_func(eBlendOne, eBlendZero);
+    m_viewPreviewDrawn = m_viewPreviewUpdate;
+    m_viewPreviewView = m_viewTransform;
+    return m_viewPreviewImage.get();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -106,6 +106,9 @@ void LayerStack::recompositeNow()
 {
     if (m_compositesSuspended > 0 || !m_currentLayer || GetUpdateRegion()->empty())
         return;
+    // Something else asks for a composite during a live transform shown at the display's
+    // resolution: the canvas the display shows takes the transform first.
+    settleViewPreview();
     UpdateImagePlaneBits(m_aboveComposite, m_belowComposite, true, m_imagePlanePainter.get());
     PaintCoreHost::notifyImagePlaneChanged(PaintCoreHost::getViewerImage(m_viewer));
 }

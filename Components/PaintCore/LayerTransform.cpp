@@ -17,6 +17,8 @@
 #include "QuadSolver.h"
 #include "ResampleFilter.h"
 #include "StrokeThreads.h"
+#include "ViewPixelWalk.h"
+#include "awTiledImagePixelReader.h"
 #include "ilAWTiledImage.h"
 #include "ilPage.h"
 #include "ilTileUnion.h"
@@ -199,9 +201,140 @@ struct LayerProxyBuffers {
     aw::Reference<ilSmartImage> output;
     ilTile written{0, 0, 0, 0, 0, 1};
     aw::Reference<ilAWTiledImage> blank; // no tiles: reads as the null pixel everywhere
+    // The destination tiles of the resample straight to a display's pixels.
+    aw::Reference<ilAWTiledImage> viewDrawn;
+    ilTile viewDrawnArea{0, 0, 0, 0, 0, 1};
 };
 
 namespace {
+
+// The boxes of a resample's triangles: the source texels they reach (cut to source) and the
+// destination pixels they cover, as the whole resample takes them.
+void xformTriangleBoxes(const aw::vector<ResampleTriangle>& triangles, ilSmartImage* source, ilTile& srcRect,
+                        ilTile& dstRect)
+{
+    const ResampleVertex& first = triangles[0].v[0];
+    float minU = float(first.u), maxU = minU, minV = float(first.v), maxV = minV;
+    float minX = float(first.x), maxX = minX, minY = float(first.y), maxY = minY;
+    for (const ResampleTriangle& t : triangles)
+        for (const ResampleVertex& p : t.v) {
+            minU = std::min(minU, float(p.u));
+            maxU = std::max(maxU, float(p.u));
+            minV = std::min(minV, float(p.v));
+            maxV = std::max(maxV, float(p.v));
+            minX = std::min(minX, float(p.x));
+            maxX = std::max(maxX, float(p.x));
+            minY = std::min(minY, float(p.y));
+            maxY = std::max(maxY, float(p.y));
+        }
+    const int u0 = PaintCoreMath::truncToInt(minU), v0 = PaintCoreMath::truncToInt(minV);
+    const ilTile reach(u0, v0, 0, PaintCoreMath::truncToInt(maxU + 0.5f) + 1 - u0,
+                       PaintCoreMath::truncToInt(maxV + 0.5f) + 1 - v0, 1);
+    srcRect = ilTile(reach, source->getBounds());
+    const int x0 = PaintCoreMath::truncToInt(minX), y0 = PaintCoreMath::truncToInt(minY);
+    dstRect = ilTile(x0, y0, 0, PaintCoreMath::truncToInt(maxX + 0.5f) + 1 - x0,
+                     PaintCoreMath::truncToInt(maxY + 0.5f) + 1 - y0, 1);
+}
+
+// The texels of srcRect under the destination pixels dst: dst's corners taken back through the
+// (affine) map of the first triangle. A map that cannot be inverted reads the whole of srcRect.
+ilTile xformSourceUnder(const ResampleTriangle& first, const ilTile& dst, const ilTile& srcRect)
+{
+    const ResampleVertex &a = first.v[0], &b = first.v[1], &c = first.v[2];
+    const double det = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+    if (std::fabs(det) <= 1e-9)
+        return srcRect;
+    const auto back = [&](double x, double y, double& u, double& v) {
+        const double s = ((x - a.x) * (c.y - a.y) - (c.x - a.x) * (y - a.y)) / det;
+        const double t = ((b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y)) / det;
+        u = a.u + s * (b.u - a.u) + t * (c.u - a.u);
+        v = a.v + s * (b.v - a.v) + t * (c.v - a.v);
+    };
+    const double xs[2] = {double(dst.x), double(dst.x) + dst.nx};
+    const double ys[2] = {double(dst.y), double(dst.y) + dst.ny};
+    double lowU = DBL_MAX, highU = -DBL_MAX, lowV = DBL_MAX, highV = -DBL_MAX;
+    for (double x : xs)
+        for (double y : ys) {
+            double u = 0.0, v = 0.0;
+            back(x, y, u, v);
+            lowU = std::min(lowU, u), highU = std::max(highU, u);
+            lowV = std::min(lowV, v), highV = std::max(highV, v);
+        }
+    const double limit = 1.0e9;
+    if (!(lowU > -limit && highU < limit && lowV > -limit && highV < limit))
+        return srcRect;
+    const int su = int(std::floor(lowU)) - kXformSourceMargin, sv = int(std::floor(lowV)) - kXformSourceMargin;
+    const ilTile under(su, sv, 0, int(std::ceil(highU)) + kXformSourceMargin + 1 - su,
+                       int(std::ceil(highV)) + kXformSourceMargin + 1 - sv, 1);
+    return ilTile(under, srcRect);
+}
+
+// The source texels over src: the kept copy while it reaches far enough (grown by a reserve
+// when not), else a copy of src alone.
+aw::Reference<ilAWTiledImage> xformSourceTexels(ilSmartImage* source, const ilTile& src, const ilTile& srcRect,
+                                                LayerProxyBuffers* keep)
+{
+    if (!keep) {
+        aw::Reference<ilAWTiledImage> from(new ilAWTiledImage(src, NullPixel));
+        (void)from->copyFromSmartImage(source, src);
+        return from;
+    }
+    if (!keep->source || !keep->sourceArea.contains(src)) {
+        ilTile wanted(ilTile(src.x - kXformSourceReserve, src.y - kXformSourceReserve, 0,
+                             src.nx + 2 * kXformSourceReserve, src.ny + 2 * kXformSourceReserve, 1),
+                      srcRect);
+        if (keep->source)
+            wanted = ilTileUnion(wanted, keep->sourceArea);
+        keep->source = nullptr; // its memory goes before the new copy's comes
+        keep->source = new ilAWTiledImage(wanted, NullPixel);
+        (void)keep->source->copyFromSmartImage(source, wanted);
+        keep->sourceArea = wanted;
+    }
+    return keep->source;
+}
+
+// Destination tiles over dst, cleared: the kept ones (drawn, over drawnArea) while they reach
+// far enough, else new ones reserved over window grown by a reserve; without kept ones, tiles
+// over dst alone.
+aw::Reference<ilAWTiledImage> xformDestinationTiles(aw::Reference<ilAWTiledImage>* drawn, ilTile* drawnArea,
+                                                    const ilTile& dst, const ilTile& window)
+{
+    if (!drawn)
+        return aw::Reference<ilAWTiledImage>(new ilAWTiledImage(dst, NullPixel));
+    if (*drawn && drawnArea->contains(dst)) {
+        xformClearTiles(drawn->get(), dst);
+    } else {
+        ilTile area(window.x - kXformDrawnReserve, window.y - kXformDrawnReserve, 0,
+                    window.nx + 2 * kXformDrawnReserve, window.ny + 2 * kXformDrawnReserve, 1);
+        SnapOutTile_(area);
+        *drawn = nullptr;
+        *drawn = new ilAWTiledImage(area, NullPixel);
+        *drawnArea = area;
+    }
+    return *drawn;
+}
+
+// The triangles drawn from the texels over src into the tiles over dst with the source's
+// filter, clamped at the edges; false when the resampler refused them (nothing drawn).
+bool xformDrawTriangles(ilSmartImage* source, const aw::vector<ResampleTriangle>& triangles,
+                        const aw::Reference<ilAWTiledImage>& from, const ilTile& src,
+                        const aw::Reference<ilAWTiledImage>& to, const ilTile& dst)
+{
+    aw::Reference<ResampleFilter> filter = source->createResampleFilter();
+    filter->setWrapMode(ResampleFilter::eClampToEdge);
+    aw::Reference<PolygonShader> shader(new PolygonShader());
+    if (!shader->init(aw::Reference<ilImage>(from.get()), src, aw::Reference<ilImage>(to.get()), dst))
+        return false;
+    if (shader->beginDraw(0, 0, false, filter) == ilStatusBadInput)
+        return false;
+    // The destination tiles side by side on the stroke threads, which wait between runs
+    // instead of starting afresh for every triangle; each pixel still takes the triangles in
+    // their order, so the bytes are those of drawing them one after another.
+    const aw::vector<ResampleTriangle> centred = PolygonShader::sCentredOnHalves(triangles);
+    shader->drawTrianglesByTile<unsigned int>(centred.data(), centred.size(), &StrokeThreadsRun);
+    shader->endDraw();
+    return true;
+}
 
 // What xformResample gives in window (pixels of target, whose origin holds the transformed box's
 // corner) and nothing else: the same triangles, filter, source and destination rectangles as
@@ -220,27 +353,8 @@ bool xformResampleWindow(ilSmartImage* source, const ilTile& rect, ilSmartImage*
         source->getTransformTriangles(float(rect.x), float(rect.y), float(rect.nx), float(rect.ny));
     if (triangles.empty())
         return false;
-    const ResampleVertex& first = triangles[0].v[0];
-    float minU = float(first.u), maxU = minU, minV = float(first.v), maxV = minV;
-    float minX = float(first.x), maxX = minX, minY = float(first.y), maxY = minY;
-    for (const ResampleTriangle& t : triangles)
-        for (const ResampleVertex& p : t.v) {
-            minU = std::min(minU, float(p.u));
-            maxU = std::max(maxU, float(p.u));
-            minV = std::min(minV, float(p.v));
-            maxV = std::max(maxV, float(p.v));
-            minX = std::min(minX, float(p.x));
-            maxX = std::max(maxX, float(p.x));
-            minY = std::min(minY, float(p.y));
-            maxY = std::max(maxY, float(p.y));
-        }
-    const int u0 = PaintCoreMath::truncToInt(minU), v0 = PaintCoreMath::truncToInt(minV);
-    const ilTile reach(u0, v0, 0, PaintCoreMath::truncToInt(maxU + 0.5f) + 1 - u0,
-                       PaintCoreMath::truncToInt(maxV + 0.5f) + 1 - v0, 1);
-    const ilTile srcRect(reach, source->getBounds());
-    const int x0 = PaintCoreMath::truncToInt(minX), y0 = PaintCoreMath::truncToInt(minY);
-    const ilTile dstRect(x0, y0, 0, PaintCoreMath::truncToInt(maxX + 0.5f) + 1 - x0,
-                         PaintCoreMath::truncToInt(maxY + 0.5f) + 1 - y0, 1);
+    ilTile srcRect, dstRect;
+    xformTriangleBoxes(triangles, source, srcRect, dstRect);
     if (srcRect.nx <= 0 || srcRect.ny <= 0 || dstRect.nx <= 0 || dstRect.ny <= 0)
         return false;
     ilTile dst(dstRect, window);
@@ -265,87 +379,151 @@ bool xformResampleWindow(ilSmartImage* source, const ilTile& rect, ilSmartImage*
     if (dst.nx <= 0 || dst.ny <= 0)
         return true;
 
-    // The texels under the window: its corners taken back through the (affine) map of the
-    // first triangle. A map that cannot be inverted reads the whole source rectangle.
-    ilTile src = srcRect;
-    const ResampleVertex &a = triangles[0].v[0], &b = triangles[0].v[1], &c = triangles[0].v[2];
-    const double det = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
-    if (std::fabs(det) > 1e-9) {
-        const auto back = [&](double x, double y, double& u, double& v) {
-            const double s = ((x - a.x) * (c.y - a.y) - (c.x - a.x) * (y - a.y)) / det;
-            const double t = ((b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y)) / det;
-            u = a.u + s * (b.u - a.u) + t * (c.u - a.u);
-            v = a.v + s * (b.v - a.v) + t * (c.v - a.v);
-        };
-        const double xs[2] = {double(dst.x), double(dst.x) + dst.nx};
-        const double ys[2] = {double(dst.y), double(dst.y) + dst.ny};
-        double lowU = DBL_MAX, highU = -DBL_MAX, lowV = DBL_MAX, highV = -DBL_MAX;
-        for (double x : xs)
-            for (double y : ys) {
-                double u = 0.0, v = 0.0;
-                back(x, y, u, v);
-                lowU = std::min(lowU, u), highU = std::max(highU, u);
-                lowV = std::min(lowV, v), highV = std::max(highV, v);
-            }
-        const double limit = 1.0e9;
-        if (lowU > -limit && highU < limit && lowV > -limit && highV < limit) {
-            const int su = int(std::floor(lowU)) - kXformSourceMargin, sv = int(std::floor(lowV)) - kXformSourceMargin;
-            const ilTile under(su, sv, 0, int(std::ceil(highU)) + kXformSourceMargin + 1 - su,
-                               int(std::ceil(highV)) + kXformSourceMargin + 1 - sv, 1);
-            src = ilTile(under, srcRect);
-        }
-    }
+    const ilTile src = xformSourceUnder(triangles[0], dst, srcRect);
     if (src.nx <= 0 || src.ny <= 0)
         return true;
-
-    // The source texels and the destination tiles: kept ones while they reach far enough.
-    aw::Reference<ilAWTiledImage> from, to;
-    if (keep) {
-        if (!keep->source || !keep->sourceArea.contains(src)) {
-            ilTile wanted(ilTile(src.x - kXformSourceReserve, src.y - kXformSourceReserve, 0,
-                                 src.nx + 2 * kXformSourceReserve, src.ny + 2 * kXformSourceReserve, 1),
-                          srcRect);
-            if (keep->source)
-                wanted = ilTileUnion(wanted, keep->sourceArea);
-            keep->source = nullptr; // its memory goes before the new copy's comes
-            keep->source = new ilAWTiledImage(wanted, NullPixel);
-            (void)keep->source->copyFromSmartImage(source, wanted);
-            keep->sourceArea = wanted;
-        }
-        from = keep->source;
-        if (keep->drawn && keep->drawnArea.contains(dst)) {
-            xformClearTiles(keep->drawn.get(), dst);
-        } else {
-            ilTile area(window.x - kXformDrawnReserve, window.y - kXformDrawnReserve, 0,
-                        window.nx + 2 * kXformDrawnReserve, window.ny + 2 * kXformDrawnReserve, 1);
-            SnapOutTile_(area);
-            keep->drawn = nullptr;
-            keep->drawn = new ilAWTiledImage(area, NullPixel);
-            keep->drawnArea = area;
-        }
-        to = keep->drawn;
-    } else {
-        from = new ilAWTiledImage(src, NullPixel);
-        (void)from->copyFromSmartImage(source, src);
-        to = new ilAWTiledImage(dst, NullPixel);
-    }
-
-    aw::Reference<ResampleFilter> filter = source->createResampleFilter();
-    filter->setWrapMode(ResampleFilter::eClampToEdge);
-    aw::Reference<PolygonShader> shader(new PolygonShader());
-    if (!shader->init(aw::Reference<ilImage>(from.get()), src, aw::Reference<ilImage>(to.get()), dst))
+    const aw::Reference<ilAWTiledImage> from = xformSourceTexels(source, src, srcRect, keep);
+    const aw::Reference<ilAWTiledImage> to = xformDestinationTiles(keep ? &keep->drawn : nullptr,
+                                                                   keep ? &keep->drawnArea : nullptr, dst, window);
+    if (!xformDrawTriangles(source, triangles, from, src, to, dst))
         return true;
-    if (shader->beginDraw(0, 0, false, filter) == ilStatusBadInput)
-        return true;
-    // The destination tiles side by side on the stroke threads, which wait between runs
-    // instead of starting afresh for every triangle; each pixel still takes the triangles in
-    // their order, so the bytes are those of drawing them one after another.
-    const aw::vector<ResampleTriangle> centred = PolygonShader::sCentredOnHalves(triangles);
-    shader->drawTrianglesByTile<unsigned int>(centred.data(), centred.size(), &StrokeThreadsRun);
-    shader->endDraw();
     (void)to->copyToSmartImage(target, dst);
     if (keep)
         keep->written = ilTileUnion(keep->written, dst);
+    return true;
+}
+
+// The resample of xformResampleWindow carried on through post, an affine map of the transformed
+// box's pixels (x' = post[0] x + post[2] y + post[4], y' = post[1] x + post[3] y + post[5]),
+// straight into out's pixels: one resample from the source with the combined map, the same
+// triangles, filter and (kept) source texels, each pixel of out taken at its centre. Pixels no
+// triangle reaches are 0. 4-channel sources only. False when nothing can be drawn.
+// xformResampleThrough with the nearest texel, pixel for pixel what a viewer shows of the proxy
+// output resampled whole at the canvas's resolution: each pixel takes the output pixel under its
+// centre (triangles in the output's pixels, post from them to out's), and that output pixel the
+// texel the resampler gives it, the one nearest to where the output pixel's corner maps (its
+// centre, with the resampler's half-pixel shift); the texel read from the (kept) source texels
+// rather than through the triangle resampler. Pixels whose output pixel's centre maps outside
+// the source box are 0 (out is 0 on entry). Strips of rows on the stroke threads.
+constexpr int kXformNearestRows = 32;
+
+bool xformNearestThrough(ilSmartImage* source, const ilTile& rect, const aw::vector<ResampleTriangle>& triangles,
+                         const double post[6], ilSPMemoryImg* out, LayerProxyBuffers* keep)
+{
+    const int width = out->getWidth(), height = out->getHeight();
+    const double det = post[0] * post[3] - post[2] * post[1];
+    const ResampleVertex &a = triangles[0].v[0], &b = triangles[0].v[1], &c = triangles[0].v[2];
+    const double area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+    if (!(std::fabs(det) > 1e-12) || !(std::fabs(area) > 1e-12))
+        return true;
+    // out's pixels back to the output's, and the output's to texels.
+    const double back[6] = {post[3] / det,
+                            -post[1] / det,
+                            -post[2] / det,
+                            post[0] / det,
+                            (post[2] * post[5] - post[3] * post[4]) / det,
+                            (post[1] * post[4] - post[0] * post[5]) / det};
+    const double sx = (c.y - a.y) / area, sy = -(c.x - a.x) / area;
+    const double tx = -(b.y - a.y) / area, ty = (b.x - a.x) / area;
+    const double dudx = sx * (b.u - a.u) + tx * (c.u - a.u), dudy = sy * (b.u - a.u) + ty * (c.u - a.u);
+    const double dvdx = sx * (b.v - a.v) + tx * (c.v - a.v), dvdy = sy * (b.v - a.v) + ty * (c.v - a.v);
+    const double u00 = a.u - a.x * dudx - a.y * dudy, v00 = a.v - a.x * dvdx - a.y * dvdy;
+    ilTile srcRect, dstRect;
+    xformTriangleBoxes(triangles, source, srcRect, dstRect);
+    // The output pixels under out: its corners taken back.
+    double x0 = DBL_MAX, y0 = DBL_MAX, x1 = -DBL_MAX, y1 = -DBL_MAX;
+    for (double px : {0.0, double(width)})
+        for (double py : {0.0, double(height)}) {
+            const double x = back[0] * px + back[2] * py + back[4], y = back[1] * px + back[3] * py + back[5];
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    if (!(x0 > -1.0e9 && x1 < 1.0e9 && y0 > -1.0e9 && y1 < 1.0e9))
+        return true;
+    const ilTile under(int(std::floor(x0)) - 1, int(std::floor(y0)) - 1, 0, int(x1 - x0) + 3, int(y1 - y0) + 3, 1);
+    const ilTile dst(dstRect, under);
+    const ilTile box(rect, source->getBounds());
+    if (dst.nx <= 0 || dst.ny <= 0 || box.nx <= 0 || box.ny <= 0)
+        return true;
+    const ilTile src(xformSourceUnder(triangles[0], dst, srcRect), box);
+    if (src.nx <= 0 || src.ny <= 0)
+        return true;
+    const aw::Reference<ilAWTiledImage> from = xformSourceTexels(source, src, srcRect, keep);
+    const awTiledImage::TypedPixelReader<std::uint32_t> reader(from->image().get(), awTiledImage::Rect(src));
+    struct Strips {
+        const awTiledImage::TypedPixelReader<std::uint32_t>* reader;
+        std::uint32_t* pixels;
+        int width, height;
+        ilTile src, box;
+        const double* back;
+        double u00, v00, dudx, dudy, dvdx, dvdy;
+    } strips{&reader, static_cast<std::uint32_t*>(out->getDataPtr()), width, height, src, box, back, u00, v00,
+             dudx, dudy, dvdx, dvdy};
+    const auto strip = [](void* context, int index) {
+        const Strips& k = *static_cast<const Strips*>(context);
+        // Held here, not read through k: the pixel writes could alias its integers.
+        const double bu0 = k.box.x, bv0 = k.box.y, bu1 = double(k.box.x) + k.box.nx, bv1 = double(k.box.y) + k.box.ny;
+        const double u00 = k.u00, v00 = k.v00, dudx = k.dudx, dudy = k.dudy, dvdx = k.dvdx, dvdy = k.dvdy;
+        const double cornerU = 0.5 * (dudx + dudy), cornerV = 0.5 * (dvdx + dvdy);
+        const int width = k.width, sx = k.src.x, sy = k.src.y, snx = k.src.nx, sny = k.src.ny;
+        const auto* reader = k.reader;
+        std::uint32_t* const pixels = k.pixels;
+        const int last = std::min(k.height, (index + 1) * kXformNearestRows);
+        awTiledImage::PixelReader::TileMemo memo;
+        // In blocks as wide as the strip is high: a block's reads stay in a few source tiles.
+        for (int left = 0; left < width; left += kXformNearestRows)
+            ViewPixelWalk(k.back, left, std::min(width, left + kXformNearestRows), index * kXformNearestRows, last,
+                          [&](int i, int j, int x, int y) {
+                              // Drawn where the output pixel's centre maps into the box, as the
+                              // triangles cover it.
+                              const double u = u00 + x * dudx + y * dudy, v = v00 + x * dvdx + y * dvdy;
+                              const double cu = u + cornerU, cv = v + cornerV;
+                              if (!(cu >= bu0 && cu < bu1 && cv >= bv0 && cv < bv1))
+                                  return;
+                              // The nearest texel; the copied texels cover all the centres read.
+                              const int tu = std::clamp(u + 0.5 >= sx ? int(u + 0.5 - sx) : 0, 0, snx - 1);
+                              const int tv = std::clamp(v + 0.5 >= sy ? int(v + 0.5 - sy) : 0, 0, sny - 1);
+                              pixels[std::size_t(j) * std::size_t(width) + std::size_t(i)] =
+                                  *reader->getPixel(sx + tu, sy + tv, memo);
+                          });
+    };
+    StrokeThreadsRun((height + kXformNearestRows - 1) / kXformNearestRows, strip, &strips);
+    return true;
+}
+
+bool xformResampleThrough(ilSmartImage* source, const ilTile& rect, const double post[6], ilSPMemoryImg* out,
+                          LayerProxyBuffers* keep)
+{
+    const int width = out->getWidth(), height = out->getHeight();
+    std::memset(out->getDataPtr(), 0, std::size_t(width) * std::size_t(height) * 4u);
+    if (rect.nx < 1 || rect.ny < 1)
+        return false;
+    aw::vector<ResampleTriangle> triangles =
+        source->getTransformTriangles(float(rect.x), float(rect.y), float(rect.nx), float(rect.ny));
+    if (triangles.empty())
+        return false;
+    if (source->createResampleFilter()->type() == eNearest)
+        return xformNearestThrough(source, rect, triangles, post, out, keep);
+    for (ResampleTriangle& t : triangles)
+        for (ResampleVertex& p : t.v) {
+            const double x = p.x, y = p.y;
+            p.x = post[0] * x + post[2] * y + post[4];
+            p.y = post[1] * x + post[3] * y + post[5];
+        }
+    ilTile srcRect, dstRect;
+    xformTriangleBoxes(triangles, source, srcRect, dstRect);
+    const ilTile screen(0, 0, 0, width, height, 1);
+    const ilTile dst(dstRect, screen);
+    if (srcRect.nx <= 0 || srcRect.ny <= 0 || dst.nx <= 0 || dst.ny <= 0)
+        return true;
+    const ilTile src = xformSourceUnder(triangles[0], dst, srcRect);
+    if (src.nx <= 0 || src.ny <= 0)
+        return true;
+    const aw::Reference<ilAWTiledImage> from = xformSourceTexels(source, src, srcRect, keep);
+    const aw::Reference<ilAWTiledImage> to =
+        xformDestinationTiles(keep ? &keep->viewDrawn : nullptr, keep ? &keep->viewDrawnArea : nullptr, dst, screen);
+    if (!xformDrawTriangles(source, triangles, from, src, to, dst))
+        return true;
+    (void)to->getSubTile3D(dst.x, dst.y, 0, dst.nx, dst.ny, 1, out->getDataPtr(), 0, 0, 0, width, height, 1);
     return true;
 }
 
@@ -602,7 +780,18 @@ void Layer::ProxyXForm(LayerStackTransform t, FilterMethod minify, FilterMethod 
             keep->written = ilTile(0, 0, 0, 0, 0, 1);
         }
         m_proxyOutput = keep->output;
-        (void)proxyResampleAround(m_proxyRegion, true);
+        if (m_proxyDeferred) {
+            // Nothing resampled yet: what earlier updates wrote goes, the bounds take the
+            // transformed box, and ProxyCover resamples what is asked for later.
+            if (!xformResampleWindow(working, pb, m_proxyOutput.get(), ilTile(0, 0, 0, 0, 0, 1), keep, true)) {
+                keep->output = new ilSmartImage(m_proxyOutput->getFill());
+                keep->written = ilTile(0, 0, 0, 0, 0, 1);
+                m_proxyOutput = keep->output;
+            }
+            m_proxyCovered = ilTile(0, 0, 0, 0, 0, 1);
+        } else {
+            (void)proxyResampleAround(m_proxyRegion, true);
+        }
     } else {
         m_proxyBuffers = nullptr;
         m_proxyOutput = new ilSmartImage(saved->getFill());
@@ -637,6 +826,35 @@ ilTile Layer::proxyResampleAround(const ilTile& region, bool fresh)
     }
     m_proxyCovered = covered;
     return covered;
+}
+
+bool Layer::ShowsColourAlone()
+{
+    if (!m_visible || m_opacity < kOpaque || m_isMask || m_isStencil)
+        return false;
+    if (m_stencilImage && !LayerImagesImpl::bounds(m_stencilImage.get()).empty())
+        return false;
+    // A stencil layer over it (past mask layers) stencils it through the stencil composite.
+    for (Layer* above = m_above; above; above = above->m_above) {
+        if (above->m_isStencil)
+            return false;
+        if (!above->m_isMask)
+            break;
+    }
+    return true;
+}
+
+bool Layer::ProxyDrawThrough(const double post[6], ilSPMemoryImg* out)
+{
+    if (!m_inProxy || !m_proxyCut || !m_proxyColor || !m_proxyOutput || !out || !out->getDataPtr() ||
+        m_colorImage.get() != m_proxyOutput.get())
+        return false;
+    // The output's pixel (x, y) lies at (x, y) plus the offset in layer-stack pixels, as the
+    // composites place it.
+    const double ox = getXOffset(), oy = getYOffset();
+    const double through[6] = {post[0], post[1], post[2], post[3], post[4] + post[0] * ox + post[2] * oy,
+                               post[5] + post[1] * ox + post[3] * oy};
+    return xformResampleThrough(m_proxyColor.get(), m_proxySource, through, out, m_proxyBuffers.get());
 }
 
 bool Layer::ProxyCover(const ilTile& region, ilTile& covered)

@@ -230,6 +230,11 @@ public:
     ilTile GetUpdateRegion(int slot);
     // The composited pixels for the screen (no count for the caller), or null.
     ilSPMemoryImg* GetUpdateImage(int slot, bool render);
+    // A zoomed-out display's picture of a live layer transform at its own resolution, width by
+    // height (no count for the caller), or null when the display is to take the composite
+    // instead (LayerStack::GetViewPreviewImage).
+    ilSPMemoryImg* GetViewPreviewImage(int slot, int width, int height);
+    bool HasViewPreview(int slot);
     // Also ends a pending brush preview proxy.
     void EndScreenUpdate(int slot);
 

@@ -34,6 +34,18 @@ ilSPMemoryImg* PaintManager::GetUpdateImage(int slot, bool render)
     return stack ? stack->GetUpdateImage(render) : nullptr;
 }
 
+ilSPMemoryImg* PaintManager::GetViewPreviewImage(int slot, int width, int height)
+{
+    LayerStack* stack = stackAt(slot);
+    return stack ? stack->GetViewPreviewImage(width, height) : nullptr;
+}
+
+bool PaintManager::HasViewPreview(int slot)
+{
+    LayerStack* stack = stackAt(slot);
+    return stack && stack->HasViewPreview();
+}
+
 void PaintManager::EndScreenUpdate(int slot)
 {
     if (LayerStack* stack = stackAt(slot))

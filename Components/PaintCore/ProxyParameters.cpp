@@ -17,6 +17,7 @@ ProxyParameters& ProxyParameters::operator=(ProxyParameters& other)
         return *this;
     m_scopeHint = other.m_scopeHint;
     m_images = other.m_images;
+    m_viewResolution = other.m_viewResolution;
     m_endSignal = std::move(other.m_endSignal);
     m_endQuerySignal = std::move(other.m_endQuerySignal);
     return *this;

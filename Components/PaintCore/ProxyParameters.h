@@ -39,6 +39,11 @@ public:
 
     ScopeHint GetScopeHint() const { return m_scopeHint; }
     Images GetImages() const { return m_images; }
+    // Whether a live transform of the current layer alone may be shown at the display's
+    // resolution while the display is zoomed out (LayerStack::GetViewPreviewImage); off unless
+    // set.
+    void SetViewResolutionPreview(bool on) { m_viewResolution = on; }
+    bool GetViewResolutionPreview() const { return m_viewResolution; }
     // Null once taken over by another record or released.
     EndSignal* GetEndSignal() const { return m_endSignal.get(); }
     EndQuerySignal* GetEndQuerySignal() const { return m_endQuerySignal.get(); }
@@ -49,6 +54,7 @@ public:
 private:
     ScopeHint m_scopeHint = eScopeWholeLayers;
     Images m_images = eImagesLayer;
+    bool m_viewResolution = false;
     std::unique_ptr<EndSignal> m_endSignal;
     std::unique_ptr<EndQuerySignal> m_endQuerySignal;
 };

@@ -126,11 +126,17 @@ void TpHotkeyKeyMap::reset()
 bool TpHotkeyKeyMap::handleKeyEvent(const TpKeyEvent& key)
 {
     switch (key.type) {
-    case TpKeyEvent::eKeyDown:
+    case TpKeyEvent::eKeyDown: {
         cancelAlt();
-        m_keysDown.insert(key.key);
+        // A clutch key seen going down and not yet up that goes down again is repeating,
+        // whether or not the platform marked it so: its held hotkey must not end at its own
+        // repeat (a drag under way would be cut short and committed).
+        TpKeyEvent down = key;
+        const bool again = !m_keysDown.insert(key.key).second;
+        down.repeat = key.repeat || (again && !(key.modifiers & TpKeyEvent::eCommand) && clutchCode(key.key) != kNoCode);
         m_modifiers = key.modifiers;
-        return keyDown(key);
+        return keyDown(down);
+    }
     case TpKeyEvent::eKeyUp:
         cancelAlt();
         if (!key.repeat)

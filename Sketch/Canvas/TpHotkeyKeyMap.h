@@ -31,7 +31,8 @@ public:
     static int clutchCode(std::uint32_t key);
 
     // True when the key was used (it goes no further). Without an installed hotkey link no key
-    // is used.
+    // is used. Repeats (marked, or a clutch key going down again while seen down) never end a
+    // held hotkey.
     bool handleKeyEvent(const TpKeyEvent& key);
     // The Option timer's work: momentary code 1 when Option is still alone.
     void dispatchAltMsg();

@@ -201,8 +201,13 @@ void TpLSVBase::sImagePlaneChanged(void* image)
         if (lsvPaintsUnderWay > 0 || viewer->GetCanvasImage() != image)
             continue;
         ilTile region = PaintCore.GetUpdateRegion(viewer->m_handle);
-        if (region.nx <= 0 || region.ny <= 0 || region.nz <= 0)
+        if (region.nx <= 0 || region.ny <= 0 || region.nz <= 0) {
+            // A live transform shown at the view's resolution composites nothing: its picture
+            // is taken at the paint.
+            if (PaintCore.HasViewPreview(viewer->m_handle))
+                viewer->damage(ilTile(100, 100, 0, 1, 1, 1), false);
             continue;
+        }
         int stackX = 0, stackY = 0;
         PaintCore.GetLayerStackOffset(stackX, stackY, viewer->m_handle);
         region.x += stackX;
@@ -634,7 +639,12 @@ void TpLSVBase::PaintHandler(ilTile&, bool drawUpdateImageOnly, bool)
 
     beginFrame(screen);
     clearView();
-    if (!blocked) {
+    // A live transform on a zoomed-out view comes as a picture at the view's resolution; the
+    // canvas textures keep what they had until a composite is uploaded again.
+    ilSPMemoryImg* preview = nullptr;
+    if (!blocked && !drawUpdateImageOnly)
+        preview = PaintCore.GetViewPreviewImage(m_handle, screen.nx, screen.ny);
+    if (!blocked && !preview) {
         ilTile region = PaintCore.GetUpdateRegion(m_handle);
         region.x += stackX;
         region.y += stackY;
@@ -652,14 +662,20 @@ void TpLSVBase::PaintHandler(ilTile&, bool drawUpdateImageOnly, bool)
                 }
             }
         }
+    }
+    if (!blocked)
         if (const LayerStackTransform* t = PaintCore.GetLayerStackTransform(m_handle))
             m_viewTransform = *t;
-    }
     const TpViewAffine view = TpViewAffine::sFromTransform(m_viewTransform);
-    loadTransform(view);
 
     ilTile drawn;
-    if (drawUpdateImageOnly) {
+    if (preview) {
+        loadTransform(TpViewAffine());
+        drawPixels(0, 0, screen.nx, screen.ny, preview, 0, 0, true);
+        loadTransform(view);
+        drawn = canvasTextureBounds();
+    } else if (drawUpdateImageOnly) {
+        loadTransform(view);
         ilSPMemoryImg* update = blocked ? nullptr : PaintCore.GetUpdateImage(m_handle, m_parms.updateImage);
         drawn = imageBounds(update);
         if (!drawn.empty())
@@ -667,6 +683,7 @@ void TpLSVBase::PaintHandler(ilTile&, bool drawUpdateImageOnly, bool)
         else
             drawn = canvasTextureBounds();
     } else {
+        loadTransform(view);
         drawn = canvasTextureBounds();
         const PaintColor* ground = PaintCore.GetBackgroundColor(m_handle);
         // Packed as the engine packs colours: only transparent black shows the checks.

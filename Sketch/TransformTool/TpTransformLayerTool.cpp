@@ -750,6 +750,9 @@ void TpTransformLayerTool::beginProxy()
         setPivot();
     }
     ProxyParameters parameters(ProxyParameters::eScopeWholeLayers, ProxyParameters::eImagesLayer);
+    // Zoomed out, the drag is shown at the view's resolution: one resample of the layer per
+    // update, the size of the view, instead of the canvas's.
+    parameters.SetViewResolutionPreview(true);
     int layer = PaintCore.GetCurrentLayer(kXfSlot);
     PaintCore.BeginProxy(parameters, 1, &layer, kXfSlot);
     m_inProxy = true;

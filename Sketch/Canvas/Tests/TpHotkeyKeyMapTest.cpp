@@ -128,6 +128,37 @@ TEST_F(TpHotkeyKeyMapTest, ClutchKeysHoldTheirCodeAndTheNextKeyEndsIt)
     EXPECT_EQ(hotkeys.log, (std::vector<std::string>{"d12", "stop", "i46"})) << "the first press only ends n";
 }
 
+// A held clutch key repeats as the platform gives it: releases and presses marked automatic, or
+// presses it did not mark (taken for fresh ones); none ends the hotkey, the real release does.
+TEST_F(TpHotkeyKeyMapTest, RepeatsOfAHeldClutchKeyKeepItsHotkey)
+{
+    const struct {
+        const char* name;
+        std::vector<TpKeyEvent> repeats;
+    } cases[] = {
+        {"release and press, marked", {key(TpKeyEvent::eKeyUp, 'v', 0, true), down('v', 0, true)}},
+        {"press, marked", {down('v', 0, true)}},
+        {"press, not marked", {down('v')}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hotkeys.log.clear();
+        EXPECT_TRUE(keys.handleKeyEvent(down('v')));
+        for (int n = 0; n < 3; ++n)
+            for (const TpKeyEvent& e : c.repeats)
+                EXPECT_TRUE(keys.handleKeyEvent(e));
+        EXPECT_EQ(hotkeys.held, TpHotkeyKeyMap::clutchCode('v'));
+        EXPECT_TRUE(keys.handleKeyEvent(up('v')));
+        const std::string code = std::to_string(TpHotkeyKeyMap::clutchCode('v'));
+        EXPECT_EQ(hotkeys.log, (std::vector<std::string>{"d" + code, "u" + code}));
+    }
+    // Another key's press still ends it.
+    hotkeys.log.clear();
+    keys.handleKeyEvent(down('v'));
+    keys.handleKeyEvent(down('b'));
+    EXPECT_EQ(hotkeys.log.back(), "stop");
+}
+
 TEST_F(TpHotkeyKeyMapTest, OptionAloneFor20MsIsTheEyedropperOnce)
 {
     EXPECT_TRUE(keys.handleKeyEvent(modifiers(kOpt)));

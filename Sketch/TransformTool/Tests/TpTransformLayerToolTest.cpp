@@ -43,7 +43,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -457,7 +459,8 @@ TEST_F(TpTransformLayerToolTest, TheCommitIsTheSameWhateverPartThePreviewShowed)
     };
     const View views[] = {{"whole canvas", 1.0f, 0.0f, 0.0f, false},
                           {"zoomed in on the layer's corner", 4.0f, 1200.0f, 240.0f, false},
-                          {"zoomed in, scrolled between the drags", 4.0f, 1200.0f, 240.0f, true}};
+                          {"zoomed in, scrolled between the drags", 4.0f, 1200.0f, 240.0f, true},
+                          {"zoomed out, shown at the view's resolution", 0.25f, -300.0f, -80.0f, false}};
     std::vector<unsigned char> expected;
     float expectedX = 0.0f, expectedY = 0.0f;
     for (const View& v : views) {
@@ -492,6 +495,10 @@ TEST_F(TpTransformLayerToolTest, TheCommitIsTheSameWhateverPartThePreviewShowed)
             EXPECT_FALSE(layer->GetProxyCovered().contains(ilTile(0, 0, 0, kWidth, kHeight, 1)))
                 << "only the part shown is resampled";
         }
+        if (v.zoom < 1.0f) {
+            EXPECT_TRUE(PaintCore.HasViewPreview(PaintManager::kCurrentSlot));
+            EXPECT_TRUE(layer->GetProxyCovered().empty()) << "none of the canvas is resampled";
+        }
         if (v.scrollBetweenDrags) {
             look(v.zoom, v.offsetX + 500.0f, v.offsetY + 100.0f);
             view->OurDrawPixels(ilTile(0, 0, 0, kWidth, kHeight, 1));
@@ -513,6 +520,118 @@ TEST_F(TpTransformLayerToolTest, TheCommitIsTheSameWhateverPartThePreviewShowed)
         EXPECT_EQ(committed, expected);
         EXPECT_EQ(x, expectedX);
         EXPECT_EQ(y, expectedY);
+    }
+}
+
+// A zoomed-out view shows the drag from one resample of the layer straight to its pixels: each
+// pixel takes the texel a fresh composite of the transformed layer shows there at that zoom, so
+// the pictures are the same but on the layer's outline (the edge of the texels' box against
+// the triangles' edge), where fewer pixels than half the outline's length on screen may differ.
+// The layer (a gradient of 3 levels a texel, so a texel out of place shows) has its mean
+// difference checked too: a picture one pixel out of place leans one way. The layer below
+// comes through its composite.
+TEST_F(TpTransformLayerToolTest, AZoomedOutDragShowsWhatAFreshCompositeShowsAtThatZoom)
+{
+    struct View {
+        const char* name;
+        float zoom, offsetX, offsetY, rotation;
+    };
+    const View views[] = {{"a half", 0.5f, -250.0f, -60.0f, 0.0f},
+                          {"a quarter", 0.25f, -375.0f, -90.0f, 0.0f},
+                          {"a half, the view turned", 0.5f, -250.0f, -60.0f, 20.0f}};
+    for (const View& v : views) {
+        SCOPED_TRACE(v.name);
+        stopTools();
+        ToolCanvasFixture::TearDown();
+        makeCanvas(kWidth, kHeight);
+        startTools();
+        // Below: stripes over the canvas; the current layer: the gradient.
+        {
+            std::vector<unsigned char> stripes(static_cast<std::size_t>(kWidth) * kHeight * 4u);
+            for (int j = 0; j < kHeight; ++j)
+                for (int i = 0; i < kWidth; ++i) {
+                    unsigned char* p = &stripes[(static_cast<std::size_t>(j) * kWidth + i) * 4u];
+                    p[0] = 30, p[1] = static_cast<unsigned char>((i / 40) % 2 ? 200 : 60), p[2] = 90, p[3] = 255;
+                }
+            ASSERT_EQ(PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot)
+                          ->setTile3D(0, 0, 0, kWidth, kHeight, 1, stripes.data()),
+                      ilStatusOK);
+        }
+        (void)PaintCore.AddLayer(nullptr, nullptr, false, true, false, PaintManager::kCurrentSlot, false, 0, 0, -2,
+                                 true, false, true);
+        const int w = 84, h = 84;
+        std::vector<unsigned char> gradient(static_cast<std::size_t>(w) * h * 4u);
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) {
+                unsigned char* p = &gradient[(static_cast<std::size_t>(j) * w + i) * 4u];
+                p[0] = static_cast<unsigned char>(3 * i), p[1] = static_cast<unsigned char>(3 * j), p[2] = 140, p[3] = 255;
+            }
+        ASSERT_EQ(PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot)->setTile3D(300, 60, 0, w, h, 1,
+                                                                                         gradient.data()),
+                  ilStatusOK);
+        LayerStackTransform t;
+        t.scaleX = t.scaleY = v.zoom;
+        t.offsetX = v.offsetX, t.offsetY = v.offsetY;
+        t.rotation = v.rotation;
+        t.centerX = kWidth / 2.0f, t.centerY = kHeight / 2.0f;
+        t.RegenMatrix();
+        PaintCore.SetLayerStackTransform(t, PaintManager::kCurrentSlot);
+        PaintCore.DamageRegion(ilTile(0, 0, 0, kWidth, kHeight, 1), PaintManager::kCurrentSlot);
+        view->OurDrawPixels(ilTile(0, 0, 0, kWidth, kHeight, 1));
+        const auto shown = [&] {
+            ilSPMemoryImg* screen = view->viewer()->screen();
+            const auto* p = static_cast<const unsigned char*>(screen->getDataPtr());
+            return std::vector<unsigned char>(p, p + static_cast<std::size_t>(screen->getWidth()) * screen->getHeight() * 4u);
+        };
+        const std::vector<unsigned char> before = shown();
+
+        start(500, 120);
+        xform()->getCurrentLayerOffset();
+        xform()->beginManipulation(true);
+        ASSERT_TRUE(xform()->inProxy());
+        const float px = xform()->pivotX(), py = xform()->pivotY();
+        xform()->updateProxy(TpXFormMatrix::rotateMatrix(px, py, 30.0f) * TpXFormMatrix::scaleMatrix(px, py, 1.4f, 1.4f));
+        ASSERT_TRUE(PaintCore.HasViewPreview(PaintManager::kCurrentSlot));
+        xform()->puck().deactivate(); // a view overlay, over both pictures alike
+        const int uploads = view->viewer()->uploadCount();
+        view->OurDrawPixels(ilTile(0, 0, 0, kWidth, kHeight, 1));
+        EXPECT_EQ(view->viewer()->uploadCount(), uploads) << "no canvas pixels composited or uploaded";
+        const std::vector<unsigned char> preview = shown();
+
+        // A fresh composite of the same transform: asking for it leaves the view's picture.
+        PaintCore.DamageRegion(ilTile(0, 0, 0, kWidth, kHeight, 1), PaintManager::kCurrentSlot);
+        PaintCore.ForceUpdate();
+        EXPECT_FALSE(PaintCore.HasViewPreview(PaintManager::kCurrentSlot));
+        view->OurDrawPixels(ilTile(0, 0, 0, kWidth, kHeight, 1));
+        const std::vector<unsigned char> fresh = shown();
+
+        ASSERT_EQ(preview.size(), fresh.size());
+        // Pixels off the tolerance; over the layer's pixels in both (blue 140, nothing over them),
+        // the mean difference in red and green (a texel either way evens out; a picture out of
+        // place leans one way).
+        int moved = 0, off = 0, layerPixels = 0;
+        long lean[2] = {0, 0};
+        for (std::size_t i = 0; i < preview.size(); i += 4) {
+            int most = 0;
+            for (std::size_t c = 0; c < 4; ++c)
+                most = std::max(most, std::abs(int(preview[i + c]) - int(fresh[i + c])));
+            off += most > 0;
+            moved += std::memcmp(&fresh[i], &before[i], 4) != 0;
+            if (preview[i + 2] == 140 && fresh[i + 2] == 140) {
+                ++layerPixels;
+                lean[0] += int(preview[i]) - int(fresh[i]);
+                lean[1] += int(preview[i + 1]) - int(fresh[i + 1]);
+            }
+        }
+        // The transformed layer's outline on screen: 1.4 times its sides at the zoom.
+        const int outline = static_cast<int>(2.0f * 1.4f * (w + h) * v.zoom);
+        EXPECT_GT(moved, outline) << "the transform shows";
+        EXPECT_LE(off, outline / 2);
+        const int area = static_cast<int>(1.96f * w * h * v.zoom * v.zoom);
+        ASSERT_GT(layerPixels, area / 2);
+        EXPECT_LT(std::abs(double(lean[0]) / layerPixels), 0.75);
+        EXPECT_LT(std::abs(double(lean[1]) / layerPixels), 0.75);
+        xform()->endProxy(false);
     }
 }
 

@@ -202,6 +202,60 @@ TEST_F(TpTransformLayerWindowTest, HoldingVADragMovesTheLayerAndLettingGoCommits
     EXPECT_EQ(undo()->getNumGroups(false), groups);
 }
 
+// v held over the brush while the platform repeats it during a drag: as releases and presses
+// marked automatic (X11's repeat), as marked presses alone, and as presses not marked at all (a
+// repeat the platform took for a fresh press). The drag goes on to its end and moves the layer
+// the whole way, nothing is committed until v really goes up, and then once.
+TEST_F(TpTransformLayerWindowTest, RepeatsOfAHeldVDuringADragNeitherEndNorCommitIt)
+{
+    ASSERT_NE(undo(), nullptr);
+    const QPoint centre(canvas()->width() / 2, canvas()->height() / 2);
+    float ox = 0.0f, oy = 0.0f;
+    layerOffset(ox, oy);
+    const int groups = undo()->getNumGroups(false);
+    const QPoint p = centre + QPoint(60, 80);
+    hover(p);
+    key(true, Qt::Key_V, QStringLiteral("v"));
+    ASSERT_EQ(tools->momentaryToolId(), eToolTransformLayer);
+    hover(p);
+    hover(p + QPoint(60, 0));
+    ASSERT_EQ(xform()->puck().highlightArea(), TpTransformLayerTool::eAreaMove);
+    const QPoint from = p + QPoint(60, 0), to = p + QPoint(110, 30);
+    const ScreenPixel a = pixel(from), b = pixel(to);
+    const auto send = [&](QEvent::Type type, bool marked) {
+        QKeyEvent e(type, Qt::Key_V, Qt::NoModifier, QStringLiteral("v"), marked);
+        QCoreApplication::sendEvent(canvas(), &e);
+    };
+    const struct {
+        const char* name;
+        bool release, marked;
+    } repeats[] = {{"release and press, marked", true, true},
+                   {"press alone, marked", false, true},
+                   {"press alone, not marked", false, false}};
+    std::vector<std::string> ended;
+    dragThrough({from, to}, [&] {
+        for (const auto& r : repeats)
+            for (int n = 0; n < 3; ++n) {
+                if (r.release)
+                    send(QEvent::KeyRelease, r.marked);
+                send(QEvent::KeyPress, r.marked);
+                if (tools->momentaryToolId() != eToolTransformLayer || undo()->getNumGroups(false) != groups)
+                    ended.push_back(r.name);
+            }
+    });
+    EXPECT_TRUE(ended.empty()) << "ended or committed mid-drag by " << (ended.empty() ? "" : ended.front());
+    EXPECT_EQ(tools->momentaryToolId(), eToolTransformLayer) << "still held";
+    EXPECT_EQ(lastGroup(), "TransformLayer");
+    key(false, Qt::Key_V, QStringLiteral("v"));
+    EXPECT_EQ(tools->momentaryToolId(), -1);
+    EXPECT_EQ(lastGroup(), "TransformLayerCommit") << "letting go of v commits";
+    EXPECT_EQ(undo()->getNumGroups(false), groups + 2) << "one drag, one commit";
+    float nx = 0.0f, ny = 0.0f;
+    layerOffset(nx, ny);
+    EXPECT_EQ(nx - ox, b.x - a.x) << "moved the whole way";
+    EXPECT_EQ(ny - oy, b.y - a.y);
+}
+
 // The same with strokes of the real brush tool, and the window's picture taken as the window
 // paints it on its own (no forced recomposite or full redraw first): what the transform
 // composites outside a paint has to reach the screen.

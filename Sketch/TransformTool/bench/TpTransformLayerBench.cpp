@@ -198,6 +198,7 @@ void BM_TransformLayerPreviewUpdate(benchmark::State& state)
 // Arguments: zoom in percent; 1 with the view's composite, 0 for updateProxy alone.
 BENCHMARK(BM_TransformLayerPreviewUpdate)
     ->Args({25, 1})
+    ->Args({25, 0})
     ->Args({100, 1})
     ->Args({100, 0})
     ->Unit(benchmark::kMillisecond);
