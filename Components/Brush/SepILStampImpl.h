@@ -85,8 +85,6 @@ private:
         int w, h;
         unsigned wx0, wx1, wy0, wy1;
         std::uint8_t* out;
-        // Padded row i (0 to h + 1) mixed across into w + 1 entries.
-        void mixRow(int i, std::uint16_t* mix) const;
         // Output rows first to end - 1.
         void rows(int first, int end) const;
     };

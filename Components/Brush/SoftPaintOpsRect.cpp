@@ -495,9 +495,10 @@ ilPage* SoftPaintOps::heldTargetPage(int px, int py) const
 {
     const int pw = m_target->getPageSizeX(), ph = m_target->getPageSizeY();
     const int x = static_cast<int>(rectFloorTo(px, pw)), y = static_cast<int>(rectFloorTo(py, ph));
-    for (ilPage* page : m_heldTargetPages)
-        if (page->x == x && page->y == y)
-            return page;
+    // From the most recent: a stroke's next dab is most often on the page of the last one.
+    for (auto page = m_heldTargetPages.rbegin(); page != m_heldTargetPages.rend(); ++page)
+        if ((*page)->x == x && (*page)->y == y)
+            return *page;
     return nullptr;
 }
 
@@ -595,6 +596,32 @@ ilStatus SoftPaintOps::blendUnit(const ilTile& clipped, int x, int y, int w, int
         if (fill)
             fill->blendOutside(*this, block, validT, px, py, tmem, tpw, tc, writeMask, lowOrder, saved);
     };
+
+    // A blend inside one target page from one source page (a small dab): the walk below comes
+    // down to this one block and this one source page, without the bookkeeping of the pages
+    // that later blocks still read. Only where the walk would lock no twin page and not split
+    // the blend over the stroke threads.
+    const std::int64_t tx0 = rectFloorTo(X, tpw), ty0 = rectFloorTo(clipped.y, tph);
+    const std::int64_t sx = rectFloorTo(valid.x, spw), sy = rectFloorTo(valid.y, sph);
+    if (!fill && tx0 == rectFloorTo(X2, tpw) && ty0 == rectFloorTo(Y2, tph) &&
+        sx == rectFloorTo(std::int64_t(valid.x) + valid.nx - 1, spw) &&
+        sy == rectFloorTo(std::int64_t(valid.y) + valid.ny - 1, sph) && !m_lowOrderImg &&
+        !(m_maskBlend && m_dstCopyImg) && StrokeThreadsBands(std::int64_t(clipped.nx) * clipped.ny, clipped.ny) <= 1) {
+        RectTargetPages pages(m_target, nullptr, nullptr, this);
+        if (const ilStatus st = pages.lock(static_cast<int>(tx0), static_cast<int>(ty0)))
+            return st;
+        if (!pages.target())
+            return ilStatusOK;
+        ilStatus st = ilStatusOK;
+        ilPage* spage = lock_image_page_(source, valid.x, valid.y, st, kLockRead);
+        if (st)
+            return st;
+        if (spage) {
+            blendPart(pages.target(), tx0, ty0, clipped, spage, nullptr, nullptr);
+            source->unlockPage(spage);
+        }
+        return ilStatusOK;
+    }
 
     if (const std::optional<ilStatus> st =
             blendUnitApart_(clipped, valid, source, [&](const ApartBlock& b, ilPage* spage) {

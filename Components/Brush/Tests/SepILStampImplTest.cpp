@@ -112,6 +112,52 @@ TEST_F(SepILStampImplTest, SmallCoveragesMoveByTheirSubPixelOffset)
     EXPECT_EQ(ILStampImpl::cache_().count(), 1); // one coverage for every offset
 }
 
+// Every shifted pixel against the mix written out per pixel: the coverage padded with a zero
+// border, each output pixel (i, j) the padded pixels (i, j), (i, j + 1), (i + 1, j) and
+// (i + 1, j + 1) weighted (bx + 1, 255 - bx) across and (by + 1, 255 - by) down, the across
+// mix kept in 16 bits and the whole shifted right by 16. Sides around the group widths of the
+// vector code, odd and even, up to the largest shifted dab; offsets at both ends and between.
+TEST_F(SepILStampImplTest, ShiftedCoverageIsTheWeightedMixOfItsFourNeighbours)
+{
+    const float radii[] = {0.6f, 2.0f, 3.0f, 3.5f, 4.0f, 5.0f, 7.5f, 8.0f, 12.0f, 30.0f, 63.0f};
+    const float offsets[][2] = {{0.0f, 0.0f}, {0.999f, 0.0f}, {0.0f, 0.999f}, {0.25f, 0.75f}, {0.6f, 0.3f}, {0.999f, 0.999f}};
+    for (float radius : radii) {
+        aw::Reference<Stamp> stamp = strokeColorStamp(radius, BrushProfile::eAirbrush);
+        SepILStampImpl impl(stamp.get(), painter);
+        ASSERT_TRUE(impl.implemented());
+        (void)impl.begin_put();
+        for (const auto& o : offsets) {
+            SCOPED_TRACE(testing::Message() << "radius " << radius << " offset " << o[0] << ", " << o[1]);
+            ilTile t;
+            const float x = 300.0f + o[0], y = 300.0f + o[1];
+            ASSERT_EQ(impl.put(x, y, t), 0);
+            ILStampImg* coverage = ILStampImpl::cache_().mostRecent()->image();
+            const int w = coverage->getWidth(), h = coverage->getHeight();
+            std::vector<std::uint8_t> in(static_cast<std::size_t>(w * h));
+            ASSERT_EQ(coverage->getTile3D(0, 0, 0, w, h, 1, in.data()), 0);
+            ASSERT_NE(impl.shiftedCoverage(), nullptr);
+            ASSERT_EQ(impl.shiftedCoverage()->getWidth(), w + 1);
+            ASSERT_EQ(impl.shiftedCoverage()->getHeight(), h + 1);
+            std::vector<std::uint8_t> got(static_cast<std::size_t>((w + 1) * (h + 1)));
+            ASSERT_EQ(impl.shiftedCoverage()->getTile3D(0, 0, 0, w + 1, h + 1, 1, got.data()), 0);
+            const unsigned bx = static_cast<unsigned>((x - std::floor(x)) * 255.0f);
+            const unsigned by = static_cast<unsigned>((y - std::floor(y)) * 255.0f);
+            const auto padded = [&](int i, int j) -> unsigned {
+                return i >= 1 && i <= h && j >= 1 && j <= w ? in[static_cast<std::size_t>((i - 1) * w + j - 1)] : 0u;
+            };
+            int wrong = 0;
+            for (int i = 0; i <= h; ++i)
+                for (int j = 0; j <= w; ++j) {
+                    const unsigned above = (padded(i, j) * (bx + 1) + padded(i, j + 1) * (255 - bx)) & 0xFFFFu;
+                    const unsigned below = (padded(i + 1, j) * (bx + 1) + padded(i + 1, j + 1) * (255 - bx)) & 0xFFFFu;
+                    const unsigned expected = (above * (by + 1) + below * (255 - by)) >> 16;
+                    wrong += got[static_cast<std::size_t>(i * (w + 1) + j)] != expected;
+                }
+            EXPECT_EQ(wrong, 0) << w << " x " << h;
+        }
+    }
+}
+
 TEST_F(SepILStampImplTest, CoveragesAbove127AreNotShifted)
 {
     const struct {
