@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -44,7 +45,11 @@ constexpr int shiftLanes(int sw) { return (sw + 7) & ~7; }
 
 } // namespace
 
-SepILStampImpl::SepILStampImpl(Stamp* stamp, PaintOps& painter) : ILStampImpl(nullptr, painter) { (void)implement(stamp); }
+SepILStampImpl::SepILStampImpl(Stamp* stamp, PaintOps& painter)
+    : ILStampImpl(nullptr, painter), m_softPainter(dynamic_cast<SoftPaintOps*>(&painter))
+{
+    (void)implement(stamp);
+}
 
 SepILStampImpl::~SepILStampImpl()
 {
@@ -390,7 +395,12 @@ int SepILStampImpl::put(float x, float y, ilTile& modified)
     if (srcFactor == eBlendOne)
         (void)p.blend_func(eBlendSrcAlpha, dstFactor);
     p.src_alpha_img(dabCoverage);
-    const int result = p.rect_copy(left, top, cw, ch, source, 0, 0, nullptr, 1.0f, 1.0f);
+    // A shifted dab of one colour goes straight to its target page where it lies in one.
+    std::optional<int> direct;
+    if (m_softPainter && dabCoverage == m_shifted && source == m_oneColor)
+        direct = m_softPainter->paintDabInOnePage(left, top, cw, ch, source,
+                                                  static_cast<const std::uint8_t*>(m_shifted->getDataPtr()));
+    const int result = direct ? *direct : p.rect_copy(left, top, cw, ch, source, 0, 0, nullptr, 1.0f, 1.0f);
     if (result == 0) {
         modified.x = left;
         modified.y = top;

@@ -20,6 +20,7 @@
 class ilImage;
 class ilSPMemoryImg;
 class ImagePaintObj;
+class SoftPaintOps;
 
 class SepILStampImpl : public ILStampImpl {
 public:
@@ -92,6 +93,7 @@ private:
     bool fillDabSource(int left, int top, int w, int h);
     void fillTexture(ilImage* source, int w, int h);
 
+    SoftPaintOps* m_softPainter;          // the painter, when it is the software one
     Stamp* m_sepStamp = nullptr;          // observed, not referenced
     Stamp* m_covStamp = nullptr;          // one reference
     ImagePaintObj* m_covSource = nullptr; // one reference

@@ -520,6 +520,62 @@ void SoftPaintOps::releaseHeldPages(ilImage* source)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Small dabs
+
+bool SoftPaintOps::DirectDabs = true;
+std::int64_t SoftPaintOps::DirectDabsPainted = 0;
+
+std::optional<int> SoftPaintOps::paintDabInOnePage(int x, int y, int w, int h, ilImage* colour,
+                                                   const std::uint8_t* coverage)
+{
+    if (!DirectDabs || !m_target || !colour || !coverage || w <= 0 || h <= 0 || m_scaleX != 1.0f ||
+        m_scaleY != 1.0f || !scaleAndOffsetIsNeutral() || m_lowOrderImg || (m_maskBlend && m_dstCopyImg))
+        return std::nullopt;
+    // rect_copy's other branches: the factor pairs that keep the target or copy the source.
+    if ((m_srcFactor == eBlendZero && m_dstFactor == eBlendOne) || (m_srcFactor == eBlendOne && m_dstFactor == eBlendZero))
+        return std::nullopt;
+    if (!isSmartImage(m_target) || m_target->getNumChans() != 4 || colour->getDataType() != ilUChar ||
+        colour->getNumChans() != 4 || colour->getCoordSpace() != m_target->getCoordSpace() ||
+        colour->getOrder() != m_target->getOrder())
+        return std::nullopt;
+    const int tpw = m_target->getPageSizeX(), tph = m_target->getPageSizeY();
+    const int spw = colour->getPageSizeX(), sph = colour->getPageSizeY();
+    // The source holds the whole dab in its first page, so the walk reads no fill value and no
+    // second source page.
+    if (tpw < 1 || tph < 1 || spw < w || sph < h || colour->getWidth() < w || colour->getHeight() < h ||
+        isSmartImage(colour))
+        return std::nullopt;
+    const std::int64_t px = rectFloorTo(x, tpw), py = rectFloorTo(y, tph);
+    if (px != rectFloorTo(std::int64_t(x) + w - 1, tpw) || py != rectFloorTo(std::int64_t(y) + h - 1, tph) ||
+        StrokeThreadsBands(std::int64_t(w) * h, h) > 1)
+        return std::nullopt;
+
+    // blend_in_place_ and its walk, for the one block.
+    ++DirectDabsPainted;
+    BlendDitherAdvance();
+    m_pageList.clear();
+    {
+        RectTargetPages pages(m_target, nullptr, nullptr, this);
+        if (pages.lock(static_cast<int>(px), static_cast<int>(py)) != ilStatusOK)
+            return -1;
+        if (void* tmem = pages.target()) {
+            ilStatus st = ilStatusOK;
+            ilPage* spage = lock_image_page_(colour, 0, 0, st, kLockRead);
+            if (st != ilStatusOK)
+                return -1;
+            if (spage) {
+                if (spage->isValid() && spage->x == 0 && spage->y == 0)
+                    blend_it_switch_(static_cast<int>(x - px), static_cast<int>(y - py), w, h, tmem, tpw, 4, m_writeMask,
+                                     spage->getData(), spw, 4, 0, 0, coverage, w, 0, 0, nullptr, nullptr);
+                colour->unlockPage(spage);
+            }
+        }
+    }
+    tile_was_modified(ilTile(x, y, 0, w, h, 1));
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
 // The page walk
 
 ilStatus SoftPaintOps::blend_in_place_(int x, int y, int w, int h, ilImage* source, int sourceX, int sourceY,
