@@ -564,9 +564,10 @@ std::optional<int> SoftPaintOps::paintDabInOnePage(int x, int y, int w, int h, i
             if (st != ilStatusOK)
                 return -1;
             if (spage) {
-                if (spage->isValid() && spage->x == 0 && spage->y == 0)
+                // The page that holds source pixel (0, 0), which goes with target pixel (x, y).
+                if (spage->isValid())
                     blend_it_switch_(static_cast<int>(x - px), static_cast<int>(y - py), w, h, tmem, tpw, 4, m_writeMask,
-                                     spage->getData(), spw, 4, 0, 0, coverage, w, 0, 0, nullptr, nullptr);
+                                     spage->getData(), spw, 4, -spage->x, -spage->y, coverage, w, 0, 0, nullptr, nullptr);
                 colour->unlockPage(spage);
             }
         }
