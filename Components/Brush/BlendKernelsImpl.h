@@ -7,6 +7,7 @@
 // hold the low byte of each channel's 16-bit value (channel byte * 256 + low byte); coverage rows
 // one byte per pixel. Every pointer covers the n pixels; none may be null.
 
+#include <cstddef>
 #include <cstdint>
 
 struct BlendRowKernels {
@@ -24,8 +25,11 @@ struct BlendRowKernels {
     // down where the coverage is not 0.
     void (*colourless)(std::uint32_t* d, std::uint32_t* low, std::uint32_t* s, std::uint32_t* sLow,
                        const std::uint8_t* cov, unsigned k, unsigned rw, int n);
-    // Paint (6, 7) with dither v (1..63 in 256ths): (D * (256 - A) + S * A + v) >> 8.
-    void (*paintOne)(std::uint32_t* d, std::uint32_t colour, const std::uint8_t* cov, unsigned v, int n);
+    // Paint (6, 7) with dither v (1..63 in 256ths): (D * (256 - A) + S * A + v) >> 8. The one-colour
+    // form takes rows rows of n pixels, dstRow pixels and covRow bytes apart (a small dab's rows cost
+    // one call).
+    void (*paintOne)(std::uint32_t* d, std::ptrdiff_t dstRow, std::uint32_t colour, const std::uint8_t* cov,
+                     std::ptrdiff_t covRow, unsigned v, int n, int rows);
     void (*paintEach)(std::uint32_t* d, const std::uint32_t* s, const std::uint8_t* cov, unsigned v, int n);
     // Paint in 16 bits with the stroke opacity op: e = A * op, U16 = U * 256 + v,
     // D16' = min(65535, ((D16 * (65535 - e)) >> 16) + ((e * U16) >> 16)); coverage 0 keeps the pixel.

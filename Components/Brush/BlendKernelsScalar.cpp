@@ -135,10 +135,12 @@ inline std::uint32_t scalarPaintPixel(std::uint32_t D, std::uint32_t S, unsigned
     return r;
 }
 
-void scalarPaintOne(std::uint32_t* d, std::uint32_t colour, const std::uint8_t* cov, unsigned v, int n)
+void scalarPaintOne(std::uint32_t* d, std::ptrdiff_t dstRow, std::uint32_t colour, const std::uint8_t* cov,
+                    std::ptrdiff_t covRow, unsigned v, int n, int rows)
 {
-    for (int i = 0; i < n; ++i)
-        d[i] = scalarPaintPixel(d[i], colour, cov[i], v);
+    for (int j = 0; j < rows; ++j, d += dstRow, cov += covRow)
+        for (int i = 0; i < n; ++i)
+            d[i] = scalarPaintPixel(d[i], colour, cov[i], v);
 }
 
 void scalarPaintEach(std::uint32_t* d, const std::uint32_t* s, const std::uint8_t* cov, unsigned v, int n)

@@ -10,6 +10,8 @@
 
 #include <emmintrin.h>
 
+#include <cstring>
+
 namespace {
 
 // --- Loads and stores of one or two pixels.
@@ -227,10 +229,32 @@ inline __m128i ssePaint(__m128i D, __m128i S, __m128i A, __m128i v)
     return _mm_srli_epi16(sum, 8);
 }
 
-void ssePaintOne(std::uint32_t* d, std::uint32_t colour, const std::uint8_t* cov, unsigned v, int n)
+// The one-colour paint of a dab's rows: four pixels a step (two pairs from one load and one
+// store), then the pairs and the lone pixel of the rest of the row.
+void ssePaintOne(std::uint32_t* d, std::ptrdiff_t dstRow, std::uint32_t colour, const std::uint8_t* cov,
+                 std::ptrdiff_t covRow, unsigned v, int n, int rows)
 {
     const __m128i U = sseColour(colour), V = _mm_set1_epi16(static_cast<short>(v));
-    sseRow(n, [&]<int N>(int i) { sseStore<N>(d + i, ssePaint(sseLoad<N>(d + i), U, sseBytes<N>(cov + i), V)); });
+    const __m128i zero = _mm_setzero_si128();
+    for (int j = 0; j < rows; ++j, d += dstRow, cov += covRow) {
+        int i = 0;
+        for (; i + 4 <= n; i += 4) {
+            const __m128i D = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            std::int32_t bytes = 0;
+            std::memcpy(&bytes, cov + i, 4);
+            // Each pixel's coverage in its four lanes: pixels 0 and 1, then 2 and 3.
+            __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero);
+            c = _mm_unpacklo_epi16(c, c);
+            const __m128i first = ssePaint(_mm_unpacklo_epi8(D, zero), U, _mm_unpacklo_epi32(c, c), V);
+            const __m128i second = ssePaint(_mm_unpackhi_epi8(D, zero), U, _mm_unpackhi_epi32(c, c), V);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(first, second));
+        }
+        std::uint32_t* rest = d + i;
+        const std::uint8_t* restCov = cov + i;
+        sseRow(n - i, [&]<int N>(int k) {
+            sseStore<N>(rest + k, ssePaint(sseLoad<N>(rest + k), U, sseBytes<N>(restCov + k), V));
+        });
+    }
 }
 
 void ssePaintEach(std::uint32_t* d, const std::uint32_t* s, const std::uint8_t* cov, unsigned v, int n)

@@ -168,7 +168,9 @@ void ILStampImgKey::MakeStampXform(Matrix2D& out, const Stamp* stamp)
     else if (e < 0.0)
         e = -std::floor((0.05 - e) * 10.0) / 10.0;
 
-    const double c = std::cos(phi * kDegToRad), sn = std::sin(phi * kDegToRad);
+    // An unturned dab (the usual one) needs no cosine and sine: theirs at 0 are 1 and 0 exactly.
+    const double c = phi == 0.0 ? 1.0 : std::cos(phi * kDegToRad);
+    const double sn = phi == 0.0 ? 0.0 : std::sin(phi * kDegToRad);
     out.m0 = static_cast<float>((e * sn + c) * h);
     out.m1 = static_cast<float>(g * sn);
     out.m2 = static_cast<float>((e * c - sn) * h);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -22,41 +23,33 @@
 namespace {
 
 #if defined(__SSE2__)
-// (above[j] * wy0 + below[j] * wy1) >> 16 for the columns j in groups of eight: the two 32-bit
-// products as high and low halves, the low halves' carry added to the high ones. Returns the
-// number of columns done: all of them, or none for fewer than eight.
-int shiftMixColumns8(const std::uint16_t* above, const std::uint16_t* below, unsigned wy0, unsigned wy1,
-                     std::uint8_t* row, int count)
+// (above[j] * wy0 + below[j] * wy1) >> 16 for the eight columns from j: the two 32-bit products
+// as high and low halves, the low halves' carry added to the high ones.
+inline __m128i shiftMixColumns8(const std::uint16_t* above, const std::uint16_t* below, __m128i w0, __m128i w1)
 {
-    const __m128i w0 = _mm_set1_epi16(static_cast<short>(wy0)), w1 = _mm_set1_epi16(static_cast<short>(wy1));
     const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
-    // The last group overlaps the one before it where count is not a multiple of eight: its
-    // columns come out the same twice.
-    const auto group = [&](int j) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + j));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + j));
-        const __m128i loA = _mm_mullo_epi16(a, w0), hiA = _mm_mulhi_epu16(a, w0);
-        const __m128i loB = _mm_mullo_epi16(b, w1), hiB = _mm_mulhi_epu16(b, w1);
-        const __m128i lo = _mm_add_epi16(loA, loB);
-        // The low halves carried where their sum came out below either of them (unsigned).
-        const __m128i carry = _mm_cmpgt_epi16(_mm_xor_si128(loA, bias), _mm_xor_si128(lo, bias));
-        const __m128i mixed = _mm_sub_epi16(_mm_add_epi16(hiA, hiB), carry);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(row + j), _mm_packus_epi16(mixed, mixed));
-    };
-    if (count < 8)
-        return 0;
-    int j = 0;
-    for (; j + 8 <= count; j += 8)
-        group(j);
-    if (j < count)
-        group(count - 8);
-    return count;
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below));
+    const __m128i loA = _mm_mullo_epi16(a, w0), hiA = _mm_mulhi_epu16(a, w0);
+    const __m128i loB = _mm_mullo_epi16(b, w1), hiB = _mm_mulhi_epu16(b, w1);
+    const __m128i lo = _mm_add_epi16(loA, loB);
+    // The low halves carried where their sum came out below either of them (unsigned).
+    const __m128i carry = _mm_cmpgt_epi16(_mm_xor_si128(loA, bias), _mm_xor_si128(lo, bias));
+    return _mm_sub_epi16(_mm_add_epi16(hiA, hiB), carry);
 }
 #endif
 
+// The columns a mixed row is worked in: w + 1 rounded up to whole groups of eight (the columns
+// past w + 1 mix the zero border and come out 0).
+constexpr int shiftLanes(int sw) { return (sw + 7) & ~7; }
+
 } // namespace
 
-SepILStampImpl::SepILStampImpl(Stamp* stamp, PaintOps& painter) : ILStampImpl(nullptr, painter) { (void)implement(stamp); }
+SepILStampImpl::SepILStampImpl(Stamp* stamp, PaintOps& painter)
+    : ILStampImpl(nullptr, painter), m_softPainter(dynamic_cast<SoftPaintOps*>(&painter))
+{
+    (void)implement(stamp);
+}
 
 SepILStampImpl::~SepILStampImpl()
 {
@@ -224,53 +217,75 @@ void SepILStampImpl::shiftCoverage(ILStampImg* coverage, int w, int h, int bx, i
     }, &run);
 }
 
-void SepILStampImpl::ShiftJob::mixRow(int i, std::uint16_t* mix) const
-{
-    const int sw = w + 1;
-    if (!in || i < 1 || i > h) {
-        std::fill(mix, mix + sw, std::uint16_t(0));
-        return;
-    }
-    const std::uint8_t* row = in + std::size_t(i - 1) * std::size_t(w);
-    mix[0] = static_cast<std::uint16_t>(row[0] * wx1); // padded column 0 is zero
-    int j = 1;
-#if defined(__SSE2__)
-    // Eight columns at a time while both neighbours lie in the row.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i w0 = _mm_set1_epi16(static_cast<short>(wx0)), w1 = _mm_set1_epi16(static_cast<short>(wx1));
-    for (; j + 8 <= w; j += 8) {
-        std::uint64_t left = 0, right = 0;
-        std::memcpy(&left, row + j - 1, 8);
-        std::memcpy(&right, row + j, 8);
-        const __m128i l = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(left)), zero);
-        const __m128i r = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(right)), zero);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(mix + j), _mm_add_epi16(_mm_mullo_epi16(l, w0), _mm_mullo_epi16(r, w1)));
-    }
-#endif
-    for (; j < w; ++j)
-        mix[j] = static_cast<std::uint16_t>(row[j - 1] * wx0 + row[j] * wx1);
-    mix[w] = static_cast<std::uint16_t>(row[w - 1] * wx0); // padded column w + 1 is zero
-}
-
 void SepILStampImpl::ShiftJob::rows(int first, int end) const
 {
-    const int sw = w + 1;
-    // Every padded row's horizontal mix first, then the rows below: a row's mix read right after
-    // it was written piecewise would wait on the stores (the loads are wider than the stores).
-    constexpr int kStride = kMaxShiftedSide + 1;
-    std::uint16_t mixes[(kMaxShiftedSide + 2) * kStride];
-    for (int i = first; i <= end; ++i)
-        mixRow(i, mixes + std::size_t(i - first) * kStride);
-    for (int i = first; i < end; ++i) {
-        const std::uint16_t* above = mixes + std::size_t(i - first) * kStride;
-        const std::uint16_t* below = above + kStride;
-        std::uint8_t* row = out + static_cast<std::size_t>(i) * sw;
-        int j = 0;
+    const int sw = w + 1, lanes = shiftLanes(sw);
+    // The padded rows first to end (the output rows mix each with the one below), each with its
+    // zero border: padded[j] is coverage column j - 1, and every column read past the row is 0.
+    constexpr int kPadStride = shiftLanes(kMaxShiftedSide + 1) + 16;
+    constexpr int kMixStride = shiftLanes(kMaxShiftedSide + 1);
+    const int padStride = lanes + 16;
+    alignas(16) std::uint8_t padded[(kMaxShiftedSide + 2) * kPadStride];
+    std::memset(padded, 0, static_cast<std::size_t>(end - first + 1) * static_cast<std::size_t>(padStride));
+    for (int i = std::max(first, 1); in && i <= std::min(end, h); ++i) {
+        const std::uint8_t* from = in + std::size_t(i - 1) * std::size_t(w);
+        std::uint8_t* to = padded + std::size_t(i - first) * std::size_t(padStride) + 1;
+        if (w >= 8 && w <= 16) {
+            // Two eight-byte moves, overlapping where w is below 16.
+            std::uint64_t head = 0, tail = 0;
+            std::memcpy(&head, from, 8);
+            std::memcpy(&tail, from + w - 8, 8);
+            std::memcpy(to, &head, 8);
+            std::memcpy(to + w - 8, &tail, 8);
+        } else {
+            std::memcpy(to, from, static_cast<std::size_t>(w));
+        }
+    }
+    // Every padded row mixed across (column j: padded[j] wx0 + padded[j + 1] wx1), then the
+    // rows below: each mixed row is written and read in whole groups of eight columns.
+    alignas(16) std::uint16_t mixes[(kMaxShiftedSide + 2) * kMixStride];
+    for (int i = first; i <= end; ++i) {
+        const std::uint8_t* row = padded + std::size_t(i - first) * std::size_t(padStride);
+        std::uint16_t* mix = mixes + std::size_t(i - first) * kMixStride;
 #if defined(__SSE2__)
-        j = shiftMixColumns8(above, below, wy0, wy1, row, sw);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i w0 = _mm_set1_epi16(static_cast<short>(wx0)), w1 = _mm_set1_epi16(static_cast<short>(wx1));
+        for (int j = 0; j < lanes; j += 8) {
+            const __m128i l = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + j)), zero);
+            const __m128i r = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + j + 1)), zero);
+            _mm_store_si128(reinterpret_cast<__m128i*>(mix + j), _mm_add_epi16(_mm_mullo_epi16(l, w0), _mm_mullo_epi16(r, w1)));
+        }
+#else
+        for (int j = 0; j < lanes; ++j)
+            mix[j] = static_cast<std::uint16_t>(row[j] * wx0 + row[j + 1] * wx1);
 #endif
-        for (; j < sw; ++j)
+    }
+#if defined(__SSE2__)
+    const __m128i w0 = _mm_set1_epi16(static_cast<short>(wy0)), w1 = _mm_set1_epi16(static_cast<short>(wy1));
+#endif
+    // An output row is stored sixteen bytes at a time where the store stays inside this call's
+    // rows (what runs past the row's end is written again with the rows after it), else through
+    // a row buffer.
+    const std::size_t callEnd = static_cast<std::size_t>(end) * static_cast<std::size_t>(sw);
+    alignas(16) std::uint8_t buffer[kMixStride];
+    for (int i = first; i < end; ++i) {
+        const std::uint16_t* above = mixes + std::size_t(i - first) * kMixStride;
+        const std::uint16_t* below = above + kMixStride;
+        const std::size_t at = static_cast<std::size_t>(i) * static_cast<std::size_t>(sw);
+        const bool direct = at + static_cast<std::size_t>((lanes + 15) & ~15) <= callEnd;
+        std::uint8_t* row = direct ? out + at : buffer;
+#if defined(__SSE2__)
+        for (int j = 0; j < lanes; j += 16) {
+            const __m128i a = shiftMixColumns8(above + j, below + j, w0, w1);
+            const __m128i b = j + 8 < lanes ? shiftMixColumns8(above + j + 8, below + j + 8, w0, w1) : a;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + j), _mm_packus_epi16(a, b));
+        }
+#else
+        for (int j = 0; j < lanes; ++j)
             row[j] = static_cast<std::uint8_t>((above[j] * wy0 + below[j] * wy1) >> 16);
+#endif
+        if (!direct)
+            std::memcpy(out + at, buffer, static_cast<std::size_t>(sw));
     }
 }
 
@@ -380,7 +395,12 @@ int SepILStampImpl::put(float x, float y, ilTile& modified)
     if (srcFactor == eBlendOne)
         (void)p.blend_func(eBlendSrcAlpha, dstFactor);
     p.src_alpha_img(dabCoverage);
-    const int result = p.rect_copy(left, top, cw, ch, source, 0, 0, nullptr, 1.0f, 1.0f);
+    // A shifted dab of one colour goes straight to its target page where it lies in one.
+    std::optional<int> direct;
+    if (m_softPainter && dabCoverage == m_shifted && source == m_oneColor)
+        direct = m_softPainter->paintDabInOnePage(left, top, cw, ch, source,
+                                                  static_cast<const std::uint8_t*>(m_shifted->getDataPtr()));
+    const int result = direct ? *direct : p.rect_copy(left, top, cw, ch, source, 0, 0, nullptr, 1.0f, 1.0f);
     if (result == 0) {
         modified.x = left;
         modified.y = top;

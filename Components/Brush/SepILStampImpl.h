@@ -20,6 +20,7 @@
 class ilImage;
 class ilSPMemoryImg;
 class ImagePaintObj;
+class SoftPaintOps;
 
 class SepILStampImpl : public ILStampImpl {
 public:
@@ -85,8 +86,6 @@ private:
         int w, h;
         unsigned wx0, wx1, wy0, wy1;
         std::uint8_t* out;
-        // Padded row i (0 to h + 1) mixed across into w + 1 entries.
-        void mixRow(int i, std::uint16_t* mix) const;
         // Output rows first to end - 1.
         void rows(int first, int end) const;
     };
@@ -94,6 +93,7 @@ private:
     bool fillDabSource(int left, int top, int w, int h);
     void fillTexture(ilImage* source, int w, int h);
 
+    SoftPaintOps* m_softPainter;          // the painter, when it is the software one
     Stamp* m_sepStamp = nullptr;          // observed, not referenced
     Stamp* m_covStamp = nullptr;          // one reference
     ImagePaintObj* m_covSource = nullptr; // one reference

@@ -146,6 +146,19 @@ public:
     // The whole image copied with the current blend state at (-x, -y). -1 without an image.
     int grid_warp_image_proxy(ilImage* image, int x, int y, float scale, ProxyQualityHint hint) override;
 
+    // A dab of the one-colour source image colour blended through coverage (w x h bytes, rows
+    // w bytes apart: the in-memory source alpha image's pixels) at (x, y): what rect_copy of
+    // colour at (0, 0) with the coverage image as source alpha does, taken straight to the one
+    // target page that holds the whole dab. Nothing (no pixel or state changed) when the dab or
+    // the painter's state asks for rect_copy's page walk: a scale, a target that is not paged
+    // or has twin pages, a blend split over the stroke threads, a source that does not hold
+    // the whole dab in its one page, the factor pairs that copy or keep. Else rect_copy's
+    // result. Off (DirectDabs) the walk is always asked for; tests compare the two.
+    std::optional<int> paintDabInOnePage(int x, int y, int w, int h, ilImage* colour, const std::uint8_t* coverage);
+    static bool DirectDabs;
+    // How many dabs went straight to their page since the process started.
+    static std::int64_t DirectDabsPainted;
+
     // --- The page walk (target pixels)
     // Blends the source rectangle at (sourceX, sourceY) onto (x, y, w, h) page by page; scales
     // other than 1 map every target column and row to a source one. 0, or the status of the

@@ -495,9 +495,10 @@ ilPage* SoftPaintOps::heldTargetPage(int px, int py) const
 {
     const int pw = m_target->getPageSizeX(), ph = m_target->getPageSizeY();
     const int x = static_cast<int>(rectFloorTo(px, pw)), y = static_cast<int>(rectFloorTo(py, ph));
-    for (ilPage* page : m_heldTargetPages)
-        if (page->x == x && page->y == y)
-            return page;
+    // From the most recent: a stroke's next dab is most often on the page of the last one.
+    for (auto page = m_heldTargetPages.rbegin(); page != m_heldTargetPages.rend(); ++page)
+        if ((*page)->x == x && (*page)->y == y)
+            return *page;
     return nullptr;
 }
 
@@ -516,6 +517,63 @@ void SoftPaintOps::releaseHeldPages(ilImage* source)
     for (int i = 0; i < m_pageList.getCount(); ++i)
         source->unlockPage(m_pageList[i]);
     m_pageList.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Small dabs
+
+bool SoftPaintOps::DirectDabs = true;
+std::int64_t SoftPaintOps::DirectDabsPainted = 0;
+
+std::optional<int> SoftPaintOps::paintDabInOnePage(int x, int y, int w, int h, ilImage* colour,
+                                                   const std::uint8_t* coverage)
+{
+    if (!DirectDabs || !m_target || !colour || !coverage || w <= 0 || h <= 0 || m_scaleX != 1.0f ||
+        m_scaleY != 1.0f || !scaleAndOffsetIsNeutral() || m_lowOrderImg || (m_maskBlend && m_dstCopyImg))
+        return std::nullopt;
+    // rect_copy's other branches: the factor pairs that keep the target or copy the source.
+    if ((m_srcFactor == eBlendZero && m_dstFactor == eBlendOne) || (m_srcFactor == eBlendOne && m_dstFactor == eBlendZero))
+        return std::nullopt;
+    if (!isSmartImage(m_target) || m_target->getNumChans() != 4 || colour->getDataType() != ilUChar ||
+        colour->getNumChans() != 4 || colour->getCoordSpace() != m_target->getCoordSpace() ||
+        colour->getOrder() != m_target->getOrder())
+        return std::nullopt;
+    const int tpw = m_target->getPageSizeX(), tph = m_target->getPageSizeY();
+    const int spw = colour->getPageSizeX(), sph = colour->getPageSizeY();
+    // The source holds the whole dab in its first page, so the walk reads no fill value and no
+    // second source page.
+    if (tpw < 1 || tph < 1 || spw < w || sph < h || colour->getWidth() < w || colour->getHeight() < h ||
+        isSmartImage(colour))
+        return std::nullopt;
+    const std::int64_t px = rectFloorTo(x, tpw), py = rectFloorTo(y, tph);
+    if (px != rectFloorTo(std::int64_t(x) + w - 1, tpw) || py != rectFloorTo(std::int64_t(y) + h - 1, tph) ||
+        StrokeThreadsBands(std::int64_t(w) * h, h) > 1)
+        return std::nullopt;
+
+    // blend_in_place_ and its walk, for the one block.
+    ++DirectDabsPainted;
+    BlendDitherAdvance();
+    m_pageList.clear();
+    {
+        RectTargetPages pages(m_target, nullptr, nullptr, this);
+        if (pages.lock(static_cast<int>(px), static_cast<int>(py)) != ilStatusOK)
+            return -1;
+        if (void* tmem = pages.target()) {
+            ilStatus st = ilStatusOK;
+            ilPage* spage = lock_image_page_(colour, 0, 0, st, kLockRead);
+            if (st != ilStatusOK)
+                return -1;
+            if (spage) {
+                // The page that holds source pixel (0, 0), which goes with target pixel (x, y).
+                if (spage->isValid())
+                    blend_it_switch_(static_cast<int>(x - px), static_cast<int>(y - py), w, h, tmem, tpw, 4, m_writeMask,
+                                     spage->getData(), spw, 4, -spage->x, -spage->y, coverage, w, 0, 0, nullptr, nullptr);
+                colour->unlockPage(spage);
+            }
+        }
+    }
+    tile_was_modified(ilTile(x, y, 0, w, h, 1));
+    return 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -595,6 +653,32 @@ ilStatus SoftPaintOps::blendUnit(const ilTile& clipped, int x, int y, int w, int
         if (fill)
             fill->blendOutside(*this, block, validT, px, py, tmem, tpw, tc, writeMask, lowOrder, saved);
     };
+
+    // A blend inside one target page from one source page (a small dab): the walk below comes
+    // down to this one block and this one source page, without the bookkeeping of the pages
+    // that later blocks still read. Only where the walk would lock no twin page and not split
+    // the blend over the stroke threads.
+    const std::int64_t tx0 = rectFloorTo(X, tpw), ty0 = rectFloorTo(clipped.y, tph);
+    const std::int64_t sx = rectFloorTo(valid.x, spw), sy = rectFloorTo(valid.y, sph);
+    if (!fill && tx0 == rectFloorTo(X2, tpw) && ty0 == rectFloorTo(Y2, tph) &&
+        sx == rectFloorTo(std::int64_t(valid.x) + valid.nx - 1, spw) &&
+        sy == rectFloorTo(std::int64_t(valid.y) + valid.ny - 1, sph) && !m_lowOrderImg &&
+        !(m_maskBlend && m_dstCopyImg) && StrokeThreadsBands(std::int64_t(clipped.nx) * clipped.ny, clipped.ny) <= 1) {
+        RectTargetPages pages(m_target, nullptr, nullptr, this);
+        if (const ilStatus st = pages.lock(static_cast<int>(tx0), static_cast<int>(ty0)))
+            return st;
+        if (!pages.target())
+            return ilStatusOK;
+        ilStatus st = ilStatusOK;
+        ilPage* spage = lock_image_page_(source, valid.x, valid.y, st, kLockRead);
+        if (st)
+            return st;
+        if (spage) {
+            blendPart(pages.target(), tx0, ty0, clipped, spage, nullptr, nullptr);
+            source->unlockPage(spage);
+        }
+        return ilStatusOK;
+    }
 
     if (const std::optional<ilStatus> st =
             blendUnitApart_(clipped, valid, source, [&](const ApartBlock& b, ilPage* spage) {

@@ -289,12 +289,12 @@ bool SoftPaintOps::blendFastPath_(BlendRoute route, const BlendRequest& r)
         if (r.srcRow <= 0 || SingleColorStamp_ != 0) {
             const std::uint32_t U = static_cast<const std::uint32_t*>(r.src)[0];
             const int op = deferredOpacity();
-            for (int j = 0; j < r.h; ++j) {
-                if (op >= 0)
+            if (op >= 0) {
+                for (int j = 0; j < r.h; ++j)
                     kernels.paintDeferred(styleDst32(r, j), styleLow32(r, j), U, styleCov(r, j),
                                           static_cast<unsigned>(op), v, r.w);
-                else
-                    kernels.paintOne(styleDst32(r, j), U, styleCov(r, j), v, r.w);
+            } else {
+                kernels.paintOne(styleDst32(r, 0), r.dstRow, U, styleCov(r, 0), r.covRow, v, r.w, r.h);
             }
         } else {
             for (int j = 0; j < r.h; ++j)

@@ -1,13 +1,19 @@
 // The separate-source stamp: coverage shift, source images, the painter's factors around a dab,
-// change notifications, and the feedback stamp.
+// change notifications, the feedback stamp, and small dabs painted straight into their page.
 
 #include "SepILStampImpl.h"
+#include "BlendDither.h"
 #include "FeedbackStampImpl.h"
+#include "FltInterpolate2D.h"
 #include "ILStampImg.h"
 #include "ILStampImpl.h"
 #include "ImagePaintObj.h"
 #include "PainterTestSupport.h"
+#include "Poly1D.h"
 #include "SoftPaintOps.h"
+#include "SolidProfile.h"
+#include "StampStrokeImpl.h"
+#include "Stroke.h"
 #include "StrokeTestSupport.h"
 
 #include "ilSPMemoryImg.h"
@@ -18,6 +24,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -110,6 +117,154 @@ TEST_F(SepILStampImplTest, SmallCoveragesMoveByTheirSubPixelOffset)
     ASSERT_EQ(impl.put(10.0f, 10.75f, t), 0);
     EXPECT_NEAR(sepMass(impl.shiftedCoverage()).cy - still.cy, 191.0 / 255.0, 0.01);
     EXPECT_EQ(ILStampImpl::cache_().count(), 1); // one coverage for every offset
+}
+
+// Every shifted pixel against the mix written out per pixel: the coverage padded with a zero
+// border, each output pixel (i, j) the padded pixels (i, j), (i, j + 1), (i + 1, j) and
+// (i + 1, j + 1) weighted (bx + 1, 255 - bx) across and (by + 1, 255 - by) down, the across
+// mix kept in 16 bits and the whole shifted right by 16. Sides around the group widths of the
+// vector code, odd and even, up to the largest shifted dab; offsets at both ends and between.
+TEST_F(SepILStampImplTest, ShiftedCoverageIsTheWeightedMixOfItsFourNeighbours)
+{
+    const float radii[] = {0.6f, 2.0f, 3.0f, 3.5f, 4.0f, 5.0f, 7.5f, 8.0f, 12.0f, 30.0f, 63.0f};
+    const float offsets[][2] = {{0.0f, 0.0f}, {0.999f, 0.0f}, {0.0f, 0.999f}, {0.25f, 0.75f}, {0.6f, 0.3f}, {0.999f, 0.999f}};
+    for (float radius : radii) {
+        aw::Reference<Stamp> stamp = strokeColorStamp(radius, BrushProfile::eAirbrush);
+        SepILStampImpl impl(stamp.get(), painter);
+        ASSERT_TRUE(impl.implemented());
+        (void)impl.begin_put();
+        for (const auto& o : offsets) {
+            SCOPED_TRACE(testing::Message() << "radius " << radius << " offset " << o[0] << ", " << o[1]);
+            ilTile t;
+            const float x = 300.0f + o[0], y = 300.0f + o[1];
+            ASSERT_EQ(impl.put(x, y, t), 0);
+            ILStampImg* coverage = ILStampImpl::cache_().mostRecent()->image();
+            const int w = coverage->getWidth(), h = coverage->getHeight();
+            std::vector<std::uint8_t> in(static_cast<std::size_t>(w * h));
+            ASSERT_EQ(coverage->getTile3D(0, 0, 0, w, h, 1, in.data()), 0);
+            ASSERT_NE(impl.shiftedCoverage(), nullptr);
+            ASSERT_EQ(impl.shiftedCoverage()->getWidth(), w + 1);
+            ASSERT_EQ(impl.shiftedCoverage()->getHeight(), h + 1);
+            std::vector<std::uint8_t> got(static_cast<std::size_t>((w + 1) * (h + 1)));
+            ASSERT_EQ(impl.shiftedCoverage()->getTile3D(0, 0, 0, w + 1, h + 1, 1, got.data()), 0);
+            const unsigned bx = static_cast<unsigned>((x - std::floor(x)) * 255.0f);
+            const unsigned by = static_cast<unsigned>((y - std::floor(y)) * 255.0f);
+            const auto padded = [&](int i, int j) -> unsigned {
+                return i >= 1 && i <= h && j >= 1 && j <= w ? in[static_cast<std::size_t>((i - 1) * w + j - 1)] : 0u;
+            };
+            int wrong = 0;
+            for (int i = 0; i <= h; ++i)
+                for (int j = 0; j <= w; ++j) {
+                    const unsigned above = (padded(i, j) * (bx + 1) + padded(i, j + 1) * (255 - bx)) & 0xFFFFu;
+                    const unsigned below = (padded(i + 1, j) * (bx + 1) + padded(i + 1, j + 1) * (255 - bx)) & 0xFFFFu;
+                    const unsigned expected = (above * (by + 1) + below * (255 - by)) >> 16;
+                    wrong += got[static_cast<std::size_t>(i * (w + 1) + j)] != expected;
+                }
+            EXPECT_EQ(wrong, 0) << w << " x " << h;
+        }
+    }
+}
+
+namespace {
+
+// A stroke of 80 samples over a 640 x 640 figure that crosses many page borders, its pixels and
+// the dither counter after it; the painter's state set by the case.
+struct DirectCase {
+    float radius;
+    bool softEdge;
+    int mode; // 0: paint over (application mode 0); 1: the painter's own factors; 2: over with
+              // the alpha locked; 3: the marker style
+};
+struct DirectResult {
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t ditherCounter = 0;
+};
+DirectResult directStroke(const DirectCase& c)
+{
+    constexpr int kSide = 640;
+    ILStampImpl::reset_cache();
+    SetStrokeImplParms(0, 0, 0, 0, false);
+    BlendDitherCounter = 1;
+    BlendDitherUsed = false;
+    std::uint32_t fill = 0x40102030u;
+    PainterHeld<ilSmartImage> layer(new ilSmartImage(ilPixel(ilUChar, 4, &fill)));
+    aw::Reference<PaintOps> painter(new PaintOps(layer.get(), 1));
+    if (c.mode != 1)
+        painter->set_application_mode(0, nullptr);
+    if (c.mode == 2)
+        painter->SetChannelLock(1);
+    if (c.mode == 3)
+        painter->SetStampBlendStyle(StrokeParameters::eMarker);
+    painter->SetBrushClippingRect(ilTile(0, 0, 0, kSide, kSide, 1));
+    aw::Reference<Stamp> stamp(new Stamp);
+    stamp->set_color(0.2f, 0.6f, 0.9f, 1.0f);
+    stamp->set_radius(c.radius);
+    stamp->setMaxRadius(c.radius);
+    if (c.softEdge)
+        stamp->set_profile(new Poly1D(1.0f, 0.0f, -1.0f));
+    else
+        stamp->set_profile(new SolidProfile(1.0f));
+    {
+        Stroke stroke;
+        stroke.setOmitted(false, false, false, false);
+        aw::Reference<Interpolate2D> path(new FltInterpolate2D(true));
+        StampStrokeImpl impl(&stroke, painter.get(), stamp.get(), path.get(), 1.0);
+        painter->BeginStroke();
+        stroke.BeginStroke();
+        constexpr int kSamples = 80;
+        for (int i = 0; i < kSamples; ++i) {
+            const double t = 2.0 * std::numbers::pi * i / kSamples;
+            const float x = static_cast<float>(kSide * (0.5 + 0.4 * std::cos(3 * t)));
+            const float y = static_cast<float>(kSide * (0.5 + 0.4 * std::sin(2 * t)));
+            const float pressure = static_cast<float>(0.65 - 0.35 * std::cos(3 * t));
+            (void)stroke.add_point(Stroke::Point(x, y), c.radius, pressure, 1.0f, 0.0f);
+            if (i == kSamples - 1)
+                stroke.EndStroke();
+            EXPECT_EQ(impl.update(), 0);
+        }
+        painter->EndStroke();
+    }
+    DirectResult result;
+    result.pixels.resize(std::size_t(kSide) * kSide);
+    EXPECT_EQ(layer->getTile3D(0, 0, 0, kSide, kSide, 1, result.pixels.data()), 0);
+    result.ditherCounter = BlendDitherCounter;
+    return result;
+}
+
+} // namespace
+
+// Small dabs of one colour go straight to the page that holds them; the page walk takes the
+// rest. Either way every pixel and the dither counter come out as through the walk alone.
+TEST(SepILStampImplDirect, DabsStraightIntoTheirPageLeaveTheWalksBytes)
+{
+    // Radius 60 makes dabs of 121 pixels a side: most of them meet a page border and take the
+    // walk, a few fit in a page.
+    const DirectCase cases[] = {
+        {1.5f, false, 0}, {3.0f, true, 0}, {5.0f, true, 0}, {5.0f, false, 1}, {9.0f, true, 2},
+        {5.0f, true, 3},  {20.0f, false, 0}, {30.0f, true, 0}, {60.0f, true, 0},
+    };
+    for (const DirectCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "radius " << c.radius << (c.softEdge ? " soft" : " hard") << " mode "
+                                        << c.mode);
+        SoftPaintOps::DirectDabs = false;
+        const DirectResult walked = directStroke(c);
+        SoftPaintOps::DirectDabs = true;
+        const std::int64_t before = SoftPaintOps::DirectDabsPainted;
+        const DirectResult direct = directStroke(c);
+        // The marker style blends into a low-order image: its dabs all take the walk.
+        if (c.mode == 3)
+            EXPECT_EQ(SoftPaintOps::DirectDabsPainted, before);
+        else
+            EXPECT_GT(SoftPaintOps::DirectDabsPainted - before, c.radius > 50.0f ? 0 : 50);
+        std::size_t painted = 0, differing = 0;
+        for (std::size_t i = 0; i < walked.pixels.size(); ++i) {
+            painted += walked.pixels[i] != 0x40102030u;
+            differing += direct.pixels[i] != walked.pixels[i];
+        }
+        EXPECT_GT(painted, 500u);
+        EXPECT_EQ(differing, 0u);
+        EXPECT_EQ(direct.ditherCounter, walked.ditherCounter);
+    }
 }
 
 TEST_F(SepILStampImplTest, CoveragesAbove127AreNotShifted)
