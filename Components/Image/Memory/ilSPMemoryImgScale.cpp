@@ -499,6 +499,9 @@ void scaleCubicRows(const std::uint8_t* src, int width, int height, const ilSPMe
         adjacent[i] = t.at[1] == t.at[0] + 4 && t.at[2] == t.at[0] + 8 && t.at[3] == t.at[0] + 12;
     }
 #endif
+    // A reduction reads the source faster than the processor's own look-ahead fetches it: its
+    // loops ask for the source a kilobyte ahead.
+    [[maybe_unused]] const bool reduced = hMap.scale < 1.0f;
     const auto rowTaps = [&](std::int64_t j) {
         return scaleCubicTaps(scaleMapEntry(vMap, std::int64_t(d.outY) + j), height, table);
     };
@@ -522,6 +525,8 @@ void scaleCubicRows(const std::uint8_t* src, int width, int height, const ilSPMe
                 const ScaleCubicTaps& ct = cols[i];
 #if defined(__SSE2__)
                 if constexpr (kWords) {
+                    if (reduced && (i & 7) == 0)
+                        _mm_prefetch(reinterpret_cast<const char*>(row + ct.at[0] + 1024), _MM_HINT_T0);
                     if (adjacent[i]) {
                         spare->values[i] = scaleCubicWordsAdjacent(row + ct.at[0], laneWeights[i]);
                         continue;
@@ -551,6 +556,10 @@ void scaleCubicRows(const std::uint8_t* src, int width, int height, const ilSPMe
                     const ScaleCubicLaneWeights down = scaleCubicLaneWeights(rt.w);
                     for (std::size_t i = 0; i < outW; ++i) {
                         const ScaleCubicTaps& ct = cols[i];
+                        if ((i & 3) == 0) {
+                            for (const std::uint8_t* row : rows)
+                                _mm_prefetch(reinterpret_cast<const char*>(row + ct.at[0] + 1024), _MM_HINT_T0);
+                        }
                         if (adjacent[i]) {
                             const ScaleCubicLaneWeights& across = laneWeights[i];
                             const auto at = [&](int k) {
