@@ -499,9 +499,6 @@ void scaleCubicRows(const std::uint8_t* src, int width, int height, const ilSPMe
         adjacent[i] = t.at[1] == t.at[0] + 4 && t.at[2] == t.at[0] + 8 && t.at[3] == t.at[0] + 12;
     }
 #endif
-    // A reduction reads the source faster than the processor's own look-ahead fetches it: its
-    // loops ask for the source a kilobyte ahead.
-    [[maybe_unused]] const bool reduced = hMap.scale < 1.0f;
     const auto rowTaps = [&](std::int64_t j) {
         return scaleCubicTaps(scaleMapEntry(vMap, std::int64_t(d.outY) + j), height, table);
     };
@@ -525,8 +522,6 @@ void scaleCubicRows(const std::uint8_t* src, int width, int height, const ilSPMe
                 const ScaleCubicTaps& ct = cols[i];
 #if defined(__SSE2__)
                 if constexpr (kWords) {
-                    if (reduced && (i & 7) == 0)
-                        _mm_prefetch(reinterpret_cast<const char*>(row + ct.at[0] + 1024), _MM_HINT_T0);
                     if (adjacent[i]) {
                         spare->values[i] = scaleCubicWordsAdjacent(row + ct.at[0], laneWeights[i]);
                         continue;
@@ -554,30 +549,34 @@ void scaleCubicRows(const std::uint8_t* src, int width, int height, const ilSPMe
                     for (int k = 0; k < 4; ++k)
                         rows[k] = src + rt.at[k] * rowBytes;
                     const ScaleCubicLaneWeights down = scaleCubicLaneWeights(rt.w);
-                    for (std::size_t i = 0; i < outW; ++i) {
-                        const ScaleCubicTaps& ct = cols[i];
-                        if ((i & 3) == 0) {
-                            for (const std::uint8_t* row : rows)
-                                _mm_prefetch(reinterpret_cast<const char*>(row + ct.at[0] + 1024), _MM_HINT_T0);
+                    // Such a row reads four source rows faster than the processor's own
+                    // look-ahead fetches them: each group of four columns asks for them a
+                    // kilobyte ahead.
+                    for (std::size_t group = 0; group < outW; group += 4) {
+                        for (const std::uint8_t* row : rows)
+                            _mm_prefetch(reinterpret_cast<const char*>(row + cols[group].at[0] + 1024), _MM_HINT_T0);
+                        for (std::size_t i = group; i < std::min(outW, group + 4); ++i) {
+                            const ScaleCubicTaps& ct = cols[i];
+                            if (adjacent[i]) {
+                                const ScaleCubicLaneWeights& across = laneWeights[i];
+                                const auto at = [&](int k) {
+                                    return scaleCubicLanes(
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + ct.at[0])), across);
+                                };
+                                const __m128i words = _mm_unpacklo_epi64(_mm_unpacklo_epi32(at(0), at(1)),
+                                                                         _mm_unpacklo_epi32(at(2), at(3)));
+                                out[i] = static_cast<Px>(_mm_cvtsi128_si32(scaleCubicLanes(words, down)));
+                                continue;
+                            }
+                            std::uint32_t h4[4];
+                            for (int k = 0; k < 4; ++k) {
+                                const std::uint8_t* row = rows[k];
+                                const std::uint32_t p[4] = {loadPx<Px>(row + ct.at[0]), loadPx<Px>(row + ct.at[1]),
+                                                            loadPx<Px>(row + ct.at[2]), loadPx<Px>(row + ct.at[3])};
+                                h4[k] = cubic(p, ct.w);
+                            }
+                            out[i] = static_cast<Px>(cubic(h4, rt.w));
                         }
-                        if (adjacent[i]) {
-                            const ScaleCubicLaneWeights& across = laneWeights[i];
-                            const auto at = [&](int k) {
-                                return scaleCubicLanes(
-                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + ct.at[0])), across);
-                            };
-                            const __m128i words = _mm_unpacklo_epi64(_mm_unpacklo_epi32(at(0), at(1)),
-                                                                     _mm_unpacklo_epi32(at(2), at(3)));
-                            out[i] = static_cast<Px>(_mm_cvtsi128_si32(scaleCubicLanes(words, down)));
-                            continue;
-                        }
-                        std::uint32_t h4[4];
-                        for (int k = 0; k < 4; ++k) {
-                            const std::uint32_t p[4] = {loadPx<Px>(rows[k] + ct.at[0]), loadPx<Px>(rows[k] + ct.at[1]),
-                                                        loadPx<Px>(rows[k] + ct.at[2]), loadPx<Px>(rows[k] + ct.at[3])};
-                            h4[k] = cubic(p, ct.w);
-                        }
-                        out[i] = static_cast<Px>(cubic(h4, rt.w));
                     }
                     continue;
                 }
