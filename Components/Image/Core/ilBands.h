@@ -17,8 +17,10 @@ int ilBandThreads();
 // Runs body(context, first, end) over rows [0, rows) in pieces of at least minRows rows on up to
 // one thread per processor (fewer when there are fewer than minRows rows per thread). The threads
 // claim pieces as they come free, larger ones first, so a thread that runs late leaves its share to
-// the others; a body may be called several times on one thread. A worker that cannot be started
-// leaves its share to the calling thread.
+// the others; a body may be called several times on one thread. The workers are kept from one call
+// to the next; the caller waits only for the pieces workers have claimed, so a worker the machine
+// has not run yet (or that cannot be started) leaves its share to the calling thread. A body may
+// itself split its rows.
 void ilRunInBands(int rows, int minRows, void (*body)(void* context, int first, int end), void* context);
 
 // The same with a callable taking (first, end).

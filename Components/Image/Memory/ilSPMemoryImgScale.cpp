@@ -436,15 +436,37 @@ struct ScaleCubicLaneWeights {
     __m128i second;  // w2, then w3
 };
 
-std::uint32_t scaleCubicWordsAdjacent(const std::uint8_t* pixels, const ScaleCubicLaneWeights& weights)
+// The lane form on four words held in a register; the result word is in the lowest lane. The
+// vertical pass of one column is the same sum over the four rows' horizontal words (the lanes
+// add the same products in another order, which 16-bit sums without carry do not notice).
+__m128i scaleCubicLanes(__m128i px, const ScaleCubicLaneWeights& weights)
 {
-    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
     const __m128i zero = _mm_setzero_si128();
     __m128i sum = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(px, zero), weights.first),
                                 _mm_mullo_epi16(_mm_unpackhi_epi8(px, zero), weights.second));
     sum = _mm_add_epi16(sum, _mm_srli_si128(sum, 8));
     sum = _mm_srli_epi16(sum, 8);
-    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+    return _mm_packus_epi16(sum, sum);
+}
+
+std::uint32_t scaleCubicWordsAdjacent(const std::uint8_t* pixels, const ScaleCubicLaneWeights& weights)
+{
+    return static_cast<std::uint32_t>(
+        _mm_cvtsi128_si32(scaleCubicLanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels)), weights)));
+}
+
+ScaleCubicLaneWeights scaleCubicLaneWeights(const std::uint32_t w[4])
+{
+    const auto s = [&](int k) { return static_cast<short>(w[k]); };
+    return {_mm_set_epi16(s(1), s(1), s(1), s(1), s(0), s(0), s(0), s(0)),
+            _mm_set_epi16(s(3), s(3), s(3), s(3), s(2), s(2), s(2), s(2))};
+}
+
+// Whether two output rows' taps share a source row: the taps of each are the whole numbers
+// between their first and last.
+bool scaleCubicTapsMeet(const ScaleCubicTaps& a, const ScaleCubicTaps& b)
+{
+    return a.at[0] <= b.at[3] && b.at[0] <= a.at[3];
 }
 #endif
 
@@ -473,12 +495,13 @@ void scaleCubicRows(const std::uint8_t* src, int width, int height, const ilSPMe
     std::vector<unsigned char> adjacent(kWords ? outW : 0);
     for (std::size_t i = 0; kWords && i < outW; ++i) {
         const ScaleCubicTaps& t = cols[i];
-        const auto w = [&](int k) { return static_cast<short>(t.w[k]); };
-        laneWeights[i].first = _mm_set_epi16(w(1), w(1), w(1), w(1), w(0), w(0), w(0), w(0));
-        laneWeights[i].second = _mm_set_epi16(w(3), w(3), w(3), w(3), w(2), w(2), w(2), w(2));
+        laneWeights[i] = scaleCubicLaneWeights(t.w);
         adjacent[i] = t.at[1] == t.at[0] + 4 && t.at[2] == t.at[0] + 8 && t.at[3] == t.at[0] + 12;
     }
 #endif
+    const auto rowTaps = [&](std::int64_t j) {
+        return scaleCubicTaps(scaleMapEntry(vMap, std::int64_t(d.outY) + j), height, table);
+    };
     ilRunInBands(d.outH, scaleMinBandRows(d.outW), [&](int firstRow, int endRow) {
         ScaleRowPass passes[4];
         for (ScaleRowPass& pass : passes)
@@ -513,11 +536,55 @@ void scaleCubicRows(const std::uint8_t* src, int width, int height, const ilSPMe
             return spare->values.data();
         };
         for (int j = firstRow; j < endRow; ++j) {
-            const ScaleCubicTaps rt = scaleCubicTaps(scaleMapEntry(vMap, std::int64_t(d.outY) + j), height, table);
+            const ScaleCubicTaps rt = rowTaps(j);
+            Px* out = buf + (std::int64_t(d.dstY) + j) * bufW + d.dstX;
+#if defined(__SSE2__)
+            if constexpr (kWords) {
+                // A row whose source rows no neighbouring output row reads (a reduction to a
+                // quarter or less) keeps no pass: each column's four horizontal words stay in a
+                // register for its vertical pass, the same sums as through the kept passes.
+                if ((j == 0 || !scaleCubicTapsMeet(rowTaps(j - 1), rt)) &&
+                    (j + 1 == d.outH || !scaleCubicTapsMeet(rt, rowTaps(j + 1)))) {
+                    const std::uint8_t* rows[4];
+                    for (int k = 0; k < 4; ++k)
+                        rows[k] = src + rt.at[k] * rowBytes;
+                    const ScaleCubicLaneWeights down = scaleCubicLaneWeights(rt.w);
+                    // Such a row reads four source rows faster than the processor's own
+                    // look-ahead fetches them: each group of four columns asks for them a
+                    // kilobyte ahead.
+                    for (std::size_t group = 0; group < outW; group += 4) {
+                        for (const std::uint8_t* row : rows)
+                            _mm_prefetch(reinterpret_cast<const char*>(row + cols[group].at[0] + 1024), _MM_HINT_T0);
+                        for (std::size_t i = group; i < std::min(outW, group + 4); ++i) {
+                            const ScaleCubicTaps& ct = cols[i];
+                            if (adjacent[i]) {
+                                const ScaleCubicLaneWeights& across = laneWeights[i];
+                                const auto at = [&](int k) {
+                                    return scaleCubicLanes(
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + ct.at[0])), across);
+                                };
+                                const __m128i words = _mm_unpacklo_epi64(_mm_unpacklo_epi32(at(0), at(1)),
+                                                                         _mm_unpacklo_epi32(at(2), at(3)));
+                                out[i] = static_cast<Px>(_mm_cvtsi128_si32(scaleCubicLanes(words, down)));
+                                continue;
+                            }
+                            std::uint32_t h4[4];
+                            for (int k = 0; k < 4; ++k) {
+                                const std::uint8_t* row = rows[k];
+                                const std::uint32_t p[4] = {loadPx<Px>(row + ct.at[0]), loadPx<Px>(row + ct.at[1]),
+                                                            loadPx<Px>(row + ct.at[2]), loadPx<Px>(row + ct.at[3])};
+                                h4[k] = cubic(p, ct.w);
+                            }
+                            out[i] = static_cast<Px>(cubic(h4, rt.w));
+                        }
+                    }
+                    continue;
+                }
+            }
+#endif
             const std::uint32_t* h[4];
             for (int k = 0; k < 4; ++k)
                 h[k] = passOf(rt.at[k], rt);
-            Px* out = buf + (std::int64_t(d.dstY) + j) * bufW + d.dstX;
             std::size_t i = 0;
 #if defined(__SSE2__)
             if constexpr (kWords) {

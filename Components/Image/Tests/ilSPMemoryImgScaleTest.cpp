@@ -841,3 +841,170 @@ TEST(ilSPMemoryImgThreads, FramesReadInBandsMatchTheOneThreadFrame)
         }
     }
 }
+
+namespace {
+
+// A noisy canvas pixel: every fraction meets every channel value.
+std::uint32_t scaleNoisePixel(int x, int y)
+{
+    std::uint32_t v = std::uint32_t(x) * 2654435761u ^ (std::uint32_t(y) * 2246822519u + 374761393u);
+    v ^= v >> 13;
+    return v * 3266489917u;
+}
+
+std::uint32_t scaleChannel(std::uint32_t px, int c) { return (px >> (8 * c)) & 0xFFu; }
+
+// A map entry as the read takes it: an index past the map's ends takes the nearest entry.
+std::uint32_t scaleEntryAt(const ilSPMemoryImg::ScaleMap& m, std::int64_t k)
+{
+    return m.map[std::clamp<std::int64_t>(k, m.first, m.last) - m.first];
+}
+
+// One bicubic output pixel evaluated on its own, as the reads did before they were separated
+// into kept row passes: the 4 x 4 source block around the map entries, each of its rows blended
+// across (sum of value * weight, >> 8, per channel), then the four results blended down.
+std::uint32_t scaleCubicPixel(const std::function<std::uint32_t(int, int)>& px, int width, int height,
+                              std::uint32_t ex, std::uint32_t ey, int channels)
+{
+    const std::uint32_t* table = ilBicubicWeights();
+    const auto taps = [](std::uint32_t e, int size, int k) {
+        return std::clamp(std::min<int>(int(e >> 8), size - 1) - 1 + k, 0, size - 1);
+    };
+    const auto weight = [&](std::uint32_t e, int k) { return (table[e & 0xFFu] >> (8 * k)) & 0xFFu; };
+    std::uint32_t out = 0;
+    for (int c = 0; c < channels; ++c) {
+        std::uint32_t down = 0;
+        for (int k = 0; k < 4; ++k) {
+            std::uint32_t across = 0;
+            for (int m = 0; m < 4; ++m)
+                across += scaleChannel(px(taps(ex, width, m), taps(ey, height, k)), c) * weight(ex, m);
+            down += (across >> 8) * weight(ey, k);
+        }
+        out |= (down >> 8) << (8 * c);
+    }
+    return out;
+}
+
+// One colour bilinear output pixel on its own: the 16.16 position of column i (row j) from the
+// single-precision reciprocal of the scale, the pixel there and its right (lower) neighbour, the
+// last column (row) standing in for the one beyond it, through the shared kernel.
+std::uint32_t scaleLinearWordPixel(const std::function<std::uint32_t(int, int)>& px, int width, int height,
+                                   float zoom, int outX, int outY, int i, int j)
+{
+    const auto pos = [&](int first, int k, int size) {
+        const double inv = static_cast<double>(1.0f / zoom);
+        const std::int64_t start = static_cast<std::int64_t>(static_cast<double>(first) * inv * 65536.0);
+        const std::int64_t step = static_cast<std::int64_t>(inv * 65536.0 + 0.5);
+        return std::clamp<std::int64_t>(start + std::int64_t(k) * step, 0, std::int64_t(size - 1) << 16);
+    };
+    const std::int64_t px16 = pos(outX, i, width), py16 = pos(outY, j, height);
+    const int c = int(px16 >> 16), r = int(py16 >> 16);
+    const int right = std::min(c + 1, width - 1), below = std::min(r + 1, height - 1);
+    const unsigned fx = unsigned(px16 >> 8) & 0xFFu, fy = r + 1 >= height ? 0u : unsigned(py16 >> 8) & 0xFFu;
+    return ilBilinearWord(px(c, r), px(right, r), px(c, below), px(right, below), fx, fy);
+}
+
+// One grey bilinear output byte on its own, from the map entries, through the shared kernel.
+std::uint32_t scaleLinearBytePixel(const std::function<std::uint32_t(int, int)>& px, int width, int height,
+                                   std::uint32_t ex, std::uint32_t ey)
+{
+    const int c = std::min<int>(int(ex >> 8), width - 1), r = std::min<int>(int(ey >> 8), height - 1);
+    const unsigned char top[2] = {std::uint8_t(px(c, r)), std::uint8_t(px(std::min(c + 1, width - 1), r))};
+    const unsigned char bottom[2] = {std::uint8_t(px(c, std::min(r + 1, height - 1))),
+                                     std::uint8_t(px(std::min(c + 1, width - 1), std::min(r + 1, height - 1)))};
+    unsigned char out = 0;
+    BilinearInterp(top, bottom, static_cast<unsigned char>(ex & 0xFFu), static_cast<unsigned char>(ey & 0xFFu), &out);
+    return out;
+}
+
+} // namespace
+
+// The display reads keep each source row's pass for the output rows that share it, keep a
+// reduced row's passes in registers, and run in bands on threads: at the display's zooms and
+// between them, on odd frame sizes, from odd origins, with destination offsets and up to the
+// image's far edges, every pixel is the one a read of that pixel alone gives (its source block
+// blended across, then down), and nothing outside the frame is written.
+TEST(ilSPMemoryImgThreads, FramesMatchTheirPixelsReadOneByOne)
+{
+    constexpr int kCanvasW = 509, kCanvasH = 347;
+    const std::function<std::uint32_t(int, int)> colourPx = scaleNoisePixel;
+    const std::function<std::uint32_t(int, int)> greyPx = [](int x, int y) { return scaleNoisePixel(x, y) >> 24; };
+    auto colour = scaleColour(kCanvasW, kCanvasH, colourPx);
+    auto grey = scaleGrey(kCanvasW, kCanvasH, [&](int x, int y) { return std::uint8_t(greyPx(x, y)); });
+    enum class Where { kInside, kFarEdges, kOrigin };
+    const struct {
+        float zoom;
+        Where where;
+        int dstX, dstY;
+    } reads[] = {
+        {0.25f, Where::kInside, 0, 0}, {0.25f, Where::kFarEdges, 3, 7}, {0.25f, Where::kOrigin, 5, 1},
+        {0.5f, Where::kInside, 1, 0},  {0.5f, Where::kFarEdges, 0, 0},  {0.5f, Where::kOrigin, 0, 3},
+        {2.0f, Where::kInside, 0, 0},  {2.0f, Where::kFarEdges, 7, 5},  {2.0f, Where::kOrigin, 0, 0},
+        {3.3f, Where::kInside, 2, 9},  {3.3f, Where::kFarEdges, 0, 0},  {3.3f, Where::kOrigin, 1, 1},
+        {0.2f, Where::kInside, 0, 0},  {0.3f, Where::kInside, 3, 0},    {0.125f, Where::kFarEdges, 0, 2},
+        {0.7f, Where::kInside, 0, 0},  {1.4f, Where::kFarEdges, 0, 0},
+    };
+    for (const auto& r : reads) {
+        // An odd frame as large as the canvas allows at this zoom (at most 157 by 61 pixels).
+        const float margin = r.where == Where::kInside ? 13.7f : r.where == Where::kOrigin ? 0.5f : 0.0f;
+        const int cols = std::min(157, int((kCanvasW - 2 * margin - 1) * r.zoom)) | 1;
+        const int rows = std::min(61, int((kCanvasH - 2 * margin - 1) * r.zoom)) | 1;
+        const float w = cols / r.zoom, h = rows / r.zoom;
+        const float x = r.where == Where::kFarEdges ? kCanvasW - w : margin;
+        const float y = r.where == Where::kFarEdges ? kCanvasH - h : margin * 0.4f;
+        const int bufW = r.dstX + cols, bufH = r.dstY + rows;
+        for (FilterMethod f : {eFilterBilinear, eFilterBicubic}) {
+            for (ilSPMemoryImg* img : {colour.get(), grey.get()}) {
+                const int channels = img->getNumChans();
+                const auto& px = channels == 4 ? colourPx : greyPx;
+                spTestFilters(*img, f);
+                img->SetScaleAndRotation(r.zoom, r.zoom, 0.0f, 0.0f, 0.0f);
+                for (int threads : {1, 3, 8}) {
+                    SCOPED_TRACE(testing::Message() << "zoom " << r.zoom << " at (" << x << ", " << y << "), filter "
+                                                    << f << ", channels " << channels << ", " << threads
+                                                    << " threads");
+                    ilSetBandThreads(threads);
+                    std::vector<std::uint32_t> frame(std::size_t(bufW) * bufH, 0xA5A5A5A5u);
+                    ASSERT_EQ(img->getScaleTile(x, y, w, h, frame.data(), r.dstX, r.dstY, bufW, bufH), ilStatusOK);
+                    ilSetBandThreads(0);
+                    const int outX = static_cast<int>(std::lround(x * r.zoom));
+                    const int outY = static_cast<int>(std::lround(y * r.zoom));
+                    const auto& hm = img->getHorizontalMap();
+                    const auto& vm = img->getVerticalMap();
+                    int wrong = 0;
+                    for (int j = 0; j < bufH && wrong < 5; ++j) {
+                        for (int i = 0; i < bufW && wrong < 5; ++i) {
+                            const bool inFrame = i >= r.dstX && j >= r.dstY;
+                            std::uint32_t want = channels == 4 ? 0xA5A5A5A5u : 0xA5u;
+                            if (inFrame) {
+                                const int fi = i - r.dstX, fj = j - r.dstY;
+                                if (f == eFilterBicubic)
+                                    want = scaleCubicPixel(px, kCanvasW, kCanvasH, scaleEntryAt(hm, outX + fi),
+                                                           scaleEntryAt(vm, outY + fj), channels);
+                                else if (channels == 4)
+                                    want = scaleLinearWordPixel(px, kCanvasW, kCanvasH, r.zoom, outX, outY, fi, fj);
+                                else
+                                    want = scaleLinearBytePixel(px, kCanvasW, kCanvasH, scaleEntryAt(hm, outX + fi),
+                                                                scaleEntryAt(vm, outY + fj));
+                            }
+                            std::uint32_t got = 0;
+                            std::memcpy(&got, reinterpret_cast<const std::uint8_t*>(frame.data()) +
+                                                  (std::size_t(j) * bufW + i) * std::size_t(channels),
+                                        std::size_t(channels));
+                            if (got != want) {
+                                ++wrong;
+                                ADD_FAILURE() << "pixel (" << i << ", " << j << ") is " << std::hex << got
+                                              << ", read alone " << want;
+                            }
+                        }
+                    }
+                    // A grey frame fills the first quarter of the words: the rest stays as it was.
+                    if (channels == 1) {
+                        for (std::size_t k = (std::size_t(bufW) * bufH + 3) / 4; k < frame.size(); ++k)
+                            ASSERT_EQ(frame[k], 0xA5A5A5A5u) << k;
+                    }
+                }
+            }
+        }
+    }
+}

@@ -83,13 +83,17 @@ void BM_SPMemoryImgScaledFrame(benchmark::State& state)
                                                            : "bicubic") +
                    (threads == 1 ? ", one thread" : ""));
 }
+// Time is the wall time of a frame; CPU the processor time of every thread of the process per
+// frame (the band workers' with the caller's), which a loaded machine stretches less than wall.
 BENCHMARK(BM_SPMemoryImgScaledFrame)
     ->ArgsProduct({{25, 50, 200, 330}, {0, 1, 2}, {0}})
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK(BM_SPMemoryImgScaledFrame)
     ->ArgsProduct({{25, 50, 200, 330}, {1, 2}, {1}})
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 // At zoom 1 the filter plays no part: one copy.
 BENCHMARK(BM_SPMemoryImgScaledFrame)->Args({100, 0, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
