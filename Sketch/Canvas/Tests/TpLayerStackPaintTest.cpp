@@ -290,7 +290,8 @@ TEST_F(TpLayerStackPaintTest, TheScreenIsThePixelByPixelPaintsOnOddSizesAndEvery
         {"scale 1, whole-pixel shift", 1.0f, 0.0f, -7.0f, -3.0f, -9, -5},
         {"zoomed out, off the left and bottom", 0.5f, 0.0f, 13.25f, 9.75f, kViewWidth - 20, kViewHeight - 8},
         {"zoomed in, off the right and top", 2.5f, 0.0f, -37.3f, -41.6f, -9, kViewHeight - 8},
-        {"half turned", 1.5f, 180.0f, 3.5f, -2.25f, 40, 30},
+        {"half turned, zoomed in", 1.5f, 180.0f, 3.5f, -2.25f, 40, 30},
+        {"half turned, the whole canvas on the screen", 0.75f, 180.0f, -12.5f, -9.25f, 40, 30},
         {"turned", 1.25f, 30.0f, -11.0f, 5.5f, kViewWidth - 20, -5},
     };
     for (const Case& k : cases) {
