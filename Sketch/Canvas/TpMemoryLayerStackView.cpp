@@ -116,10 +116,31 @@ void TpMemoryLayerStackView::forEachPixelOver(const ilTile& canvasRect, Visit vi
         toCanvas.apply(ox, oy);
         std::int64_t fx = fixed(ox), fy = fixed(oy);
         std::uint32_t* row = out + static_cast<std::size_t>(j) * sw;
-        for (int i = 0; i < sw; ++i, fx += stepXx, fy += stepXy) {
-            const std::int64_t cx = fx >> 32, cy = fy >> 32;
-            if (cx >= left && cy >= bottom && cx < right && cy < top)
-                visit(row[i], i, j, static_cast<int>(cx), static_cast<int>(cy));
+        if (stepXy != 0) {
+            for (int i = 0; i < sw; ++i, fx += stepXx, fy += stepXy) {
+                const std::int64_t cx = fx >> 32, cy = fy >> 32;
+                if (cx >= left && cy >= bottom && cx < right && cy < top)
+                    visit(row[i], i, j, static_cast<int>(cx), static_cast<int>(cy));
+            }
+            continue;
+        }
+        // An unturned view (the usual one): the row stays on one canvas row, and its canvas
+        // columns only grow (or only shrink), so the pixels over the rectangle are one run,
+        // found without testing each of them against all four sides.
+        const std::int64_t cy = fy >> 32;
+        if (cy < bottom || cy >= top)
+            continue;
+        int i = 0;
+        if (stepXx >= 0) {
+            for (; i < sw && (fx >> 32) < left; ++i)
+                fx += stepXx;
+            for (; i < sw && (fx >> 32) < right; ++i, fx += stepXx)
+                visit(row[i], i, j, static_cast<int>(fx >> 32), static_cast<int>(cy));
+        } else {
+            for (; i < sw && (fx >> 32) >= right; ++i)
+                fx += stepXx;
+            for (; i < sw && (fx >> 32) >= left; ++i, fx += stepXx)
+                visit(row[i], i, j, static_cast<int>(fx >> 32), static_cast<int>(cy));
         }
     }
 }
@@ -130,13 +151,14 @@ void TpMemoryLayerStackView::drawCanvasTiles(const ilTile& rect, bool checks)
         return;
     const int cw = m_canvasCopy->getWidth();
     const std::uint32_t* in = pixelsOf(m_canvasCopy.get());
-    forEachPixelOver(ilTile(rect, canvasTextureBounds()), [&](std::uint32_t& pixel, int i, int j, int cx, int cy) {
-        const std::uint32_t src = in[static_cast<std::size_t>(cy) * cw + static_cast<std::size_t>(cx)];
-        if (checks)
-            pixel = over(src, (((i >> 3) + (j >> 3)) & 1) ? kCheckDark : kCheckLight);
-        else
-            pixel = src;
-    });
+    const ilTile shown(rect, canvasTextureBounds());
+    const auto texel = [&](int cx, int cy) { return in[static_cast<std::size_t>(cy) * cw + static_cast<std::size_t>(cx)]; };
+    if (checks)
+        forEachPixelOver(shown, [&](std::uint32_t& pixel, int i, int j, int cx, int cy) {
+            pixel = over(texel(cx, cy), (((i >> 3) + (j >> 3)) & 1) ? kCheckDark : kCheckLight);
+        });
+    else
+        forEachPixelOver(shown, [&](std::uint32_t& pixel, int, int, int cx, int cy) { pixel = texel(cx, cy); });
 }
 
 void TpMemoryLayerStackView::drawCropMask(const ilTile& crop, const ilTile& drawn)
@@ -168,17 +190,30 @@ void TpMemoryLayerStackView::drawPixels(int x, int y, int width, int height, ilS
     const int iw = image->getWidth(), ih = image->getHeight();
     const std::uint32_t* in = pixelsOf(image);
     std::uint32_t* out = pixelsOf(m_screen.get());
+    // The columns that lie in the screen, in the image and in the rectangle, the same on every row.
+    const std::int64_t firstColumn = std::max<std::int64_t>({0, -std::int64_t(px), -std::int64_t(sourceX)});
+    const std::int64_t endColumn =
+        std::min<std::int64_t>({width, std::int64_t(sw) - px, std::int64_t(iw) - sourceX});
+    if (firstColumn >= endColumn)
+        return;
+    const std::size_t runLength = static_cast<std::size_t>(endColumn - firstColumn);
     for (int r = 0; r < height; ++r) {
         const int sy = py + r, iy = sourceY + r;
         if (sy < 0 || sy >= sh || iy < 0 || iy >= ih)
             continue;
-        for (int c = 0; c < width; ++c) {
-            const int sx = px + c, ix = sourceX + c;
-            if (sx < 0 || sx >= sw || ix < 0 || ix >= iw)
+        std::uint32_t* d = out + static_cast<std::size_t>(sy) * sw + static_cast<std::size_t>(px + firstColumn);
+        const std::uint32_t* s = in + static_cast<std::size_t>(iy) * iw + static_cast<std::size_t>(sourceX + firstColumn);
+        if (!blend) {
+            std::copy(s, s + runLength, d);
+            continue;
+        }
+        // Overlays are mostly clear or opaque: over() gives back the destination for a clear
+        // source and the source for an opaque one, without its arithmetic.
+        for (std::size_t c = 0; c < runLength; ++c) {
+            const std::uint32_t source = s[c];
+            if (source == 0u)
                 continue;
-            std::uint32_t& d = out[static_cast<std::size_t>(sy) * sw + sx];
-            const std::uint32_t s = in[static_cast<std::size_t>(iy) * iw + ix];
-            d = blend ? over(s, d) : s;
+            d[c] = (source >> 24) == 0xFFu ? source : over(source, d[c]);
         }
     }
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -41,6 +42,79 @@ PolygonShader::EdgeParams shaderEdge(const ResampleVertex& p, const ResampleVert
     e.u = p.u + along * e.du;
     e.v = p.v + along * e.dv;
     return e;
+}
+
+// Rows of a span up to this long gather far less rounding along their steps than the pixel of
+// margin shaderSpanInside asks for.
+constexpr int kShaderInsideSpanLimit = 1 << 20;
+
+// Whether every position from a towards b (b one step past the span's last pixel) lies at least
+// one pixel inside lo .. hi, well within the positions the filters accept; false for a position
+// that is not a number.
+bool shaderSpanInside(double a, double b, int lo, int hi)
+{
+    const double first = lo + 1.0, last = hi - 1.0;
+    return a >= first && b >= first && a <= last && b <= last && first > -5e8 && last < 5e8;
+}
+
+// floor for positions well within an int.
+int shaderFloor(double d)
+{
+    const int i = static_cast<int>(d);
+    return i - (static_cast<double>(i) > d ? 1 : 0);
+}
+
+// How many more steps of size step from p surely keep p in [lo, lo + kShaderTileSide): the margin
+// is far more than the rounding a run of additions gathers, so a pixel near a tile edge is only
+// tested again, never read from the wrong tile.
+int shaderStepsInTile(double p, double step, double lo)
+{
+    constexpr double kMargin = 1.0 / 64.0;
+    double room;
+    if (step > 0.0)
+        room = (lo + kShaderTileSide - kMargin - p) / step;
+    else if (step < 0.0)
+        room = (p - lo - kMargin) / -step;
+    else
+        return INT_MAX;
+    return room >= 1.0 ? static_cast<int>(std::min(room, double(kShaderTileSide))) : 0;
+}
+
+// The nearest texels of a span whose positions all lie inside the source bounds: what the nearest
+// filter gives there (the texel under each position), read a tile at a time. The tile met last is
+// kept as a base pointer and a mask (0 for a solid or absent tile, whose one value stands for all
+// its pixels); tiles lie on multiples of the tile side in image coordinates, so a pixel's place in
+// its tile is its coordinates' low bits. After a pixel is placed, the steps that surely stay in its
+// tile are read without testing the tile again.
+// memo is the caller's, kept from span to span: the spans of one triangle mostly read one tile.
+template <class T, bool kPositive>
+void shaderNearestInside(const awTiledImage::TypedPixelReader<T>& reader, awTiledImage::PixelReader::TileMemo& memo,
+                         T* out, int count, double u, double v, double du, double dv)
+{
+    using awTiledImage::kTileMask;
+    using awTiledImage::kTileShift;
+    const auto floorOf = [](double d) { return kPositive ? static_cast<int>(d) : shaderFloor(d); };
+    const T* base = nullptr;
+    std::uint32_t mask = 0;
+    for (int i = 0; i < count;) {
+        const int x = floorOf(u), y = floorOf(v);
+        const std::uint32_t tileX = std::uint32_t(x) & ~std::uint32_t(kTileMask);
+        const std::uint32_t tileY = std::uint32_t(y) & ~std::uint32_t(kTileMask);
+        (void)reader.getPixel(x, y, memo);
+        base = reinterpret_cast<const T*>(memo.data);
+        mask = memo.pixelStep != 0 ? ~0u : 0u;
+        const double tileLeft = static_cast<double>(static_cast<std::int32_t>(tileX));
+        const double tileBottom = static_cast<double>(static_cast<std::int32_t>(tileY));
+        const int run = 1 + std::min({shaderStepsInTile(u, du, tileLeft), shaderStepsInTile(v, dv, tileBottom),
+                                      count - i - 1});
+        for (int k = 0; k < run; ++k, ++i, u += du, v += dv) {
+            const std::uint32_t px = std::uint32_t(floorOf(u)) & std::uint32_t(kTileMask);
+            const std::uint32_t py = std::uint32_t(floorOf(v)) & std::uint32_t(kTileMask);
+            const T* texel = base + (((py << kTileShift) | px) & mask);
+            assert(texel == reader.getPixel(floorOf(u), floorOf(v)));
+            out[i] = *texel;
+        }
+    }
 }
 
 std::atomic<int> g_shaderFailStarts{0};
@@ -161,6 +235,7 @@ ilStatus PolygonShader::beginDraw(int xOffset, int yOffset, bool normalised, aw:
         endDraw();
         return ilStatusBadInput;
     }
+    m_nearest = m_filter->type() == eNearest;
     m_drawing = true;
     return complete ? ilStatusOK : ilStatusNoMemory;
 }
@@ -488,6 +563,7 @@ void PolygonShader::drawScanLines(int firstRow, int rowCount, EdgeParams* left, 
         return;
     const ilTile& clip = params.clip;
     T* row = buffer + std::ptrdiff_t(firstRow - params.originY) * params.stride;
+    awTiledImage::PixelReader::TileMemo memo;
     for (int i = 0; i < rowCount; ++i) {
         const int xL = shaderCeil(left->x - 0.5), xR = shaderCeil(right->x - 0.5);
         const int s = std::max(xL, clip.x), e = std::min(xR, clip.x + clip.nx);
@@ -497,10 +573,20 @@ void PolygonShader::drawScanLines(int firstRow, int rowCount, EdgeParams* left, 
             const double u = left->u + (s + 0.5 - left->x) * du;
             const double v = left->v + (s + 0.5 - left->x) * dv;
             T* pixel = row + (s - params.originX);
-            if constexpr (sizeof(T) == 4)
-                m_filter->resampleRow4(pixel, e - s, u, v, du, dv);
-            else
-                m_filter->resampleRow1(pixel, e - s, u, v, du, dv);
+            const int count = e - s;
+            if (m_nearest && count <= kShaderInsideSpanLimit &&
+                shaderSpanInside(u, u + du * count, m_srcRect.x, m_srcRect.x + m_srcRect.nx) &&
+                shaderSpanInside(v, v + dv * count, m_srcRect.y, m_srcRect.y + m_srcRect.ny)) {
+                const auto& reader = *static_cast<const awTiledImage::TypedPixelReader<T>*>(m_reader.get());
+                if (m_srcRect.x >= 0 && m_srcRect.y >= 0)
+                    shaderNearestInside<T, true>(reader, memo, pixel, count, u, v, du, dv);
+                else
+                    shaderNearestInside<T, false>(reader, memo, pixel, count, u, v, du, dv);
+            } else if constexpr (sizeof(T) == 4) {
+                m_filter->resampleRow4(pixel, count, u, v, du, dv);
+            } else {
+                m_filter->resampleRow1(pixel, count, u, v, du, dv);
+            }
         }
         left->x += left->dx;
         left->u += left->du;

@@ -143,6 +143,8 @@ private:
     std::int32_t m_xOffset = 0, m_yOffset = 0;
     bool m_normalised = false;
     aw::Reference<ResampleFilter> m_filter;
+    // The pass's filter takes the nearest texel: spans inside the source read it themselves.
+    bool m_nearest = false;
     bool m_drawing = false;
     bool m_threaded = true;
     std::int32_t m_processors = 0;

@@ -193,6 +193,106 @@ TEST(PolygonShader, TwoTrianglesOnADiagonalCoverTheirSquareExactlyOnce)
     }
 }
 
+namespace {
+// The nearest filter read a pixel at a time through its own resample (the pass does not know it
+// for a nearest filter, so no span is read by the pass itself).
+class ShaderNearestByPixel final : public ResampleFilter {
+public:
+    explicit ShaderNearestByPixel(EWrapMode mode)
+        : ResampleFilter(eBilinear, 1, 1), m_inner(createResampleFilter(eNearest, mode))
+    {
+        setWrapMode(mode);
+    }
+    bool start(awTiledImage::PixelReader* reader, int x0, int y0, int x1, int y1) override
+    {
+        return ResampleFilter::start(reader, x0, y0, x1, y1) && m_inner->start(reader, x0, y0, x1, y1);
+    }
+    bool stop() override
+    {
+        (void)m_inner->stop();
+        return ResampleFilter::stop();
+    }
+    void resample1(unsigned char* out, double u, double v) const override { m_inner->resample1(out, u, v); }
+    void resample4(unsigned int* out, double u, double v) const override { m_inner->resample4(out, u, v); }
+
+private:
+    aw::Reference<ResampleFilter> m_inner;
+};
+} // namespace
+
+// Spans inside the source are read by the pass a tile at a time, not through the nearest
+// filter's pixel reads: on odd-sized sources (at the origin and reaching below it, with solid
+// tiles among the written ones, one and four channels), a mesh folded over itself and quads
+// magnified, shrunk and hanging over the source's edges give every pixel the texel the filter's
+// own read of that pixel gives, for every wrap mode.
+TEST(PolygonShader, NearestSpansReadTheTexelsThePixelReadsGive)
+{
+    struct Source {
+        const char* name;
+        ilTile rect;
+        int channels;
+    };
+    const Source sources[] = {
+        {"at the origin", ilTile(0, 0, 0, 301, 211, 1), 4},
+        {"reaching below the origin", ilTile(-150, -77, 0, 333, 257, 1), 4},
+        {"one channel", ilTile(-21, 5, 0, 199, 263, 1), 1},
+    };
+    for (const Source& src : sources) {
+        SCOPED_TRACE(src.name);
+        const ilTile& r = src.rect;
+        const std::uint32_t fill = 0x11223344u;
+        aw::Reference<ilAWTiledImage> source(new ilAWTiledImage(r, ilPixel(ilUChar, src.channels, &fill)));
+        // Noise in all but a band of whole tiles on the right, which stays solid.
+        std::mt19937 random(17);
+        const int written = r.nx - 140;
+        std::vector<std::uint32_t> noise(static_cast<std::size_t>(written) * r.ny);
+        for (auto& p : noise)
+            p = random();
+        ASSERT_EQ(source->setTile3D(r.x, r.y, 0, written, r.ny, 1, noise.data()), ilStatusOK);
+
+        aw::vector<PolygonShader::CoordTriangle> triangles;
+        const auto add = [&](const aw::vector<PolygonShader::CoordTriangle>& more) {
+            for (const auto& t : more)
+                triangles.push_back(t);
+        };
+        constexpr int kCells = 23;
+        const auto at = [&](int row, int column) {
+            const double u = double(column) / kCells, v = double(row) / kCells;
+            const double turn = 3.0 * (0.5 - std::hypot(u - 0.5, v - 0.5));
+            const double x = 0.5 + (u - 0.5) * std::cos(turn) - (v - 0.5) * std::sin(turn);
+            const double y = 0.5 + (u - 0.5) * std::sin(turn) + (v - 0.5) * std::cos(turn);
+            return shaderVertex(x * 357.0 - 11.0, y * 293.0 + 3.0, r.x + u * r.nx, r.y + v * r.ny);
+        };
+        for (int row = 0; row < kCells; ++row)
+            for (int column = 0; column < kCells; ++column) {
+                triangles.push_back(PolygonShader::CoordTriangle{{at(row, column), at(row, column + 1), at(row + 1, column + 1)}});
+                triangles.push_back(PolygonShader::CoordTriangle{{at(row, column), at(row + 1, column + 1), at(row + 1, column)}});
+            }
+        add(shaderTurnedQuad(131, 97, 151, 23.0, 2.3));
+        add(shaderTurnedQuad(203, 151, 97, -61.0, 0.37));
+        add(shaderTurnedQuad(150, 120, 260, 11.0, 1.0));
+        const ilTile dstRect(-31, -17, 0, 397, 333, 1);
+        for (ResampleFilter::EWrapMode mode :
+             {ResampleFilter::eClampToEdge, ResampleFilter::eRepeatEdge, ResampleFilter::eRepeatPattern}) {
+            SCOPED_TRACE(testing::Message() << "wrap mode " << mode);
+            const auto bySpan = shaderDraw(source, r, dstRect, triangles, createResampleFilter(eNearest, mode), 1, false);
+            const auto byPixel =
+                shaderDraw(source, r, dstRect, triangles, aw::Reference<ResampleFilter>(new ShaderNearestByPixel(mode)), 1, false);
+            if (src.channels == 4) {
+                const auto shown = shaderRead(bySpan.get(), dstRect);
+                ASSERT_EQ(shown, shaderRead(byPixel.get(), dstRect));
+                EXPECT_GT(std::count(shown.begin(), shown.end(), fill), 100) << "solid tiles are read";
+            } else {
+                std::vector<std::uint8_t> a(static_cast<std::size_t>(dstRect.nx) * dstRect.ny), b(a.size());
+                ASSERT_EQ(bySpan->getTile3D(dstRect.x, dstRect.y, 0, dstRect.nx, dstRect.ny, 1, a.data()), ilStatusOK);
+                ASSERT_EQ(byPixel->getTile3D(dstRect.x, dstRect.y, 0, dstRect.nx, dstRect.ny, 1, b.data()), ilStatusOK);
+                ASSERT_EQ(a, b);
+                EXPECT_GT(std::count(a.begin(), a.end(), std::uint8_t(0x44)), 100) << "solid tiles are read";
+            }
+        }
+    }
+}
+
 TEST(PolygonShader, FlatTrianglesDrawNothing)
 {
     auto source = shaderImage(16, 16, 4);
