@@ -12,6 +12,7 @@
 #include "agCurveQuery.h"
 #include "agGeneric.h"
 #include "agKernel.h"
+#include "agRing.h"
 #include "agSplineEval.h"
 #include "agSurfaceAlgebra.h"
 #include "agSurfaceKnots.h"
@@ -82,19 +83,6 @@ void tefxTakeData(ag_tefxdp* p, ag_tefxdp* q)
     b->prev = aLast;
     bLast->next = a;
     a->prev = bLast;
-}
-
-int tefxPointCount(const ag_tefxdp* head)
-{
-    if (!head)
-        return 0;
-    int n = 0;
-    const ag_tefxdp* p = head;
-    do {
-        ++n;
-        p = p->next;
-    } while (p != head);
-    return n;
 }
 
 bool tefxEvalEdge(ag_curve* edge, double t, double* P)
@@ -362,7 +350,7 @@ void ag_tefxdp_snap(ag_tefx_work* w)
         double C[3];
         return haveE && tefxEvalEdge(E, q->t, C) ? ag_v_dist2(C, q->P, 3) : 1e300;
     };
-    int steps = tefxPointCount(w->list);
+    int steps = ag_ring_length(w->list);
     p = w->list;
     while (steps-- > 0 && w->list && p->next != p) {
         ag_tefxdp* q = p->next;
@@ -478,19 +466,6 @@ bool tefxOneSegment(const ag_curve* c)
     return c && c->nbs == 1 && c->bs0 && c->bs0->m == 1 && c->bs0->n == 1;
 }
 
-int tefxRingCount(const ag_ccxd* first)
-{
-    if (!first)
-        return 0;
-    int n = 0;
-    const ag_ccxd* r = first;
-    do {
-        ++n;
-        r = r->next;
-    } while (r && r != first);
-    return n;
-}
-
 // Unlinks r from the header's ring (moving the head on) and destroys it.
 void tefxDropRecord(AG_XCC_HEADER* h, ag_ccxd* r)
 {
@@ -510,7 +485,7 @@ struct TefxBndRanges {
 // The two-segment rule: true when the records were settled (go on building points).
 bool tefxTwoSegments(AG_XCC_HEADER* h, const TefxBndRanges& g)
 {
-    const int n = tefxRingCount(h->ccxd0);
+    const int n = ag_ring_length(h->ccxd0);
     ag_ccxd* first = h->ccxd0;
     if (n == 2) {
         ag_ccxd* last = first->next;

@@ -282,6 +282,66 @@ int Ag_join_crv_crv(ag_ob* a, ag_ob* b, ag_ob** curve)
     return 0;
 }
 
+namespace {
+
+using JoinConvertFn = int (*)(ag_ob*, ag_ob**);
+// One attempt at joining the piece into the shell at the object tolerance; after a first attempt
+// that joined nothing it is called again with `turned` set and turns the piece round first.
+using JoinAttemptFn = bool (*)(ag_ob* shell, ag_ob* piece, double tolerance, bool turned);
+
+// The shell joins' common course: converts `first` and `second` (-3 or -4 when that one fails),
+// tries to join the piece into the shell twice (the second time turned round; -5 when neither
+// attempt joins) and checks the shell (-99). `firstIsShell` says which of the two converted
+// objects receives the other; a piece the join consumes stays with the shell on success, any
+// other piece is deleted. On success *joined is the shell.
+int joinIntoShell(ag_ob* first, JoinConvertFn convertFirst, ag_ob* second, JoinConvertFn convertSecond,
+                  bool firstIsShell, bool joinConsumesPiece, JoinAttemptFn attempt, ag_ob** joined)
+{
+    ag_ob* obFirst = nullptr;
+    ag_ob* obSecond = nullptr;
+    if (convertFirst(first, &obFirst) != 0)
+        return -3;
+    if (convertSecond(second, &obSecond) != 0) {
+        ag_delete(&obFirst);
+        return -4;
+    }
+    ag_ob*& shell = firstIsShell ? obFirst : obSecond;
+    ag_ob*& piece = firstIsShell ? obSecond : obFirst;
+    double tolerance = 0.0;
+    Ag_get_object_tolerance(&tolerance);
+    const bool ok = attempt(shell, piece, tolerance, false) || attempt(shell, piece, tolerance, true);
+    if (!ok || !joinConsumesPiece)
+        ag_delete(&piece);
+    if (!ok) {
+        ag_delete(&shell);
+        return -5;
+    }
+    if (const int checked = joinChecked(&shell); checked != 0)
+        return checked;
+    *joined = shell;
+    return 0;
+}
+
+bool joinFaceAttempt(ag_ob* shell, ag_ob* piece, double tolerance, bool turned)
+{
+    auto* face = reinterpret_cast<AG_FACE*>(piece);
+    if (turned)
+        ag_face_trns(face);
+    int status = 0;
+    return ag_sh_join_face_e(reinterpret_cast<AG_SHELL*>(shell), face, 2.0 * tolerance, tolerance, 0, 10, &status) != 0;
+}
+
+bool joinShellAttempt(ag_ob* shell, ag_ob* piece, double tolerance, bool turned)
+{
+    auto* other = reinterpret_cast<AG_SHELL*>(piece);
+    if (turned)
+        ag_sh_flipnrm(other);
+    int status = 0;
+    return ag_sh_join_sh(reinterpret_cast<AG_SHELL*>(shell), other, 2.0 * tolerance, &status) > 0;
+}
+
+} // namespace
+
 int Ag_join_face_sh(ag_ob* faceLike, ag_ob* shellLike, ag_ob** shell)
 {
     if (!shell)
@@ -289,31 +349,11 @@ int Ag_join_face_sh(ag_ob* faceLike, ag_ob* shellLike, ag_ob** shell)
     ag_ob* const entry = *shell;
     if (!faceLike || !shellLike)
         return -2;
-    ag_ob* face = nullptr;
     ag_ob* joined = nullptr;
-    if (Ag_convert_to_face(faceLike, &face) != 0)
-        return -3;
-    if (Ag_convert_to_sh(shellLike, &joined) != 0) {
-        ag_delete(&face);
-        return -4;
-    }
-    double tolerance = 0.0;
-    Ag_get_object_tolerance(&tolerance);
-    auto* f = reinterpret_cast<AG_FACE*>(face);
-    auto* s = reinterpret_cast<AG_SHELL*>(joined);
-    int status = 0;
-    int pairs = ag_sh_join_face_e(s, f, 2.0 * tolerance, tolerance, 0, 10, &status);
-    if (pairs == 0) {
-        ag_face_trns(f);
-        pairs = ag_sh_join_face_e(s, f, 2.0 * tolerance, tolerance, 0, 10, &status);
-    }
-    if (pairs == 0) {
-        ag_delete(&face);
-        ag_delete(&joined);
-        return -5;
-    }
-    if (const int checked = joinChecked(&joined); checked != 0)
-        return checked;
+    if (const int status = joinIntoShell(faceLike, Ag_convert_to_face, shellLike, Ag_convert_to_sh, false, true,
+                                         joinFaceAttempt, &joined);
+        status != 0)
+        return status;
     if (entry && entry == shellLike) {
         ag_ob* old = entry;
         ag_delete(&old);
@@ -329,33 +369,7 @@ int Ag_join_sh_sh(ag_ob* a, ag_ob* b, ag_ob** shell)
     *shell = nullptr;
     if (!a || !b)
         return -2;
-    ag_ob* shA = nullptr;
-    ag_ob* shB = nullptr;
-    if (Ag_convert_to_sh(a, &shA) != 0)
-        return -3;
-    if (Ag_convert_to_sh(b, &shB) != 0) {
-        ag_delete(&shA);
-        return -4;
-    }
-    double tolerance = 0.0;
-    Ag_get_object_tolerance(&tolerance);
-    auto* sa = reinterpret_cast<AG_SHELL*>(shA);
-    auto* sb = reinterpret_cast<AG_SHELL*>(shB);
-    int status = 0;
-    int pairs = ag_sh_join_sh(sa, sb, 2.0 * tolerance, &status);
-    if (pairs <= 0) {
-        ag_sh_flipnrm(sb);
-        pairs = ag_sh_join_sh(sa, sb, 2.0 * tolerance, &status);
-    }
-    ag_delete(&shB);
-    if (pairs <= 0) {
-        ag_delete(&shA);
-        return -5;
-    }
-    if (const int checked = joinChecked(&shA); checked != 0)
-        return checked;
-    *shell = shA;
-    return 0;
+    return joinIntoShell(a, Ag_convert_to_sh, b, Ag_convert_to_sh, true, false, joinShellAttempt, shell);
 }
 
 namespace {

@@ -67,6 +67,15 @@ protected:
             square({1, 0, 0}, {0, 1, 0}, {0, 0, 1}), // x = 1, +x
         };
     }
+    // The bottom face with the four sides joined one at a time (each meets a face already in):
+    // the open box of five, kept; faces[1], the top, stays out.
+    void openBox(const std::vector<AG_FACE*>& faces, AG_SHELL*& box)
+    {
+        box = keep(ag_sh_face(faces[0]));
+        int status = 0;
+        for (std::size_t k : {2, 3, 4, 5})
+            ASSERT_GT(ag_sh_join_face_e(box, faces[k], 0.002, 0.001, 0, 10, &status), 0) << k;
+    }
     static ag_ob* listOf(const std::vector<AG_FACE*>& faces)
     {
         auto* list = reinterpret_cast<ag_list*>(ag_create(AG_LIST_ID));
@@ -166,11 +175,10 @@ TEST_F(agFaceJoinTest, SixSquaresJoinIntoAClosedCube)
 TEST_F(agFaceJoinTest, AWrongNormalIsTurnedByTheOrientationTest)
 {
     std::vector<AG_FACE*> faces = cubeFaces();
-    AG_SHELL* shell = keep(ag_sh_face(faces[0]));
+    AG_SHELL* shell = nullptr;
+    // The sides first, the top last.
+    ASSERT_NO_FATAL_FAILURE(openBox(faces, shell));
     int status = 0;
-    // The sides first (each meets a face already in), the top last.
-    for (std::size_t k : {2, 3, 4, 5})
-        EXPECT_GT(ag_sh_join_face_e(shell, faces[k], 0.002, 0.001, 0, 10, &status), 0) << k;
     AG_FACE* last = faces[1];
     last->flipnorm = 1;
     EXPECT_EQ(ag_sh_join_face_e(shell, last, 0.002, 0.001, 0, 10, &status), 4);
@@ -186,10 +194,8 @@ TEST_F(agFaceJoinTest, TheInterfaceChecksTheShellItHandsOut)
     // A top face joined through the interface into the open box of five: the closed, checked
     // result is a new shell; the caller's objects stay as they were.
     std::vector<AG_FACE*> faces = cubeFaces();
-    AG_SHELL* box = keep(ag_sh_face(faces[0]));
-    int status = 0;
-    for (std::size_t k : {2, 3, 4, 5})
-        ASSERT_GT(ag_sh_join_face_e(box, faces[k], 0.002, 0.001, 0, 10, &status), 0) << k;
+    AG_SHELL* box = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openBox(faces, box));
     AG_FACE* top = keep(faces[1]);
     ag_ob* out = nullptr;
     const int joined = Ag_join(ob(top), ob(box), &out);

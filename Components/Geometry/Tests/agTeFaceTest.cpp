@@ -4,6 +4,7 @@
 #include "Projection/agFaceShell.h"
 #include "agFaceShellFixture.h"
 #include "agTestCappedCylinder.h"
+#include "agRing.h"
 #include "agShellQuery.h"
 #include "agTestAnalytic.h"
 #include "agTestCrvSrf.h"
@@ -131,23 +132,25 @@ TEST_F(agTeFaceTest, ASegmentMissingTheFaceGivesNothing)
 
 TEST_F(agTeFaceTest, ShellOrientationByARay)
 {
-    AG_SHELL* cube = keep(agTestCubeShell());
-    cube->outer = 0;
-    ag_sh_set_outer(cube);
-    EXPECT_EQ(cube->outer, 1);
+    // The six-sided cube, and the cube whose sides are cut into 4 x 4 squares (rays may meet the
+    // edges between the squares).
+    for (int n : {1, 4}) {
+        SCOPED_TRACE(n);
+        AG_SHELL* cube = keep(agTestCubeShell(n));
+        EXPECT_EQ(ag_check(ob(cube)), 0);
+        cube->outer = 0;
+        ag_sh_set_outer(cube);
+        EXPECT_EQ(cube->outer, 1);
 
-    AG_FACE* f = cube->face0;
-    do {
-        f->flipnorm = 1 - f->flipnorm;
-        f = f->next;
-    } while (f != cube->face0);
-    cube->outer = 0;
-    ag_sh_set_outer(cube);
-    EXPECT_EQ(cube->outer, -1);
+        ag_ring_for_each(cube->face0, [](AG_FACE* f) { f->flipnorm = 1 - f->flipnorm; });
+        cube->outer = 0;
+        ag_sh_set_outer(cube);
+        EXPECT_EQ(cube->outer, -1);
 
-    cube->outer = -1;
-    ag_sh_set_outer(cube);
-    EXPECT_EQ(cube->outer, -1); // a decided closed shell keeps its flag
+        cube->outer = -1;
+        ag_sh_set_outer(cube);
+        EXPECT_EQ(cube->outer, -1); // a decided closed shell keeps its flag
+    }
 }
 
 TEST_F(agTeFaceTest, AnOpenShellIsNotOriented)
@@ -359,10 +362,7 @@ TEST_F(agTeFaceTest, ACappedCylinderIsOrientedByARay)
     EXPECT_EQ(can->outer, 1);
     EXPECT_EQ(ag_check(ob(can)), 0); // closed, decided, its normals consistent
 
-    do {
-        f->flipnorm = 1 - f->flipnorm;
-        f = f->next;
-    } while (f != can->face0);
+    ag_ring_for_each(can->face0, [](AG_FACE* face) { face->flipnorm = 1 - face->flipnorm; });
     can->outer = 0;
     ag_sh_set_outer(can);
     EXPECT_EQ(can->outer, -1);

@@ -86,45 +86,11 @@ void BM_TedgeFaceGeneral(benchmark::State& state)
 }
 BENCHMARK(BM_TedgeFaceGeneral);
 
-// The unit cube with every side cut into n x n squares, neighbours twinned, normals outward.
-AG_SHELL* teFaceBenchCube(int n)
-{
-    const double X[3] = {1, 0, 0}, Y[3] = {0, 1, 0}, Z[3] = {0, 0, 1};
-    struct Side {
-        double o[3];
-        const double* a;
-        const double* b;
-        int flip;
-    };
-    const Side sides[6] = {
-        {{0, 0, 0}, X, Y, 1}, {{0, 0, 1}, X, Y, 0}, {{0, 0, 0}, X, Z, 0},
-        {{0, 1, 0}, X, Z, 1}, {{0, 0, 0}, Y, Z, 1}, {{1, 0, 0}, Y, Z, 0},
-    };
-    std::vector<AG_FACE*> faces;
-    for (const Side& s : sides)
-        for (int i = 0; i < n; ++i)
-            for (int j = 0; j < n; ++j) {
-                double o[3], a[3], b[3];
-                for (int c = 0; c < 3; ++c) {
-                    o[c] = s.o[c] + (i * s.a[c] + j * s.b[c]) / n;
-                    a[c] = s.a[c] / n;
-                    b[c] = s.b[c] / n;
-                }
-                faces.push_back(agTestPlaneFace(o, a, b, s.flip));
-            }
-    for (std::size_t k = 0; k < faces.size(); ++k) {
-        faces[k]->next = faces[(k + 1) % faces.size()];
-        faces[k]->prev = faces[(k + faces.size() - 1) % faces.size()];
-    }
-    agTestTwinFaces(faces);
-    return ag_bld_sh(nullptr, nullptr, nullptr, 0, faces[0]);
-}
-
 void BM_ShellOuter(benchmark::State& state)
 {
     agTestRegisterClasses();
     AG_SHELL* shell =
-        state.range(0) > 0 ? teFaceBenchCube(static_cast<int>(state.range(0))) : agTestCappedCylinder(1.0, 2.0);
+        state.range(0) > 0 ? agTestCubeShell(static_cast<int>(state.range(0))) : agTestCappedCylinder(1.0, 2.0);
     for (auto _ : state) {
         shell->outer = 0;
         ag_sh_set_outer(shell);

@@ -121,7 +121,7 @@ void agTestTwinFaces(const std::vector<AG_FACE*>& faces)
     }
 }
 
-AG_SHELL* agTestCubeShell()
+AG_SHELL* agTestCubeShell(int n)
 {
     const double X[3] = {1, 0, 0}, Y[3] = {0, 1, 0}, Z[3] = {0, 0, 1};
     struct Side {
@@ -136,11 +136,19 @@ AG_SHELL* agTestCubeShell()
     };
     std::vector<AG_FACE*> faces;
     AG_FACE* first = nullptr;
-    for (const Side& s : sides) {
-        AG_FACE* face = agTestPlaneFace(s.o, s.a, s.b, s.flip);
-        appendFace(first, face);
-        faces.push_back(face);
-    }
+    for (const Side& s : sides)
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                double o[3], a[3], b[3];
+                for (int c = 0; c < 3; ++c) {
+                    o[c] = s.o[c] + (i * s.a[c] + j * s.b[c]) / n;
+                    a[c] = s.a[c] / n;
+                    b[c] = s.b[c] / n;
+                }
+                AG_FACE* face = agTestPlaneFace(o, a, b, s.flip);
+                appendFace(first, face);
+                faces.push_back(face);
+            }
     agTestTwinFaces(faces);
     return ag_bld_sh(nullptr, nullptr, nullptr, 1, first);
 }

@@ -22,7 +22,8 @@ AG_FACE* agTestPlaneFace(const double* o, const double* a, const double* b, int 
 // pedge is laid over [-1, 0].
 void agTestTwinFaces(const std::vector<AG_FACE*>& faces);
 
-// The unit cube as a closed shell of six faces (outer 1), every normal outward.
-AG_SHELL* agTestCubeShell();
+// The unit cube as a closed shell (outer 1), every side cut into n x n squares (six faces for n 1),
+// neighbours twinned, every normal outward.
+AG_SHELL* agTestCubeShell(int n = 1);
 // A strip of count unit squares side by side in the plane z = 0, neighbours twinned (outer 0).
 AG_SHELL* agTestStripShell(int count);

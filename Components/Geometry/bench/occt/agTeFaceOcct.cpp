@@ -9,6 +9,8 @@
 // capped cylinder of radius 1 and height 2 (3 faces). Prints nanoseconds per pair and per
 // classification.
 
+#include "agOcctCube.h"
+
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
@@ -123,24 +125,9 @@ TopoDS_Shape teFaceOcctSolid(BRepBuilderAPI_Sewing& sewing)
 // primitive builders' headers do not compile against these OCCT headers).
 TopoDS_Shape teFaceOcctCube(int k)
 {
-    struct Side {
-        double o[3], a[3], b[3];
-    };
-    const Side sides[6] = {
-        {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}},
-        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-    };
-    const double h = 1.0 / k;
     BRepBuilderAPI_Sewing sewing(1e-6);
-    for (const Side& s : sides) {
-        const gp_Dir a(s.a[0], s.a[1], s.a[2]), b(s.b[0], s.b[1], s.b[2]);
-        for (int i = 0; i < k; ++i)
-            for (int j = 0; j < k; ++j) {
-                const gp_Pnt o(s.o[0] + (i * s.a[0] + j * s.b[0]) * h, s.o[1] + (i * s.a[1] + j * s.b[1]) * h,
-                               s.o[2] + (i * s.a[2] + j * s.b[2]) * h);
-                sewing.Add(BRepBuilderAPI_MakeFace(gp_Pln(gp_Ax3(o, a.Crossed(b), a)), 0.0, h, 0.0, h).Face());
-            }
-    }
+    for (const TopoDS_Face& face : agOcctCubeFaces(k))
+        sewing.Add(face);
     return teFaceOcctSolid(sewing);
 }
 
