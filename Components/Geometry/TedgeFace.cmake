@@ -8,6 +8,7 @@ list(APPEND geometry_sources
 )
 list(APPEND geometry_test_sources
   Tests/agTedgeFaceTest.cpp
+  Tests/agTedgeFaceRecordsTest.cpp
   Tests/agTeFaceTest.cpp
   Tests/agSeamBoundaryTest.cpp
 )

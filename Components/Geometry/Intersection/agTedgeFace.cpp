@@ -3,6 +3,7 @@
 #include "Intersection/agCurveCurve.h"
 #include "Intersection/agEdgeFace.h"
 #include "Intersection/agPecrvPln.h"
+#include "Intersection/agTedgeFaceRecords.h"
 #include "Projection/agJoinClosest.h"
 #include "Projection/agSrfClosest.h"
 #include "Projection/agTedge.h"
@@ -454,6 +455,45 @@ void ag_tefxd_merge(ag_tefx_work* w)
     } while (p != w->list);
 }
 
+namespace agTefx {
+
+// Unlinks r from the header's ring (moving the head on) and destroys it.
+void dropRecord(AG_XCC_HEADER* h, ag_ccxd* r)
+{
+    if (h->ccxd0 == r)
+        h->ccxd0 = r->next != r ? r->next : nullptr;
+    ag_db_ccxd_eps(&r);
+}
+
+bool twoSegments(AG_XCC_HEADER* h, const BndRanges& g)
+{
+    const int n = ag_ring_length(h->ccxd0);
+    ag_ccxd* first = h->ccxd0;
+    if (n == 2) {
+        ag_ccxd* last = first->next;
+        const bool a = g.atEnd(first), b = g.atEnd(last);
+        if (a && !b) {
+            dropRecord(h, last);
+            return true;
+        }
+        if (!a && b) {
+            dropRecord(h, first);
+            return true;
+        }
+        return a && b;
+    }
+    if (n == 3) {
+        ag_ccxd* mid = first->next;
+        if (g.atEnd(first) && g.atEnd(mid->next)) {
+            dropRecord(h, mid);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace agTefx
+
 namespace {
 
 double tefxDist1(const double* a, const double* b)
@@ -466,51 +506,7 @@ bool tefxOneSegment(const ag_curve* c)
     return c && c->nbs == 1 && c->bs0 && c->bs0->m == 1 && c->bs0->n == 1;
 }
 
-// Unlinks r from the header's ring (moving the head on) and destroys it.
-void tefxDropRecord(AG_XCC_HEADER* h, ag_ccxd* r)
-{
-    if (h->ccxd0 == r)
-        h->ccxd0 = r->next != r ? r->next : nullptr;
-    ag_db_ccxd_eps(&r);
-}
-
-struct TefxBndRanges {
-    double sA[2];
-    double tB[2];
-    bool sEnd(double s) const { return std::fabs(s - sA[0]) <= AG_tol_knot || std::fabs(s - sA[1]) <= AG_tol_knot; }
-    bool tEnd(double t) const { return std::fabs(t - tB[0]) <= AG_tol_knot || std::fabs(t - tB[1]) <= AG_tol_knot; }
-    bool atEnd(const ag_ccxd* r) const { return sEnd(r->s) || tEnd(r->t); }
-};
-
-// The two-segment rule: true when the records were settled (go on building points).
-bool tefxTwoSegments(AG_XCC_HEADER* h, const TefxBndRanges& g)
-{
-    const int n = ag_ring_length(h->ccxd0);
-    ag_ccxd* first = h->ccxd0;
-    if (n == 2) {
-        ag_ccxd* last = first->next;
-        const bool a = g.atEnd(first), b = g.atEnd(last);
-        if (a && !b) {
-            tefxDropRecord(h, last);
-            return true;
-        }
-        if (!a && b) {
-            tefxDropRecord(h, first);
-            return true;
-        }
-        return a && b;
-    }
-    if (n == 3) {
-        ag_ccxd* mid = first->next;
-        if (g.atEnd(first) && g.atEnd(mid->next)) {
-            tefxDropRecord(h, mid);
-            return true;
-        }
-    }
-    return false;
-}
-
-void tefxMergeNearRecords(AG_XCC_HEADER* h, const TefxBndRanges& g)
+void tefxMergeNearRecords(AG_XCC_HEADER* h, const agTefx::BndRanges& g)
 {
     const double wA = 0.01 * std::fabs(g.sA[1] - g.sA[0]);
     const double wB = 0.01 * std::fabs(g.tB[1] - g.tB[0]);
@@ -550,11 +546,11 @@ void tefxMergeNearRecords(AG_XCC_HEADER* h, const TefxBndRanges& g)
             ag_V_copy(n->B, c->B, 3);
         }
         c->to = n->to;
-        tefxDropRecord(h, n);
+        agTefx::dropRecord(h, n);
     }
 }
 
-void tefxEndCodes(AG_XCC_HEADER* h, const TefxBndRanges& g, ag_curve* E, ag_curve* W)
+void tefxEndCodes(AG_XCC_HEADER* h, const agTefx::BndRanges& g, ag_curve* E, ag_curve* W)
 {
     ag_ccxd* first = h->ccxd0;
     if (!first)
@@ -584,7 +580,7 @@ void tefxEndCodes(AG_XCC_HEADER* h, const TefxBndRanges& g, ag_curve* E, ag_curv
     for (ag_ccxd* c = first->next; c != last && c != first;) {
         ag_ccxd* next = c->next;
         if (c->from == 0 && c->to == 0)
-            tefxDropRecord(h, c);
+            agTefx::dropRecord(h, c);
         c = next;
     }
 }
@@ -608,7 +604,7 @@ void ag_x_te_bnd_eps(AG_TEDGE* te, AG_FACE* face, double eps, ag_tefxdp** list, 
         E = te->twin->edge;
     if (!E)
         return;
-    TefxBndRanges g{};
+    agTefx::BndRanges g{};
     if (ag_dom_def_crv(E, g.sA) != 0)
         return;
 
@@ -636,7 +632,7 @@ void ag_x_te_bnd_eps(AG_TEDGE* te, AG_FACE* face, double eps, ag_tefxdp** list, 
                     fail(&h, 4);
                     return;
                 }
-                bool settled = tefxOneSegment(E) && tefxOneSegment(W) && tefxTwoSegments(&h, g);
+                bool settled = tefxOneSegment(E) && tefxOneSegment(W) && agTefx::twoSegments(&h, g);
                 if (!settled) {
                     tefxMergeNearRecords(&h, g);
                     tefxEndCodes(&h, g, E, W);
