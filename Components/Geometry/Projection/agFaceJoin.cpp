@@ -80,7 +80,8 @@ bool fjCutCopies(AG_TEDGE* te, int n, const double* et, const double* pt, ag_cur
     return ok;
 }
 
-// The cut pieces put in place: piece 0 in te, the others new tedges after it. pieces[k] out.
+// Puts the cut parts in place: the first stays in te, each later one becomes a new tedge after it.
+// pieces[k] receives the tedge holding cut k.
 void fjInstall(AG_TEDGE* te, int n, ag_curve** edges, ag_curve** pedges, AG_TEDGE** pieces)
 {
     ag_ob* oldE = fjOb(te->edge);

@@ -51,7 +51,7 @@ using S = TpServiceLink;
 
 // The menu commands as the menu table states them: the manager operation each calls (or its web
 // link) and the query that enables it.
-struct SpecRow {
+struct ExpectedRow {
     const char* command;
     void (M::*perform)();
     const wchar_t* webKey;
@@ -59,9 +59,9 @@ struct SpecRow {
     bool (M::*checked)() const;
 };
 
-const std::vector<SpecRow>& specRows()
+const std::vector<ExpectedRow>& expectedRows()
 {
-    static const std::vector<SpecRow> rows = {
+    static const std::vector<ExpectedRow> rows = {
         {"onAbout", &M::onHelpAbout, nullptr, nullptr, nullptr},
         {"onPreferences", &M::onPreferences, nullptr, &M::canPreferences, nullptr},
         {"onFileNew", &M::onFileNew, nullptr, nullptr, nullptr},
@@ -161,21 +161,21 @@ QStringList menuTitles(QMenuBar& bar)
 
 TEST(TpQtSketchMenuDispatcher, EveryRowOfTheMenuTableHasItsItem)
 {
-    for (const SpecRow& spec : specRows()) {
-        SCOPED_TRACE(spec.command);
-        const D::Row* row = rowNamed(spec.command);
+    for (const ExpectedRow& expected : expectedRows()) {
+        SCOPED_TRACE(expected.command);
+        const D::Row* row = rowNamed(expected.command);
         ASSERT_NE(row, nullptr);
-        EXPECT_TRUE(row->perform == spec.perform);
-        if (spec.webKey != nullptr) {
+        EXPECT_TRUE(row->perform == expected.perform);
+        if (expected.webKey != nullptr) {
             ASSERT_NE(row->webKey, nullptr);
-            EXPECT_EQ(std::wstring(row->webKey), std::wstring(spec.webKey));
+            EXPECT_EQ(std::wstring(row->webKey), std::wstring(expected.webKey));
         }
         // Where the table names a query, the item asks it; items the table leaves always
         // enabled ask only whether their supplier exists.
-        if (spec.enabled != nullptr) {
-            EXPECT_TRUE(row->enabled == spec.enabled);
+        if (expected.enabled != nullptr) {
+            EXPECT_TRUE(row->enabled == expected.enabled);
         }
-        EXPECT_TRUE(row->checked == spec.checked);
+        EXPECT_TRUE(row->checked == expected.checked);
     }
 }
 
