@@ -4,6 +4,7 @@
 #include "SepILStampImpl.h"
 #include "BlendDither.h"
 #include "FeedbackStampImpl.h"
+#include "FigureStrokeTestSupport.h"
 #include "FltInterpolate2D.h"
 #include "ILStampImg.h"
 #include "ILStampImpl.h"
@@ -196,34 +197,7 @@ DirectResult directStroke(const DirectCase& c)
     if (c.mode == 3)
         painter->SetStampBlendStyle(StrokeParameters::eMarker);
     painter->SetBrushClippingRect(ilTile(0, 0, 0, kSide, kSide, 1));
-    aw::Reference<Stamp> stamp(new Stamp);
-    stamp->set_color(0.2f, 0.6f, 0.9f, 1.0f);
-    stamp->set_radius(c.radius);
-    stamp->setMaxRadius(c.radius);
-    if (c.softEdge)
-        stamp->set_profile(new Poly1D(1.0f, 0.0f, -1.0f));
-    else
-        stamp->set_profile(new SolidProfile(1.0f));
-    {
-        Stroke stroke;
-        stroke.setOmitted(false, false, false, false);
-        aw::Reference<Interpolate2D> path(new FltInterpolate2D(true));
-        StampStrokeImpl impl(&stroke, painter.get(), stamp.get(), path.get(), 1.0);
-        painter->BeginStroke();
-        stroke.BeginStroke();
-        constexpr int kSamples = 80;
-        for (int i = 0; i < kSamples; ++i) {
-            const double t = 2.0 * std::numbers::pi * i / kSamples;
-            const float x = static_cast<float>(kSide * (0.5 + 0.4 * std::cos(3 * t)));
-            const float y = static_cast<float>(kSide * (0.5 + 0.4 * std::sin(2 * t)));
-            const float pressure = static_cast<float>(0.65 - 0.35 * std::cos(3 * t));
-            (void)stroke.add_point(Stroke::Point(x, y), c.radius, pressure, 1.0f, 0.0f);
-            if (i == kSamples - 1)
-                stroke.EndStroke();
-            EXPECT_EQ(impl.update(), 0);
-        }
-        painter->EndStroke();
-    }
+    paintFigureStroke(painter.get(), FigureStroke{kSide, 0.4, 80, c.radius, c.softEdge, 1.0});
     DirectResult result;
     result.pixels.resize(std::size_t(kSide) * kSide);
     EXPECT_EQ(layer->getTile3D(0, 0, 0, kSide, kSide, 1, result.pixels.data()), 0);

@@ -3,6 +3,7 @@
 // stroke.
 
 #include "BlendDither.h"
+#include "FigureStrokeTestSupport.h"
 #include "FltInterpolate2D.h"
 #include "ILStampImpl.h"
 #include "PainterTestSupport.h"
@@ -65,34 +66,7 @@ StrokeResult paintFigure(const StrokeCase& c)
     if (c.paintOver)
         painter->set_application_mode(0, nullptr);
     painter->SetBrushClippingRect(ilTile(0, 0, 0, kFigureSide, kFigureSide, 1));
-    aw::Reference<Stamp> stamp(new Stamp);
-    stamp->set_color(0.2f, 0.6f, 0.9f, 1.0f);
-    stamp->set_radius(c.radius);
-    stamp->setMaxRadius(c.radius);
-    if (c.softEdge)
-        stamp->set_profile(new Poly1D(1.0f, 0.0f, -1.0f));
-    else
-        stamp->set_profile(new SolidProfile(1.0f));
-    {
-        Stroke stroke;
-        stroke.setOmitted(false, false, false, false);
-        aw::Reference<Interpolate2D> path(new FltInterpolate2D(true));
-        StampStrokeImpl impl(&stroke, painter.get(), stamp.get(), path.get(), 2.0);
-        painter->BeginStroke();
-        stroke.BeginStroke();
-        constexpr int kSamples = 60;
-        for (int i = 0; i < kSamples; ++i) {
-            const double t = 2.0 * std::numbers::pi * i / kSamples;
-            const float x = static_cast<float>(kFigureSide * (0.5 + 0.3 * std::cos(3 * t)));
-            const float y = static_cast<float>(kFigureSide * (0.5 + 0.3 * std::sin(2 * t)));
-            const float pressure = static_cast<float>(0.65 - 0.35 * std::cos(3 * t));
-            (void)stroke.add_point(Stroke::Point(x, y), c.radius, pressure, 1.0f, 0.0f);
-            if (i == kSamples - 1)
-                stroke.EndStroke();
-            EXPECT_EQ(impl.update(), 0);
-        }
-        painter->EndStroke();
-    }
+    paintFigureStroke(painter.get(), FigureStroke{kFigureSide, 0.3, 60, c.radius, c.softEdge, 2.0});
     StrokeResult result;
     result.pixels.resize(std::size_t(kFigureSide) * kFigureSide);
     EXPECT_EQ(layer->getTile3D(0, 0, 0, kFigureSide, kFigureSide, 1, result.pixels.data()), 0);
