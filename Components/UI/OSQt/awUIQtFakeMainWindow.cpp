@@ -184,6 +184,16 @@ void QtFakeMainWindow::removeMinimizeListener(int id)
     m_minimizeListeners.erase(id);
 }
 
+void QtFakeMainWindow::hideHandingBackActivation(QWidget* window)
+{
+    const bool wasActive = window->isActiveWindow();
+    window->hide();
+    QtFakeMainWindow* main = instance();
+    QWidget* document = main != nullptr ? main->documentWindow() : nullptr;
+    if (wasActive && document != nullptr && document != window && document->isVisible() && !document->isMinimized())
+        document->activateWindow();
+}
+
 void QtFakeMainWindow::getWorkScreenFrame(Rectangle& frame) const
 {
     awUIQtUtil::screenFrame(m_window.data(), frame);

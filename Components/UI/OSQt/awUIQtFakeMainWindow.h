@@ -70,6 +70,11 @@ public:
     // Every Qt panel while it exists: the application's deactivation hides them all.
     void registerPanel(QWidget* panel);
 
+    // Hides a window of ours; when it held the activation, the document window takes it back,
+    // as a window manager would. Without one (a bare X server) the activation would go to no
+    // window: the application would turn inactive and hide its panels.
+    static void hideHandingBackActivation(QWidget* window);
+
     // Panels hear of the document window's minimising through this.
     using MinimizeListener = std::function<void(bool minimized)>;
     int addMinimizeListener(MinimizeListener listener);

@@ -373,7 +373,7 @@ bool TpQtBrushEditorDialog::showWindow()
 
 bool TpQtBrushEditorDialog::hideWindow()
 {
-    hide();
+    awUI::QtFakeMainWindow::hideHandingBackActivation(this);
     m_brushPreview->setUpdatesEnabled(false);
     m_strokePreview->setUpdatesEnabled(false);
     return true;

@@ -16,6 +16,7 @@
 #include "awQtImageConversions.h"
 #include "awQtScreen.h"
 #include "awQtString.h"
+#include "awUIQtFakeMainWindow.h"
 #include "awUserPreference.h"
 
 #include <QCloseEvent>
@@ -471,7 +472,7 @@ bool TpQtFerloLibraryDialog::showWindow()
 
 bool TpQtFerloLibraryDialog::hideWindow()
 {
-    hide();
+    awUI::QtFakeMainWindow::hideHandingBackActivation(this);
     return true;
 }
 

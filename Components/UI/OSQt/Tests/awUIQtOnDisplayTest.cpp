@@ -117,6 +117,32 @@ TEST_F(awUIQtOnDisplay, DeactivationHidesEveryPanelAndReactivationReattachesFoll
     EXPECT_EQ(paneOf(follower)->windowHandle()->transientParent(), document.windowHandle());
 }
 
+// A tool window that held the activation closes: the document window takes it back, so the
+// application stays active and its panels stay on the screen (a bare X server has no window
+// manager to pass the activation on).
+TEST_F(awUIQtOnDisplay, ClosingAnActiveToolWindowKeepsTheApplicationAndItsPanelsUp)
+{
+    if (!onDisplay())
+        VQ_SKIP_WITHOUT_DISPLAY("needs an X display");
+    RecordingPanel* panel = makePanel(awUI::Rectangle(300, 300, 80, 80));
+    QWidget tool(nullptr, Qt::Tool);
+    tool.setGeometry(720, 120, 200, 160);
+    tool.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tool));
+    tool.activateWindow();
+    ASSERT_TRUE(spinUntil([&] { return tool.isActiveWindow(); }));
+    ASSERT_TRUE(paneOf(panel)->isVisible());
+
+    awUI::QtFakeMainWindow::hideHandingBackActivation(&tool);
+    EXPECT_FALSE(tool.isVisible());
+    EXPECT_TRUE(spinUntil([&] { return document.isActiveWindow(); }));
+    // Long enough for a focus that went to no window to turn the application inactive.
+    QTest::qWait(800);
+    EXPECT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    EXPECT_TRUE(document.isActiveWindow());
+    EXPECT_TRUE(paneOf(panel)->isVisible());
+}
+
 TEST_F(awUIQtOnDisplay, APanelOverAModalPanelTakesClicksDuringItsRun)
 {
     if (!onDisplay())
