@@ -632,8 +632,23 @@ private:
     LayerStackTransform m_viewPreviewView;
     aw::Reference<ilSPMemoryImg> m_viewPreviewImage, m_viewPreviewLayer, m_viewPreviewUnder, m_viewPreviewOver;
     aw::Reference<ilSPMemoryImg> m_viewPreviewBelowPixels, m_viewPreviewAbovePixels;
-    const void* m_viewPreviewBelowFrom = nullptr;
-    const void* m_viewPreviewAboveFrom = nullptr;
+    // What the under and over pictures were last walked for: they follow the view and the
+    // composites, not the layer's transform, so a drag's updates keep them.
+    struct ViewPreviewWalk {
+        unsigned composites = 0;
+        int width = 0, height = 0;
+        double back[6] = {0, 0, 0, 0, 0, 0};
+        std::uint32_t background = 0;
+        ilTile canvas, view;
+        bool over = false;
+        bool operator==(const ViewPreviewWalk&) const = default;
+    };
+    ViewPreviewWalk m_viewPreviewWalk;
+    bool m_viewPreviewWalked = false;
+    // Counts the composites below and above the current layer made: pictures copied from them
+    // are current while it is unchanged (a new composite may take a freed one's address).
+    unsigned m_compositesMade = 0;
+    unsigned m_viewPreviewPixelsComposites = 0;
     ilTile m_viewPreviewPixelArea;
     aw::Reference<ilSmartImage> m_selectionDisplayImage;
     aw::Reference<PaintOps> m_selectionDisplayPainter;

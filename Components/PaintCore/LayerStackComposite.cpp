@@ -254,6 +254,7 @@ void LayerStack::MakeBelow(aw::Reference<ilSmartImage>& below, ilTile*)
         m_suspendedCompositesHold = false;
         return;
     }
+    ++m_compositesMade;
     below = nullptr;
     if (!m_bottomLayer || m_currentLayer == m_bottomLayer)
         return;
@@ -307,6 +308,7 @@ void LayerStack::MakeAbove(aw::Reference<ilSmartImage>& above, bool, ilTile*)
         m_suspendedCompositesHold = false;
         return;
     }
+    ++m_compositesMade;
     if (GetCurrentLayer() < 0) {
         MakeMaskComposite();
         return;

@@ -99,7 +99,7 @@ void LayerStack::EndProxy()
     m_viewPreview = false;
     m_viewPreviewImage = m_viewPreviewLayer = m_viewPreviewUnder = m_viewPreviewOver = nullptr;
     m_viewPreviewBelowPixels = m_viewPreviewAbovePixels = nullptr;
-    m_viewPreviewBelowFrom = m_viewPreviewAboveFrom = nullptr;
+    m_viewPreviewWalked = false;
     if (m_proxiedLayerCount <= 0) {
         m_inProxy = false;
         return;
@@ -282,29 +282,26 @@ bool viewPreviewSameView(const LayerStackTransform& a, const LayerStackTransform
            a.offsetY == b.offsetY && a.centerX == b.centerX && a.centerY == b.centerY;
 }
 
-// A zero-filled screen image of width by height, the one given when it has that size.
-void viewPreviewImage(aw::Reference<ilSPMemoryImg>& image, int width, int height)
+// A zero-filled screen image of width by height, the one given when it has that size; true when
+// it is new.
+bool viewPreviewImage(aw::Reference<ilSPMemoryImg>& image, int width, int height)
 {
-    if (!image || image->getWidth() != width || image->getHeight() != height)
-        image = new ilSPMemoryImg(ilSize(width, height, 1, 4), ilUChar, ilInterleaved);
+    if (image && image->getWidth() == width && image->getHeight() == height)
+        return false;
+    image = new ilSPMemoryImg(ilSize(width, height, 1, 4), ilUChar, ilInterleaved);
+    return true;
 }
 
-// The pixels of composite over area copied out into pixels (kept while composite and area are
-// those of the last copy); null pixels without a composite.
-void viewPreviewPixels(ilSmartImage* composite, const ilTile& area, aw::Reference<ilSPMemoryImg>& pixels,
-                       const void*& from, const ilTile& lastArea)
+// The pixels of composite over area copied out into pixels; null pixels without a composite.
+void viewPreviewPixels(ilSmartImage* composite, const ilTile& area, aw::Reference<ilSPMemoryImg>& pixels)
 {
     if (!composite) {
         pixels = nullptr;
-        from = nullptr;
         return;
     }
-    if (pixels && from == composite && lastArea == area)
-        return;
     pixels = new ilSPMemoryImg(ilSize(area.nx, area.ny, 1, 4), ilUChar, ilInterleaved);
     std::memset(pixels->getDataPtr(), 0, std::size_t(area.nx) * std::size_t(area.ny) * 4u);
     LayerImagesImpl::copy(pixels.get(), 0, 0, composite, area);
-    from = composite;
 }
 
 } // namespace
@@ -392,19 +389,23 @@ ilSPMemoryImg* LayerStack::GetViewPreviewImage(int width, int height)
         settleViewPreview();
         return nullptr;
     }
-    viewPreviewImage(m_viewPreviewImage, width, height);
-    viewPreviewImage(m_viewPreviewUnder, width, height);
+    (void)viewPreviewImage(m_viewPreviewImage, width, height);
+    bool walk = viewPreviewImage(m_viewPreviewUnder, width, height);
     ilSmartImage* above = m_aboveCompositeUsable ? m_aboveComposite.get() : nullptr;
     if (above)
-        viewPreviewImage(m_viewPreviewOver, width, height);
+        walk = viewPreviewImage(m_viewPreviewOver, width, height) || walk;
 
     // The canvas pixel under each screen pixel's centre: the under picture takes the composite
     // below there (the background without one), the over picture the one above; off the canvas
     // all three are transparent.
-    viewPreviewPixels(m_belowComposite.get(), view, m_viewPreviewBelowPixels, m_viewPreviewBelowFrom,
-                      m_viewPreviewPixelArea);
-    viewPreviewPixels(above, view, m_viewPreviewAbovePixels, m_viewPreviewAboveFrom, m_viewPreviewPixelArea);
-    m_viewPreviewPixelArea = view;
+    if (m_viewPreviewPixelsComposites != m_compositesMade || !(m_viewPreviewPixelArea == view) ||
+        (m_belowComposite && !m_viewPreviewBelowPixels) || (above && !m_viewPreviewAbovePixels)) {
+        viewPreviewPixels(m_belowComposite.get(), view, m_viewPreviewBelowPixels);
+        viewPreviewPixels(above, view, m_viewPreviewAbovePixels);
+        m_viewPreviewPixelsComposites = m_compositesMade;
+        m_viewPreviewPixelArea = view;
+        walk = true;
+    }
     const double back[6] = {toScreen[3] / det,
                             -toScreen[1] / det,
                             -toScreen[2] / det,
@@ -412,6 +413,11 @@ ilSPMemoryImg* LayerStack::GetViewPreviewImage(int width, int height)
                             (toScreen[2] * toScreen[5] - toScreen[3] * toScreen[4]) / det,
                             (toScreen[1] * toScreen[4] - toScreen[0] * toScreen[5]) / det};
     const std::uint32_t background = GetPackedBackgroundColor();
+    ViewPreviewWalk walked{m_compositesMade, width, height, {}, background, m_canvasBounds, view, above != nullptr};
+    std::copy(std::begin(back), std::end(back), std::begin(walked.back));
+    walk = walk || !m_viewPreviewWalked || !(walked == m_viewPreviewWalk);
+    m_viewPreviewWalk = walked;
+    m_viewPreviewWalked = true;
     const std::uint32_t* below = m_viewPreviewBelowPixels
                                      ? static_cast<const std::uint32_t*>(m_viewPreviewBelowPixels->getDataPtr())
                                      : nullptr;
@@ -422,7 +428,8 @@ ilSPMemoryImg* LayerStack::GetViewPreviewImage(int width, int height)
     auto* underPixels = static_cast<std::uint32_t*>(m_viewPreviewUnder->getDataPtr());
     auto* overPixels = above ? static_cast<std::uint32_t*>(m_viewPreviewOver->getDataPtr()) : nullptr;
     const ilTile& c = m_canvasBounds;
-    ViewPixelWalk(back, 0, width, 0, height, [&](int i, int j, int cx, int cy) {
+    if (walk)
+        ViewPixelWalk(back, 0, width, 0, height, [&](int i, int j, int cx, int cy) {
         const std::size_t at = std::size_t(j) * std::size_t(width) + std::size_t(i);
         if (cx < c.x || cy < c.y || cx >= c.x + c.nx || cy >= c.y + c.ny) {
             layerPixels[at] = underPixels[at] = 0;

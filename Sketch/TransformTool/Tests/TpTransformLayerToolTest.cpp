@@ -91,6 +91,11 @@ class TpTransformLayerToolTest : public ToolCanvasFixture {
 protected:
     static constexpr int kWidth = 1000;
     static constexpr int kHeight = 240;
+    static constexpr int kGradientSide = 84;
+
+    void stripesUnderAGradient(int stripesWidth, float zoom, float x, float y, float rotation);
+    void lookAt(float zoom, float x, float y, float rotation);
+    std::vector<unsigned char> shownPixels();
 
     void SetUp() override
     {
@@ -523,6 +528,58 @@ TEST_F(TpTransformLayerToolTest, TheCommitIsTheSameWhateverPartThePreviewShowed)
     }
 }
 
+// A fresh canvas: stripes below over the left stripesWidth columns, and over them the current
+// layer, an 84-pixel gradient (3 levels a texel, blue 140) at (300, 60); viewed at zoom, scrolled
+// by (x, y) and turned by rotation, and drawn.
+void TpTransformLayerToolTest::stripesUnderAGradient(int stripesWidth, float zoom, float x, float y, float rotation)
+{
+    stopTools();
+    ToolCanvasFixture::TearDown();
+    makeCanvas(kWidth, kHeight);
+    startTools();
+    std::vector<unsigned char> stripes(static_cast<std::size_t>(stripesWidth) * kHeight * 4u);
+    for (int j = 0; j < kHeight; ++j)
+        for (int i = 0; i < stripesWidth; ++i) {
+            unsigned char* p = &stripes[(static_cast<std::size_t>(j) * stripesWidth + i) * 4u];
+            p[0] = 30, p[1] = static_cast<unsigned char>((i / 40) % 2 ? 200 : 60), p[2] = 90, p[3] = 255;
+        }
+    ASSERT_EQ(PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot)
+                  ->setTile3D(0, 0, 0, stripesWidth, kHeight, 1, stripes.data()),
+              ilStatusOK);
+    (void)PaintCore.AddLayer(nullptr, nullptr, false, true, false, PaintManager::kCurrentSlot, false, 0, 0, -2, true,
+                             false, true);
+    std::vector<unsigned char> gradient(static_cast<std::size_t>(kGradientSide) * kGradientSide * 4u);
+    for (int j = 0; j < kGradientSide; ++j)
+        for (int i = 0; i < kGradientSide; ++i) {
+            unsigned char* p = &gradient[(static_cast<std::size_t>(j) * kGradientSide + i) * 4u];
+            p[0] = static_cast<unsigned char>(3 * i), p[1] = static_cast<unsigned char>(3 * j), p[2] = 140, p[3] = 255;
+        }
+    ASSERT_EQ(PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot)
+                  ->setTile3D(300, 60, 0, kGradientSide, kGradientSide, 1, gradient.data()),
+              ilStatusOK);
+    lookAt(zoom, x, y, rotation);
+}
+
+void TpTransformLayerToolTest::lookAt(float zoom, float x, float y, float rotation)
+{
+    LayerStackTransform t;
+    t.scaleX = t.scaleY = zoom;
+    t.offsetX = x, t.offsetY = y;
+    t.rotation = rotation;
+    t.centerX = kWidth / 2.0f, t.centerY = kHeight / 2.0f;
+    t.RegenMatrix();
+    PaintCore.SetLayerStackTransform(t, PaintManager::kCurrentSlot);
+    PaintCore.DamageRegion(ilTile(0, 0, 0, kWidth, kHeight, 1), PaintManager::kCurrentSlot);
+    view->OurDrawPixels(ilTile(0, 0, 0, kWidth, kHeight, 1));
+}
+
+std::vector<unsigned char> TpTransformLayerToolTest::shownPixels()
+{
+    ilSPMemoryImg* screen = view->viewer()->screen();
+    const auto* p = static_cast<const unsigned char*>(screen->getDataPtr());
+    return std::vector<unsigned char>(p, p + static_cast<std::size_t>(screen->getWidth()) * screen->getHeight() * 4u);
+}
+
 // A zoomed-out view shows the drag from one resample of the layer straight to its pixels: each
 // pixel takes the texel a fresh composite of the transformed layer shows there at that zoom, so
 // the pictures are the same but on the layer's outline (the edge of the texels' box against
@@ -541,49 +598,9 @@ TEST_F(TpTransformLayerToolTest, AZoomedOutDragShowsWhatAFreshCompositeShowsAtTh
                           {"a half, the view turned", 0.5f, -250.0f, -60.0f, 20.0f}};
     for (const View& v : views) {
         SCOPED_TRACE(v.name);
-        stopTools();
-        ToolCanvasFixture::TearDown();
-        makeCanvas(kWidth, kHeight);
-        startTools();
-        // Below: stripes over the canvas; the current layer: the gradient.
-        {
-            std::vector<unsigned char> stripes(static_cast<std::size_t>(kWidth) * kHeight * 4u);
-            for (int j = 0; j < kHeight; ++j)
-                for (int i = 0; i < kWidth; ++i) {
-                    unsigned char* p = &stripes[(static_cast<std::size_t>(j) * kWidth + i) * 4u];
-                    p[0] = 30, p[1] = static_cast<unsigned char>((i / 40) % 2 ? 200 : 60), p[2] = 90, p[3] = 255;
-                }
-            ASSERT_EQ(PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot)
-                          ->setTile3D(0, 0, 0, kWidth, kHeight, 1, stripes.data()),
-                      ilStatusOK);
-        }
-        (void)PaintCore.AddLayer(nullptr, nullptr, false, true, false, PaintManager::kCurrentSlot, false, 0, 0, -2,
-                                 true, false, true);
-        const int w = 84, h = 84;
-        std::vector<unsigned char> gradient(static_cast<std::size_t>(w) * h * 4u);
-        for (int j = 0; j < h; ++j)
-            for (int i = 0; i < w; ++i) {
-                unsigned char* p = &gradient[(static_cast<std::size_t>(j) * w + i) * 4u];
-                p[0] = static_cast<unsigned char>(3 * i), p[1] = static_cast<unsigned char>(3 * j), p[2] = 140, p[3] = 255;
-            }
-        ASSERT_EQ(PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot)->setTile3D(300, 60, 0, w, h, 1,
-                                                                                         gradient.data()),
-                  ilStatusOK);
-        LayerStackTransform t;
-        t.scaleX = t.scaleY = v.zoom;
-        t.offsetX = v.offsetX, t.offsetY = v.offsetY;
-        t.rotation = v.rotation;
-        t.centerX = kWidth / 2.0f, t.centerY = kHeight / 2.0f;
-        t.RegenMatrix();
-        PaintCore.SetLayerStackTransform(t, PaintManager::kCurrentSlot);
-        PaintCore.DamageRegion(ilTile(0, 0, 0, kWidth, kHeight, 1), PaintManager::kCurrentSlot);
-        view->OurDrawPixels(ilTile(0, 0, 0, kWidth, kHeight, 1));
-        const auto shown = [&] {
-            ilSPMemoryImg* screen = view->viewer()->screen();
-            const auto* p = static_cast<const unsigned char*>(screen->getDataPtr());
-            return std::vector<unsigned char>(p, p + static_cast<std::size_t>(screen->getWidth()) * screen->getHeight() * 4u);
-        };
-        const std::vector<unsigned char> before = shown();
+        stripesUnderAGradient(kWidth, v.zoom, v.offsetX, v.offsetY, v.rotation);
+        const int w = kGradientSide, h = kGradientSide;
+        const std::vector<unsigned char> before = shownPixels();
 
         start(500, 120);
         xform()->getCurrentLayerOffset();
@@ -596,14 +613,14 @@ TEST_F(TpTransformLayerToolTest, AZoomedOutDragShowsWhatAFreshCompositeShowsAtTh
         const int uploads = view->viewer()->uploadCount();
         view->OurDrawPixels(ilTile(0, 0, 0, kWidth, kHeight, 1));
         EXPECT_EQ(view->viewer()->uploadCount(), uploads) << "no canvas pixels composited or uploaded";
-        const std::vector<unsigned char> preview = shown();
+        const std::vector<unsigned char> preview = shownPixels();
 
         // A fresh composite of the same transform: asking for it leaves the view's picture.
         PaintCore.DamageRegion(ilTile(0, 0, 0, kWidth, kHeight, 1), PaintManager::kCurrentSlot);
         PaintCore.ForceUpdate();
         EXPECT_FALSE(PaintCore.HasViewPreview(PaintManager::kCurrentSlot));
         view->OurDrawPixels(ilTile(0, 0, 0, kWidth, kHeight, 1));
-        const std::vector<unsigned char> fresh = shown();
+        const std::vector<unsigned char> fresh = shownPixels();
 
         ASSERT_EQ(preview.size(), fresh.size());
         // Pixels off the tolerance; over the layer's pixels in both (blue 140, nothing over them),
@@ -633,6 +650,56 @@ TEST_F(TpTransformLayerToolTest, AZoomedOutDragShowsWhatAFreshCompositeShowsAtTh
         EXPECT_LT(std::abs(double(lean[1]) / layerPixels), 0.75);
         xform()->endProxy(false);
     }
+}
+
+// What lies under the layer is walked again when it changes between two updates of a zoomed-out
+// drag: the background's colour, then the view scrolled. Off the layer the picture is then the
+// fresh composite's, pixel for pixel.
+TEST_F(TpTransformLayerToolTest, AZoomedOutDragFollowsWhatChangesUnderTheLayer)
+{
+    stripesUnderAGradient(kWidth / 2, 0.25f, -375.0f, -90.0f, 0.0f);
+    start(500, 120);
+    xform()->getCurrentLayerOffset();
+    xform()->beginManipulation(true);
+    ASSERT_TRUE(xform()->inProxy());
+    xform()->puck().deactivate();
+    const float px = xform()->pivotX(), py = xform()->pivotY();
+    const auto update = [&](float angle) {
+        xform()->updateProxy(TpXFormMatrix::rotateMatrix(px, py, angle) * TpXFormMatrix::scaleMatrix(px, py, 1.4f, 1.4f));
+        view->OurDrawPixels(ilTile(0, 0, 0, kWidth, kHeight, 1));
+    };
+    update(30.0f);
+    ASSERT_TRUE(PaintCore.HasViewPreview(PaintManager::kCurrentSlot));
+
+    const PaintColor green{0.0f, 0.5f, 0.0f, 1.0f};
+    PaintCore.SetBackgroundColor(green, PaintManager::kCurrentSlot, true);
+    update(35.0f);
+    ASSERT_TRUE(PaintCore.HasViewPreview(PaintManager::kCurrentSlot));
+    const std::uint32_t packedGreen = PaintCore.GetCurrentLayerStackPtr_Private_()->GetPackedBackgroundColor();
+    const std::vector<unsigned char> afterColour = shownPixels();
+    int greenPixels = 0;
+    for (std::size_t i = 0; i < afterColour.size(); i += 4)
+        greenPixels += std::memcmp(&afterColour[i], &packedGreen, 4) == 0;
+    EXPECT_GT(greenPixels, 1000) << "the new background shows beside the stripes";
+
+    lookAt(0.25f, -335.0f, -70.0f, 0.0f);
+    update(40.0f);
+    ASSERT_TRUE(PaintCore.HasViewPreview(PaintManager::kCurrentSlot));
+    const std::vector<unsigned char> preview = shownPixels();
+    PaintCore.DamageRegion(ilTile(0, 0, 0, kWidth, kHeight, 1), PaintManager::kCurrentSlot);
+    PaintCore.ForceUpdate();
+    view->OurDrawPixels(ilTile(0, 0, 0, kWidth, kHeight, 1));
+    const std::vector<unsigned char> fresh = shownPixels();
+    ASSERT_EQ(preview.size(), fresh.size());
+    int compared = 0, different = 0;
+    for (std::size_t i = 0; i < preview.size(); i += 4)
+        if (preview[i + 2] != 140 && fresh[i + 2] != 140) {
+            ++compared;
+            different += std::memcmp(&preview[i], &fresh[i], 4) != 0;
+        }
+    EXPECT_GT(compared, 10000);
+    EXPECT_EQ(different, 0);
+    xform()->endProxy(false);
 }
 
 TEST_F(TpTransformLayerToolTest, UndoWithTheToolCurrentRestoresThePreviewAtOnce)
