@@ -1,5 +1,6 @@
 #include "TpQtEventRouter.h"
 
+#include "TpHotkeyKeyMap.h"
 #include "TpZazevaDeroController.h"
 
 #include <QAbstractSpinBox>
@@ -9,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QTabletEvent>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace {
 
@@ -98,6 +100,89 @@ std::uint32_t modifierBits(Qt::KeyboardModifiers modifiers)
     return bits;
 }
 
+// X11 sends each auto-repeat of a held key as a release and a press with the same time; a busy
+// application may read the release before the press is there to mark the two a repeat, and the
+// release would end a held hotkey (committing a drag under way). So an unmarked release of a
+// hotkey key waits a moment: the press of that key at the same time makes the pair a repeat, and
+// anything else that comes first, or the moment passing, lets the release go to the canvas.
+// Events without the window system's time (0) are never held: nothing could pair them.
+struct HeldRelease {
+    bool held = false;
+    int qtKey = 0;
+    quint64 timestamp = 0;
+    TpKeyEvent key;
+    unsigned generation = 0;
+};
+constexpr int kHeldReleaseMilliseconds = 40;
+
+HeldRelease& heldRelease()
+{
+    static HeldRelease s_held;
+    return s_held;
+}
+
+void deliverHeldRelease()
+{
+    HeldRelease& held = heldRelease();
+    if (!held.held)
+        return;
+    held.held = false;
+    TpZazevaDeroController* canvas = TpZazevaDeroController::currentZazevaDeroController();
+    if (canvas && !TpQtEventRouter::sKeysWantedElsewhere())
+        (void)canvas->handleKeyEvent(held.key);
+}
+
+bool holdRelease(const QKeyEvent& event, const TpKeyEvent& key)
+{
+    if (event.type() != QEvent::KeyRelease || event.isAutoRepeat() || event.timestamp() == 0 ||
+        key.type != TpKeyEvent::eKeyUp || (key.modifiers & TpKeyEvent::eCommand) ||
+        TpHotkeyKeyMap::clutchCode(key.key) < 0 || !QCoreApplication::instance())
+        return false;
+    HeldRelease& held = heldRelease();
+    held.held = true;
+    held.qtKey = event.key();
+    held.timestamp = event.timestamp();
+    held.key = key;
+    const unsigned generation = ++held.generation;
+    QTimer::singleShot(kHeldReleaseMilliseconds, QCoreApplication::instance(), [generation] {
+        if (heldRelease().generation == generation)
+            deliverHeldRelease();
+    });
+    return true;
+}
+
+// Whether event is the press that pairs with the held release.
+bool pairsWithHeldRelease(const QEvent& event)
+{
+    const HeldRelease& held = heldRelease();
+    if (!held.held || (event.type() != QEvent::KeyPress && event.type() != QEvent::ShortcutOverride))
+        return false;
+    const auto& key = static_cast<const QKeyEvent&>(event);
+    return key.key() == held.qtKey && key.timestamp() == held.timestamp;
+}
+
+// Events that must not overtake a held release: other keys, pen and mouse presses and releases,
+// the window losing the keyboard.
+bool endsHeldRelease(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::FocusOut:
+    case QEvent::WindowDeactivate:
+    case QEvent::ApplicationStateChange:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void TpQtEventRouter::sSetTabletHandler(TabletHandler handler) { tabletHandler() = std::move(handler); }
@@ -149,6 +234,22 @@ bool TpQtEventRouter::sKeysWantedElsewhere()
 
 bool TpQtEventRouter::sRoute(QEvent& event)
 {
+    if (heldRelease().held) {
+        if (pairsWithHeldRelease(event)) {
+            if (event.type() == QEvent::KeyPress) {
+                // The held release and this press are one auto-repeat: the canvas sees a repeat.
+                heldRelease().held = false;
+                TpZazevaDeroController* canvas = TpZazevaDeroController::currentZazevaDeroController();
+                TpKeyEvent key;
+                if (!canvas || sKeysWantedElsewhere() || !sToKeyEvent(static_cast<QKeyEvent&>(event), key))
+                    return false;
+                key.repeat = true;
+                return canvas->handleKeyEvent(key);
+            }
+        } else if (endsHeldRelease(event.type())) {
+            deliverHeldRelease();
+        }
+    }
     switch (event.type()) {
     case QEvent::TabletPress:
     case QEvent::TabletMove:
@@ -182,7 +283,11 @@ bool TpQtEventRouter::sRoute(QEvent& event)
             return false;
         TpZazevaDeroController* canvas = TpZazevaDeroController::currentZazevaDeroController();
         TpKeyEvent key;
-        return canvas && sToKeyEvent(static_cast<QKeyEvent&>(event), key) && canvas->handleKeyEvent(key);
+        if (!canvas || !sToKeyEvent(static_cast<QKeyEvent&>(event), key))
+            return false;
+        if (holdRelease(static_cast<QKeyEvent&>(event), key))
+            return true;
+        return canvas->handleKeyEvent(key);
     }
     default:
         return false;

@@ -3,7 +3,9 @@
 // handler first (the tablet manager, once installed), and keys to the current canvas controller
 // as hotkeys, except while a modal window is up or the focused widget takes typed text itself. An
 // event taken there goes no further. A key the canvas would take is claimed at its shortcut
-// check, so that menu shortcuts (Ctrl+Z) do not fire before it arrives. Main thread only.
+// check, so that menu shortcuts (Ctrl+Z) do not fire before it arrives. An unmarked release of a
+// hotkey key that X11's auto-repeat may have sent waits a moment for the press that would make it
+// a repeat. Main thread only.
 
 #include "TpKeyEvent.h"
 

@@ -11,9 +11,11 @@
 #include <QLineEdit>
 #include <QPointingDevice>
 #include <QTabletEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -150,4 +152,63 @@ TEST(TpQtEventRouter, TabletEventsGoToTheTabletHandlerFirst)
     EXPECT_EQ(pressures, (std::vector<qreal>{0.5, 0.5}));
     TpQtEventRouter::sSetTabletHandler(nullptr);
     EXPECT_FALSE(TpQtEventRouter::sRoute(press));
+}
+
+// X11's auto-repeat of a held hotkey arrives as a release and a press with one time. Unmarked
+// (the application read the release before the press came), the pair still reaches the canvas
+// as a repeat only; a release left alone, or followed by another key, a pen press or a later
+// press of the same key, reaches it as a release, and before what followed.
+TEST(TpQtEventRouter, AnUnmarkedRepeatOfAHotkeyReachesTheCanvasAsARepeat)
+{
+    TestApplication application;
+    KeyTakingController canvas;
+    const auto route = [](QEvent::Type type, int code, const char* text, quint64 time) {
+        QKeyEvent event(type, code, Qt::NoModifier, text);
+        event.setTimestamp(time);
+        return TpQtEventRouter::sRoute(event);
+    };
+    const auto seen = [&canvas] {
+        std::string s;
+        for (const TpKeyEvent& k : canvas.offered)
+            s += (k.type == TpKeyEvent::eKeyDown ? (k.repeat ? "repeat " : "down ") : "up ") +
+                 std::string(1, static_cast<char>(k.key)) + ";";
+        canvas.offered.clear();
+        return s;
+    };
+
+    EXPECT_TRUE(route(QEvent::KeyPress, Qt::Key_V, "v", 1000));
+    EXPECT_TRUE(route(QEvent::KeyRelease, Qt::Key_V, "v", 1500));
+    EXPECT_EQ(seen(), "down v;") << "the release waits";
+    EXPECT_TRUE(route(QEvent::KeyPress, Qt::Key_V, "v", 1500));
+    EXPECT_EQ(seen(), "repeat v;");
+    QTest::qWait(100);
+    EXPECT_EQ(seen(), "") << "the paired release never comes";
+
+    // Let go for good: the release comes a moment later.
+    EXPECT_TRUE(route(QEvent::KeyRelease, Qt::Key_V, "v", 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !canvas.offered.empty(); }, 1000));
+    EXPECT_EQ(seen(), "up v;");
+
+    // What follows a held release comes after it.
+    EXPECT_TRUE(route(QEvent::KeyRelease, Qt::Key_V, "v", 3000));
+    EXPECT_TRUE(route(QEvent::KeyPress, Qt::Key_B, "b", 3010));
+    EXPECT_EQ(seen(), "up v;down b;");
+    EXPECT_TRUE(route(QEvent::KeyRelease, Qt::Key_V, "v", 4000));
+    EXPECT_TRUE(route(QEvent::KeyPress, Qt::Key_V, "v", 4090));
+    EXPECT_EQ(seen(), "up v;down v;") << "pressed again by the hand: another time";
+    EXPECT_TRUE(route(QEvent::KeyRelease, Qt::Key_V, "v", 5000));
+    std::string atThePen;
+    TpQtEventRouter::sSetTabletHandler([&](QTabletEvent&) {
+        atThePen = seen();
+        return true;
+    });
+    QTabletEvent pen = tabletPress();
+    EXPECT_TRUE(TpQtEventRouter::sRoute(pen));
+    TpQtEventRouter::sSetTabletHandler(nullptr);
+    EXPECT_EQ(atThePen, "up v;") << "the pen comes after the release";
+
+    // Keys other than hotkeys, and events without the window system's time, are not held.
+    EXPECT_TRUE(route(QEvent::KeyRelease, Qt::Key_Q, "q", 6000));
+    EXPECT_TRUE(route(QEvent::KeyRelease, Qt::Key_V, "v", 0));
+    EXPECT_EQ(seen(), "up q;up v;");
 }
