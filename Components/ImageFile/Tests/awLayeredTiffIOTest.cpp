@@ -473,6 +473,32 @@ TEST_F(LayeredTiffFixture, WhichFilesOpenAsLayers)
     }
 }
 
+// Plain TIFF files the single-picture codec leaves to this reader, 16 bits per sample or in
+// separate planes (made with ImageMagick), open as one picture, the one the 8-bit interleaved
+// file of the same picture gives.
+TEST_F(LayeredTiffFixture, SixteenBitAndPlanarTiffsOpenAsTheirEightBitTwin)
+{
+    const auto open = [this](const char* name) {
+        bool layers = true;
+        return awLayeredTiffIO::Instance_()->openTiffImg(path(std::string(TESTDATA_DIR) + "/flat/" + name), -1, layers,
+                                                         nullptr, nullptr);
+    };
+    const auto bytes = [](ilSPMemoryImg& image) {
+        const auto* p = static_cast<const unsigned char*>(image.getDataPtr());
+        return std::vector<unsigned char>(p, p + std::size_t(image.getWidth()) * image.getHeight() * 4u);
+    };
+    aw::Reference<ilSPMemoryImg> twin = open("rgba.tif");
+    ASSERT_TRUE(twin);
+    for (const char* name : {"rgba16.tif", "planar.tif"}) {
+        SCOPED_TRACE(name);
+        aw::Reference<ilSPMemoryImg> image = open(name);
+        ASSERT_TRUE(image);
+        ASSERT_EQ(image->getWidth(), 4);
+        ASSERT_EQ(image->getHeight(), 2);
+        EXPECT_EQ(bytes(*image), bytes(*twin));
+    }
+}
+
 TEST_F(LayeredTiffFixture, DamagedTextBlockDropsOnlyTheTextObject)
 {
     m_width = m_height = 16;
