@@ -130,12 +130,13 @@ TEST_F(awUIQtOnDisplay, ClosingAnActiveToolWindowKeepsTheApplicationAndItsPanels
     tool.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tool));
     tool.activateWindow();
-    ASSERT_TRUE(spinUntil([&] { return tool.isActiveWindow(); }));
+    // The X server's answers take real time: waited for by the clock, not by turns of the loop.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.isActiveWindow(); }, 5000));
     ASSERT_TRUE(paneOf(panel)->isVisible());
 
     awUI::QtFakeMainWindow::hideHandingBackActivation(&tool);
     EXPECT_FALSE(tool.isVisible());
-    EXPECT_TRUE(spinUntil([&] { return document.isActiveWindow(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return document.isActiveWindow(); }, 5000));
     // Long enough for a focus that went to no window to turn the application inactive.
     QTest::qWait(800);
     EXPECT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
