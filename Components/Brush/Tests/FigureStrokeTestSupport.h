@@ -2,7 +2,9 @@
 // A pressure stroke along a figure that crosses many page borders, painted through the stroke
 // machinery with a stamp of one colour; shared by the tests that paint it two ways and compare.
 
+#include "BlendDither.h"
 #include "FltInterpolate2D.h"
+#include "ILStampImpl.h"
 #include "PaintOps.h"
 #include "Poly1D.h"
 #include "SolidProfile.h"
@@ -15,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <vector>
 
 struct FigureStroke {
     int side;          // the figure lies in side x side pixels
@@ -53,4 +57,29 @@ inline void paintFigureStroke(PaintOps* painter, const FigureStroke& f)
         EXPECT_EQ(impl.update(), 0);
     }
     painter->EndStroke();
+}
+
+// The pixels of a figure stroke's side x side layer and the dither counter after it.
+struct FigureStrokeResult {
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t ditherCounter = 0;
+};
+
+// Every figure stroke starts alike: no cached stamps, the default stroke parameters, the dither
+// counter at 1.
+inline void resetFigureStrokeState()
+{
+    ILStampImpl::reset_cache();
+    SetStrokeImplParms(0, 0, 0, 0, false);
+    BlendDitherCounter = 1;
+    BlendDitherUsed = false;
+}
+
+inline FigureStrokeResult figureStrokeResult(ilImage* layer, int side)
+{
+    FigureStrokeResult result;
+    result.pixels.resize(std::size_t(side) * std::size_t(side));
+    EXPECT_EQ(layer->getTile3D(0, 0, 0, side, side, 1, result.pixels.data()), 0);
+    result.ditherCounter = BlendDitherCounter;
+    return result;
 }

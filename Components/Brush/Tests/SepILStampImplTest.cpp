@@ -176,17 +176,10 @@ struct DirectCase {
     int mode; // 0: paint over (application mode 0); 1: the painter's own factors; 2: over with
               // the alpha locked; 3: the marker style
 };
-struct DirectResult {
-    std::vector<std::uint32_t> pixels;
-    std::uint32_t ditherCounter = 0;
-};
-DirectResult directStroke(const DirectCase& c)
+FigureStrokeResult directStroke(const DirectCase& c)
 {
     constexpr int kSide = 640;
-    ILStampImpl::reset_cache();
-    SetStrokeImplParms(0, 0, 0, 0, false);
-    BlendDitherCounter = 1;
-    BlendDitherUsed = false;
+    resetFigureStrokeState();
     std::uint32_t fill = 0x40102030u;
     PainterHeld<ilSmartImage> layer(new ilSmartImage(ilPixel(ilUChar, 4, &fill)));
     aw::Reference<PaintOps> painter(new PaintOps(layer.get(), 1));
@@ -198,11 +191,7 @@ DirectResult directStroke(const DirectCase& c)
         painter->SetStampBlendStyle(StrokeParameters::eMarker);
     painter->SetBrushClippingRect(ilTile(0, 0, 0, kSide, kSide, 1));
     paintFigureStroke(painter.get(), FigureStroke{kSide, 0.4, 80, c.radius, c.softEdge, 1.0});
-    DirectResult result;
-    result.pixels.resize(std::size_t(kSide) * kSide);
-    EXPECT_EQ(layer->getTile3D(0, 0, 0, kSide, kSide, 1, result.pixels.data()), 0);
-    result.ditherCounter = BlendDitherCounter;
-    return result;
+    return figureStrokeResult(layer.get(), kSide);
 }
 
 } // namespace
@@ -221,10 +210,10 @@ TEST(SepILStampImplDirect, DabsStraightIntoTheirPageLeaveTheWalksBytes)
         SCOPED_TRACE(testing::Message() << "radius " << c.radius << (c.softEdge ? " soft" : " hard") << " mode "
                                         << c.mode);
         SoftPaintOps::DirectDabs = false;
-        const DirectResult walked = directStroke(c);
+        const FigureStrokeResult walked = directStroke(c);
         SoftPaintOps::DirectDabs = true;
         const std::int64_t before = SoftPaintOps::DirectDabsPainted;
-        const DirectResult direct = directStroke(c);
+        const FigureStrokeResult direct = directStroke(c);
         // The marker style blends into a low-order image: its dabs all take the walk.
         if (c.mode == 3)
             EXPECT_EQ(SoftPaintOps::DirectDabsPainted, before);

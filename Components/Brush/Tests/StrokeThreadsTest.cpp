@@ -49,17 +49,9 @@ struct StrokeCase {
 
 // Pixels of a stroke of 60 samples along a figure that crosses many page borders, and the dither
 // counter after it.
-struct StrokeResult {
-    std::vector<std::uint32_t> pixels;
-    std::uint32_t ditherCounter = 0;
-};
-
-StrokeResult paintFigure(const StrokeCase& c)
+FigureStrokeResult paintFigure(const StrokeCase& c)
 {
-    ILStampImpl::reset_cache();
-    SetStrokeImplParms(0, 0, 0, 0, false);
-    BlendDitherCounter = 1;
-    BlendDitherUsed = false;
+    resetFigureStrokeState();
     std::uint32_t zero = 0;
     PainterHeld<ilSmartImage> layer(new ilSmartImage(ilPixel(ilUChar, 4, &zero)));
     aw::Reference<PaintOps> painter(new PaintOps(layer.get(), 1));
@@ -67,11 +59,7 @@ StrokeResult paintFigure(const StrokeCase& c)
         painter->set_application_mode(0, nullptr);
     painter->SetBrushClippingRect(ilTile(0, 0, 0, kFigureSide, kFigureSide, 1));
     paintFigureStroke(painter.get(), FigureStroke{kFigureSide, 0.3, 60, c.radius, c.softEdge, 2.0});
-    StrokeResult result;
-    result.pixels.resize(std::size_t(kFigureSide) * kFigureSide);
-    EXPECT_EQ(layer->getTile3D(0, 0, 0, kFigureSide, kFigureSide, 1, result.pixels.data()), 0);
-    result.ditherCounter = BlendDitherCounter;
-    return result;
+    return figureStrokeResult(layer.get(), kFigureSide);
 }
 
 } // namespace
@@ -145,7 +133,7 @@ TEST(StrokeThreads, StrokesOnSeveralThreadsLeaveTheOneThreadBytes)
     for (const StrokeCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "radius " << c.radius << (c.softEdge ? " soft" : " hard")
                                         << (c.paintOver ? " over" : ""));
-        StrokeResult one, several;
+        FigureStrokeResult one, several;
         {
             StrokeThreadsScope scope(1);
             one = paintFigure(c);
