@@ -383,9 +383,9 @@ ilSPMemoryImg* LayerStack::GetViewPreviewImage(int width, int height)
     viewPreviewScreenMap(m_viewTransform, toScreen);
     toScreen[4] += toScreen[0] * m_stackOffsetX + toScreen[2] * m_stackOffsetY;
     toScreen[5] += toScreen[1] * m_stackOffsetX + toScreen[3] * m_stackOffsetY;
-    const double det = toScreen[0] * toScreen[3] - toScreen[2] * toScreen[1];
+    double back[6];
     viewPreviewImage(m_viewPreviewLayer, width, height);
-    if (!(std::fabs(det) > 1e-12) || !m_currentLayer->ProxyDrawThrough(toScreen, m_viewPreviewLayer.get())) {
+    if (!ViewAffineInverse(toScreen, back) || !m_currentLayer->ProxyDrawThrough(toScreen, m_viewPreviewLayer.get())) {
         settleViewPreview();
         return nullptr;
     }
@@ -406,12 +406,6 @@ ilSPMemoryImg* LayerStack::GetViewPreviewImage(int width, int height)
         m_viewPreviewPixelArea = view;
         walk = true;
     }
-    const double back[6] = {toScreen[3] / det,
-                            -toScreen[1] / det,
-                            -toScreen[2] / det,
-                            toScreen[0] / det,
-                            (toScreen[2] * toScreen[5] - toScreen[3] * toScreen[4]) / det,
-                            (toScreen[1] * toScreen[4] - toScreen[0] * toScreen[5]) / det};
     const std::uint32_t background = GetPackedBackgroundColor();
     ViewPreviewWalk walked{m_compositesMade, width, height, {}, background, m_canvasBounds, view, above != nullptr};
     std::copy(std::begin(back), std::end(back), std::begin(walked.back));

@@ -411,18 +411,12 @@ bool xformNearestThrough(ilSmartImage* source, const ilTile& rect, const aw::vec
                          const double post[6], ilSPMemoryImg* out, LayerProxyBuffers* keep)
 {
     const int width = out->getWidth(), height = out->getHeight();
-    const double det = post[0] * post[3] - post[2] * post[1];
     const ResampleVertex &a = triangles[0].v[0], &b = triangles[0].v[1], &c = triangles[0].v[2];
     const double area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
-    if (!(std::fabs(det) > 1e-12) || !(std::fabs(area) > 1e-12))
-        return true;
     // out's pixels back to the output's, and the output's to texels.
-    const double back[6] = {post[3] / det,
-                            -post[1] / det,
-                            -post[2] / det,
-                            post[0] / det,
-                            (post[2] * post[5] - post[3] * post[4]) / det,
-                            (post[1] * post[4] - post[0] * post[5]) / det};
+    double back[6];
+    if (!ViewAffineInverse(post, back) || !(std::fabs(area) > 1e-12))
+        return true;
     const double sx = (c.y - a.y) / area, sy = -(c.x - a.x) / area;
     const double tx = -(b.y - a.y) / area, ty = (b.x - a.x) / area;
     const double dudx = sx * (b.u - a.u) + tx * (c.u - a.u), dudy = sy * (b.u - a.u) + ty * (c.u - a.u);

@@ -8,6 +8,22 @@
 #include <cmath>
 #include <cstdint>
 
+// The inverse of the affine map m ({a, b, c, d, tx, ty}, as ViewPixelWalk takes them) into back;
+// false, leaving back alone, when m's determinant is too near 0.
+inline bool ViewAffineInverse(const double m[6], double back[6])
+{
+    const double det = m[0] * m[3] - m[2] * m[1];
+    if (!(std::fabs(det) > 1e-12))
+        return false;
+    back[0] = m[3] / det;
+    back[1] = -m[1] / det;
+    back[2] = -m[2] / det;
+    back[3] = m[0] / det;
+    back[4] = (m[2] * m[5] - m[3] * m[4]) / det;
+    back[5] = (m[1] * m[4] - m[0] * m[5]) / det;
+    return true;
+}
+
 // visit(i, j, canvasX, canvasY) for every pixel of columns left to right - 1 of rows first to
 // last - 1; nothing when the map is not finite or too large.
 template <class Visit>
