@@ -90,6 +90,18 @@ protected:
         QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, k, Qt::NoModifier, text);
         QCoreApplication::sendEvent(canvas(), &event);
     }
+    // v held with the pen over p: the transform comes as the momentary tool, and the pen, moved 60
+    // to the right, rests over the puck's move area. (An ASSERT in a helper returns from it alone:
+    // callers check HasFatalFailure.)
+    void holdVOverTheMoveArea(const QPoint& p)
+    {
+        hover(p);
+        key(true, Qt::Key_V, QStringLiteral("v"));
+        ASSERT_EQ(tools->momentaryToolId(), eToolTransformLayer);
+        hover(p);
+        hover(p + QPoint(60, 0));
+        ASSERT_EQ(xform()->puck().highlightArea(), TpTransformLayerTool::eAreaMove);
+    }
     EventCompressHelper* dragCompressor() override { return xform() ? xform()->compressor() : nullptr; }
     // The screen comparison without the puck, a view overlay the memory viewer does not draw.
     int screenDifference()
@@ -214,12 +226,7 @@ TEST_F(TpTransformLayerWindowTest, RepeatsOfAHeldVDuringADragNeitherEndNorCommit
     layerOffset(ox, oy);
     const int groups = undo()->getNumGroups(false);
     const QPoint p = centre + QPoint(60, 80);
-    hover(p);
-    key(true, Qt::Key_V, QStringLiteral("v"));
-    ASSERT_EQ(tools->momentaryToolId(), eToolTransformLayer);
-    hover(p);
-    hover(p + QPoint(60, 0));
-    ASSERT_EQ(xform()->puck().highlightArea(), TpTransformLayerTool::eAreaMove);
+    ASSERT_NO_FATAL_FAILURE(holdVOverTheMoveArea(p));
     const QPoint from = p + QPoint(60, 0), to = p + QPoint(110, 30);
     const ScreenPixel a = pixel(from), b = pixel(to);
     const auto send = [&](QEvent::Type type, bool marked) {
@@ -354,12 +361,7 @@ TEST_F(TpTransformLayerBrushWindowTest, BrushStrokesTurnLiveComeBackOnCtrlZAndMo
     // Back to the brush; v held over it: a drag moves the strokes on screen, letting go commits.
     tools->activateTool(static_cast<unsigned>(eToolBrush));
     const QPoint p = centre + QPoint(60, 80);
-    hover(p);
-    key(true, Qt::Key_V, QStringLiteral("v"));
-    ASSERT_EQ(tools->momentaryToolId(), eToolTransformLayer);
-    hover(p);
-    hover(p + QPoint(60, 0));
-    ASSERT_EQ(xform()->puck().highlightArea(), TpTransformLayerTool::eAreaMove);
+    ASSERT_NO_FATAL_FAILURE(holdVOverTheMoveArea(p));
     int movingChanged = -1, movingDifference = -1;
     dragFromTo(p + QPoint(60, 0), p + QPoint(110, 30), [&] {
         movingChanged = changedPixels(painted, shown());
