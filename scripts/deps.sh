@@ -1,7 +1,7 @@
 # Sourced by scripts/run, scripts/test and scripts/fuzz: installs the Debian packages the build needs
 # when missing.
 VQ_PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache mold pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev libpixman-1-dev
   qt6-base-dev libqt6opengl6-dev qt6-webengine-dev libxcb1-dev libgl-dev libgl1-mesa-dri xvfb xauth
   libtiff-dev libtiff-tools libjpeg-dev libpng-dev libgif-dev zlib1g-dev
@@ -41,4 +41,16 @@ vq_jobs() {
   local n
   n=${VQ_JOBS:-$(nproc 2>/dev/null || echo 2)}
   echo "$n"
+}
+
+# The compiler cache holds a sanitized tree, its ThreadSanitizer twin and a release tree: more
+# than ccache's default 5 GB. Raised once, never lowered.
+vq_ccache_size() {
+  command -v ccache >/dev/null 2>&1 || return 0
+  local max
+  max=$(ccache -k max_size 2>/dev/null || echo 0)
+  case "$max" in
+    *G) [ "${max%.*G}" -ge 20 ] 2>/dev/null && return 0 ;;
+  esac
+  ccache -M 20G >/dev/null 2>&1 || true
 }
