@@ -82,6 +82,7 @@ TEST_F(TpPenPanelsTest, TheSliderSetsTheMultiplierAndTheCanvasRebuildsTheRange)
 {
     EXPECT_FALSE(TpServiceLink::sCanPerform(TpServiceLink::ePenPressureDialog));
     TpPenPressureController::sInstallMaker(&CountingPressurePanel::sMake);
+    CountingPressurePanel::s_made = 0;  // other tests in this process make panels too
     ASSERT_TRUE(TpServiceLink::sPerform(TpServiceLink::ePenPressureDialog));
     ASSERT_TRUE(TpServiceLink::sPerform(TpServiceLink::ePenPressureDialog));
     auto* panel = dynamic_cast<CountingPressurePanel*>(TpPenPressureController::sm_theOne);
