@@ -200,6 +200,9 @@ struct LayerProxyBuffers {
     ilTile drawnArea{0, 0, 0, 0, 0, 1};
     aw::Reference<ilSmartImage> output;
     ilTile written{0, 0, 0, 0, 0, 1};
+    // The whole transformed box, in the output's pixels: what the output's bounds stand for,
+    // however little of it was resampled yet.
+    ilTile box{0, 0, 0, 0, 0, 1};
     aw::Reference<ilAWTiledImage> blank; // no tiles: reads as the null pixel everywhere
     // The destination tiles of the resample straight to a display's pixels.
     aw::Reference<ilAWTiledImage> viewDrawn;
@@ -373,6 +376,7 @@ bool xformResampleWindow(ilSmartImage* source, const ilTile& rect, ilSmartImage*
             (void)keep->blank->copyToSmartImage(target, stale[i]);
         target->SetBounds_(dstRect, 1);
         keep->written = ilTile(0, 0, 0, 0, 0, 1);
+        keep->box = dstRect;
     } else {
         target->AddToBounds_(dstRect);
     }
@@ -820,6 +824,16 @@ ilTile Layer::proxyResampleAround(const ilTile& region, bool fresh)
     }
     m_proxyCovered = covered;
     return covered;
+}
+
+bool Layer::KeepCutPreviewBounds()
+{
+    if (!m_inProxy || !m_proxyCut || !m_proxyOutput || !m_proxyBuffers || m_colorImage.get() != m_proxyOutput.get())
+        return false;
+    // The pages written round the display reach past the box; the box is what the preview is.
+    if (!m_proxyBuffers->box.empty())
+        LayerImagesImpl::keepBounds(m_proxyOutput.get(), m_proxyBuffers->box);
+    return true;
 }
 
 bool Layer::ShowsColourAlone()
