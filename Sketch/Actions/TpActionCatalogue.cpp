@@ -26,6 +26,7 @@
 #include "TpRotateAction.h"
 #include "TpScrollAction.h"
 #include "TpSelectAction.h"
+#include "TpSelectionMaskAction.h"
 #include "TpTransformLayerAction.h"
 #include "TpWarpAction.h"
 #include "TpZoomToFitAction.h"
@@ -77,6 +78,7 @@ const CatalogueEntry* catalogue(std::size_t& count)
         entry<TpRenameLayerAction>(),
         entry<TpEditTextLayerAction>(),
         entry<TpLayerTransparencyAction>(),
+        entry<TpSelectionMaskAction>(),
     };
     count = sizeof entries / sizeof entries[0];
     return entries;

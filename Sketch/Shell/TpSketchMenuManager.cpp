@@ -6,6 +6,7 @@
 #include "TpApplication.h"
 #include "TpDocumentManager.h"
 #include "TpPanelLink.h"
+#include "TpSelectionMaskAction.h"
 #include "TpServiceLink.h"
 #include "TpSketchDocument.h"
 #include "WQJUtil.h"
@@ -649,8 +650,11 @@ bool TpSketchMenuManager::canHelp(int service) const
 
 void TpSketchMenuManager::onActionStartRecording()
 {
-    if (canActionStartRecording())
-        awPlaybackManager::instance()->startRecording();
+    if (!canActionStartRecording())
+        return;
+    awPlaybackManager::instance()->startRecording();
+    // The selection in force confines what the recording draws: its replay starts from it.
+    TpSelectionMaskAction::sRecordAtStart();
 }
 
 bool TpSketchMenuManager::canActionStartRecording() const
