@@ -525,22 +525,23 @@ bool xformResampleThrough(ilSmartImage* source, const ilTile& rect, const double
     return true;
 }
 
-// Rows of the transformed image resampled at a time by the transforms for good: whole pages,
-// and tall enough that the resampler's threads share every band's tile rows.
-constexpr int kXformBandRows = 16 * kPageSide;
+// The blocks of the transformed image resampled at a time by the transforms for good: whole
+// pages, square, and large enough that the resampler's threads share every block's tiles.
+constexpr int kXformBlockSide = 8 * kPageSide;
 
-// xformResample of a 4-channel source, band after band of the transformed image's rows: the same
-// pixels (each band is a window, which gets what the whole resample gives there), while the
-// resampler's source and destination buffers hold one band's pixels, not the whole layer's and
-// the whole transformed box's at once.
+// xformResample of a 4-channel source, block after block of the transformed image: the same
+// pixels (each block is a window, which gets what the whole resample gives there), while the
+// resampler's source and destination buffers hold one block's pixels. Square blocks, not bands
+// across the whole box: under a turn, the source beneath a band spans most of the layer however
+// thin the band, and every band would copy it again; beneath a block it is about a block.
 void xformResampleInBands(ilSmartImage* source, const ilTile& rect, ilSmartImage* target)
 {
     int w = 0, h = 0, x = 0, y = 0;
     source->getTargetSizeAndOffset(rect.x, rect.y, rect.nx, rect.ny, w, h, x, y);
     // The triangles reach a pixel or two past the box on every side.
-    const int left = -2 * kPageSide, right = w + 2 * kPageSide;
-    for (int top = -kPageSide; top < h + 2 * kPageSide; top += kXformBandRows)
-        (void)xformResampleWindow(source, rect, target, ilTile(left, top, 0, right - left, kXformBandRows, 1));
+    for (int top = -kPageSide; top < h + 2 * kPageSide; top += kXformBlockSide)
+        for (int left = -kPageSide; left < w + 2 * kPageSide; left += kXformBlockSide)
+            (void)xformResampleWindow(source, rect, target, ilTile(left, top, 0, kXformBlockSide, kXformBlockSide, 1));
 }
 
 void xformFlipH(ilSPMemoryImg& page) { page.HorizontalFlip(); }
