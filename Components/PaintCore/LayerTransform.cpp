@@ -534,7 +534,7 @@ constexpr int kXformBlockSide = 8 * kPageSide;
 // resampler's source and destination buffers hold one block's pixels. Square blocks, not bands
 // across the whole box: under a turn, the source beneath a band spans most of the layer however
 // thin the band, and every band would copy it again; beneath a block it is about a block.
-void xformResampleInBands(ilSmartImage* source, const ilTile& rect, ilSmartImage* target)
+void xformResampleInBlocks(ilSmartImage* source, const ilTile& rect, ilSmartImage* target)
 {
     int w = 0, h = 0, x = 0, y = 0;
     source->getTargetSizeAndOffset(rect.x, rect.y, rect.nx, rect.ny, w, h, x, y);
@@ -957,7 +957,7 @@ ilSmartImage* Layer::getXformedImage(ilSmartImage* source, int margin, LayerStac
     source->getTargetSizeAndOffset(sb.x, sb.y, sb.nx, sb.ny, w, h, m_proxyShiftX, m_proxyShiftY);
     ilSmartImage* result = into ? into : new ilSmartImage(source->getFill());
     if (!sb.empty() && source->getNumChans() == 4)
-        xformResampleInBands(source, sb, result);
+        xformResampleInBlocks(source, sb, result);
     else if (!sb.empty())
         xformResample(source, sb, result);
     m_offsetX = float(m_proxyShiftX) + m_pivotX - (m_pivotX - m_offsetX) * t.scaleX + t.offsetX;
