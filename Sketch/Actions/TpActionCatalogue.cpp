@@ -31,6 +31,7 @@
 #include "TpWarpAction.h"
 #include "TpZoomToFitAction.h"
 #include "awActionFactory.h"
+#include "awPlaybackManager.h"
 
 namespace {
 
@@ -95,6 +96,8 @@ void TpActionCatalogue::sRegisterAll()
     const CatalogueEntry* entries = catalogue(count);
     for (std::size_t i = 0; i < count; ++i)
         awActionFactory::instance()->registerAction(entries[i].name(), entries[i].create);
+    // The selection in force confines what a recording draws: its replay starts from it.
+    awPlaybackManager::instance()->addRecordingStartHook(&TpSelectionMaskAction::sRecordAtStart);
 }
 
 std::vector<awString::CString> TpActionCatalogue::sNames()

@@ -25,7 +25,8 @@ public:
     // mask layer, the mask switched off, or nothing protected).
     static TpSelectionMaskAction* sFromCanvas();
     // While recording: records the canvas's selection, when there is one, as the recording's
-    // first action. Called right after the recording starts.
+    // first action. The recording-start hook of the playback manager (the action catalogue
+    // installs it).
     static void sRecordAtStart();
 
     // "maskImage": an image value holding the mask's written area, the mask value in each of

@@ -6,7 +6,6 @@
 #include "TpApplication.h"
 #include "TpDocumentManager.h"
 #include "TpPanelLink.h"
-#include "TpSelectionMaskAction.h"
 #include "TpServiceLink.h"
 #include "TpSketchDocument.h"
 #include "WQJUtil.h"
@@ -650,11 +649,8 @@ bool TpSketchMenuManager::canHelp(int service) const
 
 void TpSketchMenuManager::onActionStartRecording()
 {
-    if (!canActionStartRecording())
-        return;
-    awPlaybackManager::instance()->startRecording();
-    // The selection in force confines what the recording draws: its replay starts from it.
-    TpSelectionMaskAction::sRecordAtStart();
+    if (canActionStartRecording())
+        awPlaybackManager::instance()->startRecording();
 }
 
 bool TpSketchMenuManager::canActionStartRecording() const

@@ -450,9 +450,9 @@ TEST_F(TpResizeLayerActionsTest, ARecordingKeepsTheSelectionItBeganWith)
     const int slot = addCanvas(64, 48, 1);
     host->setCurrentViewer(PaintCore.GetViewer(slot));
     awPlaybackManager* playback = awPlaybackManager::instance();
+    // The catalogue (registered by the fixture, as the application does) hooks the start.
     const auto recordStart = [&] {
         playback->startRecording();
-        TpSelectionMaskAction::sRecordAtStart();
         playback->stopRecording();
         return playback->getActions().numItems();
     };
