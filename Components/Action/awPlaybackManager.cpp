@@ -72,6 +72,14 @@ void awPlaybackManager::startRecording()
     deleteRecording();
     m_recording = true;
     interruptCurrent(eDiscard);
+    for (RecordingStartHook hook : m_startHooks)
+        hook();
+}
+
+void awPlaybackManager::addRecordingStartHook(RecordingStartHook hook)
+{
+    if (hook && std::find(m_startHooks.begin(), m_startHooks.end(), hook) == m_startHooks.end())
+        m_startHooks.push_back(hook);
 }
 
 void awPlaybackManager::stopRecording()

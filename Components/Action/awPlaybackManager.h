@@ -29,8 +29,14 @@ public:
     float getTimeStamp() const;
 
     // Clears and starts the clock and drops the recording; the current persistent action's
-    // events so far are split off and deleted (input before the recording is not kept).
+    // events so far are split off and deleted (input before the recording is not kept). Then
+    // the recording-start hooks run.
     void startRecording();
+    // A hook runs, in the order added, each time a recording starts: it records the state the
+    // recording must replay from (addAction), as its first actions. A hook added again is kept
+    // once.
+    using RecordingStartHook = void (*)();
+    void addRecordingStartHook(RecordingStartHook hook);
     // Keeps the clock's reading as the recorded duration; the current persistent action's
     // events so far become the last recorded segment.
     void stopRecording();
@@ -98,6 +104,7 @@ private:
     bool m_playing = false;
     bool m_gestureOpen = false;
     awActionList m_recorded;                 // owning
+    std::vector<RecordingStartHook> m_startHooks;
     std::vector<awAction*> m_registered;     // not owning
     awAction* m_currentPersistent = nullptr; // not owning
     float m_playbackSpeed = 1.0f;

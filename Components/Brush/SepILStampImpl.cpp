@@ -385,6 +385,11 @@ int SepILStampImpl::put(float x, float y, ilTile& modified)
         cw = w + 1;
         ch = h + 1;
     }
+    // The one-colour source is sized for the stamp's largest radius; a dab asked for beyond it
+    // (a caller that sets the radius past its brush's maximum) grows it, or the page walk would
+    // read the source's fill value across the rows and columns past its edge.
+    if (m_oneColor && m_srcImage == m_oneColor && (m_oneColor->getWidth() < cw || m_oneColor->getHeight() < ch))
+        make_src_img_(std::max(cw, ch));
     ilImage* source = m_srcImage;
     if (m_dabSource && fillDabSource(left, top, texture ? w : cw, texture ? h : ch))
         source = m_dabSource;

@@ -1,4 +1,5 @@
 #include "StrokeThreads.h"
+#include "awThreadSignalStack.h"
 
 #include <algorithm>
 #include <atomic>
@@ -126,6 +127,7 @@ private:
 
     void helperLoop(int id)
     {
+        (void)awThread::SignalStack::sEnterThread();
         std::uint64_t seen = generationOf(m_claim.load(std::memory_order_acquire));
         for (;;) {
             std::uint64_t word = m_claim.load(std::memory_order_acquire);

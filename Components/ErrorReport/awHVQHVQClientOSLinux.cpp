@@ -3,10 +3,10 @@
 #include "awHVQFixedTextImpl.h"
 #include "awHVQIHVQInfo.h"
 #include "awHVQUtilityOSLinux.h"
+#include "awThreadSignalStack.h"
 
 #include <atomic>
 #include <csignal>
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace awHVQ {
@@ -35,21 +35,6 @@ void formatNumber(char (&out)[24], std::int64_t value)
     text.appendInt(value);
 }
 
-void installAlternateStack()
-{
-    static void* s_stack = nullptr;
-    if (!s_stack) {
-        void* stack = ::mmap(nullptr, kAlternateStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (stack == MAP_FAILED)
-            return;
-        s_stack = stack;
-    }
-    stack_t alternate{};
-    alternate.ss_sp = s_stack;
-    alternate.ss_size = kAlternateStackBytes;
-    (void)::sigaltstack(&alternate, nullptr);
-}
-
 } // namespace
 
 void HVQClientOSLinux::initialize(IHVQInfo* info, Cleanup const& cleanup)
@@ -76,7 +61,10 @@ void HVQClientOSLinux::initialize(IHVQInfo* info, Cleanup const& cleanup)
                                : awString::IString((m_configurePath + "/HVQConfigure").c_str(), awString::eUTF8));
     store->setSessionStartCount(store->getSessionStartCount() + 1);
 
-    installAlternateStack();
+    // The handler runs on the faulting thread's alternate stack: the main thread's is made here,
+    // and every thread the application starts from now on makes its own as it begins.
+    awThread::SignalStack::sEnable(kAlternateStackBytes);
+    (void)awThread::SignalStack::sEnterThread();
     struct sigaction action {};
     action.sa_handler = &HVQClientOSLinux::Exceptionhandler;
     // SA_NODEFER: a fault inside the handler enters it again and ends the process there, instead

@@ -177,7 +177,10 @@ int compactSize(ag_ob* object)
     typename T::Record* r = compactOf<T>(object);
     if (!r)
         return static_cast<int>(sizeof(typename T::Record));
-    int size = static_cast<int>(sizeof(typename T::Record) + sizeof(typename T::Payload));
+    // The payload's estimate, which stands for the whole object: the payload class and its
+    // arrays, and the box. The record itself is not added on top (without a payload it is all
+    // there is, above).
+    int size = static_cast<int>(sizeof(typename T::Payload));
     if (r->box)
         size += ag_box_size(r->box, r->payload->dim);
     return size + T::size(*r->payload);

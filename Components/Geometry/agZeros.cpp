@@ -271,7 +271,10 @@ struct agZerosSearch {
     void add(double t, int position, int isolated, int tangency, int before, int after)
     {
         // A zero at a knot that closed the previous span is the one the next span opens with: one
-        // record, its sign after taken from the later span.
+        // record, its sign after taken from the later span. Kept as one on purpose: the
+        // singular-branch search makes a branch of every isolated record, and two records at one
+        // knot would give it the same branch twice, each with one sign unknown (-99 where the
+        // derivatives vanish) and so no crossing where the function does cross.
         if (isolated && tail && tail->isolated && tail->t == t) {
             tail->signAfter = after;
             return;

@@ -364,7 +364,13 @@ ilTile Layer::getLayerBounds(bool)
 
 void Layer::ShrinkBounds(bool now, bool force)
 {
+    // A live preview cut to the display stands for the whole transformed box, most of it not yet
+    // resampled (ProxyCover draws more as the display moves): its bounds are that box, and
+    // shrinking them to what was drawn so far would answer a few pages round the view, or none.
+    const bool cutPreview = KeepCutPreviewBounds();
     for (ilImage* image : {m_colorImage.get(), m_stencilImage.get()}) {
+        if (cutPreview && image == m_colorImage.get())
+            continue;
         if (now)
             LayerImagesImpl::shrinkExactly(image);
         else

@@ -293,6 +293,9 @@ public:
     void SetProxyDeferred(bool deferred) { m_proxyDeferred = deferred; }
     // Whether the shown preview is cut to a display's region (resampled where asked).
     bool IsProxyCut() const { return m_proxyCut; }
+    // While the colour image is a live preview cut to the display: its bounds become the whole
+    // transformed box (not shrunk to what was resampled so far), true. False otherwise.
+    bool KeepCutPreviewBounds();
     // Whether the composites show this layer as its colour image alone: visible, opaque, neither
     // a mask nor a stencil, and nothing stencils it.
     bool ShowsColourAlone();

@@ -423,6 +423,12 @@ public:
     void FillSelectionMask();
     // The selection's mask active state, shown or hidden with it.
     void SetSelectionMaskActive(bool active);
+    // The selection mask as it stands: its image (shared, not copied), its offset and whether it
+    // is active; a null image without a selection mask layer.
+    ilImage* GetSelectionMaskState(int& x, int& y, bool& active) const;
+    // Puts a selection mask back: the layer takes its own copy of image (made when missing), the
+    // offset and the active state, and the composites and the display follow.
+    void SetSelectionMaskState(ilImage* image, int x, int y, bool active);
     // The selection mask's image while its mask is active, else null; no count for the caller.
     ilSmartImage* GetSelMaskImg() const;
     // The selection mask layer's integer offset (outputs untouched without one).

@@ -243,6 +243,37 @@ void LayerStack::SetSelectionMaskActive(bool active)
         MakeMaskComposite();
 }
 
+ilImage* LayerStack::GetSelectionMaskState(int& x, int& y, bool& active) const
+{
+    Layer* selection = m_selectionMaskLayer;
+    x = y = 0;
+    active = false;
+    if (!selection)
+        return nullptr;
+    selection->GetOffset(x, y);
+    active = selection->IsMaskActive();
+    return selection->GetImage();
+}
+
+void LayerStack::SetSelectionMaskState(ilImage* image, int x, int y, bool active)
+{
+    if (!image)
+        return;
+    if (!m_selectionMaskLayer)
+        ClearSelectionMask();
+    Layer* selection = m_selectionMaskLayer;
+    if (!selection)
+        return;
+    selection->SetImage(aw::Reference<ilSmartImage>(LayerImagesImpl::seededCopy(image)).get());
+    selection->SetOffset(static_cast<float>(x), static_cast<float>(y));
+    selection->SetMaskActive(active);
+    SetLayerActive(m_layerCount + 1, active, 1);
+    MakeMaskComposite();
+    if (m_layerCount > 0)
+        MakeAbove(m_aboveComposite, true);
+    RedrawEntireCanvas(false, true);
+}
+
 ilSmartImage* LayerStack::GetSelMaskImg() const
 {
     Layer* selection = m_selectionMaskLayer;

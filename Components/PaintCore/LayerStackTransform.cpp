@@ -36,9 +36,13 @@ void LayerStackTransform::XformCoords(float& x, float& y, ScaleStrategy, bool no
         x = scaleX * x;
         y = scaleY * y;
     }
+    // Unturned, the turn about the centre is the identity: the centre does not move the point.
+    // Adding it here, as a transform whose centre was left set when its rotation went back to 0
+    // would, put the point a whole centre away from where the display draws it (and from where
+    // the smallest rotation puts it).
     if (rotation == 0.0f) {
-        x = x - offsetX + centerX;
-        y = y - offsetY + centerY;
+        x = x - offsetX;
+        y = y - offsetY;
         return;
     }
     x = x - offsetX - centerX;
@@ -55,18 +59,19 @@ void LayerStackTransform::XformCoords(float& x, float& y, ScaleStrategy, bool no
 
 void LayerStackTransform::InvXformCoords(float& x, float& y, ScaleStrategy, bool noRotation) const
 {
-    x -= centerX;
-    y -= centerY;
-    if (!noRotation && rotation != 0.0f) {
-        const float rx = x * negCosine - y * negSine;
-        const float ry = y * negCosine + x * negSine;
-        x = rx;
-        y = ry;
-    }
+    // The forward mapping undone; unturned, the centre plays no part (see XformCoords).
     if (rotation == 0.0f) {
         x += offsetX;
         y += offsetY;
     } else {
+        x -= centerX;
+        y -= centerY;
+        if (!noRotation) {
+            const float rx = x * negCosine - y * negSine;
+            const float ry = y * negCosine + x * negSine;
+            x = rx;
+            y = ry;
+        }
         x = x + centerX + offsetX;
         y = y + centerY + offsetY;
     }

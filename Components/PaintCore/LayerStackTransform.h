@@ -4,8 +4,8 @@
 // one as its view transform (canvas to screen); layer moves and transforms take one as argument.
 //
 // A plain value, copied whole. Set the first seven fields and call RegenMatrix(); the members
-// start as the identity. The forward and inverse mappings are exact inverses of each other only
-// while the centre is (0, 0) whenever the rotation is 0, which every writer keeps.
+// start as the identity. The writers keep the centre at (0, 0) whenever the rotation is 0; the
+// mappings do not rely on it: at rotation 0 the centre plays no part, as in the display's matrix.
 
 #include "ilTile.h"
 

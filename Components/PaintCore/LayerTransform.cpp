@@ -200,6 +200,9 @@ struct LayerProxyBuffers {
     ilTile drawnArea{0, 0, 0, 0, 0, 1};
     aw::Reference<ilSmartImage> output;
     ilTile written{0, 0, 0, 0, 0, 1};
+    // The whole transformed box, in the output's pixels: what the output's bounds stand for,
+    // however little of it was resampled yet.
+    ilTile box{0, 0, 0, 0, 0, 1};
     aw::Reference<ilAWTiledImage> blank; // no tiles: reads as the null pixel everywhere
     // The destination tiles of the resample straight to a display's pixels.
     aw::Reference<ilAWTiledImage> viewDrawn;
@@ -373,6 +376,7 @@ bool xformResampleWindow(ilSmartImage* source, const ilTile& rect, ilSmartImage*
             (void)keep->blank->copyToSmartImage(target, stale[i]);
         target->SetBounds_(dstRect, 1);
         keep->written = ilTile(0, 0, 0, 0, 0, 1);
+        keep->box = dstRect;
     } else {
         target->AddToBounds_(dstRect);
     }
@@ -521,22 +525,23 @@ bool xformResampleThrough(ilSmartImage* source, const ilTile& rect, const double
     return true;
 }
 
-// Rows of the transformed image resampled at a time by the transforms for good: whole pages,
-// and tall enough that the resampler's threads share every band's tile rows.
-constexpr int kXformBandRows = 16 * kPageSide;
+// The blocks of the transformed image resampled at a time by the transforms for good: whole
+// pages, square, and large enough that the resampler's threads share every block's tiles.
+constexpr int kXformBlockSide = 8 * kPageSide;
 
-// xformResample of a 4-channel source, band after band of the transformed image's rows: the same
-// pixels (each band is a window, which gets what the whole resample gives there), while the
-// resampler's source and destination buffers hold one band's pixels, not the whole layer's and
-// the whole transformed box's at once.
-void xformResampleInBands(ilSmartImage* source, const ilTile& rect, ilSmartImage* target)
+// xformResample of a 4-channel source, block after block of the transformed image: the same
+// pixels (each block is a window, which gets what the whole resample gives there), while the
+// resampler's source and destination buffers hold one block's pixels. Square blocks, not bands
+// across the whole box: under a turn, the source beneath a band spans most of the layer however
+// thin the band, and every band would copy it again; beneath a block it is about a block.
+void xformResampleInBlocks(ilSmartImage* source, const ilTile& rect, ilSmartImage* target)
 {
     int w = 0, h = 0, x = 0, y = 0;
     source->getTargetSizeAndOffset(rect.x, rect.y, rect.nx, rect.ny, w, h, x, y);
     // The triangles reach a pixel or two past the box on every side.
-    const int left = -2 * kPageSide, right = w + 2 * kPageSide;
-    for (int top = -kPageSide; top < h + 2 * kPageSide; top += kXformBandRows)
-        (void)xformResampleWindow(source, rect, target, ilTile(left, top, 0, right - left, kXformBandRows, 1));
+    for (int top = -kPageSide; top < h + 2 * kPageSide; top += kXformBlockSide)
+        for (int left = -kPageSide; left < w + 2 * kPageSide; left += kXformBlockSide)
+            (void)xformResampleWindow(source, rect, target, ilTile(left, top, 0, kXformBlockSide, kXformBlockSide, 1));
 }
 
 void xformFlipH(ilSPMemoryImg& page) { page.HorizontalFlip(); }
@@ -822,6 +827,16 @@ ilTile Layer::proxyResampleAround(const ilTile& region, bool fresh)
     return covered;
 }
 
+bool Layer::KeepCutPreviewBounds()
+{
+    if (!m_inProxy || !m_proxyCut || !m_proxyOutput || !m_proxyBuffers || m_colorImage.get() != m_proxyOutput.get())
+        return false;
+    // The pages written round the display reach past the box; the box is what the preview is.
+    if (!m_proxyBuffers->box.empty())
+        LayerImagesImpl::keepBounds(m_proxyOutput.get(), m_proxyBuffers->box);
+    return true;
+}
+
 bool Layer::ShowsColourAlone()
 {
     if (!m_visible || m_opacity < kOpaque || m_isMask || m_isStencil)
@@ -942,7 +957,7 @@ ilSmartImage* Layer::getXformedImage(ilSmartImage* source, int margin, LayerStac
     source->getTargetSizeAndOffset(sb.x, sb.y, sb.nx, sb.ny, w, h, m_proxyShiftX, m_proxyShiftY);
     ilSmartImage* result = into ? into : new ilSmartImage(source->getFill());
     if (!sb.empty() && source->getNumChans() == 4)
-        xformResampleInBands(source, sb, result);
+        xformResampleInBlocks(source, sb, result);
     else if (!sb.empty())
         xformResample(source, sb, result);
     m_offsetX = float(m_proxyShiftX) + m_pivotX - (m_pivotX - m_offsetX) * t.scaleX + t.offsetX;

@@ -368,6 +368,12 @@ public:
     void FillSelectionMask(int slot);
     void SetSelectionMaskActive(int slot, bool active);
     ilSmartImage* GetSelMaskImage(int slot);
+    // The selection mask of the slot's stack, for keeping and putting back whole (a recording
+    // keeps the one it began with): its image (the layer's own, not a copy), offset and active
+    // state; null without a stack or a selection mask layer.
+    ilImage* GetSelectionMaskState(int& x, int& y, bool& active, int slot);
+    // Puts one back, with a stroke record of the selection mask layer.
+    void SetSelectionMaskState(ilImage* image, int x, int y, bool active, int slot);
     void GetSelMaskOffset(int& x, int& y, int slot);
     void SetSelectionDefaultDisplayOpacity(float opacity, int slot);
     void BeginProxy(ProxyParameters& parameters, int count, int* layerIndices, int slot);

@@ -105,6 +105,25 @@ void PaintManager::SetSelectionMaskActive(int slot, bool active)
         stack->SetSelectionMaskActive(active);
 }
 
+ilImage* PaintManager::GetSelectionMaskState(int& x, int& y, bool& active, int slot)
+{
+    x = y = 0;
+    active = false;
+    LayerStack* stack = LayerStackFromHandle(slot);
+    return stack ? stack->GetSelectionMaskState(x, y, active) : nullptr;
+}
+
+void PaintManager::SetSelectionMaskState(ilImage* image, int x, int y, bool active, int slot)
+{
+    LayerStack* stack = LayerStackFromHandle(slot);
+    if (!stack || !image)
+        return;
+    if (!stack->GetSelectionMaskLayer())
+        stack->ClearSelectionMask();
+    canvasOpsRecordStroke(slot, stack, stack->GetSelectionMaskLayer());
+    stack->SetSelectionMaskState(image, x, y, active);
+}
+
 ilSmartImage* PaintManager::GetSelMaskImage(int slot)
 {
     LayerStack* stack = LayerStackFromHandle(slot);

@@ -26,10 +26,12 @@
 #include "TpRotateAction.h"
 #include "TpScrollAction.h"
 #include "TpSelectAction.h"
+#include "TpSelectionMaskAction.h"
 #include "TpTransformLayerAction.h"
 #include "TpWarpAction.h"
 #include "TpZoomToFitAction.h"
 #include "awActionFactory.h"
+#include "awPlaybackManager.h"
 
 namespace {
 
@@ -77,6 +79,7 @@ const CatalogueEntry* catalogue(std::size_t& count)
         entry<TpRenameLayerAction>(),
         entry<TpEditTextLayerAction>(),
         entry<TpLayerTransparencyAction>(),
+        entry<TpSelectionMaskAction>(),
     };
     count = sizeof entries / sizeof entries[0];
     return entries;
@@ -93,6 +96,8 @@ void TpActionCatalogue::sRegisterAll()
     const CatalogueEntry* entries = catalogue(count);
     for (std::size_t i = 0; i < count; ++i)
         awActionFactory::instance()->registerAction(entries[i].name(), entries[i].create);
+    // The selection in force confines what a recording draws: its replay starts from it.
+    awPlaybackManager::instance()->addRecordingStartHook(&TpSelectionMaskAction::sRecordAtStart);
 }
 
 std::vector<awString::CString> TpActionCatalogue::sNames()

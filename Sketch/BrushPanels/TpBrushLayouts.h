@@ -95,6 +95,11 @@ public:
     ~TpBrushLineContainerLayout() override;
 
     int columnNumber() const { return m_columns; }
+    // The lines side by side, 40 wide with one unit between them: 81 for two lines.
+    int getFullWidth() const { return static_cast<int>(m_lines.size()) * 41 - 1; }
+    // The first line's visible height (320): the lines scroll together, their top eight shown.
+    int getFullHeight() const { return m_lines.empty() ? 0 : TpBrushLineLayout::kVisibleHeight; }
+    awUI::Rectangle getDefaultVisibleRect() const { return awUI::Rectangle(0, 0, getFullWidth(), getFullHeight()); }
     void getBrushLines(aw::vector<TpBrushLineLayout*>& out) const;
     TpBrushLayoutItem* getBrushItem(int id) const;
     void refresh(std::vector<BrushIconInfo> const& brushes);

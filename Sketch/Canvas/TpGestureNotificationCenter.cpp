@@ -1,4 +1,5 @@
 #include "TpGestureNotificationCenter.h"
+#include "awThreadSignalStack.h"
 
 std::atomic<int> TpGestureNotificationCenter::s_liveThreads{0};
 
@@ -73,6 +74,7 @@ void TpGestureNotificationCenter::notifyDoubleTap() { onDoubleTap(); }
 
 void TpGestureNotificationCenter::proceed(Mailbox* box)
 {
+    (void)awThread::SignalStack::sEnterThread();
     ++s_liveThreads;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {

@@ -1,4 +1,5 @@
 #include "TpMultiTouch.h"
+#include "awThreadSignalStack.h"
 
 #include <algorithm>
 #include <atomic>
@@ -125,6 +126,7 @@ std::size_t TpDeviceBoundGestureInterpreter::queued()
 
 void TpDeviceBoundGestureInterpreter::_proceed()
 {
+    (void)awThread::SignalStack::sEnterThread();
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] {

@@ -7,6 +7,7 @@
 #include "TpLagoonMMData.h"
 #include "TpLagoonOverlay.h"
 #include "TpMM.h"
+#include "TpMultiTouch.h"
 
 #include "TpPenEvent.h"
 #include "TpSketchToolManager.h"
@@ -126,6 +127,9 @@ bool TpSketchLagoon::OnPenDown(const TpPenEvent& event)
     setRollOverMenu(eNoItem);
     m_penHeld = false;
     SetMenuItemsVisibility(id - 1, menu, true);
+    // The menu took the pen's lift, so the canvas's pen-up that gives the finger gestures back
+    // never comes: they are resumed here.
+    TpMultiTouchMgr::theOne().resume();
     if (command == kNotificationCommand)
         m_pendingCommand = command;
     else if (command != 0)

@@ -267,6 +267,9 @@ void TpFerloColorGroup::initColorBar(int x, int y)
     if (colours.empty())
         return;
     m_colorBar = std::make_unique<TpFerloColorBar>(138, 11, colours, this, tab->getSelectIndex(), false, m_viewScale);
+    // Placed as soon as made: a collapsed group makes its bar here and is not filled, so no later
+    // call would move the bar's hot spot from the origin to where the bar is drawn.
+    m_colorBar->setPosition(x, y);
 }
 
 void TpFerloColorGroup::AddOverlay(int id, std::uint32_t packedColor, bool pressed)
@@ -290,7 +293,8 @@ void TpFerloColorGroup::AddOverlay(int id, std::uint32_t packedColor, bool press
 void TpFerloColorGroup::initFerloColors()
 {
     initGroupTabs(0, m_y);
-    initColorBar(m_x, m_y);
+    // Where setPosition puts it and render draws it: under the tab strip.
+    initColorBar(m_x, m_y - kGroupColorBarBottom);
     TpFerloPresets& store = TpFerloPresets::theOne();
     TpFerloGroup* tab = store.getCurrentTabGroup();
     TpFerloGroup* group = tab ? tab->getSelectedColorGroup() : nullptr;

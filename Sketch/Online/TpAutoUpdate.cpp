@@ -12,6 +12,7 @@
 #include "awXMLSAXAttributes.h"
 #include "awXMLSAXErrorHandler.h"
 #include "awXMLSAXXMLReader.h"
+#include "awThreadSignalStack.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -78,6 +79,7 @@ bool TpThreadedTaskCheckUpdate::start()
     m_address = feedAddress();
     try {
         m_thread = std::thread([this] {
+            (void)awThread::SignalStack::sEnterThread();
             init();
             doCheck();
             m_ended.store(true);

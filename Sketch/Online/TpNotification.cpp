@@ -10,6 +10,7 @@
 #include "awXMLSAXErrorHandler.h"
 #include "awXMLSAXXMLReader.h"
 #include "awZIPFile.h"
+#include "awThreadSignalStack.h"
 
 #include <cstdlib>
 #include <cwchar>
@@ -270,6 +271,7 @@ void TpNotificationInfo::checkNew()
     m_checkEnded = false;
     try {
         m_checkThread = std::thread([this] {
+            (void)awThread::SignalStack::sEnterThread();
             doCheckNew();
             m_checkEnded = true;
         });

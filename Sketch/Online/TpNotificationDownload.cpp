@@ -8,6 +8,7 @@
 #include "awThreadMutex.h"
 #include "awThreadMutexOp.h"
 #include "awWeb.h"
+#include "awThreadSignalStack.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -36,7 +37,10 @@ TpThreadedTaskDownload::~TpThreadedTaskDownload()
 bool TpThreadedTaskDownload::start()
 {
     try {
-        m_thread = std::thread([this] { (void)doDownload(); });
+        m_thread = std::thread([this] {
+            (void)awThread::SignalStack::sEnterThread();
+            (void)doDownload();
+        });
     } catch (const std::system_error&) {
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "TpWeb.h"
 #include "awUtilIdleTasks.h"
+#include "awThreadSignalStack.h"
 
 #include <atomic>
 #include <chrono>
@@ -30,6 +31,7 @@ void runOnWorker(const std::function<void()>& work)
 {
     std::atomic<bool> done{false};
     std::thread worker([&] {
+        (void)awThread::SignalStack::sEnterThread();
         work();
         done.store(true);
     });

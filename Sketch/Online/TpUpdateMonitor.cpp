@@ -11,6 +11,7 @@
 #include "awUtilIdleTasks.h"
 #include "awUtilSplit.h"
 #include "awWeb.h"
+#include "awThreadSignalStack.h"
 
 #include <atomic>
 #include <filesystem>
@@ -89,6 +90,7 @@ public:
     MonitorAsyncCompletion(const awString::IString& address) : m_address(address)
     {
         m_thread = std::thread([this] {
+            (void)awThread::SignalStack::sEnterThread();
             const std::unique_ptr<awWeb> web(awWeb::sCreate(m_address));
             m_ok = web->readString(m_reply);
             m_done.store(true);

@@ -136,6 +136,39 @@ TEST(awPlaybackManager, RecordsOnlyStampedActionsAndPerformsOnRequest)
     EXPECT_EQ(manager->getActions().numItems(), 2);
 }
 
+namespace {
+// The hook of the test below; it records only while the test arms it (hooks stay for the process).
+ActionLog* s_startStateLog = nullptr;
+void recordStartState()
+{
+    if (s_startStateLog)
+        awPlaybackManager::instance()->addAction(new FakeAction(s_startStateLog, "start state"), false);
+}
+} // namespace
+
+// What a recording must replay from is recorded by the start hooks as its first action, once
+// however often its hook was added, and is recorded, not performed.
+TEST(awPlaybackManager, StartHooksRecordTheStateARecordingBeginsWith)
+{
+    ScopedActionSeams seams;
+    ActionLog log;
+    awPlaybackManager* manager = awPlaybackManager::instance();
+    manager->addRecordingStartHook(&recordStartState);
+    manager->addRecordingStartHook(&recordStartState);
+    manager->addRecordingStartHook(nullptr);
+    s_startStateLog = &log;
+    manager->startRecording();
+    seams.time.advance(0.5);
+    manager->addAction(new FakeAction(&log, "drawn"), false);
+    manager->stopRecording();
+    s_startStateLog = nullptr;
+    ASSERT_EQ(manager->getActions().numItems(), 2);
+    EXPECT_EQ(static_cast<FakeAction*>(manager->getActions().at(0))->label(), "start state");
+    EXPECT_FLOAT_EQ(manager->getActions().at(0)->startTime(), 0.0f);
+    EXPECT_EQ(static_cast<FakeAction*>(manager->getActions().at(1))->label(), "drawn");
+    EXPECT_TRUE(log.names().empty());
+}
+
 TEST(awPlaybackManager, SplitsEventRunsAroundOrdinaryActions)
 {
     ScopedActionSeams seams;

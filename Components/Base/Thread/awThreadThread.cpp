@@ -2,6 +2,7 @@
 
 #include "awStringIString.h"
 #include "awThreadThreadImpl.h"
+#include "awThreadSignalStack.h"
 
 #include <csignal>
 #include <cstring>
@@ -27,6 +28,7 @@ void* threadEntry(void* startRecord)
     // body ends: by returning, by throwing, or by pthread_exit() (which unwinds this frame).
     std::unique_ptr<ThreadStartRecord> const record(static_cast<ThreadStartRecord*>(startRecord));
     std::unique_ptr<awRTB::SignalVoid> const signal(record->signal);
+    (void)SignalStack::sEnterThread();
     try {
         if (record->function != nullptr)
             record->function(record->argument);

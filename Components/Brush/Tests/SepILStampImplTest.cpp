@@ -455,3 +455,42 @@ TEST_F(SepILStampImplTest, FeedbackStampReportsAndDrawsNothing)
     ilTile bounds = image->getBounds();
     EXPECT_TRUE(bounds.empty());
 }
+
+// A dab whose radius lies past the stamp's maximum (the guide pen's end marks: radius 4 on a
+// pen whose largest radius is 1.4) must paint the same round dab as one within it, by either
+// path of the painter, and nothing beyond its coverage.
+TEST_F(SepILStampImplTest, DabsBeyondTheMaximumRadiusAreRoundNotSquare)
+{
+    const bool direct = SoftPaintOps::DirectDabs;
+    const auto paint = [](float radius, float maxRadius, bool directDabs) {
+        SoftPaintOps::DirectDabs = directDabs;
+        PainterHeld<ilSmartImage> target{sepPaged()};
+        SoftPaintOps p{target.get()};
+        aw::Reference<Stamp> stamp = strokeColorStamp(radius, BrushProfile::eHardSolid, 1.0f, 1.0f, 1.0f);
+        stamp->setMaxRadius(maxRadius);
+        SepILStampImpl impl(stamp.get(), p);
+        (void)impl.begin_put();
+        ilTile t;
+        EXPECT_EQ(impl.put(20.0f, 20.0f, t), 0);
+        EXPECT_EQ(impl.put(20.1f, 20.1f, t), 0);
+        std::vector<std::uint32_t> px(40 * 40);
+        EXPECT_EQ(target->getTile3D(0, 0, 0, 40, 40, 1, px.data()), 0);
+        return px;
+    };
+    for (const float radius : {3.5f, 4.0f, 9.0f})
+        for (const bool directDabs : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "radius " << radius << (directDabs ? " direct" : " walked"));
+            ILStampImpl::reset_cache();
+            const std::vector<std::uint32_t> small = paint(radius, 1.4f + 1.0f, directDabs);
+            ILStampImpl::reset_cache();
+            const std::vector<std::uint32_t> roomy = paint(radius, 255.0f, directDabs);
+            EXPECT_EQ(small, roomy);
+            // Nothing past the dab: the painted pixels lie within its radius, the edge's soft
+            // pixel and the sub-pixel shift.
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 40; ++x)
+                    if (small[static_cast<std::size_t>(y * 40 + x)] != 0u)
+                        EXPECT_LE(std::hypot(x + 0.5 - 20.1, y + 0.5 - 20.1), radius + 2.0) << x << ", " << y;
+        }
+    SoftPaintOps::DirectDabs = direct;
+}

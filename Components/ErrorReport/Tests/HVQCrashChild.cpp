@@ -5,11 +5,13 @@
 //   segv-thread    faults on a second thread, the wrapped calls armed just before
 //   fault-cleanup  faults on the main thread, and again inside the clean-up function
 //   stack-overflow recurses on the main thread until the stack is gone
+//   stack-overflow-thread  the same on a thread the application starts (awThread::Thread)
 // The clean-up function ends the process with 255, as the application's does.
 
 #include "HVQCrashChildWraps.h"
 #include "awHVQHVQClient.h"
 #include "HVQTestInfo.h"
+#include "awThreadThread.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -73,5 +75,12 @@ int main(int argc, char** argv)
     }
     if (mode == "stack-overflow")
         return recurse(0);
+    if (mode == "stack-overflow-thread") {
+        awThread::Thread worker([](void*) { (void)recurse(0); }, nullptr);
+        if (worker.start().code() != 0)
+            return 4;
+        (void)worker.wait();
+        return 3;
+    }
     return 2;
 }

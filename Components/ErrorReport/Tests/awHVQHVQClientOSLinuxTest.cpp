@@ -30,10 +30,15 @@ struct ChildResult {
 // Runs the crash child in mode; turnOff sets QVX_TURN_OFF_HVQ (to an empty value).
 ChildResult runCrashChild(const char* mode, const std::string& bin, const std::string& data, bool turnOff = false)
 {
-    std::vector<std::string> environment;
-    for (char** at = environ; *at; ++at)
-        if (std::strncmp(*at, "QVX_TURN_OFF_HVQ=", 17) != 0)
+    // AddressSanitizer gives every thread an alternate signal stack of its own; the child goes
+    // without them, so that the stacks its crash handler makes are the ones its faults run on.
+    std::vector<std::string> environment{"ASAN_OPTIONS=use_sigaltstack=0"};
+    for (char** at = environ; *at; ++at) {
+        if (std::strncmp(*at, "ASAN_OPTIONS=", 13) == 0)
+            environment[0] = std::string(*at) + ":use_sigaltstack=0";
+        else if (std::strncmp(*at, "QVX_TURN_OFF_HVQ=", 17) != 0)
             environment.emplace_back(*at);
+    }
     if (turnOff)
         environment.emplace_back("QVX_TURN_OFF_HVQ=");
     std::vector<char*> envp;
@@ -144,8 +149,9 @@ TEST(HVQClientOSLinux, FaultsThatStillReport)
     const struct { const char* mode; int status; } cases[] = {
         // The clean-up function faults after the report was handed over: the handler ends it.
         {"fault-cleanup", 254},
-        // The handler runs on its own stack.
+        // The handler runs on its own stack, on the main thread and on a worker thread alike.
         {"stack-overflow", 255},
+        {"stack-overflow-thread", 255},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);

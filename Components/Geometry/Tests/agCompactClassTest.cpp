@@ -133,8 +133,25 @@ TEST_F(agCompactClassTest, CopyTakesThePayloadNotTheBox)
     double lo[3], hi[3];
     EXPECT_EQ(ag_box_get(s, lo, hi), 0);
     EXPECT_EQ(lo[0], -50.0);
-    EXPECT_EQ(ag_size(s), static_cast<int>(sizeof(ag_compact_surface) + sizeof(agCompactSurface)) +
-                              ag_box_size(ag_box(s), 3) + 8 * ((3 + 6) + (3 + 6) + 6 * 6 * 3));
+    EXPECT_EQ(ag_size(s), static_cast<int>(sizeof(agCompactSurface)) + ag_box_size(ag_box(s), 3) +
+                              8 * ((3 + 6) + (3 + 6) + 6 * 6 * 3));
+}
+
+// The size estimate of an object with a payload is the payload class's size and its arrays (and
+// the box once built): the record is not counted on top of it.
+TEST_F(agCompactClassTest, SizeIsThePayloadsEstimate)
+{
+    ag_ob* s = compactSurface(bicubic());
+    ag_ob* c = compactSpline(cubic());
+    const agCompactSurface& ps = *surfaceOf(s);
+    const agCompactSpline& pc = *splineOf(c);
+    const int surfaceArrays = 8 * ((ps.nu + 2 * ps.mu) + (ps.nv + 2 * ps.mv) + (ps.nu + ps.mu) * (ps.nv + ps.mv) * ps.dimh);
+    const int splineArrays = 8 * (pc.span + 2 * pc.degree + (pc.span + pc.degree) * pc.dimh);
+    EXPECT_EQ(splineArrays, 8 * (pc.span + 6 + (pc.span + 3) * 2));
+    EXPECT_EQ(ag_size(s), static_cast<int>(sizeof(agCompactSurface)) + surfaceArrays);
+    EXPECT_EQ(ag_size(c), static_cast<int>(sizeof(agCompactSpline)) + splineArrays);
+    ASSERT_NE(ag_box(c), nullptr);
+    EXPECT_EQ(ag_size(c), static_cast<int>(sizeof(agCompactSpline)) + ag_box_size(ag_box(c), 2) + splineArrays);
 }
 
 TEST_F(agCompactClassTest, EvaluationThroughTheGenericEntries)

@@ -102,6 +102,23 @@ TEST_F(agZerosTest, FunctionsWithKnownZeros)
     }
 }
 
+// A zero at an interior knot is found twice, at the end of the span before it and at the start
+// of the span after it. It is kept as one record (the earlier side's position, the sign after
+// from the later span): the singular-branch search makes one branch per isolated record, and
+// two records would give it the same branch twice, each with a sign left unknown (-99) and so no
+// crossing, where the function does cross.
+TEST_F(agZerosTest, AZeroAtAnInteriorKnotIsOneRecordWithTheSignsOfBothSides)
+{
+    // (t - 1)^3 on [0, 2] with a triple knot at 1: value, first and second derivatives vanish at
+    // the knot; one crossing from below.
+    const double triple[9] = {0, 0, 0, 1, 1, 1, 2, 2, 2};
+    const double cube[7] = {-1, 0, 0, 0, 0, 0, 1};
+    agZerosExpectRecords(zeros(array(3, 4, triple, cube, 1)), {{1, 2, -1, 1, 1, 1}});
+    // The same touching from above on both sides: -(t - 1)^2 pieces, signs -1 and -1.
+    const double touch[7] = {-1, 0, 0, 0, 0, 0, -1};
+    agZerosExpectRecords(zeros(array(3, 4, triple, touch, 1)), {{1, 2, -1, -1, 1, 1}});
+}
+
 TEST_F(agZerosTest, RationalFunctionKeepsSignsOfItsValue)
 {
     // (x, w) pairs: the value x changes sign between the second and third points.

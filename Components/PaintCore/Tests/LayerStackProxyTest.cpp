@@ -331,6 +331,54 @@ TEST_F(LayerStackProxy, ALivePreviewIsResampledWhereTheDisplayLooks)
     host->setDisplaySize(1920, 1280);
 }
 
+// While a live preview cut to the display runs, the layer's bounds (asked for with a shrink, as
+// the transform tool asks) are the whole transformed box, as the uncut preview gives them, not
+// the few pages resampled around the display.
+TEST_F(LayerStackProxy, ACutPreviewKeepsTheBoundsOfTheWholeTransformedBox)
+{
+    const struct {
+        const char* name;
+        float scale, rotation;
+    } cases[] = {{"turned", 1.3f, 30.0f}, {"shrunk", 0.5f, 0.0f}, {"moved only", 1.0f, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stack = newStack(1000, 800);
+        host->setDisplaySize(160, 120);
+        Layer* layer = addLayer(stack.get(), ilTile(0, 0, 0, 1000, 800, 1), [](int, int) { return 0xFF2040C0u; });
+        ASSERT_NE(layer, nullptr);
+        LayerStackTransform t;
+        t.scaleX = t.scaleY = c.scale;
+        t.rotation = c.rotation;
+        t.offsetX = 7.0f;
+        t.RegenMatrix();
+        int index = -2;
+        const auto boundsUnder = [&](bool viewCut) {
+            ProxyParameters parameters(ProxyParameters::eScopeWholeLayers, ProxyParameters::eImagesLayer);
+            stack->BeginProxy(parameters, 1, &index);
+            // Cut to the display through the stack; whole as a layer without a display draws it.
+            if (viewCut)
+                stack->ProxyXFormLayers(t, eFilterPoint, eFilterPoint);
+            else
+                layer->ProxyXForm(t, eFilterPoint, eFilterPoint, false);
+            EXPECT_EQ(layer->IsProxyCut(), viewCut);
+            ilTile b;
+            stack->GetLayerBounds(b.x, b.y, b.nx, b.ny, true, -2, true, true);
+            stack->EndProxy();
+            return b;
+        };
+        const ilTile whole = boundsUnder(false);
+        const ilTile cut = boundsUnder(true);
+        // The whole preview's bounds shrink to its pixels; the cut one's are the transformed box,
+        // at most a few pixels larger.
+        EXPECT_GT(whole.nx, 160);
+        EXPECT_NEAR(cut.x, whole.x, 4);
+        EXPECT_NEAR(cut.y, whole.y, 4);
+        EXPECT_NEAR(cut.nx, whole.nx, 4);
+        EXPECT_NEAR(cut.ny, whole.ny, 4);
+    }
+    host->setDisplaySize(1920, 1280);
+}
+
 // A drag updates one live preview many times, and the preview keeps its buffers from one update
 // to the next: each update must show its own transform only, as a fresh whole preview would,
 // with nothing left of an earlier, larger one (nor of what a moved display had resampled).

@@ -1,6 +1,7 @@
 #include "LayerStackTransform.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -110,4 +111,37 @@ TEST(LayerStackTransform, XformTileSaturatesWildValues)
     t.XformTile(tile, LayerStackTransform::eScaleAlways, false);
     EXPECT_EQ(tile.x, INT32_MAX);
     EXPECT_EQ(tile.y, -INT32_MAX);
+}
+
+// A transform left with a centre at rotation 0 (its rotation brought back to 0 without the
+// centre) maps a point where the display's matrix draws it, next to where the smallest rotation
+// puts it, not a centre away; and back again.
+TEST(LayerStackTransform, TheCentreDoesNotMoveAnUnturnedPoint)
+{
+    const struct {
+        const char* name;
+        float ox, oy, s, cx, cy;
+    } cases[] = {
+        {"centre at the view's middle", 0, 0, 1, 400, 300},
+        {"offset and zoom", 35, -12, 2, 512, 384},
+        {"negative centre", -8, 4, 0.5f, -60, -90},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LayerStackTransform still = makeTransform(c.ox, c.oy, c.s, c.s, c.cx, c.cy, 0);
+        const LayerStackTransform barely = makeTransform(c.ox, c.oy, c.s, c.s, c.cx, c.cy, 0.001f);
+        for (const auto& p : {std::pair{0.0f, 0.0f}, std::pair{123.0f, 45.0f}, std::pair{-70.0f, 900.0f}}) {
+            float x = p.first, y = p.second;
+            still.XformCoords(x, y, LayerStackTransform::eScaleAlways, false);
+            EXPECT_FLOAT_EQ(x, c.s * p.first - c.ox);
+            EXPECT_FLOAT_EQ(y, c.s * p.second - c.oy);
+            float bx = p.first, by = p.second;
+            barely.XformCoords(bx, by, LayerStackTransform::eScaleAlways, false);
+            EXPECT_NEAR(x, bx, 0.05f);
+            EXPECT_NEAR(y, by, 0.05f);
+            still.InvXformCoords(x, y, LayerStackTransform::eScaleAlways, false);
+            EXPECT_NEAR(x, p.first, 1e-3f);
+            EXPECT_NEAR(y, p.second, 1e-3f);
+        }
+    }
 }

@@ -174,6 +174,17 @@ std::vector<CatalogueCase> everyName()
                           {L"layerIndex", new awNumberValue(3)}});
          },
          none},
+        {"SelectionMask",
+         [] {
+             return dict({{L"maskImage", new awImageValue(recordingtest::testPicture(24, 8, 5).get())},
+                          {L"maskX", new awNumberValue(3)},
+                          {L"maskY", new awNumberValue(-2)},
+                          {L"maskFill", new awNumberValue(255)},
+                          {L"offsetX", new awNumberValue(4)},
+                          {L"offsetY", new awNumberValue(0)},
+                          {L"maskActive", new awNumberValue(true)}});
+         },
+         none},
         {"Undo", nullptr, none},
         {"Redo", nullptr, none},
     };

@@ -14,10 +14,12 @@
 #include "TpLayerTransparencyAction.h"
 #include "TpRedoAction.h"
 #include "TpRenameLayerAction.h"
+#include "TpSelectionMaskAction.h"
 #include "TpUndoAction.h"
 #include "awActionFactory.h"
 #include "awAlertMessage.h"
 #include "awImageValue.h"
+#include "awPlaybackManager.h"
 #include "awNumberValue.h"
 #include "awStringValue.h"
 
@@ -438,4 +440,55 @@ TEST_F(TpResizeLayerActionsTest, ATextEditComesBackFromItsRecording)
     // A recording whose texts do not read gives no text objects and is refused.
     ActionPtr damaged = rebuilt("EditTextLayer", dict({{L"oldText", new awStringValue(L"not rtf")}}));
     EXPECT_FALSE(damaged->performAction());
+}
+
+// The selection in force when a recording starts is its first action, and the replay puts it
+// back before the input it confined: a recording replays the drawing it recorded. Without a
+// selection nothing is added.
+TEST_F(TpResizeLayerActionsTest, ARecordingKeepsTheSelectionItBeganWith)
+{
+    const int slot = addCanvas(64, 48, 1);
+    host->setCurrentViewer(PaintCore.GetViewer(slot));
+    awPlaybackManager* playback = awPlaybackManager::instance();
+    // The catalogue (registered by the fixture, as the application does) hooks the start.
+    const auto recordStart = [&] {
+        playback->startRecording();
+        playback->stopRecording();
+        return playback->getActions().numItems();
+    };
+    // The mask over the canvas (255 protects), as the canvas's pixels see it.
+    const auto maskValues = [] {
+        int x = 0, y = 0;
+        bool active = false;
+        ilImage* mask = PaintCore.GetSelectionMaskState(x, y, active, PaintManager::kCurrentSlot);
+        std::vector<std::uint8_t> values(64 * 48, 0);
+        if (mask && active) {
+            EXPECT_EQ(mask->getTile3D(-x, -y, 0, 64, 48, 1, values.data()), ilStatusOK);
+        }
+        return values;
+    };
+    EXPECT_EQ(recordStart(), 0) << "no selection, nothing to keep";
+
+    PaintCore.FillSelectionMask(PaintManager::kCurrentSlot);
+    const float square[] = {10, 10, 40, 10, 40, 30, 10, 30};
+    ASSERT_EQ(PaintCore.LassoSelection(square, 4, PaintManager::kCurrentSlot), 1);
+    const std::vector<std::uint8_t> selected = maskValues();
+    ASSERT_EQ(selected[0], 255);
+    ASSERT_EQ(selected[20 * 64 + 20], 0);
+    ASSERT_EQ(recordStart(), 1);
+    // As a saved recording gives it back.
+    ActionPtr replay = roundTripped(*playback->getActions().at(0));
+    ASSERT_EQ(std::string(replay->stringName().asChar()), "SelectionMask");
+
+    ASSERT_TRUE(PaintCore.ClearSelectionMask(PaintManager::kCurrentSlot));
+    const std::vector<std::uint8_t> cleared = maskValues();
+    ASSERT_NE(cleared, selected);
+    manager->clearAllGroups();
+    ASSERT_TRUE(replay->performAction());
+    EXPECT_EQ(maskValues(), selected);
+    EXPECT_EQ(manager->getNumGroups(false), 1) << "one undoable step";
+    TpUndoAction::OnUndo();
+    EXPECT_EQ(maskValues(), cleared);
+    playback->startLoadFromFile();
+    playback->stopLoadFromFile();
 }

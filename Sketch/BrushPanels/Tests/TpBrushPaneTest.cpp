@@ -194,6 +194,11 @@ TEST(TpBrushLayoutsTest, QuickLinesSplitTheRecordsAndShowTheirTopEight)
     ASSERT_TRUE(five.items()[0]->getPos(x0, y0));
     ASSERT_TRUE(five.items()[4]->getPos(x1, y1));
     EXPECT_GT(y0, y1);
+    // The container's size: the lines side by side, one unit apart, as high as a line shows.
+    EXPECT_EQ(container.getFullWidth(), 81);
+    EXPECT_EQ(container.getFullHeight(), 320);
+    EXPECT_EQ(container.getDefaultVisibleRect(), awUI::Rectangle(0, 0, 81, 320));
+    EXPECT_EQ(TpBrushLineContainerLayout(icons(36), 3).getFullWidth(), 122);
     TpBrushLineContainerLayout odd(icons(37), 2);
     EXPECT_EQ(odd.getBrushItem(36), nullptr);
     TpBrushLineContainerLayout one(icons(1), 2);

@@ -140,6 +140,29 @@ TEST_F(TpFerloLibraryImageTest, TheArrowCollapsesAGroupAndRemembersIt)
     EXPECT_NE(standard->getColorBar(), nullptr) << "its bar still shows";
 }
 
+// A group collapsed from the start makes its bar without being filled: the bar's hot spot must
+// still lie where the bar is drawn, under the tab strip, and nowhere else (the custom set below
+// once answered the bar's id from the library's lower-left corner).
+TEST_F(TpFerloLibraryImageTest, ACollapsedGroupsBarIsHitWhereItIsDrawn)
+{
+    *TpFerloLibraryController::instance()->standardGroupCollapsed() = true;
+    auto image = library();
+    TpFerloColorGroup* standard = image->standardGroup();
+    ASSERT_FALSE(standard->isVisibile());
+    TpFerloColorBar* bar = standard->getColorBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->overlay(), nullptr);
+    EXPECT_EQ(bar->overlay()->x(), 4);
+    EXPECT_EQ(bar->overlay()->y(), standard->y() - 41);
+    EXPECT_EQ(image->getHotSpotId(73, standard->y() - 36), bar->id());
+    int stray = 0;
+    for (int y = 0; y < image->visibleContentHeight(); ++y)
+        for (int x = 0; x < image->contentWidth(); ++x)
+            if (image->getHotSpotId(x, y) == bar->id() && (y < standard->y() - 42 || y > standard->y() - 29))
+                ++stray;
+    EXPECT_EQ(stray, 0) << "the bar answers only round where it is drawn";
+}
+
 TEST_F(TpFerloLibraryImageTest, SixColoursMakeExactSegmentEdgesAtBothScales)
 {
     const std::vector<PaintColor> colours = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 1}, {0, 1, 1, 1}, {1, 0, 1, 1}};
