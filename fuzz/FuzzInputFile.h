@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <sys/stat.h>
 
 class FuzzInputFile {
 public:
@@ -37,3 +39,17 @@ private:
     std::string m_path;
     bool m_written = false;
 };
+
+// A folder of the run's own under /tmp ("/tmp/<prefix>XXXXXX"), made on the first call and
+// removed (when empty) at the end of the run; empty when it cannot be made. For readers that take
+// a fixed file name in a folder.
+inline const std::string& fuzzScratchFolder(const char* prefix)
+{
+    static const std::string& s_folder = *new std::string([prefix] {
+        std::string pattern = std::string("/tmp/") + prefix + "XXXXXX";
+        return mkdtemp(pattern.data()) ? pattern : std::string();
+    }());
+    static const bool s_removed = !s_folder.empty() && std::atexit([] { rmdir(s_folder.c_str()); }) == 0;
+    (void)s_removed;
+    return s_folder;
+}

@@ -1,6 +1,8 @@
 // The lagoon menu file over any bytes: the reader never crashes, every menu it takes holds
 // exactly eight commands, and what it took is written and read back unchanged.
 
+#include "FuzzInputFile.h"
+
 #include "TpLagoonMMData.h"
 #include "TpLagoonMMIO.h"
 
@@ -13,19 +15,6 @@
 #include <vector>
 
 namespace {
-
-std::string scratchFolder()
-{
-    static std::string folder;
-    if (folder.empty()) {
-        char name[] = "/tmp/vqLagoonFuzzXXXXXX";
-        if (mkdtemp(name)) {
-            folder = name;
-            std::atexit([] { rmdir(scratchFolder().c_str()); });
-        }
-    }
-    return folder;
-}
 
 TpLagoonMMIO fileIn(const std::string& folder)
 {
@@ -47,7 +36,7 @@ std::vector<TpMMDefinition> stored()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string folder = scratchFolder();
+    const std::string folder = fuzzScratchFolder("vqLagoonFuzz");
     if (folder.empty())
         return 0;
     const std::string path = folder + "/LagoonMMDefinition.xml";
@@ -59,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     awPersistentDataMap unused;
     (void)fileIn(folder).read(unused);  // damaged input is the common case
     std::remove((path + ".bad").c_str());
+    (void)awPersistentDataIO::sTakeNotices();
     const std::vector<TpMMDefinition> first = stored();
     for (const TpMMDefinition& definition : first)
         if (definition.cmds().size() != 8)

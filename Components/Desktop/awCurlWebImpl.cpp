@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <limits>
@@ -12,10 +13,12 @@
 
 namespace {
 
+// The reach of readBytes; awWeb::replyLimit() is normally far below it.
 constexpr std::size_t kMaxReply = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
 
 struct ReplySink {
     std::vector<std::uint8_t>* data;
+    std::size_t limit;   // decoded bytes
     bool tooLarge = false;
 };
 
@@ -23,7 +26,7 @@ std::size_t appendReply(char* ptr, std::size_t size, std::size_t count, void* us
 {
     auto* sink = static_cast<ReplySink*>(user);
     const std::size_t n = size * count;
-    if (sink->data->size() + n > kMaxReply) {
+    if (n > sink->limit || sink->data->size() > sink->limit - n) {
         sink->tooLarge = true;
         return 0;  // aborts the transfer
     }
@@ -76,7 +79,8 @@ bool awCurlWebImpl::fetch(const awString::IString& url, std::vector<std::uint8_t
     CURL* curl = curl_easy_init();
     if (!curl)
         return false;
-    ReplySink sink{&data};
+    const std::size_t limit = std::min(replyLimit(), kMaxReply);
+    ReplySink sink{&data, limit};
     curl_slist* headers = nullptr;
     headers = curl_slist_append(headers, "Cache-Control: no-cache");
     headers = curl_slist_append(headers, "Pragma: no-cache");
@@ -97,6 +101,9 @@ bool awCurlWebImpl::fetch(const awString::IString& url, std::vector<std::uint8_t
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // whatever libcurl can decode
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "VelloquinePro");
+    // A length announced beyond the limit ends the transfer before the body; the sink bounds
+    // what arrives (decoded) in any case.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendReply);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     const CURLcode rc = curl_easy_perform(curl);

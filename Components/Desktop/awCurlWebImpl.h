@@ -2,7 +2,8 @@
 // awWeb over libcurl: HTTP and HTTPS only, redirects followed, no cached data (the request asks
 // every cache on the way to reload), the time-outs of awWeb::timeouts(), the abort flag polled by
 // the transfer's progress callback, and only replies with a status of 200 to 299 accepted.
-// Replies are limited to 2^31 - 1 bytes, the reach of readBytes.
+// Replies are limited to awWeb::replyLimit() decoded bytes (and never past 2^31 - 1, the reach of
+// readBytes).
 
 #include "awWeb.h"
 

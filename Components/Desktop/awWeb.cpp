@@ -9,6 +9,7 @@ awWebBrowser* sBrowser = nullptr;
 std::atomic<long> sConnectTimeout{10};
 std::atomic<long> sStallTimeout{30};
 std::atomic<long> sTotalTimeout{1000};
+std::atomic<std::size_t> sReplyLimit{awWeb::kShippedReplyLimit};
 
 bool isHex(std::uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -34,6 +35,9 @@ void awWeb::setTimeouts(const Timeouts& timeouts)
 }
 
 awWeb::Timeouts awWeb::timeouts() { return Timeouts{sConnectTimeout.load(), sStallTimeout.load(), sTotalTimeout.load()}; }
+
+void awWeb::setReplyLimit(std::size_t bytes) { sReplyLimit = bytes; }
+std::size_t awWeb::replyLimit() { return sReplyLimit.load(); }
 
 awString::CString awWeb::escapeURL(const awString::IString& text)
 {

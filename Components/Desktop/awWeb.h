@@ -6,7 +6,9 @@
 // never from the main thread; open() is made from the main thread. A transfer ends as failed when
 // the connection takes more than 10 seconds, when 30 seconds pass without a byte, after 1000
 // seconds in all, or soon after abort() (from any thread; the flag is polled while the transfer
-// runs, and a fetcher once aborted fails every later fetch at once).
+// runs, and a fetcher once aborted fails every later fetch at once), and as soon as its reply
+// passes replyLimit() bytes, counted after any content coding is undone (a 2 MB gzip reply may
+// inflate to gigabytes), or before a byte arrives when the server announces a longer one.
 // Only a reply with an HTTP status of 200 to 299 counts: a server's error page is a failure.
 // An object is used by one thread at a time, except abort() and isAborted().
 
@@ -14,6 +16,7 @@
 #include "awStringIString.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 class awWebBrowser;
@@ -55,6 +58,12 @@ public:
     // Replaces the limits of transfers started from now on (tests shorten them).
     static void setTimeouts(const Timeouts& timeouts);
     static Timeouts timeouts();
+    // The most bytes a reply may bring: 64 MiB, far beyond any update feed, notice reply or
+    // notice package, and far below what would strain memory at start-up.
+    static constexpr std::size_t kShippedReplyLimit = std::size_t(64) << 20;
+    // Replaces the limit of transfers started from now on (tests lower it).
+    static void setReplyLimit(std::size_t bytes);
+    static std::size_t replyLimit();
 
     // A new fetcher for url; the caller deletes it.
     static awWeb* sCreate(const awString::IString& url);

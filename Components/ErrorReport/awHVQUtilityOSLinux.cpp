@@ -1,6 +1,7 @@
 #include "awHVQUtilityOSLinux.h"
 
 #include "awHVQFixedTextImpl.h"
+#include "awOSFileReplacement.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -85,12 +86,15 @@ UtilityOSLinux* UtilityOSLinux::getInstance()
 
 void UtilityOSLinux::setHVQConfigure(const awString::IString& path)
 {
-    m_path = path.length() ? path.asUTF8() : "";
+    // Resolved once, here: the crash handler may not. A link is followed, as by every writer of
+    // the user's files (awOS::FileReplacement).
+    m_path = path.length() ? awOS::FileReplacement::sResolveTarget(path.asUTF8()) : "";
     m_temporaryPath = m_path.empty() ? "" : m_path + ".new";
     m_sessionStartTime = m_clock.wallSeconds();
     if (m_path.empty())
         return;
-    const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO or device in the file's place is never waited on.
+    const int fd = awOS::openRegularFile(m_path);
     if (fd < 0)
         return;
     std::string text(kMaxConfigureBytes, '\0');
@@ -151,7 +155,13 @@ void UtilityOSLinux::writeConfigure()
         return;
     char buffer[256];
     const std::size_t length = formatConfigure(buffer, sizeof buffer);
-    const int fd = ::open(m_temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Only a regular file is replaced: a device or FIFO in its place is left alone. The
+    // temporary name is made afresh and never followed, so a link or FIFO left under it is
+    // neither written through nor waited on.
+    if (!awOS::FileReplacement::sIsReplaceable(m_path.c_str()))
+        return;
+    (void)::unlink(m_temporaryPath.c_str());
+    const int fd = ::open(m_temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return;
     const bool written = writeAllImpl(fd, buffer, length);

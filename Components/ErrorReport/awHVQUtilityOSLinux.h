@@ -4,7 +4,8 @@
 // "CalUpTime"). One store per process (getInstance). setHVQConfigure runs once on the main thread;
 // updateQueryUptime and writeConfigure are async-signal-safe, since the crash handler calls them
 // on whichever thread faulted: they format into fixed buffers and use only time, times, open,
-// write, close, rename and unlink.
+// write, close, rename, unlink and stat. The file is found through a symbolic link and replaced
+// only while it is a regular file (awOS::FileReplacement's rules).
 
 #include "awStringIString.h"
 

@@ -7,7 +7,6 @@
 
 #include "awOSFileUtils.h"
 
-#include <cstdio>
 
 TpBrushLibraryIO::TpBrushLibraryIO() { fileName = awOS::Filename(awString::IString(L"brushPresets.xml")); }
 
@@ -26,15 +25,17 @@ bool TpBrushLibraryIO::read(awPersistentDataMap&) const
     TpBrushPresets* library = TpBrushPresets::theOne();
     bool readWhole = true;
     bool keptBad = false;
-    if (awOS::doesFileExist(fileName)) {
+    const awString::IString nonRegular = nonRegularCause();
+    if (nonRegular.length() != 0) {
+        readWhole = false;
+        keptBad = keepDamagedAside(nonRegular);
+    } else if (awOS::doesFileExist(fileName)) {
         TpBrushPresets scratch;
         if (TpBrushPresetIO(false).read(scratch, fileName.path())) {
             library->takeLibrary(scratch);
         } else {
             readWhole = false;
-            awString::IString bad = fileName.path();
-            bad.append(L".bad");
-            keptBad = std::rename(fileName.path().asUTF8(), bad.asUTF8()) == 0;
+            keptBad = keepDamagedAside(awString::IString(L"the brush library is damaged or of a newer version"));
         }
     }
     if (library->getQuickBrushCount() > 0) {

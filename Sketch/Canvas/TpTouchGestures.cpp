@@ -45,9 +45,11 @@ void TpFreeXformCalculator::init(const Transform& transform, float x0, float y0,
 
 bool TpFreeXformCalculator::update(float x0, float y0, float x1, float y1)
 {
-    // Fingers that started on one point give no ratio (it would be infinite).
-    if (!(m_d0 >= kSmallestStartDistance) || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) ||
-        !std::isfinite(y1))
+    // Fingers that started on one point give no ratio (it would be infinite); start points or a
+    // start distance that are not finite (a device's wild coordinates, a sum past the float
+    // range) give none either.
+    if (!(m_d0 >= kSmallestStartDistance) || !std::isfinite(m_d0) || !std::isfinite(m_a0x) || !std::isfinite(m_a0y) ||
+        !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
         return false;
     const Transform& t = m_initial;
     float a = t.rotation;
@@ -75,7 +77,16 @@ bool TpFreeXformCalculator::update(float x0, float y0, float x1, float y1)
     turn(vx, vy, radians(t.rotation - a));
     float qx = t.pivotX + vx - x0, qy = t.pivotY + vy - y0;
     turn(qx, qy, radians(a));
-    m_current = Transform{t.offsetX + qx, t.offsetY + qy, scale, a, t.pivotX, t.pivotY};
+    const Transform next{t.offsetX + qx, t.offsetY + qy, scale, a, t.pivotX, t.pivotY};
+    // Finite inputs may still overflow on the way (positions near the float range, a view far
+    // out): such a result never reaches the canvas, and the last good transform stays current,
+    // so the end of the gesture delivers that one.
+    for (const float v : {next.offsetX, next.offsetY, next.scale, next.rotation, next.pivotX, next.pivotY})
+        if (!std::isfinite(v))
+            return false;
+    if (!(next.scale > 0.0f))
+        return false;
+    m_current = next;
 
     const Transform& last = m_lastReported;
     const bool changed = std::fabs(last.offsetX - m_current.offsetX) > 2.0f ||

@@ -1,5 +1,7 @@
 #include "TpSketchDocument.h"
 
+#include <algorithm>
+
 #include "Layer.h"
 #include "LayerStack.h"
 #include "PaintManager.h"
@@ -97,6 +99,10 @@ void TpSketchDocument::InitUndo()
     // Installing the manager ends the history of the one before (see the destructor).
     PaintCore.FlushUndoQueue();
     m_undoManager = awUndo::newManager();
+    // A hand-edited or damaged preference file may hold any 32-bit value (4294967295 would
+    // become a limit of -1): the preference itself is brought into range, so the dialog and the
+    // next save see the value in force.
+    *m_undoQueueSize = std::clamp(*m_undoQueueSize, kSmallestUndoQueue, kLargestUndoQueue);
     m_undoManager->setUndoGroupLimit(static_cast<int>(*m_undoQueueSize));
     awUndo::installManager(m_undoManager);
     s_undoOwner = this;

@@ -8,7 +8,7 @@
 // records the source, then the canvas controller calls populateLayerStack, which fills the stack
 // (reading files on the background worker) or makes a blank canvas. Saving composites the canvas,
 // picks the format and writes through a temporary file that takes the target's place only once
-// it is complete (TpFileReplacement), never touching the target before that.
+// it is complete (awOS::FileReplacement), never touching the target before that.
 //
 // Main thread, except setDirty, which the canvas commands on the background worker may call:
 // there it only counts, and the edited mark and undo buttons follow when the job has ended
@@ -36,6 +36,11 @@ class Manager;
 
 class TpSketchDocument : public awPreferenceResetEventHandler {
 public:
+    // The range of "Undo Queue Size" (undo steps kept); a stored value outside it is taken as
+    // the nearest end.
+    static constexpr unsigned kSmallestUndoQueue = 1;
+    static constexpr unsigned kLargestUndoQueue = 75;
+
     // Registers for preference resets, makes and installs the undo manager, sets the current
     // stack's background and the engine's symmetry setting from the preferences.
     TpSketchDocument();

@@ -8,7 +8,7 @@
 #include "PaintCoreHost.h"
 #include "PaintManager.h"
 #include "TpCanvasLink.h"
-#include "TpFileReplacement.h"
+#include "awOSFileReplacement.h"
 #include "TpThreadedTaskSaveFile.h"
 #include "ViewerParms.h"
 #include "awBusyCursor.h"
@@ -170,8 +170,8 @@ bool TpSketchDocument::saveLayeredImageToFile(TpSketchDocument& doc, ilSPMemoryI
     awImageFileManager::makeMeTheOne();
     // Never beside the user's own files: a unique name in the target's folder, renamed over the
     // (resolved) target once complete.
-    const std::string resolved = TpFileReplacement::sResolveTarget(target.path().asUTF8());
-    const std::string temporary = TpFileReplacement::sMakeTemporary(resolved);
+    const std::string resolved = awOS::FileReplacement::sResolveTarget(target.path().asUTF8());
+    const std::string temporary = awOS::FileReplacement::sMakeTemporary(resolved);
     if (temporary.empty())
         return false;
     const awString::IString resolvedTarget(resolved.c_str(), awString::eUTF8);

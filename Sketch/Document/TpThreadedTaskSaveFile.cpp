@@ -1,7 +1,8 @@
 #include "TpThreadedTaskSaveFile.h"
 
-#include "TpFileReplacement.h"
+#include "awOSFileReplacement.h"
 #include "awImageFileManager.h"
+#include "awLog.h"
 #include "ilSPMemoryImg.h"
 
 #include <sys/stat.h>
@@ -38,7 +39,11 @@ void TpThreadedTaskSaveFile::run(awUtil::AsyncTaskProgress* progress)
         progress->setEnableCancelButton(false);
     if (m_temporary.path().compareNoCase(m_target) == 0)
         return;
-    if (!TpFileReplacement::sReplace(temporary, m_target.asUTF8())) {
+    std::string note;
+    const bool replaced = awOS::FileReplacement::sReplace(temporary, m_target.asUTF8(), &note);
+    if (!note.empty())
+        awLog::log("save", "%s", note.c_str());
+    if (!replaced) {
         ::unlink(temporary.c_str());
         if (progress)
             progress->setStatus(awUtil::AsyncTaskProgress::eFailed);

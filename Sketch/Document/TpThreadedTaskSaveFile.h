@@ -1,6 +1,6 @@
 #pragma once
 // Writes a layer stack with its composite to a temporary file on the background worker and,
-// once the file is complete, puts it in the target's place (TpFileReplacement). A failed or
+// once the file is complete, puts it in the target's place (awOS::FileReplacement). A failed or
 // cancelled write, a failed replacement and a target that is a folder (refused before anything
 // is written) delete the temporary file and leave the target as it was; once the file is
 // written the job can no longer be cancelled. A failed replacement fails with status 1.

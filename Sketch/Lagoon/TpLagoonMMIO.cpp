@@ -9,8 +9,6 @@
 #include "awXMLSAXXMLReader.h"
 #include "awXMLXMLFileWriter.h"
 
-#include <cstdio>
-#include <iostream>
 
 const wchar_t* const TpLagoonMMIO::sm_documentTag = L"LagoonMMDefinition";
 const wchar_t* const TpLagoonMMIO::sm_versionTag = L"version";
@@ -85,7 +83,14 @@ bool TpLagoonMMIO::write(const awPersistentDataMap& map) const
 
 bool TpLagoonMMIO::read(awPersistentDataMap&) const
 {
-    if (fileName.isEmpty() || !awOS::doesFileExist(fileName))
+    if (fileName.isEmpty())
+        return false;
+    const awString::IString nonRegular = nonRegularCause();
+    if (nonRegular.length() != 0) {
+        (void)keepDamagedAside(nonRegular);
+        return false;
+    }
+    if (!awOS::doesFileExist(fileName))
         return false;
     std::unique_ptr<awXML::SAXXMLReader> reader(awXML::SAXXMLReader::createInstance());
     awXML::SAXErrorHandler errors(nullptr);
@@ -95,14 +100,11 @@ bool TpLagoonMMIO::read(awPersistentDataMap&) const
     const bool ok = reader->parseURL(fileName.path());
     reader->contentHandler = nullptr;
     reader->errorHandler = nullptr;
-    if (ok || handler.refusedVersion())
-        return ok;
+    if (ok)
+        return true;
     // The file is kept for the user before the menus written at the next store replace it.
-    awString::IString bad = fileName.path();
-    bad.append(L".bad");
-    const bool kept = std::rename(fileName.path().asUTF8(), bad.asUTF8()) == 0;
-    std::cout << "Cannot read the lagoon menus from \"" << fileName.path().asUTF8() << "\": the file is damaged"
-              << (kept ? "; kept as \"" : "") << (kept ? bad.asUTF8() : "") << (kept ? "\"" : "") << std::endl;
+    (void)keepDamagedAside(awString::IString(handler.refusedVersion() ? L"its version 1.0 is not read"
+                                                                      : L"the file is damaged"));
     return false;
 }
 

@@ -2,9 +2,10 @@
 // The user-data file "LagoonMMDefinition.xml" of the lagoon menu definitions. write() puts the
 // definitions of a map on disk (beside, then renamed over the old file); read() takes the file's
 // menus into the lagoon store (TpLagoonMMData), where an entry already stored wins. A damaged
-// file is kept aside as "LagoonMMDefinition.xml.bad" before anything can replace it, with one
-// line on standard output; a file of version "1.0" is refused whole and left in place. Made,
-// located, used and destroyed on the main thread.
+// file, a file of version "1.0" (refused whole) and a FIFO or device in the file's place are
+// kept aside as "LagoonMMDefinition.xml.bad" before anything can replace them, with a notice for
+// the person (awPersistentDataIO::keepDamagedAside). Made, located, used and destroyed on the
+// main thread.
 
 #include "awPersistentDataIO.h"
 #include "awPersistentDataContentHandler.h"

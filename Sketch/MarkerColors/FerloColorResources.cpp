@@ -58,14 +58,15 @@ TagValues readTag(const awXML::SAXAttributes& attributes, const wchar_t* firstNa
 }
 
 template <class Handler>
-void parse(const IString& text, Handler& handler)
+bool parse(const IString& text, Handler& handler)
 {
     if (text.length() == 0)
-        return;
+        return false;
     std::unique_ptr<awXML::SAXXMLReader> reader(awXML::SAXXMLReader::createInstance());
     reader->contentHandler = &handler;
-    (void)reader->parseString(text); // what came before a fault stays
+    const bool whole = reader->parseString(text); // what came before a fault stays
     reader->contentHandler = nullptr;
+    return whole;
 }
 
 } // namespace
@@ -166,17 +167,21 @@ const IString& groupsFileName()
     return name;
 }
 
-FerloColorMap readColors(const IString& text)
+FerloColorMap readColors(const IString& text, bool* whole)
 {
     FerloColorPresetsXMLContentHandler handler;
-    parse(text, handler);
+    const bool read = parse(text, handler);
+    if (whole)
+        *whole = read;
     return handler.getColors();
 }
 
-std::vector<ColorGroup> readGroups(const IString& text)
+std::vector<ColorGroup> readGroups(const IString& text, bool* whole)
 {
     FerloColorGroupPresetsXMLContentHandler handler;
-    parse(text, handler);
+    const bool read = parse(text, handler);
+    if (whole)
+        *whole = read;
     return handler.getGroups();
 }
 

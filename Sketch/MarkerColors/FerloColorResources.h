@@ -100,9 +100,10 @@ namespace FerloColorResources {
 const awString::IString& colorsFileName();
 const awString::IString& groupsFileName();
 
-// Parse the text of a file (empty for a missing one).
-FerloColorMap readColors(const awString::IString& text);
-std::vector<ColorGroup> readGroups(const awString::IString& text);
+// Parse the text of a file (empty for a missing one). whole, when given, tells whether the text
+// was there and well-formed to its end (else only what came before the fault was read).
+FerloColorMap readColors(const awString::IString& text, bool* whole = nullptr);
+std::vector<ColorGroup> readGroups(const awString::IString& text, bool* whole = nullptr);
 // The text of a resource, through the resource manager (made when there is none yet).
 awString::IString loadResource(const awString::IString& name);
 } // namespace FerloColorResources

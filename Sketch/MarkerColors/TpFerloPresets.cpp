@@ -1,5 +1,7 @@
 #include "TpFerloPresets.h"
 
+#include <iostream>
+
 #include "awFerloPreset.h"
 
 #include <algorithm>
@@ -317,6 +319,16 @@ TpFerloPresets& TpFerloPresets::theOne()
     if (!store) {
         using namespace FerloColorResources;
         store = std::make_unique<TpFerloPresets>(loadResource(colorsFileName()), loadResource(groupsFileName()));
+        // A damaged or missing catalogue is not silent: the library shows fewer colours, and the
+        // line says which file and why.
+        const IString* names[] = {&colorsFileName(), &groupsFileName()};
+        const bool whole[] = {store->m_colorsWhole, store->m_groupsWhole};
+        for (int i = 0; i < 2; ++i)
+            if (!whole[i])
+                std::cerr << "velloquine: " << names[i]->asUTF8()
+                          << ": the marker colour catalogue is missing or damaged; only what it holds before the fault "
+                             "is shown"
+                          << std::endl;
     }
     return *store;
 }
@@ -342,6 +354,7 @@ TpFerloPresets::TpFerloPresets(const IString& colorsText, const IString& groupsT
 TpFerloPresets::~TpFerloPresets()
 {
     m_complementary.clear();
+    m_tabIndex.clear();
     m_selectedPreset = nullptr;
     for (auto& [name, group] : m_groups)
         delete group;
@@ -349,8 +362,8 @@ TpFerloPresets::~TpFerloPresets()
 
 void TpFerloPresets::BuildStandardFerloPresets(const IString& colorsText, const IString& groupsText)
 {
-    m_colors = FerloColorResources::readColors(colorsText);
-    m_colorGroups = FerloColorResources::readGroups(groupsText);
+    m_colors = FerloColorResources::readColors(colorsText, &m_colorsWhole);
+    m_colorGroups = FerloColorResources::readGroups(groupsText, &m_groupsWhole);
     for (const wchar_t* name : {TAB_ILLUSTRATION, TAB_DESIGN}) {
         auto* tab = new TpFerloGroup(IString(name), PaintColor{0.0f, 0.0f, 0.0f, 1.0f}, IString());
         _buildColorGroup(tab);
@@ -455,15 +468,37 @@ void TpFerloPresets::Load()
     }
 }
 
+namespace {
+
+// Every colour below group by name, the one group.GetPreset(name) answers winning: the group's
+// own first, then each child's in name order, depth first. One walk instead of one per look-up:
+// a catalogue of many groups made the complementary colours' look-ups quadratic.
+void indexFerloPresets(const TpFerloGroup& group, std::map<IString, TpFerloPreset*>& index)
+{
+    for (TpFerloPreset* preset : group.GetPresets())
+        index.emplace(preset->GetName(), preset);
+    for (const auto& [childName, child] : group.GetChildren())
+        indexFerloPresets(*child, index);
+}
+
+} // namespace
+
 void TpFerloPresets::BuildComplementaryColorPresets(const IString& tabName)
 {
     TpFerloGroup* tab = GetGroup(tabName);
     if (tab == nullptr)
         return;
+    std::map<IString, TpFerloPreset*>& byName = m_tabIndex[tab];
+    byName.clear();
+    indexFerloPresets(*tab, byName);
+    auto presetNamed = [&byName](const IString& name) -> TpFerloPreset* {
+        const auto found = byName.find(name);
+        return found == byName.end() ? nullptr : found->second;
+    };
     for (const auto& [number, color] : m_colors) {
         if (color.complementaries.empty())
             continue;
-        TpFerloPreset* source = tab->GetPreset(number);
+        TpFerloPreset* source = presetNamed(number);
         if (source == nullptr || m_complementary.count(source) != 0)
             continue;
         std::vector<TpFerloPreset*>& list = m_complementary[source];
@@ -472,7 +507,7 @@ void TpFerloPresets::BuildComplementaryColorPresets(const IString& tabName)
             const IString& other = color.complementaries[i].number;
             if (other.length() == 0)
                 continue;
-            if (TpFerloPreset* found = tab->GetPreset(other))
+            if (TpFerloPreset* found = presetNamed(other))
                 list.push_back(found);
         }
     }
@@ -538,7 +573,14 @@ const std::vector<TpFerloPreset*>* TpFerloPresets::getComplementaryColors(const 
         return nullptr;
     const IString name = preset->GetBaseName().length() != 0 ? preset->GetBaseName() : preset->GetName();
     TpFerloGroup* tab = getCurrentTabGroup();
-    TpFerloPreset* shown = tab ? tab->GetPreset(name) : nullptr;
+    // The tabs' colours never change after the build: their index answers as GetPreset would.
+    TpFerloPreset* shown = nullptr;
+    if (const auto indexed = m_tabIndex.find(tab); indexed != m_tabIndex.end()) {
+        const auto found = indexed->second.find(name);
+        shown = found == indexed->second.end() ? nullptr : found->second;
+    } else if (tab) {
+        shown = tab->GetPreset(name);
+    }
     const auto found = shown ? m_complementary.find(shown) : m_complementary.end();
     return found != m_complementary.end() ? &found->second : nullptr;
 }
@@ -663,12 +705,17 @@ bool TpFerloPresets::RemovePreset(const IString& groupName, std::uint32_t id)
     if (m_selectedPreset &&
         (m_selectedPreset->GetCommandID() == id || (!group->GetPresets().empty() && m_selectedPreset == group->GetPresets().back())))
         m_selectedPreset = nullptr;
+    // A tab's colours changed: its index no longer answers for it.
+    if (group->GetParent() != nullptr)
+        m_tabIndex.clear();
     return group->RemovePreset(id);
 }
 
 bool TpFerloPresets::SwapPresets(const IString& groupName, std::uint32_t idA, std::uint32_t idB)
 {
     TpFerloGroup* group = GetGroup(groupName);
+    if (group != nullptr && group->GetParent() != nullptr)
+        m_tabIndex.clear();
     return group != nullptr && group->SwapPresets(idB, idA);
 }
 

@@ -188,8 +188,13 @@ private:
     std::map<awString::IString, TpFerloGroup*> m_groups;
     FerloColorMap m_colors;
     std::vector<ColorGroup> m_colorGroups;
+    bool m_colorsWhole = true;   // each resource was there and well-formed to its end
+    bool m_groupsWhole = true;
     std::uint32_t m_lastCommandId = 20000;
     TpFerloPreset* m_selectedPreset = nullptr;
     int m_currentTab = 1;
     std::map<const TpFerloPreset*, std::vector<TpFerloPreset*>> m_complementary;
+    // Each tab's colours by name, as the tab's GetPreset answers (built with the complementary
+    // colours): a catalogue of many groups must not make each look-up walk all of them.
+    std::map<const TpFerloGroup*, std::map<awString::IString, TpFerloPreset*>> m_tabIndex;
 };

@@ -7,6 +7,7 @@
 // controller exists while the dialog is open (sm_theOne). Main thread only.
 
 #include "TpPreferencesData.h"
+#include "TpSketchDocument.h"
 #include "TpUnits.h"
 
 #include "awPreferenceResetEventHandler.h"
@@ -29,8 +30,8 @@ public:
     static constexpr awPersistentData::PrefResetType kResetAll = 15;
     static constexpr awPersistentData::PrefResetType kResetWindowLayout = 16;
 
-    static constexpr unsigned kSmallestUndoQueue = 1;
-    static constexpr unsigned kLargestUndoQueue = 75;
+    static constexpr unsigned kSmallestUndoQueue = TpSketchDocument::kSmallestUndoQueue;
+    static constexpr unsigned kLargestUndoQueue = TpSketchDocument::kLargestUndoQueue;
 
     using Maker = TpPreferencesController* (*)();
     // The maker create() uses, and the dialog offered to the menus (Preferences) while there is

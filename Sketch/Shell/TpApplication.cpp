@@ -8,10 +8,12 @@
 #include "TpPanelLink.h"
 #include "TpSketchMenuManager.h"
 #include "TpTestHarness.h"
+#include "awAlertMessage.h"
 #include "awAction.h"
 #include "awActionFactory.h"
 #include "awDictionary.h"
 #include "awNumberValue.h"
+#include "awOSFileUtils.h"
 #include "awPlaybackManager.h"
 #include "awThreadMutexOp.h"
 #include "awUserPreference.h"
@@ -63,15 +65,33 @@ void TpApplication::destroy()
 
 namespace {
 
-// The marker colours are read for whatever the file holds: a first start has none, and a damaged
-// file keeps the colours read before the damage. Neither makes the start-up's reading fail.
-class MarkerColorFileIO final : public awFerloPresetIO {
+// A user-data file the application owns: one that cannot be read whole (damaged, or a FIFO or
+// device in its place) is moved aside before anything can write over it, and the person is told
+// once (awPersistentDataIO::keepDamagedAside). A missing file is a first start.
+template <class FileIO>
+class KeptAsideFileIO final : public FileIO {
 public:
+    // answerDamaged: what a damaged file's read answers (the marker colours keep what was read
+    // before the damage and never fail the start-up).
+    explicit KeptAsideFileIO(bool answerDamaged) : m_answerDamaged(answerDamaged) {}
+
     bool read(awPersistentDataMap& map) const override
     {
-        (void)awFerloPresetIO::read(map);
-        return true;
+        const awString::IString nonRegular = this->nonRegularCause();
+        if (nonRegular.length() != 0) {
+            (void)this->keepDamagedAside(nonRegular);
+            return m_answerDamaged;
+        }
+        if (!awOS::doesFileExist(this->fileName))
+            return m_answerDamaged;
+        if (FileIO::read(map))
+            return true;
+        (void)this->keepDamagedAside(awString::IString(L"the file is damaged"));
+        return m_answerDamaged;
     }
+
+private:
+    bool m_answerDamaged;
 };
 
 } // namespace
@@ -89,7 +109,8 @@ TpApplication::TpApplication()
 {
     // The preference file, then the brush library (read after the preferences it may depend on)
     // and the marker colours; the lagoon file joins with the library that defines it.
-    addUserDataFile({ePreferenceFile, [] { return std::unique_ptr<awPersistentDataIO>(new awUserPreferenceIO()); },
+    addUserDataFile({ePreferenceFile,
+                     [] { return std::unique_ptr<awPersistentDataIO>(new KeptAsideFileIO<awUserPreferenceIO>(false)); },
                      []() -> awPersistentDataMap& { return awUserPreference::sPreferenceMap(); }, true});
     addUserDataFile({eBrushPresetFile, [] { return std::unique_ptr<awPersistentDataIO>(new TpBrushLibraryIO()); },
                      []() -> awPersistentDataMap& {
@@ -98,7 +119,8 @@ TpApplication::TpApplication()
                      },
                      true});
     // The user's marker colours, read after the brushes; the colour library uses what it finds.
-    addUserDataFile({eMarkerColorFile, [] { return std::unique_ptr<awPersistentDataIO>(new MarkerColorFileIO()); },
+    addUserDataFile({eMarkerColorFile,
+                     [] { return std::unique_ptr<awPersistentDataIO>(new KeptAsideFileIO<awFerloPresetIO>(true)); },
                      []() -> awPersistentDataMap& { return awFerloPreset::sFerloPresetMap(); }, true});
     awPersistentData::registerResetHandler(this);
 }
@@ -298,9 +320,19 @@ void TpApplication::mergeHooks(Hooks hooks)
     take(m_hooks.makeMenuManager, hooks.makeMenuManager);
 }
 
+void TpApplication::showUserDataNotices()
+{
+    for (const awString::IString& notice : awPersistentDataIO::sTakeNotices())
+        (void)awAlertMessage::showMessageDialog(awString::IString(L"A file of your settings could not be read"), notice,
+                                                awAlertMessage::eWarning, awAlertMessage::eButtonsOK,
+                                                awAlertMessage::eOK, awString::IString());
+}
+
 bool TpApplication::startup()
 {
     loadPersistentData();
+    // Once, now: each damaged file has been moved aside, so the next start finds none.
+    showUserDataNotices();
     takeRotateCanvasSetting();
     m_menuManager = m_hooks.makeMenuManager ? m_hooks.makeMenuManager() : std::make_unique<TpSketchMenuManager>();
     m_haveWindowController = m_hooks.createWindowController && m_hooks.createWindowController();

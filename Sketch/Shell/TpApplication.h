@@ -107,6 +107,9 @@ public:
     const std::vector<UserDataEntry>& userDataFiles() const { return m_userData; }
     // Reads every entry read at start-up; true when all were read.
     bool loadPersistentData() const;
+    // Shows, one box each, the notices of the user-data files found damaged and moved aside
+    // (awPersistentDataIO::sTakeNotices); a headless run prints them.
+    static void showUserDataNotices();
     // Whether the start-up read any user-data file: false on a user's first start.
     bool userDataRead() const { return m_userDataRead; }
     // Each writes (reads) its file; false when the file has no entry or the write (read) failed.

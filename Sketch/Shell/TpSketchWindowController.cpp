@@ -13,11 +13,13 @@
 #include "TpPanelLink.h"
 #include "TpSketchDocument.h"
 #include "TpSketchSnapshotImage.h"
+#include "TpTestHarness.h"
 #include "TpToolLink.h"
 #include "TpVersionManager.h"
 #include "awBusyCursor.h"
 #include "awFileMetadata.h"
 #include "awImageFileManager.h"
+#include "awOSFileReplacement.h"
 #include "awOSFilename.h"
 #include "awPlaybackManager.h"
 #include "awUserPreference.h"
@@ -359,8 +361,10 @@ bool TpSketchWindowController::doFileOpen(TpOpenFileAction* action)
     awFileMetadata metadata;
     metadata.xResolution = metadata.yResolution = 100.0;
     metadata.resolutionUnit = 2;
-    if (!files().getFileMetadata(file, metadata) || !PaintCore.isValidSize(metadata.width, metadata.height)) {
-        showUnreadableFile(path);
+    const bool refused = refuseUnreadableKind(path);
+    if (refused || !files().getFileMetadata(file, metadata) || !PaintCore.isValidSize(metadata.width, metadata.height)) {
+        if (!refused)
+            showUnreadableFile(path);
         // The old drawing is closed already: the window gets a new empty one.
         busyMark.stop();
         (void)doFileNew(nullptr);
@@ -417,8 +421,23 @@ bool TpSketchWindowController::doFileOpen(TpOpenFileAction* action)
     return cancelled || !failed;
 }
 
+bool TpSketchWindowController::refuseUnreadableKind(const awString::IString& path)
+{
+    const std::string kind = awOS::FileReplacement::sRefusal(path.asUTF8());
+    if (kind.empty())
+        return false;
+    TpTestHarness::theOne()->reportRefusedFile(path, "cannot be read: " + kind);
+    awString::IString cause = TpFileMessages::sLocalized("The file cannot be read: ");
+    cause.append(awString::IString(kind.c_str(), awString::eUTF8));
+    cause.append(L".");
+    TpFileMessages::sShow(TpFileMessages::sWithPath("Couldn't open the file \"%S\".", path), cause,
+                          awAlertMessage::eInformational, awAlertMessage::eButtonsOK, awAlertMessage::eOK);
+    return true;
+}
+
 void TpSketchWindowController::showUnreadableFile(const awString::IString& path)
 {
+    TpTestHarness::theOne()->reportRefusedFile(path, "not a readable image file, or its format or size is not supported");
     TpFileMessages::sShow(TpFileMessages::sWithPath("Couldn't open the file \"%S\".", path),
                           TpFileMessages::sLocalized("This is not a valid image file, its format or its size is not "
                                                      "supported, or you may not have read permission for it."),
@@ -427,10 +446,13 @@ void TpSketchWindowController::showUnreadableFile(const awString::IString& path)
 
 bool TpSketchWindowController::open(const awString::IString& path)
 {
-    const bool penSketch = TpSketchDocument::isTarvexFile(path);
+    // A FIFO or device among the files stepped through is passed over without a word: no reader
+    // is handed it (one would wait forever on a FIFO nobody writes).
+    const bool readable = awOS::FileReplacement::sRefusal(path.asUTF8()).empty();
+    const bool penSketch = readable && TpSketchDocument::isTarvexFile(path);
     if (penSketch)
         (void)m_document->openTarvexFile(path);
-    else
+    else if (readable)
         (void)m_document->open(path);
     if (TpCanvasLink* canvas = TpCanvasLink::sInstalled()) {
         canvas->onResetCanvasRotation();
@@ -524,7 +546,7 @@ bool TpSketchWindowController::doFileStep(TpFileNewAction* action, bool next)
 
 bool TpSketchWindowController::onOpenFile(const awString::IString& path)
 {
-    if (TpCanvasLink::sLayerStackBusy())
+    if (TpCanvasLink::sLayerStackBusy() || refuseUnreadableKind(path))
         return false;
     const awString::CString type = files().guessImageFileType(path);
     if (files().canReadImageFileType(type)) {
@@ -597,6 +619,8 @@ bool TpSketchWindowController::onAddImage()
     if (!promptForOpenFile(folder, path, TpFileMessages::sLocalized("Add Image")) || path.isEmpty())
         return false;
 
+    if (refuseUnreadableKind(path))
+        return false;
     awFileMetadata metadata;
     if (!files().getFileMetadata(awOS::Filename(path), metadata) ||
         !PaintCore.isValidSize(metadata.width, metadata.height)) {

@@ -1,5 +1,7 @@
 #include "TpTestHarness.h"
 
+#include "awOSFileReplacement.h"
+
 #include "TpCropCommand.h"
 #include "TpDocumentManager.h"
 #include "TpSketchDocument.h"
@@ -96,6 +98,14 @@ void TpTestHarness::fail(Status status, const awString::IString& file, const std
     err << "velloquine: " << file.asUTF8() << ": " << reason << std::endl;
 }
 
+void TpTestHarness::reportRefusedFile(const awString::IString& file, const std::string& reason)
+{
+    if (!m_ran)
+        return;
+    std::ostream& err = m_err ? *m_err : std::cerr;
+    err << "velloquine: " << file.asUTF8() << ": " << reason << std::endl;
+}
+
 bool TpTestHarness::performTestAtStartup()
 {
     m_ran = true;
@@ -119,8 +129,14 @@ bool TpTestHarness::performTestAtStartup()
     }
     if (errors != 0)
         fail(ePlaybackFailed, m_recordingFile, std::to_string(errors) + " action(s) failed during playback");
-    else if (!m_saveImageFile.isEmpty() && !m_steps->saveAs(m_saveImageFile))
-        fail(eSaveFailed, m_saveImageFile, "the drawing cannot be saved");
+    else if (!m_saveImageFile.isEmpty() && !m_steps->saveAs(m_saveImageFile)) {
+        // A name that is no regular file (through a link or not) is refused before any byte is
+        // written: the cause is said.
+        const std::string refusal =
+            awOS::FileReplacement::sRefusal(awOS::FileReplacement::sResolveTarget(m_saveImageFile.asUTF8()));
+        fail(eSaveFailed, m_saveImageFile,
+             refusal.empty() ? "the drawing cannot be saved" : "the drawing cannot be saved: " + refusal);
+    }
     char line[64];
     std::snprintf(line, sizeof line, "\nElipseTime=%f\n", m_steps->elapsedSeconds());
     std::ostream& out = m_out ? *m_out : std::cout;

@@ -69,6 +69,10 @@ public:
     Status status() const { return m_status; }
     // Whether the quit that follows a run skips the save prompt (always, once a test ran).
     bool testRan() const { return m_ran; }
+    // A file the running test could not open or use: named on the failure stream with the cause
+    // ("velloquine: FILE: reason"), so a refused document is never known only by the recording
+    // that asked for it. Nothing outside a test run.
+    void reportRefusedFile(const awString::IString& file, const std::string& reason);
 
     // Replaces the steps (null puts the default back) and the streams of the elapsed-time line
     // and of the failure line (null: standard output and standard error).

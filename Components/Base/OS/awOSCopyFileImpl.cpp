@@ -1,5 +1,7 @@
 #include "awOSCopyFileImpl.h"
 
+#include "awOSFileReplacement.h"
+
 #include "awOSTemporaryFiles.h"
 
 #include <atomic>
@@ -151,7 +153,10 @@ CopyFileOutcomeImpl copyFileImpl(const char* from, const char* to, bool overwrit
             return {CopyFileOutcomeImpl::eTargetExists, 0};
     }
 
-    const int in = ::open(from, O_RDONLY | O_CLOEXEC);
+    // Only a regular file is read: a FIFO as source would wait for a writer for ever.
+    if (!S_ISREG(source.st_mode))
+        return {CopyFileOutcomeImpl::eSourceOpen, 0};
+    const int in = openRegularFile(from);
     if (in < 0)
         return {CopyFileOutcomeImpl::eSourceOpen, errno};
 
@@ -169,15 +174,9 @@ CopyFileOutcomeImpl copyFileImpl(const char* from, const char* to, bool overwrit
         }
         outcome = replaceFile(in, real, target);
     } else if (targetExists) {
-        // Not a regular file (a device or a FIFO): there is nothing to keep, write into it.
-        const int out = ::open(to, O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (out < 0) {
-            outcome = {CopyFileOutcomeImpl::eTargetCreate, errno};
-        } else {
-            outcome = pump(in, out);
-            if (::close(out) != 0 && outcome.stage == CopyFileOutcomeImpl::eDone)
-                outcome = {CopyFileOutcomeImpl::eWrite, errno};
-        }
+        // A device, a FIFO or a socket is never written nor replaced (FileReplacement's rule):
+        // a FIFO would block the copy, a device would take the bytes.
+        outcome = {CopyFileOutcomeImpl::eTargetNotRegular, 0};
     } else {
         struct stat entry;
         const bool dangling = ::lstat(to, &entry) == 0 && S_ISLNK(entry.st_mode);

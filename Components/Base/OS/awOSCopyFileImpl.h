@@ -10,6 +10,7 @@ struct CopyFileOutcomeImpl {
         eSourceMissing,     // stat of the source failed
         eSameFile,          // the target is the source (same device and inode)
         eTargetIsFolder,
+        eTargetNotRegular,  // a device, FIFO or socket: never written
         eTargetExists,      // and overwriting was not allowed
         eSourceOpen,        // the source could not be opened
         eTargetCreate,      // the target (or its replacement beside it) could not be made
@@ -25,7 +26,9 @@ struct CopyFileOutcomeImpl {
 // is never written in place: the bytes go to a new file in the target's folder that takes the
 // old file's permissions and is renamed over the target only when complete, so a failed copy
 // leaves the old target as it was. A symbolic link as target is followed: the file it points to
-// is replaced and the link stays. No dates or attributes of the source are carried over.
+// is replaced and the link stays. Only regular files are copied: a source or target that is a
+// device, FIFO or socket is refused, never opened. No dates or attributes of the source are
+// carried over.
 CopyFileOutcomeImpl copyFileImpl(const char* from, const char* to, bool overwrite);
 
 // Makes to a symbolic link holding the text of the link from, so a relative link stays relative

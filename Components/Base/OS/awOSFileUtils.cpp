@@ -40,6 +40,8 @@ awUtil::Error fileCopy(const Filename& from, const Filename& to, bool overwrite)
         return awUtil::Error(5, "Can't copy %S to itself.", fromText);
     case CopyFileOutcomeImpl::eTargetIsFolder:
         return awUtil::Error(4, "Qualified destination file %S is a directory.", toText);
+    case CopyFileOutcomeImpl::eTargetNotRegular:
+        return awUtil::Error(4, "Destination %S is a device or FIFO, not a regular file.", toText);
     case CopyFileOutcomeImpl::eTargetExists:
         return awUtil::Error(3, "File %S exists, and 'overwrite' flag is not specified.", toText);
     case CopyFileOutcomeImpl::eSourceOpen:

@@ -2,8 +2,10 @@
 
 #include "awDebugOutput.h"
 #include "awOSFile.h"
+#include "awOSFileReplacement.h"
 #include "awPersistentDataContentHandler.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
@@ -68,4 +70,51 @@ awDebugTools::awDebugOutput& awPersistentDataIO::sIOTrace()
 {
     static awDebugTools::awDebugOutput trace("persistentData", "persistentData.dbg");
     return trace;
+}
+
+namespace {
+
+std::vector<awString::IString>& persistentDataNotices()
+{
+    static std::vector<awString::IString> notices;
+    return notices;
+}
+
+} // namespace
+
+std::vector<awString::IString> awPersistentDataIO::sTakeNotices()
+{
+    std::vector<awString::IString> taken;
+    taken.swap(persistentDataNotices());
+    return taken;
+}
+
+awString::IString awPersistentDataIO::nonRegularCause() const
+{
+    const std::string cause = awOS::FileReplacement::sRefusal(fileName.path().asUTF8());
+    return awString::IString(cause.c_str(), awString::eUTF8);
+}
+
+bool awPersistentDataIO::keepDamagedAside(const awString::IString& cause) const
+{
+    awString::IString bad = fileName.path();
+    bad.append(L".bad");
+    // The name itself moves (a link stays a link, now under the new name); nothing is opened.
+    const bool kept = std::rename(fileName.path().asUTF8(), bad.asUTF8()) == 0;
+    awString::IString notice(L"Cannot read \"");
+    notice.append(fileName.path());
+    notice.append(L"\": ");
+    notice.append(cause);
+    if (kept) {
+        notice.append(L"; it was kept as \"");
+        notice.append(bad);
+        notice.append(L"\" and the defaults are used.");
+    } else {
+        notice.append(L"; it could not be moved aside.");
+    }
+    // A start reads a handful of files; a reader driven many times over (a fuzz target) must not
+    // pile notices up.
+    if (persistentDataNotices().size() < 16)
+        persistentDataNotices().push_back(notice);
+    return kept;
 }

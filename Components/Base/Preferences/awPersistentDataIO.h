@@ -2,6 +2,8 @@
 
 #include "awOSFilename.h"
 
+#include <vector>
+
 class awPersistentDataMap;
 
 namespace awDebugTools {
@@ -41,10 +43,24 @@ public:
     // The user's data folder: $XDG_DATA_HOME when it is an absolute path, else ~/.local/share.
     // Empty when no home folder is known. Not created here.
     static awOS::Filename sUserDataFolder();
+    // The notices of damaged user-data files moved aside since the last call (keepDamagedAside),
+    // oldest first, each naming the file, the cause and where the file went; the application
+    // shows each once. Main thread.
+    static std::vector<awString::IString> sTakeNotices();
+
     // The persistence files' debug channel "persistentData" (log "persistentData.dbg"), made on
     // first use and switched off.
     static awDebugTools::awDebugOutput& sIOTrace();
 
 protected:
+    // The file exists and was found damaged, of a version not read, or not a regular file (cause
+    // says which, as "the file is damaged"): it is moved aside as "<name>.bad" (an older one of
+    // that name goes), so that the next write cannot replace what the person may still want, and
+    // a notice for sTakeNotices names both files and the cause. True when the file was moved.
+    bool keepDamagedAside(const awString::IString& cause) const;
+    // Why the file cannot be read as a regular file ("it is a FIFO", ...); empty for a regular or
+    // missing file. A reader that gets a cause moves the file aside with it instead of reading.
+    awString::IString nonRegularCause() const;
+
     awOS::Filename fileName;
 };

@@ -4,6 +4,7 @@
 #include "awXMLSAXContentHandler.h"
 #include "awXMLSAXErrorHandler.h"
 #include "awXMLSAXLocator.h"
+#include "awOSFileReplacement.h"
 
 #include <libxml/entities.h>
 #include <libxml/parser.h>
@@ -127,9 +128,10 @@ bool SAXXMLReaderImpl::parseURL(const awString::IString& path)
 {
     m_stopped = false;
     // A missing file is an ordinary answer (a first start has no preference file); asking first
-    // keeps the parser library from printing its own warning about it.
+    // keeps the parser library from printing its own warning about it. Only a regular file is
+    // read: the parser would wait forever on a FIFO in the file's place.
     const char* utf8 = path.asUTF8();
-    const int fd = ::open(utf8, O_RDONLY | O_CLOEXEC);
+    const int fd = awOS::openRegularFile(utf8);
     if (fd < 0)
         return false;
     ::close(fd);

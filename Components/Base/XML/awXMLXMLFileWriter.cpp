@@ -1,5 +1,6 @@
 #include "awXMLXMLFileWriter.h"
 
+#include "awOSFileReplacement.h"
 #include "awOSTemporaryFiles.h"
 
 #include <atomic>
@@ -94,17 +95,13 @@ bool XMLFileWriter::Impl::open(const awString::IString& path)
     if (m_path.empty() || m_path.back() == '/')
         return false;
     // A file reached through a symbolic link is replaced where it really lives; the link stays.
-    struct stat link;
-    if (::lstat(m_path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        if (char* real = ::realpath(m_path.c_str(), nullptr)) {
-            m_path = real;
-            std::free(real);
-        }
-    }
+    // Only a regular file is replaced: a folder, device or FIFO in its place (or behind the link)
+    // is refused before anything is written.
+    m_path = awOS::FileReplacement::sResolveTarget(m_path);
+    if (!awOS::FileReplacement::sRefusal(m_path).empty())
+        return false;
     struct stat existing;
     const bool exists = ::stat(m_path.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode))
-        return false;
     // A file its owner made read-only is not replaced, as it could not be opened for writing.
     if (exists && ::access(m_path.c_str(), W_OK) != 0)
         return false;
@@ -183,7 +180,7 @@ bool XMLFileWriter::Impl::finish(const std::function<bool()>* beforeReplacing)
     m_file = nullptr;
     if (ok && beforeReplacing && *beforeReplacing && !(*beforeReplacing)())
         ok = false;
-    if (ok && ::rename(m_tempPath.c_str(), m_path.c_str()) != 0)
+    if (ok && !awOS::FileReplacement::sReplace(m_tempPath, m_path))
         ok = false;
     if (!ok) {
         ::unlink(m_tempPath.c_str());

@@ -18,7 +18,9 @@ namespace awXML {
 // file by close() only when every write, the flush to disk and the close succeeded; on any
 // failure the old file stays whole and close() answers false. The temporary name carries the
 // process id (".<name>.tmp<pid>-<n>"), so that opening the file again removes the temporaries a
-// killed writer left. Every operation answers false when
+// killed writer left. A symbolic link is followed and the file it names replaced, and only a
+// regular file is ever replaced (awOS::FileReplacement): open() refuses a folder, device or FIFO
+// in the file's place. Every operation answers false when
 // it is called out of order or its output failed. Used by one thread at a time.
 //
 //     XMLFileWriter w;

@@ -7,6 +7,8 @@
 
 #include "awTestLoopbackHttpServer.h"
 
+#include <zlib.h>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -189,6 +191,74 @@ TEST(awWebTransfer, ShippedLimitsAreTenThirtyAndAThousandSeconds)
     EXPECT_EQ(limits.connect, 10);
     EXPECT_EQ(limits.stall, 30);
     EXPECT_EQ(limits.total, 1000);
+    EXPECT_EQ(awWeb::replyLimit(), std::size_t(64) << 20);
+}
+
+namespace {
+
+// bytes in the gzip format (what "Content-Encoding: gzip" carries).
+std::string webTestGzip(const std::string& bytes)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, 9, Z_DEFLATED, 16 + 15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int rc = deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return rc == Z_STREAM_END ? out : std::string();
+}
+
+// Restores the shipped reply limit.
+struct ScopedReplyLimit {
+    explicit ScopedReplyLimit(std::size_t bytes) { awWeb::setReplyLimit(bytes); }
+    ~ScopedReplyLimit() { awWeb::setReplyLimit(awWeb::kShippedReplyLimit); }
+};
+
+} // namespace
+
+// A reply longer than the limit fails, however it comes: plain, announced, or a small gzip body
+// that inflates past it (the bomb is caught while inflating, not after).
+TEST(awWebTransfer, RepliesPastTheLimitFailEvenWhenTheyInflateToIt)
+{
+    constexpr std::size_t kLimit = 64 * 1024;
+    const ScopedReplyLimit limit(kLimit);
+    const std::string atLimit(kLimit, 'a');
+    const std::string bomb(64 * kLimit, 'a');
+    const std::string gzipBomb = webTestGzip(bomb);
+    ASSERT_FALSE(gzipBomb.empty());
+    ASSERT_LT(gzipBomb.size(), kLimit / 8);
+    awTest::LoopbackHttpServer server;
+    server.setBody("/at-limit", atLimit);
+    server.setBody("/over", atLimit + "b");
+    awTest::LoopbackHttpServer::Reply gzipped;
+    gzipped.body = gzipBomb;
+    gzipped.headers = "Content-Encoding: gzip\r\n";
+    server.setReply("/gzip-bomb", gzipped);
+    awTest::LoopbackHttpServer::Reply gzippedSmall;
+    gzippedSmall.body = webTestGzip(atLimit);
+    gzippedSmall.headers = "Content-Encoding: gzip\r\n";
+    server.setReply("/gzip-at-limit", gzippedSmall);
+    const struct {
+        const char* target;
+        bool read;
+    } cases[] = {{"/at-limit", true}, {"/over", false}, {"/gzip-bomb", false}, {"/gzip-at-limit", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        bool opened = false;
+        std::int32_t total = -1;
+        onWorker([&] {
+            std::unique_ptr<awWeb> web(awWeb::sCreate(awString::IString(server.url(c.target).c_str(), awString::eUTF8)));
+            opened = web->openForRead(web->url());
+            total = web->totalBytes();
+        });
+        EXPECT_EQ(opened, c.read);
+        EXPECT_EQ(total, c.read ? static_cast<std::int32_t>(kLimit) : 0);
+    }
 }
 
 // A server that sends the head and part of a body, then nothing: the abort from another thread

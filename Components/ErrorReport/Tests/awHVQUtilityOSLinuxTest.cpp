@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sstream>
 #include <string>
 
@@ -133,3 +135,40 @@ TEST(awHVQUtilityOSLinux, DamagedFilesKeepTheValuesBeforeTheFirstMismatch)
 }
 
 } // namespace
+
+TEST(awHVQUtilityOSLinux, ACounterFileThatIsNotARegularFileIsNeitherWaitedOnNorReplaced)
+{
+    awTest::TempFolder folder;
+    s_wall = 7000;
+    ASSERT_TRUE(awTest::writeFile(folder / "real/HVQConfigure", "CrashCount=4\n"));
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("real/HVQConfigure", (folder / "linked").c_str()), 0);
+    ASSERT_EQ(::symlink("pipe", (folder / "to-pipe").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/null", (folder / "to-device").c_str()), 0);
+    // A FIFO nobody writes (directly or behind a link) counts as a missing file and stays a FIFO;
+    // a link to a device stays a link; a link to a file has the file replaced.
+    for (const char* name : {"pipe", "to-pipe", "to-device", "linked"}) {
+        SCOPED_TRACE(name);
+        runCleanSession(folder / name, 1, 1);
+    }
+    struct stat st;
+    ASSERT_EQ(::lstat((folder / "pipe").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    for (const char* name : {"to-pipe", "to-device", "linked"}) {
+        ASSERT_EQ(::lstat((folder / name).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << name;
+    }
+    EXPECT_EQ(awTest::readFile(folder / "real/HVQConfigure"),
+              "CrashCount=4\nSessionStartCount=1\nCleanCloseCount=1\nUpTime=1\nCalUpTime=1\n");
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"linked", "pipe", "real", "to-device", "to-pipe"}));
+}
+
+TEST(awHVQUtilityOSLinux, ALinkLeftUnderTheTemporaryNameIsNotWrittenThrough)
+{
+    awTest::TempFolder folder;
+    ASSERT_TRUE(awTest::writeFile(folder / "victim", "keep"));
+    ASSERT_EQ(::symlink("victim", (folder / "HVQConfigure.new").c_str()), 0);
+    runCleanSession(folder / "HVQConfigure", 2, 2);
+    EXPECT_EQ(awTest::readFile(folder / "victim"), "keep");
+    EXPECT_EQ(awTest::readFile(folder / "HVQConfigure").rfind("CrashCount=0\n", 0), 0u);
+}

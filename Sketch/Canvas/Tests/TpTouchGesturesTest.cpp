@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -187,6 +189,38 @@ TEST(TpFreeXformCalculator, SpreadTurnAndClamp)
     calc.init(identity, 100, 100, 100, 100, true);
     EXPECT_FALSE(calc.update(100, 100, 200, 200));
     EXPECT_TRUE(std::isfinite(calc.get().offsetX));
+}
+
+TEST(TpFreeXformCalculator, WildPositionsNeverGiveATransformThatIsNotFinite)
+{
+    constexpr float kHuge = 3e38f, kInf = std::numeric_limits<float>::infinity(),
+                    kNaN = std::numeric_limits<float>::quiet_NaN();
+    TpFreeXformCalculator::Transform view;
+    view.scale = 1.5f;
+    view.rotation = 30.0f;
+    view.pivotX = 400.0f;
+    view.pivotY = 300.0f;
+    const struct {
+        const char* name;
+        float start[4], now[4];
+    } cases[] = {
+        {"start distance past the float range", {-kHuge, 0, kHuge, 0}, {0, 0, 100, 0}},
+        {"infinite start point", {kInf, 0, 100, 0}, {0, 0, 100, 0}},
+        {"start point not a number", {kNaN, 0, 100, 0}, {0, 0, 100, 0}},
+        {"current distance past the float range", {0, 0, 100, 0}, {-kHuge, 0, kHuge, 0}},
+        {"far start, near now", {kHuge, kHuge, kHuge / 2, kHuge / 2}, {0, 0, 100, 100}},
+        {"near start, far now", {0, 0, 100, 0}, {kHuge, -kHuge, -kHuge, kHuge}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TpFreeXformCalculator calc;
+        calc.init(view, c.start[0], c.start[1], c.start[2], c.start[3], true);
+        (void)calc.update(c.now[0], c.now[1], c.now[2], c.now[3]);
+        const TpFreeXformCalculator::Transform& t = calc.get();
+        for (float v : {t.offsetX, t.offsetY, t.scale, t.rotation, t.pivotX, t.pivotY})
+            EXPECT_TRUE(std::isfinite(v)) << v;
+        EXPECT_GT(t.scale, 0.0f);
+    }
 }
 
 TEST_F(TouchFixture, TheFreeTransformStartsOnlyForSpreadFingersThatMove)

@@ -133,6 +133,26 @@ TEST_F(TpSketchDocumentTest, ALaterDocumentTakesTheUndoStackOver)
     EXPECT_EQ(awUndo::getInstalledManager(), nullptr);
 }
 
+TEST_F(TpSketchDocumentTest, AnUndoQueueSizeOutOfRangeIsTakenAsTheNearestEnd)
+{
+    makeCanvas(16, 16);
+    std::uint32_t* stored = awUserPreferenceUInt::sCreate(L"Undo Queue Size", 30u);
+    const struct {
+        std::uint32_t stored, inForce;
+    } cases[] = {{30, 30}, {0, 1}, {76, 75}, {2147483648u, 75}, {4294967295u, 75}};
+    TpDocumentManager& manager = *TpDocumentManager::theOne();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        *stored = c.stored;
+        TpSketchDocument* document = manager.createNewSketchDocument();
+        ASSERT_NE(document->undoManager(), nullptr);
+        EXPECT_EQ(document->undoManager()->getUndoGroupLimit(), static_cast<int>(c.inForce));
+        EXPECT_EQ(*stored, c.inForce);
+        manager.releaseSketchDocument(document);
+    }
+    *stored = 30;
+}
+
 TEST_F(TpSketchDocumentTest, ChangesCountedOffTheMainThreadAreMarkedWhenTheJobEnds)
 {
     makeCanvas(16, 16);

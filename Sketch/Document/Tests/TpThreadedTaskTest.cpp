@@ -1,6 +1,6 @@
 #include "DocumentTestSupport.h"
 
-#include "TpFileReplacement.h"
+#include "awOSFileReplacement.h"
 #include "TpThreadedTaskOpenFile.h"
 #include "TpThreadedTaskSaveFile.h"
 #include "awTestChildProcess.h"
@@ -173,7 +173,7 @@ TEST_F(TpThreadedTaskTest, SaveJobPutsTheFileInPlaceOnlyWhenComplete)
     const std::string target = work / "drawing.tif";
     ASSERT_TRUE(awTest::writeFile(target, "old"));
     ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
-    std::string temporary = TpFileReplacement::sMakeTemporary(target);
+    std::string temporary = awOS::FileReplacement::sMakeTemporary(target);
     ASSERT_FALSE(temporary.empty());
     {
         TpThreadedTaskSaveFile job(composite, slot, nullptr, awOS::Filename(wide(temporary)), wide(target), "TIFF", true);
@@ -191,7 +191,7 @@ TEST_F(TpThreadedTaskTest, SaveJobPutsTheFileInPlaceOnlyWhenComplete)
     ASSERT_EQ(::mkdir((work / "folder.tif").c_str(), 0755), 0);
     for (const std::string& unreachable : {work / "gone/drawing.tif", work / "folder.tif"}) {
         SCOPED_TRACE(unreachable);
-        temporary = TpFileReplacement::sMakeTemporary(target);
+        temporary = awOS::FileReplacement::sMakeTemporary(target);
         TpThreadedTaskSaveFile job(composite, slot, nullptr, awOS::Filename(wide(temporary)), wide(unreachable),
                                    "TIFF", true);
         (void)job.start();
@@ -226,7 +226,7 @@ TEST_F(TpThreadedTaskTest, SaveJobFailingAtTheFileSizeLimitKeepsTheOldFile)
     // The job runs directly in the child: a forked process has no background worker.
     const awTest::ChildOutcome outcome = awTest::runInChild(
         [&] {
-            const std::string temporary = TpFileReplacement::sMakeTemporary(target);
+            const std::string temporary = awOS::FileReplacement::sMakeTemporary(target);
             if (temporary.empty())
                 return 4;
             TpThreadedTaskSaveFile job(composite, slot, nullptr, awOS::Filename(wide(temporary)), wide(target), "TIFF",

@@ -139,9 +139,10 @@ TEST_F(TpLagoonMMIOTest, ReadsDamagedAndOddFilesWithoutCrashing)
          false, true, padded, {}},
         {"not XML", "\x01\x02garbage", false, true, {}, {}},
         {"empty file", "", false, true, {}, {}},
+        // Refused whole, and kept aside so that the menus written next cannot replace it.
         {"version 1.0 refused", R"(<LagoonMMDefinition version="1.0"><MM name="MM0"><MMCmd value="1"/></MM>)"
                                 R"(</LagoonMMDefinition>)",
-         false, false, {}, {}},
+         false, true, {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

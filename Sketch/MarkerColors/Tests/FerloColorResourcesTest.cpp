@@ -103,3 +103,25 @@ TEST(FerloColorResources, TheGroupReaderOnGoodAndDamagedText)
     for (const Case& c : cases)
         EXPECT_EQ(describeRead(FerloColorResources::readGroups(wide(c.xml))), c.expected) << c.name;
 }
+
+TEST(FerloColorResources, EachReaderTellsAFaultOrAMissingFile)
+{
+    const struct {
+        const char* name;
+        const char* xml;
+        bool whole;
+    } cases[] = {
+        {"well-formed", "<c><Color Number=\"A\"/><ColorGroup Name=\"W\"/></c>", true},
+        {"cut", "<c><Color Number=\"A\"/><Col", false},
+        {"not XML", "<<<", false},
+        {"missing (empty)", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool colorsWhole = !c.whole, groupsWhole = !c.whole;
+        (void)FerloColorResources::readColors(wide(c.xml), &colorsWhole);
+        (void)FerloColorResources::readGroups(wide(c.xml), &groupsWhole);
+        EXPECT_EQ(colorsWhole, c.whole);
+        EXPECT_EQ(groupsWhole, c.whole);
+    }
+}

@@ -102,6 +102,32 @@ void BM_LibraryRebuild(benchmark::State& state)
 }
 BENCHMARK(BM_LibraryRebuild)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// The store built from a catalogue of range(0) colour groups under one tab, each of two colours
+// with complementary colours (a hostile catalogue: the shipped one has a few hundred groups).
+// Building it was quadratic in the groups; it must grow about linearly.
+static void BM_StoreFromManyGroups(benchmark::State& state)
+{
+    const int groups = static_cast<int>(state.range(0));
+    std::wstring colors = L"<c>", list = L"<g>";
+    for (int i = 0; i < groups; ++i) {
+        const std::wstring a = L"A" + std::to_wstring(i), b = L"B" + std::to_wstring(i);
+        colors += L"<Color Number=\"" + a + L"\" R=\"1\"><Complementary>" + b + L"</Complementary></Color>";
+        colors += L"<Color Number=\"" + b + L"\" G=\"2\"><Complementary>" + a + L"</Complementary></Color>";
+        list += L"<ColorGroup Name=\"G" + std::to_wstring(i) + L"\" Category=\"Illustration\"><Color>" + a +
+                L"</Color><Color>" + b + L"</Color></ColorGroup>";
+    }
+    colors += L"</c>";
+    list += L"</g>";
+    const awString::IString colorsText(colors.c_str()), groupsText(list.c_str());
+    for (auto _ : state) {
+        TpFerloPresets& store = TpFerloPresets::sBuildFrom(colorsText, groupsText);
+        benchmark::DoNotOptimize(&store);
+        TpFerloPresets::sDestroy();
+    }
+    state.SetItemsProcessed(state.iterations() * groups);
+}
+BENCHMARK(BM_StoreFromManyGroups)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 // The pointer moving from one swatch to the next: the roll-over changes and the picture is
 // composed again for the window.
 void BM_HoverUpdate(benchmark::State& state)

@@ -50,8 +50,10 @@
 #include "TpSnapshotHandover.h"
 #include "TpZazevaDeroController.h"
 #include "TpTestHarness.h"
+#include "awAlertMessage.h"
 #include "awConsoleLogWriter.h"
 #include "awLog.h"
+#include "awOSQuitSignals.h"
 #include "awQtDesktop.h"
 #include "awQtMarkMenu.h"
 #include "awQtRunLoop.h"
@@ -61,6 +63,7 @@
 
 #include <cxxabi.h>
 
+#include <QImageReader>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -74,15 +77,12 @@
 
 namespace {
 
-// The write end of the pipe the signal handler wakes the event loop through.
+// The pipe the signal handler wakes the event loop through.
 int s_signalPipe[2] = {-1, -1};
 
-extern "C" void quitOnSignal(int)
-{
-    const char byte = 1;
-    if (s_signalPipe[1] >= 0)
-        (void)!::write(s_signalPipe[1], &byte, 1);
-}
+// How long the event loop has to take a quit signal before the process ends by it anyway, when
+// its thread is blocked where no event is seen (a busy one gets more: awOS::QuitSignals).
+constexpr int kQuitGraceMilliseconds = 5000;
 
 // The largest canvas: pixels a side and pixels in all.
 constexpr int kCanvasMaxSide = 30000;
@@ -109,6 +109,10 @@ TpQtApplication::TpQtApplication(int& argc, char** argv, bool headless)
     : QApplication(argc, argv), m_headless(headless), m_logWriter(new awConsoleLogWriter())
 {
     m_startupTime = s_clock ? s_clock() : systemSeconds();
+    // Qt refuses to decode pictures past its allocation limit (256 MiB): a capture or a paste of
+    // the largest drawing at 16 bits a channel must still decode, to be judged by the canvas
+    // limits instead.
+    QImageReader::setAllocationLimit(static_cast<int>((std::int64_t(kCanvasMaxArea) * 8 >> 20) + 64));
     awString::setUpProcessLocale();
     awLog::setLogWriter(m_logWriter.get());
     awLog::enable();
@@ -154,8 +158,7 @@ TpQtApplication::~TpQtApplication()
     TpQtTabletManager::shutdown();
     awMessagePump::sInstall(nullptr);
     m_pump.reset();
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    awOS::QuitSignals::sUninstall();
     for (int& fd : s_signalPipe)
         if (fd >= 0) {
             ::close(fd);
@@ -189,8 +192,7 @@ void TpQtApplication::installSignalHandlers()
         TpTestHarness::theOne()->interrupt();
         quit();
     });
-    std::signal(SIGINT, quitOnSignal);
-    std::signal(SIGTERM, quitOnSignal);
+    (void)awOS::QuitSignals::sInstall(s_signalPipe[1], kQuitGraceMilliseconds);
 }
 
 int TpQtApplication::run(const std::vector<std::string>& files)
@@ -310,8 +312,15 @@ void TpQtApplication::onReceivedSnapshot(QObject* sender)
         return;
     }
     TpQtSketchSnapshotImage capture;
-    if (!capture.isValid())
+    if (!capture.isValid()) {
+        // A picture left that cannot be taken is said, naming it, never passed over in silence.
+        if (!capture.refusal().isEmpty())
+            (void)awAlertMessage::showMessageDialog(awString::IString(L"The screen capture could not be opened."),
+                                                    awString::IString(capture.refusal().toStdWString().c_str()),
+                                                    awAlertMessage::eWarning, awAlertMessage::eButtonsOK,
+                                                    awAlertMessage::eOK, awString::IString());
         return;
+    }
     const auto from = sender == this ? TpSnapshotHandover::eAtLaunch : TpSnapshotHandover::eAnnounced;
     TpSnapshotHandover::handle(*m_windowController, capture, capture.time(), from, m_startupTime, [this] {
         if (!m_interactive)

@@ -26,6 +26,12 @@ aw::Reference<ilSPMemoryImg> TpQtClipboard::getImage()
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard == nullptr)
         return aw::Reference<ilSPMemoryImg>();
+    // The formats first: one question to the clipboard's owner, answered or given up within the
+    // window system's time-out. Asking for the picture straight away tries every image format in
+    // turn, each waiting that long on an owner that stopped answering (over a minute in all).
+    const QMimeData* data = clipboard->mimeData();
+    if (data == nullptr || !data->hasImage())
+        return aw::Reference<ilSPMemoryImg>();
     const QImage picture = clipboard->image();
     if (picture.isNull())
         return aw::Reference<ilSPMemoryImg>();

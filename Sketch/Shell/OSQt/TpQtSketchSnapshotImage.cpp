@@ -3,15 +3,19 @@
 #include "PaintManager.h"
 #include "TpSnapshotMessages.h"
 #include "awFileSystemManager.h"
+#include "awOSFileReplacement.h"
 #include "awQtImageConversions.h"
 #include "ilSPMemoryImg.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QSaveFile>
+
+#include <unistd.h>
 
 namespace {
 
@@ -20,13 +24,11 @@ constexpr qint64 kLongestTimeFile = 64;
 
 std::optional<std::int64_t> readTime(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Whatever else takes the name (a FIFO nobody writes, a device) is no time.
+    std::string bytes;
+    if (!awOS::readRegularFile(path.toStdString(), kLongestTimeFile, bytes))
         return std::nullopt;
-    const QByteArray bytes = file.read(kLongestTimeFile + 1);
-    if (bytes.size() > kLongestTimeFile)
-        return std::nullopt;
-    return TpSnapshotMessages::parseTime(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    return TpSnapshotMessages::parseTime(bytes);
 }
 
 } // namespace
@@ -45,14 +47,39 @@ TpQtSketchSnapshotImage::TpQtSketchSnapshotImage(const QString& folder)
         return;
     const QDir dir(folder);
     const QString picture = dir.filePath(QStringLiteral("image.png"));
-    QImageReader reader(picture, "png");
+    // Only a regular file is read: a FIFO of that name would otherwise block every start.
+    std::string why;
+    const int fd = awOS::openRegularFile(picture.toStdString(), &why);
+    if (fd < 0) {
+        if (QFileInfo::exists(picture) || QFileInfo(picture).isSymLink())
+            m_refusal = QStringLiteral("%1: %2").arg(picture, QString::fromStdString(why));
+        return;
+    }
+    QFile pictureFile;
+    if (!pictureFile.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        m_refusal = QStringLiteral("%1: %2").arg(picture, pictureFile.errorString());
+        return;
+    }
+    QImageReader reader(&pictureFile, "png");
     // The size first: a picture no canvas can hold is not decoded at all.
     const QSize size = reader.size();
-    if (!size.isValid() || !PaintCore.isValidSize(size.width(), size.height()))
+    if (!size.isValid()) {
+        m_refusal = QStringLiteral("%1: not a PNG picture (%2)").arg(picture, reader.errorString());
         return;
+    }
+    if (!PaintCore.isValidSize(size.width(), size.height())) {
+        m_refusal = QStringLiteral("%1: %2 x %3 pixels is larger than a drawing may be")
+                        .arg(picture)
+                        .arg(size.width())
+                        .arg(size.height());
+        return;
+    }
     QImage image;
-    if (!reader.read(&image) || image.isNull())
+    if (!reader.read(&image) || image.isNull()) {
+        m_refusal = QStringLiteral("%1: cannot be decoded (%2)").arg(picture, reader.errorString());
         return;
+    }
     m_image = std::move(image);
     const QString stamp = dir.filePath(QStringLiteral("string.txt"));
     m_time = readTime(stamp);

@@ -27,8 +27,12 @@ public:
 
     // The hand-over folder in the user's caches folder (empty when there is none).
     static QString handOverFolder();
+    // Why a picture that is there was not taken, naming it ("…/image.png: it is a FIFO", its
+    // size beyond a drawing's, a damaged picture); empty when it was taken or there is none.
+    const QString& refusal() const { return m_refusal; }
 
 private:
     QImage m_image;
     std::optional<std::int64_t> m_time;
+    QString m_refusal;
 };

@@ -4,6 +4,7 @@
 #include "FakeLinks.h"
 #include "TpBrushPresets.h"
 #include "awActionFactory.h"
+#include "awAlertMessage.h"
 #include "awDictionary.h"
 #include "awNumberValue.h"
 #include "awTestFiles.h"
@@ -13,6 +14,11 @@
 #include "awUserPreferenceIO.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
 
 // What the "Nub" actions made during a test were given, and the log their performing writes.
 struct NubRecord {
@@ -201,4 +207,78 @@ TEST_F(TpApplicationTest, UserDataFilesAreWrittenAndReadInThePreferenceFolder)
     EXPECT_TRUE(awTest::exists(data / "Varnholt/Velloquine Pro/6.0/lagoonMenus.xml"));
     EXPECT_TRUE(app->readLagoonPreferences());
     EXPECT_EQ(app->userDataFiles().size(), 4u);
+}
+
+namespace {
+
+// Records the boxes shown; answers each at once.
+class NoticeAlerts final : public awAlertBackend {
+public:
+    NoticeAlerts() { awAlertMessage::setBackend(this); }
+    ~NoticeAlerts() override { awAlertMessage::setBackend(nullptr); }
+    int run(const Request& request) override
+    {
+        messages.push_back(request.message.asUTF8());
+        return 0;
+    }
+    void beep() override {}
+    std::vector<std::string> messages;
+};
+
+} // namespace
+
+TEST_F(TpApplicationTest, ADamagedUserFileIsMovedAsideAndToldOnceNeverWrittenOver)
+{
+    const std::string folder = data / "Varnholt/Velloquine Pro/6.0";
+    const struct {
+        const char* name;
+        const char* file;
+        std::string bytes; // empty: a FIFO
+        const char* cause;
+    } cases[] = {
+        {"preferences not XML", "userPreferences.xml", "\x01\x02garbage", "the file is damaged"},
+        {"preferences cut short", "userPreferences.xml",
+         "<?xml version=\"1.0\"?>\n<userPreferences version=\"1.1\">\n  <float name=\"Pen Pressure Multiplier\" val",
+         "the file is damaged"},
+        {"preferences with a rectangle that does not read", "userPreferences.xml",
+         "<userPreferences version=\"1.1\"><rect name=\"R\" value=\"x\" default=\"0,0,0,0\"/></userPreferences>",
+         "the file is damaged"},
+        {"preferences a FIFO", "userPreferences.xml", "", "it is a FIFO"},
+        {"marker colours not closed", "ferloPresets.xml",
+         "<ferloPresets version=\"1.2\"><ferlo name=\"Custom_001\"><color r=\"1\"", "the file is damaged"},
+        {"marker colours empty file", "ferloPresets.xml", std::string(" "), "the file is damaged"},
+        {"marker colours a FIFO", "ferloPresets.xml", "", "it is a FIFO"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = folder + "/" + c.file;
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        if (c.bytes.empty()) {
+            ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        } else {
+            ASSERT_TRUE(awTest::writeFile(file, c.bytes));
+        }
+        NoticeAlerts alerts;
+        (void)app->loadPersistentData();
+        TpApplication::showUserDataNotices();
+        ASSERT_EQ(alerts.messages.size(), 1u);
+        EXPECT_NE(alerts.messages[0].find("\"" + file + "\": " + c.cause), std::string::npos) << alerts.messages[0];
+        EXPECT_NE(alerts.messages[0].find("\"" + file + ".bad\""), std::string::npos) << alerts.messages[0];
+        if (c.bytes.empty()) {
+            EXPECT_TRUE(std::filesystem::is_fifo(file + ".bad"));
+        } else {
+            EXPECT_EQ(awTest::readFile(file + ".bad"), c.bytes);
+        }
+        // Quit writes a new file beside the kept one; the next start reads it and says nothing.
+        EXPECT_TRUE(app->storeUserPreferences());
+        EXPECT_TRUE(app->storeMarkerColorPreferences());
+        EXPECT_TRUE(std::filesystem::is_regular_file(file));
+        (void)app->loadPersistentData();
+        TpApplication::showUserDataNotices();
+        EXPECT_EQ(alerts.messages.size(), 1u);
+        if (!c.bytes.empty()) {
+            EXPECT_EQ(awTest::readFile(file + ".bad"), c.bytes);
+        }
+    }
 }

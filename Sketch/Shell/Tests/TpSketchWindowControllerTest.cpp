@@ -402,6 +402,30 @@ TEST_F(TpSketchWindowControllerTest, ReplayedFileFailuresCountAsErrorsAndAreLogg
     EXPECT_NE(logged.find("Couldn't save the current document to the file"), std::string::npos) << logged;
 }
 
+TEST_F(TpSketchWindowControllerTest, WhatIsNotARegularFileIsRefusedByNameAndNeverRead)
+{
+    ASSERT_TRUE(controller.doFileNew(nullptr));
+    TpSketchDocument* drawing = controller.document();
+    // Nobody ever writes these FIFOs: a reader handed one would wait for ever.
+    const std::string fifo = work / "pipe.png", bare = work / "pipe", link = work / "to-pipe.tif",
+                      folder = work / "folder.tif";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(bare.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("pipe.png", link.c_str()), 0);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const struct {
+        std::string path;
+        const char* cause;
+    } cases[] = {{fifo, "it is a FIFO"}, {bare, "it is a FIFO"}, {link, "it is a FIFO"}, {folder, "it is a folder"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_FALSE(controller.onOpenFile(wide(c.path)));
+        EXPECT_EQ(alerts.boxes.back(),
+                  withPath(kOpenTitle, c.path) + " | The file cannot be read: " + std::string(c.cause) + ".");
+        EXPECT_EQ(controller.document(), drawing);
+    }
+}
+
 TEST_F(TpSketchWindowControllerTest, DroppedFilesAndMissingNeighbours)
 {
     ASSERT_TRUE(controller.doFileNew(nullptr));

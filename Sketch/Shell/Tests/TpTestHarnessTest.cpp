@@ -16,6 +16,8 @@ struct FakeSteps final : TpTestHarness::Steps {
     bool saves = true;
     // Where a quit signal arrives (the playback pumps the events that deliver it): "load", "play".
     std::string signalDuring;
+    // A file the playback refuses (empty: none).
+    std::string refused;
     explicit FakeSteps(std::vector<std::string>* l) : log(l) {}
 
     void resizeCanvasImage(int w, int h) override { log->push_back("resize " + std::to_string(w) + "x" + std::to_string(h)); }
@@ -31,6 +33,9 @@ struct FakeSteps final : TpTestHarness::Steps {
     int playback() override
     {
         log->push_back("play");
+        if (!refused.empty())
+            TpTestHarness::theOne()->reportRefusedFile(awString::IString(refused.c_str(), awString::eUTF8),
+                                                       "cannot be read: it is a FIFO");
         if (signalDuring == "play")
             TpTestHarness::theOne()->interrupt();
         return errors;
@@ -108,4 +113,28 @@ TEST(TpTestHarness, RunsItsStepsInOrderAndEndsWithTheStatusOfWhatFailed)
     harness->reset();
     EXPECT_FALSE(harness->haveTestToPerformAtStartup());
     EXPECT_FALSE(harness->testRan());
+}
+
+TEST(TpTestHarness, AFileThePlaybackRefusedIsNamedBeforeTheFailure)
+{
+    TpTestHarness* harness = TpTestHarness::theOne();
+    std::ostringstream out, err;
+    // Outside a test run nothing is printed.
+    harness->reset();
+    harness->setStreams(&out, &err);
+    harness->reportRefusedFile(L"early.png", "cannot be read: it is a FIFO");
+    EXPECT_EQ(err.str(), "");
+
+    std::vector<std::string> log;
+    auto steps = std::make_unique<FakeSteps>(&log);
+    steps->errors = 1;
+    steps->refused = "/tmp/pipe.png";
+    harness->setSteps(std::move(steps));
+    harness->setStreams(&out, &err);
+    harness->setRecordingFile(L"rec.xml");
+    harness->setSaveImageFile(L"out.tif");
+    EXPECT_FALSE(harness->performTestAtStartup());
+    EXPECT_EQ(err.str(), "velloquine: /tmp/pipe.png: cannot be read: it is a FIFO\n"
+                         "velloquine: rec.xml: 1 action(s) failed during playback\n");
+    harness->reset();
 }

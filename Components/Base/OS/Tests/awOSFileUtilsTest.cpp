@@ -1,6 +1,7 @@
 #include "awOSDirectoryIterator.h"
 #include "awOSFileStatus.h"
 #include "awOSFileUtils.h"
+#include "awTestChildProcess.h"
 #include "awTestFiles.h"
 #include "awTestScopedEnv.h"
 #include "awTestTempFolder.h"
@@ -118,6 +119,9 @@ TEST(awOSFileCopy, RefusalsLeaveTheTargetUnchanged)
     awTest::writeFile(dir / "other", "other");
     ASSERT_EQ(::link((dir / "doc").c_str(), (dir / "hardlink").c_str()), 0);
     ::mkdir((dir / "folder").c_str(), 0777);
+    // Nobody ever opens these FIFOs' other ends: a copy that opened one would wait for ever.
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("pipe", (dir / "to-pipe").c_str()), 0);
 
     const struct {
         const char* from;
@@ -135,6 +139,11 @@ TEST(awOSFileCopy, RefusalsLeaveTheTargetUnchanged)
         {"other", "doc", false, 3,
          "File " + (dir / "doc") + " exists, and 'overwrite' flag is not specified.", "doc", "document"},
         {"missing", "doc", true, 2, "No such file or directory", "doc", "document"},
+        {"other", "pipe", true, 4, "Destination " + (dir / "pipe") + " is a device or FIFO, not a regular file.",
+         "other", "other"},
+        {"other", "to-pipe", true, 4,
+         "Destination " + (dir / "to-pipe") + " is a device or FIFO, not a regular file.", "other", "other"},
+        {"pipe", "doc", true, 1, "Can't open " + (dir / "pipe") + " for reading", "doc", "document"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
@@ -156,19 +165,30 @@ TEST(awOSFileCopy, ReadAndWriteFailuresHaveTheirOwnMessages)
     awTest::TempFolder dir;
     awTest::writeFile(dir / "src", "data");
 
-    // Reading a folder fails after it opened.
+    // A folder is no file to read: refused before anything is made.
     ::mkdir((dir / "folder").c_str(), 0777);
     awUtil::Error e = awOS::fileCopy(fn(dir / "folder"), fn(dir / "out"), false);
     EXPECT_EQ(e.code(), 1);
-    EXPECT_EQ(std::string(e.message()), "Error reading file " + (dir / "folder") + ".");
+    EXPECT_EQ(std::string(e.message()), "Can't open " + (dir / "folder") + " for reading");
     EXPECT_FALSE(awTest::exists(dir / "out"));
 
-    // Writing to a full device.
+    // A device is never written, not even a full one.
     if (::access("/dev/full", W_OK) == 0) {
         e = awOS::fileCopy(fn(dir / "src"), fn("/dev/full"), true);
-        EXPECT_EQ(e.code(), 1);
-        EXPECT_EQ(std::string(e.message()), "Error writing file /dev/full.");
+        EXPECT_EQ(e.code(), 4);
+        EXPECT_EQ(std::string(e.message()), "Destination /dev/full is a device or FIFO, not a regular file.");
     }
+
+    // Writing past the file-size limit.
+    const awTest::ChildOutcome full = awTest::runInChild(
+        [&] {
+            const awUtil::Error w = awOS::fileCopy(fn(dir / "src"), fn(dir / "big"), false);
+            return w.code() == 1 && std::string(w.message()) == "Error writing file " + (dir / "big") + "." ? 0 : 1;
+        },
+        awTest::ChildLimits{2, false});
+    ASSERT_TRUE(full.ran);
+    EXPECT_EQ(full.exitCode, 0);
+    EXPECT_FALSE(awTest::exists(dir / "big"));
 
     // A target folder that does not exist.
     e = awOS::fileCopy(fn(dir / "src"), fn(dir / "nowhere/out"), false);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,6 +160,19 @@ TEST_F(SAXXMLReaderTest, AMissingFileFailsWithoutAnyEvent)
     awTest::TempFolder tmp;
     EXPECT_FALSE(m_reader->parseURL(wide((tmp / "none.xml"))));
     EXPECT_TRUE(m_handler.events.empty());
+}
+
+TEST_F(SAXXMLReaderTest, AFifoOrDeviceFailsAtOnceWithoutAnyEvent)
+{
+    m_reader->contentHandler = &m_handler;
+    awTest::TempFolder tmp;
+    // Nobody ever writes the FIFO: reading it as a file would wait forever.
+    ASSERT_EQ(::mkfifo((tmp / "prefs.xml").c_str(), 0600), 0);
+    for (const std::string& path : {tmp / "prefs.xml", std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(m_reader->parseURL(wide(path)));
+        EXPECT_TRUE(m_handler.events.empty());
+    }
 }
 
 TEST_F(SAXXMLReaderTest, AMalformedFilePrintsTheFatalErrorLine)

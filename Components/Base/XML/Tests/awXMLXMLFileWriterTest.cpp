@@ -422,4 +422,21 @@ TEST(XMLFileWriter, AFailedWriteKeepsTheOldFileAndAnswersFalse)
     EXPECT_EQ(filesIn(tmp.path()), 1);
 }
 
+TEST(XMLFileWriter, NeverReplacesAFifoOrADeviceNorWritesThroughALinkToOne)
+{
+    TempFolder tmp;
+    ASSERT_EQ(::mkfifo((tmp / "prefs.xml").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("prefs.xml", (tmp / "to-pipe.xml").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/null", (tmp / "to-device.xml").c_str()), 0);
+    for (const char* name : {"prefs.xml", "to-pipe.xml", "to-device.xml"}) {
+        SCOPED_TRACE(name);
+        awXML::XMLFileWriter w;
+        EXPECT_FALSE(w.open(IString((tmp / name).c_str(), awString::eUTF8)));
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo((tmp / "prefs.xml")));
+    EXPECT_TRUE(std::filesystem::is_symlink((tmp / "to-pipe.xml")));
+    EXPECT_TRUE(std::filesystem::is_symlink((tmp / "to-device.xml")));
+    EXPECT_EQ(filesIn(tmp.path()), 3);   // no temporary made
+}
+
 } // namespace awXMLXMLFileWriterTestLocal

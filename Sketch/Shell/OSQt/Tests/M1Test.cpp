@@ -88,7 +88,9 @@ TEST(M1, BadInputEndsWithItsStatusAndMessage)
 {
     enum Before { eNothing,
                   eOldFile,
-                  eFolder }; // what is at out.tif before the run
+                  eFolder,
+                  eFifo,          // a FIFO nobody reads
+                  eLinkToDevice }; // what is at out.tif before the run
     struct Case {
         const char* what;
         std::string args;
@@ -121,6 +123,11 @@ TEST(M1, BadInputEndsWithItsStatusAndMessage)
          ""},
         {"result is a folder", "--testrecording '" + recording("file-new.xml") + "' --testsaveimage out.tif", "",
          eFolder, 4, "velloquine: out.tif: the drawing cannot be saved", ""},
+        // Never written, never replaced, never waited on.
+        {"result is a FIFO", "--testrecording '" + recording("file-new.xml") + "' --testsaveimage out.tif", "",
+         eFifo, 4, "velloquine: out.tif: the drawing cannot be saved: it is a FIFO", ""},
+        {"result is a link to a device", "--testrecording '" + recording("file-new.xml") + "' --testsaveimage out.tif",
+         "", eLinkToDevice, 4, "velloquine: out.tif: the drawing cannot be saved: it is a device", ""},
     };
     const std::string oldBytes = "not a drawing yet, and must stay exactly so\n";
     for (const Case& c : cases) {
@@ -131,6 +138,12 @@ TEST(M1, BadInputEndsWithItsStatusAndMessage)
             awTest::writeFile(out, oldBytes);
         if (c.before == eFolder) {
             ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
+        }
+        if (c.before == eFifo) {
+            ASSERT_EQ(::mkfifo(out.c_str(), 0600), 0);
+        }
+        if (c.before == eLinkToDevice) {
+            ASSERT_EQ(::symlink("/dev/null", out.c_str()), 0);
         }
         const ProgramRun run = runVelloquine(folder.path(), c.args, c.prefix);
         EXPECT_EQ(run.status, c.status) << run.out << run.err;
@@ -143,6 +156,11 @@ TEST(M1, BadInputEndsWithItsStatusAndMessage)
             EXPECT_EQ(awTest::readFile(out), oldBytes);
         } else if (c.before == eFolder) {
             EXPECT_TRUE(std::filesystem::is_empty(out));
+        } else if (c.before == eFifo) {
+            EXPECT_TRUE(std::filesystem::is_fifo(out));
+        } else if (c.before == eLinkToDevice) {
+            EXPECT_TRUE(std::filesystem::is_symlink(out));
+            EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
         } else {
             EXPECT_FALSE(awTest::exists(out));
         }

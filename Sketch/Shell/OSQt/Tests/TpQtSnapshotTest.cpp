@@ -234,6 +234,9 @@ TEST(TpQtSketchSnapshotImage, TakingACaptureLeavesOKAndNoPicture)
         TpQtSketchSnapshotImage capture;
         EXPECT_EQ(capture.isValid(), c.valid);
         EXPECT_EQ(capture.time(), c.time);
+        // A picture not taken is named with the cause.
+        EXPECT_EQ(capture.refusal().isEmpty(), c.valid);
+        EXPECT_EQ(capture.refusal().startsWith(QString::fromStdString(folders.handOver() + "/image.png: ")), !c.valid);
         if (!c.valid) {
             // Nothing was taken: the capture program's files are as it left them.
             EXPECT_EQ(folders.handOverEntries(), before);
@@ -269,6 +272,31 @@ TEST(TpQtSketchSnapshotImage, NoPictureOrADamagedOneIsNoCaptureAndTheFolderIsUnt
         EXPECT_FALSE(capture.isValid());
         EXPECT_EQ(awTest::readFile(folders.handOver() + "/string.txt"), "2026-12-12 22:05:25 +0100");
         EXPECT_EQ(std::filesystem::exists(folders.handOver() + "/image.png"), !picture.empty());
+    }
+}
+
+TEST(TpQtSketchSnapshotImage, AFifoInTheHandOverFolderIsNeverWaitedOn)
+{
+    SnapshotQtApp qt;
+    PaintCore.SetCanvasLimits(30000, 40960000);
+    {
+        // A FIFO nobody writes in the picture's place: no capture, and the FIFO stays.
+        CaptureFolders folders;
+        std::filesystem::create_directories(folders.handOver());
+        ASSERT_EQ(::mkfifo((folders.handOver() + "/image.png").c_str(), 0600), 0);
+        TpQtSketchSnapshotImage capture;
+        EXPECT_FALSE(capture.isValid());
+        EXPECT_EQ(capture.refusal().toStdString(), folders.handOver() + "/image.png: it is a FIFO");
+        EXPECT_TRUE(std::filesystem::is_fifo(folders.handOver() + "/image.png"));
+    }
+    {
+        // One in the time file's place: the capture is taken without a time.
+        CaptureFolders folders;
+        folders.leaveCapture(4, 3, nullptr);
+        ASSERT_EQ(::mkfifo((folders.handOver() + "/string.txt").c_str(), 0600), 0);
+        TpQtSketchSnapshotImage capture;
+        EXPECT_TRUE(capture.isValid());
+        EXPECT_EQ(capture.time(), std::nullopt);
     }
 }
 

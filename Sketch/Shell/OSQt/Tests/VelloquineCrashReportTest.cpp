@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <string>
 
 namespace {
@@ -80,3 +81,33 @@ TEST(VelloquineCrashReport, ASegfaultIsCountedAndReported)
 }
 
 } // namespace
+
+// FIFOs nobody writes in the places of the preferences, the marker colours and the counters: the
+// run neither blocks on them nor turns them into files; the user-data files are moved aside (and
+// said so) and written anew, the counters are left alone.
+TEST(VelloquineCrashReport, FifosAmongTheUserFilesNeitherBlockNorAreReplaced)
+{
+    awTest::TempFolder folder, recordings;
+    const std::string recording = recordings / "new.xml";
+    ASSERT_TRUE(awTest::writeFile(
+        recording, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<recording version=\"1.2\">"
+                   "<duration>0.200000</duration><actions><action><type>FileNew</type><start>0.100000</start>"
+                   "</action></actions></recording>\n"));
+    const std::string args = "--testrecording '" + recording + "' --testsaveimage out.tif";
+    ASSERT_EQ(runVelloquine(folder.path(), args, "timeout -s KILL 120").status, 0);
+    const std::string counters = findCounterFile(folder.path());
+    ASSERT_FALSE(counters.empty());
+    const std::string data = std::filesystem::path(counters).parent_path().string();
+    for (const char* name : {"HVQConfigure", "userPreferences.xml", "ferloPresets.xml"}) {
+        std::filesystem::remove(data + "/" + name);
+        ASSERT_EQ(::mkfifo((data + "/" + name).c_str(), 0600), 0) << name;
+    }
+    const ProgramRun run = runVelloquine(folder.path(), args, "timeout -s KILL 120");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(std::filesystem::is_fifo(data + "/HVQConfigure"));
+    for (const std::string name : {"userPreferences.xml", "ferloPresets.xml"}) {
+        EXPECT_TRUE(std::filesystem::is_fifo(data + "/" + name + ".bad")) << name;
+        EXPECT_TRUE(std::filesystem::is_regular_file(data + "/" + name)) << name;
+        EXPECT_NE(run.out.find("\"" + data + "/" + name + "\": it is a FIFO"), std::string::npos) << run.out;
+    }
+}

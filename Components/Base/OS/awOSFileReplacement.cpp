@@ -1,6 +1,5 @@
-#include "TpFileReplacement.h"
+#include "awOSFileReplacement.h"
 
-#include "awLog.h"
 #include "awOSTemporaryFiles.h"
 
 #include <cerrno>
@@ -12,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+namespace awOS {
 
 namespace {
 
@@ -94,6 +95,23 @@ std::string replacementTemporaryIn(const std::string& folder, const std::string&
     return std::string(name.data());
 }
 
+// What a file of this mode is when it is not one a writer may replace or a reader may read:
+// null for a regular file.
+const char* replacementNonRegularKind(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return nullptr;
+    if (S_ISDIR(mode))
+        return "it is a folder";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "it is a device";
+    if (S_ISFIFO(mode))
+        return "it is a FIFO";
+    if (S_ISSOCK(mode))
+        return "it is a socket";
+    return "it is not a regular file";
+}
+
 bool replacementWriteAll(int fd, const char* data, std::size_t size)
 {
     while (size > 0) {
@@ -112,11 +130,17 @@ bool replacementWriteAll(int fd, const char* data, std::size_t size)
 // Copies from over to (which is opened and cut, keeping its inode, owner and mode).
 bool replacementCopyOver(const std::string& from, const std::string& to)
 {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    const int in = openRegularFile(from);
     if (in < 0)
         return false;
-    const int out = ::open(to.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (out < 0) {
+    // Non-blocking, and checked before a byte is cut: a FIFO or device put in the target's place
+    // since the check is neither waited on nor written.
+    const int out = ::open(to.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (out < 0 || ::fstat(out, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(out, 0) != 0 ||
+        ::fcntl(out, F_SETFL, 0) != 0) {
+        if (out >= 0)
+            ::close(out);
         ::close(in);
         return false;
     }
@@ -145,7 +169,7 @@ bool replacementCopyOver(const std::string& from, const std::string& to)
 
 } // namespace
 
-std::string TpFileReplacement::sResolveTarget(const std::string& target)
+std::string FileReplacement::sResolveTarget(const std::string& target)
 {
     char resolved[PATH_MAX];
     if (::realpath(target.c_str(), resolved))
@@ -163,11 +187,26 @@ std::string TpFileReplacement::sResolveTarget(const std::string& target)
     return target;
 }
 
-std::string TpFileReplacement::sMakeTemporary(const std::string& target)
+std::string FileReplacement::sRefusal(const std::string& target)
 {
-    // A folder is never replaced by a file: refused before anything is written.
     struct stat st;
-    if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    if (::stat(target.c_str(), &st) != 0)
+        return {};
+    const char* kind = replacementNonRegularKind(st.st_mode);
+    return kind ? std::string(kind) : std::string();
+}
+
+bool FileReplacement::sIsReplaceable(const char* target)
+{
+    struct stat st;
+    return ::stat(target, &st) != 0 || S_ISREG(st.st_mode);
+}
+
+std::string FileReplacement::sMakeTemporary(const std::string& target)
+{
+    // Only a regular file is ever replaced (a folder, a device or a FIFO never becomes a file):
+    // refused before anything is written.
+    if (!sRefusal(target).empty())
         return {};
     std::string temporary = replacementTemporaryIn(replacementFolderOf(target), target);
     if (!temporary.empty())
@@ -178,8 +217,19 @@ std::string TpFileReplacement::sMakeTemporary(const std::string& target)
     return cache.empty() ? std::string() : replacementTemporaryIn(cache, target);
 }
 
-bool TpFileReplacement::sReplace(const std::string& temporary, const std::string& target)
+bool FileReplacement::sReplace(const std::string& temporary, const std::string& target, std::string* note)
 {
+    auto tell = [note](const std::string& line) {
+        if (note)
+            *note = line;
+    };
+    // Checked again at the last moment: something else may have taken the name since the
+    // temporary was made.
+    const std::string refusal = sRefusal(target);
+    if (!refusal.empty()) {
+        tell(target + ": not replaced: " + refusal);
+        return false;
+    }
     if (replacementFolderOf(temporary) == replacementFolderOf(target)) {
         struct stat st;
         const bool existed = ::stat(target.c_str(), &st) == 0;
@@ -196,7 +246,7 @@ bool TpFileReplacement::sReplace(const std::string& temporary, const std::string
         ::close(fd);
         return synced && ::chmod(temporary.c_str(), mode) == 0 && ::rename(temporary.c_str(), target.c_str()) == 0;
     }
-    awLog::log("save", "%s: its folder takes no new file; saved by copying over it (not atomic)", target.c_str());
+    tell(target + ": its folder takes no new file; saved by copying over it (not atomic)");
     // The old bytes are kept aside until the new ones are whole, and put back if they are not.
     const std::string cache = sCacheFolder();
     const std::string kept = cache.empty() ? std::string() : replacementTemporaryIn(cache, target);
@@ -214,11 +264,11 @@ bool TpFileReplacement::sReplace(const std::string& temporary, const std::string
     if (replacementCopyOver(kept, target))
         ::unlink(kept.c_str());
     else
-        awLog::log("save", "%s: damaged by a failed save; its old contents are in %s", target.c_str(), kept.c_str());
+        tell(target + ": damaged by a failed save; its old contents are in " + kept);
     return false;
 }
 
-std::string TpFileReplacement::sCacheFolder()
+std::string FileReplacement::sCacheFolder()
 {
     const char* xdg = std::getenv("XDG_CACHE_HOME");
     const char* home = std::getenv("HOME");
@@ -236,3 +286,62 @@ std::string TpFileReplacement::sCacheFolder()
     }
     return folder;
 }
+
+int openRegularFile(const std::string& path, std::string* why)
+{
+    // Non-blocking: opening a FIFO for reading would otherwise wait for a writer that may never
+    // come. The descriptor is checked before anything is read from it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (why)
+            *why = std::strerror(errno);
+        return -1;
+    }
+    struct stat st;
+    const char* kind = ::fstat(fd, &st) != 0 ? "its kind cannot be told" : replacementNonRegularKind(st.st_mode);
+    if (kind || ::fcntl(fd, F_SETFL, 0) != 0) {
+        if (why)
+            *why = kind ? kind : std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string* why)
+{
+    const int fd = openRegularFile(path, why);
+    if (fd < 0)
+        return false;
+    std::string read;
+    std::vector<char> buffer(1 << 16);
+    bool ok = true;
+    for (;;) {
+        // One byte past the bound tells a file that is too long from one that fits exactly.
+        const std::size_t room = maxBytes - read.size() + 1;
+        const ssize_t n = ::read(fd, buffer.data(), room < buffer.size() ? room : buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            if (why)
+                *why = std::strerror(errno);
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        read.append(buffer.data(), static_cast<std::size_t>(n));
+        if (read.size() > maxBytes) {
+            if (why)
+                *why = "it is larger than " + std::to_string(maxBytes) + " bytes";
+            ok = false;
+            break;
+        }
+    }
+    ::close(fd);
+    if (ok)
+        bytes = std::move(read);
+    return ok;
+}
+
+} // namespace awOS

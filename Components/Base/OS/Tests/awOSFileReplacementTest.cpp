@@ -1,7 +1,5 @@
-#include "TpFileReplacement.h"
+#include "awOSFileReplacement.h"
 
-#include "awLog.h"
-#include "awLogWriter.h"
 #include "awTestChildProcess.h"
 #include "awTestFiles.h"
 #include "awTestScopedEnv.h"
@@ -33,7 +31,7 @@ std::vector<std::string> replacementTestEntries(const std::string& folder)
 
 } // namespace
 
-TEST(TpFileReplacement, ReplacesTheFileALinkNamesAndKeepsTheLink)
+TEST(awOSFileReplacement, ReplacesTheFileALinkNamesAndKeepsTheLink)
 {
     awTest::TempFolder dir;
     const std::string real = dir / "real.tif";
@@ -41,15 +39,15 @@ TEST(TpFileReplacement, ReplacesTheFileALinkNamesAndKeepsTheLink)
     ASSERT_TRUE(awTest::writeFile(real, "old"));
     ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
 
-    const std::string target = TpFileReplacement::sResolveTarget(link);
+    const std::string target = awOS::FileReplacement::sResolveTarget(link);
     char resolved[PATH_MAX];
     ASSERT_TRUE(::realpath(real.c_str(), resolved));
     EXPECT_EQ(target, resolved);
-    const std::string temporary = TpFileReplacement::sMakeTemporary(target);
+    const std::string temporary = awOS::FileReplacement::sMakeTemporary(target);
     ASSERT_FALSE(temporary.empty());
     EXPECT_EQ(temporary.substr(temporary.size() - 4), ".tif");
     ASSERT_TRUE(awTest::writeFile(temporary, "new"));
-    ASSERT_TRUE(TpFileReplacement::sReplace(temporary, target));
+    ASSERT_TRUE(awOS::FileReplacement::sReplace(temporary, target));
 
     struct stat st;
     ASSERT_EQ(::lstat(link.c_str(), &st), 0);
@@ -64,29 +62,29 @@ TEST(TpFileReplacement, ReplacesTheFileALinkNamesAndKeepsTheLink)
         longTarget += "\xC3\xA9";
     longTarget = dir / (std::string(196, 'a') + longTarget + ".tif");
     ASSERT_EQ(replacementBaseLength(longTarget), 250u);
-    const std::string longTemporary = TpFileReplacement::sMakeTemporary(longTarget);
+    const std::string longTemporary = awOS::FileReplacement::sMakeTemporary(longTarget);
     ASSERT_FALSE(longTemporary.empty());
     EXPECT_EQ(longTemporary.substr(longTemporary.size() - 4), ".tif");
     ASSERT_TRUE(awTest::writeFile(longTemporary, "long"));
-    ASSERT_TRUE(TpFileReplacement::sReplace(longTemporary, longTarget));
+    ASSERT_TRUE(awOS::FileReplacement::sReplace(longTemporary, longTarget));
     EXPECT_EQ(awTest::readFile(longTarget), "long");
 
     // Two temporary files for one target never share a name.
-    const std::string first = TpFileReplacement::sMakeTemporary(target);
-    const std::string second = TpFileReplacement::sMakeTemporary(target);
+    const std::string first = awOS::FileReplacement::sMakeTemporary(target);
+    const std::string second = awOS::FileReplacement::sMakeTemporary(target);
     EXPECT_NE(first, second);
     ::unlink(first.c_str());
     ::unlink(second.c_str());
 }
 
-TEST(TpFileReplacement, NewFilesGetTheModeTheMaskAllows)
+TEST(awOSFileReplacement, NewFilesGetTheModeTheMaskAllows)
 {
     awTest::TempFolder dir;
     const std::string target = dir / "new.png";
     const mode_t previous = ::umask(027);
-    const std::string temporary = TpFileReplacement::sMakeTemporary(target);
+    const std::string temporary = awOS::FileReplacement::sMakeTemporary(target);
     ASSERT_TRUE(awTest::writeFile(temporary, "new"));
-    const bool replaced = TpFileReplacement::sReplace(temporary, target);
+    const bool replaced = awOS::FileReplacement::sReplace(temporary, target);
     ::umask(previous);
     ASSERT_TRUE(replaced);
     struct stat st;
@@ -94,7 +92,7 @@ TEST(TpFileReplacement, NewFilesGetTheModeTheMaskAllows)
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
-TEST(TpFileReplacement, ReplacedFileKeepsItsOwner)
+TEST(awOSFileReplacement, ReplacedFileKeepsItsOwner)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only a privileged process may give a file to another user";
@@ -102,9 +100,9 @@ TEST(TpFileReplacement, ReplacedFileKeepsItsOwner)
     const std::string target = dir / "theirs.tif";
     ASSERT_TRUE(awTest::writeFile(target, "old"));
     ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
-    const std::string temporary = TpFileReplacement::sMakeTemporary(target);
+    const std::string temporary = awOS::FileReplacement::sMakeTemporary(target);
     ASSERT_TRUE(awTest::writeFile(temporary, "new"));
-    ASSERT_TRUE(TpFileReplacement::sReplace(temporary, target));
+    ASSERT_TRUE(awOS::FileReplacement::sReplace(temporary, target));
     struct stat st;
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 65534u);
@@ -112,19 +110,7 @@ TEST(TpFileReplacement, ReplacedFileKeepsItsOwner)
     EXPECT_EQ(awTest::readFile(target), "new");
 }
 
-namespace {
-
-// Counts the lines of the category log.
-class CountingLogWriter final : public awLogWriter {
-public:
-    void log(const char*, const char*, std::va_list) override { ++lines; }
-    void wlog(const char*, const wchar_t*, std::va_list) override { ++lines; }
-    int lines = 0;
-};
-
-} // namespace
-
-TEST(TpFileReplacement, FolderThatRefusesNewFilesFallsBackToACopy)
+TEST(awOSFileReplacement, FolderThatRefusesNewFilesFallsBackToACopy)
 {
     awTest::TempFolder dir;
     awTest::TempFolder caches;
@@ -140,18 +126,15 @@ TEST(TpFileReplacement, FolderThatRefusesNewFilesFallsBackToACopy)
     // As another user: the folder takes no new file, but the file itself may be written.
     const awTest::ChildOutcome outcome = awTest::runInChild(
         [&] {
-            CountingLogWriter writer;
-            awLog::setLogWriter(&writer);
-            awLog::enable();
-            awLog::enableCategory("save");
-            const std::string temporary = TpFileReplacement::sMakeTemporary(target);
+            const std::string temporary = awOS::FileReplacement::sMakeTemporary(target);
             if (temporary.empty() || temporary.rfind(caches.path(), 0) != 0)
                 return 1;
-            if (!awTest::writeFile(temporary, "new") || !TpFileReplacement::sReplace(temporary, target))
+            std::string note;
+            if (!awTest::writeFile(temporary, "new") || !awOS::FileReplacement::sReplace(temporary, target, &note))
                 return 2;
             if (awTest::exists(temporary))
                 return 3;
-            return writer.lines == 1 ? 0 : 4;
+            return note.find("not atomic") != std::string::npos ? 0 : 4;
         },
         awTest::ChildLimits{-1, true});
     ASSERT_TRUE(outcome.ran);
@@ -161,7 +144,7 @@ TEST(TpFileReplacement, FolderThatRefusesNewFilesFallsBackToACopy)
     EXPECT_EQ(replacementTestEntries(caches / "Velloquine Pro"), std::vector<std::string>{});
 }
 
-TEST(TpFileReplacement, AFailedCopyOverPutsTheOldBytesBack)
+TEST(awOSFileReplacement, AFailedCopyOverPutsTheOldBytesBack)
 {
     awTest::TempFolder dir;
     awTest::TempFolder caches;
@@ -174,7 +157,7 @@ TEST(TpFileReplacement, AFailedCopyOverPutsTheOldBytesBack)
         newBytes.push_back(static_cast<char>(i * 13 + 5));
     ASSERT_TRUE(awTest::writeFile(target, oldBytes));
     // Written in the cache folder, as when the target's folder takes no new file.
-    const std::string cache = TpFileReplacement::sCacheFolder();
+    const std::string cache = awOS::FileReplacement::sCacheFolder();
     ASSERT_FALSE(cache.empty());
     const std::string temporary = cache + "/incoming.tif";
     ASSERT_TRUE(awTest::writeFile(temporary, newBytes));
@@ -182,7 +165,7 @@ TEST(TpFileReplacement, AFailedCopyOverPutsTheOldBytesBack)
     // The disk fills mid-copy: the old bytes (and their copy aside) fit under the limit, the new
     // ones do not.
     const awTest::ChildOutcome outcome =
-        awTest::runInChild([&] { return TpFileReplacement::sReplace(temporary, target) ? 1 : 0; },
+        awTest::runInChild([&] { return awOS::FileReplacement::sReplace(temporary, target) ? 1 : 0; },
                            awTest::ChildLimits{4096, false});
     ASSERT_TRUE(outcome.ran);
     EXPECT_EQ(outcome.exitCode, 0);
@@ -192,14 +175,14 @@ TEST(TpFileReplacement, AFailedCopyOverPutsTheOldBytesBack)
     EXPECT_EQ(replacementTestEntries(cache), std::vector<std::string>{"incoming.tif"});
 }
 
-TEST(TpFileReplacement, TemporariesOfAKilledSaveGoWithTheNextSave)
+TEST(awOSFileReplacement, TemporariesOfAKilledSaveGoWithTheNextSave)
 {
     awTest::TempFolder dir;
     const std::string target = dir / "drawing.tif";
     ASSERT_TRUE(awTest::writeFile(target, "old"));
     // A save killed while writing its temporary file.
     const awTest::ChildOutcome killed = awTest::runInChild([&] {
-        const std::string temporary = TpFileReplacement::sMakeTemporary(target);
+        const std::string temporary = awOS::FileReplacement::sMakeTemporary(target);
         if (temporary.empty() || !awTest::writeFile(temporary, "half"))
             return 1;
         ::raise(SIGKILL);
@@ -208,9 +191,9 @@ TEST(TpFileReplacement, TemporariesOfAKilledSaveGoWithTheNextSave)
     ASSERT_EQ(killed.signal, SIGKILL);
     ASSERT_EQ(dir.entries().size(), 2u);
     // Another save of the same drawing still running keeps its temporary.
-    const std::string running = TpFileReplacement::sMakeTemporary(target);
+    const std::string running = awOS::FileReplacement::sMakeTemporary(target);
     ASSERT_FALSE(running.empty());
-    const std::string next = TpFileReplacement::sMakeTemporary(target);
+    const std::string next = awOS::FileReplacement::sMakeTemporary(target);
     ASSERT_FALSE(next.empty());
     std::vector<std::string> expected = {"drawing.tif", running.substr(running.rfind('/') + 1),
                                          next.substr(next.rfind('/') + 1)};
@@ -218,11 +201,94 @@ TEST(TpFileReplacement, TemporariesOfAKilledSaveGoWithTheNextSave)
     EXPECT_EQ(dir.entries(), expected);
 }
 
-TEST(TpFileReplacement, AFolderIsNeverATarget)
+TEST(awOSFileReplacement, AFolderIsNeverATarget)
 {
     awTest::TempFolder dir;
     const std::string target = dir / "out.tif";
     ASSERT_EQ(::mkdir(target.c_str(), 0755), 0);
-    EXPECT_EQ(TpFileReplacement::sMakeTemporary(target), "");
+    EXPECT_EQ(awOS::FileReplacement::sMakeTemporary(target), "");
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"out.tif"});
+}
+
+TEST(awOSFileReplacement, OnlyARegularFileIsEverReplaced)
+{
+    awTest::TempFolder dir;
+    const std::string real = dir / "real.tif";
+    const std::string fifo = dir / "pipe.tif";
+    ASSERT_TRUE(awTest::writeFile(real, "old"));
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir((dir / "folder.tif").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink(real.c_str(), (dir / "to-real.tif").c_str()), 0);
+    ASSERT_EQ(::symlink("pipe.tif", (dir / "to-pipe.tif").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/null", (dir / "to-device.tif").c_str()), 0);
+    const struct {
+        const char* name;
+        std::string path;
+        std::string refusal;
+    } cases[] = {
+        {"nothing there yet", dir / "new.tif", ""},
+        {"regular file", real, ""},
+        {"link to a regular file", dir / "to-real.tif", ""},
+        {"FIFO", fifo, "it is a FIFO"},
+        {"link to a FIFO", dir / "to-pipe.tif", "it is a FIFO"},
+        {"link to a device", dir / "to-device.tif", "it is a device"},
+        {"folder", dir / "folder.tif", "it is a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = awOS::FileReplacement::sResolveTarget(c.path);
+        EXPECT_EQ(awOS::FileReplacement::sRefusal(target), c.refusal);
+        EXPECT_EQ(awOS::FileReplacement::sIsReplaceable(target.c_str()), c.refusal.empty());
+        const std::string temporary = awOS::FileReplacement::sMakeTemporary(target);
+        EXPECT_EQ(temporary.empty(), !c.refusal.empty());
+        if (!temporary.empty())
+            ::unlink(temporary.c_str());
+    }
+    // A FIFO that takes the name after the temporary was made is not replaced either.
+    const std::string late = dir / "late.tif";
+    const std::string temporary = awOS::FileReplacement::sMakeTemporary(late);
+    ASSERT_FALSE(temporary.empty());
+    ASSERT_EQ(::mkfifo(late.c_str(), 0600), 0);
+    std::string note;
+    EXPECT_FALSE(awOS::FileReplacement::sReplace(temporary, late, &note));
+    EXPECT_NE(note.find("it is a FIFO"), std::string::npos) << note;
+    ::unlink(temporary.c_str());
+    struct stat st;
+    for (const std::string& still : {fifo, late}) {
+        ASSERT_EQ(::lstat(still.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode)) << still;
+    }
+    ASSERT_EQ(::lstat((dir / "to-device.tif").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+TEST(awOSFileReplacement, ReadersTakeOnlyRegularFilesAndNeverWait)
+{
+    awTest::TempFolder dir;
+    ASSERT_TRUE(awTest::writeFile(dir / "three", "abc"));
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("pipe", (dir / "to-pipe").c_str()), 0);
+    const struct {
+        const char* name;
+        std::string path;
+        std::size_t maxBytes;
+        bool read;
+        const char* why;
+    } cases[] = {
+        {"regular file", dir / "three", 3, true, ""},
+        {"empty device", "/dev/null", 3, false, "it is a device"},
+        {"endless device", "/dev/zero", 1 << 20, false, "it is a device"},
+        {"FIFO nobody writes", dir / "pipe", 100, false, "it is a FIFO"},
+        {"link to a FIFO", dir / "to-pipe", 100, false, "it is a FIFO"},
+        {"folder", dir.path(), 100, false, "it is a folder"},
+        {"missing", dir / "missing", 100, false, "No such file or directory"},
+        {"longer than the bound", dir / "three", 2, false, "it is larger than 2 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = "untouched", why;
+        EXPECT_EQ(awOS::readRegularFile(c.path, c.maxBytes, bytes, &why), c.read);
+        EXPECT_EQ(why, c.why);
+        EXPECT_EQ(bytes, c.read ? "abc" : "untouched");
+    }
 }
