@@ -334,3 +334,59 @@ TEST(M2, LayerPane)
     ASSERT_EQ(names.size(), 4u);
     EXPECT_EQ(names[1], "Background");
 }
+
+// Work that must not look lost, on a real display. Delete with a rectangle selected clears what
+// is inside it and nothing else, as Edit > Clear does over the same rectangle.
+TEST(M2, DeleteClearsOnlyTheSelection)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqM2d");
+    const ProgramRun run = runDriver(folder.path(), "clear");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("ok: Delete clears the selected rectangle"), std::string::npos) << run.out;
+}
+
+// A text file named like a PSD opened over an edited drawing.psd: the message, and the edited
+// drawing still open, on the screen as before.
+TEST(M2, FailedOpenKeepsTheDrawing)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqM2f");
+    const ProgramRun run = runDriver(folder.path(), "failedopen");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("ok: the edited drawing.psd is still the open document"), std::string::npos) << run.out;
+}
+
+// A text layer has its row in the layer pane, to select, hide, rename and delete it; and again
+// after the drawing is saved as TIFF and opened.
+TEST(M2, TextLayerRows)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqM2t");
+    const ProgramRun first = runDriver(folder.path(), "textrows");
+    EXPECT_EQ(first.status, 0) << first.out;
+    EXPECT_EQ(first.out.find("FAIL"), std::string::npos) << first.out;
+    const ProgramRun again = runDriver(folder.path(), "textrows-again");
+    EXPECT_EQ(again.status, 0) << again.out;
+    EXPECT_EQ(again.out.find("FAIL"), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find("ok: each layer of the opened file has its row"), std::string::npos) << again.out;
+}
+
+// A layer's row follows its layer once the pen is up and the engine's thumbnail delay has passed:
+// after a stroke (the pointer moving on over the canvas), quick strokes, Mirror Layer, a fill and
+// Ctrl+Z, the row shows what the layer gives now, and the screen shows the row.
+TEST(M2, LayerThumbnailsFollow)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqM2h");
+    const ProgramRun run = runDriver(folder.path(), "thumbnails");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("ok: after Ctrl+Z the row shows the layer"), std::string::npos) << run.out;
+}
