@@ -64,6 +64,8 @@
 //                                          "Title" by an east flick, Save As FOLDER/out.tif,
 //                                          deleted by a north-east flick, Quit without saving
 //     m2_interactive_driver textrows-again FOLDER  File > Open FOLDER/out.tif: a row per layer
+//     m2_interactive_driver menuesc FOLDER  three menus of the menu bar, each opened by a click,
+//                                          closed with Esc and followed by a stroke that paints
 //     m2_interactive_driver thumbnails FOLDER  the layer pane, Ctrl+L, then a stroke, quick strokes,
 //                                          Image > Mirror Layer, a fill and Ctrl+Z, each followed
 //                                          by the row's picture once the thumbnail delay passed
@@ -143,6 +145,8 @@
 #include <QPointingDevice>
 #include <QScreen>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTabletEvent>
 #include <QTest>
 #include <QTimer>
@@ -229,7 +233,7 @@ public:
     enum Phase { ePaint, eReopen, eBrushes, eShapes, eLayers, eLagoon, eToolPane, ePaintTools, eColor, eColorAgain, eLayerPane, eEditor, eEditorAgain,
                  // The runs of work that must not look lost: with the panes, the marking-menu
                  // tool and the layer dialogs.
-                 eClear, eFailedOpen, eTextRows, eTextRowsAgain, eThumbnails };
+                 eClear, eFailedOpen, eTextRows, eTextRowsAgain, eThumbnails, eMenuEsc };
     Driver(TpQtApplication& app, std::string folder, Phase phase) : m_app(app), m_folder(std::move(folder)), m_phase(phase)
     {
         awAlertMessage::setBackend(&m_alerts);
@@ -296,6 +300,8 @@ public:
             textRowsAgainRun();
         else if (m_phase == eThumbnails)
             thumbnailsRun();
+        else if (m_phase == eMenuEsc)
+            menuEscRun();
         else
             brushesRun();
     }
@@ -2195,6 +2201,46 @@ private:
         quitWithoutSaving();
     }
 
+    // The Edit, Image and Window menus of the menu bar, each opened by a click and closed with
+    // Esc, then a stroke: the stroke paints.
+    void menuEscRun()
+    {
+        QMenuBar* bar = m_controller->window()->findChild<QMenuBar*>();
+        check(bar != nullptr, "the window has its menu bar");
+        if (bar == nullptr)
+            return quitWithoutSaving();
+        int y = 150;
+        for (const char* name : {"onEditUndo", "onImageSize", "onToolBarToggle"}) {
+            QAction* item = menuItem(name);
+            QMenu* menu = nullptr;
+            for (QAction* top : bar->actions())
+                if (top->menu() != nullptr && top->menu()->actions().contains(item))
+                    menu = top->menu();
+            if (menu == nullptr) {
+                check(false, std::string("a menu holds ") + name);
+                continue;
+            }
+            const QPoint title = bar->actionGeometry(menu->menuAction()).center();
+            QTest::mouseMove(bar, title);
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, title);
+            (void)QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000);
+            check(menu->isVisible(), std::string("a click opens the menu of ") + name);
+            (void)QTest::qWaitForWindowExposed(menu);
+            QTest::keyClick(menu, Qt::Key_Escape);
+            (void)QTest::qWaitFor([menu] { return !menu->isVisible(); }, 2000);
+            check(!menu->isVisible(), "Esc closes it");
+            for (int t = 0; t < 5; ++t)
+                QCoreApplication::processEvents();
+            int w = 0, h = 0;
+            const std::vector<std::uint32_t> before = compositeWords(w, h);
+            mouseStroke(QPoint(150, y), QPoint(650, y + 20), 30);
+            y += 100;
+            check(compositeWords(w, h) != before, std::string("the first stroke after it paints (") + name + ")");
+        }
+
+        quitWithoutSaving();
+    }
+
     void quitWithoutSaving()
     {
         m_alerts.answers = {awAlertMessage::eNo};
@@ -2219,10 +2265,10 @@ int main(int argc, char** argv)
         phaseName != "layers" && phaseName != "lagoon" && phaseName != "toolpane" && phaseName != "painttools" &&
         phaseName != "color" && phaseName != "color-again" && phaseName != "layerpane" && phaseName != "editor" &&
         phaseName != "editor-again" && phaseName != "clear" && phaseName != "failedopen" && phaseName != "textrows" &&
-        phaseName != "textrows-again" && phaseName != "thumbnails") {
+        phaseName != "textrows-again" && phaseName != "thumbnails" && phaseName != "menuesc") {
         std::fprintf(stderr,
                      "usage: %s paint|reopen|brushes|shapes|layers|lagoon|toolpane|painttools|color|color-again|layerpane|"
-                     "editor|editor-again|clear|failedopen|textrows|textrows-again|thumbnails "
+                     "editor|editor-again|clear|failedopen|textrows|textrows-again|thumbnails|menuesc "
                      "FOLDER\n",
                      argv[0]);
         return 2;
@@ -2245,6 +2291,7 @@ int main(int argc, char** argv)
                                 : phaseName == "textrows" ? Driver::eTextRows
                                 : phaseName == "textrows-again" ? Driver::eTextRowsAgain
                                 : phaseName == "thumbnails" ? Driver::eThumbnails
+                                : phaseName == "menuesc" ? Driver::eMenuEsc
                                                           : Driver::eBrushes;
     // The software GL driver is unloaded before LeakSanitizer looks at exit, and what it still
     // held from its own globals then looks leaked; kept mapped, it is reached as it should be.

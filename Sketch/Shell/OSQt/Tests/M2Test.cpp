@@ -390,3 +390,15 @@ TEST(M2, LayerThumbnailsFollow)
     EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("ok: after Ctrl+Z the row shows the layer"), std::string::npos) << run.out;
 }
+
+// A menu of the menu bar opened by a click closes with Esc, and the first stroke after it paints.
+TEST(M2, MenuClosedWithEscapeKeepsTheNextStroke)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqM2m");
+    const ProgramRun run = runDriver(folder.path(), "menuesc");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("ok: the first stroke after it paints (onToolBarToggle)"), std::string::npos) << run.out;
+}
