@@ -585,6 +585,27 @@ TEST_F(TpLayerPaneDragTest, ResizeBarDraggedByTheMouseShortensThePaneWithItsTopK
     EXPECT_LT(list()->getVisibleRect().height(), list()->getFullHeight());
 }
 
+TEST_F(TpLayerPaneDragTest, PointerOffTheResizeBarGetsTheArrowBackAndLeavesTheBar)
+{
+    growTo(3);
+    showPane();
+    const awLinear::Point2 bar = middleOf(pane->resizeBar());
+    awUI::MouseEvent over = move(bar, bar);
+    pane->onMouseEvent(over);
+    ASSERT_EQ(pane->hoveredItem(), pane->resizeBar());
+    ASSERT_EQ(pane->cursor()->kind(), awUI::Cursor::eUpDownResize);
+    // On to a row: the arrow, and the bar no longer lit or taking the moves.
+    const awLinear::Point2 onRow = middleOf(row(2));
+    awUI::MouseEvent away = move(onRow, onRow);
+    pane->onMouseEvent(away);
+    EXPECT_NE(pane->hoveredItem(), pane->resizeBar());
+    ASSERT_NE(pane->cursor(), nullptr);
+    EXPECT_EQ(pane->cursor()->kind(), awUI::Cursor::eArrow);
+    ASSERT_NE(pane->resizeBar()->itemRep(), nullptr);
+    EXPECT_EQ(pane->resizeBar()->itemRep()->state(), awUI::WindowLayoutItemRep::eNormal);
+    EXPECT_FALSE(pane->resizeBar()->dragging());
+}
+
 TEST(TpLayerOpacityCaptionTest, CaptionCentredBelowTheTopOrAboveTheBottomUnderATopStrip)
 {
     struct Case {

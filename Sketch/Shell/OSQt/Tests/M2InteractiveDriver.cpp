@@ -66,6 +66,8 @@
 //     m2_interactive_driver textrows-again FOLDER  File > Open FOLDER/out.tif: a row per layer
 //     m2_interactive_driver menuesc FOLDER  three menus of the menu bar, each opened by a click,
 //                                          closed with Esc and followed by a stroke that paints
+//     m2_interactive_driver paneresize FOLDER  Ctrl+L twice, the layer pane: the pointer over its
+//                                          resize bar and a row, the bar dragged up and down
 //     m2_interactive_driver thumbnails FOLDER  the layer pane, Ctrl+L, then a stroke, quick strokes,
 //                                          Image > Mirror Layer, a fill and Ctrl+Z, each followed
 //                                          by the row's picture once the thumbnail delay passed
@@ -233,7 +235,7 @@ public:
     enum Phase { ePaint, eReopen, eBrushes, eShapes, eLayers, eLagoon, eToolPane, ePaintTools, eColor, eColorAgain, eLayerPane, eEditor, eEditorAgain,
                  // The runs of work that must not look lost: with the panes, the marking-menu
                  // tool and the layer dialogs.
-                 eClear, eFailedOpen, eTextRows, eTextRowsAgain, eThumbnails, eMenuEsc };
+                 eClear, eFailedOpen, eTextRows, eTextRowsAgain, eThumbnails, eMenuEsc, ePaneResize };
     Driver(TpQtApplication& app, std::string folder, Phase phase) : m_app(app), m_folder(std::move(folder)), m_phase(phase)
     {
         awAlertMessage::setBackend(&m_alerts);
@@ -302,6 +304,8 @@ public:
             thumbnailsRun();
         else if (m_phase == eMenuEsc)
             menuEscRun();
+        else if (m_phase == ePaneResize)
+            paneResizeRun();
         else
             brushesRun();
     }
@@ -2241,6 +2245,58 @@ private:
         quitWithoutSaving();
     }
 
+    // The layer pane with three layers, used with the mouse: over its resize bar the pointer is
+    // the up-down arrow, over a row the arrow again; the bar dragged up shortens the pane by a row
+    // with its top kept, dragged down again gives the row back.
+    void paneResizeRun()
+    {
+        QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);
+        QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);
+        const ShownPane shown = showLayerPane();
+        if (shown.view == nullptr)
+            return quitWithoutSaving();
+        TpLayerPane* pane = shown.pane;
+        awUI::QtPaneView* view = shown.view;
+        closeLayersIntro();
+        auto pointer = [] {
+            QTest::qWait(100); // the pane takes the latest move of a burst after a short pause
+            const QCursor* shown = QGuiApplication::overrideCursor();
+            return shown != nullptr ? shown->shape() : Qt::ArrowCursor;
+        };
+        const QPoint bar = viewPointOf(pane, view, pane->resizeBar());
+        QTest::mouseMove(view, bar - QPoint(0, 60));
+        QTest::mouseMove(view, bar);
+        check(pointer() == Qt::SizeVerCursor, "over the resize bar the pointer is the up-down arrow");
+        QTest::mouseMove(view, viewPointOf(pane, view, pane->list()->getLayer(2)));
+        check(pointer() == Qt::ArrowCursor, "over a row it is the arrow again (" + std::to_string(int(pointer())) + ")");
+
+        auto dragBar = [&](int dy) {
+            const QPoint from = viewPointOf(pane, view, pane->resizeBar());
+            QTest::mouseMove(view, from);
+            QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+            for (int i = 1; i <= 6; ++i) {
+                QTest::mouseMove(view, from + QPoint(0, dy * i / 6));
+                QTest::qWait(70); // the pane takes the latest move of a burst after a short pause
+            }
+            QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, dy));
+            for (int t = 0; t < 5; ++t)
+                QCoreApplication::processEvents();
+        };
+        const double before = pane->getFrame().height();
+        const double top = pane->getFrame().y() + before;
+        dragBar(-67);
+        const double shorter = pane->getFrame().height();
+        check(std::fabs(shorter - (before - 67)) < 1.5 && std::fabs(pane->getFrame().y() + shorter - top) < 1.5,
+              "dragging the resize bar up shortens the pane by a row from below (" + std::to_string(before) +
+                  " -> " + std::to_string(shorter) + ")");
+        checkPaneOnScreen(view, "r1-shorter", 6);
+        dragBar(67);
+        check(std::fabs(pane->getFrame().height() - before) < 1.5,
+              "dragging it down gives the row back (" + std::to_string(pane->getFrame().height()) + ")");
+        checkPaneOnScreen(view, "r2-back", 6);
+        quitWithoutSaving();
+    }
+
     void quitWithoutSaving()
     {
         m_alerts.answers = {awAlertMessage::eNo};
@@ -2265,10 +2321,11 @@ int main(int argc, char** argv)
         phaseName != "layers" && phaseName != "lagoon" && phaseName != "toolpane" && phaseName != "painttools" &&
         phaseName != "color" && phaseName != "color-again" && phaseName != "layerpane" && phaseName != "editor" &&
         phaseName != "editor-again" && phaseName != "clear" && phaseName != "failedopen" && phaseName != "textrows" &&
-        phaseName != "textrows-again" && phaseName != "thumbnails" && phaseName != "menuesc") {
+        phaseName != "textrows-again" && phaseName != "thumbnails" && phaseName != "menuesc" &&
+        phaseName != "paneresize") {
         std::fprintf(stderr,
                      "usage: %s paint|reopen|brushes|shapes|layers|lagoon|toolpane|painttools|color|color-again|layerpane|"
-                     "editor|editor-again|clear|failedopen|textrows|textrows-again|thumbnails|menuesc "
+                     "editor|editor-again|clear|failedopen|textrows|textrows-again|thumbnails|menuesc|paneresize "
                      "FOLDER\n",
                      argv[0]);
         return 2;
@@ -2292,6 +2349,7 @@ int main(int argc, char** argv)
                                 : phaseName == "textrows-again" ? Driver::eTextRowsAgain
                                 : phaseName == "thumbnails" ? Driver::eThumbnails
                                 : phaseName == "menuesc" ? Driver::eMenuEsc
+                                : phaseName == "paneresize" ? Driver::ePaneResize
                                                           : Driver::eBrushes;
     // The software GL driver is unloaded before LeakSanitizer looks at exit, and what it still
     // held from its own globals then looks leaked; kept mapped, it is reached as it should be.

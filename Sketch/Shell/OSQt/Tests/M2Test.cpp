@@ -402,3 +402,16 @@ TEST(M2, MenuClosedWithEscapeKeepsTheNextStroke)
     EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("ok: the first stroke after it paints (onToolBarToggle)"), std::string::npos) << run.out;
 }
+
+// The layer pane used with the mouse: its resize bar's up-down pointer, the arrow again over a
+// row, the pane shortened and lengthened by dragging the bar.
+TEST(M2, LayerPaneResizedByTheMouse)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqM2r");
+    const ProgramRun run = runDriver(folder.path(), "paneresize");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("ok: dragging it down gives the row back"), std::string::npos) << run.out;
+}
