@@ -1349,8 +1349,9 @@ private:
         awUI::QtPaneView* view = nullptr;
     };
     // Window > Layer Editor until the layer pane shows (a pane the start-up restored is hidden
-    // first); no view when it does not show.
-    ShownPane showLayerPane()
+    // first); no view when it does not show. At the first showing of a start the layers
+    // introduction that comes with it is closed.
+    ShownPane showLayerPane(bool firstShowing = false)
     {
         QAction* editor = menuItem("onLayerEditorToggle");
         check(editor != nullptr, "Window > Layer Editor exists");
@@ -1373,6 +1374,8 @@ private:
         awUI::QtPaneImpl* window = impl ? impl->pane() : nullptr;
         awUI::QtPaneView* view = window ? window->paneView() : nullptr;
         check(view != nullptr && QTest::qWaitForWindowExposed(window), "the layer pane has its window on the screen");
+        if (view != nullptr && firstShowing)
+            closeLayersIntro();
         return {pane, view};
     }
 
@@ -2029,13 +2032,12 @@ private:
     {
         const int slot = PaintManager::kCurrentSlot;
         mouseStroke(QPoint(150, 150), QPoint(450, 300), 30);
-        const ShownPane shown = showLayerPane();
+        const ShownPane shown = showLayerPane(true);
         if (shown.view == nullptr)
             return quitWithoutSaving();
         TpLayerPane* pane = shown.pane;
         awUI::QtPaneView* view = shown.view;
         TpLayersLayout* list = pane->list();
-        closeLayersIntro();
         check(addTextLayer(pane, view, "Words", "t0-text"), "the footer's text button opens the text dialog");
         check(PaintCore.GetLayerCount(slot) == 2 && PaintCore.isTextLayer(2, slot), "the text layer lies on top");
         check(layersWithoutRow(list) == 0 && list->numShownRows() == 2, "each layer has its row, the text layer too");
@@ -2144,12 +2146,11 @@ private:
     // Mirror Layer, a fill, Ctrl+Z.
     void thumbnailsRun()
     {
-        const ShownPane shown = showLayerPane();
+        const ShownPane shown = showLayerPane(true);
         if (shown.view == nullptr)
             return quitWithoutSaving();
         TpLayerPane* pane = shown.pane;
         awUI::QtPaneView* view = shown.view;
-        closeLayersIntro();
         QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);
         for (int t = 0; t < 5; ++t)
             QCoreApplication::processEvents();
@@ -2252,12 +2253,11 @@ private:
     {
         QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);
         QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);
-        const ShownPane shown = showLayerPane();
+        const ShownPane shown = showLayerPane(true);
         if (shown.view == nullptr)
             return quitWithoutSaving();
         TpLayerPane* pane = shown.pane;
         awUI::QtPaneView* view = shown.view;
-        closeLayersIntro();
         auto pointer = [] {
             QTest::qWait(100); // the pane takes the latest move of a burst after a short pause
             const QCursor* shown = QGuiApplication::overrideCursor();
