@@ -46,6 +46,17 @@ ProgramRun runDriver(const std::string& folder, const char* phase)
 
 std::string m2Reference(const char* name) { return std::string(TESTDATA_DIR) + "/../m2/" + name; }
 
+// A run of the driver in folder whose checks all passed, among them the one saying ok.
+::testing::AssertionResult runPasses(const std::string& folder, const char* phase, const char* ok)
+{
+    const ProgramRun run = runDriver(folder, phase);
+    if (run.status != 0 || run.out.find("FAIL") != std::string::npos)
+        return ::testing::AssertionFailure() << "the " << phase << " run failed (status " << run.status << "):\n" << run.out;
+    if (run.out.find(std::string("ok: ") + ok) == std::string::npos)
+        return ::testing::AssertionFailure() << "the " << phase << " run did not check \"" << ok << "\":\n" << run.out;
+    return ::testing::AssertionSuccess();
+}
+
 // The drawing's one layer, laid on its canvas, equals the committed reference; without one the
 // picture is kept in the test output folder, to be looked at and committed.
 ::testing::AssertionResult layerMatches(const std::string& file, const char* reference)
@@ -342,10 +353,7 @@ TEST(M2, DeleteClearsOnlyTheSelection)
     if (std::getenv("DISPLAY") == nullptr)
         VQ_SKIP_WITHOUT_DISPLAY("no X display");
     awTest::TempFolder folder("vqM2d");
-    const ProgramRun run = runDriver(folder.path(), "clear");
-    EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("ok: Delete clears the selected rectangle"), std::string::npos) << run.out;
+    EXPECT_TRUE(runPasses(folder.path(), "clear", "Edit > Clear over the same rectangle gives what Delete gave"));
 }
 
 // A text file named like a PSD opened over an edited drawing.psd: the message, and the edited
@@ -355,10 +363,7 @@ TEST(M2, FailedOpenKeepsTheDrawing)
     if (std::getenv("DISPLAY") == nullptr)
         VQ_SKIP_WITHOUT_DISPLAY("no X display");
     awTest::TempFolder folder("vqM2f");
-    const ProgramRun run = runDriver(folder.path(), "failedopen");
-    EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("ok: the edited drawing.psd is still the open document"), std::string::npos) << run.out;
+    EXPECT_TRUE(runPasses(folder.path(), "failedopen", "the edited drawing.psd is still the open document"));
 }
 
 // A text layer has its row in the layer pane, to select, hide, rename and delete it; and again
@@ -368,13 +373,8 @@ TEST(M2, TextLayerRows)
     if (std::getenv("DISPLAY") == nullptr)
         VQ_SKIP_WITHOUT_DISPLAY("no X display");
     awTest::TempFolder folder("vqM2t");
-    const ProgramRun first = runDriver(folder.path(), "textrows");
-    EXPECT_EQ(first.status, 0) << first.out;
-    EXPECT_EQ(first.out.find("FAIL"), std::string::npos) << first.out;
-    const ProgramRun again = runDriver(folder.path(), "textrows-again");
-    EXPECT_EQ(again.status, 0) << again.out;
-    EXPECT_EQ(again.out.find("FAIL"), std::string::npos) << again.out;
-    EXPECT_NE(again.out.find("ok: each layer of the opened file has its row"), std::string::npos) << again.out;
+    EXPECT_TRUE(runPasses(folder.path(), "textrows", "a north-east flick on the text row deletes the text layer"));
+    EXPECT_TRUE(runPasses(folder.path(), "textrows-again", "each layer of the opened file has its row"));
 }
 
 // A layer's row follows its layer once the pen is up and the engine's thumbnail delay has passed:
@@ -385,10 +385,7 @@ TEST(M2, LayerThumbnailsFollow)
     if (std::getenv("DISPLAY") == nullptr)
         VQ_SKIP_WITHOUT_DISPLAY("no X display");
     awTest::TempFolder folder("vqM2h");
-    const ProgramRun run = runDriver(folder.path(), "thumbnails");
-    EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("ok: after Ctrl+Z the row shows the layer"), std::string::npos) << run.out;
+    EXPECT_TRUE(runPasses(folder.path(), "thumbnails", "after Ctrl+Z the row shows the layer"));
 }
 
 // A menu of the menu bar opened by a click closes with Esc, and the first stroke after it paints.
@@ -397,10 +394,7 @@ TEST(M2, MenuClosedWithEscapeKeepsTheNextStroke)
     if (std::getenv("DISPLAY") == nullptr)
         VQ_SKIP_WITHOUT_DISPLAY("no X display");
     awTest::TempFolder folder("vqM2m");
-    const ProgramRun run = runDriver(folder.path(), "menuesc");
-    EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("ok: the first stroke after it paints (onToolBarToggle)"), std::string::npos) << run.out;
+    EXPECT_TRUE(runPasses(folder.path(), "menuesc", "the first stroke after it paints (onToolBarToggle)"));
 }
 
 // The layer pane used with the mouse: its resize bar's up-down pointer, the arrow again over a
@@ -410,8 +404,5 @@ TEST(M2, LayerPaneResizedByTheMouse)
     if (std::getenv("DISPLAY") == nullptr)
         VQ_SKIP_WITHOUT_DISPLAY("no X display");
     awTest::TempFolder folder("vqM2r");
-    const ProgramRun run = runDriver(folder.path(), "paneresize");
-    EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("ok: dragging it down gives the row back"), std::string::npos) << run.out;
+    EXPECT_TRUE(runPasses(folder.path(), "paneresize", "dragging it down gives the row back"));
 }
