@@ -428,15 +428,11 @@ bool isHoverKind(awUI::WindowLayoutItem const* item)
 
 bool TpLayerPane::onMouseEvent(awUI::MouseEvent& event)
 {
-    // A drag of the resize bar goes on wherever the pointer is.
-    if (m_resizeBar != nullptr && hoveredItem() == m_resizeBar) {
-        TpPane::onMouseEvent(event);
-        setCursor(layerPaneCursor(awUI::Cursor::eUpDownResize));
-        m_resizeBar->forwardEvent(event);
-        return true;
-    }
+    // A drag of the resize bar goes on wherever the pointer is; a pointer that moves off the
+    // bar without a button leaves it (and its up-down cursor) behind.
+    const bool dragsBar = m_resizeBar != nullptr && hoveredItem() == m_resizeBar && m_resizeBar->dragging();
     const bool handled = TpPane::onMouseEvent(event);
-    if (m_resizeBar != nullptr && hoveredItem() == m_resizeBar) {
+    if (m_resizeBar != nullptr && (dragsBar || hoveredItem() == m_resizeBar)) {
         setCursor(layerPaneCursor(awUI::Cursor::eUpDownResize));
         m_resizeBar->forwardEvent(event);
         return true;

@@ -13,11 +13,9 @@ namespace {
 
 TpLayerPaneController* listController() { return TpLayerPaneController::instance(); }
 
-// Whether layer (1-based) gets a row: not the temporary selection layer (temp), not a text layer.
-bool layerHasRow(TpLayerPaneController* controller, int layer, int temp)
-{
-    return layer != temp && !controller->isLayerText(layer);
-}
+// Whether layer (1-based) gets a row: every layer but the temporary selection layer (temp). A
+// text layer has its row too, or it could not be selected, hidden, renamed or deleted.
+bool layerHasRow(int layer, int temp) { return layer != temp; }
 
 } // namespace
 
@@ -50,14 +48,14 @@ int TpLayersLayout::numShownRows() const
     const int temp = controller->tempSelectionLayerIndex();
     int shown = 0;
     for (int layer = 1; layer <= count; ++layer)
-        if (layerHasRow(controller, layer, temp))
+        if (layerHasRow(layer, temp))
             ++shown;
     return shown;
 }
 
 int TpLayersLayout::getFullHeight(int n) const
 {
-    // Text layers have no row, so the rows shown are counted, not the listed layers.
+    // The temporary selection layer has no row, so the rows shown are counted, not the layers.
     const int shown = numShownRows();
     if (n <= 0 || n > shown)
         n = shown;
@@ -131,7 +129,7 @@ void TpLayersLayout::refresh()
         TpLayerLayout* row = m_rows[k];
         const int layer = k + 1;
         row->setLayerIndex(layer);
-        row->setVisible(k < count && layerHasRow(controller, layer, temp));
+        row->setVisible(k < count && layerHasRow(layer, temp));
     }
     for (int k = 0; k < m_rows.size(); ++k) {
         TpLayerLayout* row = m_rows[k];

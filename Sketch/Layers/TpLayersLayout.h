@@ -1,6 +1,6 @@
 #pragma once
 // The list of layer rows inside the layer pane, the bottom layer at the bottom: one row per
-// layer shown (text layers and the temporary selection layer have none), rows made as the stack
+// layer shown (the temporary selection layer has none), rows made as the stack
 // grows and only hidden when it shrinks. It knows the current layer's row, the list's full
 // height, and the visible window of a list taller than the pane (list coordinates; empty while
 // the whole list shows), which the pane's scroll bar, auto-scroll and resize bar move. Main
@@ -24,7 +24,7 @@ public:
     int getFullHeight(int n) const;
     int getFullHeight() const { return getFullHeight(numShownRows()); }
     int getFullWidth() const;
-    // The rows the stack shows: its layers less text layers and the temporary selection layer.
+    // The rows the stack shows: its layers less the temporary selection layer.
     int numShownRows() const;
 
     TpLayerLayout* getActiveLayer() const { return getLayer(m_currentIndex); }

@@ -54,6 +54,13 @@ awString::IString folderOf(const awString::IString& path) { return awOS::Filenam
 
 awImageFileManager& files() { return *awImageFileManager::makeMeTheOne(); }
 
+// Whether a reader knows the file's header and the engine takes its size.
+bool readableImage(const awOS::Filename& file)
+{
+    awFileMetadata metadata;
+    return files().getFileMetadata(file, metadata) && PaintCore.isValidSize(metadata.width, metadata.height);
+}
+
 awString::IString productName()
 {
     TpVersionManager::makeMeTheOne();
@@ -340,7 +347,17 @@ bool TpSketchWindowController::doPreOpen(TpOpenFileAction* action, bool& asTempl
             }
         }
     }
-    return !path.isEmpty() && closeDocument(true);
+    if (path.isEmpty())
+        return false;
+    // A file that cannot be read is refused while the open drawing is still there: closing it
+    // first would leave an empty drawing in its place.
+    if (refuseUnreadableKind(path))
+        return false;
+    if (!readableImage(awOS::Filename(path))) {
+        showUnreadableFile(path);
+        return false;
+    }
+    return closeDocument(true);
 }
 
 bool TpSketchWindowController::doFileOpen(TpOpenFileAction* action)
@@ -357,19 +374,6 @@ bool TpSketchWindowController::doFileOpen(TpOpenFileAction* action)
     if (!action->getFileToOpen(file))
         return false;
     const awString::IString path = file.path();
-
-    awFileMetadata metadata;
-    metadata.xResolution = metadata.yResolution = 100.0;
-    metadata.resolutionUnit = 2;
-    const bool refused = refuseUnreadableKind(path);
-    if (refused || !files().getFileMetadata(file, metadata) || !PaintCore.isValidSize(metadata.width, metadata.height)) {
-        if (!refused)
-            showUnreadableFile(path);
-        // The old drawing is closed already: the window gets a new empty one.
-        busyMark.stop();
-        (void)doFileNew(nullptr);
-        return false;
-    }
 
     TpCanvasLink* canvas = TpCanvasLink::sInstalled();
     m_document = TpDocumentManager::theOne()->createNewSketchDocument();
@@ -621,9 +625,7 @@ bool TpSketchWindowController::onAddImage()
 
     if (refuseUnreadableKind(path))
         return false;
-    awFileMetadata metadata;
-    if (!files().getFileMetadata(awOS::Filename(path), metadata) ||
-        !PaintCore.isValidSize(metadata.width, metadata.height)) {
+    if (!readableImage(awOS::Filename(path))) {
         showUnreadableFile(path);
         return false;
     }

@@ -87,7 +87,9 @@ public:
     virtual bool doFileNew(TpFileNewAction* action);
     virtual bool doFileOpen(TpOpenFileAction* action);
     // Asks for a file when the action has none (live only), asks about unsaved changes and
-    // closes the document; asTemplate from the action, set for a chosen pen sketch.
+    // closes the document; asTemplate from the action, set for a chosen pen sketch. A file whose
+    // header cannot be read, or whose size the engine refuses, is reported and the document
+    // stays open (false).
     virtual bool doPreOpen(TpOpenFileAction* action, bool& asTemplate);
     // After next and previous file: the recent files, the layer panel, the title.
     virtual void doPostOpen();

@@ -159,7 +159,8 @@ void TpHotkeyHandler::carryOut(int code)
             panels()->mergeLayerWithBelow();
         break;
     case 32:
-        commit();
+        // Clear as Edit > Clear does: a selection is what gets cleared, so it must not be put
+        // down first (that would clear the whole layer and lose the selection).
         menuCommand(534);
         break;
     case 33:

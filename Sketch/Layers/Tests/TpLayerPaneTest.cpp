@@ -471,16 +471,33 @@ TEST_F(TpLayerPaneTest, DropMarks)
     }
 }
 
-TEST_F(TpLayerPaneTest, TextLayerHasNoRowAndNoBand)
+TEST_F(TpLayerPaneTest, TextLayerHasItsRowToSelectAndHide)
 {
     growTo(2);
     addTextLayer();
     ASSERT_EQ(count(), 3);
+    ASSERT_TRUE(controller->isLayerText(3));
     showPane();
-    EXPECT_FALSE(row(3)->isVisible());
-    EXPECT_EQ(list()->numShownRows(), 2);
-    EXPECT_EQ(list()->getFullHeight(), 2 * 67 - 1);
-    EXPECT_EQ(paneHeight(), 99 + 2 * 67 - 1);
+    ASSERT_TRUE(row(3)->isVisible());
+    EXPECT_EQ(list()->numShownRows(), 3);
+    EXPECT_EQ(list()->getFullHeight(), 3 * 67 - 1);
+    EXPECT_EQ(paneHeight(), 99 + 3 * 67 - 1);
+    EXPECT_EQ(list()->getActiveLayerIndex(), 3) << "the text layer's row is the current one";
+
+    // Another row selected, then the text layer's row again by a press on its right part.
+    awUI::Rectangle r;
+    ASSERT_TRUE(TpPaneUtil::itemRegion(pane, row(1), r));
+    clickAt(awLinear::Point2(r.x() + r.width() - 10, r.y() + 3));
+    ASSERT_EQ(current(), 1);
+    ASSERT_TRUE(TpPaneUtil::itemRegion(pane, row(3), r));
+    clickAt(awLinear::Point2(r.x() + r.width() - 10, r.y() + 3));
+    EXPECT_EQ(current(), 3);
+    EXPECT_EQ(row(3)->status(), TpLayerLayout::eCurrent);
+
+    // Its eye hides it.
+    clickAt(middleOf(row(3)->eye()));
+    EXPECT_TRUE(controller->isHidden(3));
+    EXPECT_EQ(row(3)->eye()->state(), TpLayerDoubleStateLayoutItem::eOff);
 }
 
 } // namespace layerpanetest
@@ -566,6 +583,27 @@ TEST_F(TpLayerPaneDragTest, ResizeBarDraggedByTheMouseShortensThePaneWithItsTopK
     EXPECT_EQ(paneHeight(), before - 100);
     EXPECT_EQ(pane->getFrame().y() + pane->getFrame().height(), top);
     EXPECT_LT(list()->getVisibleRect().height(), list()->getFullHeight());
+}
+
+TEST_F(TpLayerPaneDragTest, PointerOffTheResizeBarGetsTheArrowBackAndLeavesTheBar)
+{
+    growTo(3);
+    showPane();
+    const awLinear::Point2 bar = middleOf(pane->resizeBar());
+    awUI::MouseEvent over = move(bar, bar);
+    pane->onMouseEvent(over);
+    ASSERT_EQ(pane->hoveredItem(), pane->resizeBar());
+    ASSERT_EQ(pane->cursor()->kind(), awUI::Cursor::eUpDownResize);
+    // On to a row: the arrow, and the bar no longer lit or taking the moves.
+    const awLinear::Point2 onRow = middleOf(row(2));
+    awUI::MouseEvent away = move(onRow, onRow);
+    pane->onMouseEvent(away);
+    EXPECT_NE(pane->hoveredItem(), pane->resizeBar());
+    ASSERT_NE(pane->cursor(), nullptr);
+    EXPECT_EQ(pane->cursor()->kind(), awUI::Cursor::eArrow);
+    ASSERT_NE(pane->resizeBar()->itemRep(), nullptr);
+    EXPECT_EQ(pane->resizeBar()->itemRep()->state(), awUI::WindowLayoutItemRep::eNormal);
+    EXPECT_FALSE(pane->resizeBar()->dragging());
 }
 
 TEST(TpLayerOpacityCaptionTest, CaptionCentredBelowTheTopOrAboveTheBottomUnderATopStrip)

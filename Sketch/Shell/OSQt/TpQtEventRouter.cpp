@@ -232,6 +232,13 @@ bool TpQtEventRouter::sKeysWantedElsewhere()
            qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus);
 }
 
+namespace {
+// An open menu or other pop-up takes the key presses: Esc must close it, not reach the canvas
+// and leave the pop-up to swallow the next press on the canvas. Releases still reach the canvas,
+// so that a hotkey held while its marking menu shows ends when it is let go.
+bool popupTakesPress() { return QApplication::activePopupWidget() != nullptr; }
+} // namespace
+
 bool TpQtEventRouter::sRoute(QEvent& event)
 {
     if (heldRelease().held) {
@@ -262,7 +269,7 @@ bool TpQtEventRouter::sRoute(QEvent& event)
     case QEvent::ShortcutOverride: {
         // Menu shortcuts fire before key delivery: a key the canvas takes as a hotkey is claimed
         // here, so it arrives as a key press (and the menu's shortcut stays quiet).
-        if (sKeysWantedElsewhere())
+        if (sKeysWantedElsewhere() || popupTakesPress())
             return false;
         TpZazevaDeroController* canvas = TpZazevaDeroController::currentZazevaDeroController();
         auto& keyEvent = static_cast<QKeyEvent&>(event);
@@ -279,7 +286,7 @@ bool TpQtEventRouter::sRoute(QEvent& event)
     }
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
-        if (sKeysWantedElsewhere())
+        if (sKeysWantedElsewhere() || (event.type() == QEvent::KeyPress && popupTakesPress()))
             return false;
         TpZazevaDeroController* canvas = TpZazevaDeroController::currentZazevaDeroController();
         TpKeyEvent key;

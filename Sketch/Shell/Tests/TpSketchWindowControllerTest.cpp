@@ -354,7 +354,7 @@ TEST_F(TpSketchWindowControllerTest, CancelledSaveKeepsTheDrawing)
     EXPECT_EQ(qvx.saved.saves, 0);
 }
 
-TEST_F(TpSketchWindowControllerTest, UnopenableFilesLeaveANewEmptyDrawing)
+TEST_F(TpSketchWindowControllerTest, UnopenableFilesLeaveTheOpenDrawingAsItWas)
 {
     const std::string broken = someFile("broken.tif", "not a picture at all");
     const std::string huge = someFile("huge.gif");
@@ -367,14 +367,22 @@ TEST_F(TpSketchWindowControllerTest, UnopenableFilesLeaveANewEmptyDrawing)
         testFormats().gif->width = c.width;
         testFormats().gif->height = c.height;
         alerts.boxes.clear();
-        ASSERT_TRUE(controller.doFileNew(nullptr));
-        controller.document()->setDirty(true);
+        // An edited drawing with a filled layer: whatever was answered about saving, a file that
+        // cannot be read must not take its place.
+        editedDrawing(1);
+        TpSketchDocument* drawing = controller.document();
+        const int stack = shownStack();
+        const int layers = layerCount();
+        ASSERT_EQ(layers, 2);
+        void* top = PaintCore.GetLayerHandle(layers, stack);
         controller.saveAnswers = {0};
         EXPECT_FALSE(openLive(c.file));
         EXPECT_EQ(alerts.boxes, (std::vector<std::string>{withPath(kOpenTitle, c.file) + " | " + kOpenMessage}));
-        ASSERT_NE(controller.document(), nullptr);
-        EXPECT_TRUE(controller.document()->path().isEmpty());
-        EXPECT_FALSE(controller.document()->isDirty());
+        EXPECT_EQ(controller.document(), drawing);
+        EXPECT_TRUE(drawing->isDirty()) << "nothing was saved or discarded";
+        EXPECT_EQ(shownStack(), stack);
+        EXPECT_EQ(layerCount(), layers);
+        EXPECT_EQ(PaintCore.GetLayerHandle(layers, stack), top) << "the same layers";
         EXPECT_TRUE(TpSketchWindowController::recentFiles().empty());
     }
     // Within the limits the same reader opens it.

@@ -51,6 +51,27 @@
 //                                          FOLDER/editor.txt, its picture FOLDER/editor.png), Quit
 //     m2_interactive_driver editor-again FOLDER  the toggle: the editor where the first run left it
 //
+// With the panes, the marking-menu tool and the layer dialogs, the runs of work that must not
+// look lost:
+//     m2_interactive_driver clear FOLDER    strokes, 'M' and a rectangle dragged, Delete (only the
+//                                          rectangle cleared), Ctrl+Z, the same rectangle and
+//                                          Edit > Clear (the same picture), Quit without saving
+//     m2_interactive_driver failedopen FOLDER  a stroke saved as FOLDER/drawing.psd, another one,
+//                                          File > Open of a text file FOLDER/notes.psd answered
+//                                          Don't Save: the message, the edited drawing kept
+//     m2_interactive_driver textrows FOLDER  a stroke, the layer pane, a text layer by its footer:
+//                                          its row selected, hidden and shown by its eye, renamed
+//                                          "Title" by an east flick, Save As FOLDER/out.tif,
+//                                          deleted by a north-east flick, Quit without saving
+//     m2_interactive_driver textrows-again FOLDER  File > Open FOLDER/out.tif: a row per layer
+//     m2_interactive_driver menuesc FOLDER  three menus of the menu bar, each opened by a click,
+//                                          closed with Esc and followed by a stroke that paints
+//     m2_interactive_driver paneresize FOLDER  Ctrl+L twice, the layer pane: the pointer over its
+//                                          resize bar and a row, the bar dragged up and down
+//     m2_interactive_driver thumbnails FOLDER  the layer pane, Ctrl+L, then a stroke, quick strokes,
+//                                          Image > Mirror Layer, a fill and Ctrl+Z, each followed
+//                                          by the row's picture once the thumbnail delay passed
+//
 // Exit status: 0 when every check passed, 1 otherwise, 2 when the application did not start.
 
 #include "PCoreMemMgr.h"
@@ -126,6 +147,8 @@
 #include <QPointingDevice>
 #include <QScreen>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTabletEvent>
 #include <QTest>
 #include <QTimer>
@@ -209,7 +232,10 @@ void sendTablet(QWidget* view, QEvent::Type type, QPointF at, double pressure, Q
 
 class Driver {
 public:
-    enum Phase { ePaint, eReopen, eBrushes, eShapes, eLayers, eLagoon, eToolPane, ePaintTools, eColor, eColorAgain, eLayerPane, eEditor, eEditorAgain };
+    enum Phase { ePaint, eReopen, eBrushes, eShapes, eLayers, eLagoon, eToolPane, ePaintTools, eColor, eColorAgain, eLayerPane, eEditor, eEditorAgain,
+                 // The runs of work that must not look lost: with the panes, the marking-menu
+                 // tool and the layer dialogs.
+                 eClear, eFailedOpen, eTextRows, eTextRowsAgain, eThumbnails, eMenuEsc, ePaneResize };
     Driver(TpQtApplication& app, std::string folder, Phase phase) : m_app(app), m_folder(std::move(folder)), m_phase(phase)
     {
         awAlertMessage::setBackend(&m_alerts);
@@ -266,6 +292,20 @@ public:
             editorRun();
         else if (m_phase == eEditorAgain)
             editorAgainRun();
+        else if (m_phase == eClear)
+            clearRun();
+        else if (m_phase == eFailedOpen)
+            failedOpenRun();
+        else if (m_phase == eTextRows)
+            textRowsRun();
+        else if (m_phase == eTextRowsAgain)
+            textRowsAgainRun();
+        else if (m_phase == eThumbnails)
+            thumbnailsRun();
+        else if (m_phase == eMenuEsc)
+            menuEscRun();
+        else if (m_phase == ePaneResize)
+            paneResizeRun();
         else
             brushesRun();
     }
@@ -1226,15 +1266,93 @@ private:
     // drawn on the screen as its own picture has them, a row selected, reordered by its handle,
     // faded by its slider, a layer added, one hidden, one set to Multiply, the drawing saved, the
     // pane made shorter by its resize bar, a layer deleted, and every step undone in turn.
-    void layerPaneRun()
+    // Runs step on each modal window that comes up (polled) until it returns true.
+    static void whenModal(std::function<bool(QWidget*)> step)
     {
-        const int slot = PaintManager::kCurrentSlot;
-        const QImage blank = grab("p-blank");
-        QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);
-        QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);
-        check(PaintCore.GetLayerCount(slot) == 3, "Ctrl+L twice gives three layers");
-        mouseStroke(QPoint(150, 150), QPoint(450, 300), 30);
-        check(worstDifferenceOutside(grab("p-stroke"), blank, padsBox()) > 64, "the stroke on the top layer shows");
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, step] {
+            if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && step(modal))
+                poll->deleteLater();
+        });
+        poll->start(20);
+    }
+
+    // A press on the row's picture opens the layer marking menu; a quick mark by step (menu
+    // points, y down) chooses. Whether the menu showed.
+    static bool flickRowMenu(TpLayerPane* pane, awUI::QtPaneView* view, TpLayerLayout* row, QPointF step)
+    {
+        bool menuRan = false;
+        awQtMarkMenu::setViewShownHook([&menuRan, step](awQtMarkMenuView& menu) {
+            menuRan = true;
+            if (!QTest::qWaitForWindowExposed(&menu))
+                check(false, "the layer marking menu shows");
+            quickMark(menu, step);
+        });
+        if (row != nullptr)
+            QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, viewPointOf(pane, view, row, 0.3, 0.5));
+        QCoreApplication::processEvents();
+        awQtMarkMenu::setViewShownHook(nullptr);
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        for (int t = 0; t < 5; ++t)
+            QCoreApplication::processEvents();
+        return menuRan;
+    }
+
+    // The footer's text button, the text typed into its dialog and OK; whether the dialog came.
+    // The dialog's picture is kept as shot.
+    bool addTextLayer(TpLayerPane* pane, awUI::QtPaneView* view, const char* words, const char* shot)
+    {
+        bool typed = false;
+        whenModal([&typed, words, shot, this](QWidget* modal) {
+            auto* dialog = dynamic_cast<TpQtEditTextDialog*>(modal);
+            if (dialog == nullptr || !QTest::qWaitForWindowExposed(dialog))
+                return false;
+            QTest::keyClicks(dialog->editor(), QString::fromUtf8(words));
+            dialog->grab().save(QString::fromStdString(m_folder + "/" + shot + ".png"));
+            typed = true;
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            return true;
+        });
+        const QPoint text = viewPointOf(pane, view, pane->footer()->addTextButton());
+        QTest::mouseMove(view, text);
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, text);
+        for (int t = 0; t < 5; ++t)
+            QCoreApplication::processEvents();
+        return typed;
+    }
+
+    // The layers introduction that the pane's first showing brings: looked at by shown (when
+    // given), then "Do not show this again" ticked and the window closed, as a new user does; the
+    // drawing window active again.
+    void closeLayersIntro(const std::function<void(TpQtLayersIntroWindow*)>& shown = {})
+    {
+        TpLayersIntroController& introController = TpLayersIntroController::instance();
+        auto* intro = dynamic_cast<TpQtLayersIntroWindow*>(introController.window());
+        (void)QTest::qWaitFor([intro] { return intro != nullptr && intro->isVisible(); }, 3000);
+        check(intro != nullptr && intro->isVisible(), "the layers introduction shows with the pane");
+        if (intro != nullptr && QTest::qWaitForWindowExposed(intro)) {
+            if (shown)
+                shown(intro);
+            QTest::mouseClick(intro->doNotShowAgain(), Qt::LeftButton);
+            QTest::mouseClick(intro->closeButton(), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            check(!intro->isVisible() && !introController.shouldShowLayersIntro(),
+                  "ticked and closed, it goes and the preference is off");
+        }
+        m_controller->window()->activateWindow();
+        check(QTest::qWaitForWindowActive(m_controller->window()), "the drawing window is active again");
+    }
+
+    // The layer pane and its view on the screen.
+    struct ShownPane {
+        TpLayerPane* pane = nullptr;
+        awUI::QtPaneView* view = nullptr;
+    };
+    // Window > Layer Editor until the layer pane shows (a pane the start-up restored is hidden
+    // first); no view when it does not show. At the first showing of a start the layers
+    // introduction that comes with it is closed.
+    ShownPane showLayerPane(bool firstShowing = false)
+    {
         QAction* editor = menuItem("onLayerEditorToggle");
         check(editor != nullptr, "Window > Layer Editor exists");
         auto* pane = TpPaneMgr::instance()->layerPane();
@@ -1251,11 +1369,28 @@ private:
         (void)QTest::qWaitFor([pane] { return pane != nullptr && pane->isRealized() && pane->isVisible(); }, 3000);
         check(pane != nullptr && pane->isRealized() && pane->isVisible(), "Window > Layer Editor shows the layer pane");
         if (pane == nullptr || !pane->isRealized())
-            return quitWithoutSaving();
+            return {};
         auto* impl = dynamic_cast<awUI::QtPanelWindow*>(pane->getToolkitImpl());
         awUI::QtPaneImpl* window = impl ? impl->pane() : nullptr;
         awUI::QtPaneView* view = window ? window->paneView() : nullptr;
         check(view != nullptr && QTest::qWaitForWindowExposed(window), "the layer pane has its window on the screen");
+        if (view != nullptr && firstShowing)
+            closeLayersIntro();
+        return {pane, view};
+    }
+
+    void layerPaneRun()
+    {
+        const int slot = PaintManager::kCurrentSlot;
+        const QImage blank = grab("p-blank");
+        QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);
+        QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);
+        check(PaintCore.GetLayerCount(slot) == 3, "Ctrl+L twice gives three layers");
+        mouseStroke(QPoint(150, 150), QPoint(450, 300), 30);
+        check(worstDifferenceOutside(grab("p-stroke"), blank, padsBox()) > 64, "the stroke on the top layer shows");
+        const ShownPane shown = showLayerPane();
+        TpLayerPane* pane = shown.pane;
+        awUI::QtPaneView* view = shown.view;
         if (view == nullptr)
             return quitWithoutSaving();
         TpLayersLayout* list = pane->list();
@@ -1263,28 +1398,15 @@ private:
 
         // The pane's first showing after the start brings the layers introduction beside the
         // canvas; a new user ticks "Do not show this again" and closes it.
-        {
-            TpLayersIntroController& introController = TpLayersIntroController::instance();
-            auto* intro = dynamic_cast<TpQtLayersIntroWindow*>(introController.window());
-            (void)QTest::qWaitFor([intro] { return intro != nullptr && intro->isVisible(); }, 3000);
-            check(intro != nullptr && intro->isVisible(), "the layers introduction shows with the pane");
-            if (intro != nullptr && QTest::qWaitForWindowExposed(intro)) {
-                intro->grab().save(QString::fromStdString(m_folder + "/p0-intro.png"));
-                const QPoint corner = m_controller->window()->mapToGlobal(QPoint(0, 0));
-                const QRect frame = intro->frameGeometry();
-                check(std::abs(frame.x() - (corner.x() + 260)) <= 2 && std::abs(frame.y() - (corner.y() + 24)) <= 2,
-                      "beside the canvas, 260 right of its corner and 24 below (" + std::to_string(frame.x()) + "," +
-                          std::to_string(frame.y()) + " for " + std::to_string(corner.x()) + "," +
-                          std::to_string(corner.y()) + ")");
-                QTest::mouseClick(intro->doNotShowAgain(), Qt::LeftButton);
-                QTest::mouseClick(intro->closeButton(), Qt::LeftButton);
-                QCoreApplication::processEvents();
-                check(!intro->isVisible() && !introController.shouldShowLayersIntro(),
-                      "ticked and closed, it goes and the preference is off");
-            }
-            m_controller->window()->activateWindow();
-            check(QTest::qWaitForWindowActive(m_controller->window()), "the drawing window is active again");
-        }
+        closeLayersIntro([this](TpQtLayersIntroWindow* intro) {
+            intro->grab().save(QString::fromStdString(m_folder + "/p0-intro.png"));
+            const QPoint corner = m_controller->window()->mapToGlobal(QPoint(0, 0));
+            const QRect frame = intro->frameGeometry();
+            check(std::abs(frame.x() - (corner.x() + 260)) <= 2 && std::abs(frame.y() - (corner.y() + 24)) <= 2,
+                  "beside the canvas, 260 right of its corner and 24 below (" + std::to_string(frame.x()) + "," +
+                      std::to_string(frame.y()) + " for " + std::to_string(corner.x()) + "," +
+                      std::to_string(corner.y()) + ")");
+        });
         checkPaneOnScreen(view, "p0-pane", 6);
 
         // The rows are drawn: each row's box holds the thumbnail, the eye and the label, many
@@ -1439,22 +1561,8 @@ private:
 
         // A press on the current row's picture opens the layer marking menu; a quick flick
         // north-east deletes the layer.
-        bool menuRan = false;
-        awQtMarkMenu::setViewShownHook([&menuRan](awQtMarkMenuView& menu) {
-            menuRan = true;
-            if (!QTest::qWaitForWindowExposed(&menu))
-                check(false, "the layer marking menu shows");
-            quickMark(menu, QPointF(140, -140));
-        });
         const int layersBefore = PaintCore.GetLayerCount(slot);
-        if (TpLayerLayout* row = list->getActiveLayer()) {
-            QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, viewPointOf(pane, view, row, 0.3, 0.5));
-        }
-        QCoreApplication::processEvents();
-        awQtMarkMenu::setViewShownHook(nullptr);
-        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-        for (int t = 0; t < 5; ++t)
-            QCoreApplication::processEvents();
+        const bool menuRan = flickRowMenu(pane, view, list->getActiveLayer(), QPointF(140, -140));
         check(menuRan, "a press on the current row opens the layer marking menu");
         check(PaintCore.GetLayerCount(slot) == layersBefore - 1 && list->numShownRows() == layersBefore - 1,
               "a north-east flick deletes the layer (" + std::to_string(PaintCore.GetLayerCount(slot)) + " left)");
@@ -1506,14 +1614,6 @@ private:
 
         // An east flick on the row opens the name dialog: a name typed and one written by
         // hand, the text name hidden; OK renames the layer, Ctrl+Z takes it back.
-        auto whenModal = [](std::function<bool(QWidget*)> step) {
-            auto* poll = new QTimer;
-            QObject::connect(poll, &QTimer::timeout, [poll, step] {
-                if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && step(modal))
-                    poll->deleteLater();
-            });
-            poll->start(20);
-        };
         bool renamed = false;
         whenModal([&](QWidget* modal) {
             auto* dialog = dynamic_cast<TpQtRenameLayerDialog*>(modal);
@@ -1534,17 +1634,7 @@ private:
             dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
             return true;
         });
-        awQtMarkMenu::setViewShownHook([](awQtMarkMenuView& menu) {
-            (void)QTest::qWaitForWindowExposed(&menu);
-            quickMark(menu, QPointF(140, 0));
-        });
-        if (TpLayerLayout* row = list->getActiveLayer())
-            QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, viewPointOf(pane, view, row, 0.3, 0.5));
-        QCoreApplication::processEvents();
-        awQtMarkMenu::setViewShownHook(nullptr);
-        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-        for (int t = 0; t < 5; ++t)
-            QCoreApplication::processEvents();
+        (void)flickRowMenu(pane, view, list->getActiveLayer(), QPointF(140, 0));
         const char* renamedTo = PaintCore.GetLayerName(1, slot);
         check(renamed && renamedTo != nullptr && std::string(renamedTo) == "Sky",
               "an east flick opens the name dialog; OK renames the layer (" +
@@ -1559,24 +1649,7 @@ private:
         check(renamedTo != nullptr && std::string(renamedTo) != "Sky", "Ctrl+Z gives the old name back");
 
         // The footer's text button opens the text dialog; the typed text becomes a text layer.
-        bool typed = false;
-        whenModal([&](QWidget* modal) {
-            auto* dialog = dynamic_cast<TpQtEditTextDialog*>(modal);
-            if (dialog == nullptr || !QTest::qWaitForWindowExposed(dialog))
-                return false;
-            QTest::keyClicks(dialog->editor(), QStringLiteral("Hello"));
-            dialog->grab().save(QString::fromStdString(m_folder + "/p9-text.png"));
-            typed = true;
-            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-            return true;
-        });
-        {
-            const QPoint text = viewPointOf(pane, view, pane->footer()->addTextButton());
-            QTest::mouseMove(view, text);
-            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, text);
-            for (int t = 0; t < 5; ++t)
-                QCoreApplication::processEvents();
-        }
+        const bool typed = addTextLayer(pane, view, "Hello", "p9-text");
         const int top = PaintCore.GetLayerCount(slot);
         LayerTextObj* textObject = top == 2 && PaintCore.isTextLayer(2, slot)
                                   ? PaintCore.GetLayerTextObject(PaintCore.GetLayerHandle(2, slot))
@@ -1592,8 +1665,8 @@ private:
             QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);
         for (int t = 0; t < 5; ++t)
             QCoreApplication::processEvents();
-        check(PaintCore.GetLayerCount(slot) == 8 && list->numShownRows() == 7,
-              "Ctrl+L six times: eight layers, seven rows (" + std::to_string(PaintCore.GetLayerCount(slot)) + ")");
+        check(PaintCore.GetLayerCount(slot) == 8 && list->numShownRows() == 8,
+              "Ctrl+L six times: eight layers, eight rows (" + std::to_string(PaintCore.GetLayerCount(slot)) + ")");
         {
             const double before = list->getVisibleRect().y();
             const QPoint over = viewPointOf(pane, view, pane->title());
@@ -1792,6 +1865,438 @@ private:
         quitWithoutSaving();
     }
 
+    // --- Nothing that looks like lost work
+
+    // For each canvas pixel (engine rows, y up): 1 when the view point it shows at lies inside
+    // box (view points, y down) by more than margin, 2 when outside by more than margin, else 0.
+    std::vector<std::uint8_t> canvasSides(int width, int height, QRect box, int margin = 3)
+    {
+        std::vector<std::uint8_t> sides(std::size_t(width) * height, 0);
+        TpLSVBase* viewer = m_view->viewer();
+        if (viewer == nullptr)
+            return sides;
+        const TpViewAffine toView = TpViewAffine::sFromTransform(viewer->viewTransform());
+        const QRect inner = box.adjusted(margin, margin, -margin, -margin);
+        const QRect outer = box.adjusted(-margin, -margin, margin, margin);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                double vx = x + 0.5, vy = y + 0.5;
+                toView.apply(vx, vy);
+                const QPoint at(static_cast<int>(std::floor(vx)), m_view->height() - 1 - static_cast<int>(std::floor(vy)));
+                sides[std::size_t(y) * width + x] = inner.contains(at) ? 1 : outer.contains(at) ? 0 : 2;
+            }
+        return sides;
+    }
+
+    // How many pixels of side (1 inside, 2 outside) differ by more than 1 in a channel between
+    // two composites of width w (a temporary layer may round the composite by one); where: the
+    // box of them (canvas pixels, y up), for the message.
+    static int differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b,
+                         const std::vector<std::uint8_t>& sides, int side, int w, std::string* where = nullptr)
+    {
+        if (a.size() != b.size() || a.size() != sides.size() || w <= 0)
+            return -1;
+        auto apart = [](std::uint32_t p, std::uint32_t q) {
+            for (int shift = 0; shift < 32; shift += 8)
+                if (std::abs(int((p >> shift) & 0xFFu) - int((q >> shift) & 0xFFu)) > 1)
+                    return true;
+            return false;
+        };
+        int n = 0;
+        QRect box;
+        if (where != nullptr)
+            where->clear();
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (sides[i] == side && apart(a[i], b[i])) {
+                ++n;
+                box |= QRect(int(i % std::size_t(w)), int(i / std::size_t(w)), 1, 1);
+            }
+        if (where != nullptr && n > 0)
+            *where = " at " + std::to_string(box.left()) + "," + std::to_string(box.top()) + " to " +
+                     std::to_string(box.right()) + "," + std::to_string(box.bottom());
+        return n;
+    }
+
+    // Strokes across the canvas, 'M' for the rectangle selection and a rectangle dragged over
+    // their middle: Delete clears what is inside it and nothing else, and Edit > Clear over the
+    // same rectangle does the same.
+    void clearRun()
+    {
+        int w = 0, h = 0;
+        const std::vector<std::uint32_t> blank = compositeWords(w, h);
+        for (int y = 120; y <= 480; y += 30)
+            mouseStroke(QPoint(100, y), QPoint(700, y + 10), 30);
+        const std::vector<std::uint32_t> painted = compositeWords(w, h);
+        const QRect box(QPoint(250, 200), QPoint(550, 400));
+        const std::vector<std::uint8_t> sides = canvasSides(w, h, box);
+        check(differing(painted, blank, sides, 1, w) > 1000 && differing(painted, blank, sides, 2, w) > 1000,
+              "the strokes cover the inside and the outside of the rectangle");
+        const int layers = PaintCore.GetLayerCount(PaintManager::kCurrentSlot);
+
+        auto select = [this, box] {
+            QTest::keyClick(m_view, Qt::Key_M);
+            QTest::mouseMove(m_view, box.topLeft());
+            mouseStroke(box.topLeft(), box.bottomRight(), 20);
+            for (int t = 0; t < 5; ++t)
+                QCoreApplication::processEvents();
+        };
+        select();
+        (void)grab("d0-selected");
+        std::string where;
+        const int moved = differing(compositeWords(w, h), painted, sides, 2, w, &where);
+        check(moved == 0, "selecting changes nothing outside the rectangle (" + std::to_string(moved) + " pixels" + where + ")");
+        QTest::keyClick(m_view, Qt::Key_Delete);
+        for (int t = 0; t < 5; ++t)
+            QCoreApplication::processEvents();
+        const std::vector<std::uint32_t> deleted = compositeWords(w, h);
+        const QImage shot = grab("d1-deleted");
+        checkAgainstEngine(shot, "after Delete", padsBox());
+        const int left = differing(deleted, blank, sides, 1, w, &where);
+        check(left == 0, "Delete clears the selected rectangle (" + std::to_string(left) + " pixels left" + where + ")");
+        const int changed = differing(deleted, painted, sides, 2, w, &where);
+        check(changed == 0,
+              "and keeps the rest of the layer (" + std::to_string(changed) + " pixels changed outside" + where + ")");
+        check(PaintCore.GetLayerCount(PaintManager::kCurrentSlot) == layers, "no layer more or less after Delete");
+
+        QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(m_view, Qt::Key_D, Qt::ControlModifier);
+        for (int t = 0; t < 5; ++t)
+            QCoreApplication::processEvents();
+        check(compositeWords(w, h) == painted, "Ctrl+Z gives the strokes back");
+        select();
+        if (QAction* clear = menuItem("onEditClear"))
+            clear->trigger();
+        for (int t = 0; t < 5; ++t)
+            QCoreApplication::processEvents();
+        (void)grab("d2-edit-clear");
+        check(compositeWords(w, h) == deleted, "Edit > Clear over the same rectangle gives what Delete gave");
+        quitWithoutSaving();
+    }
+
+    // A drawing saved as drawing.psd and edited again; File > Open of a text file named like a
+    // PSD is refused with its message, and the edited drawing stays as it was.
+    void failedOpenRun()
+    {
+        mouseStroke(QPoint(150, 150), QPoint(450, 300), 30);
+        answerNextPanel("drawing.psd");
+        menuItem("onFileSaveAs")->trigger();
+        const std::string saved = m_folder + "/drawing.psd";
+        check(QFileInfo::exists(QString::fromStdString(saved)), "Save As wrote drawing.psd");
+        mouseStroke(QPoint(200, 450), QPoint(650, 250), 30);
+        const QImage edited = grab("f0-edited");
+        int w = 0, h = 0;
+        const std::vector<std::uint32_t> before = compositeWords(w, h);
+        const std::string title = m_controller->window()->windowTitle().toStdString();
+        check(m_controller->document() != nullptr && m_controller->document()->isDirty(), "the drawing is edited");
+
+        const std::string notes = m_folder + "/notes.psd";
+        std::ofstream(notes) << "These are notes, not a picture.\n";
+        // Don't Save to the question about the edits; OK to the message.
+        m_alerts.answers = {awAlertMessage::eNo};
+        m_alerts.titles.clear();
+        answerNextPanel("notes.psd");
+        menuItem("onFileOpen")->trigger();
+        for (int t = 0; t < 5; ++t)
+            QCoreApplication::processEvents();
+        const std::string refused = "Couldn't open the file \"" + notes + "\".";
+        check(!m_alerts.titles.empty() && m_alerts.titles.back() == refused,
+              "the open is refused with its message (" + (m_alerts.titles.empty() ? std::string() : m_alerts.titles.back()) + ")");
+        TpSketchDocument* document = m_controller->document();
+        check(document != nullptr && document->path().asUTF8() == saved && document->isDirty(),
+              "the edited drawing.psd is still the open document");
+        check(m_controller->window()->windowTitle().toStdString() == title,
+              "the title is as it was: " + m_controller->window()->windowTitle().toStdString());
+        check(compositeWords(w, h) == before, "the engine holds the edited drawing");
+        const QImage after = grab("f1-after");
+        checkAgainstEngine(after, "after the refused open", padsBox());
+        check(worstDifference(after, edited) <= 1,
+              "the window shows the edited drawing (worst " + std::to_string(worstDifference(after, edited)) + ")");
+        quitWithoutSaving();
+    }
+
+    // Every layer of the stack has its row, text layers too. How many layers lack one.
+    int layersWithoutRow(TpLayersLayout* list)
+    {
+        int missing = 0;
+        for (int layer = 1; layer <= PaintCore.GetLayerCount(PaintManager::kCurrentSlot); ++layer) {
+            TpLayerLayout* row = list->getLayer(layer);
+            missing += row == nullptr || !row->isVisible() ? 1 : 0;
+        }
+        return missing;
+    }
+
+    // A text layer added by the layer pane's footer has its row: selected by a click, hidden and
+    // shown by its eye, renamed by its marking menu; the drawing saved as out.tif; the layer
+    // deleted by its marking menu.
+    void textRowsRun()
+    {
+        const int slot = PaintManager::kCurrentSlot;
+        mouseStroke(QPoint(150, 150), QPoint(450, 300), 30);
+        const ShownPane shown = showLayerPane(true);
+        if (shown.view == nullptr)
+            return quitWithoutSaving();
+        TpLayerPane* pane = shown.pane;
+        awUI::QtPaneView* view = shown.view;
+        TpLayersLayout* list = pane->list();
+        check(addTextLayer(pane, view, "Words", "t0-text"), "the footer's text button opens the text dialog");
+        check(PaintCore.GetLayerCount(slot) == 2 && PaintCore.isTextLayer(2, slot), "the text layer lies on top");
+        check(layersWithoutRow(list) == 0 && list->numShownRows() == 2, "each layer has its row, the text layer too");
+        TpLayerLayout* textRow = list->getLayer(2);
+        checkPaneOnScreen(view, "t1-pane", 6);
+        if (textRow == nullptr || !textRow->isVisible())
+            return quitWithoutSaving();
+        {
+            const QImage rows = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QPoint centre = viewPointOf(pane, view, textRow);
+            check(coloursIn(rows, QRect(centre.x() - 70, centre.y() - 30, 140, 60)) >= 6, "the text layer's row is drawn");
+        }
+        auto clickAt = [view](QPoint at) {
+            QTest::mouseMove(view, at);
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+            for (int t = 0; t < 5; ++t)
+                QCoreApplication::processEvents();
+        };
+        clickAt(viewPointOf(pane, view, list->getLayer(1), 0.95, 0.2));
+        check(PaintCore.GetCurrentLayer(slot) == 1, "a click selects the bottom row");
+        clickAt(viewPointOf(pane, view, textRow, 0.95, 0.2));
+        check(PaintCore.GetCurrentLayer(slot) == 2 && list->getActiveLayerIndex() == 2, "a click selects the text row");
+
+        const QImage withText = grab("t2-with-text");
+        clickAt(viewPointOf(pane, view, textRow->eye()));
+        check(!PaintCore.isLayerActive(2, slot), "the text row's eye hides the text layer");
+        const QImage hidden = grab("t3-hidden");
+        checkAgainstEngine(hidden, "the text layer hidden", padsBox());
+        check(worstDifference(hidden, withText) > 64, "the text goes from the canvas");
+        clickAt(viewPointOf(pane, view, textRow->eye()));
+        check(PaintCore.isLayerActive(2, slot), "and shows it again");
+
+        bool renamed = false;
+        whenModal([&renamed](QWidget* modal) {
+            auto* dialog = dynamic_cast<TpQtRenameLayerDialog*>(modal);
+            if (dialog == nullptr || !QTest::qWaitForWindowExposed(dialog))
+                return false;
+            dialog->nameField()->selectAll();
+            QTest::keyClicks(dialog->nameField(), QStringLiteral("Title"));
+            renamed = true;
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            return true;
+        });
+        (void)flickRowMenu(pane, view, textRow, QPointF(140, 0));
+        const char* name = PaintCore.GetLayerName(2, slot);
+        check(renamed && name != nullptr && std::string(name) == "Title",
+              "an east flick on the text row renames it (" + std::string(name ? name : "") + ")");
+        checkPaneOnScreen(view, "t4-renamed", 6);
+
+        answerNextPanel("out");
+        menuItem("onFileSaveAs")->trigger();
+        check(QFileInfo::exists(QString::fromStdString(m_folder + "/out.tif")), "Save As wrote out.tif");
+
+        check(flickRowMenu(pane, view, list->getActiveLayer(), QPointF(140, -140)) &&
+                  PaintCore.GetLayerCount(slot) == 1 && !PaintCore.isTextLayer(1, slot) && list->numShownRows() == 1,
+              "a north-east flick on the text row deletes the text layer");
+        checkPaneOnScreen(view, "t5-deleted", 6);
+        quitWithoutSaving();
+    }
+
+    // The file the text-row run saved, opened again: the text layer and its row are back.
+    void textRowsAgainRun()
+    {
+        const int slot = PaintManager::kCurrentSlot;
+        answerNextPanel("out.tif");
+        menuItem("onFileOpen")->trigger();
+        const char* name = PaintCore.GetLayerCount(slot) == 2 ? PaintCore.GetLayerName(2, slot) : nullptr;
+        check(PaintCore.isTextLayer(2, slot) && name != nullptr && std::string(name) == "Title",
+              "out.tif opens with its text layer \"Title\" on top");
+        const ShownPane shown = showLayerPane();
+        if (shown.view == nullptr)
+            return quitWithoutSaving();
+        TpLayersLayout* list = shown.pane->list();
+        check(layersWithoutRow(list) == 0 && list->numShownRows() == 2, "each layer of the opened file has its row");
+        checkPaneOnScreen(shown.view, "t6-reopened", 6);
+        quitWithoutSaving();
+    }
+
+    // Whether the row shows the picture its layer gives now (byte for byte); why: the first
+    // difference, for the message.
+    static bool rowShowsItsLayer(TpLayerLayout* row, std::string& why)
+    {
+        awUI::Image* shown = row != nullptr && row->itemRep() != nullptr ? row->itemRep()->image() : nullptr;
+        ilSPMemoryImg* picture = shown != nullptr ? shown->memImg() : nullptr;
+        aw::Reference<ilSPMemoryImg> fresh =
+            row != nullptr ? TpLayerPaneController::instance()->updateLayerItemImage(row->getLayerIndex(), false, false,
+                                                                                      false, false, false)
+                           : aw::Reference<ilSPMemoryImg>();
+        if (picture == nullptr || !fresh || picture->getWidth() != fresh->getWidth() ||
+            picture->getHeight() != fresh->getHeight()) {
+            why = " (no picture of the same size)";
+            return false;
+        }
+        const std::size_t n = std::size_t(picture->getWidth()) * picture->getHeight() * 4;
+        const auto* a = static_cast<const std::uint8_t*>(picture->getDataPtr());
+        const auto* b = static_cast<const std::uint8_t*>(fresh->getDataPtr());
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            differ += a[i] != b[i] ? 1 : 0;
+        why = " (" + std::to_string(differ) + " bytes differ)";
+        return differ == 0;
+    }
+
+    // The layer pane shown and a layer added by Ctrl+L: its row's picture after each kind of
+    // edit, once the engine's thumbnail delay has passed: a stroke, eight quick strokes, Image >
+    // Mirror Layer, a fill, Ctrl+Z.
+    void thumbnailsRun()
+    {
+        const ShownPane shown = showLayerPane(true);
+        if (shown.view == nullptr)
+            return quitWithoutSaving();
+        TpLayerPane* pane = shown.pane;
+        awUI::QtPaneView* view = shown.view;
+        QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);
+        for (int t = 0; t < 5; ++t)
+            QCoreApplication::processEvents();
+        TpLayerLayout* row = pane->list()->getLayer(2);
+        check(row != nullptr && row->isVisible() && pane->list()->getActiveLayerIndex() == 2,
+              "Ctrl+L adds a layer with its row, current");
+        if (row == nullptr)
+            return quitWithoutSaving();
+        auto pictureOf = [row] {
+            awUI::Image* image = row->itemRep() != nullptr ? row->itemRep()->image() : nullptr;
+            ilSPMemoryImg* picture = image != nullptr ? image->memImg() : nullptr;
+            if (picture == nullptr)
+                return std::vector<std::uint8_t>();
+            const auto* bytes = static_cast<const std::uint8_t*>(picture->getDataPtr());
+            return std::vector<std::uint8_t>(bytes, bytes + std::size_t(picture->getWidth()) * picture->getHeight() * 4);
+        };
+        std::vector<std::uint8_t> last = pictureOf();
+        // Once the pen is up and the delay has passed, the row shows the layer as it is; it
+        // changed since the step before.
+        auto settled = [&](const std::string& what, const char* shot) {
+            QTest::qWait(PaintManager::kThumbnailDelay + 400);
+            for (int t = 0; t < 5; ++t)
+                QCoreApplication::processEvents();
+            std::string why;
+            check(rowShowsItsLayer(row, why), "after " + what + " the row shows the layer" + why);
+            const std::vector<std::uint8_t> now = pictureOf();
+            check(now != last, "after " + what + " the row's picture changed");
+            last = now;
+            checkPaneOnScreen(view, shot, 6);
+        };
+        // A person's pointer goes on moving over the canvas after the pen is up.
+        mouseStroke(QPoint(150, 150), QPoint(450, 300), 30);
+        for (int i = 0; i < 30; ++i) {
+            QTest::mouseMove(m_view, QPoint(450 + i * 5, 300 - i * 3));
+            QTest::qWait(100);
+        }
+        settled("a stroke and the pointer moving on", "h1-stroke");
+        for (int i = 0; i < 8; ++i)
+            mouseStroke(QPoint(100 + 20 * i, 400), QPoint(300 + 40 * i, 550), 10);
+        settled("eight quick strokes", "h2-strokes");
+        if (QAction* mirror = menuItem("onLayerMirror"))
+            mirror->trigger();
+        settled("Image > Mirror Layer", "h3-mirrored");
+        if (TpToolLink* tools = TpToolLink::sInstalled()) {
+            setPaintColour(PaintColor{1.0f, 0.0f, 0.0f, 1.0f});
+            tools->makeToolCurrent(kFloodFillTool);
+            QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, QPoint(700, 80));
+            tools->makeToolCurrent(eToolBrush);
+        }
+        settled("a fill", "h4-filled");
+        QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier);
+        settled("Ctrl+Z", "h5-undone");
+        quitWithoutSaving();
+    }
+
+    // The Edit, Image and Window menus of the menu bar, each opened by a click and closed with
+    // Esc, then a stroke: the stroke paints.
+    void menuEscRun()
+    {
+        QMenuBar* bar = m_controller->window()->findChild<QMenuBar*>();
+        check(bar != nullptr, "the window has its menu bar");
+        if (bar == nullptr)
+            return quitWithoutSaving();
+        int y = 150;
+        for (const char* name : {"onEditUndo", "onImageSize", "onToolBarToggle"}) {
+            QAction* item = menuItem(name);
+            QMenu* menu = nullptr;
+            for (QAction* top : bar->actions())
+                if (top->menu() != nullptr && top->menu()->actions().contains(item))
+                    menu = top->menu();
+            if (menu == nullptr) {
+                check(false, std::string("a menu holds ") + name);
+                continue;
+            }
+            const QPoint title = bar->actionGeometry(menu->menuAction()).center();
+            QTest::mouseMove(bar, title);
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, title);
+            (void)QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000);
+            check(menu->isVisible(), std::string("a click opens the menu of ") + name);
+            (void)QTest::qWaitForWindowExposed(menu);
+            QTest::keyClick(menu, Qt::Key_Escape);
+            (void)QTest::qWaitFor([menu] { return !menu->isVisible(); }, 2000);
+            check(!menu->isVisible(), "Esc closes it");
+            for (int t = 0; t < 5; ++t)
+                QCoreApplication::processEvents();
+            int w = 0, h = 0;
+            const std::vector<std::uint32_t> before = compositeWords(w, h);
+            mouseStroke(QPoint(150, y), QPoint(650, y + 20), 30);
+            y += 100;
+            check(compositeWords(w, h) != before, std::string("the first stroke after it paints (") + name + ")");
+        }
+
+        quitWithoutSaving();
+    }
+
+    // The layer pane with three layers, used with the mouse: over its resize bar the pointer is
+    // the up-down arrow, over a row the arrow again; the bar dragged up shortens the pane by a row
+    // with its top kept, dragged down again gives the row back.
+    void paneResizeRun()
+    {
+        QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);
+        QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);
+        const ShownPane shown = showLayerPane(true);
+        if (shown.view == nullptr)
+            return quitWithoutSaving();
+        TpLayerPane* pane = shown.pane;
+        awUI::QtPaneView* view = shown.view;
+        auto pointer = [] {
+            QTest::qWait(100); // the pane takes the latest move of a burst after a short pause
+            const QCursor* shown = QGuiApplication::overrideCursor();
+            return shown != nullptr ? shown->shape() : Qt::ArrowCursor;
+        };
+        const QPoint bar = viewPointOf(pane, view, pane->resizeBar());
+        QTest::mouseMove(view, bar - QPoint(0, 60));
+        QTest::mouseMove(view, bar);
+        check(pointer() == Qt::SizeVerCursor, "over the resize bar the pointer is the up-down arrow");
+        QTest::mouseMove(view, viewPointOf(pane, view, pane->list()->getLayer(2)));
+        check(pointer() == Qt::ArrowCursor, "over a row it is the arrow again (" + std::to_string(int(pointer())) + ")");
+
+        auto dragBar = [&](int dy) {
+            const QPoint from = viewPointOf(pane, view, pane->resizeBar());
+            QTest::mouseMove(view, from);
+            QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+            for (int i = 1; i <= 6; ++i) {
+                QTest::mouseMove(view, from + QPoint(0, dy * i / 6));
+                QTest::qWait(70); // the pane takes the latest move of a burst after a short pause
+            }
+            QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, dy));
+            for (int t = 0; t < 5; ++t)
+                QCoreApplication::processEvents();
+        };
+        const double before = pane->getFrame().height();
+        const double top = pane->getFrame().y() + before;
+        dragBar(-67);
+        const double shorter = pane->getFrame().height();
+        check(std::fabs(shorter - (before - 67)) < 1.5 && std::fabs(pane->getFrame().y() + shorter - top) < 1.5,
+              "dragging the resize bar up shortens the pane by a row from below (" + std::to_string(before) +
+                  " -> " + std::to_string(shorter) + ")");
+        checkPaneOnScreen(view, "r1-shorter", 6);
+        dragBar(67);
+        check(std::fabs(pane->getFrame().height() - before) < 1.5,
+              "dragging it down gives the row back (" + std::to_string(pane->getFrame().height()) + ")");
+        checkPaneOnScreen(view, "r2-back", 6);
+        quitWithoutSaving();
+    }
+
     void quitWithoutSaving()
     {
         m_alerts.answers = {awAlertMessage::eNo};
@@ -1815,10 +2320,12 @@ int main(int argc, char** argv)
     if (phaseName != "paint" && phaseName != "reopen" && phaseName != "brushes" && phaseName != "shapes" &&
         phaseName != "layers" && phaseName != "lagoon" && phaseName != "toolpane" && phaseName != "painttools" &&
         phaseName != "color" && phaseName != "color-again" && phaseName != "layerpane" && phaseName != "editor" &&
-        phaseName != "editor-again") {
+        phaseName != "editor-again" && phaseName != "clear" && phaseName != "failedopen" && phaseName != "textrows" &&
+        phaseName != "textrows-again" && phaseName != "thumbnails" && phaseName != "menuesc" &&
+        phaseName != "paneresize") {
         std::fprintf(stderr,
                      "usage: %s paint|reopen|brushes|shapes|layers|lagoon|toolpane|painttools|color|color-again|layerpane|"
-                     "editor|editor-again "
+                     "editor|editor-again|clear|failedopen|textrows|textrows-again|thumbnails|menuesc|paneresize "
                      "FOLDER\n",
                      argv[0]);
         return 2;
@@ -1836,6 +2343,13 @@ int main(int argc, char** argv)
                                 : phaseName == "layerpane" ? Driver::eLayerPane
                                 : phaseName == "editor" ? Driver::eEditor
                                 : phaseName == "editor-again" ? Driver::eEditorAgain
+                                : phaseName == "clear" ? Driver::eClear
+                                : phaseName == "failedopen" ? Driver::eFailedOpen
+                                : phaseName == "textrows" ? Driver::eTextRows
+                                : phaseName == "textrows-again" ? Driver::eTextRowsAgain
+                                : phaseName == "thumbnails" ? Driver::eThumbnails
+                                : phaseName == "menuesc" ? Driver::eMenuEsc
+                                : phaseName == "paneresize" ? Driver::ePaneResize
                                                           : Driver::eBrushes;
     // The software GL driver is unloaded before LeakSanitizer looks at exit, and what it still
     // held from its own globals then looks leaked; kept mapped, it is reached as it should be.
@@ -1848,7 +2362,8 @@ int main(int argc, char** argv)
     // the tool pane's run, and the marking-menu tool, which carries out the pane's and the lagoon's
     // commands, with the lagoon for the lagoon's run.
     const bool editorPhase = phase == Driver::eEditor || phase == Driver::eEditorAgain;
-    if (phase == Driver::eToolPane || phase == Driver::eLayerPane || editorPhase)
+    const bool lostWorkPhase = phase >= Driver::eClear;
+    if (phase == Driver::eToolPane || phase == Driver::eLayerPane || editorPhase || lostWorkPhase)
         TpPaneMgr::sRegister();
     else
         TpPanelLinkRouter::sInstall();
@@ -1860,12 +2375,12 @@ int main(int argc, char** argv)
         TpBrushPaneController::sRegister();
         TpQtBrushEditorController::sInstall();
     }
-    if (phase == Driver::eLagoon || phase == Driver::eToolPane || phase == Driver::eLayerPane)
+    if (phase == Driver::eLagoon || phase == Driver::eToolPane || phase == Driver::eLayerPane || lostWorkPhase)
         TpMM::sRegister();
     if (phase == Driver::eLagoon)
         TpSketchLagoon::sRegister();
     // The layer pane's dialogs and introduction, as the program installs them on a display.
-    if (phase == Driver::eLayerPane)
+    if (phase == Driver::eLayerPane || lostWorkPhase)
         TpQtLayerDialogs::sRegister();
     if (!app.start({}))
         return 2;

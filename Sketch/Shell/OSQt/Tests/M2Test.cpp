@@ -46,6 +46,17 @@ ProgramRun runDriver(const std::string& folder, const char* phase)
 
 std::string m2Reference(const char* name) { return std::string(TESTDATA_DIR) + "/../m2/" + name; }
 
+// A run of the driver in folder whose checks all passed, among them the one saying ok.
+::testing::AssertionResult runPasses(const std::string& folder, const char* phase, const char* ok)
+{
+    const ProgramRun run = runDriver(folder, phase);
+    if (run.status != 0 || run.out.find("FAIL") != std::string::npos)
+        return ::testing::AssertionFailure() << "the " << phase << " run failed (status " << run.status << "):\n" << run.out;
+    if (run.out.find(std::string("ok: ") + ok) == std::string::npos)
+        return ::testing::AssertionFailure() << "the " << phase << " run did not check \"" << ok << "\":\n" << run.out;
+    return ::testing::AssertionSuccess();
+}
+
 // The drawing's one layer, laid on its canvas, equals the committed reference; without one the
 // picture is kept in the test output folder, to be looked at and committed.
 ::testing::AssertionResult layerMatches(const std::string& file, const char* reference)
@@ -333,4 +344,65 @@ TEST(M2, LayerPane)
     EXPECT_EQ(names, shownNames);
     ASSERT_EQ(names.size(), 4u);
     EXPECT_EQ(names[1], "Background");
+}
+
+// Work that must not look lost, on a real display. Delete with a rectangle selected clears what
+// is inside it and nothing else, as Edit > Clear does over the same rectangle.
+TEST(M2, DeleteClearsOnlyTheSelection)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqM2d");
+    EXPECT_TRUE(runPasses(folder.path(), "clear", "Edit > Clear over the same rectangle gives what Delete gave"));
+}
+
+// A text file named like a PSD opened over an edited drawing.psd: the message, and the edited
+// drawing still open, on the screen as before.
+TEST(M2, FailedOpenKeepsTheDrawing)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqM2f");
+    EXPECT_TRUE(runPasses(folder.path(), "failedopen", "the edited drawing.psd is still the open document"));
+}
+
+// A text layer has its row in the layer pane, to select, hide, rename and delete it; and again
+// after the drawing is saved as TIFF and opened.
+TEST(M2, TextLayerRows)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqM2t");
+    EXPECT_TRUE(runPasses(folder.path(), "textrows", "a north-east flick on the text row deletes the text layer"));
+    EXPECT_TRUE(runPasses(folder.path(), "textrows-again", "each layer of the opened file has its row"));
+}
+
+// A layer's row follows its layer once the pen is up and the engine's thumbnail delay has passed:
+// after a stroke (the pointer moving on over the canvas), quick strokes, Mirror Layer, a fill and
+// Ctrl+Z, the row shows what the layer gives now, and the screen shows the row.
+TEST(M2, LayerThumbnailsFollow)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqM2h");
+    EXPECT_TRUE(runPasses(folder.path(), "thumbnails", "after Ctrl+Z the row shows the layer"));
+}
+
+// A menu of the menu bar opened by a click closes with Esc, and the first stroke after it paints.
+TEST(M2, MenuClosedWithEscapeKeepsTheNextStroke)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqM2m");
+    EXPECT_TRUE(runPasses(folder.path(), "menuesc", "the first stroke after it paints (onToolBarToggle)"));
+}
+
+// The layer pane used with the mouse: its resize bar's up-down pointer, the arrow again over a
+// row, the pane shortened and lengthened by dragging the bar.
+TEST(M2, LayerPaneResizedByTheMouse)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqM2r");
+    EXPECT_TRUE(runPasses(folder.path(), "paneresize", "dragging it down gives the row back"));
 }

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointingDevice>
 #include <QTabletEvent>
 #include <QTest>
@@ -129,6 +130,27 @@ TEST(TpQtEventRouter, KeysGoToTheCanvasUnlessATextFieldHasTheFocus)
         canvas.offered.clear();
         EXPECT_FALSE(TpQtEventRouter::sRoute(press));
         EXPECT_TRUE(canvas.offered.empty());
+    }
+    // An open menu takes the key presses: Esc closes it rather than reaching the canvas. The
+    // releases still reach the canvas (a held hotkey ends).
+    {
+        KeyTakingController canvas;
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_E, Qt::NoModifier, "e");
+        QMenu menu;
+        menu.addAction(QStringLiteral("Item"));
+        menu.popup(QPoint(10, 10));
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::activePopupWidget(), &menu);
+        EXPECT_FALSE(TpQtEventRouter::sRoute(escape));
+        EXPECT_FALSE(TpQtEventRouter::sRoute(press));
+        EXPECT_TRUE(canvas.offered.empty());
+        EXPECT_TRUE(TpQtEventRouter::sRoute(release));
+        ASSERT_EQ(canvas.offered.size(), 1u);
+        EXPECT_EQ(canvas.offered[0].type, TpKeyEvent::eKeyUp);
+        menu.close();
+        QApplication::processEvents();
+        EXPECT_TRUE(TpQtEventRouter::sRoute(press)) << "the canvas has the keys again";
     }
     // Events other than keys and tablet events are never taken.
     QEvent other(QEvent::Wheel);
