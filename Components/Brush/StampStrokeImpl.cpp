@@ -199,6 +199,8 @@ int StampStrokeImpl::next(Point& p)
                                      : m_interpolator->interpolate(m_spacing, p, m_tp);
     if (!found)
         return 0;
+    m_lastDab = p;
+    m_hasDab = true;
     const float t = m_t;
     if (m_squishChanges || m_radiusChanges || StampStrokeSpacingJitter_ > 0.0) {
         // From the stamp as the last dab left it.

@@ -70,6 +70,13 @@ public:
     const float* parameterPointer() const { return m_tp; }
     int connectMode() const { return m_connectMode; }
     float baseAngle() const { return m_baseAngle; }
+    // Where the stroke's ink ends: the last dab position handed to the painter (the stroke's
+    // coordinates); false before the first dab.
+    bool lastDab(Point& p) const
+    {
+        p = m_lastDab;
+        return m_hasDab;
+    }
 
 protected:
     // The stamp's opacity as the stroke sees it: the stroke opacity while deferred.
@@ -95,6 +102,8 @@ private:
     Poly1D m_radiusLine, m_opacityLine, m_angleLine, m_squishLine;
     float m_smearX = 0.0f, m_smearY = 0.0f;
     float m_baseAngle = 0.0f;
+    Point m_lastDab{0.0f, 0.0f};
+    bool m_hasDab = false;
     StrokeFeedback m_feedback = nullptr;
     std::int32_t m_feedbackCount = 0;
     std::unique_ptr<StrokeFeedbackPoint[]> m_feedbackBuffer;

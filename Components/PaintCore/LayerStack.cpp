@@ -669,10 +669,20 @@ void LayerStack::SetCurrentLayer(int index, bool redraw, bool force)
     }
     if (redraw) {
         DamageRegion(m_canvasBounds);
-        ForceUpdate();
+        forceUpdateBeforeReset();
         PaintCoreHost::redrawAll();
         ResetUpdateRegion();
     }
+}
+
+void LayerStack::forceUpdateBeforeReset()
+{
+    // A deferred update leaves the compositing to the host's next paint, and the regions are
+    // reset before that paint comes: the image plane would keep what it held (a new one,
+    // nothing at all). It is composited now; the host hears of it and uploads it.
+    if (m_deferredUpdate)
+        recompositeNow();
+    ForceUpdate();
 }
 
 void LayerStack::updateLayerFlags()

@@ -557,6 +557,9 @@ private:
     // Recomposites the update region now (unless suspended, empty or without a current layer)
     // and tells the host.
     void recompositeNow();
+    // ForceUpdate for a caller that resets the regions right after: a deferred stack
+    // recomposites first, since the host's paint would come too late to see them.
+    void forceUpdateBeforeReset();
     // Starts the marching-ants timer under selection draw style 1 with a selection mask layer.
     void startMarchingAntsIfWanted();
     void stopMarchingAnts();

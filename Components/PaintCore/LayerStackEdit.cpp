@@ -237,7 +237,7 @@ void LayerStack::FillCurrentLayerWithCheckers(int size)
                                      size, 1, &value);
         }
     DamageRegion(m_canvasBounds);
-    ForceUpdate();
+    forceUpdateBeforeReset();
     PaintCoreHost::redrawAll();
     ResetUpdateRegion();
 }

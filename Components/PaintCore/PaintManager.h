@@ -184,6 +184,11 @@ public:
     // True from a successful BeginBrushStroke to EndBrushStroke: stacks then build no
     // composites and keep their painter chain as it is.
     bool InBrushStroke() const { return m_inBrushStroke; }
+    // Where the ink of the stroke under way ends on the screen: its last dab, in the screen
+    // coordinates of the stroke points. False outside a stroke and before its first dab (the
+    // stroke's path trails its newest point; what lies beyond this end the next point may
+    // still change).
+    bool StrokeInkEnd(float& x, float& y);
     // The redraw interval of a stroke with the stroke record's largest radius and scale (ms).
     int StrokeRedrawInterval() const;
     // The update-region side beyond which a stroke point redraws at once.

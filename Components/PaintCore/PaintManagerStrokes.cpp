@@ -449,6 +449,19 @@ void PaintManager::AddStrokePoint(float x, float y, float radius, float opacity,
     }
 }
 
+bool PaintManager::StrokeInkEnd(float& x, float& y)
+{
+    LayerStack* stack = m_currentStack;
+    const auto* impl = dynamic_cast<const StampStrokeImpl*>(m_strokeImpl);
+    StampStrokeImpl::Point dab;
+    if (!m_inBrushStroke || !stack || !impl || !impl->lastDab(dab))
+        return false;
+    x = dab.x;
+    y = dab.y;
+    stack->CurrentLayerToScreenCoords(x, y, -2);
+    return true;
+}
+
 void PaintManager::AddStrokePoints(const float* xy, int count, float radius, float opacity, float squish, float angle,
                                    bool, bool)
 {

@@ -10,6 +10,7 @@
 #include "TpDrawImage.h"
 #include "TpFlipBrushAction.h"
 #include "TpLSVBase.h"
+#include "TpInkTail.h"
 #include "TpPaintCoreStrokeCalls.h"
 #include "TpPanelLink.h"
 #include "TpPenEvent.h"
@@ -150,6 +151,7 @@ TpBrush::~TpBrush()
     awPersistentData::revokeResetHandler(this);
     removeOutline();
     removeSteadyIndicator();
+    removeInkTail();
     m_signalClient.disconnectAll();
     delete m_action;
     if (s_tool == this)
@@ -250,6 +252,7 @@ bool TpBrush::leave()
         setHookedUpSignals(false);
     }
     sCalls().ClearBrushPreview();
+    removeInkTail();
     if (m_action != nullptr) {
         TpBrushAction* action = m_action;
         m_action = nullptr;
@@ -422,6 +425,11 @@ void TpBrush::OnDown(float x, float y, unsigned modifiers)
     if (stroke.stampBlendStyle == StrokeParameters::eMarkerColorless)
         brush.smudgeStrength = 0.4f * brush.markerWetness;
     m_stampBlendStyle = stroke.stampBlendStyle;
+    // Plain paint shows where it is going; erasing, smearing, blurring and the marker styles
+    // depend on the pixels under them and get no stripe.
+    m_inkTailWanted = !playing && !isEraser(preset) && !preset.smear && !calls.BlurOrSharpenBrushOn() &&
+                      stroke.stampBlendStyle == 0 && !stroke.useMarkerBlend;
+    std::copy(colour, colour + 3, m_inkTailColour);
 
     // A new copy of the guide's curve per stroke: the stroke's kernel curve takes it and the
     // engine clears its pointer; a copy the engine did not take (the stroke did not begin) is
@@ -551,6 +559,7 @@ void TpBrush::OnDrag(float x, float y, float pressure)
         m_hasPendingSample = true;
         if (m_steadyStroke)
             updateSteadyIndicator(penX, penY);
+        updateInkTail();
         return;
     }
     if (m_hasPendingSample) {
@@ -560,6 +569,42 @@ void TpBrush::OnDrag(float x, float y, float pressure)
     doDrag(x, y, pressure);
     if (m_steadyStroke)
         updateSteadyIndicator(penX, penY);
+    updateInkTail();
+}
+
+void TpBrush::updateInkTail()
+{
+    TpBrushStrokeCalls& calls = sCalls();
+    if (!m_inkTailWanted || !calls.InBrushStroke())
+        return;
+    // Where the ink is to reach: the sample laid last, or the first one while it waits.
+    float toX = 0.0f, toY = 0.0f, pressure = 0.0f;
+    if (m_hasPendingSample) {
+        toX = m_pendingSample[0];
+        toY = m_pendingSample[1];
+        pressure = m_pendingSample[2];
+    } else if (m_sampleCount > 0) {
+        toX = m_lastPoint[0];
+        toY = m_lastPoint[1];
+        calls.toScreen(toX, toY);
+        pressure = m_lastPressure;
+    } else {
+        return;
+    }
+    // From the stroke's last dab; before its first the stroke starts at its first sample.
+    float fromX = toX, fromY = toY;
+    (void)calls.strokeInkEnd(fromX, fromY);
+    const awBrushPreset& preset = GetBrushPreset();
+    const float p = clamp01(pressure);
+    const float radius = (preset.minRadius + (preset.maxRadius - preset.minRadius) * p) * calls.zoom();
+    const float opacity = preset.minOpacity + (preset.maxOpacity - preset.minOpacity) * p;
+    m_inkTail.show(calls.viewer(), fromX, fromY, toX, toY, radius, m_inkTailColour, opacity);
+}
+
+void TpBrush::removeInkTail()
+{
+    if (m_inkTail.shown())
+        m_inkTail.hide(sCalls().viewer());
 }
 
 bool TpBrush::constrainToLine(float& x, float& y)
@@ -642,6 +687,8 @@ void TpBrush::doDrag(float x, float y, float pressure)
 void TpBrush::OnUp()
 {
     removeSteadyIndicator();
+    removeInkTail();
+    m_inkTailWanted = false;
     TpBrushStrokeCalls& calls = sCalls();
     if (!calls.InBrushStroke()) {
         m_hasPendingSample = false;

@@ -10,6 +10,7 @@
 // engine unless a test installs its own). Main thread only.
 
 #include "TpBrushPreset.h"
+#include "TpInkTail.h"
 #include "TpTool.h"
 
 #include "BrushParameters.h"
@@ -194,6 +195,10 @@ private:
     void doDrag(float x, float y, float pressure);
     // False when the line constraint drops the sample; (x, y) view pixels in and out.
     bool constrainToLine(float& x, float& y);
+    // The provisional stripe from the stroke's ink to the sample laid last (TpInkTail), after
+    // every live drag sample of a plain paint stroke; removeInkTail takes it away.
+    void updateInkTail();
+    void removeInkTail();
     // The steady stroke's filter of a drag sample (view pixels in and out): false when it lies
     // in the pixel of the pen's previous sample or within the steady distance of the last stroke
     // point; else it is moved to trail the pen by that distance.
@@ -224,6 +229,9 @@ private:
     int m_lineDirection = 0;
     float m_pendingSample[3] = {0, 0, 0};
     bool m_hasPendingSample = false;
+    TpInkTail m_inkTail;
+    bool m_inkTailWanted = false;
+    float m_inkTailColour[3] = {0, 0, 0};
     float m_color[4] = {0, 0, 0, 1};
     bool m_penDown = false;
     int m_stampBlendStyle = 0;

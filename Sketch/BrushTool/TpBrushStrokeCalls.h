@@ -39,6 +39,13 @@ public:
     virtual void BeginBrushStroke() = 0;
     virtual void AddStrokePoint(float x, float y, float radius, float opacity, float squish, float angle) = 0;
     virtual void EndBrushStroke() = 0;
+    // Where the ink of the stroke under way ends (its last dab), in screen pixels; false before
+    // its first dab and outside a stroke.
+    virtual bool strokeInkEnd(float& x, float& y)
+    {
+        (void)x, (void)y;
+        return false;
+    }
     virtual void BrushPreviewPoint(float x, float y, float radius, float opacity, float squish, float angle) = 0;
     virtual void ClearBrushPreview() = 0;
     virtual void SetStampSourceImage(aw::Reference<ilSPMemoryImg> image) = 0;

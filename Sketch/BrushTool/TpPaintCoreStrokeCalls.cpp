@@ -45,6 +45,8 @@ void TpPaintCoreStrokeCalls::SetSharpenBrush(bool on, bool apply) { PaintCore.Se
 bool TpPaintCoreStrokeCalls::BlurOrSharpenBrushOn() { return PaintCore.m_blurBrush || PaintCore.m_sharpenBrush; }
 
 bool TpPaintCoreStrokeCalls::InBrushStroke() { return PaintCore.InBrushStroke(); }
+
+bool TpPaintCoreStrokeCalls::strokeInkEnd(float& x, float& y) { return PaintCore.StrokeInkEnd(x, y); }
 void TpPaintCoreStrokeCalls::BeginOperation() { PaintCore.BeginOperation(); }
 void TpPaintCoreStrokeCalls::EndOperation(bool commit) { PaintCore.EndOperation(commit); }
 void TpPaintCoreStrokeCalls::BeginBrushStroke() { PaintCore.BeginBrushStroke(); }

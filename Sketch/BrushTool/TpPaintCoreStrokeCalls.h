@@ -21,6 +21,7 @@ public:
     bool BlurOrSharpenBrushOn() override;
 
     bool InBrushStroke() override;
+    bool strokeInkEnd(float& x, float& y) override;
     void BeginOperation() override;
     void EndOperation(bool commit) override;
     void BeginBrushStroke() override;

@@ -224,3 +224,24 @@ TEST_F(LayerStackUpdate, CanvasOnScreenFollowsTheViewAndIsCutToTheScreen)
     stack->SetTransform(t);
     EXPECT_EQ(stack->GetCanvasScrnBounds(), ilTile(10, 0, 0, 100, 50, 1));
 }
+
+// A layer change that redraws resets the update region at once: on a stack with deferred updates
+// (after a flood fill or a colour adjustment) the host's paint came after the reset and the image
+// plane kept what it held (after a canvas size, a new plane never composited: black).
+TEST_F(LayerStackUpdate, ADeferredStackCompositesWhatARedrawingLayerChangeResets)
+{
+    build();
+    stack->SetDeferredUpdate(true);
+    LayerTestSupport::paint(stack->GetCurrentLayerPtr()->GetImage(), ilTile(0, 0, 0, 10, 10, 1), 0xFF0000FFu);
+    stack->SetCurrentLayer(stack->GetCurrentLayer(), true, true);
+    EXPECT_EQ(readAll(stack->GetImagePlane())[5 * 200 + 5], 0xFF0000FFu);
+    EXPECT_GE(host->calls(38), 1) << "the host hears that the image plane changed";
+    EXPECT_TRUE(stack->GetUpdateRegion()->empty());
+
+    // Without a redraw nothing is composited and the damage waits.
+    LayerTestSupport::paint(stack->GetCurrentLayerPtr()->GetImage(), ilTile(0, 0, 0, 10, 10, 1), 0xFF00FF00u);
+    stack->DamageRegion(ilTile(0, 0, 0, 20, 20, 1));
+    stack->SetCurrentLayer(stack->GetCurrentLayer(), false, true);
+    EXPECT_EQ(readAll(stack->GetImagePlane())[5 * 200 + 5], 0xFF0000FFu);
+    EXPECT_FALSE(stack->GetUpdateRegion()->empty());
+}

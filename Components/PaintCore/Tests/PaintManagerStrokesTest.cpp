@@ -605,3 +605,39 @@ TEST_F(PaintManagerStrokesTest, TheBlurBrushFollowsTheCurrentCanvas)
     EXPECT_EQ(PaintCore.m_stamp->get_method(), eSrcToStampCanvas);
     PaintCore.EndBrushStroke();
 }
+
+// Where a stroke's ink ends, for the display's provisional stripe to the pen: nothing outside a
+// stroke or before its first dab; then the last dab, on the path between the samples and
+// trailing the newest one (the steady stroke's smoothing), in screen coordinates through a
+// moved view; nothing again once the stroke ended.
+TEST_F(PaintManagerStrokesTest, TheInkEndIsTheLastDabOnTheScreen)
+{
+    makeCanvas(200, 100);
+    setBrush(3, 3, 1, 1);
+    StrokeParameters s = *PaintCore.GetStrokeParameters();
+    s.interpolation = 1;
+    PaintCore.SetStrokeParameters(s);
+    LayerStackTransform view = *PaintCore.GetLayerStackTransform(slot);
+    view.offsetX = -30.0f; // canvas x 0 shows at screen x 30
+    PaintCore.SetLayerStackTransform(view, slot);
+    float x = -1.0f, y = -1.0f;
+    EXPECT_FALSE(PaintCore.StrokeInkEnd(x, y)) << "outside a stroke";
+    PaintCore.BeginBrushStroke();
+    ASSERT_TRUE(PaintCore.InBrushStroke());
+    PaintCore.AddStrokePoint(40, 50, 3, 1, 1, 0, false, false);
+    EXPECT_FALSE(PaintCore.StrokeInkEnd(x, y)) << "one sample lays no dab";
+    for (float sx : {60.0f, 80.0f, 100.0f, 120.0f}) {
+        SCOPED_TRACE(sx);
+        PaintCore.AddStrokePoint(sx, 50, 3, 1, 1, 0, false, false);
+        ASSERT_TRUE(PaintCore.StrokeInkEnd(x, y));
+        EXPECT_GT(x, 40.0f);
+        EXPECT_LT(x, sx) << "the smoothed path trails the newest sample";
+        EXPECT_NEAR(y, 50.0f, 0.01f);
+        // The dab is in the layer where the screen point lies.
+        float cx = x, cy = y;
+        PaintCore.ScreenToLayerStackCoords(cx, cy, slot);
+        EXPECT_NE(pixel(static_cast<int>(cx), static_cast<int>(cy)), 0u);
+    }
+    PaintCore.EndBrushStroke();
+    EXPECT_FALSE(PaintCore.StrokeInkEnd(x, y));
+}

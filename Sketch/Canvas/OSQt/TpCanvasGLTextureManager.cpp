@@ -48,7 +48,10 @@ TpCanvasGLTextureManager& TpCanvasGLTextureManager::instance()
     return s_manager;
 }
 
-TpCanvasGLTextureManager::TpCanvasGLTextureManager() : m_buffers(std::make_unique<Buffers>()), m_filter(GL_LINEAR) {}
+// Magnified, each screen pixel shows the canvas pixel under its centre, as the memory viewer
+// shows it: blended (GL_LINEAR) the two views of one canvas differed by up to 134 at edges when
+// zoomed in.
+TpCanvasGLTextureManager::TpCanvasGLTextureManager() : m_buffers(std::make_unique<Buffers>()), m_filter(GL_NEAREST) {}
 
 TpCanvasGLTextureManager::~TpCanvasGLTextureManager()
 {

@@ -73,6 +73,11 @@ TpQtZazevaDero::TpQtZazevaDero(QWidget* parent) : QOpenGLWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     // Fingers on a touch screen reach the gestures, never the tools: Qt makes no mouse of them.
     setAttribute(Qt::WA_AcceptTouchEvents, true);
+    // The frame is kept between paints: a paint that must not touch the engine (the layer stack
+    // busy behind a file panel, a save or a load) draws nothing and leaves the last picture,
+    // canvas, pads and lagoon, on screen. Without it the frame was cleared before each paint and
+    // the window under a dialog went grey. Every paint that draws draws the whole view.
+    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
     m_timer.setInterval(kTickMilliseconds);
     m_timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_timer, &QTimer::timeout, this, [this] { timerUpdate(); });
@@ -216,7 +221,10 @@ void TpQtZazevaDero::paintGL()
     glDisable(GL_DITHER);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_SCISSOR_TEST);
-    ilSPMemoryImg* shown = layerStackBusy() ? nullptr : shownImage();
+    // While the stack is busy the last picture stays (see the constructor).
+    if (layerStackBusy())
+        return;
+    ilSPMemoryImg* shown = shownImage();
     if (!shown) {
         glClearColor(0.2f, 0.2f, 0.2f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);

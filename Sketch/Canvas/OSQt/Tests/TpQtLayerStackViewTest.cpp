@@ -165,6 +165,30 @@ TEST_F(TpQtLayerStackViewGL, ScrolledByWholePixelsTheSceneStillMatches)
     expectSameFrames("gl_scene_scrolled.png");
 }
 
+// Zoomed in, straight and turned, at the view menu's magnifying steps: the window shows the
+// canvas pixel under each screen pixel's centre, as the memory viewer does (the window's textures
+// blended neighbours and differed by up to 134 at the stroke's edges).
+TEST_F(TpQtLayerStackViewGL, ZoomedInStraightAndTurnedTheCanvasMatches)
+{
+    makeViewers();
+    LayerStackScene::paintStroke();
+    for (const float scale : {1.5f, 2.0f, 4.0f, 8.0f})
+        for (const float angle : {0.0f, 30.0f}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", turned " << angle);
+            LayerStackTransform t = transform();
+            t.scaleX = t.scaleY = scale;
+            t.rotation = angle;
+            t.centerX = LayerStackScene::kWidth / 2.0f;
+            t.centerY = LayerStackScene::kHeight / 2.0f;
+            t.offsetX = -40.0f; // the stroke's start in view
+            t.offsetY = -20.0f;
+            t.RegenMatrix();
+            PaintCore.SetLayerStackTransform(t, PaintManager::kCurrentSlot);
+            paintBoth();
+            expectSameFrames("gl_zoomed.png");
+        }
+}
+
 TEST_F(TpQtLayerStackViewGL, OnATransparentGroundTheChecksMatchToo)
 {
     constexpr int kCheckRow = 12; // the second row of checks, below the stroke

@@ -50,6 +50,12 @@
 //                                          the toggle again, the window moved (its place into
 //                                          FOLDER/editor.txt, its picture FOLDER/editor.png), Quit
 //     m2_interactive_driver editor-again FOLDER  the toggle: the editor where the first run left it
+//     m2_interactive_driver display FOLDER  with the program's dialogs: two strokes, Image > Hue /
+//                                          Saturation / Lightness answered OK, Image > Canvas Size
+//                                          to 1000 x 800, the screen against the engine's canvas
+//                                          after each; Help > About and File > Open's panel held
+//                                          open while the screen beside them is compared, Quit
+//                                          without saving
 //
 // With the panes, the marking-menu tool and the layer dialogs, the runs of work that must not
 // look lost:
@@ -114,6 +120,7 @@
 #include "awQtMarkMenu.h"
 #include "awQtMarkMenuView.h"
 #include "TpQtApplication.h"
+#include "TpQtDialogs.h"
 #include "TpQtSketchMenuDispatcher.h"
 #include "TpQtSketchWindowController.h"
 #include "TpQtSystemFileBrowserControllerImpl.h"
@@ -135,6 +142,7 @@
 #include <QCheckBox>
 #include <QWheelEvent>
 #include <QTextEdit>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QCursor>
@@ -146,6 +154,7 @@
 #include <QLineF>
 #include <QPointingDevice>
 #include <QScreen>
+#include <QSlider>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -233,8 +242,9 @@ void sendTablet(QWidget* view, QEvent::Type type, QPointF at, double pressure, Q
 class Driver {
 public:
     enum Phase { ePaint, eReopen, eBrushes, eShapes, eLayers, eLagoon, eToolPane, ePaintTools, eColor, eColorAgain, eLayerPane, eEditor, eEditorAgain,
+                 eDisplay,
                  // The runs of work that must not look lost: with the panes, the marking-menu
-                 // tool and the layer dialogs.
+                 // tool and the layer dialogs (kept last: lostWorkPhase below).
                  eClear, eFailedOpen, eTextRows, eTextRowsAgain, eThumbnails, eMenuEsc, ePaneResize };
     Driver(TpQtApplication& app, std::string folder, Phase phase) : m_app(app), m_folder(std::move(folder)), m_phase(phase)
     {
@@ -306,6 +316,8 @@ public:
             menuEscRun();
         else if (m_phase == ePaneResize)
             paneResizeRun();
+        else if (m_phase == eDisplay)
+            displayRun();
         else
             brushesRun();
     }
@@ -344,11 +356,16 @@ private:
     // wherever the view transform shows a canvas pixel; at actual size one pixel each.
     // skip: a box of view pixels (x, y up, width, height) that something else covers; the pads'
     // corner is always left out.
-    void checkAgainstEngine(const QImage& shot, const char* what, QRect skip = QRect())
+    // fromLayers: against a fresh composite of the layers instead (the engine's canvas image
+    // may itself be what went wrong).
+    void checkAgainstEngine(const QImage& shot, const char* what, QRect skip = QRect(), bool fromLayers = false)
     {
         const QRect pads = padsBox();
         TpLSVBase* viewer = m_view->viewer();
-        ilSPMemoryImg* canvas = viewer ? viewer->GetCanvasImage() : nullptr;
+        aw::Reference<ilSPMemoryImg> composite;
+        if (fromLayers)
+            composite = PaintCore.GetCompositeImage(PaintManager::kCurrentSlot);
+        ilSPMemoryImg* canvas = fromLayers ? composite.get() : viewer ? viewer->GetCanvasImage() : nullptr;
         if (!canvas) {
             check(false, std::string(what) + ": the engine has a canvas image");
             return;
@@ -372,8 +389,10 @@ private:
                 for (int c = 0; c < 3; ++c)
                     worst = std::max(worst, std::abs(int(shown[c]) - int(engine[c])));
             }
-        check(compared > 0 && worst <= 1, std::string(what) + ": the screenshot equals GetCanvasImage within 1 where " +
-                                              "the canvas shows (" + std::to_string(compared) + " pixels, worst " +
+        check(compared > 0 && worst <= 1, std::string(what) + ": the screenshot equals " +
+                                              (fromLayers ? "the layers' composite" : "GetCanvasImage") +
+                                              " within 1 where the canvas shows (" + std::to_string(compared) +
+                                              " pixels, worst " +
                                               std::to_string(worst) + ")");
     }
 
@@ -2294,6 +2313,131 @@ private:
         check(std::fabs(pane->getFrame().height() - before) < 1.5,
               "dragging it down gives the row back (" + std::to_string(pane->getFrame().height()) + ")");
         checkPaneOnScreen(view, "r2-back", 6);
+    // The canvas as the screen shows it, not a fresh paint: what the window's own frames left,
+    // after what is queued ran and the view's frame tick came once.
+    QImage onScreen(const char* name)
+    {
+        QCoreApplication::processEvents();
+        m_view->timerUpdate();
+        QCoreApplication::processEvents();
+        const QPoint origin = m_view->mapToGlobal(QPoint(0, 0));
+        QImage shot = m_view->screen()
+                          ->grabWindow(0, origin.x(), origin.y(), m_view->width(), m_view->height())
+                          .toImage()
+                          .convertToFormat(QImage::Format_RGBA8888);
+        shot.save(QString::fromStdString(m_folder + "/" + name + ".png"));
+        return shot;
+    }
+
+    // A window's box in the view's pixels counted from the bottom, as checkAgainstEngine skips.
+    QRect viewBoxOf(const QWidget& window) const
+    {
+        const QRect frame = window.frameGeometry();
+        const QPoint local = m_view->mapFromGlobal(frame.topLeft());
+        return QRect(local.x(), m_view->height() - local.y() - frame.height(), frame.width(), frame.height());
+    }
+
+    // Triggers item and, once the modal dialog it opens is on screen, hands it to act (which
+    // closes it); false when no dialog came.
+    bool actOnDialog(QAction* item, const std::function<void(QDialog&)>& act)
+    {
+        if (item == nullptr)
+            return false;
+        bool acted = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (acted || dialog == nullptr || !dialog->isVisible())
+                return;
+            acted = true;
+            poll.stop();
+            (void)QTest::qWaitForWindowExposed(dialog);
+            act(*dialog);
+        });
+        poll.start();
+        item->trigger();
+        return acted;
+    }
+
+    static QPushButton* buttonLabelled(QDialog& dialog, const QString& label)
+    {
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->text().remove(QLatin1Char('&')) == label)
+                return button;
+        return nullptr;
+    }
+
+    // What the canvas shows through the colour dialog and the canvas size, and under the
+    // dialogs that stay open over it.
+    void displayRun()
+    {
+        mouseStroke(QPoint(150, 150), QPoint(450, 300), 30);
+        tabletStroke(QPointF(200, 450), QPointF(650, 250), 40, 0.2, 0.9);
+        checkAgainstEngine(onScreen("d0-painted"), "the strokes on screen", QRect(), true);
+
+        check(actOnDialog(menuItem("onImageColorHS"),
+                          [](QDialog& dialog) {
+                              // The hue slider dragged two thirds along, as a person drags it.
+                              auto* hue = dialog.findChild<QSlider*>(QStringLiteral("slider2"));
+                              check(hue != nullptr, "the colour dialog has its hue slider");
+                              if (hue != nullptr)
+                                  hue->setValue(hue->minimum() + (hue->maximum() - hue->minimum()) * 2 / 3);
+                              QPushButton* ok = buttonLabelled(dialog, QStringLiteral("OK"));
+                              check(ok != nullptr, "the colour dialog has its OK button");
+                              ok ? ok->click() : dialog.reject();
+                          }),
+              "Image > Hue / Saturation / Lightness opens its dialog");
+        checkAgainstEngine(onScreen("d1-hue"), "after Hue / Saturation / Lightness", QRect(), true);
+
+        check(actOnDialog(menuItem("onCanvasSize"),
+                          [](QDialog& dialog) {
+                              const QList<QLineEdit*> fields = dialog.findChildren<QLineEdit*>();
+                              auto* buttons = dialog.findChild<QDialogButtonBox*>();
+                              check(fields.size() >= 2 && buttons != nullptr, "the canvas size dialog has its fields");
+                              if (fields.size() < 2 || buttons == nullptr)
+                                  return dialog.reject();
+                              for (int i = 0; i < 2; ++i) {
+                                  fields[i]->setFocus();
+                                  fields[i]->selectAll();
+                                  QTest::keyClicks(fields[i], i == 0 ? QStringLiteral("1000") : QStringLiteral("800"));
+                              }
+                              buttons->button(QDialogButtonBox::Ok)->click();
+                          }),
+              "Image > Canvas Size opens its dialog");
+        int left = 0, bottom = 0, width = 0, height = 0;
+        PaintCore.GetCanvasBounds(left, bottom, width, height, PaintManager::kCurrentSlot);
+        check(width == 1000 && height == 800,
+              "the canvas is 1000 x 800, is " + std::to_string(width) + " x " + std::to_string(height));
+        checkAgainstEngine(onScreen("d2-canvas-size"), "after Canvas Size the drawing shows", QRect(), true);
+
+        // The window under a dialog keeps showing the drawing.
+        check(actOnDialog(menuItem("onAbout"),
+                          [this](QDialog& dialog) {
+                              const QImage shot = onScreen("d3-under-about");
+                              checkAgainstEngine(shot, "beside the About box", viewBoxOf(dialog), true);
+                              dialog.reject();
+                          }),
+              "Help > About opens its box");
+        bool panelShown = false;
+        TpQtSystemFileBrowserControllerImpl::sSetDialogHook([this, &panelShown](QFileDialog& dialog) {
+            QTimer::singleShot(0, &dialog, [this, &dialog, &panelShown] {
+                (void)QTest::qWaitForWindowExposed(&dialog);
+                panelShown = true;
+                checkAgainstEngine(onScreen("d4-under-open"), "beside File > Open's panel",
+                                   viewBoxOf(dialog), true);
+                dialog.reject();
+            });
+        });
+        // The drawing's changes are not saved first ("Don't Save"): the panel is the open one.
+        m_alerts.answers = {awAlertMessage::eNo};
+        QAction* open = menuItem("onFileOpen");
+        if (open != nullptr)
+            open->trigger();
+        m_alerts.answers.clear();
+        TpQtSystemFileBrowserControllerImpl::sSetDialogHook(nullptr);
+        check(panelShown, "File > Open shows its panel");
+        checkAgainstEngine(onScreen("d5-after-dialogs"), "after the dialogs", QRect(), true);
         quitWithoutSaving();
     }
 
@@ -2320,12 +2464,12 @@ int main(int argc, char** argv)
     if (phaseName != "paint" && phaseName != "reopen" && phaseName != "brushes" && phaseName != "shapes" &&
         phaseName != "layers" && phaseName != "lagoon" && phaseName != "toolpane" && phaseName != "painttools" &&
         phaseName != "color" && phaseName != "color-again" && phaseName != "layerpane" && phaseName != "editor" &&
-        phaseName != "editor-again" && phaseName != "clear" && phaseName != "failedopen" && phaseName != "textrows" &&
+        phaseName != "editor-again" && phaseName != "display" && phaseName != "clear" && phaseName != "failedopen" && phaseName != "textrows" &&
         phaseName != "textrows-again" && phaseName != "thumbnails" && phaseName != "menuesc" &&
         phaseName != "paneresize") {
         std::fprintf(stderr,
                      "usage: %s paint|reopen|brushes|shapes|layers|lagoon|toolpane|painttools|color|color-again|layerpane|"
-                     "editor|editor-again|clear|failedopen|textrows|textrows-again|thumbnails|menuesc|paneresize "
+                     "editor|editor-again|display|clear|failedopen|textrows|textrows-again|thumbnails|menuesc|paneresize "
                      "FOLDER\n",
                      argv[0]);
         return 2;
@@ -2350,6 +2494,7 @@ int main(int argc, char** argv)
                                 : phaseName == "thumbnails" ? Driver::eThumbnails
                                 : phaseName == "menuesc" ? Driver::eMenuEsc
                                 : phaseName == "paneresize" ? Driver::ePaneResize
+                                : phaseName == "display" ? Driver::eDisplay
                                                           : Driver::eBrushes;
     // The software GL driver is unloaded before LeakSanitizer looks at exit, and what it still
     // held from its own globals then looks leaked; kept mapped, it is reached as it should be.
@@ -2382,6 +2527,9 @@ int main(int argc, char** argv)
     // The layer pane's dialogs and introduction, as the program installs them on a display.
     if (phase == Driver::eLayerPane || lostWorkPhase)
         TpQtLayerDialogs::sRegister();
+    // The program's dialogs (image colours, canvas size, about), as it registers them on a display.
+    if (phase == Driver::eDisplay)
+        TpQtDialogs::sRegister(false);
     if (!app.start({}))
         return 2;
     Driver driver(app, folder, phase);

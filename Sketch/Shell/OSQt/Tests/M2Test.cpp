@@ -406,3 +406,19 @@ TEST(M2, LayerPaneResizedByTheMouse)
     awTest::TempFolder folder("vqM2r");
     EXPECT_TRUE(runPasses(folder.path(), "paneresize", "dragging it down gives the row back"));
 }
+
+// The drawing on screen through the Image menu's dialogs on a real display: after Hue /
+// Saturation / Lightness and then Canvas Size the screen shows the engine's canvas (it went
+// black), and beside the About box and File > Open's panel the window keeps showing the drawing
+// (it went grey) (the driver's checks).
+TEST(M2, DisplayUnderDialogs)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqM2d");
+    const ProgramRun run = runDriver(folder.path(), "display");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("ok: after Canvas Size the drawing shows"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("ok: beside the About box"), std::string::npos) << run.out;
+}
