@@ -2313,6 +2313,9 @@ private:
         check(std::fabs(pane->getFrame().height() - before) < 1.5,
               "dragging it down gives the row back (" + std::to_string(pane->getFrame().height()) + ")");
         checkPaneOnScreen(view, "r2-back", 6);
+        quitWithoutSaving();
+    }
+
     // The canvas as the screen shows it, not a fresh paint: what the window's own frames left,
     // after what is queued ran and the view's frame tick came once.
     QImage onScreen(const char* name)
