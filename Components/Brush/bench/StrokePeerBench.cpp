@@ -159,7 +159,10 @@ void peerStroke(PeerSurface& surface, const std::vector<Dab>& dabs, float hardne
 // ---------------------------------------------------------------------------------------------
 // The stroke process
 
-enum Painter { eOurs = 0, ePeer = 1 };
+enum Painter {
+    eOurs = 0,
+    ePeer = 1,
+};
 
 // What the parent asks of a stroke process (in the environment variable kChildVariable) and
 // what the process answers on its standard output.
