@@ -1,6 +1,8 @@
 #include "StrokeThreads.h"
 #include "awThreadSignalStack.h"
 
+#include "awOSSysInfo.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -24,8 +26,10 @@ int strokeThreadsFromEnvironment()
         if (end && *end == '\0' && n >= 1)
             return static_cast<int>(std::min<long>(n, kMaxStrokeThreads));
     }
-    const unsigned hardware = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp<unsigned>(hardware, 1u, 8u));
+    // The processors this process may run on, not those installed: a process confined to one
+    // core (taskset, a container) that started a thread per installed core would make its
+    // helpers take turns on that core with the painting thread.
+    return std::clamp(awOS::sysInfo().numCPUs(), 1, 8);
 }
 
 std::atomic<std::int64_t> splitRuns{0};

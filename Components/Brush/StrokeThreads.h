@@ -6,7 +6,7 @@
 // page memory that the painting thread locked for them.
 //
 // The count comes from the environment variable VQ_THREADS at first use (1: the one-core path,
-// no helper threads; unset or not a number: the machine's hardware threads, at most 8). The
+// no helper threads; unset or not a number: the processors the process may run on, at most 8). The
 // helpers are made at the first split run and live as long as the process; between runs they
 // spin a few microseconds (the dabs of a stroke follow closely), then sleep until the next run.
 // Tests and benchmarks may set it; the count is changed only between strokes.

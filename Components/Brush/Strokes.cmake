@@ -63,7 +63,7 @@ if(TARGET Brush_bench)
   if(LIBMYPAINT_FOUND AND OpenMP_CXX_FOUND)
     add_executable(Brush_peer_bench bench/StrokePeerBench.cpp bench/StrokeWorkload.cpp)
     target_link_libraries(Brush_peer_bench PRIVATE Brush_testsupport PkgConfig::LIBMYPAINT OpenMP::OpenMP_CXX
-                          benchmark::benchmark_main)
+                          benchmark::benchmark)
   else()
     message(STATUS "Brush_peer_bench: libmypaint-dev or OpenMP not found, the peer benchmark is not built")
   endif()

@@ -13,17 +13,23 @@
 #include "Stroke.h"
 #include "StrokeThreads.h"
 
+#include "PCoreMemMgr.h"
 #include "ilSmartImage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <numbers>
 #include <set>
 #include <thread>
 #include <vector>
+
+#include <sched.h>
 
 namespace {
 
@@ -114,6 +120,25 @@ TEST(StrokeThreads, RunsFromTwoThreadsAtOnceEachDoAllTheirItems)
     }
 }
 
+// Without VQ_THREADS the count is the processors the process may run on (at most 8), not those
+// installed: confined to one core, a stroke starts no helpers to take turns with it there. In a
+// process of its own, since the count is read once.
+TEST(StrokeThreads, TheDefaultCountIsTheProcessorsTheProcessMayRunOn)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            unsetenv("VQ_THREADS");
+            unsetenv("AW_NUM_CPUS");
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(std::max(sched_getcpu(), 0), &one);
+            const bool pinned = sched_setaffinity(0, sizeof one, &one) == 0;
+            std::exit(pinned && StrokeThreadCount() == 1 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 TEST(StrokeThreads, TheCountFollowsTheSetterWithinItsRange)
 {
     StrokeThreadsScope scope(3);
@@ -157,4 +182,45 @@ TEST(StrokeThreads, StrokesOnSeveralThreadsLeaveTheOneThreadBytes)
             differing += several.pixels[i] != one.pixels[i];
         EXPECT_EQ(differing, 0u);
     }
+}
+
+// With the memory manager started, as in the application, a layer's new pages are left unwritten
+// until the dabs reach them, so a split blend writes them first on the helper threads: the stroke
+// on fresh memory and several threads still leaves the one-thread bytes. Run in a process of its
+// own (the manager is process-wide and stays); the number of cases that failed.
+int strokesOverFreshPagesFailures()
+{
+    PCoreMemMgr::startup();
+    const StrokeCase cases[] = {{150.0f, false, true}, {150.0f, true, false}};
+    int failures = 0;
+    for (const StrokeCase& c : cases) {
+        FigureStrokeResult several, one;
+        const std::int64_t splitBefore = StrokeThreadsSplitRuns();
+        {
+            StrokeThreadsScope scope(4);
+            several = paintFigure(c); // first: its pages take the fresh memory
+        }
+        {
+            StrokeThreadsScope scope(1);
+            one = paintFigure(c);
+        }
+        std::size_t painted = 0;
+        for (std::uint32_t p : one.pixels)
+            painted += p != 0;
+        if (StrokeThreadsSplitRuns() == splitBefore || painted < 1000 || several.pixels != one.pixels ||
+            several.ditherCounter != one.ditherCounter) {
+            std::fprintf(stderr, "radius %g%s: %zu painted, split runs %lld, bytes %s\n", static_cast<double>(c.radius),
+                         c.softEdge ? " soft" : "", painted,
+                         static_cast<long long>(StrokeThreadsSplitRuns() - splitBefore),
+                         several.pixels == one.pixels ? "equal" : "differ");
+            ++failures;
+        }
+    }
+    return failures;
+}
+
+TEST(StrokeThreads, StrokesOverFreshPagesOnSeveralThreadsLeaveTheOneThreadBytes)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(strokesOverFreshPagesFailures() == 0 ? 0 : 1), testing::ExitedWithCode(0), "");
 }

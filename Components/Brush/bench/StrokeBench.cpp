@@ -226,8 +226,8 @@ BENCHMARK(BM_StrokeOverItself)
 
 // Where a blend starts to be split over the stroke threads (StrokeThreadsBands): the warm stroke
 // at dab radii around the threshold, on one thread (split 0), on 8 threads splitting every blend
-// of 64 x 64 pixels or more in bands of 8 rows (split 1, the former threshold) and on 8 threads
-// with the default threshold (split 2). Wall and process CPU time: a split that costs more to
+// of 64 x 64 pixels or more in bands of 8 rows (split 1), on 8 threads with the default threshold
+// (split 2) and with a threshold between the two, 96 x 96 pixels in bands of 2048 (split 3). Wall and process CPU time: a split that costs more to
 // hand over than the blend it shares out shows in both.
 void BM_BlendApart(benchmark::State& state)
 {
@@ -239,6 +239,8 @@ void BM_BlendApart(benchmark::State& state)
     SetStrokeThreadCount(split == 0 ? 1 : 8);
     if (split == 1)
         SetStrokeThreadsSplit(64 * 64, 1);
+    if (split == 3)
+        SetStrokeThreadsSplit(96 * 96, 2048);
     const std::int64_t runsBefore = StrokeThreadsSplitRuns();
     if (checkStroke(state, ref, radius, 100, StrokeParameters::ePaint, false))
         timeStrokes(state, ref, radius, 100, StrokeParameters::ePaint, false);
@@ -247,7 +249,7 @@ void BM_BlendApart(benchmark::State& state)
     SetStrokeThreadCount(1);
 }
 BENCHMARK(BM_BlendApart)
-    ->ArgsProduct({{24, 32, 48, 64, 96, 150}, {0, 1, 2}})
+    ->ArgsProduct({{24, 32, 50, 64, 96, 150}, {0, 1, 2, 3}})
     ->ArgNames({"radius", "split"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

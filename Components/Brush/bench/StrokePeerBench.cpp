@@ -1,28 +1,42 @@
-// The stroke of StrokeWorkload.h painted by libmypaint 1.6 (Debian's libmypaint-dev), the peer
-// that BM_Stroke is set beside: the same dabs (positions, radius, opacity = pressure; taken from
-// our stroke) on its tiled surface of 64 x 64 tiles of 15-bit premultiplied RGBA, hardness 1 and
-// 0.5 (its profile for 0.5 is 1 - x^2, x = distance / radius), one begin/end_atomic per pen
-// sample as an application feeds it. Tiles are made on first request, as our paged layer makes
-// pages.
+// The stroke of StrokeWorkload.h painted side by side by us and by libmypaint 1.6 (Debian's
+// libmypaint-dev): the same dabs (positions, radius, opacity = pressure; taken from our stroke)
+// on its tiled surface of 64 x 64 tiles of 15-bit premultiplied RGBA, hardness 1 and 0.5 (its
+// profile for 0.5 is 1 - x^2, x = distance / radius), one begin/end_atomic per pen sample as an
+// application feeds it. Tiles are made on first request, as our paged layer makes pages.
 //
-// What libmypaint offers for threads: its tiled surface queues each dab per tile and, at
-// end_atomic, processes the dirty tiles in an OpenMP parallel loop when the surface says its tile
-// requests are thread-safe (threadsafe_tile_requests). BM_PeerStroke/threads:0 is the surface
-// without that flag (the single-threaded path); threads:N sets the flag and N OpenMP threads.
+// Every stroke is painted in a process of its own, started for it from this executable, so that
+// both painters run alike in two modes:
+//   cold: one stroke in a fresh process on a fresh canvas: the page or tile memory is new to the
+//         process (first-touch faults), our dab cache is empty, as a painter's first stroke on a
+//         new area of the canvas;
+//   warm: the same stroke painted strokes:N times in one process, each on a fresh canvas (a new
+//         layer or surface), the first untimed: caches and the allocators' memory warm for both.
+// Ours paints with the paint-core memory manager started, as the application's main does. The
+// time reported is the stroke's alone (the mean of the timed strokes), measured in the child;
+// the process start, the canvas's making and the check are outside it.
 //
-// The CPU column is the whole process's (OpenMP's threads included), as in BM_Stroke.
+// threads: ours on that many stroke threads; the peer's surface without its thread-safe flag
+// (its serial path) for 1, else with the flag and that many OpenMP threads (its tiled surface
+// processes the dirty tiles of each atomic section in an OpenMP loop). Pin single-thread rounds to
+// one core from outside (taskset -c N ...): the stroke processes inherit it.
 //
-// Checked before timing: the peer's painted area is within 3% (plus a pixel of rim) of ours for
-// the same dabs (so it paints the same stroke), and the threaded surface leaves the same bytes as the serial one.
-// Built only when libmypaint and OpenMP are found; linked into no application.
+// Checked on every stroke: ours leaves exactly the bytes of its dabs put one by one on one
+// thread; the peer leaves exactly the bytes of its serial surface, and its painted area is within
+// 3% (plus a pixel of rim) of ours for the same dabs (so it paints the same stroke). A stroke that
+// differs stops the benchmark with an error instead of a figure.
+//
+// Interleave the cases of a round and repeat rounds: --benchmark_enable_random_interleaving=true
+// --benchmark_repetitions=3. Built only when libmypaint and OpenMP are found; linked into no
+// application.
 
 #include "StrokeWorkload.h"
 
 #include "FakePaintHost.h"
-#include "ILStampImpl.h"
 #include "PaintOps.h"
 #include "StampStrokeImpl.h"
+#include "StrokeThreads.h"
 
+#include "PCoreMemMgr.h"
 #include "ilSmartImage.h"
 
 extern "C" {
@@ -33,14 +47,27 @@ extern "C" {
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -129,83 +156,280 @@ void peerStroke(PeerSurface& surface, const std::vector<Dab>& dabs, float hardne
     }
 }
 
-struct PeerWork {
-    std::vector<Dab> dabs;
-    std::int64_t ourPainted = 0;
-    Picture serial;
+// ---------------------------------------------------------------------------------------------
+// The stroke process
+
+enum Painter {
+    eOurs = 0,
+    ePeer = 1,
 };
 
-// Our stroke's dabs and painted area, and the peer's serial picture of them.
-const PeerWork& peerWork(float radius, int edgeHardness)
+// What the parent asks of a stroke process (in the environment variable kChildVariable) and
+// what the process answers on its standard output.
+constexpr const char* kChildVariable = "VQ_STROKE_CHILD";
+struct ChildJob {
+    int painter, threads, strokes, edgeHardness;
+    float radius;
+};
+struct ChildAnswer {
+    double seconds = 0.0;    // per timed stroke
+    double cpuSeconds = 0.0; // the process's processor time per timed stroke, every thread's
+    Picture picture;
+    bool ok = false;
+};
+
+using Clock = std::chrono::steady_clock;
+
+// The processor time of the whole process (all its threads), in seconds.
+double processSeconds()
 {
-    static std::map<std::pair<float, int>, PeerWork> works;
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The job's strokes, each on a fresh canvas; the first of several untimed. The dabs (the peer's
+// input) come on standard input, read before anything is timed.
+int runChild(const char* text)
+{
+    ChildJob job{};
+    if (std::sscanf(text, "%d %d %d %d %f", &job.painter, &job.threads, &job.strokes, &job.edgeHardness, &job.radius) != 5 ||
+        job.strokes < 1)
+        return 2;
+    std::uint64_t count = 0;
+    if (std::fread(&count, sizeof count, 1, stdin) != 1 || count > (1u << 24))
+        return 2;
+    std::vector<Dab> dabs(count);
+    if (count && std::fread(dabs.data(), sizeof(Dab), count, stdin) != count)
+        return 2;
+
+    double timed = 0.0, cpu = 0.0;
+    Picture picture;
+    const float hardness = static_cast<float>(job.edgeHardness) / 100.0f;
+    if (job.painter == eOurs) {
+        FakePaintHost::sInstall();
+        PCoreMemMgr::startup();
+        SetStrokeImplParms(0, 0, 0, 0, false);
+        SetStrokeThreadCount(job.threads);
+        aw::Reference<Stamp> stamp = makeStamp(job.radius, job.edgeHardness);
+        for (int i = 0; i < job.strokes; ++i) {
+            aw::Reference<ilSmartImage> layer = newLayer();
+            aw::Reference<PaintOps> painter = newPainter(layer.get());
+            resetDither();
+            const double cpuStart = processSeconds();
+            const Clock::time_point start = Clock::now();
+            paintStroke(painter.get(), stamp.get(), job.radius);
+            const std::chrono::duration<double> took = Clock::now() - start;
+            if (i > 0 || job.strokes == 1) {
+                timed += took.count();
+                cpu += processSeconds() - cpuStart;
+            }
+            if (i == job.strokes - 1)
+                picture = takePicture(layer.get());
+        }
+    } else {
+        omp_set_num_threads(std::max(job.threads, 1));
+        for (int i = 0; i < job.strokes; ++i) {
+            auto surface = std::make_unique<PeerSurface>(job.threads > 1);
+            const double cpuStart = processSeconds();
+            const Clock::time_point start = Clock::now();
+            peerStroke(*surface, dabs, hardness);
+            const std::chrono::duration<double> took = Clock::now() - start;
+            if (i > 0 || job.strokes == 1) {
+                timed += took.count();
+                cpu += processSeconds() - cpuStart;
+            }
+            if (i == job.strokes - 1)
+                picture = surface->picture();
+        }
+    }
+    const int timedStrokes = job.strokes == 1 ? 1 : job.strokes - 1;
+    std::printf("%.9f %.9f %lld %llu\n", timed / timedStrokes, cpu / timedStrokes,
+                static_cast<long long>(picture.painted), static_cast<unsigned long long>(picture.checksum));
+    return 0;
+}
+
+// Starts this executable as a stroke process for job, hands it the dabs and reads its answer.
+ChildAnswer paintInChild(const ChildJob& job, const std::vector<Dab>& dabs)
+{
+    ChildAnswer answer;
+    static const std::string self = [] {
+        std::vector<char> path(4096);
+        const ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
+        return std::string(path.data(), n > 0 ? static_cast<std::size_t>(n) : 0);
+    }();
+    char jobText[128];
+    std::snprintf(jobText, sizeof jobText, "%s=%d %d %d %d %.9g", kChildVariable, job.painter, job.threads,
+                  job.strokes, job.edgeHardness, static_cast<double>(job.radius));
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, kChildVariable, std::strlen(kChildVariable)) != 0)
+            env.push_back(*e);
+    env.push_back(jobText);
+    env.push_back(nullptr);
+
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0)
+        return answer;
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        close(in[0]);
+        close(in[1]);
+        return answer;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    char* argv[] = {const_cast<char*>(self.c_str()), nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    if (spawned == 0) {
+        // The child reads all of its input before it writes: write it whole, then read.
+        const std::uint64_t count = dabs.size();
+        const auto writeAll = [&](const void* data, std::size_t bytes) {
+            const char* p = static_cast<const char*>(data);
+            while (bytes > 0) {
+                const ssize_t n = write(in[1], p, bytes);
+                if (n <= 0)
+                    return false;
+                p += n;
+                bytes -= static_cast<std::size_t>(n);
+            }
+            return true;
+        };
+        const bool sent = writeAll(&count, sizeof count) && writeAll(dabs.data(), dabs.size() * sizeof(Dab));
+        close(in[1]);
+        std::string text;
+        char buffer[256];
+        for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<std::size_t>(n));
+        int status = 0;
+        waitpid(pid, &status, 0);
+        long long painted = 0;
+        unsigned long long checksum = 0;
+        answer.ok = sent && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+                    std::sscanf(text.c_str(), "%lf %lf %lld %llu", &answer.seconds, &answer.cpuSeconds, &painted,
+                                &checksum) == 4;
+        answer.picture.painted = painted;
+        answer.picture.checksum = checksum;
+    } else {
+        close(in[1]);
+    }
+    close(out[0]);
+    return answer;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The benchmark
+
+// The dabs of our stroke, the picture they leave put one by one on one thread (what our stroke
+// must leave), and the peer's serial picture of them.
+struct Work {
+    std::vector<Dab> dabs;
+    Picture ours;
+    Picture peer;
+};
+
+const Work& strokeWork(float radius, int edgeHardness)
+{
+    static std::map<std::pair<float, int>, Work> works;
     const auto key = std::make_pair(radius, edgeHardness);
     if (auto found = works.find(key); found != works.end())
         return found->second;
     FakePaintHost::sInstall();
     SetStrokeImplParms(0, 0, 0, 0, false);
-    PeerWork work;
+    SetStrokeThreadCount(1);
+    Work work;
     {
         aw::Reference<ilSmartImage> layer = newLayer();
         aw::Reference<PaintOps> painter = newPainter(layer.get());
         aw::Reference<Stamp> stamp = makeStamp(radius, edgeHardness);
         resetDither();
         paintStroke(painter.get(), stamp.get(), radius, &work.dabs);
-        work.ourPainted = takePicture(layer.get()).painted;
+    }
+    {
+        aw::Reference<ilSmartImage> layer = newLayer();
+        aw::Reference<PaintOps> painter = newPainter(layer.get());
+        aw::Reference<Stamp> stamp = makeStamp(radius, edgeHardness);
+        resetDither();
+        paintDabs(painter.get(), stamp.get(), work.dabs);
+        work.ours = takePicture(layer.get());
     }
     PeerSurface surface(false);
     peerStroke(surface, work.dabs, static_cast<float>(edgeHardness) / 100.0f);
-    work.serial = surface.picture();
+    work.peer = surface.picture();
     return works.emplace(key, std::move(work)).first->second;
 }
 
-void BM_PeerStroke(benchmark::State& state)
-{
-    const float radius = static_cast<float>(state.range(0));
-    const int edgeHardness = static_cast<int>(state.range(1));
-    const int threads = static_cast<int>(state.range(2));
-    const float hardness = static_cast<float>(edgeHardness) / 100.0f;
-    const PeerWork& work = peerWork(radius, edgeHardness);
-    omp_set_num_threads(std::max(threads, 1));
+// mode 0 cold, 1 warm (warm: 1 untimed stroke and kWarmStrokes timed ones per process).
+constexpr int kWarmStrokes = 4;
 
-    const double ratio = static_cast<double>(work.serial.painted) / static_cast<double>(std::max<std::int64_t>(work.ourPainted, 1));
+void BM_SideBySide(benchmark::State& state)
+{
+    const bool warm = state.range(0) != 0;
+    const float radius = static_cast<float>(state.range(1));
+    const int edgeHardness = static_cast<int>(state.range(2));
+    const int painter = static_cast<int>(state.range(3));
+    const int threads = static_cast<int>(state.range(4));
+    const Work& work = strokeWork(radius, edgeHardness);
+
+    const double ratio = static_cast<double>(work.peer.painted) / static_cast<double>(std::max<std::int64_t>(work.ours.painted, 1));
     // The rims differ by about a pixel (ours blurs small dabs' rims over one): 3% plus two pixels
     // of the stroke's width of 2r.
     if (std::fabs(ratio - 1.0) > 0.03 + 2.0 / radius) {
-        state.SkipWithError(("the peer painted " + std::to_string(work.serial.painted) + " pixels, we " +
-                             std::to_string(work.ourPainted))
+        state.SkipWithError(("the peer painted " + std::to_string(work.peer.painted) + " pixels, we " +
+                             std::to_string(work.ours.painted))
                                 .c_str());
         return;
     }
-    if (threads > 0) {
-        PeerSurface surface(true);
-        peerStroke(surface, work.dabs, hardness);
-        if (!(surface.picture() == work.serial)) {
-            state.SkipWithError("the threaded surface painted other bytes than the serial one");
+    const ChildJob job{painter, threads, warm ? kWarmStrokes + 1 : 1, edgeHardness, radius};
+    const Picture& expected = painter == eOurs ? work.ours : work.peer;
+    double seconds = 0.0, cpuSeconds = 0.0;
+    for (auto _ : state) {
+        const ChildAnswer answer = paintInChild(job, work.dabs);
+        if (!answer.ok) {
+            state.SkipWithError("the stroke process failed");
             return;
         }
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        {
-            PeerSurface surface(threads > 0);
-            state.ResumeTiming();
-            peerStroke(surface, work.dabs, hardness);
-            state.PauseTiming();
+        if (!(answer.picture == expected)) {
+            state.SkipWithError(painter == eOurs ? "our stroke differs from its dabs put one by one"
+                                                 : "the peer's surface differs from its serial picture");
+            return;
         }
-        state.ResumeTiming();
+        state.SetIterationTime(answer.seconds);
+        seconds += answer.seconds;
+        cpuSeconds += answer.cpuSeconds;
     }
     const double strokes = static_cast<double>(state.iterations());
-    state.counters["dabs/s"] = benchmark::Counter(strokes * static_cast<double>(work.dabs.size()), benchmark::Counter::kIsRate);
-    state.counters["Mpixel/s"] = benchmark::Counter(strokes * dabArea(work.dabs) / 1e6, benchmark::Counter::kIsRate);
+    state.counters["Mpixel/s"] = strokes * dabArea(work.dabs) / 1e6 / std::max(seconds, 1e-12);
+    // The processor time per stroke: on a loaded machine the wall time also holds the waits for a
+    // core, which this leaves out.
+    state.counters["cpu ms"] = cpuSeconds * 1e3 / strokes;
     state.counters["dabs"] = static_cast<double>(work.dabs.size());
     state.counters["painted/ours"] = ratio;
 }
-BENCHMARK(BM_PeerStroke)
-    ->ArgsProduct({{5, 50, 200}, {100, 50}, {0, 1, 2, 4, 8}})
-    ->ArgNames({"radius", "hardness", "threads"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime();
+BENCHMARK(BM_SideBySide)
+    ->ArgsProduct({{0, 1}, {5, 50, 200}, {100, 50}, {eOurs, ePeer}, {1, 4, 8}})
+    ->ArgNames({"warm", "radius", "hardness", "peer", "threads"})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    if (const char* job = std::getenv(kChildVariable))
+        return runChild(job);
+    // A stroke process that dies leaves its pipe; the parent reports the failure instead of dying.
+    signal(SIGPIPE, SIG_IGN);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

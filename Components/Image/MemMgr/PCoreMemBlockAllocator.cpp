@@ -21,18 +21,24 @@ PCoreMemBlockAllocator::PCoreMemBlockAllocator(void* data, unsigned long total, 
 
 PCoreMemBlockAllocator::~PCoreMemBlockAllocator() = default;
 
-void* PCoreMemBlockAllocator::popElement()
+void* PCoreMemBlockAllocator::popElement(bool* zero)
 {
     void* p = nullptr;
+    bool untouched = false;
     if (m_freeHead) {
         p = m_freeHead;
         m_freeHead = *static_cast<void**>(p);
     } else if (m_data && m_fresh < m_count) {
         p = m_data + static_cast<std::size_t>(m_fresh) * m_elementSize;
+        untouched = m_fresh >= m_untouched;
         ++m_fresh;
+        if (untouched)
+            m_untouched = m_fresh;
     } else {
         return nullptr;
     }
+    if (zero)
+        *zero = untouched;
     ++m_allocated;
     --m_free;
     m_touched = true;
@@ -54,6 +60,13 @@ void* PCoreMemBlockAllocator::alloc()
     awThread::MutexOp op(m_mutex, true);
     op.lock();
     return popElement();
+}
+
+void* PCoreMemBlockAllocator::allocNotingZero(bool& zero)
+{
+    awThread::MutexOp op(m_mutex, true);
+    op.lock();
+    return popElement(&zero);
 }
 
 bool PCoreMemBlockAllocator::free(void* p)
@@ -100,6 +113,7 @@ void PCoreMemBlockAllocator::setFrozen(bool b)
     m_frozenAlloc = b;
     if (b) {
         m_touched = true;
+        m_untouched = m_count; // the whole block is handed out as one piece
         freeEverything();
     } else {
         m_count = static_cast<int>(m_totalSize / m_elementSize);

@@ -28,6 +28,9 @@ public:
 
     // One element, or null when none is free.
     virtual void* alloc();
+    // alloc(), noting whether the element was never touched since the block was reserved or its
+    // memory given back to the system (zero: every byte 0, the system's fresh memory).
+    void* allocNotingZero(bool& zero);
     // Takes p back when it lies in this block (true); false lets the caller try another owner.
     virtual bool free(void* p);
     // Forgets every element: nothing is handed out and nothing is free.
@@ -65,11 +68,12 @@ public:
     {
         initFreeElements();
         m_touched = false;
+        m_untouched = 0;
     }
 
 protected:
     // Base alloc/free without the ownership test, for subclasses that hold the mutex already.
-    void* popElement();
+    void* popElement(bool* zero = nullptr);
     void pushElement(void* p);
     void setData(void* data) { m_data = static_cast<char*>(data); }
 
@@ -84,6 +88,10 @@ protected:
     // Index of the first element never served since the list was last rebuilt; elements from
     // here to the end are free without being linked.
     int m_fresh = 0;
+    // Index of the first element whose memory nothing has written since the block was reserved
+    // (or its memory given back): elements from here on still read as zero. Unlike m_fresh it
+    // never moves back when the list is rebuilt.
+    int m_untouched = 0;
     bool m_frozen = false;
     bool m_frozenAlloc = false;
     bool m_touched = false;

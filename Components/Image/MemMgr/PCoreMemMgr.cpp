@@ -188,6 +188,12 @@ void* pcoreReserveBlock(unsigned long size)
     std::uintptr_t const end = start + size + kPCoreGranule;
     if (end > aligned + size)
         munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
+    // The system may back the block with 2 MB pages: a layer's pages are served from a block in
+    // address order, so one fault then brings the memory of 32 pages instead of a 4 KB piece,
+    // and a stroke over a new area of the canvas takes a few faults instead of thousands. (The
+    // memory still arrives only where the block is used; at most the 2 MB around the last page
+    // served is brought before it is needed.)
+    (void)madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
     return reinterpret_cast<void*>(aligned);
 }
 
@@ -300,6 +306,19 @@ private:
     PCoreShelf& m_shelf;
 };
 
+// An element's link word in a bin or on a shelf: the next element, with its lowest bit set when
+// the element holding the word is a page that went in reading as zero apart from this word
+// (elements are at least 16-byte aligned, so the bit is free). Every walk of a list strips it; a
+// walk that rewrites a link drops it, and the page is then simply not known to be zero.
+inline void* pcoreTagLink(void* next, bool zero)
+{
+    return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(next) | (zero ? 1u : 0u));
+}
+inline void* pcoreUntagLink(void* link)
+{
+    return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(link) & ~std::uintptr_t(1));
+}
+
 // Moves batch elements from the head of bin onto the shelf; false (bin untouched) when the shelf
 // is full.
 bool pcoreShelve(PCoreShelf& shelf, PCoreThreadBin& bin, int batch)
@@ -314,8 +333,8 @@ bool pcoreShelve(PCoreShelf& shelf, PCoreThreadBin& bin, int batch)
     void* const first = bin.head;
     void* last = first;
     for (int k = 1; k < batch; ++k)
-        last = *static_cast<void**>(last);
-    bin.head = *static_cast<void**>(last);
+        last = pcoreUntagLink(*static_cast<void**>(last));
+    bin.head = pcoreUntagLink(*static_cast<void**>(last));
     bin.count -= batch;
     *static_cast<void**>(last) = nullptr;
     PCoreShelfLock const lock(shelf);
@@ -341,7 +360,7 @@ void* pcoreUnshelve(PCoreShelf& shelf, PCoreThreadBin& bin, int batch)
             return nullptr;
         first = shelf.batches[--shelf.count];
     }
-    bin.head = *static_cast<void**>(first);
+    bin.head = pcoreUntagLink(*static_cast<void**>(first));
     bin.count = batch - 1;
     return first;
 }
@@ -354,7 +373,7 @@ void* pcoreClearShelf(PCoreShelf& shelf, int batch)
     for (int k = 0; k < shelf.count; ++k) {
         void* last = shelf.batches[k];
         for (int n = 1; n < batch; ++n)
-            last = *static_cast<void**>(last);
+            last = pcoreUntagLink(*static_cast<void**>(last));
         *static_cast<void**>(last) = all;
         all = shelf.batches[k];
     }
@@ -819,21 +838,36 @@ void pcoreReturnFromBin(int c, int count)
     }
 }
 
-void pcorePushOnBin(PCoreThreadBin& bin, void* p)
+void pcorePushOnBin(PCoreThreadBin& bin, void* p, bool zero)
 {
-    *static_cast<void**>(p) = bin.head;
+    *static_cast<void**>(p) = pcoreTagLink(bin.head, zero);
     bin.head = p;
     ++bin.count;
 }
 
-void* pcorePopFromBin(PCoreThreadBin& bin)
+void pcorePushOnBin(PCoreThreadBin& bin, void* p) { pcorePushOnBin(bin, p, false); }
+
+// The head of bin, taken off it; zero tells whether it went in as a zero page (its link word is
+// then cleared again, so that the whole page reads as zero once more).
+void* pcorePopFromBin(PCoreThreadBin& bin, bool& zero)
 {
     void* p = bin.head;
+    zero = false;
     if (p) {
-        bin.head = *static_cast<void**>(p);
+        void* const link = *static_cast<void**>(p);
+        bin.head = pcoreUntagLink(link);
+        zero = link != bin.head;
+        if (zero)
+            *static_cast<void**>(p) = nullptr;
         --bin.count;
     }
     return p;
+}
+
+void* pcorePopFromBin(PCoreThreadBin& bin)
+{
+    bool zero = false;
+    return pcorePopFromBin(bin, zero);
 }
 
 // Caller holds the lock: gives up to count cached pages back to their blocks. The cache is
@@ -1168,9 +1202,9 @@ void PCoreMemMgr::freeSmallPage(void* p)
 }
 
 // Serves one ordinary page from a and files a under the list its new state calls for.
-void* PCoreMemMgr::serveOrdinary(PCoreMemBlockAllocator* a)
+void* PCoreMemMgr::serveOrdinary(PCoreMemBlockAllocator* a, bool& zero)
 {
-    void* p = a->alloc();
+    void* p = a->allocNotingZero(zero);
     if (!p)
         return nullptr;
     if (a->isFull()) {
@@ -1210,29 +1244,39 @@ PCoreMemBlockAllocator* PCoreMemMgr::takeForFixedPages()
 
 void* PCoreMemMgr::allocBigPage(bool pageOutAllowed, bool fixed)
 {
+    bool zero = false;
+    return allocBigPage(pageOutAllowed, fixed, zero);
+}
+
+void* PCoreMemMgr::allocBigPage(bool pageOutAllowed, bool fixed, bool& zero)
+{
+    zero = false;
     if (!pcoreStarted())
         return pcoreSystemAlloc(kPCoreBigPage);
     // A page-out hook takes its pages from the blocks, so that no page it moves or frees waits
     // in the bin of the thread that pages out.
     PCoreThreadCache& cache = t_pcoreCache;
     if (!fixed && !t_pcoreInHook) {
-        if (void* p = pcorePopFromBin(cache.pages))
+        if (void* p = pcorePopFromBin(cache.pages, zero))
             return p;
         if (pcoreActivateCache()) {
             if (void* p = pcoreUnshelve(g_pcoreShelves[kPCoreShelfPages], cache.pages, kPCorePageBatch))
                 return p;
             // A batch without page-out: the first is served, the rest wait in the bin in the
-            // order the blocks served them.
+            // order the blocks served them, each marked when it reads as zero.
             PCoreMemMgrLock lock;
             init();
             void* batch[kPCorePageBatch] = {};
+            bool zeros[kPCorePageBatch] = {};
             int served = 0;
-            while (served < kPCorePageBatch && (batch[served] = allocOrdinaryPage()))
+            while (served < kPCorePageBatch && (batch[served] = allocOrdinaryPage(zeros[served])))
                 ++served;
             for (int k = served - 1; k > 0; --k)
-                pcorePushOnBin(cache.pages, batch[k]);
-            if (served > 0)
+                pcorePushOnBin(cache.pages, batch[k], zeros[k]);
+            if (served > 0) {
+                zero = zeros[0];
                 return batch[0];
+            }
         }
     }
     PCoreMemMgrLock lock;
@@ -1259,25 +1303,25 @@ void* PCoreMemMgr::allocBigPage(bool pageOutAllowed, bool fixed)
                 return p;
         }
     }
-    if (void* p = allocOrdinaryPage())
+    if (void* p = allocOrdinaryPage(zero))
         return p;
     if (pageOutAllowed && pageOutPermitted() && g_pcore.hooks.pageOutForBigPage)
         return pcoreRunHook(g_pcore.hooks.pageOutForBigPage);
     return nullptr;
 }
 
-void* PCoreMemMgr::allocOrdinaryPage()
+void* PCoreMemMgr::allocOrdinaryPage(bool& zero)
 {
     for (PCoreMemBlockAllocator* a = g_pcore.lists[eFreeList].head; a; a = a->m_next) {
         if (a->frozenAlloc())
             continue;
-        if (void* p = serveOrdinary(a))
+        if (void* p = serveOrdinary(a, zero))
             return p;
     }
     for (PCoreMemBlockAllocator* a = g_pcore.lists[eEmptyList].tail; a; a = a->m_prev) {
         if (a->frozen() || a->frozenAlloc())
             continue;
-        if (void* p = serveOrdinary(a))
+        if (void* p = serveOrdinary(a, zero))
             return p;
     }
     PCoreMemBlockAllocator* a = nullptr;
@@ -1292,7 +1336,7 @@ void* PCoreMemMgr::allocOrdinaryPage()
     if (a) {
         g_pcore.s_lastBigAllocator = a;
         if (!a->frozen() && !a->frozenAlloc() && !a->isFixed()) {
-            if (void* p = serveOrdinary(a))
+            if (void* p = serveOrdinary(a, zero))
                 return p;
         }
     }

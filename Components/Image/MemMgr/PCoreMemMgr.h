@@ -63,6 +63,10 @@ public:
     // (the hooks then run on the calling thread, which must be the one using pages); fixed takes
     // the page from blocks kept for fixed pages (tiled-image tiles).
     static void* allocBigPage(bool pageOutAllowed, bool fixed);
+    // The same, with zero set when the page is known to read as zero throughout: memory the
+    // system has never had written since the block was reserved. A caller that wants a zero
+    // page then need not write it, so that the parts it never paints cost no memory.
+    static void* allocBigPage(bool pageOutAllowed, bool fixed, bool& zero);
     // Gives a big page back (to its block, or to the system free when no block owns it).
     static void freeBigPage(void* p, bool fixed);
     // One 16 KB page; when no block can be had, the page cache pages one out (on the calling
@@ -213,10 +217,10 @@ private:
     static void* takeWholeBlock(PCoreMemBlockAllocator* allocator, unsigned long& actual);
     static PCoreMemBlockAllocator* firstEmpty2MB();
     static PCoreMemBlockAllocator* takeForFixedPages();
-    static void* serveOrdinary(PCoreMemBlockAllocator* allocator);
+    static void* serveOrdinary(PCoreMemBlockAllocator* allocator, bool& zero);
     // Caller holds the lock: one page from the ordinary blocks, a new block if need be; never
-    // pages out. Null when no block can serve.
-    static void* allocOrdinaryPage();
+    // pages out. Null when no block can serve. zero: as allocBigPage's.
+    static void* allocOrdinaryPage(bool& zero);
     static void insertSorted(PCoreMemBlockAllocator* allocator);
     // Links an allocator that is on no list at the head or the tail of a list.
     static void pushOnto(int list, PCoreMemBlockAllocator* allocator, bool atHead);

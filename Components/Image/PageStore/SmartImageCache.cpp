@@ -289,8 +289,9 @@ void SmartImageCache::trimToBudget(std::uint64_t incoming)
 
 // --- Page memory. ---
 
-void* SmartImageCache::obtainPageMemory(bool big)
+void* SmartImageCache::obtainPageMemory(bool big, bool& zero)
 {
+    zero = false;
     // Uniform pages give their memory back before anything is paged out.
     const std::uint64_t budget = m_budget;
     solidScanDownTo(budget - budget / 4, 0);
@@ -310,7 +311,7 @@ void* SmartImageCache::obtainPageMemory(bool big)
         SetImageCacheSize(static_cast<std::int64_t>(m_budget + grow));
     }
 
-    void* memory = big ? PCoreMemMgr::allocBigPage(true, false) : PCoreMemMgr::allocSmallPage();
+    void* memory = big ? PCoreMemMgr::allocBigPage(true, false, zero) : PCoreMemMgr::allocSmallPage();
     if (!memory) {
         // The manager could neither serve nor page out; the system allocator is the last
         // resort, and freeBigPage / freeSmallPage hand memory no block owns to the system free.
@@ -339,19 +340,30 @@ void SmartImageCache::releasePageMemory(bool big, void* memory)
         PCoreMemMgr::freeSmallPage(memory);
 }
 
-void SmartImageCache::AllocPageData(PageData* record)
+void SmartImageCache::AllocPageData(PageData* record) { (void)allocPageData(record, false); }
+
+bool SmartImageCache::AllocZeroPageData(PageData* record) { return allocPageData(record, true); }
+
+bool SmartImageCache::allocPageData(PageData* record, bool wantZero)
 {
     const std::lock_guard<std::recursive_mutex> hold(m_mutex);
     if (!PageData::sCheck(record) || record->m_state == PageData::eValidInMem)
-        return;
+        return false;
     if (record->m_bytesPerPixel != 1 && record->m_bytesPerPixel != 4) {
         SmartImageFlags::sSetGoingDown();
-        return;
+        return false;
     }
     m_lock.WriteLock(-1, 0);
     const bool big = record->isBig();
-    void* memory = obtainPageMemory(big);
-    if (big) {
+    bool zero = false;
+    void* memory = obtainPageMemory(big, zero);
+    // A zero page wanted and had: nothing to mark, since its caller would clear the markers at
+    // once; left unwritten, its memory arrives only where it is painted. (The checking fill
+    // still goes in: that mode is there to show pages used unwritten.)
+    zero = zero && wantZero && !SmartImageFlags::sChecking();
+    if (zero) {
+        // Left as the system gave it.
+    } else if (big) {
         // Corner markers: a page handed out without being written shows where it came from.
         auto* words = static_cast<unsigned*>(memory);
         words[0] = 0x11111111u;
@@ -372,6 +384,7 @@ void SmartImageCache::AllocPageData(PageData* record)
     adoptPageMemory(record, memory);
     m_lock.UnLock();
     ConfirmListCounts();
+    return zero;
 }
 
 void SmartImageCache::FreePageData(PageData* record)
@@ -443,7 +456,8 @@ bool SmartImageCache::PageIn(PageData* record)
     m_lock.WriteLock(-1, 0);
     const bool big = record->isBig();
     // Memory first: finding it may page other records out, but never this one (it is swapped).
-    void* memory = obtainPageMemory(big);
+    bool zero = false;
+    void* memory = obtainPageMemory(big, zero);
     SwapFile& file = big ? m_bigSwap : m_smallSwap;
     bool ok = false;
     if (record->m_swapObject) {

@@ -63,6 +63,10 @@ public:
     // not set (marker words in the corners). Throws std::bad_alloc when neither the memory
     // manager nor the system has a page.
     void AllocPageData(PageData* record);
+    // The same for a page about to be filled with zeros: true when its memory is known to read
+    // as zero already (then it is left unwritten, the corner markers too), false when the
+    // caller must still write it.
+    bool AllocZeroPageData(PageData* record);
     // Gives back a record's memory or swap copy; state eFreed. Refused (going-down flag) for a
     // retained record.
     void FreePageData(PageData* record);
@@ -185,7 +189,9 @@ private:
         return field;
     }
 
-    void* obtainPageMemory(bool big);
+    // zero: set when the memory is known to read as zero (fresh from the system).
+    void* obtainPageMemory(bool big, bool& zero);
+    bool allocPageData(PageData* record, bool wantZero);
     void adoptPageMemory(PageData* record, void* memory);
     void releasePageMemory(bool big, void* memory);
     void solidScanDownTo(std::uint64_t limit, std::uint64_t incoming);

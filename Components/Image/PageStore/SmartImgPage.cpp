@@ -163,8 +163,11 @@ void SmartImgPage::MakeInMemFromSolid()
     if (!PageData::sCheck(record) || record->m_state != PageData::eSolid)
         return;
     const std::uint32_t value = record->m_solidValue;
-    SmartImageCache::GetInstance()->AllocPageData(record);
-    if (record->m_state != PageData::eValidInMem || !record->m_pixels)
+    // A clear page (the usual new page of a layer) whose memory is fresh from the system is left
+    // unwritten: only the parts that get painted then cost the system any memory.
+    SmartImageCache* cache = SmartImageCache::GetInstance();
+    const bool zero = value == 0 && record->isBig() ? cache->AllocZeroPageData(record) : (cache->AllocPageData(record), false);
+    if (record->m_state != PageData::eValidInMem || !record->m_pixels || zero)
         return;
     if (record->isBig())
         Set64K(record->bigPixels(), value);

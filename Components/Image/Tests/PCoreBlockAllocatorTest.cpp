@@ -94,6 +94,47 @@ TEST(PCoreMemBlockAllocator, FreezingHandsOutTheWholeBlockAndThawingFreesEveryth
     EXPECT_EQ(served.size(), 32u);
 }
 
+// An element is known to read as zero only while nothing has written it since the block came
+// from the system: served from the untouched tail once, never again after a free, a thaw or a
+// rebuilt list, and again after the block's memory went back to the system.
+TEST(PCoreMemBlockAllocator, OnlyElementsNeverServedSinceTheBlockCameFromTheSystemAreZero)
+{
+    BlockTestBuffer buffer;
+    PCoreMemBlockAllocator a(buffer.data, kBlockTestBlock, kBlockTestPage);
+    bool zero = false;
+    void* first = a.allocNotingZero(zero);
+    EXPECT_TRUE(zero);
+    void* second = a.allocNotingZero(zero);
+    EXPECT_TRUE(zero);
+    EXPECT_TRUE(a.free(first));
+    EXPECT_EQ(a.allocNotingZero(zero), first);
+    EXPECT_FALSE(zero) << "a freed element was written";
+    EXPECT_TRUE(a.free(first));
+    EXPECT_TRUE(a.free(second));
+
+    a.initFreeElements(); // the list rebuilt: the tail starts at the first element again
+    EXPECT_EQ(a.allocNotingZero(zero), first);
+    EXPECT_FALSE(zero);
+    EXPECT_EQ(a.allocNotingZero(zero), second);
+    EXPECT_FALSE(zero);
+    EXPECT_NE(a.allocNotingZero(zero), nullptr);
+    EXPECT_TRUE(zero) << "the third element was never served";
+
+    a.setFrozen(true); // the whole block handed out as one piece
+    a.setFrozen(false);
+    int zeros = 0, served = 0;
+    while (a.allocNotingZero(zero)) {
+        ++served;
+        zeros += zero ? 1 : 0;
+    }
+    EXPECT_EQ(served, 32);
+    EXPECT_EQ(zeros, 0);
+
+    a.forgetContents(); // the memory went back to the system
+    EXPECT_EQ(a.allocNotingZero(zero), first);
+    EXPECT_TRUE(zero);
+}
+
 TEST(PCoreMemBlockAllocator, ElementsHoldAtLeastTheFreeListLink)
 {
     BlockTestBuffer buffer;

@@ -374,6 +374,61 @@ TEST(PCoreMemMgr, PagesComeFromBlocksAndGoBackToThem)
     });
 }
 
+// A page is reported zero only while nothing has written its memory: fresh from its block (also
+// after waiting in the thread's bin, whose link it held, cleared again), never once it was handed
+// out and freed, and again after its block gave the memory back to the system. A page reported
+// zero reads zero throughout.
+TEST(PCoreMemMgr, PagesAreReportedZeroOnlyWhileNothingWroteThem)
+{
+    mgrTestInFreshProcess([] {
+        PCoreMemMgr::startup();
+        std::vector<unsigned char> const clear(kMgrTestPage, 0);
+        std::vector<void*> written;
+        // Takes count pages; zeros: how many were reported zero, reused: how many of those had
+        // been written before.
+        auto take = [&](int count, int& zeros, int& reused) {
+            std::vector<void*> pages;
+            zeros = reused = 0;
+            for (int k = 0; k < count; ++k) {
+                bool zero = false;
+                void* p = PCoreMemMgr::allocBigPage(false, false, zero);
+                EXPECT_NE(p, nullptr);
+                if (!p)
+                    break;
+                if (zero) {
+                    ++zeros;
+                    reused += std::find(written.begin(), written.end(), p) != written.end() ? 1 : 0;
+                    EXPECT_EQ(std::memcmp(p, clear.data(), kMgrTestPage), 0) << "page " << k;
+                }
+                std::memset(p, 0x5a, kMgrTestPage);
+                pages.push_back(p);
+            }
+            written.insert(written.end(), pages.begin(), pages.end());
+            return pages;
+        };
+        // More than one batch of the thread's bin: most pages wait there before they are served.
+        constexpr int kPages = 100;
+        int zeros = 0, reused = 0;
+        std::vector<void*> pages = take(kPages, zeros, reused);
+        EXPECT_EQ(zeros, kPages);
+        for (void* p : pages)
+            PCoreMemMgr::freeBigPage(p, false);
+
+        pages = take(kPages, zeros, reused);
+        EXPECT_EQ(reused, 0) << "a page written before was reported zero";
+        EXPECT_LT(zeros, kPages / 2) << "freed pages are served again first";
+        for (void* p : pages)
+            PCoreMemMgr::freeBigPage(p, false);
+        written.clear();
+
+        EXPECT_GE(PCoreMemMgr::releaseFreeBlocks(), kPages * kMgrTestPage);
+        pages = take(kPages, zeros, reused);
+        EXPECT_EQ(zeros, kPages) << "the blocks gave their memory back";
+        for (void* p : pages)
+            PCoreMemMgr::freeBigPage(p, false);
+    });
+}
+
 // Freed pages keep their memory while their block serves others; a block with nothing handed
 // out gives it back to the system on request, and serves pages again afterwards.
 TEST(PCoreMemMgr, EmptyBlocksGiveTheirMemoryBack)

@@ -401,6 +401,31 @@ TEST_F(SmartImageCacheTest, TrimmingGivesEmptyBlocksBackToTheSystem)
     });
 }
 
+// A clear page made for writing (a layer's new page under a dab) reads clear throughout, whether
+// its memory is fresh from the system (left unwritten) or held another page before (cleared).
+TEST_F(SmartImageCacheTest, ClearPagesMadeForWritingReadClearOnFreshAndReusedMemory)
+{
+    mgrTestInFreshProcess([] {
+        PCoreMemMgr::startup();
+        constexpr int kPages = 200;
+        const std::vector<unsigned char> clear(kBigPageBytes, 0);
+        for (int round = 0; round < 3; ++round) {
+            // 0: fresh memory; 1: round 0's pages again; 2: after the blocks gave memory back.
+            SCOPED_TRACE(round);
+            if (round == 2)
+                (void)PCoreMemMgr::releaseFreeBlocks();
+            cacheTestSlots slots(kPages, 4);
+            for (int i = 0; i < kPages; ++i) {
+                slots[i].Realize(SmartImgPage::eWrite);
+                PageData* record = slots[i].GetPageData();
+                ASSERT_EQ(record->m_state, PageData::eValidInMem);
+                ASSERT_EQ(std::memcmp(record->m_pixels, clear.data(), kBigPageBytes), 0) << "page " << i;
+                std::memset(record->m_pixels, 0xa5, kBigPageBytes);
+            }
+        }
+    });
+}
+
 // With the memory manager started (as in the application), the budget the application sets
 // holds: pages beyond it go to the swap files as they are written, although the manager's blocks
 // could hold them all, and each comes back as written.
