@@ -5,13 +5,26 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QWindow>
 
 namespace awUI {
 
 namespace {
 QtFakeMainWindow* g_current = nullptr;
+
+// Points from the top of the window's frame to the top of what lies under its bars: the title
+// bar the window manager draws and, in a main window, its menu bar (and tool bars). Panes dock
+// below them, so that the menus stay in reach. 0 when the window cannot tell yet.
+int barsAbove(const QWidget& window)
+{
+    int bars = window.geometry().top() - window.frameGeometry().top();
+    if (const auto* main = qobject_cast<const QMainWindow*>(&window))
+        if (const QWidget* centre = main->centralWidget())
+            bars += centre->mapTo(main, QPoint(0, 0)).y();
+    return bars;
 }
+} // namespace
 
 QtFakeMainWindow::QtFakeMainWindow()
 {
@@ -56,6 +69,8 @@ void QtFakeMainWindow::frameUpdate(bool resized)
     if (!m_fakeMain || static_cast<int>(frame.width()) < 20 || static_cast<int>(frame.height()) < 20 || m_inFrameUpdate)
         return;
     m_inFrameUpdate = true;
+    if (const int bars = barsAbove(*m_window); bars > 0)
+        m_fakeMain->setBarHeight(bars);
     Rectangle proposed = frame;
     if (resized)
         m_fakeMain->handleResize(m_fakeMain->getFrame(), proposed);

@@ -1867,6 +1867,8 @@ int main(int argc, char** argv)
     // The layer pane's dialogs and introduction, as the program installs them on a display.
     if (phase == Driver::eLayerPane)
         TpQtLayerDialogs::sRegister();
+    // The runs compare pictures of an 800 x 600 view: the window keeps the size its factory gives.
+    TpQtSketchWindowController::sKeepFactorySize(true);
     if (!app.start({}))
         return 2;
     Driver driver(app, folder, phase);
