@@ -69,8 +69,10 @@ void QtFakeMainWindow::frameUpdate(bool resized)
     if (!m_fakeMain || static_cast<int>(frame.width()) < 20 || static_cast<int>(frame.height()) < 20 || m_inFrameUpdate)
         return;
     m_inFrameUpdate = true;
+    // The dock region ends a point above the bar height (its last row is the bars' edge): one
+    // more keeps a docked pane off the menu bar's bottom row.
     if (const int bars = barsAbove(*m_window); bars > 0)
-        m_fakeMain->setBarHeight(bars);
+        m_fakeMain->setBarHeight(bars + 1);
     Rectangle proposed = frame;
     if (resized)
         m_fakeMain->handleResize(m_fakeMain->getFrame(), proposed);
