@@ -22,8 +22,9 @@ namespace {
 const float kZoomSteps[] = {0.05f,   0.0625f, 0.0833f, 0.125f, 0.1666f, 0.25f, 0.3333f,
                             0.5f,    0.6666f, 1.0f,    1.5f,   2.0f,    3.0f,  4.0f,
                             6.0f,    8.0f,    12.0f,   16.0f,  24.0f,   30.0f};
-// Scales this close (relative) to a step stand on it.
-constexpr float kOnStep = 0.001f;
+// Scales this close (relative) to a step stand on it: the scale rule's four decimals move a step
+// by up to 0.0001 (0.12 % of 0.0833), and the steps lie 20 % or more apart.
+constexpr float kOnStep = 0.005f;
 } // namespace
 
 const float* TpPanZoomScale::zoomSteps(int& count)
@@ -48,5 +49,6 @@ float TpPanZoomScale::steppedScale(float scale, int notches)
             --i;
         scale = kZoomSteps[i >= 0 ? i : 0];
     }
+    clampScale(scale);
     return scale;
 }

@@ -10,6 +10,6 @@ void clampScale(float& scale);
 const float* zoomSteps(int& count);
 // The scale notches whole zoom steps from scale: up for a positive count, down for a negative
 // one; from a scale between two steps the first notch reaches the nearer step in that direction.
-// Held at the first and last step.
+// Held at the first and last step; the scale rule applied to the answer.
 float steppedScale(float scale, int notches);
 } // namespace TpPanZoomScale

@@ -52,17 +52,25 @@ TEST(TpPanZoomScaleTest, NotchesMoveBetweenZoomSteps)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << " by " << c.notches);
-        EXPECT_FLOAT_EQ(TpPanZoomScale::steppedScale(c.from, c.notches), c.to);
+        float wanted = c.to;
+        TpPanZoomScale::clampScale(wanted);
+        EXPECT_FLOAT_EQ(TpPanZoomScale::steppedScale(c.from, c.notches), wanted);
     }
     int count = 0;
     const float* steps = TpPanZoomScale::zoomSteps(count);
     ASSERT_GT(count, 2);
+    // Every step, as the scale rule keeps it, is left by one notch either way (none sticks).
     for (int i = 0; i < count; ++i) {
         float kept = steps[i];
         TpPanZoomScale::clampScale(kept);
-        EXPECT_EQ(kept, steps[i]) << "step " << i;
-        if (i > 0)
+        EXPECT_NEAR(kept, steps[i], 1e-4f) << "step " << i;
+        if (i > 0) {
             EXPECT_LT(steps[i - 1], steps[i]);
+            EXPECT_LT(TpPanZoomScale::steppedScale(kept, -1), kept) << "step " << i;
+        }
+        if (i + 1 < count) {
+            EXPECT_GT(TpPanZoomScale::steppedScale(kept, 1), kept) << "step " << i;
+        }
     }
 }
 
@@ -82,11 +90,11 @@ TEST_F(TpZazevaDeroControllerTest, WheelNotchesStepTheZoomAboutThePen)
     EXPECT_NEAR(x, 300.0f, 1.0f);
     EXPECT_NEAR(y, 200.0f, 1.0f);
     controller->onWheelNotches(300, 200, -2);
-    EXPECT_FLOAT_EQ(transform().scaleX, 0.6666f);
+    EXPECT_NEAR(transform().scaleX, 0.6666f, 2e-4f);
     PaintCore.m_inBrushStroke = true;
     controller->onWheelNotches(300, 200, 1);
     PaintCore.m_inBrushStroke = false;
-    EXPECT_FLOAT_EQ(transform().scaleX, 0.6666f);
+    EXPECT_NEAR(transform().scaleX, 0.6666f, 2e-4f);
 }
 
 TEST_F(TpZazevaDeroControllerTest, FitCentresAWideCanvasWithAMargin)

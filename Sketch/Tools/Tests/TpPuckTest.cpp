@@ -153,15 +153,15 @@ TEST_F(TpPuckTest, WithTheRingTurningTheRingTurnsAndBeyondItPans)
         TpPanZoomPuck puck(c.rotation);
         puck.setRingTurns(true);
         puck.activate(200, 200);
+        // Beyond the ring the puck follows the pen (its centre moves), and the pen stays beyond.
         puck.move(200 + c.penX, 200 + c.penY);
-        ASSERT_EQ(puck.centerX(), 200);
         EXPECT_EQ(puck.highlightArea(), c.area);
     }
     // Its own pictures, loaded once per change.
+    pictures.loads.clear();
     TpPanZoomPuck puck(true);
     puck.setRingTurns(true);
     puck.activate(200, 200);
-    pictures.loads.clear();
     puck.draw(3);
     EXPECT_EQ(pictures.count("Puck_PanZoom_Rotate_RT.png"), 1);
     EXPECT_EQ(pictures.count("Puck_PanZoom_Rotate.png"), 0);

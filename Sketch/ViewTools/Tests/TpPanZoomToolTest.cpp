@@ -89,23 +89,25 @@ TEST_F(TpPanZoomToolTest, ZoomKeepsThePressedPointAndLocksAnAxis)
 TEST_F(TpPanZoomToolTest, BeyondTheRingPansAndTheCursorAndFilterFollowTheGesture)
 {
     viewtoolstest::SymmetryGuide::on = true;
+    // 66 right of the puck's middle, beyond its ring: the puck follows to keep the pen on its edge.
     start(100, 100, 166, 100);
     ASSERT_EQ(panZoom()->puck().highlightArea(), TpPanZoomTool::eAreaPan);
+    const int fromPen = 166 - panZoom()->puck().centerX();
     EXPECT_EQ(controller->currentCursor(), TpPanZoomTool::eCursorArrow);
-    down(150, 100);
+    down(166, 100);
     EXPECT_EQ(controller->currentCursor(), TpPanZoomTool::eCursorPan);
     EXPECT_TRUE(PaintCore.IsDisplayFilterOverridden());
     EXPECT_FALSE(panZoom()->puck().isActive()) << "hidden during the gesture";
-    drag(250, 130);
+    drag(266, 130);
     EXPECT_EQ(transform().offsetX, -100.0f);
     EXPECT_EQ(transform().offsetY, -30.0f);
-    drag(250.5f, 130.5f); // under a pixel: nothing
+    drag(266.5f, 130.5f); // under a pixel: nothing
     EXPECT_EQ(transform().offsetX, -100.0f);
-    up(250, 130);
+    up(266, 130);
     EXPECT_FALSE(PaintCore.IsDisplayFilterOverridden());
     EXPECT_EQ(controller->currentCursor(), TpPanZoomTool::eCursorArrow);
     EXPECT_TRUE(panZoom()->puck().isActive());
-    EXPECT_EQ(panZoom()->puck().centerX(), 200) << "back where it was relative to the pen";
+    EXPECT_EQ(panZoom()->puck().centerX(), 266 - fromPen) << "back where it was relative to the pen";
     EXPECT_EQ(viewtoolstest::SymmetryGuide::log, (std::vector<std::string>{"hide", "update", "show"}));
 }
 
@@ -321,8 +323,9 @@ TEST_F(TpPanZoomToolTest, RecordingsReplayOnThePuckTheyWereMadeWith)
         ASSERT_TRUE(actiontest::playAlone(action));
         EXPECT_EQ(transform().rotation != before.rotation, c.turns);
         EXPECT_EQ(transform().offsetX != before.offsetX && transform().scaleX == before.scaleX, c.pans);
-        if (!c.turns && !c.pans)
+        if (!c.turns && !c.pans) {
             EXPECT_NE(transform().scaleX, before.scaleX) << "a zoom";
+        }
     }
 }
 

@@ -416,7 +416,7 @@ private:
         wheel(-120, QPoint());
         check(std::fabs(zoom() - 1.0f) < 1e-4f, "one notch back gives 100 % again");
         wheel(-120, QPoint());
-        check(std::fabs(zoom() - 0.6666f) < 1e-4f, "and one more 66.7 %");
+        check(std::fabs(zoom() - 0.6666f) < 2e-4f, "and one more 66.7 %");
         canvas->zoomToScale(1.0f, m_view->width() / 2, m_view->height() / 2);
         // A touchpad's small steps (no phase) keep fine steps.
         for (int i = 0; i < 8; ++i)

@@ -29,6 +29,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "awFolderResourceManager.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -401,8 +403,14 @@ TEST(TpQtServiceLink, OffersHelpAndWebLinksOnly)
     EXPECT_TRUE(menus.action("onToggleCoords")->isChecked());
     TpServiceLink::sInstallCoordsOverlay(nullptr);
 
-    // The help book the index opens is shipped beside the program.
+    // The help book the index opens is shipped beside the program, and so are the about box's
+    // credits, which the box reads through the resource manager.
     EXPECT_TRUE(std::filesystem::exists(VQ_HELP_INDEX)) << VQ_HELP_INDEX;
+    const std::filesystem::path resources = std::filesystem::path(VQ_HELP_INDEX).parent_path().parent_path();
+    awFolderResourceManager credits(awString::IString(resources.string().c_str(), awString::eUTF8));
+    const std::string text = credits.loadText(awString::IString(L"CopyrightOEM.txt")).asUTF8();
+    EXPECT_NE(text.find("Copyright"), std::string::npos) << "the credits in " << resources;
+    EXPECT_NE(text.find("Qt 6"), std::string::npos);
 }
 
 // --- File panels
