@@ -13,16 +13,15 @@ namespace awUI {
 namespace {
 QtFakeMainWindow* g_current = nullptr;
 
-// Points from the top of the window's frame to the top of what lies under its bars: the title
-// bar the window manager draws and, in a main window, its menu bar (and tool bars). Panes dock
-// below them, so that the menus stay in reach. 0 when the window cannot tell yet.
+// Points from the top of the window's inside to the top of what lies under its bars: in a main
+// window its menu bar (and tool bars). Panes dock below them, so that the menus stay in reach.
+// 0 when the window cannot tell yet.
 int barsAbove(const QWidget& window)
 {
-    int bars = window.geometry().top() - window.frameGeometry().top();
     if (const auto* main = qobject_cast<const QMainWindow*>(&window))
         if (const QWidget* centre = main->centralWidget())
-            bars += centre->mapTo(main, QPoint(0, 0)).y();
-    return bars;
+            return centre->mapTo(main, QPoint(0, 0)).y();
+    return 0;
 }
 } // namespace
 
@@ -65,7 +64,9 @@ void QtFakeMainWindow::setFakeMainWindow(FakeMainWindow* window)
 
 void QtFakeMainWindow::frameUpdate(bool resized)
 {
-    const Rectangle frame = m_window ? awUIQtUtil::fromQtScreenRect(m_window->frameGeometry()) : Rectangle(0, 0, 0, 0);
+    // The window's inside stands for its frame: the title bar is the window manager's, which may
+    // add it after the panes were placed (the inside then moves down, and they with it).
+    const Rectangle frame = m_window ? awUIQtUtil::fromQtScreenRect(m_window->geometry()) : Rectangle(0, 0, 0, 0);
     if (!m_fakeMain || static_cast<int>(frame.width()) < 20 || static_cast<int>(frame.height()) < 20 || m_inFrameUpdate)
         return;
     m_inFrameUpdate = true;
