@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -39,6 +40,8 @@ ProgramRun runReach(const std::string& folder, const char* phase, bool wm)
 
 void keepShots(const std::string& folder, const std::string& prefix)
 {
+    std::error_code ignored; // without the folder the pictures are simply not kept
+    std::filesystem::create_directories(awTest::testOutputFolder(), ignored);
     for (const char* shot : {"first-start", "tool-strip", "tool-strip-tooltip", "puck", "lagoon-menu", "layer-pane",
                              "second-start"}) {
         const std::string from = folder + "/" + shot + ".png";
