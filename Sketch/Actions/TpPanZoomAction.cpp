@@ -10,6 +10,22 @@ awAction* TpPanZoomAction::createInstance(awDictionary* properties, const aw::ve
     return TpActionSupport::finishCreate(new TpPanZoomAction(true), properties, events);
 }
 
+awDictionary* TpPanZoomAction::properties()
+{
+    awDictionary* properties = TpPuckDragAction::properties();
+    if (m_ringTurns)
+        TpActionSupport::setInt(properties, L"ringTurns", 1);
+    return properties;
+}
+
+void TpPanZoomAction::setProperties(awDictionary* properties)
+{
+    TpPuckDragAction::setProperties(properties);
+    std::int32_t ringTurns = 0;
+    TpActionSupport::readInt(properties, L"ringTurns", ringTurns);
+    m_ringTurns = ringTurns != 0;
+}
+
 TpPanZoomRole* TpPanZoomAction::tool() { return TpToolLink::sTool<TpPanZoomRole>(eToolPanZoom); }
 
 bool TpPanZoomAction::hasTool() { return tool() != nullptr; }

@@ -1,6 +1,8 @@
 #pragma once
 // "PanZoom": the recorded drag of the pan, zoom and rotate tool.
-// The gesture holds a stopped replay from a pen down to its pen up.
+// The gesture holds a stopped replay from a pen down to its pen up. "ringTurns" (integer, 1)
+// marks a drag made with the puck's ring turning the view; recordings without it were made with
+// the lower part of the inner disc turning and the ring panning, and replay so.
 
 #include "TpPuckDragAction.h"
 
@@ -24,7 +26,15 @@ public:
     void executeDrag(TpSimpleFloatEvent* event) override;
     void executeUp(TpSimpleFloatEvent* event) override;
 
+    awDictionary* properties() override;
+    void setProperties(awDictionary* properties) override;
+    bool ringTurns() const { return m_ringTurns; }
+    void setRingTurns(bool on) { m_ringTurns = on; }
+
 protected:
     bool hasTool() override;
     static TpPanZoomRole* tool();
+
+private:
+    bool m_ringTurns = false;
 };

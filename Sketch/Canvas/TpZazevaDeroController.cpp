@@ -584,8 +584,12 @@ void TpZazevaDeroController::zoomByFactor(float factor, int x, int y)
 {
     if (std::fabs(factor - 1.0f) <= 0.0001f)
         return;
+    zoomToScale(factor * currentTransform().scaleX, x, y);
+}
+
+void TpZazevaDeroController::zoomToScale(float scale, int x, int y)
+{
     LayerStackTransform t = currentTransform();
-    float scale = factor * t.scaleX;
     TpPanZoomScale::clampScale(scale);
     const double a = t.rotation * (-std::numbers::pi / 180.0);
     const double px = t.centerX, py = t.centerY;
@@ -681,6 +685,15 @@ void TpZazevaDeroController::onMouseWheel(int x, int y, int delta, bool zoom)
         return;
     if (zoom)
         zoomByMouseWheel(x, y, delta);
+}
+
+void TpZazevaDeroController::onWheelNotches(int x, int y, int notches)
+{
+    if (notches == 0 || PaintCore.InBrushStroke() || brushResizeIsCurrent())
+        return;
+    const float scale = TpPanZoomScale::steppedScale(currentTransform().scaleX, notches);
+    emitViewChanged();
+    zoomToScale(scale, x, y);
 }
 
 void TpZazevaDeroController::moveCanvas(float dx, float dy)

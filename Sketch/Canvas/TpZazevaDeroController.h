@@ -92,6 +92,8 @@ public:
     // --- Navigation (view pixels)
     virtual void onResized(int width, int height);
     virtual void zoomByFactor(float factor, int x, int y);
+    // The view's scale set to scale (the scale rule applied) about the view pixel (x, y).
+    void zoomToScale(float scale, int x, int y);
     virtual void zoomByMouseWheel(int x, int y, int steps);
     void doZoom(float steps, int x, int y);
     void doPan(float dx, float dy);
@@ -111,6 +113,9 @@ public:
     // A wheel step at the view pixel (x, y): nothing during a brush stroke or while the brush
     // resize tool is current; otherwise a zoom when asked.
     virtual void onMouseWheel(int x, int y, int delta, bool zoom);
+    // Whole notches of a wheel mouse at the view pixel (x, y): the zoom moves that many of the
+    // zoom steps (TpPanZoomScale::steppedScale), under the same conditions as onMouseWheel.
+    void onWheelNotches(int x, int y, int notches);
     // A key the application offers the canvas before anything else takes it; true when the canvas
     // used it (a hotkey). The canvas window's controller answers; without one no key is used.
     virtual bool handleKeyEvent(const TpKeyEvent&) { return false; }

@@ -4,6 +4,7 @@
 
 #include "TpEngineTimers.h"
 #include "TpPanelLinkRouter.h"
+#include "TpServiceLink.h"
 #include "TpSketchToolManager.h"
 #include "TpZazevaDeroController.h"
 
@@ -88,15 +89,34 @@ public:
 };
 BrushResizePadPart s_padPart;
 
+// The Window menu's brush-puck item: enabled and checked as the pad is shown, as the colour
+// puck's item is.
+class BrushResizePadToggle final : public TpServiceLink::Toggle {
+public:
+    bool available() override { return true; }
+    bool isShown() override { return s_padPart.isVisible(TpPanelLink::eBrushResizePad); }
+    void toggle() override
+    {
+        if (isShown())
+            s_padPart.hide(TpPanelLink::eBrushResizePad);
+        else
+            s_padPart.show(TpPanelLink::eBrushResizePad);
+    }
+};
+BrushResizePadToggle s_padToggle;
+
 } // namespace
 
 void TpBrushResizePad::sInstallPanelPart(bool install)
 {
     TpPanelLinkRouter& router = TpPanelLinkRouter::sRouter();
-    if (install)
+    if (install) {
         router.setPanelPart(TpPanelLink::eBrushResizePad, &s_padPart);
-    else if (router.panelPart(TpPanelLink::eBrushResizePad) == &s_padPart)
+        TpServiceLink::sInstallToggle(TpServiceLink::eBrushResizePad, &s_padToggle);
+    } else if (router.panelPart(TpPanelLink::eBrushResizePad) == &s_padPart) {
         router.setPanelPart(TpPanelLink::eBrushResizePad, nullptr);
+        TpServiceLink::sInstallToggle(TpServiceLink::eBrushResizePad, nullptr);
+    }
 }
 
 TpBrushResizePad::TpBrushResizePad()

@@ -9,11 +9,15 @@
 #include "awUIDockAttribute.h"
 #include "awUIEvent.h"
 #include "awUIFactory.h"
+#include "awUIWindow.h"
 #include "awUIWindowDockStyle.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
+// The title bar the strip's default place was laid out under (points).
+constexpr int kUsualBarHeight = 23;
 
 using State = awUI::WindowLayoutItemRep::EState;
 
@@ -247,12 +251,15 @@ bool TpToolPane::getDefaultPosition(awLinear::Point2& position) const
         return true;
     }
     awUI::Rectangle main;
-    awUI::Window* window = nullptr;
+    awUI::FakeMainWindow* window = nullptr;
     if (awUI::Factory* factory = awUI::Factory::getInstance())
         window = factory->fakeMainWindow();
     if (window != nullptr)
         main = window->getFrame();
     const double width = rootLayout()->getFrame().width();
+    // 90 points below the frame's top under a title bar of the usual 23; where the window's bars
+    // are taller (a title bar and a menu bar), as much lower, so that the strip leaves them free.
+    const double below = 90 + (window != nullptr ? std::max(0, window->barHeight() - kUsualBarHeight) : 0);
     // Centred on the document window; a strip wider than the window starts at its left edge, so
     // that undo and redo stay on it, and runs past its right edge only as far as the screen allows.
     double left = main.x() + main.width() / 2 - width / 2;
@@ -268,7 +275,7 @@ bool TpToolPane::getDefaultPosition(awLinear::Point2& position) const
                 left = work.x();
         }
     }
-    position = awLinear::Point2(left, main.y() + main.height() - 90);
+    position = awLinear::Point2(left, main.y() + main.height() - below);
     return true;
 }
 

@@ -118,6 +118,14 @@ void addPanZoom(std::vector<TpPicture>& out, int scale)
     out.push_back(puckPicture("Puck_PanZoom_Zoom_2R", scale, radii, litPart(PuckPart::eRing1), false));
     out.push_back(puckPicture("Puck_PanZoom_Pan_2R", scale, radii, litPart(PuckPart::eRing2), false));
     out.push_back(puckPicture("Puck_PanZoom_Close_2R", scale, radii, litPart(PuckPart::eClose), false));
+    // The ring turns: the inner disc zooms, the ring turns, the band outside it (to the puck's
+    // edge) pans.
+    const std::vector<float> ringTurning{39.0f, 62.0f, 70.0f};
+    out.push_back(puckPicture("Puck_PanZoom_Outline_RT", scale, ringTurning, nullptr, true));
+    out.push_back(puckPicture("Puck_PanZoom_Zoom_RT", scale, ringTurning, litPart(PuckPart::eRing1), false));
+    out.push_back(puckPicture("Puck_PanZoom_Rotate_RT", scale, ringTurning, litPart(PuckPart::eRing2), false));
+    out.push_back(puckPicture("Puck_PanZoom_Pan_RT", scale, ringTurning, litPart(PuckPart::eRing3), false));
+    out.push_back(puckPicture("Puck_PanZoom_Close_RT", scale, ringTurning, litPart(PuckPart::eClose), false));
 }
 
 void addTransform(std::vector<TpPicture>& out, int scale)

@@ -380,15 +380,29 @@ void TpSketchMenuManager::onImageCrop()
 
 bool TpSketchMenuManager::canImageCrop() const { return selectionExists(); }
 
-void TpSketchMenuManager::onImageTransformCrop()
+namespace {
+// The marking-menu commands of the stock Smear and fill brushes.
+constexpr int kSmearBrushCommand = 519;
+constexpr int kFloodFillCommand = 522;
+constexpr int kFloodFillAllCommand = 523;
+
+TpMarkingMenuRole* markingMenuTool() { return TpToolLink::sTool<TpMarkingMenuRole>(eToolMarkingMenu); }
+
+// Makes a canvas tool current as a tool button does: shapes off, pending edits committed.
+void switchToTool(int tool)
 {
-    if (!canImageTransformCrop())
-        return;
     TpToolLink* link = TpToolLink::sInstalled();
     link->deactivateShapeTools();
     link->exitModalessTools();
-    leaveToolModes();
-    link->makeToolCurrent(eToolCrop);
+    TpToolLink::sExitProblemModes(true);
+    link->makeToolCurrent(tool);
+}
+} // namespace
+
+void TpSketchMenuManager::onImageTransformCrop()
+{
+    if (canImageTransformCrop())
+        switchToTool(eToolCrop);
 }
 
 bool TpSketchMenuManager::canImageTransformCrop() const { return TpToolLink::sTool<TpToolRole>(eToolCrop) != nullptr; }
@@ -560,11 +574,43 @@ bool TpSketchMenuManager::isYSymmetryON() const { return PaintCore.m_ySymmetry; 
 
 void TpSketchMenuManager::onSmudgeToolInvoked()
 {
-    if (canSmudgeToolInvoked() && !TpToolLink::sInstalled()->isToolActive(eToolSmudge))
-        TpToolLink::sInstalled()->makeToolCurrent(eToolSmudge);
+    if (TpToolLink::sTool<TpToolRole>(eToolSmudge) != nullptr) {
+        if (!TpToolLink::sInstalled()->isToolActive(eToolSmudge))
+            TpToolLink::sInstalled()->makeToolCurrent(eToolSmudge);
+    } else if (TpMarkingMenuRole* menus = markingMenuTool()) {
+        menus->OnMMCmd(kSmearBrushCommand);
+    }
 }
 
-bool TpSketchMenuManager::canSmudgeToolInvoked() const { return TpToolLink::sTool<TpToolRole>(eToolSmudge) != nullptr; }
+bool TpSketchMenuManager::canSmudgeToolInvoked() const
+{
+    return TpToolLink::sTool<TpToolRole>(eToolSmudge) != nullptr || markingMenuTool() != nullptr;
+}
+
+void TpSketchMenuManager::onFloodFill()
+{
+    if (TpMarkingMenuRole* menus = markingMenuTool())
+        menus->OnMMCmd(kFloodFillCommand);
+}
+
+void TpSketchMenuManager::onFloodFillAll()
+{
+    if (TpMarkingMenuRole* menus = markingMenuTool())
+        menus->OnMMCmd(kFloodFillAllCommand);
+}
+
+bool TpSketchMenuManager::canFloodFill() const { return markingMenuTool() != nullptr && documentState().exists; }
+
+void TpSketchMenuManager::onWarpTool()
+{
+    if (canWarpTool() && !TpToolLink::sInstalled()->isToolActive(eToolWarp))
+        switchToTool(eToolWarp);
+}
+
+bool TpSketchMenuManager::canWarpTool() const
+{
+    return TpToolLink::sTool<TpToolRole>(eToolWarp) != nullptr && documentState().exists;
+}
 
 bool TpSketchMenuManager::canDeleteLayer() const { return layerPanelTest(TpPanelLink::eCanDeleteLayer); }
 

@@ -114,8 +114,18 @@ public:
     bool canDoSymmetry() const;
     bool isXSymmetryON() const;
     bool isYSymmetryON() const;
+    // The smudge tool; without a tool of its own (none is built), the Smear brush through the
+    // marking-menu tool, as its menu command picks it.
     void onSmudgeToolInvoked();
     bool canSmudgeToolInvoked() const;
+    // The fill brushes (fill by the current layer, by all visible layers), picked as their
+    // marking-menu commands pick them; enabled while the marking-menu tool exists.
+    void onFloodFill();
+    void onFloodFillAll();
+    bool canFloodFill() const;
+    // The warp tool made current, as the crop tool is; enabled while the tool exists.
+    void onWarpTool();
+    bool canWarpTool() const;
     // The layer panel's tests, for the marking menus.
     bool canDeleteLayer() const;
     bool canMergeLayerWithBelow() const;

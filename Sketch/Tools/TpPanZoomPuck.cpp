@@ -9,6 +9,7 @@ const TpPuck::CloseTab TpPanZoomPuck::kCloseTab = {99, 126, 115, 8};
 
 namespace {
 constexpr int kPanZoomZoomArea = 1;
+constexpr int kPanZoomPanArea = 2;
 constexpr int kPanZoomRotateArea = 3;
 // Below the centre by more than this (× S), the inner disc turns the view.
 constexpr int kPanZoomRotateDepth = 17;
@@ -27,6 +28,14 @@ void TpPanZoomPuck::setHasRotateCanvas(bool on)
         return;
     setRingsData(2, kRingRadii);
     m_hasRotateCanvas = on;
+    resetImages();
+}
+
+void TpPanZoomPuck::setRingTurns(bool on)
+{
+    if (on == m_ringTurns)
+        return;
+    m_ringTurns = on;
     resetImages();
 }
 
@@ -49,7 +58,10 @@ void TpPanZoomPuck::loadImages()
                                                 "Puck_PanZoom_Close.png"};
     static const char* const kWithoutRotation[] = {"Puck_PanZoom_Outline_2R.png", "Puck_PanZoom_Zoom_2R.png",
                                                    "Puck_PanZoom_Pan_2R.png", nullptr, "Puck_PanZoom_Close_2R.png"};
-    loadPictures(m_hasRotateCanvas ? kWithRotation : kWithoutRotation, images, 5);
+    static const char* const kRingTurning[] = {"Puck_PanZoom_Outline_RT.png", "Puck_PanZoom_Zoom_RT.png",
+                                               "Puck_PanZoom_Pan_RT.png", "Puck_PanZoom_Rotate_RT.png",
+                                               "Puck_PanZoom_Close_RT.png"};
+    loadPictures(!m_hasRotateCanvas ? kWithoutRotation : m_ringTurns ? kRingTurning : kWithRotation, images, 5);
 }
 
 void TpPanZoomPuck::draw(int area)
@@ -84,6 +96,15 @@ bool TpPanZoomPuck::isCursorInLagoon() const
 void TpPanZoomPuck::updateCurrentState()
 {
     TpPuck::updateCurrentState();
+    if (m_hasRotateCanvas && m_ringTurns) {
+        if (highlightArea() == kPanZoomPanArea) {
+            const double dx = static_cast<double>(anchorX()) - centerX(), dy = static_cast<double>(anchorY()) - centerY();
+            const double ring = static_cast<double>(kRingRadii[1]) * displayFactor();
+            if (dx * dx + dy * dy < ring * ring)
+                setHighlightArea(kPanZoomRotateArea);
+        }
+        return;
+    }
     if (m_hasRotateCanvas && highlightArea() == kPanZoomZoomArea)
         setHighlightArea(static_cast<double>(anchorY()) - centerY() < -kPanZoomRotateDepth * displayFactor()
                              ? kPanZoomRotateArea

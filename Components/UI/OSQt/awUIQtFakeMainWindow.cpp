@@ -5,13 +5,25 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QWindow>
 
 namespace awUI {
 
 namespace {
 QtFakeMainWindow* g_current = nullptr;
+
+// Points from the top of the window's inside to the top of what lies under its bars: in a main
+// window its menu bar (and tool bars). Panes dock below them, so that the menus stay in reach.
+// 0 when the window cannot tell yet.
+int barsAbove(const QWidget& window)
+{
+    if (const auto* main = qobject_cast<const QMainWindow*>(&window))
+        if (const QWidget* centre = main->centralWidget())
+            return centre->mapTo(main, QPoint(0, 0)).y();
+    return 0;
 }
+} // namespace
 
 QtFakeMainWindow::QtFakeMainWindow()
 {
@@ -52,10 +64,16 @@ void QtFakeMainWindow::setFakeMainWindow(FakeMainWindow* window)
 
 void QtFakeMainWindow::frameUpdate(bool resized)
 {
-    const Rectangle frame = m_window ? awUIQtUtil::fromQtScreenRect(m_window->frameGeometry()) : Rectangle(0, 0, 0, 0);
+    // The window's inside stands for its frame: the title bar is the window manager's, which may
+    // add it after the panes were placed (the inside then moves down, and they with it).
+    const Rectangle frame = m_window ? awUIQtUtil::fromQtScreenRect(m_window->geometry()) : Rectangle(0, 0, 0, 0);
     if (!m_fakeMain || static_cast<int>(frame.width()) < 20 || static_cast<int>(frame.height()) < 20 || m_inFrameUpdate)
         return;
     m_inFrameUpdate = true;
+    // The dock region ends a point above the bar height (its last row is the bars' edge): one
+    // more keeps a docked pane off the menu bar's bottom row.
+    if (const int bars = barsAbove(*m_window); bars > 0)
+        m_fakeMain->setBarHeight(bars + 1);
     Rectangle proposed = frame;
     if (resized)
         m_fakeMain->handleResize(m_fakeMain->getFrame(), proposed);

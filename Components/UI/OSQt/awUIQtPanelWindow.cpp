@@ -250,6 +250,9 @@ QtPaneImpl::QtPaneImpl(QRect const& qtFrame, QWidget* parent, PanelWindow* windo
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // A panel is a tool window that never becomes the active one (the document window stays
+    // active under it): Qt shows tooltips only over the active window unless told otherwise.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     // Without a compositor the transparent corners would show black: they are cut off instead.
     m_masked = !awUIQtUtil::windowsCanBeTranslucent();
     setGeometry(qtFrame);
@@ -370,6 +373,8 @@ bool QtPaneImpl::event(QEvent* event)
     switch (event->type()) {
     case QEvent::ToolTip: {
         auto* help = static_cast<QHelpEvent*>(event);
+        // The items as they lie now: a pane lays its items out (and moves them) after it is made.
+        initTips();
         const QString text = m_paneView ? tipAt(help->pos().x(), m_paneView->height() - help->pos().y()) : QString();
         if (text.isEmpty()) {
             QToolTip::hideText();

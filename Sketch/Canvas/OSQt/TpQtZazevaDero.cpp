@@ -394,7 +394,16 @@ void TpQtZazevaDero::wheelEvent(QWheelEvent* event)
                             static_cast<float>(-event->pixelDelta().y() * scale));
         return;
     }
-    m_wheelNotches += event->angleDelta().y() / 120.0;
+    // A wheel mouse reports whole notches of 120 eighths of a degree: each moves the zoom by one
+    // of its steps. Finer deltas (a touchpad or a free-spinning wheel without a scroll phase)
+    // keep the fine 2 % steps, one per notch's worth.
+    const int angle = event->angleDelta().y();
+    if (event->pixelDelta().isNull() && angle != 0 && angle % 120 == 0) {
+        m_wheelNotches = 0.0;
+        m_controller->onWheelNotches(x, y, angle / 120);
+        return;
+    }
+    m_wheelNotches += angle / 120.0;
     const int notches = static_cast<int>(std::trunc(m_wheelNotches));
     if (notches == 0)
         return;

@@ -36,6 +36,67 @@ TEST(TpPanZoomScaleTest, TruncatesClampsAndSnapsToOne)
     }
 }
 
+// A wheel notch moves between zoom steps: from a step to its neighbour, from between two steps to
+// the nearer one in the notch's direction, held at 5 % and 3000 %; every step keeps the scale rule.
+TEST(TpPanZoomScaleTest, NotchesMoveBetweenZoomSteps)
+{
+    const struct {
+        float from;
+        int notches;
+        float to;
+    } cases[] = {
+        {1.0f, 1, 1.5f},      {1.0f, -1, 0.6666f}, {1.0f, 2, 2.0f},     {1.5f, -1, 1.0f},
+        {1.2f, 1, 1.5f},      {1.2f, -1, 1.0f},    {1.0006f, 1, 1.5f},  {0.6667f, 1, 1.0f},
+        {30.0f, 1, 30.0f},    {24.0f, 3, 30.0f},   {0.05f, -1, 0.05f},  {0.07f, -1, 0.0625f},
+        {0.3333f, 1, 0.5f},   {2.0f, 0, 2.0f},     {1.0f, 20, 30.0f},   {1.0f, -20, 0.05f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " by " << c.notches);
+        float wanted = c.to;
+        TpPanZoomScale::clampScale(wanted);
+        EXPECT_FLOAT_EQ(TpPanZoomScale::steppedScale(c.from, c.notches), wanted);
+    }
+    int count = 0;
+    const float* steps = TpPanZoomScale::zoomSteps(count);
+    ASSERT_GT(count, 2);
+    // Every step, as the scale rule keeps it, is left by one notch either way (none sticks).
+    for (int i = 0; i < count; ++i) {
+        float kept = steps[i];
+        TpPanZoomScale::clampScale(kept);
+        EXPECT_NEAR(kept, steps[i], 1e-4f) << "step " << i;
+        if (i > 0) {
+            EXPECT_LT(steps[i - 1], steps[i]);
+            EXPECT_LT(TpPanZoomScale::steppedScale(kept, -1), kept) << "step " << i;
+        }
+        if (i + 1 < count) {
+            EXPECT_GT(TpPanZoomScale::steppedScale(kept, 1), kept) << "step " << i;
+        }
+    }
+}
+
+// Whole notches zoom by steps about the pointer; nothing while a stroke is drawn.
+TEST_F(TpZazevaDeroControllerTest, WheelNotchesStepTheZoomAboutThePen)
+{
+    makeCanvas(800, 600);
+    showCanvas(2000, 1500);
+    const LayerStackTransform t0 = transform();
+    ASSERT_FLOAT_EQ(t0.scaleX, 1.0f);
+    controller->onWheelNotches(300, 200, 1);
+    const LayerStackTransform t1 = transform();
+    EXPECT_FLOAT_EQ(t1.scaleX, 1.5f);
+    float x = 300, y = 200;
+    t0.InvXformCoords(x, y, LayerStackTransform::eScaleAlways, false);
+    t1.XformCoords(x, y, LayerStackTransform::eScaleAlways, false);
+    EXPECT_NEAR(x, 300.0f, 1.0f);
+    EXPECT_NEAR(y, 200.0f, 1.0f);
+    controller->onWheelNotches(300, 200, -2);
+    EXPECT_NEAR(transform().scaleX, 0.6666f, 2e-4f);
+    PaintCore.m_inBrushStroke = true;
+    controller->onWheelNotches(300, 200, 1);
+    PaintCore.m_inBrushStroke = false;
+    EXPECT_NEAR(transform().scaleX, 0.6666f, 2e-4f);
+}
+
 TEST_F(TpZazevaDeroControllerTest, FitCentresAWideCanvasWithAMargin)
 {
     makeCanvas(800, 600);

@@ -5,6 +5,7 @@
 #include "PaintToolsTestSupport.h"
 
 #include "TpBrushResizePad.h"
+#include "TpServiceLink.h"
 #include "TpBrushResizeTool.h"
 #include "TpEngineTimers.h"
 #include "TpHUD.h"
@@ -191,6 +192,30 @@ TEST_F(TpBrushResizePadTest, TheCanvasReachesThePadThroughThePanelLink)
     EXPECT_TRUE(link->offerPen(P::eBrushResizePadTarget, P::ePenUp, at(46, 49)));
     EXPECT_FALSE(tools->isMomentaryToolActive(eToolBrushResize));
     TpBrushResizePad::sInstallPanelPart(false);
+    TpPanelLinkRouter::sUninstall();
+    TpPanelLink::sInstall(&panels);
+}
+
+// Window > Brush Puck: enabled once the pad's part is installed, checked while the pad shows,
+// and each choice hides or shows it; gone with the part.
+TEST_F(TpBrushResizePadTest, TheWindowMenuItemFollowsAndTogglesThePad)
+{
+    TpPanelLink::sInstall(nullptr);
+    TpPanelLinkRouter::sRouter().clear();
+    TpPanelLinkRouter::sInstall();
+    EXPECT_FALSE(TpServiceLink::sCanPerform(TpServiceLink::eBrushResizePad));
+    TpBrushResizePad::sInstallPanelPart(true);
+    EXPECT_TRUE(TpServiceLink::sCanPerform(TpServiceLink::eBrushResizePad));
+    ASSERT_TRUE(pad->visible());
+    EXPECT_TRUE(TpServiceLink::sIsShown(TpServiceLink::eBrushResizePad));
+    ASSERT_TRUE(TpServiceLink::sPerform(TpServiceLink::eBrushResizePad));
+    EXPECT_FALSE(pad->visible());
+    EXPECT_FALSE(TpServiceLink::sIsShown(TpServiceLink::eBrushResizePad));
+    ASSERT_TRUE(TpServiceLink::sPerform(TpServiceLink::eBrushResizePad));
+    EXPECT_TRUE(pad->visible());
+    EXPECT_TRUE(TpServiceLink::sIsShown(TpServiceLink::eBrushResizePad));
+    TpBrushResizePad::sInstallPanelPart(false);
+    EXPECT_FALSE(TpServiceLink::sCanPerform(TpServiceLink::eBrushResizePad));
     TpPanelLinkRouter::sUninstall();
     TpPanelLink::sInstall(&panels);
 }

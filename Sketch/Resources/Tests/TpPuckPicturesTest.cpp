@@ -41,6 +41,11 @@ TEST(TpPuckPictures, EveryPuckPictureAtBothScalesLitWhereItsAreaLies)
             {"Puck_PanZoom_Zoom_2R", 0, -30},
             {"Puck_PanZoom_Pan_2R", 0, -50},
             {"Puck_PanZoom_Close_2R", 40, 45},
+            {"Puck_PanZoom_Zoom_RT", 0, -30},
+            {"Puck_PanZoom_Rotate_RT", 50, 0},
+            {"Puck_PanZoom_Rotate_RT", 0, -50},
+            {"Puck_PanZoom_Pan_RT", -66, 0},
+            {"Puck_PanZoom_Close_RT", 45, 40},
             {"Puck_Transform_Scale", 10, 0},
             {"Puck_Transform_Rotate", 35, 0},
             {"Puck_Transform_Scale_NP", 0, 35},
@@ -72,6 +77,10 @@ TEST(TpPuckPictures, EveryPuckPictureAtBothScalesLitWhereItsAreaLies)
             EXPECT_EQ(puckPixel(p, scale, 69, -69), 0u) << "the corner beyond the rings is clear";
         }
         EXPECT_FALSE(lit(puckPixel(byName["Puck_PanZoom_Zoom" + at], scale, 0, -30))) << "rotation's part";
+        // With the ring turning: the ring is the turn's alone, the band beyond it the pan's.
+        EXPECT_FALSE(lit(puckPixel(byName["Puck_PanZoom_Pan_RT" + at], scale, 50, 0))) << "the ring turns";
+        EXPECT_FALSE(lit(puckPixel(byName["Puck_PanZoom_Rotate_RT" + at], scale, 0, -30))) << "the disc zooms";
+        EXPECT_FALSE(lit(puckPixel(byName["Puck_PanZoom_Rotate_RT" + at], scale, -66, 0))) << "the band pans";
         EXPECT_TRUE(byName.count("modeIndicator_panZoom" + at));
         // The crop button and its lit form are alike in size and differ in colour.
         ASSERT_TRUE(byName.count("Transform_Crop_Handle" + at));

@@ -67,7 +67,10 @@ const std::vector<D::Row>& TpQtSketchMenuDispatcher::rows()
         {"onEditDeselect", eEditMenu, "Deselect", "Ctrl+D", false, &M::onEditDeselect, nullptr, &M::canEditDeselect},
         {"onEditPenPressureRange", eEditMenu, "Pen Pressure Range...", "", true, &M::onEditPenPressureRange, nullptr, &M::canEditPenPressureRange},
         {"onEditSteadyStrokeSmoothness", eEditMenu, "Steady Stroke Smoothness...", "", false, &M::onEditSteadyStrokeSmoothness, nullptr, &M::canEditSteadyStrokeSmoothness},
-        {"onSmudgeToolInvoked", eEditMenu, "Smudge Tool", "", false, &M::onSmudgeToolInvoked, nullptr, &M::canSmudgeToolInvoked},
+        {"onSmudgeToolInvoked", eEditMenu, "Smudge Tool", "", true, &M::onSmudgeToolInvoked, nullptr, &M::canSmudgeToolInvoked},
+        {"onFloodFill", eEditMenu, "Flood Fill", "", false, &M::onFloodFill, nullptr, &M::canFloodFill},
+        {"onFloodFillAll", eEditMenu, "Flood Fill All Visible Layers", "", false, &M::onFloodFillAll, nullptr, &M::canFloodFill},
+        {"onWarpTool", eEditMenu, "Warp Tool", "", false, &M::onWarpTool, nullptr, &M::canWarpTool},
         {"onPreferences", eEditMenu, "Preferences...", "Ctrl+,", true, &M::onPreferences, nullptr, &M::canPreferences},
         // Image
         {"onImageSize", eImageMenu, "Image Size...", "", false, &M::onImageSize, nullptr, &M::canImageSize},

@@ -7,6 +7,7 @@
 #include "TpQtSketchWindow.h"
 #include "TpQtSystemFileBrowserControllerImpl.h"
 #include "TpSketchDocument.h"
+#include "TpSketchWindowPlacement.h"
 #include "TpSketchWindowTexts.h"
 #include "TpVersionManager.h"
 #include "awQtString.h"
@@ -23,6 +24,8 @@
 #include <QMainWindow>
 #include <QMenuBar>
 
+#include <vector>
+
 namespace {
 
 TpQtSketchWindowController::WindowFactory& windowFactory()
@@ -36,6 +39,47 @@ std::function<void(QWidget&)>& recordingPanelHook()
     static std::function<void(QWidget&)> hook;
     return hook;
 }
+
+bool s_keepFactorySize = false;
+
+constexpr const wchar_t* kFrameKey = L"Sketch Window Frame";
+constexpr const wchar_t* kZoomedKey = L"Sketch Window Zoomed";
+
+awRect toRect(const QRect& r) { return awRect{r.x(), r.y(), r.width(), r.height()}; }
+QRect fromRect(const awRect& r) { return QRect(r.x, r.y, r.width, r.height); }
+
+// Keeps the window's place in the preferences as it moves, resizes and zooms: the inside of a
+// window in its normal state, and whether it is zoomed (maximised). Full screen and minimised
+// states are not a place to come back to (full screen is kept on its own, "IsFullScreen").
+class FrameKeeper final : public QObject {
+public:
+    FrameKeeper(QWidget* window)
+        : QObject(window), m_frame(awUserPreferenceRect::sCreate(kFrameKey, awRect{})),
+          m_zoomed(awUserPreferenceBool::sCreate(kZoomedKey, true))
+    {
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowStateChange)
+            if (auto* window = qobject_cast<QWidget*>(watched); window != nullptr && window->isVisible())
+                keep(*window);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void keep(const QWidget& window)
+    {
+        const Qt::WindowStates state = window.windowState();
+        if (state & (Qt::WindowFullScreen | Qt::WindowMinimized))
+            return;
+        *m_zoomed = (state & Qt::WindowMaximized) != 0;
+        if (!*m_zoomed)
+            *m_frame = toRect(window.geometry());
+    }
+    awRect* m_frame;
+    bool* m_zoomed;
+};
 
 // The window's close box quits the application through the save prompt; Cancel keeps it.
 class CloseBoxQuits final : public QObject {
@@ -63,6 +107,32 @@ void TpQtSketchWindowController::sSetWindowFactory(WindowFactory factory) { wind
 void TpQtSketchWindowController::sSetRecordingPanelHook(std::function<void(QWidget&)> hook)
 {
     recordingPanelHook() = std::move(hook);
+}
+
+void TpQtSketchWindowController::sKeepFactorySize(bool keep) { s_keepFactorySize = keep; }
+
+void TpQtSketchWindowController::placeAtStart(QWidget& window)
+{
+    // Only the drawing window has a place of its own; a plain stand-in window keeps its size.
+    if (s_keepFactorySize || sketchWindow() == nullptr)
+        return;
+    std::vector<awRect> workAreas;
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        workAreas.push_back(toRect(primary->availableGeometry()));
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen())
+            workAreas.push_back(toRect(screen->availableGeometry()));
+    const awRect kept = *awUserPreferenceRect::sCreate(kFrameKey, awRect{});
+    const bool zoomed = *awUserPreferenceBool::sCreate(kZoomedKey, true);
+    const bool usable = TpSketchWindowPlacement::sUsable(workAreas, kept);
+    const awRect frame = TpSketchWindowPlacement::sFrameAtStart(workAreas, kept);
+    if (frame.width > 0 && frame.height > 0)
+        window.setGeometry(fromRect(frame));
+    // A first start opens zoomed over the work area; a window manager then fits its title bar in
+    // too. Without one, the geometry above already is the work area.
+    if (!usable || zoomed)
+        window.setWindowState(window.windowState() | Qt::WindowMaximized);
+    window.installEventFilter(new FrameKeeper(&window));
 }
 
 TpQtSketchWindowController::TpQtSketchWindowController() : m_services(std::make_unique<TpQtServiceLink>())
@@ -105,6 +175,7 @@ bool TpQtSketchWindowController::init()
     m_menus = new TpQtSketchMenuDispatcher(bar);
     // The canvas keeps the size it was given: the window grows by the menu bar.
     window->resize(window->width(), window->height() + bar->sizeHint().height());
+    placeAtStart(*window);
     TpVersionManager::makeMeTheOne();
     m_menus->prepareAtStartup(awQtString::fromIString(TpVersionManager::_theOne->productName()), QString());
     TpQtSystemFileBrowserControllerImpl::sInstall(window);

@@ -48,11 +48,18 @@ public:
 
     // Called with each recording panel right before it runs (tests drive it from here).
     static void sSetRecordingPanelHook(std::function<void(QWidget&)> hook);
+    // Where the drawing window opens: where and as large as the last run left it ("Sketch Window
+    // Frame", "Sketch Window Zoomed"), else, at a first start, over the whole work area of the
+    // primary screen, zoomed (TpSketchWindowPlacement). With keep set the window keeps the size
+    // its factory gave it and nothing is kept (tests that need a known canvas size).
+    static void sKeepFactorySize(bool keep);
 
 private:
     // The drawing window when the factory made one (else null: a plain window in tests).
     TpQtSketchWindow* sketchWindow() const;
     bool runRecordingPanel(bool save, awString::IString& path);
+    // The window's place at start-up, and the watch that keeps it for the next start.
+    void placeAtStart(QWidget& window);
 
     std::unique_ptr<QWidget> m_window;
     TpQtSketchMenuDispatcher* m_menus = nullptr; // owned by the menu bar

@@ -124,6 +124,17 @@ private:
     int m_id;
 };
 
+// The marking-menu tool: the commands it is handed.
+class FakeMarkingMenu final : public TpMarkingMenuRole {
+public:
+    int getToolName() const override { return eToolMarkingMenu; }
+    void* getMM(int) override { return nullptr; }
+    void checkMMState(void*) override {}
+    int popUp(void*, float, float) override { return 0; }
+    void OnMMCmd(int command) override { commands.push_back(command); }
+    std::vector<int> commands;
+};
+
 class FakeTools final : public TpToolLink {
 public:
     TpToolRole* getTool(int id) override
@@ -134,6 +145,8 @@ public:
         case eToolSymmetry: return &symmetry;
         case eToolCrop: return cropAndSmudge ? &crop : nullptr;
         case eToolSmudge: return cropAndSmudge ? &smudge : nullptr;
+        case eToolMarkingMenu: return withMarkingMenu ? &markingMenu : nullptr;
+        case eToolWarp: return withWarp ? &warp : nullptr;
         default: return nullptr;
         }
     }
@@ -153,8 +166,10 @@ public:
     int current = eToolBrush;
     FakeSelect rect{eToolRectSelect}, lasso{eToolLassoSelect};
     FakeSymmetry symmetry;
-    PlainTool crop{eToolCrop}, smudge{eToolSmudge};
+    PlainTool crop{eToolCrop}, smudge{eToolSmudge}, warp{eToolWarp};
+    FakeMarkingMenu markingMenu;
     bool cropAndSmudge = false; // the tool manager has not got them yet
+    bool withMarkingMenu = false, withWarp = false;
     int exits = 0, undos = 0, shapeOffs = 0, modelessExits = 0;
     std::vector<int> activations;
 };
@@ -632,6 +647,58 @@ TEST_F(TpSketchMenuManagerTest, SmudgeAndTransformCropSwitchTools)
     EXPECT_EQ(tools.modelessExits, 1);
     EXPECT_EQ(tools.exits, 1);
     EXPECT_EQ(tools.activations, (std::vector<int>{eToolSmudge, eToolCrop}));
+}
+
+// The tools without a button of their own: the fill brushes and the Smear brush through their
+// marking-menu commands, the warp tool made current as a tool button makes a tool current.
+TEST_F(TpSketchMenuManagerTest, FillSmudgeAndWarpItemsReachTheirTools)
+{
+    using Test = bool (TpSketchMenuManager::*)() const;
+    using Perform = void (TpSketchMenuManager::*)();
+    const struct {
+        const char* item;
+        Perform perform;
+        Test enabled;
+        int command; // the marking-menu command, or -1 for the warp tool
+    } items[] = {
+        {"flood fill", &TpSketchMenuManager::onFloodFill, &TpSketchMenuManager::canFloodFill, 522},
+        {"flood fill all", &TpSketchMenuManager::onFloodFillAll, &TpSketchMenuManager::canFloodFill, 523},
+        {"smudge", &TpSketchMenuManager::onSmudgeToolInvoked, &TpSketchMenuManager::canSmudgeToolInvoked, 519},
+        {"warp", &TpSketchMenuManager::onWarpTool, &TpSketchMenuManager::canWarpTool, -1},
+    };
+    // Without their tools: disabled, and choosing them does nothing.
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.item);
+        EXPECT_FALSE((menus.*item.enabled)());
+        (menus.*item.perform)();
+    }
+    EXPECT_TRUE(tools.markingMenu.commands.empty());
+    EXPECT_TRUE(tools.activations.empty());
+
+    tools.withMarkingMenu = tools.withWarp = true;
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.item);
+        EXPECT_TRUE((menus.*item.enabled)());
+        tools.markingMenu.commands.clear();
+        tools.activations.clear();
+        (menus.*item.perform)();
+        if (item.command >= 0) {
+            EXPECT_EQ(tools.markingMenu.commands, std::vector<int>{item.command});
+            EXPECT_TRUE(tools.activations.empty());
+        } else {
+            EXPECT_TRUE(tools.markingMenu.commands.empty());
+            EXPECT_EQ(tools.activations, std::vector<int>{eToolWarp});
+        }
+    }
+    // The warp tool leaves the shapes and pending edits first, and is not switched on twice.
+    EXPECT_EQ(tools.shapeOffs, 1);
+    EXPECT_EQ(tools.exits, 1);
+    menus.onWarpTool();
+    EXPECT_EQ(tools.activations, std::vector<int>{eToolWarp});
+    // The fills and the warp need a drawing.
+    menus.document.exists = false;
+    EXPECT_FALSE(menus.canFloodFill());
+    EXPECT_FALSE(menus.canWarpTool());
 }
 
 TEST_F(TpSketchMenuManagerTest, PrototypeTogglesAndRecordingsReachTheirOwners)

@@ -128,6 +128,51 @@ TEST_F(TpPuckTest, ThePanZoomPuckFollowsThePenAndTellsItsAreas)
     }
 }
 
+// With the ring turning (live use): the whole inner disc zooms, the ring turns the view, beyond
+// the ring pans, the close button still closes; without rotation offered the ring pans as before.
+TEST_F(TpPuckTest, WithTheRingTurningTheRingTurnsAndBeyondItPans)
+{
+    const struct {
+        const char* what;
+        bool rotation;
+        int penX, penY; // from the centre at (200, 200)
+        int area;
+    } cases[] = {
+        {"centre", true, 0, 0, 1},
+        {"20 below: still the zoom", true, 0, -20, 1},
+        {"on the ring, right", true, 50, 0, 3},
+        {"on the ring, below", true, 0, -50, 3},
+        {"just inside the ring's edge", true, -61, 0, 3},
+        {"beyond the ring", true, -66, 0, 2},
+        {"on the close button", true, 45, 45, -1},
+        {"without rotation the ring pans", false, 50, 0, 2},
+        {"without rotation 20 below zooms", false, 0, -20, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TpPanZoomPuck puck(c.rotation);
+        puck.setRingTurns(true);
+        puck.activate(200, 200);
+        // Beyond the ring the puck follows the pen (its centre moves), and the pen stays beyond.
+        puck.move(200 + c.penX, 200 + c.penY);
+        EXPECT_EQ(puck.highlightArea(), c.area);
+    }
+    // Its own pictures, loaded once per change.
+    pictures.loads.clear();
+    TpPanZoomPuck puck(true);
+    puck.setRingTurns(true);
+    puck.activate(200, 200);
+    puck.draw(3);
+    EXPECT_EQ(pictures.count("Puck_PanZoom_Rotate_RT.png"), 1);
+    EXPECT_EQ(pictures.count("Puck_PanZoom_Rotate.png"), 0);
+    puck.setRingTurns(true);
+    puck.draw(3);
+    EXPECT_EQ(pictures.count("Puck_PanZoom_Rotate_RT.png"), 1) << "the same flag reloads nothing";
+    puck.setRingTurns(false);
+    puck.draw(3);
+    EXPECT_EQ(pictures.count("Puck_PanZoom_Rotate.png"), 1);
+}
+
 TEST_F(TpPuckTest, PicturesLoadOncePerVariantAndAgainAfterAResolutionChange)
 {
     TpPanZoomPuck puck(false);

@@ -86,34 +86,36 @@ TEST_F(TpPanZoomToolTest, ZoomKeepsThePressedPointAndLocksAnAxis)
     up(400, -3000);
 }
 
-TEST_F(TpPanZoomToolTest, TheRingPansAndTheCursorAndFilterFollowTheGesture)
+TEST_F(TpPanZoomToolTest, BeyondTheRingPansAndTheCursorAndFilterFollowTheGesture)
 {
     viewtoolstest::SymmetryGuide::on = true;
-    start(100, 100, 150, 100);
+    // 66 right of the puck's middle, beyond its ring: the puck follows to keep the pen on its edge.
+    start(100, 100, 166, 100);
     ASSERT_EQ(panZoom()->puck().highlightArea(), TpPanZoomTool::eAreaPan);
+    const int fromPen = 166 - panZoom()->puck().centerX();
     EXPECT_EQ(controller->currentCursor(), TpPanZoomTool::eCursorArrow);
-    down(150, 100);
+    down(166, 100);
     EXPECT_EQ(controller->currentCursor(), TpPanZoomTool::eCursorPan);
     EXPECT_TRUE(PaintCore.IsDisplayFilterOverridden());
     EXPECT_FALSE(panZoom()->puck().isActive()) << "hidden during the gesture";
-    drag(250, 130);
+    drag(266, 130);
     EXPECT_EQ(transform().offsetX, -100.0f);
     EXPECT_EQ(transform().offsetY, -30.0f);
-    drag(250.5f, 130.5f); // under a pixel: nothing
+    drag(266.5f, 130.5f); // under a pixel: nothing
     EXPECT_EQ(transform().offsetX, -100.0f);
-    up(250, 130);
+    up(266, 130);
     EXPECT_FALSE(PaintCore.IsDisplayFilterOverridden());
     EXPECT_EQ(controller->currentCursor(), TpPanZoomTool::eCursorArrow);
     EXPECT_TRUE(panZoom()->puck().isActive());
-    EXPECT_EQ(panZoom()->puck().centerX(), 200) << "back where it was relative to the pen";
+    EXPECT_EQ(panZoom()->puck().centerX(), 266 - fromPen) << "back where it was relative to the pen";
     EXPECT_EQ(viewtoolstest::SymmetryGuide::log, (std::vector<std::string>{"hide", "update", "show"}));
 }
 
-TEST_F(TpPanZoomToolTest, TheLowerDiscTurnsAboutTheViewCentreSnappingAtRightAngles)
+TEST_F(TpPanZoomToolTest, TheRingTurnsAboutTheViewCentreSnappingAtRightAngles)
 {
-    start(320, 400, 320, 375);
+    start(320, 400, 320, 350);
     ASSERT_EQ(panZoom()->puck().highlightArea(), TpPanZoomTool::eAreaRotate);
-    down(320, 375);
+    down(320, 350);
     EXPECT_EQ(controller->currentCursor(), TpPanZoomTool::eCursorRotate);
     ASSERT_NE(panZoom()->pivotImage(), nullptr);
     TpLSVBase* viewer = controller->getLayerStackViewer();
@@ -151,12 +153,21 @@ TEST(TpPanZoomTool, RotationSnapsNearRightAnglesAndStaysBelowAFullTurn)
     EXPECT_EQ(TpPanZoomTool::snapRotation(NAN), 0.0f);
 }
 
-TEST_F(TpPanZoomToolTest, WithoutRotationTheLowerDiscZooms)
+TEST_F(TpPanZoomToolTest, WithoutRotationTheLowerDiscZoomsAndTheRingPans)
 {
     window.rotation = false;
     start(100, 100, 100, 80);
     EXPECT_EQ(panZoom()->puck().highlightArea(), TpPanZoomTool::eAreaZoom);
     EXPECT_EQ(pictures.count("Puck_PanZoom_Outline_2R.png"), 1);
+    hover(150, 100);
+    EXPECT_EQ(panZoom()->puck().highlightArea(), TpPanZoomTool::eAreaPan);
+}
+
+TEST_F(TpPanZoomToolTest, TheWholeInnerDiscZoomsInLiveUse)
+{
+    start(100, 100, 100, 75);
+    EXPECT_EQ(panZoom()->puck().highlightArea(), TpPanZoomTool::eAreaZoom) << "25 below the centre";
+    EXPECT_EQ(pictures.count("Puck_PanZoom_Outline_RT.png"), 1);
 }
 
 TEST_F(TpPanZoomToolTest, TheCloseTabReturnsToTheToolBefore)
@@ -275,6 +286,48 @@ awAction* recordedPanZoom(double offsetX, double offsetY, const std::vector<TpSi
 }
 
 } // namespace
+
+// A recording replays on the puck it was made with: one marked "ringTurns" (every live drag now)
+// turns on the ring; an older one, without the mark, turned with the inner disc's lower part and
+// panned on the ring, and still does.
+TEST_F(TpPanZoomToolTest, RecordingsReplayOnThePuckTheyWereMadeWith)
+{
+    using E = TpSimpleFloatEvent;
+    const struct {
+        const char* what;
+        bool ringTurns;
+        float pressX, pressY; // from the puck's centre at (320, 400)
+        bool turns, pans;
+    } cases[] = {
+        {"new: the ring turns", true, 0, -50, true, false},
+        {"new: the lower disc zooms", true, 0, -25, false, false},
+        {"old: the ring pans", false, 0, -50, false, true},
+        {"old: the lower disc turns", false, 0, -25, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setView(0, 0);
+        const LayerStackTransform before = transform();
+        const float x = 320 + c.pressX, y = 400 + c.pressY;
+        awAction* action = recordedPanZoom(0, 0, {new E(E::eBegin, 0, 0), new E(E::eDrag, 320, 400), new E(E::eDrag, x, y),
+                                                  new E(E::eDown, x, y), new E(E::eDrag, 456, 242),
+                                                  new E(E::eUp, 456, 242), new E(E::eFinish, 456, 242)});
+        ASSERT_NE(action, nullptr);
+        if (c.ringTurns) {
+            auto* marked = new awDictionary();
+            marked->setValueForKey(L"ringTurns", new awNumberValue(1.0));
+            static_cast<TpPanZoomAction*>(action)->setProperties(marked);
+            marked->release();
+            EXPECT_TRUE(static_cast<TpPanZoomAction*>(action)->ringTurns());
+        }
+        ASSERT_TRUE(actiontest::playAlone(action));
+        EXPECT_EQ(transform().rotation != before.rotation, c.turns);
+        EXPECT_EQ(transform().offsetX != before.offsetX && transform().scaleX == before.scaleX, c.pans);
+        if (!c.turns && !c.pans) {
+            EXPECT_NE(transform().scaleX, before.scaleX) << "a zoom";
+        }
+    }
+}
 
 TEST_F(TpPanZoomToolTest, PlaybackTakesThePuckOffsetFromTheRecordingAndOffersNoTab)
 {

@@ -1,6 +1,6 @@
 // The pan, zoom and rotate tool in the drawing window, tried as a new user would: space held,
 // the puck follows the pointer; a drag from the inner disc zooms about the press with the
-// percentage in the heads-up display; the ring pans; the lower disc turns the canvas, snapping at
+// percentage in the heads-up display; beyond the ring pans; the ring turns the canvas, snapping at
 // right angles; space released, the brush is back; a scroll arrow moves the view 10 pixels. Each
 // step is checked against the engine's view transform, and the window's picture against what the
 // memory viewer paints over the same stack. Real window, real OpenGL, under Xvfb (label gl).
@@ -109,24 +109,25 @@ TEST_F(TpPanZoomWindowTest, SpaceDragZoomsPansAndTurnsTheCanvasAndReleasingItGiv
     EXPECT_LE(zoomed, edgeBand()) << "the window shows the zoomed canvas";
     EXPECT_LT(view().scaleX, 1.0f);
 
-    // Pan: from 50 points right of the puck's middle (its ring), 80 points further right.
+    // Pan: from 66 points right of the puck's middle (beyond its ring), 80 points further right.
     hover(centre);
     space(true);
     hover(centre);
     const LayerStackTransform beforePan = view();
-    dragFromTo(centre + QPoint(50, 0), centre + QPoint(130, 0));
-    const float moved = pixel(centre + QPoint(130, 0)).x - pixel(centre + QPoint(50, 0)).x;
+    dragFromTo(centre + QPoint(66, 0), centre + QPoint(146, 0));
+    const float moved = pixel(centre + QPoint(146, 0)).x - pixel(centre + QPoint(66, 0)).x;
     EXPECT_EQ(view().offsetX, std::trunc(beforePan.offsetX - moved));
     EXPECT_EQ(view().offsetY, beforePan.offsetY);
     EXPECT_EQ(view().scaleX, beforePan.scaleX);
     space(false);
 
-    // Turn: the puck above the view's centre; from its lower disc round to the right of the centre.
+    // Turn: the puck above the view's centre; from its ring below its middle round to the right of
+    // the view's centre.
     const QPoint above = centre + QPoint(0, -120);
     hover(above);
     space(true);
     hover(above);
-    const QPoint lower = above + QPoint(0, 25);
+    const QPoint lower = above + QPoint(0, 50);
     hover(lower);
     ASSERT_EQ(panZoom()->puck().highlightArea(), TpPanZoomTool::eAreaRotate);
     dragFromTo(lower, centre + QPoint(95, 0));

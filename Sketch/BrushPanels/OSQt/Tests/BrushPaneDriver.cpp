@@ -368,6 +368,8 @@ int main(int argc, char** argv)
     TpMM::sRegister();
     TpQtBrushPersistenceHandler::sRegister();
     TpBrushPaneController::sRegister();
+    // The runs compare pictures of an 800 x 600 view: the window keeps the size its factory gives.
+    TpQtSketchWindowController::sKeepFactorySize(true);
     if (!app.start({}))
         return 2;
     PaneDriver driver(app, argv[2], phase == "again");

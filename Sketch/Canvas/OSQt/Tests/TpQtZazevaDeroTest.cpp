@@ -11,6 +11,7 @@
 
 #include "BrushParameters.h"
 #include "TpLSVBase.h"
+#include "TpPanZoomScale.h"
 #include "awTestDisplay.h"
 #include "awTestTempFolder.h"
 #include "awUserPreference.h"
@@ -220,23 +221,34 @@ TEST_F(TpQtZazevaDeroTest, OneWheelNotchZoomsAboutThePointer)
     const LayerStackTransform t0 = transform();
     wheel(view.get(), QPointF(100, 300 - 50), 120); // view pixel (100, 50), y up
     const LayerStackTransform t1 = transform();
-    EXPECT_NEAR(t1.scaleX / t0.scaleX, 1.02f, 1e-4f);
+    // One notch of a wheel mouse: the next zoom step, one a person sees.
+    EXPECT_FLOAT_EQ(t1.scaleX, TpPanZoomScale::steppedScale(t0.scaleX, 1));
+    EXPECT_GE(t1.scaleX / t0.scaleX, 1.2f);
     // The canvas point under the pointer stays within a pixel.
     float x = 100, y = 50;
     t0.InvXformCoords(x, y, LayerStackTransform::eScaleAlways, false);
     t1.XformCoords(x, y, LayerStackTransform::eScaleAlways, false);
     EXPECT_NEAR(x, 100.0f, 1.0f);
     EXPECT_NEAR(y, 50.0f, 1.0f);
+    // Two notches at once take two steps; back down again to where it started.
+    wheel(view.get(), QPointF(100, 250), 240);
+    EXPECT_FLOAT_EQ(transform().scaleX, TpPanZoomScale::steppedScale(t0.scaleX, 3));
+    wheel(view.get(), QPointF(100, 250), -360);
+    EXPECT_FLOAT_EQ(transform().scaleX, TpPanZoomScale::steppedScale(TpPanZoomScale::steppedScale(t0.scaleX, 3), -3));
 
+    // Finer deltas (a touchpad) keep the fine steps: 2 % per notch's worth.
+    const float before = transform().scaleX;
     wheel(view.get(), QPointF(100, 250), 60); // half a notch waits for the other half
-    EXPECT_EQ(transform().scaleX, t1.scaleX);
-    for (int i = 0; i < 67; ++i)
+    EXPECT_EQ(transform().scaleX, before);
+    for (int i = 0; i < 7; ++i)
         wheel(view.get(), QPointF(100, 250), 60);
-    EXPECT_NEAR(transform().scaleX / t0.scaleX, 2.0f, 0.02f) << "35 notches";
+    EXPECT_NEAR(transform().scaleX / before, std::pow(1.02f, 4.0f), 0.002f) << "four notches' worth";
 
     PaintCore.m_inBrushStroke = true;
     const float during = transform().scaleX;
     wheel(view.get(), QPointF(100, 250), 120);
+    wheel(view.get(), QPointF(100, 250), 60);
+    wheel(view.get(), QPointF(100, 250), 60);
     PaintCore.m_inBrushStroke = false;
     EXPECT_EQ(transform().scaleX, during);
 }

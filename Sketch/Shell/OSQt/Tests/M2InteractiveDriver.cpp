@@ -2533,6 +2533,8 @@ int main(int argc, char** argv)
     // The program's dialogs (image colours, canvas size, about), as it registers them on a display.
     if (phase == Driver::eDisplay)
         TpQtDialogs::sRegister(false);
+    // The runs compare pictures of an 800 x 600 view: the window keeps the size its factory gives.
+    TpQtSketchWindowController::sKeepFactorySize(true);
     if (!app.start({}))
         return 2;
     Driver driver(app, folder, phase);

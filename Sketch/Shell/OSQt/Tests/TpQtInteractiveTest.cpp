@@ -29,6 +29,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "awFolderResourceManager.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -76,7 +78,10 @@ const std::vector<ExpectedRow>& expectedRows()
         {"onEditCopyMerged", &M::onEditCopyMerged, nullptr, &M::canEditCopyMerged, nullptr},
         {"onEditDeselect", &M::onEditDeselect, nullptr, &M::canEditDeselect, nullptr},
         {"onEditSteadyStrokeSmoothness", &M::onEditSteadyStrokeSmoothness, nullptr, nullptr, nullptr},
-        {"onSmudgeToolInvoked", &M::onSmudgeToolInvoked, nullptr, nullptr, nullptr},
+        {"onSmudgeToolInvoked", &M::onSmudgeToolInvoked, nullptr, &M::canSmudgeToolInvoked, nullptr},
+        {"onFloodFill", &M::onFloodFill, nullptr, &M::canFloodFill, nullptr},
+        {"onFloodFillAll", &M::onFloodFillAll, nullptr, &M::canFloodFill, nullptr},
+        {"onWarpTool", &M::onWarpTool, nullptr, &M::canWarpTool, nullptr},
         {"onImageSize", &M::onImageSize, nullptr, &M::canImageSize, nullptr},
         {"onCanvasSize", &M::onCanvasSize, nullptr, &M::canCanvasSize, nullptr},
         {"onImageCrop", &M::onImageCrop, nullptr, &M::canImageCrop, nullptr},
@@ -398,8 +403,14 @@ TEST(TpQtServiceLink, OffersHelpAndWebLinksOnly)
     EXPECT_TRUE(menus.action("onToggleCoords")->isChecked());
     TpServiceLink::sInstallCoordsOverlay(nullptr);
 
-    // The help book the index opens is shipped beside the program.
+    // The help book the index opens is shipped beside the program, and so are the about box's
+    // credits, which the box reads through the resource manager.
     EXPECT_TRUE(std::filesystem::exists(VQ_HELP_INDEX)) << VQ_HELP_INDEX;
+    const std::filesystem::path resources = std::filesystem::path(VQ_HELP_INDEX).parent_path().parent_path();
+    awFolderResourceManager credits(awString::IString(resources.string().c_str(), awString::eUTF8));
+    const std::string text = credits.loadText(awString::IString(L"CopyrightOEM.txt")).asUTF8();
+    EXPECT_NE(text.find("Copyright"), std::string::npos) << "the credits in " << resources;
+    EXPECT_NE(text.find("Qt 6"), std::string::npos);
 }
 
 // --- File panels

@@ -1,0 +1,87 @@
+// A newcomer's first start on a real display (label gl): the reach driver (ReachDriver.cpp) uses
+// velloquine's start-up and window as a person would, once on a bare X server and once under a
+// window manager (openbox), each time a first start and the next one. The screenshots it takes
+// are kept in the test output folder.
+
+#include "ProgramRun.h"
+
+#include "awTestDisplay.h"
+#include "awTestFiles.h"
+#include "awTestImageCompare.h"
+#include "awTestTempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// One run of the driver in folder, with its own user data and Qt runtime folder; with a window
+// manager started for it and ended after it when wm. Standard error joins the output.
+ProgramRun runReach(const std::string& folder, const char* phase, bool wm)
+{
+    const std::string driver = "env XDG_DATA_HOME='" + folder + "/.data' XDG_RUNTIME_DIR='" + folder +
+                               "/.run' QT_QPA_PLATFORM=xcb" + (wm ? " VQ_REACH_WM=1" : "") + " '" + VQ_REACH_DRIVER +
+                               "' " + phase + " '" + folder + "' 2>&1";
+    const std::string command = wm ? "openbox --sm-disable >/dev/null 2>&1 & wm=$!; " + driver +
+                                         "; status=$?; kill $wm; wait $wm 2>/dev/null; exit $status"
+                                   : driver;
+    ProgramRun run = runShellCommand("cd '" + folder + "' && mkdir -p -m 700 .run && " + command);
+    // LeakSanitizer's tracer now and then crashes at exit after every check passed (M2Test.cpp).
+    if (run.status != 0 && run.out.find("Tracer caught signal") != std::string::npos &&
+        run.out.find("FAIL") == std::string::npos &&
+        run.out.find("ERROR: LeakSanitizer: detected memory leaks") == std::string::npos)
+        run.status = 0;
+    return run;
+}
+
+void keepShots(const std::string& folder, const std::string& prefix)
+{
+    std::error_code ignored; // without the folder the pictures are simply not kept
+    std::filesystem::create_directories(awTest::testOutputFolder(), ignored);
+    for (const char* shot : {"first-start", "tool-strip", "tool-strip-tooltip", "puck", "lagoon-menu", "layer-pane",
+                             "second-start"}) {
+        const std::string from = folder + "/" + shot + ".png";
+        if (awTest::exists(from))
+            (void)awTest::writeFile(awTest::testOutputFolder() + "/" + prefix + shot + ".png", awTest::readFile(from));
+    }
+}
+
+void firstAndNextStart(bool wm)
+{
+    awTest::TempFolder folder(wm ? "vqReachWm" : "vqReach");
+    const ProgramRun first = runReach(folder.path(), "first", wm);
+    EXPECT_EQ(first.status, 0) << first.out;
+    EXPECT_EQ(first.out.find("FAIL"), std::string::npos) << first.out;
+    for (const char* wanted : {"ok: the strip lies below the menu bar", "ok: every tool button shows its tooltip",
+                               "ok: one wheel notch zooms from 100 % to the next step",
+                               "ok: a drag along the puck's ring turns the view"})
+        EXPECT_NE(first.out.find(wanted), std::string::npos) << wanted << "\n" << first.out;
+    const ProgramRun again = runReach(folder.path(), "again", wm);
+    EXPECT_EQ(again.status, 0) << again.out;
+    EXPECT_EQ(again.out.find("FAIL"), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find("ok: the window comes back at"), std::string::npos) << again.out;
+    keepShots(folder.path(), wm ? "reach-wm-" : "reach-");
+}
+
+bool haveWindowManager() { return std::system("command -v openbox >/dev/null 2>&1") == 0; }
+
+} // namespace
+
+TEST(M2Reach, FirstStartOnABareDisplay)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    firstAndNextStart(false);
+}
+
+TEST(M2Reach, FirstStartUnderAWindowManager)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    ASSERT_TRUE(haveWindowManager()) << "openbox (scripts/deps.sh installs it)";
+    firstAndNextStart(true);
+}

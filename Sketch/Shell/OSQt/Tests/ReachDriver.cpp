@@ -1,0 +1,598 @@
+// Uses the interactive application as a newcomer meets it, for the tests M2Reach.*: velloquine's
+// own start-up on a real display (with the panes, marking menus, lagoon and brush pane registered
+// as the program registers them), then menus, pane buttons, the wheel and the pan/zoom puck driven
+// with QTest. It writes screenshots into a folder and prints one line per check ("ok:" or
+// "FAIL:"); the test reads them.
+//
+//     reach_driver first FOLDER   a first start: the window on the work area with its menu bar
+//                                 free, the Window menu's checks, a tooltip on every tool button,
+//                                 every tool reached from the tool pane or a menu, a wheel notch
+//                                 stepping the zoom, the puck's ring turning the view; screenshots
+//                                 of the start, the tool strip, a lagoon menu and the layer pane;
+//                                 then the window put at a normal frame (written to
+//                                 FOLDER/frame.txt) and Quit without saving
+//     reach_driver again FOLDER   the next start: the window where the first run left it
+//
+// With VQ_REACH_WM set a window manager runs: the driver waits for the window's frame first.
+// Exit status: 0 when every check passed, 1 otherwise, 2 when the application did not start.
+
+#include "PCoreMemMgr.h"
+#include "PaintManager.h"
+#include "TpBrushEditorController.h"
+#include "TpBrushLink.h"
+#include "TpBrushPaneController.h"
+#include "TpFerloPanelPart.h"
+#include "TpLayerPaneController.h"
+#include "TpMM.h"
+#include "TpPaneMgr.h"
+#include "TpPanZoomTool.h"
+#include "TpPaneUtil.h"
+#include "TpPanelLink.h"
+#include "TpQtApplication.h"
+#include "TpQtBrushEditorController.h"
+#include "TpQtBrushPersistenceHandler.h"
+#include "TpQtDialogs.h"
+#include "TpQtLayerDialogs.h"
+#include "TpQtSketchMenuDispatcher.h"
+#include "TpQtSketchWindowController.h"
+#include "TpQtZazevaDero.h"
+#include "TpSketchLagoon.h"
+#include "TpSketchToolManager.h"
+#include "TpToolItems.h"
+#include "TpToolLink.h"
+#include "TpToolPane.h"
+#include "TpZazevaDeroController.h"
+#include "awAlertMessage.h"
+#include "awBrushPreset.h"
+#include "awQtMarkMenu.h"
+#include "awQtMarkMenuView.h"
+#include "awUIFactory.h"
+#include "awUIWindow.h"
+#include "awUIQtPaneView.h"
+#include "awUIQtPanelWindow.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QToolTip>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+int s_failures = 0;
+
+void check(bool ok, const std::string& what)
+{
+    if (!ok)
+        ++s_failures;
+    std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
+    std::fflush(stdout);
+}
+
+std::string text(const QRect& r)
+{
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+}
+
+// Answers every message box with its default button, but "Don't Save" for the quit question.
+class QuietAlerts final : public awAlertBackend {
+public:
+    int run(const Request& request) override
+    {
+        for (int i = 0; i < request.count; ++i)
+            if (request.buttons[i] == awAlertMessage::eNo)
+                return i;
+        return 0;
+    }
+    void beep() override {}
+};
+
+class Driver {
+public:
+    Driver(TpQtApplication& app, std::string folder, bool again) : m_app(app), m_folder(std::move(folder)), m_again(again)
+    {
+        awAlertMessage::setBackend(&m_alerts);
+    }
+    ~Driver() { awAlertMessage::setBackend(nullptr); }
+
+    void run()
+    {
+        m_controller = dynamic_cast<TpQtSketchWindowController*>(m_app.windowController());
+        m_window = m_controller ? m_controller->window() : nullptr;
+        m_view = m_window ? m_window->findChild<TpQtZazevaDero*>() : nullptr;
+        check(m_view != nullptr, "the interactive window with its canvas runs");
+        if (m_view == nullptr) {
+            QCoreApplication::exit(1);
+            return;
+        }
+        check(QTest::qWaitForWindowExposed(m_window), "the window is shown");
+        m_window->activateWindow();
+        (void)QTest::qWaitForWindowActive(m_window);
+        if (std::getenv("VQ_REACH_WM") != nullptr)
+            check(QTest::qWaitFor([this] { return m_window->frameGeometry() != m_window->geometry(); }, 10000),
+                  "the window manager framed the window");
+        settle();
+        if (m_again)
+            againRun();
+        else
+            firstRun();
+    }
+
+private:
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            QTest::qWait(20);
+        }
+    }
+
+    void saveScreen(const char* name)
+    {
+        settle();
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        shot.save(QString::fromStdString(m_folder + "/" + name + ".png"));
+    }
+
+    QAction* menuItem(const char* command) { return m_controller->menus()->action(command); }
+
+    // The item as its menu shows it: the menu's states refreshed as when it opens.
+    QAction* shownItem(const char* command)
+    {
+        QAction* item = menuItem(command);
+        for (QMenu* menu : m_window->findChildren<QMenu*>())
+            if (item != nullptr && menu->actions().contains(item))
+                emit menu->aboutToShow();
+        return item;
+    }
+
+    // Every visible panel window (panes, floating tool windows) but the document window.
+    std::vector<QWidget*> panels() const
+    {
+        std::vector<QWidget*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != m_window && w->isVisible() && (w->windowFlags() & Qt::Tool) == Qt::Tool &&
+                qobject_cast<QMenu*>(w) == nullptr)
+                out.push_back(w);
+        return out;
+    }
+
+    TpToolPane* toolPane() const { return dynamic_cast<TpToolPane*>(TpPaneMgr::instance()->slotPane(0)); }
+
+    awUI::QtPaneView* paneView(awUI::Window* pane) const
+    {
+        auto* impl = pane ? dynamic_cast<awUI::QtPanelWindow*>(pane->getToolkitImpl()) : nullptr;
+        awUI::QtPaneImpl* window = impl ? impl->pane() : nullptr;
+        return window ? window->paneView() : nullptr;
+    }
+
+    // A tool button's centre in its pane view's points (y down); false without the button.
+    bool buttonCentre(TpToolPane* pane, awUI::QtPaneView* view, int button, QPoint& at) const
+    {
+        awUI::Rectangle r;
+        awUI::WindowLayoutItem* item = pane->findToolItem(static_cast<unsigned int>(button));
+        if (!item || !TpPaneUtil::itemRegion(pane, item, r))
+            return false;
+        at = QPoint(int(r.x() + r.width() / 2), view->height() - int(r.y() + r.height() / 2));
+        return true;
+    }
+
+    int currentTool() const
+    {
+        TpSketchToolManager* tools = TpSketchToolManager::instance();
+        return tools && tools->currentTool() ? tools->currentTool()->getToolName() : -1;
+    }
+
+    void backToTheBrush()
+    {
+        TpToolLink::sExitProblemModes(true);
+        TpSketchToolManager::instance()->activateTool(static_cast<unsigned>(eToolBrush));
+        if (TpMarkingMenuRole* menus = TpToolLink::sTool<TpMarkingMenuRole>(eToolMarkingMenu))
+            menus->OnMMCmd(514); // the pencil
+        settle();
+    }
+
+    // --- The first start
+
+    void firstRun()
+    {
+        saveScreen("first-start");
+        windowFitsAndMenusAreFree();
+        windowMenuMatchesWhatIsShown();
+        toolButtonsCarryTooltips();
+        everyToolIsReached();
+        wheelNotchStepsTheZoom();
+        puckRingTurnsTheView();
+        lagoonMenuShot();
+        layerPaneShot();
+        leaveAtANormalFrame();
+    }
+
+    void windowFitsAndMenusAreFree()
+    {
+        const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect frame = m_window->frameGeometry();
+        check(work.contains(frame), "the window " + text(frame) + " lies on the work area " + text(work));
+        check(frame.width() * 10 >= work.width() * 9 && frame.height() * 10 >= work.height() * 9,
+              "at a first start it takes the work area");
+        QMenuBar* bar = static_cast<QMainWindow*>(m_window)->menuBar();
+        const QRect barOnScreen(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+        check(bar->isVisible() && barOnScreen.height() > 10, "the menu bar shows: " + text(barOnScreen));
+        TpToolPane* pane = toolPane();
+        awUI::QtPaneView* view = paneView(pane);
+        check(view != nullptr && pane->isVisible(), "the tool strip shows");
+        if (view != nullptr) {
+            const QRect strip(view->mapToGlobal(QPoint(0, 0)), view->size());
+            check(m_window->geometry().contains(strip), "the whole strip " + text(strip) + " lies on the window");
+            check(strip.top() > barOnScreen.bottom(), "the strip lies below the menu bar (strip " + text(strip) +
+                                                           ", menu bar " + text(barOnScreen) + ", bars " +
+                                                           std::to_string(awUI::Factory::getInstance()->fakeMainWindow()->barHeight()) + ")");
+            QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, strip.x(), strip.y(), strip.width(), strip.height()).toImage();
+            shot.save(QString::fromStdString(m_folder + "/tool-strip.png"));
+        }
+        for (QWidget* panel : panels()) {
+            const QRect r = panel->frameGeometry();
+            check(!r.intersects(barOnScreen), std::string("the panel ") + panel->metaObject()->className() + " at " +
+                                                  text(r) + " leaves the menu bar free");
+        }
+        // Each menu's title can be clicked open.
+        for (QAction* menu : bar->actions()) {
+            const QRect r = bar->actionGeometry(menu);
+            check(!r.isEmpty() && bar->actionAt(r.center()) == menu,
+                  "the menu title \"" + menu->text().toStdString() + "\" is in reach");
+        }
+        TpSketchLagoon* lagoon = TpSketchLagoon::sCurrent();
+        check(lagoon != nullptr, "the canvas has its lagoon");
+        if (lagoon != nullptr) {
+            // Lagoon pixels are view pixels, y up from the view's lower-left corner.
+            const QRect onView(lagoon->panelX(), m_view->height() - lagoon->panelY() - lagoon->getHeight(),
+                               lagoon->getWidth(), lagoon->getHeight());
+            const QRect onScreen(m_view->mapToGlobal(onView.topLeft()), onView.size());
+            check(QGuiApplication::primaryScreen()->geometry().contains(onScreen), "the lagoon " + text(onScreen) + " is on the screen");
+            for (QWidget* panel : panels())
+                check(!panel->frameGeometry().intersects(onScreen),
+                      std::string("the panel ") + panel->metaObject()->className() + " at " + text(panel->frameGeometry()) +
+                          " leaves the lagoon free");
+        }
+    }
+
+    void windowMenuMatchesWhatIsShown()
+    {
+        TpPanelLink* panels = TpPanelLink::sInstalled();
+        const struct {
+            const char* command;
+            TpPanelLink::Panel panel;
+        } rows[] = {
+            {"onBrushPuckToggle", TpPanelLink::eBrushResizePad},
+            {"onColorPuckToggle", TpPanelLink::eColorPad},
+            {"onToolBarToggle", TpPanelLink::eToolPalette},
+            {"onLayerEditorToggle", TpPanelLink::eLayersEditor},
+            {"onBrushPaletteToggle", TpPanelLink::eBrushPalette},
+        };
+        for (const auto& row : rows) {
+            QAction* item = shownItem(row.command);
+            const bool shown = panels != nullptr && panels->isVisible(row.panel);
+            check(item != nullptr && item->isEnabled(), std::string("Window > ") + row.command + " is enabled");
+            check(item != nullptr && item->isChecked() == shown,
+                  std::string("Window > ") + row.command + "'s check mark is " + (shown ? "on" : "off") + " as it is shown");
+        }
+        // Brush Puck hides the pad and shows it again, its mark following.
+        QAction* puck = shownItem("onBrushPuckToggle");
+        if (puck != nullptr && panels != nullptr) {
+            const bool was = panels->isVisible(TpPanelLink::eBrushResizePad);
+            puck->trigger();
+            check(panels->isVisible(TpPanelLink::eBrushResizePad) != was && shownItem("onBrushPuckToggle")->isChecked() != was,
+                  "Window > Brush Puck toggles the pad and its mark");
+            puck->trigger();
+            check(panels->isVisible(TpPanelLink::eBrushResizePad) == was, "and back");
+        }
+    }
+
+    void toolButtonsCarryTooltips()
+    {
+        TpToolPane* pane = toolPane();
+        awUI::QtPaneView* view = paneView(pane);
+        if (view == nullptr)
+            return;
+        TpToolItems& items = TpToolItems::theOne();
+        int shown = 0;
+        for (int i = 0; i < items.getItemCount(); ++i) {
+            const int id = items.getIdAt(i);
+            if (id == TpToolItem::kSeparator)
+                continue;
+            const std::string wanted = items.getToolTipAt(i).asUTF8();
+            QPoint at;
+            if (!buttonCentre(pane, view, id, at)) {
+                check(false, "the strip has button " + std::to_string(id));
+                continue;
+            }
+            // The last tip goes first (it fades out); then the pointer rests on the button.
+            QToolTip::hideText();
+            (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000);
+            QTest::mouseMove(view, at + QPoint(1, 1));
+            QTest::mouseMove(view, at);
+            const QString tip = QString::fromStdString(wanted);
+            const bool up = QTest::qWaitFor([&tip] { return QToolTip::isVisible() && QToolTip::text() == tip; }, 3000);
+            const std::string got = QToolTip::text().toStdString();
+            if (up && got == wanted)
+                ++shown;
+            else
+                check(false, "button " + std::to_string(id) + " shows its tooltip \"" + wanted + "\" (shows \"" + got + "\")");
+            if (i == 3)
+                saveScreen("tool-strip-tooltip");
+        }
+        check(shown > 20, "every tool button shows its tooltip (" + std::to_string(shown) + ")");
+        QToolTip::hideText();
+        QTest::mouseMove(m_view, QPoint(m_view->width() / 2, m_view->height() / 2));
+    }
+
+    void everyToolIsReached()
+    {
+        TpToolPane* pane = toolPane();
+        awUI::QtPaneView* view = paneView(pane);
+        // The canvas tools on the strip.
+        const struct {
+            const char* what;
+            int button, tool;
+        } buttons[] = {
+            {"Select", 2, eToolRectSelect},          {"Lasso Select", 3, eToolLassoSelect},
+            {"Crop", 4, eToolCrop},                  {"Zoom/Rotate/Move Canvas", 5, eToolPanZoom},
+            {"Move/Rotate/Scale Layer", 7, eToolTransformLayer},
+        };
+        for (const auto& b : buttons) {
+            QPoint at;
+            if (view == nullptr || !buttonCentre(pane, view, b.button, at)) {
+                check(false, std::string("the strip has ") + b.what);
+                continue;
+            }
+            QTest::mouseMove(view, at);
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+            settle();
+            check(currentTool() == b.tool, std::string("the strip's ") + b.what + " button makes tool " +
+                                               std::to_string(b.tool) + " current (is " + std::to_string(currentTool()) + ")");
+            backToTheBrush();
+        }
+        // The tools without a button: from the Edit menu.
+        const struct {
+            const char* command;
+            int tool;
+            int media; // the brush's media type, or -1
+        } items[] = {
+            {"onFloodFill", 6, awBrushPreset::eFloodFill},
+            {"onFloodFillAll", 7, awBrushPreset::eFloodFillAll},
+            {"onWarpTool", eToolWarp, -1},
+            {"onSmudgeToolInvoked", eToolBrush, awBrushPreset::eSmear},
+        };
+        for (const auto& item : items) {
+            QAction* action = shownItem(item.command);
+            check(action != nullptr && action->isEnabled(), std::string("Edit > ") + item.command + " is enabled");
+            if (action == nullptr)
+                continue;
+            action->trigger();
+            settle();
+            check(currentTool() == item.tool, std::string("Edit > ") + item.command + " makes tool " + std::to_string(item.tool) +
+                                                  " current (is " + std::to_string(currentTool()) + ")");
+            if (item.media >= 0) {
+                TpBrushLink* brush = TpBrushLink::sInstalled();
+                check(brush != nullptr && brush->GetBrushPreset().mediaType == item.media,
+                      std::string("Edit > ") + item.command + " picks its brush");
+            }
+            backToTheBrush();
+        }
+    }
+
+    float zoom() const { return PaintCore.GetLayerStackTransform(PaintManager::kCurrentSlot)->scaleX; }
+
+    void wheelNotchStepsTheZoom()
+    {
+        TpZazevaDeroController* canvas = TpZazevaDeroController::currentZazevaDeroController();
+        canvas->zoomToScale(1.0f, m_view->width() / 2, m_view->height() / 2);
+        const QPointF at(m_view->width() / 2.0, m_view->height() / 2.0);
+        auto wheel = [this, at](int angle, QPoint pixels) {
+            QWheelEvent event(at, m_view->mapToGlobal(at), pixels, QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(m_view, &event);
+            settle();
+        };
+        wheel(120, QPoint());
+        check(std::fabs(zoom() - 1.5f) < 1e-4f, "one wheel notch zooms from 100 % to the next step, 150 % (is " +
+                                                     std::to_string(zoom() * 100) + " %)");
+        wheel(-120, QPoint());
+        check(std::fabs(zoom() - 1.0f) < 1e-4f, "one notch back gives 100 % again");
+        wheel(-120, QPoint());
+        check(std::fabs(zoom() - 0.6666f) < 2e-4f, "and one more 66.7 %");
+        canvas->zoomToScale(1.0f, m_view->width() / 2, m_view->height() / 2);
+        // A touchpad's small steps (no phase) keep fine steps.
+        for (int i = 0; i < 8; ++i)
+            wheel(15, QPoint());
+        check(std::fabs(zoom() - 1.02f) < 2e-3f, "eight touchpad steps of 15 zoom by 2 % (is " + std::to_string(zoom() * 100) + " %)");
+        canvas->zoomToScale(1.0f, m_view->width() / 2, m_view->height() / 2);
+        settle();
+    }
+
+    void key(int key, bool down, const QString& text = QString())
+    {
+        QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(m_view, &event);
+        settle();
+    }
+
+    void puckRingTurnsTheView()
+    {
+        const float before = PaintCore.GetLayerStackTransform(PaintManager::kCurrentSlot)->rotation;
+        const QPoint centre(m_view->width() / 2, m_view->height() / 2 - 100);
+        m_view->setFocus();
+        QTest::mouseMove(m_view, centre);
+        key(Qt::Key_Space, true, QStringLiteral(" "));
+        check(currentTool() == eToolPanZoom || (TpSketchToolManager::instance()->isMomentaryToolActive(eToolPanZoom)),
+              "space held brings the pan/zoom puck");
+        // The puck comes up where the pointer first moves with space held, on the tool's tick.
+        for (const QPoint at : {centre + QPoint(2, 2), centre}) {
+            QTest::mouseMove(m_view, at);
+            QTest::qWait(120);
+        }
+        settle();
+        saveScreen("puck");
+        // On the ring, 50 points right of the puck's middle (where the puck came up: view pixels, y
+        // up), then round it to below the middle.
+        auto* panZoom = dynamic_cast<TpPanZoomTool*>(TpToolLink::sTool<TpPanZoomRole>(eToolPanZoom));
+        check(panZoom != nullptr && panZoom->puck().isActive(), "the puck is up");
+        if (panZoom == nullptr) {
+            key(Qt::Key_Space, false, QStringLiteral(" "));
+            return;
+        }
+        const float scale = m_view->devicePixelRatioF();
+        const QPoint middle(int(panZoom->puck().centerX() / scale), m_view->height() - int(panZoom->puck().centerY() / scale));
+        const QPoint ring = middle + QPoint(50, 0);
+        // The pan/zoom tool takes the pointer's moves on its own tick (at most one per 0.05 s).
+        QTest::mouseMove(m_view, ring);
+        QTest::qWait(120);
+        check(panZoom->puck().highlightArea() == TpPanZoomTool::eAreaRotate,
+              "the puck's ring offers the turn (area " + std::to_string(panZoom->puck().highlightArea()) + ")");
+        QTest::mousePress(m_view, Qt::LeftButton, Qt::NoModifier, ring);
+        QTest::qWait(120);
+        for (int a = 0; a <= 90; a += 10) {
+            const double r = a * 3.14159265 / 180.0;
+            QTest::mouseMove(m_view, middle + QPoint(int(50 * std::cos(r)), int(50 * std::sin(r))));
+            QTest::qWait(80);
+        }
+        const QPoint end = middle + QPoint(0, 50);
+        QTest::mouseRelease(m_view, Qt::LeftButton, Qt::NoModifier, end);
+        settle();
+        key(Qt::Key_Space, false, QStringLiteral(" "));
+        const float after = PaintCore.GetLayerStackTransform(PaintManager::kCurrentSlot)->rotation;
+        check(after != before, "a drag along the puck's ring turns the view (" + std::to_string(before) + " to " +
+                                   std::to_string(after) + " degrees)");
+        TpZazevaDeroController::currentZazevaDeroController()->onResetCanvasRotation();
+        settle();
+    }
+
+    void lagoonMenuShot()
+    {
+        TpSketchLagoon* lagoon = TpSketchLagoon::sCurrent();
+        if (lagoon == nullptr)
+            return;
+        bool ran = false;
+        awQtMarkMenu::setViewShownHook([this, &ran](awQtMarkMenuView& view) {
+            ran = true;
+            (void)QTest::qWaitForWindowExposed(&view);
+            saveScreen("lagoon-menu");
+            const QPointF centre = view.mapFromGlobal(view.centreOnScreen());
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&view, &esc);
+            QMouseEvent release(QEvent::MouseButtonRelease, centre, view.mapToGlobal(centre), Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QApplication::sendEvent(&view, &release);
+            view.fireTrailingTimer();
+        });
+        // MM2's spot on the lagoon (view pixels, y up from the lagoon's corner).
+        const QPoint spot(lagoon->panelX() + 131, m_view->height() - (lagoon->panelY() + 87));
+        QTest::mousePress(m_view, Qt::LeftButton, Qt::NoModifier, spot);
+        QTest::mouseRelease(m_view, Qt::LeftButton, Qt::NoModifier, spot);
+        settle();
+        awQtMarkMenu::setViewShownHook(nullptr);
+        check(ran, "a lagoon menu opens from its spot");
+    }
+
+    void layerPaneShot()
+    {
+        QAction* layers = shownItem("onLayerEditorToggle");
+        TpPanelLink* panels = TpPanelLink::sInstalled();
+        if (layers == nullptr || panels == nullptr)
+            return;
+        if (!panels->isVisible(TpPanelLink::eLayersEditor))
+            layers->trigger();
+        settle();
+        check(panels->isVisible(TpPanelLink::eLayersEditor), "Window > Layer Editor shows the layer pane");
+        check(shownItem("onLayerEditorToggle")->isChecked(), "and its mark follows");
+        saveScreen("layer-pane");
+    }
+
+    void leaveAtANormalFrame()
+    {
+        m_window->showNormal();
+        settle();
+        const QRect wanted(120, 90, 1100, 780);
+        m_window->setGeometry(wanted);
+        (void)QTest::qWaitFor([this, wanted] { return m_window->geometry() == wanted; }, 5000);
+        settle();
+        std::ofstream(m_folder + "/frame.txt") << text(m_window->geometry()) << "\n";
+        check(m_window->geometry() == wanted, "the window is put at " + text(wanted) + " (is " + text(m_window->geometry()) + ")");
+        menuItem("quit")->trigger();
+    }
+
+    // --- The next start
+
+    void againRun()
+    {
+        std::ifstream in(m_folder + "/frame.txt");
+        std::string kept;
+        std::getline(in, kept);
+        check(!kept.empty(), "the first run left its frame");
+        check(text(m_window->geometry()) == kept, "the window comes back at " + kept + " (is " + text(m_window->geometry()) + ")");
+        check(!m_window->isMaximized(), "not zoomed, as it was left");
+        saveScreen("second-start");
+        menuItem("quit")->trigger();
+    }
+
+    TpQtApplication& m_app;
+    std::string m_folder;
+    bool m_again;
+    QuietAlerts m_alerts;
+    TpQtSketchWindowController* m_controller = nullptr;
+    QWidget* m_window = nullptr;
+    TpQtZazevaDero* m_view = nullptr;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string phase = argc == 3 ? argv[1] : "";
+    if (phase != "first" && phase != "again") {
+        std::fprintf(stderr, "usage: %s first|again FOLDER\n", argv[0]);
+        return 2;
+    }
+    // The software GL driver stays mapped for LeakSanitizer's look at exit.
+    (void)::dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
+    int qtArgc = 1;
+    PCoreMemMgr::startup();
+    TpQtApplication app(qtArgc, argv, false);
+    // As the program's start-up registers them with a display.
+    TpQtDialogs::sRegister(false);
+    TpPaneMgr::sRegister();
+    TpLayerPaneController::sRegister();
+    TpQtLayerDialogs::sRegister();
+    TpMM::sRegister();
+    TpSketchLagoon::sRegister();
+    TpFerloPanelPart::sRegister();
+    TpQtBrushPersistenceHandler::sRegister();
+    TpBrushPaneController::sRegister();
+    TpBrushEditorController::sRegister();
+    TpQtBrushEditorController::sInstall();
+    if (!app.start({}))
+        return 2;
+    Driver driver(app, argv[2], phase == "again");
+    QTimer::singleShot(0, &app, [&driver] { driver.run(); });
+    app.exec();
+    const int status = app.finish();
+    if (status != 0)
+        check(false, "the application ended with status " + std::to_string(status));
+    return s_failures == 0 ? 0 : 1;
+}
