@@ -2,14 +2,16 @@
 #
 #   vq_add_tests(<Component> SOURCES a.cpp b.cpp LIBS lib1 lib2 [DATA <testdata subfolder>] [QT]
 #                [THREADS <GoogleTest filter>])
-# builds <Component>_tests, links GTest, and registers every test with CTest under the prefix
-# "<Component>." so that `ctest -R '^<Component>\.'` runs one component. QT tests run offscreen.
+# builds <Component>_tests, links GTest, and registers its tests with CTest in shards under the
+# prefix "<Component>." (see _vq_register_tests) so that `ctest -R '^<Component>\.'` runs one
+# component. QT tests run offscreen.
 # THREADS gives the tests its filter selects the CTest label "threads" ("awTimer.*:awRunLoop.*",
 # "PCoreMemMgr.*Thread*", or "*" for all of them); scripts/test runs those again under
 # ThreadSanitizer, building only the executables of the target vq_threads_tests.
 # GL gives the tests its filter selects (a GoogleTest filter, as THREADS) the CTest label "gl" and
-# the platform xcb: they need a real X display and OpenGL, and scripts/test runs them under one
-# xvfb-run. They skip without a display unless VQ_REQUIRE_GL is set (awTestDisplay.h).
+# the platform xcb: they need a real X display and OpenGL, and each run of them starts a virtual X
+# server of its own (scripts/on-display). They skip without a display unless VQ_REQUIRE_GL is set
+# (awTestDisplay.h).
 #
 #   vq_add_bench(<Component> SOURCES a.cpp LIBS lib1)
 # builds <Component>_bench (never run by CTest).
@@ -30,30 +32,89 @@ function(vq_add_tests name)
   if(T_DATA)
     target_compile_definitions(${name}_tests PRIVATE TESTDATA_DIR="${PROJECT_SOURCE_DIR}/testdata/${T_DATA}")
   endif()
-  set(props "")
+  set(env "")
   if(T_QT)
-    set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    set(env "QT_QPA_PLATFORM=offscreen")
   endif()
-  set(discovery TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
   if(T_GL AND T_THREADS)
     message(FATAL_ERROR "vq_add_tests(${name}): GL and THREADS do not combine; put the GL tests in their own executable")
   endif()
-  if(T_GL)
-    gtest_discover_tests(${name}_tests ${discovery} TEST_FILTER "-${T_GL}" TEST_LIST ${name}_UNLABELLED_TESTS
-                         PROPERTIES TIMEOUT 300 ${props})
-    gtest_discover_tests(${name}_tests ${discovery} TEST_FILTER "${T_GL}" TEST_LIST ${name}_GL_TESTS
-                         PROPERTIES TIMEOUT 300 LABELS gl ENVIRONMENT "QT_QPA_PLATFORM=xcb")
-  elseif(T_THREADS)
-    # Two discoveries over one executable: the tests outside the filter, then those inside it
-    # with the label. A filter that starts with "-" keeps everything but what it names.
-    gtest_discover_tests(${name}_tests ${discovery} TEST_FILTER "-${T_THREADS}" TEST_LIST ${name}_UNLABELLED_TESTS
-                         PROPERTIES TIMEOUT 300 ${props})
-    gtest_discover_tests(${name}_tests ${discovery} TEST_FILTER "${T_THREADS}" TEST_LIST ${name}_THREADS_TESTS
-                         PROPERTIES TIMEOUT 300 LABELS threads ${props})
+  # Sources may still be added by the folder's fragments: the tests are registered once the
+  # folder is done, when they can be counted.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _vq_register_tests [[${name}]] [[${T_GL}]] [[${T_THREADS}]] [[${env}]])")
+  if(T_THREADS)
     set_property(GLOBAL APPEND PROPERTY VQ_THREADS_TEST_TARGETS ${name}_tests)
-  else()
-    gtest_discover_tests(${name}_tests ${discovery} PROPERTIES TIMEOUT 300 ${props})
   endif()
+endfunction()
+
+# Tests run in shards: each CTest entry runs a slice of one executable's tests in one process
+# (GoogleTest's own sharding), named <Component>.<n>of<N>, so that a run starts a few hundred
+# processes instead of one per test; a failing shard prints its output, where GoogleTest names
+# each failed test. The tests a GL or THREADS filter selects run as one entry each,
+# <Component>.gl or <Component>.threads, with their label. One test alone:
+# <build>/<path>/<Component>_tests --gtest_filter=Suite.Name.
+set(VQ_TESTS_PER_SHARD 40 CACHE STRING "Tests counted in the sources per CTest shard")
+
+function(_vq_count_tests target out)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  set(count 0)
+  foreach(src IN LISTS sources)
+    if(src MATCHES "\\$<" OR NOT src MATCHES "\\.(cpp|cc|cxx)$")
+      continue()
+    endif()
+    get_filename_component(abs "${src}" ABSOLUTE BASE_DIR "${dir}")
+    if(EXISTS "${abs}")
+      file(STRINGS "${abs}" lines REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)[ \t]*\\(")
+      list(LENGTH lines n)
+      math(EXPR count "${count} + ${n}")
+    endif()
+  endforeach()
+  set(${out} ${count} PARENT_SCOPE)
+endfunction()
+
+function(_vq_add_test_entry test target filter cost labels env)
+  set(command ${target} --gtest_filter=${filter})
+  if(labels STREQUAL "gl")
+    # Each window-test process gets an X server of its own, so they can run side by side.
+    set(command ${PROJECT_SOURCE_DIR}/scripts/on-display $<TARGET_FILE:${target}> --gtest_filter=${filter})
+  endif()
+  add_test(NAME ${test} COMMAND ${command} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${test} PROPERTIES TIMEOUT 1800 COST ${cost})
+  if(labels)
+    set_tests_properties(${test} PROPERTIES LABELS "${labels}")
+  endif()
+  if(env)
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env}")
+  endif()
+endfunction()
+
+# env: the environment every entry of the executable gets (QT_QPA_PLATFORM=offscreen for QT).
+function(_vq_register_tests name gl threads env)
+  set(target ${name}_tests)
+  _vq_count_tests(${target} count)
+  set(rest "*")
+  if(gl)
+    set(rest "-${gl}")
+    _vq_add_test_entry(${name}.gl ${target} "${gl}" 1 gl "QT_QPA_PLATFORM=xcb")
+  elseif(threads)
+    set(rest "-${threads}")
+    _vq_add_test_entry(${name}.threads ${target} "${threads}" 1 threads "${env}")
+  endif()
+  if(rest STREQUAL "-*")
+    return()
+  endif()
+  math(EXPR shards "(${count} + ${VQ_TESTS_PER_SHARD} - 1) / ${VQ_TESTS_PER_SHARD}")
+  if(shards LESS 1)
+    set(shards 1)
+  endif()
+  math(EXPR cost "${count} / ${shards} + 1")
+  math(EXPR last "${shards} - 1")
+  foreach(i RANGE ${last})
+    math(EXPR n "${i} + 1")
+    set(shard_env "GTEST_TOTAL_SHARDS=${shards}" "GTEST_SHARD_INDEX=${i}" ${env})
+    _vq_add_test_entry(${name}.${n}of${shards} ${target} "${rest}" ${cost} "" "${shard_env}")
+  endforeach()
 endfunction()
 
 function(vq_add_bench name)

@@ -240,6 +240,10 @@ TEST_F(TpMemoryCanvasViewTest, AntsCrawlAndTheResizeCornerRepaintsOnChange)
     EXPECT_EQ(TpLSVBase::sAntsPattern(0), static_cast<std::uint16_t>((a << 1) | (a >> 15)));
     EXPECT_EQ(TpLSVBase::sAntsPattern(1), static_cast<std::uint16_t>((b << 1) | (b >> 15)));
     EXPECT_EQ(TpLSVBase::sAntsPattern(0) ^ TpLSVBase::sAntsPattern(1), 0xFFFFu) << "still complementary";
+    // The phase is the process's: fifteen more steps bring it round for the tests after this one.
+    for (int step = 1; step < 16; ++step)
+        viewer->marchAntsTrigger();
+    EXPECT_EQ(TpLSVBase::sAntsPattern(0), a) << "sixteen steps are a whole turn";
 
     const int paints = viewer->paintCount();
     viewer->setResizeIndicatorVisible(true);

@@ -25,6 +25,9 @@ protected:
     {
         PaintToolsFixture::SetUp();
         hotkeys = std::make_unique<TpHotkeyHandler>(tools);
+        // The pad's preferences outlive a test in this process: each test starts from the defaults.
+        awUserPreference::reset(L"Brush Resize Pad Visible");
+        awUserPreference::reset(L"Brush Resize Pad Position");
         pad = TpBrushResizePad::instance();
         pad->init();
         ASSERT_TRUE(pad->visible()) << "shown by default";

@@ -65,6 +65,9 @@ TEST(awQtMarkMenuOnDisplay, AQuickMarkAndARestingPenOnTheRealPopUp)
         VQ_SKIP_WITHOUT_DISPLAY("no X display");
     awTest::TempFolder folder("vqMarkScreens");
     ColourLoader loader;
+    // The items show when the test fires the gesture timer, never because waiting for the window
+    // on a loaded machine took longer than the 0.1 s pause.
+    ScopedSettings slowGesture({{QStringLiteral("MMGestureTimeMS"), 60.0}});
     std::unique_ptr<awMarkMenu> menu = eightItemMenu();
     CanvasWindow canvas;
     canvas.setGeometry(100, 100, 900, 700);

@@ -164,13 +164,16 @@ TEST_F(TpQtNoticePaneWindows, ThePaneOnAScreen)
     QImage shot;
     QRect frame;
     int outerAlpha = -1, innerAlpha = -1;
-    int ticks = 0;
+    int ticks = 0, titled = 0;
     const int result = showPane([&](TpNotificationPane* pane, QWidget* widget) {
         QWebEngineView* view = webView(pane);
         if (++ticks < 500 && (!view || view->title() != QStringLiteral("Welcome page")))
             return false;
-        // A few more turns for the page to be painted.
-        if (ticks < 520 && ticks % 20 != 0)
+        // The page is painted some time after its title comes: on a loaded machine that is
+        // seconds, so the screen is read every tenth tick until the page's blue shows (or 10 s).
+        if (titled == 0)
+            titled = ticks;
+        if (ticks % 10 != 0)
             return false;
         frame = widget->frameGeometry();
         // The pane's picture (bottom row first), before the screen composes it.
@@ -182,7 +185,8 @@ TEST_F(TpQtNoticePaneWindows, ThePaneOnAScreen)
             innerAlpha = bytes[(std::size_t(y) * w + 12 * w / TpNotificationPane::kWidth) * 4 + 3];
         }
         shot = QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
-        return true;
+        const QColor page = shot.isNull() ? QColor() : shot.pixelColor(300, 400);
+        return page.blue() > page.red() + 60 || ticks > titled + 330;
     });
     EXPECT_EQ(result, 0);
     ASSERT_FALSE(shot.isNull());
