@@ -11,12 +11,12 @@
 # GL gives the tests its filter selects (a GoogleTest filter, as THREADS) the CTest label "gl" and
 # the platform xcb: they need a real X display and OpenGL, and each run of them starts a virtual X
 # server of its own (scripts/on-display). They skip without a display unless VQ_REQUIRE_GL is set
-# (awTestDisplay.h).
+# (awTestDisplay.h). GL_SHARDS <n> splits a long GL suite over n processes, each on its own server.
 #
 #   vq_add_bench(<Component> SOURCES a.cpp LIBS lib1)
 # builds <Component>_bench (never run by CTest).
 function(vq_add_tests name)
-  cmake_parse_arguments(T "QT;GUI" "DATA;MAIN;THREADS;GL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;GUI" "DATA;MAIN;THREADS;GL;GL_SHARDS" "SOURCES;LIBS" ${ARGN})
   if(NOT VQ_BUILD_TESTS)
     return()
   endif()
@@ -41,7 +41,10 @@ function(vq_add_tests name)
   endif()
   # Sources may still be added by the folder's fragments: the tests are registered once the
   # folder is done, when they can be counted.
-  cmake_language(EVAL CODE "cmake_language(DEFER CALL _vq_register_tests [[${name}]] [[${T_GL}]] [[${T_THREADS}]] [[${env}]])")
+  if(NOT T_GL_SHARDS)
+    set(T_GL_SHARDS 1)
+  endif()
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _vq_register_tests [[${name}]] [[${T_GL}]] [[${T_THREADS}]] [[${env}]] [[${T_GL_SHARDS}]])")
   if(T_THREADS)
     set_property(GLOBAL APPEND PROPERTY VQ_THREADS_TEST_TARGETS ${name}_tests)
   endif()
@@ -90,11 +93,20 @@ function(_vq_add_test_entry test target filter cost labels env)
 endfunction()
 
 # env: the environment every entry of the executable gets (QT_QPA_PLATFORM=offscreen for QT).
-function(_vq_register_tests name gl threads env)
+function(_vq_register_tests name gl threads env gl_shards)
   set(target ${name}_tests)
   _vq_count_tests(${target} count)
   set(rest "*")
-  if(gl)
+  if(gl AND gl_shards GREATER 1)
+    # Long window suites split over several processes (and X servers): <Component>.gl<n>of<N>.
+    set(rest "-${gl}")
+    math(EXPR last "${gl_shards} - 1")
+    foreach(i RANGE ${last})
+      math(EXPR n "${i} + 1")
+      _vq_add_test_entry(${name}.gl${n}of${gl_shards} ${target} "${gl}" 1 gl
+                         "QT_QPA_PLATFORM=xcb;GTEST_TOTAL_SHARDS=${gl_shards};GTEST_SHARD_INDEX=${i}")
+    endforeach()
+  elseif(gl)
     set(rest "-${gl}")
     _vq_add_test_entry(${name}.gl ${target} "${gl}" 1 gl "QT_QPA_PLATFORM=xcb")
   elseif(threads)
