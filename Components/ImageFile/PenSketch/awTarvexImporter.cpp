@@ -30,7 +30,7 @@ awString::CString penFileKind(const awOS::Filename& file)
 {
     awImageFileManager* manager =
         awImageFileManager::_theOne ? awImageFileManager::_theOne : awImageFileManager::makeMeTheOne();
-    return manager->guessImageFileType(file);
+    return manager->guessImageFileType(file.path());
 }
 
 } // namespace
