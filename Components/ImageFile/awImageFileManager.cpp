@@ -310,6 +310,11 @@ aw::Reference<ilSPMemoryImg> awImageFileManager::openImageIntoLayerStack(const a
         *openedFlattened = false;
     if (type.isEmpty() || (type == "TIFF" && guessImageFileType(file).isEmpty()))
         type = "tiff";
+    // Pen sketches are drawn into the current canvas by openTarvexIntoLayerStack, on the main
+    // thread; they hold no picture to open here (their flattened read paints into a scratch stack
+    // of its own, which this open, on the background worker, must not do).
+    if (type == "WPI" || type == "WAC")
+        return nullptr;
     const awString::CString suffix = typeSuffix(type);
     ilSize size(0, 0, 1, 4);
     bool loaded = false;

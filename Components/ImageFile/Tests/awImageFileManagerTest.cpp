@@ -275,6 +275,17 @@ TEST_F(awImageFileManagerTest, PlainTiffOpensAsOneLayer)
     writeBytes(dir / "notes.txt", {'h', 'i'});
     EXPECT_FALSE(manager.openImageIntoLayerStack(path(dir / "notes.txt"), slot, type, readOnly, nullptr, nullptr));
     EXPECT_TRUE(readOnly);
+
+    // Pen sketches are drawn by their own open, never opened as a picture here: none, the stack
+    // as it was.
+    writeBytes(dir / "sketch.wpi", {0x01, 0x06, 0x01, 0x02, 0x00, 0x00});
+    writeBytes(dir / "sketch.wac", {'<', 'i', 'n', 'k', '/', '>'});
+    for (const char* name : {"sketch.wpi", "sketch.wac"}) {
+        SCOPED_TRACE(name);
+        const int layers = stack->GetLayerCount();
+        EXPECT_FALSE(manager.openImageIntoLayerStack(path(dir / name), slot, type, readOnly, nullptr, nullptr));
+        EXPECT_EQ(stack->GetLayerCount(), layers);
+    }
 }
 
 // PSD and TZD files without a suffix are known by their first bytes and open with their layers;
