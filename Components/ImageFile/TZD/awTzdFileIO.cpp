@@ -571,8 +571,10 @@ aw::Reference<ilSPMemoryImg> awTzdFileIO::open(const awOS::Filename& file, int s
         if (header.layerCount > 0)
             PaintCore.DeleteAllLayers(stack);
         const auto addLayer = [&](const TzdRecord& r, ilSPMemoryImg* pixels) {
+            // The composites above and below the current layer are made once, after the last
+            // layer: made for each layer they would cost the whole stack each time.
             void* handle = PaintCore.AddLayer(pixels, nullptr, false, true, false, stack, false, r.x,
-                                              header.height - r.y - r.height, -2, true, false, true);
+                                              header.height - r.y - r.height, -2, false, false, true);
             LayerStack* target = PaintCore.GetLayerStack(stack);
             const int index = target ? target->GetLayerIndex(handle) : -1;
             if (index < 1)
@@ -591,6 +593,8 @@ aw::Reference<ilSPMemoryImg> awTzdFileIO::open(const awOS::Filename& file, int s
             });
             addLayer(r, pixels.get());
         }
+        if (header.layerCount > 0)
+            PaintCore.SetCurrentLayer(PaintCore.GetLayerCount(stack), stack, true, true);
         size = ilSize(header.width, header.height, 1, 4);
         layersLoaded = true;
     } catch (const awUtil::Error& e) {
