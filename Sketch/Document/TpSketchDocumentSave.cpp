@@ -338,10 +338,8 @@ bool TpSketchDocument::saveiOSCompatibleFile(ilSPMemoryImg& composite, int& stac
     const bool saved = saveLayeredImageToFile(*this, *m_deviceComposite, temporaryStack, m_metadata,
                                               awOS::Filename(m_path), m_formatTag, m_newPath);
     PaintCore.SetCurrentLayerStack(stack);
-    // The stack was made here, so the host's count on its viewer is ours to drop after it.
-    void* viewer = PaintCore.GetViewer(temporaryStack);
+    // The stack holds the only count on its viewer: deleting it ends the viewer too.
     PaintCore.DeleteLayerStack(temporaryStack);
-    PaintCoreHost::unReferenceViewer(viewer);
     PaintCore.SuspendUndo(undoWasSuspended);
     return saved;
 }
