@@ -17,15 +17,22 @@
 
 namespace {
 
+// Small canvases: the reader applies the engine's limits, whatever they are, so with these an
+// input costs at most a few hundred kilobytes of pixels and the fuzzer explores the records
+// instead of inflating megabytes.
+constexpr int kFuzzSide = 256;
+constexpr int kFuzzArea = 256 * 256;
+
 bool tzdWithinLimits(long long w, long long h)
 {
-    return w >= 1 && h >= 1 && w <= 30000 && h <= 30000 && w * h <= 40960000;
+    return w >= 1 && h >= 1 && w <= kFuzzSide && h <= kFuzzSide && w * h <= kFuzzArea;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    PaintCore.SetCanvasLimits(kFuzzSide, kFuzzArea);
     const FuzzInputFile input("fuzzTzd", data, size);
     if (!input.ok())
         return 0;

@@ -161,6 +161,7 @@ void jpegSilence(j_common_ptr, int) {}
 // picture: thousands cost minutes of processor time for a small file. Real encoders write a
 // dozen or so; beyond this many the file is refused.
 constexpr int kMaxJpegScans = 500;
+constexpr long kMaxJpegMemory = 512L << 20;
 
 // libjpeg calls this between the passes of its input; the scans read so far are counted there.
 void jpegLimitScans(j_common_ptr cinfo)
@@ -201,6 +202,9 @@ bool runJpeg(JpegDecode& d, const std::uint8_t* data, std::size_t size)
         return false;
     }
     jpeg_create_decompress(&d.cinfo);
+    // The largest picture allowed needs about 330 MB of coefficients when progressive (four
+    // components of two bytes a sample); libjpeg refuses what would take more.
+    d.cinfo.mem->max_memory_to_use = kMaxJpegMemory;
     d.progress.progress_monitor = jpegLimitScans;
     d.cinfo.progress = &d.progress;
     jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
@@ -213,13 +217,22 @@ bool runJpeg(JpegDecode& d, const std::uint8_t* data, std::size_t size)
         d.resolution.y = d.cinfo.Y_density * perInch;
         d.resolution.recorded = true;
     }
+    // The frame header's size, before anything is decoded: starting the decompression of a
+    // progressive file allocates its whole coefficient buffer (gigabytes for a forged header of a
+    // hundred bytes).
+    d.width = d.cinfo.image_width;
+    d.height = d.cinfo.image_height;
+    if (!sizeAllowed(d.width, d.height)) {
+        d.tooLarge = true;
+        jpeg_destroy_decompress(&d.cinfo);
+        return false;
+    }
     const bool cmyk = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
     d.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(&d.cinfo);
-    d.width = d.cinfo.output_width;
-    d.height = d.cinfo.output_height;
-    if (!sizeAllowed(d.width, d.height)) {
-        d.tooLarge = true;
+    if (d.cinfo.output_width != d.width || d.cinfo.output_height != d.height) {
+        // No scaling is asked for: the output is the frame's size.
+        std::snprintf(d.err.message, sizeof d.err.message, "unexpected output size");
         jpeg_destroy_decompress(&d.cinfo);
         return false;
     }

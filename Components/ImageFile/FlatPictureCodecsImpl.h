@@ -24,7 +24,10 @@ Kind sniff(const std::uint8_t* data, std::size_t size);
 // The canvas limits: 30000 a side, 40960000 pixels.
 bool sizeAllowed(std::int64_t width, std::int64_t height);
 
-// Reads the file whole; false when it cannot be read.
+// The most bytes a picture file may hold: more than the largest picture's pixels stored raw
+// at 16 bits a sample with alpha, with room for its other chunks.
+constexpr std::size_t kMaxPictureFileBytes = std::size_t(1) << 30;
+// Reads the file whole; false when it cannot be read or holds more than kMaxPictureFileBytes.
 bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes);
 // The picture's size from its header alone.
 bool readDimension(const std::string& path, int& width, int& height);

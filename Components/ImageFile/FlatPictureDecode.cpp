@@ -5,6 +5,7 @@
 #include "awPictureReader.h"
 
 #include <gif_lib.h>
+#include <sys/stat.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -191,12 +192,23 @@ bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes)
     if (!f)
         return false;
     bytes.clear();
+    struct stat info {};
+    if (fstat(fileno(f), &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<std::uint64_t>(info.st_size) > kMaxPictureFileBytes) {
+        std::fclose(f);
+        return false;
+    }
     std::uint8_t buffer[65536];
     std::size_t got;
     bool ok = true;
     try {
-        while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+            if (got > kMaxPictureFileBytes - bytes.size()) {
+                ok = false;  // a file (or a device) that would never fit a picture
+                break;
+            }
             bytes.insert(bytes.end(), buffer, buffer + got);
+        }
     } catch (const std::bad_alloc&) {
         ok = false;
     }

@@ -15,6 +15,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 awImageFileManager* awImageFileManager::_theOne = nullptr;
 
@@ -25,15 +29,52 @@ awFileSystemManager* fileSystem()
     return awFileSystemManager::_theOne ? awFileSystemManager::_theOne : awFileSystemManager::makeMeTheOne();
 }
 
-// The type of a file's first bytes; empty when they are none of the known signatures.
+// A pen packet file: its file descriptor packet (tag 1, a total length of 6, the version, then
+// coordinate format 2) comes first.
+bool wpiSignature(const unsigned char* head, std::size_t n)
+{
+    return n >= 4 && head[0] == 0x01 && head[1] == 0x06 && head[3] == 0x02;
+}
+
+// An InkML document: its root element "ink" opens within the first bytes, after an optional
+// byte-order mark, the XML declaration, comments and white space.
+bool inkmlSignature(const unsigned char* head, std::size_t n)
+{
+    const std::string text(reinterpret_cast<const char*>(head), n);
+    std::size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    for (;;) {
+        at = text.find_first_not_of(" \t\r\n", at);
+        if (at == std::string::npos || text[at] != '<')
+            return false;
+        if (text.compare(at, 2, "<?") == 0 || text.compare(at, 2, "<!") == 0) {
+            const char* end = text.compare(at, 4, "<!--") == 0 ? "-->" : ">";
+            const std::size_t close = text.find(end, at + 2);
+            if (close == std::string::npos)
+                return false;
+            at = close + std::strlen(end);
+            continue;
+        }
+        const std::size_t name = text.compare(at, 4, "<ink") == 0 ? at + 4 : std::string::npos;
+        return name < text.size() && std::strchr(" \t\r\n>/", text[name]) != nullptr && text[name] != '\0';
+    }
+}
+
+// The type of a file's first bytes; empty when they are none of the known signatures. Only a
+// regular file is read (a FIFO or device of that name would block or never end).
 awString::CString typeFromSignature(const awString::IString& path)
 {
-    unsigned char head[8] = {};
-    std::FILE* f = std::fopen(path.asUTF8(), "rb");
-    if (!f)
+    unsigned char head[1024] = {};
+    const int fd = ::open(path.asUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return {};
-    const std::size_t n = std::fread(head, 1, sizeof head, f);
-    std::fclose(f);
+    struct stat info {};
+    ssize_t got = -1;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        got = ::read(fd, head, sizeof head);
+    ::close(fd);
+    if (got <= 0)
+        return {};
+    const auto n = static_cast<std::size_t>(got);
     auto starts = [&](const char* sig, std::size_t len) { return n >= len && std::memcmp(head, sig, len) == 0; };
     if (starts("II*\0", 4) || starts("MM\0*", 4) || starts("II+\0", 4) || starts("MM\0+", 4))
         return "TIFF";
@@ -47,6 +88,12 @@ awString::CString typeFromSignature(const awString::IString& path)
         return "BMP";
     if (starts("8BPS", 4))
         return "PSD";
+    if (wpiSignature(head, n))
+        return "WPI";
+    if (inkmlSignature(head, n))
+        return "WAC";
+    if (awTzdFileIO::sHasSignature(head, n))
+        return "TZD";
     return {};
 }
 
@@ -196,7 +243,7 @@ bool awImageFileManager::getImageLayerCount(const awOS::Filename& file, unsigned
 
 bool awImageFileManager::getFileMetadata(const awOS::Filename& file, awFileMetadata& metadata)
 {
-    awString::CString type = guessImageFileType(file);
+    awString::CString type = guessImageFileType(file.path());
     const awString::CString suffix = typeSuffix(type.isEmpty() ? awString::CString("tiff") : type);
     for (const aw::Reference<awImageFileIO>& f : m_formats)
         if (f->canRead() && f->supportMultiLayers() && f->matchReadExtension(suffix))
@@ -256,12 +303,18 @@ aw::Reference<ilSPMemoryImg> awImageFileManager::openImageIntoLayerStack(const a
                                                                          awUtil::AsyncTaskProgress* progress,
                                                                          bool* openedFlattened)
 {
-    type = guessImageFileType(file);
+    // A file without a suffix is typed by its first bytes; a TIFF or unknown one stays "tiff".
+    type = guessImageFileType(file.path());
     readOnly = true;
     if (openedFlattened)
         *openedFlattened = false;
-    if (type.isEmpty())
+    if (type.isEmpty() || (type == "TIFF" && guessImageFileType(file).isEmpty()))
         type = "tiff";
+    // Pen sketches are drawn into the current canvas by openTarvexIntoLayerStack, on the main
+    // thread; they hold no picture to open here (their flattened read paints into a scratch stack
+    // of its own, which this open, on the background worker, must not do).
+    if (type == "WPI" || type == "WAC")
+        return nullptr;
     const awString::CString suffix = typeSuffix(type);
     ilSize size(0, 0, 1, 4);
     bool loaded = false;
@@ -322,7 +375,7 @@ aw::Reference<ilSPMemoryImg> awImageFileManager::openTarvexIntoLayerStack(const 
                                                                           awString::CString& type, float squish,
                                                                           float angle)
 {
-    type = guessImageFileType(file);
+    type = guessImageFileType(file.path());
     awTarvexImporter importer;
     const ilSize size = importer.openTarvexFile(file, stack, type, squish, angle);
     if (size.x <= 0 || size.y <= 0)

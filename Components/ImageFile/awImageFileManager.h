@@ -99,7 +99,8 @@ public:
     // unless the type can be written and the file is writable. A file no layered format loads
     // becomes the stack's one layer. A cancelled open answers none. openedFlattened (when given)
     // is set when the file holds layers that its format could not read and its flattened picture
-    // was opened in their place; the caller should say so, lest the layers be saved over.
+    // was opened in their place; the caller should say so, lest the layers be saved over. Pen
+    // sketches ("WPI", "WAC") are never opened here (openTarvexIntoLayerStack draws them): none.
     aw::Reference<ilSPMemoryImg> openImageIntoLayerStack(const awOS::Filename& file, int stack, awString::CString& type,
                                                          bool& readOnly, awFileMetadata* metadata,
                                                          awUtil::AsyncTaskProgress* progress,

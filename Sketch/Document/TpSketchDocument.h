@@ -85,6 +85,10 @@ public:
     bool isFromSnapshot() const { return m_fromSnapshot; }
     bool isTemplate() const { return m_template; }
     bool isTarvex() const { return m_tarvex; }
+    // The file's layers could not be read and its flattened picture was opened in their place:
+    // a save over that file would replace its layers, so the save commands ask first. A save
+    // clears it (the file then holds what the window shows).
+    bool isOpenedFlattened() const { return m_openedFlattened; }
     const awString::IString& sourcePath() const { return m_sourcePath; }
     bool wasCancelled() const { return m_cancelled; }
     awFileMetadata* metadata() const { return m_metadata; }
@@ -140,6 +144,7 @@ private:
     aw::Reference<ilSPMemoryImg> m_deviceComposite;
     bool m_template = false;
     bool m_tarvex = false;
+    bool m_openedFlattened = false;
     awString::IString m_sourcePath;
     awFileMetadata* m_metadata = nullptr;
     awUndo::Manager* m_undoManager = nullptr;

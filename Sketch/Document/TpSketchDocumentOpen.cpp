@@ -94,7 +94,7 @@ bool TpSketchDocument::open(TpSketchSnapshotImage& image)
 
 bool TpSketchDocument::isTarvexFile(const awString::IString& path)
 {
-    const awString::CString type = awImageFileManager::makeMeTheOne()->guessImageFileType(awOS::Filename(path));
+    const awString::CString type = awImageFileManager::makeMeTheOne()->guessImageFileType(path);
     return type == awString::CString("WAC") || type == awString::CString("WPI");
 }
 
@@ -146,7 +146,7 @@ aw::Reference<ilSPMemoryImg> TpSketchDocument::populateLayerStack(int stack, int
             ensureMetadata();
             const bool writable = ::access(file.asUTF8(), W_OK) == 0;
             if (m_formatTag.isEmpty())
-                m_formatTag = awImageFileManager::makeMeTheOne()->guessImageFileType(awOS::Filename(file));
+                m_formatTag = awImageFileManager::makeMeTheOne()->guessImageFileType(file);
             if (m_formatTag != awString::CString("WAC") && m_formatTag != awString::CString("WPI"))
                 if (TpCanvasLink* canvas = TpCanvasLink::sInstalled())
                     canvas->ShrinkCanvasImage();
@@ -157,7 +157,8 @@ aw::Reference<ilSPMemoryImg> TpSketchDocument::populateLayerStack(int stack, int
             } else if (status == awUtil::AsyncTaskProgress::eSucceeded) {
                 m_readOnly = !writable;
                 result = task.getCanvasImage();
-                if (result && task.openedFlattened())
+                m_openedFlattened = result && task.openedFlattened();
+                if (m_openedFlattened)
                     openReportFlattened(file);
             }
             settleOpen(static_cast<bool>(result), false);

@@ -150,6 +150,7 @@ bool TpSketchDocument::save()
                 canvas->setDocumentIsDirty(false);
         }
         m_readOnly = false;
+        m_openedFlattened = false;
     }
 
     composite = nullptr;
@@ -211,6 +212,7 @@ bool TpSketchDocument::saveCopyTo(const awString::IString& path)
     const awString::CString oldTag = m_formatTag;
     const std::int32_t oldDirty = m_dirty.load();
     const bool oldReadOnly = m_readOnly;
+    const bool oldFlattened = m_openedFlattened;
     m_path = path;
     m_formatTag = awString::CString();
     m_deviceComposite = nullptr;
@@ -218,6 +220,7 @@ bool TpSketchDocument::saveCopyTo(const awString::IString& path)
     m_path = oldPath;
     m_formatTag = oldTag;
     m_readOnly = oldReadOnly;
+    m_openedFlattened = oldFlattened;
     if (oldDirty != 0) {
         // The window shows the drawing as edited again, as before the copy.
         setDirty(true);
@@ -335,10 +338,8 @@ bool TpSketchDocument::saveiOSCompatibleFile(ilSPMemoryImg& composite, int& stac
     const bool saved = saveLayeredImageToFile(*this, *m_deviceComposite, temporaryStack, m_metadata,
                                               awOS::Filename(m_path), m_formatTag, m_newPath);
     PaintCore.SetCurrentLayerStack(stack);
-    // The stack was made here, so the host's count on its viewer is ours to drop after it.
-    void* viewer = PaintCore.GetViewer(temporaryStack);
+    // The stack holds the only count on its viewer: deleting it ends the viewer too.
     PaintCore.DeleteLayerStack(temporaryStack);
-    PaintCoreHost::unReferenceViewer(viewer);
     PaintCore.SuspendUndo(undoWasSuspended);
     return saved;
 }

@@ -51,10 +51,8 @@ aw::Reference<ilSPMemoryImg> layeredComposite(const awString::IString& path, awS
         }
     }
     PaintCore.SetCurrentLayerStack(current);
-    // The stack was made here, so the host's count on its viewer is ours to drop after it.
-    void* viewer = PaintCore.GetViewer(temporary);
+    // The stack holds the only count on its viewer: deleting it ends the viewer too.
     PaintCore.DeleteLayerStack(temporary);
-    PaintCoreHost::unReferenceViewer(viewer);
     PaintCore.SuspendUndo(undoWasSuspended);
     return copy;
 }

@@ -367,6 +367,18 @@ bool TpSketchWindowController::doFileOpen(TpOpenFileAction* action)
     if (action == nullptr || TpCanvasLink::sLayerStackBusy())
         return false;
     TpLayerStackBusy busyMark;
+    // A pen sketch is drawn into a new canvas as a template; opened as an image it has no pixels
+    // of its own to read. Only a hand-made or edited recording asks for that: it is refused
+    // before the drawing is closed.
+    awOS::Filename requested;
+    if (action->getFileToOpen(requested) && TpSketchDocument::isTarvexFile(requested.path()) &&
+        !(action->openAsTemplate() && action->isTarvexFile())) {
+        TpFileMessages::sShow(TpFileMessages::sWithPath("Couldn't open the file \"%S\".", requested.path()),
+                              TpFileMessages::sLocalized("A pen sketch opens only as a new drawing made from it, and "
+                                                         "this request asks to open it as an image."),
+                              awAlertMessage::eInformational, awAlertMessage::eButtonsOK, awAlertMessage::eOK);
+        return false;
+    }
     bool asTemplate = false;
     if (!doPreOpen(action, asTemplate))
         return false;
@@ -374,10 +386,10 @@ bool TpSketchWindowController::doFileOpen(TpOpenFileAction* action)
     if (!action->getFileToOpen(file))
         return false;
     const awString::IString path = file.path();
+    const bool penSketch = asTemplate && action->isTarvexFile();
 
     TpCanvasLink* canvas = TpCanvasLink::sInstalled();
     m_document = TpDocumentManager::theOne()->createNewSketchDocument();
-    const bool penSketch = asTemplate && action->isTarvexFile();
     if (penSketch)
         (void)m_document->openTarvexFile(path);
     else if (asTemplate)

@@ -125,6 +125,10 @@ public:
     bool showSaveWarnings(const awString::IString& path, TpSaveFileAsAction* action);
     // The device-size warning of a QVX document; false when the user declined.
     bool confirmSaveQVXFormat();
+    // A save over the file of a document opened flattened (its layers could not be read) asks
+    // first, Cancel the default; during playback nobody is asked and the save is refused, with
+    // the reason in the console log. True when the save may go ahead.
+    bool confirmSaveOverFlattened(const awString::IString& path, bool interactive);
     virtual bool popupQVXFormatMessageBox(int layers);
     // The folder and file name the save dialog proposes.
     void generateSaveAsFileLocation(awString::IString& folder, awString::IString& name);

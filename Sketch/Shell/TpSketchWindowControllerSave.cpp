@@ -64,9 +64,11 @@ bool TpSketchWindowController::doFileSave(TpSaveFileAction* action)
         return false;
     if (m_document->path().isEmpty() || m_document->isReadOnly())
         return doFileSaveAs(action);
-    if (!confirmSaveQVXFormat() || !showSaveWarnings(m_document->path(), action))
+    const bool interactive = action == nullptr || !TpFileMessages::sPlayingBack();
+    if (!confirmSaveOverFlattened(m_document->path(), interactive) || !confirmSaveQVXFormat() ||
+        !showSaveWarnings(m_document->path(), action))
         return false;
-    return saveDocument(action == nullptr || !TpFileMessages::sPlayingBack());
+    return saveDocument(interactive);
 }
 
 bool TpSketchWindowController::doFileSaveAs(TpSaveFileAsAction* action)
@@ -89,7 +91,7 @@ bool TpSketchWindowController::doFileSaveAs(TpSaveFileAsAction* action)
         return false;
     if (asCopy)
         return saveCopyOfDocumentAs(file, interactive);
-    if (!showSaveWarnings(file, action))
+    if (!confirmSaveOverFlattened(file, interactive) || !showSaveWarnings(file, action))
         return false;
     if (file.compareNoCase(m_document->path()) != 0)
         return saveDocumentAs(file, interactive);
@@ -171,6 +173,23 @@ bool TpSketchWindowController::showSaveWarnings(const awString::IString& path, T
             return false;
     }
     return true;
+}
+
+bool TpSketchWindowController::confirmSaveOverFlattened(const awString::IString& path, bool interactive)
+{
+    if (m_document == nullptr || !m_document->isOpenedFlattened() || path.compareNoCase(m_document->path()) != 0)
+        return true;
+    const awString::IString title =
+        TpFileMessages::sWithPath("The layers of \"%S\" could not be read; it was opened flattened.", path);
+    const awString::IString message = TpFileMessages::sLocalized(
+        "Saving over it replaces the layers the file still holds with this one picture. Do you want to save anyway?");
+    if (!interactive) {
+        TpFileMessages::sLog(title, TpFileMessages::sLocalized("The file was not saved over."));
+        return false;
+    }
+    return awAlertMessage::showMessageDialog(title, message, awAlertMessage::eWarning,
+                                             awAlertMessage::eButtonsOKCancel, awAlertMessage::eCancel,
+                                             awString::IString()) == awAlertMessage::eOK;
 }
 
 bool TpSketchWindowController::confirmSaveQVXFormat()

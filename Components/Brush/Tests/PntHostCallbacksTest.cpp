@@ -116,7 +116,7 @@ TEST_F(PntHostCallbacksTest, ViewersCountReferencesAndRunTheirUpdateTimer)
     void* viewer = t.AllocateViewer(3, parms);
     ASSERT_TRUE(host->isViewer(viewer));
     t.ReferenceViewer(viewer);
-    EXPECT_EQ(host->viewerRefCount(viewer), 2);
+    EXPECT_EQ(host->viewerRefCount(viewer), 1);
     EXPECT_EQ(host->viewerStackSlot(viewer), 3);
 
     // A plain memory viewer image of the default size, reached through slots 26, 3 and 5.

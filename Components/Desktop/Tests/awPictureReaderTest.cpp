@@ -194,6 +194,14 @@ TEST(awPictureReader, DamagedFilesAreRejectedWithTheirReason)
     while (manyScans.size() < progressive.size() + 600 * (end - lastScan))
         manyScans += progressive.substr(lastScan, end - lastScan);
     manyScans += "\xFF\xD9";
+    // The progressive file's frame header made to claim 65296 x 65496 pixels: refused by that
+    // header, before libjpeg allocates the coefficients of the whole picture (8 GB).
+    std::string forgedFrame = progressive;
+    const std::size_t frame = forgedFrame.find("\xFF\xC2");
+    ASSERT_NE(frame, std::string::npos);
+    const unsigned char claimed[4] = {0xFF, 0xD8, 0xFF, 0x10};  // height 65496, width 65296
+    for (int i = 0; i < 4; ++i)
+        forgedFrame[frame + 5 + static_cast<std::size_t>(i)] = static_cast<char>(claimed[i]);
     const struct { const char* name; std::string bytes; int code; } cases[] = {
         {"empty", "", awPictureReader::eUnknownFormat},
         {"text", "hello, world", awPictureReader::eUnknownFormat},
@@ -205,6 +213,7 @@ TEST(awPictureReader, DamagedFilesAreRejectedWithTheirReason)
         {"JPEG start only", jpeg.substr(0, 3), awPictureReader::eDamaged},
         {"JPEG cut in the header", jpeg.substr(0, 100), awPictureReader::eDamaged},
         {"JPEG of 600 scans", manyScans, awPictureReader::eDamaged},
+        {"JPEG frame of 65296 x 65496", forgedFrame, awPictureReader::eTooLarge},
     };
     const std::int32_t liveBefore = ilSPMemoryImg::sGetLiveCount();
     for (const auto& c : cases) {

@@ -66,6 +66,30 @@ PSDBlendMode engineBlendMode(std::uint32_t blendingType)
 }
 
 
+// A channel of no bytes reads as all zeros. A layer whose transparency is such a channel, or
+// whose every channel is (or that has none), holds no pixels whatever its rectangle claims: it
+// comes in empty, so that a file of a few bytes a layer cannot make the engine paint and keep
+// gigabytes of them.
+bool holdsPixels(const PSDLayerMeta& record)
+{
+    bool data = false;
+    for (const ChannelInfo& c : record.channels) {
+        if (c.id == -1 && c.length == 0)
+            return false;
+        data = data || (c.id >= -1 && c.id <= 2 && c.length != 0);
+    }
+    return data;
+}
+
+// The band's pixels are all clear: nothing to write into the layer.
+bool bandClear(const std::uint32_t* band, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        if (band[i] != 0)
+            return false;
+    return true;
+}
+
 const char kCompositeName[] = "CompositeImage";
 
 } // namespace
@@ -77,6 +101,7 @@ ilSize awPhotoshopFileImporter::openPSDImage(const awOS::Filename& path, int sta
 {
     layersLoaded = false;
     m_layers.clear();
+    m_layerCount = 0;
     awPsdCurrentStack current(stack);
     PSDHandle file = openForReading(path);
     if (!file)
@@ -153,7 +178,7 @@ ilSize awPhotoshopFileImporter::openPSDImage(const awOS::Filename& path, int sta
     for (std::size_t k = 0; k < count && !cancelled(); ++k) {
         ImportedLayer& layer = *m_layers[k];
         const PSDLayerMeta* record = layer.name == kCompositeName ? nullptr : PSDGetLayerMeta(file.get(), layer.recordIndex);
-        const std::size_t pixels = std::size_t(layer.width) * layer.height;
+        const std::size_t pixels = record && !holdsPixels(*record) ? 0 : std::size_t(layer.width) * layer.height;
         if (record && pixels) {
             for (std::uint16_t c = 0; c < record->channelCount; ++c) {
                 std::vector<std::uint8_t>* plane = nullptr;
@@ -217,9 +242,11 @@ ilSize awPhotoshopFileImporter::openPSDImage(const awOS::Filename& path, int sta
                                        band.data() + std::size_t(j) * layer.width, m_premultiply);
             }
             const std::int64_t y = std::int64_t(m_height) - layer.bottom + std::int64_t(n) * kBandRows;
+            // Clear bands are left out: the layer keeps pages only where it has pixels.
+            const bool clear = a && bandClear(band.data(), std::size_t(layer.width) * rows);
             if (y < INT_MIN || y > INT_MAX ||
-                image->setTile3D(layer.left, static_cast<int>(y), 0, static_cast<int>(layer.width),
-                                 static_cast<int>(rows), 1, band.data()) != ilStatusOK) {
+                (!clear && image->setTile3D(layer.left, static_cast<int>(y), 0, static_cast<int>(layer.width),
+                                 static_cast<int>(rows), 1, band.data()) != ilStatusOK)) {
                 m_layers.clear();
                 layersLoaded = false;
                 return {};

@@ -54,6 +54,9 @@ public:
     // file was refused before any was removed.
     ilSize openPSDImage(const awOS::Filename& path, int stack, bool& layersLoaded, awFileMetadata* metadata,
                         awUtil::AsyncTaskProgress* progress);
+    // After openPSDImage: the number of layer records the file announced (0 when its header
+    // could not be read).
+    std::uint32_t announcedLayers() const { return m_layerCount; }
     // The canvas size of a readable PSD; width and height are left as they were otherwise.
     void getPSDImageSize(const awOS::Filename& path, int& width, int& height);
     // The merged image as opaque RGBA with the bottom row first, or none.

@@ -49,6 +49,9 @@ aw::Reference<ilSPMemoryImg> awPsdFileIO::open(const awOS::Filename& file, int s
     awPhotoshopFileImporter importer;
     importer.setPremultiplyAlpha(m_straightColour);
     size = importer.openPSDImage(file, stack, layersLoaded, metadata, progress);
+    // Layer records that could not be read: the manager falls back on the merged image.
+    m_layersUnreadable =
+        stack != -1 && !layersLoaded && importer.announcedLayers() > 0 && !(progress && progress->cancelled());
     return {};
 }
 

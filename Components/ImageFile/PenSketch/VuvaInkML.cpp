@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <sys/stat.h>
 #include <vector>
 
 namespace Vuva {
@@ -77,16 +78,29 @@ int inkNestingDepth(const std::string& text, int limit)
     return deepest;
 }
 
+// The file's bytes, refused (false) when it holds more than kMaxFileBytes: a larger file is
+// no pen sketch, and its parsed tree would take many times its size. A file that claims more
+// is refused by its size; a stream that never ends, once the limit is passed.
 bool inkReadFile(const char* path, std::string& bytes)
 {
     std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
     if (!file)
         return false;
+    struct stat info {};
+    if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode) ||
+        (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > DocumentSerializer::kMaxFileBytes)) {
+        std::fclose(file);
+        return false;
+    }
     char buffer[65536];
     std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, n);
-    const bool ok = !std::ferror(file);
+    bool ok = true;
+    while (ok && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        ok = n <= DocumentSerializer::kMaxFileBytes - bytes.size();
+        if (ok)
+            bytes.append(buffer, n);
+    }
+    ok = ok && !std::ferror(file);
     std::fclose(file);
     return ok;
 }

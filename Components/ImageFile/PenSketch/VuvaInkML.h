@@ -76,6 +76,9 @@ public:
     // Deeper nesting is refused before the XML parser sees it, whose recursion would otherwise
     // follow the file's depth.
     static constexpr int kMaxElementDepth = 200;
+    // A file larger than this is refused unread: pen sketches take a few megabytes at most, and
+    // the parsed tree of a file of small elements takes tens of times the file's size.
+    static constexpr std::size_t kMaxFileBytes = std::size_t(32) << 20;
 
 private:
     Document& m_document;

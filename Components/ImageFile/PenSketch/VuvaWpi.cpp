@@ -212,7 +212,7 @@ bool WpiParser::parse(const char* fileName)
         return false;
     }
 
-    bool newLayerPending = true, newStrokePending = true, penDown = false;
+    bool newLayerPending = true, newStrokePending = true, penDown = false, zeroLengthLogged = false;
     double previousX = 0.0, previousY = 0.0;
     m_pressure.pressure = 0u;
     m_tilt.tiltX = 0;
@@ -307,7 +307,11 @@ bool WpiParser::parse(const char* fileName)
             // would skip bytes that are not there: both end the parse.
             const int lengthByte = m_file.get();
             if (lengthByte == 0) {
-                wpiParseFailure("packet length is invlaid");
+                // Logged once a file: a file of millions of such packets would otherwise write
+                // a log line for each.
+                if (!zeroLengthLogged)
+                    wpiParseFailure("packet length is invlaid");
+                zeroLengthLogged = true;
                 break;
             }
             const int total = lengthByte == std::char_traits<char>::eof()

@@ -30,7 +30,7 @@ awString::CString penFileKind(const awOS::Filename& file)
 {
     awImageFileManager* manager =
         awImageFileManager::_theOne ? awImageFileManager::_theOne : awImageFileManager::makeMeTheOne();
-    return manager->guessImageFileType(file);
+    return manager->guessImageFileType(file.path());
 }
 
 } // namespace
@@ -189,10 +189,8 @@ aw::Reference<ilSPMemoryImg> awTarvexImporter::readFlattenedImage(const awOS::Fi
     }
     if (previous >= 0)
         PaintCore.SetCurrentLayerStack(previous);
-    // The stack was made here, so the host's count on its viewer is ours to drop after it.
-    void* viewer = PaintCore.GetViewer(scratch);
+    // The stack holds the only count on its viewer: deleting it ends the viewer too.
     PaintCore.DeleteLayerStack(scratch);
-    PaintCoreHost::unReferenceViewer(viewer);
     PaintCore.SuspendUndo(undoWasSuspended);
     return image;
 }

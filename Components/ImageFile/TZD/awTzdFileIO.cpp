@@ -11,9 +11,12 @@
 #include "ilSPMemoryImg.h"
 #include "ilSmartImage.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,7 +46,6 @@ struct TzdRecord {
     std::uint8_t blend = 0;
     bool locked = false;
     std::uint32_t pixelBytes = 0;
-    int pixelsAt = 0; // stream position of the first pixel
 };
 
 [[noreturn]] void tzdRefuse(const char* why)
@@ -57,89 +59,12 @@ bool validCanvas(std::int64_t width, std::int64_t height)
            PaintCore.isValidSize(static_cast<int>(width), static_cast<int>(height));
 }
 
-TzdHeader readHeader(awDataStream& s)
+// A layer's stored size: empty, or within the canvas limits.
+bool validLayerSize(std::int64_t width, std::int64_t height)
 {
-    TzdHeader h;
-    std::int16_t reserved = 0;
-    s.readShort(h.version).readShort(reserved).readInt32(h.width).readInt32(h.height).readShort(h.layerCount);
-    if (h.version < 1)
-        tzdRefuse("unknown version");
-    if (h.version >= 3)
-        s.readUInt32(h.compositeOffset);
-    if (!validCanvas(h.width, h.height))
-        tzdRefuse("canvas size out of limits");
-    if (h.layerCount < 0)
-        tzdRefuse("negative layer count");
-    return h;
-}
-
-// Moves past n bytes of the record that ends at end.
-void skip(awDataStream& s, std::int64_t n, int end)
-{
-    if (n < 0 || n > std::int64_t(end) - s.getPos())
-        tzdRefuse("a block runs past its record");
-    s.setPos(s.getPos() + static_cast<int>(n));
-}
-
-// Reads one record, its length first, checking every field against the limits and the record's
-// own length; leaves the position at the record's end.
-void readRecord(awDataStream& s, const TzdHeader& h, TzdRecord& r)
-{
-    std::uint32_t length = 0;
-    s.readUInt32(length);
-    const int start = s.getPos();
-    if (length > static_cast<std::uint32_t>(s.getLength() - start))
-        tzdRefuse("a record runs past the data");
-    const int end = start + static_cast<int>(length);
-
-    char* name = nullptr;
-    s.readUTF(name);
-    r.name = name;
-    delete[] name;
-    std::uint8_t type = 0;
-    s.readByte(type).readInt32(r.x).readInt32(r.y).readInt32(r.width).readInt32(r.height);
-    s.readByte(r.opacity).readBool(r.visible).readByte(r.blend);
-    r.locked = false;
-    if (h.version >= 2)
-        s.readBool(r.locked);
-
-    // The engine measures y from the bottom of the canvas.
-    const std::int64_t x = r.x, w = r.width, hgt = r.height;
-    const std::int64_t engineY = std::int64_t(h.height) - r.y - hgt;
-    if (w < 0 || hgt < 0 || !PaintCore.isValidSize(static_cast<int>(std::max<std::int64_t>(w, 1)),
-                                                   static_cast<int>(std::max<std::int64_t>(hgt, 1))) ||
-        x < -kPlaneReach || x + w > kPlaneReach || engineY < -kPlaneReach ||
-        engineY + hgt > kPlaneReach)
-        tzdRefuse("a layer lies outside the image plane");
-    s.readUInt32(r.pixelBytes);
-    if (r.pixelBytes != 0 && std::int64_t(r.pixelBytes) != w * hgt * 4)
-        tzdRefuse("a layer's pixel count does not match its size");
-    r.pixelsAt = s.getPos();
-    skip(s, r.pixelBytes, end);
-
-    std::uint32_t maskBytes = 0;
-    s.readUInt32(maskBytes);
-    skip(s, maskBytes, end);
-    std::uint8_t styles = 0;
-    s.readByte(styles);
-    for (int i = 0; i < styles; ++i) {
-        std::uint32_t size = 0;
-        s.readUInt32(size);
-        skip(s, size, end);
-    }
-    // Text resources are not carried over: a text layer comes in as its pixels.
-    std::int16_t resources = 0;
-    s.readShort(resources);
-    if (resources < 0)
-        tzdRefuse("negative resource count");
-    for (int i = 0; i < resources; ++i) {
-        std::uint32_t size = 0;
-        s.readUInt32(size);
-        skip(s, size, end);
-    }
-    if (s.getPos() > end)
-        tzdRefuse("a record runs past its length");
-    s.setPos(end);
+    return width >= 0 && height >= 0 && width <= INT32_MAX && height <= INT32_MAX &&
+           PaintCore.isValidSize(static_cast<int>(std::max<std::int64_t>(width, 1)),
+                                 static_cast<int>(std::max<std::int64_t>(height, 1)));
 }
 
 std::int16_t tzdLoad16(const unsigned char* p)
@@ -153,70 +78,204 @@ std::int32_t tzdLoad32(const unsigned char* p)
                                      std::uint32_t(p[2]) << 8 | p[3]);
 }
 
-// The most bytes a file whose inflated start is data[0, length) may inflate to: its header, the
-// composite and each record seen so far, with a record's allowance for the one still arriving.
-// 0 refuses at once (a header or record no reader would take), so a small file cannot unpack
-// into gigabytes of nothing.
-std::int64_t inflatedBound(const unsigned char* data, std::int64_t length)
-{
-    if (length < 14)
-        return 18 + kRecordAllowance;
-    const std::int16_t version = tzdLoad16(data);
-    const std::int32_t width = tzdLoad32(data + 4), height = tzdLoad32(data + 8);
-    const std::int16_t count = tzdLoad16(data + 12);
-    if (version < 1 || count < 0 || !validCanvas(width, height))
-        return 0;
-    const std::int64_t headerBytes = version >= 3 ? 18 : 14;
-    std::int64_t bound = headerBytes + (version >= 3 ? std::int64_t(width) * height * 4 : 0);
-    std::int64_t at = headerBytes;
-    for (int k = 0; k < count; ++k) {
-        if (at + 6 > length)
-            return std::min(bound + 4 + kRecordAllowance, kMaxTzdBytes);
-        const auto recordLength = static_cast<std::uint32_t>(tzdLoad32(data + at));
-        const std::int16_t nameBytes = tzdLoad16(data + at + 4);
-        if (nameBytes < 0)
-            return 0;
-        const std::int64_t sizeAt = at + 4 + 2 + nameBytes + 1 + 8;
-        if (sizeAt + 8 > length)
-            return std::min(bound + 4 + kRecordAllowance, kMaxTzdBytes);
-        const std::int64_t w = tzdLoad32(data + sizeAt), h = tzdLoad32(data + sizeAt + 4);
-        if (w < 0 || h < 0 || w > 2 * kPlaneReach || h > 2 * kPlaneReach ||
-            std::int64_t(recordLength) > w * h * 4 + kRecordAllowance)
-            return 0;
-        bound += 4 + std::int64_t(recordLength);
-        at += 4 + std::int64_t(recordLength);
-        if (bound > kMaxTzdBytes)
-            return kMaxTzdBytes;
+// The file's inflated bytes, read front to back without holding them: a file is read in the
+// time its data takes to inflate, with memory for one row of pixels, whatever it claims.
+// Reading past the end of the data refuses the file.
+class TzdInflater {
+public:
+    explicit TzdInflater(const awOS::Filename& file)
+    {
+        const std::string path = file.path().asUTF8();
+        m_file = std::fopen(path.c_str(), "rb");
+        m_ready = m_file && inflateInit(&m_zs) == Z_OK;
     }
-    return std::min(bound, kMaxTzdBytes);
+    ~TzdInflater()
+    {
+        if (m_ready)
+            inflateEnd(&m_zs);
+        if (m_file)
+            std::fclose(m_file);
+    }
+    TzdInflater(const TzdInflater&) = delete;
+    TzdInflater& operator=(const TzdInflater&) = delete;
+
+    bool ready() const { return m_ready; }
+    // Inflated bytes consumed so far.
+    std::int64_t pos() const { return m_pos; }
+
+    void read(void* out, std::size_t n)
+    {
+        auto* to = static_cast<unsigned char*>(out);
+        while (n > 0) {
+            if (m_outAt == m_outEnd)
+                fill();
+            const std::size_t take = std::min(n, m_outEnd - m_outAt);
+            if (to) {
+                std::memcpy(to, m_out + m_outAt, take);
+                to += take;
+            }
+            m_outAt += take;
+            m_pos += static_cast<std::int64_t>(take);
+            n -= take;
+        }
+    }
+    void skip(std::int64_t n)
+    {
+        if (n < 0)
+            tzdRefuse("a block runs backwards");
+        while (n > 0) {
+            const auto take = static_cast<std::size_t>(std::min<std::int64_t>(n, 1 << 30));
+            read(nullptr, take);
+            n -= static_cast<std::int64_t>(take);
+        }
+    }
+    std::uint8_t u8()
+    {
+        std::uint8_t b = 0;
+        read(&b, 1);
+        return b;
+    }
+    std::int16_t i16()
+    {
+        unsigned char b[2];
+        read(b, 2);
+        return tzdLoad16(b);
+    }
+    std::int32_t i32()
+    {
+        unsigned char b[4];
+        read(b, 4);
+        return tzdLoad32(b);
+    }
+    std::uint32_t u32() { return static_cast<std::uint32_t>(i32()); }
+    // An i16 byte count and that many bytes.
+    std::string utf()
+    {
+        const std::int16_t n = i16();
+        if (n < 0)
+            tzdRefuse("a name of negative length");
+        std::string text(static_cast<std::size_t>(n), '\0');
+        read(text.data(), text.size());
+        return std::string(text.c_str());
+    }
+
+private:
+    // More inflated bytes into the output buffer; refuses the file at the end of its data.
+    void fill()
+    {
+        m_outAt = m_outEnd = 0;
+        while (m_outEnd == 0) {
+            if (!m_ready || m_ended)
+                tzdRefuse("the data ends before the file does");
+            if (m_zs.avail_in == 0) {
+                const std::size_t got = std::fread(m_in, 1, m_inBuffer.size(), m_file);
+                if (got == 0)
+                    tzdRefuse(std::ferror(m_file) ? "the file cannot be read" : "the data is cut short");
+                m_zs.next_in = m_in;
+                m_zs.avail_in = static_cast<uInt>(got);
+            }
+            m_zs.next_out = m_out;
+            m_zs.avail_out = static_cast<uInt>(m_outBuffer.size());
+            const int result = inflate(&m_zs, Z_NO_FLUSH);
+            if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+                tzdRefuse("the data is not a zlib stream");
+            m_ended = result == Z_STREAM_END;
+            m_outEnd = m_outBuffer.size() - m_zs.avail_out;
+        }
+    }
+
+    std::FILE* m_file = nullptr;
+    z_stream m_zs{};
+    bool m_ready = false;
+    bool m_ended = false;
+    // On the heap: the background worker's stack is small.
+    std::vector<unsigned char> m_inBuffer = std::vector<unsigned char>(std::size_t(1) << 16);
+    std::vector<unsigned char> m_outBuffer = std::vector<unsigned char>(std::size_t(1) << 18);
+    unsigned char* m_in = m_inBuffer.data();
+    unsigned char* m_out = m_outBuffer.data();
+    std::size_t m_outAt = 0, m_outEnd = 0;
+    std::int64_t m_pos = 0;
+};
+
+TzdHeader readHeader(TzdInflater& s)
+{
+    TzdHeader h;
+    h.version = s.i16();
+    (void)s.i16(); // reserved
+    h.width = s.i32();
+    h.height = s.i32();
+    h.layerCount = s.i16();
+    if (h.version < 1)
+        tzdRefuse("unknown version");
+    if (h.version >= 3)
+        h.compositeOffset = s.u32();
+    if (!validCanvas(h.width, h.height))
+        tzdRefuse("canvas size out of limits");
+    if (h.layerCount < 0)
+        tzdRefuse("negative layer count");
+    return h;
 }
 
-// The file's bytes inflated into stream; false when it cannot be read or inflated.
-std::unique_ptr<awDataStream> readInflated(const awOS::Filename& file)
+// Moves past n bytes of the record that ends at end.
+void skip(TzdInflater& s, std::int64_t n, std::int64_t end)
 {
-    const std::string path = file.path().asUTF8();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return nullptr;
-    long size = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0)
-        size = std::ftell(f);
-    // Positions are 32-bit: a larger file is refused before reading.
-    if (size <= 0 || size > INT32_MAX || std::fseek(f, 0, SEEK_SET) != 0) {
-        std::fclose(f);
-        return nullptr;
-    }
-    auto* bytes = static_cast<unsigned char*>(awMemAllocator::alloc(static_cast<unsigned long>(size)));
-    if (!bytes) {
-        std::fclose(f);
-        return nullptr;
-    }
-    auto stream = std::make_unique<awDataStream>(bytes, static_cast<int>(size));
-    const std::size_t got = std::fread(bytes, 1, static_cast<std::size_t>(size), f);
-    std::fclose(f);
-    if (got != static_cast<std::size_t>(size) || !stream->uncompress(&inflatedBound))
-        return nullptr;
-    return stream;
+    if (n < 0 || n > end - s.pos())
+        tzdRefuse("a block runs past its record");
+    s.skip(n);
+}
+
+// Reads one record, its length first, checking every field against the limits and the record's
+// own length; leaves the position at the record's end. At the record's pixels (when it has
+// any) pixels is called to read them all, when given; else they are skipped.
+void readRecord(TzdInflater& s, const TzdHeader& h, TzdRecord& r, const std::function<void(const TzdRecord&)>& pixels)
+{
+    const std::uint32_t length = s.u32();
+    const std::int64_t start = s.pos();
+    const std::int64_t end = start + length;
+
+    r.name = s.utf();
+    (void)s.u8(); // type
+    r.x = s.i32();
+    r.y = s.i32();
+    r.width = s.i32();
+    r.height = s.i32();
+    r.opacity = s.u8();
+    r.visible = s.u8() != 0;
+    r.blend = s.u8();
+    r.locked = h.version >= 2 && s.u8() != 0;
+
+    // The engine measures y from the bottom of the canvas.
+    const std::int64_t x = r.x, w = r.width, hgt = r.height;
+    const std::int64_t engineY = std::int64_t(h.height) - r.y - hgt;
+    if (!validLayerSize(w, hgt) || x < -kPlaneReach || x + w > kPlaneReach || engineY < -kPlaneReach ||
+        engineY + hgt > kPlaneReach)
+        tzdRefuse("a layer lies outside the image plane");
+    // A record holds its pixels and a little more: a length beyond that is no record of ours.
+    if (std::int64_t(length) > w * hgt * 4 + kRecordAllowance)
+        tzdRefuse("a record is longer than its layer");
+    r.pixelBytes = s.u32();
+    if (r.pixelBytes != 0 && std::int64_t(r.pixelBytes) != w * hgt * 4)
+        tzdRefuse("a layer's pixel count does not match its size");
+    if (std::int64_t(r.pixelBytes) > end - s.pos())
+        tzdRefuse("a block runs past its record");
+    if (r.pixelBytes != 0 && pixels)
+        pixels(r);
+    else
+        s.skip(r.pixelBytes);
+
+    skip(s, s.u32(), end); // mask
+    const std::uint8_t styles = s.u8();
+    for (int i = 0; i < styles; ++i)
+        skip(s, s.u32(), end);
+    // Text resources are not carried over: a text layer comes in as its pixels.
+    const std::int16_t resources = s.i16();
+    if (resources < 0)
+        tzdRefuse("negative resource count");
+    for (int i = 0; i < resources; ++i)
+        skip(s, s.u32(), end);
+    if (s.pos() > end)
+        tzdRefuse("a record runs past its length");
+    s.skip(end - s.pos());
 }
 
 // Engine pixels (R, G, B, A bytes, colour multiplied by alpha) to stored words: straight colour,
@@ -253,21 +312,26 @@ void engineBytes(std::uint32_t word, std::uint8_t* p, bool premultiply)
 }
 
 // width x height stored words (rows from the top) at the stream's position into a new picture,
-// rows bottom first.
-aw::Reference<ilSPMemoryImg> readPixels(awDataStream& s, int width, int height, bool premultiply)
+// rows bottom first; none when noneWhenClear and every pixel is clear (a layer then needs no
+// pixels at all).
+aw::Reference<ilSPMemoryImg> readPixels(TzdInflater& s, int width, int height, bool premultiply, bool noneWhenClear)
 {
     aw::Reference<ilSPMemoryImg> image(new ilSPMemoryImg(ilSize(width, height, 1, 4), ilUChar, ilInterleaved));
     auto* out = static_cast<std::uint8_t*>(image->getDataPtr());
     if (!out)
         tzdRefuse("out of memory for a layer");
-    std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
+    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 4);
+    bool clear = true;
     for (int y = 0; y < height; ++y) {
-        s.readColors(row.data(), width);
+        s.read(row.data(), row.size());
         std::uint8_t* p = out + (std::size_t(height) - 1 - y) * std::size_t(width) * 4;
-        for (int x = 0; x < width; ++x, p += 4)
-            engineBytes(row[static_cast<std::size_t>(x)], p, premultiply);
+        for (int x = 0; x < width; ++x, p += 4) {
+            const std::uint32_t word = static_cast<std::uint32_t>(tzdLoad32(row.data() + std::size_t(x) * 4));
+            clear = clear && word == 0;
+            engineBytes(word, p, premultiply);
+        }
     }
-    return image;
+    return clear && noneWhenClear ? nullptr : image;
 }
 
 // Writes pixels (width x height engine bytes, rows bottom first) as stored words, rows from
@@ -372,6 +436,30 @@ awTzdFileIO::awTzdFileIO()
     writeExtensions.push_back(awString::IString(L".tzd"));
 }
 
+bool awTzdFileIO::sHasSignature(const unsigned char* head, std::size_t n)
+{
+    // A zlib header (deflate, a check that divides by 31), then the 14 bytes every version's
+    // header starts with.
+    if (n < 2 || (head[0] & 0x0F) != 8 || (head[0] << 8 | head[1]) % 31 != 0)
+        return false;
+    unsigned char out[14] = {};
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        return false;
+    zs.next_in = const_cast<unsigned char*>(head);
+    zs.avail_in = static_cast<uInt>(std::min<std::size_t>(n, 1 << 16));
+    zs.next_out = out;
+    zs.avail_out = sizeof out;
+    const int result = inflate(&zs, Z_SYNC_FLUSH);
+    const bool whole = zs.avail_out == 0 && (result == Z_OK || result == Z_STREAM_END || result == Z_BUF_ERROR);
+    inflateEnd(&zs);
+    if (!whole)
+        return false;
+    const std::int16_t version = tzdLoad16(out);
+    return version >= 1 && version <= kVersion && tzdLoad32(out + 4) > 0 && tzdLoad32(out + 8) > 0 &&
+           tzdLoad16(out + 12) >= 0;
+}
+
 std::uint8_t awTzdFileIO::blendCode(int engineMode)
 {
     switch (engineMode) {
@@ -456,44 +544,63 @@ aw::Reference<ilSPMemoryImg> awTzdFileIO::open(const awOS::Filename& file, int s
                                                awFileMetadata*, awUtil::AsyncTaskProgress*)
 {
     layersLoaded = false;
+    m_layersUnreadable = false;
     size = ilSize(0, 0, 1, 4);
-    std::unique_ptr<awDataStream> s = readInflated(file);
-    if (!s || !PaintCore.LayerStackFromHandle(stack))
+    if (!PaintCore.LayerStackFromHandle(stack))
         return {};
+    std::int16_t announced = 0;
     try {
-        const TzdHeader header = readHeader(*s);
         // Every record is read and checked before the stack is touched: a damaged file is refused
-        // whole, never half loaded.
-        std::vector<TzdRecord> records(static_cast<std::size_t>(header.layerCount));
-        for (TzdRecord& r : records)
-            readRecord(*s, header, r);
-
-        awPsdCurrentStack current(stack);
-        if (!records.empty()) {
-            PaintCore.DeleteAllLayers(stack);
-            for (const TzdRecord& r : records) {
-                aw::Reference<ilSPMemoryImg> pixels;
-                if (r.pixelBytes != 0) {
-                    s->setPos(r.pixelsAt);
-                    pixels = readPixels(*s, r.width, r.height, true);
-                }
-                void* handle = PaintCore.AddLayer(pixels.get(), nullptr, false, true, false, stack, false, r.x,
-                                                  header.height - r.y - r.height, -2, true, false, true);
-                LayerStack* target = PaintCore.GetLayerStack(stack);
-                const int index = target ? target->GetLayerIndex(handle) : -1;
-                if (index < 1)
-                    tzdRefuse("the engine refused a layer");
-                PaintCore.SetLayerActive(r.visible, index, stack, 1);
-                PaintCore.SetLayerLocked(r.locked, index, stack);
-                PaintCore.SetLayerOpacity(static_cast<float>(std::min<int>(r.opacity, 100)) / 100.0f, index, stack);
-                PaintCore.SetLayerName(r.name.c_str(), index, stack);
-                PaintCore.SetLayerBlendMode(static_cast<PSDBlendMode>(engineBlendMode(r.blend)), handle, stack);
-            }
+        // whole, never half loaded. The pixels are then read in a second pass, one layer at a
+        // time, so that no more than one layer's picture is held beside the engine's layers.
+        {
+            TzdInflater check(file);
+            if (!check.ready())
+                return {};
+            const TzdHeader header = readHeader(check);
+            announced = header.layerCount;
+            TzdRecord r;
+            for (int i = 0; i < header.layerCount; ++i)
+                readRecord(check, header, r, nullptr);
         }
+        TzdInflater s(file);
+        if (!s.ready())
+            return {};
+        const TzdHeader header = readHeader(s);
+        awPsdCurrentStack current(stack);
+        if (header.layerCount > 0)
+            PaintCore.DeleteAllLayers(stack);
+        const auto addLayer = [&](const TzdRecord& r, ilSPMemoryImg* pixels) {
+            // The composites above and below the current layer are made once, after the last
+            // layer: made for each layer they would cost the whole stack each time.
+            void* handle = PaintCore.AddLayer(pixels, nullptr, false, true, false, stack, false, r.x,
+                                              header.height - r.y - r.height, -2, false, false, true);
+            LayerStack* target = PaintCore.GetLayerStack(stack);
+            const int index = target ? target->GetLayerIndex(handle) : -1;
+            if (index < 1)
+                tzdRefuse("the engine refused a layer");
+            PaintCore.SetLayerActive(r.visible, index, stack, 1);
+            PaintCore.SetLayerLocked(r.locked, index, stack);
+            PaintCore.SetLayerOpacity(static_cast<float>(std::min<int>(r.opacity, 100)) / 100.0f, index, stack);
+            PaintCore.SetLayerName(r.name.c_str(), index, stack);
+            PaintCore.SetLayerBlendMode(static_cast<PSDBlendMode>(engineBlendMode(r.blend)), handle, stack);
+        };
+        for (int i = 0; i < header.layerCount; ++i) {
+            TzdRecord r;
+            aw::Reference<ilSPMemoryImg> pixels;
+            readRecord(s, header, r, [&](const TzdRecord& at) {
+                pixels = readPixels(s, at.width, at.height, true, true);
+            });
+            addLayer(r, pixels.get());
+        }
+        if (header.layerCount > 0)
+            PaintCore.SetCurrentLayer(PaintCore.GetLayerCount(stack), stack, true, true);
         size = ilSize(header.width, header.height, 1, 4);
         layersLoaded = true;
     } catch (const awUtil::Error& e) {
         std::printf("%s\n", e.message());
+        // Records that could not be read: the manager falls back on the composite.
+        m_layersUnreadable = announced > 0;
     }
     return {};
 }
@@ -501,19 +608,18 @@ aw::Reference<ilSPMemoryImg> awTzdFileIO::open(const awOS::Filename& file, int s
 aw::Reference<ilSPMemoryImg> awTzdFileIO::readFlattenedImage(const awOS::Filename& file, awString::CString& type,
                                                              awFileMetadata*)
 {
-    std::unique_ptr<awDataStream> s = readInflated(file);
-    if (!s)
-        return {};
     try {
-        const TzdHeader header = readHeader(*s);
+        TzdInflater s(file);
+        if (!s.ready())
+            return {};
+        const TzdHeader header = readHeader(s);
         if (header.version < 3)
             return {};
-        // A composite offset past the data would otherwise leave the position on the records.
-        const std::int64_t bytes = std::int64_t(header.width) * header.height * 4;
-        if (header.compositeOffset < 18 || std::int64_t(header.compositeOffset) + bytes > s->getLength())
+        // The composite follows the header and the records.
+        if (header.compositeOffset < 18 || std::int64_t(header.compositeOffset) < s.pos())
             return {};
-        s->setPos(static_cast<int>(header.compositeOffset));
-        aw::Reference<ilSPMemoryImg> image = readPixels(*s, header.width, header.height, false);
+        s.skip(std::int64_t(header.compositeOffset) - s.pos());
+        aw::Reference<ilSPMemoryImg> image = readPixels(s, header.width, header.height, false, false);
         type = "TZD";
         return image;
     } catch (const awUtil::Error& e) {
@@ -524,11 +630,12 @@ aw::Reference<ilSPMemoryImg> awTzdFileIO::readFlattenedImage(const awOS::Filenam
 
 bool awTzdFileIO::getFlattenedImageSize(const awOS::Filename& file, int& width, int& height)
 {
-    std::unique_ptr<awDataStream> s = readInflated(file);
-    if (!s)
-        return false;
+    // The header alone: nothing past it is inflated.
     try {
-        const TzdHeader header = readHeader(*s);
+        TzdInflater s(file);
+        if (!s.ready())
+            return false;
+        const TzdHeader header = readHeader(s);
         width = header.width;
         height = header.height;
         return true;
@@ -540,11 +647,11 @@ bool awTzdFileIO::getFlattenedImageSize(const awOS::Filename& file, int& width, 
 
 bool awTzdFileIO::getFileMetadata(const awOS::Filename& file, awFileMetadata& metadata) const
 {
-    std::unique_ptr<awDataStream> s = readInflated(file);
-    if (!s)
-        return false;
     try {
-        const TzdHeader header = readHeader(*s);
+        TzdInflater s(file);
+        if (!s.ready())
+            return false;
+        const TzdHeader header = readHeader(s);
         if (header.version < 3)
             return false;
         metadata.width = header.width;

@@ -6,15 +6,19 @@
 // composite; version 1 without the lock).
 //
 // A file is checked whole before the stack is touched: a header or record out of the canvas
-// limits or the paged-image plane, a pixel count other than 0 or width x height x 4, a record or
-// composite past the data, or inflation past what the records can hold refuses the file and leaves
-// the layers as they were. Saving answers false unless every byte reached the disk.
+// limits or the paged-image plane, a pixel count other than 0 or width x height x 4, a record
+// longer than its pixels need, or a record or composite past the data refuses the file and leaves
+// the layers as they were. Files are inflated as they are read, never held whole: an open takes
+// two passes over the data (checking, then loading one layer at a time) and memory for one layer
+// besides the engine's; the size and metadata inflate the header alone. A layer whose pixels are
+// all clear comes in without pixels. Saving answers false unless every byte reached the disk.
 //
 // One adapter serves every TZD load and save of the process; calls keep no state between them and
 // run on one thread at a time (the main thread or the background worker while it waits).
 
 #include "awImageFileIO.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class awTzdFileIO : public awImageFileIO {
@@ -40,6 +44,11 @@ public:
     // The stored composite (version 3 only), type "TZD".
     aw::Reference<ilSPMemoryImg> readFlattenedImage(const awOS::Filename& file, awString::CString& type,
                                                     awFileMetadata* metadata) override;
+
+    // The first bytes of a file (n of them) begin a TZD file: a zlib stream whose first inflated
+    // bytes are a header of a known version, a positive canvas and a layer count of 0 or more.
+    // Tells a file without a suffix by its content.
+    static bool sHasSignature(const unsigned char* head, std::size_t n);
 
     // The stored code of an engine blend mode, and the engine mode of a stored code.
     static std::uint8_t blendCode(int engineMode);

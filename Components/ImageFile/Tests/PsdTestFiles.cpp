@@ -258,6 +258,14 @@ int PsdEngineFixture::newSlot(int width, int height)
     return slot;
 }
 
+ilTile PsdEngineFixture::paintedBounds(int slot, int index)
+{
+    int ox = 0, oy = 0;
+    ilSmartImage* image = PaintCore.GetRawLayerImage(ox, oy, PaintCore.GetLayerHandle(index, slot));
+    EXPECT_NE(image, nullptr);
+    return image ? image->getBounds() : ilTile(0, 0, 0, 0, 0, 1);
+}
+
 std::uint32_t PsdEngineFixture::canvasPixel(int slot, int index, int x, int y)
 {
     int ox = 0, oy = 0, stackX = 0, stackY = 0;

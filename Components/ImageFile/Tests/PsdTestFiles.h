@@ -93,6 +93,9 @@ protected:
     int newSlot(int width, int height);
     // Layer index's pixel (bytes R, G, B, A) at canvas (x, y), wherever the layer's image lies.
     static std::uint32_t canvasPixel(int slot, int index, int x, int y);
+    // The area of layer index's image that may differ from its fill (empty: the layer keeps no
+    // pages), in the image's own pixels.
+    static ilTile paintedBounds(int slot, int index);
 
     awTest::TempFolder dir;
     std::vector<int> slots;

@@ -9,7 +9,36 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
 using namespace LayeredTiffTestSupport;
+
+namespace {
+
+std::vector<std::uint8_t> bytesOf(const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); }
+
+// The zlib stream of a TZD header: version, canvas and layer count (and a zero composite offset).
+std::vector<std::uint8_t> tzdStart(int version, int width, int height, int layers)
+{
+    const unsigned char raw[18] = {0, static_cast<unsigned char>(version), 0, 0,
+                                   static_cast<unsigned char>(width >> 24), static_cast<unsigned char>(width >> 16),
+                                   static_cast<unsigned char>(width >> 8), static_cast<unsigned char>(width),
+                                   static_cast<unsigned char>(height >> 24), static_cast<unsigned char>(height >> 16),
+                                   static_cast<unsigned char>(height >> 8), static_cast<unsigned char>(height),
+                                   static_cast<unsigned char>(layers >> 8), static_cast<unsigned char>(layers),
+                                   0, 0, 0, 0};
+    uLongf size = compressBound(sizeof raw);
+    std::vector<std::uint8_t> out(size);
+    EXPECT_EQ(compress2(out.data(), &size, raw, sizeof raw, 6), Z_OK);
+    out.resize(size);
+    return out;
+}
+
+} // namespace
 
 // A stack in a paint manager slot, released with the test.
 class awImageFileManagerTest : public LayerStackTestSupport::LayerStackFixture {
@@ -68,6 +97,15 @@ TEST_F(awImageFileManagerTest, TypesBySuffixAndBySignature)
                       {{'G', 'I', 'F', '8', '9', 'a'}, "GIF"},
                       {{'B', 'M', 0, 0}, "BMP"},
                       {{'8', 'B', 'P', 'S', 0, 1}, "PSD"},
+                      {{0x01, 0x06, 0x01, 0x02, 0x00, 0x00}, "WPI"},
+                      {bytesOf("<?xml version=\"1.0\"?>\n<!-- pen -->\n<ink>"), "WAC"},
+                      {bytesOf("\xEF\xBB\xBF<ink xmlns=\"http://www.w3.org/2003/InkML\">"), "WAC"},
+                      {bytesOf("<?xml version=\"1.0\"?><inkling/>"), ""},
+                      {tzdStart(3, 640, 480, 2), "TZD"},
+                      {tzdStart(0, 640, 480, 2), ""},
+                      {tzdStart(3, 0, 480, 2), ""},
+                      {tzdStart(3, 640, 480, -1), ""},
+                      {{0x78, 0x9C, 0x03, 0x00}, ""},
                       {{'h', 'e', 'l', 'l', 'o'}, ""},
                       {{}, ""}};
     for (const auto& c : signatures) {
@@ -237,6 +275,53 @@ TEST_F(awImageFileManagerTest, PlainTiffOpensAsOneLayer)
     writeBytes(dir / "notes.txt", {'h', 'i'});
     EXPECT_FALSE(manager.openImageIntoLayerStack(path(dir / "notes.txt"), slot, type, readOnly, nullptr, nullptr));
     EXPECT_TRUE(readOnly);
+
+    // Pen sketches are drawn by their own open, never opened as a picture here: none, the stack
+    // as it was.
+    writeBytes(dir / "sketch.wpi", {0x01, 0x06, 0x01, 0x02, 0x00, 0x00});
+    writeBytes(dir / "sketch.wac", {'<', 'i', 'n', 'k', '/', '>'});
+    for (const char* name : {"sketch.wpi", "sketch.wac"}) {
+        SCOPED_TRACE(name);
+        const int layers = stack->GetLayerCount();
+        EXPECT_FALSE(manager.openImageIntoLayerStack(path(dir / name), slot, type, readOnly, nullptr, nullptr));
+        EXPECT_EQ(stack->GetLayerCount(), layers);
+    }
+}
+
+// PSD and TZD files without a suffix are known by their first bytes and open with their layers;
+// so are the metadata.
+TEST_F(awImageFileManagerTest, LayeredFilesWithoutASuffixOpenByTheirContent)
+{
+    LayerStackTestSupport::addLayer(stack, ilTile(0, 0, 0, 8, 8, 1), [](int x, int y) { return layerPixel(1, x, y); });
+    LayerStackTestSupport::addLayer(stack, ilTile(2, 2, 0, 8, 8, 1), [](int x, int y) { return layerPixel(2, x, y); });
+    aw::Reference<ilSPMemoryImg> composite = makeComposite(32, 24);
+    for (const char* type : {"PSD", "TZD"}) {
+        SCOPED_TRACE(type);
+        const std::string saved = dir / (std::string("doc.") + type);
+        ASSERT_TRUE(manager.saveLayeredImageToFile(*composite, slot, nullptr, path(saved), type, false, nullptr));
+        const std::string bare = dir / (std::string("bare") + type);
+        std::filesystem::copy_file(saved, bare, std::filesystem::copy_options::overwrite_existing);
+        awFileMetadata meta;
+        ASSERT_TRUE(manager.getFileMetadata(path(bare), meta));
+        EXPECT_EQ(meta.layerCount, 2);
+        meta.FreeData();
+
+        const int kept = stack->GetLayerCount();
+        awString::CString opened;
+        bool readOnly = true;
+        ViewerParms parms;
+        const int target = PaintCore.AddLayerStack(parms);
+        ASSERT_GE(target, 0);
+        LayerStackTestSupport::viewersMade().push_back(PaintCore.GetViewer(target));
+        aw::Reference<ilSPMemoryImg> canvas =
+            manager.openImageIntoLayerStack(path(bare), target, opened, readOnly, nullptr, nullptr);
+        ASSERT_TRUE(canvas);
+        EXPECT_EQ(std::string(opened.asChar()), type);
+        EXPECT_EQ(canvas->getWidth(), 32);
+        EXPECT_EQ(PaintCore.GetLayerCount(target), 2);
+        PaintCore.DeleteLayerStack(target);
+        EXPECT_EQ(stack->GetLayerCount(), kept);
+    }
 }
 
 TEST_F(awImageFileManagerTest, NextAndPreviousFilesOfAFolder)

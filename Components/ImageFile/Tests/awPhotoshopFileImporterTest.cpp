@@ -147,6 +147,66 @@ TEST_F(PsdImporterTest, TallLayersComeInBandByBandAtTheirPlace)
         }
 }
 
+// Layers that claim a large rectangle but carry no bytes for it come in without pixels: a file
+// of a few bytes a layer makes no pages in the engine. Clear bands of a layer with pixels are
+// left out too.
+TEST_F(PsdImporterTest, LayersWithoutDataComeInEmpty)
+{
+    const auto claimed = [](std::vector<Channel> channels) {
+        Record r;
+        r.bottom = 6400;
+        r.right = 6400;
+        r.channels = std::move(channels);
+        return r;
+    };
+    Record transparencyWithoutBytes = solidRecord(3, 2, {{0, 9}, {1, 9}, {2, 9}});
+    transparencyWithoutBytes.channels.push_back({-1, {}});
+    const struct {
+        const char* what;
+        Record record;
+    } cases[] = {
+        {"no channels", claimed({})},
+        {"four channels of no bytes", claimed({{-1, {}}, {0, {}}, {1, {}}, {2, {}}})},
+        {"colour channels of no bytes", claimed({{0, {}}, {1, {}}, {2, {}}})},
+        {"transparency of no bytes", transparencyWithoutBytes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc;
+        doc.columns = 64;
+        doc.rows = 64;
+        doc.layers = {c.record, c.record};
+        bool loaded = false;
+        const int slot = import(doc, loaded);
+        ASSERT_TRUE(loaded);
+        ASSERT_EQ(PaintCore.GetLayerCount(slot), 2);
+        for (int index : {1, 2}) {
+            const ilTile bounds = paintedBounds(slot, index);
+            EXPECT_TRUE(bounds.nx <= 0 || bounds.ny <= 0) << bounds.nx << " x " << bounds.ny;
+        }
+        releaseStacks();
+    }
+
+    // 300 rows of which only the last band holds a pixel: the first two bands make no pages.
+    Document doc;
+    doc.columns = 2;
+    doc.rows = 300;
+    Bytes alpha(600, 0);
+    alpha[0] = 255; // the top row, the last band bottom up
+    Record r;
+    r.bottom = 300;
+    r.right = 2;
+    r.channels = {{0, rawChannel(Bytes(600, 200))}, {1, rawChannel(Bytes(600, 0))}, {2, rawChannel(Bytes(600, 0))},
+                  {-1, rawChannel(alpha)}};
+    doc.layers = {r};
+    bool loaded = false;
+    const int slot = import(doc, loaded);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(pixel(slot, 1, 0, 299), rgba(200, 0, 0, 255));
+    const ilTile bounds = paintedBounds(slot, 1);
+    EXPECT_GE(bounds.y, 256);
+}
+
 TEST_F(PsdImporterTest, MissingChannelsAndPremultiplication)
 {
     struct Case {

@@ -198,3 +198,40 @@ TEST_F(awPsdFileIOTest, MetadataAndSizeAnswerOnlyForReadableFiles)
     ASSERT_TRUE(manager.getImageLayerCount(filename(psdPath), count));
     EXPECT_EQ(count, 3u);
 }
+
+// Layer records that cannot be read: the merged image opens in their place and the open says so
+// (openedFlattened), as for a layered TIFF; a file without records, or with readable ones, does not.
+TEST_F(awPsdFileIOTest, UnreadableLayersOpenFlattenedAndSaySo)
+{
+    Document layered;
+    Record record;
+    record.bottom = 2;
+    record.right = 3;
+    record.channels = {{0, rawChannel(Bytes(6, 9))}, {1, rawChannel(Bytes(6, 9))}, {2, rawChannel(Bytes(6, 9))}};
+    layered.layers = {record};
+    Document damaged = layered;
+    damaged.layers[0].channels[1].data = Bytes{0, 7, 1, 2, 3, 4, 5, 6}; // an unknown compression
+    const Document flat;
+    const struct {
+        const char* name;
+        const Document* doc;
+        bool flattened;
+    } cases[] = {{"damaged.psd", &damaged, true},
+                 {"damaged.qvx", &damaged, true},
+                 {"layered.psd", &layered, false},
+                 {"flat.psd", &flat, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / c.name;
+        writeFile(path, build(*c.doc));
+        const int back = newSlot(3, 2);
+        awString::CString type;
+        bool readOnly = true;
+        bool openedFlattened = !c.flattened;
+        aw::Reference<ilSPMemoryImg> canvas =
+            manager.openImageIntoLayerStack(filename(path), back, type, readOnly, nullptr, nullptr, &openedFlattened);
+        ASSERT_TRUE(canvas);
+        EXPECT_EQ(openedFlattened, c.flattened);
+        EXPECT_EQ(PaintCore.GetLayerCount(back), 1);
+    }
+}

@@ -33,6 +33,7 @@ struct TzdLayerRecipe {
     std::optional<std::uint32_t> pixelBytes; // else width x height x 4
     std::optional<std::uint32_t> recordLength;
     std::optional<std::int16_t> nameCount;
+    bool noPixels = false; // no pixel bytes at all, whatever the size (with a pixel count of 0)
     Bytes tail = {0, 0, 0, 0, 0, 0, 0}; // mask count, style count, resource count
 };
 
@@ -58,7 +59,8 @@ Bytes tzdRecord(const TzdLayerRecipe& l, std::int16_t version)
     r.push_back(l.blend);
     if (version >= 2)
         r.push_back(l.locked);
-    const std::size_t count = std::size_t(std::max(l.width, 0)) * std::size_t(std::max(l.height, 0));
+    const std::size_t count =
+        l.noPixels ? 0 : std::size_t(std::max(l.width, 0)) * std::size_t(std::max(l.height, 0));
     putBE32(r, l.pixelBytes.value_or(static_cast<std::uint32_t>(count * 4)));
     for (std::size_t i = 0; i < count; ++i)
         putBE32(r, l.words.empty() ? 0xFF102030u : l.words[i]);
@@ -346,7 +348,7 @@ TEST_F(awTzdFileIOTest, RefusesDamagedFilesWithoutTouchingTheStack)
         return deflated(tzdStream(recipe));
     };
     const Bytes whole = oneLayer([](TzdLayerRecipe&) {});
-    // A small file that unpacks far past what its one 2 x 2 layer can hold.
+    // A small file that unpacks far past what its one 2 x 2 layer and composite hold.
     TzdFileRecipe bombRecipe;
     bombRecipe.layers = {TzdLayerRecipe()};
     Bytes bomb = tzdStream(bombRecipe);
@@ -362,18 +364,25 @@ TEST_F(awTzdFileIOTest, RefusesDamagedFilesWithoutTouchingTheStack)
         {"cut stream", Bytes(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)), false},
         {"short header", deflated({0, 3, 0, 0, 0, 0, 0, 4}), false},
         {"pixel count not w x h x 4", oneLayer([](TzdLayerRecipe& l) { l.pixelBytes = 12; }), true},
-        {"width -1", oneLayer([](TzdLayerRecipe& l) { l.width = -1; }), false},
+        {"width -1", oneLayer([](TzdLayerRecipe& l) { l.width = -1; }), true},
         {"width 60000", oneLayer([](TzdLayerRecipe& l) { l.width = 60000; l.height = 0; l.x = 0; }), true},
         {"outside the plane", oneLayer([](TzdLayerRecipe& l) { l.x = 102399; }), true},
         {"record length past the data", oneLayer([](TzdLayerRecipe& l) { l.recordLength = 1000000; }), true},
-        {"record shorter than its fields", oneLayer([](TzdLayerRecipe& l) { l.recordLength = 20; }), false},
-        {"name count -1", oneLayer([](TzdLayerRecipe& l) { l.nameCount = -1; }), false},
+        {"record shorter than its fields", oneLayer([](TzdLayerRecipe& l) { l.recordLength = 20; }), true},
+        {"name count -1", oneLayer([](TzdLayerRecipe& l) { l.nameCount = -1; }), true},
         {"mask past the record", oneLayer([](TzdLayerRecipe& l) { l.tail = {0, 0, 1, 0, 0, 0, 0}; }), true},
         {"composite offset past the data", header([](TzdFileRecipe& f) { f.compositeOffset = 100000; }), false, true},
         {"canvas 60000 wide", header([](TzdFileRecipe& f) { f.width = 60000; }), false},
         {"negative layer count", header([](TzdFileRecipe& f) { f.storedCount = -1; }), false},
-        {"more layers than records", header([](TzdFileRecipe& f) { f.storedCount = 3; }), false},
-        {"inflates past its bound", deflated(bomb), false},
+        {"more layers than records", header([](TzdFileRecipe& f) { f.storedCount = 3; }), true},
+        // The bytes past the composite are never inflated: they cost nothing and change nothing.
+        {"megabytes of zeros past the composite", deflated(bomb), true, true},
+        {"layer 204800 x 204800", oneLayer([](TzdLayerRecipe& l) { l.width = l.height = 204800; l.noPixels = true; }),
+         true},
+        {"layer 6401 x 6400", oneLayer([](TzdLayerRecipe& l) { l.width = 6401; l.height = 6400; l.noPixels = true; }),
+         true},
+        {"record longer than its pixels need",
+         oneLayer([](TzdLayerRecipe& l) { l.recordLength = 2 * 2 * 4 + (1u << 20) + 64; }), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -403,12 +412,13 @@ TEST_F(awTzdFileIOTest, TestdataFilesOpenOrAreRefused)
         {"cut-in-half", false, false},
         {"not-zlib", false, false},
         {"pixel-count-short", false, true},
-        {"record-length-past-the-end", false, false},
+        {"record-length-past-the-end", false, true},
         {"composite-offset-past-the-end", true, false},
-        {"width-minus-one", false, false},
+        {"width-minus-one", false, true},
         {"width-60000", false, true},
-        {"name-count-minus-one", false, false},
-        {"inflates-past-its-bound", false, false},
+        {"name-count-minus-one", false, true},
+        // The bytes past the composite are never inflated: they cost nothing and change nothing.
+        {"inflates-past-its-bound", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -440,4 +450,70 @@ TEST_F(awTzdFileIOTest, SaveFailsWhenTheDiskIsFull)
     aw::Reference<ilSPMemoryImg> flat = composite(16, 16);
     EXPECT_FALSE(format.save(*flat, filename("/dev/full"), slot, nullptr, false, nullptr));
     EXPECT_FALSE(format.save(*flat, filename(dir / "no/such/folder/x.tzd"), slot, nullptr, false, nullptr));
+}
+
+// Records that cannot be read while the composite can: the open fails saying the file's layers
+// were unreadable, and through the registry the composite opens in their place and says so.
+TEST_F(awTzdFileIOTest, UnreadableRecordsOpenTheCompositeAndSaySo)
+{
+    TzdFileRecipe damaged;
+    damaged.layers = {TzdLayerRecipe(), TzdLayerRecipe()};
+    damaged.layers[1].width = -1;
+    TzdFileRecipe whole;
+    whole.layers = {TzdLayerRecipe()};
+    const TzdFileRecipe none;
+    const struct {
+        const char* name;
+        const TzdFileRecipe* recipe;
+        bool unreadable;
+    } cases[] = {{"damaged.tzd", &damaged, true}, {"whole.tzd", &whole, false}, {"none.tzd", &none, false}};
+    awImageFileManager manager;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write(c.name, *c.recipe);
+        bool loaded = c.unreadable;
+        ilSize size;
+        (void)openInto(path, loaded, size);
+        EXPECT_EQ(loaded, !c.unreadable);
+        EXPECT_EQ(format.layersUnreadable(), c.unreadable);
+
+        const int back = newSlot(4, 3);
+        awString::CString type;
+        bool readOnly = true;
+        bool flattened = !c.unreadable;
+        ASSERT_TRUE(manager.openImageIntoLayerStack(filename(path), back, type, readOnly, nullptr, nullptr, &flattened));
+        EXPECT_EQ(flattened, c.unreadable);
+        if (c.unreadable) {
+            ASSERT_EQ(PaintCore.GetLayerCount(back), 1);
+            EXPECT_EQ(canvasPixel(back, 1, 0, 0), rgba(0x40, 0x50, 0x60, 0xFF));
+        }
+    }
+}
+
+// A layer whose stored pixels are all clear comes in as an empty layer: no pages, however large
+// it claims to be.
+TEST_F(awTzdFileIOTest, AClearLayerComesInWithoutPixels)
+{
+    TzdFileRecipe recipe;
+    recipe.width = 300;
+    recipe.height = 200;
+    TzdLayerRecipe clear;
+    clear.width = 300;
+    clear.height = 200;
+    clear.words.assign(300 * 200, 0);
+    clear.name = "clear";
+    TzdLayerRecipe painted = clear;
+    painted.name = "painted";
+    painted.words[0] = 0xFF102030u; // the top left pixel
+    recipe.layers = {clear, painted};
+    const std::string path = write("clear.tzd", recipe);
+    bool loaded = false;
+    ilSize size;
+    const int slot = openInto(path, loaded, size);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(PaintCore.GetLayerCount(slot), 2);
+    EXPECT_STREQ(PaintCore.GetLayerName(1, slot), "clear");
+    const ilTile empty = paintedBounds(slot, 1);
+    EXPECT_TRUE(empty.nx <= 0 || empty.ny <= 0) << empty.nx << " x " << empty.ny;
+    EXPECT_EQ(canvasPixel(slot, 2, 0, 199), rgba(0x10, 0x20, 0x30, 0xFF));
 }

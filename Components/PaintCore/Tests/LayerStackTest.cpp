@@ -52,7 +52,7 @@ TEST_F(LayerStackStructure, NewStackIsEmptyWithAnEmptySelectionMaskLayer)
     EXPECT_EQ(selection->GetMaskDisplayColor()[0], 0.7245f);
     EXPECT_EQ(selection->GetMaskDisplayOpacity(), 0.5f);
     EXPECT_EQ(*stack->GetCanvasBounds(), ilTile(0, 0, 0, 100, 80, 1));
-    EXPECT_EQ(host->viewerRefCount(stack->GetViewer()), 2); // the host's and the stack's
+    EXPECT_EQ(host->viewerRefCount(stack->GetViewer()), 1); // the stack's
     EXPECT_EQ(host->calls(36), 1);                          // notified once, structure changed
     EXPECT_TRUE(host->lastStructureChanged());
     // The host's opaque white background, exactly.
@@ -341,7 +341,7 @@ TEST_F(LayerStackStructure, CopyClonesLayersAndSharesComposites)
     EXPECT_EQ(copy->GetLayerCount(), 4);
     EXPECT_EQ(copy->GetCurrentLayer(), 2);
     EXPECT_EQ(copy->GetViewer(), stack->GetViewer());
-    EXPECT_EQ(host->viewerRefCount(stack->GetViewer()), 3);
+    EXPECT_EQ(host->viewerRefCount(stack->GetViewer()), 2);
     EXPECT_STREQ(copy->GetLayerStackMetadata(), "meta");
     EXPECT_EQ(copy->GetBelowComposite(), stack->GetBelowComposite());
     for (int i = 1; i <= 4; ++i) {
@@ -354,7 +354,7 @@ TEST_F(LayerStackStructure, CopyClonesLayersAndSharesComposites)
     EXPECT_NE(copy->GetSelectionMaskLayer(), stack->GetSelectionMaskLayer());
     expectConsistentList(copy.get());
     copy = nullptr;
-    EXPECT_EQ(host->viewerRefCount(stack->GetViewer()), 2);
+    EXPECT_EQ(host->viewerRefCount(stack->GetViewer()), 1);
     EXPECT_EQ(stack->GetLayerCount(), 4);
     // The source still paints on its own layer.
     PaintOps* painter = stack->GetCurrentLayerPainter();

@@ -2,6 +2,8 @@
 
 #include "FakeToolLink.h"
 #include "TpAddImageAction.h"
+#include "PSD/awPsdFileIO.h"
+#include "PSD/awQvxFileIO.h"
 #include "TpToolLink.h"
 
 #include <cstdint>
@@ -234,4 +236,50 @@ TEST_F(TpAddImageActionTest, AddImageCommandReportsAnUnreadableOrOversizeFileAnd
     EXPECT_EQ(alerts.boxes, (std::vector<std::string>{"Couldn't open the file \"" + missing + "\". | " + message,
                                                       "Couldn't open the file \"" + wide + "\". | " + message}));
     EXPECT_TRUE(TpSketchWindowController::lastAddImageDirectory().isEmpty());
+}
+
+// PSD and QVX files as this program writes them (two layers, through the registry's own readers)
+// are pasted as the composite of their layers, at the file's size.
+TEST_F(TpAddImageActionTest, LayeredFilesThisProgramWroteArePastedAsTheirComposite)
+{
+    ASSERT_TRUE(controller.doFileNew(nullptr));
+    const int stack = shownStack();
+    int width = 0, height = 0;
+    canvasSize(width, height);
+    addFilledLayer(stack, ilTile(0, 0, 0, width, height, 1), DocumentTestSupport::kRed);
+    addFilledLayer(stack, ilTile(0, 0, 0, 8, 8, 1), DocumentTestSupport::kBlue);
+    aw::Reference<ilSPMemoryImg> composite = filledImage(width, height, DocumentTestSupport::kRed);
+    // The registry reads PSD with its own format; QVX goes on from the test's recording format to
+    // the real one.
+    awImageFileManager* files = awImageFileManager::makeMeTheOne();
+    aw::Reference<awImageFileIO> psdReader;
+    for (const aw::Reference<awImageFileIO>& f : files->formats())
+        if (f->canRead() && f->matchReadExtension(".psd"))
+            psdReader = f;
+    if (!psdReader) {
+        psdReader = new awPsdFileIO;
+        files->addFormat(awImageFileManager::eRankPsd, psdReader.get());
+    }
+    DocumentTestSupport::recordingFormats().qvx->passTo = new awQvxFileIO;
+    awPsdFileIO psd;
+    awQvxFileIO qvx;
+    const struct {
+        const char* name;
+        awImageFileIO* writer;
+    } cases[] = {{"written.psd", &psd}, {"written.qvx", &qvx}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = work / c.name;
+        ASSERT_TRUE(c.writer->save(*composite, awOS::Filename(wide(file)), stack, nullptr, false, nullptr));
+        tools.rectangle.pastes = 0;
+        TpAddImageAction action(wide(file));
+        ASSERT_TRUE(action.performAction());
+        ASSERT_EQ(tools.rectangle.pastes, 1);
+        EXPECT_EQ(tools.rectangle.width, width);
+        EXPECT_EQ(tools.rectangle.height, height);
+        EXPECT_EQ(tools.rectangle.firstPixel, DocumentTestSupport::kBlue); // bottom left: the blue square
+        EXPECT_EQ(PaintCore.GetCurrentLayerStack(), stack);
+        EXPECT_EQ(PaintCore.GetLayerCount(stack), 3);
+    }
+    EXPECT_TRUE(alerts.boxes.empty());
 }

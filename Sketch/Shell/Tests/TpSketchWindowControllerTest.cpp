@@ -7,6 +7,7 @@
 #include "TpSketchSnapshotImage.h"
 #include "awActionIO.h"
 #include "awStringValue.h"
+#include "awBrushPreset.h"
 #include "awTestFiles.h"
 
 #include <filesystem>
@@ -779,4 +780,95 @@ TEST_F(TpSketchWindowControllerTest, ReplayedTemplateOpenStaysATemplate)
     EXPECT_TRUE(TpSketchWindowController::lastDirectory().isEmpty());
     EXPECT_TRUE(TpSketchWindowController::lastTemplateDirectory().isEmpty());
     EXPECT_TRUE(TpSketchWindowController::lastSaveFileName().isEmpty());
+}
+
+// A recording may name a pen sketch without the flags that open it as a new drawing (a
+// hand-made or edited one): a file, a folder or a dangling link of that name. The open is
+// refused with a message naming the file, and the drawing on screen stays.
+TEST_F(TpSketchWindowControllerTest, APenSketchWithoutItsFlagsIsRefused)
+{
+    const std::string file = someFile("hand.wpi", std::string("\x01\x06\x01\x02\x00\x00", 6));
+    const std::string folder = work / "folder.wac";
+    std::filesystem::create_directory(folder);
+    const std::string dangling = work / "gone.wpi";
+    std::filesystem::create_symlink(work / "nothing-here", dangling);
+    const std::string message = " | A pen sketch opens only as a new drawing made from it, and this request asks to "
+                                "open it as an image.";
+    for (const std::string& path : {file, folder, dangling}) {
+        SCOPED_TRACE(path);
+        editedDrawing();
+        TpSketchDocument* drawing = controller.document();
+        alerts.boxes.clear();
+        EXPECT_FALSE(openLive(path));
+        EXPECT_EQ(alerts.boxes, (std::vector<std::string>{withPath(kOpenTitle, path) + message}));
+        EXPECT_EQ(controller.document(), drawing);
+        EXPECT_TRUE(drawing->isDirty());
+
+        auto* replayed = new TpOpenFileAction;
+        replayed->setFileToOpen(awOS::Filename(wide(path)));
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(replay({replayed}), 1);
+        const std::string logged = testing::internal::GetCapturedStdout();
+        EXPECT_NE(logged.find(withPath(kOpenTitle, path)), std::string::npos) << logged;
+        EXPECT_EQ(controller.document(), drawing);
+    }
+    // With its flags the hand-made file opens as a new drawing from the sketch.
+    controller.saveAnswers = {0};
+    links.brush.setPreset(&awBrushPreset::pencil2B);
+    TpOpenFileAction flagged;
+    flagged.setFileToOpen(awOS::Filename(wide(file)));
+    flagged.setOpenAsTemplate(true);
+    flagged.setIsTarvexFile(true);
+    EXPECT_TRUE(controller.doFileOpen(&flagged));
+    EXPECT_TRUE(controller.document()->isTarvex());
+}
+
+// A layered file whose layers could not be read opens flattened; saving over it then asks first
+// (Cancel by default), and a replayed save over it is refused: the layers the file still holds are
+// not replaced unasked.
+TEST_F(TpSketchWindowControllerTest, SaveOverAFileOpenedFlattenedAsksFirst)
+{
+    editedDrawing(1);
+    const std::string file = work / "layers.tif";
+    ASSERT_TRUE(controller.document()->saveAs(wide(file)));
+    // The stack attributes announce more layers than the file has directories for.
+    std::string bytes = awTest::readFile(file);
+    for (std::size_t at = bytes.find("002, 00"); at != std::string::npos; at = bytes.find("002, 00", at))
+        bytes[at + 2] = '7';
+    ASSERT_TRUE(awTest::writeFile(file, bytes));
+
+    ASSERT_TRUE(openLive(file));
+    ASSERT_TRUE(controller.document()->isOpenedFlattened());
+    const std::string title = withPath("The layers of \"%S\" could not be read; it was opened flattened.", file);
+    const std::string question = title + " | Saving over it replaces the layers the file still holds with this one "
+                                         "picture. Do you want to save anyway?";
+    alerts.boxes.clear();
+    controller.document()->setDirty(true);
+    EXPECT_FALSE(controller.doFileSave(nullptr));
+    EXPECT_EQ(alerts.boxes, std::vector<std::string>{question});
+    ASSERT_FALSE(alerts.defaults.empty());
+    EXPECT_EQ(alerts.defaults.back(), awAlertMessage::eCancel);
+    EXPECT_EQ(awTest::readFile(file), bytes);
+    EXPECT_TRUE(controller.document()->isDirty());
+
+    // A replay does not ask and does not save over it.
+    auto* replayed = new TpSaveFileAction;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(replay({replayed}), 1);
+    const std::string logged = testing::internal::GetCapturedStdout();
+    EXPECT_NE(logged.find(title), std::string::npos) << logged;
+    EXPECT_EQ(awTest::readFile(file), bytes);
+
+    // Save As to the same file asks too; OK saves, and from then on the file is what the window shows.
+    alerts.boxes.clear();
+    alerts.answers = {awAlertMessage::eOK};
+    controller.saveFiles = {file};
+    EXPECT_TRUE(controller.doFileSaveAs(nullptr));
+    EXPECT_EQ(alerts.boxes, std::vector<std::string>{question});
+    EXPECT_NE(awTest::readFile(file), bytes);
+    EXPECT_FALSE(controller.document()->isOpenedFlattened());
+    alerts.boxes.clear();
+    controller.document()->setDirty(true);
+    EXPECT_TRUE(controller.doFileSave(nullptr));
+    EXPECT_TRUE(alerts.boxes.empty());
 }

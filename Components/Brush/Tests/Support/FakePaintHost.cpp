@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 struct FakePaintHost::Viewer {
-    int refs = 1;
+    int refs = 0;
     int stackSlot = -1;
     ViewerParms parms;
     int timerId = 0;

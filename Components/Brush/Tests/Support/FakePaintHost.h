@@ -68,8 +68,9 @@ public:
     // Where swap-file names point (default: the system's temporary folder).
     void setSwapFolder(std::string folder) { m_swapFolder = std::move(folder); }
 
-    // --- Viewers. A viewer starts with one reference from AllocateViewer (the engine takes
-    // its own with ReferenceViewer) and dies when the count reaches 0. Without a viewer image
+    // --- Viewers. A viewer starts with no reference, as the application's viewers do: the
+    // engine takes the one that keeps it (ReferenceViewer, by the layer stack), and it dies when
+    // the count drops to 0. Dropping a viewer that is gone already does nothing. Without a viewer image
     // in the parameters it gets a four-channel in-memory one of the default viewer size.
     void setDefaultViewerSize(int width, int height) { m_defaultViewerSize = {width, height}; }
     // The viewer VerifyLSH asks about (null: none).

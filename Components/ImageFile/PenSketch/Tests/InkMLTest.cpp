@@ -4,6 +4,7 @@
 #include "PenSketch/VuvaInkML.h"
 #include "PenSketchTestFiles.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace PenSketchTestFiles;
@@ -316,4 +317,20 @@ TEST_F(InkMLTest, DamagedFilesDoNotLoad)
     }
     Vuva::DocumentReader missing(path("missing.wac").c_str());
     EXPECT_FALSE(missing.readDocFromFile());
+
+    // Larger than any pen sketch: a sparse file claiming 3 GiB is refused by its size, unread; a
+    // stream that never ends once it has given the most a file may hold; a folder at once.
+    const struct {
+        const char* what;
+        std::string file;
+    } unbounded[] = {{"sparse 3 GiB", path("sparse.wac")}, {"endless", path("endless.wac")}, {"folder", path("folder.wac")}};
+    writePenFile(unbounded[0].file, ink(""));
+    ASSERT_EQ(truncate(unbounded[0].file.c_str(), 3LL << 30), 0);
+    ASSERT_EQ(symlink("/dev/zero", unbounded[1].file.c_str()), 0);
+    ASSERT_EQ(mkdir(unbounded[2].file.c_str(), 0700), 0);
+    for (const auto& c : unbounded) {
+        SCOPED_TRACE(c.what);
+        Vuva::DocumentReader reader(c.file.c_str());
+        EXPECT_FALSE(reader.readDocFromFile());
+    }
 }

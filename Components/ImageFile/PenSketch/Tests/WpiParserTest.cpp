@@ -214,6 +214,20 @@ TEST_F(WpiParserTest, DamagedFilesEndTheParseWithTheirReason)
     EXPECT_TRUE(doc->loaded.value);
     EXPECT_EQ(shape(*doc), (std::vector<std::size_t>{1, 1}));
     EXPECT_NE(log().find("packet length is invlaid"), std::string::npos);
+
+    // Many such packets write that line once, not once each.
+    std::remove("vuva.log");
+    std::string many;
+    for (int i = 0; i < 5000; ++i)
+        many += bytes({0x20, 0x00});
+    const auto flood = parse(many + coordinate(0, 0));
+    EXPECT_TRUE(flood->loaded.value);
+    const std::string logged = log();
+    std::size_t lines = 0;
+    for (std::size_t at = logged.find("packet length is invlaid"); at != std::string::npos;
+         at = logged.find("packet length is invlaid", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << logged.substr(0, 400);
 }
 
 TEST_F(WpiParserTest, MissingFileIsLoggedWithItsName)
