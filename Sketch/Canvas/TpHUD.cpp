@@ -94,6 +94,9 @@ void TpHUD::show(const awString::IString& text)
 
 void TpHUD::hide()
 {
+    // The measuring image is made again for the next message: it is drawn by the back end of
+    // the canvas that was current when it was made, which a later canvas may have replaced.
+    m_scratch = nullptr;
     if (!m_image)
         return;
     if (TpLSVBase* viewer = currentViewer())
