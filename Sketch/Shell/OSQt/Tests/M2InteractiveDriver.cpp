@@ -2297,6 +2297,8 @@ private:
                 QTest::mouseMove(view, from + QPoint(0, dy * i / 6));
                 QTest::qWait(70); // the pane takes the latest move of a burst after a short pause
             }
+            // The last move must be taken before the release, on a loaded machine too.
+            QTest::qWait(400);
             QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, dy));
             for (int t = 0; t < 5; ++t)
                 QCoreApplication::processEvents();
