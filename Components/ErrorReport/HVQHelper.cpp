@@ -1,4 +1,5 @@
 #include "HVQHelper.h"
+#include "awHVQEndProcess.h"
 
 #include "awHVQFixedTextImpl.h"
 
@@ -129,7 +130,7 @@ public:
             const pid_t child = ::_Fork();
             if (child == 0) {
                 ::execve(m_arguments[0], m_arguments, environ);
-                ::_exit(1);
+                awHVQ::endProcess(1);
             }
             if (child > 0) {
                 int status = 0;

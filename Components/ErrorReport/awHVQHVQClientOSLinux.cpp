@@ -1,5 +1,6 @@
 #include "awHVQHVQClientOSLinux.h"
 
+#include "awHVQEndProcess.h"
 #include "awHVQFixedTextImpl.h"
 #include "awHVQIHVQInfo.h"
 #include "awHVQUtilityOSLinux.h"
@@ -138,7 +139,7 @@ void HVQClientOSLinux::Exceptionhandler(int)
     pid_t reporting = 0;
     if (!s_reportingThread.compare_exchange_strong(reporting, self)) {
         if (reporting == self)
-            ::_exit(kCrashStatus);
+            endProcess(kCrashStatus);
         // Another thread is reporting and will end the process.
         for (;;)
             ::pause();
@@ -151,7 +152,7 @@ void HVQClientOSLinux::Exceptionhandler(int)
     store->writeConfigure();
     if (!client->m_ignoreSendReport)
         client->sendReport();
-    ::_exit(kCrashStatus);
+    endProcess(kCrashStatus);
 }
 
 void HVQClient::initialize(IHVQInfo*, Cleanup const&) {}

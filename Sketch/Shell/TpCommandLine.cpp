@@ -2,6 +2,7 @@
 
 #include "TpTestHarness.h"
 #include "TpVersionManager.h"
+#include "awHVQEndProcess.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -92,4 +93,4 @@ TpCommandLine::Outcome TpCommandLine::parse(int argc, char** argv, std::ostream&
     return outcome;
 }
 
-void TpCommandLine::cleanup() { std::_Exit(255); }
+void TpCommandLine::cleanup() { awHVQ::endProcess(255); }
