@@ -93,4 +93,8 @@ TpCommandLine::Outcome TpCommandLine::parse(int argc, char** argv, std::ostream&
     return outcome;
 }
 
-void TpCommandLine::cleanup() { awHVQ::endProcess(255); }
+void TpCommandLine::cleanup()
+{
+    awHVQ::endProcess(255);
+    __builtin_unreachable();
+}

@@ -488,9 +488,11 @@ TEST_F(SepILStampImplTest, DabsBeyondTheMaximumRadiusAreRoundNotSquare)
             // Nothing past the dab: the painted pixels lie within its radius, the edge's soft
             // pixel and the sub-pixel shift.
             for (int y = 0; y < 40; ++y)
-                for (int x = 0; x < 40; ++x)
-                    if (small[static_cast<std::size_t>(y * 40 + x)] != 0u)
+                for (int x = 0; x < 40; ++x) {
+                    if (small[static_cast<std::size_t>(y * 40 + x)] != 0u) {
                         EXPECT_LE(std::hypot(x + 0.5 - 20.1, y + 0.5 - 20.1), radius + 2.0) << x << ", " << y;
+                    }
+                }
         }
     SoftPaintOps::DirectDabs = direct;
 }
