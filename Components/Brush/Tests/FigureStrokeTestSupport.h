@@ -11,6 +11,7 @@
 #include "Stamp.h"
 #include "StampStrokeImpl.h"
 #include "Stroke.h"
+#include "ilImage.h"
 
 #include "awReference.h"
 

@@ -2,6 +2,7 @@
 
 #include "TpFileNewAction.h"
 #include "TpFileNextAction.h"
+#include "TpFilePrevAction.h"
 #include "TpOpenFileAction.h"
 #include "TpSaveFileAction.h"
 #include "TpSketchSnapshotImage.h"
