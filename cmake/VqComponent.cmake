@@ -11,12 +11,13 @@
 # GL gives the tests its filter selects (a GoogleTest filter, as THREADS) the CTest label "gl" and
 # the platform xcb: they need a real X display and OpenGL, and each run of them starts a virtual X
 # server of its own (scripts/on-display). They skip without a display unless VQ_REQUIRE_GL is set
-# (awTestDisplay.h). GL_SHARDS <n> splits a long GL suite over n processes, each on its own server.
+# (awTestDisplay.h). GL_SHARDS <n> splits a long GL suite over n processes, each on its own server;
+# THREADS_SHARDS <n> splits a long threaded suite over n processes.
 #
 #   vq_add_bench(<Component> SOURCES a.cpp LIBS lib1)
 # builds <Component>_bench (never run by CTest).
 function(vq_add_tests name)
-  cmake_parse_arguments(T "QT;GUI" "DATA;MAIN;THREADS;GL;GL_SHARDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;GUI" "DATA;MAIN;THREADS;THREADS_SHARDS;GL;GL_SHARDS" "SOURCES;LIBS" ${ARGN})
   if(NOT VQ_BUILD_TESTS)
     return()
   endif()
@@ -43,6 +44,9 @@ function(vq_add_tests name)
   # folder is done, when they can be counted.
   if(NOT T_GL_SHARDS)
     set(T_GL_SHARDS 1)
+  endif()
+  if(T_THREADS_SHARDS)
+    set(T_GL_SHARDS ${T_THREADS_SHARDS})
   endif()
   cmake_language(EVAL CODE "cmake_language(DEFER CALL _vq_register_tests [[${name}]] [[${T_GL}]] [[${T_THREADS}]] [[${env}]] [[${T_GL_SHARDS}]])")
   if(T_THREADS)
@@ -147,28 +151,38 @@ function(_vq_keep_threaded_sources target threads)
 endfunction()
 
 # env: the environment every entry of the executable gets (QT_QPA_PLATFORM=offscreen for QT).
-function(_vq_register_tests name gl threads env gl_shards)
+# shards: how many processes the GL or THREADS part runs in (GL_SHARDS, THREADS_SHARDS).
+function(_vq_register_tests name gl threads env shards_of_labelled)
   set(target ${name}_tests)
   if(threads AND "thread" IN_LIST VQ_SANITIZERS)
     _vq_keep_threaded_sources(${target} "${threads}")
   endif()
   _vq_count_tests(${target} count)
   set(rest "*")
-  if(gl AND gl_shards GREATER 1)
-    # Long window suites split over several processes (and X servers): <Component>.gl<n>of<N>.
-    set(rest "-${gl}")
-    math(EXPR last "${gl_shards} - 1")
-    foreach(i RANGE ${last})
-      math(EXPR n "${i} + 1")
-      _vq_add_test_entry(${name}.gl${n}of${gl_shards} ${target} "${gl}" 1 gl
-                         "QT_QPA_PLATFORM=xcb;GTEST_TOTAL_SHARDS=${gl_shards};GTEST_SHARD_INDEX=${i}")
-    endforeach()
-  elseif(gl)
-    set(rest "-${gl}")
-    _vq_add_test_entry(${name}.gl ${target} "${gl}" 1 gl "QT_QPA_PLATFORM=xcb")
+  if(gl)
+    set(label gl)
+    set(filter "${gl}")
+    set(label_env "QT_QPA_PLATFORM=xcb")
   elseif(threads)
-    set(rest "-${threads}")
-    _vq_add_test_entry(${name}.threads ${target} "${threads}" 1 threads "${env}")
+    set(label threads)
+    set(filter "${threads}")
+    set(label_env "${env}")
+  endif()
+  if(gl OR threads)
+    set(rest "-${filter}")
+    if(shards_of_labelled GREATER 1)
+      # Long window or threaded suites split over several processes (a window suite's each on an
+      # X server of its own): <Component>.gl<n>of<N>, <Component>.threads<n>of<N>.
+      math(EXPR last "${shards_of_labelled} - 1")
+      foreach(i RANGE ${last})
+        math(EXPR n "${i} + 1")
+        set(shard_env ${label_env} "GTEST_TOTAL_SHARDS=${shards_of_labelled}" "GTEST_SHARD_INDEX=${i}")
+        _vq_add_test_entry(${name}.${label}${n}of${shards_of_labelled} ${target} "${filter}" 1 ${label}
+                           "${shard_env}")
+      endforeach()
+    else()
+      _vq_add_test_entry(${name}.${label} ${target} "${filter}" 1 ${label} "${label_env}")
+    endif()
   endif()
   if(rest STREQUAL "-*")
     return()
