@@ -1,8 +1,10 @@
 #pragma once
 // The command table's pictures, drawn at build time rather than kept as binary files: one
 // 32 x 32 point picture per image name the table gives (normal, roll-over, disabled), at scale 1
-// and 2 ("@2x"). Each command has its own colour; the roll-over picture is lighter and the
-// disabled one grey and faint. make_command_pictures writes them beside the program. Any thread.
+// and 2 ("@2x"). Each command shows its own line art (TpLineArt) on a round plate; a colour
+// command shows a disc of the very colour it sets, and a layer colour label the label's colour.
+// The roll-over picture has a tinted plate and a blue rim, the disabled one is grey and faint.
+// make_command_pictures writes them beside the program. Any thread.
 
 #include "TpInterfacePictures.h"
 

@@ -56,33 +56,6 @@ bool keepsPendingEdits(std::uint32_t k)
     }
 }
 
-struct ColourRow {
-    std::uint32_t k;
-    PaintColor colour;
-};
-
-constexpr float u8(int v) { return static_cast<float>(v) / 255.0f; }
-
-const ColourRow kColours[] = {
-    {556, {0, 0, 0, 1}},
-    {557, {0, 1, 0, 1}},
-    {558, {1, 0, 0, 1}},
-    {560, {0, 0, 1, 1}},
-    {561, {1, 0, 1, 1}},
-    {562, {1, 1, 1, 1}},
-    {563, {1, 1, 0, 1}},
-    {564, {1, u8(160), 0, 1}},
-    {584, {0, 0, 0, 0}},
-    {629, {u8(166), u8(188), u8(64), 1}},
-    {630, {u8(56), u8(126), u8(182), 1}},
-    {631, {u8(201), u8(205), u8(203), 1}},
-    {632, {u8(211), u8(219), u8(220), 1}},
-    {633, {1, u8(188), u8(8), 1}},
-    {634, {u8(231), u8(94), u8(90), 1}},
-    {635, {0, 0, 0, 1}},
-    {636, {u8(98), u8(102), u8(104), 1}},
-};
-
 struct NubRow {
     std::uint32_t k;
     bool isNub, isFullScreen, isLeftHanded;
@@ -345,15 +318,9 @@ void TpMM::OnMMCmd(int id)
 
 void TpMM::changeColor(std::uint32_t k)
 {
-    for (const ColourRow& row : kColours)
-        if (row.k == k) {
-            OnColorChanged(row.colour);
-            return;
-        }
-    // Gray 10% to 90% (565 to 573): every channel 1 - n/100, as the nearest float.
-    const int percent = static_cast<int>(k - 564) * 10;
-    const float grey = static_cast<float>(100 - percent) / 100.0f;
-    OnColorChanged(PaintColor{grey, grey, grey, 1.0f});
+    PaintColor colour;
+    if (TpMMControls::sCommandColour(k, colour))
+        OnColorChanged(colour);
 }
 
 void TpMM::dispatch(std::uint32_t k, int id)

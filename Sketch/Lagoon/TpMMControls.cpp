@@ -254,6 +254,33 @@ const DisabledIcon kDisabledIcons[] = {
     {531, L"MM_brush_set_save_disabled.png"},
 };
 
+struct ColourRow {
+    std::uint32_t command;
+    PaintColor colour;
+};
+
+constexpr float u8(int v) { return static_cast<float>(v) / 255.0f; }
+
+const ColourRow kColours[] = {
+    {556, {0, 0, 0, 1}},
+    {557, {0, 1, 0, 1}},
+    {558, {1, 0, 0, 1}},
+    {560, {0, 0, 1, 1}},
+    {561, {1, 0, 1, 1}},
+    {562, {1, 1, 1, 1}},
+    {563, {1, 1, 0, 1}},
+    {564, {1, u8(160), 0, 1}},
+    {584, {0, 0, 0, 0}},
+    {629, {u8(166), u8(188), u8(64), 1}},
+    {630, {u8(56), u8(126), u8(182), 1}},
+    {631, {u8(201), u8(205), u8(203), 1}},
+    {632, {u8(211), u8(219), u8(220), 1}},
+    {633, {1, u8(188), u8(8), 1}},
+    {634, {u8(231), u8(94), u8(90), 1}},
+    {635, {0, 0, 0, 1}},
+    {636, {u8(98), u8(102), u8(104), 1}},
+};
+
 using RowMap = aw::map<std::uint32_t, TpMMControls::IconData>;
 
 RowMap& commandMap()
@@ -535,6 +562,23 @@ std::vector<TpMMControls::ImageName> TpMMControls::sImageNames()
     for (const DisabledIcon& disabled : kDisabledIcons)
         add(awString::IString(disabled.name), eDisabledImage, disabled.id);
     return names;
+}
+
+bool TpMMControls::sCommandColour(std::uint32_t command, PaintColor& colour)
+{
+    for (const ColourRow& row : kColours)
+        if (row.command == command) {
+            colour = row.colour;
+            return true;
+        }
+    // Gray 10% to 90% (565 to 573): every channel 1 - n/100, as the nearest float.
+    if (command >= 565 && command <= 573) {
+        const int percent = static_cast<int>(command - 564) * 10;
+        const float grey = static_cast<float>(100 - percent) / 100.0f;
+        colour = {grey, grey, grey, 1.0f};
+        return true;
+    }
+    return false;
 }
 
 void TpMMControls::sResetForTest()

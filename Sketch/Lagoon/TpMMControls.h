@@ -17,6 +17,8 @@
 
 #include "TpMarkingMenuLink.h"
 
+#include "PaintColor.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -108,6 +110,9 @@ public:
         std::uint32_t command;
     };
     static std::vector<ImageName> sImageNames();
+    // True and the colour a colour command sets (Black to Yellow, Gray 10% to 90%, Transparent
+    // with alpha 0, the marker colours); colour untouched for any other command.
+    static bool sCommandColour(std::uint32_t command, PaintColor& colour);
     // Forgets every table, so that the next use builds them again (tests).
     static void sResetForTest();
 

@@ -3,6 +3,7 @@
 #include "TpBrushPresetEngine.h"
 #include "TpBrushPresetIconManager.h"
 #include "TpBrushPresets.h"
+#include "TpLineArt.h"
 
 #include <tiffio.h>
 
@@ -95,65 +96,29 @@ TpPicture drawTexture(const std::string& name)
     return picture;
 }
 
-// The colour of a media type's icons.
-void mediaColour(int media, int& r, int& g, int& b)
+// An icon "base" + suffix of points x points at the scale: a rounded tile (state 1 hovered,
+// lighter; 2 pressed, darker) with the brush's line art on it.
+TpPicture drawIcon(const std::string& base, const std::string& suffix, int points, int scale, int state)
 {
-    static const int colours[][3] = {
-        {60, 60, 70},   {30, 60, 160}, {170, 60, 40},  {90, 120, 200}, {40, 150, 90}, {150, 110, 80},
-        {200, 80, 120}, {30, 30, 30},  {90, 40, 150},  {220, 140, 170}, {40, 120, 180}, {40, 100, 160},
-        {120, 140, 160}, {160, 140, 60}, {230, 90, 40}, {230, 170, 30}, {60, 170, 60}, {40, 140, 200},
-        {50, 50, 50},   {70, 70, 70},  {140, 100, 60}, {190, 80, 60},  {130, 150, 170}, {120, 90, 170},
-    };
-    const int i = media >= 0 && media < static_cast<int>(std::size(colours)) ? media : 0;
-    r = colours[i][0];
-    g = colours[i][1];
-    b = colours[i][2];
-}
-
-// An icon: a rounded tile and a stroke across it whose width and slant follow the name; state 1
-// is hovered (lighter tile), 2 pressed (darker).
-TpPicture drawIcon(const std::string& fileName, const std::string& base, int media, int size, int state)
-{
-    TpPicture picture = blank(fileName, size);
-    int r = 0, g = 0, b = 0;
-    mediaColour(media, r, g, b);
-    const int tile = state == 1 ? 245 : state == 2 ? 200 : 228;
-    const std::uint32_t h = nameHash(base);
-    const float width = size * (0.06f + static_cast<float>(h % 7) * 0.025f);
-    const float slant = 0.3f + static_cast<float>((h >> 3) % 5) * 0.12f;
-    const float corner = size * 0.18f;
-    const float s = static_cast<float>(size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const float px = x + 0.5f, py = y + 0.5f;
-            // Rounded-square coverage.
-            const float qx = std::max(std::fabs(px - s / 2) - (s / 2 - corner - 1), 0.0f);
-            const float qy = std::max(std::fabs(py - s / 2) - (s / 2 - corner - 1), 0.0f);
-            const float outside = std::hypot(qx, qy) - corner;
-            const float tileCover = std::clamp(0.5f - outside, 0.0f, 1.0f);
-            if (tileCover <= 0)
-                continue;
-            // The stroke: a line from lower left to upper right, at the name's slant.
-            const float t = (px - s * 0.2f) / (s * 0.6f);
-            const float lineY = s * (0.75f - slant * 0.5f * std::clamp(t, 0.0f, 1.0f) * 2);
-            const float d = std::fabs(py - lineY);
-            const bool along = t >= 0 && t <= 1;
-            const float strokeCover = along ? std::clamp(width / 2 + 0.5f - d, 0.0f, 1.0f) : 0.0f;
-            const int cr = static_cast<int>(tile + (r - tile) * strokeCover);
-            const int cg = static_cast<int>(tile + (g - tile) * strokeCover);
-            const int cb = static_cast<int>(tile + (b - tile) * strokeCover);
-            picture.pixels[static_cast<std::size_t>(y * size + x)] =
-                rgba(cr, cg, cb, static_cast<int>(tileCover * 255.0f + 0.5f));
-        }
-    return picture;
+    const TpLineArtDrawing art = TpLineArt::brush(base);
+    const float side = static_cast<float>(points), corner = side * 0.18f, k = side / TpLineArt::kBox;
+    const float tile = state == 1 ? 0.97f : state == 2 ? 0.80f : 0.90f;
+    return TpInterfacePictures::sampled(base + suffix, points, points, scale, [=, &art](float x, float y) -> TpPictureRgba {
+        const float qx = std::max(std::fabs(x - side / 2) - (side / 2 - corner - 0.5f), 0.0f);
+        const float qy = std::max(std::fabs(y - side / 2) - (side / 2 - corner - 0.5f), 0.0f);
+        if (std::hypot(qx, qy) > corner)
+            return {0, 0, 0, 0};
+        const TpPictureRgba ink = TpLineArt::colourAt(art, x / k, y / k);
+        return ink.a > 0.0f ? ink : TpPictureRgba{tile, tile, tile, 1.0f};
+    });
 }
 
 // The three states of base at the scale.
-void addIconStates(std::vector<TpPicture>& out, const std::string& base, int media, int size, int scale)
+void addIconStates(std::vector<TpPicture>& out, const std::string& base, int points, int scale)
 {
-    out.push_back(drawIcon(scaled(base + ".png", scale), base, media, size * scale, 0));
-    out.push_back(drawIcon(scaled(base + "_over.png", scale), base, media, size * scale, 1));
-    out.push_back(drawIcon(scaled(base + "_press.png", scale), base, media, size * scale, 2));
+    out.push_back(drawIcon(base, "", points, scale, 0));
+    out.push_back(drawIcon(base, "_over", points, scale, 1));
+    out.push_back(drawIcon(base, "_press", points, scale, 2));
 }
 
 std::string utf8(const awString::IString& s) { return s.asUTF8(); }
@@ -169,7 +134,7 @@ const TpBrushPresets& stockLibrary()
     return *library;
 }
 
-// Every stock brush and template, with the media type its icons are coloured by.
+// Every stock brush and template.
 template <class F>
 void forEachStockPreset(F visit)
 {
@@ -223,47 +188,49 @@ TpPicture TpBrushPictures::texture(const std::string& name) { return drawTexture
 
 std::vector<TpPicture> TpBrushPictures::paletteIcons(int scale)
 {
-    // Base name -> media type, from every name the icon manager can answer.
-    std::map<std::string, int> bases;
+    // Every base name the icon manager can answer.
+    std::set<std::string> bases;
     for (int media = 0; media <= 23; ++media) {
         P preset;
         preset.mediaType = static_cast<P::eMediaType>(media);
         awString::IString base;
         TpBrushPresetIconManager::getBaseNameForMediaType(preset, base);
-        bases.emplace(utf8(base), media);
+        bases.insert(utf8(base));
     }
     for (int id : {100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 149, 150,
                    151, 152, 153, 154, 155, 156, 157}) {
         awString::IString base;
         TpBrushPresetIconManager::getBaseNameForBrushID(id, base);
-        bases.emplace(utf8(base), id < 149 ? P::eSyntheticPaint : P::eSmudge);
+        bases.insert(utf8(base));
     }
     forEachStockPreset([&](const TpBrushPreset& brush) {
         for (const awString::IString& name : {brush.getIconBaseName(), brush.getPreset().personalizedIcon})
             if (TpBrushPresetIconManager::isResourceIconName(name))
-                bases.emplace(utf8(name), brush.getPreset().mediaType);
+                bases.insert(utf8(name));
     });
     std::vector<TpPicture> pictures;
-    for (const auto& [base, media] : bases)
+    for (const std::string& base : bases)
         if (!base.empty())
-            addIconStates(pictures, base, media, 40, scale);
+            addIconStates(pictures, base, 40, scale);
     return pictures;
 }
 
 std::vector<TpPicture> TpBrushPictures::modeIndicators(int scale)
 {
-    const struct { const char* name; int media; } indicators[] = {
-        {"pencil", 0}, {"pen", 1}, {"brush", 2}, {"airbrush", 3}, {"marker", 4}, {"smear", 5},
-        {"hardEraser", 6}, {"chisel", 7}, {"felt", 8}, {"softEraser", 9}, {"floodFill", 10},
-        {"floodFillAll", 11}, {"brushBlur", 12}, {"brushSharpen", 13}, {"ferlo_oval", 14},
-        {"ferlo_square_fine", 15}, {"ferlo_square_medium", 16}, {"ferlo_wide", 17},
-        {"ferlo_multiliner", 18}, {"ferlo_multilinerSP", 19}, {"customBrush", 23},
+    // In the order of the media types.
+    const char* const indicators[] = {
+        "pencil", "pen", "brush", "airbrush", "marker", "smear", "hardEraser", "chisel", "felt", "softEraser",
+        "floodFill", "floodFillAll", "brushBlur", "brushSharpen", "ferlo_oval", "ferlo_square_fine",
+        "ferlo_square_medium", "ferlo_wide", "ferlo_multiliner", "ferlo_multilinerSP", "customBrush",
     };
     const int size = 32 * scale;
     std::vector<TpPicture> pictures;
-    for (const auto& indicator : indicators) {
-        const std::string base = std::string("modeIndicator_") + indicator.name;
-        pictures.push_back(drawIcon(scaled(base + ".png", scale), base, indicator.media, size, 0));
+    for (const char* indicator : indicators) {
+        const std::string base = std::string("modeIndicator_") + indicator;
+        const TpLineArtDrawing art = TpLineArt::brush(base);
+        pictures.push_back(TpInterfacePictures::sampled(base, 32, 32, scale, [&art](float x, float y) {
+            return TpLineArt::onPlate(art, x, y, TpLineArt::eNormal);
+        }));
     }
     // The frame a composed icon is laid into: a light ring, open inside.
     TpPicture frame = blank(scaled("modeIndicator_outline.png", scale), size);
@@ -283,15 +250,15 @@ std::vector<TpPicture> TpBrushPictures::modeIndicators(int scale)
 
 std::vector<TpPicture> TpBrushPictures::libraryIcons(int scale)
 {
-    std::map<std::string, int> bases{{"Sample", P::eCustom}};
+    std::set<std::string> bases{"Sample"};
     forEachStockPreset([&](const TpBrushPreset& brush) {
         const awString::IString& icon = brush.getPreset().personalizedIcon;
         if (!icon.isEmpty() && !TpBrushPresetIconManager::isResourceIconName(icon))
-            bases.emplace(utf8(icon), brush.getPreset().mediaType);
+            bases.insert(utf8(icon));
     });
     std::vector<TpPicture> pictures;
-    for (const auto& [base, media] : bases)
-        addIconStates(pictures, base, media, 40, scale);
+    for (const std::string& base : bases)
+        addIconStates(pictures, base, 40, scale);
     return pictures;
 }
 

@@ -11,20 +11,11 @@
 
 namespace {
 
-// --- Strokes: each cursor is a few segments and arcs in scale-1 pixel units (y down, pixel
-// centres at .5), drawn black with a white halo so it shows on any canvas.
-struct Segment {
-    float x0, y0, x1, y1;
-};
-struct Arc {
-    float cx, cy, r;
-    float from, to; // degrees, y down (clockwise on screen)
-};
-struct Shape {
-    std::vector<Segment> segments;
-    std::vector<Arc> arcs;
-    float width = 1.5f; // the black line; the halo adds one pixel on each side
-};
+// --- Each cursor is a few strokes in scale-1 pixel units, drawn black with a white halo so it
+// shows on any canvas.
+using Segment = TpStrokeSegment;
+using Arc = TpStrokeArc;
+using Shape = TpStrokes;
 struct CursorDesign {
     const char* name;
     int size;
@@ -57,16 +48,6 @@ float arcDistance(const Arc& a, float px, float py)
     return std::min(end(a.from), end(a.to));
 }
 
-float shapeDistance(const Shape& shape, float px, float py)
-{
-    float d = 1e9f;
-    for (const Segment& s : shape.segments)
-        d = std::min(d, segmentDistance(s, px, py));
-    for (const Arc& a : shape.arcs)
-        d = std::min(d, arcDistance(a, px, py));
-    return d;
-}
-
 // Coverage by 4 x 4 samples per pixel, in the picture's own pixels.
 TpPicture draw(const CursorDesign& design, int scale)
 {
@@ -83,7 +64,7 @@ TpPicture draw(const CursorDesign& design, int scale)
             for (int sy = 0; sy < 4; ++sy)
                 for (int sx = 0; sx < 4; ++sx) {
                     const float px = (x + (sx + 0.5f) / 4.0f) / scale, py = (y + (sy + 0.5f) / 4.0f) / scale;
-                    const float d = shapeDistance(design.shape, px, py);
+                    const float d = TpInterfacePictures::strokeDistance(design.shape, px, py);
                     core += d <= half;
                     halo += d <= half + 1.0f;
                 }
@@ -261,6 +242,16 @@ std::vector<unsigned char> encodePNG(const TpPicture& picture)
 }
 
 } // namespace
+
+float TpInterfacePictures::strokeDistance(const TpStrokes& strokes, float x, float y)
+{
+    float d = 1e9f;
+    for (const TpStrokeSegment& s : strokes.segments)
+        d = std::min(d, segmentDistance(s, x, y));
+    for (const TpStrokeArc& a : strokes.arcs)
+        d = std::min(d, arcDistance(a, x, y));
+    return d;
+}
 
 std::vector<TpPicture> TpInterfacePictures::cursors(int scale)
 {

@@ -24,7 +24,25 @@ struct TpPictureRgba {
     float r, g, b, a;
 };
 
+// Round-capped strokes of one width, in points (y down, pixel centres at .5): the cursors and
+// the icons' line art (TpLineArt) are drawn from them.
+struct TpStrokeSegment {
+    float x0, y0, x1, y1;
+};
+struct TpStrokeArc {
+    float cx, cy, r;
+    float from, to; // degrees, y down (clockwise on screen); -180 <= from <= to <= min(from + 360, 540)
+};
+struct TpStrokes {
+    std::vector<TpStrokeSegment> segments;
+    std::vector<TpStrokeArc> arcs;
+    float width = 1.5f; // points
+};
+
 namespace TpInterfacePictures {
+// The distance from (x, y) to the nearest stroke's centre line, in points; a point is inked
+// where it is within half the width.
+float strokeDistance(const TpStrokes& strokes, float x, float y);
 // A picture of width by height points at the scale named base (with "@2x" at scale 2) and ".png":
 // each pixel the average of 4 x 4 samples of paint, which gives the colour at a point (points,
 // y down, origin top left); straight alpha out, the colour weighted by coverage.

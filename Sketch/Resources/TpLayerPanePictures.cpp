@@ -66,6 +66,9 @@ LayerPaint eyePaint(bool open, bool over)
     };
 }
 
+// The colour labels in the order of the layers' label numbers; "nocolor" has no colour.
+const char* const kLabelNames[8] = {"nocolor", "red", "orange", "yellow", "green", "blue", "violet", "gray"};
+
 // A colour label: a rounded tag filled with the label's colour (no colour: an empty outline).
 LayerPaint labelPaint(LayerRgba colour, bool none)
 {
@@ -391,15 +394,10 @@ std::vector<TpPicture> TpLayerPanePictures::all(int scale)
     add("LayerEyeOver", 25, 25, eyePaint(true, true));
     add("LayerEyeClose", 25, 25, eyePaint(false, false));
     add("LayerEyeCloseOver", 25, 25, eyePaint(false, true));
-    const struct {
-        const char* name;
-        LayerRgba colour;
-    } labels[8] = {{"nocolor", layerGrey(0.96f)},     {"red", layerRgb(226, 80, 72)},
-                   {"orange", layerRgb(240, 150, 60)}, {"yellow", layerRgb(236, 210, 70)},
-                   {"green", layerRgb(110, 190, 90)},  {"blue", layerRgb(80, 140, 220)},
-                   {"violet", layerRgb(160, 110, 200)}, {"gray", layerGrey(0.6f)}};
     for (int i = 0; i < 8; ++i) {
-        add(std::string("layer_mm_label_") + labels[i].name, 25, 25, labelPaint(labels[i].colour, i == 0));
+        TpPictureRgba colour{};
+        const bool none = !TpLayerPanePictures::labelColour(i, colour);
+        add(std::string("layer_mm_label_") + kLabelNames[i], 25, 25, labelPaint(none ? layerGrey(0.96f) : colour, none));
     }
     add("PrimeMMBlue", 25, 25, menuMarkerPaint());
     add("SliderBkg", 15, 64, sliderTrackPaint(false));
@@ -468,4 +466,20 @@ awUtil::Error TpLayerPanePictures::writeAll(const awString::IString& folder)
     for (TpPicture& picture : all(2))
         pictures.push_back(std::move(picture));
     return TpInterfacePictures::writeInto(folder, pictures);
+}
+
+bool TpLayerPanePictures::labelColour(int label, TpPictureRgba& colour)
+{
+    static const LayerRgba colours[8] = {{},
+                                         layerRgb(226, 80, 72),
+                                         layerRgb(240, 150, 60),
+                                         layerRgb(236, 210, 70),
+                                         layerRgb(110, 190, 90),
+                                         layerRgb(80, 140, 220),
+                                         layerRgb(160, 110, 200),
+                                         layerGrey(0.6f)};
+    if (label < 1 || label > 7)
+        return false;
+    colour = colours[label];
+    return true;
 }

@@ -12,6 +12,9 @@
 #include "TpInterfacePictures.h"
 
 namespace TpLayerPanePictures {
+// True and the colour of a layer colour label (1 red to 7 gray, the layers' label numbers);
+// false, colour untouched, for 0 (no colour) and numbers out of range.
+bool labelColour(int label, TpPictureRgba& colour);
 // Every layer pane picture at the scale (1 or 2).
 std::vector<TpPicture> all(int scale);
 // Every picture at both scales into folder. Codes as TpInterfacePictures::writeAll.

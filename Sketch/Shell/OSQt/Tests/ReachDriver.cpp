@@ -493,6 +493,23 @@ private:
             ran = true;
             (void)QTest::qWaitForWindowExposed(&view);
             saveScreen("lagoon-menu");
+            // The colours menu: each colour item shows a disc of its very colour (black and white
+            // would be found on the canvas and the labels anyway).
+            const QRect box(view.mapToGlobal(QPoint(0, 0)), view.size());
+            const QImage items =
+                QGuiApplication::primaryScreen()->grabWindow(0, box.x(), box.y(), box.width(), box.height()).toImage();
+            const struct {
+                const char* name;
+                QRgb colour;
+            } discs[] = {{"Red", qRgb(255, 0, 0)}, {"Green", qRgb(0, 255, 0)}, {"Blue", qRgb(0, 0, 255)}};
+            for (const auto& disc : discs) {
+                int count = 0;
+                for (int y = 0; y < items.height(); ++y)
+                    for (int x = 0; x < items.width(); ++x)
+                        count += (items.pixel(x, y) & 0xFFFFFFu) == (disc.colour & 0xFFFFFFu);
+                check(count >= 100, std::string("the colour menu's ") + disc.name + " item shows its colour (" +
+                                        std::to_string(count) + " pixels)");
+            }
             const QPointF centre = view.mapFromGlobal(view.centreOnScreen());
             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QApplication::sendEvent(&view, &esc);
