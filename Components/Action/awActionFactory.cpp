@@ -24,3 +24,14 @@ bool awActionFactory::isRegistered(const awString::CString& name) const
 {
     return m_creators.count(std::string(name.asChar(), name.length())) != 0;
 }
+
+awActionFactory::Creator awActionFactory::creatorOf(const awString::CString& name) const
+{
+    const auto it = m_creators.find(std::string(name.asChar(), name.length()));
+    return it == m_creators.end() ? nullptr : it->second;
+}
+
+void awActionFactory::unregisterAction(const awString::CString& name)
+{
+    m_creators.erase(std::string(name.asChar(), name.length()));
+}

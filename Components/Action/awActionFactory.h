@@ -30,6 +30,9 @@ public:
     awAction* createAction(const awString::CString& name, awDictionary* properties,
                            const aw::vector<awActionEvent*>& events) const;
     bool isRegistered(const awString::CString& name) const;
+    // The creator registered under a name, or null.
+    Creator creatorOf(const awString::CString& name) const;
+    void unregisterAction(const awString::CString& name);
 
 private:
     awActionFactory() = default;

@@ -121,3 +121,26 @@ std::vector<std::string> FakePersistentAction::eventLabels() const
 }
 
 } // namespace actiontest
+
+namespace actiontest {
+
+void ScopedActionRegistrations::add(const char* name, awActionFactory::Creator creator)
+{
+    awActionFactory* factory = awActionFactory::instance();
+    m_previous.push_back({name, factory->creatorOf(name), factory->isRegistered(name)});
+    factory->registerAction(name, creator);
+}
+
+ScopedActionRegistrations::~ScopedActionRegistrations()
+{
+    awActionFactory* factory = awActionFactory::instance();
+    // Newest first, so a name added twice ends with what it had before the first.
+    for (auto it = m_previous.rbegin(); it != m_previous.rend(); ++it) {
+        if (it->registered)
+            factory->registerAction(it->name.c_str(), it->creator);
+        else
+            factory->unregisterAction(it->name.c_str());
+    }
+}
+
+} // namespace actiontest

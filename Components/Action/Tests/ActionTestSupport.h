@@ -5,6 +5,7 @@
 
 #include "awAction.h"
 #include "awActionEvent.h"
+#include "awActionFactory.h"
 #include "awActionTimeSource.h"
 #include "awMessagePump.h"
 #include "awPersistentAction.h"
@@ -50,6 +51,25 @@ private:
 
 // Installs a manual time source and a counting pump for one test and puts the playback manager
 // back in its idle state (no recording, speed 1, no gesture) before and after.
+// Registers creators in the action factory for one test and puts back, when it ends, what each
+// name had before (or nothing), so that a later test in the same process meets the real actions.
+class ScopedActionRegistrations {
+public:
+    ScopedActionRegistrations() = default;
+    ScopedActionRegistrations(const ScopedActionRegistrations&) = delete;
+    ScopedActionRegistrations& operator=(const ScopedActionRegistrations&) = delete;
+    ~ScopedActionRegistrations();
+    void add(const char* name, awActionFactory::Creator creator);
+
+private:
+    struct Previous {
+        std::string name;
+        awActionFactory::Creator creator;
+        bool registered;
+    };
+    std::vector<Previous> m_previous;
+};
+
 class ScopedActionSeams {
 public:
     ScopedActionSeams();

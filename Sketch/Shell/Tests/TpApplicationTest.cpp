@@ -53,10 +53,11 @@ awAction* makeRecordedNub(awDictionary* properties, const aw::vector<awActionEve
 // A fresh application object for each test, with fake panels and a data folder of its own.
 class TpApplicationTest : public testing::Test {
 protected:
+    actiontest::ScopedActionRegistrations standIns;
     void SetUp() override
     {
         TpApplication::destroy();
-        awActionFactory::instance()->registerAction("Nub", &makeRecordedNub);
+        standIns.add("Nub", &makeRecordedNub);
         s_nubRecord = &nubs;
         app = TpApplication::theOne();
     }

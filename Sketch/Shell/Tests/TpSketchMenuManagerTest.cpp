@@ -68,20 +68,20 @@ constexpr char kFlip[] = "FlipCanvas";
 constexpr char kImageColor[] = "ImageColor";
 constexpr char kNub[] = "Nub";
 
-void registerRecorders()
+// The recording stand-ins, registered for one test (the real actions come back after it).
+void registerRecorders(actiontest::ScopedActionRegistrations& recorders)
 {
-    awActionFactory* factory = awActionFactory::instance();
-    factory->registerAction(kFileNew, &recordIssue<kFileNew>);
-    factory->registerAction(kOpenFile, &recordIssue<kOpenFile>);
-    factory->registerAction(kSaveFile, &recordIssue<kSaveFile>);
-    factory->registerAction(kSaveFileAs, &recordIssue<kSaveFileAs>);
-    factory->registerAction(kUndo, &recordIssue<kUndo>);
-    factory->registerAction(kCut, &recordIssue<kCut>);
-    factory->registerAction(kCopy, &recordIssue<kCopy>);
-    factory->registerAction(kRotate, &recordIssue<kRotate>);
-    factory->registerAction(kFlip, &recordIssue<kFlip>);
-    factory->registerAction(kImageColor, &recordIssue<kImageColor>);
-    factory->registerAction(kNub, &recordIssue<kNub>);
+    recorders.add(kFileNew, &recordIssue<kFileNew>);
+    recorders.add(kOpenFile, &recordIssue<kOpenFile>);
+    recorders.add(kSaveFile, &recordIssue<kSaveFile>);
+    recorders.add(kSaveFileAs, &recordIssue<kSaveFileAs>);
+    recorders.add(kUndo, &recordIssue<kUndo>);
+    recorders.add(kCut, &recordIssue<kCut>);
+    recorders.add(kCopy, &recordIssue<kCopy>);
+    recorders.add(kRotate, &recordIssue<kRotate>);
+    recorders.add(kFlip, &recordIssue<kFlip>);
+    recorders.add(kImageColor, &recordIssue<kImageColor>);
+    recorders.add(kNub, &recordIssue<kNub>);
     // "Clear" stays unregistered: its supplier is missing.
 }
 
@@ -191,7 +191,7 @@ class TpSketchMenuManagerTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        registerRecorders();
+        registerRecorders(recorders);
         s_issued.clear();
         TpToolLink::sInstall(&tools);
         menus.document.exists = true;
@@ -207,6 +207,7 @@ protected:
     }
 
     actiontest::ScopedActionSeams seams;
+    actiontest::ScopedActionRegistrations recorders;
     ScopedFakeLinks links;
     FakeTools tools;
     TestMenus menus;
@@ -563,8 +564,8 @@ TEST_F(TpSketchMenuManagerTest, ItemsWithoutTheirSupplierAreDisabledAndDoNothing
     // tools, the layer panel and the canvas controller.
     MenuWindow window;
     ToggleServices services;
-    awActionFactory::instance()->registerAction(kMenuCanvasSize, &recordIssue<kMenuCanvasSize>);
-    awActionFactory::instance()->registerAction(kMenuImageSize, &recordIssue<kMenuImageSize>);
+    recorders.add(kMenuCanvasSize, &recordIssue<kMenuCanvasSize>);
+    recorders.add(kMenuImageSize, &recordIssue<kMenuImageSize>);
     tools.cropAndSmudge = true;
     links.panels.allowedLayerTests = {TpPanelLink::eCanDeleteLayer, TpPanelLink::eCanMergeLayerWithBelow,
                                       TpPanelLink::eCanMergeAll, TpPanelLink::eCanEditTextLayer};

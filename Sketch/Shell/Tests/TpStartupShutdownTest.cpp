@@ -61,11 +61,12 @@ struct NotingSteps final : TpTestHarness::Steps {
 
 class TpStartupShutdownTest : public testing::Test {
 protected:
+    actiontest::ScopedActionRegistrations standIns;
     void SetUp() override
     {
         TpApplication::destroy();
         TpTestHarness::theOne()->reset();
-        awActionFactory::instance()->registerAction("FileNew", &makeNewFile);
+        standIns.add("FileNew", &makeNewFile);
         s_steps = &steps;
         app = TpApplication::theOne();
         app->setHooks(hooks());

@@ -3,6 +3,8 @@
 
 #include "WindowControllerTestSupport.h"
 
+#include "ActionTestSupport.h"
+
 #include "LayerStackTransform.h"
 #include "TpAddImageAction.h"
 #include "TpMemoryZazevaDeroController.h"
@@ -104,15 +106,15 @@ protected:
     void SetUp() override
     {
         WindowControllerFixture::SetUp();
-        awActionFactory* factory = awActionFactory::instance();
-        factory->registerAction(kCanvasSizeAction, &logIssue<kCanvasSizeAction>);
-        factory->registerAction(kImageSizeAction, &logIssue<kImageSizeAction>);
-        factory->registerAction(kImageColorAction, &logIssue<kImageColorAction>);
+        recorders.add(kCanvasSizeAction, &logIssue<kCanvasSizeAction>);
+        recorders.add(kImageSizeAction, &logIssue<kImageSizeAction>);
+        recorders.add(kImageColorAction, &logIssue<kImageColorAction>);
         s_imageCommands.clear();
         ASSERT_TRUE(controller.doFileNew(nullptr));
         canvasSize(width, height);
     }
 
+    actiontest::ScopedActionRegistrations recorders;
     ScriptedDialogs dialogs;
     Tools tools;
     int width = 0, height = 0;

@@ -3,6 +3,7 @@
 // scroll bars, full screen and close box, and the wheel through the window controller.
 
 #include "SketchWindowTestSupport.h"
+#include "ActionTestSupport.h"
 #include "TpQtEventRouter.h"
 #include "TpQtHotkeyHandler.h"
 #include "TpQtSketchWindow.h"
@@ -73,6 +74,7 @@ using namespace sketchwindowtest;
 
 class TpQtSketchWindowTest : public testing::Test {
 protected:
+    actiontest::ScopedActionRegistrations standIns;
     void SetUp() override
     {
         // A window with an OpenGL canvas needs a real display (label gl, under xvfb-run).
@@ -83,8 +85,8 @@ protected:
         log().clear();
         PntCallBackInitialize();
         PaintCore.InitPaintManager();
-        awActionFactory::instance()->registerAction("Undo", &logUndo);
-        awActionFactory::instance()->registerAction("Redo", &logRedo);
+        standIns.add("Undo", &logUndo);
+        standIns.add("Redo", &logRedo);
         hotkeytools::registerHotkeyTools();
 
         window = std::make_unique<TpQtSketchWindow>(&parent);
