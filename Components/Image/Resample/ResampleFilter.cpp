@@ -9,6 +9,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 using FilterReader4 = awTiledImage::TypedPixelReader<unsigned int>;
@@ -69,6 +73,56 @@ unsigned int filterConvolveWords(const unsigned int* texels, const double* wx, c
     for (int shift = 0; shift < 32; shift += 8)
         result |= unsigned(filterClampByte(filterChannelSum(texels, wx, wy, w, h, shift) * scale + 1e-8)) << shift;
     return result;
+}
+
+// filterConvolveWords over 4 by 4 texels with a scale of 1, the four channels summed side by
+// side: each channel's products and sums are taken one by one in the same order (a product, then
+// its sum, never fused), so every channel's bytes are the same.
+[[gnu::always_inline]] inline unsigned int filterCubicWord(const unsigned int* texels, const double* wx,
+                                                            const double* wy)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128d sumLow = _mm_setzero_pd(), sumHigh = _mm_setzero_pd(); // channels 0, 1 and 2, 3
+    for (int r = 0; r < 4; ++r) {
+        __m128d rowLow = _mm_setzero_pd(), rowHigh = _mm_setzero_pd();
+        for (int c = 0; c < 4; ++c) {
+            const __m128i channels = _mm_unpacklo_epi16(
+                _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(texels[r * 4 + c])), zero), zero);
+            const __m128d weight = _mm_set1_pd(wx[c]);
+            rowLow = _mm_add_pd(rowLow, _mm_mul_pd(weight, _mm_cvtepi32_pd(channels)));
+            rowHigh = _mm_add_pd(rowHigh, _mm_mul_pd(weight, _mm_cvtepi32_pd(_mm_shuffle_epi32(channels, 0xee))));
+        }
+        const __m128d weight = _mm_set1_pd(wy[r]);
+        sumLow = _mm_add_pd(sumLow, _mm_mul_pd(weight, rowLow));
+        sumHigh = _mm_add_pd(sumHigh, _mm_mul_pd(weight, rowHigh));
+    }
+    // filterClampByte of each sum plus 1e-8: the sums are finite, so clamping to 0 .. 255 and
+    // truncating is the same.
+    const __m128d allowance = _mm_set1_pd(1e-8), low = _mm_setzero_pd(), high = _mm_set1_pd(255.0);
+    const __m128i bytesLow =
+        _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_add_pd(sumLow, allowance), low), high));
+    const __m128i bytesHigh =
+        _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_add_pd(sumHigh, allowance), low), high));
+    const __m128i four = _mm_unpacklo_epi64(bytesLow, bytesHigh);
+    return static_cast<unsigned int>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(four, zero), zero)));
+#else
+    double sum[4] = {0.0, 0.0, 0.0, 0.0};
+    for (int r = 0; r < 4; ++r) {
+        double row[4] = {0.0, 0.0, 0.0, 0.0};
+        for (int c = 0; c < 4; ++c) {
+            const unsigned int t = texels[r * 4 + c];
+            for (int k = 0; k < 4; ++k)
+                row[k] += wx[c] * double((t >> (8 * k)) & 0xffu);
+        }
+        for (int k = 0; k < 4; ++k)
+            sum[k] += wy[r] * row[k];
+    }
+    unsigned int result = 0;
+    for (int k = 0; k < 4; ++k)
+        result |= unsigned(filterClampByte(sum[k] + 1e-8)) << (8 * k);
+    return result;
+#endif
 }
 
 } // namespace
@@ -207,6 +261,35 @@ bool filterRowInside(double a, double b, int lo, int hi)
            last < kFilterPositionLimit / 2;
 }
 
+// The n by n texels from (x, y) on, row by row, all inside the reader's access rectangle: taken
+// straight from the tile when the window lies in one (tiles lie on multiples of the tile side, so
+// a pixel's place in its tile is its coordinates' low bits; a solid tile gives its one value at
+// every step), else read one by one. memo is the caller's, kept from pixel to pixel.
+template <int N>
+void filterWindow(const FilterReader4& reader, awTiledImage::PixelReader::TileMemo& memo, int x, int y,
+                  unsigned int* texels)
+{
+    using awTiledImage::kTileMask;
+    using awTiledImage::kTileSide;
+    if ((x & kTileMask) <= kTileSide - N && (y & kTileMask) <= kTileSide - N) {
+        const unsigned int* first = reader.getPixel(x, y, memo);
+        if (memo.pixelStep == 0) {
+            for (int k = 0; k < N * N; ++k)
+                texels[k] = *first;
+            return;
+        }
+        if (memo.pixelStep == sizeof(unsigned int)) {
+            for (int r = 0; r < N; ++r)
+                for (int c = 0; c < N; ++c)
+                    texels[r * N + c] = first[r * kTileSide + c];
+            return;
+        }
+    }
+    for (int r = 0; r < N; ++r)
+        for (int c = 0; c < N; ++c)
+            texels[r * N + c] = *reader.getPixel(x + c, y + r, memo);
+}
+
 } // namespace
 
 template <class T>
@@ -341,6 +424,26 @@ void BilinearFilter::resample1(unsigned char* out, double u, double v) const { r
 
 void BilinearFilter::resample4(unsigned int* out, double u, double v) const { resample(out, u, v); }
 
+void BilinearFilter::resampleRow4(unsigned int* out, int count, double u, double v, double du, double dv) const
+{
+    // A pixel whose taps all lie inside the bounds (most of a transform's) reads its texels
+    // straight from the tile; the others go through resample4. The blend is resample's.
+    const auto& reader = *static_cast<const FilterReader4*>(pixelReader());
+    awTiledImage::PixelReader::TileMemo memo;
+    for (int i = 0; i < count; ++i, u += du, v += dv) {
+        if (filterPositionOk(u, v)) {
+            const FilterBilinearTaps t = filterBilinearTaps(u, v);
+            if (tapsInside(t.x0 - 1, t.y0 - 1, t.x0, t.y0)) {
+                unsigned int texels[4];
+                filterWindow<2>(reader, memo, t.x0 - 1, t.y0 - 1, texels);
+                out[i] = ilBilinearWord(texels[0], texels[1], texels[2], texels[3], t.wx, t.wy);
+                continue;
+            }
+        }
+        resample4(out + i, u, v);
+    }
+}
+
 double BicubicFilter::kernel(double t)
 {
     if (t <= 1.0)
@@ -352,7 +455,7 @@ double BicubicFilter::kernel(double t)
 
 unsigned int BicubicFilter::convolve4(const unsigned int* texels, const double* wx, const double* wy)
 {
-    return filterConvolveWords(texels, wx, wy, 4, 4, 1.0);
+    return filterCubicWord(texels, wx, wy);
 }
 
 unsigned char BicubicFilter::convolve1(const unsigned char* texels, const double* wx, const double* wy)
@@ -385,6 +488,31 @@ void BicubicFilter::resample(T* out, double u, double v) const
 void BicubicFilter::resample1(unsigned char* out, double u, double v) const { resample(out, u, v); }
 
 void BicubicFilter::resample4(unsigned int* out, double u, double v) const { resample(out, u, v); }
+
+void BicubicFilter::resampleRow4(unsigned int* out, int count, double u, double v, double du, double dv) const
+{
+    // A pixel whose 4 by 4 taps all lie inside the bounds (most of a transform's) reads them
+    // straight from the tile; the others go through resample4. The taps, weights and sums are
+    // resample's.
+    const auto& reader = *static_cast<const FilterReader4*>(pixelReader());
+    awTiledImage::PixelReader::TileMemo memo;
+    for (int i = 0; i < count; ++i, u += du, v += dv) {
+        if (filterPositionOk(u, v)) {
+            // std::floor's value: the position is well within an int.
+            const int x0 = filterFloorInRange(u - 0.5), y0 = filterFloorInRange(v - 0.5);
+            if (tapsInside(x0 - 1, y0 - 1, x0 + 2, y0 + 2)) {
+                const double fx = u - 0.5 - x0, fy = v - 0.5 - y0;
+                const double wx[4] = {kernel(1.0 + fx), kernel(fx), kernel(1.0 - fx), kernel(2.0 - fx)};
+                const double wy[4] = {kernel(1.0 + fy), kernel(fy), kernel(1.0 - fy), kernel(2.0 - fy)};
+                unsigned int texels[16];
+                filterWindow<4>(reader, memo, x0 - 1, y0 - 1, texels);
+                out[i] = filterCubicWord(texels, wx, wy);
+                continue;
+            }
+        }
+        resample4(out + i, u, v);
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Stretched cubic
