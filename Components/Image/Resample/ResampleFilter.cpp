@@ -125,6 +125,46 @@ unsigned int filterConvolveWords(const unsigned int* texels, const double* wx, c
 #endif
 }
 
+// The weights resample takes for the fractions fx and fy (both in [0, 1)): kernel(1 + f),
+// kernel(f), kernel(1 - f) and kernel(2 - f), x and y side by side. Each argument lies on one
+// side of 1 (an argument of exactly 1 or 2 gives a zero either way, which adds nothing to a
+// sum), so each weight is the kernel's own expression for that side, taken in its order.
+[[gnu::always_inline]] inline void filterCubicWeights(double fx, double fy, double* wx, double* wy)
+{
+#if defined(__SSE2__)
+    const __m128d f = _mm_set_pd(fy, fx), one = _mm_set1_pd(1.0), two = _mm_set1_pd(2.0);
+    // 1.25 t^3 - 2.25 t^2 + 1, for t up to 1.
+    const auto near = [](__m128d t) {
+        const __m128d cube = _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(_mm_set1_pd(1.25), t), t), t);
+        const __m128d square = _mm_mul_pd(_mm_mul_pd(_mm_set1_pd(2.25), t), t);
+        return _mm_add_pd(_mm_sub_pd(cube, square), _mm_set1_pd(1.0));
+    };
+    // -0.75 (t^3 - 5 t^2 + 8 t - 4), for t from 1 to 2.
+    const auto far = [](__m128d t) {
+        const __m128d cube = _mm_mul_pd(_mm_mul_pd(t, t), t);
+        const __m128d square = _mm_mul_pd(_mm_mul_pd(_mm_set1_pd(5.0), t), t);
+        const __m128d sum = _mm_sub_pd(_mm_add_pd(_mm_sub_pd(cube, square), _mm_mul_pd(_mm_set1_pd(8.0), t)),
+                                       _mm_set1_pd(4.0));
+        return _mm_mul_pd(_mm_set1_pd(-0.75), sum);
+    };
+    const __m128d w0 = far(_mm_add_pd(one, f)), w1 = near(f), w2 = near(_mm_sub_pd(one, f)),
+                  w3 = far(_mm_sub_pd(two, f));
+    _mm_storeu_pd(wx, _mm_unpacklo_pd(w0, w1));
+    _mm_storeu_pd(wx + 2, _mm_unpacklo_pd(w2, w3));
+    _mm_storeu_pd(wy, _mm_unpackhi_pd(w0, w1));
+    _mm_storeu_pd(wy + 2, _mm_unpackhi_pd(w2, w3));
+#else
+    const double x[4] = {BicubicFilter::kernel(1.0 + fx), BicubicFilter::kernel(fx), BicubicFilter::kernel(1.0 - fx),
+                         BicubicFilter::kernel(2.0 - fx)};
+    const double y[4] = {BicubicFilter::kernel(1.0 + fy), BicubicFilter::kernel(fy), BicubicFilter::kernel(1.0 - fy),
+                         BicubicFilter::kernel(2.0 - fy)};
+    for (int k = 0; k < 4; ++k) {
+        wx[k] = x[k];
+        wy[k] = y[k];
+    }
+#endif
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -502,8 +542,8 @@ void BicubicFilter::resampleRow4(unsigned int* out, int count, double u, double 
             const int x0 = filterFloorInRange(u - 0.5), y0 = filterFloorInRange(v - 0.5);
             if (tapsInside(x0 - 1, y0 - 1, x0 + 2, y0 + 2)) {
                 const double fx = u - 0.5 - x0, fy = v - 0.5 - y0;
-                const double wx[4] = {kernel(1.0 + fx), kernel(fx), kernel(1.0 - fx), kernel(2.0 - fx)};
-                const double wy[4] = {kernel(1.0 + fy), kernel(fy), kernel(1.0 - fy), kernel(2.0 - fy)};
+                double wx[4], wy[4];
+                filterCubicWeights(fx, fy, wx, wy);
                 unsigned int texels[16];
                 filterWindow<4>(reader, memo, x0 - 1, y0 - 1, texels);
                 out[i] = filterCubicWord(texels, wx, wy);
