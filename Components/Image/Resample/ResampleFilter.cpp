@@ -12,6 +12,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -162,6 +165,48 @@ unsigned int filterConvolveWords(const unsigned int* texels, const double* wx, c
         wx[k] = x[k];
         wy[k] = y[k];
     }
+#endif
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VQ_FILTER_AVX2 1
+// filterCubicWord with the four channels in one register of four doubles: the same products
+// and sums, one by one (no fused multiply-add), so the same bytes.
+[[gnu::target("avx2")]] unsigned int filterCubicWordAvx2(const unsigned int* texels, const double* wx, const double* wy)
+{
+    __m256d sum = _mm256_setzero_pd();
+    for (int r = 0; r < 4; ++r) {
+        __m256d row = _mm256_setzero_pd();
+        for (int c = 0; c < 4; ++c) {
+            const __m256d channels =
+                _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(texels[r * 4 + c]))));
+            row = _mm256_add_pd(row, _mm256_mul_pd(_mm256_set1_pd(wx[c]), channels));
+        }
+        sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_set1_pd(wy[r]), row));
+    }
+    const __m256d clamped = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(sum, _mm256_set1_pd(1e-8)), _mm256_setzero_pd()),
+                                          _mm256_set1_pd(255.0));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i four = _mm256_cvttpd_epi32(clamped);
+    return static_cast<unsigned int>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(four, zero), zero)));
+}
+#endif
+
+unsigned int filterCubicWordPlain(const unsigned int* texels, const double* wx, const double* wy)
+{
+    return filterCubicWord(texels, wx, wy);
+}
+
+// The sum of the cubic rows: with four doubles a register where the processor has them.
+using FilterCubicWordFunction = unsigned int (*)(const unsigned int*, const double*, const double*);
+FilterCubicWordFunction filterCubicRowWord()
+{
+#if defined(VQ_FILTER_AVX2)
+    static const FilterCubicWordFunction chosen =
+        __builtin_cpu_supports("avx2") ? &filterCubicWordAvx2 : &filterCubicWordPlain;
+    return chosen;
+#else
+    return &filterCubicWordPlain;
 #endif
 }
 
@@ -536,6 +581,7 @@ void BicubicFilter::resampleRow4(unsigned int* out, int count, double u, double 
     // resample's.
     const auto& reader = *static_cast<const FilterReader4*>(pixelReader());
     awTiledImage::PixelReader::TileMemo memo;
+    const FilterCubicWordFunction word = filterCubicRowWord();
     for (int i = 0; i < count; ++i, u += du, v += dv) {
         if (filterPositionOk(u, v)) {
             // std::floor's value: the position is well within an int.
@@ -546,7 +592,7 @@ void BicubicFilter::resampleRow4(unsigned int* out, int count, double u, double 
                 filterCubicWeights(fx, fy, wx, wy);
                 unsigned int texels[16];
                 filterWindow<4>(reader, memo, x0 - 1, y0 - 1, texels);
-                out[i] = filterCubicWord(texels, wx, wy);
+                out[i] = word(texels, wx, wy);
                 continue;
             }
         }
