@@ -24,6 +24,7 @@
 #include "TpClipboard.h"
 
 #include "PaintManager.h"
+#include "awBenchMemory.h"
 #include "ilSPMemoryImg.h"
 #include "ilSmartImage.h"
 
@@ -35,9 +36,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <string>
 #include <vector>
 
 #ifdef VQ_HAVE_PIXMAN
@@ -75,28 +74,6 @@ double processCpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1.0e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// A line of /proc/self/status in megabytes ("VmRSS", "VmHWM"); -1 when it cannot be read.
-double statusMB(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(key) + ":";
-    while (std::getline(status, line))
-        if (line.compare(0, prefix.size(), prefix) == 0)
-            return std::atof(line.c_str() + prefix.size()) / 1024.0;
-    return -1.0;
-}
-
-// Starts the process's peak resident size afresh from its present size (Linux 4.0 on); false
-// when the system does not allow it.
-bool resetPeakResident()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return static_cast<bool>(clear);
 }
 
 struct ToolsBenchCanvas {
@@ -189,15 +166,15 @@ void BM_CommitXForm30(benchmark::State& state)
         state.PauseTiming();
         PaintCore.CopyImageToLayer(canvas.filled.get());
         canvas.rect->xform() = ToolsBenchCanvas::turned();
-        measured = resetPeakResident() && measured;
-        const double start = statusMB("VmRSS");
+        measured = awBench::resetPeakResident() && measured;
+        const double start = awBench::statusMB("VmRSS");
         const double cpuStart = processCpuSeconds();
         state.ResumeTiming();
         canvas.rect->commitXForm();
         state.PauseTiming();
         cpu += processCpuSeconds() - cpuStart;
-        peakGrowth = std::max(peakGrowth, statusMB("VmHWM") - start);
-        kept = std::max(kept, statusMB("VmRSS") - start);
+        peakGrowth = std::max(peakGrowth, awBench::statusMB("VmHWM") - start);
+        kept = std::max(kept, awBench::statusMB("VmRSS") - start);
         state.ResumeTiming();
     }
     state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
