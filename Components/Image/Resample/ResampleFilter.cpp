@@ -676,3 +676,5 @@ void LanczosFilter::resample4(unsigned int* out, double u, double v) const { res
 void SolidFilter::resample1(unsigned char* out, double, double) const { *out = kColor & 0xffu; }
 
 void SolidFilter::resample4(unsigned int* out, double, double) const { *out = kColor; }
+
+#undef VQ_FILTER_AVX2
