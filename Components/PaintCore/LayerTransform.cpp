@@ -391,6 +391,11 @@ bool xformResampleWindow(ilSmartImage* source, const ilTile& rect, ilSmartImage*
                                                                    keep ? &keep->drawnArea : nullptr, dst, window);
     if (!xformDrawTriangles(source, triangles, from, src, to, dst))
         return true;
+    // Tiles no triangle reached (the corners of a turned layer's box) hold the null pixel alone:
+    // as solid tiles they go into the target as pages of one value, not as whole pages of zeros
+    // copied in and kept. Kept tiles stay as they are: the next update draws into them again.
+    if (!keep)
+        awTiledImage::AnalyzeTileTypes(*to->image(), awTiledImage::Rect(dst), to->image()->backgroundColor());
     (void)to->copyToSmartImage(target, dst);
     if (keep)
         keep->written = ilTileUnion(keep->written, dst);

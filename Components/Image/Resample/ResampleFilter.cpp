@@ -9,6 +9,13 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 using FilterReader4 = awTiledImage::TypedPixelReader<unsigned int>;
@@ -69,6 +76,138 @@ unsigned int filterConvolveWords(const unsigned int* texels, const double* wx, c
     for (int shift = 0; shift < 32; shift += 8)
         result |= unsigned(filterClampByte(filterChannelSum(texels, wx, wy, w, h, shift) * scale + 1e-8)) << shift;
     return result;
+}
+
+// filterConvolveWords over 4 by 4 texels with a scale of 1, the four channels summed side by
+// side: each channel's products and sums are taken one by one in the same order (a product, then
+// its sum, never fused), so every channel's bytes are the same.
+[[gnu::always_inline]] inline unsigned int filterCubicWord(const unsigned int* texels, const double* wx,
+                                                            const double* wy)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128d sumLow = _mm_setzero_pd(), sumHigh = _mm_setzero_pd(); // channels 0, 1 and 2, 3
+    for (int r = 0; r < 4; ++r) {
+        __m128d rowLow = _mm_setzero_pd(), rowHigh = _mm_setzero_pd();
+        for (int c = 0; c < 4; ++c) {
+            const __m128i channels = _mm_unpacklo_epi16(
+                _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(texels[r * 4 + c])), zero), zero);
+            const __m128d weight = _mm_set1_pd(wx[c]);
+            rowLow = _mm_add_pd(rowLow, _mm_mul_pd(weight, _mm_cvtepi32_pd(channels)));
+            rowHigh = _mm_add_pd(rowHigh, _mm_mul_pd(weight, _mm_cvtepi32_pd(_mm_shuffle_epi32(channels, 0xee))));
+        }
+        const __m128d weight = _mm_set1_pd(wy[r]);
+        sumLow = _mm_add_pd(sumLow, _mm_mul_pd(weight, rowLow));
+        sumHigh = _mm_add_pd(sumHigh, _mm_mul_pd(weight, rowHigh));
+    }
+    // filterClampByte of each sum plus 1e-8: the sums are finite, so clamping to 0 .. 255 and
+    // truncating is the same.
+    const __m128d allowance = _mm_set1_pd(1e-8), low = _mm_setzero_pd(), high = _mm_set1_pd(255.0);
+    const __m128i bytesLow =
+        _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_add_pd(sumLow, allowance), low), high));
+    const __m128i bytesHigh =
+        _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_add_pd(sumHigh, allowance), low), high));
+    const __m128i four = _mm_unpacklo_epi64(bytesLow, bytesHigh);
+    return static_cast<unsigned int>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(four, zero), zero)));
+#else
+    double sum[4] = {0.0, 0.0, 0.0, 0.0};
+    for (int r = 0; r < 4; ++r) {
+        double row[4] = {0.0, 0.0, 0.0, 0.0};
+        for (int c = 0; c < 4; ++c) {
+            const unsigned int t = texels[r * 4 + c];
+            for (int k = 0; k < 4; ++k)
+                row[k] += wx[c] * double((t >> (8 * k)) & 0xffu);
+        }
+        for (int k = 0; k < 4; ++k)
+            sum[k] += wy[r] * row[k];
+    }
+    unsigned int result = 0;
+    for (int k = 0; k < 4; ++k)
+        result |= unsigned(filterClampByte(sum[k] + 1e-8)) << (8 * k);
+    return result;
+#endif
+}
+
+// The weights resample takes for the fractions fx and fy (both in [0, 1)): kernel(1 + f),
+// kernel(f), kernel(1 - f) and kernel(2 - f), x and y side by side. Each argument lies on one
+// side of 1 (an argument of exactly 1 or 2 gives a zero either way, which adds nothing to a
+// sum), so each weight is the kernel's own expression for that side, taken in its order.
+[[gnu::always_inline]] inline void filterCubicWeights(double fx, double fy, double* wx, double* wy)
+{
+#if defined(__SSE2__)
+    const __m128d f = _mm_set_pd(fy, fx), one = _mm_set1_pd(1.0), two = _mm_set1_pd(2.0);
+    // 1.25 t^3 - 2.25 t^2 + 1, for t up to 1.
+    const auto near = [](__m128d t) {
+        const __m128d cube = _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(_mm_set1_pd(1.25), t), t), t);
+        const __m128d square = _mm_mul_pd(_mm_mul_pd(_mm_set1_pd(2.25), t), t);
+        return _mm_add_pd(_mm_sub_pd(cube, square), _mm_set1_pd(1.0));
+    };
+    // -0.75 (t^3 - 5 t^2 + 8 t - 4), for t from 1 to 2.
+    const auto far = [](__m128d t) {
+        const __m128d cube = _mm_mul_pd(_mm_mul_pd(t, t), t);
+        const __m128d square = _mm_mul_pd(_mm_mul_pd(_mm_set1_pd(5.0), t), t);
+        const __m128d sum = _mm_sub_pd(_mm_add_pd(_mm_sub_pd(cube, square), _mm_mul_pd(_mm_set1_pd(8.0), t)),
+                                       _mm_set1_pd(4.0));
+        return _mm_mul_pd(_mm_set1_pd(-0.75), sum);
+    };
+    const __m128d w0 = far(_mm_add_pd(one, f)), w1 = near(f), w2 = near(_mm_sub_pd(one, f)),
+                  w3 = far(_mm_sub_pd(two, f));
+    _mm_storeu_pd(wx, _mm_unpacklo_pd(w0, w1));
+    _mm_storeu_pd(wx + 2, _mm_unpacklo_pd(w2, w3));
+    _mm_storeu_pd(wy, _mm_unpackhi_pd(w0, w1));
+    _mm_storeu_pd(wy + 2, _mm_unpackhi_pd(w2, w3));
+#else
+    const double x[4] = {BicubicFilter::kernel(1.0 + fx), BicubicFilter::kernel(fx), BicubicFilter::kernel(1.0 - fx),
+                         BicubicFilter::kernel(2.0 - fx)};
+    const double y[4] = {BicubicFilter::kernel(1.0 + fy), BicubicFilter::kernel(fy), BicubicFilter::kernel(1.0 - fy),
+                         BicubicFilter::kernel(2.0 - fy)};
+    for (int k = 0; k < 4; ++k) {
+        wx[k] = x[k];
+        wy[k] = y[k];
+    }
+#endif
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VQ_FILTER_AVX2 1
+// filterCubicWord with the four channels in one register of four doubles: the same products
+// and sums, one by one (no fused multiply-add), so the same bytes.
+[[gnu::target("avx2")]] unsigned int filterCubicWordAvx2(const unsigned int* texels, const double* wx, const double* wy)
+{
+    __m256d sum = _mm256_setzero_pd();
+    for (int r = 0; r < 4; ++r) {
+        __m256d row = _mm256_setzero_pd();
+        for (int c = 0; c < 4; ++c) {
+            const __m256d channels =
+                _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(texels[r * 4 + c]))));
+            row = _mm256_add_pd(row, _mm256_mul_pd(_mm256_set1_pd(wx[c]), channels));
+        }
+        sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_set1_pd(wy[r]), row));
+    }
+    const __m256d clamped = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(sum, _mm256_set1_pd(1e-8)), _mm256_setzero_pd()),
+                                          _mm256_set1_pd(255.0));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i four = _mm256_cvttpd_epi32(clamped);
+    return static_cast<unsigned int>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(four, zero), zero)));
+}
+#endif
+
+unsigned int filterCubicWordPlain(const unsigned int* texels, const double* wx, const double* wy)
+{
+    return filterCubicWord(texels, wx, wy);
+}
+
+// The sum of the cubic rows: with four doubles a register where the processor has them.
+using FilterCubicWordFunction = unsigned int (*)(const unsigned int*, const double*, const double*);
+FilterCubicWordFunction filterCubicRowWord()
+{
+#if defined(VQ_FILTER_AVX2)
+    static const FilterCubicWordFunction chosen =
+        __builtin_cpu_supports("avx2") ? &filterCubicWordAvx2 : &filterCubicWordPlain;
+    return chosen;
+#else
+    return &filterCubicWordPlain;
+#endif
 }
 
 } // namespace
@@ -207,6 +346,35 @@ bool filterRowInside(double a, double b, int lo, int hi)
            last < kFilterPositionLimit / 2;
 }
 
+// The n by n texels from (x, y) on, row by row, all inside the reader's access rectangle: taken
+// straight from the tile when the window lies in one (tiles lie on multiples of the tile side, so
+// a pixel's place in its tile is its coordinates' low bits; a solid tile gives its one value at
+// every step), else read one by one. memo is the caller's, kept from pixel to pixel.
+template <int N>
+void filterWindow(const FilterReader4& reader, awTiledImage::PixelReader::TileMemo& memo, int x, int y,
+                  unsigned int* texels)
+{
+    using awTiledImage::kTileMask;
+    using awTiledImage::kTileSide;
+    if ((x & kTileMask) <= kTileSide - N && (y & kTileMask) <= kTileSide - N) {
+        const unsigned int* first = reader.getPixel(x, y, memo);
+        if (memo.pixelStep == 0) {
+            for (int k = 0; k < N * N; ++k)
+                texels[k] = *first;
+            return;
+        }
+        if (memo.pixelStep == sizeof(unsigned int)) {
+            for (int r = 0; r < N; ++r)
+                for (int c = 0; c < N; ++c)
+                    texels[r * N + c] = first[r * kTileSide + c];
+            return;
+        }
+    }
+    for (int r = 0; r < N; ++r)
+        for (int c = 0; c < N; ++c)
+            texels[r * N + c] = *reader.getPixel(x + c, y + r, memo);
+}
+
 } // namespace
 
 template <class T>
@@ -341,6 +509,26 @@ void BilinearFilter::resample1(unsigned char* out, double u, double v) const { r
 
 void BilinearFilter::resample4(unsigned int* out, double u, double v) const { resample(out, u, v); }
 
+void BilinearFilter::resampleRow4(unsigned int* out, int count, double u, double v, double du, double dv) const
+{
+    // A pixel whose taps all lie inside the bounds (most of a transform's) reads its texels
+    // straight from the tile; the others go through resample4. The blend is resample's.
+    const auto& reader = *static_cast<const FilterReader4*>(pixelReader());
+    awTiledImage::PixelReader::TileMemo memo;
+    for (int i = 0; i < count; ++i, u += du, v += dv) {
+        if (filterPositionOk(u, v)) {
+            const FilterBilinearTaps t = filterBilinearTaps(u, v);
+            if (tapsInside(t.x0 - 1, t.y0 - 1, t.x0, t.y0)) {
+                unsigned int texels[4];
+                filterWindow<2>(reader, memo, t.x0 - 1, t.y0 - 1, texels);
+                out[i] = ilBilinearWord(texels[0], texels[1], texels[2], texels[3], t.wx, t.wy);
+                continue;
+            }
+        }
+        resample4(out + i, u, v);
+    }
+}
+
 double BicubicFilter::kernel(double t)
 {
     if (t <= 1.0)
@@ -352,7 +540,7 @@ double BicubicFilter::kernel(double t)
 
 unsigned int BicubicFilter::convolve4(const unsigned int* texels, const double* wx, const double* wy)
 {
-    return filterConvolveWords(texels, wx, wy, 4, 4, 1.0);
+    return filterCubicWord(texels, wx, wy);
 }
 
 unsigned char BicubicFilter::convolve1(const unsigned char* texels, const double* wx, const double* wy)
@@ -385,6 +573,32 @@ void BicubicFilter::resample(T* out, double u, double v) const
 void BicubicFilter::resample1(unsigned char* out, double u, double v) const { resample(out, u, v); }
 
 void BicubicFilter::resample4(unsigned int* out, double u, double v) const { resample(out, u, v); }
+
+void BicubicFilter::resampleRow4(unsigned int* out, int count, double u, double v, double du, double dv) const
+{
+    // A pixel whose 4 by 4 taps all lie inside the bounds (most of a transform's) reads them
+    // straight from the tile; the others go through resample4. The taps, weights and sums are
+    // resample's.
+    const auto& reader = *static_cast<const FilterReader4*>(pixelReader());
+    awTiledImage::PixelReader::TileMemo memo;
+    const FilterCubicWordFunction word = filterCubicRowWord();
+    for (int i = 0; i < count; ++i, u += du, v += dv) {
+        if (filterPositionOk(u, v)) {
+            // std::floor's value: the position is well within an int.
+            const int x0 = filterFloorInRange(u - 0.5), y0 = filterFloorInRange(v - 0.5);
+            if (tapsInside(x0 - 1, y0 - 1, x0 + 2, y0 + 2)) {
+                const double fx = u - 0.5 - x0, fy = v - 0.5 - y0;
+                double wx[4], wy[4];
+                filterCubicWeights(fx, fy, wx, wy);
+                unsigned int texels[16];
+                filterWindow<4>(reader, memo, x0 - 1, y0 - 1, texels);
+                out[i] = word(texels, wx, wy);
+                continue;
+            }
+        }
+        resample4(out + i, u, v);
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Stretched cubic
@@ -462,3 +676,5 @@ void LanczosFilter::resample4(unsigned int* out, double u, double v) const { res
 void SolidFilter::resample1(unsigned char* out, double, double) const { *out = kColor & 0xffu; }
 
 void SolidFilter::resample4(unsigned int* out, double, double) const { *out = kColor; }
+
+#undef VQ_FILTER_AVX2

@@ -85,6 +85,10 @@ protected:
     // check and the reader inlined.
     template <class T>
     void nearestRow(T* out, int count, double u, double v, double du, double dv) const;
+    // Whether the texels from (x0, y0) to (x1, y1) (inclusive) all lie inside the bounds, which
+    // the pass's reader covers: a filter may then read them itself, without the wrap mode.
+    bool tapsInside(int x0, int y0, int x1, int y1) const { return x0 >= m_x0 && y0 >= m_y0 && x1 < m_x1 && y1 < m_y1; }
+    const awTiledImage::PixelReader* pixelReader() const { return m_reader; }
 
     std::int32_t m_sizeX, m_sizeY;
 
@@ -125,6 +129,7 @@ public:
     bool setFilterSize(int, int) override { return false; }
     void resample1(unsigned char* out, double u, double v) const override;
     void resample4(unsigned int* out, double u, double v) const override;
+    void resampleRow4(unsigned int* out, int count, double u, double v, double du, double dv) const override;
 
 private:
     template <class T>
@@ -138,6 +143,7 @@ public:
     bool setFilterSize(int, int) override { return false; }
     void resample1(unsigned char* out, double u, double v) const override;
     void resample4(unsigned int* out, double u, double v) const override;
+    void resampleRow4(unsigned int* out, int count, double u, double v, double du, double dv) const override;
     // The cubic convolution kernel with parameter -0.75, of |t|.
     static double kernel(double t);
     // The weighted sum of 4 by 4 texels (row by row), truncated and clamped to 0 .. 255: per

@@ -194,12 +194,13 @@ TEST(PolygonShader, TwoTrianglesOnADiagonalCoverTheirSquareExactlyOnce)
 }
 
 namespace {
-// The nearest filter read a pixel at a time through its own resample (the pass does not know it
-// for a nearest filter, so no span is read by the pass itself).
-class ShaderNearestByPixel final : public ResampleFilter {
+// A filter read a pixel at a time through its own resample: rows go through the base class's
+// loop, and the pass does not know a nearest filter in it (it answers as bilinear), so no span
+// is read by the pass or by the filter itself.
+class ShaderFilterByPixel final : public ResampleFilter {
 public:
-    explicit ShaderNearestByPixel(EWrapMode mode)
-        : ResampleFilter(eBilinear, 1, 1), m_inner(createResampleFilter(eNearest, mode))
+    ShaderFilterByPixel(EResampleFilterType type, EWrapMode mode)
+        : ResampleFilter(type == eNearest ? eBilinear : type, 1, 1), m_inner(createResampleFilter(type, mode))
     {
         setWrapMode(mode);
     }
@@ -218,14 +219,12 @@ public:
 private:
     aw::Reference<ResampleFilter> m_inner;
 };
-} // namespace
 
-// Spans inside the source are read by the pass a tile at a time, not through the nearest
-// filter's pixel reads: on odd-sized sources (at the origin and reaching below it, with solid
-// tiles among the written ones, one and four channels), a mesh folded over itself and quads
-// magnified, shrunk and hanging over the source's edges give every pixel the texel the filter's
-// own read of that pixel gives, for every wrap mode.
-TEST(PolygonShader, NearestSpansReadTheTexelsThePixelReadsGive)
+// Draws, with the filter type and with the same filter a pixel at a time, on odd-sized sources (at
+// the origin and reaching below it, with solid tiles among the written ones, one and four
+// channels) a mesh folded over itself and quads magnified, shrunk and hanging over the source's
+// edges, for every wrap mode; the two must give every pixel alike.
+void shaderExpectRowsMatchPixelReads(EResampleFilterType type)
 {
     struct Source {
         const char* name;
@@ -272,25 +271,44 @@ TEST(PolygonShader, NearestSpansReadTheTexelsThePixelReadsGive)
         add(shaderTurnedQuad(203, 151, 97, -61.0, 0.37));
         add(shaderTurnedQuad(150, 120, 260, 11.0, 1.0));
         const ilTile dstRect(-31, -17, 0, 397, 333, 1);
+        // Equal texels blend to themselves but through the nearest and bilinear filters; the
+        // cubic's weights sum to 1 only within its rounding.
+        const bool solidShows = type != eBicubic;
         for (ResampleFilter::EWrapMode mode :
              {ResampleFilter::eClampToEdge, ResampleFilter::eRepeatEdge, ResampleFilter::eRepeatPattern}) {
-            SCOPED_TRACE(testing::Message() << "wrap mode " << mode);
-            const auto bySpan = shaderDraw(source, r, dstRect, triangles, createResampleFilter(eNearest, mode), 1, false);
-            const auto byPixel =
-                shaderDraw(source, r, dstRect, triangles, aw::Reference<ResampleFilter>(new ShaderNearestByPixel(mode)), 1, false);
+            SCOPED_TRACE(testing::Message() << "filter " << type << " wrap mode " << mode);
+            const auto byRow = shaderDraw(source, r, dstRect, triangles, createResampleFilter(type, mode), 1, false);
+            const auto byPixel = shaderDraw(source, r, dstRect, triangles,
+                                            aw::Reference<ResampleFilter>(new ShaderFilterByPixel(type, mode)), 1, false);
             if (src.channels == 4) {
-                const auto shown = shaderRead(bySpan.get(), dstRect);
+                const auto shown = shaderRead(byRow.get(), dstRect);
                 ASSERT_EQ(shown, shaderRead(byPixel.get(), dstRect));
-                EXPECT_GT(std::count(shown.begin(), shown.end(), fill), 100) << "solid tiles are read";
+                if (solidShows)
+                    EXPECT_GT(std::count(shown.begin(), shown.end(), fill), 100) << "solid tiles are read";
             } else {
                 std::vector<std::uint8_t> a(static_cast<std::size_t>(dstRect.nx) * dstRect.ny), b(a.size());
-                ASSERT_EQ(bySpan->getTile3D(dstRect.x, dstRect.y, 0, dstRect.nx, dstRect.ny, 1, a.data()), ilStatusOK);
+                ASSERT_EQ(byRow->getTile3D(dstRect.x, dstRect.y, 0, dstRect.nx, dstRect.ny, 1, a.data()), ilStatusOK);
                 ASSERT_EQ(byPixel->getTile3D(dstRect.x, dstRect.y, 0, dstRect.nx, dstRect.ny, 1, b.data()), ilStatusOK);
                 ASSERT_EQ(a, b);
-                EXPECT_GT(std::count(a.begin(), a.end(), std::uint8_t(0x44)), 100) << "solid tiles are read";
+                if (solidShows)
+                    EXPECT_GT(std::count(a.begin(), a.end(), std::uint8_t(0x44)), 100) << "solid tiles are read";
             }
         }
     }
+}
+} // namespace
+
+// Spans inside the source are read by the pass a tile at a time, not through the nearest
+// filter's pixel reads: every pixel gets the texel the filter's own read of that pixel gives.
+TEST(PolygonShader, NearestSpansReadTheTexelsThePixelReadsGive) { shaderExpectRowsMatchPixelReads(eNearest); }
+
+// The bilinear and bicubic filters read the taps of pixels inside the source straight from the
+// tiles, a window at a time, across tile borders and from solid tiles: every pixel is what the
+// filter's checked reads of that pixel give.
+TEST(PolygonShader, FilteredRowsReadTheTexelsThePixelReadsGive)
+{
+    for (EResampleFilterType type : {eBilinear, eBicubic})
+        shaderExpectRowsMatchPixelReads(type);
 }
 
 TEST(PolygonShader, FlatTrianglesDrawNothing)

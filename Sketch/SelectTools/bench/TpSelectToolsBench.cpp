@@ -1,9 +1,12 @@
 // The selection tools' heavy steps on a 4096 by 4096 canvas whose layer is filled:
 // - updateProxyImage of the whole layer floating, turned by 30 degrees and scaled by 1.5 (the
 //   preview every puck drag makes);
-// - commitXForm of the same (the put-down's resampling into the layer), time and the process's
-//   peak resident size; beside it, when the build has pixman, pixman's affine composite of the
-//   same pixels with the same transform (bilinear) as the yardstick;
+// - commitXForm of the same (the put-down's resampling into the layer; enlarged, so bicubic),
+//   wall and whole-process CPU time, and the resident memory: how far it peaked above its size at
+//   the commit's start, how much of that the commit kept (the larger layer), and the difference,
+//   the commit's passing extra; beside it, when the build has pixman, pixman's affine composite
+//   of the same pixels with the same transform as the yardstick, once bilinear and once with a
+//   4 by 4 cubic convolution (the work our bicubic does: 16 taps a pixel);
 // - the lasso's AddPoint (points per second, through the engine's smoother);
 // - the bake-down of the whole layer floating, turned by 30 degrees about its middle by a puck
 //   drag (resampled into the temporary layer and merged down);
@@ -21,6 +24,7 @@
 #include "TpClipboard.h"
 
 #include "PaintManager.h"
+#include "awBenchMemory.h"
 #include "ilSPMemoryImg.h"
 #include "ilSmartImage.h"
 
@@ -28,9 +32,12 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #ifdef VQ_HAVE_PIXMAN
 #include <pixman.h>
@@ -58,6 +65,15 @@ double peakResidentMB()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// The process's user and system CPU time in seconds, all threads.
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1.0e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 struct ToolsBenchCanvas {
@@ -144,23 +160,40 @@ void BM_CommitXForm30(benchmark::State& state)
         state.SkipWithError("no canvas");
         return;
     }
-    const double before = peakResidentMB();
+    double cpu = 0.0, peakGrowth = 0.0, kept = 0.0;
+    bool measured = true;
     for (auto _ : state) {
         state.PauseTiming();
         PaintCore.CopyImageToLayer(canvas.filled.get());
         canvas.rect->xform() = ToolsBenchCanvas::turned();
+        measured = awBench::resetPeakResident() && measured;
+        const double start = awBench::statusMB("VmRSS");
+        const double cpuStart = processCpuSeconds();
         state.ResumeTiming();
         canvas.rect->commitXForm();
+        state.PauseTiming();
+        cpu += processCpuSeconds() - cpuStart;
+        peakGrowth = std::max(peakGrowth, awBench::statusMB("VmHWM") - start);
+        kept = std::max(kept, awBench::statusMB("VmRSS") - start);
+        state.ResumeTiming();
     }
+    state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
     state.counters["peak_MB"] = peakResidentMB();
-    state.counters["peak_growth_MB"] = peakResidentMB() - before;
+    if (measured) {
+        state.counters["peak_growth_MB"] = peakGrowth;
+        state.counters["kept_MB"] = kept;
+        state.counters["passing_extra_MB"] = peakGrowth - kept;
+    }
+    state.counters["layer_MB"] = 4.0 * kToolsBenchSide * kToolsBenchSide / 1.0e6;
     canvas.rect->xform().identity();
 }
-BENCHMARK(BM_CommitXForm30)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CommitXForm30)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 #ifdef VQ_HAVE_PIXMAN
-// The same pixels and transform through pixman: a 4000 x 4000 source composited (SRC, bilinear)
-// into the turned and scaled bounding box.
+// The same pixels and transform through pixman: a 4000 x 4000 source composited (SRC) into the
+// turned and scaled bounding box, with the filter of the argument: 0 bilinear, 1 a separable
+// convolution of pixman's cubic kernel, 4 taps a side at 16 phases (reconstruction by the cubic,
+// point sampling: what an enlargement takes).
 void BM_PixmanAffine30(benchmark::State& state)
 {
     constexpr int side = 4000;
@@ -185,16 +218,31 @@ void BM_PixmanAffine30(benchmark::State& state)
     pixman_transform fixed;
     pixman_transform_from_pixman_f_transform(&fixed, &inverse);
     pixman_image_set_transform(src, &fixed);
-    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    if (state.range(0) == 0) {
+        pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    } else {
+        int count = 0;
+        pixman_fixed_t* parameters = pixman_filter_create_separable_convolution(
+            &count, pixman_double_to_fixed(1.0), pixman_double_to_fixed(1.0), PIXMAN_KERNEL_CUBIC, PIXMAN_KERNEL_CUBIC,
+            PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE, 4, 4);
+        pixman_image_set_filter(src, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, parameters, count);
+        state.counters["taps_x"] = pixman_fixed_to_double(parameters[0]);
+        std::free(parameters);
+    }
     const double before = peakResidentMB();
-    for (auto _ : state)
+    double cpu = 0.0;
+    for (auto _ : state) {
+        const double cpuStart = processCpuSeconds();
         pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, out, out);
+        cpu += processCpuSeconds() - cpuStart;
+    }
+    state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
     state.counters["peak_growth_MB"] = peakResidentMB() - before;
     state.counters["target_MB"] = 4.0 * out * out / 1.0e6;
     pixman_image_unref(src);
     pixman_image_unref(dst);
 }
-BENCHMARK(BM_PixmanAffine30)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PixmanAffine30)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 #endif
 
 void BM_LassoAddPoint(benchmark::State& state)

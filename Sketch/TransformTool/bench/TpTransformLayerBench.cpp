@@ -22,6 +22,7 @@
 
 #include "PaintManager.h"
 #include "awBenchAllocations.h"
+#include "awBenchMemory.h"
 #include "awResourceManager.h"
 
 #include <benchmark/benchmark.h>
@@ -140,28 +141,6 @@ double peakResidentMB()
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// A line of /proc/self/status in megabytes ("VmRSS", "VmHWM"); -1 when it cannot be read.
-double statusMB(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(key) + ":";
-    while (std::getline(status, line))
-        if (line.compare(0, prefix.size(), prefix) == 0)
-            return std::atof(line.c_str() + prefix.size()) / 1024.0;
-    return -1.0;
-}
-
-// Starts the process's peak resident size afresh from its present size (Linux 4.0 on); false
-// when the system does not allow it.
-bool resetPeakResident()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return static_cast<bool>(clear);
-}
-
 void BM_TransformLayerPreviewUpdate(benchmark::State& state)
 {
     XFormBenchCanvas bench;
@@ -224,13 +203,13 @@ void BM_TransformLayerCommit(benchmark::State& state)
         (void)image->getTile3D(100, 100, 0, 1, 1, 1, &before);
         bench.enterProxy();
         bench.tool->setXForm(bench.transform(30.0f), 0.0f, 0.0f);
-        measured = resetPeakResident() && measured;
-        const double start = statusMB("VmRSS");
+        measured = awBench::resetPeakResident() && measured;
+        const double start = awBench::statusMB("VmRSS");
         state.ResumeTiming();
         bench.tool->endProxy(true);
         benchmark::ClobberMemory();
         state.PauseTiming();
-        growth = std::max(growth, statusMB("VmHWM") - start);
+        growth = std::max(growth, awBench::statusMB("VmHWM") - start);
         state.ResumeTiming();
     }
     image = PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot);
