@@ -66,7 +66,7 @@ namespace {
 class FerloLibraryToggle final : public TpServiceLink::Toggle {
 public:
     bool available() override { return true; }
-    bool isShown() override { return controllerStorage() && controllerStorage()->isVisible(); }
+    bool isShown() override { return TpFerloLibraryController::sMade() && controllerStorage()->isVisible(); }
     void toggle() override
     {
         awPlaybackManager::instance()->addAction(new TpDisplayEditorsAction(TpDisplayEditorsAction::eMarkerColors), true);
@@ -76,6 +76,8 @@ public:
 FerloLibraryToggle s_ferloLibraryToggle;
 
 } // namespace
+
+bool TpFerloLibraryController::sMade() { return controllerStorage() != nullptr; }
 
 void TpFerloLibraryController::sInstallMaker(Maker made)
 {

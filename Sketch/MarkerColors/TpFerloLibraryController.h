@@ -21,6 +21,9 @@ public:
     using Maker = TpFerloLibraryController* (*)();
 
     static TpFerloLibraryController* instance();
+    // Whether instance() has made the controller: a library never made has no window to show,
+    // and asking must not build it (its window and the colour store are slow to make).
+    static bool sMade();
     // The controller instance() makes from now on; null for the headless one.
     static void sInstallMaker(Maker maker);
     // Destroys the instance (tests); the next instance() makes another.

@@ -24,7 +24,8 @@ void TpFerloPanelPart::sUnregister()
 
 bool TpFerloPanelPart::isVisible(Panel panel)
 {
-    return panel == eMarkerColorLibrary && TpFerloLibraryController::instance()->isVisible();
+    return panel == eMarkerColorLibrary && TpFerloLibraryController::sMade() &&
+           TpFerloLibraryController::instance()->isVisible();
 }
 
 void TpFerloPanelPart::show(Panel panel)

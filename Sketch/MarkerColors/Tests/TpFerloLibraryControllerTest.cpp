@@ -272,6 +272,28 @@ TEST_F(TpFerloLibraryControllerTest, ThePanelLinkReachesTheLibrary)
     EXPECT_EQ(TpPanelLink::sInstalled(), nullptr);
 }
 
+TEST_F(TpFerloLibraryControllerTest, AskingWhetherTheLibraryShowsDoesNotBuildIt)
+{
+    // The drawing window asks about every panel while it starts; building the library's window
+    // and colour store then would only delay the window.
+    TpFerloPanelPart::sRegister();
+    TpPanelLinkRouter::sInstall();
+    TpPanelLink* link = TpPanelLink::sInstalled();
+    ASSERT_NE(link, nullptr);
+    ASSERT_FALSE(TpFerloLibraryController::sMade());
+    EXPECT_FALSE(link->isVisible(TpPanelLink::eMarkerColorLibrary));
+    EXPECT_FALSE(TpServiceLink::sIsShown(TpServiceLink::eMarkerColorLibrary));
+    EXPECT_FALSE(TpFerloLibraryController::sMade()) << "a question built the library";
+
+    // Showing it builds it, and from then on the answer is the window's.
+    link->show(TpPanelLink::eMarkerColorLibrary);
+    EXPECT_TRUE(TpFerloLibraryController::sMade());
+    EXPECT_TRUE(TpModelessDialogManager::theOne().getFerloLibraryVisible());
+
+    TpFerloPanelPart::sUnregister();
+    TpPanelLinkRouter::sUninstall();
+}
+
 TEST_F(TpFerloLibraryControllerTest, TheWindowMenuOffersTheLibraryOnlyWhileAWindowCanBeMade)
 {
     EXPECT_TRUE(TpServiceLink::sCanPerform(TpServiceLink::eMarkerColorLibrary));
