@@ -110,3 +110,54 @@ TEST(awQtMarkMenuOnDisplay, AQuickMarkAndARestingPenOnTheRealPopUp)
     awQtMarkMenu::setViewShownHook(nullptr);
     awQtMarkMenu::setCanvasWindow(nullptr);
 }
+
+// With no compositing manager (as here) the X server shows a translucent window's clear pixels
+// black: the pop-up must show what lies under it there, not a black square around the rings.
+TEST(awQtMarkMenuOnDisplay, ThePopUpShowsTheCanvasAroundTheItems)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqMarkScreens");
+    ColourLoader loader;
+    ScopedSettings slowGesture({{QStringLiteral("MMGestureTimeMS"), 60.0}});
+    std::unique_ptr<awMarkMenu> menu = eightItemMenu();
+    const QColor paper(236, 222, 180);
+    CanvasWindow canvas;
+    QPalette palette = canvas.palette();
+    palette.setColor(QPalette::Window, paper);
+    canvas.setPalette(palette);
+    canvas.setAutoFillBackground(true);
+    canvas.setGeometry(100, 100, 900, 700);
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    QTest::qWait(50);
+    awQtMarkMenu::setCanvasWindow(&canvas);
+    const QPointF pen = yUpScreenPoint(canvas.mapToGlobal(QPointF(450, 350)));
+    bool looked = false;
+    awQtMarkMenu::setViewShownHook([&](awQtMarkMenuView& view) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        EXPECT_FALSE(view.backdrop().isNull());
+        sendPen(&view, Pen::eMouse, QEvent::MouseButtonPress, kPopUpCentre);
+        view.fireGestureTimer();
+        view.repaint();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(opaquePixelsDifferingOnScreen(view, screenshotPath(folder, "markmenu-on-canvas.png")), 0);
+        const QImage onScreen = QGuiApplication::primaryScreen()
+                                    ->grabWindow(0, view.x(), view.y(), view.width(), view.height())
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_ARGB32);
+        // Far from the rings and their labels: the four corners and the middle of each edge.
+        for (const QPoint at : {QPoint(5, 5), QPoint(634, 5), QPoint(5, 634), QPoint(634, 634), QPoint(320, 5),
+                                QPoint(5, 320), QPoint(634, 320), QPoint(320, 634)}) {
+            QColor shown = onScreen.pixelColor(at);
+            shown.setAlpha(255);
+            EXPECT_TRUE(sameColour(shown, paper, 2)) << at.x() << "," << at.y() << " shows " << shown.name().toStdString();
+        }
+        looked = true;
+        view.cancel();
+    });
+    EXPECT_EQ(menu->commandSelectedByUser(float(pen.x()), float(pen.y()), false), 0);
+    EXPECT_TRUE(looked);
+    awQtMarkMenu::setViewShownHook(nullptr);
+    awQtMarkMenu::setCanvasWindow(nullptr);
+}
