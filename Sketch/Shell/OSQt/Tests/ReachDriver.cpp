@@ -16,7 +16,6 @@
 // With VQ_REACH_WM set a window manager runs: the driver waits for the window's frame first.
 // Exit status: 0 when every check passed, 1 otherwise, 2 when the application did not start.
 
-#include "PCoreMemMgr.h"
 #include "PaintManager.h"
 #include "TpBrushEditorController.h"
 #include "TpBrushLink.h"
@@ -28,28 +27,22 @@
 #include "TpPanZoomTool.h"
 #include "TpPaneUtil.h"
 #include "TpPanelLink.h"
-#include "TpQtApplication.h"
 #include "TpQtBrushEditorController.h"
 #include "TpQtBrushPersistenceHandler.h"
 #include "TpQtDialogs.h"
 #include "TpQtLayerDialogs.h"
-#include "TpQtSketchMenuDispatcher.h"
-#include "TpQtSketchWindowController.h"
-#include "TpQtZazevaDero.h"
 #include "TpSketchLagoon.h"
 #include "TpSketchToolManager.h"
 #include "TpToolItems.h"
 #include "TpToolLink.h"
 #include "TpToolPane.h"
 #include "TpZazevaDeroController.h"
-#include "awAlertMessage.h"
+#include "WindowDriver.h"
 #include "awBrushPreset.h"
 #include "awQtMarkMenu.h"
 #include "awQtMarkMenuView.h"
 #include "awUIFactory.h"
 #include "awUIWindow.h"
-#include "awUIQtPaneView.h"
-#include "awUIQtPanelWindow.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -67,22 +60,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <fstream>
 #include <string>
 #include <vector>
 
+using namespace windowdriver;
+
 namespace {
-
-int s_failures = 0;
-
-void check(bool ok, const std::string& what)
-{
-    if (!ok)
-        ++s_failures;
-    std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
-    std::fflush(stdout);
-}
 
 std::string text(const QRect& r)
 {
@@ -90,40 +74,19 @@ std::string text(const QRect& r)
            std::to_string(r.height());
 }
 
-// Answers every message box with its default button, but "Don't Save" for the quit question.
-class QuietAlerts final : public awAlertBackend {
+class Driver final : public WindowDriver {
 public:
-    int run(const Request& request) override
+    Driver(TpQtApplication& app, std::string folder, const std::string& phase)
+        : WindowDriver(app, std::move(folder)), m_again(phase == "again")
     {
-        for (int i = 0; i < request.count; ++i)
-            if (request.buttons[i] == awAlertMessage::eNo)
-                return i;
-        return 0;
+        // Every message box its default button, but "Don't Save" for the quit question.
+        m_alerts.standing = awAlertMessage::eNo;
     }
-    void beep() override {}
-};
-
-class Driver {
-public:
-    Driver(TpQtApplication& app, std::string folder, bool again) : m_app(app), m_folder(std::move(folder)), m_again(again)
-    {
-        awAlertMessage::setBackend(&m_alerts);
-    }
-    ~Driver() { awAlertMessage::setBackend(nullptr); }
 
     void run()
     {
-        m_controller = dynamic_cast<TpQtSketchWindowController*>(m_app.windowController());
-        m_window = m_controller ? m_controller->window() : nullptr;
-        m_view = m_window ? m_window->findChild<TpQtZazevaDero*>() : nullptr;
-        check(m_view != nullptr, "the interactive window with its canvas runs");
-        if (m_view == nullptr) {
-            QCoreApplication::exit(1);
+        if (!findWindow(false))
             return;
-        }
-        check(QTest::qWaitForWindowExposed(m_window), "the window is shown");
-        m_window->activateWindow();
-        (void)QTest::qWaitForWindowActive(m_window);
         if (std::getenv("VQ_REACH_WM") != nullptr)
             check(QTest::qWaitFor([this] { return m_window->frameGeometry() != m_window->geometry(); }, 10000),
                   "the window manager framed the window");
@@ -135,31 +98,11 @@ public:
     }
 
 private:
-    void settle()
-    {
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-            QTest::qWait(20);
-        }
-    }
-
     void saveScreen(const char* name)
     {
         settle();
         const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
         shot.save(QString::fromStdString(m_folder + "/" + name + ".png"));
-    }
-
-    QAction* menuItem(const char* command) { return m_controller->menus()->action(command); }
-
-    // The item as its menu shows it: the menu's states refreshed as when it opens.
-    QAction* shownItem(const char* command)
-    {
-        QAction* item = menuItem(command);
-        for (QMenu* menu : m_window->findChildren<QMenu*>())
-            if (item != nullptr && menu->actions().contains(item))
-                emit menu->aboutToShow();
-        return item;
     }
 
     // Every visible panel window (panes, floating tool windows) but the document window.
@@ -174,13 +117,6 @@ private:
     }
 
     TpToolPane* toolPane() const { return dynamic_cast<TpToolPane*>(TpPaneMgr::instance()->slotPane(0)); }
-
-    awUI::QtPaneView* paneView(awUI::Window* pane) const
-    {
-        auto* impl = pane ? dynamic_cast<awUI::QtPanelWindow*>(pane->getToolkitImpl()) : nullptr;
-        awUI::QtPaneImpl* window = impl ? impl->pane() : nullptr;
-        return window ? window->paneView() : nullptr;
-    }
 
     // A tool button's centre in its pane view's points (y down); false without the button.
     bool buttonCentre(TpToolPane* pane, awUI::QtPaneView* view, int button, QPoint& at) const
@@ -235,7 +171,7 @@ private:
         const QRect barOnScreen(bar->mapToGlobal(QPoint(0, 0)), bar->size());
         check(bar->isVisible() && barOnScreen.height() > 10, "the menu bar shows: " + text(barOnScreen));
         TpToolPane* pane = toolPane();
-        awUI::QtPaneView* view = paneView(pane);
+        awUI::QtPaneView* view = paneViewOf(pane);
         check(view != nullptr && pane->isVisible(), "the tool strip shows");
         if (view != nullptr) {
             const QRect strip(view->mapToGlobal(QPoint(0, 0)), view->size());
@@ -307,7 +243,7 @@ private:
     void toolButtonsCarryTooltips()
     {
         TpToolPane* pane = toolPane();
-        awUI::QtPaneView* view = paneView(pane);
+        awUI::QtPaneView* view = paneViewOf(pane);
         if (view == nullptr)
             return;
         TpToolItems& items = TpToolItems::theOne();
@@ -345,7 +281,7 @@ private:
     void everyToolIsReached()
     {
         TpToolPane* pane = toolPane();
-        awUI::QtPaneView* view = paneView(pane);
+        awUI::QtPaneView* view = paneViewOf(pane);
         // The canvas tools on the strip.
         const struct {
             const char* what;
@@ -551,48 +487,25 @@ private:
         menuItem("quit")->trigger();
     }
 
-    TpQtApplication& m_app;
-    std::string m_folder;
     bool m_again;
-    QuietAlerts m_alerts;
-    TpQtSketchWindowController* m_controller = nullptr;
-    QWidget* m_window = nullptr;
-    TpQtZazevaDero* m_view = nullptr;
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string phase = argc == 3 ? argv[1] : "";
-    if (phase != "first" && phase != "again") {
-        std::fprintf(stderr, "usage: %s first|again FOLDER\n", argv[0]);
-        return 2;
-    }
-    // The software GL driver stays mapped for LeakSanitizer's look at exit.
-    (void)::dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
-    int qtArgc = 1;
-    PCoreMemMgr::startup();
-    TpQtApplication app(qtArgc, argv, false);
-    // As the program's start-up registers them with a display.
-    TpQtDialogs::sRegister(false);
-    TpPaneMgr::sRegister();
-    TpLayerPaneController::sRegister();
-    TpQtLayerDialogs::sRegister();
-    TpMM::sRegister();
-    TpSketchLagoon::sRegister();
-    TpFerloPanelPart::sRegister();
-    TpQtBrushPersistenceHandler::sRegister();
-    TpBrushPaneController::sRegister();
-    TpBrushEditorController::sRegister();
-    TpQtBrushEditorController::sInstall();
-    if (!app.start({}))
-        return 2;
-    Driver driver(app, argv[2], phase == "again");
-    QTimer::singleShot(0, &app, [&driver] { driver.run(); });
-    app.exec();
-    const int status = app.finish();
-    if (status != 0)
-        check(false, "the application ended with status " + std::to_string(status));
-    return s_failures == 0 ? 0 : 1;
+    return driverMain<Driver>(argc, argv, {"first", "again"}, [](const std::string&) {
+        // As the program's start-up registers them with a display.
+        TpQtDialogs::sRegister(false);
+        TpPaneMgr::sRegister();
+        TpLayerPaneController::sRegister();
+        TpQtLayerDialogs::sRegister();
+        TpMM::sRegister();
+        TpSketchLagoon::sRegister();
+        TpFerloPanelPart::sRegister();
+        TpQtBrushPersistenceHandler::sRegister();
+        TpBrushPaneController::sRegister();
+        TpBrushEditorController::sRegister();
+        TpQtBrushEditorController::sInstall();
+    });
 }
