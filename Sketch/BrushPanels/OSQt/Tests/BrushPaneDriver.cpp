@@ -6,7 +6,8 @@
 //
 //     brush_pane_driver first FOLDER   the pane docked left with brush 0 marked; a click on a quick
 //                                      brush and a canvas stroke painting with it; the library
-//                                      toggle widening the pane; a library brush dragged onto the
+//                                      toggle widening the pane; a wheel notch scrolling the library
+//                                      under its header, which keeps its picture; a library brush dragged onto the
 //                                      top quick slot (its id into FOLDER/slot.txt); the bottom bar
 //                                      dragged (whole rows kept); the pane dragged off the edge and
 //                                      closed by its close button; Quit without saving
@@ -21,10 +22,12 @@
 #include "TpBrushPane.h"
 #include "TpBrushPaneController.h"
 #include "TpBrushPresets.h"
+#include "TpBrushPreviewLayout.h"
 #include "TpLayerPaneController.h"
 #include "TpMM.h"
 #include "TpModelessDialogManager.h"
 #include "TpPaneMgr.h"
+#include "TpPaneScrollBar.h"
 #include "TpPaneScrolledLayoutManager.h"
 #include "TpPaneUtil.h"
 #include "TpQtBrushPersistenceHandler.h"
@@ -44,7 +47,9 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -105,6 +110,30 @@ private:
             ->grabWindow(0, onScreen.x(), onScreen.y(), onScreen.width(), onScreen.height())
             .save(QString::fromStdString(m_folder + "/" + name + ".png"));
     }
+    // The library's header on the screen: the brush's stroke preview and its stamp.
+    QImage headerOnScreen()
+    {
+        awUI::QtPaneView* view = paneView();
+        awUI::Rectangle preview, stamp;
+        if (view == nullptr || !TpPaneUtil::itemRegion(pane(), static_cast<awUI::WindowLayoutItem*>(pane()->brushPreview()), preview) ||
+            !TpPaneUtil::itemRegion(pane(), pane()->brushStamp(), stamp))
+            return QImage();
+        view->repaint();
+        settle(2);
+        const int left = int(std::min(preview.x(), stamp.x())), right = int(std::max(preview.x() + preview.width(), stamp.x() + stamp.width()));
+        const int bottom = int(std::min(preview.y(), stamp.y())), top = int(std::max(preview.y() + preview.height(), stamp.y() + stamp.height()));
+        const QPoint corner = view->mapToGlobal(QPoint(left, view->height() - top));
+        return QGuiApplication::primaryScreen()->grabWindow(0, corner.x(), corner.y(), right - left, top - bottom).toImage();
+    }
+    void wheelOver(QPoint at, int angle)
+    {
+        QWidget* view = paneView();
+        QTest::mouseMove(view, at);
+        QWheelEvent event(at, view->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &event);
+        settle();
+    }
     std::uint32_t canvasSum()
     {
         aw::Reference<ilSPMemoryImg> composite = PaintCore.GetCompositeImage(PaintManager::kCurrentSlot);
@@ -163,6 +192,24 @@ private:
         check(p->brushStamp()->getId() == picked, "the library's header shows the picked brush");
         check(p->groupContainer()->activeGroup() != nullptr, "the picked brush's set is open");
         shoot("b2-library");
+
+        // A wheel notch over the library scrolls its sets; the header above them (the brush's
+        // stroke and stamp) keeps its picture, on the screen as in the pane's own.
+        const QImage headerBefore = headerOnScreen();
+        const double scrolled = p->libraryScrollBar()->value();
+        for (int notch : {-120, 120})
+            if (p->libraryScrollBar()->value() == scrolled)
+                wheelOver(at(p->groupContainer()), notch);
+        check(p->libraryScrollBar()->value() != scrolled, "a wheel notch over the library scrolls it (" +
+                                                           std::to_string(scrolled) + " to " +
+                                                           std::to_string(p->libraryScrollBar()->value()) + ")");
+        const QImage headerAfter = headerOnScreen();
+        int colours = 0;
+        for (int x = 0; x < headerAfter.width(); x += 3)
+            colours += headerAfter.pixel(x, headerAfter.height() / 2) != headerAfter.pixel(0, headerAfter.height() / 2);
+        check(!headerBefore.isNull() && headerAfter == headerBefore && colours > 5,
+              "after the wheel the library's header shows as before (" + std::to_string(colours) + " pixels unlike its first)");
+        checkPaneOnScreen(paneView(), "b2a-scrolled", 6);
 
         // A library brush dragged onto the top quick slot.
         TpBrushLayoutItem* top = p->brushLines()[0]->items()[0];
