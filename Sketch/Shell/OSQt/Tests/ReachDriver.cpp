@@ -8,7 +8,8 @@
 //                                 free, the Window menu's checks, a tooltip on every tool button,
 //                                 every tool reached from the tool pane or a menu, a wheel notch
 //                                 stepping the zoom, the puck's ring turning the view; screenshots
-//                                 of the start, the tool strip, a lagoon menu and the layer pane;
+//                                 of the start, the tool strip, a lagoon menu, each menu of the
+//                                 menu bar (wide enough for its labels) and the layer pane;
 //                                 then the window put at a normal frame (written to
 //                                 FOLDER/frame.txt) and Quit without saving
 //     reach_driver again FOLDER   the next start: the window where the first run left it
@@ -156,6 +157,7 @@ private:
         wheelNotchStepsTheZoom();
         puckRingTurnsTheView();
         lagoonMenuShot();
+        menusShowWholeLabels();
         layerPaneShot();
         leaveAtANormalFrame();
     }
@@ -444,6 +446,42 @@ private:
         settle();
         awQtMarkMenu::setViewShownHook(nullptr);
         check(ran, "a lagoon menu opens from its spot");
+    }
+
+    // Each menu of the menu bar opened by a click on its title: wide enough for its longest
+    // label, which the style would otherwise cut in the middle ("Hue / Satu...ghtness").
+    void menusShowWholeLabels()
+    {
+        QMenuBar* bar = static_cast<QMainWindow*>(m_window)->menuBar();
+        for (QAction* title : bar->actions()) {
+            QMenu* menu = title->menu();
+            if (menu == nullptr)
+                continue;
+            const QPoint at = bar->actionGeometry(title).center();
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, at);
+            (void)QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000);
+            (void)QTest::qWaitForWindowExposed(menu);
+            settle();
+            const std::string name = title->text().remove(QLatin1Char('&')).toStdString();
+            menu->grab().save(QString::fromStdString(m_folder + "/menu-" + name + ".png"));
+            // The check column, the margins and the gap before a shortcut take about 40 points.
+            int tight = 0;
+            std::string cut;
+            for (QAction* item : menu->actions()) {
+                if (item->isSeparator())
+                    continue;
+                const QString shortcut = item->shortcut().toString(QKeySequence::NativeText);
+                const int wanted = menu->fontMetrics().horizontalAdvance(item->text()) +
+                                   (shortcut.isEmpty() ? 0 : menu->fontMetrics().horizontalAdvance(shortcut) + 16) + 40;
+                if (menu->actionGeometry(item).width() < wanted) {
+                    ++tight;
+                    cut += " \"" + item->text().toStdString() + "\"";
+                }
+            }
+            check(tight == 0, "the " + name + " menu (" + std::to_string(menu->width()) + " wide) has room for each label" + cut);
+            QTest::keyClick(menu, Qt::Key_Escape);
+            check(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 2000), "Esc closes the " + name + " menu");
+        }
     }
 
     void layerPaneShot()
