@@ -33,6 +33,21 @@ QImage applicationIconImage()
     return image;
 }
 
+// Where an item's text boxes go: the Qt renderer (null for another), the menu's centre in the
+// view and the padding around the text, points.
+struct BoxFrame {
+    awQtMarkRender* qtRender;
+    float ox, oy, paddingH, paddingV;
+};
+
+BoxFrame boxFrame(awMarkRender& render, const QSettings& settings)
+{
+    auto* qtRender = dynamic_cast<awQtMarkRender*>(&render);
+    return {qtRender, qtRender ? qtRender->xOffset() : 0.0f, qtRender ? qtRender->yOffset() : 0.0f,
+            awQtMarkSettings::floatValue(settings, QStringLiteral("MMTooltipPaddingH"), 3.0f),
+            awQtMarkSettings::floatValue(settings, QStringLiteral("MMTooltipPaddingV"), 2.0f)};
+}
+
 }  // namespace
 
 awQtMarkImageItem::awQtMarkImageItem(const awString::IString& normal, const awString::IString& selected,
@@ -147,14 +162,10 @@ void awQtMarkImageItem::drawTooltip(awMarkRender& render)
     if (m_tooltipText.text.isEmpty())
         return;
     const std::unique_ptr<QSettings> settings(open());
-    auto* qtRender = dynamic_cast<awQtMarkRender*>(&render);
-    const float ox = qtRender ? qtRender->xOffset() : 0.0f;
-    const float oy = qtRender ? qtRender->yOffset() : 0.0f;
+    const auto [qtRender, ox, oy, paddingH, paddingV] = boxFrame(render, *settings);
     const float w = width();
     const float tw = float(m_tooltipText.size.width());
     const float th = float(m_tooltipText.size.height());
-    const float paddingH = floatValue(*settings, QStringLiteral("MMTooltipPaddingH"), 3.0f);
-    const float paddingV = floatValue(*settings, QStringLiteral("MMTooltipPaddingV"), 2.0f);
 
     // All in view coordinates, y up.
     const float x1 = ox + left() + w - 5.0f;
@@ -192,11 +203,7 @@ void awQtMarkImageItem::drawLabel(awMarkRender& render)
     if (m_tooltipText.text.isEmpty())
         return;
     const std::unique_ptr<QSettings> settings(open());
-    auto* qtRender = dynamic_cast<awQtMarkRender*>(&render);
-    const float ox = qtRender ? qtRender->xOffset() : 0.0f;
-    const float oy = qtRender ? qtRender->yOffset() : 0.0f;
-    const float paddingH = floatValue(*settings, QStringLiteral("MMTooltipPaddingH"), 3.0f);
-    const float paddingV = floatValue(*settings, QStringLiteral("MMTooltipPaddingV"), 2.0f);
+    const auto [qtRender, ox, oy, paddingH, paddingV] = boxFrame(render, *settings);
     const float bw = float(m_tooltipText.size.width()) + 2.0f * paddingH;
     const float bh = float(m_tooltipText.size.height()) + 2.0f * paddingV;
     const float w = width(), h = height();

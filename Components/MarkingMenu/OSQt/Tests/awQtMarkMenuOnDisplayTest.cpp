@@ -57,6 +57,38 @@ int opaquePixelsDifferingOnScreen(awQtMarkMenuView& view, const std::string& sav
     return differing;
 }
 
+// An eight-item menu over a canvas window on the display (filled with paper when given), the pen
+// in the canvas's middle. The items show when the test fires the gesture timer, never because
+// waiting for the window on a loaded machine took longer than the 0.1 s pause.
+struct MenuOverCanvas {
+    ColourLoader loader;
+    ScopedSettings slowGesture{{QStringLiteral("MMGestureTimeMS"), 60.0}};
+    std::unique_ptr<awMarkMenu> menu = eightItemMenu();
+    CanvasWindow canvas;
+    QPointF pen;
+
+    explicit MenuOverCanvas(QColor paper = QColor())
+    {
+        if (paper.isValid()) {
+            QPalette palette = canvas.palette();
+            palette.setColor(QPalette::Window, paper);
+            canvas.setPalette(palette);
+            canvas.setAutoFillBackground(true);
+        }
+        canvas.setGeometry(100, 100, 900, 700);
+        canvas.show();
+        shown = QTest::qWaitForWindowExposed(&canvas);
+        awQtMarkMenu::setCanvasWindow(&canvas);
+        pen = yUpScreenPoint(canvas.mapToGlobal(QPointF(450, 350)));
+    }
+    ~MenuOverCanvas()
+    {
+        awQtMarkMenu::setViewShownHook(nullptr);
+        awQtMarkMenu::setCanvasWindow(nullptr);
+    }
+    bool shown = false;
+};
+
 }  // namespace
 
 TEST(awQtMarkMenuOnDisplay, AQuickMarkAndARestingPenOnTheRealPopUp)
@@ -64,17 +96,11 @@ TEST(awQtMarkMenuOnDisplay, AQuickMarkAndARestingPenOnTheRealPopUp)
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         VQ_SKIP_WITHOUT_DISPLAY("no X display");
     awTest::TempFolder folder("vqMarkScreens");
-    ColourLoader loader;
-    // The items show when the test fires the gesture timer, never because waiting for the window
-    // on a loaded machine took longer than the 0.1 s pause.
-    ScopedSettings slowGesture({{QStringLiteral("MMGestureTimeMS"), 60.0}});
-    std::unique_ptr<awMarkMenu> menu = eightItemMenu();
-    CanvasWindow canvas;
-    canvas.setGeometry(100, 100, 900, 700);
-    canvas.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
-    awQtMarkMenu::setCanvasWindow(&canvas);
-    const QPointF pen = yUpScreenPoint(canvas.mapToGlobal(QPointF(450, 350)));
+    MenuOverCanvas stage;
+    ASSERT_TRUE(stage.shown);
+    const std::unique_ptr<awMarkMenu>& menu = stage.menu;
+    CanvasWindow& canvas = stage.canvas;
+    const QPointF pen = stage.pen;
 
     // A quick mark north-east with the mouse: no items, the line and the chosen item at its end.
     awQtMarkMenu::setViewShownHook([&](awQtMarkMenuView& view) {
@@ -106,9 +132,6 @@ TEST(awQtMarkMenuOnDisplay, AQuickMarkAndARestingPenOnTheRealPopUp)
     EXPECT_EQ(menu->commandSelectedByUser(float(pen.x()), float(pen.y()), false), 506);
     QCoreApplication::sendPostedEvents(&canvas, QEvent::MouseButtonRelease);
     EXPECT_EQ(canvas.releases, 2);
-
-    awQtMarkMenu::setViewShownHook(nullptr);
-    awQtMarkMenu::setCanvasWindow(nullptr);
 }
 
 // With no compositing manager (as here) the X server shows a translucent window's clear pixels
@@ -118,21 +141,12 @@ TEST(awQtMarkMenuOnDisplay, ThePopUpShowsTheCanvasAroundTheItems)
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         VQ_SKIP_WITHOUT_DISPLAY("no X display");
     awTest::TempFolder folder("vqMarkScreens");
-    ColourLoader loader;
-    ScopedSettings slowGesture({{QStringLiteral("MMGestureTimeMS"), 60.0}});
-    std::unique_ptr<awMarkMenu> menu = eightItemMenu();
     const QColor paper(236, 222, 180);
-    CanvasWindow canvas;
-    QPalette palette = canvas.palette();
-    palette.setColor(QPalette::Window, paper);
-    canvas.setPalette(palette);
-    canvas.setAutoFillBackground(true);
-    canvas.setGeometry(100, 100, 900, 700);
-    canvas.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    MenuOverCanvas stage(paper);
+    ASSERT_TRUE(stage.shown);
     QTest::qWait(50);
-    awQtMarkMenu::setCanvasWindow(&canvas);
-    const QPointF pen = yUpScreenPoint(canvas.mapToGlobal(QPointF(450, 350)));
+    const std::unique_ptr<awMarkMenu>& menu = stage.menu;
+    const QPointF pen = stage.pen;
     bool looked = false;
     awQtMarkMenu::setViewShownHook([&](awQtMarkMenuView& view) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -158,6 +172,4 @@ TEST(awQtMarkMenuOnDisplay, ThePopUpShowsTheCanvasAroundTheItems)
     });
     EXPECT_EQ(menu->commandSelectedByUser(float(pen.x()), float(pen.y()), false), 0);
     EXPECT_TRUE(looked);
-    awQtMarkMenu::setViewShownHook(nullptr);
-    awQtMarkMenu::setCanvasWindow(nullptr);
 }
