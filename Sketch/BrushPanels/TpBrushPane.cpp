@@ -1068,26 +1068,41 @@ bool TpBrushPane::onUpdate(awUI::WindowUpdateContext* ctx, awUI::WindowLayoutIte
     awUI::Rectangle region, visible;
     if (!visibleInPass(ctx, layout, item, region, visible))
         return true;
-    if (!ctx->dirtyRects().empty()) {
-        const awUI::Rectangle shown(region.x() + visible.x(), region.y() + visible.y(), visible.width(), visible.height());
-        bool meets = false;
-        for (awUI::Rectangle const& r : ctx->dirtyRects()) {
-            awUI::Rectangle overlap;
-            if (shown.intersect(r, overlap) || r.contains(shown))
-                meets = true;
-        }
-        if (!meets)
-            return true;
-    }
+    aw::vector<awUI::Rectangle> parts;
+    if (!partsToRedraw(ctx, region, visible, parts))
+        return true;
     awUI::Window::onUpdate(ctx, item);
-    if (item->isLayout()) {
+    if (item->isLayout())
         handleLayoutUpdate(ctx, static_cast<awUI::WindowLayout const*>(item));
-    } else if (TpPaneImage* image = paneImage()) {
-        image->drawItem(item, awUI::round(region.x()), awUI::round(region.y()),
-                        awUI::Rectangle(awUI::round(visible.x()), awUI::round(visible.y()), awUI::round(visible.width()),
-                                        awUI::round(visible.height())));
-    }
+    else
+        drawParts(item, region, parts);
     return true;
+}
+
+bool TpBrushPane::partsToRedraw(awUI::WindowUpdateContext* ctx, awUI::Rectangle const& region, awUI::Rectangle const& visible,
+                                aw::vector<awUI::Rectangle>& out)
+{
+    // Only what the pass redraws: the pass filled just its dirty rectangles with the background,
+    // and an item drawn whole would cover with its own background what lies outside them (the
+    // library's body over the header it holds, when only the scrolled sets are redrawn).
+    const awUI::Rectangle shown(region.x() + visible.x(), region.y() + visible.y(), visible.width(), visible.height());
+    if (!calcItemDrawRects(ctx, shown, out))
+        return false;
+    for (awUI::Rectangle& part : out)
+        part.set(part.x() + visible.x(), part.y() + visible.y(), part.width(), part.height());
+    return true;
+}
+
+void TpBrushPane::drawParts(awUI::WindowLayoutItem const* item, awUI::Rectangle const& region,
+                            aw::vector<awUI::Rectangle> const& parts)
+{
+    TpPaneImage* image = paneImage();
+    if (image == nullptr)
+        return;
+    for (awUI::Rectangle const& part : parts)
+        image->drawItem(item, awUI::round(region.x()), awUI::round(region.y()),
+                        awUI::Rectangle(awUI::round(part.x()), awUI::round(part.y()), awUI::round(part.width()),
+                                        awUI::round(part.height())));
 }
 
 bool TpBrushPane::handleLayoutUpdate(awUI::WindowUpdateContext* ctx, awUI::WindowLayout const* layout)
@@ -1095,11 +1110,9 @@ bool TpBrushPane::handleLayoutUpdate(awUI::WindowUpdateContext* ctx, awUI::Windo
     awUI::WindowLayout* scrolled = nullptr;
     if (partialDisplay(layout, scrolled)) {
         awUI::Rectangle region, visible;
-        if (visibleInPass(ctx, scrolled, layout, region, visible))
-            if (TpPaneImage* image = paneImage())
-                image->drawItem(layout, awUI::round(region.x()), awUI::round(region.y()),
-                                awUI::Rectangle(awUI::round(visible.x()), awUI::round(visible.y()),
-                                                awUI::round(visible.width()), awUI::round(visible.height())));
+        aw::vector<awUI::Rectangle> parts;
+        if (visibleInPass(ctx, scrolled, layout, region, visible) && partsToRedraw(ctx, region, visible, parts))
+            drawParts(layout, region, parts);
         return true;
     }
     doItemUpdate(ctx, layout);

@@ -188,6 +188,11 @@ private:
     // nothing of it shows.
     bool visibleInPass(awUI::WindowUpdateContext* ctx, awUI::WindowLayout* layout, awUI::WindowLayoutItem const* item,
                        awUI::Rectangle& region, awUI::Rectangle& visible);
+    // The parts of an item's visible rectangle (relative to its region) that the pass redraws:
+    // all of it for a whole pass, else its overlaps with the dirty rectangles; false for none.
+    bool partsToRedraw(awUI::WindowUpdateContext* ctx, awUI::Rectangle const& region, awUI::Rectangle const& visible,
+                       aw::vector<awUI::Rectangle>& out);
+    void drawParts(awUI::WindowLayoutItem const* item, awUI::Rectangle const& region, aw::vector<awUI::Rectangle> const& parts);
     // The title bar's look: lit (over) or normal, redrawn at once.
     void lightTitleBar(bool over);
     void endDragMarks();

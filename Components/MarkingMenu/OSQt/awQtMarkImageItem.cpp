@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -30,6 +31,21 @@ QImage applicationIconImage()
         image.fill(Qt::transparent);
     }
     return image;
+}
+
+// Where an item's text boxes go: the Qt renderer (null for another), the menu's centre in the
+// view and the padding around the text, points.
+struct BoxFrame {
+    awQtMarkRender* qtRender;
+    float ox, oy, paddingH, paddingV;
+};
+
+BoxFrame boxFrame(awMarkRender& render, const QSettings& settings)
+{
+    auto* qtRender = dynamic_cast<awQtMarkRender*>(&render);
+    return {qtRender, qtRender ? qtRender->xOffset() : 0.0f, qtRender ? qtRender->yOffset() : 0.0f,
+            awQtMarkSettings::floatValue(settings, QStringLiteral("MMTooltipPaddingH"), 3.0f),
+            awQtMarkSettings::floatValue(settings, QStringLiteral("MMTooltipPaddingV"), 2.0f)};
 }
 
 }  // namespace
@@ -146,14 +162,10 @@ void awQtMarkImageItem::drawTooltip(awMarkRender& render)
     if (m_tooltipText.text.isEmpty())
         return;
     const std::unique_ptr<QSettings> settings(open());
-    auto* qtRender = dynamic_cast<awQtMarkRender*>(&render);
-    const float ox = qtRender ? qtRender->xOffset() : 0.0f;
-    const float oy = qtRender ? qtRender->yOffset() : 0.0f;
+    const auto [qtRender, ox, oy, paddingH, paddingV] = boxFrame(render, *settings);
     const float w = width();
     const float tw = float(m_tooltipText.size.width());
     const float th = float(m_tooltipText.size.height());
-    const float paddingH = floatValue(*settings, QStringLiteral("MMTooltipPaddingH"), 3.0f);
-    const float paddingV = floatValue(*settings, QStringLiteral("MMTooltipPaddingV"), 2.0f);
 
     // All in view coordinates, y up.
     const float x1 = ox + left() + w - 5.0f;
@@ -180,28 +192,67 @@ void awQtMarkImageItem::drawTooltip(awMarkRender& render)
     QPainter* painter = qtRender ? qtRender->painter() : nullptr;
     if (!painter)
         return;
-    const QRectF qtBox(box.x(), qtRender->toQtY(float(box.y() + box.height())), box.width(), box.height());
-    painter->save();
+    paintTextBox(*painter, *settings,
+                 QRectF(box.x(), qtRender->toQtY(float(box.y() + box.height())), box.width(), box.height()), repeat);
+}
+
+void awQtMarkImageItem::drawLabel(awMarkRender& render)
+{
+    using namespace awQtMarkSettings;
+    m_lastLabelBox = QRectF();
+    if (m_tooltipText.text.isEmpty())
+        return;
+    const std::unique_ptr<QSettings> settings(open());
+    const auto [qtRender, ox, oy, paddingH, paddingV] = boxFrame(render, *settings);
+    const float bw = float(m_tooltipText.size.width()) + 2.0f * paddingH;
+    const float bh = float(m_tooltipText.size.height()) + 2.0f * paddingV;
+    const float w = width(), h = height();
+    // The picture's middle, relative to the menu's centre, y up.
+    const float cx = left() + w / 2.0f, cy = bottom() + h / 2.0f;
+    constexpr float kGap = 3.0f;
+    QRectF box;  // view coordinates, y up; (x, y) its lower-left corner
+    if (std::fabs(cx) < w / 2.0f)
+        box = QRectF(ox + cx - bw / 2.0f, oy + (cy > 0.0f ? bottom() + h + kGap : bottom() - kGap - bh), bw, bh);
+    else
+        box = QRectF(ox + (cx > 0.0f ? left() + w + kGap : left() - kGap - bw), oy + cy - bh / 2.0f, bw, bh);
+    // The view is centred on the menu: 2 * ox is its width.
+    if (ox > 0.0f)
+        box.moveLeft(std::clamp(box.x(), 0.0, std::max(0.0, 2.0 * ox - bw)));
+    m_lastLabelBox = box;
+    QPainter* painter = qtRender ? qtRender->painter() : nullptr;
+    if (!painter)
+        return;
+    paintTextBox(*painter, *settings, QRectF(box.x(), qtRender->toQtY(float(box.y() + box.height())), bw, bh),
+                 settings->value(QStringLiteral("MMTooltipTextDrawRepeat"), 1).toInt());
+}
+
+void awQtMarkImageItem::paintTextBox(QPainter& painter, const QSettings& settings, const QRectF& qtBox, int repeat) const
+{
+    using namespace awQtMarkSettings;
+    const float paddingH = floatValue(settings, QStringLiteral("MMTooltipPaddingH"), 3.0f);
+    const float paddingV = floatValue(settings, QStringLiteral("MMTooltipPaddingV"), 2.0f);
+    painter.save();
     // Antialiased, the border is centred on the box's edge and the fill then covers its inner half.
-    painter->setRenderHint(QPainter::Antialiasing, true);
-    if (boolValue(*settings, QStringLiteral("MMTooltipShouldDrawBorder"), true)) {
-        const QColor border = colorForKey(*settings, QStringLiteral("MMTooltipBorderColor"), QColor(194, 194, 194));
-        painter->setPen(QPen(border, floatValue(*settings, QStringLiteral("MMTooltipBorderSize"), 1.0f)));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(qtBox);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    if (boolValue(settings, QStringLiteral("MMTooltipShouldDrawBorder"), true)) {
+        const QColor border = colorForKey(settings, QStringLiteral("MMTooltipBorderColor"), QColor(194, 194, 194));
+        painter.setPen(QPen(border, floatValue(settings, QStringLiteral("MMTooltipBorderSize"), 1.0f)));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(qtBox);
     }
-    if (boolValue(*settings, QStringLiteral("MMTooltipShouldDrawBackground"), true))
-        painter->fillRect(qtBox, m_tooltipText.background);
-    const QRectF textRect(qtBox.x() + paddingH, qtBox.y() + paddingV, tw, th);
-    painter->setFont(m_tooltipText.font);
+    if (boolValue(settings, QStringLiteral("MMTooltipShouldDrawBackground"), true))
+        painter.fillRect(qtBox, m_tooltipText.background);
+    const QRectF textRect(qtBox.x() + paddingH, qtBox.y() + paddingV, m_tooltipText.size.width(),
+                          m_tooltipText.size.height());
+    painter.setFont(m_tooltipText.font);
     for (int i = 0; i < repeat; ++i) {
         if (m_tooltipText.usesShadow) {
-            painter->setPen(m_tooltipText.shadowColor);
-            painter->drawText(textRect.translated(m_tooltipText.shadowOffset.x(), -m_tooltipText.shadowOffset.y()),
-                              Qt::AlignLeft | Qt::AlignTop, m_tooltipText.text);
+            painter.setPen(m_tooltipText.shadowColor);
+            painter.drawText(textRect.translated(m_tooltipText.shadowOffset.x(), -m_tooltipText.shadowOffset.y()),
+                             Qt::AlignLeft | Qt::AlignTop, m_tooltipText.text);
         }
-        painter->setPen(m_tooltipText.color);
-        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop, m_tooltipText.text);
+        painter.setPen(m_tooltipText.color);
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop, m_tooltipText.text);
     }
-    painter->restore();
+    painter.restore();
 }

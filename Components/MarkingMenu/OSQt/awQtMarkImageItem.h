@@ -2,7 +2,8 @@
 // The Qt image item: its three pictures (normal, disabled, selected, indexed by the selection
 // state) come from awQtMarkCallbacks' loader; a missing normal picture becomes the application's
 // window icon and a missing disabled or selected one the normal picture. It draws its tooltip box
-// beside itself when it is the current item. Owned by its menu; main thread only.
+// beside itself when it is the current item, and its label (the same text in the same box) on the
+// side away from the menu's centre while it is not. Owned by its menu; main thread only.
 
 #include "awMarkImageItem.h"
 #include "awQtMarkRender.h"
@@ -11,6 +12,9 @@
 #include <QFont>
 #include <QRectF>
 #include <QString>
+
+class QPainter;
+class QSettings;
 
 class awQtMarkImageItem final : public awMarkImageItem {
 public:
@@ -45,6 +49,10 @@ public:
     awMarkImageItem* setSelectedImageName(const awString::IString& name) override;
     awMarkImageItem* setDisabledImageName(const awString::IString& name) override;
 
+    // The label: right of an item east of the centre, left of one west of it, centred above one
+    // due north and below one due south; kept inside the view. Nothing without a text.
+    void drawLabel(awMarkRender& render);
+
     TooltipText createTooltipText() const;
     const QImage& imageForState(int state) const { return m_images[state].image; }
 
@@ -52,13 +60,19 @@ public:
     // text was drawn into it.
     QRectF lastTooltipBox() const { return m_lastTooltipBox; }
     int lastTooltipTextDraws() const { return m_lastTooltipTextDraws; }
+    // The box of the last label drawn, view coordinates, y up; empty when it had no text.
+    QRectF lastLabelBox() const { return m_lastLabelBox; }
 
 private:
     void loadImages();
     void drawTooltip(awMarkRender& render);
+    // The box (Qt coordinates) with its border, background and the text drawn repeat times, as
+    // the "MMTooltip..." keys give them.
+    void paintTextBox(QPainter& painter, const QSettings& settings, const QRectF& qtBox, int repeat) const;
 
     awMarkImage m_images[3];  // by selection state: normal, disabled, selected
     TooltipText m_tooltipText;
     QRectF m_lastTooltipBox;
+    QRectF m_lastLabelBox;
     int m_lastTooltipTextDraws = 0;
 };

@@ -1,6 +1,7 @@
 #include "awQtMarkMenuView.h"
 
 #include "awMarkMenu.h"
+#include "awQtMarkImageItem.h"
 #include "awQtMarkRender.h"
 #include "awQtMarkSettings.h"
 
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTabletEvent>
 #include <QWindow>
 
@@ -92,8 +94,31 @@ void awQtMarkMenuView::readSettings()
     m_shouldAlwaysDrawItemAtEndOfLine = boolValue(*settings, QStringLiteral("MMShouldDrawItemDuringGesture"), false);
 }
 
+void awQtMarkMenuView::takeBackdrop()
+{
+    m_backdrop = QPixmap();
+    m_backdropRect = QRect();
+    QScreen* screen = QGuiApplication::screenAt(geometry().center());
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    // Only the part on the screen; what lies beyond it is never seen.
+    const QRect onScreen = geometry().intersected(screen->geometry());
+    if (onScreen.isEmpty())
+        return;
+    const QPoint inScreen = onScreen.topLeft() - screen->geometry().topLeft();
+    QPixmap shot = screen->grabWindow(0, inScreen.x(), inScreen.y(), onScreen.width(), onScreen.height());
+    if (shot.isNull())
+        return;
+    m_backdrop = shot;
+    m_backdropRect = QRect(onScreen.topLeft() - geometry().topLeft(), onScreen.size());
+}
+
 void awQtMarkMenuView::popUp()
 {
+    // Taken before the view is mapped, so the picture is what lies under it.
+    takeBackdrop();
     show();
     raise();
     setFocus(Qt::PopupFocusReason);
@@ -299,6 +324,8 @@ void awQtMarkMenuView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(rect(), Qt::transparent);
+    if (!m_backdrop.isNull())
+        painter.drawPixmap(m_backdropRect, m_backdrop);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setRenderHint(QPainter::Antialiasing);
     ++m_framesPainted;
@@ -324,6 +351,15 @@ int awQtMarkMenuView::drawItems(QPainter& painter)
             continue;
         item->draw(render, false);
         ++drawn;
+    }
+    // Every item carries its name from the moment the items show, not only once the pen is on
+    // it; the labels go over all pictures so that none hides one. The current item's name is in
+    // its tooltip.
+    for (int i = 0; i < m_menu->itemCount(); ++i) {
+        awMarkItem* item = m_menu->item(i);
+        if (item != current && item->isVisible())
+            if (auto* imageItem = dynamic_cast<awQtMarkImageItem*>(item))
+                imageItem->drawLabel(render);
     }
     // The current item last, so its tooltip lies over its neighbours.
     if (current && current->isVisible()) {

@@ -4,12 +4,17 @@
 // and turns pen moves into model calls (relative to its centre, y up). Made and deleted by
 // awQtMarkMenu for each interaction; main thread only.
 //
+// Before it shows, the view takes what the screen shows under it and paints that first: without
+// a compositing manager the X server shows a translucent window's pixels unblended, the clear
+// ones black. Where the screen cannot be read the view stays translucent.
+//
 // Gesture mode (items hidden, deactivation radius 10000) becomes menu mode when the pen rests for
 // the gesture time; a release in menu mode closes at once, one in gesture mode after the stay time
 // (the result stays drawn at the end of the line). Escape, grab loss, deactivation and the pen
 // leaving proximity cancel: the interaction answers 0.
 
 #include <QColor>
+#include <QPixmap>
 #include <QPointF>
 #include <QTimer>
 #include <QWidget>
@@ -60,6 +65,8 @@ public:
     float lineThickness() const { return m_lineThickness; }
     float haloThickness() const { return m_haloThickness; }
     float maxLineLength() const { return m_maxMenuLineLength; }
+    // What the screen showed under the view as it opened (null where it could not be read).
+    const QPixmap& backdrop() const { return m_backdrop; }
     int gestureTimeMs() const { return m_gestureTimer.interval(); }
 
 protected:
@@ -74,6 +81,7 @@ protected:
 
 private:
     void readSettings();
+    void takeBackdrop();
     QPointF toModel(QPointF viewPoint) const;    // y-up point of the view
     void penDown(QPointF qtPoint, Qt::MouseButton button);
     void penMoved(QPointF qtPoint);
@@ -87,6 +95,8 @@ private:
     void drawItemAtEndOfLine(QPainter& painter);
 
     awMarkMenu* m_menu;
+    QPixmap m_backdrop;      // covers m_backdropRect of the view
+    QRect m_backdropRect;
     std::function<void()> m_onClose;
     QTimer m_trailingTimer;
     QTimer m_gestureTimer;

@@ -54,6 +54,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 
 using namespace sketchwindowtest;
 
@@ -179,11 +180,14 @@ protected:
     }
     // The greatest channel difference between the window's picture and what the memory viewer
     // paints over the same stack with the same overlays (-1 when the memory viewer draws
-    // nothing). The picture is kept as name.png in the screenshot folder.
-    int screenWorst(const char* name)
+    // nothing). The picture is kept as name.png in the screenshot folder. redrawFirst: the window
+    // draws everything anew first; without it, only what the window itself marked for redrawing
+    // (a mark it failed to clear stays).
+    int screenWorst(const char* name, bool redrawFirst = true)
     {
         PaintCore.UpdateImagePlaneBits(true, true);
-        canvas()->redrawAll();
+        if (redrawFirst)
+            canvas()->redrawAll();
         for (int t = 0; t < 3; ++t)
             canvas()->timerUpdate();
         const QImage screen = canvas()->grabFramebuffer().convertToFormat(QImage::Format_RGBA8888);
@@ -595,4 +599,56 @@ TEST_F(TpRulerWindowTest, PlaceTheFrenchCurveThenDrawAlongItsEdge)
     tools->toggleGuide(eToolFrenchCurve);
     EXPECT_EQ(TpSnapTool::activeTool(), nullptr);
     EXPECT_EQ(canvas()->viewer()->manipOverlayCount(), 0);
+}
+
+// Each guide's close button, clicked as a person clicks it (the pointer over it first, which lights
+// it): the guide goes and the window shows the drawing alone, with no mark where the button was.
+TEST_F(TpRulerWindowTest, AGuidesCloseButtonLeavesNothingOnTheScreen)
+{
+    const struct {
+        const char* name;
+        int tool;
+        std::function<TpManipPoint(TpSnapTool*)> closeAt;
+    } guides[] = {
+        {"ruler", eToolRuler,
+         [](TpSnapTool* guide) {
+             return static_cast<TpGuideHandlesOf<IRulerManipulator>*>(static_cast<TpRulerTool*>(guide)->handles())
+                 ->at(TpRulerTool::eClose)
+                 ->getPosition();
+         }},
+        {"ellipse", eToolEllipse,
+         [](TpSnapTool* guide) {
+             return static_cast<TpGuideHandlesOf<IEllipseManipulator>*>(static_cast<TpEllipseTool*>(guide)->handles())
+                 ->at(TpEllipseTool::eClose)
+                 ->getPosition();
+         }},
+        {"French curve", eToolFrenchCurve,
+         [](TpSnapTool* guide) {
+             return static_cast<TpGuideHandlesOf<IFrenchCurveManipulator>*>(
+                        static_cast<TpFrenchCurveTool*>(guide)->handles())
+                 ->at(TpFrenchCurveTool::eClose)
+                 ->getPosition();
+         }},
+    };
+    for (const auto& guide : guides) {
+        SCOPED_TRACE(guide.name);
+        tools->toggleGuide(guide.tool);
+        TpSnapTool* shown = TpSnapTool::activeTool();
+        ASSERT_NE(shown, nullptr);
+        s_rulerWindowNow += 1.0;
+        const QPoint close = widgetAt(guide.closeAt(shown));
+        hover(close + QPoint(60, 60));
+        hover(close);
+        QTest::mousePress(canvas(), Qt::LeftButton, {}, close);
+        s_rulerWindowNow += 0.1;
+        QTest::mouseRelease(canvas(), Qt::LeftButton, {}, close);
+        s_rulerWindowNow += 1.0;
+        EXPECT_EQ(TpSnapTool::activeTool(), nullptr);
+        EXPECT_EQ(canvas()->viewer()->manipOverlayCount(), 0);
+        // The pointer moves on, off the canvas, so that nothing it carries is left to see.
+        hover(QPoint(20, 20));
+        const int difference = screenWorst((std::string("closed-") + guide.name).c_str(), false);
+        EXPECT_GE(difference, 0);
+        EXPECT_LE(difference, 1);
+    }
 }

@@ -15,6 +15,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace awMarkTest;
 
@@ -161,4 +163,49 @@ TEST(awQtMarkImageItem, TooltipsStayOnTheScreenAndInsideTheView)
             EXPECT_FLOAT_EQ(float(item->lastTooltipBox().x()), 2.0f * 320.0f - tw - 32.0f);
         });
     }
+}
+
+// As soon as the items show (the pen resting in the middle, no item current), each carries its
+// name in a box on its outer side, inside the view, over no picture and no other label.
+TEST(awQtMarkImageItem, EveryItemCarriesItsLabelOnceTheItemsShow)
+{
+    ColourLoader loader;
+    std::unique_ptr<awMarkMenu> menu = eightItemMenu();
+    awQtMarkMenuView view(menu.get(), QPointF(QGuiApplication::primaryScreen()->geometry().center()), false, nullptr,
+                          nullptr);
+    view.popUp();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    sendPen(&view, Pen::eMouse, QEvent::MouseButtonPress, QPointF(320.0, 320.0));
+    view.fireGestureTimer();
+    view.repaint();
+    ASSERT_EQ(menu->currentItem(), nullptr);
+    const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    std::vector<QRectF> labels, pictures;
+    for (int compass = 0; compass < 16; compass += 2) {
+        auto* item = dynamic_cast<awQtMarkImageItem*>(menu->itemAtCompass(compass));
+        labels.push_back(item->lastLabelBox());
+        pictures.push_back(QRectF(320.0 + item->left(), 320.0 + item->bottom(), item->width(), item->height()));
+    }
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        SCOPED_TRACE("compass " + std::to_string(2 * i));
+        const QRectF& box = labels[i];
+        ASSERT_GT(box.width(), 10.0);
+        EXPECT_TRUE(QRectF(0, 0, 640, 640).contains(box));
+        // Outward: from the picture's middle towards the box's, away from the menu's centre.
+        const QPointF outward = pictures[i].center() - QPointF(320, 320);
+        const QPointF towardsBox = box.center() - pictures[i].center();
+        EXPECT_GT(outward.x() * towardsBox.x() + outward.y() * towardsBox.y(), 0.0);
+        for (std::size_t j = 0; j < labels.size(); ++j) {
+            EXPECT_FALSE(box.intersects(pictures[j])) << "over the picture at compass " << 2 * j;
+            EXPECT_TRUE(j == i || !box.intersects(labels[j])) << "over the label at compass " << 2 * j;
+        }
+        // The text is drawn on the label's background (Qt rows run down).
+        int text = 0;
+        const QRect inner = QRectF(box.x() + 2, 640 - box.bottom() + 2, box.width() - 4, box.height() - 4).toAlignedRect();
+        for (int y = inner.top(); y < inner.bottom(); ++y)
+            for (int x = inner.left(); x < inner.right(); ++x)
+                text += !sameColour(shown.pixelColor(x, y), QColor(251, 251, 198), 8);
+        EXPECT_GT(text, 10);
+    }
+    view.cancel();
 }

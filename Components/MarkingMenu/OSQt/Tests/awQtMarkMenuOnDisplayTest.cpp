@@ -57,6 +57,38 @@ int opaquePixelsDifferingOnScreen(awQtMarkMenuView& view, const std::string& sav
     return differing;
 }
 
+// An eight-item menu over a canvas window on the display (filled with paper when given), the pen
+// in the canvas's middle. The items show when the test fires the gesture timer, never because
+// waiting for the window on a loaded machine took longer than the 0.1 s pause.
+struct MenuOverCanvas {
+    ColourLoader loader;
+    ScopedSettings slowGesture{{QStringLiteral("MMGestureTimeMS"), 60.0}};
+    std::unique_ptr<awMarkMenu> menu = eightItemMenu();
+    CanvasWindow canvas;
+    QPointF pen;
+
+    explicit MenuOverCanvas(QColor paper = QColor())
+    {
+        if (paper.isValid()) {
+            QPalette palette = canvas.palette();
+            palette.setColor(QPalette::Window, paper);
+            canvas.setPalette(palette);
+            canvas.setAutoFillBackground(true);
+        }
+        canvas.setGeometry(100, 100, 900, 700);
+        canvas.show();
+        shown = QTest::qWaitForWindowExposed(&canvas);
+        awQtMarkMenu::setCanvasWindow(&canvas);
+        pen = yUpScreenPoint(canvas.mapToGlobal(QPointF(450, 350)));
+    }
+    ~MenuOverCanvas()
+    {
+        awQtMarkMenu::setViewShownHook(nullptr);
+        awQtMarkMenu::setCanvasWindow(nullptr);
+    }
+    bool shown = false;
+};
+
 }  // namespace
 
 TEST(awQtMarkMenuOnDisplay, AQuickMarkAndARestingPenOnTheRealPopUp)
@@ -64,17 +96,11 @@ TEST(awQtMarkMenuOnDisplay, AQuickMarkAndARestingPenOnTheRealPopUp)
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         VQ_SKIP_WITHOUT_DISPLAY("no X display");
     awTest::TempFolder folder("vqMarkScreens");
-    ColourLoader loader;
-    // The items show when the test fires the gesture timer, never because waiting for the window
-    // on a loaded machine took longer than the 0.1 s pause.
-    ScopedSettings slowGesture({{QStringLiteral("MMGestureTimeMS"), 60.0}});
-    std::unique_ptr<awMarkMenu> menu = eightItemMenu();
-    CanvasWindow canvas;
-    canvas.setGeometry(100, 100, 900, 700);
-    canvas.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
-    awQtMarkMenu::setCanvasWindow(&canvas);
-    const QPointF pen = yUpScreenPoint(canvas.mapToGlobal(QPointF(450, 350)));
+    MenuOverCanvas stage;
+    ASSERT_TRUE(stage.shown);
+    const std::unique_ptr<awMarkMenu>& menu = stage.menu;
+    CanvasWindow& canvas = stage.canvas;
+    const QPointF pen = stage.pen;
 
     // A quick mark north-east with the mouse: no items, the line and the chosen item at its end.
     awQtMarkMenu::setViewShownHook([&](awQtMarkMenuView& view) {
@@ -106,7 +132,44 @@ TEST(awQtMarkMenuOnDisplay, AQuickMarkAndARestingPenOnTheRealPopUp)
     EXPECT_EQ(menu->commandSelectedByUser(float(pen.x()), float(pen.y()), false), 506);
     QCoreApplication::sendPostedEvents(&canvas, QEvent::MouseButtonRelease);
     EXPECT_EQ(canvas.releases, 2);
+}
 
-    awQtMarkMenu::setViewShownHook(nullptr);
-    awQtMarkMenu::setCanvasWindow(nullptr);
+// With no compositing manager (as here) the X server shows a translucent window's clear pixels
+// black: the pop-up must show what lies under it there, not a black square around the rings.
+TEST(awQtMarkMenuOnDisplay, ThePopUpShowsTheCanvasAroundTheItems)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqMarkScreens");
+    const QColor paper(236, 222, 180);
+    MenuOverCanvas stage(paper);
+    ASSERT_TRUE(stage.shown);
+    QTest::qWait(50);
+    const std::unique_ptr<awMarkMenu>& menu = stage.menu;
+    const QPointF pen = stage.pen;
+    bool looked = false;
+    awQtMarkMenu::setViewShownHook([&](awQtMarkMenuView& view) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        EXPECT_FALSE(view.backdrop().isNull());
+        sendPen(&view, Pen::eMouse, QEvent::MouseButtonPress, kPopUpCentre);
+        view.fireGestureTimer();
+        view.repaint();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(opaquePixelsDifferingOnScreen(view, screenshotPath(folder, "markmenu-on-canvas.png")), 0);
+        const QImage onScreen = QGuiApplication::primaryScreen()
+                                    ->grabWindow(0, view.x(), view.y(), view.width(), view.height())
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_ARGB32);
+        // Far from the rings and their labels: the four corners and the middle of each edge.
+        for (const QPoint at : {QPoint(5, 5), QPoint(634, 5), QPoint(5, 634), QPoint(634, 634), QPoint(320, 5),
+                                QPoint(5, 320), QPoint(634, 320), QPoint(320, 634)}) {
+            QColor shown = onScreen.pixelColor(at);
+            shown.setAlpha(255);
+            EXPECT_TRUE(sameColour(shown, paper, 2)) << at.x() << "," << at.y() << " shows " << shown.name().toStdString();
+        }
+        looked = true;
+        view.cancel();
+    });
+    EXPECT_EQ(menu->commandSelectedByUser(float(pen.x()), float(pen.y()), false), 0);
+    EXPECT_TRUE(looked);
 }

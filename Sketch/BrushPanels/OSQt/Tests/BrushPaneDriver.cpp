@@ -6,7 +6,8 @@
 //
 //     brush_pane_driver first FOLDER   the pane docked left with brush 0 marked; a click on a quick
 //                                      brush and a canvas stroke painting with it; the library
-//                                      toggle widening the pane; a library brush dragged onto the
+//                                      toggle widening the pane; a wheel notch scrolling the library
+//                                      under its header, which keeps its picture; a library brush dragged onto the
 //                                      top quick slot (its id into FOLDER/slot.txt); the bottom bar
 //                                      dragged (whole rows kept); the pane dragged off the edge and
 //                                      closed by its close button; Quit without saving
@@ -15,31 +16,26 @@
 //
 // Exit status: 0 when every check passed, 1 otherwise, 2 when the application did not start.
 
-#include "PCoreMemMgr.h"
 #include "PaintManager.h"
 #include "TpBrushLayouts.h"
 #include "TpBrushLink.h"
 #include "TpBrushPane.h"
 #include "TpBrushPaneController.h"
 #include "TpBrushPresets.h"
+#include "TpBrushPreviewLayout.h"
 #include "TpLayerPaneController.h"
 #include "TpMM.h"
 #include "TpModelessDialogManager.h"
 #include "TpPaneMgr.h"
+#include "TpPaneScrollBar.h"
 #include "TpPaneScrolledLayoutManager.h"
 #include "TpPaneUtil.h"
-#include "TpQtApplication.h"
 #include "TpQtBrushPersistenceHandler.h"
-#include "TpQtSketchMenuDispatcher.h"
-#include "TpQtSketchWindowController.h"
-#include "TpQtZazevaDero.h"
-#include "awAlertMessage.h"
 #include "awUIDockAttribute.h"
 #include "awUIFactory.h"
 #include "awUIImage.h"
-#include "awUIQtPaneView.h"
-#include "awUIQtPanelWindow.h"
 #include "awUIResizeBar.h"
+#include "WindowDriver.h"
 #include "ilSPMemoryImg.h"
 
 #include <QAction>
@@ -51,94 +47,39 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
 #include <fstream>
 #include <string>
 
+using namespace windowdriver;
+
 namespace {
 
-int s_failures = 0;
-
-void check(bool ok, const std::string& what)
-{
-    if (!ok)
-        ++s_failures;
-    std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
-    std::fflush(stdout);
-}
-
-// Message boxes answer with the button the script queued, else the first.
-class PaneAlerts final : public awAlertBackend {
+class PaneDriver final : public WindowDriver {
 public:
-    int run(const Request& request) override
+    PaneDriver(TpQtApplication& app, std::string folder, const std::string& phase)
+        : WindowDriver(app, std::move(folder)), m_again(phase == "again")
     {
-        const awAlertMessage::Button wanted = answer;
-        answer = awAlertMessage::eOK;
-        for (int i = 0; i < request.count; ++i)
-            if (request.buttons[i] == wanted)
-                return i;
-        return 0;
     }
-    void beep() override {}
-    awAlertMessage::Button answer = awAlertMessage::eOK;
-};
-
-class PaneDriver {
-public:
-    PaneDriver(TpQtApplication& app, std::string folder, bool again) : m_app(app), m_folder(std::move(folder)), m_again(again)
-    {
-        awAlertMessage::setBackend(&m_alerts);
-    }
-    ~PaneDriver() { awAlertMessage::setBackend(nullptr); }
 
     void run()
     {
-        m_controller = dynamic_cast<TpQtSketchWindowController*>(m_app.windowController());
-        m_canvas = m_controller != nullptr ? m_controller->window()->findChild<TpQtZazevaDero*>() : nullptr;
-        check(m_canvas != nullptr, "the interactive window runs with its canvas");
-        if (m_canvas == nullptr) {
-            QCoreApplication::exit(1);
+        if (!findWindow(false))
             return;
-        }
-        check(QTest::qWaitForWindowExposed(m_controller->window()), "the window is shown");
-        m_controller->window()->activateWindow();
-        (void)QTest::qWaitForWindowActive(m_controller->window());
         if (m_again)
             againRun();
         else
             firstRun();
-        quit();
+        quitWithoutSaving();
     }
 
 private:
     TpBrushPane* pane() { return dynamic_cast<TpBrushPane*>(TpPaneMgr::instance()->slotPane(TpBrushPane::kSlot)); }
-    awUI::QtPaneView* paneView()
-    {
-        TpBrushPane* p = pane();
-        auto* impl = p != nullptr ? dynamic_cast<awUI::QtPanelWindow*>(p->getToolkitImpl()) : nullptr;
-        awUI::QtPaneImpl* window = impl != nullptr ? impl->pane() : nullptr;
-        return window != nullptr ? window->paneView() : nullptr;
-    }
-    QAction* menuItem(const char* command) { return m_controller->menus()->action(command); }
-    // The menu's states are brought up to date as it opens.
-    void updateMenuOf(QAction* item)
-    {
-        if (item != nullptr)
-            for (QObject* owner : item->associatedObjects())
-                if (auto* menu = qobject_cast<QMenu*>(owner))
-                    Q_EMIT menu->aboutToShow();
-        settle();
-    }
-    void settle(int turns = 8)
-    {
-        for (int t = 0; t < turns; ++t) {
-            QCoreApplication::processEvents();
-            QTest::qWait(10);
-        }
-    }
+    awUI::QtPaneView* paneView() { return paneViewOf(pane()); }
     // An item's point in the view (y down).
     QPoint at(awUI::WindowLayoutItem* item, double fx = 0.5, double fy = 0.5)
     {
@@ -155,20 +96,6 @@ private:
         QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, p);
         settle();
     }
-    void dragInView(QWidget* view, QPoint from, QPoint to, int steps)
-    {
-        QTest::mouseMove(view, from);
-        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
-        QCoreApplication::processEvents();
-        for (int i = 1; i <= steps; ++i) {
-            const QPoint p = from + (to - from) * i / steps;
-            QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(view, &move);
-            QTest::qWait(40);
-        }
-        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
-        settle();
-    }
     // The screen under the pane and the pane's own picture, saved for a look.
     void shoot(const char* name)
     {
@@ -182,6 +109,30 @@ private:
         QGuiApplication::primaryScreen()
             ->grabWindow(0, onScreen.x(), onScreen.y(), onScreen.width(), onScreen.height())
             .save(QString::fromStdString(m_folder + "/" + name + ".png"));
+    }
+    // The library's header on the screen: the brush's stroke preview and its stamp.
+    QImage headerOnScreen()
+    {
+        awUI::QtPaneView* view = paneView();
+        awUI::Rectangle preview, stamp;
+        if (view == nullptr || !TpPaneUtil::itemRegion(pane(), static_cast<awUI::WindowLayoutItem*>(pane()->brushPreview()), preview) ||
+            !TpPaneUtil::itemRegion(pane(), pane()->brushStamp(), stamp))
+            return QImage();
+        view->repaint();
+        settle(2);
+        const int left = int(std::min(preview.x(), stamp.x())), right = int(std::max(preview.x() + preview.width(), stamp.x() + stamp.width()));
+        const int bottom = int(std::min(preview.y(), stamp.y())), top = int(std::max(preview.y() + preview.height(), stamp.y() + stamp.height()));
+        const QPoint corner = view->mapToGlobal(QPoint(left, view->height() - top));
+        return QGuiApplication::primaryScreen()->grabWindow(0, corner.x(), corner.y(), right - left, top - bottom).toImage();
+    }
+    void wheelOver(QPoint at, int angle)
+    {
+        QWidget* view = paneView();
+        QTest::mouseMove(view, at);
+        QWheelEvent event(at, view->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &event);
+        settle();
     }
     std::uint32_t canvasSum()
     {
@@ -221,10 +172,10 @@ private:
         const std::uint32_t before = canvasSum();
         {
             const QPoint from(300, 200), to(500, 330);
-            QTest::mousePress(m_canvas, Qt::LeftButton, Qt::NoModifier, from);
+            QTest::mousePress(m_view, Qt::LeftButton, Qt::NoModifier, from);
             for (int i = 1; i <= 20; ++i)
-                QTest::mouseMove(m_canvas, from + (to - from) * i / 20);
-            QTest::mouseRelease(m_canvas, Qt::LeftButton, Qt::NoModifier, to);
+                QTest::mouseMove(m_view, from + (to - from) * i / 20);
+            QTest::mouseRelease(m_view, Qt::LeftButton, Qt::NoModifier, to);
             settle();
         }
         check(canvasSum() != before && TpBrushLink::sInstalled()->getQueueHead() == static_cast<unsigned>(picked),
@@ -242,6 +193,24 @@ private:
         check(p->groupContainer()->activeGroup() != nullptr, "the picked brush's set is open");
         shoot("b2-library");
 
+        // A wheel notch over the library scrolls its sets; the header above them (the brush's
+        // stroke and stamp) keeps its picture, on the screen as in the pane's own.
+        const QImage headerBefore = headerOnScreen();
+        const double scrolled = p->libraryScrollBar()->value();
+        for (int notch : {-120, 120})
+            if (p->libraryScrollBar()->value() == scrolled)
+                wheelOver(at(p->groupContainer()), notch);
+        check(p->libraryScrollBar()->value() != scrolled, "a wheel notch over the library scrolls it (" +
+                                                           std::to_string(scrolled) + " to " +
+                                                           std::to_string(p->libraryScrollBar()->value()) + ")");
+        const QImage headerAfter = headerOnScreen();
+        int colours = 0;
+        for (int x = 0; x < headerAfter.width(); x += 3)
+            colours += headerAfter.pixel(x, headerAfter.height() / 2) != headerAfter.pixel(0, headerAfter.height() / 2);
+        check(!headerBefore.isNull() && headerAfter == headerBefore && colours > 5,
+              "after the wheel the library's header shows as before (" + std::to_string(colours) + " pixels unlike its first)");
+        checkPaneOnScreen(paneView(), "b2a-scrolled", 6);
+
         // A library brush dragged onto the top quick slot.
         TpBrushLayoutItem* top = p->brushLines()[0]->items()[0];
         TpBrushLayoutItem* dragged = nullptr;
@@ -258,7 +227,8 @@ private:
         if (dragged == nullptr)
             return;
         const int id = dragged->getId();
-        dragInView(paneView(), at(dragged), at(top), 10);
+        dragInView(paneView(), at(dragged), at(top), 10, 40);
+        settle();
         check(p->brushLines()[0]->items()[0]->getId() == id && TpBrushPresets::theOne()->getQuickBrushId(0) == std::uint32_t(id),
               "the library brush dragged onto the top quick slot shows there (" + std::to_string(id) + ")");
         std::ofstream(m_folder + "/slot.txt") << id << "\n";
@@ -271,7 +241,8 @@ private:
         const awUI::Rectangle tall = p->getFrame();
         {
             const QPoint bar = at(p->bottomResizeBar());
-            dragInView(paneView(), bar, bar + QPoint(0, 50), 5);
+            dragInView(paneView(), bar, bar + QPoint(0, 50), 5, 40);
+            settle();
         }
         const int lines = int(p->getFrame().height()) - n;
         check(lines % 40 == 0 && lines > int(tall.height()) - n,
@@ -298,13 +269,15 @@ private:
         check(p->getDockPos(main) == 0, "dragged by its title bar the pane floats");
         shoot("b5-floating");
         QAction* item = menuItem("onBrushPaletteToggle");
-        updateMenuOf(item);
+        (void)shownItem("onBrushPaletteToggle");
+        settle();
         check(item != nullptr && item->isChecked(), "the Window menu's brush palette item is checked");
         clickOn(p->closeButton());
         (void)QTest::qWaitFor([p] { return !p->isVisible(); }, 1000);
         check(!p->isVisible(), "the close button hides the pane");
         check(!TpModelessDialogManager::theOne().getBrushPaletteVisible(), "and stores \"Brush Palette Visible\" false");
-        updateMenuOf(item);
+        (void)shownItem("onBrushPaletteToggle");
+        settle();
         check(item != nullptr && !item->isChecked(), "the Window menu's brush palette item is unchecked");
     }
 
@@ -331,52 +304,21 @@ private:
         shoot("b6-again");
     }
 
-    void quit()
-    {
-        m_alerts.answer = awAlertMessage::eNo;
-        if (QAction* q = menuItem("quit"))
-            q->trigger();
-        else
-            QCoreApplication::exit(1);
-    }
-
-    TpQtApplication& m_app;
-    std::string m_folder;
     bool m_again;
-    PaneAlerts m_alerts;
-    TpQtSketchWindowController* m_controller = nullptr;
-    TpQtZazevaDero* m_canvas = nullptr;
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string phase = argc == 3 ? argv[1] : "";
-    if (phase != "first" && phase != "again") {
-        std::fprintf(stderr, "usage: %s first|again FOLDER\n", argv[0]);
-        return 2;
-    }
-    // The software GL driver stays mapped for LeakSanitizer's look at exit.
-    (void)::dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
-    int qtArgc = 1;
-    PCoreMemMgr::startup();
-    TpQtApplication app(qtArgc, argv, false);
-    // As the program's start-up registers them.
-    TpPaneMgr::sRegister();
-    TpLayerPaneController::sRegister();
-    TpMM::sRegister();
-    TpQtBrushPersistenceHandler::sRegister();
-    TpBrushPaneController::sRegister();
-    // The runs compare pictures of an 800 x 600 view: the window keeps the size its factory gives.
-    TpQtSketchWindowController::sKeepFactorySize(true);
-    if (!app.start({}))
-        return 2;
-    PaneDriver driver(app, argv[2], phase == "again");
-    QTimer::singleShot(0, &app, [&driver] { driver.run(); });
-    app.exec();
-    const int status = app.finish();
-    if (status != 0)
-        check(false, "the application ended with status " + std::to_string(status));
-    return s_failures == 0 ? 0 : 1;
+    return driverMain<PaneDriver>(argc, argv, {"first", "again"}, [](const std::string&) {
+        // As the program's start-up registers them.
+        TpPaneMgr::sRegister();
+        TpLayerPaneController::sRegister();
+        TpMM::sRegister();
+        TpQtBrushPersistenceHandler::sRegister();
+        TpBrushPaneController::sRegister();
+        // The runs compare pictures of an 800 x 600 view: the window keeps the size its factory gives.
+        TpQtSketchWindowController::sKeepFactorySize(true);
+    });
 }

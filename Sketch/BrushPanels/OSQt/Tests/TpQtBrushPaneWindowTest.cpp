@@ -54,6 +54,7 @@ TEST(TpQtBrushPaneWindowTest, PickDragResizeCloseAndFindItAgain)
     const DriverRun first = runBrushPaneDriver(folder.path(), "first");
     EXPECT_EQ(first.status, 0) << first.out;
     EXPECT_EQ(first.out.find("FAIL"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("ok: after the wheel the library's header shows as before"), std::string::npos) << first.out;
     const DriverRun again = runBrushPaneDriver(folder.path(), "again");
     EXPECT_EQ(again.status, 0) << again.out;
     EXPECT_EQ(again.out.find("FAIL"), std::string::npos) << again.out;

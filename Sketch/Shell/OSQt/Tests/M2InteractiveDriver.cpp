@@ -80,7 +80,6 @@
 //
 // Exit status: 0 when every check passed, 1 otherwise, 2 when the application did not start.
 
-#include "PCoreMemMgr.h"
 #include "PaintManager.h"
 #include "TpBrush.h"
 #include "TpBrushEditorController.h"
@@ -119,12 +118,8 @@
 #include "TpSketchLagoon.h"
 #include "awQtMarkMenu.h"
 #include "awQtMarkMenuView.h"
-#include "TpQtApplication.h"
 #include "TpQtDialogs.h"
-#include "TpQtSketchMenuDispatcher.h"
-#include "TpQtSketchWindowController.h"
 #include "TpQtSystemFileBrowserControllerImpl.h"
-#include "TpQtZazevaDero.h"
 #include "TpZazevaDeroController.h"
 #include "TpSketchDocument.h"
 #include "TpSketchWindowController.h"
@@ -134,9 +129,9 @@
 #include "awUIFactory.h"
 #include "awUIQtPaneView.h"
 #include "awUIQtPanelWindow.h"
-#include "awAlertMessage.h"
 #include "awPlaybackManager.h"
 #include "ilSPMemoryImg.h"
+#include "WindowDriver.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -166,7 +161,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <dlfcn.h>
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
@@ -174,39 +168,9 @@
 #include <string>
 #include <vector>
 
+using namespace windowdriver;
+
 namespace {
-
-int s_failures = 0;
-
-void check(bool ok, const std::string& what)
-{
-    if (!ok) {
-        ++s_failures;
-        std::printf("FAIL: %s\n", what.c_str());
-    } else {
-        std::printf("ok: %s\n", what.c_str());
-    }
-    std::fflush(stdout);
-}
-
-// Answers message boxes from a script and keeps their titles.
-class ScriptedAlerts final : public awAlertBackend {
-public:
-    int run(const Request& request) override
-    {
-        titles.push_back(request.title.asUTF8());
-        const awAlertMessage::Button wanted = answers.empty() ? request.buttons[0] : answers.front();
-        if (!answers.empty())
-            answers.erase(answers.begin());
-        for (int i = 0; i < request.count; ++i)
-            if (request.buttons[i] == wanted)
-                return i;
-        return 0;
-    }
-    void beep() override {}
-    std::vector<std::string> titles;
-    std::vector<awAlertMessage::Button> answers;
-};
 
 // The heads-up display as built, keeping the texts it was asked to show.
 class RecordingHUD final : public TpHUD {
@@ -239,43 +203,40 @@ void sendTablet(QWidget* view, QEvent::Type type, QPointF at, double pressure, Q
     QApplication::sendEvent(view, &event);
 }
 
-class Driver {
+class Driver final : public WindowDriver {
 public:
     enum Phase { ePaint, eReopen, eBrushes, eShapes, eLayers, eLagoon, eToolPane, ePaintTools, eColor, eColorAgain, eLayerPane, eEditor, eEditorAgain,
                  eDisplay,
                  // The runs of work that must not look lost: with the panes, the marking-menu
                  // tool and the layer dialogs (kept last: lostWorkPhase below).
                  eClear, eFailedOpen, eTextRows, eTextRowsAgain, eThumbnails, eMenuEsc, ePaneResize };
-    Driver(TpQtApplication& app, std::string folder, Phase phase) : m_app(app), m_folder(std::move(folder)), m_phase(phase)
+    // The runs by their names on the command line, in the order of Phase.
+    static constexpr const char* kPhaseNames[] = {
+        "paint", "reopen", "brushes", "shapes", "layers", "lagoon", "toolpane", "painttools", "color", "color-again",
+        "layerpane", "editor", "editor-again", "display", "clear", "failedopen", "textrows", "textrows-again",
+        "thumbnails", "menuesc", "paneresize"};
+    static Phase sPhase(const std::string& name)
     {
-        awAlertMessage::setBackend(&m_alerts);
+        int n = 0;
+        for (const char* known : kPhaseNames) {
+            if (name == known)
+                return static_cast<Phase>(n);
+            ++n;
+        }
+        return eBrushes;
+    }
+
+    Driver(TpQtApplication& app, std::string folder, const std::string& phase)
+        : WindowDriver(app, std::move(folder)), m_phase(sPhase(phase))
+    {
         TpHUD::sInstall(&m_hud);
     }
-    ~Driver()
-    {
-        TpHUD::sInstall(nullptr);
-        awAlertMessage::setBackend(nullptr);
-    }
+    ~Driver() override { TpHUD::sInstall(nullptr); }
 
     void run()
     {
-        auto* controller = dynamic_cast<TpQtSketchWindowController*>(m_app.windowController());
-        check(controller != nullptr && m_app.isInteractive(), "the interactive window controller runs");
-        if (controller == nullptr) {
-            QCoreApplication::exit(1);
+        if (!findWindow(true))
             return;
-        }
-        m_controller = controller;
-        m_view = controller->window()->findChild<TpQtZazevaDero*>();
-        check(m_view != nullptr, "the window holds the canvas view");
-        if (m_view == nullptr) {
-            QCoreApplication::exit(1);
-            return;
-        }
-        check(QTest::qWaitForWindowExposed(controller->window()), "the window is shown");
-        // Keys reach the menus' shortcuts only in the active window.
-        controller->window()->activateWindow();
-        check(QTest::qWaitForWindowActive(controller->window()), "the window is active");
         check(m_view->width() == 800 && m_view->height() == 600,
               "the view is 800 x 600, is " + std::to_string(m_view->width()) + " x " + std::to_string(m_view->height()));
         if (m_phase == ePaint)
@@ -449,8 +410,6 @@ private:
         });
     }
 
-    QAction* menuItem(const char* command) { return m_controller->menus()->action(command); }
-
     void paintRun()
     {
         const QImage blank = grab("0-blank");
@@ -481,9 +440,9 @@ private:
         const std::string out = m_folder + "/out.tif";
         check(QFileInfo::exists(QString::fromStdString(out)), "Save As wrote out.tif");
         saveComposite();
-        const std::string title = m_controller->window()->windowTitle().toStdString();
+        const std::string title = m_window->windowTitle().toStdString();
         check(title == "out.tif @ 100.0 %[*]", "the title names the file: " + title);
-        check(!m_controller->window()->isWindowModified(), "no edited mark after the save");
+        check(!m_window->isWindowModified(), "no edited mark after the save");
 
         const std::size_t asked = m_alerts.titles.size();
         menuItem("quit")->trigger();
@@ -494,7 +453,7 @@ private:
     {
         answerNextPanel("out.tif");
         menuItem("onFileOpen")->trigger();
-        const std::string title = m_controller->window()->windowTitle().toStdString();
+        const std::string title = m_window->windowTitle().toStdString();
         check(title == "out.tif @ 100.0 %[*]", "the title names the opened file: " + title);
         const QImage opened = grab("5-opened");
         checkAgainstEngine(opened, "opened");
@@ -512,7 +471,7 @@ private:
         QCoreApplication::processEvents();
         check(m_alerts.titles == std::vector<std::string>{"Do you want to save changes to this document before closing?"},
               "Quit asks about the edited drawing (reason 0)");
-        check(m_controller->document() != nullptr && m_controller->window()->isVisible(),
+        check(m_controller->document() != nullptr && m_window->isVisible(),
               "Cancel keeps the drawing and the window");
         m_alerts.answers = {awAlertMessage::eNo};
         menuItem("quit")->trigger();
@@ -733,65 +692,6 @@ private:
         menuItem("quit")->trigger();
     }
 
-    // The screen over the pane's window against the pane's own picture (row 0 its bottom row),
-    // every pixel within 1.
-    // corner: the squares of that many points at the four corners, which a rounded window
-    // leaves to what lies behind it, are not compared.
-    void checkPaneOnScreen(awUI::QtPaneView* view, const char* what, int corner = 0)
-    {
-        // The pending paint first: it brings the picture up to date and puts it on the screen.
-        view->repaint();
-        for (int t = 0; t < 5; ++t)
-            QCoreApplication::processEvents();
-        awUI::Image* picture = view->image();
-        if (!picture || !picture->memImg()) {
-            check(false, std::string(what) + ": the pane has its picture");
-            return;
-        }
-        // Only the part on the screen is compared (a pane may reach past the screen's edge).
-        const QRect onScreen = QRect(view->mapToGlobal(QPoint(0, 0)), view->size())
-                                   .intersected(QGuiApplication::primaryScreen()->geometry());
-        const QImage shot = QGuiApplication::primaryScreen()
-                                ->grabWindow(0, onScreen.x(), onScreen.y(), onScreen.width(), onScreen.height())
-                                .toImage()
-                                .convertToFormat(QImage::Format_RGBA8888);
-        shot.save(QString::fromStdString(m_folder + "/" + what + ".png"));
-        const int w = picture->width(), h = picture->height();
-        const QPoint from = view->mapFromGlobal(onScreen.topLeft());
-        if (w != view->width() || h != view->height() || shot.size() != onScreen.size() || onScreen.width() < w / 2) {
-            check(false, std::string(what) + ": the screen shows most of the pane at its picture's size (" +
-                             std::to_string(w) + " x " + std::to_string(h) + ", on the screen " +
-                             std::to_string(onScreen.width()) + " x " + std::to_string(onScreen.height()) + ")");
-            return;
-        }
-        const auto* bytes = static_cast<const std::uint8_t*>(picture->memImg()->getDataPtr());
-        QImage mine(w, h, QImage::Format_RGBA8888);
-        for (int y = 0; y < h; ++y)
-            std::memcpy(mine.scanLine(h - 1 - y), bytes + std::size_t(y) * w * 4, std::size_t(w) * 4);
-        mine.save(QString::fromStdString(m_folder + "/" + what + "-picture.png"));
-        int worst = 0, wrong = 0, firstX = -1, firstY = -1;
-        for (int sy = 0; sy < shot.height(); ++sy) {
-            const uchar* row = shot.constScanLine(sy);
-            const int y = h - 1 - (from.y() + sy); // the picture's row
-            for (int sx = 0; sx < shot.width(); ++sx) {
-                const int x = from.x() + sx;
-                if ((x < corner || x >= w - corner) && (y < corner || y >= h - corner))
-                    continue;
-                int here = 0;
-                for (int c = 0; c < 3; ++c)
-                    here = std::max(here, std::abs(int(row[sx * 4 + c]) - int(bytes[(std::size_t(y) * w + x) * 4 + c])));
-                if (here > 1 && wrong++ == 0) {
-                    firstX = x;
-                    firstY = y;
-                }
-                worst = std::max(worst, here);
-            }
-        }
-        check(worst <= 1, std::string(what) + ": the screen shows the pane's picture (worst " + std::to_string(worst) +
-                              ", " + std::to_string(wrong) + " pixels, first at " + std::to_string(firstX) + "," +
-                              std::to_string(firstY) + ")");
-    }
-
     // A click on the tool pane's button, as a person makes it: the pointer moves there, presses
     // and lets go. Pane points are y up; the view's are y down.
     void clickToolButton(TpToolPane* pane, awUI::QtPaneView* view, int button)
@@ -832,7 +732,7 @@ private:
             return quitWithoutSaving();
         awUI::Factory* factory = awUI::Factory::getInstance();
         check(factory && pane->getDockPos(factory->fakeMainWindow()) == 1, "the tool pane is docked at the top");
-        const QRect doc = m_controller->window()->frameGeometry();
+        const QRect doc = m_window->frameGeometry();
         const QRect strip(window->mapToGlobal(QPoint(0, 0)), window->size());
         check(strip.width() == 976 && strip.height() == 44, "the strip is 976 x 44, is " + std::to_string(strip.width()) +
                                                                 " x " + std::to_string(strip.height()));
@@ -845,7 +745,7 @@ private:
             const bool found = item && TpPaneUtil::itemRegion(pane, item, r);
             const QRect onScreen(window->mapToGlobal(QPoint(int(r.x()), window->height() - int(r.y() + r.height()))),
                                  QSize(int(r.width()), int(r.height())));
-            const QRect inside = m_controller->window()->geometry();
+            const QRect inside = m_window->geometry();
             check(found && inside.contains(onScreen), std::string(button == 0 ? "undo" : "redo") +
                                                           " lies inside the window (" + std::to_string(onScreen.x()) +
                                                           ".." + std::to_string(onScreen.right()) + " in " +
@@ -1248,24 +1148,6 @@ private:
         return QPoint(int(r.x() + r.width() * fx), view->height() - int(r.y() + r.height() * fy));
     }
 
-    // A press at from, moves in steps to to, the release there: as a person drags.
-    static void dragInView(QWidget* view, QPoint from, QPoint to, int steps)
-    {
-        QTest::mouseMove(view, from);
-        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
-        QCoreApplication::processEvents();
-        for (int i = 1; i <= steps; ++i) {
-            const QPoint p = from + (to - from) * i / steps;
-            QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(view, &move);
-            // The pane takes the latest move of a burst after a short pause, as a hand moves.
-            QTest::qWait(70);
-        }
-        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
-        for (int t = 0; t < 5; ++t)
-            QCoreApplication::processEvents();
-    }
-
     // The number of different colours in a box of the screen shot (view points, y down).
     static int coloursIn(const QImage& shot, QRect box)
     {
@@ -1358,8 +1240,8 @@ private:
             check(!intro->isVisible() && !introController.shouldShowLayersIntro(),
                   "ticked and closed, it goes and the preference is off");
         }
-        m_controller->window()->activateWindow();
-        check(QTest::qWaitForWindowActive(m_controller->window()), "the drawing window is active again");
+        m_window->activateWindow();
+        check(QTest::qWaitForWindowActive(m_window), "the drawing window is active again");
     }
 
     // The layer pane and its view on the screen.
@@ -1419,7 +1301,7 @@ private:
         // canvas; a new user ticks "Do not show this again" and closes it.
         closeLayersIntro([this](TpQtLayersIntroWindow* intro) {
             intro->grab().save(QString::fromStdString(m_folder + "/p0-intro.png"));
-            const QPoint corner = m_controller->window()->mapToGlobal(QPoint(0, 0));
+            const QPoint corner = m_window->mapToGlobal(QPoint(0, 0));
             const QRect frame = intro->frameGeometry();
             check(std::abs(frame.x() - (corner.x() + 260)) <= 2 && std::abs(frame.y() - (corner.y() + 24)) <= 2,
                   "beside the canvas, 260 right of its corner and 24 below (" + std::to_string(frame.x()) + "," +
@@ -1473,7 +1355,7 @@ private:
                     rowCursor = true;
             });
             probe.start(20);
-            dragInView(view, handle, handle - QPoint(0, 67), 8);
+            dragInView(view, handle, handle - QPoint(0, 67), 8, kPaneDragPauseMs);
             probe.stop();
         }
         for (int t = 0; t < 5; ++t)
@@ -1502,7 +1384,7 @@ private:
                     captionShown = true;
             });
             probe.start(20);
-            dragInView(view, top, fourty, 6);
+            dragInView(view, top, fourty, 6, kPaneDragPauseMs);
             probe.stop();
             check(captionShown, "the opacity caption shows during the drag");
             check(editor.opacityCaption() == nullptr, "and goes with the release");
@@ -1571,7 +1453,7 @@ private:
         const double before = pane->getFrame().height();
         const double topBefore = pane->getFrame().y() + before;
         const QPoint bar = viewPointOf(pane, view, pane->resizeBar());
-        dragInView(view, bar, bar - QPoint(0, 67), 6);
+        dragInView(view, bar, bar - QPoint(0, 67), 6, kPaneDragPauseMs);
         const double after = pane->getFrame().height();
         check(after < before - 30 && std::fabs(pane->getFrame().y() + after - topBefore) < 1.5,
               "dragging the resize bar up shortens the pane from below (" + std::to_string(before) + " -> " +
@@ -2005,7 +1887,7 @@ private:
         const QImage edited = grab("f0-edited");
         int w = 0, h = 0;
         const std::vector<std::uint32_t> before = compositeWords(w, h);
-        const std::string title = m_controller->window()->windowTitle().toStdString();
+        const std::string title = m_window->windowTitle().toStdString();
         check(m_controller->document() != nullptr && m_controller->document()->isDirty(), "the drawing is edited");
 
         const std::string notes = m_folder + "/notes.psd";
@@ -2023,8 +1905,8 @@ private:
         TpSketchDocument* document = m_controller->document();
         check(document != nullptr && document->path().asUTF8() == saved && document->isDirty(),
               "the edited drawing.psd is still the open document");
-        check(m_controller->window()->windowTitle().toStdString() == title,
-              "the title is as it was: " + m_controller->window()->windowTitle().toStdString());
+        check(m_window->windowTitle().toStdString() == title,
+              "the title is as it was: " + m_window->windowTitle().toStdString());
         check(compositeWords(w, h) == before, "the engine holds the edited drawing");
         const QImage after = grab("f1-after");
         checkAgainstEngine(after, "after the refused open", padsBox());
@@ -2229,7 +2111,7 @@ private:
     // Esc, then a stroke: the stroke paints.
     void menuEscRun()
     {
-        QMenuBar* bar = m_controller->window()->findChild<QMenuBar*>();
+        QMenuBar* bar = m_window->findChild<QMenuBar*>();
         check(bar != nullptr, "the window has its menu bar");
         if (bar == nullptr)
             return quitWithoutSaving();
@@ -2446,104 +2328,47 @@ private:
         quitWithoutSaving();
     }
 
-    void quitWithoutSaving()
-    {
-        m_alerts.answers = {awAlertMessage::eNo};
-        menuItem("quit")->trigger();
-    }
+    // The pane takes the latest move of a burst after a short pause, as a hand moves.
+    static constexpr int kPaneDragPauseMs = 70;
 
-    TpQtApplication& m_app;
-    std::string m_folder;
     Phase m_phase;
-    ScriptedAlerts m_alerts;
     RecordingHUD m_hud;
-    TpQtSketchWindowController* m_controller = nullptr;
-    TpQtZazevaDero* m_view = nullptr;
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string phaseName = argc == 3 ? argv[1] : "";
-    if (phaseName != "paint" && phaseName != "reopen" && phaseName != "brushes" && phaseName != "shapes" &&
-        phaseName != "layers" && phaseName != "lagoon" && phaseName != "toolpane" && phaseName != "painttools" &&
-        phaseName != "color" && phaseName != "color-again" && phaseName != "layerpane" && phaseName != "editor" &&
-        phaseName != "editor-again" && phaseName != "display" && phaseName != "clear" && phaseName != "failedopen" && phaseName != "textrows" &&
-        phaseName != "textrows-again" && phaseName != "thumbnails" && phaseName != "menuesc" &&
-        phaseName != "paneresize") {
-        std::fprintf(stderr,
-                     "usage: %s paint|reopen|brushes|shapes|layers|lagoon|toolpane|painttools|color|color-again|layerpane|"
-                     "editor|editor-again|display|clear|failedopen|textrows|textrows-again|thumbnails|menuesc|paneresize "
-                     "FOLDER\n",
-                     argv[0]);
-        return 2;
-    }
-    const std::string folder = argv[2];
-    const Driver::Phase phase = phaseName == "paint"      ? Driver::ePaint
-                                : phaseName == "reopen"   ? Driver::eReopen
-                                : phaseName == "shapes"   ? Driver::eShapes
-                                : phaseName == "layers"   ? Driver::eLayers
-                                : phaseName == "lagoon"   ? Driver::eLagoon
-                                : phaseName == "toolpane" ? Driver::eToolPane
-                                : phaseName == "painttools" ? Driver::ePaintTools
-                                : phaseName == "color"    ? Driver::eColor
-                                : phaseName == "color-again" ? Driver::eColorAgain
-                                : phaseName == "layerpane" ? Driver::eLayerPane
-                                : phaseName == "editor" ? Driver::eEditor
-                                : phaseName == "editor-again" ? Driver::eEditorAgain
-                                : phaseName == "clear" ? Driver::eClear
-                                : phaseName == "failedopen" ? Driver::eFailedOpen
-                                : phaseName == "textrows" ? Driver::eTextRows
-                                : phaseName == "textrows-again" ? Driver::eTextRowsAgain
-                                : phaseName == "thumbnails" ? Driver::eThumbnails
-                                : phaseName == "menuesc" ? Driver::eMenuEsc
-                                : phaseName == "paneresize" ? Driver::ePaneResize
-                                : phaseName == "display" ? Driver::eDisplay
-                                                          : Driver::eBrushes;
-    // The software GL driver is unloaded before LeakSanitizer looks at exit, and what it still
-    // held from its own globals then looks leaked; kept mapped, it is reached as it should be.
-    for (const char* driver : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-        (void)::dlopen(driver, RTLD_NOW | RTLD_NODELETE);
-    int qtArgc = 1;
-    PCoreMemMgr::startup();
-    TpQtApplication app(qtArgc, argv, false);
-    // As the program's start-up registers them: the panel link and the layer logic; the panes for
-    // the tool pane's run, and the marking-menu tool, which carries out the pane's and the lagoon's
-    // commands, with the lagoon for the lagoon's run.
-    const bool editorPhase = phase == Driver::eEditor || phase == Driver::eEditorAgain;
-    const bool lostWorkPhase = phase >= Driver::eClear;
-    if (phase == Driver::eToolPane || phase == Driver::eLayerPane || editorPhase || lostWorkPhase)
-        TpPaneMgr::sRegister();
-    else
-        TpPanelLinkRouter::sInstall();
-    TpLayerPaneController::sRegister();
-    // The brush editor answers the meta parameters the brush-resize pad changes.
-    TpBrushEditorController::sRegister();
-    // The brush pane and the editor's window, as the program installs them on a display.
-    if (editorPhase) {
-        TpBrushPaneController::sRegister();
-        TpQtBrushEditorController::sInstall();
-    }
-    if (phase == Driver::eLagoon || phase == Driver::eToolPane || phase == Driver::eLayerPane || lostWorkPhase)
-        TpMM::sRegister();
-    if (phase == Driver::eLagoon)
-        TpSketchLagoon::sRegister();
-    // The layer pane's dialogs and introduction, as the program installs them on a display.
-    if (phase == Driver::eLayerPane || lostWorkPhase)
-        TpQtLayerDialogs::sRegister();
-    // The program's dialogs (image colours, canvas size, about), as it registers them on a display.
-    if (phase == Driver::eDisplay)
-        TpQtDialogs::sRegister(false);
-    // The runs compare pictures of an 800 x 600 view: the window keeps the size its factory gives.
-    TpQtSketchWindowController::sKeepFactorySize(true);
-    if (!app.start({}))
-        return 2;
-    Driver driver(app, folder, phase);
-    QTimer::singleShot(0, &app, [&driver] { driver.run(); });
-    app.exec();
-    const int status = app.finish();
-    if (status != 0)
-        check(false, "the application ended with status " + std::to_string(status));
-    return s_failures == 0 ? 0 : 1;
+    return driverMain<Driver>(argc, argv, {std::begin(Driver::kPhaseNames), std::end(Driver::kPhaseNames)}, [](const std::string& phaseName) {
+        const Driver::Phase phase = Driver::sPhase(phaseName);
+        // As the program's start-up registers them: the panel link and the layer logic; the panes for
+        // the tool pane's run, and the marking-menu tool, which carries out the pane's and the lagoon's
+        // commands, with the lagoon for the lagoon's run.
+        const bool editorPhase = phase == Driver::eEditor || phase == Driver::eEditorAgain;
+        const bool lostWorkPhase = phase >= Driver::eClear;
+        if (phase == Driver::eToolPane || phase == Driver::eLayerPane || editorPhase || lostWorkPhase)
+            TpPaneMgr::sRegister();
+        else
+            TpPanelLinkRouter::sInstall();
+        TpLayerPaneController::sRegister();
+        // The brush editor answers the meta parameters the brush-resize pad changes.
+        TpBrushEditorController::sRegister();
+        // The brush pane and the editor's window, as the program installs them on a display.
+        if (editorPhase) {
+            TpBrushPaneController::sRegister();
+            TpQtBrushEditorController::sInstall();
+        }
+        if (phase == Driver::eLagoon || phase == Driver::eToolPane || phase == Driver::eLayerPane || lostWorkPhase)
+            TpMM::sRegister();
+        if (phase == Driver::eLagoon)
+            TpSketchLagoon::sRegister();
+        // The layer pane's dialogs and introduction, as the program installs them on a display.
+        if (phase == Driver::eLayerPane || lostWorkPhase)
+            TpQtLayerDialogs::sRegister();
+        // The program's dialogs (image colours, canvas size, about), as it registers them on a display.
+        if (phase == Driver::eDisplay)
+            TpQtDialogs::sRegister(false);
+        // The runs compare pictures of an 800 x 600 view: the window keeps the size its factory gives.
+        TpQtSketchWindowController::sKeepFactorySize(true);
+    });
 }

@@ -43,7 +43,7 @@ void keepShots(const std::string& folder, const std::string& prefix)
     std::error_code ignored; // without the folder the pictures are simply not kept
     std::filesystem::create_directories(awTest::testOutputFolder(), ignored);
     for (const char* shot : {"first-start", "tool-strip", "tool-strip-tooltip", "puck", "lagoon-menu", "layer-pane",
-                             "second-start"}) {
+                             "second-start", "menu-File", "menu-Edit", "menu-Image", "menu-Window", "menu-Help"}) {
         const std::string from = folder + "/" + shot + ".png";
         if (awTest::exists(from))
             (void)awTest::writeFile(awTest::testOutputFolder() + "/" + prefix + shot + ".png", awTest::readFile(from));

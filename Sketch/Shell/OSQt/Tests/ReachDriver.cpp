@@ -8,7 +8,8 @@
 //                                 free, the Window menu's checks, a tooltip on every tool button,
 //                                 every tool reached from the tool pane or a menu, a wheel notch
 //                                 stepping the zoom, the puck's ring turning the view; screenshots
-//                                 of the start, the tool strip, a lagoon menu and the layer pane;
+//                                 of the start, the tool strip, a lagoon menu, each menu of the
+//                                 menu bar (wide enough for its labels) and the layer pane;
 //                                 then the window put at a normal frame (written to
 //                                 FOLDER/frame.txt) and Quit without saving
 //     reach_driver again FOLDER   the next start: the window where the first run left it
@@ -16,7 +17,6 @@
 // With VQ_REACH_WM set a window manager runs: the driver waits for the window's frame first.
 // Exit status: 0 when every check passed, 1 otherwise, 2 when the application did not start.
 
-#include "PCoreMemMgr.h"
 #include "PaintManager.h"
 #include "TpBrushEditorController.h"
 #include "TpBrushLink.h"
@@ -28,28 +28,22 @@
 #include "TpPanZoomTool.h"
 #include "TpPaneUtil.h"
 #include "TpPanelLink.h"
-#include "TpQtApplication.h"
 #include "TpQtBrushEditorController.h"
 #include "TpQtBrushPersistenceHandler.h"
 #include "TpQtDialogs.h"
 #include "TpQtLayerDialogs.h"
-#include "TpQtSketchMenuDispatcher.h"
-#include "TpQtSketchWindowController.h"
-#include "TpQtZazevaDero.h"
 #include "TpSketchLagoon.h"
 #include "TpSketchToolManager.h"
 #include "TpToolItems.h"
 #include "TpToolLink.h"
 #include "TpToolPane.h"
 #include "TpZazevaDeroController.h"
-#include "awAlertMessage.h"
+#include "WindowDriver.h"
 #include "awBrushPreset.h"
 #include "awQtMarkMenu.h"
 #include "awQtMarkMenuView.h"
 #include "awUIFactory.h"
 #include "awUIWindow.h"
-#include "awUIQtPaneView.h"
-#include "awUIQtPanelWindow.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -67,22 +61,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <fstream>
 #include <string>
 #include <vector>
 
+using namespace windowdriver;
+
 namespace {
-
-int s_failures = 0;
-
-void check(bool ok, const std::string& what)
-{
-    if (!ok)
-        ++s_failures;
-    std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
-    std::fflush(stdout);
-}
 
 std::string text(const QRect& r)
 {
@@ -90,40 +75,19 @@ std::string text(const QRect& r)
            std::to_string(r.height());
 }
 
-// Answers every message box with its default button, but "Don't Save" for the quit question.
-class QuietAlerts final : public awAlertBackend {
+class Driver final : public WindowDriver {
 public:
-    int run(const Request& request) override
+    Driver(TpQtApplication& app, std::string folder, const std::string& phase)
+        : WindowDriver(app, std::move(folder)), m_again(phase == "again")
     {
-        for (int i = 0; i < request.count; ++i)
-            if (request.buttons[i] == awAlertMessage::eNo)
-                return i;
-        return 0;
+        // Every message box its default button, but "Don't Save" for the quit question.
+        m_alerts.standing = awAlertMessage::eNo;
     }
-    void beep() override {}
-};
-
-class Driver {
-public:
-    Driver(TpQtApplication& app, std::string folder, bool again) : m_app(app), m_folder(std::move(folder)), m_again(again)
-    {
-        awAlertMessage::setBackend(&m_alerts);
-    }
-    ~Driver() { awAlertMessage::setBackend(nullptr); }
 
     void run()
     {
-        m_controller = dynamic_cast<TpQtSketchWindowController*>(m_app.windowController());
-        m_window = m_controller ? m_controller->window() : nullptr;
-        m_view = m_window ? m_window->findChild<TpQtZazevaDero*>() : nullptr;
-        check(m_view != nullptr, "the interactive window with its canvas runs");
-        if (m_view == nullptr) {
-            QCoreApplication::exit(1);
+        if (!findWindow(false))
             return;
-        }
-        check(QTest::qWaitForWindowExposed(m_window), "the window is shown");
-        m_window->activateWindow();
-        (void)QTest::qWaitForWindowActive(m_window);
         if (std::getenv("VQ_REACH_WM") != nullptr)
             check(QTest::qWaitFor([this] { return m_window->frameGeometry() != m_window->geometry(); }, 10000),
                   "the window manager framed the window");
@@ -135,31 +99,11 @@ public:
     }
 
 private:
-    void settle()
-    {
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-            QTest::qWait(20);
-        }
-    }
-
     void saveScreen(const char* name)
     {
         settle();
         const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
         shot.save(QString::fromStdString(m_folder + "/" + name + ".png"));
-    }
-
-    QAction* menuItem(const char* command) { return m_controller->menus()->action(command); }
-
-    // The item as its menu shows it: the menu's states refreshed as when it opens.
-    QAction* shownItem(const char* command)
-    {
-        QAction* item = menuItem(command);
-        for (QMenu* menu : m_window->findChildren<QMenu*>())
-            if (item != nullptr && menu->actions().contains(item))
-                emit menu->aboutToShow();
-        return item;
     }
 
     // Every visible panel window (panes, floating tool windows) but the document window.
@@ -174,13 +118,6 @@ private:
     }
 
     TpToolPane* toolPane() const { return dynamic_cast<TpToolPane*>(TpPaneMgr::instance()->slotPane(0)); }
-
-    awUI::QtPaneView* paneView(awUI::Window* pane) const
-    {
-        auto* impl = pane ? dynamic_cast<awUI::QtPanelWindow*>(pane->getToolkitImpl()) : nullptr;
-        awUI::QtPaneImpl* window = impl ? impl->pane() : nullptr;
-        return window ? window->paneView() : nullptr;
-    }
 
     // A tool button's centre in its pane view's points (y down); false without the button.
     bool buttonCentre(TpToolPane* pane, awUI::QtPaneView* view, int button, QPoint& at) const
@@ -220,6 +157,7 @@ private:
         wheelNotchStepsTheZoom();
         puckRingTurnsTheView();
         lagoonMenuShot();
+        menusShowWholeLabels();
         layerPaneShot();
         leaveAtANormalFrame();
     }
@@ -235,7 +173,7 @@ private:
         const QRect barOnScreen(bar->mapToGlobal(QPoint(0, 0)), bar->size());
         check(bar->isVisible() && barOnScreen.height() > 10, "the menu bar shows: " + text(barOnScreen));
         TpToolPane* pane = toolPane();
-        awUI::QtPaneView* view = paneView(pane);
+        awUI::QtPaneView* view = paneViewOf(pane);
         check(view != nullptr && pane->isVisible(), "the tool strip shows");
         if (view != nullptr) {
             const QRect strip(view->mapToGlobal(QPoint(0, 0)), view->size());
@@ -307,7 +245,7 @@ private:
     void toolButtonsCarryTooltips()
     {
         TpToolPane* pane = toolPane();
-        awUI::QtPaneView* view = paneView(pane);
+        awUI::QtPaneView* view = paneViewOf(pane);
         if (view == nullptr)
             return;
         TpToolItems& items = TpToolItems::theOne();
@@ -345,7 +283,7 @@ private:
     void everyToolIsReached()
     {
         TpToolPane* pane = toolPane();
-        awUI::QtPaneView* view = paneView(pane);
+        awUI::QtPaneView* view = paneViewOf(pane);
         // The canvas tools on the strip.
         const struct {
             const char* what;
@@ -527,6 +465,42 @@ private:
         check(ran, "a lagoon menu opens from its spot");
     }
 
+    // Each menu of the menu bar opened by a click on its title: wide enough for its longest
+    // label, which the style would otherwise cut in the middle ("Hue / Satu...ghtness").
+    void menusShowWholeLabels()
+    {
+        QMenuBar* bar = static_cast<QMainWindow*>(m_window)->menuBar();
+        for (QAction* title : bar->actions()) {
+            QMenu* menu = title->menu();
+            if (menu == nullptr)
+                continue;
+            const QPoint at = bar->actionGeometry(title).center();
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, at);
+            (void)QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000);
+            (void)QTest::qWaitForWindowExposed(menu);
+            settle();
+            const std::string name = title->text().remove(QLatin1Char('&')).toStdString();
+            menu->grab().save(QString::fromStdString(m_folder + "/menu-" + name + ".png"));
+            // The check column, the margins and the gap before a shortcut take about 40 points.
+            int tight = 0;
+            std::string cut;
+            for (QAction* item : menu->actions()) {
+                if (item->isSeparator())
+                    continue;
+                const QString shortcut = item->shortcut().toString(QKeySequence::NativeText);
+                const int wanted = menu->fontMetrics().horizontalAdvance(item->text()) +
+                                   (shortcut.isEmpty() ? 0 : menu->fontMetrics().horizontalAdvance(shortcut) + 16) + 40;
+                if (menu->actionGeometry(item).width() < wanted) {
+                    ++tight;
+                    cut += " \"" + item->text().toStdString() + "\"";
+                }
+            }
+            check(tight == 0, "the " + name + " menu (" + std::to_string(menu->width()) + " wide) has room for each label" + cut);
+            QTest::keyClick(menu, Qt::Key_Escape);
+            check(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 2000), "Esc closes the " + name + " menu");
+        }
+    }
+
     void layerPaneShot()
     {
         QAction* layers = shownItem("onLayerEditorToggle");
@@ -568,48 +542,25 @@ private:
         menuItem("quit")->trigger();
     }
 
-    TpQtApplication& m_app;
-    std::string m_folder;
     bool m_again;
-    QuietAlerts m_alerts;
-    TpQtSketchWindowController* m_controller = nullptr;
-    QWidget* m_window = nullptr;
-    TpQtZazevaDero* m_view = nullptr;
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string phase = argc == 3 ? argv[1] : "";
-    if (phase != "first" && phase != "again") {
-        std::fprintf(stderr, "usage: %s first|again FOLDER\n", argv[0]);
-        return 2;
-    }
-    // The software GL driver stays mapped for LeakSanitizer's look at exit.
-    (void)::dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
-    int qtArgc = 1;
-    PCoreMemMgr::startup();
-    TpQtApplication app(qtArgc, argv, false);
-    // As the program's start-up registers them with a display.
-    TpQtDialogs::sRegister(false);
-    TpPaneMgr::sRegister();
-    TpLayerPaneController::sRegister();
-    TpQtLayerDialogs::sRegister();
-    TpMM::sRegister();
-    TpSketchLagoon::sRegister();
-    TpFerloPanelPart::sRegister();
-    TpQtBrushPersistenceHandler::sRegister();
-    TpBrushPaneController::sRegister();
-    TpBrushEditorController::sRegister();
-    TpQtBrushEditorController::sInstall();
-    if (!app.start({}))
-        return 2;
-    Driver driver(app, argv[2], phase == "again");
-    QTimer::singleShot(0, &app, [&driver] { driver.run(); });
-    app.exec();
-    const int status = app.finish();
-    if (status != 0)
-        check(false, "the application ended with status " + std::to_string(status));
-    return s_failures == 0 ? 0 : 1;
+    return driverMain<Driver>(argc, argv, {"first", "again"}, [](const std::string&) {
+        // As the program's start-up registers them with a display.
+        TpQtDialogs::sRegister(false);
+        TpPaneMgr::sRegister();
+        TpLayerPaneController::sRegister();
+        TpQtLayerDialogs::sRegister();
+        TpMM::sRegister();
+        TpSketchLagoon::sRegister();
+        TpFerloPanelPart::sRegister();
+        TpQtBrushPersistenceHandler::sRegister();
+        TpBrushPaneController::sRegister();
+        TpBrushEditorController::sRegister();
+        TpQtBrushEditorController::sInstall();
+    });
 }
