@@ -151,9 +151,11 @@ TEST(StrokeThreads, TheCountFollowsTheSetterWithinItsRange)
 
 TEST(StrokeThreads, StrokesOnSeveralThreadsLeaveTheOneThreadBytes)
 {
-    // Radius 5 stays on one page; 40 and 150 cover several, so their blends are split.
+    // Radius 5 stays on one page and is never split; from radius 40 (81 x 81 pixels, the size
+    // of a dab that crosses up to four pages) every dab is.
     const StrokeCase cases[] = {
-        {5.0f, false, false}, {40.0f, false, false}, {40.0f, true, true}, {150.0f, true, false}, {150.0f, false, true},
+        {5.0f, false, false},  {40.0f, false, false}, {40.0f, true, true},    {50.0f, false, true},
+        {50.0f, true, false},  {150.0f, true, false}, {150.0f, false, true},
     };
     for (const StrokeCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "radius " << c.radius << (c.softEdge ? " soft" : " hard")
@@ -168,7 +170,7 @@ TEST(StrokeThreads, StrokesOnSeveralThreadsLeaveTheOneThreadBytes)
             StrokeThreadsScope scope(4);
             several = paintFigure(c);
         }
-        if (c.radius > 64.0f) {
+        if (c.radius >= 40.0f) {
             EXPECT_GT(StrokeThreadsSplitRuns(), splitBefore) << "no blend was split";
         }
         std::size_t painted = 0;
