@@ -56,12 +56,11 @@ inline void spinPause()
 // context are read only after a successful claim, while the run cannot yet have ended. The
 // painting thread takes items too and returns once the done count reaches the item count.
 //
-// Between runs the helpers spin for a while, then sleep on a condition variable. The spin spans
-// the painting thread's work between the blends of one stroke (the next dab's set-up, its
-// coverage, the page look-ups: tens of microseconds for a large dab): a helper that slept through
-// that gap wakes only after the painting thread has taken most of the next run's items itself,
-// and the stroke then pays the wake-ups for no gain. A stroke that pauses longer lets them sleep.
-// The pool lives for the whole process.
+// Between dabs the helpers spin for a few microseconds (dabs of a stroke follow closely), then
+// sleep on a condition variable: a helper spinning longer burns a core that the painting thread
+// or another program could use, and on a busy machine it is put off its core the more, maybe
+// with an item in hand that the painting thread then waits for. The pool lives for the whole
+// process.
 class StrokePool {
 public:
     static StrokePool& sGet()
@@ -128,7 +127,7 @@ public:
 private:
     static constexpr int kMaxHelpers = kMaxStrokeThreads - 1;
     static constexpr std::uint64_t kGenerationMask = (std::uint64_t(1) << 24) - 1;
-    static constexpr auto kSpin = std::chrono::microseconds(250);
+    static constexpr auto kSpin = std::chrono::microseconds(20);
     static constexpr int kSpinsBeforeYield = 2000;
     // A wait for the helpers' last items longer than this means one of them was put off its core.
     static constexpr auto kStalledHelper = std::chrono::microseconds(200);

@@ -36,17 +36,15 @@ void StrokeThreadsRun(int count, void (*task)(void* context, int index), void* c
 bool StrokeThreadsBackingOff();
 
 // Below this many pixels a blend stays on the painting thread: handing it over costs more than
-// blending it (measured in BM_BlendApart). A dab of radius 32 and up is split: with the helpers
-// still spinning from the dab before, handing over costs a few microseconds, about what a
-// 64 x 64 blend takes on one core.
-constexpr std::int64_t kStrokeThreadsMinPixels = 64 * 64;
+// blending it (measured in BM_BlendApart).
+constexpr std::int64_t kStrokeThreadsMinPixels = 128 * 128;
 // The least pixels and rows of one band of a split blend.
-constexpr std::int64_t kStrokeThreadsMinBandPixels = 1536;
+constexpr std::int64_t kStrokeThreadsMinBandPixels = 4096;
 constexpr int kStrokeThreadsMinBandRows = 8;
 
 // The bands a blend of pixels pixels over rows rows is split into: 1 below the least split
-// (kStrokeThreadsMinPixels) or while backing off, else at most one per stroke thread, each of at least the least band
-// (kStrokeThreadsMinBandPixels) and kStrokeThreadsMinBandRows rows.
+// (kStrokeThreadsMinPixels) or while backing off, else at most one per stroke thread, each of at
+// least the least band (kStrokeThreadsMinBandPixels) and kStrokeThreadsMinBandRows rows.
 int StrokeThreadsBands(std::int64_t pixels, int rows);
 // Sets the least split and the least band (each at least 1) for the strokes that follow;
 // benchmarks compare thresholds with it.

@@ -16,7 +16,6 @@
 #include "StampStrokeImpl.h"
 #include "Stroke.h"
 #include "StrokeTestSupport.h"
-#include "StrokeThreads.h"
 
 #include "ilSPMemoryImg.h"
 #include "ilSmartImage.h"
@@ -202,10 +201,7 @@ FigureStrokeResult directStroke(const DirectCase& c)
 TEST(SepILStampImplDirect, DabsStraightIntoTheirPageLeaveTheWalksBytes)
 {
     // Radius 60 makes dabs of 121 pixels a side: most of them meet a page border and take the
-    // walk, a few fit in a page. On one stroke thread: with more, a dab of that size is split
-    // over them and never goes straight to its page.
-    const int threads = StrokeThreadCount();
-    SetStrokeThreadCount(1);
+    // walk, a few fit in a page.
     const DirectCase cases[] = {
         {1.5f, false, 0}, {3.0f, true, 0}, {5.0f, true, 0}, {5.0f, false, 1}, {9.0f, true, 2},
         {5.0f, true, 3},  {20.0f, false, 0}, {30.0f, true, 0}, {60.0f, true, 0},
@@ -232,7 +228,6 @@ TEST(SepILStampImplDirect, DabsStraightIntoTheirPageLeaveTheWalksBytes)
         EXPECT_EQ(differing, 0u);
         EXPECT_EQ(direct.ditherCounter, walked.ditherCounter);
     }
-    SetStrokeThreadCount(threads);
 }
 
 TEST_F(SepILStampImplTest, CoveragesAbove127AreNotShifted)

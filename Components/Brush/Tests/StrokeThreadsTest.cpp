@@ -199,8 +199,8 @@ TEST(StrokeThreads, TheCountFollowsTheSetterWithinItsRange)
 
 TEST(StrokeThreads, StrokesOnSeveralThreadsLeaveTheOneThreadBytes)
 {
-    // Radius 5 stays on one page and is never split; from radius 40 (81 x 81 pixels, a dab that
-    // crosses up to four pages) the dabs are split too.
+    // Radius 5 stays on one page; 40 and 50 cover up to four pages unsplit (below the least
+    // split), 150 covers several and its blends are split.
     const StrokeCase cases[] = {
         {5.0f, false, false},  {40.0f, false, false}, {40.0f, true, true},    {50.0f, false, true},
         {50.0f, true, false},  {150.0f, true, false}, {150.0f, false, true},
@@ -218,7 +218,7 @@ TEST(StrokeThreads, StrokesOnSeveralThreadsLeaveTheOneThreadBytes)
             StrokeThreadsScope scope(4);
             several = paintFigure(c);
         }
-        if (c.radius >= 40.0f) {
+        if (c.radius > 64.0f) {
             EXPECT_GT(StrokeThreadsSplitRuns(), splitBefore) << "no blend was split";
         }
         std::size_t painted = 0;
