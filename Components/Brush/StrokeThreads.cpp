@@ -87,12 +87,41 @@ public:
         }
         // A helper may have been put off its core with an item in hand: after a short spin the
         // wait gives way, so that on a busy machine the helper gets to finish it.
+        if (m_done.load(std::memory_order_acquire) >= count) {
+            m_stalls.store(0, std::memory_order_relaxed);
+            return;
+        }
+        const auto waitFrom = std::chrono::steady_clock::now();
         for (int spins = 0; m_done.load(std::memory_order_acquire) < count; ++spins) {
             if (spins < kSpinsBeforeYield)
                 spinPause();
             else
                 std::this_thread::yield();
         }
+        const auto now = std::chrono::steady_clock::now();
+        if (now - waitFrom < kStalledHelper) {
+            m_stalls.store(0, std::memory_order_relaxed);
+            return;
+        }
+        // No item takes this long: a helper lost its core with one in hand, and the painting
+        // thread stood idle the while. The machine is busier than the helpers assume, so the
+        // runs stay on the calling thread for a while, longer each time it happens again.
+        const int stalls = std::min(m_stalls.load(std::memory_order_relaxed) + 1, kMaxBackOffDoublings + 1);
+        m_stalls.store(stalls, std::memory_order_relaxed);
+        const auto backOff = kBackOff * (1 << (stalls - 1));
+        m_backOffUntil.store((now + backOff).time_since_epoch().count(), std::memory_order_relaxed);
+    }
+
+    // Whether runs are kept on the calling thread after a stalled helper.
+    bool backingOff() const
+    {
+        const auto until = m_backOffUntil.load(std::memory_order_relaxed);
+        return until != 0 && std::chrono::steady_clock::now().time_since_epoch().count() < until;
+    }
+    void endBackOff()
+    {
+        m_backOffUntil.store(0, std::memory_order_relaxed);
+        m_stalls.store(0, std::memory_order_relaxed);
     }
 
 private:
@@ -100,6 +129,12 @@ private:
     static constexpr std::uint64_t kGenerationMask = (std::uint64_t(1) << 24) - 1;
     static constexpr auto kSpin = std::chrono::microseconds(20);
     static constexpr int kSpinsBeforeYield = 2000;
+    // A wait for the helpers' last items longer than this means one of them was put off its core.
+    static constexpr auto kStalledHelper = std::chrono::microseconds(200);
+    // How long runs stay on the calling thread after the first stall, doubled for each stall in a
+    // row (a run that finishes without waiting ends the row) up to 2^kMaxBackOffDoublings times.
+    static constexpr auto kBackOff = std::chrono::milliseconds(50);
+    static constexpr int kMaxBackOffDoublings = 5;
 
     static std::uint64_t generationOf(std::uint64_t word) { return word >> 40; }
     static int helpersOf(std::uint64_t word) { return static_cast<int>((word >> 32) & 0xFF); }
@@ -167,6 +202,9 @@ private:
     void* m_context = nullptr;
     std::uint64_t m_generation = 0;
     unsigned m_started = 0;
+    std::atomic<int> m_stalls{0}; // stalled runs in a row, for the back-off
+    // The steady clock's count until which runs stay on the calling thread; 0: none.
+    std::atomic<std::chrono::steady_clock::rep> m_backOffUntil{0};
 };
 
 } // namespace
@@ -176,12 +214,15 @@ int StrokeThreadCount() { return strokeThreads().load(std::memory_order_relaxed)
 void SetStrokeThreadCount(int count)
 {
     strokeThreads().store(std::clamp(count, 1, kMaxStrokeThreads), std::memory_order_relaxed);
+    StrokePool::sGet().endBackOff();
 }
+
+bool StrokeThreadsBackingOff() { return StrokePool::sGet().backingOff(); }
 
 void StrokeThreadsRun(int count, void (*task)(void* context, int index), void* context)
 {
     const int threads = StrokeThreadCount();
-    if (threads <= 1 || count <= 1 || count > 0xFFFF) {
+    if (threads <= 1 || count <= 1 || count > 0xFFFF || StrokeThreadsBackingOff()) {
         for (int i = 0; i < count; ++i)
             task(context, i);
         return;
@@ -214,7 +255,8 @@ void SetStrokeThreadsSplit(std::int64_t leastPixels, std::int64_t leastBandPixel
 
 int StrokeThreadsBands(std::int64_t pixels, int rows)
 {
-    if (pixels < strokeThreadsLeastSplit.load(std::memory_order_relaxed) || rows <= 0)
+    if (pixels < strokeThreadsLeastSplit.load(std::memory_order_relaxed) || rows <= 0 || StrokeThreadCount() <= 1 ||
+        StrokeThreadsBackingOff())
         return 1;
     const std::int64_t byPixels = pixels / strokeThreadsLeastBand.load(std::memory_order_relaxed);
     const int byRows = rows / kStrokeThreadsMinBandRows;

@@ -23,7 +23,17 @@ constexpr int kMaxStrokeThreads = 64;
 // Runs task(context, i) for every i in [0, count) on the stroke threads, the calling thread
 // taking part, and returns when all are done. With one thread, or count 1, it all runs on the
 // calling thread in order; so does a run asked for while another thread's run is under way.
+//
+// The calling thread takes every item no helper has claimed, so a run ends even when no helper
+// gets a core; it waits only for items a helper has in hand. When that wait runs long (a helper
+// was put off its core: a busy machine), the runs that follow stay on the calling thread for a
+// while (50 ms, doubled for each such wait in a row, at most 1.6 s; the split blends then take
+// their one-thread path), so that a loaded machine costs a stroke a stall now and then instead
+// of one per dab. Setting the count ends the back-off.
 void StrokeThreadsRun(int count, void (*task)(void* context, int index), void* context);
+
+// Whether the runs stay on the calling thread after a helper stalled (see StrokeThreadsRun).
+bool StrokeThreadsBackingOff();
 
 // Below this many pixels a blend stays on the painting thread: handing it over costs more than
 // blending it (measured in BM_BlendApart).
@@ -33,8 +43,8 @@ constexpr std::int64_t kStrokeThreadsMinBandPixels = 4096;
 constexpr int kStrokeThreadsMinBandRows = 8;
 
 // The bands a blend of pixels pixels over rows rows is split into: 1 below the least split
-// (kStrokeThreadsMinPixels), else at most one per stroke thread, each of at least the least band
-// (kStrokeThreadsMinBandPixels) and kStrokeThreadsMinBandRows rows.
+// (kStrokeThreadsMinPixels) or while backing off, else at most one per stroke thread, each of at
+// least the least band (kStrokeThreadsMinBandPixels) and kStrokeThreadsMinBandRows rows.
 int StrokeThreadsBands(std::int64_t pixels, int rows);
 // Sets the least split and the least band (each at least 1) for the strokes that follow;
 // benchmarks compare thresholds with it.

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -139,6 +140,53 @@ TEST(StrokeThreads, TheDefaultCountIsTheProcessorsTheProcessMayRunOn)
         testing::ExitedWithCode(0), "");
 }
 
+// A helper that loses its core with an item in hand (here: sleeps 20 ms in it) holds up the run
+// once; the runs after it stay on the calling thread, the blends unsplit, until the count is set.
+TEST(StrokeThreads, AStalledHelperKeepsTheNextRunsOnTheCallingThread)
+{
+    StrokeThreadsScope scope(4);
+    struct Context {
+        std::thread::id caller = std::this_thread::get_id();
+        std::atomic<int> ran{0}, onHelpers{0};
+        bool stall = true;
+    } context;
+    const auto task = [](void* p, int) {
+        auto& ctx = *static_cast<Context*>(p);
+        if (std::this_thread::get_id() != ctx.caller) {
+            ctx.onHelpers.fetch_add(1);
+            if (ctx.stall)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } else {
+            // Long enough for a spinning helper to claim the next item.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+            while (std::chrono::steady_clock::now() < until) {
+            }
+        }
+        ctx.ran.fetch_add(1);
+    };
+    // Helpers may be slow to start on a busy machine: runs until one has taken an item.
+    int runs = 0;
+    for (; runs < 500 && context.onHelpers.load() == 0; ++runs)
+        StrokeThreadsRun(16, task, &context);
+    ASSERT_GT(context.onHelpers.load(), 0) << "no helper took an item in " << runs << " runs";
+    EXPECT_EQ(context.ran.load(), 16 * runs);
+    EXPECT_TRUE(StrokeThreadsBackingOff());
+    EXPECT_EQ(StrokeThreadsBands(std::int64_t(400) * 400, 400), 1);
+
+    context.stall = false;
+    context.onHelpers = 0;
+    context.ran = 0;
+    const std::int64_t splitBefore = StrokeThreadsSplitRuns();
+    StrokeThreadsRun(16, task, &context);
+    EXPECT_EQ(context.ran.load(), 16);
+    EXPECT_EQ(context.onHelpers.load(), 0);
+    EXPECT_EQ(StrokeThreadsSplitRuns(), splitBefore);
+
+    SetStrokeThreadCount(4);
+    EXPECT_FALSE(StrokeThreadsBackingOff());
+    EXPECT_GT(StrokeThreadsBands(std::int64_t(400) * 400, 400), 1);
+}
+
 TEST(StrokeThreads, TheCountFollowsTheSetterWithinItsRange)
 {
     StrokeThreadsScope scope(3);
@@ -151,9 +199,11 @@ TEST(StrokeThreads, TheCountFollowsTheSetterWithinItsRange)
 
 TEST(StrokeThreads, StrokesOnSeveralThreadsLeaveTheOneThreadBytes)
 {
-    // Radius 5 stays on one page; 40 and 150 cover several, so their blends are split.
+    // Radius 5 stays on one page; 40 and 50 cover up to four pages unsplit (below the least
+    // split), 150 covers several and its blends are split.
     const StrokeCase cases[] = {
-        {5.0f, false, false}, {40.0f, false, false}, {40.0f, true, true}, {150.0f, true, false}, {150.0f, false, true},
+        {5.0f, false, false},  {40.0f, false, false}, {40.0f, true, true},    {50.0f, false, true},
+        {50.0f, true, false},  {150.0f, true, false}, {150.0f, false, true},
     };
     for (const StrokeCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "radius " << c.radius << (c.softEdge ? " soft" : " hard")
