@@ -52,6 +52,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class ColorAdjustParm;
 class ImageAnalysisData;
@@ -601,6 +602,15 @@ private:
     std::int32_t m_layerCount = 0;
     Layer* m_bottomLayer = nullptr; // one count held on each layer of the list
     Layer* m_topLayer = nullptr;
+    // The list by position (entry i is the layer at index i + 1), made again on the first lookup
+    // after a change that is not an addition at the top: index lookups stay constant-time, so a
+    // file of many layers loads in time proportional to its layers.
+    mutable std::vector<Layer*> m_positions;
+    mutable bool m_positionsValid = false;
+    // The positions table, made now when a change left it stale.
+    const std::vector<Layer*>& positions() const;
+    // layer is in the list (the selection mask layer is not).
+    bool holdsLayer(const Layer* layer) const;
     Layer* m_selectionMaskLayer = nullptr; // one count held
     std::int32_t m_selectionDrawStyle = 0;
     bool m_selectionMaskInUse = true;
