@@ -271,6 +271,10 @@ Layer* LayerStack::GetLayerFromHandle(void* handle) const
         return nullptr;
     if (m_selectionMaskLayer && m_selectionMaskLayer->GetLayerID() == id)
         return m_selectionMaskLayer;
+    // Ids are unique, so the current layer, the one most often addressed (a reader setting up
+    // the layer it just added), is tried before the walk.
+    if (m_currentLayer && m_currentLayer->GetLayerID() == id)
+        return m_currentLayer;
     for (Layer* l = m_bottomLayer; l; l = l->GetLayerAbove())
         if (l->GetLayerID() == id)
             return l;
@@ -385,7 +389,7 @@ int LayerStack::AddLayer(Layer* layer, int position, bool rebuild)
 
     UpdateBrushClippingRect();
     DamageRegion(m_canvasBounds);
-    updateLayerFlags();
+    updateLayerFlagsAfterAdding(layer);
     PaintCoreHost::notifyLayerStackChanged(false);
     PaintCoreHost::notifyCurrentLayerChanged();
     Notify(true);
@@ -732,36 +736,57 @@ void LayerStack::forceUpdateBeforeReset()
     ForceUpdate();
 }
 
+namespace {
+
+// A layer's flag word where it stands: the background layer (the lowest with the background
+// bit) loses the raster and side bits, the layers above it are marked above it, those below it
+// below it (when there is one). A text layer is not raster; a layer hidden from the panel keeps
+// that bit alone.
+unsigned stackedLayerFlags(unsigned flags, bool isBackground, bool pastBackground, bool hasBackground)
+{
+    const auto kindBits = [](unsigned f) {
+        if (f & eLayerText)
+            return f & ~unsigned(eLayerRaster);
+        if (f & eLayerHidden)
+            return unsigned(eLayerHidden);
+        return f | eLayerRaster;
+    };
+    if (isBackground)
+        return flags & ~unsigned(eLayerRaster | eLayerAboveBackground | eLayerBelowBackground);
+    if (pastBackground)
+        return kindBits((flags | eLayerAboveBackground) & ~unsigned(eLayerBelowBackground));
+    flags = kindBits(flags & ~unsigned(eLayerAboveBackground | eLayerBelowBackground));
+    return hasBackground ? flags | eLayerBelowBackground : flags;
+}
+
+} // namespace
+
 void LayerStack::updateLayerFlags()
 {
     Layer* background = nullptr;
     for (Layer* l = m_bottomLayer; l && !background; l = l->GetLayerAbove())
         if (l->GetLayerFlags() & eLayerBackground)
             background = l;
-
-    // A text layer is not raster; a layer hidden from the panel keeps that bit alone.
-    const auto kindBits = [](unsigned flags) {
-        if (flags & eLayerText)
-            return flags & ~unsigned(eLayerRaster);
-        if (flags & eLayerHidden)
-            return unsigned(eLayerHidden);
-        return flags | eLayerRaster;
-    };
     bool pastBackground = false;
     for (Layer* l = m_bottomLayer; l; l = l->GetLayerAbove()) {
-        unsigned flags = l->GetLayerFlags();
-        if (l == background) {
-            flags &= ~unsigned(eLayerRaster | eLayerAboveBackground | eLayerBelowBackground);
-            pastBackground = true;
-        } else if (pastBackground) {
-            flags = kindBits((flags | eLayerAboveBackground) & ~unsigned(eLayerBelowBackground));
-        } else {
-            flags = kindBits(flags & ~unsigned(eLayerAboveBackground | eLayerBelowBackground));
-            if (background)
-                flags |= eLayerBelowBackground;
-        }
-        l->SetLayerFlags(flags);
+        l->SetLayerFlags(stackedLayerFlags(l->GetLayerFlags(), l == background, pastBackground, background != nullptr));
+        pastBackground = pastBackground || l == background;
     }
+}
+
+void LayerStack::updateLayerFlagsAfterAdding(Layer* layer)
+{
+    // A new top layer that is no background changes no other layer's place: only its own word
+    // is set, from the word of the layer under it (which the last update set). Each addition
+    // walking the whole list made loading a file of many layers quadratic.
+    if (!layer || layer->GetLayerAbove() || (layer->GetLayerFlags() & eLayerBackground)) {
+        updateLayerFlags();
+        return;
+    }
+    const Layer* below = layer->GetLayerBelow();
+    const bool pastBackground =
+        below && (below->GetLayerFlags() & (unsigned(eLayerBackground) | unsigned(eLayerAboveBackground))) != 0;
+    layer->SetLayerFlags(stackedLayerFlags(layer->GetLayerFlags(), false, pastBackground, pastBackground));
 }
 
 void LayerStack::TargetStencil(bool on)

@@ -139,6 +139,9 @@ public:
     Layer* GetSelectionMaskLayer() const { return m_selectionMaskLayer; }
     // Recomputes the raster, above-background and below-background bits of every flag word.
     void updateLayerFlags();
+    // The same after layer was added: only its own word when it went on top (and is no
+    // background), else every word.
+    void updateLayerFlagsAfterAdding(Layer* layer);
     // Points the painter at the current layer's stencil (on) or colour image. Ignored during a
     // brush stroke.
     void TargetStencil(bool on);
@@ -280,6 +283,9 @@ public:
     void SuspendComposites();
     void ResumeComposites();
     int GetCompositesSuspended() const { return m_compositesSuspended; }
+    // Composites made so far (the suspended requests not counted): each costs every layer on its
+    // side of the current one.
+    unsigned GetCompositesMade() const { return m_compositesMade; }
 
     // --- Update regions and timed updates (LayerStackUpdate.cpp)
     void DamageRegion(const ilTile& tile);
