@@ -506,3 +506,43 @@ TEST_F(LayerStackStructure, IndexesFollowEveryChangeOfTheList)
     copy = nullptr;
     other = nullptr;
 }
+
+TEST_F(LayerStackStructure, LayerAddedOnTopGetsTheFlagsAWholeUpdateGives)
+{
+    // Only the new top layer's word is set when a layer is added on top; the words must be
+    // those a full update of every layer gives, with and without a background under it.
+    const struct {
+        const char* what;
+        std::vector<unsigned> below; // words of the layers under the new one, bottom first
+        unsigned added;              // the new layer's word before it is added
+    } cases[] = {
+        {"no background", {0x0A0, 0x0A0}, 0x0A0},
+        {"background at the bottom", {0x0BB, 0x0A0}, 0x0A0},
+        {"background in the middle", {0x0A0, 0x0BB, 0x0A5}, 0x0A0},
+        {"background right under it", {0x0A0, 0x0BB}, 0x0AC},
+        {"hidden layer over a background", {0x0BB}, 0x061},
+        {"text without a background", {0x0A0}, 0x0AC},
+        {"a second background on top", {0x0BB, 0x0A0}, 0x0BB},
+        {"a background on an empty list", {}, 0x0BB},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        stack = newStack(50, 50);
+        for (unsigned word : c.below) {
+            (void)addEmptyLayer(stack.get());
+            stack->setLayerFlags(word, -2);
+        }
+        stack->updateLayerFlags();
+        aw::Reference<Layer> layer = looseLayer();
+        layer->SetLayerFlags(c.added);
+        ASSERT_EQ(stack->AddLayer(layer.get(), -2, false), static_cast<int>(c.below.size()) + 1);
+        std::vector<unsigned> added;
+        for (int i = 1; i <= stack->GetLayerCount(); ++i)
+            added.push_back(stack->getLayerFlags(i));
+        stack->updateLayerFlags();
+        std::vector<unsigned> whole;
+        for (int i = 1; i <= stack->GetLayerCount(); ++i)
+            whole.push_back(stack->getLayerFlags(i));
+        EXPECT_EQ(added, whole);
+    }
+}
