@@ -186,6 +186,11 @@ public:
     Layer* GetLayerBelow() const { return m_below; }
     void SetLayerAbove(Layer* layer) { m_above = layer; }
     void SetLayerBelow(Layer* layer) { m_below = layer; }
+    // Where the stack last found this layer (1-based). Only a hint: the stack checks it against
+    // its own table before trusting it, so a stale or foreign value costs a search, never a
+    // wrong answer.
+    int GetPositionHint() const { return m_positionHint; }
+    void SetPositionHint(int position) const { m_positionHint = position; }
     // The first visible layer above (not a mask layer when noMasks), or null.
     Layer* GetNextActive(bool noMasks) const;
     // Down from this layer past mask and stencil layers: the first ordinary layer (this one when
@@ -353,6 +358,7 @@ private:
     std::unique_ptr<char[]> m_metadata;
     Layer* m_above = nullptr;
     Layer* m_below = nullptr;
+    mutable std::int32_t m_positionHint = 0;
     aw::Reference<ilImage> m_colorImage;
     aw::Reference<ilImage> m_stencilImage;
     aw::Reference<ilSmartImage> m_stencilComposite;

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -155,6 +156,7 @@ LayerStack::~LayerStack()
         l = next;
     }
     m_bottomLayer = m_topLayer = m_currentLayer = nullptr;
+    m_positionsValid = false;
     m_layerCount = 0;
     PaintCoreHost::unReferenceViewer(m_viewer);
     m_viewer = nullptr;
@@ -193,6 +195,7 @@ void LayerStack::Init()
     m_antsTarget = nullptr;
     m_layerCount = 0;
     m_bottomLayer = m_topLayer = nullptr;
+    m_positionsValid = false;
     m_targetStencil = false;
     m_inProxy = false;
     m_deferredUpdate = false;
@@ -228,14 +231,26 @@ void LayerStack::detachPaintersFrom(Layer* layer)
 // ---------------------------------------------------------------------------------------------
 // Addressing
 
+const std::vector<Layer*>& LayerStack::positions() const
+{
+    if (!m_positionsValid) {
+        m_positions.clear();
+        m_positions.reserve(static_cast<std::size_t>(std::max(m_layerCount, 0)));
+        for (Layer* l = m_bottomLayer; l; l = l->GetLayerAbove()) {
+            m_positions.push_back(l);
+            l->SetPositionHint(static_cast<int>(m_positions.size()));
+        }
+        m_positionsValid = true;
+    }
+    return m_positions;
+}
+
 Layer* LayerStack::layerAtPosition(int position) const
 {
     if (position < 1 || position > m_layerCount)
         return nullptr;
-    Layer* l = m_bottomLayer;
-    for (int i = 1; l && i < position; ++i)
-        l = l->GetLayerAbove();
-    return l;
+    const std::vector<Layer*>& table = positions();
+    return static_cast<std::size_t>(position) <= table.size() ? table[static_cast<std::size_t>(position) - 1] : nullptr;
 }
 
 Layer* LayerStack::GetLayerFromIndex(int index) const
@@ -256,6 +271,10 @@ Layer* LayerStack::GetLayerFromHandle(void* handle) const
         return nullptr;
     if (m_selectionMaskLayer && m_selectionMaskLayer->GetLayerID() == id)
         return m_selectionMaskLayer;
+    // Ids are unique, so the current layer, the one most often addressed (a reader setting up
+    // the layer it just added), is tried before the walk.
+    if (m_currentLayer && m_currentLayer->GetLayerID() == id)
+        return m_currentLayer;
     for (Layer* l = m_bottomLayer; l; l = l->GetLayerAbove())
         if (l->GetLayerID() == id)
             return l;
@@ -274,11 +293,13 @@ int LayerStack::GetIndexFromLayer(const Layer* layer) const
         return -1;
     if (layer == m_selectionMaskLayer)
         return m_layerCount + 1;
-    int i = 1;
-    for (Layer* l = m_bottomLayer; l; l = l->GetLayerAbove(), ++i)
-        if (l == layer)
-            return i;
-    return -1;
+    const std::vector<Layer*>& table = positions();
+    const int hint = layer->GetPositionHint();
+    if (hint >= 1 && static_cast<std::size_t>(hint) <= table.size() && table[static_cast<std::size_t>(hint) - 1] == layer)
+        return hint;
+    // A layer of another list, or one whose hint another list overwrote.
+    const auto at = std::find(table.begin(), table.end(), layer);
+    return at == table.end() ? -1 : static_cast<int>(at - table.begin()) + 1;
 }
 
 int LayerStack::GetCurrentLayer() const { return GetIndexFromLayer(m_currentLayer); }
@@ -326,6 +347,14 @@ void LayerStack::AddLayerToStack(Layer* layer, bool keepMasksAttached, int posit
         ids.push_back(static_cast<unsigned int>(l->ResourceID()));
     if (!ids.empty())
         m_blendCache.NotifyLayersChanged(ids);
+    // A layer put on top keeps every other position: the table grows by one.
+    if (m_positionsValid && !layer->GetLayerAbove() &&
+        (m_positions.empty() ? !layer->GetLayerBelow() : m_positions.back() == layer->GetLayerBelow())) {
+        m_positions.push_back(layer);
+        layer->SetPositionHint(static_cast<int>(m_positions.size()));
+    } else {
+        m_positionsValid = false;
+    }
     ++m_layerCount;
 }
 
@@ -360,7 +389,7 @@ int LayerStack::AddLayer(Layer* layer, int position, bool rebuild)
 
     UpdateBrushClippingRect();
     DamageRegion(m_canvasBounds);
-    updateLayerFlags();
+    updateLayerFlagsAfterAdding(layer);
     PaintCoreHost::notifyLayerStackChanged(false);
     PaintCoreHost::notifyCurrentLayerChanged();
     Notify(true);
@@ -422,6 +451,24 @@ int LayerStack::AddLayer(ilImage* image, ilImage* stencil, bool mask, bool stenc
     return index;
 }
 
+bool LayerStack::holdsLayer(const Layer* layer) const
+{
+    if (!layer || layer == m_selectionMaskLayer)
+        return false;
+    if (m_positionsValid) {
+        const int hint = layer->GetPositionHint();
+        if (hint >= 1 && static_cast<std::size_t>(hint) <= m_positions.size() &&
+            m_positions[static_cast<std::size_t>(hint) - 1] == layer)
+            return true;
+    }
+    // Down the links to the bottom of whichever list holds it: as many steps as the layers
+    // below it, so emptying a list from the bottom stays linear.
+    const Layer* l = layer;
+    while (l->GetLayerBelow())
+        l = l->GetLayerBelow();
+    return l == m_bottomLayer;
+}
+
 void LayerStack::RemoveLayerFromStack(Layer* layer)
 {
     if (!layer)
@@ -429,8 +476,12 @@ void LayerStack::RemoveLayerFromStack(Layer* layer)
     if (layer == m_currentLayer)
         m_currentLayer = layer->GetLayerBelow() ? layer->GetLayerBelow() : layer->GetLayerAbove();
     // Only a layer of this list changes the list; any other is merely cut from its links.
-    const int index = GetIndexFromLayer(layer);
-    if (index >= 1 && index <= m_layerCount) {
+    if (holdsLayer(layer)) {
+        // Taken from the top, every other position stays; elsewhere the table is made again.
+        if (m_positionsValid && !m_positions.empty() && m_positions.back() == layer)
+            m_positions.pop_back();
+        else
+            m_positionsValid = false;
         Layer* below = layer->GetLayerBelow();
         Layer* above = layer->GetLayerAbove();
         if (below)
@@ -685,36 +736,57 @@ void LayerStack::forceUpdateBeforeReset()
     ForceUpdate();
 }
 
+namespace {
+
+// A layer's flag word where it stands: the background layer (the lowest with the background
+// bit) loses the raster and side bits, the layers above it are marked above it, those below it
+// below it (when there is one). A text layer is not raster; a layer hidden from the panel keeps
+// that bit alone.
+unsigned stackedLayerFlags(unsigned flags, bool isBackground, bool pastBackground, bool hasBackground)
+{
+    const auto kindBits = [](unsigned f) {
+        if (f & eLayerText)
+            return f & ~unsigned(eLayerRaster);
+        if (f & eLayerHidden)
+            return unsigned(eLayerHidden);
+        return f | eLayerRaster;
+    };
+    if (isBackground)
+        return flags & ~unsigned(eLayerRaster | eLayerAboveBackground | eLayerBelowBackground);
+    if (pastBackground)
+        return kindBits((flags | eLayerAboveBackground) & ~unsigned(eLayerBelowBackground));
+    flags = kindBits(flags & ~unsigned(eLayerAboveBackground | eLayerBelowBackground));
+    return hasBackground ? flags | eLayerBelowBackground : flags;
+}
+
+} // namespace
+
 void LayerStack::updateLayerFlags()
 {
     Layer* background = nullptr;
     for (Layer* l = m_bottomLayer; l && !background; l = l->GetLayerAbove())
         if (l->GetLayerFlags() & eLayerBackground)
             background = l;
-
-    // A text layer is not raster; a layer hidden from the panel keeps that bit alone.
-    const auto kindBits = [](unsigned flags) {
-        if (flags & eLayerText)
-            return flags & ~unsigned(eLayerRaster);
-        if (flags & eLayerHidden)
-            return unsigned(eLayerHidden);
-        return flags | eLayerRaster;
-    };
     bool pastBackground = false;
     for (Layer* l = m_bottomLayer; l; l = l->GetLayerAbove()) {
-        unsigned flags = l->GetLayerFlags();
-        if (l == background) {
-            flags &= ~unsigned(eLayerRaster | eLayerAboveBackground | eLayerBelowBackground);
-            pastBackground = true;
-        } else if (pastBackground) {
-            flags = kindBits((flags | eLayerAboveBackground) & ~unsigned(eLayerBelowBackground));
-        } else {
-            flags = kindBits(flags & ~unsigned(eLayerAboveBackground | eLayerBelowBackground));
-            if (background)
-                flags |= eLayerBelowBackground;
-        }
-        l->SetLayerFlags(flags);
+        l->SetLayerFlags(stackedLayerFlags(l->GetLayerFlags(), l == background, pastBackground, background != nullptr));
+        pastBackground = pastBackground || l == background;
     }
+}
+
+void LayerStack::updateLayerFlagsAfterAdding(Layer* layer)
+{
+    // A new top layer that is no background changes no other layer's place: only its own word
+    // is set, from the word of the layer under it (which the last update set). Each addition
+    // walking the whole list made loading a file of many layers quadratic.
+    if (!layer || layer->GetLayerAbove() || (layer->GetLayerFlags() & eLayerBackground)) {
+        updateLayerFlags();
+        return;
+    }
+    const Layer* below = layer->GetLayerBelow();
+    const bool pastBackground =
+        below && (below->GetLayerFlags() & (unsigned(eLayerBackground) | unsigned(eLayerAboveBackground))) != 0;
+    layer->SetLayerFlags(stackedLayerFlags(layer->GetLayerFlags(), false, pastBackground, pastBackground));
 }
 
 void LayerStack::TargetStencil(bool on)

@@ -52,6 +52,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class ColorAdjustParm;
 class ImageAnalysisData;
@@ -138,6 +139,9 @@ public:
     Layer* GetSelectionMaskLayer() const { return m_selectionMaskLayer; }
     // Recomputes the raster, above-background and below-background bits of every flag word.
     void updateLayerFlags();
+    // The same after layer was added: only its own word when it went on top (and is no
+    // background), else every word.
+    void updateLayerFlagsAfterAdding(Layer* layer);
     // Points the painter at the current layer's stencil (on) or colour image. Ignored during a
     // brush stroke.
     void TargetStencil(bool on);
@@ -279,6 +283,9 @@ public:
     void SuspendComposites();
     void ResumeComposites();
     int GetCompositesSuspended() const { return m_compositesSuspended; }
+    // Composites made so far (the suspended requests not counted): each costs every layer on its
+    // side of the current one.
+    unsigned GetCompositesMade() const { return m_compositesMade; }
 
     // --- Update regions and timed updates (LayerStackUpdate.cpp)
     void DamageRegion(const ilTile& tile);
@@ -601,6 +608,15 @@ private:
     std::int32_t m_layerCount = 0;
     Layer* m_bottomLayer = nullptr; // one count held on each layer of the list
     Layer* m_topLayer = nullptr;
+    // The list by position (entry i is the layer at index i + 1), made again on the first lookup
+    // after a change that is not an addition at the top: index lookups stay constant-time, so a
+    // file of many layers loads in time proportional to its layers.
+    mutable std::vector<Layer*> m_positions;
+    mutable bool m_positionsValid = false;
+    // The positions table, made now when a change left it stale.
+    const std::vector<Layer*>& positions() const;
+    // layer is in the list (the selection mask layer is not).
+    bool holdsLayer(const Layer* layer) const;
     Layer* m_selectionMaskLayer = nullptr; // one count held
     std::int32_t m_selectionDrawStyle = 0;
     bool m_selectionMaskInUse = true;

@@ -105,6 +105,9 @@ int LayerStack::GetLayerIndex(void* handle)
         const int index = GetIndexFromLayer(m_currentLayer);
         return index >= 1 && index <= m_layerCount ? index : -1;
     }
+    // Ids are unique: the current layer, the one most often addressed, before the walk.
+    if (m_currentLayer && m_currentLayer != m_selectionMaskLayer && m_currentLayer->GetLayerID() == id)
+        return GetIndexFromLayer(m_currentLayer);
     int i = 1;
     for (Layer* l = m_bottomLayer; l; l = l->GetLayerAbove(), ++i)
         if (l->GetLayerID() == id)

@@ -6,6 +6,9 @@ namespace {
 
 // Composites are at least this many layers long, and stored lengths differ by at least this.
 constexpr int kMinCachedRun = 3;
+// Each run holds its ids and a composite: without a bound, a stack of thousands of layers kept
+// a run every third layer, memory and time growing with the square of its layers.
+constexpr int kMaxCachedRuns = 32;
 
 bool cacheIsPrefix(const aw::vector<unsigned int>& run, const aw::vector<unsigned int>& ids)
 {
@@ -93,6 +96,14 @@ void LayersBlendCache::NotifyCacheImage(const aw::vector<unsigned int>& ids, ilS
         const int apart = std::abs(e.layerIds.size() - ids.size());
         if (apart > 0 && apart < kMinCachedRun)
             return;
+    }
+    if (m_entries.size() >= kMaxCachedRuns) {
+        // The shortest run saves the least compositing: it makes room.
+        int shortest = 0;
+        for (int i = 1; i < m_entries.size(); ++i)
+            if (m_entries[i].layerIds.size() < m_entries[shortest].layerIds.size())
+                shortest = i;
+        m_entries.erase(m_entries.begin() + shortest);
     }
     LayerGroupCache entry;
     entry.layerIds = ids;

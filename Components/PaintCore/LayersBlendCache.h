@@ -3,8 +3,9 @@
 // newly selected layer can start from the longest run composited already instead of from the
 // bottom. One per layer stack. Layers are named by their resource ids (Resource::ResourceID),
 // which are unique in the process. Runs are kept only from 3 layers on and at lengths at least 3
-// apart, so a stack holds few images; there is no other limit, entries leave only through the
-// notifications and Clear. Main thread only.
+// apart, and at most 32 of them (a new run takes the place of the shortest), so a stack of any
+// number of layers holds few images; otherwise entries leave only through the notifications and
+// Clear. Main thread only.
 
 #include "awReference.h"
 #include "awVector.h"

@@ -4,6 +4,7 @@
 #include "PaintManager.h"
 #include "awPsdCurrentStack.h"
 #include "awFileMetadata.h"
+#include "awLayerLoadScope.h"
 #include "awOSFilename.h"
 #include "awUtilAsyncTaskProgress.h"
 #include "ilSPMemoryImg.h"
@@ -14,6 +15,7 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 
 using namespace vrnh::libPSD;
@@ -175,6 +177,8 @@ ilSize awPhotoshopFileImporter::openPSDImage(const awOS::Filename& path, int sta
                                                             static_cast<std::int32_t>(count)));
     const auto cancelled = [progress] { return progress && progress->cancelled(); };
     std::vector<std::uint32_t> band;
+    // Ended after the last layer, before the stack is shown.
+    std::optional<awLayerLoadScope> loading(std::in_place, stack);
     for (std::size_t k = 0; k < count && !cancelled(); ++k) {
         ImportedLayer& layer = *m_layers[k];
         const PSDLayerMeta* record = layer.name == kCompositeName ? nullptr : PSDGetLayerMeta(file.get(), layer.recordIndex);
@@ -289,6 +293,7 @@ ilSize awPhotoshopFileImporter::openPSDImage(const awOS::Filename& path, int sta
             progress->set(static_cast<float>(k + 1) / static_cast<float>(count));
     }
     file.reset();
+    loading.reset();
     if (!cancelled()) {
         PaintCore.SetCurrentLayer(0, stack, true, false);
         PaintCore.ForceUpdate();

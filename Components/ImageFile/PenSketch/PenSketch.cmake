@@ -24,8 +24,11 @@ list(APPEND imagefile_test_sources
   PenSketch/Tests/WpiParserTest.cpp
   PenSketch/Tests/InkMLTest.cpp
   PenSketch/Tests/awTarvexImporterTest.cpp
+  # Floods of layers in every layered format: here, where all the readers are built.
+  Tests/LayerFloodTest.cpp
 )
 list(APPEND imagefile_libs vq_tinyxml)
 list(APPEND imagefile_bench_sources
   PenSketch/bench/PenSketchBench.cpp
+  bench/LayerFloodBench.cpp
 )

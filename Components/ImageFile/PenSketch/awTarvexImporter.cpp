@@ -9,6 +9,7 @@
 #include "VuvaWpi.h"
 #include "awFileMetadata.h"
 #include "awImageFileManager.h"
+#include "awLayerLoadScope.h"
 #include "awOSFilename.h"
 #include "ilPixel.h"
 #include "ilSPMemoryImg.h"
@@ -129,6 +130,7 @@ void awTarvexImporter::parseDocumentData(int stack, Vuva::Document& document)
     const auto cy = static_cast<float>(static_cast<double>(sh) * 0.5 + low.y.value);
 
     std::size_t remaining = document.elements.size();
+    awLayerLoadScope loading(stack);
     for (const Vuva::Layer& layer : document.elements) {
         float hw = 0.0f, hh = 0.0f, s = 1.0f;
         if (!layer.elements.empty()) {

@@ -5,6 +5,7 @@
 #include "PaintManager.h"
 #include "awDataStream.h"
 #include "awFileMetadata.h"
+#include "awLayerLoadScope.h"
 #include "awMemAllocator.h"
 #include "awOSFilename.h"
 #include "awUtilError.h"
@@ -571,8 +572,6 @@ aw::Reference<ilSPMemoryImg> awTzdFileIO::open(const awOS::Filename& file, int s
         if (header.layerCount > 0)
             PaintCore.DeleteAllLayers(stack);
         const auto addLayer = [&](const TzdRecord& r, ilSPMemoryImg* pixels) {
-            // The composites above and below the current layer are made once, after the last
-            // layer: made for each layer they would cost the whole stack each time.
             void* handle = PaintCore.AddLayer(pixels, nullptr, false, true, false, stack, false, r.x,
                                               header.height - r.y - r.height, -2, false, false, true);
             LayerStack* target = PaintCore.GetLayerStack(stack);
@@ -585,13 +584,16 @@ aw::Reference<ilSPMemoryImg> awTzdFileIO::open(const awOS::Filename& file, int s
             PaintCore.SetLayerName(r.name.c_str(), index, stack);
             PaintCore.SetLayerBlendMode(static_cast<PSDBlendMode>(engineBlendMode(r.blend)), handle, stack);
         };
-        for (int i = 0; i < header.layerCount; ++i) {
-            TzdRecord r;
-            aw::Reference<ilSPMemoryImg> pixels;
-            readRecord(s, header, r, [&](const TzdRecord& at) {
-                pixels = readPixels(s, at.width, at.height, true, true);
-            });
-            addLayer(r, pixels.get());
+        {
+            awLayerLoadScope loading(stack);
+            for (int i = 0; i < header.layerCount; ++i) {
+                TzdRecord r;
+                aw::Reference<ilSPMemoryImg> pixels;
+                readRecord(s, header, r, [&](const TzdRecord& at) {
+                    pixels = readPixels(s, at.width, at.height, true, true);
+                });
+                addLayer(r, pixels.get());
+            }
         }
         if (header.layerCount > 0)
             PaintCore.SetCurrentLayer(PaintCore.GetLayerCount(stack), stack, true, true);

@@ -450,3 +450,99 @@ TEST_F(LayerStackStructure, ReplacedViewerImageIsWrappedAgain)
     EXPECT_EQ(*stack->GetCanvasBounds(), ilTile(0, 0, 0, 60, 40, 1));
     EXPECT_EQ(readAll(stack->GetImagePlane())[39 * 60 + 59], 0xFF00FF00u);
 }
+
+TEST_F(LayerStackStructure, IndexesFollowEveryChangeOfTheList)
+{
+    // Each step changes the list, then every position must name the layer the links put there
+    // and every layer its own position, whatever the lookups kept from before the change.
+    stack = newStack(50, 50);
+    aw::Reference<LayerStack> other = newStack(50, 50, 1);
+    Layer* foreign = addEmptyLayer(other.get());
+    const auto expectIndexesMatchLinks = [&] {
+        const std::vector<Layer*> up = stackLayers(stack.get());
+        ASSERT_EQ(static_cast<int>(up.size()), stack->GetLayerCount());
+        for (int i = 1; i <= stack->GetLayerCount(); ++i) {
+            EXPECT_EQ(stack->GetLayerFromIndex(i), up[static_cast<std::size_t>(i) - 1]) << i;
+            EXPECT_EQ(stack->GetIndexFromLayer(up[static_cast<std::size_t>(i) - 1]), i) << i;
+        }
+        EXPECT_EQ(stack->GetLayerFromIndex(stack->GetLayerCount() + 1), stack->GetSelectionMaskLayer());
+        // A layer of another list whose remembered position names a layer here.
+        EXPECT_EQ(stack->GetIndexFromLayer(foreign), -1);
+        expectConsistentList(stack.get());
+    };
+    struct Step {
+        const char* what;
+        void (*change)(LayerStack*);
+    };
+    const Step steps[] = {
+        {"four on top", [](LayerStack* s) { for (int i = 0; i < 4; ++i) (void)addEmptyLayer(s); }},
+        {"one in the middle", [](LayerStack* s) { s->SetCurrentLayer(2, false, false); (void)addEmptyLayer(s); }},
+        {"one at the bottom", [](LayerStack* s) { (void)s->AddLayer(looseLayer().get(), 0, false); }},
+        {"the current one moved down", [](LayerStack* s) { s->MoveCurrentLayer(1); }},
+        {"the bottom one moved to the top", [](LayerStack* s) { s->SetCurrentLayer(1, false, false);
+                                                                s->MoveCurrentLayer(s->GetLayerCount() + 1); }},
+        {"the top one deleted", [](LayerStack* s) { s->DeleteLayer(s->GetTopLayer()); }},
+        {"a middle one deleted", [](LayerStack* s) { s->DeleteLayer(s->GetLayerFromIndex(3)); }},
+        {"the bottom one deleted", [](LayerStack* s) { s->DeleteLayer(s->GetBottomLayer()); }},
+        {"another on top", [](LayerStack* s) { (void)addEmptyLayer(s); }},
+        {"all deleted", [](LayerStack* s) { s->DeleteAllLayers(); }},
+        {"two on top again", [](LayerStack* s) { (void)addEmptyLayer(s); (void)addEmptyLayer(s); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        // Lookups first, so that what they kept is in place when the list changes.
+        for (int i = 1; i <= stack->GetLayerCount(); ++i)
+            (void)stack->GetIndexFromLayer(stack->GetLayerFromIndex(i));
+        step.change(stack.get());
+        expectIndexesMatchLinks();
+    }
+    // A copy's clones have positions of their own.
+    aw::Reference<LayerStack> copy(new LayerStack(stack.get()));
+    ASSERT_EQ(copy->GetLayerCount(), stack->GetLayerCount());
+    for (int i = 1; i <= copy->GetLayerCount(); ++i) {
+        EXPECT_EQ(copy->GetIndexFromLayer(copy->GetLayerFromIndex(i)), i);
+        EXPECT_EQ(copy->GetIndexFromLayer(stack->GetLayerFromIndex(i)), -1);
+    }
+    copy = nullptr;
+    other = nullptr;
+}
+
+TEST_F(LayerStackStructure, LayerAddedOnTopGetsTheFlagsAWholeUpdateGives)
+{
+    // Only the new top layer's word is set when a layer is added on top; the words must be
+    // those a full update of every layer gives, with and without a background under it.
+    const struct {
+        const char* what;
+        std::vector<unsigned> below; // words of the layers under the new one, bottom first
+        unsigned added;              // the new layer's word before it is added
+    } cases[] = {
+        {"no background", {0x0A0, 0x0A0}, 0x0A0},
+        {"background at the bottom", {0x0BB, 0x0A0}, 0x0A0},
+        {"background in the middle", {0x0A0, 0x0BB, 0x0A5}, 0x0A0},
+        {"background right under it", {0x0A0, 0x0BB}, 0x0AC},
+        {"hidden layer over a background", {0x0BB}, 0x061},
+        {"text without a background", {0x0A0}, 0x0AC},
+        {"a second background on top", {0x0BB, 0x0A0}, 0x0BB},
+        {"a background on an empty list", {}, 0x0BB},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        stack = newStack(50, 50);
+        for (unsigned word : c.below) {
+            (void)addEmptyLayer(stack.get());
+            stack->setLayerFlags(word, -2);
+        }
+        stack->updateLayerFlags();
+        aw::Reference<Layer> layer = looseLayer();
+        layer->SetLayerFlags(c.added);
+        ASSERT_EQ(stack->AddLayer(layer.get(), -2, false), static_cast<int>(c.below.size()) + 1);
+        std::vector<unsigned> added;
+        for (int i = 1; i <= stack->GetLayerCount(); ++i)
+            added.push_back(stack->getLayerFlags(i));
+        stack->updateLayerFlags();
+        std::vector<unsigned> whole;
+        for (int i = 1; i <= stack->GetLayerCount(); ++i)
+            whole.push_back(stack->getLayerFlags(i));
+        EXPECT_EQ(added, whole);
+    }
+}

@@ -107,3 +107,27 @@ TEST(LayersBlendCache, NotifyLayersChangedRemapAssignAndClear)
     EXPECT_EQ(cache.entryCount(), 0);
     EXPECT_EQ(copy.entryCount(), 2);
 }
+
+TEST(LayersBlendCache, AStackOfManyLayersKeepsABoundedNumberOfTheLongestRuns)
+{
+    // The composite below a layer high in a stack of thousands offers a run every third layer:
+    // the cache keeps a bounded number of them, the longest, so a later composite still starts
+    // from the highest one.
+    LayersBlendCache cache;
+    aw::Reference<ilSmartImage> image = cacheImage(0xFF0000FFu, ilTile(0, 0, 0, 4, 4, 1));
+    const int layers = 3000;
+    const aw::vector<unsigned int> all = run(layers);
+    aw::vector<unsigned int> composited;
+    for (unsigned int id : all) {
+        composited.push_back(id);
+        cache.NotifyCacheImage(composited, image.get());
+    }
+    ASSERT_GT(cache.entryCount(), 0);
+    EXPECT_LE(cache.entryCount(), 32);
+    for (int i = 0; i < cache.entryCount(); ++i)
+        EXPECT_GT(cache.entry(i).layerIds.size(), layers - 3 * 32) << i;
+    unsigned int lastId = 0;
+    aw::Reference<ilSmartImage> into(new ilSmartImage(ilPixel(ilUChar, 4)));
+    ASSERT_TRUE(cache.GetCacheImage(all, lastId, into.get()));
+    EXPECT_EQ(lastId, all[layers - 1]);
+}

@@ -1,0 +1,108 @@
+// Files of many small layers opened by each layered reader on the engine's fake host: a
+// 32,767-layer TZD and PSD (the most either format can hold) and 10,000-layer WPI and InkML pen
+// sketches, with half-size files beside them so that the growth shows (time per open; the
+// layer count and the process's peak resident memory as counters).
+
+#include "FakePaintHost.h"
+#include "LayerStack.h"
+#include "PSD/awPsdFileIO.h"
+#include "PaintManager.h"
+#include "PenSketch/awTarvexImporter.h"
+#include "TZD/awTzdFileIO.h"
+#include "Tests/LayerFloodFiles.h"
+#include "ViewerParms.h"
+#include "awOSFilename.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+enum Format { eTzd, ePsd, eWpi, eInkML };
+
+std::string floodFile(Format format, int layers)
+{
+    static const char* const suffixes[] = {".tzd", ".psd", ".wpi", ".wac"};
+    const std::string path = "/tmp/vq-bench-flood-" + std::to_string(getpid()) + suffixes[format];
+    std::ofstream out(path, std::ios::binary);
+    switch (format) {
+    case eTzd:
+        out << LayerFloodFiles::tzd(layers);
+        break;
+    case ePsd:
+        out << LayerFloodFiles::psd(layers);
+        break;
+    case eWpi:
+        out << LayerFloodFiles::wpi(layers);
+        break;
+    case eInkML:
+        out << LayerFloodFiles::inkml(layers);
+        break;
+    }
+    return path;
+}
+
+void BM_LayerFloodOpen(benchmark::State& state)
+{
+    const auto format = static_cast<Format>(state.range(0));
+    const int layers = static_cast<int>(state.range(1));
+    FakePaintHost& host = FakePaintHost::sInstall();
+    PaintCore.InitPaintManager();
+    host.setDefaultViewerSize(LayerFloodFiles::kSide, LayerFloodFiles::kSide);
+    const bool undo = PaintCore.SuspendUndo(true);
+    const std::string path = floodFile(format, layers);
+    const awOS::Filename file(awString::IString(path.c_str(), awString::eUTF8));
+    int opened = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int slot = PaintCore.AddLayerStack(ViewerParms());
+        PaintCore.SetCurrentLayerStack(slot);
+        PaintCore.GetLayerStack(slot)->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0,
+                                                false);
+        state.ResumeTiming();
+        bool loaded = true;
+        ilSize size(0, 0, 1, 4);
+        if (format == eTzd) {
+            (void)awTzdFileIO().open(file, slot, loaded, size, nullptr, nullptr);
+        } else if (format == ePsd) {
+            (void)awPsdFileIO().open(file, slot, loaded, size, nullptr, nullptr);
+        } else {
+            awString::CString kind(format == eWpi ? "WPI" : "WAC");
+            (void)awTarvexImporter().openTarvexFile(file, slot, kind, 1.0f, 0.0f);
+        }
+        state.PauseTiming();
+        opened = PaintCore.GetLayerCount(slot);
+        if (!loaded || opened != layers)
+            state.SkipWithError("the file did not open whole");
+        void* viewer = PaintCore.GetViewer(slot);
+        PaintCore.DeleteLayerStack(slot);
+        host.table().UnReferenceViewer(viewer);
+        state.ResumeTiming();
+    }
+    PaintCore.SuspendUndo(undo);
+    std::remove(path.c_str());
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["layers"] = opened;
+    state.counters["peak_rss_bytes"] = static_cast<double>(usage.ru_maxrss) * 1024.0;
+}
+BENCHMARK(BM_LayerFloodOpen)
+    ->ArgNames({"format", "layers"})
+    ->Args({eTzd, 16384})
+    ->Args({eTzd, 32767})
+    ->Args({ePsd, 16384})
+    ->Args({ePsd, 32767})
+    ->Args({eWpi, 5000})
+    ->Args({eWpi, 10000})
+    ->Args({eInkML, 5000})
+    ->Args({eInkML, 10000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+} // namespace
