@@ -3,7 +3,7 @@
 VQ_PACKAGES=(
   build-essential cmake ninja-build ccache mold pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev libpixman-1-dev
-  qt6-base-dev libqt6opengl6-dev qt6-webengine-dev libxcb1-dev libgl-dev libgl1-mesa-dri xvfb xauth openbox
+  qt6-base-dev libqt6opengl6-dev qt6-webengine-dev libxcb1-dev libxtst-dev libgl-dev libgl1-mesa-dri xvfb xauth openbox
   libtiff-dev libtiff-tools libjpeg-dev libpng-dev libgif-dev zlib1g-dev
   libxml2-dev libtinyxml-dev libcurl4-openssl-dev uuid-dev
   zip unzip locales imagemagick gimp xdg-utils

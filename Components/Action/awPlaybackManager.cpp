@@ -82,6 +82,12 @@ void awPlaybackManager::addRecordingStartHook(RecordingStartHook hook)
         m_startHooks.push_back(hook);
 }
 
+void awPlaybackManager::addPlaybackEndHook(PlaybackEndHook hook)
+{
+    if (hook && std::find(m_endHooks.begin(), m_endHooks.end(), hook) == m_endHooks.end())
+        m_endHooks.push_back(hook);
+}
+
 void awPlaybackManager::stopRecording()
 {
     m_recordedDuration = static_cast<float>(m_recordingClock.check());
@@ -215,5 +221,7 @@ bool awPlaybackManager::playback(awPlaybackStats& stats)
     // A recording cut in the middle of a gesture never replays its pen-up: left set, the flag
     // would keep every later run from being stopped.
     m_gestureOpen = false;
+    for (PlaybackEndHook hook : m_endHooks)
+        hook();
     return stats.numErrors() == 0;
 }

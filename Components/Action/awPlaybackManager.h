@@ -69,8 +69,13 @@ public:
     void startLoadFromFile();
     void stopLoadFromFile() { m_recording = false; }
 
-    // Plays the recording; true when stats holds no errors afterwards.
+    // Plays the recording; true when stats holds no errors afterwards. The playback-end hooks
+    // run once it is over (isPlaying() false).
     bool playback(awPlaybackStats& stats);
+    // A hook runs, in the order added, each time a playback ends, however it ends: a tool puts
+    // away what a recording cut short left open. A hook added again is kept once.
+    using PlaybackEndHook = void (*)();
+    void addPlaybackEndHook(PlaybackEndHook hook);
 
     bool isRecording() const { return m_recording; }
     bool isPlaying() const { return m_playing; }
@@ -105,6 +110,7 @@ private:
     bool m_gestureOpen = false;
     awActionList m_recorded;                 // owning
     std::vector<RecordingStartHook> m_startHooks;
+    std::vector<PlaybackEndHook> m_endHooks;
     std::vector<awAction*> m_registered;     // not owning
     awAction* m_currentPersistent = nullptr; // not owning
     float m_playbackSpeed = 1.0f;

@@ -1,8 +1,9 @@
 #pragma once
 // When a canvas view shows what it painted: at most once per tick of its 1/30 s timer. A paint
 // that comes before the next tick, while redraw is blocked or right after a resize is held as
-// pending; every tick asks for the pending region again. The memory view and the window's GL
-// view share this rule, so the engine sees the same flushes with or without a window.
+// pending; every tick asks for the pending region again. What a pen sample painted is not held:
+// it shows at once. The memory view and the window's GL view share this rule, so the engine sees
+// the same flushes with or without a window.
 // Main thread only.
 
 #include "ilTile.h"
@@ -16,8 +17,9 @@ public:
     // timers ran, so a paint they cause waits for the tick's own redraw of what is pending.
     void tick() { ++m_ticksSinceFlush; }
     // After the viewer painted pixels: true when the view is to show them now (and the rule
-    // starts counting afresh); false when they are held (united into the pending region).
-    bool afterPaint(const ilTile& pixels, bool redrawBlocked, bool resized);
+    // starts counting afresh); false when they are held (united into the pending region). A
+    // paint a pen sample asked for (penSample) is not held for the tick: the ink follows the pen.
+    bool afterPaint(const ilTile& pixels, bool redrawBlocked, bool resized, bool penSample = false);
 
     bool hasPending() const { return !m_pending.empty(); }
     const ilTile& pending() const { return m_pending; }

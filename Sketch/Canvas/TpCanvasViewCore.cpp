@@ -134,8 +134,21 @@ void TpCanvasViewCore::OurDrawPixels(const ilTile& pixels)
         ilTile area = pixels;
         v->PaintHandler(area, false, false);
     }
-    if (m_flush.afterPaint(pixels, v->IsRedrawBlocked(), resized))
+    if (m_flush.afterPaint(pixels, v->IsRedrawBlocked(), resized, m_showingPenSample))
         flushed();
+}
+
+void TpCanvasViewCore::showPenSample()
+{
+    TpLSVBase* v = stackViewer();
+    if (!v || layerStackBusy() || !isCurrentLayerStack() || v->IsRedrawBlocked())
+        return;
+    m_showingPenSample = true;
+    // The stroke's dabs are composited at the paint: its update timer need not come due first.
+    if (v->updateTimerId() != 0)
+        v->ForceUpdate();
+    display();
+    m_showingPenSample = false;
 }
 
 void TpCanvasViewCore::tick()

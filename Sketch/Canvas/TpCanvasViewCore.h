@@ -42,6 +42,10 @@ public:
     // The timer's work: nothing while busy; the engine timers at get_time(); the pending region
     // displayed again.
     void tick();
+    // After a pen sample was handled: what it painted is shown now rather than at the next tick.
+    // A stroke's timed screen update is due at once, the regions waiting for display are painted,
+    // and the flush rule lets the frame through. Nothing while busy, blocked or not current.
+    void showPenSample();
 
     const TpCanvasFlushRule& flushRule() const { return m_flush; }
     int flushCount() const { return m_flush.flushCount(); }
@@ -80,4 +84,5 @@ private:
     int m_frameWidth = 0, m_frameHeight = 0; // the pixel size the frame buffer was made for
     TpCanvasFlushRule m_flush;
     ilTile m_needsDisplay{0, 0, 0, 0, 0, 1};
+    bool m_showingPenSample = false;
 };

@@ -280,7 +280,13 @@ void TpRulerTool::createRulerOverlay()
     if (m_manipulating)
         return;
     ilSPMemoryImg* full = m_overlay.image();
-    m_plain = full->Replicate();
+    // The plain copy keeps its pixels' memory from one rebuild to the next at one window size:
+    // a fresh window-sized image costs more than the copy itself.
+    if (m_plain.get() != nullptr && m_plain->getWidth() == full->getWidth() &&
+        m_plain->getHeight() == full->getHeight())
+        (void)m_plain->copyTile3D(0, 0, 0, full->getWidth(), full->getHeight(), 1, full, 0, 0, 0, nullptr, 1);
+    else
+        m_plain = full->Replicate();
     transformRulerImage();
     if (m_rotated.get() == nullptr)
         return;
@@ -297,6 +303,7 @@ void TpRulerTool::reloadRulerImage()
 {
     m_stripWindow = windowTile();
     m_strip = nullptr;
+    m_rotated = nullptr;
     if (awResourceManager::_theOne == nullptr)
         awResourceManager::makeMeTheOne();
     aw::Reference<ilSPMemoryImg> slice = awResourceManager::_theOne->loadImage(awString::IString(L"ruler_slice.png"));
@@ -326,9 +333,13 @@ void TpRulerTool::transformRulerImage()
 {
     if (!(windowTile() == m_stripWindow) || m_strip.get() == nullptr)
         reloadRulerImage();
-    m_rotated = nullptr;
     if (m_strip.get() == nullptr)
         return;
+    // The turned graphic depends on the slope alone: a ruler moved without turning keeps it.
+    if (m_rotated.get() != nullptr && m_rotatedSlope == m_slope)
+        return;
+    m_rotated = nullptr;
+    m_rotatedSlope = m_slope;
     const double a = awLinear::toDegrees(std::atan(static_cast<double>(m_slope)));
     const int sw = m_strip->getWidth(), sh = m_strip->getHeight();
     m_strip->setMinFilter(eFilterBilinear);

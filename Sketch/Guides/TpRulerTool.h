@@ -91,5 +91,6 @@ private:
     float m_slope = 1.0f;
     TpGuideOverlayStack m_overlay; // the full overlay (line, end dots and graphic) and its stack
     aw::Reference<ilSPMemoryImg> m_plain, m_strip, m_rotated;
+    float m_rotatedSlope = 0.0f; // the slope m_rotated was turned for
     ilTile m_stripWindow = ilTile(0, 0, 0, 0, 0, 1);
 };

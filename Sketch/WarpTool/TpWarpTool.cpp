@@ -29,6 +29,21 @@ bool warpToolPlayingBack()
     awPlaybackManager* manager = awPlaybackManager::sExisting();
     return manager != nullptr && manager->isPlaying();
 }
+
+// A replay drives the warp without making the tool current. One that ends with the warp still
+// open (its recording stopped in the middle of a warp) would leave the grips on screen over the
+// tool that is current, the pen painting under them: the warp is committed, as a switch of tools
+// commits it. With the warp tool current the open warp is the tool's own and stays.
+void finishReplayedWarp()
+{
+    if (!TpSketchToolManager::inited())
+        return;
+    TpSketchToolManager* tools = TpSketchToolManager::instance();
+    auto* warp = dynamic_cast<TpWarpTool*>(tools->getTool(eToolWarp));
+    if (warp == nullptr || warp == tools->currentTool() || !warp->isReady())
+        return;
+    warp->bakeDown();
+}
 } // namespace
 
 TpWarpTool::TpWarpTool(TpSketchToolManager* manager)
@@ -52,6 +67,7 @@ TpWarpTool::~TpWarpTool()
 bool TpWarpTool::sRegister()
 {
     TpSketchToolManager::sRegisterTool(eToolWarp, &makeWarpTool);
+    awPlaybackManager::instance()->addPlaybackEndHook(&finishReplayedWarp);
     return true;
 }
 

@@ -349,3 +349,38 @@ TEST(awPlaybackManager, ReplayReadsTheSpeedAtEveryStep)
     EXPECT_NEAR(log.entries[1].at - t0, 0.5, 0.002);
     EXPECT_NEAR(log.entries[2].at - t0, 1.0, 0.002);
 }
+
+namespace {
+// The hook of the test below: it notes whether the manager still played when it ran.
+ActionLog* s_endLog = nullptr;
+void noteEnd()
+{
+    if (s_endLog)
+        s_endLog->add(awPlaybackManager::instance()->isPlaying() ? "end while playing" : "end");
+}
+} // namespace
+
+// The end hooks run once after every playback, when it is over, whether it ran to its end, was
+// stopped or had nothing to play; a hook added twice runs once.
+TEST(awPlaybackManager, EndHooksRunOnceWhenEveryPlaybackIsOver)
+{
+    ScopedActionSeams seams;
+    ActionLog log;
+    awPlaybackManager* manager = awPlaybackManager::instance();
+    manager->addPlaybackEndHook(&noteEnd);
+    manager->addPlaybackEndHook(&noteEnd);
+    manager->addPlaybackEndHook(nullptr);
+    s_endLog = &log;
+    awPlaybackStats stats;
+
+    install({stampedAction(log, "a", 0.0f), stampedAction(log, "b", 0.5f)}, 0.5f);
+    EXPECT_TRUE(playGuarded(seams, stats));
+    EXPECT_EQ(log.names(), (std::vector<std::string>{"perform a", "perform b", "end"}));
+
+    log.entries.clear();
+    install({stampedAction(log, "c", 0.0f), stampedAction(log, "d", 1.0f)}, 1.0f);
+    seams.pump.onPump = [](int) { awPlaybackManager::instance()->stopPlayback(); };
+    manager->playback(stats);
+    EXPECT_EQ(log.names(), (std::vector<std::string>{"perform c", "end"}));
+    s_endLog = nullptr;
+}

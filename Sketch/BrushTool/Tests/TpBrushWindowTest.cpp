@@ -122,3 +122,24 @@ TEST_F(TpBrushWindowTest, InkReachesEachSampleBeforeTheNextAndThePictureIsTheLay
     PaintCore.GetLayerBounds(x, y, w, h, true, -2, PaintManager::kCurrentSlot, true);
     EXPECT_GT(w, 150) << "the stroke is on the layer";
 }
+
+// Nothing holds a sample back for the view's tick: the frame showing what it painted is asked of
+// Qt before the sample's event returns, sample after sample, with no event processed and no tick
+// of the view's timer run meanwhile.
+TEST_F(TpBrushWindowTest, EachSampleAsksForItsFrameBeforeItsEventReturns)
+{
+    hover(QPoint(120, 300));
+    (void)shown();
+    int frames = canvas()->frameRequests();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(120, 300), canvas()->mapToGlobal(QPointF(120, 300)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas(), &press);
+    EXPECT_GT(canvas()->frameRequests(), frames) << "the press's dab";
+    for (const QPoint at : {QPoint(140, 296), QPoint(170, 288), QPoint(172, 289), QPoint(210, 270)}) {
+        SCOPED_TRACE("sample at " + std::to_string(at.x()) + ", " + std::to_string(at.y()));
+        frames = canvas()->frameRequests();
+        dragTo(at);
+        EXPECT_GT(canvas()->frameRequests(), frames);
+    }
+    QTest::mouseRelease(canvas(), Qt::LeftButton, {}, QPoint(210, 270));
+}

@@ -261,6 +261,7 @@ void TpQtZazevaDero::penDown(const TpPenEvent& sample)
         return;
     m_controller->track(sample);
     m_controller->onPenDown(sample);
+    showPenSample();
 }
 
 void TpQtZazevaDero::penDrag(const TpPenEvent& sample)
@@ -269,6 +270,7 @@ void TpQtZazevaDero::penDrag(const TpPenEvent& sample)
         return;
     m_controller->track(sample);
     m_controller->onPenDrag(sample);
+    showPenSample();
 }
 
 void TpQtZazevaDero::penUp(const TpPenEvent& sample)
@@ -281,15 +283,18 @@ void TpQtZazevaDero::penUp(const TpPenEvent& sample)
     m_controller->setCullingEnabled(true);
     m_controller->track(sample);
     m_controller->onPenUp(sample);
+    showPenSample();
 }
 
 void TpQtZazevaDero::penMove(const TpPenEvent& sample)
 {
     m_controller->track(sample);
-    if (m_controller->isFakeMouseDown())
+    if (m_controller->isFakeMouseDown()) {
         m_controller->onPenDrag(sample);
-    else
+        showPenSample();
+    } else {
         m_controller->onPenMoveInAir(sample);
+    }
 }
 
 void TpQtZazevaDero::mousePressEvent(QMouseEvent* event)

@@ -252,3 +252,30 @@ TEST_F(TpMemoryCanvasViewTest, AntsCrawlAndTheResizeCornerRepaintsOnChange)
     advance(1.0 / 30);
     EXPECT_EQ(viewer->paintCount(), paints + 1) << "the corner's repaint comes with the tick's display";
 }
+
+// A pen sample's paint shows at once, within the tick as well; a blocked redraw or a resize
+// holds it all the same, and the tick's paint that follows is held as before.
+TEST(TpCanvasFlushRule, APenSamplesPaintIsNotHeldForTheTick)
+{
+    const struct {
+        bool blocked, resized, penSample;
+        bool shown;
+    } cases[] = {
+        {false, false, false, false}, // a second paint within the tick waits
+        {false, false, true, true},   // a pen sample's does not
+        {true, false, true, false},   // unless redraw is blocked
+        {false, true, true, false},   // or the view was just resized
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "blocked " << c.blocked << ", resized " << c.resized << ", pen sample "
+                                          << c.penSample);
+        TpCanvasFlushRule rule;
+        rule.armFirstPaint();
+        ASSERT_TRUE(rule.afterPaint(ilTile(0, 0, 0, 4, 4, 1), false, false));
+        EXPECT_EQ(rule.afterPaint(ilTile(10, 10, 0, 4, 4, 1), c.blocked, c.resized, c.penSample), c.shown);
+        EXPECT_EQ(rule.hasPending(), !c.shown);
+        EXPECT_EQ(rule.flushCount(), c.shown ? 2 : 1);
+        // Right after a pen sample's frame, an ordinary paint waits for the tick again.
+        EXPECT_FALSE(rule.afterPaint(ilTile(20, 20, 0, 4, 4, 1), false, false));
+    }
+}

@@ -18,8 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 class TpRulerToolTest : public GuideCanvasFixture {
 protected:
@@ -302,4 +306,50 @@ TEST_F(TpRulerToolTest, TheGuidePenDrawsDotsOnALineAndLeavesTheEngineAsItWas)
     EXPECT_GT(static_cast<const std::uint32_t*>(wide->getDataPtr())[200 * 1400 + 1300] >> 24, 0u);
     PaintCore.m_xSymmetry = false;
     PaintCore.SetBlurBrush(false, false);
+}
+
+// A rebuild keeps what it can from the last one (the turned graphic while the slope holds, the
+// plain copy's memory): after moves and turns in any order it draws what a ruler built afresh at
+// the same ends draws, within the guide pen's own difference of a few units between two
+// drawings of one line.
+TEST_F(TpRulerToolTest, ARebuildAfterAMoveOrATurnDrawsWhatAFreshBuildDraws)
+{
+    start();
+    ASSERT_NE(ruler->rulerStrip(), nullptr) << "the graphic is part of the overlay";
+    auto pixels = [this] {
+        ilSPMemoryImg* full = ruler->shownOverlay();
+        const auto* p = static_cast<const std::uint32_t*>(full->getDataPtr());
+        return std::vector<std::uint32_t>(p, p + static_cast<std::size_t>(full->getWidth()) * full->getHeight());
+    };
+    const struct {
+        float ax, ay, bx, by;
+        const char* what;
+    } steps[] = {
+        {300.0f, 300.0f, 700.0f, 500.0f, "turned"},
+        {340.0f, 260.0f, 740.0f, 460.0f, "moved"},
+        {341.0f, 261.0f, 741.0f, 461.0f, "moved a pixel"},
+        {341.0f, 261.0f, 741.0f, 300.0f, "turned"},
+        {300.0f, 300.0f, 700.0f, 500.0f, "back where it was"},
+        {200.0f, 400.0f, 800.0f, 400.0f, "level"},
+        {200.0f, 420.0f, 800.0f, 420.0f, "level, moved"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        ruler->setEnds(step.ax, step.ay, step.bx, step.by);
+        ruler->createRulerOverlay();
+        const std::vector<std::uint32_t> rebuilt = pixels();
+        // Off and on again: the turned graphic is made anew.
+        ASSERT_TRUE(ruler->exit());
+        ASSERT_TRUE(ruler->init());
+        ASSERT_FLOAT_EQ(ruler->bx(), step.bx);
+        ASSERT_FLOAT_EQ(ruler->by(), step.by);
+        const std::vector<std::uint32_t> fresh = pixels();
+        ASSERT_EQ(fresh.size(), rebuilt.size());
+        int worst = 0;
+        for (std::size_t i = 0; i < fresh.size(); ++i)
+            for (int shift = 0; shift < 32; shift += 8)
+                worst = std::max(worst, std::abs(static_cast<int>((fresh[i] >> shift) & 0xFFu) -
+                                                 static_cast<int>((rebuilt[i] >> shift) & 0xFFu)));
+        EXPECT_LE(worst, 4);
+    }
 }

@@ -7,7 +7,7 @@
 // - snapTo per call: the ruler's projection and the ellipse's ray snap;
 // - the overlay rebuilt with the engine's pen: the ruler's full one (line, dots, graphic, plain
 //   copy) and its interactive one (line and dots only), and the symmetry axes, at 1920 x 1080
-//   and 3840 x 2160.
+//   and 3840 x 2160; the ruler's full one also after a move and after a turn at 3840 x 2160.
 // - the overlay rebuilt for the ellipse: full (line, dots, template picture, plain copy) and
 //   interactive (line and dots only), at the same sizes;
 // - one pen sample of a pencil stroke, from the canvas controller's drag through the brush to the
@@ -277,7 +277,8 @@ void BM_GuideOverlayRebuild(benchmark::State& state)
 {
     const int width = static_cast<int>(state.range(0)), height = width * 9 / 16;
     // 0 ruler full, 1 ruler interactive, 2 symmetry, 3 ellipse full, 4 ellipse interactive,
-    // 5 French curve full, 6 French curve interactive (its render alone)
+    // 5 French curve full, 6 French curve interactive (its render alone), 7 ruler full after a
+    // move, 8 ruler full after a turn
     const int kind = static_cast<int>(state.range(1));
     GuidesBenchCanvas bench(1.0f, width, height);
     if (!bench.ok) {
@@ -300,7 +301,7 @@ void BM_GuideOverlayRebuild(benchmark::State& state)
         curve.exit();
         return;
     }
-    if (kind < 2) {
+    if (kind < 2 || kind >= 7) {
         ruler.init();
         if (kind == 1)
             ruler.onManipulateBegin();
@@ -312,8 +313,16 @@ void BM_GuideOverlayRebuild(benchmark::State& state)
         if (kind == 4)
             ellipse.onManipulateBegin();
     }
+    const float ax = ruler.ax(), ay = ruler.ay(), bx = ruler.bx(), by = ruler.by();
+    int step = 0;
     for (auto _ : state) {
-        if (kind < 2)
+        // 7: the ruler moved a pixel before each full rebuild; 8: turned (its B end moved).
+        const float d = static_cast<float>(++step % 2);
+        if (kind == 7)
+            ruler.setEnds(ax + d, ay + d, bx + d, by + d);
+        else if (kind == 8)
+            ruler.setEnds(ax, ay, bx + 20.0f * d, by);
+        if (kind < 2 || kind >= 7)
             ruler.createRulerOverlay();
         else if (kind == 2)
             symmetry.createSymmetryOverlay();
@@ -330,7 +339,7 @@ void BM_GuideOverlayRebuild(benchmark::State& state)
 BENCHMARK(BM_GuideOverlayRebuild)
     ->Args({1920, 0})->Args({1920, 1})->Args({1920, 2})->Args({1920, 3})->Args({1920, 4})
     ->Args({3840, 0})->Args({3840, 1})->Args({3840, 2})->Args({3840, 3})->Args({3840, 4})
-    ->Args({1920, 5})->Args({1920, 6})
+    ->Args({1920, 5})->Args({1920, 6})->Args({3840, 7})->Args({3840, 8})
     ->ArgNames({"width", "kind"})->Unit(benchmark::kMillisecond);
 
 bool layerHasPaint()

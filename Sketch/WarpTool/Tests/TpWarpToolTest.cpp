@@ -169,6 +169,26 @@ protected:
         ButtonManipInfo& h = warp()->manip().getButtonManipInfo(id);
         return awLinear::PointFlt(h.x, h.y, 0.0f);
     }
+    // The recording saved, then replayed over a new canvas and tool set with the brush current,
+    // the warp's deferred end run as the run loop would.
+    void replayInAFreshDocument()
+    {
+        awTest::TempFolder folder;
+        const awString::IString path((folder / "warp.xml").c_str(), awString::eUTF8);
+        ASSERT_TRUE(awActionIO::instance()->saveActionsToFile(path));
+        stopTools();
+        ToolCanvasFixture::TearDown();
+        makeCanvas(640, 480);
+        setView(0, 0);
+        controller->setWindowRectangle(0, 0, 640, 480);
+        startTools();
+        ASSERT_EQ(layerBytes(), original);
+        ASSERT_TRUE(awActionIO::instance()->loadActionsFromFile(path));
+        awPlaybackStats stats;
+        EXPECT_TRUE(awPlaybackManager::instance()->playback(stats));
+        if (awTimer* timer = warp() ? warp()->terminationTimer() : nullptr; timer != nullptr && timer->isRunning())
+            loop.fire(*timer);
+    }
     // The termination timer fired as the run loop would.
     void turnLoop()
     {
@@ -324,20 +344,53 @@ TEST_F(TpWarpToolTest, ARecordedWarpReplaysInAFreshDocument)
     const std::vector<unsigned char> live = layerBytes();
     ASSERT_NE(live, original);
 
+    replayInAFreshDocument();
+    EXPECT_EQ(layerBytes(), live);
+}
+
+// A recording stopped while a warp was open replays the warp and ends with it open; the brush
+// stays current through the replay, so the grips would stay over the canvas while the pen paints.
+// They go when the playback ends, the warp committed as a switch of tools commits it.
+TEST_F(TpWarpToolTest, APlaybackEndingInAWarpLeavesNoGripsOverThePen)
+{
+    awPlaybackManager* manager = awPlaybackManager::instance();
+    manager->startRecording();
+    start();
+    gesture(kX, kY, kX + 40, kY + 25);
+    manager->stopRecording();
+    ASSERT_TRUE(warp()->manip().isOpen());
+    tools->activateTool(static_cast<unsigned>(eToolBrush));
+    const std::vector<unsigned char> committed = layerBytes();
+    ASSERT_NE(committed, original);
+
+    replayInAFreshDocument();
+    ASSERT_EQ(tools->currentTool()->getToolName(), eToolBrush);
+    ASSERT_NE(warp(), nullptr);
+    EXPECT_FALSE(warp()->isReady());
+    EXPECT_EQ(view->stackViewer()->manipOverlayCount(), 0) << "the grips are still shown";
+    EXPECT_EQ(layerBytes(), committed);
+
+    // The pen over where the corner's grip was goes to the brush: nothing of the warp comes back.
+    gesture(kX + 40, kY + 25, kX + 80, kY + 60);
+    EXPECT_EQ(layerBytes(), committed);
+    EXPECT_FALSE(warp()->isReady());
+    EXPECT_EQ(view->stackViewer()->manipOverlayCount(), 0);
+}
+
+// With the warp tool current the replayed warp stays open: it is the tool's own.
+TEST_F(TpWarpToolTest, APlaybackEndingInAWarpKeepsItOpenWhenTheWarpToolIsCurrent)
+{
+    awPlaybackManager* manager = awPlaybackManager::instance();
+    manager->startRecording();
+    start();
+    gesture(kX, kY, kX + 40, kY + 25);
+    manager->stopRecording();
     awTest::TempFolder folder;
     const awString::IString path((folder / "warp.xml").c_str(), awString::eUTF8);
     ASSERT_TRUE(awActionIO::instance()->saveActionsToFile(path));
-    stopTools();
-    ToolCanvasFixture::TearDown();
-    makeCanvas(640, 480);
-    setView(0, 0);
-    controller->setWindowRectangle(0, 0, 640, 480);
-    startTools();
-    ASSERT_EQ(layerBytes(), original);
     ASSERT_TRUE(awActionIO::instance()->loadActionsFromFile(path));
     awPlaybackStats stats;
     EXPECT_TRUE(manager->playback(stats));
-    if (awTimer* timer = warp() ? warp()->terminationTimer() : nullptr; timer != nullptr && timer->isRunning())
-        loop.fire(*timer);
-    EXPECT_EQ(layerBytes(), live);
+    ASSERT_EQ(tools->currentTool()->getToolName(), eToolWarp);
+    EXPECT_TRUE(warp()->manip().isOpen());
 }
