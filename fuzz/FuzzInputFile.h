@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -52,4 +53,14 @@ inline const std::string& fuzzScratchFolder(const char* prefix)
     static const bool s_removed = !s_folder.empty() && std::atexit([] { rmdir(s_folder.c_str()); }) == 0;
     (void)s_removed;
     return s_folder;
+}
+
+// Writes the input as the file at path (replacing it); false when it could not be written whole.
+inline bool writeFuzzInput(const std::string& path, const std::uint8_t* data, std::size_t size)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool whole = std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && whole;
 }

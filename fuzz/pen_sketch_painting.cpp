@@ -1,8 +1,8 @@
 // Pen sketches made of any bytes, painted: the first byte picks a packet (WPI) or InkML (WAC)
 // file, the rest is the file, which the importer draws onto a 64 by 48 canvas through the brush
 // engine on its fake host. Whatever the points hold (huge, equal, one alone), the stack that was
-// current stays current, the answer is the canvas's size, and no more layers are added than the
-// sketch has pen layers.
+// current stays current, the answer is the canvas's size for a file read whole (nothing, with the
+// cause, for one that is not), and no more layers are added than the sketch has pen layers.
 
 #include "FakePaintHost.h"
 #include "FuzzInputFile.h"
@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -46,13 +47,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The pen layers the reader finds: the most engine layers the import may add.
     std::size_t penLayers = 0;
+    bool readable = false;
     if (inkml) {
         Vuva::DocumentReader reader(input.path().c_str());
-        if (reader.readDocFromFile())
+        readable = reader.readDocFromFile();
+        if (readable)
             penLayers = reader.document()->elements.size();
     } else {
         Vuva::WpiParser parser(input.path().c_str());
-        if (parser.document()->loaded.value)
+        readable = parser.document()->loaded.value;
+        if (readable)
             penLayers = parser.document()->elements.size();
     }
 
@@ -64,8 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PaintCore.SetCurrentLayerStack(slot);
     stack->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false);
     awString::CString kind(inkml ? "WAC" : "WPI");
-    const ilSize answer = awTarvexImporter().openTarvexFile(file, slot, kind, 1.0f, 0.0f);
-    if (answer.x != 64 || answer.y != 48 || PaintCore.GetCurrentLayerStack() != slot)
+    std::string failure;
+    const ilSize answer = awTarvexImporter().openTarvexFile(file, slot, kind, 1.0f, 0.0f, &failure);
+    // A file read whole answers the canvas; one that is not answers nothing and says why.
+    const bool drawn = answer.x == 64 && answer.y == 48;
+    if (drawn != readable || failure.empty() != readable || (!drawn && (answer.x != 0 || answer.y != 0)) ||
+        PaintCore.GetCurrentLayerStack() != slot)
         __builtin_trap();
     const int layers = PaintCore.GetLayerCount(slot);
     if (layers < 1 || static_cast<std::size_t>(layers) > std::max<std::size_t>(penLayers, 1))

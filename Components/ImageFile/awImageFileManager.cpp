@@ -373,14 +373,19 @@ bool awImageFileManager::saveLayeredImageToFile(ilSPMemoryImg& composite, int st
 
 aw::Reference<ilSPMemoryImg> awImageFileManager::openTarvexIntoLayerStack(const awOS::Filename& file, int stack,
                                                                           awString::CString& type, float squish,
-                                                                          float angle)
+                                                                          float angle, std::string* failure)
 {
     type = guessImageFileType(file.path());
     awTarvexImporter importer;
-    const ilSize size = importer.openTarvexFile(file, stack, type, squish, angle);
+    const ilSize size = importer.openTarvexFile(file, stack, type, squish, angle, failure);
     if (size.x <= 0 || size.y <= 0)
         return nullptr;
     return aw::Reference<ilSPMemoryImg>(new ilSPMemoryImg(ilSize(size.x, size.y, 1, 4), ilUChar, ilInterleaved));
+}
+
+std::string awImageFileManager::penSketchFailure(const awOS::Filename& file)
+{
+    return awTarvexImporter::readFailure(file, guessImageFileType(file.path()));
 }
 
 bool awImageFileManager::getSortedImageFilesForDirectory(const awString::IString& folder,

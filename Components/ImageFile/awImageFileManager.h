@@ -112,10 +112,13 @@ public:
                                 awUtil::AsyncTaskProgress* progress);
     // A pen sketch (".wpi", ".wac") drawn into the stack, which must be the current one, as brush
     // strokes with the stamp squish and angle (awTarvexImporter): a new blank canvas image of the
-    // current canvas's size, also when the file could not be read (nothing is drawn then); none
-    // for a canvas with a zero side.
+    // current canvas's size; none for a canvas with a zero side, and none when the file cannot be
+    // read whole (nothing is drawn then; failure, when given, says why).
     aw::Reference<ilSPMemoryImg> openTarvexIntoLayerStack(const awOS::Filename& file, int stack, awString::CString& type,
-                                                          float squish, float angle);
+                                                          float squish, float angle, std::string* failure = nullptr);
+    // Why the pen sketch cannot be opened ("a damaged coordinate (packet 12)", "it is not a pen
+    // sketch"); empty when it reads whole. Nothing is drawn.
+    std::string penSketchFailure(const awOS::Filename& file);
 
     // --- Folders
     // The readable image files directly inside folder, in logical name order; false when the

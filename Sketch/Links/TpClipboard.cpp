@@ -9,6 +9,12 @@ TpClipboard*& installedClipboard()
     static TpClipboard* clipboard = nullptr;
     return clipboard;
 }
+
+awString::IString& lastRefusal()
+{
+    static awString::IString refusal;
+    return refusal;
+}
 } // namespace
 
 TpClipboard::~TpClipboard()
@@ -35,14 +41,19 @@ bool TpClipboard::sCopyImage(ilSPMemoryImg* image)
 
 aw::Reference<ilSPMemoryImg> TpClipboard::sGetImage()
 {
+    lastRefusal() = awString::IString();
     TpClipboard* clipboard = theOne();
     if (clipboard == nullptr)
         return aw::Reference<ilSPMemoryImg>();
     aw::Reference<ilSPMemoryImg> image = clipboard->getImage();
-    if (!sIsUsable(image.get()))
+    if (!sIsUsable(image.get())) {
+        lastRefusal() = clipboard->refusal();
         return aw::Reference<ilSPMemoryImg>();
+    }
     return image;
 }
+
+const awString::IString& TpClipboard::sRefusal() { return lastRefusal(); }
 
 bool TpClipboard::sHasImage()
 {

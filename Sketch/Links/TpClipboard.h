@@ -5,6 +5,7 @@
 // limits counts as none (clipboard data comes from outside). Main thread only.
 
 #include "awReference.h"
+#include "awStringIString.h"
 
 class ilSPMemoryImg;
 
@@ -21,12 +22,19 @@ public:
     // The clipboard's picture, none when it holds none usable.
     virtual aw::Reference<ilSPMemoryImg> getImage() = 0;
     virtual bool hasImage() = 0;
+    // Why the last getImage gave none although the clipboard held something, in words for the
+    // person pasting (the owner did not answer, the picture is too large, with its size); empty
+    // otherwise.
+    virtual awString::IString refusal() const { return awString::IString(); }
 
     // The same on the installed clipboard: false and none without one; getImage drops a picture
     // without pixels or beyond the canvas limits.
     static bool sCopyImage(ilSPMemoryImg* image);
     static aw::Reference<ilSPMemoryImg> sGetImage();
     static bool sHasImage();
+    // Why the last sGetImage gave none although the clipboard held something (the installed
+    // clipboard's refusal); empty otherwise.
+    static const awString::IString& sRefusal();
     // Whether image has pixels within the canvas limits.
     static bool sIsUsable(ilSPMemoryImg* image);
 };

@@ -318,7 +318,9 @@ void TpSelect::performPaste(ilSPMemoryImg* given)
     if (!image)
         image = TpClipboard::sGetImage();
     if (!image) {
-        sShowMessage(sLocalized(kFormatMessage));
+        // What the clipboard said of its picture (no answer, too large) rather than a guess.
+        const awString::IString& why = TpClipboard::sRefusal();
+        sShowMessage(given == nullptr && !why.isEmpty() ? why : sLocalized(kFormatMessage));
         return;
     }
     const int w = image->getWidth(), h = image->getHeight();

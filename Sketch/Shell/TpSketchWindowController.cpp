@@ -379,6 +379,11 @@ bool TpSketchWindowController::doFileOpen(TpOpenFileAction* action)
                               awAlertMessage::eInformational, awAlertMessage::eButtonsOK, awAlertMessage::eOK);
         return false;
     }
+    // A pen sketch that cannot be read whole is refused too, with the cause, before the drawing
+    // is closed.
+    if (action->openAsTemplate() && action->isTarvexFile() && !requested.path().isEmpty() &&
+        refuseUnreadablePenSketch(requested.path()))
+        return false;
     bool asTemplate = false;
     if (!doPreOpen(action, asTemplate))
         return false;
@@ -415,7 +420,8 @@ bool TpSketchWindowController::doFileOpen(TpOpenFileAction* action)
     showRememberedPanels();
 
     const bool cancelled = m_document->wasCancelled();
-    const bool failed = m_document->path().isEmpty() && !m_document->isTemplate() && !penSketch;
+    // A pen sketch that could not be drawn after all (changed since it was checked) fails too.
+    const bool failed = m_document->path().isEmpty() && !m_document->isTemplate();
     if (!cancelled && !failed) {
         if (!isCloudFile(path)) {
             const awString::IString folder = folderOf(path);
@@ -437,17 +443,37 @@ bool TpSketchWindowController::doFileOpen(TpOpenFileAction* action)
     return cancelled || !failed;
 }
 
+namespace {
+
+// The open of path refused: the harness's line ("<reported><detail>") and the box, whose cause is
+// the localized lead followed by the detail.
+void refuseOpen(const awString::IString& path, const std::string& reported, const char* lead, const std::string& detail)
+{
+    TpTestHarness::theOne()->reportRefusedFile(path, reported + detail);
+    awString::IString cause = TpFileMessages::sLocalized(lead);
+    cause.append(awString::IString(detail.c_str(), awString::eUTF8));
+    cause.append(L".");
+    TpFileMessages::sShow(TpFileMessages::sWithPath("Couldn't open the file \"%S\".", path), cause,
+                          awAlertMessage::eInformational, awAlertMessage::eButtonsOK, awAlertMessage::eOK);
+}
+
+} // namespace
+
 bool TpSketchWindowController::refuseUnreadableKind(const awString::IString& path)
 {
     const std::string kind = awOS::FileReplacement::sRefusal(path.asUTF8());
     if (kind.empty())
         return false;
-    TpTestHarness::theOne()->reportRefusedFile(path, "cannot be read: " + kind);
-    awString::IString cause = TpFileMessages::sLocalized("The file cannot be read: ");
-    cause.append(awString::IString(kind.c_str(), awString::eUTF8));
-    cause.append(L".");
-    TpFileMessages::sShow(TpFileMessages::sWithPath("Couldn't open the file \"%S\".", path), cause,
-                          awAlertMessage::eInformational, awAlertMessage::eButtonsOK, awAlertMessage::eOK);
+    refuseOpen(path, "cannot be read: ", "The file cannot be read: ", kind);
+    return true;
+}
+
+bool TpSketchWindowController::refuseUnreadablePenSketch(const awString::IString& path)
+{
+    const std::string why = awImageFileManager::makeMeTheOne()->penSketchFailure(awOS::Filename(path));
+    if (why.empty())
+        return false;
+    refuseOpen(path, "not a readable pen sketch: ", "The pen sketch cannot be read: ", why);
     return true;
 }
 

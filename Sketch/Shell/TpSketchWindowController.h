@@ -219,6 +219,9 @@ private:
     bool saveWith(int kind, const awString::IString& path, bool showErrors);
     // The message of a file that cannot be opened or added (none during playback).
     static void showUnreadableFile(const awString::IString& path);
+    // A pen sketch that cannot be read whole: the refusal named with its cause (true), before
+    // anything is closed; false when it reads.
+    static bool refuseUnreadablePenSketch(const awString::IString& path);
     // A FIFO, device, socket or folder is never handed to a reader (one would wait forever on a
     // FIFO nobody writes): shows the file and the cause and answers true; false for a regular
     // or missing file.

@@ -713,6 +713,84 @@ def brush_export_seeds():
     write('brush_export', 'brush-name-markup.xml', brush(brush_document(name='&lt;b&gt;&amp;&quot;')))
 
 
+# --- brush_group_import and notice_package: archives the brush import and the notices unpack ------
+def zip_archive(entries):
+    """A zip archive of (name, bytes, is_link) entries, dated 2020-01-01, deflated."""
+    import io
+    import zipfile
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, 'w', zipfile.ZIP_DEFLATED) as archive:
+        for name, body, link in entries:
+            info = zipfile.ZipInfo(name, date_time=(2020, 1, 1, 0, 0, 0))
+            info.compress_type = zipfile.ZIP_DEFLATED
+            if link:
+                info.create_system = 3
+                info.external_attr = 0o120777 << 16
+            archive.writestr(info, body)
+    return buffer.getvalue()
+
+
+def brush_group_import_seeds():
+    # The group's XML named after the archive ("group.zip" in the target) and a texture it uses.
+    tif = tiff([texture_directory(8, 8, 4, 8, (200, 40, 40, 255), [(338, 3, [1])])])
+    write('brush_group_import', 'group.zip', zip_archive([('group.xml', brush_document(texture='grain.tif'), False),
+                                                          ('grain.tif', tif, False)]))
+    write('brush_group_import', 'other-xml-name.zip', zip_archive([('brushes.xml', brush_document(texture=''), False)]))
+    write('brush_group_import', 'no-xml.zip', zip_archive([('grain.tif', tif, False)]))
+    write('brush_group_import', 'xml-cut-short.zip', zip_archive([('group.xml', brush_document()[:300], False)]))
+    write('brush_group_import', 'texture-outside.zip',
+          zip_archive([('group.xml', brush_document(texture='../../etc/passwd'), False)]))
+    write('brush_group_import', 'entry-outside.zip', zip_archive([('../group.xml', brush_document(texture=''), False)]))
+    write('brush_group_import', 'texture-link.zip', zip_archive([('group.xml', brush_document(texture='grain.tif'), False),
+                                                                 ('grain.tif', b'/etc/passwd', True)]))
+    write('brush_group_import', 'unpacks-too-large.zip', zip_archive([('group.xml', brush_document(texture=''), False),
+                                                                      ('zeros.tif', bytes(4 << 20), False)]))
+    whole = zip_archive([('group.xml', brush_document(texture=''), False)])
+    write('brush_group_import', 'directory-cut-short.zip', whole[:-30])
+    write('brush_group_import', 'not-a-zip.zip', b'<brushPresets/>')
+
+
+def notice_package_seeds():
+    page = b'<html><body><img src="welcome.png"></body></html>'
+    write('notice_package', 'welcome.zip', zip_archive([('welcome.html', page, False), ('welcome_hd.html', page, False),
+                                                        ('welcome.png', png(1, 1, 2, 8, [bytes([1, 2, 3])]), False)]))
+    write('notice_package', 'escape.zip', zip_archive([('../escape.html', page, False)]))
+    write('notice_package', 'absolute.zip', zip_archive([('/tmp/absolute.html', page, False)]))
+    write('notice_package', 'symlink.zip', zip_archive([('welcome.html', b'/etc/passwd', True)]))
+    write('notice_package', 'nested.zip', zip_archive([('pages/welcome.html', page, False)]))
+    write('notice_package', 'unpacks-too-large.zip', zip_archive([('welcome.html', bytes(4 << 20), False)]))
+    whole = zip_archive([('welcome.html', page, False)])
+    write('notice_package', 'cut-short.zip', whole[:len(whole) // 2])
+    write('notice_package', 'empty', b'')
+
+
+# --- capture_handover and clipboard_picture: pictures from other programs -----------------------
+def capture_handover_seeds():
+    # The time stamp, a NUL byte, then "image.png" (the target's split); no NUL: no time file.
+    picture = png(3, 2, 6, 8, [bytes(range(12)), bytes(range(12, 24))])
+    write('capture_handover', 'with-time.bin', b'2026-12-12 22:05:25 +0100\x00' + picture)
+    write('capture_handover', 'without-time.png', picture)
+    write('capture_handover', 'time-not-parsed.bin', b'yesterday\x00' + picture)
+    wide = png_chunk(b'IHDR', struct.pack('>IIBBBBB', 300, 1, 8, 6, 0, 0, 0))
+    write('capture_handover', 'wider-than-a-canvas.png', b'\x89PNG\r\n\x1a\n' + wide)
+    write('capture_handover', 'cut-short.png', picture[:40])
+    write('capture_handover', 'a-jpeg.jpg', jpeg(8, 8, 3))
+    write('capture_handover', 'not-a-picture', b'hello')
+
+
+def clipboard_picture_seeds():
+    write('clipboard_picture', 'rgba.png', png(3, 2, 6, 8, [bytes(range(12)), bytes(range(12, 24))]))
+    write('clipboard_picture', 'grey16.png', png(2, 1, 0, 16, [bytes([0x12, 0x34, 0xAB, 0xCD])]))
+    write('clipboard_picture', 'rgb.jpg', jpeg(16, 12, 3))
+    write('clipboard_picture', 'rgb24.bmp', bmp(40, 2, 2, 24, 0, 54, bytes(range(16))))
+    header = png_chunk(b'IHDR', struct.pack('>IIBBBBB', 40000, 1, 8, 6, 0, 0, 0))
+    write('clipboard_picture', 'wider-than-a-canvas.png', b'\x89PNG\r\n\x1a\n' + header)
+    header = png_chunk(b'IHDR', struct.pack('>IIBBBBB', 6000, 6000, 16, 6, 0, 0, 0))
+    write('clipboard_picture', 'over-the-decode-limit.png', b'\x89PNG\r\n\x1a\n' + header)
+    write('clipboard_picture', 'cut-short.png', png(3, 2, 6, 8, [bytes(12), bytes(12)])[:45])
+    write('clipboard_picture', 'text', b'not a picture at all')
+
+
 if __name__ == '__main__':
     brush_export_seeds()
     swap_seeds()
@@ -729,3 +807,7 @@ if __name__ == '__main__':
     geometry_seeds()
     hvq_counter_seeds()
     snapshot_message_seeds()
+    brush_group_import_seeds()
+    notice_package_seeds()
+    capture_handover_seeds()
+    clipboard_picture_seeds()

@@ -1,6 +1,7 @@
 #include "VuvaWpi.h"
 
 #include <cstring>
+#include <string>
 
 namespace Vuva {
 
@@ -196,10 +197,12 @@ bool WpiParser::parse(const char* fileName)
     if (m_file.is_open())
         m_file.close();
     m_file.clear();
+    m_failure.clear();
     if (fileName)
         m_file.open(fileName, std::ios::binary);
     if (!m_file.is_open()) {
         wpiParseFailure((std::string("file not found") + (fileName ? fileName : "(null)")).c_str());
+        m_failure = "it cannot be opened";
         return false;
     }
     m_file.seekg(0, std::ios::end);
@@ -209,9 +212,17 @@ bool WpiParser::parse(const char* fileName)
     WpiDocument& doc = *m_document;
     if (!doc.fileDescriptor.readFromStream(m_file)) {
         wpiParseFailure("invalid file descriptor");
+        m_failure = "it does not begin with the descriptor of a pen file of coordinates";
         return false;
     }
 
+    // Every packet after the descriptor: the log's line and the cause for the person opening it.
+    std::streamoff packets = 1;
+    auto fail = [this, &packets](const char* logged, const char* cause) {
+        wpiParseFailure(logged);
+        m_failure = std::string(cause) + " (packet " + std::to_string(packets) + ")";
+        return false;
+    };
     bool newLayerPending = true, newStrokePending = true, penDown = false, zeroLengthLogged = false;
     double previousX = 0.0, previousY = 0.0;
     m_pressure.pressure = 0u;
@@ -223,27 +234,24 @@ bool WpiParser::parse(const char* fileName)
         const int tag = m_file.get();
         if (tag == std::char_traits<char>::eof())
             break;
+        ++packets;
         switch (tag) {
         case 0x01:
-            wpiParseFailure("multipe file descriptors found");
-            return false;
+            return fail("multipe file descriptors found", "a second file descriptor");
         case 0x11:
             if (!doc.physicalParams.readFromStream(m_file)) {
-                wpiParseFailure("failed to parse file physical parameters");
-                return false;
+                return fail("failed to parse file physical parameters", "damaged physical parameters");
             }
             break;
         case 0x31:
             if (!doc.fileDate.readFromStream(m_file)) {
-                wpiParseFailure("failed to parse file date");
-                return false;
+                return fail("failed to parse file date", "a damaged date");
             }
             break;
         case 0x61: {
             CoordinatePoint coordinate;
             if (!coordinate.readFromStream(m_file)) {
-                wpiParseFailure("failed to parse coordinate");
-                return false;
+                return fail("failed to parse coordinate", "a damaged coordinate");
             }
             if (coordinate.x.value == previousX && coordinate.y.value == previousY)
                 break;
@@ -256,16 +264,14 @@ bool WpiParser::parse(const char* fileName)
         }
         case 0x64:
             if (!m_pressure.readFromStream(m_file)) {
-                wpiParseFailure("failed to parse pressure value");
-                return false;
+                return fail("failed to parse pressure value", "a damaged pressure value");
             }
             if (Point* p = lonePoint())
                 p->pressure = m_pressure.pressure;
             break;
         case 0x65:
             if (!m_tilt.readFromStream(m_file)) {
-                wpiParseFailure("failed to parse tilt value");
-                return false;
+                return fail("failed to parse tilt value", "a damaged tilt value");
             }
             if (Point* p = lonePoint()) {
                 p->tiltX = m_tilt.tiltX;
@@ -274,16 +280,14 @@ bool WpiParser::parse(const char* fileName)
             break;
         case 0xC2:
             if (!m_time.readFromStream(m_file)) {
-                wpiParseFailure("failed to parse timestamp");
-                return false;
+                return fail("failed to parse timestamp", "a damaged time stamp");
             }
             if (Point* p = lonePoint())
                 p->timestamp = m_time.time;
             break;
         case 0xF1: {
             if (!m_status.readFromStream(m_file)) {
-                wpiParseFailure("failed to parse status change");
-                return false;
+                return fail("failed to parse status change", "a damaged status change");
             }
             const unsigned char s = m_status.status.value;
             if (s & 0x80) {
@@ -319,8 +323,7 @@ bool WpiParser::parse(const char* fileName)
                                   : BasePacket::calculateLength(static_cast<unsigned char>(lengthByte));
             const std::streamoff here = m_file.tellg();
             if (total < 2 || here < 0 || here + (total - 2) > fileSize) {
-                wpiParseFailure("packet length is invlaid");
-                return false;
+                return fail("packet length is invlaid", "a packet whose length is impossible or runs past the end");
             }
             m_file.seekg(total - 2, std::ios::cur);
             break;

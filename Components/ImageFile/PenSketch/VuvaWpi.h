@@ -129,6 +129,9 @@ public:
     // True when the file was read to its end.
     bool parse(const char* fileName);
     const SmartPointer<WpiDocument>& document() const { return m_document; }
+    // Why the last parse ended before the file's end, for the person opening it ("a damaged
+    // coordinate (packet 12)"); empty when it was read whole.
+    const std::string& failure() const { return m_failure; }
 
 private:
     // Places a coordinate that differs from the previous one.
@@ -138,6 +141,7 @@ private:
     Point* lonePoint();
 
     std::string m_fileName;
+    std::string m_failure;
     PressureData m_pressure;
     TiltData m_tilt;
     TimestampData m_time;

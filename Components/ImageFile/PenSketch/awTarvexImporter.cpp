@@ -87,28 +87,47 @@ bool awTarvexImporter::getFlattenedImageSize(const awOS::Filename&, int& width, 
 }
 
 ilSize awTarvexImporter::openTarvexFile(const awOS::Filename& file, int stack, awString::CString& kind, float squish_,
-                                       float angle_)
+                                       float angle_, std::string* failure)
 {
     squish = squish_;
     angle = angle_;
+    std::string why;
+    Vuva::SmartPointer<Vuva::Document> document = readPenDocument(file, kind, why);
+    if (failure != nullptr)
+        *failure = why;
+    // Nothing is drawn of a file that cannot be read whole, and no canvas stands for it.
+    if (!why.empty())
+        return ilSize(0, 0, 1, 4);
+    parseDocumentData(stack, *document);
+    return currentCanvasSize();
+}
+
+std::string awTarvexImporter::readFailure(const awOS::Filename& file, const awString::CString& kind)
+{
+    std::string why;
+    (void)readPenDocument(file, kind, why);
+    return why;
+}
+
+Vuva::SmartPointer<Vuva::Document> awTarvexImporter::readPenDocument(const awOS::Filename& file,
+                                                                   const awString::CString& kind, std::string& why)
+{
+    why.clear();
     const std::string path = file.path().asUTF8();
     if (kind == awString::CString("WPI")) {
-        Vuva::SmartPointer<Vuva::WpiDocument> document;
-        {
-            Vuva::WpiParser parser(path.c_str());
-            document = parser.document();
-        }
-        parseDocumentData(stack, *document);
-        document.Release();
-    } else if (kind == awString::CString("WAC")) {
-        Vuva::DocumentReader reader(path.c_str());
-        if (reader.readDocFromFile()) {
-            const Vuva::SmartPointer<Vuva::Document> document = reader.document();
-            const Vuva::SmartPointer<Vuva::InkMLDefinitions> definitions = reader.definitions();
-            parseDocumentData(stack, *document);
-        }
+        Vuva::WpiParser parser(path.c_str());
+        if (!parser.document()->loaded.value)
+            why = parser.failure().empty() ? std::string("it is damaged") : parser.failure();
+        return parser.document();
     }
-    return currentCanvasSize();
+    if (kind == awString::CString("WAC")) {
+        Vuva::DocumentReader reader(path.c_str());
+        if (!reader.readDocFromFile())
+            why = "it is no InkML pen sketch that can be read (damaged, nested too deep or over 32 MiB)";
+        return reader.document();
+    }
+    why = "it is not a pen sketch";
+    return {};
 }
 
 void awTarvexImporter::parseDocumentData(int stack, Vuva::Document& document)

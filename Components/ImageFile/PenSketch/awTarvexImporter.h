@@ -9,13 +9,13 @@
 // Pressure 1023 paints at full pressure. The engine paints into the current layer stack, so
 // openTarvexFile's stack must be the current one; its current layer takes the first pen layer,
 // and a new layer above it is added for each further pen layer (with an undo record).
-// Failures (unreadable or damaged files) draw nothing; the reasons go to the pen library's log.
+// Failures (unreadable or damaged files) draw nothing; the reasons go to the pen library's log
+// and to the caller.
 
+#include "VuvaModel.h"
 #include "awImageFileIO.h"
 
-namespace Vuva {
-class Document;
-}
+#include <string>
 
 class awTarvexImporter : public awImageFileIO {
 public:
@@ -41,12 +41,22 @@ public:
                                                     awFileMetadata* metadata) override;
 
     // Draws the file of kind "WPI" or "WAC" into the current stack with the stamp squish and
-    // angle; answers the current canvas's size whatever the file held.
-    ilSize openTarvexFile(const awOS::Filename& file, int stack, awString::CString& kind, float squish, float angle);
+    // angle; answers the current canvas's size. A file that cannot be read whole draws nothing
+    // and answers a zero size, failure (when given) receiving why ("a damaged coordinate (packet
+    // 12)"); it is emptied otherwise.
+    ilSize openTarvexFile(const awOS::Filename& file, int stack, awString::CString& kind, float squish, float angle,
+                          std::string* failure = nullptr);
+    // Why the file of kind "WPI" or "WAC" cannot be opened ("a damaged coordinate (packet 12)");
+    // empty when it reads whole. Nothing is drawn.
+    static std::string readFailure(const awOS::Filename& file, const awString::CString& kind);
     // Draws a loaded document; stack receives the layers added.
     void parseDocumentData(int stack, Vuva::Document& document);
 
 private:
+    // The file's pen document read whole; why is emptied, or says what stopped the read.
+    static Vuva::SmartPointer<Vuva::Document> readPenDocument(const awOS::Filename& file,
+                                                              const awString::CString& kind, std::string& why);
+
     float angle = 0.0f;
     float squish = 1.0f;
 };

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -221,4 +224,59 @@ TEST_F(TpBrushExchange, WithoutTheZipProgramsNothingIsExportedOrImported)
     awZIPFile::sSetMaker(nullptr);
     EXPECT_FALSE(awOS::doesFileExist(awOS::Filename(exPath(archive))));
     EXPECT_EQ(library.getGroupCount(), groups);
+}
+
+// Archives handed in as brush groups, as the fuzz target's seeds hold them: a whole one imports
+// with its texture copied; the damaged and hostile ones (no document, one cut short, a texture or
+// an entry leading outside, a link, an archive unpacking to far more than its size, a directory
+// cut short, no archive at all) import no brush or no texture, and nothing lands outside the
+// user's texture folder.
+TEST_F(TpBrushExchange, DamagedArchivesImportNothingHarmful)
+{
+    struct Case {
+        const char* file;
+        bool imports;     // the import answers true (a group with a brush)
+        bool texture;     // its brush keeps a texture
+    };
+    const Case cases[] = {
+        {"group.zip", true, true},
+        {"other-xml-name.zip", true, false},
+        {"no-xml.zip", false, false},
+        {"xml-cut-short.zip", false, false},
+        {"texture-outside.zip", true, false},
+        {"entry-outside.zip", false, false},
+        {"texture-link.zip", false, false},
+        {"unpacks-too-large.zip", false, false},
+        {"directory-cut-short.zip", false, false},
+        {"not-a-zip.zip", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        // The import looks for the document named after the archive: every case is "group.zip".
+        const std::string archive = files / "group.zip";
+        {
+            std::ifstream in(std::string(TESTDATA_DIR) + "/" + c.file, std::ios::binary);
+            ASSERT_TRUE(in) << "the seed is missing";
+            awTest::writeFile(archive, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        }
+        const int groups = library.getGroupCount();
+        EXPECT_EQ(library.doImportCustomGroupFromFile(exPath(archive)), c.imports);
+        bool textured = false;
+        for (int g = groups; g < library.getGroupCount(); ++g)
+            for (int i = 0; i < library.getBrushCount(g); ++i) {
+                const IString& texture = library.getGroup(g)->getBrush(i)->getPreset().textureName;
+                if (texture.length() == 0)
+                    continue;
+                textured = true;
+                EXPECT_TRUE(std::filesystem::is_regular_file(preferences / ("BrushTextures/" + std::string(texture.asUTF8()))));
+            }
+        EXPECT_EQ(textured, c.texture);
+        // Nothing beside the archive in its folder, nothing unpacked beside the user's folders.
+        std::vector<std::string> beside;
+        for (const auto& entry : std::filesystem::directory_iterator(files.path()))
+            beside.push_back(entry.path().filename().string());
+        EXPECT_EQ(beside, std::vector<std::string>{"group.zip"});
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(preferences.path()))
+            EXPECT_FALSE(entry.is_symlink()) << entry.path();
+    }
 }

@@ -457,18 +457,20 @@ TEST_F(TpSketchDocumentTest, UnreadableLayersOpenFlattenedAndSaySo)
 
 TEST_F(TpSketchDocumentTest, PenSketchOpensAsATemplateAndCountsAChange)
 {
-    // A pen file always gives the canvas: one engine layer per pen layer, or the one empty layer
-    // for a sketch without layers (or one that could not be read).
+    // A pen file gives the canvas: one engine layer per pen layer, or the one empty layer for a
+    // sketch without layers. One that cannot be read is a failed open: a blank canvas that keeps
+    // nothing of the file.
     struct Case {
         const char* content;
         int layers;
+        bool readable = true;
     };
     const Case cases[] = {
         {"<ink><tracegroup id=\"layer0\"><trace contextRef=\"#c\">0 0,10 10</trace></tracegroup>"
          "<tracegroup id=\"layer1\"><trace contextRef=\"#c\">5 5,10 0</trace></tracegroup></ink>",
          2},
         {"<ink/>", 1},
-        {"not a pen file", 1},
+        {"not a pen file", 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
@@ -482,12 +484,14 @@ TEST_F(TpSketchDocumentTest, PenSketchOpensAsATemplateAndCountsAChange)
         ASSERT_TRUE(doc.openTarvexFile(wide(file)));
         EXPECT_TRUE(doc.isTarvex());
         const int calls = links.brush.calls();
-        EXPECT_TRUE(doc.populateLayerStack(slot, 0, 0));
+        // A failed open makes the canvas the new-file settings give (none here).
+        const bool canvas = static_cast<bool>(doc.populateLayerStack(slot, 0, 0));
+        EXPECT_TRUE(canvas || !c.readable);
         EXPECT_EQ(doc.dirtyCount(), 1);
         EXPECT_TRUE(doc.path().isEmpty());
-        EXPECT_EQ(doc.sourcePath(), wide(file));
+        EXPECT_EQ(doc.sourcePath(), c.readable ? wide(file) : awString::IString());
         EXPECT_TRUE(doc.formatTag().isEmpty());
-        EXPECT_TRUE(doc.isTemplate());
+        EXPECT_EQ(doc.isTemplate(), c.readable);
         EXPECT_EQ(links.brush.calls(), calls + 1);
         EXPECT_EQ(PaintCore.GetLayerCount(slot), c.layers);
     }

@@ -37,6 +37,7 @@
 #include "PaintManager.h"
 #include "PntUndoOper.h"
 #include "awEventFactory.h"
+#include "awAlertMessage.h"
 #include "awTestDisplay.h"
 #include "awTestImageCompare.h"
 #include "awUndoGroup.h"
@@ -44,6 +45,7 @@
 #include "ilSPMemoryImg.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMenuBar>
 #include <QTest>
 
@@ -56,6 +58,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <xcb/xcb.h>
 
 using namespace sketchwindowtest;
 
@@ -73,6 +77,7 @@ public:
     }
     aw::Reference<ilSPMemoryImg> getImage() override { return qt.getImage(); }
     bool hasImage() override { return qt.hasImage(); }
+    awString::IString refusal() const override { return qt.refusal(); }
     TpQtClipboard qt;
     int copies = 0, lastWidth = 0, lastHeight = 0;
 };
@@ -325,4 +330,95 @@ TEST_F(TpSelectWindowTest, ANewUserSelectsTurnsCopiesPastesCropsAndUndoes)
     QTest::keyClick(canvas(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(canvasSize(), sizeBeforeCrop);
     EXPECT_TRUE(canvasBytes() == beforeCrop) << "the pixels before the crop";
+}
+
+namespace {
+
+// Another program's hold on the clipboard that never answers a question about it (a program that
+// hangs): an X client of its own that takes the selection and then reads nothing.
+class SilentClipboardOwner {
+public:
+    SilentClipboardOwner() : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(m_connection))
+            return;
+        const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, 9, "CLIPBOARD"), nullptr);
+        if (screens.rem == 0 || atom == nullptr) {
+            std::free(atom);
+            return;
+        }
+        m_selection = atom->atom;
+        std::free(atom);
+        m_window = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screens.data->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_set_selection_owner(m_connection, m_window, m_selection, XCB_CURRENT_TIME);
+        xcb_flush(m_connection);
+    }
+    ~SilentClipboardOwner() { xcb_disconnect(m_connection); }
+    SilentClipboardOwner(const SilentClipboardOwner&) = delete;
+    SilentClipboardOwner& operator=(const SilentClipboardOwner&) = delete;
+
+    bool ownsClipboard() const
+    {
+        if (m_window == XCB_NONE)
+            return false;
+        xcb_get_selection_owner_reply_t* owner =
+            xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, m_selection), nullptr);
+        const bool owns = owner != nullptr && owner->owner == m_window;
+        std::free(owner);
+        return owns;
+    }
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_atom_t m_selection = XCB_ATOM_NONE;
+    xcb_window_t m_window = XCB_NONE;
+};
+
+// The message boxes shown, answered at once.
+class RecordingAlerts final : public awAlertBackend {
+public:
+    int run(const Request& request) override
+    {
+        shown.push_back(std::string(request.title.asUTF8()) + " | " + request.message.asUTF8());
+        return 0;
+    }
+    void beep() override {}
+    std::vector<std::string> shown;
+};
+
+} // namespace
+
+// Ctrl+V while another program holds the clipboard and has stopped answering: the paste gives up
+// within seconds (each question to the window system would otherwise wait 5 s, over a minute in
+// all), says why, and leaves the drawing as it was; Paste stays offered for the next try.
+TEST_F(TpSelectWindowTest, APasteFromAClipboardOwnerThatNeverAnswersGivesUpWithinSecondsAndSaysWhy)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    paintCanvas(120, 80);
+    const std::vector<unsigned char> before = canvasBytes();
+    const int layers = PaintCore.GetLayerCount(kSlot);
+    SilentClipboardOwner owner;
+    ASSERT_TRUE(owner.ownsClipboard());
+    RecordingAlerts alerts;
+    awAlertBackend& previous = awAlertMessage::backend();
+    awAlertMessage::setBackend(&alerts);
+    QElapsedTimer took;
+    took.start();
+    QTest::keyClick(canvas(), Qt::Key_V, Qt::ControlModifier);
+    const qint64 milliseconds = took.elapsed();
+    awAlertMessage::setBackend(&previous);
+    EXPECT_LT(milliseconds, 4000) << "bounded well below the window system's own 5 s a question";
+    ASSERT_EQ(alerts.shown.size(), 1u) << "the paste says why nothing came";
+    EXPECT_NE(alerts.shown[0].find("The program holding the clipboard did not answer within 2 seconds"),
+              std::string::npos)
+        << alerts.shown[0];
+    EXPECT_NE(select()->mode(), TpSelect::eModeFloating) << "nothing floats";
+    EXPECT_EQ(PaintCore.GetLayerCount(kSlot), layers);
+    EXPECT_EQ(canvasBytes(), before);
+    EXPECT_TRUE(TpClipboard::sHasImage()) << "Paste stays offered";
 }

@@ -1,6 +1,6 @@
 #include "TpQtSketchSnapshotImage.h"
 
-#include "PaintManager.h"
+#include "TpQtBoundedPicture.h"
 #include "TpSnapshotMessages.h"
 #include "awFileSystemManager.h"
 #include "awOSFileReplacement.h"
@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QSaveFile>
 
 #include <unistd.h>
@@ -61,23 +60,11 @@ TpQtSketchSnapshotImage::TpQtSketchSnapshotImage(const QString& folder)
         m_refusal = QStringLiteral("%1: %2").arg(picture, pictureFile.errorString());
         return;
     }
-    QImageReader reader(&pictureFile, "png");
     // The size first: a picture no canvas can hold is not decoded at all.
-    const QSize size = reader.size();
-    if (!size.isValid()) {
-        m_refusal = QStringLiteral("%1: not a PNG picture (%2)").arg(picture, reader.errorString());
-        return;
-    }
-    if (!PaintCore.isValidSize(size.width(), size.height())) {
-        m_refusal = QStringLiteral("%1: %2 x %3 pixels is larger than a drawing may be")
-                        .arg(picture)
-                        .arg(size.width())
-                        .arg(size.height());
-        return;
-    }
-    QImage image;
-    if (!reader.read(&image) || image.isNull()) {
-        m_refusal = QStringLiteral("%1: cannot be decoded (%2)").arg(picture, reader.errorString());
+    QString refused;
+    QImage image = TpQtBoundedPicture::read(pictureFile, "png", refused);
+    if (image.isNull()) {
+        m_refusal = QStringLiteral("%1: %2").arg(picture, refused);
         return;
     }
     m_image = std::move(image);

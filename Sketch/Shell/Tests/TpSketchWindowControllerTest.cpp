@@ -824,6 +824,50 @@ TEST_F(TpSketchWindowControllerTest, APenSketchWithoutItsFlagsIsRefused)
     EXPECT_TRUE(controller.document()->isTarvex());
 }
 
+// A pen sketch asked for with its flags that cannot be read whole (cut short, empty, damaged
+// InkML) is refused with a message naming it and the cause, before the drawing is closed; a
+// replay counts the refusal and names the file.
+TEST_F(TpSketchWindowControllerTest, AnUnreadablePenSketchIsRefusedWithItsCause)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"cut.wpi", std::string("\x01\x06\x01\x02\x00\x00\x61\x06\x00", 9), "a damaged coordinate (packet 2)"},
+        {"empty.wpi", std::string(), "it does not begin with the descriptor of a pen file of coordinates"},
+        {"broken.wac", "<ink><tracegroup",
+         "it is no InkML pen sketch that can be read (damaged, nested too deep or over 32 MiB)"},
+    };
+    auto flagged = [](const std::string& path) {
+        auto* action = new TpOpenFileAction;
+        action->setFileToOpen(awOS::Filename(wide(path)));
+        action->setOpenAsTemplate(true);
+        action->setIsTarvexFile(true);
+        return action;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = someFile(c.name, c.bytes);
+        editedDrawing();
+        TpSketchDocument* drawing = controller.document();
+        alerts.boxes.clear();
+        const std::unique_ptr<TpOpenFileAction> live(flagged(path));
+        EXPECT_FALSE(controller.doFileOpen(live.get()));
+        EXPECT_EQ(alerts.boxes, (std::vector<std::string>{withPath(kOpenTitle, path) +
+                                                          " | The pen sketch cannot be read: " + c.cause + "."}));
+        EXPECT_EQ(controller.document(), drawing);
+        EXPECT_TRUE(drawing->isDirty());
+
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(replay({flagged(path)}), 1);
+        const std::string logged = testing::internal::GetCapturedStdout();
+        EXPECT_NE(logged.find(withPath(kOpenTitle, path)), std::string::npos) << logged;
+        EXPECT_EQ(controller.document(), drawing);
+    }
+}
+
 // A layered file whose layers could not be read opens flattened; saving over it then asks first
 // (Cancel by default), and a replayed save over it is refused: the layers the file still holds are
 // not replaced unasked.

@@ -18,8 +18,10 @@ protected:
     {
         writePenFile(path("t.wpi"), (withDescriptor ? descriptor() : std::string()) + body);
         Vuva::WpiParser parser(path("t.wpi").c_str());
+        failure = parser.failure();
         return parser.document();
     }
+    std::string failure; // the last parse's
     static const Vuva::Point& point(const Vuva::WpiDocument& d, std::size_t layer, std::size_t stroke, std::size_t p)
     {
         return d.elements.at(layer).elements.at(stroke).elements.at(p);
@@ -166,36 +168,53 @@ TEST_F(WpiParserTest, PenValuesApplyToFollowingPointsAndToALonePoint)
 
 TEST_F(WpiParserTest, DamagedFilesEndTheParseWithTheirReason)
 {
+    const char* const kNoDescriptor = "it does not begin with the descriptor of a pen file of coordinates";
+    const char* const kBadLength = "a packet whose length is impossible or runs past the end (packet 2)";
     struct Case {
         const char* what;
         std::string file;
         const char* logged; // null: nothing logged
+        const char* cause;  // for the person opening it
     };
     const Case cases[] = {
-        {"empty file", std::string(), "invalid file descriptor"},
-        {"other first tag", coordinate(0, 0), "bad packet tag: 1 expected for file descriptor"},
+        {"empty file", std::string(), "invalid file descriptor", kNoDescriptor},
+        {"other first tag", coordinate(0, 0), "bad packet tag: 1 expected for file descriptor", kNoDescriptor},
         {"descriptor of another coordinate format", bytes({1, 6, 1, 3, 0, 0}),
-         "Invalid coordinate format - currently only cooridnates are supported"},
-        {"descriptor cut short", bytes({1, 6, 1, 2}), "invalid file descriptor"},
-        {"second descriptor", descriptor() + coordinate(0, 0) + descriptor(), "multipe file descriptors found"},
-        {"bad pressure algorithm", descriptor() + pressure(2, 0, 0), "failed to parse pressure value"},
-        {"coordinate cut short", descriptor() + coordinate(10, 10).substr(0, 4), "failed to parse coordinate"},
+         "Invalid coordinate format - currently only cooridnates are supported", kNoDescriptor},
+        {"descriptor cut short", bytes({1, 6, 1, 2}), "invalid file descriptor", kNoDescriptor},
+        {"second descriptor", descriptor() + coordinate(0, 0) + descriptor(), "multipe file descriptors found",
+         "a second file descriptor (packet 3)"},
+        {"bad pressure algorithm", descriptor() + pressure(2, 0, 0), "failed to parse pressure value",
+         "a damaged pressure value (packet 2)"},
+        {"coordinate cut short", descriptor() + coordinate(10, 10).substr(0, 4), "failed to parse coordinate",
+         "a damaged coordinate (packet 2)"},
         {"coordinate of another length", descriptor() + bytes({0x61, 0x07, 0, 0, 0, 0, 0}),
-         "failed to parse coordinate"},
-        {"tag alone at the end", descriptor() + bytes({0x64}), "failed to parse pressure value"},
-        {"tilt cut short", descriptor() + tilt(1, 2).substr(0, 3), "failed to parse tilt value"},
-        {"timestamp cut short", descriptor() + timestamp(0x11, 1, 2, 3).substr(0, 5), "failed to parse timestamp"},
-        {"status cut short", descriptor() + bytes({0xF1, 0x03}), "failed to parse status change"},
+         "failed to parse coordinate", "a damaged coordinate (packet 2)"},
+        {"tag alone at the end", descriptor() + bytes({0x64}), "failed to parse pressure value",
+         "a damaged pressure value (packet 2)"},
+        {"tilt cut short", descriptor() + tilt(1, 2).substr(0, 3), "failed to parse tilt value",
+         "a damaged tilt value (packet 2)"},
+        {"timestamp cut short", descriptor() + timestamp(0x11, 1, 2, 3).substr(0, 5), "failed to parse timestamp",
+         "a damaged time stamp (packet 2)"},
+        {"status cut short", descriptor() + bytes({0xF1, 0x03}), "failed to parse status change",
+         "a damaged status change (packet 2)"},
         {"physical parameters cut short", descriptor() + bytes({0x11, 0x09, 1, 2}),
-         "failed to parse file physical parameters"},
-        {"date cut short", descriptor() + bytes({0x31, 0x09, 1}), "failed to parse file date"},
-        {"skipped length 0x01", descriptor() + otherPacket(0x20, 0x01, std::string()), "packet length is invlaid"},
-        {"skipped length 0x40", descriptor() + otherPacket(0x20, 0x40, std::string()), "packet length is invlaid"},
-        {"skipped length 0x80", descriptor() + otherPacket(0x20, 0x80, coordinate(0, 0)), "packet length is invlaid"},
-        {"skipped length 0xC0", descriptor() + otherPacket(0x20, 0xC0, std::string()), "packet length is invlaid"},
+         "failed to parse file physical parameters", "damaged physical parameters (packet 2)"},
+        {"date cut short", descriptor() + bytes({0x31, 0x09, 1}), "failed to parse file date",
+         "a damaged date (packet 2)"},
+        {"skipped length 0x01", descriptor() + otherPacket(0x20, 0x01, std::string()), "packet length is invlaid",
+         kBadLength},
+        {"skipped length 0x40", descriptor() + otherPacket(0x20, 0x40, std::string()), "packet length is invlaid",
+         kBadLength},
+        {"skipped length 0x80", descriptor() + otherPacket(0x20, 0x80, coordinate(0, 0)), "packet length is invlaid",
+         kBadLength},
+        {"skipped length 0xC0", descriptor() + otherPacket(0x20, 0xC0, std::string()), "packet length is invlaid",
+         kBadLength},
         {"skipped packet cut short", descriptor() + otherPacket(0x20, 0x09, bytes({1, 2})),
-         "packet length is invlaid"},
-        {"skipped tag alone at the end", descriptor() + bytes({0x20}), "packet length is invlaid"},
+         "packet length is invlaid", kBadLength},
+        {"skipped tag alone at the end", descriptor() + bytes({0x20}), "packet length is invlaid", kBadLength},
+        {"a coordinate, then one cut short", descriptor() + coordinate(1, 2) + coordinate(3, 4).substr(0, 5),
+         "failed to parse coordinate", "a damaged coordinate (packet 3)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -203,6 +222,7 @@ TEST_F(WpiParserTest, DamagedFilesEndTheParseWithTheirReason)
         const auto doc = parse(c.file, false);
         EXPECT_FALSE(doc->loaded.value);
         EXPECT_NE(log().find(std::string(" SEVERE ") + c.logged), std::string::npos) << log();
+        EXPECT_EQ(failure, c.cause);
     }
     // The pressure packet says why first.
     std::remove("vuva.log");

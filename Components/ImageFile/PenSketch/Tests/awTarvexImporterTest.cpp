@@ -152,7 +152,9 @@ TEST_F(awTarvexImporterTest, DegenerateDocumentsPaintOnlyFiniteCoordinates)
     EXPECT_EQ(current()->GetLayerCount(), 2);
 }
 
-TEST_F(awTarvexImporterTest, DamagedOrOtherFilesDrawNothingAndAnswerTheCanvas)
+// A file that cannot be read whole is no drawing: nothing is drawn, no canvas answers for it, and
+// the cause is said (the registry's open and the flattened read give none either).
+TEST_F(awTarvexImporterTest, DamagedOrOtherFilesDrawNothingAndSayWhy)
 {
     makeCanvas(64, 48);
     Layer* layer = stack->GetCurrentLayerPtr();
@@ -160,21 +162,35 @@ TEST_F(awTarvexImporterTest, DamagedOrOtherFilesDrawNothingAndAnswerTheCanvas)
         const char* name;
         std::string content;
         const char* kind;
+        const char* failure;
     };
     const Case cases[] = {
         // Fails after its first points: none of them is drawn.
-        {"half.wpi", dots({{0, 0}, {100, 100}}) + descriptor(), "WPI"},
-        {"bad.wac", "<ink><tracegroup", "WAC"},
-        {"other.wpi", dots({{0, 0}}), "TIFF"},
+        {"half.wpi", dots({{0, 0}, {100, 100}}) + descriptor(), "WPI", "a second file descriptor"},
+        {"empty.wpi", "", "WPI", "it does not begin with the descriptor of a pen file of coordinates"},
+        {"bad.wac", "<ink><tracegroup", "WAC", "it is no InkML pen sketch that can be read"},
+        {"other.wpi", dots({{0, 0}}), "TIFF", "it is not a pen sketch"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         awString::CString kind(c.kind);
-        const ilSize size = awTarvexImporter().openTarvexFile(file(c.name, c.content), slot, kind, 1.0f, 0.0f);
-        EXPECT_EQ(size.x, 64);
-        EXPECT_EQ(size.y, 48);
+        std::string failure;
+        const awOS::Filename path = file(c.name, c.content);
+        const ilSize size = awTarvexImporter().openTarvexFile(path, slot, kind, 1.0f, 0.0f, &failure);
+        EXPECT_EQ(size.x, 0);
+        EXPECT_EQ(size.y, 0);
+        EXPECT_EQ(failure.rfind(c.failure, 0), 0u) << failure;
+        EXPECT_EQ(awTarvexImporter::readFailure(path, kind), failure);
         EXPECT_FALSE(anyNonZero(layerPixels(layer, ilTile(0, 0, 0, 64, 48, 1))));
+        EXPECT_EQ(awTarvexImporter().readFlattenedImage(path, kind, nullptr).get(), nullptr);
     }
+    awImageFileManager manager;
+    awString::CString type;
+    std::string failure;
+    EXPECT_FALSE(manager.openTarvexIntoLayerStack(file("half.wpi", dots({{0, 0}}) + descriptor()), slot, type, 1.0f,
+                                                  0.0f, &failure));
+    EXPECT_EQ(failure, "a second file descriptor (packet 6)");
+    EXPECT_EQ(manager.penSketchFailure(file("whole.wpi", dots({{0, 0}, {9, 9}}))), "");
     int w = 0, h = 0;
     EXPECT_TRUE(awTarvexImporter().getFlattenedImageSize(awOS::Filename(awString::IString(L"/nonexistent/x.wpi")), w, h));
     EXPECT_EQ(w, 64);

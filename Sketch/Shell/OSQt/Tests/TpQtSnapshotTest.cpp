@@ -24,11 +24,13 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QImage>
+#include <QImageReader>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -263,16 +265,61 @@ TEST(TpQtSketchSnapshotImage, NoPictureOrADamagedOneIsNoCaptureAndTheFolderIsUnt
     }
     std::filesystem::create_directories(folders.handOver());
     ASSERT_TRUE(awTest::writeFile(folders.handOver() + "/string.txt", "2026-12-12 22:05:25 +0100"));
-    for (const std::string& picture : {std::string(), std::string("\x89PNG\r\n\x1a\n", 8), std::string("not a picture")}) {
-        SCOPED_TRACE(picture.size());
-        if (!picture.empty()) {
-            ASSERT_TRUE(awTest::writeFile(folders.handOver() + "/image.png", picture));
+    // A PNG claiming width x height at 16 bits a channel whose pixel data is empty.
+    auto bigEndian = [](std::uint32_t v) {
+        std::string out;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(static_cast<char>(v >> shift));
+        return out;
+    };
+    auto chunk = [&](const std::string& kind, const std::string& data) {
+        const std::string body = kind + data;
+        std::uint32_t crc = 0xFFFFFFFFu;
+        for (const char ch : body) {
+            crc ^= static_cast<unsigned char>(ch);
+            for (int k = 0; k < 8; ++k)
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        return bigEndian(static_cast<std::uint32_t>(data.size())) + body + bigEndian(~crc);
+    };
+    auto headerOnly = [&](std::uint32_t width, std::uint32_t height) {
+        return std::string("\x89PNG\r\n\x1a\n", 8) +
+               chunk("IHDR", bigEndian(width) + bigEndian(height) + std::string("\x10\x06\x00\x00\x00", 5)) +
+               chunk("IDAT", std::string()) + chunk("IEND", std::string());
+    };
+    struct Case {
+        const char* what;
+        std::string picture; // empty: none there
+        const char* refusal; // after "<folder>/image.png: "; null: none (nothing there to refuse)
+    };
+    const Case cases[] = {
+        {"no picture", std::string(), nullptr},
+        {"the signature alone", std::string("\x89PNG\r\n\x1a\n", 8), "not a PNG picture"},
+        {"not a picture", "not a picture", "not a PNG picture"},
+        {"a header without pixels", headerOnly(4, 3), "cannot be decoded"},
+        {"wider than a drawing", headerOnly(30001, 1), "30001 x 1 pixels is larger than a drawing may be"},
+        {"more than a decode may take", headerOnly(6000, 6000),
+         "6000 x 6000 pixels needs more memory to decode than a picture may take (256 MiB)"},
+    };
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(256);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.picture.empty()) {
+            ASSERT_TRUE(awTest::writeFile(folders.handOver() + "/image.png", c.picture));
         }
         TpQtSketchSnapshotImage capture;
         EXPECT_FALSE(capture.isValid());
         EXPECT_EQ(awTest::readFile(folders.handOver() + "/string.txt"), "2026-12-12 22:05:25 +0100");
-        EXPECT_EQ(std::filesystem::exists(folders.handOver() + "/image.png"), !picture.empty());
+        EXPECT_EQ(std::filesystem::exists(folders.handOver() + "/image.png"), !c.picture.empty());
+        const std::string refusal = capture.refusal().toStdString();
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(refusal, "");
+        } else {
+            EXPECT_EQ(refusal.rfind(folders.handOver() + "/image.png: " + c.refusal, 0), 0u) << refusal;
+        }
     }
+    QImageReader::setAllocationLimit(limit);
 }
 
 TEST(TpQtSketchSnapshotImage, AFifoInTheHandOverFolderIsNeverWaitedOn)
