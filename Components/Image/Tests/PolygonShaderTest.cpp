@@ -283,15 +283,17 @@ void shaderExpectRowsMatchPixelReads(EResampleFilterType type)
             if (src.channels == 4) {
                 const auto shown = shaderRead(byRow.get(), dstRect);
                 ASSERT_EQ(shown, shaderRead(byPixel.get(), dstRect));
-                if (solidShows)
+                if (solidShows) {
                     EXPECT_GT(std::count(shown.begin(), shown.end(), fill), 100) << "solid tiles are read";
+                }
             } else {
                 std::vector<std::uint8_t> a(static_cast<std::size_t>(dstRect.nx) * dstRect.ny), b(a.size());
                 ASSERT_EQ(byRow->getTile3D(dstRect.x, dstRect.y, 0, dstRect.nx, dstRect.ny, 1, a.data()), ilStatusOK);
                 ASSERT_EQ(byPixel->getTile3D(dstRect.x, dstRect.y, 0, dstRect.nx, dstRect.ny, 1, b.data()), ilStatusOK);
                 ASSERT_EQ(a, b);
-                if (solidShows)
+                if (solidShows) {
                     EXPECT_GT(std::count(a.begin(), a.end(), std::uint8_t(0x44)), 100) << "solid tiles are read";
+                }
             }
         }
     }
