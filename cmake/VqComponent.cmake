@@ -14,6 +14,13 @@
 # (awTestDisplay.h). GL_SHARDS <n> splits a long GL suite over n processes, each on its own server;
 # THREADS_SHARDS <n> splits a long threaded suite over n processes.
 #
+#   vq_add_window_tests(<Component> SOURCES a.cpp LIBS lib1 GL <GoogleTest filter>)
+# builds <Component>_window_tests: tests that drive a tool in the whole drawing window on a real
+# display, the tests GL selects labelled "gl" (the rest of the executable runs offscreen). LIBS
+# are the tool's own libraries; the window, canvas, tools, actions and their fakes are linked for
+# every such executable, with the folders of the canvas and tool fakes and the window driver
+# (Sketch/Shell/OSQt/Tests/WindowDriver.h).
+#
 #   vq_add_bench(<Component> SOURCES a.cpp LIBS lib1)
 # builds <Component>_bench (never run by CTest).
 function(vq_add_tests name)
@@ -52,6 +59,24 @@ function(vq_add_tests name)
   if(T_THREADS)
     set_property(GLOBAL APPEND PROPERTY VQ_THREADS_TEST_TARGETS ${name}_tests)
   endif()
+endfunction()
+
+function(vq_add_window_tests name)
+  cmake_parse_arguments(W "" "GL" "SOURCES;LIBS" ${ARGN})
+  if(NOT VQ_BUILD_TESTS)
+    return()
+  endif()
+  find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets OpenGLWidgets Test)
+  vq_add_tests(${name}_window
+    SOURCES ${W_SOURCES}
+    LIBS ${W_LIBS} Sketch_Shell_OSQt Sketch_Shell Sketch_Canvas_OSQt Sketch_Canvas Sketch_Tools Sketch_Actions
+         Sketch_Links_Fakes Sketch_Document Action Action_testsupport PaintCore Image Image_MemMgr Desktop UI
+         UI_OSQt MarkingMenu_OSQt Base_TestSupport Qt6::Test
+    QT
+    GL "${W_GL}")
+  target_include_directories(${name}_window_tests PRIVATE ${PROJECT_SOURCE_DIR}/Sketch/Canvas/Tests
+                             ${PROJECT_SOURCE_DIR}/Sketch/Canvas/OSQt/Tests ${PROJECT_SOURCE_DIR}/Sketch/Tools/Tests
+                             ${PROJECT_SOURCE_DIR}/Sketch/Shell/OSQt/Tests)
 endfunction()
 
 # Tests run in shards: each CTest entry runs a slice of one executable's tests in one process
