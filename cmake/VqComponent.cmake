@@ -313,7 +313,7 @@ endfunction()
 # things defeat that and are mended here, after every folder is configured:
 #  - CMake's unity files include each source by absolute path: vq_portable_compiles() writes the
 #    unity files itself, each source included by its path relative to the unity file, in the same
-#    batches CMake would make (16 sources of one language, in the target's order; a source with
+#    batches CMake would make (16 sources of one language, 32 for a test executable, in the target's order; a source with
 #    options of its own, or SKIP_UNITY_BUILD_INCLUSION, compiles alone as CMake does);
 #  - the test executables are told file paths (test data, helper programs) by definitions: those
 #    that name a path are written to a generated header that the target force-includes, so only
@@ -324,12 +324,16 @@ function(_vq_write_unity_batches target unity_dir lang sources out)
   set(content "")
   set(count 0)
   list(LENGTH sources total)
+  set(batch ${CMAKE_UNITY_BUILD_BATCH_SIZE})
+  if(target MATCHES "_tests$" AND VQ_TEST_UNITY_BATCH_SIZE)
+    set(batch ${VQ_TEST_UNITY_BATCH_SIZE})
+  endif()
   foreach(src IN LISTS sources)
     file(RELATIVE_PATH rel "${unity_dir}" "${src}")
     string(APPEND content "#include \"${rel}\"\n")
     math(EXPR count "${count} + 1")
     math(EXPR total "${total} - 1")
-    if(count EQUAL CMAKE_UNITY_BUILD_BATCH_SIZE OR total EQUAL 0)
+    if(count EQUAL batch OR total EQUAL 0)
       set(file "${unity_dir}/unity_${index}_${lang}.${lang}")
       if(lang STREQUAL "cxx")
         set(file "${unity_dir}/unity_${index}_cxx.cxx")
