@@ -16,11 +16,11 @@
 
 namespace {
 
-class FakeGallery final : public TpGalleryController {
+class GalleryUnderTest final : public TpGalleryController {
 public:
-    FakeGallery() : TpGalleryController(nullptr) {}
+    GalleryUnderTest() : TpGalleryController(nullptr) {}
     // What the person does while the window runs.
-    std::function<void(FakeGallery&)> person;
+    std::function<void(GalleryUnderTest&)> person;
     std::vector<std::string> told;
     bool ok = false;
     bool deletes = true;
@@ -97,25 +97,25 @@ TEST(TpGalleryController, TheButtonsEndTheWindowWithTheirResults)
 {
     struct Case {
         const char* what;
-        void (*act)(FakeGallery&);
+        void (*act)(GalleryUnderTest&);
         int result;
         const char* selected;
     } cases[] = {
-        {"OK after a press", [](FakeGallery& g) { g.changeSelection(galleryThumb("cat.tif"), true); g.onOk(); }, 1,
+        {"OK after a press", [](GalleryUnderTest& g) { g.changeSelection(galleryThumb("cat.tif"), true); g.onOk(); }, 1,
          "/cloud/Documents/cat.tif"},
         {"Cancel after a press",
-         [](FakeGallery& g) { g.changeSelection(galleryThumb("cat.tif"), true); g.onCancel(); }, 0,
+         [](GalleryUnderTest& g) { g.changeSelection(galleryThumb("cat.tif"), true); g.onCancel(); }, 0,
          "/cloud/Documents/cat.tif"},
         {"go to local with the selection",
-         [](FakeGallery& g) { g.changeSelection(galleryThumb("dog.png"), true); g.onGotoLocal(); }, 3,
+         [](GalleryUnderTest& g) { g.changeSelection(galleryThumb("dog.png"), true); g.onGotoLocal(); }, 3,
          "/cloud/Documents/dog.png"},
-        {"move out", [](FakeGallery& g) { g.onMoveOut(); }, 4, ""},
-        {"a release selects nothing", [](FakeGallery& g) { g.changeSelection(galleryThumb("cat.tif"), false); g.onOk(); },
+        {"move out", [](GalleryUnderTest& g) { g.onMoveOut(); }, 4, ""},
+        {"a release selects nothing", [](GalleryUnderTest& g) { g.changeSelection(galleryThumb("cat.tif"), false); g.onOk(); },
          1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeGallery gallery;
+        GalleryUnderTest gallery;
         gallery.receiveCloudFiles(galleryReport({"cat.tif", "dog.png"}));
         gallery.person = c.act;
         EXPECT_EQ(gallery.showDialog(true, L"x", false, nullptr), c.result);
@@ -125,7 +125,7 @@ TEST(TpGalleryController, TheButtonsEndTheWindowWithTheirResults)
 
 TEST(TpGalleryController, APressSelectsTheDocumentAndShowsItsName)
 {
-    FakeGallery gallery;
+    GalleryUnderTest gallery;
     gallery.receiveCloudFiles(galleryReport({"cat.tif", "dog.png"}));
     gallery.told.clear();
     gallery.changeSelection(galleryThumb("dog.png"), true);
@@ -137,8 +137,8 @@ TEST(TpGalleryController, APressSelectsTheDocumentAndShowsItsName)
 
 TEST(TpGalleryController, ATypedNameIsSavedInTheCloudsDocuments)
 {
-    FakeGallery gallery;
-    gallery.person = [](FakeGallery& g) {
+    GalleryUnderTest gallery;
+    gallery.person = [](GalleryUnderTest& g) {
         g.onSaveAsNameDidChange(L"a");
         EXPECT_EQ(std::string(g.getSelectedImageURL().asUTF8()), "/cloud/Documents/a");
         g.onSaveAsNameDidChange(L"");
@@ -155,7 +155,7 @@ TEST(TpGalleryController, ATypedNameIsSavedInTheCloudsDocuments)
 TEST(TpGalleryController, DeletingAsksThenRemovesTheDocumentFromTheGrid)
 {
     GalleryAlerts alerts;
-    FakeGallery gallery;
+    GalleryUnderTest gallery;
     gallery.receiveCloudFiles(galleryReport({"cat.tif", "dog.png", "owl.jpg"}));
     gallery.onDelete(); // nothing selected: no question
     EXPECT_TRUE(alerts.titles.empty());
@@ -187,7 +187,7 @@ TEST(TpGalleryController, DeletingAsksThenRemovesTheDocumentFromTheGrid)
 
 TEST(TpGalleryController, AReportReplacesTheListsAndKeepsTheSelection)
 {
-    FakeGallery gallery;
+    GalleryUnderTest gallery;
     gallery.receiveCloudFiles(galleryReport({"cat.tif", "dog.png"}));
     gallery.changeSelection(galleryThumb("cat.tif"), true);
     gallery.told.clear();
@@ -208,8 +208,8 @@ TEST(TpGalleryController, TheFileBrowsersGalleryRunsOneControllerPerQuestion)
     static int made = 0;
     TpGalleryController::sInstallMaker([](TpSketchWindowController*) -> TpGalleryController* {
         ++made;
-        auto* gallery = new FakeGallery;
-        gallery->person = [](FakeGallery& g) {
+        auto* gallery = new GalleryUnderTest;
+        gallery->person = [](GalleryUnderTest& g) {
             g.receiveCloudFiles(galleryReport({"cat.tif"}));
             g.changeSelection(galleryThumb("cat.tif"), true);
             g.onOk();
