@@ -229,6 +229,23 @@ public:
     // layer modes, the factor and 8-bit paths), with their channel-lock passes and row finish.
     // False when the request goes on to the general kernels.
     bool blendFastPath_(BlendRoute route, const BlendRequest& request);
+    // Each route's fast path, as blendFastPath_ hands it on (false: on to the general kernels).
+    bool blendMaskRoute_(const BlendRequest& request);
+    bool blendStyleRoute_(BlendRoute route, const BlendRequest& request); // marker, smudge, colourless
+    bool blendPaintRoute_(const BlendRequest& request);
+    bool blendFactorsRoute_(const BlendRequest& request);
+    bool blendLayerModeRoute_(const BlendRequest& request); // factors (1, 1 - source alpha)
+    bool blendEraseFromMaskRoute_(const BlendRequest& request);
+    bool blendOneChannelPaintRoute_(const BlendRequest& request);
+    bool blendOneChannelRoute_(const BlendRequest& request);
+    // Their shared steps: the channel lock's passes about a request, a finished 32-bit row (the
+    // packed scale and offset), the general 32-bit kernels, and the stroke opacity byte while the
+    // stamp defers its opacity to the blend and there is a low-order page (-1 otherwise).
+    void blendPrePass_(const BlendRequest& request);
+    void blendPostPass_(const BlendRequest& request);
+    void blendFinishRow_(std::uint32_t* row, int w) const;
+    void blendGeneral32_(const BlendRequest& request);
+    int blendDeferredOpacity_(const BlendRequest& request);
     // The rectangle form. (x, y, w, h) in the target page; source pixel (sx, sy) and coverage
     // byte (cx, cy) go with target pixel (x, y); rows are given in pixels; srcRow 0 means one
     // source pixel for the whole area. lowOrder and maskSource are laid out like the target page.

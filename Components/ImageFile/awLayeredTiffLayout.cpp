@@ -9,6 +9,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -111,11 +112,14 @@ std::vector<Layer*> layersToSave(int slot)
     it.Reset();
     if (!it.m_stack)
         return layers;
+    // The layer the iterator hands out next is its current one: looking each handle up again
+    // would walk the list once a layer.
+    layers.reserve(static_cast<std::size_t>(std::max(it.m_count, 0)));
     int stackSlot = 0, index = 0;
-    for (void* handle = it.Next(stackSlot, index); handle != Layer::sHandleFromId(Layer::kNoLayer);
-         handle = it.Next(stackSlot, index))
-        if (Layer* layer = it.m_stack->GetLayerFromHandle(handle))
-            layers.push_back(layer);
+    while (Layer* layer = it.m_current) {
+        (void)it.Next(stackSlot, index);
+        layers.push_back(layer);
+    }
     return layers;
 }
 

@@ -1,7 +1,9 @@
 #include "TpBrushPanelPart.h"
 
+#include "TpBrushPaletteControllerProxy.h"
 #include "TpBrushPaneController.h"
 #include "TpModelessDialogManager.h"
+#include "TpPane.h"
 
 TpBrushPanelPart& TpBrushPanelPart::sPart()
 {
@@ -42,6 +44,12 @@ void TpBrushPanelPart::notifyBrushChanged(bool refreshItem, bool fromEditor)
 void TpBrushPanelPart::notifyColorChanged(const PaintColor& color, void* source)
 {
     TpBrushPaneController::instance()->notifyColorChanged(color, source);
+}
+
+void TpBrushPanelPart::notifyPadToggled()
+{
+    if (usePaletteUI())
+        TpBrushPaneController::instance()->paletteController().notifyPadToggled();
 }
 
 void TpBrushPanelPart::hideBrushLibrary() { TpBrushPaneController::instance()->hideBrushLibrary(); }

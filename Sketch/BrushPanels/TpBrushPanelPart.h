@@ -19,6 +19,8 @@ public:
     void notifyBrushChanged() override;
     void notifyBrushChanged(bool refreshItem, bool fromEditor) override;
     void notifyColorChanged(const PaintColor& color, void* source) override;
+    // In the palette interface the brush palette hears that the brush-resize pad was toggled.
+    void notifyPadToggled() override;
     void hideBrushLibrary() override;
     void deactivateFillBrush() override;
 };

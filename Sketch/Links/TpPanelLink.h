@@ -123,6 +123,9 @@ public:
     // brush's icon record in the brush pane (its name or icons changed); fromEditor tells that the
     // editor is the caller, so that the editor is not told again. Nothing without a brush pane.
     virtual void notifyBrushChanged(bool /*refreshItem*/, bool /*fromEditor*/) {}
+    // The brush-resize pad was shown or hidden: the floating brush palette (the palette
+    // interface) shows the pad's new state. Nothing without a brush palette.
+    virtual void notifyPadToggled() {}
     // The brush pane folds its brush library away (a pen-down on the canvas).
     virtual void hideBrushLibrary() {}
     // The marker-colour library's colourless mode follows the brush being edited (on for a

@@ -286,6 +286,12 @@ void TpPanelLinkRouter::notifyBrushChanged(bool refreshItem, bool fromEditor)
         p->notifyBrushChanged(refreshItem, fromEditor);
 }
 
+void TpPanelLinkRouter::notifyPadToggled()
+{
+    if (TpPanelLink* p = m_panels[eBrushPalette])
+        p->notifyPadToggled();
+}
+
 void TpPanelLinkRouter::hideBrushLibrary()
 {
     if (TpPanelLink* p = m_panels[eBrushPalette])

@@ -9,8 +9,8 @@
 // takes the pen offered to it and hears setPadsEnabled); onToolChanged and
 // updateUndoConnection to the tool part and the lagoon part; isToolPaneInUpperHalf to the tool
 // part; the brush and colour notices to
-// every part once; the brush editor's brush notice, hideBrushLibrary and deactivateFillBrush to
-// the brush palette's part. A call whose part is missing answers TpPanelLink's default.
+// every part once; the brush editor's brush notice, the pad's toggle notice, hideBrushLibrary and
+// deactivateFillBrush to the brush palette's part. A call whose part is missing answers TpPanelLink's default.
 //
 // The router is the installed panel link only while a part is registered (between sInstall and
 // sUninstall): code that asks whether a panel link exists keeps its menu items disabled until
@@ -73,8 +73,9 @@ public:
     // The tool part's answer.
     bool isToolPaneInUpperHalf(bool palette) override;
     void notifyBrushChanged() override;
-    // The brush palette's part alone hears these three.
+    // The brush palette's part alone hears these four.
     void notifyBrushChanged(bool refreshItem, bool fromEditor) override;
+    void notifyPadToggled() override;
     void hideBrushLibrary() override;
     void deactivateFillBrush() override;
     void notifyColorChanged(const PaintColor& color, void* source) override;

@@ -164,7 +164,13 @@ void TpBrushResizePad::init()
         toggle();
 }
 
-void TpBrushResizePad::toggle() { TpPadView::toggle(); }
+void TpBrushResizePad::toggle()
+{
+    TpPadView::toggle();
+    // The floating brush palette shows whether the pad is up.
+    if (TpPanelLink* panels = TpPanelLink::sInstalled())
+        panels->notifyPadToggled();
+}
 
 void TpBrushResizePad::layout(const Position& position)
 {

@@ -1,7 +1,8 @@
 // Files of many small layers opened by each layered reader on the engine's fake host: a
 // 32,767-layer TZD and PSD (the most either format can hold) and 10,000-layer WPI and InkML pen
 // sketches, with half-size files beside them so that the growth shows (time per open; the
-// layer count and the process's peak resident memory as counters).
+// layer count and the process's peak resident memory as counters). Beside them the layered TIFF
+// save of the opened TZD and PSD floods (what a headless open and save of them then costs).
 
 #include "FakePaintHost.h"
 #include "LayerStack.h"
@@ -9,6 +10,8 @@
 #include "PaintManager.h"
 #include "PenSketch/awTarvexImporter.h"
 #include "TZD/awTzdFileIO.h"
+#include "awLayeredTiffIO.h"
+#include "ilSPMemoryImg.h"
 #include "Tests/LayerFloodFiles.h"
 #include "ViewerParms.h"
 #include "awOSFilename.h"
@@ -48,41 +51,67 @@ std::string floodFile(Format format, int layers)
     return path;
 }
 
+// The engine on its fake host with a viewer of the floods' size.
+FakePaintHost& floodHost()
+{
+    FakePaintHost& host = FakePaintHost::sInstall();
+    PaintCore.InitPaintManager();
+    host.setDefaultViewerSize(LayerFloodFiles::kSide, LayerFloodFiles::kSide);
+    return host;
+}
+
+// A new current canvas of one layer, as a document starts.
+int newFloodStack()
+{
+    const int slot = PaintCore.AddLayerStack(ViewerParms());
+    PaintCore.SetCurrentLayerStack(slot);
+    PaintCore.GetLayerStack(slot)->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false);
+    return slot;
+}
+
+// Opens file into slot by its format's reader; false when the reader says it did not load.
+bool openFlood(Format format, const awOS::Filename& file, int slot)
+{
+    bool loaded = true;
+    ilSize size(0, 0, 1, 4);
+    if (format == eTzd) {
+        (void)awTzdFileIO().open(file, slot, loaded, size, nullptr, nullptr);
+    } else if (format == ePsd) {
+        (void)awPsdFileIO().open(file, slot, loaded, size, nullptr, nullptr);
+    } else {
+        awString::CString kind(format == eWpi ? "WPI" : "WAC");
+        (void)awTarvexImporter().openTarvexFile(file, slot, kind, 1.0f, 0.0f);
+    }
+    return loaded;
+}
+
+// Deletes the canvas of slot and lets its viewer go.
+void deleteFloodStack(FakePaintHost& host, int slot)
+{
+    void* viewer = PaintCore.GetViewer(slot);
+    PaintCore.DeleteLayerStack(slot);
+    host.table().UnReferenceViewer(viewer);
+}
+
 void BM_LayerFloodOpen(benchmark::State& state)
 {
     const auto format = static_cast<Format>(state.range(0));
     const int layers = static_cast<int>(state.range(1));
-    FakePaintHost& host = FakePaintHost::sInstall();
-    PaintCore.InitPaintManager();
-    host.setDefaultViewerSize(LayerFloodFiles::kSide, LayerFloodFiles::kSide);
+    FakePaintHost& host = floodHost();
     const bool undo = PaintCore.SuspendUndo(true);
     const std::string path = floodFile(format, layers);
     const awOS::Filename file(awString::IString(path.c_str(), awString::eUTF8));
     int opened = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const int slot = PaintCore.AddLayerStack(ViewerParms());
-        PaintCore.SetCurrentLayerStack(slot);
-        PaintCore.GetLayerStack(slot)->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0,
-                                                false);
+        const int slot = newFloodStack();
         state.ResumeTiming();
-        bool loaded = true;
-        ilSize size(0, 0, 1, 4);
-        if (format == eTzd) {
-            (void)awTzdFileIO().open(file, slot, loaded, size, nullptr, nullptr);
-        } else if (format == ePsd) {
-            (void)awPsdFileIO().open(file, slot, loaded, size, nullptr, nullptr);
-        } else {
-            awString::CString kind(format == eWpi ? "WPI" : "WAC");
-            (void)awTarvexImporter().openTarvexFile(file, slot, kind, 1.0f, 0.0f);
-        }
+        const bool loaded = openFlood(format, file, slot);
         state.PauseTiming();
         opened = PaintCore.GetLayerCount(slot);
         if (!loaded || opened != layers)
             state.SkipWithError("the file did not open whole");
-        void* viewer = PaintCore.GetViewer(slot);
-        PaintCore.DeleteLayerStack(slot);
-        host.table().UnReferenceViewer(viewer);
+        deleteFloodStack(host, slot);
         state.ResumeTiming();
     }
     PaintCore.SuspendUndo(undo);
@@ -102,6 +131,39 @@ BENCHMARK(BM_LayerFloodOpen)
     ->Args({eWpi, 10000})
     ->Args({eInkML, 5000})
     ->Args({eInkML, 10000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The layered TIFF save of a flood opened from a TZD or PSD file (time per save).
+void BM_LayerFloodSave(benchmark::State& state)
+{
+    const auto format = static_cast<Format>(state.range(0));
+    const int layers = static_cast<int>(state.range(1));
+    FakePaintHost& host = floodHost();
+    const bool undo = PaintCore.SuspendUndo(true);
+    const std::string path = floodFile(format, layers);
+    const int slot = newFloodStack();
+    if (!openFlood(format, awOS::Filename(awString::IString(path.c_str(), awString::eUTF8)), slot) ||
+        PaintCore.GetLayerCount(slot) != layers)
+        state.SkipWithError("the file did not open whole");
+    std::remove(path.c_str());
+    aw::Reference<ilSPMemoryImg> composite(
+        new ilSPMemoryImg(ilSize(LayerFloodFiles::kSide, LayerFloodFiles::kSide, 1, 4), ilUChar, ilInterleaved));
+    const std::string saved = path + ".tif";
+    const awOS::Filename savedName(awString::IString(saved.c_str(), awString::eUTF8));
+    for (auto _ : state)
+        if (!awLayeredTiffIO::Instance_()->saveTiffImg(*composite, savedName, slot, nullptr, nullptr))
+            state.SkipWithError("the save failed");
+    std::remove(saved.c_str());
+    deleteFloodStack(host, slot);
+    PaintCore.SuspendUndo(undo);
+    state.counters["layers"] = layers;
+}
+BENCHMARK(BM_LayerFloodSave)
+    ->ArgNames({"format", "layers"})
+    ->Args({eTzd, 16384})
+    ->Args({eTzd, 32767})
+    ->Args({ePsd, 32767})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

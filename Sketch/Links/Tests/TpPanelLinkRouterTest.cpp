@@ -54,6 +54,7 @@ public:
     void updateUndoConnection() override { note("updateUndoConnection"); }
     void setLagoonHandedness(bool left) override { note(left ? "hand left" : "hand right"); }
     void notifyBrushChanged() override { note("notifyBrushChanged"); }
+    void notifyPadToggled() override { note("notifyPadToggled"); }
     void brushCaptured(int outcome) override { note("brushCaptured " + std::to_string(outcome)); }
     void setMarkerColorlessMode(bool on) override { note(on ? "colorless on" : "colorless off"); }
 
@@ -106,6 +107,7 @@ TEST_F(TpPanelLinkRouterTest, WithoutPartsEveryCallAnswersItsDefault)
     router.setCurrentToolIcon(nullptr, nullptr);
     router.onToolChanged(2, true);
     router.notifyBrushChanged();
+    router.notifyPadToggled();
     router.notifyColorChanged(PaintColor{}, nullptr);
     router.saveBrushTexture(nullptr, L"paper", L"shape");
     router.brushCaptured(TpPanelLink::eCaptured);
@@ -204,4 +206,9 @@ TEST_F(TpPanelLinkRouterTest, CaptureOutcomesAndColorlessModeReachTheirPanels)
     EXPECT_EQ(editor.calls, std::vector<std::string>{"brushCaptured 2"});
     EXPECT_EQ(markers.calls, std::vector<std::string>{"colorless on"});
     EXPECT_TRUE(pane.calls.empty());
+    // The brush-resize pad's toggle reaches the brush palette's part alone.
+    router.notifyPadToggled();
+    EXPECT_EQ(pane.calls, std::vector<std::string>{"notifyPadToggled"});
+    EXPECT_EQ(editor.calls.size(), 1u);
+    EXPECT_EQ(markers.calls.size(), 1u);
 }

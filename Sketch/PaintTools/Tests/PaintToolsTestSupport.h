@@ -86,12 +86,14 @@ public:
     void popEyeDropperButton() override { log.emplace_back("pop"); }
     void notifyEyedropperSample(const PaintColor& c, void*) override { samples.push_back(c); }
     void notifyColorChanged(const PaintColor& c, void*) override { changes.push_back(c); }
+    void notifyPadToggled() override { ++padToggles; }
 
     std::map<PenTarget, bool> takes;
     std::vector<std::pair<PenTarget, PenPhase>> offers;
     std::vector<bool> colorPad, pads;
     std::vector<std::string> log;
     std::vector<PaintColor> samples, changes;
+    int padToggles = 0;
 };
 
 // The engine's undo records go into the undo groups of a new document, as start-up arranges.

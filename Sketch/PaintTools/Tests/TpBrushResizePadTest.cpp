@@ -76,6 +76,32 @@ TEST_F(TpBrushResizePadTest, TheCloseButtonHidesOnlyWhenReleasedOnIt)
     EXPECT_FALSE(visiblePreference());
 }
 
+// The floating brush palette shows whether the pad is up: every hide and show tells it once, a
+// press on the close button released elsewhere tells it nothing.
+TEST_F(TpBrushResizePadTest, EveryHideAndShowTellsTheBrushPaletteOnce)
+{
+    panels.padToggles = 0;
+    (void)pad->OnPenDown(at(82, 84));
+    (void)pad->OnPenUp(at(40, 49));
+    EXPECT_EQ(panels.padToggles, 0) << "released off the close button";
+    (void)pad->OnPenDown(at(82, 84));
+    (void)pad->OnPenUp(at(82, 84));
+    ASSERT_FALSE(pad->visible());
+    EXPECT_EQ(panels.padToggles, 1);
+    pad->toggle();
+    ASSERT_TRUE(pad->visible());
+    EXPECT_EQ(panels.padToggles, 2);
+
+    // A new pad shows itself at init, as its preference says, and says so.
+    TpBrushResizePad::sDestroyInstance();
+    panels.padToggles = 0;
+    pad = TpBrushResizePad::instance();
+    ASSERT_FALSE(pad->visible());
+    pad->init();
+    EXPECT_TRUE(pad->visible());
+    EXPECT_EQ(panels.padToggles, 1);
+}
+
 TEST_F(TpBrushResizePadTest, FadesStepOncePerTickAndLeaveNoTimer)
 {
     pad->setOpacity(1.0f);

@@ -4,7 +4,9 @@
 // - commitXForm of the same (the put-down's resampling into the layer; enlarged, so bicubic),
 //   wall and whole-process CPU time, and the resident memory: how far it peaked above its size at
 //   the commit's start, how much of that the commit kept (the larger layer), and the difference,
-//   the commit's passing extra; beside it, when the build has pixman, pixman's affine composite
+//   the commit's passing extra; the page memory the commit added (the turned layer's pages less
+//   the ones it replaced) and the turned layer's box at 4 bytes a pixel; every commit starts
+//   from the same layer at the origin; beside it, when the build has pixman, pixman's affine composite
 //   of the same pixels with the same transform as the yardstick, once bilinear and once with a
 //   4 by 4 cubic convolution (the work our bicubic does: 16 taps a pixel);
 // - the lasso's AddPoint (points per second, through the engine's smoother);
@@ -24,6 +26,7 @@
 #include "TpClipboard.h"
 
 #include "PaintManager.h"
+#include "SmartImageCache.h"
 #include "awBenchMemory.h"
 #include "ilSPMemoryImg.h"
 #include "ilSmartImage.h"
@@ -98,6 +101,17 @@ struct ToolsBenchCanvas {
         TpClipboard::install(&clipboard);
     }
     ~ToolsBenchCanvas() { TpClipboard::install(nullptr); }
+    // The layer as it was made, at the origin: the copy alone would leave what an earlier
+    // transform put beyond the canvas, and its offset, to the next one.
+    void resetLayer()
+    {
+        constexpr int slot = PaintManager::kCurrentSlot;
+        PaintCore.ClearCurrentLayer(slot);
+        LayerStackTransform identity;
+        identity.RegenMatrix();
+        PaintCore.SetCurrentLayerOffset(identity, 0, 0, PaintCore.GetCurrentLayer(slot), slot, false, false);
+        PaintCore.CopyImageToLayer(filled.get());
+    }
     // The whole layer floating in the rectangle tool.
     bool floatAll()
     {
@@ -160,19 +174,26 @@ void BM_CommitXForm30(benchmark::State& state)
         state.SkipWithError("no canvas");
         return;
     }
-    double cpu = 0.0, peakGrowth = 0.0, kept = 0.0;
+    double cpu = 0.0, peakGrowth = 0.0, kept = 0.0, pagesKept = 0.0, boxMB = 0.0;
     bool measured = true;
     for (auto _ : state) {
         state.PauseTiming();
-        PaintCore.CopyImageToLayer(canvas.filled.get());
+        canvas.resetLayer();
         canvas.rect->xform() = ToolsBenchCanvas::turned();
         measured = awBench::resetPeakResident() && measured;
         const double start = awBench::statusMB("VmRSS");
+        const double pagesStart = static_cast<double>(SmartImageCache::GetInstance()->GetBytesInUse());
         const double cpuStart = processCpuSeconds();
         state.ResumeTiming();
         canvas.rect->commitXForm();
         state.PauseTiming();
         cpu += processCpuSeconds() - cpuStart;
+        pagesKept = std::max(
+            pagesKept, (static_cast<double>(SmartImageCache::GetInstance()->GetBytesInUse()) - pagesStart) / 1.0e6);
+        int bx = 0, by = 0, bw = 0, bh = 0;
+        PaintCore.GetLayerBounds(bx, by, bw, bh, true, PaintCore.GetCurrentLayer(PaintManager::kCurrentSlot),
+                                  PaintManager::kCurrentSlot, false);
+        boxMB = std::max(boxMB, 4.0 * bw * bh / 1.0e6);
         peakGrowth = std::max(peakGrowth, awBench::statusMB("VmHWM") - start);
         kept = std::max(kept, awBench::statusMB("VmRSS") - start);
         state.ResumeTiming();
@@ -184,6 +205,8 @@ void BM_CommitXForm30(benchmark::State& state)
         state.counters["kept_MB"] = kept;
         state.counters["passing_extra_MB"] = peakGrowth - kept;
     }
+    state.counters["pages_kept_MB"] = pagesKept;
+    state.counters["result_box_MB"] = boxMB;
     state.counters["layer_MB"] = 4.0 * kToolsBenchSide * kToolsBenchSide / 1.0e6;
     canvas.rect->xform().identity();
 }
