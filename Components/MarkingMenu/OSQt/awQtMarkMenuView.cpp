@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTabletEvent>
 #include <QWindow>
+#include <QtMath>
 
 #include <cmath>
 #include <memory>
@@ -117,8 +118,10 @@ void awQtMarkMenuView::takeBackdrop()
 
 void awQtMarkMenuView::popUp()
 {
-    // Taken before the view is mapped, so the picture is what lies under it.
+    // Taken before the view is mapped, so the picture is what lies under it; the first frame
+    // gives the window its shape before it shows.
     takeBackdrop();
+    renderFrame();
     show();
     raise();
     setFocus(Qt::PopupFocusReason);
@@ -231,7 +234,7 @@ void awQtMarkMenuView::penMoved(QPointF qtPoint)
     if (!m_menu->areItemsShowing())
         m_gestureTimer.start();
     m_wasDragged = true;
-    update();
+    frameChanged(false);
 }
 
 void awQtMarkMenuView::penUp()
@@ -245,7 +248,7 @@ void awQtMarkMenuView::penUp()
         displayItems();
     if (!m_shouldAlwaysDrawItemAtEndOfLine) {
         m_menuIsDirty = true;
-        repaint();  // the chosen item at the end of the line, now
+        frameChanged(true);  // the chosen item at the end of the line, now
     }
     m_gestureTimer.stop();
     m_trailingTimer.start(m_gestureStayTimeMs);
@@ -265,7 +268,7 @@ void awQtMarkMenuView::displayItems()
     m_menu->setDeactivationRadius(awMarkMenu::gDefaultDeactivationRadius);
     m_menu->showItems();
     m_menuIsDirty = true;
-    repaint();
+    frameChanged(true);
 }
 
 void awQtMarkMenuView::cancel()
@@ -300,7 +303,9 @@ void awQtMarkMenuView::clobberItem(QRectF box)
 {
     const QRectF inView(m_centre.x() + box.x(), height() - (m_centre.y() + box.y() + box.height()), box.width(),
                         box.height());
-    update(inView.toAlignedRect().adjusted(-1, -1, 1, 1));
+    // The item's box; the frame is drawn whole, and the window's shape may change with it.
+    (void)inView;
+    frameChanged(false);
 }
 
 void awQtMarkMenuView::calculateLineEnd()
@@ -317,17 +322,104 @@ void awQtMarkMenuView::calculateLineEnd()
     m_endPoint = m_centre + d;
 }
 
+void awQtMarkMenuView::renderFrame()
+{
+    const qreal scale = devicePixelRatioF();
+    m_frame = QImage(size() * scale, QImage::Format_ARGB32_Premultiplied);
+    m_frame.setDevicePixelRatio(scale);
+    m_frame.fill(Qt::transparent);
+    {
+        QPainter painter(&m_frame);
+        painter.setRenderHint(QPainter::Antialiasing);
+        drawFrame(painter);
+    }
+    m_frameValid = true;
+    // The window covers only what the frame draws: around it the screen shows the canvas as it is
+    // now, not as it was when the pop-up opened. The shape is set before the frame is painted: a
+    // paint is clipped to the shape the window had when it began.
+    const QRegion shape = paintedRegion(m_frame);
+    if (shape != m_shape || !m_shapeSet) {
+        m_shape = shape;
+        m_shapeSet = true;
+        setMask(shape.isEmpty() ? QRegion(qRound(m_centre.x()), qRound(m_centre.y()), 1, 1) : shape);
+    }
+}
+
+void awQtMarkMenuView::frameChanged(bool now)
+{
+    renderFrame();
+    if (now)
+        repaint();
+    else
+        update();
+}
+
 void awQtMarkMenuView::paintEvent(QPaintEvent*)
 {
     // Qt clears a translucent window before each paint, so unlike a retained view this one
     // cannot skip a frame here; short moves are dropped before they ask for one (penMoved).
+    if (!m_frameValid || m_frame.size() != size() * devicePixelRatioF())
+        renderFrame();
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(rect(), Qt::transparent);
-    if (!m_backdrop.isNull())
+    if (!m_backdrop.isNull()) {
+        // Under the half-covered pixels at the drawing's edges.
+        painter.setClipRegion(m_shape);
         painter.drawPixmap(m_backdropRect, m_backdrop);
+        painter.setClipping(false);
+    }
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.setRenderHint(QPainter::Antialiasing);
+    painter.drawImage(QPoint(0, 0), m_frame);
+}
+
+QRegion awQtMarkMenuView::paintedRegion(const QImage& frame)
+{
+    // Runs of points holding any painted pixel, row by row; rows with the same runs are merged,
+    // which keeps the rectangles in the banded order QRegion::setRects takes.
+    const qreal scale = frame.devicePixelRatio();
+    const int width = qCeil(frame.width() / scale), height = qCeil(frame.height() / scale);
+    auto painted = [&frame, scale](int x, int y) {
+        const int x0 = qFloor(x * scale), x1 = qMin(frame.width(), qCeil((x + 1) * scale));
+        const int y0 = qFloor(y * scale), y1 = qMin(frame.height(), qCeil((y + 1) * scale));
+        for (int dy = y0; dy < y1; ++dy) {
+            const auto* row = reinterpret_cast<const QRgb*>(frame.constScanLine(dy));
+            for (int dx = x0; dx < x1; ++dx)
+                if (qAlpha(row[dx]) != 0)
+                    return true;
+        }
+        return false;
+    };
+    QList<QRect> rects;
+    QList<QPair<int, int>> previous, runs;
+    int bandStart = 0;
+    for (int y = 0; y <= height; ++y) {
+        runs.clear();
+        for (int x = 0; y < height && x < width;) {
+            if (!painted(x, y)) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < width && painted(x, y))
+                ++x;
+            runs.append({start, x - start});
+        }
+        if (y > 0 && runs == previous)
+            continue;
+        for (const auto& run : previous)
+            rects.append(QRect(run.first, bandStart, run.second, y - bandStart));
+        previous = runs;
+        bandStart = y;
+    }
+    QRegion region;
+    if (!rects.isEmpty())
+        region.setRects(rects.constData(), int(rects.size()));
+    return region;
+}
+
+void awQtMarkMenuView::drawFrame(QPainter& painter)
+{
     ++m_framesPainted;
     m_menuIsDirty = false;
     m_lineDrawnInLastFrame = false;

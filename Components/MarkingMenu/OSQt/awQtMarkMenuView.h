@@ -4,9 +4,11 @@
 // and turns pen moves into model calls (relative to its centre, y up). Made and deleted by
 // awQtMarkMenu for each interaction; main thread only.
 //
-// Before it shows, the view takes what the screen shows under it and paints that first: without
-// a compositing manager the X server shows a translucent window's pixels unblended, the clear
-// ones black. Where the screen cannot be read the view stays translucent.
+// The window covers only the pixels a frame paints (its mask follows each frame), so around the
+// items and the line the screen keeps showing the canvas live, whatever it draws meanwhile.
+// Without a compositing manager the X server shows a translucent window's pixels unblended: the
+// half-covered pixels at the drawing's edges are painted over what the screen showed under the
+// view as it opened (taken before it shows; where the screen cannot be read they stay translucent).
 //
 // Gesture mode (items hidden, deactivation radius 10000) becomes menu mode when the pen rests for
 // the gesture time; a release in menu mode closes at once, one in gesture mode after the stay time
@@ -16,6 +18,7 @@
 #include <QColor>
 #include <QPixmap>
 #include <QPointF>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
@@ -67,6 +70,10 @@ public:
     float maxLineLength() const { return m_maxMenuLineLength; }
     // What the screen showed under the view as it opened (null where it could not be read).
     const QPixmap& backdrop() const { return m_backdrop; }
+    // The part of the view the last frame painted, which the window covers (points, y down).
+    const QRegion& shape() const { return m_shape; }
+    // The points of frame holding a pixel with any coverage, as banded rectangles.
+    static QRegion paintedRegion(const QImage& frame);
     int gestureTimeMs() const { return m_gestureTimer.interval(); }
 
 protected:
@@ -90,6 +97,9 @@ private:
     void displayItems();
     void cleanAndDestroy();
     void calculateLineEnd();
+    void drawFrame(QPainter& painter);
+    void renderFrame();                 // the next frame into m_frame, and the window's shape
+    void frameChanged(bool now);        // renders, then paints now or on the next pass
     int drawItems(QPainter& painter);
     void drawLine(QPainter& painter);
     void drawItemAtEndOfLine(QPainter& painter);
@@ -97,6 +107,10 @@ private:
     awMarkMenu* m_menu;
     QPixmap m_backdrop;      // covers m_backdropRect of the view
     QRect m_backdropRect;
+    QRegion m_shape;
+    bool m_shapeSet = false;
+    QImage m_frame;                     // what the next paint shows, at the device's scale
+    bool m_frameValid = false;
     std::function<void()> m_onClose;
     QTimer m_trailingTimer;
     QTimer m_gestureTimer;

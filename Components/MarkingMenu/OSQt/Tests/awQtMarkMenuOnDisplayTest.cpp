@@ -173,3 +173,53 @@ TEST(awQtMarkMenuOnDisplay, ThePopUpShowsTheCanvasAroundTheItems)
     EXPECT_EQ(menu->commandSelectedByUser(float(pen.x()), float(pen.y()), false), 0);
     EXPECT_TRUE(looked);
 }
+
+// The canvas changes while the menu is up (a redraw that was late when the pen came down, a
+// turning view): around the items the screen shows the canvas as it is now, not a still picture
+// of it from the moment the pop-up opened.
+TEST(awQtMarkMenuOnDisplay, AroundTheItemsTheCanvasShowsAsItIsNow)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqMarkScreens");
+    const QColor before(120, 120, 120), after(236, 222, 180);
+    MenuOverCanvas stage(before);
+    ASSERT_TRUE(stage.shown);
+    QTest::qWait(50);
+    bool looked = false;
+    awQtMarkMenu::setViewShownHook([&](awQtMarkMenuView& view) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        sendPen(&view, Pen::eMouse, QEvent::MouseButtonPress, kPopUpCentre);
+        view.fireGestureTimer();
+        view.repaint();
+        EXPECT_FALSE(view.shape().contains(QPoint(5, 5))) << "the window leaves the corners to what lies under it";
+        EXPECT_GT(view.shape().boundingRect().width(), 100) << "and covers the items";
+        QPalette palette = stage.canvas.palette();
+        palette.setColor(QPalette::Window, after);
+        stage.canvas.setPalette(palette);
+        stage.canvas.repaint();
+        QTest::qWait(100);
+        const QImage onScreen = QGuiApplication::primaryScreen()
+                                    ->grabWindow(0, view.x(), view.y(), view.width(), view.height())
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_ARGB32);
+        (void)onScreen.save(QString::fromStdString(screenshotPath(folder, "markmenu-canvas-changed.png")));
+        int stale = 0, wrong = 0;
+        for (int y = 0; y < onScreen.height(); y += 4)
+            for (int x = 0; x < onScreen.width(); x += 4) {
+                if (view.shape().intersects(QRect(x - 1, y - 1, 3, 3)))
+                    continue;
+                QColor shown = onScreen.pixelColor(x, y);
+                shown.setAlpha(255);
+                stale += sameColour(shown, before, 2);
+                wrong += !sameColour(shown, after, 2);
+            }
+        EXPECT_EQ(stale, 0) << "points still showing the canvas as it was";
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(opaquePixelsDifferingOnScreen(view, screenshotPath(folder, "markmenu-canvas-changed-items.png")), 0);
+        looked = true;
+        view.cancel();
+    });
+    EXPECT_EQ(stage.menu->commandSelectedByUser(float(stage.pen.x()), float(stage.pen.y()), false), 0);
+    EXPECT_TRUE(looked);
+}

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPointingDevice>
 #include <QTabletEvent>
 #include <QTest>
@@ -253,4 +254,43 @@ TEST(awQtMarkMenu, TheItemAtTheEndOfTheLineFollowsTheSetting)
             view.fireTrailingTimer();
         });
     }
+}
+
+// The window's shape from a frame: exactly the points holding a pixel with any coverage (faint
+// antialiased edges included), at scale 1 and 2, with rows of equal and of differing runs.
+TEST(awQtMarkMenu, TheWindowCoversExactlyThePaintedPoints)
+{
+    for (const qreal scale : {1.0, 2.0}) {
+        QImage frame(QSize(90, 70) * scale, QImage::Format_ARGB32_Premultiplied);
+        frame.setDevicePixelRatio(scale);
+        frame.fill(Qt::transparent);
+        {
+            QPainter painter(&frame);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setBrush(Qt::red);
+            painter.setPen(Qt::NoPen);
+            painter.drawEllipse(QPointF(30, 30), 12.3, 9.7);
+            painter.setPen(QPen(QColor(0, 0, 255, 40), 1.5));
+            painter.drawLine(QPointF(5, 60), QPointF(85, 8));
+            painter.fillRect(QRect(70, 50, 6, 6), Qt::green);
+            painter.fillRect(QRect(80, 50, 6, 6), Qt::green);
+        }
+        const QRegion shape = awQtMarkMenuView::paintedRegion(frame);
+        int covered = 0, mismatched = 0;
+        for (int y = 0; y < 70; ++y)
+            for (int x = 0; x < 90; ++x) {
+                bool painted = false;
+                for (int dy = 0; dy < int(scale); ++dy)
+                    for (int dx = 0; dx < int(scale); ++dx)
+                        painted |= qAlpha(frame.pixel(int(x * scale) + dx, int(y * scale) + dy)) != 0;
+                covered += painted;
+                mismatched += painted != shape.contains(QPoint(x, y));
+            }
+        EXPECT_GT(covered, 300) << scale;
+        EXPECT_EQ(mismatched, 0) << scale;
+        EXPECT_FALSE(shape.contains(QPoint(77, 52))) << "the gap between two squares in one row";
+    }
+    QImage clear(8, 8, QImage::Format_ARGB32_Premultiplied);
+    clear.fill(Qt::transparent);
+    EXPECT_TRUE(awQtMarkMenuView::paintedRegion(clear).isEmpty());
 }

@@ -149,6 +149,7 @@
 #include <QLineF>
 #include <QPointingDevice>
 #include <QScreen>
+#include <QWindow>
 #include <QSlider>
 #include <QLabel>
 #include <QMenu>
@@ -1199,6 +1200,62 @@ private:
         return menuRan;
     }
 
+    // The layer menu as a person meets it: the pointer goes to the current row's picture and the
+    // button goes down there; the menu opens and, the pen resting, shows its items. Esc, typed as
+    // keys arrive (to the window with the keyboard), closes it: the release then does nothing,
+    // no command runs, and the screen where the menu was shows what it showed before.
+    void layerMenuClosesWithEsc(TpLayerPane* pane, awUI::QtPaneView* view, TpLayerLayout* row)
+    {
+        const int slot = PaintManager::kCurrentSlot;
+        const int layers = PaintCore.GetLayerCount(slot);
+        const QPoint at = viewPointOf(pane, view, row, 0.3, 0.5);
+        QTest::mouseMove(view, at);
+        for (int t = 0; t < 5; ++t)
+            QCoreApplication::processEvents();
+        QTest::qWait(100);
+        const QRect box = QRect(view->mapToGlobal(at) - QPoint(320, 320), QSize(640, 640))
+                              .intersected(QGuiApplication::primaryScreen()->geometry());
+        auto screen = [&box] {
+            return QGuiApplication::primaryScreen()->grabWindow(0, box.x(), box.y(), box.width(), box.height()).toImage();
+        };
+        const QImage before = screen();
+        bool shown = false, itemsShown = false, closed = false;
+        awQtMarkMenuView* open = nullptr;
+        awQtMarkMenu::setViewShownHook([&](awQtMarkMenuView& menu) {
+            shown = QTest::qWaitForWindowExposed(&menu);
+            open = &menu;
+            // The pen rests past the gesture time: the items show.
+            itemsShown = QTest::qWaitFor([&menu] { return !menu.isGesturing(); }, 3000);
+            QTest::qWait(50);
+            screen().save(QString::fromStdString(m_folder + "/p0-layer-menu.png"));
+            QWindow* keys = QGuiApplication::focusWindow() ? QGuiApplication::focusWindow() : m_window->windowHandle();
+            QTest::keyClick(keys, Qt::Key_Escape);
+            closed = QTest::qWaitFor([&menu] { return menu.isClosed(); }, 2000);
+            open = nullptr;
+        });
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at);
+        awQtMarkMenu::setViewShownHook(nullptr);
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at);
+        for (int t = 0; t < 5; ++t)
+            QCoreApplication::processEvents();
+        check(shown && itemsShown, "a press on the row's picture opens the layer menu and its items show");
+        check(closed && !open, "Esc closes the layer menu");
+        check(PaintCore.GetLayerCount(slot) == layers && PaintCore.GetCurrentLayer(slot) == row->getLayerIndex(),
+              "and no command ran");
+        QTest::qWait(150);
+        QCoreApplication::processEvents();
+        const QImage after = screen();
+        after.save(QString::fromStdString(m_folder + "/p0-layer-menu-closed.png"));
+        int differing = 0;
+        for (int y = 0; y < before.height() && y < after.height(); ++y)
+            for (int x = 0; x < before.width() && x < after.width(); ++x) {
+                const QRgb a = before.pixel(x, y), b = after.pixel(x, y);
+                differing += std::abs(qRed(a) - qRed(b)) > 2 || std::abs(qGreen(a) - qGreen(b)) > 2 ||
+                             std::abs(qBlue(a) - qBlue(b)) > 2;
+            }
+        check(differing == 0, "the layer menu leaves nothing on the screen (" + std::to_string(differing) + " points differ)");
+    }
+
     // The footer's text button, the text typed into its dialog and OK; whether the dialog came.
     // The dialog's picture is kept as shot.
     bool addTextLayer(TpLayerPane* pane, awUI::QtPaneView* view, const char* words, const char* shot)
@@ -1309,6 +1366,7 @@ private:
                       std::to_string(corner.y()) + ")");
         });
         checkPaneOnScreen(view, "p0-pane", 6);
+        layerMenuClosesWithEsc(pane, view, list->getLayer(3));
 
         // The rows are drawn: each row's box holds the thumbnail, the eye and the label, many
         // colours; the current row has its blue frame.

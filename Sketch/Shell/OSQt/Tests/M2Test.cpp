@@ -297,6 +297,8 @@ TEST(M2, LayerPane)
     const ProgramRun run = runDriver(folder.path(), "layerpane");
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
+    for (const char* wanted : {"ok: Esc closes the layer menu", "ok: the layer menu leaves nothing on the screen"})
+        EXPECT_NE(run.out.find(wanted), std::string::npos) << wanted << "\n" << run.out;
 
     // The layer directories, bottom layer first: opacity, visible and blend mode of each.
     struct Shown {

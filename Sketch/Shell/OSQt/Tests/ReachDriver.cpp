@@ -427,10 +427,18 @@ private:
         if (lagoon == nullptr)
             return;
         bool ran = false;
-        awQtMarkMenu::setViewShownHook([this, &ran](awQtMarkMenuView& view) {
+        QRect menuBox;
+        QRegion shape;
+        QImage during;
+        awQtMarkMenu::setViewShownHook([&](awQtMarkMenuView& view) {
             ran = true;
             (void)QTest::qWaitForWindowExposed(&view);
             saveScreen("lagoon-menu");
+            menuBox = QRect(view.mapToGlobal(QPoint(0, 0)), view.size()).intersected(QGuiApplication::primaryScreen()->geometry());
+            shape = view.shape().translated(view.mapToGlobal(QPoint(0, 0)) - menuBox.topLeft());
+            during = QGuiApplication::primaryScreen()
+                         ->grabWindow(0, menuBox.x(), menuBox.y(), menuBox.width(), menuBox.height())
+                         .toImage();
             // The colours menu: each colour item shows a disc of its very colour (black and white
             // would be found on the canvas and the labels anyway).
             const QRect box(view.mapToGlobal(QPoint(0, 0)), view.size());
@@ -463,6 +471,26 @@ private:
         settle();
         awQtMarkMenu::setViewShownHook(nullptr);
         check(ran, "a lagoon menu opens from its spot");
+        // Around its items the open menu showed the canvas as the canvas shows itself once the menu
+        // is gone (it had just been turned back upright: a picture of it taken as the menu opened
+        // would be out of date). The lagoon itself shows its pressed spot while the menu is up.
+        const QRect lagoonOnView(lagoon->panelX(), m_view->height() - lagoon->panelY() - lagoon->getHeight(),
+                                 lagoon->getWidth(), lagoon->getHeight());
+        const QRect lagoonInBox(m_view->mapToGlobal(lagoonOnView.topLeft()) - menuBox.topLeft(), lagoonOnView.size());
+        const QImage after = QGuiApplication::primaryScreen()
+                                 ->grabWindow(0, menuBox.x(), menuBox.y(), menuBox.width(), menuBox.height())
+                                 .toImage();
+        int around = 0, differing = 0;
+        for (int y = 0; ran && y < during.height() && y < after.height(); ++y)
+            for (int x = 0; x < during.width() && x < after.width(); ++x) {
+                if (shape.intersects(QRect(x - 1, y - 1, 3, 3)) || lagoonInBox.contains(x, y))
+                    continue;
+                ++around;
+                const QRgb a = during.pixel(x, y), b = after.pixel(x, y);
+                differing += std::abs(qRed(a) - qRed(b)) > 2 || std::abs(qGreen(a) - qGreen(b)) > 2 || std::abs(qBlue(a) - qBlue(b)) > 2;
+            }
+        check(around > 10000 && differing == 0, "around its items the lagoon menu shows the canvas as it is (" +
+                                                    std::to_string(differing) + " of " + std::to_string(around) + " points differ)");
     }
 
     // Each menu of the menu bar opened by a click on its title: wide enough for its longest
