@@ -21,6 +21,7 @@
 // formats through aw::Reference<awImageFileIO>. The count is a plain counter: formats run on the
 // main thread, or on the one background worker while the main thread waits.
 
+#include "awImageFileAbilities.h"
 #include "awReference.h"
 #include "awStringCString.h"
 #include "awStringIString.h"
@@ -73,6 +74,11 @@ public:
     virtual bool getFlattenedImageSize(const awOS::Filename& file, int& width, int& height) = 0;
     virtual aw::Reference<ilSPMemoryImg> readFlattenedImage(const awOS::Filename& file, awString::CString& type,
                                                             awFileMetadata* metadata) = 0;
+
+    // What the format does with the type of `suffix` (lower case with its dot, ".png"), one of
+    // its own suffixes. The default: readable and writable as the format is, lossless unless
+    // willLoseData, layers as supportMultiLayers(), 8 bits, the application's own; no more.
+    virtual awImageFileAbilities abilities(const awString::CString& suffix) const;
 
     // After open(): the file holds layers that this format could not read, so open() answered
     // without them and the caller falls back on the file's flattened picture (and should say

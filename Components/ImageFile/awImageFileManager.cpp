@@ -215,6 +215,31 @@ bool awImageFileManager::canWriteMultilayerImageFileType(const awString::CString
     return findFormat(typeSuffix(type), false, true, true) != nullptr;
 }
 
+awImageFileAbilities awImageFileManager::abilities(const awString::CString& type)
+{
+    if (type.isEmpty())
+        return {};
+    // The formats the open and save flows would pick.
+    const awString::CString suffix = typeSuffix(type);
+    awImageFileIO* writer = findFormat(suffix, false, true, true);
+    if (!writer)
+        writer = findFormat(suffix, false, true, false);
+    awImageFileIO* reader = findFormat(suffix, true, false, true);
+    if (!reader)
+        reader = findFormat(suffix, true, false, false);
+    if (!writer && !reader)
+        return {};
+    awImageFileAbilities answer = (writer ? writer : reader)->abilities(suffix);
+    if (reader) {
+        const awImageFileAbilities read = reader->abilities(suffix);
+        answer.penStrokes = read.penStrokes;
+        answer.pictureFromLayers = read.pictureFromLayers;
+    }
+    answer.readable = reader != nullptr;
+    answer.writable = writer != nullptr;
+    return answer;
+}
+
 bool awImageFileManager::canReadImageFileSize(const awOS::Filename& file, awString::CString& type, int maxSide,
                                               int minSide)
 {

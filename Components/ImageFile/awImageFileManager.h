@@ -72,6 +72,12 @@ public:
     virtual bool canReadImageFileType(const awString::CString& type);
     virtual bool canWriteImageFileType(const awString::CString& type);
     virtual bool canWriteMultilayerImageFileType(const awString::CString& type);
+    // What files of the type hold and how they are treated: what saving keeps as the format that
+    // saves them answers (the first layered writer, else the first writer), how they open
+    // (penStrokes, pictureFromLayers) as the format that opens them (the first layered reader,
+    // else the first reader); all false for an empty or unknown type. readable and writable say
+    // whether any format reads or writes it.
+    awImageFileAbilities abilities(const awString::CString& type);
     // The file's size by the first reading format of the type (empty: "tiff") that gives one;
     // true when both sides lie within [minSide, maxSide] (0 by 0 when no format gave a size).
     virtual bool canReadImageFileSize(const awOS::Filename& file, awString::CString& type, int maxSide, int minSide);

@@ -30,6 +30,7 @@ public:
     bool canWrite() const override { return true; }
     bool willLoseData(int) const override { return false; }
     bool supportMultiLayers() const override { return true; }
+    awImageFileAbilities abilities(const awString::CString& suffix) const override;
     // True when the file opens as a TIFF that is not JPEG-compressed: size, resolutions, texts and
     // the layer count (the stack attribute's for a layered file, else 1).
     bool getFileMetadata(const awOS::Filename& file, awFileMetadata& metadata) const override;

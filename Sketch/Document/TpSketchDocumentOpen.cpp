@@ -94,8 +94,8 @@ bool TpSketchDocument::open(TpSketchSnapshotImage& image)
 
 bool TpSketchDocument::isTarvexFile(const awString::IString& path)
 {
-    const awString::CString type = awImageFileManager::makeMeTheOne()->guessImageFileType(path);
-    return type == awString::CString("WAC") || type == awString::CString("WPI");
+    awImageFileManager* registry = awImageFileManager::makeMeTheOne();
+    return registry->abilities(registry->guessImageFileType(path)).penStrokes;
 }
 
 aw::Reference<ilSPMemoryImg> TpSketchDocument::populateLayerStack(int stack, int, int)
@@ -147,7 +147,7 @@ aw::Reference<ilSPMemoryImg> TpSketchDocument::populateLayerStack(int stack, int
             const bool writable = ::access(file.asUTF8(), W_OK) == 0;
             if (m_formatTag.isEmpty())
                 m_formatTag = awImageFileManager::makeMeTheOne()->guessImageFileType(file);
-            if (m_formatTag != awString::CString("WAC") && m_formatTag != awString::CString("WPI"))
+            if (!awImageFileManager::makeMeTheOne()->abilities(m_formatTag).penStrokes)
                 if (TpCanvasLink* canvas = TpCanvasLink::sInstalled())
                     canvas->ShrinkCanvasImage();
             TpThreadedTaskOpenFile task(file, stack, m_formatTag, !writable, m_metadata);

@@ -106,8 +106,12 @@ bool TpSketchDocument::save()
         m_formatTag = awImageFileManager::makeMeTheOne()->guessImageFileType(awOS::Filename(m_path));
         if (m_formatTag.isEmpty())
             m_formatTag = "TIFF";
-        registerFile = m_formatTag != awString::CString("PSD") && m_formatTag != awString::CString("QVX");
+        registerFile = true;
     }
+    const awImageFileAbilities abilities = awImageFileManager::makeMeTheOne()->abilities(m_formatTag);
+    // A guessed type is handed to the desktop unless another program owns it; the application's
+    // own format always is.
+    registerFile = (registerFile && abilities.ownedByApplication) || abilities.lossless;
 
     bool saved = false;
     if (composite) {
@@ -115,9 +119,7 @@ bool TpSketchDocument::save()
         auto byte = [](float v) { return static_cast<int>(v * 255.0f + 0.5f); };
         const bool transparent =
             ground && byte(ground->r) == 0 && byte(ground->g) == 0 && byte(ground->b) == 0 && byte(ground->a) == 0;
-        const bool keepsTransparency = m_formatTag == "TIFF" || m_formatTag == "PNG" || m_formatTag == "PSD" ||
-                                       m_formatTag == "QVX" || m_formatTag == "TZD";
-        if (transparent && !keepsTransparency) {
+        if (transparent && !abilities.alpha) {
             const int w = composite->getWidth(), h = composite->getHeight();
             aw::Reference<ilSPMemoryImg> white = saveNewImage(w, h);
             std::memset(white->getDataPtr(), 0xFF, static_cast<std::size_t>(w) * h * 4);
@@ -128,7 +130,7 @@ bool TpSketchDocument::save()
             }
             saved = saveLayeredImageToFile(*this, *white, stack, m_metadata, awOS::Filename(m_path), m_formatTag,
                                            m_newPath);
-        } else if (m_formatTag.compareNoCase("QVX") == 0 && readSaveForiOSType() != 4) {
+        } else if (abilities.deviceSized && readSaveForiOSType() != 4) {
             saved = saveiOSCompatibleFile(*composite, stack, canvasWidth, canvasHeight);
         } else {
             saved = saveLayeredImageToFile(*this, *composite, stack, m_metadata, awOS::Filename(m_path), m_formatTag,
@@ -137,7 +139,7 @@ bool TpSketchDocument::save()
     }
 
     if (saved) {
-        if (registerFile || m_formatTag == "TIFF") {
+        if (registerFile) {
             awImageFileManager::makeMeTheOne()->associateFileWithApplicationIfApplicable(m_path);
             awImageFileManager::makeMeTheOne()->setFileTypeIfApplicable(m_path, m_formatTag);
         }
@@ -347,7 +349,7 @@ bool TpSketchDocument::saveiOSCompatibleFile(ilSPMemoryImg& composite, int& stac
 void TpSketchDocument::setSizeOptionForiOSCompatibleFile(int width, int height)
 {
     const awString::CString type = awImageFileManager::makeMeTheOne()->guessImageFileType(awOS::Filename(m_path));
-    if (type.compareNoCase("QVX") != 0)
+    if (!awImageFileManager::makeMeTheOne()->abilities(type).deviceSized)
         return;
     int setting = 4;
     if (width == 400 && height == 600)

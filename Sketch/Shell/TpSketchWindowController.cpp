@@ -594,7 +594,7 @@ bool TpSketchWindowController::onOpenFile(const awString::IString& path)
     if (files().canReadImageFileType(type)) {
         auto* action = new TpOpenFileAction;
         action->setFileToOpen(awOS::Filename(path));
-        if (type == awString::CString("WAC") || type == awString::CString("WPI")) {
+        if (files().abilities(type).penStrokes) {
             action->setOpenAsTemplate(true);
             action->setIsTarvexFile(true);
         }

@@ -159,7 +159,7 @@ bool TpSketchWindowController::showSaveWarnings(const awString::IString& path, T
     }
     if (!interactive)
         return true;
-    if (type == awString::CString("TZD")) {
+    if (saveFiles().abilities(type).exchangeOnly) {
         (void)awAlertMessage::showMessageDialog(
             TpFileMessages::sLocalized("The TZD file is only for exchanging data with Varnholt Tamzo. If you are not "
                                        "using Tamzo, we recommend using another file format."),
@@ -196,7 +196,7 @@ bool TpSketchWindowController::confirmSaveQVXFormat()
 {
     // A replay repeats what was saved; the device warning is for the user at the window.
     if (m_document == nullptr || TpFileMessages::sPlayingBack()
-        || typeOf(m_document->path()).compareNoCase(awString::CString("QVX")) != 0)
+        || !saveFiles().abilities(typeOf(m_document->path())).deviceSized)
         return true;
     int width = 0, height = 0, layers = 6;
     switch (m_document->readSaveForiOSType()) {
