@@ -1,5 +1,7 @@
 #include "awLayeredPicture.h"
 
+#include <limits>
+
 ilTile awPictureLayer::contentBounds() const
 {
     ilImage* image = pixels.get();
@@ -17,4 +19,19 @@ std::vector<std::size_t> awLayeredPicture::ordinaryLayers() const
         if (layers[i].kind == awPictureLayerKind::eOrdinary)
             indices.push_back(i);
     return indices;
+}
+
+bool awPictureReadLimits::acceptsCanvas(std::int64_t width, std::int64_t height) const
+{
+    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+    if (width < 1 || height < 1 || width > kMax || height > kMax)
+        return false;
+    if (canvasCheck)
+        return canvasCheck(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
+    return width <= kDefaultLargestSide && height <= kDefaultLargestSide && width * height <= kDefaultLargestArea;
+}
+
+std::uint64_t awPictureReadLimits::space() const
+{
+    return spaceLeft ? spaceLeft() : std::numeric_limits<std::uint64_t>::max();
 }

@@ -23,6 +23,7 @@
 #include "ilTile.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -126,4 +127,21 @@ struct awLayeredPicture {
     // The ordinary layers' indices into layers, bottom first: the layers a format without masks
     // and stencils stores.
     std::vector<std::size_t> ordinaryLayers() const;
+};
+
+// What a reader of layers accepts: canvases within the engine's limits, and layers whose pixels
+// fit into the memory and swap space left for pages. The defaults are the engine's default limits
+// and no known bound on space; the engine's adapter gives the running engine's.
+struct awPictureReadLimits {
+    static constexpr std::int32_t kDefaultLargestSide = 30000;
+    static constexpr std::int64_t kDefaultLargestArea = 40960000;
+
+    // Whether a canvas (or one layer) of width by height pixels may be made; null: the defaults.
+    std::function<bool(std::int32_t width, std::int32_t height)> canvasCheck;
+    // Bytes left for layer pages; null: no bound.
+    std::function<std::uint64_t()> spaceLeft;
+
+    // Width and height at least 1, each within an int, and accepted by canvasCheck.
+    bool acceptsCanvas(std::int64_t width, std::int64_t height) const;
+    std::uint64_t space() const;
 };

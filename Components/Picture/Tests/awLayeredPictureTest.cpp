@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -99,6 +100,30 @@ TEST(awLayeredPicture, OrdinaryLayersPassOverMasksAndStencils)
         }
         EXPECT_EQ(picture.ordinaryLayers(), c.ordinary);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(awPictureReadLimits, DefaultsAreTheEnginesDefaultLimitsAndACheckReplacesThem)
+{
+    const struct {
+        std::int64_t width, height;
+        bool byDefault;
+    } cases[] = {
+        {1, 1, true},          {30000, 1, true},     {30001, 1, false},     {6400, 6400, true},
+        {6401, 6400, false},   {0, 10, false},       {10, -1, false},       {std::int64_t(1) << 32, 1, false},
+    };
+    awPictureReadLimits defaults;
+    awPictureReadLimits small;
+    small.canvasCheck = [](std::int32_t w, std::int32_t h) { return w <= 8 && h <= 8; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        EXPECT_EQ(defaults.acceptsCanvas(c.width, c.height), c.byDefault);
+        EXPECT_EQ(small.acceptsCanvas(c.width, c.height), c.byDefault && c.width <= 8 && c.height <= 8);
+    }
+    EXPECT_EQ(defaults.space(), ~std::uint64_t(0));
 }
 
 } // namespace
