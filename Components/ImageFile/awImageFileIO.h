@@ -25,6 +25,7 @@
 #include "awReference.h"
 #include "awStringCString.h"
 #include "awStringIString.h"
+#include "awUtilError.h"
 #include "ilTile.h"
 
 #include <cstdint>
@@ -84,6 +85,11 @@ public:
     // without them and the caller falls back on the file's flattened picture (and should say
     // so). Each open() sets it.
     bool layersUnreadable() const { return m_layersUnreadable; }
+    // After open(), save() or readFlattenedImage(): why it failed, naming the file and the cause
+    // ("Cannot create \"/a/b.tif\": Permission denied"); success after a call that succeeded,
+    // and a failure without a message when the format could not tell why. Formats that report
+    // causes set it on each of those calls.
+    const awUtil::Error& lastError() const { return m_lastError; }
 
     // The suffix (already lower-cased, with its dot: ".tiff") equals an entry of the read (write)
     // suffixes exactly; case counts.
@@ -101,6 +107,7 @@ protected:
     std::vector<awString::IString> readExtensions;
     std::vector<awString::IString> writeExtensions;
     bool m_layersUnreadable = false;
+    awUtil::Error m_lastError;
 
 private:
     std::int32_t m_refCount = 0;

@@ -126,6 +126,17 @@ public:
     // sketch"); empty when it reads whole. Nothing is drawn.
     std::string penSketchFailure(const awOS::Filename& file);
 
+    // --- Causes
+    // Why the last openImageIntoLayerStack or saveLayeredImageToFile on this manager failed, as
+    // the format told it (the file and the cause); success after one that succeeded, and a
+    // failure without a message when no format could tell.
+    const awUtil::Error& lastError() const { return m_lastError; }
+    // Why the file cannot be opened, for the message of an open refused before reading: the
+    // system's reason when it cannot be opened at all, else the first cause a format reading its
+    // type gives when asked for its picture, else that it is damaged or of a kind not read here.
+    // Success when a format reads its picture after all. Reads the file: for refusals only.
+    awUtil::Error whyUnreadable(const awOS::Filename& file);
+
     // --- Folders
     // The readable image files directly inside folder, in logical name order; false when the
     // folder cannot be listed.
@@ -151,4 +162,5 @@ private:
     std::vector<aw::Reference<awImageFileIO>> m_flattenedFormats;
     awImageFileIO* m_platformImporter = nullptr;
     awQuickTimeImageIO::ExportSettings m_exportSettings;
+    awUtil::Error m_lastError;
 };

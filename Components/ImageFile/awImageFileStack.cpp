@@ -26,7 +26,8 @@ bool awLayeredTiffIO::saveTiffImg(ilSPMemoryImg& composite, const awOS::Filename
 {
     awLayeredPicture picture = awPictureStackAdapter::fromStack(slot, &composite);
     takeResolution(picture, metadata);
-    return writePicture(picture, file, metadata, progress).ok();
+    m_lastError = writePicture(picture, file, metadata, progress);
+    return m_lastError.ok();
 }
 
 aw::Reference<ilSPMemoryImg> awLayeredTiffIO::openTiffImg(const awOS::Filename& file, int slot, bool& layersLoaded,
@@ -38,6 +39,7 @@ aw::Reference<ilSPMemoryImg> awLayeredTiffIO::openTiffImg(const awOS::Filename& 
     layersLoaded = false;
     awLayeredPicture picture;
     const awUtil::Error error = readPicture(file, picture, stack, metadata, progress, awPictureStackAdapter::readLimits());
+    m_lastError = error;
     if (error.failed()) {
         // A file that is no TIFF at all leaves the stack alone; any later failure empties it.
         if (stack && error.code() != eCannotOpen)

@@ -12,6 +12,8 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -515,9 +517,16 @@ awUtil::Error awLayeredTiffIO::readPicture(const awOS::Filename& file, awLayered
     errno = 0;
     TiffReadHandle handle(file);
     TIFF* tif = handle.get();
-    if (!tif)
+    if (!tif) {
+        // The library leaves errno set after reading a file that is simply no TIFF: the system's
+        // reason counts only when the file itself cannot be opened.
+        const int fd = ::open(pathOf(file), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int cause = fd < 0 ? errno : 0;
+        if (fd >= 0)
+            ::close(fd);
         return awUtil::Error(eCannotOpen, "Cannot open \"%s\": %s", pathOf(file),
-                             errno ? std::strerror(errno) : "it is not a TIFF file");
+                             cause ? std::strerror(cause) : "it is not a TIFF file");
+    }
     StackInfo info;
     auto failure = [&](awUtil::Error error) {
         handle.close();

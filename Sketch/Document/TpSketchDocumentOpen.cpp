@@ -152,8 +152,10 @@ aw::Reference<ilSPMemoryImg> TpSketchDocument::populateLayerStack(int stack, int
                     canvas->ShrinkCanvasImage();
             TpThreadedTaskOpenFile task(file, stack, m_formatTag, !writable, m_metadata);
             const int status = task.start();
+            m_fileError = awImageFileManager::makeMeTheOne()->lastError();
             if (status == awUtil::AsyncTaskProgress::eCancelled) {
                 m_cancelled = true;
+                m_fileError = awUtil::Error();
             } else if (status == awUtil::AsyncTaskProgress::eSucceeded) {
                 m_readOnly = !writable;
                 result = task.getCanvasImage();

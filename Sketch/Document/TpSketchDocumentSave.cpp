@@ -17,6 +17,7 @@
 #include "awUserPreference.h"
 #include "ilSPMemoryImg.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <unistd.h>
@@ -165,18 +166,36 @@ bool TpSketchDocument::save()
     return saved;
 }
 
+awUtil::Error TpSketchDocument::sWhyNoTemporary(const std::string& target)
+{
+    const std::string refusal = awOS::FileReplacement::sRefusal(target);
+    if (!refusal.empty())
+        return awUtil::Error(1, "Cannot save \"%s\": %s", target.c_str(), refusal.c_str());
+    // The file is written beside the target first: its folder must take a new file.
+    const std::size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/")
+                                                                                           : target.substr(0, slash);
+    errno = 0;
+    const int denied = ::access(folder.c_str(), W_OK | X_OK) != 0 ? errno : 0;
+    return awUtil::Error(1, "Cannot save \"%s\": no file can be made in its folder \"%s\" (%s)", target.c_str(),
+                         folder.c_str(), denied ? std::strerror(denied) : "the folder refused a new file");
+}
+
 bool TpSketchDocument::saveLayeredImageToFile(TpSketchDocument& doc, ilSPMemoryImg& image, int stack,
                                               awFileMetadata* metadata, const awOS::Filename& target,
                                               const awString::CString& tag, bool newPath)
 {
     doc.m_cancelled = false;
+    doc.m_fileError = awUtil::Error();
     awImageFileManager::makeMeTheOne();
     // Never beside the user's own files: a unique name in the target's folder, renamed over the
     // (resolved) target once complete.
     const std::string resolved = awOS::FileReplacement::sResolveTarget(target.path().asUTF8());
     const std::string temporary = awOS::FileReplacement::sMakeTemporary(resolved);
-    if (temporary.empty())
+    if (temporary.empty()) {
+        doc.m_fileError = sWhyNoTemporary(resolved);
         return false;
+    }
     const awString::IString resolvedTarget(resolved.c_str(), awString::eUTF8);
     TpThreadedTaskSaveFile task(aw::Reference<ilSPMemoryImg>(&image), stack, metadata,
                                 awOS::Filename(awString::IString(temporary.c_str(), awString::eUTF8)), resolvedTarget,
@@ -188,6 +207,8 @@ bool TpSketchDocument::saveLayeredImageToFile(TpSketchDocument& doc, ilSPMemoryI
     if (!saved)
         ::unlink(temporary.c_str());
     doc.m_cancelled = status == awUtil::AsyncTaskProgress::eCancelled;
+    if (!saved && !doc.m_cancelled)
+        doc.m_fileError = task.error();
     return saved;
 }
 

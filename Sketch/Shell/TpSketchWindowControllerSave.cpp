@@ -260,8 +260,12 @@ bool TpSketchWindowController::saveWith(int kind, const awString::IString& path,
                             "Couldn't save the current document to the file \"%S\".",
                             "Couldn't save a copy the current document to the file \"%S\"."};
     const awString::IString title = TpFileMessages::sWithPath(titles[kind], path);
-    const awString::IString message = TpFileMessages::sLocalized(
-        "You may not have write permission for this file, or the device may be full.");
+    // The cause as the file layer told it; a guess only when nothing could tell.
+    const awUtil::Error& cause = m_document->fileError();
+    const awString::IString message =
+        cause.hasMessage() ? *cause.messageString()
+                           : TpFileMessages::sLocalized(
+                                 "You may not have write permission for this file, or the device may be full.");
     if (showErrors && !TpFileMessages::sPlayingBack())
         (void)awAlertMessage::showMessageDialog(title, message, awAlertMessage::eInformational,
                                                 awAlertMessage::eButtonsOK, awAlertMessage::eOK, awString::IString());
