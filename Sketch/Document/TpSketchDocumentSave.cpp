@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -175,8 +176,15 @@ awUtil::Error TpSketchDocument::sWhyNoTemporary(const std::string& target)
     const std::size_t slash = target.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/")
                                                                                            : target.substr(0, slash);
-    errno = 0;
-    const int denied = ::access(folder.c_str(), W_OK | X_OK) != 0 ? errno : 0;
+    // A file of our own made there tells the system's reason (a permission bit, a read-only
+    // disk, a full one), as the process's own rights and limits have it.
+    std::string probe = folder + "/.vqsaveXXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    const int denied = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(probe.c_str());
+    }
     return awUtil::Error(1, "Cannot save \"%s\": no file can be made in its folder \"%s\" (%s)", target.c_str(),
                          folder.c_str(), denied ? std::strerror(denied) : "the folder refused a new file");
 }
