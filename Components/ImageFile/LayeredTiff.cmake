@@ -13,15 +13,17 @@ list(APPEND imagefile_sources
   awLayeredTiffWriter.cpp
   awLayeredTiffReader.cpp
   awImageFileManager.cpp
+  awImageFileStack.cpp
 )
 list(APPEND imagefile_test_sources
   Tests/awImageFileIOTest.cpp
   Tests/awFileSystemManagerTest.cpp
   Tests/awLayeredTiffIOTest.cpp
   Tests/awLayeredTiffLayoutTest.cpp
+  Tests/awLayeredTiffPictureTest.cpp
   Tests/awImageFileManagerTest.cpp
 )
-list(APPEND imagefile_libs Base_OS Base_String Base_Utility Base_Container Image PaintCore TIFF::TIFF ZLIB::ZLIB)
+list(APPEND imagefile_libs Base_OS Base_String Base_Utility Base_Container Image Picture PaintCore TIFF::TIFF ZLIB::ZLIB)
 list(APPEND imagefile_test_libs Base_TestSupport)
 # The tests build canvases on the engine's fake host, with the layer-stack test helpers.
 if(VQ_BUILD_TESTS AND TARGET Brush_testsupport)

@@ -30,3 +30,15 @@ bool awImageFileIO::matchWriteExtension(const awString::CString& suffix) const
 {
     return matchSuffix(writeExtensions, suffix);
 }
+
+awImageFileAbilities awImageFileIO::abilities(const awString::CString&) const
+{
+    awImageFileAbilities answer;
+    answer.readable = canRead();
+    answer.writable = canWrite();
+    answer.lossless = !willLoseData(0);
+    answer.layers = supportMultiLayers();
+    answer.depths = awImageFileAbilities::eDepth8;
+    answer.ownedByApplication = true;
+    return answer;
+}

@@ -21,9 +21,11 @@
 // formats through aw::Reference<awImageFileIO>. The count is a plain counter: formats run on the
 // main thread, or on the one background worker while the main thread waits.
 
+#include "awImageFileAbilities.h"
 #include "awReference.h"
 #include "awStringCString.h"
 #include "awStringIString.h"
+#include "awUtilError.h"
 #include "ilTile.h"
 
 #include <cstdint>
@@ -74,10 +76,20 @@ public:
     virtual aw::Reference<ilSPMemoryImg> readFlattenedImage(const awOS::Filename& file, awString::CString& type,
                                                             awFileMetadata* metadata) = 0;
 
+    // What the format does with the type of `suffix` (lower case with its dot, ".png"), one of
+    // its own suffixes. The default: readable and writable as the format is, lossless unless
+    // willLoseData, layers as supportMultiLayers(), 8 bits, the application's own; no more.
+    virtual awImageFileAbilities abilities(const awString::CString& suffix) const;
+
     // After open(): the file holds layers that this format could not read, so open() answered
     // without them and the caller falls back on the file's flattened picture (and should say
     // so). Each open() sets it.
     bool layersUnreadable() const { return m_layersUnreadable; }
+    // After open(), save() or readFlattenedImage(): why it failed, naming the file and the cause
+    // ("Cannot create \"/a/b.tif\": Permission denied"); success after a call that succeeded,
+    // and a failure without a message when the format could not tell why. Formats that report
+    // causes set it on each of those calls.
+    const awUtil::Error& lastError() const { return m_lastError; }
 
     // The suffix (already lower-cased, with its dot: ".tiff") equals an entry of the read (write)
     // suffixes exactly; case counts.
@@ -95,6 +107,7 @@ protected:
     std::vector<awString::IString> readExtensions;
     std::vector<awString::IString> writeExtensions;
     bool m_layersUnreadable = false;
+    awUtil::Error m_lastError;
 
 private:
     std::int32_t m_refCount = 0;

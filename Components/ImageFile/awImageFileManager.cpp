@@ -13,6 +13,7 @@
 #include "ilSPMemoryImg.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -215,6 +216,31 @@ bool awImageFileManager::canWriteMultilayerImageFileType(const awString::CString
     return findFormat(typeSuffix(type), false, true, true) != nullptr;
 }
 
+awImageFileAbilities awImageFileManager::abilities(const awString::CString& type)
+{
+    if (type.isEmpty())
+        return {};
+    // The formats the open and save flows would pick.
+    const awString::CString suffix = typeSuffix(type);
+    awImageFileIO* writer = findFormat(suffix, false, true, true);
+    if (!writer)
+        writer = findFormat(suffix, false, true, false);
+    awImageFileIO* reader = findFormat(suffix, true, false, true);
+    if (!reader)
+        reader = findFormat(suffix, true, false, false);
+    if (!writer && !reader)
+        return {};
+    awImageFileAbilities answer = (writer ? writer : reader)->abilities(suffix);
+    if (reader) {
+        const awImageFileAbilities read = reader->abilities(suffix);
+        answer.penStrokes = read.penStrokes;
+        answer.pictureFromLayers = read.pictureFromLayers;
+    }
+    answer.readable = reader != nullptr;
+    answer.writable = writer != nullptr;
+    return answer;
+}
+
 bool awImageFileManager::canReadImageFileSize(const awOS::Filename& file, awString::CString& type, int maxSide,
                                               int minSide)
 {
@@ -306,6 +332,7 @@ aw::Reference<ilSPMemoryImg> awImageFileManager::openImageIntoLayerStack(const a
     // A file without a suffix is typed by its first bytes; a TIFF or unknown one stays "tiff".
     type = guessImageFileType(file.path());
     readOnly = true;
+    m_lastError = awUtil::Error();
     if (openedFlattened)
         *openedFlattened = false;
     if (type.isEmpty() || (type == "TIFF" && guessImageFileType(file).isEmpty()))
@@ -325,6 +352,8 @@ aw::Reference<ilSPMemoryImg> awImageFileManager::openImageIntoLayerStack(const a
             continue;
         if (aw::Reference<ilSPMemoryImg> picture = f->open(file, stack, loaded, size, metadata, progress))
             kept = picture;
+        if (!m_lastError.hasMessage())
+            m_lastError = f->lastError();
         layersUnreadable = layersUnreadable || f->layersUnreadable();
         if (loaded || (progress && progress->cancelled()))
             break;
@@ -344,8 +373,12 @@ aw::Reference<ilSPMemoryImg> awImageFileManager::openImageIntoLayerStack(const a
     } else {
         aw::Reference<ilSPMemoryImg> picture = kept ? kept : openFlattenedImageFile(file, type, metadata);
         int slot = stack;
-        if (!picture || !PaintCore.LayerStackFromHandle(slot))
+        if (!picture || !PaintCore.LayerStackFromHandle(slot)) {
+            if (m_lastError.ok())
+                m_lastError = awUtil::Error(1);
             return nullptr;
+        }
+        m_lastError = awUtil::Error();
         PaintCore.DeleteAllLayers(stack);
         PaintCore.AddLayer(picture.get(), nullptr, false, true, true, stack, false, 0, 0, -2, true, false, true);
         readOnly = !writable();
@@ -366,6 +399,7 @@ bool awImageFileManager::saveLayeredImageToFile(ilSPMemoryImg& composite, int st
     awImageFileIO* writer = findFormat(suffix, false, true, true);
     const bool ok = writer ? writer->save(composite, file, stack, metadata, option, progress)
                            : saveFlattenedImageToFile(composite, file, type, metadata);
+    m_lastError = ok ? awUtil::Error() : writer && writer->lastError().failed() ? writer->lastError() : awUtil::Error(1);
     if (progress && ok && !progress->cancelled())
         progress->setStatus(awUtil::AsyncTaskProgress::eSucceeded);
     return ok;
@@ -386,6 +420,39 @@ aw::Reference<ilSPMemoryImg> awImageFileManager::openTarvexIntoLayerStack(const 
 std::string awImageFileManager::penSketchFailure(const awOS::Filename& file)
 {
     return awTarvexImporter::readFailure(file, guessImageFileType(file.path()));
+}
+
+awUtil::Error awImageFileManager::whyUnreadable(const awOS::Filename& file)
+{
+    const std::string path = file.path().asUTF8();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return awUtil::Error(1, "Cannot open \"%s\": %s", path.c_str(), std::strerror(errno));
+    ::close(fd);
+    const awString::CString type = guessImageFileType(file.path());
+    if (!canReadImageFileType(type))
+        return awUtil::Error(1, "Cannot open \"%s\": it is no image of a kind this program reads", path.c_str());
+    const awString::CString suffix = typeSuffix(type);
+    for (const aw::Reference<awImageFileIO>& f : m_formats) {
+        if (!f->canRead() || !f->matchReadExtension(suffix))
+            continue;
+        awString::CString kind = type;
+        bool loaded = false;
+        ilSize size(0, 0, 1, 4);
+        // Pen sketches are drawn, not read here: their own check tells why.
+        if (abilities(type).penStrokes) {
+            const std::string why = awTarvexImporter::readFailure(file, type);
+            return why.empty() ? awUtil::Error()
+                               : awUtil::Error(1, "Cannot open \"%s\": %s", path.c_str(), why.c_str());
+        }
+        const bool read = f->supportMultiLayers() ? static_cast<bool>(f->open(file, -1, loaded, size, nullptr, nullptr))
+                                                  : static_cast<bool>(f->readFlattenedImage(file, kind, nullptr));
+        if (read)
+            return awUtil::Error();
+        if (f->lastError().hasMessage())
+            return f->lastError();
+    }
+    return awUtil::Error(1, "Cannot open \"%s\": it is damaged, or not the kind of file its name says", path.c_str());
 }
 
 bool awImageFileManager::getSortedImageFilesForDirectory(const awString::IString& folder,

@@ -72,6 +72,12 @@ public:
     virtual bool canReadImageFileType(const awString::CString& type);
     virtual bool canWriteImageFileType(const awString::CString& type);
     virtual bool canWriteMultilayerImageFileType(const awString::CString& type);
+    // What files of the type hold and how they are treated: what saving keeps as the format that
+    // saves them answers (the first layered writer, else the first writer), how they open
+    // (penStrokes, pictureFromLayers) as the format that opens them (the first layered reader,
+    // else the first reader); all false for an empty or unknown type. readable and writable say
+    // whether any format reads or writes it.
+    awImageFileAbilities abilities(const awString::CString& type);
     // The file's size by the first reading format of the type (empty: "tiff") that gives one;
     // true when both sides lie within [minSide, maxSide] (0 by 0 when no format gave a size).
     virtual bool canReadImageFileSize(const awOS::Filename& file, awString::CString& type, int maxSide, int minSide);
@@ -120,6 +126,17 @@ public:
     // sketch"); empty when it reads whole. Nothing is drawn.
     std::string penSketchFailure(const awOS::Filename& file);
 
+    // --- Causes
+    // Why the last openImageIntoLayerStack or saveLayeredImageToFile on this manager failed, as
+    // the format told it (the file and the cause); success after one that succeeded, and a
+    // failure without a message when no format could tell.
+    const awUtil::Error& lastError() const { return m_lastError; }
+    // Why the file cannot be opened, for the message of an open refused before reading: the
+    // system's reason when it cannot be opened at all, else the first cause a format reading its
+    // type gives when asked for its picture, else that it is damaged or of a kind not read here.
+    // Success when a format reads its picture after all. Reads the file: for refusals only.
+    awUtil::Error whyUnreadable(const awOS::Filename& file);
+
     // --- Folders
     // The readable image files directly inside folder, in logical name order; false when the
     // folder cannot be listed.
@@ -145,4 +162,5 @@ private:
     std::vector<aw::Reference<awImageFileIO>> m_flattenedFormats;
     awImageFileIO* m_platformImporter = nullptr;
     awQuickTimeImageIO::ExportSettings m_exportSettings;
+    awUtil::Error m_lastError;
 };

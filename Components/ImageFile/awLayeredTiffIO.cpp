@@ -98,3 +98,11 @@ aw::Reference<ilSPMemoryImg> awLayeredTiffIO::ResizeImg(ilSPMemoryImg* image, in
         return nullptr;
     return result;
 }
+
+awImageFileAbilities awLayeredTiffIO::abilities(const awString::CString& suffix) const
+{
+    awImageFileAbilities answer = awImageFileIO::abilities(suffix);
+    answer.textLayers = true;
+    answer.alpha = true;
+    return answer;
+}

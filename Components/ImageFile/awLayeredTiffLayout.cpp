@@ -1,15 +1,10 @@
 #include "awLayeredTiffLayout.h"
 
-#include "Layer.h"
-#include "LayerIterator.h"
-#include "LayerStack.h"
-#include "LayerTextObj.h"
-#include "PaintManager.h"
+#include "awLayeredPicture.h"
 #include "awLayeredTiffIO.h"
 
 #include <tiffio.h>
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -95,34 +90,6 @@ std::string boundedText(const std::uint8_t* p, std::size_t n, std::size_t limit)
 
 } // namespace
 
-bool isValidCanvasSize(std::int64_t width, std::int64_t height)
-{
-    constexpr std::int64_t kMax = std::numeric_limits<int>::max();
-    return width >= 1 && height >= 1 && width <= kMax && height <= kMax &&
-           PaintCore.isValidSize(static_cast<int>(width), static_cast<int>(height));
-}
-
-std::vector<Layer*> layersToSave(int slot)
-{
-    std::vector<Layer*> layers;
-    LayerIterator it;
-    it.m_stackSlot = slot;
-    it.m_skipMaskLayers = true;
-    it.m_skipStencilLayers = true;
-    it.Reset();
-    if (!it.m_stack)
-        return layers;
-    // The layer the iterator hands out next is its current one: looking each handle up again
-    // would walk the list once a layer.
-    layers.reserve(static_cast<std::size_t>(std::max(it.m_count, 0)));
-    int stackSlot = 0, index = 0;
-    while (Layer* layer = it.m_current) {
-        (void)it.Next(stackSlot, index);
-        layers.push_back(layer);
-    }
-    return layers;
-}
-
 void installLibraryHooks()
 {
     static std::once_flag once;
@@ -189,7 +156,7 @@ double FieldReader::nextDouble()
     return value;
 }
 
-std::vector<std::uint8_t> encodeTextBlock(const LayerTextObj& text, std::int32_t x, std::int32_t y,
+std::vector<std::uint8_t> encodeTextBlock(const awPictureText& text, std::int32_t x, std::int32_t y,
                                           int stackOffsetX, int stackOffsetY)
 {
     std::vector<std::uint8_t> out;
@@ -199,42 +166,34 @@ std::vector<std::uint8_t> encodeTextBlock(const LayerTextObj& text, std::int32_t
     putU16(out, kTextBlockVersion);
     putU32(out, static_cast<std::uint32_t>(x));
     putU32(out, static_cast<std::uint32_t>(y));
-    const int runs = text.getRunCount() > 0 ? text.getRunCount() : 0;
-    putU32(out, static_cast<std::uint32_t>(runs));
-    for (int i = 0; i < runs; ++i) {
-        const TxtStyle* style = text.getTextStyle(i);
-        const char* string = text.getTextString(i);
-        const TxtStyle defaults;
-        if (!style)
-            style = &defaults;
-        putU32(out, toByte(style->color[0]) | toByte(style->color[1]) << 8 | toByte(style->color[2]) << 16 |
-                        toByte(style->color[3]) << 24);
-        putFloat(out, style->size);
-        out.push_back(style->bold ? 1 : 0);
-        out.push_back(style->italic ? 1 : 0);
-        out.push_back(style->underline ? 1 : 0);
-        out.push_back(style->strikethrough ? 1 : 0);
-        putU32(out, static_cast<std::uint32_t>(style->charSet));
-        const std::size_t fontLength = strnlen(style->fontName, TxtStyle::kFontNameBytes - 1);
+    putU32(out, static_cast<std::uint32_t>(text.runs.size()));
+    for (const awPictureTextRun& run : text.runs) {
+        putU32(out, toByte(run.color[0]) | toByte(run.color[1]) << 8 | toByte(run.color[2]) << 16 |
+                        toByte(run.color[3]) << 24);
+        putFloat(out, run.size);
+        out.push_back(run.bold ? 1 : 0);
+        out.push_back(run.italic ? 1 : 0);
+        out.push_back(run.underline ? 1 : 0);
+        out.push_back(run.strikethrough ? 1 : 0);
+        putU32(out, static_cast<std::uint32_t>(run.charSet));
+        // Up to the first NUL, as the engine's C strings end there.
+        const std::size_t fontLength = strnlen(run.fontName.c_str(), kFontNameLimit);
         putU32(out, static_cast<std::uint32_t>(fontLength + 1));
-        out.insert(out.end(), style->fontName, style->fontName + fontLength);
+        out.insert(out.end(), run.fontName.c_str(), run.fontName.c_str() + fontLength);
         out.push_back(0);
-        const std::size_t textLength = string ? std::strlen(string) : 0;
+        const std::size_t textLength = std::strlen(run.text.c_str());
         putU32(out, static_cast<std::uint32_t>(textLength + 1));
         if (textLength)
-            out.insert(out.end(), string, string + textLength);
+            out.insert(out.end(), run.text.c_str(), run.text.c_str() + textLength);
         out.push_back(0);
     }
-    float sx = 1.0f, sy = 1.0f, w = 0.0f, h = 0.0f;
-    text.getScales(sx, sy);
-    text.getSize(w, h);
-    putFloat(out, sx);
-    putFloat(out, sy);
-    putFloat(out, text.getRotation());
-    putFloat(out, text.getPivot().x + static_cast<float>(stackOffsetX));
-    putFloat(out, text.getPivot().y + static_cast<float>(stackOffsetY));
-    putFloat(out, w);
-    putFloat(out, h);
+    putFloat(out, text.scaleX);
+    putFloat(out, text.scaleY);
+    putFloat(out, text.rotation);
+    putFloat(out, text.pivotX + static_cast<float>(stackOffsetX));
+    putFloat(out, text.pivotY + static_cast<float>(stackOffsetY));
+    putFloat(out, text.width);
+    putFloat(out, text.height);
     const auto length = static_cast<std::uint32_t>(out.size());
     for (int i = 0; i < 4; ++i)
         out[i] = static_cast<std::uint8_t>(length >> (8 * i));
@@ -280,7 +239,7 @@ bool decodeTextBlock(const std::uint8_t* bytes, std::size_t size, TextBlock& blo
         const std::uint64_t fontLength = getU32(r + 16);
         if (fontLength + 24 > runsEnd - pos)
             return false;
-        run.fontName = boundedText(r + 20, static_cast<std::size_t>(fontLength), TxtStyle::kFontNameBytes - 1);
+        run.fontName = boundedText(r + 20, static_cast<std::size_t>(fontLength), kFontNameLimit);
         const std::uint64_t textLength = getU32(r + 20 + fontLength);
         if (textLength + fontLength + 24 > runsEnd - pos)
             return false;

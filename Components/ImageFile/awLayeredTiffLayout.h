@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-class Layer;
-class LayerStack;
-class LayerTextObj;
+struct awPictureText;
 
 namespace awLayeredTiffLayout {
 
@@ -24,13 +22,8 @@ constexpr int kStripRows = 256;
 
 constexpr std::uint16_t kTextBlockMagic = 0xAA01;
 constexpr std::uint16_t kTextBlockVersion = 3;
-
-// The engine's canvas limits (PaintManager::isValidSize: 30000 pixels a side and 40960000 in all
-// unless the application set others). The reader accepts no directory beyond them.
-bool isValidCanvasSize(std::int64_t width, std::int64_t height);
-// The layers a save writes, bottom first, through the engine's layer iterator: the ordinary
-// layers of the slot's stack (one-channel mask and stencil layers have no place in this format).
-std::vector<Layer*> layersToSave(int slot);
+// A run's font name keeps at most this many bytes (the engine's text style holds no more).
+constexpr std::size_t kFontNameLimit = 99;
 
 // Registers the private tags with every TIFF the library opens, and the message handlers; once
 // per process.
@@ -75,8 +68,8 @@ struct TextBlock {
 };
 
 // The block of text (x and y: the layer's stored position where negative, else 0; the stack
-// offset is added to the pivot).
-std::vector<std::uint8_t> encodeTextBlock(const LayerTextObj& text, std::int32_t x, std::int32_t y,
+// offset is added to the pivot). Font names are cut to kFontNameLimit bytes.
+std::vector<std::uint8_t> encodeTextBlock(const awPictureText& text, std::int32_t x, std::int32_t y,
                                           int stackOffsetX, int stackOffsetY);
 // False for a block that is not one (wrong magic, version 0, length field other than size, a
 // header or run or trailer beyond its end); block then holds what was read.

@@ -1,10 +1,6 @@
-// The layered TIFF reader: a file of the writer's layout back into a layer stack, any other TIFF
-// as one picture, and a TIFF's metadata without its pixels. Everything read from the file is
+// The layered TIFF reader: a file of the writer's layout back into a layered picture, any other
+// TIFF as one picture, and a TIFF's metadata without its pixels. Everything read from the file is
 // checked before it sizes a buffer or indexes a list: a damaged file ends in the failure path.
-#include "Layer.h"
-#include "LayerStack.h"
-#include "LayerTextObj.h"
-#include "PaintManager.h"
 #include "awFileMetadata.h"
 #include "awLayeredTiffIO.h"
 #include "awLayeredTiffLayout.h"
@@ -12,11 +8,13 @@
 #include "awUtilAsyncTaskProgress.h"
 #include "ilSPMemoryImg.h"
 #include "ilSmartImage.h"
-#include "SmartImageCache.h"
 
 #include <tiffio.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -66,9 +64,24 @@ const char* attributeText(TIFF* tif, std::uint32_t fallbackTag)
 
 std::uint64_t (*gSpaceLeftProbe)() = nullptr;
 
-std::uint64_t spaceLeft()
+std::uint64_t spaceLeft(const awPictureReadLimits& limits)
 {
-    return gSpaceLeftProbe ? gSpaceLeftProbe() : SmartImageCache::GetInstance()->SpaceLeft();
+    return gSpaceLeftProbe ? gSpaceLeftProbe() : limits.space();
+}
+
+const char* pathOf(const awOS::Filename& file)
+{
+    return file.path().asUTF8();
+}
+
+awUtil::Error damaged(const awOS::Filename& file, const char* cause)
+{
+    return awUtil::Error(awLayeredTiffIO::eDamaged, "Cannot read the layers of \"%s\": %s", pathOf(file), cause);
+}
+
+awUtil::Error cancelled(const awOS::Filename& file)
+{
+    return awUtil::Error(awLayeredTiffIO::eCancelled, "The opening of \"%s\" was cancelled", pathOf(file));
 }
 
 // Layer pixels live in the paged images' plane, -102400 to 102400 on each axis.
@@ -165,7 +178,7 @@ struct LayerInfo {
     bool locked = false;
     bool aux = false;
     unsigned flags = 0;
-    PSDBlendMode blendMode = kPSDNormal;
+    std::int32_t blendMode = ePictureBlendNormal;
 };
 
 LayerInfo parseLayerAttributes(const char* text)
@@ -183,16 +196,18 @@ LayerInfo parseLayerAttributes(const char* text)
     info.flags = static_cast<unsigned>(fields.nextInt());
     const long mode = fields.nextInt();
     // The writer stores 0 to 4 (overlay included); anything else reads as normal.
-    info.blendMode = mode >= kPSDNormal && mode <= kPSDOverlay ? static_cast<PSDBlendMode>(mode) : kPSDNormal;
+    info.blendMode = mode >= ePictureBlendNormal && mode <= ePictureBlendOverlay ? static_cast<std::int32_t>(mode)
+                                                                                : ePictureBlendNormal;
     if (!std::isfinite(info.opacity))
         info.opacity = 1.0;
     info.opacity = std::clamp(info.opacity, 0.0, 1.0);
     return info;
 }
 
-// The text object of a layer directory's block, or null when the block is damaged (the
-// message is printed and the layer keeps its pixels); block receives what was decoded.
-LayerTextObj* readTextObject(TIFF* tif, std::int64_t x, std::int64_t y, TextBlock& block)
+// The text of a layer directory's block, or none when the block is damaged (the message is
+// printed and the layer keeps its pixels); block receives what was decoded. Without the
+// block's trailer the text is laid out at the layer's position (x, y).
+std::optional<awPictureText> readText(TIFF* tif, std::int64_t x, std::int64_t y, TextBlock& block)
 {
     std::uint32_t count = 0;
     const std::uint8_t* bytes = nullptr;
@@ -200,42 +215,45 @@ LayerTextObj* readTextObject(TIFF* tif, std::int64_t x, std::int64_t y, TextBloc
     if (TIFFGetField(tif, kTagBinaryMetadata, &count, &bytes) != 1 || !decodeTextBlock(bytes, count, block)) {
         std::printf("ERROR loading text object from Tiff file!\n");
         block = TextBlock();
-        return nullptr;
+        return std::nullopt;
     }
+    awPictureText text;
     const int runs = static_cast<int>(block.runs.size());
-    std::vector<TxtStyle> styles(static_cast<std::size_t>(runs));
-    std::vector<const char*> texts(static_cast<std::size_t>(runs));
     for (int i = 0; i < runs; ++i) {
-        const TextBlock::Run& run = block.runs[static_cast<std::size_t>(i)];
-        TxtStyle& style = styles[static_cast<std::size_t>(i)];
-        std::snprintf(style.fontName, sizeof style.fontName, "%s", run.fontName.c_str());
-        style.size = run.size;
-        std::copy(run.color, run.color + 4, style.color);
-        style.bold = run.flags[0];
-        style.italic = run.flags[1];
-        style.underline = run.flags[2];
-        style.strikethrough = run.flags[3];
-        style.charSet = run.value;
-        texts[static_cast<std::size_t>(i)] = block.texts[static_cast<std::size_t>(i)].c_str();
+        const TextBlock::Run& from = block.runs[static_cast<std::size_t>(i)];
+        awPictureTextRun run;
+        run.text = block.texts[static_cast<std::size_t>(i)].c_str();
+        run.fontName = from.fontName;
+        run.size = from.size;
+        std::copy(from.color, from.color + 4, run.color);
+        run.bold = from.flags[0];
+        run.italic = from.flags[1];
+        run.underline = from.flags[2];
+        run.strikethrough = from.flags[3];
+        run.charSet = from.value;
+        text.runs.push_back(std::move(run));
     }
-    auto* text = new LayerTextObj(texts.data(), styles.data(), runs, 1.0f, 1.0f, 0.0f, LayerTextObj::Point{0.0f, 0.0f});
     if (runs < block.announcedRuns)
         std::printf("oading Text Object -- not as many strings as expected %d, %d\n", runs, block.announcedRuns);
     std::printf("\n----Loaded Text Object from TIFF File------------------\n");
     for (int i = 0; i < runs; ++i) {
-        const TxtStyle& s = styles[static_cast<std::size_t>(i)];
-        std::printf("  String    %02d = %s\n", i, texts[static_cast<std::size_t>(i)]);
-        std::printf("  TextStyle %02d = %s, %f, %d, %d, %d, %d, %d\n", i, s.fontName, static_cast<double>(s.size),
-                    s.bold, s.italic, s.underline, s.strikethrough, s.charSet);
+        const awPictureTextRun& r = text.runs[static_cast<std::size_t>(i)];
+        std::printf("  String    %02d = %s\n", i, r.text.c_str());
+        std::printf("  TextStyle %02d = %s, %f, %d, %d, %d, %d, %d\n", i, r.fontName.c_str(),
+                    static_cast<double>(r.size), r.bold, r.italic, r.underline, r.strikethrough, r.charSet);
     }
     std::printf("\n");
     if (block.hasTrailer) {
-        text->setScales(block.scaleX, block.scaleY);
-        text->setRotation(block.rotation);
-        text->setPivot(LayerTextObj::Point{block.pivotX, block.pivotY});
-        text->setSize(block.width, block.height);
+        text.scaleX = block.scaleX;
+        text.scaleY = block.scaleY;
+        text.rotation = block.rotation;
+        text.pivotX = block.pivotX;
+        text.pivotY = block.pivotY;
+        text.width = block.width;
+        text.height = block.height;
     } else {
-        text->setPivot(LayerTextObj::Point{static_cast<float>(x), static_cast<float>(y)});
+        text.pivotX = static_cast<float>(x);
+        text.pivotY = static_cast<float>(y);
     }
     return text;
 }
@@ -323,12 +341,12 @@ aw::Reference<ilSPMemoryImg> readRgba(TIFF* tif, std::uint32_t width, std::uint3
     return picture;
 }
 
-bool directorySize(TIFF* tif, std::uint32_t& width, std::uint32_t& height)
+bool directorySize(TIFF* tif, std::uint32_t& width, std::uint32_t& height, const awPictureReadLimits& limits)
 {
     width = height = 0;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
-    return isValidCanvasSize(width, height);
+    return limits.acceptsCanvas(width, height);
 }
 
 // The directories a load reads for one layer: its own and, with an auxiliary image, the next.
@@ -354,7 +372,7 @@ bool noteStrips(TIFF* tif, std::set<std::uint64_t>& seen)
 // never does, and a loop through one directory or one strip read over and over makes a small
 // file cost without end.
 bool planLayers(TIFF* tif, const StackInfo& info, const std::vector<toff_t>& offsets, std::vector<PlannedLayer>& plan,
-                std::uint64_t& bytes)
+                std::uint64_t& bytes, const awPictureReadLimits& limits)
 {
     std::set<toff_t> directories;
     std::set<std::uint64_t> strips;
@@ -362,7 +380,8 @@ bool planLayers(TIFF* tif, const StackInfo& info, const std::vector<toff_t>& off
     auto visit = [&](std::size_t index, LayerInfo* attributes) {
         std::uint32_t width = 0, height = 0;
         if (index >= offsets.size() || !directories.insert(offsets[index]).second ||
-            TIFFSetSubDirectory(tif, offsets[index]) != 1 || !directorySize(tif, width, height) || !noteStrips(tif, strips))
+            TIFFSetSubDirectory(tif, offsets[index]) != 1 || !directorySize(tif, width, height, limits) ||
+            !noteStrips(tif, strips))
             return false;
         if (attributes)
             *attributes = parseLayerAttributes(attributeText(tif, TIFFTAG_MODEL));
@@ -388,29 +407,28 @@ bool planLayers(TIFF* tif, const StackInfo& info, const std::vector<toff_t>& off
     return true;
 }
 
-// Loads the layers; false on any damage, too little space for them, or a cancellation.
-bool loadLayers(TIFF* tif, int slot, LayerStack* stack, const StackInfo& info, const std::vector<toff_t>& offsets,
-                awUtil::AsyncTaskProgress* progress, std::uint32_t docWidth, std::uint32_t docHeight,
-                const awOS::Filename& file)
+// Loads the layers into picture; an error on any damage, too little space for them, or a
+// cancellation.
+awUtil::Error loadLayers(TIFF* tif, awLayeredPicture& picture, const StackInfo& info,
+                         const std::vector<toff_t>& offsets, awUtil::AsyncTaskProgress* progress,
+                         std::uint32_t docWidth, std::uint32_t docHeight, const awOS::Filename& file,
+                         const awPictureReadLimits& limits)
 {
     // The main directory's text, read before the walk leaves it.
-    const char* metadata = textTag(tif, kTagXMLMetadata);
-    const std::optional<std::string> stackMetadata = metadata ? std::optional<std::string>(metadata) : std::nullopt;
+    if (const char* metadata = textTag(tif, kTagXMLMetadata))
+        picture.metadata = metadata;
     std::vector<PlannedLayer> plan;
     std::uint64_t needed = 0;
-    if (!planLayers(tif, info, offsets, plan, needed))
-        return false;
+    if (!planLayers(tif, info, offsets, plan, needed, limits))
+        return damaged(file, "a layer directory is missing, repeated, beyond the size limits or shares its strips");
     // Pages that differ from their layer's fill take memory and then swap space: a file whose
     // layers could not all be kept is refused before any is read.
-    const std::uint64_t left = spaceLeft();
-    if (needed > left) {
-        std::fprintf(stderr, "The layers of %s need %llu MB; only %llu MB of memory and swap space are left.\n",
-                     file.path().asUTF8(), static_cast<unsigned long long>(needed >> 20),
-                     static_cast<unsigned long long>(left >> 20));
-        return false;
-    }
-    PaintCore.DeleteAllLayers(slot);
-    PaintCore.SetLayerStackMetadata(stackMetadata ? stackMetadata->c_str() : nullptr, slot);
+    const std::uint64_t left = spaceLeft(limits);
+    if (needed > left)
+        return awUtil::Error(awLayeredTiffIO::eNoSpace,
+                             "The layers of %s need %llu MB; only %llu MB of memory and swap space are left.",
+                             pathOf(file), static_cast<unsigned long long>(needed >> 20),
+                             static_cast<unsigned long long>(left >> 20));
     if (progress)
         progress->start(awUtil::AsyncTaskProgress::TaskInfo(static_cast<std::int32_t>(docWidth),
                                                             static_cast<std::int32_t>(docHeight),
@@ -419,30 +437,33 @@ bool loadLayers(TIFF* tif, int slot, LayerStack* stack, const StackInfo& info, c
     std::vector<std::uint8_t> buffer;
     for (std::size_t j = 0; j < plan.size(); ++j) {
         if (TIFFSetSubDirectory(tif, plan[j].offset) != 1)
-            return false;
+            return damaged(file, "a layer directory cannot be read");
         const LayerInfo attributes = parseLayerAttributes(attributeText(tif, TIFFTAG_MODEL));
         const char* label = textTag(tif, kTagAdditionalData);
-        const std::string name = textTag(tif, TIFFTAG_PAGENAME) ? textTag(tif, TIFFTAG_PAGENAME) : "";
-        const bool hasName = textTag(tif, TIFFTAG_PAGENAME) != nullptr;
+        const char* name = textTag(tif, TIFFTAG_PAGENAME);
         const char* metadataText = textTag(tif, kTagXMLMetadata);
+        awPictureLayer layer;
+        if (name)
+            layer.name = name;
+        if (metadataText)
+            layer.metadata = metadataText;
         std::int64_t x = 0, y = 0;
         std::uint32_t width = 0, height = 0, rowsPerStrip = 0;
         if (!readPosition(tif, TIFFTAG_XPOSITION, x) || !readPosition(tif, TIFFTAG_YPOSITION, y) ||
-            !directorySize(tif, width, height) || x + width > kPlaneLimit || y + height > kPlaneLimit)
-            return false;
+            !directorySize(tif, width, height, limits) || x + width > kPlaneLimit || y + height > kPlaneLimit)
+            return damaged(file, "a layer lies beyond the size limits");
         // RowsPerStrip sizes the strip buffer and divides the height: 1 to the height only.
         if (TIFFGetField(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip) != 1 || rowsPerStrip < 1 || rowsPerStrip > height)
-            return false;
+            return damaged(file, "a layer's rows per strip do not fit its height");
 
-        const unsigned flags = attributes.flags ? attributes.flags : eLayerRaster;
+        layer.flags = attributes.flags ? attributes.flags : ePictureLayerRaster;
         // A text block of version 2 or later moves the layer by its x and y: the part of the
         // position that the position tags cannot hold (they are never negative).
         TextBlock block;
-        aw::Reference<LayerTextObj> text;
-        if (flags & eLayerText)
-            text = readTextObject(tif, x, y, block);
-        const std::int64_t offsetX = text && block.version >= 2 ? block.x : 0;
-        const std::int64_t offsetY = text && block.version >= 2 ? block.y : 0;
+        if (layer.flags & ePictureLayerText)
+            layer.text = readText(tif, x, y, block);
+        layer.offsetX = layer.text && block.version >= 2 ? block.x : 0;
+        layer.offsetY = layer.text && block.version >= 2 ? block.y : 0;
 
         const std::uint8_t fillBytes[4] = {static_cast<std::uint8_t>(attributes.fill),
                                            static_cast<std::uint8_t>(attributes.fill >> 8),
@@ -451,41 +472,32 @@ bool loadLayers(TIFF* tif, int slot, LayerStack* stack, const StackInfo& info, c
         aw::Reference<ilSmartImage> image(new ilSmartImage(ilPixel(ilUChar, 4, fillBytes)));
         if (!readLayerStrips(tif, image.get(), x, y, width, height, rowsPerStrip, fillBytes, buffer,
                              progress, share * static_cast<float>(j), share))
-            return false;
-
-        aw::Reference<Layer> layer(new Layer(image.get(), nullptr, false, false, flags, 0, 0));
-        layer->SetVisible(attributes.visible);
-        layer->SetLocked(attributes.locked);
-        layer->SetOpacity(static_cast<float>(attributes.opacity));
-        if (hasName)
-            layer->SetLayerName(name.c_str());
-        layer->SetLayerColorLabel(static_cast<LayerColorLabel>(label ? FieldReader(label).nextInt() : 0));
-        layer->SetMetadata(metadataText);
-        layer->SetLayerBlendMode(attributes.blendMode);
-        if (text)
-            layer->SetTextObject(text.get());
-        layer->SetOffset(static_cast<float>(offsetX), static_cast<float>(offsetY));
+            return progress && progress->cancelled() ? cancelled(file)
+                                                     : damaged(file, "a layer's strips cannot be read whole");
+        layer.pixels = image;
+        layer.visible = attributes.visible;
+        layer.locked = attributes.locked;
+        layer.opacity = static_cast<float>(attributes.opacity);
+        layer.colorLabel = static_cast<std::int32_t>(label ? FieldReader(label).nextInt() : 0);
+        layer.blendMode = attributes.blendMode;
 
         if (plan[j].aux) {
             std::uint32_t auxWidth = 0, auxHeight = 0;
-            if (TIFFSetSubDirectory(tif, plan[j].auxOffset) != 1 || !directorySize(tif, auxWidth, auxHeight))
-                return false;
+            if (TIFFSetSubDirectory(tif, plan[j].auxOffset) != 1 || !directorySize(tif, auxWidth, auxHeight, limits))
+                return damaged(file, "a layer's auxiliary image cannot be read");
             aw::Reference<ilSPMemoryImg> aux = readRgba(tif, auxWidth, auxHeight, false);
             if (!aux)
-                return false;
-            layer->SetAuxImage(aux.get());
+                return damaged(file, "a layer's auxiliary image cannot be read");
+            layer.aux = aux;
         }
-        // The layer joins as it is: its image is not copied again, and an open leaves no undo.
-        stack->AddLayer(layer.get(), -2, false);
-        // The stack recomputes some bits of the word when a layer joins; the stored word wins.
-        layer->SetLayerFlags(flags);
+        picture.layers.push_back(std::move(layer));
         if (progress) {
             if (progress->cancelled())
-                return false;
+                return cancelled(file);
             progress->set(share * static_cast<float>(j + 1));
         }
     }
-    return true;
+    return awUtil::Error();
 }
 
 } // namespace
@@ -495,39 +507,53 @@ void awLayeredTiffIO::SetSpaceLeftProbe(std::uint64_t (*probe)())
     gSpaceLeftProbe = probe;
 }
 
-aw::Reference<ilSPMemoryImg> awLayeredTiffIO::openTiffImg(const awOS::Filename& file, int slot, bool& layersLoaded,
-                                                          awFileMetadata* metadata,
-                                                          awUtil::AsyncTaskProgress* progress)
+awUtil::Error awLayeredTiffIO::readPicture(const awOS::Filename& file, awLayeredPicture& picture, bool layers,
+                                           awFileMetadata* metadata, awUtil::AsyncTaskProgress* progress,
+                                           const awPictureReadLimits& limits)
 {
-    // Slot -1 asks for no layers; a slot without a stack loads none either.
-    LayerStack* stack = slot == -1 ? nullptr : PaintCore.LayerStackFromHandle(slot);
     awLayeredTiffLayout::installLibraryHooks();
-    layersLoaded = false;
+    picture = awLayeredPicture();
     m_layersUnreadable = false;
+    errno = 0;
     TiffReadHandle handle(file);
     TIFF* tif = handle.get();
-    if (!tif)
-        return nullptr;
+    if (!tif) {
+        // The library leaves errno set after reading a file that is simply no TIFF: the system's
+        // reason counts only when the file itself cannot be opened.
+        const int fd = ::open(pathOf(file), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int cause = fd < 0 ? errno : 0;
+        if (fd >= 0)
+            ::close(fd);
+        return awUtil::Error(eCannotOpen, "Cannot open \"%s\": %s", pathOf(file),
+                             cause ? std::strerror(cause) : "it is not a TIFF file");
+    }
     StackInfo info;
-    auto failure = [&]() -> aw::Reference<ilSPMemoryImg> {
+    auto failure = [&](awUtil::Error error) {
         handle.close();
         // A file of our layout that announces layers, read for them: the caller falls back on
         // its flattened picture and says so.
-        m_layersUnreadable = stack && info.layered && info.layerCount > 0 && !(progress && progress->cancelled());
-        if (stack) {
-            PaintCore.DeleteAllLayers(slot);
-            PaintCore.AddLayer(nullptr, nullptr, false, true, true, slot, false, 0, 0, -2, false, false, true);
-        }
-        layersLoaded = false;
-        return nullptr;
+        m_layersUnreadable = layers && info.layered && info.layerCount > 0 && !(progress && progress->cancelled());
+        picture = awLayeredPicture();
+        return error;
     };
     std::uint32_t width = 0, height = 0;
     std::uint16_t compression = COMPRESSION_NONE;
     TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
-    if (!directorySize(tif, width, height) || compression == COMPRESSION_JPEG)
-        return failure();
+    if (compression == COMPRESSION_JPEG)
+        return failure(awUtil::Error(eNotReadable, "Cannot open \"%s\": JPEG-compressed TIFF files are not read",
+                                     pathOf(file)));
+    if (!directorySize(tif, width, height, limits))
+        return failure(awUtil::Error(eNotReadable, "Cannot open \"%s\": a picture of %u by %u pixels is beyond the "
+                                                   "canvas limits",
+                                     pathOf(file), width, height));
     if (metadata)
         readMetadata(tif, *metadata);
+    float resolution = 0.0f;
+    picture.xResolution = TIFFGetField(tif, TIFFTAG_XRESOLUTION, &resolution) == 1 ? resolution : 100.0;
+    picture.yResolution = TIFFGetField(tif, TIFFTAG_YRESOLUTION, &resolution) == 1 ? resolution : 100.0;
+    std::uint16_t unit = RESUNIT_INCH;
+    if (TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &unit) == 1)
+        picture.resolutionUnit = unit;
     info = examine(tif, height);
     std::vector<toff_t> offsets;
     if (info.layered && info.layerCount > 0) {
@@ -537,33 +563,28 @@ aw::Reference<ilSPMemoryImg> awLayeredTiffIO::openTiffImg(const awOS::Filename& 
             offsets.assign(list, list + count);
     }
 
-    aw::Reference<ilSPMemoryImg> picture;
-    long loaded = 0;
-    if (info.layered && info.layerCount > 0 && !offsets.empty() && stack) {
-        layersLoaded = true;
-        if (!loadLayers(tif, slot, stack, info, offsets, progress, width, height, file))
-            return failure();
+    picture.width = static_cast<std::int32_t>(width);
+    picture.height = static_cast<std::int32_t>(height);
+    if (layers && info.layered && info.layerCount > 0) {
+        if (offsets.empty())
+            return failure(damaged(file, "the list of layer directories is missing"));
+        awUtil::Error error = loadLayers(tif, picture, info, offsets, progress, width, height, file, limits);
+        if (error.failed())
+            return failure(std::move(error));
         handle.close();
-        stack->SetCurrentLayer(static_cast<int>(std::clamp<long>(info.currentLayer, 1, stack->GetLayerCount())), false,
-                               false);
+        picture.currentLayer = static_cast<std::int32_t>(
+            std::clamp<long>(info.currentLayer, 1, static_cast<long>(picture.layers.size())) - 1);
         if (progress)
             progress->set(1.0f);
-        loaded = stack->GetLayerCount();
-        // The picture only carries the document's size: no pixels of its own.
-        picture = new ilSPMemoryImg(nullptr, ilSize(static_cast<int>(width), static_cast<int>(height), 1, 4), ilUChar,
-                                    ilInterleaved);
     } else {
-        picture = readRgba(tif, width, height, true);
-        if (!picture)
-            return failure();
+        picture.composite = readRgba(tif, width, height, true);
+        if (!picture.composite)
+            return failure(damaged(file, "its picture cannot be read"));
         handle.close();
     }
-    const long announced = info.layered ? info.layerCount : 0;
-    if (loaded != announced && stack)
-        return failure();
     if (progress && !progress->cancelled())
         progress->setStatus(awUtil::AsyncTaskProgress::eSucceeded);
-    return picture;
+    return awUtil::Error();
 }
 
 bool awLayeredTiffIO::getFileMetadata(const awOS::Filename& file, awFileMetadata& metadata) const

@@ -1,9 +1,5 @@
 // The layered TIFF writer: the composite in the main directory, then as its sub-directories the
 // thumbnail (large drawings only) and each layer bottom up, each followed by its auxiliary image.
-#include "Layer.h"
-#include "LayerImagesImpl.h"
-#include "LayerStack.h"
-#include "PaintManager.h"
 #include "awFileMetadata.h"
 #include "awLayeredTiffIO.h"
 #include "awLayeredTiffLayout.h"
@@ -14,6 +10,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -33,14 +30,21 @@ public:
     }
     TIFF* tif() const { return m_tif; }
     bool ok() const { return m_ok; }
+    // The system's error number at the first failure (0: none was set, the library refused).
+    int firstErrno() const { return m_errno; }
     // Records a library call's result: 0 (or -1 for strips) is a failure that fails the save.
     bool check(long long result)
     {
         if (result <= 0)
-            m_ok = false;
+            fail();
         return result > 0;
     }
-    void fail() { m_ok = false; }
+    void fail()
+    {
+        if (m_ok)
+            m_errno = errno;
+        m_ok = false;
+    }
     // Room for width by rows four-byte pixels; null when the size cannot be had.
     std::uint8_t* strip(int width, int rows)
     {
@@ -52,6 +56,7 @@ public:
     // Flushes and closes; false when anything failed on the way or in the flush.
     bool finish()
     {
+        errno = 0;
         check(TIFFFlush(m_tif));
         TIFFClose(m_tif);
         m_tif = nullptr;
@@ -61,6 +66,7 @@ public:
 private:
     TIFF* m_tif;
     bool m_ok = true;
+    int m_errno = 0;
     std::vector<std::uint8_t> m_strip;
 };
 
@@ -146,10 +152,27 @@ std::uint32_t packedFill(ilImage* image)
            static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
-bool hasAuxImage(Layer* layer)
+bool hasAuxImage(const awPictureLayer& layer)
 {
-    ilSIDImage* aux = layer->GetAuxImage();
+    ilSIDImage* aux = layer.aux.get();
     return aux && aux->getXsize() >= 1 && aux->getYsize() >= 1 && aux->getZsize() >= 1;
+}
+
+// A colour as the stack attributes store it: R, G, B, A bytes from the low one up.
+std::uint32_t packedColour(const float rgba[4])
+{
+    auto byte = [](float v) {
+        const float b = v * 255.0f + 0.5f;
+        return b <= 0.0f ? 0u : b >= 255.0f ? 255u
+                                            : static_cast<std::uint32_t>(b);
+    };
+    return byte(rgba[0]) | byte(rgba[1]) << 8 | byte(rgba[2]) << 16 | byte(rgba[3]) << 24;
+}
+
+awUtil::Error writeFailure(const awOS::Filename& file, int number)
+{
+    return awUtil::Error(awLayeredTiffIO::eWriteFailed, "Could not write \"%s\": %s", file.path().asUTF8(),
+                         number ? std::strerror(number) : "the TIFF library refused the data");
 }
 
 void setText(TiffWriteSession& s, std::uint32_t tag, const char* text)
@@ -160,25 +183,36 @@ void setText(TiffWriteSession& s, std::uint32_t tag, const char* text)
 
 } // namespace
 
-bool awLayeredTiffIO::saveTiffImg(ilSPMemoryImg& composite, const awOS::Filename& file, int slot,
-                                  awFileMetadata* metadata, awUtil::AsyncTaskProgress* progress)
+awUtil::Error awLayeredTiffIO::writePicture(const awLayeredPicture& picture, const awOS::Filename& file,
+                                            awFileMetadata* metadata, awUtil::AsyncTaskProgress* progress)
 {
-    LayerStack* stack = PaintCore.LayerStackFromHandle(slot);
     awLayeredTiffLayout::installLibraryHooks();
+    ilSPMemoryImg* image0 = picture.composite.get();
+    if (!image0 || image0->getWidth() < 1 || image0->getHeight() < 1 || image0->getNumChans() != 4 ||
+        image0->getDataType() != ilUChar)
+        return awUtil::Error(eBadPicture, "Nothing to write to \"%s\": the picture has no RGBA composite",
+                             file.path().asUTF8());
+    ilSPMemoryImg& composite = *image0;
     const int width = composite.getWidth(), height = composite.getHeight();
-    if (width < 1 || height < 1 || composite.getNumChans() != 4 || composite.getDataType() != ilUChar)
-        return false;
+    errno = 0;
     TIFF* tif = TIFFOpen(file.path().asUTF8(), "w");
     if (!tif)
-        return false;
+        return awUtil::Error(eCannotCreate, "Cannot create \"%s\": %s", file.path().asUTF8(),
+                             std::strerror(errno ? errno : EIO));
     TiffWriteSession s(tif);
+    errno = 0; // what a failing write leaves here names the cause
 
-    const std::vector<Layer*> layers = layersToSave(slot);
-    const auto auxCount = std::count_if(layers.begin(), layers.end(), hasAuxImage);
+    // Mask and stencil layers have no place in this format.
+    std::vector<const awPictureLayer*> layers;
+    for (std::size_t index : picture.ordinaryLayers())
+        layers.push_back(&picture.layers[index]);
+    const auto auxCount =
+        std::count_if(layers.begin(), layers.end(), [](const awPictureLayer* l) { return hasAuxImage(*l); });
     const bool thumbnail = static_cast<std::int64_t>(width) * height > kThumbnailPixelThreshold;
     const std::size_t subCount = layers.size() + static_cast<std::size_t>(auxCount) + (thumbnail ? 1 : 0);
     if (subCount > std::numeric_limits<std::uint16_t>::max())
-        return false;
+        return awUtil::Error(eBadPicture, "Cannot write \"%s\": %zu layers are more than the format holds",
+                             file.path().asUTF8(), layers.size());
     if (subCount > 0) {
         std::vector<toff_t> offsets(subCount, 0);
         s.check(TIFFSetField(tif, TIFFTAG_SUBIFD, static_cast<std::uint16_t>(subCount), offsets.data()));
@@ -188,10 +222,9 @@ bool awLayeredTiffIO::saveTiffImg(ilSPMemoryImg& composite, const awOS::Filename
     const int mainRows = height <= kStripRows ? height : kStripRows;
     setRgbaTags(s, width, height, COMPRESSION_LZW, ORIENTATION_TOPLEFT);
     s.check(TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(mainRows)));
-    s.check(TIFFSetField(tif, TIFFTAG_XRESOLUTION, metadata ? metadata->xResolution : 100.0));
-    s.check(TIFFSetField(tif, TIFFTAG_YRESOLUTION, metadata ? metadata->yResolution : 100.0));
-    s.check(TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT,
-                         metadata ? static_cast<std::uint16_t>(metadata->resolutionUnit & 0xFFFF) : RESUNIT_INCH));
+    s.check(TIFFSetField(tif, TIFFTAG_XRESOLUTION, picture.xResolution));
+    s.check(TIFFSetField(tif, TIFFTAG_YRESOLUTION, picture.yResolution));
+    s.check(TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, static_cast<std::uint16_t>(picture.resolutionUnit & 0xFFFF)));
     if (metadata) {
         setText(s, TIFFTAG_DOCUMENTNAME, metadata->documentName);
         setText(s, TIFFTAG_IMAGEDESCRIPTION, metadata->imageDescription);
@@ -207,34 +240,30 @@ bool awLayeredTiffIO::saveTiffImg(ilSPMemoryImg& composite, const awOS::Filename
     }
     s.check(TIFFSetField(tif, TIFFTAG_SOFTWARE, AW_TIFF_SOFTWARE_TAG_11));
     // The count is that of the layer directories written, so that the reader finds them all.
-    int currentLayer = 0;
-    std::uint32_t background = 0;
-    int stackX = 0, stackY = 0;
-    if (stack) {
-        const auto current = std::find(layers.begin(), layers.end(), stack->GetCurrentLayerPtr());
-        currentLayer = current == layers.end() ? static_cast<int>(layers.size()) : 1 + static_cast<int>(current - layers.begin());
-        const PaintColor bg = stack->GetBackgroundColor();
-        auto byte = [](float v) {
-            const float b = v * 255.0f + 0.5f;
-            return b <= 0.0f ? 0u : b >= 255.0f ? 255u
-                                                : static_cast<std::uint32_t>(b);
-        };
-        background = byte(bg.r) | byte(bg.g) << 8 | byte(bg.b) << 16 | byte(bg.a) << 24;
-        stack->GetLayerStackOffset(stackX, stackY);
-    }
+    // The current layer counts among the layers written; a current mask or none gives the count.
+    const awPictureLayer* current = picture.currentLayer >= 0 &&
+                                            static_cast<std::size_t>(picture.currentLayer) < picture.layers.size()
+                                        ? &picture.layers[static_cast<std::size_t>(picture.currentLayer)]
+                                        : nullptr;
+    const auto found = std::find(layers.begin(), layers.end(), current);
+    const int currentLayer =
+        found == layers.end() ? static_cast<int>(layers.size()) : 1 + static_cast<int>(found - layers.begin());
+    const std::uint32_t background = packedColour(picture.background);
+    const int stackX = picture.originX, stackY = picture.originY;
     const std::string stackText =
         stackAttributes(static_cast<int>(layers.size()), currentLayer, background, thumbnail);
     s.check(TIFFSetField(tif, TIFFTAG_HOSTCOMPUTER, stackText.c_str()));
     s.check(TIFFSetField(tif, kTagLayerMetadata, stackText.c_str()));
-    if (stack)
-        setText(s, kTagXMLMetadata, stack->GetLayerStackMetadata());
+    if (picture.metadata)
+        setText(s, kTagXMLMetadata, picture.metadata->c_str());
     writeStrips(s, &composite, 0, 0, width, height, mainRows, true, false, nullptr, 0.0f, 0.0f);
     s.check(TIFFWriteDirectory(tif));
 
     if (thumbnail && s.ok()) {
         aw::Reference<ilSPMemoryImg> small = ResizeImg(&composite, kThumbnailSide);
         if (!small)
-            return false;
+            return awUtil::Error(eBadPicture, "Cannot write \"%s\": its thumbnail could not be made",
+                                 file.path().asUTF8());
         const int tw = small->getWidth(), th = small->getHeight();
         s.check(TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE));
         setRgbaTags(s, tw, th, COMPRESSION_LZW, ORIENTATION_TOPLEFT);
@@ -250,18 +279,16 @@ bool awLayeredTiffIO::saveTiffImg(ilSPMemoryImg& composite, const awOS::Filename
     if (progress)
         progress->start(awUtil::AsyncTaskProgress::TaskInfo(width, height, layerCount));
     for (int j = 0; j < layerCount && s.ok(); ++j) {
-        Layer* layer = layers[static_cast<std::size_t>(j)];
-        ilImage* image = layer->GetImage();
+        const awPictureLayer& layer = *layers[static_cast<std::size_t>(j)];
+        ilImage* image = layer.pixels.get();
         if (!image || image->getNumChans() != 4) {
             s.fail();
             break;
         }
-        int ox = 0, oy = 0;
-        layer->GetOffset(ox, oy);
-        const unsigned flags = layer->GetLayerFlags();
-        const bool textLayer = (flags & eLayerText) != 0;
-        LayerImagesImpl::tryShrink(image, false);
-        const ilTile b = LayerImagesImpl::bounds(image);
+        const int ox = layer.offsetX, oy = layer.offsetY;
+        const unsigned flags = layer.flags;
+        const bool textLayer = (flags & ePictureLayerText) != 0;
+        const ilTile b = layer.contentBounds();
         // Canvas position (x, y) of the source rectangle (sx, sy, w, h) of the image.
         std::int64_t x = static_cast<std::int64_t>(ox) + b.x + stackX;
         std::int64_t y = static_cast<std::int64_t>(oy) + b.y + stackY;
@@ -294,23 +321,23 @@ bool awLayeredTiffIO::saveTiffImg(ilSPMemoryImg& composite, const awOS::Filename
         setRgbaTags(s, static_cast<int>(w), static_cast<int>(h), COMPRESSION_ADOBE_DEFLATE, ORIENTATION_BOTLEFT);
         s.check(TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(rows)));
         s.check(TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL));
-        const std::string attributes = layerAttributes(layer->GetOpacity(), packedFill(image), layer->IsVisible(),
-                                                       layer->IsLocked(), aux, flags, layer->GetLayerBlendMode());
+        const std::string attributes = layerAttributes(layer.opacity, packedFill(image), layer.visible, layer.locked,
+                                                       aux, flags, layer.blendMode);
         s.check(TIFFSetField(tif, TIFFTAG_MODEL, attributes.c_str()));
         s.check(TIFFSetField(tif, kTagLayerMetadata, attributes.c_str()));
-        setText(s, TIFFTAG_PAGENAME, layer->GetLayerName());
+        setText(s, TIFFTAG_PAGENAME, layer.name ? layer.name->c_str() : nullptr);
         // Positions are unsigned rationals, which the library refuses to write negative: a text
         // layer reaching past the left or bottom edge stores 0 here and its position in the block.
         s.check(TIFFSetField(tif, TIFFTAG_XPOSITION, static_cast<double>(std::max<std::int64_t>(x, 0))));
         s.check(TIFFSetField(tif, TIFFTAG_YPOSITION, static_cast<double>(std::max<std::int64_t>(y, 0))));
-        setText(s, kTagXMLMetadata, layer->GetMetadata());
-        if (textLayer && layer->GetTextObject()) {
+        setText(s, kTagXMLMetadata, layer.metadata ? layer.metadata->c_str() : nullptr);
+        if (textLayer && layer.text) {
             const std::vector<std::uint8_t> block =
-                encodeTextBlock(*layer->GetTextObject(), x < 0 ? static_cast<std::int32_t>(x) : 0,
+                encodeTextBlock(*layer.text, x < 0 ? static_cast<std::int32_t>(x) : 0,
                                 y < 0 ? static_cast<std::int32_t>(y) : 0, stackX, stackY);
             s.check(TIFFSetField(tif, kTagBinaryMetadata, static_cast<std::uint32_t>(block.size()), block.data()));
         }
-        const std::string label = colorLabelString(layer->GetLayerColorLabel());
+        const std::string label = colorLabelString(layer.colorLabel);
         s.check(TIFFSetField(tif, kTagAdditionalData, label.c_str()));
         if (!writeStrips(s, image, static_cast<int>(sx), static_cast<int>(sy), static_cast<int>(w),
                          static_cast<int>(h), rows, false, true, progress, share * static_cast<float>(j), share))
@@ -320,7 +347,7 @@ bool awLayeredTiffIO::saveTiffImg(ilSPMemoryImg& composite, const awOS::Filename
         s.check(TIFFWriteDirectory(tif));
 
         if (aux && s.ok()) {
-            ilSIDImage* auxImage = layer->GetAuxImage();
+            ilSIDImage* auxImage = layer.aux.get();
             const int aw = auxImage->getXsize(), ah = auxImage->getYsize();
             aw::Reference<ilSPMemoryImg> copy(new ilSPMemoryImg(ilSize(aw, ah, 1, 4), ilUChar, ilInterleaved));
             if (copy->copyTile3D(0, 0, 0, aw, ah, 1, auxImage, 0, 0, 0) != ilStatusOK) {
@@ -341,7 +368,9 @@ bool awLayeredTiffIO::saveTiffImg(ilSPMemoryImg& composite, const awOS::Filename
         }
     }
     const bool ok = s.finish();
-    if (progress && ok && !progress->cancelled())
+    if (!ok)
+        return writeFailure(file, s.firstErrno());
+    if (progress && !progress->cancelled())
         progress->setStatus(awUtil::AsyncTaskProgress::eSucceeded);
-    return ok;
+    return awUtil::Error();
 }

@@ -205,3 +205,13 @@ bool awQuickTimeImageIO::saveImage(const awString::IString& path, const ilSPMemo
 }
 
 bool awQuickTimeImageIO::hasExportSettingsDialog(std::uint32_t type) { return type == eTypeJPEG || type == eTypePNG; }
+
+awImageFileAbilities awQuickTimeImageIO::abilities(const awString::CString& suffix) const
+{
+    // BMP and JPEG are written opaque; JPEG's quality and PNG's compression are the export options.
+    awImageFileAbilities answer = awImageFileIO::abilities(suffix);
+    answer.writable = matchWriteExtension(suffix);
+    answer.alpha = answer.writable && (suffix == ".png" || suffix == ".tiff");
+    answer.compression = hasExportSettingsDialog(suffix == ".jpeg" ? eTypeJPEG : suffix == ".png" ? eTypePNG : 0u);
+    return answer;
+}

@@ -30,6 +30,7 @@ public:
     bool canWrite() const override { return true; }
     bool willLoseData(int) const override { return true; }
     bool supportMultiLayers() const override { return false; }
+    awImageFileAbilities abilities(const awString::CString& suffix) const override;
     // One layer; the size when the header gives it (true), else false.
     bool getFileMetadata(const awOS::Filename& file, awFileMetadata& metadata) const override;
     // Size 0 by 0, depth 1, one channel: these files are never opened as layers.

@@ -16,7 +16,11 @@ std::int32_t& saveForDevicePreference()
     return *awUserPreferenceInt::sCreate(L"Save for iOS Resolution", TpSaveOptionController::kCanvasSize);
 }
 
-bool isQVX(const awString::IString& format) { return format.compareNoCase(awString::IString(L"QVX")) == 0; }
+// The format is saved at a device's size, and its option is that size.
+bool savedAtDeviceSize(const awString::IString& format)
+{
+    return awImageFileManager::makeMeTheOne()->abilities(awString::CString(format.asUTF8())).deviceSized;
+}
 
 } // namespace
 
@@ -64,7 +68,7 @@ void TpSaveOptionController::freeExportSettings()
 
 bool TpSaveOptionController::hasSaveOption(const awString::IString& format)
 {
-    if (isQVX(format))
+    if (savedAtDeviceSize(format))
         return true;
     const std::uint32_t type = sFileType(format);
     if (type != m_fileType) {
@@ -76,7 +80,7 @@ bool TpSaveOptionController::hasSaveOption(const awString::IString& format)
 
 bool TpSaveOptionController::showDialog(const awString::IString& format)
 {
-    if (isQVX(format)) {
+    if (savedAtDeviceSize(format)) {
         m_canvasWidth = m_canvasHeight = 0;
         if (TpZazevaDeroController* canvas = TpZazevaDeroController::currentZazevaDeroController())
             canvas->getCanvasSize(m_canvasWidth, m_canvasHeight);

@@ -19,9 +19,11 @@
 #include "awReference.h"
 #include "awStringCString.h"
 #include "awStringIString.h"
+#include "awUtilError.h"
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <thread>
 
 class TpSketchSnapshotImage;
@@ -91,6 +93,10 @@ public:
     bool isOpenedFlattened() const { return m_openedFlattened; }
     const awString::IString& sourcePath() const { return m_sourcePath; }
     bool wasCancelled() const { return m_cancelled; }
+    // Why the last open or save of a file failed, naming the file and the cause, for the message
+    // the window shows; success after one that succeeded, and a failure without a message when
+    // nothing could tell why.
+    const awUtil::Error& fileError() const { return m_fileError; }
     awFileMetadata* metadata() const { return m_metadata; }
     aw::Reference<ilSPMemoryImg> deviceComposite() const { return m_deviceComposite; }
     // The canvas asked for by the new-file command (0: not given).
@@ -110,8 +116,12 @@ public:
     bool save();
     bool saveAs(const awString::IString& path);
     bool saveCopyTo(const awString::IString& path);
+    // Why no temporary file could be made beside target (its resolved path): the file and the
+    // cause, for the message of a save that never started.
+    static awUtil::Error sWhyNoTemporary(const std::string& target);
     // Writes the stack with image (held by an aw::Reference of the caller's) to target through a
-    // temporary file; sets the document's cancelled flag when the user cancelled.
+    // temporary file; sets the document's cancelled flag when the user cancelled,
+    // and fileError() when the save failed.
     static bool saveLayeredImageToFile(TpSketchDocument& doc, ilSPMemoryImg& image, int stack,
                                        awFileMetadata* metadata, const awOS::Filename& target,
                                        const awString::CString& tag, bool newPath);
@@ -153,6 +163,7 @@ private:
     float m_requestedResolution = 0.0f;
     TpUnits::ResolutionUnit m_requestedResolutionUnit = TpUnits::eNoResolutionUnit;
     bool m_cancelled = false;
+    awUtil::Error m_fileError;
     // The edited mark last sent to the canvas controller.
     bool m_markedDirty = false;
     std::thread::id m_mainThread;

@@ -94,8 +94,8 @@ bool TpSketchDocument::open(TpSketchSnapshotImage& image)
 
 bool TpSketchDocument::isTarvexFile(const awString::IString& path)
 {
-    const awString::CString type = awImageFileManager::makeMeTheOne()->guessImageFileType(path);
-    return type == awString::CString("WAC") || type == awString::CString("WPI");
+    awImageFileManager* registry = awImageFileManager::makeMeTheOne();
+    return registry->abilities(registry->guessImageFileType(path)).penStrokes;
 }
 
 aw::Reference<ilSPMemoryImg> TpSketchDocument::populateLayerStack(int stack, int, int)
@@ -147,13 +147,15 @@ aw::Reference<ilSPMemoryImg> TpSketchDocument::populateLayerStack(int stack, int
             const bool writable = ::access(file.asUTF8(), W_OK) == 0;
             if (m_formatTag.isEmpty())
                 m_formatTag = awImageFileManager::makeMeTheOne()->guessImageFileType(file);
-            if (m_formatTag != awString::CString("WAC") && m_formatTag != awString::CString("WPI"))
+            if (!awImageFileManager::makeMeTheOne()->abilities(m_formatTag).penStrokes)
                 if (TpCanvasLink* canvas = TpCanvasLink::sInstalled())
                     canvas->ShrinkCanvasImage();
             TpThreadedTaskOpenFile task(file, stack, m_formatTag, !writable, m_metadata);
             const int status = task.start();
+            m_fileError = awImageFileManager::makeMeTheOne()->lastError();
             if (status == awUtil::AsyncTaskProgress::eCancelled) {
                 m_cancelled = true;
+                m_fileError = awUtil::Error();
             } else if (status == awUtil::AsyncTaskProgress::eSucceeded) {
                 m_readOnly = !writable;
                 result = task.getCanvasImage();

@@ -17,7 +17,9 @@
 #include "awUserPreference.h"
 #include "ilSPMemoryImg.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -106,8 +108,12 @@ bool TpSketchDocument::save()
         m_formatTag = awImageFileManager::makeMeTheOne()->guessImageFileType(awOS::Filename(m_path));
         if (m_formatTag.isEmpty())
             m_formatTag = "TIFF";
-        registerFile = m_formatTag != awString::CString("PSD") && m_formatTag != awString::CString("QVX");
+        registerFile = true;
     }
+    const awImageFileAbilities abilities = awImageFileManager::makeMeTheOne()->abilities(m_formatTag);
+    // A guessed type is handed to the desktop unless another program owns it; the application's
+    // own format always is.
+    registerFile = (registerFile && abilities.ownedByApplication) || abilities.lossless;
 
     bool saved = false;
     if (composite) {
@@ -115,9 +121,7 @@ bool TpSketchDocument::save()
         auto byte = [](float v) { return static_cast<int>(v * 255.0f + 0.5f); };
         const bool transparent =
             ground && byte(ground->r) == 0 && byte(ground->g) == 0 && byte(ground->b) == 0 && byte(ground->a) == 0;
-        const bool keepsTransparency = m_formatTag == "TIFF" || m_formatTag == "PNG" || m_formatTag == "PSD" ||
-                                       m_formatTag == "QVX" || m_formatTag == "TZD";
-        if (transparent && !keepsTransparency) {
+        if (transparent && !abilities.alpha) {
             const int w = composite->getWidth(), h = composite->getHeight();
             aw::Reference<ilSPMemoryImg> white = saveNewImage(w, h);
             std::memset(white->getDataPtr(), 0xFF, static_cast<std::size_t>(w) * h * 4);
@@ -128,7 +132,7 @@ bool TpSketchDocument::save()
             }
             saved = saveLayeredImageToFile(*this, *white, stack, m_metadata, awOS::Filename(m_path), m_formatTag,
                                            m_newPath);
-        } else if (m_formatTag.compareNoCase("QVX") == 0 && readSaveForiOSType() != 4) {
+        } else if (abilities.deviceSized && readSaveForiOSType() != 4) {
             saved = saveiOSCompatibleFile(*composite, stack, canvasWidth, canvasHeight);
         } else {
             saved = saveLayeredImageToFile(*this, *composite, stack, m_metadata, awOS::Filename(m_path), m_formatTag,
@@ -137,7 +141,7 @@ bool TpSketchDocument::save()
     }
 
     if (saved) {
-        if (registerFile || m_formatTag == "TIFF") {
+        if (registerFile) {
             awImageFileManager::makeMeTheOne()->associateFileWithApplicationIfApplicable(m_path);
             awImageFileManager::makeMeTheOne()->setFileTypeIfApplicable(m_path, m_formatTag);
         }
@@ -163,18 +167,43 @@ bool TpSketchDocument::save()
     return saved;
 }
 
+awUtil::Error TpSketchDocument::sWhyNoTemporary(const std::string& target)
+{
+    const std::string refusal = awOS::FileReplacement::sRefusal(target);
+    if (!refusal.empty())
+        return awUtil::Error(1, "Cannot save \"%s\": %s", target.c_str(), refusal.c_str());
+    // The file is written beside the target first: its folder must take a new file.
+    const std::size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/")
+                                                                                           : target.substr(0, slash);
+    // A file of our own made there tells the system's reason (a permission bit, a read-only
+    // disk, a full one), as the process's own rights and limits have it.
+    std::string probe = folder + "/.vqsaveXXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    const int denied = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(probe.c_str());
+    }
+    return awUtil::Error(1, "Cannot save \"%s\": no file can be made in its folder \"%s\" (%s)", target.c_str(),
+                         folder.c_str(), denied ? std::strerror(denied) : "the folder refused a new file");
+}
+
 bool TpSketchDocument::saveLayeredImageToFile(TpSketchDocument& doc, ilSPMemoryImg& image, int stack,
                                               awFileMetadata* metadata, const awOS::Filename& target,
                                               const awString::CString& tag, bool newPath)
 {
     doc.m_cancelled = false;
+    doc.m_fileError = awUtil::Error();
     awImageFileManager::makeMeTheOne();
     // Never beside the user's own files: a unique name in the target's folder, renamed over the
     // (resolved) target once complete.
     const std::string resolved = awOS::FileReplacement::sResolveTarget(target.path().asUTF8());
     const std::string temporary = awOS::FileReplacement::sMakeTemporary(resolved);
-    if (temporary.empty())
+    if (temporary.empty()) {
+        doc.m_fileError = sWhyNoTemporary(resolved);
         return false;
+    }
     const awString::IString resolvedTarget(resolved.c_str(), awString::eUTF8);
     TpThreadedTaskSaveFile task(aw::Reference<ilSPMemoryImg>(&image), stack, metadata,
                                 awOS::Filename(awString::IString(temporary.c_str(), awString::eUTF8)), resolvedTarget,
@@ -186,6 +215,8 @@ bool TpSketchDocument::saveLayeredImageToFile(TpSketchDocument& doc, ilSPMemoryI
     if (!saved)
         ::unlink(temporary.c_str());
     doc.m_cancelled = status == awUtil::AsyncTaskProgress::eCancelled;
+    if (!saved && !doc.m_cancelled)
+        doc.m_fileError = task.error();
     return saved;
 }
 
@@ -347,7 +378,7 @@ bool TpSketchDocument::saveiOSCompatibleFile(ilSPMemoryImg& composite, int& stac
 void TpSketchDocument::setSizeOptionForiOSCompatibleFile(int width, int height)
 {
     const awString::CString type = awImageFileManager::makeMeTheOne()->guessImageFileType(awOS::Filename(m_path));
-    if (type.compareNoCase("QVX") != 0)
+    if (!awImageFileManager::makeMeTheOne()->abilities(type).deviceSized)
         return;
     int setting = 4;
     if (width == 400 && height == 600)

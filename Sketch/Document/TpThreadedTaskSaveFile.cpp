@@ -26,11 +26,14 @@ void TpThreadedTaskSaveFile::run(awUtil::AsyncTaskProgress* progress)
     struct stat st;
     if (!m_image || (::stat(m_target.asUTF8(), &st) == 0 && S_ISDIR(st.st_mode))) {
         m_succeeded = false;
+        m_error = m_image ? awUtil::Error(1, "Cannot save \"%s\": it is a folder", m_target.asUTF8()) : awUtil::Error(1);
         ::unlink(temporary.c_str());
         return;
     }
-    m_succeeded = awImageFileManager::makeMeTheOne()->saveLayeredImageToFile(*m_image, m_stack, m_metadata, m_temporary,
-                                                                             m_type, m_newPath, progress);
+    awImageFileManager* files = awImageFileManager::makeMeTheOne();
+    m_succeeded = files->saveLayeredImageToFile(*m_image, m_stack, m_metadata, m_temporary, m_type, m_newPath, progress);
+    if (!m_succeeded)
+        m_error = sNamingTarget(files->lastError(), temporary, m_target.asUTF8());
     if (!m_succeeded || (progress && progress->cancelled())) {
         ::unlink(temporary.c_str());
         return;
@@ -44,6 +47,8 @@ void TpThreadedTaskSaveFile::run(awUtil::AsyncTaskProgress* progress)
     if (!note.empty())
         awLog::log("save", "%s", note.c_str());
     if (!replaced) {
+        m_error = awUtil::Error(1, "Cannot put the saved file in place of \"%s\": %s", m_target.asUTF8(),
+                                note.empty() ? "the file system refused it" : note.c_str());
         ::unlink(temporary.c_str());
         if (progress)
             progress->setStatus(awUtil::AsyncTaskProgress::eFailed);
@@ -53,4 +58,17 @@ void TpThreadedTaskSaveFile::run(awUtil::AsyncTaskProgress* progress)
     // The file is in place: a cancel that raced the button's disabling comes too late.
     if (progress)
         progress->setStatus(awUtil::AsyncTaskProgress::eSucceeded);
+}
+
+awUtil::Error TpThreadedTaskSaveFile::sNamingTarget(const awUtil::Error& error, const std::string& temporary,
+                                                   const std::string& target)
+{
+    if (!error.hasMessage())
+        return error;
+    // The person knows the file they saved to, not the temporary one beside it.
+    std::string text = error.messageString()->asUTF8();
+    for (std::size_t at = text.find(temporary); !temporary.empty() && at != std::string::npos;
+         at = text.find(temporary, at + target.size()))
+        text.replace(at, temporary.size(), target);
+    return awUtil::Error(error.code(), awString::IString(text.c_str(), awString::eUTF8));
 }

@@ -11,6 +11,9 @@
 #include "awOSFilename.h"
 #include "awReference.h"
 #include "awStringCString.h"
+#include "awUtilError.h"
+
+#include <string>
 
 class ilSPMemoryImg;
 struct awFileMetadata;
@@ -30,6 +33,13 @@ public:
     bool showUI(const awUtil::AsyncTaskProgress::TaskInfo& info) const override { return sAtLeast(info, 4000.0); }
 
     bool isSucceeded() const { return m_succeeded; }
+    // Why the save failed, naming the target (never the temporary file) and the cause; a
+    // failure without a message when the format could not tell; success otherwise.
+    const awUtil::Error& error() const { return m_error; }
+
+    // error with every mention of the temporary file's path made the target's.
+    static awUtil::Error sNamingTarget(const awUtil::Error& error, const std::string& temporary,
+                                       const std::string& target);
 
 private:
     aw::Reference<ilSPMemoryImg> m_image;
@@ -40,4 +50,5 @@ private:
     bool m_newPath;
     awFileMetadata* m_metadata;
     bool m_succeeded = false;
+    awUtil::Error m_error;
 };

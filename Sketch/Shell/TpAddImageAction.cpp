@@ -78,7 +78,7 @@ bool TpAddImageAction::performAction()
                               awAlertMessage::eInformational, awAlertMessage::eButtonsOK, awAlertMessage::eOK);
         return false;
     }
-    if (type.compareNoCase(awString::CString("PSD")) == 0 || type.compareNoCase(awString::CString("QVX")) == 0) {
+    if (awImageFileManager::makeMeTheOne()->abilities(type).pictureFromLayers) {
         image = layeredComposite(m_filePath, type, image->getWidth(), image->getHeight());
         if (!image)
             return false;

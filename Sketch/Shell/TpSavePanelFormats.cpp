@@ -53,11 +53,8 @@ awString::IString defaultTitle()
 
 bool hasSettings(const Format& format)
 {
-    const std::string type = format.optionsType;
-    const std::uint32_t code = type == "JPEG" ? awQuickTimeImageIO::eTypeJPEG
-                               : type == "PNG" ? awQuickTimeImageIO::eTypePNG
-                                               : 0u;
-    return !type.empty() && awQuickTimeImageIO::hasExportSettingsDialog(code);
+    return format.optionsType[0] != '\0' &&
+           awImageFileManager::makeMeTheOne()->abilities(awString::CString(format.fileType)).compression;
 }
 
 namespace {

@@ -55,10 +55,19 @@ awString::IString folderOf(const awString::IString& path) { return awOS::Filenam
 awImageFileManager& files() { return *awImageFileManager::makeMeTheOne(); }
 
 // Whether a reader knows the file's header and the engine takes its size.
-bool readableImage(const awOS::Filename& file)
+// Why the file cannot be opened as a drawing: its reader gives no size, or a size beyond the
+// canvas limits. Success when it can; a failure without a message when nothing tells why.
+awUtil::Error unreadableImage(const awOS::Filename& file)
 {
     awFileMetadata metadata;
-    return files().getFileMetadata(file, metadata) && PaintCore.isValidSize(metadata.width, metadata.height);
+    if (!files().getFileMetadata(file, metadata)) {
+        const awUtil::Error why = files().whyUnreadable(file);
+        return why.failed() ? why : awUtil::Error(1);
+    }
+    if (!PaintCore.isValidSize(metadata.width, metadata.height))
+        return awUtil::Error(1, "Cannot open \"%s\": a picture of %d by %d pixels is larger than a drawing can be",
+                             file.path().asUTF8(), metadata.width, metadata.height);
+    return awUtil::Error();
 }
 
 awString::IString productName()
@@ -353,8 +362,8 @@ bool TpSketchWindowController::doPreOpen(TpOpenFileAction* action, bool& asTempl
     // first would leave an empty drawing in its place.
     if (refuseUnreadableKind(path))
         return false;
-    if (!readableImage(awOS::Filename(path))) {
-        showUnreadableFile(path);
+    if (const awUtil::Error why = unreadableImage(awOS::Filename(path)); why.failed()) {
+        showUnreadableFile(path, why);
         return false;
     }
     return closeDocument(true);
@@ -436,7 +445,8 @@ bool TpSketchWindowController::doFileOpen(TpOpenFileAction* action)
     if (!showWindow())
         return false;
     if (!cancelled && failed)
-        showUnreadableFile(path);
+        showUnreadableFile(path, m_document->fileError().hasMessage() ? m_document->fileError()
+                                                                       : files().whyUnreadable(awOS::Filename(path)));
     TpToolLink::sOnCurrentLayerChanged();
     // A file that could not be read is a failed open (a replay counts it), though the window
     // shows an empty drawing.
@@ -477,12 +487,14 @@ bool TpSketchWindowController::refuseUnreadablePenSketch(const awString::IString
     return true;
 }
 
-void TpSketchWindowController::showUnreadableFile(const awString::IString& path)
+void TpSketchWindowController::showUnreadableFile(const awString::IString& path, const awUtil::Error& cause)
 {
     TpTestHarness::theOne()->reportRefusedFile(path, "not a readable image file, or its format or size is not supported");
     TpFileMessages::sShow(TpFileMessages::sWithPath("Couldn't open the file \"%S\".", path),
-                          TpFileMessages::sLocalized("This is not a valid image file, its format or its size is not "
-                                                     "supported, or you may not have read permission for it."),
+                          cause.hasMessage()
+                              ? *cause.messageString()
+                              : TpFileMessages::sLocalized("This is not a valid image file, its format or its size is "
+                                                           "not supported, or you may not have read permission for it."),
                           awAlertMessage::eInformational, awAlertMessage::eButtonsOK, awAlertMessage::eOK);
 }
 
@@ -594,7 +606,7 @@ bool TpSketchWindowController::onOpenFile(const awString::IString& path)
     if (files().canReadImageFileType(type)) {
         auto* action = new TpOpenFileAction;
         action->setFileToOpen(awOS::Filename(path));
-        if (type == awString::CString("WAC") || type == awString::CString("WPI")) {
+        if (files().abilities(type).penStrokes) {
             action->setOpenAsTemplate(true);
             action->setIsTarvexFile(true);
         }
@@ -663,8 +675,8 @@ bool TpSketchWindowController::onAddImage()
 
     if (refuseUnreadableKind(path))
         return false;
-    if (!readableImage(awOS::Filename(path))) {
-        showUnreadableFile(path);
+    if (const awUtil::Error why = unreadableImage(awOS::Filename(path)); why.failed()) {
+        showUnreadableFile(path, why);
         return false;
     }
     if (!isCloudFile(path))

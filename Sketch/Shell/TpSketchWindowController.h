@@ -14,6 +14,7 @@
 #include "TpCanvasWindow.h"
 #include "awPreferenceResetEventHandler.h"
 #include "awStringIString.h"
+#include "awUtilError.h"
 
 #include <list>
 #include <vector>
@@ -218,7 +219,9 @@ private:
     bool doFileStep(TpFileNewAction* action, bool next);
     bool saveWith(int kind, const awString::IString& path, bool showErrors);
     // The message of a file that cannot be opened or added (none during playback).
-    static void showUnreadableFile(const awString::IString& path);
+    // The open of path refused; the message is cause's when it has one (it names the file and
+    // why), else a list of what may be wrong.
+    static void showUnreadableFile(const awString::IString& path, const awUtil::Error& cause = awUtil::Error());
     // A pen sketch that cannot be read whole: the refusal named with its cause (true), before
     // anything is closed; false when it reads.
     static bool refuseUnreadablePenSketch(const awString::IString& path);

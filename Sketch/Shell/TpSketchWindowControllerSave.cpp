@@ -159,7 +159,7 @@ bool TpSketchWindowController::showSaveWarnings(const awString::IString& path, T
     }
     if (!interactive)
         return true;
-    if (type == awString::CString("TZD")) {
+    if (saveFiles().abilities(type).exchangeOnly) {
         (void)awAlertMessage::showMessageDialog(
             TpFileMessages::sLocalized("The TZD file is only for exchanging data with Varnholt Tamzo. If you are not "
                                        "using Tamzo, we recommend using another file format."),
@@ -196,7 +196,7 @@ bool TpSketchWindowController::confirmSaveQVXFormat()
 {
     // A replay repeats what was saved; the device warning is for the user at the window.
     if (m_document == nullptr || TpFileMessages::sPlayingBack()
-        || typeOf(m_document->path()).compareNoCase(awString::CString("QVX")) != 0)
+        || !saveFiles().abilities(typeOf(m_document->path())).deviceSized)
         return true;
     int width = 0, height = 0, layers = 6;
     switch (m_document->readSaveForiOSType()) {
@@ -260,8 +260,12 @@ bool TpSketchWindowController::saveWith(int kind, const awString::IString& path,
                             "Couldn't save the current document to the file \"%S\".",
                             "Couldn't save a copy the current document to the file \"%S\"."};
     const awString::IString title = TpFileMessages::sWithPath(titles[kind], path);
-    const awString::IString message = TpFileMessages::sLocalized(
-        "You may not have write permission for this file, or the device may be full.");
+    // The cause as the file layer told it; a guess only when nothing could tell.
+    const awUtil::Error& cause = m_document->fileError();
+    const awString::IString message =
+        cause.hasMessage() ? *cause.messageString()
+                           : TpFileMessages::sLocalized(
+                                 "You may not have write permission for this file, or the device may be full.");
     if (showErrors && !TpFileMessages::sPlayingBack())
         (void)awAlertMessage::showMessageDialog(title, message, awAlertMessage::eInformational,
                                                 awAlertMessage::eButtonsOK, awAlertMessage::eOK, awString::IString());

@@ -84,3 +84,14 @@ aw::Reference<ilSPMemoryImg> awPsdFileIO::readFlattenedImage(const awOS::Filenam
     importer.setPremultiplyAlpha(m_straightColour);
     return importer.readFlattenedImage(file, type, metadata);
 }
+
+awImageFileAbilities awPsdFileIO::abilities(const awString::CString& suffix) const
+{
+    // The file's merged picture is written by whichever program saved it last (or left out):
+    // its layers are what it shows. The format belongs to another maker's program.
+    awImageFileAbilities answer = awImageFileIO::abilities(suffix);
+    answer.alpha = true;
+    answer.pictureFromLayers = true;
+    answer.ownedByApplication = false;
+    return answer;
+}

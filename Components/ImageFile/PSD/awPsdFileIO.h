@@ -17,6 +17,7 @@ public:
     bool canWrite() const override { return true; }
     bool willLoseData(int) const override { return true; }
     bool supportMultiLayers() const override { return true; }
+    awImageFileAbilities abilities(const awString::CString& suffix) const override;
     // width (columns), height (rows) and layerCount of a readable PSD; false, the metadata
     // untouched, for anything else. Resolution is left to open().
     bool getFileMetadata(const awOS::Filename& file, awFileMetadata& metadata) const override;

@@ -23,3 +23,12 @@ bool awQvxFileIO::save(ilSPMemoryImg& composite, const awOS::Filename& file, int
 {
     return awPsdFileIO::save(composite, file, stack, metadata, option, nullptr);
 }
+
+awImageFileAbilities awQvxFileIO::abilities(const awString::CString& suffix) const
+{
+    // The handheld program's own format: saved at one of its screen sizes unless the person
+    // keeps the canvas size.
+    awImageFileAbilities answer = awPsdFileIO::abilities(suffix);
+    answer.deviceSized = true;
+    return answer;
+}

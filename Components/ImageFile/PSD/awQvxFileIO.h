@@ -13,4 +13,5 @@ public:
                                       awFileMetadata* metadata, awUtil::AsyncTaskProgress* progress) override;
     bool save(ilSPMemoryImg& composite, const awOS::Filename& file, int stack, awFileMetadata* metadata, bool option,
               awUtil::AsyncTaskProgress* progress) override;
+    awImageFileAbilities abilities(const awString::CString& suffix) const override;
 };

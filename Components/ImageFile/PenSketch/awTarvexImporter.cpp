@@ -215,3 +215,11 @@ aw::Reference<ilSPMemoryImg> awTarvexImporter::readFlattenedImage(const awOS::Fi
     PaintCore.SuspendUndo(undoWasSuspended);
     return image;
 }
+
+awImageFileAbilities awTarvexImporter::abilities(const awString::CString& suffix) const
+{
+    awImageFileAbilities answer = awImageFileIO::abilities(suffix);
+    answer.penStrokes = true;
+    answer.depths = 0;
+    return answer;
+}

@@ -25,6 +25,7 @@ public:
     bool canWrite() const override { return false; }
     bool willLoseData(int) const override { return true; }
     bool supportMultiLayers() const override { return true; }
+    awImageFileAbilities abilities(const awString::CString& suffix) const override;
     // width and height 100, layerCount the number of pen layers (0 when unreadable); false for
     // other kinds and unreadable WAC files, true for every WPI file.
     bool getFileMetadata(const awOS::Filename& file, awFileMetadata& metadata) const override;

@@ -665,3 +665,11 @@ bool awTzdFileIO::getFileMetadata(const awOS::Filename& file, awFileMetadata& me
     }
     return false;
 }
+
+awImageFileAbilities awTzdFileIO::abilities(const awString::CString& suffix) const
+{
+    awImageFileAbilities answer = awImageFileIO::abilities(suffix);
+    answer.alpha = true;
+    answer.exchangeOnly = true;
+    return answer;
+}

@@ -32,6 +32,7 @@ public:
     bool canWrite() const override { return true; }
     bool willLoseData(int) const override { return true; }
     bool supportMultiLayers() const override { return true; }
+    awImageFileAbilities abilities(const awString::CString& suffix) const override;
     // width, height and layerCount from the header of a version-3 file; false (metadata
     // untouched) for older versions and damaged files.
     bool getFileMetadata(const awOS::Filename& file, awFileMetadata& metadata) const override;

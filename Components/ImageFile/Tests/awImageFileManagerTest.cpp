@@ -174,6 +174,57 @@ TEST_F(awImageFileManagerTest, RegistryAnswersByType)
     EXPECT_EQ(ordered.formats()[2].get(), psd);
 }
 
+// Callers decide by the registry's answers, never by type names: each type answers as the
+// format that saves it (layered writer first), else as its reader; any case of the name.
+TEST_F(awImageFileManagerTest, AbilitiesByType)
+{
+    const struct {
+        const char* type;
+        bool readable, writable, lossless, layers, textLayers, alpha, compression, penStrokes, pictureFromLayers,
+            deviceSized, exchangeOnly, ownedByApplication;
+    } cases[] = {
+        // type    read   write  lossl  layers text   alpha  compr  pen    merged device exch   owned
+        {"TIFF", true, true, true, true, true, true, false, false, false, false, false, true},
+        {"tiff", true, true, true, true, true, true, false, false, false, false, false, true},
+        {"PNG", true, true, false, false, false, true, true, false, false, false, false, true},
+        {"JPEG", true, true, false, false, false, false, true, false, false, false, false, true},
+        {"BMP", true, true, false, false, false, false, false, false, false, false, false, true},
+        {"GIF", true, false, false, false, false, false, false, false, false, false, false, true},
+        {"PSD", true, true, false, true, false, true, false, false, true, false, false, false},
+        {"QVX", true, true, false, true, false, true, false, false, true, true, false, false},
+        {"TZD", true, true, false, true, false, true, false, false, false, false, true, true},
+        {"IFF", true, false, false, false, false, false, false, false, false, false, false, true},
+        {"WPI", true, false, false, true, false, false, false, true, false, false, false, true},
+        {"WAC", true, false, false, true, false, false, false, true, false, false, false, true},
+        {"TXT", false, false, false, false, false, false, false, false, false, false, false, false},
+        {"", false, false, false, false, false, false, false, false, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const awImageFileAbilities a = manager.abilities(c.type);
+        EXPECT_EQ(a.readable, c.readable);
+        EXPECT_EQ(a.writable, c.writable);
+        EXPECT_EQ(a.lossless, c.lossless);
+        EXPECT_EQ(a.layers, c.layers);
+        EXPECT_EQ(a.textLayers, c.textLayers);
+        EXPECT_EQ(a.alpha, c.alpha);
+        EXPECT_EQ(a.compression, c.compression);
+        EXPECT_EQ(a.penStrokes, c.penStrokes);
+        EXPECT_EQ(a.pictureFromLayers, c.pictureFromLayers);
+        EXPECT_EQ(a.deviceSized, c.deviceSized);
+        EXPECT_EQ(a.exchangeOnly, c.exchangeOnly);
+        EXPECT_EQ(a.ownedByApplication, c.ownedByApplication);
+        // Every picture format writes 8 bits per channel; pen sketches hold no pixels.
+        EXPECT_EQ(a.depths, c.writable ? awImageFileAbilities::eDepth8 : c.readable && !c.penStrokes ? awImageFileAbilities::eDepth8 : 0);
+    }
+
+    // A registry without a format has no answer for its type.
+    awImageFileManager bare(false);
+    EXPECT_FALSE(bare.abilities("PSD").readable);
+    EXPECT_FALSE(bare.abilities("PSD").layers);
+    EXPECT_TRUE(bare.abilities("TIFF").layers);
+}
+
 TEST_F(awImageFileManagerTest, ReadableSizeComesFromTheFirstFormatThatTells)
 {
     // A reader of ".tiff" that tells a size of 640 by 480.

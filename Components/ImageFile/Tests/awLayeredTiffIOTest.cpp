@@ -504,13 +504,13 @@ TEST_F(LayeredTiffFixture, DamagedTextBlockDropsOnlyTheTextObject)
     m_width = m_height = 16;
     makeSource(16, 16);
     Layer* layer = addLayer(source, ilTile(0, 0, 0, 4, 4, 1), [](int, int) { return 0xFF0000FFu; });
-    const char* texts[1] = {"abc"};
-    TxtStyle style;
-    aw::Reference<LayerTextObj> text(new LayerTextObj(texts, &style, 1, 1.0f, 1.0f, 0.0f, LayerTextObj::Point{}));
+    awPictureText text;
+    text.runs.resize(1);
+    text.runs[0].text = "abc";
     CraftFile craft;
     CraftLayer l;
     l.attributes = "1.000, 00000000, 1, 0, 0, 0, 165, 0, 0, 0";
-    l.textBlock = awLayeredTiffLayout::encodeTextBlock(*text, 0, 0, 0, 0);
+    l.textBlock = awLayeredTiffLayout::encodeTextBlock(text, 0, 0, 0, 0);
     l.textBlock[0] ^= 1; // the length field no longer matches the tag's count
     craft.layers.push_back(l);
     const std::string file = dir / "badtext.tif";
@@ -689,7 +689,7 @@ TEST_F(LayeredTiffFixture, LayerPagesFollowThePaintedArea)
 }
 
 // Layers that would need more memory and swap space than are left are refused before any is
-// read, with a line on standard error; the file is then a layered file whose layers were not read.
+// read, with an error that says so; the file is then a layered file whose layers were not read.
 TEST_F(LayeredTiffFixture, LayersBeyondTheSpaceLeftAreRefused)
 {
     m_width = m_height = 16;
@@ -702,13 +702,17 @@ TEST_F(LayeredTiffFixture, LayersBeyondTheSpaceLeftAreRefused)
         static std::uint64_t enough() { return 128; }
     };
     awLayeredTiffIO::SetSpaceLeftProbe(Probe::tooLittle);
-    testing::internal::CaptureStderr();
     bool loaded = true;
     EXPECT_FALSE(open(file, loaded));
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("The layers of " + file + " need"), std::string::npos) << said;
     EXPECT_TRUE(awLayeredTiffIO::Instance_()->layersUnreadable());
     EXPECT_EQ(target->GetLayerCount(), 1);
+    awLayeredPicture picture;
+    const awUtil::Error refused =
+        awLayeredTiffIO::Instance_()->readPicture(path(file), picture, true, nullptr, nullptr);
+    EXPECT_EQ(refused.code(), awLayeredTiffIO::eNoSpace);
+    const std::string said = refused.message();
+    EXPECT_NE(said.find("The layers of " + file + " need"), std::string::npos) << said;
+    EXPECT_TRUE(picture.layers.empty());
     awLayeredTiffIO::SetSpaceLeftProbe(Probe::enough);
     EXPECT_TRUE(open(file, loaded));
     EXPECT_EQ(target->GetLayerCount(), 2);

@@ -1,5 +1,5 @@
 #include "awLayeredTiffLayout.h"
-#include "LayerTextObj.h"
+#include "awLayeredPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,13 @@ namespace {
 
 std::vector<std::uint8_t> twoRunBlock()
 {
-    TxtStyle styles[2];
-    styles[1].size = 9.5f;
-    const char* texts[2] = {"one", "two"};
-    LayerTextObj text(texts, styles, 2, 1.0f, 1.0f, 0.0f, LayerTextObj::Point{5.0f, 6.0f});
+    awPictureText text;
+    text.runs.resize(2);
+    text.runs[0].text = "one";
+    text.runs[1].text = "two";
+    text.runs[1].size = 9.5f;
+    text.pivotX = 5.0f;
+    text.pivotY = 6.0f;
     return encodeTextBlock(text, -3, 0, 10, 20);
 }
 
@@ -58,9 +61,9 @@ TEST(awLayeredTiffLayout, TextBlockRoundTripAndOlderVersions)
 TEST(awLayeredTiffLayout, TextBlocksLargerThanTheFirstBufferGrow)
 {
     const std::string longText(200000, 'x');
-    const char* texts[1] = {longText.c_str()};
-    TxtStyle style;
-    LayerTextObj text(texts, &style, 1, 1.0f, 1.0f, 0.0f, LayerTextObj::Point{});
+    awPictureText text;
+    text.runs.resize(1);
+    text.runs[0].text = longText;
     const std::vector<std::uint8_t> bytes = encodeTextBlock(text, 0, 0, 0, 0);
     ASSERT_GT(bytes.size(), 131072u);
     TextBlock block;
@@ -144,10 +147,11 @@ TEST(awLayeredTiffLayout, AttributeStringsAndTheirFields)
 
 TEST(awLayeredTiffLayout, CanvasLimits)
 {
-    EXPECT_TRUE(isValidCanvasSize(30000, 1365));
-    EXPECT_TRUE(isValidCanvasSize(8193, 100));
-    EXPECT_FALSE(isValidCanvasSize(30001, 1));
-    EXPECT_FALSE(isValidCanvasSize(30000, 1366));
-    EXPECT_FALSE(isValidCanvasSize(0, 10));
-    EXPECT_FALSE(isValidCanvasSize(std::int64_t{1} << 31, 1));
+    const awPictureReadLimits limits;
+    EXPECT_TRUE(limits.acceptsCanvas(30000, 1365));
+    EXPECT_TRUE(limits.acceptsCanvas(8193, 100));
+    EXPECT_FALSE(limits.acceptsCanvas(30001, 1));
+    EXPECT_FALSE(limits.acceptsCanvas(30000, 1366));
+    EXPECT_FALSE(limits.acceptsCanvas(0, 10));
+    EXPECT_FALSE(limits.acceptsCanvas(std::int64_t{1} << 31, 1));
 }

@@ -145,6 +145,14 @@ public:
     {
         return nullptr;
     }
+    // It stands in front of the registry's own format of its suffix, and answers as that one does.
+    awImageFileAbilities abilities(const awString::CString& suffix) const override
+    {
+        for (const aw::Reference<awImageFileIO>& f : awImageFileManager::makeMeTheOne()->formats())
+            if (!dynamic_cast<const RecordingFormat*>(f.get()) && f->matchWriteExtension(suffix))
+                return f->abilities(suffix);
+        return awImageFileIO::abilities(suffix);
+    }
 
     SavedDocument saved;
     // The size the work reports when it starts (none: it never starts the record).

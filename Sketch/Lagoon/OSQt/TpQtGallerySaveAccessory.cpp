@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include <cstring>
 
 namespace {
 
@@ -24,7 +23,9 @@ std::vector<const TpSavePanelFormats::Format*> TpQtGallerySaveAccessory::sGaller
     awImageFileManager& registry = *awImageFileManager::makeMeTheOne();
     std::vector<const TpSavePanelFormats::Format*> rows;
     for (const TpSavePanelFormats::Format* format : TpSavePanelFormats::offered(registry)) {
-        if (std::strcmp(format->fileType, "TZD") == 0 && registry.canWriteImageFileType(awString::CString(kGalleryDeviceFormat.fileType)))
+        // The handheld format is offered among the layered ones, before those only for exchange.
+        if (registry.abilities(awString::CString(format->fileType)).exchangeOnly &&
+            registry.canWriteImageFileType(awString::CString(kGalleryDeviceFormat.fileType)))
             rows.push_back(&kGalleryDeviceFormat);
         rows.push_back(format);
     }

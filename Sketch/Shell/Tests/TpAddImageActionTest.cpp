@@ -231,10 +231,12 @@ TEST_F(TpAddImageActionTest, AddImageCommandReportsAnUnreadableOrOversizeFileAnd
 
     EXPECT_EQ(playback->getActions().numItems(), 0);
     EXPECT_EQ(controller.prompts.size(), 3u);
-    const std::string message = "This is not a valid image file, its format or its size is not supported, or you may "
-                                "not have read permission for it.";
-    EXPECT_EQ(alerts.boxes, (std::vector<std::string>{"Couldn't open the file \"" + missing + "\". | " + message,
-                                                      "Couldn't open the file \"" + wide + "\". | " + message}));
+    // Each message names the file and why it cannot be added.
+    EXPECT_EQ(alerts.boxes,
+              (std::vector<std::string>{"Couldn't open the file \"" + missing + "\". | Cannot open \"" + missing +
+                                            "\": No such file or directory",
+                                        "Couldn't open the file \"" + wide + "\". | Cannot open \"" + wide +
+                                            "\": a picture of 30001 by 1 pixels is larger than a drawing can be"}));
     EXPECT_TRUE(TpSketchWindowController::lastAddImageDirectory().isEmpty());
 }
 

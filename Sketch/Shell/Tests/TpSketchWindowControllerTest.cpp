@@ -22,8 +22,6 @@ namespace {
 bool exists(const std::string& path) { return std::filesystem::exists(path); }
 
 const char* const kOpenTitle = "Couldn't open the file \"%S\".";
-const char* const kOpenMessage = "This is not a valid image file, its format or its size is not supported, or you "
-                                 "may not have read permission for it.";
 
 std::string withPath(const char* format, const std::string& path)
 {
@@ -360,10 +358,14 @@ TEST_F(TpSketchWindowControllerTest, UnopenableFilesLeaveTheOpenDrawingAsItWas)
 {
     const std::string broken = someFile("broken.tif", "not a picture at all");
     const std::string huge = someFile("huge.gif");
+    // The message names the file and why it cannot be opened.
     struct Case {
         std::string file;
         int width, height;
-    } cases[] = {{broken, 100, 100}, {huge, 30001, 10}, {huge, 8000, 6000}};
+        std::string cause;
+    } cases[] = {{broken, 100, 100, "it is not a TIFF file"},
+                 {huge, 30001, 10, "a picture of 30001 by 10 pixels is larger than a drawing can be"},
+                 {huge, 8000, 6000, "a picture of 8000 by 6000 pixels is larger than a drawing can be"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file + " " + std::to_string(c.width));
         testFormats().gif->width = c.width;
@@ -379,7 +381,8 @@ TEST_F(TpSketchWindowControllerTest, UnopenableFilesLeaveTheOpenDrawingAsItWas)
         void* top = PaintCore.GetLayerHandle(layers, stack);
         controller.saveAnswers = {0};
         EXPECT_FALSE(openLive(c.file));
-        EXPECT_EQ(alerts.boxes, (std::vector<std::string>{withPath(kOpenTitle, c.file) + " | " + kOpenMessage}));
+        EXPECT_EQ(alerts.boxes, (std::vector<std::string>{withPath(kOpenTitle, c.file) + " | Cannot open \"" + c.file +
+                                                          "\": " + c.cause}));
         EXPECT_EQ(controller.document(), drawing);
         EXPECT_TRUE(drawing->isDirty()) << "nothing was saved or discarded";
         EXPECT_EQ(shownStack(), stack);

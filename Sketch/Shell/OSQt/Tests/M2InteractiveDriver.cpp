@@ -65,6 +65,11 @@
 //     m2_interactive_driver failedopen FOLDER  a stroke saved as FOLDER/drawing.psd, another one,
 //                                          File > Open of a text file FOLDER/notes.psd answered
 //                                          Don't Save: the message, the edited drawing kept
+//     m2_interactive_driver fileerrors FOLDER  a stroke; Save As into a read-only folder, Save As
+//                                          with the process's file-size limit below the
+//                                          drawing's size (a full disk: "File too large"), File >
+//                                          Open of a damaged TIFF: each message names the file
+//                                          and the cause, the edited drawing kept
 //     m2_interactive_driver textrows FOLDER  a stroke, the layer pane, a text layer by its footer:
 //                                          its row selected, hidden and shown by its eye, renamed
 //                                          "Title" by an east flick, Save As FOLDER/out.tif,
@@ -141,6 +146,7 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QCursor>
+#include <QDir>
 #include <QGuiApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -159,6 +165,12 @@
 #include <QTimer>
 
 #include <climits>
+#include <csignal>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -210,12 +222,12 @@ public:
                  eDisplay,
                  // The runs of work that must not look lost: with the panes, the marking-menu
                  // tool and the layer dialogs (kept last: lostWorkPhase below).
-                 eClear, eFailedOpen, eTextRows, eTextRowsAgain, eThumbnails, eMenuEsc, ePaneResize };
+                 eClear, eFailedOpen, eTextRows, eTextRowsAgain, eThumbnails, eMenuEsc, ePaneResize, eFileErrors };
     // The runs by their names on the command line, in the order of Phase.
     static constexpr const char* kPhaseNames[] = {
         "paint", "reopen", "brushes", "shapes", "layers", "lagoon", "toolpane", "painttools", "color", "color-again",
         "layerpane", "editor", "editor-again", "display", "clear", "failedopen", "textrows", "textrows-again",
-        "thumbnails", "menuesc", "paneresize"};
+        "thumbnails", "menuesc", "paneresize", "fileerrors"};
     static Phase sPhase(const std::string& name)
     {
         int n = 0;
@@ -278,6 +290,8 @@ public:
             menuEscRun();
         else if (m_phase == ePaneResize)
             paneResizeRun();
+        else if (m_phase == eFileErrors)
+            fileErrorsRun();
         else if (m_phase == eDisplay)
             displayRun();
         else
@@ -393,10 +407,12 @@ private:
     }
 
     // Types name into the next file panel and accepts it.
-    void answerNextPanel(const std::string& name)
+    void answerNextPanel(const std::string& name) { answerNextPanelIn(m_folder, name); }
+    // The same in folder.
+    void answerNextPanelIn(const std::string& folder, const std::string& name)
     {
-        TpQtSystemFileBrowserControllerImpl::sSetDialogHook([this, name](QFileDialog& dialog) {
-            dialog.setDirectory(QString::fromStdString(m_folder));
+        TpQtSystemFileBrowserControllerImpl::sSetDialogHook([folder, name](QFileDialog& dialog) {
+            dialog.setDirectory(QString::fromStdString(folder));
             QTimer::singleShot(0, &dialog, [&dialog, name] {
                 auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
                 if (!field) {
@@ -1970,6 +1986,111 @@ private:
         checkAgainstEngine(after, "after the refused open", padsBox());
         check(worstDifference(after, edited) <= 1,
               "the window shows the edited drawing (worst " + std::to_string(worstDifference(after, edited)) + ")");
+        quitWithoutSaving();
+    }
+
+    // The last message box: its title was title, and its message names file and says cause.
+    void checkLastBox(const std::string& title, const std::string& file, const std::string& cause,
+                      const std::string& what)
+    {
+        const std::string shownTitle = m_alerts.titles.empty() ? std::string() : m_alerts.titles.back();
+        const std::string message = m_alerts.messages.empty() ? std::string() : m_alerts.messages.back();
+        check(shownTitle == title, what + ": the box's title names the file (" + shownTitle + ")");
+        check(message.find("\"" + file + "\"") != std::string::npos && message.find(cause) != std::string::npos,
+              what + ": the box's message names the file and says \"" + cause + "\" (" + message + ")");
+    }
+
+    // Root passes over permission bits, a person does not: the override is taken out of this
+    // thread's effective capabilities (on false) and given back (on true). The save's temporary
+    // file is made on this thread. False when the capabilities cannot be changed.
+    static bool permissionOverride(bool on)
+    {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2] = {};
+        if (::syscall(SYS_capget, &header, data) != 0)
+            return false;
+        const std::uint32_t bits = 1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH;
+        data[0].effective = on ? data[0].effective | (data[0].permitted & bits) : data[0].effective & ~bits;
+        return ::syscall(SYS_capset, &header, data) == 0;
+    }
+
+    // The three failures a person meets with files, each shown with the file and its cause while
+    // the edited drawing stays as it is.
+    void fileErrorsRun()
+    {
+        mouseStroke(QPoint(150, 150), QPoint(450, 300), 30);
+        const QImage edited = grab("e0-edited");
+        int w = 0, h = 0;
+        const std::vector<std::uint32_t> before = compositeWords(w, h);
+        const std::string windowTitle = m_window->windowTitle().toStdString();
+        auto drawingStays = [&](const char* shot, const std::string& what) {
+            TpSketchDocument* document = m_controller->document();
+            check(document != nullptr && document->isDirty(), what + ": the drawing is still edited");
+            check(m_window->windowTitle().toStdString() == windowTitle,
+                  what + ": the title is as it was: " + m_window->windowTitle().toStdString());
+            check(compositeWords(w, h) == before, what + ": the engine holds the edited drawing");
+            const QImage after = grab(shot);
+            checkAgainstEngine(after, what.c_str(), padsBox());
+            check(worstDifference(after, edited) <= 1, what + ": the window shows the edited drawing (worst " +
+                                                           std::to_string(worstDifference(after, edited)) + ")");
+        };
+        const std::string saveTitle = "Couldn't save the current document to the file \"";
+
+        // A folder that takes no new file.
+        const std::string locked = m_folder + "/locked";
+        check(::mkdir(locked.c_str(), 0555) == 0, "the read-only folder is made");
+        const std::string lockedFile = locked + "/drawing.tif";
+        const bool overridden = ::geteuid() == 0;
+        check(!overridden || permissionOverride(false), "the run keeps to permission bits as a person's does");
+        m_alerts.titles.clear();
+        m_alerts.messages.clear();
+        answerNextPanelIn(locked, "drawing.tif");
+        menuItem("onFileSaveAs")->trigger();
+        settle();
+        if (overridden)
+            (void)permissionOverride(true);
+        check(!QFileInfo::exists(QString::fromStdString(lockedFile)), "nothing was written into the read-only folder");
+        checkLastBox(saveTitle + lockedFile + "\".", lockedFile, "Permission denied", "a save into a read-only folder");
+        drawingStays("e1-locked", "after the save into a read-only folder");
+
+        // A full disk: the file-size limit stops every write past it, as a full disk does (with
+        // the signal ignored the write fails with EFBIG).
+        const std::string fullFile = m_folder + "/full.tif";
+        rlimit previous{};
+        (void)::getrlimit(RLIMIT_FSIZE, &previous);
+        const rlimit small{512, previous.rlim_max};
+        void (*previousHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        check(::setrlimit(RLIMIT_FSIZE, &small) == 0, "the file-size limit is set");
+        m_alerts.titles.clear();
+        m_alerts.messages.clear();
+        answerNextPanel("full.tif");
+        menuItem("onFileSaveAs")->trigger();
+        settle();
+        (void)::setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+        check(!QFileInfo::exists(QString::fromStdString(fullFile)), "no cut-short full.tif is left");
+        checkLastBox(saveTitle + fullFile + "\".", fullFile, "File too large", "a save onto a full disk");
+        const QStringList left = QDir(QString::fromStdString(m_folder)).entryList(QDir::Files | QDir::Hidden);
+        check(!left.join(QLatin1Char(' ')).contains(QStringLiteral("full")),
+              "no temporary file is left beside it (" + left.join(QLatin1Char(' ')).toStdString() + ")");
+        drawingStays("e2-full", "after the save onto a full disk");
+
+        // A damaged file: a TIFF header whose first directory lies past the end of the file.
+        const std::string damaged = m_folder + "/damaged.tif";
+        {
+            std::ofstream out(damaged, std::ios::binary);
+            const char bytes[] = {'I', 'I', 42, 0, 0x10, 0x27, 0, 0, 'c', 'u', 't'};
+            out.write(bytes, sizeof bytes);
+        }
+        m_alerts.titles.clear();
+        m_alerts.messages.clear();
+        m_alerts.answers = {awAlertMessage::eNo};
+        answerNextPanel("damaged.tif");
+        menuItem("onFileOpen")->trigger();
+        settle();
+        checkLastBox("Couldn't open the file \"" + damaged + "\".", damaged, "it is not a TIFF file",
+                     "an open of a damaged file");
+        drawingStays("e3-damaged", "after the open of a damaged file");
         quitWithoutSaving();
     }
 

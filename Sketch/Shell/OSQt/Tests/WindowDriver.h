@@ -1,7 +1,8 @@
 #pragma once
 // What the programs that use the interactive application on a real display share (the M2
 // driver, the reach driver, the brush pane driver): one line per check on standard output
-// ("ok: ..." or "FAIL: ..."), message boxes answered from a script, the drawing window found and
+// ("ok: ..." or "FAIL: ..."), message boxes answered from a script (their titles and messages
+// kept), the drawing window found and
 // made active, its menu items, the pane views and their pictures on the screen, and the program's
 // main: the phase and the folder from the command line, the application started as velloquine
 // starts it with the parts the phase registers. Main thread only.
@@ -63,6 +64,7 @@ public:
     int run(const Request& request) override
     {
         titles.push_back(request.title.asUTF8());
+        messages.push_back(request.message.asUTF8());
         std::optional<awAlertMessage::Button> wanted = standing;
         if (!answers.empty()) {
             wanted = answers.front();
@@ -76,6 +78,7 @@ public:
     void beep() override {}
 
     std::vector<std::string> titles;
+    std::vector<std::string> messages; // the boxes' messages, beside their titles
     std::vector<awAlertMessage::Button> answers;
     std::optional<awAlertMessage::Button> standing;
 };

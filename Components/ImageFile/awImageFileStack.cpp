@@ -1,0 +1,56 @@
+// The entry points of the layered formats that take an engine layer stack: each turns the stack
+// into a layered picture or a picture into the stack through the engine's adapter, and leaves
+// the file to the format's picture-level reader or writer. The only source of this folder that
+// knows the engine.
+#include "awFileMetadata.h"
+#include "awLayeredTiffIO.h"
+#include "awPictureStackAdapter.h"
+#include "ilSPMemoryImg.h"
+
+namespace {
+
+// The resolution a save writes: the caller's metadata, else 100 pixels per inch.
+void takeResolution(awLayeredPicture& picture, const awFileMetadata* metadata)
+{
+    if (!metadata)
+        return;
+    picture.xResolution = metadata->xResolution;
+    picture.yResolution = metadata->yResolution;
+    picture.resolutionUnit = metadata->resolutionUnit;
+}
+
+} // namespace
+
+bool awLayeredTiffIO::saveTiffImg(ilSPMemoryImg& composite, const awOS::Filename& file, int slot,
+                                  awFileMetadata* metadata, awUtil::AsyncTaskProgress* progress)
+{
+    awLayeredPicture picture = awPictureStackAdapter::fromStack(slot, &composite);
+    takeResolution(picture, metadata);
+    m_lastError = writePicture(picture, file, metadata, progress);
+    return m_lastError.ok();
+}
+
+aw::Reference<ilSPMemoryImg> awLayeredTiffIO::openTiffImg(const awOS::Filename& file, int slot, bool& layersLoaded,
+                                                          awFileMetadata* metadata,
+                                                          awUtil::AsyncTaskProgress* progress)
+{
+    // Slot -1 asks for no layers; a slot without a stack loads none either.
+    const bool stack = slot != -1 && awPictureStackAdapter::hasStack(slot);
+    layersLoaded = false;
+    awLayeredPicture picture;
+    const awUtil::Error error = readPicture(file, picture, stack, metadata, progress, awPictureStackAdapter::readLimits());
+    m_lastError = error;
+    if (error.failed()) {
+        // A file that is no TIFF at all leaves the stack alone; any later failure empties it.
+        if (stack && error.code() != eCannotOpen)
+            awPictureStackAdapter::resetToEmptyLayer(slot);
+        return nullptr;
+    }
+    if (picture.composite)
+        return picture.composite;
+    layersLoaded = true;
+    awPictureStackAdapter::intoStack(picture, slot, awPictureStackAdapter::LoadStyle::eStoredLayers);
+    // The picture only carries the document's size: no pixels of its own.
+    return aw::Reference<ilSPMemoryImg>(
+        new ilSPMemoryImg(nullptr, ilSize(picture.width, picture.height, 1, 4), ilUChar, ilInterleaved));
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The one place that knows both the engine's layer stacks and the layered picture that file
+// formats read and write (awLayeredPicture): a stack becomes a picture for a save, a picture
+// becomes the layers of a stack after a load. Images are shared both ways, never copied here.
+//
+// Slots are the paint manager's (-2: the current stack). Main thread, or the one background
+// worker while the main thread waits, like every engine call.
+
+#include "awLayeredPicture.h"
+
+#include <cstdint>
+
+class ilSPMemoryImg;
+
+namespace awPictureStackAdapter {
+
+// How the layers of a picture join a stack.
+enum class LoadStyle {
+    // Each layer joins as the file describes it, its stored flag word included (the stack's own
+    // recomputation of the word is overridden), its image taken as it is; no undo record is
+    // made. The current layer is the picture's, clamped to the layers.
+    eStoredLayers,
+    // Each layer is added as the engine adds a new layer (a copy of its pixels that shares pages,
+    // the new-layer flag word), then given the picture's attributes, with undo records and the
+    // per-layer composites suspended until the last layer is in; the slot is the current stack
+    // meanwhile. The current layer is the picture's (index + 1 in the engine's numbering, so
+    // none gives 0), with a redraw.
+    eNewLayers,
+};
+
+// Whether the slot names a stack.
+bool hasStack(int slot);
+
+// The stack's layers bottom up (masks and stencils included, marked by their kind) and its
+// offset, background, free text and current layer. The size is the composite's when one is given
+// (which the picture then holds), else the stack's canvas. Each paged layer image is first
+// allowed to shrink its bounds to its content, as every save has done, so contentBounds() is
+// what the layer holds. An empty picture for a slot without a stack.
+awLayeredPicture fromStack(int slot, ilSPMemoryImg* composite);
+
+// Replaces the layers of the slot's stack by the picture's (see LoadStyle). False, the stack as
+// it was, when the slot has no stack; false with the layers added so far when the engine refuses
+// a layer (eNewLayers only).
+bool intoStack(const awLayeredPicture& picture, int slot, LoadStyle style);
+
+// After a load that failed: the stack holds one new empty layer (a stack is never left without
+// one). Nothing for a slot without a stack.
+void resetToEmptyLayer(int slot);
+
+// What a reader of layers may accept while this engine runs: its canvas limits, and the memory
+// and swap space left for layer pages.
+awPictureReadLimits readLimits();
+
+} // namespace awPictureStackAdapter
