@@ -9,6 +9,7 @@
 #include "TZD/awTzdFileIO.h"
 #include "PenSketch/awTarvexImporter.h"
 #include "awLayeredTiffIO.h"
+#include "awPictureStackAdapter.h"
 #include "awUtilAsyncTaskProgress.h"
 #include "ilSPMemoryImg.h"
 
@@ -101,6 +102,8 @@ awString::CString typeFromSignature(const awString::IString& path)
 
 awImageFileManager::awImageFileManager(bool withPictureFormats)
 {
+    // The formats' size and flattened-picture questions judge canvases by the engine's limits.
+    awPictureStackAdapter::installReadLimits();
     // Formats of other families join at their rank when they are registered.
     addFormat(eRankLayeredTiff, awLayeredTiffIO::Instance_());
     if (withPictureFormats) {

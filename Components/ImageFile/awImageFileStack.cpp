@@ -2,6 +2,8 @@
 // into a layered picture or a picture into the stack through the engine's adapter, and leaves
 // the file to the format's picture-level reader or writer. The only source of this folder that
 // knows the engine.
+#include "PSD/awPhotoshopFileExporter.h"
+#include "PSD/awPhotoshopFileImporter.h"
 #include "awFileMetadata.h"
 #include "awLayeredTiffIO.h"
 #include "awPictureStackAdapter.h"
@@ -51,4 +53,25 @@ aw::Reference<ilSPMemoryImg> awLayeredTiffIO::openTiffImg(const awOS::Filename& 
     // The picture only carries the document's size: no pixels of its own.
     return aw::Reference<ilSPMemoryImg>(
         new ilSPMemoryImg(nullptr, ilSize(picture.width, picture.height, 1, 4), ilUChar, ilInterleaved));
+}
+
+bool awPhotoshopFileExporter::savePSDImg(ilSPMemoryImg& composite, const awOS::Filename& path, int stack,
+                                         awFileMetadata* metadata, bool, awUtil::AsyncTaskProgress* progress)
+{
+    awLayeredPicture picture = awPictureStackAdapter::fromStack(stack, &composite);
+    takeResolution(picture, metadata);
+    return writePicture(picture, path, progress).ok();
+}
+
+ilSize awPhotoshopFileImporter::openPSDImage(const awOS::Filename& path, int stack, bool& layersLoaded,
+                                             awFileMetadata* metadata, awUtil::AsyncTaskProgress* progress)
+{
+    layersLoaded = false;
+    awLayeredPicture picture;
+    if (readPicture(path, picture, metadata, progress, awPictureStackAdapter::readLimits()).failed())
+        return {};
+    if (!awPictureStackAdapter::intoStack(picture, stack, awPictureStackAdapter::LoadStyle::eNewLayers))
+        return {};
+    layersLoaded = !picture.layers.empty();
+    return ilSize(picture.width, picture.height, 1, 4);
 }

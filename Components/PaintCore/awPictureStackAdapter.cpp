@@ -283,4 +283,9 @@ awPictureReadLimits readLimits()
     return limits;
 }
 
+void installReadLimits()
+{
+    awPictureReadLimits::sSetProcess(readLimits());
+}
+
 } // namespace awPictureStackAdapter

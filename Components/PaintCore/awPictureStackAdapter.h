@@ -50,5 +50,8 @@ void resetToEmptyLayer(int slot);
 // What a reader of layers may accept while this engine runs: its canvas limits, and the memory
 // and swap space left for layer pages.
 awPictureReadLimits readLimits();
+// Makes readLimits() the process's limits (awPictureReadLimits::sProcess), for the readers'
+// questions that take no limits. Once is enough: the limits ask the engine each time.
+void installReadLimits();
 
 } // namespace awPictureStackAdapter
