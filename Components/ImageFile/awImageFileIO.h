@@ -24,6 +24,7 @@
 #include "awReference.h"
 #include "awStringCString.h"
 #include "awStringIString.h"
+#include "awUtilError.h"
 #include "ilTile.h"
 
 #include <cstdint>
@@ -78,6 +79,9 @@ public:
     // without them and the caller falls back on the file's flattened picture (and should say
     // so). Each open() sets it.
     bool layersUnreadable() const { return m_layersUnreadable; }
+    // After open() or save(): why the call failed, naming the file and the cause, or success. A
+    // format that tells no reason leaves a failure without a message.
+    const awUtil::Error& lastError() const { return m_lastError; }
 
     // The suffix (already lower-cased, with its dot: ".tiff") equals an entry of the read (write)
     // suffixes exactly; case counts.
@@ -95,6 +99,7 @@ protected:
     std::vector<awString::IString> readExtensions;
     std::vector<awString::IString> writeExtensions;
     bool m_layersUnreadable = false;
+    awUtil::Error m_lastError;
 
 private:
     std::int32_t m_refCount = 0;

@@ -309,6 +309,7 @@ aw::Reference<ilSPMemoryImg> awImageFileManager::openImageIntoLayerStack(const a
     // A file without a suffix is typed by its first bytes; a TIFF or unknown one stays "tiff".
     type = guessImageFileType(file.path());
     readOnly = true;
+    m_lastError = awUtil::Error();
     if (openedFlattened)
         *openedFlattened = false;
     if (type.isEmpty() || (type == "TIFF" && guessImageFileType(file).isEmpty()))
@@ -323,11 +324,14 @@ aw::Reference<ilSPMemoryImg> awImageFileManager::openImageIntoLayerStack(const a
     bool loaded = false;
     bool layersUnreadable = false;
     aw::Reference<ilSPMemoryImg> kept;
+    awUtil::Error reason; // the first reason a layered format gave
     for (const aw::Reference<awImageFileIO>& f : m_formats) {
         if (!f->canRead() || !f->supportMultiLayers() || !f->matchReadExtension(suffix))
             continue;
         if (aw::Reference<ilSPMemoryImg> picture = f->open(file, stack, loaded, size, metadata, progress))
             kept = picture;
+        if (!reason.hasMessage() && f->lastError().failed() && f->lastError().hasMessage())
+            reason = f->lastError();
         layersUnreadable = layersUnreadable || f->layersUnreadable();
         if (loaded || (progress && progress->cancelled()))
             break;
@@ -347,8 +351,12 @@ aw::Reference<ilSPMemoryImg> awImageFileManager::openImageIntoLayerStack(const a
     } else {
         aw::Reference<ilSPMemoryImg> picture = kept ? kept : openFlattenedImageFile(file, type, metadata);
         int slot = stack;
-        if (!picture || !PaintCore.LayerStackFromHandle(slot))
+        if (!picture || !PaintCore.LayerStackFromHandle(slot)) {
+            m_lastError = reason.hasMessage() ? reason
+                                              : awUtil::Error(1, "Cannot open \"%s\": no format reads it",
+                                                              file.path().asUTF8());
             return nullptr;
+        }
         PaintCore.DeleteAllLayers(stack);
         PaintCore.AddLayer(picture.get(), nullptr, false, true, true, stack, false, 0, 0, -2, true, false, true);
         readOnly = !writable();
@@ -369,6 +377,11 @@ bool awImageFileManager::saveLayeredImageToFile(ilSPMemoryImg& composite, int st
     awImageFileIO* writer = findFormat(suffix, false, true, true);
     const bool ok = writer ? writer->save(composite, file, stack, metadata, option, progress)
                            : saveFlattenedImageToFile(composite, file, type, metadata);
+    m_lastError = awUtil::Error();
+    if (!ok)
+        m_lastError = writer && writer->lastError().failed() && writer->lastError().hasMessage()
+                          ? writer->lastError()
+                          : awUtil::Error(1, "Could not write \"%s\"", file.path().asUTF8());
     if (progress && ok && !progress->cancelled())
         progress->setStatus(awUtil::AsyncTaskProgress::eSucceeded);
     return ok;

@@ -110,6 +110,10 @@ public:
     bool saveLayeredImageToFile(ilSPMemoryImg& composite, int stack, awFileMetadata* metadata,
                                 const awOS::Filename& file, const awString::CString& type, bool option,
                                 awUtil::AsyncTaskProgress* progress);
+    // Why the last openImageIntoLayerStack or saveLayeredImageToFile failed, naming the file and
+    // the cause (the format's own reason where it gives one), for the person to read; success
+    // after one that succeeded or was cancelled.
+    const awUtil::Error& lastError() const { return m_lastError; }
     // A pen sketch (".wpi", ".wac") drawn into the stack, which must be the current one, as brush
     // strokes with the stamp squish and angle (awTarvexImporter): a new blank canvas image of the
     // current canvas's size; none for a canvas with a zero side, and none when the file cannot be
@@ -145,4 +149,5 @@ private:
     std::vector<aw::Reference<awImageFileIO>> m_flattenedFormats;
     awImageFileIO* m_platformImporter = nullptr;
     awQuickTimeImageIO::ExportSettings m_exportSettings;
+    awUtil::Error m_lastError;
 };

@@ -28,7 +28,8 @@ bool awLayeredTiffIO::saveTiffImg(ilSPMemoryImg& composite, const awOS::Filename
 {
     awLayeredPicture picture = awPictureStackAdapter::fromStack(slot, &composite);
     takeResolution(picture, metadata);
-    return writePicture(picture, file, metadata, progress).ok();
+    m_lastError = writePicture(picture, file, metadata, progress);
+    return m_lastError.ok();
 }
 
 aw::Reference<ilSPMemoryImg> awLayeredTiffIO::openTiffImg(const awOS::Filename& file, int slot, bool& layersLoaded,
@@ -39,7 +40,8 @@ aw::Reference<ilSPMemoryImg> awLayeredTiffIO::openTiffImg(const awOS::Filename& 
     const bool stack = slot != -1 && awPictureStackAdapter::hasStack(slot);
     layersLoaded = false;
     awLayeredPicture picture;
-    const awUtil::Error error = readPicture(file, picture, stack, metadata, progress, awPictureStackAdapter::readLimits());
+    m_lastError = readPicture(file, picture, stack, metadata, progress, awPictureStackAdapter::readLimits());
+    const awUtil::Error& error = m_lastError;
     if (error.failed()) {
         // A file that is no TIFF at all leaves the stack alone; any later failure empties it.
         if (stack && error.code() != eCannotOpen)
@@ -60,7 +62,8 @@ bool awPhotoshopFileExporter::savePSDImg(ilSPMemoryImg& composite, const awOS::F
 {
     awLayeredPicture picture = awPictureStackAdapter::fromStack(stack, &composite);
     takeResolution(picture, metadata);
-    return writePicture(picture, path, progress).ok();
+    m_error = writePicture(picture, path, progress);
+    return m_error.ok();
 }
 
 ilSize awPhotoshopFileImporter::openPSDImage(const awOS::Filename& path, int stack, bool& layersLoaded,
@@ -68,10 +71,14 @@ ilSize awPhotoshopFileImporter::openPSDImage(const awOS::Filename& path, int sta
 {
     layersLoaded = false;
     awLayeredPicture picture;
-    if (readPicture(path, picture, metadata, progress, awPictureStackAdapter::readLimits()).failed())
+    m_error = readPicture(path, picture, metadata, progress, awPictureStackAdapter::readLimits());
+    if (m_error.failed())
         return {};
-    if (!awPictureStackAdapter::intoStack(picture, stack, awPictureStackAdapter::LoadStyle::eNewLayers))
+    if (!awPictureStackAdapter::intoStack(picture, stack, awPictureStackAdapter::LoadStyle::eNewLayers)) {
+        m_error = awUtil::Error(eNoStack, "Cannot open \"%s\": the canvas took none of its layers",
+                                path.path().asUTF8());
         return {};
+    }
     layersLoaded = !picture.layers.empty();
     return ilSize(picture.width, picture.height, 1, 4);
 }

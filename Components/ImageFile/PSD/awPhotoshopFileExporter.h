@@ -52,6 +52,8 @@ public:
     // when it fails (awImageFileStack.cpp: the engine's side).
     bool savePSDImg(ilSPMemoryImg& composite, const awOS::Filename& path, int stack, awFileMetadata* metadata,
                     bool option, awUtil::AsyncTaskProgress* progress);
+    // After savePSDImg: why it failed, or success.
+    const awUtil::Error& error() const { return m_error; }
 
     // Packs rows of width bytes from plane and writes them after their byte-count table (at
     // countTableOffset when given, else right before the rows), preceded by the compression word 1
@@ -96,6 +98,7 @@ private:
     std::FILE* m_file = nullptr;
     const awLayeredPicture* m_picture = nullptr; // during writePicture
     int m_errno = 0;                             // the system's error number at the first failure
+    awUtil::Error m_error;                       // savePSDImg's
     int m_stackX = 0;
     int m_stackY = 0;
     bool m_ok = true;

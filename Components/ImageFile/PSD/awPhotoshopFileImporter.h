@@ -56,6 +56,7 @@ public:
         eNotReadable = 2,  // not 8-bit grey or RGB, or a canvas or layer beyond the limits
         eDamaged = 3,      // a layer's or the merged image's data cannot be decoded
         eCancelled = 4,
+        eNoStack = 5, // openPSDImage: the slot has no stack, or the engine refused a layer
     };
 
     // The file's layers into picture (emptied first), bottom first, each a paged image placed in
@@ -72,6 +73,8 @@ public:
     // (awImageFileStack.cpp: the engine's side).
     ilSize openPSDImage(const awOS::Filename& path, int stack, bool& layersLoaded, awFileMetadata* metadata,
                         awUtil::AsyncTaskProgress* progress);
+    // After openPSDImage: why it failed, or success.
+    const awUtil::Error& error() const { return m_error; }
     // After readPicture or openPSDImage: the number of layer records the file announced (0 when its header
     // could not be read).
     std::uint32_t announcedLayers() const { return m_layerCount; }
@@ -90,4 +93,5 @@ private:
     std::uint32_t m_width = 0;
     std::uint32_t m_height = 0;
     bool m_premultiply = true;
+    awUtil::Error m_error;
 };
