@@ -3,6 +3,7 @@
 
 #include "PSD/awPhotoshopFileExporter.h"
 #include "PSD/awPhotoshopFileImporter.h"
+#include "PictureTestSupport.h"
 #include "awOSFilename.h"
 #include "awTestTempFolder.h"
 #include "ilSPMemoryImg.h"
@@ -16,38 +17,6 @@
 
 namespace {
 
-awOS::Filename psdPictureFile(const std::string& p)
-{
-    return awOS::Filename(awString::IString(p.c_str(), awString::eUTF8));
-}
-
-// Premultiplied pixels, distinct per layer and place, none fully clear.
-std::uint32_t psdPicturePixel(int seed, int x, int y)
-{
-    const std::uint32_t a = 128u + static_cast<std::uint32_t>((x * 7 + y * 3 + seed * 11) & 127);
-    return (static_cast<std::uint32_t>(x * 3 + seed) & 0x7F) | (static_cast<std::uint32_t>(y + seed) & 0x7F) << 8 |
-           a << 24;
-}
-
-aw::Reference<ilSmartImage> psdPictureImage(int seed, const ilTile& tile)
-{
-    const std::uint32_t clear = 0;
-    aw::Reference<ilSmartImage> image(new ilSmartImage(ilPixel(ilUChar, 4, &clear)));
-    std::vector<std::uint32_t> pixels;
-    for (int y = 0; y < tile.ny; ++y)
-        for (int x = 0; x < tile.nx; ++x)
-            pixels.push_back(psdPicturePixel(seed, tile.x + x, tile.y + y));
-    EXPECT_EQ(image->setTile3D(tile.x, tile.y, 0, tile.nx, tile.ny, 1, pixels.data()), ilStatusOK);
-    return image;
-}
-
-std::vector<std::uint32_t> psdPictureCanvas(const awPictureLayer& layer, int width, int height)
-{
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * height);
-    EXPECT_EQ(layer.pixels->getTile3D(-layer.offsetX, -layer.offsetY, 0, width, height, 1, out.data()), ilStatusOK);
-    return out;
-}
-
 awLayeredPicture psdPictureDocument()
 {
     awLayeredPicture picture;
@@ -60,12 +29,12 @@ awLayeredPicture psdPictureDocument()
     picture.layers[0].name = "Paper";
     picture.layers[0].locked = true;
     picture.layers[0].colorLabel = 3;
-    picture.layers[0].pixels = psdPictureImage(1, ilTile(0, 0, 0, 40, 24, 1));
+    picture.layers[0].pixels = PictureTestSupport::pagedImage(1, ilTile(0, 0, 0, 40, 24, 1));
     picture.layers[1].name = "Ink";
     picture.layers[1].visible = false;
     picture.layers[1].blendMode = ePictureBlendMultiply;
     picture.layers[1].opacity = 128.0f / 255.0f;
-    picture.layers[1].pixels = psdPictureImage(2, ilTile(3, 4, 0, 10, 6, 1));
+    picture.layers[1].pixels = PictureTestSupport::pagedImage(2, ilTile(3, 4, 0, 10, 6, 1));
     picture.layers[1].offsetX = 2; // placed on the canvas by the writer
     return picture;
 }
@@ -79,11 +48,11 @@ TEST(awPhotoshopPicture, APictureWrittenAndReadBackKeepsItsLayers)
     const std::string file = dir / "picture.qvx";
     awPhotoshopFileExporter exporter;
     exporter.setUnPremultiplyAlpha(false); // colours as the picture holds them: exact
-    ASSERT_TRUE(exporter.writePicture(picture, psdPictureFile(file), nullptr).ok());
+    ASSERT_TRUE(exporter.writePicture(picture, PictureTestSupport::file(file), nullptr).ok());
     awPhotoshopFileImporter importer;
     importer.setPremultiplyAlpha(false);
     awLayeredPicture back;
-    const awUtil::Error read = importer.readPicture(psdPictureFile(file), back, nullptr, nullptr);
+    const awUtil::Error read = importer.readPicture(PictureTestSupport::file(file), back, nullptr, nullptr);
     ASSERT_TRUE(read.ok()) << read.message();
 
     EXPECT_EQ(back.width, 40);
@@ -102,7 +71,8 @@ TEST(awPhotoshopPicture, APictureWrittenAndReadBackKeepsItsLayers)
         EXPECT_EQ(is.blendMode, was.blendMode);
         EXPECT_EQ(is.opacity, was.opacity);
         EXPECT_EQ(is.offsetX, 0);
-        EXPECT_EQ(psdPictureCanvas(is, 40, 24), psdPictureCanvas(was, 40, 24));
+        const ilTile canvas(0, 0, 0, 40, 24, 1);
+        EXPECT_EQ(PictureTestSupport::canvasPixels(is, canvas), PictureTestSupport::canvasPixels(was, canvas));
     }
 }
 
@@ -118,7 +88,7 @@ TEST(awPhotoshopPicture, FailuresNameTheFileAndTheCause)
     std::ofstream(notPsd) << "not a picture";
     const std::string deep = dir / "deep.psd";
     {
-        ASSERT_TRUE(awPhotoshopFileExporter().writePicture(picture, psdPictureFile(deep), nullptr).ok());
+        ASSERT_TRUE(awPhotoshopFileExporter().writePicture(picture, PictureTestSupport::file(deep), nullptr).ok());
         std::fstream f(deep, std::ios::in | std::ios::out | std::ios::binary);
         f.seekp(22); // the header's depth, big-endian
         f.put(0).put(16);
@@ -144,8 +114,8 @@ TEST(awPhotoshopPicture, FailuresNameTheFileAndTheCause)
         SCOPED_TRACE(c.name);
         awLayeredPicture read;
         const awUtil::Error error =
-            c.write ? awPhotoshopFileExporter().writePicture(*c.write, psdPictureFile(c.file), nullptr)
-                    : awPhotoshopFileImporter().readPicture(psdPictureFile(c.file), read, nullptr, nullptr);
+            c.write ? awPhotoshopFileExporter().writePicture(*c.write, PictureTestSupport::file(c.file), nullptr)
+                    : awPhotoshopFileImporter().readPicture(PictureTestSupport::file(c.file), read, nullptr, nullptr);
         EXPECT_EQ(error.code(), c.code);
         const std::string message = error.message();
         EXPECT_NE(message.find(c.file), std::string::npos) << message;
