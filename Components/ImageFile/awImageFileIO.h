@@ -85,10 +85,8 @@ public:
     // without them and the caller falls back on the file's flattened picture (and should say
     // so). Each open() sets it.
     bool layersUnreadable() const { return m_layersUnreadable; }
-    // After open(), save() or readFlattenedImage(): why it failed, naming the file and the cause
-    // ("Cannot create \"/a/b.tif\": Permission denied"); success after a call that succeeded,
-    // and a failure without a message when the format could not tell why. Formats that report
-    // causes set it on each of those calls.
+    // After open() or save(): why the call failed, naming the file and the cause, or success. A
+    // format that tells no reason leaves a failure without a message.
     const awUtil::Error& lastError() const { return m_lastError; }
 
     // The suffix (already lower-cased, with its dot: ".tiff") equals an entry of the read (write)

@@ -9,6 +9,7 @@
 #include "TZD/awTzdFileIO.h"
 #include "PenSketch/awTarvexImporter.h"
 #include "awLayeredTiffIO.h"
+#include "awPictureStackAdapter.h"
 #include "awUtilAsyncTaskProgress.h"
 #include "ilSPMemoryImg.h"
 
@@ -102,6 +103,8 @@ awString::CString typeFromSignature(const awString::IString& path)
 
 awImageFileManager::awImageFileManager(bool withPictureFormats)
 {
+    // The formats' size and flattened-picture questions judge canvases by the engine's limits.
+    awPictureStackAdapter::installReadLimits();
     // Formats of other families join at their rank when they are registered.
     addFormat(eRankLayeredTiff, awLayeredTiffIO::Instance_());
     if (withPictureFormats) {
@@ -347,13 +350,14 @@ aw::Reference<ilSPMemoryImg> awImageFileManager::openImageIntoLayerStack(const a
     bool loaded = false;
     bool layersUnreadable = false;
     aw::Reference<ilSPMemoryImg> kept;
+    awUtil::Error reason; // the first reason a layered format gave
     for (const aw::Reference<awImageFileIO>& f : m_formats) {
         if (!f->canRead() || !f->supportMultiLayers() || !f->matchReadExtension(suffix))
             continue;
         if (aw::Reference<ilSPMemoryImg> picture = f->open(file, stack, loaded, size, metadata, progress))
             kept = picture;
-        if (!m_lastError.hasMessage())
-            m_lastError = f->lastError();
+        if (!reason.hasMessage() && f->lastError().failed() && f->lastError().hasMessage())
+            reason = f->lastError();
         layersUnreadable = layersUnreadable || f->layersUnreadable();
         if (loaded || (progress && progress->cancelled()))
             break;
@@ -374,11 +378,11 @@ aw::Reference<ilSPMemoryImg> awImageFileManager::openImageIntoLayerStack(const a
         aw::Reference<ilSPMemoryImg> picture = kept ? kept : openFlattenedImageFile(file, type, metadata);
         int slot = stack;
         if (!picture || !PaintCore.LayerStackFromHandle(slot)) {
-            if (m_lastError.ok())
-                m_lastError = awUtil::Error(1);
+            m_lastError = reason.hasMessage() ? reason
+                                              : awUtil::Error(1, "Cannot open \"%s\": no format reads it",
+                                                              file.path().asUTF8());
             return nullptr;
         }
-        m_lastError = awUtil::Error();
         PaintCore.DeleteAllLayers(stack);
         PaintCore.AddLayer(picture.get(), nullptr, false, true, true, stack, false, 0, 0, -2, true, false, true);
         readOnly = !writable();
@@ -399,7 +403,11 @@ bool awImageFileManager::saveLayeredImageToFile(ilSPMemoryImg& composite, int st
     awImageFileIO* writer = findFormat(suffix, false, true, true);
     const bool ok = writer ? writer->save(composite, file, stack, metadata, option, progress)
                            : saveFlattenedImageToFile(composite, file, type, metadata);
-    m_lastError = ok ? awUtil::Error() : writer && writer->lastError().failed() ? writer->lastError() : awUtil::Error(1);
+    m_lastError = awUtil::Error();
+    if (!ok)
+        m_lastError = writer && writer->lastError().failed() && writer->lastError().hasMessage()
+                          ? writer->lastError()
+                          : awUtil::Error(1); // no cause known: the window says what may be wrong
     if (progress && ok && !progress->cancelled())
         progress->setStatus(awUtil::AsyncTaskProgress::eSucceeded);
     return ok;

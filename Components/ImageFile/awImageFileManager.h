@@ -116,6 +116,11 @@ public:
     bool saveLayeredImageToFile(ilSPMemoryImg& composite, int stack, awFileMetadata* metadata,
                                 const awOS::Filename& file, const awString::CString& type, bool option,
                                 awUtil::AsyncTaskProgress* progress);
+    // Why the last openImageIntoLayerStack or saveLayeredImageToFile failed, naming the file and
+    // the cause (the format's own reason where it gives one), for the person to read; success
+    // after one that succeeded or was cancelled. A save whose writer tells no reason leaves a
+    // failure without a message (the caller knows best what to suggest).
+    const awUtil::Error& lastError() const { return m_lastError; }
     // A pen sketch (".wpi", ".wac") drawn into the stack, which must be the current one, as brush
     // strokes with the stamp squish and angle (awTarvexImporter): a new blank canvas image of the
     // current canvas's size; none for a canvas with a zero side, and none when the file cannot be
@@ -127,10 +132,6 @@ public:
     std::string penSketchFailure(const awOS::Filename& file);
 
     // --- Causes
-    // Why the last openImageIntoLayerStack or saveLayeredImageToFile on this manager failed, as
-    // the format told it (the file and the cause); success after one that succeeded, and a
-    // failure without a message when no format could tell.
-    const awUtil::Error& lastError() const { return m_lastError; }
     // Why the file cannot be opened, for the message of an open refused before reading: the
     // system's reason when it cannot be opened at all, else the first cause a format reading its
     // type gives when asked for its picture, else that it is damaged or of a kind not read here.

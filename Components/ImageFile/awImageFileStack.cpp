@@ -2,6 +2,8 @@
 // into a layered picture or a picture into the stack through the engine's adapter, and leaves
 // the file to the format's picture-level reader or writer. The only source of this folder that
 // knows the engine.
+#include "PSD/awPhotoshopFileExporter.h"
+#include "PSD/awPhotoshopFileImporter.h"
 #include "awFileMetadata.h"
 #include "awLayeredTiffIO.h"
 #include "awPictureStackAdapter.h"
@@ -38,8 +40,8 @@ aw::Reference<ilSPMemoryImg> awLayeredTiffIO::openTiffImg(const awOS::Filename& 
     const bool stack = slot != -1 && awPictureStackAdapter::hasStack(slot);
     layersLoaded = false;
     awLayeredPicture picture;
-    const awUtil::Error error = readPicture(file, picture, stack, metadata, progress, awPictureStackAdapter::readLimits());
-    m_lastError = error;
+    m_lastError = readPicture(file, picture, stack, metadata, progress, awPictureStackAdapter::readLimits());
+    const awUtil::Error& error = m_lastError;
     if (error.failed()) {
         // A file that is no TIFF at all leaves the stack alone; any later failure empties it.
         if (stack && error.code() != eCannotOpen)
@@ -53,4 +55,30 @@ aw::Reference<ilSPMemoryImg> awLayeredTiffIO::openTiffImg(const awOS::Filename& 
     // The picture only carries the document's size: no pixels of its own.
     return aw::Reference<ilSPMemoryImg>(
         new ilSPMemoryImg(nullptr, ilSize(picture.width, picture.height, 1, 4), ilUChar, ilInterleaved));
+}
+
+bool awPhotoshopFileExporter::savePSDImg(ilSPMemoryImg& composite, const awOS::Filename& path, int stack,
+                                         awFileMetadata* metadata, bool, awUtil::AsyncTaskProgress* progress)
+{
+    awLayeredPicture picture = awPictureStackAdapter::fromStack(stack, &composite);
+    takeResolution(picture, metadata);
+    m_error = writePicture(picture, path, progress);
+    return m_error.ok();
+}
+
+ilSize awPhotoshopFileImporter::openPSDImage(const awOS::Filename& path, int stack, bool& layersLoaded,
+                                             awFileMetadata* metadata, awUtil::AsyncTaskProgress* progress)
+{
+    layersLoaded = false;
+    awLayeredPicture picture;
+    m_error = readPicture(path, picture, metadata, progress, awPictureStackAdapter::readLimits());
+    if (m_error.failed())
+        return {};
+    if (!awPictureStackAdapter::intoStack(picture, stack, awPictureStackAdapter::LoadStyle::eNewLayers)) {
+        m_error = awUtil::Error(eNoStack, "Cannot open \"%s\": the canvas took none of its layers",
+                                path.path().asUTF8());
+        return {};
+    }
+    layersLoaded = !picture.layers.empty();
+    return ilSize(picture.width, picture.height, 1, 4);
 }

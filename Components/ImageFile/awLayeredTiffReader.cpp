@@ -100,15 +100,23 @@ bool readPosition(TIFF* tif, std::uint32_t tag, std::int64_t& out)
     return true;
 }
 
+// The resolution tags into the fields of the same names of a picture or the file metadata: 100
+// where a resolution is missing; the unit as it was where it is missing.
+template <class Target>
+void readResolution(TIFF* tif, Target& target)
+{
+    float resolution = 0.0f;
+    target.xResolution = TIFFGetField(tif, TIFFTAG_XRESOLUTION, &resolution) == 1 ? resolution : 100.0;
+    target.yResolution = TIFFGetField(tif, TIFFTAG_YRESOLUTION, &resolution) == 1 ? resolution : 100.0;
+    std::uint16_t unit = RESUNIT_INCH;
+    if (TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &unit) == 1)
+        target.resolutionUnit = unit;
+}
+
 void readMetadata(TIFF* tif, awFileMetadata& m)
 {
     m.reset();
-    float resolution = 0.0f;
-    m.xResolution = TIFFGetField(tif, TIFFTAG_XRESOLUTION, &resolution) == 1 ? resolution : 100.0;
-    m.yResolution = TIFFGetField(tif, TIFFTAG_YRESOLUTION, &resolution) == 1 ? resolution : 100.0;
-    std::uint16_t unit = RESUNIT_INCH;
-    if (TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &unit) == 1)
-        m.resolutionUnit = unit;
+    readResolution(tif, m);
     const std::uint32_t tags[awFileMetadata::kTextCount] = {TIFFTAG_ARTIST, TIFFTAG_IMAGEDESCRIPTION,
                                                             TIFFTAG_DATETIME, TIFFTAG_COPYRIGHT,
                                                             TIFFTAG_MAKE, TIFFTAG_MODEL,
@@ -548,12 +556,7 @@ awUtil::Error awLayeredTiffIO::readPicture(const awOS::Filename& file, awLayered
                                      pathOf(file), width, height));
     if (metadata)
         readMetadata(tif, *metadata);
-    float resolution = 0.0f;
-    picture.xResolution = TIFFGetField(tif, TIFFTAG_XRESOLUTION, &resolution) == 1 ? resolution : 100.0;
-    picture.yResolution = TIFFGetField(tif, TIFFTAG_YRESOLUTION, &resolution) == 1 ? resolution : 100.0;
-    std::uint16_t unit = RESUNIT_INCH;
-    if (TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &unit) == 1)
-        picture.resolutionUnit = unit;
+    readResolution(tif, picture);
     info = examine(tif, height);
     std::vector<toff_t> offsets;
     if (info.layered && info.layerCount > 0) {

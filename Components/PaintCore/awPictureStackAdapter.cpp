@@ -31,45 +31,6 @@ static_assert(awPictureReadLimits::kDefaultLargestSide == PaintManager::kDefault
 
 namespace {
 
-// Makes the slot the current stack and the one before it current again however the scope ends:
-// the engine's new-layer calls work on the current stack.
-class CurrentStackScope {
-public:
-    explicit CurrentStackScope(int slot) : m_previous(PaintCore.GetCurrentLayerStack())
-    {
-        PaintCore.SetCurrentLayerStack(slot);
-    }
-    ~CurrentStackScope() { PaintCore.SetCurrentLayerStack(m_previous); }
-    CurrentStackScope(const CurrentStackScope&) = delete;
-    CurrentStackScope& operator=(const CurrentStackScope&) = delete;
-
-private:
-    int m_previous;
-};
-
-// While layers are added one by one: no undo record and no composite for each layer. Each would
-// cost the whole stack (a copy of it, or a blend of every layer below), so a file of many layers
-// would load in time growing with the square of its layers. The composites are made once, when
-// the scope ends.
-class LayerLoadScope {
-public:
-    explicit LayerLoadScope(int slot) : m_slot(slot), m_undoWasSuspended(PaintCore.SuspendUndo(true))
-    {
-        PaintCore.SuspendLayerStackComposites(m_slot);
-    }
-    ~LayerLoadScope()
-    {
-        PaintCore.ResumeLayerStackComposites(m_slot);
-        PaintCore.SuspendUndo(m_undoWasSuspended);
-    }
-    LayerLoadScope(const LayerLoadScope&) = delete;
-    LayerLoadScope& operator=(const LayerLoadScope&) = delete;
-
-private:
-    int m_slot;
-    bool m_undoWasSuspended;
-};
-
 awPictureLayerKind kindOf(const Layer& layer)
 {
     return layer.IsMaskLayer()      ? awPictureLayerKind::eMask
@@ -185,10 +146,10 @@ void loadStoredLayers(const awLayeredPicture& picture, int slot, LayerStack& sta
 
 bool loadNewLayers(const awLayeredPicture& picture, int slot)
 {
-    CurrentStackScope current(slot);
+    awPictureStackAdapter::CurrentStackScope current(slot);
     PaintCore.DeleteAllLayers(slot);
     {
-        LayerLoadScope loading(slot);
+        awPictureStackAdapter::LayerLoadScope loading(slot);
         for (const awPictureLayer& from : picture.layers) {
             void* handle = PaintCore.AddLayer(from.pixels.get(), nullptr, false, true, true, slot, false, from.offsetX,
                                               from.offsetY, -2, false, false, true);
@@ -213,6 +174,27 @@ bool loadNewLayers(const awLayeredPicture& picture, int slot)
 } // namespace
 
 namespace awPictureStackAdapter {
+
+CurrentStackScope::CurrentStackScope(int slot) : m_previous(PaintCore.GetCurrentLayerStack())
+{
+    PaintCore.SetCurrentLayerStack(slot);
+}
+
+CurrentStackScope::~CurrentStackScope()
+{
+    PaintCore.SetCurrentLayerStack(m_previous);
+}
+
+LayerLoadScope::LayerLoadScope(int slot) : m_slot(slot), m_undoWasSuspended(PaintCore.SuspendUndo(true))
+{
+    PaintCore.SuspendLayerStackComposites(m_slot);
+}
+
+LayerLoadScope::~LayerLoadScope()
+{
+    PaintCore.ResumeLayerStackComposites(m_slot);
+    PaintCore.SuspendUndo(m_undoWasSuspended);
+}
 
 bool hasStack(int slot)
 {
@@ -281,6 +263,11 @@ awPictureReadLimits readLimits()
     limits.canvasCheck = [](std::int32_t width, std::int32_t height) { return PaintCore.isValidSize(width, height); };
     limits.spaceLeft = [] { return SmartImageCache::GetInstance()->SpaceLeft(); };
     return limits;
+}
+
+void installReadLimits()
+{
+    awPictureReadLimits::sSetProcess(readLimits());
 }
 
 } // namespace awPictureStackAdapter

@@ -28,6 +28,36 @@ enum class LoadStyle {
     eNewLayers,
 };
 
+// Makes the slot the current stack, and the stack that was current before it current again
+// however the scope ends: the engine's new-layer calls work on the current stack.
+class CurrentStackScope {
+public:
+    explicit CurrentStackScope(int slot);
+    ~CurrentStackScope();
+    CurrentStackScope(const CurrentStackScope&) = delete;
+    CurrentStackScope& operator=(const CurrentStackScope&) = delete;
+
+private:
+    int m_previous;
+};
+
+// While layers are added to a stack one by one: no undo record and no composite for each layer.
+// Each would cost the whole stack (a copy of it, or a blend of every layer below), so a file of
+// many layers would load in time growing with the square of its layers. The composites are made
+// once, when the scope ends, however it ends. The stack must stay in its slot meanwhile (with
+// undo off nothing replaces it).
+class LayerLoadScope {
+public:
+    explicit LayerLoadScope(int slot);
+    ~LayerLoadScope();
+    LayerLoadScope(const LayerLoadScope&) = delete;
+    LayerLoadScope& operator=(const LayerLoadScope&) = delete;
+
+private:
+    int m_slot;
+    bool m_undoWasSuspended;
+};
+
 // Whether the slot names a stack.
 bool hasStack(int slot);
 
@@ -50,5 +80,8 @@ void resetToEmptyLayer(int slot);
 // What a reader of layers may accept while this engine runs: its canvas limits, and the memory
 // and swap space left for layer pages.
 awPictureReadLimits readLimits();
+// Makes readLimits() the process's limits (awPictureReadLimits::sProcess), for the readers'
+// questions that take no limits. Once is enough: the limits ask the engine each time.
+void installReadLimits();
 
 } // namespace awPictureStackAdapter

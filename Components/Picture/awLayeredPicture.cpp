@@ -1,6 +1,7 @@
 #include "awLayeredPicture.h"
 
 #include <limits>
+#include <utility>
 
 ilTile awPictureLayer::contentBounds() const
 {
@@ -34,4 +35,24 @@ bool awPictureReadLimits::acceptsCanvas(std::int64_t width, std::int64_t height)
 std::uint64_t awPictureReadLimits::space() const
 {
     return spaceLeft ? spaceLeft() : std::numeric_limits<std::uint64_t>::max();
+}
+
+namespace {
+
+awPictureReadLimits& processLimits()
+{
+    static awPictureReadLimits limits;
+    return limits;
+}
+
+} // namespace
+
+const awPictureReadLimits& awPictureReadLimits::sProcess()
+{
+    return processLimits();
+}
+
+void awPictureReadLimits::sSetProcess(awPictureReadLimits limits)
+{
+    processLimits() = std::move(limits);
 }

@@ -144,4 +144,9 @@ struct awPictureReadLimits {
     // Width and height at least 1, each within an int, and accepted by canvasCheck.
     bool acceptsCanvas(std::int64_t width, std::int64_t height) const;
     std::uint64_t space() const;
+
+    // The limits of this process for readers that are given none (size and flattened-picture
+    // questions): the defaults until the engine installs its own (awPictureStackAdapter).
+    static const awPictureReadLimits& sProcess();
+    static void sSetProcess(awPictureReadLimits limits);
 };

@@ -13,6 +13,7 @@ list(APPEND imagefile_test_sources
   Tests/awPhotoshopFileExporterTest.cpp
   Tests/awPhotoshopFileImporterTest.cpp
   Tests/awPsdFileIOTest.cpp
+  Tests/awPhotoshopPictureTest.cpp
 )
 # Another program reads our files at test time: its own executable, labelled interop (CI runs it).
 if(VQ_BUILD_TESTS AND TARGET ImageFile_enginetestsupport)

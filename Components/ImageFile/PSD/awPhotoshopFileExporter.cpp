@@ -1,14 +1,11 @@
 #include "awPhotoshopFileExporter.h"
 
-#include "LayerImagesImpl.h"
-#include "PaintManager.h"
-#include "awPsdCurrentStack.h"
 #include "awOSFilename.h"
 #include "awUtilAsyncTaskProgress.h"
 #include "ilSPMemoryImg.h"
-#include "ilSmartImage.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -23,16 +20,16 @@ constexpr std::int16_t kChannelIds[4] = {-1, 0, 1, 2};
 // The byte of an RGBA pixel each channel takes, in the order of kChannelIds.
 constexpr int kChannelBytes[4] = {3, 0, 1, 2};
 
-const char* blendKey(PSDBlendMode mode)
+const char* blendKey(std::int32_t mode)
 {
     switch (mode) {
-    case kPSDMultiply:
+    case ePictureBlendMultiply:
         return "mul ";
-    case kPSDAdd:
+    case ePictureBlendAdd:
         return "lddg";
-    case kPSDScreen:
+    case ePictureBlendScreen:
         return "scrn";
-    case kPSDOverlay:
+    case ePictureBlendOverlay:
         return "over";
     default:
         return "norm";
@@ -50,8 +47,10 @@ awPhotoshopFileExporter::~awPhotoshopFileExporter()
 
 bool awPhotoshopFileExporter::put(const void* data, std::size_t n)
 {
-    if (m_ok && n && std::fwrite(data, 1, n, m_file) != n)
+    if (m_ok && n && std::fwrite(data, 1, n, m_file) != n) {
+        m_errno = errno;
         m_ok = false;
+    }
     return m_ok;
 }
 
@@ -70,8 +69,10 @@ bool awPhotoshopFileExporter::put32(std::uint32_t v)
 
 bool awPhotoshopFileExporter::seekTo(std::int64_t offset)
 {
-    if (m_ok && fseeko(m_file, static_cast<off_t>(offset), SEEK_SET) != 0)
+    if (m_ok && fseeko(m_file, static_cast<off_t>(offset), SEEK_SET) != 0) {
+        m_errno = errno;
         m_ok = false;
+    }
     return m_ok;
 }
 
@@ -83,38 +84,44 @@ std::int64_t awPhotoshopFileExporter::tell()
     return at;
 }
 
-bool awPhotoshopFileExporter::savePSDImg(ilSPMemoryImg& composite, const awOS::Filename& path, int stack,
-                                         awFileMetadata* metadata, bool, awUtil::AsyncTaskProgress* progress)
+awUtil::Error awPhotoshopFileExporter::writePicture(const awLayeredPicture& picture, const awOS::Filename& path,
+                                                    awUtil::AsyncTaskProgress* progress)
 {
-    awPsdCurrentStack current(stack);
-    m_stack = stack;
-    PaintCore.GetLayerStackOffset(m_stackX, m_stackY, -2);
-    const int layers = PaintCore.GetLayerCount(-2);
-    if (layers < 1 || composite.getWidth() < 1 || composite.getHeight() < 1 || composite.getNumChans() != 4 ||
-        composite.getDataType() != ilUChar || !composite.getDataPtr())
-        return false;
+    const std::string file = path.path().asUTF8();
+    ilSPMemoryImg* image = picture.composite.get();
+    const int layers = static_cast<int>(std::min<std::size_t>(picture.layers.size(), 0x7FFFFFFF));
+    if (layers < 1 || !image || image->getWidth() < 1 || image->getHeight() < 1 || image->getNumChans() != 4 ||
+        image->getDataType() != ilUChar || !image->getDataPtr())
+        return awUtil::Error(eNothingToWrite, "Nothing to write to \"%s\": %s", file.c_str(),
+                             layers < 1 ? "the picture has no layers" : "the picture has no RGBA composite");
+    ilSPMemoryImg& composite = *image;
+    m_picture = &picture;
+    m_stackX = picture.originX;
+    m_stackY = picture.originY;
     m_layerCount = static_cast<std::uint32_t>(layers);
     m_width = static_cast<std::uint32_t>(composite.getWidth());
     m_height = static_cast<std::uint32_t>(composite.getHeight());
 
     m_xResolution = m_yResolution = 100;
-    if (metadata && (metadata->resolutionUnit == 2 || metadata->resolutionUnit == 3)) {
-        const float scale = metadata->resolutionUnit == 3 ? kCentimetersPerInch : 1.0f;
-        const float x = static_cast<float>(metadata->xResolution) * scale;
-        const float y = static_cast<float>(metadata->yResolution) * scale;
+    if (picture.resolutionUnit == 2 || picture.resolutionUnit == 3) {
+        const float scale = picture.resolutionUnit == 3 ? kCentimetersPerInch : 1.0f;
+        const float x = static_cast<float>(picture.xResolution) * scale;
+        const float y = static_cast<float>(picture.yResolution) * scale;
         if (x >= 1.0f && y >= 1.0f && x < 65536.0f && y < 65536.0f) {
             m_xResolution = static_cast<std::int32_t>(x);
             m_yResolution = static_cast<std::int32_t>(y);
         }
     }
 
-    const std::string file = path.path().asUTF8();
+    errno = 0;
     m_file = std::fopen(file.c_str(), "w+b");
     if (!m_file) {
-        std::printf("Error opening PSD filename: %s\n", file.c_str());
-        return false;
+        m_picture = nullptr;
+        return awUtil::Error(eCannotCreate, "Cannot create \"%s\": %s", file.c_str(), std::strerror(errno ? errno : EIO));
     }
     m_ok = true;
+    m_errno = 0;
+    bool noMemory = false;
     const std::size_t pixels = std::size_t(m_width) * m_height;
     try {
         m_scratch.assign(pixels * 4, 0);
@@ -123,7 +130,7 @@ bool awPhotoshopFileExporter::savePSDImg(ilSPMemoryImg& composite, const awOS::F
         m_rowBuffer.resize(2 * std::size_t(m_width) + 2);
         m_countTable.resize(2 * std::size_t(m_height));
     } catch (const std::bad_alloc&) {
-        std::printf("Error allocating memory 1");
+        noMemory = true;
         m_ok = false;
     }
     static thread_local std::vector<char> fileBuffer(1 << 20);
@@ -159,16 +166,26 @@ bool awPhotoshopFileExporter::savePSDImg(ilSPMemoryImg& composite, const awOS::F
     }
     m_scratch = {};
     m_plane = {};
-    if (std::fflush(m_file) != 0)
+    m_picture = nullptr;
+    errno = 0;
+    if (std::fflush(m_file) != 0 && m_ok) {
+        m_errno = errno;
         m_ok = false;
-    if (std::fclose(m_file) != 0)
+    }
+    if (std::fclose(m_file) != 0 && m_ok) {
+        m_errno = errno;
         m_ok = false;
+    }
     m_file = nullptr;
+    if (noMemory)
+        return awUtil::Error(eNoMemory, "Cannot write \"%s\": no memory for a canvas of %u by %u pixels",
+                             file.c_str(), m_width, m_height);
     if (!m_ok)
-        return false;
+        return awUtil::Error(eWriteFailed, "Could not write \"%s\": %s", file.c_str(),
+                             m_errno ? std::strerror(m_errno) : "a section is larger than the format holds");
     if (progress && !cancelled())
         progress->setStatus(awUtil::AsyncTaskProgress::eSucceeded);
-    return true;
+    return awUtil::Error();
 }
 
 bool awPhotoshopFileExporter::WriteFileHeader()
@@ -258,10 +275,11 @@ std::int64_t awPhotoshopFileExporter::WriteLayerRecord(unsigned int i)
         put32(provisional);
         record.lengths[c] = provisional;
     }
-    const bool hidden = !PaintCore.isLayerActive(index, -2);
-    const bool locked = PaintCore.isLayerLocked(index, -2);
-    const float opacity = PaintCore.GetLayerOpacity(index, -2);
-    const PSDBlendMode mode = PaintCore.GetLayerBlendMode(PaintCore.GetLayerHandle(index, -2), -2);
+    const awPictureLayer& layer = m_picture->layers[i];
+    const bool hidden = !layer.visible;
+    const bool locked = layer.locked;
+    const float opacity = layer.opacity;
+    const std::int32_t mode = layer.blendMode;
     put("8BIM", 4);
     put(blendKey(mode), 4);
     put8(static_cast<std::uint8_t>(std::clamp(static_cast<double>(opacity) * 255.0, 0.0, 255.0)));
@@ -270,8 +288,7 @@ std::int64_t awPhotoshopFileExporter::WriteLayerRecord(unsigned int i)
     put8(0);
 
     // The name: its own length, then zeros until the field is a multiple of four bytes.
-    const char* engineName = PaintCore.GetLayerName(index, -2);
-    std::string name = engineName ? engineName : "";
+    std::string name = layer.name ? layer.name->c_str() : ""; // up to the first NUL, as the engine's names
     if (name.empty()) {
         char fallback[24]; // room for any int
         std::snprintf(fallback, sizeof fallback, "Layer %03d", index);
@@ -292,8 +309,7 @@ std::int64_t awPhotoshopFileExporter::WriteLayerRecord(unsigned int i)
     put(zeros, nameField - 1 - name.size());
     put("8BIMlclr", 8);
     put32(8);
-    const std::uint8_t label[8] = {0, static_cast<std::uint8_t>(PaintCore.GetLayerColorLabel(index, -2)), 0, 0, 0, 0,
-                                   0, 0};
+    const std::uint8_t label[8] = {0, static_cast<std::uint8_t>(layer.colorLabel), 0, 0, 0, 0, 0, 0};
     put(label, 8);
     if (locked) {
         put("8BIMlspf", 8);
@@ -306,10 +322,11 @@ std::int64_t awPhotoshopFileExporter::WriteLayerRecord(unsigned int i)
 bool awPhotoshopFileExporter::PopulateCurLayerImage(unsigned int index)
 {
     std::fill(m_scratch.begin(), m_scratch.end(), std::uint8_t(0));
-    int ox = 0, oy = 0;
-    ilSmartImage* image = PaintCore.GetRawLayerImage(ox, oy, PaintCore.GetLayerHandle(static_cast<int>(index), -2));
+    const awPictureLayer& layer = m_picture->layers[index - 1];
+    const int ox = layer.offsetX, oy = layer.offsetY;
+    ilImage* image = layer.pixels.get();
     if (image && image->getNumChans() == 4) {
-        const ilTile b = LayerImagesImpl::bounds(image);
+        const ilTile b = layer.contentBounds();
         std::int64_t x = std::int64_t(b.x) + m_stackX + ox, y = std::int64_t(b.y) + m_stackY + oy;
         std::int64_t sx = b.x, sy = b.y, w = b.nx, h = b.ny;
         if (x < 0) {

@@ -1,14 +1,17 @@
 #pragma once
-// Writes a layer stack and its composite as an 8-bit RGB PSD document (version 1): every layer at
+// Writes a layered picture and its composite as an 8-bit RGB PSD document (version 1): every layer at
 // canvas size with transparency, red, green and blue packed with PackBits, the merged image as
 // three packed channels, and each layer's name, opacity, visibility, lock, blend mode and colour
 // label in its record. One exporter serves one save. Only one canvas-sized scratch image and one
 // plane are held, whatever the layer count; the channel lengths are patched in at the end.
 //
-// A save that fails in any write, seek or close answers false, so a full disk is never reported
-// as a written file (the caller then keeps the user's file and drops the incomplete one).
+// A save that fails in any write, seek or close fails, so a full disk is never reported as a
+// written file (the caller then keeps the user's file and drops the incomplete one). Mask and
+// stencil layers are written as empty layers, as every layer without four channels.
 
 #include "awFileMetadata.h"
+#include "awLayeredPicture.h"
+#include "awUtilError.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -32,11 +35,25 @@ public:
     // Whether layer colours are divided by alpha before writing (on by default).
     void setUnPremultiplyAlpha(bool on) { m_unPremultiply = on; }
 
-    // Writes the layers of stack `stack` and composite (RGBA, rows bottom first) to path. False
-    // with no layers (no file made) or when anything fails; true when written, and also when the
+    // Codes of writePicture's errors.
+    enum ErrorCode : std::int32_t {
+        eNothingToWrite = 1, // no layers, or no RGBA composite (no file is made)
+        eCannotCreate = 2,   // the file cannot be created (the system's reason follows)
+        eWriteFailed = 3,    // a write, seek or close failed, or a section outgrew the format
+        eNoMemory = 4,       // no room for the canvas-sized scratch image
+    };
+
+    // Writes the picture's layers and composite (RGBA, rows bottom first) to path, at the
+    // picture's resolution (as pixels per inch). Succeeds when written, and also when the
     // progress was cancelled (the caller then discards the incomplete file).
+    awUtil::Error writePicture(const awLayeredPicture& picture, const awOS::Filename& path,
+                               awUtil::AsyncTaskProgress* progress);
+    // writePicture of the stack's picture, with the resolution of metadata when given: false
+    // when it fails (awImageFileStack.cpp: the engine's side).
     bool savePSDImg(ilSPMemoryImg& composite, const awOS::Filename& path, int stack, awFileMetadata* metadata,
                     bool option, awUtil::AsyncTaskProgress* progress);
+    // After savePSDImg: why it failed, or success.
+    const awUtil::Error& error() const { return m_error; }
 
     // Packs rows of width bytes from plane and writes them after their byte-count table (at
     // countTableOffset when given, else right before the rows), preceded by the compression word 1
@@ -79,7 +96,9 @@ private:
     std::int32_t m_yResolution = 100;
     std::uint32_t m_layerCount = 0;
     std::FILE* m_file = nullptr;
-    int m_stack = -2;
+    const awLayeredPicture* m_picture = nullptr; // during writePicture
+    int m_errno = 0;                             // the system's error number at the first failure
+    awUtil::Error m_error;                       // savePSDImg's
     int m_stackX = 0;
     int m_stackY = 0;
     bool m_ok = true;

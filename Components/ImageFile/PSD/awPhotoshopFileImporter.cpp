@@ -1,10 +1,6 @@
 #include "awPhotoshopFileImporter.h"
 
-#include "LayerStack.h"
-#include "PaintManager.h"
-#include "awPsdCurrentStack.h"
 #include "awFileMetadata.h"
-#include "awLayerLoadScope.h"
 #include "awOSFilename.h"
 #include "awUtilAsyncTaskProgress.h"
 #include "ilSPMemoryImg.h"
@@ -15,7 +11,6 @@
 #include <climits>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <string>
 
 using namespace vrnh::libPSD;
@@ -37,11 +32,9 @@ PSDHandle openForReading(const awOS::Filename& path)
 }
 
 // The files this importer reads: 8 bits per sample, grey or RGB, a canvas the engine can hold.
-bool readable(const PSDFileMeta& meta)
+bool readable(const PSDFileMeta& meta, const awPictureReadLimits& limits)
 {
-    return meta.depth == 8 && (meta.mode == 1 || meta.mode == 3) && meta.columns <= INT_MAX &&
-           meta.rows <= INT_MAX &&
-           PaintCore.isValidSize(static_cast<int>(meta.columns), static_cast<int>(meta.rows));
+    return meta.depth == 8 && (meta.mode == 1 || meta.mode == 3) && limits.acceptsCanvas(meta.columns, meta.rows);
 }
 
 // The planes a file's merged image needs: one for grey, three for RGB; 0 when it has too few.
@@ -51,19 +44,19 @@ unsigned compositePlanes(const PSDFileMeta& meta)
     return meta.channels >= wanted && meta.channels <= 56 ? wanted : 0u;
 }
 
-PSDBlendMode engineBlendMode(std::uint32_t blendingType)
+awPictureBlendMode pictureBlendMode(std::uint32_t blendingType)
 {
     switch (blendingType) {
     case 1:
-        return kPSDMultiply;
+        return ePictureBlendMultiply;
     case 8:
-        return kPSDScreen;
+        return ePictureBlendScreen;
     case 10:
-        return kPSDOverlay;
+        return ePictureBlendOverlay;
     case 17:
-        return kPSDAdd;
+        return ePictureBlendAdd;
     default:
-        return kPSDNormal;
+        return ePictureBlendNormal;
     }
 }
 
@@ -98,32 +91,38 @@ const char kCompositeName[] = "CompositeImage";
 
 awPhotoshopFileImporter::~awPhotoshopFileImporter() = default;
 
-ilSize awPhotoshopFileImporter::openPSDImage(const awOS::Filename& path, int stack, bool& layersLoaded,
-                                             awFileMetadata* metadata, awUtil::AsyncTaskProgress* progress)
+awUtil::Error awPhotoshopFileImporter::readPicture(const awOS::Filename& path, awLayeredPicture& picture,
+                                                   awFileMetadata* metadata, awUtil::AsyncTaskProgress* progress,
+                                                   const awPictureReadLimits& limits)
 {
-    layersLoaded = false;
+    picture = awLayeredPicture();
     m_layers.clear();
     m_layerCount = 0;
-    awPsdCurrentStack current(stack);
+    const char* name = path.path().asUTF8();
     PSDHandle file = openForReading(path);
     if (!file)
-        return {};
+        return awUtil::Error(eCannotOpen, "Cannot open \"%s\": it cannot be read as a PSD file", name);
     const PSDFileMeta& meta = *PSDGetFileMeta(file.get());
-    if (!readable(meta))
-        return {};
+    if (!readable(meta, limits))
+        return awUtil::Error(eNotReadable,
+                             "Cannot open \"%s\": only 8-bit grey or RGB files within the canvas limits are read "
+                             "(this one: %u bits, mode %u, %u by %u pixels)",
+                             name, static_cast<unsigned>(meta.depth), static_cast<unsigned>(meta.mode),
+                             static_cast<unsigned>(meta.columns), static_cast<unsigned>(meta.rows));
     m_width = meta.columns;
     m_height = meta.rows;
     m_layerCount = meta.layerCount;
 
-    // Every layer is checked before the stack is touched: a refused file leaves it as it was.
+    // Every layer is checked before any is read.
     for (std::uint32_t i = 0; i < meta.layerCount; ++i) {
         const PSDLayerMeta* record = PSDGetLayerMeta(file.get(), i);
         if (!record)
-            return {};
+            return awUtil::Error(eDamaged, "Cannot open \"%s\": layer record %u cannot be read", name, i + 1);
         const std::int64_t w = record->width(), h = record->height();
         const bool empty = w == 0 || h == 0;
-        if (!empty && (w > INT_MAX || h > INT_MAX || !PaintCore.isValidSize(static_cast<int>(w), static_cast<int>(h))))
-            return {};
+        if (!empty && !limits.acceptsCanvas(w, h))
+            return awUtil::Error(eNotReadable, "Cannot open \"%s\": layer %u is beyond the canvas limits", name,
+                                 i + 1);
         auto layer = std::make_unique<ImportedLayer>();
         layer->channelCount = record->channelCount;
         layer->name = record->name.c_str();
@@ -142,11 +141,11 @@ ilSize awPhotoshopFileImporter::openPSDImage(const awOS::Filename& path, int sta
         // A flattened file: its merged image becomes one opaque layer.
         const unsigned planes = compositePlanes(meta);
         if (!planes)
-            return {};
+            return awUtil::Error(eNotReadable, "Cannot open \"%s\": its merged image has too few channels", name);
         const std::size_t planeBytes = std::size_t(m_width) * m_height;
         std::vector<std::uint8_t> buffer(planeBytes * planes);
         if (!PSDReadCompositeImageData(file.get(), m_width, m_height, buffer.data(), buffer.size()))
-            return {};
+            return awUtil::Error(eDamaged, "Cannot open \"%s\": its merged image cannot be decoded", name);
         auto layer = std::make_unique<ImportedLayer>();
         layer->channelCount = meta.channels;
         layer->name = kCompositeName;
@@ -169,7 +168,11 @@ ilSize awPhotoshopFileImporter::openPSDImage(const awOS::Filename& path, int sta
         metadata->xResolution = meta.GetXResolution();
         metadata->yResolution = meta.GetYResolution();
     }
-    PaintCore.DeleteAllLayers(stack);
+    picture.width = static_cast<std::int32_t>(m_width);
+    picture.height = static_cast<std::int32_t>(m_height);
+    picture.resolutionUnit = meta.GetResUnit() + 1;
+    picture.xResolution = meta.GetXResolution();
+    picture.yResolution = meta.GetYResolution();
     const std::size_t count = m_layers.size();
     if (progress)
         progress->start(awUtil::AsyncTaskProgress::TaskInfo(static_cast<std::int32_t>(m_width),
@@ -177,9 +180,14 @@ ilSize awPhotoshopFileImporter::openPSDImage(const awOS::Filename& path, int sta
                                                             static_cast<std::int32_t>(count)));
     const auto cancelled = [progress] { return progress && progress->cancelled(); };
     std::vector<std::uint32_t> band;
-    // Ended after the last layer, before the stack is shown.
-    std::optional<awLayerLoadScope> loading(std::in_place, stack);
-    for (std::size_t k = 0; k < count && !cancelled(); ++k) {
+    const auto failed = [&](awUtil::Error error) {
+        m_layers.clear();
+        picture = awLayeredPicture();
+        return error;
+    };
+    for (std::size_t k = 0; k < count; ++k) {
+        if (cancelled())
+            return failed(awUtil::Error(eCancelled, "The opening of \"%s\" was cancelled", name));
         ImportedLayer& layer = *m_layers[k];
         const PSDLayerMeta* record = layer.name == kCompositeName ? nullptr : PSDGetLayerMeta(file.get(), layer.recordIndex);
         const std::size_t pixels = record && !holdsPixels(*record) ? 0 : std::size_t(layer.width) * layer.height;
@@ -203,11 +211,9 @@ ilSize awPhotoshopFileImporter::openPSDImage(const awOS::Filename& path, int sta
                     continue;
                 }
                 plane->assign(pixels, 0);
-                if (!PSDReadChannelImageData(file.get(), layer.recordIndex, c, plane->data(), pixels)) {
-                    m_layers.clear();
-                    layersLoaded = false;
-                    return {};
-                }
+                if (!PSDReadChannelImageData(file.get(), layer.recordIndex, c, plane->data(), pixels))
+                    return failed(awUtil::Error(eDamaged, "Cannot open \"%s\": the data of layer %u cannot be decoded",
+                                                name, layer.recordIndex + 1));
             }
         }
 
@@ -235,7 +241,6 @@ ilSize awPhotoshopFileImporter::openPSDImage(const awOS::Filename& path, int sta
         aw::Reference<ilSmartImage> image(new ilSmartImage(ilPixel(ilUChar, 4, clear)));
         const std::uint32_t bands = (layer.height + kBandRows - 1) / kBandRows;
         band.resize(std::size_t(layer.width) * kBandRows);
-        bool stopped = false;
         for (std::uint32_t n = 0; n < bands && pixels; ++n) {
             const std::uint32_t rows = std::min(kBandRows, layer.height - n * kBandRows);
             // Band rows go bottom up: the band's row j is the file's row height - 1 - (n x 128 + j).
@@ -250,41 +255,27 @@ ilSize awPhotoshopFileImporter::openPSDImage(const awOS::Filename& path, int sta
             const bool clear = a && bandClear(band.data(), std::size_t(layer.width) * rows);
             if (y < INT_MIN || y > INT_MAX ||
                 (!clear && image->setTile3D(layer.left, static_cast<int>(y), 0, static_cast<int>(layer.width),
-                                 static_cast<int>(rows), 1, band.data()) != ilStatusOK)) {
-                m_layers.clear();
-                layersLoaded = false;
-                return {};
-            }
+                                 static_cast<int>(rows), 1, band.data()) != ilStatusOK))
+                return failed(awUtil::Error(eDamaged, "Cannot open \"%s\": layer %u lies beyond the canvas plane",
+                                            name, layer.recordIndex + 1));
             if (progress && n + 1 < bands) {
-                if (progress->cancelled()) {
-                    stopped = true;
-                    break;
-                }
+                if (progress->cancelled())
+                    return failed(awUtil::Error(eCancelled, "The opening of \"%s\" was cancelled", name));
                 progress->set((static_cast<float>(k) + static_cast<float>(n + 1) / static_cast<float>(bands)) /
                               static_cast<float>(count));
             }
         }
-        if (stopped)
-            break;
-
-        void* handle = PaintCore.AddLayer(image.get(), nullptr, false, true, true, stack, false, 0, 0, -2, false,
-                                          false, true);
-        LayerStack* target = PaintCore.GetLayerStack(PaintCore.GetCurrentLayerStack());
-        const int index = target ? target->GetLayerIndex(handle) : -1;
-        if (index < 1) {
-            m_layers.clear();
-            layersLoaded = false;
-            return {};
-        }
-        layersLoaded = true;
-        PaintCore.SetLayerOpacity(layer.opacity, index, stack);
+        awPictureLayer out;
+        out.pixels = image;
+        out.opacity = layer.opacity;
         if (record) {
-            PaintCore.SetLayerActive((record->flags & 0x02) == 0, index, stack, 1);
-            PaintCore.SetLayerLocked((record->flags & 0x01) != 0, index, stack);
-            PaintCore.SetLayerColorLabel(static_cast<LayerColorLabel>(record->colorLabel), index, stack);
+            out.visible = (record->flags & 0x02) == 0;
+            out.locked = (record->flags & 0x01) != 0;
+            out.colorLabel = static_cast<std::int32_t>(record->colorLabel);
         }
-        PaintCore.SetLayerBlendMode(engineBlendMode(layer.blendingType), handle, stack);
-        PaintCore.SetLayerName(layer.name, index, stack);
+        out.blendMode = pictureBlendMode(layer.blendingType);
+        out.name = layer.name;
+        picture.layers.push_back(std::move(out));
         layer.red = {};
         layer.green = {};
         layer.blue = {};
@@ -293,21 +284,16 @@ ilSize awPhotoshopFileImporter::openPSDImage(const awOS::Filename& path, int sta
             progress->set(static_cast<float>(k + 1) / static_cast<float>(count));
     }
     file.reset();
-    loading.reset();
-    if (!cancelled()) {
-        PaintCore.SetCurrentLayer(0, stack, true, false);
-        PaintCore.ForceUpdate();
-        if (progress)
-            progress->setStatus(awUtil::AsyncTaskProgress::eSucceeded);
-    }
     m_layers.clear();
-    return ilSize(static_cast<std::int32_t>(m_width), static_cast<std::int32_t>(m_height), 1, 4);
+    if (progress)
+        progress->setStatus(awUtil::AsyncTaskProgress::eSucceeded);
+    return awUtil::Error();
 }
 
 void awPhotoshopFileImporter::getPSDImageSize(const awOS::Filename& path, int& width, int& height)
 {
     PSDHandle file = openForReading(path);
-    if (!file || !readable(*PSDGetFileMeta(file.get())))
+    if (!file || !readable(*PSDGetFileMeta(file.get()), awPictureReadLimits::sProcess()))
         return;
     width = static_cast<int>(PSDGetFileMeta(file.get())->columns);
     height = static_cast<int>(PSDGetFileMeta(file.get())->rows);
@@ -321,7 +307,7 @@ aw::Reference<ilSPMemoryImg> awPhotoshopFileImporter::readFlattenedImage(const a
         return nullptr;
     const PSDFileMeta& meta = *PSDGetFileMeta(file.get());
     const unsigned planes = compositePlanes(meta);
-    if (!readable(meta) || !planes)
+    if (!readable(meta, awPictureReadLimits::sProcess()) || !planes)
         return nullptr;
     const std::uint32_t width = meta.columns, height = meta.rows;
     const std::size_t planeBytes = std::size_t(width) * height;

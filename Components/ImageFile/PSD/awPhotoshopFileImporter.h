@@ -1,15 +1,16 @@
 #pragma once
-// Turns a PSD file into the layers of one engine layer stack, and answers the canvas size of a PSD
+// Turns a PSD file into the layers of a layered picture, and answers the canvas size of a PSD
 // and its merged image. Only 8-bit grey or RGB files are read. Each layer record becomes one layer
 // with its name, opacity, visibility, lock, colour label and one of five blend modes (multiply,
 // linear dodge, screen, overlay; anything else is normal); masks, clipping, groups and effects
 // are not carried over. A file without layer records comes in as one opaque layer "CompositeImage".
 //
-// A layer's planes are decoded at the layer's own size and turned into pixels 128 rows at a time,
-// so the peak memory is one layer's planes and one band. The stack that was current before the
-// call is current again after it, however the call ends.
+// A layer's planes are decoded at the layer's own size and turned into paged pixels 128 rows at a
+// time, so the peak memory is one layer's planes and one band besides the pixels read.
 
+#include "awLayeredPicture.h"
 #include "awReference.h"
+#include "awUtilError.h"
 #include "awStringCString.h"
 #include "ilTile.h"
 
@@ -49,12 +50,32 @@ public:
     // Whether colours are multiplied by transparency on the way in (on by default).
     void setPremultiplyAlpha(bool on) { m_premultiply = on; }
 
-    // Replaces the layers of stack `stack` by the file's. The canvas size (width, height, 1, 4)
-    // when layers came in (layersLoaded true), else a size of 0 with the layers untouched when the
-    // file was refused before any was removed.
+    // Codes of readPicture's errors.
+    enum ErrorCode : std::int32_t {
+        eCannotOpen = 1,   // not a PSD this reader opens (the cause follows)
+        eNotReadable = 2,  // not 8-bit grey or RGB, or a canvas or layer beyond the limits
+        eDamaged = 3,      // a layer's or the merged image's data cannot be decoded
+        eCancelled = 4,
+        eNoStack = 5, // openPSDImage: the slot has no stack, or the engine refused a layer
+    };
+
+    // The file's layers into picture (emptied first), bottom first, each a paged image placed in
+    // canvas pixels (offset 0) with the record's name, opacity, visibility, lock, colour label
+    // and blend mode; the canvas size and resolution; no current layer (the engine's numbering
+    // 0). A file without layer records gives one opaque layer "CompositeImage" of its merged
+    // image.
+    awUtil::Error readPicture(const awOS::Filename& path, awLayeredPicture& picture, awFileMetadata* metadata,
+                              awUtil::AsyncTaskProgress* progress,
+                              const awPictureReadLimits& limits = awPictureReadLimits::sProcess());
+    // Replaces the layers of stack `stack` by the file's picture (as new engine layers; the stack
+    // that was current is current again after it). The canvas size (width, height, 1, 4) when
+    // layers came in (layersLoaded true), else a size of 0 with the layers untouched
+    // (awImageFileStack.cpp: the engine's side).
     ilSize openPSDImage(const awOS::Filename& path, int stack, bool& layersLoaded, awFileMetadata* metadata,
                         awUtil::AsyncTaskProgress* progress);
-    // After openPSDImage: the number of layer records the file announced (0 when its header
+    // After openPSDImage: why it failed, or success.
+    const awUtil::Error& error() const { return m_error; }
+    // After readPicture or openPSDImage: the number of layer records the file announced (0 when its header
     // could not be read).
     std::uint32_t announcedLayers() const { return m_layerCount; }
     // The canvas size of a readable PSD; width and height are left as they were otherwise.
@@ -72,4 +93,5 @@ private:
     std::uint32_t m_width = 0;
     std::uint32_t m_height = 0;
     bool m_premultiply = true;
+    awUtil::Error m_error;
 };

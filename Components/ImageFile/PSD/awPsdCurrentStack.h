@@ -1,19 +1,8 @@
 #pragma once
-// The PSD writer and importer work on the stack they are given as the current one and make the
-// stack that was current before it current again however they end (failure and cancel too).
+// The engine's current-stack scope under the name the formats that still work on a stack use
+// (awPictureStackAdapter::CurrentStackScope: the stack that was current before is current again
+// however the scope ends).
 
-#include "PaintManager.h"
+#include "awPictureStackAdapter.h"
 
-class awPsdCurrentStack {
-public:
-    explicit awPsdCurrentStack(int target) : m_previous(PaintCore.GetCurrentLayerStack())
-    {
-        PaintCore.SetCurrentLayerStack(target);
-    }
-    ~awPsdCurrentStack() { PaintCore.SetCurrentLayerStack(m_previous); }
-    awPsdCurrentStack(const awPsdCurrentStack&) = delete;
-    awPsdCurrentStack& operator=(const awPsdCurrentStack&) = delete;
-
-private:
-    int m_previous;
-};
+using awPsdCurrentStack = awPictureStackAdapter::CurrentStackScope;

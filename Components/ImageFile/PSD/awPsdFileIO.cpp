@@ -49,6 +49,7 @@ aw::Reference<ilSPMemoryImg> awPsdFileIO::open(const awOS::Filename& file, int s
     awPhotoshopFileImporter importer;
     importer.setPremultiplyAlpha(m_straightColour);
     size = importer.openPSDImage(file, stack, layersLoaded, metadata, progress);
+    m_lastError = importer.error();
     // Layer records that could not be read: the manager falls back on the merged image.
     m_layersUnreadable =
         stack != -1 && !layersLoaded && importer.announcedLayers() > 0 && !(progress && progress->cancelled());
@@ -60,7 +61,9 @@ bool awPsdFileIO::save(ilSPMemoryImg& composite, const awOS::Filename& file, int
 {
     awPhotoshopFileExporter exporter;
     exporter.setUnPremultiplyAlpha(m_straightColour);
-    return exporter.savePSDImg(composite, file, stack, metadata, option, progress);
+    const bool saved = exporter.savePSDImg(composite, file, stack, metadata, option, progress);
+    m_lastError = exporter.error();
+    return saved;
 }
 
 bool awPsdFileIO::getFlattenedImageSize(const awOS::Filename& file, int& width, int& height)

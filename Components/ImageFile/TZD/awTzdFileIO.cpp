@@ -15,6 +15,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -51,7 +52,7 @@ struct TzdRecord {
 
 [[noreturn]] void tzdRefuse(const char* why)
 {
-    throw awUtil::Error(0, "awTzdFileIO: %s", why);
+    throw awUtil::Error(1, "%s", why);
 }
 
 bool validCanvas(std::int64_t width, std::int64_t height)
@@ -395,7 +396,6 @@ void writeRecord(awDataStream& record, int index, int stack, int canvasHeight, i
         try {
             pixels.assign(std::size_t(width) * std::size_t(height) * 4, 0);
         } catch (const std::bad_alloc&) {
-            std::printf("Error allocating memory awTzdFileIO::extractLayerImage\n");
             tzdRefuse("out of memory for a layer");
         }
         if (image->getTile3D(bounds.x, bounds.y, 0, width, height, 1, pixels.data()) != ilStatusOK)
@@ -417,6 +417,13 @@ void writeRecord(awDataStream& record, int index, int stack, int canvasHeight, i
     if (width > 0 && height > 0)
         writePixels(record, pixels.data(), width, height, true);
     record.writeUInt32(0).writeByte(0).writeShort(0); // no mask, styles or resources
+}
+
+// The refusal as the person reads it: what failed, on which file, and why.
+awUtil::Error tzdFailure(const char* what, const std::string& path, const awUtil::Error& why)
+{
+    return awUtil::Error(why.failed() ? why.code() : 1, "%s \"%s\": %s", what, path.c_str(),
+                         why.hasMessage() ? why.message() : "it is damaged");
 }
 
 struct TzdFileCloser {
@@ -497,15 +504,18 @@ bool awTzdFileIO::save(ilSPMemoryImg& composite, const awOS::Filename& file, int
                        awUtil::AsyncTaskProgress*)
 {
     const std::string path = file.path().asUTF8();
+    m_lastError = awUtil::Error();
     std::unique_ptr<std::FILE, TzdFileCloser> out(std::fopen(path.c_str(), "w+b"));
     if (!out) {
-        std::printf("awTzdFileIO: cannot create %s\n", path.c_str());
+        m_lastError = awUtil::Error(1, "Cannot create \"%s\": %s", path.c_str(), std::strerror(errno));
         return false;
     }
     const int width = composite.getWidth(), height = composite.getHeight();
     const auto* compositePixels = static_cast<const std::uint8_t*>(composite.getDataPtr());
-    if (width < 1 || height < 1 || !compositePixels)
+    if (width < 1 || height < 1 || !compositePixels) {
+        m_lastError = awUtil::Error(1, "Nothing to write to \"%s\": the drawing has no picture", path.c_str());
         return false;
+    }
     try {
         awPsdCurrentStack current(stack);
         const int count = PaintCore.GetLayerCount(stack);
@@ -532,13 +542,22 @@ bool awTzdFileIO::save(ilSPMemoryImg& composite, const awOS::Filename& file, int
         main.compress();
         // A full disk must fail the save, or the safe save would replace the user's file.
         const auto n = static_cast<std::size_t>(main.getLength());
-        if (std::fwrite(main.getData(), 1, n, out.get()) != n || std::fflush(out.get()) != 0)
+        errno = 0;
+        if (std::fwrite(main.getData(), 1, n, out.get()) != n || std::fflush(out.get()) != 0) {
+            m_lastError = awUtil::Error(1, "Could not write \"%s\": %s", path.c_str(),
+                                        std::strerror(errno ? errno : EIO));
             return false;
+        }
     } catch (const awUtil::Error& e) {
-        std::printf("%s\n", e.message());
+        m_lastError = tzdFailure("Cannot write", path, e);
         return false;
     }
-    return std::fclose(out.release()) == 0;
+    errno = 0;
+    if (std::fclose(out.release()) != 0) {
+        m_lastError = awUtil::Error(1, "Could not write \"%s\": %s", path.c_str(), std::strerror(errno ? errno : EIO));
+        return false;
+    }
+    return true;
 }
 
 aw::Reference<ilSPMemoryImg> awTzdFileIO::open(const awOS::Filename& file, int stack, bool& layersLoaded, ilSize& size,
@@ -546,6 +565,7 @@ aw::Reference<ilSPMemoryImg> awTzdFileIO::open(const awOS::Filename& file, int s
 {
     layersLoaded = false;
     m_layersUnreadable = false;
+    m_lastError = awUtil::Error();
     size = ilSize(0, 0, 1, 4);
     if (!PaintCore.LayerStackFromHandle(stack))
         return {};
@@ -556,8 +576,11 @@ aw::Reference<ilSPMemoryImg> awTzdFileIO::open(const awOS::Filename& file, int s
         // time, so that no more than one layer's picture is held beside the engine's layers.
         {
             TzdInflater check(file);
-            if (!check.ready())
+            if (!check.ready()) {
+                m_lastError = awUtil::Error(1, "Cannot open \"%s\": %s", file.path().asUTF8(),
+                                            errno ? std::strerror(errno) : "it cannot be read");
                 return {};
+            }
             const TzdHeader header = readHeader(check);
             announced = header.layerCount;
             TzdRecord r;
@@ -600,7 +623,7 @@ aw::Reference<ilSPMemoryImg> awTzdFileIO::open(const awOS::Filename& file, int s
         size = ilSize(header.width, header.height, 1, 4);
         layersLoaded = true;
     } catch (const awUtil::Error& e) {
-        std::printf("%s\n", e.message());
+        m_lastError = tzdFailure("Cannot read the layers of", file.path().asUTF8(), e);
         // Records that could not be read: the manager falls back on the composite.
         m_layersUnreadable = announced > 0;
     }
@@ -610,6 +633,7 @@ aw::Reference<ilSPMemoryImg> awTzdFileIO::open(const awOS::Filename& file, int s
 aw::Reference<ilSPMemoryImg> awTzdFileIO::readFlattenedImage(const awOS::Filename& file, awString::CString& type,
                                                              awFileMetadata*)
 {
+    m_lastError = awUtil::Error();
     try {
         TzdInflater s(file);
         if (!s.ready())
@@ -623,9 +647,10 @@ aw::Reference<ilSPMemoryImg> awTzdFileIO::readFlattenedImage(const awOS::Filenam
         s.skip(std::int64_t(header.compositeOffset) - s.pos());
         aw::Reference<ilSPMemoryImg> image = readPixels(s, header.width, header.height, false, false);
         type = "TZD";
+        m_lastError = awUtil::Error();
         return image;
     } catch (const awUtil::Error& e) {
-        std::printf("%s\n", e.message());
+        m_lastError = tzdFailure("Cannot read the picture of", file.path().asUTF8(), e);
     }
     return {};
 }
@@ -641,8 +666,8 @@ bool awTzdFileIO::getFlattenedImageSize(const awOS::Filename& file, int& width, 
         width = header.width;
         height = header.height;
         return true;
-    } catch (const awUtil::Error& e) {
-        std::printf("%s\n", e.message());
+    } catch (const awUtil::Error&) {
+        // A header that cannot be read: no size to tell (the open says why).
     }
     return false;
 }
@@ -660,8 +685,8 @@ bool awTzdFileIO::getFileMetadata(const awOS::Filename& file, awFileMetadata& me
         metadata.height = header.height;
         metadata.layerCount = header.layerCount;
         return true;
-    } catch (const awUtil::Error& e) {
-        std::printf("%s\n", e.message());
+    } catch (const awUtil::Error&) {
+        // A header that cannot be read: no size to tell (the open says why).
     }
     return false;
 }

@@ -294,6 +294,53 @@ TEST_F(awImageFileManagerTest, SavesAndOpensLayeredFiles)
     EXPECT_FALSE(manager.openImageIntoLayerStack(path(file), slot, type, readOnly, nullptr, &cancelled));
 }
 
+// A failed save or open leaves the reason for the person: the file and the cause, the format's
+// own where it gives one; the next success clears it.
+TEST_F(awImageFileManagerTest, FailuresLeaveTheFileAndTheCause)
+{
+    LayerStackTestSupport::addLayer(stack, ilTile(0, 0, 0, 8, 8, 1), [](int x, int y) { return layerPixel(1, x, y); });
+    aw::Reference<ilSPMemoryImg> composite = makeComposite(32, 24);
+    const std::string damaged = dir / "damaged.tif";
+    ASSERT_TRUE(manager.saveLayeredImageToFile(*composite, slot, nullptr, path(damaged), "TIFF", false, nullptr));
+    EXPECT_TRUE(manager.lastError().ok());
+    {
+        std::vector<std::uint8_t> bytes = readBytes(damaged);
+        bytes.resize(bytes.size() / 2);
+        writeBytes(damaged, bytes);
+    }
+    const struct {
+        const char* name;
+        bool save;
+        std::string file;
+        const char* type;
+        const char* cause;
+    } cases[] = {
+        {"a TIFF into a missing folder", true, dir / "no/such.tif", "TIFF", "No such file"},
+        {"a PSD onto a full disk", true, "/dev/full", "PSD", "No space left"},
+        {"a missing file", false, dir / "none.tif", "", "No such file"},
+        {"a damaged file", false, damaged, "", "damaged.tif"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.save) {
+            EXPECT_FALSE(manager.saveLayeredImageToFile(*composite, slot, nullptr, path(c.file), c.type, false,
+                                                        nullptr));
+        } else {
+            awString::CString type;
+            bool readOnly = false;
+            testing::internal::CaptureStdout(); // the TIFF library's own messages
+            EXPECT_FALSE(manager.openImageIntoLayerStack(path(c.file), slot, type, readOnly, nullptr, nullptr));
+            testing::internal::GetCapturedStdout();
+        }
+        EXPECT_TRUE(manager.lastError().failed());
+        const std::string message = manager.lastError().message();
+        EXPECT_NE(message.find(c.file), std::string::npos) << message;
+        EXPECT_NE(message.find(c.cause), std::string::npos) << message;
+    }
+    ASSERT_TRUE(manager.saveLayeredImageToFile(*composite, slot, nullptr, path(dir / "ok.tif"), "TIFF", false, nullptr));
+    EXPECT_TRUE(manager.lastError().ok());
+}
+
 TEST_F(awImageFileManagerTest, PlainTiffOpensAsOneLayer)
 {
     CraftFile craft;

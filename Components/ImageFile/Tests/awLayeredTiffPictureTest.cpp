@@ -1,6 +1,7 @@
 // The layered TIFF format on layered pictures alone, without an engine: a picture written and read
 // back layer by layer, and failures that name the file and their cause.
 
+#include "PictureTestSupport.h"
 #include "awFileMetadata.h"
 #include "awLayeredTiffIO.h"
 #include "awOSFilename.h"
@@ -21,11 +22,6 @@
 
 namespace {
 
-awOS::Filename tiffPictureFile(const std::string& p)
-{
-    return awOS::Filename(awString::IString(p.c_str(), awString::eUTF8));
-}
-
 aw::Reference<ilSPMemoryImg> tiffPictureComposite(int width, int height)
 {
     aw::Reference<ilSPMemoryImg> image(new ilSPMemoryImg(ilSize(width, height, 1, 4), ilUChar, ilInterleaved));
@@ -37,35 +33,6 @@ aw::Reference<ilSPMemoryImg> tiffPictureComposite(int width, int height)
         p[3] = 255;
     }
     return image;
-}
-
-std::uint32_t tiffPicturePixel(int seed, int x, int y)
-{
-    const std::uint32_t a = 128u + static_cast<std::uint32_t>((x * 7 + y * 3 + seed * 11) & 127);
-    return (static_cast<std::uint32_t>(x + seed * 40) & 0x7F) | (static_cast<std::uint32_t>(y) & 0x7F) << 8 | a << 24;
-}
-
-// A paged layer image painted with tiffPicturePixel over tile.
-aw::Reference<ilSmartImage> tiffPictureImage(int seed, const ilTile& tile)
-{
-    const std::uint32_t clear = 0;
-    aw::Reference<ilSmartImage> image(new ilSmartImage(ilPixel(ilUChar, 4, &clear)));
-    std::vector<std::uint32_t> pixels;
-    for (int y = 0; y < tile.ny; ++y)
-        for (int x = 0; x < tile.nx; ++x)
-            pixels.push_back(tiffPicturePixel(seed, tile.x + x, tile.y + y));
-    EXPECT_EQ(image->setTile3D(tile.x, tile.y, 0, tile.nx, tile.ny, 1, pixels.data()), ilStatusOK);
-    image->ForceShrinkAttempt(true);
-    return image;
-}
-
-// A layer's pixels over a canvas rectangle, its offset taken into account.
-std::vector<std::uint32_t> tiffPictureCanvas(const awPictureLayer& layer, const ilTile& t)
-{
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(t.nx) * t.ny);
-    EXPECT_EQ(layer.pixels->getTile3D(t.x - layer.offsetX, t.y - layer.offsetY, 0, t.nx, t.ny, 1, out.data()),
-              ilStatusOK);
-    return out;
 }
 
 } // namespace
@@ -85,10 +52,10 @@ TEST(awLayeredTiffPicture, APictureWrittenAndReadBackKeepsItsLayers)
     awPictureLayer& paper = picture.layers[0];
     paper.name = "Paper";
     paper.locked = true;
-    paper.pixels = tiffPictureImage(1, ilTile(0, 0, 0, 48, 32, 1));
+    paper.pixels = PictureTestSupport::pagedImage(1, ilTile(0, 0, 0, 48, 32, 1));
     awPictureLayer& mask = picture.layers[1]; // a mask has no place in the file
     mask.kind = awPictureLayerKind::eMask;
-    mask.pixels = tiffPictureImage(9, ilTile(0, 0, 0, 4, 4, 1));
+    mask.pixels = PictureTestSupport::pagedImage(9, ilTile(0, 0, 0, 4, 4, 1));
     awPictureLayer& ink = picture.layers[2];
     ink.name = "Ink";
     ink.opacity = 0.5f;
@@ -96,12 +63,12 @@ TEST(awLayeredTiffPicture, APictureWrittenAndReadBackKeepsItsLayers)
     ink.blendMode = ePictureBlendScreen;
     ink.colorLabel = 5;
     ink.metadata = "<ink/>";
-    ink.pixels = tiffPictureImage(2, ilTile(5, 6, 0, 20, 10, 1));
+    ink.pixels = PictureTestSupport::pagedImage(2, ilTile(5, 6, 0, 20, 10, 1));
     ink.aux = tiffPictureComposite(6, 3);
     awPictureLayer& words = picture.layers[3];
     words.name = "Words";
     words.flags = ePictureLayerFlagsNew | ePictureLayerText;
-    words.pixels = tiffPictureImage(3, ilTile(0, 0, 0, 8, 8, 1));
+    words.pixels = PictureTestSupport::pagedImage(3, ilTile(0, 0, 0, 8, 8, 1));
     words.offsetX = -3; // reaches past the left edge: the text block keeps the position
     words.offsetY = 4;
     words.text = awPictureText();
@@ -112,10 +79,10 @@ TEST(awLayeredTiffPicture, APictureWrittenAndReadBackKeepsItsLayers)
 
     const std::string file = dir / "picture.tif";
     awLayeredTiffIO* tiff = awLayeredTiffIO::Instance_();
-    ASSERT_TRUE(tiff->writePicture(picture, tiffPictureFile(file), nullptr, nullptr).ok());
+    ASSERT_TRUE(tiff->writePicture(picture, PictureTestSupport::file(file), nullptr, nullptr).ok());
     awLayeredPicture back;
     testing::internal::CaptureStdout(); // the reader reports text layers as it reads them
-    const awUtil::Error read = tiff->readPicture(tiffPictureFile(file), back, true, nullptr, nullptr);
+    const awUtil::Error read = tiff->readPicture(PictureTestSupport::file(file), back, true, nullptr, nullptr);
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(read.ok()) << read.message();
 
@@ -143,7 +110,7 @@ TEST(awLayeredTiffPicture, APictureWrittenAndReadBackKeepsItsLayers)
         EXPECT_EQ(is.metadata, was.metadata);
         EXPECT_EQ(is.aux.get() != nullptr, was.aux.get() != nullptr);
         const ilTile canvas(0, 0, 0, 48, 32, 1);
-        EXPECT_EQ(tiffPictureCanvas(is, canvas), tiffPictureCanvas(was, canvas));
+        EXPECT_EQ(PictureTestSupport::canvasPixels(is, canvas), PictureTestSupport::canvasPixels(was, canvas));
     }
     ASSERT_TRUE(back.layers[2].text.has_value());
     EXPECT_EQ(back.layers[2].text->runs[0].text, "Hi");
@@ -152,7 +119,7 @@ TEST(awLayeredTiffPicture, APictureWrittenAndReadBackKeepsItsLayers)
 
     // Without layers asked for, the same file is its flattened picture.
     awLayeredPicture flat;
-    ASSERT_TRUE(tiff->readPicture(tiffPictureFile(file), flat, false, nullptr, nullptr).ok());
+    ASSERT_TRUE(tiff->readPicture(PictureTestSupport::file(file), flat, false, nullptr, nullptr).ok());
     EXPECT_TRUE(flat.layers.empty());
     ASSERT_TRUE(flat.composite);
     EXPECT_EQ(flat.composite->getWidth(), 48);
@@ -168,12 +135,12 @@ TEST(awLayeredTiffPicture, FailuresNameTheFileAndTheCause)
     picture.height = 16;
     picture.composite = tiffPictureComposite(16, 16);
     picture.layers.resize(1);
-    picture.layers[0].pixels = tiffPictureImage(1, ilTile(0, 0, 0, 16, 16, 1));
+    picture.layers[0].pixels = PictureTestSupport::pagedImage(1, ilTile(0, 0, 0, 16, 16, 1));
 
     const std::string locked = dir / "locked";
     ASSERT_EQ(::mkdir(locked.c_str(), 0500), 0);
     const std::string damaged = dir / "damaged.tif";
-    ASSERT_TRUE(tiff->writePicture(picture, tiffPictureFile(damaged), nullptr, nullptr).ok());
+    ASSERT_TRUE(tiff->writePicture(picture, PictureTestSupport::file(damaged), nullptr, nullptr).ok());
     {
         // The stack attributes announce nine layers; the file holds one.
         std::ifstream in(damaged, std::ios::binary);
@@ -215,8 +182,8 @@ TEST(awLayeredTiffPicture, FailuresNameTheFileAndTheCause)
         SCOPED_TRACE(c.name);
         awLayeredPicture read;
         const awUtil::Error error =
-            c.write ? tiff->writePicture(*c.picture, tiffPictureFile(c.file), nullptr, nullptr)
-                    : tiff->readPicture(tiffPictureFile(c.file), read, true, nullptr, nullptr);
+            c.write ? tiff->writePicture(*c.picture, PictureTestSupport::file(c.file), nullptr, nullptr)
+                    : tiff->readPicture(PictureTestSupport::file(c.file), read, true, nullptr, nullptr);
         EXPECT_EQ(error.code(), c.code);
         if (c.code == 0)
             continue;

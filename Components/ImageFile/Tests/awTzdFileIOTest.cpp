@@ -395,8 +395,15 @@ TEST_F(awTzdFileIOTest, RefusesDamagedFilesWithoutTouchingTheStack)
         EXPECT_EQ(size.x, c.opens ? 4 : 0);
         ASSERT_EQ(PaintCore.GetLayerCount(slot), 1);
         EXPECT_STREQ(PaintCore.GetLayerName(1, slot), c.opens ? "layer" : "before");
+        // A refused open says so, naming the file.
+        EXPECT_EQ(format.lastError().failed(), !c.opens);
+        if (!c.opens) {
+            EXPECT_NE(std::string(format.lastError().message()).find(path), std::string::npos)
+                << format.lastError().message();
+        }
         awString::CString type;
         EXPECT_EQ(static_cast<bool>(format.readFlattenedImage(filename(path), type, nullptr)), c.compositeReadable);
+        EXPECT_EQ(format.lastError().failed(), !c.compositeReadable);
     }
 }
 
@@ -448,8 +455,20 @@ TEST_F(awTzdFileIOTest, SaveFailsWhenTheDiskIsFull)
     LayerStackTestSupport::addLayer(PaintCore.GetLayerStack(slot), ilTile(0, 0, 0, 16, 16, 1),
                                     [](int x, int y) { return rgba(x * 7, y * 5, x ^ y, 255); });
     aw::Reference<ilSPMemoryImg> flat = composite(16, 16);
-    EXPECT_FALSE(format.save(*flat, filename("/dev/full"), slot, nullptr, false, nullptr));
-    EXPECT_FALSE(format.save(*flat, filename(dir / "no/such/folder/x.tzd"), slot, nullptr, false, nullptr));
+    // Each failure names the file and the system's reason.
+    const struct {
+        std::string file;
+        const char* cause;
+    } cases[] = {{"/dev/full", "No space left on device"}, {dir / "no/such/folder/x.tzd", "No such file or directory"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_FALSE(format.save(*flat, filename(c.file), slot, nullptr, false, nullptr));
+        const std::string message = format.lastError().message();
+        EXPECT_NE(message.find("\"" + c.file + "\""), std::string::npos) << message;
+        EXPECT_NE(message.find(c.cause), std::string::npos) << message;
+    }
+    EXPECT_TRUE(format.save(*flat, filename(dir / "fine.tzd"), slot, nullptr, false, nullptr));
+    EXPECT_TRUE(format.lastError().ok());
 }
 
 // Records that cannot be read while the composite can: the open fails saying the file's layers
