@@ -61,6 +61,8 @@ protected:
     bool createLayerStack();
     // A reshape: the next paint may show.
     void noteReshape() { m_flush.tick(); }
+    // Within showPenSample: a frame flushed now shows a pen sample's ink.
+    bool showingPenSample() const { return m_showingPenSample; }
 
     virtual int pixelWidth() const = 0;
     virtual int pixelHeight() const = 0;

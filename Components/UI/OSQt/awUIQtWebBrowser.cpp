@@ -6,38 +6,14 @@
 #include "awUIQtUtil.h"
 #include "awWeb.h"
 
-#include <QWebEnginePage>
-#include <QWebEngineView>
+#include <QLabel>
+#include <QUrl>
 
 namespace awUI {
 
-namespace {
-
-// The page of a window a link asked for: it never shows; its first navigation goes outside.
-class NewWindowCatcher : public QWebEnginePage {
-public:
-    explicit NewWindowCatcher(QObject* parent) : QWebEnginePage(parent) {}
-
-protected:
-    bool acceptNavigationRequest(QUrl const& url, NavigationType, bool) override
-    {
-        QtWebBrowser::openOutside(url);
-        deleteLater();
-        return false;
-    }
-};
-
-class BrowserPage : public QWebEnginePage {
-public:
-    explicit BrowserPage(QObject* parent) : QWebEnginePage(parent) {}
-
-protected:
-    QWebEnginePage* createWindow(WebWindowType) override { return new NewWindowCatcher(this); }
-};
-
-} // namespace
-
-QtWebBrowser::QtWebBrowser(WebBrowser* browser) : m_browser(browser) {}
+QtWebBrowser::QtWebBrowser(WebBrowser* browser, WebViewModuleLoad const& module) : m_browser(browser), m_module(module)
+{
+}
 
 QtWebBrowser::~QtWebBrowser()
 {
@@ -60,6 +36,11 @@ bool QtWebBrowser::openOutside(QUrl const& url)
     return browser->openURL(awString::CString(url.toEncoded().constData()));
 }
 
+QString QtWebBrowser::unavailableText(QString const& error)
+{
+    return QStringLiteral("This page cannot be shown: the program's web view could not be loaded.\n%1").arg(error);
+}
+
 QObject* QtWebBrowser::qtObject() const
 {
     return m_view.data();
@@ -70,8 +51,16 @@ void QtWebBrowser::realizeImpl()
     if (m_view || !m_browser)
         return;
     QWidget* parent = qtWidgetOf(m_browser->parentWnd());
-    m_view = new QWebEngineView(parent);
-    m_view->setPage(new BrowserPage(m_view));
+    if (m_module.module) {
+        m_view = m_module.module->makeView(parent, &QtWebBrowser::openOutside);
+    } else {
+        auto* notice = new QLabel(unavailableText(m_module.error), parent);
+        notice->setWordWrap(true);
+        notice->setAlignment(Qt::AlignCenter);
+        notice->setMargin(12);
+        notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_view = notice;
+    }
     m_view->setGeometry(awUIQtUtil::toControlRect(m_browser->getFrame(), parent));
     if (parent)
         m_view->show();
@@ -79,9 +68,9 @@ void QtWebBrowser::realizeImpl()
 
 void QtWebBrowser::navigateImpl(awString::IString& path)
 {
-    if (!m_view)
+    if (!m_view || !m_module.module)
         return;
-    m_view->load(QUrl::fromLocalFile(awQtString::fromIString(path)));
+    m_module.module->load(m_view.data(), QUrl::fromLocalFile(awQtString::fromIString(path)));
 }
 
 } // namespace awUI

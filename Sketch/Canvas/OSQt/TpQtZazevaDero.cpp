@@ -164,7 +164,12 @@ void TpQtZazevaDero::displayLater()
 void TpQtZazevaDero::flushed()
 {
     ++m_frameRequests;
-    update();
+    // A pen sample's frame is drawn and swapped now, within the sample's event: an update()
+    // waits for Qt's next update request, which shows the ink a frame or more behind the pen.
+    if (showingPenSample() && isVisible())
+        repaint();
+    else
+        update();
 }
 
 bool TpQtZazevaDero::viewerDrawsWithGL() const

@@ -4,7 +4,9 @@
 // events into pen samples and view changes for its controller (TpQtZazevaDeroController), takes
 // file drops, and runs the 1/30 s timer that drives the engine timers and the screen flush
 // (TpCanvasViewCore's flush rule: at most one frame requested per tick). A pen sample's ink is
-// the exception: its frame is asked for before the sample's event returns, not at the next tick.
+// the exception: its frame is drawn and swapped before the sample's event returns, not at the
+// next tick nor at Qt's next update request (Qt composes the window at most once per refresh
+// interval: a sample within one of the last composition waits for the next).
 //
 // Units: pen samples are in view units (Qt's logical pixels) from the lower-left corner, y up;
 // backing pixels are units × devicePixelRatioF(). Where widgets get OpenGL contexts the stack's

@@ -1,11 +1,8 @@
-// The notice pane on Qt: the portable pane (TpNotificationPane) in a Qt panel, its web view a
-// Qt WebEngine view made by the toolkit's web browser maker, installed here on first need.
+// The notice pane on Qt: the portable pane (TpNotificationPane) in a Qt panel, its web view made
+// by the toolkit's web browser maker (installed here on first need) from the web view module.
 
 #include "TpNotificationPane.h"
 #include "TpQtOnlineDialogs.h"
-
-// The web browser header leaves its view class incomplete.
-#include <QWebEngineView>
 
 #include "awUIQtWebBrowser.h"
 

@@ -24,6 +24,7 @@
 #include "awOSFileSizeSignal.h"
 #include "awUIQtUtil.h"
 
+#include <QCoreApplication>
 #include <QSurfaceFormat>
 
 #include <cstdlib>
@@ -57,6 +58,10 @@ int main(int argc, char** argv)
     format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
     format.setSwapInterval(0);
     QSurfaceFormat::setDefaultFormat(format);
+    // The notice pane's web view, a module loaded when a page is first shown, draws through
+    // contexts shared with the application's; that is chosen before the application exists.
+    if (!headless)
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TpQtApplication app(argc, argv, headless);
     TpQtDialogs::sRegister(headless);
     // The update checks and online notices; a headless run asks nothing of the network.

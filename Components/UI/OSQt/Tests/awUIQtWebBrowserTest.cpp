@@ -1,5 +1,7 @@
 // New-window links of the web view: which addresses reach the user's browser, and a click on
-// such a link in a real page.
+// such a link in a real page. The web view module: found where the build put it, and where it
+// cannot be loaded, the reason named, also in the view's place.
+#include "awTestTempFolder.h"
 #include "awUINativeControl.h"
 #include "awUIQtFactory.h"
 #include "awUIQtWebBrowser.h"
@@ -9,6 +11,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLibraryInfo>
 #include <QTest>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -16,6 +21,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -70,6 +76,67 @@ TEST(awUIQtWebBrowser, TheFactoryMakesWebViews)
     delete impl;
 }
 
+TEST(awUIQtWebBrowser, TheBuiltModuleIsFound)
+{
+    awUI::WebViewModuleLoad const& loaded = awUI::WebViewModules::loaded();
+    EXPECT_NE(loaded.module, nullptr) << loaded.error.toStdString();
+    EXPECT_TRUE(loaded.error.isEmpty()) << loaded.error.toStdString();
+    EXPECT_EQ(&awUI::WebViewModules::loaded(), &loaded) << "loaded once";
+}
+
+TEST(awUIQtWebBrowser, AModuleThatCannotBeLoadedIsNamedWithWhy)
+{
+    awTest::TempFolder folder("vqWebModule");
+    const QString dir = QString::fromStdString(folder.path());
+    std::ofstream(folder / "vqwebview.so") << "not a shared library";
+    // A library that loads but is not the module.
+    const QString qtCore = QLibraryInfo::path(QLibraryInfo::LibrariesPath) + "/libQt6Core.so.6";
+    const QString built = awUI::WebViewModules::candidates().last();
+    struct Case {
+        char const* name;
+        QStringList paths;
+        QStringList says;
+    } const cases[] = {
+        {"no file", {dir + "/missing/vqwebview.so"}, {"vqwebview.so was not found", dir + "/missing/vqwebview.so"}},
+        // A bare name would be looked for along the library search path: it is never tried.
+        {"a bare name", {"vqwebview.so", "libQt6Core.so.6"}, {"was not found"}},
+        {"nowhere", {}, {"looked for nowhere"}},
+        {"not a library", {dir + "/vqwebview.so"}, {dir + "/vqwebview.so"}},
+        // A damaged file where the module should be is reported, not passed over for another.
+        {"not a library, then the module", {dir + "/vqwebview.so", built}, {dir + "/vqwebview.so"}},
+        {"no entry", {qtCore}, {qtCore + " is not the web view module"}},
+    };
+    ASSERT_TRUE(QFileInfo::exists(qtCore)) << qtCore.toStdString();
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        const awUI::WebViewModuleLoad outcome = awUI::WebViewModules::load(c.paths);
+        EXPECT_EQ(outcome.module, nullptr);
+        for (QString const& part : c.says)
+            EXPECT_TRUE(outcome.error.contains(part)) << part.toStdString() << " in " << outcome.error.toStdString();
+    }
+    // The module itself, from the same kind of list.
+    EXPECT_NE(awUI::WebViewModules::load({dir + "/missing/vqwebview.so", built}).module, nullptr);
+}
+
+TEST(awUIQtWebBrowser, WithoutTheModuleTheViewsPlaceSaysWhy)
+{
+    const QString missing = QStringLiteral("/nonexistent/vqwebview.so");
+    aw::Reference<awUI::WebBrowser> control(new awUI::WebBrowser("Test.web", nullptr));
+    control->setFrame(awUI::Rectangle(10, 20, 400, 300));
+    awUI::QtWebBrowser impl(control.get(), awUI::WebViewModules::load({missing}));
+    EXPECT_FALSE(impl.showsPages());
+    impl.realizeImpl();
+    auto* notice = qobject_cast<QLabel*>(impl.view());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(impl.qtObject(), notice);
+    EXPECT_TRUE(notice->text().startsWith("This page cannot be shown")) << notice->text().toStdString();
+    EXPECT_TRUE(notice->text().contains(missing)) << notice->text().toStdString();
+    EXPECT_EQ(notice->size(), QSize(400, 300));
+    awString::IString path(L"/nonexistent/page.html");
+    impl.navigateImpl(path); // nothing to load into: no crash
+    EXPECT_EQ(impl.view(), notice);
+}
+
 // Runs the event loop until done() or the time runs out; a page load has no fixed length.
 template <class Done>
 bool waitFor(Done done, int ms)
@@ -101,7 +168,7 @@ TEST(awUIQtWebBrowser, ClickedNewWindowLinksReachTheBrowserOnlyForWebAddresses)
     auto* impl = dynamic_cast<awUI::QtWebBrowser*>(awUI::QtFactory::getInstance()->realizeWebBrowser(control.get()));
     ASSERT_NE(impl, nullptr);
     impl->realizeImpl();
-    QWebEngineView* view = impl->view();
+    QWebEngineView* view = qobject_cast<QWebEngineView*>(impl->view());
     ASSERT_NE(view, nullptr);
     view->show();
     bool loaded = false, ok = false;

@@ -20,17 +20,22 @@
 #include <QPointer>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QScreen>
 #include <QImage>
 #include <QMouseEvent>
+#include <QOpenGLWidget>
 #include <QPointingDevice>
 #include <QTabletEvent>
 #include <QTest>
 #include <QWheelEvent>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <thread>
 
 namespace {
 const QPointingDevice* tabletPen(QPointingDevice::PointerType type = QPointingDevice::PointerType::Pen)
@@ -319,24 +324,83 @@ TEST_F(TpQtZazevaDeroTest, PrintsTheCanvasOnOnePage)
 
 // --- On a real display (label gl)
 
-using TpQtZazevaDeroGL = CanvasQtFixture;
+class TpQtZazevaDeroGL : public CanvasQtFixture {
+protected:
+    // The brush's part, as small as it gets: the pen samples the view sends lay engine dabs.
+    void paintDabsWithThePen()
+    {
+        BrushParameters brush = *PaintCore.GetBrushParameters();
+        brush.color[0] = 0.8f, brush.color[1] = 0.1f, brush.color[2] = 0.1f, brush.color[3] = 1.0f;
+        brush.minRadius = 2.0f, brush.maxRadius = 6.0f;
+        brush.minOpacity = brush.maxOpacity = 1.0f;
+        PaintCore.SetBrushParameters(brush, true);
+        auto dab = [](const TpPenEvent& e) {
+            PaintCore.AddStrokePoint(e.x, e.y, 2.0f + 4.0f * e.pressure, 1.0f, 1.0f, 0.0f, false, false);
+        };
+        TpPenSignals& penSignals = TpToolLink::sPenSignals();
+        penSignals.penDownSignal.connect(client, [dab](const TpPenEvent& e) {
+            PaintCore.BeginBrushStroke();
+            dab(e);
+        });
+        penSignals.penDragSignal.connect(client, dab);
+        penSignals.penUpSignal.connect(client, [dab](const TpPenEvent& e) {
+            dab(e);
+            PaintCore.EndBrushStroke();
+        });
+    }
+};
+
+// A pen sample's ink reaches the screen within the sample's own event: its frame is drawn and
+// swapped before the event returns, with no event processed and no tick of the view's timer run
+// between (an update() would wait for the event loop). Qt composes a window at most once per
+// refresh interval, so the samples come as a pen's do, each a refresh interval after the last.
+TEST_F(TpQtZazevaDeroGL, EachPenSamplesFrameIsSwappedBeforeItsEventReturns)
+{
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    makeCanvas(640, 480);
+    paintDabsWithThePen();
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QCoreApplication::processEvents();
+    const double refresh = view->screen() && view->screen()->refreshRate() > 1.0 ? view->screen()->refreshRate() : 60.0;
+    const auto interval = std::chrono::microseconds(static_cast<long>(1e6 / refresh)) + std::chrono::milliseconds(2);
+    int swapped = 0;
+    QObject::connect(view.get(), &QOpenGLWidget::frameSwapped, view.get(), [&swapped] { ++swapped; });
+    struct Sample {
+        QEvent::Type type;
+        QPointF at;
+        Qt::MouseButton button;
+        Qt::MouseButtons buttons;
+    } const samples[] = {
+        {QEvent::TabletPress, {100, 100}, Qt::LeftButton, Qt::LeftButton},
+        {QEvent::TabletMove, {124, 100}, Qt::NoButton, Qt::LeftButton},
+        {QEvent::TabletMove, {150, 110}, Qt::NoButton, Qt::LeftButton},
+        {QEvent::TabletMove, {151, 111}, Qt::NoButton, Qt::LeftButton},
+        {QEvent::TabletMove, {200, 140}, Qt::NoButton, Qt::LeftButton},
+        // Away from the last sample, so that its dab paints.
+        {QEvent::TabletRelease, {230, 160}, Qt::LeftButton, Qt::NoButton},
+    };
+    for (const Sample& sample : samples) {
+        SCOPED_TRACE("sample at " + std::to_string(qRound(sample.at.x())) + ", " + std::to_string(qRound(sample.at.y())));
+        std::this_thread::sleep_for(interval);
+        const int before = swapped;
+        sendTablet(view.get(), sample.type, sample.at, 0.5, {}, sample.button, sample.buttons);
+        EXPECT_GT(swapped, before);
+    }
+    // A move in the air paints nothing: its frames wait for the event loop like any other.
+    std::this_thread::sleep_for(interval);
+    const int before = swapped;
+    sendTablet(view.get(), QEvent::TabletMove, QPointF(260, 200), 0.0);
+    EXPECT_EQ(swapped, before);
+}
 
 TEST_F(TpQtZazevaDeroGL, AStrokeOnScreenShowsTheEngineFrameBuffer)
 {
     if (QGuiApplication::platformName() != QStringLiteral("xcb"))
         VQ_SKIP_WITHOUT_DISPLAY("no X display");
     makeCanvas(640, 480);
-    // The brush's part, as small as it gets: the pen samples the view sends lay engine dabs.
-    BrushParameters brush = *PaintCore.GetBrushParameters();
-    brush.color[0] = 0.8f, brush.color[1] = 0.1f, brush.color[2] = 0.1f, brush.color[3] = 1.0f;
-    brush.minRadius = 2.0f, brush.maxRadius = 6.0f;
-    brush.minOpacity = brush.maxOpacity = 1.0f;
-    PaintCore.SetBrushParameters(brush, true);
-    auto dab = [](const TpPenEvent& e) { PaintCore.AddStrokePoint(e.x, e.y, 2.0f + 4.0f * e.pressure, 1.0f, 1.0f, 0.0f, false, false); };
-    TpPenSignals& penSignals = TpToolLink::sPenSignals();
-    penSignals.penDownSignal.connect(client, [dab](const TpPenEvent& e) { PaintCore.BeginBrushStroke(); dab(e); });
-    penSignals.penDragSignal.connect(client, dab);
-    penSignals.penUpSignal.connect(client, [dab](const TpPenEvent& e) { dab(e); PaintCore.EndBrushStroke(); });
+    paintDabsWithThePen();
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     tabletStroke(view.get(), QPointF(100, 100), QPointF(500, 380), 60);

@@ -2,7 +2,6 @@
 // page over the page's region, and a click on its close button ends the run with 0. On a real
 // display the pane's shadows, title and close button are looked at on a screenshot.
 
-// The web browser header leaves its view class incomplete.
 #include <QWebEngineView>
 
 #include "TpNotificationPane.h"
@@ -27,6 +26,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -107,7 +107,7 @@ protected:
     static QWebEngineView* webView(TpNotificationPane* pane)
     {
         auto* impl = dynamic_cast<awUI::QtWebBrowser*>(pane->webBrowser()->getToolkitImpl());
-        return impl ? impl->view() : nullptr;
+        return impl ? qobject_cast<QWebEngineView*>(impl->view()) : nullptr;
     }
 
     std::unique_ptr<awUI::QtFactory> m_factory;
@@ -153,6 +153,38 @@ TEST_F(TpQtNoticePane, ShowsTheStoredPageUntilItsCloseButtonIsPressed)
     TpNotificationPane* pane = TpPaneMgr::instance()->notificationPane();
     EXPECT_EQ(narrow(pane->navigatedPath()), m_page);
     EXPECT_FALSE(pane->isVisible());
+}
+
+TEST_F(TpQtNoticePane, WithoutTheWebViewModuleThePagesPlaceSaysWhy)
+{
+    if (!m_show)
+        GTEST_SKIP() << "built without Qt WebEngine: no notice pane";
+    const std::string missing = m_folder / "nowhere/vqwebview.so";
+    const awUI::WebViewModuleLoad absent = awUI::WebViewModules::load({QString::fromStdString(missing)});
+    ASSERT_EQ(absent.module, nullptr);
+    awUI::QtFactory::setWebBrowserMaker([absent](awUI::WebBrowser* browser) { return new awUI::QtWebBrowser(browser, absent); });
+    struct Restore {
+        ~Restore() { awUI::QtWebBrowser::install(); }
+    } restore;
+    awThread::Mutex mutex;
+    TpNotificationPaneController::instance().setMutex(&mutex);
+    QRect place;
+    QString said;
+    const int result = showPane([&](TpNotificationPane* pane, QWidget*) {
+        auto* impl = dynamic_cast<awUI::QtWebBrowser*>(pane->webBrowser()->getToolkitImpl());
+        QWidget* view = impl ? impl->view() : nullptr;
+        if (!view || !view->isVisible())
+            return false;
+        place = view->geometry();
+        if (auto* label = qobject_cast<QLabel*>(view))
+            said = label->text();
+        return true;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(place, QRect(14, 34, 608, 608)) << "where the page would show";
+    EXPECT_TRUE(said.startsWith(QStringLiteral("This page cannot be shown"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QString::fromStdString(missing))) << said.toStdString();
+    EXPECT_FALSE(TpPaneMgr::instance()->notificationPane()->isVisible());
 }
 
 TEST_F(TpQtNoticePaneWindows, ThePaneOnAScreen)

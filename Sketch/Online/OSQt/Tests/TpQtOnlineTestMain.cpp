@@ -8,10 +8,13 @@
 #include <unistd.h>
 
 // The web engine's own library frees some of its objects through the wrong size; that is its
-// fault, not ours, and would end every run that loads a page.
+// fault, not ours, and would end every run that loads a page. Its code keeps no frame pointers:
+// what it leaks on a display (strings it copies while it runs the pane's page) is reported by the
+// fast unwinder with stacks that stop before its library, so the suppression below could not
+// name them; the full unwinder reaches it.
 extern "C" const char* __asan_default_options()
 {
-    return "new_delete_type_mismatch=0";
+    return "new_delete_type_mismatch=0:fast_unwind_on_malloc=0";
 }
 
 // What the engine keeps to the end of the process and never frees.

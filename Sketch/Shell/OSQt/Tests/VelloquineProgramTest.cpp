@@ -19,3 +19,22 @@ TEST(VelloquineProgram, HelpAndVersionEndAtOnce)
     EXPECT_EQ(version.status, 0);
     EXPECT_NE(version.out.find("Velloquine Pro 6.2.5"), std::string::npos) << version.out;
 }
+
+// The web engine and its libraries are loaded with the web view module on the first page shown,
+// never with the program: the program's own list of libraries holds none of them, and the module
+// lies beside it.
+TEST(VelloquineProgram, StartsWithoutTheWebEngine)
+{
+    const std::string program = VQ_VELLOQUINE;
+    const ProgramRun libraries = runShellCommand("ldd '" + program + "'");
+    ASSERT_EQ(libraries.status, 0) << libraries.out;
+    // The list is the program's: its Qt libraries are on it.
+    EXPECT_NE(libraries.out.find("libQt6Widgets.so"), std::string::npos) << libraries.out;
+    EXPECT_EQ(libraries.out.find("WebEngine"), std::string::npos) << libraries.out;
+#ifdef VQ_WEB_VIEW_MODULE
+    const std::string module = program.substr(0, program.rfind('/') + 1) + VQ_WEB_VIEW_MODULE;
+    const ProgramRun moduleLibraries = runShellCommand("ldd '" + module + "'");
+    ASSERT_EQ(moduleLibraries.status, 0) << module << "\n" << moduleLibraries.out;
+    EXPECT_NE(moduleLibraries.out.find("libQt6WebEngineWidgets.so"), std::string::npos) << moduleLibraries.out;
+#endif
+}
