@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -203,14 +204,25 @@ private:
     bool m_ok = false;
 };
 
+// A brush and how much darker than the blank canvas its faintest ink under the mouse is sure to
+// be: the pencil a new user starts with paints a mouse stroke's first samples faintly (their
+// pressure ramps up).
+struct InkBrush {
+    const char* name;
+    const awBrushPreset* preset;
+    int threshold;
+};
+inline void PrintTo(const InkBrush& brush, std::ostream* out) { *out << brush.name; }
+
 // The brush driven through the X server, the screen read back from it: nothing in the test runs
 // the view's frame tick or hands a sample on; the program's own event loop turns while the test
 // waits for the screen.
-class TpBrushXPointerTest : public TpBrushWindowTest {
+class TpBrushXPointerTest : public TpBrushWindowTest, public testing::WithParamInterface<InkBrush> {
 protected:
     void afterShow() override
     {
         TpBrushWindowTest::afterShow();
+        TpBrush::SetEffectiveBrushPreset(*GetParam().preset);
         ASSERT_TRUE(pointer.ok()) << "the X server has the test extension";
         settle(200);
     }
@@ -263,11 +275,17 @@ protected:
         PaintCore.GetLayerBounds(x, y, w, h, true, -2, PaintManager::kCurrentSlot, true);
         return QRect(x, y, w, h);
     }
+    static int ink() { return GetParam().threshold; }
 
     ServerMouse pointer;
 };
 
-TEST_F(TpBrushXPointerTest, APressAndOneStepShowInkAtTheStepsEndWithNoFurtherInput)
+INSTANTIATE_TEST_SUITE_P(Brushes, TpBrushXPointerTest,
+                         testing::Values(InkBrush{"SmallBrush", &awBrushPreset::brushSmall, 128},
+                                         InkBrush{"Pencil2B", &awBrushPreset::pencil2B, 8}),
+                         [](const testing::TestParamInfo<InkBrush>& info) { return std::string(info.param.name); });
+
+TEST_P(TpBrushXPointerTest, APressAndOneStepShowInkAtTheStepsEndWithNoFurtherInput)
 {
     const QPoint press(200, 200), step(240, 210);
     pointer.moveTo(global(press));
@@ -276,7 +294,7 @@ TEST_F(TpBrushXPointerTest, APressAndOneStepShowInkAtTheStepsEndWithNoFurtherInp
     pointer.button(true);
     settle(50);
     pointer.moveTo(global(step));
-    EXPECT_TRUE(inkShowsAt(step, blank, 128)) << "ink at the step's end, the pen held still";
+    EXPECT_TRUE(inkShowsAt(step, blank, ink())) << "ink at the step's end, the pen held still";
     EXPECT_TRUE(PaintCore.InBrushStroke()) << "the ink is the stroke's, not the hover's preview";
     pointer.button(false);
     settle(100);
@@ -285,7 +303,7 @@ TEST_F(TpBrushXPointerTest, APressAndOneStepShowInkAtTheStepsEndWithNoFurtherInp
 
 // Each sample's own position has ink before the pointer moves again, with nothing but the
 // program's own loop running; after the release the screen is the engine's picture of the stack.
-TEST_F(TpBrushXPointerTest, InkReachesEachSampleBeforeTheNextAndTheScreenIsTheEnginesAfterTheRelease)
+TEST_P(TpBrushXPointerTest, InkReachesEachSampleBeforeTheNextAndTheScreenIsTheEnginesAfterTheRelease)
 {
     const QPoint press(120, 300);
     pointer.moveTo(global(press));
@@ -298,7 +316,7 @@ TEST_F(TpBrushXPointerTest, InkReachesEachSampleBeforeTheNextAndTheScreenIsTheEn
     for (std::size_t i = 0; i < samples.size(); ++i) {
         SCOPED_TRACE("sample " + std::to_string(i));
         pointer.moveTo(global(samples[i]));
-        EXPECT_TRUE(inkShowsAt(samples[i], blank, 128)) << "ink at the sample's own position";
+        EXPECT_TRUE(inkShowsAt(samples[i], blank, ink())) << "ink at the sample's own position";
     }
     pointer.button(false);
     EXPECT_EQ(screenAgainstEngine(), 0);
@@ -307,7 +325,7 @@ TEST_F(TpBrushXPointerTest, InkReachesEachSampleBeforeTheNextAndTheScreenIsTheEn
 
 // A press and a release with no move between leaves a dot where the pointer was, on the layer
 // and on the screen as the engine draws it.
-TEST_F(TpBrushXPointerTest, AClickLeavesADot)
+TEST_P(TpBrushXPointerTest, AClickLeavesADot)
 {
     const QPoint at(300, 240);
     pointer.moveTo(global(at));
@@ -325,5 +343,5 @@ TEST_F(TpBrushXPointerTest, AClickLeavesADot)
     EXPECT_LE(dot.height(), 24);
     EXPECT_EQ(screenAgainstEngine(), 0);
     const QImage shown = onScreen();
-    EXPECT_GT(255 - qGreen(shown.pixel(at)), 128) << "the dot shows under where the pointer was";
+    EXPECT_GT(255 - qGreen(shown.pixel(at)), ink()) << "the dot shows under where the pointer was";
 }
