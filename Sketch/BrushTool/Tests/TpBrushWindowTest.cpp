@@ -260,11 +260,29 @@ protected:
             return false;
         });
     }
+    // The button pressed (released), and the loop turned until the stroke has begun (ended).
+    void pressButton()
+    {
+        pointer.button(true);
+        EXPECT_TRUE(turnUntil(3000, [] { return PaintCore.InBrushStroke(); })) << "the press began a stroke";
+    }
+    void releaseButton()
+    {
+        pointer.button(false);
+        EXPECT_TRUE(turnUntil(3000, [] { return !PaintCore.InBrushStroke(); })) << "the release ended the stroke";
+    }
     // Pixels of the screen's canvas that differ from the memory viewer's picture of the same
-    // stack by more than 2 in a channel, once the screen is quiet.
+    // stack by more than 2 in a channel, once the screen is quiet (two reads 100 ms apart agree).
     int screenAgainstEngine()
     {
-        settle(300);
+        QImage last = onScreen();
+        for (int i = 0; i < 50; ++i) {
+            settle(100);
+            QImage now = onScreen();
+            if (now == last)
+                break;
+            last = std::move(now);
+        }
         int over = 0;
         return canvasqt::differenceFromMemoryViewer(*canvas(), onScreen(), {}, 2, &over) < 0 ? -1 : over;
     }
@@ -291,14 +309,11 @@ TEST_P(TpBrushXPointerTest, APressAndOneStepShowInkAtTheStepsEndWithNoFurtherInp
     pointer.moveTo(global(press));
     settle(100);
     const QImage blank = onScreen();
-    pointer.button(true);
-    settle(50);
+    pressButton();
     pointer.moveTo(global(step));
     EXPECT_TRUE(inkShowsAt(step, blank, ink())) << "ink at the step's end, the pen held still";
     EXPECT_TRUE(PaintCore.InBrushStroke()) << "the ink is the stroke's, not the hover's preview";
-    pointer.button(false);
-    settle(100);
-    EXPECT_FALSE(PaintCore.InBrushStroke());
+    releaseButton();
 }
 
 // Each sample's own position has ink before the pointer moves again, with nothing but the
@@ -309,8 +324,7 @@ TEST_P(TpBrushXPointerTest, InkReachesEachSampleBeforeTheNextAndTheScreenIsTheEn
     pointer.moveTo(global(press));
     settle(100);
     const QImage blank = onScreen();
-    pointer.button(true);
-    settle(50);
+    pressButton();
     const std::vector<QPoint> samples = {{140, 296}, {170, 288}, {210, 270}, {230, 250}, {240, 236},
                                          {252, 240}, {290, 260}, {320, 290}, {330, 320}, {318, 340}};
     for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -318,7 +332,7 @@ TEST_P(TpBrushXPointerTest, InkReachesEachSampleBeforeTheNextAndTheScreenIsTheEn
         pointer.moveTo(global(samples[i]));
         EXPECT_TRUE(inkShowsAt(samples[i], blank, ink())) << "ink at the sample's own position";
     }
-    pointer.button(false);
+    releaseButton();
     EXPECT_EQ(screenAgainstEngine(), 0);
     EXPECT_GT(layerBounds().width(), 150) << "the stroke is on the layer";
 }
@@ -330,10 +344,8 @@ TEST_P(TpBrushXPointerTest, AClickLeavesADot)
     const QPoint at(300, 240);
     pointer.moveTo(global(at));
     settle(100);
-    pointer.button(true);
-    settle(30);
-    pointer.button(false);
-    settle(100);
+    pressButton();
+    releaseButton();
     // The pointer leaves the window, taking the hover's preview dab with it.
     pointer.moveTo(global(QPoint(canvas()->width() + 40, canvas()->height() + 40)));
     settle(100);
