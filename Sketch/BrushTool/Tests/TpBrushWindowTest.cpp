@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -356,4 +357,46 @@ TEST_P(TpBrushXPointerTest, AClickLeavesADot)
     EXPECT_EQ(screenAgainstEngine(), 0);
     const QImage shown = onScreen();
     EXPECT_GT(255 - qGreen(shown.pixel(at)), ink()) << "the dot shows under where the pointer was";
+}
+
+// Strokes of the mouse from x = 100 to x = 340 in steps of 5, 24 and 60 pixels: each one's ink
+// starts at the press and ends at the release, and goes no farther than the brush's reach past
+// it; the ink shown at the last sample while the button is held is still there once it is
+// released; and then the screen is the engine's picture of the stack.
+TEST_P(TpBrushXPointerTest, AStrokesInkSpansPressToReleaseAndNeverRetractsAtTheRelease)
+{
+    const int reach = static_cast<int>(std::ceil(GetParam().preset->maxRadius));
+    int row = 120;
+    // The blank canvas without the hover's preview dab.
+    const QPoint outside(canvas()->width() + 40, canvas()->height() + 40);
+    pointer.moveTo(global(outside));
+    settle(100);
+    const QImage blank = onScreen();
+    for (const int step : {5, 24, 60}) {
+        SCOPED_TRACE("steps of " + std::to_string(step) + " pixels");
+        const QPoint press(100, row), release(340, row);
+        pointer.moveTo(global(press));
+        settle(50);
+        pressButton();
+        for (int x = press.x() + step; x <= release.x(); x += step) {
+            const QPoint at(x, row);
+            pointer.moveTo(global(at));
+            EXPECT_TRUE(inkShowsAt(at, blank, ink())) << "ink at the sample at x = " << x;
+        }
+        releaseButton();
+        // The pointer leaves the window, taking the hover's preview dab with it.
+        pointer.moveTo(global(outside));
+        settle(100);
+        EXPECT_TRUE(inkShowsAt(release, blank, ink(), 200)) << "the ink at the last sample stays after the release";
+        EXPECT_TRUE(inkShowsAt(press, blank, ink(), 200)) << "the ink starts at the press";
+        const QImage after = onScreen();
+        for (int x = release.x() + reach + 2; x <= release.x() + reach + 30; ++x)
+            EXPECT_LE(qGreen(blank.pixel(x, row)) - qGreen(after.pixel(x, row)), ink())
+                << "no ink past the release at x = " << x;
+        for (int x = press.x() - reach - 30; x <= press.x() - reach - 2; ++x)
+            EXPECT_LE(qGreen(blank.pixel(x, row)) - qGreen(after.pixel(x, row)), ink())
+                << "no ink before the press at x = " << x;
+        row += 120;
+    }
+    EXPECT_EQ(screenAgainstEngine(), 0);
 }
