@@ -15,6 +15,14 @@
 class TpStrokeDownEvent : public TpActionEvent {
 public:
     static constexpr std::uint16_t kCode = 37;
+    // The flags: the modifiers held at the pen-down (TpPenEvent's eModifierShift 1 and
+    // eModifierControl 2) and kLiveStroke. Readers take only the bits they know, so a bit added
+    // here leaves older recordings, and older readers of new ones, as they were.
+    // kLiveStroke: the stroke was drawn at the pen since ink reaches the press and the release
+    // (TpBrush lays the press as its first point and ends the ink at the release point). A
+    // recording without it replays as it was made: the stroke starts at its first drag sample
+    // and ends where the smoothing got.
+    static constexpr std::uint32_t kLiveStroke = 1u << 8;
 
     // Position, flags and time stamp 0, with the brush and colour in force.
     TpStrokeDownEvent();

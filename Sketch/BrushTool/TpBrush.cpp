@@ -16,6 +16,7 @@
 #include "TpPenEvent.h"
 #include "TpSketchToolManager.h"
 #include "TpSnapTool.h"
+#include "TpStrokeDownEvent.h"
 
 #include "awActionFactory.h"
 
@@ -101,6 +102,12 @@ constexpr const wchar_t* kDisplayBrushOutlineForShape = L"Display Brush Outline 
 constexpr const wchar_t* kDisplayBrushOutlineForBlur = L"Display Brush Outline For Blur";
 
 constexpr float kPressureRamp[6] = {0.05f, 0.1f, 0.25f, 0.5f, 0.813f, 0.9f};
+
+// A live stroke's smoothing: the engine's steady-line filter (response 0.9 steps, damping 0.921,
+// six positions per sample).
+constexpr float kSmoothResponse = 0.9f;
+constexpr float kSmoothDamping = 0.921f;
+constexpr int kSmoothSteps = 6;
 
 float clamp01(float p) { return p < 0.0f ? 0.0f : (p > 1.0f ? 1.0f : p); }
 
@@ -276,7 +283,8 @@ void TpBrush::OnPenDown(const TpPenEvent& event)
     if (!canDraw(x, y) || m_action == nullptr)
         return;
     setActive();
-    m_action->down(x, y, event.modifiers);
+    // Drawn now: the stroke's ink runs from the press to the release.
+    m_action->down(x, y, event.modifiers | TpStrokeDownEvent::kLiveStroke);
 }
 
 void TpBrush::OnPenDrag(const TpPenEvent& event)
@@ -362,6 +370,7 @@ void TpBrush::OnDown(float x, float y, unsigned modifiers)
     m_lineConstraint = sm_diagonalConstraint || (modifiers & 1u) != 0;
     m_lineStartAdded = false;
     m_lineDirection = sm_diagonalConstraint ? 1 : 0;
+    m_liveStroke = false;
     m_steadyStroke = TpBrushLink::steadyStroke();
     if (m_steadyStroke) {
         m_steadyDistance = steadyStrokeDistance();
@@ -385,6 +394,13 @@ void TpBrush::OnDown(float x, float y, unsigned modifiers)
         stroke.interpolation = guide->getInterpType();
     else
         stroke.interpolation = 1;
+    // A live smoothed stroke is smoothed here and laid as straight segments.
+    if (stroke.interpolation == 1 && (modifiers & TpStrokeDownEvent::kLiveStroke) != 0) {
+        m_liveStroke = true;
+        stroke.interpolation = 0;
+        m_smoothX = Smooth(kSmoothResponse, kSmoothDamping);
+        m_smoothY = Smooth(kSmoothResponse, kSmoothDamping);
+    }
 
     // The preset the stroke paints with decides whether it erases: a replayed stroke's own
     // preset may differ from the registry brush of the effective id.
@@ -552,7 +568,12 @@ void TpBrush::OnDrag(float x, float y, float pressure)
     if (m_pressureRamp && count < 6)
         pressure *= kPressureRamp[count];
     ++m_sampleCount;
-    if (m_pressureRamp && count == 0) {
+    if (m_liveStroke && count == 0) {
+        // The press is the stroke's first point, at the first sample's pressure.
+        float sx = m_startPoint[0], sy = m_startPoint[1];
+        sCalls().toScreen(sx, sy);
+        doDrag(sx, sy, pressure);
+    } else if (m_pressureRamp && count == 0) {
         m_pendingSample[0] = x;
         m_pendingSample[1] = y;
         m_pendingSample[2] = pressure;
@@ -681,10 +702,43 @@ void TpBrush::doDrag(float x, float y, float pressure)
         calls.AddStrokePoint(sx, sy, radius, opacity, preset.squish, preset.angle);
         m_lineStartAdded = true;
     }
-    calls.AddStrokePoint(x, y, radius, opacity, preset.squish, preset.angle);
+    addPoint(x, y, radius, opacity);
 }
 
-void TpBrush::OnUp()
+void TpBrush::addPoint(float x, float y, float radius, float opacity)
+{
+    TpBrushStrokeCalls& calls = sCalls();
+    const awBrushPreset& preset = GetBrushPreset();
+    if (!m_liveStroke) {
+        calls.AddStrokePoint(x, y, radius, opacity, preset.squish, preset.angle);
+        return;
+    }
+    float xs[kSmoothSteps], ys[kSmoothSteps];
+    int n = kSmoothSteps, ny = kSmoothSteps;
+    m_smoothX.smooth(x, n, xs);
+    m_smoothY.smooth(y, ny, ys);
+    if (n == 0) {
+        calls.AddStrokePoint(x, y, radius, opacity, preset.squish, preset.angle);
+    } else {
+        for (int i = 0; i < n; ++i) {
+            const float t = static_cast<float>(i + 1) / static_cast<float>(n);
+            calls.AddStrokePoint(xs[i], ys[i], m_laidRadius + (radius - m_laidRadius) * t,
+                                 m_laidOpacity + (opacity - m_laidOpacity) * t, preset.squish, preset.angle);
+        }
+    }
+    m_laidRadius = radius;
+    m_laidOpacity = opacity;
+}
+
+void TpBrush::OnUp() { endStroke(nullptr); }
+
+void TpBrush::OnUp(float x, float y)
+{
+    const float release[2] = {x, y};
+    endStroke(release);
+}
+
+void TpBrush::endStroke(const float* release)
 {
     removeSteadyIndicator();
     removeInkTail();
@@ -702,7 +756,8 @@ void TpBrush::OnUp()
         }
     }
     const awBrushPreset& preset = GetBrushPreset();
-    if (m_sampleCount <= 1 && !preset.smear) {
+    // A live stroke with a drag sample has its ink from the press on; only a click needs the dot.
+    if (m_sampleCount <= (m_liveStroke ? 0 : 1) && !preset.smear) {
         float sx = m_startPoint[0], sy = m_startPoint[1];
         // The guide works in window pixels: snapping the layer point would miss it on any
         // zoomed or scrolled view.
@@ -712,15 +767,19 @@ void TpBrush::OnUp()
         calls.AddStrokePoint(sx, sy, preset.minRadius, preset.maxOpacity, preset.squish, preset.angle);
         calls.AddStrokePoint(sx + 0.1f, sy + 0.1f, preset.minRadius, preset.maxOpacity, preset.squish, preset.angle);
     }
-    if (m_sampleCount >= 5 && (m_lastPoint[0] != m_previousPoint[0] || m_lastPoint[1] != m_previousPoint[1])) {
-        float lx = m_lastPoint[0], ly = m_lastPoint[1];
+    // The end taper: the last sample once more, narrower by a twentieth of the last step.
+    const bool taper =
+        m_sampleCount >= 5 && (m_lastPoint[0] != m_previousPoint[0] || m_lastPoint[1] != m_previousPoint[1]);
+    float lx = m_lastPoint[0], ly = m_lastPoint[1];
+    calls.toScreen(lx, ly);
+    float m = clamp01(m_lastPressure);
+    if (taper) {
         float px = m_previousPoint[0], py = m_previousPoint[1];
-        calls.toScreen(lx, ly);
         calls.toScreen(px, py);
         const float d = std::hypot(lx - px, ly - py);
         const float minR = preset.minRadius;
         const float maxR = preset.maxRadius;
-        float m = 0.0f;
+        m = 0.0f;
         if (maxR > minR && d > 0.0f) {
             const float r = minR + (maxR - minR) * clamp01(m_lastPressure);
             if (r / d > 0.05f) {
@@ -729,8 +788,21 @@ void TpBrush::OnUp()
                     m = (r2 - minR) / (maxR - minR);
             }
         }
+    }
+    if (m_liveStroke && m_sampleCount > 0) {
+        // Straight from where the smoothing got to the release point (a steady stroke's ink stays
+        // at its last laid sample), unsmoothed: the filter would swing past it.
+        if (release != nullptr && !m_steadyStroke) {
+            lx = release[0];
+            ly = release[1];
+        }
+        calls.AddStrokePoint(lx, ly, preset.minRadius + (preset.maxRadius - preset.minRadius) * m,
+                             preset.minOpacity + (preset.maxOpacity - preset.minOpacity) * m, preset.squish,
+                             preset.angle);
+    } else if (taper) {
         OnDrag(lx, ly, m);
     }
+    m_liveStroke = false;
     calls.EndBrushStroke();
     calls.EndOperation(true);
     m_hasPendingSample = false;

@@ -14,6 +14,7 @@
 #include "TpTool.h"
 
 #include "BrushParameters.h"
+#include "Smooth.h"
 #include "StrokeParameters.h"
 #include "awPreferenceResetEventHandler.h"
 #include "awRTBSignal.h"
@@ -84,10 +85,18 @@ public:
     // Cursor 0 when the current layer takes paint, else 13 (not allowed).
     void DoCursor(float x, float y) override;
 
-    // --- Executed samples (view pixels), from the action.
+    // --- Executed samples (view pixels), from the action. The modifiers of the pen-down are
+    // TpStrokeDownEvent's flags. With kLiveStroke among them, a smoothed stroke (no guide, no
+    // line constraint) starts at the press: the press is its first point, laid with the first
+    // drag sample, which is laid at once; the smoothing runs here, and at the release the ink
+    // goes straight from where the smoothing got to the release point (the last laid sample
+    // for a steady stroke, and for OnUp without a position), with the end taper. Without the
+    // flag a stroke starts at its first drag sample (a mouse's waits for its second) and ends
+    // where the engine's smoothing got.
     void OnDown(float x, float y, unsigned modifiers);
     void OnDrag(float x, float y, float pressure);
     void OnUp();
+    void OnUp(float x, float y);
     void OnMoveInAir(float x, float y);
 
     // --- The hover outline: a white ring inside a black one, the brush's radius on screen,
@@ -193,6 +202,12 @@ private:
     static void setPadsEnabled(bool enabled);
     // Lays one sample: guide or line constraint, radius and opacity from the pressure.
     void doDrag(float x, float y, float pressure);
+    // Hands one stroke point (view pixels) to the engine; a live stroke's goes through the
+    // smoothing first, the press taken as it is and each later point as its smoothed steps,
+    // radius and opacity going evenly from the previous point's across them.
+    void addPoint(float x, float y, float radius, float opacity);
+    // The end of a stroke; release (view pixels) is where the pen left, or null.
+    void endStroke(const float* release);
     // False when the line constraint drops the sample; (x, y) view pixels in and out.
     bool constrainToLine(float& x, float& y);
     // The provisional stripe from the stroke's ink to the sample laid last (TpInkTail), after
@@ -227,6 +242,12 @@ private:
     bool m_lineConstraint = false;
     bool m_lineStartAdded = false;
     int m_lineDirection = 0;
+    // A stroke made live (TpStrokeDownEvent::kLiveStroke) that the tool smooths itself.
+    bool m_liveStroke = false;
+    Smooth m_smoothX{0.9f, 0.921f};
+    Smooth m_smoothY{0.9f, 0.921f};
+    float m_laidRadius = 0.0f;
+    float m_laidOpacity = 0.0f;
     float m_pendingSample[3] = {0, 0, 0};
     bool m_hasPendingSample = false;
     TpInkTail m_inkTail;

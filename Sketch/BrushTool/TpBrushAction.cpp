@@ -117,7 +117,7 @@ void TpBrushAction::executeEvent(awActionEvent* event)
         brush->OnDown(x, y, static_cast<TpStrokeDownEvent*>(event)->flags());
         break;
     case TpStrokeUpEvent::kCode:
-        brush->OnUp();
+        brush->OnUp(x, y);
         break;
     default:
         break;

@@ -24,7 +24,9 @@ public:
     static awAction* createInstance(awDictionary* properties, const aw::vector<awActionEvent*>& events);
     awPersistentAction* newInstance() override { return new TpBrushAction(false); }
 
-    // Record and execute one sample; x and y in view pixels.
+    // Record and execute one sample; x and y in view pixels. The pen-down's modifiers are its
+    // recorded flags (TpStrokeDownEvent): the brush tool's own pen-downs add kLiveStroke. The
+    // pen-up's position is recorded and handed to the tool with the release.
     void down(float x, float y, unsigned modifiers);
     void drag(float x, float y, float pressure);
     void up(float x, float y);

@@ -3,6 +3,7 @@
 #include "ActionTestSupport.h"
 #include "FakeLinks.h"
 #include "TpBrushAction.h"
+#include "TpPenEvent.h"
 #include "TpPreviewDeltaEvent.h"
 #include "TpStrokeDeltaEvent.h"
 #include "TpStrokeDownEvent.h"
@@ -135,6 +136,44 @@ TEST_F(TpBrushActionTest, ReplayRepeatsTheLiveStrokeWithItsOwnBrush)
     // One second recorded, half of it at speed 2 (to the pause of 1 ms).
     EXPECT_GE(took, 0.5 - 1e-9);
     EXPECT_LT(took, 0.503);
+}
+
+// A stroke drawn at the pen carries the live flag in its recorded pen-down, and its replay lays
+// the very points the live stroke laid, the release point last.
+TEST_F(TpBrushActionTest, ALiveStrokeReplaysToTheSamePoints)
+{
+    TpBrush::SetEffectiveBrushPreset(awBrushPreset::brushSmall);
+    const TpPenEvent press(100.3f, 50.6f, 1.0f, TpPenEvent::eModifierControl, TpPenEvent::eDeviceMouse, 1.0f);
+    ASSERT_TRUE(tool.init());
+    tool.OnPenDown(press);
+    for (int i = 1; i <= 6; ++i) {
+        seams.time.advance(0.02);
+        tool.OnPenDrag(TpPenEvent(100.3f + 24.0f * static_cast<float>(i), 50.6f + 3.0f * static_cast<float>(i), 1.0f,
+                                  0, TpPenEvent::eDeviceMouse, 1.0f));
+    }
+    seams.time.advance(0.02);
+    tool.OnPenUp(TpPenEvent(250.2f, 69.1f, 1.0f, 0, TpPenEvent::eDeviceMouse, 1.0f));
+    TpBrushAction* recorded = tool.action();
+    ASSERT_NE(recorded, nullptr);
+    ASSERT_EQ(recorded->events()[0]->name(), TpStrokeDownEvent::kCode);
+    const auto* down = static_cast<TpStrokeDownEvent*>(recorded->events()[0]);
+    EXPECT_EQ(down->flags(), TpPenEvent::eModifierControl | TpStrokeDownEvent::kLiveStroke);
+    const std::vector<Dab> live = engine.dabs;
+    ASSERT_GT(live.size(), 8u);
+    EXPECT_NEAR(live.back().x, 250.2f, 0.5f) << "the ink ends at the release";
+    EXPECT_NEAR(live.back().y, 69.1f, 0.5f);
+
+    engine.dabs.clear();
+    EXPECT_TRUE(recorded->performAction());
+    ASSERT_EQ(engine.dabs.size(), live.size());
+    for (std::size_t i = 0; i < live.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(engine.dabs[i].x, live[i].x);
+        EXPECT_EQ(engine.dabs[i].y, live[i].y);
+        EXPECT_EQ(engine.dabs[i].radius, live[i].radius);
+        EXPECT_EQ(engine.dabs[i].opacity, live[i].opacity);
+    }
+    EXPECT_TRUE(tool.exit());
 }
 
 TEST_F(TpBrushActionTest, ASingleEventReplaysNothing)

@@ -2,14 +2,18 @@
 #include "FakeToolLink.h"
 #include "RecordingStrokeCalls.h"
 
+#include "TpBrushLink.h"
 #include "TpSnapTool.h"
+#include "TpStrokeDownEvent.h"
 
 #include "ilColorAdjustImg.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using brushtest::Dab;
 using brushtest::RecordingStrokeCalls;
@@ -311,6 +315,84 @@ TEST_F(TpBrushStroke, LongStrokeEndsWithATaper)
     ASSERT_EQ(engine.dabs.size(), laid + 1);
     EXPECT_EQ(engine.dabs.back().x, 60.0f);
     EXPECT_LT(engine.dabs.back().radius, engine.dabs[laid - 1].radius);
+}
+
+// A stroke drawn at the pen (its pen-down flagged live): its ink runs from the press to the
+// release point, without passing it, whatever the steps between; a click is a dot at the press.
+TEST_F(TpBrushStroke, ALiveStrokesInkRunsFromThePressToTheRelease)
+{
+    struct Sample {
+        float x, y, pressure;
+    };
+    const struct {
+        const char* what;
+        std::vector<Sample> samples;
+        float releaseX, releaseY;
+        float endX, endY; // where the ink ends
+    } cases[] = {
+        {"a click", {}, 100, 100, 100.1f, 100.1f},
+        {"a press and one mouse step", {{160, 100, 1.0f}}, 160, 100, 160, 100},
+        {"a press and one pen step", {{105, 100, 0.7f}}, 105, 100, 105, 100},
+        {"mouse steps of 60 pixels", {{160, 100, 1}, {220, 100, 1}, {280, 100, 1}, {340, 100, 1}}, 340, 100, 340, 100},
+        {"mouse steps of 5 pixels", {{105, 100, 1}, {110, 100, 1}, {115, 100, 1}, {120, 100, 1}, {125, 100, 1},
+                                     {130, 100, 1}, {135, 100, 1}}, 135, 100, 135, 100},
+        {"pen steps of 24 pixels, downwards",
+         {{100, 124, 0.5f}, {100, 148, 0.6f}, {100, 172, 0.7f}, {100, 196, 0.8f}, {100, 220, 0.8f}, {100, 244, 0.8f}},
+         100, 244, 100, 244},
+        {"released beyond the last sample", {{140, 100, 0.5f}, {180, 100, 0.5f}}, 190, 100, 190, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine.dabs.clear();
+        tool.OnDown(100, 100, TpStrokeDownEvent::kLiveStroke);
+        for (const Sample& s : c.samples)
+            tool.OnDrag(s.x, s.y, s.pressure);
+        tool.OnUp(c.releaseX, c.releaseY);
+        ASSERT_GE(engine.dabs.size(), 2u);
+        EXPECT_EQ(engine.dabs.front().x, 100.0f) << "the ink starts at the press";
+        EXPECT_EQ(engine.dabs.front().y, 100.0f);
+        EXPECT_FLOAT_EQ(engine.dabs.back().x, c.endX);
+        EXPECT_FLOAT_EQ(engine.dabs.back().y, c.endY);
+        for (const Dab& d : engine.dabs) {
+            // Within the box from the press to the end: the smoothing never swings past it.
+            EXPECT_GE(d.x, 100.0f);
+            EXPECT_LE(d.x, std::max(100.1f, c.endX));
+            EXPECT_GE(d.y, 100.0f);
+            EXPECT_LE(d.y, std::max(100.1f, c.endY));
+        }
+        EXPECT_EQ(engine.log.back(), "EndOperation");
+    }
+}
+
+TEST_F(TpBrushStroke, ALiveStrokeIsLaidAsItComesAndEndsWithTheTaper)
+{
+    const awBrushPreset& p = awBrushPreset::pencil2B;
+    tool.OnDown(0, 0, TpStrokeDownEvent::kLiveStroke);
+    tool.OnDrag(10, 0, 1.0f);
+    ASSERT_FALSE(engine.dabs.empty()) << "the first mouse sample does not wait for the second";
+    EXPECT_EQ(engine.dabs.front().x, 0.0f);
+    EXPECT_FLOAT_EQ(engine.dabs.front().radius, radiusAt(p, 0.05f)) << "the press at the ramp's first pressure";
+    EXPECT_GT(engine.dabs.back().x, 0.0f);
+    EXPECT_LT(engine.dabs.back().x, 10.0f) << "smoothed: short of the pen until the release";
+    for (int i = 2; i <= 8; ++i)
+        tool.OnDrag(static_cast<float>(10 * i), 0, 1.0f);
+    EXPECT_FLOAT_EQ(engine.dabs.back().radius, radiusAt(p, 1.0f)) << "the ramp has run its course";
+    tool.OnUp(80, 0);
+    EXPECT_EQ(engine.dabs.back().x, 80.0f);
+    EXPECT_LT(engine.dabs.back().radius, radiusAt(p, 1.0f)) << "the end taper";
+}
+
+// A steady stroke keeps trailing the pen: its ink ends at the last sample it laid.
+TEST_F(TpBrushStroke, ALiveSteadyStrokeEndsAtItsLastLaidSample)
+{
+    TpBrushLink::setSteadyStroke(true);
+    tool.OnDown(100, 100, TpStrokeDownEvent::kLiveStroke);
+    tool.OnDrag(150, 100, 0.5f); // laid at 110, 40 pixels behind the pen
+    tool.OnUp(150, 100);
+    TpBrushLink::setSteadyStroke(false);
+    ASSERT_GE(engine.dabs.size(), 2u);
+    EXPECT_EQ(engine.dabs.front().x, 100.0f);
+    EXPECT_NEAR(engine.dabs.back().x, 110.0f, 1e-3);
 }
 
 TEST_F(TpBrushStroke, PreviewDabOutsideAStroke)
