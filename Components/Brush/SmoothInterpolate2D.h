@@ -11,7 +11,12 @@
 
 class SmoothInterpolate2D : public Interpolate2D {
 public:
-    // The paint manager's steady strokes use (0.9, 0.921, 6).
+    // The steady-stroke filter every smoothed path uses (the paint manager's and the brush
+    // tool's own for live strokes): response, damping and positions per sample.
+    static constexpr float kSteadyResponse = 0.9f;
+    static constexpr float kSteadyDamping = 0.921f;
+    static constexpr int kSteadySteps = 6;
+
     SmoothInterpolate2D(float a, float b, int n);
     ~SmoothInterpolate2D() override;
 

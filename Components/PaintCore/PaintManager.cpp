@@ -117,7 +117,7 @@ void PaintManager::InitPaintManager()
         painter->blend_func(eBlendOne, eBlendOneMinusSrcAlpha);
         m_stroke = new Stroke();
         m_stroke->setOmitted(false, false, false, false);
-        auto* impl = new StampStrokeImpl(m_stroke, painter.get(), m_stamp, new SmoothInterpolate2D(0.9f, 0.921f, 6), 1.0);
+        auto* impl = new StampStrokeImpl(m_stroke, painter.get(), m_stamp, new SmoothInterpolate2D(SmoothInterpolate2D::kSteadyResponse, SmoothInterpolate2D::kSteadyDamping, SmoothInterpolate2D::kSteadySteps), 1.0);
         m_strokeImpl = impl;
         painter->keep_read_valid(1);
         (void)impl->update();

@@ -44,9 +44,9 @@ constexpr int kSmoothedPointsMax = 16;
 ilXYobj<ilXYstruct<float>, float> smoothedPoints[kSmoothedPointsMax];
 
 // The steady-stroke filters every smoothed path uses.
-constexpr float kSmoothA = 0.9f;
-constexpr float kSmoothB = 0.921f;
-constexpr int kSmoothN = 6;
+constexpr float kSmoothA = SmoothInterpolate2D::kSteadyResponse;
+constexpr float kSmoothB = SmoothInterpolate2D::kSteadyDamping;
+constexpr int kSmoothN = SmoothInterpolate2D::kSteadySteps;
 
 // max(value, least), with a NaN from the pen taken as least (std::max would keep the NaN).
 float atLeast(float value, float least) { return value >= least ? value : least; }

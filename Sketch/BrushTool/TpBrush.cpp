@@ -103,11 +103,8 @@ constexpr const wchar_t* kDisplayBrushOutlineForBlur = L"Display Brush Outline F
 
 constexpr float kPressureRamp[6] = {0.05f, 0.1f, 0.25f, 0.5f, 0.813f, 0.9f};
 
-// A live stroke's smoothing: the engine's steady-line filter (response 0.9 steps, damping 0.921,
-// six positions per sample).
-constexpr float kSmoothResponse = 0.9f;
-constexpr float kSmoothDamping = 0.921f;
-constexpr int kSmoothSteps = 6;
+// A live stroke's smoothing: the engine's steady-line filter.
+constexpr int kSmoothSteps = SmoothInterpolate2D::kSteadySteps;
 
 float clamp01(float p) { return p < 0.0f ? 0.0f : (p > 1.0f ? 1.0f : p); }
 
@@ -398,8 +395,8 @@ void TpBrush::OnDown(float x, float y, unsigned modifiers)
     if (stroke.interpolation == 1 && (modifiers & TpStrokeDownEvent::kLiveStroke) != 0) {
         m_liveStroke = true;
         stroke.interpolation = 0;
-        m_smoothX = Smooth(kSmoothResponse, kSmoothDamping);
-        m_smoothY = Smooth(kSmoothResponse, kSmoothDamping);
+        m_smoothX = Smooth(SmoothInterpolate2D::kSteadyResponse, SmoothInterpolate2D::kSteadyDamping);
+        m_smoothY = Smooth(SmoothInterpolate2D::kSteadyResponse, SmoothInterpolate2D::kSteadyDamping);
     }
 
     // The preset the stroke paints with decides whether it erases: a replayed stroke's own

@@ -15,6 +15,7 @@
 
 #include "BrushParameters.h"
 #include "Smooth.h"
+#include "SmoothInterpolate2D.h"
 #include "StrokeParameters.h"
 #include "awPreferenceResetEventHandler.h"
 #include "awRTBSignal.h"
@@ -244,8 +245,8 @@ private:
     int m_lineDirection = 0;
     // A stroke made live (TpStrokeDownEvent::kLiveStroke) that the tool smooths itself.
     bool m_liveStroke = false;
-    Smooth m_smoothX{0.9f, 0.921f};
-    Smooth m_smoothY{0.9f, 0.921f};
+    Smooth m_smoothX{SmoothInterpolate2D::kSteadyResponse, SmoothInterpolate2D::kSteadyDamping};
+    Smooth m_smoothY{SmoothInterpolate2D::kSteadyResponse, SmoothInterpolate2D::kSteadyDamping};
     float m_laidRadius = 0.0f;
     float m_laidOpacity = 0.0f;
     float m_pendingSample[3] = {0, 0, 0};
