@@ -25,13 +25,19 @@
 
 namespace {
 
-xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+// The atoms of names, asked for all at once; XCB_ATOM_NONE for any not answered.
+std::vector<xcb_atom_t> atoms(xcb_connection_t* connection, const std::vector<const char*>& names)
 {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t found = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    std::free(reply);
-    return found;
+    std::vector<xcb_intern_atom_cookie_t> asked;
+    for (const char* name : names)
+        asked.push_back(xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name));
+    std::vector<xcb_atom_t> out;
+    for (const xcb_intern_atom_cookie_t cookie : asked) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+        out.push_back(reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE));
+        std::free(reply);
+    }
+    return out;
 }
 
 // Another program holding the clipboard: an X client of its own that offers the given formats
@@ -45,11 +51,12 @@ public:
         const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
         if (screens.rem == 0)
             return;
-        m_selection = atom(m_connection, "CLIPBOARD");
-        m_targets = atom(m_connection, "TARGETS");
-        m_offered.push_back(m_targets);
-        for (const char* format : formats)
-            m_offered.push_back(atom(m_connection, format));
+        std::vector<const char*> names{"CLIPBOARD", "TARGETS"};
+        names.insert(names.end(), formats.begin(), formats.end());
+        const std::vector<xcb_atom_t> named = atoms(m_connection, names);
+        m_selection = named[0];
+        m_targets = named[1];
+        m_offered.assign(named.begin() + 1, named.end());
         m_window = xcb_generate_id(m_connection);
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screens.data->root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
