@@ -16,6 +16,7 @@
 #include "TpLassoSelect.h"
 #include "TpQtBrushImages.h"
 #include "TpQtClipboard.h"
+#include "TpQtLostDisplay.h"
 #include "TpRectCrop.h"
 #include "TpRectSelect.h"
 #include "TpEventFactory.h"
@@ -197,8 +198,12 @@ void TpQtApplication::installSignalHandlers()
 
 int TpQtApplication::run(const std::vector<std::string>& files)
 {
+    // The display going away ends the program quietly, not as a crash.
+    if (!m_headless)
+        TpQtLostDisplay::watch();
     if (start(files))
         exec();
+    TpQtLostDisplay::stop();
     return finish();
 }
 

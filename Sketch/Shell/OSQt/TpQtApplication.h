@@ -7,7 +7,7 @@
 // (TpQtSketchWindowController, once a window factory is installed); without a display (or in a
 // test run) it runs offscreen, in memory, with alerts that never block. The
 // process status: 0, or the start-up test's status (2, 3 or 4), or 1 when the application
-// could not start. Main thread only.
+// could not start, or 6 when the X display went away while it ran (TpQtLostDisplay). Main thread only.
 
 #include "awStringIString.h"
 

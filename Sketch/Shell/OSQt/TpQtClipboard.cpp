@@ -55,6 +55,7 @@ struct SilentOwner {
 };
 SilentOwner s_silent;
 constexpr auto kSilentRemembered = std::chrono::seconds(10);
+int s_ownerQuestions = 0;
 
 } // namespace
 
@@ -66,6 +67,7 @@ bool TpQtClipboard::ownerAnswers(int milliseconds)
     if (clipboard == nullptr || clipboard->ownsClipboard())
         return true;
     // A connection of its own: the application's is Qt's, whose events must not be taken here.
+    ++s_ownerQuestions;
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (connection == nullptr || xcb_connection_has_error(connection)) {
         if (connection != nullptr)
@@ -117,6 +119,27 @@ bool TpQtClipboard::ownerAnswers(int milliseconds)
     return answered;
 }
 
+int TpQtClipboard::ownerQuestions() { return s_ownerQuestions; }
+
+TpQtClipboard::TpQtClipboard() : m_watcher(std::make_unique<QObject>()) {}
+
+TpQtClipboard::~TpQtClipboard() = default;
+
+void TpQtClipboard::watchClipboard()
+{
+    QClipboard* clipboard = QCoreApplication::instance() ? QGuiApplication::clipboard() : nullptr;
+    if (clipboard == m_watched)
+        return;
+    // A new application's clipboard: what was known of the last one says nothing of it.
+    forgetAnswer();
+    m_watched = clipboard;
+    if (clipboard != nullptr)
+        QObject::connect(clipboard, &QClipboard::changed, m_watcher.get(), [this](QClipboard::Mode mode) {
+            if (mode == QClipboard::Clipboard)
+                forgetAnswer();
+        });
+}
+
 bool TpQtClipboard::copyImgToClipboard(ilSPMemoryImg* image)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
@@ -127,6 +150,7 @@ bool TpQtClipboard::copyImgToClipboard(ilSPMemoryImg* image)
     if (picture.isNull())
         return false;
     clipboard->setImage(picture.copy());
+    forgetAnswer();
     return true;
 }
 
@@ -174,10 +198,19 @@ aw::Reference<ilSPMemoryImg> TpQtClipboard::getImage()
 
 bool TpQtClipboard::hasImage()
 {
+    watchClipboard();
+    const auto now = std::chrono::steady_clock::now();
+    if (m_answerKnown && now - m_answeredAt < std::chrono::milliseconds(kAnswerKeptMilliseconds))
+        return m_answer;
     // An owner that does not answer may hold one: the paste then says why nothing came.
-    if (!ownerAnswers(kAnswerMilliseconds))
-        return true;
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
-    return data != nullptr && (data->hasImage() || !readableImageFormat(*data).isEmpty());
+    bool answer = true;
+    if (ownerAnswers(kAnswerMilliseconds)) {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+        answer = data != nullptr && (data->hasImage() || !readableImageFormat(*data).isEmpty());
+    }
+    m_answer = answer;
+    m_answerKnown = true;
+    m_answeredAt = std::chrono::steady_clock::now();
+    return answer;
 }

@@ -7,16 +7,32 @@
 // kAnswerMilliseconds has nothing to paste, and the refusal says so. hasImage answers true for it
 // (Paste stays offered and explains); it is not asked again for ten seconds. The picture's bytes are then
 // read with their size checked before anything is decoded (TpQtBoundedPicture).
+//
+// hasImage is asked each time the Edit menu's items are enabled: its answer is kept until the
+// clipboard changes (QClipboard::changed, which X reports for other programs' copies too) and at
+// most kAnswerKeptMilliseconds, so that asking again opens no connection and asks no owner.
 
 #include "TpClipboard.h"
 
 #include <QByteArray>
 #include <QImage>
+#include <QClipboard>
+#include <QObject>
+#include <QPointer>
 #include <QString>
+
+#include <chrono>
+#include <memory>
 
 class TpQtClipboard final : public TpClipboard {
 public:
     static constexpr int kAnswerMilliseconds = 2000;
+    static constexpr int kAnswerKeptMilliseconds = 3000;
+
+    TpQtClipboard();
+    ~TpQtClipboard() override;
+    TpQtClipboard(const TpQtClipboard&) = delete;
+    TpQtClipboard& operator=(const TpQtClipboard&) = delete;
 
     bool copyImgToClipboard(ilSPMemoryImg* image) override;
     aw::Reference<ilSPMemoryImg> getImage() override;
@@ -30,7 +46,19 @@ public:
     // Whether the clipboard's owner answers a question within milliseconds (true without an X
     // display, without an owner, or when this program owns it).
     static bool ownerAnswers(int milliseconds);
+    // How many times ownerAnswers has opened a connection to ask the owner, since the start.
+    static int ownerQuestions();
 
 private:
+    void forgetAnswer() { m_answerKnown = false; }
+    // Follows the application's clipboard (made with the application, so looked up when asked).
+    void watchClipboard();
+
     awString::IString m_refusal;
+    // Receives the clipboard's change signal for as long as this object lives.
+    std::unique_ptr<QObject> m_watcher;
+    QPointer<QClipboard> m_watched;
+    bool m_answerKnown = false;
+    bool m_answer = false;
+    std::chrono::steady_clock::time_point m_answeredAt;
 };

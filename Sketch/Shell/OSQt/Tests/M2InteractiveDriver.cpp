@@ -1258,18 +1258,32 @@ private:
         check(closed && !open, "Esc closes the layer menu");
         check(PaintCore.GetLayerCount(slot) == layers && PaintCore.GetCurrentLayer(slot) == row->getLayerIndex(),
               "and no command ran");
-        QTest::qWait(150);
-        QCoreApplication::processEvents();
-        const QImage after = screen();
-        after.save(QString::fromStdString(m_folder + "/p0-layer-menu-closed.png"));
+        // What the screen shows once every late repaint is in (a mark left behind stays).
         int differing = 0;
-        for (int y = 0; y < before.height() && y < after.height(); ++y)
-            for (int x = 0; x < before.width() && x < after.width(); ++x) {
-                const QRgb a = before.pixel(x, y), b = after.pixel(x, y);
-                differing += std::abs(qRed(a) - qRed(b)) > 2 || std::abs(qGreen(a) - qGreen(b)) > 2 ||
-                             std::abs(qBlue(a) - qBlue(b)) > 2;
-            }
-        check(differing == 0, "the layer menu leaves nothing on the screen (" + std::to_string(differing) + " points differ)");
+        QRect where;
+        for (int wait = 0; wait < 20; ++wait) {
+            QTest::qWait(150);
+            QCoreApplication::processEvents();
+            const QImage after = screen();
+            after.save(QString::fromStdString(m_folder + "/p0-layer-menu-closed.png"));
+            differing = 0;
+            where = QRect();
+            for (int y = 0; y < before.height() && y < after.height(); ++y)
+                for (int x = 0; x < before.width() && x < after.width(); ++x) {
+                    const QRgb a = before.pixel(x, y), b = after.pixel(x, y);
+                    if (std::abs(qRed(a) - qRed(b)) > 2 || std::abs(qGreen(a) - qGreen(b)) > 2 ||
+                        std::abs(qBlue(a) - qBlue(b)) > 2) {
+                        ++differing;
+                        where |= QRect(box.x() + x, box.y() + y, 1, 1);
+                    }
+                }
+            if (differing == 0)
+                break;
+        }
+        check(differing == 0, "the layer menu leaves nothing on the screen (" + std::to_string(differing) +
+                                  " points differ, within " + std::to_string(where.x()) + "," + std::to_string(where.y()) +
+                                  " " + std::to_string(where.width()) + "x" + std::to_string(where.height()) + "; the row at " +
+                                  std::to_string(view->mapToGlobal(at).x()) + "," + std::to_string(view->mapToGlobal(at).y()) + ")");
     }
 
     // The footer's text button, the text typed into its dialog and OK; whether the dialog came.

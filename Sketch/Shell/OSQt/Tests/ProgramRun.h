@@ -31,9 +31,11 @@ inline ProgramRun runShellCommand(const std::string& command)
 }
 
 // The shell words that start the program with args, its standard error going to FOLDER/.stderr.
-inline std::string velloquineCommand(const std::string& folder, const std::string& args)
+// With display given (":N") the program runs on that X display instead.
+inline std::string velloquineCommand(const std::string& folder, const std::string& args, const std::string& display = "")
 {
-    return "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_DATA_HOME='" + folder + "/.data' XDG_CACHE_HOME='" +
+    const std::string where = display.empty() ? "-u DISPLAY" : "DISPLAY='" + display + "'";
+    return "env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + where + " XDG_DATA_HOME='" + folder + "/.data' XDG_CACHE_HOME='" +
            folder + "/.cache' XDG_RUNTIME_DIR='" + folder + "/.run' '" + VQ_VELLOQUINE + "' " + args + " 2>'" + folder +
            "/.stderr'";
 }

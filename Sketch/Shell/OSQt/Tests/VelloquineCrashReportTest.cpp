@@ -2,14 +2,21 @@
 // its stand-in report sender hvqpost beside it.
 
 #include "ProgramRun.h"
+#include "awTestDisplay.h"
 #include "awTestFiles.h"
 #include "awTestTempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
 #include <string>
+#include <unistd.h>
+
+#include <xcb/xcb.h>
+#include <xcb/xproto.h>
 
 namespace {
 
@@ -110,4 +117,106 @@ TEST(VelloquineCrashReport, FifosAmongTheUserFilesNeitherBlockNorAreReplaced)
         EXPECT_TRUE(std::filesystem::is_regular_file(data + "/" + name)) << name;
         EXPECT_NE(run.out.find("\"" + data + "/" + name + "\": it is a FIFO"), std::string::npos) << run.out;
     }
+}
+
+namespace {
+
+// Whether a window titled with text is on the X display's screen; false without the display.
+bool windowShown(const std::string& display, const std::string& text)
+{
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+    bool found = false;
+    if (!xcb_connection_has_error(connection)) {
+        const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+        xcb_query_tree_reply_t* tree =
+            screens.rem > 0 ? xcb_query_tree_reply(connection, xcb_query_tree(connection, screens.data->root), nullptr) : nullptr;
+        const int count = tree ? xcb_query_tree_children_length(tree) : 0;
+        const xcb_window_t* children = tree ? xcb_query_tree_children(tree) : nullptr;
+        for (int i = 0; i < count && !found; ++i) {
+            xcb_get_property_reply_t* name = xcb_get_property_reply(
+                connection, xcb_get_property(connection, 0, children[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+                nullptr);
+            if (name != nullptr)
+                found = std::string(static_cast<const char*>(xcb_get_property_value(name)),
+                                    std::size_t(xcb_get_property_value_length(name)))
+                            .find(text) != std::string::npos;
+            std::free(name);
+        }
+        std::free(tree);
+    }
+    xcb_disconnect(connection);
+    return found;
+}
+
+} // namespace
+
+// The X server goes away under the running program (killed, as when a session ends abruptly): the
+// program ends at once and quietly, says why on standard error, and no crash is counted or
+// reported; the session is closed in the counter file.
+TEST(VelloquineLostDisplay, TheDisplayGoingAwayEndsTheProgramQuietlyWithoutACrashReport)
+{
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0)
+        VQ_SKIP_WITHOUT_DISPLAY("no Xvfb to start a display of the test's own");
+    awTest::TempFolder folder;
+    const std::string dir = folder.path();
+    // A display of its own, whose number the server chooses.
+    ASSERT_EQ(std::system(("cd '" + dir + "' && (Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>display.txt "
+                           ">/dev/null 2>&1 & echo $! > xvfb.pid)")
+                              .c_str()),
+              0);
+    std::string number;
+    for (int i = 0; i < 1000 && number.empty(); ++i) {
+        const std::string text = awTest::readFile(dir + "/display.txt");
+        if (!text.empty() && text.back() == '\n')
+            number = text.substr(0, text.size() - 1);
+        else
+            ::usleep(10000);
+    }
+    const int xvfb = std::atoi(awTest::readFile(dir + "/xvfb.pid").c_str());
+    ASSERT_FALSE(number.empty()) << "the X server started";
+    ASSERT_GT(xvfb, 0);
+    const std::string display = ":" + number;
+    bool answers = false;
+    for (int i = 0; i < 100 && !answers; ++i) {
+        xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+        answers = !xcb_connection_has_error(connection);
+        xcb_disconnect(connection);
+        if (!answers)
+            ::usleep(100000);
+    }
+    ASSERT_TRUE(answers) << "the X server on " << display << " answers";
+    // The program in the background; its status into a file once it ends.
+    ASSERT_EQ(std::system(("cd '" + dir + "' && mkdir -p -m 700 .run && (LP_NUM_THREADS=0 " +
+                           velloquineCommand(dir, ">out.txt", display) +
+                           " & echo $! > run.pid; wait $!; echo $? > status.txt) >/dev/null 2>&1 &")
+                              .c_str()),
+              0);
+    bool shown = false;
+    for (int i = 0; i < 1200 && !shown; ++i) {
+        shown = windowShown(display, "Untitled");
+        if (!shown)
+            ::usleep(100000);
+    }
+    EXPECT_TRUE(shown) << "the drawing window came up";
+    ::usleep(500000);
+    ASSERT_EQ(::kill(xvfb, SIGKILL), 0);
+    std::string status;
+    for (int i = 0; i < 600 && status.empty(); ++i) {
+        status = awTest::readFile(dir + "/status.txt");
+        if (status.empty())
+            ::usleep(100000);
+    }
+    if (const int program = std::atoi(awTest::readFile(dir + "/run.pid").c_str()); status.empty() && program > 0)
+        (void)::kill(program, SIGKILL);
+    ASSERT_FALSE(status.empty()) << "the program ended once its display had gone";
+    const std::string out = awTest::readFile(dir + "/out.txt"), err = awTest::readFile(dir + "/.stderr");
+    EXPECT_EQ(std::atoi(status.c_str()), 6) << out << err;
+    EXPECT_EQ(out.find("Application Crashed"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Send report!"), std::string::npos) << out;
+    EXPECT_NE(err.find("the connection to the X display was lost"), std::string::npos) << err;
+    const std::string counters = findCounterFile(dir);
+    ASSERT_FALSE(counters.empty());
+    EXPECT_EQ(awTest::readFile(counters).rfind("CrashCount=0\nSessionStartCount=1\nCleanCloseCount=1\n", 0), 0u)
+        << awTest::readFile(counters);
+    EXPECT_FALSE(awTest::exists(std::filesystem::path(counters).parent_path() / "hvqpost-report.txt"));
 }
