@@ -75,7 +75,7 @@ function(vq_add_window_tests name)
     QT
     GL "${W_GL}")
   target_include_directories(${name}_window_tests PRIVATE ${PROJECT_SOURCE_DIR}/Sketch/Canvas/Tests
-                             ${PROJECT_SOURCE_DIR}/Sketch/Canvas/OSQt/Tests ${PROJECT_SOURCE_DIR}/Sketch/Tools/Tests
+                             ${PROJECT_SOURCE_DIR}/Sketch/Canvas/OSQt/Tests ${PROJECT_SOURCE_DIR}/Sketch/Tools/Framework/Tests
                              ${PROJECT_SOURCE_DIR}/Sketch/Shell/OSQt/Tests)
 endfunction()
 

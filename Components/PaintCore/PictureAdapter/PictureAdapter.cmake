@@ -1,0 +1,9 @@
+# The adapter between layer stacks and the layered pictures that file formats read and write.
+# Included by this folder's CMakeLists.txt, so paths are relative to Components/PaintCore.
+list(APPEND paintcore_sources
+  PictureAdapter/awPictureStackAdapter.cpp
+)
+list(APPEND paintcore_test_sources
+  Tests/awPictureStackAdapterTest.cpp
+)
+list(APPEND paintcore_libs Picture)
