@@ -3,7 +3,7 @@
 // button, ring drag and resolution change over the memory viewer.
 
 #include "CanvasTestSupport.h"
-#include "../../Tools/Tests/ToolsTestSupport.h"
+#include "../../Tools/Framework/Tests/ToolsTestSupport.h"
 #include "TpImageView.h"
 #include "TpPadView.h"
 #include "TpViewGroup.h"

@@ -8,7 +8,7 @@
 #include "TpSketchMenuManager.h"
 #include "TpSketchWindowController.h"
 
-#include "../../../Tools/Tests/HotkeyTestTools.h"
+#include "../../../Tools/Framework/Tests/HotkeyTestTools.h"
 
 #include <QApplication>
 

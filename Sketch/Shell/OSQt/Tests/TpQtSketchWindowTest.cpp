@@ -10,7 +10,7 @@
 #include "TpQtZazevaDero.h"
 
 #include "../../../Canvas/Tests/ManualRunLoop.h"
-#include "../../../Tools/Tests/HotkeyTestTools.h"
+#include "../../../Tools/Framework/Tests/HotkeyTestTools.h"
 
 #include "TpEngineTimers.h"
 #include "TpHostCallbacks.h"

@@ -1,9 +1,0 @@
-# Points: the point, the control-point list, the list of control-point lists and the spline array.
-list(APPEND geometry_sources
-  agPoint.cpp
-  agSpArray.cpp
-)
-list(APPEND geometry_test_sources
-  Tests/agPointTest.cpp
-  Tests/agSpArrayTest.cpp
-)

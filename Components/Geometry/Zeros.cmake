@@ -1,7 +1,0 @@
-# Zeros: the zeros of one-dimensional spline functions with their signs and tangency.
-list(APPEND geometry_sources
-  agZeros.cpp
-)
-list(APPEND geometry_test_sources
-  Tests/agZerosTest.cpp
-)

@@ -1,0 +1,67 @@
+#pragma once
+// A canvas without a window for the tool tests: the canvas controller's fixture with a memory
+// canvas view that records the regions it is asked to display and a controller that counts full
+// repaints and records the boxes it is asked to repaint.
+
+#include "../../../Canvas/Tests/CanvasTestSupport.h"
+
+#include <memory>
+#include <vector>
+
+class RecordingCanvasView final : public TpMemoryCanvasView {
+public:
+    using TpMemoryCanvasView::TpMemoryCanvasView;
+    void damageRegion(const ilTile& pixels, bool displayNow) override
+    {
+        damaged.push_back(pixels);
+        TpMemoryCanvasView::damageRegion(pixels, displayNow);
+    }
+    std::vector<ilTile> damaged;
+};
+
+class RecordingController final : public TpMemoryZazevaDeroController {
+public:
+    void redrawAllNoDamage() override
+    {
+        ++fullRepaints;
+        TpMemoryZazevaDeroController::redrawAllNoDamage();
+    }
+    void invalidateTile(ilTile* tile) override { invalidated.push_back(*tile); }
+    int fullRepaints = 0;
+    std::vector<ilTile> invalidated;
+};
+
+// The canvas fixture of the controller's tests, with the recording view and controller.
+class ToolCanvasFixture : public CanvasFixture {
+protected:
+    void makeCanvas(int width, int height, float viewScale = 1.0f)
+    {
+        PntCallBackInitialize();
+        PaintCore.InitPaintManager();
+        CanvasTestSupport::clockNow() = 100.0;
+        TpEngineTimers::sInstallTimeSource(&CanvasTestSupport::manualClock);
+        auto recordingView = std::make_unique<RecordingCanvasView>(width, height, viewScale);
+        auto recordingController = std::make_unique<RecordingController>();
+        recorder = recordingView.get();
+        repainter = recordingController.get();
+        view = std::move(recordingView);
+        ASSERT_TRUE(view->createCanvas());
+        controller = std::move(recordingController);
+        ASSERT_TRUE(controller->init(view.get()));
+        recorder->damaged.clear();
+        repainter->fullRepaints = 0;
+    }
+    // The view transform: canvas point p shows at p - offset, turned about the centre.
+    void setView(float offsetX, float offsetY, float rotation = 0.0f, float centerX = 0.0f, float centerY = 0.0f)
+    {
+        LayerStackTransform t;
+        t.offsetX = offsetX, t.offsetY = offsetY;
+        t.centerX = centerX, t.centerY = centerY;
+        t.rotation = rotation;
+        t.RegenMatrix();
+        PaintCore.SetLayerStackTransform(t, PaintManager::kCurrentSlot);
+    }
+
+    RecordingCanvasView* recorder = nullptr;
+    RecordingController* repainter = nullptr;
+};
