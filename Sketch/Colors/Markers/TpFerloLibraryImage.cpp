@@ -33,6 +33,9 @@ constexpr int kGroupTabStripBottom = 17 + kGroupTabStripHeight;
 constexpr int kGroupColorBarBottom = 41;
 // The tab labels sit this far below the strip's lower edge (their text stands 6 above their own).
 constexpr int kGroupTabLabelDrop = 3;
+// Small enough that a label with its ascenders and descenders stays inside the strip, a row clear
+// of its top line.
+constexpr float kGroupTabFontSize = 7.5f;
 
 TpFerloPreset* groupPresetFor(int id)
 {
@@ -218,7 +221,7 @@ void TpFerloColorGroup::initGroupTabs(int, int y)
         const bool design = TpFerloPresets::theOne().currentTab() == 2;
         const IString font(L"Microsoft Sans Serif");
         auto label = [&](const wchar_t* key, const PaintColor& colour) {
-            return createStringImage(TpFerloText::localized(key), kGroupTabWidth * s, colour, 8.0f * s, 18.0f * s, font,
+            return createStringImage(TpFerloText::localized(key), kGroupTabWidth * s, colour, kGroupTabFontSize * s, 18.0f * s, font,
                                      false, false, false, false, 0.0f, true);
         };
         const wchar_t* keys[2] = {L"Design", L"Illustration"};

@@ -257,7 +257,8 @@ void TpFerloColorBar::render(int x, int y, ImageBlender* blender, ilSPMemoryImg*
         TpBrushTablet::drawPixels(blender, target, m_overlay->GetImage(m_overlay->GetState()), x * s, y * s);
     const int n = colorCount();
     if (selectedSegment >= 0 && n > 0 && m_pointerImage) {
-        const int d = m_complementary ? 2 : 4;
+        // The frame stands 2 units round the bar, clear of the tab labels above it.
+        const int d = 2;
         const int px = s * (x - d) + static_cast<int>(static_cast<double>(m_width * s) / n * selectedSegment);
         TpBrushTablet::drawPixels(blender, target, m_pointerImage.get(), px, s * (y - d));
     }
