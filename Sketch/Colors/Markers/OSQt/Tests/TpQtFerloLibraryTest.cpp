@@ -233,15 +233,19 @@ TEST_F(TpQtFerloLibraryTest, TheBarAndTheTabsChooseTheColourGroup)
     EXPECT_EQ(window().height(), library().visibleContentHeight());
 }
 
-// The title shows whole in the title bar: its text in the application's font leaves room, in the
-// window's width, for the window's icon and close box (a title bar's height each, with margins).
+// The title shows whole in the title bar: its text in the application's font, set bold as title
+// bars often are, leaves room in the window's width for the window's icon and the minimise,
+// maximise and close boxes (a title bar's height each, with margins) that a window manager may
+// add whatever the window asks for.
 TEST_F(TpQtFerloLibraryTest, TheTitleFitsTheWindowsWidth)
 {
     open();
     const QString title = window().windowTitle();
     ASSERT_FALSE(title.isEmpty());
-    const QFontMetrics metrics(QApplication::font());
-    const int room = 2 * (metrics.height() + 14);
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int room = 4 * (metrics.height() + 6);
     EXPECT_LE(metrics.horizontalAdvance(title) + room, window().width())
         << title.toStdString() << " in a window " << window().width() << " wide";
 }
