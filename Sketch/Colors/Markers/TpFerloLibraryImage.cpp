@@ -37,11 +37,6 @@ constexpr int kGroupTabLabelDrop = 3;
 // of its top line.
 constexpr float kGroupTabFontSize = 7.5f;
 
-TpFerloPreset* groupPresetFor(int id)
-{
-    return id < 0 ? nullptr : TpFerloPresets::theOne().GetPreset(static_cast<std::uint32_t>(id), true);
-}
-
 } // namespace
 
 // --- TpFerloColorGroup
@@ -89,18 +84,7 @@ bool TpFerloColorGroup::pointInGroup(int, int y) const
     return y <= m_y && y >= bottom;
 }
 
-IString TpFerloColorGroup::presetDisplayName(int id) const
-{
-    const TpFerloPreset* preset = groupPresetFor(id);
-    if (preset == nullptr)
-        return {};
-    IString text = preset->GetBaseName();
-    if (text.length() == 0)
-        text = preset->GetName();
-    text.append(L"\n");
-    text.append(preset->GetDisplayName());
-    return text;
-}
+IString TpFerloColorGroup::presetDisplayName(int id) const { return ferloColorTooltip(id); }
 
 void TpFerloColorGroup::removeAllOverlay()
 {

@@ -233,6 +233,45 @@ TEST_F(TpQtFerloLibraryTest, TheBarAndTheTabsChooseTheColourGroup)
     EXPECT_EQ(window().height(), library().visibleContentHeight());
 }
 
+// Everything in the window that answers a click names itself: each point over a control (a hot
+// spot of the picture) shows a tooltip, with both colour sets open, under either tab, after a
+// colour was chosen there; the chosen colour's large picture is named as its swatch is.
+TEST_F(TpQtFerloLibraryTest, EveryControlCarriesATooltip)
+{
+    open();
+    for (const char* tab : {"Illustration", "Design"}) {
+        SCOPED_TRACE(tab);
+        if (std::string(tab) == "Design")
+            click(at(110, library().standardGroup()->y() - 22));
+        const QPoint swatch = swatchPoint(library().standardGroup(), 0);
+        click(swatch);
+        view().repaint();
+        const TpFerloPreset* chosen = store().selectedPreset();
+        ASSERT_NE(chosen, nullptr);
+        const QString name = view().toolTipAt(swatch);
+        EXPECT_FALSE(name.isEmpty());
+        int controls = 0, namedChosen = 0;
+        std::vector<std::string> bare;
+        for (int y = 0; y < view().height(); y += 2)
+            for (int x = 0; x < view().width(); x += 2) {
+                const int id = library().getHotSpotId(x, view().height() - y);
+                if (id <= 0)
+                    continue;
+                ++controls;
+                const QString tip = view().toolTipAt(QPoint(x, y));
+                if (tip.isEmpty() && (bare.empty() || bare.back().rfind("id " + std::to_string(id) + " ", 0) != 0))
+                    bare.push_back("id " + std::to_string(id) + " at " + std::to_string(x) + "," + std::to_string(y));
+                if (id == static_cast<int>(chosen->GetCommandID())) {
+                    ++namedChosen;
+                    EXPECT_EQ(tip.toStdString(), name.toStdString()) << "at " << x << "," << y;
+                }
+            }
+        EXPECT_GT(controls, 0);
+        EXPECT_GT(namedChosen, 0);
+        EXPECT_TRUE(bare.empty()) << ::testing::PrintToString(bare);
+    }
+}
+
 // The title shows whole in the title bar: its text in the application's font, set bold as title
 // bars often are, leaves room in the window's width for the window's icon and the minimise,
 // maximise and close boxes (a title bar's height each, with margins) that a window manager may
