@@ -33,11 +33,9 @@ constexpr int kGroupTabStripBottom = 17 + kGroupTabStripHeight;
 constexpr int kGroupColorBarBottom = 41;
 // The tab labels sit this far below the strip's lower edge (their text stands 6 above their own).
 constexpr int kGroupTabLabelDrop = 3;
-
-TpFerloPreset* groupPresetFor(int id)
-{
-    return id < 0 ? nullptr : TpFerloPresets::theOne().GetPreset(static_cast<std::uint32_t>(id), true);
-}
+// Small enough that a label with its ascenders and descenders stays inside the strip, a row clear
+// of its top line.
+constexpr float kGroupTabFontSize = 7.5f;
 
 } // namespace
 
@@ -86,18 +84,7 @@ bool TpFerloColorGroup::pointInGroup(int, int y) const
     return y <= m_y && y >= bottom;
 }
 
-IString TpFerloColorGroup::presetDisplayName(int id) const
-{
-    const TpFerloPreset* preset = groupPresetFor(id);
-    if (preset == nullptr)
-        return {};
-    IString text = preset->GetBaseName();
-    if (text.length() == 0)
-        text = preset->GetName();
-    text.append(L"\n");
-    text.append(preset->GetDisplayName());
-    return text;
-}
+IString TpFerloColorGroup::presetDisplayName(int id) const { return ferloColorTooltip(id); }
 
 void TpFerloColorGroup::removeAllOverlay()
 {
@@ -218,7 +205,7 @@ void TpFerloColorGroup::initGroupTabs(int, int y)
         const bool design = TpFerloPresets::theOne().currentTab() == 2;
         const IString font(L"Microsoft Sans Serif");
         auto label = [&](const wchar_t* key, const PaintColor& colour) {
-            return createStringImage(TpFerloText::localized(key), kGroupTabWidth * s, colour, 8.0f * s, 18.0f * s, font,
+            return createStringImage(TpFerloText::localized(key), kGroupTabWidth * s, colour, kGroupTabFontSize * s, 18.0f * s, font,
                                      false, false, false, false, 0.0f, true);
         };
         const wchar_t* keys[2] = {L"Design", L"Illustration"};

@@ -229,10 +229,29 @@ void TpFerloColorBar::setPosition(int x, int y)
         m_overlay->SetPosition(x + 4, y);
 }
 
-void TpFerloColorBar::resetHotSpots(TpToolTipController*)
+IString ferloColorTooltip(int id)
 {
-    if (m_owner && m_overlay && colorCount() > 0)
-        m_owner->addHotSpot(static_cast<unsigned>(id()), m_overlay->x() - 3, m_overlay->y() - 1, m_width + 6, m_height + 2);
+    const TpFerloPreset* preset = id < 0 ? nullptr : TpFerloPresets::theOne().GetPreset(static_cast<std::uint32_t>(id), true);
+    if (preset == nullptr)
+        return {};
+    IString text = preset->GetBaseName();
+    if (text.length() == 0)
+        text = preset->GetName();
+    text.append(L"\n");
+    text.append(preset->GetDisplayName());
+    return text;
+}
+
+void TpFerloColorBar::resetHotSpots(TpToolTipController* controller)
+{
+    if (!m_owner || !m_overlay || colorCount() == 0)
+        return;
+    const int x = m_overlay->x() - 3, y = m_overlay->y() - 1, w = m_width + 6, h = m_height + 2;
+    m_owner->addHotSpot(static_cast<unsigned>(id()), x, y, w, h);
+    if (controller)
+        controller->addToolTip(x, y, w, h,
+                               TpFerloText::localized(m_complementary ? L"Complementary colors: click one to paint with it"
+                                                                      : L"Color groups: click one to show its colors"));
 }
 
 bool TpFerloColorBar::isColorBarSelected(int candidate) const
@@ -257,7 +276,8 @@ void TpFerloColorBar::render(int x, int y, ImageBlender* blender, ilSPMemoryImg*
         TpBrushTablet::drawPixels(blender, target, m_overlay->GetImage(m_overlay->GetState()), x * s, y * s);
     const int n = colorCount();
     if (selectedSegment >= 0 && n > 0 && m_pointerImage) {
-        const int d = m_complementary ? 2 : 4;
+        // The frame stands 2 units round the bar, clear of the tab labels above it.
+        const int d = 2;
         const int px = s * (x - d) + static_cast<int>(static_cast<double>(m_width * s) / n * selectedSegment);
         TpBrushTablet::drawPixels(blender, target, m_pointerImage.get(), px, s * (y - d));
     }
@@ -368,6 +388,13 @@ TpBrushIconOverlay* TpCurrentColorInfoView::getHotSpot(int id) const
 void TpCurrentColorInfoView::resetHotSpots(TpToolTipController* controller)
 {
     TpBrushTablet::resetHotSpots(controller);
+    // The chosen colour's picture answers a click (getHotSpotId) and names the colour as its
+    // swatch does.
+    if (controller && m_preview && TpFerloPresets::theOne().selectedPreset() != nullptr) {
+        const int s = std::max(m_viewScale, 1);
+        const int pw = m_preview->getWidth() / s, ph = m_preview->getHeight() / s;
+        controller->addToolTip(m_x + 2, m_y - ph - 2, pw, ph, ferloColorTooltip(m_previewedId));
+    }
     if (m_complementaryBar)
         m_complementaryBar->resetHotSpots(controller);
 }
@@ -402,6 +429,7 @@ void TpCurrentColorInfoView::updateTabletData(int id)
     if (entry == nullptr)
         return;
     TpFerloPresets::theOne().selectPreset(entry, false);
+    m_previewedId = static_cast<int>(entry->GetCommandID());
     resetPreview(TpColor::GetPacked(entry->GetColor()), viewPresetNumber(*entry), entry->GetDisplayName());
 }
 
@@ -472,8 +500,9 @@ void TpCurrentColorInfoView::render(int x, int y, ImageBlender* blender, ilSPMem
     const int s = std::max(m_viewScale, 1);
     TpFerloPreset* selected = TpFerloPresets::theOne().selectedPreset();
     if (selected != nullptr && (!m_preview || m_previewedId != static_cast<int>(selected->GetCommandID()))) {
-        resetPreview(TpColor::GetPacked(selected->GetColor()), viewPresetNumber(*selected), selected->GetDisplayName());
+        // The id first: the preview's tooltip, set up with it, names this colour.
         m_previewedId = static_cast<int>(selected->GetCommandID());
+        resetPreview(TpColor::GetPacked(selected->GetColor()), viewPresetNumber(*selected), selected->GetDisplayName());
     }
     drawPixels(blender, target, m_backgroundImage.get(), 0, (y - m_cellHeight) * s);
     if (m_controller && m_controller->getColorlessMode()) {

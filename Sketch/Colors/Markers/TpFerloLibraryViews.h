@@ -52,6 +52,10 @@ private:
     awString::IString m_maskName, m_normalName, m_rolledOverName, m_pressedName;
 };
 
+// The tooltip of a marker colour's swatch: its number, then its name on a second line; empty for
+// an id that names no colour.
+awString::IString ferloColorTooltip(int id);
+
 // A horizontal bar of equal colour segments with a pointer frame round the selected one. Its id
 // is 16777120 + 2 x its owner's index.
 class TpFerloColorBar {

@@ -154,12 +154,13 @@ void markerSwatches(std::vector<TpPicture>& out, int scale)
 
 void markerPointers(std::vector<TpPicture>& out, int scale)
 {
-    // The plain bar's frame reaches 4 units round an 11-unit bar, the complementary one's 2.
+    // Each frame reaches 2 units round its bar (11 units high, the complementary one 11 too); the
+    // plain bar's frame stays below the tab strip it sits under.
     struct Kind {
         const char* prefix;
         int side, height, line;
         Rgba colour;
-    } kinds[] = {{"Pointer_", 4, 19, 2, {20, 20, 20}}, {"comp_pointer_", 2, 15, 1, {40, 40, 40}}};
+    } kinds[] = {{"Pointer_", 2, 15, 2, {20, 20, 20}}, {"comp_pointer_", 2, 15, 1, {40, 40, 40}}};
     for (const Kind& k : kinds) {
         const int line = k.line * scale, h = k.height * scale;
         TpPicture left = markerBlank(std::string(k.prefix) + "left", k.side, k.height, scale);

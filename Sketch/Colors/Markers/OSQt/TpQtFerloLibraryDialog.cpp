@@ -405,7 +405,9 @@ void TpQtFerloLibraryImageView::prepareCursor()
 TpQtFerloLibraryDialog::TpQtFerloLibraryDialog()
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
-    setWindowTitle(QStringLiteral("Ferlo Color Library"));
+    // Short enough to show whole in the narrow window's title bar, beside the icon and the
+    // minimise, maximise and close boxes a window manager may put there.
+    setWindowTitle(QStringLiteral("Ferlo"));
     m_imageView = new TpQtFerloLibraryImageView(this);
     m_imageView->move(0, 0);
     setFixedSize(m_imageView->contentSize());

@@ -25,6 +25,7 @@
 #include "awUserPreference.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
@@ -32,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -228,6 +231,115 @@ TEST_F(TpQtFerloLibraryTest, TheBarAndTheTabsChooseTheColourGroup)
     EXPECT_EQ(store().currentTab(), 2);
     EXPECT_EQ(library().standardGroup()->getCapacity(), 24);
     EXPECT_EQ(window().height(), library().visibleContentHeight());
+}
+
+// Everything in the window that answers a click names itself: each point over a control (a hot
+// spot of the picture) shows a tooltip, with both colour sets open, under either tab, after a
+// colour was chosen there; the chosen colour's large picture is named as its swatch is.
+TEST_F(TpQtFerloLibraryTest, EveryControlCarriesATooltip)
+{
+    open();
+    for (const char* tab : {"Illustration", "Design"}) {
+        SCOPED_TRACE(tab);
+        if (std::string(tab) == "Design")
+            click(at(110, library().standardGroup()->y() - 22));
+        const QPoint swatch = swatchPoint(library().standardGroup(), 0);
+        click(swatch);
+        view().repaint();
+        const TpFerloPreset* chosen = store().selectedPreset();
+        ASSERT_NE(chosen, nullptr);
+        const QString name = view().toolTipAt(swatch);
+        EXPECT_FALSE(name.isEmpty());
+        int controls = 0, namedChosen = 0;
+        std::vector<std::string> bare;
+        for (int y = 0; y < view().height(); y += 2)
+            for (int x = 0; x < view().width(); x += 2) {
+                const int id = library().getHotSpotId(x, view().height() - y);
+                if (id <= 0)
+                    continue;
+                ++controls;
+                const QString tip = view().toolTipAt(QPoint(x, y));
+                if (tip.isEmpty() && (bare.empty() || bare.back().rfind("id " + std::to_string(id) + " ", 0) != 0))
+                    bare.push_back("id " + std::to_string(id) + " at " + std::to_string(x) + "," + std::to_string(y));
+                if (id == static_cast<int>(chosen->GetCommandID())) {
+                    ++namedChosen;
+                    EXPECT_EQ(tip.toStdString(), name.toStdString()) << "at " << x << "," << y;
+                }
+            }
+        EXPECT_GT(controls, 0);
+        EXPECT_GT(namedChosen, 0);
+        EXPECT_TRUE(bare.empty()) << ::testing::PrintToString(bare);
+    }
+}
+
+// The title shows whole in the title bar: its text in the application's font, set bold as title
+// bars often are, leaves room in the window's width for the window's icon and the minimise,
+// maximise and close boxes (a title bar's height each, with margins) that a window manager may
+// add whatever the window asks for.
+TEST_F(TpQtFerloLibraryTest, TheTitleFitsTheWindowsWidth)
+{
+    open();
+    const QString title = window().windowTitle();
+    ASSERT_FALSE(title.isEmpty());
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int room = 4 * (metrics.height() + 6);
+    EXPECT_LE(metrics.horizontalAdvance(title) + room, window().width())
+        << title.toStdString() << " in a window " << window().width() << " wide";
+}
+
+// Each tab's label is whole: its ink lies inside its half of the tab strip, a row clear of the
+// strip's top line, and shows in the window's picture as drawn, whichever part of the colour bar
+// under it is chosen (the chosen part's frame once covered the labels' lower half). The strip's
+// lower edge is 29 units below the group's top, its top line 11 above that edge; rows of a label
+// count from its bottom, rows of the shown picture from its top.
+TEST_F(TpQtFerloLibraryTest, EachTabLabelShowsWholeInsideItsTab)
+{
+    open();
+    TpFerloColorGroup* standard = library().standardGroup();
+    const int s = view().viewScale();
+    const int stripBottom = standard->y() - 29, stripTop = stripBottom + 11;
+    const int barY = standard->y() - 36;
+    for (int segment : {0, 1}) {
+        click(at(segment == 0 ? 20 : 110, barY));
+        ASSERT_EQ(standard->getColorBar()->selectedSegment, segment);
+        view().repaint();
+        const QImage& shown = view().shownImage();
+        const struct {
+            const char* name;
+            TpBrushIconOverlay* tab;
+            int left;
+            bool current;
+        } tabs[] = {{"Illustration", standard->illustrationTab(), 0, true}, {"Design", standard->designTab(), 73, false}};
+        for (const auto& c : tabs) {
+            SCOPED_TRACE(std::string(c.name) + " over segment " + std::to_string(segment));
+            ASSERT_NE(c.tab, nullptr);
+            ilSPMemoryImg* label = c.tab->GetImage(TpBrushIconOverlay::eNormal);
+            ASSERT_NE(label, nullptr);
+            const int w = label->getWidth(), h = label->getHeight();
+            const auto* pixels = static_cast<const std::uint32_t*>(label->getDataPtr());
+            int x0 = w, x1 = -1, y0 = h, y1 = -1, hidden = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const std::uint32_t alpha =
+                        pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] >> 24;
+                    if (alpha <= 40u)
+                        continue;
+                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                    // The grey label's solid ink shows grey, not under a dark frame.
+                    const QPoint at(c.tab->x() * s + x, shown.height() - 1 - (c.tab->y() * s + y));
+                    if (!c.current && alpha > 160u && shown.rect().contains(at) && qGray(shown.pixel(at)) < 110)
+                        ++hidden;
+                }
+            ASSERT_GE(x1, 0) << "the label shows its name";
+            EXPECT_GE(c.tab->x() * s + x0, c.left * s);
+            EXPECT_LE(c.tab->x() * s + x1 + 1, (c.left + 73) * s);
+            EXPECT_GE(c.tab->y() * s + y0, stripBottom * s) << "above the colour bar";
+            EXPECT_LT(c.tab->y() * s + y1 + 1, stripTop * s) << "a row clear of the strip's top line";
+            EXPECT_EQ(hidden, 0) << "pixels of the label covered";
+        }
+    }
 }
 
 TEST_F(TpQtFerloLibraryTest, DragsAddToAndRemoveFromTheCustomSet)
