@@ -159,8 +159,9 @@ TEST(VelloquineLostDisplay, TheDisplayGoingAwayEndsTheProgramQuietlyWithoutACras
         VQ_SKIP_WITHOUT_DISPLAY("no Xvfb to start a display of the test's own");
     awTest::TempFolder folder;
     const std::string dir = folder.path();
-    // A display of its own, whose number the server chooses.
-    ASSERT_EQ(std::system(("cd '" + dir + "' && (Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>display.txt "
+    // A display of its own, whose number the server chooses; -noreset: without it the server resets
+    // when the probe below disconnects, and the program may meet it mid-reset.
+    ASSERT_EQ(std::system(("cd '" + dir + "' && (Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>display.txt "
                            ">/dev/null 2>&1 & echo $! > xvfb.pid)")
                               .c_str()),
               0);
