@@ -53,6 +53,7 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -62,6 +63,7 @@ extern "C" {
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -228,6 +230,11 @@ int runChild(const char* text)
                 picture = takePicture(layer.get());
         }
     } else {
+        // The C library gives the top of its heap back to the system once more than 128 KB of it
+        // are free: every surface's tiles, freed when the surface goes, would come back as fresh
+        // memory (first-touch faults on every tile) for the next stroke, and the warm mode would
+        // be warm only for us. Its freed memory stays in the process, as our memory manager's does.
+        (void)mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
         omp_set_num_threads(std::max(job.threads, 1));
         for (int i = 0; i < job.strokes; ++i) {
             auto surface = std::make_unique<PeerSurface>(job.threads > 1);
@@ -302,6 +309,14 @@ ChildAnswer paintInChild(const ChildJob& job, const std::vector<Dab>& dabs)
         };
         const bool sent = writeAll(&count, sizeof count) && writeAll(dabs.data(), dabs.size() * sizeof(Dab));
         close(in[1]);
+        // For profiling one stroke process alone: its input kept in a file, to be fed to
+        // VQ_STROKE_CHILD="painter threads strokes hardness radius" Brush_peer_bench < file.
+        if (const char* keep = std::getenv("VQ_STROKE_KEEP_INPUT"))
+            if (FILE* f = std::fopen(keep, "wb")) {
+                std::fwrite(&count, sizeof count, 1, f);
+                std::fwrite(dabs.data(), sizeof(Dab), dabs.size(), f);
+                std::fclose(f);
+            }
         std::string text;
         char buffer[256];
         for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
