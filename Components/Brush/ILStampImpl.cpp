@@ -1,11 +1,14 @@
 #include "ILStampImpl.h"
 
 #include "ILStampImg.h"
+#include "ImagePaintObj.h"
 #include "PaintOps.h"
 #include "Stamp.h"
 
+#include "ilImage.h"
 #include "ilTruncate.h"
 
+#include <bit>
 #include <cmath>
 
 ILStampImpl::ILStampImpl(Stamp* stamp, PaintOps& painter) : StampImpl(painter) { (void)implement(stamp); }
@@ -40,6 +43,7 @@ bool ILStampImpl::implement(Stamp* stamp)
     if (m_stamp)
         m_stamp->detach(this);
     m_stamp = stamp;
+    m_lastInstance = nullptr;
     dropPrivate();
     if (m_stamp) {
         m_stamp->attach(this);
@@ -67,13 +71,48 @@ ILStampImg* ILStampImpl::impl_img_(float x, float y, int& left, int& top, int& w
         image = m_private->image();
         image->set_center_offset(dx, dy);
     } else {
-        image = cache_().get_instance(m_stamp, dx, dy)->image();
+        image = cachedInstance(dx, dy)->image();
     }
     width = image->getWidth();
     height = image->getHeight();
     left = il::truncToInt32(fx) - (width >> 1);
     top = il::truncToInt32(fy) - (height >> 1);
     return image;
+}
+
+ILStampImpl::DabShapeInputs ILStampImpl::DabShapeInputs::of(const Stamp& stamp)
+{
+    DabShapeInputs in;
+    in.profile = stamp.get_profile();
+    in.source = stamp.get_source();
+    in.mask = stamp.get_stamp_mask();
+    in.opacityLevel = ILStampImg::sOpacityLevel(stamp.get_opacity());
+    ilImage* sourceImage = in.source ? stamp.get_source()->image(0, 0) : nullptr;
+    in.sourceChannels = sourceImage ? sourceImage->getNumChans() : 0;
+    in.smallRadii = ILStampImg::EnableMaxAARadius;
+    in.radius = std::bit_cast<std::uint32_t>(stamp.get_radius());
+    in.squish = std::bit_cast<std::uint32_t>(stamp.get_squish());
+    in.angle = std::bit_cast<std::uint32_t>(stamp.get_angle());
+    const Matrix2D& t = stamp.get_xform();
+    in.xform[0] = std::bit_cast<std::uint32_t>(t.m0);
+    in.xform[1] = std::bit_cast<std::uint32_t>(t.m1);
+    in.xform[2] = std::bit_cast<std::uint32_t>(t.m2);
+    in.xform[3] = std::bit_cast<std::uint32_t>(t.m3);
+    return in;
+}
+
+StampImplInst* ILStampImpl::cachedInstance(float dx, float dy)
+{
+    StampImplCache& cache = cache_();
+    const DabShapeInputs shape = DabShapeInputs::of(*m_stamp);
+    if (m_lastInstance && cache.changes() == m_lastChanges && shape == m_lastShape) {
+        cache.countHitOnMostRecent();
+        return m_lastInstance;
+    }
+    m_lastInstance = cache.get_instance(m_stamp, dx, dy);
+    m_lastChanges = cache.changes();
+    m_lastShape = shape;
+    return m_lastInstance;
 }
 
 void ILStampImpl::scaleToTarget(ilTile& modified) const
@@ -171,6 +210,7 @@ void ILStampImpl::disconnect(Observable* dying)
 {
     if (m_stamp && dying == static_cast<Observable*>(m_stamp)) {
         m_stamp = nullptr;
+        m_lastInstance = nullptr;
         dropPrivate();
     }
 }

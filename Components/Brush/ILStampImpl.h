@@ -8,11 +8,16 @@
 // The implementation observes its stamp (not referenced: the painter holds it). Main thread
 // only.
 
+#include "Matrix2D.h"
 #include "Observer.h"
 #include "StampImpl.h"
 #include "StampImplCache.h"
 
+#include <cstdint>
+
+class GenericFunction;
 class ILStampImg;
+class ImagePaintObj;
 
 class ILStampImpl : public StampImpl, public Observer {
 public:
@@ -59,10 +64,33 @@ protected:
     void scaleToTarget(ilTile& modified) const;
 
 private:
+    // What the dab cache's key is made from, as the stamp holds it (the numbers as their bits,
+    // the opacity as its level): equal inputs make equal keys.
+    struct DabShapeInputs {
+        const GenericFunction* profile = nullptr;
+        const ImagePaintObj* source = nullptr;
+        const ImagePaintObj* mask = nullptr;
+        std::int32_t opacityLevel = -1;
+        std::int32_t sourceChannels = 0;
+        std::int32_t smallRadii = 0;
+        std::uint32_t radius = 0, squish = 0, angle = 0;
+        std::uint32_t xform[4] = {};
+        bool operator==(const DabShapeInputs&) const = default;
+
+        static DabShapeInputs of(const Stamp& stamp);
+    };
     void dropPrivate();
+    // The cache's entry for the stamp at sub-pixel offset (dx, dy). Consecutive dabs of one shape
+    // (most dabs of a stroke) take the entry the last dab took without building its key, as long
+    // as nothing else asked the cache or left it meanwhile.
+    StampImplInst* cachedInstance(float dx, float dy);
 
     std::int32_t m_unitScale = 1;
     float m_scaleX = 1.0f, m_scaleY = 1.0f;
     Stamp* m_stamp = nullptr;
     StampImplInst* m_private = nullptr;
+    // The last dab's entry, the cache's change count just after it was taken and its inputs.
+    StampImplInst* m_lastInstance = nullptr;
+    std::uint64_t m_lastChanges = 0;
+    DabShapeInputs m_lastShape;
 };

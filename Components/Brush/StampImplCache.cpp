@@ -68,6 +68,7 @@ void StampImplCache::pushFront(StampImplInst* inst)
 
 void StampImplCache::destroy(StampImplInst* inst)
 {
+    ++m_changes;
     unlink(inst);
     --m_count;
     m_bytes = std::max(0, m_bytes - inst->m_accounted);
@@ -76,6 +77,7 @@ void StampImplCache::destroy(StampImplInst* inst)
 
 StampImplInst* StampImplCache::get_instance(const Stamp* stamp, float dx, float dy)
 {
+    ++m_changes;
     const ILStampImgKey key(stamp, dx, dy, 1);
     StampImplInst* inst = nullptr;
     if (StampImplInst** found = m_table->find(key)) {
@@ -120,4 +122,5 @@ void StampImplCache::invalidate()
     m_bytes = 0;
     delete m_table;
     m_table = new ComplexTable<ILStampImgKey, StampImplInst*>(kBuckets);
+    ++m_changes;
 }

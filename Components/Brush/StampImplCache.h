@@ -71,6 +71,12 @@ public:
     // For tests and memory pressure: a new limit takes effect at the next miss.
     void setLimit(std::int32_t limit) { m_limit = limit; }
     StampImplInst* mostRecent() const { return m_head; }
+    // Counts once for every get_instance and every entry destroyed: an entry that get_instance
+    // returned while the count stood at n is still the most recent, with the same stamp source,
+    // as long as the count still stands at n.
+    std::uint64_t changes() const { return m_changes; }
+    // A hit on the most recent entry, found by its caller without a look-up (see changes()).
+    void countHitOnMostRecent() { ++m_hits; }
     // Hits and misses since the process started (or resetCounters).
     std::int64_t hits() const { return m_hits; }
     std::int64_t misses() const { return m_misses; }
@@ -88,4 +94,5 @@ private:
     std::int32_t m_limit = kDefaultLimit;
     ComplexTable<ILStampImgKey, StampImplInst*>* m_table;
     std::int64_t m_hits = 0, m_misses = 0;
+    std::uint64_t m_changes = 0;
 };

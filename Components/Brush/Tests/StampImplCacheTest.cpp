@@ -163,6 +163,72 @@ TEST_F(StampImplCacheTest, AnEntryAboveTheLimitStaysUntilTheNextShape)
     EXPECT_EQ(cache().count(), 1);
 }
 
+// The implementation takes the last dab's entry again without a look-up while the stamp's shape
+// and the cache stay as they were: after each change below its next dab must be the entry a
+// look-up of the changed stamp finds, never a stale or destroyed one (ASan sees the latter).
+TEST_F(StampImplCacheTest, TheNextDabAfterAnyChangeIsTheEntryALookUpFinds)
+{
+    struct Case {
+        const char* what;
+        void (*change)(Stamp& stamp, Stamp& other, ILStampImpl& otherImpl);
+        bool sameEntry; // the change leaves the dab's shape as it was
+    };
+    const Case cases[] = {
+        {"nothing", [](Stamp&, Stamp&, ILStampImpl&) {}, true},
+        {"opacity within its level", [](Stamp& s, Stamp&, ILStampImpl&) { s.set_opacity(0.999f); }, true},
+        {"opacity to another level", [](Stamp& s, Stamp&, ILStampImpl&) { s.set_opacity(0.4f); }, false},
+        {"radius", [](Stamp& s, Stamp&, ILStampImpl&) { s.set_radius(9.0f); }, false},
+        {"profile", [](Stamp& s, Stamp&, ILStampImpl&) { s.set_profile(MakeProfile(BrushProfile::eAirbrush, 6.5f)); }, false},
+        {"squish", [](Stamp& s, Stamp&, ILStampImpl&) { s.set_squish(0.5f); }, false},
+        {"angle", [](Stamp& s, Stamp&, ILStampImpl&) { s.set_angle(30.0f); }, false},
+        {"transform", [](Stamp& s, Stamp&, ILStampImpl&) { s.set_xform(Matrix2D{1.0f, 0.5f, 0.0f, 1.0f}); }, false},
+        {"small-radius sixteenths off",
+         [](Stamp&, Stamp&, ILStampImpl&) { ILStampImg::EnableMaxAARadius = 0; }, false},
+        {"cache emptied", [](Stamp&, Stamp&, ILStampImpl&) { ILStampImpl::reset_cache(); }, false},
+        {"entry evicted by another shape",
+         [](Stamp&, Stamp&, ILStampImpl& otherImpl) {
+             cache().setLimit(1);
+             int l = 0, t = 0, w = 0, h = 0;
+             (void)otherImpl.impl_img_(40.0f, 40.0f, l, t, w, h);
+         },
+         false},
+        {"another stamp of the same shape, another colour",
+         [](Stamp&, Stamp& other, ILStampImpl& otherImpl) {
+             other.set_radius(6.5f);
+             other.set_color(0.0f, 0.0f, 1.0f, 1.0f);
+             int l = 0, t = 0, w = 0, h = 0;
+             (void)otherImpl.impl_img_(40.0f, 40.0f, l, t, w, h);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cache().setLimit(StampImplCache::kDefaultLimit);
+        ILStampImpl::reset_cache();
+        // A radius the small-dab sixteenths keep and whole pixels do not.
+        aw::Reference<Stamp> stamp = strokeColorStamp(6.5f, BrushProfile::eHardSolid);
+        aw::Reference<Stamp> other = strokeColorStamp(11.0f, BrushProfile::eHardSolid);
+        ILStampImpl impl(stamp.get(), painter);
+        ILStampImpl otherImpl(other.get(), painter);
+        int l = 0, t = 0, w = 0, h = 0;
+        ILStampImg* first = impl.impl_img_(10.25f, 10.25f, l, t, w, h);
+        ASSERT_NE(first, nullptr);
+        c.change(*stamp, *other, otherImpl);
+        const auto misses = cache().misses();
+        ILStampImg* next = impl.impl_img_(12.5f, 10.25f, l, t, w, h);
+        // A look-up of the stamp as it now is (a hit: the dab above made or found its entry).
+        ILStampImg* found = cache().get_instance(stamp.get(), 0.5f, 0.25f)->image();
+        ILStampImg::EnableMaxAARadius = 1;
+        EXPECT_EQ(next, found);
+        EXPECT_EQ(cache().misses(), misses + (c.sameEntry ? 0 : 1));
+        if (c.sameEntry) {
+            EXPECT_EQ(next, first);
+        }
+        EXPECT_EQ(next->getWidth(), w);
+        EXPECT_EQ(cache().mostRecent()->stamp()->get_source(), stamp->get_source());
+    }
+}
+
 TEST_F(StampImplCacheTest, PutPlacesTheCentrePixelAndReportsTargetPixels)
 {
     aw::Reference<Stamp> seven = strokeColorStamp(3.0f, BrushProfile::eHardSolid);
