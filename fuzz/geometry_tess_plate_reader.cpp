@@ -79,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return std::freopen("/dev/null", "w", stdout) != nullptr;
     }();
     (void)registered;
+    const agTestPrintedDropper dropPrinted;
 
     agTestMemoryStream input{{data, data + size}, 0};
     ag_ob* object = ag_read(&input);

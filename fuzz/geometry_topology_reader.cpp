@@ -99,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)registered;
+    const agTestPrintedDropper dropPrinted;
 
     agTestMemoryStream input{{data, data + size}, 0};
     ag_ob* object = ag_read(&input);

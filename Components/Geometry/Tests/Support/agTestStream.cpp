@@ -79,6 +79,8 @@ std::string agTestMemoryHooks::takePrinted()
     return printed;
 }
 
+agTestPrintedDropper::~agTestPrintedDropper() { std::string().swap(sPrinted); }
+
 agTestCountingAllocator::agTestCountingAllocator() : m_alloc(ag_al_mem), m_free(ag_dal_mem)
 {
     sAllocations = sFrees = 0;

@@ -30,6 +30,17 @@ private:
     ag_prstr_func m_print;
 };
 
+// Drops what was printed when it goes out of scope. A fuzz target installs its hooks once for the
+// whole process; without this every input's printed text would pile up until the process ran out
+// of memory and time.
+class agTestPrintedDropper {
+public:
+    agTestPrintedDropper() = default;
+    ~agTestPrintedDropper();
+    agTestPrintedDropper(const agTestPrintedDropper&) = delete;
+    agTestPrintedDropper& operator=(const agTestPrintedDropper&) = delete;
+};
+
 class agTestCountingAllocator {
 public:
     agTestCountingAllocator();
