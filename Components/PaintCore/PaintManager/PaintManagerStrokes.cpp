@@ -397,13 +397,37 @@ void PaintManager::AddStrokePoint(float x, float y, float radius, float opacity,
     LayerStack* stack = m_currentStack;
     if (!m_inBrushStroke || !m_stroke || !m_strokeImpl || !stack)
         return;
+    // The canvas point only picks a symmetric stroke's half, at its first point.
+    float cx = x, cy = y;
+    if ((m_xSymmetry || m_ySymmetry) && m_symmetryRangePending)
+        stack->ScreenToLayerStackCoords(cx, cy);
+    stack->ScreenToCurrentLayerCoords(x, y, -2);
+    addLayerStrokePoint(stack, x, y, cx, cy, radius, opacity, squish, angle);
+}
+
+void PaintManager::AddCanvasStrokePoint(float x, float y, float radius, float opacity, float squish, float angle)
+{
+    LayerStack* stack = m_currentStack;
+    if (!m_inBrushStroke || !m_stroke || !m_strokeImpl || !stack)
+        return;
+    float lx = x, ly = y;
+    if (Layer* layer = stack->GetLayerFromIndex(-2)) {
+        int ox = 0, oy = 0;
+        layer->GetOffset(ox, oy);
+        lx -= static_cast<float>(ox);
+        ly -= static_cast<float>(oy);
+    }
+    addLayerStrokePoint(stack, lx, ly, x, y, radius, opacity, squish, angle);
+}
+
+void PaintManager::addLayerStrokePoint(LayerStack* stack, float layerX, float layerY, float canvasX, float canvasY,
+                                       float radius, float opacity, float squish, float angle)
+{
     radius = atLeast(radius, 0.01f);
     if (squish < 1.0f)
         squish = std::max(squish, 1.0f / radius);
-    const float screenX = x, screenY = y;
-    stack->ScreenToCurrentLayerCoords(x, y, -2);
     m_stamp->set_opacity(opacity);
-    (void)m_stroke->add_point(Stroke::Point(x, y), radius, opacity, squish, angle);
+    (void)m_stroke->add_point(Stroke::Point(layerX, layerY), radius, opacity, squish, angle);
     (void)m_strokeImpl->update();
     --strokeUpdateCountdown;
     const ilTile region = *stack->GetUpdateRegion();
@@ -413,12 +437,10 @@ void PaintManager::AddStrokePoint(float x, float y, float radius, float opacity,
         GetCanvasBounds(bx, by, w, h, kCurrentSlot);
         threshold = std::max(w, h);
         if (m_symmetryRangePending) {
-            float cx = screenX, cy = screenY;
-            stack->ScreenToLayerStackCoords(cx, cy);
             int sx = 0, sy = 0;
             stack->GetLayerStackOffset(sx, sy);
             if (m_xSymmetry) {
-                if (static_cast<float>(h / 2) > static_cast<float>(sy) + cy) {
+                if (static_cast<float>(h / 2) > static_cast<float>(sy) + canvasY) {
                     m_xSymmetryRange[0] = 0 - sy;
                     m_xSymmetryRange[1] = h / 2 - sy;
                 } else {
@@ -427,7 +449,7 @@ void PaintManager::AddStrokePoint(float x, float y, float radius, float opacity,
                 }
             }
             if (m_ySymmetry) {
-                if (static_cast<float>(w / 2) > static_cast<float>(sx) + cx) {
+                if (static_cast<float>(w / 2) > static_cast<float>(sx) + canvasX) {
                     m_ySymmetryRange[0] = 0 - sx;
                     m_ySymmetryRange[1] = w / 2 - sx;
                 } else {
