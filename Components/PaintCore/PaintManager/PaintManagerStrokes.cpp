@@ -57,6 +57,16 @@ bool usesSmudgeSettings(StrokeParameters::EStampBlendStyle style)
            style == StrokeParameters::eMarkerColorless;
 }
 
+// The current layer's offset on the canvas (layer-stack coordinates); 0, 0 without a layer.
+void currentLayerOffset(LayerStack* stack, float& x, float& y)
+{
+    int ox = 0, oy = 0;
+    if (Layer* layer = stack->GetLayerFromIndex(-2))
+        layer->GetOffset(ox, oy);
+    x = static_cast<float>(ox);
+    y = static_cast<float>(oy);
+}
+
 bool sameProfile(const BrushParameters& a, const BrushParameters& b)
 {
     return a.profile.type == b.profile.type && a.profile.func.count == b.profile.func.count &&
@@ -410,14 +420,9 @@ void PaintManager::AddCanvasStrokePoint(float x, float y, float radius, float op
     LayerStack* stack = m_currentStack;
     if (!m_inBrushStroke || !m_stroke || !m_strokeImpl || !stack)
         return;
-    float lx = x, ly = y;
-    if (Layer* layer = stack->GetLayerFromIndex(-2)) {
-        int ox = 0, oy = 0;
-        layer->GetOffset(ox, oy);
-        lx -= static_cast<float>(ox);
-        ly -= static_cast<float>(oy);
-    }
-    addLayerStrokePoint(stack, lx, ly, x, y, radius, opacity, squish, angle);
+    float ox = 0.0f, oy = 0.0f;
+    currentLayerOffset(stack, ox, oy);
+    addLayerStrokePoint(stack, x - ox, y - oy, x, y, radius, opacity, squish, angle);
 }
 
 void PaintManager::addLayerStrokePoint(LayerStack* stack, float layerX, float layerY, float canvasX, float canvasY,
@@ -802,13 +807,17 @@ const ilXYobj<ilXYstruct<float>, float>* PaintManager::SmoothPoints(const ilXYob
     return smoothedPoints;
 }
 
+// The ranges are the canvas's (layer-stack coordinates), as the stroke's first point chose them:
+// the dab's layer position goes onto the canvas by the layer's offset, not through the view.
 bool PaintManager::isValidPointForXSymmetry(float x, float y)
 {
     LayerStack* stack = m_currentStack;
     if (!m_xSymmetry || !m_symmetryStopsAtCentre || !stack)
         return true;
-    stack->CurrentLayerToScreenCoords(x, y, -2);
-    stack->ScreenToLayerStackCoords(x, y);
+    (void)x;
+    float ox = 0.0f, oy = 0.0f;
+    currentLayerOffset(stack, ox, oy);
+    y += oy;
     return !(y < static_cast<float>(m_xSymmetryRange[0]) || y > static_cast<float>(m_xSymmetryRange[1]));
 }
 
@@ -817,8 +826,10 @@ bool PaintManager::isValidPointForYSymmetry(float x, float y)
     LayerStack* stack = m_currentStack;
     if (!m_ySymmetry || !m_symmetryStopsAtCentre || !stack)
         return true;
-    stack->CurrentLayerToScreenCoords(x, y, -2);
-    stack->ScreenToLayerStackCoords(x, y);
+    (void)y;
+    float ox = 0.0f, oy = 0.0f;
+    currentLayerOffset(stack, ox, oy);
+    x += ox;
     return !(x < static_cast<float>(m_ySymmetryRange[0]) || x > static_cast<float>(m_ySymmetryRange[1]));
 }
 
