@@ -227,8 +227,9 @@ Interpolate2D* PaintManager::makeInterpolator(LayerStack* stack)
     case 1:
         return new SmoothInterpolate2D(kSmoothA, kSmoothB, kSmoothN);
     case 2:
-        // The guide's curve comes in window pixels, like the stroke points: its control points
-        // become the current layer's, in place, and the stroke's kernel curve takes the spline.
+        // The guide's curve comes in window pixels (the brush's stroke points come on the canvas,
+        // the other tools' in window pixels): its control points become the current layer's, in
+        // place, and the stroke's kernel curve takes the spline.
         // The parameters let go of it, so no later stroke or saved copy reaches a freed spline.
         if (guide) {
             convertGuideToLayer(guide, stack);
