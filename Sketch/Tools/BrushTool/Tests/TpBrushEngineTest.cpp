@@ -161,6 +161,36 @@ protected:
         return false;
     }
 
+    // Records the stroke on the plain view, then replays it into a new canvas on each view of
+    // kViews; prepare runs after each canvas is made. Each replay paints what the stroke did.
+    template <class Prepare>
+    void recordThenReplayOnEveryView(const std::vector<CanvasRow>& rows, Prepare prepare)
+    {
+        startCanvas();
+        paintBlack();
+        prepare();
+        awPlaybackManager* manager = awPlaybackManager::instance();
+        manager->startRecording();
+        stroke(onTheView(rows));
+        ASSERT_TRUE(tool->exit());
+        manager->stopRecording();
+        const std::vector<unsigned char> live = layerBytes();
+        ASSERT_TRUE(anyPaint(live));
+        for (const ViewCase& v : kViews) {
+            SCOPED_TRACE(v.name);
+            tool.reset();
+            TpBrush::sResetSwitching();
+            CanvasFixture::TearDown();
+            startCanvas();
+            paintBlack();
+            prepare();
+            showView(v);
+            awPlaybackStats stats;
+            EXPECT_TRUE(manager->playback(stats));
+            EXPECT_TRUE(layerBytes() == live) << "the replay painted other pixels";
+        }
+    }
+
     actiontest::ScopedActionSeams seams;
     std::unique_ptr<TpBrush> tool;
 };
@@ -335,26 +365,29 @@ TEST_F(TpBrushEngine, TheEngineGetsTheSameCanvasPointsOnAnyView)
 // A recording made on one view replays on another, zoomed and turned, to the same pixels.
 TEST_F(TpBrushEngine, ARecordingReplaysToTheSamePixelsOnAnotherView)
 {
-    startCanvas();
-    paintBlack();
-    awPlaybackManager* manager = awPlaybackManager::instance();
-    manager->startRecording();
-    stroke(onTheView(kCanvasStroke));
-    ASSERT_TRUE(tool->exit());
-    manager->stopRecording();
-    const std::vector<unsigned char> live = layerBytes();
-    ASSERT_TRUE(anyPaint(live));
-    for (const ViewCase& v : kViews) {
-        SCOPED_TRACE(v.name);
-        tool.reset();
-        TpBrush::sResetSwitching();
-        CanvasFixture::TearDown();
-        startCanvas();
-        paintBlack();
-        showView(v);
-        awPlaybackStats stats;
-        EXPECT_TRUE(manager->playback(stats));
-        const std::vector<unsigned char> replayed = layerBytes();
-        EXPECT_TRUE(replayed == live) << "the replay painted other pixels";
-    }
+    recordThenReplayOnEveryView(kCanvasStroke, [] {});
+}
+
+// A symmetric stroke that stops at the centre lines keeps to the quarter its first point chose,
+// whatever the view: it crosses both centre lines of the 640 by 480 canvas, and its recording
+// replays on every view to the same pixels, mirror images included.
+TEST_F(TpBrushEngine, ASymmetricStrokeReplaysToTheSamePixelsOnAnotherView)
+{
+    struct SymmetryOff {
+        ~SymmetryOff() { PaintCore.m_xSymmetry = PaintCore.m_ySymmetry = PaintCore.m_symmetryStopsAtCentre = false; }
+    } off;
+    const std::vector<CanvasRow> crossing = {
+        {300.25f, 200.5f, 0.6f, 0},   {308.5f, 220.75f, 0.7f, 10}, {318.0f, 240.25f, 0.7f, 10},
+        {326.75f, 262.5f, 0.6f, 10}, {334.5f, 281.0f, 0.5f, 10},
+    };
+    recordThenReplayOnEveryView(crossing, [] {
+        PaintCore.m_xSymmetry = PaintCore.m_ySymmetry = true;
+        PaintCore.m_symmetryStopsAtCentre = true;
+    });
+    // The last replay's canvas: the start's three mirror images are painted.
+    const std::vector<unsigned char> bytes = layerBytes();
+    ASSERT_EQ(bytes.size(), 640u * 480u * 4u);
+    for (const auto& [x, y] : {std::pair{339, 201}, std::pair{300, 279}, std::pair{339, 279}})
+        EXPECT_NE(bytes[(static_cast<std::size_t>(y) * 640u + static_cast<std::size_t>(x)) * 4u + 3u], 0)
+            << "no mirror image at " << x << "," << y;
 }
