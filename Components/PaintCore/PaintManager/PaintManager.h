@@ -177,6 +177,9 @@ public:
     void BeginBrushStroke();
     // One pen sample in screen coordinates; the two bools are not used.
     void AddStrokePoint(float x, float y, float radius, float opacity, float squish, float angle, bool, bool);
+    // One pen sample in layer-stack (canvas) coordinates, the brush tool's: only the current
+    // layer's offset lies between it and the stroke, whatever the view's zoom, turn or flip.
+    void AddCanvasStrokePoint(float x, float y, float radius, float opacity, float squish, float angle);
     // count (x, y) pairs with common values, redrawn at once.
     void AddStrokePoints(const float* xy, int count, float radius, float opacity, float squish, float angle, bool,
                          bool);
@@ -495,6 +498,10 @@ public:
     std::int32_t m_largestArea = kDefaultLargestArea;
 
 private:
+    // A stroke point in the current layer's coordinates (layerX, layerY) and the stack's
+    // (canvasX, canvasY, where a symmetric stroke's first point picks its half of the canvas).
+    void addLayerStrokePoint(LayerStack* stack, float layerX, float layerY, float canvasX, float canvasY, float radius,
+                             float opacity, float squish, float angle);
     // The stack of a valid, occupied slot (-2: the current one), else null.
     LayerStack* stackAt(int slot) const;
     // The stack holding handle (slots tried from 0), its slot into slot.

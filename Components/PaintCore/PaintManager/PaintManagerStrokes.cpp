@@ -57,6 +57,16 @@ bool usesSmudgeSettings(StrokeParameters::EStampBlendStyle style)
            style == StrokeParameters::eMarkerColorless;
 }
 
+// The current layer's offset on the canvas (layer-stack coordinates); 0, 0 without a layer.
+void currentLayerOffset(LayerStack* stack, float& x, float& y)
+{
+    int ox = 0, oy = 0;
+    if (Layer* layer = stack->GetLayerFromIndex(-2))
+        layer->GetOffset(ox, oy);
+    x = static_cast<float>(ox);
+    y = static_cast<float>(oy);
+}
+
 bool sameProfile(const BrushParameters& a, const BrushParameters& b)
 {
     return a.profile.type == b.profile.type && a.profile.func.count == b.profile.func.count &&
@@ -217,8 +227,9 @@ Interpolate2D* PaintManager::makeInterpolator(LayerStack* stack)
     case 1:
         return new SmoothInterpolate2D(kSmoothA, kSmoothB, kSmoothN);
     case 2:
-        // The guide's curve comes in window pixels, like the stroke points: its control points
-        // become the current layer's, in place, and the stroke's kernel curve takes the spline.
+        // The guide's curve comes in window pixels (the brush's stroke points come on the canvas,
+        // the other tools' in window pixels): its control points become the current layer's, in
+        // place, and the stroke's kernel curve takes the spline.
         // The parameters let go of it, so no later stroke or saved copy reaches a freed spline.
         if (guide) {
             convertGuideToLayer(guide, stack);
@@ -397,13 +408,32 @@ void PaintManager::AddStrokePoint(float x, float y, float radius, float opacity,
     LayerStack* stack = m_currentStack;
     if (!m_inBrushStroke || !m_stroke || !m_strokeImpl || !stack)
         return;
+    // The canvas point only picks a symmetric stroke's half, at its first point.
+    float cx = x, cy = y;
+    if ((m_xSymmetry || m_ySymmetry) && m_symmetryRangePending)
+        stack->ScreenToLayerStackCoords(cx, cy);
+    stack->ScreenToCurrentLayerCoords(x, y, -2);
+    addLayerStrokePoint(stack, x, y, cx, cy, radius, opacity, squish, angle);
+}
+
+void PaintManager::AddCanvasStrokePoint(float x, float y, float radius, float opacity, float squish, float angle)
+{
+    LayerStack* stack = m_currentStack;
+    if (!m_inBrushStroke || !m_stroke || !m_strokeImpl || !stack)
+        return;
+    float ox = 0.0f, oy = 0.0f;
+    currentLayerOffset(stack, ox, oy);
+    addLayerStrokePoint(stack, x - ox, y - oy, x, y, radius, opacity, squish, angle);
+}
+
+void PaintManager::addLayerStrokePoint(LayerStack* stack, float layerX, float layerY, float canvasX, float canvasY,
+                                       float radius, float opacity, float squish, float angle)
+{
     radius = atLeast(radius, 0.01f);
     if (squish < 1.0f)
         squish = std::max(squish, 1.0f / radius);
-    const float screenX = x, screenY = y;
-    stack->ScreenToCurrentLayerCoords(x, y, -2);
     m_stamp->set_opacity(opacity);
-    (void)m_stroke->add_point(Stroke::Point(x, y), radius, opacity, squish, angle);
+    (void)m_stroke->add_point(Stroke::Point(layerX, layerY), radius, opacity, squish, angle);
     (void)m_strokeImpl->update();
     --strokeUpdateCountdown;
     const ilTile region = *stack->GetUpdateRegion();
@@ -413,12 +443,10 @@ void PaintManager::AddStrokePoint(float x, float y, float radius, float opacity,
         GetCanvasBounds(bx, by, w, h, kCurrentSlot);
         threshold = std::max(w, h);
         if (m_symmetryRangePending) {
-            float cx = screenX, cy = screenY;
-            stack->ScreenToLayerStackCoords(cx, cy);
             int sx = 0, sy = 0;
             stack->GetLayerStackOffset(sx, sy);
             if (m_xSymmetry) {
-                if (static_cast<float>(h / 2) > static_cast<float>(sy) + cy) {
+                if (static_cast<float>(h / 2) > static_cast<float>(sy) + canvasY) {
                     m_xSymmetryRange[0] = 0 - sy;
                     m_xSymmetryRange[1] = h / 2 - sy;
                 } else {
@@ -427,7 +455,7 @@ void PaintManager::AddStrokePoint(float x, float y, float radius, float opacity,
                 }
             }
             if (m_ySymmetry) {
-                if (static_cast<float>(w / 2) > static_cast<float>(sx) + cx) {
+                if (static_cast<float>(w / 2) > static_cast<float>(sx) + canvasX) {
                     m_ySymmetryRange[0] = 0 - sx;
                     m_ySymmetryRange[1] = w / 2 - sx;
                 } else {
@@ -780,13 +808,17 @@ const ilXYobj<ilXYstruct<float>, float>* PaintManager::SmoothPoints(const ilXYob
     return smoothedPoints;
 }
 
+// The ranges are the canvas's (layer-stack coordinates), as the stroke's first point chose them:
+// the dab's layer position goes onto the canvas by the layer's offset, not through the view.
 bool PaintManager::isValidPointForXSymmetry(float x, float y)
 {
     LayerStack* stack = m_currentStack;
     if (!m_xSymmetry || !m_symmetryStopsAtCentre || !stack)
         return true;
-    stack->CurrentLayerToScreenCoords(x, y, -2);
-    stack->ScreenToLayerStackCoords(x, y);
+    (void)x;
+    float ox = 0.0f, oy = 0.0f;
+    currentLayerOffset(stack, ox, oy);
+    y += oy;
     return !(y < static_cast<float>(m_xSymmetryRange[0]) || y > static_cast<float>(m_xSymmetryRange[1]));
 }
 
@@ -795,8 +827,10 @@ bool PaintManager::isValidPointForYSymmetry(float x, float y)
     LayerStack* stack = m_currentStack;
     if (!m_ySymmetry || !m_symmetryStopsAtCentre || !stack)
         return true;
-    stack->CurrentLayerToScreenCoords(x, y, -2);
-    stack->ScreenToLayerStackCoords(x, y);
+    (void)y;
+    float ox = 0.0f, oy = 0.0f;
+    currentLayerOffset(stack, ox, oy);
+    x += ox;
     return !(x < static_cast<float>(m_ySymmetryRange[0]) || x > static_cast<float>(m_ySymmetryRange[1]));
 }
 

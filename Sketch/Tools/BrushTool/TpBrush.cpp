@@ -351,12 +351,35 @@ void TpBrush::setColor(const float rgba[4]) { std::copy(rgba, rgba + 4, m_color)
 
 // --- The stroke
 
+// The view-pixel entries: one conversion to the canvas, then the canvas entries.
 void TpBrush::OnDown(float x, float y, unsigned modifiers)
 {
-    const float x0 = x, y0 = y;
+    sCalls().toLayerStack(x, y);
+    OnCanvasDown(x, y, modifiers);
+}
+
+void TpBrush::OnDrag(float x, float y, float pressure)
+{
+    sCalls().toLayerStack(x, y);
+    OnCanvasDrag(x, y, pressure);
+}
+
+void TpBrush::OnUp(float x, float y)
+{
+    sCalls().toLayerStack(x, y);
+    OnCanvasUp(x, y);
+}
+
+void TpBrush::OnMoveInAir(float x, float y)
+{
+    sCalls().toLayerStack(x, y);
+    OnCanvasMoveInAir(x, y);
+}
+
+void TpBrush::OnCanvasDown(float x, float y, unsigned modifiers)
+{
     removeOutline();
     TpBrushStrokeCalls& calls = sCalls();
-    calls.toLayerStack(x, y);
     m_sampleCount = 0;
     m_pressureRamp = false;
     m_previousPoint[0] = m_lastPoint[0];
@@ -371,9 +394,11 @@ void TpBrush::OnDown(float x, float y, unsigned modifiers)
     m_steadyStroke = TpBrushLink::steadyStroke();
     if (m_steadyStroke) {
         m_steadyDistance = steadyStrokeDistance();
-        // The pen-down is the pen's previous position, not where the last stroke left it.
-        m_lastPenPosition[0] = x0;
-        m_lastPenPosition[1] = y0;
+        // The pen-down is the pen's previous position, not where the last stroke left it (view
+        // pixels: the steady stroke's filter works on the screen).
+        m_lastPenPosition[0] = x;
+        m_lastPenPosition[1] = y;
+        calls.toScreen(m_lastPenPosition[0], m_lastPenPosition[1]);
         m_indicatorNeedsUpdate = true;
         m_steadyTimer.start();
     }
@@ -551,13 +576,22 @@ bool TpBrush::steadySample(float& x, float& y)
     return true;
 }
 
-void TpBrush::OnDrag(float x, float y, float pressure)
+void TpBrush::OnCanvasDrag(float x, float y, float pressure)
 {
-    // The indicator follows the pen itself, also while the stroke waits within the steady distance.
-    const float penX = x, penY = y;
-    if (m_steadyStroke && !steadySample(x, y)) {
-        updateSteadyIndicator(penX, penY);
-        return;
+    // The steady stroke trails the pen by a distance in view pixels and ignores a sample in the
+    // pen's previous view pixel: it filters on the screen, and its sample comes back to the
+    // canvas. The indicator follows the pen itself, also while the stroke waits.
+    float penX = 0.0f, penY = 0.0f;
+    if (m_steadyStroke) {
+        TpBrushStrokeCalls& calls = sCalls();
+        calls.toScreen(x, y);
+        penX = x;
+        penY = y;
+        if (!steadySample(x, y)) {
+            updateSteadyIndicator(penX, penY);
+            return;
+        }
+        calls.toLayerStack(x, y);
     }
     if (m_sampleCount == 0 && pressure == 1.0f && !m_lineConstraint)
         m_pressureRamp = true;
@@ -567,9 +601,7 @@ void TpBrush::OnDrag(float x, float y, float pressure)
     ++m_sampleCount;
     if (m_liveStroke && count == 0) {
         // The press is the stroke's first point, at the first sample's pressure.
-        float sx = m_startPoint[0], sy = m_startPoint[1];
-        sCalls().toScreen(sx, sy);
-        doDrag(sx, sy, pressure);
+        doDrag(m_startPoint[0], m_startPoint[1], pressure);
     } else if (m_pressureRamp && count == 0) {
         m_pendingSample[0] = x;
         m_pendingSample[1] = y;
@@ -604,11 +636,12 @@ void TpBrush::updateInkTail()
     } else if (m_sampleCount > 0) {
         toX = m_lastPoint[0];
         toY = m_lastPoint[1];
-        calls.toScreen(toX, toY);
         pressure = m_lastPressure;
     } else {
         return;
     }
+    // The stripe is drawn over the view.
+    calls.toScreen(toX, toY);
     // From the stroke's last dab; before its first the stroke starts at its first sample.
     float fromX = toX, fromY = toY;
     (void)calls.strokeInkEnd(fromX, fromY);
@@ -629,7 +662,6 @@ bool TpBrush::constrainToLine(float& x, float& y)
 {
     TpBrushStrokeCalls& calls = sCalls();
     float lx = x, ly = y;
-    calls.toLayerStack(lx, ly);
     float dx = lx - m_startPoint[0];
     float dy = ly - m_startPoint[1];
     if (m_sampleCount >= 2 && m_lineDirection < 2) {
@@ -666,10 +698,19 @@ bool TpBrush::constrainToLine(float& x, float& y)
     default:
         return false;
     }
-    calls.toScreen(lx, ly);
     x = lx;
     y = ly;
     return true;
+}
+
+void TpBrush::snapToGuide(TpSnapTool& guide, float& x, float& y)
+{
+    // The guide's line lies in window pixels: snapping the canvas point would miss it on any
+    // zoomed, turned or scrolled view.
+    TpBrushStrokeCalls& calls = sCalls();
+    calls.toScreen(x, y);
+    guide.snapTo(x, y);
+    calls.toLayerStack(x, y);
 }
 
 void TpBrush::doDrag(float x, float y, float pressure)
@@ -677,26 +718,22 @@ void TpBrush::doDrag(float x, float y, float pressure)
     TpBrushStrokeCalls& calls = sCalls();
     TpSnapTool* guide = TpSnapTool::activeTool();
     if (guide != nullptr)
-        guide->snapTo(x, y);
+        snapToGuide(*guide, x, y);
     else if (m_lineConstraint && !constrainToLine(x, y))
         return;
     m_lastPressure = pressure;
     const awBrushPreset& preset = GetBrushPreset();
     m_previousPoint[0] = m_lastPoint[0];
     m_previousPoint[1] = m_lastPoint[1];
-    float lx = x, ly = y;
-    calls.toLayerStack(lx, ly);
-    m_lastPoint[0] = lx;
-    m_lastPoint[1] = ly;
+    m_lastPoint[0] = x;
+    m_lastPoint[1] = y;
     if (!calls.InBrushStroke())
         return;
     const float p = clamp01(pressure);
     const float radius = preset.minRadius + (preset.maxRadius - preset.minRadius) * p;
     const float opacity = preset.minOpacity + (preset.maxOpacity - preset.minOpacity) * p;
     if (m_lineConstraint && guide == nullptr && !m_lineStartAdded) {
-        float sx = m_startPoint[0], sy = m_startPoint[1];
-        calls.toScreen(sx, sy);
-        calls.AddStrokePoint(sx, sy, radius, opacity, preset.squish, preset.angle);
+        calls.AddCanvasStrokePoint(m_startPoint[0], m_startPoint[1], radius, opacity, preset.squish, preset.angle);
         m_lineStartAdded = true;
     }
     addPoint(x, y, radius, opacity);
@@ -707,7 +744,7 @@ void TpBrush::addPoint(float x, float y, float radius, float opacity)
     TpBrushStrokeCalls& calls = sCalls();
     const awBrushPreset& preset = GetBrushPreset();
     if (!m_liveStroke) {
-        calls.AddStrokePoint(x, y, radius, opacity, preset.squish, preset.angle);
+        calls.AddCanvasStrokePoint(x, y, radius, opacity, preset.squish, preset.angle);
         return;
     }
     float xs[kSmoothSteps], ys[kSmoothSteps];
@@ -715,11 +752,11 @@ void TpBrush::addPoint(float x, float y, float radius, float opacity)
     m_smoothX.smooth(x, n, xs);
     m_smoothY.smooth(y, ny, ys);
     if (n == 0) {
-        calls.AddStrokePoint(x, y, radius, opacity, preset.squish, preset.angle);
+        calls.AddCanvasStrokePoint(x, y, radius, opacity, preset.squish, preset.angle);
     } else {
         for (int i = 0; i < n; ++i) {
             const float t = static_cast<float>(i + 1) / static_cast<float>(n);
-            calls.AddStrokePoint(xs[i], ys[i], m_laidRadius + (radius - m_laidRadius) * t,
+            calls.AddCanvasStrokePoint(xs[i], ys[i], m_laidRadius + (radius - m_laidRadius) * t,
                                  m_laidOpacity + (opacity - m_laidOpacity) * t, preset.squish, preset.angle);
         }
     }
@@ -729,7 +766,7 @@ void TpBrush::addPoint(float x, float y, float radius, float opacity)
 
 void TpBrush::OnUp() { endStroke(nullptr); }
 
-void TpBrush::OnUp(float x, float y)
+void TpBrush::OnCanvasUp(float x, float y)
 {
     const float release[2] = {x, y};
     endStroke(release);
@@ -756,24 +793,23 @@ void TpBrush::endStroke(const float* release)
     // A live stroke with a drag sample has its ink from the press on; only a click needs the dot.
     if (m_sampleCount <= (m_liveStroke ? 0 : 1) && !preset.smear) {
         float sx = m_startPoint[0], sy = m_startPoint[1];
-        // The guide works in window pixels: snapping the layer point would miss it on any
-        // zoomed or scrolled view.
-        calls.toScreen(sx, sy);
         if (TpSnapTool* guide = TpSnapTool::activeTool())
-            guide->snapTo(sx, sy);
-        calls.AddStrokePoint(sx, sy, preset.minRadius, preset.maxOpacity, preset.squish, preset.angle);
-        calls.AddStrokePoint(sx + 0.1f, sy + 0.1f, preset.minRadius, preset.maxOpacity, preset.squish, preset.angle);
+            snapToGuide(*guide, sx, sy);
+        calls.AddCanvasStrokePoint(sx, sy, preset.minRadius, preset.maxOpacity, preset.squish, preset.angle);
+        calls.AddCanvasStrokePoint(sx + 0.1f, sy + 0.1f, preset.minRadius, preset.maxOpacity, preset.squish,
+                                   preset.angle);
     }
     // The end taper: the last sample once more, narrower by a twentieth of the last step.
     const bool taper =
         m_sampleCount >= 5 && (m_lastPoint[0] != m_previousPoint[0] || m_lastPoint[1] != m_previousPoint[1]);
     float lx = m_lastPoint[0], ly = m_lastPoint[1];
-    calls.toScreen(lx, ly);
     float m = clamp01(m_lastPressure);
     if (taper) {
-        float px = m_previousPoint[0], py = m_previousPoint[1];
+        // The last step is measured on the screen, as tapers always were.
+        float vx = lx, vy = ly, px = m_previousPoint[0], py = m_previousPoint[1];
+        calls.toScreen(vx, vy);
         calls.toScreen(px, py);
-        const float d = std::hypot(lx - px, ly - py);
+        const float d = std::hypot(vx - px, vy - py);
         const float minR = preset.minRadius;
         const float maxR = preset.maxRadius;
         m = 0.0f;
@@ -793,11 +829,11 @@ void TpBrush::endStroke(const float* release)
             lx = release[0];
             ly = release[1];
         }
-        calls.AddStrokePoint(lx, ly, preset.minRadius + (preset.maxRadius - preset.minRadius) * m,
-                             preset.minOpacity + (preset.maxOpacity - preset.minOpacity) * m, preset.squish,
-                             preset.angle);
+        calls.AddCanvasStrokePoint(lx, ly, preset.minRadius + (preset.maxRadius - preset.minRadius) * m,
+                                   preset.minOpacity + (preset.maxOpacity - preset.minOpacity) * m, preset.squish,
+                                   preset.angle);
     } else if (taper) {
-        OnDrag(lx, ly, m);
+        OnCanvasDrag(lx, ly, m);
     }
     m_liveStroke = false;
     calls.EndBrushStroke();
@@ -805,11 +841,13 @@ void TpBrush::endStroke(const float* release)
     m_hasPendingSample = false;
 }
 
-void TpBrush::OnMoveInAir(float x, float y)
+void TpBrush::OnCanvasMoveInAir(float x, float y)
 {
     TpBrushStrokeCalls& calls = sCalls();
     if (calls.InBrushStroke())
         return;
+    // The preview dab, the lagoon's test and the outline overlay are all the view's.
+    calls.toScreen(x, y);
     const awBrushPreset& q = GetBrushPreset();
     BrushParameters brush = calls.GetBrushParameters();
     if (isEraser(q))

@@ -28,6 +28,7 @@ class TpBrushAction;
 class TpBrushStrokeCalls;
 class TpDrawImage;
 class TpPenEvent;
+class TpSnapTool;
 class ilSPMemoryImg;
 
 class TpBrush : public TpTool, public awPreferenceResetEventHandler {
@@ -86,17 +87,24 @@ public:
     // Cursor 0 when the current layer takes paint, else 13 (not allowed).
     void DoCursor(float x, float y) override;
 
-    // --- Executed samples (view pixels), from the action. The modifiers of the pen-down are
-    // TpStrokeDownEvent's flags. With kLiveStroke among them, a smoothed stroke (no guide, no
+    // --- Executed samples, from the action: positions on the canvas (layer-stack units), as the
+    // action records them; they stay canvas positions down to the engine's stroke entry, and only
+    // the steady stroke, the guides and what is drawn over the view see them as view pixels. The
+    // entries without "Canvas" take view pixels and convert them once. The modifiers of the
+    // pen-down are TpStrokeDownEvent's flags. With kLiveStroke among them, a smoothed stroke (no guide, no
     // line constraint) starts at the press: the press is its first point, laid with the first
     // drag sample, which is laid at once; the smoothing runs here, and at the release the ink
     // goes straight from where the smoothing got to the release point (the last laid sample
     // for a steady stroke, and for OnUp without a position), with the end taper. Without the
     // flag a stroke starts at its first drag sample (a mouse's waits for its second) and ends
     // where the engine's smoothing got.
+    void OnCanvasDown(float x, float y, unsigned modifiers);
+    void OnCanvasDrag(float x, float y, float pressure);
+    void OnCanvasUp(float x, float y);
+    void OnCanvasMoveInAir(float x, float y);
+    void OnUp();
     void OnDown(float x, float y, unsigned modifiers);
     void OnDrag(float x, float y, float pressure);
-    void OnUp();
     void OnUp(float x, float y);
     void OnMoveInAir(float x, float y);
 
@@ -201,21 +209,24 @@ private:
     // TpPanelLink::PenPhase).
     static bool offerToPads(int phase, const TpPenEvent& event);
     static void setPadsEnabled(bool enabled);
-    // Lays one sample: guide or line constraint, radius and opacity from the pressure.
+    // Lays one sample (canvas): guide or line constraint, radius and opacity from the pressure.
     void doDrag(float x, float y, float pressure);
-    // Hands one stroke point (view pixels) to the engine; a live stroke's goes through the
+    // The canvas point (x, y) moved onto the guide, which works in view pixels.
+    static void snapToGuide(TpSnapTool& guide, float& x, float& y);
+    // Hands one stroke point (canvas) to the engine; a live stroke's goes through the
     // smoothing first, the press taken as it is and each later point as its smoothed steps,
     // radius and opacity going evenly from the previous point's across them.
     void addPoint(float x, float y, float radius, float opacity);
-    // The end of a stroke; release (view pixels) is where the pen left, or null.
+    // The end of a stroke; release (canvas) is where the pen left, or null.
     void endStroke(const float* release);
-    // False when the line constraint drops the sample; (x, y) view pixels in and out.
+    // False when the line constraint drops the sample; (x, y) canvas in and out.
     bool constrainToLine(float& x, float& y);
     // The provisional stripe from the stroke's ink to the sample laid last (TpInkTail), after
     // every live drag sample of a plain paint stroke; removeInkTail takes it away.
     void updateInkTail();
     void removeInkTail();
-    // The steady stroke's filter of a drag sample (view pixels in and out): false when it lies
+    // The steady stroke's filter of a drag sample (view pixels in and out, m_lastPoint on the
+    // canvas): false when it lies
     // in the pixel of the pen's previous sample or within the steady distance of the last stroke
     // point; else it is moved to trail the pen by that distance.
     bool steadySample(float& x, float& y);

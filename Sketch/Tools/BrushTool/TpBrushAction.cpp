@@ -101,23 +101,23 @@ void TpBrushAction::executeEvent(awActionEvent* event)
     TpBrush* brush = tool();
     if (brush == nullptr)
         return;
-    float x = static_cast<float>(m_current.x()) / 256.0f + 0.5f;
-    float y = static_cast<float>(m_current.y()) / 256.0f + 0.5f;
-    TpBrush::sCalls().toScreen(x, y);
+    // The recorded canvas position goes to the tool as it is, whatever the view shows now.
+    const float x = static_cast<float>(m_current.x()) / 256.0f + 0.5f;
+    const float y = static_cast<float>(m_current.y()) / 256.0f + 0.5f;
     switch (event->name()) {
     case TpStrokeDeltaEvent::kCode:
     case TpStrokePointEvent::kCode:
-        brush->OnDrag(x, y, static_cast<float>(m_current.pressure()) / 65535.0f);
+        brush->OnCanvasDrag(x, y, static_cast<float>(m_current.pressure()) / 65535.0f);
         break;
     case TpPreviewDeltaEvent::kCode:
     case TpPreviewPointEvent::kCode:
-        brush->OnMoveInAir(x, y);
+        brush->OnCanvasMoveInAir(x, y);
         break;
     case TpStrokeDownEvent::kCode:
-        brush->OnDown(x, y, static_cast<TpStrokeDownEvent*>(event)->flags());
+        brush->OnCanvasDown(x, y, static_cast<TpStrokeDownEvent*>(event)->flags());
         break;
     case TpStrokeUpEvent::kCode:
-        brush->OnUp(x, y);
+        brush->OnCanvasUp(x, y);
         break;
     default:
         break;

@@ -2,7 +2,7 @@
 // Everything the brush tool asks of the paint engine, the current layer, the view controller and
 // the view transform, in one small interface: the real one (TpPaintCoreStrokeCalls) forwards to
 // the process's paint engine and the current canvas controller; tests install one that records.
-// Positions: "screen" are view pixels (the engine's stroke points), "layer stack" the canvas.
+// Positions: "screen" are view pixels, "layer stack" and "canvas" the canvas (the stroke points).
 
 #include "BrushParameters.h"
 #include "StrokeParameters.h"
@@ -37,7 +37,8 @@ public:
     virtual void BeginOperation() = 0;
     virtual void EndOperation(bool commit) = 0;
     virtual void BeginBrushStroke() = 0;
-    virtual void AddStrokePoint(float x, float y, float radius, float opacity, float squish, float angle) = 0;
+    // One stroke point on the canvas: the engine's entry makes it the current layer's.
+    virtual void AddCanvasStrokePoint(float x, float y, float radius, float opacity, float squish, float angle) = 0;
     virtual void EndBrushStroke() = 0;
     // Where the ink of the stroke under way ends (its last dab), in screen pixels; false before
     // its first dab and outside a stroke.

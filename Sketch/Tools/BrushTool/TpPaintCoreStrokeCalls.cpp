@@ -50,9 +50,10 @@ bool TpPaintCoreStrokeCalls::strokeInkEnd(float& x, float& y) { return PaintCore
 void TpPaintCoreStrokeCalls::BeginOperation() { PaintCore.BeginOperation(); }
 void TpPaintCoreStrokeCalls::EndOperation(bool commit) { PaintCore.EndOperation(commit); }
 void TpPaintCoreStrokeCalls::BeginBrushStroke() { PaintCore.BeginBrushStroke(); }
-void TpPaintCoreStrokeCalls::AddStrokePoint(float x, float y, float radius, float opacity, float squish, float angle)
+void TpPaintCoreStrokeCalls::AddCanvasStrokePoint(float x, float y, float radius, float opacity, float squish,
+                                                  float angle)
 {
-    PaintCore.AddStrokePoint(x, y, radius, opacity, squish, angle, true, false);
+    PaintCore.AddCanvasStrokePoint(x, y, radius, opacity, squish, angle);
 }
 void TpPaintCoreStrokeCalls::EndBrushStroke() { PaintCore.EndBrushStroke(); }
 void TpPaintCoreStrokeCalls::BrushPreviewPoint(float x, float y, float radius, float opacity, float squish,

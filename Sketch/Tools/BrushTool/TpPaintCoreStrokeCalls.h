@@ -5,7 +5,7 @@
 
 #include "TpBrushStrokeCalls.h"
 
-class TpPaintCoreStrokeCalls final : public TpBrushStrokeCalls {
+class TpPaintCoreStrokeCalls : public TpBrushStrokeCalls {
 public:
     BrushParameters GetBrushParameters() override;
     StrokeParameters GetStrokeParameters() override;
@@ -25,7 +25,7 @@ public:
     void BeginOperation() override;
     void EndOperation(bool commit) override;
     void BeginBrushStroke() override;
-    void AddStrokePoint(float x, float y, float radius, float opacity, float squish, float angle) override;
+    void AddCanvasStrokePoint(float x, float y, float radius, float opacity, float squish, float angle) override;
     void EndBrushStroke() override;
     void BrushPreviewPoint(float x, float y, float radius, float opacity, float squish, float angle) override;
     void ClearBrushPreview() override;

@@ -75,8 +75,12 @@ public:
         ++strokes;
         log.push_back("BeginBrushStroke");
     }
-    void AddStrokePoint(float x, float y, float r, float o, float s, float a) override
+    // The tool hands canvas points; dabs keeps them as view pixels, as the tests state them, and
+    // canvasDabs as they came.
+    void AddCanvasStrokePoint(float x, float y, float r, float o, float s, float a) override
     {
+        canvasDabs.push_back({x, y, r, o, s, a});
+        toScreen(x, y);
         dabs.push_back({x, y, r, o, s, a});
     }
     void EndBrushStroke() override
@@ -151,6 +155,7 @@ public:
     // The calls to the engine, by name, in order (stroke points and previews apart).
     std::vector<std::string> log;
     std::vector<Dab> dabs;
+    std::vector<Dab> canvasDabs;
     std::vector<Dab> previews;
     std::vector<std::string> warnings;
     BrushParameters brush;

@@ -12,6 +12,7 @@
 #include "TpBrush.h"
 #include "TpBrushAction.h"
 #include "TpBrushPresets.h"
+#include "TpPaintCoreStrokeCalls.h"
 
 #include "PntUndoList.h"
 #include "PntUndoOper.h"
@@ -31,9 +32,82 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 using brushtest::PenRow;
+
+namespace {
+
+// The real engine's calls, keeping the canvas points the brush hands the engine's stroke entry.
+class CanvasPointSpy final : public TpPaintCoreStrokeCalls {
+public:
+    CanvasPointSpy() { TpBrush::sInstallCalls(this); }
+    ~CanvasPointSpy() override { TpBrush::sInstallCalls(nullptr); }
+    CanvasPointSpy(const CanvasPointSpy&) = delete;
+    CanvasPointSpy& operator=(const CanvasPointSpy&) = delete;
+    void AddCanvasStrokePoint(float x, float y, float radius, float opacity, float squish, float angle) override
+    {
+        points.emplace_back(x, y);
+        TpPaintCoreStrokeCalls::AddCanvasStrokePoint(x, y, radius, opacity, squish, angle);
+    }
+    std::vector<std::pair<float, float>> points;
+};
+
+// A view of the canvas: zoom, turn (degrees, about the middle of the 640 by 480 view) and scroll;
+// a negative horizontal zoom shows it mirrored.
+struct ViewCase {
+    const char* name;
+    float scaleX, scaleY, rotation, offsetX, offsetY;
+};
+constexpr ViewCase kViews[] = {
+    {"as it is", 1.0f, 1.0f, 0.0f, 0.0f, 0.0f},
+    {"zoom 0.5, scrolled", 0.5f, 0.5f, 0.0f, -40.25f, 13.0f},
+    {"zoom 3, scrolled", 3.0f, 3.0f, 0.0f, 250.0f, 200.0f},
+    {"turned 30 degrees at zoom 1.25", 1.25f, 1.25f, 30.0f, -11.0f, 5.5f},
+    {"turned 200 degrees at zoom 3", 3.0f, 3.0f, 200.0f, 300.0f, 250.0f},
+    {"mirrored", -1.0f, 1.0f, 0.0f, -600.0f, 0.0f},
+};
+
+void showView(const ViewCase& v)
+{
+    LayerStackTransform t;
+    t.scaleX = v.scaleX;
+    t.scaleY = v.scaleY;
+    t.rotation = v.rotation;
+    t.centerX = 320.0f;
+    t.centerY = 240.0f;
+    t.offsetX = v.offsetX;
+    t.offsetY = v.offsetY;
+    t.RegenMatrix();
+    PaintCore.SetLayerStackTransform(t, PaintManager::kCurrentSlot);
+}
+
+// One pen stroke given on the canvas; each point lies in the middle of a 1/256-pixel cell, the
+// unit the recording keeps, so that the view's rounding cannot move it to another cell.
+struct CanvasRow {
+    float x, y, pressure;
+    int ms;
+};
+const std::vector<CanvasRow> kCanvasStroke = {
+    {120.25f, 140.5f, 0.4f, 0},  {126.5f, 143.75f, 0.5f, 10}, {139.0f, 150.25f, 0.7f, 10},
+    {158.75f, 161.0f, 0.8f, 10}, {181.5f, 168.5f, 0.6f, 10},  {203.25f, 170.0f, 0.5f, 10},
+    {214.0f, 166.75f, 0.3f, 10},
+};
+
+// The rows as the pen gives them on the view now shown.
+std::vector<PenRow> onTheView(const std::vector<CanvasRow>& rows)
+{
+    std::vector<PenRow> pen;
+    for (const CanvasRow& r : rows) {
+        float x = r.x + 1.0f / 512.0f, y = r.y + 1.0f / 512.0f;
+        PaintCore.LayerStackToScreenCoords(x, y, PaintManager::kCurrentSlot);
+        pen.push_back({x, y, r.pressure, r.ms});
+    }
+    return pen;
+}
+
+} // namespace
 
 class TpBrushEngine : public CanvasFixture {
 protected:
@@ -85,6 +159,36 @@ protected:
             if (b != 0)
                 return true;
         return false;
+    }
+
+    // Records the stroke on the plain view, then replays it into a new canvas on each view of
+    // kViews; prepare runs after each canvas is made. Each replay paints what the stroke did.
+    template <class Prepare>
+    void recordThenReplayOnEveryView(const std::vector<CanvasRow>& rows, Prepare prepare)
+    {
+        startCanvas();
+        paintBlack();
+        prepare();
+        awPlaybackManager* manager = awPlaybackManager::instance();
+        manager->startRecording();
+        stroke(onTheView(rows));
+        ASSERT_TRUE(tool->exit());
+        manager->stopRecording();
+        const std::vector<unsigned char> live = layerBytes();
+        ASSERT_TRUE(anyPaint(live));
+        for (const ViewCase& v : kViews) {
+            SCOPED_TRACE(v.name);
+            tool.reset();
+            TpBrush::sResetSwitching();
+            CanvasFixture::TearDown();
+            startCanvas();
+            paintBlack();
+            prepare();
+            showView(v);
+            awPlaybackStats stats;
+            EXPECT_TRUE(manager->playback(stats));
+            EXPECT_TRUE(layerBytes() == live) << "the replay painted other pixels";
+        }
     }
 
     actiontest::ScopedActionSeams seams;
@@ -226,4 +330,64 @@ TEST_F(TpBrushEngine, EachStrokeIsOneUndoStep)
         TpRedoAction::OnRedo();
         EXPECT_TRUE(layerBytes() == after[i]) << "redo of stroke " << i << " left other pixels";
     }
+}
+
+// The pen sample is a canvas position from the recorded event down to the engine's stroke entry:
+// whatever the view's zoom, turn, scroll or mirroring, the engine gets the same canvas points, the
+// press and the release exactly where the pen touched and left the canvas (the recorded 1/256
+// pixel plus the half pixel the action adds).
+TEST_F(TpBrushEngine, TheEngineGetsTheSameCanvasPointsOnAnyView)
+{
+    std::vector<std::pair<float, float>> reference;
+    for (const ViewCase& v : kViews) {
+        SCOPED_TRACE(v.name);
+        startCanvas();
+        paintBlack();
+        showView(v);
+        std::vector<std::pair<float, float>> points;
+        {
+            CanvasPointSpy spy;
+            stroke(onTheView(kCanvasStroke));
+            points = spy.points;
+        }
+        ASSERT_GE(points.size(), kCanvasStroke.size());
+        EXPECT_EQ(points.front(), std::make_pair(kCanvasStroke.front().x + 0.5f, kCanvasStroke.front().y + 0.5f));
+        EXPECT_EQ(points.back(), std::make_pair(kCanvasStroke.back().x + 0.5f, kCanvasStroke.back().y + 0.5f));
+        if (reference.empty())
+            reference = points;
+        else
+            EXPECT_EQ(points, reference) << "the canvas points differ from those of the plain view";
+        tool.reset();
+        TearDown();
+    }
+}
+
+// A recording made on one view replays on another, zoomed and turned, to the same pixels.
+TEST_F(TpBrushEngine, ARecordingReplaysToTheSamePixelsOnAnotherView)
+{
+    recordThenReplayOnEveryView(kCanvasStroke, [] {});
+}
+
+// A symmetric stroke that stops at the centre lines keeps to the quarter its first point chose,
+// whatever the view: it crosses both centre lines of the 640 by 480 canvas, and its recording
+// replays on every view to the same pixels, mirror images included.
+TEST_F(TpBrushEngine, ASymmetricStrokeReplaysToTheSamePixelsOnAnotherView)
+{
+    struct SymmetryOff {
+        ~SymmetryOff() { PaintCore.m_xSymmetry = PaintCore.m_ySymmetry = PaintCore.m_symmetryStopsAtCentre = false; }
+    } off;
+    const std::vector<CanvasRow> crossing = {
+        {300.25f, 200.5f, 0.6f, 0},   {308.5f, 220.75f, 0.7f, 10}, {318.0f, 240.25f, 0.7f, 10},
+        {326.75f, 262.5f, 0.6f, 10}, {334.5f, 281.0f, 0.5f, 10},
+    };
+    recordThenReplayOnEveryView(crossing, [] {
+        PaintCore.m_xSymmetry = PaintCore.m_ySymmetry = true;
+        PaintCore.m_symmetryStopsAtCentre = true;
+    });
+    // The last replay's canvas: the start's three mirror images are painted.
+    const std::vector<unsigned char> bytes = layerBytes();
+    ASSERT_EQ(bytes.size(), 640u * 480u * 4u);
+    for (const auto& [x, y] : {std::pair{339, 201}, std::pair{300, 279}, std::pair{339, 279}})
+        EXPECT_NE(bytes[(static_cast<std::size_t>(y) * 640u + static_cast<std::size_t>(x)) * 4u + 3u], 0)
+            << "no mirror image at " << x << "," << y;
 }
