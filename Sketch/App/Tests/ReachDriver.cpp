@@ -21,6 +21,7 @@
 #include "TpBrushEditorController.h"
 #include "TpBrushLink.h"
 #include "TpBrushPane.h"
+#include "TpColorPad.h"
 #include "TpBrushPaneController.h"
 #include "TpFerloPanelPart.h"
 #include "TpLayerPane.h"
@@ -168,6 +169,7 @@ private:
         QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);
         paneControlsCarryTooltips("layer pane", TpLayerPaneController::instance()->layerPane());
         paneControlsCarryTooltips("brush pane", TpPaneMgr::instance()->slotPane(TpBrushPane::kSlot));
+        colourPadCarriesTooltips();
         leaveAtANormalFrame();
     }
 
@@ -673,6 +675,48 @@ private:
         }
         check(shown > 0 && shown == int(controls.size()) - int(bare.size()),
               "the " + what + "'s tooltips show whole on the screen (" + std::to_string(shown) + ")");
+        QToolTip::hideText();
+        QTest::mouseMove(m_view, QPoint(m_view->width() / 2, m_view->height() / 2));
+    }
+
+    // The colour pad is drawn on the canvas: the pointer resting on its centre and on its ring
+    // shows a tooltip naming each, whole on the screen. (The pad's close button lies under the
+    // layers introduction, which opened with the layer pane, so the pointer there is the
+    // introduction's.)
+    void colourPadCarriesTooltips()
+    {
+        TpColorPad* pad = TpColorPad::existing();
+        if (pad == nullptr || !pad->visible()) {
+            check(false, "the colour pad shows");
+            return;
+        }
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const struct {
+            const char* part;
+            int x, y;  // pad points, y up
+        } parts[] = {{"centre", 47, 47}, {"ring", 47, 88}};
+        int shown = 0;
+        std::string seen;
+        for (const auto& p : parts) {
+            QToolTip::hideText();
+            (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000);
+            // From beside the pad onto the part, as a pointer comes.
+            QTest::mouseMove(m_view, QPoint(pad->getPos().x + 160, m_view->height() - pad->getPos().y - 47));
+            QTest::mouseMove(m_view, QPoint(pad->getPos().x + p.x, m_view->height() - pad->getPos().y - p.y));
+            const bool up = QTest::qWaitFor([] { return QToolTip::isVisible() && !QToolTip::text().isEmpty(); }, 3000);
+            QWidget* box = shownTooltip();
+            const QString tip = QToolTip::text();
+            seen += std::string(" ") + p.part + ": \"" + tip.toStdString() + "\"";
+            if (up && box != nullptr && screen.contains(box->frameGeometry()) &&
+                box->width() >= box->fontMetrics().horizontalAdvance(tip) && tip.size() <= 40)
+                ++shown;
+            else
+                check(false, std::string("the colour pad's ") + p.part + " shows its tooltip whole (\"" +
+                                 tip.toStdString() + "\")");
+            if (p.x == 47 && p.y == 47)
+                saveScreen("colour-pad-tooltip");
+        }
+        check(shown == 2, "the colour pad's centre and ring show their tooltips:" + seen);
         QToolTip::hideText();
         QTest::mouseMove(m_view, QPoint(m_view->width() / 2, m_view->height() / 2));
     }

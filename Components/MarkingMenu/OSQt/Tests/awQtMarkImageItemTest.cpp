@@ -181,6 +181,33 @@ TEST(awQtMarkImageItem, TooltipsStayOnTheScreenAndInsideTheView)
     }
 }
 
+// A menu opened near the screen's left or right edge (the lagoon's lies in the window's corner)
+// keeps every label whole on the screen.
+TEST(awQtMarkImageItem, LabelsStayOnTheScreenNearItsEdges)
+{
+    ColourLoader loader;
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    for (int x : {screen.left() + 10, screen.right() - 10}) {
+        SCOPED_TRACE(x);
+        std::unique_ptr<awMarkMenu> menu = eightItemMenu();
+        awQtMarkMenuView view(menu.get(), QPointF(x, screen.center().y()), false, nullptr, nullptr);
+        view.popUp();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        sendPen(&view, Pen::eMouse, QEvent::MouseButtonPress, QPointF(320.0, 320.0));
+        view.fireGestureTimer();
+        view.repaint();
+        for (int compass = 0; compass < 16; compass += 2) {
+            auto* item = dynamic_cast<awQtMarkImageItem*>(menu->itemAtCompass(compass));
+            const QRectF box = item->lastLabelBox();
+            ASSERT_GT(box.width(), 10.0) << "compass " << compass;
+            const QPointF topLeft = view.mapToGlobal(QPointF(box.x(), 640.0 - box.bottom()));
+            EXPECT_GE(topLeft.x(), screen.left() - 0.01) << "compass " << compass;
+            EXPECT_LE(topLeft.x() + box.width(), screen.left() + screen.width() + 0.01) << "compass " << compass;
+        }
+        view.cancel();
+    }
+}
+
 // As soon as the items show (the pen resting in the middle, no item current), each carries its
 // name in a box on its outer side, inside the view, over no picture and no other label.
 TEST(awQtMarkImageItem, EveryItemCarriesItsLabelOnceTheItemsShow)
