@@ -3,6 +3,7 @@
 #include "TpLSVBase.h"
 #include "TpToolLink.h"
 #include "TpZazevaDeroController.h"
+#include "awResourceManager.h"
 #include "awUserPreference.h"
 
 #include <algorithm>
@@ -155,6 +156,9 @@ bool TpPadView::onHitTest(const TpPenEvent& event)
 
 bool TpPadView::OnPenDown(const TpPenEvent& event)
 {
+    // A press takes the tooltip down; the next hover over an area names it again.
+    m_tipArea = eOutside;
+    m_tipShown = false;
     (void)m_compressor->handlePenDown(event);
     return m_handled;
 }
@@ -175,9 +179,12 @@ bool TpPadView::OnPenMoveInAir(const TpPenEvent& event)
 {
     if (!visible() || !enabled())
         return false;
-    if (TpViewGroup::OnPenMoveInAir(event))
+    if (TpViewGroup::OnPenMoveInAir(event)) {
+        showAreaTooltip(eOutside);
         return true;
+    }
     const int area = areaOf(event);
+    showAreaTooltip(area);
     int hover = eShown;
     if (area == eCloseButton) {
         if (m_hotKeyHeld) {
@@ -200,6 +207,40 @@ bool TpPadView::OnPenMoveInAir(const TpPenEvent& event)
     }
     setCanvasCursor(9);
     return true;
+}
+
+awString::IString TpPadView::padText(const wchar_t* text)
+{
+    awResourceManager::makeMeTheOne();
+    return awResourceManager::_theOne ? awResourceManager::_theOne->localizedString(awString::IString(text))
+                                      : awString::IString(text);
+}
+
+awString::IString TpPadView::areaTooltip(int area) const
+{
+    if (area == eRing)
+        return padText(L"Drag the ring to move the pad");
+    if (area == eCloseButton)
+        return padText(L"Close");
+    return {};
+}
+
+void TpPadView::showAreaTooltip(int area)
+{
+    if (area == m_tipArea)
+        return;
+    m_tipArea = area;
+    TpZazevaDeroController* controller = TpZazevaDeroController::currentZazevaDeroController();
+    if (controller == nullptr)
+        return;
+    const awString::IString text = area == eOutside ? awString::IString() : areaTooltip(area);
+    if (!text.isEmpty()) {
+        controller->showToolTip(text);
+        m_tipShown = true;
+    } else if (m_tipShown) {
+        controller->hideToolTip(false);
+        m_tipShown = false;
+    }
 }
 
 void TpPadView::onHandleDeferPenDown(const TpPenEvent& event)

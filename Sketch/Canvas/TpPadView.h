@@ -67,6 +67,9 @@ public:
     virtual void _activateTool() {}
     // The subclass may put its own pictures for the state into the pad images.
     virtual void updatePadImage(int) {}
+    // What the pad's area does, in words for its tooltip: the ring moves the pad, the button
+    // closes it; the centre is the concrete pad's; nothing outside.
+    virtual awString::IString areaTooltip(int area) const;
 
     EventCompressHelper& compressor() { return *m_compressor; }
     bool handled() const { return m_handled; }
@@ -77,6 +80,8 @@ public:
     ilSPMemoryImg* padImage(int state) const { return state >= 0 && state < 5 ? m_padImages[state].get() : nullptr; }
 
 protected:
+    // A tooltip's words in the user's language.
+    static awString::IString padText(const wchar_t* text);
     // What the pen handlers answer for the sample being handled.
     void setHandled(bool handled) { m_handled = handled; }
     void setPadImage(int state, ilSPMemoryImg* image) { m_padImages[state] = image; }
@@ -88,11 +93,16 @@ private:
     static int penX(const TpPenEvent& event) { return static_cast<int>(event.x + 0.5f); }
     static int penY(const TpPenEvent& event) { return static_cast<int>(event.y + 0.5f); }
     int areaOf(const TpPenEvent& event) const { return xyToArea(penX(event) - getPos().x, penY(event) - getPos().y); }
+    // The tooltip of the area under the pointer shown through the canvas, once per area entered;
+    // eOutside takes down the one this pad showed.
+    void showAreaTooltip(int area);
 
     awRTB::SignalClient m_compressorClient;
     awRTB::SignalClient m_resolutionClient;
     aw::Reference<ilSPMemoryImg> m_ringImage, m_ringHoverImage;
     int m_downArea = eOutside;
+    int m_tipArea = eOutside;
+    bool m_tipShown = false;
     int m_lastX = -1, m_lastY = -1;
     bool m_hotKeyHeld = false;
     bool m_closePressed = false;

@@ -155,6 +155,21 @@ void awQtMarkImageItem::drawGestureSelection(float x, float y, awMarkRender& ren
     render.drawImage(&image, x - float(size.width()) / 2.0f, y - float(size.height()) / 2.0f);
 }
 
+// Moves a text box (view coordinates, y up) the least so that it lies whole on the screen.
+static void keepOnScreen(awQtMarkRender* qtRender, QRectF& box)
+{
+    if (!qtRender || !qtRender->view())
+        return;
+    QWidget* view = qtRender->view();
+    const QPointF topLeft(box.x(), qtRender->toQtY(float(box.y() + box.height())));
+    QPointF global = view->mapToGlobal(topLeft);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    global.setX(std::clamp(global.x(), qreal(screen.left()), qreal(screen.left() + screen.width()) - box.width()));
+    global.setY(std::clamp(global.y(), qreal(screen.top()), qreal(screen.top() + screen.height()) - box.height()));
+    const QPointF back = view->mapFromGlobal(global);
+    box.moveTo(back.x(), qtRender->toQtY(float(back.y())) - box.height());
+}
+
 void awQtMarkImageItem::drawTooltip(awMarkRender& render)
 {
     using namespace awQtMarkSettings;
@@ -172,16 +187,7 @@ void awQtMarkImageItem::drawTooltip(awMarkRender& render)
     const float y1 = oy + bottom() + 5.0f - th;
     QRectF box(x1 - paddingH, y1 - paddingV, tw + 2.0f * paddingH, th + 2.0f * paddingV);
 
-    if (qtRender && qtRender->view()) {
-        QWidget* view = qtRender->view();
-        const QPointF topLeft(box.x(), qtRender->toQtY(float(box.y() + box.height())));
-        QPointF global = view->mapToGlobal(topLeft);
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        global.setX(std::clamp(global.x(), qreal(screen.left()), qreal(screen.left() + screen.width()) - box.width()));
-        global.setY(std::clamp(global.y(), qreal(screen.top()), qreal(screen.top() + screen.height()) - box.height()));
-        const QPointF back = view->mapFromGlobal(global);
-        box.moveTo(back.x(), qtRender->toQtY(float(back.y())) - box.height());
-    }
+    keepOnScreen(qtRender, box);
     if (x1 + tw > 2.0f * ox)
         box.moveLeft(2.0f * ox - tw - w);
 
@@ -218,6 +224,9 @@ void awQtMarkImageItem::drawLabel(awMarkRender& render)
     // The view is centred on the menu: 2 * ox is its width.
     if (ox > 0.0f)
         box.moveLeft(std::clamp(box.x(), 0.0, std::max(0.0, 2.0 * ox - bw)));
+    // A menu opened near the screen's edge (the lagoon's, in the window's corner) keeps its
+    // labels whole on the screen.
+    keepOnScreen(qtRender, box);
     m_lastLabelBox = box;
     QPainter* painter = qtRender ? qtRender->painter() : nullptr;
     if (!painter)

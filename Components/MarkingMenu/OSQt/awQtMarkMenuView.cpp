@@ -221,7 +221,12 @@ void awQtMarkMenuView::penDown(QPointF qtPoint, Qt::MouseButton button)
 {
     m_penButton = button;
     m_cursor = QPointF(qtPoint.x(), height() - qtPoint.y());
+    const awMarkItem* before = m_menu->currentItem();
     selectEventPoint();
+    // With the items already showing (the gesture time ran out before the press came), the item
+    // under the pen shows as current, with its tooltip, at once rather than at the next move.
+    if (m_menu->areItemsShowing() && m_menu->currentItem() != before)
+        frameChanged(false);
 }
 
 void awQtMarkMenuView::penMoved(QPointF qtPoint)

@@ -48,7 +48,9 @@ public:
 
     void visit(WindowLayoutItem const* item) override
     {
-        if (!item || item->tip().isEmpty())
+        // A hidden item (a docked pane's close button, the current row's slider on other rows)
+        // is not under the pointer.
+        if (!item || item->tip().isEmpty() || !item->isVisible())
             return;
         const QString text = awQtString::fromIString(item->tip());
         if (text.isEmpty())
@@ -346,7 +348,13 @@ void QtPaneImpl::initTips()
 
 QString QtPaneImpl::tipAt(double x, double y) const
 {
-    // Inner items are visited after the items holding them.
+    // The item a click there would reach names itself: where items overlap, the pane's hit rule
+    // (not the drawing order) says which one is under the pointer.
+    if (m_window)
+        if (WindowLayoutItem* item = m_window->hit(awLinear::Point2(x, y)); item && item->isVisible() && !item->tip().isEmpty())
+            return awQtString::fromIString(item->tip());
+    // Else the innermost item holding the point that has a tip (inner items are visited after
+    // the items holding them).
     for (auto it = m_tips.rbegin(); it != m_tips.rend(); ++it) {
         Rectangle const& r = it->rect;
         if (x >= r.x() && x < r.x() + r.width() && y >= r.y() && y < r.y() + r.height())

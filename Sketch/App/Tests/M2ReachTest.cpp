@@ -43,6 +43,7 @@ void keepShots(const std::string& folder, const std::string& prefix)
     std::error_code ignored; // without the folder the pictures are simply not kept
     std::filesystem::create_directories(awTest::testOutputFolder(), ignored);
     for (const char* shot : {"first-start", "tool-strip", "tool-strip-tooltip", "puck", "lagoon-menu", "layer-pane",
+                             "layer-pane-tooltip", "brush-pane-tooltip", "colour-pad-tooltip",
                              "second-start", "menu-File", "menu-Edit", "menu-Image", "menu-Window", "menu-Help"}) {
         const std::string from = folder + "/" + shot + ".png";
         if (awTest::exists(from))
@@ -58,12 +59,17 @@ void firstAndNextStart(bool wm)
     EXPECT_EQ(first.out.find("FAIL"), std::string::npos) << first.out;
     for (const char* wanted : {"ok: the strip lies below the menu bar", "ok: every tool button shows its tooltip",
                                "ok: one wheel notch zooms from 100 % to the next step",
-                               "ok: a drag along the puck's ring turns the view"})
+                               "ok: a drag along the puck's ring turns the view",
+                               "ok: a click on the strip's Layers button shows the layer pane",
+                               "ok: each of the layer pane's", "ok: the layer pane's tooltips show whole",
+                               "ok: each of the brush pane's", "ok: the brush pane's tooltips show whole",
+                               "ok: the colour pad's centre and ring show their tooltips"})
         EXPECT_NE(first.out.find(wanted), std::string::npos) << wanted << "\n" << first.out;
     const ProgramRun again = runReach(folder.path(), "again", wm);
     EXPECT_EQ(again.status, 0) << again.out;
     EXPECT_EQ(again.out.find("FAIL"), std::string::npos) << again.out;
     EXPECT_NE(again.out.find("ok: the window comes back at"), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find("ok: the layer pane shown when the first run ended"), std::string::npos) << again.out;
     keepShots(folder.path(), wm ? "reach-wm-" : "reach-");
 }
 

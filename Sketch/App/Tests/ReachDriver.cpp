@@ -20,8 +20,11 @@
 #include "PaintManager.h"
 #include "TpBrushEditorController.h"
 #include "TpBrushLink.h"
+#include "TpBrushPane.h"
+#include "TpColorPad.h"
 #include "TpBrushPaneController.h"
 #include "TpFerloPanelPart.h"
+#include "TpLayerPane.h"
 #include "TpLayerPaneController.h"
 #include "TpMM.h"
 #include "TpPaneMgr.h"
@@ -47,6 +50,7 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -58,10 +62,12 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -159,6 +165,11 @@ private:
         lagoonMenuShot();
         menusShowWholeLabels();
         layerPaneShot();
+        // Two rows: the current one with its handle and slider, and another.
+        QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);
+        paneControlsCarryTooltips("layer pane", TpLayerPaneController::instance()->layerPane());
+        paneControlsCarryTooltips("brush pane", TpPaneMgr::instance()->slotPane(TpBrushPane::kSlot));
+        colourPadCarriesTooltips();
         leaveAtANormalFrame();
     }
 
@@ -529,18 +540,185 @@ private:
         }
     }
 
+    // The layer pane's window on the screen, or an empty rectangle.
+    QRect layerPaneOnScreen() const
+    {
+        TpPane* pane = TpLayerPaneController::instance()->layerPane();
+        awUI::QtPaneView* view = paneViewOf(pane);
+        if (view == nullptr || !pane->isVisible() || !view->isVisible())
+            return {};
+        return QRect(view->window()->frameGeometry());
+    }
+
+    // A first start keeps the layer pane hidden ("Layers Editor Visible" is off until the person
+    // shows it); one click on the strip's Layers button shows it, whole on the work area, clear of
+    // the menu bar and the lagoon, with its introduction beside it.
     void layerPaneShot()
     {
-        QAction* layers = shownItem("onLayerEditorToggle");
         TpPanelLink* panels = TpPanelLink::sInstalled();
-        if (layers == nullptr || panels == nullptr)
+        TpToolPane* strip = toolPane();
+        awUI::QtPaneView* stripView = paneViewOf(strip);
+        QPoint at;
+        if (panels == nullptr || stripView == nullptr || !buttonCentre(strip, stripView, 17, at)) {
+            check(false, "the strip has its Layers button");
             return;
-        if (!panels->isVisible(TpPanelLink::eLayersEditor))
-            layers->trigger();
+        }
+        check(!panels->isVisible(TpPanelLink::eLayersEditor), "a first start leaves the layer pane to the Layers button");
+        QTest::mouseMove(stripView, at);
+        QTest::mouseClick(stripView, Qt::LeftButton, Qt::NoModifier, at);
+        check(QTest::qWaitFor([this] { return !layerPaneOnScreen().isEmpty(); }, 8000),
+              "a click on the strip's Layers button shows the layer pane");
         settle();
-        check(panels->isVisible(TpPanelLink::eLayersEditor), "Window > Layer Editor shows the layer pane");
-        check(shownItem("onLayerEditorToggle")->isChecked(), "and its mark follows");
+        const QRect pane = layerPaneOnScreen();
+        const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+        QMenuBar* bar = static_cast<QMainWindow*>(m_window)->menuBar();
+        const QRect barOnScreen(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+        check(work.contains(pane) && !pane.intersects(barOnScreen),
+              "the layer pane " + text(pane) + " lies whole on the work area " + text(work) + ", clear of the menu bar");
+        check(shownItem("onLayerEditorToggle")->isChecked(), "Window > Layer Editor's mark follows");
         saveScreen("layer-pane");
+    }
+
+    // The tooltip window Qt shows, or null.
+    static QWidget* shownTooltip()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel") && w->isVisible())
+                return w;
+        return nullptr;
+    }
+
+    // Every point of the pane that answers the pointer (an item its hit test finds: the pane's
+    // buttons, rows, slider, grips are drawn items, not widgets) names what it does. The pane's
+    // view is walked every second point for the tooltip text there; then the pointer rests on
+    // the middle point of each control and its tooltip shows, short, whole and on the screen.
+    void paneControlsCarryTooltips(const std::string& what, TpPane* pane)
+    {
+        auto* impl = pane != nullptr ? dynamic_cast<awUI::QtPanelWindow*>(pane->getToolkitImpl()) : nullptr;
+        awUI::QtPaneImpl* window = impl != nullptr ? impl->pane() : nullptr;
+        awUI::QtPaneView* view = window != nullptr ? window->paneView() : nullptr;
+        if (view == nullptr || !pane->isVisible()) {
+            check(false, "the " + what + " shows");
+            return;
+        }
+        settle();
+        window->initTips();
+        struct Control {
+            std::string name;
+            std::vector<QPoint> points;
+            int elsewhere = 0;
+        };
+        std::map<awUI::WindowLayoutItem*, Control> controls;
+        std::vector<std::string> bare, named;
+        const int h = view->height();
+        for (int y = 1; y < h; y += 2)
+            for (int x = 1; x < view->width(); x += 2) {
+                awUI::WindowLayoutItem* item = pane->hit(awLinear::Point2(x, h - y));
+                if (item == nullptr || item == pane->rootLayout())
+                    continue;
+                Control& c = controls[item];
+                if (c.points.empty())
+                    c.name = item->name().asChar();
+                c.points.push_back(QPoint(x, y));
+                const QString tip = window->tipAt(x, h - y);
+                if (tip.isEmpty() && c.points.size() == 1)
+                    bare.push_back(c.name + " at " + std::to_string(x) + "," + std::to_string(y));
+                // A control with a name of its own shows it over all of itself.
+                const QString own = QString::fromStdWString(item->tip().asWChar());
+                if (!own.isEmpty() && tip != own && ++c.elsewhere == 1)
+                    named.push_back(c.name + " at " + std::to_string(x) + "," + std::to_string(y) + " shows \"" +
+                                    tip.toStdString() + "\"");
+            }
+        std::string wrong;
+        for (const std::string& n : named)
+            wrong += " [" + n + "]";
+        check(named.empty(), "over each of the " + what + "'s controls its own tooltip shows" + wrong);
+        std::string list;
+        for (const std::string& b : bare)
+            list += " [" + b + "]";
+        check(!controls.empty() && bare.empty(), "each of the " + what + "'s " + std::to_string(controls.size()) +
+                                                     " controls carries a tooltip" + (bare.empty() ? "" : ", not:" + list));
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        int shown = 0;
+        for (const auto& [item, c] : controls) {
+            const QPoint at = c.points[c.points.size() / 2];
+            const QString tip = window->tipAt(at.x(), h - at.y());
+            if (tip.isEmpty())
+                continue;
+            QToolTip::hideText();
+            (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000);
+            QTest::mouseMove(view, at + QPoint(1, 0));
+            QTest::mouseMove(view, at);
+            const bool up = QTest::qWaitFor([&tip] { return QToolTip::isVisible() && QToolTip::text() == tip; }, 3000);
+            QWidget* box = shownTooltip();
+            const std::string name = "the " + what + "'s " + c.name + " at " + std::to_string(at.x()) + "," +
+                                     std::to_string(at.y()) + " (\"" + tip.toStdString() + "\")";
+            if (!up || box == nullptr) {
+                check(false, name + " shows its tooltip (shows \"" + QToolTip::text().toStdString() + "\")");
+                continue;
+            }
+            int textWidth = 0;
+            for (const QString& line : tip.split(QLatin1Char('\n')))
+                textWidth = std::max(textWidth, box->fontMetrics().horizontalAdvance(line));
+            const bool whole = box->width() >= textWidth && screen.contains(box->frameGeometry());
+            const bool shortText = tip.size() <= 40;
+            if (whole && shortText) {
+                if (++shown == 1) {
+                    std::string shot = what + "-tooltip";
+                    std::replace(shot.begin(), shot.end(), ' ', '-');
+                    saveScreen(shot.c_str());
+                }
+            }
+            else
+                check(false, name + ": the tooltip " + text(box->frameGeometry()) + " is whole on the screen " +
+                                 text(screen) + " and short");
+        }
+        check(shown > 0 && shown == int(controls.size()) - int(bare.size()),
+              "the " + what + "'s tooltips show whole on the screen (" + std::to_string(shown) + ")");
+        QToolTip::hideText();
+        QTest::mouseMove(m_view, QPoint(m_view->width() / 2, m_view->height() / 2));
+    }
+
+    // The colour pad is drawn on the canvas: the pointer resting on its centre and on its ring
+    // shows a tooltip naming each, whole on the screen. (The pad's close button lies under the
+    // layers introduction, which opened with the layer pane, so the pointer there is the
+    // introduction's.)
+    void colourPadCarriesTooltips()
+    {
+        TpColorPad* pad = TpColorPad::existing();
+        if (pad == nullptr || !pad->visible()) {
+            check(false, "the colour pad shows");
+            return;
+        }
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const struct {
+            const char* part;
+            int x, y;  // pad points, y up
+        } parts[] = {{"centre", 47, 47}, {"ring", 47, 88}};
+        int shown = 0;
+        std::string seen;
+        for (const auto& p : parts) {
+            QToolTip::hideText();
+            (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000);
+            // From beside the pad onto the part, as a pointer comes.
+            QTest::mouseMove(m_view, QPoint(pad->getPos().x + 160, m_view->height() - pad->getPos().y - 47));
+            QTest::mouseMove(m_view, QPoint(pad->getPos().x + p.x, m_view->height() - pad->getPos().y - p.y));
+            const bool up = QTest::qWaitFor([] { return QToolTip::isVisible() && !QToolTip::text().isEmpty(); }, 3000);
+            QWidget* box = shownTooltip();
+            const QString tip = QToolTip::text();
+            seen += std::string(" ") + p.part + ": \"" + tip.toStdString() + "\"";
+            if (up && box != nullptr && screen.contains(box->frameGeometry()) &&
+                box->width() >= box->fontMetrics().horizontalAdvance(tip) && tip.size() <= 40)
+                ++shown;
+            else
+                check(false, std::string("the colour pad's ") + p.part + " shows its tooltip whole (\"" +
+                                 tip.toStdString() + "\")");
+            if (p.x == 47 && p.y == 47)
+                saveScreen("colour-pad-tooltip");
+        }
+        check(shown == 2, "the colour pad's centre and ring show their tooltips:" + seen);
+        QToolTip::hideText();
+        QTest::mouseMove(m_view, QPoint(m_view->width() / 2, m_view->height() / 2));
     }
 
     void leaveAtANormalFrame()
@@ -566,6 +744,8 @@ private:
         check(!kept.empty(), "the first run left its frame");
         check(text(m_window->geometry()) == kept, "the window comes back at " + kept + " (is " + text(m_window->geometry()) + ")");
         check(!m_window->isMaximized(), "not zoomed, as it was left");
+        check(QTest::qWaitFor([this] { return !layerPaneOnScreen().isEmpty(); }, 8000),
+              "the layer pane shown when the first run ended is on the screen again");
         saveScreen("second-start");
         menuItem("quit")->trigger();
     }

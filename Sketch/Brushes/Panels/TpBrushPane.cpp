@@ -226,6 +226,7 @@ void TpBrushPane::initPalette()
     m_titleBar = new awUI::WindowLayout("BrushPane.Title", awUI::WindowLayout::eHorizontal);
     m_titleBar->setSize(kPaletteWidth, 18);
     m_titleBar->setHitable(true);
+    m_titleBar->setTip(brushPaneLocalized(L"Brushes: drag to move"));
     static wchar_t const* const kTitlePictures[6] = {
         L"palette_title_bar.png", L"palette_title_bar_over.png",
         L"palette_title_bar_left_docked.png", L"palette_title_bar_left_docked_over.png",

@@ -201,6 +201,11 @@ std::vector<awString::IString> TpColorPad::outerRingImageName()
     return {awString::IString(L"color_puck_base.png"), awString::IString(L"color_puck_base.png")};
 }
 
+awString::IString TpColorPad::areaTooltip(int area) const
+{
+    return area == eCentre ? padText(L"Paint color: click for the palette") : TpPadView::areaTooltip(area);
+}
+
 void TpColorPad::updatePadImage(int state)
 {
     (void)loadImage();

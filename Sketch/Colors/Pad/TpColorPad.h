@@ -36,6 +36,7 @@ public:
     void notifyStateImageChanged(ilSPMemoryImg* image) override;
     std::vector<awString::IString> outerRingImageName() override;
     void updatePadImage(int state) override;
+    awString::IString areaTooltip(int area) const override;
     void OnResolutionChanged() override;
     bool OnPenDown(const TpPenEvent& event) override;
     void OnToResetData(awPersistentData::PrefResetType kind) override;

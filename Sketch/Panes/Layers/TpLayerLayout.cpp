@@ -95,6 +95,8 @@ bool TpLayerDoubleStateLayoutItem::onLeave()
 TpLayerLayout::TpLayerLayout(TpLayersLayout* list) : awUI::WindowLayout("NULL", eHorizontal), m_list(list)
 {
     setHitable(true);
+    // A click on the row chooses its layer; a press held on its picture opens the layer menu.
+    setTip(rowLocalized(L"Select layer; hold for layer menu"));
     init();
 }
 
@@ -135,6 +137,7 @@ void TpLayerLayout::init()
     addItem(m_slider);
     m_slider->setSize(15, kTrackHeight)->setMargin(35, (h - kTrackHeight) / 2, 0, (h - kTrackHeight) / 2);
     m_slider->setHitable(true);
+    m_slider->setTip(rowLocalized(L"Layer opacity"));
     m_slider->setItemRep(rowRep(opacitySliderName(), "Rep", L"SliderBkg.png", L"SliderBkg.png", L"SliderBkg.png",
                                 L"SliderBkg_disabled.png"));
     m_fill = new awUI::WindowLayout("opacity_pos_layout", eHorizontal);
@@ -156,6 +159,7 @@ void TpLayerLayout::init()
     moveColumn->insertItemFront(m_moveHandle);
     m_moveHandle->setSize(25, 25)->setMargin(0, 5, 4, 0);
     m_moveHandle->setHitable(true);
+    m_moveHandle->setTip(rowLocalized(L"Drag to move the layer"));
     m_moveHandle->setItemRep(rowRep(moveLayerName(), "Rep", L"LayerMove.png", L"LayerMoveOver.png",
                                     L"LayerMoveOver.png", L"LayerMoveOver.png"));
     m_lock = new TpLayerDoubleStateLayoutItem("lock");

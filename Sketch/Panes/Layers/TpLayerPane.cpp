@@ -139,6 +139,7 @@ void TpLayerPane::initItems()
     container->setItemRep(containerRep);
 
     m_title = new TpLayerPaneTitleLayout("LayerPane.Title", w + 19, kTitleHeight);
+    m_title->setTip(TpPaneUtil::resources().localizedString(L"Layers: drag to move"));
     root->addItem(m_title);
     if (awUI::WindowLayoutItem* close = closeButton())
         m_title->addItem(close)->setPos(7, 2);
@@ -155,6 +156,8 @@ void TpLayerPane::initItems()
     m_listContainer->addItem(m_scrollBar);
     m_scrollBar->setMargin(1, 0, 1, 0);
     m_scrollBar->setLineStep(layerImageHeight());
+    m_scrollBar->setTip(TpPaneUtil::resources().localizedString(L"Scroll the layers"));
+    m_resizeBar->setTip(TpPaneUtil::resources().localizedString(L"Drag to resize the pane"));
 
     m_scrollBar->scrollDownSignal.connect(this, &TpLayerPane::onScrollDown);
     m_scrollBar->scrollUpSignal.connect(this, &TpLayerPane::onScrollUp);

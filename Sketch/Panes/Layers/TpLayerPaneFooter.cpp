@@ -128,12 +128,15 @@ void TpLayerBlendControl::initialize()
     m_centre->setSize(86, kHeight);
     const awString::IString centre(L"layer_blending_center.png");
     m_centre->setImages(centre, centre, centre, centre);
+    m_centre->setTip(footerLocalized(L"Layer blend mode"));
     m_next = new TpPanImageItem("next");
     addItem(m_next);
     m_next->setSize(31, kHeight);
     m_next->setHitable(true);
     m_next->setImages(awString::IString(L"layer_blending_next.png"), awString::IString(L"layer_blending_next_over.png"),
                       awString::IString(L"layer_blending_next_over.png"), awString::IString(L"layer_blending_next.png"));
+    m_previous->setTip(footerLocalized(L"Previous blend mode"));
+    m_next->setTip(footerLocalized(L"Next blend mode"));
     m_previous->mouseSignal.connect(this, &TpLayerBlendControl::handleChangeBlendMode);
     m_next->mouseSignal.connect(this, &TpLayerBlendControl::handleChangeBlendMode);
 }

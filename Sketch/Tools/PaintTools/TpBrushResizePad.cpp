@@ -203,6 +203,11 @@ std::vector<awString::IString> TpBrushResizePad::outerRingImageName()
     return {awString::IString(L"resize_brush_puck.png"), awString::IString(L"resize_brush_puck_over.png")};
 }
 
+awString::IString TpBrushResizePad::areaTooltip(int area) const
+{
+    return area == eCentre ? padText(L"Drag to resize the brush") : TpPadView::areaTooltip(area);
+}
+
 void TpBrushResizePad::_activateTool()
 {
     m_driving = true;

@@ -38,6 +38,7 @@ public:
     void onHandleDeferPenUp(const TpPenEvent& event) override;
     std::vector<awString::IString> outerRingImageName() override;
     void _activateTool() override;
+    awString::IString areaTooltip(int area) const override;
 
     float getOpacity() const { return opacity(); }
     bool driving() const { return m_driving; }

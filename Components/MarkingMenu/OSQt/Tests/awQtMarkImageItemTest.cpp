@@ -34,18 +34,31 @@ std::unique_ptr<awQtMarkImageItem> makeItem(const wchar_t* normal, const wchar_t
 QColor colourOf(const QImage& image) { return image.pixelColor(image.width() / 2, image.height() / 2); }
 
 // A view of the menu centred on the Qt screen point, its item at compass `current` made current
-// and the items shown; the tooltip of that item is drawn.
-void showWithCurrent(awMarkMenu& menu, int current, QPointF centre, const std::function<void(awQtMarkMenuView&)>& check)
+// and the items shown; the tooltip of that item is drawn. The check runs twice: with the press
+// before the gesture time runs out, and with the items already shown when the press comes (as on
+// a loaded machine, where the window takes longer than the gesture time to appear).
+// Each time a fresh menu from make, so that nothing drawn the first time is read the second.
+void showWithCurrent(const std::function<std::unique_ptr<awMarkMenu>()>& make, int current, QPointF centre,
+                     const std::function<void(awMarkMenu&, awQtMarkMenuView&)>& check)
 {
-    awQtMarkMenuView view(&menu, centre, false, nullptr, nullptr);
-    view.popUp();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    float x = 0, y = 0;
-    menu.itemAtCompass(current)->getCenter().getPosition(x, y);
-    sendPen(&view, Pen::eMouse, QEvent::MouseButtonPress, QPointF(320.0 + x, 320.0 - y));
-    view.fireGestureTimer();
-    check(view);
-    view.cancel();
+    for (bool itemsFirst : {false, true}) {
+        SCOPED_TRACE(itemsFirst ? "items shown before the press" : "the press before the items show");
+        const std::unique_ptr<awMarkMenu> made = make();
+        awMarkMenu& menu = *made;
+        awQtMarkMenuView view(&menu, centre, false, nullptr, nullptr);
+        view.popUp();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        if (itemsFirst) {
+            ASSERT_TRUE(QTest::qWaitFor([&menu] { return menu.areItemsShowing(); }, 5000));
+        }
+        float x = 0, y = 0;
+        menu.itemAtCompass(current)->getCenter().getPosition(x, y);
+        sendPen(&view, Pen::eMouse, QEvent::MouseButtonPress, QPointF(320.0 + x, 320.0 - y));
+        view.fireGestureTimer();
+        ASSERT_EQ(menu.currentItem(), menu.itemAtCompass(current));
+        check(menu, view);
+        view.cancel();
+    }
 }
 
 }  // namespace
@@ -141,27 +154,57 @@ TEST(awQtMarkImageItem, TooltipsStayOnTheScreenAndInsideTheView)
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     {
         SCOPED_TRACE("near the right edge of the screen");
-        std::unique_ptr<awMarkMenu> menu = eightItemMenu();
         // The pen 10 points from the right edge; the north-east item's box would leave the screen.
-        showWithCurrent(*menu, 2, QPointF(screen.right() - 10, screen.center().y()), [&](awQtMarkMenuView& view) {
-            auto* item = dynamic_cast<awQtMarkImageItem*>(menu->itemAtCompass(2));
-            const QRectF box = item->lastTooltipBox();
-            ASSERT_GT(box.width(), 0.0);
-            const QPointF topLeftOnScreen = view.mapToGlobal(QPointF(box.x(), 640.0 - box.bottom()));
-            EXPECT_LE(topLeftOnScreen.x() + box.width(), screen.left() + screen.width() + 0.01);
-            EXPECT_GE(topLeftOnScreen.x() + box.width(), screen.left() + screen.width() - 0.01);
-        });
+        showWithCurrent(eightItemMenu, 2, QPointF(screen.right() - 10, screen.center().y()),
+                        [&](awMarkMenu& menu, awQtMarkMenuView& view) {
+                            auto* item = dynamic_cast<awQtMarkImageItem*>(menu.itemAtCompass(2));
+                            const QRectF box = item->lastTooltipBox();
+                            ASSERT_GT(box.width(), 0.0);
+                            const QPointF topLeftOnScreen = view.mapToGlobal(QPointF(box.x(), 640.0 - box.bottom()));
+                            EXPECT_LE(topLeftOnScreen.x() + box.width(), screen.left() + screen.width() + 0.01);
+                            EXPECT_GE(topLeftOnScreen.x() + box.width(), screen.left() + screen.width() - 0.01);
+                        });
     }
     {
         SCOPED_TRACE("leaving the view");
-        std::unique_ptr<awMarkMenu> menu(awMarkMenu::create());
-        (void)menu->addImageItem(L"red.png", L"", L"", L"A tooltip long enough to leave the view on its right", 1, 0);
-        showWithCurrent(*menu, 0, QPointF(screen.center()), [&](awQtMarkMenuView&) {
-            auto* item = dynamic_cast<awQtMarkImageItem*>(menu->itemAtCompass(0));
+        const auto oneItem = [] {
+            std::unique_ptr<awMarkMenu> menu(awMarkMenu::create());
+            (void)menu->addImageItem(L"red.png", L"", L"", L"A tooltip long enough to leave the view on its right", 1, 0);
+            return menu;
+        };
+        showWithCurrent(oneItem, 0, QPointF(screen.center()), [&](awMarkMenu& menu, awQtMarkMenuView&) {
+            auto* item = dynamic_cast<awQtMarkImageItem*>(menu.itemAtCompass(0));
             const float tw = float(item->createTooltipText().size.width());
             EXPECT_GT(320.0f + item->left() + 32.0f - 5.0f + tw, 640.0f);
             EXPECT_FLOAT_EQ(float(item->lastTooltipBox().x()), 2.0f * 320.0f - tw - 32.0f);
         });
+    }
+}
+
+// A menu opened near the screen's left or right edge (the lagoon's lies in the window's corner)
+// keeps every label whole on the screen.
+TEST(awQtMarkImageItem, LabelsStayOnTheScreenNearItsEdges)
+{
+    ColourLoader loader;
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    for (int x : {screen.left() + 10, screen.right() - 10}) {
+        SCOPED_TRACE(x);
+        std::unique_ptr<awMarkMenu> menu = eightItemMenu();
+        awQtMarkMenuView view(menu.get(), QPointF(x, screen.center().y()), false, nullptr, nullptr);
+        view.popUp();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        sendPen(&view, Pen::eMouse, QEvent::MouseButtonPress, QPointF(320.0, 320.0));
+        view.fireGestureTimer();
+        view.repaint();
+        for (int compass = 0; compass < 16; compass += 2) {
+            auto* item = dynamic_cast<awQtMarkImageItem*>(menu->itemAtCompass(compass));
+            const QRectF box = item->lastLabelBox();
+            ASSERT_GT(box.width(), 10.0) << "compass " << compass;
+            const QPointF topLeft = view.mapToGlobal(QPointF(box.x(), 640.0 - box.bottom()));
+            EXPECT_GE(topLeft.x(), screen.left() - 0.01) << "compass " << compass;
+            EXPECT_LE(topLeft.x() + box.width(), screen.left() + screen.width() + 0.01) << "compass " << compass;
+        }
+        view.cancel();
     }
 }
 

@@ -260,6 +260,35 @@ TEST_F(awUIQtPanel, TipsComeFromTheItemsUnderThePointer)
     QToolTip::hideText();
 }
 
+// Where two items overlap, the tip is that of the item a click there reaches (the pane's hit rule
+// takes the first item holding the point); a hidden item names nothing.
+TEST_F(awUIQtPanel, TheTipIsThatOfTheItemAClickWouldReach)
+{
+    RecordingPanel* panel = makePanel(awUI::Rectangle(10, 100, 100, 80));
+    awUI::WindowLayout* root = panel->rootLayout();
+    root->setTip(awString::IString(L"Whole pane"));
+    auto* first = new awUI::WindowLayoutItem("first");
+    root->addItem(first)->setSize(60, 40)->setPos(0, 0);
+    first->setTip(awString::IString(L"First"));
+    auto* second = new awUI::WindowLayoutItem("second");
+    root->addItem(second)->setSize(60, 40)->setPos(40, 0);
+    second->setTip(awString::IString(L"Second"));
+    auto* hidden = new awUI::WindowLayoutItem("hidden");
+    root->addItem(hidden)->setSize(100, 20)->setPos(0, 50);
+    hidden->setTip(awString::IString(L"Hidden"));
+    hidden->setVisible(false);
+    implOf(panel)->refreshTipImpl();
+    const struct {
+        double x, y;
+        const char* tip;
+    } cases[] = {{10, 10, "First"}, {50, 10, "First"}, {90, 10, "Second"}, {50, 60, "Whole pane"}, {50, 45, "Whole pane"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        EXPECT_EQ(paneOf(panel)->tipAt(c.x, c.y).toStdString(), c.tip);
+    }
+    EXPECT_EQ(panel->hit(awLinear::Point2(50, 10)), first);
+}
+
 TEST_F(awUIQtPanel, AHiddenFollowerLeavesTheDocumentWindowUntilRaised)
 {
     RecordingPanel* panel = makePanel(awUI::Rectangle(10, 100, 100, 80));

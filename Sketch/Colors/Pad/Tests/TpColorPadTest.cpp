@@ -238,6 +238,38 @@ TEST_F(TpColorPadTest, TheHoverPictureOverTheCloseButtonAlsoShowsTheDisc)
     EXPECT_EQ(pixel(hover, 47, 47), 0xFF00FF00u);
 }
 
+// The pointer resting over each part of the pad names what it does, through the canvas's
+// tooltip; leaving the pad takes the tooltip down, and a press takes it down until the next hover.
+TEST_F(TpColorPadTest, EachPartOfThePadNamesWhatItDoes)
+{
+    ASSERT_EQ(TpZazevaDeroController::currentZazevaDeroController(), controller.get());
+    const struct {
+        float x, y;
+        const char* tip;  // null: none shown
+    } cases[] = {{47, 47, "Paint color: click for the palette"},
+                 {47, 88, "Drag the ring to move the pad"},
+                 {82, 84, "Close"},
+                 {47, 47, "Paint color: click for the palette"},
+                 {200, 200, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        (void)offer(TpPanelLink::ePenMoveInAir, at(c.x, c.y));
+        EXPECT_EQ(controller->toolTipShown(), c.tip != nullptr);
+        if (c.tip != nullptr) {
+            EXPECT_EQ(std::string(controller->toolTip().asUTF8()), c.tip);
+        }
+    }
+    (void)offer(TpPanelLink::ePenMoveInAir, at(47, 47));
+    ASSERT_TRUE(controller->toolTipShown());
+    controller->hideToolTip(false);  // as a press does on the screen
+    ASSERT_TRUE(offer(TpPanelLink::ePenDown, at(47, 47)));
+    ASSERT_TRUE(offer(TpPanelLink::ePenUp, at(47, 47)));
+    ASSERT_TRUE(pad->palette()->visible());
+    pad->palette()->setVisible(false);
+    (void)offer(TpPanelLink::ePenMoveInAir, at(47, 47));
+    EXPECT_TRUE(controller->toolTipShown()) << "named again after the press";
+}
+
 TEST_F(TpColorPadTest, AResolutionChangeComposesThePicturesAnew)
 {
     pad->setColor(PaintColor{0.0f, 0.0f, 1.0f, 1.0f});
