@@ -3,6 +3,7 @@
 #include "awStringEncoding.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <string>
+#include <type_traits>
 
 namespace {
 
@@ -42,15 +45,82 @@ int curlWebProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return aborted && aborted->load() ? 1 : 0;
 }
 
-void initCurlOnce()
+// libcurl's entry points, the library loaded the first time a fetch needs it. Linked with the
+// program, libcurl and the TLS, Kerberos, LDAP and SSH libraries it brings were loaded and
+// relocated at every start, before the first window, for the few fetches the online checks make
+// later if at all. The library is never unloaded.
+struct CurlLibrary {
+    CURLcode (*globalInit)(long) = nullptr;
+    CURL* (*easyInit)() = nullptr;
+    curl_slist* (*slistAppend)(curl_slist*, const char*) = nullptr;
+    CURLcode (*easySetopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easyPerform)(CURL*) = nullptr;
+    CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...) = nullptr;
+    void (*slistFreeAll)(curl_slist*) = nullptr;
+    void (*easyCleanup)(CURL*) = nullptr;
+};
+
+// The versioned name: the ABI the headers describe.
+constexpr const char* kCurlLibraryFile = "libcurl.so.4";
+
+// file loaded and every entry point found in it; false with why (the file and dlerror's reason,
+// or the entry point missing) otherwise.
+bool loadCurl(const char* file, CurlLibrary& lib, std::string& why)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    void* handle = ::dlopen(file, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* reason = ::dlerror();
+        why = std::string(file) + ": " + (reason ? reason : "cannot be loaded");
+        return false;
+    }
+    bool found = true;
+    auto find = [&](auto& entry, const char* name) {
+        void* symbol = ::dlsym(handle, name);
+        if (!symbol && found) {
+            why = std::string(file) + ": no " + name;
+            found = false;
+        }
+        entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(symbol);
+    };
+    find(lib.globalInit, "curl_global_init");
+    find(lib.easyInit, "curl_easy_init");
+    find(lib.slistAppend, "curl_slist_append");
+    find(lib.easySetopt, "curl_easy_setopt");
+    find(lib.easyPerform, "curl_easy_perform");
+    find(lib.easyGetinfo, "curl_easy_getinfo");
+    find(lib.slistFreeAll, "curl_slist_free_all");
+    find(lib.easyCleanup, "curl_easy_cleanup");
+    if (!found) {
+        ::dlclose(handle);
+        lib = CurlLibrary();
+    }
+    return found;
+}
+
+// The process's libcurl, loaded and initialised once; null when it cannot be loaded (every fetch
+// then fails).
+const CurlLibrary* curlLibrary()
+{
+    static const CurlLibrary* s_library = [] {
+        static CurlLibrary lib;
+        std::string why;
+        if (!loadCurl(kCurlLibraryFile, lib, why))
+            return static_cast<const CurlLibrary*>(nullptr);
+        lib.globalInit(CURL_GLOBAL_DEFAULT);
+        return static_cast<const CurlLibrary*>(&lib);
+    }();
+    return s_library;
 }
 
 }  // namespace
 
 awWeb* awWeb::sCreate(const awString::IString& url) { return new awCurlWebImpl(url); }
+
+bool awCurlWebImpl::sLibraryLoads(const char* file, std::string& why)
+{
+    CurlLibrary lib;
+    return loadCurl(file ? file : kCurlLibraryFile, lib, why);
+}
 
 awCurlWebImpl::awCurlWebImpl(const awString::IString& url) : awWeb(url) {}
 
@@ -75,42 +145,44 @@ bool awCurlWebImpl::fetch(const awString::IString& url, std::vector<std::uint8_t
     if (escaped.length() == 0 || (aborted && aborted->load()))
         return false;
     const Timeouts limits = timeouts();
-    initCurlOnce();
-    CURL* curl = curl_easy_init();
+    const CurlLibrary* lib = curlLibrary();
+    if (!lib)
+        return false;
+    CURL* curl = lib->easyInit();
     if (!curl)
         return false;
     const std::size_t limit = std::min(replyLimit(), kMaxReply);
     ReplySink sink{&data, limit};
     curl_slist* headers = nullptr;
-    headers = curl_slist_append(headers, "Cache-Control: no-cache");
-    headers = curl_slist_append(headers, "Pragma: no-cache");
-    curl_easy_setopt(curl, CURLOPT_URL, escaped.asChar());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 16L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connect);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, limits.total);
+    headers = lib->slistAppend(headers, "Cache-Control: no-cache");
+    headers = lib->slistAppend(headers, "Pragma: no-cache");
+    lib->easySetopt(curl, CURLOPT_URL, escaped.asChar());
+    lib->easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib->easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    lib->easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    lib->easySetopt(curl, CURLOPT_MAXREDIRS, 16L);
+    lib->easySetopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connect);
+    lib->easySetopt(curl, CURLOPT_TIMEOUT, limits.total);
     // Less than a byte a second for the stall time ends the transfer.
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits.stall);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, curlWebProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(aborted));
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // threads: no SIGALRM for name look-ups
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // whatever libcurl can decode
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "VelloquinePro");
+    lib->easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    lib->easySetopt(curl, CURLOPT_LOW_SPEED_TIME, limits.stall);
+    lib->easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib->easySetopt(curl, CURLOPT_XFERINFOFUNCTION, curlWebProgress);
+    lib->easySetopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(aborted));
+    lib->easySetopt(curl, CURLOPT_NOSIGNAL, 1L);  // threads: no SIGALRM for name look-ups
+    lib->easySetopt(curl, CURLOPT_HTTPHEADER, headers);
+    lib->easySetopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // whatever libcurl can decode
+    lib->easySetopt(curl, CURLOPT_USERAGENT, "VelloquinePro");
     // A length announced beyond the limit ends the transfer before the body; the sink bounds
     // what arrives (decoded) in any case.
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendReply);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    const CURLcode rc = curl_easy_perform(curl);
+    lib->easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
+    lib->easySetopt(curl, CURLOPT_WRITEFUNCTION, appendReply);
+    lib->easySetopt(curl, CURLOPT_WRITEDATA, &sink);
+    const CURLcode rc = lib->easyPerform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    lib->easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    lib->slistFreeAll(headers);
+    lib->easyCleanup(curl);
     if (rc != CURLE_OK || status < 200 || status > 299 || sink.tooLarge || (aborted && aborted->load())) {
         data.clear();
         return false;

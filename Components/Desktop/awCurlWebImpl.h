@@ -3,11 +3,12 @@
 // every cache on the way to reload), the time-outs of awWeb::timeouts(), the abort flag polled by
 // the transfer's progress callback, and only replies with a status of 200 to 299 accepted.
 // Replies are limited to awWeb::replyLimit() decoded bytes (and never past 2^31 - 1, the reach of
-// readBytes).
+// readBytes). libcurl is loaded the first time a fetch needs it; without it every fetch fails.
 
 #include "awWeb.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class awCurlWebImpl final : public awWeb {
@@ -25,6 +26,10 @@ public:
     // flag (may be null) ends it as failed.
     static bool fetch(const awString::IString& url, std::vector<std::uint8_t>& data,
                       const std::atomic<bool>* aborted = nullptr);
+
+    // Whether file (null: the libcurl fetches load) loads with every entry point a fetch uses;
+    // false with why naming the file and the reason. Loads the file but never uses it.
+    static bool sLibraryLoads(const char* file, std::string& why);
 
 private:
     std::vector<std::uint8_t> m_data;

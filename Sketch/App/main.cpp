@@ -23,6 +23,7 @@
 #include "TpTestHarness.h"
 #include "awOSFileSizeSignal.h"
 #include "awUIQtUtil.h"
+#include "awUtilStartupTrace.h"
 
 #include <QCoreApplication>
 #include <QSurfaceFormat>
@@ -32,6 +33,7 @@
 
 int main(int argc, char** argv)
 {
+    awUtil::StartupTrace::mark("main");
     // A write past a file-size limit then fails (a save reports status 4) instead of killing us.
     awOS::ignoreFileSizeSignal();
     const TpCommandLine::Outcome outcome = TpCommandLine::parse(argc, argv, std::cout, std::cerr);
@@ -63,6 +65,7 @@ int main(int argc, char** argv)
     if (!headless)
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TpQtApplication app(argc, argv, headless);
+    awUtil::StartupTrace::mark("application made");
     TpQtDialogs::sRegister(headless);
     // The update checks and online notices; a headless run asks nothing of the network.
     TpQtOnline::sRegister(headless);

@@ -18,6 +18,7 @@
 #include "awThreadMutexOp.h"
 #include "awUserPreference.h"
 #include "awUserPreferenceIO.h"
+#include "awUtilStartupTrace.h"
 
 namespace {
 
@@ -330,12 +331,14 @@ void TpApplication::showUserDataNotices()
 
 bool TpApplication::startup()
 {
+    awUtil::StartupTrace::mark("startup");
     loadPersistentData();
     // Once, now: each damaged file has been moved aside, so the next start finds none.
     showUserDataNotices();
     takeRotateCanvasSetting();
     m_menuManager = m_hooks.makeMenuManager ? m_hooks.makeMenuManager() : std::make_unique<TpSketchMenuManager>();
     m_haveWindowController = m_hooks.createWindowController && m_hooks.createWindowController();
+    awUtil::StartupTrace::mark("window controller");
     if (!m_haveWindowController) {
         m_menuManager.reset();
         return false;
@@ -345,6 +348,7 @@ bool TpApplication::startup()
     setStarted();
     // The first document is made by a recorded File > New.
     m_menuManager->onFileNew();
+    awUtil::StartupTrace::mark("new document");
     // The window controller opens files from now on.
     if (m_hooks.openFile)
         setOpenFileHandler(m_hooks.openFile);
@@ -360,6 +364,7 @@ bool TpApplication::startup()
         awPersistentData::reset(awPersistentData::eResetWindowLayout);
     run(m_hooks.connectDevices);
     run(m_hooks.startUpdateChecks);
+    awUtil::StartupTrace::mark("started");
     return true;
 }
 

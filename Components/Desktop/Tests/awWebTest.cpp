@@ -1,4 +1,5 @@
 #include "awWeb.h"
+#include "awCurlWebImpl.h"
 
 #include <gtest/gtest.h>
 
@@ -341,4 +342,27 @@ TEST(awWebTransfer, SilenceForTheStallTimeFails)
     });
     EXPECT_TRUE(lateOk);
     EXPECT_STREQ(text.asChar(), "late but here");
+}
+
+// libcurl is loaded on the first fetch, not with the program: the loader takes the installed
+// library whole and refuses, naming the file and why, one that is missing or lacks an entry point
+// a fetch uses (a fetch then fails; it is never reported as done).
+TEST(awCurlWebImpl, TheLibraryLoadsOnlyWithEveryEntryPoint)
+{
+    struct Case {
+        const char* file;
+        bool loads;
+        const char* why; // a part of the reason
+    };
+    const Case cases[] = {
+        {nullptr, true, ""},                                       // the one fetches load
+        {"libvq-no-such-library.so.9", false, "libvq-no-such-library.so.9: "},
+        {"libz.so.1", false, "libz.so.1: no curl_global_init"},    // a library, but not libcurl
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file ? c.file : "(the fetches' library)");
+        std::string why;
+        EXPECT_EQ(awCurlWebImpl::sLibraryLoads(c.file, why), c.loads);
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    }
 }

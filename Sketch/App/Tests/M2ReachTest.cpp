@@ -91,3 +91,19 @@ TEST(M2Reach, FirstStartUnderAWindowManager)
     ASSERT_TRUE(haveWindowManager()) << "openbox (scripts/deps.sh installs it)";
     firstAndNextStart(true);
 }
+
+// A person who paints the moment the window appears: the stroke made through the X server as
+// soon as the window is on the screen (the program has not turned its loop since showing it, so
+// what start-up leaves for after the window's first expose is still to come) is on the layer
+// whole and the screen shows exactly the engine's picture of it.
+TEST(M2Reach, AStrokeMadeTheMomentTheWindowAppearsIsPaintedWhole)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqReachAtOnce");
+    const ProgramRun run = runReach(folder.path(), "at-once", false);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
+    for (const char* wanted : {"ok: the layer holds the stroke", "ok: the screen's canvas is the engine's picture"})
+        EXPECT_NE(run.out.find(wanted), std::string::npos) << wanted << "\n" << run.out;
+}

@@ -13,6 +13,11 @@
 //                                 then the window put at a normal frame (written to
 //                                 FOLDER/frame.txt) and Quit without saving
 //     reach_driver again FOLDER   the next start: the window where the first run left it
+//     reach_driver at-once FOLDER a stroke made through the X server the moment the window is
+//                                 on the screen, before the program has turned its loop again:
+//                                 its ink on the screen along the stroke, the layer holding it
+//                                 from press to release, and the screen's canvas the engine's
+//                                 picture of the stack
 //
 // With VQ_REACH_WM set a window manager runs: the driver waits for the window's frame first.
 // Exit status: 0 when every check passed, 1 otherwise, 2 when the application did not start.
@@ -42,6 +47,7 @@
 #include "TpToolPane.h"
 #include "TpZazevaDeroController.h"
 #include "WindowDriver.h"
+#include "../../Canvas/OSQt/Tests/MemoryViewerCompare.h"
 #include "awBrushPreset.h"
 #include "awQtMarkMenu.h"
 #include "awQtMarkMenuView.h"
@@ -61,6 +67,15 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+// Xlib's event-type macros would replace Qt's event names below.
+#undef KeyPress
+#undef KeyRelease
+#undef FocusIn
+#undef FocusOut
+#undef Expose
 
 #include <algorithm>
 #include <cmath>
@@ -84,7 +99,7 @@ std::string text(const QRect& r)
 class Driver final : public WindowDriver {
 public:
     Driver(TpQtApplication& app, std::string folder, const std::string& phase)
-        : WindowDriver(app, std::move(folder)), m_again(phase == "again")
+        : WindowDriver(app, std::move(folder)), m_again(phase == "again"), m_atOnce(phase == "at-once")
     {
         // Every message box its default button, but "Don't Save" for the quit question.
         m_alerts.standing = awAlertMessage::eNo;
@@ -92,6 +107,10 @@ public:
 
     void run()
     {
+        if (m_atOnce) {
+            atOnceRun();
+            return;
+        }
         if (!findWindow(false))
             return;
         if (std::getenv("VQ_REACH_WM") != nullptr)
@@ -750,14 +769,105 @@ private:
         menuItem("quit")->trigger();
     }
 
+    // --- A stroke at once
+
+    void atOnceRun()
+    {
+        // Nothing here turns the loop before the stroke is made: not even waiting for the expose.
+        m_controller = dynamic_cast<TpQtSketchWindowController*>(m_app.windowController());
+        m_window = m_controller != nullptr ? m_controller->window() : nullptr;
+        m_view = m_window != nullptr ? m_window->findChild<TpQtZazevaDero*>() : nullptr;
+        Display* display = XOpenDisplay(nullptr);
+        int event = 0, error = 0, major = 0, minor = 0;
+        check(m_view != nullptr && display != nullptr && XTestQueryExtension(display, &event, &error, &major, &minor),
+              "the window holds the canvas view and the X server has the test extension");
+        if (m_view == nullptr || display == nullptr) {
+            if (display != nullptr)
+                XCloseDisplay(display);
+            QCoreApplication::exit(1);
+            return;
+        }
+        // On the screen as far as the server is concerned: it then takes the pointer's events.
+        const auto id = static_cast<Window>(m_window->winId());
+        bool viewable = false;
+        for (int i = 0; i < 10000 && !viewable; ++i) {
+            XWindowAttributes attributes{};
+            viewable = XGetWindowAttributes(display, id, &attributes) != 0 && attributes.map_state == IsViewable;
+            if (!viewable)
+                QTest::qSleep(1);
+        }
+        check(viewable, "the window is on the screen");
+        std::printf("note: the canvas %s its OpenGL context when the stroke was made\n",
+                    m_view->context() != nullptr ? "had" : "did not have yet");
+        // Across the middle of the canvas, in 24-point steps, as the pencil a newcomer starts with.
+        const QPoint centre(m_view->width() / 2, m_view->height() / 2);
+        const QPoint press = centre - QPoint(120, 0), release = centre + QPoint(120, 0);
+        auto moveTo = [&](QPoint at) {
+            const QPoint global = m_view->mapToGlobal(at);
+            XTestFakeMotionEvent(display, -1, global.x(), global.y(), CurrentTime);
+        };
+        moveTo(press);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        for (int x = press.x() + 24; x <= release.x(); x += 24)
+            moveTo(QPoint(x, press.y()));
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        // The pointer goes to the screen's corner (the menu bar), taking the brush's hover outline
+        // off the canvas.
+        XTestFakeMotionEvent(display, -1, 0, 0, CurrentTime);
+        XSync(display, False);
+        XCloseDisplay(display);
+        check(QTest::qWaitFor([] { return !PaintCore.InBrushStroke(); }, 10000) &&
+                  QTest::qWaitForWindowExposed(m_window),
+              "the stroke ended and the window is shown");
+        // The screen once quiet: two reads 100 ms apart agree.
+        const QRect box(m_view->mapToGlobal(QPoint(0, 0)), m_view->size());
+        auto onScreen = [&box] {
+            return QGuiApplication::primaryScreen()
+                ->grabWindow(0, box.x(), box.y(), box.width(), box.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGBA8888);
+        };
+        QImage shown = onScreen();
+        for (int i = 0; i < 50; ++i) {
+            settle(5, 20);
+            QImage now = onScreen();
+            if (now == shown)
+                break;
+            shown = std::move(now);
+        }
+        shown.save(QString::fromStdString(m_folder + "/at-once.png"));
+        int x = 0, y = 0, w = 0, h = 0;
+        PaintCore.GetLayerBounds(x, y, w, h, true, -2, PaintManager::kCurrentSlot, true);
+        check(w >= 200, "the layer holds the stroke from its press to its release (" + std::to_string(w) +
+                            " pixels wide, the stroke 240)");
+        // Ink (darker than the white canvas) at the middle of the stroke and at its release.
+        for (const QPoint at : {centre, release}) {
+            int darkest = 255;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    darkest = std::min(darkest, qGreen(shown.pixel(at + QPoint(dx, dy))));
+            check(darkest < 255 - 8, "the screen shows ink at " + std::to_string(at.x()) + "," + std::to_string(at.y()) +
+                                         " (green " + std::to_string(darkest) + ")");
+        }
+        // Around the stroke, where no pane lies over the canvas.
+        const QRect band(press.x() - 60, press.y() - 60, release.x() - press.x() + 120, 120);
+        int over = 0;
+        const int worst = canvasqt::differenceFromMemoryViewer(*m_view, shown, {}, 2, &over, &band);
+        check(worst >= 0 && over == 0, "the screen's canvas is the engine's picture of the stack around the stroke (worst " +
+                                           std::to_string(worst) + ", " + std::to_string(over) + " pixels over 2)");
+        m_alerts.answers = {awAlertMessage::eNo};
+        menuItem("quit")->trigger();
+    }
+
     bool m_again;
+    bool m_atOnce;
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return driverMain<Driver>(argc, argv, {"first", "again"}, [](const std::string&) {
+    return driverMain<Driver>(argc, argv, {"first", "again", "at-once"}, [](const std::string&) {
         // As the program's start-up registers them with a display.
         TpQtDialogs::sRegister(false);
         TpPaneMgr::sRegister();

@@ -7,13 +7,19 @@
 // on the root window: Xvfb runs no window manager, so the program's windows are the root's
 // children). Each program runs with user data, caches and settings of its own in a temporary
 // folder; "next start" reads what an untimed first run left there, "first start" begins from an
-// empty folder each time.
+// empty folder each time. Counters: the median and 95th percentile of the starts in milliseconds
+// (the reported time is their mean).
+//
+// With VQ_STARTUP_TRACE set, the programs keep their error output (the program's start-up trace
+// marks) and each start writes "startup-trace <monotonic ms> fork" and "... mapped" beside them,
+// on the same clock.
 
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -100,7 +106,8 @@ pid_t startProgram(const std::string& program, const fs::path& home)
     ::unsetenv("WAYLAND_DISPLAY");
     const int null = ::open("/dev/null", O_RDWR);
     ::dup2(null, 1);
-    ::dup2(null, 2);
+    if (!std::getenv("VQ_STARTUP_TRACE"))
+        ::dup2(null, 2);
     ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
 }
@@ -122,6 +129,13 @@ bool endProgram(pid_t pid)
     return false;
 }
 
+void traceAt(Clock::time_point when, const char* what)
+{
+    if (std::getenv("VQ_STARTUP_TRACE"))
+        std::fprintf(stderr, "startup-trace %.3f - %s\n",
+                     std::chrono::duration<double, std::milli>(when.time_since_epoch()).count(), what);
+}
+
 // One start of program with its user folder home: seconds to its first top-level window, or -1
 // when none came or the program did not end.
 double measureStart(const std::string& program, const fs::path& home)
@@ -136,7 +150,10 @@ double measureStart(const std::string& program, const fs::path& home)
         const bool isMap = (event->response_type & 0x7f) == XCB_MAP_NOTIFY;
         std::free(event);
         if (isMap) {
-            mapped = std::chrono::duration<double>(Clock::now() - start).count();
+            const Clock::time_point now = Clock::now();
+            mapped = std::chrono::duration<double>(now - start).count();
+            traceAt(start, "fork");
+            traceAt(now, "mapped");
             break;
         }
     }
@@ -180,6 +197,7 @@ void runStarts(benchmark::State& state, const std::string& program, bool firstSt
         state.SkipWithError("the program showed no window or did not end");
         return;
     }
+    std::vector<double> starts;
     for (auto _ : state) {
         if (firstStart)
             folder.reset();
@@ -189,7 +207,14 @@ void runStarts(benchmark::State& state, const std::string& program, bool firstSt
             return;
         }
         state.SetIterationTime(mapped);
+        starts.push_back(mapped * 1000.0);
     }
+    std::sort(starts.begin(), starts.end());
+    if (starts.empty())
+        return;
+    const std::size_t p95 = std::max<std::size_t>(1, (starts.size() * 95 + 99) / 100) - 1;
+    state.counters["median_ms"] = starts[starts.size() / 2];
+    state.counters["p95_ms"] = starts[std::min(p95, starts.size() - 1)];
 }
 
 void BM_FloorStart(benchmark::State& state) { runStarts(state, VQ_STARTUP_FLOOR, false); }

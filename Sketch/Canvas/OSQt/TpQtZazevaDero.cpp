@@ -15,6 +15,7 @@
 
 #include "PaintManager.h"
 #include "awQtImageConversions.h"
+#include "awUtilStartupTrace.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -27,6 +28,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTabletEvent>
 #include <QUrl>
@@ -113,6 +115,10 @@ bool openGLWidgetsWork()
         const QString platform = QGuiApplication::platformName();
         if (platform == QStringLiteral("offscreen") || platform == QStringLiteral("minimal"))
             return false;
+        // The context the application made to share with every other (the program asks for one)
+        // answers without making a context of our own.
+        if (const QOpenGLContext* shared = QOpenGLContext::globalShareContext())
+            return shared->isValid();
         QOpenGLContext probe;
         return probe.create();
     }();
@@ -122,12 +128,14 @@ bool openGLWidgetsWork()
 
 bool TpQtZazevaDero::createCanvas()
 {
+    awUtil::StartupTrace::mark("create canvas");
     // The stack's viewer is made with the stack: the OpenGL one where widgets get contexts.
     if (openGLWidgetsWork())
         TpQtLayerStackView::sInstall();
     TpHostCallbacks::sNoteViewSize(widthInPixel(), heightInPixel());
     if (widthInPixel() <= 0 || heightInPixel() <= 0 || !createLayerStack())
         return false;
+    awUtil::StartupTrace::mark("layer stack made");
     m_timer.start();
     if (std::getenv("QVX_FPS"))
         m_frameRate.start(TpEngineTimers::get_time());
@@ -182,6 +190,7 @@ bool TpQtZazevaDero::viewerDrawsWithGL() const
 
 void TpQtZazevaDero::initializeGL()
 {
+    awUtil::StartupTrace::mark("canvas GL initialised");
     // The canvas textures live in this context; they go with it.
     QObject::connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
         makeCurrent();
@@ -192,7 +201,53 @@ void TpQtZazevaDero::initializeGL()
     redrawTile(ilTile(0, 0, 0, widthInPixel(), heightInPixel(), 1));
 }
 
-void TpQtZazevaDero::resizeGL(int, int)
+bool TpQtZazevaDero::glWaitsForExpose()
+{
+    if (context() != nullptr || !openGLWidgetsWork())
+        return false;
+    QWindow* top = window()->windowHandle();
+    if (top == nullptr || top->isExposed())
+        return false;
+    if (m_exposeWatched != top) {
+        if (m_exposeWatched)
+            m_exposeWatched->removeEventFilter(this);
+        m_exposeWatched = top;
+        top->installEventFilter(this);
+    }
+    return true;
+}
+
+bool TpQtZazevaDero::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_exposeWatched && event->type() == QEvent::Expose && m_exposeWatched->isExposed()) {
+        m_exposeWatched->removeEventFilter(this);
+        m_exposeWatched = nullptr;
+        // What Qt would have done at the show: the context, the frame buffer object at the
+        // widget's size, resizeGL and the first paintGL.
+        if (context() == nullptr && isVisible() && !size().isEmpty()) {
+            QResizeEvent resize(size(), size());
+            QOpenGLWidget::resizeEvent(&resize);
+        }
+    }
+    return QOpenGLWidget::eventFilter(watched, event);
+}
+
+void TpQtZazevaDero::resizeEvent(QResizeEvent* event)
+{
+    if (glWaitsForExpose()) {
+        // The view follows each size as before (the controller keeps the canvas's centre where
+        // it was); only the OpenGL side waits.
+        QWidget::resizeEvent(event);
+        if (!event->size().isEmpty())
+            noteViewResized();
+        return;
+    }
+    QOpenGLWidget::resizeEvent(event);
+}
+
+void TpQtZazevaDero::resizeGL(int, int) { noteViewResized(); }
+
+void TpQtZazevaDero::noteViewResized()
 {
     TpHostCallbacks::sNoteViewSize(widthInPixel(), heightInPixel());
     noteReshape();
@@ -209,6 +264,11 @@ ilSPMemoryImg* TpQtZazevaDero::shownImage() const
 
 void TpQtZazevaDero::paintGL()
 {
+    static bool s_painted = false;
+    if (!s_painted) {
+        s_painted = true;
+        awUtil::StartupTrace::mark("canvas first paint");
+    }
     countFrame();
     if (viewerDrawsWithGL()) {
         // The viewer sets its viewport and projection and paints the whole view.
@@ -484,6 +544,9 @@ void TpQtZazevaDero::pumpMessages()
 
 bool TpQtZazevaDero::event(QEvent* event)
 {
+    // Qt's show makes the OpenGL side too; it waits for the window's expose (glWaitsForExpose).
+    if (event->type() == QEvent::Show && glWaitsForExpose())
+        return QWidget::event(event);
     if (event->type() == QEvent::WindowActivate) {
         // A pointer left over the canvas while another window had the keys: the brush outline
         // follows it again at once, not on the next move.

@@ -27,6 +27,7 @@
 #include <QTimer>
 
 class QPrinter;
+class QWindow;
 class TpLSVBase;
 class TpQtZazevaDeroController;
 
@@ -106,6 +107,7 @@ protected:
     bool viewerPaintsInFrames() const override { return viewerDrawsWithGL(); }
 
     void initializeGL() override;
+    void resizeEvent(QResizeEvent* event) override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -129,6 +131,18 @@ private:
     void countFrame();
     // A controller is bound and the engine's current stack is this view's: pen input counts.
     bool takesInput() const;
+    // Whether the OpenGL side (context, frame buffer object, first paint) waits for the window's
+    // first expose: the canvas is being shown in a window not on screen yet. Qt would make them
+    // and paint the first frame inside show(), before the window is even mapped; made at the
+    // expose, the window appears as soon as it is laid out and the frame is ready for its first
+    // composition all the same.
+    bool glWaitsForExpose();
+    // The view's new size to the engine, the flush rule and the controller (resizeGL's work,
+    // which needs no context).
+    void noteViewResized();
+    // At the window's first expose: the OpenGL side made and the first frame painted, before the
+    // window composes that expose.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     TpQtZazevaDeroController* m_controller = nullptr;
     bool m_displayScheduled = false;
@@ -138,6 +152,7 @@ private:
     bool m_tabletPointerIsEraser = false;
     bool m_tabletPointerIsInUse = false;
     bool m_gestureActive = false;
+    QWindow* m_exposeWatched = nullptr; // the window whose first expose starts the OpenGL side
     double m_wheelNotches = 0.0; // fractions of a notch not yet handed on
     awRTB::SignalClient m_tabletClient;
     TpFrameRateMeter m_frameRate;

@@ -61,6 +61,7 @@
 #include "awStringLocale.h"
 #include "awUIFactory.h"
 #include "awUIQtFactory.h"
+#include "awUtilStartupTrace.h"
 
 #include <cxxabi.h>
 
@@ -109,6 +110,7 @@ TpQtApplication::Clock s_clock = nullptr;
 TpQtApplication::TpQtApplication(int& argc, char** argv, bool headless)
     : QApplication(argc, argv), m_headless(headless), m_logWriter(new awConsoleLogWriter())
 {
+    awUtil::StartupTrace::mark("QApplication made");
     m_startupTime = s_clock ? s_clock() : systemSeconds();
     // Qt refuses to decode pictures past its allocation limit (256 MiB): a capture or a paste of
     // the largest drawing at 16 bits a channel must still decode, to be judged by the canvas
@@ -139,6 +141,7 @@ TpQtApplication::TpQtApplication(int& argc, char** argv, bool headless)
     TpActionCatalogue::sRegisterAll();
     TpHVQInfo::startErrorReport(); // before the engine: a crash while it starts is reported
     initPaintCore();
+    awUtil::StartupTrace::mark("paint core");
     m_pump.reset(new TpQtMessagePump());
     awMessagePump::sInstall(m_pump.get());
     // Pen state from the tablet, and the canvas's keyboard.
@@ -201,8 +204,10 @@ int TpQtApplication::run(const std::vector<std::string>& files)
     // The display going away ends the program quietly, not as a crash.
     if (!m_headless)
         TpQtLostDisplay::watch();
-    if (start(files))
+    if (start(files)) {
+        awUtil::StartupTrace::mark("event loop");
         exec();
+    }
     TpQtLostDisplay::stop();
     return finish();
 }

@@ -14,6 +14,7 @@
 #include "awUIQtFactory.h"
 #include "awUIQtFakeMainWindow.h"
 #include "awUserPreference.h"
+#include "awUtilStartupTrace.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -162,7 +163,9 @@ TpQtSketchWindowController::~TpQtSketchWindowController()
 
 bool TpQtSketchWindowController::init()
 {
+    awUtil::StartupTrace::mark("window controller init");
     QWidget* window = windowFactory() ? windowFactory()(*this) : new QMainWindow;
+    awUtil::StartupTrace::mark("window made");
     if (window == nullptr)
         return false;
     m_window.reset(window);
@@ -182,7 +185,9 @@ bool TpQtSketchWindowController::init()
     updateWindowTitle();
     // Shown now, so that the canvas has its size (a hidden window lays nothing out) before the
     // first new drawing takes the view's size.
+    awUtil::StartupTrace::mark("menus prepared");
     const bool shown = showWindow();
+    awUtil::StartupTrace::mark("window shown");
     // The panes dock on this window from now on.
     if (awUI::QtFactory* factory = awUI::QtFactory::getInstance())
         factory->qtFakeMainWindow()->init(window);

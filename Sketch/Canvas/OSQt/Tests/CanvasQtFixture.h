@@ -2,6 +2,7 @@
 // A Qt canvas view and its controller on the paint engine, made for each test and taken down
 // after; the engine clock is a manual one. Pen samples the controller emits are recorded.
 
+#include "MemoryViewerCompare.h"
 #include "TpQtZazevaDero.h"
 #include "TpQtZazevaDeroController.h"
 
@@ -33,45 +34,6 @@ struct PenRecord {
     TpPenEvent event;
 };
 
-// The largest colour difference between a grab of the view (RGBA8888, top row first) and what
-// the memory viewer draws over the same stack, with what prepare adds to that viewer (the
-// overlays shown on screen); -1 when the memory viewer draws nothing. With over given, it
-// receives the count of pixels that differ by more than tolerance in some channel.
-inline int differenceFromMemoryViewer(TpQtZazevaDero& view, const QImage& screen,
-                                      const std::function<void(TpLSVBase&)>& prepare = {}, int tolerance = 0,
-                                      int* over = nullptr)
-{
-    const int w = screen.width(), h = screen.height();
-    auto* memory = new TpMemoryLayerStackView(view.layerStackHandle(), view.viewer()->parms());
-    memory->ref();
-    memory->renewCanvasTextures();
-    if (prepare)
-        prepare(*memory);
-    PaintCore.DamageRegion(ilTile(0, 0, 0, w, h, 1), PaintManager::kCurrentSlot);
-    ilTile all;
-    memory->PaintHandler(all, false, false);
-    int worst = -1;
-    if (ilSPMemoryImg* frame = memory->screen()) {
-        const auto* pixels = static_cast<const std::uint8_t*>(frame->getDataPtr());
-        worst = 0;
-        if (over)
-            *over = 0;
-        for (int y = 0; y < h; ++y) {
-            const std::uint8_t* row = screen.constScanLine(h - 1 - y); // the frame buffer's row 0 is the bottom
-            for (int x = 0; x < w; ++x) {
-                int pixelWorst = 0;
-                for (int c = 0; c < 3; ++c)
-                    pixelWorst = std::max(pixelWorst, std::abs(int(row[x * 4 + c]) - int(pixels[(y * w + x) * 4 + c])));
-                worst = std::max(worst, pixelWorst);
-                if (over && pixelWorst > tolerance)
-                    ++*over;
-            }
-        }
-    }
-    memory->removeAllManipOverlays();
-    memory->unref();
-    return worst;
-}
 } // namespace canvasqt
 
 class CanvasQtFixture : public testing::Test {

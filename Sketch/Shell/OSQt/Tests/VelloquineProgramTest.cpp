@@ -21,7 +21,7 @@ TEST(VelloquineProgram, HelpAndVersionEndAtOnce)
 }
 
 // The web engine and its libraries are loaded with the web view module on the first page shown,
-// never with the program: the program's own list of libraries holds none of them, and the module
+// and libcurl on the first fetch, never with the program: the program's own list of libraries holds none of them, and the module
 // lies beside it.
 TEST(VelloquineProgram, StartsWithoutTheWebEngine)
 {
@@ -31,6 +31,9 @@ TEST(VelloquineProgram, StartsWithoutTheWebEngine)
     // The list is the program's: its Qt libraries are on it.
     EXPECT_NE(libraries.out.find("libQt6Widgets.so"), std::string::npos) << libraries.out;
     EXPECT_EQ(libraries.out.find("WebEngine"), std::string::npos) << libraries.out;
+    // Nor libcurl, which the online checks load on their first fetch (with it the TLS and
+    // directory libraries it needs): loading them cost every start time before the first window.
+    EXPECT_EQ(libraries.out.find("libcurl"), std::string::npos) << libraries.out;
 #ifdef VQ_WEB_VIEW_MODULE
     const std::string module = program.substr(0, program.rfind('/') + 1) + VQ_WEB_VIEW_MODULE;
     const ProgramRun moduleLibraries = runShellCommand("ldd '" + module + "'");
