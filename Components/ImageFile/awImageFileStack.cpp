@@ -4,6 +4,7 @@
 // knows the engine.
 #include "PSD/awPhotoshopFileExporter.h"
 #include "PSD/awPhotoshopFileImporter.h"
+#include "TZD/awTzdFileIO.h"
 #include "awFileMetadata.h"
 #include "awLayeredTiffIO.h"
 #include "awPictureStackAdapter.h"
@@ -81,4 +82,36 @@ ilSize awPhotoshopFileImporter::openPSDImage(const awOS::Filename& path, int sta
     }
     layersLoaded = !picture.layers.empty();
     return ilSize(picture.width, picture.height, 1, 4);
+}
+
+bool awTzdFileIO::save(ilSPMemoryImg& composite, const awOS::Filename& file, int stack, awFileMetadata*, bool,
+                       awUtil::AsyncTaskProgress*)
+{
+    m_lastError = writePicture(awPictureStackAdapter::fromStack(stack, &composite), file);
+    return m_lastError.ok();
+}
+
+aw::Reference<ilSPMemoryImg> awTzdFileIO::open(const awOS::Filename& file, int stack, bool& layersLoaded, ilSize& size,
+                                               awFileMetadata*, awUtil::AsyncTaskProgress*)
+{
+    layersLoaded = false;
+    m_layersUnreadable = false;
+    m_lastError = awUtil::Error();
+    size = ilSize(0, 0, 1, 4);
+    if (!awPictureStackAdapter::hasStack(stack))
+        return {};
+    awLayeredPicture picture;
+    m_lastError = readPicture(file, picture, awPictureStackAdapter::readLimits());
+    if (m_lastError.failed())
+        return {};
+    if (!awPictureStackAdapter::intoStack(picture, stack, awPictureStackAdapter::LoadStyle::eNewLayersTopCurrent)) {
+        // The layers taken so far stay; the manager falls back on the composite.
+        m_lastError = awUtil::Error(1, "Cannot read the layers of \"%s\": the engine refused a layer",
+                                    file.path().asUTF8());
+        m_layersUnreadable = true;
+        return {};
+    }
+    size = ilSize(picture.width, picture.height, 1, 4);
+    layersLoaded = true;
+    return {};
 }

@@ -144,8 +144,11 @@ void loadStoredLayers(const awLayeredPicture& picture, int slot, LayerStack& sta
     stack.SetCurrentLayer(std::clamp(picture.currentLayer + 1, 1, std::max(stack.GetLayerCount(), 1)), false, false);
 }
 
-bool loadNewLayers(const awLayeredPicture& picture, int slot)
+bool loadNewLayers(const awLayeredPicture& picture, int slot, awPictureStackAdapter::LoadStyle style)
 {
+    const bool topCurrent = style == awPictureStackAdapter::LoadStyle::eNewLayersTopCurrent;
+    if (topCurrent && picture.layers.empty())
+        return true;
     awPictureStackAdapter::CurrentStackScope current(slot);
     PaintCore.DeleteAllLayers(slot);
     {
@@ -160,11 +163,16 @@ bool loadNewLayers(const awLayeredPicture& picture, int slot)
             PaintCore.SetLayerOpacity(from.opacity, index, slot);
             PaintCore.SetLayerActive(from.visible, index, slot, 1);
             PaintCore.SetLayerLocked(from.locked, index, slot);
-            PaintCore.SetLayerColorLabel(static_cast<LayerColorLabel>(from.colorLabel), index, slot);
+            if (!topCurrent)
+                PaintCore.SetLayerColorLabel(static_cast<LayerColorLabel>(from.colorLabel), index, slot);
             PaintCore.SetLayerBlendMode(static_cast<PSDBlendMode>(from.blendMode), handle, slot);
             if (from.name)
                 PaintCore.SetLayerName(from.name->c_str(), index, slot);
         }
+    }
+    if (topCurrent) {
+        PaintCore.SetCurrentLayer(PaintCore.GetLayerCount(slot), slot, true, true);
+        return true;
     }
     PaintCore.SetCurrentLayer(picture.currentLayer + 1, slot, true, false);
     PaintCore.ForceUpdate();
@@ -243,8 +251,8 @@ bool intoStack(const awLayeredPicture& picture, int slot, LoadStyle style)
     LayerStack* stack = PaintCore.LayerStackFromHandle(slot);
     if (!stack)
         return false;
-    if (style == LoadStyle::eNewLayers)
-        return loadNewLayers(picture, slot);
+    if (style != LoadStyle::eStoredLayers)
+        return loadNewLayers(picture, slot, style);
     loadStoredLayers(picture, slot, *stack);
     return true;
 }

@@ -26,6 +26,10 @@ enum class LoadStyle {
     // meanwhile. The current layer is the picture's (index + 1 in the engine's numbering, so
     // none gives 0), with a redraw.
     eNewLayers,
+    // As eNewLayers for a format that keeps no colour labels and no current layer (TZD): no
+    // colour label is given, the top layer becomes current (redrawn and made current again even
+    // when it already was), and a picture without layers leaves the stack's layers as they were.
+    eNewLayersTopCurrent,
 };
 
 // Makes the slot the current stack, and the stack that was current before it current again
