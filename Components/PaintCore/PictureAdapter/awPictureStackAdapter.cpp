@@ -1,5 +1,7 @@
 #include "awPictureStackAdapter.h"
 
+#include "awEngineStrokePainter.h"
+
 #include "Layer.h"
 #include "LayerImagesImpl.h"
 #include "LayerStack.h"
@@ -257,6 +259,15 @@ bool intoStack(const awLayeredPicture& picture, int slot, LoadStyle style)
     return true;
 }
 
+bool intoOneLayer(ilSPMemoryImg& picture, int slot)
+{
+    if (!PaintCore.LayerStackFromHandle(slot))
+        return false;
+    PaintCore.DeleteAllLayers(slot);
+    PaintCore.AddLayer(&picture, nullptr, false, true, true, slot, false, 0, 0, -2, true, false, true);
+    return true;
+}
+
 void resetToEmptyLayer(int slot)
 {
     if (!PaintCore.LayerStackFromHandle(slot))
@@ -276,6 +287,43 @@ awPictureReadLimits readLimits()
 void installReadLimits()
 {
     awPictureReadLimits::sSetProcess(readLimits());
+}
+
+namespace {
+
+class EnginePort final : public awPictureStackPort {
+public:
+    bool hasStack(int slot) override { return awPictureStackAdapter::hasStack(slot); }
+    awLayeredPicture fromStack(int slot, ilSPMemoryImg* composite) override
+    {
+        return awPictureStackAdapter::fromStack(slot, composite);
+    }
+    bool intoStack(const awLayeredPicture& picture, int slot, LoadStyle style) override
+    {
+        return awPictureStackAdapter::intoStack(picture, slot, style);
+    }
+    bool intoOneLayer(ilSPMemoryImg& picture, int slot) override
+    {
+        return awPictureStackAdapter::intoOneLayer(picture, slot);
+    }
+    void resetToEmptyLayer(int slot) override { awPictureStackAdapter::resetToEmptyLayer(slot); }
+    awPictureReadLimits readLimits() override { return awPictureStackAdapter::readLimits(); }
+    std::unique_ptr<awStrokePainter> strokePainter(int slot) override
+    {
+        if (!awPictureStackAdapter::hasStack(slot))
+            return nullptr;
+        return std::make_unique<awEngineStrokePainter>(slot);
+    }
+    std::unique_ptr<awStrokePainter> scratchStrokePainter() override { return awEngineStrokePainter::sScratch(); }
+};
+
+} // namespace
+
+void install()
+{
+    static EnginePort port;
+    awPictureStackPort::sInstall(&port);
+    installReadLimits();
 }
 
 } // namespace awPictureStackAdapter
