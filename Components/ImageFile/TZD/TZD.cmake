@@ -6,9 +6,5 @@ list(APPEND imagefile_sources
 )
 list(APPEND imagefile_test_sources
   Tests/awDataStreamTest.cpp
-  Tests/awTzdFileIOTest.cpp
   Tests/awTzdPictureTest.cpp
-)
-list(APPEND imagefile_bench_sources
-  bench/TzdBench.cpp
 )
