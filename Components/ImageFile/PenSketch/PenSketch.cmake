@@ -24,5 +24,6 @@ list(APPEND imagefile_test_sources
   PenSketch/Tests/VuvaModelTest.cpp
   PenSketch/Tests/WpiParserTest.cpp
   PenSketch/Tests/InkMLTest.cpp
+  PenSketch/Tests/awPenSketchPainterTest.cpp
 )
 list(APPEND imagefile_libs vq_tinyxml)
