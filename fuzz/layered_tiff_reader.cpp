@@ -1,13 +1,11 @@
-// The layered TIFF reader over any bytes, as a file: the read into a canvas, the read of the
-// flattened picture alone, and the metadata read. A refused file leaves the canvas as it was (not
-// a TIFF) or with one empty layer; an accepted one gives a document within the canvas limits, and
-// a flattened picture with pixels of its size. The text-layer block decoder gets the bytes too.
+// The layered TIFF reader over any bytes, as a file: the read of the layered picture, the read of
+// the flattened picture alone, and the metadata read. A refused file leaves an empty picture; an
+// accepted one gives a canvas within the limits with either layers or a flattened picture of its
+// size. The text-layer block decoder gets the bytes too.
 
 #include "FuzzInputFile.h"
-#include "LayerStack.h"
-#include "PaintManager.h"
-#include "ViewerParms.h"
 #include "awFileMetadata.h"
+#include "awLayeredPicture.h"
 #include "awLayeredTiffIO.h"
 #include "awLayeredTiffLayout.h"
 #include "awOSFilename.h"
@@ -22,10 +20,23 @@
 
 namespace {
 
-bool withinLimits(ilSPMemoryImg* image)
+bool withinLimits(long long w, long long h)
 {
-    const long long w = image->getWidth(), h = image->getHeight();
     return w >= 1 && h >= 1 && w <= 30000 && h <= 30000 && w * h <= 40960000;
+}
+
+// A picture as a read leaves it: empty after a refusal; after a read, a canvas within the limits
+// and either layers or a flattened picture of the canvas's size with pixels.
+bool wellFormed(const awUtil::Error& error, const awLayeredPicture& picture)
+{
+    if (error.failed())
+        return picture.layers.empty() && !picture.composite;
+    if (!withinLimits(picture.width, picture.height))
+        return false;
+    if (picture.composite)
+        return picture.layers.empty() && picture.composite->getDataPtr() &&
+               picture.composite->getWidth() == picture.width && picture.composite->getHeight() == picture.height;
+    return !picture.layers.empty() && picture.currentLayer < static_cast<std::int32_t>(picture.layers.size());
 }
 
 } // namespace
@@ -39,38 +50,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (input.ok()) {
         const awOS::Filename file(awString::IString(input.path().c_str(), awString::eUTF8));
         awLayeredTiffIO* tiff = awLayeredTiffIO::Instance_();
-        const bool undo = PaintCore.SuspendUndo(true);
-        ViewerParms parms;
-        const int slot = PaintCore.AddLayerStack(parms);
-        LayerStack* stack = PaintCore.GetLayerStack(slot);
-        if (!stack)
-            __builtin_trap();
-        stack->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false);
-        stack->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false);
 
-        bool loaded = false;
-        aw::Reference<ilSPMemoryImg> picture = tiff->openTiffImg(file, slot, loaded, nullptr, nullptr);
-        if (picture) {
-            if (!withinLimits(picture.get()) || (loaded && stack->GetLayerCount() < 1))
-                __builtin_trap();
-            if (!loaded && (stack->GetLayerCount() != 2 || !picture->getDataPtr()))
-                __builtin_trap();
-        } else if (loaded || (stack->GetLayerCount() != 1 && stack->GetLayerCount() != 2)) {
+        awLayeredPicture layered;
+        const awUtil::Error layers = tiff->readPicture(file, layered, true, nullptr, nullptr);
+        if (!wellFormed(layers, layered))
             __builtin_trap();
-        }
 
-        bool flatLoaded = true;
-        aw::Reference<ilSPMemoryImg> flat = tiff->openTiffImg(file, -1, flatLoaded, nullptr, nullptr);
-        if (flatLoaded || (flat && (!withinLimits(flat.get()) || !flat->getDataPtr())))
+        awLayeredPicture flat;
+        const awUtil::Error picture = tiff->readPicture(file, flat, false, nullptr, nullptr);
+        if (!wellFormed(picture, flat) || (picture.ok() && !flat.composite))
             __builtin_trap();
 
         awFileMetadata metadata;
         if (tiff->getFileMetadata(file, metadata) && metadata.layerCount < 0)
             __builtin_trap();
         metadata.FreeData();
-
-        PaintCore.DeleteLayerStack(slot);
-        PaintCore.SuspendUndo(undo);
     }
     return 0;
 }

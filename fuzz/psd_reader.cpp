@@ -1,15 +1,12 @@
 // The PSD reader over any bytes, as a file: the parse, every channel and the merged image through
-// the library, the import into a canvas, the flattened read and the size question. A refused
-// import loads nothing and answers a size of 0; an accepted one a canvas within the limits; the
-// stack that was current before each import is current after it.
+// the library, the read of the layered picture, the flattened read and the size question. A
+// refused read leaves an empty picture; an accepted one a canvas within the limits.
 
 #include "FuzzInputFile.h"
-#include "LayerStack.h"
 #include "PSD/awPhotoshopFileImporter.h"
 #include "PSD/libPSD.h"
-#include "PaintManager.h"
-#include "ViewerParms.h"
 #include "awFileMetadata.h"
+#include "awLayeredPicture.h"
 #include "awOSFilename.h"
 #include "ilSPMemoryImg.h"
 
@@ -68,22 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     decodeAll(input.path().c_str());
 
     const awOS::Filename file(awString::IString(input.path().c_str(), awString::eUTF8));
-    const bool undo = PaintCore.SuspendUndo(true);
-    ViewerParms parms;
-    const int previous = PaintCore.AddLayerStack(parms);
-    const int slot = PaintCore.AddLayerStack(parms);
-    LayerStack* stack = PaintCore.GetLayerStack(slot);
-    if (!stack)
-        __builtin_trap();
-    PaintCore.SetCurrentLayerStack(previous);
-
     awPhotoshopFileImporter importer;
-    bool loaded = false;
+    awLayeredPicture picture;
     awFileMetadata metadata;
-    const ilSize canvas = importer.openPSDImage(file, slot, loaded, &metadata, nullptr);
-    if (PaintCore.GetCurrentLayerStack() != previous)
-        __builtin_trap();
-    if (loaded != (canvas.x > 0) || (loaded && (!withinLimits(canvas.x, canvas.y) || stack->GetLayerCount() < 1)))
+    const awUtil::Error error = importer.readPicture(file, picture, &metadata, nullptr);
+    if (error.failed() ? !picture.layers.empty()
+                       : !withinLimits(picture.width, picture.height) || picture.layers.empty())
         __builtin_trap();
     metadata.FreeData();
 
@@ -95,9 +82,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     importer.getPSDImageSize(file, width, height);
     if ((width != -1 || height != -1) && !withinLimits(width, height))
         __builtin_trap();
-
-    PaintCore.DeleteLayerStack(slot);
-    PaintCore.DeleteLayerStack(previous);
-    PaintCore.SuspendUndo(undo);
     return 0;
 }

@@ -1,14 +1,11 @@
-// The TZD reader over any bytes, as a file: the open into a canvas, the flattened read, the size
-// and the metadata. A refused open loads nothing, answers a size of 0 and leaves the stack's
-// layers as they were; an accepted one a canvas within the limits. The stack that was current
-// before each open is current after it.
+// The TZD reader over any bytes, as a file: the read of the layered picture, the flattened read,
+// the size and the metadata. A refused read leaves an empty picture; an accepted one a canvas
+// within the limits and layers that lie on the paged-image plane.
 
 #include "FuzzInputFile.h"
-#include "LayerStack.h"
-#include "PaintManager.h"
 #include "TZD/awTzdFileIO.h"
-#include "ViewerParms.h"
 #include "awFileMetadata.h"
+#include "awLayeredPicture.h"
 #include "awOSFilename.h"
 #include "ilSPMemoryImg.h"
 
@@ -17,9 +14,9 @@
 
 namespace {
 
-// Small canvases: the reader applies the engine's limits, whatever they are, so with these an
-// input costs at most a few hundred kilobytes of pixels and the fuzzer explores the records
-// instead of inflating megabytes.
+// Small canvases: the reader applies the limits it is given, so with these an input costs at
+// most a few hundred kilobytes of pixels and the fuzzer explores the records instead of
+// inflating megabytes.
 constexpr int kFuzzSide = 256;
 constexpr int kFuzzArea = 256 * 256;
 
@@ -32,33 +29,28 @@ bool tzdWithinLimits(long long w, long long h)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    PaintCore.SetCanvasLimits(kFuzzSide, kFuzzArea);
+    awPictureReadLimits limits;
+    limits.canvasCheck = [](std::int32_t w, std::int32_t h) { return tzdWithinLimits(w, h); };
+    awPictureReadLimits::sSetProcess(limits);
     const FuzzInputFile input("fuzzTzd", data, size);
     if (!input.ok())
         return 0;
     const awOS::Filename file(awString::IString(input.path().c_str(), awString::eUTF8));
-    const bool undo = PaintCore.SuspendUndo(true);
-    ViewerParms parms;
-    const int previous = PaintCore.AddLayerStack(parms);
-    const int slot = PaintCore.AddLayerStack(parms);
-    LayerStack* stack = PaintCore.GetLayerStack(slot);
-    if (!stack)
-        __builtin_trap();
-    PaintCore.AddLayer(nullptr, nullptr, false, true, false, slot, false, 0, 0, -2, true, false, true);
-    void* kept = PaintCore.GetLayerHandle(1, slot);
-    PaintCore.SetCurrentLayerStack(previous);
 
     awTzdFileIO format;
-    bool loaded = false;
-    ilSize canvas(7, 7, 1, 4);
-    if (format.open(file, slot, loaded, canvas, nullptr, nullptr))
-        __builtin_trap(); // the layers are the document: never a picture
-    if (PaintCore.GetCurrentLayerStack() != previous)
-        __builtin_trap();
-    if (loaded != (canvas.x > 0) || (loaded && !tzdWithinLimits(canvas.x, canvas.y)))
-        __builtin_trap();
-    if (!loaded && (stack->GetLayerCount() != 1 || PaintCore.GetLayerHandle(1, slot) != kept))
-        __builtin_trap(); // a refused file leaves the stack whole
+    awLayeredPicture picture;
+    const awUtil::Error error = format.readPicture(file, picture, limits);
+    if (error.failed() && (!picture.layers.empty() || picture.width != 0))
+        __builtin_trap(); // a refused file leaves nothing
+    if (error.ok()) {
+        if (!tzdWithinLimits(picture.width, picture.height) || picture.composite)
+            __builtin_trap();
+        for (const awPictureLayer& layer : picture.layers) {
+            const ilTile bounds = layer.contentBounds();
+            if (layer.pixels && (bounds.nx < 1 || bounds.ny < 1 || !tzdWithinLimits(bounds.nx, bounds.ny)))
+                __builtin_trap();
+        }
+    }
 
     awString::CString type;
     aw::Reference<ilSPMemoryImg> flat = format.readFlattenedImage(file, type, nullptr);
@@ -72,9 +64,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (!tzdWithinLimits(metadata.width, metadata.height) || metadata.layerCount < 0))
         __builtin_trap();
     metadata.FreeData();
-
-    PaintCore.DeleteLayerStack(slot);
-    PaintCore.DeleteLayerStack(previous);
-    PaintCore.SuspendUndo(undo);
     return 0;
 }

@@ -1,6 +1,5 @@
 #include "awImageFileManager.h"
 
-#include "PaintManager.h"
 #include "awFileMetadata.h"
 #include "awFileSystemManager.h"
 #include "IFF/awIffFileIO.h"
@@ -9,7 +8,7 @@
 #include "TZD/awTzdFileIO.h"
 #include "PenSketch/awTarvexImporter.h"
 #include "awLayeredTiffIO.h"
-#include "awPictureStackAdapter.h"
+#include "awPictureStackPort.h"
 #include "awUtilAsyncTaskProgress.h"
 #include "ilSPMemoryImg.h"
 
@@ -103,8 +102,8 @@ awString::CString typeFromSignature(const awString::IString& path)
 
 awImageFileManager::awImageFileManager(bool withPictureFormats)
 {
-    // The formats' size and flattened-picture questions judge canvases by the engine's limits.
-    awPictureStackAdapter::installReadLimits();
+    // The formats' size and flattened-picture questions judge canvases by the engine's limits,
+    // which the engine installed with its picture-stack port when it started.
     // Formats of other families join at their rank when they are registered.
     addFormat(eRankLayeredTiff, awLayeredTiffIO::Instance_());
     if (withPictureFormats) {
@@ -376,15 +375,12 @@ aw::Reference<ilSPMemoryImg> awImageFileManager::openImageIntoLayerStack(const a
         readOnly = !writable();
     } else {
         aw::Reference<ilSPMemoryImg> picture = kept ? kept : openFlattenedImageFile(file, type, metadata);
-        int slot = stack;
-        if (!picture || !PaintCore.LayerStackFromHandle(slot)) {
+        if (!picture || !awPictureStackPort::sGet().intoOneLayer(*picture, stack)) {
             m_lastError = reason.hasMessage() ? reason
                                               : awUtil::Error(1, "Cannot open \"%s\": no format reads it",
                                                               file.path().asUTF8());
             return nullptr;
         }
-        PaintCore.DeleteAllLayers(stack);
-        PaintCore.AddLayer(picture.get(), nullptr, false, true, true, stack, false, 0, 0, -2, true, false, true);
         readOnly = !writable();
         if (openedFlattened)
             *openedFlattened = layersUnreadable;

@@ -1,15 +1,21 @@
 // The entry points of the layered formats that take an engine layer stack: each turns the stack
-// into a layered picture or a picture into the stack through the engine's adapter, and leaves
-// the file to the format's picture-level reader or writer. The only source of this folder that
-// knows the engine.
+// into a layered picture or a picture into the stack through the picture-stack port (the
+// engine's adapter behind it), and leaves the file to the format's picture-level reader or
+// writer; pen sketches are painted through the port's stroke painters.
 #include "PSD/awPhotoshopFileExporter.h"
 #include "PSD/awPhotoshopFileImporter.h"
+#include "TZD/awTzdFileIO.h"
 #include "awFileMetadata.h"
 #include "awLayeredTiffIO.h"
-#include "awPictureStackAdapter.h"
+#include "awPictureStackPort.h"
 #include "ilSPMemoryImg.h"
 
 namespace {
+
+awPictureStackPort& port()
+{
+    return awPictureStackPort::sGet();
+}
 
 // The resolution a save writes: the caller's metadata, else 100 pixels per inch.
 void takeResolution(awLayeredPicture& picture, const awFileMetadata* metadata)
@@ -26,7 +32,7 @@ void takeResolution(awLayeredPicture& picture, const awFileMetadata* metadata)
 bool awLayeredTiffIO::saveTiffImg(ilSPMemoryImg& composite, const awOS::Filename& file, int slot,
                                   awFileMetadata* metadata, awUtil::AsyncTaskProgress* progress)
 {
-    awLayeredPicture picture = awPictureStackAdapter::fromStack(slot, &composite);
+    awLayeredPicture picture = port().fromStack(slot, &composite);
     takeResolution(picture, metadata);
     m_lastError = writePicture(picture, file, metadata, progress);
     return m_lastError.ok();
@@ -37,21 +43,21 @@ aw::Reference<ilSPMemoryImg> awLayeredTiffIO::openTiffImg(const awOS::Filename& 
                                                           awUtil::AsyncTaskProgress* progress)
 {
     // Slot -1 asks for no layers; a slot without a stack loads none either.
-    const bool stack = slot != -1 && awPictureStackAdapter::hasStack(slot);
+    const bool stack = slot != -1 && port().hasStack(slot);
     layersLoaded = false;
     awLayeredPicture picture;
-    m_lastError = readPicture(file, picture, stack, metadata, progress, awPictureStackAdapter::readLimits());
+    m_lastError = readPicture(file, picture, stack, metadata, progress, port().readLimits());
     const awUtil::Error& error = m_lastError;
     if (error.failed()) {
         // A file that is no TIFF at all leaves the stack alone; any later failure empties it.
         if (stack && error.code() != eCannotOpen)
-            awPictureStackAdapter::resetToEmptyLayer(slot);
+            port().resetToEmptyLayer(slot);
         return nullptr;
     }
     if (picture.composite)
         return picture.composite;
     layersLoaded = true;
-    awPictureStackAdapter::intoStack(picture, slot, awPictureStackAdapter::LoadStyle::eStoredLayers);
+    port().intoStack(picture, slot, awPictureStackPort::LoadStyle::eStoredLayers);
     // The picture only carries the document's size: no pixels of its own.
     return aw::Reference<ilSPMemoryImg>(
         new ilSPMemoryImg(nullptr, ilSize(picture.width, picture.height, 1, 4), ilUChar, ilInterleaved));
@@ -60,7 +66,7 @@ aw::Reference<ilSPMemoryImg> awLayeredTiffIO::openTiffImg(const awOS::Filename& 
 bool awPhotoshopFileExporter::savePSDImg(ilSPMemoryImg& composite, const awOS::Filename& path, int stack,
                                          awFileMetadata* metadata, bool, awUtil::AsyncTaskProgress* progress)
 {
-    awLayeredPicture picture = awPictureStackAdapter::fromStack(stack, &composite);
+    awLayeredPicture picture = port().fromStack(stack, &composite);
     takeResolution(picture, metadata);
     m_error = writePicture(picture, path, progress);
     return m_error.ok();
@@ -71,14 +77,46 @@ ilSize awPhotoshopFileImporter::openPSDImage(const awOS::Filename& path, int sta
 {
     layersLoaded = false;
     awLayeredPicture picture;
-    m_error = readPicture(path, picture, metadata, progress, awPictureStackAdapter::readLimits());
+    m_error = readPicture(path, picture, metadata, progress, port().readLimits());
     if (m_error.failed())
         return {};
-    if (!awPictureStackAdapter::intoStack(picture, stack, awPictureStackAdapter::LoadStyle::eNewLayers)) {
+    if (!port().intoStack(picture, stack, awPictureStackPort::LoadStyle::eNewLayers)) {
         m_error = awUtil::Error(eNoStack, "Cannot open \"%s\": the canvas took none of its layers",
                                 path.path().asUTF8());
         return {};
     }
     layersLoaded = !picture.layers.empty();
     return ilSize(picture.width, picture.height, 1, 4);
+}
+
+bool awTzdFileIO::save(ilSPMemoryImg& composite, const awOS::Filename& file, int stack, awFileMetadata*, bool,
+                       awUtil::AsyncTaskProgress*)
+{
+    m_lastError = writePicture(port().fromStack(stack, &composite), file);
+    return m_lastError.ok();
+}
+
+aw::Reference<ilSPMemoryImg> awTzdFileIO::open(const awOS::Filename& file, int stack, bool& layersLoaded, ilSize& size,
+                                               awFileMetadata*, awUtil::AsyncTaskProgress*)
+{
+    layersLoaded = false;
+    m_layersUnreadable = false;
+    m_lastError = awUtil::Error();
+    size = ilSize(0, 0, 1, 4);
+    if (!port().hasStack(stack))
+        return {};
+    awLayeredPicture picture;
+    m_lastError = readPicture(file, picture, port().readLimits());
+    if (m_lastError.failed())
+        return {};
+    if (!port().intoStack(picture, stack, awPictureStackPort::LoadStyle::eNewLayersTopCurrent)) {
+        // The layers taken so far stay; the manager falls back on the composite.
+        m_lastError = awUtil::Error(1, "Cannot read the layers of \"%s\": the engine refused a layer",
+                                    file.path().asUTF8());
+        m_layersUnreadable = true;
+        return {};
+    }
+    size = ilSize(picture.width, picture.height, 1, 4);
+    layersLoaded = true;
+    return {};
 }

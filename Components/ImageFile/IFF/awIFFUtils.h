@@ -4,6 +4,8 @@
 
 #include "awReference.h"
 
+#include <string>
+
 class ilSPMemoryImg;
 namespace awOS {
 class Filename;
@@ -14,6 +16,7 @@ public:
     // The header's width and height; false when the file is not a readable IFF image.
     static bool getImageSize(const awOS::Filename& filename, int& width, int& height);
     // The picture (8 bits, R G B A premultiplied, row 0 = the file's first row), or null when the
-    // file cannot be read whole.
-    static aw::Reference<ilSPMemoryImg> openImg(const awOS::Filename& filename);
+    // file cannot be read whole; why (when given) then receives the cause ("it is not an IFF
+    // image", "row 3 cannot be decoded", the system's reason) and is emptied otherwise.
+    static aw::Reference<ilSPMemoryImg> openImg(const awOS::Filename& filename, std::string* why = nullptr);
 };

@@ -1,6 +1,7 @@
 #include "awIffFileIO.h"
 
 #include "awIFFUtils.h"
+#include "awOSFilename.h"
 #include "ilSPMemoryImg.h"
 
 awIffFileIO::awIffFileIO()
@@ -28,5 +29,20 @@ bool awIffFileIO::getFlattenedImageSize(const awOS::Filename& file, int& width, 
 
 aw::Reference<ilSPMemoryImg> awIffFileIO::readFlattenedImage(const awOS::Filename& file, awString::CString&, awFileMetadata*)
 {
-    return awIFFUtils::openImg(file);
+    awLayeredPicture picture;
+    m_lastError = readPicture(file, picture);
+    return picture.composite;
+}
+
+awUtil::Error awIffFileIO::readPicture(const awOS::Filename& file, awLayeredPicture& picture)
+{
+    picture = awLayeredPicture();
+    std::string why;
+    aw::Reference<ilSPMemoryImg> image = awIFFUtils::openImg(file, &why);
+    if (!image)
+        return awUtil::Error(1, "Cannot open \"%s\": %s", file.path().asUTF8(), why.c_str());
+    picture.width = image->getWidth();
+    picture.height = image->getHeight();
+    picture.composite = image;
+    return awUtil::Error();
 }

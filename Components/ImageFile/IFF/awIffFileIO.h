@@ -1,8 +1,11 @@
 #pragma once
-// The IFF image format in the registry: read-only, one flattened picture per file (awIFFUtils).
-// Never opened as layers: open() answers an empty size, save() false.
+// The IFF image format in the registry: read-only, one flattened picture per file (awIFFUtils),
+// read as a layered picture's composite (readPicture). Never opened as layers and never into a
+// layer stack: open() answers an empty size, save() false.
 
 #include "awImageFileIO.h"
+#include "awLayeredPicture.h"
+#include "awUtilError.h"
 
 class awIffFileIO : public awImageFileIO {
 public:
@@ -17,6 +20,11 @@ public:
     bool save(ilSPMemoryImg& composite, const awOS::Filename& file, int stack, awFileMetadata* metadata, bool option,
               awUtil::AsyncTaskProgress* progress) override;
     bool getFlattenedImageSize(const awOS::Filename& file, int& width, int& height) override;
+    // readPicture's composite; lastError() says why there is none.
     aw::Reference<ilSPMemoryImg> readFlattenedImage(const awOS::Filename& file, awString::CString& type,
                                                     awFileMetadata* metadata) override;
+
+    // The file's picture as the composite of a picture without layers, of the picture's size.
+    // On failure the picture is empty and the error names the file and the cause.
+    awUtil::Error readPicture(const awOS::Filename& file, awLayeredPicture& picture);
 };

@@ -1,5 +1,6 @@
 # The pen-sketch library (namespace Vuva: its log and locks, the pen document model, the WPI
-# parser, InkML reading and writing over TinyXML) and the pen-sketch importer awTarvexImporter.
+# parser, InkML reading and writing over TinyXML) and the pen-sketch importer awTarvexImporter,
+# which paints through a stroke painter its caller supplies.
 # Included by Components/ImageFile/CMakeLists.txt, so paths are relative to Components/ImageFile.
 find_library(VQ_TINYXML_LIBRARY tinyxml REQUIRED)
 find_path(VQ_TINYXML_INCLUDE_DIR tinyxml.h REQUIRED)
@@ -23,12 +24,6 @@ list(APPEND imagefile_test_sources
   PenSketch/Tests/VuvaModelTest.cpp
   PenSketch/Tests/WpiParserTest.cpp
   PenSketch/Tests/InkMLTest.cpp
-  PenSketch/Tests/awTarvexImporterTest.cpp
-  # Floods of layers in every layered format: here, where all the readers are built.
-  Tests/LayerFloodTest.cpp
+  PenSketch/Tests/awPenSketchPainterTest.cpp
 )
 list(APPEND imagefile_libs vq_tinyxml)
-list(APPEND imagefile_bench_sources
-  PenSketch/bench/PenSketchBench.cpp
-  bench/LayerFloodBench.cpp
-)

@@ -1,30 +1,32 @@
 #include "awTarvexImporter.h"
 
-#include "Layer.h"
-#include "LayerStack.h"
-#include "PaintCoreHost.h"
-#include "PaintManager.h"
 #include "VuvaInkML.h"
-#include "ViewerParms.h"
 #include "VuvaWpi.h"
 #include "awFileMetadata.h"
 #include "awImageFileManager.h"
-#include "awLayerLoadScope.h"
 #include "awOSFilename.h"
-#include "ilPixel.h"
+#include "awPictureStackPort.h"
 #include "ilSPMemoryImg.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <memory>
 
 namespace {
 
+ilSize canvasOf(const awStrokePainter& painter)
+{
+    int width = 0, height = 0;
+    painter.canvasSize(width, height);
+    return ilSize(width, height, 1, 4);
+}
+
+// The current canvas's size, 0 by 0 without one.
 ilSize currentCanvasSize()
 {
-    int x = 0, y = 0, width = 0, height = 0;
-    PaintCore.GetCanvasBounds(x, y, width, height, PaintManager::kCurrentSlot);
-    return ilSize(width, height, 1, 4);
+    std::unique_ptr<awStrokePainter> painter = awPictureStackPort::sGet().strokePainter(-2);
+    return painter ? canvasOf(*painter) : ilSize(0, 0, 1, 4);
 }
 
 awString::CString penFileKind(const awOS::Filename& file)
@@ -86,8 +88,9 @@ bool awTarvexImporter::getFlattenedImageSize(const awOS::Filename&, int& width, 
     return true;
 }
 
-ilSize awTarvexImporter::openTarvexFile(const awOS::Filename& file, int stack, awString::CString& kind, float squish_,
-                                       float angle_, std::string* failure)
+ilSize awTarvexImporter::paintSketch(const awOS::Filename& file, awStrokePainter& painter,
+                                     const awString::CString& kind, float squish_, float angle_,
+                                     std::string* failure)
 {
     squish = squish_;
     angle = angle_;
@@ -98,8 +101,20 @@ ilSize awTarvexImporter::openTarvexFile(const awOS::Filename& file, int stack, a
     // Nothing is drawn of a file that cannot be read whole, and no canvas stands for it.
     if (!why.empty())
         return ilSize(0, 0, 1, 4);
-    parseDocumentData(stack, *document);
-    return currentCanvasSize();
+    paintDocument(painter, *document);
+    return canvasOf(painter);
+}
+
+ilSize awTarvexImporter::openTarvexFile(const awOS::Filename& file, int stack, awString::CString& kind, float squish_,
+                                       float angle_, std::string* failure)
+{
+    std::unique_ptr<awStrokePainter> painter = awPictureStackPort::sGet().strokePainter(stack);
+    if (!painter) {
+        if (failure != nullptr)
+            *failure = "there is no canvas to draw it on";
+        return ilSize(0, 0, 1, 4);
+    }
+    return paintSketch(file, *painter, kind, squish_, angle_, failure);
 }
 
 std::string awTarvexImporter::readFailure(const awOS::Filename& file, const awString::CString& kind)
@@ -132,10 +147,16 @@ Vuva::SmartPointer<Vuva::Document> awTarvexImporter::readPenDocument(const awOS:
 
 void awTarvexImporter::parseDocumentData(int stack, Vuva::Document& document)
 {
+    if (std::unique_ptr<awStrokePainter> painter = awPictureStackPort::sGet().strokePainter(stack))
+        paintDocument(*painter, document);
+}
+
+void awTarvexImporter::paintDocument(awStrokePainter& painter, const Vuva::Document& document) const
+{
     if (!document.loaded.value)
         return;
-    int canvasX = 0, canvasY = 0, W = 0, H = 0;
-    PaintCore.GetCanvasBounds(canvasX, canvasY, W, H, PaintManager::kCurrentSlot);
+    int W = 0, H = 0;
+    painter.canvasSize(W, H);
     const Vuva::Point& low = document.bindingRectangle.minCorner.value;
     const Vuva::Point& high = document.bindingRectangle.maxCorner.value;
     std::cout << "there are " << document.elements.size() << " layers in this document" << std::endl;
@@ -149,7 +170,7 @@ void awTarvexImporter::parseDocumentData(int stack, Vuva::Document& document)
     const auto cy = static_cast<float>(static_cast<double>(sh) * 0.5 + low.y.value);
 
     std::size_t remaining = document.elements.size();
-    awLayerLoadScope loading(stack);
+    awStrokePainter::LayersScope loading(painter);
     for (const Vuva::Layer& layer : document.elements) {
         float hw = 0.0f, hh = 0.0f, s = 1.0f;
         if (!layer.elements.empty()) {
@@ -162,9 +183,9 @@ void awTarvexImporter::parseDocumentData(int stack, Vuva::Document& document)
                 s = 1.0f;
         }
         for (const Vuva::Stroke& stroke : layer.elements) {
-            aw::vector<StrokePointData> points;
+            std::vector<awStrokeSample> points;
             for (const Vuva::Point& p : stroke.elements) {
-                StrokePointData point;
+                awStrokeSample point;
                 point.x = static_cast<float>((p.x.value - cx) * s + hw);
                 point.y = static_cast<float>(hh - (p.y.value - cy) * s);
                 point.pressure = static_cast<float>(p.pressure.value / 1023.0);
@@ -174,46 +195,23 @@ void awTarvexImporter::parseDocumentData(int stack, Vuva::Document& document)
             // it leaves its dot.
             if (points.size() == 1)
                 points.push_back(points[0]);
-            PaintCore.drawPaintCorePath(points, squish, angle);
+            painter.paintStroke(points, squish, angle);
         }
         if (--remaining > 0)
-            (void)PaintCore.AddLayer(nullptr, nullptr, false, false, true, stack, false, 0, 0, -2, true, false, false);
+            painter.addLayerAbove();
     }
 }
 
 aw::Reference<ilSPMemoryImg> awTarvexImporter::readFlattenedImage(const awOS::Filename& file, awString::CString& kind,
                                                                   awFileMetadata*)
 {
-    const int previous = PaintCore.GetCurrentLayerStack();
-    const bool undoWasSuspended = PaintCore.SuspendUndo(true);
-    ViewerParms parms;
-    if (ViewerParms* current = previous >= 0 ? PaintCore.GetViewerParms(previous) : nullptr)
-        parms = *current;
-    const int scratch = PaintCore.AddLayerStack(parms);
-    if (scratch < 0) {
-        PaintCore.SuspendUndo(undoWasSuspended);
+    std::unique_ptr<awStrokePainter> scratch = awPictureStackPort::sGet().scratchStrokePainter();
+    if (!scratch)
         return {};
-    }
-    PaintCore.SetCurrentLayerStack(scratch);
-    (void)PaintCore.AddLayer(nullptr, nullptr, false, false, false, scratch, false, 0, 0, -2, true, false, false);
-    const ilSize size = openTarvexFile(file, scratch, kind, 1.0f, 0.0f);
-
-    aw::Reference<ilSPMemoryImg> image;
-    if (size.x != 0 && size.y != 0) {
-        LayerStack* stack = PaintCore.GetLayerStack(scratch);
-        stack->MergeAllLayers(false);
-        image = new ilSPMemoryImg(size, ilUChar, ilInterleaved);
-        const unsigned char zeros[4] = {0, 0, 0, 0};
-        (void)image->setFill(ilPixel(ilUChar, 4, zeros));
-        if (Layer* merged = stack->GetCurrentLayerPtr())
-            (void)image->copyTile3D(0, 0, 0, size.x, size.y, 1, merged->GetImage(), 0, 0, 0, nullptr, 1);
-    }
-    if (previous >= 0)
-        PaintCore.SetCurrentLayerStack(previous);
-    // The stack holds the only count on its viewer: deleting it ends the viewer too.
-    PaintCore.DeleteLayerStack(scratch);
-    PaintCore.SuspendUndo(undoWasSuspended);
-    return image;
+    const ilSize size = paintSketch(file, *scratch, kind, 1.0f, 0.0f);
+    if (size.x == 0 || size.y == 0)
+        return {};
+    return scratch->flattened();
 }
 
 awImageFileAbilities awTarvexImporter::abilities(const awString::CString& suffix) const

@@ -6,8 +6,5 @@ list(APPEND imagefile_sources
 )
 list(APPEND imagefile_test_sources
   Tests/awDataStreamTest.cpp
-  Tests/awTzdFileIOTest.cpp
-)
-list(APPEND imagefile_bench_sources
-  bench/TzdBench.cpp
+  Tests/awTzdPictureTest.cpp
 )

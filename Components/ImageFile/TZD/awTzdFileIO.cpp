@@ -1,16 +1,12 @@
 #include "awTzdFileIO.h"
 
-#include "LayerStack.h"
-#include "PSD/awPsdCurrentStack.h"
-#include "PaintManager.h"
 #include "awDataStream.h"
 #include "awFileMetadata.h"
-#include "awLayerLoadScope.h"
+#include "awLayeredPicture.h"
 #include "awMemAllocator.h"
 #include "awOSFilename.h"
 #include "awUtilError.h"
 #include "ilSPMemoryImg.h"
-#include "ilSmartImage.h"
 
 #include <zlib.h>
 
@@ -20,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,18 +52,11 @@ struct TzdRecord {
     throw awUtil::Error(1, "%s", why);
 }
 
-bool validCanvas(std::int64_t width, std::int64_t height)
-{
-    return width >= 1 && height >= 1 && width <= INT32_MAX && height <= INT32_MAX &&
-           PaintCore.isValidSize(static_cast<int>(width), static_cast<int>(height));
-}
-
 // A layer's stored size: empty, or within the canvas limits.
-bool validLayerSize(std::int64_t width, std::int64_t height)
+bool validLayerSize(std::int64_t width, std::int64_t height, const awPictureReadLimits& limits)
 {
-    return width >= 0 && height >= 0 && width <= INT32_MAX && height <= INT32_MAX &&
-           PaintCore.isValidSize(static_cast<int>(std::max<std::int64_t>(width, 1)),
-                                 static_cast<int>(std::max<std::int64_t>(height, 1)));
+    return width >= 0 && height >= 0 &&
+           limits.acceptsCanvas(std::max<std::int64_t>(width, 1), std::max<std::int64_t>(height, 1));
 }
 
 std::int16_t tzdLoad16(const unsigned char* p)
@@ -199,7 +189,7 @@ private:
     std::int64_t m_pos = 0;
 };
 
-TzdHeader readHeader(TzdInflater& s)
+TzdHeader readHeader(TzdInflater& s, const awPictureReadLimits& limits = awPictureReadLimits::sProcess())
 {
     TzdHeader h;
     h.version = s.i16();
@@ -211,7 +201,7 @@ TzdHeader readHeader(TzdInflater& s)
         tzdRefuse("unknown version");
     if (h.version >= 3)
         h.compositeOffset = s.u32();
-    if (!validCanvas(h.width, h.height))
+    if (!limits.acceptsCanvas(h.width, h.height))
         tzdRefuse("canvas size out of limits");
     if (h.layerCount < 0)
         tzdRefuse("negative layer count");
@@ -229,7 +219,8 @@ void skip(TzdInflater& s, std::int64_t n, std::int64_t end)
 // Reads one record, its length first, checking every field against the limits and the record's
 // own length; leaves the position at the record's end. At the record's pixels (when it has
 // any) pixels is called to read them all, when given; else they are skipped.
-void readRecord(TzdInflater& s, const TzdHeader& h, TzdRecord& r, const std::function<void(const TzdRecord&)>& pixels)
+void readRecord(TzdInflater& s, const TzdHeader& h, TzdRecord& r, const awPictureReadLimits& limits,
+                const std::function<void(const TzdRecord&)>& pixels)
 {
     const std::uint32_t length = s.u32();
     const std::int64_t start = s.pos();
@@ -249,7 +240,7 @@ void readRecord(TzdInflater& s, const TzdHeader& h, TzdRecord& r, const std::fun
     // The engine measures y from the bottom of the canvas.
     const std::int64_t x = r.x, w = r.width, hgt = r.height;
     const std::int64_t engineY = std::int64_t(h.height) - r.y - hgt;
-    if (!validLayerSize(w, hgt) || x < -kPlaneReach || x + w > kPlaneReach || engineY < -kPlaneReach ||
+    if (!validLayerSize(w, hgt, limits) || x < -kPlaneReach || x + w > kPlaneReach || engineY < -kPlaneReach ||
         engineY + hgt > kPlaneReach)
         tzdRefuse("a layer lies outside the image plane");
     // A record holds its pixels and a little more: a length beyond that is no record of ours.
@@ -351,16 +342,16 @@ void writePixels(awDataStream& s, const std::uint8_t* pixels, int width, int hei
     }
 }
 
-// The layer's name, or "Layer %03d" for a nameless one, cut to 255 bytes on a character boundary.
-std::string recordName(int index, int stack)
+// The layer's name, or "Layer %03d" (its number from the bottom, from 1) for a nameless one, cut to
+// 255 bytes on a character boundary.
+std::string recordName(int number, const std::optional<std::string>& stored)
 {
-    const char* stored = PaintCore.GetLayerName(index, stack);
     std::string name;
-    if (stored && *stored) {
-        name = stored;
+    if (stored && !stored->empty()) {
+        name = stored->c_str();
     } else {
         char fallback[32];
-        std::snprintf(fallback, sizeof fallback, "Layer %03d", index);
+        std::snprintf(fallback, sizeof fallback, "Layer %03d", number);
         name = fallback;
     }
     if (name.size() > 255) {
@@ -373,21 +364,13 @@ std::string recordName(int index, int stack)
 }
 
 // One layer's record into record: its painted bounds only, placed in canvas pixels from the top.
-void writeRecord(awDataStream& record, int index, int stack, int canvasHeight, int stackX, int stackY)
+// The layer's own pixels are stored (the opacity goes apart); a layer without colour pixels (a
+// mask) stores none.
+void writeRecord(awDataStream& record, const awPictureLayer& layer, int number, const awLayeredPicture& picture)
 {
-    void* handle = PaintCore.GetLayerHandle(index, stack);
-    const float opacity = std::clamp(PaintCore.GetLayerOpacity(index, stack), 0.0f, 1.0f);
-    // The layer's own pixels: the compositor's view of them has the opacity applied, which the
-    // record stores apart. A copy sharing its pages is shrunk, so the layer itself is not touched.
-    int ox = 0, oy = 0;
-    aw::Reference<ilSmartImage> image;
-    if (ilSmartImage* raw = PaintCore.GetRawLayerImage(ox, oy, handle); raw && raw->getNumChans() == 4)
-        image = new ilSmartImage(raw, 0, 0, 0, -1);
-    ilTile bounds(0, 0, 0, 0, 0, 1);
-    if (image) {
-        image->ForceShrinkAttempt(false);
-        bounds = image->getBounds();
-    }
+    const float opacity = std::clamp(layer.opacity, 0.0f, 1.0f);
+    ilImage* image = layer.pixels && layer.pixels->getNumChans() == 4 ? layer.pixels.get() : nullptr;
+    const ilTile bounds = image ? layer.contentBounds() : ilTile(0, 0, 0, 0, 0, 1);
     const int width = std::max(bounds.nx, 0), height = std::max(bounds.ny, 0);
     std::vector<std::uint8_t> pixels;
     if (width > 0 && height > 0) {
@@ -401,18 +384,18 @@ void writeRecord(awDataStream& record, int index, int stack, int canvasHeight, i
         if (image->getTile3D(bounds.x, bounds.y, 0, width, height, 1, pixels.data()) != ilStatusOK)
             tzdRefuse("a layer's pixels could not be read"); // a page lost from swap is never saved as the user's
     }
-    const std::int64_t x = std::int64_t(ox) + stackX + bounds.x;
-    const std::int64_t engineY = std::int64_t(oy) + stackY + bounds.y;
-    const std::int64_t y = std::int64_t(canvasHeight) - height - engineY;
+    const std::int64_t x = std::int64_t(layer.offsetX) + picture.originX + bounds.x;
+    const std::int64_t engineY = std::int64_t(layer.offsetY) + picture.originY + bounds.y;
+    const std::int64_t y = std::int64_t(picture.height) - height - engineY;
     if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX)
         tzdRefuse("a layer lies outside the image plane");
 
-    const std::string name = recordName(index, stack);
+    const std::string name = recordName(number, layer.name);
     record.writeUTF(name.c_str()).writeByte(0).writeInt32(static_cast<std::int32_t>(x));
     record.writeInt32(static_cast<std::int32_t>(y)).writeInt32(width).writeInt32(height);
-    record.writeByte(static_cast<std::uint8_t>(opacity * 100.0f)).writeBool(PaintCore.isLayerActive(index, stack));
-    record.writeByte(awTzdFileIO::blendCode(static_cast<int>(PaintCore.GetLayerBlendMode(handle, stack))));
-    record.writeBool(PaintCore.isLayerLocked(index, stack));
+    record.writeByte(static_cast<std::uint8_t>(opacity * 100.0f)).writeBool(layer.visible);
+    record.writeByte(awTzdFileIO::blendCode(layer.blendMode));
+    record.writeBool(layer.locked);
     record.writeUInt32(width > 0 && height > 0 ? static_cast<std::uint32_t>(width * height * 4) : 0u);
     if (width > 0 && height > 0)
         writePixels(record, pixels.data(), width, height, true);
@@ -500,37 +483,29 @@ int awTzdFileIO::engineBlendMode(std::uint8_t code)
     }
 }
 
-bool awTzdFileIO::save(ilSPMemoryImg& composite, const awOS::Filename& file, int stack, awFileMetadata*, bool,
-                       awUtil::AsyncTaskProgress*)
+awUtil::Error awTzdFileIO::writePicture(const awLayeredPicture& picture, const awOS::Filename& file)
 {
     const std::string path = file.path().asUTF8();
-    m_lastError = awUtil::Error();
     std::unique_ptr<std::FILE, TzdFileCloser> out(std::fopen(path.c_str(), "w+b"));
-    if (!out) {
-        m_lastError = awUtil::Error(1, "Cannot create \"%s\": %s", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    const int width = composite.getWidth(), height = composite.getHeight();
-    const auto* compositePixels = static_cast<const std::uint8_t*>(composite.getDataPtr());
-    if (width < 1 || height < 1 || !compositePixels) {
-        m_lastError = awUtil::Error(1, "Nothing to write to \"%s\": the drawing has no picture", path.c_str());
-        return false;
-    }
+    if (!out)
+        return awUtil::Error(1, "Cannot create \"%s\": %s", path.c_str(), std::strerror(errno));
+    ilSPMemoryImg* composite = picture.composite.get();
+    const int width = composite ? composite->getWidth() : 0, height = composite ? composite->getHeight() : 0;
+    const auto* compositePixels = composite ? static_cast<const std::uint8_t*>(composite->getDataPtr()) : nullptr;
+    if (width < 1 || height < 1 || !compositePixels)
+        return awUtil::Error(1, "Nothing to write to \"%s\": the drawing has no picture", path.c_str());
     try {
-        awPsdCurrentStack current(stack);
-        const int count = PaintCore.GetLayerCount(stack);
-        if (count > INT16_MAX)
+        const std::size_t count = picture.layers.size();
+        if (count > std::size_t(INT16_MAX))
             tzdRefuse("too many layers for the format");
-        int stackX = 0, stackY = 0;
-        PaintCore.GetLayerStackOffset(stackX, stackY, stack);
 
         awDataStream main(nullptr, 0);
         main.writeShort(kVersion).writeShort(0).writeInt32(width).writeInt32(height);
-        main.writeShort(static_cast<std::int16_t>(std::max(count, 0))).writeUInt32(0);
+        main.writeShort(static_cast<std::int16_t>(count)).writeUInt32(0);
         awDataStream record(nullptr, 0);
-        for (int i = 1; i <= count; ++i) {
+        for (std::size_t i = 0; i < count; ++i) {
             record.reset();
-            writeRecord(record, i, stack, height, stackX, stackY);
+            writeRecord(record, picture.layers[i], static_cast<int>(i + 1), picture);
             main.writeUInt32(static_cast<std::uint32_t>(record.getLength()));
             main.writeBuffer(record.getData(), record.getLength());
         }
@@ -543,91 +518,70 @@ bool awTzdFileIO::save(ilSPMemoryImg& composite, const awOS::Filename& file, int
         // A full disk must fail the save, or the safe save would replace the user's file.
         const auto n = static_cast<std::size_t>(main.getLength());
         errno = 0;
-        if (std::fwrite(main.getData(), 1, n, out.get()) != n || std::fflush(out.get()) != 0) {
-            m_lastError = awUtil::Error(1, "Could not write \"%s\": %s", path.c_str(),
-                                        std::strerror(errno ? errno : EIO));
-            return false;
-        }
+        if (std::fwrite(main.getData(), 1, n, out.get()) != n || std::fflush(out.get()) != 0)
+            return awUtil::Error(1, "Could not write \"%s\": %s", path.c_str(), std::strerror(errno ? errno : EIO));
     } catch (const awUtil::Error& e) {
-        m_lastError = tzdFailure("Cannot write", path, e);
-        return false;
+        return tzdFailure("Cannot write", path, e);
     }
     errno = 0;
-    if (std::fclose(out.release()) != 0) {
-        m_lastError = awUtil::Error(1, "Could not write \"%s\": %s", path.c_str(), std::strerror(errno ? errno : EIO));
-        return false;
-    }
-    return true;
+    if (std::fclose(out.release()) != 0)
+        return awUtil::Error(1, "Could not write \"%s\": %s", path.c_str(), std::strerror(errno ? errno : EIO));
+    return awUtil::Error();
 }
 
-aw::Reference<ilSPMemoryImg> awTzdFileIO::open(const awOS::Filename& file, int stack, bool& layersLoaded, ilSize& size,
-                                               awFileMetadata*, awUtil::AsyncTaskProgress*)
+awUtil::Error awTzdFileIO::readPicture(const awOS::Filename& file, awLayeredPicture& picture,
+                                       const awPictureReadLimits& limits)
 {
-    layersLoaded = false;
+    picture = awLayeredPicture();
     m_layersUnreadable = false;
-    m_lastError = awUtil::Error();
-    size = ilSize(0, 0, 1, 4);
-    if (!PaintCore.LayerStackFromHandle(stack))
-        return {};
     std::int16_t announced = 0;
     try {
-        // Every record is read and checked before the stack is touched: a damaged file is refused
-        // whole, never half loaded. The pixels are then read in a second pass, one layer at a
-        // time, so that no more than one layer's picture is held beside the engine's layers.
+        // Every record is read and checked before any pixels are: a damaged file is refused
+        // whole, never half read. The pixels are then read in a second pass.
         {
             TzdInflater check(file);
-            if (!check.ready()) {
-                m_lastError = awUtil::Error(1, "Cannot open \"%s\": %s", file.path().asUTF8(),
-                                            errno ? std::strerror(errno) : "it cannot be read");
-                return {};
-            }
-            const TzdHeader header = readHeader(check);
+            if (!check.ready())
+                return awUtil::Error(1, "Cannot open \"%s\": %s", file.path().asUTF8(),
+                                     errno ? std::strerror(errno) : "it cannot be read");
+            const TzdHeader header = readHeader(check, limits);
             announced = header.layerCount;
             TzdRecord r;
             for (int i = 0; i < header.layerCount; ++i)
-                readRecord(check, header, r, nullptr);
+                readRecord(check, header, r, limits, nullptr);
         }
         TzdInflater s(file);
         if (!s.ready())
-            return {};
-        const TzdHeader header = readHeader(s);
-        awPsdCurrentStack current(stack);
-        if (header.layerCount > 0)
-            PaintCore.DeleteAllLayers(stack);
-        const auto addLayer = [&](const TzdRecord& r, ilSPMemoryImg* pixels) {
-            void* handle = PaintCore.AddLayer(pixels, nullptr, false, true, false, stack, false, r.x,
-                                              header.height - r.y - r.height, -2, false, false, true);
-            LayerStack* target = PaintCore.GetLayerStack(stack);
-            const int index = target ? target->GetLayerIndex(handle) : -1;
-            if (index < 1)
-                tzdRefuse("the engine refused a layer");
-            PaintCore.SetLayerActive(r.visible, index, stack, 1);
-            PaintCore.SetLayerLocked(r.locked, index, stack);
-            PaintCore.SetLayerOpacity(static_cast<float>(std::min<int>(r.opacity, 100)) / 100.0f, index, stack);
-            PaintCore.SetLayerName(r.name.c_str(), index, stack);
-            PaintCore.SetLayerBlendMode(static_cast<PSDBlendMode>(engineBlendMode(r.blend)), handle, stack);
-        };
-        {
-            awLayerLoadScope loading(stack);
-            for (int i = 0; i < header.layerCount; ++i) {
-                TzdRecord r;
-                aw::Reference<ilSPMemoryImg> pixels;
-                readRecord(s, header, r, [&](const TzdRecord& at) {
-                    pixels = readPixels(s, at.width, at.height, true, true);
-                });
-                addLayer(r, pixels.get());
-            }
+            return awUtil::Error(1, "Cannot open \"%s\": %s", file.path().asUTF8(),
+                                 errno ? std::strerror(errno) : "it cannot be read");
+        const TzdHeader header = readHeader(s, limits);
+        picture.width = header.width;
+        picture.height = header.height;
+        picture.layers.reserve(static_cast<std::size_t>(header.layerCount));
+        for (int i = 0; i < header.layerCount; ++i) {
+            TzdRecord r;
+            aw::Reference<ilSPMemoryImg> pixels;
+            readRecord(s, header, r, limits,
+                       [&](const TzdRecord& at) { pixels = readPixels(s, at.width, at.height, true, true); });
+            awPictureLayer layer;
+            layer.name = r.name;
+            layer.offsetX = r.x;
+            layer.offsetY = header.height - r.y - r.height;
+            layer.opacity = static_cast<float>(std::min<int>(r.opacity, 100)) / 100.0f;
+            layer.visible = r.visible;
+            layer.locked = r.locked;
+            layer.blendMode = engineBlendMode(r.blend);
+            layer.pixels = pixels;
+            picture.layers.push_back(std::move(layer));
         }
-        if (header.layerCount > 0)
-            PaintCore.SetCurrentLayer(PaintCore.GetLayerCount(stack), stack, true, true);
-        size = ilSize(header.width, header.height, 1, 4);
-        layersLoaded = true;
+        // The top layer is current.
+        picture.currentLayer = static_cast<std::int32_t>(picture.layers.size()) - 1;
     } catch (const awUtil::Error& e) {
-        m_lastError = tzdFailure("Cannot read the layers of", file.path().asUTF8(), e);
+        picture = awLayeredPicture();
         // Records that could not be read: the manager falls back on the composite.
         m_layersUnreadable = announced > 0;
+        return tzdFailure("Cannot read the layers of", file.path().asUTF8(), e);
     }
-    return {};
+    return awUtil::Error();
 }
 
 aw::Reference<ilSPMemoryImg> awTzdFileIO::readFlattenedImage(const awOS::Filename& file, awString::CString& type,

@@ -1,11 +1,8 @@
 #pragma once
-// Shared by the layered TIFF tests and benchmarks: canvases on the fake host, composites, files
+// Shared by the layered TIFF tests and benchmarks: stub formats, composites, files
 // written field by field with the library (to make files our writer never would), byte patches
 // of directory entries, and reads of a written file's tags.
 
-#include "Layer.h"
-#include "LayerStack.h"
-#include "LayerStackTestSupport.h"
 #include "awLayeredTiffIO.h"
 #include "awLayeredTiffLayout.h"
 #include "awOSFilename.h"

@@ -1,11 +1,9 @@
 #pragma once
 // PSD files assembled field by field for the reader and import tests (including files our writer
-// never makes: other compressions, 16 bits, grey, damaged lengths), big-endian byte helpers, and
-// the engine fixture of the PSD writer and import tests.
+// never makes: other compressions, 16 bits, grey, damaged lengths) and big-endian byte helpers.
+// The engine fixture of the stack-level PSD and TZD tests is PsdEngineFixture (PaintCore/FileStacks).
 
-#include "LayerStack.h"
-#include "LayerStackTestSupport.h"
-#include "PaintManager.h"
+#include "ilTile.h"
 #include "awOSFilename.h"
 #include "awTestTempFolder.h"
 
@@ -82,24 +80,5 @@ Bytes readFile(const std::string& path);
 awOS::Filename filename(const std::string& path);
 // testdata/ImageFile/psd/<name>.
 std::string psdFixture(const std::string& name);
-
-// Canvases in the paint manager's slots, as the PSD writer and importer address them.
-class PsdEngineFixture : public LayerStackTestSupport::LayerStackFixture {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-    void releaseStacks() override;
-    // A new stack of width by height in a free slot.
-    int newSlot(int width, int height);
-    // Layer index's pixel (bytes R, G, B, A) at canvas (x, y), wherever the layer's image lies.
-    static std::uint32_t canvasPixel(int slot, int index, int x, int y);
-    // The area of layer index's image that may differ from its fill (empty: the layer keeps no
-    // pages), in the image's own pixels.
-    static ilTile paintedBounds(int slot, int index);
-
-    awTest::TempFolder dir;
-    std::vector<int> slots;
-    bool m_undoWasSuspended = false;
-};
 
 } // namespace PsdTestFiles

@@ -97,6 +97,52 @@ TEST(awIffFileIO, DamagedFilesGiveNoPicture)
     EXPECT_FALSE(format.readFlattenedImage(fileName(dir / "missing.iff"), type, nullptr));
 }
 
+TEST(awIffFileIO, EachFailureNamesTheFileAndItsCause)
+{
+    awTest::TempFolder dir;
+    ASSERT_TRUE(writeIffBytes(dir / "text.iff", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'}));
+    ASSERT_TRUE(writeIffBytes(dir / "tile.iff", imageFile(tbhd(3, 2, IL_RGB | IL_ALPHA, 1), {tile(0, 0, 2, 1, Bytes{0x90, 1})})));
+    ASSERT_TRUE(writeIffBytes(dir / "good.iff", fourColours()));
+    struct Case {
+        const char* name;
+        const char* cause; // empty: read
+    };
+    const Case cases[] = {
+        {"text.iff", "it is not an IFF image"},
+        {"tile.iff", "row 1 cannot be decoded"},
+        {"missing.iff", "No such file or directory"},
+        {"good.iff", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / c.name;
+        awIffFileIO format;
+        awLayeredPicture picture;
+        picture.width = 99; // emptied by the read
+        const awUtil::Error error = format.readPicture(fileName(path), picture);
+        awString::CString type;
+        const aw::Reference<ilSPMemoryImg> flat = format.readFlattenedImage(fileName(path), type, nullptr);
+        if (!*c.cause) {
+            EXPECT_TRUE(error.ok());
+            ASSERT_TRUE(picture.composite);
+            EXPECT_EQ(picture.width, 2);
+            EXPECT_EQ(picture.height, 2);
+            EXPECT_TRUE(picture.layers.empty());
+            ASSERT_TRUE(flat);
+            EXPECT_EQ(pixel(*flat, 1, 1), pixel(*picture.composite, 1, 1));
+            EXPECT_TRUE(format.lastError().ok());
+            continue;
+        }
+        const std::string expected = "Cannot open \"" + path + "\": " + c.cause;
+        EXPECT_TRUE(error.failed());
+        EXPECT_EQ(std::string(error.message()), expected);
+        EXPECT_FALSE(picture.composite);
+        EXPECT_EQ(picture.width, 0);
+        EXPECT_FALSE(flat);
+        EXPECT_EQ(std::string(format.lastError().message()), expected);
+    }
+}
+
 TEST(awIFFUtilsThreads, ConcurrentReadsEachGetTheirPicture)
 {
     awTest::TempFolder dir;

@@ -9,6 +9,7 @@
 #include "PntHostCallbacks.h"
 #include "PntUndoDatabase.h"
 #include "PntUndoLayerStack.h"
+#include "awPictureStackAdapter.h"
 #include "PntUndoStroke.h"
 #include "SidHostCallbacks.h"
 #include "Smooth2D.h"
@@ -87,6 +88,9 @@ PaintManager::PaintManager()
 {
     m_stamp = new Stamp();
     m_stamp->ref();
+    // File formats reach the layer stacks through the picture-stack port: a process with an
+    // engine has it from the start.
+    awPictureStackAdapter::install();
 }
 
 PaintManager::~PaintManager()

@@ -1,5 +1,7 @@
 #include "awPictureStackAdapter.h"
 
+#include "awEngineStrokePainter.h"
+
 #include "Layer.h"
 #include "LayerImagesImpl.h"
 #include "LayerStack.h"
@@ -144,8 +146,11 @@ void loadStoredLayers(const awLayeredPicture& picture, int slot, LayerStack& sta
     stack.SetCurrentLayer(std::clamp(picture.currentLayer + 1, 1, std::max(stack.GetLayerCount(), 1)), false, false);
 }
 
-bool loadNewLayers(const awLayeredPicture& picture, int slot)
+bool loadNewLayers(const awLayeredPicture& picture, int slot, awPictureStackAdapter::LoadStyle style)
 {
+    const bool topCurrent = style == awPictureStackAdapter::LoadStyle::eNewLayersTopCurrent;
+    if (topCurrent && picture.layers.empty())
+        return true;
     awPictureStackAdapter::CurrentStackScope current(slot);
     PaintCore.DeleteAllLayers(slot);
     {
@@ -160,11 +165,16 @@ bool loadNewLayers(const awLayeredPicture& picture, int slot)
             PaintCore.SetLayerOpacity(from.opacity, index, slot);
             PaintCore.SetLayerActive(from.visible, index, slot, 1);
             PaintCore.SetLayerLocked(from.locked, index, slot);
-            PaintCore.SetLayerColorLabel(static_cast<LayerColorLabel>(from.colorLabel), index, slot);
+            if (!topCurrent)
+                PaintCore.SetLayerColorLabel(static_cast<LayerColorLabel>(from.colorLabel), index, slot);
             PaintCore.SetLayerBlendMode(static_cast<PSDBlendMode>(from.blendMode), handle, slot);
             if (from.name)
                 PaintCore.SetLayerName(from.name->c_str(), index, slot);
         }
+    }
+    if (topCurrent) {
+        PaintCore.SetCurrentLayer(PaintCore.GetLayerCount(slot), slot, true, true);
+        return true;
     }
     PaintCore.SetCurrentLayer(picture.currentLayer + 1, slot, true, false);
     PaintCore.ForceUpdate();
@@ -243,9 +253,18 @@ bool intoStack(const awLayeredPicture& picture, int slot, LoadStyle style)
     LayerStack* stack = PaintCore.LayerStackFromHandle(slot);
     if (!stack)
         return false;
-    if (style == LoadStyle::eNewLayers)
-        return loadNewLayers(picture, slot);
+    if (style != LoadStyle::eStoredLayers)
+        return loadNewLayers(picture, slot, style);
     loadStoredLayers(picture, slot, *stack);
+    return true;
+}
+
+bool intoOneLayer(ilSPMemoryImg& picture, int slot)
+{
+    if (!PaintCore.LayerStackFromHandle(slot))
+        return false;
+    PaintCore.DeleteAllLayers(slot);
+    PaintCore.AddLayer(&picture, nullptr, false, true, true, slot, false, 0, 0, -2, true, false, true);
     return true;
 }
 
@@ -268,6 +287,43 @@ awPictureReadLimits readLimits()
 void installReadLimits()
 {
     awPictureReadLimits::sSetProcess(readLimits());
+}
+
+namespace {
+
+class EnginePort final : public awPictureStackPort {
+public:
+    bool hasStack(int slot) override { return awPictureStackAdapter::hasStack(slot); }
+    awLayeredPicture fromStack(int slot, ilSPMemoryImg* composite) override
+    {
+        return awPictureStackAdapter::fromStack(slot, composite);
+    }
+    bool intoStack(const awLayeredPicture& picture, int slot, LoadStyle style) override
+    {
+        return awPictureStackAdapter::intoStack(picture, slot, style);
+    }
+    bool intoOneLayer(ilSPMemoryImg& picture, int slot) override
+    {
+        return awPictureStackAdapter::intoOneLayer(picture, slot);
+    }
+    void resetToEmptyLayer(int slot) override { awPictureStackAdapter::resetToEmptyLayer(slot); }
+    awPictureReadLimits readLimits() override { return awPictureStackAdapter::readLimits(); }
+    std::unique_ptr<awStrokePainter> strokePainter(int slot) override
+    {
+        if (!awPictureStackAdapter::hasStack(slot))
+            return nullptr;
+        return std::make_unique<awEngineStrokePainter>(slot);
+    }
+    std::unique_ptr<awStrokePainter> scratchStrokePainter() override { return awEngineStrokePainter::sScratch(); }
+};
+
+} // namespace
+
+void install()
+{
+    static EnginePort port;
+    awPictureStackPort::sInstall(&port);
+    installReadLimits();
 }
 
 } // namespace awPictureStackAdapter

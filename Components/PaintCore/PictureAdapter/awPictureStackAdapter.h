@@ -2,11 +2,14 @@
 // The one place that knows both the engine's layer stacks and the layered picture that file
 // formats read and write (awLayeredPicture): a stack becomes a picture for a save, a picture
 // becomes the layers of a stack after a load. Images are shared both ways, never copied here.
+// It is the engine's side of awPictureStackPort, through which the formats' stack entry points
+// reach it without linking the engine.
 //
 // Slots are the paint manager's (-2: the current stack). Main thread, or the one background
 // worker while the main thread waits, like every engine call.
 
 #include "awLayeredPicture.h"
+#include "awPictureStackPort.h"
 
 #include <cstdint>
 
@@ -14,19 +17,8 @@ class ilSPMemoryImg;
 
 namespace awPictureStackAdapter {
 
-// How the layers of a picture join a stack.
-enum class LoadStyle {
-    // Each layer joins as the file describes it, its stored flag word included (the stack's own
-    // recomputation of the word is overridden), its image taken as it is; no undo record is
-    // made. The current layer is the picture's, clamped to the layers.
-    eStoredLayers,
-    // Each layer is added as the engine adds a new layer (a copy of its pixels that shares pages,
-    // the new-layer flag word), then given the picture's attributes, with undo records and the
-    // per-layer composites suspended until the last layer is in; the slot is the current stack
-    // meanwhile. The current layer is the picture's (index + 1 in the engine's numbering, so
-    // none gives 0), with a redraw.
-    eNewLayers,
-};
+// How the layers of a picture join a stack (see awPictureStackPort::LoadStyle).
+using LoadStyle = awPictureStackPort::LoadStyle;
 
 // Makes the slot the current stack, and the stack that was current before it current again
 // however the scope ends: the engine's new-layer calls work on the current stack.
@@ -73,6 +65,10 @@ awLayeredPicture fromStack(int slot, ilSPMemoryImg* composite);
 // a layer (eNewLayers only).
 bool intoStack(const awLayeredPicture& picture, int slot, LoadStyle style);
 
+// The stack's layers replaced by one new layer holding the picture (undo recorded). False,
+// nothing done, for a slot without a stack.
+bool intoOneLayer(ilSPMemoryImg& picture, int slot);
+
 // After a load that failed: the stack holds one new empty layer (a stack is never left without
 // one). Nothing for a slot without a stack.
 void resetToEmptyLayer(int slot);
@@ -83,5 +79,10 @@ awPictureReadLimits readLimits();
 // Makes readLimits() the process's limits (awPictureReadLimits::sProcess), for the readers'
 // questions that take no limits. Once is enough: the limits ask the engine each time.
 void installReadLimits();
+
+// Installs this engine's picture-stack port (awPictureStackPort: these functions, and stroke
+// painters of awEngineStrokePainter) and its read limits. The paint manager does so when it is
+// made, so every process with layer stacks has the port.
+void install();
 
 } // namespace awPictureStackAdapter

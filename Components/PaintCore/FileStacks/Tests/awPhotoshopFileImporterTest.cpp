@@ -1,5 +1,5 @@
 #include "PSD/awPhotoshopFileImporter.h"
-#include "PsdTestFiles.h"
+#include "PsdEngineFixture.h"
 
 #include "Layer.h"
 #include "awFileMetadata.h"

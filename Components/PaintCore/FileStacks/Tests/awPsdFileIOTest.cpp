@@ -1,9 +1,12 @@
 #include "PSD/awPsdFileIO.h"
 #include "PSD/awQvxFileIO.h"
-#include "PsdTestFiles.h"
+#include "PsdEngineFixture.h"
 #include "TZD/awTzdFileIO.h"
 
 #include "LayeredTiffTestSupport.h"
+#include "Layer.h"
+#include "LayerStack.h"
+#include "LayerStackTestSupport.h"
 #include "awFileMetadata.h"
 #include "awImageFileManager.h"
 #include "ilSPMemoryImg.h"

@@ -2,7 +2,7 @@
 // writer made. Labelled interop; the tests need /usr/bin/identify, /usr/bin/convert and
 // gimp-console (scripts/deps.sh installs them) and fail without them.
 #include "PSD/awPhotoshopFileExporter.h"
-#include "PsdTestFiles.h"
+#include "PsdEngineFixture.h"
 
 #include "Layer.h"
 #include "ilSPMemoryImg.h"

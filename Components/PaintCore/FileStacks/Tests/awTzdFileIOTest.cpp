@@ -1,5 +1,5 @@
 #include "TZD/awTzdFileIO.h"
-#include "PsdTestFiles.h"
+#include "PsdEngineFixture.h"
 
 #include "Layer.h"
 #include "TZD/awDataStream.h"

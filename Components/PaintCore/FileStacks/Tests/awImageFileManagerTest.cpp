@@ -1,5 +1,8 @@
 #include "awImageFileManager.h"
 #include "LayeredTiffTestSupport.h"
+#include "Layer.h"
+#include "LayerStack.h"
+#include "LayerStackTestSupport.h"
 #include "PaintManager.h"
 #include "PenSketch/awTarvexImporter.h"
 #include "ViewerParms.h"

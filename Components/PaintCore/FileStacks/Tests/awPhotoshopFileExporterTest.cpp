@@ -1,6 +1,6 @@
 #include "PSD/awPhotoshopFileExporter.h"
 #include "PSD/awPhotoshopFileImporter.h"
-#include "PsdTestFiles.h"
+#include "PsdEngineFixture.h"
 
 #include "Layer.h"
 #include "awFileMetadata.h"

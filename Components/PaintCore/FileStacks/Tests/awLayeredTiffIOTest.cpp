@@ -1,4 +1,7 @@
 #include "LayeredTiffTestSupport.h"
+#include "Layer.h"
+#include "LayerStack.h"
+#include "LayerStackTestSupport.h"
 #include "PaintManager.h"
 #include "ViewerParms.h"
 #include "awFileMetadata.h"
