@@ -382,6 +382,7 @@ bool SmartImageCache::allocPageData(PageData* record, bool wantZero)
             Set16K(bytes, 53);
     }
     adoptPageMemory(record, memory);
+    ++m_pagesRealized;
     m_lock.UnLock();
     ConfirmListCounts();
     return zero;
