@@ -6,6 +6,7 @@
 
 #include "FakePaintHost.h"
 #include "LayerStack.h"
+#include "PCoreMemMgr.h"
 #include "PSD/awPsdFileIO.h"
 #include "PaintManager.h"
 #include "PenSketch/awTarvexImporter.h"
@@ -51,10 +52,13 @@ std::string floodFile(Format format, int layers)
     return path;
 }
 
-// The engine on its fake host with a viewer of the floods' size.
+// The engine on its fake host with a viewer of the floods' size, its page memory from the
+// memory manager as in the program (without it every page is a system allocation, whose reuse
+// and faults are not what the program pays). The manager stays for the rest of the process.
 FakePaintHost& floodHost()
 {
     FakePaintHost& host = FakePaintHost::sInstall();
+    PCoreMemMgr::startup();
     PaintCore.InitPaintManager();
     host.setDefaultViewerSize(LayerFloodFiles::kSide, LayerFloodFiles::kSide);
     return host;
