@@ -517,6 +517,8 @@ SmartImageCache::PageOutResult SmartImageCache::pageOutLocked(PageData* record, 
             record->m_swapObject = object;
             ++m_swapWrites;
         }
+        record->m_swappedAlpha =
+            big ? static_cast<std::int8_t>(AnalyseAlphas(record->bigPixels(), kPagePixels)) : std::int8_t(-1);
         RemoveFromInMemList(record);
         RemoveFromScanList(record);
         record->m_state = PageData::eSwapped;

@@ -625,6 +625,63 @@ TEST_F(ilSmartImageTilesTest, PagesComeBackFromTheSwapFilesUnderASmallBudget)
 // A page that cannot be read back from its swap file is not passed off as the image's pixels:
 // the read delivers its marker pattern with ilStatusPageLost, and the image keeps the status (so
 // that a save or an undo snapshot sees it) until the lost page has been overwritten.
+// The alpha check of an image whose pages went to the swap files answers from the codes noted
+// as they were written there: valid pages are not read back (a stack of thousands of layers
+// paged every page in and others out again), and an image that needs a repair gets the same
+// one as an image held in memory.
+TEST_F(ilSmartImageTilesTest, TheAlphaCheckOfSwappedPagesReadsNoneBackAndRepairsAsInMemory)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t (*pixel)(int page, int i);
+        bool valid;
+    };
+    const Case cases[] = {
+        {"premultiplied", [](int page, int i) {
+             const std::uint32_t a = static_cast<std::uint32_t>(64 + (i + page) % 128), c = a / 2;
+             return (a << 24) | (c << 16) | (c << 8) | c;
+         }, true},
+        {"one straight page", [](int page, int i) {
+             const std::uint32_t a = static_cast<std::uint32_t>(64 + (i + page) % 128), c = page == 2 ? 250 : a / 2;
+             return (a << 24) | (c << 16) | (c << 8) | c;
+         }, false},
+        {"no alpha", [](int page, int i) { return static_cast<std::uint32_t>(0x00302010 + (i + page) % 7); }, false},
+    };
+    constexpr int kPages = 24;
+    const auto fill = [](ilSmartImage* image, const Case& c) {
+        std::vector<std::uint32_t> pixels(128 * 128);
+        for (int page = 0; page < kPages; ++page) {
+            for (int i = 0; i < 128 * 128; ++i)
+                pixels[static_cast<std::size_t>(i)] = c.pixel(page, i);
+            ASSERT_EQ(image->setTile3D(page * 128, 0, 0, 128, 128, 1, pixels.data()), ilStatusOK);
+        }
+    };
+    const ilTile area(0, 0, 0, kPages * 128, 128, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint32_t> expected;
+        {
+            TilesHeld<ilSmartImage> inMemory(tilesNewRGBA());
+            fill(inMemory.get(), c);
+            inMemory->ForceAlphaValid();
+            expected = tilesRead(inMemory.get(), area);
+        }
+        m_cache->SetBudgetForTest(4 * 65536);
+        {
+            TilesHeld<ilSmartImage> image(tilesNewRGBA());
+            fill(image.get(), c);
+            ASSERT_GE(m_cache->GetSwapListCount(), kPages - 4);
+            const int pageInsBefore = m_cache->GetPageIns();
+            image->ForceAlphaValid();
+            if (c.valid) {
+                EXPECT_EQ(m_cache->GetPageIns(), pageInsBefore);
+            }
+            EXPECT_EQ(tilesRead(image.get(), area), expected);
+        }
+        m_cache->SetBudgetForTest(0);
+    }
+}
+
 TEST_F(ilSmartImageTilesTest, ALostPageIsReportedByTheReadAndKeptOnTheImage)
 {
     m_cache->SetBudgetForTest(4 * 65536);
