@@ -9,6 +9,7 @@
 #include "PCoreMemMgr.h"
 #include "PSD/awPsdFileIO.h"
 #include "PaintManager.h"
+#include "SmartImageCache.h"
 #include "PenSketch/awTarvexImporter.h"
 #include "TZD/awTzdFileIO.h"
 #include "awLayeredTiffIO.h"
@@ -106,6 +107,9 @@ void BM_LayerFloodOpen(benchmark::State& state)
     const std::string path = floodFile(format, layers);
     const awOS::Filename file(awString::IString(path.c_str(), awString::eUTF8));
     int opened = 0;
+    SmartImageCache* cache = SmartImageCache::GetInstance();
+    const int realizedBefore = cache->GetPagesRealized(), pageInsBefore = cache->GetPageIns(),
+              swapWritesBefore = cache->GetSwapWrites();
     for (auto _ : state) {
         state.PauseTiming();
         const int slot = newFloodStack();
@@ -123,6 +127,10 @@ void BM_LayerFloodOpen(benchmark::State& state)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["layers"] = opened;
+    // The page work of the opens: pages given memory, read back from and written to the swap files.
+    state.counters["pages_realized"] = cache->GetPagesRealized() - realizedBefore;
+    state.counters["page_ins"] = cache->GetPageIns() - pageInsBefore;
+    state.counters["swap_writes"] = cache->GetSwapWrites() - swapWritesBefore;
     state.counters["peak_rss_bytes"] = static_cast<double>(usage.ru_maxrss) * 1024.0;
 }
 BENCHMARK(BM_LayerFloodOpen)
