@@ -382,6 +382,7 @@ bool SmartImageCache::allocPageData(PageData* record, bool wantZero)
             Set16K(bytes, 53);
     }
     adoptPageMemory(record, memory);
+    ++m_pagesRealized;
     m_lock.UnLock();
     ConfirmListCounts();
     return zero;
@@ -516,6 +517,8 @@ SmartImageCache::PageOutResult SmartImageCache::pageOutLocked(PageData* record, 
             record->m_swapObject = object;
             ++m_swapWrites;
         }
+        record->m_swappedAlpha =
+            big ? static_cast<std::int8_t>(AnalyseAlphas(record->bigPixels(), kPagePixels)) : std::int8_t(-1);
         RemoveFromInMemList(record);
         RemoveFromScanList(record);
         record->m_state = PageData::eSwapped;

@@ -156,6 +156,9 @@ public:
     // Records written to a swap file, and pages found lost on page-in, since the cache was made.
     int GetSwapWrites() const { return locked(m_swapWrites); }
     int GetLostPages() const { return locked(m_lostPages); }
+    // Pages given memory for their pixels (a realized page; a page-in not counted) since the
+    // cache was made.
+    int GetPagesRealized() const { return locked(m_pagesRealized); }
     // Caller holds the lock.
     void CountRealizeHit() { ++m_realizeHits; }
     void CountPageIn() { ++m_pageIns; }
@@ -225,6 +228,7 @@ private:
     int m_pageIns = 0;
     int m_swapWrites = 0;
     int m_lostPages = 0;
+    int m_pagesRealized = 0;
     int m_scanCount = 0;
     PageData* m_scanHead = nullptr;
     int m_bigCount = 0;

@@ -514,7 +514,17 @@ int SmartImgPage::CheckAlpha()
         return AnalyseAlphas(&record->m_solidValue, 1);
     if (record->m_state == PageData::eValidInMem && record->m_pixels)
         return AnalyseAlphas(record->bigPixels(), kPagePixels);
+    if (HasSwappedAlpha())
+        return record->m_swappedAlpha;
     return 0;
+}
+
+bool SmartImgPage::HasSwappedAlpha() const
+{
+    const SmartImageCache::Lock lock;
+    const PageData* record = m_data;
+    return record && record->m_signature == PageData::kAlive && record->isBig() &&
+           record->m_state == PageData::eSwapped && record->m_swappedAlpha >= 0;
 }
 
 void SmartImgPage::ForceAlphaValid(int kind)

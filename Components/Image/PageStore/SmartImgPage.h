@@ -104,8 +104,12 @@ public:
     // slot shares any more is destroyed and the slot emptied.
     void DontRetain();
     // 4-byte records only: AnalyseAlphas over the page or the solid value (0 valid, 1 rounding
-    // noise, 2 not premultiplied, 3 no alpha); 0 for 1-byte records.
+    // noise, 2 not premultiplied, 3 no alpha), for a swapped page the code noted when it was
+    // written out (HasSwappedAlpha); 0 for 1-byte records.
     int CheckAlpha();
+    // True for a 4-byte record in a swap file whose alpha code was noted as it went there:
+    // CheckAlpha answers it without reading the page back.
+    bool HasSwappedAlpha() const;
     // 4-byte records only: kind 1 sets alpha to 255, 2 raises alphas (BumpBadAlphas), 3
     // premultiplies, over the page or the solid value. A shared record is copied first so the
     // other sharers keep their pixels.

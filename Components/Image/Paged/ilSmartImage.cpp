@@ -681,8 +681,12 @@ void ilSmartImage::ForceAlphaValid()
         int x = 0, y = 0;
         while (SmartImgPage* page = pages.GetNext(x, y)) {
             const SmartImageCache::Lock lock;
-            page->Realize(SmartImgPage::eRead);
-            (void)page->WalkPage(nullptr);
+            // A page in a swap file answers from the code noted as it went there: checking a
+            // stack of many layers does not read every page back (and page others out).
+            if (!page->HasSwappedAlpha()) {
+                page->Realize(SmartImgPage::eRead);
+                (void)page->WalkPage(nullptr);
+            }
             const int code = page->CheckAlpha();
             if (code >= 0 && code <= 3)
                 ++counts[code];

@@ -453,6 +453,21 @@ ilStatus ilSmartImage::copyIntoPages(ilTile request, ilImage* other, const ilTil
     if (mayShare && isSmartImage(other) && dx % kTilePage == 0 && dy % kTilePage == 0 &&
         other->getNumChans() == m_size.c)
         source = dynamic_cast<ilSmartImage*>(other);
+    // So does a part of a page that holds all of other's bounds on that page, when this page
+    // still holds only the fill value both images share: the rest of other's page reads as that
+    // fill, as this page did. (A layer taking a picture of a few pixels a page keeps one page,
+    // not two.)
+    const ilTile sourceBounds = source ? source->getBounds() : ilTile(0, 0, 0, 0, 0, 1);
+    const bool sameFill = source && source->m_grid.GetFillWord() == m_grid.GetFillWord();
+    const auto sharesAsPart = [&](const SmartImgPage& page, const ilTile& part, int px, int py) {
+        const PageData* mine = page.GetPageData();
+        if (!sameFill || part.nz != 1 || !mine || mine->m_state != PageData::eSolid ||
+            mine->m_solidValue != m_grid.GetFillWord())
+            return false;
+        const ilTile square(px + dx, py + dy, 0, kTilePage, kTilePage, 1);
+        const ilTile used(ilTile(sourceBounds.x, sourceBounds.y, 0, sourceBounds.nx, sourceBounds.ny, 1), square);
+        return ilTile(part.x + dx, part.y + dy, 0, part.nx, part.ny, 1).contains(used);
+    };
 
     const auto copyIntoPage = [&](SmartImgPage& page, const ilTile& part, int px, int py) -> ilStatus {
         TilesPin pin;
@@ -461,7 +476,7 @@ ilStatus ilSmartImage::copyIntoPages(ilTile request, ilImage* other, const ilTil
             PageData* shared = nullptr;
             if (source) {
                 shared = source->m_grid.FindPageFromOrigin(px + dx, py + dy, 0)->GetPageData();
-                if (tilesWholePage(part, px, py) && shared) {
+                if (shared && (tilesWholePage(part, px, py) || sharesAsPart(page, part, px, py))) {
                     // No pixel moves: the page shares other's record until one side writes.
                     page.Reference(shared);
                     return ilStatusOK;

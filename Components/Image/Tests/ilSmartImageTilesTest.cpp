@@ -114,6 +114,75 @@ TEST_F(ilSmartImageTilesTest, ACopyFromOutsideTheSourceBoundsSharesItsFillRecord
     EXPECT_EQ(source->GetPageGrid().CountPages(), 0);
 }
 
+// A copy of a few pixels of a paged image into a page that holds only the fill shares the
+// source's record when the copy takes all the source has on that page: a layer made from a
+// picture of one pixel a page keeps one page, not a second copy of it. Anything else moves
+// pixels, and the target reads the same either way.
+TEST_F(ilSmartImageTilesTest, APartialCopyOfAllTheSourceHoldsOnAPageSharesItsRecord)
+{
+    struct Case {
+        const char* name;
+        std::vector<ilTile> sourcePixels; // written with noise
+        ilTile copy;                      // the source area copied
+        int toX, toY;                     // where it goes in the target
+        std::uint32_t targetFill;
+        bool targetHasPixel;              // a pixel of its own at (200, 100) first
+        bool shared;                      // the target page at (toX, toY) shares the source's record
+    };
+    const Case cases[] = {
+        {"one pixel in place", {ilTile(130, 5, 0, 1, 1, 1)}, ilTile(130, 5, 0, 1, 1, 1), 130, 5, 0, false, true},
+        {"a pixel moved by whole pages", {ilTile(130, 5, 0, 1, 1, 1)}, ilTile(130, 5, 0, 1, 1, 1), 2, 133, 0, false,
+         true},
+        {"a band over two pages", {ilTile(120, 5, 0, 16, 3, 1)}, ilTile(120, 5, 0, 16, 3, 1), 120, 5, 0, false, true},
+        {"more than the bounds", {ilTile(130, 5, 0, 1, 1, 1)}, ilTile(128, 0, 0, 20, 20, 1), 128, 0, 0, false, true},
+        {"part of what the page holds",
+         {ilTile(130, 5, 0, 1, 1, 1), ilTile(140, 5, 0, 1, 1, 1)},
+         ilTile(130, 5, 0, 1, 1, 1), 130, 5, 0, false, false},
+        {"a target page with pixels", {ilTile(130, 5, 0, 1, 1, 1)}, ilTile(130, 5, 0, 1, 1, 1), 130, 5, 0, true, false},
+        {"another fill", {ilTile(130, 5, 0, 1, 1, 1)}, ilTile(130, 5, 0, 1, 1, 1), 130, 5, 0x80402010u, false, false},
+        {"off the page grid", {ilTile(130, 5, 0, 1, 1, 1)}, ilTile(130, 5, 0, 1, 1, 1), 131, 5, 0, false, false},
+    };
+    std::uint32_t seed = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TilesHeld<ilSmartImage> source(tilesNewRGBA());
+        for (const ilTile& t : c.sourcePixels)
+            tilesWrite(source.get(), t, ++seed);
+        TilesHeld<ilSmartImage> target(tilesNewRGBA(c.targetFill));
+        if (c.targetHasPixel)
+            tilesWrite(target.get(), ilTile(200, 100, 0, 1, 1, 1), ++seed);
+        // What the target should read: its own pixels, with the copied area over them.
+        const ilTile area(0, 0, 0, 384, 256, 1);
+        auto expected = tilesRead(target.get(), area);
+        const auto copied = tilesRead(source.get(), c.copy);
+        for (int y = 0; y < c.copy.ny; ++y)
+            for (int x = 0; x < c.copy.nx; ++x)
+                expected[static_cast<std::size_t>(c.toY + y) * 384 + c.toX + x] =
+                    copied[static_cast<std::size_t>(y) * c.copy.nx + x];
+        const int realized = m_cache->GetPagesRealized();
+        const auto sourceBefore = tilesRead(source.get(), area);
+
+        ASSERT_EQ(target->copyTile3D(c.toX, c.toY, 0, c.copy.nx, c.copy.ny, 1, source.get(), c.copy.x, c.copy.y, 0),
+                  ilStatusOK);
+
+        const int sx = c.copy.x - c.toX, sy = c.copy.y - c.toY;
+        const int ox = c.toX & ~127, oy = c.toY & ~127;
+        EXPECT_EQ(tilesRecord(target.get(), ox, oy) == tilesRecord(source.get(), ox + sx, oy + sy), c.shared);
+        if (c.shared) {
+            EXPECT_EQ(m_cache->GetPagesRealized(), realized) << "no page memory for a shared page";
+        }
+        EXPECT_EQ(tilesRead(target.get(), area), expected);
+        EXPECT_TRUE(target->getBounds().contains(ilTile(c.toX, c.toY, 0, c.copy.nx, c.copy.ny, 1)));
+
+        // The first write into a shared page copies it; the source keeps its pixels.
+        const std::uint32_t pixel = 0xff0000ffu;
+        ASSERT_EQ(target->setTile3D(c.toX, c.toY, 0, 1, 1, 1, const_cast<std::uint32_t*>(&pixel)), ilStatusOK);
+        expected[static_cast<std::size_t>(c.toY) * 384 + c.toX] = pixel;
+        EXPECT_EQ(tilesRead(target.get(), area), expected);
+        EXPECT_EQ(tilesRead(source.get(), area), sourceBefore);
+    }
+}
+
 // A whole-page write that sets only some channels used to overwrite the page without keeping
 // its old pixels, losing the other channels.
 TEST_F(ilSmartImageTilesTest, AWholePageWriteOfSomeChannelsKeepsTheOthers)
@@ -556,6 +625,63 @@ TEST_F(ilSmartImageTilesTest, PagesComeBackFromTheSwapFilesUnderASmallBudget)
 // A page that cannot be read back from its swap file is not passed off as the image's pixels:
 // the read delivers its marker pattern with ilStatusPageLost, and the image keeps the status (so
 // that a save or an undo snapshot sees it) until the lost page has been overwritten.
+// The alpha check of an image whose pages went to the swap files answers from the codes noted
+// as they were written there: valid pages are not read back (a stack of thousands of layers
+// paged every page in and others out again), and an image that needs a repair gets the same
+// one as an image held in memory.
+TEST_F(ilSmartImageTilesTest, TheAlphaCheckOfSwappedPagesReadsNoneBackAndRepairsAsInMemory)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t (*pixel)(int page, int i);
+        bool valid;
+    };
+    const Case cases[] = {
+        {"premultiplied", [](int page, int i) {
+             const std::uint32_t a = static_cast<std::uint32_t>(64 + (i + page) % 128), c = a / 2;
+             return (a << 24) | (c << 16) | (c << 8) | c;
+         }, true},
+        {"one straight page", [](int page, int i) {
+             const std::uint32_t a = static_cast<std::uint32_t>(64 + (i + page) % 128), c = page == 2 ? 250 : a / 2;
+             return (a << 24) | (c << 16) | (c << 8) | c;
+         }, false},
+        {"no alpha", [](int page, int i) { return static_cast<std::uint32_t>(0x00302010 + (i + page) % 7); }, false},
+    };
+    constexpr int kPages = 24;
+    const auto fill = [](ilSmartImage* image, const Case& c) {
+        std::vector<std::uint32_t> pixels(128 * 128);
+        for (int page = 0; page < kPages; ++page) {
+            for (int i = 0; i < 128 * 128; ++i)
+                pixels[static_cast<std::size_t>(i)] = c.pixel(page, i);
+            ASSERT_EQ(image->setTile3D(page * 128, 0, 0, 128, 128, 1, pixels.data()), ilStatusOK);
+        }
+    };
+    const ilTile area(0, 0, 0, kPages * 128, 128, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint32_t> expected;
+        {
+            TilesHeld<ilSmartImage> inMemory(tilesNewRGBA());
+            fill(inMemory.get(), c);
+            inMemory->ForceAlphaValid();
+            expected = tilesRead(inMemory.get(), area);
+        }
+        m_cache->SetBudgetForTest(4 * 65536);
+        {
+            TilesHeld<ilSmartImage> image(tilesNewRGBA());
+            fill(image.get(), c);
+            ASSERT_GE(m_cache->GetSwapListCount(), kPages - 4);
+            const int pageInsBefore = m_cache->GetPageIns();
+            image->ForceAlphaValid();
+            if (c.valid) {
+                EXPECT_EQ(m_cache->GetPageIns(), pageInsBefore);
+            }
+            EXPECT_EQ(tilesRead(image.get(), area), expected);
+        }
+        m_cache->SetBudgetForTest(0);
+    }
+}
+
 TEST_F(ilSmartImageTilesTest, ALostPageIsReportedByTheReadAndKeptOnTheImage)
 {
     m_cache->SetBudgetForTest(4 * 65536);

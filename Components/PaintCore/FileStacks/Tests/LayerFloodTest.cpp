@@ -6,6 +6,7 @@
 #include "PaintManagerTestSupport.h"
 #include "PSD/awPsdFileIO.h"
 #include "PenSketch/awTarvexImporter.h"
+#include "SmartImageCache.h"
 #include "TZD/awTzdFileIO.h"
 #include "awOSFilename.h"
 #include "awTestTempFolder.h"
@@ -90,4 +91,26 @@ TEST_F(LayerFloodTest, EveryLayeredFormatOpensAFloodOfLayersInOneComposite)
         EXPECT_EQ(stack->GetCompositesSuspended(), 0);
         PaintCore.DeleteLayerStack(slot);
     }
+}
+
+// Each PSD layer of one pixel takes one page: the layer shares the page the reader filled
+// instead of copying it into a second one (twice the memory, and past the page budget every
+// copy paged another layer out and in again).
+TEST_F(LayerFloodTest, APsdOfOnePixelLayersRealizesOnePageALayer)
+{
+    const std::string path = folder / "pixels.psd";
+    std::ofstream(path, std::ios::binary) << LayerFloodFiles::psd(kFloodLayers);
+    const int slot = addCanvas(LayerFloodFiles::kSide, LayerFloodFiles::kSide);
+    PaintCore.SetCurrentLayerStack(slot);
+    SmartImageCache* cache = SmartImageCache::GetInstance();
+    const int before = cache->GetPagesRealized();
+
+    ASSERT_TRUE(openLayered(awPsdFileIO(), awOS::Filename(awString::IString(path.c_str(), awString::eUTF8)), slot));
+
+    ASSERT_EQ(PaintCore.GetLayerStack(slot)->GetLayerCount(), kFloodLayers);
+    const int realized = cache->GetPagesRealized() - before;
+    // The canvas is one page: besides the layers' pages only the composites take any.
+    EXPECT_GE(realized, kFloodLayers);
+    EXPECT_LE(realized, kFloodLayers + 16);
+    PaintCore.DeleteLayerStack(slot);
 }

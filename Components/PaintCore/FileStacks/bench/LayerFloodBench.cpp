@@ -6,8 +6,10 @@
 
 #include "FakePaintHost.h"
 #include "LayerStack.h"
+#include "PCoreMemMgr.h"
 #include "PSD/awPsdFileIO.h"
 #include "PaintManager.h"
+#include "SmartImageCache.h"
 #include "PenSketch/awTarvexImporter.h"
 #include "TZD/awTzdFileIO.h"
 #include "awLayeredTiffIO.h"
@@ -51,10 +53,13 @@ std::string floodFile(Format format, int layers)
     return path;
 }
 
-// The engine on its fake host with a viewer of the floods' size.
+// The engine on its fake host with a viewer of the floods' size, its page memory from the
+// memory manager as in the program (without it every page is a system allocation, whose reuse
+// and faults are not what the program pays). The manager stays for the rest of the process.
 FakePaintHost& floodHost()
 {
     FakePaintHost& host = FakePaintHost::sInstall();
+    PCoreMemMgr::startup();
     PaintCore.InitPaintManager();
     host.setDefaultViewerSize(LayerFloodFiles::kSide, LayerFloodFiles::kSide);
     return host;
@@ -102,6 +107,9 @@ void BM_LayerFloodOpen(benchmark::State& state)
     const std::string path = floodFile(format, layers);
     const awOS::Filename file(awString::IString(path.c_str(), awString::eUTF8));
     int opened = 0;
+    SmartImageCache* cache = SmartImageCache::GetInstance();
+    const int realizedBefore = cache->GetPagesRealized(), pageInsBefore = cache->GetPageIns(),
+              swapWritesBefore = cache->GetSwapWrites();
     for (auto _ : state) {
         state.PauseTiming();
         const int slot = newFloodStack();
@@ -119,6 +127,10 @@ void BM_LayerFloodOpen(benchmark::State& state)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["layers"] = opened;
+    // The page work of the opens: pages given memory, read back from and written to the swap files.
+    state.counters["pages_realized"] = cache->GetPagesRealized() - realizedBefore;
+    state.counters["page_ins"] = cache->GetPageIns() - pageInsBefore;
+    state.counters["swap_writes"] = cache->GetSwapWrites() - swapWritesBefore;
     state.counters["peak_rss_bytes"] = static_cast<double>(usage.ru_maxrss) * 1024.0;
 }
 BENCHMARK(BM_LayerFloodOpen)
