@@ -55,9 +55,9 @@ struct StrokeCase {
     bool paintOver;    // application mode 0 (over) instead of the painter's default factors
 };
 
-// Pixels of a stroke of 60 samples along a figure that crosses many page borders, and the dither
-// counter after it.
-FigureStrokeResult paintFigure(const StrokeCase& c)
+// Pixels of a stroke of samples samples (60 unless given) along a figure in side x side pixels
+// that crosses many page borders, and the dither counter after it.
+FigureStrokeResult paintFigure(const StrokeCase& c, int side = kFigureSide, int samples = 60, double spacing = 2.0)
 {
     resetFigureStrokeState();
     std::uint32_t zero = 0;
@@ -65,9 +65,9 @@ FigureStrokeResult paintFigure(const StrokeCase& c)
     aw::Reference<PaintOps> painter(new PaintOps(layer.get(), 1));
     if (c.paintOver)
         painter->set_application_mode(0, nullptr);
-    painter->SetBrushClippingRect(ilTile(0, 0, 0, kFigureSide, kFigureSide, 1));
-    paintFigureStroke(painter.get(), FigureStroke{kFigureSide, 0.3, 60, c.radius, c.softEdge, 2.0});
-    return figureStrokeResult(layer.get(), kFigureSide);
+    painter->SetBrushClippingRect(ilTile(0, 0, 0, side, side, 1));
+    paintFigureStroke(painter.get(), FigureStroke{side, 0.3, samples, c.radius, c.softEdge, spacing});
+    return figureStrokeResult(layer.get(), side);
 }
 
 } // namespace
@@ -278,21 +278,6 @@ TEST(StrokeThreads, StrokesOverFreshPagesOnSeveralThreadsLeaveTheOneThreadBytes)
 
 namespace {
 
-// The figure stroke at the radii of a small, a middle and a large brush, on a layer large enough
-// for the large one to cross many page borders.
-FigureStrokeResult paintWideFigure(const StrokeCase& c, int side)
-{
-    resetFigureStrokeState();
-    std::uint32_t zero = 0;
-    PainterHeld<ilSmartImage> layer(new ilSmartImage(ilPixel(ilUChar, 4, &zero)));
-    aw::Reference<PaintOps> painter(new PaintOps(layer.get(), 1));
-    if (c.paintOver)
-        painter->set_application_mode(0, nullptr);
-    painter->SetBrushClippingRect(ilTile(0, 0, 0, side, side, 1));
-    paintFigureStroke(painter.get(), FigureStroke{side, 0.3, 80, c.radius, c.softEdge, 1.0});
-    return figureStrokeResult(layer.get(), side);
-}
-
 // Dabs put through the list form of the painter, groups of them per call: the pixels of a
 // side x side layer and the dither counter after.
 struct DabGroup {
@@ -371,14 +356,14 @@ TEST(StrokeThreads, KeptDabsLeaveTheOneThreadBytes)
         {
             StrokeThreadsScope scope(1);
             const std::int64_t keptBefore = SoftPaintOps::DeferredBlendsKept;
-            one = paintWideFigure(c.stroke, kSide);
+            one = paintFigure(c.stroke, kSide, 80, 1.0);
             EXPECT_EQ(SoftPaintOps::DeferredBlendsKept, keptBefore) << "one thread keeps no blend";
         }
         const std::int64_t keptBefore = SoftPaintOps::DeferredBlendsKept;
         const std::int64_t splitBefore = StrokeThreadsSplitRuns();
         {
             StrokeThreadsScope scope(4);
-            several = paintWideFigure(c.stroke, kSide);
+            several = paintFigure(c.stroke, kSide, 80, 1.0);
         }
         if (c.kept) {
             EXPECT_GT(SoftPaintOps::DeferredBlendsKept, keptBefore) << "no blend was kept";
