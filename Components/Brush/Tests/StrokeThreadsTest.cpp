@@ -390,32 +390,32 @@ TEST(StrokeThreads, KeptDabsTakeEachGroupInOrder)
     struct Case {
         const char* name;
         float radius;
+        int side; // of the layer compared
         std::vector<DabGroup> groups;
     };
     const Case cases[] = {
-        {"one spot, r 50", 50.0f, {line(300.3f, 310.7f, 0.0f, 0.0f, 12)}},
-        {"one spot, r 200", 200.0f, {line(512.5f, 512.5f, 0.0f, 0.0f, 6)}},
-        {"page corners, r 50", 50.0f, {line(120.0f, 121.5f, 1.7f, 1.3f, 10), line(384.2f, 250.0f, -2.1f, 1.9f, 10)}},
-        {"page corners, r 200", 200.0f, {line(250.0f, 262.0f, 1.5f, 1.5f, 8), line(520.0f, 500.0f, -3.0f, 1.0f, 5)}},
-        {"more pages than held, r 200", 200.0f, {line(210.0f, 210.0f, 150.0f, 75.0f, 12)}},
-        {"coverage past the limit, r 200", 200.0f, {line(500.0f, 500.0f, 0.37f, 0.21f, 40)}},
+        {"one spot, r 50", 50.0f, 512, {line(300.3f, 310.7f, 0.0f, 0.0f, 12)}},
+        {"one spot, r 200", 200.0f, 1024, {line(512.5f, 512.5f, 0.0f, 0.0f, 6)}},
+        {"page corners, r 50", 50.0f, 512, {line(120.0f, 121.5f, 1.7f, 1.3f, 10), line(384.2f, 250.0f, -2.1f, 1.9f, 10)}},
+        {"page corners, r 200", 200.0f, 1024, {line(250.0f, 262.0f, 1.5f, 1.5f, 8), line(520.0f, 500.0f, -3.0f, 1.0f, 5)}},
+        {"more pages than held, r 200", 200.0f, 2048, {line(210.0f, 210.0f, 150.0f, 75.0f, 12)}},
+        {"coverage past the limit, r 200", 200.0f, 1024, {line(500.0f, 500.0f, 0.37f, 0.21f, 40)}},
     };
-    constexpr int kSide = 2048;
     for (const Case& c : cases) {
         for (const bool soft : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.name << (soft ? " soft" : " hard"));
             FigureStrokeResult one, several;
             {
                 StrokeThreadsScope scope(1);
-                one = paintDabGroups(c.groups, c.radius, soft, kSide);
+                one = paintDabGroups(c.groups, c.radius, soft, c.side);
             }
             const std::int64_t keptBefore = SoftPaintOps::DeferredBlendsKept;
             {
                 StrokeThreadsScope scope(4);
-                several = paintDabGroups(c.groups, c.radius, soft, kSide);
+                several = paintDabGroups(c.groups, c.radius, soft, c.side);
             }
             EXPECT_GT(SoftPaintOps::DeferredBlendsKept, keptBefore) << "no blend was kept";
-            EXPECT_TRUE(sameBytes(several, one, kSide));
+            EXPECT_TRUE(sameBytes(several, one, c.side));
         }
     }
 }
