@@ -7,6 +7,7 @@ target_sources(Brush PRIVATE
   SoftPaintOps.cpp
   SoftPaintOpsRect.cpp
   SoftPaintOpsBlend.cpp
+  SoftPaintOpsDeferred.cpp
   ImageBlender.cpp
 )
 if(TARGET Brush_tests)

@@ -18,7 +18,9 @@
 #include "PaintOps.h"
 #include "ilConstImg.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -195,6 +197,24 @@ public:
     void keepTargetPage(ilPage* page);
     static constexpr int kHeldTargetPages = 64;
 
+    // --- Deferred paint
+    // While on (a draw_stamps call on more than one stroke thread, paint style, no channel lock,
+    // mask blend or low-order image), a one-colour paint blend into a held target page is kept
+    // (its coverage copied, its dither taken) instead of run, and the kept blends run together,
+    // the pages' bands side by side on the stroke threads, each band taking its blends in the
+    // order they came. They run before anything else reaches the target: a blend that cannot be
+    // kept, a held page let go, the end of the call, or when many are kept.
+    void deferBlends(bool on);
+    bool defersBlends() const { return m_deferBlends; }
+    // Runs the kept blends; the painting thread only.
+    void runDeferredBlends();
+    // How many blends were kept since the process started (tests see that the kept path ran).
+    static std::int64_t DeferredBlendsKept;
+    // The rows of a page that one item of the deferred run takes.
+    static constexpr int kDeferredBandRows = 32;
+    // The least stamp radius whose blends are kept.
+    static constexpr float kDeferredLeastRadius = 24.0f;
+
     // --- The blend dispatch
     // Where the rectangle form sends a request, from the pixel types, the write mask, the
     // coverage and the painter's state.
@@ -332,7 +352,7 @@ private:
     // (StrokeThreadsBands) and covers at most kHeldTargetPages target pages, and one source page
     // holds all of valid. Nothing (no pixel changed) when it does not apply.
     template <class BlendBlock>
-    std::optional<ilStatus> blendUnitApart_(const ilTile& clipped, const ilTile& valid, ilImage* source,
+    std::optional<ilStatus> blendUnitApart_(const ilTile& clipped, const ilTile& valid, ilImage* source, std::uint32_t writeMask,
                                             BlendBlock blendBlock);
     ilStatus blendScaled(const ilTile& clipped, int x, int y, ilImage* source, int sx0, int sy0,
                          std::uint32_t writeMask, float scaleX, float scaleY);
@@ -366,6 +386,54 @@ private:
     std::vector<ilPage*> m_heldTargetPages; // write-locked on m_heldTarget
     ilImage* m_heldTarget = nullptr;
     std::vector<ApartBlock> m_apartBlocks;
+    // A paint blend kept for later (deferBlends): its rectangle in the page memory dst, its
+    // colour, dither and coverage (w x h bytes at m_deferredCoverage[coverage]).
+    struct DeferredBlend {
+        std::uint32_t* dst;
+        int x, y, w, h, dstRow;
+        std::uint32_t colour;
+        unsigned dither;
+        std::size_t coverage;
+    };
+    // Keeps the request when deferring and it is a one-colour paint into a held page; false
+    // (nothing done) otherwise.
+    bool deferBlend_(BlendRoute route, const BlendRequest& request);
+    // Whether a blend of source (a page at a time) through the coverage would be kept.
+    bool defersPaintFrom_(ilImage* source, std::uint32_t writeMask) const;
+    // Keeps no blend while it lives (the blends it covers run on the helpers), as it was after.
+    class DeferBlendsPaused {
+    public:
+        explicit DeferBlendsPaused(SoftPaintOps& painter) : m_painter(painter), m_was(painter.m_deferBlends)
+        {
+            m_painter.m_deferBlends = false;
+        }
+        ~DeferBlendsPaused() { m_painter.m_deferBlends = m_was; }
+        DeferBlendsPaused(const DeferBlendsPaused&) = delete;
+        DeferBlendsPaused& operator=(const DeferBlendsPaused&) = delete;
+
+    private:
+        SoftPaintOps& m_painter;
+        bool m_was;
+    };
+    // One band of one kept blend: the blend (index into the kept list) on the rows of one band.
+    struct DeferredPart {
+        const std::uint32_t* page;
+        int band;
+        int blend;
+        bool operator<(const DeferredPart& o) const
+        {
+            if (page != o.page)
+                return std::less<const std::uint32_t*>()(page, o.page);
+            return band != o.band ? band < o.band : blend < o.blend;
+        }
+    };
+    bool m_deferBlends = false;
+    std::vector<DeferredBlend> m_deferred;
+    std::vector<std::uint8_t> m_deferredCoverage;
+    // runDeferredBlends's lists, kept for their memory: the parts in run order, and where each
+    // item's parts start.
+    std::vector<DeferredPart> m_deferredParts;
+    std::vector<std::size_t> m_deferredItems;
     // The channel-lock copies, kept from a pre-pass to its post-pass: the target page's rows
     // (m_channelLockSavedRow pixels long) and, with a low-order page, its twin.
     std::vector<std::uint32_t> m_channelLockSaved;

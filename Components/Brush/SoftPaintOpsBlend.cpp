@@ -408,9 +408,15 @@ void SoftPaintOps::blend_it_switch_(int x, int y, int w, int h, void* dst, int d
                                     void* maskSource)
 {
     const BlendRoute route = blendRoute_(dstRow, dstChannels, writeMask, srcRow, srcChannels, cov != nullptr);
-    if (route != eRouteGeneral &&
-        blendFastPath_(route, BlendRequest{x, y, w, h, dst, dstRow, dstChannels, writeMask, src, srcRow, srcChannels, sx,
-                                           sy, cov, covRow, cx, cy, lowOrder, maskSource}))
+    const BlendRequest request{x, y, w, h, dst, dstRow, dstChannels, writeMask, src, srcRow, srcChannels, sx,
+                               sy, cov, covRow, cx, cy, lowOrder, maskSource};
+    if (m_deferBlends) {
+        if (deferBlend_(route, request))
+            return;
+        // Kept blends may cover these pixels: they go first.
+        runDeferredBlends();
+    }
+    if (route != eRouteGeneral && blendFastPath_(route, request))
         return;
     if (dstChannels == 4 && srcChannels == 4)
         blend_it_(x, y, w, h, static_cast<std::uint32_t*>(dst), dstRow, writeMask, static_cast<const std::uint32_t*>(src),
@@ -431,6 +437,7 @@ void SoftPaintOps::blend_it_switch_(int& firstCol, int& row, int lastCol, int la
                                     int srcPageHeight, int srcChannels, const int* colMap, const int* rowMap,
                                     const std::uint8_t* cov, int covRow, int covX0, int covY0, void*, void*)
 {
+    runDeferredBlends();
     const bool copy = m_srcFactor == eBlendOne && m_dstFactor == eBlendZero && writeMask == kAllChannels &&
                       srcPageWidth != 0 && srcPageHeight != 0;
     if (copy && dstChannels == 4 && srcChannels == 4) {

@@ -482,6 +482,8 @@ int SoftPaintOps::findHeldPage(ilImage* source, int u, int v) const
 
 void SoftPaintOps::holdTargetPages(bool on)
 {
+    // The kept blends write into held pages: they run before any is let go.
+    runDeferredBlends();
     if (!on) {
         for (ilPage* page : m_heldTargetPages)
             m_heldTarget->unlockPage(page);
@@ -505,6 +507,7 @@ ilPage* SoftPaintOps::heldTargetPage(int px, int py) const
 void SoftPaintOps::keepTargetPage(ilPage* page)
 {
     if (static_cast<int>(m_heldTargetPages.size()) >= kHeldTargetPages) {
+        runDeferredBlends();
         for (ilPage* held : m_heldTargetPages)
             m_heldTarget->unlockPage(held);
         m_heldTargetPages.clear();
@@ -681,7 +684,7 @@ ilStatus SoftPaintOps::blendUnit(const ilTile& clipped, int x, int y, int w, int
     }
 
     if (const std::optional<ilStatus> st =
-            blendUnitApart_(clipped, valid, source, [&](const ApartBlock& b, ilPage* spage) {
+            blendUnitApart_(clipped, valid, source, writeMask, [&](const ApartBlock& b, ilPage* spage) {
                 const ilTile area(b.block, validT);
                 if (!area.empty())
                     blendPart(b.target, b.px, b.py, area, spage, nullptr, nullptr);
@@ -730,7 +733,7 @@ ilStatus SoftPaintOps::blendUnit(const ilTile& clipped, int x, int y, int w, int
 
 template <class BlendBlock>
 std::optional<ilStatus> SoftPaintOps::blendUnitApart_(const ilTile& clipped, const ilTile& valid, ilImage* source,
-                                                      BlendBlock blendBlock)
+                                                      std::uint32_t writeMask, BlendBlock blendBlock)
 {
     // A small blend costs less than waking the helpers. A source or coverage that is the target
     // itself would be read where other threads write.
@@ -749,6 +752,12 @@ std::optional<ilStatus> SoftPaintOps::blendUnitApart_(const ilTile& clipped, con
     if (!ilTile(static_cast<int>(rectFloorTo(valid.x, spw)), static_cast<int>(rectFloorTo(valid.y, sph)), 0, spw, sph, 1)
              .contains(valid))
         return std::nullopt;
+    // A paint blend that deferBlends keeps goes through the walk and is kept there; any other
+    // runs the kept ones first and keeps nothing while its bands run on the helpers.
+    if (m_deferBlends && defersPaintFrom_(source, writeMask))
+        return std::nullopt;
+    runDeferredBlends();
+    const DeferBlendsPaused paused(*this);
     ilStatus st = ilStatusOK;
     ilPage* spage = lock_image_page_(source, valid.x, valid.y, st, kLockRead);
     if (!spage)

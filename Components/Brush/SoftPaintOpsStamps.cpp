@@ -83,6 +83,7 @@ int SoftPaintOps::draw_stamps(const Point* points, int count, float (*)())
     StampDrawContext::sGet().setDabsDrawn();
     (void)m_currentImpl->begin_put();
     holdTargetPages(true);
+    deferBlends(true);
     ilTile dab, joined;
     int result = 0;
     int drawn = 0;
@@ -96,6 +97,7 @@ int SoftPaintOps::draw_stamps(const Point* points, int count, float (*)())
             update_tile(joined, dab);
     }
     m_currentImpl->end_put();
+    deferBlends(false);
     holdTargetPages(false);
     if (drawn > 0)
         tile_was_modified(joined);
@@ -113,6 +115,7 @@ int SoftPaintOps::draw_stamps(PointStream& stream, float (*)())
     context.setDabsDrawn();
 
     holdTargetPages(true);
+    deferBlends(true);
     bool pointDrawn = false;
     bool haveRect = false;
     ilTile rect, dab;
@@ -158,6 +161,7 @@ int SoftPaintOps::draw_stamps(PointStream& stream, float (*)())
 
     if (pointDrawn)
         m_currentImpl->end_put();
+    deferBlends(false);
     holdTargetPages(false);
     if (haveRect)
         tile_was_modified(rect);

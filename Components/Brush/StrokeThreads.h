@@ -2,8 +2,10 @@
 // The threads a stroke's blends may use. One dab's blend runs over the target pages it covers;
 // with more than one thread the pages of a dab that covers several are blended side by side
 // (each pixel still takes the dabs in the stroke's order: the next dab starts when every page
-// of this one is done). The page locks stay on the painting thread; the helpers only blend
-// page memory that the painting thread locked for them.
+// of this one is done). A paint stroke's dabs from a radius up (SoftPaintOps::deferBlends) are
+// kept for the whole of one draw_stamps call instead and blended band by band of their pages
+// side by side, each band taking them in order. The page locks stay on the painting thread; the
+// helpers only blend page memory that the painting thread locked for them.
 //
 // The count comes from the environment variable VQ_THREADS at first use (1: the one-core path,
 // no helper threads; unset or not a number: the processors the process may run on, at most 8). The

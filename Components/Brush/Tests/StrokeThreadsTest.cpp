@@ -8,6 +8,7 @@
 #include "ILStampImpl.h"
 #include "PainterTestSupport.h"
 #include "Poly1D.h"
+#include "SoftPaintOps.h"
 #include "SolidProfile.h"
 #include "StampStrokeImpl.h"
 #include "Stroke.h"
@@ -54,9 +55,9 @@ struct StrokeCase {
     bool paintOver;    // application mode 0 (over) instead of the painter's default factors
 };
 
-// Pixels of a stroke of 60 samples along a figure that crosses many page borders, and the dither
-// counter after it.
-FigureStrokeResult paintFigure(const StrokeCase& c)
+// Pixels of a stroke of samples samples (60 unless given) along a figure in side x side pixels
+// that crosses many page borders, and the dither counter after it.
+FigureStrokeResult paintFigure(const StrokeCase& c, int side = kFigureSide, int samples = 60, double spacing = 2.0)
 {
     resetFigureStrokeState();
     std::uint32_t zero = 0;
@@ -64,9 +65,9 @@ FigureStrokeResult paintFigure(const StrokeCase& c)
     aw::Reference<PaintOps> painter(new PaintOps(layer.get(), 1));
     if (c.paintOver)
         painter->set_application_mode(0, nullptr);
-    painter->SetBrushClippingRect(ilTile(0, 0, 0, kFigureSide, kFigureSide, 1));
-    paintFigureStroke(painter.get(), FigureStroke{kFigureSide, 0.3, 60, c.radius, c.softEdge, 2.0});
-    return figureStrokeResult(layer.get(), kFigureSide);
+    painter->SetBrushClippingRect(ilTile(0, 0, 0, side, side, 1));
+    paintFigureStroke(painter.get(), FigureStroke{side, 0.3, samples, c.radius, c.softEdge, spacing});
+    return figureStrokeResult(layer.get(), side);
 }
 
 } // namespace
@@ -273,4 +274,148 @@ TEST(StrokeThreads, StrokesOverFreshPagesOnSeveralThreadsLeaveTheOneThreadBytes)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(strokesOverFreshPagesFailures() == 0 ? 0 : 1), testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// Dabs put through the list form of the painter, groups of them per call: the pixels of a
+// side x side layer and the dither counter after.
+struct DabGroup {
+    std::vector<PaintOps::Point> points;
+};
+FigureStrokeResult paintDabGroups(const std::vector<DabGroup>& groups, float radius, bool softEdge, int side)
+{
+    resetFigureStrokeState();
+    std::uint32_t zero = 0;
+    PainterHeld<ilSmartImage> layer(new ilSmartImage(ilPixel(ilUChar, 4, &zero)));
+    aw::Reference<PaintOps> painter(new PaintOps(layer.get(), 1));
+    painter->set_application_mode(0, nullptr);
+    painter->SetBrushClippingRect(ilTile(0, 0, 0, side, side, 1));
+    aw::Reference<Stamp> stamp(new Stamp);
+    stamp->set_color(0.9f, 0.3f, 0.1f, 1.0f);
+    stamp->set_radius(radius);
+    stamp->setMaxRadius(radius);
+    stamp->set_opacity(0.45f);
+    if (softEdge)
+        stamp->set_profile(new Poly1D(1.0f, 0.0f, -1.0f));
+    else
+        stamp->set_profile(new SolidProfile(1.0f));
+    painter->BeginStroke();
+    EXPECT_EQ(painter->set_stamp(stamp.get(), nullptr), 1);
+    painter->BeginOperation();
+    for (const DabGroup& g : groups)
+        EXPECT_EQ(painter->draw_stamps(g.points.data(), static_cast<int>(g.points.size()), nullptr), 0);
+    painter->EndOperation();
+    (void)painter->set_stamp(nullptr, nullptr);
+    painter->EndStroke();
+    return figureStrokeResult(layer.get(), side);
+}
+
+// Whether two results are the same bytes and dither; a message naming the first difference.
+testing::AssertionResult sameBytes(const FigureStrokeResult& several, const FigureStrokeResult& one, int side)
+{
+    std::size_t painted = 0;
+    for (std::uint32_t p : one.pixels)
+        painted += p != 0;
+    if (painted < 1000)
+        return testing::AssertionFailure() << "only " << painted << " pixels painted";
+    if (several.ditherCounter != one.ditherCounter)
+        return testing::AssertionFailure() << "dither " << several.ditherCounter << " against " << one.ditherCounter;
+    if (several.pixels.size() != one.pixels.size())
+        return testing::AssertionFailure() << "sizes differ";
+    for (std::size_t i = 0; i < one.pixels.size(); ++i)
+        if (several.pixels[i] != one.pixels[i])
+            return testing::AssertionFailure() << "pixel (" << i % std::size_t(side) << ", " << i / std::size_t(side)
+                                               << ") is " << several.pixels[i] << " against "
+                                               << one.pixels[i];
+    return testing::AssertionSuccess();
+}
+
+} // namespace
+
+// A stroke whose dabs are kept and blended band by band on the helpers (one call's dabs at a
+// time) leaves the very bytes of the stroke on one thread: small, middle and large brushes, hard
+// and soft, over and with the painter's own factors, across page borders, consecutive dabs
+// overlapping (a dab every tenth to fifth of the radius).
+TEST(StrokeThreads, KeptDabsLeaveTheOneThreadBytes)
+{
+    struct Case {
+        StrokeCase stroke;
+        bool kept; // the dabs go through the kept path
+    };
+    const Case cases[] = {
+        {{5.0f, false, true}, false},   {{5.0f, true, true}, false},    {{50.0f, false, true}, true},
+        {{50.0f, true, true}, true},    {{50.0f, true, false}, false},  {{200.0f, false, true}, true},
+        {{200.0f, true, true}, true},   {{200.0f, false, false}, false},
+    };
+    constexpr int kSide = 1024;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "radius " << c.stroke.radius << (c.stroke.softEdge ? " soft" : " hard")
+                                        << (c.stroke.paintOver ? " over" : ""));
+        FigureStrokeResult one, several;
+        {
+            StrokeThreadsScope scope(1);
+            const std::int64_t keptBefore = SoftPaintOps::DeferredBlendsKept;
+            one = paintFigure(c.stroke, kSide, 80, 1.0);
+            EXPECT_EQ(SoftPaintOps::DeferredBlendsKept, keptBefore) << "one thread keeps no blend";
+        }
+        const std::int64_t keptBefore = SoftPaintOps::DeferredBlendsKept;
+        const std::int64_t splitBefore = StrokeThreadsSplitRuns();
+        {
+            StrokeThreadsScope scope(4);
+            several = paintFigure(c.stroke, kSide, 80, 1.0);
+        }
+        if (c.kept) {
+            EXPECT_GT(SoftPaintOps::DeferredBlendsKept, keptBefore) << "no blend was kept";
+            EXPECT_GT(StrokeThreadsSplitRuns(), splitBefore) << "no run was split";
+        }
+        EXPECT_TRUE(sameBytes(several, one, kSide));
+    }
+}
+
+// Dabs handed over in groups: each pixel takes a group's dabs in their order, whichever band of
+// which page they fall in. Dabs on one spot (their order shows only in the rounding and dither),
+// dabs on the corners where four pages meet, a group spread over more pages than the painter
+// holds at once (the kept blends run before the held pages are let go), and a group whose kept
+// coverage outgrows the limit and is run part way.
+TEST(StrokeThreads, KeptDabsTakeEachGroupInOrder)
+{
+    using P = PaintOps::Point;
+    const auto line = [](float x0, float y0, float dx, float dy, int n) {
+        DabGroup g;
+        for (int i = 0; i < n; ++i)
+            g.points.push_back(P(x0 + dx * static_cast<float>(i), y0 + dy * static_cast<float>(i)));
+        return g;
+    };
+    struct Case {
+        const char* name;
+        float radius;
+        int side; // of the layer compared
+        std::vector<DabGroup> groups;
+    };
+    const Case cases[] = {
+        {"one spot, r 50", 50.0f, 512, {line(300.3f, 310.7f, 0.0f, 0.0f, 12)}},
+        {"one spot, r 200", 200.0f, 1024, {line(512.5f, 512.5f, 0.0f, 0.0f, 6)}},
+        {"page corners, r 50", 50.0f, 512, {line(120.0f, 121.5f, 1.7f, 1.3f, 10), line(384.2f, 250.0f, -2.1f, 1.9f, 10)}},
+        {"page corners, r 200", 200.0f, 1024, {line(250.0f, 262.0f, 1.5f, 1.5f, 8), line(520.0f, 500.0f, -3.0f, 1.0f, 5)}},
+        {"more pages than held, r 200", 200.0f, 2048, {line(210.0f, 210.0f, 150.0f, 75.0f, 12)}},
+        {"coverage past the limit, r 200", 200.0f, 1024, {line(500.0f, 500.0f, 0.37f, 0.21f, 40)}},
+    };
+    for (const Case& c : cases) {
+        for (const bool soft : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (soft ? " soft" : " hard"));
+            FigureStrokeResult one, several;
+            {
+                StrokeThreadsScope scope(1);
+                one = paintDabGroups(c.groups, c.radius, soft, c.side);
+            }
+            const std::int64_t keptBefore = SoftPaintOps::DeferredBlendsKept;
+            {
+                StrokeThreadsScope scope(4);
+                several = paintDabGroups(c.groups, c.radius, soft, c.side);
+            }
+            EXPECT_GT(SoftPaintOps::DeferredBlendsKept, keptBefore) << "no blend was kept";
+            EXPECT_TRUE(sameBytes(several, one, c.side));
+        }
+    }
 }

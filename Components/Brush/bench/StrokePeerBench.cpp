@@ -46,6 +46,7 @@ extern "C" {
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -64,6 +65,7 @@ extern "C" {
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -428,6 +430,26 @@ void BM_SideBySide(benchmark::State& state)
 }
 BENCHMARK(BM_SideBySide)
     ->ArgsProduct({{0, 1}, {5, 50, 200}, {100, 50}, {eOurs, ePeer}, {1, 4, 8}})
+    ->ArgNames({"warm", "radius", "hardness", "peer", "threads"})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// One thread against every core this process may run on (taskset; at most 8, as our stroke
+// threads take), both painters in the same mode: the speed-up of each is its threads:1 time over
+// its all-cores time, and the processors a stroke kept busy its cpu ms over its time. Interleave
+// it as the side-by-side cases (--benchmark_enable_random_interleaving=true).
+int allCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    return std::clamp(CPU_COUNT(&set), 1, 8);
+}
+BENCHMARK(BM_SideBySide)
+    ->Name("BM_AllCores")
+    ->ArgsProduct({{0, 1}, {50, 200}, {100, 50}, {eOurs, ePeer}, {1, allCores()}})
     ->ArgNames({"warm", "radius", "hardness", "peer", "threads"})
     ->Iterations(3)
     ->UseManualTime()
