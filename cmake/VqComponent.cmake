@@ -28,7 +28,7 @@
 # UndefinedBehaviorSanitizer's pointer checks: without optimisation they guard every dereference,
 # member call and pointer step of the assertion-heavy test bodies, and were a quarter to a third
 # of a test file's compile (compiler time of one batch, with and without them: Image 99 -> 76 s,
-# ImageFile 67 -> 44 s, Geometry 80 -> 52 s; the arithmetic checks alone cost 1 s of those 80).
+# ImageFile 67 -> 44 s, Geometry 80 -> 59 s; the arithmetic checks alone cost 1 s of those 80).
 # AddressSanitizer still reports a null or wild access there. The arithmetic checks (overflow,
 # shifts, division, bounds, float-to-integer casts, bool and enum loads) stay: the libraries' inline
 # and template code a test file uses is emitted by it and may be what the linker keeps, and those
