@@ -23,14 +23,31 @@
 #
 #   vq_add_bench(<Component> SOURCES a.cpp LIBS lib1)
 # builds <Component>_bench (never run by CTest).
+
+# The test sources themselves (GoogleTest bodies, fixtures, fakes) compile without
+# UndefinedBehaviorSanitizer's pointer checks: without optimisation they guard every dereference,
+# member call and pointer step of the assertion-heavy test bodies, and were a quarter to a third
+# of a test file's compile (compiler time of one batch, with and without them: Image 99 -> 76 s,
+# ImageFile 67 -> 44 s, Geometry 80 -> 59 s; the arithmetic checks alone cost 1 s of those 80).
+# AddressSanitizer still reports a null or wild access there. The arithmetic checks (overflow,
+# shifts, division, bounds, float-to-integer casts, bool and enum loads) stay: the libraries' inline
+# and template code a test file uses is emitted by it and may be what the linker keeps, and those
+# are the checks that code needs. The libraries keep the whole set; the test executables link the
+# runtime and stop on its first report.
+set(VQ_TEST_SANITIZE_OPTIONS "")
+if("undefined" IN_LIST VQ_SANITIZERS)
+  set(VQ_TEST_SANITIZE_OPTIONS
+      -fno-sanitize=null,alignment,vptr,pointer-overflow,nonnull-attribute,returns-nonnull-attribute)
+endif()
+
 function(vq_add_tests name)
   cmake_parse_arguments(T "QT;GUI" "DATA;MAIN;THREADS;THREADS_SHARDS;GL;GL_SHARDS" "SOURCES;LIBS" ${ARGN})
   if(NOT VQ_BUILD_TESTS)
     return()
   endif()
   add_executable(${name}_tests ${T_SOURCES})
-  if(VQ_TEST_COMPILE_OPTIONS)
-    target_compile_options(${name}_tests PRIVATE ${VQ_TEST_COMPILE_OPTIONS})
+  if(VQ_TEST_COMPILE_OPTIONS OR VQ_TEST_SANITIZE_OPTIONS)
+    target_compile_options(${name}_tests PRIVATE ${VQ_TEST_COMPILE_OPTIONS} ${VQ_TEST_SANITIZE_OPTIONS})
   endif()
   if(T_MAIN)
     target_link_libraries(${name}_tests PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
