@@ -730,6 +730,19 @@ std::string RTFController::writeBytes(const LayerTextObj* text)
     // A run's text needs a space before it only where a control word (or a "\uN?", whose
     // reader takes one space after the "?") would otherwise run into it.
     bool afterControlWord = true;
+    // The run the reader is collecting at this point of the output. The reader takes a last run
+    // of one paragraph mark for the file's closing mark and drops it: a text that would end so
+    // gets a property word after it that changes nothing, so that the mark is no longer last.
+    std::size_t readRunLength = 0;
+    std::int32_t readRunFirst = 0;
+    bool readRunUnicode = false;
+    const auto readsBack = [&](std::int32_t character, bool unicode) {
+        if (readRunLength > 0 && unicode != readRunUnicode)
+            readRunLength = 0; // the reader starts a new run where the kind of character changes
+        readRunUnicode = unicode;
+        if (readRunLength++ == 0)
+            readRunFirst = character;
+    };
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const StringInfo& run = runs[i];
         const std::size_t lengthBefore = out.size();
@@ -762,18 +775,23 @@ std::string RTFController::writeBytes(const LayerTextObj* text)
             if (run.size != before.size)
                 appendFormatted(out, "\\fs%d", run.size * 2);
         }
-        if (out.size() != lengthBefore)
+        if (out.size() != lengthBefore) {
             afterControlWord = true;
+            readRunLength = 0;
+        }
         if (run.unicode && !run.characters.empty()) {
             for (std::size_t c = 0; c < run.characters.size(); ++c) {
                 const std::int32_t cp = run.characters[c];
                 // A paragraph mark reads back as a byte run of its own, and one that ends the
                 // text would be dropped as the closing mark: the last character stays a code point.
                 const bool endsText = i + 1 == runs.size() && c + 1 == run.characters.size();
-                if (cp == 10 && !endsText)
+                if (cp == 10 && !endsText) {
                     out += "\\par";
-                else
+                    readsBack(cp, false);
+                } else {
                     appendFormatted(out, "\\u%d?", cp);
+                    readsBack(cp, true);
+                }
             }
             afterControlWord = true;
         } else if (!run.characters.empty()) {
@@ -782,6 +800,7 @@ std::string RTFController::writeBytes(const LayerTextObj* text)
             afterControlWord = false;
             for (std::int32_t value : run.characters) {
                 const auto byte = static_cast<unsigned char>(value);
+                readsBack(byte, false);
                 // A carriage return as it is would be taken for a line break of the file.
                 if (byte >= 0x80 || byte == '\r')
                     appendEscapedByte(out, byte);
@@ -796,6 +815,7 @@ std::string RTFController::writeBytes(const LayerTextObj* text)
     }
     if (!runs.empty()) {
         const StringInfo& last = runs.back();
+        const std::size_t lengthBefore = out.size();
         if (last.underline)
             out += "\\ulnone";
         if (last.bold)
@@ -804,6 +824,8 @@ std::string RTFController::writeBytes(const LayerTextObj* text)
             out += "\\i0";
         if (last.strike)
             out += "\\strike0";
+        if (out.size() == lengthBefore && readRunLength == 1 && (readRunFirst == 10 || readRunFirst == 13))
+            appendFormatted(out, "\\cf%d", last.color);
     }
     out += "}\n";
     return out;

@@ -143,6 +143,45 @@ TEST(RTFController, WhatTextsSurviveTheRoundTrip)
     EXPECT_NE(unconvertible.find("\\u26085?\\u26412?"), std::string::npos);
 }
 
+TEST(RTFController, AParagraphMarkThatEndsTheTextSurvivesAsARunOfItsOwn)
+{
+    // The reader drops a last run holding one paragraph mark as the closing mark of the file;
+    // a text whose last run reads back as just that mark must keep it all the same.
+    TextRun red{"\n"};
+    red.r = 1.0f;
+    TextRun redReturn{"\r"};
+    redReturn.r = 1.0f;
+    TextRun boldMark{"\n"};
+    boldMark.bold = true;
+    struct Case {
+        const char* name;
+        std::vector<TextRun> runs;
+    };
+    const Case cases[] = {
+        {"a line feed after a colour change", {{"ab"}, red}},
+        {"a carriage return after a colour change", {{"ab"}, redReturn}},
+        {"a line feed after an empty run", {{""}, {"\n"}}},
+        {"a line feed after code points", {{"\xE6\x97\xA5"}, {"\n"}}},
+        {"a line feed alone", {{"\n"}}},
+        {"a bold line feed", {{"ab"}, boldMark}},
+        {"a line feed after text of one style", {{"ab"}, {"\n"}}},
+    };
+    for (const Case& c : cases) {
+        const std::string rtf = RTFController::writeBytes(textOf(c.runs).get());
+        int result = -1;
+        aw::Reference<LayerTextObj> back = read(rtf, &result);
+        EXPECT_EQ(result, RTFController::eParseOK) << c.name;
+        std::string before, after;
+        for (const TextRun& run : c.runs)
+            before += run.text;
+        for (const std::string& t : texts(*back))
+            after += t;
+        EXPECT_EQ(after, before) << c.name << ": " << rtf;
+        // And the next edit writes the same again.
+        EXPECT_EQ(RTFController::writeBytes(back.get()), rtf) << c.name;
+    }
+}
+
 TEST(RTFController, EachWriteStandsAlone)
 {
     // Fonts and colours of one text never number another's.
