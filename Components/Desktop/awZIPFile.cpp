@@ -324,5 +324,10 @@ bool awZIPFile::listEntries(const awString::IString& archivePath, std::vector<En
         entries.push_back(std::move(entry));
         p += 46 + nameLen + extraLen + commentLen;
     }
+    // unzip does not stop at the count: it unpacks entry after entry for as long as the next
+    // one begins with the entry signature (and only then complains that the count was wrong).
+    // An entry past the count would never have been checked, so such a directory is damaged.
+    if (p + 4 <= dir.size() && le32(&dir[p]) == kDirectoryEntry)
+        return false;
     return true;
 }

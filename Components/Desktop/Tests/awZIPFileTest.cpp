@@ -291,12 +291,20 @@ TEST(awZIPFile, DamagedDirectoriesAreRefused)
     const std::string whole = craftZip({{"a.txt", "aaa"}, {"b.txt", "bbb"}});
     std::string badCount = whole;
     badCount[whole.size() - 12] = 5;  // the end record claims five entries
+    // unzip reads entries for as long as they follow one another, whatever the end record
+    // counts: an uncounted symbolic link would come out unchecked.
+    const std::string withLink = craftZip({{"a.txt", "aaa"}, {"link", "/etc/passwd", 0120777}});
+    std::string linkUncounted = withLink, noneCounted = withLink;
+    linkUncounted[withLink.size() - 12] = 1;
+    noneCounted[withLink.size() - 12] = 0;
     const struct { const char* name; std::string bytes; } cases[] = {
         {"empty file", ""},
         {"not an archive", std::string(200, 'x')},
         {"end record cut", whole.substr(0, whole.size() - 4)},
         {"directory cut", whole.substr(0, 60) + whole.substr(whole.size() - 22)},
         {"more entries than the directory holds", badCount},
+        {"a link past the entries counted", linkUncounted},
+        {"a link when no entry is counted", noneCounted},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
