@@ -258,9 +258,12 @@ bool awZIPFile::listEntries(const awString::IString& archivePath, std::vector<En
     std::vector<std::uint8_t> tail;
     if (!file.read(tailStart, tailSize, tail))
         return false;
+    // The last whole end record counts, as it does for unzip, even when the comment length it
+    // gives runs past the file's end (unzip only warns): passing over it for an earlier record
+    // would check one directory while unzip unpacks another.
     std::size_t eocd = std::string::npos;
     for (std::size_t p = tailSize - 22 + 1; p-- > 0;) {
-        if (le32(&tail[p]) == kEndOfDirectory && p + 22 + le16(&tail[p + 20]) <= tailSize) {
+        if (le32(&tail[p]) == kEndOfDirectory) {
             eocd = p;
             break;
         }

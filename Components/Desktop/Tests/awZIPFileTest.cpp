@@ -312,6 +312,20 @@ TEST(awZIPFile, DamagedDirectoriesAreRefused)
     }
 }
 
+// unzip reads the last end record in the file, even one whose comment length runs past the end;
+// the archive is checked by that same record, not by an earlier one whose comment hides it.
+TEST(awZIPFile, TheLastEndRecordIsTheOneChecked)
+{
+    std::string hidden = craftZip({{"link", "/etc/passwd", 0120777}});
+    hidden[hidden.size() - 2] = char(0xE8);  // a comment of 1000 bytes, past the file's end
+    hidden[hidden.size() - 1] = char(0x03);
+    std::string bytes = craftZip({{"good.txt", "fine"}});
+    bytes[bytes.size() - 2] = char(hidden.size() & 0xFF);  // its comment: the other archive
+    bytes[bytes.size() - 1] = char(hidden.size() >> 8);
+    bytes += hidden;
+    expectRefusedWhole(bytes, true);
+}
+
 TEST(awZIPFile, EntryChecks)
 {
     const struct { const char* name; std::uint32_t mode; bool unsafe; } cases[] = {
