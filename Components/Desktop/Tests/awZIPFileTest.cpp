@@ -297,6 +297,10 @@ TEST(awZIPFile, DamagedDirectoriesAreRefused)
     std::string linkUncounted = withLink, noneCounted = withLink;
     linkUncounted[withLink.size() - 12] = 1;
     noneCounted[withLink.size() - 12] = 0;
+    // Nothing counted and the directory's size too large by a gap before the end record: no entry
+    // begins where the size says the directory starts, so unzip reads it at its stated offset.
+    std::string gapped = noneCounted.substr(0, noneCounted.size() - 22) + std::string(10, '\0') +
+                         noneCounted.substr(noneCounted.size() - 22);
     const struct { const char* name; std::string bytes; } cases[] = {
         {"empty file", ""},
         {"not an archive", std::string(200, 'x')},
@@ -305,6 +309,7 @@ TEST(awZIPFile, DamagedDirectoriesAreRefused)
         {"more entries than the directory holds", badCount},
         {"a link past the entries counted", linkUncounted},
         {"a link when no entry is counted", noneCounted},
+        {"a link at the stated offset when no entry is counted", gapped},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
