@@ -258,9 +258,12 @@ bool awZIPFile::listEntries(const awString::IString& archivePath, std::vector<En
     std::vector<std::uint8_t> tail;
     if (!file.read(tailStart, tailSize, tail))
         return false;
+    // The last whole end record counts, as it does for unzip, even when the comment length it
+    // gives runs past the file's end (unzip only warns): passing over it for an earlier record
+    // would check one directory while unzip unpacks another.
     std::size_t eocd = std::string::npos;
     for (std::size_t p = tailSize - 22 + 1; p-- > 0;) {
-        if (le32(&tail[p]) == kEndOfDirectory && p + 22 + le16(&tail[p + 20]) <= tailSize) {
+        if (le32(&tail[p]) == kEndOfDirectory) {
             eocd = p;
             break;
         }
@@ -271,6 +274,7 @@ bool awZIPFile::listEntries(const awString::IString& archivePath, std::vector<En
     std::uint64_t count = le16(e + 10);
     std::uint64_t dirSize = le32(e + 12);
     std::uint64_t dirEnd = tailStart + eocd;  // the directory ends where the end records begin
+    std::uint64_t dirOffset = le32(e + 16);   // where the directory says it starts
     if (count == 0xFFFF || dirSize == 0xFFFFFFFF || le32(e + 16) == 0xFFFFFFFF) {
         std::vector<std::uint8_t> locator, record;
         const std::uint64_t locatorAt = tailStart + eocd;
@@ -283,6 +287,7 @@ bool awZIPFile::listEntries(const awString::IString& archivePath, std::vector<En
         count = le64(record.data() + 32);
         dirSize = le64(record.data() + 40);
         dirEnd = recordAt;
+        dirOffset = le64(record.data() + 48);
     }
     // Measured back from the end records, so data put before the archive (a self-extractor)
     // does not matter.
@@ -324,5 +329,16 @@ bool awZIPFile::listEntries(const awString::IString& archivePath, std::vector<En
         entries.push_back(std::move(entry));
         p += 46 + nameLen + extraLen + commentLen;
     }
+    // unzip does not stop at the count: it unpacks entry after entry for as long as the next
+    // one begins with the entry signature (and only then complains that the count was wrong).
+    // An entry past the count would never have been checked, so such a directory is damaged.
+    if (p + 4 <= dir.size() && le32(&dir[p]) == kDirectoryEntry)
+        return false;
+    // Where no entry begins at the directory's measured start, unzip looks again at the offset
+    // the end record gives: when nothing was counted, an entry there must not be left unchecked.
+    std::vector<std::uint8_t> signature;
+    if (p == 0 && dirOffset <= fileSize - 4 && file.read(dirOffset, 4, signature) &&
+        le32(signature.data()) == kDirectoryEntry)
+        return false;
     return true;
 }

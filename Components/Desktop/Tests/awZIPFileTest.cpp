@@ -291,17 +291,44 @@ TEST(awZIPFile, DamagedDirectoriesAreRefused)
     const std::string whole = craftZip({{"a.txt", "aaa"}, {"b.txt", "bbb"}});
     std::string badCount = whole;
     badCount[whole.size() - 12] = 5;  // the end record claims five entries
+    // unzip reads entries for as long as they follow one another, whatever the end record
+    // counts: an uncounted symbolic link would come out unchecked.
+    const std::string withLink = craftZip({{"a.txt", "aaa"}, {"link", "/etc/passwd", 0120777}});
+    std::string linkUncounted = withLink, noneCounted = withLink;
+    linkUncounted[withLink.size() - 12] = 1;
+    noneCounted[withLink.size() - 12] = 0;
+    // Nothing counted and the directory's size too large by a gap before the end record: no entry
+    // begins where the size says the directory starts, so unzip reads it at its stated offset.
+    std::string gapped = noneCounted.substr(0, noneCounted.size() - 22) + std::string(10, '\0') +
+                         noneCounted.substr(noneCounted.size() - 22);
     const struct { const char* name; std::string bytes; } cases[] = {
         {"empty file", ""},
         {"not an archive", std::string(200, 'x')},
         {"end record cut", whole.substr(0, whole.size() - 4)},
         {"directory cut", whole.substr(0, 60) + whole.substr(whole.size() - 22)},
         {"more entries than the directory holds", badCount},
+        {"a link past the entries counted", linkUncounted},
+        {"a link when no entry is counted", noneCounted},
+        {"a link at the stated offset when no entry is counted", gapped},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         expectRefusedWhole(c.bytes, false);
     }
+}
+
+// unzip reads the last end record in the file, even one whose comment length runs past the end;
+// the archive is checked by that same record, not by an earlier one whose comment hides it.
+TEST(awZIPFile, TheLastEndRecordIsTheOneChecked)
+{
+    std::string hidden = craftZip({{"link", "/etc/passwd", 0120777}});
+    hidden[hidden.size() - 2] = char(0xE8);  // a comment of 1000 bytes, past the file's end
+    hidden[hidden.size() - 1] = char(0x03);
+    std::string bytes = craftZip({{"good.txt", "fine"}});
+    bytes[bytes.size() - 2] = char(hidden.size() & 0xFF);  // its comment: the other archive
+    bytes[bytes.size() - 1] = char(hidden.size() >> 8);
+    bytes += hidden;
+    expectRefusedWhole(bytes, true);
 }
 
 TEST(awZIPFile, EntryChecks)
