@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -79,11 +80,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TpFerloPresets& store = TpFerloPresets::sBuildFrom(colors, groups);
     checkDistinctIds(store);
 
-    const std::uint32_t last = store.lastCommandId();
-    for (std::uint32_t id = 20000; id <= last + 1; ++id) {
-        TpFerloPreset* preset = store.GetPreset(id, true);
-        if (preset == nullptr)
+    // Every colour once, walked through the groups: the look-ups by id, the selections and the
+    // sub-group choices each walk the whole store (one user action each), so they run for a
+    // bounded sample of ids. Probing every id made the harness quadratic in the colours a group
+    // file lists: a file of 32000 colours in one group took 48 s, 16000 took 13 s.
+    std::vector<TpFerloPreset*> presets;
+    for (const wchar_t* name : {L"Illustration", L"Design", L"Custom"}) {
+        const TpFerloGroup* tab = store.GetGroup(awString::IString(name));
+        if (tab == nullptr)
             continue;
+        presets.insert(presets.end(), tab->GetPresets().begin(), tab->GetPresets().end());
+        for (int i = 0; i < tab->GetChildCount(); ++i)
+            presets.insert(presets.end(), tab->GetChildByIndex(i)->GetPresets().begin(),
+                           tab->GetChildByIndex(i)->GetPresets().end());
+    }
+    for (const TpFerloPreset* preset : presets) {
         (void)preset->GetDisplayName();
         for (int tab : {1, 2}) {
             store.setCurrentTab(tab);
@@ -91,6 +102,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (list && list->size() > 5)
                 __builtin_trap();
         }
+    }
+    const std::uint32_t last = store.lastCommandId();
+    std::vector<std::uint32_t> ids = {20000, 20001, last, last + 1};
+    const std::size_t step = presets.size() / 64 + 1;
+    for (std::size_t i = 0; i < presets.size(); i += step)
+        ids.push_back(presets[i]->GetCommandID());
+    for (const std::uint32_t id : ids) {
+        TpFerloPreset* preset = store.GetPreset(id, true);
+        if (preset == nullptr)
+            continue;
+        if (preset->GetCommandID() != id)
+            __builtin_trap();
         store.selectPreset(preset, false);
         store.selectSubGroupByIndex(static_cast<int>(id % 4), nullptr);
     }
