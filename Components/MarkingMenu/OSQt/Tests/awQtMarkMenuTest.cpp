@@ -14,6 +14,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace awMarkTest;
@@ -25,12 +26,17 @@ constexpr QPointF kCentre(320.0, 320.0);  // of the view, Qt coordinates
 // One interaction on a fresh eight-item menu with a canvas window; `drive` runs once the pop-up
 // is up. Answers the command; the canvas's counts are kept in `canvas`.
 struct Interaction {
+    // The tests fire the gesture timer themselves; left at its 0.1 s it could fire on its own while
+    // a loaded machine is still exposing the pop-up, and show the items before the test's first event.
+    std::optional<ScopedSettings> heldGestureTimer;
     ColourLoader loader;
     std::unique_ptr<awMarkMenu> menu = eightItemMenu();
     CanvasWindow canvas;
 
-    Interaction()
+    explicit Interaction(bool holdGestureTimer = true)
     {
+        if (holdGestureTimer)
+            heldGestureTimer.emplace(std::initializer_list<std::pair<QString, QVariant>>{{QStringLiteral("MMGestureTimeMS"), 60.0}});
         canvas.show();
         awQtMarkMenu::setCanvasWindow(&canvas);
     }
@@ -208,7 +214,7 @@ TEST(awQtMarkMenu, InputForOtherWindowsIsSwallowedWhileTheMenuRuns)
 TEST(awQtMarkMenu, TheLineHasItsColoursAndTheSettingsWin)
 {
     {
-        Interaction run;
+        Interaction run(/*holdGestureTimer=*/false);  // the defaults, the gesture time among them
         (void)run.run([&](awQtMarkMenuView& view) {
             EXPECT_TRUE(sameColour(view.lineColour(), QColor(45, 68, 99)));
             EXPECT_TRUE(sameColour(view.haloColour(), QColor::fromRgbF(1, 1, 1, 0.5)));
@@ -227,7 +233,7 @@ TEST(awQtMarkMenu, TheLineHasItsColoursAndTheSettingsWin)
     }
     ScopedSettings settings({{QStringLiteral("MMLineWidth"), 5.0}, {QStringLiteral("MMLineColorR"), 1.0},
                              {QStringLiteral("MMGestureTimeMS"), 0.25}});
-    Interaction run;
+    Interaction run(/*holdGestureTimer=*/false);
     (void)run.run([&](awQtMarkMenuView& view) {
         EXPECT_EQ(view.lineThickness(), 5.0f);
         EXPECT_TRUE(sameColour(view.lineColour(), QColor(255, 68, 99)));
