@@ -253,6 +253,28 @@ float TpInterfacePictures::strokeDistance(const TpStrokes& strokes, float x, flo
     return d;
 }
 
+bool TpInterfacePictures::strokeCovers(const TpStrokes& strokes, float x, float y, float reach)
+{
+    // A piece whose box, widened by the reach and a margin far above the distance's rounding, does
+    // not hold the point is farther than the reach: skipped without its distance. The answer is
+    // that of strokeDistance(...) <= reach, only sooner.
+    const float pad = reach + 0.01f;
+    for (const TpStrokeSegment& s : strokes.segments) {
+        if (x < std::min(s.x0, s.x1) - pad || x > std::max(s.x0, s.x1) + pad || y < std::min(s.y0, s.y1) - pad ||
+            y > std::max(s.y0, s.y1) + pad)
+            continue;
+        if (segmentDistance(s, x, y) <= reach)
+            return true;
+    }
+    for (const TpStrokeArc& a : strokes.arcs) {
+        if (std::fabs(x - a.cx) > a.r + pad || std::fabs(y - a.cy) > a.r + pad)
+            continue;
+        if (arcDistance(a, x, y) <= reach)
+            return true;
+    }
+    return false;
+}
+
 std::vector<TpPicture> TpInterfacePictures::cursors(int scale)
 {
     std::vector<TpPicture> pictures;

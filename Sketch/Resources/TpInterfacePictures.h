@@ -43,6 +43,9 @@ namespace TpInterfacePictures {
 // The distance from (x, y) to the nearest stroke's centre line, in points; a point is inked
 // where it is within half the width.
 float strokeDistance(const TpStrokes& strokes, float x, float y);
+// Whether strokeDistance(strokes, x, y) <= reach, without measuring the pieces that are plainly
+// farther (what painting the line art asks at every sample).
+bool strokeCovers(const TpStrokes& strokes, float x, float y, float reach);
 // A picture of width by height points at the scale named base (with "@2x" at scale 2) and ".png":
 // each pixel the average of 4 x 4 samples of paint, which gives the colour at a point (points,
 // y down, origin top left); straight alpha out, the colour weighted by coverage.

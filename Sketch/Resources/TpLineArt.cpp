@@ -752,6 +752,27 @@ std::string TpLineArt::key(const std::string& name)
     return s;
 }
 
+namespace {
+
+// Each layer's box, so that a point far from a layer is answered without its strokes.
+void measure(TpLineArtDrawing& drawing)
+{
+    for (TpArtLayer& layer : drawing.layers) {
+        layer.left = layer.top = HUGE_VALF;
+        layer.right = layer.bottom = -HUGE_VALF;
+        auto take = [&layer](float x0, float y0, float x1, float y1) {
+            layer.left = std::min(layer.left, x0), layer.top = std::min(layer.top, y0);
+            layer.right = std::max(layer.right, x1), layer.bottom = std::max(layer.bottom, y1);
+        };
+        for (const TpStrokeSegment& s : layer.strokes.segments)
+            take(std::min(s.x0, s.x1), std::min(s.y0, s.y1), std::max(s.x0, s.x1), std::max(s.y0, s.y1));
+        for (const TpStrokeArc& a : layer.strokes.arcs)
+            take(a.cx - a.r, a.cy - a.r, a.cx + a.r, a.cy + a.r);
+    }
+}
+
+} // namespace
+
 TpLineArtDrawing TpLineArt::art(const std::string& name)
 {
     TpLineArtDrawing drawing;
@@ -760,6 +781,7 @@ TpLineArtDrawing TpLineArt::art(const std::string& name)
         Pen pen(drawing);
         it->second(pen);
     }
+    measure(drawing);
     return drawing;
 }
 
@@ -769,6 +791,7 @@ TpLineArtDrawing TpLineArt::brush(const std::string& name)
     if (drawing.empty()) {
         Pen pen(drawing);
         paintBrush(pen, key(name));
+        measure(drawing);
     }
     return drawing;
 }
@@ -783,9 +806,13 @@ std::vector<std::string> TpLineArt::keys()
 
 TpPictureRgba TpLineArt::colourAt(const TpLineArtDrawing& drawing, float x, float y)
 {
-    for (auto layer = drawing.layers.rbegin(); layer != drawing.layers.rend(); ++layer)
-        if (TpInterfacePictures::strokeDistance(layer->strokes, x, y) <= layer->strokes.width * 0.5f)
+    for (auto layer = drawing.layers.rbegin(); layer != drawing.layers.rend(); ++layer) {
+        const float reach = layer->strokes.width * 0.5f, pad = reach + 0.01f;
+        if (x < layer->left - pad || x > layer->right + pad || y < layer->top - pad || y > layer->bottom + pad)
+            continue;
+        if (TpInterfacePictures::strokeCovers(layer->strokes, x, y, reach))
             return layer->colour;
+    }
     return {0.0f, 0.0f, 0.0f, 0.0f};
 }
 

@@ -8,6 +8,7 @@
 
 #include "TpInterfacePictures.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 struct TpArtLayer {
     TpStrokes strokes;
     TpPictureRgba colour;
+    // The box of the strokes' centre lines, in points; unbounded until the art is finished.
+    float left = -HUGE_VALF, top = -HUGE_VALF, right = HUGE_VALF, bottom = HUGE_VALF;
 };
 
 struct TpLineArtDrawing {

@@ -131,3 +131,44 @@ TEST(TpLineArt, NamesOfOneThingInEachFamilyMeet)
     // A brush the table does not know is drawn from its name, and its icon is not empty.
     EXPECT_FALSE(TpLineArt::brush("Sample").empty());
 }
+
+// The quick answers (a layer's box, then each piece's box) are those the distances give: for every
+// piece of art (tools and brushes), on a fine grid over the box and its margin, many points just
+// inside or outside a stroke's edge, the colour is that of the topmost layer within reach; and at
+// points exactly at the reach from a segment's end and an arc's rim.
+TEST(TpLineArt, TheQuickCoverTestsAnswerAsTheDistancesDo)
+{
+    int inked = 0;
+    std::vector<TpLineArtDrawing> drawings;
+    for (const std::string& name : TpLineArt::keys())
+        drawings.push_back(TpLineArt::art(name));
+    for (const char* brush : {"Round Soft Brush", "Flat Bristle", "Fan Coarse", "Angular Heavy Web Smudge"})
+        drawings.push_back(TpLineArt::brush(brush));
+    for (const TpLineArtDrawing& art : drawings)
+        for (float y = -2.0f; y <= TpLineArt::kBox + 2.0f; y += 0.37f)
+            for (float x = -2.0f; x <= TpLineArt::kBox + 2.0f; x += 0.37f) {
+                const TpArtLayer* top = nullptr;
+                for (const TpArtLayer& layer : art.layers)
+                    if (TpInterfacePictures::strokeDistance(layer.strokes, x, y) <= layer.strokes.width * 0.5f)
+                        top = &layer;
+                const TpPictureRgba got = TpLineArt::colourAt(art, x, y);
+                const TpPictureRgba want = top ? top->colour : TpPictureRgba{0, 0, 0, 0};
+                ASSERT_TRUE(got.r == want.r && got.g == want.g && got.b == want.b && got.a == want.a)
+                    << "at " << x << ", " << y;
+                inked += top != nullptr;
+            }
+    EXPECT_GT(inked, 1000);
+
+    TpStrokes strokes;
+    strokes.segments.push_back({4.0f, 4.0f, 20.0f, 4.0f});
+    strokes.arcs.push_back({16.0f, 20.0f, 6.0f, 0.0f, 90.0f});
+    const float reach = 0.75f;
+    const struct {
+        float x, y;
+    } edges[] = {{20.75f, 4.0f}, {3.25f, 4.0f}, {12.0f, 4.75f}, {12.0f, 3.25f}, {22.75f, 20.0f}, {16.0f, 26.75f},
+                 {22.7501f, 20.0f}, {20.76f, 4.0f}};
+    for (const auto& p : edges)
+        EXPECT_EQ(TpInterfacePictures::strokeCovers(strokes, p.x, p.y, reach),
+                  TpInterfacePictures::strokeDistance(strokes, p.x, p.y) <= reach)
+            << p.x << ", " << p.y;
+}
