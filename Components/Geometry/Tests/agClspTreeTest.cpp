@@ -56,9 +56,12 @@ public:
     // The distance and its parameters.
     double solve(const double* P, double* uv) const
     {
-        std::vector<double> d2(kN * kN);
+        // Plain pointers: these loops run millions of times in an unoptimised, sanitized test build.
+        std::vector<double> squared(kN * kN);
+        double* const d2 = squared.data();
+        const double* const points = m_points.data();
         for (int k = 0; k < kN * kN; ++k) {
-            const double* S = &m_points[k * 3];
+            const double* S = &points[k * 3];
             d2[k] = (S[0] - P[0]) * (S[0] - P[0]) + (S[1] - P[1]) * (S[1] - P[1]) + (S[2] - P[2]) * (S[2] - P[2]);
         }
         std::vector<std::pair<double, int>> minima;

@@ -41,8 +41,12 @@ protected:
         const int count = static_cast<int>(samples.size() / 2);
         int best = 0;
         double bestD2 = 1e300;
+        // Through a plain pointer: this loop runs hundreds of millions of times in an unoptimised,
+        // sanitized test build.
+        const double* const xy = samples.data();
         for (int i = 0; i < count; ++i) {
-            const double d2 = std::pow(samples[2 * i] - P[0], 2) + std::pow(samples[2 * i + 1] - P[1], 2);
+            const double dx = xy[2 * i] - P[0], dy = xy[2 * i + 1] - P[1];
+            const double d2 = dx * dx + dy * dy;
             if (d2 < bestD2) {
                 bestD2 = d2;
                 best = i;
