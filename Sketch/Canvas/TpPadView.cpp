@@ -180,7 +180,7 @@ bool TpPadView::OnPenMoveInAir(const TpPenEvent& event)
     if (!visible() || !enabled())
         return false;
     if (TpViewGroup::OnPenMoveInAir(event)) {
-        showAreaTooltip(eOutside);
+        showAreaTooltip(childArea(event));
         return true;
     }
     const int area = areaOf(event);

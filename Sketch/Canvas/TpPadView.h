@@ -18,7 +18,8 @@ public:
     enum Area { eCentre = 0,
                 eRing = 1,
                 eOutside = 2,
-                eCloseButton = 3 };
+                eCloseButton = 3,
+                eChildArea = 16 };
 
     TpPadView(const Position& position, unsigned id);
     ~TpPadView() override;
@@ -68,8 +69,12 @@ public:
     // The subclass may put its own pictures for the state into the pad images.
     virtual void updatePadImage(int) {}
     // What the pad's area does, in words for its tooltip: the ring moves the pad, the button
-    // closes it; the centre is the concrete pad's; nothing outside.
+    // closes it; the centre is the concrete pad's; nothing outside. Codes from eChildArea on are
+    // the concrete pad's children's parts.
     virtual awString::IString areaTooltip(int area) const;
+    // The tooltip area of the part of a child view under the pen, when a child took the hover:
+    // eChildArea or above for a part with a name, eOutside for none.
+    virtual int childArea(const TpPenEvent&) const { return eOutside; }
 
     EventCompressHelper& compressor() { return *m_compressor; }
     bool handled() const { return m_handled; }

@@ -159,6 +159,7 @@
 #include <QSlider>
 #include <QLabel>
 #include <QMenu>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QTabletEvent>
 #include <QTest>
@@ -1385,15 +1386,19 @@ private:
         check(list && list->numShownRows() == 3 && list->getActiveLayerIndex() == 3, "three rows, the top one current");
 
         // The pane's first showing after the start brings the layers introduction beside the
-        // canvas; a new user ticks "Do not show this again" and closes it.
-        closeLayersIntro([this](TpQtLayersIntroWindow* intro) {
+        // pane, top edges level, clear of it and of the menu bar; a new user ticks "Do not show
+        // this again" and closes it.
+        closeLayersIntro([this, view](TpQtLayersIntroWindow* intro) {
             intro->grab().save(QString::fromStdString(m_folder + "/p0-intro.png"));
-            const QPoint corner = m_window->mapToGlobal(QPoint(0, 0));
-            const QRect frame = intro->frameGeometry();
-            check(std::abs(frame.x() - (corner.x() + 260)) <= 2 && std::abs(frame.y() - (corner.y() + 24)) <= 2,
-                  "beside the canvas, 260 right of its corner and 24 below (" + std::to_string(frame.x()) + "," +
-                      std::to_string(frame.y()) + " for " + std::to_string(corner.x()) + "," +
-                      std::to_string(corner.y()) + ")");
+            const QRect frame = intro->frameGeometry(), beside = view->window()->frameGeometry();
+            QMenuBar* bar = static_cast<QMainWindow*>(m_window)->menuBar();
+            const QRect menus(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+            const bool level = std::abs(frame.top() - beside.top()) <= 2 &&
+                               (std::abs(frame.right() + 9 - beside.left()) <= 2 || std::abs(beside.right() + 9 - frame.left()) <= 2);
+            check(level && !frame.intersects(beside) && !frame.intersects(menus),
+                  "beside the layer pane " + std::to_string(beside.x()) + "," + std::to_string(beside.y()) +
+                      ", clear of it and of the menu bar (at " + std::to_string(frame.x()) + "," +
+                      std::to_string(frame.y()) + ")");
         });
         checkPaneOnScreen(view, "p0-pane", 6);
         layerMenuClosesWithEsc(pane, view, list->getLayer(3));

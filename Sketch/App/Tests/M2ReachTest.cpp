@@ -43,7 +43,7 @@ void keepShots(const std::string& folder, const std::string& prefix)
     std::error_code ignored; // without the folder the pictures are simply not kept
     std::filesystem::create_directories(awTest::testOutputFolder(), ignored);
     for (const char* shot : {"first-start", "tool-strip", "tool-strip-tooltip", "puck", "lagoon-menu", "layer-pane",
-                             "layer-pane-tooltip", "brush-pane-tooltip", "colour-pad-tooltip",
+                             "layer-pane-tooltip", "brush-pane-tooltip", "colour-pad-tooltip", "colour-palette-tooltip",
                              "second-start", "menu-File", "menu-Edit", "menu-Image", "menu-Window", "menu-Help"}) {
         const std::string from = folder + "/" + shot + ".png";
         if (awTest::exists(from))
@@ -63,7 +63,9 @@ void firstAndNextStart(bool wm)
                                "ok: a click on the strip's Layers button shows the layer pane",
                                "ok: each of the layer pane's", "ok: the layer pane's tooltips show whole",
                                "ok: each of the brush pane's", "ok: the brush pane's tooltips show whole",
-                               "ok: the colour pad's centre and ring show their tooltips"})
+                               "ok: the colour pad's centre, ring and close button show their tooltips",
+                               "ok: the colour palette's diamond, ring, swatch and pick button show their tooltips",
+                               "ok: the introduction", "ok: the Edit menu after the layer pane showed draws its labels"})
         EXPECT_NE(first.out.find(wanted), std::string::npos) << wanted << "\n" << first.out;
     const ProgramRun again = runReach(folder.path(), "again", wm);
     EXPECT_EQ(again.status, 0) << again.out;

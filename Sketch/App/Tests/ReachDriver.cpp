@@ -26,6 +26,7 @@
 #include "TpBrushEditorController.h"
 #include "TpBrushLink.h"
 #include "TpBrushPane.h"
+#include "TpBrushResizePad.h"
 #include "TpColorPad.h"
 #include "TpBrushPaneController.h"
 #include "TpFerloPanelPart.h"
@@ -56,7 +57,9 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -182,8 +185,11 @@ private:
         wheelNotchStepsTheZoom();
         puckRingTurnsTheView();
         lagoonMenuShot();
-        menusShowWholeLabels();
+        menusShowWholeLabels("at the start", true);
         layerPaneShot();
+        introductionLeavesThingsFree();
+        // The layer pane draws its names: the menus keep the font they are laid out in.
+        menusShowWholeLabels("after the layer pane showed", false);
         // Two rows: the current one with its handle and slider, and another.
         QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);
         paneControlsCarryTooltips("layer pane", TpLayerPaneController::instance()->layerPane());
@@ -523,9 +529,11 @@ private:
                                                     std::to_string(differing) + " of " + std::to_string(around) + " points differ)");
     }
 
-    // Each menu of the menu bar opened by a click on its title: wide enough for its longest
-    // label, which the style would otherwise cut in the middle ("Hue / Satu...ghtness").
-    void menusShowWholeLabels()
+    // Each menu of the menu bar opened by a click on its title: its labels drawn in the font they
+    // were laid out in (the style draws a label at the point size the font's engine answers),
+    // and the menu wide enough for its longest label, which the style would otherwise cut in
+    // the middle ("Hue / Satu...ghtness"). when: after what the menus are opened.
+    void menusShowWholeLabels(const std::string& when, bool keepShots)
     {
         QMenuBar* bar = static_cast<QMainWindow*>(m_window)->menuBar();
         for (QAction* title : bar->actions()) {
@@ -538,7 +546,16 @@ private:
             (void)QTest::qWaitForWindowExposed(menu);
             settle();
             const std::string name = title->text().remove(QLatin1Char('&')).toStdString();
-            menu->grab().save(QString::fromStdString(m_folder + "/menu-" + name + ".png"));
+            if (keepShots)
+                menu->grab().save(QString::fromStdString(m_folder + "/menu-" + name + ".png"));
+            QFont drawn = menu->font();
+            drawn.setPointSizeF(QFontInfo(menu->font()).pointSizeF());
+            const QFontMetricsF drawnMetrics(drawn, menu);
+            const QFontMetricsF laidOut(menu->font(), menu);
+            check(std::fabs(drawnMetrics.height() - laidOut.height()) < 0.5,
+                  "the " + name + " menu " + when + " draws its labels in the font they were laid out in (" +
+                      std::to_string(drawnMetrics.height()) + " against " + std::to_string(laidOut.height()) +
+                      " pixels high)");
             // The check column, the margins and the gap before a shortcut take about 40 points.
             int tight = 0;
             std::string cut;
@@ -546,14 +563,15 @@ private:
                 if (item->isSeparator())
                     continue;
                 const QString shortcut = item->shortcut().toString(QKeySequence::NativeText);
-                const int wanted = menu->fontMetrics().horizontalAdvance(item->text()) +
-                                   (shortcut.isEmpty() ? 0 : menu->fontMetrics().horizontalAdvance(shortcut) + 16) + 40;
-                if (menu->actionGeometry(item).width() < wanted) {
+                const qreal wanted = drawnMetrics.horizontalAdvance(item->text()) +
+                                     (shortcut.isEmpty() ? 0 : drawnMetrics.horizontalAdvance(shortcut) + 16) + 40;
+                if (menu->actionGeometry(item).width() < std::ceil(wanted)) {
                     ++tight;
                     cut += " \"" + item->text().toStdString() + "\"";
                 }
             }
-            check(tight == 0, "the " + name + " menu (" + std::to_string(menu->width()) + " wide) has room for each label" + cut);
+            check(tight == 0, "the " + name + " menu (" + std::to_string(menu->width()) + " wide) " + when +
+                                  " has room for each label" + cut);
             QTest::keyClick(menu, Qt::Key_Escape);
             check(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 2000), "Esc closes the " + name + " menu");
         }
@@ -596,6 +614,47 @@ private:
               "the layer pane " + text(pane) + " lies whole on the work area " + text(work) + ", clear of the menu bar");
         check(shownItem("onLayerEditorToggle")->isChecked(), "Window > Layer Editor's mark follows");
         saveScreen("layer-pane");
+    }
+
+    // A pad's place on the screen (pad positions are view points, y up), or an empty rectangle.
+    QRect padOnScreen(TpPadView* pad) const
+    {
+        if (pad == nullptr || !pad->visible())
+            return {};
+        const QPoint corner(pad->getPos().x, m_view->height() - pad->getPos().y - pad->getHeight());
+        return QRect(m_view->mapToGlobal(corner), QSize(pad->getWidth(), pad->getHeight()));
+    }
+
+    // The layers introduction, opened with the layer pane, covers none of what a person reaches
+    // for: the menu bar, the tool strip, the pads, the lagoon, nor the pane it explains.
+    void introductionLeavesThingsFree()
+    {
+        QWidget* intro = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("layersIntro") && w->isVisible())
+                intro = w;
+        check(intro != nullptr, "the layers introduction opens with the layer pane");
+        if (intro == nullptr)
+            return;
+        const QRect frame = intro->frameGeometry();
+        QMenuBar* bar = static_cast<QMainWindow*>(m_window)->menuBar();
+        std::vector<std::pair<std::string, QRect>> free = {
+            {"the menu bar", QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size())},
+            {"the colour pad", padOnScreen(TpColorPad::existing())},
+            {"the brush puck", padOnScreen(TpBrushResizePad::existing())},
+            {"the layer pane", layerPaneOnScreen()}};
+        if (awUI::QtPaneView* strip = paneViewOf(toolPane()))
+            free.emplace_back("the tool strip", QRect(strip->mapToGlobal(QPoint(0, 0)), strip->size()));
+        if (TpSketchLagoon* lagoon = TpSketchLagoon::sCurrent()) {
+            const QRect onView(lagoon->panelX(), m_view->height() - lagoon->panelY() - lagoon->getHeight(),
+                               lagoon->getWidth(), lagoon->getHeight());
+            free.emplace_back("the lagoon", QRect(m_view->mapToGlobal(onView.topLeft()), onView.size()));
+        }
+        check(QGuiApplication::primaryScreen()->availableGeometry().contains(frame),
+              "the introduction " + text(frame) + " lies on the work area");
+        for (const auto& [what, r] : free)
+            check(!r.isEmpty() && !frame.intersects(r), "the introduction " + text(frame) + " leaves " + what + " " +
+                                                            text(r) + " free");
     }
 
     // The tooltip window Qt shows, or null.
@@ -698,10 +757,34 @@ private:
         QTest::mouseMove(m_view, QPoint(m_view->width() / 2, m_view->height() / 2));
     }
 
-    // The colour pad is drawn on the canvas: the pointer resting on its centre and on its ring
-    // shows a tooltip naming each, whole on the screen. (The pad's close button lies under the
-    // layers introduction, which opened with the layer pane, so the pointer there is the
-    // introduction's.)
+    // The pointer coming from `from` onto `at` (view points, y down) shows a tooltip (wanted,
+    // or any text when wanted is empty), short and whole on the screen. what names the part in
+    // the messages; seen collects the texts shown.
+    bool canvasTooltipShowsWhole(const std::string& what, QPoint from, QPoint at, const QString& wanted,
+                                 std::string& seen)
+    {
+        QToolTip::hideText();
+        (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000);
+        QTest::mouseMove(m_view, from);
+        QTest::mouseMove(m_view, at);
+        const bool up = QTest::qWaitFor(
+            [&wanted] {
+                return QToolTip::isVisible() && !QToolTip::text().isEmpty() &&
+                       (wanted.isEmpty() || QToolTip::text() == wanted);
+            },
+            3000);
+        QWidget* box = shownTooltip();
+        const QString tip = QToolTip::text();
+        seen += " " + what + ": \"" + tip.toStdString() + "\"";
+        const bool whole = up && box != nullptr && QGuiApplication::primaryScreen()->geometry().contains(box->frameGeometry()) &&
+                           box->width() >= box->fontMetrics().horizontalAdvance(tip) && tip.size() <= 40;
+        if (!whole)
+            check(false, what + " shows its tooltip whole (\"" + tip.toStdString() + "\")");
+        return whole;
+    }
+
+    // The colour pad is drawn on the canvas: the pointer resting on its centre, its ring and its
+    // close button shows a tooltip naming each, whole on the screen.
     void colourPadCarriesTooltips()
     {
         TpColorPad* pad = TpColorPad::existing();
@@ -709,35 +792,67 @@ private:
             check(false, "the colour pad shows");
             return;
         }
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
         const struct {
             const char* part;
             int x, y;  // pad points, y up
-        } parts[] = {{"centre", 47, 47}, {"ring", 47, 88}};
+        } parts[] = {{"centre", 47, 47}, {"ring", 47, 88}, {"close button", 82, 84}};
         int shown = 0;
         std::string seen;
         for (const auto& p : parts) {
-            QToolTip::hideText();
-            (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000);
             // From beside the pad onto the part, as a pointer comes.
-            QTest::mouseMove(m_view, QPoint(pad->getPos().x + 160, m_view->height() - pad->getPos().y - 47));
-            QTest::mouseMove(m_view, QPoint(pad->getPos().x + p.x, m_view->height() - pad->getPos().y - p.y));
-            const bool up = QTest::qWaitFor([] { return QToolTip::isVisible() && !QToolTip::text().isEmpty(); }, 3000);
-            QWidget* box = shownTooltip();
-            const QString tip = QToolTip::text();
-            seen += std::string(" ") + p.part + ": \"" + tip.toStdString() + "\"";
-            if (up && box != nullptr && screen.contains(box->frameGeometry()) &&
-                box->width() >= box->fontMetrics().horizontalAdvance(tip) && tip.size() <= 40)
-                ++shown;
-            else
-                check(false, std::string("the colour pad's ") + p.part + " shows its tooltip whole (\"" +
-                                 tip.toStdString() + "\")");
+            shown += canvasTooltipShowsWhole(std::string("the colour pad's ") + p.part,
+                                             QPoint(pad->getPos().x + 160, m_view->height() - pad->getPos().y - 47),
+                                             QPoint(pad->getPos().x + p.x, m_view->height() - pad->getPos().y - p.y),
+                                             QString(), seen);
             if (p.x == 47 && p.y == 47)
                 saveScreen("colour-pad-tooltip");
         }
-        check(shown == 2, "the colour pad's centre and ring show their tooltips:" + seen);
+        check(shown == 3, "the colour pad's centre, ring and close button show their tooltips:" + seen);
+        colourPaletteCarriesTooltips(*pad);
         QToolTip::hideText();
         QTest::mouseMove(m_view, QPoint(m_view->width() / 2, m_view->height() / 2));
+    }
+
+    // The palette a click on the pad's centre opens: the pointer resting on each of its parts
+    // shows a short tooltip naming it, whole on the screen; off the palette it fades away.
+    void colourPaletteCarriesTooltips(TpColorPad& pad)
+    {
+        const QPoint centre(pad.getPos().x + 47, m_view->height() - pad.getPos().y - 47);
+        QTest::mouseMove(m_view, centre);
+        QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, centre);
+        TpColorPalette* palette = pad.palette();
+        check(QTest::qWaitFor([palette] { return palette->visible(); }, 3000), "a click on the colour pad opens its palette");
+        if (!palette->visible())
+            return;
+        settle();
+        // From the palette's centre, view points with y up.
+        auto onView = [this, palette](int dx, int dy) {
+            return QPoint(palette->getPos().x + palette->centre().x + dx,
+                          m_view->height() - (palette->getPos().y + palette->centre().y + dy));
+        };
+        // The swatch on the right: its left half lies over the brush puck, which takes the
+        // pointer there.
+        const struct {
+            const char* part;
+            int dx, dy;
+            const char* tip;
+        } parts[] = {{"diamond", 0, 0, "Saturation and lightness: drag"},
+                     {"ring", 46, 0, "Hue: drag around the ring"},
+                     {"swatch", 60, 0, "Color before (left) and new (right)"},
+                     {"pick button", 0, -61, "Pick a color from the canvas"}};
+        std::string seen;
+        int shown = 0;
+        for (const auto& p : parts) {
+            // Over the palette's dark gap between the diamond and the ring, then onto the part.
+            shown += canvasTooltipShowsWhole(std::string("the colour palette's ") + p.part, onView(0, 35),
+                                             onView(p.dx, p.dy), QString::fromUtf8(p.tip), seen);
+            if (p.dx == 46)
+                saveScreen("colour-palette-tooltip");
+        }
+        check(shown == 4, "the colour palette's diamond, ring, swatch and pick button show their tooltips:" + seen);
+        QToolTip::hideText();
+        QTest::mouseMove(m_view, QPoint(m_view->width() / 2, m_view->height() / 2));
+        check(QTest::qWaitFor([palette] { return !palette->visible(); }, 3000), "the palette fades when the pointer leaves it");
     }
 
     void leaveAtANormalFrame()

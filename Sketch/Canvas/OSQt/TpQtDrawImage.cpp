@@ -35,33 +35,31 @@ QPen qtPen(const TpDrawImage::Stroke& stroke)
     return pen;
 }
 
+// Text is measured on an image like those it is drawn on: of the dots per inch a new image
+// takes, the ones a font made without a device is measured at (the screen's logical resolution).
+QImage& measuringDevice()
+{
+    static QImage device(1, 1, QImage::Format_RGBA8888_Premultiplied);
+    return device;
+}
+
 // The family by name as fontconfig matches it (a metric-compatible face for "Arial"), else the
-// default face.
+// default face, at style.size pixels. Qt keeps one font engine per pixel size and answers the
+// point size of whichever request made it (QFontInfo; the menus draw their labels at that size):
+// drawn on a device of another resolution, a font would leave an engine claiming a point size
+// the screen's fonts of that pixel size do not have ("Steady Str...othness" in a menu drawn
+// larger than it was laid out). So sizes go through the point size at the screen's resolution.
 QFont qtFont(const TpDrawImage::TextStyle& style)
 {
     QFont font;
     if (style.font && style.font->length() > 0)
         font.setFamily(QString::fromUtf8(style.font->asUTF8()));
-    // Pixel sizes are whole: fractional sizes go through the point size on devices of 72 dots
-    // per inch, where a point is a pixel.
-    font.setPointSizeF(style.size);
+    font.setPointSizeF(static_cast<qreal>(style.size) * 72.0 / std::max(measuringDevice().logicalDpiY(), 1));
     font.setBold(style.bold);
     font.setItalic(style.italic);
     font.setUnderline(style.underline);
     font.setStrikeOut(style.strikethrough);
     return font;
-}
-
-// A device of 72 dots per inch, so that point sizes are pixel sizes.
-QImage& measuringDevice()
-{
-    static QImage device = [] {
-        QImage image(1, 1, QImage::Format_RGBA8888_Premultiplied);
-        image.setDotsPerMeterX(2835); // 72 dpi
-        image.setDotsPerMeterY(2835);
-        return image;
-    }();
-    return device;
 }
 
 QString qtText(const awString::IString& text)
@@ -93,8 +91,6 @@ void TpQtDrawImage::backendBegin()
 {
     m_impl->target = QImage(static_cast<uchar*>(getDataPtr()), getWidth(), getHeight(), getWidth() * 4,
                             QImage::Format_RGBA8888_Premultiplied);
-    m_impl->target.setDotsPerMeterX(2835);
-    m_impl->target.setDotsPerMeterY(2835);
     m_impl->painter = std::make_unique<QPainter>(&m_impl->target);
     m_impl->painter->setRenderHint(QPainter::Antialiasing);
     m_impl->painter->setRenderHint(QPainter::TextAntialiasing);

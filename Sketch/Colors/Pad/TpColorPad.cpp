@@ -201,9 +201,35 @@ std::vector<awString::IString> TpColorPad::outerRingImageName()
     return {awString::IString(L"color_puck_base.png"), awString::IString(L"color_puck_base.png")};
 }
 
+namespace {
+// The tooltip area of a part of the palette.
+constexpr int paletteArea(TpColorPalette::Part part) { return TpPadView::eChildArea + static_cast<int>(part); }
+} // namespace
+
 awString::IString TpColorPad::areaTooltip(int area) const
 {
-    return area == eCentre ? padText(L"Paint color: click for the palette") : TpPadView::areaTooltip(area);
+    switch (area) {
+    case eCentre:
+        return padText(L"Paint color: click for the palette");
+    case paletteArea(TpColorPalette::eHueRing):
+        return padText(L"Hue: drag around the ring");
+    case paletteArea(TpColorPalette::eDiamond):
+        return padText(L"Saturation and lightness: drag");
+    case paletteArea(TpColorPalette::eSwatch):
+        return padText(L"Color before (left) and new (right)");
+    case paletteArea(TpColorPalette::ePickButton):
+        return padText(L"Pick a color from the canvas");
+    default:
+        return TpPadView::areaTooltip(area);
+    }
+}
+
+int TpColorPad::childArea(const TpPenEvent& event) const
+{
+    if (m_palette == nullptr || !m_palette->visible())
+        return eOutside;
+    const TpColorPalette::Part part = m_palette->partAt(event);
+    return part == TpColorPalette::eNoPart ? static_cast<int>(eOutside) : paletteArea(part);
 }
 
 void TpColorPad::updatePadImage(int state)

@@ -36,7 +36,9 @@ public:
     void notifyStateImageChanged(ilSPMemoryImg* image) override;
     std::vector<awString::IString> outerRingImageName() override;
     void updatePadImage(int state) override;
+    // The centre's, and each part of the open palette's (eChildArea + TpColorPalette::Part).
     awString::IString areaTooltip(int area) const override;
+    int childArea(const TpPenEvent& event) const override;
     void OnResolutionChanged() override;
     bool OnPenDown(const TpPenEvent& event) override;
     void OnToResetData(awPersistentData::PrefResetType kind) override;

@@ -3,6 +3,7 @@
 #include "TpLSVBase.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 constexpr float kPi = 3.14159265358979323846f;
@@ -15,6 +16,10 @@ constexpr float kDiamondHalf = 34.0f;
 constexpr float kDiamondHeight = 68.0f;
 constexpr double kAxisSnap = 0.0872664600610733; // 5 degrees
 constexpr int kDefaultSide = 135;
+// Squared distances from the centre, in points: the hue ring from 37 to 56, the disc to 65.
+constexpr int kRingInner2 = 37 * 37;
+constexpr int kRingOuter2 = 56 * 56;
+constexpr int kDiscRadius2 = 65 * 65;
 
 int roundedPoint(float v) { return static_cast<int>(v + 0.5f); }
 } // namespace
@@ -110,6 +115,21 @@ bool TpColorPalette::fixPointIntoDiamond(const PointF& point, PointF& result) co
 
 // --- Pen
 
+TpColorPalette::Part TpColorPalette::partAt(const TpPenEvent& event) const
+{
+    if (m_pickButton->onHitTest(event))
+        return ePickButton;
+    const int dx = roundedPoint(event.x) - getPos().x - m_centre.x, dy = roundedPoint(event.y) - getPos().y - m_centre.y;
+    const int d2 = dx * dx + dy * dy;
+    if (d2 >= kRingInner2 && d2 <= kRingOuter2)
+        return eHueRing;
+    if (static_cast<float>(std::abs(dx) + std::abs(dy)) <= kDiamondHalf)
+        return eDiamond;
+    if (d2 > kRingOuter2 && d2 < kDiscRadius2)
+        return eSwatch;
+    return eNoPart;
+}
+
 bool TpColorPalette::onHitTest(const TpPenEvent& event)
 {
     if (!visible())
@@ -117,7 +137,7 @@ bool TpColorPalette::onHitTest(const TpPenEvent& event)
     if (m_pickButton->onHitTest(event))
         return true;
     const int dx = roundedPoint(event.x) - getPos().x - m_centre.x, dy = roundedPoint(event.y) - getPos().y - m_centre.y;
-    return dx * dx + dy * dy < 4225;
+    return dx * dx + dy * dy < kDiscRadius2;
 }
 
 void TpColorPalette::penPosition(const TpPenEvent& event)
@@ -136,8 +156,8 @@ bool TpColorPalette::OnPenDown(const TpPenEvent& event)
     m_lastColor = workingRGB();
     penPosition(event);
     const float dx = m_pen.x - static_cast<float>(m_centre.x), dy = m_pen.y - static_cast<float>(m_centre.y);
-    const float d2 = dx * dx + dy * dy;
-    if (d2 >= 1369.0f && d2 <= 3136.0f) {
+    const Part part = partAt(event);
+    if (part == eHueRing) {
         m_hueDrag = true;
         float angle = 0.0f;
         if (angleOf(dx, dy, angle))
@@ -146,7 +166,7 @@ bool TpColorPalette::OnPenDown(const TpPenEvent& event)
             m_working.saturation = 1.0f;
             m_working.lightness = 0.5f;
         }
-    } else if (std::fabs(dx) + std::fabs(dy) <= kDiamondHalf) {
+    } else if (part == eDiamond) {
         m_diamondDrag = true;
         setFromDiamond(dx, dy);
     }

@@ -25,6 +25,15 @@ public:
     TpColorPalette(const Position& position, unsigned id);
     ~TpColorPalette() override;
 
+    // The parts a pen can reach on the palette: the hue ring, the saturation/lightness diamond,
+    // the swatch band around the ring (the colour before the pick, left, and the one being
+    // picked, right) and the pick button; eNoPart between them and outside.
+    enum Part { eNoPart,
+                eHueRing,
+                eDiamond,
+                eSwatch,
+                ePickButton };
+
     // Releases the state images.
     void init();
     void setColor(const PaintColor& colour);
@@ -33,6 +42,8 @@ public:
     // Hides a palette that is fading at once (a pen-down elsewhere on the pad).
     void onLoseFocus();
 
+    // The part under the pen (any palette, shown or not).
+    Part partAt(const TpPenEvent& event) const;
     bool onHitTest(const TpPenEvent& event) override;
     bool OnPenMoveInAir(const TpPenEvent& event) override;
     bool OnPenDrag(const TpPenEvent& event) override;

@@ -114,8 +114,9 @@ void TpLayerPaneController::show()
     // In the pane interface the pane is made on first showing; it installs itself as the view.
     if (m_view == nullptr && usePaneUI())
         (void)TpPaneMgr::instance()->layerPane();
-    TpLayersIntroController::instance().onLayerPaneShown();
     TpPaneController::show();
+    // After the pane: the introduction opens beside it.
+    TpLayersIntroController::instance().onLayerPaneShown();
     TpModelessDialogManager::theOne().setLayersEditorVisible(true);
 }
 

@@ -11,6 +11,12 @@
 #include "TxtStyle.h"
 #include "ilSmartImage.h"
 
+#include <QApplication>
+#include <QFont>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -143,6 +149,32 @@ TEST_F(TpQtDrawImageTest, SizesThatAreNotFiniteAndPositiveDrawAndMeasureNothing)
         image->EndDrawing();
         for (int i = 0; i < 40 * 20; ++i)
             ASSERT_EQ(static_cast<const std::uint32_t*>(image->getDataPtr())[i], 0u);
+    }
+}
+
+// Text drawn at some pixel size leaves the screen's fonts of that pixel size their point size:
+// Qt shares one font engine per pixel size, and the menus draw their labels at the point size
+// the engine answers. Each size is one no font of this process asked for before.
+TEST_F(TpQtDrawImageTest, DrawnTextLeavesTheScreensFontsTheirPointSize)
+{
+    const qreal dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+    const awString::IString text(L"Background");
+    const PaintColor black{0, 0, 0, 1};
+    for (const float pixels : {17.0f, 23.0f}) {
+        SCOPED_TRACE(pixels);
+        auto image = make(160, 40);
+        if (pixels == 17.0f) {
+            image->BeginDrawing();
+            image->Text(text, 2.0f, 8.0f, pixels, &black, TpDrawImage::eAlignLeft, nullptr, nullptr);
+            image->EndDrawing();
+        } else {
+            (void)image->MeasureText(text, pixels, nullptr);
+        }
+        // A widget's font of the same face and pixel size, as a menu has it.
+        QFont screenFont = QApplication::font();
+        screenFont.setPointSizeF(pixels * 72.0 / dpi);
+        EXPECT_NEAR(QFontInfo(screenFont).pointSizeF(), screenFont.pointSizeF(), 0.01);
+        EXPECT_EQ(QFontInfo(screenFont).pixelSize(), static_cast<int>(pixels));
     }
 }
 

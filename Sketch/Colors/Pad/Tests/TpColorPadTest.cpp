@@ -270,6 +270,41 @@ TEST_F(TpColorPadTest, EachPartOfThePadNamesWhatItDoes)
     EXPECT_TRUE(controller->toolTipShown()) << "named again after the press";
 }
 
+// The open palette names each of its parts under the pointer (the pick button over the swatch
+// band it sits on), and nothing where a click does nothing; once it is closed the pad's own
+// names come back.
+TEST_F(TpColorPadTest, EachPartOfTheOpenPaletteNamesWhatItDoes)
+{
+    openPalette();
+    const struct {
+        float dx, dy;     // from the palette's centre, points
+        const char* tip;  // null: none shown
+    } cases[] = {{0, 0, "Saturation and lightness: drag"},
+                 {46, 0, "Hue: drag around the ring"},
+                 {-15, 15, "Saturation and lightness: drag"},
+                 {0, 46, "Hue: drag around the ring"},
+                 {0, -35, nullptr},  // between the diamond and the ring
+                 {60, 0, "Color before (left) and new (right)"},
+                 {0, -61, "Pick a color from the canvas"},
+                 {-60, 0, "Color before (left) and new (right)"},
+                 {0, 70, nullptr}};  // off the palette
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
+        (void)offer(TpPanelLink::ePenMoveInAir, paletteAt(c.dx, c.dy));
+        EXPECT_EQ(controller->toolTipShown(), c.tip != nullptr);
+        if (c.tip != nullptr) {
+            EXPECT_EQ(std::string(controller->toolTip().asUTF8()), c.tip);
+            EXPECT_LE(std::string(c.tip).size(), 40u);
+        }
+    }
+    pad->palette()->setVisible(false);
+    pad->onClose();
+    (void)offer(TpPanelLink::ePenMoveInAir, at(200, 200));
+    (void)offer(TpPanelLink::ePenMoveInAir, at(47, 47));
+    ASSERT_TRUE(controller->toolTipShown());
+    EXPECT_EQ(std::string(controller->toolTip().asUTF8()), "Paint color: click for the palette");
+}
+
 TEST_F(TpColorPadTest, AResolutionChangeComposesThePicturesAnew)
 {
     pad->setColor(PaintColor{0.0f, 0.0f, 1.0f, 1.0f});
