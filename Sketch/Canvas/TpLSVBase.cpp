@@ -4,6 +4,7 @@
 #include "TpColor.h"
 #include "TpEngineTimers.h"
 #include "TpMemoryLayerStackView.h"
+#include "TpPenTrace.h"
 #include "TpZazevaDeroController.h"
 
 #include "PaintManager.h"
@@ -16,7 +17,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <tuple>
 
 namespace {
 // The size the engine assumes for a viewer image it cannot see.
@@ -239,7 +242,24 @@ bool TpLSVBase::TimeToUpdate()
     return true;
 }
 
-void TpLSVBase::LSVTimerTriggerFunc(void* viewer) { static_cast<TpLSVBase*>(viewer)->ForceUpdate(); }
+bool TpLSVBase::hasCanvasChangesToShow() const
+{
+    if (m_unshown.nx > 0 && m_unshown.ny > 0)
+        return true;
+    // The engine asks for the same region at each stroke point: asking does not change it.
+    const ilTile region = PaintCore.GetUpdateRegion(m_handle);
+    return region.nx > 0 && region.ny > 0 && region.nz > 0;
+}
+
+// A held pen's stroke timer keeps firing whether or not dabs were laid since the last paint. A
+// paint with nothing new redrew and composed the whole window for nothing, and on a software GL
+// driver that frame kept the main thread from the next pen sample for tens of milliseconds.
+void TpLSVBase::LSVTimerTriggerFunc(void* viewer)
+{
+    auto* v = static_cast<TpLSVBase*>(viewer);
+    if (v->hasCanvasChangesToShow())
+        v->ForceUpdate();
+}
 
 void TpLSVBase::setUIOverlay(ilSPMemoryImg* image, int x, int y)
 {
@@ -638,13 +658,16 @@ void TpLSVBase::PaintHandler(ilTile&, bool drawUpdateImageOnly, bool)
     PaintCore.GetLayerStackOffset(stackX, stackY, m_handle);
 
     beginFrame(screen);
-    clearView();
     // A live transform on a zoomed-out view comes as a picture at the view's resolution; the
     // canvas textures keep what they had until a composite is uploaded again.
-    ilSPMemoryImg* preview = nullptr;
+    SceneParts scene;
+    scene.screen = screen;
+    scene.blocked = blocked;
+    scene.updateImageOnly = drawUpdateImageOnly;
     if (!blocked && !drawUpdateImageOnly)
-        preview = PaintCore.GetViewPreviewImage(m_handle, screen.nx, screen.ny);
-    if (!blocked && !preview) {
+        scene.preview = PaintCore.GetViewPreviewImage(m_handle, screen.nx, screen.ny);
+    ilTile uploaded;
+    if (!blocked && !scene.preview) {
         ilTile region = PaintCore.GetUpdateRegion(m_handle);
         region.x += stackX;
         region.y += stackY;
@@ -655,11 +678,14 @@ void TpLSVBase::PaintHandler(ilTile&, bool drawUpdateImageOnly, bool)
         m_unshown = ilTile();
         if (region.nx > 0 && region.ny > 0 && region.nz > 0) {
             if (ilSPMemoryImg* update = PaintCore.GetUpdateImage(m_handle, m_parms.updateImage)) {
+                TpPenTrace::mark("composited");
                 const ilTile upload(ilTile(region.x, region.y, 0, region.nx, region.ny, 1), imageBounds(update));
                 if (!upload.empty()) {
                     uploadCanvas(upload, update);
+                    uploaded = upload;
                     ++m_uploads;
                 }
+                TpPenTrace::mark("uploaded");
             }
         }
     }
@@ -668,15 +694,60 @@ void TpLSVBase::PaintHandler(ilTile&, bool drawUpdateImageOnly, bool)
             m_viewTransform = *t;
     const TpViewAffine view = TpViewAffine::sFromTransform(m_viewTransform);
 
+    const PaintColor* ground = PaintCore.GetBackgroundColor(m_handle);
+    // Packed as the engine packs colours: only transparent black shows the checks.
+    scene.checks = ground && TpColor::GetPacked(*ground) == 0u;
+    if (auto* crop = TpToolLink::sTool<TpSelectRole>(eToolCrop); crop && crop->isCropRegionSelected()) {
+        scene.crop = crop->getRegion();
+        scene.crop.x += stackX;
+        scene.crop.y += stackY;
+        scene.cropped = true;
+    }
+    scene.selectionAnts = collectSelectionOutline();
+    scene.shapeAnts = collectShapeOutline(scene.shapeClosed);
+
+    // A paint in parts draws again only what can differ from the last paint: the uploaded canvas
+    // where the view shows it and every overlay. Anything else changed (the view's size or
+    // transform, the checks, a preview, ants, a crop) and the whole view is drawn.
+    const std::vector<ilTile> overlays = overlayAreas(screen);
+    const FrameLook look{true, screen, view, scene.checks};
+    const bool whole = scene.preview || blocked || drawUpdateImageOnly || scene.cropped || scene.selectionAnts ||
+                       scene.shapeAnts;
+    std::vector<ilTile> parts;
+    if (m_partialPaintAllowed && !whole && m_lastLook.sameAs(look) && partialAreas(screen, view, uploaded, overlays, parts)) {
+        ++m_partialPaints;
+        TpPenTrace::mark("paint in parts");
+        for (const ilTile& part : parts) {
+            clipTo(&part);
+            drawScene(part, view, scene);
+        }
+        clipTo(nullptr);
+    } else {
+        drawScene(screen, view, scene);
+    }
+    endFrame();
+    // After a preview, a blocked paint, ants or a crop mask, the next paint draws everything again.
+    m_lastLook = look;
+    m_lastLook.valid = !whole;
+    m_lastOverlayAreas = overlays;
+
+    PaintCore.EndScreenUpdate(m_handle);
+    m_parms.fullRedraw = false;
+    --lsvPaintsUnderWay;
+}
+
+void TpLSVBase::drawScene(const ilTile& clip, const TpViewAffine& view, const SceneParts& scene)
+{
+    clearView();
     ilTile drawn;
-    if (preview) {
+    if (scene.preview) {
         loadTransform(TpViewAffine());
-        drawPixels(0, 0, screen.nx, screen.ny, preview, 0, 0, true);
+        drawPixels(0, 0, scene.screen.nx, scene.screen.ny, scene.preview, 0, 0, true);
         loadTransform(view);
         drawn = canvasTextureBounds();
-    } else if (drawUpdateImageOnly) {
+    } else if (scene.updateImageOnly) {
         loadTransform(view);
-        ilSPMemoryImg* update = blocked ? nullptr : PaintCore.GetUpdateImage(m_handle, m_parms.updateImage);
+        ilSPMemoryImg* update = scene.blocked ? nullptr : PaintCore.GetUpdateImage(m_handle, m_parms.updateImage);
         drawn = imageBounds(update);
         if (!drawn.empty())
             drawPixels(drawn.x, drawn.y, drawn.nx, drawn.ny, update, drawn.x, drawn.y, false);
@@ -685,36 +756,96 @@ void TpLSVBase::PaintHandler(ilTile&, bool drawUpdateImageOnly, bool)
     } else {
         loadTransform(view);
         drawn = canvasTextureBounds();
-        const PaintColor* ground = PaintCore.GetBackgroundColor(m_handle);
-        // Packed as the engine packs colours: only transparent black shows the checks.
-        const bool checks = ground && TpColor::GetPacked(*ground) == 0u;
-        drawCanvasTiles(drawn, checks);
+        drawCanvasTiles(drawn, scene.checks);
     }
 
-    if (auto* crop = TpToolLink::sTool<TpSelectRole>(eToolCrop); crop && crop->isCropRegionSelected()) {
-        ilTile region = crop->getRegion();
-        region.x += stackX;
-        region.y += stackY;
-        drawCropMask(region, drawn);
-    }
+    if (scene.cropped)
+        drawCropMask(scene.crop, drawn);
 
     // The outline comes in screen pixels: drawn without the canvas transform.
     loadTransform(TpViewAffine());
-    drawSelectionOutline();
-    drawShapeOutline();
+    if (scene.selectionAnts)
+        drawAnts(m_outlinePoints.data(), static_cast<int>(m_outlinePoints.size() / 2), true);
+    if (scene.shapeAnts)
+        drawAnts(m_shapePoints.data(), static_cast<int>(m_shapePoints.size() / 2), scene.shapeClosed);
 
-    paintManipOverlays(screen, false);
-    drawScreenImage(m_puck.get(), m_puckX, m_puckY, screen);
-    drawScreenImage(m_uiOverlay.get(), m_overlayX, m_overlayY, screen);
-    drawScreenImage(m_puckOutline.get(), m_puckX, m_puckY, screen);
-    endFrame();
-
-    PaintCore.EndScreenUpdate(m_handle);
-    m_parms.fullRedraw = false;
-    --lsvPaintsUnderWay;
+    paintManipOverlays(clip, false);
+    drawScreenImage(m_puck.get(), m_puckX, m_puckY, clip);
+    drawScreenImage(m_uiOverlay.get(), m_overlayX, m_overlayY, clip);
+    drawScreenImage(m_puckOutline.get(), m_puckX, m_puckY, clip);
 }
 
-void TpLSVBase::drawSelectionOutline()
+std::vector<ilTile> TpLSVBase::overlayAreas(const ilTile& screen) const
+{
+    std::vector<ilTile> areas;
+    auto add = [&](const ilTile& area) {
+        const ilTile shown(area, screen);
+        if (!shown.empty())
+            areas.push_back(shown);
+    };
+    for (const auto& o : m_overlays) {
+        add(o->bounds());
+        if (o->image)
+            add(ilTile(o->x, o->y, 0, o->image->getWidth(), o->image->getHeight(), 1));
+    }
+    for (const auto& [image, x, y] : {std::tuple{m_puck.get(), m_puckX, m_puckY},
+                                      std::tuple{m_uiOverlay.get(), m_overlayX, m_overlayY},
+                                      std::tuple{m_puckOutline.get(), m_puckX, m_puckY}})
+        if (image)
+            add(ilTile(x, y, 0, image->getWidth(), image->getHeight(), 1));
+    return areas;
+}
+
+bool TpLSVBase::partialAreas(const ilTile& screen, const TpViewAffine& view, const ilTile& uploaded,
+                             const std::vector<ilTile>& overlays, std::vector<ilTile>& parts) const
+{
+    parts.clear();
+    if (!uploaded.empty()) {
+        // The uploaded canvas rectangle where the view puts it, 2 pixels more each side for what
+        // filtering and rounding reach.
+        double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
+        const int xs[2] = {uploaded.x, uploaded.x + uploaded.nx}, ys[2] = {uploaded.y, uploaded.y + uploaded.ny};
+        for (int cx : xs)
+            for (int cy : ys) {
+                double x = cx, y = cy;
+                view.apply(x, y);
+                minX = std::min(minX, x), maxX = std::max(maxX, x);
+                minY = std::min(minY, y), maxY = std::max(maxY, y);
+            }
+        // A view far out of range is drawn whole rather than converted past int.
+        if (!(minX > -1e7 && maxX < 1e7 && minY > -1e7 && maxY < 1e7))
+            return false;
+        const int x0 = static_cast<int>(std::floor(minX)) - 2, y0 = static_cast<int>(std::floor(minY)) - 2;
+        const int x1 = static_cast<int>(std::ceil(maxX)) + 2, y1 = static_cast<int>(std::ceil(maxY)) + 2;
+        const ilTile shown(ilTile(x0, y0, 0, x1 - x0, y1 - y0, 1), screen);
+        if (!shown.empty())
+            parts.push_back(shown);
+    }
+    // Overlays are drawn again where they stand and where they stood, whatever changed in them:
+    // a tool may redraw an overlay's picture in place without telling.
+    parts.insert(parts.end(), overlays.begin(), overlays.end());
+    parts.insert(parts.end(), m_lastOverlayAreas.begin(), m_lastOverlayAreas.end());
+    // Parts that overlap or touch become one, so that no pixel is drawn twice.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < parts.size() && !merged; ++i)
+            for (std::size_t j = i + 1; j < parts.size() && !merged; ++j) {
+                if (ilTile(grownBy(parts[i], 1), parts[j]).empty())
+                    continue;
+                parts[i] = ilTileUnion(parts[i], parts[j]);
+                parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(j));
+                merged = true;
+            }
+    }
+    long area = 0;
+    for (const ilTile& part : parts)
+        area += static_cast<long>(part.nx) * part.ny;
+    // Each part draws the scene once more: past a few parts, or half the view, one whole paint
+    // costs less.
+    return parts.size() <= kMostPaintParts && area * 2 < static_cast<long>(screen.nx) * screen.ny;
+}
+
+bool TpLSVBase::collectSelectionOutline()
 {
     // The tool gives screen points with y counted down from the view's top (the controller's
     // height); the drawing counts y up from the bottom.
@@ -727,34 +858,33 @@ void TpLSVBase::drawSelectionOutline()
             continue;
         for (std::size_t i = 1; i < m_outlinePoints.size(); i += 2)
             m_outlinePoints[i] = height - m_outlinePoints[i];
-        drawAnts(m_outlinePoints.data(), static_cast<int>(m_outlinePoints.size() / 2), true);
-        return;
+        return true;
     }
+    return false;
 }
 
-void TpLSVBase::drawShapeOutline()
+bool TpLSVBase::collectShapeOutline(bool& closed)
 {
+    closed = false;
     TpToolLink* tools = TpToolLink::sInstalled();
     if (!tools || !tools->lineShapeToolIsExecuting() || tools->isMomentaryToolActive(eToolBrushResize))
-        return;
+        return false;
     if (TpPanelLink* panels = TpPanelLink::sInstalled()) {
         int width = 0, height = 0;
         bool leftHanded = false, showing = false;
         if (panels->lagoonGeometry(width, height, leftHanded, showing) && showing)
-            return;
+            return false;
     }
     if (PaintCore.isTextLayer(PaintManager::kCurrentSlot, PaintManager::kCurrentSlot))
-        return;
+        return false;
     for (int id : {eToolLine, eToolRectangle, eToolOval, eToolPolyline}) {
         auto* shape = TpToolLink::sTool<TpShapeToolRole>(id);
         if (!shape || !shape->isOn())
             continue;
-        bool closed = false;
-        m_outlinePoints.clear();
-        if (shape->getOutline(m_outlinePoints, closed) && m_outlinePoints.size() >= 2)
-            drawAnts(m_outlinePoints.data(), static_cast<int>(m_outlinePoints.size() / 2), closed);
-        return;
+        m_shapePoints.clear();
+        return shape->getOutline(m_shapePoints, closed) && m_shapePoints.size() >= 2;
     }
+    return false;
 }
 
 void TpLSVBase::drawScreenImage(ilSPMemoryImg* image, int x, int y, const ilTile& screen)

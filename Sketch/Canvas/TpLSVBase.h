@@ -67,10 +67,24 @@ public:
     // engine marked. At once unless redraw is blocked.
     virtual void ForceUpdate();
     // One paint through the back end's drawing. drawUpdateImageOnly draws the engine's update
-    // image instead of the canvas textures. The area and the last flag are not used.
+    // image instead of the canvas textures. The area and the last flag are not used. While
+    // partial paints are allowed, a paint whose view, size and checks are the last paint's, with
+    // no preview, ants or crop mask, draws only the uploaded canvas where the view shows it and
+    // every overlay where it stands and stood (a few parts, under half the view), clipped to
+    // each: on a back end that keeps its frame between paints that is what a whole paint draws.
     void PaintHandler(ilTile& area, bool drawUpdateImageOnly, bool);
+    // For the frames of pen samples on a view whose frame is kept between paints.
+    void allowPartialPaint(bool allow) { m_partialPaintAllowed = allow; }
+    // The frame was lost or its canvas textures cleared: the next paint draws everything.
+    void forgetLastPaint() { m_lastLook.valid = false; }
+    // Paints drawn in parts so far.
+    int partialPaintCount() const { return m_partialPaints; }
     virtual void ForceSelMaskUpdate(bool) {}
-    // A repeating timer that forces updates during a stroke; a second begin ends the first.
+    // Whether a paint now would show canvas pixels the last paint did not: the engine's update
+    // region or the composites made outside a paint (unshownRegion) are not empty.
+    bool hasCanvasChangesToShow() const;
+    // A repeating timer that forces updates during a stroke; a second begin ends the first. Each
+    // firing asks for a paint only when the canvas has changes to show.
     virtual void BeginTimerBasedUpdate(int milliseconds);
     virtual void EndTimerBasedUpdate();
     // Ticks the engine timers at the current time; true.
@@ -228,6 +242,9 @@ protected:
     virtual void drawAnts(const float* points, int count, bool closed) = 0;
     // The drawn area outside the crop region veiled with (0.25, 0.25, 0.25, 0.5), blended over.
     virtual void drawCropMask(const ilTile& crop, const ilTile& drawn) = 0;
+    // The following steps change only the screen pixels in rect (null: all of them). Only
+    // partial paints clip, and only back ends that keep their frame allow them.
+    virtual void clipTo(const ilTile* rect) { (void)rect; }
     // The canvas rectangle the textures cover (origin 0).
     virtual ilTile canvasTextureBounds() const = 0;
 
@@ -258,8 +275,41 @@ private:
     bool removeOverlay(OverlayInfo* overlay, bool redrawNow, bool invalidate);
     // One screen image drawn blended where it meets the screen.
     void drawScreenImage(ilSPMemoryImg* image, int x, int y, const ilTile& screen);
-    void drawSelectionOutline();
-    void drawShapeOutline();
+    // The select tools' ants into m_outlinePoints and the shape tool's into m_shapePoints (y up);
+    // false when there are none.
+    bool collectSelectionOutline();
+    bool collectShapeOutline(bool& closed);
+
+    // What one paint draws besides the canvas textures.
+    struct SceneParts {
+        ilTile screen;
+        ilSPMemoryImg* preview = nullptr;
+        bool blocked = false, updateImageOnly = false, checks = false;
+        bool cropped = false, selectionAnts = false, shapeAnts = false, shapeClosed = false;
+        ilTile crop;
+    };
+    // The whole scene, its overlays clipped to clip (the screen, or one part of a partial paint).
+    void drawScene(const ilTile& clip, const TpViewAffine& view, const SceneParts& scene);
+    // Where the overlays, pucks and the user-interface overlay stand on the screen.
+    std::vector<ilTile> overlayAreas(const ilTile& screen) const;
+    // The parts a partial paint draws; false when one whole paint is the better one.
+    bool partialAreas(const ilTile& screen, const TpViewAffine& view, const ilTile& uploaded,
+                      const std::vector<ilTile>& overlays, std::vector<ilTile>& parts) const;
+    static constexpr std::size_t kMostPaintParts = 8;
+
+    // What a paint drew everything under: a partial paint needs the last paint's.
+    struct FrameLook {
+        bool valid = false;
+        ilTile screen;
+        TpViewAffine view;
+        bool checks = false;
+        bool sameAs(const FrameLook& o) const
+        {
+            return valid && o.valid && screen.x == o.screen.x && screen.y == o.screen.y && screen.nx == o.screen.nx &&
+                   screen.ny == o.screen.ny && view.a == o.view.a && view.b == o.view.b && view.c == o.view.c &&
+                   view.d == o.view.d && view.tx == o.view.tx && view.ty == o.view.ty && checks == o.checks;
+        }
+    };
 
     std::vector<std::unique_ptr<OverlayInfo>> m_overlays;
     unsigned m_nextOverlayId = 1;
@@ -268,8 +318,12 @@ private:
     unsigned m_lastFps = 0;
     int m_uploads = 0;
     int m_paints = 0;
-    std::vector<float> m_outlinePoints;
+    std::vector<float> m_outlinePoints, m_shapePoints;
     ilTile m_unshown;
+    bool m_partialPaintAllowed = false;
+    int m_partialPaints = 0;
+    FrameLook m_lastLook;
+    std::vector<ilTile> m_lastOverlayAreas;
 
     int m_refCount = 0;
     aw::Reference<ilSPMemoryImg> m_uiOverlay, m_puck, m_puckOutline, m_brushResizePad, m_colorPad;

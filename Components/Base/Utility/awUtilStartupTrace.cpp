@@ -26,10 +26,14 @@ bool enabled()
 
 void mark(const char* what)
 {
-    if (!enabled())
-        return;
+    if (enabled())
+        markAs("startup-trace", what);
+}
+
+void markAs(const char* trace, const char* what)
+{
     char line[256];
-    const int n = std::snprintf(line, sizeof line, "startup-trace %.3f %.3f %s\n", milliseconds(CLOCK_MONOTONIC),
+    const int n = std::snprintf(line, sizeof line, "%s %.3f %.3f %s\n", trace ? trace : "", milliseconds(CLOCK_MONOTONIC),
                                 milliseconds(CLOCK_PROCESS_CPUTIME_ID), what ? what : "");
     if (n > 0)
         (void)!::write(STDERR_FILENO, line, static_cast<std::size_t>(n < static_cast<int>(sizeof line) ? n : sizeof line - 1));

@@ -11,5 +11,8 @@ namespace awUtil::StartupTrace {
 bool enabled();
 // `what` is a short label without a newline.
 void mark(const char* what);
+// The same line under another trace's name (its first word), for traces that other variables
+// switch on: it writes whether or not VQ_STARTUP_TRACE is set.
+void markAs(const char* trace, const char* what);
 
 } // namespace awUtil::StartupTrace

@@ -6,14 +6,18 @@
 // pixels around its end is one sample; then the release. 100 strokes on a 10 x 10 grid.
 //
 // The same strokes run against a floor program (a QPainter widget that draws each move into its
-// image and repaints the line's box, nothing more) on the same server, first, so that both see
-// the same machine. Counters: median and 95th percentile in milliseconds of both, and the ratios
-// ours / floor. A step whose ink never arrives counts 1000 ms and is counted in "missed".
+// image and repaints the line's box, nothing more) on the same server, first, so that all see
+// the same machine; then against an OpenGL floor (a bare QOpenGLWidget of the drawing window's
+// size that fills a square at the pointer on each move), which pays what Qt's OpenGL composition
+// of a window, the software GL driver and the X server cost and nothing of ours. Counters: median
+// and 95th percentile in milliseconds of each, and the ratios ours / floor. A step whose ink
+// never arrives counts 1000 ms and is counted in "missed".
 //
 //   Sketch_Shell_OSQt_pen_bench [--benchmark_counters_tabular=true]
+//   VQ_PEN_BENCH_LOG=/tmp/pen.log VQ_PEN_TRACE=1 Sketch_Shell_OSQt_pen_bench   (where the time goes)
 //
-// Needs Xvfb on the path; the programs are found where the build put them (velloquine and
-// pen_floor_program). Build it in a Release tree: the figures are the program's as shipped.
+// Needs Xvfb on the path; the programs are found where the build put them (velloquine,
+// pen_floor_program and pen_gl_floor_program). Build it in a Release tree: the figures are the program's as shipped.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -51,6 +55,29 @@ void pause(double milliseconds)
     std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(milliseconds * 1000.0)));
 }
 
+// With VQ_PEN_BENCH_LOG naming a file, the programs' error output and the benchmark's own marks
+// ("pen-bench <CLOCK_MONOTONIC ms> <what>", the clock the programs' traces use) are appended to
+// it, so that a program's trace (VQ_PEN_TRACE) lines up with each step and its ink; -1 without.
+int traceLog()
+{
+    static const int s_log = [] {
+        const char* path = std::getenv("VQ_PEN_BENCH_LOG");
+        return path && *path ? ::open(path, O_WRONLY | O_CREAT | O_APPEND, 0644) : -1;
+    }();
+    return s_log;
+}
+
+void traceMark(const char* what, int x, int y)
+{
+    if (traceLog() < 0)
+        return;
+    char line[160];
+    const double now = std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+    const int n = std::snprintf(line, sizeof line, "pen-bench %.3f %s %d %d\n", now, what, x, y);
+    if (n > 0 && n < static_cast<int>(sizeof line))
+        (void)!::write(traceLog(), line, static_cast<std::size_t>(n));
+}
+
 // A child process, ended (and waited for) when this goes.
 class Child {
 public:
@@ -73,6 +100,8 @@ public:
                 ::dup2(quiet, STDOUT_FILENO);
                 ::dup2(quiet, STDERR_FILENO);
             }
+            if (const int log = traceLog(); log >= 0)
+                ::dup2(log, STDERR_FILENO);
             std::vector<char*> args;
             for (const std::string& a : argv)
                 args.push_back(const_cast<char*>(a.c_str()));
@@ -297,10 +326,12 @@ bool measure(Display* display, const std::string& displayName, const std::vector
         (void)waitForChange(display, x, y, before, Clock::now(), 200.0);
         pause(20.0);
         before = pixelsAround(display, x + kStep, y);
+        traceMark("step", x + kStep, y);
         const auto stepped = Clock::now();
         XTestFakeMotionEvent(display, -1, x + kStep, y, CurrentTime);
         XFlush(display);
         const double latency = waitForChange(display, x + kStep, y, before, stepped, kTimeout);
+        traceMark(latency < 0.0 ? "missed" : "seen", x + kStep, y);
         if (latency < 0.0)
             ++figures.missed;
         figures.latencies.push_back(latency < 0.0 ? kTimeout : latency);
@@ -333,10 +364,11 @@ void BM_PenToScreen(benchmark::State& state)
         XCloseDisplay(display);
         return;
     }
-    Figures floor, ours;
+    Figures floor, glFloor, ours;
     std::string why;
     for (auto _ : state) {
         if (!measure(display, server.name(), {VQ_PEN_FLOOR}, std::string(folder) + "/floor", floor, why) ||
+            !measure(display, server.name(), {VQ_PEN_GL_FLOOR}, std::string(folder) + "/glfloor", glFloor, why) ||
             !measure(display, server.name(), {VQ_VELLOQUINE}, std::string(folder) + "/ours", ours, why)) {
             state.SkipWithError(why.c_str());
             break;
@@ -345,16 +377,19 @@ void BM_PenToScreen(benchmark::State& state)
     XCloseDisplay(display);
     const std::string remove = std::string("rm -rf '") + folder + "'";
     (void)std::system(remove.c_str());
-    if (ours.latencies.empty() || floor.latencies.empty())
+    if (ours.latencies.empty() || floor.latencies.empty() || glFloor.latencies.empty())
         return;
     state.counters["floor_median_ms"] = floor.median();
     state.counters["floor_p95_ms"] = floor.p95();
+    state.counters["gl_median_ms"] = glFloor.median();
+    state.counters["gl_p95_ms"] = glFloor.p95();
     state.counters["median_ms"] = ours.median();
     state.counters["p95_ms"] = ours.p95();
     state.counters["median_ratio"] = floor.median() > 0.0 ? ours.median() / floor.median() : 0.0;
     state.counters["p95_ratio"] = floor.p95() > 0.0 ? ours.p95() / floor.p95() : 0.0;
     state.counters["missed"] = ours.missed;
     state.counters["floor_missed"] = floor.missed;
+    state.counters["gl_missed"] = glFloor.missed;
 }
 BENCHMARK(BM_PenToScreen)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -24,6 +24,8 @@ void TpQtLayerStackView::sReleaseContext() { TpCanvasGLTextureManager::instance(
 
 void TpQtLayerStackView::renewCanvasTextures()
 {
+    // Cleared textures: what the frame shows of the canvas has to be drawn again.
+    forgetLastPaint();
     ilSPMemoryImg* canvas = GetCanvasImage();
     if (canvas)
         (void)TpCanvasGLTextureManager::instance().renewTextures(static_cast<unsigned>(canvas->getWidth()),
@@ -176,4 +178,14 @@ void TpQtLayerStackView::drawCropMask(const ilTile& crop, const ilTile& drawn)
     }
     glEnd();
     glBlendFunc(GL_ONE, GL_ZERO);
+}
+
+void TpQtLayerStackView::clipTo(const ilTile* rect)
+{
+    if (!rect) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    glScissor(rect->x, rect->y, rect->nx, rect->ny);
+    glEnable(GL_SCISSOR_TEST);
 }

@@ -38,5 +38,6 @@ protected:
                     bool blend) override;
     void drawAnts(const float* points, int count, bool closed) override;
     void drawCropMask(const ilTile& crop, const ilTile& drawn) override;
+    void clipTo(const ilTile* rect) override;
     ilTile canvasTextureBounds() const override;
 };

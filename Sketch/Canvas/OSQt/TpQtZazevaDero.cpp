@@ -9,6 +9,7 @@
 #include "TpHostCallbacks.h"
 #include "TpLSVBase.h"
 #include "TpMemoryLayerStackView.h"
+#include "TpPenTrace.h"
 #include "TpEngineTimers.h"
 #include "TpTabletManager.h"
 #include "TpToolLink.h"
@@ -78,13 +79,16 @@ TpQtZazevaDero::TpQtZazevaDero(QWidget* parent) : QOpenGLWidget(parent)
     // The frame is kept between paints: a paint that must not touch the engine (the layer stack
     // busy behind a file panel, a save or a load) draws nothing and leaves the last picture,
     // canvas, pads and lagoon, on screen. Without it the frame was cleared before each paint and
-    // the window under a dialog went grey. Every paint that draws draws the whole view.
+    // the window under a dialog went grey. A pen sample's paint may draw only what it changed
+    // over the kept frame (TpLSVBase::PaintHandler); every other paint draws the whole view.
     setUpdateBehavior(QOpenGLWidget::PartialUpdate);
     m_timer.setInterval(kTickMilliseconds);
     m_timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_timer, &QTimer::timeout, this, [this] { timerUpdate(); });
     if (TpTabletManager* tablet = TpTabletManager::instance())
         tablet->pointerChangedSignal.connect(m_tabletClient, [this] { tabletPointerChanged(); });
+    if (TpPenTrace::enabled())
+        QObject::connect(this, &QOpenGLWidget::frameSwapped, this, [] { TpPenTrace::mark("swapped"); });
 }
 
 TpQtZazevaDero::~TpQtZazevaDero()
@@ -174,10 +178,20 @@ void TpQtZazevaDero::flushed()
     ++m_frameRequests;
     // A pen sample's frame is drawn and swapped now, within the sample's event: an update()
     // waits for Qt's next update request, which shows the ink a frame or more behind the pen.
-    if (showingPenSample() && isVisible())
+    if (showingPenSample() && isVisible()) {
+        // The frame is kept between paints (PartialUpdate): the sample's paint may draw only what
+        // it changed. A paint Qt puts off to its next update request draws the whole view.
+        TpLSVBase* v = viewer();
+        if (v && viewerDrawsWithGL())
+            v->allowPartialPaint(true);
+        TpPenTrace::mark("repaint");
         repaint();
-    else
+        TpPenTrace::mark("repainted");
+        if (v)
+            v->allowPartialPaint(false);
+    } else {
         update();
+    }
 }
 
 bool TpQtZazevaDero::viewerDrawsWithGL() const
@@ -197,7 +211,10 @@ void TpQtZazevaDero::initializeGL()
         TpQtLayerStackView::sReleaseContext();
         doneCurrent();
     });
-    // What was painted before the context existed is painted at the next display pass.
+    // What was painted before the context existed is painted at the next display pass, whole:
+    // a new context's frame holds nothing yet.
+    if (TpLSVBase* v = viewer())
+        v->forgetLastPaint();
     redrawTile(ilTile(0, 0, 0, widthInPixel(), heightInPixel(), 1));
 }
 
@@ -249,6 +266,9 @@ void TpQtZazevaDero::resizeGL(int, int) { noteViewResized(); }
 
 void TpQtZazevaDero::noteViewResized()
 {
+    // A new frame buffer object: the next paint draws everything.
+    if (TpLSVBase* v = viewer())
+        v->forgetLastPaint();
     TpHostCallbacks::sNoteViewSize(widthInPixel(), heightInPixel());
     noteReshape();
     if (m_controller)
@@ -264,6 +284,7 @@ ilSPMemoryImg* TpQtZazevaDero::shownImage() const
 
 void TpQtZazevaDero::paintGL()
 {
+    TpPenTrace::mark("paintGL");
     static bool s_painted = false;
     if (!s_painted) {
         s_painted = true;
@@ -278,6 +299,7 @@ void TpQtZazevaDero::paintGL()
             m_controller->validateCanvasTextures();
         ilTile area(0, 0, 0, widthInPixel(), heightInPixel(), 1);
         viewer()->PaintHandler(area, false, false);
+        TpPenTrace::mark("drawn");
         return;
     }
     const int w = widthInPixel(), h = heightInPixel();
@@ -335,7 +357,9 @@ void TpQtZazevaDero::penDrag(const TpPenEvent& sample)
         return;
     m_controller->track(sample);
     m_controller->onPenDrag(sample);
+    TpPenTrace::mark("stroke");
     showPenSample();
+    TpPenTrace::mark("shown");
 }
 
 void TpQtZazevaDero::penUp(const TpPenEvent& sample)
@@ -379,6 +403,7 @@ void TpQtZazevaDero::mousePressEvent(QMouseEvent* event)
 
 void TpQtZazevaDero::mouseMoveEvent(QMouseEvent* event)
 {
+    TpPenTrace::mark("move event");
     event->accept();
     if (!takesInput())
         return;

@@ -184,6 +184,39 @@ TEST_F(TpMemoryCanvasViewTest, AStrokeReachesTheScreenByTimedUpdatesAlone)
     EXPECT_EQ(viewer->updateTimerId(), 0);
 }
 
+// A held pen's stroke timer keeps firing. With no dab laid since the last paint it asks for no
+// paint and no frame (each such frame redrew and composed the whole window for nothing, keeping
+// the next pen sample waiting); the next dabs are shown as before.
+TEST_F(TpMemoryCanvasViewTest, AHeldStrokesTimerPaintsOnlyWhatWasLaidSinceTheLastPaint)
+{
+    makeCanvas(96, 64);
+    advance(1.0);
+    TpMemoryLayerStackView* viewer = view->viewer();
+    redBrush(3.0f);
+    PaintCore.BeginBrushStroke();
+    ASSERT_NE(viewer->updateTimerId(), 0);
+    for (int i = 0; i < 10; ++i)
+        PaintCore.AddStrokePoint(10.0f + i, 30.0f, 3.0f, 1.0f, 1.0f, 0.0f, false, false);
+    for (int t = 0; t < 6; ++t)
+        advance(1.0 / 30);
+    const int paints = viewer->paintCount(), flushes = view->flushCount();
+    const std::vector<std::uint32_t> shown = pixelsOf(viewer->screen());
+    EXPECT_NE(shown[30 * 96 + 15], 0xFFFFFFFFu) << "the first dabs are on the screen";
+    for (int t = 0; t < 30; ++t)
+        advance(1.0 / 30);
+    EXPECT_EQ(viewer->paintCount(), paints) << "a second of the pen held still";
+    EXPECT_EQ(view->flushCount(), flushes);
+    for (int i = 0; i < 10; ++i)
+        PaintCore.AddStrokePoint(50.0f + i, 30.0f, 3.0f, 1.0f, 1.0f, 0.0f, false, false);
+    for (int t = 0; t < 6; ++t)
+        advance(1.0 / 30);
+    EXPECT_GT(viewer->paintCount(), paints);
+    EXPECT_GT(view->flushCount(), flushes);
+    const std::vector<std::uint32_t> later = pixelsOf(viewer->screen());
+    EXPECT_NE(later[30 * 96 + 55], 0xFFFFFFFFu) << "the next dabs are on the screen";
+    PaintCore.EndBrushStroke();
+}
+
 TEST_F(TpMemoryCanvasViewTest, ATransparentGroundShowsChecksBehindTheCanvas)
 {
     makeCanvas(32, 32);

@@ -23,6 +23,8 @@
 #include <QScreen>
 #include <QImage>
 #include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QOpenGLWidget>
 #include <QPointingDevice>
 #include <QTabletEvent>
@@ -424,6 +426,72 @@ TEST_F(TpQtZazevaDeroGL, AStrokeOnScreenShowsTheEngineFrameBuffer)
     EXPECT_GE(worst, 0);
     EXPECT_LE(worst, 1) << "screenshot: " << shot;
     EXPECT_GT(inked, 100) << "the stroke is on the screen: " << shot;
+}
+
+// A pen sample's frame drawn in parts over the kept frame shows exactly what a whole paint shows:
+// the new dabs, an overlay moved, and one whose picture was redrawn in place without a word to
+// the viewer (as the brush's indicators are).
+TEST_F(TpQtZazevaDeroGL, APenSamplesFrameDrawnInPartsIsTheWholePaintsFrame)
+{
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    makeCanvas(640, 480);
+    paintDabsWithThePen();
+    auto solid = [](int side, std::uint32_t colour) {
+        aw::Reference<ilSPMemoryImg> image(new ilSPMemoryImg(ilSize(side, side, 1, 4), ilUChar, ilInterleaved));
+        (void)image->fillTile3D(0, 0, 0, side, side, 1, &colour);
+        return image;
+    };
+    // Premultiplied, red in the low byte.
+    aw::Reference<ilSPMemoryImg> moved = solid(20, 0xFF00C000u), redrawn = solid(30, 0xFFC00000u);
+    TpLSVBase* viewer = view->viewer();
+    ASSERT_NE(viewer, nullptr);
+    (void)viewer->addManipOverlay(moved.get(), 40, 40, false, 1.0f, false);
+    (void)viewer->addManipOverlay(redrawn.get(), 500, 380, false, 1.0f, false);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view->viewerDrawsWithGL());
+    // The frame as the last paint left it, rows from the bottom.
+    auto keptFrame = [this] {
+        view->makeCurrent();
+        QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, view->defaultFramebufferObject());
+        QImage frame(view->widthInPixel(), view->heightInPixel(), QImage::Format_RGBA8888);
+        gl->glReadPixels(0, 0, frame.width(), frame.height(), GL_RGBA, GL_UNSIGNED_BYTE, frame.bits());
+        view->doneCurrent();
+        return frame;
+    };
+    const double refresh = view->screen() && view->screen()->refreshRate() > 1.0 ? view->screen()->refreshRate() : 60.0;
+    const auto interval = std::chrono::microseconds(static_cast<long>(1e6 / refresh)) + std::chrono::milliseconds(2);
+    const int partsBefore = viewer->partialPaintCount();
+    for (int i = 0; i <= 8; ++i) {
+        SCOPED_TRACE("sample " + std::to_string(i));
+        std::this_thread::sleep_for(interval);
+        const QPointF at(100 + 30 * i, 100 + 12 * i);
+        (void)viewer->setManipOverlayOffset(moved.get(), 40 + 25 * i, 40, false);
+        const std::uint32_t colour = 0xFF000000u | static_cast<std::uint32_t>(0x20 * i);
+        (void)redrawn->fillTile3D(0, 0, 0, 30, 30, 1, &colour);
+        if (i == 0)
+            sendTablet(view.get(), QEvent::TabletPress, at, 0.5, {}, Qt::LeftButton, Qt::LeftButton);
+        else
+            sendTablet(view.get(), QEvent::TabletMove, at, 0.5, {}, Qt::NoButton, Qt::LeftButton);
+        const QImage kept = keptFrame();
+        // A whole paint of the same scene: a grab's paint is not a pen sample's.
+        (void)view->grabFramebuffer();
+        const QImage whole = keptFrame();
+        ASSERT_EQ(kept.size(), whole.size());
+        int differing = 0;
+        for (int y = 0; y < kept.height(); ++y)
+            differing += std::memcmp(kept.constScanLine(y), whole.constScanLine(y), static_cast<std::size_t>(kept.width()) * 4) != 0;
+        if (differing != 0) {
+            kept.mirrored().save(QStringLiteral("/tmp/vq-canvas-parts.png"));
+            whole.mirrored().save(QStringLiteral("/tmp/vq-canvas-whole.png"));
+        }
+        EXPECT_EQ(differing, 0) << "rows differ: /tmp/vq-canvas-parts.png against /tmp/vq-canvas-whole.png";
+    }
+    sendTablet(view.get(), QEvent::TabletRelease, QPointF(400, 220), 0.5, {}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_GE(viewer->partialPaintCount() - partsBefore, 6) << "the samples' frames were drawn in parts";
 }
 
 TEST_F(TpQtZazevaDeroGL, WithQVX_FPSTheOverlayShowsTheFramesOfTheLastFullSecond)
