@@ -429,6 +429,7 @@ private:
     };
     bool m_deferBlends = false;
     std::vector<DeferredBlend> m_deferred;
+    std::int64_t m_deferredPixels = 0; // of the kept blends
     std::vector<std::uint8_t> m_deferredCoverage;
     // runDeferredBlends's lists, kept for their memory: the parts in run order, and where each
     // item's parts start.

@@ -62,6 +62,12 @@ bool SoftPaintOps::deferBlend_(BlendRoute route, const BlendRequest& r)
         std::memcpy(m_deferredCoverage.data() + at + std::size_t(j) * std::size_t(r.w),
                     r.cov + std::ptrdiff_t(r.cy + j) * r.covRow + r.cx, static_cast<std::size_t>(r.w));
     ++DeferredBlendsKept;
+    // Enough kept to share out: the helpers wake now, while the rest of the call's dabs are
+    // shaped and kept, instead of at its end.
+    const bool shared = StrokeThreadsShareRun(m_deferredPixels);
+    m_deferredPixels += std::int64_t(r.w) * r.h;
+    if (!shared && StrokeThreadsShareRun(m_deferredPixels))
+        StrokeThreadsPrime();
     m_deferred.push_back({static_cast<std::uint32_t*>(r.dst), r.x, r.y, r.w, r.h, r.dstRow,
                           static_cast<const std::uint32_t*>(r.src)[0], v, at});
     return true;
@@ -95,13 +101,16 @@ void SoftPaintOps::runDeferredBlends()
         if (k == 0 || parts[k].page != parts[k - 1].page || parts[k].band != parts[k - 1].band)
             items.push_back(k);
     items.push_back(parts.size());
+    // A few small dabs cost less blended on this thread than waking the helpers for them.
+    const bool split = StrokeThreadsShareRun(m_deferredPixels);
+    m_deferredPixels = 0;
     struct Run {
         const std::vector<DeferredPart>* parts;
         const std::vector<std::size_t>* items;
         const std::vector<DeferredBlend>* blends;
         const std::uint8_t* coverage;
     } run{&parts, &items, &m_deferred, m_deferredCoverage.data()};
-    StrokeThreadsRun(static_cast<int>(items.size() - 1), [](void* context, int item) {
+    const auto blendItem = [](void* context, int item) {
         const Run& r = *static_cast<const Run*>(context);
         const BlendRowKernels& kernels = BlendKernels();
         for (std::size_t k = (*r.items)[std::size_t(item)]; k < (*r.items)[std::size_t(item) + 1]; ++k) {
@@ -113,7 +122,14 @@ void SoftPaintOps::runDeferredBlends()
                              r.coverage + b.coverage + std::size_t(y0 - b.y) * std::size_t(b.w), b.w, b.dither, b.w,
                              y1 - y0);
         }
-    }, &run);
+    };
+    const int count = static_cast<int>(items.size() - 1);
+    if (split) {
+        StrokeThreadsRun(count, blendItem, &run);
+    } else {
+        for (int item = 0; item < count; ++item)
+            blendItem(&run, item);
+    }
     m_deferred.clear();
     m_deferredCoverage.clear();
 }
