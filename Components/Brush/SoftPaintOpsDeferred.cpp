@@ -1,8 +1,9 @@
 // Deferred paint: the one-colour paint blends of a draw_stamps call kept and run together, the
-// bands of the pages they cover side by side on the stroke threads. A band of a page takes its
-// blends in the order they came, so every pixel takes the dabs in the stroke's order and the
-// bytes are those of the blends run one by one; each blend's dither is taken when it is kept,
-// as the blend run at once would take it.
+// bands of the pages they cover side by side on the stroke threads (a few small ones on the
+// painting thread, StrokeThreadsShareRun). A band of a page takes its blends in the order they
+// came, so every pixel takes the dabs in the stroke's order and the bytes are those of the
+// blends run one by one; each blend's dither is taken when it is kept, as the blend run at once
+// would take it.
 
 #include "SoftPaintOps.h"
 
@@ -33,7 +34,10 @@ void SoftPaintOps::deferBlends(bool on)
     // A stamp that reads the canvas under each dab would read past the kept blends. Small dabs
     // stay as they are: one call's dabs then cover a page or two, which the helpers cannot
     // share, and keeping them costs about what blending them does.
-    m_deferBlends = on && StrokeThreadCount() > 1 && m_style == StrokeParameters::ePaint && !m_maskBlend &&
+    // Nor are the dabs of a call kept while the last call's were too few to share out (a pen
+    // sample of a middle brush): keeping them costs more than it saves.
+    m_deferBlends = on && StrokeThreadCount() > 1 && (m_lastDrawPixels < 0 || StrokeThreadsShareRun(m_lastDrawPixels)) &&
+                    m_style == StrokeParameters::ePaint && !m_maskBlend &&
                     m_channelLock == 0 && !m_lowOrderImg && m_stamp && m_stamp->get_method() == eSrcToStampOwn &&
                     m_stamp->get_radius() >= kDeferredLeastRadius;
 }
