@@ -201,7 +201,8 @@ public:
     // While on (a draw_stamps call on more than one stroke thread, paint style, no channel lock,
     // mask blend or low-order image), a one-colour paint blend into a held target page is kept
     // (its coverage copied, its dither taken) instead of run, and the kept blends run together,
-    // the pages' bands side by side on the stroke threads, each band taking its blends in the
+    // the pages' bands side by side on the stroke threads (on the painting thread alone while
+    // they are fewer pixels than StrokeThreadsShareRun wants), each band taking its blends in the
     // order they came. They run before anything else reaches the target: a blend that cannot be
     // kept, a held page let go, the end of the call, or when many are kept.
     void deferBlends(bool on);
@@ -428,7 +429,11 @@ private:
         }
     };
     bool m_deferBlends = false;
+    // The dab pixels the last draw_stamps call put (-1: none since the stamp was set), which
+    // tell whether the next call's dabs are worth keeping.
+    std::int64_t m_lastDrawPixels = -1;
     std::vector<DeferredBlend> m_deferred;
+    std::int64_t m_deferredPixels = 0; // of the kept blends
     std::vector<std::uint8_t> m_deferredCoverage;
     // runDeferredBlends's lists, kept for their memory: the parts in run order, and where each
     // item's parts start.

@@ -1,8 +1,9 @@
 // Deferred paint: the one-colour paint blends of a draw_stamps call kept and run together, the
-// bands of the pages they cover side by side on the stroke threads. A band of a page takes its
-// blends in the order they came, so every pixel takes the dabs in the stroke's order and the
-// bytes are those of the blends run one by one; each blend's dither is taken when it is kept,
-// as the blend run at once would take it.
+// bands of the pages they cover side by side on the stroke threads (a few small ones on the
+// painting thread, StrokeThreadsShareRun). A band of a page takes its blends in the order they
+// came, so every pixel takes the dabs in the stroke's order and the bytes are those of the
+// blends run one by one; each blend's dither is taken when it is kept, as the blend run at once
+// would take it.
 
 #include "SoftPaintOps.h"
 
@@ -33,7 +34,10 @@ void SoftPaintOps::deferBlends(bool on)
     // A stamp that reads the canvas under each dab would read past the kept blends. Small dabs
     // stay as they are: one call's dabs then cover a page or two, which the helpers cannot
     // share, and keeping them costs about what blending them does.
-    m_deferBlends = on && StrokeThreadCount() > 1 && m_style == StrokeParameters::ePaint && !m_maskBlend &&
+    // Nor are the dabs of a call kept while the last call's were too few to share out (a pen
+    // sample of a middle brush): keeping them costs more than it saves.
+    m_deferBlends = on && StrokeThreadCount() > 1 && (m_lastDrawPixels < 0 || StrokeThreadsShareRun(m_lastDrawPixels)) &&
+                    m_style == StrokeParameters::ePaint && !m_maskBlend &&
                     m_channelLock == 0 && !m_lowOrderImg && m_stamp && m_stamp->get_method() == eSrcToStampOwn &&
                     m_stamp->get_radius() >= kDeferredLeastRadius;
 }
@@ -62,6 +66,12 @@ bool SoftPaintOps::deferBlend_(BlendRoute route, const BlendRequest& r)
         std::memcpy(m_deferredCoverage.data() + at + std::size_t(j) * std::size_t(r.w),
                     r.cov + std::ptrdiff_t(r.cy + j) * r.covRow + r.cx, static_cast<std::size_t>(r.w));
     ++DeferredBlendsKept;
+    // Enough kept to share out: the helpers wake now, while the rest of the call's dabs are
+    // shaped and kept, instead of at its end.
+    const bool shared = StrokeThreadsShareRun(m_deferredPixels);
+    m_deferredPixels += std::int64_t(r.w) * r.h;
+    if (!shared && StrokeThreadsShareRun(m_deferredPixels))
+        StrokeThreadsPrime();
     m_deferred.push_back({static_cast<std::uint32_t*>(r.dst), r.x, r.y, r.w, r.h, r.dstRow,
                           static_cast<const std::uint32_t*>(r.src)[0], v, at});
     return true;
@@ -95,13 +105,16 @@ void SoftPaintOps::runDeferredBlends()
         if (k == 0 || parts[k].page != parts[k - 1].page || parts[k].band != parts[k - 1].band)
             items.push_back(k);
     items.push_back(parts.size());
+    // A few small dabs cost less blended on this thread than waking the helpers for them.
+    const bool split = StrokeThreadsShareRun(m_deferredPixels);
+    m_deferredPixels = 0;
     struct Run {
         const std::vector<DeferredPart>* parts;
         const std::vector<std::size_t>* items;
         const std::vector<DeferredBlend>* blends;
         const std::uint8_t* coverage;
     } run{&parts, &items, &m_deferred, m_deferredCoverage.data()};
-    StrokeThreadsRun(static_cast<int>(items.size() - 1), [](void* context, int item) {
+    const auto blendItem = [](void* context, int item) {
         const Run& r = *static_cast<const Run*>(context);
         const BlendRowKernels& kernels = BlendKernels();
         for (std::size_t k = (*r.items)[std::size_t(item)]; k < (*r.items)[std::size_t(item) + 1]; ++k) {
@@ -113,7 +126,14 @@ void SoftPaintOps::runDeferredBlends()
                              r.coverage + b.coverage + std::size_t(y0 - b.y) * std::size_t(b.w), b.w, b.dither, b.w,
                              y1 - y0);
         }
-    }, &run);
+    };
+    const int count = static_cast<int>(items.size() - 1);
+    if (split) {
+        StrokeThreadsRun(count, blendItem, &run);
+    } else {
+        for (int item = 0; item < count; ++item)
+            blendItem(&run, item);
+    }
     m_deferred.clear();
     m_deferredCoverage.clear();
 }

@@ -33,6 +33,7 @@ int SoftPaintOps::set_stamp(Stamp* stamp, StampFeedback feedback)
         stamp->ref();
     Resource::unref(m_stamp);
     m_stamp = stamp;
+    m_lastDrawPixels = -1;
     if (!m_stamp) {
         if (m_currentImpl)
             (void)m_currentImpl->implement(nullptr);
@@ -87,10 +88,12 @@ int SoftPaintOps::draw_stamps(const Point* points, int count, float (*)())
     ilTile dab, joined;
     int result = 0;
     int drawn = 0;
+    std::int64_t pixels = 0;
     for (int i = 0; i < count; ++i) {
         result = m_currentImpl->put(points[i].x - 0.5f, points[i].y - 0.5f, dab);
         if (result != 0)
             break;
+        pixels += std::int64_t(dab.nx) * dab.ny;
         if (drawn++ == 0)
             joined = dab;
         else
@@ -99,8 +102,10 @@ int SoftPaintOps::draw_stamps(const Point* points, int count, float (*)())
     m_currentImpl->end_put();
     deferBlends(false);
     holdTargetPages(false);
-    if (drawn > 0)
+    if (drawn > 0) {
+        m_lastDrawPixels = pixels;
         tile_was_modified(joined);
+    }
     return result;
 }
 
@@ -120,9 +125,11 @@ int SoftPaintOps::draw_stamps(PointStream& stream, float (*)())
     bool haveRect = false;
     ilTile rect, dab;
     int result = 0;
+    std::int64_t pixels = 0;
     const auto putDab = [&](float x, float y) {
         const int r = m_currentImpl->put(x, y, dab);
         if (r == 0) {
+            pixels += std::int64_t(dab.nx) * dab.ny;
             if (!haveRect)
                 rect = dab;
             else
@@ -163,8 +170,10 @@ int SoftPaintOps::draw_stamps(PointStream& stream, float (*)())
         m_currentImpl->end_put();
     deferBlends(false);
     holdTargetPages(false);
-    if (haveRect)
+    if (haveRect) {
+        m_lastDrawPixels = pixels;
         tile_was_modified(rect);
+    }
     return result;
 }
 

@@ -124,10 +124,25 @@ public:
         m_stalls.store(0, std::memory_order_relaxed);
     }
 
+    // Wakes the sleeping helpers ahead of a run that is coming, so that the time they take to
+    // get a core passes while the caller still prepares the run; helpers that are awake stay so
+    // a while longer (kPrimedSpin).
+    void prime()
+    {
+        m_primes.fetch_add(1, std::memory_order_seq_cst);
+        if (m_sleepers.load(std::memory_order_seq_cst) > 0) {
+            { std::lock_guard<std::mutex> lock(m_mutex); }
+            m_wake.notify_all();
+        }
+    }
+
 private:
     static constexpr int kMaxHelpers = kMaxStrokeThreads - 1;
     static constexpr std::uint64_t kGenerationMask = (std::uint64_t(1) << 24) - 1;
     static constexpr auto kSpin = std::chrono::microseconds(20);
+    // How long a primed helper stays awake for the run (a pen sample's dabs are shaped well
+    // within it; a primed run that never comes costs this much spinning).
+    static constexpr auto kPrimedSpin = std::chrono::microseconds(500);
     static constexpr int kSpinsBeforeYield = 2000;
     // A wait for the helpers' last items longer than this means one of them was put off its core.
     static constexpr auto kStalledHelper = std::chrono::microseconds(200);
@@ -168,19 +183,30 @@ private:
     {
         (void)awThread::SignalStack::sEnterThread();
         std::uint64_t seen = generationOf(m_claim.load(std::memory_order_acquire));
+        unsigned primed = m_primes.load(std::memory_order_acquire);
         for (;;) {
             std::uint64_t word = m_claim.load(std::memory_order_acquire);
-            const auto spinUntil = std::chrono::steady_clock::now() + kSpin;
+            auto spinUntil = std::chrono::steady_clock::now() + kSpin;
             for (int spins = 0; generationOf(word) == seen; ++spins) {
-                if ((spins & 15) == 15 && std::chrono::steady_clock::now() > spinUntil) {
-                    std::unique_lock<std::mutex> lock(m_mutex);
-                    m_sleepers.fetch_add(1, std::memory_order_seq_cst);
-                    m_wake.wait(lock, [&] {
-                        word = m_claim.load(std::memory_order_seq_cst);
-                        return generationOf(word) != seen;
-                    });
-                    m_sleepers.fetch_sub(1, std::memory_order_relaxed);
-                    break;
+                if ((spins & 15) == 15) {
+                    const auto now = std::chrono::steady_clock::now();
+                    if (const unsigned p = m_primes.load(std::memory_order_acquire); p != primed) {
+                        // A run is on its way: stay awake for it.
+                        primed = p;
+                        spinUntil = now + kPrimedSpin;
+                    } else if (now > spinUntil) {
+                        std::unique_lock<std::mutex> lock(m_mutex);
+                        m_sleepers.fetch_add(1, std::memory_order_seq_cst);
+                        m_wake.wait(lock, [&] {
+                            word = m_claim.load(std::memory_order_seq_cst);
+                            return generationOf(word) != seen || m_primes.load(std::memory_order_seq_cst) != primed;
+                        });
+                        m_sleepers.fetch_sub(1, std::memory_order_relaxed);
+                        if (generationOf(word) != seen)
+                            break;
+                        primed = m_primes.load(std::memory_order_acquire);
+                        spinUntil = std::chrono::steady_clock::now() + kPrimedSpin;
+                    }
                 }
                 spinPause();
                 word = m_claim.load(std::memory_order_acquire);
@@ -195,6 +221,7 @@ private:
     std::atomic<std::uint64_t> m_claim{0};
     std::atomic<int> m_done{0};
     std::atomic<int> m_sleepers{0};
+    std::atomic<unsigned> m_primes{0}; // moved on by prime()
     std::mutex m_mutex;
     std::condition_variable m_wake;
     // Written by the painting thread only, before the run's word is published.
@@ -218,6 +245,12 @@ void SetStrokeThreadCount(int count)
 }
 
 bool StrokeThreadsBackingOff() { return StrokePool::sGet().backingOff(); }
+
+void StrokeThreadsPrime()
+{
+    if (StrokeThreadCount() > 1 && !StrokeThreadsBackingOff())
+        StrokePool::sGet().prime();
+}
 
 void StrokeThreadsRun(int count, void (*task)(void* context, int index), void* context)
 {
@@ -244,6 +277,7 @@ namespace {
 
 std::atomic<std::int64_t> strokeThreadsLeastSplit{kStrokeThreadsMinPixels};
 std::atomic<std::int64_t> strokeThreadsLeastBand{kStrokeThreadsMinBandPixels};
+std::atomic<std::int64_t> strokeThreadsLeastRun{kStrokeThreadsMinRunPixels};
 
 } // namespace
 
@@ -261,6 +295,17 @@ int StrokeThreadsBands(std::int64_t pixels, int rows)
     const std::int64_t byPixels = pixels / strokeThreadsLeastBand.load(std::memory_order_relaxed);
     const int byRows = rows / kStrokeThreadsMinBandRows;
     return std::max(1, static_cast<int>(std::min<std::int64_t>({StrokeThreadCount(), byPixels, byRows})));
+}
+
+bool StrokeThreadsShareRun(std::int64_t pixels)
+{
+    return pixels >= strokeThreadsLeastRun.load(std::memory_order_relaxed) && StrokeThreadCount() > 1 &&
+           !StrokeThreadsBackingOff();
+}
+
+void SetStrokeThreadsLeastRun(std::int64_t pixels)
+{
+    strokeThreadsLeastRun.store(std::max<std::int64_t>(1, pixels), std::memory_order_relaxed);
 }
 
 std::int64_t StrokeThreadsSplitRuns() { return splitRuns.load(std::memory_order_relaxed); }

@@ -37,6 +37,11 @@ void StrokeThreadsRun(int count, void (*task)(void* context, int index), void* c
 // Whether the runs stay on the calling thread after a helper stalled (see StrokeThreadsRun).
 bool StrokeThreadsBackingOff();
 
+// Tells the helpers that a run is coming soon: those asleep are woken (a thread takes tens of
+// microseconds to get a core again, which then passes while the caller prepares the run), those
+// awake spin a while longer. Nothing with one thread or while backing off.
+void StrokeThreadsPrime();
+
 // Below this many pixels a blend stays on the painting thread: handing it over costs more than
 // blending it (measured in BM_BlendApart).
 constexpr std::int64_t kStrokeThreadsMinPixels = 128 * 128;
@@ -51,6 +56,15 @@ int StrokeThreadsBands(std::int64_t pixels, int rows);
 // Sets the least split and the least band (each at least 1) for the strokes that follow;
 // benchmarks compare thresholds with it.
 void SetStrokeThreadsSplit(std::int64_t leastPixels, std::int64_t leastBandPixels);
+
+// Whether a run of many small blends, pixels in all, is shared out over the stroke threads: at
+// least the least shared run (kStrokeThreadsMinRunPixels), more than one thread, not backing off.
+// Fewer stay on the painting thread: a pen sample of a radius-50 brush keeps about 20000 pixels,
+// and waking the helpers for them cost more than it saved (Brush_peer_bench, 4 threads).
+constexpr std::int64_t kStrokeThreadsMinRunPixels = 256 * 256;
+bool StrokeThreadsShareRun(std::int64_t pixels);
+// Sets the least shared run (at least 1) for the strokes that follow.
+void SetStrokeThreadsLeastRun(std::int64_t pixels);
 
 // How many runs were handed to the helper threads since the process started.
 std::int64_t StrokeThreadsSplitRuns();

@@ -336,22 +336,28 @@ testing::AssertionResult sameBytes(const FigureStrokeResult& several, const Figu
 // A stroke whose dabs are kept and blended band by band on the helpers (one call's dabs at a
 // time) leaves the very bytes of the stroke on one thread: small, middle and large brushes, hard
 // and soft, over and with the painter's own factors, across page borders, consecutive dabs
-// overlapping (a dab every tenth to fifth of the radius).
+// overlapping (a dab every tenth to fifth of the radius). A pen sample's few middle dabs are kept
+// but blended on the painting thread (below the least shared run); with that least lowered they
+// are shared out and leave the same bytes.
 TEST(StrokeThreads, KeptDabsLeaveTheOneThreadBytes)
 {
     struct Case {
         StrokeCase stroke;
-        bool kept; // the dabs go through the kept path
+        bool kept;   // the dabs go through the kept path
+        bool shared; // and runs of them go to the helpers
+        std::int64_t leastRun = kStrokeThreadsMinRunPixels;
     };
     const Case cases[] = {
-        {{5.0f, false, true}, false},   {{5.0f, true, true}, false},    {{50.0f, false, true}, true},
-        {{50.0f, true, true}, true},    {{50.0f, true, false}, false},  {{200.0f, false, true}, true},
-        {{200.0f, true, true}, true},   {{200.0f, false, false}, false},
+        {{5.0f, false, true}, false, false},       {{5.0f, true, true}, false, false},
+        {{50.0f, false, true}, true, true, 1},     {{50.0f, true, true}, true, true, 1},
+        {{50.0f, false, true}, true, false},       {{50.0f, true, true}, true, false},
+        {{50.0f, true, false}, false, false},      {{200.0f, false, true}, true, true},
+        {{200.0f, true, true}, true, true},        {{200.0f, false, false}, false, false},
     };
     constexpr int kSide = 1024;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "radius " << c.stroke.radius << (c.stroke.softEdge ? " soft" : " hard")
-                                        << (c.stroke.paintOver ? " over" : ""));
+                                        << (c.stroke.paintOver ? " over" : "") << ", least run " << c.leastRun);
         FigureStrokeResult one, several;
         {
             StrokeThreadsScope scope(1);
@@ -363,11 +369,17 @@ TEST(StrokeThreads, KeptDabsLeaveTheOneThreadBytes)
         const std::int64_t splitBefore = StrokeThreadsSplitRuns();
         {
             StrokeThreadsScope scope(4);
+            SetStrokeThreadsLeastRun(c.leastRun);
             several = paintFigure(c.stroke, kSide, 80, 1.0);
+            SetStrokeThreadsLeastRun(kStrokeThreadsMinRunPixels);
         }
         if (c.kept) {
             EXPECT_GT(SoftPaintOps::DeferredBlendsKept, keptBefore) << "no blend was kept";
+        }
+        if (c.shared) {
             EXPECT_GT(StrokeThreadsSplitRuns(), splitBefore) << "no run was split";
+        } else if (c.kept) {
+            EXPECT_EQ(StrokeThreadsSplitRuns(), splitBefore) << "a pen sample's few dabs were handed over";
         }
         EXPECT_TRUE(sameBytes(several, one, kSide));
     }

@@ -435,10 +435,11 @@ BENCHMARK(BM_SideBySide)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// One thread against every core this process may run on (taskset; at most 8, as our stroke
-// threads take), both painters in the same mode: the speed-up of each is its threads:1 time over
-// its all-cores time, and the processors a stroke kept busy its cpu ms over its time. Interleave
-// it as the side-by-side cases (--benchmark_enable_random_interleaving=true).
+// Every thread count from one to the cores this process may run on (taskset; at most 8, as our
+// stroke threads take), both painters in the same mode: the peer's best setup is its fastest
+// count (its OpenMP loop does not always gain from more threads), the speed-up of each its
+// threads:1 time over its time, and the processors a stroke kept busy its cpu ms over its time.
+// Interleave it as the side-by-side cases (--benchmark_enable_random_interleaving=true).
 int allCores()
 {
     cpu_set_t set;
@@ -447,9 +448,16 @@ int allCores()
         return 1;
     return std::clamp(CPU_COUNT(&set), 1, 8);
 }
+std::vector<std::int64_t> everyThreadCount()
+{
+    std::vector<std::int64_t> counts;
+    for (int n = 1; n <= allCores(); ++n)
+        counts.push_back(n);
+    return counts;
+}
 BENCHMARK(BM_SideBySide)
     ->Name("BM_AllCores")
-    ->ArgsProduct({{0, 1}, {50, 200}, {100, 50}, {eOurs, ePeer}, {1, allCores()}})
+    ->ArgsProduct({{0, 1}, {50, 200}, {100, 50}, {eOurs, ePeer}, everyThreadCount()})
     ->ArgNames({"warm", "radius", "hardness", "peer", "threads"})
     ->Iterations(3)
     ->UseManualTime()
