@@ -284,7 +284,7 @@ double distanceBetween(const QRectF& a, const QRectF& b)
 QRectF nearestFreePlace(const QRectF& wanted, const QRectF& picture, const std::vector<QRectF>& obstacles,
                         const QRectF& area)
 {
-    constexpr double kGap = 4.0;  // enough to tell two boxes side by side apart
+    constexpr double kGap = 2.0;
     const double bw = wanted.width(), bh = wanted.height();
     std::vector<double> xs{wanted.x(), area.left(), area.right() - bw};
     std::vector<double> ys{wanted.y(), area.top(), area.bottom() - bh};
