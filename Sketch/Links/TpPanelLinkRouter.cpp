@@ -64,6 +64,7 @@ void TpPanelLinkRouter::clear()
 {
     std::fill(std::begin(m_panels), std::end(m_panels), nullptr);
     std::fill(std::begin(m_parts), std::end(m_parts), nullptr);
+    m_colourPadHasPen = false;
     updateInstallation();
 }
 
@@ -155,12 +156,36 @@ void TpPanelLinkRouter::setLagoonNub(bool nub)
         p->setLagoonNub(nub);
 }
 
+bool TpPanelLinkRouter::colourPadOnTop(PenPhase phase, const TpPenEvent& event) const
+{
+    // The colour pad, and the palette it opens, is drawn over the brush-resize pad: where they
+    // overlap the pen goes to it. A press it took stays its own until the pen is up.
+    if (phase == ePenDrag || phase == ePenUp)
+        return m_colourPadHasPen;
+    TpPanelLink* colour = panelPart(eColorPad);
+    return colour != nullptr && colour->offerPen(eColorPadTarget, eHitTest, event);
+}
+
 bool TpPanelLinkRouter::offerPen(PenTarget target, PenPhase phase, const TpPenEvent& event)
 {
     // A pad that registered its own part takes its pen; otherwise the lagoon part answers.
+    // Every caller offers the brush-resize pad first and the colour pad next: the one on top
+    // where the pen is answers.
     if (target == eBrushResizePadTarget || target == eColorPadTarget) {
-        if (TpPanelLink* pad = panelPart(target == eBrushResizePadTarget ? eBrushResizePad : eColorPad))
-            return pad->offerPen(target, phase, event);
+        if (TpPanelLink* pad = panelPart(target == eBrushResizePadTarget ? eBrushResizePad : eColorPad)) {
+            if (target == eBrushResizePadTarget) {
+                const bool taken = !colourPadOnTop(phase, event) && pad->offerPen(target, phase, event);
+                if (taken && phase == ePenDown)
+                    m_colourPadHasPen = false;
+                return taken;
+            }
+            const bool taken = pad->offerPen(target, phase, event);
+            if (phase == ePenDown)
+                m_colourPadHasPen = taken;
+            else if (phase == ePenUp)
+                m_colourPadHasPen = false;
+            return taken;
+        }
     }
     TpPanelLink* p = m_parts[eLagoonPart];
     return p ? p->offerPen(target, phase, event) : TpPanelLink::offerPen(target, phase, event);

@@ -102,6 +102,8 @@ public:
     void setShouldShowLayersIntroAgain(bool again) override;
 
 private:
+    // Whether the colour pad lies over the brush-resize pad's claim to this pen event.
+    bool colourPadOnTop(PenPhase phase, const TpPenEvent& event) const;
     TpPanelLinkRouter() = default;
     // Installs or removes the router as the panel link by whether any part is registered.
     void updateInstallation();
@@ -112,5 +114,7 @@ private:
 
     TpPanelLink* m_panels[ePanelCount] = {};
     TpPanelLink* m_parts[ePartCount] = {};
+    // Whether the colour pad took the press the pen is in.
+    bool m_colourPadHasPen = false;
     bool m_wanted = false;
 };

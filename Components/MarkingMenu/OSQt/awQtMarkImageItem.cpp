@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -202,13 +203,12 @@ void awQtMarkImageItem::drawTooltip(awMarkRender& render)
                  QRectF(box.x(), qtRender->toQtY(float(box.y() + box.height())), box.width(), box.height()), repeat);
 }
 
-void awQtMarkImageItem::drawLabel(awMarkRender& render)
+awQtMarkImageItem::LabelPlace awQtMarkImageItem::labelPlace(awMarkRender& render) const
 {
-    using namespace awQtMarkSettings;
-    m_lastLabelBox = QRectF();
+    LabelPlace place;
     if (m_tooltipText.text.isEmpty())
-        return;
-    const std::unique_ptr<QSettings> settings(open());
+        return place;
+    const std::unique_ptr<QSettings> settings(awQtMarkSettings::open());
     const auto [qtRender, ox, oy, paddingH, paddingV] = boxFrame(render, *settings);
     const float bw = float(m_tooltipText.size.width()) + 2.0f * paddingH;
     const float bh = float(m_tooltipText.size.height()) + 2.0f * paddingV;
@@ -216,7 +216,7 @@ void awQtMarkImageItem::drawLabel(awMarkRender& render)
     // The picture's middle, relative to the menu's centre, y up.
     const float cx = left() + w / 2.0f, cy = bottom() + h / 2.0f;
     constexpr float kGap = 3.0f;
-    QRectF box;  // view coordinates, y up; (x, y) its lower-left corner
+    QRectF& box = place.box;  // view coordinates, y up; (x, y) its lower-left corner
     if (std::fabs(cx) < w / 2.0f)
         box = QRectF(ox + cx - bw / 2.0f, oy + (cy > 0.0f ? bottom() + h + kGap : bottom() - kGap - bh), bw, bh);
     else
@@ -226,13 +226,127 @@ void awQtMarkImageItem::drawLabel(awMarkRender& render)
         box.moveLeft(std::clamp(box.x(), 0.0, std::max(0.0, 2.0 * ox - bw)));
     // A menu opened near the screen's edge (the lagoon's, in the window's corner) keeps its
     // labels whole on the screen.
+    const QRectF beside = box;
     keepOnScreen(qtRender, box);
-    m_lastLabelBox = box;
+    place.pushed = box != beside;
+    return place;
+}
+
+void awQtMarkImageItem::drawLabelIn(awMarkRender& render, const QRectF& box)
+{
+    m_lastLabelBox = m_tooltipText.text.isEmpty() ? QRectF() : box;
+    if (m_lastLabelBox.isEmpty())
+        return;
+    const std::unique_ptr<QSettings> settings(awQtMarkSettings::open());
+    auto* qtRender = dynamic_cast<awQtMarkRender*>(&render);
     QPainter* painter = qtRender ? qtRender->painter() : nullptr;
     if (!painter)
         return;
-    paintTextBox(*painter, *settings, QRectF(box.x(), qtRender->toQtY(float(box.y() + box.height())), bw, bh),
+    paintTextBox(*painter, *settings,
+                 QRectF(box.x(), qtRender->toQtY(float(box.y() + box.height())), box.width(), box.height()),
                  settings->value(QStringLiteral("MMTooltipTextDrawRepeat"), 1).toInt());
+}
+
+namespace {
+
+// The part of the view (y up) that lies on the screen, where a label may go.
+QRectF labelArea(awQtMarkRender* qtRender)
+{
+    if (!qtRender || !qtRender->view())
+        return {};
+    QWidget* view = qtRender->view();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRectF viewOnScreen = QRectF(view->mapToGlobal(QPointF(0, 0)), QSizeF(view->size()));
+    const QRectF visible = viewOnScreen.intersected(QRectF(screen));
+    if (visible.isEmpty())
+        return {};
+    const QPointF topLeft = view->mapFromGlobal(visible.topLeft());
+    return QRectF(topLeft.x(), qtRender->toQtY(float(topLeft.y() + visible.height())), visible.width(),
+                  visible.height());
+}
+
+bool touchesAny(const QRectF& box, const std::vector<QRectF>& others)
+{
+    return std::any_of(others.begin(), others.end(), [&](const QRectF& o) { return box.intersects(o); });
+}
+
+// How far a box lies from the picture it names: the gap between their nearest edges.
+double distanceBetween(const QRectF& a, const QRectF& b)
+{
+    const double dx = std::max({0.0, b.left() - a.right(), a.left() - b.right()});
+    const double dy = std::max({0.0, b.top() - a.bottom(), a.top() - b.bottom()});
+    return std::hypot(dx, dy);
+}
+
+// The free place for a box of the given size nearest to the picture it names: beside an edge of
+// one of the obstacles or where it was wanted, whole inside the area and clear of every obstacle.
+// Empty when none is free.
+QRectF nearestFreePlace(const QRectF& wanted, const QRectF& picture, const std::vector<QRectF>& obstacles,
+                        const QRectF& area)
+{
+    constexpr double kGap = 2.0;
+    const double bw = wanted.width(), bh = wanted.height();
+    std::vector<double> xs{wanted.x(), area.left(), area.right() - bw};
+    std::vector<double> ys{wanted.y(), area.top(), area.bottom() - bh};
+    for (const QRectF& o : obstacles) {
+        xs.insert(xs.end(), {o.right() + kGap, o.left() - kGap - bw});
+        ys.insert(ys.end(), {o.bottom() + kGap, o.top() - kGap - bh});
+    }
+    QRectF best;
+    double bestScore = 0.0;
+    for (double x : xs)
+        for (double y : ys) {
+            const QRectF box(x, y, bw, bh);
+            if (!area.adjusted(-0.01, -0.01, 0.01, 0.01).contains(box) || touchesAny(box, obstacles))
+                continue;
+            // Nearest to the picture; among equals the one that moved least from where it was wanted.
+            const double score = distanceBetween(box, picture) * 1000.0 + std::hypot(x - wanted.x(), y - wanted.y());
+            if (best.isEmpty() || score < bestScore) {
+                best = box;
+                bestScore = score;
+            }
+        }
+    return best;
+}
+
+}  // namespace
+
+void awQtMarkImageItem::drawLabels(awMarkRender& render, const std::vector<awQtMarkImageItem*>& items)
+{
+    auto* qtRender = dynamic_cast<awQtMarkRender*>(&render);
+    const float ox = qtRender ? qtRender->xOffset() : 0.0f, oy = qtRender ? qtRender->yOffset() : 0.0f;
+    std::vector<LabelPlace> places;
+    std::vector<QRectF> pictures;
+    for (awQtMarkImageItem* item : items) {
+        places.push_back(item->labelPlace(render));
+        pictures.emplace_back(ox + item->left(), oy + item->bottom(), item->width(), item->height());
+    }
+    // The labels beside their pictures keep their places: laid out around the menu, they cover
+    // no picture and no other label. One pushed inward by the screen's edge goes to the free place
+    // nearest its picture, clear of the pictures and the labels placed already; where nothing is
+    // that free, clear of the labels at least.
+    const QRectF area = labelArea(qtRender);
+    std::vector<QRectF> placed;
+    for (const LabelPlace& place : places)
+        if (!place.pushed && !place.box.isEmpty())
+            placed.push_back(place.box);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        LabelPlace& place = places[i];
+        if (!place.pushed || area.isEmpty())
+            continue;
+        std::vector<QRectF> obstacles = placed;
+        for (std::size_t j = 0; j < pictures.size(); ++j)
+            if (j != i)
+                obstacles.push_back(pictures[j]);
+        QRectF free = nearestFreePlace(place.box, pictures[i], obstacles, area);
+        if (free.isEmpty())
+            free = nearestFreePlace(place.box, pictures[i], placed, area);
+        if (!free.isEmpty())
+            place.box = free;
+        placed.push_back(place.box);
+    }
+    for (std::size_t i = 0; i < items.size(); ++i)
+        items[i]->drawLabelIn(render, places[i].box);
 }
 
 void awQtMarkImageItem::paintTextBox(QPainter& painter, const QSettings& settings, const QRectF& qtBox, int repeat) const

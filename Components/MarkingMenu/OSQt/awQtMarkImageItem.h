@@ -13,6 +13,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <vector>
+
 class QPainter;
 class QSettings;
 
@@ -49,9 +51,12 @@ public:
     awMarkImageItem* setSelectedImageName(const awString::IString& name) override;
     awMarkImageItem* setDisabledImageName(const awString::IString& name) override;
 
-    // The label: right of an item east of the centre, left of one west of it, centred above one
-    // due north and below one due south; kept inside the view. Nothing without a text.
-    void drawLabel(awMarkRender& render);
+    // The labels of a menu's items not current, drawn together. A label goes right of an item
+    // east of the centre, left of one west of it, centred above one due north and below one due
+    // south; kept inside the view and whole on the screen; nothing without a text. One the
+    // screen's edge pushes off its place goes to the free place nearest its picture, so that no
+    // label covers another.
+    static void drawLabels(awMarkRender& render, const std::vector<awQtMarkImageItem*>& items);
 
     TooltipText createTooltipText() const;
     const QImage& imageForState(int state) const { return m_images[state].image; }
@@ -65,6 +70,14 @@ public:
 
 private:
     void loadImages();
+    // Where the label goes beside the picture, kept whole on the screen; pushed when the screen's
+    // edge moved it off that place.
+    struct LabelPlace {
+        QRectF box;  // view coordinates, y up; empty without a text
+        bool pushed = false;
+    };
+    LabelPlace labelPlace(awMarkRender& render) const;
+    void drawLabelIn(awMarkRender& render, const QRectF& box);
     void drawTooltip(awMarkRender& render);
     // The box (Qt coordinates) with its border, background and the text drawn repeat times, as
     // the "MMTooltip..." keys give them.

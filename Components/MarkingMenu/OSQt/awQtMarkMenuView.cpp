@@ -452,12 +452,14 @@ int awQtMarkMenuView::drawItems(QPainter& painter)
     // Every item carries its name from the moment the items show, not only once the pen is on
     // it; the labels go over all pictures so that none hides one. The current item's name is in
     // its tooltip.
+    std::vector<awQtMarkImageItem*> labelled;
     for (int i = 0; i < m_menu->itemCount(); ++i) {
         awMarkItem* item = m_menu->item(i);
         if (item != current && item->isVisible())
             if (auto* imageItem = dynamic_cast<awQtMarkImageItem*>(item))
-                imageItem->drawLabel(render);
+                labelled.push_back(imageItem);
     }
+    awQtMarkImageItem::drawLabels(render, labelled);
     // The current item last, so its tooltip lies over its neighbours.
     if (current && current->isVisible()) {
         current->draw(render, true);

@@ -155,6 +155,93 @@ TEST_F(TpPanelLinkRouterTest, EachGroupReachesItsPart)
     EXPECT_EQ(layers.calls.back(), "convertsText");
 }
 
+namespace {
+
+// A pad covering a rectangle of the view: it takes a pen there and writes each phase it took.
+class PadPart final : public TpPanelLink {
+public:
+    PadPart(PenTarget target, float left, float top, float right, float bottom)
+        : m_target(target), m_left(left), m_top(top), m_right(right), m_bottom(bottom)
+    {
+    }
+    std::vector<std::string> taken;
+
+    bool offerPen(PenTarget target, PenPhase phase, const TpPenEvent& event) override
+    {
+        static const char* const names[] = {"down", "drag", "move", "up", "hit"};
+        if (target != m_target)
+            return false;
+        const bool over = event.x >= m_left && event.x < m_right && event.y >= m_top && event.y < m_bottom;
+        // A press taken keeps its drags and its lift wherever they go.
+        const bool takes = phase == ePenDrag || phase == ePenUp ? m_pressed : over;
+        if (phase == ePenDown)
+            m_pressed = over;
+        if (phase == ePenUp)
+            m_pressed = false;
+        if (takes && phase != eHitTest)
+            taken.emplace_back(names[phase]);
+        return takes;
+    }
+
+private:
+    PenTarget m_target;
+    float m_left, m_top, m_right, m_bottom;
+    bool m_pressed = false;
+};
+
+TpPenEvent penAt(float x, float y)
+{
+    TpPenEvent event;
+    event.x = x;
+    event.y = y;
+    return event;
+}
+
+// Each phase offered as the canvas offers it: the brush-resize pad first, the colour pad when
+// that one did not take it.
+void offerBoth(TpPanelLinkRouter& router, TpPanelLink::PenPhase phase, float x, float y)
+{
+    if (!router.offerPen(TpPanelLink::eBrushResizePadTarget, phase, penAt(x, y)))
+        (void)router.offerPen(TpPanelLink::eColorPadTarget, phase, penAt(x, y));
+}
+
+} // namespace
+
+// The open colour palette lies over the brush-resize pad's edge and is drawn over it: a press
+// where they overlap, its drags and its lift go to the palette; beside the overlap each pad
+// keeps what it took before.
+TEST_F(TpPanelLinkRouterTest, WhereThePadsOverlapThePenGoesToTheColourPadDrawnOnTop)
+{
+    PadPart brush(TpPanelLink::eBrushResizePadTarget, 0, 0, 100, 100);
+    PadPart colour(TpPanelLink::eColorPadTarget, 85, 0, 300, 100);
+    router.setPanelPart(TpPanelLink::eBrushResizePad, &brush);
+    router.setPanelPart(TpPanelLink::eColorPad, &colour);
+    const struct {
+        const char* where;
+        float x;
+        std::vector<std::string> brushTakes, colourTakes;
+    } cases[] = {
+        {"over both", 90, {}, {"move", "down", "drag", "drag", "up"}},
+        {"the brush pad alone", 40, {"move", "down", "drag", "drag", "up"}, {}},
+        {"the colour pad alone", 200, {}, {"move", "down", "drag", "drag", "up"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        brush.taken.clear();
+        colour.taken.clear();
+        EXPECT_EQ(router.offerPen(TpPanelLink::eBrushResizePadTarget, TpPanelLink::eHitTest, penAt(c.x, 50)),
+                  !c.brushTakes.empty());
+        offerBoth(router, TpPanelLink::ePenMoveInAir, c.x, 50);
+        offerBoth(router, TpPanelLink::ePenDown, c.x, 50);
+        // The drags cross into the other pad and over the overlap.
+        offerBoth(router, TpPanelLink::ePenDrag, c.x < 85 ? 90 : 40, 50);
+        offerBoth(router, TpPanelLink::ePenDrag, 92, 50);
+        offerBoth(router, TpPanelLink::ePenUp, 92, 50);
+        EXPECT_EQ(brush.taken, c.brushTakes);
+        EXPECT_EQ(colour.taken, c.colourTakes);
+    }
+}
+
 TEST_F(TpPanelLinkRouterTest, NoticesReachEveryPartOnce)
 {
     RecordingPart panes("panes"), lagoon("lagoon");

@@ -181,31 +181,64 @@ TEST(awQtMarkImageItem, TooltipsStayOnTheScreenAndInsideTheView)
     }
 }
 
-// A menu opened near the screen's left or right edge (the lagoon's lies in the window's corner)
-// keeps every label whole on the screen.
-TEST(awQtMarkImageItem, LabelsStayOnTheScreenNearItsEdges)
+// A menu opened near an edge of the screen (the lagoon's lies in the window's corner) keeps every
+// label whole on the screen, and a label pushed inward by the edge covers no other label (it lay
+// over its neighbour's, "Swap Between 2 Brushes (S)" over "Paintbrush").
+TEST(awQtMarkImageItem, LabelsStayOnTheScreenNearItsEdgesAndCoverNoOtherLabel)
 {
     ColourLoader loader;
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    for (int x : {screen.left() + 10, screen.right() - 10}) {
-        SCOPED_TRACE(x);
-        std::unique_ptr<awMarkMenu> menu = eightItemMenu();
-        awQtMarkMenuView view(menu.get(), QPointF(x, screen.center().y()), false, nullptr, nullptr);
-        view.popUp();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        sendPen(&view, Pen::eMouse, QEvent::MouseButtonPress, QPointF(320.0, 320.0));
-        view.fireGestureTimer();
-        view.repaint();
-        for (int compass = 0; compass < 16; compass += 2) {
-            auto* item = dynamic_cast<awQtMarkImageItem*>(menu->itemAtCompass(compass));
-            const QRectF box = item->lastLabelBox();
-            ASSERT_GT(box.width(), 10.0) << "compass " << compass;
-            const QPointF topLeft = view.mapToGlobal(QPointF(box.x(), 640.0 - box.bottom()));
-            EXPECT_GE(topLeft.x(), screen.left() - 0.01) << "compass " << compass;
-            EXPECT_LE(topLeft.x() + box.width(), screen.left() + screen.width() + 0.01) << "compass " << compass;
+    const QPointF middle = QRectF(screen).center();
+    const auto longLabels = [] {
+        std::unique_ptr<awMarkMenu> menu(awMarkMenu::create());
+        const wchar_t* const labels[] = {L"Pencil", L"Airbrush", L"Paintbrush", L"Hard Eraser", L"Brush Palette",
+                                         L"Ballpoint Pen", L"Swap Between 2 Brushes (S)", L"Marker"};
+        for (int compass = 0; compass < 16; compass += 2)
+            (void)menu->addImageItem(L"red.png", L"green.png", L"blue.png", labels[compass / 2], 500 + compass,
+                                     compass);
+        return menu;
+    };
+    const struct {
+        const char* edge;
+        QPointF centre;
+    } cases[] = {
+        {"left, 10 points in", QPointF(screen.left() + 10, middle.y())},
+        {"left, as the lagoon's", QPointF(screen.left() + 96, middle.y())},
+        {"right", QPointF(screen.right() - 10, middle.y())},
+        {"right, as the lagoon's", QPointF(screen.right() - 96, middle.y())},
+        {"top", QPointF(middle.x(), screen.top() + 10)},
+        {"bottom", QPointF(middle.x(), screen.bottom() - 10)},
+        {"lower-left corner, as the lagoon's", QPointF(screen.left() + 96, screen.bottom() - 110)},
+    };
+    for (const auto& make : {std::function<std::unique_ptr<awMarkMenu>()>(eightItemMenu),
+                             std::function<std::unique_ptr<awMarkMenu>()>(longLabels)})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.edge);
+            std::unique_ptr<awMarkMenu> menu = make();
+            awQtMarkMenuView view(menu.get(), c.centre, false, nullptr, nullptr);
+            view.popUp();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+            sendPen(&view, Pen::eMouse, QEvent::MouseButtonPress, view.mapFromGlobal(c.centre));
+            view.fireGestureTimer();
+            view.repaint();
+            ASSERT_EQ(menu->currentItem(), nullptr);
+            std::vector<QRectF> onScreen;
+            for (int compass = 0; compass < 16; compass += 2) {
+                auto* item = dynamic_cast<awQtMarkImageItem*>(menu->itemAtCompass(compass));
+                const QRectF box = item->lastLabelBox();
+                ASSERT_GT(box.width(), 10.0) << "compass " << compass;
+                EXPECT_TRUE(QRectF(0, 0, 640, 640).contains(box)) << "compass " << compass;
+                const QPointF topLeft = view.mapToGlobal(QPointF(box.x(), 640.0 - box.bottom()));
+                onScreen.emplace_back(topLeft, box.size());
+                EXPECT_TRUE(QRectF(screen).adjusted(-0.01, -0.01, 0.01, 0.01).contains(onScreen.back()))
+                    << "compass " << compass;
+            }
+            for (std::size_t i = 0; i < onScreen.size(); ++i)
+                for (std::size_t j = i + 1; j < onScreen.size(); ++j)
+                    EXPECT_FALSE(onScreen[i].intersects(onScreen[j]))
+                        << "the labels at compass " << 2 * i << " and " << 2 * j << " overlap";
+            view.cancel();
         }
-        view.cancel();
-    }
 }
 
 // As soon as the items show (the pen resting in the middle, no item current), each carries its

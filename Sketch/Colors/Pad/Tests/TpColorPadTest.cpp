@@ -18,6 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+#include <vector>
+
 class ColorBrushLink final : public TpBrushLink {
 public:
     const awBrushPreset& GetBrushPreset() override { return preset; }
@@ -333,4 +337,60 @@ TEST_F(TpColorPadTest, APenDownBesideTheFadingPaletteClosesItAtOnce)
     (void)offer(TpPanelLink::ePenUp, corner);
     EXPECT_FALSE(pad->palette()->visible());
     EXPECT_TRUE(pad->puck()->visible());
+}
+
+namespace {
+
+// The brush-resize pad as the router sees it: a rectangle of the view that takes the pen.
+class BrushPadStandIn final : public TpPanelLink {
+public:
+    explicit BrushPadStandIn(float right) : m_right(right) {}
+    std::vector<TpPanelLink::PenPhase> offered;
+    bool offerPen(PenTarget target, PenPhase phase, const TpPenEvent& event) override
+    {
+        if (target != eBrushResizePadTarget || event.x >= m_right)
+            return false;
+        if (phase != eHitTest)
+            offered.push_back(phase);
+        return true;
+    }
+
+private:
+    float m_right;
+};
+
+} // namespace
+
+// The open palette's left edge lies over the brush-resize pad beside the colour pad and is drawn
+// over it: a press there, offered to the brush pad first as the canvas offers it, reaches the
+// palette's hue ring, and the brush pad sees nothing of it.
+TEST_F(TpColorPadTest, APressWhereThePaletteLiesOverTheBrushPadReachesThePalette)
+{
+    openPalette();
+    TpColorPalette* palette = pad->palette();
+    // The hue ring's leftmost point lies within the brush pad's rectangle.
+    const TpPenEvent ringLeft = paletteAt(-46, 0);
+    BrushPadStandIn brushPad(ringLeft.x + 5.0f);
+    TpPanelLinkRouter::sRouter().setPanelPart(TpPanelLink::eBrushResizePad, &brushPad);
+    pad->setColor(PaintColor{1.0f, 0.0f, 0.0f, 1.0f});
+    palette->setColor(PaintColor{1.0f, 0.0f, 0.0f, 1.0f});
+    const auto pressAndLift = [&](const TpPenEvent& down, const TpPenEvent& drag) {
+        for (const auto& [phase, event] : {std::pair{TpPanelLink::ePenDown, down}, std::pair{TpPanelLink::ePenDrag, drag},
+                                           std::pair{TpPanelLink::ePenUp, drag}})
+            if (!TpPanelLink::sInstalled()->offerPen(TpPanelLink::eBrushResizePadTarget, phase, event)) {
+                EXPECT_TRUE(offer(phase, event)) << "the palette takes phase " << phase;
+            }
+    };
+    // A press on the ring there, then a drag along it.
+    pressAndLift(ringLeft, paletteAt(-40, 20));
+    EXPECT_TRUE(brushPad.offered.empty()) << "the brush pad drawn below took " << brushPad.offered.size() << " phases";
+    EXPECT_TRUE(palette->visible());
+    const PaintColor turned = palette->workingRGB();
+    EXPECT_GT(std::abs(turned.g - 0.0f) + std::abs(turned.b - 0.0f), 0.1f) << "the ring turned the hue away from red";
+    // Beside the palette the brush pad keeps its press.
+    const TpPenEvent beside = pen(static_cast<float>(palette->getPos().x) - 5.0f, ringLeft.y);
+    EXPECT_TRUE(TpPanelLink::sInstalled()->offerPen(TpPanelLink::eBrushResizePadTarget, TpPanelLink::ePenDown, beside));
+    EXPECT_TRUE(TpPanelLink::sInstalled()->offerPen(TpPanelLink::eBrushResizePadTarget, TpPanelLink::ePenUp, beside));
+    EXPECT_EQ(brushPad.offered.size(), 2u);
+    TpPanelLinkRouter::sRouter().setPanelPart(TpPanelLink::eBrushResizePad, nullptr);
 }
