@@ -323,10 +323,10 @@ void TpLSVBase::setResizeIndicatorVisible(bool visible)
     damage(ilTile(screen.x + screen.nx - sm_scrollerWidth, screen.y + 1, 0, side, side, 1), false);
 }
 
-void TpLSVBase::notifyEngineOfViewerImage()
+void TpLSVBase::notifyEngineOfViewerImage(bool remakeComposites)
 {
     PaintCore.SetViewerParms(m_parms, m_handle);
-    PaintCore.NotifyImagePlaneResize(m_handle);
+    PaintCore.NotifyImagePlaneResize(m_handle, remakeComposites);
 }
 
 void TpLSVBase::CacheCanvasImage()
@@ -336,7 +336,10 @@ void TpLSVBase::CacheCanvasImage()
         return;
     m_parked = new ilSmartImage(image, 0, 0, 0, -1);
     m_parms.viewerImage = frameBufferOf(1, 1);
-    notifyEngineOfViewerImage();
+    // The composites were made for the whole canvas just before (the controller's cache), and
+    // nothing is shown while the image is parked: made again for the stand-in they would cost a
+    // draw of every layer for nothing.
+    notifyEngineOfViewerImage(false);
 }
 
 void TpLSVBase::ShrinkCanvasImage()

@@ -216,8 +216,9 @@ protected:
     // The view's damage operation; nothing without a view.
     void damage(const ilTile& tile, bool displayNow);
     TpCanvasViewBase* view() const;
-    // Hands the parameters to the engine after the frame buffer changed.
-    void notifyEngineOfViewerImage();
+    // Hands the parameters to the engine after the frame buffer changed; remakeComposites as
+    // PaintManager::NotifyImagePlaneResize takes it.
+    void notifyEngineOfViewerImage(bool remakeComposites = true);
 
     // --- The drawing a paint is made of; screen pixels have their origin at the lower left.
     // Starts a frame of the screen's size (the drawing state is the back end's own).

@@ -89,7 +89,10 @@ bool TpSketchDocument::save()
     TpCanvasLink* canvas = TpCanvasLink::sInstalled();
     PaintCore.ClearBrushPreview();
     int stack = canvas ? canvas->GetLayerStackHandle() : PaintCore.GetCurrentLayerStack();
-    PaintCore.UpdateImagePlaneBits(true, true);
+    // The canvas brings its composites up to date itself as it hands the composite over: made
+    // here as well they would cost another draw of every layer.
+    if (!canvas)
+        PaintCore.UpdateImagePlaneBits(true, true);
     int cx = 0, cy = 0, canvasWidth = 0, canvasHeight = 0;
     PaintCore.GetCanvasBounds(cx, cy, canvasWidth, canvasHeight, stack);
 

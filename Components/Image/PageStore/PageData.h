@@ -134,10 +134,12 @@ public:
     std::uint8_t m_lost = 0;             // 1 when the swap copy could not be read back: the page
                                          // holds a marker pattern instead of its pixels
     std::int32_t m_transparency = 0;     // cached TestTransparency of the whole page
-    std::int8_t m_swappedAlpha = -1;     // while eSwapped, for a 4-byte page: AnalyseAlphas of
-                                         // the pixels in the swap file (noted as they were
-                                         // written out), so that an alpha check needs no
-                                         // page-in; -1 unknown. Meaningless in any other state.
+    std::int8_t m_swappedAlpha = -1;     // for a 4-byte page with a swap copy (m_swapObject):
+                                         // AnalyseAlphas of the copy's pixels, noted as they
+                                         // were written out, so that an alpha check of the
+                                         // swapped page and the page-out of a page read back and
+                                         // unchanged need not look at them; -1 unknown or no
+                                         // copy.
     std::int32_t m_pins = 0;             // page requests using the record right now, from any
                                          // thread (SmartImgPage::RealizeAndPin); changed under
                                          // the lock

@@ -488,7 +488,14 @@ SmartImageCache::PageOutResult SmartImageCache::pageOutLocked(PageData* record, 
     }
     record->WriteLock(-1, 906);
     const bool big = record->isBig();
-    const bool solid = big ? IsSolidBig(record->bigPixels(), nullptr) : IsSolidSmall(record->smallPixels(), nullptr);
+    // A record paged in and not written since still has a valid copy in the file (every write
+    // access releases the object, SmartImgPage::Realize): the copy was not uniform, or it would
+    // not have been written, and its alpha code was noted with it. Such a page goes without a
+    // look at its pixels; a stack of more layers than the budget holds pages every layer in and
+    // another out again at each composite.
+    const bool copyKept = record->m_swapObject && (!big || record->m_swappedAlpha >= 0);
+    const bool solid = !copyKept && (big ? IsSolidBig(record->bigPixels(), nullptr)
+                                         : IsSolidSmall(record->smallPixels(), nullptr));
     PageOutResult result;
     if (solid) {
         record->m_solidValue = big ? record->bigPixels()[0] : record->smallPixels()[0];
@@ -499,8 +506,6 @@ SmartImageCache::PageOutResult SmartImageCache::pageOutLocked(PageData* record, 
         result = ePagedOutSolid;
     } else {
         SwapFile& file = big ? m_bigSwap : m_smallSwap;
-        // A record paged in and not written since still has a valid copy in the file: every
-        // write access releases the object (SmartImgPage::Realize).
         if (!record->m_swapObject) {
             if (!allowWrite) {
                 record->UnLock();
@@ -517,8 +522,9 @@ SmartImageCache::PageOutResult SmartImageCache::pageOutLocked(PageData* record, 
             record->m_swapObject = object;
             ++m_swapWrites;
         }
-        record->m_swappedAlpha =
-            big ? static_cast<std::int8_t>(AnalyseAlphas(record->bigPixels(), kPagePixels)) : std::int8_t(-1);
+        if (!copyKept)
+            record->m_swappedAlpha =
+                big ? static_cast<std::int8_t>(AnalyseAlphas(record->bigPixels(), kPagePixels)) : std::int8_t(-1);
         RemoveFromInMemList(record);
         RemoveFromScanList(record);
         record->m_state = PageData::eSwapped;
@@ -634,6 +640,7 @@ void SmartImageCache::ReleaseSwapObject(PageData* record)
     SwapFile& file = record->isBig() ? m_bigSwap : m_smallSwap;
     file.ReleaseSwapFileObj(record->m_swapObject);
     record->m_swapObject = nullptr;
+    record->m_swappedAlpha = -1; // the code was the copy's
 }
 
 // --- Lists. ---

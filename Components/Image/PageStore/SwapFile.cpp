@@ -17,6 +17,10 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Process-wide work buffers, used under the page-storage lock like the files. Static storage, so no
@@ -56,8 +60,34 @@ void swapSplitPlanes(const unsigned char* data, unsigned char* planes, int n)
 {
     const int quarter = n / 4;
     int i = 0;
+#if defined(__SSE2__)
+    // Sixteen pixels a step: each byte of a pixel masked or shifted down into its word, the
+    // words packed down to bytes (the values fit, so the saturating packs change nothing).
+    const __m128i low = _mm_set1_epi32(0xff);
+    const auto plane = [&](__m128i w0, __m128i w1, __m128i w2, __m128i w3) {
+        return _mm_packus_epi16(_mm_packs_epi32(w0, w1), _mm_packs_epi32(w2, w3));
+    };
+    for (; i + 16 <= quarter; i += 16) {
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 4 * i));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 4 * i + 16));
+        const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 4 * i + 32));
+        const __m128i v3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 4 * i + 48));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(planes + i),
+                         plane(_mm_and_si128(v0, low), _mm_and_si128(v1, low), _mm_and_si128(v2, low),
+                               _mm_and_si128(v3, low)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(planes + quarter + i),
+                         plane(_mm_and_si128(_mm_srli_epi32(v0, 8), low), _mm_and_si128(_mm_srli_epi32(v1, 8), low),
+                               _mm_and_si128(_mm_srli_epi32(v2, 8), low), _mm_and_si128(_mm_srli_epi32(v3, 8), low)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(planes + 2 * quarter + i),
+                         plane(_mm_and_si128(_mm_srli_epi32(v0, 16), low), _mm_and_si128(_mm_srli_epi32(v1, 16), low),
+                               _mm_and_si128(_mm_srli_epi32(v2, 16), low), _mm_and_si128(_mm_srli_epi32(v3, 16), low)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(planes + 3 * quarter + i),
+                         plane(_mm_srli_epi32(v0, 24), _mm_srli_epi32(v1, 24), _mm_srli_epi32(v2, 24),
+                               _mm_srli_epi32(v3, 24)));
+    }
+#endif
     if (quarter % 4 == 0) {
-        for (; i < quarter; i += 4) {
+        for (; i + 4 <= quarter; i += 4) {
             std::uint32_t w[4];
             std::memcpy(w, data + 4 * i, sizeof(w));
             for (int k = 0; k < 4; ++k) {
@@ -78,8 +108,25 @@ void swapJoinPlanes(const unsigned char* planes, unsigned char* data, int n)
 {
     const int quarter = n / 4;
     int i = 0;
+#if defined(__SSE2__)
+    // Sixteen pixels a step: bytes of planes 0 and 1, and of planes 2 and 3, paired, then the
+    // pairs joined into pixels.
+    for (; i + 16 <= quarter; i += 16) {
+        const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes + i));
+        const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes + quarter + i));
+        const __m128i p2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes + 2 * quarter + i));
+        const __m128i p3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes + 3 * quarter + i));
+        const __m128i lowPairs = _mm_unpacklo_epi8(p0, p1), highPairs = _mm_unpackhi_epi8(p0, p1);
+        const __m128i lowTops = _mm_unpacklo_epi8(p2, p3), highTops = _mm_unpackhi_epi8(p2, p3);
+        auto* out = reinterpret_cast<__m128i*>(data + 4 * i);
+        _mm_storeu_si128(out, _mm_unpacklo_epi16(lowPairs, lowTops));
+        _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(lowPairs, lowTops));
+        _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(highPairs, highTops));
+        _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(highPairs, highTops));
+    }
+#endif
     if (quarter % 4 == 0) {
-        for (; i < quarter; i += 4) {
+        for (; i + 4 <= quarter; i += 4) {
             std::uint32_t p[4];
             for (int k = 0; k < 4; ++k)
                 std::memcpy(&p[k], planes + k * quarter + i, sizeof(p[k]));

@@ -292,6 +292,39 @@ TEST_F(SwapFileTest, QuickLookForNoiseNeverStoresRawWhatTheCoderWouldCode)
     }
 }
 
+// A coded record of a 4-byte page is its planes (byte k of every pixel in plane k) run-length
+// coded, and it reads back into the same pixels, whatever byte sits at each place of a pixel.
+TEST_F(SwapFileTest, ACodedRecordHoldsThePlanesOfItsPage)
+{
+    std::mt19937 random(7);
+    std::vector<unsigned char> page(kBigPageBytes, 0);
+    // Rows 90 to 127 noise, the rest transparent: coding pays, and no two neighbouring bytes of
+    // a pixel or of a plane are bound to agree.
+    for (int i = 90 * 128 * 4; i < kBigPageBytes; ++i)
+        page[static_cast<std::size_t>(i)] = static_cast<unsigned char>(random());
+    std::vector<unsigned char> planes(kBigPageBytes);
+    for (int i = 0; i < kBigPageBytes; ++i)
+        planes[static_cast<std::size_t>((i % 4) * (kBigPageBytes / 4) + i / 4)] = page[static_cast<std::size_t>(i)];
+
+    SwapFile big;
+    swapTestMakeBig(big);
+    SwapFileObject* object = big.GetSwapFileObj();
+    ASSERT_NE(object, nullptr);
+    ASSERT_EQ(big.Write(object, page.data()), 0);
+    ASSERT_LT(object->m_storedLength, kBigPageBytes) << "the record is coded";
+    std::vector<unsigned char> stored(static_cast<std::size_t>(object->m_storedLength));
+    ASSERT_EQ(::pread(big.Init(), stored.data(), stored.size(), static_cast<off_t>(object->m_offset)),
+              static_cast<ssize_t>(stored.size()));
+    std::vector<unsigned char> decoded(kBigPageBytes);
+    ASSERT_EQ(SwapFile::sDecodeRLE(stored.data(), object->m_storedLength, decoded.data(), kBigPageBytes),
+              kBigPageBytes);
+    EXPECT_EQ(decoded, planes);
+    std::vector<unsigned char> back(kBigPageBytes);
+    ASSERT_EQ(big.Read(object, back.data()), kBigPageBytes);
+    EXPECT_EQ(back, page);
+    big.ReleaseSwapFileObj(object);
+}
+
 TEST_F(SwapFileTest, DecoderRejectsDamagedStreamsWithoutWritingPastItsRecord)
 {
     constexpr int kCapacity = 16;

@@ -4,6 +4,7 @@
 
 #include "PCoreMemMgr.h"
 #include "PCoreMemMgrTestUtil.h"
+#include "PageFunctions.h"
 #include "PageStorageTestSupport.h"
 #include "SmartImgPage.h"
 #include "ilSPMemoryImg.h"
@@ -680,6 +681,75 @@ TEST_F(ilSmartImageTilesTest, TheAlphaCheckOfSwappedPagesReadsNoneBackAndRepairs
         }
         m_cache->SetBudgetForTest(0);
     }
+}
+
+// A page read back from the swap file and paged out again unchanged keeps its copy there and the
+// alpha code noted with it (nothing is written or looked at again: a stack of more layers than
+// the budget holds pages every layer in and out at each composite); a page written meanwhile
+// goes out again with the code of what it holds now.
+TEST_F(ilSmartImageTilesTest, APageReadBackAndPagedOutUnchangedKeepsItsCopyAndTheCodeOfWhatItHolds)
+{
+    constexpr int kPages = 12;
+    constexpr int kPixels = 128 * 128;
+    // Premultiplied pages analyse as 0, pages with colour above alpha as 2.
+    const auto pagePixels = [](int page, bool premultiplied) {
+        std::vector<std::uint32_t> pixels(kPixels);
+        for (int i = 0; i < kPixels; ++i) {
+            const std::uint32_t a = static_cast<std::uint32_t>(32 + (i * 7 + page) % 200);
+            const std::uint32_t c = premultiplied ? a / 2 : 250;
+            pixels[static_cast<std::size_t>(i)] = a << 24 | c << 16 | (a / 3) << 8 | c;
+        }
+        return pixels;
+    };
+    m_cache->SetBudgetForTest(4 * 65536);
+    TilesHeld<ilSmartImage> image(tilesNewRGBA());
+    std::vector<std::vector<std::uint32_t>> held;
+    for (int page = 0; page < kPages; ++page) {
+        held.push_back(pagePixels(page, page % 2 == 0));
+        ASSERT_EQ(image->setTile3D(page * 128, 0, 0, 128, 128, 1, held.back().data()), ilStatusOK);
+    }
+    const ilTile area(0, 0, 0, kPages * 128, 128, 1);
+    // Reading every page in order brings each one in and pages the least recent out.
+    const auto readAll = [&] {
+        std::vector<std::uint32_t> expected;
+        for (int row = 0; row < 128; ++row)
+            for (int page = 0; page < kPages; ++page)
+                expected.insert(expected.end(), held[page].begin() + row * 128, held[page].begin() + row * 128 + 128);
+        EXPECT_EQ(tilesRead(image.get(), area), expected);
+    };
+    // Pages 0 to 3 read last, one by one: every other page is in the swap file, and its alpha
+    // check answers the code noted there.
+    const auto readFirstPagesLast = [&] {
+        for (int page : {4, 5, 6, 7, 8, 9, 10, 11, 0, 1, 2, 3})
+            EXPECT_EQ(tilesRead(image.get(), ilTile(page * 128, 0, 0, 128, 128, 1)), held[page]);
+    };
+    const auto expectCodes = [&] {
+        for (int page = 0; page < kPages; ++page) {
+            SCOPED_TRACE(page);
+            SmartImgPage* slot = image->GetPageGrid().PeekPage(page * 128, 0);
+            ASSERT_NE(slot, nullptr);
+            EXPECT_EQ(slot->HasSwappedAlpha(), page >= 4);
+            EXPECT_EQ(slot->CheckAlpha(), AnalyseAlphas(held[page].data(), kPixels));
+        }
+    };
+    readAll();
+    const int writes = m_cache->GetSwapWrites();
+    readAll();
+    readFirstPagesLast();
+    EXPECT_EQ(m_cache->GetSwapWrites(), writes) << "a page unchanged since it was read back is not written again";
+    expectCodes();
+
+    // One pixel of a premultiplied page gets colour above its alpha; a page of such pixels is
+    // made premultiplied whole.
+    held[4][300] = 0x10u << 24 | 0xffu;
+    ASSERT_EQ(image->setTile3D(4 * 128 + 300 % 128, 300 / 128, 0, 1, 1, 1, &held[4][300]), ilStatusOK);
+    held[7] = pagePixels(7, true);
+    ASSERT_EQ(image->setTile3D(7 * 128, 0, 0, 128, 128, 1, held[7].data()), ilStatusOK);
+    readAll();
+    readFirstPagesLast();
+    EXPECT_EQ(m_cache->GetSwapWrites(), writes + 2) << "only the two pages written go to the swap file again";
+    expectCodes();
+    m_cache->SetBudgetForTest(0);
 }
 
 TEST_F(ilSmartImageTilesTest, ALostPageIsReportedByTheReadAndKeptOnTheImage)

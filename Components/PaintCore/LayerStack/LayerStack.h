@@ -259,8 +259,12 @@ public:
     // The painter strokes draw with: on the current layer's colour image (or stencil), wrapped
     // in the masking painter while a mask composite exists. Kept as it is during a brush stroke.
     PaintOps* GetCurrentLayerPainter();
-    // The viewer image was replaced or resized: wraps it again and redraws.
-    void NotifyImagePlaneResize();
+    // The viewer image was replaced or resized: wraps it again and redraws. remakeComposites
+    // false keeps the composites above and below the current layer as they are, for a caller
+    // that has just made them for the whole canvas and only parks the image plane (the save's
+    // 1 x 1 stand-in): each composite draws every layer, which for a stack of many layers paged
+    // out costs a page-in of each.
+    void NotifyImagePlaneResize(bool remakeComposites = true);
     ilSmartImage* GetBelowComposite() const { return m_belowComposite.get(); }
     ilSmartImage* GetAboveComposite() const { return m_aboveComposite.get(); }
     bool IsAboveCompositeUsable() const { return m_aboveCompositeUsable; }

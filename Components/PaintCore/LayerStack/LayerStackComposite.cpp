@@ -146,14 +146,16 @@ void LayerStack::wrapImagePlane()
     m_imagePlanePainter = new PaintOps(m_imagePlane.get(), 1);
 }
 
-void LayerStack::NotifyImagePlaneResize()
+void LayerStack::NotifyImagePlaneResize(bool remakeComposites)
 {
     wrapImagePlane();
     UpdateBrushClippingRect();
     GetCurrentLayerPainter();
     DamageRegion(m_canvasBounds);
-    MakeBelow(m_belowComposite);
-    MakeAbove(m_aboveComposite, true);
+    if (remakeComposites) {
+        MakeBelow(m_belowComposite);
+        MakeAbove(m_aboveComposite, true);
+    }
     ForceUpdate();
     Notify(true);
 }

@@ -256,7 +256,8 @@ public:
     void ForceUpdate();
     void UpdateImagePlaneBits(bool below, bool above);
     aw::Reference<ilSPMemoryImg> GetCompositeImage(int slot);
-    void NotifyImagePlaneResize(int slot);
+    // See LayerStack::NotifyImagePlaneResize.
+    void NotifyImagePlaneResize(int slot, bool remakeComposites = true);
     void SetVirtualFrameBuffer(unsigned* pixels, int width, int height, int slot);
     void SetDisplayUpdate(int slot, bool displayUpdate, bool resetDamagedTile);
     bool GetDisplayUpdate(int slot);

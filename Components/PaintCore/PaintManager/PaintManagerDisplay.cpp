@@ -140,10 +140,10 @@ aw::Reference<ilSPMemoryImg> PaintManager::GetCompositeImage(int slot)
     return stack ? stack->GetCompositeImage() : nullptr;
 }
 
-void PaintManager::NotifyImagePlaneResize(int slot)
+void PaintManager::NotifyImagePlaneResize(int slot, bool remakeComposites)
 {
     if (LayerStack* stack = stackAt(slot))
-        stack->NotifyImagePlaneResize();
+        stack->NotifyImagePlaneResize(remakeComposites);
 }
 
 void PaintManager::SetVirtualFrameBuffer(unsigned* pixels, int width, int height, int slot)

@@ -4,6 +4,7 @@
 #include "CanvasTestSupport.h"
 
 #include "BrushParameters.h"
+#include "LayerStack.h"
 
 #include <cstdint>
 #include <cstring>
@@ -163,6 +164,41 @@ TEST_F(TpMemoryCanvasViewTest, ParkingTheFrameBufferGivesItBackUnchanged)
     controller->ShrinkCanvasImage();
     controller->RestoreCanvasImage();
     EXPECT_EQ(viewer->GetCanvasImage()->getWidth(), 1) << "nothing was parked";
+}
+
+// The save parks the frame buffer right after the composites were made for the whole canvas:
+// parking makes no others (each draws every layer, and a stack of thousands of layers paged out
+// pays a page-in for each), and the canvas comes back as it was.
+TEST_F(TpMemoryCanvasViewTest, ParkingTheFrameBufferMakesTheCompositesOnlyForTheWholeCanvas)
+{
+    makeCanvas(48, 40);
+    redBrush(3.0f);
+    stroke(12.0f);
+    const int slot = controller->GetLayerStackHandle();
+    for (float y : {20.0f, 28.0f}) {
+        PaintCore.AddLayer(nullptr, nullptr, false, true, false, slot, false, 0, 0, -2, true, false, true);
+        stroke(y);
+    }
+    // The middle layer current: one below it, one above it.
+    PaintCore.SetCurrentLayer(2, slot, true, false);
+    LayerStack* stack = PaintCore.GetLayerStack(slot);
+    ASSERT_EQ(stack->GetLayerCount(), 3);
+    PaintCore.UpdateImagePlaneBits(true, true);
+    TpMemoryLayerStackView* viewer = view->viewer();
+    const std::vector<std::uint32_t> before = pixelsOf(viewer->GetCanvasImage());
+
+    const unsigned made = stack->GetCompositesMade();
+    const aw::Reference<ilSPMemoryImg> composite = controller->CacheCanvasImage();
+    ASSERT_TRUE(composite);
+    EXPECT_EQ(pixelsOf(composite.get()), before);
+    EXPECT_EQ(stack->GetCompositesMade() - made, 2u) << "below and above, once, for the whole canvas";
+    controller->RestoreCanvasImage();
+    EXPECT_EQ(stack->GetCompositesMade() - made, 4u);
+    ASSERT_EQ(viewer->GetCanvasImage()->getWidth(), 48);
+    EXPECT_EQ(pixelsOf(viewer->GetCanvasImage()), before);
+    stroke(34.0f);
+    PaintCore.UpdateImagePlaneBits(true, true);
+    EXPECT_NE(pixelsOf(viewer->GetCanvasImage()), before) << "the restored canvas shows new paint";
 }
 
 TEST_F(TpMemoryCanvasViewTest, AStrokeReachesTheScreenByTimedUpdatesAlone)
