@@ -766,6 +766,11 @@ private:
         QToolTip::hideText();
         (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000);
         QTest::mouseMove(m_view, from);
+        // The canvas takes pointer moves in batches and keeps the last of a batch: let it see
+        // `from` before `at`, as a hand's pointer takes time between them. Otherwise, when the part
+        // is the one whose tooltip was last shown (hidden above from outside), the pad sees no
+        // change of part and rightly shows nothing new.
+        QTest::qWait(150);
         QTest::mouseMove(m_view, at);
         const bool up = QTest::qWaitFor(
             [&wanted] {
