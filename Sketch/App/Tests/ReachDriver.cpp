@@ -856,8 +856,15 @@ private:
         }
         check(shown == 4, "the colour palette's diamond, ring, swatch and pick button show their tooltips:" + seen);
         QToolTip::hideText();
-        QTest::mouseMove(m_view, QPoint(m_view->width() / 2, m_view->height() / 2));
-        check(QTest::qWaitFor([palette] { return !palette->visible(); }, 3000), "the palette fades when the pointer leaves it");
+        // Off the palette in a few steps, resting between them, as a hand leaves it (a lone jump
+        // straight to the middle once went unseen by the palette on a heavily loaded machine).
+        const QPoint away(m_view->width() / 2, m_view->height() / 2);
+        const QPoint last = onView(0, -61);
+        for (int step = 1; step <= 4; ++step) {
+            QTest::mouseMove(m_view, last + (away - last) * step / 4);
+            QTest::qWait(40);
+        }
+        check(QTest::qWaitFor([palette] { return !palette->visible(); }, 5000), "the palette fades when the pointer leaves it");
     }
 
     void leaveAtANormalFrame()
