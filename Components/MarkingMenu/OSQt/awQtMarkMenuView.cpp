@@ -350,7 +350,8 @@ void awQtMarkMenuView::clobberItem(QRectF box)
 
 void awQtMarkMenuView::calculateLineEnd()
 {
-    // The same as the origin unless the menu moved clear of the screen's edge.
+    // From the pen while marking; once the items show, from the menu's centre (the same point
+    // unless the menu moved clear of the screen's edge), so that it points at the chosen item.
     m_lineStart = m_menu->areItemsShowing() ? m_centre : m_origin;
     QPointF d = m_cursor - m_origin;
     const double lengthSquared = d.x() * d.x() + d.y() * d.y();
