@@ -600,20 +600,21 @@ private:
         const QRect near = canvas.intersected(screen).adjusted(12, 12, -12, -12);
         const struct {
             const char* where;
+            const char* shot;
             QPoint at;
         } places[] = {
-            {"right", QPoint(near.right(), near.center().y())},
-            {"bottom", QPoint(near.center().x(), near.bottom())},
-            {"bottom-right", near.bottomRight()},
+            {"right edge", "right", QPoint(near.right(), near.center().y())},
+            {"bottom edge", "bottom", QPoint(near.center().x(), near.bottom())},
+            {"lower-right corner", "bottom-right", near.bottomRight()},
         };
         for (const auto& place : places) {
             bool ran = false;
-            const std::string which = std::string("the canvas's menu by its ") + place.where + " edge";
+            const std::string which = std::string("the canvas's menu by the screen's ") + place.where;
             awQtMarkMenu::setViewShownHook([&](awQtMarkMenuView& view) {
                 ran = true;
                 (void)QTest::qWaitForWindowExposed(&view);
                 menuShowsWhole(view, which);
-                saveScreen((std::string("right-click-menu-") + place.where).c_str());
+                saveScreen((std::string("right-click-menu-") + place.shot).c_str());
                 closeMenu(view, Qt::RightButton);
             });
             const QPoint at = m_view->mapFromGlobal(place.at);
