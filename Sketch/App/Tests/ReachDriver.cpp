@@ -547,7 +547,8 @@ private:
             return;
         }
         view.repaint();
-        const QRectF screen(QGuiApplication::screenAt(view.centreOnScreen().toPoint())->geometry());
+        const QScreen* under = QGuiApplication::screenAt(view.centreOnScreen().toPoint());
+        const QRectF screen((under != nullptr ? under : QGuiApplication::primaryScreen())->geometry());
         const QRectF onScreen = screen.adjusted(-0.01, -0.01, 0.01, 0.01);
         const awMarkMenu& menu = *view.menu();
         const QPointF middle(view.width() / 2.0, view.height() / 2.0);
