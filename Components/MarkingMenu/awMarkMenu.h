@@ -17,7 +17,8 @@ public:
     static float gDefaultActivationRadius;      // 25 points
     static float gDefaultDeactivationRadius;    // 250 points
     static float gDefaultHoleRadius;            // 36 points: where items begin
-    static bool gDefaultWarpToKeepOnscreen;     // true; has no effect (the pop-up never moves)
+    static bool gDefaultWarpToKeepOnscreen;     // true; has no effect (the Qt pop-up moves clear
+                                                // of the screen's edge, never the pointer)
     static float gDefaultRadialTrackingTolerance;  // pi/2
     static constexpr int kShowItemsTimerDelay = 100;         // milliseconds
     static constexpr int kShowGesturedItemTimerDelay = 100;  // milliseconds

@@ -49,6 +49,12 @@ BoxFrame boxFrame(awMarkRender& render, const QSettings& settings)
             awQtMarkSettings::floatValue(settings, QStringLiteral("MMTooltipPaddingV"), 2.0f)};
 }
 
+// The screen the view (the menu) is on.
+QRect screenOfView(const QWidget* view)
+{
+    return awQtMarkRender::screenGeometryAt(view->mapToGlobal(QPointF(view->width() / 2.0, view->height() / 2.0)));
+}
+
 }  // namespace
 
 awQtMarkImageItem::awQtMarkImageItem(const awString::IString& normal, const awString::IString& selected,
@@ -163,12 +169,12 @@ static void keepOnScreen(awQtMarkRender* qtRender, QRectF& box)
         return;
     QWidget* view = qtRender->view();
     const QPointF topLeft(box.x(), qtRender->toQtY(float(box.y() + box.height())));
-    QPointF global = view->mapToGlobal(topLeft);
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    global.setX(std::clamp(global.x(), qreal(screen.left()), qreal(screen.left() + screen.width()) - box.width()));
-    global.setY(std::clamp(global.y(), qreal(screen.top()), qreal(screen.top() + screen.height()) - box.height()));
-    const QPointF back = view->mapFromGlobal(global);
-    box.moveTo(back.x(), qtRender->toQtY(float(back.y())) - box.height());
+    const QPointF global = view->mapToGlobal(topLeft);
+    const QRect screen = screenOfView(view);
+    const qreal x = std::clamp(global.x(), qreal(screen.left()), qreal(screen.left() + screen.width()) - box.width());
+    const qreal y = std::clamp(global.y(), qreal(screen.top()), qreal(screen.top() + screen.height()) - box.height());
+    // Moved by the difference only, so that a box on the screen stays exactly where it was.
+    box.translate(x - global.x(), global.y() - y);
 }
 
 void awQtMarkImageItem::drawTooltip(awMarkRender& render)
@@ -203,29 +209,39 @@ void awQtMarkImageItem::drawTooltip(awMarkRender& render)
                  QRectF(box.x(), qtRender->toQtY(float(box.y() + box.height())), box.width(), box.height()), repeat);
 }
 
-awQtMarkImageItem::LabelPlace awQtMarkImageItem::labelPlace(awMarkRender& render) const
+QRectF awQtMarkImageItem::labelBox() const
 {
-    LabelPlace place;
     if (m_tooltipText.text.isEmpty())
-        return place;
+        return {};
     const std::unique_ptr<QSettings> settings(awQtMarkSettings::open());
-    const auto [qtRender, ox, oy, paddingH, paddingV] = boxFrame(render, *settings);
+    const float paddingH = awQtMarkSettings::floatValue(*settings, QStringLiteral("MMTooltipPaddingH"), 3.0f);
+    const float paddingV = awQtMarkSettings::floatValue(*settings, QStringLiteral("MMTooltipPaddingV"), 2.0f);
     const float bw = float(m_tooltipText.size.width()) + 2.0f * paddingH;
     const float bh = float(m_tooltipText.size.height()) + 2.0f * paddingV;
     const float w = width(), h = height();
     // The picture's middle, relative to the menu's centre, y up.
     const float cx = left() + w / 2.0f, cy = bottom() + h / 2.0f;
     constexpr float kGap = 3.0f;
-    QRectF& box = place.box;  // view coordinates, y up; (x, y) its lower-left corner
     if (std::fabs(cx) < w / 2.0f)
-        box = QRectF(ox + cx - bw / 2.0f, oy + (cy > 0.0f ? bottom() + h + kGap : bottom() - kGap - bh), bw, bh);
-    else
-        box = QRectF(ox + (cx > 0.0f ? left() + w + kGap : left() - kGap - bw), oy + cy - bh / 2.0f, bw, bh);
+        return QRectF(cx - bw / 2.0f, cy > 0.0f ? bottom() + h + kGap : bottom() - kGap - bh, bw, bh);
+    return QRectF(cx > 0.0f ? left() + w + kGap : left() - kGap - bw, cy - bh / 2.0f, bw, bh);
+}
+
+awQtMarkImageItem::LabelPlace awQtMarkImageItem::labelPlace(awMarkRender& render) const
+{
+    LabelPlace place;
+    if (m_tooltipText.text.isEmpty())
+        return place;
+    auto* qtRender = dynamic_cast<awQtMarkRender*>(&render);
+    const float ox = qtRender ? qtRender->xOffset() : 0.0f, oy = qtRender ? qtRender->yOffset() : 0.0f;
+    QRectF& box = place.box;  // view coordinates, y up; (x, y) its lower-left corner
+    box = labelBox().translated(ox, oy);
+    const double bw = box.width();
     // The view is centred on the menu: 2 * ox is its width.
     if (ox > 0.0f)
         box.moveLeft(std::clamp(box.x(), 0.0, std::max(0.0, 2.0 * ox - bw)));
-    // A menu opened near the screen's edge (the lagoon's, in the window's corner) keeps its
-    // labels whole on the screen.
+    // The menu moves clear of the screen's edge (awQtMarkMenuView); on a screen too small for
+    // that the labels are still kept whole on it.
     const QRectF beside = box;
     keepOnScreen(qtRender, box);
     place.pushed = box != beside;
@@ -255,7 +271,7 @@ QRectF labelArea(awQtMarkRender* qtRender)
     if (!qtRender || !qtRender->view())
         return {};
     QWidget* view = qtRender->view();
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect screen = screenOfView(view);
     const QRectF viewOnScreen = QRectF(view->mapToGlobal(QPointF(0, 0)), QSizeF(view->size()));
     const QRectF visible = viewOnScreen.intersected(QRectF(screen));
     if (visible.isEmpty())

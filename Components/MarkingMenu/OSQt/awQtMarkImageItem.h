@@ -53,10 +53,13 @@ public:
 
     // The labels of a menu's items not current, drawn together. A label goes right of an item
     // east of the centre, left of one west of it, centred above one due north and below one due
-    // south; kept inside the view and whole on the screen; nothing without a text. One the
-    // screen's edge pushes off its place goes to the free place nearest its picture, so that no
-    // label covers another.
+    // south; kept inside the view and whole on the screen; nothing without a text. The menu moves
+    // clear of the screen's edge, so only on a screen too small for it does the edge push a label
+    // off its place; that one goes to the free place nearest its picture, covering no other label.
     static void drawLabels(awMarkRender& render, const std::vector<awQtMarkImageItem*>& items);
+    // The label's box in its place beside the picture, relative to the menu's centre, y up;
+    // empty without a text.
+    QRectF labelBox() const;
 
     TooltipText createTooltipText() const;
     const QImage& imageForState(int state) const { return m_images[state].image; }

@@ -33,6 +33,38 @@ double squaredDistance(QPointF a, QPointF b)
     return d.x() * d.x() + d.y() * d.y();
 }
 
+// The least move (Qt global points) that puts every picture and label of the menu centred on the
+// pen whole on the pen's screen; none when they fit. On a screen too small for the menu its left
+// and top edges stay on it.
+QPoint shiftOntoScreen(const awMarkMenu& menu, QPoint pen)
+{
+    QRectF drawn;  // relative to the centre, y up
+    for (int i = 0; i < menu.itemCount(); ++i) {
+        const awMarkItem* item = menu.item(i);
+        if (!item->isVisible())
+            continue;
+        drawn |= QRectF(item->left(), item->bottom(), item->width(), item->height());
+        if (const auto* image = dynamic_cast<const awQtMarkImageItem*>(item))
+            drawn |= image->labelBox();
+    }
+    const QRectF screen(awQtMarkRender::screenGeometryAt(pen));
+    if (drawn.isEmpty() || screen.isEmpty())
+        return {};
+    // A label's border reaches half a point beyond its box.
+    drawn.adjust(-1.0, -1.0, 1.0, 1.0);
+    const QRectF onScreen(pen.x() + drawn.left(), pen.y() - drawn.bottom(), drawn.width(), drawn.height());
+    const auto along = [](double low, double high, double from, double to) {
+        double d = 0.0;
+        if (high > to)
+            d = to - high;
+        if (low + d < from)
+            d = from - low;
+        return int(d > 0.0 ? std::ceil(d) : std::floor(d));
+    };
+    return QPoint(along(onScreen.left(), onScreen.right(), screen.left(), screen.right()),
+                  along(onScreen.top(), onScreen.bottom(), screen.top(), screen.bottom()));
+}
+
 }  // namespace
 
 awQtMarkMenuView::awQtMarkMenuView(awMarkMenu* menu, QPointF centre, bool shouldPreview,
@@ -47,14 +79,17 @@ awQtMarkMenuView::awQtMarkMenuView(awMarkMenu* menu, QPointF centre, bool should
     setAttribute(Qt::WA_DeleteOnClose, false);
     readSettings();
     resize(kWindowWidth, kWindowWidth);
-    move(qRound(centre.x()) - kWindowWidth / 2, qRound(centre.y()) - kWindowWidth / 2);
+    const QPoint pen = centre.toPoint();
+    m_shift = shiftOntoScreen(*m_menu, pen);
+    move(pen + m_shift - QPoint(kWindowWidth / 2, kWindowWidth / 2));
     if (transientParent && transientParent->window()->windowHandle()) {
         winId();
         windowHandle()->setTransientParent(transientParent->window()->windowHandle());
     }
 
     m_centre = QPointF(kWindowWidth / 2.0, kWindowWidth / 2.0);
-    m_cursor = m_lastCursor = m_endPoint = m_lastEndPoint = m_centre;
+    m_origin = m_centre + QPointF(-m_shift.x(), m_shift.y());
+    m_cursor = m_lastCursor = m_endPoint = m_lastEndPoint = m_lineStart = m_origin;
     m_menu->setDeactivationRadius(awMarkMenu::kGestureDeactivationRadius);
 
     m_gestureTimer.setSingleShot(true);
@@ -133,7 +168,7 @@ QPointF awQtMarkMenuView::cursorOnScreen() const
     return mapToGlobal(QPointF(m_cursor.x(), height() - m_cursor.y()));
 }
 
-QPointF awQtMarkMenuView::toModel(QPointF viewPoint) const { return viewPoint - m_centre; }
+QPointF awQtMarkMenuView::toModel(QPointF viewPoint) const { return viewPoint - m_origin; }
 
 void awQtMarkMenuView::fireGestureTimer()
 {
@@ -315,7 +350,10 @@ void awQtMarkMenuView::clobberItem(QRectF box)
 
 void awQtMarkMenuView::calculateLineEnd()
 {
-    QPointF d = m_cursor - m_centre;
+    // From the pen while marking; once the items show, from the menu's centre (the same point
+    // unless the menu moved clear of the screen's edge), so that it points at the chosen item.
+    m_lineStart = m_menu->areItemsShowing() ? m_centre : m_origin;
+    QPointF d = m_cursor - m_origin;
     const double lengthSquared = d.x() * d.x() + d.y() * d.y();
     if (lengthSquared > double(m_maxMenuLineLengthSquared)) {
         const double scale = double(m_maxMenuLineLength) / std::sqrt(lengthSquared);
@@ -324,7 +362,7 @@ void awQtMarkMenuView::calculateLineEnd()
         if (std::fabs(d.y()) >= 0.1)
             d.setY(d.y() * scale);
     }
-    m_endPoint = m_centre + d;
+    m_endPoint = m_lineStart + d;
 }
 
 void awQtMarkMenuView::renderFrame()
@@ -470,7 +508,7 @@ int awQtMarkMenuView::drawItems(QPainter& painter)
 
 void awQtMarkMenuView::drawLine(QPainter& painter)
 {
-    const QPointF from(m_centre.x(), height() - m_centre.y());
+    const QPointF from(m_lineStart.x(), height() - m_lineStart.y());
     const QPointF to(m_endPoint.x(), height() - m_endPoint.y());
     painter.setPen(QPen(m_haloColour, m_lineThickness + 2.0f * m_haloThickness, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(from, to);
@@ -487,6 +525,6 @@ void awQtMarkMenuView::drawItemAtEndOfLine(QPainter& painter)
     if (!current)
         return;
     awQtMarkRender render(&painter, float(m_centre.x()), float(m_centre.y()), float(height()), this);
-    const QPointF end = toModel(m_endPoint);
+    const QPointF end = m_endPoint - m_centre;
     current->drawGestureSelection(float(end.x()), float(end.y()), render);
 }

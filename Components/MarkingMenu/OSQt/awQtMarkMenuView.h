@@ -1,8 +1,14 @@
 #pragma once
 // The pop-up of one marking-menu interaction: a frameless, translucent Qt::Popup, 640 points
 // square, centred on the pen. It draws the mark line, the items and the current item's tooltip,
-// and turns pen moves into model calls (relative to its centre, y up). Made and deleted by
-// awQtMarkMenu for each interaction; main thread only.
+// and turns pen moves into model calls (relative to the point where the pen went down, y up).
+// Made and deleted by awQtMarkMenu for each interaction; main thread only.
+//
+// Near the screen's edge the whole menu moves inward, the least that shows every picture and
+// label whole on the screen (the pointer is never moved: a tablet's pen cannot be). Items are
+// still chosen by the pen's travel from where it went down, so a mark keeps its meaning: the line
+// starts at the pen while marking, and at the menu's centre once the items show, where it follows
+// the pen's travel and so points at the item that travel chooses.
 //
 // The window covers only the pixels a frame paints (its mask follows each frame), so around the
 // items and the line the screen keeps showing the canvas live, whatever it draws meanwhile.
@@ -47,7 +53,11 @@ public:
     bool isGesturing() const { return m_isGesturing; }
     bool isAcceptingMouseEvents() const { return m_acceptingMouseEvents; }
     Qt::MouseButton penButton() const { return m_penButton; }
-    QPointF centreOnScreen() const { return m_centreOnScreen; }
+    awMarkMenu* menu() const { return m_menu; }
+    QPointF centreOnScreen() const { return m_centreOnScreen; }   // where the pen went down
+    // How far the menu moved from the pen to lie whole on the screen (Qt global points); its
+    // centre is the view's middle.
+    QPoint shift() const { return m_shift; }
     QPointF cursorOnScreen() const;    // the pen's last point, Qt global coordinates
 
     // The timers fire through these, so tests need not wait; each does nothing unless its timer
@@ -58,11 +68,11 @@ public:
     void fireTrailingTimer();
 
     // What the drawing did, for tests: frames painted, items drawn in the last one, whether it
-    // drew the line, and the line's end relative to the centre (y up).
+    // drew the line, and the line's end relative to its start (y up).
     int framesPainted() const { return m_framesPainted; }
     int itemsDrawnInLastFrame() const { return m_itemsDrawnInLastFrame; }
     bool lineDrawnInLastFrame() const { return m_lineDrawnInLastFrame; }
-    QPointF lineEnd() const { return m_endPoint - m_centre; }
+    QPointF lineEnd() const { return m_endPoint - m_lineStart; }
     QColor lineColour() const { return m_lineColour; }
     QColor haloColour() const { return m_haloColour; }
     float lineThickness() const { return m_lineThickness; }
@@ -89,7 +99,7 @@ protected:
 private:
     void readSettings();
     void takeBackdrop();
-    QPointF toModel(QPointF viewPoint) const;    // y-up point of the view
+    QPointF toModel(QPointF viewPoint) const;    // y-up point of the view, from the pen's origin
     void penDown(QPointF qtPoint, Qt::MouseButton button);
     void penMoved(QPointF qtPoint);
     void penUp();
@@ -114,10 +124,13 @@ private:
     std::function<void()> m_onClose;
     QTimer m_trailingTimer;
     QTimer m_gestureTimer;
-    QPointF m_centre;                // view coordinates, y up
-    QPointF m_centreOnScreen;        // Qt global coordinates
+    QPointF m_centre;                // of the menu, view coordinates, y up
+    QPointF m_origin;                // where the pen went down, view coordinates, y up
+    QPointF m_centreOnScreen;        // where the pen went down, Qt global coordinates
+    QPoint m_shift;                  // of the menu from the pen, Qt global points
     QPointF m_lastCursor, m_lastEndPoint;
     QPointF m_cursor, m_endPoint;    // view coordinates, y up
+    QPointF m_lineStart;             // view coordinates, y up
     bool m_shouldShowPreview;
     bool m_isGesturing = true;
     bool m_menuIsDirty = true;

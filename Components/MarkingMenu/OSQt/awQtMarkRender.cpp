@@ -4,7 +4,9 @@
 #include "awQtString.h"
 
 #include <QFont>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 
 awQtMarkRender::awQtMarkRender(QPainter* painter, float xOffset, float yOffset, float viewHeight, QWidget* view)
     : m_painter(painter), m_xOffset(xOffset), m_yOffset(yOffset), m_viewHeight(viewHeight), m_view(view)
@@ -37,4 +39,12 @@ void awQtMarkRender::drawTextItem(const awMarkItem* item, float x, float y)
     m_painter->setPen(Qt::white);
     m_painter->drawText(at, text);
     m_painter->restore();
+}
+
+QRect awQtMarkRender::screenGeometryAt(QPointF global)
+{
+    const QScreen* screen = QGuiApplication::screenAt(global.toPoint());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect();
 }

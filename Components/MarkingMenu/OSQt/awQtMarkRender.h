@@ -5,6 +5,7 @@
 #include "awMarkRender.h"
 
 #include <QImage>
+#include <QRect>
 
 class QPainter;
 class QWidget;
@@ -26,6 +27,8 @@ public:
     QWidget* view() const { return m_view; }
     // Qt's y (down) of a y-up view coordinate, and back.
     float toQtY(float y) const { return m_viewHeight - y; }
+    // The screen holding the Qt global point, the primary one when none does; empty without one.
+    static QRect screenGeometryAt(QPointF global);
 
     void drawImage(const awMarkImage* image, float x, float y) override;   // source over
     void drawTextItem(const awMarkItem* item, float x, float y) override;

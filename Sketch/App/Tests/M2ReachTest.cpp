@@ -44,6 +44,7 @@ void keepShots(const std::string& folder, const std::string& prefix)
     std::filesystem::create_directories(awTest::testOutputFolder(), ignored);
     for (const char* shot : {"first-start", "tool-strip", "tool-strip-tooltip", "puck", "lagoon-menu", "layer-pane",
                              "layer-pane-tooltip", "brush-pane-tooltip", "colour-pad-tooltip", "colour-palette-tooltip",
+                             "right-click-menu-right", "right-click-menu-bottom", "right-click-menu-bottom-right",
                              "second-start", "menu-File", "menu-Edit", "menu-Image", "menu-Window", "menu-Help"}) {
         const std::string from = folder + "/" + shot + ".png";
         if (awTest::exists(from))

@@ -50,6 +50,7 @@
 #include "WindowDriver.h"
 #include "../../Canvas/OSQt/Tests/MemoryViewerCompare.h"
 #include "awBrushPreset.h"
+#include "awQtMarkImageItem.h"
 #include "awQtMarkMenu.h"
 #include "awQtMarkMenuView.h"
 #include "awUIFactory.h"
@@ -185,6 +186,7 @@ private:
         wheelNotchStepsTheZoom();
         puckRingTurnsTheView();
         lagoonMenuShot();
+        rightClickMenusNearTheScreensEdges();
         menusShowWholeLabels("at the start", true);
         layerPaneShot();
         introductionLeavesThingsFree();
@@ -492,13 +494,8 @@ private:
                 check(count >= 100, std::string("the colour menu's ") + disc.name + " item shows its colour (" +
                                         std::to_string(count) + " pixels)");
             }
-            const QPointF centre = view.mapFromGlobal(view.centreOnScreen());
-            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QApplication::sendEvent(&view, &esc);
-            QMouseEvent release(QEvent::MouseButtonRelease, centre, view.mapToGlobal(centre), Qt::LeftButton, Qt::NoButton,
-                                Qt::NoModifier);
-            QApplication::sendEvent(&view, &release);
-            view.fireTrailingTimer();
+            menuShowsWhole(view, "the lagoon menu");
+            closeMenu(view, Qt::LeftButton);
         });
         // MM2's spot on the lagoon (view pixels, y up from the lagoon's corner).
         const QPoint spot(lagoon->panelX() + 131, m_view->height() - (lagoon->panelY() + 87));
@@ -527,6 +524,107 @@ private:
             }
         check(around > 10000 && differing == 0, "around its items the lagoon menu shows the canvas as it is (" +
                                                     std::to_string(differing) + " of " + std::to_string(around) + " points differ)");
+    }
+
+    // Esc, then the release where the pen went down.
+    static void closeMenu(awQtMarkMenuView& view, Qt::MouseButton button)
+    {
+        const QPointF centre = view.mapFromGlobal(view.centreOnScreen());
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&view, &esc);
+        QMouseEvent release(QEvent::MouseButtonRelease, centre, view.mapToGlobal(centre), button, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(&view, &release);
+        view.fireTrailingTimer();
+    }
+
+    // An open marking menu, its items showing, shows every picture and label whole on the screen,
+    // each label beside its own picture (within a few points, nearer to it than to any other).
+    static void menuShowsWhole(awQtMarkMenuView& view, const std::string& which)
+    {
+        if (!QTest::qWaitFor([&view] { return view.menu()->areItemsShowing() && !view.isGesturing(); }, 3000)) {
+            check(false, which + " shows its items");
+            return;
+        }
+        view.repaint();
+        const QScreen* under = QGuiApplication::screenAt(view.centreOnScreen().toPoint());
+        const QRectF screen((under != nullptr ? under : QGuiApplication::primaryScreen())->geometry());
+        const QRectF onScreen = screen.adjusted(-0.01, -0.01, 0.01, 0.01);
+        const awMarkMenu& menu = *view.menu();
+        const QPointF middle(view.width() / 2.0, view.height() / 2.0);
+        std::vector<QRectF> pictures, labels;
+        for (int i = 0; i < menu.itemCount(); ++i) {
+            const awMarkItem* item = menu.item(i);
+            if (!item->isVisible())
+                continue;
+            pictures.emplace_back(view.mapToGlobal(middle + QPointF(item->left(), -item->bottom() - item->height())),
+                                  QSizeF(item->width(), item->height()));
+            const auto* image = dynamic_cast<const awQtMarkImageItem*>(item);
+            const QRectF box = image && item != menu.currentItem() ? image->lastLabelBox() : QRectF();
+            labels.push_back(box.isEmpty() ? QRectF()
+                                           : QRectF(view.mapToGlobal(QPointF(box.x(), view.height() - box.bottom())), box.size()));
+        }
+        const auto gap = [](const QRectF& a, const QRectF& b) {
+            return std::hypot(std::max({0.0, b.left() - a.right(), a.left() - b.right()}),
+                              std::max({0.0, b.top() - a.bottom(), a.top() - b.bottom()}));
+        };
+        std::string off;
+        int named = 0;
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            const std::string name = std::to_string(i);
+            if (!onScreen.contains(pictures[i]))
+                off += " picture " + name + " off the screen;";
+            if (labels[i].isEmpty())
+                continue;
+            ++named;
+            if (!onScreen.contains(labels[i]))
+                off += " label " + name + " off the screen;";
+            const double own = gap(labels[i], pictures[i]);
+            bool beside = own <= 4.0;
+            for (std::size_t j = 0; j < pictures.size(); ++j)
+                beside = beside && (j == i || (own < gap(labels[i], pictures[j]) && !labels[i].intersects(pictures[j]) &&
+                                               !labels[i].intersects(labels[j])));
+            if (!beside)
+                off += " label " + name + " not beside its picture alone;";
+        }
+        check(off.empty() && named > 0, which + " shows every picture and label whole on the screen, each label beside its "
+                                                "picture (" + std::to_string(pictures.size()) + " pictures, " +
+                                                std::to_string(named) + " labels;" + off + ")");
+    }
+
+    // A right-click on the canvas near the screen's right and bottom edges, and in its lower-right
+    // corner, opens the canvas's marking menu whole on the screen.
+    void rightClickMenusNearTheScreensEdges()
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QRect canvas(m_view->mapToGlobal(QPoint(0, 0)), m_view->size());
+        const QRect near = canvas.intersected(screen).adjusted(12, 12, -12, -12);
+        const struct {
+            const char* where;
+            const char* shot;
+            QPoint at;
+        } places[] = {
+            {"right edge", "right", QPoint(near.right(), near.center().y())},
+            {"bottom edge", "bottom", QPoint(near.center().x(), near.bottom())},
+            {"lower-right corner", "bottom-right", near.bottomRight()},
+        };
+        for (const auto& place : places) {
+            bool ran = false;
+            const std::string which = std::string("the canvas's menu by the screen's ") + place.where;
+            awQtMarkMenu::setViewShownHook([&](awQtMarkMenuView& view) {
+                ran = true;
+                (void)QTest::qWaitForWindowExposed(&view);
+                menuShowsWhole(view, which);
+                saveScreen((std::string("right-click-menu-") + place.shot).c_str());
+                closeMenu(view, Qt::RightButton);
+            });
+            const QPoint at = m_view->mapFromGlobal(place.at);
+            QTest::mousePress(m_view, Qt::RightButton, Qt::NoModifier, at);
+            QTest::mouseRelease(m_view, Qt::RightButton, Qt::NoModifier, at);
+            settle();
+            awQtMarkMenu::setViewShownHook(nullptr);
+            check(ran, which + " opens on a right-click");
+        }
     }
 
     // Each menu of the menu bar opened by a click on its title: its labels drawn in the font they

@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,7 +55,8 @@ void showWithCurrent(const std::function<std::unique_ptr<awMarkMenu>()>& make, i
         }
         float x = 0, y = 0;
         menu.itemAtCompass(current)->getCenter().getPosition(x, y);
-        sendPen(&view, Pen::eMouse, QEvent::MouseButtonPress, QPointF(320.0 + x, 320.0 - y));
+        const QPointF pen = view.mapFromGlobal(view.centreOnScreen());
+        sendPen(&view, Pen::eMouse, QEvent::MouseButtonPress, pen + QPointF(x, -y));
         view.fireGestureTimer();
         ASSERT_EQ(menu.currentItem(), menu.itemAtCompass(current));
         check(menu, view);
@@ -154,10 +157,17 @@ TEST(awQtMarkImageItem, TooltipsStayOnTheScreenAndInsideTheView)
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     {
         SCOPED_TRACE("near the right edge of the screen");
-        // The pen 10 points from the right edge; the north-east item's box would leave the screen.
-        showWithCurrent(eightItemMenu, 2, QPointF(screen.right() - 10, screen.center().y()),
+        // The pen 10 points from the right edge. The menu moves clear of the edge for its label,
+        // centred above the item; the tooltip, which starts at the item's right, would still leave
+        // the screen.
+        const auto northOnly = [] {
+            std::unique_ptr<awMarkMenu> menu(awMarkMenu::create());
+            (void)menu->addImageItem(L"red.png", L"", L"", L"A tooltip that reaches far to the right of its label", 1, 4);
+            return menu;
+        };
+        showWithCurrent(northOnly, 4, QPointF(screen.right() - 10, screen.center().y()),
                         [&](awMarkMenu& menu, awQtMarkMenuView& view) {
-                            auto* item = dynamic_cast<awQtMarkImageItem*>(menu.itemAtCompass(2));
+                            auto* item = dynamic_cast<awQtMarkImageItem*>(menu.itemAtCompass(4));
                             const QRectF box = item->lastTooltipBox();
                             ASSERT_GT(box.width(), 0.0);
                             const QPointF topLeftOnScreen = view.mapToGlobal(QPointF(box.x(), 640.0 - box.bottom()));
@@ -181,62 +191,108 @@ TEST(awQtMarkImageItem, TooltipsStayOnTheScreenAndInsideTheView)
     }
 }
 
-// A menu opened near an edge of the screen (the lagoon's lies in the window's corner) keeps every
-// label whole on the screen, and a label pushed inward by the edge covers no other label (it lay
-// over its neighbour's, "Swap Between 2 Brushes (S)" over "Paintbrush").
-TEST(awQtMarkImageItem, LabelsStayOnTheScreenNearItsEdgesAndCoverNoOtherLabel)
+namespace {
+
+// A menu laid out as the program lays out its own: the labels by compass point, from east
+// counter-clockwise.
+std::unique_ptr<awMarkMenu> menuLabelled(const std::vector<const wchar_t*>& labels)
+{
+    std::unique_ptr<awMarkMenu> menu(awMarkMenu::create());
+    for (int compass = 0; compass < 16; compass += 2)
+        (void)menu->addImageItem(L"red.png", L"green.png", L"blue.png", labels[compass / 2], 500 + compass, compass);
+    return menu;
+}
+
+// The gap between the nearest edges of two boxes.
+double gapBetween(const QRectF& a, const QRectF& b)
+{
+    const double dx = std::max({0.0, b.left() - a.right(), a.left() - b.right()});
+    const double dy = std::max({0.0, b.top() - a.bottom(), a.top() - b.bottom()});
+    return std::hypot(dx, dy);
+}
+
+}  // namespace
+
+// A menu opened near an edge or a corner of the screen (the lagoon's lies in the window's corner;
+// a right-click may come anywhere) shows every picture and every label whole on the screen, no
+// two of them overlapping, and each label beside its own picture, nearer to it than to any other,
+// so that one can tell which names which. They lay off the screen at its right and bottom edges,
+// and in the crowded menus a label the edge pushed away landed beside another item ("Swap Between
+// 2 Brushes (S)" above the Airbrush) or far from its own ("Actual Size" in the top-left corner).
+TEST(awQtMarkImageItem, NearTheScreensEdgesEveryPictureAndLabelShowsWholeEachLabelBesideItsPicture)
 {
     ColourLoader loader;
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QPointF middle = QRectF(screen).center();
-    const auto longLabels = [] {
-        std::unique_ptr<awMarkMenu> menu(awMarkMenu::create());
-        const wchar_t* const labels[] = {L"Pencil", L"Airbrush", L"Paintbrush", L"Hard Eraser", L"Brush Palette",
-                                         L"Ballpoint Pen", L"Swap Between 2 Brushes (S)", L"Marker"};
-        for (int compass = 0; compass < 16; compass += 2)
-            (void)menu->addImageItem(L"red.png", L"green.png", L"blue.png", labels[compass / 2], 500 + compass,
-                                     compass);
-        return menu;
+    const QRectF screen(QGuiApplication::primaryScreen()->geometry());
+    const QPointF middle = screen.center();
+    // The view and brush menus as the program sets them up.
+    const auto viewMenu = [] {
+        return menuLabelled({L"Fit to View (Ctrl+0)", L"Zoom/Rotate/Move Canvas (Spacebar)", L"Actual Size (Ctrl+Alt+0)",
+                             L"Ellipse (E)", L"Layers", L"Symmetry X (X)", L"Ruler (R)", L"Symmetry Y (Y)"});
     };
+    const auto brushMenu = [] {
+        return menuLabelled({L"Airbrush", L"Pencil", L"Marker", L"Hard Eraser", L"Brush Palette", L"Ballpoint Pen",
+                             L"Paintbrush", L"Swap Between 2 Brushes (S)"});
+    };
+    struct Case {
+        std::string where;
+        QPointF pen;
+    };
+    std::vector<Case> cases{{"lower-left corner, as the lagoon's", QPointF(screen.left() + 96, screen.bottom() - 110)}};
+    for (double in : {10.0, 96.0}) {
+        const std::string by = ", " + std::to_string(int(in)) + " points in";
+        const double left = screen.left() + in, right = screen.right() - in;
+        const double top = screen.top() + in, bottom = screen.bottom() - in;
+        cases.push_back({"left" + by, QPointF(left, middle.y())});
+        cases.push_back({"right" + by, QPointF(right, middle.y())});
+        cases.push_back({"top" + by, QPointF(middle.x(), top)});
+        cases.push_back({"bottom" + by, QPointF(middle.x(), bottom)});
+        cases.push_back({"top-left" + by, QPointF(left, top)});
+        cases.push_back({"top-right" + by, QPointF(right, top)});
+        cases.push_back({"bottom-left" + by, QPointF(left, bottom)});
+        cases.push_back({"bottom-right" + by, QPointF(right, bottom)});
+    }
     const struct {
-        const char* edge;
-        QPointF centre;
-    } cases[] = {
-        {"left, 10 points in", QPointF(screen.left() + 10, middle.y())},
-        {"left, as the lagoon's", QPointF(screen.left() + 96, middle.y())},
-        {"right", QPointF(screen.right() - 10, middle.y())},
-        {"right, as the lagoon's", QPointF(screen.right() - 96, middle.y())},
-        {"top", QPointF(middle.x(), screen.top() + 10)},
-        {"bottom", QPointF(middle.x(), screen.bottom() - 10)},
-        {"lower-left corner, as the lagoon's", QPointF(screen.left() + 96, screen.bottom() - 110)},
-    };
-    for (const auto& make : {std::function<std::unique_ptr<awMarkMenu>()>(eightItemMenu),
-                             std::function<std::unique_ptr<awMarkMenu>()>(longLabels)})
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.edge);
-            std::unique_ptr<awMarkMenu> menu = make();
-            awQtMarkMenuView view(menu.get(), c.centre, false, nullptr, nullptr);
-            view.popUp();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-            sendPen(&view, Pen::eMouse, QEvent::MouseButtonPress, view.mapFromGlobal(c.centre));
+        const char* name;
+        std::function<std::unique_ptr<awMarkMenu>()> make;
+    } menus[] = {{"the view menu", viewMenu}, {"the brush menu", brushMenu}};
+    const QRectF onTheScreen = screen.adjusted(-0.01, -0.01, 0.01, 0.01);
+    for (const auto& m : menus)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(m.name) + ", " + c.where);
+            std::unique_ptr<awMarkMenu> menu = m.make();
+            // The layout is made as the frame is drawn, shown or not: the window need not show.
+            awQtMarkMenuView view(menu.get(), c.pen, false, nullptr, nullptr);
+            sendPen(&view, Pen::eMouse, QEvent::MouseButtonPress, view.mapFromGlobal(c.pen));
             view.fireGestureTimer();
-            view.repaint();
             ASSERT_EQ(menu->currentItem(), nullptr);
-            std::vector<QRectF> onScreen;
+            // On the screen, Qt coordinates; the menu's centre is the view's middle.
+            std::vector<QRectF> pictures, labels;
             for (int compass = 0; compass < 16; compass += 2) {
                 auto* item = dynamic_cast<awQtMarkImageItem*>(menu->itemAtCompass(compass));
+                pictures.emplace_back(view.mapToGlobal(QPointF(320.0 + item->left(), 320.0 - item->bottom() - item->height())),
+                                      QSizeF(item->width(), item->height()));
                 const QRectF box = item->lastLabelBox();
                 ASSERT_GT(box.width(), 10.0) << "compass " << compass;
                 EXPECT_TRUE(QRectF(0, 0, 640, 640).contains(box)) << "compass " << compass;
-                const QPointF topLeft = view.mapToGlobal(QPointF(box.x(), 640.0 - box.bottom()));
-                onScreen.emplace_back(topLeft, box.size());
-                EXPECT_TRUE(QRectF(screen).adjusted(-0.01, -0.01, 0.01, 0.01).contains(onScreen.back()))
-                    << "compass " << compass;
+                labels.emplace_back(view.mapToGlobal(QPointF(box.x(), 640.0 - box.bottom())), box.size());
             }
-            for (std::size_t i = 0; i < onScreen.size(); ++i)
-                for (std::size_t j = i + 1; j < onScreen.size(); ++j)
-                    EXPECT_FALSE(onScreen[i].intersects(onScreen[j]))
-                        << "the labels at compass " << 2 * i << " and " << 2 * j << " overlap";
+            for (std::size_t i = 0; i < labels.size(); ++i) {
+                const int compass = int(2 * i);
+                EXPECT_TRUE(onTheScreen.contains(pictures[i])) << "the picture at compass " << compass;
+                EXPECT_TRUE(onTheScreen.contains(labels[i])) << "the label at compass " << compass;
+                const double own = gapBetween(labels[i], pictures[i]);
+                EXPECT_LE(own, 4.0) << "the label at compass " << compass << " lies off its picture";
+                for (std::size_t j = 0; j < labels.size(); ++j) {
+                    if (j == i)
+                        continue;
+                    EXPECT_LT(own, gapBetween(labels[i], pictures[j]))
+                        << "the label at compass " << compass << " lies as near the picture at " << 2 * j;
+                    EXPECT_FALSE(labels[i].intersects(pictures[j]))
+                        << "the label at compass " << compass << " covers the picture at " << 2 * j;
+                    EXPECT_FALSE(labels[i].intersects(labels[j]))
+                        << "the labels at compass " << compass << " and " << 2 * j << " overlap";
+                }
+            }
             view.cancel();
         }
 }

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointingDevice>
+#include <QScreen>
 #include <QTabletEvent>
 #include <QTest>
 
@@ -156,6 +158,50 @@ TEST(awQtMarkMenu, APressAndReleaseWithPreviewShowsTheItemsUntilTheTrailingTick)
         },
         true);
     EXPECT_EQ(command, 0);
+}
+
+// Near the screen's edges the menu moves inward, away from the pen. A mark still chooses by its
+// direction from where the pen went down, the item drawn in that direction: while marking, and
+// once the pen rests and the items show, when the line runs from the menu's centre to that item.
+// From each corner, 10 points in, the directions a pen can go there without leaving the screen.
+TEST(awQtMarkMenu, AMenuMovedClearOfTheScreensEdgeChoosesByTheMarksDirection)
+{
+    ColourLoader loader;
+    const QRectF screen(QGuiApplication::primaryScreen()->geometry());
+    const struct {
+        const char* corner;
+        QPointF pen;
+        int compasses[3];
+    } corners[] = {
+        {"top-left", screen.topLeft() + QPointF(10, 10), {0, 14, 12}},
+        {"top-right", screen.topRight() + QPointF(-10, 10), {8, 10, 12}},
+        {"bottom-left", screen.bottomLeft() + QPointF(10, -10), {0, 2, 4}},
+        {"bottom-right", screen.bottomRight() + QPointF(-10, -10), {4, 6, 8}},
+    };
+    for (const auto& c : corners)
+        for (int compass : c.compasses) {
+            SCOPED_TRACE(std::string(c.corner) + ", compass " + std::to_string(compass));
+            std::unique_ptr<awMarkMenu> menu = eightItemMenu();
+            // Driven without showing: the choice and the line do not depend on the window.
+            awQtMarkMenuView view(menu.get(), c.pen, false, nullptr, nullptr);
+            EXPECT_GT(std::abs(view.shift().x()), 50);
+            EXPECT_GT(std::abs(view.shift().y()), 50);
+            const QPointF pen = view.mapFromGlobal(c.pen);
+            const double angle = awMarkPosition::compassAngle(compass);
+            const QPointF step(52.0 * std::cos(angle), -52.0 * std::sin(angle));  // y down
+            sendPen(&view, Pen::eMouse, QEvent::MouseButtonPress, pen);
+            sendPen(&view, Pen::eMouse, QEvent::MouseMove, pen + step);
+            awMarkItem* drawnThere = menu->itemAtCompass(compass);
+            EXPECT_EQ(menu->currentItem(), drawnThere) << "while marking";
+            view.fireGestureTimer();
+            ASSERT_TRUE(menu->areItemsShowing());
+            // From the menu's centre (the view's middle) onto the item's picture.
+            const QPointF end = view.lineEnd();
+            EXPECT_TRUE(drawnThere->contains(float(end.x()), float(end.y()))) << end.x() << ", " << end.y();
+            sendPen(&view, Pen::eMouse, QEvent::MouseButtonRelease, pen + step);
+            EXPECT_TRUE(view.isClosed());
+            EXPECT_EQ(menu->selectedItem(), drawnThere);
+        }
 }
 
 // Every way of losing the pen ends the interaction with 0 and exactly one release on the canvas,
