@@ -88,6 +88,8 @@ private:
         std::uint8_t* out;
         // Output rows first to end - 1.
         void rows(int first, int end) const;
+        // The same for a shifted row of at most 16 pixels, each mixed row held in registers.
+        void narrowRows(int first, int end) const;
     };
     // Fills the dab source buffer for a dab of w x h at (left, top); false when it stays unused.
     bool fillDabSource(int left, int top, int w, int h);
