@@ -626,7 +626,9 @@ std::optional<int> SoftPaintOps::paintDabDirect(int x, int y, int w, int h, ilIm
         }
     }
     unlockOwn();
-    tile_was_modified(ilTile(x, y, 0, w, h, 1));
+    // Only draw_stamps holds target pages, and it records the rectangle of all its dabs.
+    if (!holding)
+        tile_was_modified(ilTile(x, y, 0, w, h, 1));
     return 0;
 }
 
