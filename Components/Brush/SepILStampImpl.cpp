@@ -463,11 +463,11 @@ int SepILStampImpl::put(float x, float y, ilTile& modified)
     if (srcFactor == eBlendOne)
         (void)p.blend_func(eBlendSrcAlpha, dstFactor);
     p.src_alpha_img(dabCoverage);
-    // A shifted dab of one colour goes straight to its target page where it lies in one.
+    // A shifted dab of one colour goes straight to the target pages it lies in.
     std::optional<int> direct;
     if (m_softPainter && dabCoverage == m_shifted && source == m_oneColor)
         direct = m_softPainter->paintDabDirect(left, top, cw, ch, source,
-                                                  static_cast<const std::uint8_t*>(m_shifted->getDataPtr()));
+                                               static_cast<const std::uint8_t*>(m_shifted->getDataPtr()));
     const int result = direct ? *direct : p.rect_copy(left, top, cw, ch, source, 0, 0, nullptr, 1.0f, 1.0f);
     if (result == 0) {
         modified.x = left;
