@@ -193,12 +193,15 @@ void SepILStampImpl::make_src_img_(int size)
 void SepILStampImpl::shiftCoverage(ILStampImg* coverage, int w, int h, int bx, int by)
 {
     const int sw = w + 1, sh = h + 1;
-    if (!m_shifted || m_shifted->getWidth() != sw || m_shifted->getHeight() != sh) {
+    if (!m_shifted || m_shiftedWidth != sw || m_shiftedHeight != sh) {
         ilImage::sRelease(m_shifted);
         m_shifted = new ilSPMemoryImg(ilSize(sw, sh, 1, 1), ilUChar, ilInterleaved);
         m_shifted->ref();
+        m_shiftedWidth = sw;
+        m_shiftedHeight = sh;
+        m_shiftedPixels = static_cast<std::uint8_t*>(m_shifted->getDataPtr());
     }
-    auto* out = static_cast<std::uint8_t*>(m_shifted->getDataPtr());
+    std::uint8_t* out = m_shiftedPixels;
     if (!out || w > kMaxShiftedSide || h > kMaxShiftedSide)
         return;
     // The coverage read in place, with a border of one zero pixel around it (none at all when it
@@ -466,8 +469,7 @@ int SepILStampImpl::put(float x, float y, ilTile& modified)
     // A shifted dab of one colour goes straight to the target pages it lies in.
     std::optional<int> direct;
     if (m_softPainter && dabCoverage == m_shifted && source == m_oneColor)
-        direct = m_softPainter->paintDabDirect(left, top, cw, ch, source,
-                                               static_cast<const std::uint8_t*>(m_shifted->getDataPtr()));
+        direct = m_softPainter->paintDabDirect(left, top, cw, ch, source, m_shiftedPixels);
     const int result = direct ? *direct : p.rect_copy(left, top, cw, ch, source, 0, 0, nullptr, 1.0f, 1.0f);
     if (result == 0) {
         modified.x = left;

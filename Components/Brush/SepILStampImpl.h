@@ -103,6 +103,9 @@ private:
     ilSPMemoryImg* m_oneColor = nullptr;  // one reference
     ilSPMemoryImg* m_dabSource = nullptr; // one reference
     ilSPMemoryImg* m_shifted = nullptr;   // one reference
+    // The shifted coverage's size and pixels, as made (nothing else resizes it).
+    int m_shiftedWidth = 0, m_shiftedHeight = 0;
+    std::uint8_t* m_shiftedPixels = nullptr;
     std::vector<std::uint32_t> m_rotated;
     int m_textureTurn = 0;
 };
