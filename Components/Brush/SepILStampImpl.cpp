@@ -25,17 +25,21 @@ namespace {
 #if defined(__SSE2__)
 // (above[j] * wy0 + below[j] * wy1) >> 16 for the eight columns from j: the two 32-bit products
 // as high and low halves, the low halves' carry added to the high ones.
-inline __m128i shiftMixColumns8(const std::uint16_t* above, const std::uint16_t* below, __m128i w0, __m128i w1)
+inline __m128i shiftMixColumns8(__m128i a, __m128i b, __m128i w0, __m128i w1)
 {
     const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below));
     const __m128i loA = _mm_mullo_epi16(a, w0), hiA = _mm_mulhi_epu16(a, w0);
     const __m128i loB = _mm_mullo_epi16(b, w1), hiB = _mm_mulhi_epu16(b, w1);
     const __m128i lo = _mm_add_epi16(loA, loB);
     // The low halves carried where their sum came out below either of them (unsigned).
     const __m128i carry = _mm_cmpgt_epi16(_mm_xor_si128(loA, bias), _mm_xor_si128(lo, bias));
     return _mm_sub_epi16(_mm_add_epi16(hiA, hiB), carry);
+}
+
+inline __m128i shiftMixColumns8(const std::uint16_t* above, const std::uint16_t* below, __m128i w0, __m128i w1)
+{
+    return shiftMixColumns8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(above)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(below)), w0, w1);
 }
 #endif
 
@@ -189,12 +193,15 @@ void SepILStampImpl::make_src_img_(int size)
 void SepILStampImpl::shiftCoverage(ILStampImg* coverage, int w, int h, int bx, int by)
 {
     const int sw = w + 1, sh = h + 1;
-    if (!m_shifted || m_shifted->getWidth() != sw || m_shifted->getHeight() != sh) {
+    if (!m_shifted || m_shiftedWidth != sw || m_shiftedHeight != sh) {
         ilImage::sRelease(m_shifted);
         m_shifted = new ilSPMemoryImg(ilSize(sw, sh, 1, 1), ilUChar, ilInterleaved);
         m_shifted->ref();
+        m_shiftedWidth = sw;
+        m_shiftedHeight = sh;
+        m_shiftedPixels = static_cast<std::uint8_t*>(m_shifted->getDataPtr());
     }
-    auto* out = static_cast<std::uint8_t*>(m_shifted->getDataPtr());
+    std::uint8_t* out = m_shiftedPixels;
     if (!out || w > kMaxShiftedSide || h > kMaxShiftedSide)
         return;
     // The coverage read in place, with a border of one zero pixel around it (none at all when it
@@ -204,7 +211,10 @@ void SepILStampImpl::shiftCoverage(ILStampImg* coverage, int w, int h, int bx, i
     // A large dab's rows in bands on the stroke threads; each output row depends on two input rows only.
     const int bands = StrokeThreadsBands(std::int64_t(sw) * sh, sh);
     if (bands <= 1) {
-        job.rows(0, sh);
+        if (sw <= 16)
+            job.narrowRows(0, sh);
+        else
+            job.rows(0, sh);
         return;
     }
     struct Bands {
@@ -215,6 +225,62 @@ void SepILStampImpl::shiftCoverage(ILStampImg* coverage, int w, int h, int bx, i
         const Bands& b = *static_cast<const Bands*>(context);
         b.job->rows(band * b.rows, std::min(b.last, (band + 1) * b.rows));
     }, &run);
+}
+
+void SepILStampImpl::ShiftJob::narrowRows(int first, int end) const
+{
+#if defined(__SSE2__)
+    const int sw = w + 1;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i x0 = _mm_set1_epi16(static_cast<short>(wx0)), x1 = _mm_set1_epi16(static_cast<short>(wx1));
+    const __m128i y0 = _mm_set1_epi16(static_cast<short>(wy0)), y1 = _mm_set1_epi16(static_cast<short>(wy1));
+    // Padded row k mixed across (column j: padded[j] wx0 + padded[j + 1] wx1), columns 0 to 7
+    // and 8 to 15; every column past the row mixes zeros. The padded row (byte j is coverage
+    // column j - 1, with a zero border) is put together in registers: bytes 1 to 7 from the
+    // row's first eight, 8 to 15 from its last eight moved down to start at column 7.
+    const auto across = [&](int k, __m128i& lo, __m128i& hi) {
+        if (!in || k < 1 || k > h) {
+            lo = hi = zero;
+            return;
+        }
+        const std::uint8_t* from = in + std::size_t(k - 1) * std::size_t(w);
+        std::uint64_t head = 0, tail = 0;
+        if (w >= 8) {
+            std::memcpy(&head, from, 8);
+            std::memcpy(&tail, from + w - 8, 8);
+            tail >>= 8 * (15 - w);
+        } else {
+            std::memcpy(&head, from, static_cast<std::size_t>(w));
+        }
+        const __m128i p = _mm_set_epi64x(static_cast<long long>(tail), static_cast<long long>(head << 8));
+        const __m128i r = _mm_srli_si128(p, 1); // padded[16] is 0: w is below 16
+        lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), x0), _mm_mullo_epi16(_mm_unpacklo_epi8(r, zero), x1));
+        hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), x0), _mm_mullo_epi16(_mm_unpackhi_epi8(r, zero), x1));
+    };
+    // An output row is stored sixteen bytes at a time where the store stays inside this call's
+    // rows (what runs past the row's end is written again with the row after it), else through
+    // a row buffer.
+    const std::size_t callEnd = static_cast<std::size_t>(end) * static_cast<std::size_t>(sw);
+    __m128i aboveLo, aboveHi, belowLo, belowHi;
+    across(first, aboveLo, aboveHi);
+    for (int i = first; i < end; ++i) {
+        across(i + 1, belowLo, belowHi);
+        const __m128i row = _mm_packus_epi16(shiftMixColumns8(aboveLo, belowLo, y0, y1),
+                                             shiftMixColumns8(aboveHi, belowHi, y0, y1));
+        const std::size_t at = static_cast<std::size_t>(i) * static_cast<std::size_t>(sw);
+        if (at + 16 <= callEnd) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), row);
+        } else {
+            alignas(16) std::uint8_t buffer[16];
+            _mm_store_si128(reinterpret_cast<__m128i*>(buffer), row);
+            std::memcpy(out + at, buffer, static_cast<std::size_t>(sw));
+        }
+        aboveLo = belowLo;
+        aboveHi = belowHi;
+    }
+#else
+    rows(first, end);
+#endif
 }
 
 void SepILStampImpl::ShiftJob::rows(int first, int end) const
@@ -400,11 +466,10 @@ int SepILStampImpl::put(float x, float y, ilTile& modified)
     if (srcFactor == eBlendOne)
         (void)p.blend_func(eBlendSrcAlpha, dstFactor);
     p.src_alpha_img(dabCoverage);
-    // A shifted dab of one colour goes straight to its target page where it lies in one.
+    // A shifted dab of one colour goes straight to the target pages it lies in.
     std::optional<int> direct;
     if (m_softPainter && dabCoverage == m_shifted && source == m_oneColor)
-        direct = m_softPainter->paintDabInOnePage(left, top, cw, ch, source,
-                                                  static_cast<const std::uint8_t*>(m_shifted->getDataPtr()));
+        direct = m_softPainter->paintDabDirect(left, top, cw, ch, source, m_shiftedPixels);
     const int result = direct ? *direct : p.rect_copy(left, top, cw, ch, source, 0, 0, nullptr, 1.0f, 1.0f);
     if (result == 0) {
         modified.x = left;

@@ -88,6 +88,8 @@ private:
         std::uint8_t* out;
         // Output rows first to end - 1.
         void rows(int first, int end) const;
+        // The same for a shifted row of at most 16 pixels, each mixed row held in registers.
+        void narrowRows(int first, int end) const;
     };
     // Fills the dab source buffer for a dab of w x h at (left, top); false when it stays unused.
     bool fillDabSource(int left, int top, int w, int h);
@@ -101,6 +103,9 @@ private:
     ilSPMemoryImg* m_oneColor = nullptr;  // one reference
     ilSPMemoryImg* m_dabSource = nullptr; // one reference
     ilSPMemoryImg* m_shifted = nullptr;   // one reference
+    // The shifted coverage's size and pixels, as made (nothing else resizes it).
+    int m_shiftedWidth = 0, m_shiftedHeight = 0;
+    std::uint8_t* m_shiftedPixels = nullptr;
     std::vector<std::uint32_t> m_rotated;
     int m_textureTurn = 0;
 };

@@ -150,13 +150,16 @@ public:
 
     // A dab of the one-colour source image colour blended through coverage (w x h bytes, rows
     // w bytes apart: the in-memory source alpha image's pixels) at (x, y): what rect_copy of
-    // colour at (0, 0) with the coverage image as source alpha does, taken straight to the one
-    // target page that holds the whole dab. Nothing (no pixel or state changed) when the dab or
-    // the painter's state asks for rect_copy's page walk: a scale, a target that is not paged
-    // or has twin pages, a blend split over the stroke threads, a source that does not hold
-    // the whole dab in its one page, the factor pairs that copy or keep. Else rect_copy's
-    // result. Off (DirectDabs) the walk is always asked for; tests compare the two.
-    std::optional<int> paintDabInOnePage(int x, int y, int w, int h, ilImage* colour, const std::uint8_t* coverage);
+    // colour at (0, 0) with the coverage image as source alpha does, taken straight to the target
+    // pages the dab lies in (the same blocks, dither and blends as the walk's). Nothing (no pixel
+    // or state changed) when the dab or the painter's state asks for rect_copy's page walk: a
+    // scale, a target that is not paged or has twin pages, a blend split over the stroke threads,
+    // a source that does not hold the whole dab in its one page, the factor pairs that copy or
+    // keep. Else rect_copy's result. While target pages are held, what it checks of colour and
+    // the target, and colour's page, are kept until holding ends (colour referenced and its page
+    // locked for reading meanwhile). Off (DirectDabs) the walk is always asked for; tests compare
+    // the two.
+    std::optional<int> paintDabDirect(int x, int y, int w, int h, ilImage* colour, const std::uint8_t* coverage);
     static bool DirectDabs;
     // How many dabs went straight to their page since the process started.
     static std::int64_t DirectDabsPainted;
@@ -387,6 +390,20 @@ private:
     std::vector<ilPage*> m_heldTargetPages; // write-locked on m_heldTarget
     ilImage* m_heldTarget = nullptr;
     std::vector<ApartBlock> m_apartBlocks;
+    // What paintDabDirect found of its colour image and the target, kept while target pages are
+    // held: colour (one reference) with its page locked for reading, the largest dab it serves
+    // whole (0: none), and the pages' sides.
+    struct DirectDabSource {
+        ilImage* colour = nullptr;
+        ilImage* target = nullptr;
+        ilPage* page = nullptr;
+        int width = 0, height = 0;
+        int tpw = 0, tph = 0, spw = 0;
+    };
+    DirectDabSource m_directSource;
+    // Checks colour against the target; on success (largest dab above 0) its page is locked.
+    DirectDabSource directDabSource(ilImage* colour) const;
+    void dropDirectDabSource();
     // A paint blend kept for later (deferBlends): its rectangle in the page memory dst, its
     // colour, dither and coverage (w x h bytes at m_deferredCoverage[coverage]).
     struct DeferredBlend {

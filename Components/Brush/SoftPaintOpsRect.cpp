@@ -484,6 +484,7 @@ void SoftPaintOps::holdTargetPages(bool on)
 {
     // The kept blends write into held pages: they run before any is let go.
     runDeferredBlends();
+    dropDirectDabSource();
     if (!on) {
         for (ilPage* page : m_heldTargetPages)
             m_heldTarget->unlockPage(page);
@@ -528,8 +529,45 @@ void SoftPaintOps::releaseHeldPages(ilImage* source)
 bool SoftPaintOps::DirectDabs = true;
 std::int64_t SoftPaintOps::DirectDabsPainted = 0;
 
-std::optional<int> SoftPaintOps::paintDabInOnePage(int x, int y, int w, int h, ilImage* colour,
-                                                   const std::uint8_t* coverage)
+SoftPaintOps::DirectDabSource SoftPaintOps::directDabSource(ilImage* colour) const
+{
+    DirectDabSource found;
+    found.colour = colour;
+    found.target = m_target;
+    if (!isSmartImage(m_target) || m_target->getNumChans() != 4 || colour->getDataType() != ilUChar ||
+        colour->getNumChans() != 4 || colour->getCoordSpace() != m_target->getCoordSpace() ||
+        colour->getOrder() != m_target->getOrder() || isSmartImage(colour))
+        return found;
+    found.tpw = m_target->getPageSizeX();
+    found.tph = m_target->getPageSizeY();
+    found.spw = colour->getPageSizeX();
+    if (found.tpw < 1 || found.tph < 1)
+        return found;
+    // The source holds the whole dab in its first page, so the walk reads no fill value and no
+    // second source page.
+    const int width = std::min(found.spw, colour->getWidth());
+    const int height = std::min(colour->getPageSizeY(), colour->getHeight());
+    if (width < 1 || height < 1)
+        return found;
+    ilStatus st = ilStatusOK;
+    found.page = lock_image_page_(colour, 0, 0, st, kLockRead);
+    if (st != ilStatusOK || !found.page)
+        return found;
+    found.width = width;
+    found.height = height;
+    return found;
+}
+
+void SoftPaintOps::dropDirectDabSource()
+{
+    if (m_directSource.page)
+        m_directSource.colour->unlockPage(m_directSource.page);
+    if (m_directSource.colour)
+        ilImage::sRelease(m_directSource.colour);
+    m_directSource = DirectDabSource();
+}
+
+std::optional<int> SoftPaintOps::paintDabDirect(int x, int y, int w, int h, ilImage* colour, const std::uint8_t* coverage)
 {
     if (!DirectDabs || !m_target || !colour || !coverage || w <= 0 || h <= 0 || m_scaleX != 1.0f ||
         m_scaleY != 1.0f || !scaleAndOffsetIsNeutral() || m_lowOrderImg || (m_maskBlend && m_dstCopyImg))
@@ -537,45 +575,60 @@ std::optional<int> SoftPaintOps::paintDabInOnePage(int x, int y, int w, int h, i
     // rect_copy's other branches: the factor pairs that keep the target or copy the source.
     if ((m_srcFactor == eBlendZero && m_dstFactor == eBlendOne) || (m_srcFactor == eBlendOne && m_dstFactor == eBlendZero))
         return std::nullopt;
-    if (!isSmartImage(m_target) || m_target->getNumChans() != 4 || colour->getDataType() != ilUChar ||
-        colour->getNumChans() != 4 || colour->getCoordSpace() != m_target->getCoordSpace() ||
-        colour->getOrder() != m_target->getOrder())
+    // The checks and the source page last the call of dabs that holds the target pages; a dab
+    // on its own takes and lets go of them.
+    const bool holding = holdsTargetPagesOf(m_target);
+    DirectDabSource own;
+    if (!holding || m_directSource.colour != colour || m_directSource.target != m_target) {
+        own = directDabSource(colour);
+        if (holding) {
+            dropDirectDabSource();
+            colour->ref();
+            m_directSource = own;
+        }
+    }
+    const DirectDabSource& source = holding ? m_directSource : own;
+    const auto unlockOwn = [&] {
+        if (own.page && !holding)
+            colour->unlockPage(own.page);
+    };
+    if (w > source.width || h > source.height || StrokeThreadsBands(std::int64_t(w) * h, h) > 1) {
+        unlockOwn();
         return std::nullopt;
-    const int tpw = m_target->getPageSizeX(), tph = m_target->getPageSizeY();
-    const int spw = colour->getPageSizeX(), sph = colour->getPageSizeY();
-    // The source holds the whole dab in its first page, so the walk reads no fill value and no
-    // second source page.
-    if (tpw < 1 || tph < 1 || spw < w || sph < h || colour->getWidth() < w || colour->getHeight() < h ||
-        isSmartImage(colour))
-        return std::nullopt;
-    const std::int64_t px = rectFloorTo(x, tpw), py = rectFloorTo(y, tph);
-    if (px != rectFloorTo(std::int64_t(x) + w - 1, tpw) || py != rectFloorTo(std::int64_t(y) + h - 1, tph) ||
-        StrokeThreadsBands(std::int64_t(w) * h, h) > 1)
-        return std::nullopt;
+    }
 
-    // blend_in_place_ and its walk, for the one block.
+    // blend_in_place_ and its walk: one block per target page the dab meets.
     ++DirectDabsPainted;
     BlendDitherAdvance();
     m_pageList.clear();
-    {
-        RectTargetPages pages(m_target, nullptr, nullptr, this);
-        if (pages.lock(static_cast<int>(px), static_cast<int>(py)) != ilStatusOK)
-            return -1;
-        if (void* tmem = pages.target()) {
-            ilStatus st = ilStatusOK;
-            ilPage* spage = lock_image_page_(colour, 0, 0, st, kLockRead);
-            if (st != ilStatusOK)
+    const int tpw = source.tpw, tph = source.tph;
+    ilPage* spage = source.page;
+    const std::int64_t X2 = std::int64_t(x) + w - 1, Y2 = std::int64_t(y) + h - 1;
+    for (std::int64_t py = rectFloorTo(y, tph); py <= Y2; py += tph) {
+        for (std::int64_t px = rectFloorTo(x, tpw); px <= X2; px += tpw) {
+            RectTargetPages pages(m_target, nullptr, nullptr, this);
+            if (pages.lock(static_cast<int>(px), static_cast<int>(py)) != ilStatusOK) {
+                unlockOwn();
                 return -1;
-            if (spage) {
-                // The page that holds source pixel (0, 0), which goes with target pixel (x, y).
-                if (spage->isValid())
-                    blend_it_switch_(static_cast<int>(x - px), static_cast<int>(y - py), w, h, tmem, tpw, 4, m_writeMask,
-                                     spage->getData(), spw, 4, -spage->x, -spage->y, coverage, w, 0, 0, nullptr, nullptr);
-                colour->unlockPage(spage);
             }
+            void* tmem = pages.target();
+            if (!tmem || !spage->isValid())
+                continue;
+            // The block's first pixel, and the source and coverage pixels that go with it: source
+            // pixel (0, 0) of the page that holds it goes with target pixel (x, y).
+            const std::int64_t bx = std::max<std::int64_t>(px, x), by = std::max<std::int64_t>(py, y);
+            const int bw = static_cast<int>(std::min<std::int64_t>(px + tpw - 1, X2) - bx + 1);
+            const int bh = static_cast<int>(std::min<std::int64_t>(py + tph - 1, Y2) - by + 1);
+            const int cx = static_cast<int>(bx - x), cy = static_cast<int>(by - y);
+            blend_it_switch_(static_cast<int>(bx - px), static_cast<int>(by - py), bw, bh, tmem, tpw, 4, m_writeMask,
+                             spage->getData(), source.spw, 4, cx - spage->x, cy - spage->y, coverage, w, cx, cy, nullptr,
+                             nullptr);
         }
     }
-    tile_was_modified(ilTile(x, y, 0, w, h, 1));
+    unlockOwn();
+    // Only draw_stamps holds target pages, and it records the rectangle of all its dabs.
+    if (!holding)
+        tile_was_modified(ilTile(x, y, 0, w, h, 1));
     return 0;
 }
 

@@ -196,12 +196,11 @@ FigureStrokeResult directStroke(const DirectCase& c)
 
 } // namespace
 
-// Small dabs of one colour go straight to the page that holds them; the page walk takes the
+// Shifted dabs of one colour go straight to the pages they lie in; the page walk takes the
 // rest. Either way every pixel and the dither counter come out as through the walk alone.
-TEST(SepILStampImplDirect, DabsStraightIntoTheirPageLeaveTheWalksBytes)
+TEST(SepILStampImplDirect, DabsStraightIntoTheirPagesLeaveTheWalksBytes)
 {
-    // Radius 60 makes dabs of 121 pixels a side: most of them meet a page border and take the
-    // walk, a few fit in a page.
+    // Radius 60 makes dabs of 121 pixels a side: most of them meet one or two page borders.
     const DirectCase cases[] = {
         {1.5f, false, 0}, {3.0f, true, 0}, {5.0f, true, 0}, {5.0f, false, 1}, {9.0f, true, 2},
         {5.0f, true, 3},  {20.0f, false, 0}, {30.0f, true, 0}, {60.0f, true, 0},
