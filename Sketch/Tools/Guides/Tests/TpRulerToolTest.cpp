@@ -310,6 +310,20 @@ TEST_F(TpRulerToolTest, TheGuidePenDrawsDotsOnALineAndLeavesTheEngineAsItWas)
     PaintCore.SetBlurBrush(false, false);
 }
 
+namespace {
+// Ends to set, and what the step does to the ruler.
+struct RulerStep {
+    float ax, ay, bx, by;
+    const char* what;
+};
+
+std::vector<std::uint32_t> pixelsOf(ilSPMemoryImg* image)
+{
+    const auto* p = static_cast<const std::uint32_t*>(image->getDataPtr());
+    return std::vector<std::uint32_t>(p, p + static_cast<std::size_t>(image->getWidth()) * image->getHeight());
+}
+} // namespace
+
 // A rebuild keeps what it can from the last one (the turned graphic while the slope holds, the
 // plain copy's memory): after moves and turns in any order it draws what a ruler built afresh at
 // the same ends draws, within the guide pen's own difference of a few units between two
@@ -318,15 +332,8 @@ TEST_F(TpRulerToolTest, ARebuildAfterAMoveOrATurnDrawsWhatAFreshBuildDraws)
 {
     start();
     ASSERT_NE(ruler->rulerStrip(), nullptr) << "the graphic is part of the overlay";
-    auto pixels = [this] {
-        ilSPMemoryImg* full = ruler->shownOverlay();
-        const auto* p = static_cast<const std::uint32_t*>(full->getDataPtr());
-        return std::vector<std::uint32_t>(p, p + static_cast<std::size_t>(full->getWidth()) * full->getHeight());
-    };
-    const struct {
-        float ax, ay, bx, by;
-        const char* what;
-    } steps[] = {
+    auto pixels = [this] { return pixelsOf(ruler->shownOverlay()); };
+    const RulerStep steps[] = {
         {300.0f, 300.0f, 700.0f, 500.0f, "turned"},
         {340.0f, 260.0f, 740.0f, 460.0f, "moved"},
         {341.0f, 261.0f, 741.0f, 461.0f, "moved a pixel"},
@@ -366,10 +373,7 @@ TEST_F(TpRulerToolTest, ARebuildRendersOnlyWhatChangedYetEqualsAWholeRender)
 {
     start();
     using Pixels = std::vector<std::uint32_t>;
-    auto pixels = [](ilSPMemoryImg* image) {
-        const auto* p = static_cast<const std::uint32_t*>(image->getDataPtr());
-        return Pixels(p, p + static_cast<std::size_t>(image->getWidth()) * image->getHeight());
-    };
+    const auto pixels = pixelsOf;
     // The line and dots the last rebuild drew, rendered again over the whole overlay image.
     auto wholeRender = [&] {
         TpGuidePenSession session(0);
@@ -397,10 +401,7 @@ TEST_F(TpRulerToolTest, ARebuildRendersOnlyWhatChangedYetEqualsAWholeRender)
                                turned.get(), 0, 0, nullptr);
         return pixels(expected.get());
     };
-    const struct {
-        float ax, ay, bx, by;
-        const char* what;
-    } steps[] = {
+    const RulerStep steps[] = {
         {300.0f, 300.0f, 700.0f, 500.0f, "turned"},
         {340.0f, 260.0f, 740.0f, 460.0f, "moved"},
         {480.0f, 100.0f, 530.0f, 700.0f, "steep"},
