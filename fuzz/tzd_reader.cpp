@@ -1,6 +1,12 @@
 // The TZD reader over any bytes, as a file: the read of the layered picture, the flattened read,
 // the size and the metadata. A refused read leaves an empty picture; an accepted one a canvas
 // within the limits and layers that lie on the paged-image plane.
+//
+// An input that starts as a zlib stream does (0x78) is the file itself; any other input is the
+// file's inflated bytes, which the harness wraps in a zlib stream first. Mutations of a deflated file mostly
+// break the stream, so without this the fuzzer explored zlib's refusals rather than the header
+// and the records. (Inflated bytes starting with 0x78 would be a version past 30000: refused
+// either way.)
 
 #include "FuzzInputFile.h"
 #include "TZD/awTzdFileIO.h"
@@ -11,18 +17,48 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
 // Small canvases: the reader applies the limits it is given, so with these an input costs at
-// most a few hundred kilobytes of pixels and the fuzzer explores the records instead of
-// inflating megabytes.
-constexpr int kFuzzSide = 256;
-constexpr int kFuzzArea = 256 * 256;
+// most a few tens of kilobytes of pixels (a header's canvas is allocated before its composite is
+// found cut short) and the fuzzer explores the records instead of allocating.
+constexpr int kFuzzSide = 64;
+constexpr int kFuzzArea = 64 * 64;
 
 bool tzdWithinLimits(long long w, long long h)
 {
     return w >= 1 && h >= 1 && w <= kFuzzSide && h <= kFuzzSide && w * h <= kFuzzArea;
+}
+
+// bytes as a zlib stream of stored blocks: deflating would cost the harness more than the reader
+// costs (a deflater's state is a quarter of a megabyte), and the reader inflates stored blocks
+// through the same calls.
+std::vector<std::uint8_t> storedZlib(const std::uint8_t* bytes, std::size_t n)
+{
+    std::vector<std::uint8_t> out{0x78, 0x01};
+    std::uint32_t a = 1, b = 0;
+    std::size_t at = 0;
+    do {
+        const std::size_t take = n - at < 65535 ? n - at : 65535;
+        const auto len = static_cast<std::uint16_t>(take), nlen = static_cast<std::uint16_t>(~len);
+        out.push_back(at + take == n ? 1 : 0); // the last block or not, stored
+        for (const std::uint16_t half : {len, nlen}) {
+            out.push_back(static_cast<std::uint8_t>(half));
+            out.push_back(static_cast<std::uint8_t>(half >> 8));
+        }
+        for (std::size_t i = 0; i < take; ++i) {
+            out.push_back(bytes[at + i]);
+            a = (a + bytes[at + i]) % 65521;
+            b = (b + a) % 65521;
+        }
+        at += take;
+    } while (at < n);
+    for (const std::uint32_t word : {b, a}) // Adler-32, big-endian
+        for (int shift : {8, 0})
+            out.push_back(static_cast<std::uint8_t>(word >> shift));
+    return out;
 }
 
 } // namespace
@@ -32,6 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     awPictureReadLimits limits;
     limits.canvasCheck = [](std::int32_t w, std::int32_t h) { return tzdWithinLimits(w, h); };
     awPictureReadLimits::sSetProcess(limits);
+    std::vector<std::uint8_t> stream;
+    if (size > 0 && data[0] != 0x78) {
+        stream = storedZlib(data, size);
+        data = stream.data();
+        size = stream.size();
+    }
     const FuzzInputFile input("fuzzTzd", data, size);
     if (!input.ok())
         return 0;

@@ -160,19 +160,19 @@ private:
             if (!m_ready || m_ended)
                 tzdRefuse("the data ends before the file does");
             if (m_zs.avail_in == 0) {
-                const std::size_t got = std::fread(m_in, 1, m_inBuffer.size(), m_file);
+                const std::size_t got = std::fread(m_in, 1, kInBytes, m_file);
                 if (got == 0)
                     tzdRefuse(std::ferror(m_file) ? "the file cannot be read" : "the data is cut short");
                 m_zs.next_in = m_in;
                 m_zs.avail_in = static_cast<uInt>(got);
             }
             m_zs.next_out = m_out;
-            m_zs.avail_out = static_cast<uInt>(m_outBuffer.size());
+            m_zs.avail_out = static_cast<uInt>(kOutBytes);
             const int result = inflate(&m_zs, Z_NO_FLUSH);
             if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
                 tzdRefuse("the data is not a zlib stream");
             m_ended = result == Z_STREAM_END;
-            m_outEnd = m_outBuffer.size() - m_zs.avail_out;
+            m_outEnd = kOutBytes - m_zs.avail_out;
         }
     }
 
@@ -180,11 +180,13 @@ private:
     z_stream m_zs{};
     bool m_ready = false;
     bool m_ended = false;
-    // On the heap: the background worker's stack is small.
-    std::vector<unsigned char> m_inBuffer = std::vector<unsigned char>(std::size_t(1) << 16);
-    std::vector<unsigned char> m_outBuffer = std::vector<unsigned char>(std::size_t(1) << 18);
-    unsigned char* m_in = m_inBuffer.data();
-    unsigned char* m_out = m_outBuffer.data();
+    // On the heap (the background worker's stack is small), and left unset: fread and inflate
+    // write before anything reads, and a header-only read touches a few bytes of them.
+    static constexpr std::size_t kInBytes = std::size_t(1) << 16, kOutBytes = std::size_t(1) << 16;
+    std::unique_ptr<unsigned char[]> m_inBuffer{new unsigned char[kInBytes]};
+    std::unique_ptr<unsigned char[]> m_outBuffer{new unsigned char[kOutBytes]};
+    unsigned char* m_in = m_inBuffer.get();
+    unsigned char* m_out = m_outBuffer.get();
     std::size_t m_outAt = 0, m_outEnd = 0;
     std::int64_t m_pos = 0;
 };

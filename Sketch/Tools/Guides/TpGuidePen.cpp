@@ -3,9 +3,13 @@
 #include "HDImageUtil.h"
 #include "TpBrush.h"
 
+#include "LayerStack.h"
 #include "PaintManager.h"
 #include "ViewerParms.h"
 #include "awBrushPreset.h"
+
+#include <algorithm>
+#include <cmath>
 
 void TpWindowSegment(float px, float py, float s, int w, int h, TpGuidePoint& start, TpGuidePoint& end)
 {
@@ -124,6 +128,97 @@ void TpGuidePenSession::renderStack(int w, int h)
 {
     PaintCore.DamageRegion(ilTile(0, 0, 0, w, h, 1), PaintManager::kCurrentSlot);
     PaintCore.UpdateImagePlaneBits(true, true);
+}
+
+void TpGuidePenSession::renderTiles(const std::vector<ilTile>& tiles)
+{
+    LayerStack* stack = PaintCore.GetLayerStack(PaintManager::kCurrentSlot);
+    if (stack == nullptr)
+        return;
+    // The strokes' own damage covers their whole box (across the window for a slanted line).
+    stack->ResetUpdateRegion();
+    for (const ilTile& tile : tiles) {
+        stack->DamageRegion(tile);
+        stack->ForceUpdate();
+        stack->ResetUpdateRegion();
+    }
+}
+
+TpOverlayCells::TpOverlayCells(int w, int h, bool all)
+    : m_w(std::max(w, 0)), m_h(std::max(h, 0)), m_columns((m_w + kSide - 1) / kSide), m_rows((m_h + kSide - 1) / kSide),
+      m_marked(static_cast<std::size_t>(m_columns) * static_cast<std::size_t>(m_rows), all ? 1 : 0)
+{
+}
+
+void TpOverlayCells::markColumns(int row, double x0, double x1)
+{
+    if (row < 0 || row >= m_rows || !(x0 <= x1) || x1 < 0.0 || x0 >= static_cast<double>(m_w))
+        return;
+    const double last = static_cast<double>(m_columns - 1);
+    const int first = static_cast<int>(std::clamp(std::floor(x0 / kSide), 0.0, last));
+    const int end = static_cast<int>(std::clamp(std::floor(x1 / kSide), 0.0, last));
+    std::fill_n(m_marked.begin() + static_cast<std::ptrdiff_t>(row) * m_columns + first, end - first + 1, 1);
+}
+
+void TpOverlayCells::markRect(int x, int y, int w, int h)
+{
+    const int top = static_cast<int>(std::min<long long>(static_cast<long long>(y) + h - 1, m_h - 1));
+    if (w <= 0 || h <= 0 || top < 0 || y >= m_h)
+        return;
+    for (int row = std::max(y, 0) / kSide; row <= top / kSide; ++row)
+        markColumns(row, x, static_cast<double>(x) + w - 1);
+}
+
+void TpOverlayCells::markSegment(const TpGuidePoint& a, const TpGuidePoint& b, float pad)
+{
+    const double ax = a.x, ay = a.y, bx = b.x, by = b.y, p = pad;
+    if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by) || m_rows == 0)
+        return;
+    const double low = std::min(ay, by), high = std::max(ay, by);
+    const int firstRow = static_cast<int>(std::clamp(std::floor((low - p) / kSide), 0.0, m_rows - 1.0));
+    const int lastRow = static_cast<int>(std::clamp(std::floor((high + p) / kSide), 0.0, m_rows - 1.0));
+    for (int row = firstRow; row <= lastRow; ++row) {
+        // The segment's part within pad of the row of squares, widened by pad.
+        const double from = std::max(low, row * double(kSide) - p), to = std::min(high, (row + 1) * double(kSide) + p);
+        if (from > to)
+            continue;
+        double x0 = std::min(ax, bx), x1 = std::max(ax, bx);
+        if (high - low > 1e-9) {
+            x0 = ax + (from - ay) / (by - ay) * (bx - ax);
+            x1 = ax + (to - ay) / (by - ay) * (bx - ax);
+            if (x0 > x1)
+                std::swap(x0, x1);
+        }
+        markColumns(row, x0 - p, x1 + p);
+    }
+}
+
+TpOverlayCells& TpOverlayCells::operator|=(const TpOverlayCells& other)
+{
+    if (other.m_marked.size() == m_marked.size())
+        for (std::size_t i = 0; i < m_marked.size(); ++i)
+            m_marked[i] |= other.m_marked[i];
+    return *this;
+}
+
+std::vector<ilTile> TpOverlayCells::tiles() const
+{
+    std::vector<ilTile> tiles;
+    for (int row = 0; row < m_rows; ++row) {
+        const unsigned char* marks = m_marked.data() + static_cast<std::ptrdiff_t>(row) * m_columns;
+        for (int c = 0; c < m_columns;) {
+            if (marks[c] == 0) {
+                ++c;
+                continue;
+            }
+            const int first = c;
+            while (c < m_columns && marks[c] != 0)
+                ++c;
+            const int x = first * kSide, y = row * kSide;
+            tiles.emplace_back(x, y, 0, std::min(c * kSide, m_w) - x, std::min(y + kSide, m_h) - y, 1);
+        }
+    }
+    return tiles;
 }
 
 bool TpGuideOverlayStack::begin(int w, int h)

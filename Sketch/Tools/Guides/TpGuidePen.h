@@ -47,6 +47,9 @@ public:
     void dot(const TpGuidePoint& p, float radius, float r, float g, float b);
     // The stack's window (0, 0)-(w, h) damaged and rendered into its target image.
     static void renderStack(int w, int h);
+    // Only the tiles rendered into the target image, one after the other (what the strokes
+    // damaged elsewhere is left as the target has it).
+    static void renderTiles(const std::vector<ilTile>& tiles);
 
     // The pen's dab radius: the preset's times (display mode + 1), unless set.
     float radius() const { return m_radius; }
@@ -66,6 +69,34 @@ private:
     float m_radius = 1.4f, m_opacity = 0.4f, m_squish = 1.0f, m_angle = 0.0f;
 };
 
+// Which parts of a window-sized overlay may hold paint, kept in squares of kSide pixels: marked
+// by rectangles and by line segments widened by a margin, read back as rectangles (the marked
+// squares side by side in one row of squares as one, cut to the window). A guide redraws only
+// what its last picture and its new one cover.
+class TpOverlayCells {
+public:
+    static constexpr int kSide = 32;
+
+    TpOverlayCells() = default;
+    // A w x h window, every square marked when all, else none.
+    TpOverlayCells(int w, int h, bool all);
+    int width() const { return m_w; }
+    int height() const { return m_h; }
+    // The squares the rectangle touches, cut to the window.
+    void markRect(int x, int y, int w, int h);
+    // The squares within pad of the segment from a to b.
+    void markSegment(const TpGuidePoint& a, const TpGuidePoint& b, float pad);
+    // Adds the marks of other, a window of the same size.
+    TpOverlayCells& operator|=(const TpOverlayCells& other);
+    std::vector<ilTile> tiles() const;
+
+private:
+    void markColumns(int row, double x0, double x1);
+
+    int m_w = 0, m_h = 0, m_columns = 0, m_rows = 0;
+    std::vector<unsigned char> m_marked;
+};
+
 // An off-screen layer stack of one layer kept between drawings, whose target is the guide's
 // window-sized overlay image: a redraw reuses both. Used inside a TpGuidePenSession, which puts
 // the current stack back.
@@ -83,6 +114,8 @@ public:
     // The stack deleted (undo suspended meanwhile) and the image released.
     void drop();
     ilSPMemoryImg* image() const { return m_image.get(); }
+    // The stack's slot; -1 without one.
+    int slot() const { return m_stack; }
 
 private:
     int m_stack = -1;

@@ -254,7 +254,8 @@ void TpRulerTool::dropOverlay()
 void TpRulerTool::releaseAngleImages()
 {
     m_strip = nullptr;
-    m_rotated = nullptr;
+    m_graphic.clear();
+    m_graphicMade = false;
 }
 
 void TpRulerTool::createRulerOverlay()
@@ -266,44 +267,79 @@ void TpRulerTool::createRulerOverlay()
     TpGuidePoint start, end;
     TpWindowSegment(m_ax, m_ay, m_slope, w, h, start, end);
     TpGuidePenSession session(0);
+    // A new overlay image is clear; a kept one holds the last picture within m_fullCells.
+    const bool fresh = m_overlay.image() == nullptr;
     if (!m_overlay.begin(w, h))
         return;
+    ilSPMemoryImg* full = m_overlay.image();
+    const int W = full->getWidth(), H = full->getHeight();
+    if (fresh || m_fullCells.width() != W || m_fullCells.height() != H)
+        m_fullCells = TpOverlayCells(W, H, !fresh);
     const TpGuidePoints line{start, end};
+    const TpGuidePoint tips[2] = {TpGuidePoint(m_ax, m_ay), TpGuidePoint(m_bx, m_by)};
     PaintCore.SuspendLayerStackComposites(PaintManager::kCurrentSlot);
     session.drawPasses(line, line, false, false);
-    for (const TpGuidePoint tip : {TpGuidePoint(m_ax, m_ay), TpGuidePoint(m_bx, m_by)}) {
+    for (const TpGuidePoint& tip : tips) {
         session.dot(tip, 4.0f, 1.0f, 1.0f, 1.0f);
         session.dot(tip, 3.0f, 0.0f, 0.0f, 0.0f);
     }
     PaintCore.ResumeLayerStackComposites(PaintManager::kCurrentSlot);
-    TpGuidePenSession::renderStack(w, h);
+
+    // Where the pen's paint may lie: its dabs' soft edges stay well within these margins.
+    TpOverlayCells drawn(W, H, false);
+    drawn.markSegment(start, end, 2.0f * std::ceil(session.radius()) + 4.0f);
+    for (const TpGuidePoint& tip : tips)
+        drawn.markSegment(tip, tip, 12.0f);
+    int gx = 0, gy = 0;
+    TpOverlayCells graphic(W, H, false);
+    if (!m_manipulating) {
+        transformRulerImage();
+        int ox = 0, oy = 0;
+        getRulerImageOffset(ox, oy);
+        gx = (W - m_graphicW) / 2 + ox;
+        gy = (H - m_graphicH) / 2 + oy;
+        for (const GraphicBand& band : m_graphic)
+            graphic.markRect(gx + band.x, gy + band.y, band.image->getWidth(), band.image->getHeight());
+    }
+    // The stack renders the line and dots, and clears what the last picture left elsewhere.
+    if (fresh) {
+        TpGuidePenSession::renderStack(w, h);
+    } else {
+        TpOverlayCells rendered = m_fullCells;
+        rendered |= drawn;
+        rendered |= graphic;
+        TpGuidePenSession::renderTiles(rendered.tiles());
+    }
+    m_fullCells = drawn;
     if (m_manipulating)
         return;
-    ilSPMemoryImg* full = m_overlay.image();
-    // The plain copy keeps its pixels' memory from one rebuild to the next at one window size:
-    // a fresh window-sized image costs more than the copy itself.
-    if (m_plain.get() != nullptr && m_plain->getWidth() == full->getWidth() &&
-        m_plain->getHeight() == full->getHeight())
-        (void)m_plain->copyTile3D(0, 0, 0, full->getWidth(), full->getHeight(), 1, full, 0, 0, 0, nullptr, 1);
-    else
-        m_plain = full->Replicate();
-    transformRulerImage();
-    if (m_rotated.get() == nullptr)
-        return;
-    int ox = 0, oy = 0;
-    getRulerImageOffset(ox, oy);
-    const int W = full->getWidth(), H = full->getHeight();
-    const int rw = m_rotated->getWidth(), rh = m_rotated->getHeight();
+
+    // The plain copy keeps its pixels' memory from one rebuild to the next at one window size.
+    if (m_plain.get() == nullptr || m_plain->getWidth() != W || m_plain->getHeight() != H ||
+        m_plainCells.width() != W || m_plainCells.height() != H) {
+        m_plain = TpGuidePen::generateMemoryImage(W, H);
+        m_plainCells = TpOverlayCells(W, H, false);
+    }
+    m_plainCells |= drawn;
+    for (const ilTile& t : m_plainCells.tiles())
+        (void)m_plain->copyTile3D(t.x, t.y, 0, t.nx, t.ny, 1, full, t.x, t.y, 0, nullptr, 1);
+    m_plainCells = drawn;
+
+    // The graphic under the line; its bands do not overlap, so each pixel is blended once.
     ImageBlender blender(full);
     blender.SetBlendFunc(ImageBlender::eUnder);
-    (void)blender.copyTile((W - rw) / 2 + ox, (H - rh) / 2 + oy, rw, rh, m_rotated.get(), 0, 0, nullptr);
+    for (const GraphicBand& band : m_graphic)
+        (void)blender.copyTile(gx + band.x, gy + band.y, band.image->getWidth(), band.image->getHeight(),
+                               band.image.get(), 0, 0, nullptr);
+    m_fullCells |= graphic;
 }
 
 void TpRulerTool::reloadRulerImage()
 {
     m_stripWindow = windowTile();
     m_strip = nullptr;
-    m_rotated = nullptr;
+    m_graphic.clear();
+    m_graphicMade = false;
     if (awResourceManager::_theOne == nullptr)
         awResourceManager::makeMeTheOne();
     aw::Reference<ilSPMemoryImg> slice = awResourceManager::_theOne->loadImage(awString::IString(L"ruler_slice.png"));
@@ -336,10 +372,11 @@ void TpRulerTool::transformRulerImage()
     if (m_strip.get() == nullptr)
         return;
     // The turned graphic depends on the slope alone: a ruler moved without turning keeps it.
-    if (m_rotated.get() != nullptr && m_rotatedSlope == m_slope)
+    if (m_graphicMade && m_graphicSlope == m_slope)
         return;
-    m_rotated = nullptr;
-    m_rotatedSlope = m_slope;
+    m_graphic.clear();
+    m_graphicMade = true;
+    m_graphicSlope = m_slope;
     const double a = awLinear::toDegrees(std::atan(static_cast<double>(m_slope)));
     const int sw = m_strip->getWidth(), sh = m_strip->getHeight();
     m_strip->setMinFilter(eFilterBilinear);
@@ -348,11 +385,64 @@ void TpRulerTool::transformRulerImage()
                                  static_cast<float>(sh) * 0.5f);
     int tw = 0, th = 0, ox = 0, oy = 0;
     m_strip->getTargetSizeAndOffset(0, 0, sw, sh, tw, th, ox, oy);
+    m_graphicW = std::max(tw, 0);
+    m_graphicH = std::max(th, 0);
     if (tw <= 0 || th <= 0)
         return;
-    m_rotated = new ilSPMemoryImg(ilSize(tw, th, 1, m_strip->getNumChans()), ilUChar, ilInterleaved);
-    (void)m_strip->getScaleTile(0.0f, 0.0f, static_cast<float>(sw), static_cast<float>(sh), m_rotated->getDataPtr(), tw,
-                                th);
+    // The strip's corners turned about its middle, in the box's pixels: the turned read samples
+    // box pixel (i, j) at the box's corner plus (i + 1, j + 1) times the box's extent over its
+    // pixel count.
+    const double t = a * 0.017453292519943295, c = std::cos(t), s = std::sin(t);
+    const double px = sw * 0.5, py = sh * 0.5;
+    double cx[4], cy[4];
+    const double sx[4] = {0.0, 0.0, double(sw), double(sw)}, sy[4] = {0.0, double(sh), double(sh), 0.0};
+    for (int k = 0; k < 4; ++k) {
+        cx[k] = px + c * (sx[k] - px) - s * (sy[k] - py);
+        cy[k] = py + s * (sx[k] - px) + c * (sy[k] - py);
+    }
+    const double minX = *std::min_element(cx, cx + 4), maxX = *std::max_element(cx, cx + 4);
+    const double minY = *std::min_element(cy, cy + 4), maxY = *std::max_element(cy, cy + 4);
+    const double perX = maxX > minX ? tw / (maxX - minX) : 1.0, perY = maxY > minY ? th / (maxY - minY) : 1.0;
+    for (int k = 0; k < 4; ++k) {
+        cx[k] = (cx[k] - minX) * perX - 1.0;
+        cy[k] = (cy[k] - minY) * perY - 1.0;
+    }
+    // Each band of rows cut to the strip's extent across it, widened for the bilinear
+    // neighbours and rounding; what lies outside a band is clear in the turned read.
+    constexpr int kBandRows = 32;
+    constexpr double kMargin = 3.0;
+    for (int j0 = 0; j0 < th; j0 += kBandRows) {
+        const int j1 = std::min(th, j0 + kBandRows);
+        const double low = j0 - kMargin, high = j1 + kMargin;
+        double x0 = 1e300, x1 = -1e300;
+        for (int k = 0; k < 4; ++k) {
+            const int n = (k + 1) % 4;
+            if (cy[k] >= low && cy[k] <= high) {
+                x0 = std::min(x0, cx[k]);
+                x1 = std::max(x1, cx[k]);
+            }
+            // Where the edge from corner k to corner n crosses the band's two bounds.
+            for (const double bound : {low, high})
+                if ((cy[k] - bound) * (cy[n] - bound) < 0.0) {
+                    const double x = cx[k] + (bound - cy[k]) / (cy[n] - cy[k]) * (cx[n] - cx[k]);
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                }
+        }
+        if (x0 > x1)
+            continue;
+        const int i0 = std::max(0, static_cast<int>(std::floor(x0 - kMargin)));
+        const int i1 = std::min(tw, static_cast<int>(std::ceil(x1 + kMargin)) + 1);
+        if (i0 >= i1)
+            continue;
+        GraphicBand band;
+        band.x = i0;
+        band.y = j0;
+        band.image = TpGuidePen::generateMemoryImage(i1 - i0, j1 - j0);
+        (void)m_strip->getScaleTile(0.0f, 0.0f, static_cast<float>(sw), static_cast<float>(sh),
+                                    band.image->getDataPtr(), -i0, -j0, i1 - i0, j1 - j0);
+        m_graphic.push_back(std::move(band));
+    }
 }
 
 void TpRulerTool::getRulerImageOffset(int& ox, int& oy) const

@@ -10,6 +10,7 @@
 #include "TpGuidePen.h"
 #include "TpSnapGuideFrame.h"
 
+#include <vector>
 
 class TpRulerTool final : public TpSnapGuideFrame, public IRulerManipulatorHandler {
 public:
@@ -63,6 +64,10 @@ public:
     float slope() const { return m_slope; }
     int minimumLength() const { return m_minLength; }
     ilSPMemoryImg* rulerStrip() const { return m_strip.get(); }
+    // The overlay without the graphic, shown while a stroke is drawn.
+    ilSPMemoryImg* plainPicture() const { return plainOverlay(); }
+    // The stack the line and dots are drawn in (tests render it again over the whole window).
+    const TpGuideOverlayStack& overlayStack() const { return m_overlay; }
     awString::IString hudText() const override;
 
 protected:
@@ -89,8 +94,22 @@ private:
     float m_cx = 550.0f, m_cy = 550.0f;
     int m_minLength = 0;
     float m_slope = 1.0f;
+    // The turned graphic's box (what a turned read of the whole strip makes) kept as bands of
+    // rows, each cut to where the turned strip lies in it: the rest of the box is clear, and
+    // turning and blending it cost about a window's worth of pixels at each turn and rebuild.
+    struct GraphicBand {
+        int x = 0, y = 0; // in the box
+        aw::Reference<ilSPMemoryImg> image;
+    };
+
     TpGuideOverlayStack m_overlay; // the full overlay (line, end dots and graphic) and its stack
-    aw::Reference<ilSPMemoryImg> m_plain, m_strip, m_rotated;
-    float m_rotatedSlope = 0.0f; // the slope m_rotated was turned for
+    aw::Reference<ilSPMemoryImg> m_plain, m_strip;
+    std::vector<GraphicBand> m_graphic;
+    int m_graphicW = 0, m_graphicH = 0;
+    bool m_graphicMade = false;
+    float m_graphicSlope = 0.0f; // the slope m_graphic was turned for
     ilTile m_stripWindow = ilTile(0, 0, 0, 0, 0, 1);
+    // Where the full and the plain overlay may hold paint: a rebuild redraws only those squares
+    // and the new picture's.
+    TpOverlayCells m_fullCells, m_plainCells;
 };

@@ -11,7 +11,9 @@
 
 #include "EventCompressHelper.h"
 #include "FakeToolLink.h"
+#include "awLinearTolerance.h"
 
+#include "ImageBlender.h"
 #include "PaintManager.h"
 #include "PntUndoList.h"
 #include "PntUndoOper.h"
@@ -308,6 +310,20 @@ TEST_F(TpRulerToolTest, TheGuidePenDrawsDotsOnALineAndLeavesTheEngineAsItWas)
     PaintCore.SetBlurBrush(false, false);
 }
 
+namespace {
+// Ends to set, and what the step does to the ruler.
+struct RulerStep {
+    float ax, ay, bx, by;
+    const char* what;
+};
+
+std::vector<std::uint32_t> pixelsOf(ilSPMemoryImg* image)
+{
+    const auto* p = static_cast<const std::uint32_t*>(image->getDataPtr());
+    return std::vector<std::uint32_t>(p, p + static_cast<std::size_t>(image->getWidth()) * image->getHeight());
+}
+} // namespace
+
 // A rebuild keeps what it can from the last one (the turned graphic while the slope holds, the
 // plain copy's memory): after moves and turns in any order it draws what a ruler built afresh at
 // the same ends draws, within the guide pen's own difference of a few units between two
@@ -316,15 +332,8 @@ TEST_F(TpRulerToolTest, ARebuildAfterAMoveOrATurnDrawsWhatAFreshBuildDraws)
 {
     start();
     ASSERT_NE(ruler->rulerStrip(), nullptr) << "the graphic is part of the overlay";
-    auto pixels = [this] {
-        ilSPMemoryImg* full = ruler->shownOverlay();
-        const auto* p = static_cast<const std::uint32_t*>(full->getDataPtr());
-        return std::vector<std::uint32_t>(p, p + static_cast<std::size_t>(full->getWidth()) * full->getHeight());
-    };
-    const struct {
-        float ax, ay, bx, by;
-        const char* what;
-    } steps[] = {
+    auto pixels = [this] { return pixelsOf(ruler->shownOverlay()); };
+    const RulerStep steps[] = {
         {300.0f, 300.0f, 700.0f, 500.0f, "turned"},
         {340.0f, 260.0f, 740.0f, 460.0f, "moved"},
         {341.0f, 261.0f, 741.0f, 461.0f, "moved a pixel"},
@@ -352,4 +361,74 @@ TEST_F(TpRulerToolTest, ARebuildAfterAMoveOrATurnDrawsWhatAFreshBuildDraws)
                                                  static_cast<int>((rebuilt[i] >> shift) & 0xFFu)));
         EXPECT_LE(worst, 4);
     }
+}
+
+// A rebuild renders only the squares its last and its new picture cover, copies only those to
+// the plain overlay and turns only the bands of the graphic's box that the strip crosses. After
+// moves and turns (steep, level, upright, ends off the window, the line missing it, a handle's
+// drag) the plain overlay is byte for byte the same drawing rendered over the whole window, and
+// the full one that with the whole strip turned in one read and blended under it. (Two drawings
+// of one line differ by a few units: the engine's pen, not the rebuild.)
+TEST_F(TpRulerToolTest, ARebuildRendersOnlyWhatChangedYetEqualsAWholeRender)
+{
+    start();
+    using Pixels = std::vector<std::uint32_t>;
+    const auto pixels = pixelsOf;
+    // The line and dots the last rebuild drew, rendered again over the whole overlay image.
+    auto wholeRender = [&] {
+        TpGuidePenSession session(0);
+        PaintCore.SetCurrentLayerStack(ruler->overlayStack().slot());
+        ilSPMemoryImg* image = ruler->overlayStack().image();
+        TpGuidePenSession::renderStack(image->getWidth(), image->getHeight());
+        return image;
+    };
+    // A picture with the strip turned whole and blended under it at the ruler's place.
+    auto withWholeGraphic = [&](ilSPMemoryImg* plain) {
+        aw::Reference<ilSPMemoryImg> expected = plain->Replicate();
+        ilSPMemoryImg* strip = ruler->rulerStrip();
+        const int sw = strip->getWidth(), sh = strip->getHeight();
+        const double degrees = awLinear::toDegrees(std::atan(static_cast<double>(ruler->slope())));
+        strip->SetScaleAndRotation(1.0f, 1.0f, static_cast<float>(degrees), sw * 0.5f, sh * 0.5f);
+        int tw = 0, th = 0, ox = 0, oy = 0;
+        strip->getTargetSizeAndOffset(0, 0, sw, sh, tw, th, ox, oy);
+        aw::Reference<ilSPMemoryImg> turned(new ilSPMemoryImg(ilSize(tw, th, 1, 4), ilUChar, ilInterleaved));
+        (void)strip->getScaleTile(0.0f, 0.0f, static_cast<float>(sw), static_cast<float>(sh), turned->getDataPtr(),
+                                  tw, th);
+        ruler->getRulerImageOffset(ox, oy);
+        ImageBlender blender(expected.get());
+        blender.SetBlendFunc(ImageBlender::eUnder);
+        (void)blender.copyTile((expected->getWidth() - tw) / 2 + ox, (expected->getHeight() - th) / 2 + oy, tw, th,
+                               turned.get(), 0, 0, nullptr);
+        return pixels(expected.get());
+    };
+    const RulerStep steps[] = {
+        {300.0f, 300.0f, 700.0f, 500.0f, "turned"},
+        {340.0f, 260.0f, 740.0f, 460.0f, "moved"},
+        {480.0f, 100.0f, 530.0f, 700.0f, "steep"},
+        {200.0f, 400.0f, 800.0f, 400.0f, "level"},
+        {600.0f, 150.0f, 600.0f, 650.0f, "upright"},
+        {-300.0f, 120.0f, 1300.0f, 700.0f, "ends off the window"},
+        {-500.0f, 900.0f, -400.0f, 1000.0f, "the line misses the window"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        ruler->setEnds(step.ax, step.ay, step.bx, step.by);
+        ruler->createRulerOverlay();
+        ASSERT_NE(ruler->plainPicture(), ruler->shownOverlay());
+        const Pixels full = pixels(ruler->shownOverlay()), plain = pixels(ruler->plainPicture());
+        ilSPMemoryImg* whole = wholeRender();
+        EXPECT_TRUE(plain == pixels(whole)) << "the plain overlay";
+        EXPECT_TRUE(full == withWholeGraphic(whole)) << "the full overlay";
+    }
+    // While a handle is dragged the overlay is the line and dots alone, the last graphic cleared.
+    ruler->onManipulateBegin();
+    ruler->setEnds(250.0f, 500.0f, 650.0f, 300.0f);
+    ruler->createRulerOverlay();
+    const Pixels interactive = pixels(ruler->shownOverlay());
+    EXPECT_TRUE(interactive == pixels(wholeRender())) << "while dragged";
+    ruler->onManipulateEnd();
+    const Pixels full = pixels(ruler->shownOverlay()), plain = pixels(ruler->plainPicture());
+    ilSPMemoryImg* whole = wholeRender();
+    EXPECT_TRUE(plain == pixels(whole)) << "the plain overlay after the drag";
+    EXPECT_TRUE(full == withWholeGraphic(whole)) << "the full overlay after the drag";
 }

@@ -7,7 +7,7 @@
 // - snapTo per call: the ruler's projection and the ellipse's ray snap;
 // - the overlay rebuilt with the engine's pen: the ruler's full one (line, dots, graphic, plain
 //   copy) and its interactive one (line and dots only), and the symmetry axes, at 1920 x 1080
-//   and 3840 x 2160; the ruler's full one also after a move and after a turn at 3840 x 2160.
+//   and 3840 x 2160; the ruler's full one also after a move and after a turn, at both sizes.
 // - the overlay rebuilt for the ellipse: full (line, dots, template picture, plain copy) and
 //   interactive (line and dots only), at the same sizes;
 // - one pen sample of a pencil stroke, from the canvas controller's drag through the brush to the
@@ -289,7 +289,7 @@ void BM_GuideOverlayRebuild(benchmark::State& state)
     TpSymmetryTool symmetry(nullptr);
     TpEllipseTool ellipse(nullptr);
     TpFrenchCurveTool curve(nullptr);
-    if (kind >= 5) {
+    if (kind == 5 || kind == 6) {
         curve.init();
         curve.renderer().setInInteractive(kind == 6);
         if (curve.renderer().render().get() == nullptr) {
@@ -339,7 +339,7 @@ void BM_GuideOverlayRebuild(benchmark::State& state)
 BENCHMARK(BM_GuideOverlayRebuild)
     ->Args({1920, 0})->Args({1920, 1})->Args({1920, 2})->Args({1920, 3})->Args({1920, 4})
     ->Args({3840, 0})->Args({3840, 1})->Args({3840, 2})->Args({3840, 3})->Args({3840, 4})
-    ->Args({1920, 5})->Args({1920, 6})->Args({3840, 7})->Args({3840, 8})
+    ->Args({1920, 5})->Args({1920, 6})->Args({1920, 7})->Args({1920, 8})->Args({3840, 7})->Args({3840, 8})
     ->ArgNames({"width", "kind"})->Unit(benchmark::kMillisecond);
 
 bool layerHasPaint()
