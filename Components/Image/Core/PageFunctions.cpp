@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Sample positions checked before a full scan: the corners, then row 31 and row 95 at column
@@ -69,9 +73,8 @@ struct PageAlphaAnalysis {
     unsigned maxAlpha = 0;
 };
 
-PageAlphaAnalysis pageAnalyse(const unsigned* p, int count)
+void pageAnalyseScalar(const unsigned* p, int count, PageAlphaAnalysis& a)
 {
-    PageAlphaAnalysis a;
     for (int i = 0; i < count; ++i) {
         const unsigned alpha = pageAlphaOf(p[i]);
         a.maxAlpha = std::max(a.maxAlpha, alpha);
@@ -81,6 +84,41 @@ PageAlphaAnalysis pageAnalyse(const unsigned* p, int count)
             a.maxExcess = std::max(a.maxExcess, colour - alpha);
         }
     }
+}
+
+PageAlphaAnalysis pageAnalyse(const unsigned* p, int count)
+{
+    PageAlphaAnalysis a;
+    int i = 0;
+#if defined(__SSE2__)
+    // Every page written out to a swap file is analysed: sixteen valid pixels a step (no colour
+    // byte above the alpha byte, tested as max(pixel, alpha in every byte) == alpha in every
+    // byte), the largest alpha kept in a running byte maximum. A step that holds a bad pixel
+    // goes through the scalar count.
+    constexpr int kStep = 16;
+    __m128i highest = _mm_setzero_si128();
+    const auto valid = [](__m128i v) {
+        __m128i alpha = _mm_srli_epi32(v, 24);
+        alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 8));
+        alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, alpha), alpha)) == 0xffff;
+    };
+    for (; i + kStep <= count; i += kStep) {
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 4));
+        const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+        const __m128i v3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 12));
+        if (valid(v0) && valid(v1) && valid(v2) && valid(v3))
+            highest = _mm_max_epu8(highest, _mm_max_epu8(_mm_max_epu8(v0, v1), _mm_max_epu8(v2, v3)));
+        else
+            pageAnalyseScalar(p + i, kStep, a);
+    }
+    alignas(16) unsigned lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), highest);
+    for (const unsigned lane : lanes)
+        a.maxAlpha = std::max(a.maxAlpha, pageAlphaOf(lane));
+#endif
+    pageAnalyseScalar(p + i, count - i, a);
     return a;
 }
 

@@ -666,12 +666,19 @@ int SwapFile::readRecord(const SwapFileObject* object, unsigned char* page, int&
                offset + static_cast<std::uint64_t>(stored) <= cache.offset + static_cast<std::uint64_t>(cache.valid);
     };
     if (!inside()) {
-        const std::uint64_t available = m_endOffset > offset ? m_endOffset - offset : 0;
+        // Records read in falling offsets (a pass over pages in the reverse of the order they
+        // went out) take the buffer's worth that ends with this record, not the one that starts
+        // with it: each record would otherwise cost a read of the whole buffer.
+        std::uint64_t start = offset;
+        const std::uint64_t end = offset + static_cast<std::uint64_t>(stored);
+        if (cache.owner == m_id && cache.valid > 0 && offset < cache.offset)
+            start = end > static_cast<std::uint64_t>(kReadAheadBytes) ? end - kReadAheadBytes : 0;
+        const std::uint64_t available = m_endOffset > start ? m_endOffset - start : 0;
         const auto want = static_cast<std::int64_t>(std::min<std::uint64_t>(kReadAheadBytes, available));
         int readError = 0;
-        const std::int64_t got = swapTransfer(false, m_descriptor, cache.buffer, want, offset, readError);
+        const std::int64_t got = swapTransfer(false, m_descriptor, cache.buffer, want, start, readError);
         cache.owner = m_id;
-        cache.offset = offset;
+        cache.offset = start;
         cache.valid = static_cast<int>(got);
         if (!inside()) {
             error = readError ? readError : EIO;

@@ -579,7 +579,13 @@ ilStatus ilSmartImage::lockPageSet(ilLockRequest* requests, int mode, int count)
         }
         SmartImgPage* page = m_grid.FindPageFromOrigin(ox, oy, 1);
         const ilTile tile(ox, oy, 0, kTilePage, kTilePage, 1);
-        AddToBounds_(tile);
+        // A read leaves the bounds as they are when the page meets them: its part outside them
+        // holds the fill value already. Widening them to the page would make every later
+        // composite, shrink and save of a small layer work over the whole page. A page outside
+        // the bounds gets its slot now, so the bounds take it in.
+        const ilTile meet(tile, m_bounds);
+        if (write || meet.nx <= 0 || meet.ny <= 0)
+            AddToBounds_(tile);
         r.status = ilStatusOK;
         if (!tilesCheckPage(page, m_size.c))
             continue;

@@ -164,6 +164,36 @@ TEST(PageFunctions, FillsAndCopies)
     }
 }
 
+// The analysis of whole pages (every page written to a swap file) finds one odd pixel wherever
+// it lies, in the blocks taken sixteen at a time and in the tail after them, and the largest
+// alpha of the valid pixels around it decides between "no alpha" and "not premultiplied".
+TEST(PageFunctions, AlphaAnalysisOfLongRunsFindsOnePixelAnywhere)
+{
+    struct Case {
+        const char* name;
+        unsigned odd;       // the one pixel planted
+        unsigned elsewhere; // every other pixel (valid)
+        int code;
+    };
+    const Case cases[] = {
+        {"valid everywhere", 0x80402010u, 0x20101008u, 0},
+        {"rounding noise", 0x7f818000u, 0x20101008u, 1},
+        {"not premultiplied", 0x80ff8040u, 0x20101008u, 2},
+        {"colour without alpha among clear pixels", 0x00102030u, 0x00000000u, 3},
+        {"colour without alpha among others with alpha", 0x00102030u, 0x01000000u, 2},
+    };
+    for (const Case& c : cases)
+        for (const int count : {kPagePixels, kPagePixels - 1, 31, 17, 16, 3})
+            for (const int at : {0, 5, 15, 16, count / 2, count - 2, count - 1}) {
+                if (at < 0 || at >= count)
+                    continue;
+                SCOPED_TRACE(testing::Message() << c.name << ", " << count << " pixels, odd one at " << at);
+                std::vector<unsigned> pixels(static_cast<std::size_t>(count), c.elsewhere);
+                pixels[static_cast<std::size_t>(at)] = c.odd;
+                EXPECT_EQ(AnalyseAlphas(pixels.data(), count), c.code);
+            }
+}
+
 TEST(PageFunctions, AlphaAnalysisAndRepair)
 {
     // Valid premultiplied data: nothing to repair.

@@ -683,6 +683,57 @@ TEST_F(SwapFileTest, DamagedRecordNeverWritesPastThePage)
     big.ReleaseSwapFileObj(object);
 }
 
+// Coded records read back in either order come from a few reads of the file: read front to
+// back, or back to front (a pass over pages in the reverse of the order they went out), each
+// read of the buffer's worth serves the records after it, or before it.
+TEST_F(SwapFileTest, ReadAheadServesRecordsReadInEitherOrder)
+{
+    SwapFile big;
+    swapTestMakeBig(big);
+    constexpr int kRecords = 1000;
+    std::vector<SwapFileObject*> objects;
+    std::vector<std::vector<unsigned char>> pages;
+    for (int i = 0; i < kRecords; ++i) {
+        pages.push_back(pageStorageMakePage(PageKind::eMostlyTransparent, true, 100 + static_cast<unsigned>(i)));
+        objects.push_back(big.GetSwapFileObj());
+        ASSERT_EQ(big.Write(objects.back(), pages.back().data()), 0);
+    }
+    std::uint64_t stored = 0;
+    for (const SwapFileObject* o : objects)
+        stored += static_cast<std::uint64_t>(o->m_capacity);
+    // Enough records that they do not fit in one buffer's worth; read one by one they would
+    // take a read each.
+    ASSERT_GT(stored, static_cast<std::uint64_t>(SwapFile::kReadAheadBytes));
+    const int fills = static_cast<int>(stored / SwapFile::kReadAheadBytes) + 3;
+    // Another file's record read takes the buffer, so that each pass starts without it.
+    SwapFile other;
+    swapTestMakeBig(other);
+    SwapFileObject* elsewhere = other.GetSwapFileObj();
+    ASSERT_EQ(other.Write(elsewhere, pages[0].data()), 0);
+    std::vector<unsigned char> back(kBigPageBytes);
+    for (const bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards ? "back to front" : "front to back");
+        ASSERT_EQ(other.Read(elsewhere, back.data()), kBigPageBytes);
+        g_swapTestReadCalls = 0;
+        SwapFile::IO io;
+        io.preadFn = [](int fd, void* data, std::size_t count, off_t offset) -> ssize_t {
+            ++g_swapTestReadCalls;
+            return ::pread(fd, data, count, offset);
+        };
+        SwapFile::sSetIO(io);
+        for (int k = 0; k < kRecords; ++k) {
+            const int i = backwards ? kRecords - 1 - k : k;
+            ASSERT_EQ(big.Read(objects[static_cast<std::size_t>(i)], back.data()), kBigPageBytes) << i;
+            ASSERT_EQ(back, pages[static_cast<std::size_t>(i)]) << i;
+        }
+        SwapFile::sSetIO({});
+        EXPECT_LE(g_swapTestReadCalls, fills);
+    }
+    for (SwapFileObject* o : objects)
+        big.ReleaseSwapFileObj(o);
+    other.ReleaseSwapFileObj(elsewhere);
+}
+
 TEST_F(SwapFileTest, ReadAheadBufferServesOnlyItsOwnFile)
 {
     SwapFile big, small;

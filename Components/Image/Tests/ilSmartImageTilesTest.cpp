@@ -454,6 +454,51 @@ TEST_F(ilSmartImageTilesTest, PageSetLocksHandOutPageMemory)
     EXPECT_EQ(image->GetChangedRegion(), ilTile(0, 0, 0, 384, 128, 1));
 }
 
+// A read lock leaves the bounds where the pixels are when its page meets them (a composite or a
+// save reads a small layer through read locks and must not make it a page large); a write lock,
+// or a read of a page outside the bounds, takes the page into them.
+TEST_F(ilSmartImageTilesTest, PageSetLocksGrowTheBoundsOnlyForWritesAndPagesOutsideThem)
+{
+    const ilTile page0(0, 0, 0, 128, 128, 1);
+    struct Case {
+        const char* name;
+        ilTile written;  // the one pixel or small tile written first
+        int lockX, lockY;
+        int mode;        // 0 read, 0x200 write
+        ilTile expected; // the bounds after the lock
+    };
+    const Case cases[] = {
+        {"read of the page holding one pixel", ilTile(5, 6, 0, 1, 1, 1), 5, 6, 0, ilTile(5, 6, 0, 1, 1, 1)},
+        {"read of that page through another pixel", ilTile(5, 6, 0, 1, 1, 1), 100, 90, 0, ilTile(5, 6, 0, 1, 1, 1)},
+        {"read of a page the bounds only reach into", ilTile(120, 10, 0, 20, 3, 1), 130, 10, 0,
+         ilTile(120, 10, 0, 20, 3, 1)},
+        {"read of a page outside the bounds", ilTile(5, 6, 0, 1, 1, 1), 300, 10, 0, ilTile(5, 0, 0, 379, 128, 1)},
+        {"write of the page holding one pixel", ilTile(5, 6, 0, 1, 1, 1), 5, 6, 0x200, page0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TilesHeld<ilSmartImage> image(tilesNewRGBA());
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(c.written.nx) * c.written.ny, 0xff2040ffu);
+        ASSERT_EQ(image->setTile3D(c.written.x, c.written.y, 0, c.written.nx, c.written.ny, 1, pixels.data()),
+                  ilStatusOK);
+        ASSERT_EQ(image->getBounds(), c.written);
+        ilStatus st = ilStatusOK;
+        ilPage* page = image->lockPage(c.lockX, c.lockY, 0, 0, st, c.mode);
+        ASSERT_EQ(st, ilStatusOK);
+        ASSERT_NE(page, nullptr);
+        // The memory handed out is the page's: the pixels written where they were, clear around.
+        const auto* words = static_cast<const std::uint32_t*>(page->getData());
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x) {
+                const bool inside = c.written.contains(ilTile(page->x + x, page->y + y, 0, 1, 1, 1));
+                ASSERT_EQ(words[y * 128 + x], inside ? 0xff2040ffu : 0u) << x << ", " << y;
+            }
+        image->unlockPage(page);
+        EXPECT_EQ(image->getBounds(), c.expected);
+        EXPECT_EQ(tilesRead(image.get(), c.written), pixels);
+    }
+}
+
 // A page beyond the stored range cannot be locked (the grid has only a stand-in for it), and a
 // request that holds no page releases nothing: unlocking one request twice must not end the lock
 // that another request holds on the same page.

@@ -139,6 +139,11 @@ struct PSDFile {
     std::vector<PSDAdditionalInfo> globalBlocks;
     bool hasImageData = false;
     std::uint64_t imageDataOffset = 0;
+    // Where the last readData left the stream (kUnknownPosition before the first and after a
+    // failure): a read that starts there needs no seek, which would throw away the stream's
+    // buffer and cost two system calls for every channel of every layer.
+    std::uint64_t readPosition = kUnknownPosition;
+    static constexpr std::uint64_t kUnknownPosition = ~std::uint64_t(0);
 };
 
 namespace {
@@ -596,9 +601,17 @@ bool readData(PSDFile& f, std::uint64_t offset, std::uint64_t n, std::vector<std
         f.error = kPSDOutOfMemory;
         return false;
     }
-    if (fseeko(f.fp, static_cast<off_t>(offset), SEEK_SET) != 0)
+    if (offset != f.readPosition) {
+        f.readPosition = PSDFile::kUnknownPosition;
+        if (fseeko(f.fp, static_cast<off_t>(offset), SEEK_SET) != 0)
+            return false;
+    }
+    if (n != 0 && std::fread(data.data(), 1, static_cast<std::size_t>(n), f.fp) != n) {
+        f.readPosition = PSDFile::kUnknownPosition;
         return false;
-    return n == 0 || std::fread(data.data(), 1, static_cast<std::size_t>(n), f.fp) == n;
+    }
+    f.readPosition = offset + n;
+    return true;
 }
 
 bool readCompression(PSDFile& f, std::uint64_t offset, std::uint16_t& compression)

@@ -108,7 +108,6 @@ awPictureLayer pictureLayerOf(Layer& layer)
     out.colorLabel = layer.GetLayerColorLabel();
     out.offsetX = layer.getXOffset();
     out.offsetY = layer.getYOffset();
-    LayerImagesImpl::tryShrink(layer.GetImage(), false);
     out.pixels = layer.GetImage();
     out.aux = layer.GetAuxImage();
     if (const char* metadata = layer.GetMetadata())
@@ -236,6 +235,13 @@ awLayeredPicture fromStack(int slot, ilSPMemoryImg* composite)
         picture.metadata = metadata;
     const Layer* current = stack->GetCurrentLayerPtr();
     const int count = stack->GetLayerCount();
+    // Every layer may shrink its bounds to its content first, which reads its edge pixels. Top
+    // down: a composite has just read the layers bottom up, so the top ones are still in memory,
+    // and the writers, reading bottom up, then find the bottom ones there. A stack of more pages
+    // than the page budget holds pages in half as many of them.
+    for (int index = count; index >= 1; --index)
+        if (Layer* layer = stack->GetLayerFromIndex(index))
+            LayerImagesImpl::tryShrink(layer->GetImage(), false);
     picture.layers.reserve(static_cast<std::size_t>(std::max(count, 0)));
     for (int index = 1; index <= count; ++index) {
         Layer* layer = stack->GetLayerFromIndex(index);

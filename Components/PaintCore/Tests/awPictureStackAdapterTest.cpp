@@ -3,6 +3,8 @@
 
 #include "LayerOpsTestSupport.h"
 #include "LayerTextObj.h"
+#include "PageGeometry.h"
+#include "SmartImageCache.h"
 #include "awPictureStackAdapter.h"
 #include "ilSPMemoryImg.h"
 
@@ -156,6 +158,49 @@ TEST_F(awPictureStackAdapterTest, AStackRebuiltFromItsPictureComposesTheSame)
         }
         EXPECT_EQ(composite(), before);
     }
+}
+
+// A stack of more one-pixel layers than the page budget holds: every layer's page goes out and
+// comes back at each pass over the layers. The shrink of a picture's layers reads them while the
+// composite's last pages are still in, and leaves the bottom ones in for the writer that reads
+// them next: counted, the two passes together page in fewer pages than two whole passes.
+TEST_F(awPictureStackAdapterTest, APictureOfMoreLayersThanTheBudgetHoldsReadsWhatIsStillInMemoryFirst)
+{
+    newCanvas(64, 48);
+    LayerStack* s = current();
+    constexpr int kLayers = 24;
+    constexpr int kBudgetPages = 8;
+    std::vector<ilTile> pixelOf;
+    for (int i = 0; i < kLayers; ++i) {
+        const ilTile pixel(i % 8, i / 8, 0, 1, 1, 1);
+        addLayer(s, pixel, [](int, int) { return 0xff102030u; });
+        pixelOf.push_back(pixel);
+    }
+    const int count = s->GetLayerCount();
+    ASSERT_EQ(count, kLayers);
+    SmartImageCache* cache = SmartImageCache::GetInstance();
+    cache->SetBudgetForTest(kBudgetPages * static_cast<std::uint64_t>(kBigPageBytes));
+    // Every layer read bottom up, as a composite and the writers read them.
+    const auto readBottomUp = [&] {
+        for (int i = 1; i <= count; ++i) {
+            std::uint32_t pixel = 0;
+            const ilTile& t = pixelOf[static_cast<std::size_t>(i - 1)];
+            EXPECT_EQ(s->GetLayerFromIndex(i)->GetImage()->getTile3D(t.x, t.y, 0, 1, 1, 1, &pixel), ilStatusOK);
+            EXPECT_EQ(pixel, 0xff102030u);
+        }
+    };
+    readBottomUp();
+    const int pageInsBefore = cache->GetPageIns();
+    aw::Reference<ilSPMemoryImg> composite(new ilSPMemoryImg(ilSize(64, 48, 1, 4), ilUChar, ilInterleaved));
+    const awLayeredPicture picture = awPictureStackAdapter::fromStack(-2, composite.get());
+    readBottomUp();
+    const int pageIns = cache->GetPageIns() - pageInsBefore;
+    cache->SetBudgetForTest(0);
+    EXPECT_LE(pageIns, 2 * kLayers - kBudgetPages);
+    ASSERT_EQ(picture.layers.size(), static_cast<std::size_t>(count));
+    for (int i = 1; i <= count; ++i)
+        EXPECT_EQ(picture.layers[static_cast<std::size_t>(i - 1)].contentBounds(), pixelOf[static_cast<std::size_t>(i - 1)])
+            << "layer " << i;
 }
 
 TEST_F(awPictureStackAdapterTest, ASlotWithoutAStackTakesNothing)
