@@ -13,8 +13,9 @@
 // floor on a native child surface of its own (the rest of the window raster), swapping the whole
 // surface (gl_native_) or showing only each square (gl_sub_). Counters: median and 95th percentile
 // in milliseconds of each, and the ratios ours / floor. A step whose ink never arrives counts
-// 1000 ms and is counted in "missed". VQ_PEN_BENCH_PROGRAMS=floor,gl,gl-native,gl-sub,ours (any of
-// them) measures only those; the programs inherit the environment (QT_XCB_GL_INTEGRATION, ...).
+// 1000 ms and is counted in "missed". VQ_PEN_BENCH_PROGRAMS=floor,gl,gl-native,gl-sub,ours,
+// ours-widget (any of them; the last, ours with VQ_CANVAS_SURFACE=widget, only when named)
+// measures only those; the programs inherit the environment (QT_XCB_GL_INTEGRATION, ...).
 //
 //   Sketch_Shell_OSQt_pen_bench [--benchmark_counters_tabular=true]
 //   VQ_PEN_BENCH_LOG=/tmp/pen.log VQ_PEN_TRACE=1 Sketch_Shell_OSQt_pen_bench   (where the time goes)
@@ -295,12 +296,15 @@ constexpr double kTimeout = 1000.0;
 
 // Runs the strokes in the middle of the program's window; false (with why) when it never showed.
 bool measure(Display* display, const std::string& displayName, const std::vector<std::string>& argv,
-             const std::string& home, Figures& figures, std::string& why)
+             const std::vector<std::string>& extraEnvironment, const std::string& home, Figures& figures,
+             std::string& why)
 {
     Child program;
-    if (!program.start(argv, {"DISPLAY=" + displayName, "QT_QPA_PLATFORM=xcb", "XDG_DATA_HOME=" + home + "/data",
-                              "XDG_CONFIG_HOME=" + home + "/config", "XDG_CACHE_HOME=" + home + "/cache",
-                              "HOME=" + home})) {
+    std::vector<std::string> environment = {"DISPLAY=" + displayName, "QT_QPA_PLATFORM=xcb",
+                                            "XDG_DATA_HOME=" + home + "/data", "XDG_CONFIG_HOME=" + home + "/config",
+                                            "XDG_CACHE_HOME=" + home + "/cache", "HOME=" + home};
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+    if (!program.start(argv, environment)) {
         why = "could not start " + argv[0];
         return false;
     }
@@ -351,21 +355,27 @@ struct Program {
     const char* name;
     const char* counter;
     std::vector<std::string> argv;
+    std::vector<std::string> environment; // NAME=value added to the program's
+    bool byDefault = true;                // measured without VQ_PEN_BENCH_PROGRAMS
 };
 
 std::vector<Program> programs()
 {
     std::vector<Program> all = {
-        {"floor", "floor_", {VQ_PEN_FLOOR}},
-        {"gl", "gl_", {VQ_PEN_GL_FLOOR}},
-        {"gl-native", "gl_native_", {VQ_PEN_GL_FLOOR, "--native"}},
-        {"gl-sub", "gl_sub_", {VQ_PEN_GL_FLOOR, "--native", "--sub-buffer"}},
-        {"ours", "", {VQ_VELLOQUINE}},
+        {"floor", "floor_", {VQ_PEN_FLOOR}, {}, true},
+        {"gl", "gl_", {VQ_PEN_GL_FLOOR}, {}, true},
+        {"gl-native", "gl_native_", {VQ_PEN_GL_FLOOR, "--native"}, {}, true},
+        {"gl-sub", "gl_sub_", {VQ_PEN_GL_FLOOR, "--native", "--sub-buffer"}, {}, true},
+        {"ours", "", {VQ_VELLOQUINE}, {}, true},
+        // Ours with the canvas's frames composed by Qt with the window's (no native surface).
+        {"ours-widget", "widget_", {VQ_VELLOQUINE}, {"VQ_CANVAS_SURFACE=widget"}, false},
     };
     // VQ_PEN_BENCH_PROGRAMS (names, comma-separated) measures only those.
     const char* only = std::getenv("VQ_PEN_BENCH_PROGRAMS");
-    if (only == nullptr || *only == '\0')
+    if (only == nullptr || *only == '\0') {
+        std::erase_if(all, [](const Program& p) { return !p.byDefault; });
         return all;
+    }
     const std::string list = std::string(",") + only + ",";
     std::vector<Program> chosen;
     for (Program& p : all)
@@ -402,7 +412,7 @@ void BM_PenToScreen(benchmark::State& state)
     for (auto _ : state) {
         for (std::size_t i = 0; i < measured.size() && !failed; ++i) {
             traceMark(measured[i].name, 0, 0);
-            failed = !measure(display, server.name(), measured[i].argv,
+            failed = !measure(display, server.name(), measured[i].argv, measured[i].environment,
                               std::string(folder) + "/" + measured[i].name, figures[i], why);
         }
         if (failed) {
