@@ -13,9 +13,10 @@
 // floor on a native child surface of its own (the rest of the window raster), swapping the whole
 // surface (gl_native_) or showing only each square (gl_sub_). Counters: median and 95th percentile
 // in milliseconds of each, and the ratios ours / floor. A step whose ink never arrives counts
-// 1000 ms and is counted in "missed". VQ_PEN_BENCH_PROGRAMS=floor,gl,gl-native,gl-sub,ours,
-// ours-widget (any of them; the last, ours with VQ_CANVAS_SURFACE=widget, only when named)
-// measures only those; the programs inherit the environment (QT_XCB_GL_INTEGRATION, ...).
+// 1000 ms and is counted in "missed". Ours runs twice: as it starts by default, and with
+// VQ_CANVAS_SURFACE=native (counters native_), the canvas's frames put on screen by a native
+// child surface of its own. VQ_PEN_BENCH_PROGRAMS=floor,gl,gl-native,gl-sub,ours,ours-native (any
+// of them) measures only those; the programs inherit the environment (QT_XCB_GL_INTEGRATION, ...).
 //
 //   Sketch_Shell_OSQt_pen_bench [--benchmark_counters_tabular=true]
 //   VQ_PEN_BENCH_LOG=/tmp/pen.log VQ_PEN_TRACE=1 Sketch_Shell_OSQt_pen_bench   (where the time goes)
@@ -356,26 +357,23 @@ struct Program {
     const char* counter;
     std::vector<std::string> argv;
     std::vector<std::string> environment; // NAME=value added to the program's
-    bool byDefault = true;                // measured without VQ_PEN_BENCH_PROGRAMS
 };
 
 std::vector<Program> programs()
 {
     std::vector<Program> all = {
-        {"floor", "floor_", {VQ_PEN_FLOOR}, {}, true},
-        {"gl", "gl_", {VQ_PEN_GL_FLOOR}, {}, true},
-        {"gl-native", "gl_native_", {VQ_PEN_GL_FLOOR, "--native"}, {}, true},
-        {"gl-sub", "gl_sub_", {VQ_PEN_GL_FLOOR, "--native", "--sub-buffer"}, {}, true},
-        {"ours", "", {VQ_VELLOQUINE}, {}, true},
-        // Ours with the canvas's frames composed by Qt with the window's (no native surface).
-        {"ours-widget", "widget_", {VQ_VELLOQUINE}, {"VQ_CANVAS_SURFACE=widget"}, false},
+        {"floor", "floor_", {VQ_PEN_FLOOR}, {}},
+        {"gl", "gl_", {VQ_PEN_GL_FLOOR}, {}},
+        {"gl-native", "gl_native_", {VQ_PEN_GL_FLOOR, "--native"}, {}},
+        {"gl-sub", "gl_sub_", {VQ_PEN_GL_FLOOR, "--native", "--sub-buffer"}, {}},
+        {"ours", "", {VQ_VELLOQUINE}, {}},
+        // Ours with the canvas's frames put on screen by its native surface.
+        {"ours-native", "native_", {VQ_VELLOQUINE}, {"VQ_CANVAS_SURFACE=native"}},
     };
     // VQ_PEN_BENCH_PROGRAMS (names, comma-separated) measures only those.
     const char* only = std::getenv("VQ_PEN_BENCH_PROGRAMS");
-    if (only == nullptr || *only == '\0') {
-        std::erase_if(all, [](const Program& p) { return !p.byDefault; });
+    if (only == nullptr || *only == '\0')
         return all;
-    }
     const std::string list = std::string(",") + only + ",";
     std::vector<Program> chosen;
     for (Program& p : all)
@@ -425,21 +423,17 @@ void BM_PenToScreen(benchmark::State& state)
     (void)std::system(remove.c_str());
     if (failed)
         return;
-    const Figures* floor = nullptr;
-    const Figures* ours = nullptr;
+    // The floor is measured first: ours (either way) against it.
+    const Figures* floor = !measured.empty() && std::string(measured[0].counter) == "floor_" ? &figures[0] : nullptr;
     for (std::size_t i = 0; i < measured.size(); ++i) {
         const std::string prefix = measured[i].counter;
         state.counters[prefix + "median_ms"] = figures[i].median();
         state.counters[prefix + "p95_ms"] = figures[i].p95();
         state.counters[prefix + "missed"] = figures[i].missed;
-        if (prefix == "floor_")
-            floor = &figures[i];
-        if (prefix.empty())
-            ours = &figures[i];
-    }
-    if (floor != nullptr && ours != nullptr) {
-        state.counters["median_ratio"] = floor->median() > 0.0 ? ours->median() / floor->median() : 0.0;
-        state.counters["p95_ratio"] = floor->p95() > 0.0 ? ours->p95() / floor->p95() : 0.0;
+        if (floor == nullptr || std::string(measured[i].name).rfind("ours", 0) != 0)
+            continue;
+        state.counters[prefix + "median_ratio"] = floor->median() > 0.0 ? figures[i].median() / floor->median() : 0.0;
+        state.counters[prefix + "p95_ratio"] = floor->p95() > 0.0 ? figures[i].p95() / floor->p95() : 0.0;
     }
 }
 BENCHMARK(BM_PenToScreen)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
