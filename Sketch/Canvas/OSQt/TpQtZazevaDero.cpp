@@ -206,7 +206,7 @@ void TpQtZazevaDero::flushed()
         QTimer::singleShot(0, this, [this] {
             m_paintScheduled = false;
             // A pen sample's frame since the last request drew what it asked for.
-            if (m_paints > m_paintsAtLastRequest)
+            if (m_paints != m_paintsAtLastRequest)
                 return;
             if (!paintNow())
                 update();

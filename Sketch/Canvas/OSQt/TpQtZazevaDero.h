@@ -179,8 +179,8 @@ private:
     QWidget* m_presenterHolder = nullptr; // its window container, a child of the view
     bool m_presenterWanted = false;
     bool m_paintScheduled = false;
-    int m_paints = 0;              // paintGL runs
-    int m_paintsAtLastRequest = 0; // m_paints at the last frame asked of the view's own paint
+    unsigned m_paints = 0;              // paintGL runs (wrapping)
+    unsigned m_paintsAtLastRequest = 0; // m_paints at the last frame asked of the view's own paint
     // What the frames since the last present drew: nothing, parts, or the whole view.
     enum class Unpresented { None, Parts, Whole } m_unpresented = Unpresented::None;
     std::vector<ilTile> m_unpresentedParts;
