@@ -9,9 +9,14 @@
 // image and repaints the line's box, nothing more) on the same server, first, so that all see
 // the same machine; then against an OpenGL floor (a bare QOpenGLWidget of the drawing window's
 // size that fills a square at the pointer on each move), which pays what Qt's OpenGL composition
-// of a window, the software GL driver and the X server cost and nothing of ours. Counters: median
-// and 95th percentile in milliseconds of each, and the ratios ours / floor. A step whose ink
-// never arrives counts 1000 ms and is counted in "missed".
+// of a window, the software GL driver and the X server cost and nothing of ours; and the same OpenGL
+// floor on a native child surface of its own (the rest of the window raster), swapping the whole
+// surface (gl_native_) or showing only each square (gl_sub_). Counters: median and 95th percentile
+// in milliseconds of each, and the ratios ours / floor. A step whose ink never arrives counts
+// 1000 ms and is counted in "missed". Ours runs twice: as it starts by default, and with
+// VQ_CANVAS_SURFACE=native (counters native_), the canvas's frames put on screen by a native
+// child surface of its own. VQ_PEN_BENCH_PROGRAMS=floor,gl,gl-native,gl-sub,ours,ours-native (any
+// of them) measures only those; the programs inherit the environment (QT_XCB_GL_INTEGRATION, ...).
 //
 //   Sketch_Shell_OSQt_pen_bench [--benchmark_counters_tabular=true]
 //   VQ_PEN_BENCH_LOG=/tmp/pen.log VQ_PEN_TRACE=1 Sketch_Shell_OSQt_pen_bench   (where the time goes)
@@ -292,12 +297,15 @@ constexpr double kTimeout = 1000.0;
 
 // Runs the strokes in the middle of the program's window; false (with why) when it never showed.
 bool measure(Display* display, const std::string& displayName, const std::vector<std::string>& argv,
-             const std::string& home, Figures& figures, std::string& why)
+             const std::vector<std::string>& extraEnvironment, const std::string& home, Figures& figures,
+             std::string& why)
 {
     Child program;
-    if (!program.start(argv, {"DISPLAY=" + displayName, "QT_QPA_PLATFORM=xcb", "XDG_DATA_HOME=" + home + "/data",
-                              "XDG_CONFIG_HOME=" + home + "/config", "XDG_CACHE_HOME=" + home + "/cache",
-                              "HOME=" + home})) {
+    std::vector<std::string> environment = {"DISPLAY=" + displayName, "QT_QPA_PLATFORM=xcb",
+                                            "XDG_DATA_HOME=" + home + "/data", "XDG_CONFIG_HOME=" + home + "/config",
+                                            "XDG_CACHE_HOME=" + home + "/cache", "HOME=" + home};
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+    if (!program.start(argv, environment)) {
         why = "could not start " + argv[0];
         return false;
     }
@@ -343,6 +351,37 @@ bool measure(Display* display, const std::string& displayName, const std::vector
     return true;
 }
 
+// The programs measured, in this order, each with the prefix of its counters; "" is ours.
+struct Program {
+    const char* name;
+    const char* counter;
+    std::vector<std::string> argv;
+    std::vector<std::string> environment; // NAME=value added to the program's
+};
+
+std::vector<Program> programs()
+{
+    std::vector<Program> all = {
+        {"floor", "floor_", {VQ_PEN_FLOOR}, {}},
+        {"gl", "gl_", {VQ_PEN_GL_FLOOR}, {}},
+        {"gl-native", "gl_native_", {VQ_PEN_GL_FLOOR, "--native"}, {}},
+        {"gl-sub", "gl_sub_", {VQ_PEN_GL_FLOOR, "--native", "--sub-buffer"}, {}},
+        {"ours", "", {VQ_VELLOQUINE}, {}},
+        // Ours with the canvas's frames put on screen by its native surface.
+        {"ours-native", "native_", {VQ_VELLOQUINE}, {"VQ_CANVAS_SURFACE=native"}},
+    };
+    // VQ_PEN_BENCH_PROGRAMS (names, comma-separated) measures only those.
+    const char* only = std::getenv("VQ_PEN_BENCH_PROGRAMS");
+    if (only == nullptr || *only == '\0')
+        return all;
+    const std::string list = std::string(",") + only + ",";
+    std::vector<Program> chosen;
+    for (Program& p : all)
+        if (list.find(std::string(",") + p.name + ",") != std::string::npos)
+            chosen.push_back(std::move(p));
+    return chosen;
+}
+
 void BM_PenToScreen(benchmark::State& state)
 {
     Server server;
@@ -364,12 +403,17 @@ void BM_PenToScreen(benchmark::State& state)
         XCloseDisplay(display);
         return;
     }
-    Figures floor, glFloor, ours;
+    const std::vector<Program> measured = programs();
+    std::vector<Figures> figures(measured.size());
     std::string why;
+    bool failed = false;
     for (auto _ : state) {
-        if (!measure(display, server.name(), {VQ_PEN_FLOOR}, std::string(folder) + "/floor", floor, why) ||
-            !measure(display, server.name(), {VQ_PEN_GL_FLOOR}, std::string(folder) + "/glfloor", glFloor, why) ||
-            !measure(display, server.name(), {VQ_VELLOQUINE}, std::string(folder) + "/ours", ours, why)) {
+        for (std::size_t i = 0; i < measured.size() && !failed; ++i) {
+            traceMark(measured[i].name, 0, 0);
+            failed = !measure(display, server.name(), measured[i].argv, measured[i].environment,
+                              std::string(folder) + "/" + measured[i].name, figures[i], why);
+        }
+        if (failed) {
             state.SkipWithError(why.c_str());
             break;
         }
@@ -377,19 +421,20 @@ void BM_PenToScreen(benchmark::State& state)
     XCloseDisplay(display);
     const std::string remove = std::string("rm -rf '") + folder + "'";
     (void)std::system(remove.c_str());
-    if (ours.latencies.empty() || floor.latencies.empty() || glFloor.latencies.empty())
+    if (failed)
         return;
-    state.counters["floor_median_ms"] = floor.median();
-    state.counters["floor_p95_ms"] = floor.p95();
-    state.counters["gl_median_ms"] = glFloor.median();
-    state.counters["gl_p95_ms"] = glFloor.p95();
-    state.counters["median_ms"] = ours.median();
-    state.counters["p95_ms"] = ours.p95();
-    state.counters["median_ratio"] = floor.median() > 0.0 ? ours.median() / floor.median() : 0.0;
-    state.counters["p95_ratio"] = floor.p95() > 0.0 ? ours.p95() / floor.p95() : 0.0;
-    state.counters["missed"] = ours.missed;
-    state.counters["floor_missed"] = floor.missed;
-    state.counters["gl_missed"] = glFloor.missed;
+    // The floor is measured first: ours (either way) against it.
+    const Figures* floor = !measured.empty() && std::string(measured[0].counter) == "floor_" ? &figures[0] : nullptr;
+    for (std::size_t i = 0; i < measured.size(); ++i) {
+        const std::string prefix = measured[i].counter;
+        state.counters[prefix + "median_ms"] = figures[i].median();
+        state.counters[prefix + "p95_ms"] = figures[i].p95();
+        state.counters[prefix + "missed"] = figures[i].missed;
+        if (floor == nullptr || std::string(measured[i].name).rfind("ours", 0) != 0)
+            continue;
+        state.counters[prefix + "median_ratio"] = floor->median() > 0.0 ? figures[i].median() / floor->median() : 0.0;
+        state.counters[prefix + "p95_ratio"] = floor->p95() > 0.0 ? figures[i].p95() / floor->p95() : 0.0;
+    }
 }
 BENCHMARK(BM_PenToScreen)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

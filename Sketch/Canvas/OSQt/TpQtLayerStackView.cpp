@@ -40,6 +40,7 @@ ilTile TpQtLayerStackView::canvasTextureBounds() const
 
 void TpQtLayerStackView::beginFrame(const ilTile& screen)
 {
+    m_frameParts.clear();
     // Textures lost with a context (or never made) are made for this canvas.
     if (TpCanvasGLTextureManager::instance().grid().made() == 0)
         renewCanvasTextures();
@@ -188,4 +189,5 @@ void TpQtLayerStackView::clipTo(const ilTile* rect)
     }
     glScissor(rect->x, rect->y, rect->nx, rect->ny);
     glEnable(GL_SCISSOR_TEST);
+    m_frameParts.push_back(*rect);
 }

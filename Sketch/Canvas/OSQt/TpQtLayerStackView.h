@@ -14,6 +14,8 @@
 
 #include "TpLSVBase.h"
 
+#include <vector>
+
 class TpQtLayerStackView : public TpLSVBase {
 public:
     TpQtLayerStackView(int layerStackHandle, const ViewerParms& parms);
@@ -26,6 +28,9 @@ public:
 
     // The texture manager sized for the viewer image, border 1, cleared.
     void renewCanvasTextures() override;
+    // The rectangles the last frame drew (screen pixels from the lower left), each once; empty
+    // when it drew the whole view.
+    const std::vector<ilTile>& lastFrameParts() const { return m_frameParts; }
 
 protected:
     void beginFrame(const ilTile& screen) override;
@@ -40,4 +45,7 @@ protected:
     void drawCropMask(const ilTile& crop, const ilTile& drawn) override;
     void clipTo(const ilTile* rect) override;
     ilTile canvasTextureBounds() const override;
+
+private:
+    std::vector<ilTile> m_frameParts;
 };

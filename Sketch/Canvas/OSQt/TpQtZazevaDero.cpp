@@ -2,6 +2,8 @@
 
 #include "TpQtTouch.h"
 
+#include "TpQtCanvasPresenter.h"
+
 #include "TpQtLayerStackView.h"
 #include "TpQtTabletManager.h"
 #include "TpQtZazevaDeroController.h"
@@ -94,6 +96,10 @@ TpQtZazevaDero::TpQtZazevaDero(QWidget* parent) : QOpenGLWidget(parent)
 TpQtZazevaDero::~TpQtZazevaDero()
 {
     m_timer.stop();
+    // The surface draws with the view's context: it goes first.
+    delete m_presenterHolder;
+    m_presenterHolder = nullptr;
+    m_presenter = nullptr;
     if (m_controller)
         m_controller->detachView();
 }
@@ -185,13 +191,93 @@ void TpQtZazevaDero::flushed()
         if (v && viewerDrawsWithGL())
             v->allowPartialPaint(true);
         TpPenTrace::mark("repaint");
-        repaint();
+        if (!paintNow())
+            repaint();
         TpPenTrace::mark("repainted");
         if (v)
             v->allowPartialPaint(false);
+    } else if (m_presenter && m_presenter->isExposed()) {
+        // Qt's composition would put the whole window on screen again for the view's frame: the
+        // view paints it itself, once per pass of the event loop however many come before.
+        m_paintsAtLastRequest = m_paints;
+        if (m_paintScheduled)
+            return;
+        m_paintScheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            m_paintScheduled = false;
+            // A pen sample's frame since the last request drew what it asked for.
+            if (m_paints != m_paintsAtLastRequest)
+                return;
+            if (!paintNow())
+                update();
+        });
     } else {
         update();
     }
+}
+
+bool TpQtZazevaDero::paintNow()
+{
+    if (!m_presenter || !m_presenter->isExposed() || !context() || !isVisible())
+        return false;
+    makeCurrent();
+    paintGL();
+    presentPainted();
+    doneCurrent();
+    TpPenTrace::mark("done current");
+    Q_EMIT frameSwapped();
+    return true;
+}
+
+void TpQtZazevaDero::notePainted()
+{
+    if (!m_presenter || m_unpresented == Unpresented::Whole)
+        return;
+    const auto* glViewer = dynamic_cast<const TpQtLayerStackView*>(viewer());
+    if (!viewerDrawsWithGL() || !glViewer || glViewer->lastFrameParts().empty()) {
+        m_unpresented = Unpresented::Whole;
+        m_unpresentedParts.clear();
+        return;
+    }
+    m_unpresented = Unpresented::Parts;
+    const std::vector<ilTile>& parts = glViewer->lastFrameParts();
+    m_unpresentedParts.insert(m_unpresentedParts.end(), parts.begin(), parts.end());
+}
+
+void TpQtZazevaDero::presentPainted()
+{
+    if (!m_presenter || m_unpresented == Unpresented::None)
+        return;
+    std::vector<ilTile> parts;
+    if (m_unpresented == Unpresented::Parts)
+        parts.swap(m_unpresentedParts);
+    m_unpresented = Unpresented::None;
+    m_unpresentedParts.clear();
+    TpPenTrace::mark("present");
+    // Off screen it shows the whole view at its next expose.
+    (void)m_presenter->present(parts);
+}
+
+void TpQtZazevaDero::makePresenter()
+{
+    if (m_presenterHolder || !m_presenterWanted || !context())
+        return;
+    m_presenter = new TpQtCanvasPresenter(*this);
+    m_presenterHolder = QWidget::createWindowContainer(m_presenter, this);
+    // The pointer, pen, touch and drops reach the view under it; the keys stay with the view.
+    m_presenterHolder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_presenterHolder->setFocusPolicy(Qt::NoFocus);
+    m_presenterHolder->setAcceptDrops(false);
+    m_presenterHolder->setGeometry(rect());
+    m_presenterHolder->show();
+    m_unpresented = Unpresented::Whole;
+    m_unpresentedParts.clear();
+}
+
+void TpQtZazevaDero::paintEvent(QPaintEvent* event)
+{
+    QOpenGLWidget::paintEvent(event);
+    presentPainted();
 }
 
 bool TpQtZazevaDero::viewerDrawsWithGL() const
@@ -216,6 +302,10 @@ void TpQtZazevaDero::initializeGL()
     if (TpLSVBase* v = viewer())
         v->forgetLastPaint();
     redrawTile(ilTile(0, 0, 0, widthInPixel(), heightInPixel(), 1));
+    // The native surface comes after this paint: widgets are not made within one.
+    m_presenterWanted = TpQtCanvasPresenter::sWantedFor(*this);
+    if (m_presenterWanted && !m_presenterHolder)
+        QTimer::singleShot(0, this, [this] { makePresenter(); });
 }
 
 bool TpQtZazevaDero::glWaitsForExpose()
@@ -251,6 +341,8 @@ bool TpQtZazevaDero::eventFilter(QObject* watched, QEvent* event)
 
 void TpQtZazevaDero::resizeEvent(QResizeEvent* event)
 {
+    if (m_presenterHolder)
+        m_presenterHolder->setGeometry(QRect(QPoint(0, 0), event->size()));
     if (glWaitsForExpose()) {
         // The view follows each size as before (the controller keeps the canvas's centre where
         // it was); only the OpenGL side waits.
@@ -285,6 +377,7 @@ ilSPMemoryImg* TpQtZazevaDero::shownImage() const
 void TpQtZazevaDero::paintGL()
 {
     TpPenTrace::mark("paintGL");
+    ++m_paints;
     static bool s_painted = false;
     if (!s_painted) {
         s_painted = true;
@@ -300,6 +393,7 @@ void TpQtZazevaDero::paintGL()
         ilTile area(0, 0, 0, widthInPixel(), heightInPixel(), 1);
         viewer()->PaintHandler(area, false, false);
         TpPenTrace::mark("drawn");
+        notePainted();
         return;
     }
     const int w = widthInPixel(), h = heightInPixel();
@@ -312,6 +406,7 @@ void TpQtZazevaDero::paintGL()
     if (layerStackBusy())
         return;
     ilSPMemoryImg* shown = shownImage();
+    notePainted();
     if (!shown) {
         glClearColor(0.2f, 0.2f, 0.2f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);

@@ -11,7 +11,12 @@
 // Units: pen samples are in view units (Qt's logical pixels) from the lower-left corner, y up;
 // backing pixels are units × devicePixelRatioF(). Where widgets get OpenGL contexts the stack's
 // viewer is the OpenGL one (TpQtLayerStackView), which paints in paintGL; elsewhere (offscreen)
-// it is the memory viewer, whose screen picture paintGL draws pixel for pixel. Main thread only.
+// it is the memory viewer, whose screen picture paintGL draws pixel for pixel.
+//
+// With VQ_CANVAS_SURFACE=native, on GLX with a software rasteriser, the view's frames reach the
+// screen through a native child surface of their own (TpQtCanvasPresenter) rather than through
+// Qt's composition of the whole window: the view paints its frame buffer object itself
+// (paintNow) and puts only what changed on screen. Main thread only.
 
 #include "TpCanvasViewCore.h"
 #include "TpFrameRateMeter.h"
@@ -26,9 +31,12 @@
 #include <QOpenGLWidget>
 #include <QTimer>
 
+#include <vector>
+
 class QPrinter;
 class QWindow;
 class TpLSVBase;
+class TpQtCanvasPresenter;
 class TpQtZazevaDeroController;
 
 class TpQtZazevaDero : public QOpenGLWidget, public TpCanvasViewCore {
@@ -88,6 +96,10 @@ public:
     // The events a person makes with the pointer, pen, keys, wheel or touch.
     static bool isUserInput(int eventType);
 
+    // The native surface that puts the view's frames on screen; null while Qt's composition of
+    // the window shows them (before the first paint, and where the surface is not wanted).
+    TpQtCanvasPresenter* presenter() const { return m_presenter; }
+
     // The frame-rate overlay (on when QVX_FPS is set when the canvas is made).
     bool showsFrameRate() const { return m_frameRate.isRunning(); }
 
@@ -110,6 +122,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -143,6 +156,15 @@ private:
     // At the window's first expose: the OpenGL side made and the first frame painted, before the
     // window composes that expose.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The native surface, made after the first paint where it is wanted.
+    void makePresenter();
+    // A frame painted and put on screen by the view itself, at once: only with a presenter on
+    // screen; false otherwise (nothing painted).
+    bool paintNow();
+    // The frame paintGL drew, to be put on screen by the presenter.
+    void notePainted();
+    // Puts on screen what the frames since the last present drew.
+    void presentPainted();
 
     TpQtZazevaDeroController* m_controller = nullptr;
     bool m_displayScheduled = false;
@@ -153,6 +175,15 @@ private:
     bool m_tabletPointerIsInUse = false;
     bool m_gestureActive = false;
     QWindow* m_exposeWatched = nullptr; // the window whose first expose starts the OpenGL side
+    TpQtCanvasPresenter* m_presenter = nullptr;
+    QWidget* m_presenterHolder = nullptr; // its window container, a child of the view
+    bool m_presenterWanted = false;
+    bool m_paintScheduled = false;
+    unsigned m_paints = 0;              // paintGL runs (wrapping)
+    unsigned m_paintsAtLastRequest = 0; // m_paints at the last frame asked of the view's own paint
+    // What the frames since the last present drew: nothing, parts, or the whole view.
+    enum class Unpresented { None, Parts, Whole } m_unpresented = Unpresented::None;
+    std::vector<ilTile> m_unpresentedParts;
     double m_wheelNotches = 0.0; // fractions of a notch not yet handed on
     awRTB::SignalClient m_tabletClient;
     TpFrameRateMeter m_frameRate;

@@ -4,6 +4,7 @@
 
 #include "CanvasQtFixture.h"
 
+#include "TpQtCanvasPresenter.h"
 #include "TpQtTabletManager.h"
 #include "TpTabletManager.h"
 
@@ -350,6 +351,34 @@ protected:
             PaintCore.EndBrushStroke();
         });
     }
+    // The view's frame as the last paint left it, rows from the bottom.
+    QImage keptFrame()
+    {
+        view->makeCurrent();
+        QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, view->defaultFramebufferObject());
+        QImage frame(view->widthInPixel(), view->heightInPixel(), QImage::Format_RGBA8888);
+        gl->glReadPixels(0, 0, frame.width(), frame.height(), GL_RGBA, GL_UNSIGNED_BYTE, frame.bits());
+        view->doneCurrent();
+        return frame;
+    }
+    // The rows (from the top) where the screen over the view differs from its kept frame; the
+    // pictures are saved under /tmp when any does.
+    int rowsOffTheKeptFrame(const char* name)
+    {
+        const QImage kept = keptFrame().mirrored().convertToFormat(QImage::Format_RGB32);
+        const QImage shown = view->screen()->grabWindow(view->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        if (shown.size() != kept.size())
+            return kept.height();
+        int differing = 0;
+        for (int y = 0; y < kept.height(); ++y)
+            differing += std::memcmp(kept.constScanLine(y), shown.constScanLine(y), static_cast<std::size_t>(kept.width()) * 4) != 0;
+        if (differing != 0) {
+            kept.save(QStringLiteral("/tmp/vq-canvas-%1-kept.png").arg(QLatin1String(name)));
+            shown.save(QStringLiteral("/tmp/vq-canvas-%1-screen.png").arg(QLatin1String(name)));
+        }
+        return differing;
+    }
 };
 
 // A pen sample's ink reaches the screen within the sample's own event: its frame is drawn and
@@ -452,16 +481,6 @@ TEST_F(TpQtZazevaDeroGL, APenSamplesFrameDrawnInPartsIsTheWholePaintsFrame)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     QCoreApplication::processEvents();
     ASSERT_TRUE(view->viewerDrawsWithGL());
-    // The frame as the last paint left it, rows from the bottom.
-    auto keptFrame = [this] {
-        view->makeCurrent();
-        QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
-        gl->glBindFramebuffer(GL_FRAMEBUFFER, view->defaultFramebufferObject());
-        QImage frame(view->widthInPixel(), view->heightInPixel(), QImage::Format_RGBA8888);
-        gl->glReadPixels(0, 0, frame.width(), frame.height(), GL_RGBA, GL_UNSIGNED_BYTE, frame.bits());
-        view->doneCurrent();
-        return frame;
-    };
     const double refresh = view->screen() && view->screen()->refreshRate() > 1.0 ? view->screen()->refreshRate() : 60.0;
     const auto interval = std::chrono::microseconds(static_cast<long>(1e6 / refresh)) + std::chrono::milliseconds(2);
     const int partsBefore = viewer->partialPaintCount();
@@ -492,6 +511,71 @@ TEST_F(TpQtZazevaDeroGL, APenSamplesFrameDrawnInPartsIsTheWholePaintsFrame)
     }
     sendTablet(view.get(), QEvent::TabletRelease, QPointF(400, 220), 0.5, {}, Qt::LeftButton, Qt::NoButton);
     EXPECT_GE(viewer->partialPaintCount() - partsBefore, 6) << "the samples' frames were drawn in parts";
+}
+
+// With VQ_CANVAS_SURFACE=native the view's frames reach the screen through its native surface,
+// which puts on screen only what each frame changed: after each pen sample's event, with no event
+// processed, the screen over the view is its frame exactly (a part left out, misplaced or upside
+// down shows); then the same after frames the event loop paints, and after the window was
+// covered and uncovered.
+TEST_F(TpQtZazevaDeroGL, TheScreenShowsTheViewsFrameAfterEachPenSampleThroughItsNativeSurface)
+{
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    ::setenv("VQ_CANVAS_SURFACE", "native", 1);
+    makeCanvas(640, 480);
+    paintDabsWithThePen();
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    const bool surfaced = QTest::qWaitFor([this] { return view->presenter() && view->presenter()->isExposed(); }, 5000);
+    ::unsetenv("VQ_CANVAS_SURFACE");
+    ASSERT_TRUE(surfaced) << "GLX on Mesa's software rasteriser copies sub-buffers: the view gets its native surface";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rowsOffTheKeptFrame("shown"), 0);
+    TpLSVBase* viewer = view->viewer();
+    ASSERT_NE(viewer, nullptr);
+    const int partsBefore = viewer->partialPaintCount();
+    for (int i = 0; i <= 8; ++i) {
+        SCOPED_TRACE("sample " + std::to_string(i));
+        const QPointF at(60 + 60 * i, 420 - 40 * i);
+        const int presents = view->presenter()->presentCount();
+        if (i == 0)
+            sendTablet(view.get(), QEvent::TabletPress, at, 0.5, {}, Qt::LeftButton, Qt::LeftButton);
+        else
+            sendTablet(view.get(), QEvent::TabletMove, at, 0.3 + 0.08 * i, {}, Qt::NoButton, Qt::LeftButton);
+        EXPECT_GT(view->presenter()->presentCount(), presents) << "the sample's frame was put on screen";
+        EXPECT_EQ(rowsOffTheKeptFrame("sample"), 0);
+    }
+    sendTablet(view.get(), QEvent::TabletRelease, QPointF(600, 60), 0.5, {}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_GE(viewer->partialPaintCount() - partsBefore, 6) << "the samples' frames were drawn in parts";
+    // Frames from the event loop: a whole redraw, through the view's own paint.
+    view->redrawAll();
+    for (int t = 0; t < 3; ++t)
+        view->timerUpdate();
+    QTest::qWait(50);
+    EXPECT_EQ(rowsOffTheKeptFrame("redrawn"), 0);
+    // Covered by another window and uncovered: the surface's expose shows the frame again.
+    QWidget cover;
+    cover.setAttribute(Qt::WA_OpaquePaintEvent);
+    cover.setGeometry(view->geometry());
+    cover.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+    cover.hide();
+    QTest::qWait(100);
+    EXPECT_EQ(rowsOffTheKeptFrame("uncovered"), 0);
+}
+
+// Without VQ_CANVAS_SURFACE=native Qt's composition shows the view, as it always did.
+TEST_F(TpQtZazevaDeroGL, WithoutTheNativeChoiceTheViewHasNoNativeSurface)
+{
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    makeCanvas(200, 100);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QTest::qWait(50);
+    EXPECT_NE(view->context(), nullptr);
+    EXPECT_EQ(view->presenter(), nullptr);
 }
 
 TEST_F(TpQtZazevaDeroGL, WithQVX_FPSTheOverlayShowsTheFramesOfTheLastFullSecond)
