@@ -113,6 +113,7 @@
 #include "TpQtLayersIntroWindow.h"
 #include "TpQtRenameLayerDialog.h"
 #include "TpPanItems.h"
+#include "TpPuck.h"
 #include "TpLayersEditorControllerProxy.h"
 #include "TpLayersIntroController.h"
 #include "TpLayersLayout.h"
@@ -302,6 +303,9 @@ public:
 private:
     QImage grab(const char* name)
     {
+        // A puck's pop-and-fade (a tool's, after its key) runs on real time: the picture is taken
+        // once it has ended, however fast the frames come.
+        (void)QTest::qWaitFor([] { return TpPuck::sFadingPuck() == nullptr; }, 3000);
         PaintCore.UpdateImagePlaneBits(true, true);
         m_view->redrawAll();
         for (int t = 0; t < 3; ++t) {

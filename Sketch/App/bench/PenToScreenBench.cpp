@@ -13,9 +13,10 @@
 // floor on a native child surface of its own (the rest of the window raster), swapping the whole
 // surface (gl_native_) or showing only each square (gl_sub_). Counters: median and 95th percentile
 // in milliseconds of each, and the ratios ours / floor. A step whose ink never arrives counts
-// 1000 ms and is counted in "missed". Ours runs twice: as it starts by default, and with
-// VQ_CANVAS_SURFACE=native (counters native_), the canvas's frames put on screen by a native
-// child surface of its own. VQ_PEN_BENCH_PROGRAMS=floor,gl,gl-native,gl-sub,ours,ours-native (any
+// 1000 ms and is counted in "missed". Ours runs twice: as it starts (on the software rasteriser the canvas's
+// frames are put on screen by a native child surface of its own), and with
+// VQ_CANVAS_SURFACE=widget (counters widget_), composed by Qt with the whole window through OpenGL.
+// VQ_PEN_BENCH_PROGRAMS=floor,gl,gl-native,gl-sub,ours,ours-widget (any
 // of them) measures only those; the programs inherit the environment (QT_XCB_GL_INTEGRATION, ...).
 //
 //   Sketch_Shell_OSQt_pen_bench [--benchmark_counters_tabular=true]
@@ -366,9 +367,10 @@ std::vector<Program> programs()
         {"gl", "gl_", {VQ_PEN_GL_FLOOR}, {}},
         {"gl-native", "gl_native_", {VQ_PEN_GL_FLOOR, "--native"}, {}},
         {"gl-sub", "gl_sub_", {VQ_PEN_GL_FLOOR, "--native", "--sub-buffer"}, {}},
+        // Ours as it starts (on the software rasteriser: the canvas's native surface), and with the
+        // frames composed by Qt with the whole window.
         {"ours", "", {VQ_VELLOQUINE}, {}},
-        // Ours with the canvas's frames put on screen by its native surface.
-        {"ours-native", "native_", {VQ_VELLOQUINE}, {"VQ_CANVAS_SURFACE=native"}},
+        {"ours-widget", "widget_", {VQ_VELLOQUINE}, {"VQ_CANVAS_SURFACE=widget"}},
     };
     // VQ_PEN_BENCH_PROGRAMS (names, comma-separated) measures only those.
     const char* only = std::getenv("VQ_PEN_BENCH_PROGRAMS");

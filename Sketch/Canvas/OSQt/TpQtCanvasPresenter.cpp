@@ -47,8 +47,9 @@ using BindFramebuffer = void (*)(GLenum, GLuint);
 
 bool TpQtCanvasPresenter::sWantedFor(QOpenGLWidget& view)
 {
+    // VQ_CANVAS_SURFACE=widget keeps Qt's composition (to compare the two).
     const char* choice = std::getenv("VQ_CANVAS_SURFACE");
-    if (!choice || std::strcmp(choice, "native") != 0)
+    if (choice && std::strcmp(choice, "widget") == 0)
         return false;
     QOpenGLContext* context = view.context();
     if (!context || !context->nativeInterface<QNativeInterface::QGLXContext>() || !copySubBuffer() ||

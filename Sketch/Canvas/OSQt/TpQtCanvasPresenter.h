@@ -10,8 +10,8 @@
 // after a resize or an expose is swapped whole.
 //
 // The surface takes no input (the pointer, pen, touch and drops reach the view under it) and never
-// the keys. It exists only with VQ_CANVAS_SURFACE=native, on GLX with the sub-buffer copy and a
-// software rasteriser; otherwise Qt's composition shows the view. Main thread only.
+// the keys. It exists only on GLX with the sub-buffer copy and a software rasteriser, and not
+// with VQ_CANVAS_SURFACE=widget; otherwise Qt's composition shows the view. Main thread only.
 
 #include "ilTile.h"
 
@@ -26,8 +26,8 @@ class QOpenGLWidget;
 
 class TpQtCanvasPresenter final : public QWindow {
 public:
-    // Whether views should get a native surface: with VQ_CANVAS_SURFACE=native, where the view's
-    // context (current) is a GLX one of a software rasteriser whose display copies sub-buffers.
+    // Whether views should get a native surface: where the view's context (current) is a GLX one
+    // of a software rasteriser whose display copies sub-buffers, unless VQ_CANVAS_SURFACE=widget.
     static bool sWantedFor(QOpenGLWidget& view);
 
     explicit TpQtCanvasPresenter(QOpenGLWidget& view);

@@ -13,7 +13,7 @@
 // viewer is the OpenGL one (TpQtLayerStackView), which paints in paintGL; elsewhere (offscreen)
 // it is the memory viewer, whose screen picture paintGL draws pixel for pixel.
 //
-// With VQ_CANVAS_SURFACE=native, on GLX with a software rasteriser, the view's frames reach the
+// On GLX with a software rasteriser (unless VQ_CANVAS_SURFACE=widget), the view's frames reach the
 // screen through a native child surface of their own (TpQtCanvasPresenter) rather than through
 // Qt's composition of the whole window: the view paints its frame buffer object itself
 // (paintNow) and puts only what changed on screen. Main thread only.

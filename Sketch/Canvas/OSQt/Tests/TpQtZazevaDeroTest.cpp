@@ -14,6 +14,7 @@
 #include "TpLSVBase.h"
 #include "TpPanZoomScale.h"
 #include "awTestDisplay.h"
+#include "awTestScopedEnv.h"
 #include "awTestTempFolder.h"
 #include "awUserPreference.h"
 
@@ -513,7 +514,7 @@ TEST_F(TpQtZazevaDeroGL, APenSamplesFrameDrawnInPartsIsTheWholePaintsFrame)
     EXPECT_GE(viewer->partialPaintCount() - partsBefore, 6) << "the samples' frames were drawn in parts";
 }
 
-// With VQ_CANVAS_SURFACE=native the view's frames reach the screen through its native surface,
+// On the software rasteriser the view's frames reach the screen through its native surface,
 // which puts on screen only what each frame changed: after each pen sample's event, with no event
 // processed, the screen over the view is its frame exactly (a part left out, misplaced or upside
 // down shows); then the same after frames the event loop paints, and after the window was
@@ -522,13 +523,11 @@ TEST_F(TpQtZazevaDeroGL, TheScreenShowsTheViewsFrameAfterEachPenSampleThroughIts
 {
     if (QGuiApplication::platformName() != QStringLiteral("xcb"))
         VQ_SKIP_WITHOUT_DISPLAY("no X display");
-    ::setenv("VQ_CANVAS_SURFACE", "native", 1);
     makeCanvas(640, 480);
     paintDabsWithThePen();
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     const bool surfaced = QTest::qWaitFor([this] { return view->presenter() && view->presenter()->isExposed(); }, 5000);
-    ::unsetenv("VQ_CANVAS_SURFACE");
     ASSERT_TRUE(surfaced) << "GLX on Mesa's software rasteriser copies sub-buffers: the view gets its native surface";
     QCoreApplication::processEvents();
     EXPECT_EQ(rowsOffTheKeptFrame("shown"), 0);
@@ -565,11 +564,12 @@ TEST_F(TpQtZazevaDeroGL, TheScreenShowsTheViewsFrameAfterEachPenSampleThroughIts
     EXPECT_EQ(rowsOffTheKeptFrame("uncovered"), 0);
 }
 
-// Without VQ_CANVAS_SURFACE=native Qt's composition shows the view, as it always did.
-TEST_F(TpQtZazevaDeroGL, WithoutTheNativeChoiceTheViewHasNoNativeSurface)
+// With VQ_CANVAS_SURFACE=widget Qt's composition shows the view.
+TEST_F(TpQtZazevaDeroGL, WithTheWidgetChoiceTheViewHasNoNativeSurface)
 {
     if (QGuiApplication::platformName() != QStringLiteral("xcb"))
         VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    const awTest::ScopedEnv widget("VQ_CANVAS_SURFACE", "widget");
     makeCanvas(200, 100);
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
