@@ -954,15 +954,16 @@ private:
         }
         check(shown == 4, "the colour palette's diamond, ring, swatch and pick button show their tooltips:" + seen);
         QToolTip::hideText();
-        // Off the palette in a few steps, resting between them, as a hand leaves it (a lone jump
-        // straight to the middle once went unseen by the palette on a heavily loaded machine).
+        // Off the palette in a few steps, as a hand leaves it. The fade runs 40 ticks of its 10 ms
+        // timer and redraws the canvas at each of the last 15: with a loaded machine's slow frames
+        // (Qt's composition under the sanitizers) it took longer than the 3 s once allowed here.
         const QPoint away(m_view->width() / 2, m_view->height() / 2);
         const QPoint last = onView(0, -61);
         for (int step = 1; step <= 4; ++step) {
             QTest::mouseMove(m_view, last + (away - last) * step / 4);
             QTest::qWait(40);
         }
-        check(QTest::qWaitFor([palette] { return !palette->visible(); }, 5000), "the palette fades when the pointer leaves it");
+        check(QTest::qWaitFor([palette] { return !palette->visible(); }, 10000), "the palette fades when the pointer leaves it");
     }
 
     void leaveAtANormalFrame()
