@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <tuple>
 
 namespace {
@@ -712,7 +713,8 @@ void TpLSVBase::PaintHandler(ilTile&, bool drawUpdateImageOnly, bool)
     // A paint in parts draws again only what can differ from the last paint: the uploaded canvas
     // where the view shows it and every overlay. Anything else changed (the view's size or
     // transform, the checks, a preview, ants, a crop) and the whole view is drawn.
-    const std::vector<ilTile> overlays = overlayAreas(screen);
+    std::vector<DrawnOverlay> drawnNow = drawnOverlays(screen);
+    const std::vector<ilTile> overlays = changedOverlayAreas(drawnNow);
     const FrameLook look{true, screen, view, scene.checks};
     const bool whole = scene.preview || blocked || drawUpdateImageOnly || scene.cropped || scene.selectionAnts ||
                        scene.shapeAnts;
@@ -732,7 +734,7 @@ void TpLSVBase::PaintHandler(ilTile&, bool drawUpdateImageOnly, bool)
     // After a preview, a blocked paint, ants or a crop mask, the next paint draws everything again.
     m_lastLook = look;
     m_lastLook.valid = !whole;
-    m_lastOverlayAreas = overlays;
+    m_lastOverlays = std::move(drawnNow);
 
     PaintCore.EndScreenUpdate(m_handle);
     m_parms.fullRedraw = false;
@@ -778,24 +780,91 @@ void TpLSVBase::drawScene(const ilTile& clip, const TpViewAffine& view, const Sc
     drawScreenImage(m_puckOutline.get(), m_puckX, m_puckY, clip);
 }
 
-std::vector<ilTile> TpLSVBase::overlayAreas(const ilTile& screen) const
+std::vector<TpLSVBase::DrawnOverlay> TpLSVBase::drawnOverlays(const ilTile& screen) const
 {
-    std::vector<ilTile> areas;
-    auto add = [&](const ilTile& area) {
-        const ilTile shown(area, screen);
-        if (!shown.empty())
-            areas.push_back(shown);
+    std::vector<DrawnOverlay> drawn;
+    auto add = [&](int kind, unsigned id, ilSPMemoryImg* image, int x, int y, const ilTile& bounds, float opacity,
+                   int z) {
+        DrawnOverlay d;
+        d.kind = kind, d.id = id, d.image = image, d.x = x, d.y = y, d.z = z, d.opacity = opacity, d.bounds = bounds;
+        d.width = image ? image->getWidth() : 0;
+        d.height = image ? image->getHeight() : 0;
+        for (const ilTile& area : {bounds, ilTile(x, y, 0, d.width, d.height, 1)}) {
+            const ilTile shown(area, screen);
+            if (!shown.empty())
+                d.areas.push_back(shown);
+        }
+        if (!d.areas.empty())
+            drawn.push_back(std::move(d));
     };
+    // As paintManipOverlays draws them: the faded copy made when the opacity was set, if any.
     for (const auto& o : m_overlays) {
-        add(o->bounds());
-        if (o->image)
-            add(ilTile(o->x, o->y, 0, o->image->getWidth(), o->image->getHeight(), 1));
+        if (o->opacityImage)
+            add(0, o->id, o->opacityImage.get(), o->x, o->y, o->bounds(), 1.0f, o->z);
+        else
+            add(0, o->id, o->image.get(), o->x, o->y, o->bounds(), o->opacity, o->z);
     }
+    int kind = 1;
     for (const auto& [image, x, y] : {std::tuple{m_puck.get(), m_puckX, m_puckY},
                                       std::tuple{m_uiOverlay.get(), m_overlayX, m_overlayY},
-                                      std::tuple{m_puckOutline.get(), m_puckX, m_puckY}})
+                                      std::tuple{m_puckOutline.get(), m_puckX, m_puckY}}) {
         if (image)
-            add(ilTile(x, y, 0, image->getWidth(), image->getHeight(), 1));
+            add(kind, 0, image, x, y, ilTile(x, y, 0, image->getWidth(), image->getHeight(), 1), 1.0f, 0);
+        ++kind;
+    }
+    return drawn;
+}
+
+namespace {
+// The bytes of a picture that can be kept and compared: 8-bit interleaved, held in memory.
+const std::uint8_t* overlayBytes(const ilSPMemoryImg* image, long mostPixels, std::size_t& count)
+{
+    auto* img = const_cast<ilSPMemoryImg*>(image);
+    if (!img || img->getDataType() != ilUChar || img->getNumChans() != 4)
+        return nullptr;
+    const long pixels = static_cast<long>(img->getWidth()) * img->getHeight();
+    if (pixels <= 0 || pixels > mostPixels)
+        return nullptr;
+    count = static_cast<std::size_t>(pixels) * 4u;
+    return static_cast<const std::uint8_t*>(img->getDataPtr());
+}
+} // namespace
+
+std::vector<ilTile> TpLSVBase::changedOverlayAreas(std::vector<DrawnOverlay>& now)
+{
+    std::vector<ilTile> areas;
+    std::vector<bool> matched(m_lastOverlays.size(), false);
+    for (DrawnOverlay& d : now) {
+        std::size_t count = 0;
+        const std::uint8_t* bytes = overlayBytes(d.image, kMostKeptOverlayPixels, count);
+        DrawnOverlay* last = nullptr;
+        for (std::size_t i = 0; i < m_lastOverlays.size() && !last; ++i)
+            if (!matched[i] && m_lastOverlays[i].kind == d.kind && m_lastOverlays[i].id == d.id) {
+                matched[i] = true;
+                last = &m_lastOverlays[i];
+            }
+        // Unchanged: drawn from the same picture with the same pixels, at the same place, bounds,
+        // opacity and z. A picture too large to keep counts as changed every paint.
+        const bool same = last && bytes && last->kept && last->image == d.image && last->x == d.x &&
+                          last->y == d.y && last->width == d.width && last->height == d.height &&
+                          last->z == d.z && last->opacity == d.opacity && last->bounds.x == d.bounds.x &&
+                          last->bounds.y == d.bounds.y && last->bounds.nx == d.bounds.nx &&
+                          last->bounds.ny == d.bounds.ny && last->areas.size() == d.areas.size() &&
+                          last->pixels.size() == count && std::memcmp(last->pixels.data(), bytes, count) == 0;
+        d.kept = bytes != nullptr;
+        if (same) {
+            d.pixels = std::move(last->pixels);
+            continue;
+        }
+        if (bytes)
+            d.pixels.assign(bytes, bytes + count);
+        areas.insert(areas.end(), d.areas.begin(), d.areas.end());
+        if (last)
+            areas.insert(areas.end(), last->areas.begin(), last->areas.end());
+    }
+    for (std::size_t i = 0; i < m_lastOverlays.size(); ++i)
+        if (!matched[i])
+            areas.insert(areas.end(), m_lastOverlays[i].areas.begin(), m_lastOverlays[i].areas.end());
     return areas;
 }
 
@@ -824,10 +893,8 @@ bool TpLSVBase::partialAreas(const ilTile& screen, const TpViewAffine& view, con
         if (!shown.empty())
             parts.push_back(shown);
     }
-    // Overlays are drawn again where they stand and where they stood, whatever changed in them:
-    // a tool may redraw an overlay's picture in place without telling.
+    // The overlays that changed, where they stand and where they stood.
     parts.insert(parts.end(), overlays.begin(), overlays.end());
-    parts.insert(parts.end(), m_lastOverlayAreas.begin(), m_lastOverlayAreas.end());
     // Parts that overlap or touch become one, so that no pixel is drawn twice.
     for (bool merged = true; merged;) {
         merged = false;

@@ -70,7 +70,8 @@ public:
     // image instead of the canvas textures. The area and the last flag are not used. While
     // partial paints are allowed, a paint whose view, size and checks are the last paint's, with
     // no preview, ants or crop mask, draws only the uploaded canvas where the view shows it and
-    // every overlay where it stands and stood (a few parts, under half the view), clipped to
+    // every overlay that changed since the last paint (picture, pixels, place, bounds, opacity,
+    // z, shown or not) where it stands and stood (a few parts, under half the view), clipped to
     // each: on a back end that keeps its frame between paints that is what a whole paint draws.
     void PaintHandler(ilTile& area, bool drawUpdateImageOnly, bool);
     // For the frames of pen samples on a view whose frame is kept between paints.
@@ -291,8 +292,26 @@ private:
     };
     // The whole scene, its overlays clipped to clip (the screen, or one part of a partial paint).
     void drawScene(const ilTile& clip, const TpViewAffine& view, const SceneParts& scene);
-    // Where the overlays, pucks and the user-interface overlay stand on the screen.
-    std::vector<ilTile> overlayAreas(const ilTile& screen) const;
+    // One overlay, puck or user-interface overlay as a paint drew it: what it was drawn from and
+    // where. Its pixels are kept (up to kMostKeptOverlayPixels) because tools redraw an overlay's
+    // picture in place without telling the viewer.
+    struct DrawnOverlay {
+        int kind = 0;
+        unsigned id = 0;
+        const ilSPMemoryImg* image = nullptr;
+        int x = 0, y = 0, width = 0, height = 0, z = 0;
+        float opacity = 1.0f;
+        ilTile bounds;
+        std::vector<ilTile> areas;
+        std::vector<std::uint8_t> pixels;
+        bool kept = false;
+    };
+    static constexpr long kMostKeptOverlayPixels = 512L * 512L;
+    // The overlays as this paint draws them, where they stand on the screen.
+    std::vector<DrawnOverlay> drawnOverlays(const ilTile& screen) const;
+    // The areas of the overlays that differ from the last paint's, where they stand and stood.
+    // The kept pixels of unchanged ones move to now.
+    std::vector<ilTile> changedOverlayAreas(std::vector<DrawnOverlay>& now);
     // The parts a partial paint draws; false when one whole paint is the better one.
     bool partialAreas(const ilTile& screen, const TpViewAffine& view, const ilTile& uploaded,
                       const std::vector<ilTile>& overlays, std::vector<ilTile>& parts) const;
@@ -324,7 +343,7 @@ private:
     bool m_partialPaintAllowed = false;
     int m_partialPaints = 0;
     FrameLook m_lastLook;
-    std::vector<ilTile> m_lastOverlayAreas;
+    std::vector<DrawnOverlay> m_lastOverlays;
 
     int m_refCount = 0;
     aw::Reference<ilSPMemoryImg> m_uiOverlay, m_puck, m_puckOutline, m_brushResizePad, m_colorPad;

@@ -5,6 +5,7 @@
 #include "CanvasQtFixture.h"
 
 #include "TpQtCanvasPresenter.h"
+#include "TpQtLayerStackView.h"
 #include "TpQtTabletManager.h"
 #include "TpTabletManager.h"
 
@@ -38,6 +39,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -459,8 +461,8 @@ TEST_F(TpQtZazevaDeroGL, AStrokeOnScreenShowsTheEngineFrameBuffer)
 }
 
 // A pen sample's frame drawn in parts over the kept frame shows exactly what a whole paint shows:
-// the new dabs, an overlay moved, and one whose picture was redrawn in place without a word to
-// the viewer (as the brush's indicators are).
+// the new dabs and every overlay that changed by any path, without a further word to the viewer
+// (tools redraw an overlay's picture in place). An overlay that did not change is not drawn again.
 TEST_F(TpQtZazevaDeroGL, APenSamplesFrameDrawnInPartsIsTheWholePaintsFrame)
 {
     if (QGuiApplication::platformName() != QStringLiteral("xcb"))
@@ -472,46 +474,96 @@ TEST_F(TpQtZazevaDeroGL, APenSamplesFrameDrawnInPartsIsTheWholePaintsFrame)
         (void)image->fillTile3D(0, 0, 0, side, side, 1, &colour);
         return image;
     };
-    // Premultiplied, red in the low byte.
-    aw::Reference<ilSPMemoryImg> moved = solid(20, 0xFF00C000u), redrawn = solid(30, 0xFFC00000u);
+    // Premultiplied, red in the low byte. Screen pixels from the lower left, away from the ink.
+    aw::Reference<ilSPMemoryImg> still = solid(24, 0xFF804000u), under = solid(40, 0xFF00C000u);
+    aw::Reference<ilSPMemoryImg> changing = solid(30, 0xFFC00000u), other = solid(30, 0xFF0000C0u);
+    const ilTile stillArea(560, 20, 0, 24, 24, 1);
     TpLSVBase* viewer = view->viewer();
     ASSERT_NE(viewer, nullptr);
-    (void)viewer->addManipOverlay(moved.get(), 40, 40, false, 1.0f, false);
-    (void)viewer->addManipOverlay(redrawn.get(), 500, 380, false, 1.0f, false);
+    auto* glViewer = dynamic_cast<TpQtLayerStackView*>(viewer);
+    ASSERT_NE(glViewer, nullptr);
+    (void)viewer->addManipOverlay(still.get(), stillArea.x, stillArea.y, false, 1.0f, false);
+    const unsigned underId = viewer->addManipOverlay(under.get(), 60, 30, false, 1.0f, false);
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     QCoreApplication::processEvents();
     ASSERT_TRUE(view->viewerDrawsWithGL());
     const double refresh = view->screen() && view->screen()->refreshRate() > 1.0 ? view->screen()->refreshRate() : 60.0;
     const auto interval = std::chrono::microseconds(static_cast<long>(1e6 / refresh)) + std::chrono::milliseconds(2);
-    const int partsBefore = viewer->partialPaintCount();
-    for (int i = 0; i <= 8; ++i) {
-        SCOPED_TRACE("sample " + std::to_string(i));
-        std::this_thread::sleep_for(interval);
-        const QPointF at(100 + 30 * i, 100 + 12 * i);
-        (void)viewer->setManipOverlayOffset(moved.get(), 40 + 25 * i, 40, false);
-        const std::uint32_t colour = 0xFF000000u | static_cast<std::uint32_t>(0x20 * i);
-        (void)redrawn->fillTile3D(0, 0, 0, 30, 30, 1, &colour);
-        if (i == 0)
-            sendTablet(view.get(), QEvent::TabletPress, at, 0.5, {}, Qt::LeftButton, Qt::LeftButton);
-        else
-            sendTablet(view.get(), QEvent::TabletMove, at, 0.5, {}, Qt::NoButton, Qt::LeftButton);
-        const QImage kept = keptFrame();
-        // A whole paint of the same scene: a grab's paint is not a pen sample's.
-        (void)view->grabFramebuffer();
-        const QImage whole = keptFrame();
-        ASSERT_EQ(kept.size(), whole.size());
-        int differing = 0;
-        for (int y = 0; y < kept.height(); ++y)
-            differing += std::memcmp(kept.constScanLine(y), whole.constScanLine(y), static_cast<std::size_t>(kept.width()) * 4) != 0;
-        if (differing != 0) {
-            kept.mirrored().save(QStringLiteral("/tmp/vq-canvas-parts.png"));
-            whole.mirrored().save(QStringLiteral("/tmp/vq-canvas-whole.png"));
+
+    // Each case: an overlay over another one changes before each sample but the first, by one
+    // path only.
+    unsigned id = 0;
+    const std::uint32_t shades[] = {0xFF000000u, 0xFF202020u, 0xFF604020u};
+    const struct {
+        const char* name;
+        std::function<void(int)> change;
+    } cases[] = {
+        {"unchanged", [](int) {}},
+        {"moved", [&](int i) { (void)viewer->setManipOverlayOffset(id, 50 + 9 * i, 40, false); }},
+        {"redrawn in place", [&](int i) { (void)changing->fillTile3D(0, 0, 0, 30, 30, 1, &shades[i]); }},
+        {"opacity", [&](int i) { (void)viewer->setManipOverlayOpacity(id, 1.0f - 0.25f * static_cast<float>(i), false); }},
+        {"hidden", [&](int) { (void)viewer->removeManipOverlay(id, false, false); }},
+        {"picture replaced", [&](int) { (void)viewer->swapManipOverlayImages(id, other.get(), false); }},
+        {"below the other", [&](int i) { (void)viewer->setManipOverlayZPosition(id, -100 - 10 * i, false); }},
+        {"bounds", [&](int i) { (void)viewer->setManipOverlayOverrideBounds(id, ilTile(50, 40, 0, 30 - 6 * i, 30, 1), false); }},
+        {"puck moved", [&](int i) { viewer->SetPuckPosition(70 + 7 * i, 50); }},
+        {"puck hidden", [&](int) { viewer->SetPuckImg(nullptr); }},
+        {"interface overlay moved", [&](int i) { viewer->setUIOverlay(changing.get(), 50 + 5 * i, 40 + i); }},
+    };
+    int stroke = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint32_t red = 0xFFC00000u;
+        (void)changing->fillTile3D(0, 0, 0, 30, 30, 1, &red);
+        id = viewer->addManipOverlay(changing.get(), 50, 40, false, 1.0f, false);
+        // Drawn under the view's own overlays: negative z.
+        (void)viewer->setManipOverlayZPosition(underId, -100, false);
+        (void)viewer->setManipOverlayZPosition(id, -50, false);
+        viewer->SetPuckImg(other.get());
+        // Over a corner of the changing overlay.
+        viewer->SetPuckPosition(70, 50);
+        const int partsBefore = viewer->partialPaintCount();
+        for (int i = 0; i <= 2; ++i) {
+            SCOPED_TRACE("sample " + std::to_string(i));
+            std::this_thread::sleep_for(interval);
+            if (i > 0)
+                c.change(i);
+            const QPointF at(100 + 40 * i, 60 + 30 * stroke);
+            if (i == 0)
+                sendTablet(view.get(), QEvent::TabletPress, at, 0.5, {}, Qt::LeftButton, Qt::LeftButton);
+            else
+                sendTablet(view.get(), QEvent::TabletMove, at, 0.5, {}, Qt::NoButton, Qt::LeftButton);
+            const std::vector<ilTile> parts = glViewer->lastFrameParts();
+            const QImage kept = keptFrame();
+            // A whole paint of the same scene: a grab's paint is not a pen sample's.
+            (void)view->grabFramebuffer();
+            const QImage whole = keptFrame();
+            ASSERT_EQ(kept.size(), whole.size());
+            int differing = 0;
+            for (int y = 0; y < kept.height(); ++y)
+                differing += std::memcmp(kept.constScanLine(y), whole.constScanLine(y), static_cast<std::size_t>(kept.width()) * 4) != 0;
+            if (differing != 0) {
+                kept.mirrored().save(QStringLiteral("/tmp/vq-canvas-parts.png"));
+                whole.mirrored().save(QStringLiteral("/tmp/vq-canvas-whole.png"));
+            }
+            EXPECT_EQ(differing, 0) << "rows differ: /tmp/vq-canvas-parts.png against /tmp/vq-canvas-whole.png";
+            if (i == 0)
+                continue;
+            ASSERT_FALSE(parts.empty()) << "drawn in parts";
+            for (const ilTile& part : parts) {
+                EXPECT_TRUE(ilTile(part, stillArea).empty()) << "the unchanged overlay was drawn again";
+                if (std::string(c.name) == "unchanged") {
+                    EXPECT_TRUE(ilTile(part, ilTile(40, 20, 0, 80, 60, 1)).empty()) << "only the ink's part";
+                }
+            }
         }
-        EXPECT_EQ(differing, 0) << "rows differ: /tmp/vq-canvas-parts.png against /tmp/vq-canvas-whole.png";
+        sendTablet(view.get(), QEvent::TabletRelease, QPointF(260, 60 + 30 * stroke), 0.5, {}, Qt::LeftButton, Qt::NoButton);
+        EXPECT_GE(viewer->partialPaintCount() - partsBefore, 3) << "the samples' frames were drawn in parts";
+        (void)viewer->removeManipOverlay(id, false, false);
+        viewer->setUIOverlay(nullptr, 0, 0);
+        ++stroke;
     }
-    sendTablet(view.get(), QEvent::TabletRelease, QPointF(400, 220), 0.5, {}, Qt::LeftButton, Qt::NoButton);
-    EXPECT_GE(viewer->partialPaintCount() - partsBefore, 6) << "the samples' frames were drawn in parts";
 }
 
 // On the software rasteriser the view's frames reach the screen through its native surface,
