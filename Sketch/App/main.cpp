@@ -13,6 +13,7 @@
 #include "TpQtApplication.h"
 #include "TpQtBrushEditorController.h"
 #include "TpQtBrushPersistenceHandler.h"
+#include "TpQtCanvasFormat.h"
 #include "TpQtDialogs.h"
 #include "TpQtFerloLibraryController.h"
 #include "TpQtGalleryController.h"
@@ -51,15 +52,8 @@ int main(int argc, char** argv)
 
     PCoreMemMgr::startup();
     TpHVQInfo::enableForThisProcess();
-    // The canvas draws with the fixed-function pipeline, and never waits for the display's
-    // refresh: the flush rule paces its frames. Set before the application makes any context.
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setVersion(2, 1);
-    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-    format.setSwapInterval(0);
-    QSurfaceFormat::setDefaultFormat(format);
+    // The canvas's format, set before the application makes any context.
+    QSurfaceFormat::setDefaultFormat(TpQtCanvasSurfaceFormat());
     // The notice pane's web view, a module loaded when a page is first shown, draws through
     // contexts shared with the application's; that is chosen before the application exists.
     if (!headless)

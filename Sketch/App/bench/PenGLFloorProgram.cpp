@@ -12,6 +12,8 @@
 //
 //   pen_gl_floor_program [--native [--sub-buffer]] [--info] [width height]
 
+#include "TpQtCanvasFormat.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -184,15 +186,8 @@ private:
 
 int main(int argc, char** argv)
 {
-    // The drawing program's own format: a 2.1 compatibility context that never waits for the
-    // display's refresh.
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setVersion(2, 1);
-    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-    format.setSwapInterval(0);
-    QSurfaceFormat::setDefaultFormat(format);
+    // The drawing program's own format.
+    QSurfaceFormat::setDefaultFormat(TpQtCanvasSurfaceFormat());
     QApplication app(argc, argv);
     bool native = false, subBuffer = false;
     std::vector<int> numbers;

@@ -4,6 +4,7 @@
 // and the 99th percentile in milliseconds. An isolated sample is the slow case: the engine's
 // stroke redraw timer comes due at one 1/30 s tick and shows the dab at the next.
 
+#include "TpQtCanvasFormat.h"
 #include "TpQtZazevaDero.h"
 #include "TpQtZazevaDeroController.h"
 
@@ -112,13 +113,8 @@ int main(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    // As velloquine's main: compatibility 2.1, double buffer, no wait for the display's refresh.
-    QSurfaceFormat format;
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setVersion(2, 1);
-    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-    format.setSwapInterval(0);
-    QSurfaceFormat::setDefaultFormat(format);
+    // As velloquine's main.
+    QSurfaceFormat::setDefaultFormat(TpQtCanvasSurfaceFormat());
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
