@@ -332,6 +332,15 @@ TEST_F(TpQtZazevaDeroTest, PrintsTheCanvasOnOnePage)
 
 class TpQtZazevaDeroGL : public CanvasQtFixture {
 protected:
+    // A 640 x 480 canvas with the pen's dabs set, shown on the screen: false when it was not exposed.
+    bool showCanvasWithThePensDabs()
+    {
+        makeCanvas(640, 480);
+        paintDabsWithThePen();
+        view->show();
+        return QTest::qWaitForWindowExposed(view.get());
+    }
+
     // The brush's part, as small as it gets: the pen samples the view sends lay engine dabs.
     void paintDabsWithThePen()
     {
@@ -392,10 +401,7 @@ TEST_F(TpQtZazevaDeroGL, EachPenSamplesFrameIsSwappedBeforeItsEventReturns)
 {
     if (QGuiApplication::platformName() != QStringLiteral("xcb"))
         VQ_SKIP_WITHOUT_DISPLAY("no X display");
-    makeCanvas(640, 480);
-    paintDabsWithThePen();
-    view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ASSERT_TRUE(showCanvasWithThePensDabs());
     QCoreApplication::processEvents();
     const double refresh = view->screen() && view->screen()->refreshRate() > 1.0 ? view->screen()->refreshRate() : 60.0;
     const auto interval = std::chrono::microseconds(static_cast<long>(1e6 / refresh)) + std::chrono::milliseconds(2);
@@ -433,10 +439,7 @@ TEST_F(TpQtZazevaDeroGL, AStrokeOnScreenShowsTheEngineFrameBuffer)
 {
     if (QGuiApplication::platformName() != QStringLiteral("xcb"))
         VQ_SKIP_WITHOUT_DISPLAY("no X display");
-    makeCanvas(640, 480);
-    paintDabsWithThePen();
-    view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ASSERT_TRUE(showCanvasWithThePensDabs());
     tabletStroke(view.get(), QPointF(100, 100), QPointF(500, 380), 60);
     PaintCore.UpdateImagePlaneBits(true, true);
     view->redrawAll();
@@ -575,10 +578,7 @@ TEST_F(TpQtZazevaDeroGL, TheScreenShowsTheViewsFrameAfterEachPenSampleThroughIts
 {
     if (QGuiApplication::platformName() != QStringLiteral("xcb"))
         VQ_SKIP_WITHOUT_DISPLAY("no X display");
-    makeCanvas(640, 480);
-    paintDabsWithThePen();
-    view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ASSERT_TRUE(showCanvasWithThePensDabs());
     const bool surfaced = QTest::qWaitFor([this] { return view->presenter() && view->presenter()->isExposed(); }, 5000);
     ASSERT_TRUE(surfaced) << "GLX on Mesa's software rasteriser copies sub-buffers: the view gets its native surface";
     QCoreApplication::processEvents();
