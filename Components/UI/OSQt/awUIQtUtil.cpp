@@ -170,17 +170,22 @@ bool preferXcbForPanels()
     return true;
 }
 
+bool platformHasOpenGL()
+{
+    if (!QGuiApplication::instance())
+        return false;
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
 QOpenGLContext* sharedOpenGLContext()
 {
     if (QOpenGLContext* existing = QOpenGLContext::globalShareContext())
         return existing;
     static bool s_tried = false;
-    if (s_tried || !QGuiApplication::instance())
+    if (s_tried || !platformHasOpenGL())
         return nullptr;
     s_tried = true;
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
-        return nullptr;
     auto* context = new QOpenGLContext();
     context->setFormat(QSurfaceFormat::defaultFormat());
     if (!context->create()) {

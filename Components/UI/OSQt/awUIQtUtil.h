@@ -65,6 +65,10 @@ bool windowsCanBeTranslucent();
 // QApplication exists.
 bool preferXcbForPanels();
 
+// Whether windows get OpenGL on this platform: not on the offscreen or minimal one (nor without
+// an application). Decided without loading the OpenGL driver.
+bool platformHasOpenGL();
+
 // The context every OpenGL context of the program shares its textures with (Qt's global share
 // context, as Qt::AA_ShareOpenGLContexts would make it), made on the first call and kept until
 // the application ends. Asked of Qt before the application exists it would load the OpenGL

@@ -8,7 +8,6 @@
 #include "awUtilStartupTrace.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -51,13 +50,7 @@ TpQtGLView::~TpQtGLView()
     delete m_surface;
 }
 
-bool TpQtGLView::sOpenGLWorks()
-{
-    if (!QGuiApplication::instance())
-        return false;
-    const QString platform = QGuiApplication::platformName();
-    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
-}
+bool TpQtGLView::sOpenGLWorks() { return awUIQtUtil::platformHasOpenGL(); }
 
 unsigned TpQtGLView::defaultFramebufferObject() const { return m_fbo ? m_fbo->handle() : 0; }
 
